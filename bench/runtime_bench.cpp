@@ -1,0 +1,104 @@
+// Typed pools against plain new/delete, and the FastHash pointer table
+// against std::unordered_set.
+#include <benchmark/benchmark.h>
+
+#include <unordered_set>
+#include <vector>
+
+#include "database/fasthash.h"
+#include "runtime/pool.h"
+#include "runtime/ptrset.h"
+
+namespace {
+
+constexpr int kRecords = 1000000;
+
+struct small_record {
+  small_record* next;
+  void* item;
+  int value;
+};
+
+void PoolAllocFree_ours(benchmark::State& state) {
+  typed_pool pool("bench_record", sizeof(small_record), 4096);
+  std::vector<void*> objects(kRecords);
+  for (auto _ : state) {
+    for (int i = 0; i < kRecords; ++i) objects[static_cast<size_t>(i)] = pool.alloc();
+    for (int i = 0; i < kRecords; ++i) pool.free(objects[static_cast<size_t>(i)]);
+    benchmark::DoNotOptimize(objects.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(PoolAllocFree_ours)->Name("pool_alloc_free_1M/ours")->Unit(benchmark::kMillisecond);
+
+void PoolAllocFree_peer(benchmark::State& state) {
+  std::vector<small_record*> objects(kRecords);
+  for (auto _ : state) {
+    for (int i = 0; i < kRecords; ++i) objects[static_cast<size_t>(i)] = new small_record();
+    for (int i = 0; i < kRecords; ++i) delete objects[static_cast<size_t>(i)];
+    benchmark::DoNotOptimize(objects.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(PoolAllocFree_peer)->Name("pool_alloc_free_1M/peer")->Unit(benchmark::kMillisecond);
+
+std::vector<void*> keys(int n) {
+  std::vector<void*> k(static_cast<size_t>(n));
+  static std::vector<small_record> backing(1 << 20);
+  for (int i = 0; i < n; ++i) k[static_cast<size_t>(i)] = &backing[static_cast<size_t>(i * 7919 % (1 << 20))];
+  return k;
+}
+
+constexpr int kKeys = 20000;
+
+void FastHashInsertLookupClear_ours(benchmark::State& state) {
+  auto k = keys(kKeys);
+  ptrset set;
+  for (auto _ : state) {
+    for (void* p : k) set.insert(p);
+    int found = 0;
+    for (void* p : k) found += set.contains(p);
+    benchmark::DoNotOptimize(found);
+    set.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+BENCHMARK(FastHashInsertLookupClear_ours)->Name("fasthash_insert_lookup_clear_20k/ours");
+
+void FastHashInsertLookupClear_peer(benchmark::State& state) {
+  auto k = keys(kKeys);
+  std::unordered_set<void*> set;
+  for (auto _ : state) {
+    for (void* p : k) set.insert(p);
+    int found = 0;
+    for (void* p : k) found += static_cast<int>(set.count(p));
+    benchmark::DoNotOptimize(found);
+    set.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+BENCHMARK(FastHashInsertLookupClear_peer)->Name("fasthash_insert_lookup_clear_20k/peer");
+
+// The walks that start over many times a second: a few keys, then a clear.
+void FastHashSmallClear_ours(benchmark::State& state) {
+  auto k = keys(16);
+  ptrset set;
+  for (auto _ : state) {
+    for (void* p : k) set.insert(p);
+    set.clear();
+  }
+}
+BENCHMARK(FastHashSmallClear_ours)->Name("fasthash_16_then_clear/ours");
+
+void FastHashSmallClear_peer(benchmark::State& state) {
+  auto k = keys(16);
+  std::unordered_set<void*> set;
+  set.reserve(4093);
+  for (auto _ : state) {
+    for (void* p : k) set.insert(p);
+    set.clear();
+  }
+}
+BENCHMARK(FastHashSmallClear_peer)->Name("fasthash_16_then_clear/peer");
+
+}  // namespace

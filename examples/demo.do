@@ -1,0 +1,2 @@
+# The bundled example: what the program can do so far.
+quit

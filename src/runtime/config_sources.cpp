@@ -1,0 +1,118 @@
+#include "runtime/config_sources.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "runtime/lexers.h"
+#include "runtime/messages.h"
+#include "runtime/source_stack.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+
+bool no_internal_definitions = false;
+
+namespace {
+std::string gui_dirs;
+bool gui_dirs_set = false;
+std::string msg_source = "msg_txt";
+
+std::map<std::string, const char*>& definitions() {
+  static auto* d = new std::map<std::string, const char*>;
+  return *d;
+}
+
+bool readable(const std::string& path) {
+  struct stat st;
+  return ::access(path.c_str(), R_OK) == 0 && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool explicit_path(const char* name) {
+  return name[0] == '/' || std::strncmp(name, "./", 2) == 0 || std::strncmp(name, "../", 3) == 0 || name[0] == '~';
+}
+
+void give_plain_syntax() { set_command_syntax(0, '"', '#', "# ();", nullptr); }
+}  // namespace
+
+const char* gui_dir_list() {
+  if (!gui_dirs_set) {
+    gui_dirs.assign(1, '.');
+    gui_dirs_set = true;
+  }
+  return gui_dirs.c_str();
+}
+
+void set_gui_dir_list(const char* list) {
+  gui_dirs = list ? list : "";
+  gui_dirs_set = true;
+}
+
+char* find_config_file(const char* name, const char* suffix) {
+  if (!name || !*name) return nullptr;
+  std::string file = std::string(name) + (suffix ? suffix : ".cfg");
+  if (!explicit_path(name)) {
+    std::string dirs = gui_dir_list();
+    size_t b = 0;
+    while (b <= dirs.size()) {
+      size_t e = dirs.find(';', b);
+      std::string dir = dirs.substr(b, e == std::string::npos ? std::string::npos : e - b);
+      if (!dir.empty()) {
+        std::string path = dir + "/" + file;
+        if (readable(path)) return dup_string(path.c_str());
+      }
+      if (e == std::string::npos) break;
+      b = e + 1;
+    }
+    return nullptr;
+  }
+  return dup_string(file.c_str());
+}
+
+const char* builtin_definition(const char* name) {
+  auto it = definitions().find(name);
+  return it == definitions().end() ? nullptr : it->second;
+}
+
+void register_builtin_definition(const char* name, const char* text) { definitions()[name] = text; }
+
+int open_config_source(const char* name) {
+  char* path = find_config_file(name);
+  if (path && readable(path)) {
+    int r = open_command_file(path);
+    free_string(path);
+    if (r == 0) give_plain_syntax();
+    return r;
+  }
+  free_string(path);
+  if (!no_internal_definitions) {
+    if (const char* text = builtin_definition(name)) {
+      run_command_string(text, "# ();");
+      give_plain_syntax();
+      return 0;
+    }
+  }
+  return 1;
+}
+
+void close_config_source() { pop_work_file(); }
+
+void include_config_source(const char* name, LineBasedLexer& includer) {
+  if (open_config_source(name) != 0) return;
+  LineBasedLexer* included = active_line_source();
+  if (!included || included == &includer) return;
+  // The included lines are read with the includer's syntax.
+  included->options = includer.options;
+  included->quote = includer.quote;
+  included->comment = includer.comment;
+  included->delimiters = includer.delimiters;
+  included->keywords = includer.keywords;
+  included->included = true;
+}
+
+const char* message_source_name() { return msg_source.c_str(); }
+void set_message_source_name(const char* name) { msg_source = name ? name : "msg_txt"; }

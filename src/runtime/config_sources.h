@@ -1,0 +1,26 @@
+// Configuration sources: texts in the command-file syntax (the message
+// catalogue, forms, menus) found as a ".cfg" file along the GUI directory
+// list, else among the built-in definitions.
+#pragma once
+
+class LineBasedLexer;
+
+// The directories searched for configuration files, ";"-separated.
+const char* gui_dir_list();
+void set_gui_dir_list(const char* list);
+// Set by -nointgui: never take a source from the built-in definitions.
+extern bool no_internal_definitions;
+// Path of name + suffix (".cfg" when none) along the GUI directory list; a
+// new string (delete[]), or none.
+char* find_config_file(const char* name, const char* suffix = nullptr);
+// Pushes the source; 0 when pushed, else 1.
+int open_config_source(const char* name);
+void close_config_source();
+// The built-in definition of that name (not a copy), or none.
+const char* builtin_definition(const char* name);
+void register_builtin_definition(const char* name, const char* text);
+// Opens a source named by #include and has it read as part of includer.
+void include_config_source(const char* name, LineBasedLexer& includer);
+// The name of the message-catalogue source ("msg_txt").
+const char* message_source_name();
+void set_message_source_name(const char* name);

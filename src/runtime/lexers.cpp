@@ -1,0 +1,426 @@
+#include "runtime/lexers.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "database/units.h"
+#include "runtime/output.h"
+#include "runtime/preprocessor.h"
+#include "runtime/token_reader.h"
+
+// ---------------------------------------------------------------------------
+// Classification
+
+void classify_token(const char* text, int length, line_item& item) {
+  int digits = 0;
+  bool dot = false, exponent = false;
+  int slash = -1;
+  bool word = false;
+  for (int i = 0; i < length && !word; ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+    } else if (c == '.') {
+      if (dot || exponent) word = true;
+      else {
+        dot = true;
+        ++digits;
+      }
+    } else if (c == 'e' || c == 'E') {
+      if (exponent) word = true;
+      else {
+        exponent = true;
+        digits = 0;
+      }
+    } else if (c == '+' || c == '-') {
+      if (digits == 0) ++digits;
+      else word = true;
+    } else if (c == '/') {
+      if (slash >= 0 || digits == 0) word = true;
+      else {
+        slash = i;
+        digits = 0;
+        dot = exponent = false;
+      }
+    } else {
+      word = true;
+    }
+  }
+  item.overflow = false;
+  item.ival = 0;
+  item.real = 0.0;
+  if (word || digits == 0) {
+    item.code = TOKEN_WORD;
+    item.dbu = 0;
+    return;
+  }
+  std::string s(text, static_cast<size_t>(length));
+  double value;
+  if (slash >= 0) {
+    item.code = TOKEN_REAL;
+    double num = std::atof(s.substr(0, static_cast<size_t>(slash)).c_str());
+    double den = std::atof(s.substr(static_cast<size_t>(slash) + 1).c_str());
+    if (den == 0.0) {
+      value = 0.0;
+      item.overflow = true;
+    } else {
+      value = num / den;
+    }
+    item.real = value;
+    round_to_int(value, &item.ival);
+  } else if (!exponent && !dot) {
+    item.code = TOKEN_INT;
+    long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (v > 2147483647LL) v = 2147483647LL;
+    if (v < -2147483647LL - 1) v = -2147483647LL - 1;
+    item.ival = static_cast<int>(v);
+    value = item.real = static_cast<double>(v);
+  } else {
+    item.code = TOKEN_REAL;
+    value = item.real = std::atof(s.c_str());
+    round_to_int(value, &item.ival);
+  }
+  // In database units through the unit in force now.
+  double v = value * current_mantissa();
+  int e = current_exponent();
+  for (; e > 0; --e) v *= 10.0;
+  for (; e < 0; ++e) v *= 0.1;
+  if (round_to_int(v, &item.dbu)) item.overflow = true;
+}
+
+// ---------------------------------------------------------------------------
+// Line sources
+
+LineBasedLexer::LineBasedLexer(const char* name, FILE* file, const char* command_string,
+                               const char* delims)
+    : lexer_source(name), file_(file), has_string_(command_string != nullptr) {
+  if (command_string) string_ = command_string;
+  if (delims) delimiters = delims;
+  items.resize(1);
+}
+
+LineBasedLexer::~LineBasedLexer() {
+  if (file_ && file_ != stdin) std::fclose(file_);
+}
+
+int LineBasedLexer::read_char() {
+  if (file_) return std::fgetc(file_);
+  if (has_string_ && read_pos_ < string_.size()) return static_cast<unsigned char>(string_[read_pos_++]);
+  return EOF;
+}
+
+bool LineBasedLexer::line_inactive() const {
+  for (int i = 1; i <= pp_depth; ++i)
+    if (pp_state[i] == 2 || pp_state[i] == 4) return true;
+  return false;
+}
+
+bool LineBasedLexer::read_line() {
+  line_.clear();
+  items.resize(1);
+  current = 0;
+  if (!has_input()) return false;
+  int c = read_char();
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = read_char()) {
+    if (c == '\r') continue;
+    if (c == '\\') {
+      int d = read_char();
+      if (d == '\r') d = read_char();
+      if (d == '\n') continue;  // joined with the next line
+      line_ += '\\';
+      if (d == EOF) break;
+      c = d;
+    }
+    line_ += static_cast<char>(c);
+  }
+  ++line_count;
+  if (options & STRIP_COMMENTS) {
+    size_t cut = line_.find(comment);
+    if (cut != std::string::npos) line_.erase(cut);
+    if (line_inactive()) line_.clear();
+  } else if (!line_.empty() && line_[0] == comment) {
+    handle_preprocessor_line(*this);
+    line_.clear();
+  } else if (line_inactive()) {
+    line_.clear();
+  }
+  split_line();
+  return true;
+}
+
+void LineBasedLexer::split_line() {
+  items.resize(1);
+  const std::string& s = line_;
+  bool in_quotes = false;
+  bool in_word = false;
+  auto end_word = [&]() { in_word = false; };
+  auto add_char = [&](int i) {
+    if (!in_word) {
+      line_item it;
+      it.start = i;
+      it.length = 0;
+      items.push_back(it);
+      in_word = true;
+    }
+    ++items.back().length;
+  };
+  auto single = [&](int i, int len) {
+    end_word();
+    line_item it;
+    it.start = i;
+    it.length = len;
+    items.push_back(it);
+  };
+  const bool split_blanks = options & SPLIT_QUOTED_BLANKS;
+  const std::string delim = delimiters.size() > 1 ? delimiters.substr(1) : std::string();
+  int n = static_cast<int>(s.size());
+  for (int i = 0; i < n; ++i) {
+    char c = s[i];
+    if (quote && c == quote) {
+      in_quotes = !in_quotes;
+      add_char(i);
+      continue;
+    }
+    if (in_quotes) {
+      if (split_blanks && (c == ' ' || c == '\t')) {
+        in_quotes = false;
+        end_word();
+      } else {
+        add_char(i);
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\t') {
+      end_word();
+      continue;
+    }
+    if (!keywords.empty()) {
+      bool first_of_keyword = false;
+      for (const std::string& k : keywords)
+        if (!k.empty() && k[0] == c) first_of_keyword = true;
+      if (first_of_keyword) {
+        bool two = false;
+        if (i + 1 < n)
+          for (const std::string& k : keywords)
+            if (k.size() == 2 && k[0] == c && k[1] == s[i + 1]) two = true;
+        if (two) {
+          single(i, 2);
+          ++i;
+        } else if (c == '<' || c == '>') {
+          single(i, 1);
+        } else {
+          add_char(i);
+        }
+        continue;
+      }
+    }
+    if (delim.find(c) != std::string::npos) {
+      single(i, 1);
+      continue;
+    }
+    add_char(i);
+  }
+  if (in_quotes && quote == '"') {
+    line_ += '"';
+    if (items.size() > 1) ++items.back().length;
+  }
+  for (size_t i = 1; i < items.size(); ++i)
+    classify_token(line_.data() + items[i].start, items[i].length, items[i]);
+}
+
+int LineBasedLexer::next_item(const line_item** item) {
+  stopped_at_semicolon = false;
+  if (current < item_count()) {
+    const line_item& next = items[static_cast<size_t>(current) + 1];
+    if ((options & SINGLE_STATEMENT) && next.length == 1 && line_[static_cast<size_t>(next.start)] == ';') {
+      ++current;
+      stopped_at_semicolon = true;
+      return 1;
+    }
+    ++current;
+    *item = &items[static_cast<size_t>(current)];
+    return 0;
+  }
+  return 1;
+}
+
+void LineBasedLexer::unread() {
+  if (current > 0) --current;
+  stopped_at_semicolon = false;
+}
+
+// ---------------------------------------------------------------------------
+// Data sources
+
+namespace {
+constexpr size_t kReadChunk = 65536;
+}
+
+StreamLexer::StreamLexer(const char* name, int fd, const char* delimiters) : lexer_source(name), fd_(fd) {
+  buf_.resize(kReadChunk + 1);
+  set_delimiters(delimiters);
+}
+
+StreamLexer::~StreamLexer() {
+  if (fd_ > 2) ::close(fd_);
+}
+
+void StreamLexer::set_delimiters(const char* delimiters) {
+  std::memset(delimiter_, 0, sizeof delimiter_);
+  comment_ = '#';
+  if (delimiters && *delimiters) {
+    comment_ = delimiters[0];
+    for (const char* p = delimiters + 1; *p; ++p) delimiter_[static_cast<unsigned char>(*p)] = true;
+  }
+}
+
+bool StreamLexer::fill() {
+  if (eof_) return false;
+  // Keep the text from the oldest remembered token start onward.
+  size_t keep_from = pos_;
+  for (int i = 0; i < marks_count_; ++i) {
+    size_t p = marks_[i].pos - dropped_;
+    if (p < keep_from) keep_from = p;
+  }
+  if (line_start_ >= dropped_ && line_start_ - dropped_ < keep_from) keep_from = line_start_ - dropped_;
+  if (keep_from > 0) {
+    std::memmove(buf_.data(), buf_.data() + keep_from, end_ - keep_from);
+    end_ -= keep_from;
+    pos_ -= keep_from;
+    dropped_ += keep_from;
+  }
+  if (buf_.size() < end_ + kReadChunk + 1) buf_.resize((end_ + kReadChunk + 1) * 3 / 2);
+  ssize_t n;
+  do {
+    n = ::read(fd_, buf_.data() + end_, kReadChunk);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    out_fprintf(stderr, "### Internal error in _fillBufferPreservingTokens(), read failed errno %d.\n", errno);
+    eof_ = true;
+    return false;
+  }
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += static_cast<size_t>(n);
+  return true;
+}
+
+int StreamLexer::peek() {
+  if (pos_ >= end_ && !fill()) return EOF;
+  return static_cast<unsigned char>(buf_[pos_]);
+}
+
+int StreamLexer::next_token(std::string& text, int& code) {
+  text.clear();
+  code = TOKEN_WORD;
+  unread_run_ = 0;
+  for (;;) {
+    int c = peek();
+    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0) {
+      if (c == '\n') {
+        ++line_;
+        line_start_ = pos_ + 1 + dropped_;
+        token_in_line_ = 0;
+      }
+      ++pos_;
+      c = peek();
+    }
+    if (c == EOF) return 1;
+    if (c == static_cast<unsigned char>(comment_)) {
+      while (c != EOF && c != '\n') {
+        ++pos_;
+        c = peek();
+      }
+      continue;
+    }
+    break;
+  }
+  // Remember where this token starts.
+  if (marks_count_ == 4) {
+    marks_[0] = marks_[1];
+    marks_[1] = marks_[2];
+    marks_[2] = marks_[3];
+    marks_count_ = 3;
+  }
+  marks_[marks_count_++] = {pos_ + dropped_, line_};
+  ++token_in_line_;
+  int c = peek();
+  if (c == '"') {
+    ++pos_;
+    for (;;) {
+      c = peek();
+      if (c == EOF) return 1;  // an unterminated string ends the input
+      ++pos_;
+      if (c == '"' && !(text.size() && text.back() == '\\')) break;
+      if (c == '\n') {
+        ++line_;
+        line_start_ = pos_ + dropped_;
+      }
+      text += static_cast<char>(c);
+    }
+    code = TOKEN_WORD;
+    return 0;
+  }
+  if (delimiter_[c]) {
+    text += static_cast<char>(c);
+    ++pos_;
+    return 0;
+  }
+  while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != 0 && !delimiter_[c]) {
+    text += static_cast<char>(c);
+    ++pos_;
+    c = peek();
+  }
+  // Code: optional sign, digits, at most one dot, an exponent letter (not
+  // first) followed by digits with at most one sign.
+  size_t i = 0, n = text.size();
+  bool ok = n > 0, dot = false, digits = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  for (; ok && i < n; ++i) {
+    char ch = text[i];
+    if (ch >= '0' && ch <= '9') digits = true;
+    else if (ch == '.' && !dot) dot = true;
+    else if ((ch == 'e' || ch == 'E') && i > 0) {
+      ++i;
+      if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+      if (i >= n) ok = false;
+      for (; ok && i < n; ++i)
+        if (text[i] < '0' || text[i] > '9') ok = false;
+      dot = true;  // an exponent makes a real
+      break;
+    } else ok = false;
+  }
+  if (ok && digits) code = dot ? TOKEN_REAL : TOKEN_INT;
+  return 0;
+}
+
+void StreamLexer::unread() {
+  if (marks_count_ == 0 || unread_run_ >= 3) return;
+  ++unread_run_;
+  mark m = marks_[--marks_count_];
+  pos_ = m.pos - dropped_;
+  line_ = m.line;
+  if (token_in_line_ > 0) --token_in_line_;
+}
+
+void StreamLexer::skip_line() {
+  int c = peek();
+  while (c != EOF && c != '\n') {
+    ++pos_;
+    c = peek();
+  }
+}
+
+std::string StreamLexer::current_line_text() const {
+  size_t start = line_start_ >= dropped_ ? line_start_ - dropped_ : 0;
+  size_t stop = start;
+  while (stop < end_ && buf_[stop] != '\n' && stop - start < 1024) ++stop;
+  return std::string(buf_.data() + start, stop - start);
+}

@@ -1,0 +1,614 @@
+#include "runtime/token_reader.h"
+
+#include <cstdlib>
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/units.h"
+#include "runtime/lexers.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/preprocessor.h"
+#include "runtime/source_stack.h"
+#include "runtime/strings.h"
+#include "runtime/work_files.h"
+
+char global_quote_char = '"';
+bool global_split_quoted_blanks = true;
+bool incomplete_command_flag = false;
+
+namespace {
+
+struct quote_state {
+  char global_quote;
+  char source_quote;
+  bool split;
+  bool source_split;
+};
+std::vector<quote_state> quote_stack;
+
+// The last token read, for typed reads and context reports.
+std::string last_text;
+int last_code = TOKEN_WORD;
+const line_item* last_item = nullptr;
+bool last_from_line = false;
+int large_value_reports = 0;
+bool context_suppressed = false;
+// The last read found no token at all.
+bool last_read_ended = false;
+
+void copy_out(const std::string& text, char* buffer) {
+  size_t n = text.size();
+  if (n > static_cast<size_t>(kTokenMax)) {
+    emit_message("tokenTooLong", "unknown token", format_int(static_cast<int>(n)), format_int(kTokenMax));
+    n = kTokenMax;
+  }
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+// Reads the next item of a line source, reading further lines as needed.
+// Returns 0 with the item, 1 at the end of input.
+int next_line_item(const line_item** item) {
+  for (;;) {
+    LineBasedLexer* ls = active_line_source();
+    if (!ls) return 1;
+    if (ls->next_item(item) == 0) return 0;
+    if (ls->stopped_at_semicolon || (ls->options & SINGLE_STATEMENT) || !ls->has_input()) return 1;
+    bool got = false;
+    while (!got) {
+      if (!ls->read_line()) {
+        ls->at_end = true;
+        if (ls->included) {
+          // The included text is done: the includer goes on after its directive.
+          pop_work_file();
+          break;
+        }
+        return 1;
+      }
+      if (active_line_source() != ls) break;  // an #include made a new source active
+      if ((ls->options & COMMAND_MODE) && !ls->line_.empty()) queue_read_line(ls->line_.c_str());
+      if (ls->item_count() > 0) got = true;
+    }
+  }
+}
+
+bool strip_wanted(int flags) {
+  if (flags & TOKEN_STRIP_QUOTES) return true;
+  LineBasedLexer* ls = active_line_source();
+  return ls && !(ls->options & KEEP_QUOTES);
+}
+
+void strip_quotes_of(char* buffer, int flags) {
+  LineBasedLexer* ls = active_line_source();
+  char q = (flags & 1) ? '"' : (ls ? ls->quote : '"');
+  if (!q) return;
+  char* w = buffer;
+  for (char* r = buffer; *r; ++r)
+    if (*r != q) *w++ = *r;
+  *w = '\0';
+}
+
+int from_item_or_text(int* out_int, double* out_real, int* out_dbu, bool* overflow) {
+  if (last_from_line && last_item) {
+    if (out_int) *out_int = last_item->ival;
+    if (out_real) *out_real = last_item->real;
+    if (out_dbu) *out_dbu = last_item->dbu;
+    if (overflow) *overflow = last_item->overflow;
+    return 0;
+  }
+  line_item it;
+  classify_token(last_text.c_str(), static_cast<int>(last_text.size()), it);
+  if (out_int) *out_int = it.ival;
+  if (out_real) *out_real = it.real;
+  if (out_dbu) *out_dbu = it.dbu;
+  if (overflow) *overflow = false;
+  return 0;
+}
+
+void report_large_value(int dbu) {
+  if (dbu >= -0x20000000 && dbu <= 0x1FFFFFFF) return;
+  if (large_value_reports++ >= 21) return;
+  emit_message("dbuValueTooLarge", fdbl("%7.4f", to_user_units(dbu)));
+}
+
+}  // namespace
+
+int read_token(int* code, char* buffer, int flags) {
+  last_item = nullptr;
+  last_from_line = false;
+  last_read_ended = true;
+  if (LineBasedLexer* ls = active_line_source()) {
+    (void)ls;
+    const line_item* item = nullptr;
+    if (next_line_item(&item) != 0) {
+      buffer[0] = '\0';
+      if (code) *code = TOKEN_WORD;
+      return 1;
+    }
+    ls = active_line_source();
+    last_text = ls->item_text(*item);
+    last_code = item->code;
+    last_item = item;
+    last_from_line = true;
+    note_item_read();
+  } else if (StreamLexer* ss = active_stream_source()) {
+    if (ss->next_token(last_text, last_code) != 0) {
+      buffer[0] = '\0';
+      if (code) *code = TOKEN_WORD;
+      return 1;
+    }
+  } else {
+    buffer[0] = '\0';
+    return 1;
+  }
+  last_read_ended = false;
+  copy_out(last_text, buffer);
+  if (code) *code = last_code;
+  if (last_from_line && strip_wanted(flags)) strip_quotes_of(buffer, flags);
+  return 0;
+}
+
+void unread_token() {
+  if (LineBasedLexer* ls = active_line_source()) ls->unread();
+  else if (StreamLexer* ss = active_stream_source()) ss->unread();
+}
+
+int expect_keyword(const char* keyword, char* buffer) {
+  int code;
+  if (read_token(&code, buffer, 0) != 0) return 1;
+  return strings_equal(buffer, keyword, false) ? 0 : 1;
+}
+
+int expect_keyword_n(const char* keyword, char* buffer, int n) {
+  int code;
+  if (read_token(&code, buffer, 0) != 0) return 1;
+  return strncasecmp(buffer, keyword, static_cast<size_t>(n)) == 0 ? 0 : 1;
+}
+
+int skip_to_keyword(const char* keyword) {
+  char buffer[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, buffer, 0) != 0) return 1;
+    if (strings_equal(buffer, keyword, false)) return 0;
+  }
+}
+
+int read_tokens_until(const char* keyword, std::string& out) {
+  char buffer[kTokenBuffer];
+  int code;
+  out.clear();
+  for (;;) {
+    if (read_token(&code, buffer, 0) != 0) return 1;
+    if (strings_equal(buffer, keyword, false)) return 0;
+    if (!out.empty()) out += ' ';
+    out += buffer;
+  }
+}
+
+int read_int(int* out, int flags) {
+  char buffer[kTokenBuffer];
+  int code;
+  if (read_token(&code, buffer, flags) != 0) return 1;
+  if (code != TOKEN_INT) return 1;
+  from_item_or_text(out, nullptr, nullptr, nullptr);
+  if (!last_from_line) *out = std::atoi(buffer);
+  return 0;
+}
+
+int read_real(double* out, int flags) {
+  char buffer[kTokenBuffer];
+  int code;
+  if (read_token(&code, buffer, flags) != 0) return 1;
+  if (code != TOKEN_INT && code != TOKEN_REAL) return 1;
+  if (last_from_line) from_item_or_text(nullptr, out, nullptr, nullptr);
+  else *out = std::atof(buffer);
+  return 0;
+}
+
+int read_real_dimension(int* out, double* real_out, int flags) {
+  char buffer[kTokenBuffer];
+  int code;
+  if (read_token(&code, buffer, flags) != 0) return 1;
+  if (code != TOKEN_INT && code != TOKEN_REAL) return 1;
+  bool overflow = false;
+  from_item_or_text(nullptr, real_out, out, &overflow);
+  if (overflow) {
+    emit_message("overFlowDetect");
+    return 2;
+  }
+  return 0;
+}
+
+int read_dimension(int* out, int flags) {
+  double real;
+  int r = read_real_dimension(out, &real, flags);
+  if (r == 0) report_large_value(*out);
+  return r;
+}
+
+int read_nonneg_dimension(int* out, int flags) {
+  int r = read_dimension(out, flags);
+  if (r == 0 && *out < 0) *out = -1;
+  return r;
+}
+
+int read_in_unit(int unit_index, int* out, int flags) {
+  double real;
+  if (read_real(&real, flags) != 0) return 1;
+  double factor = 1.0;
+  if (unit_index >= 1 && unit_index <= 6) {
+    push_unit(unit_table_name(unit_index));
+    factor = current_resolution();
+    pop_unit();
+  }
+  if (round_to_int(real * factor, out)) {
+    emit_message("overFlowDetect");
+    return 2;
+  }
+  return 0;
+}
+
+char* read_rest_of_line() {
+  LineBasedLexer* ls = active_line_source();
+  if (!ls || ls->current >= ls->item_count()) return nullptr;
+  std::string rest = ls->line_.substr(static_cast<size_t>(ls->items[static_cast<size_t>(ls->current) + 1].start));
+  ls->current = ls->item_count();
+  rest += "\n";
+  return dup_string(rest.c_str());
+}
+
+char* read_paren_group(bool report) {
+  LineBasedLexer* ls = active_line_source();
+  if (!ls) return nullptr;
+  std::string group;
+  int depth = 0;
+  bool in_quotes = false;
+  unsigned saved = ls->options;
+  // Consume the next item; the group text starts at its "(".
+  const line_item* item = nullptr;
+  int start;
+  if (ls->next_item(&item) == 0 && ls->line_[static_cast<size_t>(item->start)] == '(') {
+    start = item->start;
+  } else {
+    if (item) ls->unread();
+    ls->options &= ~SINGLE_STATEMENT;
+    int code;
+    char buffer[kTokenBuffer];
+    int r = read_token(&code, buffer, 0);
+    ls = active_line_source();
+    if (r != 0 || std::strcmp(buffer, "(") != 0) {
+      if (ls) ls->options = saved;
+      return nullptr;
+    }
+    start = 0;
+  }
+  for (;;) {
+    const std::string& line = ls->line_;
+    for (size_t i = static_cast<size_t>(start); i < line.size(); ++i) {
+      char c = line[i];
+      group += c;
+      if (c == ls->quote) in_quotes = !in_quotes;
+      else if (in_quotes && (ls->options & SPLIT_QUOTED_BLANKS) && (c == ' ' || c == '\t')) in_quotes = false;
+      else if (!in_quotes && c == '(') ++depth;
+      else if (!in_quotes && c == ')' && --depth == 0) {
+        // Leave the line source after the closing parenthesis.
+        for (int k = 1; k <= ls->item_count(); ++k)
+          if (ls->items[static_cast<size_t>(k)].start <= static_cast<int>(i)) ls->current = k;
+        ls->options = saved;
+        return dup_string(group.c_str());
+      }
+    }
+    if (in_quotes && (ls->options & SPLIT_QUOTED_BLANKS)) in_quotes = false;
+    group += '\n';
+    ls->options &= ~SINGLE_STATEMENT;
+    ls->current = ls->item_count();
+    bool more = false;
+    while (ls->read_line()) {
+      if ((ls->options & COMMAND_MODE) && !ls->line_.empty()) queue_read_line(ls->line_.c_str());
+      more = true;
+      break;
+    }
+    if (!more) {
+      ls->at_end = true;
+      ls->options = saved;
+      if (report) {
+        emit_message("CommandIncomplete");
+        std::string first = group.substr(0, group.find('\n'));
+        emit_message("IncompleteCmdStr", first.c_str());
+        emit_message("cmdNoExecute");
+      }
+      incomplete_command_flag = true;
+      return nullptr;
+    }
+    start = 0;
+  }
+}
+
+int end_command_line(bool report) {
+  if (LineBasedLexer* ls = active_line_source()) {
+    if (ls->stopped_at_semicolon || ls->current >= ls->item_count()) return 0;
+    if (ls->options & SEMICOLON_SEPARATES) {
+      int skipped = 0;
+      int k = ls->current + 1;
+      for (; k <= ls->item_count(); ++k) {
+        const line_item& it = ls->items[static_cast<size_t>(k)];
+        if (it.length == 1 && ls->line_[static_cast<size_t>(it.start)] == ';') break;
+        ++skipped;
+      }
+      ls->current = k <= ls->item_count() ? k : ls->item_count();
+      if (report && skipped > 0) emit_message("cmdExtraToken", format_int(skipped));
+    } else {
+      int after = ls->item_count() - ls->current;
+      ls->current = ls->item_count();
+      if (report && after > 1) emit_message("cmdExtraToken", format_int(after - 1));
+    }
+    return 0;
+  }
+  if (StreamLexer* ss = active_stream_source()) ss->skip_line();
+  return 0;
+}
+
+void skip_rest_of_line() {
+  if (LineBasedLexer* ls = active_line_source()) ls->current = ls->item_count();
+  else if (StreamLexer* ss = active_stream_source()) ss->skip_line();
+}
+
+bool next_item_is_paren() {
+  LineBasedLexer* ls = active_line_source();
+  if (!ls || ls->current >= ls->item_count()) return false;
+  return ls->line_[static_cast<size_t>(ls->items[static_cast<size_t>(ls->current) + 1].start)] == '(';
+}
+
+bool source_has_more() {
+  if (LineBasedLexer* ls = active_line_source()) return !ls->at_end;
+  return active_stream_source() != nullptr;
+}
+
+bool statement_mode() {
+  LineBasedLexer* ls = active_line_source();
+  return ls && (ls->options & SINGLE_STATEMENT);
+}
+
+int current_item_count() {
+  LineBasedLexer* ls = active_line_source();
+  return ls ? ls->item_count() : 0;
+}
+
+const char* current_work_file_name() {
+  LineBasedLexer* ls = active_line_source();
+  return ls && ls->has_file() ? ls->name().c_str() : nullptr;
+}
+
+void source_position(int* line, const char** name) {
+  if (LineBasedLexer* ls = active_line_source()) {
+    if (line) *line = ls->line_count;
+    if (name) *name = ls->name().c_str();
+  } else if (StreamLexer* ss = active_stream_source()) {
+    if (line) *line = ss->line_count();
+    if (name) *name = ss->name().c_str();
+  }
+}
+
+int last_unquoted_char(const char* text, char c) {
+  LineBasedLexer* ls = active_line_source();
+  char q = ls ? ls->quote : '"';
+  bool in_quotes = false;
+  int last = 0;
+  for (int i = 0; text[i]; ++i) {
+    if (q && text[i] == q) in_quotes = !in_quotes;
+    else if (!in_quotes && text[i] == c) last = i;
+  }
+  return last;
+}
+
+void strip_quote_chars(char* text, char quote) {
+  if (!quote) {
+    LineBasedLexer* ls = active_line_source();
+    quote = ls ? ls->quote : '"';
+    if (ls && !ls->quote) return;
+  }
+  char* w = text;
+  for (char* r = text; *r; ++r)
+    if (*r != quote) *w++ = *r;
+  *w = '\0';
+}
+
+void skip_to_comment_and_write(FILE* file, const char* text) {
+  char buffer[kTokenBuffer];
+  int code;
+  while (read_token(&code, buffer, 0) == 0 && std::strcmp(buffer, "#") != 0) {
+  }
+  if (text && *text) out_fprintf(file, "%s\n", text);
+  else out_fprintf(file, "\n");
+}
+
+// ---------------------------------------------------------------------------
+// Syntax
+
+void set_command_syntax(unsigned options, char quote, char comment, const char* delimiters,
+                        const char* const* keywords) {
+  if (LineBasedLexer* ls = active_line_source()) {
+    ls->options = options;
+    ls->quote = quote;
+    ls->comment = comment;
+    if (delimiters) ls->delimiters = delimiters;
+    ls->keywords.clear();
+    if (keywords)
+      for (int i = 0; keywords[i] && i < 24; ++i) ls->keywords.push_back(keywords[i]);
+  } else if (StreamLexer* ss = active_stream_source()) {
+    if (delimiters) ss->set_delimiters(delimiters);
+  }
+  recompute_preprocessor_symbols();
+}
+
+unsigned current_syntax_options() {
+  LineBasedLexer* ls = active_line_source();
+  return ls ? ls->options : 0;
+}
+
+bool keep_quotes_option() {
+  LineBasedLexer* ls = active_line_source();
+  return ls && (ls->options & KEEP_QUOTES);
+}
+
+void set_keep_quotes_option(bool on) {
+  if (LineBasedLexer* ls = active_line_source()) {
+    if (on) ls->options |= KEEP_QUOTES;
+    else ls->options &= ~KEEP_QUOTES;
+  }
+}
+
+char current_quote_char() {
+  LineBasedLexer* ls = active_line_source();
+  return ls ? ls->quote : global_quote_char;
+}
+
+void set_current_quote_char(char q) {
+  if (LineBasedLexer* ls = active_line_source()) ls->quote = q;
+}
+
+void push_quote_state(char q) {
+  LineBasedLexer* ls = active_line_source();
+  quote_stack.push_back({global_quote_char, ls ? ls->quote : '\0', global_split_quoted_blanks,
+                         ls ? (ls->options & SPLIT_QUOTED_BLANKS) != 0 : false});
+  global_quote_char = q;
+  if (q == '"') global_split_quoted_blanks = false;
+  if (ls) {
+    ls->quote = q;
+    if (global_split_quoted_blanks) ls->options |= SPLIT_QUOTED_BLANKS;
+    else ls->options &= ~SPLIT_QUOTED_BLANKS;
+  }
+}
+
+bool pop_quote_state() {
+  if (quote_stack.empty()) return false;
+  quote_state s = quote_stack.back();
+  quote_stack.pop_back();
+  global_quote_char = s.global_quote;
+  global_split_quoted_blanks = s.split;
+  if (LineBasedLexer* ls = active_line_source()) {
+    ls->quote = s.source_quote;
+    if (s.source_split) ls->options |= SPLIT_QUOTED_BLANKS;
+    else ls->options &= ~SPLIT_QUOTED_BLANKS;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Error reports
+
+void token_error_context_off() { context_suppressed = true; }
+
+void show_token_error_context(bool flag) {
+  if (context_suppressed) {
+    context_suppressed = false;
+    return;
+  }
+  if (!token_error_context_enabled) return;
+  if (LineBasedLexer* ls = active_line_source()) {
+    if (!flag && ls->at_end) return;
+    token_error_context_enabled = false;
+    bool command = ls->options & COMMAND_MODE;
+    if (ls->current < 1 || ls->current > ls->item_count()) {
+      if (command) emit_message("cmdSyntaxError");
+      else emit_message("unexpectedEOF", ls->name().c_str());
+    } else {
+      std::string text = ls->item_text(ls->items[static_cast<size_t>(ls->current)]);
+      if (text.size() > 255) text.resize(255);
+      if (command)
+        emit_message("errorCmdSyntax", format_int(ls->current), text.c_str());
+      else
+        emit_message("showErrorToken", ls->name().c_str(), format_int(ls->line_count), format_int(ls->current),
+                     text.c_str());
+    }
+    emit_message("whatIsContent", ls->line_.c_str());
+    if (command) emit_message("cmdNoExecute");
+  } else if (StreamLexer* ss = active_stream_source()) {
+    token_error_context_enabled = false;
+    if (last_text.empty()) {
+      if (flag) emit_message("unexpectedEOF", ss->name().c_str());
+      return;
+    }
+    emit_message("showErrorToken", ss->name().c_str(), format_int(ss->line_count()), format_int(ss->token_in_line()),
+                 last_text.c_str());
+    emit_message("whatIsContent", ss->current_line_text().c_str());
+  }
+}
+
+int report_unrecognized_token(const char* token, const char* context) {
+  show_token_error_context(true);
+  emit_message("unrecognizedToken", token, context);
+  return 1;
+}
+
+int report_failed_to_get_token(const char* expected, const char* context) {
+  show_token_error_context(true);
+  emit_message("failedToGetToken", expected, last_read_ended ? "<NULL>" : last_text.c_str(), context);
+  return 1;
+}
+
+int report_expected_parens(const char* token, const char* context) {
+  show_token_error_context(true);
+  emit_message("expectedParens", token && *token ? token : "<NULL>", context);
+  return 1;
+}
+
+int report_unexpected_eof(const char* context) {
+  show_token_error_context(true);
+  emit_message("unexpectedEOF", context);
+  return 1;
+}
+
+int expect_keyword_or_report(const char* keyword, char* buffer, const char* context) {
+  if (expect_keyword(keyword, buffer) == 0) return 0;
+  if (last_read_ended) return report_failed_to_get_token(keyword, context);
+  if (std::strcmp(keyword, "(") == 0 || std::strcmp(keyword, ")") == 0)
+    return report_expected_parens(buffer, context);
+  return report_unrecognized_token(buffer, context);
+}
+
+int read_token_or_report(int* code, char* buffer, int flags, const char* context) {
+  if (read_token(code, buffer, flags) == 0) return 0;
+  return report_unexpected_eof(context);
+}
+
+namespace {
+int typed_failure(const char* key, const char* context, const char* unit = nullptr) {
+  if (last_read_ended) return report_unexpected_eof(context);
+  show_token_error_context(true);
+  std::string text = last_text.substr(0, kTokenMax);
+  if (unit) emit_message(key, unit, text.c_str(), context);
+  else emit_message(key, text.c_str(), context);
+  return 1;
+}
+}  // namespace
+
+int read_int_or_report(int* out, const char* context) {
+  if (read_int(out) == 0) return 0;
+  return typed_failure("tokenNotInt", context);
+}
+
+int read_real_or_report(double* out, const char* context) {
+  if (read_real(out) == 0) return 0;
+  return typed_failure("tokenNotReal", context);
+}
+
+int read_dimension_or_report(int* out, const char* context) {
+  int r = read_dimension(out);
+  if (r == 0) return 0;
+  if (r == 2) return 1;
+  return typed_failure("tokenNotDimension", context);
+}
+
+int read_in_unit_or_report(int unit_index, int* out, const char* context) {
+  int r = read_in_unit(unit_index, out);
+  if (r == 0) return 0;
+  if (r == 2) return 1;
+  const char* unit = unit_index >= 1 && unit_index <= 6 ? unit_table_name(unit_index) : "DBU";
+  return typed_failure("tokenNotUnit", context, unit);
+}

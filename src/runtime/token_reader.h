@@ -1,0 +1,94 @@
+// The one token reader of the program.  Command parsers, the do-file runner
+// and every reader of parenthesised files pull their input through it from
+// the active source (the top of the work-file stack).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum token_code { TOKEN_WORD = 1, TOKEN_INT = 2, TOKEN_REAL = 3 };
+
+// A token longer than this is cut (after a tokenTooLong report).
+constexpr int kTokenMax = 1024;
+// Buffers handed to read_token hold at least this many characters.
+constexpr int kTokenBuffer = kTokenMax + 1;
+
+// read_token flags
+constexpr int TOKEN_STRIP_QUOTES = 2;   // remove the source's quote character
+constexpr int TOKEN_FILE_NAME = 3;      // remove double quotes
+
+// Syntax options of a line source (set_command_syntax).
+enum syntax_option : unsigned {
+  SINGLE_STATEMENT = 1,
+  SEMICOLON_SEPARATES = 2,
+  COMMAND_MODE = 4,
+  SPLIT_QUOTED_BLANKS = 8,
+  KEEP_QUOTES = 16,
+  STRIP_COMMENTS = 32,
+};
+
+// 0 and the next token with its code, or non-zero at the end of input.
+int read_token(int* code, char* buffer, int flags = 0);
+// Puts the last token back.
+void unread_token();
+// 0 when the next token equals keyword (ignoring case); the token stays in buffer.
+int expect_keyword(const char* keyword, char* buffer);
+// As expect_keyword, comparing the first n characters.
+int expect_keyword_n(const char* keyword, char* buffer, int n);
+int skip_to_keyword(const char* keyword);
+// The tokens up to keyword, joined by one blank.
+int read_tokens_until(const char* keyword, std::string& out);
+int read_int(int* out, int flags = 0);
+int read_real(double* out, int flags = 0);
+// A number in the current user unit, in database units; 2 after an overflow.
+int read_dimension(int* out, int flags = 0);
+int read_real_dimension(int* out, double* real_out, int flags = 0);
+int read_nonneg_dimension(int* out, int flags = 0);
+// A real in unit index 0..6 of the unit table, in database units.
+int read_in_unit(int unit_index, int* out, int flags = 0);
+// The rest of the line source's line, newline-terminated (delete[]), or none.
+char* read_rest_of_line();
+// The next balanced "( ... )" group (delete[]), or none when incomplete.
+char* read_paren_group(bool report);
+// Finishes the current statement; reports extra tokens with the flag.
+int end_command_line(bool report);
+void skip_rest_of_line();
+bool next_item_is_paren();
+bool source_has_more();
+bool statement_mode();
+int current_item_count();
+const char* current_work_file_name();
+void source_position(int* line, const char** name);
+int last_unquoted_char(const char* text, char c);
+void strip_quote_chars(char* text, char quote);
+// Reads up to a "#" token and writes text and a newline to file.
+void skip_to_comment_and_write(FILE* file, const char* text);
+
+void set_command_syntax(unsigned options, char quote, char comment, const char* delimiters,
+                        const char* const* keywords);
+unsigned current_syntax_options();
+bool keep_quotes_option();
+void set_keep_quotes_option(bool on);
+char current_quote_char();
+void set_current_quote_char(char q);
+// The global quote setting of data files: push installs q, pop restores.
+void push_quote_state(char q);
+bool pop_quote_state();
+extern char global_quote_char;
+extern bool global_split_quoted_blanks;
+
+void show_token_error_context(bool flag);
+void token_error_context_off();
+int report_unrecognized_token(const char* token, const char* context);
+int report_failed_to_get_token(const char* expected, const char* context);
+int report_expected_parens(const char* token, const char* context);
+int report_unexpected_eof(const char* context);
+int expect_keyword_or_report(const char* keyword, char* buffer, const char* context);
+int read_token_or_report(int* code, char* buffer, int flags, const char* context);
+int read_int_or_report(int* out, const char* context);
+int read_real_or_report(double* out, const char* context);
+int read_dimension_or_report(int* out, const char* context);
+int read_in_unit_or_report(int unit_index, int* out, const char* context);
+
+// Set when a command was found incomplete and already reported.
+extern bool incomplete_command_flag;

@@ -1,0 +1,393 @@
+#include "runtime/work_files.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/lexers.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/preprocessor.h"
+#include "runtime/run_flags.h"
+#include "runtime/source_stack.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+
+bool echo_off_flag = false;
+bool pause_mode = false;
+bool transcript_motion = false;
+bool demo_ghost_journalling = false;
+bool if_block_flag = false;
+bool requeue_flag = false;
+bool suppress_journal_writing = false;
+FILE* journal_file = nullptr;
+const char* tracking_command_word = nullptr;
+const char* do_prefix_command_word = nullptr;
+bool command_string_stop = false;
+bool token_error_context_enabled = false;
+
+namespace {
+
+struct queued_line {
+  std::string text;
+  bool executed = false;
+};
+using command_queue = std::vector<queued_line>;
+
+struct saved_source {
+  lexer_source* source;
+  command_queue queue;
+};
+
+lexer_source* active = nullptr;
+// Made once for the run: sources still on the stack at exit stay reachable.
+std::vector<saved_source>& stack = *new std::vector<saved_source>;
+command_queue& queue = *new command_queue;
+std::string block_line;
+command_executor_fn executor = nullptr;
+
+bool semicolon_on() {
+  LineBasedLexer* ls = active_line_source();
+  return ls && (ls->options & SEMICOLON_SEPARATES);
+}
+
+// The text of a queued line as one statement.
+std::string statement_text(const std::string& text, const char* prefix) {
+  std::string s = text;
+  if (semicolon_on()) {
+    size_t cut = s.find(';');
+    if (cut != std::string::npos) s.erase(cut);
+  }
+  return std::string(prefix) + s + "\n";
+}
+
+std::string first_word(const std::string& text) {
+  size_t b = text.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  size_t e = text.find_first_of(" \t();", b);
+  if (e == b) e = b + 1;
+  return text.substr(b, e == std::string::npos ? std::string::npos : e - b);
+}
+
+std::string rest_of_current_line() {
+  LineBasedLexer* ls = active_line_source();
+  if (!ls || ls->current >= ls->item_count()) return std::string();
+  return ls->line_.substr(static_cast<size_t>(ls->items[static_cast<size_t>(ls->current) + 1].start));
+}
+
+void output_echo(const std::string& text) {
+  FILE* out = runtime_output_file();
+  out_fprintf(out, "%s", text.c_str());
+  if (out != stdout && out != stderr) {
+    out_fprintf(stderr, "%s", text.c_str());
+    std::fflush(stderr);
+  }
+  std::fflush(out);
+}
+
+bool starts_with_nocase(const char* s, const char* prefix) {
+  size_t n = std::strlen(prefix);
+  return std::strlen(s) >= n && strings_compare_nocase(std::string(s, n).c_str(), prefix) == 0;
+}
+
+bool journal_skips(const std::string& word) {
+  static const char* const kSkip[] = {"setup_form", "popup", "popup_form", "popdown_form", "setexprq", "edit_click"};
+  for (const char* k : kSkip)
+    if (word == k) return true;
+  if (word.rfind("edit_cursor", 0) == 0) return true;
+  if (!transcript_motion && (word.rfind("ghost_", 0) == 0 || word.rfind("update_", 0) == 0)) return true;
+  if (!demo_ghost_journalling && word == "ghost") return true;
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The active source
+
+lexer_source* active_source() { return active; }
+LineBasedLexer* active_line_source() {
+  return active && !active->is_stream() ? static_cast<LineBasedLexer*>(active) : nullptr;
+}
+StreamLexer* active_stream_source() {
+  return active && active->is_stream() ? static_cast<StreamLexer*>(active) : nullptr;
+}
+
+int work_file_depth() { return static_cast<int>(stack.size()); }
+
+int push_work_file(const char* name, FILE* file, int fd, const char* command_string,
+                   const char* delimiters) {
+  if (!active) active = new LineBasedLexer("", nullptr, nullptr, nullptr);
+  stack.push_back({active, std::move(queue)});
+  queue.clear();
+  if (file || command_string) active = new LineBasedLexer(name, file, command_string, delimiters);
+  else active = new StreamLexer(name, fd, delimiters);
+  token_error_context_enabled = true;
+  return 0;
+}
+
+int run_command_file(const char* path, FILE* file, const char* delimiters) {
+  return push_work_file(path, file, -1, nullptr, delimiters);
+}
+
+int push_data_descriptor(const char* name, int fd, const char* delimiters) {
+  return push_work_file(name, nullptr, fd, nullptr, delimiters);
+}
+
+int run_command_string(const char* text, const char* delimiters) {
+  return push_work_file("", nullptr, -1, text ? text : "", delimiters);
+}
+
+int open_command_file(const char* path) {
+  FILE* f = std::fopen(path, "r");
+  if (!f) {
+    emit_message("openfileFail", path);
+    return 1;
+  }
+  run_command_file(path, f, "# ();");
+  set_command_syntax(KEEP_QUOTES | (global_split_quoted_blanks ? unsigned(SPLIT_QUOTED_BLANKS) : 0u), global_quote_char,
+                     '#', "# ();", nullptr);
+  return 0;
+}
+
+int pop_work_file() {
+  if (!active) return -1;
+  int result = 0;
+  if (LineBasedLexer* ls = active_line_source()) {
+    if (!ls->has_input()) {
+      if (view_engr) out_printf("## pop_wrk_file, work_file and work_string both NULL.\n");
+      result = 1;
+    }
+    check_preprocessor_balance(*ls);
+  }
+  if (stack.empty()) return -1;
+  delete active;
+  saved_source top = std::move(stack.back());
+  stack.pop_back();
+  active = top.source;
+  queue = std::move(top.queue);
+  if (LineBasedLexer* ls = active_line_source()) {
+    std::vector<const char*> kw;
+    std::vector<std::string> keep = ls->keywords;
+    for (const std::string& k : keep) kw.push_back(k.c_str());
+    kw.push_back(nullptr);
+    set_command_syntax(ls->options, ls->quote, ls->comment, ls->delimiters.c_str(), kw.data());
+    // The remaining items take the unit now in force.
+    int current = ls->current;
+    ls->split_line();
+    ls->current = current;
+    ls->at_end = false;
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Running command text
+
+int run_command_text(const char* text, command_step_fn step) {
+  run_command_string(text, "# ();");
+  set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE, global_quote_char, '#', "# ();",
+                     nullptr);
+  lexer_source* mine = active;
+  int result = 0;
+  command_string_stop = false;
+  while (!command_string_stop && active == mine && source_has_more()) {
+    if (step() != 0) {
+      result = 1;
+      break;
+    }
+    if (active != mine) break;
+    end_command_line(view_engr);
+  }
+  // A failing statement drops the rest of the string with its source.
+  while (active != mine && work_file_depth() > 0) pop_work_file();
+  pop_work_file();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The queue of command lines
+
+void queue_command_line(const char* text) {
+  if (!text || !*text) return;
+  queue.push_back({text, false});
+}
+
+int queue_command_lines(const char* text) {
+  std::string all = text ? text : "";
+  size_t b = 0;
+  while (b <= all.size()) {
+    size_t e = all.find('\n', b);
+    std::string line = all.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    size_t s = line.find_first_not_of(" \t");
+    if (s != std::string::npos) queue_command_line(line.c_str() + s);
+    if (e == std::string::npos) break;
+    b = e + 1;
+  }
+  return 0;
+}
+
+void queue_read_line(const char* text) { queue_command_line(text); }
+
+void note_item_read() {
+  if (!requeue_flag) return;
+  requeue_flag = false;
+  if (LineBasedLexer* ls = active_line_source()) queue_command_line(ls->line_.c_str());
+}
+
+void remove_first_queued_line() {
+  if (!queue.empty()) queue.erase(queue.begin());
+}
+
+void clear_command_queue() { queue.clear(); }
+
+int queued_line_count() { return static_cast<int>(queue.size()); }
+
+void drop_executed_text() {
+  for (size_t i = 0; i < queue.size(); ++i) {
+    if (!queue[i].executed) continue;
+    std::string& t = queue[i].text;
+    size_t semi = t.find(';');
+    if (semicolon_on() && semi != std::string::npos &&
+        t.find_first_not_of(" \t\n", semi + 1) != std::string::npos) {
+      t.erase(0, semi + 1);
+      queue[i].executed = false;
+      queue.erase(queue.begin(), queue.begin() + static_cast<long>(i));
+      return;
+    }
+    bool had_semicolon = semi != std::string::npos;
+    queue.erase(queue.begin(), queue.begin() + static_cast<long>(i) + 1);
+    if (had_semicolon) return;
+    i = static_cast<size_t>(-1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Echo and journal
+
+void echo_command(const char* kind) {
+  if (echo_off_flag) {
+    for (queued_line& l : queue) l.executed = true;
+    return;
+  }
+  if (std::strcmp(kind, "echo") == 0) {
+    std::string rest = rest_of_current_line();
+    output_echo("# " + rest + "\n");
+    return;
+  }
+  if (std::strcmp(kind, "statement") == 0) {
+    LineBasedLexer* ls = active_line_source();
+    output_echo((ls ? ls->line_ : std::string()) + "\n");
+    return;
+  }
+  for (queued_line& l : queue) {
+    if (l.executed) continue;
+    std::string word = first_word(l.text);
+    if (word.empty()) continue;
+    if (tracking_command_word && strings_equal(word.c_str(), tracking_command_word, false)) continue;
+    bool prefix = do_prefix_command_word && strings_equal(word.c_str(), do_prefix_command_word, false);
+    output_echo(statement_text(l.text, prefix ? "# " : ""));
+    l.executed = true;
+    if (l.text.find(';') != std::string::npos || if_block_flag) break;
+  }
+}
+
+static std::string journal_prefix(const char* kind) {
+  if (starts_with_nocase(kind, "do") || starts_with_nocase(kind, "qdo") || starts_with_nocase(kind, "vdo") ||
+      starts_with_nocase(kind, "did") || std::strcmp(kind, "error") == 0 || std::strcmp(kind, "if") == 0 ||
+      std::strcmp(kind, "cancel") == 0)
+    return "# ";
+  if (pause_mode && strings_compare_nocase(kind, "quit") != 0) return "# (pause mode) ";
+  return "";
+}
+
+void write_statement_to_file(const char* kind, FILE* file) {
+  std::string prefix = journal_prefix(kind);
+  for (queued_line& l : queue) {
+    if (l.executed) continue;
+    out_fprintf(file, "%s", statement_text(l.text, prefix.c_str()).c_str());
+    break;
+  }
+}
+
+// Lazy rule state of the command step: 2 while rule edits are pending.
+int rule_compilation_state = 0;
+
+void journal_command(const char* kind) {
+  if (!journal_file) {
+    // Still mark the statement as done so the queue does not grow.
+    for (queued_line& l : queue)
+      if (!l.executed) {
+        l.executed = true;
+        if (l.text.find(';') != std::string::npos || if_block_flag) break;
+      }
+    return;
+  }
+  std::string prefix = journal_prefix(kind);
+  if (std::strcmp(kind, "echo") == 0) {
+    std::string rest = rest_of_current_line();
+    out_fprintf(journal_file, rest.empty() ? "#\n" : "# %s\n", rest.c_str());
+  } else if (std::strcmp(kind, "ifelse") == 0) {
+    if (rule_compilation_state != 2) out_fprintf(journal_file, "# %s\n", block_line.c_str());
+  } else {
+    for (size_t i = 0; i < queue.size(); ++i) {
+      queued_line& l = queue[i];
+      if (l.executed) continue;
+      if (l.text.find("temp_dp_group") != std::string::npos) continue;
+      if (journal_skips(first_word(l.text))) continue;
+      if (!suppress_journal_writing)
+        out_fprintf(journal_file, "%s", statement_text(l.text, prefix.c_str()).c_str());
+      l.executed = true;
+      if (if_block_flag) {
+        queue.erase(queue.begin() + static_cast<long>(i));
+        break;
+      }
+      if (l.text.find(';') != std::string::npos) break;
+    }
+  }
+  if (std::strcmp(kind, "error") == 0) out_fprintf(journal_file, "# ERROR: NOT EXECUTED\n");
+  else if (std::strcmp(kind, "cancel") == 0) out_fprintf(journal_file, "# COMMAND CANCELLED\n");
+  if (!echo_off_flag) std::fflush(journal_file);
+}
+
+void journal_block_line(const char* text, int kind) {
+  if (kind < 0 || kind > 4) return;
+  std::string t = text ? text : "";
+  switch (kind) {
+    case 0: block_line = "if " + t + " ("; break;
+    case 1: block_line = "else"; break;
+    case 2: block_line = ") " + t; break;
+    case 3: block_line = "while " + t + " ("; break;
+    default: block_line = ") end while"; break;
+  }
+  emit_message("oneCharString", block_line.c_str());
+  journal_command("ifelse");
+}
+
+FILE* runtime_output_file() {
+  FILE* m = message_output_file();
+  return m ? m : stdout;
+}
+
+// ---------------------------------------------------------------------------
+// Executing command lines as if typed
+
+void set_command_executor(command_executor_fn e) { executor = e; }
+
+int run_command(const char* line) {
+  if (!executor) return 1;
+  return executor(line);
+}
+
+int run_command2(const char* a, const char* b) {
+  std::string line = std::string(a) + " " + b;
+  return run_command(line.c_str());
+}
+
+int run_command3(const char* a, const char* b, const char* c) {
+  std::string line = std::string(a) + " " + b + " " + c;
+  return run_command(line.c_str());
+}
+
+int run_command_nested(const char* line) { return run_command(line); }
+int run_command_quiet(const char* line) { return run_command(line); }

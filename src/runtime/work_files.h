@@ -1,0 +1,69 @@
+// The stack of input sources on which the token reader works, the queue of
+// command lines being executed (so that each statement is echoed and
+// journalled exactly as typed), and the entry points that execute a command
+// line as if typed.
+#pragma once
+
+#include <cstdio>
+
+// Saves the active source and makes a new one: a line source for a file or a
+// string, else a data source on the descriptor.
+int push_work_file(const char* name, FILE* file, int fd, const char* command_string,
+                   const char* delimiters);
+int run_command_file(const char* path, FILE* file, const char* delimiters);
+int push_data_descriptor(const char* name, int fd, const char* delimiters);
+int run_command_string(const char* text, const char* delimiters);
+// Opens a command file with the data-file syntax; 1 after openfileFail.
+int open_command_file(const char* path);
+// 0, 1 when the line source had neither file nor string, -1 on an empty stack.
+int pop_work_file();
+// Number of saved sources below the active one.
+int work_file_depth();
+
+// The command step the runners call: 0 to go on, non-zero when it failed.
+using command_step_fn = int (*)();
+// Runs text statement by statement through the step; 0 when all succeeded.
+int run_command_text(const char* text, command_step_fn step);
+// Stops the command-string run in progress.
+extern bool command_string_stop;
+
+int queue_command_lines(const char* text);
+void queue_command_line(const char* text);
+void remove_first_queued_line();
+void clear_command_queue();
+void drop_executed_text();
+// The command line queue of the active source, for diagnostics.
+int queued_line_count();
+
+// Echo of the current statement: kind "echo", "statement" or the command word.
+void echo_command(const char* kind);
+// Journal of the current statement: kind "echo", "ifelse", "error", "cancel",
+// "if" or the command word.
+void journal_command(const char* kind);
+void write_statement_to_file(const char* kind, FILE* file);
+void journal_block_line(const char* text, int kind);
+
+// Echo and journal state the shell owns.
+extern bool echo_off_flag;
+extern bool pause_mode;
+extern bool transcript_motion;
+extern bool demo_ghost_journalling;
+extern bool if_block_flag;
+extern bool requeue_flag;
+extern bool suppress_journal_writing;
+// The journal while it records; none otherwise.
+extern FILE* journal_file;
+// Command words the step marked: not to be echoed, and echoed with "# ".
+extern const char* tracking_command_word;
+extern const char* do_prefix_command_word;
+// Runtime output file: standard output, or the message file while one is open.
+FILE* runtime_output_file();
+
+// The executor of command lines (the shell's string callback) and its hook.
+using command_executor_fn = int (*)(const char* line);
+void set_command_executor(command_executor_fn executor);
+int run_command(const char* line);
+int run_command2(const char* a, const char* b);
+int run_command3(const char* a, const char* b, const char* c);
+int run_command_nested(const char* line);
+int run_command_quiet(const char* line);

@@ -1,0 +1,6 @@
+#include "shell/shell_state.h"
+
+int graphics_level = 0;
+int graphics_flag = 0;
+int do_file_depth = 0;
+int platform_code = 32;

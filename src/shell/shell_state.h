@@ -1,0 +1,11 @@
+// Program-wide state of the application shell that lower layers read.
+#pragma once
+
+// 0 without graphics (-nograph), positive once the main window is up.
+extern int graphics_level;
+// Positive while the GUI runs.
+extern int graphics_flag;
+// Number of do files being executed; above 0 means batch work.
+extern int do_file_depth;
+// The running platform's code; 32 until the start routine sets it.
+extern int platform_code;

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/messages.h"
+#include "support/capture.h"
+
+namespace {
+
+std::string formatted(const char* text, std::initializer_list<const char*> args) {
+  const char* a[10] = {};
+  int i = 0;
+  for (const char* x : args) a[i++] = x;
+  char* r = format_message_text(text, "key", a);
+  std::string s = r;
+  delete[] r;
+  return s;
+}
+
+TEST(MessageText, Placeholders) {
+  struct {
+    const char* text;
+    std::initializer_list<const char*> args;
+    const char* expected;
+  } cases[] = {
+      {"$1 and $2", {"a", "b"}, "a and b"},
+      {"$10!", {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, "ten!"},
+      {"$10", {"one"}, ""},  // $1 followed by 0 is always the tenth
+      {"$$1", {"x"}, "$x"},
+      {"cost $", {}, "cost $"},
+      {"[$3]", {"a", "b"}, "[]"},
+      {"$0: $1", {"v"}, "key: v"},
+  };
+  for (auto& c : cases) EXPECT_EQ(formatted(c.text, c.args), c.expected) << c.text;
+}
+
+TEST(MessageCatalogue, BuiltInEntriesAndUndefinedKeys) {
+  msg_def* e = find_message("memoryNotEnough");
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->klass, MSG_ERROR);
+  EXPECT_EQ(e->destinations, DEST_OFILE | DEST_STDERR | DEST_WIN_POPUP);
+  EXPECT_STREQ(global_message_prefix(), "# ");
+  char* t = message_text("noSuchKeyAnywhere", "p1");
+  EXPECT_EQ(std::string(t).find("Undefined message mnemonic <noSuchKeyAnywhere>"), 0u);
+  delete[] t;
+  EXPECT_EQ(message_text_if_defined("noSuchKeyAnywhere"), nullptr);
+  char* m = message_text_or_mnemonic("noSuchKeyAnywhere");
+  EXPECT_STREQ(m, "noSuchKeyAnywhere");
+  delete[] m;
+  msg_def* q = find_message("maybeQuit");
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(message_button_count(q->buttons), 2);
+  EXPECT_STREQ(q->prefix, " ");
+}
+
+TEST(MessageCatalogue, ParsesBlocksAndInheritance) {
+  output_capture cap;
+  int r = load_message_text("test", R"((messages
+    (class warning (prefix "<<W>> ")
+      (module (prefix "Mod: ") (msg tWarnOne (text "first\nsecond")))
+    )
+    (class warning
+      (module (msg tWarnTwo (text "two") (note anything (at all)))))
+    (class question (destination popup_modal)
+      (module (msg tAsk (text "ask") (buttons "A" "B" "C" "D"))))
+    (class info (module (destination stdout) (msg tEsc (text "say \"hi\" \\ done")))))
+  ))");
+  EXPECT_EQ(r, 0) << cap.err();
+  std::string err = cap.err();
+  EXPECT_NE(err.find("Only 3 buttons may be specified"), std::string::npos);
+  msg_def* two = find_message("tWarnTwo");
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->prefix, nullptr);
+  EXPECT_EQ(message_button_count(find_message("tAsk")->buttons), 3);
+  EXPECT_STREQ(find_message("tEsc")->text, "say \"hi\" \\ done");
+  {
+    output_capture out;
+    emit_message("tWarnOne");
+    emit_message("tWarnTwo");
+    EXPECT_EQ(out.err(), "# <<W>> Mod: first\n# second\n# <<W>> two\n")
+        << "the later class prefix belongs to the class number";
+  }
+}
+
+TEST(MessageCatalogue, ReportsFormatErrors) {
+  struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"(msgs)", "Message file must start with '(messages'"},
+      {"(messages (class nosuch (module (msg a (text \"x\")))))", "Unrecognized message class 'nosuch'"},
+      {"(messages (class info (module (msg a (colour red)))))", "Unrecognized keyword 'colour' in 'msg' description"},
+      {"(messages (class info (module (msg a (prefix \"p\")))))", "msg needs 'text', 'class', and 'prefix' fields"},
+      {"(messages (destination shouting))", "Unknown destination 'shouting'"},
+      {"(messages (class info (module (msg (text \"x\")))))", "msg keyword requires a mnemonic parameter"},
+      {"(messages (class info (module (msg a (text \"x\"))", "Unexpected EOF seen"},
+  };
+  for (auto& c : cases) {
+    output_capture cap;
+    load_message_text("bad", c.text);
+    EXPECT_NE(cap.err().find(c.error), std::string::npos) << c.text << "\n" << cap.err();
+  }
+}
+
+TEST(MessageEmission, DestinationsAndUnknownKeys) {
+  output_capture cap;
+  EXPECT_EQ(emit_message("twoStringShow", "a", "b"), -1);
+  emit_message("noSuchKeyEver", "x");
+  EXPECT_EQ(cap.out(), "") << "ofile is standard output and the entry already went to standard error";
+  EXPECT_EQ(cap.err(),
+            "# a b\nUndefined message mnemonic <noSuchKeyEver>,\n  with params <x> <> <> <> <> <> <> <> <> <>\n");
+}
+
+TEST(MessageEmission, RepeatLimiter) {
+  output_capture cap;
+  forget_last_message();
+  for (int i = 0; i < 5; ++i) emit_message_limited(2, "twoStringShow", "limited", std::to_string(i).c_str());
+  emit_message_limited(2, "oneCharString", "other");
+  std::string err = cap.err();
+  EXPECT_NE(err.find("# limited 0\n# limited 1\n# limited 2\n# ...\n# other\n"), std::string::npos) << err;
+}
+
+TEST(MessageEmission, ErrorsInBatchStopPoppingAfterFive) {
+  output_capture cap;
+  for (int i = 0; i < 7; ++i) emit_message("openfileFail", "x");
+  std::string err = cap.err();
+  EXPECT_NE(err.find("A total of 5 message popups have been displayed"), std::string::npos);
+  EXPECT_EQ(find_message("openfileFail")->popup_count, -1);
+}
+
+}  // namespace
