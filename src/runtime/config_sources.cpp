@@ -21,6 +21,8 @@ namespace {
 std::string gui_dirs;
 bool gui_dirs_set = false;
 std::string msg_source = "msg_txt";
+std::string main_window_source = "main_window";
+std::string menubar_source = "menubar";
 
 std::map<std::string, const char*>& definitions() {
   static auto* d = new std::map<std::string, const char*>;
@@ -116,3 +118,30 @@ void include_config_source(const char* name, LineBasedLexer& includer) {
 
 const char* message_source_name() { return msg_source.c_str(); }
 void set_message_source_name(const char* name) { msg_source = name ? name : "msg_txt"; }
+
+const char* main_window_source_name() { return main_window_source.c_str(); }
+const char* menubar_source_name() { return menubar_source.c_str(); }
+
+int ulib_init(int& argc, char** argv, int (*executor)(const char* line), const char* main_window,
+              const char* message_source, const char* menubar) {
+  int out = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-guidir") == 0 && i + 1 < argc) {
+      set_gui_dir_list(argv[++i]);
+      continue;
+    }
+    if (std::strcmp(argv[i], "-nointgui") == 0) {
+      no_internal_definitions = true;
+      continue;
+    }
+    argv[out++] = argv[i];
+  }
+  argc = out;
+  argv[argc] = nullptr;
+  if (main_window) main_window_source = main_window;
+  if (menubar) menubar_source = menubar;
+  set_message_source_name(message_source);
+  set_command_executor(executor);
+  if (!builtin_definition("msg_txt")) register_builtin_definition("msg_txt", builtin_message_catalogue);
+  return load_message_file();
+}

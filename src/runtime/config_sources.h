@@ -24,3 +24,11 @@ void include_config_source(const char* name, LineBasedLexer& includer);
 // The name of the message-catalogue source ("msg_txt").
 const char* message_source_name();
 void set_message_source_name(const char* name);
+
+// Starts the runtime: takes "-guidir DIR" and "-nointgui" out of the
+// arguments, keeps the names and the command executor, and loads the message
+// catalogue; the catalogue load's result.
+int ulib_init(int& argc, char** argv, int (*executor)(const char* line), const char* main_window,
+              const char* message_source, const char* menubar);
+const char* main_window_source_name();
+const char* menubar_source_name();

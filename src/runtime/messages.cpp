@@ -734,3 +734,33 @@ void set_message_output_file(const char* file_name) {
 
 void clear_message_area() { message_area_text.clear(); }
 const char* last_message_area_text() { return message_area_text.c_str(); }
+
+int testmessage_command() {
+  char mnemonic[kTokenBuffer];
+  int code;
+  if (read_token(&code, mnemonic, TOKEN_STRIP_QUOTES) != 0) {
+    out_fprintf(stderr, "testmessage command requires at least one parameter, the mnemonic\n");
+    return 1;
+  }
+  std::string args[10];
+  const char* a[10] = {};
+  for (int i = 0; i < 10; ++i) {
+    char token[kTokenBuffer];
+    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) break;
+    args[i] = token;
+    if (!args[i].empty() && args[i].back() == '\n') args[i].pop_back();
+    a[i] = args[i].c_str();
+  }
+  if (trace_output_on) {
+    out_printf("Msg <%s> [%s] [%s] [%s] [%s] [%s] [%s] [%s] [%s] [%s] [%s]\n", mnemonic, args[0].c_str(),
+               args[1].c_str(), args[2].c_str(), args[3].c_str(), args[4].c_str(), args[5].c_str(),
+               args[6].c_str(), args[7].c_str(), args[8].c_str(), args[9].c_str());
+    std::fflush(stdout);
+  }
+  int r = emit_message(mnemonic, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
+  if (trace_output_on) {
+    if (r == -1) out_printf("# -- no button press\n");
+    else out_printf("# -- pressed button %d\n", r);
+  }
+  return 0;
+}

@@ -81,6 +81,9 @@ int ask_console_choice(const char* text, char* const* labels, int count);
 // Prints the entry with its prefixes on a stream, line by line.
 void print_message_entry(FILE* stream, const msg_def* entry, const char* text);
 
+// The command testmessage: a mnemonic and up to ten arguments from the line.
+int testmessage_command();
+
 // The stream of the "ofile" destination (standard output by default).
 FILE* message_output_file();
 void set_message_output_file(const char* file_name);

@@ -504,14 +504,19 @@ bool pop_quote_state() {
 
 void token_error_context_off() { context_suppressed = true; }
 
-void show_token_error_context(bool flag) {
+const char* current_line_text() {
+  LineBasedLexer* ls = active_line_source();
+  return ls ? ls->line_.c_str() : "";
+}
+
+bool show_token_error_context(bool flag) {
   if (context_suppressed) {
     context_suppressed = false;
-    return;
+    return false;
   }
-  if (!token_error_context_enabled) return;
+  if (!token_error_context_enabled) return false;
   if (LineBasedLexer* ls = active_line_source()) {
-    if (!flag && ls->at_end) return;
+    if (!flag && ls->at_end) return false;
     token_error_context_enabled = false;
     bool command = ls->options & COMMAND_MODE;
     if (ls->current < 1 || ls->current > ls->item_count()) {
@@ -528,16 +533,18 @@ void show_token_error_context(bool flag) {
     }
     emit_message("whatIsContent", ls->line_.c_str());
     if (command) emit_message("cmdNoExecute");
+    return command;
   } else if (StreamLexer* ss = active_stream_source()) {
     token_error_context_enabled = false;
-    if (last_text.empty()) {
+    if (last_read_ended) {
       if (flag) emit_message("unexpectedEOF", ss->name().c_str());
-      return;
+      return false;
     }
     emit_message("showErrorToken", ss->name().c_str(), format_int(ss->line_count()), format_int(ss->token_in_line()),
                  last_text.c_str());
     emit_message("whatIsContent", ss->current_line_text().c_str());
   }
+  return false;
 }
 
 int report_unrecognized_token(const char* token, const char* context) {

@@ -77,7 +77,10 @@ bool pop_quote_state();
 extern char global_quote_char;
 extern bool global_split_quoted_blanks;
 
-void show_token_error_context(bool flag);
+// Reports where the last token error happened; true when it printed.
+bool show_token_error_context(bool flag);
+// The current line of the active line source, or "".
+const char* current_line_text();
 void token_error_context_off();
 int report_unrecognized_token(const char* token, const char* context);
 int report_failed_to_get_token(const char* expected, const char* context);

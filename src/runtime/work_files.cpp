@@ -12,6 +12,7 @@
 #include "runtime/source_stack.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "shell/command_step.h"
 
 bool echo_off_flag = false;
 bool pause_mode = false;
@@ -235,6 +236,14 @@ void note_item_read() {
   if (LineBasedLexer* ls = active_line_source()) queue_command_line(ls->line_.c_str());
 }
 
+void mark_statement_executed() {
+  for (queued_line& l : queue) {
+    if (l.executed) continue;
+    l.executed = true;
+    if (l.text.find(';') != std::string::npos || if_block_flag) break;
+  }
+}
+
 void remove_first_queued_line() {
   if (!queue.empty()) queue.erase(queue.begin());
 }
@@ -251,6 +260,7 @@ void drop_executed_text() {
     if (semicolon_on() && semi != std::string::npos &&
         t.find_first_not_of(" \t\n", semi + 1) != std::string::npos) {
       t.erase(0, semi + 1);
+      t.erase(0, t.find_first_not_of(" \t"));
       queue[i].executed = false;
       queue.erase(queue.begin(), queue.begin() + static_cast<long>(i));
       return;
@@ -310,17 +320,11 @@ void write_statement_to_file(const char* kind, FILE* file) {
   }
 }
 
-// Lazy rule state of the command step: 2 while rule edits are pending.
-int rule_compilation_state = 0;
 
 void journal_command(const char* kind) {
   if (!journal_file) {
     // Still mark the statement as done so the queue does not grow.
-    for (queued_line& l : queue)
-      if (!l.executed) {
-        l.executed = true;
-        if (l.text.find(';') != std::string::npos || if_block_flag) break;
-      }
+    mark_statement_executed();
     return;
   }
   std::string prefix = journal_prefix(kind);

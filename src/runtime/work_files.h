@@ -29,6 +29,8 @@ extern bool command_string_stop;
 
 int queue_command_lines(const char* text);
 void queue_command_line(const char* text);
+// Marks the current statement as done without echo or journal.
+void mark_statement_executed();
 void remove_first_queued_line();
 void clear_command_queue();
 void drop_executed_text();

@@ -1,0 +1,147 @@
+#include "shell/command_table.h"
+
+#include <vector>
+
+#include "runtime/hash_table.h"
+#include "runtime/output.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "shell/design_commands.h"
+#include "shell/named_tables.h"
+#include "shell/view_commands.h"
+
+namespace {
+cmd_entry* first_entry = nullptr;
+cmd_entry* last_entry = nullptr;
+
+std::vector<command_family_fn>& families() {
+  static auto* f = new std::vector<command_family_fn>;
+  return *f;
+}
+
+unsigned flags_of_mode(int mode) {
+  unsigned f = 0;
+  if (mode & 1) f |= CMD_PAUSE_OK;
+  if (mode & 2) f |= CMD_RECORDED;
+  if ((mode & 6) == 6) f |= CMD_NOT_RULE;
+  return f;
+}
+}  // namespace
+
+cmd_entry* add_cmd(const char* name, int min_len, cmd_parser_fn parser, int mode) {
+  int len = static_cast<int>(std::string(name).size());
+  int n = min_len ? min_len : len;
+  if (n > len) return nullptr;
+  cmd_entry* made = nullptr;
+  for (; n <= len; ++n) {
+    std::string key(name, static_cast<size_t>(n));
+    if (cmd_table().find(name)) out_printf("Attempt to add_cmd() %s which is already in hash table\n", key.c_str());
+    auto* e = new cmd_entry{nullptr, dup_string(key.c_str()), parser, flags_of_mode(mode)};
+    if (n < len) e->flags |= CMD_ABBREVIATION;
+    if (last_entry) last_entry->next = e;
+    else first_entry = e;
+    last_entry = e;
+    cmd_table().insert(e);
+    made = e;
+  }
+  return made;
+}
+
+cmd_entry* find_command(const char* word) { return static_cast<cmd_entry*>(cmd_table().find(word)); }
+
+cmd_entry* first_command_entry() { return first_entry; }
+
+void free_command_entry(cmd_entry* entry) {
+  if (!entry) return;
+  free_string(entry->name);
+  delete entry;
+}
+
+void add_command_family(command_family_fn family) { families().push_back(family); }
+
+// The built-in commands whose handlers exist.  Registration order is the
+// table's; "analyze", "offset" and "profile" belong to PCB mode only.
+cmd_entry* register_builtin_commands() {
+  struct row {
+    const char* name;
+    int min_len;
+    int mode;
+    cmd_parser_fn parser;
+  };
+  const cmd_parser_fn A = cmd_parse_view_command;
+  const cmd_parser_fn B = cmd_parse_design_command;
+  const row rows[] = {
+      {"do", 0, 0, B},
+      {"qdo", 0, 0, B},
+      {"vdo", 0, 0, B},
+      {"quit", 0, 7, A},
+      {"repaint", 0, 1, A},
+      {"unit", 0, 2, B},
+      {"wildcard", 0, 3, A},
+      {"continue", 4, 1, A},
+      {"echo", 0, 1, A},
+      {"testmessage", 0, 0, B},
+      {"show_message", 0, 0, B},
+  };
+  cmd_entry* last = nullptr;
+  for (const row& r : rows) {
+    last = add_cmd(r.name, r.min_len, r.parser, r.mode);
+    if (!last) return nullptr;
+  }
+  return last;
+}
+
+void register_all_commands() {
+  register_builtin_commands();
+  for (command_family_fn f : families()) f();
+  // Alphabetical registration list, and the table rebuilt from it.
+  std::vector<cmd_entry*> all;
+  for (cmd_entry* e = first_entry; e; e = e->next) all.push_back(e);
+  size_t n = all.size();
+  size_t h = 1;
+  while (h <= n / 9) h = 3 * h + 1;
+  for (; h > 0; h /= 3)
+    for (size_t i = h; i < n; ++i) {
+      cmd_entry* v = all[i];
+      size_t j = i;
+      while (j >= h && strings_compare_nocase(all[j - h]->name, v->name) > 0) {
+        all[j] = all[j - h];
+        j -= h;
+      }
+      all[j] = v;
+    }
+  cmd_table().clear();
+  first_entry = last_entry = nullptr;
+  for (cmd_entry* e : all) {
+    e->next = nullptr;
+    if (last_entry) last_entry->next = e;
+    else first_entry = e;
+    last_entry = e;
+    cmd_table().insert(e);
+  }
+}
+
+int parse_point_args(int (*action)(int, int)) {
+  int x, y;
+  if (read_dimension(&x) != 0 || read_dimension(&y) != 0) return 1;
+  return action(x, y);
+}
+
+int parse_box_args(int (*action)(int, int, int, int)) {
+  int x1, y1, x2, y2;
+  if (read_dimension(&x1) != 0 || read_dimension(&y1) != 0) return 1;
+  if (read_dimension(&x2) != 0) {
+    x2 = x1;
+    y2 = y1;
+  } else if (read_dimension(&y2) != 0) {
+    y2 = y1;
+  }
+  return action(x1, y1, x2, y2);
+}
+
+int parse_four_int_args(int (*action)(int, int, int, int)) {
+  int a, b, c, d;
+  if (read_dimension(&a) != 0 || read_dimension(&b) != 0 || read_dimension(&c) != 0 || read_dimension(&d) != 0)
+    return 1;
+  return action(a, b, c, d);
+}

@@ -1,0 +1,81 @@
+#include "shell/design_commands.h"
+
+#include <cstring>
+
+#include "database/units.h"
+#include "gui/draw/repaint.h"
+#include "runtime/messages.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
+#include "shell/do_files.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+bool exact(const char* word, const char* name) { return strings_equal(word, name, false); }
+
+// Do files raise the echo level of the journal; vdo runs with it at 0.
+int journal_do_level = 0;
+
+int cmd_do(const char* word) {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) {
+    report_unexpected_eof(word);
+    return 1;
+  }
+  echo_command(word);
+  journal_command(word);
+  begin_nested_command();
+  int saved_level = journal_do_level;
+  if (exact(word, "vdo")) journal_do_level = 0;
+  else ++journal_do_level;
+  try {
+    run_do_file(name);
+  } catch (...) {
+    journal_do_level = saved_level;
+    end_nested_command();
+    throw;
+  }
+  journal_do_level = saved_level;
+  end_nested_command();
+  return 0;
+}
+
+int cmd_unit() {
+  char unit[kTokenBuffer];
+  int code;
+  if (read_token(&code, unit, TOKEN_STRIP_QUOTES) != 0) {
+    report_unexpected_eof("unit");
+    return 1;
+  }
+  if (!lookup_unit(unit)) {
+    emit_message("unitUnknownSym", unit);
+    return 1;
+  }
+  set_unit(unit);
+  return 0;
+}
+
+}  // namespace
+
+int cmd_parse_design_command(const char* word) {
+  ++command_counter;
+  int result;
+  if (exact(word, "vdo") || exact(word, "do") || exact(word, "qdo")) {
+    result = cmd_do(word);
+  } else if (exact(word, "pause")) {
+    flush_pending_repaint();
+    pause_mode = true;
+    result = 0;
+  } else if (exact(word, "testmessage") || exact(word, "show_message")) {
+    result = testmessage_command();
+  } else if (exact(word, "unit")) {
+    result = cmd_unit();
+  } else {
+    return -2;
+  }
+  return result;
+}

@@ -1,0 +1,153 @@
+#include "shell/do_files.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "database/controls.h"
+#include "gui/draw/repaint.h"
+#include "runtime/messages.h"
+#include "runtime/paths.h"
+#include "runtime/termination.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
+#include "shell/journal.h"
+#include "shell/shell_state.h"
+#include "undo/undo_commands.h"
+
+bool do_file_abort = false;
+bool do_file_repaint = true;
+bool batch_mode = true;
+bool demo_switch = false;
+
+namespace {
+bool events_busy = false;
+int events_suspended = 0;
+int saved_repaint = 0;
+bool repaint_saved = false;
+int repaint_mode = 0;
+}  // namespace
+
+void set_repaint_mode(int value) {
+  repaint_mode = value;
+  set_ctrl_value("no_repaint", value);
+}
+
+void abort_do_file(const char* path) {
+  // The host framework hears of it; without one the failing command has
+  // already been reported.
+  char* text = message_text("doFileAbort", path);
+  delete[] text;
+}
+
+void run_do_file(const char* name) {
+  if (repaint_skip_requested) {
+    flush_pending_repaint();
+    return;
+  }
+  std::string path = expand_file_name(name);
+  emit_message("loadingDoFile", path.c_str());
+  if (do_file_depth >= kMaxDoFiles) {
+    emit_message("tooManyDoFile");
+    do_file_abort = true;
+    abort_do_file(path.c_str());
+    return;
+  }
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) {
+    emit_message("openfileFail", path.c_str());
+    return;
+  }
+  run_command_file(path.c_str(), f, "# ();");
+  flush_pending_repaint();
+  ++do_file_depth;
+  recompute_repaint_deferral();
+  if (!repaint_saved) {
+    saved_repaint = get_ctrl_value("no_repaint");
+    repaint_saved = true;
+  }
+  set_repaint_mode(do_file_repaint ? 0 : 2);
+  do_file_abort = false;
+  set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE, global_quote_char, '#', "# ();",
+                     nullptr);
+  int depth = work_file_depth();
+  while (source_has_more() && !do_file_abort && !stop_requested) {
+    process_pending_events();
+    if (stop_requested) break;
+    if (execute_next_command() != 0) {
+      do_file_abort = true;
+      abort_do_file(path.c_str());
+      break;
+    }
+    if (work_file_depth() != depth) break;  // the file was unwound by quit
+    end_command_line(false);
+  }
+  flush_pending_repaint();
+  flush_journal();
+  if (work_file_depth() == depth) {
+    --do_file_depth;
+    pop_work_file();
+  }
+  if (do_file_depth == 0 && repaint_saved) {
+    set_repaint_mode(saved_repaint);
+    repaint_saved = false;
+  }
+}
+
+void unwind_do_files() {
+  while (do_file_depth > 0) {
+    pop_work_file();
+    --do_file_depth;
+  }
+}
+
+int cmd_quit(bool ask_first) {
+  if (ask_first && graphics_level > 0) {
+    // The save-before-quit forms arrive with the GUI.
+    return 0;
+  }
+  journal_quit();
+  close_journal();
+  unwind_do_files();
+  throw ZORTerminationReason(0);
+}
+
+std::string read_console_command() {
+  std::fputs(pause_mode ? "# Pause command <<" : "# Enter command <", stderr);
+  std::fflush(stderr);
+  std::string line;
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(stdin)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line += static_cast<char>(c);
+  }
+  if (!any) return "quit";
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+void run_console_step() {
+  flush_pending_repaint();
+  stop_deferring_repaints();
+  stop_requested = false;
+  std::string line = read_console_command();
+  if (!line.empty() && !stop_requested) run_command(line.c_str());
+  recompute_repaint_deferral();
+}
+
+void process_pending_events() {
+  if (events_busy || events_suspended > 0) return;
+  events_busy = true;
+  begin_undo_neutral_group();
+  // Nothing to dispatch without a display or a companion link.
+  end_undo_neutral_group();
+  events_busy = false;
+}
+
+void suspend_event_processing() { ++events_suspended; }
+void resume_event_processing() {
+  if (events_suspended > 0) --events_suspended;
+}

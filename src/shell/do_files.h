@@ -1,0 +1,30 @@
+// Do files, the console and the end of the run.
+#pragma once
+
+#include <string>
+
+// Runs a command file to its end or to its first failing command.
+void run_do_file(const char* name);
+void abort_do_file(const char* path);
+void set_repaint_mode(int value);
+// "quit" ends the run at once; "quit -c" asks first.
+int cmd_quit(bool ask_first);
+void unwind_do_files();
+// Reads one console line and executes it.
+void run_console_step();
+// The prompt, then one line of standard input ("quit" at its end), of any
+// length.
+std::string read_console_command();
+void process_pending_events();
+void suspend_event_processing();
+void resume_event_processing();
+
+// Set when a command of a do file fails or the nesting limit is exceeded.
+extern bool do_file_abort;
+// While on, do files run with repaint suppression 0, else with 2.
+extern bool do_file_repaint;
+// The program runs without graphics.
+extern bool batch_mode;
+// The -demo switch.
+extern bool demo_switch;
+constexpr int kMaxDoFiles = 20;

@@ -1,0 +1,182 @@
+#include "shell/start.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "database/design.h"
+#include "reader/load_driver.h"
+#include "runtime/config_sources.h"
+#include "runtime/host.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/startup_list.h"
+#include "runtime/strings.h"
+#include "runtime/termination.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
+#include "shell/command_table.h"
+#include "shell/do_files.h"
+#include "shell/journal.h"
+#include "shell/shell_state.h"
+#include "shell/switches.h"
+
+bool stop_command_ran = false;
+bool route_file_written = false;
+bool drevo_link_enabled = true;
+
+namespace {
+std::string title = "Kestrove";
+std::string version_text;
+std::string program = "kestrove";
+bool version_only = false;
+bool startup_finished = false;
+std::string status_file_name;
+
+void make_version_lines() {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%s V%s made %s at %s", title.c_str(), product_version(), __DATE__, __TIME__);
+  version_text = buf;
+}
+}  // namespace
+
+const char* product_title() { return title.c_str(); }
+const char* product_version() { return "1.0"; }
+const char* maker_name() { return "Malvory"; }
+const char* version_line() { return version_text.c_str(); }
+const char* program_name() { return program.c_str(); }
+
+bool check_startup_files(bool report) {
+  if (!startup.has_design) {
+    return true;
+  }
+  bool problem = false;
+  auto missing = [&](const std::string& name) {
+    problem = true;
+    if (report) emit_message("fileNotFound", name.c_str());
+  };
+  auto cannot_create = [&](const std::string& name) {
+    problem = true;
+    if (report) emit_message("fileCantCreate", name.c_str());
+  };
+  if (startup.has_color && !file_exists(startup.color_file.c_str())) missing(startup.color_file);
+  if (startup.has_journal && !can_create_file(startup.journal_file.c_str())) cannot_create(startup.journal_file);
+  if (startup.has_status && !can_create_file(startup.status_file.c_str())) cannot_create(startup.status_file);
+  if (startup.has_place_status && !can_create_file(startup.place_status_file.c_str()))
+    cannot_create(startup.place_status_file);
+  if (startup.has_do && check_startup_do_files(report)) problem = true;
+  if (startup.has_wires && !file_exists(startup.wires_file.c_str())) missing(startup.wires_file);
+  if (startup.has_placement && !file_exists(startup.placement_file.c_str())) missing(startup.placement_file);
+  if (is_ic_mode() && startup.has_pe_setup && !file_exists(startup.pe_setup_file.c_str()))
+    missing(startup.pe_setup_file);
+  std::string design = design_path();
+  if (!file_exists(design.c_str())) missing(design);
+  return problem;
+}
+
+void finish_startup() {
+  if (startup_finished) return;
+  startup_finished = true;
+  echo_off_flag = startup.has_do && !startup.echo_startup_do;
+  run_startup_list();
+  echo_off_flag = false;
+  if (startup.quit_after_startup) {
+    if (stop_command_ran) return;
+    if (route_file_written || startup.route_file_wanted.empty()) cmd_quit(false);
+    else emit_message("noRouteWritten");
+  }
+}
+
+void select_main_loop() {
+  batch_mode = true;
+  // Without a display the GUI cannot start: the batch loop takes the console.
+  if (graphics_level < 0) graphics_level = 0;
+  finish_startup();
+  for (;;) run_console_step();
+}
+
+void load_initial_design() {
+  if (!startup.no_journal) open_journal();
+  load_design(design_path().c_str());
+  select_main_loop();
+}
+
+int zor_start(std::vector<std::string> args) {
+  graphics_level = 1;
+  for (const std::string& a : args)
+    if (strncasecmp(a.c_str(), "-krdmode", 8) == 0) title = "KRD pin optimization";
+  platform_code = 1;  // a UNIX build
+  for (const std::string& a : args)
+    if (strcasecmp(a.c_str(), "-nodrevo") == 0) drevo_link_enabled = false;
+  bool graphics_requested = true;
+  if (graphics_level != 0) graphics_level = -1;
+  if (!args.empty()) {
+    std::string p = path_basename(args[0].c_str());
+    size_t dot = p.rfind('.');
+    program = dot == std::string::npos || dot == 0 ? p : p.substr(0, dot);
+    args.erase(args.begin());
+  }
+  for (const std::string& a : args) {
+    if (strncasecmp(a.c_str(), "-nog", 4) == 0) graphics_level = 0, graphics_requested = false;
+    else if (a == "-bigscr") graphics_level = -1;
+    else if (a == "-zor_version") version_only = true;
+  }
+  (void)graphics_requested;
+  // The runtime takes its own switches out of the arguments.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int argc = static_cast<int>(argv.size()) - 1;
+  ulib_init(argc, argv.data(), execute_command_string, "main_window", "msg_txt", "menubar");
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) rest.push_back(argv[static_cast<size_t>(i)]);
+  args = rest;
+  set_startup_do_runner(run_do_file);
+  for (const std::string& a : args)
+    if (a == "-help" || a == "-usage") {
+      print_switch_help();
+      throw ZORTerminationReason(0);
+    }
+  // Messages may go to a file from the start.
+  std::string output_name;
+  bool design_named = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o") {
+      if (i + 1 < args.size()) output_name = args[i + 1];
+      break;
+    }
+    if (!design_named && !args[i].empty() && args[i][0] != '-') design_named = true;
+  }
+  if (!output_name.empty()) set_message_output_file(output_name.c_str());
+  make_version_lines();
+  if (version_only) {
+    out_printf("%s\n", version_line());
+    std::fflush(stdout);
+    throw ZORTerminationReason(14);
+  }
+  register_all_commands();
+  emit_message("oneCharString", version_line());
+  char *host = nullptr, *system = nullptr, *processor = nullptr;
+  host_identification(&host, &system, &processor);
+  emit_message("executionPlatform", host, system, processor);
+  free_string(host);
+  free_string(system);
+  free_string(processor);
+  parse_command_switches(args);
+  if (check_startup_files(true)) {
+    out_printf("# Program could not open the design file.\n");
+    std::fflush(stdout);
+    throw ZORTerminationReason(3);
+  }
+  set_output_directory(startup.design_dir.c_str());
+  if (message_output_file() != stdout) emit_message("logFileName", startup.output_file.c_str());
+  status_file_name = startup.has_status ? startup.status_file
+                                        : std::string(make_path(startup.design_dir.c_str(), "monitor.sts"));
+  ::unlink(expand_file_name(status_file_name.c_str()).c_str());
+  load_initial_design();
+  return 0;
+}

@@ -1,0 +1,27 @@
+// Start-up of the program: switches, runtime, commands, journal, design,
+// start-up list and the main loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs the program with its arguments (ZOR_OPTIONS already merged); ends the
+// run by throwing the termination exception.
+int zor_start(std::vector<std::string> args);
+bool check_startup_files(bool report);
+void load_initial_design();
+void select_main_loop();
+void finish_startup();
+
+const char* product_title();
+const char* product_version();
+const char* maker_name();
+// "<title> V<version> made <date> at <time>".
+const char* version_line();
+const char* program_name();
+// Set by the command "stop": -quit does not quit after the start-up list.
+extern bool stop_command_ran;
+// Set by the writers when a route file was written (-quit waits for it).
+extern bool route_file_written;
+// Whether the extension-language link may start (-nodrevo clears it).
+extern bool drevo_link_enabled;

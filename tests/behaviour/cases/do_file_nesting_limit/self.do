@@ -1,0 +1,2 @@
+testmessage oneCharString again
+do self.do

@@ -1,0 +1,3 @@
+testmessage twoStringShow first line
+bogus_command 1 2
+testmessage oneCharString never

@@ -1,0 +1,2 @@
+do inner.do
+testmessage oneCharString "outer goes on"

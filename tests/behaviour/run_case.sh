@@ -1,0 +1,76 @@
+#!/bin/sh
+# Runs one behaviour case as a user meets it: kestrove in a scratch copy of
+# the case folder, with the case's arguments and standard input; the exit
+# status, the messages and the files written are compared with the expected
+# ones beside the case.
+#
+#   run_case.sh <kestrove> <case folder>
+#
+# A case folder holds:
+#   args       the command line (one line, split by the shell)
+#   stdin      optional: fed to standard input (else nothing)
+#   status     the expected exit status (default 0)
+#   expected   the expected standard output and error, merged, after the
+#              lines that change from run to run are normalised
+#   env        optional: VAR=value lines set for the run
+#   files/     optional: files that the run must write, compared byte for byte
+# With KV_UPDATE_EXPECTED=1 the run writes "expected" (and "status") instead.
+# The designs of tests/behaviour/designs are there too.
+set -u
+prog=$1
+case_dir=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/kvcase.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+# The shared designs first, so that a case may bring its own.
+cp -R "$here"/designs/. "$work"/
+cp -R "$case_dir"/. "$work"/
+rm -rf "$work/files"
+cd "$work" || exit 2
+if [ -f env ]; then
+  while IFS= read -r line; do
+    [ -n "$line" ] && export "$line"
+  done < env
+fi
+export XDG_CONFIG_HOME="$work/.config"
+args=$(cat args)
+if [ -f stdin ]; then
+  eval "\"$prog\" $args" < stdin > output.raw 2>&1
+else
+  eval "\"$prog\" $args" < /dev/null > output.raw 2>&1
+fi
+status=$?
+want_status=0
+[ -f status ] && want_status=$(cat status)
+# Lines that differ from build to build and run to run.
+sed -e 's/^# Kestrove V[0-9.]* made .* at [0-9:]*$/# Kestrove V<version>/' \
+    -e 's/^# Running on: .*/# Running on: <platform>/' \
+    -e 's/[0-9]\{10\}\.did/<stamp>.did/g' \
+    -e "s#$work#<work>#g" \
+    output.raw > output
+if [ "${KV_UPDATE_EXPECTED:-}" = 1 ]; then
+  # Writing the expected messages of a new case; review them before committing.
+  cp output "$case_dir/expected"
+  [ "$status" != 0 ] && echo "$status" > "$case_dir/status"
+  exit 0
+fi
+fail=0
+if [ "$status" != "$want_status" ]; then
+  echo "exit status $status, expected $want_status"
+  fail=1
+fi
+if ! diff -u expected output; then
+  echo "--- messages differ (expected vs. actual above)"
+  fail=1
+fi
+if [ -d "$case_dir/files" ]; then
+  for f in "$case_dir"/files/*; do
+    name=$(basename "$f")
+    if ! cmp -s "$f" "$name"; then
+      echo "--- written file $name differs:"
+      diff -u "$f" "$name" | head -40
+      fail=1
+    fi
+  done
+fi
+exit $fail
