@@ -15,7 +15,7 @@ build/run/build.ninja: | deps
 
 run: deps build/run/build.ninja
 	cmake --build build/run --target kestrove -j $(JOBS)
-	cd examples && ../build/run/kestrove -nograph board.dsn -do demo.do
+	cd examples && ../build/run/src/kestrove -nograph board.dsn -vdo demo.do -nodid
 
 build/test/build.ninja: | deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \

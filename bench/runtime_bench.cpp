@@ -102,3 +102,70 @@ void FastHashSmallClear_peer(benchmark::State& state) {
 BENCHMARK(FastHashSmallClear_peer)->Name("fasthash_16_then_clear/peer");
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Data-file tokens of the largest real design against a plain read of the
+// same bytes.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+
+namespace {
+
+std::string largest_design() {
+  namespace fs = std::filesystem;
+  std::string best;
+  uintmax_t size = 0;
+  if (!fs::is_directory(KV_DESIGNS_DIR)) return best;
+  for (const auto& e : fs::recursive_directory_iterator(KV_DESIGNS_DIR))
+    if (e.is_regular_file() && e.path().extension() == ".dsn" && e.file_size() > size) {
+      size = e.file_size();
+      best = e.path();
+    }
+  return best;
+}
+
+void DesignTokens_ours(benchmark::State& state) {
+  std::string path = largest_design();
+  if (path.empty()) {
+    state.SkipWithError("no designs folder");
+    return;
+  }
+  long tokens = 0;
+  for (auto _ : state) {
+    push_data_descriptor(path.c_str(), ::open(path.c_str(), O_RDONLY), "# ();");
+    char buf[kTokenBuffer];
+    int code;
+    while (read_token(&code, buf, 0) == 0) ++tokens;
+    pop_work_file();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+  state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
+}
+BENCHMARK(DesignTokens_ours)->Name("design_tokens_largest/ours")->Unit(benchmark::kMillisecond);
+
+void DesignTokens_peer(benchmark::State& state) {
+  std::string path = largest_design();
+  if (path.empty()) {
+    state.SkipWithError("no designs folder");
+    return;
+  }
+  std::vector<char> buf(65536);
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    long sum = 0;
+    ssize_t n;
+    while ((n = ::read(fd, buf.data(), buf.size())) > 0) sum += n;
+    ::close(fd);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(DesignTokens_peer)->Name("design_tokens_largest/peer")->Unit(benchmark::kMillisecond);
+
+}  // namespace

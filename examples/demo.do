@@ -1,2 +1,5 @@
-# The bundled example: what the program can do so far.
+# The bundled example: what the program does so far with a design.
+testmessage showCurrTime example_run
+unit mm
+testmessage oneCharString units_set_to_mm
 quit

@@ -29,9 +29,12 @@ bool token_error_context_enabled = false;
 
 namespace {
 
+// A line is echoed and journalled once each; it is done (and may be dropped)
+// once journalled.
 struct queued_line {
   std::string text;
   bool executed = false;
+  bool echoed = false;
 };
 using command_queue = std::vector<queued_line>;
 
@@ -211,7 +214,7 @@ int run_command_text(const char* text, command_step_fn step) {
 
 void queue_command_line(const char* text) {
   if (!text || !*text) return;
-  queue.push_back({text, false});
+  queue.push_back({text, false, false});
 }
 
 int queue_command_lines(const char* text) {
@@ -239,7 +242,7 @@ void note_item_read() {
 void mark_statement_executed() {
   for (queued_line& l : queue) {
     if (l.executed) continue;
-    l.executed = true;
+    l.executed = l.echoed = true;
     if (l.text.find(';') != std::string::npos || if_block_flag) break;
   }
 }
@@ -261,7 +264,7 @@ void drop_executed_text() {
         t.find_first_not_of(" \t\n", semi + 1) != std::string::npos) {
       t.erase(0, semi + 1);
       t.erase(0, t.find_first_not_of(" \t"));
-      queue[i].executed = false;
+      queue[i].executed = queue[i].echoed = false;
       queue.erase(queue.begin(), queue.begin() + static_cast<long>(i));
       return;
     }
@@ -277,7 +280,7 @@ void drop_executed_text() {
 
 void echo_command(const char* kind) {
   if (echo_off_flag) {
-    for (queued_line& l : queue) l.executed = true;
+    for (queued_line& l : queue) l.echoed = true;
     return;
   }
   if (std::strcmp(kind, "echo") == 0) {
@@ -291,13 +294,13 @@ void echo_command(const char* kind) {
     return;
   }
   for (queued_line& l : queue) {
-    if (l.executed) continue;
+    if (l.echoed) continue;
     std::string word = first_word(l.text);
     if (word.empty()) continue;
     if (tracking_command_word && strings_equal(word.c_str(), tracking_command_word, false)) continue;
     bool prefix = do_prefix_command_word && strings_equal(word.c_str(), do_prefix_command_word, false);
     output_echo(statement_text(l.text, prefix ? "# " : ""));
-    l.executed = true;
+    l.echoed = true;
     if (l.text.find(';') != std::string::npos || if_block_flag) break;
   }
 }

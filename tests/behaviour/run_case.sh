@@ -13,7 +13,9 @@
 #   expected   the expected standard output and error, merged, after the
 #              lines that change from run to run are normalised
 #   env        optional: VAR=value lines set for the run
-#   files/     optional: files that the run must write, compared byte for byte
+#   files/     optional: files that the run must write, compared after the
+#              same normalisation
+#   absent     optional: file name patterns that the run must not write
 # With KV_UPDATE_EXPECTED=1 the run writes "expected" (and "status") instead.
 # The designs of tests/behaviour/designs are there too.
 set -u
@@ -43,15 +45,20 @@ status=$?
 want_status=0
 [ -f status ] && want_status=$(cat status)
 # Lines that differ from build to build and run to run.
-sed -e 's/^# Kestrove V[0-9.]* made .* at [0-9:]*$/# Kestrove V<version>/' \
-    -e 's/^# Running on: .*/# Running on: <platform>/' \
-    -e 's/[0-9]\{10\}\.did/<stamp>.did/g' \
-    -e "s#$work#<work>#g" \
-    output.raw > output
+normalise() {
+  sed -e 's/^\(# \)\{0,1\}Kestrove V[0-9.]* made .* at [0-9:]*$/\1Kestrove V<version>/' \
+      -e 's/^# Running on: .*/# Running on: <platform>/' \
+      -e 's/[0-9]\{10\}\.did/<stamp>.did/g' \
+      -e "s#$work#<work>#g" "$1"
+}
+normalise output.raw > output
 if [ "${KV_UPDATE_EXPECTED:-}" = 1 ]; then
   # Writing the expected messages of a new case; review them before committing.
   cp output "$case_dir/expected"
   [ "$status" != 0 ] && echo "$status" > "$case_dir/status"
+  if [ -d "$case_dir/files" ]; then
+    for f in "$case_dir"/files/*; do normalise "$(basename "$f")" > "$f"; done
+  fi
   exit 0
 fi
 fail=0
@@ -66,11 +73,21 @@ fi
 if [ -d "$case_dir/files" ]; then
   for f in "$case_dir"/files/*; do
     name=$(basename "$f")
-    if ! cmp -s "$f" "$name"; then
+    if [ ! -f "$name" ]; then
+      echo "--- file $name was not written"
+      fail=1
+    elif ! normalise "$name" | cmp -s "$f" -; then
       echo "--- written file $name differs:"
-      diff -u "$f" "$name" | head -40
+      normalise "$name" | diff -u "$f" - | head -40
       fail=1
     fi
   done
+fi
+if [ -f "$case_dir/absent" ]; then
+  while IFS= read -r pattern; do
+    for f in $pattern; do
+      [ -e "$f" ] && { echo "--- $f must not be written"; fail=1; }
+    done
+  done < "$case_dir/absent"
 fi
 exit $fail

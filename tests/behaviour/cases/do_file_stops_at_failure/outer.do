@@ -1,2 +1,2 @@
 do inner.do
-testmessage oneCharString "outer goes on"
+testmessage oneCharString outer_goes_on

@@ -1,0 +1,2 @@
+#ifdef WIN
+testmessage oneCharString inside_a_false_section

@@ -1,0 +1,31 @@
+#!/bin/sh
+# A signal ends the run with its termination code: an interrupt with 9, a
+# crash with 11 after saying what happened.
+#   signals.sh <kestrove> <designs folder>
+set -u
+prog=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/kvsig.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+cp "$2"/board.dsn "$work"/
+cd "$work" || exit 2
+export XDG_CONFIG_HOME="$work/.config"
+fail=0
+for case in "INT 9 interrupted" "SEGV 11 Fatal error" "TERM 9 interrupted"; do
+  set -- $case
+  mkfifo in
+  "$prog" -nograph board.dsn -nodid < in > out 2>&1 &
+  pid=$!
+  exec 3> in            # keeps the program waiting for a command
+  sleep 1
+  kill -"$1" "$pid"
+  wait "$pid"
+  status=$?
+  exec 3>&-
+  if [ "$status" != "$2" ] || ! grep -q "$3" out; then
+    echo "SIG$1: exit status $status (expected $2)"
+    cat out
+    fail=1
+  fi
+  rm -f in out
+done
+exit $fail

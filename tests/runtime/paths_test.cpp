@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "database/units.h"
+#include "runtime/config_sources.h"
+#include "runtime/home.h"
+#include "runtime/number_texts.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
+#include "support/capture.h"
+
+namespace {
+
+TEST(Paths, ExpansionOfTheSpecialPrefixes) {
+  set_output_directory("/out/dir");
+  EXPECT_EQ(expand_file_name("$/w.w"), "/out/dir/w.w");
+  EXPECT_EQ(expand_file_name("~/x.do"), user_home_dir_value() + "/x.do");
+  EXPECT_EQ(expand_file_name("plain.do"), "plain.do");
+  set_design_name_facts("/d/board.dsn", "board", "ID7");
+  EXPECT_EQ(expand_file_name("$/$dsn_$designID.ses"), "/out/dir/board_ID7.ses");
+  EXPECT_EQ(expand_file_name("$designFile.bak"), "/d/board.dsn.bak");
+  EXPECT_EQ(expand_file_name_in(nullptr, "x"), nullptr);
+  EXPECT_EQ(expand_file_name_in("/b", ""), nullptr);
+  set_design_name_facts(nullptr, nullptr, nullptr);
+  set_output_directory(".");
+}
+
+TEST(Paths, Pieces) {
+  struct {
+    const char* path;
+    const char* dir;
+    const char* base;
+  } cases[] = {
+      {"/a/b/file", "/a/b", "file"}, {"file", ".", "file"}, {"dir/", ".", ""}, {"/file", "", "file"},
+  };
+  for (auto& c : cases) {
+    EXPECT_STREQ(path_dirname(c.path), c.dir) << c.path;
+    EXPECT_STREQ(path_basename(c.path), c.base) << c.path;
+  }
+  EXPECT_STREQ(make_path(".", "f"), "./f");
+  EXPECT_STREQ(make_path("", "f"), "f");
+  EXPECT_STREQ(path_join("d/", "f"), "d/f");
+  EXPECT_TRUE(is_explicit_path("./x"));
+  EXPECT_FALSE(is_explicit_path("x/y"));
+}
+
+TEST(Paths, TenRotatingBuffers) {
+  const char* first = path_basename("/x/first");
+  for (int i = 0; i < 9; ++i) path_basename("/x/other");
+  EXPECT_STREQ(first, "first");
+  path_basename("/x/eleventh");
+  EXPECT_STREQ(first, "eleventh");
+}
+
+TEST(Paths, CompressedVariantsCountAsPresent) {
+  char dir[] = "/tmp/kvpathXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string gz = std::string(dir) + "/board.dsn.gz";
+  std::ofstream(gz) << "x";
+  EXPECT_TRUE(file_exists((std::string(dir) + "/board.dsn").c_str()));
+  EXPECT_FALSE(file_exists((std::string(dir) + "/other.dsn").c_str()));
+  std::remove(gz.c_str());
+  ::rmdir(dir);
+}
+
+TEST(Paths, TemporaryFilesAreNewAndPrivate) {
+  std::string a, b;
+  int fa = make_temporary_file("err", a);
+  int fb = make_temporary_file("err", b);
+  ASSERT_GE(fa, 0);
+  ASSERT_GE(fb, 0);
+  EXPECT_NE(a, b);
+  struct stat st;
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "readable by the user only";
+  EXPECT_EQ(a.substr(a.size() - 4), ".err");
+  ::close(fa);
+  ::close(fb);
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+}
+
+TEST(ConfigSources, FileWinsOverTheBuiltInDefinition) {
+  char dir[] = "/tmp/kvcfgXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  register_builtin_definition("kvtestsrc", "builtin");
+  set_gui_dir_list(dir);
+  char* none = find_config_file("kvtestsrc");
+  EXPECT_EQ(none, nullptr);
+  std::string file = std::string(dir) + "/kvtestsrc.cfg";
+  std::ofstream(file) << "fromfile\n";
+  char* found = find_config_file("kvtestsrc");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(std::string(found), file);
+  free_string(found);
+  char* absolute = find_config_file("/nonexistent/thing");
+  EXPECT_STREQ(absolute, "/nonexistent/thing.cfg");
+  free_string(absolute);
+  no_internal_definitions = true;
+  std::remove(file.c_str());
+  EXPECT_EQ(open_config_source("kvtestsrc"), 1) << "no file and no built-in definitions";
+  no_internal_definitions = false;
+  EXPECT_EQ(open_config_source("kvtestsrc"), 0);
+  close_config_source();
+  set_gui_dir_list(".");
+  ::rmdir(dir);
+}
+
+TEST(NumberTexts, TrimmedRealsAndSuffixes) {
+  reset_units();
+  output_capture cap;
+  set_master_unit("MM", 100000000);
+  char buf[64];
+  EXPECT_STREQ(format_real_trimmed(12345, buf, 2), "0.00012");
+  EXPECT_STREQ(format_real_trimmed(1250000000, buf, 3), "12.5");
+  EXPECT_STREQ(format_real_trimmed(0, buf, 3), "0");
+  reset_units();
+  char name[32] = "U1";
+  append_suffix_name(name, "top");
+  EXPECT_STREQ(name, "U1_top");
+  int values[] = {1, 1, 2, 2, 2, 3, 1};
+  int count = 7;
+  unique_pass(values, &count, sizeof(int), [](const void* a, const void* b) {
+    return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+  });
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(values[3], 1);
+}
+
+}  // namespace
