@@ -15,6 +15,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "shell/shell_state.h"
 
@@ -575,7 +576,8 @@ int emit_message_entry(msg_def* e, const char* mnemonic, const char* const args[
     to_std = true;
   }
   if (e->destinations & DEST_MSG_AREA) {
-    if (message_area_text != text) message_area_text = text;
+    message_area_text = text;
+    show_in_message_area(text);
   }
   if (e->destinations & DEST_OFILE) {
     bool is_std = ofile == stdout || ofile == stderr;
@@ -732,7 +734,10 @@ void set_message_output_file(const char* file_name) {
   ofile_name = file_name;
 }
 
-void clear_message_area() { message_area_text.clear(); }
+void clear_message_area() {
+  message_area_text.clear();
+  show_in_message_area("");
+}
 const char* last_message_area_text() { return message_area_text.c_str(); }
 
 int testmessage_command() {

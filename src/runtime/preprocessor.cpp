@@ -10,6 +10,7 @@
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/variables.h"
 #include "shell/shell_state.h"
 
 bool dataprep_flag = false;
@@ -17,14 +18,11 @@ bool dataprep_flag = false;
 namespace {
 const char* symbols[8] = {"PCB", "", "UNIX", "WIN_SHELL_NOT_UPDATED", "_ALLOW_ONLY_HASHFILL", "NONAPI", "SLA",
                           "NOALIVH"};
-variable_defines_fn variable_lookup = nullptr;
 
 void report_directive_error(const LineBasedLexer& s) {
   emit_message("showErrorToken", s.name().c_str(), format_int(s.line_count), "1", s.line_.c_str());
 }
 }  // namespace
-
-void set_variable_symbol_lookup(variable_defines_fn fn) { variable_lookup = fn; }
 
 void recompute_preprocessor_symbols() {
   symbols[0] = is_ic_mode() ? "IC" : "PCB";
@@ -41,7 +39,7 @@ void recompute_preprocessor_symbols() {
 bool preprocessor_symbol_defined(const char* name) {
   for (const char* s : symbols)
     if (*s && std::strcmp(s, name) == 0) return true;
-  int v = variable_lookup ? variable_lookup(name) : -1;
+  int v = variable_defines_symbol(name);
   if (v >= 0) return v == 1;
   if (std::strcmp(name, "ZOR_MINIMAL_GUI") == 0 || std::strcmp(name, "KESTROVE_LITE") == 0 ||
       std::strcmp(name, "KESTROVE_VIEWER") == 0) {

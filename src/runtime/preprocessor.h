@@ -15,7 +15,3 @@ bool preprocessor_symbol_defined(const char* name);
 void recompute_preprocessor_symbols();
 // Set with the data-preparation mode.
 extern bool dataprep_flag;
-// How a command-language variable defines a symbol; installed by the
-// variables when they exist.
-using variable_defines_fn = int (*)(const char* name);  // 1 defined, 0 not, -1 no such variable
-void set_variable_symbol_lookup(variable_defines_fn fn);

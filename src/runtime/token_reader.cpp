@@ -331,7 +331,9 @@ char* read_paren_group(bool report) {
 
 int end_command_line(bool report) {
   if (LineBasedLexer* ls = active_line_source()) {
-    if (ls->stopped_at_semicolon || ls->current >= ls->item_count()) return 0;
+    // A line of which nothing was taken (a look-ahead put its first token
+    // back) holds the next statement.
+    if (ls->stopped_at_semicolon || ls->current == 0 || ls->current >= ls->item_count()) return 0;
     if (ls->options & SEMICOLON_SEPARATES) {
       int skipped = 0;
       int k = ls->current + 1;

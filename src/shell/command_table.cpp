@@ -4,6 +4,7 @@
 
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
+#include "runtime/shell_commands.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "shell/design_commands.h"
@@ -94,6 +95,7 @@ cmd_entry* register_builtin_commands() {
 void register_all_commands() {
   register_builtin_commands();
   for (command_family_fn f : families()) f();
+  register_shell_commands();
   // Alphabetical registration list, and the table rebuilt from it.
   std::vector<cmd_entry*> all;
   for (cmd_entry* e = first_entry; e; e = e->next) all.push_back(e);

@@ -1,0 +1,452 @@
+#include "runtime/expressions.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/controls.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+#include "shell/named_tables.h"
+#include "runtime/hash_table.h"
+
+namespace {
+
+const char* const kKeywords[] = {">=", "<=", "==", "!=", "&&", "||", nullptr};
+const char* const kDelimiters = "# ();><=!-+*/%|";
+
+enum tok_kind { T_END, T_NUM, T_STR, T_OP };
+
+struct tok {
+  tok_kind kind = T_END;
+  typed_value value;
+  std::string op;
+};
+
+// Thrown to stop parsing at the first error; the evaluation then fails.
+struct parse_stop {};
+
+class expression_parser {
+ public:
+  int run(typed_value& result) {
+    try {
+      advance();
+      expect("(");
+      typed_value v = comma();
+      expect(")");
+      if (cur_.kind != T_END) syntax_error();
+      if (failed_) return builtin_failed_ ? -1 : 1;
+      result = v;
+      return 0;
+    } catch (const parse_stop&) {
+      return builtin_failed_ ? -1 : 1;
+    }
+  }
+
+ private:
+  tok cur_;
+  bool failed_ = false;
+  bool builtin_failed_ = false;
+
+  [[noreturn]] void syntax_error() {
+    out_fprintf(stderr, "Expression parsing error: %s\n", "syntax error");
+    failed_ = true;
+    throw parse_stop();
+  }
+
+  bool is_op(const char* op) const { return cur_.kind == T_OP && cur_.op == op; }
+
+  void expect(const char* op) {
+    if (!is_op(op)) syntax_error();
+    advance();
+  }
+
+  static bool is_string(const typed_value& v) { return v.kind == VALUE_STRING; }
+  static double real_of(const typed_value& v) { return v.kind == VALUE_REAL ? v.r : v.i; }
+  static bool truth(const typed_value& v) { return v.kind == VALUE_REAL ? v.r != 0.0 : v.i != 0; }
+  static typed_value make_int(int32_t i) {
+    typed_value v;
+    v.set_int(i);
+    return v;
+  }
+  static typed_value make_real(double r) {
+    typed_value v;
+    v.set_real(r);
+    return v;
+  }
+  void need_number(const typed_value& v) {
+    if (is_string(v)) syntax_error();
+  }
+
+  // ---- lexer
+
+  void advance() {
+    char buf[kTokenBuffer];
+    int code;
+    cur_ = tok();
+    if (read_token(&code, buf, 0) != 0) {
+      cur_.kind = T_END;
+      return;
+    }
+    std::string t = buf;
+    if (code == TOKEN_INT && t != "-" && t != "+") {
+      cur_.kind = T_NUM;
+      cur_.value.set_int(std::atoi(t.c_str()));
+      return;
+    }
+    if (code == TOKEN_REAL) {
+      cur_.kind = T_NUM;
+      cur_.value.set_real(std::atof(t.c_str()));
+      return;
+    }
+    if (std::isalpha(static_cast<unsigned char>(t[0])) || t[0] == '@') {
+      variable_or_function(t);
+      return;
+    }
+    if (t[0] == '&' && t != "&&" && t.size() > 1) {
+      int v = get_ctrl_value(t.c_str() + 1);
+      cur_.kind = T_NUM;
+      cur_.value.set_int(v > 0 ? v : 0);
+      return;
+    }
+    if (t[0] == '\'') {
+      if (t.size() < 2 || t.back() != '\'') {
+        out_fprintf(stderr, "Expression parsing error: %s\n", "Bad string: missing trailing quote\n");
+        failed_ = true;
+        throw parse_stop();
+      }
+      cur_.kind = T_STR;
+      cur_.value.set_string(t.substr(1, t.size() - 2).c_str());
+      return;
+    }
+    if (t.size() == 1 && std::strchr("()+-*/%<>!?:,", t[0])) {
+      cur_.kind = T_OP;
+      cur_.op = t;
+      return;
+    }
+    for (const char* const* k = kKeywords; *k; ++k)
+      if (t == *k) {
+        cur_.kind = T_OP;
+        cur_.op = t;
+        return;
+      }
+    out_fprintf(stderr, "bad token: %s\n", t.c_str());
+    failed_ = true;
+    throw parse_stop();
+  }
+
+  void variable_or_function(const std::string& name) {
+    if (const typed_value* v = gui_variable_value(name.c_str())) {
+      cur_.kind = v->kind == VALUE_STRING ? T_STR : T_NUM;
+      cur_.value = *v;
+      return;
+    }
+    int r;
+    if (name == "zor_msg") r = builtin_zor_msg();
+    else if (name == "isa") r = builtin_isa();
+    else if (name == "is_selected") r = builtin_is_selected();
+    else if (name == "is_nonblank") r = builtin_is_nonblank();
+    else if (name == "strlen") r = builtin_strlen();
+    else {
+      emit_message("unknownVariable", name.c_str());
+      failed_ = true;
+      r = -1;
+      cur_.kind = T_NUM;
+      cur_.value.set_int(r);
+      return;
+    }
+    if (r == -1) builtin_failed_ = failed_ = true;
+    cur_.kind = T_NUM;
+    cur_.value.set_int(r);
+  }
+
+  // ---- built-in functions: each reads the group that follows its name
+
+  static std::string group_or_empty() {
+    char* g = read_paren_group(false);
+    std::string s = g ? g : "";
+    free_string(g);
+    return s;
+  }
+
+  // The tokens of a group, read again as a command string.
+  static std::vector<std::string> group_tokens(const std::string& group, const char* delimiters) {
+    std::vector<std::string> out;
+    run_command_string(group.c_str(), delimiters);
+    set_command_syntax(0, '"', '#', delimiters, nullptr);
+    char buf[kTokenBuffer];
+    int code;
+    while (read_token(&code, buf, TOKEN_STRIP_QUOTES) == 0) out.push_back(buf);
+    pop_work_file();
+    return out;
+  }
+
+  int builtin_zor_msg() {
+    if (!next_item_is_paren()) {
+      char buf[kTokenBuffer];
+      int code;
+      read_token(&code, buf, 0);
+      emit_message("expectedParens", buf, "zor_msg");
+      return -1;
+    }
+    std::vector<std::string> t = group_tokens(group_or_empty(), " ()");
+    std::vector<std::string> words;
+    for (const std::string& w : t)
+      if (w != "(" && w != ")") words.push_back(w);
+    if (words.empty()) return 0;
+    const char* a[10] = {};
+    for (size_t i = 1; i < words.size() && i <= 10; ++i) a[i - 1] = words[i].c_str();
+    return emit_message(words[0].c_str(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]) == 0 ? 1 : 0;
+  }
+
+  int builtin_isa() {
+    std::vector<std::string> t = group_tokens(group_or_empty(), "# ()");
+    if (t.size() != 4 || t[0] != "(" || t[3] != ")") {
+      emit_message("expectedParens", "isa", "isa");
+      return -1;
+    }
+    const std::string& name = t[1];
+    const std::string& kind = t[2];
+    hash_table* table = nullptr;
+    if (kind == "net") table = &net_table();
+    else if (kind == "component") table = &component_table();
+    else if (kind == "class") table = &class_table();
+    else if (kind == "cluster" || kind == "group" || kind == "group_set" || kind == "rc_cluster" ||
+             kind == "rfile" || kind == "wfile")
+      return 0;
+    else {
+      emit_message("unknownOption", "isa", kind.c_str());
+      return -1;
+    }
+    return table->find(name.c_str()) ? 1 : 0;
+  }
+
+  int builtin_is_selected() {
+    group_or_empty();
+    return 0;
+  }
+
+  int builtin_is_nonblank() {
+    if (!next_item_is_paren()) {
+      emit_message("expectedParens", "", "isnonblank");
+      return -1;
+    }
+    std::vector<std::string> t = group_tokens(group_or_empty(), " ()");
+    int words = 0;
+    for (const std::string& w : t)
+      if (w != "(" && w != ")") ++words;
+    return words > 0 ? 1 : 0;
+  }
+
+  int builtin_strlen() {
+    std::string g = group_or_empty();
+    if (g.size() < 2) return 0;
+    return static_cast<int>(g.size()) - 2;
+  }
+
+  // ---- grammar, lowest precedence first
+
+  typed_value comma() {
+    typed_value v = ternary();
+    while (is_op(",")) {
+      need_number(v);
+      advance();
+      v = ternary();
+      need_number(v);
+    }
+    return v;
+  }
+
+  typed_value ternary() {
+    typed_value c = logical_or();
+    if (!is_op("?")) return c;
+    need_number(c);
+    advance();
+    typed_value a = ternary();
+    expect(":");
+    typed_value b = ternary();
+    if (is_string(a) != is_string(b)) syntax_error();
+    if (is_string(a)) return truth(c) ? a : b;
+    if (a.kind == VALUE_REAL || b.kind == VALUE_REAL) return make_real(truth(c) ? real_of(a) : real_of(b));
+    return truth(c) ? a : b;
+  }
+
+  typed_value logical_or() {
+    typed_value v = logical_and();
+    while (is_op("||")) {
+      need_number(v);
+      advance();
+      typed_value r = logical_and();
+      need_number(r);
+      v = make_int(truth(v) || truth(r));
+    }
+    return v;
+  }
+
+  typed_value logical_and() {
+    typed_value v = equality();
+    while (is_op("&&")) {
+      need_number(v);
+      advance();
+      typed_value r = equality();
+      need_number(r);
+      v = make_int(truth(v) && truth(r));
+    }
+    return v;
+  }
+
+  static int compare(const typed_value& a, const typed_value& b) {
+    if (is_string(a)) return std::strcmp(a.s ? a.s : "", b.s ? b.s : "");
+    if (a.kind == VALUE_INT && b.kind == VALUE_INT) return a.i < b.i ? -1 : a.i > b.i ? 1 : 0;
+    double x = real_of(a), y = real_of(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+
+  typed_value equality() {
+    typed_value v = relational();
+    while (is_op("==") || is_op("!=")) {
+      bool eq = cur_.op == "==";
+      advance();
+      typed_value r = relational();
+      if (is_string(v) != is_string(r)) syntax_error();
+      int c = compare(v, r);
+      v = make_int(eq ? c == 0 : c != 0);
+    }
+    return v;
+  }
+
+  typed_value relational() {
+    typed_value v = additive();
+    while (is_op("<") || is_op(">") || is_op("<=") || is_op(">=")) {
+      std::string op = cur_.op;
+      advance();
+      typed_value r = additive();
+      if (is_string(v) != is_string(r)) syntax_error();
+      int c = compare(v, r);
+      bool t = op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0;
+      v = make_int(t);
+    }
+    return v;
+  }
+
+  typed_value additive() {
+    typed_value v = multiplicative();
+    while (is_op("+") || is_op("-")) {
+      bool plus = cur_.op == "+";
+      advance();
+      typed_value r = multiplicative();
+      if (is_string(v) || is_string(r)) {
+        if (!plus || !is_string(v) || !is_string(r)) syntax_error();
+        std::string joined = std::string(v.s ? v.s : "") + (r.s ? r.s : "");
+        v.set_string(joined.c_str());
+        continue;
+      }
+      if (v.kind == VALUE_INT && r.kind == VALUE_INT)
+        v = make_int(static_cast<int32_t>(plus ? static_cast<uint32_t>(v.i) + static_cast<uint32_t>(r.i)
+                                               : static_cast<uint32_t>(v.i) - static_cast<uint32_t>(r.i)));
+      else
+        v = make_real(plus ? real_of(v) + real_of(r) : real_of(v) - real_of(r));
+    }
+    return v;
+  }
+
+  typed_value multiplicative() {
+    typed_value v = unary();
+    while (is_op("*") || is_op("/") || is_op("%")) {
+      char op = cur_.op[0];
+      advance();
+      typed_value r = unary();
+      need_number(v);
+      need_number(r);
+      if (op == '*') {
+        if (v.kind == VALUE_INT && r.kind == VALUE_INT)
+          v = make_int(static_cast<int32_t>(static_cast<int64_t>(v.i) * r.i));
+        else
+          v = make_real(real_of(v) * real_of(r));
+        continue;
+      }
+      bool zero = r.kind == VALUE_REAL ? r.r == 0.0 : r.i == 0;
+      int32_t ri = r.kind == VALUE_REAL ? static_cast<int32_t>(r.r) : r.i;
+      if (op == '%' && ri == 0) zero = true;
+      if (zero) {
+        emit_message("divideByZero");
+        failed_ = true;
+        throw parse_stop();
+      }
+      if (op == '/') {
+        if (v.kind == VALUE_INT && r.kind == VALUE_INT)
+          v = make_int(v.i == INT32_MIN && r.i == -1 ? INT32_MIN : v.i / r.i);
+        else
+          v = make_real(real_of(v) / real_of(r));
+      } else {
+        int32_t li = v.kind == VALUE_REAL ? static_cast<int32_t>(v.r) : v.i;
+        v = make_int(li == INT32_MIN && ri == -1 ? 0 : li % ri);
+      }
+    }
+    return v;
+  }
+
+  typed_value unary() {
+    if (is_op("!")) {
+      advance();
+      typed_value v = unary();
+      need_number(v);
+      return make_int(!truth(v));
+    }
+    if (is_op("-")) {
+      advance();
+      typed_value v = unary();
+      need_number(v);
+      if (v.kind == VALUE_REAL) return make_real(-v.r);
+      return make_int(static_cast<int32_t>(0u - static_cast<uint32_t>(v.i)));
+    }
+    return primary();
+  }
+
+  typed_value primary() {
+    if (cur_.kind == T_NUM || cur_.kind == T_STR) {
+      typed_value v = cur_.value;
+      advance();
+      return v;
+    }
+    if (is_op("(")) {
+      advance();
+      typed_value v = comma();
+      expect(")");
+      return v;
+    }
+    syntax_error();
+  }
+};
+
+}  // namespace
+
+int expr_evaluate(const char* text, typed_value& result) {
+  run_command_string(text ? text : "", "# ();");
+  set_command_syntax(KEEP_QUOTES, '\'', '#', kDelimiters, kKeywords);
+  int depth = work_file_depth();
+  expression_parser p;
+  int r = p.run(result);
+  while (work_file_depth() > depth) pop_work_file();
+  pop_work_file();
+  return r;
+}
+
+int eval_condition(const char* text) {
+  typed_value v;
+  int r = expr_evaluate(text, v);
+  if (r == -1) {
+    emit_message("parseFailure");
+    return -1;
+  }
+  if (r != 0) return 0;
+  if (v.kind == VALUE_INT) return v.i;
+  if (v.kind == VALUE_REAL) return v.r != 0.0 ? 1 : 0;
+  return v.s && strings_equal(v.s, "on", false) ? 1 : 0;
+}

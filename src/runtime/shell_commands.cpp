@@ -1,0 +1,609 @@
+#include "runtime/shell_commands.h"
+
+#include <spawn.h>
+#include <strings.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "runtime/expressions.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/pool.h"
+#include "runtime/run_flags.h"
+#include "runtime/strings.h"
+#include "runtime/termination.h"
+#include "runtime/token_reader.h"
+#include "runtime/variables.h"
+#include "runtime/work_files.h"
+#include "shell/command_table.h"
+#include "shell/do_files.h"
+#include "undo/undo_commands.h"
+
+extern char** environ;
+
+int demo_interval_ms = 0;
+
+namespace {
+
+// ---- clocks
+
+double wall_seconds() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6;
+}
+
+double cpu_seconds() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+         (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+struct stopwatch_state {
+  bool running = false, paused = false;
+  double zero_wall = 0, zero_cpu = 0;
+  double wall = 0, cpu = 0;
+  double paused_at_wall = 0, paused_at_cpu = 0;
+} stopwatch;
+
+struct timing_level {
+  double cpu, wall;
+};
+timing_level levels[8];
+int level_depth = 0;
+
+bool run_clock_made = false;
+double run_clock_cpu = 0, run_clock_wall = 0;
+
+double demo_last = 0;
+bool demo_started = false;
+
+// ---- shared helpers
+
+char* read_group() { return read_paren_group(true); }
+
+std::string block_text(char* group) {
+  // The block without its closing parenthesis, its opening parenthesis and
+  // the line break after it.
+  std::string g = group ? group : "";
+  if (!g.empty() && g.back() == ')') g.pop_back();
+  else out_fprintf(stderr, "Internal error: no trailing paren\n");
+  size_t b = g.find_first_not_of(" \t");
+  g = b == std::string::npos ? std::string() : g.substr(b);
+  if (!g.empty() && g[0] == '(') g.erase(0, 1);
+  if (!g.empty() && g[0] == '\n') g.erase(0, 1);
+  return g;
+}
+
+int run_block(const std::string& block) {
+  clear_command_queue();
+  queue_command_lines(block.c_str());
+  begin_nested_command();
+  int r = run_command(block.c_str());
+  end_nested_command();
+  return r;
+}
+
+void set_block_syntax() {
+  set_command_syntax(COMMAND_MODE | KEEP_QUOTES, current_quote_char(), '#', "# ();", nullptr);
+}
+
+void restore_command_syntax() {
+  set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE | KEEP_QUOTES, current_quote_char(),
+                     '#', "# ();", nullptr);
+}
+
+int cmd_evaluate() {
+  char* group = read_group();
+  if (!group) return 1;
+  typed_value v;
+  int r = expr_evaluate(group, v);
+  free_string(group);
+  if (r != 0) {
+    emit_message("parseFailure");
+    return 1;
+  }
+  if (v.kind == VALUE_INT) emit_message("intExpr", format_int(v.i));
+  else if (v.kind == VALUE_REAL) emit_message("realExpr", fdbl("%f", v.r));
+  else emit_message("stringExpr", v.s ? v.s : "<NULL>");
+  return 0;
+}
+
+int cmd_if(bool journal_it) {
+  if_block_flag = true;
+  set_block_syntax();
+  char* condition = read_group();
+  if (!condition) {
+    if_block_flag = false;
+    return 1;
+  }
+  char buf[kTokenBuffer];
+  int code;
+  if (read_token(&code, buf, 0) == 0 && !strings_equal(buf, "then", false)) unread_token();
+  char* then_group = read_group();
+  if (!then_group) {
+    free_string(condition);
+    if_block_flag = false;
+    return 1;
+  }
+  std::string then_block = block_text(then_group);
+  free_string(then_group);
+  std::string else_block;
+  bool has_else = false, pushed_back = false;
+  // A look-ahead that reaches the next line puts its token back; that line
+  // is queued again when it is read, so that it is echoed and journalled.
+  int line_before = 0;
+  source_position(&line_before, nullptr);
+  auto push_back = [&]() {
+    unread_token();
+    int line_now = 0;
+    source_position(&line_now, nullptr);
+    if (line_now != line_before) pushed_back = true;
+  };
+  if (read_token(&code, buf, 0) == 0) {
+    if (strings_equal(buf, "else", false)) {
+      char* else_group = read_group();
+      if (!else_group) {
+        free_string(condition);
+        if_block_flag = false;
+        return 1;
+      }
+      else_block = block_text(else_group);
+      free_string(else_group);
+      has_else = true;
+    } else {
+      push_back();
+    }
+  }
+  std::string rest;
+  if (!pushed_back && read_token(&code, buf, 0) == 0) {
+    if (std::strcmp(buf, ";") == 0) {
+      char* r = read_rest_of_line();
+      rest = r ? r : "";
+      free_string(r);
+    } else {
+      push_back();
+    }
+  }
+  int truth = eval_condition(condition);
+  if (journal_it) journal_block_line(condition, 0);
+  free_string(condition);
+  int result = 0;
+  if (truth >= 1) {
+    result = run_block(then_block);
+  } else if (truth == 0 && has_else) {
+    if (journal_it) journal_block_line("", 1);
+    result = run_block(else_block);
+  }
+  if (journal_it) journal_block_line("endif", 2);
+  if (pushed_back) requeue_flag = true;
+  if_block_flag = false;
+  clear_command_queue();
+  size_t b = rest.find_first_not_of(" \t;\n");
+  if (b != std::string::npos) {
+    rest = rest.substr(b);
+    while (!rest.empty() && (rest.back() == '\n' || rest.back() == ' ')) rest.pop_back();
+    if (!rest.empty()) run_command(rest.c_str());
+  }
+  return result;
+}
+
+int cmd_while() {
+  set_block_syntax();
+  char* condition = read_group();
+  if (!condition) return 1;
+  char* group = read_group();
+  if (!group) {
+    free_string(condition);
+    return 1;
+  }
+  std::string block = block_text(group);
+  free_string(group);
+  journal_block_line(condition, 3);
+  int truth = eval_condition(condition);
+  int result = truth;
+  command_string_stop = false;
+  while (truth != 0 && truth != -1) {
+    clear_command_queue();
+    queue_command_lines(block.c_str());
+    begin_nested_command();
+    result = run_command(block.c_str());
+    end_nested_command();
+    if (result != 0 || command_string_stop) break;
+    process_pending_events();
+    if (command_string_stop) break;
+    truth = eval_condition(condition);
+  }
+  free_string(condition);
+  journal_block_line("", 4);
+  clear_command_queue();
+  return result;
+}
+
+int cmd_setexpr(bool allow_known) {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_STRIP_QUOTES) != 0) {
+    report_unexpected_eof("setexpr");
+    return 1;
+  }
+  std::string n = name;
+  char* group = read_group();
+  if (!group) return 1;
+  typed_value v;
+  int r = expr_evaluate(group, v);
+  free_string(group);
+  if (r != 0) {
+    emit_message("parseFailure");
+    return 1;
+  }
+  return gui_set_variable_value(n.c_str(), v, allow_known);
+}
+
+void print_environment(const char* name) {
+  if (!name) {
+    for (char** e = environ; e && *e; ++e) out_fprintf(stderr, "# %s\n", *e);
+    return;
+  }
+  const char* v = std::getenv(name);
+  if (v && *v) out_fprintf(stderr, "# %s\n", v);
+}
+
+int cmd_printenv() {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_STRIP_QUOTES) != 0) print_environment(nullptr);
+  else print_environment(name);
+  return 0;
+}
+
+int cmd_setenv() {
+  char name[kTokenBuffer], value[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_STRIP_QUOTES) != 0) {
+    print_environment(nullptr);
+    return 0;
+  }
+  if (read_token(&code, value, TOKEN_STRIP_QUOTES) != 0) {
+    print_environment(name);
+    emit_message("setenvUsage", name);
+    return 0;
+  }
+  // An empty value removes the variable.
+  if (!*value) ::unsetenv(name);
+  else ::setenv(name, value, 1);
+  return 0;
+}
+
+int cmd_unsetenv() {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_STRIP_QUOTES) != 0) {
+    print_environment(nullptr);
+    return 0;
+  }
+  ::unsetenv(name);
+  return 0;
+}
+
+int cmd_sh() {
+  set_command_syntax(SINGLE_STATEMENT | COMMAND_MODE | KEEP_QUOTES, current_quote_char(), '#', "# ();", nullptr);
+  std::string text;
+  if (next_item_is_paren()) {
+    char* g = read_paren_group(true);
+    if (!g) {
+      restore_command_syntax();
+      return 1;
+    }
+    text = g;
+    free_string(g);
+    if (text.size() >= 2) text = text.substr(1, text.size() - 2);
+  } else {
+    char* rest = read_rest_of_line();
+    if (!rest) {
+      restore_command_syntax();
+      return 1;
+    }
+    text = rest;
+    free_string(rest);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  }
+  echo_command("sh");
+  journal_command("sh");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int status = run_shell_line(text.c_str());
+  // The exit status of the command, so that do files can test it.
+  gui_set_variable_int("sh_status", status);
+  restore_command_syntax();
+  return 0;
+}
+
+int cmd_sleep() {
+  int seconds;
+  if (read_int(&seconds) != 0) {
+    emit_message("tokenNotInt", "??", "sleep");
+    return 0;
+  }
+  if (seconds > 0) ::sleep(static_cast<unsigned>(seconds));
+  return 0;
+}
+
+void read_stopwatch() {
+  stopwatch.wall = wall_seconds() - stopwatch.zero_wall;
+  stopwatch.cpu = cpu_seconds() - stopwatch.zero_cpu;
+}
+
+int cmd_timer() {
+  char word[kTokenBuffer];
+  int code;
+  if (read_token(&code, word, 0) != 0) {
+    report_unexpected_eof("timer");
+    return 1;
+  }
+  if (strings_equal(word, "zero", false)) {
+    stopwatch.running = true;
+    stopwatch.paused = false;
+    emit_message("timerZeroed");
+    stopwatch.zero_wall = wall_seconds();
+    stopwatch.zero_cpu = cpu_seconds();
+  } else if (strings_equal(word, "print", false)) {
+    if (!stopwatch.running) {
+      emit_message("timerNotRunning");
+      return 0;
+    }
+    if (!stopwatch.paused) read_stopwatch();
+    emit_message("timerResult", fdbl("%g", stopwatch.wall), fdbl("%g", stopwatch.cpu));
+  } else if (strings_equal(word, "pause", false)) {
+    if (stopwatch.paused) emit_message("timerAlreadyPaused");
+    else if (!stopwatch.running) emit_message("timerNotRunning");
+    else {
+      read_stopwatch();
+      stopwatch.paused_at_wall = wall_seconds();
+      stopwatch.paused_at_cpu = cpu_seconds();
+      emit_message("timerPaused", fdbl("%g", stopwatch.wall), fdbl("%g", stopwatch.cpu));
+      stopwatch.paused = true;
+    }
+  } else if (strings_equal(word, "resume", false)) {
+    if (!stopwatch.paused) {
+      emit_message("timerNotPaused");
+      return 0;
+    }
+    stopwatch.zero_wall += wall_seconds() - stopwatch.paused_at_wall;
+    stopwatch.zero_cpu += cpu_seconds() - stopwatch.paused_at_cpu;
+    read_stopwatch();
+    emit_message("timerResumed", fdbl("%g", stopwatch.wall), fdbl("%g", stopwatch.cpu));
+    stopwatch.paused = false;
+  } else {
+    emit_message("unrecognizedToken", word, "timer");
+    return 1;
+  }
+  return 0;
+}
+
+int cmd_memusage() {
+  char word[kTokenBuffer];
+  int code;
+  if (read_token(&code, word, 0) == 0) {
+    if (!strings_equal(word, "all", false)) {
+      emit_message("unrecognizedToken", "memusage", word);
+      return 1;
+    }
+    bool saved = trace_output_on;
+    trace_output_on = true;
+    report_memory_usage(stderr);
+    trace_output_on = saved;
+  }
+  emit_message("memoryUsageHeap", format_long(static_cast<long long>(heap_start_address())));
+  out_fprintf(stderr, "## Undo stack has %d records, consuming %d bytes.  The stack has room for %d bytes.\n", 0,
+              0, 0);
+  return 0;
+}
+
+int cmd_assert(bool with_text) {
+  if (!view_engr) {
+    emit_message("cmdRequiresViewEngr", with_text ? "assertstr" : "assert");
+    return 1;
+  }
+  char* group = read_group();
+  if (!group) return 1;
+  std::string text;
+  if (with_text) {
+    char* rest = read_rest_of_line();
+    text = rest ? rest : "";
+    free_string(rest);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+  }
+  if (eval_condition(group) == 0) {
+    int line = 0;
+    const char* name = nullptr;
+    source_position(&line, &name);
+    const char* line_text = line ? format_int(line) : "??";
+    const char* file = name && *name ? name : "??";
+    if (with_text) emit_message("assertstrFailure", line_text, file, group, text.c_str());
+    else emit_message("assertFailure", line_text, file, group);
+  }
+  free_string(group);
+  return 0;
+}
+
+int cmd_demo_event() {
+  demo_synch_wait();
+  int n;
+  if (read_int(&n) != 0) return 1;
+  if (n == 1) {
+    demo_ghost_journalling = true;
+    return 0;
+  }
+  if (n == -1) {
+    demo_ghost_journalling = false;
+    return 0;
+  }
+  int event_code, x, y, button, f1, f2, f3, key;
+  if (read_int(&event_code) || read_dimension(&x) || read_dimension(&y) || read_int(&button) || read_int(&f1) ||
+      read_int(&f2) || read_int(&f3) || read_int(&key))
+    return 1;
+  // Replayed device events reach the design view; without one they are read
+  // and dropped.
+  return 0;
+}
+
+int cmd_demo_interval() {
+  int ms;
+  if (read_int(&ms) != 0) return 1;
+  demo_interval_ms = ms;
+  return 0;
+}
+
+}  // namespace
+
+int run_shell_line(const char* line) {
+  pid_t pid;
+  char sh[] = "sh";
+  char dash_c[] = "-c";
+  std::string text = line ? line : "";
+  char* argv[] = {sh, dash_c, text.data(), nullptr};
+  int rc = posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ);
+  if (rc != 0) {
+    out_fprintf(stderr, "#! %s\n", std::strerror(rc));
+    return -1;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+int evaluate_to_real(double* out) {
+  char* group = read_paren_group(true);
+  if (!group) return 1;
+  typed_value v;
+  int r = expr_evaluate(group, v);
+  free_string(group);
+  if (r != 0) return 0;
+  if (v.kind == VALUE_STRING) return 1;
+  *out = v.kind == VALUE_INT ? v.i : v.r;
+  return 0;
+}
+
+int time_level(int step, int* cpu_out, double* cpu_real_out) {
+  double cpu = cpu_seconds();
+  if (cpu_out) *cpu_out = static_cast<int>(cpu);
+  if (cpu_real_out) *cpu_real_out = cpu;
+  if (step > 0) {
+    if (level_depth == 0) {
+      char* now = current_time_text(false);
+      std::string t = now;
+      free_string(now);
+      if (!t.empty() && t.back() == '\n') t.pop_back();
+      emit_message("showCurrTime", t.c_str());
+    }
+    if (level_depth < 8) {
+      levels[level_depth++] = {cpu, wall_seconds()};
+      return level_depth;
+    }
+    if (view_engr) out_printf("## Too many time levels\n");
+    return level_depth;
+  }
+  if (step < 0) {
+    if (level_depth == 0) {
+      if (view_engr) out_printf("## No matching time level\n");
+      return 0;
+    }
+    timing_level l = levels[--level_depth];
+    int c = static_cast<int>(cpu - l.cpu);
+    int w = static_cast<int>(wall_seconds() - l.wall);
+    std::string ch = format_int(c / 3600), cm = format_two_digits(c / 60 % 60), cs = format_two_digits(c % 60);
+    std::string wh = format_int(w / 3600), wm = format_two_digits(w / 60 % 60), ws = format_two_digits(w % 60);
+    emit_message("showMiscTime", ch.c_str(), cm.c_str(), cs.c_str(), wh.c_str(), wm.c_str(), ws.c_str());
+  }
+  return level_depth;
+}
+
+void start_run_clock() {
+  if (run_clock_made) return;
+  run_clock_made = true;
+  run_clock_cpu = cpu_seconds();
+  run_clock_wall = wall_seconds();
+}
+
+char* elapsed_run_time() {
+  start_run_clock();
+  int s = static_cast<int>(cpu_seconds() - run_clock_cpu);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%d:%d:%d", s / 3600, s / 60 % 60, s % 60);
+  return dup_string(buf);
+}
+
+void demo_synch_wait() {
+  if (demo_interval_ms == 0) return;
+  double now = wall_seconds() * 1000.0;
+  if (!demo_started) {
+    demo_started = true;
+    demo_last = now;
+    return;
+  }
+  double since = now - demo_last;
+  if (since > 300000) {
+    demo_last = now;
+    return;
+  }
+  if (since < demo_interval_ms) {
+    double remaining = demo_interval_ms - since;
+    if (remaining > 300000) {
+      if (view_engr) out_printf("## Warning: ignoring demo synch of > 10 minutes\n");
+      return;
+    }
+    if (remaining > 30000 && view_engr) out_printf("## Warning: synch of > 30 seconds, waiting...\n");
+  }
+  demo_last = now;
+}
+
+int shell_command_dispatch(const char* word) {
+  auto is = [word](const char* w) { return strings_equal(word, w, false); };
+  if (is("evaluate")) return cmd_evaluate();
+  if (is("if")) return cmd_if(true);
+  if (is("qif")) return cmd_if(false);
+  if (is("while")) return cmd_while();
+  if (is("setexpr") || is("setexprq")) return cmd_setexpr(false);
+  if (is("setexprk")) return cmd_setexpr(true);
+  if (is("printenv") || is("getenv")) return cmd_printenv();
+  if (is("setenv")) return cmd_setenv();
+  if (is("unsetenv")) return cmd_unsetenv();
+  if (is("sh")) return cmd_sh();
+  if (is("sleep")) return cmd_sleep();
+  if (is("timer")) return cmd_timer();
+  if (is("memusage")) return cmd_memusage();
+  if (is("quit")) throw ZORTerminationReason(0);
+  if (is("assert")) return cmd_assert(false);
+  if (is("assertstr")) return cmd_assert(true);
+  if (strncasecmp(word, "demo_event", 7) == 0) return cmd_demo_event();
+  if (strncasecmp(word, "demo_interval", 7) == 0) return cmd_demo_interval();
+  return -2;
+}
+
+void register_shell_commands() {
+  struct row {
+    const char* name;
+    int mode;
+  };
+  const row rows[] = {{"evaluate", 7}, {"if", 1},       {"qif", 1},      {"while", 1},      {"setexpr", 7},
+                      {"setexprq", 7}, {"setexprk", 7}, {"printenv", 1}, {"getenv", 1},     {"setenv", 7},
+                      {"unsetenv", 1}, {"sh", 7},       {"sleep", 1},    {"timer", 1},      {"memusage", 7},
+                      {"assert", 1},   {"assertstr", 1}, {"demo_event", 1}, {"demo_interval", 1}};
+  for (const row& r : rows)
+    if (!add_cmd(r.name, 0, shell_command_dispatch, r.mode)) return;
+}
