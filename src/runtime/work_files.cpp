@@ -354,7 +354,9 @@ void journal_command(const char* kind) {
   }
   if (std::strcmp(kind, "error") == 0) out_fprintf(journal_file, "# ERROR: NOT EXECUTED\n");
   else if (std::strcmp(kind, "cancel") == 0) out_fprintf(journal_file, "# COMMAND CANCELLED\n");
-  if (!echo_off_flag) std::fflush(journal_file);
+  // Flushed after every command, so that a run that ends abruptly can still
+  // be replayed up to its last command.
+  std::fflush(journal_file);
 }
 
 void journal_block_line(const char* text, int kind) {

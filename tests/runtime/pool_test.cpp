@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstring>
 #include <new>
 #include <string>
@@ -164,6 +166,30 @@ void allocate_beyond_memory() {
     std::exit(end.code);
   }
   std::exit(0);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The same under an address-space limit, as a user meets it with prlimit:
+// ordinary allocations fail once the limit is reached.
+void allocate_beyond_limit() {
+  struct rlimit limit = {size_t(1) << 31, size_t(1) << 31};
+  setrlimit(RLIMIT_AS, &limit);
+  try {
+    std::vector<void*> blocks;
+    for (int i = 0; i < 64; ++i) blocks.push_back(::operator new(size_t(1) << 28));
+  } catch (const ZORTerminationReason& end) {
+    std::exit(end.code);
+  }
+  std::exit(0);
+}
+#endif
+
+TEST(ProgramAllocationDeathTest, AddressSpaceLimitEndsRunWithCode8) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address checker cannot run under an address-space limit";
+#else
+  EXPECT_EXIT(allocate_beyond_limit(), testing::ExitedWithCode(8), "### MEMORY ALLOCATION FAILURE");
+#endif
 }
 
 TEST(ProgramAllocationDeathTest, ExhaustionEndsRunWithCode8) {
