@@ -100,6 +100,8 @@ bool FastHash::erase(uintptr_t key) {
   return false;
 }
 
+// Every bucket goes stale at once; only when the stamp has run through all
+// its values are the bucket stamps wiped.
 void FastHash::clear() {
   if (stamp_ == 0xFFFFFFFFu) {
     stamp_ = 1;
@@ -124,15 +126,8 @@ void FastHash::release_all() {
     delete first_block_;
     first_block_ = next;
   }
-  // Nodes are gone: every bucket must read as empty.
-  if (stamp_ == 0xFFFFFFFFu) {
-    stamp_ = 1;
-    for (Bucket& b : buckets_) b.stamp = 0;
-  } else {
-    ++stamp_;
-  }
-  reset();
-  entries_ = 0;
+  // The nodes are gone: every bucket must read as empty.
+  clear();
 }
 
 void FastHash::usage(pool_usage& u) {

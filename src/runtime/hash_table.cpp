@@ -177,9 +177,7 @@ void* hash_table::find_object(const void* record) const {
   return p ? (*p)->record : nullptr;
 }
 
-bool hash_table::remove(const void* key) {
-  if (!allocated_) return false;
-  node** p = place_of(key_hash_(key, this), key, true);
+bool hash_table::unlink(node** p) {
   if (!p) return false;
   node* n = *p;
   *p = n->next;
@@ -188,15 +186,12 @@ bool hash_table::remove(const void* key) {
   return true;
 }
 
+bool hash_table::remove(const void* key) {
+  return allocated_ && unlink(place_of(key_hash_(key, this), key, true));
+}
+
 bool hash_table::remove_object(const void* record) {
-  if (!allocated_) return false;
-  node** p = place_of(object_hash_(record, this), record, false);
-  if (!p) return false;
-  node* n = *p;
-  *p = n->next;
-  hash_node_pool().free(n);
-  --entries_;
-  return true;
+  return allocated_ && unlink(place_of(object_hash_(record, this), record, false));
 }
 
 void hash_table::clear() {

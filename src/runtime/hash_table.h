@@ -62,6 +62,7 @@ struct hash_table {
  protected:
   void grow();
   node** place_of(uint32_t bucket, const void* key, bool by_key) const;
+  bool unlink(node** place);
 
   const char* name_;
   node** buckets_ = nullptr;

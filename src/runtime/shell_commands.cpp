@@ -103,16 +103,23 @@ void restore_command_syntax() {
                      '#', "# ();", nullptr);
 }
 
-int cmd_evaluate() {
+// Reads the expression group of the line and evaluates it; 1 after a
+// reported failure.
+int read_and_evaluate(typed_value& v) {
   char* group = read_group();
   if (!group) return 1;
-  typed_value v;
   int r = expr_evaluate(group, v);
   free_string(group);
   if (r != 0) {
     emit_message("parseFailure");
     return 1;
   }
+  return 0;
+}
+
+int cmd_evaluate() {
+  typed_value v;
+  if (read_and_evaluate(v) != 0) return 1;
   if (v.kind == VALUE_INT) emit_message("intExpr", format_int(v.i));
   else if (v.kind == VALUE_REAL) emit_message("realExpr", fdbl("%f", v.r));
   else emit_message("stringExpr", v.s ? v.s : "<NULL>");
@@ -214,11 +221,7 @@ int cmd_while() {
   int result = truth;
   command_string_stop = false;
   while (truth != 0 && truth != -1) {
-    clear_command_queue();
-    queue_command_lines(block.c_str());
-    begin_nested_command();
-    result = run_command(block.c_str());
-    end_nested_command();
+    result = run_block(block);
     if (result != 0 || command_string_stop) break;
     process_pending_events();
     if (command_string_stop) break;
@@ -238,15 +241,8 @@ int cmd_setexpr(bool allow_known) {
     return 1;
   }
   std::string n = name;
-  char* group = read_group();
-  if (!group) return 1;
   typed_value v;
-  int r = expr_evaluate(group, v);
-  free_string(group);
-  if (r != 0) {
-    emit_message("parseFailure");
-    return 1;
-  }
+  if (read_and_evaluate(v) != 0) return 1;
   return gui_set_variable_value(n.c_str(), v, allow_known);
 }
 
