@@ -1,5 +1,8 @@
 #include "database/links.h"
 
+#include <cstdint>
+#include <new>
+
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
@@ -75,4 +78,95 @@ int count_links(const link_typ* list) {
   int n = 0;
   for (; list; list = list->next) ++n;
   return n;
+}
+
+// ---------------------------------------------------------------------------
+// Cells of the program's allocation.
+
+ptr_cell* cell_new(ptr_cell* next, void* data) {
+  auto* cell = static_cast<ptr_cell*>(::operator new(sizeof(ptr_cell)));
+  cell->next = next;
+  cell->item = data;
+  return cell;
+}
+
+ptr_cell* cell_last(ptr_cell* list) {
+  if (!list) return nullptr;
+  while (list->next) list = list->next;
+  return list;
+}
+
+ptr_cell* cell_copy(const ptr_cell* list) {
+  ptr_cell* head = nullptr;
+  ptr_cell** tail = &head;
+  for (; list; list = list->next) {
+    *tail = cell_new(nullptr, list->item);
+    tail = &(*tail)->next;
+  }
+  return head;
+}
+
+ptr_cell* cell_concat(ptr_cell* a, ptr_cell* b) {
+  if (!a) return b;
+  cell_last(a)->next = b;
+  return a;
+}
+
+ptr_cell* cell_reverse(ptr_cell* list) {
+  ptr_cell* reversed = nullptr;
+  while (list) {
+    ptr_cell* next = list->next;
+    list->next = reversed;
+    reversed = list;
+    list = next;
+  }
+  return reversed;
+}
+
+int cell_member(const ptr_cell* list, const void* data) {
+  for (; list; list = list->next)
+    if (list->item == data) return 1;
+  return 0;
+}
+
+int cell_count(const ptr_cell* list) { return count_links(list); }
+
+ptr_cell* cell_append(ptr_cell** list, void* data) {
+  ptr_cell* cell = cell_new(nullptr, data);
+  if (!*list) {
+    *list = cell;
+    return cell;
+  }
+  ptr_cell* last = cell_last(*list);
+  last->next = cell;
+  return last;
+}
+
+ptr_cell* cell_add_unique(ptr_cell** list, void* data) {
+  ptr_cell** link = list;
+  for (; *link; link = &(*link)->next)
+    if ((*link)->item == data) return *link;
+  *link = cell_new(nullptr, data);
+  return reinterpret_cast<ptr_cell*>(reinterpret_cast<uintptr_t>(*link) | 1u);
+}
+
+void cell_remove(ptr_cell* first, const void* data) {
+  if (!first) return;
+  ptr_cell* previous = first;
+  while (ptr_cell* cell = previous->next) {
+    if (cell->item == data) {
+      previous->next = cell->next;
+      ::operator delete(cell);
+    } else {
+      previous = cell;
+    }
+  }
+}
+
+void cell_free_list(ptr_cell* list) {
+  while (list) {
+    ptr_cell* next = list->next;
+    ::operator delete(list);
+    list = next;
+  }
 }
