@@ -155,6 +155,42 @@ bool slaWindingFault(const std::vector<sla_point>& pts, bool transposed) {
   return fault;
 }
 
+// Rounding to database units can fold a thin part of a ring onto itself:
+// repeated points and zero-width spikes (a vertex whose two edges run back
+// along each other) go, as they bound no area.
+void remove_spikes(std::vector<sla_point>& p) {
+  bool changed = true;
+  while (changed && p.size() >= 3) {
+    changed = false;
+    std::vector<sla_point> q;
+    q.reserve(p.size());
+    for (const sla_point& c : p) {
+      if (!q.empty() && q.back().x == c.x && q.back().y == c.y) continue;
+      q.push_back(c);
+      while (q.size() >= 3) {
+        const sla_point& a = q[q.size() - 3];
+        const sla_point& b = q[q.size() - 2];
+        const sla_point& d = q[q.size() - 1];
+        long long ux = static_cast<long long>(b.x) - a.x, uy = static_cast<long long>(b.y) - a.y;
+        long long vx = static_cast<long long>(d.x) - b.x, vy = static_cast<long long>(d.y) - b.y;
+        if (ux * vy - uy * vx != 0 || ux * vx + uy * vy >= 0) break;
+        q.erase(q.end() - 2);
+        if (q.size() >= 2 && q[q.size() - 2].x == q.back().x && q[q.size() - 2].y == q.back().y) q.pop_back();
+        changed = true;
+      }
+    }
+    while (q.size() > 1 && q.back().x == q.front().x && q.back().y == q.front().y) {
+      q.pop_back();
+      changed = true;
+    }
+    // The turn at the start of the ring: rotate so that it is checked too.
+    if (q.size() >= 3) std::rotate(q.begin(), q.begin() + 1, q.end());
+    if (q.size() != p.size()) changed = true;
+    p.swap(q);
+  }
+  if (p.size() < 3) p.clear();
+}
+
 void slaOutputPolygon(const sla_point* v, uint32_t node_a, uint32_t node_b, int count, void* user, bool cut) {
   if (engineAborted()) return;
   output_ctx* oc = static_cast<output_ctx*>(user);
@@ -164,7 +200,7 @@ void slaOutputPolygon(const sla_point* v, uint32_t node_a, uint32_t node_b, int 
     sla_point q{kwRound(v[i].x / 8.0), kwRound(v[i].y / 8.0)};
     if (p.empty() || p.back().x != q.x || p.back().y != q.y) p.push_back(q);
   }
-  while (p.size() > 1 && p.back().x == p.front().x && p.back().y == p.front().y) p.pop_back();
+  remove_spikes(p);
   if (p.size() < 3) return;  // nothing of it is wider than a database unit
   int n = static_cast<int>(p.size());
   if (slaSelfIntersects(n, p.data())) {
@@ -190,6 +226,9 @@ void slaOutputPolygon(const sla_point* v, uint32_t node_a, uint32_t node_b, int 
     emanFreeLayer(layer);
     return;
   }
+  // A sliver thinner than a database unit can come out of the rounding
+  // turned over; it bounds no area of the result.
+  if (twice_area(n, p.data()) <= 0) return;
   if (!oc->out(oc->user, n, p.data())) engineAbort();
 }
 
@@ -276,7 +315,7 @@ int segmentIntersect(const double P[2], const double d[2], const double Q[2], co
   if (cr != 0) {
     // P + t d = Q + s e
     double wx = P[0] - Q[0], wy = P[1] - Q[1];
-    double s = (d[0] * wy - d[1] * wx) / -cr;
+    double s = (wx * d[1] - wy * d[0]) / -cr;
     if (s < 0 || s > 1) return 0;
     double x = Q[0] + s * e[0], y = Q[1] + s * e[1];
     points[0][0] = x;
