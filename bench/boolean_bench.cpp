@@ -1,0 +1,184 @@
+// The four polygon operations on sets of 10^3 to 10^5 edges made from the
+// plane and keepout polygons of real boards, against Clipper on the same
+// input.  Each case first compares the result areas (equal up to the
+// rounding of crossing points to database units).
+#include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/boolean/sla.h"
+
+namespace {
+
+using ring = std::vector<sla_point>;
+
+// The coordinates of every "(polygon LAYER WIDTH x y ...)" of the design
+// file's plane and keepout descriptors.
+void read_polygons(const std::string& path, std::vector<ring>& out) {
+  std::ifstream f(path);
+  if (!f) return;
+  std::stringstream ss;
+  ss << f.rdbuf();
+  std::string text = ss.str();
+  size_t pos = 0;
+  while ((pos = text.find("(polygon", pos)) != std::string::npos) {
+    size_t owner = text.rfind('(', pos - 1);
+    std::string what = owner == std::string::npos ? "" : text.substr(owner + 1, 7);
+    size_t end = text.find(')', pos);
+    if (end == std::string::npos) break;
+    if (what.rfind("plane", 0) == 0 || what.rfind("keepout", 0) == 0 || what.find("keepout") != std::string::npos) {
+      std::istringstream in(text.substr(pos + 8, end - pos - 8));
+      std::string layer;
+      double width, x, y;
+      in >> layer >> width;
+      ring r;
+      while (in >> x >> y) r.push_back({static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))});
+      if (r.size() >= 3) out.push_back(r);
+    }
+    pos = end;
+  }
+}
+
+long long area2(const ring& r) {
+  long long s = 0;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const sla_point& a = r[i];
+    const sla_point& b = r[(i + 1) % r.size()];
+    s += static_cast<long long>(a.x) * b.y - static_cast<long long>(b.x) * a.y;
+  }
+  return s;
+}
+
+struct dataset {
+  std::vector<ring> a, b;
+};
+
+// Copies of the board polygons, tiled until the set has about `edges` edges;
+// the second operand is the same set shifted.
+dataset make_set(size_t edges) {
+  static std::vector<ring> base = [] {
+    std::vector<ring> v;
+    const char* files[] = {"regress/case732-RoyalBlue54L-Feather.dsn", "kicad_demos/CM5_MINIMA_3.dsn",
+                           "kicad_demos/StickHub.dsn", "pcbench/vatx_vatx/reference-routed.dsn",
+                           "regress/case289-Autorouter_PCB_FHT-8086_2024-03-08.dsn"};
+    const char* dir = std::getenv("KV_DESIGNS_DIR");  // where the designs lie elsewhere
+    for (const char* f : files) read_polygons(std::string(dir ? dir : KV_DESIGNS_DIR) + "/" + f, v);
+    for (ring& r : v)
+      if (area2(r) < 0) std::reverse(r.begin(), r.end());
+    return v;
+  }();
+  dataset d;
+  if (base.empty()) return d;
+  int32_t xmin = INT32_MAX, xmax = INT32_MIN;
+  for (const ring& r : base)
+    for (sla_point p : r) xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+  int32_t step = xmax - xmin + 1000;
+  size_t n = 0;
+  for (int copy = 0; n < edges; ++copy) {
+    for (const ring& r : base) {
+      ring a = r, b = r;
+      for (sla_point& p : a) p.x += copy * step;
+      for (sla_point& p : b) p.x += copy * step + 1237, p.y += 731;
+      d.a.push_back(a);
+      d.b.push_back(b);
+      n += 2 * r.size();
+      if (n >= edges) break;
+    }
+  }
+  return d;
+}
+
+struct feed {
+  const dataset* d;
+  size_t i = 0;
+};
+bool next_input(void* ctx, int* layer, int* count, const sla_point** v) {
+  feed* f = static_cast<feed*>(ctx);
+  size_t na = f->d->a.size();
+  if (f->i >= na + f->d->b.size()) {
+    *count = 0;
+    return true;
+  }
+  const ring& r = f->i < na ? f->d->a[f->i] : f->d->b[f->i - na];
+  *layer = f->i < na ? 0 : 1;
+  *count = static_cast<int>(r.size());
+  *v = r.data();
+  ++f->i;
+  return true;
+}
+bool add_area(void* user, int count, const sla_point* v) {
+  *static_cast<long long*>(user) += area2(ring(v, v + count));
+  return true;
+}
+
+long long ours(const dataset& d, int op) {
+  feed f{&d};
+  long long a = 0;
+  if (!slaBooleanPolygons(next_input, &f, add_area, &a, 2047, op)) return -1;
+  return a;
+}
+
+ClipperLib::Paths to_paths(const std::vector<ring>& rs) {
+  ClipperLib::Paths p;
+  for (const ring& r : rs) {
+    ClipperLib::Path q;
+    for (sla_point v : r) q.push_back({v.x, v.y});
+    p.push_back(q);
+  }
+  return p;
+}
+
+long long peer(const dataset& d, int op) {
+  ClipperLib::Clipper c;
+  c.AddPaths(to_paths(d.a), ClipperLib::ptSubject, true);
+  c.AddPaths(to_paths(d.b), ClipperLib::ptClip, true);
+  ClipperLib::ClipType t = op == SLA_AND ? ClipperLib::ctIntersection
+                           : op == SLA_AND_NOT ? ClipperLib::ctDifference
+                           : op == SLA_OR ? ClipperLib::ctUnion
+                                          : ClipperLib::ctXor;
+  ClipperLib::Paths out;
+  c.Execute(t, out, ClipperLib::pftPositive, ClipperLib::pftPositive);
+  double a = 0;
+  for (const ClipperLib::Path& p : out) a += ClipperLib::Area(p);
+  return std::llround(2 * a);
+}
+
+const char* op_name(int op) {
+  return op == SLA_AND ? "and" : op == SLA_AND_NOT ? "andnot" : op == SLA_OR ? "or" : "xor";
+}
+
+void register_cases() {
+  for (size_t edges : {1000, 10000, 100000}) {
+    for (int op : {SLA_AND, SLA_AND_NOT, SLA_OR, SLA_XOR}) {
+      auto d = std::make_shared<dataset>(make_set(edges));
+      if (d->a.empty()) return;
+      long long a = ours(*d, op), b = peer(*d, op);
+      double rel = b ? std::fabs(static_cast<double>(a - b)) / std::fabs(static_cast<double>(b)) : 0;
+      std::printf("AREA %s_%zu ours=%lld peer=%lld rel_diff=%.2e %s\n", op_name(op), edges, a, b, rel,
+                  rel < 1e-4 ? "equal" : "DIFFERENT");
+      std::string name = std::string(op_name(op)) + "_" + std::to_string(edges);
+      benchmark::RegisterBenchmark((name + "/ours").c_str(), [d, op](benchmark::State& s) {
+        for (auto _ : s) benchmark::DoNotOptimize(ours(*d, op));
+      })->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark((name + "/peer").c_str(), [d, op](benchmark::State& s) {
+        for (auto _ : s) benchmark::DoNotOptimize(peer(*d, op));
+      })->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+struct registrar {
+  registrar() { register_cases(); }
+} registrar_instance;
+
+}  // namespace

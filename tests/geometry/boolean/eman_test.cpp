@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "geometry/boolean/bm.h"
+#include "geometry/boolean/eman.h"
+#include "geometry/boolean/sla.h"
+
+namespace {
+
+eman_edge record(int i) {
+  eman_edge e{};
+  e.x1 = i * 3;
+  e.y1 = 1000 - i;
+  e.x2 = i * 3 + 7;
+  e.y2 = (i % 5 == 0) ? 100000 : 1000 - i;
+  e.serial = i;
+  e.ptr = 7;
+  e.node = static_cast<uint32_t>(i / 10);
+  e.type = static_cast<uint32_t>(i % 11);
+  return e;
+}
+
+bool same(const eman_edge& a, const eman_edge& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.serial == b.serial && a.ptr == b.ptr &&
+         a.node == b.node && a.type == b.type;
+}
+
+TEST(EdgeManager, BlockPackingRoundTrips) {
+  std::vector<eman_edge> in;
+  for (int i = 0; i < EMAN_BLOCK_RECORDS; ++i) in.push_back(record(i));
+  std::vector<unsigned char> packed(EMAN_BUFFER_BYTES);
+  int size = emanCompress(in.data(), static_cast<int>(in.size()), packed.data(), EMAN_PACKED_LIMIT);
+  ASSERT_GT(size, 0);
+  EXPECT_LT(size, 29 * EMAN_BLOCK_RECORDS / 2);  // neighbouring records pack small
+  std::vector<eman_edge> out(EMAN_BLOCK_RECORDS);
+  ASSERT_EQ(emanDecompress(packed.data(), size, out.data(), EMAN_BUFFER_BYTES), EMAN_BLOCK_RECORDS);
+  for (int i = 0; i < EMAN_BLOCK_RECORDS; ++i) ASSERT_TRUE(same(in[i], out[i])) << i;
+}
+
+TEST(EdgeManager, SpilledLayerReadsBackBothWaysAndLeavesNoFiles) {
+  char tmpl[] = "/tmp/kv_eman_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  setenv("DRCTEMPDIR", tmpl, 1);
+  engineInit();
+  emanSetSpillThreshold(2000);
+  eman_layer* l = emanNewLayer();
+  for (int i = 0; i < 2001; ++i) {
+    eman_edge e = record(i);
+    emanWrite(l, &e);
+  }
+  EXPECT_EQ(emanSpillFileCount(), 0);  // 2,001 records stay in memory
+  for (int i = 2001; i < 5000; ++i) {
+    eman_edge e = record(i);
+    emanWrite(l, &e);
+  }
+  EXPECT_GT(emanSpillFileCount(), 0);
+  emanRewind(l, 0);
+  int i = 0;
+  while (const eman_edge* e = emanRead(l)) ASSERT_TRUE(same(*e, record(i++)));
+  EXPECT_EQ(i, 5000);
+  emanRewind(l, 1);
+  while (const eman_edge* e = emanRead(l)) ASSERT_TRUE(same(*e, record(--i)));
+  EXPECT_EQ(i, 0);
+  emanFreeLayer(l);
+  EXPECT_EQ(emanSpillFileCount(), 0);
+  unsetenv("DRCTEMPDIR");
+  EXPECT_EQ(rmdir(tmpl), 0);  // empty: every spill file is gone
+}
+
+TEST(EdgeManager, SortOnDiskMatchesSortInMemory) {
+  char tmpl[] = "/tmp/kv_eman_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  setenv("DRCTEMPDIR", tmpl, 1);
+  engineInit();
+  eman_layer* mem = emanNewLayer();
+  eman_layer* disk = emanNewLayer();
+  emanSetSpillThreshold(1000000);
+  unsigned seed = 7;
+  std::vector<eman_edge> recs;
+  for (int i = 0; i < 6000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    eman_edge e = record(static_cast<int>(seed % 100000));
+    recs.push_back(e);
+    emanWrite(mem, &e);
+  }
+  emanSetSpillThreshold(2000);
+  for (const eman_edge& e : recs) emanWrite(disk, &e);
+  emanSortLayer(mem);
+  emanSortLayer(disk);
+  emanRewind(mem, 0);
+  emanRewind(disk, 0);
+  int n = 0;
+  const eman_edge* prev = nullptr;
+  eman_edge last{};
+  while (const eman_edge* a = emanRead(mem)) {
+    const eman_edge* b = emanRead(disk);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(same(*a, *b));
+    if (prev) {
+      ASSERT_LE(emanEdgeCompare(&last, a), 0);
+    }
+    last = *a;
+    prev = &last;
+    ++n;
+  }
+  EXPECT_EQ(n, 6000);
+  emanFreeLayer(mem);
+  emanFreeLayer(disk);
+  unsetenv("DRCTEMPDIR");
+  EXPECT_EQ(rmdir(tmpl), 0);
+}
+
+TEST(EngineMemory, BlockSizesAndHeapGrowth) {
+  bm_header h;
+  bmCreate(&h, 64, 200);
+  EXPECT_EQ(h.per_block, 255);
+  EXPECT_EQ(h.block_size, 16328);
+  bmDestroy(&h);
+  bm_heap heap;
+  ASSERT_TRUE(bmHeapInit(&heap, 4, [](const void* a, const void* b) {
+    return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+  }));
+  int v[6] = {5, 3, 9, 1, 7, 2};
+  for (int& x : v) bmHeapPush(&heap, &x);
+  int out[6];
+  for (int& o : out) o = *static_cast<int*>(bmHeapPop(&heap));
+  EXPECT_EQ(out[0], 1);
+  EXPECT_EQ(out[5], 9);
+  EXPECT_TRUE(bmHeapEmpty(&heap));
+  bmHeapFree(&heap);
+}
+
+}  // namespace

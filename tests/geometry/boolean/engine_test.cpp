@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "boolean_support.h"
+#include "geometry/boolean/eman.h"
+#include "geometry/boolean/sla.h"
+#include "support/capture.h"
+
+namespace {
+
+ring rect(int x1, int y1, int x2, int y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
+
+long long total_area(const op_result& r) {
+  long long a = 0;
+  for (const ring& g : r.rings) a += twice_area(g);
+  return a;
+}
+
+// Every result ring is counter-clockwise, crosses itself nowhere (its holes
+// hang on vertical slits) and keeps to the vertex limit.
+void expect_well_formed(const op_result& r, size_t max_vertices) {
+  for (const ring& g : r.rings) {
+    EXPECT_GE(g.size(), 3u);
+    EXPECT_GT(twice_area(g), 0);
+    EXPECT_FALSE(ring_crosses_itself(g));
+    EXPECT_LE(g.size(), max_vertices);
+  }
+}
+
+// Layer -1: all polygons as one layer (the one-layer merge).
+bool inside_layer(const std::vector<layered_ring>& in, int layer, long long hx, long long hy) {
+  int w = 0;
+  for (const layered_ring& r : in) {
+    if (layer >= 0 && r.layer != layer) continue;
+    long long a = twice_area(r.pts);
+    int s = a > 0 ? 1 : -1;
+    w += s * winding_half(r.pts, hx, hy);
+  }
+  return w > 0;
+}
+
+bool expected_inside(int op, bool a, bool b) {
+  switch (op) {
+    case SLA_AND: return a && b;
+    case SLA_AND_NOT: return a && !b;
+    case SLA_XOR: return a != b;
+    default: return a || b;
+  }
+}
+
+// Compares the result with the rule of the operation on every unit square
+// centre that lies more than one unit from every input edge.
+void expect_matches_raster(int op, const std::vector<layered_ring>& in, const op_result& r, int lo, int hi) {
+  int wrong = 0;
+  for (int x = lo; x < hi; ++x) {
+    for (int y = lo; y < hi; ++y) {
+      long long hx = 2LL * x + 1, hy = 2LL * y + 1;
+      if (near_edges(in, hx, hy, 1.0)) continue;
+      bool a = inside_layer(in, 0, hx, hy);
+      bool b = inside_layer(in, 1, hx, hy);
+      bool want = op == 0 ? inside_layer(in, -1, hx, hy) : expected_inside(op, a, b);
+      int w = 0;
+      for (const ring& g : r.rings) w += winding_half(g, hx, hy);
+      if (w != (want ? 1 : 0)) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+ring random_polygon(std::mt19937& rng, int span) {
+  std::uniform_int_distribution<int> nv(3, 8), c(0, span);
+  ring r;
+  int n = nv(rng);
+  for (int i = 0; i < n; ++i) r.push_back({c(rng), c(rng)});
+  return r;
+}
+
+TEST(BooleanEngine, TwoSquaresOverlappingInACornerMergeToEightVertices) {
+  op_result r = run_op(0, {{0, rect(0, 0, 20, 20)}, {0, rect(10, 10, 30, 30)}});
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.rings.size(), 1u);
+  EXPECT_EQ(r.rings[0].size(), 8u);
+  EXPECT_EQ(twice_area(r.rings[0]), 2 * (400 + 400 - 100));
+}
+
+TEST(BooleanEngine, SquaresSharingAnEdgeMergeToSixVertices) {
+  op_result r = run_op(0, {{0, rect(0, 0, 10, 10)}, {0, rect(10, 0, 20, 10)}});
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.rings.size(), 1u);
+  EXPECT_EQ(r.rings[0].size(), 6u);
+}
+
+TEST(BooleanEngine, HoleHangsOnAVerticalSlitFromTheTopBoundary) {
+  op_result r = run_op(SLA_AND_NOT, {{0, rect(0, 0, 100, 100)}, {1, rect(40, 40, 60, 60)}});
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.rings.size(), 1u);
+  ring want = {{100, 100}, {60, 100}, {60, 60}, {60, 40}, {40, 40}, {40, 60}, {60, 60}, {60, 100}, {0, 100}, {0, 0}, {100, 0}};
+  EXPECT_EQ(r.rings[0].size(), want.size());
+  auto it = std::find_if(r.rings[0].begin(), r.rings[0].end(), [](sla_point p) { return p.x == 100 && p.y == 100; });
+  ASSERT_NE(it, r.rings[0].end());
+  std::rotate(r.rings[0].begin(), it, r.rings[0].end());
+  for (size_t i = 0; i < want.size() && i < r.rings[0].size(); ++i) {
+    EXPECT_EQ(r.rings[0][i].x, want[i].x) << i;
+    EXPECT_EQ(r.rings[0][i].y, want[i].y) << i;
+  }
+}
+
+TEST(BooleanEngine, OperandRulesOnEmptyAndOneSidedInput) {
+  // AND with everything on layer 0 succeeds with nothing.
+  op_result a = run_op(SLA_AND, {{0, rect(0, 0, 10, 10)}, {0, rect(5, 5, 15, 15)}});
+  EXPECT_TRUE(a.ok);
+  EXPECT_TRUE(a.rings.empty());
+  // AND-NOT with nothing on layer 1 is the union of layer 0.
+  op_result b = run_op(SLA_AND_NOT, {{0, rect(0, 0, 10, 10)}, {0, rect(5, 5, 15, 15)}});
+  EXPECT_TRUE(b.ok);
+  EXPECT_EQ(total_area(b), 2 * (100 + 100 - 25));
+  // XOR with two polygons on one layer is their union.
+  op_result c = run_op(SLA_XOR, {{0, rect(0, 0, 10, 10)}, {0, rect(5, 5, 15, 15)}});
+  EXPECT_EQ(total_area(c), 2 * (100 + 100 - 25));
+}
+
+TEST(BooleanEngine, TurningSenseAndFigureEight) {
+  ring ccw = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  ring cw(ccw.rbegin(), ccw.rend());
+  // A triangle (not a rectangle) both ways round gives the same result.
+  ring tri = {{0, 0}, {20, 0}, {0, 20}};
+  ring tri_cw(tri.rbegin(), tri.rend());
+  EXPECT_EQ(total_area(run_op(0, {{0, cw}})), 200);
+  EXPECT_EQ(total_area(run_op(0, {{0, tri}})), total_area(run_op(0, {{0, tri_cw}})));
+  // A figure eight whose larger lobe turns counter-clockwise: only that lobe.
+  ring eight = {{0, 0}, {20, 20}, {20, 0}, {0, 20}};  // lobes of equal size cancel: make them unequal
+  eight = {{0, 0}, {30, 30}, {30, 0}, {0, 10}};
+  op_result r = run_op(0, {{0, eight}});
+  ASSERT_TRUE(r.ok);
+  expect_well_formed(r, 2047);
+  expect_matches_raster(0, {{0, eight}}, r, -2, 32);
+}
+
+TEST(BooleanEngine, FiveVertexRectangleAndIntegerCoordinatesKept) {
+  ring five = {{3, 4}, {13, 4}, {13, 9}, {3, 9}, {3, 4}};
+  op_result r = run_op(0, {{0, five}});
+  ASSERT_EQ(r.rings.size(), 1u);
+  EXPECT_EQ(r.rings[0].size(), 4u);
+  for (sla_point p : r.rings[0]) {
+    EXPECT_TRUE(p.x == 3 || p.x == 13);
+    EXPECT_TRUE(p.y == 4 || p.y == 9);
+  }
+}
+
+TEST(BooleanEngine, CrossingPointsRoundToNearestUnit) {
+  // Two diagonals crossing at (2.5, 2.5): the crossing vertex rounds to (3, 3).
+  ring a = {{0, 0}, {5, 5}, {0, 5}};
+  ring b = {{0, 5}, {5, 0}, {5, 5}};
+  op_result r = run_op(SLA_AND, {{0, a}, {1, b}});
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.rings.size(), 1u);
+  bool found = false;
+  for (sla_point p : r.rings[0]) found |= p.x == 3 && p.y == 3;
+  EXPECT_TRUE(found);
+}
+
+TEST(BooleanEngine, BadArgumentsFailWithTheirWarnings) {
+  {
+    output_capture cap;
+    op_result r = run_op(SLA_AND, {{0, rect(0, 0, 1, 1)}}, 0);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(cap.out().find("Illegal maxVert argument should be positive -- 0"), std::string::npos);
+  }
+  {
+    output_capture cap;
+    op_result r = run_op(SLA_AND, {{0, rect(0, 0, 1, 1)}, {2, rect(0, 0, 1, 1)}});
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(cap.out().find("Layer index is <0 or >1 -- 2"), std::string::npos);
+  }
+  // The next operation starts afresh.
+  EXPECT_TRUE(run_op(0, {{0, rect(0, 0, 1, 1)}}).ok);
+}
+
+TEST(BooleanEngine, ComboWithSmallVertexLimitIsCutAlongVerticalLines) {
+  // A comb of 10 teeth: 40 vertices.
+  ring comb = {{0, 0}, {200, 0}};
+  for (int t = 9; t >= 0; --t) {
+    comb.push_back({t * 20 + 20, 50});
+    comb.push_back({t * 20 + 10, 50});
+    comb.push_back({t * 20 + 10, 10});
+    comb.push_back({t * 20, 10});
+  }
+  comb.pop_back();
+  comb.push_back({0, 50});
+  op_result whole = run_op(0, {{0, comb}});
+  op_result r = run_op(0, {{0, comb}}, 8);
+  ASSERT_TRUE(r.ok);
+  EXPECT_GT(r.rings.size(), 1u);
+  expect_well_formed(r, 8);
+  EXPECT_EQ(total_area(r), total_area(whole));
+}
+
+TEST(BooleanEngine, RandomSetsAgreeWithRasterOracle) {
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<int> count(1, 4);
+  const int ops[] = {SLA_AND, SLA_AND_NOT, SLA_OR, SLA_XOR, 0};
+  for (int round = 0; round < 60; ++round) {
+    std::vector<layered_ring> in;
+    int n0 = count(rng), n1 = count(rng);
+    for (int i = 0; i < n0; ++i) in.push_back({0, random_polygon(rng, 40)});
+    for (int i = 0; i < n1; ++i) in.push_back({1, random_polygon(rng, 40)});
+    for (int op : ops) {
+      int limit = (round % 3 == 0) ? 12 : 2047;
+      op_result r = run_op(op, in, limit);
+      SCOPED_TRACE(testing::Message() << "round " << round << " op " << op);
+      ASSERT_TRUE(r.ok);
+      expect_well_formed(r, static_cast<size_t>(limit));
+      expect_matches_raster(op, in, r, -1, 42);
+    }
+  }
+}
+
+int pdv_files_in(const std::string& dir) {
+  int n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdv") == 0) ++n;
+    }
+    closedir(d);
+  }
+  return n;
+}
+
+struct env_guard {
+  std::string name;
+  std::string old;
+  bool had;
+  env_guard(const char* n, const char* v) : name(n) {
+    const char* o = getenv(n);
+    had = o != nullptr;
+    if (had) old = o;
+    if (v)
+      setenv(n, v, 1);
+    else
+      unsetenv(n);
+  }
+  ~env_guard() {
+    if (had)
+      setenv(name.c_str(), old.c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+};
+
+// Many small diamonds: more than 5,000 edges in each layer.
+std::vector<layered_ring> many_diamonds() {
+  std::vector<layered_ring> in;
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j) {
+      int x = i * 30, y = j * 30;
+      in.push_back({0, {{x, y + 10}, {x + 10, y}, {x + 20, y + 10}, {x + 10, y + 20}}});
+      in.push_back({1, {{x + 5, y + 5}, {x + 25, y + 6}, {x + 24, y + 25}, {x + 6, y + 24}}});
+    }
+  return in;
+}
+
+TEST(BooleanEngineSpill, LargeSetsSpillToPrivateFilesAndMatchInMemory) {
+  char tmpl[] = "/tmp/kv_spill_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string dir = tmpl;
+  std::vector<layered_ring> in = many_diamonds();
+  op_result memory, spilled;
+  {
+    env_guard e("DRCTEMPDIR", dir.c_str());
+    emanSetSpillThreshold(1000000);
+    memory = run_op(SLA_XOR, in);
+    emanSetSpillThreshold(2000);
+    spilled = run_op(SLA_XOR, in);
+  }
+  ASSERT_TRUE(memory.ok);
+  ASSERT_TRUE(spilled.ok);
+  EXPECT_EQ(memory.rings.size(), spilled.rings.size());
+  EXPECT_EQ(total_area(memory), total_area(spilled));
+  EXPECT_EQ(pdv_files_in(dir), 0);
+  EXPECT_EQ(emanSpillFileCount(), 0);
+  rmdir(dir.c_str());
+}
+
+TEST(BooleanEngineSpill, MissingTempDirectoryWarnsAndWorksInMemory) {
+  env_guard e("DRCTEMPDIR", "/nonexistent");
+  output_capture cap;
+  op_result r = run_op(SLA_AND, many_diamonds());
+  std::string out = cap.out();
+  EXPECT_NE(out.find("Can't write to DRCTEMPDIR /nonexistent"), std::string::npos);
+  EXPECT_TRUE(r.ok);
+  EXPECT_FALSE(r.rings.empty());
+}
+
+}  // namespace
