@@ -281,10 +281,12 @@ bool octagon_bounds::boundNotNormal(int bound) const {
     case YLO: return !(Y0 >= A0 + B0);
     case XHI: return !(X1 <= B1 - A0);
     case YHI: return !(Y1 <= A1 + B1);
-    case ALO: return !(Y0 >= X1 + 2 * A0);
-    case BLO: return !(Y0 >= 2 * B0 - X0);
-    case AHI: return !(Y1 <= X0 + 2 * A1);
-    case BHI: return !(Y1 <= 2 * B1 - X1);
+    // A diagonal bound is loose when its line passes outside the corner of
+    // the two axis bounds at its ends.
+    case ALO: return !(Y0 <= X1 + 2 * A0);
+    case BLO: return !(Y0 <= 2 * B0 - X0);
+    case AHI: return !(Y1 >= X0 + 2 * A1);
+    case BHI: return !(Y1 >= 2 * B1 - X1);
     default: return false;
   }
 }

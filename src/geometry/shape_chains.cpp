@@ -513,6 +513,11 @@ shape_typ* offset_side(shape_typ* chain, int32_t width, int32_t offset, int hand
   int32_t x = sx, y = sy;
   for (shape_typ* s = chain; s; s = s->next) {
     offset_line line = offset_line_of(s, hand, offset);
+    // A diagonal start point lies a rounded step off its side; the first
+    // offset line goes through it, so that the first segment keeps its
+    // 45-degree direction.
+    if (s == chain && line.kind == 5) line.c = static_cast<int64_t>(sy) - sx;
+    if (s == chain && line.kind == 6) line.c = static_cast<int64_t>(sx) + sy;
     int32_t ex, ey;
     if (s->next) {
       offset_line following = offset_line_of(s->next, hand, offset);

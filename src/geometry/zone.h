@@ -64,6 +64,8 @@ class ZoneIndex {
   // Entries in use and toads alive, for tests and the memory report.
   long long liveToads() const;
   long long entriesInUse() const;
+  // The cell of a layer's row whose strip holds the point; none outside.
+  SearchableZoneTree* cellAt(int layer, int32_t x, int32_t y) const;
   // Runs the consistency check on every current cell; the number of cells
   // that failed.
   int checkAll();

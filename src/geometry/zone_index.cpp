@@ -230,6 +230,14 @@ bool ZoneIndex::rowBox(int layer, box_typ& out) const {
   return true;
 }
 
+SearchableZoneTree* ZoneIndex::cellAt(int layer, int32_t x, int32_t y) const {
+  if (!built_ || layer < 0 || layer > layer_count_) return nullptr;
+  const zone_row& r = rows_[layer];
+  int64_t i = floor_div(static_cast<int64_t>(r.orientation == 1 ? x : y) - r.splitLo(), r.size);
+  if (i < 0 || i > r.last) return nullptr;
+  return r.cells[static_cast<size_t>(i)];
+}
+
 long long ZoneIndex::liveToads() const { return toads_->live(); }
 
 long long ZoneIndex::entriesInUse() const {
