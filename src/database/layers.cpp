@@ -1,5 +1,6 @@
 #include "database/layers.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,9 @@ void set_design_layers(int count) {
   t.layers.assign(static_cast<size_t>(count), layer_typ());
   t.names.resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
-    t.names[static_cast<size_t>(i)] = "L" + std::to_string(i + 1);
+    char name[16];
+    std::snprintf(name, sizeof name, "L%d", i + 1);
+    t.names[static_cast<size_t>(i)] = name;
     t.layers[static_cast<size_t>(i)].number = i + 1;
   }
   for (int i = 0; i < count; ++i) t.layers[static_cast<size_t>(i)].name = t.names[static_cast<size_t>(i)].c_str();

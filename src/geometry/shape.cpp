@@ -90,6 +90,7 @@ ZORDBUIndex& extension_table() {
 }
 
 constexpr int kMaxExtensionIndex = 0x1FFF;
+constexpr uint32_t kGPathBit = 1u << 28;
 
 int32_t effective_extension(const shape_typ* s, int index) {
   int32_t half = s->diameter >> 1;
@@ -195,10 +196,12 @@ shape_typ& shape_typ::operator=(const shape_typ& source) {
   if (observed() || source.observed())
     for (shape_observer* o = shape_observer::first(); o; o = o->next_observer()) o->assigned(this, &source);
   // What the record itself is (a polygon part, a shape inside a penalty
-  // marker) is not the source's to change.
+  // marker, a global path) is not the source's to change.
   const uint32_t own = state & (shape_state::kPolygonPart | shape_state::kEmbedded);
+  const uint32_t own_gpath = ext_bits & kGPathBit;
   copyFields(source);
   state = (state & ~(shape_state::kPolygonPart | shape_state::kEmbedded | shape_state::kRuleCacheValid)) | own;
+  ext_bits = (ext_bits & ~kGPathBit) | own_gpath;
   setZoned(false);
   stamp = 0;
   return *this;
@@ -269,8 +272,9 @@ shape_typ* new_shape(const shape_typ* tmpl) {
     shape_pool().free(mem);
     throw;
   }
-  // A copy from the pool is never embedded in a marker record, whatever its
-  // template was: freeing it must give it back to the pool.
+  // A copy from the pool is never embedded in a marker record nor a global
+  // path, whatever its template was: freeing it must give it back to the
+  // pool it came from.
   s->state &= ~(shape_state::kLayerMark | shape_state::kViaGridMark | shape_state::kPairMark |
                 shape_state::kEmbedded);
   return s;
@@ -365,7 +369,7 @@ shape_typ* append_new_shape(shape_typ** head, int kind, int objKind, int dir, in
 
 gpath_typ* alloc_gpath() {
   gpath_typ* g = new (gpath_pool().alloc()) gpath_typ();
-  g->ext_bits |= 1u << 28;
+  g->ext_bits |= kGPathBit;
   return g;
 }
 
@@ -381,7 +385,7 @@ gpath_typ* new_gpath(const gpath_typ* tmpl) {
     g->gpath_word = tmpl->gpath_word;
     g->list_next = tmpl->list_next;
     g->setZoned(false);
-    g->ext_bits |= 1u << 28;
+    g->ext_bits |= kGPathBit;
   }
   return g;
 }

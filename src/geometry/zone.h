@@ -22,6 +22,13 @@ struct zone_row;
 struct ZoneTreeToad {
   shape_typ* shape;
   ZoneTreeToad* next;
+  // The entry's own toads (those of shapes whose low entry-axis coordinate
+  // falls in it) are also linked among themselves, in the same order: a
+  // walk past the first entry of a cell meets nothing new elsewhere.
+  ZoneTreeToad* next_starter;
+  // Whether the shape's low split-axis coordinate falls in this cell: a box
+  // search past its first cell skips the toads of shapes already met.
+  bool starts_cell;
 };
 
 class ZoneIndex {
@@ -84,7 +91,7 @@ class ZoneIndex {
 
   bool updateRow(int layer, shape_typ* s, bool add);
   void extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int32_t entry_lo, int32_t entry_hi);
-  ZoneTreeToad* newToad(shape_typ* s);
+  ZoneTreeToad* newToad(shape_typ* s, bool starts_cell);
   void freeToad(ZoneTreeToad* t);
 
   char name_[11] = {};
@@ -188,6 +195,10 @@ class ZoneSearch {
   SearchableZoneTree* cell_ = nullptr;
   ZoneTreeToad* toad_ = nullptr;
   int entry_ = 0;
+  // Past the first entry walked in a cell the cursor follows the starters.
+  bool on_starters_ = false;
+  // Box searches skip toads of shapes that began in an earlier cell.
+  bool skip_cell_starts_ = true;
   const zone_entry* entries_seen_ = nullptr;
   int32_t elo_ = 0, ehi_ = 0;
   int32_t xlo_ = 0, ylo_ = 0, xhi_ = 0, yhi_ = 0;

@@ -71,9 +71,10 @@ int32_t align_high(int32_t v, int32_t s) {
   return clamp32(v >= 0 ? static_cast<int64_t>(v) + s - r : v - r);
 }
 
-SearchableZoneTree* new_cell(ZoneIndex* owner, int layer, int orientation) {
+SearchableZoneTree* new_cell(ZoneIndex* owner, int layer, int orientation, int64_t split_start) {
   auto* c = new (cell_pool().alloc()) SearchableZoneTree();
   c->orientation = orientation;
+  c->split_start = clamp32(split_start);
   c->generation = 0;
   c->layer = layer;
   c->owner = owner;
@@ -191,7 +192,8 @@ bool ZoneIndex::build(int multiplier, int32_t xlo, int32_t ylo, int32_t xhi, int
     row.yhi = align_high(yhi, size);
     row.last = static_cast<int32_t>((static_cast<int64_t>(row.splitHi()) - row.splitLo()) / size);
     row.cells.resize(static_cast<size_t>(row.last) + 1);
-    for (auto& c : row.cells) c = new_cell(this, r, row.orientation);
+    for (size_t i = 0; i < row.cells.size(); ++i)
+      row.cells[i] = new_cell(this, r, row.orientation, row.splitLo() + static_cast<int64_t>(i) * size);
   }
   toad_hook_ = nullptr;
   built_ = true;
@@ -247,10 +249,12 @@ long long ZoneIndex::entriesInUse() const {
   return n;
 }
 
-ZoneTreeToad* ZoneIndex::newToad(shape_typ* s) {
+ZoneTreeToad* ZoneIndex::newToad(shape_typ* s, bool starts_cell) {
   ZoneTreeToad* t = toads_->alloc();
   t->shape = s;
   t->next = nullptr;
+  t->next_starter = nullptr;
+  t->starts_cell = starts_cell;
   if (toad_hook_) toad_hook_(t);
   return t;
 }
@@ -272,9 +276,11 @@ void ZoneIndex::extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int
   std::vector<SearchableZoneTree*> cells;
   cells.reserve(row.cells.size() + static_cast<size_t>(add_lo + add_hi));
   int layer = static_cast<int>(&row - rows_);
-  for (int64_t i = 0; i < add_lo; ++i) cells.push_back(new_cell(this, layer, row.orientation));
+  for (int64_t i = 0; i < add_lo; ++i)
+    cells.push_back(new_cell(this, layer, row.orientation, row.splitLo() - (add_lo - i) * s));
   cells.insert(cells.end(), row.cells.begin(), row.cells.end());
-  for (int64_t i = 0; i < add_hi; ++i) cells.push_back(new_cell(this, layer, row.orientation));
+  for (int64_t i = 0; i < add_hi; ++i)
+    cells.push_back(new_cell(this, layer, row.orientation, static_cast<int64_t>(row.splitHi()) + 1 + i * s));
   row.cells.swap(cells);
   rs_lo = clamp32(rs_lo - add_lo * s);
   rs_hi = clamp32(rs_hi + add_hi * s);
@@ -538,7 +544,7 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
         capacity *= 2;
       }
       std::memmove(entries + i + 1, entries + i, sizeof(zone_entry) * static_cast<size_t>(count - i));
-      entries[i] = zone_entry{a, nullptr};
+      entries[i] = zone_entry{a, nullptr, nullptr};
       ++count;
     }
     // The new entry inherits the shapes that reach into its slab.
@@ -546,7 +552,7 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
       if (!entries[j].toads) continue;
       for (ZoneTreeToad* t = entries[j].toads; t; t = t->next) {
         if (entry_high(t->shape, orientation) >= a) {
-          ZoneTreeToad* n = owner->newToad(t->shape);
+          ZoneTreeToad* n = owner->newToad(t->shape, t->starts_cell);
           n->next = entries[i].toads;
           entries[i].toads = n;
         }
@@ -554,12 +560,15 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
       break;
     }
   }
-  ZoneTreeToad* mine = owner->newToad(s);
+  const bool starts_cell = startsHere(s);
+  ZoneTreeToad* mine = owner->newToad(s, starts_cell);
   mine->next = entries[i].toads;
   entries[i].toads = mine;
+  mine->next_starter = entries[i].starters;
+  entries[i].starters = mine;
   for (int j = i + 1; j < count && entries[j].coord <= b; ++j) {
     if (!entries[j].toads) continue;
-    ZoneTreeToad* t = owner->newToad(s);
+    ZoneTreeToad* t = owner->newToad(s, starts_cell);
     t->next = entries[j].toads;
     entries[j].toads = t;
   }
@@ -597,10 +606,9 @@ bool SearchableZoneTree::removeShape(shape_typ* s, int32_t a, int32_t b) {
       if (!entries[j].toads && zone_message_budget_event()) out_printf("### Error, zone tree corrupted!\n");
     }
   }
-  const int32_t size = owner->rows_[layer].size;
   bool other_starts_here = false;
-  for (ZoneTreeToad* t = entries[i].toads; t; t = t->next)
-    if (t->shape != s && floor_to(entry_low(t->shape, orientation), size) == a) {
+  for (ZoneTreeToad* t = entries[i].starters; t; t = t->next_starter)
+    if (t->shape != s) {
       other_starts_here = true;
       break;
     }
@@ -613,7 +621,13 @@ bool SearchableZoneTree::removeShape(shape_typ* s, int32_t a, int32_t b) {
     std::memmove(entries + i, entries + i + 1, sizeof(zone_entry) * static_cast<size_t>(count - i - 1));
     --count;
   } else {
-    owner->freeToad(unlink_toad(&entries[i].toads, s));
+    ZoneTreeToad* t = unlink_toad(&entries[i].toads, s);
+    for (ZoneTreeToad** p = &entries[i].starters; *p; p = &(*p)->next_starter)
+      if (*p == t) {
+        *p = t->next_starter;
+        break;
+      }
+    owner->freeToad(t);
   }
   return true;
 }
@@ -694,6 +708,20 @@ bool SearchableZoneTree::check() {
     }
     if (!failed && !primary) {
       out_printf("Only redundant toads found at lo %d!\n", c);
+      failed = true;
+    }
+    // The starters are exactly the entry's own toads, in list order.
+    ZoneTreeToad* starter = entries[j].starters;
+    for (ZoneTreeToad* t = entries[j].toads; t && !failed; t = t->next) {
+      if (floor_to(entry_low(t->shape, orientation), size) != c) continue;
+      if (t != starter) {
+        out_printf("Starter toads out of step at lo %d!\n", c);
+        failed = true;
+      }
+      starter = starter ? starter->next_starter : nullptr;
+    }
+    if (!failed && starter) {
+      out_printf("Starter toads out of step at lo %d!\n", c);
       failed = true;
     }
   }

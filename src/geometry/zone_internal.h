@@ -12,6 +12,8 @@
 struct zone_entry {
   int32_t coord;
   ZoneTreeToad* toads;
+  // The toads of the shapes whose own entry this is, in list order.
+  ZoneTreeToad* starters;
 };
 
 // One row per layer.  Orientation 1: vertical strips (split along x, entries
@@ -61,6 +63,8 @@ class SearchableZoneTree {
   int32_t orientation = 1;
   int32_t generation = 0;
   int32_t layer = 0;
+  // The first split-axis coordinate of the cell's strip.
+  int32_t split_start = 0;
   ZoneIndex* owner = nullptr;
 
   bool current() const { return generation == owner->generation_; }
@@ -84,6 +88,7 @@ class SearchableZoneTree {
     return i;
   }
 
+  bool startsHere(const shape_typ* s) const { return split_low(s, orientation) >= split_start; }
   void reset();
   bool insertShape(shape_typ* s, int32_t a, int32_t b);
   bool removeShape(shape_typ* s, int32_t a, int32_t b);

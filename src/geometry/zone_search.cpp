@@ -61,6 +61,7 @@ void ZoneSearch::start(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int f
   off_layer_ = off_layer;
   index_ = index;
   size_threshold_ = 0;
+  skip_cell_starts_ = true;
   cell_ = nullptr;
   toad_ = nullptr;
   row_ = nullptr;
@@ -98,6 +99,7 @@ bool ZoneSearch::enterCell() {
   cell_ = c;
   entries_seen_ = c->entries;
   entry_ = e;
+  on_starters_ = false;
   toad_ = c->entries[e].toads;
   return true;
 }
@@ -107,7 +109,8 @@ bool ZoneSearch::advance(bool layers) {
     int j = entry_ + 1;
     if (j < cell_->count && cell_->entries[j].coord <= ehi_) {
       entry_ = j;
-      toad_ = cell_->entries[j].toads;
+      on_starters_ = true;
+      toad_ = cell_->entries[j].starters;
       return true;
     }
   }
@@ -144,6 +147,15 @@ void note_moved(SearchableZoneTree* cell, const zone_entry*& seen) {
 }
 }  // namespace
 
+namespace {
+// Past the first cell of a box search only shapes that begin in a cell are
+// new there; the other toads lead to shapes the walk has already met.
+struct toad_skip {
+  bool later_cell;
+  bool operator()(const ZoneTreeToad* t) const { return later_cell && !t->starts_cell; }
+};
+}  // namespace
+
 bool ZoneSearch::markSeen(shape_typ* s) { return seen_.insertRecycling(s, forget_callback, this); }
 
 bool ZoneSearch::canForget(shape_typ* s) {
@@ -169,9 +181,12 @@ bool ZoneSearch::canForget(shape_typ* s) {
 shape_typ* ZoneSearch::next() {
   for (;;) {
     note_moved(cell_, entries_seen_);
+    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
     while (toad_) {
-      shape_typ* s = toad_->shape;
-      toad_ = toad_->next;
+      const ZoneTreeToad* t = toad_;
+      toad_ = on_starters_ ? t->next_starter : t->next;
+      if (skip(t)) continue;
+      shape_typ* s = t->shape;
       if (!off_layer_ && (layer_ < s->zlo || layer_ > s->zhi)) continue;
       if (!boxMeets(s)) continue;
       switch (type_) {
@@ -208,9 +223,12 @@ shape_typ* ZoneSearch::next() {
 shape_typ* ZoneSearch::nextInBox() {
   for (;;) {
     note_moved(cell_, entries_seen_);
+    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
     while (toad_) {
-      shape_typ* s = toad_->shape;
-      toad_ = toad_->next;
+      const ZoneTreeToad* t = toad_;
+      toad_ = on_starters_ ? t->next_starter : t->next;
+      if (skip(t)) continue;
+      shape_typ* s = t->shape;
       if (!box_intersects(*s, xlo_, ylo_, xhi_, yhi_)) continue;
       if (s->stamp == visit_stamp) continue;
       s->stamp = visit_stamp;
@@ -224,9 +242,12 @@ shape_typ* ZoneSearch::nextInBox() {
 shape_typ* ZoneSearch::acceptShape(net_typ* net) {
   for (;;) {
     note_moved(cell_, entries_seen_);
+    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
     while (toad_) {
-      shape_typ* s = toad_->shape;
-      toad_ = toad_->next;
+      const ZoneTreeToad* t = toad_;
+      toad_ = on_starters_ ? t->next_starter : t->next;
+      if (skip(t)) continue;
+      shape_typ* s = t->shape;
       if (layer_ < s->zlo || layer_ > s->zhi) continue;
       if (s->isDeleted() || !s->p_object) continue;
       const net_typ* owner_net;
@@ -395,9 +416,12 @@ void DiamondSearch::shiftWindow(int i) {
 shape_typ* DiamondSearch::next() {
   for (;;) {
     note_moved(cell_, entries_seen_);
+    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
     while (toad_) {
-      shape_typ* s = toad_->shape;
-      toad_ = toad_->next;
+      const ZoneTreeToad* t = toad_;
+      toad_ = on_starters_ ? t->next_starter : t->next;
+      if (skip(t)) continue;
+      shape_typ* s = t->shape;
       if (!off_layer_ && (layer_ < s->zlo || layer_ > s->zhi)) continue;
       if (!boxMeets(s)) continue;
       if (static_cast<int64_t>(s->yhi) - s->xlo < alo_ || static_cast<int64_t>(s->ylo) - s->xhi > ahi_ ||
@@ -418,7 +442,8 @@ shape_typ* DiamondSearch::next() {
       int j = entry_ + 1;
       if (j < cell_->count && cell_->entries[j].coord <= ehi_) {
         entry_ = j;
-        toad_ = cell_->entries[j].toads;
+        on_starters_ = true;
+        toad_ = cell_->entries[j].starters;
         continue;
       }
     }
@@ -461,6 +486,9 @@ DiamondSearch* diamond_search_begin(int32_t alo, int32_t blo, int32_t ahi, int32
   int32_t yhi = clamp32(ceil_div2(static_cast<int64_t>(ahi) + bhi));
   d->start(xlo, ylo, xhi, yhi, first_layer, last_layer, mode, objKind, off_layer, index);
   d->alo_ = alo, d->ahi_ = ahi, d->blo_ = blo, d->bhi_ = bhi;
+  // The window moves from cell to cell: a shape may first meet it in a later
+  // cell than the one it begins in.
+  d->skip_cell_starts_ = false;
   while (d->layer_ <= d->last_layer_ && !d->positionDiamondLayer()) ++d->layer_;
   return d;
 }

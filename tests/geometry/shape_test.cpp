@@ -330,6 +330,14 @@ TEST(Shapes, GlobalPathsAreCopiedWhole) {
   EXPECT_EQ(copy->gzHi(), 5);
   EXPECT_EQ(copy->delta(), 9);
   EXPECT_EQ(copy->xsize, 100);
+  // A plain copy of a global path is a plain shape, freed to its own pool.
+  shape_typ* plain = new_shape(g);
+  EXPECT_FALSE(plain->isGPath());
+  plain->destroy();
+  shape_typ* other = new_shape();
+  g->assign(*other);
+  EXPECT_TRUE(g->isGPath());
+  delete_shape(other);
   g->setZoned(false);
   copy->next = nullptr;
   g->next = copy;
