@@ -44,7 +44,6 @@ using rtree = bgi::rtree<value, bgi::rstar<16>>;
 constexpr int32_t kInch = 100000;
 constexpr int32_t kMil = kInch / 1000;
 
-
 struct query {
   int32_t xlo, ylo, xhi, yhi;
   int first, last;
@@ -226,6 +225,8 @@ struct peer {
   }
 };
 
+// The router's common search: mode 1 (a fresh visit stamp) with the
+// off-layer flag on, as zone_search_box starts it.
 long long search_ours(ZoneIndex* index, const query& q) {
   long long sum = 0;
   ZoneSearch* z = zone_search_begin(q.xlo, q.ylo, q.xhi, q.yhi, q.first, q.last, 1, 0, true, index);
