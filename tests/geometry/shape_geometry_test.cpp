@@ -164,6 +164,9 @@ TEST(ShapeGeometry, MovesAndCentres) {
   EXPECT_EQ(r->xpt, 10);
   EXPECT_EQ(r->xsize, 10);  // the size stays
   EXPECT_EQ(r->ysize, 20);
+  // Centre and size are no end points: a refresh keeps a rectangle's box.
+  r->refresh();
+  EXPECT_TRUE(r->sameBox(box_typ(5, 5, 15, 25)));
   shape_typ* p = create_path_shape(nullptr, OBJ_WIRE, 0, 0, 100, 0, 10, 0, 1);
   p->move(5, 5);
   EXPECT_EQ(p->xpt, 5);
