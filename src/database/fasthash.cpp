@@ -83,6 +83,25 @@ uint32_t FastHash::insertScalar(uint32_t key, uint32_t value) {
   return value;
 }
 
+bool FastHash::insertRecycling(const void* key, bool (*forgettable)(uintptr_t, void*), void* context) {
+  uintptr_t k = reinterpret_cast<uintptr_t>(key);
+  Bucket& b = buckets_[bucket_of(k)];
+  if (b.stamp == stamp_) {
+    Node* reusable = nullptr;
+    for (Node* n = b.head; n; n = n->next) {
+      if (n->key == k) return true;
+      if (!reusable && forgettable(n->key, context)) reusable = n;
+    }
+    if (reusable) {
+      reusable->key = k;
+      reusable->value = 0;
+      return false;
+    }
+  }
+  add(bucket_of(k), k, 0);
+  return false;
+}
+
 bool FastHash::erase(uintptr_t key) {
   Bucket& b = buckets_[bucket_of(key)];
   if (b.stamp != stamp_) return false;

@@ -30,6 +30,9 @@ class FastHash : public pool_base {
   uintptr_t set(uintptr_t key, uintptr_t value);
   // Adds or replaces; returns the value.
   uint32_t insertScalar(uint32_t key, uint32_t value);
+  // Like insert, but a node met in the key's bucket whose key the caller may
+  // forget is given to the new key instead of taking a fresh node.
+  bool insertRecycling(const void* key, bool (*forgettable)(uintptr_t key, void* context), void* context);
   bool erase(uintptr_t key);
   bool erase(const void* key) { return erase(reinterpret_cast<uintptr_t>(key)); }
   bool contains(uintptr_t key) const { return lookup(key) != nullptr; }

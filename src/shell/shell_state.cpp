@@ -4,3 +4,4 @@ int graphics_level = 0;
 int graphics_flag = 0;
 int do_file_depth = 0;
 int platform_code = 32;
+int polygon_decomposition_mode = 1;

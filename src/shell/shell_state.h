@@ -9,3 +9,6 @@ extern int graphics_flag;
 extern int do_file_depth;
 // The running platform's code; 32 until the start routine sets it.
 extern int platform_code;
+// How polygons are decomposed: 0 (-oldpoly), 1 (the default), 2 trapezoids
+// (-trapezoid).
+extern int polygon_decomposition_mode;

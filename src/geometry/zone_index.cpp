@@ -1,0 +1,967 @@
+// The zone index: rows, cells, the shared entry heap, entering and removing
+// shapes, generations, the neighbour-layer rule and the first-use build.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "checks/checks.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/shape_report.h"
+#include "geometry/zone_internal.h"
+#include "ic/devgen/coarse_area_map.h"
+#include "place/model/place_bounds.h"
+#include "reader/reader_state.h"
+#include "route/control/router_state.h"
+#include "rules/rules.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "shell/shell_state.h"
+#include "undo/undo.h"
+
+namespace {
+
+typed_pool& cell_pool() {
+  static typed_pool* p = new typed_pool("SearchableZoneTree", sizeof(SearchableZoneTree), 1024, true);
+  return *p;
+}
+
+ZoneIndex* index_list = nullptr;
+bool route_changed_flag = false;
+int zone_messages = 0;
+
+constexpr int32_t kInitialHeap = 20000;
+constexpr int32_t kInitialCell = 25;
+constexpr int32_t kLastGeneration = 2147483646;
+
+struct program_indexes {
+  ZoneIndex* route;
+  ZoneIndex* probe;
+  ZoneIndex* place;
+  ZoneIndex* region;
+  ZoneIndex* marker;
+};
+
+program_indexes& instances() {
+  static program_indexes* p = [] {
+    auto* q = new program_indexes;
+    q->route = new ZoneIndex("route");
+    q->probe = new ZoneIndex("probe");
+    q->place = new ZoneIndex("place");
+    q->region = new ZoneIndex("region");
+    q->marker = new ZoneIndex("marker");
+    return q;
+  }();
+  return *p;
+}
+
+int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// Aligning a box outwards to whole cells.
+int32_t align_low(int32_t v, int32_t s) {
+  int64_t r = static_cast<int64_t>(v) % s;
+  return clamp32(v >= 0 ? v - r : v - r - s);
+}
+int32_t align_high(int32_t v, int32_t s) {
+  int64_t r = (static_cast<int64_t>(v) + 1) % s;
+  return clamp32(v >= 0 ? static_cast<int64_t>(v) + s - r : v - r);
+}
+
+SearchableZoneTree* new_cell(ZoneIndex* owner, int layer, int orientation, int64_t split_start) {
+  auto* c = new (cell_pool().alloc()) SearchableZoneTree();
+  c->orientation = orientation;
+  c->split_start = clamp32(split_start);
+  c->generation = 0;
+  c->layer = layer;
+  c->owner = owner;
+  return c;
+}
+
+void free_cell(SearchableZoneTree* c) {
+  c->~SearchableZoneTree();
+  cell_pool().free(c);
+}
+
+int row_orientation(int layer) {
+  if (layer < 1 || layer > design_layer_count) return 1;
+  const layer_typ* l = layer_record(layer);
+  if (!l || l->direction < 2 || l->direction > 6) return 1;
+  return l->direction;
+}
+
+}  // namespace
+
+bool zone_message_budget_strict() {
+  if (!trace_output_on || zone_messages >= 25) return false;
+  ++zone_messages;
+  return true;
+}
+
+bool zone_message_budget_event() {
+  if (!trace_output_on) return false;
+  return zone_messages++ <= 25;
+}
+
+int zone_message_count() { return zone_messages; }
+
+// -- the toad allocator --------------------------------------------------------------
+
+void zone_toad_allocator::nextBlock() {
+  block* b = current_ ? current_->next : first_;
+  if (!b) {
+    b = new block;
+    b->next = nullptr;
+    if (current_) current_->next = b;
+    else first_ = b;
+  }
+  current_ = b;
+  used_ = 0;
+}
+
+void zone_toad_allocator::release_all() {
+  while (first_) {
+    block* n = first_->next;
+    delete first_;
+    first_ = n;
+  }
+  current_ = nullptr;
+  used_ = 0;
+  free_ = nullptr;
+  live_ = 0;
+}
+
+void zone_toad_allocator::usage(pool_usage& u) {
+  u.resize(1);
+  u.row_name[0] = "ZoneTreeToad";
+  u.size[0] = sizeof(ZoneTreeToad);
+  u.live[0] = live_;
+  long long freed = 0;
+  for (ZoneTreeToad* t = free_; t; t = t->next) ++freed;
+  u.freed[0] = freed * static_cast<long long>(sizeof(ZoneTreeToad));
+  u.unused[0] = current_ ? static_cast<long long>(kPerBlock - used_) * static_cast<long long>(sizeof(ZoneTreeToad)) : 0;
+}
+
+// -- the index ----------------------------------------------------------------------------
+
+ZoneIndex::ZoneIndex(const char* name) {
+  std::strncpy(name_, name ? name : "", 10);
+  name_[10] = '\0';
+  toads_ = new zone_toad_allocator;
+  controller_ = new ZoneController(this);
+  next_index_ = index_list;
+  index_list = this;
+}
+
+ZoneIndex::~ZoneIndex() {
+  destroy();
+  delete controller_;
+  delete toads_;
+  for (ZoneIndex** p = &index_list; *p; p = &(*p)->next_index_) {
+    if (*p == this) {
+      *p = next_index_;
+      break;
+    }
+  }
+}
+
+ZoneIndex* ZoneIndex::firstIndex() { return index_list; }
+
+bool ZoneIndex::build(int multiplier, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layers) {
+  if (built_) return true;
+  if (layers < 0) layers = design_layer_count;
+  int32_t size = clamp32(static_cast<int64_t>(zone_size) * std::max(multiplier, 1));
+  if (size < 1) size = 1;
+  heap_capacity_ = kInitialHeap;
+  heap_ = static_cast<zone_entry*>(zor_realloc(nullptr, sizeof(zone_entry) * static_cast<size_t>(heap_capacity_)));
+  heap_end_ = 0;
+  heap_first_ = heap_last_ = nullptr;
+  generation_ = 1;
+  layer_count_ = layers;
+  rows_ = new zone_row[static_cast<size_t>(layers) + 1];
+  for (int r = 0; r <= layers; ++r) {
+    zone_row& row = rows_[r];
+    row.orientation = row_orientation(r);
+    row.size = size;
+    row.xlo = align_low(xlo, size);
+    row.ylo = align_low(ylo, size);
+    row.xhi = align_high(xhi, size);
+    row.yhi = align_high(yhi, size);
+    row.last = static_cast<int32_t>((static_cast<int64_t>(row.splitHi()) - row.splitLo()) / size);
+    row.cells.resize(static_cast<size_t>(row.last) + 1);
+    for (size_t i = 0; i < row.cells.size(); ++i)
+      row.cells[i] = new_cell(this, r, row.orientation, row.splitLo() + static_cast<int64_t>(i) * size);
+  }
+  toad_hook_ = nullptr;
+  built_ = true;
+  return true;
+}
+
+bool ZoneIndex::buildForDesign(int layers) {
+  box_typ b;
+  design_zone_box(b);
+  return build(1, b.xlo, b.ylo, b.xhi, b.yhi, layers);
+}
+
+void ZoneIndex::destroy() {
+  if (!built_) return;
+  for (int r = 0; r <= layer_count_; ++r)
+    for (SearchableZoneTree* c : rows_[r].cells) free_cell(c);
+  delete[] rows_;
+  rows_ = nullptr;
+  std::free(heap_);
+  heap_ = nullptr;
+  heap_end_ = heap_capacity_ = 0;
+  heap_first_ = heap_last_ = nullptr;
+  toads_->release_all();
+  built_ = false;
+}
+
+int32_t ZoneIndex::cellSize(int layer) const {
+  if (!built_ || layer < 0 || layer > layer_count_) return 0;
+  return rows_[layer].size;
+}
+
+bool ZoneIndex::rowBox(int layer, box_typ& out) const {
+  if (!built_ || layer < 0 || layer > layer_count_) return false;
+  const zone_row& r = rows_[layer];
+  out.set(r.xlo, r.ylo, r.xhi, r.yhi);
+  return true;
+}
+
+SearchableZoneTree* ZoneIndex::cellAt(int layer, int32_t x, int32_t y) const {
+  if (!built_ || layer < 0 || layer > layer_count_) return nullptr;
+  const zone_row& r = rows_[layer];
+  int64_t i = floor_div(static_cast<int64_t>(r.orientation == 1 ? x : y) - r.splitLo(), r.size);
+  if (i < 0 || i > r.last) return nullptr;
+  return r.cells[static_cast<size_t>(i)];
+}
+
+long long ZoneIndex::liveToads() const { return toads_->live(); }
+
+long long ZoneIndex::entriesInUse() const {
+  long long n = 0;
+  for (SearchableZoneTree* c = heap_first_; c; c = c->next_in_heap)
+    if (c->current()) n += c->count;
+  return n;
+}
+
+ZoneTreeToad* ZoneIndex::newToad(shape_typ* s, bool starts_cell) {
+  ZoneTreeToad* t = toads_->alloc();
+  t->shape = s;
+  t->next = nullptr;
+  t->next_starter = nullptr;
+  t->starts_cell = starts_cell;
+  if (toad_hook_) toad_hook_(t);
+  return t;
+}
+
+void ZoneIndex::freeToad(ZoneTreeToad* t) { toads_->free(t); }
+
+void ZoneIndex::extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int32_t entry_lo, int32_t entry_hi) {
+  const int64_t s = row.size;
+  int64_t add_lo = 0, add_hi = 0;
+  if (split_lo < row.splitLo()) add_lo = (static_cast<int64_t>(row.splitLo()) - split_lo) / s + 1;
+  if (split_hi > row.splitHi()) add_hi = (static_cast<int64_t>(split_hi) - row.splitHi()) / s + 1;
+  int32_t& rs_lo = row.orientation == 1 ? row.xlo : row.ylo;
+  int32_t& rs_hi = row.orientation == 1 ? row.xhi : row.yhi;
+  int32_t& re_lo = row.orientation == 1 ? row.ylo : row.xlo;
+  int32_t& re_hi = row.orientation == 1 ? row.yhi : row.xhi;
+  if (entry_lo < re_lo) re_lo = clamp32(re_lo - ((static_cast<int64_t>(re_lo) - entry_lo) / s + 1) * s);
+  if (entry_hi > re_hi) re_hi = clamp32(re_hi + ((static_cast<int64_t>(entry_hi) - re_hi) / s + 1) * s);
+  if (add_lo == 0 && add_hi == 0) return;
+  std::vector<SearchableZoneTree*> cells;
+  cells.reserve(row.cells.size() + static_cast<size_t>(add_lo + add_hi));
+  int layer = static_cast<int>(&row - rows_);
+  for (int64_t i = 0; i < add_lo; ++i)
+    cells.push_back(new_cell(this, layer, row.orientation, row.splitLo() - (add_lo - i) * s));
+  cells.insert(cells.end(), row.cells.begin(), row.cells.end());
+  for (int64_t i = 0; i < add_hi; ++i)
+    cells.push_back(new_cell(this, layer, row.orientation, static_cast<int64_t>(row.splitHi()) + 1 + i * s));
+  row.cells.swap(cells);
+  rs_lo = clamp32(rs_lo - add_lo * s);
+  rs_hi = clamp32(rs_hi + add_hi * s);
+  row.last = static_cast<int32_t>(row.cells.size()) - 1;
+}
+
+bool ZoneIndex::update(shape_typ* s, bool add) {
+  if (!built_) return false;
+  const int zlo = s->zlo, zhi = s->zhi;
+  if (zlo < 1 || zlo > zhi || zhi > layer_count_ || s->xlo > s->xhi || s->ylo > s->yhi) return false;
+  // A stamp from before the last wrap of the visit stamp means nothing now.
+  if (add && s->stamp_epoch != visit_stamp_epoch) {
+    s->stamp = 0;
+    s->stamp_epoch = visit_stamp_epoch;
+  }
+  if (this == instances().route) route_changed_flag = true;
+  int lo = zlo, hi = zhi;
+  if (s->objKind() != OBJ_PROBE) {
+    if (tandem_pair_flag) {
+      lo = std::max(zlo - 1, 1);
+      hi = std::min(zhi + 1, design_layer_count);
+    }
+    if (interlayer_rules_flag || pcb_rule.buried_via_gap >= 0) {
+      lo = 1;
+      hi = design_layer_count;
+    }
+    lo = std::min(lo, zlo);
+    hi = std::clamp(hi, zhi, layer_count_);
+  }
+  bool ok = true;
+  for (int layer = lo; layer <= hi; ++layer) {
+    if ((layer < zlo || layer > zhi) && !zone_neighbour_layer_test(s, layer)) continue;
+    if (!updateRow(layer, s, add)) ok = false;
+  }
+  return ok;
+}
+
+bool ZoneIndex::updateRow(int layer, shape_typ* s, bool add) {
+  zone_row& row = rows_[layer];
+  const int o = row.orientation;
+  const int32_t size = row.size;
+  const int32_t slo = split_low(s, o), shi = split_high(s, o);
+  const int32_t elo = floor_to(entry_low(s, o), size), ehi = entry_high(s, o);
+  if (add && (slo < row.splitLo() || shi > row.splitHi() || elo < row.entryLo() || ehi > row.entryHi()))
+    extendRow(row, slo, shi, elo, ehi);
+  int64_t first = floor_div(static_cast<int64_t>(slo) - row.splitLo(), size);
+  int64_t last = floor_div(static_cast<int64_t>(shi) - row.splitLo(), size);
+  bool ok = true;
+  if (first < 0 || last > row.last) {
+    // Only a removal can miss the row: the shape was never entered there.
+    ok = false;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, row.last);
+  }
+  for (int64_t i = first; i <= last; ++i) {
+    SearchableZoneTree* cell = row.cells[static_cast<size_t>(i)];
+    if (add) {
+      cell->insertShape(s, elo, ehi);
+    } else if (!cell->removeShape(s, elo, ehi)) {
+      ok = false;
+      if (zone_message_budget_event()) {
+        out_printf("### Error--shape %s could not be removed from zone tree! %d %d %d %d", format_address(s), layer,
+                   s->zlo, s->zhi, s->objKind());
+        if (s->objKind() != OBJ_PROBE) out_printf(" %s", format_address(s->p_object));
+        out_printf("\n");
+      }
+    }
+  }
+  return ok;
+}
+
+zone_entry* ZoneIndex::reserveEntries(SearchableZoneTree* cell, int n) {
+  if (static_cast<int64_t>(heap_end_) + n > heap_capacity_) {
+    compact();
+    if (zone_message_budget_event()) out_printf("## Used %d of %d in array type %s\n", heap_end_, heap_capacity_, name_);
+    auto grow = [this] {
+      int64_t bigger = static_cast<int64_t>(heap_capacity_) * 3 / 2;
+      if (bigger <= heap_capacity_) bigger = static_cast<int64_t>(heap_capacity_) + kInitialCell;
+      heap_capacity_ = clamp32(bigger);
+      heap_ = static_cast<zone_entry*>(zor_realloc(heap_, sizeof(zone_entry) * static_cast<size_t>(heap_capacity_)));
+      // After a compaction the arrays lie one after the other in heap order.
+      int32_t pos = 0;
+      for (SearchableZoneTree* c = heap_first_; c; c = c->next_in_heap) {
+        c->entries = heap_ + pos;
+        pos += c->capacity;
+      }
+    };
+    if (heap_end_ > static_cast<int64_t>(heap_capacity_) * 4 / 5) grow();
+    while (static_cast<int64_t>(heap_end_) + n > heap_capacity_) grow();
+  }
+  if (cell == heap_last_ && cell->entries) {
+    heap_end_ += n - cell->capacity;
+    return cell->entries;
+  }
+  zone_entry* place = heap_ + heap_end_;
+  heap_end_ += n;
+  // The cell moves to the tail of heap order; its old array is a hole until
+  // the next compaction.
+  bool listed = cell->prev_in_heap || heap_first_ == cell;
+  if (listed) {
+    if (cell->prev_in_heap) cell->prev_in_heap->next_in_heap = cell->next_in_heap;
+    else heap_first_ = cell->next_in_heap;
+    if (cell->next_in_heap) cell->next_in_heap->prev_in_heap = cell->prev_in_heap;
+    else heap_last_ = cell->prev_in_heap;
+  }
+  cell->prev_in_heap = heap_last_;
+  cell->next_in_heap = nullptr;
+  if (heap_last_) heap_last_->next_in_heap = cell;
+  else heap_first_ = cell;
+  heap_last_ = cell;
+  return place;
+}
+
+void ZoneIndex::compact() {
+  int32_t cursor = 0;
+  for (SearchableZoneTree* c = heap_first_; c;) {
+    SearchableZoneTree* next = c->next_in_heap;
+    if (c->count > 0) {
+      if (c->entries != heap_ + cursor)
+        std::memmove(heap_ + cursor, c->entries, sizeof(zone_entry) * static_cast<size_t>(c->count));
+      c->entries = heap_ + cursor;
+      cursor += c->capacity;
+    } else {
+      c->entries = nullptr;
+      c->capacity = 0;
+      c->dead = 0;
+      if (c->prev_in_heap) c->prev_in_heap->next_in_heap = next;
+      else heap_first_ = next;
+      if (next) next->prev_in_heap = c->prev_in_heap;
+      else heap_last_ = c->prev_in_heap;
+      c->prev_in_heap = c->next_in_heap = nullptr;
+    }
+    c = next;
+  }
+  heap_end_ = cursor;
+}
+
+void ZoneIndex::newGeneration() {
+  if (!heap_first_) return;
+  if (generation_ >= kLastGeneration) {
+    generation_ = 1;
+    for (int r = 1; r <= layer_count_; ++r)
+      for (SearchableZoneTree* c : rows_[r].cells) c->generation = 0;
+  } else {
+    ++generation_;
+  }
+  heap_end_ = 0;
+  heap_first_ = heap_last_ = nullptr;
+  toads_->rewind();
+}
+
+void ZoneIndex::forEachInBox(const box_typ& box, int first_layer, int last_layer) {
+  if (!built_) return;
+  first_layer = std::max(first_layer, 1);
+  last_layer = std::min(last_layer, layer_count_);
+  for (int layer = first_layer; layer <= last_layer; ++layer) {
+    const zone_row& row = rows_[layer];
+    const int o = row.orientation;
+    int32_t qs_lo = o == 1 ? box.xlo : box.ylo, qs_hi = o == 1 ? box.xhi : box.yhi;
+    int32_t qe_lo = o == 1 ? box.ylo : box.xlo, qe_hi = o == 1 ? box.yhi : box.xhi;
+    int64_t first = std::clamp<int64_t>(floor_div(static_cast<int64_t>(std::max(qs_lo, row.splitLo())) - row.splitLo(), row.size), 0, row.last);
+    int64_t last = std::clamp<int64_t>(floor_div(static_cast<int64_t>(std::min(qs_hi, row.splitHi())) - row.splitLo(), row.size), 0, row.last);
+    for (int64_t i = first; i <= last; ++i) {
+      SearchableZoneTree* c = row.cells[static_cast<size_t>(i)];
+      if (!c->current() || c->count == 0) continue;
+      for (int j = c->startEntry(qe_lo); j < c->count && c->entries[j].coord <= qe_hi; ++j)
+        for (ZoneTreeToad* t = c->entries[j].toads; t; t = t->next) {
+          shape_typ* s = t->shape;
+          if (s && s->meets(box) && s->objKind() != OBJ_PENALTY) s->keepCheckMarks01();
+        }
+    }
+  }
+}
+
+void ZoneIndex::printFlagValues(int last_layer) {
+  if (!built_) return;
+  last_layer = std::min(last_layer, layer_count_);
+  for (int r = 1; r <= last_layer; ++r)
+    for (SearchableZoneTree* c : rows_[r].cells) {
+      if (!c->current()) continue;
+      for (int j = 0; j < c->count; ++j)
+        for (ZoneTreeToad* t = c->entries[j].toads; t; t = t->next)
+          if (t->shape && t->shape->stamp > 1)
+            out_printf("Shape %d had flag value of %d\n", static_cast<int>(reinterpret_cast<uintptr_t>(t->shape)),
+                       t->shape->stamp);
+    }
+}
+
+void ZoneIndex::clearFlagValues(int last_layer) {
+  if (!built_) return;
+  last_layer = std::min(last_layer, layer_count_);
+  for (int r = 1; r <= last_layer; ++r)
+    for (SearchableZoneTree* c : rows_[r].cells) {
+      if (!c->current()) continue;
+      for (int j = 0; j < c->count; ++j)
+        for (ZoneTreeToad* t = c->entries[j].toads; t; t = t->next)
+          if (t->shape) {
+            t->shape->stamp = 0;
+            t->shape->stamp_epoch = visit_stamp_epoch;
+          }
+    }
+}
+
+int ZoneIndex::checkAll() {
+  if (!built_) return 0;
+  int failed = 0;
+  for (int r = 1; r <= layer_count_; ++r)
+    for (SearchableZoneTree* c : rows_[r].cells)
+      if (c->current() && c->check()) ++failed;
+  return failed;
+}
+
+void ZoneController::report(pool_usage& u) {
+  u.resize(1);
+  char name[40];
+  std::snprintf(name, sizeof name, "%s zone coord", owner_->name());
+  u.row_name[0] = name;
+  const long long size = sizeof(zone_entry);
+  u.size[0] = size;
+  long long live = 0, reserved = 0;
+  if (owner_->built_) {
+    for (int r = 1; r <= owner_->layer_count_; ++r) {
+      if (r == design_layer_count + 1) continue;
+      for (SearchableZoneTree* c : owner_->rows_[r].cells)
+        if (c->current()) {
+          live += c->count;
+          reserved += c->capacity;
+        }
+    }
+  }
+  u.live[0] = live;
+  u.unused[0] = size * (reserved - live) + size * (owner_->heap_capacity_ - owner_->heap_end_);
+  u.freed[0] = size * (owner_->heap_end_ - reserved);
+}
+
+// -- cells --------------------------------------------------------------------------------
+
+void SearchableZoneTree::reset() {
+  entries = nullptr;
+  capacity = count = dead = 0;
+  prev_in_heap = next_in_heap = nullptr;
+  generation = owner->generation_;
+}
+
+bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
+  if (!current()) reset();
+  if (!entries) {
+    entries = owner->reserveEntries(this, kInitialCell);
+    capacity = kInitialCell;
+  }
+  int i = lowerBound(a);
+  bool found = i < count && entries[i].coord == a;
+  if (!found || !entries[i].toads) {
+    if (found) {
+      --dead;
+    } else {
+      if (count == capacity) {
+        zone_entry* grown = owner->reserveEntries(this, 2 * capacity);
+        if (grown != entries) std::memcpy(grown, entries, sizeof(zone_entry) * static_cast<size_t>(count));
+        entries = grown;
+        capacity *= 2;
+      }
+      std::memmove(entries + i + 1, entries + i, sizeof(zone_entry) * static_cast<size_t>(count - i));
+      entries[i] = zone_entry{a, nullptr, nullptr};
+      ++count;
+    }
+    // The new entry inherits the shapes that reach into its slab.
+    for (int j = i - 1; j >= 0; --j) {
+      if (!entries[j].toads) continue;
+      for (ZoneTreeToad* t = entries[j].toads; t; t = t->next) {
+        if (entry_high(t->shape, orientation) >= a) {
+          ZoneTreeToad* n = owner->newToad(t->shape, t->starts_cell);
+          n->next = entries[i].toads;
+          entries[i].toads = n;
+        }
+      }
+      break;
+    }
+  }
+  const bool starts_cell = startsHere(s);
+  ZoneTreeToad* mine = owner->newToad(s, starts_cell);
+  mine->next = entries[i].toads;
+  entries[i].toads = mine;
+  mine->next_starter = entries[i].starters;
+  entries[i].starters = mine;
+  for (int j = i + 1; j < count && entries[j].coord <= b; ++j) {
+    if (!entries[j].toads) continue;
+    ZoneTreeToad* t = owner->newToad(s, starts_cell);
+    t->next = entries[j].toads;
+    entries[j].toads = t;
+  }
+  return true;
+}
+
+namespace {
+// Unlinks the shape's first toad from a list; none when it has none there.
+ZoneTreeToad* unlink_toad(ZoneTreeToad** list, const shape_typ* s) {
+  for (ZoneTreeToad** p = list; *p; p = &(*p)->next) {
+    if ((*p)->shape == s) {
+      ZoneTreeToad* t = *p;
+      *p = t->next;
+      return t;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool SearchableZoneTree::removeShape(shape_typ* s, int32_t a, int32_t b) {
+  if (!current() || !entries || count == 0) return false;
+  int i = lowerBound(a);
+  if (i == count || entries[i].coord != a) return false;
+  bool has = false;
+  for (ZoneTreeToad* t = entries[i].toads; t; t = t->next)
+    if (t->shape == s) {
+      has = true;
+      break;
+    }
+  if (!has) return false;
+  for (int j = i + 1; j < count && entries[j].coord <= b; ++j) {
+    if (ZoneTreeToad* t = unlink_toad(&entries[j].toads, s)) {
+      owner->freeToad(t);
+      if (!entries[j].toads && zone_message_budget_event()) out_printf("### Error, zone tree corrupted!\n");
+    }
+  }
+  bool other_starts_here = false;
+  for (ZoneTreeToad* t = entries[i].starters; t; t = t->next_starter)
+    if (t->shape != s) {
+      other_starts_here = true;
+      break;
+    }
+  if (!other_starts_here) {
+    for (ZoneTreeToad* t = entries[i].toads; t;) {
+      ZoneTreeToad* n = t->next;
+      owner->freeToad(t);
+      t = n;
+    }
+    std::memmove(entries + i, entries + i + 1, sizeof(zone_entry) * static_cast<size_t>(count - i - 1));
+    --count;
+  } else {
+    ZoneTreeToad* t = unlink_toad(&entries[i].toads, s);
+    for (ZoneTreeToad** p = &entries[i].starters; *p; p = &(*p)->next_starter)
+      if (*p == t) {
+        *p = t->next_starter;
+        break;
+      }
+    owner->freeToad(t);
+  }
+  return true;
+}
+
+// -- consistency checks and dumps ----------------------------------------------------------
+
+namespace {
+int id_of(const void* p) { return static_cast<int>(reinterpret_cast<uintptr_t>(p)); }
+}  // namespace
+
+void SearchableZoneTree::print() {
+  out_printf("Printing zone tree %s\n", owner->name());
+  for (int j = 0; j < count; ++j) {
+    out_printf("Coord is at %d\n", entries[j].coord);
+    for (ZoneTreeToad* t = entries[j].toads; t; t = t->next) {
+      if (t->shape)
+        out_printf("  Toad %d is from %d to %d for shape %d\n", id_of(t), entry_low(t->shape, orientation),
+                   entry_high(t->shape, orientation), id_of(t->shape));
+      else
+        out_printf("  Toad %d has no shape\n", id_of(t));
+    }
+  }
+}
+
+bool SearchableZoneTree::check() {
+  if (!current()) return false;
+  if (count < 0) {
+    out_printf("Check tree has found a corrupted tree, can't even print it!\n");
+    return true;
+  }
+  bool failed = false;
+  if (dead < 0) {
+    out_printf("Less than zero dead coords!\n");
+    failed = true;
+  }
+  FastHash* seen = take_fasthash_table();
+  const int32_t size = owner->rows_[layer].size;
+  for (int j = 0; j < count && !failed; ++j) {
+    const int32_t c = entries[j].coord;
+    if (j > 0 && c < entries[j - 1].coord) {
+      out_printf("Coord not sorted in proper order at lo %d!\n", c);
+      failed = true;
+    } else if (j > 0 && c == entries[j - 1].coord) {
+      out_printf("Redundant coord found at lo %d!\n", c);
+      failed = true;
+    } else if (!entries[j].toads) {
+      out_printf("Dead coord found at lo %d!\n", c);
+      failed = true;
+    }
+    if (failed) break;
+    seen->clear();
+    bool primary = false;
+    for (ZoneTreeToad* t = entries[j].toads; t && !failed; t = t->next) {
+      if (!t->shape) {
+        out_printf("Dead toad found at lo %d!\n", c);
+        failed = true;
+        break;
+      }
+      if (floor_to(entry_low(t->shape, orientation), size) != c) continue;
+      primary = true;
+      for (int k = j + 1; k < count && entries[k].coord <= entry_high(t->shape, orientation); ++k) {
+        if (!entries[k].toads) continue;
+        bool found = false;
+        for (ZoneTreeToad* u = entries[k].toads; u; u = u->next)
+          if (u->shape == t->shape) found = true;
+        if (!found) {
+          out_printf("Missing redundant toad at lo %d for shape %d!\n", entries[k].coord, id_of(t->shape));
+          failed = true;
+          break;
+        }
+      }
+    }
+    for (ZoneTreeToad* t = entries[j].toads; t && !failed; t = t->next) {
+      if (seen->insert(t->shape)) {
+        out_printf("Same toad found at lo %d!\n", c);
+        failed = true;
+      }
+    }
+    if (!failed && !primary) {
+      out_printf("Only redundant toads found at lo %d!\n", c);
+      failed = true;
+    }
+    // The starters are exactly the entry's own toads, in list order.
+    ZoneTreeToad* starter = entries[j].starters;
+    for (ZoneTreeToad* t = entries[j].toads; t && !failed; t = t->next) {
+      if (floor_to(entry_low(t->shape, orientation), size) != c) continue;
+      if (t != starter) {
+        out_printf("Starter toads out of step at lo %d!\n", c);
+        failed = true;
+      }
+      starter = starter ? starter->next_starter : nullptr;
+    }
+    if (!failed && starter) {
+      out_printf("Starter toads out of step at lo %d!\n", c);
+      failed = true;
+    }
+  }
+  give_back_fasthash_table(seen);
+  if (failed) print();
+  return failed;
+}
+
+void SearchableZoneTree::checkProbeCell(int on_layer) {
+  next_visit_stamp(1);
+  int toads = 0, shapes = 0;
+  for (int j = count - 1; j >= 0; --j)
+    for (ZoneTreeToad* t = entries[j].toads; t; t = t->next) {
+      ++toads;
+      shape_typ* s = t->shape;
+      if (!s) continue;
+      if (s->stamp != visit_stamp) {
+        s->stamp = visit_stamp;
+        ++shapes;
+      }
+      if (s->objKind() != OBJ_PROBE) out_printf("## not a probe\n");
+      if (s->zlo != on_layer || s->zhi != on_layer) out_printf("## wrong layer\n");
+    }
+  out_printf("## %d total toads in zone for %d shapes at %d coordinates\n", toads, shapes, count - dead);
+}
+
+// -- the program-wide instances ---------------------------------------------------------------
+
+ZoneIndex* route_zone_index() { return instances().route; }
+ZoneIndex* probe_zone_index() { return instances().probe; }
+ZoneIndex* place_zone_index() { return instances().place; }
+ZoneIndex* region_zone_index() { return instances().region; }
+ZoneIndex* marker_zone_index() { return instances().marker; }
+
+ZoneIndex* zone_index_for_kind(int objKind) {
+  program_indexes& p = instances();
+  switch (objKind) {
+    case OBJ_PROBE: return p.probe;
+    case OBJ_COMPONENT:
+    case OBJ_PLACE_KEEPOUT:
+    case OBJ_ELONGATE_KEEPOUT: return p.place;
+    case OBJ_REGION: return p.region;
+    case OBJ_MARKER: return p.marker;
+    default: return p.route;
+  }
+}
+
+void design_zone_box(box_typ& out) {
+  int32_t s = zone_size > 0 ? zone_size : 1;
+  const design_box& b = design_bounds;
+  out.set(align_low(b.xlo, s), align_low(b.ylo, s), align_high(b.xhi, s), align_high(b.yhi, s));
+}
+
+void zone_first_use() {
+  program_indexes& p = instances();
+  if (p.route->built()) return;
+  visit_stamp = 1;
+  set_zone_size();
+  compute_place_bounds();
+  layer_count_byte = static_cast<uint8_t>(design_layer_count);
+  const design_box& b = design_bounds;
+  p.route->build(1, b.xlo, b.ylo, b.xhi, b.yhi, design_layer_count);
+  p.probe->build(1, b.xlo, b.ylo, b.xhi, b.yhi, design_layer_count);
+  p.place->build(4, b.xlo, b.ylo, b.xhi, b.yhi, design_layer_count);
+  p.region->build(4, b.xlo, b.ylo, b.xhi, b.yhi, design_layer_count);
+  p.marker->build(4, b.xlo, b.ylo, b.xhi, b.yhi, design_layer_count);
+  box_typ z;
+  design_zone_box(z);
+  coarse_area_map_typ& map = coarse_area_map();
+  map.shift = coarse_area_map_shift(zone_shift);
+  map.columns = static_cast<int32_t>(((static_cast<int64_t>(z.xhi) - z.xlo) >> map.shift) + 1);
+  map.rows = static_cast<int32_t>(((static_cast<int64_t>(z.yhi) - z.ylo) >> map.shift) + 1);
+  map.bytes.assign(static_cast<size_t>((static_cast<int64_t>(map.columns) * map.rows) >> 4), 0);
+}
+
+int32_t net_rule_layer_reach(const net_typ* net) {
+  if (!net || (net->rules[0].count == 0 && net->rules[1].count == 0)) return 0;
+  int32_t reach = 0;
+  for (const net_rule_ref& r : net->rules) {
+    if (r.count == 0 || !r.rule) continue;
+    for (int layer = 1; layer <= design_layer_count; ++layer)
+      reach = std::max(reach, compiled_rule_layer_reach(r.rule, layer));
+  }
+  return reach;
+}
+
+bool zone_neighbour_layer_test(const shape_typ* s, int layer) {
+  int k;
+  const net_typ* net = nullptr;
+  const term_typ* term = nullptr;
+  switch (s->objKind()) {
+    case OBJ_WIRE:
+      if (!s->p_object) return false;
+      k = 3;
+      net = s->wire()->net();
+      break;
+    case OBJ_TERM:
+      if (!s->p_object) return false;
+      term = s->term();
+      k = term->node_kind;
+      net = term->net();
+      break;
+    case OBJ_KEEPOUT:
+      k = 6;
+      break;
+    default:
+      return false;
+  }
+  const bool below = layer < s->zlo;
+  const int start = below ? s->zlo : s->zhi;
+  const int d = below ? s->zlo - layer : layer - s->zhi;
+  auto linked = [below](int l) {
+    const layer_typ* r = layer_record(l);
+    return r && (below ? r->link_below : r->link_above);
+  };
+  if (tandem_pair_flag && d == 1 && linked(start)) return true;
+  if (interlayer_rules_flag && (clearance_table_lookup(k, 3, layer, start) >= 0 ||
+                                clearance_table_lookup(k, 4, layer, start) >= 0 ||
+                                clearance_table_lookup(k, 6, layer, start) >= 0))
+    return true;
+  if (interlayer_rules_flag && net && net_rule_layer_reach(net) >= d) {
+    bool all = true;
+    for (int l = start; l != layer; l += below ? -1 : 1)
+      if (!linked(l)) all = false;
+    if (all) return true;
+  }
+  if (k == VIA && term && pcb_rule.buried_via_gap >= 0 && start == (below ? term->zlo : term->zhi) &&
+      (pcb_rule.gap_layer_depth < 1 || pcb_rule.gap_layer_depth >= d))
+    return true;
+  return false;
+}
+
+// -- zoning and unzoning ------------------------------------------------------------------------
+
+namespace {
+
+// Thin polygon-border paths and shapes excluded from the index are neither
+// zoned nor unzoned.
+bool zone_refuses(const shape_typ* s) {
+  if (s->shapeKind() == PATH && s->polygonShape()) {
+    if (s->diameter > 1) return false;
+    return polygon_decomposition_mode == 2 || s->dir() <= 4;
+  }
+  return s->excludedFromZone();
+}
+
+void tell_owner(shape_typ* s) {
+  if (!s->canHaveNet() || !s->p_object) return;
+  if (s->objKind() == OBJ_TERM && s->term()->isPinOrSmd()) return;
+  net_typ* net = s->getNet();
+  if (!net) return;
+  set_object_flag_undoable(net, 1, 0);
+  net_changed_flag = true;
+  design_modified_flag = true;
+  net->flags2 |= net_flags::kShapeZoned;
+}
+
+void already_note(const char* text, const shape_typ* s) {
+  if (!zone_message_budget_strict()) return;
+  out_printf("%s", text);
+  print_shape_info(s);
+  if (log_level > 1) rtr_debug_pause();
+}
+
+}  // namespace
+
+bool zone_add_shape(shape_typ* s) {
+  zone_first_use();
+  if (rules_stale_flag && !rule_caching_flag) cache_rule_info();
+  if (s->isDeleted()) return false;
+  if (s->objKind() != OBJ_PROBE) {
+    if (zone_refuses(s)) return false;
+    if (s->zoned()) {
+      // Entering it a second time would leave a toad behind at its unzoning.
+      already_note("## Shape added to zone, already in zone\n", s);
+      return true;
+    }
+    if (quick_read_active) quick_read_box.unite(*s);
+    s->setZoned(true);
+    tell_owner(s);
+  }
+  bool result = zone_index_for_kind(s->objKind())->update(s, true);
+  if (s->objKind() == OBJ_REGION) result = instances().route->update(s, true);
+  return result;
+}
+
+bool unzone_shape(shape_typ* s) {
+  if (rules_stale_flag && !rule_caching_flag) cache_rule_info();
+  if (s->objKind() != OBJ_PROBE) {
+    if (zone_refuses(s)) return false;
+    if (!s->zoned()) already_note("## unzone shape, already not in zone\n", s);
+    s->setZoned(false);
+    tell_owner(s);
+  }
+  bool result = zone_index_for_kind(s->objKind())->update(s, false);
+  if (s->objKind() == OBJ_REGION) result = instances().route->update(s, false);
+  return result;
+}
+
+void clear_probe_zone() { instances().probe->newGeneration(); }
+
+int32_t zone_cell_size(int layer) { return instances().route->cellSize(layer); }
+
+int32_t snap_to_zone_grid(int32_t a, int layer, int32_t b, bool up) {
+  int64_t s = zone_cell_size(layer);
+  if (s <= 0) return b;
+  if (std::llabs(static_cast<int64_t>(b) - a) < s) return b;
+  if (up) {
+    int64_t v = a < 0 ? static_cast<int64_t>(a) - s + 1 : a;
+    return clamp32(v + s - (v % s) - 1);
+  }
+  return clamp32(static_cast<int64_t>(floor_to(static_cast<int32_t>(a - 1), static_cast<int32_t>(s))) + 1);
+}
+
+bool zone_route_changed() { return route_changed_flag; }
+void zone_clear_route_changed() { route_changed_flag = false; }
+
+void print_zone_flag_values() {
+  if (trace_output_on) out_printf("## reset flag \n");
+  program_indexes& p = instances();
+  for (ZoneIndex* z : {p.route, p.probe, p.place, p.region}) z->printFlagValues(design_layer_count);
+}
+
+void clear_zone_flag_values() {
+  if (trace_output_on) out_printf("## reset flag \n");
+  visit_stamp = 1;
+  ++visit_stamp_epoch;
+  // Every index, not only the five: a shape found through a private index
+  // must not keep a stamp that the restarted counter will hand out again.
+  for (ZoneIndex* z = ZoneIndex::firstIndex(); z; z = z->nextIndex()) z->clearFlagValues(z->layerCount());
+}
+
+void report_deleted_in_zone() {
+  ZoneIndex* route = instances().route;
+  if (!route->built()) return;
+  for (int r = 1; r <= route->layer_count_; ++r)
+    for (SearchableZoneTree* c : route->rows_[r].cells) {
+      if (!c->current()) continue;
+      for (int j = 0; j < c->count; ++j)
+        for (ZoneTreeToad* t = c->entries[j].toads; t; t = t->next)
+          if (t->shape && t->shape->isDeleted()) out_printf("# deleted shape still in zone\n");
+    }
+}

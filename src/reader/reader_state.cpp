@@ -1,0 +1,5 @@
+#include "reader/reader_state.h"
+
+bool tandem_pair_flag = false;
+bool quick_read_active = false;
+box_typ quick_read_box;

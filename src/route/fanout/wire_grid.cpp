@@ -1,0 +1,50 @@
+#include "route/fanout/wire_grid.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+struct grid {
+  int32_t x = -1, y = -1, x_offset = 0, y_offset = 0;
+};
+std::vector<grid>& grids() {
+  static auto* g = new std::vector<grid>;
+  return *g;
+}
+
+int32_t snap(int32_t v, int32_t step, int32_t offset, int direction) {
+  if (step <= 0) return v;
+  long long r = (static_cast<long long>(v) - offset) % step;
+  if (r < 0) r += step;
+  if (r == 0) return v;
+  long long down = static_cast<long long>(v) - r;
+  return static_cast<int32_t>(direction > 0 ? down + step : down);
+}
+}  // namespace
+
+void get_layer_wire_grid(int layer, int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset) {
+  grid g;
+  if (layer >= 0 && layer < static_cast<int>(grids().size())) g = grids()[static_cast<std::size_t>(layer)];
+  if (x) *x = g.x;
+  if (y) *y = g.y;
+  if (x_offset) *x_offset = g.x_offset;
+  if (y_offset) *y_offset = g.y_offset;
+}
+
+void set_layer_wire_grid(int layer, int32_t x, int32_t y, int32_t x_offset, int32_t y_offset) {
+  if (layer < 0) return;
+  if (layer >= static_cast<int>(grids().size())) grids().resize(static_cast<std::size_t>(layer) + 1);
+  grids()[static_cast<std::size_t>(layer)] = grid{x, y, x_offset, y_offset};
+}
+
+int32_t snap_x_to_wire_grid(int32_t x, int layer, int direction) {
+  int32_t step, offset;
+  get_layer_wire_grid(layer, &step, nullptr, &offset, nullptr);
+  return snap(x, step, offset, direction);
+}
+
+int32_t snap_y_to_wire_grid(int32_t y, int layer, int direction) {
+  int32_t step, offset;
+  get_layer_wire_grid(layer, nullptr, &step, nullptr, &offset);
+  return snap(y, step, offset, direction);
+}

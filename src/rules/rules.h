@@ -1,0 +1,82 @@
+// The compiled routing rule and the program-wide rule state, as far as the
+// geometry kernel reads them.  The rule compiler grows here.
+#pragma once
+
+#include <cstdint>
+
+struct net_typ;
+struct shape_typ;
+struct wire_typ;
+
+// Object type codes of the clearance table.
+enum rule_object_code { RULE_PIN = 2, RULE_WIRE = 3, RULE_VIA = 4, RULE_SMD = 5, RULE_AREA = 6, RULE_TEST = 7 };
+
+struct rule_typ {
+  static constexpr int32_t kUnset = -1;
+  int32_t width = kUnset;
+  int32_t clearance[8][8];
+  // How many layers away the rule reaches (inter-layer rules).
+  int32_t layer_reach = 0;
+  // The layer rule a working rule was seeded with.
+  const rule_typ* layer_rule = nullptr;
+
+  rule_typ();
+  bool sameValues(const rule_typ& other) const;
+  // Overlays every value the other rule sets.
+  void merge(const rule_typ& other);
+  void copy(const rule_typ& other) { *this = other; }
+};
+
+// The record every working rule starts from.
+const rule_typ& default_rule();
+// An interned copy: an existing equal rule, or a new registered one.
+rule_typ* rule_intern(const rule_typ& rule);
+int interned_rule_count();
+
+// The rule mask: bits that enable the per-layer parts of net (16), class
+// (64), from-to (256) and wire (1024) rules, and the shielding bit.
+namespace rule_mask_bits {
+constexpr uint32_t kNet = 16;
+constexpr uint32_t kClass = 64;
+constexpr uint32_t kFromTo = 256;
+constexpr uint32_t kWire = 1024;
+constexpr uint32_t kShielding = 1u << 12;
+}  // namespace rule_mask_bits
+extern uint32_t rule_mask;
+// The design rule's shielding mode (2: adjust the rules of shielded wires).
+extern int design_shielding_mode;
+
+// While the first is set and the second is not, zoning, unzoning and every
+// zone search start recompile the rules first.
+extern bool rules_stale_flag;
+extern bool rule_caching_flag;
+void cache_rule_info();
+
+// Set when inter-layer clearance tables or compiled inter-layer rules exist.
+extern bool interlayer_rules_flag;
+
+struct pcb_rule_typ {
+  int32_t buried_via_gap = -1;   // negative when unset
+  int16_t gap_layer_depth = -1;  // -1 or the layer count when not given
+};
+extern pcb_rule_typ pcb_rule;
+
+// The layer reach of the compiled record of a rule entry on a layer.
+int32_t compiled_rule_layer_reach(const rule_typ* entry, int layer);
+
+// Class rule lookup of a net by code (32 or 64).
+rule_typ* class_rule_lookup(const net_typ* net, int code);
+// The shielding adjustment of a shielded wire's rule on a layer.
+void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer);
+
+// Rule regions: an area of the design with its own rule set.
+struct rule_region {
+  rule_region* next = nullptr;
+  const char* name = nullptr;
+  shape_typ* shapes = nullptr;
+  rule_typ* rule = nullptr;
+};
+extern rule_region* rule_region_list;
+bool rule_regions_exist();
+// The rule of the rule region that holds the point on that layer, or none.
+rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class);
