@@ -4,13 +4,6 @@
 #include "runtime/strings.h"
 
 namespace {
-struct ctrl_typ {
-  ctrl_typ* next;
-  const char* name;
-  int value;
-  const char* text;
-};
-
 typed_pool& ctrl_pool() {
   static typed_pool* pool = new typed_pool("ctrl_typ", 48, 512, true);
   return *pool;
@@ -31,7 +24,7 @@ ctrl_typ* find_ctrl(const ctrl_list& list, const char* name) {
 
 // Lists are kept in byte order of the names while lookups ignore case.
 ctrl_typ* enter_ctrl(ctrl_list& list, const char* name) {
-  auto* fresh = static_cast<ctrl_typ*>(ctrl_pool().alloc());
+  ctrl_typ* fresh = new_ctrl();
   name_record* found = nullptr;
   insert_name_sorted(name, reinterpret_cast<name_record**>(&list.first),
                      reinterpret_cast<name_record**>(&list.last),
@@ -64,3 +57,7 @@ void set_string_option(const char* name, const char* value) {
   ctrl_typ* c = enter_ctrl(string_options, name);
   c->text = string_arena_add(value);
 }
+
+ctrl_typ* new_ctrl() { return static_cast<ctrl_typ*>(ctrl_pool().alloc()); }
+
+void free_ctrl(ctrl_typ* first) { ctrl_pool().free_chain(first); }

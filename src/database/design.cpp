@@ -6,3 +6,20 @@ const char* design_kind_word = "PCB";
 
 // Components arrive with the component records; until then a design has none.
 int design_component_count() { return 0; }
+
+#include "geometry/shape.h"
+#include "reader/reader_state.h"
+#include "runtime/strings.h"
+#include "shell/shell_state.h"
+
+int test_point_state = 0;
+
+bool is_pcb_mode() { return !ic_mode_flag; }
+bool ic_interlayer_rules() { return ic_mode_flag && ic_interlayer_rules_byte; }
+bool new_polygon_decomposition_on() { return new_polygon_decomposition == 1 || new_polygon_decomposition == 2; }
+bool ic_test_point_state1() { return ic_mode_flag && test_point_state == 1; }
+bool ic_test_point_state2() { return ic_mode_flag && test_point_state == 2; }
+bool ic_search_tapering() { return ic_mode_flag && search_tapering; }
+bool is_quorin_host() { return !ic_mode_flag && host_cad_name && strings_equal(host_cad_name, "quorin", false); }
+bool ic_mode_or_shape_flag(const shape_typ* s) { return ic_mode_flag || (s && s->squareAperture()); }
+bool ic_or_mode_flag() { return (ic_mode_flag || microvia) && rotate_via; }

@@ -16,3 +16,24 @@ inline bool is_ic_mode() { return ic_mode_flag; }
 extern const char* design_kind_word;
 // Number of components of the design.
 int design_component_count();
+
+// -- mode predicates: each caller names what it asks ---------------------------------
+
+struct shape_typ;
+
+bool is_pcb_mode();
+// IC mode and device-level inter-layer rules present.
+bool ic_interlayer_rules();
+// The new_polygon_decomposition control is 1 or 2.
+bool new_polygon_decomposition_on();
+// The test-point state (0, 1 or 2), written by the test-point code.
+extern int test_point_state;
+bool ic_test_point_state1();
+bool ic_test_point_state2();
+bool ic_search_tapering();
+// Not IC mode and the host CAD system is "quorin" (any case).
+bool is_quorin_host();
+// IC mode, or the shape's bit that asks paths to become rectangles.
+bool ic_mode_or_shape_flag(const shape_typ* s);
+// (IC mode or microvia) and rotate_via.
+bool ic_or_mode_flag();

@@ -1,11 +1,15 @@
-// Layer records as far as the geometry kernel reads them: the number of
-// layers, each layer's routing direction and link flags, its layer rule, and
-// the named layer references that a shape may carry in place of a layer.
+// Layer records: the design's own layers (numbered from 1 in order of
+// creation), the built-in colour layers that drawing and checking use, the
+// design reader's temporary layer table, and the named layer references that
+// a shape may carry in place of a layer.
 #pragma once
 
 #include <cstdint>
 
+struct link_typ;
+struct net_typ;
 struct rule_typ;
+struct shape_typ;
 
 // Routing direction codes of a layer.
 enum layer_direction_code : uint8_t {
@@ -17,15 +21,37 @@ enum layer_direction_code : uint8_t {
   LAYER_NEGATIVE_DIAGONAL = 6,
 };
 
+namespace layer_flags {
+constexpr uint32_t kFlag0 = 1u << 0;  // set at creation
+constexpr uint32_t kFlag1 = 1u << 1;  // set at creation
+// The layer flag 4: terminal shapes flipped to the other side skip the
+// leading and trailing layers of the stack that carry it.
+constexpr uint32_t kFlag4 = 1u << 4;
+constexpr uint32_t kBuiltIn = 1u << 17;  // a built-in colour layer
+}  // namespace layer_flags
+
 struct layer_typ {
-  int number = 0;
-  const char* name = nullptr;
+  // The list word and the name first: layers are named records.
+  layer_typ* next = nullptr;
+  const char* name = nullptr;  // arena copy
+  uint8_t index = 0;           // 1-based order of creation within its kind
+  char code = ' ';
+  uint8_t signal_or_visible = 0;  // the "SIGNAL" pseudo layer, or a visible colour layer
+  link_typ* nets = nullptr;       // nets assigned to the layer (net_typ items)
+  double setting1 = -1.0, setting2 = -1.0, setting3 = -1.0;
+  int32_t int_setting1 = -1, int_setting2 = -1, int_setting3 = -1;
+  uint32_t flags = 0;
+  // Fields of the rules and the reader.
   uint8_t direction = LAYER_ORTHOGONAL;
   bool link_below = false;
   bool link_above = false;
   // The layer flag that virtual points look for when they move to a layer.
   bool layer_flag = false;
   rule_typ* layer_rule = nullptr;
+  // The temporary table's binding: the layer an entry stands for.
+  layer_typ* bound = nullptr;
+
+  bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };
 
 // Program-wide count of layers of the design.
@@ -36,11 +62,51 @@ extern uint8_t layer_count_byte;
 // Below 2 while the design is being read.
 extern int load_phase;
 
-// The record of layer n (1-based), or none.
+// The design layer n (1-based), or none.
 layer_typ* layer_record(int n);
-// Makes count fresh layer records named "L1", "L2", ...; the named layer
-// references are kept.
+// The built-in colour layer n (1-based), or none.
+layer_typ* builtin_layer_record(int n);
+int builtin_layer_count();
+// Forgets every design layer, then makes count layers named "L1", "L2", ...;
+// the built-in layers and the named layer references are kept.
 void set_design_layers(int count);
+// Forgets every layer of both kinds and the temporary table (a new design).
+void reset_layers();
+
+// The design layer of that name, else the built-in one.
+layer_typ* find_layer(const char* name);
+layer_typ* find_builtin_layer(const char* name);
+layer_typ* find_design_layer(const char* name);
+// Finds or makes a layer: kind 2 a design layer, any other a built-in layer.
+// The result is also left in current_layer.
+layer_typ* get_layer(const char* name, int kind);
+extern layer_typ* current_layer;
+// The "SIGNAL" pseudo layer, when one was made.
+layer_typ* signal_layer();
+
+// The design reader's temporary layer table.
+layer_typ* get_tlayer(const char* name);
+int tlayer_count();
+layer_typ* tlayer_entry(int index);
+void map_layers_by_name();
+void temp_layer_of_shape(shape_typ* s);
+// The temporary layer index of a shape that carries the temporary-layer mark.
+int shape_temp_layer(const shape_typ* s);
+void set_shape_temp_layer(shape_typ* s, int index);
+
+link_typ* find_or_add_layer_net(layer_typ* layer, net_typ* net);
+void create_color_layers();
+bool collect_layer_name_chars(bool char_table[256]);
+
+// The built-in colour layers, kept for the drawing and checking code.
+struct color_layer_set {
+  layer_typ *error = nullptr, *place_error = nullptr, *unroute = nullptr, *keepout = nullptr, *pin = nullptr,
+            *place_front = nullptr, *place_back = nullptr, *power = nullptr, *region = nullptr, *via = nullptr,
+            *wire = nullptr, *poly_wire = nullptr, *component_labels = nullptr, *origin = nullptr,
+            *power_pin = nullptr, *grid = nullptr, *via_grid = nullptr, *site = nullptr, *place_grid = nullptr,
+            *route_major_grid = nullptr, *place_major_grid = nullptr, *engr = nullptr, *conductor = nullptr;
+};
+extern color_layer_set color_layers;
 
 // A named layer reference: a shape whose zlo is 0 refers to entry zhi - 2.
 struct layer_reference {

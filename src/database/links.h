@@ -21,6 +21,59 @@ link_typ* push_link(link_typ** list, void* item);
 link_typ* final_slink(link_typ* list);
 int count_links(const link_typ* list);
 
+struct shape_typ;
+struct term_typ;
+struct wire_typ;
+struct net_typ;
+
+// The cell made without remembering it as the last cell made.
+link_typ* new_link_cell(void* item);
+bool slink_up(link_typ** list, shape_typ* item, bool skip_check);
+bool tlink_up(link_typ** list, term_typ* item, bool skip_check);
+// Appends the item unless present (skip_check skips the test).
+bool link_at_end(link_typ** list, void* item, bool skip_check);
+bool term_link_at_end(link_typ** list, term_typ* item);
+link_typ* push_wire_link(link_typ** list, wire_typ* wire);
+link_typ* push_net_link(link_typ** list, net_typ* net);
+// b joined behind a; either may be empty.
+link_typ* append_links(link_typ* a, link_typ* b);
+link_typ* copy_link_list(const link_typ* list);
+link_typ* links_from_shape_chain(shape_typ* first);
+link_typ* prepend_shape_chain(shape_typ* first, link_typ* list);
+// One cell per record of a chain linked through its first word, in reverse
+// chain order.
+link_typ* links_from_chain(void* first);
+link_typ* reverse_links(link_typ* list);
+// Reverses the list and inverts every wire through the undoable primitive.
+link_typ* reverse_and_invert_wires(link_typ* list);
+bool shape_in_llist(const void* item, const link_typ* list);
+bool wire_in_llist(const wire_typ* item, const link_typ* list);
+bool term_in_llist(const term_typ* item, const link_typ* list);
+bool wire_in_list(const link_typ* list, const void* item);
+bool term_in_list(const link_typ* list, const term_typ* item);
+bool net_in_list(const link_typ* list, const net_typ* item);
+using link_order_fn = int (*)(const void* a, const void* b);
+// Sorts the items and keeps the first of every run of equal neighbours; the
+// new list holds the items in the reverse of the sorted order.
+void sort_links(link_typ** list, link_order_fn order, link_order_fn equal);
+// Order by the item's second word (its virtual value) then by address;
+// equality by address.
+void sort_links_by_value(link_typ** list);
+// The same order; equality by the integer the item points at.
+void sort_links_by_value_int(link_typ** list);
+void purge_empty_links(link_typ** list);
+void print_links(const link_typ* list);
+// Removes later cells whose item already occurred; the number removed.
+int remove_duplicate_links(link_typ** list);
+// The shapes of the zone index of that object kind meeting the box on the
+// layer (every layer for 0), probe and fixed terminal shapes left out.
+link_typ* shapes_in_box(int obj_kind, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer);
+// The live wires ending on the terminal that own a routed shape meeting the
+// terminal's area on its layers; each wire once.
+link_typ* wires_at_term_area(term_typ* t);
+// Set by long-running operations that walk long lists on purpose.
+extern bool quiet_list_warnings;
+
 // The bare cells of ad-hoc lists of pointers, made one by one with the
 // program's allocation rather than from the pool.  They are link_typ cells, so
 // the operations that only read or relink cells serve lists of either kind;

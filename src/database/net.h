@@ -1,9 +1,11 @@
-// The net record, as far as the geometry kernel reads it.  The full record
-// grows here with the design database.
+// The net record, the global net list with its name table, the special nets,
+// the iterator over both, and the attachment of terminals and wires to a net.
 #pragma once
 
 #include <cstdint>
 
+struct guide_typ;
+struct link_typ;
 struct rule_typ;
 struct term_typ;
 struct wire_typ;
@@ -15,29 +17,148 @@ struct net_rule_ref {
 };
 
 namespace net_flags {
-constexpr uint32_t kSkip = 1u << 0;              // flag word one
+// flag word one
+constexpr uint32_t kFixed = 1u << 0;
+// Detour removal and like passes skip a fixed net: the same bit.
+constexpr uint32_t kSkip = kFixed;
 constexpr uint32_t kKeepZeroWidthKeepouts = 1u << 1;
+constexpr uint32_t kSelected = 1u << 4;
+constexpr uint32_t kChanged = 1u << 5;
+constexpr uint32_t kSuspended = 1u << 6;
+constexpr uint32_t kSpecial = 1u << 9;
 constexpr uint32_t kPowerNet = 1u << 10;
+constexpr uint32_t kSuperValid = 1u << 17;
+constexpr uint32_t kUnassigned = 1u << 22;
 constexpr uint32_t kNoDuplicateCheck = 1u << 30;  // the shape comparison reads it
-constexpr uint32_t kShapeZoned = 1u << 4;         // flag word two
-constexpr uint32_t kQuickReadTouched = 1u << 18;  // flag word two
+// flag word two
+constexpr uint32_t kShapeZoned = 1u << 4;
+constexpr uint32_t kWeakJoins = 1u << 7;
+constexpr uint32_t kStaleShift = 16;  // 2-bit count of terminals with stale links
+constexpr uint32_t kStaleMask = 3u << kStaleShift;
+constexpr uint32_t kQuickReadTouched = 1u << 18;
+constexpr uint32_t kTopology = 1u << 21;
+constexpr uint32_t kLoopWire = 1u << 26;
+constexpr uint32_t kBudgetPins = 1u << 29;
+constexpr uint32_t kConstructed = 1u << 30;
+constexpr uint32_t kCliquesValid = 1u << 31;
 }  // namespace net_flags
 
+// The saturation value of the pin and connection counts.
+constexpr int16_t kNetCountLimit = 32767;
+
 struct net_typ {
-  const char* name = nullptr;
-  uint32_t flags = 0;   // flag word one
-  uint32_t flags2 = 0;  // flag word two
-  // Set through set_object_flag_undoable when something of the net changed.
-  bool changed = false;
+  // The list word and the name come first: nets are named records of the
+  // net list and of the "net" table.
+  net_typ* next = nullptr;
+  char* name = nullptr;  // own heap copy
+  int16_t pin_count = 0;
+  int16_t connection_count = 0;
+  term_typ* first_term = nullptr;  // chained through term_typ::pterm
+  wire_typ* first_wire = nullptr;  // chained through wire_typ::next_in_net
+  guide_typ* first_guides = nullptr;
+  guide_typ* second_guides = nullptr;
+  void* routing_word = nullptr;
+  rule_typ* own_rule = nullptr;
+  rule_typ* class_rule = nullptr;
+  void* ordering = nullptr;
+  void* topology = nullptr;
+  // Fields of the rule subsystem.
   net_rule_ref rules[2];
-  // The class rules of codes 32 and 64.
   rule_typ* class_rule32 = nullptr;
   rule_typ* class_rule64 = nullptr;
-  wire_typ* first_wire = nullptr;  // chained through wire_typ::next_in_net
-  term_typ* first_term = nullptr;  // chained through term_typ::next_in_net
+  // The box of the terminal positions, for crossing counts.
+  int32_t box_xlo = 0, box_ylo = 0, box_xhi = 0, box_yhi = 0;
+  uint8_t colour = 0;
+  uint8_t term_draw_bits = 0;  // bit 0 PIN and SMD, bit 1 XYZ and VIA, bit 2 METAL and AREA
+  uint32_t flags = 0;
+  uint32_t flags2 = net_flags::kConstructed;
+
+  // Every field zero but `constructed` (nets outside the pool, such as "Fence_Net").
+  net_typ() = default;
+
+  static net_typ* firstNet();
+  static void setFirstNet(net_typ* net);
+  static bool isSpecialNet(const net_typ* net);
+
+  net_typ* init();
+  bool release(bool unhash, bool free_it);
+  void unlink();
+  void addTerm(term_typ* term);
+  void addWire(wire_typ* wire);
+  int16_t pinCount() const { return pin_count; }
+  bool hasMorePinsThan(int n) const { return pin_count > n; }
+  void updateTermBox();
+  void clearVisitMark() { flags2 &= ~net_flags::kCliquesValid; }
+  void rebuildTermLinks();
+
+  bool fixed() const { return (flags & net_flags::kFixed) != 0; }
+  bool isPower() const { return (flags & net_flags::kPowerNet) != 0; }
+  int staleTerms() const { return static_cast<int>((flags2 & net_flags::kStaleMask) >> net_flags::kStaleShift); }
+  void setStaleTerms(int n) {
+    flags2 = (flags2 & ~net_flags::kStaleMask) | ((static_cast<uint32_t>(n) & 3u) << net_flags::kStaleShift);
+  }
 };
 
-// Set when a zoned shape of a net changes; the design-modified flag is
-// cleared when the session is saved.
+// Walks the net list and then the special nets that count as nets.
+struct net_iter {
+  net_typ* current = nullptr;
+  bool include_special = false;
+  bool in_special = false;
+
+  net_typ* first(bool include);
+  net_typ* next();
+};
+
+net_typ* new_net();
+void copy_net_record(net_typ* target, const net_typ* source);
+void free_net(net_typ** net);
+// The net of that name, made when absent; "*UNUSED_PINS*" names "+UNUSED_PINS+".
+net_typ* get_net(const char* name);
+net_typ* find_net(const char* name);
+// The net last found or made by get_net.
+net_typ* current_net();
+net_typ* sort_nets_by_name();
+int count_nets();
+void free_net_name(net_typ* net);
+bool nets_use_wildcard_char();
+// Marks every character of every net name; true, after the warning, when the
+// wildcard character is among them.
+bool collect_net_name_chars(bool char_table[256]);
+
+// The special nets: outside the name table, in a list of their own.
+net_typ* first_special_net();
+void set_first_special_net(net_typ* net);
+// A special net: flags special, fixed and unassigned as asked, appended to
+// the special-net list when asked.
+net_typ* new_special_net(const char* name, bool add_to_list, bool fixed, bool unassigned);
+
+// The placement model's list of internal nets.
+extern net_typ* plc_internal_nets;
+void free_plc_internal_nets();
+
+// The net that selection last selected; unlinking that net forgets it.
+extern net_typ* last_selected_net;
+
+// Names under the design's case rule.
+int order_names_by_rule(const char* a, const char* b);
+int compare_names_by_rule(const char* a, const char* b);
+int order_key_net_name(const char* key, const net_typ* net);
+int compare_key_net_name(const char* key, const net_typ* net);
+int order_net_key_name(const net_typ* net, const char* key);
+int compare_net_name(const net_typ* net, const char* key);
+int order_nets_by_name(const net_typ* a, const net_typ* b);
+int compare_nets_by_name(const net_typ* a, const net_typ* b);
+
+// Debugging check of the terminal-wire links of the net.
+void verify_link(net_typ* net);
+// The terminals' links become links to the net's component-order guides.
+void term_link_check_all(net_typ* net, bool keep_all);
+
+// Empties the net list, the special-net list and the name table (tests and a
+// new design); the records go back to the pool.
+void reset_net_list();
+
+// Set when a zoned shape or a wire of a net changes (the companion link reads
+// and clears it); the design-modified flag is cleared when the session is saved.
 extern bool net_changed_flag;
 extern bool design_modified_flag;

@@ -1,40 +1,204 @@
-// The wire record, as far as the geometry kernel reads it.  The full record
-// grows here with the design database.
+// The wire record: a wire joins two terminals of a net; a routed wire carries
+// a chain of path shapes, a wire without shapes is an unrouted connection.
+// The plain operations here record nothing for undo.
 #pragma once
 
 #include <cstdint>
 
+#include "database/object_base.h"
+
+struct guide_typ;
+struct link_typ;
 struct net_typ;
 struct rule_typ;
 struct shape_typ;
 struct term_typ;
+struct wire_data_index_typ;
+
+// Wire states (kind word bits 0-1).
+enum wire_state_code { WIRE_FRESH = 0, WIRE_HIDDEN = 1, WIRE_ATTEMPTED = 2, WIRE_DELETED = 3 };
+// Join types (bits 2-3).
+enum wire_join_code { JOIN_NONE = 0, MUST_JOIN = 1, JOIN_STRONG = 2, JOIN_WEAK = 3 };
+// Shield kinds (bits 4-5).
+enum wire_shield_code { NoShield = 0, InnerWire = 1, ShieldLoop = 2, StubWire = 3 };
 
 namespace wire_flags {
-constexpr uint32_t kStateMask = 3u;        // 0 FRESH, 1 HIDDEN, 2 ATTEMPTED, 3 DELETED
-constexpr uint32_t kFixedShapes = 1u << 16;  // read by the duplicate checks
+constexpr uint32_t kStateMask = 3u;
+constexpr uint32_t kJoinShift = 2;
+constexpr uint32_t kJoinMask = 3u << kJoinShift;
+constexpr uint32_t kShieldShift = 4;
+constexpr uint32_t kShieldMask = 3u << kShieldShift;
+constexpr uint32_t kTurretShift = 6;
+constexpr uint32_t kTurretMask = 127u << kTurretShift;
+constexpr uint32_t kNoLink = 1u << 13;
+constexpr uint32_t kVisited = 1u << 14;      // the visit mark of shape walks
+constexpr uint32_t kRedundant = 1u << 16;    // also read by the duplicate checks
+constexpr uint32_t kFixedShapes = kRedundant;
+constexpr uint32_t kLengthMark1 = 1u << 24;
+constexpr uint32_t kLengthMark2 = 1u << 25;
 }  // namespace wire_flags
 
-struct wire_typ {
-  shape_typ* shape = nullptr;  // first shape of the chain
+// The protection and attribute word.
+namespace wire_attr {
+constexpr uint16_t kFanout = 1u << 0;
+constexpr uint16_t kSoft = 1u << 2;
+constexpr uint16_t kBus = 1u << 3;
+constexpr uint16_t kProtect = 1u << 4;
+constexpr uint16_t kRoute = 1u << 5;
+constexpr uint16_t kFix = 1u << 6;
+constexpr uint16_t kJumper = 1u << 13;
+constexpr uint16_t kConnectionLock = 1u << 15;
+}  // namespace wire_attr
+
+namespace wire_marks {
+constexpr uint8_t kProtected = 1u << 0;
+constexpr uint8_t kGuideWire = 1u << 4;
+constexpr uint8_t kSelected = 1u << 5;
+}  // namespace wire_marks
+
+namespace wire_path_marks {
+constexpr uint8_t kOnPath = 1u << 0;  // also the reversal mark of orient_wire_chain
+constexpr uint8_t kOnSecondPath = 1u << 4;
+constexpr uint8_t kTieDown = 1u << 5;
+}  // namespace wire_path_marks
+
+struct wire_typ : public wire_base {
+  shape_typ* shape = nullptr;  // first shape of the chain; every shape's owner is the wire
   net_typ* net_ = nullptr;
+  wire_typ* next_in_net = nullptr;
   term_typ* from = nullptr;
   term_typ* to = nullptr;
-  uint32_t kind = 0;  // state 0-1, shield kind 4-5, bit 16 fixed shapes
-  int layer = 0;
-  bool fixed_ = false;
-  bool visited = false;
-  int32_t width = 0;
+  wire_typ* run_link = nullptr;
+  wire_typ* list_link = nullptr;
   rule_typ* own_rule = nullptr;
+  guide_typ* guide = nullptr;
+  void* reference = nullptr;
+  link_typ* shield_list = nullptr;
+  uint32_t work_word = 0;
+  int32_t width = 0;
+  int32_t work_value = 0;
+  int32_t list_number = 0;
+  uint16_t attributes = 0;
+  uint8_t layer = 0;
+  uint8_t marks = 0;
+  uint8_t path_marks = 0;
+  uint8_t routing_byte = 0;
+  uint32_t kind = 0;
+  uint32_t end_marks = 0;  // bit 1 dangling
+  wire_data_index_typ* data_index = nullptr;
+  uint32_t routing_word1 = 0;
+  uint32_t routing_word2 = 0;
+  void* uncoupled = nullptr;
+  void* coupling = nullptr;
   rule_typ* fromto_rule = nullptr;
-  wire_typ* next_in_net = nullptr;
+  uint8_t trailing_byte = 0;
+  uint8_t phase_mark = 0;
+  uint8_t uncoupled_mark = 0;
 
-  net_typ* net() const { return net_; }
-  bool isFixed() const { return fixed_; }
+  wire_typ() = default;
+  wire_typ(const wire_typ&) = delete;
+  wire_typ& operator=(const wire_typ&) = delete;
+  virtual ~wire_typ() = default;
+
+  // -- the common object operations ---------------------------------------------------
+  wire_typ* nextInList() const override { return next_in_net; }
+  net_typ* net() const override { return net_; }
+  bool fixed() const override { return (marks & wire_marks::kProtected) != 0; }
+  bool isSoft() const override { return (attributes & wire_attr::kSoft) != 0; }
+  bool isSelected() const override { return (marks & wire_marks::kSelected) != 0; }
+  void setNet(net_typ* net) override { net_ = net; }
+  void destroy() override;
+
   term_typ* termFrom() const { return from; }
   term_typ* termTo() const { return to; }
-  int shieldKind() const { return static_cast<int>((kind >> 4) & 3u); }
+  term_typ* setTermFrom(term_typ* t, bool maintain_links);
+  term_typ* setTermTo(term_typ* t, bool maintain_links);
+  void setTerms(term_typ* from, term_typ* to, bool maintain_links);
+  void setTermsRaw(term_typ* f, term_typ* t) { from = f, to = t; }
+  int state() const { return static_cast<int>(kind & wire_flags::kStateMask); }
+  int setType(int state);
+  int joinType() const { return static_cast<int>((kind & wire_flags::kJoinMask) >> wire_flags::kJoinShift); }
+  int setJoinType(int type);
+  int shieldKind() const { return static_cast<int>((kind & wire_flags::kShieldMask) >> wire_flags::kShieldShift); }
+  void setShieldKind(int k) {
+    kind = (kind & ~wire_flags::kShieldMask) | ((static_cast<uint32_t>(k) & 3u) << wire_flags::kShieldShift);
+  }
+  bool isNoLink() const { return (kind & wire_flags::kNoLink) != 0; }
+  bool visited() const { return (kind & wire_flags::kVisited) != 0; }
+  void setVisited(bool on) { kind = on ? (kind | wire_flags::kVisited) : (kind & ~wire_flags::kVisited); }
+  void setProtectedMark(bool on) { marks = on ? (marks | wire_marks::kProtected) : (marks & ~wire_marks::kProtected); }
+  void setSelectedMark(bool on) { marks = on ? (marks | wire_marks::kSelected) : (marks & ~wire_marks::kSelected); }
   rule_typ* fromtoRule() const { return fromto_rule; }
   shape_typ* lastShape() const;
+  void copyAttributes(const wire_typ& source);
+  void registerStatics();
+  shape_typ* reverseShapes();
   // Turns the wire round: its chain reversed, its ends exchanged.
   void invert();
+
+  bool isUnrouted() const { return shape == nullptr; }
+  bool isPointWire() const;
+  bool isFixedConnection() const;
+  bool isOpenConnection() const { return isUnrouted() && !isFixedConnection(); }
+  bool isDummyPowerLink() const { return isNoLink() && from && from == to; }
+  bool isUnmovable(bool only_selected) const;
+  bool isPushBlocked(bool only_selected) const;
 };
+
+wire_typ* new_wire(const wire_typ* tmpl, bool maintain_links);
+wire_typ* add_wire(term_typ* from, term_typ* to, int32_t width, int layer, net_typ* net, shape_typ* shapes,
+                   const wire_typ* tmpl, bool maintain_links);
+void set_up_wire(wire_typ* wire, term_typ* from, term_typ* to, shape_typ* shapes, int layer, int32_t width,
+                 net_typ* net, bool maintain_links);
+wire_typ* clone_wire_keep_shapes(wire_typ* wire, term_typ* from, term_typ* to, int32_t width, int layer,
+                                 net_typ* net, shape_typ* shapes);
+int destroy_wire(int result, wire_typ* wire);
+void delete_wire(wire_typ* wire, bool maintain_links);
+void del_run_wire(wire_typ* wire);
+void unlink_wire_from_net(wire_typ* wire);
+void remove_wire_from_guide_for_net(net_typ* net, wire_typ* wire);
+wire_typ* find_wire_between(net_typ* net, term_typ* a, term_typ* b);
+bool wire_is_degenerate(const wire_typ* wire);
+bool check_wire_ends(wire_typ* wire);
+void orient_wire_chain(wire_typ* first);
+int count_net_wires(const net_typ* net);
+void check_wire_chain_loop(wire_typ* first);
+// The last wire made by new_wire or add_wire.
+wire_typ* last_created_wire();
+long long live_wire_count();
+
+// The scratch wire list, chained through list_link.
+wire_typ* first_netless_wire();
+void set_first_netless_wire(wire_typ* wire);
+wire_typ* wire_list_tail();
+void set_wire_list_tail(wire_typ* wire);
+
+// Frees the object's shape chain (unzoning each shape first when asked).
+void release_owned_shape(wire_base* object, bool unzone);
+// Frees the cells of a list of wires; no-link wires on it go back to the pool.
+void free_wire_list(link_typ* list);
+// Takes the wire out of its shield relation.
+void delete_wire_shield(wire_typ* wire);
+
+// -- junctions, short rings and runs ----------------------------------------------------
+
+// The terminal's other wire when it has exactly two wire links and is in no
+// short ring; none when that wire is a loop and refuse_loop is set.
+wire_typ* other_wire_at_junction(term_typ* t, wire_typ* wire, bool refuse_loop);
+// The first wire linked to any terminal of the terminal's short ring.
+wire_typ* first_wire_of_ring(term_typ* t);
+bool same_short_ring(term_typ* a, term_typ* b);
+// Stores the ring successor, recorded for undo while recording is on.
+void set_short_term(term_typ* t, term_typ* other);
+void join_short_rings(term_typ* a, term_typ* b);
+void dissolve_short_ring(term_typ* t);
+// The wires that continue the wire through XYZ and VIA terminals with exactly
+// two wire links, in path order (a new list).
+link_typ* collect_straight_run(wire_typ* wire, bool refresh_links, bool invert);
+// The same through XYZ and VIA terminals whose first other wire is routed.
+link_typ* collect_routed_run(wire_typ* wire, bool refresh_links, bool invert);
+using wire_visit_fn = bool (*)(wire_typ* wire, void* data);
+// Calls fn on the wire (when asked) and on the wires that continue it through
+// XYZ terminals; true when fn stopped the walk by returning true.
+bool apply_along_run(wire_typ* wire, wire_visit_fn fn, void* data, bool include_self);
+bool run_has_unrouted_wire(const wire_typ* first);

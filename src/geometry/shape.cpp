@@ -230,7 +230,7 @@ void shape_typ::copyStateFlags(const shape_typ& source) {
 
 void shape_typ::setCheckMarks(uint8_t marks) {
   check_marks = marks;
-  if (objKind() == OBJ_TERM && p_object) term()->cached_state = false;
+  if (objKind() == OBJ_TERM && p_object) term()->setCachedState(false);
 }
 
 net_typ* shape_typ::getNet() const {

@@ -169,7 +169,7 @@ void size_xyz_circle(shape_typ* s, int32_t d) {
 
 void move_xyz_term_shape(term_typ* term, int32_t diameter, int32_t x, int32_t y) {
   shape_typ* s = term->shape;
-  if (term->node_kind != XYZ || !s || !s->isFixedTermShape()) return;
+  if (term->node() != XYZ || !s || !s->isFixedTermShape()) return;
   if (s->zoned()) unzone_shape(s);
   term->x = x;
   term->y = y;
@@ -180,18 +180,18 @@ void move_xyz_term_shape(term_typ* term, int32_t diameter, int32_t x, int32_t y)
 
 void update_xyz_term_shape(term_typ* term) {
   shape_typ* s = term->shape;
-  if (term->node_kind != XYZ || !s) return;
-  if (!term->virtual_point && !s->isFixedTermShape()) return;
+  if (term->node() != XYZ || !s) return;
+  if (!term->isVirtualMember() && !s->isFixedTermShape()) return;
   if (s->zoned()) unzone_shape(s);
-  int32_t d = term->virtual_point ? s->diameter : 0;
+  int32_t d = term->isVirtualMember() ? s->diameter : 0;
   bool any_shapes = false;
-  for (link_typ* l = term->wires; l; l = l->next) {
+  for (link_typ* l = term->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w) continue;
     d = std::max(d, w->width);
     if (w->shape) any_shapes = true;
   }
-  if (term->virtual_point && !any_shapes) {
+  if (term->isVirtualMember() && !any_shapes) {
     for (int layer = 1; layer <= design_layer_count; ++layer) {
       const layer_typ* r = layer_record(layer);
       if (r && r->layer_flag) {
@@ -380,14 +380,14 @@ void mark_wire_shapes_for_removal(link_typ* list) {
     auto* s = static_cast<shape_typ*>(l->item);
     if (!s || s->objKind() != OBJ_WIRE) continue;
     const wire_typ* w = s->wire();
-    if ((!w || !w->isFixed()) && (!s->fixed() || zero_length(s))) s->setShapeKind(DELETED_SHAPE);
+    if ((!w || !w->fixed()) && (!s->fixed() || zero_length(s))) s->setShapeKind(DELETED_SHAPE);
   }
 }
 
 void collect_unfixed_wire(wire_typ* wire, link_typ** list) {
-  if (wire->visited) return;
-  wire->visited = true;
-  if (wire->isFixed()) return;
+  if (wire->visited()) return;
+  wire->setVisited(true);
+  if (wire->fixed()) return;
   for (shape_typ* s = wire->shape; s; s = s->next) s->setShapeKind(DELETED_SHAPE);
   link_up(list, wire, false);
 }

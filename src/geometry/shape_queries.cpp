@@ -9,6 +9,7 @@
 
 #include "checks/checks.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -115,10 +116,10 @@ shape_typ* owner_shape_chain(const shape_typ* s) {
 bool shape_owner_is_fixed(const shape_typ* s) {
   const net_typ* net = nullptr;
   if (s->p_object && s->objKind() == OBJ_WIRE) {
-    if (s->wire()->isFixed()) return true;
+    if (s->wire()->fixed()) return true;
     net = s->wire()->net();
   } else if (s->p_object && s->canHaveNet()) {
-    if (s->term()->isFixed()) return true;
+    if (s->term()->fixed()) return true;
     net = s->term()->net();
   }
   return !net || (net->flags & net_flags::kSkip);
@@ -128,7 +129,7 @@ bool shape_typ::isFixedTermShape() const {
   if (fixed()) return true;
   if (objKind() != OBJ_TERM || !p_object) return false;
   const term_typ* t = term();
-  if (!t->protect || t->type_byte == 8) return false;
+  if (!t->fixed() || t->pin_type == 8) return false;
   if (router_one_net_mode) return t->net() != router_current_net;
   return true;
 }
@@ -190,8 +191,8 @@ bool compare_new_shape(shape_typ* new_chain, net_typ* owner) {
     }
     return false;
   }
-  for (term_typ* t = owner->first_term; t; t = t->next_in_net) {
-    if (t->node_kind == VIA) continue;
+  for (term_typ* t = owner->first_term; t; t = t->pterm) {
+    if (t->node() == VIA) continue;
     if (check_redundant_shape(new_chain, t->shape)) {
       compare_note("## Non-path shape is same\n");
       return true;
@@ -318,7 +319,7 @@ rule_typ* shape_typ::computeRules() {
     const term_typ* t = term();
     if (!t) return nullptr;
     merge_net(t->net());
-    if (t->node_kind == PIN || t->node_kind == VIA || t->node_kind == SMD) merge(t->padstack_rule);
+    if ((t->node() == PIN || t->node() == VIA || t->node() == SMD) && t->p_pads) merge(t->p_pads->rule);
     else if (rule_regions_exist() && !region_exempt(t)) merge(region_rule_at(t->x, t->y, layer, 0));
   } else {
     return nullptr;

@@ -821,7 +821,7 @@ bool zone_neighbour_layer_test(const shape_typ* s, int layer) {
     case OBJ_TERM:
       if (!s->p_object) return false;
       term = s->term();
-      k = term->node_kind;
+      k = term->node();
       net = term->net();
       break;
     case OBJ_KEEPOUT:

@@ -31,7 +31,7 @@ int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 
 int64_t ceil_div2(int64_t v) { return -floor_div(-v, 2); }
 
 bool is_via_shape(const shape_typ* s) {
-  return s->objKind() == OBJ_TERM && s->p_object && s->term()->node_kind == VIA;
+  return s->objKind() == OBJ_TERM && s->p_object && s->term()->node() == VIA;
 }
 
 void refresh_rules() {
@@ -513,15 +513,15 @@ void find_object_at_point(int objKind, int32_t x, int32_t y, int layer, void** o
     if (s->objKind() == OBJ_TERM) {
       const term_typ* t = s->term();
       if (t == excluded) continue;
-      if (t->flags & term_flags::kPickHidden) continue;
-      if (!t->net() && t->node_kind != VIA && t->node_kind != XYZ) continue;
+      if (t->kind_word & term_kind::kPickHidden) continue;
+      if (!t->net() && t->node() != VIA && t->node() != XYZ) continue;
       if (net && t->net() != net) continue;
       if (subnet >= 0 && t->subnet != subnet) continue;
-      if (pin_kind != 0 && (x != t->x || y != t->y) && term_pick_needs_centre(t)) continue;
-      if (pin_kind == 2 && t->node_kind != XYZ) continue;
-      if (pin_kind == 3 && t->node_kind != VIA) continue;
-      if (pin_kind == 4 && t->node_kind != VIA && t->node_kind != XYZ) continue;
-      if (*owner && t->node_kind == VIA) continue;
+      if (pin_kind != 0 && (x != t->x || y != t->y) && term_off_point_skipped(t)) continue;
+      if (pin_kind == 2 && t->node() != XYZ) continue;
+      if (pin_kind == 3 && t->node() != VIA) continue;
+      if (pin_kind == 4 && t->node() != VIA && t->node() != XYZ) continue;
+      if (*owner && t->node() == VIA) continue;
     } else if (s->objKind() == OBJ_WIRE) {
       const wire_typ* w = s->wire();
       if (net && w->net() && w->net() != net) continue;

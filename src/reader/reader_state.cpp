@@ -3,3 +3,5 @@
 bool tandem_pair_flag = false;
 bool quick_read_active = false;
 box_typ quick_read_box;
+const char* host_cad_name = nullptr;
+bool ic_interlayer_rules_byte = false;

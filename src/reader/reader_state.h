@@ -9,3 +9,7 @@ extern bool tandem_pair_flag;
 // While a read with the option "quick" runs, zoning widens its changed area.
 extern bool quick_read_active;
 extern box_typ quick_read_box;
+// The host CAD system named in the design file's parser section, or none.
+extern const char* host_cad_name;
+// Set when the design holds device-level inter-layer rules.
+extern bool ic_interlayer_rules_byte;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "database/net.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 
 uint32_t rule_mask = rule_mask_bits::kNet | rule_mask_bits::kClass | rule_mask_bits::kFromTo | rule_mask_bits::kWire;
@@ -78,4 +79,20 @@ rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class) {
     for (shape_typ* s = r->shapes; s; s = s->next)
       if (layer >= s->zlo && layer <= s->zhi && s->contains(x, y)) return r->rule;
   return nullptr;
+}
+
+int pad_direction_mode_word = 0;
+bool control_pairing = false;
+
+int find_rule_region(const wire_typ* wire, rule_region** out) {
+  if (out) *out = nullptr;
+  if (!wire) return 0;
+  for (rule_region* r = rule_region_list; r; r = r->next)
+    for (const shape_typ* w = wire->shape; w; w = w->next)
+      for (const shape_typ* s = r->shapes; s; s = s->next)
+        if (w->zlo <= s->zhi && s->zlo <= w->zhi && w->meets(*s)) {
+          if (out) *out = r;
+          return 1;
+        }
+  return 0;
 }

@@ -80,3 +80,13 @@ extern rule_region* rule_region_list;
 bool rule_regions_exist();
 // The rule of the rule region that holds the point on that layer, or none.
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class);
+
+// Non-zero when a shape of the wire meets a rule region on a layer they share
+// (1), none when it lies under no rule region (0).
+int find_rule_region(const wire_typ* wire, rule_region** out);
+
+// A run-wide mode word of the rules: non-zero switches the pad direction
+// classes of terminals off.
+extern int pad_direction_mode_word;
+// The pairing control: while set, pair-aware wire removal traces its steps.
+extern bool control_pairing;

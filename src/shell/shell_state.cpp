@@ -5,3 +5,7 @@ int graphics_flag = 0;
 int do_file_depth = 0;
 int platform_code = 32;
 int polygon_decomposition_mode = 1;
+int new_polygon_decomposition = 2;
+bool search_tapering = false;
+bool microvia = false;
+bool rotate_via = false;

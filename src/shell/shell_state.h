@@ -12,3 +12,8 @@ extern int platform_code;
 // How polygons are decomposed: 0 (-oldpoly), 1 (the default), 2 trapezoids
 // (-trapezoid).
 extern int polygon_decomposition_mode;
+// The "set" options read by the design's mode predicates.
+extern int new_polygon_decomposition;  // default 2
+extern bool search_tapering;
+extern bool microvia;
+extern bool rotate_via;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "database/rotate.h"
 #include "database/units.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -293,6 +294,7 @@ int parse_command_switches(const std::vector<std::string>& args) {
       startup.remove_unused_images = true;
     } else if (a == "-rotate_first") {
       startup.rotate_first = true;
+      rotate_first_switch = true;
     } else if (a == "-translation_mode") {
       startup.translation_mode = true;
     } else if (a == "-eco") {

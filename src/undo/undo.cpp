@@ -7,6 +7,7 @@
 #include "database/wire.h"
 
 bool undo_recording_on = false;
+bool design_change_recording = false;
 
 namespace {
 std::vector<std::string>& records() {
@@ -25,11 +26,14 @@ void clear_undo_records() { records().clear(); }
 void record_shape_lead_ext(shape_typ* shape, int old_index) { record("UnSetShapeLeadExt"); }
 void record_shape_trail_ext(shape_typ* shape, int old_index) { record("UnSetShapeTrailExt"); }
 
-void set_object_flag_undoable(net_typ* net, int flag, int value) {
+void set_object_flag_undoable(net_typ* net, int value, int force) {
   if (!net) return;
   record("UnSetObjectFlag");
-  net->changed = true;
+  if (value) net->flags |= net_flags::kChanged;
+  else net->flags &= ~net_flags::kChanged;
 }
+
+void record_plain_undo(const char* type) { record(type); }
 
 void irtu_WireInvert(wire_typ* wire) {
   record("UnWireInvert");

@@ -218,7 +218,7 @@ TEST(ShapeChains, OctagonOutlines) {
 TEST(ShapeChains, TerminalCircles) {
   use_test_design();
   term_typ t;
-  t.node_kind = XYZ;
+  t.setNode(XYZ);
   t.x = 3000, t.y = 4000;
   t.zlo = t.zhi = 2;
   shape_typ* c = create_xyz_term_shape(&t);
@@ -239,9 +239,9 @@ TEST(ShapeChains, TerminalCircles) {
   wire_typ w1, w2;
   w1.width = 30;
   w2.width = 60;
-  t.virtual_point = true;
-  push_link(&t.wires, &w1);
-  push_link(&t.wires, &w2);
+  t.kind_word |= term_kind::kVirtualMember;
+  push_link(&t.plinks, &w1);
+  push_link(&t.plinks, &w2);
   for (int l = 1; l <= kTestLayers; ++l) layer_record(l)->layer_flag = l == 4;
   update_xyz_term_shape(&t);
   EXPECT_EQ(c->diameter, 60);
@@ -249,14 +249,15 @@ TEST(ShapeChains, TerminalCircles) {
   EXPECT_TRUE(c->zoned());
   EXPECT_EQ(route_zone_index()->checkAll(), 0);
   layer_record(4)->layer_flag = false;
-  free_links(t.wires);
+  free_links(t.plinks);
+  t.plinks = nullptr;
   unzone_shape(c);
   delete_shape(c);
 }
 
 TEST(ShapeChains, WireMarksAndInversion) {
   wire_typ fixed_wire, loose;
-  fixed_wire.fixed_ = true;
+  fixed_wire.setProtectedMark(true);
   shape_typ* kept = create_path_shape(&fixed_wire, OBJ_WIRE, 0, 0, 10, 0, 2, 0, 1);
   shape_typ* dropped = create_path_shape(&loose, OBJ_WIRE, 0, 0, 10, 0, 2, 0, 1);
   shape_typ* fixed_shape = create_path_shape(&loose, OBJ_WIRE, 0, 0, 10, 0, 2, 0, 1);

@@ -103,11 +103,11 @@ TEST(ShapeQueries, NewShapesAgainstTheNet) {
   EXPECT_TRUE(compare_new_shape(same, &net));
   // Terminal shapes compare with the chains of the net's non-via terminals.
   term_typ pin, via;
-  pin.node_kind = PIN;
-  via.node_kind = VIA;
+  pin.setNode(PIN);
+  via.setNode(VIA);
   pin.shape = create_rect_shape(&pin, OBJ_TERM, 0, 0, 50, 50, 1, 1);
   via.shape = create_rect_shape(&via, OBJ_TERM, 500, 0, 550, 50, 1, 1);
-  pin.next_in_net = &via;
+  pin.pterm = &via;
   net.first_term = &pin;
   shape_typ* pad = create_rect_shape(nullptr, OBJ_TERM, 0, 0, 50, 50, 1, 1);
   shape_typ* via_pad = create_rect_shape(nullptr, OBJ_TERM, 500, 0, 550, 50, 1, 1);
@@ -127,17 +127,17 @@ TEST(ShapeQueries, NewShapesAgainstTheNet) {
 TEST(ShapeQueries, FixedTerminalShapes) {
   net_typ mine, theirs;
   term_typ t;
-  t.net_ = &theirs;
+  t.pnet = &theirs;
   shape_typ* s = create_rect_shape(&t, OBJ_TERM, 0, 0, 10, 10, 1, 1);
   EXPECT_FALSE(s->isFixedTermShape());
   s->setFixed(true);
   EXPECT_TRUE(s->isFixedTermShape());  // the mark decides whatever the terminal
   s->setFixed(false);
-  t.protect = true;
+  t.setFixedFlag(true);
   EXPECT_TRUE(s->isFixedTermShape());
-  t.type_byte = 8;
+  t.pin_type = 8;
   EXPECT_FALSE(s->isFixedTermShape());
-  t.type_byte = 0;
+  t.pin_type = 0;
   router_one_net_mode = true;
   router_current_net = &mine;
   EXPECT_TRUE(s->isFixedTermShape());  // another net's protected terminal

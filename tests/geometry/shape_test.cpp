@@ -280,7 +280,7 @@ TEST(Shapes, NetOfAShapeWhoseOwnerHasNone) {
   s->setWire(&wire);
   EXPECT_EQ(s->getNet(), &net);
   term_typ term;
-  term.net_ = &net;
+  term.pnet = &net;
   s->setOwner(&term, OBJ_KEEPOUT);
   EXPECT_EQ(s->getNet(), &net);
   delete_shape(s);
@@ -358,11 +358,11 @@ TEST(Shapes, CopyStateFlags) {
 
 TEST(Shapes, CheckMarksClearATerminalsCachedState) {
   term_typ t;
-  t.cached_state = true;
+  t.setCachedState(true);
   shape_typ* s = new_shape();
   s->setTerm(&t);
   s->orCheckMarks(0x1C);
-  EXPECT_FALSE(t.cached_state);
+  EXPECT_FALSE(t.cachedState());
   s->keepCheckMarks01();
   EXPECT_EQ(s->check_marks, 0);
   delete_shape(s);

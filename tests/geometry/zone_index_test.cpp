@@ -255,7 +255,7 @@ TEST(ZoneIndex, ZoningTellsTheNetOfItsOwner) {
   net_changed_flag = design_modified_flag = false;
   shape_typ* s = wire_path(5000, 5000, 6000, 5000, 1, 10, &wire);
   zone_add_shape(s);
-  EXPECT_TRUE(net.changed);
+  EXPECT_TRUE(net.flags & net_flags::kChanged);
   EXPECT_TRUE(net.flags2 & net_flags::kShapeZoned);
   EXPECT_TRUE(net_changed_flag && design_modified_flag);
   unzone_shape(s);
@@ -263,12 +263,12 @@ TEST(ZoneIndex, ZoningTellsTheNetOfItsOwner) {
   // A pin's shape does not tell its net.
   net_typ pin_net;
   term_typ pin;
-  pin.node_kind = PIN;
-  pin.net_ = &pin_net;
+  pin.setNode(PIN);
+  pin.pnet = &pin_net;
   shape_typ* pad = rect(OBJ_TERM, 5000, 5000, 5100, 5100, 1, 1);
   pad->setTerm(&pin);
   zone_add_shape(pad);
-  EXPECT_FALSE(pin_net.changed);
+  EXPECT_FALSE(pin_net.flags & net_flags::kChanged);
   unzone_shape(pad);
   delete_shape(pad);
 }

@@ -74,7 +74,7 @@ int first_layer_met(const shape_typ* s, int first, int last, bool off_layer) {
 }
 
 bool is_via_shape(const shape_typ* s) {
-  return s->objKind() == OBJ_TERM && s->p_object && s->term()->node_kind == VIA;
+  return s->objKind() == OBJ_TERM && s->p_object && s->term()->node() == VIA;
 }
 
 struct query {
@@ -132,8 +132,8 @@ void expect_walk_order(const std::vector<shape_typ*>& got, const query& q, const
 class property_run {
  public:
   explicit property_run(uint32_t seed) : rng(seed) {
-    via.node_kind = VIA;
-    pin.node_kind = PIN;
+    via.setNode(VIA);
+    pin.setNode(PIN);
   }
 
   int32_t uniform(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); }
@@ -452,7 +452,7 @@ TEST(ZoneSearch, OffLayerShapesOnlyWhenAsked) {
 TEST(ZoneSearch, LayerClassesAndSizeThreshold) {
   use_test_design();
   term_typ via;
-  via.node_kind = VIA;
+  via.setNode(VIA);
   shape_typ* single = rect(OBJ_KEEPOUT, 0, 0, 100, 100, 1, 1);
   shape_typ* tiny = rect(OBJ_KEEPOUT, 0, 0, 5, 5, 1, 1);
   shape_typ* multi = rect(OBJ_KEEPOUT, 0, 0, 100, 100, 1, 3);
@@ -525,7 +525,7 @@ TEST(ZoneSearch, NetFilteredStepping) {
   wa.net_ = &a;
   wb.net_ = &b;
   term_typ ta;
-  ta.net_ = &a;
+  ta.pnet = &a;
   shape_typ* s1 = create_path_shape(&wa, OBJ_WIRE, 100, 100, 900, 100, 10, 0, 2);
   shape_typ* s2 = create_path_shape(&wb, OBJ_WIRE, 100, 200, 900, 200, 10, 0, 2);
   shape_typ* s3 = create_rect_shape(&ta, OBJ_TERM, 400, 0, 500, 300, 2, 2);
@@ -549,10 +549,10 @@ TEST(ZoneSearch, FindObjectAtPoint) {
   use_test_design();
   net_typ net, other;
   term_typ pin_a, pin_b, via, orphan_pin;
-  pin_a.node_kind = pin_b.node_kind = orphan_pin.node_kind = PIN;
-  via.node_kind = VIA;
-  pin_a.net_ = pin_b.net_ = &net;
-  via.net_ = &other;
+  pin_a.setNode(PIN), pin_b.setNode(PIN), orphan_pin.setNode(PIN);
+  via.setNode(VIA);
+  pin_a.pnet = pin_b.pnet = &net;
+  via.pnet = &other;
   pin_a.x = pin_a.y = pin_b.x = pin_b.y = via.x = via.y = 60500;
   shape_typ* a = create_rect_shape(&pin_a, OBJ_TERM, 60000, 60000, 61000, 61000, 1, 1);
   shape_typ* b = create_rect_shape(&pin_b, OBJ_TERM, 60200, 60200, 60800, 60800, 1, 1);
@@ -581,7 +581,7 @@ TEST(ZoneSearch, FindObjectAtPoint) {
 
   // A circle counts only within its radius.
   term_typ xyz;
-  xyz.node_kind = XYZ;
+  xyz.setNode(XYZ);
   xyz.x = xyz.y = 70000;
   xyz.zlo = xyz.zhi = 2;
   shape_typ* c = create_xyz_term_shape(&xyz);

@@ -1,0 +1,61 @@
+// The component record: a placed instance of an image.  The record, its pool
+// and the global component list as far as terminals and naming need them;
+// the factory, the images per side and the pin building grow here.
+#pragma once
+
+#include <cstdint>
+
+#include "database/object_base.h"
+
+struct image_typ;
+struct shape_typ;
+struct term_typ;
+
+namespace place_flags {
+constexpr uint8_t kProtected = 1u << 0;
+constexpr uint8_t kHighlighted = 1u << 4;
+constexpr uint8_t kSelected = 1u << 5;
+constexpr uint8_t kChanged = 1u << 6;
+}  // namespace place_flags
+
+struct place_typ : public wire_base {
+  shape_typ* shapes = nullptr;
+  place_typ* next = nullptr;
+  char* pname = nullptr;  // own copy
+  uint8_t flag_byte = 0;
+  term_typ* pins = nullptr;  // chained through term_typ::next_in_list
+  void* pin_hash = nullptr;
+  image_typ* pimage = nullptr;
+  image_typ* images[2] = {nullptr, nullptr};
+  int32_t x = 0, y = 0;
+  uint32_t placement_flags = 0;
+  uint16_t rotation = 0;  // hundredths of a degree, 0..35999
+  uint8_t side = 0;       // 0 front, 1 back
+  uint8_t mirror = 0;     // 0 none, 1 y, 2 x, 3 xy, 4 off
+  uint16_t lock = 0;
+  uint32_t state_word = 0;
+
+  place_typ() = default;
+  place_typ(const place_typ&) = delete;
+  place_typ& operator=(const place_typ&) = delete;
+  virtual ~place_typ();
+
+  place_typ* nextInList() const override { return next; }
+  const char* name() const override { return pname; }
+  bool fixed() const override { return (flag_byte & place_flags::kProtected) != 0; }
+  bool isSelected() const override { return (flag_byte & place_flags::kSelected) != 0; }
+  void destroy() override;
+
+  static place_typ* firstPlace();
+  static void setFirstPlace(place_typ* p);
+  static place_typ* lastPlace();
+  static void setLastPlace(place_typ* p);
+  place_typ* appendToList();
+};
+
+// A fresh record from the "place_typ" pool, every field zero.
+place_typ* new_component();
+// Unlinks the component (unless already unlinked), gives the record back and
+// clears the caller's pointer.
+void free_component(place_typ** component, bool already_unlinked);
+long long live_component_count();

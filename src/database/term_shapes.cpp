@@ -1,0 +1,222 @@
+// A terminal's copper from its padstack: each template shape, given relative
+// to the pin origin, is copied, rotated, mirrored and placed at the
+// terminal, with its layers flipped for the other side of the board.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/rotate.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "route/cleanup/via_arrays.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+int cached_leading = -1;
+int cached_trailing = -1;
+
+bool near_zero(double r) { return std::fabs(r) < 0.000001; }
+
+bool multiple_of_90(double r) {
+  double m = std::fmod(std::fabs(r), 90.0);
+  return m < 0.000001 || 90.0 - m < 0.000001;
+}
+
+// The corners of a box rotated about (x, y), as offsets from (x, y) given
+// relative to the pin origin.
+void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int mirror, int32_t cx[4], int32_t cy[4]) {
+  const int32_t px[4] = {tmpl->xlo, tmpl->xhi, tmpl->xhi, tmpl->xlo};
+  const int32_t py[4] = {tmpl->ylo, tmpl->ylo, tmpl->yhi, tmpl->yhi};
+  for (int i = 0; i < 4; ++i) rotate_offset(x, y, px[i], py[i], &cx[i], &cy[i], r, mirror);
+}
+
+}  // namespace
+
+void reset_flag4_layer_counts() { cached_leading = cached_trailing = -1; }
+
+void count_flag4_layers(int* leading, int* trailing) {
+  if (cached_leading < 0) {
+    const int n = design_layer_count;
+    int c = 0, h = 0;
+    while (c < n && layer_record(c + 1) && (layer_record(c + 1)->flags & layer_flags::kFlag4)) ++c;
+    while (h < n && layer_record(n - h) && (layer_record(n - h)->flags & layer_flags::kFlag4)) ++h;
+    cached_leading = c;
+    cached_trailing = h;
+  }
+  if (leading) *leading = cached_leading;
+  if (trailing) *trailing = cached_trailing;
+}
+
+int term_shape_owner_kind(const shape_typ* tmpl) {
+  switch (tmpl ? tmpl->objKind() : 0) {
+    case 2: case 4: case 6: case 7: case 8: case 9: case 20: case 21: case 26: case 28: return tmpl->objKind();
+    default: return OBJ_TERM;
+  }
+}
+
+shape_typ* term_edge_shape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int low, int high, term_typ* t) {
+  shape_typ* s = new_shape();
+  s->setShapeKind(POLYGON);
+  s->setOwner(t, OBJ_TERM);
+  s->setLayers(low, high);
+  s->setBothPoints(x1, y1, x2, y2);
+  s->set(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+  s->setDirFromPoints();
+  return s;
+}
+
+shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_typ* t, int32_t x, int32_t y,
+                                    double r, int mirror, bool flip) {
+  const int owner_kind = term_shape_owner_kind(tmpl);
+  s->setOwner(t, owner_kind);
+  s->next = nullptr;
+  if (flip) {
+    const int n = design_layer_count;
+    int c = 0, h = 0;
+    count_flag4_layers(&c, &h);
+    s->setZlo(n - std::max(tmpl->zhi - c, 1) - h + 1);
+    s->setZhi(n - std::max(tmpl->zlo - c, 1) - h + 1);
+  } else {
+    s->setLayers(tmpl->zlo, tmpl->zhi);
+  }
+  const int kind = tmpl->shapeKind();
+  shape_typ* result = s;
+  if (near_zero(r) && mirror == 0) {
+    s->move(x, y);
+  } else if (kind == PATH) {
+    int32_t x1, y1, x2, y2;
+    rotate_offset(x, y, tmpl->xpt, tmpl->ypt, &x1, &y1, r, mirror);
+    rotate_offset(x, y, tmpl->xsize, tmpl->ysize, &x2, &y2, r, mirror);
+    s->setBothPoints(x1, y1, x2, y2);
+    s->setDirFromPoints();
+    s->updateBox();
+  } else if (kind == CIRCLE) {
+    int32_t cx, cy;
+    rotate_offset(x, y, tmpl->xpt, tmpl->ypt, &cx, &cy, r, mirror);
+    s->setXYpt(cx, cy);
+    const int32_t half = tmpl->diameter / 2;
+    s->set(cx - half, cy - half, cx + half, cy + half);
+  } else {
+    int32_t cx[4], cy[4];
+    rotated_corners(tmpl, x, y, r, mirror, cx, cy);
+    if (!multiple_of_90(r)) {
+      // The rotated outline as four polygon edges; the edges turn into paths.
+      shape_typ* head = nullptr;
+      shape_typ** tail = &head;
+      for (int i = 0; i < 4; ++i) {
+        shape_typ* e = term_edge_shape(cx[i], cy[i], cx[(i + 1) % 4], cy[(i + 1) % 4], s->zlo, s->zhi, t);
+        if (owner_kind != OBJ_TERM) e->setObjKind(owner_kind);
+        e->setShapeKind(PATH);
+        e->setDiameter(0);
+        e->updateBox();
+        *tail = e;
+        tail = &e->next;
+      }
+      s->destroy();
+      return head;
+    }
+    const int32_t lx = std::min({cx[0], cx[1], cx[2], cx[3]}), hx = std::max({cx[0], cx[1], cx[2], cx[3]});
+    const int32_t ly = std::min({cy[0], cy[1], cy[2], cy[3]}), hy = std::max({cy[0], cy[1], cy[2], cy[3]});
+    s->set(lx, ly, hx, hy);
+    int32_t px, py;
+    rotate_offset(x, y, tmpl->xpt, tmpl->ypt, &px, &py, r, mirror);
+    s->setXYpt(px, py);
+  }
+  if (result->shapeKind() == PATH) {
+    result->setDirFromPoints();
+    const int d = result->dir();
+    if (result->squareAperture() && tmpl->objKind() != OBJ_WIRE && d >= 1 && d <= 4) {
+      result->setShapeKind(RECTANGLE);
+      result->setCentreFromBox();
+      result->setDir(1);
+    }
+  }
+  if (result->shapeKind() == RECTANGLE) result->setXYsize(result->xhi - result->xlo, result->yhi - result->ylo);
+  return result;
+}
+
+int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padstack, bool flip, int mirror,
+                          shape_typ* explicit_shapes, bool clear_flag14) {
+  const shape_typ* templates = explicit_shapes;
+  if (padstack) {
+    templates = padstack->shapes;
+    if (padstack->array & 1u) {
+      if (padstack_typ* a = get_array_of_template(padstack->name, 1, 1, r)) templates = a->shapes;
+      else if (trace_output_on) out_printf("### can't get a 1x1 array of this template %s\n", padstack->name);
+    }
+    if (padstack->flags & padstack_flags::kNoFlip) flip = false;
+    if (padstack->flags & padstack_flags::kNoRotation) {
+      r = 0.0;
+      mirror = 0;
+    }
+  }
+  const int n = design_layer_count;
+  int low = n, high = 1;
+  bool ranged = false;
+  int64_t lx = INT32_MAX, ly = INT32_MAX, hx = int64_t{INT32_MIN} + 1, hy = int64_t{INT32_MIN} + 1;
+  shape_typ* head = nullptr;
+  shape_typ** tail = &head;
+  for (const shape_typ* tmpl = templates; tmpl; tmpl = tmpl->next) {
+    if (tmpl->zlo == 0) continue;
+    shape_typ* s = new_shape(tmpl);
+    s->clearObject();
+    s->next = nullptr;
+    s->setZoned(false);
+    shape_typ* pieces = term_shape_from_template(s, tmpl, this, bx, by, r, mirror, flip);
+    for (shape_typ* p = pieces; p; p = p->next) {
+      low = std::min<int>(low, p->zlo);
+      high = std::max<int>(high, p->zhi);
+      if (p->zlo != 0 && p->zhi <= n) ranged = true;
+      lx = std::min<int64_t>(lx, p->xlo);
+      ly = std::min<int64_t>(ly, p->ylo);
+      hx = std::max<int64_t>(hx, p->xhi);
+      hy = std::max<int64_t>(hy, p->yhi);
+    }
+    *tail = pieces;
+    while (*tail) tail = &(*tail)->next;
+  }
+  p_pads = padstack;
+  shape = head;
+  if (ranged) {
+    zlo = static_cast<uint8_t>(low);
+    zhi = static_cast<uint8_t>(high);
+  } else {
+    zlo = zhi = 0;
+  }
+  if (head) {
+    const int64_t rr = std::max({std::llabs(x - lx), std::llabs(hx - x), std::llabs(y - ly), std::llabs(hy - y)});
+    reach_radius = static_cast<int32_t>(std::min<int64_t>(rr, INT32_MAX));
+  }
+  if (padstack && (padstack->array & 3u)) kind_word |= term_kind::kViaArray;
+  if (clear_flag14)
+    for (shape_typ* s = head; s; s = s->next)
+      if (s->objKind() != OBJ_REGION && s->objKind() != OBJ_TERM_OWNED && s->objKind() != OBJ_NO_RULES) s->clearFlag14();
+  // Splitting multi-layer shapes per layer belongs to the zone index's
+  // layer rules; nothing here needs it split.
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Small shape tests
+
+bool term_shape_covers(const shape_typ* chain, const term_typ* t) {
+  for (const shape_typ* s = chain; s; s = s->next)
+    if (s->zlo <= t->zhi && t->zlo <= s->zhi && s->contains(t->x, t->y)) return true;
+  return false;
+}
+
+bool shape_layers_meet(const shape_typ* s, const shape_typ* chain) {
+  for (const shape_typ* o = chain; o; o = o->next)
+    if (o->zlo <= s->zhi && s->zlo <= o->zhi && o->meets(*s)) return true;
+  return false;
+}
+
+bool shape_chains_meet(const shape_typ* chain, const term_typ* t) {
+  for (const shape_typ* s = chain; s; s = s->next)
+    if (shape_layers_meet(s, t->shape)) return true;
+  return false;
+}

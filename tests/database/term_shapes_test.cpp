@@ -1,0 +1,141 @@
+// Terminal shapes from padstacks: layers for each kind of padstack on either
+// side of the board, rotation, mirroring and the padstack's own flags.
+#include <gtest/gtest.h>
+
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "support/design_builder.h"
+
+namespace {
+
+struct range {
+  int lo, hi;
+  bool operator==(const range& o) const { return lo == o.lo && hi == o.hi; }
+};
+
+std::vector<range> shape_layers(const term_typ* t) {
+  std::vector<range> v;
+  for (const shape_typ* s = t->shape; s; s = s->next) v.push_back({s->zlo, s->zhi});
+  return v;
+}
+
+}  // namespace
+
+TEST(TermShapes, LayersForEachPadstackKindAndSide) {
+  design_builder b(4);
+  padstack_typ* through = b.through_pad("through", 10);
+  padstack_typ* blind = b.padstack("blind", 10, {{1, 2}});
+  padstack_typ* smd = b.smd_pad("smd", 10);
+  image_typ* img = b.image("part");
+  b.image_pin(img, "T", 0, 0, through);
+  b.image_pin(img, "B", 100, 0, blind);
+  b.image_pin(img, "S", 200, 0, smd);
+  const struct {
+    const char* pin;
+    int side;
+    range shape;
+  } rows[] = {
+      {"T", 0, {1, 4}}, {"T", 1, {1, 4}}, {"B", 0, {1, 2}}, {"B", 1, {3, 4}}, {"S", 0, {1, 1}}, {"S", 1, {4, 4}},
+  };
+  place_typ* front = b.component("F", img, 0, 0, 0, 0);
+  place_typ* back = b.component("K", img, 0, 1000, 0, 1);
+  for (const auto& r : rows) {
+    term_typ* t = b.pin(r.side ? back : front, r.pin);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(shape_layers(t), std::vector<range>{r.shape}) << r.pin << " side " << r.side;
+    EXPECT_EQ(t->zlo, r.shape.lo);
+    EXPECT_EQ(t->zhi, r.shape.hi);
+    EXPECT_EQ(t->p_pads, r.pin[0] == 'T' ? through : r.pin[0] == 'B' ? blind : smd);
+    EXPECT_EQ(t->radius(), 10);
+  }
+  EXPECT_EQ(b.pin(front, "S")->node(), SMD);
+  EXPECT_EQ(b.pin(front, "T")->node(), PIN);
+}
+
+TEST(TermShapes, FlippingSkipsFlaggedOuterLayers) {
+  design_builder b(6);
+  layer_record(1)->flags |= layer_flags::kFlag4;
+  layer_record(6)->flags |= layer_flags::kFlag4;
+  padstack_typ* inner = b.padstack("inner", 5, {{2, 3}});
+  net_typ* n = b.net("n");
+  term_typ* t = b.via(n, 0, 0, nullptr);
+  t->buildShapes(0, 0, 0, inner, true, 0, nullptr, false);
+  EXPECT_EQ(shape_layers(t), (std::vector<range>{{4, 5}}));
+  // The padstack can refuse the flip.
+  release_owned_shape(t, false);
+  inner->flags |= padstack_flags::kNoFlip;
+  t->buildShapes(0, 0, 0, inner, true, 0, nullptr, false);
+  EXPECT_EQ(shape_layers(t), (std::vector<range>{{2, 3}}));
+}
+
+TEST(TermShapes, RotationAndMirrorOfPads) {
+  design_builder b(2);
+  padstack_typ* oblong = b.padstack("oblong", 0, {{1, 1}});
+  oblong->shapes->set(-20, -5, 30, 5);  // off-centre, 50 x 10
+  oblong->shapes->setXYsize(50, 10);
+  net_typ* n = b.net("n");
+  term_typ* t = b.via(n, 1000, 1000, nullptr);
+  t->buildShapes(1000, 1000, 90, oblong, false, 0, nullptr, false);
+  ASSERT_NE(t->shape, nullptr);
+  EXPECT_EQ(t->shape->shapeKind(), RECTANGLE);
+  EXPECT_TRUE(t->shape->sameBox(box_typ(995, 980, 1005, 1030)));
+  EXPECT_EQ(t->shape->xsize, 10);
+  EXPECT_EQ(t->shape->ysize, 50);
+  EXPECT_EQ(t->radius(), 30);
+  release_owned_shape(t, false);
+  t->buildShapes(1000, 1000, 0, oblong, false, 1, nullptr, false);  // mirror in x
+  EXPECT_TRUE(t->shape->sameBox(box_typ(970, 995, 1020, 1005)));
+  release_owned_shape(t, false);
+  // A padstack that never rotates gives the same shapes at 90 as at 0.
+  oblong->flags |= padstack_flags::kNoRotation;
+  t->buildShapes(1000, 1000, 90, oblong, false, 1, nullptr, false);
+  EXPECT_TRUE(t->shape->sameBox(box_typ(980, 995, 1030, 1005)));
+  release_owned_shape(t, false);
+  oblong->flags = 0;
+  // At 45 degrees the rectangle's outline comes out as four path pieces.
+  t->buildShapes(1000, 1000, 45, oblong, false, 0, nullptr, false);
+  int pieces = 0;
+  for (shape_typ* s = t->shape; s; s = s->next) {
+    ++pieces;
+    EXPECT_EQ(s->shapeKind(), PATH);
+    EXPECT_EQ(s->term(), t);
+  }
+  EXPECT_EQ(pieces, 4);
+  EXPECT_EQ(t->zlo, 1);
+}
+
+TEST(TermShapes, TemplatesWithoutLayersAreSkipped) {
+  design_builder b(2);
+  padstack_typ* none = b.padstack("none", 5, {{0, 0}});
+  net_typ* n = b.net("n");
+  term_typ* t = b.via(n, 0, 0, none);
+  EXPECT_EQ(t->shape, nullptr);
+  EXPECT_EQ(t->zlo, 0);
+  EXPECT_EQ(t->zhi, 0);
+  // An array padstack whose 1 x 1 array cannot be had keeps its own templates.
+  padstack_typ* array = b.through_pad("array", 5);
+  array->array = 1;
+  term_typ* v = b.via(n, 0, 0, array);
+  EXPECT_NE(v->shape, nullptr);
+  EXPECT_TRUE(v->kind_word & term_kind::kViaArray);
+}
+
+TEST(TermShapes, ComponentPinsFollowRotationAndMirror) {
+  design_builder b(2);
+  padstack_typ* pad = b.smd_pad("s", 4);
+  image_typ* img = b.image("chip");
+  b.image_pin(img, "1", 10, 0, pad);
+  place_typ* c = b.component("U1", img, 100, 100, 90);
+  term_typ* p = b.pin(c, "1");
+  EXPECT_EQ(p->x, 100);
+  EXPECT_EQ(p->y, 110);
+  EXPECT_DOUBLE_EQ(p->rotation(), 90.0);
+  EXPECT_EQ(p->component(), c);
+  EXPECT_TRUE(p->shape->sameBox(box_typ(96, 106, 104, 114)));
+  place_typ* m = b.component("U2", img, 0, 0, 90, 0, 1);
+  EXPECT_EQ(b.pin(m, "1")->y, -10);
+}

@@ -1,0 +1,177 @@
+#include "support/design_builder.h"
+
+#include <set>
+
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/rotate.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/shape_chains.h"
+#include "place/ops/angles.h"
+#include "runtime/memory_groups.h"
+#include "runtime/strings.h"
+
+design_builder::design_builder(int layers) : layers_(layers) {
+  clear_all();
+  set_design_layers(layers);
+}
+
+design_builder::~design_builder() { clear_all(); }
+
+void design_builder::clear_all() {
+  std::set<term_typ*> terms;
+  auto drop_term = [&terms](term_typ* t) {
+    if (!t || !terms.insert(t).second) return;
+  };
+  for (net_typ* lists : {net_typ::firstNet(), first_special_net()}) {
+    for (net_typ* n = lists; n; n = n->next) {
+      for (wire_typ* w = n->first_wire; w;) {
+        wire_typ* next = w->next_in_net;
+        release_owned_shape(w, true);
+        w->destroy();
+        w = next;
+      }
+      n->first_wire = nullptr;
+      for (term_typ* t = n->first_term; t; t = t->pterm) drop_term(t);
+    }
+  }
+  for (place_typ* c : components_)
+    for (term_typ* t = c->pins; t; t = t->next_in_list) drop_term(t);
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next)
+    for (term_typ* t = i->pins; t; t = t->next_in_list) drop_term(t);
+  for (term_typ* t : loose_terms_) drop_term(t);
+  for (term_typ* t : terms) {
+    t->clearLinks(false);
+    release_owned_shape(t, true);
+    t->destroy();
+  }
+  for (place_typ* c : components_) c->destroy();
+  components_.clear();
+  loose_terms_.clear();
+  place_typ::setFirstPlace(nullptr);
+  place_typ::setLastPlace(nullptr);
+  for (padstack_typ* p = first_padstack(); p; p = p->next) {
+    delete_shape_chain(p->shapes, true);
+    p->shapes = nullptr;
+  }
+  reset_net_list();
+  reset_library();
+  reset_layers();
+}
+
+padstack_typ* design_builder::padstack(const char* name, int32_t half, std::vector<std::pair<int, int>> ranges) {
+  padstack_typ* p = get_padstack(name);
+  shape_typ** tail = &p->shapes;
+  while (*tail) tail = &(*tail)->next;
+  for (auto [lo, hi] : ranges) {
+    shape_typ* s = new_shape();
+    s->setShapeKind(RECTANGLE);
+    s->setLayers(lo, hi);
+    s->set(-half, -half, half, half);
+    s->setXYpt(0, 0);
+    s->setXYsize(2 * half, 2 * half);
+    *tail = s;
+    tail = &s->next;
+  }
+  return p;
+}
+
+padstack_typ* design_builder::through_pad(const char* name, int32_t half) {
+  return padstack(name, half, {{1, layers_}});
+}
+padstack_typ* design_builder::smd_pad(const char* name, int32_t half) { return padstack(name, half, {{1, 1}}); }
+
+image_typ* design_builder::image(const char* name) { return new_image(name); }
+
+term_typ* design_builder::image_pin(image_typ* image, const char* pin, int32_t dx, int32_t dy, padstack_typ* pad,
+                                    double rotation) {
+  int lo = 0, hi = 0;
+  for (shape_typ* s = pad ? pad->shapes : nullptr; s; s = s->next) {
+    lo = lo ? std::min<int>(lo, s->zlo) : s->zlo;
+    hi = std::max<int>(hi, s->zhi);
+  }
+  term_typ* t = make_image_pin_terminal(lo == hi ? SMD : PIN);
+  t->init(dx, dy, lo, hi, rotation);
+  t->pname = memInternName(pin);
+  t->p_pads = pad;
+  t->setImage(image);
+  term_typ** tail = &image->pins;
+  while (*tail) tail = &(*tail)->next_in_list;
+  *tail = t;
+  return t;
+}
+
+place_typ* design_builder::component(const char* name, image_typ* image, int32_t x, int32_t y, double rotation,
+                                     int side, int mirror) {
+  place_typ* c = new_component();
+  c->pname = dup_string(name);
+  c->x = x;
+  c->y = y;
+  c->side = static_cast<uint8_t>(side);
+  c->mirror = static_cast<uint8_t>(mirror);
+  c->rotation = rotation_to_hundredths(rotation);
+  c->pimage = c->images[0] = c->images[1] = image;
+  c->appendToList();
+  components_.push_back(c);
+  term_typ** tail = &c->pins;
+  for (term_typ* ip = image->pins; ip; ip = ip->next_in_list) {
+    int32_t px, py;
+    rotate_offset(x, y, ip->x, ip->y, &px, &py, rotation, mirror);
+    term_typ* t = make_terminal(ip->node());
+    const double r = normalize_angle(ip->rotation() + rotation, 360.0);
+    t->init(px, py, ip->zlo, ip->zhi, r);
+    t->pname = ip->pname;
+    t->setComponent(c);
+    t->setImagePin(ip);
+    t->buildShapes(px, py, r, ip->p_pads, side == 1, mirror, nullptr, false);
+    *tail = t;
+    tail = &t->next_in_list;
+  }
+  return c;
+}
+
+term_typ* design_builder::pin(place_typ* c, const char* name) {
+  for (term_typ* t = c->pins; t; t = t->next_in_list)
+    if (compare_term_name(t, name)) return t;
+  return nullptr;
+}
+
+net_typ* design_builder::net(const char* name) { return get_net(name); }
+
+term_typ* design_builder::connect(net_typ* n, place_typ* c, const char* name) {
+  term_typ* t = pin(c, name);
+  if (t) n->addTerm(t);
+  return t;
+}
+
+term_typ* design_builder::via(net_typ* n, int32_t x, int32_t y, padstack_typ* pad) {
+  term_typ* v = make_terminal(VIA);
+  v->init(x, y, 0, 0, 0.0);
+  v->buildShapes(x, y, 0.0, pad, false, 0, nullptr, false);
+  if (n) n->addTerm(v);
+  else loose_terms_.push_back(v);
+  return v;
+}
+
+wire_typ* design_builder::connection(net_typ* n, term_typ* from, term_typ* to) {
+  return add_wire(from, to, 0, 0, n, nullptr, nullptr, true);
+}
+
+wire_typ* design_builder::wire(net_typ* n, term_typ* from, term_typ* to, int layer, int32_t width,
+                               std::vector<std::pair<int32_t, int32_t>> points) {
+  shape_typ* head = nullptr;
+  shape_typ** tail = &head;
+  for (size_t i = 1; i < points.size(); ++i) {
+    *tail = create_path_shape(nullptr, OBJ_WIRE, points[i - 1].first, points[i - 1].second, points[i].first,
+                              points[i].second, width, 0, layer);
+    tail = &(*tail)->next;
+  }
+  wire_typ* w = add_wire(from, to, width, layer, n, head, nullptr, true);
+  if (!w) delete_shape_chain(head, false);
+  return w;
+}
