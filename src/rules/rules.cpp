@@ -79,3 +79,13 @@ rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class) {
       if (layer >= s->zlo && layer <= s->zhi && s->contains(x, y)) return r->rule;
   return nullptr;
 }
+
+double rule_scale = 0.0;
+
+int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int, const shape_typ*, const shape_typ*) {
+  return -1;
+}
+
+// The wire rule context arrives with the rule compiler; with no context kept
+// there is nothing to reset yet.
+void set_rules_for_wire(const wire_typ*) {}
