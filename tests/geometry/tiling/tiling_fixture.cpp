@@ -112,7 +112,7 @@ bool octagon_holds(const octagon_bounds& o, int32_t x, int32_t y) {
 }
 
 std::string raster_oracle(const std::vector<SpaceTile*>& tiles, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
-                          const std::vector<octagon_bounds>& blocked) {
+                          const std::vector<octagon_bounds>& blocked, bool tiles_inside) {
   const int64_t w = static_cast<int64_t>(xhi) - xlo + 1, h = static_cast<int64_t>(yhi) - ylo + 1;
   std::vector<int> count(static_cast<size_t>(w * h), 0);
   std::ostringstream out;
@@ -122,7 +122,7 @@ std::string raster_oracle(const std::vector<SpaceTile*>& tiles, int32_t xlo, int
     for (int32_t y = y0; y <= y1; ++y)
       for (int32_t x = x0; x <= x1; ++x)
         if (octagon_holds(*t, x, y)) ++count[static_cast<size_t>((y - ylo) * w + (x - xlo))];
-    if (t->xlo < 2 * xlo || t->xhi > 2 * xhi || t->ylo < 2 * ylo || t->yhi > 2 * yhi)
+    if (tiles_inside && (t->xlo < 2 * xlo || t->xhi > 2 * xhi || t->ylo < 2 * ylo || t->yhi > 2 * yhi))
       out << "tile outside the box " << describe(t) << "\n";
   }
   int reported = 0;

@@ -44,7 +44,8 @@ class TilingTest : public ::testing::Test {
 std::string link_oracle(SpaceTilePlane* plane, const std::vector<SpaceTile*>& tiles);
 // Checks the tiles against a raster of the box: every grid point of the box
 // outside all the octagons lies in exactly one tile, every point inside one
-// lies in none.  Empty when all is well.
+// lies in none; with tiles_inside, no tile reaches out of the box.  Empty
+// when all is well.
 std::string raster_oracle(const std::vector<SpaceTile*>& tiles, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
-                          const std::vector<octagon_bounds>& blocked);
+                          const std::vector<octagon_bounds>& blocked, bool tiles_inside = true);
 bool octagon_holds(const octagon_bounds& o, int32_t x, int32_t y);
