@@ -11,6 +11,7 @@
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_internal.h"
 #include "route/tile/tile_index.h"
+#include "route/tile/tile_walks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -85,9 +86,10 @@ void SpaceTilePlane::linkByIndex(SpaceTile* t) {
 }
 
 // The flood keeps its work in a list of its own: planes of many thousands of
-// tiles are walked without deep recursion.  Only tiles that are not Blank
-// enter the list; the Blank neighbours of a side are expanded before the
-// side is walked, and expanding changes nothing outside the expanded tile.
+// tiles are walked without deep recursion.  The walk expands the Blank
+// neighbours of a side before it walks that side, so only tiles that are not
+// Blank enter the list, and expanding changes nothing outside the expanded
+// tile.
 void SpaceTilePlane::floodFrom(SpaceTile* start) {
   if (!start || start->generation == generation_) return;
   std::vector<SpaceTile*> work;
@@ -96,18 +98,11 @@ void SpaceTilePlane::floodFrom(SpaceTile* start) {
   while (!work.empty()) {
     SpaceTile* t = work.back();
     work.pop_back();
-    for (int i = 0; i < 8; ++i) {
-      if (!t->slots[i]) continue;
-      const direction& side = side_of(i);
-      bool blank = t->hasBlankNeighbor(i);
-      for (SpaceTile* n = SpaceTile::firstNeighbor(t, side); n && !blank; n = SpaceTile::nextNeighbor(t, n, side))
-        blank = n->isBlank();
-      if (blank) expandSideNeighbors(t, side);
-      for (SpaceTile* n = SpaceTile::firstNeighbor(t, side); n; n = SpaceTile::nextNeighbor(t, n, side)) {
-        if (n->generation == generation_) continue;
-        n->generation = generation_;
-        work.push_back(n);
-      }
+    space_neighbor_walk walk(t, this);
+    for (SpaceTile* n = walk.first(); n; n = walk.next()) {
+      if (n->generation == generation_) continue;
+      n->generation = generation_;
+      work.push_back(n);
     }
   }
 }

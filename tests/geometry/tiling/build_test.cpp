@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -299,6 +300,49 @@ TEST_F(BuildTest, TessellatingTheDesignPrintsItsStatistics) {
   tessellate_design(false, false, nullptr);
   trace_output_on = false;
   EXPECT_NE(cap.out().find("punches"), std::string::npos);
+}
+
+
+TEST_F(BuildTest, MarkingARegionCarvesAndMarksWithoutMerging) {
+  buildArea(0, 0, 100, 100, 2, false);
+  int calls = 0;
+  plane->markRegion(octagon_bounds{40, 80, 40, 80, -20, 20, 40, 80}, 0,
+                    [](SpaceTile* t, void* argument, void*) { ++*static_cast<int*>(argument); }, &calls, nullptr);
+  EXPECT_EQ(calls, 1);
+  std::vector<SpaceTile*> all = tiles();
+  EXPECT_EQ(plane->usedCount(), 1);
+  EXPECT_EQ(raster_oracle(all, 0, 0, 100, 100, {}), "");
+  EXPECT_EQ(link_oracle(plane, all), "");
+}
+
+TEST_F(BuildTest, ClearingANetsAreasLeavesBlankTilesOverItsShapes) {
+  net_typ net;
+  wire_typ wire;
+  wire.net_ = &net;
+  net.first_wire = &wire;
+  shape_typ* s = rect(OBJ_WIRE, 100, 100, 120, 110, 2);
+  s->setOwner(&wire, OBJ_WIRE);
+  wire.shape = s;
+  buildArea(50, 50, 200, 200, 2, false);
+  EXPECT_EQ(plane->punchCount(), 1);
+  // The net's shape is out of the route index while the area is cleared, and
+  // comes back as soon as a search fills the Blank tile.
+  plane->clearNetAreas(&net);
+  std::vector<SpaceTile*> all = tiles();
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [](SpaceTile* t) { return t->isBlank(); }), 1);
+  EXPECT_EQ(raster_oracle(all, 50, 50, 200, 200, {}), "");
+  wire.shape = nullptr;
+  s->setOwner(nullptr, OBJ_WIRE);
+}
+
+TEST_F(BuildTest, APlaneKeptFromFewerLayersIsMadeAgain) {
+  const int records = plane->recordCount();
+  give_tile_plane(plane);
+  ++design_layer_count;
+  plane = take_tile_plane();
+  --design_layer_count;
+  EXPECT_EQ(plane->recordCount(), records + 1);
+  EXPECT_EQ(plane->tileCount(), 0);
 }
 
 }  // namespace

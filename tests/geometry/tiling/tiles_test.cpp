@@ -8,6 +8,7 @@
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_holder.h"
 #include "route/tile/tile_index.h"
+#include "route/tile/tile_walks.h"
 #include "tiling_fixture.h"
 
 namespace {
@@ -315,6 +316,62 @@ TEST_F(PlaneTest, IteratorsHaveTheirOwnSeenSetsAndComeBackEmpty) {
   EXPECT_FALSE(again->seen(t));
   give_tile_iterator(again);
   give_tile_iterator(b);
+}
+
+
+TEST_F(PlaneTest, OutlineGoesRoundClockwiseInDesignUnits) {
+  octagon_bounds_ext o;
+  // The octagon of |x| <= 2, |y| <= 2 with corners cut at |x| + |y| <= 3.
+  o.xlo = -4, o.xhi = 4, o.ylo = -4, o.yhi = 4, o.alo = -3, o.ahi = 3, o.blo = -3, o.bhi = 3;
+  SpaceTile* t = plane->allocTile(o, plane->record(0), false, false, false);
+  std::vector<double> pts;
+  t->outline([](double x1, double y1, double, double, void* d) {
+    auto* v = static_cast<std::vector<double>*>(d);
+    v->push_back(x1);
+    v->push_back(y1);
+  }, &pts);
+  const std::vector<double> want = {-1, 2, 1, 2, 2, 1, 2, -1, 1, -2, -1, -2, -2, -1, -2, 1};
+  EXPECT_EQ(pts, want);
+}
+
+TEST_F(PlaneTest, ABlankNeighbourIsFilledBeforeItsSideIsUsed) {
+  SpaceTile* a = plane->newBoxTile(0, 0, 10, 10);
+  plane->setup(nullptr, true, true, test_clearance, false, false, false, true);
+  plane->setLayerRange(0, 2, 2, 3);
+  plane->setLayerClearance(0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  SpaceTile* b = plane->newTile(0, 11, 10, 20, plane->record(0), false, true, true);
+  plane->linkNeighbors(a, b, N);
+  EXPECT_TRUE(a->hasBlankNeighbor(N.slot()));
+  EXPECT_FALSE(b->hasBlankNeighbor(S.slot()));
+  SpaceTile* chain = plane->sideNeighbors(a, N);
+  EXPECT_EQ(chain, b);
+  EXPECT_FALSE(b->isBlank());
+  EXPECT_FALSE(a->hasBlankNeighbor(N.slot()));
+}
+
+TEST_F(PlaneTest, NeighbourWalksVisitEverySideInSlotOrder) {
+  SpaceTile* a = plane->newBoxTile(0, 0, 10, 10);
+  SpaceTile* up1 = plane->newBoxTile(0, 11, 4, 20);
+  SpaceTile* up2 = plane->newBoxTile(5, 11, 10, 20);
+  SpaceTile* right = plane->newBoxTile(11, 0, 20, 10);
+  plane->linkNeighbors(a, right, E);
+  plane->linkNeighbors(a, up1, N);
+  plane->linkNeighbors(a, up2, N);
+  space_neighbor_walk walk(a);
+  std::vector<SpaceTile*> seen;
+  for (SpaceTile* n = walk.first(); n; n = walk.next()) seen.push_back(n);
+  EXPECT_EQ(seen, (std::vector<SpaceTile*>{up2, up1, right}));
+  space_side_walk side(a, E);
+  EXPECT_EQ(side.first(), right);
+  EXPECT_EQ(side.next(), nullptr);
+  EXPECT_EQ(a->firstLinkedSide().code(), N.code());
+  EXPECT_EQ(a->nextLinkedSide(N).code(), E.code());
+  EXPECT_EQ(a->nextLinkedSide(E).code(), direction::nowhere.code());
+  // Sharing links with a tile that faces only one of them.
+  SpaceTile* half = plane->newBoxTile(5, 5, 10, 10);
+  plane->shareSideLinks(a, half, N);
+  EXPECT_TRUE(SpaceTile::hasNeighbor(half, up2, N));
+  EXPECT_FALSE(SpaceTile::hasNeighbor(half, up1, N));
 }
 
 }  // namespace
