@@ -26,6 +26,20 @@ constexpr int kBoundOf[8] = {octagon_bounds_ext::YHI, octagon_bounds_ext::YLO, o
                              octagon_bounds_ext::ALO, octagon_bounds_ext::AHI};
 inline bool outward_positive(int slot) { return slot == 0 || slot == 2 || slot == 4 || slot == 7; }
 
+// A side's bound counted outward (see octagon_bounds::outwardBound), by slot.
+inline int64_t outward_of(const octagon_bounds& o, int slot) {
+  switch (slot) {
+    case 0: return o.yhi;
+    case 1: return -static_cast<int64_t>(o.ylo);
+    case 2: return o.xhi;
+    case 3: return -static_cast<int64_t>(o.xlo);
+    case 4: return o.bhi;
+    case 5: return -static_cast<int64_t>(o.blo);
+    case 6: return -static_cast<int64_t>(o.alo);
+    default: return o.ahi;
+  }
+}
+
 // The octagon of a box given in design units.
 inline octagon_bounds box_octagon(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   octagon_bounds o;

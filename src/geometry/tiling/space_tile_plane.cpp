@@ -157,8 +157,9 @@ bool SpaceTile::spansOverlap(const SpaceTile* a, const SpaceTile* b, const direc
 
 bool SpaceTile::isAdjacent(const SpaceTile* a, const SpaceTile* b, const direction& side) {
   if (!is_slot(side)) return false;
-  const int64_t s = a->outwardBound(static_cast<int>(side.code()));
-  const int64_t u = b->outwardBound(static_cast<int>(side.opposite().code()));
+  const int slot = side.slot();
+  const int64_t s = outward_of(*a, slot);
+  const int64_t u = outward_of(*b, kOpposite[slot]);
   // One step beyond: no grid point lies between the two bounds.  Grid
   // points have even doubled x and y and whole a and b, so a gap of two is
   // a step only across an x or y side whose bound is even.
@@ -465,6 +466,9 @@ void SpaceTilePlane::linkIfAdjacent(SpaceTile* a, SpaceTile* b) {
   if (b->xlo > a->xhi + 2 || a->xlo > b->xhi + 2 || b->ylo > a->yhi + 2 || a->ylo > b->yhi + 2) return;
   const int sides = octagonal_ ? 8 : 4;
   for (int i = 0; i < sides; ++i) {
+    // The bounds must lie one or two units apart before the spans matter.
+    const int64_t gap = -outward_of(*b, kOpposite[i]) - outward_of(*a, i);
+    if (gap != 1 && gap != 2) continue;
     const direction& side = side_of(i);
     if (SpaceTile::isAdjacent(a, b, side) && !SpaceTile::hasNeighbor(a, b, side)) linkNeighbors(a, b, side);
   }
