@@ -36,6 +36,7 @@ SpaceTile* SpaceTileIter::next() {
       tile_index_node* n = static_cast<tile_index_node*>(node_);
       node_ = n->next;
       SpaceTile* t = n->tile;
+      if (!overlaps4(*t, query_)) continue;
       if (t->isBlank() && mode_ != 2) {
         // Expanding changes the cell: find the place again and go on.
         const SpaceTileCell& c = index_->row(record_).cells[static_cast<size_t>(cell_)];
@@ -45,7 +46,7 @@ SpaceTile* SpaceTileIter::next() {
         if (!position(key)) node_ = nullptr;
         continue;
       }
-      if (!overlaps4(*t, query_) || seen(t)) continue;
+      if (seen(t)) continue;
       return t;
     }
     // The end of an entry's list: the next entry while its key is in range.

@@ -98,4 +98,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, TilingProperty,
                                            property_case{"octagonal_diagonals", true, true, 60}),
                          [](const ::testing::TestParamInfo<property_case>& i) { return std::string(i.param.name); });
 
+
+// Records that start as SuperBlank tiles are cut into cells and punched
+// only where searches look.  After random searches every grid point that a
+// punched tile holds is free, no two tiles share a point, and the links and
+// the check agree with the adjacency test.
+TEST_F(TilingTest, LazyFillingByRandomSearchesKeepsThePlaneExact) {
+  constexpr int32_t kSide = 40000;
+  constexpr int kLayer = 1;
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<shape_typ*> made;
+    for (int i = 0; i < 300; ++i) {
+      const int32_t x = uni(0, kSide), y = uni(0, kSide);
+      if (uni(0, 2) == 0) {
+        const int32_t len = uni(50, 3000);
+        made.push_back(path(OBJ_WIRE, x, y, x + (uni(0, 1) ? len : -len), y + (uni(0, 1) ? len : -len), uni(0, 60),
+                            kLayer));
+      } else {
+        made.push_back(rect(OBJ_KEEPOUT, x, y, x + uni(0, 3000), y + uni(0, 3000), kLayer));
+      }
+    }
+    g_test_clearance = 25;
+    set_space_layer_facts(kLayer, 0, 25, 25, true, true);
+    plane->reset();
+    plane->setup(nullptr, true, true, test_clearance, false, false, seed != 2, true);
+    plane->setLayerRange(kLayer, kLayer, kLayer, 3);
+    plane->setLayerClearance(kLayer, kLayer, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    plane->newRecordTile(0, 0, kSide, kSide, kLayer)->kind |= space_kind::kBlank | space_kind::kSuperBlank;
+    SpaceTileIter* it = take_tile_iterator();
+    for (int q = 0; q < 6; ++q) {
+      const int32_t x = uni(0, kSide), y = uni(0, kSide);
+      it->startClamped(x, y, x + uni(0, 8000), y + uni(0, 8000), kLayer, 0, plane);
+      while (SpaceTile* t = it->next()) EXPECT_FALSE(t->isBlank());
+    }
+    give_tile_iterator(it);
+    // The flood expands what it meets too.
+    std::vector<SpaceTile*> all = tiles(kLayer);
+    plane->floodFrom(all.front());
+    all = tiles(kLayer);
+    std::vector<octagon_bounds> blocked;
+    for (shape_typ* s : made) {
+      octagon_bounds o;
+      if (plane->obstacleOctagon(o, s, kLayer, kLayer)) blocked.push_back(o);
+    }
+    int checked = 0;
+    for (int k = 0; k < 4000; ++k) {
+      const int32_t x = uni(0, kSide), y = uni(0, kSide);
+      int punched = 0, blank = 0;
+      for (SpaceTile* t : all)
+        if (octagon_holds(*t, x, y)) ++(t->isBlank() ? blank : punched);
+      if (blank) {
+        EXPECT_EQ(punched, 0);
+        continue;
+      }
+      bool free = true;
+      for (const octagon_bounds& o : blocked)
+        if (octagon_holds(o, x, y)) free = false;
+      EXPECT_EQ(punched, free ? 1 : 0) << x << "," << y;
+      ++checked;
+    }
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(link_oracle(plane, all), "");
+    output_capture cap;
+    EXPECT_EQ(plane->checkRecord(kLayer), 0) << cap.out();
+    for (shape_typ* s : made) {
+      unzone_shape(s);
+      delete_shape(s);
+      shapes.erase(std::find(shapes.begin(), shapes.end(), s));
+    }
+    if (HasFailure()) break;
+  }
+}
+
 }  // namespace
