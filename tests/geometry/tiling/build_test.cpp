@@ -345,4 +345,16 @@ TEST_F(BuildTest, APlaneKeptFromFewerLayersIsMadeAgain) {
   EXPECT_EQ(plane->tileCount(), 0);
 }
 
+
+// The obstacle of a 3 x 3 box without clearance is its centre point, with
+// diagonal bounds that do not reach it; carving must not take the four grid
+// points around it as well.
+TEST_F(BuildTest, AnOctagonalObstacleOfOnePointBlocksOnlyThatPoint) {
+  rect(OBJ_KEEPOUT, 100, 100, 102, 102, 2);
+  buildArea(90, 90, 112, 112, 2, true);
+  std::vector<octagon_bounds> blocked = {octagon_bounds{202, 202, 202, 202, 0, 0, 202, 202}};
+  EXPECT_EQ(raster_oracle(tiles(), 90, 90, 112, 112, blocked), "");
+  EXPECT_EQ(link_oracle(plane, tiles()), "");
+}
+
 }  // namespace

@@ -139,6 +139,19 @@ TEST_F(PlaneTest, SpansAndAdjacency) {
   SpaceTile* d = plane->newBoxTile(0, 11, 10, 20);
   EXPECT_TRUE(SpaceTile::isAdjacent(a, d, N));
   EXPECT_TRUE(SpaceTile::isAdjacent(d, a, S));
+  // Across a diagonal one unit is a step; two leave a line of grid points
+  // between the tiles, which they do not share.
+  plane->setOctagonal(true);
+  octagon_bounds_ext lo, hi1, hi2;
+  lo.xlo = 0, lo.xhi = 20, lo.ylo = 0, lo.yhi = 20, lo.alo = -10, lo.ahi = 10, lo.blo = 0, lo.bhi = 15;
+  hi1.xlo = 12, hi1.xhi = 40, hi1.ylo = 12, hi1.yhi = 40, hi1.alo = -10, hi1.ahi = 10, hi1.blo = 16, hi1.bhi = 40;
+  hi2 = hi1;
+  hi2.blo = 17;
+  SpaceTile* t = plane->allocTile(lo, plane->record(0), false, false, false);
+  SpaceTile* u1 = plane->allocTile(hi1, plane->record(0), false, false, false);
+  SpaceTile* u2 = plane->allocTile(hi2, plane->record(0), false, false, false);
+  EXPECT_TRUE(SpaceTile::isAdjacent(t, u1, direction::NE));
+  EXPECT_FALSE(SpaceTile::isAdjacent(t, u2, direction::NE));
 }
 
 // -- cuts ---------------------------------------------------------------------------------------
