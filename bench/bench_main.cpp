@@ -21,6 +21,14 @@ class pairing_reporter : public benchmark::ConsoleReporter {
       std::string name = r.benchmark_name();
       times_[name] = r.GetAdjustedRealTime();
       unit_[name] = benchmark::GetTimeUnitString(r.time_unit);
+      // User counters (rates and totals) follow the time on the BENCH line.
+      std::string extra;
+      for (const auto& c : r.counters) {
+        char text[96];
+        std::snprintf(text, sizeof text, " %s=%.4g", c.first.c_str(), static_cast<double>(c.second.value));
+        extra += text;
+      }
+      counters_[name] = extra;
       order_.push_back(name);
     }
   }
@@ -35,7 +43,8 @@ class pairing_reporter : public benchmark::ConsoleReporter {
       double ours = times_.at(name);
       auto it = times_.find(peer);
       if (it == times_.end()) {
-        std::printf("BENCH %s%s ours=%.4g%s\n", base.c_str(), rest.c_str(), ours, unit_.at(name).c_str());
+        std::printf("BENCH %s%s ours=%.4g%s%s\n", base.c_str(), rest.c_str(), ours, unit_.at(name).c_str(),
+                    counters_.at(name).c_str());
         continue;
       }
       std::printf("BENCH %s%s ours=%.4g%s peer=%.4g%s ratio=%.3f\n", base.c_str(), rest.c_str(), ours,
@@ -43,13 +52,15 @@ class pairing_reporter : public benchmark::ConsoleReporter {
     }
     for (const std::string& name : order_) {
       if (name.find("/ours") != std::string::npos || name.find("/peer") != std::string::npos) continue;
-      std::printf("BENCH %s ours=%.4g%s\n", name.c_str(), times_.at(name), unit_.at(name).c_str());
+      std::printf("BENCH %s ours=%.4g%s%s\n", name.c_str(), times_.at(name), unit_.at(name).c_str(),
+                  counters_.at(name).c_str());
     }
   }
 
  private:
   std::map<std::string, double> times_;
   std::map<std::string, std::string> unit_;
+  std::map<std::string, std::string> counters_;
   std::vector<std::string> order_;
 };
 

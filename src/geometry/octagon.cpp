@@ -232,6 +232,33 @@ void octagon_bounds::sideSpan(int side, int32_t& lo, int32_t& hi) const {
   }
 }
 
+int32_t octagon_bounds::sideBound(int side) const {
+  switch (side) {
+    case 1: return yhi;
+    case 2: return ylo;
+    case 3: return xhi;
+    case 4: return xlo;
+    case 5: return bhi;
+    case 6: return blo;
+    case 7: return alo;
+    case 8: return ahi;
+    default: return 0;
+  }
+}
+
+int32_t octagon_bounds::outwardBound(int side) const {
+  switch (side) {
+    case 2: case 4: case 6: case 7: return -sideBound(side);
+    default: return sideBound(side);
+  }
+}
+
+bool octagon_bounds::sideIsPoint(int side) const {
+  int32_t lo = 0, hi = -1;
+  sideSpan(side, lo, hi);
+  return lo == hi;
+}
+
 void octagon_bounds::sideMidpoint(int side, double& x, double& y) const {
   const double X0 = xlo, X1 = xhi, Y0 = ylo, Y1 = yhi, A0 = alo, A1 = ahi, B0 = blo, B1 = bhi;
   switch (side) {

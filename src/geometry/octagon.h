@@ -30,6 +30,12 @@ struct octagon_bounds {
   void sharedSideMidpoint(const octagon_bounds& neighbour, int side, double& x, double& y) const;
   // The two ends of a side's span in the coordinate along the side.
   void sideSpan(int side, int32_t& lo, int32_t& hi) const;
+  // A side's bound (direction code 1 to 8) as stored, and counted so that a
+  // larger value always lies further out (negated for S, W, SW and SE).
+  int32_t sideBound(int side) const;
+  int32_t outwardBound(int side) const;
+  // Whether the side has zero length (its span is a single point).
+  bool sideIsPoint(int side) const;
 
   // Whether a bound is looser than the diagonals at its ends allow, and
   // whether its side has zero length (bound index: 0 xlo, 1 ylo, 2 xhi,

@@ -96,3 +96,13 @@ int find_rule_region(const wire_typ* wire, rule_region** out) {
         }
   return 0;
 }
+
+double rule_scale = 0.0;
+
+int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int, const shape_typ*, const shape_typ*) {
+  return -1;
+}
+
+// The wire rule context arrives with the rule compiler; with no context kept
+// there is nothing to reset yet.
+void set_rules_for_wire(const wire_typ*) {}

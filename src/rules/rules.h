@@ -90,3 +90,14 @@ int find_rule_region(const wire_typ* wire, rule_region** out);
 extern int pad_direction_mode_word;
 // The pairing control: while set, pair-aware wire removal traces its steps.
 extern bool control_pairing;
+
+// When not 0, every clearance taken from a rule table is multiplied by it
+// and truncated.
+extern double rule_scale;
+// A clearance from the class-pair rules for a shape of net against the
+// context net's objects; negative when none applies.  No class-pair rules
+// exist until the rule compiler brings them.
+int32_t class_pair_rule_value(const net_typ* context, const net_typ* net, int kind, int node_class, int layer1,
+                              int layer2, const shape_typ* shape1, const shape_typ* shape2);
+// Called with no wire: resets the current wire rule context.
+void set_rules_for_wire(const wire_typ* wire);

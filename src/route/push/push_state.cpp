@@ -8,3 +8,7 @@ ptrset& push_deletion_set() {
   static ptrset* s = new ptrset;
   return *s;
 }
+
+uint8_t pin_escape_mode = 0;
+
+int terminal_escape_sides(const term_typ*, int32_t, int) { return 0; }

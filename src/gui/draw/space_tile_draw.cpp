@@ -1,0 +1,11 @@
+#include "gui/draw/space_tile_draw.h"
+
+#include "geometry/tiling/space_tile_holder.h"
+
+void space_tile_fill(const SpaceTile*) {}
+
+void space_tile_highlight(const SpaceTile* tile, int mode) {
+  if (mode == -1) space_tile_flavor_fields(tile);
+}
+
+double view_units_per_pixel() { return 1.0; }
