@@ -177,6 +177,8 @@ void set_wire_list_tail(wire_typ* wire);
 void release_owned_shape(wire_base* object, bool unzone);
 // Frees the cells of a list of wires; no-link wires on it go back to the pool.
 void free_wire_list(link_typ* list);
+// Returns a wire record to the wire pool directly.
+void release_wire_record(wire_typ* wire);
 // Takes the wire out of its shield relation.
 void delete_wire_shield(wire_typ* wire);
 
