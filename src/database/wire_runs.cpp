@@ -615,11 +615,9 @@ wire_typ* guide_representative_wire(guide_typ* guide) {
   return last;
 }
 
-rule_typ* wire_fromto_rule(const wire_typ* wire) {
-  return wire && wire->guide ? wire->guide->fromto_rule : nullptr;
-}
+rule_typ* wire_typ::fromtoRule() const { return guide ? guide->fromto_rule : fromto_rule; }
 
-rule_typ* wire_group_rule(const wire_typ* wire) { return wire && wire->guide ? wire->guide->group_rule : nullptr; }
+rule_typ* wire_typ::groupRule() const { return guide ? guide->group_rule : nullptr; }
 
 void make_guide_from_run(guide_typ* record, wire_typ* first) {
   if (!record) return;

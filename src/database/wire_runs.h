@@ -58,8 +58,5 @@ bool net_topology_active(const net_typ* net);
 void net_finish_guides(net_typ* net);
 void drop_pending_guides(net_typ* net);
 wire_typ* guide_representative_wire(guide_typ* guide);
-// The from-to and group rules of the wire's guide.
-rule_typ* wire_fromto_rule(const wire_typ* wire);
-rule_typ* wire_group_rule(const wire_typ* wire);
 void make_guide_from_run(guide_typ* record, wire_typ* first);
 void check_guide_structure();

@@ -135,6 +135,25 @@ TEST_F(topology, DetachingAGuideLeavesNothingPointingAtIt) {
   EXPECT_EQ(n->first_guides, partner);
 }
 
+TEST_F(topology, ALoopWireGoesOnlyForItsOwnGuide) {
+  net_typ* n = b.net("n");
+  term_typ* p = pin_at(n, 0, 0);
+  wire_typ* anchor = b.connection(n, p, p);
+  guide_typ* g = add_guide(n, p, p);
+  link_typ* list = nullptr;
+  push_link(&list, anchor);
+  EXPECT_FALSE(delete_terminal_loop_wire(&list, g, true));  // the wire realises no guide
+  anchor->guide = g;
+  push_link(&g->path, anchor);
+  const long long wires = live_wire_count();
+  EXPECT_TRUE(delete_terminal_loop_wire(&list, g, true));
+  EXPECT_EQ(list, nullptr);  // the list does not keep the freed wire
+  EXPECT_EQ(live_wire_count(), wires - 1);
+  EXPECT_EQ(n->first_wire, nullptr);
+  EXPECT_EQ(g->path, nullptr);  // nor does the guide's path
+  EXPECT_FALSE(g->flags & guide_flags::kPathValid);
+}
+
 TEST_F(topology, GuideLabelsAndDescriptions) {
   net_typ* n = b.net("n");
   term_typ* p = pin_at(n, 0, 0);
@@ -232,6 +251,10 @@ TEST_F(path_fixture, StrictPathsComeBeforeLooseOnes) {
   EXPECT_FALSE(n->flags & net_flags::kSuspended);
   link_typ* kept = g->path;
   EXPECT_EQ(get_path_list(g), kept);  // a valid path is not searched again
+  EXPECT_FALSE(guide_path_all_locked(g));
+  pv->attributes |= wire_attr::kConnectionLock;
+  vq->attributes |= wire_attr::kConnectionLock;
+  EXPECT_TRUE(guide_path_all_locked(g));
 
   // Locked wires may pass a pin.
   pm->attributes |= wire_attr::kConnectionLock;
@@ -353,7 +376,11 @@ TEST_F(topology, AChainThroughViasIsOneSuperWire) {
   EXPECT_TRUE(n->flags & net_flags::kSuperValid);
   build_super(n);  // nothing changed: nothing happens
   EXPECT_EQ(n->first_guides, g);
-  EXPECT_EQ(wire_fromto_rule(w1), nullptr);
+  EXPECT_EQ(w1->fromtoRule(), nullptr);
+  rule_typ fromto;
+  g->fromto_rule = &fromto;
+  EXPECT_EQ(w3->fromtoRule(), &fromto);  // every wire of the guide answers with its rule
+  g->fromto_rule = nullptr;
   EXPECT_EQ(guide_representative_wire(g), path.front());
 }
 
