@@ -41,6 +41,9 @@ struct layer_typ {
   double setting1 = -1.0, setting2 = -1.0, setting3 = -1.0;
   int32_t int_setting1 = -1, int_setting2 = -1, int_setting3 = -1;
   uint32_t flags = 0;
+  // The layer's type byte; its high four bits are the type code (12: a layer
+  // whose shapes do not count in terminal distances).
+  uint8_t type_byte = 0;
   // Fields of the rules and the reader.
   uint8_t direction = LAYER_ORTHOGONAL;
   bool link_below = false;

@@ -53,6 +53,7 @@ struct net_typ {
   char* name = nullptr;  // own heap copy
   int16_t pin_count = 0;
   int16_t connection_count = 0;
+  int32_t manhattan_length = 0;  // database units; set by compute_net_length
   term_typ* first_term = nullptr;  // chained through term_typ::pterm
   wire_typ* first_wire = nullptr;  // chained through wire_typ::next_in_net
   guide_typ* first_guides = nullptr;
@@ -89,6 +90,8 @@ struct net_typ {
   bool hasMorePinsThan(int n) const { return pin_count > n; }
   void updateTermBox();
   void clearVisitMark() { flags2 &= ~net_flags::kCliquesValid; }
+  // Finds the STRONG and WEAK cliques of the net and stores them on their members.
+  void collectCliques();
   void rebuildTermLinks();
 
   bool fixed() const { return (flags & net_flags::kFixed) != 0; }

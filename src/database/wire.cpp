@@ -344,12 +344,18 @@ void release_owned_shape(wire_base* object, bool unzone) {
   }
 }
 
+// The no-link wires of a path belong to the path alone: they go straight
+// back to the pool, without touching their net's derived data.
 void free_wire_list(link_typ* list) {
   for (link_typ* l = list; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    if (w && w->isNoLink()) destroy_wire(0, w);
+    if (w && w->isNoLink()) release_wire_record(w);
   }
   free_links(list);
+}
+
+void release_wire_record(wire_typ* wire) {
+  if (wire) wire->destroy();
 }
 
 void delete_wire_shield(wire_typ* wire) {

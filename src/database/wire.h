@@ -128,7 +128,10 @@ struct wire_typ : public wire_base {
   void setVisited(bool on) { kind = on ? (kind | wire_flags::kVisited) : (kind & ~wire_flags::kVisited); }
   void setProtectedMark(bool on) { marks = on ? (marks | wire_marks::kProtected) : (marks & ~wire_marks::kProtected); }
   void setSelectedMark(bool on) { marks = on ? (marks | wire_marks::kSelected) : (marks & ~wire_marks::kSelected); }
-  rule_typ* fromtoRule() const { return fromto_rule; }
+  // The from-to and group rules of the guide the wire realises (a wire
+  // without guide answers with its own from-to rule, and no group rule).
+  rule_typ* fromtoRule() const;
+  rule_typ* groupRule() const;
   shape_typ* lastShape() const;
   void copyAttributes(const wire_typ& source);
   void registerStatics();
@@ -177,6 +180,8 @@ void set_wire_list_tail(wire_typ* wire);
 void release_owned_shape(wire_base* object, bool unzone);
 // Frees the cells of a list of wires; no-link wires on it go back to the pool.
 void free_wire_list(link_typ* list);
+// Returns a wire record to the wire pool directly.
+void release_wire_record(wire_typ* wire);
 // Takes the wire out of its shield relation.
 void delete_wire_shield(wire_typ* wire);
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -20,7 +21,7 @@ rule_typ::rule_typ() {
 }
 
 bool rule_typ::sameValues(const rule_typ& other) const {
-  if (width != other.width || layer_reach != other.layer_reach) return false;
+  if (width != other.width || layer_reach != other.layer_reach || length_factor != other.length_factor) return false;
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j)
       if (clearance[i][j] != other.clearance[i][j]) return false;
@@ -33,12 +34,30 @@ void rule_typ::merge(const rule_typ& other) {
     for (int j = 0; j < 8; ++j)
       if (other.clearance[i][j] != kUnset) clearance[i][j] = other.clearance[i][j];
   if (other.layer_reach > layer_reach) layer_reach = other.layer_reach;
+  if (other.length_factor > 0) length_factor = other.length_factor;
 }
 
 const rule_typ& default_rule() {
   static const rule_typ* r = new rule_typ;
   return *r;
 }
+
+rule_typ* clone_rule(const rule_typ* tmpl) { return new rule_typ(tmpl ? *tmpl : default_rule()); }
+
+void destroy_rule(rule_typ* rule) { delete rule; }
+
+double min_layer_length_factor() {
+  double best = 0.0;
+  for (int i = 1; i <= design_layer_count; ++i) {
+    const layer_typ* layer = layer_record(i);
+    const double f = layer && layer->layer_rule && layer->layer_rule->length_factor > 0 ? layer->layer_rule->length_factor : 1.0;
+    if (best <= 0.0 || f < best) best = f;
+  }
+  return best > 0.0 ? best : 1.0;
+}
+
+// No rule leaves a guide out of the length totals until length rules exist.
+bool rule_guide_skips_length(const guide_typ*) { return false; }
 
 namespace {
 std::vector<rule_typ*>& interned() {

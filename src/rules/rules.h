@@ -19,6 +19,8 @@ struct rule_typ {
   int32_t layer_reach = 0;
   // The layer rule a working rule was seeded with.
   const rule_typ* layer_rule = nullptr;
+  // The factor that scales unrouted lengths; 0 or less means none.
+  double length_factor = 0.0;
 
   rule_typ();
   bool sameValues(const rule_typ& other) const;
@@ -29,6 +31,24 @@ struct rule_typ {
 
 // The record every working rule starts from.
 const rule_typ& default_rule();
+// A rule record owned by one object (a guide, a net), copied from the
+// template or from the default rule; given back with destroy_rule.
+rule_typ* clone_rule(const rule_typ* tmpl);
+void destroy_rule(rule_typ* rule);
+// The smallest positive length factor of the layer rules of layers 1 to the
+// layer count, a layer without one counting as 1.
+double min_layer_length_factor();
+
+struct guide_typ;
+// The rules' per-guide test of the length totals: true when the guide is left out.
+bool rule_guide_skips_length(const guide_typ* guide);
+
+struct link_typ;
+// A from-to description: the guides it names.
+struct fromto_typ {
+  link_typ* guides = nullptr;
+  int guide_count = 0;
+};
 // An interned copy: an existing equal rule, or a new registered one.
 rule_typ* rule_intern(const rule_typ& rule);
 int interned_rule_count();

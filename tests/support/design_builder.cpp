@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "database/cliques.h"
 #include "database/component.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
@@ -30,6 +32,7 @@ void design_builder::clear_all() {
   };
   for (net_typ* lists : {net_typ::firstNet(), first_special_net()}) {
     for (net_typ* n = lists; n; n = n->next) {
+      free_net_guides(n);
       for (wire_typ* w = n->first_wire; w;) {
         wire_typ* next = w->next_in_net;
         release_owned_shape(w, true);
@@ -45,6 +48,10 @@ void design_builder::clear_all() {
   for (image_typ* i = image_typ::firstImage(); i; i = i->next)
     for (term_typ* t = i->pins; t; t = t->next_in_list) drop_term(t);
   for (term_typ* t : loose_terms_) drop_term(t);
+  for (term_typ* t : terms) {
+    term_remove_key(t, kCliqueKeyStrong, false);
+    term_remove_key(t, kCliqueKeyWeak, false);
+  }
   for (term_typ* t : terms) {
     t->clearLinks(false);
     release_owned_shape(t, true);

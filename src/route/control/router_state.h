@@ -11,3 +11,8 @@ extern bool router_one_net_mode;
 extern net_typ* router_current_net;
 // Pauses the router's debug trace.
 void rtr_debug_pause();
+// Set while the router's power clean-up runs: path searches then take no
+// shortcut through the power planes.
+extern bool power_cleanup_active;
+// The router's current pass setting (0 outside routing passes).
+extern int router_pass_setting;

@@ -1,5 +1,9 @@
 #include "route/pairs/pair_rules.h"
 
+#include "database/guide.h"
+#include "database/links.h"
+#include "database/net.h"
+
 bool dp_snap_to_grid_on = false;
 
 int32_t dp_wire_query(const wire_typ* wire, int layer, int code, int extra) { return 0; }
@@ -10,3 +14,30 @@ int32_t pair_distance_query(int32_t* q, const wire_typ* a, const wire_typ* b, in
   if (q) *q = 0;
   return 0;
 }
+
+dp_pair_typ* dp_make_pair(guide_typ* const* guides, int count) {
+  auto* pair = new dp_pair_typ;
+  for (int i = count - 1; i >= 0; --i) {
+    if (!guides[i]) continue;
+    push_link(&pair->guides, guides[i]);
+    guides[i]->pair = pair;
+    ++pair->member_count;
+  }
+  return pair;
+}
+
+void dp_destroy_guide_pair(guide_typ* guide) {
+  dp_pair_typ* pair = guide ? guide->pair : nullptr;
+  if (!pair) return;
+  for (link_typ* l = pair->guides; l; l = l->next)
+    if (auto* g = static_cast<guide_typ*>(l->item); g && g->pair == pair) g->pair = nullptr;
+  guide->pair = nullptr;
+  free_links(pair->guides);
+  delete pair;
+}
+
+bool dp_net_pair_active(const net_typ* net) { return net && net->topology; }
+
+net_typ* dp_placeholder_net = nullptr;
+
+bool is_dummy_pair_net(const net_typ* net) { return net && net == dp_placeholder_net; }

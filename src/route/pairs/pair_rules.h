@@ -14,3 +14,22 @@ int32_t dp_wire_query(const wire_typ* wire, int layer, int code, int extra);
 bool dp_same_pair_id(const wire_typ* a, const wire_typ* b);
 // The two distances of a pair of wires on a layer: P is the result, Q is set.
 int32_t pair_distance_query(int32_t* q, const wire_typ* a, const wire_typ* b, int layer);
+
+struct guide_typ;
+struct link_typ;
+struct net_typ;
+
+// The pair record of a guide: the guides that are routed as one pair.
+struct dp_pair_typ {
+  link_typ* guides = nullptr;  // guide_typ items
+  int member_count = 0;
+};
+// Makes the guides one pair (a new record shared by all of them).
+dp_pair_typ* dp_make_pair(guide_typ* const* guides, int count);
+// Destroys the guide's pair record: every member forgets it.
+void dp_destroy_guide_pair(guide_typ* guide);
+// Whether the net's pair is active: the net carries a pair topology.
+bool dp_net_pair_active(const net_typ* net);
+// The pair router's placeholder net; none until the pair router makes it.
+extern net_typ* dp_placeholder_net;
+bool is_dummy_pair_net(const net_typ* net);

@@ -1,0 +1,10 @@
+// The island numbering of power nets that the net verification uses: the
+// terminals on the net's planes form island 1.
+#pragma once
+
+struct net_typ;
+
+// Numbers a power net's islands: island 1 is everything that reaches a plane
+// (directly or over wires); the other islands follow in terminal order.
+// Returns the number of islands.
+int number_power_net_islands(net_typ* net);
