@@ -37,6 +37,8 @@ struct decomposition_state {
   bool part_source = false;
 };
 decomposition_state mode_state;
+// The step decompose_polygon asks for, 0 when decompose_step decides.
+int32_t forced_step = 0;
 
 constexpr uint32_t kFlag4 = 1u << 4;  // pair mark: cleared on copies
 }  // namespace
@@ -376,7 +378,9 @@ void slab_ring(polyp_typ* head) {
       lo = std::min(std::min(xf0, xf1), std::min(xr0, xr1));
       hi = std::max(std::max(xf0, xf1), std::max(xr0, xr1));
     }
-    if (lo < hi) {
+    // A slab whose sides close in to a point still gives its (empty)
+    // rectangle; sides that crossed give none.
+    if (lo <= hi) {
       shape_typ* rect = slab_rectangle(lo, bottom, hi, top, true);
       if (slanted) rect->setDecompositionMark(true);
     }
@@ -547,7 +551,7 @@ void decompose_polygon_parts(shape_typ* border, shape_typ** out, bool* simplifie
     }
   }
   saved_chain saved;
-  mode_state.step = decompose_step(border);
+  mode_state.step = forced_step > 0 ? forced_step : decompose_step(border);
   mode_state.part_source = border->isPolygonPart();
   bool simple = decompose_polygon_rects(border);
   *out = saved.take();
@@ -626,8 +630,9 @@ bool decompose_polygon(shape_typ* border, shape_typ** out, int mode) {
   mode_state.inner = (mode & kDecomposeInner) != 0;
   mode_state.no_centre = (mode & kDecomposeNoCentre) != 0;
   bool simplified = false;
+  forced_step = std::max(pseudo_inch / 200, border->diameter / 2);
   decompose_polygon_parts(border, out, &simplified);
-  (void)std::max(pseudo_inch / 200, border->diameter / 2);
+  forced_step = 0;
   return simplified;
 }
 
