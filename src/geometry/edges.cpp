@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "checks/checks.h"
 #include "geometry/area_points.h"
@@ -34,16 +35,6 @@ void make_edge(edge_typ* out, int32_t px, int32_t py, int32_t qx, int32_t qy) {
 }
 
 void make_edge(edge_typ* out, const point_typ& p, const point_typ& q) { make_edge(out, p.x, p.y, q.x, q.y); }
-
-int edge_compare(const edge_typ& e, const edge_typ& f) {
-  if (e.x1 != f.x1) return e.x1 < f.x1 ? -1 : 1;
-  if (e.y1 != f.y1) return e.y1 < f.y1 ? -1 : 1;
-  if (e.y2 != f.y2) return e.y2 < f.y2 ? -1 : 1;
-  if (e.x2 == f.x2) return 0;
-  bool rises = e.y1 < e.y2;
-  if (rises) return e.x2 > f.x2 ? -1 : 1;
-  return e.x2 < f.x2 ? -1 : 1;
-}
 
 void sort_edges(edge_typ* edges, int count) {
   if (count > 1)
@@ -292,30 +283,38 @@ int edge_sweep(int count, const edge_typ* sorted, edge_list* result, slab_callba
   int before = result ? result->count : 0;
   heap_clear();
   int index = 0;
-  // The smallest event of the input and the heap, or none.
-  auto next_event = [&](piece& out, bool take) -> bool {
+  // The smallest event of the input and the heap: where it starts, and
+  // taking it.
+  auto heap_first = [&]() {
     hppArray* h = sweep().heap;
-    bool from_input = index < count;
-    if (h->count > 0 && (!from_input || edge_compare(static_cast<piece*>(h->items[0])->ev.e, sorted[index]) < 0)) {
-      if (take) out = heap_pop();
-      else out = *static_cast<piece*>(h->items[0]);
+    return h->count > 0 &&
+           (index >= count || edge_compare(static_cast<piece*>(h->items[0])->ev.e, sorted[index]) < 0);
+  };
+  auto next_x = [&](int64_t& x) -> bool {
+    if (heap_first()) {
+      x = static_cast<piece*>(sweep().heap->items[0])->ev.e.x1;
       return true;
     }
-    if (!from_input) return false;
-    out = piece_of(sorted[index]);
-    if (take) ++index;
+    if (index >= count) return false;
+    x = sorted[index].x1;
     return true;
   };
+  auto take = [&](piece& out) {
+    if (heap_first()) out = heap_pop();
+    else out = piece_of(sorted[index++]);
+  };
 
-  std::vector<piece> current, following;
+  std::vector<piece> current, following, fresh, merged;
   slab_list previous, slab;
   piece ev;
-  next_event(ev, false);
-  int64_t b = ev.ev.e.x1;
+  int64_t b = sorted[0].x1;
+  int64_t nx_event = 0;
   for (;;) {
-    // New pieces that start here.
-    while (next_event(ev, false) && ev.ev.e.x1 <= b) {
-      next_event(ev, true);
+    // New pieces that start here, merged into the running ones (which stay
+    // in order from slab to slab but for pieces that met at this point).
+    fresh.clear();
+    while (next_x(nx_event) && nx_event <= b) {
+      take(ev);
       if (ev.ev.e.x1 == ev.ev.e.x2) continue;
       if (ev.ev.e.x1 < b) {
         // Only a piece that began before the scan position (never expected):
@@ -323,9 +322,16 @@ int edge_sweep(int count, const edge_typ* sorted, edge_list* result, slab_callba
         if (ev.ev.e.x2 <= b) continue;
         ev = cut_at(ev, b);
       }
-      current.push_back(ev);
+      fresh.push_back(ev);
     }
-    std::sort(current.begin(), current.end(), piece_before);
+    for (size_t i = 1; i < current.size(); ++i)
+      for (size_t k = i; k > 0 && piece_before(current[k], current[k - 1]); --k) std::swap(current[k], current[k - 1]);
+    if (!fresh.empty()) {
+      std::sort(fresh.begin(), fresh.end(), piece_before);
+      merged.clear();
+      std::merge(current.begin(), current.end(), fresh.begin(), fresh.end(), std::back_inserter(merged), piece_before);
+      current.swap(merged);
+    }
     // Pieces on one line from one point become one piece.
     size_t w = 0;
     for (size_t i = 0; i < current.size(); ++i) {
@@ -356,18 +362,18 @@ int edge_sweep(int count, const edge_typ* sorted, edge_list* result, slab_callba
       heap_push(cut_at(a, x));
       heap_push(cut_at(c, x));
     }
-    bool more = next_event(ev, false);
+    bool more = next_x(nx_event);
     if (current.empty()) {
       slab.clear();
       callback(previous, slab, result);
       previous.swap(slab);
       if (!more) break;
-      b = ev.ev.e.x1;
+      b = nx_event;
       continue;
     }
     int64_t nx = current.front().ev.e.x2;
     for (const piece& p : current) nx = std::min<int64_t>(nx, p.ev.e.x2);
-    if (more) nx = std::min<int64_t>(nx, ev.ev.e.x1);
+    if (more) nx = std::min<int64_t>(nx, nx_event);
     following.clear();
     for (piece& p : current)
       if (p.ev.e.x2 > nx) following.push_back(cut_at(p, nx));

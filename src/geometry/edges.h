@@ -51,8 +51,16 @@ int orientation_sign(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
 // The carried value is left as it was.
 void make_edge(edge_typ* out, int32_t px, int32_t py, int32_t qx, int32_t qy);
 void make_edge(edge_typ* out, const point_typ& p, const point_typ& q);
-// The sort order of edges and events (-1, 0, 1).
-int edge_compare(const edge_typ& e, const edge_typ& f);
+// The sort order of edges and events (-1, 0, 1): by x1, y1, y2, then x2
+// (descending for a rising edge, ascending otherwise).
+inline int edge_compare(const edge_typ& e, const edge_typ& f) {
+  if (e.x1 != f.x1) return e.x1 < f.x1 ? -1 : 1;
+  if (e.y1 != f.y1) return e.y1 < f.y1 ? -1 : 1;
+  if (e.y2 != f.y2) return e.y2 < f.y2 ? -1 : 1;
+  if (e.x2 == f.x2) return 0;
+  if (e.y1 < e.y2) return e.x2 > f.x2 ? -1 : 1;
+  return e.x2 < f.x2 ? -1 : 1;
+}
 void sort_edges(edge_typ* edges, int count);
 
 // Room for n more edges; false (after an internal alarm) for a null list.

@@ -168,8 +168,11 @@ TEST(Decomposition, EncodingRoundTripAndSplit) {
       // Only a shape whose parallel sides' spans do not overlap (the first
       // point beyond the size point) has no rectangle-and-right-triangles
       // split; the overlap tests then take its whole outline.
-      if (vertical) EXPECT_GT(s->ypt, s->ysize);
-      else EXPECT_GT(s->xpt, s->xsize);
+      if (vertical) {
+        EXPECT_GT(s->ypt, s->ysize);
+      } else {
+        EXPECT_GT(s->xpt, s->xsize);
+      }
       delete_shape(s);
       continue;
     }
@@ -177,9 +180,13 @@ TEST(Decomposition, EncodingRoundTripAndSplit) {
     for (shape_typ* piece : {&rect, &t1, &t2})
       if (!piece->isDeleted()) area += piece_area(piece);
     EXPECT_DOUBLE_EQ(area, piece_area(s)) << i;
-    if (s->shapeKind() == TRIANGLE && !is_right_triangle(s)) EXPECT_TRUE(rect.isDeleted());
+    if (s->shapeKind() == TRIANGLE && !is_right_triangle(s)) {
+      EXPECT_TRUE(rect.isDeleted());
+    }
     for (shape_typ* piece : {&t1, &t2})
-      if (!piece->isDeleted()) EXPECT_TRUE(is_right_triangle(piece));
+      if (!piece->isDeleted()) {
+        EXPECT_TRUE(is_right_triangle(piece));
+      }
     delete_shape(s);
   }
 }
@@ -244,8 +251,11 @@ TEST(Decomposition, SlabDecompositionOfARightTriangle) {
       EXPECT_EQ(r->yhi - r->ylo, s);
       // Inner: the upper right corner lies inside the triangle; outer: the
       // lower right corner lies on or beyond the hypotenuse.
-      if (mode) EXPECT_LE(r->xhi + r->yhi, 10 * s);
-      else EXPECT_GE(r->xhi + r->ylo, 10 * s);
+      if (mode) {
+        EXPECT_LE(r->xhi + r->yhi, 10 * s);
+      } else {
+        EXPECT_GE(r->xhi + r->ylo, 10 * s);
+      }
     }
     delete_shape_chain(pieces, false);
     delete_shape_chain(border, false);
@@ -274,7 +284,9 @@ TEST(Decomposition, SlabShortCutsAndSimplification) {
     bool simplified = decompose_shape(border, &pieces, 0, false);
     EXPECT_EQ(list_of(pieces).size(), r.pieces);
     EXPECT_EQ(simplified, r.simplified);
-    if (r.simplified && r.width == 40) EXPECT_TRUE(pieces->sameBox(box_typ(-20, -20, 4020, 20)));
+    if (r.simplified && r.width == 40) {
+      EXPECT_TRUE(pieces->sameBox(box_typ(-20, -20, 4020, 20)));
+    }
     // The border became PATH edges marked as a polygon border.
     EXPECT_EQ(border->shapeKind(), PATH);
     EXPECT_TRUE(border->polygonShape() && border->polygonStart());

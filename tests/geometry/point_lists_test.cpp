@@ -110,7 +110,9 @@ TEST(PointLists, ConvexHull) {
     point_typ* hull = nullptr;
     int n = find_convex_hull(a.data(), &hull, static_cast<int>(r.in.size()));
     EXPECT_EQ(n, r.count);
-    if (n > 0) EXPECT_EQ(points_of(hull), r.hull);
+    if (n > 0) {
+      EXPECT_EQ(points_of(hull), r.hull);
+    }
     free_point_chain(hull);
   }
 }

@@ -7,7 +7,11 @@
 
 // Boost.Geometry itself still includes a header its own library deprecated.
 #define BOOST_ALLOW_DEPRECATED_HEADERS
+// Its distance algorithms trip the compiler's flow analysis.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/geometry.hpp>
+#pragma GCC diagnostic pop
 
 #include <cmath>
 #include <random>
