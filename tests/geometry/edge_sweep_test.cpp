@@ -8,6 +8,7 @@
 #include "geometry/edges.h"
 #include "geometry/shape.h"
 #include "geometry2_support.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -206,6 +207,22 @@ TEST(EdgeSweep, BestOrientationKeepsTheArea) {
   EXPECT_DOUBLE_EQ(a, 30 * 10 + 30 * 10);
   EXPECT_EQ(out.count, 4);
   edge_list_free(&out);
+}
+
+TEST(EdgeSweep, UnmatchedSegmentIsReportedNotDropped) {
+  // A slab list with a lower boundary and no upper one: the matching stops
+  // with the internal alarm and flags the loss, so that the decomposition
+  // falls back instead of losing the area.
+  slab_list left(1), right;
+  left[0].e = {0, 0, 10, 0, 1, 0};
+  edge_list out;
+  slab_match_failed = false;
+  output_capture cap;
+  match_trapezoid_segments(left, right, &out);
+  EXPECT_NE(cap.err().find("The (left) output segment does not have a match."), std::string::npos);
+  EXPECT_TRUE(slab_match_failed);
+  EXPECT_EQ(out.count, 0);
+  slab_match_failed = false;
 }
 
 TEST(EdgeSweep, NullListIsRefused) {
