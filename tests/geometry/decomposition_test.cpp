@@ -295,6 +295,28 @@ TEST(Decomposition, SlabShortCutsAndSimplification) {
   }
 }
 
+TEST(Decomposition, SlabsLeaveTheGapBetweenTwoBottomEdges) {
+  use_test_design();
+  mode_guard g(0);
+  // An arch: two legs stand on y = 0 with a gap between them.  No slab may
+  // fill the gap under the arch, in either mode.
+  for (int mode : {0, kDecomposeInner}) {
+    shape_typ* border = border_chain({{0, 0}, {2000, 0}, {2000, 5000}, {8000, 5000}, {8000, 0}, {10000, 0},
+                                      {10000, 10000}, {0, 10000}});
+    shape_typ* pieces = nullptr;
+    decompose_shape(border, &pieces, mode, false);
+    double area = 0;
+    for (shape_typ* r = pieces; r; r = r->next) {
+      EXPECT_TRUE(r->yhi <= 5000 ? (r->xhi <= 2000 || r->xlo >= 8000) : true)
+          << r->xlo << " " << r->ylo << " " << r->xhi << " " << r->yhi;
+      area += static_cast<double>(r->xhi - r->xlo) * (r->yhi - r->ylo);
+    }
+    EXPECT_DOUBLE_EQ(area, 100e6 - 30e6);
+    delete_shape_chain(pieces, false);
+    delete_shape_chain(border, false);
+  }
+}
+
 TEST(Decomposition, CrossingBorderFallsBackToSlabs) {
   use_test_design();
   mode_guard g(2);
