@@ -13,6 +13,8 @@ bool rules_stale_flag = false;
 bool rule_caching_flag = false;
 bool interlayer_rules_flag = false;
 pcb_rule_typ pcb_rule;
+rule_typ* pcb_design_rule = nullptr;
+double clearance_scale_factor = 0.0;
 rule_region* rule_region_list = nullptr;
 
 rule_typ::rule_typ() {

@@ -80,6 +80,11 @@ struct pcb_rule_typ {
   int16_t gap_layer_depth = -1;  // -1 or the layer count when not given
 };
 extern pcb_rule_typ pcb_rule;
+// The design's PCB rule (wire width and clearances), none until the rules
+// are compiled.
+extern rule_typ* pcb_design_rule;
+// Applied to clearances when not 0.
+extern double clearance_scale_factor;
 
 // The layer reach of the compiled record of a rule entry on a layer.
 int32_t compiled_rule_layer_reach(const rule_typ* entry, int layer);

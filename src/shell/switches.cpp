@@ -59,6 +59,7 @@ std::string design_path() { return path_join(startup.design_dir.c_str(), startup
 void reset_startup_settings() {
   startup = startup_settings();
   startup.gather_wires = !is_ic_mode();
+  polygon_decomposition_mode = 1;
   free_startup_list();
 }
 
@@ -269,8 +270,9 @@ int parse_command_switches(const std::vector<std::string>& args) {
       startup.simplify_polygons = true;
     } else if (matches(a, "-oldpoly", 6, true)) {
       startup.old_poly = true;
+      polygon_decomposition_mode = 0;
     } else if (matches(a, "-trapezoid", 5, true)) {
-      if (!is_ic_mode()) startup.trapezoid = true;
+      if (!is_ic_mode()) startup.trapezoid = true, polygon_decomposition_mode = 2;
     } else if (a == "-noclean") {
       startup.keep_orphans = true;
       emit_message("noShapeRemove");

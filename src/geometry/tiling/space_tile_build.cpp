@@ -9,6 +9,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/library.h"
 #include "database/links.h"
 #include "geometry/direction.h"
 #include "geometry/shape.h"
@@ -41,14 +42,14 @@ uint8_t kind_bit(int kind) {
 }
 
 bool is_metal_pin_or_smd(const term_typ* t) {
-  return t && (t->node_kind == METAL || t->node_kind == PIN || t->node_kind == SMD);
+  return t && (t->node() == METAL || t->node() == PIN || t->node() == SMD);
 }
 
 // Whether a wire linked at the terminal is fixed.
 bool has_fixed_wire(const term_typ* t) {
-  for (const link_typ* l = t ? t->wires : nullptr; l; l = l->next) {
+  for (const link_typ* l = t ? t->wireLinks() : nullptr; l; l = l->next) {
     const wire_typ* w = static_cast<const wire_typ*>(l->item);
-    if (w && w->isFixed()) return true;
+    if (w && w->fixed()) return true;
   }
   return false;
 }
@@ -90,11 +91,11 @@ int32_t space_tile_clearance(void* context, int kind, int layer, shape_typ* shap
   if (ok == OBJ_WIRE) {
     const wire_typ* w = shape->wire();
     net = w ? w->net() : nullptr;
-    if (!unfixed && w && !w->isFixed()) return -1;
+    if (!unfixed && w && !w->fixed()) return -1;
   } else {
     term = owner_term(shape);
-    node_class = term ? term->node_kind : 0;
-    if (term && term->node_kind == XYZ) return -1;
+    node_class = term ? term->node() : 0;
+    if (term && term->node() == XYZ) return -1;
     if (!unfixed && term && term->isVia() && !has_fixed_wire(term)) return -1;
     net = term ? term->net() : nullptr;
   }
@@ -107,9 +108,9 @@ int32_t space_tile_clearance(void* context, int kind, int layer, shape_typ* shap
   if (layer >= shape->zlo && layer <= shape->zhi) {
     const int32_t pair = class_pair_rule_value(ctx, net, kind, node_class, layer, layer, shape, nullptr);
     if (pair >= 0) return pair;
-    if (net == ctx && kind == 4 && term && (term->isVia() || term->node_kind == SMD)) {
+    if (net == ctx && kind == 4 && term && (term->isVia() || term->node() == SMD)) {
       const int col = term->isVia() ? RULE_VIA : RULE_SMD;
-      int32_t v = term->padstack_rule ? term->padstack_rule->clearance[RULE_VIA][col] : -1;
+      int32_t v = term->p_pads && term->p_pads->rule ? term->p_pads->rule->clearance[RULE_VIA][col] : -1;
       if (v < 0 && layer_rule) v = layer_rule->clearance[RULE_VIA][col];
       if (v >= 0) return scaled(v);
     }
@@ -262,7 +263,7 @@ bool SpaceTilePlane::obstacleOctagon(octagon_bounds& out, shape_typ* s, int laye
   SpaceLayerEntry m;
   if (space_topo_pass) {
     if (s->objKind() == OBJ_WIRE) {
-      if (s->wire() && s->wire()->isFixed()) return false;
+      if (s->wire() && s->wire()->fixed()) return false;
       if (space_topo_level == 2 && r->kind == 3) return false;
     } else if (s->objKind() == OBJ_TERM) {
       const term_typ* t = s->term();
@@ -339,7 +340,7 @@ void SpaceTilePlane::punchShape(shape_typ* s, int layer, int rec) {
     net_typ* net = owner_net(s);
     if ((ok == OBJ_WIRE || ok == OBJ_TERM) && net && net == context_) {
       kind = 3;
-    } else if (ok == OBJ_WIRE && classify_other_ && s->wire() && !s->wire()->isFixed()) {
+    } else if (ok == OBJ_WIRE && classify_other_ && s->wire() && !s->wire()->fixed()) {
       kind = space_topo_pass ? 2 : 1;
     } else if (ok == OBJ_TERM && classify_other_ && s->term() && !is_metal_pin_or_smd(s->term())) {
       kind = space_topo_pass ? 2 : 1;
@@ -514,7 +515,7 @@ void SpaceTilePlane::clearShapeArea(shape_typ* s, int layer, int rec) {
 
 void SpaceTilePlane::clearNetAreas(net_typ* net) {
   if (!net) return;
-  for (term_typ* t = net->first_term; t; t = t->next_in_net)
+  for (term_typ* t = net->first_term; t; t = t->pterm)
     for (shape_typ* s = t->shape; s; s = s->next)
       for (int layer = s->zlo; layer <= s->zhi; ++layer)
         for (int i = 0; i < record_count_; ++i)

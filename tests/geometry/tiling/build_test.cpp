@@ -271,7 +271,7 @@ TEST_F(BuildTest, TheRuleCallbackByOwnerKind) {
   net_typ own, other;
   wire_typ fixed_wire, loose_wire;
   fixed_wire.net_ = &other;
-  fixed_wire.fixed_ = true;
+  fixed_wire.setProtectedMark(true);
   loose_wire.net_ = &other;
   shape_typ* w = rect(OBJ_WIRE, 0, 0, 10, 10, 2);
   w->setOwner(&loose_wire, OBJ_WIRE);

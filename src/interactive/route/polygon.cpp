@@ -1,0 +1,459 @@
+#include "interactive/route/polygon.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "geometry/polygon_part.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "runtime/assertions.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+constexpr const char* kUnit = "src/irt/irt_polygon";
+
+PolygonPart* as_part(shape_typ* s) { return s && s->isPolygonPart() ? static_cast<PolygonPart*>(s) : nullptr; }
+}  // namespace
+
+// -- DBPointArray -------------------------------------------------------------------------
+
+DBPointArray::DBPointArray(const int32_t* source, int n) : _size(n > 0 ? n : 0) {
+  _points = new int32_t[static_cast<size_t>(_size) * 2 + 2];
+  if (source) std::memcpy(_points, source, sizeof(int32_t) * 2 * static_cast<size_t>(_size));
+  else std::memset(_points, 0, sizeof(int32_t) * 2 * static_cast<size_t>(_size));
+}
+
+DBPointArray::~DBPointArray() { delete[] _points; }
+
+// -- the record ------------------------------------------------------------------------------
+
+polygon_typ::polygon_typ(shape_typ* prev, shape_typ* firstBorder, bool frmDesign, bool isRect)
+    : _prev(prev), _firstBorder(firstBorder) {
+  for (shape_typ* s = firstBorder; s; s = s->next) {
+    if (PolygonPart* p = as_part(s)) p->setPolygon(this);
+    _lastBorder = s;
+  }
+  setIsRect(isRect);
+  setModified(!frmDesign);
+}
+
+polygon_typ::~polygon_typ() {
+  shape_typ* first = _head ? _head : _firstBorder;
+  if (_lastBorder) _lastBorder->next = nullptr;
+  for (shape_typ* s = first; s;) {
+    shape_typ* n = s->next;
+    if (s->zoned()) unzone_shape(s);
+    if (PolygonPart* p = as_part(s)) p->wholePolygon = nullptr;
+    s->destroy();
+    if (s == _lastBorder) break;
+    s = n;
+  }
+  uRemoveAllWindows();
+}
+
+void polygon_typ::setIsRect(bool on) {
+  _flags = on ? (_flags | polygon_flags::kIsRect) : (_flags & ~polygon_flags::kIsRect);
+}
+void polygon_typ::setModified(bool on) {
+  _flags = on ? (_flags | polygon_flags::kModified) : (_flags & ~polygon_flags::kModified);
+}
+void polygon_typ::setHead(shape_typ* s) {
+  _head = s;
+  if (PolygonPart* p = as_part(s)) p->setPolygon(this);
+}
+void polygon_typ::setFirstBorder(shape_typ* s) {
+  _firstBorder = s;
+  if (PolygonPart* p = as_part(s)) p->setPolygon(this);
+}
+void polygon_typ::setLastBorder(shape_typ* s) {
+  _lastBorder = s;
+  if (PolygonPart* p = as_part(s)) p->setPolygon(this);
+}
+
+polygon_typ* new_polygon(shape_typ* prev, shape_typ* firstBorder, bool frmDesign, bool isRect, int undoId) {
+  (void)undoId;
+  return new polygon_typ(prev, firstBorder, frmDesign, isRect);
+}
+
+void delete_polygon(polygon_typ* polygon) { delete polygon; }
+
+// -- windows -------------------------------------------------------------------------------------
+
+bool polygon_typ::uAddWindowArray(const DBPointArray& array, bool cut, bool merge) {
+  if (zoned()) {
+    report_unexpected_condition(kUnit, __LINE__, "adding cut while polygon is still zoned");
+    return false;
+  }
+  auto* node = new polygon_window;
+  node->_vertices = new DBPointArray(array._points, array._size);
+  node->next = _windows;
+  _windows = node;
+  _flags = (_flags & ~(polygon_flags::kCutPending | polygon_flags::kMergePending)) |
+           (cut ? polygon_flags::kCutPending : 0u) | (merge ? polygon_flags::kMergePending : 0u);
+  return true;
+}
+
+DBPointArray* polygon_typ::uAttachPolygonWindow(const shape_typ* shape) {
+  if (!shape) return nullptr;
+  int k = shape->shapeKind();
+  if (k == PATH || k == POLYGON) {
+    int n = 0;
+    for (const shape_typ* s = shape; s; s = s->next) ++n;
+    auto* a = new DBPointArray(nullptr, n);
+    int i = 0;
+    for (const shape_typ* s = shape; s; s = s->next) a->setAt(i++, s->xpt, s->ypt);
+    return a;
+  }
+  if (k == RECTANGLE) {
+    auto* a = new DBPointArray(nullptr, 4);
+    a->setAt(0, shape->xlo, shape->ylo);
+    a->setAt(1, shape->xhi, shape->ylo);
+    a->setAt(2, shape->xhi, shape->yhi);
+    a->setAt(3, shape->xlo, shape->yhi);
+    return a;
+  }
+  if (k == TRAPEZOID) {
+    if (trace_output_on) out_printf("## Warning: TRAPEZOID cut window is thrown away.\n");
+    return nullptr;
+  }
+  if (trace_output_on) out_printf("## Error: uAttachPolygonWindow called w/ non-polygon shape\n");
+  return nullptr;
+}
+
+bool polygon_typ::uAddWindow(const shape_typ* shape, bool cut, bool merge) {
+  if (!shape || shape->objKind() != OBJ_QUERY_RECT) {
+    if (trace_output_on) out_printf("## Warning: bad argument (polygon_typ::uAddWindow)\n");
+    return false;
+  }
+  int k = shape->shapeKind();
+  if (k != PATH && k != RECTANGLE && k != POLYGON && k != TRAPEZOID) {
+    out_printf("# Warning: non-polygon cut window is not supported yet.\n");
+    return false;
+  }
+  DBPointArray* a = uAttachPolygonWindow(shape);
+  if (!a) return false;
+  bool ok = uAddWindowArray(*a, cut, merge);
+  delete a;
+  return ok;
+}
+
+DBPointArray* polygon_typ::uAddDBPointArray(int size) {
+  auto* node = new polygon_window;
+  node->_vertices = new DBPointArray(nullptr, size);
+  node->next = _windows;
+  _windows = node;
+  return node->_vertices;
+}
+
+void polygon_typ::uRemoveDBPointArray(DBPointArray* array) {
+  for (polygon_window** link = &_windows; *link; link = &(*link)->next) {
+    if ((*link)->_vertices != array) continue;
+    polygon_window* node = *link;
+    *link = node->next;
+    delete node->_vertices;
+    delete node;
+    return;
+  }
+  if (trace_output_on) out_printf("## Warning: array not found (polygon_typ::uRemoveDBPointArray)\n");
+}
+
+void polygon_typ::uRemoveAllWindows() {
+  while (_windows) {
+    polygon_window* node = _windows;
+    _windows = node->next;
+    delete node->_vertices;
+    delete node;
+  }
+}
+
+const DBPointArray* polygon_typ::nextWindow(const polygon_window** cursor) const {
+  const polygon_window* n = *cursor ? (*cursor)->next : _windows;
+  *cursor = n;
+  return n ? n->_vertices : nullptr;
+}
+
+int polygon_typ::windowCount() const {
+  int n = 0;
+  for (const polygon_window* w = _windows; w; w = w->next) ++n;
+  return n;
+}
+
+int polygon_typ::windowVertexCount() const {
+  int n = 0;
+  for (const polygon_window* w = _windows; w; w = w->next) {
+    if (!w->_vertices) {
+      report_unexpected_condition(kUnit, __LINE__, "pl->_vertices");
+      continue;
+    }
+    n += w->_vertices->size();
+  }
+  return n;
+}
+
+// -- geometry ------------------------------------------------------------------------------------
+
+int polygon_typ::borderCount() const {
+  int n = 0;
+  for (const shape_typ* s = _firstBorder; s; s = s->next) {
+    ++n;
+    if (s == _lastBorder) break;
+  }
+  return n;
+}
+
+int polygon_typ::vertexCount() const {
+  if (!_firstBorder) return 0;
+  int n = 0;
+  for (const shape_typ* s = _firstBorder; s; s = s->next) {
+    ++n;
+    if (s == _lastBorder || !s->next || !s->next->isPolygonPart()) break;
+  }
+  return n;
+}
+
+void polygon_typ::boundingBox(int32_t& xlo, int32_t& ylo, int32_t& xhi, int32_t& yhi) const {
+  xlo = ylo = INT32_MAX;
+  xhi = yhi = INT32_MIN;
+  for (const shape_typ* s = _firstBorder; s; s = s->next) {
+    xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);
+    xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
+    if (s == _lastBorder) break;
+  }
+}
+
+bool polygon_typ::hasLongAllAngleEdge(int32_t limit) const {
+  for (const shape_typ* s = _firstBorder; s; s = s->next) {
+    if (s->dir() == DIR_ALL_ANGLE && std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) >= limit &&
+        std::llabs(static_cast<int64_t>(s->ysize) - s->ypt) >= limit)
+      return true;
+    if (s == _lastBorder) break;
+  }
+  return false;
+}
+
+bool polygon_typ::isMovableBorder(const shape_typ* piece) const {
+  if (!piece || !_firstBorder) return false;
+  const shape_typ* before = _lastBorder;
+  for (const shape_typ* s = _firstBorder; s && s != piece; s = s->next) {
+    before = s;
+    if (s == _lastBorder) return false;
+  }
+  const shape_typ* after = piece == _lastBorder ? _firstBorder : piece->next;
+  if (!after) return false;
+  int d = piece->dir(), b = before->dir(), a = after->dir();
+  auto orth = [](int v) { return v >= DIR_N && v <= DIR_W; };
+  if (orth(d)) return !(b == DIR_ALL_ANGLE && a == DIR_ALL_ANGLE);
+  auto joins = [&](int one, int two) { return (b == one || b == two) && (a == one || a == two); };
+  switch (d) {
+    case DIR_NE: return joins(DIR_N, DIR_E);
+    case DIR_SW: return joins(DIR_S, DIR_W);
+    case DIR_SE: return joins(DIR_S, DIR_E);
+    case DIR_NW: return joins(DIR_N, DIR_W);
+    default: return false;
+  }
+}
+
+bool polygon_typ::movableBorderInBox(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) const {
+  box_typ q(xlo, ylo, xhi, yhi);
+  for (const shape_typ* s = _firstBorder; s; s = s->next) {
+    if (s->meets(q) && isMovableBorder(s)) return true;
+    if (s == _lastBorder) break;
+  }
+  return false;
+}
+
+bool polygon_typ::zoned() const {
+  if (_head) return _head->zoned();
+  return _firstBorder && _firstBorder->zoned();
+}
+
+// -- zoning ----------------------------------------------------------------------------------------
+
+int polygon_typ::decompose() {
+  if (!_firstBorder || !_lastBorder) return -1;
+  shape_typ* rest = _lastBorder->next;
+  _lastBorder->next = nullptr;
+  set_decompose_inner(true);
+  shape_typ* pieces = nullptr;
+  bool simplified = false;
+  decompose_polygon_parts(_firstBorder, &pieces, &simplified);
+  if (!pieces) {
+    _lastBorder->next = rest;
+    report_unexpected_condition(kUnit, __LINE__, "polygon decomposition failed");
+    return -1;
+  }
+  setIsRect(simplified);
+  shape_typ* last_piece = nullptr;
+  for (shape_typ* p = pieces; p; p = p->next) {
+    p->setPolygonStart(p == pieces);
+    p->copyLayers(*_firstBorder);
+    p->setPolygonShape(true);
+    p->setOwner(_firstBorder->p_object, _firstBorder->objKind());
+    if (PolygonPart* part = as_part(p)) part->setPolygon(this);
+    last_piece = p;
+  }
+  for (shape_typ* s = _firstBorder; s; s = s->next) {
+    s->setShapeKind(PATH);
+    s->setDirFromPoints();
+    s->updateBox();
+    s->setPolygonShape(true);
+    s->setPolygonStart(s == _firstBorder);
+    if (s->diameter <= 1 && s->dir() >= DIR_N && s->dir() <= DIR_W) s->setConnect(true);
+    if (s == _lastBorder) break;
+  }
+  last_piece->next = _firstBorder;
+  _lastBorder->next = rest;
+  if (_prev) _prev->next = pieces;
+  setHead(pieces);
+  if (trace_output_on && _firstBorder->xpt == _lastBorder->xsize && _firstBorder->ypt == _lastBorder->ysize &&
+      _firstBorder->next == _lastBorder)
+    out_printf("## 2 vertices polygon: (%s, %s) (%s, %s)\n", format_int(_firstBorder->xpt),
+               format_int(_firstBorder->ypt), format_int(_lastBorder->xpt), format_int(_lastBorder->ypt));
+  return 0;
+}
+
+void polygon_typ::zone() {
+  if (_head && _head->zoned()) return;
+  if (!_head && decompose() != 0) return;
+  for (shape_typ* s = _head ? _head : _firstBorder; s; s = s->next) {
+    if (!s->zoned()) zone_add_shape(s);
+    if (s == _lastBorder) break;
+  }
+}
+
+void polygon_typ::unzone() {
+  if (!_head || !_head->zoned()) return;
+  shape_typ* pieces = _head;
+  _head = nullptr;
+  if (_prev) _prev->next = _firstBorder;
+  for (shape_typ* s = pieces; s && s != _firstBorder;) {
+    shape_typ* n = s->next;
+    if (s->zoned()) unzone_shape(s);
+    if (PolygonPart* p = as_part(s)) p->wholePolygon = nullptr;
+    s->destroy();
+    s = n;
+  }
+  for (shape_typ* s = _firstBorder; s; s = s->next) {
+    if (s->zoned()) unzone_shape(s);
+    s->setShapeKind(POLYGON);
+    if (s == _lastBorder) break;
+  }
+}
+
+bool polygon_typ::writeWindows(FILE* file, const char* layer_name) const {
+  for (const polygon_window* w = _windows; w; w = w->next) {
+    const DBPointArray* a = w->_vertices;
+    if (!a || a->size() == 0) continue;
+    if (out_fprintf(file, "\n    (window (poly %s 0 ", layer_name) < 0) return true;
+    for (int i = 0; i < a->size(); ++i) {
+      if (i == 3 || (i > 3 && (i - 3) % 4 == 0))
+        if (out_fprintf(file, "\n     ") < 0) return true;
+      if (out_fprintf(file, " %d %d", a->x(i), a->y(i)) < 0) return true;
+    }
+    if (out_fprintf(file, " %d %d", a->x(0), a->y(0)) < 0) return true;
+    if (out_fprintf(file, ")\n    )") < 0) return true;
+  }
+  return false;
+}
+
+int polygon_typ::dumpConsistency() const {
+  int faults = 0;
+  auto say = [&](const char* format, const void* a, const void* b, const void* c) {
+    ++faults;
+    if (!trace_output_on) return;
+    out_printf(format, format_address(a), format_address(b), format_address(c));
+  };
+  if (!_firstBorder || !_lastBorder) {
+    say("## polygon<%s>, bad _firstBorder<%s>, and/or _lastBorder<%s>\n", this, _firstBorder, _lastBorder);
+    return faults;
+  }
+  if (_prev && _head && _prev->next != _head)
+    say("## polygon<%s>, _prev<%s> that doesn't link to _head<%s>\n", this, _prev, _head);
+  if (_prev && !_head && _prev->next != _firstBorder)
+    say("## polygon<%s>, _prev<%s> that doesn't link to _firstBorder<%s>\n", this, _prev, _firstBorder);
+  if (_firstBorder->xpt != _lastBorder->xsize || _firstBorder->ypt != _lastBorder->ysize) {
+    ++faults;
+    if (trace_output_on) out_printf("## polygon<%s> doesn't close\n", format_address(this));
+  }
+  for (const shape_typ* s = _head ? _head : _firstBorder; s; s = s->next) {
+    if (!s->isPolygonPart()) {
+      ++faults;
+      if (trace_output_on)
+        out_printf("## polygon<%s>, has a shape<%s> that is not of PolygonPart\n", format_address(this),
+                   format_address(s));
+    } else if (static_cast<const PolygonPart*>(s)->wholePolygon != this) {
+      ++faults;
+      if (trace_output_on)
+        out_printf("## polygon<%s>, PolyPart<%s> doesn't point back to polygon\n", format_address(this),
+                   format_address(s));
+    }
+    if (s == _lastBorder) break;
+  }
+  return faults;
+}
+
+polygon_vertex_iter::polygon_vertex_iter(const polygon_typ* polygon)
+    : current(polygon ? polygon->_firstBorder : nullptr), end(polygon ? polygon->_lastBorder : nullptr) {}
+
+bool polygon_vertex_iter::next(int32_t& x, int32_t& y) {
+  if (!current) return false;
+  x = current->xpt, y = current->ypt;
+  if (current == end || !current->next || !current->next->isPolygonPart()) current = nullptr;
+  else current = current->next;
+  return true;
+}
+
+polygon_typ* UCreatePolygonFromDBPointArray(const DBPointArray& array, const shape_typ* tmpl) {
+  int n = array.size();
+  if (n > 1 && array.x(n - 1) == array.x(0) && array.y(n - 1) == array.y(0)) --n;
+  if (n < 3) {
+    if (trace_output_on) out_printf("## er, UCreatePolygonFromDBPointArray, vert.size() < 3\n");
+    return nullptr;
+  }
+  shape_typ* first = nullptr;
+  shape_typ* tail = nullptr;
+  for (int i = 0; i < n; ++i) {
+    int j = (i + 1) % n;
+    PolygonPart* e = plain_border_edge(POLYGON, tmpl ? tmpl->objKind() : OBJ_TERM, array.x(i), array.y(i),
+                                       array.x(j), array.y(j), tmpl ? tmpl->zlo : 0, tmpl ? tmpl->zhi : 0,
+                                       tmpl ? tmpl->diameter : 0, i == 0);
+    if (tmpl) e->p_object = tmpl->p_object;
+    if (tail) tail->next = e;
+    else first = e;
+    tail = e;
+  }
+  return new_polygon(nullptr, first, false, false, 0);
+}
+
+bool polygon_shares_edge(const polygon_typ* polygon, const DBPointArray& array) {
+  if (!polygon || !polygon->_firstBorder) return false;
+  struct seg {
+    int64_t x1, y1, x2, y2;
+  };
+  std::vector<seg> border;
+  const shape_typ* s = polygon->_firstBorder;
+  const shape_typ* prev = nullptr;
+  for (; s; s = s->next) {
+    if (prev) border.push_back({prev->xpt, prev->ypt, s->xpt, s->ypt});
+    prev = s;
+    if (s == polygon->_lastBorder) break;
+  }
+  if (prev && (prev->xpt != polygon->_firstBorder->xpt || prev->ypt != polygon->_firstBorder->ypt))
+    border.push_back({prev->xpt, prev->ypt, polygon->_firstBorder->xpt, polygon->_firstBorder->ypt});
+  auto on = [](const seg& b, int64_t x, int64_t y) {
+    __int128 cr = static_cast<__int128>(b.x2 - b.x1) * (y - b.y1) - static_cast<__int128>(b.y2 - b.y1) * (x - b.x1);
+    return cr == 0 && std::min(b.x1, b.x2) <= x && x <= std::max(b.x1, b.x2) && std::min(b.y1, b.y2) <= y &&
+           y <= std::max(b.y1, b.y2);
+  };
+  int n = array.size();
+  for (int i = 0; i < n; ++i) {
+    int j = (i + 1) % n;
+    for (const seg& b : border)
+      if (on(b, array.x(i), array.y(i)) && on(b, array.x(j), array.y(j))) return true;
+  }
+  return false;
+}
