@@ -4,6 +4,7 @@
 
 #include "runtime/pool.h"
 #include "runtime/strings.h"
+#include "undo/undo_ids.h"
 
 namespace {
 typed_pool& place_pool() {
@@ -20,6 +21,7 @@ place_typ::~place_typ() {
 }
 
 void place_typ::destroy() {
+  undo_object_freed(this);
   this->~place_typ();
   place_pool().free(this);
 }
