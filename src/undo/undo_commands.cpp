@@ -286,10 +286,14 @@ int undo_last_command() {
   }
   const bool previous = ZORUndo_recording_active;
   ZORUndo_recording_active = true;
+  // The inverses form a command of their own when anything was recorded,
+  // even when the last step recorded nothing (a step whose edit was already
+  // in place); otherwise they would merge with the command below them.
+  const uint32_t depth_before = top_depth();
   undo_next_command();
   record_all_routing_modified();
   ZORUndo_recording_active = previous;
-  if (!c.nothing_recorded_yet) set_boundary_on_top();
+  if (top_depth() != depth_before) set_boundary_on_top();
   c.undoing = false;
   c.next_redo_is_compound_undo = false;
   s.compound_undo_start = nullptr;
@@ -364,6 +368,7 @@ int undo_compound_command() {
   c.undoable_done = true;
   disable_undo_zoom();
   s.compound_undo_start = s.next_undo;
+  const uint32_t depth_before = top_depth();
   const bool previous = ZORUndo_recording_active;
   ZORUndo_recording_active = true;
   bool found_marker = false;
@@ -382,7 +387,7 @@ int undo_compound_command() {
   record_all_routing_modified();
   ZORUndo_recording_active = previous;
   enable_undo_zoom();
-  if (!c.nothing_recorded_yet) set_boundary_on_top();
+  if (top_depth() != depth_before) set_boundary_on_top();
   c.undoing = false;
   c.next_undo_is_redo = true;
   c.next_redo_is_compound_undo = false;

@@ -245,6 +245,9 @@ void irtu_ModifyConnectBitInShape(shape_typ* s, bool bit) {
 
 void irtu_InsertShpAsFirstOfWire(wire_typ* w, shape_typ* s) {
   if (!w || !s) return;
+  // A wire without shapes takes the shape's layer and width: its own are
+  // recorded first, so that undo gives them back.
+  if (!w->shape && (w->layer != s->zlo || w->width != s->diameter)) irtu_ChangeWireLayer(w, s->zlo, s->diameter);
   if (auto* r = undo_reserve<undo_rec_id>(UT_UnInsertShpAsFirstOfWire, 8)) r->id = uid(w);
   if (!w->shape) {
     w->layer = s->zlo;
@@ -262,7 +265,7 @@ shape_typ* irtu_RemoveFirstShapeOfWire(wire_typ* w) {
   if (auto* r = undo_reserve<undo_rec_id2>(UT_UnRemoveFirstShapeOfWire, 16)) r->id = uid(w), r->value = uid(s);
   w->shape = s->next;
   s->next = nullptr;
-  if (!w->shape) w->layer = 0;
+  if (!w->shape && w->layer != 0) irtu_ChangeWireLayer(w, 0, w->width);
   return s;
 }
 
