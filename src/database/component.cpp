@@ -4,6 +4,7 @@
 
 #include "runtime/pool.h"
 #include "runtime/strings.h"
+#include "undo/undo_ids.h"
 
 namespace {
 typed_pool& place_pool() {
@@ -20,6 +21,7 @@ place_typ::~place_typ() {
 }
 
 void place_typ::destroy() {
+  undo_object_freed(this);
   this->~place_typ();
   place_pool().free(this);
 }
@@ -52,8 +54,299 @@ void free_component(place_typ** component, bool already_unlinked) {
       break;
     }
   }
+  forget_component_name(c);
   c->destroy();
   *component = nullptr;
 }
 
+void forget_component_name(place_typ* c);
+
 long long live_component_count() { return place_pool().live_count(); }
+
+// ---------------------------------------------------------------------------
+// The factory, images per side, pins and sorting
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/rotate.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "runtime/hash_table.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/wildcard.h"
+
+namespace {
+// The component table: components by name under the design's case rule.
+uint32_t comp_object_hash(const void* record, const hash_table* t) {
+  return hash_string(static_cast<const place_typ*>(record)->pname, t->seed(), t->bucket_count(),
+                     t->effective_case_sensitive());
+}
+uint32_t comp_key_hash(const void* key, const hash_table* t) {
+  return hash_string(static_cast<const char*>(key), t->seed(), t->bucket_count(), t->effective_case_sensitive());
+}
+bool comp_object_equal(const void* a, const void* b, bool cs) {
+  return strings_equal(static_cast<const place_typ*>(a)->pname, static_cast<const place_typ*>(b)->pname, cs);
+}
+bool comp_key_equal(const void* key, const void* record, bool cs) {
+  return strings_equal(static_cast<const char*>(key), static_cast<const place_typ*>(record)->pname, cs);
+}
+hash_table& component_table() {
+  static hash_table* t = new hash_table("component", 1021, true, comp_object_hash, comp_key_hash, comp_object_equal,
+                                        comp_key_equal);
+  return *t;
+}
+place_typ* hidden_first = nullptr;
+place_typ* hidden_last = nullptr;
+int special_counter = 0;
+bool place_wildcard_warned = false;
+}  // namespace
+
+uint16_t component_rotation_hundredths(double degrees) { return rotation_to_hundredths(degrees); }
+
+int order_component_names(const char* a, const char* b) {
+  return compare_natural(a ? a : "", b ? b : "", names_case_sensitive);
+}
+bool compare_component_names(const char* a, const char* b) {
+  return strings_equal(a ? a : "", b ? b : "", names_case_sensitive);
+}
+
+place_typ* find_component(const char* name) {
+  return name ? static_cast<place_typ*>(component_table().find(name)) : nullptr;
+}
+
+namespace {
+place_typ* fresh_component(const char* name, int32_t x, int32_t y, int side, double rotation) {
+  place_typ* c = new_component();
+  c->x = x;
+  c->y = y;
+  c->side = static_cast<uint8_t>(side);
+  c->rotation = component_rotation_hundredths(rotation);
+  c->pname = dup_string(name ? name : "");
+  c->mirror = 0;
+  if (name && !place_wildcard_warned && std::strchr(name, wildcard_char())) {
+    char w[2] = {wildcard_char(), 0};
+    emit_message("wildcardDisabledPlace", w);
+    place_wildcard_warned = true;
+  }
+  return c;
+}
+}  // namespace
+
+place_typ* get_component(const char* name, image_typ* image, int32_t x, int32_t y, int side, double rotation,
+                         int mode, int* created) {
+  int made = 0;
+  place_typ* c = nullptr;
+  switch (mode) {
+    case 0:
+      c = find_component(name);
+      if (c) break;
+      [[fallthrough]];
+    case 3:
+      c = fresh_component(name, x, y, side, rotation);
+      c->pimage = image;
+      // The record is its own name record: the table finds it by its name.
+      component_table().insert(c);
+      c->appendToList();
+      made = 1;
+      break;
+    case 1:
+      if (!find_component(name)) break;
+      c = fresh_component(name, x, y, side, rotation);
+      made = 1;
+      break;
+    case 2:
+      c = fresh_component(name, x, y, side, rotation);
+      c->flag_byte |= place_flags::kProtected;
+      made = 1;
+      break;
+    default: break;
+  }
+  if (created) *created = made;
+  return c;
+}
+
+place_typ* new_special_component(shape_typ* shape) {
+  char name[32];
+  std::snprintf(name, sizeof name, "sp_place%d", ++special_counter);
+  int side = 2;
+  if (shape && shape->zlo == 1 && shape->zhi == 1) side = 0;
+  else if (shape && shape->zlo == design_layer_count && shape->zhi == design_layer_count) side = 1;
+  int created = 0;
+  place_typ* c = get_component(name, nullptr, 0, 0, side, 0.0, 2, &created);
+  if (c) c->shapes = shape;
+  return c;
+}
+
+void hide_components() {
+  hidden_first = place_typ::firstPlace();
+  hidden_last = place_typ::lastPlace();
+  place_typ::setFirstPlace(nullptr);
+  place_typ::setLastPlace(nullptr);
+}
+void restore_components() {
+  place_typ::setFirstPlace(hidden_first);
+  place_typ::setLastPlace(hidden_last);
+  hidden_first = hidden_last = nullptr;
+}
+place_typ* hidden_components() { return hidden_first; }
+
+void resolve_component_images(place_typ* c) {
+  if (!c) return;
+  image_typ* p = c->pimage;
+  if (!p) {
+    if (trace_output_on) out_printf("## returning NULL from place_typ::image()\n");
+    return;
+  }
+  int k = p->side_kind;
+  if (k > 3) k = p->side_kind = 3;
+  if (k == 0) {
+    p->side_kind = 3;
+    c->images[0] = c->images[1] = p;
+  } else if (k == 1 || k == 2) {
+    c->images[k - 1] = p;
+    image_typ* twin = nullptr;
+    for (image_typ* i = image_typ::firstImage(); i && !twin; i = i->next)
+      if (i != p && compare_component_names(i->name, p->name)) twin = i;
+    if (!twin) {
+      p->side_kind = 3;
+      c->images[2 - k] = p;
+    } else {
+      c->images[2 - k] = twin;
+    }
+  } else {
+    c->images[0] = c->images[1] = p;
+  }
+  if (!c->images[0]) c->images[0] = c->images[1];
+  if (!c->images[1]) c->images[1] = c->images[0];
+  c->pimage = c->images[c->side ? 1 : 0];
+}
+
+void resolve_all_component_images() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) resolve_component_images(c);
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    if (i->side_kind != 2) continue;
+    bool front_twin = false;
+    for (image_typ* j = image_typ::firstImage(); j && !front_twin; j = j->next)
+      front_twin = j != i && j->side_kind == 1 && compare_component_names(i->name, j->name);
+    if (!front_twin) i->side_kind = 3;
+  }
+}
+
+int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, bool keep) {
+  if (!c) return side;
+  image_typ* image = c->images[side ? 1 : 0] ? c->images[side ? 1 : 0] : c->pimage;
+  if (!image) return side;
+  term_typ* existing = c->pins;
+  term_typ* made_head = nullptr;
+  term_typ** made_tail = &made_head;
+  for (term_typ* ip = image->pins; ip; ip = ip->next_in_list) {
+    int32_t px, py;
+    rotate_offset(x, y, ip->x, ip->y, &px, &py, rotation, mirror);
+    if (!ip->p_pads || !ip->p_pads->shapes) {
+      if (!is_ic_mode()) emit_message("ignoreOnePin", c->name() ? c->name() : "", ip->pname ? ip->pname : "");
+      continue;
+    }
+    term_typ* t = existing;
+    if (t) {
+      existing = existing->next_in_list;
+    } else {
+      t = make_terminal(ip->node());
+      t->pname = ip->pname;
+      t->setComponent(c);
+      *made_tail = t;
+      made_tail = &t->next_in_list;
+    }
+    t->setImagePin(ip);
+    double r = std::fmod(ip->rotation() + rotation, 360.0);
+    if (r < 0) r += 360.0;
+    t->detachShapes();
+    t->init(px, py, ip->zlo, ip->zhi, r);
+    t->p_pads = ip->p_pads;
+    if (t->buildShapes(px, py, r, ip->p_pads, side == 1, mirror, nullptr, false) != 0) t->detachShapes();
+  }
+  if (made_head) {
+    term_typ** tail = &c->pins;
+    while (*tail) tail = &(*tail)->next_in_list;
+    *tail = made_head;
+  }
+  (void)keep;
+  c->pimage = image;
+  return side;
+}
+
+void zone_component_shapes(place_typ* c, bool unzone) {
+  if (!c) return;
+  for (term_typ* t = c->pins; t; t = t->next_in_list)
+    for (shape_typ* s = t->shape; s; s = s->next) {
+      if (s->shapeKind() == DELETED_SHAPE) continue;
+      if (unzone && s->zoned()) unzone_shape(s);
+      else if (!unzone && !s->zoned()) zone_add_shape(s);
+    }
+}
+
+void sort_components() {
+  std::vector<place_typ*> all;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) all.push_back(c);
+  const size_t n = all.size();
+  size_t h = 1;
+  while (h <= n / 9) h = 3 * h + 1;
+  for (; h > 0; h /= 3)
+    for (size_t i = h; i < n; ++i) {
+      place_typ* v = all[i];
+      size_t j = i;
+      while (j >= h && order_component_names(all[j - h]->name(), v->name()) > 0) {
+        all[j] = all[j - h];
+        j -= h;
+      }
+      all[j] = v;
+    }
+  place_typ::setFirstPlace(nullptr);
+  place_typ::setLastPlace(nullptr);
+  component_table().clear();
+  for (place_typ* c : all) {
+    c->appendToList();
+    component_table().insert(c);
+  }
+}
+
+bool component_bbox(const place_typ* c, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi, int* zlo, int* zhi) {
+  if (!c) return false;
+  bool any = false;
+  int32_t b[4] = {0, 0, 0, 0};
+  int z[2] = {0, 0};
+  auto grow = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2, int l1, int l2) {
+    if (!any) {
+      b[0] = x1, b[1] = y1, b[2] = x2, b[3] = y2, z[0] = l1, z[1] = l2;
+      any = true;
+      return;
+    }
+    if (x1 < b[0]) b[0] = x1;
+    if (y1 < b[1]) b[1] = y1;
+    if (x2 > b[2]) b[2] = x2;
+    if (y2 > b[3]) b[3] = y2;
+    if (l1 < z[0]) z[0] = l1;
+    if (l2 > z[1]) z[1] = l2;
+  };
+  for (const term_typ* t = c->pins; t; t = t->next_in_list) {
+    grow(t->x, t->y, t->x, t->y, t->zlo, t->zhi);
+    for (const shape_typ* s = t->shape; s; s = s->next) grow(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, s->zhi);
+  }
+  for (const shape_typ* s = c->shapes; s; s = s->next) grow(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, s->zhi);
+  if (!any) return false;
+  *xlo = b[0], *ylo = b[1], *xhi = b[2], *yhi = b[3], *zlo = z[0], *zhi = z[1];
+  return true;
+}
+
+void forget_component_name(place_typ* c) {
+  if (c) component_table().remove_object(c);
+}

@@ -34,6 +34,12 @@ struct place_typ : public wire_base {
   uint8_t mirror = 0;     // 0 none, 1 y, 2 x, 3 xy, 4 off
   uint16_t lock = 0;
   uint32_t state_word = 0;
+  uint32_t placement_extra = 0;  // bit 13 off the placement grid, the rest of placement
+  uint8_t flip_flags = 0;
+  uint8_t flip_byte = 0;
+  uint8_t colour = 0;
+  // The component's named properties (among its placement data).
+  struct user_property_typ* properties = nullptr;
 
   place_typ() = default;
   place_typ(const place_typ&) = delete;
@@ -59,3 +65,33 @@ place_typ* new_component();
 // clears the caller's pointer.
 void free_component(place_typ** component, bool already_unlinked);
 long long live_component_count();
+
+// -- the component factory and its neighbours --------------------------------------------
+
+// mode 0: the named component (made when absent); 1: a new unlisted record
+// for an existing component's floor-plan list (null when absent); 2: a new
+// unlisted protected record; 3: a new listed record even when the name exists.
+place_typ* get_component(const char* name, image_typ* image, int32_t x, int32_t y, int side, double rotation,
+                         int mode, int* created);
+place_typ* find_component(const char* name);
+// A free-standing component "sp_place%d" for a shape.
+place_typ* new_special_component(shape_typ* shape);
+void hide_components();
+void restore_components();
+place_typ* hidden_components();
+void resolve_component_images(place_typ* component);
+void resolve_all_component_images();
+// Builds or moves the pin terminals at the component's position; the side.
+int build_component_pins(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, bool keep);
+void zone_component_shapes(place_typ* component, bool unzone);
+void sort_components();
+// The box and layer range of the pins and the component's own shapes; false
+// when there is nothing.
+bool component_bbox(const place_typ* component, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi, int* zlo,
+                    int* zhi);
+int order_component_names(const char* a, const char* b);
+bool compare_component_names(const char* a, const char* b);
+// Rotation of degrees as stored: hundredths, normalised into [0, 36000).
+uint16_t component_rotation_hundredths(double degrees);
+// Takes the component out of the component table (before it is freed).
+void forget_component_name(place_typ* component);

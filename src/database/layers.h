@@ -53,6 +53,8 @@ struct layer_typ {
   rule_typ* layer_rule = nullptr;
   // The temporary table's binding: the layer an entry stands for.
   layer_typ* bound = nullptr;
+  // The layer's named properties.
+  struct user_property_typ* properties = nullptr;
 
   bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };

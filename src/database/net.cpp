@@ -16,6 +16,7 @@
 #include "runtime/wildcard.h"
 #include "shell/named_tables.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 
 bool net_changed_flag = false;
 bool design_modified_flag = false;
@@ -100,6 +101,7 @@ void copy_net_record(net_typ* target, const net_typ* source) {
 
 void free_net(net_typ** net) {
   if (!net || !*net) return;
+  undo_object_freed(*net);
   net_pool().free(*net);
   *net = nullptr;
 }
@@ -144,6 +146,7 @@ bool net_typ::release(bool unhash, bool free_it) {
   if (free_it) {
     free_net_name(this);
     if (the_current_net == this) the_current_net = nullptr;
+    undo_object_freed(this);
     net_pool().free(this);
   }
   return true;
@@ -223,6 +226,7 @@ void reset_net_list() {
     while (lists) {
       net_typ* next = lists->next;
       free_net_name(lists);
+      undo_object_freed(lists);
       net_pool().free(lists);
       lists = next;
     }

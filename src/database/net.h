@@ -73,6 +73,8 @@ struct net_typ {
   uint8_t term_draw_bits = 0;  // bit 0 PIN and SMD, bit 1 XYZ and VIA, bit 2 METAL and AREA
   uint32_t flags = 0;
   uint32_t flags2 = net_flags::kConstructed;
+  // The net's named properties.
+  struct user_property_typ* properties = nullptr;
 
   // Every field zero but `constructed` (nets outside the pool, such as "Fence_Net").
   net_typ() = default;

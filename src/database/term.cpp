@@ -20,6 +20,7 @@
 #include "runtime/preprocessor.h"
 #include "runtime/strings.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 
 // The block of all optional attributes (state 2): fourteen words, the six
 // half-words 28-33, and words 17 and 18.
@@ -119,6 +120,7 @@ term_typ::term_typ() = default;
 term_typ::~term_typ() { freeBlock(); }
 
 void term_typ::deleteSelf(int flags) {
+  undo_object_freed(this);
   const int cls = sizeClass();
   this->~term_typ();
   if ((flags & 1) && cls >= 0) term_pool().free(this, static_cast<uint32_t>(cls));

@@ -49,6 +49,7 @@ namespace term_flags2 {
 constexpr uint32_t kDirty = 1u << 0;
 constexpr uint32_t kForKind = 1u << 2;
 constexpr uint32_t kPort = 1u << 9;
+constexpr uint32_t kOverlapped = 1u << 10;  // the overlapped flag of interactive editing
 constexpr uint32_t kTestpoint = 1u << 14;
 constexpr uint32_t kWelltie = 1u << 15;
 constexpr uint32_t kDiode = 1u << 16;

@@ -18,6 +18,7 @@
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 #include "writer/wire_data_index.h"
 
 namespace {
@@ -43,6 +44,7 @@ wire_typ* last_created_wire() { return last_wire; }
 long long live_wire_count() { return wire_pool().live_count(); }
 
 void wire_typ::destroy() {
+  undo_object_freed(this);
   this->~wire_typ();
   wire_pool().free(this);
 }
@@ -538,7 +540,7 @@ void orient_wire_chain(wire_typ* first) {
   for (wire_typ* w = first; w; w = w->run_link) {
     if (!(w->path_marks & wire_path_marks::kOnPath)) continue;
     if (w->shape) w->reverseShapes();
-    record_plain_undo("UnWireInvert");
+    record_wire_invert(w);
   }
   if (!trace_output_on) return;
   for (wire_typ* w = first; w; w = w->run_link) {
@@ -584,7 +586,7 @@ bool same_short_ring(term_typ* a, term_typ* b) {
 
 void set_short_term(term_typ* t, term_typ* other) {
   if (!t) return;
-  record_plain_undo("UnSetShortTerm");
+  record_set_short_term(t);
   t->setShortPartner(other);
 }
 

@@ -17,6 +17,7 @@
 #include "runtime/pool.h"
 #include "runtime/ptrset.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 
 namespace {
 
@@ -244,6 +245,7 @@ net_typ* shape_typ::getNet() const {
 }
 
 void shape_typ::destroy() {
+  undo_object_freed(this);
   setShapeKind(DELETED_SHAPE);
   if (push_deletion_recording) push_deletion_set().insert(this);
   if (isGPath()) {

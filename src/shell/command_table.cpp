@@ -78,6 +78,8 @@ cmd_entry* register_builtin_commands() {
       {"quit", 0, 7, A},
       {"repaint", 0, 1, A},
       {"unit", 0, 2, B},
+      {"undo", 0, 6, B},
+      {"redo", 0, 6, B},
       {"wildcard", 0, 3, A},
       {"continue", 4, 1, A},
       {"echo", 0, 1, A},

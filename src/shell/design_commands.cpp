@@ -10,6 +10,7 @@
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "shell/do_files.h"
+#include "undo/undo.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -59,6 +60,22 @@ int cmd_unit() {
   return 0;
 }
 
+// "undo" and "redo" draw what they change and always succeed; an empty
+// history is only reported.
+int cmd_undo() {
+  undo_graphics_mode = 2;
+  if (undo_last_command() != 0) emit_message("noMoreUndo");
+  undo_graphics_mode = 0;
+  return 0;
+}
+
+int cmd_redo() {
+  undo_graphics_mode = 2;
+  if (redo_last_command(false) != 0) emit_message("noMoreRedo");
+  undo_graphics_mode = 0;
+  return 0;
+}
+
 }  // namespace
 
 int cmd_parse_design_command(const char* word) {
@@ -74,6 +91,10 @@ int cmd_parse_design_command(const char* word) {
     result = testmessage_command();
   } else if (exact(word, "unit")) {
     result = cmd_unit();
+  } else if (exact(word, "undo")) {
+    result = cmd_undo();
+  } else if (exact(word, "redo")) {
+    result = cmd_redo();
   } else {
     return -2;
   }

@@ -23,6 +23,7 @@
 #include "shell/journal.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
+#include "undo/undo_stack.h"
 
 bool stop_command_ran = false;
 bool route_file_written = false;
@@ -159,6 +160,7 @@ int zor_start(std::vector<std::string> args) {
     throw ZORTerminationReason(14);
   }
   register_all_commands();
+  init_undo_record_types();
   emit_message("oneCharString", version_line());
   char *host = nullptr, *system = nullptr, *processor = nullptr;
   host_identification(&host, &system, &processor);

@@ -1,29 +1,224 @@
-// Undo recording as far as the geometry kernel uses it.  The undo stack with
-// its checkpoints grows here; until then a record is only counted, so that
-// the code that records can be checked.
+// The undoable edit primitives: each records the change record that reverses
+// its edit (while recording is on) and then makes the edit with the plain
+// operations of the database.  Undo operations of the record types call the
+// same primitives, which record the inverse of the inverse, so that redo can
+// replay them.
 #pragma once
 
+#include <cstdint>
+
+#include "undo/undo_commands.h"
+
 struct net_typ;
+struct padstack_typ;
+struct place_typ;
 struct shape_typ;
+struct term_typ;
 struct wire_typ;
+
+// How the primitives draw what they change: 0 nothing, 1 highlight, 2 draw,
+// 3 reverse draw, 4 collect the changed area.
+extern int undo_graphics_mode;
+// Whether undoing UndoZoomHereOnUndo moves the view.
+extern bool undo_zooms_view;
+void disable_undo_zoom();
+void enable_undo_zoom();
 
 // The design-change recording flag that the net change marking tests.
 extern bool design_change_recording;
-// Records a change record of the named type while recording is on.
-void record_plain_undo(const char* type);
+// The global-routing new-placement flag and the count of keepouts added.
+extern bool gr_has_new_placement;
+extern int new_keepout_add_count;
 
-// True while changes are being recorded for undo.
-extern bool undo_recording_on;
-// Records kept since recording was switched on (type names of the records).
-int undo_record_count();
-const char* last_undo_record_type();
-void clear_undo_records();
+// Registers the record types of the undo core (called once at start-up).
+void register_core_undo_record_types();
 
-// The extension-index records ("UnSetShapeLeadExt", "UnSetShapeTrailExt").
+// -- the command frame ------------------------------------------------------------------
+
+void record_compound_command_marker();
+void irtu_PrintCmdUndo(const char* name);
+void irtu_PrintCmdRedo(const char* name);
+void trivial_cmd_start();
+void trivial_cmd_finish();
+void irtu_IncNewKeepoutAdd(int n);
+void irtu_SetGrHasNewPlacement();
+void irtu_PrintMessage(const char* text);
+
+// -- drawing ------------------------------------------------------------------------------
+
+void draw_shape_in_mode(shape_typ* shape);
+void undraw_shape_in_mode(shape_typ* shape);
+void zone_and_draw_shape(shape_typ* shape);
+void unzone_and_undraw_shape(shape_typ* shape);
+void irtu_DrawAllOnUndo();
+void irtu_DrawAllOnRedo();
+void irtu_draw_all();
+void irtu_DrawNetOnUndo(net_typ* net);
+void irtu_DrawNetOnRedo(net_typ* net);
+void irtu_draw_net(net_typ* net);
+void irtu_DrawComponentOnUndo(place_typ* component);
+void irtu_DrawComponentOnRedo(place_typ* component);
+void irtu_draw_component(place_typ* component);
+void irtu_DrawWireOnUndo(wire_typ* wire, bool erase_first);
+void irtu_DrawWireOnRedo(wire_typ* wire, bool erase_first);
+void irtu_draw_wire(wire_typ* wire, bool erase_first);
+void irtu_RedrawNow(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void irtu_RedrawOnUndo(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void irtu_InitBoundRedraw();
+void irtu_FinishBoundRedraw();
+void irtu_FinishBoundRedrawOnUndo();
+void bound_redraw_add_shape(const shape_typ* shape);
+void bound_redraw_add_grown_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void bound_redraw_add_wire_ends(const wire_typ* wire);
+// The changed-area box (empty: low above high).
+void bound_redraw_box(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
+// Records the view window as UndoZoomHereOnUndo, and UndoZoomHereOnRedo.
+void undo_record_view();
+void undo_record_view_on_redo();
+
+// -- nets ----------------------------------------------------------------------------------
+
+// The host-database link of IC designs: changes of a net's changed bit are
+// recorded only while it is active; its write-back counts flushes.
+extern bool host_db_link_active;
+extern int host_db_flush_count;
+void set_object_flag_undoable(net_typ* net, int value, int force);
+void record_routing_modified(net_typ* net, bool no_op);
+void record_all_routing_modified();
+void irtu_SelectNet(net_typ* net);
+void irtu_UnselectNet(net_typ* net);
+void irtu_SetNetName(net_typ* net, const char* name);
+void irtu_SetNetPterm(net_typ* net, term_typ* term);
+net_typ* irtu_CreateSpecialNet(const char* name, bool fixed, bool unassigned, uint32_t id);
+void irtu_DeleteSpecialNet(net_typ* net, uint32_t id);
+net_typ* irtu_CreateUnassignedNet(int number, bool fixed, uint32_t id);
+void irtu_DeleteUnassignedNet(net_typ* net, uint32_t id);
+void irtu_StartChangeTermNet(term_typ* term);
+void irtu_FinishChangeTermNet(term_typ* term);
+// The running counter of "sp_net%d" names.
+int special_net_counter();
+
+// -- shapes --------------------------------------------------------------------------------
+
+void record_create_shape(shape_typ* shape, bool zoning, uint32_t id);
+void record_undo_delete_shape(shape_typ* shape, bool zoning, uint32_t id);
+shape_typ* irtu_CreateShape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, bool zone, int layer,
+                            int dir, uint32_t id);
+shape_typ* irtu_create_shape_copy(int32_t x, int32_t y, int32_t diameter, int zlo, int zhi, bool zone, uint32_t id);
+shape_typ* irtu_create_shape_copy_2(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t xpt, int32_t ypt,
+                                    int32_t xsize, int32_t ysize, int zlo, int zhi, bool zone, uint32_t id);
+void irtu_register_shape(shape_typ* shape, bool draw, bool zone);
+void irtu_DeleteGPathShape(shape_typ* shape, bool unzone, uint32_t id);
+void irtu_delete_shape(shape_typ* shape);
+void irtu_ZoneAddShape(shape_typ* shape);
+void irtu_UnzoneShape(shape_typ* shape);
+void irtu_zone_shape_chain(shape_typ* first);
+void irtu_unzone_shape_chain(shape_typ* first);
+void irtu_ModifyWireShape(shape_typ* shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir);
+void irtu_ModifyConnectBitInShape(shape_typ* shape, bool bit);
+void irtu_InsertShpAsFirstOfWire(wire_typ* wire, shape_typ* shape);
+shape_typ* irtu_RemoveFirstShapeOfWire(wire_typ* wire);
+void irtu_InsertShpAsFirstOfTerm(term_typ* term, shape_typ* shape);
+shape_typ* irtu_RemoveFirstShapeOfTerm(term_typ* term);
+void irtu_ResetWireObject(shape_typ* shape, wire_typ* wire);
+void irtu_ResetTermObject(shape_typ* shape);
+void irtu_reset_term_object_of_shape(shape_typ* shape, term_typ* term, int obj_kind);
+void irtu_reset_object_of_shape(shape_typ* shape);
+void irtu_set_next_shape(shape_typ* shape, shape_typ* next, bool pass_owner, bool reset_old);
+void irtu_link_shapes(shape_typ* shape, shape_typ* next);
+shape_typ* irtu_ResetShapePtr(shape_typ* first);
+void irtu_set_wire_first_shape(wire_typ* wire, shape_typ* shape);
+void irtu_ResetWireShapePtr(wire_typ* wire);
+void irtu_set_term_first_shape(term_typ* term, shape_typ* shape);
+void irtu_ResetTermShapePtr(term_typ* term);
+void irtu_remove_wire_shapes(wire_typ* wire, shape_typ* keep);
+void irtu_remove_term_shapes(term_typ* term, shape_typ* keep);
+void irtu_register_term_shapes(term_typ* term, bool zone);
+// The end-extension records, called by the shape's extension setters.
 void record_shape_lead_ext(shape_typ* shape, int old_index);
 void record_shape_trail_ext(shape_typ* shape, int old_index);
-// Sets or clears the net's changed mark, recording the change first when
-// recording is on.
-void set_object_flag_undoable(net_typ* net, int value, int force);
-// Reverses the wire's chain and exchanges its terminals, recorded for undo.
+
+// -- terminals -----------------------------------------------------------------------------
+
+void irtu_CreateTerm(term_typ* term, uint32_t id);
+// A via at the point over the layers, on the net, with its fields; its
+// creation is recorded under the id (or a fresh one).
+term_typ* irtu_create_terminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, padstack_typ* padstack,
+                               term_typ* real, uint16_t ttype, uint8_t pin_type, bool selectable, uint32_t id);
+void irtu_delete_terminal(term_typ* term, uint32_t id);
+void irtu_MoveTerm(term_typ* term, int32_t dx, int32_t dy);
+void move_term_shapes(term_typ* term, int32_t dx, int32_t dy, bool draw);
+void irtu_SetTermXY(term_typ* term, int32_t x, int32_t y);
+void irtu_SetTermZBounds(term_typ* term, int zlo, int zhi);
+void irtu_SetTermNode(term_typ* term, int node);
+void irtu_SetTermOverlapped(term_typ* term, bool flag);
+void irtu_SetTermPnear(term_typ* term, void* near_object);
+void irtu_SetTermPnet(term_typ* term, net_typ* net);
+void irtu_SetTermPterm(term_typ* term, term_typ* next);
+void irtu_ChangeTermNet(term_typ* term, net_typ* net);
+void irtu_SetTermName(term_typ* term, const char* name);
+void irtu_SetTermFields(term_typ* term);
+struct term_fields {
+  padstack_typ* padstack = nullptr;
+  term_typ* real = nullptr;
+  double rotation = 0.0;
+  uint16_t ttype = 0;
+  uint16_t plc_info = 0;
+  uint8_t pin_type = 0;
+  uint8_t contact = 0;
+  uint8_t flags = 0;  // bit 0 selectable, 1 diode, 2 well tie, 3 test point, 4 via array
+};
+term_fields term_fields_of(const term_typ* term);
+void irtu_SetTermFieldsTo(term_typ* term, const term_fields& fields);
+void irtu_ConvertViaFields(term_typ* term, int node, uint8_t flag_byte, int rotation, int zlo, int zhi);
+void irtu_convert_via(term_typ* term, int layer);
+void irtu_DrawTerminal(term_typ* term);
+void irtu_UndrawTerminal(term_typ* term);
+void irtu_DrawTermOnUndo(term_typ* term);
+void irtu_DrawTermOnRedo(term_typ* term);
+void irtu_PowerTermOnRedo(term_typ* term);
+void irtu_SelectTerm(term_typ* term, bool update);
+void irtu_UnselectTerm(term_typ* term, bool update);
+// Records UnSetShortTerm for the terminal's present short-ring successor.
+void record_set_short_term(term_typ* term);
+
+// -- wires ---------------------------------------------------------------------------------
+
+wire_typ* irtu_full_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, int shield_kind, bool maintain,
+                                bool record_maintain, uint32_t id);
+wire_typ* irtu_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, bool maintain, uint32_t id);
+void irtu_CreateWire(wire_typ* wire, wire_typ* tmpl, bool maintain, uint32_t id);
+void irtu_delete_wire(wire_typ* wire, wire_typ* tmpl, bool maintain, bool record_maintain, uint32_t id);
+void irtu_WireSetType(wire_typ* wire, uint16_t type);
+void irtu_WireSetFixed(wire_typ* wire, bool fixed);
+void irtu_WireSetBridged(wire_typ* wire, bool bridged);
+bool wire_bridged(const wire_typ* wire);
+void irtu_WireSetUserDefinedFromTo(wire_typ* wire, bool flag);
+void irtu_WireSetTermto(wire_typ* wire, term_typ* term, bool maintain, bool record_maintain);
+void irtu_WireSetTermfrom(wire_typ* wire, term_typ* term, bool maintain, bool record_maintain);
 void irtu_WireInvert(wire_typ* wire);
+// Records UnWireInvert for a wire that its caller inverts.
+void record_wire_invert(wire_typ* wire);
+void irtu_ChangeWireNet(wire_typ* wire, net_typ* net);
+void irtu_ChangeWireLayer(wire_typ* wire, int layer, int32_t width);
+void irtu_WireSetLenerr(wire_typ* wire, bool redraw);
+void irtu_WireResetLenerr(wire_typ* wire, bool redraw);
+void irtu_WireSetErcerr(wire_typ* wire);
+void irtu_WireResetErcerr(wire_typ* wire);
+void irtu_DrawGuide(wire_typ* wire);
+void irtu_UndrawGuide(wire_typ* wire);
+void irtu_DrawGuidesOfNet(net_typ* net);
+void irtu_UndrawGuidesOfNet(net_typ* net);
+void irtu_SetShieldFrom(wire_typ* wire, int kind);
+void irtu_AttachShield(wire_typ* inner, wire_typ* loop);
+void irtu_DetachShield(wire_typ* inner, wire_typ* loop);
+void irtu_ShiftShieldPointers(wire_typ* from, wire_typ* to);
+void irtu_SelectWire(wire_typ* wire, bool update);
+void irtu_UnselectWire(wire_typ* wire, bool update);
+void irtu_SetWireSelect(wire_typ* wire, uint8_t marks);
+void irtu_select_net_wires(net_typ* net, bool select, bool update);
+
+// -- components ----------------------------------------------------------------------------
+
+void irtu_SelectComponent(place_typ* component);
+void irtu_UnselectComponent(place_typ* component);

@@ -1,14 +1,92 @@
-// The per-command undo state that brackets every command, nested commands and
-// undo-neutral groups.
+// Undoable commands: the per-command undo state that brackets every command,
+// undoable commands with their boundaries, undo, redo and compound undo,
+// checkpoints for tentative edits, neutral groups, suspension and preserved
+// pointers.
 #pragma once
+
+#include <cstdint>
+
+// Recorders record only while this is on.
+extern bool ZORUndo_recording_active;
+
+// The program-wide undo state.
+struct undo_command_state {
+  bool undoing = false;
+  bool redoing = false;
+  bool checkpoint_undo_running = false;
+  bool nothing_recorded_yet = true;
+  bool in_undoable_command = false;
+  bool neutral = false;
+  bool undoable_done = false;
+  bool error_noted = false;
+  bool not_undoable_mark = false;
+  unsigned neutral_group_depth = 0;
+  int32_t suspend_depth = 0;
+  unsigned checkpointing_while_suspended = 0;
+  bool release_records_while_suspended = true;
+  bool checkpoint_outside_command = false;
+  int64_t saved_depth = 0, saved_next_undo_depth = -1, saved_last_redo_depth = -1;
+  bool saved_next_undo_is_redo = false, saved_next_redo_is_compound_undo = false;
+  bool next_undo_is_redo = false;
+  bool next_redo_is_compound_undo = false;
+  int32_t command_group = 0;
+};
+undo_command_state& undo_state();
+
+// -- the command bracket -----------------------------------------------------------
 
 void start_command_undo_state();
 void end_command_undo_state();
 // The running command records no undo actions.
 void declare_undo_neutral();
 void cancel_undo_neutral();
+void mark_command_not_undoable();
 void begin_undo_neutral_group();
 void end_undo_neutral_group();
 // Do files and prompted commands run inside a nested command.
-void begin_nested_command();
+void begin_nested_command(const char* name = nullptr);
 void end_nested_command();
+
+// -- undoable commands -------------------------------------------------------------
+
+// name: the command's constant text (kept by address) or null.
+void begin_undoable_command(const char* name, int group = 0, bool compound = false);
+void finish_undoable_command();
+void suspend_undo_recording();
+int resume_undo_recording();
+bool undo_is_running();
+void clear_undo_history();
+
+// 0 when something was undone or redone, 1 when there was nothing.
+int undo_last_command();
+int redo_last_command(bool from_undo = false);
+int undo_compound_command();
+
+// -- checkpoints -------------------------------------------------------------------
+
+struct ZORUndoCheckpointRecord {
+  ZORUndoCheckpointRecord* previous;
+  uint32_t depth;  // stack depth in bytes when created
+};
+ZORUndoCheckpointRecord* create_checkpoint();
+void restore_checkpoint(ZORUndoCheckpointRecord* checkpoint);
+void release_checkpoint(ZORUndoCheckpointRecord* checkpoint);
+void undo_to_checkpoint(ZORUndoCheckpointRecord* checkpoint);
+void undo_to_checkpoint_and_restore(ZORUndoCheckpointRecord* checkpoint, int mode);
+void set_release_records_while_suspended(bool flag);
+// The newest live checkpoint.
+ZORUndoCheckpointRecord* current_checkpoint();
+
+// -- preserved pointers ------------------------------------------------------------
+
+struct ZORUndoPreservePtrRec {
+  ZORUndoPreservePtrRec* next;
+  void** variable;
+  uint32_t id;
+};
+uint32_t push_preserved_pointer(void** variable, ZORUndoPreservePtrRec** list);
+void pop_preserved_pointer(ZORUndoPreservePtrRec** list);
+ZORUndoPreservePtrRec* preserved_pointer_mark(ZORUndoPreservePtrRec** list);
+void pop_preserved_pointers_to(ZORUndoPreservePtrRec* mark, ZORUndoPreservePtrRec** list);
+// Sets every variable of the list recorded with the id to the object.
+void repoint_preserved_pointers(ZORUndoPreservePtrRec* list, uint32_t id, void* object);

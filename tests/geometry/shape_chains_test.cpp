@@ -14,6 +14,7 @@
 #include "route/fanout/wire_grid.h"
 #include "test_design.h"
 #include "undo/undo.h"
+#include "undo/undo_stack.h"
 
 namespace {
 
@@ -279,11 +280,12 @@ TEST(ShapeChains, WireMarksAndInversion) {
   term_typ from, to;
   w.from = &from;
   w.to = &to;
-  undo_recording_on = true;
-  clear_undo_records();
+  begin_undoable_command(nullptr);
+  const int base = undo_stack_record_count();
   invert_wire_undoable(&w);
-  EXPECT_EQ(undo_record_count(), 1);
-  undo_recording_on = false;
+  EXPECT_EQ(undo_stack_record_count() - base, 1);
+  finish_undoable_command();
+  clear_undo_history();
   EXPECT_EQ(w.from, &to);
   EXPECT_EQ(points_of(w.shape), (std::vector<segment>{{10, 10, 10, 0}, {10, 0, 0, 0}}));
   link_typ* collected = nullptr;

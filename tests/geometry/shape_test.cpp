@@ -17,6 +17,7 @@
 #include "support/capture.h"
 #include "test_design.h"
 #include "undo/undo.h"
+#include "undo/undo_stack.h"
 
 namespace {
 
@@ -175,28 +176,29 @@ TEST(Shapes, BuilderLayers) {
 
 TEST(Shapes, EndExtensionIndexes) {
   shape_typ* s = path(0, 0, 0, 100, 20);
-  undo_recording_on = true;
-  clear_undo_records();
+  begin_undoable_command(nullptr);
+  const int base = undo_stack_record_count();
+  auto last_type = [] { return undo_record_type_name(static_cast<int>(undo_record_code(undo_stack_first()))); };
   s->setStartExtension(10, false);  // half the width: the default
   EXPECT_EQ(s->leadExt(), 0);
-  EXPECT_EQ(undo_record_count(), 0);  // unchanged: nothing recorded
+  EXPECT_EQ(undo_stack_record_count() - base, 0);  // unchanged: nothing recorded
   s->setStartExtension(-2, false);
   EXPECT_EQ(s->leadExt(), 1);
-  EXPECT_STREQ(last_undo_record_type(), "UnSetShapeLeadExt");
+  EXPECT_STREQ(last_type(), "UnSetShapeLeadExt");
   s->setStartExtension(-7, false);
   EXPECT_EQ(s->leadExt(), 0);
   s->setEndExtension(25, false);
   EXPECT_GE(s->trailExt(), 2);
   EXPECT_EQ(s->endExtension(), 25);
-  EXPECT_STREQ(last_undo_record_type(), "UnSetShapeTrailExt");
+  EXPECT_STREQ(last_type(), "UnSetShapeTrailExt");
   EXPECT_EQ(s->startExtension(), -1);
   int32_t lead, trail;
   s->setStartExtension(-2, false);
   s->extensionLengths(lead, trail);
   EXPECT_EQ(lead, 4);  // 10 x 0.414..., truncated
   EXPECT_EQ(trail, 25);
-  undo_recording_on = false;
-  clear_undo_records();
+  finish_undoable_command();
+  clear_undo_history();
   delete_shape(s);
 }
 

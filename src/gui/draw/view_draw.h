@@ -1,0 +1,30 @@
+// What the design view offers to the editing layers: drawing and erasing of
+// shapes, connections and guides, batches of erasures with one repaint at
+// the end, and the view window.  Without a display the requests are only
+// counted; the window is kept so that undo can return to it.
+#pragma once
+
+#include <cstdint>
+
+struct net_typ;
+struct shape_typ;
+struct term_typ;
+struct wire_typ;
+
+void begin_batch_undraw();
+void end_batch_undraw();
+int batch_undraw_depth();
+void draw_shape(const shape_typ* shape);
+// Erases a shape by repainting its box.
+void erase_shape(const shape_typ* shape);
+void repaint_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+void draw_connection(const wire_typ* wire);
+void erase_connection(const wire_typ* wire);
+void draw_net_guides(const net_typ* net, bool draw);
+void redraw_terminal(const term_typ* term);
+void repaint_whole_view();
+// The window of the current split view.
+void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
+void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect);
+// Drawing requests made so far (each draw, erase or repaint counts once).
+long long view_draw_count();

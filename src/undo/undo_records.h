@@ -1,0 +1,61 @@
+// Helpers shared by the units that define the record types of the undo core:
+// reserving a typed record and registering a type with its handlers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "runtime/output.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
+#include "undo/undo_stack.h"
+
+// The bytes a record of that layout takes: its declared size, grown to hold
+// the layout (object references may be 64-bit pointers).
+constexpr uint32_t undo_size_for(uint32_t declared, uint32_t layout) {
+  const uint32_t need = (layout + 7u) & ~7u;
+  return need > declared ? need : declared;
+}
+
+// A record of layout R for the type, or null while recording is off.
+template <typename R>
+R* undo_reserve(int code, uint32_t declared) {
+  if (!ZORUndo_recording_active) return nullptr;
+  return static_cast<R*>(getUndoRecord(undo_size_for(declared, sizeof(R)), code));
+}
+
+inline uint32_t uid(const void* object) { return ptr_to_undo_id(object, 0, nullptr); }
+inline const char* tf(bool b) { return b ? "true" : "false"; }
+
+// Registers a type (print and undo operations, then an optional release):
+// its size from the declared size and the layout.
+#define KV_UNDO_REGISTER(CODE, DECLARED, LAYOUT, ...)                                             \
+  register_undo_record_type(CODE, [](undo_record_type* t) {                                       \
+    define_undo_record_type(t, undo_size_for(DECLARED, sizeof(LAYOUT)), __VA_ARGS__);              \
+  })
+
+// Layouts used by many types.
+struct undo_rec_none {
+  uint32_t type;
+};
+struct undo_rec_id {
+  uint32_t type;
+  uint32_t id;
+};
+struct undo_rec_id2 {
+  uint32_t type;
+  uint32_t id;
+  uint32_t value;
+};
+struct undo_rec_id3 {
+  uint32_t type;
+  uint32_t id;
+  uint32_t a;
+  uint32_t b;
+};
+
+void register_frame_undo_types();
+void register_net_undo_types();
+void register_shape_undo_types();
+void register_term_undo_types();
+void register_wire_undo_types();

@@ -1,0 +1,587 @@
+// Record types of shapes: creation, deletion, zoning, in-place changes, the
+// first shapes of wires and terminals, chain links, owners and extensions.
+#include <cstdio>
+
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/shape_chains.h"
+#include "geometry/zone.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+#include "undo/undo_records.h"
+
+namespace {
+
+struct rec_create {
+  uint32_t type;
+  uint32_t shape;
+  uint32_t zoning;
+};
+struct rec_modify {
+  uint32_t type;
+  uint32_t shape;
+  int32_t xpt, ypt, xsize, ysize;
+  uint8_t dir;
+};
+struct rec_del_path {
+  uint32_t type;
+  uint32_t id;
+  int32_t xpt, ypt, xsize, ysize, diameter;
+  uint32_t zoning;
+  uint32_t obj_kind;
+  uint8_t zlo, dir, zhi, pad;
+  uint32_t flags;  // bit 0 polygonShape, 1 polygonStart, 2 polygon part, 3 lengthen
+  uint32_t polygon;
+};
+struct rec_del_circle {
+  uint32_t type;
+  uint32_t id;
+  int32_t xpt, ypt, diameter;
+  uint8_t zoning, zlo, zhi, pad;
+};
+struct rec_del_rect {
+  uint32_t type;
+  uint32_t id;
+  int32_t xlo, ylo, xhi, yhi, xpt, ypt;
+  uint8_t zoning, zlo, zhi, pad;
+  uint32_t flags;  // bit 0 polygonShape, 1 polygonStart, 2 polygon part
+  uint32_t polygon;
+};
+// A shape's owner before a change (terminal owners keep the owner kind).
+struct rec_owner {
+  uint32_t type;
+  uint32_t shape;
+  uint32_t owner;
+  uint32_t kind;
+};
+
+// Moves a shape to another owner, re-entering it in the zone index when the
+// owner kind decides its index.
+void move_owner(shape_typ* s, void* owner, int kind) {
+  const bool rezone = s->zoned() && s->objKind() != kind;
+  if (rezone) unzone_shape(s);
+  s->setOwner(owner, kind);
+  if (rezone) zone_add_shape(s);
+}
+
+void finish_created(shape_typ* s, bool zone, uint32_t id) {
+  record_create_shape(s, zone, id);
+  if (zone) zone_and_draw_shape(s);
+}
+
+}  // namespace
+
+void set_shape_owner(shape_typ* s, void* owner, int kind) {
+  if (s) move_owner(s, owner, kind);
+}
+
+void record_create_shape(shape_typ* s, bool zoning, uint32_t id) {
+  const uint32_t bound = ptr_to_undo_id(s, id, nullptr);
+  if (auto* r = undo_reserve<rec_create>(UT_UnCreateShape, 16)) r->shape = bound, r->zoning = zoning;
+}
+
+shape_typ* irtu_CreateShape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, bool zone, int layer,
+                            int dir, uint32_t id) {
+  shape_typ* s = create_path_shape(nullptr, OBJ_NONE, x1, y1, x2, y2, width, dir, layer);
+  finish_created(s, zone, id);
+  return s;
+}
+
+shape_typ* irtu_create_shape_copy(int32_t x, int32_t y, int32_t diameter, int zlo, int zhi, bool zone, uint32_t id) {
+  shape_typ* s = new_shape();
+  s->setShapeKind(CIRCLE);
+  s->setDir(DIR_NONE);
+  s->setXYpt(x, y);
+  s->setDiameter(diameter);
+  s->setLayers(zlo, zhi);
+  s->set(x - diameter / 2, y - diameter / 2, x + diameter / 2, y + diameter / 2);
+  finish_created(s, zone, id);
+  return s;
+}
+
+shape_typ* irtu_create_shape_copy_2(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t xpt, int32_t ypt,
+                                    int32_t xsize, int32_t ysize, int zlo, int zhi, bool zone, uint32_t id) {
+  shape_typ* s = new_shape();
+  s->setShapeKind(RECTANGLE);
+  s->set(xlo, ylo, xhi, yhi);
+  s->setXYpt(xpt, ypt);
+  s->setXYsize(xsize, ysize);
+  s->setLayers(zlo, zhi);
+  finish_created(s, zone, id);
+  return s;
+}
+
+void irtu_register_shape(shape_typ* s, bool draw, bool zone) {
+  if (!s) return;
+  record_create_shape(s, zone, 0);
+  if (zone && !s->zoned()) zone_add_shape(s);
+  if (draw) draw_shape_in_mode(s);
+}
+
+void record_undo_delete_shape(shape_typ* s, bool zoning, uint32_t id) {
+  if (!s) return;
+  if (!ZORUndo_recording_active) {
+    forget_undo_id(id);
+    return;
+  }
+  const uint32_t polygon_flags = (s->polygonShape() ? 1u : 0u) | (s->polygonStart() ? 2u : 0u);
+  switch (s->shapeKind()) {
+    case PATH: {
+      if (s->leadExt() || s->trailExt()) {
+        if (zoning) {
+          if (auto* r = undo_reserve<undo_rec_id>(UT_UnUnzoneShape, 8)) r->id = uid(s);
+          zoning = false;
+        }
+        if (s->leadExt()) record_shape_lead_ext(s, s->leadExt());
+        if (s->trailExt()) record_shape_trail_ext(s, s->trailExt());
+      }
+      if (auto* r = undo_reserve<rec_del_path>(UT_UnDeletePathShape, 48)) {
+        r->xpt = s->xpt, r->ypt = s->ypt, r->xsize = s->xsize, r->ysize = s->ysize, r->diameter = s->diameter;
+        r->zoning = zoning;
+        r->obj_kind = static_cast<uint32_t>(s->objKind());
+        r->zlo = s->zlo, r->dir = static_cast<uint8_t>(s->dir()), r->zhi = s->zhi;
+        r->flags = polygon_flags | (s->lengthen() ? 8u : 0u);
+        r->polygon = 0;
+        if (s->zlo != s->zhi && trace_output_on)
+          out_printf("## PATH shape passed to record_undo_delete_shape has zhi!=zlo\n");
+        r->id = retire_undo_id(s, id);
+      }
+      return;
+    }
+    case CIRCLE:
+      if (auto* r = undo_reserve<rec_del_circle>(UT_UnDeleteCircleShape, 24)) {
+        r->xpt = s->xpt, r->ypt = s->ypt, r->diameter = s->diameter;
+        r->zoning = zoning, r->zlo = s->zlo, r->zhi = s->zhi;
+        r->id = retire_undo_id(s, id);
+      }
+      return;
+    case RECTANGLE:
+      if (s->objKind() == OBJ_PENALTY) {
+        getUndoRecord(64, UT_UnDeletePenaltyShape);  // markers register their own type
+        return;
+      }
+      if (s->isGPath()) {
+        getUndoRecord(72, UT_UnDeleteGPathShape);  // global routing registers its own type
+        return;
+      }
+      if (auto* r = undo_reserve<rec_del_rect>(UT_UnDeleteRectangleShape, 48)) {
+        r->xlo = s->xlo, r->ylo = s->ylo, r->xhi = s->xhi, r->yhi = s->yhi, r->xpt = s->xpt, r->ypt = s->ypt;
+        r->zoning = zoning, r->zlo = s->zlo, r->zhi = s->zhi;
+        r->flags = polygon_flags;
+        r->polygon = 0;
+        r->id = retire_undo_id(s, id);
+      }
+      return;
+    case POLYGON:
+      getUndoRecord(48, UT_UnDeletePolygonShape);
+      return;
+    case TRIANGLE:
+    case TRAPEZOID:
+      getUndoRecord(64, UT_UnDeleteTrapezoidShape);
+      return;
+    default:
+      if (trace_output_on)
+        out_printf("## Can't yet record deletion of shape [%8lx] type %d\n",
+                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(s)), s->shapeKind());
+      return;
+  }
+}
+
+void irtu_DeleteGPathShape(shape_typ* s, bool unzone, uint32_t id) {
+  if (!s) return;
+  record_undo_delete_shape(s, unzone, id);
+  s->next = nullptr;
+  if (unzone && s->zoned()) unzone_and_undraw_shape(s);
+  delete_shape(s);
+}
+
+void irtu_delete_shape(shape_typ* s) {
+  if (!s) return;
+  record_undo_delete_shape(s, false, 0);
+  s->next = nullptr;
+  if (s->zoned()) unzone_shape(s);
+  delete_shape(s);
+}
+
+void irtu_ZoneAddShape(shape_typ* s) {
+  if (!s || s->zoned()) return;
+  zone_and_draw_shape(s);
+  if (s->zoned())
+    if (auto* r = undo_reserve<undo_rec_id>(UT_UnZoneAddShape, 8)) r->id = uid(s);
+}
+
+void irtu_UnzoneShape(shape_typ* s) {
+  if (!s || !s->zoned()) return;
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnUnzoneShape, 8)) r->id = uid(s);
+  unzone_and_undraw_shape(s);
+}
+
+void irtu_zone_shape_chain(shape_typ* first) {
+  for (shape_typ* s = first; s; s = s->next) irtu_ZoneAddShape(s);
+}
+void irtu_unzone_shape_chain(shape_typ* first) {
+  for (shape_typ* s = first; s; s = s->next) irtu_UnzoneShape(s);
+}
+
+void irtu_ModifyWireShape(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir) {
+  if (!s) return;
+  if (auto* r = undo_reserve<rec_modify>(UT_UnModifyWireShape, 32)) {
+    r->shape = uid(s);
+    r->xpt = s->xpt, r->ypt = s->ypt, r->xsize = s->xsize, r->ysize = s->ysize;
+    r->dir = static_cast<uint8_t>(s->dir());
+  }
+  s->setBothPoints(x1, y1, x2, y2);
+  if (dir != 0) s->setDir(dir);
+}
+
+void irtu_ModifyConnectBitInShape(shape_typ* s, bool bit) {
+  if (!s || s->connect() == bit) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnModifyConnectBitInShape, 16)) r->id = uid(s), r->value = s->connect();
+  s->setConnect(bit);
+}
+
+// -- first shapes and links ---------------------------------------------------------------
+
+void irtu_InsertShpAsFirstOfWire(wire_typ* w, shape_typ* s) {
+  if (!w || !s) return;
+  // A wire without shapes takes the shape's layer and width: its own are
+  // recorded first, so that undo gives them back.
+  if (!w->shape && (w->layer != s->zlo || w->width != s->diameter)) irtu_ChangeWireLayer(w, s->zlo, s->diameter);
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnInsertShpAsFirstOfWire, 8)) r->id = uid(w);
+  if (!w->shape) {
+    w->layer = s->zlo;
+    w->width = s->diameter;
+  }
+  s->next = w->shape;
+  move_owner(s, w, OBJ_WIRE);
+  w->shape = s;
+}
+
+shape_typ* irtu_RemoveFirstShapeOfWire(wire_typ* w) {
+  if (!w || !w->shape) return nullptr;
+  shape_typ* s = w->shape;
+  irtu_ResetWireObject(s, nullptr);
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnRemoveFirstShapeOfWire, 16)) r->id = uid(w), r->value = uid(s);
+  w->shape = s->next;
+  s->next = nullptr;
+  if (!w->shape && w->layer != 0) irtu_ChangeWireLayer(w, 0, w->width);
+  return s;
+}
+
+void irtu_InsertShpAsFirstOfTerm(term_typ* t, shape_typ* s) {
+  if (!t || !s) return;
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnInsertShpAsFirstOfTerm, 8)) r->id = uid(t);
+  s->next = t->shape;
+  move_owner(s, t, OBJ_TERM);
+  t->shape = s;
+}
+
+shape_typ* irtu_RemoveFirstShapeOfTerm(term_typ* t) {
+  if (!t || !t->shape) return nullptr;
+  shape_typ* s = t->shape;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnRemoveFirstShapeOfTerm, 16)) r->id = uid(t), r->value = uid(s);
+  t->shape = s->next;
+  s->next = nullptr;
+  return s;
+}
+
+void irtu_ResetWireObject(shape_typ* s, wire_typ* w) {
+  if (!s) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnResetWireObject, 16))
+    r->id = uid(s), r->value = s->objKind() == OBJ_WIRE ? uid(s->p_object) : 0;
+  move_owner(s, w, w ? OBJ_WIRE : OBJ_NONE);
+}
+
+void irtu_ResetTermObject(shape_typ* s) {
+  if (auto* r = undo_reserve<rec_owner>(UT_UnResetTermObject, 16)) r->shape = uid(s), r->owner = 0, r->kind = 0;
+}
+
+void irtu_reset_term_object_of_shape(shape_typ* s, term_typ* t, int kind) {
+  if (!s) return;
+  if (auto* r = undo_reserve<rec_owner>(UT_UnResetTermObject, 16)) {
+    r->shape = uid(s);
+    r->owner = uid(s->p_object);
+    r->kind = static_cast<uint32_t>(s->objKind());
+  }
+  move_owner(s, t, t ? kind : OBJ_NONE);
+}
+
+void irtu_reset_object_of_shape(shape_typ* s) {
+  if (!s) return;
+  switch (s->objKind()) {
+    case OBJ_WIRE:
+      if (auto* r = undo_reserve<undo_rec_id2>(UT_UnResetWireObject, 16)) r->id = uid(s), r->value = uid(s->p_object);
+      break;
+    case OBJ_TERM:
+      if (auto* r = undo_reserve<rec_owner>(UT_UnResetTermObject, 16))
+        r->shape = uid(s), r->owner = uid(s->p_object), r->kind = OBJ_TERM;
+      break;
+    default: break;
+  }
+}
+
+void irtu_set_next_shape(shape_typ* s, shape_typ* next, bool pass_owner, bool reset_old) {
+  if (!s) return;
+  if (next == s && trace_output_on) out_printf("## ptr set to point at itself!!!\n");
+  if (reset_old)
+    for (shape_typ* f = s->next; f; f = f->next) irtu_reset_object_of_shape(f);
+  if (pass_owner) {
+    for (shape_typ* f = next; f && f != s; f = f->next) {
+      if (f->p_object == s->p_object && f->objKind() == s->objKind()) continue;
+      if (s->objKind() == OBJ_WIRE) irtu_ResetWireObject(f, s->wire());
+      else move_owner(f, s->p_object, s->objKind());
+    }
+  }
+  if (auto* r = undo_reserve<undo_rec_id3>(UT_UnResetShapePtr, 16)) r->id = uid(s), r->a = uid(s->next), r->b = reset_old;
+  s->next = next;
+}
+
+void irtu_link_shapes(shape_typ* s, shape_typ* next) { irtu_set_next_shape(s, next, true, true); }
+
+shape_typ* irtu_ResetShapePtr(shape_typ* first) {
+  shape_typ* last = nullptr;
+  for (shape_typ* s = first; s; s = s->next) {
+    if (auto* r = undo_reserve<undo_rec_id3>(UT_UnResetShapePtr, 16)) r->id = uid(s), r->a = 0, r->b = 1;
+    last = s;
+  }
+  return last;
+}
+
+void irtu_set_wire_first_shape(wire_typ* w, shape_typ* s) {
+  if (!w) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnResetWireShapePtr, 16)) r->id = uid(w), r->value = uid(w->shape);
+  if (!w->shape && s) {
+    w->layer = s->zlo;
+    w->width = s->diameter;
+  } else if (w->shape && !s) {
+    w->layer = 0;
+    w->width = 0;
+  }
+  w->shape = s;
+  for (shape_typ* f = s; f; f = f->next)
+    if (f->p_object != w || f->objKind() != OBJ_WIRE) irtu_ResetWireObject(f, w);
+}
+
+void irtu_ResetWireShapePtr(wire_typ* w) {
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnResetWireShapePtr, 16)) r->id = uid(w), r->value = 0;
+}
+
+void irtu_set_term_first_shape(term_typ* t, shape_typ* s) {
+  if (!t) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnResetTermShapePtr, 16)) r->id = uid(t), r->value = uid(t->shape);
+  t->shape = s;
+}
+
+void irtu_ResetTermShapePtr(term_typ* t) {
+  if (!t) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnResetTermShapePtr, 16)) r->id = uid(t), r->value = 0;
+  for (shape_typ* s = t->shape; s; s = s->next) irtu_ResetTermObject(s);
+}
+
+void irtu_remove_wire_shapes(wire_typ* w, shape_typ* keep) {
+  if (!w) return;
+  while (w->shape && w->shape != keep) {
+    shape_typ* s = irtu_RemoveFirstShapeOfWire(w);
+    irtu_DeleteGPathShape(s, s->zoned(), 0);
+  }
+}
+
+void irtu_remove_term_shapes(term_typ* t, shape_typ* keep) {
+  if (!t) return;
+  while (t->shape && t->shape != keep) {
+    shape_typ* s = irtu_RemoveFirstShapeOfTerm(t);
+    irtu_DeleteGPathShape(s, s->zoned(), 0);
+  }
+}
+
+void irtu_register_term_shapes(term_typ* t, bool zone) {
+  if (!t || !t->shape) return;
+  // Recorded as if built now: undo detaches the shapes and deletes them.
+  irtu_ResetTermShapePtr(t);
+  for (shape_typ* s = t->shape; s; s = s->next) {
+    if (auto* r = undo_reserve<undo_rec_id3>(UT_UnResetShapePtr, 16)) r->id = uid(s), r->a = 0, r->b = 1;
+    irtu_register_shape(s, false, zone);
+  }
+}
+
+void record_shape_lead_ext(shape_typ* s, int old_index) {
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetShapeLeadExt, 16)) r->id = uid(s), r->value = static_cast<uint32_t>(old_index);
+}
+void record_shape_trail_ext(shape_typ* s, int old_index) {
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetShapeTrailExt, 16)) r->id = uid(s), r->value = static_cast<uint32_t>(old_index);
+}
+
+void register_shape_undo_types() {
+  KV_UNDO_REGISTER(UT_UnCreateShape, 16, rec_create,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_create*>(r);
+                     out_fprintf(f, "pshape_id=%d, zoning=%d\n", x->shape, x->zoning);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_create*>(r);
+                     shape_typ* s = undo_object<shape_typ>(x->shape);
+                     if (s) irtu_DeleteGPathShape(s, x->zoning != 0, x->shape);
+                     else forget_undo_id(x->shape);
+                   });
+  KV_UNDO_REGISTER(UT_UnZoneAddShape, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { irtu_UnzoneShape(undo_object<shape_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnUnzoneShape, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { irtu_ZoneAddShape(undo_object<shape_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnModifyWireShape, 32, rec_modify,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_modify*>(r);
+                     out_fprintf(f, "oldshape_id=%d, xpt=%d, ypt=%d, xsize=%d, ysize=%d, dir= %d\n", x->shape, x->xpt,
+                                 x->ypt, x->xsize, x->ysize, x->dir);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_modify*>(r);
+                     irtu_ModifyWireShape(undo_object<shape_typ>(x->shape), x->xpt, x->ypt, x->xsize, x->ysize, x->dir);
+                   });
+  KV_UNDO_REGISTER(UT_UnModifyConnectBitInShape, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pshape_id=%d, connect=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     shape_typ* s = undo_object<shape_typ>(x->id);
+                     if (!s) return;
+                     if (auto* n = undo_reserve<undo_rec_id2>(UT_UnModifyConnectBitInShape, 16))
+                       n->id = x->id, n->value = s->connect();
+                     s->setConnect(x->value != 0);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeletePathShape, 48, rec_del_path,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_path*>(r);
+                     out_fprintf(f,
+                                 "oldshape_id=%d, xpt=%d, ypt=%d, xsize=%d, ysize=%d, diameter=%d, z=%d, dir=%d, zoning=%d, "
+                                 "zhi=%d, polygonShape=%d, polygonStart=%d, obj=%d, lengthen=%d\n",
+                                 x->id, x->xpt, x->ypt, x->xsize, x->ysize, x->diameter, x->zlo, x->dir, x->zoning, x->zhi,
+                                 x->flags & 1u, (x->flags >> 1) & 1u, x->obj_kind, (x->flags >> 3) & 1u);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_path*>(r);
+                     shape_typ* s = irtu_CreateShape(x->xpt, x->ypt, x->xsize, x->ysize, x->diameter, x->zoning != 0,
+                                                     x->zlo, x->dir, x->id);
+                     s->setZhi(x->zhi);
+                     s->setLengthen((x->flags & 8u) != 0);
+                     s->setPolygonShape((x->flags & 1u) != 0);
+                     s->setPolygonStart((x->flags & 2u) != 0);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeleteCircleShape, 24, rec_del_circle,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_circle*>(r);
+                     out_fprintf(f, "oldshape_id=%d, xpt=%d, ypt=%d, diameter=%d, zlo=%d, zhi=%d, zoning=%d\n", x->id, x->xpt,
+                                 x->ypt, x->diameter, x->zlo, x->zhi, x->zoning);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_circle*>(r);
+                     irtu_create_shape_copy(x->xpt, x->ypt, x->diameter, x->zlo, x->zhi, x->zoning != 0, x->id);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeleteRectangleShape, 48, rec_del_rect,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_rect*>(r);
+                     out_fprintf(f, "oldshape_id=%d, xlo=%d, ylo=%d, xhi=%d, yhi=%d, xpt=%d, ypt=%d, zlo=%d, zhi=%d, zoning=%d\n",
+                                 x->id, x->xlo, x->ylo, x->xhi, x->yhi, x->xpt, x->ypt, x->zlo, x->zhi, x->zoning);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_rect*>(r);
+                     shape_typ* s = irtu_create_shape_copy_2(x->xlo, x->ylo, x->xhi, x->yhi, x->xpt, x->ypt, x->xhi - x->xlo,
+                                                             x->yhi - x->ylo, x->zlo, x->zhi, x->zoning != 0, x->id);
+                     if (x->flags & 1u) s->setPolygonShape(true);
+                     if (x->flags & 2u) s->setPolygonStart(true);
+                   });
+  auto print_wire_shape = [](FILE* f, const void* r) {
+    auto* x = static_cast<const undo_rec_id2*>(r);
+    out_fprintf(f, "pwire_id=%d, pshape_id=%d\n", x->id, x->value);
+  };
+  auto print_term_shape = [](FILE* f, const void* r) {
+    auto* x = static_cast<const undo_rec_id2*>(r);
+    out_fprintf(f, "pterm_id=%d, pshape_id=%d\n", x->id, x->value);
+  };
+  register_undo_record_type(UT_UnInsertShpAsFirstOfWire, [](undo_record_type* t) {
+    define_undo_record_type(
+        t, 8, [](FILE* f, const void* r) { out_fprintf(f, "pwire_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+        [](void* r) { irtu_RemoveFirstShapeOfWire(undo_object<wire_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  });
+  static undo_print_fn wire_shape_printer = print_wire_shape;
+  static undo_print_fn term_shape_printer = print_term_shape;
+  register_undo_record_type(UT_UnRemoveFirstShapeOfWire, [](undo_record_type* t) {
+    define_undo_record_type(t, 16, wire_shape_printer, [](void* r) {
+      auto* x = static_cast<undo_rec_id2*>(r);
+      irtu_InsertShpAsFirstOfWire(undo_object<wire_typ>(x->id), undo_object<shape_typ>(x->value));
+    });
+  });
+  register_undo_record_type(UT_UnResetWireShapePtr, [](undo_record_type* t) {
+    define_undo_record_type(t, 16, wire_shape_printer, [](void* r) {
+      auto* x = static_cast<undo_rec_id2*>(r);
+      irtu_set_wire_first_shape(undo_object<wire_typ>(x->id), undo_object<shape_typ>(x->value));
+    });
+  });
+  register_undo_record_type(UT_UnInsertShpAsFirstOfTerm, [](undo_record_type* t) {
+    define_undo_record_type(
+        t, 8, [](FILE* f, const void* r) { out_fprintf(f, "pterm_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+        [](void* r) { irtu_RemoveFirstShapeOfTerm(undo_object<term_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  });
+  register_undo_record_type(UT_UnRemoveFirstShapeOfTerm, [](undo_record_type* t) {
+    define_undo_record_type(t, 16, term_shape_printer, [](void* r) {
+      auto* x = static_cast<undo_rec_id2*>(r);
+      irtu_InsertShpAsFirstOfTerm(undo_object<term_typ>(x->id), undo_object<shape_typ>(x->value));
+    });
+  });
+  register_undo_record_type(UT_UnResetTermShapePtr, [](undo_record_type* t) {
+    define_undo_record_type(t, 16, term_shape_printer, [](void* r) {
+      auto* x = static_cast<undo_rec_id2*>(r);
+      irtu_set_term_first_shape(undo_object<term_typ>(x->id), undo_object<shape_typ>(x->value));
+    });
+  });
+  KV_UNDO_REGISTER(UT_UnResetShapePtr, 16, undo_rec_id3,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id3*>(r);
+                     out_fprintf(f, "prevshape_id=%d, oldnextshape_id=%d, record=%d\n", x->id, x->a, x->b);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id3*>(r);
+                     irtu_set_next_shape(undo_object<shape_typ>(x->id), undo_object<shape_typ>(x->a), false, x->b != 0);
+                   });
+  KV_UNDO_REGISTER(UT_UnResetWireObject, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pshape_id=%d pwire_id=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_ResetWireObject(undo_object<shape_typ>(x->id), undo_object<wire_typ>(x->value));
+                   });
+  KV_UNDO_REGISTER(UT_UnResetTermObject, 16, rec_owner,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_owner*>(r);
+                     out_fprintf(f, "pshape_id=%d pterm_id=%d object=%d\n", x->shape, x->owner, x->kind);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_owner*>(r);
+                     irtu_reset_term_object_of_shape(undo_object<shape_typ>(x->shape), undo_object<term_typ>(x->owner),
+                                                     static_cast<int>(x->kind));
+                   });
+  auto print_ext = [](FILE* f, const void* r) {
+    auto* x = static_cast<const undo_rec_id2*>(r);
+    out_fprintf(f, "pshape_id=%d extension_index=%d extension=%d\n", x->id, x->value,
+                extension_length(static_cast<int>(x->value)));
+  };
+  static undo_print_fn ext_printer = print_ext;
+  register_undo_record_type(UT_UnSetShapeLeadExt, [](undo_record_type* t) {
+    define_undo_record_type(t, 16, ext_printer, [](void* r) {
+      auto* x = static_cast<undo_rec_id2*>(r);
+      if (shape_typ* s = undo_object<shape_typ>(x->id)) s->setStartExtension(extension_length(static_cast<int>(x->value)), true);
+    });
+  });
+  register_undo_record_type(UT_UnSetShapeTrailExt, [](undo_record_type* t) {
+    define_undo_record_type(t, 16, ext_printer, [](void* r) {
+      auto* x = static_cast<undo_rec_id2*>(r);
+      if (shape_typ* s = undo_object<shape_typ>(x->id)) s->setEndExtension(extension_length(static_cast<int>(x->value)), true);
+    });
+  });
+}

@@ -1,0 +1,112 @@
+// The undo history: one stack of typed change records in a single circular
+// byte buffer that grows toward lower addresses, the table of record types
+// by type code, the reservation of a record, the walk and the dump.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "undo/undo_types.h"
+
+// Bit 31 of a record's type word marks the newest record of a finished command.
+constexpr uint32_t kUndoBoundaryFlag = 0x80000000u;
+// Bytes of the record trailer kept in engineering mode.
+constexpr uint32_t kUndoTrailerBytes = 16;
+
+struct undo_record_type;
+using undo_init_fn = void (*)(undo_record_type* type);
+using undo_print_fn = void (*)(FILE* stream, const void* record);
+using undo_op_fn = void (*)(void* record);
+
+// The descriptor of a record type.  Only `init` holds a value before
+// start-up; it fills the others.  A type whose subsystem has not registered
+// it keeps a null `undo` and cannot be recorded.
+struct undo_record_type {
+  undo_init_fn init = nullptr;
+  undo_print_fn print = nullptr;
+  undo_op_fn undo = nullptr;
+  undo_op_fn release = nullptr;  // frees what a record owns; null for most types
+  uint32_t size = 0;             // bytes, type word included, a multiple of 8
+  const char* name = nullptr;
+};
+
+// One descriptor per type code.
+undo_record_type* undo_record_types();
+const char* undo_record_type_name(int code);
+// The code of the type of that name, or -1.
+int undo_record_type_code(const char* name);
+// Sets a type's handlers (called from an init operation).
+void define_undo_record_type(undo_record_type* type, uint32_t size, undo_print_fn print, undo_op_fn undo,
+                             undo_op_fn release = nullptr);
+// A subsystem registers the init operation of a type it owns; after start-up
+// the operation runs at once.
+void register_undo_record_type(int code, undo_init_fn init);
+// Runs every init in code order and sizes the scratch record (once).
+void init_undo_record_types();
+
+// Reserves a record of `size` bytes for type `code` at the top of the stack
+// and returns it with its type word written; the body is left for the
+// recorder.  A type without handlers is refused with an internal alarm (the
+// history is then discarded at the end of the command) and gives null.
+void* getUndoRecord(uint32_t size, int code);
+
+// The newest record, or null; the next older record, or null at `base`.
+void* undo_stack_first();
+void* undo_stack_next(const void* record);
+// The depth in bytes from `base` of an address in the stack (0 for null).
+uint32_t undo_stack_depth(const void* address);
+inline uint32_t undo_record_code(const void* record) {
+  return *static_cast<const uint32_t*>(record) & ~kUndoBoundaryFlag;
+}
+inline bool undo_record_boundary(const void* record) {
+  return (*static_cast<const uint32_t*>(record) & kUndoBoundaryFlag) != 0;
+}
+// Bytes a record occupies on the stack (its type's size, + the trailer).
+uint32_t undo_record_span(const void* record);
+
+// Calls release for every record and empties the stack (not while an undo
+// or a redo runs).
+void release_old_undo_commands();
+void ensure_undo_space(uint32_t bytes);
+// Moves the stack into a buffer of that capacity (0 frees the buffer).
+void resize_undo_stack(uint32_t capacity);
+void reclaim_undo_storage();
+void dump_undo_stack(FILE* stream);
+void report_undo_stack_usage();
+// Engineering-mode check of the stack's positions; false after its report.
+bool check_undo_stack();
+
+// Counts for reports and tests.
+uint32_t undo_stack_capacity();
+uint32_t undo_stack_bytes_used();
+int undo_stack_record_count();
+
+// The state of the stack, shared with the command layer of the same unit
+// family.  Positions are record addresses (null when unset).
+struct undo_stack_state {
+  char* begin = nullptr;
+  char* end = nullptr;
+  char* top = nullptr;
+  char* base = nullptr;
+  char* wrap = nullptr;
+  char* next_undo = nullptr;
+  char* last_redo = nullptr;
+  char* undo_to_cp = nullptr;
+  char* compound_undo_start = nullptr;
+  char* scratch = nullptr;
+  uint32_t scratch_size = 0;
+  uint32_t next_record_id = 1;
+  // Whether the records on the stack carry the engineering trailer; taken
+  // from engineering mode whenever the stack is empty.
+  bool trailers = false;
+};
+undo_stack_state& undo_stack();
+bool undo_stack_empty();
+// Pops the top record (reaching `wrap` makes the stack contiguous again).
+void undo_stack_pop();
+// The address at that depth (null for a depth of -1 or past the stack).
+char* undo_stack_address_at_depth(int64_t depth);
+// The engineering id in a record's trailer (0 without trailers).
+uint32_t undo_record_id(const void* record);
+// Copies a record into the scratch buffer and returns the copy.
+void* undo_copy_to_scratch(const void* record);

@@ -1,0 +1,533 @@
+// Record types of terminals and vias: creation and deletion under their old
+// ids, moves, fields, nets, names, drawing, power planes and selection.
+#include <cmath>
+#include <cstdio>
+
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/shape_chains.h"
+#include "geometry/zone.h"
+#include "gui/draw/view_draw.h"
+#include "runtime/memory_groups.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+#include "undo/undo_records.h"
+
+namespace {
+
+struct rec_del_pseudo {
+  uint32_t type;
+  uint32_t id;
+  uint32_t net;
+  int32_t x, y;
+  uint8_t layer;
+};
+struct rec_del_via {
+  uint32_t type;
+  uint32_t id;
+  uint32_t pads;
+  uint32_t real;
+  uint32_t net;
+  int32_t x, y;
+  uint16_t ttype;
+  uint8_t zlo, zhi, pin_type, flags;
+};
+struct rec_xy {
+  uint32_t type;
+  uint32_t term;
+  int32_t x, y;
+};
+struct rec_z {
+  uint32_t type;
+  uint32_t term;
+  uint8_t zlo, zhi;
+};
+struct rec_fields {
+  uint32_t type;
+  uint32_t term;
+  uint32_t pads;
+  uint32_t real;
+  double rotation;
+  uint16_t ttype, plc_info;
+  uint8_t pin_type, contact, flags;
+};
+struct rec_convert {
+  uint32_t type;
+  uint32_t term;
+  int32_t rotation;
+  uint8_t node, flag_byte, zlo, zhi;
+};
+struct rec_update {
+  uint32_t type;
+  uint32_t term;
+  uint32_t update;
+};
+
+constexpr uint32_t kOverlapped = term_flags2::kOverlapped;
+
+void record_id(int code, const void* object) {
+  if (auto* r = undo_reserve<undo_rec_id>(code, 8)) r->id = uid(object);
+}
+void print_pterm(FILE* f, const void* r) { out_fprintf(f, "pterm_id=%d\n", static_cast<const undo_rec_id*>(r)->id); }
+term_typ* term_of(const void* r) { return undo_object<term_typ>(static_cast<const undo_rec_id*>(r)->id); }
+
+void draw_term_shapes(term_typ* t, bool draw) {
+  if (!t) return;
+  for (shape_typ* s = t->shape; s; s = s->next) draw ? draw_shape_in_mode(s) : undraw_shape_in_mode(s);
+}
+
+}  // namespace
+
+term_fields term_fields_of(const term_typ* t) {
+  term_fields f;
+  if (!t) return f;
+  f.padstack = t->p_pads;
+  f.real = t->real();
+  f.rotation = t->rotation();
+  f.ttype = t->ttype;
+  f.plc_info = t->plc_info;
+  f.pin_type = t->pin_type;
+  f.contact = t->contact;
+  f.flags = static_cast<uint8_t>(((t->kind_word & term_kind::kSelectable) ? 1u : 0u) |
+                                 ((t->flags2 & term_flags2::kDiode) ? 2u : 0u) |
+                                 ((t->flags2 & term_flags2::kWelltie) ? 4u : 0u) |
+                                 ((t->flags2 & term_flags2::kTestpoint) ? 8u : 0u) |
+                                 ((t->kind_word & term_kind::kViaArray) ? 16u : 0u));
+  return f;
+}
+
+void irtu_CreateTerm(term_typ* t, uint32_t id) {
+  if (!t) return;
+  const uint32_t bound = ptr_to_undo_id(t, id, nullptr);
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnCreateTerm, 8)) r->id = bound;
+}
+
+term_typ* irtu_create_terminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, padstack_typ* pads,
+                               term_typ* real, uint16_t ttype, uint8_t pin_type, bool selectable, uint32_t id) {
+  term_typ* t = new_terminal(VIA, x, y, zlo, zhi, 0.0);
+  if (!t) return nullptr;
+  t->p_pads = pads;
+  if (real) t->setReal(real);
+  t->ttype = ttype;
+  t->pin_type = pin_type;
+  if (selectable) t->kind_word |= term_kind::kSelectable;
+  if (net) net->addTerm(t);
+  irtu_CreateTerm(t, id);
+  return t;
+}
+
+void irtu_delete_terminal(term_typ* t, uint32_t id) {
+  if (!t) return;
+  const int kind = t->node();
+  if ((kind == VIA && t->fixed()) || kind == METAL || kind == PIN || kind == SMD) return;
+  if (t->pnet && t->pnet->isPower() && (t->flags2 & term_flags2::kPlaneMask)) record_id(UT_UnPowerTermOnUndo, t);
+  if (t->shape) irtu_remove_term_shapes(t, nullptr);
+  if (kind == XYZ) {
+    if (auto* r = undo_reserve<rec_del_pseudo>(UT_UnDeletePseudoTerm, 24)) {
+      r->net = uid(t->pnet);
+      r->x = t->x, r->y = t->y, r->layer = t->zlo;
+      r->id = retire_undo_id(t, id);
+    } else {
+      forget_undo_id(id);
+    }
+  } else if (kind == VIA) {
+    if (auto* r = undo_reserve<rec_del_via>(UT_UnDeleteVia, 40)) {
+      r->pads = uid(t->p_pads);
+      r->real = uid(t->real());
+      r->net = uid(t->pnet);
+      r->x = t->x, r->y = t->y;
+      r->ttype = t->ttype;
+      r->zlo = t->zlo, r->zhi = t->zhi, r->pin_type = t->pin_type;
+      r->flags = (t->kind_word & term_kind::kSelectable) ? 1 : 0;
+      r->id = retire_undo_id(t, id);
+    } else {
+      forget_undo_id(id);
+    }
+  } else if (trace_output_on) {
+    out_printf("## attempt to irtu_delete_terminal on a terminal of type %d\n", kind);
+  }
+  del_term(t, false, true);
+}
+
+void move_term_shapes(term_typ* t, int32_t dx, int32_t dy, bool draw) {
+  if (!t) return;
+  t->x += dx;
+  t->y += dy;
+  for (shape_typ* s = t->shape; s; s = s->next) {
+    const bool zoned = s->zoned();
+    if (zoned) {
+      unzone_shape(s);
+      if (draw) undraw_shape_in_mode(s);
+    }
+    s->move(dx, dy);
+    if (zoned) {
+      zone_add_shape(s);
+      if (draw) draw_shape_in_mode(s);
+    }
+  }
+}
+
+void irtu_MoveTerm(term_typ* t, int32_t dx, int32_t dy) {
+  if (!t) return;
+  if (auto* r = undo_reserve<rec_xy>(UT_UnMoveTerm, 16)) r->term = uid(t), r->x = dx, r->y = dy;
+  move_term_shapes(t, dx, dy, true);
+}
+
+void irtu_SetTermXY(term_typ* t, int32_t x, int32_t y) {
+  if (!t) return;
+  if (auto* r = undo_reserve<rec_xy>(UT_UnSetTermXY, 16)) r->term = uid(t), r->x = t->x, r->y = t->y;
+  t->x = x;
+  t->y = y;
+}
+
+void irtu_SetTermZBounds(term_typ* t, int zlo, int zhi) {
+  if (!t) return;
+  if (auto* r = undo_reserve<rec_z>(UT_UnSetTermZBounds, 16)) r->term = uid(t), r->zlo = t->zlo, r->zhi = t->zhi;
+  t->zlo = static_cast<uint8_t>(zlo);
+  t->zhi = static_cast<uint8_t>(zhi);
+}
+
+void irtu_SetTermNode(term_typ* t, int node) {
+  if (!t) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetTermNode, 16)) r->id = uid(t), r->value = static_cast<uint32_t>(t->node());
+  t->setNode(node);
+}
+
+void irtu_SetTermOverlapped(term_typ* t, bool flag) {
+  if (!t) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetTermOverlapped, 16))
+    r->id = uid(t), r->value = (t->flags2 & kOverlapped) ? 1u : 0u;
+  t->flags2 = flag ? (t->flags2 | kOverlapped) : (t->flags2 & ~kOverlapped);
+}
+
+void irtu_SetTermPnear(term_typ* t, void* near_object) {
+  if (!t) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetTermPnear, 16)) r->id = uid(t), r->value = uid(t->near());
+  if (void** slot = t->nearSlot(near_object != nullptr)) *slot = near_object;
+}
+
+void irtu_SetTermPnet(term_typ* t, net_typ* net) {
+  if (!t) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetTermPnet, 16)) r->id = uid(t), r->value = uid(t->pnet);
+  t->setNet(net);
+}
+
+void irtu_SetTermPterm(term_typ* t, term_typ* next) {
+  if (!t) return;
+  if (next == t && trace_output_on) out_printf("## wn (irtu_SetTermPterm) ptr set to point at itself!!!\n");
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetTermPterm, 16)) r->id = uid(t), r->value = uid(t->pterm);
+  t->pterm = next;
+}
+
+void irtu_ChangeTermNet(term_typ* t, net_typ* net) {
+  if (!t || !net || !t->pnet || t->pnet == net) return;
+  irtu_StartChangeTermNet(t);
+  if (auto* r = undo_reserve<undo_rec_id3>(UT_UnChangeTermNet, 24)) r->id = uid(t), r->a = uid(t->pnet);
+  find_term_in_net(t, t->pnet);
+  net->addTerm(t);
+  t->setSelectedFlag((net->flags & net_flags::kSelected) != 0);
+  irtu_FinishChangeTermNet(t);
+}
+
+void irtu_SetTermName(term_typ* t, const char* name) {
+  if (!t) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetTermName, 16)) r->id = uid(t), r->value = t->pname ? uid(t->pname) : 0;
+  t->pname = name ? memInternName(name) : nullptr;
+}
+
+void irtu_SetTermFields(term_typ* t) {
+  if (!t) return;
+  if (auto* r = undo_reserve<rec_fields>(UT_UnSetTermFields, 40)) {
+    const term_fields f = term_fields_of(t);
+    r->term = uid(t);
+    r->pads = uid(f.padstack);
+    r->real = uid(f.real);
+    r->rotation = f.rotation;
+    r->ttype = f.ttype, r->plc_info = f.plc_info;
+    r->pin_type = f.pin_type, r->contact = f.contact, r->flags = f.flags;
+  }
+}
+
+void irtu_SetTermFieldsTo(term_typ* t, const term_fields& f) {
+  if (!t) return;
+  irtu_SetTermFields(t);
+  t->p_pads = f.padstack;
+  t->setReal(f.real);
+  t->plc_info = f.plc_info;
+  t->ttype = f.ttype;
+  t->pin_type = f.pin_type;
+  t->setRotation(f.rotation);
+  t->contact = f.contact;
+  if (!(f.flags & 8u)) t->contact &= static_cast<uint8_t>(~16u);
+  auto bit = [](uint32_t& word, uint32_t mask, bool on) { word = on ? (word | mask) : (word & ~mask); };
+  bit(t->kind_word, term_kind::kSelectable, f.flags & 1u);
+  bit(t->flags2, term_flags2::kDiode, f.flags & 2u);
+  bit(t->flags2, term_flags2::kWelltie, f.flags & 4u);
+  bit(t->flags2, term_flags2::kTestpoint, f.flags & 8u);
+  bit(t->kind_word, term_kind::kViaArray, f.flags & 16u);
+}
+
+void irtu_ConvertViaFields(term_typ* t, int node, uint8_t flag_byte, int rotation, int zlo, int zhi) {
+  if (!t) return;
+  if (auto* r = undo_reserve<rec_convert>(UT_UnConvertViaFields, 16)) {
+    r->term = uid(t);
+    r->rotation = static_cast<int32_t>(t->rotation());
+    r->node = static_cast<uint8_t>(t->node());
+    r->flag_byte = static_cast<uint8_t>(t->flag_byte);
+    r->zlo = t->zlo, r->zhi = t->zhi;
+  }
+  t->setNode(node);
+  t->flag_byte = flag_byte;
+  t->setRotation(rotation);
+  t->zlo = static_cast<uint8_t>(zlo);
+  t->zhi = static_cast<uint8_t>(zhi);
+}
+
+void irtu_convert_via(term_typ* t, int layer) {
+  if (!t) return;
+  irtu_SetTermFields(t);
+  irtu_remove_term_shapes(t, nullptr);
+  irtu_ConvertViaFields(t, XYZ, static_cast<uint8_t>(t->flag_byte & ~4u), 0, layer, layer);
+  shape_typ* s = create_xyz_term_shape(t);
+  t->shape = nullptr;
+  zone_add_shape(s);
+  record_create_shape(s, true, 0);
+  irtu_InsertShpAsFirstOfTerm(t, s);
+}
+
+void irtu_DrawTerminal(term_typ* t) {
+  record_id(UT_UnDrawTerminal, t);
+  draw_term_shapes(t, true);
+}
+void irtu_UndrawTerminal(term_typ* t) {
+  record_id(UT_UnUndrawTerminal, t);
+  draw_term_shapes(t, false);
+}
+void irtu_DrawTermOnUndo(term_typ* t) { record_id(UT_UnDrawTermOnUndo, t); }
+void irtu_DrawTermOnRedo(term_typ* t) {
+  record_id(UT_UnDrawTermOnRedo, t);
+  draw_term_shapes(t, true);
+}
+void irtu_PowerTermOnRedo(term_typ* t) { record_id(UT_UnPowerTermOnRedo, t); }
+
+void irtu_SelectTerm(term_typ* t, bool update) {
+  if (!t || t->isSelected()) return;
+  if (auto* r = undo_reserve<rec_update>(UT_UnSelectTerm, 16)) r->term = uid(t), r->update = update;
+  t->setSelectedFlag(true);
+}
+void irtu_UnselectTerm(term_typ* t, bool update) {
+  if (!t || !t->isSelected()) return;
+  if (auto* r = undo_reserve<rec_update>(UT_UnUnselectTerm, 16)) r->term = uid(t), r->update = update;
+  t->setSelectedFlag(false);
+}
+
+void record_set_short_term(term_typ* t) {
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetShortTerm, 16)) r->id = uid(t), r->value = uid(t ? t->shortPartner() : nullptr);
+}
+
+void register_term_undo_types() {
+  KV_UNDO_REGISTER(UT_UnCreateTerm, 8, undo_rec_id, print_pterm, [](void* r) {
+    const uint32_t id = static_cast<undo_rec_id*>(r)->id;
+    irtu_delete_terminal(undo_object<term_typ>(id), id);
+  });
+  KV_UNDO_REGISTER(UT_UnDeletePseudoTerm, 24, rec_del_pseudo,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_pseudo*>(r);
+                     out_fprintf(f, "oldterm_id=%d, net_id=%d, x=%d, y=%d, z=%d\n", x->id, x->net, x->x, x->y, x->layer);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_pseudo*>(r);
+                     new_pseudo_term(x->x, x->y, x->layer, undo_object<net_typ>(x->net), x->id);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeleteVia, 40, rec_del_via,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_via*>(r);
+                     out_fprintf(f,
+                                 "oldterm_id=%d,x=%d,y=%d,zlo=%d,zhi=%d,p_pads_id=%d,p_real_id=%d,ttype=0x%04x,pin_type=0x%02x,"
+                                 "selectable=%d\n",
+                                 x->id, x->x, x->y, x->zlo, x->zhi, x->pads, x->real, x->ttype, x->pin_type, x->flags & 1);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_via*>(r);
+                     irtu_create_terminal(undo_object<net_typ>(x->net), x->x, x->y, x->zlo, x->zhi,
+                                          undo_object<padstack_typ>(x->pads), undo_object<term_typ>(x->real), x->ttype,
+                                          x->pin_type, x->flags & 1, x->id);
+                   });
+  KV_UNDO_REGISTER(UT_UnDrawTerminal, 8, undo_rec_id, print_pterm, [](void* r) { irtu_UndrawTerminal(term_of(r)); });
+  KV_UNDO_REGISTER(UT_UnUndrawTerminal, 8, undo_rec_id, print_pterm, [](void* r) { irtu_DrawTerminal(term_of(r)); });
+  KV_UNDO_REGISTER(UT_UnDrawTermOnUndo, 8, undo_rec_id, print_pterm, [](void* r) { irtu_DrawTermOnRedo(term_of(r)); });
+  KV_UNDO_REGISTER(UT_UnDrawTermOnRedo, 8, undo_rec_id, print_pterm, [](void* r) { irtu_DrawTermOnUndo(term_of(r)); });
+  KV_UNDO_REGISTER(UT_UnPowerTermOnUndo, 8, undo_rec_id, print_pterm, [](void* r) {
+    term_typ* t = term_of(r);
+    irtu_PowerTermOnRedo(t);
+    if (t) update_term_plane_bits(t);
+  });
+  KV_UNDO_REGISTER(UT_UnPowerTermOnRedo, 8, undo_rec_id, print_pterm,
+                   [](void* r) { record_id(UT_UnPowerTermOnUndo, term_of(r)); });
+  KV_UNDO_REGISTER(UT_UnMoveTerm, 16, rec_xy,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_xy*>(r);
+                     out_fprintf(f, "pterm_id=%d, dx=%d, dy=%d\n", x->term, x->x, x->y);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_xy*>(r);
+                     irtu_MoveTerm(undo_object<term_typ>(x->term), -x->x, -x->y);
+                   });
+  KV_UNDO_REGISTER(UT_UnSetTermXY, 16, rec_xy,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_xy*>(r);
+                     out_fprintf(f, "pterm_id=%d, x=%d, y=%d\n", x->term, x->x, x->y);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_xy*>(r);
+                     irtu_SetTermXY(undo_object<term_typ>(x->term), x->x, x->y);
+                   });
+  KV_UNDO_REGISTER(UT_UnSetTermZBounds, 16, rec_z,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_z*>(r);
+                     out_fprintf(f, "pterm_id=%d, zlo=%d, zhi=%d\n", x->term, x->zlo, x->zhi);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_z*>(r);
+                     irtu_SetTermZBounds(undo_object<term_typ>(x->term), x->zlo, x->zhi);
+                   });
+  KV_UNDO_REGISTER(UT_UnSetTermNode, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pterm_id=%d, node=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_SetTermNode(undo_object<term_typ>(x->id), static_cast<int>(x->value));
+                   });
+  KV_UNDO_REGISTER(UT_UnSetTermOverlapped, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pterm_id=%d, oldOverlapped=%s\n", x->id, tf(x->value));
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_SetTermOverlapped(undo_object<term_typ>(x->id), x->value != 0);
+                   });
+  KV_UNDO_REGISTER(UT_UnSetTermPnear, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pterm_id=%d, pnear_id=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_SetTermPnear(undo_object<term_typ>(x->id), undo_id_to_ptr(x->value));
+                   });
+  KV_UNDO_REGISTER(UT_UnSetTermPnet, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pterm_id=%d, pnet_id=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_SetTermPnet(undo_object<term_typ>(x->id), undo_object<net_typ>(x->value));
+                   });
+  KV_UNDO_REGISTER(UT_UnSetTermPterm, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "termId=%d, nextTermId=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_SetTermPterm(undo_object<term_typ>(x->id), undo_object<term_typ>(x->value));
+                   });
+  KV_UNDO_REGISTER(UT_UnChangeTermNet, 24, undo_rec_id3,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id3*>(r);
+                     out_fprintf(f, "idTerm=%d, idOldNet=%d\n", x->id, x->a);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id3*>(r);
+                     irtu_ChangeTermNet(undo_object<term_typ>(x->id), undo_object<net_typ>(x->a));
+                   });
+  KV_UNDO_REGISTER(UT_UnSetTermName, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     const char* name = static_cast<const char*>(undo_id_to_ptr(x->value));
+                     out_fprintf(f, "_term_id=%d, _name_id=%d (%s)\n", x->id, x->value, name ? name : "");
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_SetTermName(undo_object<term_typ>(x->id), static_cast<const char*>(undo_id_to_ptr(x->value)));
+                   });
+  KV_UNDO_REGISTER(UT_UnSetShortTerm, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "term_id=%d, p_short_id=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     set_short_term(undo_object<term_typ>(x->id), undo_object<term_typ>(x->value));
+                   });
+  KV_UNDO_REGISTER(UT_UnSetTermFields, 40, rec_fields,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_fields*>(r);
+                     const double whole = std::round(x->rotation);
+                     if (std::fabs(x->rotation - whole) <= 0.000001)
+                       out_fprintf(f,
+                                   "pterm_id=%d, p_pads_id=%d, p_real_id=%d, ttype=%d, plc_info=0x%04x, rotate=%d, pin_type=0x%x, "
+                                   "contact=0x%x, selectable=%d, diode=%d welltie=%d testpoint=%d viaarray=%d\n",
+                                   x->term, x->pads, x->real, x->ttype, x->plc_info, static_cast<int>(whole), x->pin_type,
+                                   x->contact, x->flags & 1, (x->flags >> 1) & 1, (x->flags >> 2) & 1, (x->flags >> 3) & 1,
+                                   (x->flags >> 4) & 1);
+                     else
+                       out_fprintf(f,
+                                   "pterm_id=%d, p_pads_id=%d, p_real_id=%d, ttype=%d, plc_info=0x%04x, rotate=%.2f, pin_type=0x%x, "
+                                   "contact=0x%x, selectable=%d, diode=%d welltie=%d testpoint=%d viaarray=%d\n",
+                                   x->term, x->pads, x->real, x->ttype, x->plc_info, x->rotation, x->pin_type, x->contact,
+                                   x->flags & 1, (x->flags >> 1) & 1, (x->flags >> 2) & 1, (x->flags >> 3) & 1,
+                                   (x->flags >> 4) & 1);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_fields*>(r);
+                     term_fields f;
+                     f.padstack = undo_object<padstack_typ>(x->pads);
+                     f.real = undo_object<term_typ>(x->real);
+                     f.rotation = x->rotation;
+                     f.ttype = x->ttype, f.plc_info = x->plc_info;
+                     f.pin_type = x->pin_type, f.contact = x->contact, f.flags = x->flags;
+                     irtu_SetTermFieldsTo(undo_object<term_typ>(x->term), f);
+                   });
+  KV_UNDO_REGISTER(UT_UnConvertViaFields, 16, rec_convert,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_convert*>(r);
+                     out_fprintf(f, "pterm_id=%d, zlo=%d, zhi=%d, rotate=%d, node=%d, select=%d\n", x->term, x->zlo, x->zhi,
+                                 x->rotation, x->node, x->flag_byte);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_convert*>(r);
+                     irtu_ConvertViaFields(undo_object<term_typ>(x->term), x->node, x->flag_byte, x->rotation, x->zlo, x->zhi);
+                   });
+  KV_UNDO_REGISTER(UT_UnSelectTerm, 16, rec_update,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_update*>(r);
+                     out_fprintf(f, "term_id=%d, update=%s\n", x->term, x->update ? "yes" : "no");
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_update*>(r);
+                     term_typ* t = undo_object<term_typ>(x->term);
+                     irtu_UnselectTerm(t, x->update != 0);
+                     if (t && x->update) redraw_terminal(t);
+                   });
+  KV_UNDO_REGISTER(UT_UnUnselectTerm, 16, rec_update,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_update*>(r);
+                     out_fprintf(f, "term_id=%d, update=%s\n", x->term, x->update ? "yes" : "no");
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_update*>(r);
+                     term_typ* t = undo_object<term_typ>(x->term);
+                     irtu_SelectTerm(t, x->update != 0);
+                     if (t && x->update) redraw_terminal(t);
+                   });
+}

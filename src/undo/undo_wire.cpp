@@ -1,0 +1,508 @@
+// Record types of wires (creation, deletion, fields, nets, layers, error
+// marks, guides, shields, selection) and of component selection.
+#include <cstdio>
+
+#include "database/component.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "gui/draw/view_draw.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+#include "undo/undo_records.h"
+
+namespace {
+
+constexpr uint16_t kLengthError = 1u << 10;  // of the attribute word
+constexpr uint8_t kErcError = 1u << 3;       // of the marks byte
+constexpr uint32_t kBridged = 1u << 22;      // of the kind word
+
+struct rec_create_wire {
+  uint32_t type;
+  uint32_t wire;
+  uint32_t tmpl;
+  uint32_t flags;
+};
+struct rec_delete_wire {
+  uint32_t type;
+  uint32_t wire;
+  uint32_t tmpl;
+  uint32_t from;
+  uint32_t to;
+  uint32_t flags;  // bits 0-1 shield kind, 2 fixed, 3 maintain links
+};
+struct rec_wire_layer {
+  uint32_t type;
+  uint32_t wire;
+  uint8_t layer;
+  uint8_t pad[3];
+  int32_t width;
+};
+
+void record_wire(int code, const wire_typ* w) {
+  if (auto* r = undo_reserve<undo_rec_id>(code, 8)) r->id = uid(w);
+}
+void record_wire_value(int code, const wire_typ* w, uint32_t value) {
+  if (auto* r = undo_reserve<undo_rec_id2>(code, 16)) r->id = uid(w), r->value = value;
+}
+wire_typ* wire_of(const void* r) { return undo_object<wire_typ>(static_cast<const undo_rec_id*>(r)->id); }
+void print_pwire(FILE* f, const void* r) { out_fprintf(f, "pwire_id=%d\n", static_cast<const undo_rec_id*>(r)->id); }
+
+void link_shield(wire_typ* a, wire_typ* b) {
+  for (link_typ* l = a->shield_list; l; l = l->next)
+    if (l->item == b) return;
+  link_typ* cell = new_link_to(b);
+  cell->next = a->shield_list;
+  a->shield_list = cell;
+}
+bool unlink_shield(wire_typ* a, wire_typ* b) {
+  for (link_typ** p = &a->shield_list; *p; p = &(*p)->next) {
+    if ((*p)->item != b) continue;
+    link_typ* cell = *p;
+    *p = cell->next;
+    free_link(cell);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool wire_bridged(const wire_typ* w) { return w && (w->kind & kBridged) != 0; }
+
+void irtu_CreateWire(wire_typ* w, wire_typ* tmpl, bool maintain, uint32_t id) {
+  if (!w) return;
+  const uint32_t bound = ptr_to_undo_id(w, id, nullptr);
+  if (auto* r = undo_reserve<rec_create_wire>(UT_UnCreateWire, 16)) r->wire = bound, r->tmpl = uid(tmpl), r->flags = maintain;
+}
+
+wire_typ* irtu_full_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, int shield_kind, bool maintain,
+                                bool record_maintain, uint32_t id) {
+  net_typ* net = from ? from->pnet : nullptr;
+  wire_typ* w = add_wire(from, to, tmpl ? tmpl->width : 0, tmpl ? tmpl->layer : 0, net, nullptr, tmpl, maintain);
+  if (!w) return nullptr;
+  w->attributes &= static_cast<uint16_t>(~(wire_attr::kRoute | wire_attr::kFix | wire_attr::kConnectionLock));
+  w->setJoinType(JOIN_NONE);
+  w->setShieldKind(shield_kind == -1 ? (tmpl ? tmpl->shieldKind() : NoShield) : shield_kind);
+  irtu_CreateWire(w, tmpl, record_maintain, id);
+  return w;
+}
+
+wire_typ* irtu_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, bool maintain, uint32_t id) {
+  return irtu_full_create_wire(from, to, tmpl, -1, maintain, maintain, id);
+}
+
+void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_maintain, uint32_t id) {
+  if (!w) return;
+  if (tmpl == w) {
+    if (trace_output_on)
+      out_printf("## Calling irtu_delete_wire with pwire == template_wire 0x%lx\n",
+                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(w)));
+    tmpl = nullptr;
+  }
+  irtu_remove_wire_shapes(w, nullptr);
+  if (w->shieldKind() == InnerWire || w->shieldKind() == ShieldLoop) {
+    while (w->shield_list) {
+      auto* other = static_cast<wire_typ*>(w->shield_list->item);
+      if (!other) {
+        unlink_shield(w, nullptr);
+        continue;
+      }
+      if (w->shieldKind() == InnerWire) irtu_DetachShield(w, other);
+      else irtu_DetachShield(other, w);
+    }
+  }
+  if (auto* r = undo_reserve<rec_delete_wire>(UT_UnDeleteWire, 24)) {
+    r->tmpl = uid(tmpl);
+    r->from = uid(w->from);
+    r->to = uid(w->to);
+    r->flags = static_cast<uint32_t>(w->shieldKind()) | (w->fixed() ? 4u : 0u) | (record_maintain ? 8u : 0u);
+    r->wire = retire_undo_id(w, id);
+  } else {
+    forget_undo_id(id);
+  }
+  delete_wire(w, maintain);
+}
+
+void irtu_WireSetType(wire_typ* w, uint16_t type) {
+  if (!w) return;
+  record_wire_value(UT_UnWireSetType, w, w->attributes);
+  w->attributes = type;
+}
+
+void irtu_WireSetFixed(wire_typ* w, bool fixed) {
+  if (!w) return;
+  record_wire_value(UT_UnWireSetFixed, w, w->fixed());
+  w->setProtectedMark(fixed);
+}
+
+void irtu_WireSetBridged(wire_typ* w, bool bridged) {
+  if (!w) return;
+  record_wire_value(UT_UnWireSetBridged, w, wire_bridged(w));
+  if (bridged) {
+    w->kind |= kBridged;
+    w->attributes |= wire_attr::kFix;
+  } else {
+    w->kind &= ~kBridged;
+    w->attributes &= static_cast<uint16_t>(~wire_attr::kFix);
+  }
+  w->setProtectedMark(bridged);
+}
+
+void irtu_WireSetUserDefinedFromTo(wire_typ* w, bool flag) {
+  if (!w) return;
+  record_wire_value(UT_UnWireSetUserDefinedFromTo, w, (w->marks & wire_marks::kGuideWire) != 0);
+  w->marks = flag ? (w->marks | wire_marks::kGuideWire) : (w->marks & ~wire_marks::kGuideWire);
+}
+
+void irtu_WireSetTermto(wire_typ* w, term_typ* t, bool maintain, bool record_maintain) {
+  if (!w) return;
+  if (auto* r = undo_reserve<undo_rec_id3>(UT_UnWireSetTermto, 16)) r->id = uid(w), r->a = uid(w->to), r->b = record_maintain;
+  if (t != w->to) w->setTermTo(t, maintain);
+}
+
+void irtu_WireSetTermfrom(wire_typ* w, term_typ* t, bool maintain, bool record_maintain) {
+  if (!w) return;
+  if (auto* r = undo_reserve<undo_rec_id3>(UT_UnWireSetTermfrom, 16)) r->id = uid(w), r->a = uid(w->from), r->b = record_maintain;
+  if (t != w->from) w->setTermFrom(t, maintain);
+}
+
+void record_wire_invert(wire_typ* w) { record_wire(UT_UnWireInvert, w); }
+
+void irtu_WireInvert(wire_typ* w) {
+  if (!w) return;
+  record_wire_invert(w);
+  w->invert();
+}
+
+void irtu_ChangeWireNet(wire_typ* w, net_typ* net) {
+  if (!w || w->net_ == net) return;
+  if (auto* r = undo_reserve<undo_rec_id3>(UT_UnChangeWireNet, 24)) r->id = uid(w), r->a = uid(w->net_);
+  w->kind &= ~wire_flags::kRedundant;
+  unlink_wire_from_net(w);
+  w->setNet(net);
+  if (net) {
+    w->next_in_net = net->first_wire;
+    net->first_wire = w;
+    if (net->connection_count < kNetCountLimit) ++net->connection_count;
+  }
+}
+
+void irtu_ChangeWireLayer(wire_typ* w, int layer, int32_t width) {
+  if (!w) return;
+  if (auto* r = undo_reserve<rec_wire_layer>(UT_UnChangeWireLayer, 16)) r->wire = uid(w), r->layer = w->layer, r->width = w->width;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    const bool zoned = s->zoned();
+    if (zoned) unzone_and_undraw_shape(s);
+    s->setLayer(layer);
+    s->setDiameter(width);
+    s->updateBox();
+    if (zoned) zone_and_draw_shape(s);
+  }
+  w->layer = static_cast<uint8_t>(layer);
+  w->width = width;
+}
+
+void irtu_WireSetLenerr(wire_typ* w, bool redraw) {
+  if (!w || w->isNoLink() || (w->attributes & kLengthError)) return;
+  record_wire_value(UT_UnWireSetLenerr, w, redraw);
+  w->attributes |= kLengthError;
+  if (redraw) draw_connection(w);
+}
+void irtu_WireResetLenerr(wire_typ* w, bool redraw) {
+  if (!w || w->isNoLink() || !(w->attributes & kLengthError)) return;
+  record_wire_value(UT_UnWireResetLenerr, w, redraw);
+  w->attributes &= static_cast<uint16_t>(~kLengthError);
+  if (redraw) draw_connection(w);
+}
+void irtu_WireSetErcerr(wire_typ* w) {
+  if (!w || w->isNoLink() || (w->marks & kErcError)) return;
+  record_wire(UT_UnWireSetErcerr, w);
+  w->marks |= kErcError;
+}
+void irtu_WireResetErcerr(wire_typ* w) {
+  if (!w || w->isNoLink() || !(w->marks & kErcError)) return;
+  record_wire(UT_UnWireResetErcerr, w);
+  w->marks &= static_cast<uint8_t>(~kErcError);
+}
+
+void irtu_DrawGuide(wire_typ* w) {
+  record_wire(UT_UnDrawGuide, w);
+  if (w) draw_connection(w);
+}
+void irtu_UndrawGuide(wire_typ* w) {
+  record_wire(UT_UnUndrawGuide, w);
+  if (w) erase_connection(w);
+}
+void irtu_DrawGuidesOfNet(net_typ* net) {
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnDrawGuidesOfNet, 8)) r->id = uid(net);
+  if (net) draw_net_guides(net, true);
+}
+void irtu_UndrawGuidesOfNet(net_typ* net) {
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnUndrawGuidesOfNet, 8)) r->id = uid(net);
+  if (net) draw_net_guides(net, false);
+}
+
+void irtu_SetShieldFrom(wire_typ* w, int kind) {
+  if (!w || w->isNoLink() || w->shieldKind() == kind) return;
+  static const int codes[4] = {UT_UnSetShieldFromNone, UT_UnSetShieldFromInner, UT_UnSetShieldFromLoop,
+                               UT_UnSetShieldFromStub};
+  record_wire(codes[w->shieldKind() & 3], w);
+  w->setShieldKind(kind);
+}
+
+void irtu_AttachShield(wire_typ* inner, wire_typ* loop) {
+  if (!inner || !loop) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnAttachShield, 16)) r->id = uid(inner), r->value = uid(loop);
+  link_shield(inner, loop);
+  link_shield(loop, inner);
+}
+
+void irtu_DetachShield(wire_typ* inner, wire_typ* loop) {
+  if (!inner || !loop) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnDetachShield, 16)) r->id = uid(inner), r->value = uid(loop);
+  const bool a = unlink_shield(inner, loop);
+  const bool b = unlink_shield(loop, inner);
+  if ((!a || !b) && trace_output_on) out_printf("## Couldn't find shield reference in chain\n");
+}
+
+void irtu_ShiftShieldPointers(wire_typ* from, wire_typ* to) {
+  if (!from || !to) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnShiftShieldPointers, 16)) r->id = uid(from), r->value = uid(to);
+  link_typ* list = from->shield_list;
+  from->shield_list = nullptr;
+  for (link_typ* l = list; l; l = l->next)
+    if (auto* other = static_cast<wire_typ*>(l->item))
+      for (link_typ* m = other->shield_list; m; m = m->next)
+        if (m->item == from) m->item = to;
+  link_typ** tail = &to->shield_list;
+  while (*tail) tail = &(*tail)->next;
+  *tail = list;
+}
+
+void irtu_SelectWire(wire_typ* w, bool update) {
+  if (!w || w->isSelected()) return;
+  record_wire_value(UT_UnSelectWire, w, update);
+  w->setSelectedMark(true);
+}
+void irtu_UnselectWire(wire_typ* w, bool update) {
+  if (!w || !w->isSelected()) return;
+  record_wire_value(UT_UnUnselectWire, w, update);
+  w->setSelectedMark(false);
+}
+void irtu_SetWireSelect(wire_typ* w, uint8_t marks) {
+  if (!w) return;
+  record_wire_value(UT_UnSetWireSelect, w, w->marks);
+  w->marks = marks;
+}
+void irtu_select_net_wires(net_typ* net, bool select, bool update) {
+  if (!net) return;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED) continue;
+    select ? irtu_SelectWire(w, update) : irtu_UnselectWire(w, update);
+  }
+}
+
+void irtu_SelectComponent(place_typ* c) {
+  if (!c) return;
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnSelectComponent, 8)) r->id = uid(c);
+  c->flag_byte |= place_flags::kSelected;
+}
+void irtu_UnselectComponent(place_typ* c) {
+  if (!c) return;
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnUnselectComponent, 8)) r->id = uid(c);
+  c->flag_byte &= static_cast<uint8_t>(~place_flags::kSelected);
+}
+
+void register_wire_undo_types() {
+  KV_UNDO_REGISTER(UT_UnCreateWire, 16, rec_create_wire,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_create_wire*>(r);
+                     out_fprintf(f, "pwire_id=%d, template_wire_id=%d, maintain_links=%d\n", x->wire, x->tmpl, x->flags & 1);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_create_wire*>(r);
+                     const bool m = x->flags & 1;
+                     wire_typ* w = undo_object<wire_typ>(x->wire);
+                     if (w) irtu_delete_wire(w, undo_object<wire_typ>(x->tmpl), m, m, x->wire);
+                     else forget_undo_id(x->wire);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeleteWire, 24, rec_delete_wire,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_delete_wire*>(r);
+                     out_fprintf(f, "oldwire_id=%d, termfrom_id=%d, termto_id=%d %s maintain_links=%d\n", x->wire, x->from,
+                                 x->to, (x->flags & 4) ? "fixed" : "unfixed", (x->flags >> 3) & 1);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_delete_wire*>(r);
+                     const bool m = (x->flags & 8) != 0;
+                     wire_typ* w = irtu_full_create_wire(undo_object<term_typ>(x->from), undo_object<term_typ>(x->to),
+                                                         undo_object<wire_typ>(x->tmpl), static_cast<int>(x->flags & 3), m, m,
+                                                         x->wire);
+                     if (w) w->setProtectedMark((x->flags & 4) != 0);
+                   });
+  KV_UNDO_REGISTER(UT_UnWireSetType, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pwire_id=%d, oldtype=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_WireSetType(wire_of(r), static_cast<uint16_t>(x->value));
+                   });
+  KV_UNDO_REGISTER(UT_UnWireSetFixed, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pwire_id=%d, oldfixed=%s\n", x->id, tf(x->value));
+                   },
+                   [](void* r) { irtu_WireSetFixed(wire_of(r), static_cast<undo_rec_id2*>(r)->value != 0); });
+  KV_UNDO_REGISTER(UT_UnWireSetBridged, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pwire_id=%d, oldBridged=%s\n", x->id, tf(x->value));
+                   },
+                   [](void* r) { irtu_WireSetBridged(wire_of(r), static_cast<undo_rec_id2*>(r)->value != 0); });
+  KV_UNDO_REGISTER(UT_UnWireSetUserDefinedFromTo, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pwire_id=%d, olduserdefinedfromto=%s\n", x->id, tf(x->value));
+                   },
+                   [](void* r) { irtu_WireSetUserDefinedFromTo(wire_of(r), static_cast<undo_rec_id2*>(r)->value != 0); });
+  KV_UNDO_REGISTER(UT_UnWireSetTermto, 16, undo_rec_id3,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id3*>(r);
+                     out_fprintf(f, "pwire_id=%d, oldtermto_id=%d, maintain_links=%d\n", x->id, x->a, x->b);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id3*>(r);
+                     irtu_WireSetTermto(wire_of(r), undo_object<term_typ>(x->a), x->b != 0, x->b != 0);
+                   });
+  KV_UNDO_REGISTER(UT_UnWireSetTermfrom, 16, undo_rec_id3,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id3*>(r);
+                     out_fprintf(f, "pwire_id=%d, oldtermfrom_id=%d, maintain_links=%d\n", x->id, x->a, x->b);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id3*>(r);
+                     irtu_WireSetTermfrom(wire_of(r), undo_object<term_typ>(x->a), x->b != 0, x->b != 0);
+                   });
+  KV_UNDO_REGISTER(UT_UnWireInvert, 8, undo_rec_id, print_pwire, [](void* r) { irtu_WireInvert(wire_of(r)); });
+  KV_UNDO_REGISTER(UT_UnChangeWireNet, 24, undo_rec_id3,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id3*>(r);
+                     out_fprintf(f, "idWire=%d, idOldNet=%d\n", x->id, x->a);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id3*>(r);
+                     irtu_ChangeWireNet(wire_of(r), undo_object<net_typ>(x->a));
+                   });
+  KV_UNDO_REGISTER(UT_UnChangeWireLayer, 16, rec_wire_layer,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_wire_layer*>(r);
+                     out_fprintf(f, "idWire=%d, oldLayer=%d, oldDiameter=%d\n", x->wire, x->layer, x->width);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_wire_layer*>(r);
+                     irtu_ChangeWireLayer(undo_object<wire_typ>(x->wire), x->layer, x->width);
+                   });
+  KV_UNDO_REGISTER(UT_UnWireSetLenerr, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pwire_id=%d, redraw=%d\n", x->id, x->value);
+                   },
+                   [](void* r) { irtu_WireResetLenerr(wire_of(r), true); });
+  KV_UNDO_REGISTER(UT_UnWireResetLenerr, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pwire_id=%d, redraw=%d\n", x->id, x->value);
+                   },
+                   [](void* r) { irtu_WireSetLenerr(wire_of(r), true); });
+  KV_UNDO_REGISTER(UT_UnWireSetErcerr, 8, undo_rec_id, print_pwire, [](void* r) { irtu_WireResetErcerr(wire_of(r)); });
+  KV_UNDO_REGISTER(UT_UnWireResetErcerr, 8, undo_rec_id, print_pwire, [](void* r) { irtu_WireSetErcerr(wire_of(r)); });
+  KV_UNDO_REGISTER(UT_UnDrawGuide, 8, undo_rec_id, print_pwire, [](void* r) { irtu_UndrawGuide(wire_of(r)); });
+  KV_UNDO_REGISTER(UT_UnUndrawGuide, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "oldwire_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { irtu_DrawGuide(wire_of(r)); });
+  KV_UNDO_REGISTER(UT_UnDrawGuidesOfNet, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "pnet_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { irtu_UndrawGuidesOfNet(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnUndrawGuidesOfNet, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "pnet_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { irtu_DrawGuidesOfNet(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnSetShieldFromNone, 8, undo_rec_id, print_pwire, [](void* r) { irtu_SetShieldFrom(wire_of(r), NoShield); });
+  KV_UNDO_REGISTER(UT_UnSetShieldFromInner, 8, undo_rec_id, print_pwire, [](void* r) { irtu_SetShieldFrom(wire_of(r), InnerWire); });
+  KV_UNDO_REGISTER(UT_UnSetShieldFromLoop, 8, undo_rec_id, print_pwire, [](void* r) { irtu_SetShieldFrom(wire_of(r), ShieldLoop); });
+  KV_UNDO_REGISTER(UT_UnSetShieldFromStub, 8, undo_rec_id, print_pwire, [](void* r) { irtu_SetShieldFrom(wire_of(r), StubWire); });
+  KV_UNDO_REGISTER(UT_UnAttachShield, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "inner_wire_id=%d, loop_wire_id=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_DetachShield(wire_of(r), undo_object<wire_typ>(x->value));
+                   });
+  KV_UNDO_REGISTER(UT_UnDetachShield, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "inner_wire_id=%d, loop_wire_id=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_AttachShield(wire_of(r), undo_object<wire_typ>(x->value));
+                   });
+  KV_UNDO_REGISTER(UT_UnShiftShieldPointers, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "from_wire_id=%d, to_wire_id=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_ShiftShieldPointers(undo_object<wire_typ>(x->value), wire_of(r));
+                   });
+  KV_UNDO_REGISTER(UT_UnSelectWire, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "wire_id=%d, update=%s\n", x->id, x->value ? "yes" : "no");
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     wire_typ* w = wire_of(r);
+                     irtu_UnselectWire(w, x->value != 0);
+                     if (w && x->value) draw_connection(w);
+                   });
+  KV_UNDO_REGISTER(UT_UnUnselectWire, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "wire_id=%d, update=%s\n", x->id, x->value ? "yes" : "no");
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     wire_typ* w = wire_of(r);
+                     irtu_SelectWire(w, x->value != 0);
+                     if (w && x->value) draw_connection(w);
+                   });
+  KV_UNDO_REGISTER(UT_UnSetWireSelect, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "pwire_id=%d, select=%d\n", x->id, x->value);
+                   },
+                   [](void* r) { irtu_SetWireSelect(wire_of(r), static_cast<uint8_t>(static_cast<undo_rec_id2*>(r)->value)); });
+  KV_UNDO_REGISTER(UT_UnSelectComponent, 8, undo_rec_id,
+                   [](FILE* f, const void* r) {
+                     const uint32_t id = static_cast<const undo_rec_id*>(r)->id;
+                     out_fprintf(f, "place_id=%d (%08lx)\n", id,
+                                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(undo_id_to_ptr(id))));
+                   },
+                   [](void* r) { irtu_UnselectComponent(undo_object<place_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnUnselectComponent, 8, undo_rec_id,
+                   [](FILE* f, const void* r) {
+                     const uint32_t id = static_cast<const undo_rec_id*>(r)->id;
+                     out_fprintf(f, "place_id=%d (%08lx)\n", id,
+                                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(undo_id_to_ptr(id))));
+                   },
+                   [](void* r) { irtu_SelectComponent(undo_object<place_typ>(static_cast<undo_rec_id*>(r)->id)); });
+}

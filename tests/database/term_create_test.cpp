@@ -1,0 +1,96 @@
+// Pins of images and components, and checked object properties.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/properties.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+TEST(ImagePins, SamePinTwiceIsAcceptedADifferentOneIsADuplicate) {
+  design_builder db(2);
+  db.through_pad("p", 10);  // the current padstack
+  image_typ* img = db.image("IMG");
+  set_pin_chain_head(nullptr);
+  term_typ* last = nullptr;
+  term_typ* first = new_image_pin(img, "1", 0, 0, 1, 2, 0.0, &last);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(new_image_pin(img, "1", 0, 0, 1, 2, 0.0, &last), first);
+  output_capture out;
+  EXPECT_EQ(new_image_pin(img, "1", 0, 0, 1, 2, 90.0, &last), nullptr);
+  EXPECT_NE((out.out() + out.err()).find("Duplicate Pin 1 in Image IMG"), std::string::npos);
+  EXPECT_EQ(pin_chain_head(), first);
+  EXPECT_EQ(first->node(), PIN);
+  forget_image_pin(first);
+  set_pin_chain_head(nullptr);
+  first->destroy();
+}
+
+TEST(Components, FactoryModesAndStoredRotations) {
+  design_builder db(2);
+  int created = 0;
+  place_typ* c = get_component("Q1", nullptr, 10, 20, 0, -90.01, 0, &created);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(c->rotation, 26999);
+  EXPECT_EQ(get_component("Q1", nullptr, 99, 99, 1, 45.0, 0, &created), c);
+  EXPECT_EQ(created, 0);
+  EXPECT_EQ(c->x, 10);
+  for (auto [degrees, stored] : {std::pair{-90.004, 27000}, {359.999, 35999}, {720.5, 50}, {360.0, 0}, {-0.001, 0}})
+    EXPECT_EQ(component_rotation_hundredths(degrees), stored) << degrees;
+  place_typ* q = c;
+  free_component(&q, false);
+  EXPECT_EQ(find_component("Q1"), nullptr);
+}
+
+TEST(Properties, CheckedValuesAndUnknownNames) {
+  design_builder db(2);
+  net_typ* n = db.net("N1");
+  output_capture out;
+  prop_value v;
+  v.text = "on";
+  // A pin property checked for on or off: a bad value is reported and the
+  // object keeps what it had.
+  term_typ* pin = make_terminal(PIN);
+  ASSERT_NE(set_object_property_value(pin, PROP_COMPONENT_PIN, "force_to_terminal_point", v, prop_kind::kText, true),
+            nullptr);
+  v.text = "maybe";
+  EXPECT_EQ(set_object_property_value(pin, PROP_COMPONENT_PIN, "force_to_terminal_point", v, prop_kind::kText, true),
+            nullptr);
+  int kind = PROP_COMPONENT_PIN, vk = 0;
+  property_value_text value;
+  ASSERT_EQ(find_object_property(pin, &kind, "force_to_terminal_point", &value, &vk, true), 0);
+  EXPECT_EQ(value.text, "on");
+  // A name no table knows is stored and reported; long texts stay whole.
+  const std::string long_text(3000, 'x');
+  v.text = long_text.c_str();
+  ASSERT_NE(set_object_property_value(n, PROP_NET, "my_note", v, prop_kind::kText, true), nullptr);
+  kind = PROP_NET;
+  ASSERT_EQ(find_object_property(n, &kind, "my_note", &value, &vk, false), 0);
+  EXPECT_EQ(value.text, long_text);
+  EXPECT_EQ(delete_object_property(n, PROP_NET, "my_note"), 0);
+  EXPECT_EQ(delete_object_property(n, PROP_NET, "my_note"), 1);
+  const std::string text = out.out() + out.err();
+  EXPECT_NE(text.find("Unknown property value maybe for property force_to_terminal_point.  Known value is on or off."),
+            std::string::npos);
+  EXPECT_NE(text.find("Net property my_note is added to N1, but it is not used by the system."), std::string::npos);
+  // A layer's reserve_track must not be negative; 0 stays.
+  v = prop_value{};
+  v.int_value = -1;
+  layer_typ layer;
+  EXPECT_EQ(set_object_property_value(&layer, PROP_LAYER, "reserve_track", v, prop_kind::kInteger, true), nullptr);
+  v.int_value = 0;
+  EXPECT_NE(set_object_property_value(&layer, PROP_LAYER, "reserve_track", v, prop_kind::kInteger, true), nullptr);
+  free_property_list(layer.properties);
+  pin->destroy();
+}
+
+}  // namespace

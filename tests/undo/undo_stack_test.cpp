@@ -1,0 +1,270 @@
+// The record stack, undo ids and the command layer, on records of the frame
+// types (they touch nothing but counters and the view).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "runtime/run_flags.h"
+#include "support/capture.h"
+#include "undo/undo.h"
+#include "undo/undo_ids.h"
+#include "undo/undo_stack.h"
+
+namespace {
+
+// A fresh history with no buffer, for each test.
+struct UndoStack : ::testing::Test {
+  void SetUp() override {
+    init_undo_record_types();
+    clear_undo_history();
+    resize_undo_stack(0);
+    new_keepout_add_count = 0;
+  }
+  void TearDown() override {
+    clear_undo_history();
+    resize_undo_stack(0);
+  }
+  // One undoable command that adds n to the keepout count.
+  static void command(int n) {
+    begin_undoable_command(nullptr);
+    irtu_IncNewKeepoutAdd(n);
+    finish_undoable_command();
+  }
+  static std::string dump() {
+    std::FILE* f = std::tmpfile();
+    dump_undo_stack(f);
+    std::rewind(f);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, f)) text += buffer;
+    std::fclose(f);
+    return text;
+  }
+};
+
+TEST_F(UndoStack, FirstBufferIs1024BytesAndGrowsByDoublingWithoutLosingRecords) {
+  begin_undoable_command(nullptr);
+  irtu_IncNewKeepoutAdd(1);
+  EXPECT_EQ(undo_stack_capacity(), 1024u);
+  for (int i = 2; i <= 1000; ++i) irtu_IncNewKeepoutAdd(1);
+  finish_undoable_command();
+  EXPECT_EQ(undo_stack_record_count(), 1000);
+  EXPECT_EQ(undo_stack_capacity(), 8192u);  // 1000 records of 8 bytes
+  EXPECT_EQ(new_keepout_add_count, 1000);
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 0);
+  ASSERT_EQ(redo_last_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 1000);
+}
+
+TEST_F(UndoStack, ClearedHistoryContinuesDownwardAndWrapsToTheTop) {
+  begin_undoable_command(nullptr);
+  for (int i = 0; i < 100; ++i) irtu_IncNewKeepoutAdd(1);  // 800 of 1024 bytes
+  finish_undoable_command();
+  clear_undo_history();
+  EXPECT_EQ(undo_stack_capacity(), 1024u);
+  EXPECT_EQ(dump().find("(empty stack)") != std::string::npos, true);
+  command(5);  // below the old records
+  begin_undoable_command(nullptr);
+  for (int i = 0; i < 40; ++i) irtu_IncNewKeepoutAdd(1);  // reaches begin: wraps
+  finish_undoable_command();
+  EXPECT_EQ(undo_stack_capacity(), 1024u);
+  EXPECT_NE(dump().find("---WRAP---"), std::string::npos);
+  EXPECT_EQ(undo_stack_record_count(), 41);
+  ASSERT_EQ(undo_last_command(), 0);
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 100);  // the cleared history stays done
+  EXPECT_EQ(undo_last_command(), 1);
+  EXPECT_TRUE(check_undo_stack());
+}
+
+TEST_F(UndoStack, DumpNamesRecordsBoundariesAndPositions) {
+  command(3);
+  const std::string text = dump();
+  EXPECT_NE(text.find("Record 1: ***BOUNDARY*** UnIncNewKeepoutAdd _inc=3\n"), std::string::npos);
+  EXPECT_NE(text.find("Stack has 1024 bytes of storage, of which 8 are in use\n"), std::string::npos);
+  EXPECT_NE(text.find("nextUndoIsRedo=false  nextRedoIsCompoundUndo=false\n"), std::string::npos);
+}
+
+TEST_F(UndoStack, UndoUndoRedoAndUndoingAnUndo) {
+  command(1);
+  command(10);
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 1);
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 0);
+  ASSERT_EQ(redo_last_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 1);
+  // A new command ends the redo chain; two undos reverse it and then the
+  // earlier undo (the edit comes back).
+  command(100);
+  EXPECT_EQ(redo_last_command(), 1);
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 1);
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 11);
+}
+
+TEST_F(UndoStack, CommandThatIsNeitherUndoableNorNeutralDiscardsTheHistory) {
+  start_command_undo_state();
+  command(2);
+  end_command_undo_state();
+  EXPECT_EQ(undo_stack_record_count(), 1);
+  start_command_undo_state();
+  end_command_undo_state();  // a command that changed something directly
+  EXPECT_EQ(undo_stack_record_count(), 0);
+  EXPECT_EQ(undo_last_command(), 1);
+  start_command_undo_state();
+  declare_undo_neutral();
+  irtu_IncNewKeepoutAdd(1);  // recording is off outside an undoable command
+  end_command_undo_state();
+  EXPECT_EQ(undo_stack_record_count(), 0);
+}
+
+TEST_F(UndoStack, NamedCommandReportsUndoingAndRedoing) {
+  output_capture out;
+  begin_undoable_command("edit_thing");
+  irtu_IncNewKeepoutAdd(3);
+  finish_undoable_command();
+  ASSERT_EQ(undo_last_command(), 0);
+  ASSERT_EQ(redo_last_command(), 0);
+  const std::string text = out.out() + out.err();
+  const size_t undoing = text.find("Undoing command edit_thing");
+  ASSERT_NE(undoing, std::string::npos);
+  EXPECT_NE(text.find("Redoing command edit_thing", undoing), std::string::npos);
+  EXPECT_EQ(new_keepout_add_count, 3);
+}
+
+TEST_F(UndoStack, NeutralCheckpointOutsideACommandKeepsRedo) {
+  command(1);
+  command(2);
+  ASSERT_EQ(undo_last_command(), 0);
+  start_command_undo_state();
+  declare_undo_neutral();
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  irtu_IncNewKeepoutAdd(50);
+  EXPECT_EQ(new_keepout_add_count, 51);
+  restore_checkpoint(cp);
+  end_command_undo_state();
+  EXPECT_EQ(new_keepout_add_count, 1);
+  ASSERT_EQ(redo_last_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 3);
+}
+
+TEST_F(UndoStack, ReleasingTheOutsideCheckpointDiscardsTheHistory) {
+  command(1);
+  start_command_undo_state();
+  declare_undo_neutral();
+  ZORUndoCheckpointRecord* cp = create_checkpoint();
+  irtu_IncNewKeepoutAdd(5);
+  release_checkpoint(cp);
+  end_command_undo_state();
+  EXPECT_EQ(new_keepout_add_count, 6);
+  EXPECT_EQ(undo_stack_record_count(), 0);
+}
+
+TEST_F(UndoStack, CheckpointsSurviveGrowthAndDepthZeroEmptiesTheStack) {
+  begin_undoable_command(nullptr);
+  ZORUndoCheckpointRecord* outer = create_checkpoint();
+  irtu_IncNewKeepoutAdd(1);
+  ZORUndoCheckpointRecord* inner = create_checkpoint();
+  for (int i = 0; i < 300; ++i) irtu_IncNewKeepoutAdd(1);  // the buffer moves
+  EXPECT_GT(undo_stack_capacity(), 1024u);
+  restore_checkpoint(inner);
+  EXPECT_EQ(new_keepout_add_count, 1);
+  EXPECT_EQ(undo_stack_record_count(), 1);
+  restore_checkpoint(outer);
+  EXPECT_EQ(new_keepout_add_count, 0);
+  EXPECT_EQ(undo_stack_first(), nullptr);
+  finish_undoable_command();
+}
+
+TEST_F(UndoStack, GroupChangeAndSuspensionAndCompoundUndo) {
+  command(1);
+  begin_undoable_command(nullptr, 2);  // another group: the history goes
+  EXPECT_EQ(undo_stack_record_count(), 0);
+  suspend_undo_recording();
+  suspend_undo_recording();
+  EXPECT_EQ(resume_undo_recording(), 1);
+  EXPECT_FALSE(ZORUndo_recording_active);
+  EXPECT_EQ(resume_undo_recording(), 0);
+  EXPECT_TRUE(ZORUndo_recording_active);
+  finish_undoable_command();
+  begin_undoable_command(nullptr, 0);
+  finish_undoable_command();
+  command(4);
+  command(5);
+  // No command holds a marker: everything is undone and the result is 1.
+  EXPECT_EQ(undo_compound_command(), 1);
+  EXPECT_EQ(new_keepout_add_count, 1);  // the first command's history was discarded
+}
+
+TEST_F(UndoStack, CompoundUndoAndItsRedoToggle) {
+  command(1);
+  begin_undoable_command(nullptr, 0, true);
+  irtu_IncNewKeepoutAdd(10);
+  finish_undoable_command();
+  command(100);
+  ASSERT_EQ(undo_compound_command(), 0);
+  EXPECT_EQ(new_keepout_add_count, 1);
+  ASSERT_EQ(undo_last_command(), 0);  // the next undo redoes the compound undo
+  EXPECT_EQ(new_keepout_add_count, 111);
+  ASSERT_EQ(redo_last_command(), 0);  // and redo undoes it again
+  EXPECT_EQ(new_keepout_add_count, 1);
+}
+
+TEST_F(UndoStack, RecordTypeWithoutHandlersIsRefusedAndDiscardsTheHistory) {
+  output_capture out;
+  start_command_undo_state();
+  begin_undoable_command(nullptr);
+  irtu_IncNewKeepoutAdd(1);
+  EXPECT_EQ(getUndoRecord(16, UT_UnCreateGlobalNet), nullptr);
+  finish_undoable_command();
+  end_command_undo_state();
+  EXPECT_EQ(undo_stack_record_count(), 0);
+  EXPECT_NE((out.out() + out.err()).find("undo record type without handlers"), std::string::npos);
+}
+
+TEST_F(UndoStack, TypeCodesFollowTheByteOrderOfNames) {
+  EXPECT_STREQ(undo_record_type_name(0), "CompoundCommandMarker");
+  EXPECT_EQ(undo_record_type_code("UnZoneAddShape"), 324);
+  EXPECT_EQ(undo_record_type_code("UndoAddAlignShape"), 325);
+  EXPECT_EQ(undo_record_type_code("UndoZoomHereOnUndo"), 360);
+  for (int i = 1; i < kUndoRecordTypeCount; ++i)
+    EXPECT_LT(std::string(undo_record_type_name(i - 1)), std::string(undo_record_type_name(i)));
+}
+
+TEST(UndoIds, BindingRetirePinsAndFrees) {
+  clear_undo_history();
+  int a = 0, b = 0;
+  const uint32_t ia = ptr_to_undo_id(&a);
+  EXPECT_EQ(ptr_to_undo_id(&a), ia);
+  const uint32_t ib = ptr_to_undo_id(&b);
+  EXPECT_NE(ia, ib);
+  EXPECT_EQ(ia % 2, 0u);
+  EXPECT_EQ(ib % 2, 0u);
+  // Retired and bound again to another object: older records find the new one.
+  EXPECT_EQ(retire_undo_id(&a), ia);
+  EXPECT_EQ(undo_id_to_ptr(ia), nullptr);
+  int c = 0;
+  EXPECT_EQ(ptr_to_undo_id(&c, ia), ia);
+  EXPECT_EQ(undo_id_to_ptr(ia), &c);
+  // A preserved pointer follows its object through a deletion and re-creation.
+  void* variable = &b;
+  ZORUndoPreservePtrRec* list = nullptr;
+  EXPECT_EQ(push_preserved_pointer(&variable, &list), ib);
+  EXPECT_EQ(retire_undo_id(&b), ib);
+  EXPECT_EQ(undo_id_to_ptr(ib), nullptr);  // pinned, object gone
+  int d = 0;
+  ptr_to_undo_id(&d, ib, list);
+  EXPECT_EQ(variable, &d);
+  pop_preserved_pointer(&list);
+  // Freeing an object drops its id, so that a reused address is not found.
+  undo_object_freed(&c);
+  EXPECT_EQ(undo_id_to_ptr(ia), nullptr);
+  clear_undo_history();
+  EXPECT_EQ(undo_id_count(), 0u);
+}
+
+}  // namespace
