@@ -83,6 +83,7 @@ long long live_component_count() { return place_pool().live_count(); }
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "shell/named_tables.h"
 #include "runtime/wildcard.h"
 
 namespace {
@@ -100,16 +101,19 @@ bool comp_object_equal(const void* a, const void* b, bool cs) {
 bool comp_key_equal(const void* key, const void* record, bool cs) {
   return strings_equal(static_cast<const char*>(key), static_cast<const place_typ*>(record)->pname, cs);
 }
-hash_table& component_table() {
-  static hash_table* t = new hash_table("component", 1021, true, comp_object_hash, comp_key_hash, comp_object_equal,
-                                        comp_key_equal);
-  return *t;
-}
 place_typ* hidden_first = nullptr;
 place_typ* hidden_last = nullptr;
 int special_counter = 0;
 bool place_wildcard_warned = false;
 }  // namespace
+
+// The named table "component" holds component records, keyed by their own
+// name field.
+hash_table& component_table() {
+  static hash_table* t = new hash_table("component", 1021, true, comp_object_hash, comp_key_hash, comp_object_equal,
+                                        comp_key_equal);
+  return *t;
+}
 
 uint16_t component_rotation_hundredths(double degrees) { return rotation_to_hundredths(degrees); }
 

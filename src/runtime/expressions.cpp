@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "database/component.h"
 #include "database/controls.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -215,7 +216,7 @@ class expression_parser {
     const std::string& kind = t[2];
     hash_table* table = nullptr;
     if (kind == "net") table = &net_table();
-    else if (kind == "component") table = &component_table();
+    else if (kind == "component") return find_component(name.c_str()) ? 1 : 0;
     else if (kind == "class") table = &class_table();
     else if (kind == "cluster" || kind == "group" || kind == "group_set" || kind == "rc_cluster" ||
              kind == "rfile" || kind == "wfile")

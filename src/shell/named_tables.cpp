@@ -22,4 +22,5 @@ KV_NAMED_TABLE(tlayer_table, "tlayer", 257, true)
 KV_NAMED_TABLE(pads_table, "pads", 509, true)
 KV_NAMED_TABLE(macro_table, "macro", 127, false)
 KV_NAMED_TABLE(net_table, "net", 1021, true)
-KV_NAMED_TABLE(component_table, "component", 1021, true)
+// "component" holds component records with callbacks of its own: it lives
+// with the component records (database/component.cpp).
