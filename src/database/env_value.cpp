@@ -56,7 +56,9 @@ bool pin_iterator::next(pin_handle* out) {
 // Model names
 
 // Components keep no property list of their own yet: only their images'.
-user_property_typ* component_property_list(const place_typ*) { return nullptr; }
+user_property_typ* component_property_list(const place_typ* component) {
+  return component ? component->properties : nullptr;
+}
 
 char* model_name_in_properties(const user_property_typ* list) {
   for (const user_property_typ* p = list; p; p = p->next) {

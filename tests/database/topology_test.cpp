@@ -671,6 +671,11 @@ TEST_F(topology, PinModelNamesFallBackThroughImagePinAndImage) {
   real.real_value = 1.5;
   property_list_set(&img->properties, "pin_model_name", real, prop_kind::kReal);
   EXPECT_EQ(component_model_name_of(c), nullptr);  // a real value gives nothing
+  prop_value own;
+  own.text = "COMP_MODEL";
+  property_list_set(&c->properties, "pin_model_name", own, prop_kind::kText);
+  EXPECT_EQ(take(component_model_name_of(c)), "COMP_MODEL") << "the component's own list comes first";
+  property_list_set(&c->properties, "pin_model_name", real, prop_kind::kReal);
 
   std::vector<term_typ*> net_pins, comp_pins;
   pin_handle h;
