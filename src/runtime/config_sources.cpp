@@ -10,6 +10,9 @@
 
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/variables.h"
 #include "runtime/source_stack.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
@@ -44,7 +47,13 @@ void give_plain_syntax() { set_command_syntax(0, '"', '#', "# ();", nullptr); }
 const char* gui_dir_list() {
   if (!gui_dirs_set) {
     gui_dirs.assign(1, '.');
+    std::string cfg = install_dir();
+    if (!cfg.empty()) {
+      cfg += "/cfg";
+      if (is_directory(cfg.c_str())) gui_dirs += ";" + cfg;
+    }
     gui_dirs_set = true;
+    gui_set_variable("guidir", gui_dirs.c_str(), nullptr, 2);
   }
   return gui_dirs.c_str();
 }
@@ -52,6 +61,36 @@ const char* gui_dir_list() {
 void set_gui_dir_list(const char* list) {
   gui_dirs = list ? list : "";
   gui_dirs_set = true;
+  gui_set_variable("guidir", gui_dirs.c_str(), nullptr, 2);
+}
+
+char* check_dir_list(const char* list) {
+  std::string kept;
+  std::string all = list ? list : "";
+  size_t b = 0;
+  while (b <= all.size()) {
+    size_t e = all.find(';', b);
+    std::string dir = all.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    if (!dir.empty()) {
+      if (is_directory(dir.c_str())) kept += (kept.empty() ? "" : ";") + dir;
+      else emit_message("dirNotExist", dir.c_str());
+    }
+    if (e == std::string::npos) break;
+    b = e + 1;
+  }
+  return kept.empty() ? nullptr : dup_string(kept.c_str());
+}
+
+void set_checked_gui_dir_list(const char* list) {
+  char* kept = check_dir_list(list);
+  if (kept) set_gui_dir_list(kept);
+  free_string(kept);
+}
+
+void print_gui_dir() {
+  const typed_value* v = gui_variable_value("guidir");
+  if (v && v->kind == VALUE_STRING && v->s) out_fprintf(stderr, "## GUI directory is \"%s\"\n", v->s);
+  else out_fprintf(stderr, "## GUI dirctory is NULL.\n");
 }
 
 char* find_config_file(const char* name, const char* suffix) {

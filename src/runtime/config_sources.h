@@ -8,6 +8,12 @@ class LineBasedLexer;
 // The directories searched for configuration files, ";"-separated.
 const char* gui_dir_list();
 void set_gui_dir_list(const char* list);
+// The list without the directories that do not exist (each reported with
+// dirNotExist); none when nothing remains (delete[]).
+char* check_dir_list(const char* list);
+// Makes the checked list the GUI directory list when a directory remains.
+void set_checked_gui_dir_list(const char* list);
+void print_gui_dir();
 // Set by -nointgui: never take a source from the built-in definitions.
 extern bool no_internal_definitions;
 // Path of name + suffix (".cfg" when none) along the GUI directory list; a

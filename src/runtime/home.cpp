@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "runtime/variables.h"
+
 std::string user_home_dir_value() {
   static std::string home;
   static bool found = false;
@@ -16,6 +18,7 @@ std::string user_home_dir_value() {
     } else if (struct passwd* pw = ::getpwuid(::getuid())) {
       home = pw->pw_dir ? pw->pw_dir : "";
     }
+    gui_set_variable("user_home_dir", home.c_str(), nullptr, 2);
   }
   return home;
 }

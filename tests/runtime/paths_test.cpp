@@ -113,6 +113,15 @@ TEST(ConfigSources, FileWinsOverTheBuiltInDefinition) {
   ::rmdir(dir);
 }
 
+TEST(ConfigSources, DirectoryListsKeepOnlyWhatExists) {
+  output_capture cap;
+  char* kept = check_dir_list("/tmp;/no/such/dir;.");
+  EXPECT_STREQ(kept, "/tmp;.");
+  delete[] kept;
+  EXPECT_EQ(check_dir_list("/no/such/dir"), nullptr);
+  EXPECT_NE(cap.err().find("Directory /no/such/dir does not exist; it will be ignored"), std::string::npos);
+}
+
 TEST(NumberTexts, TrimmedRealsAndSuffixes) {
   reset_units();
   output_capture cap;
