@@ -3,6 +3,8 @@
 // input.  Each case first compares the result areas (equal up to the
 // rounding of crossing points to database units).
 #include <benchmark/benchmark.h>
+
+#include "bench_designs.h"
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
@@ -71,8 +73,7 @@ dataset make_set(size_t edges) {
     const char* files[] = {"regress/case732-RoyalBlue54L-Feather.dsn", "kicad_demos/CM5_MINIMA_3.dsn",
                            "kicad_demos/StickHub.dsn", "pcbench/vatx_vatx/reference-routed.dsn",
                            "regress/case289-Autorouter_PCB_FHT-8086_2024-03-08.dsn"};
-    const char* dir = std::getenv("KV_DESIGNS_DIR");  // where the designs lie elsewhere
-    for (const char* f : files) read_polygons(std::string(dir ? dir : KV_DESIGNS_DIR) + "/" + f, v);
+    for (const char* f : files) read_polygons(design_file(f), v);
     for (ring& r : v)
       if (area2(r) < 0) std::reverse(r.begin(), r.end());
     return v;

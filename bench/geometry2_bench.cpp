@@ -15,6 +15,8 @@
 // via, as a poured plane has.  The peer of the large plane is Clipper
 // computing the same region (the plane less its windows) as polygons.
 #include <benchmark/benchmark.h>
+
+#include "bench_designs.h"
 #include <polyclipping/clipper.hpp>
 
 #define BOOST_ALLOW_DEPRECATED_HEADERS
@@ -49,7 +51,7 @@ namespace bg = boost::geometry;
 
 namespace {
 
-const char* kBoard = KV_DESIGNS_DIR "/pcbench/eeg_brainboardv1/reference-routed.dsn";
+const char* kBoard = "pcbench/eeg_brainboardv1/reference-routed.dsn";
 // Database units per file unit (the file gives "(resolution um 10)").
 constexpr double kScale = 10.0;
 constexpr int32_t kClearance = 2000;  // 0.2 mm
@@ -69,31 +71,6 @@ struct board {
   int32_t via_diameter = 6096;
 };
 
-// Tokens of the parenthesised file: "(", ")" and words.
-std::vector<std::string> tokens_of(const std::string& text) {
-  std::vector<std::string> t;
-  size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-    } else if (c == '(' || c == ')') {
-      t.emplace_back(1, c);
-      ++i;
-    } else if (c == '"') {
-      size_t j = text.find('"', i + 1);
-      if (j == std::string::npos) j = text.size();
-      t.push_back(text.substr(i + 1, j - i - 1));
-      i = j + 1;
-    } else {
-      size_t j = i;
-      while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])) && text[j] != '(' && text[j] != ')') ++j;
-      t.push_back(text.substr(i, j - i));
-      i = j;
-    }
-  }
-  return t;
-}
 
 bool is_number(const std::string& s) {
   if (s.empty()) return false;
@@ -107,11 +84,8 @@ int32_t dbu(const std::string& s) { return static_cast<int32_t>(std::lround(std:
 board& the_board() {
   static board* b = [] {
     auto* bd = new board;
-    std::ifstream in(kBoard);
-    if (!in) return bd;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::vector<std::string> t = tokens_of(ss.str());
+    std::vector<std::string> t = design_tokens(design_file(kBoard));
+    if (t.empty()) return bd;
     std::map<std::string, int> layers;
     auto layer_of = [&](const std::string& name) {
       auto it = layers.find(name);

@@ -2,6 +2,8 @@
 // against std::unordered_set.
 #include <benchmark/benchmark.h>
 
+#include "bench_designs.h"
+
 #include <unordered_set>
 #include <vector>
 
@@ -121,8 +123,8 @@ std::string largest_design() {
   namespace fs = std::filesystem;
   std::string best;
   uintmax_t size = 0;
-  if (!fs::is_directory(KV_DESIGNS_DIR)) return best;
-  for (const auto& e : fs::recursive_directory_iterator(KV_DESIGNS_DIR))
+  if (!fs::is_directory(designs_dir())) return best;
+  for (const auto& e : fs::recursive_directory_iterator(designs_dir()))
     if (e.is_regular_file() && e.path().extension() == ".dsn" && e.file_size() > size) {
       size = e.file_size();
       best = e.path();

@@ -9,6 +9,8 @@
 // layer.
 #include <benchmark/benchmark.h>
 
+#include "bench_designs.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -34,8 +36,7 @@ namespace {
 
 // The designs folder beside the project, or the one KV_DESIGNS_DIR names.
 std::string board_file() {
-  const char* dir = std::getenv("KV_DESIGNS_DIR");
-  return std::string(dir && *dir ? dir : KV_DESIGNS_DIR) + "/pcbench/eeg_brainboardv1/reference-routed.dsn";
+  return design_file("pcbench/eeg_brainboardv1/reference-routed.dsn");
 }
 
 struct area {
@@ -46,32 +47,6 @@ struct area {
   bool ok = false;
 };
 
-// The tokens of an S-expression file: "(", ")" and words (quotes dropped).
-std::vector<std::string> tokens_of(const std::string& text) {
-  std::vector<std::string> out;
-  size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-    } else if (c == '(' || c == ')') {
-      out.emplace_back(1, c);
-      ++i;
-    } else if (c == '"') {
-      size_t j = text.find('"', i + 1);
-      if (j == std::string::npos) j = text.size();
-      out.push_back(text.substr(i + 1, j - i - 1));
-      i = j + 1;
-    } else {
-      size_t j = i;
-      while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j])) && text[j] != '(' && text[j] != ')')
-        ++j;
-      out.push_back(text.substr(i, j - i));
-      i = j;
-    }
-  }
-  return out;
-}
 
 bool is_number(const std::string& s) {
   char* end = nullptr;
@@ -88,11 +63,8 @@ struct wire_path {
 // Reads the board into shapes on design layer 1.
 area read_board(std::vector<shape_typ*>& made) {
   area a;
-  std::ifstream in(board_file());
-  if (!in) return a;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::vector<std::string> t = tokens_of(ss.str());
+  const std::vector<std::string> t = design_tokens(board_file());
+  if (t.empty()) return a;
   double scale = 1;
   std::vector<wire_path> paths;
   std::vector<std::pair<double, double>> vias;

@@ -1,0 +1,27 @@
+#include "bench_designs.h"
+
+#include <fcntl.h>
+
+#include <cstdlib>
+
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+
+std::string designs_dir() {
+  const char* dir = std::getenv("KV_DESIGNS_DIR");
+  return dir && *dir ? dir : KV_DESIGNS_DIR;
+}
+
+std::string design_file(const char* relative) { return designs_dir() + "/" + relative; }
+
+std::vector<std::string> design_tokens(const std::string& path) {
+  std::vector<std::string> out;
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return out;
+  push_data_descriptor(path.c_str(), fd, "# ();");
+  char buf[kTokenBuffer];
+  int code;
+  while (read_token(&code, buf, 0) == 0) out.emplace_back(buf);
+  pop_work_file();
+  return out;
+}

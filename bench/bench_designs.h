@@ -1,0 +1,14 @@
+// The real boards the benchmarks read their inputs from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The designs folder: $KV_DESIGNS_DIR, else the one beside the project.
+std::string designs_dir();
+// The path of a design below the designs folder.
+std::string design_file(const char* relative);
+// The tokens of a design file as the program's data-file reader gives them
+// ("(" and ")" apart, quoted strings without their quotes); empty when the
+// file cannot be opened.
+std::vector<std::string> design_tokens(const std::string& path);
