@@ -179,13 +179,95 @@ void number_chain(term_typ* start, std::unordered_map<const term_typ*, int>& pos
   for (wire_typ* w : walked) w->setVisited(false);
 }
 
-}  // namespace
+// The uncrossing walk along a chain from its start: every pair of free
+// connections that cross is uncrossed (the later end of the first taking the
+// earlier end of the second and the other way round, by chain positions, so
+// the chain stays one chain with the same ends).  With same_role_only, only
+// connections between terminals of the start's role take part.
+void uncross_walk(net_typ* net, term_typ* start, bool same_role_only, int member_count) {
+  std::unordered_map<const term_typ*, int> position;
+  number_chain(start, position);
+  auto pos = [&](const term_typ* t) {
+    auto it = position.find(t);
+    return it != position.end() ? it->second : 0;
+  };
+  std::vector<wire_typ*> visited;
+  auto visit = [&](wire_typ* w) {
+    w->setVisited(true);
+    visited.push_back(w);
+  };
+  // The walk goes along the whole chain, from the start again after every
+  // uncrossing, until it reaches the end without finding a crossing.  Each
+  // uncrossing shortens the chain, so the walk ends; the step limit only
+  // guards against segments that merely touch.
+  const int limit = 16 * member_count + 64;
+  term_typ* s = start;
+  for (int step = 1;; ++step) {
+    if (step > limit) {
+      if (trace_output_on) out_printf("## improve_chain gives up on net %s\n", net_name(net));
+      break;
+    }
+    wire_typ* first = nullptr;
+    term_typ* p = nullptr;
+    for (link_typ* l = s->rebuildLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!free_connection(w) || w->visited()) continue;
+      visit(w);
+      term_typ* o = far_end(w, s);
+      if (o && layer_ranges_overlap(s, o) && (!same_role_only || same_role(o, start))) {
+        first = w, p = o;
+        break;
+      }
+    }
+    if (!first) break;
+    wire_typ* second = nullptr;
+    for (wire_typ* w = net->first_wire; w && !second; w = w->next_in_net) {
+      if (w == first || !free_connection(w) || w->visited()) continue;
+      term_typ* c = w->termFrom();
+      term_typ* e = w->termTo();
+      if (!c || !e || c == s || c == p || e == s || e == p) continue;
+      if (!common_layer(s, p, c, e)) continue;
+      if (same_point(c, s) || same_point(c, p) || same_point(e, s) || same_point(e, p)) continue;
+      if (same_role_only && (!same_role(c, start) || !same_role(e, start))) continue;
+      if (segments_cross(s->x, s->y, p->x, p->y, c->x, c->y, e->x, e->y, nullptr, nullptr) == 0) continue;
+      // Along the whole chain, the stretch between the two connections turns
+      // round: it must lie within one role, or the groups would mix.
+      if (!same_role_only) {
+        const term_typ* first_later = pos(first->termFrom()) > pos(first->termTo()) ? first->termFrom() : first->termTo();
+        const term_typ* second_earlier = pos(c) <= pos(e) ? c : e;
+        if (!same_role(first_later, second_earlier)) continue;
+      }
+      second = w;
+    }
+    if (!second) {
+      s = p;
+      continue;
+    }
+    term_typ* a1 = first->termFrom();
+    term_typ* a2 = first->termTo();
+    term_typ* b1 = second->termFrom();
+    term_typ* b2 = second->termTo();
+    if (trace_output_on && log_level >= 3)
+      out_printf("## Found crossing wires!\n## flag %d flag %d, flag %d flag %d\n", pos(a1), pos(a2), pos(b1), pos(b2));
+    // first keeps its earlier end and takes second's earlier end; second
+    // keeps its later end and takes first's later end.
+    const bool first_from_later = pos(a1) > pos(a2);
+    const bool second_from_earlier = pos(b1) <= pos(b2);
+    term_typ* first_later = first_from_later ? a1 : a2;
+    term_typ* second_earlier = second_from_earlier ? b1 : b2;
+    if (first_from_later) first->setTermFrom(second_earlier, true);
+    else first->setTermTo(second_earlier, true);
+    if (second_from_earlier) second->setTermFrom(first_later, true);
+    else second->setTermTo(first_later, true);
+    for (wire_typ* w : visited) w->setVisited(false);
+    visited.clear();
+    number_chain(start, position);
+    s = start;
+  }
+  for (wire_typ* w : visited) w->setVisited(false);
+}
 
-daisy_group& daisy_sources() { return state().sources; }
-daisy_group& daisy_loads() { return state().loads; }
-daisy_group& daisy_terminators() { return state().terminators; }
-int daisy_source_bridge() { return state().source_bridge; }
-int daisy_terminator_bridge() { return state().terminator_bridge; }
+}  // namespace
 
 int pin_role(const term_typ* t) {
   if (t->pin_type & term_pin_type::kSource) return kSource;
@@ -237,6 +319,9 @@ bool breakup_daisy_net(net_typ* net, int, int daisy_type, bool keep_same_order) 
       daisy_chain_group(net, st.loads, st.source_bridge, st.terminator_bridge);
       daisy_chain_group(net, st.terminators, st.source_bridge, st.terminator_bridge);
     }
+    // A chain from end to end (not the branches of a balanced daisy) leaves
+    // no crossing, also where the groups meet.
+    if (simple || daisy_type == DAISY_MID_DRIVEN) uncross_chain(net);
   }
   net->rebuildTermLinks();
   count = number_net_islands(net);
@@ -538,76 +623,20 @@ void improve_chain(net_typ* net, const daisy_group& group) {
     else out_printf(" %s-%s", start->component() ? start->component()->name() : "", start->name() ? start->name() : "");
     out_printf(" pin_type is 0x%02x\n", start->pin_type);
   }
-  std::unordered_map<const term_typ*, int> position;
-  number_chain(start, position);
-  auto pos = [&](const term_typ* t) {
-    auto it = position.find(t);
-    return it != position.end() ? it->second : 0;
-  };
-  std::vector<wire_typ*> visited;
-  auto visit = [&](wire_typ* w) {
-    w->setVisited(true);
-    visited.push_back(w);
-  };
-  term_typ* s = start;
-  bool changed = false, previous = true;
-  for (int step = 1;; ++step) {
-    if (previous == changed) break;
-    previous = changed;
-    changed = false;
-    wire_typ* first = nullptr;
-    term_typ* p = nullptr;
-    for (link_typ* l = s->rebuildLinks(); l; l = l->next) {
-      auto* w = static_cast<wire_typ*>(l->item);
-      if (!free_connection(w) || w->visited()) continue;
-      visit(w);
-      term_typ* o = far_end(w, s);
-      if (o && layer_ranges_overlap(s, o) && same_role(o, start)) {
-        first = w, p = o;
-        break;
-      }
-    }
-    if (!first) break;
-    wire_typ* second = nullptr;
-    for (wire_typ* w = net->first_wire; w && !second; w = w->next_in_net) {
-      if (w == first || !free_connection(w) || w->visited()) continue;
-      term_typ* c = w->termFrom();
-      term_typ* e = w->termTo();
-      if (!c || !e || c == s || c == p || e == s || e == p) continue;
-      if (!common_layer(s, p, c, e)) continue;
-      if (same_point(c, s) || same_point(c, p) || same_point(e, s) || same_point(e, p)) continue;
-      if (!same_role(c, start) || !same_role(e, start)) continue;
-      if (segments_cross(s->x, s->y, p->x, p->y, c->x, c->y, e->x, e->y, nullptr, nullptr) != 0) second = w;
-    }
-    if (second) {
-      term_typ* a1 = first->termFrom();
-      term_typ* a2 = first->termTo();
-      term_typ* b1 = second->termFrom();
-      term_typ* b2 = second->termTo();
-      if (trace_output_on && log_level >= 3)
-        out_printf("## Found crossing wires!\n## flag %d flag %d, flag %d flag %d\n", pos(a1), pos(a2), pos(b1), pos(b2));
-      // first keeps its earlier end and takes second's earlier end; second
-      // keeps its later end and takes first's later end.
-      const bool first_from_later = pos(a1) > pos(a2);
-      const bool second_from_earlier = pos(b1) <= pos(b2);
-      term_typ* first_later = first_from_later ? a1 : a2;
-      term_typ* second_earlier = second_from_earlier ? b1 : b2;
-      if (first_from_later) first->setTermFrom(second_earlier, true);
-      else first->setTermTo(second_earlier, true);
-      if (second_from_earlier) second->setTermFrom(first_later, true);
-      else second->setTermTo(first_later, true);
-      changed = true;
-      for (wire_typ* w : visited) w->setVisited(false);
-      visited.clear();
-      number_chain(start, position);
-      s = start;
-    } else {
-      s = p;
-    }
-    if (step + 1 > 5) {
-      if (trace_output_on) out_printf("## improve_chain gives up on net %s\n", net_name(net));
-      break;
-    }
+  uncross_walk(net, start, true, members(group));
+}
+
+void uncross_chain(net_typ* net) {
+  if (!net) return;
+  int free_count = 0, terms = 0;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) free_count += free_connection(w);
+  if (free_count <= 2) return;
+  net->rebuildTermLinks();
+  term_typ* start = nullptr;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    ++terms;
+    if (t->linkCount() != 1) continue;
+    if (!start || (!start->isPinOrSmd() && t->isPinOrSmd())) start = t;
   }
-  for (wire_typ* w : visited) w->setVisited(false);
+  if (start) uncross_walk(net, start, false, terms);
 }

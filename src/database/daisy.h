@@ -30,10 +30,7 @@ int bridge_daisy_groups(daisy_group& a, daisy_group& b);
 bool balance_daisy_loads(net_typ* net);
 void mid_driven_daisy(net_typ* net);
 void improve_chain(net_typ* net, const daisy_group& group);
-
-// The working state, for tests: the three groups and the two bridges.
-daisy_group& daisy_sources();
-daisy_group& daisy_loads();
-daisy_group& daisy_terminators();
-int daisy_source_bridge();
-int daisy_terminator_bridge();
+// Uncrosses the free connections along the net's whole chain, from one of
+// its ends (the groups' own uncrossing leaves the connections between the
+// groups alone).
+void uncross_chain(net_typ* net);
