@@ -69,10 +69,15 @@ bool preferred_end(const term_typ* t) {
   return w && (w->attributes & wire_attr::kProtect);
 }
 
+bool shape_touches_chain(const shape_typ* s, const shape_typ* chain) {
+  for (const shape_typ* o = chain; o; o = o->next)
+    if (s->zlo <= o->zhi && o->zlo <= s->zhi && s->meets(*o) && shapes_touch(s, o, false)) return true;
+  return false;
+}
+
 bool chains_touch(const shape_typ* a, const shape_typ* b) {
   for (const shape_typ* s = a; s; s = s->next)
-    for (const shape_typ* o = b; o; o = o->next)
-      if (s->zlo <= o->zhi && o->zlo <= s->zhi && s->meets(*o) && shapes_touch(s, o, false)) return true;
+    if (shape_touches_chain(s, b)) return true;
   return false;
 }
 
@@ -104,7 +109,7 @@ bool fixed_wiring_joins(term_typ* a, term_typ* b) {
     bool found = false;
     while (shape_typ* s = zone_search_next(z)) {
       if (s->p_object == a || s->p_object == b || !object_fixed(s)) continue;
-      if (chains_touch(s, a->shape) && chains_touch(s, b->shape)) {
+      if (shape_touches_chain(s, a->shape) && shape_touches_chain(s, b->shape)) {
         found = true;
         break;
       }
@@ -344,7 +349,7 @@ void verify_island_numbers(net_typ* net, int count) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Shared pieces
+// Shared steps
 
 int64_t manhattan_distance(const term_typ* a, const term_typ* b) {
   return std::llabs(int64_t{a->x} - b->x) + std::llabs(int64_t{a->y} - b->y);

@@ -70,13 +70,14 @@ void drop_wire(net_typ* net, wire_typ* w) {
   destroy_wire(0, w);
 }
 
-}  // namespace
-
+// A live unrouted loop connection (an anchor) ends on the terminal.
 bool has_live_anchor(term_typ* t) {
   for (link_typ* l = t ? t->rebuildLinks() : nullptr; l; l = l->next)
     if (is_anchor(static_cast<wire_typ*>(l->item))) return true;
   return false;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // The power breakup

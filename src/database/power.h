@@ -55,6 +55,3 @@ void verify_power_loops(net_typ* net);
 bool plane_target_box(term_typ* t, plane_target* out);
 term_typ* pick_central_terminal(net_typ* net);
 int64_t point_box_distance(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t x, int32_t y);
-// Whether the terminal is an unrouted anchor's terminal: a live unrouted
-// loop connection ends on it.
-bool has_live_anchor(term_typ* t);

@@ -18,6 +18,7 @@
 #include "database/rebuild.h"
 #include "database/wire_runs.h"
 #include "geometry/zone.h"
+#include "route/bus_power/bus_links.h"
 #include "route/bus_power/stub_wire.h"
 #include "rules/rules.h"
 #include "runtime/run_flags.h"
@@ -159,6 +160,23 @@ TEST_F(breakup, CoincidentTerminalsGetAStubAndAreNotCounted) {
   (void)c;
 }
 
+TEST_F(breakup, ConnectionThatFixedWiringMakesIsProtectedAndNotCounted) {
+  net_typ* n = b.net("n");
+  term_typ* p = pin_at(n, 0, 0);
+  term_typ* s = pin_at(n, 10000, 0);
+  term_typ* x1 = via_at(n, 5000, 0);
+  term_typ* x2 = via_at(n, 4990, 0);
+  b.wire(n, p, x1, 1, 10, {{0, 0}, {5000, 0}})->setProtectedMark(true);
+  b.wire(n, s, x2, 1, 10, {{10000, 0}, {4990, 0}})->setProtectedMark(true);  // overlapping the first
+  breakup_net(n, 0, false);
+  const auto open = open_connections(n);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(w_ends(open[0], x1, x2));
+  EXPECT_TRUE(open[0]->fixed());
+  EXPECT_TRUE(open[0]->kind & kWireRealisedByFixed);
+  EXPECT_EQ(breakup_connections_made, 0);
+}
+
 // ---------------------------------------------------------------------------
 // The stub wire
 
@@ -213,6 +231,42 @@ TEST_F(breakup, WeakCliquePassRunsUnlessSwitchedOff) {
     EXPECT_EQ(members_with_open, cwc == 0 ? 3 : 1);
   }
   set_ctrl_value("use_cwc", -1);
+}
+
+TEST_F(breakup, FixedGroupPassMovesConnectionsToTheGroupNearestTheCentre) {
+  set_ctrl_value("use_gwc", 1);
+  set_ctrl_value("use_cwc", 0);
+  net_typ* n = b.net("n");
+  term_typ* far_left = pin_at(n, -40000, 0);
+  term_typ* m0 = pin_at(n, 0, 0);
+  term_typ* m1 = pin_at(n, 1000, 0);  // the centre of the net's box
+  term_typ* far_right = pin_at(n, 42000, 0);
+  b.wire(n, m0, m1, 1, 10, {{0, 0}, {1000, 0}})->setJoinType(JOIN_WEAK);
+  n->collectCliques();
+  breakup_net(n, 0, false);
+  set_ctrl_value("use_gwc", -1);
+  set_ctrl_value("use_cwc", -1);
+  const auto open = open_connections(n);
+  ASSERT_EQ(open.size(), 2u);
+  for (const wire_typ* w : open) EXPECT_TRUE(w->termFrom() == m1 || w->termTo() == m1);
+  EXPECT_EQ(ends_at(n, m0), 1);  // only its join wire
+  (void)far_left, (void)far_right;
+}
+
+TEST_F(breakup, GuidedConnectionRealisedByWiringIsRetired) {
+  net_typ* n = b.net("n");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 5000, 0);
+  wire_typ* routed = b.wire(n, a, c, 1, 10, {{0, 0}, {5000, 0}});
+  wire_typ* guided = b.connection(n, a, c);
+  guided->marks |= wire_marks::kGuideWire;
+  guide_typ* g = add_guide(n, a, c);
+  guided->guide = g;
+  EXPECT_EQ(refresh_net_connections(n), 1);
+  EXPECT_EQ(guided->state(), WIRE_DELETED);
+  EXPECT_EQ(routed->guide, g);
+  EXPECT_TRUE(routed->marks & wire_marks::kGuideWire);
+  EXPECT_EQ(routed->state(), WIRE_FRESH);
 }
 
 TEST_F(breakup, NetWithoutWeakJoinsIsNeverRegrouped) {
