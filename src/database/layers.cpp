@@ -1,5 +1,6 @@
 #include "database/layers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@
 #include "shell/named_tables.h"
 
 int design_layer_count = 0;
+int plane_layer_count = 0;
 uint8_t layer_count_byte = 0;
 int load_phase = 2;
 layer_typ* current_layer = nullptr;
@@ -136,6 +138,7 @@ void set_design_layers(int count) {
   if (s.signal && !s.signal->builtIn()) s.signal = nullptr;
   free_kind(s.design, user_layer_table());
   design_layer_count = 0;
+  plane_layer_count = 0;
   reset_flag4_layer_counts();
   for (int i = 0; i < count; ++i) {
     char name[16];
@@ -153,6 +156,7 @@ void reset_layers() {
   s.temporary.assign(1, nullptr);
   s.signal = nullptr;
   design_layer_count = 0;
+  plane_layer_count = 0;
   current_layer = nullptr;
   color_layers = color_layer_set();
   reset_flag4_layer_counts();
@@ -328,4 +332,35 @@ const layer_reference* find_layer_reference(int number) {
 void clear_layer_references() {
   state().references.clear();
   state().reference_names.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Plane layers
+
+bool is_plane_layer(const layer_typ* layer) { return layer && (layer->plane_byte & kPlaneLayerKind) == kPlaneLayerKind; }
+
+layer_typ* add_plane_layer(const char* name, int below_layer) {
+  const int routing = design_layer_count;
+  layer_typ* l = get_layer(name, 2);
+  design_layer_count = routing;
+  if (!l || is_plane_layer(l)) return l;
+  l->plane_byte |= kPlaneLayerKind;
+  l->plane_below_layer = static_cast<uint8_t>(below_layer);
+  ++plane_layer_count;
+  // Positions follow the stack: a plane lower in the stack comes later.
+  std::vector<layer_typ*> planes;
+  for (int i = 1; i <= plane_layer_count; ++i)
+    if (layer_typ* p = layer_record(routing + i)) planes.push_back(p);
+  std::stable_sort(planes.begin(), planes.end(),
+                   [](const layer_typ* a, const layer_typ* b) { return a->plane_below_layer < b->plane_below_layer; });
+  for (size_t i = 0; i < planes.size(); ++i) planes[i]->plane_position = static_cast<uint8_t>(i + 1);
+  return l;
+}
+
+layer_typ* plane_layer(int position) {
+  for (int i = 1; i <= plane_layer_count; ++i) {
+    layer_typ* p = layer_record(design_layer_count + i);
+    if (p && p->plane_position == position) return p;
+  }
+  return nullptr;
 }

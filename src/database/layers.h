@@ -55,6 +55,12 @@ struct layer_typ {
   layer_typ* bound = nullptr;
   // The layer's named properties.
   struct user_property_typ* properties = nullptr;
+  // Plane layers: the plane kind (bits 1 and 6), the plane's position among
+  // the planes in stack order (from 1), and the routing layer it lies above
+  // of (it lies between that layer and the next).
+  uint8_t plane_byte = 0;
+  uint8_t plane_position = 0;
+  uint8_t plane_below_layer = 0;
 
   bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };
@@ -77,6 +83,17 @@ int builtin_layer_count();
 void set_design_layers(int count);
 // Forgets every layer of both kinds and the temporary table (a new design).
 void reset_layers();
+
+// Plane layers: design layer records kept after the routing layers (not
+// counted in design_layer_count), one per plane of the stack.
+constexpr uint8_t kPlaneLayerKind = (1u << 1) | (1u << 6);
+extern int plane_layer_count;
+bool is_plane_layer(const layer_typ* layer);
+// A new plane layer lying between routing layers below_layer and
+// below_layer + 1; planes keep their positions in stack order.
+layer_typ* add_plane_layer(const char* name, int below_layer);
+// The plane layer at that position (1 .. plane_layer_count), or none.
+layer_typ* plane_layer(int position);
 
 // The design layer of that name, else the built-in one.
 layer_typ* find_layer(const char* name);

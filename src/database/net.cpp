@@ -7,6 +7,8 @@
 #include "database/links.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/power_sources.h"
+#include "rules/rules.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -145,6 +147,8 @@ bool net_typ::release(bool unhash, bool free_it) {
   if (unhash && !net_table().remove_object(this)) return false;
   if (free_it) {
     free_net_name(this);
+    destroy_rule(own_rule);
+    own_rule = nullptr;
     if (the_current_net == this) the_current_net = nullptr;
     undo_object_freed(this);
     net_pool().free(this);
@@ -221,11 +225,14 @@ void free_plc_internal_nets() {
 }
 
 void reset_net_list() {
+  free_power_records();
   net_table().clear();
   for (net_typ* lists : {first_net, special_nets}) {
     while (lists) {
       net_typ* next = lists->next;
       free_net_name(lists);
+      destroy_rule(lists->own_rule);
+      lists->own_rule = nullptr;
       undo_object_freed(lists);
       net_pool().free(lists);
       lists = next;

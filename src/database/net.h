@@ -95,6 +95,10 @@ struct net_typ {
   // Finds the STRONG and WEAK cliques of the net and stores them on their members.
   void collectCliques();
   void rebuildTermLinks();
+  // Drops the net's unrouted connections (those not fixed, not realising a
+  // component-order guide and not of join type MUST_JOIN); unless keep_tidy,
+  // the terminals left dangling go too.
+  void dropUnroutedWires(bool keep_tidy);
 
   bool fixed() const { return (flags & net_flags::kFixed) != 0; }
   bool isPower() const { return (flags & net_flags::kPowerNet) != 0; }

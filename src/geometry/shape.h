@@ -121,6 +121,8 @@ constexpr uint32_t kKeepoutStart = 1u << 7;
 constexpr uint32_t kExcludeFromZone = 1u << 8;
 constexpr uint32_t kMark9 = 1u << 9;
 constexpr uint32_t kWriterMark = 1u << 10;
+// A path that draws the outline of a plane region rather than copper.
+constexpr uint32_t kPathOutline = 1u << 11;
 }  // namespace shape_polygon
 
 struct shape_typ : box_typ {
@@ -267,6 +269,8 @@ struct shape_typ : box_typ {
   bool keepoutStart() const { return polygonBit(shape_polygon::kKeepoutStart); }
   void setKeepoutStart(bool on) { setPolygonBit(shape_polygon::kKeepoutStart, on); }
   bool excludedFromZone() const { return polygonBit(shape_polygon::kExcludeFromZone); }
+  bool pathOutline() const { return isPath() && polygonBit(shape_polygon::kPathOutline); }
+  void setPathOutline(bool on) { setPolygonBit(shape_polygon::kPathOutline, on); }
   void setExcludeFromZone(bool on) { setPolygonBit(shape_polygon::kExcludeFromZone, on); }
   // The design reader's packed attribute code: bit 0 from code bit 2, bits 1
   // to 3 from code bits 4 to 6.

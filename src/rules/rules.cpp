@@ -44,6 +44,11 @@ const rule_typ& default_rule() {
   return *r;
 }
 
+rule_typ& design_default_rule() {
+  static rule_typ* r = new rule_typ;
+  return *r;
+}
+
 rule_typ* clone_rule(const rule_typ* tmpl) { return new rule_typ(tmpl ? *tmpl : default_rule()); }
 
 void destroy_rule(rule_typ* rule) { delete rule; }
@@ -127,3 +132,32 @@ int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int
 // The wire rule context arrives with the rule compiler; with no context kept
 // there is nothing to reset yet.
 void set_rules_for_wire(const wire_typ*) {}
+
+// ---------------------------------------------------------------------------
+// Connection order
+
+const rule_typ* net_order_rule(const net_typ* net) {
+  if (net && net->own_rule && net->own_rule->reorder) return net->own_rule;
+  if (net && net->class_rule && net->class_rule->reorder) return net->class_rule;
+  return &design_default_rule();
+}
+
+int net_junction_type(const net_typ* net) {
+  if (!net || net->isPower()) return 0;
+  const int kind = net_order_rule(net)->reorder;
+  return kind ? kind : REORDER_STARBURST;
+}
+
+int net_daisy_type(const net_typ* net) { return net_order_rule(net)->daisy_type; }
+
+bool net_rule_names_order(const net_typ* net) {
+  return net && ((net->own_rule && net->own_rule->reorder) || (net->class_rule && net->class_rule->reorder));
+}
+
+bool net_allows_redundant_wiring(const net_typ* net) {
+  if (!net || net_junction_type(net) == REORDER_DAISY) return false;
+  for (const rule_typ* r : {static_cast<const rule_typ*>(net->own_rule), static_cast<const rule_typ*>(net->class_rule),
+                            static_cast<const rule_typ*>(&design_default_rule())})
+    if (r && r->allow_redundant) return r->allow_redundant == 2;
+  return false;
+}

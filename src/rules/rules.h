@@ -21,6 +21,12 @@ struct rule_typ {
   const rule_typ* layer_rule = nullptr;
   // The factor that scales unrouted lengths; 0 or less means none.
   double length_factor = 0.0;
+  // The connection order ("reorder"): 0 none named, 1 starburst, 2 daisy;
+  // the daisy type (0 simple, 1 balanced, 2 mid_driven) goes with it.
+  uint8_t reorder = 0;
+  uint8_t daisy_type = 0;
+  // "allow_redundant_wiring": 0 not given, 1 off, 2 on.
+  uint8_t allow_redundant = 0;
 
   rule_typ();
   bool sameValues(const rule_typ& other) const;
@@ -31,6 +37,10 @@ struct rule_typ {
 
 // The record every working rule starts from.
 const rule_typ& default_rule();
+// The design's default rule: the settings the design (or "rule pcb") gives
+// every net that neither its own nor its class rule overrides.  A net given
+// an order of its own starts from a copy of it.
+rule_typ& design_default_rule();
 // A rule record owned by one object (a guide, a net), copied from the
 // template or from the default rule; given back with destroy_rule.
 rule_typ* clone_rule(const rule_typ* tmpl);
@@ -126,3 +136,21 @@ int32_t class_pair_rule_value(const net_typ* context, const net_typ* net, int ki
                               int layer2, const shape_typ* shape1, const shape_typ* shape2);
 // Called with no wire: resets the current wire rule context.
 void set_rules_for_wire(const wire_typ* wire);
+
+// -- connection order of nets ---------------------------------------------------------
+// Reorder kinds and daisy types.
+enum reorder_kind { REORDER_NONE = 0, REORDER_STARBURST = 1, REORDER_DAISY = 2 };
+enum daisy_type_code { DAISY_SIMPLE = 0, DAISY_BALANCED = 1, DAISY_MID_DRIVEN = 2 };
+// The rule that decides the net's order: its own rule when that names an
+// order, else its class rule when that does, else the design default.
+const rule_typ* net_order_rule(const net_typ* net);
+// The net's reorder kind (net rule over class rule over design default,
+// starburst when none names one); 0 for power nets.
+int net_junction_type(const net_typ* net);
+// The daisy type that goes with the net's order, with the same precedence.
+int net_daisy_type(const net_typ* net);
+// Whether the net's own or class rule names an order.
+bool net_rule_names_order(const net_typ* net);
+// "allow_redundant_wiring" of the net (net over class over design default);
+// never for daisy nets.
+bool net_allows_redundant_wiring(const net_typ* net);

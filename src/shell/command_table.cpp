@@ -73,6 +73,7 @@ cmd_entry* register_builtin_commands() {
   const cmd_parser_fn B = cmd_parse_design_command;
   const row rows[] = {
       {"do", 0, 0, B},
+      {"order", 0, 2, B},
       {"qdo", 0, 0, B},
       {"vdo", 0, 0, B},
       {"quit", 0, 7, A},

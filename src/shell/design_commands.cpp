@@ -1,9 +1,13 @@
 #include "shell/design_commands.h"
 
 #include <cstring>
+#include <strings.h>
 
+#include "database/comp_order.h"
+#include "database/net.h"
 #include "database/units.h"
 #include "gui/draw/repaint.h"
+#include "reader/order_kind.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
@@ -76,7 +80,39 @@ int cmd_redo() {
   return 0;
 }
 
+bool first_n(const char* word, const char* name, int n) { return strncasecmp(word, name, static_cast<size_t>(n)) == 0; }
+
 }  // namespace
+
+// "order" kind [all_nets | selected | net name ...]: sets the connection
+// order and breaks the nets concerned up again.
+int cmd_order() {
+  int kind = 0, variant = 0;
+  if (read_order_kind(&kind, &variant) != 0) return 1;
+  char word[kTokenBuffer];
+  int code = 0;
+  int result = 0;
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0 || first_n(word, "all_nets", 3)) {
+    reorder_nets(kind, variant, REORDER_ALL_NETS, nullptr);
+  } else if (first_n(word, "selected", 3)) {
+    reorder_nets(kind, variant, REORDER_SELECTED, nullptr);
+  } else if (exact(word, "net")) {
+    while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+      net_typ* net = find_net(word);
+      if (!net) {
+        emit_message("unknownObjectType", "net", word);
+        result = 1;
+        break;
+      }
+      reorder_nets(kind, variant, REORDER_ONE_NET, net);
+    }
+  } else {
+    emit_message("unknownOption", "order", word);
+    return 1;
+  }
+  repaint_view(2);
+  return result;
+}
 
 int cmd_parse_design_command(const char* word) {
   ++command_counter;
@@ -95,6 +131,8 @@ int cmd_parse_design_command(const char* word) {
     result = cmd_undo();
   } else if (exact(word, "redo")) {
     result = cmd_redo();
+  } else if (exact(word, "order")) {
+    result = cmd_order();
   } else {
     return -2;
   }

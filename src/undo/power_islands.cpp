@@ -22,7 +22,7 @@ bool touches_plane(const term_typ* t) {
 }
 }  // namespace
 
-int number_power_net_islands(net_typ* net) {
+int number_power_net_islands(net_typ* net, bool anchors_reach_plane) {
   if (!net) return 0;
   net->rebuildTermLinks();
   std::vector<term_typ*> on_plane;
@@ -34,7 +34,8 @@ int number_power_net_islands(net_typ* net) {
     if (w->state() == WIRE_DELETED) continue;
     w->kind &= ~wire_flags::kRedundant;
     // An unrouted loop wire is a power anchor: its terminal counts as on the plane.
-    if (w->termFrom() && w->termFrom() == w->termTo() && w->isUnrouted() && w->termFrom()->subnet != 1) {
+    if (anchors_reach_plane && w->termFrom() && w->termFrom() == w->termTo() && w->isUnrouted() &&
+        w->termFrom()->subnet != 1) {
       w->termFrom()->subnet = 1;
       on_plane.push_back(w->termFrom());
     }

@@ -6,5 +6,7 @@ struct net_typ;
 
 // Numbers a power net's islands: island 1 is everything that reaches a plane
 // (directly or over wires); the other islands follow in terminal order.
-// Returns the number of islands.
-int number_power_net_islands(net_typ* net);
+// Returns the number of islands.  An unrouted anchor (a loop connection of
+// a terminal to itself) counts its terminal as reaching the plane unless
+// anchors_reach_plane is false.
+int number_power_net_islands(net_typ* net, bool anchors_reach_plane = true);

@@ -41,3 +41,8 @@ bool dp_net_pair_active(const net_typ* net) { return net && net->topology; }
 net_typ* dp_placeholder_net = nullptr;
 
 bool is_dummy_pair_net(const net_typ* net) { return net && net == dp_placeholder_net; }
+
+int dp_pair_breakup(net_typ*, int* addition) {
+  if (addition) *addition = 0;
+  return 0;
+}

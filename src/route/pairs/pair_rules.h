@@ -33,3 +33,8 @@ bool dp_net_pair_active(const net_typ* net);
 // The pair router's placeholder net; none until the pair router makes it.
 extern net_typ* dp_placeholder_net;
 bool is_dummy_pair_net(const net_typ* net);
+// The pair breakup of a net whose pair topology is not yet done: the number
+// of connections it made (0 when the net's own breakup must run) and, through
+// addition, what the pair added beyond them.  Until the pair router brings
+// its breakup, every net takes its own.
+int dp_pair_breakup(net_typ* net, int* addition);

@@ -1,0 +1,24 @@
+// The operations around the breakup of one net: rebuilding the connections
+// of every net after a design or wires read, checking that a net's wiring
+// has no loops (redundant connections), marking the connections that cannot
+// be routed and listing the join types of all wires.
+#pragma once
+
+struct net_typ;
+struct wire_typ;
+
+// Rebuilds the connections of every net (only changed nets while the
+// breakup's changed-only option is on) and reports the connections made.
+void build_signal_connections();
+// The mismatched wires of one net (removed), after its breakup.
+int rebuild_net_connections(net_typ* net);
+// Breaks the net up afresh and refreshes its super wires and unroutable marks.
+void refresh_net_wiring(net_typ* net);
+void mark_unroutable_wires(net_typ* net);
+// Numbers the islands through routed wiring; with remove, redundant
+// connections go.  The number of islands.
+int number_subnets(net_typ* net, bool remove);
+// The number of redundant connections of the net.
+int check_net_continuity(net_typ* net);
+void remove_redundant(wire_typ* wire);
+void print_join_types();

@@ -1,0 +1,20 @@
+// Net-level tidying that the topology code asks of the wiring clean-up:
+// pruning retired wires, removing terminals that no wire needs any more and
+// the continuity check of a net's links.
+#pragma once
+
+struct net_typ;
+struct term_typ;
+
+// Takes the retired (DELETED) wires out of the net's list and frees them; on
+// a power net also the open connections between two plane terminals.  The
+// number of open connections left (live, unrouted, not fixed connections).
+int prune_net_wires(net_typ* net);
+// Removes the terminals that no live wire touches and that are not pins, SMD
+// pads, metal terminals or virtual pins; a fixed via stays.  The number removed.
+int remove_dangling_terms(net_typ* net);
+// A METAL terminal of a component with the conductor flag.
+bool is_conductor_metal(const term_typ* t);
+// Rebuilds the net's terminal links and, with the trace on, checks that they
+// and the wires agree (under the label).
+void verify_net_continuity(const char* label, net_typ* net, int flag);

@@ -1,0 +1,556 @@
+// Net breakup into connections, the joining of islands on large nets, the
+// stub wire of coincident terminals, the rebuild of all nets and the
+// continuity check.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "breakup_fixture.h"
+#include "database/cliques.h"
+#include "database/controls.h"
+#include "database/guide.h"
+#include "database/links.h"
+#include "database/point_index.h"
+#include "database/rebuild.h"
+#include "database/wire_runs.h"
+#include "geometry/zone.h"
+#include "route/bus_power/bus_links.h"
+#include "route/bus_power/stub_wire.h"
+#include "rules/rules.h"
+#include "runtime/run_flags.h"
+#include "support/capture.h"
+
+namespace {
+
+using breakup = breakup_board;
+
+std::vector<std::pair<term_typ*, term_typ*>> made_in_order(const net_typ* n) {
+  std::vector<std::pair<term_typ*, term_typ*>> out;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) out.emplace_back(w->termFrom(), w->termTo());
+  std::reverse(out.begin(), out.end());  // the net's list holds the newest first
+  return out;
+}
+
+bool w_ends(const wire_typ* w, const term_typ* a, const term_typ* b) {
+  return (w->termFrom() == a && w->termTo() == b) || (w->termFrom() == b && w->termTo() == a);
+}
+
+// ---------------------------------------------------------------------------
+// Small nets: the starburst tree
+
+TEST_F(breakup, BoardWithoutWiringGetsPinsMinusNetsConnections) {
+  // The design reader does not exist yet: the board is built in code and
+  // rebuilt the way a read ends.
+  std::mt19937 random(7);
+  int pins = 0, nets = 0;
+  for (int k = 2; k <= 12; ++k) {
+    net_typ* n = b.net(("N" + std::to_string(k)).c_str());
+    ++nets;
+    for (int i = 0; i < k; ++i, ++pins) pin_at(n, static_cast<int32_t>(random() % 90000), static_cast<int32_t>(random() % 90000));
+  }
+  output_capture cap;
+  build_signal_connections();
+  EXPECT_EQ(cap.out() + cap.err(), "# Signal Connections Created " + std::to_string(pins - nets) + "\n");
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    EXPECT_EQ(static_cast<int>(open_connections(n).size()), n->pinCount() - 1) << n->name;
+    EXPECT_EQ(number_net_islands(n), 1) << n->name;
+    EXPECT_TRUE(n->flags & breakup_flags::kBrokenUp);
+    EXPECT_EQ(length_of(open_connections(n)), mst_length(terms_of(n))) << n->name;
+  }
+}
+
+TEST_F(breakup, BrokenUpMarkHoldsUntilCleared) {
+  net_typ* n = b.net("n");
+  term_typ* a = pin_at(n, 0, 0);
+  pin_at(n, 5000, 0);
+  EXPECT_EQ(breakup_net(n, 0, false), 1);
+  ASSERT_EQ(open_connections(n).size(), 1u);
+  pin_at(n, 9000, 0);
+  EXPECT_EQ(breakup_net(n, 0, false), 0);  // marked: nothing done
+  EXPECT_EQ(open_connections(n).size(), 1u);
+  clear_net_marks();
+  EXPECT_EQ(breakup_net(n, 0, false), 1);
+  EXPECT_EQ(open_connections(n).size(), 2u);
+  EXPECT_EQ(ends_at(n, a), 1);
+}
+
+TEST_F(breakup, OneIslandGetsNothingButItsMarks) {
+  net_typ* n = b.net("n");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 3000, 0);
+  wire_typ* routed = b.wire(n, a, c, 1, 10, {{0, 0}, {3000, 0}});
+  EXPECT_EQ(breakup_net(n, 0, false), 1);
+  EXPECT_EQ(live_wires(n), std::vector<wire_typ*>{routed});
+  EXPECT_TRUE(n->flags & breakup_flags::kBrokenUp);
+  EXPECT_EQ(n->flags & breakup_flags::kBuiltOrderMask, breakup_flags::kStarburstBuilt);
+  EXPECT_EQ(breakup_connections_made, 0);
+}
+
+TEST_F(breakup, DroppingKeepsWhatJoinsTheNet) {
+  net_typ* n = b.net("n");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 4000, 0);
+  term_typ* d = pin_at(n, 8000, 0);
+  term_typ* e = pin_at(n, 12000, 0);
+  term_typ* dangling = via_at(n, 50000, 50000);
+  wire_typ* must = b.connection(n, a, c);
+  must->setJoinType(MUST_JOIN);
+  wire_typ* fixed = b.connection(n, c, d);
+  fixed->setProtectedMark(true);
+  wire_typ* guided = b.connection(n, d, e);
+  guided->marks |= wire_marks::kGuideWire;
+  b.connection(n, a, e);  // an open connection: dropped
+  n->dropUnroutedWires(false);
+  auto kept = live_wires(n);
+  std::sort(kept.begin(), kept.end());
+  std::vector<wire_typ*> want{must, fixed, guided};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(kept, want);
+  for (term_typ* t : terms_of(n)) EXPECT_NE(t, dangling);  // the loose via went
+  EXPECT_EQ(n->connection_count, 3);
+}
+
+TEST_F(breakup, AvoidedTerminalIsJoinedLast) {
+  net_typ* n = b.net("n");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* avoided = pin_at(n, 1000, 0);
+  term_typ* far1 = pin_at(n, 60000, 0);
+  term_typ* far2 = pin_at(n, 60000, 60000);
+  avoided->ttype |= term_type::kFix;
+  breakup_net(n, 0, false);
+  // Both far pins come before the avoided one, which takes one connection only.
+  EXPECT_EQ(ends_at(n, avoided), 1);
+  const auto made = made_in_order(n);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_TRUE(made[2].first == avoided || made[2].second == avoided);
+  (void)a, (void)far1, (void)far2;
+}
+
+TEST_F(breakup, LayerPenaltiesPreferTheSameLayers) {
+  net_typ* n = b.net("n");
+  term_typ* pad_near = smd_at(n, 3000, 0);  // single layer: a quarter pseudo inch more
+  term_typ* through_far = pin_at(n, 0, 5000);
+  term_typ* start = pin_at(n, 0, 0);  // first in the net's list: island 1
+  breakup_net(n, 0, false);
+  const auto made = made_in_order(n);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0], std::make_pair(start, through_far));  // 5000 against 3000 + 2500
+  EXPECT_TRUE(w_ends(live_wires(n).front(), start, pad_near));
+}
+
+TEST_F(breakup, CoincidentTerminalsGetAStubAndAreNotCounted) {
+  net_typ* n = b.net("n");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* v = via_at(n, 0, 0);
+  v->setFixedFlag(true);  // a loose via that is not fixed would go as dangling
+  term_typ* c = pin_at(n, 7000, 0);
+  breakup_net(n, 0, false);
+  wire_typ* stub = nullptr;
+  for (wire_typ* w : live_wires(n))
+    if (w->shape) stub = w;
+  ASSERT_NE(stub, nullptr);
+  EXPECT_TRUE(w_ends(stub, a, v));
+  EXPECT_EQ(open_connections(n).size(), 1u);
+  EXPECT_EQ(breakup_connections_made, 1);
+  (void)c;
+}
+
+TEST_F(breakup, ConnectionThatFixedWiringMakesIsProtectedAndNotCounted) {
+  net_typ* n = b.net("n");
+  term_typ* p = pin_at(n, 0, 0);
+  term_typ* s = pin_at(n, 10000, 0);
+  term_typ* x1 = via_at(n, 5000, 0);
+  term_typ* x2 = via_at(n, 4990, 0);
+  b.wire(n, p, x1, 1, 10, {{0, 0}, {5000, 0}})->setProtectedMark(true);
+  b.wire(n, s, x2, 1, 10, {{10000, 0}, {4990, 0}})->setProtectedMark(true);  // overlapping the first
+  breakup_net(n, 0, false);
+  const auto open = open_connections(n);
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(w_ends(open[0], x1, x2));
+  EXPECT_TRUE(open[0]->fixed());
+  EXPECT_TRUE(open[0]->kind & kWireRealisedByFixed);
+  EXPECT_EQ(breakup_connections_made, 0);
+}
+
+// ---------------------------------------------------------------------------
+// The stub wire
+
+TEST_F(breakup, StubIsOnePointFoundByTheZoneIndexAndReplacesTheChain) {
+  net_typ* n = b.net("n");
+  term_typ* a = pin_at(n, 3000, 4000);
+  term_typ* c = pin_at(n, 3000, 4000);
+  wire_typ* w = b.wire(n, a, c, 1, 10, {{3000, 4000}, {3500, 4000}, {3500, 4500}});
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(add_stub_wire_at_term(w, 0x102), 2);  // the low 8 bits
+  ASSERT_NE(w->shape, nullptr);
+  EXPECT_EQ(w->shape->next, nullptr);
+  EXPECT_EQ(w->layer, 2);
+  const shape_typ* s = w->shape;
+  EXPECT_TRUE(s->isPath());
+  EXPECT_EQ(std::make_tuple(s->xlo, s->ylo, s->xhi, s->yhi), std::make_tuple(3000, 4000, 3000, 4000));
+  EXPECT_TRUE(s->fixed());
+  EXPECT_TRUE(s->zoned());
+  bool found = false;
+  ZoneSearch* z = zone_search_begin(3000, 4000, 3000, 4000, 2, 2, 2, OBJ_WIRE, false, route_zone_index());
+  while (shape_typ* hit = zone_search_next(z)) found |= hit == s;
+  z->release();
+  EXPECT_TRUE(found);
+}
+
+// ---------------------------------------------------------------------------
+// The regrouping controls
+
+TEST_F(breakup, WeakCliquePassRunsUnlessSwitchedOff) {
+  for (int cwc : {-1, 0}) {
+    SCOPED_TRACE(cwc);
+    set_ctrl_value("use_cwc", cwc);
+    net_typ* n = b.net(("weak" + std::to_string(cwc)).c_str());
+    // Three pins tied by WEAK join wires; three pins outside, each nearest
+    // another member, so that the tree gives each member a connection.
+    term_typ* m[3] = {pin_at(n, 0, 0), pin_at(n, 100, 0), pin_at(n, 200, 0)};
+    pin_at(n, -30000, 0);
+    pin_at(n, 100, 30000);
+    pin_at(n, 30200, 0);
+    for (int i = 0; i < 2; ++i)
+      b.wire(n, m[i], m[i + 1], 1, 10, {{m[i]->x, 0}, {m[i + 1]->x, 0}})->setJoinType(JOIN_WEAK);
+    n->collectCliques();
+    ASSERT_TRUE(n->flags2 & net_flags::kWeakJoins);
+    breakup_net(n, 0, false);
+    EXPECT_EQ(open_connections(n).size(), 3u);
+    int members_with_open = 0;
+    for (term_typ* t : m) {
+      bool open = false;
+      for (wire_typ* w : open_connections(n)) open |= w->termFrom() == t || w->termTo() == t;
+      members_with_open += open;
+    }
+    EXPECT_EQ(members_with_open, cwc == 0 ? 3 : 1);
+  }
+  set_ctrl_value("use_cwc", -1);
+}
+
+TEST_F(breakup, FixedGroupPassMovesConnectionsToTheGroupNearestTheCentre) {
+  set_ctrl_value("use_gwc", 1);
+  set_ctrl_value("use_cwc", 0);
+  net_typ* n = b.net("n");
+  term_typ* far_left = pin_at(n, -40000, 0);
+  term_typ* m0 = pin_at(n, 0, 0);
+  term_typ* m1 = pin_at(n, 1000, 0);  // the centre of the net's box
+  term_typ* far_right = pin_at(n, 42000, 0);
+  b.wire(n, m0, m1, 1, 10, {{0, 0}, {1000, 0}})->setJoinType(JOIN_WEAK);
+  n->collectCliques();
+  breakup_net(n, 0, false);
+  set_ctrl_value("use_gwc", -1);
+  set_ctrl_value("use_cwc", -1);
+  const auto open = open_connections(n);
+  ASSERT_EQ(open.size(), 2u);
+  for (const wire_typ* w : open) EXPECT_TRUE(w->termFrom() == m1 || w->termTo() == m1);
+  EXPECT_EQ(ends_at(n, m0), 1);  // only its join wire
+  (void)far_left, (void)far_right;
+}
+
+TEST_F(breakup, GuidedConnectionRealisedByWiringIsRetired) {
+  net_typ* n = b.net("n");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 5000, 0);
+  wire_typ* routed = b.wire(n, a, c, 1, 10, {{0, 0}, {5000, 0}});
+  wire_typ* guided = b.connection(n, a, c);
+  guided->marks |= wire_marks::kGuideWire;
+  guide_typ* g = add_guide(n, a, c);
+  guided->guide = g;
+  EXPECT_EQ(refresh_net_connections(n), 1);
+  EXPECT_EQ(guided->state(), WIRE_DELETED);
+  EXPECT_EQ(routed->guide, g);
+  EXPECT_TRUE(routed->marks & wire_marks::kGuideWire);
+  EXPECT_EQ(routed->state(), WIRE_FRESH);
+}
+
+TEST_F(breakup, NetWithoutWeakJoinsIsNeverRegrouped) {
+  net_typ* n = b.net("n");
+  term_typ* m[3] = {pin_at(n, 0, 0), pin_at(n, 100, 0), pin_at(n, 200, 0)};
+  pin_at(n, -30000, 0);
+  pin_at(n, 100, 30000);
+  pin_at(n, 30200, 0);
+  for (int i = 0; i < 2; ++i)
+    b.wire(n, m[i], m[i + 1], 1, 10, {{m[i]->x, 0}, {m[i + 1]->x, 0}})->setJoinType(JOIN_STRONG);
+  n->collectCliques();
+  breakup_net(n, 0, false);
+  for (term_typ* t : m) EXPECT_EQ(ends_at(n, t) - (t == m[1] ? 2 : 1), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Large nets: the two methods
+
+struct scatter {
+  std::vector<std::pair<int32_t, int32_t>> points;
+};
+
+// Points on a coarse grid (so that many distances tie), some of them near
+// enough for the radius search and some not.
+scatter grid_points(int count, unsigned seed, int32_t step, int cells) {
+  std::mt19937 random(seed);
+  scatter s;
+  for (int i = 0; i < count; ++i)
+    s.points.emplace_back(static_cast<int32_t>(random() % cells) * step, static_cast<int32_t>(random() % cells) * step);
+  return s;
+}
+
+TEST_F(breakup, NetsOfBothMethodsAreSpanningTreesNearTheMinimum) {
+  // Sparse nets leave most of the joining to Prim's growth over islands;
+  // dense ones to the radius search.
+  for (int32_t side : {300000, 40000})
+    for (int count : {499, 500, 501}) {
+      SCOPED_TRACE(testing::Message() << count << " terminals in " << side);
+      net_typ* n = b.net(("big" + std::to_string(count) + "_" + std::to_string(side)).c_str());
+      std::mt19937 random(static_cast<unsigned>(count + side));
+      for (int i = 0; i < count; ++i) pin_at(n, static_cast<int32_t>(random() % side), static_cast<int32_t>(random() % side));
+      const int wires_before = big_net_wire_total;
+      breakup_net(n, 0, false);
+      const auto open = open_connections(n);
+      EXPECT_EQ(static_cast<int>(live_wires(n).size()), count - 1);
+      EXPECT_EQ(number_net_islands(n), 1);
+      EXPECT_EQ(big_net_wire_total > wires_before, count >= kLargeNetTerms);
+      const int64_t mst = mst_length(terms_of(n));
+      const int64_t got = length_of(open);
+      if (count < kLargeNetTerms) {
+        EXPECT_EQ(got, mst);  // Prim's scan: a minimum spanning tree
+      }
+      // The radius passes join every terminal to its nearest other island,
+      // which is no minimum tree: a few per cent more (at most a quarter).
+      EXPECT_GE(got, mst);
+      EXPECT_LE(got, mst + mst / 4);
+    }
+}
+
+// The large-net method and the joining of what remains, as the slow way
+// states them: every search scans all terminals; every pass searches again
+// every terminal whose partner has joined its island; Prim's growth updates
+// every outside terminal after each pick.  The point index, the skipped
+// searches and the heap must give the same connections in the same order.
+std::vector<std::pair<int, int>> slow_large_net(const std::vector<std::pair<int32_t, int32_t>>& p, int64_t r) {
+  const int n = static_cast<int>(p.size());
+  std::vector<int> island(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) island[static_cast<size_t>(i)] = i + 1;
+  auto dist = [&](int a, int b) {
+    return std::llabs(int64_t{p[static_cast<size_t>(a)].first} - p[static_cast<size_t>(b)].first) +
+           std::llabs(int64_t{p[static_cast<size_t>(a)].second} - p[static_cast<size_t>(b)].second);
+  };
+  auto merge = [&](int a, int b) {
+    const int from = std::max(island[static_cast<size_t>(a)], island[static_cast<size_t>(b)]);
+    const int to = std::min(island[static_cast<size_t>(a)], island[static_cast<size_t>(b)]);
+    for (int& v : island)
+      if (v == from) v = to;
+  };
+  auto search = [&](int t, int excluded) {
+    int best = -1;
+    for (int q = 0; q < n; ++q) {
+      if (q == excluded || island[static_cast<size_t>(q)] == island[static_cast<size_t>(t)] || dist(t, q) > r) continue;
+      auto key = [&](int x) { return std::make_tuple(dist(t, x), p[static_cast<size_t>(x)].second, p[static_cast<size_t>(x)].first, x); };
+      if (best < 0 || key(q) < key(best)) best = q;
+    }
+    return best;
+  };
+  std::vector<std::pair<int, int>> made;
+  std::vector<int> partner(static_cast<size_t>(n), -1);
+  for (int t = 0; t < n; ++t) partner[static_cast<size_t>(t)] = search(t, -1);
+  for (;;) {
+    bool joined = false;
+    for (int t = 0; t < n; ++t) {
+      const int q = partner[static_cast<size_t>(t)];
+      if (q < 0 || island[static_cast<size_t>(q)] == island[static_cast<size_t>(t)]) continue;
+      made.emplace_back(t, q);
+      merge(t, q);
+      joined = true;
+    }
+    if (!joined) break;
+    for (int t = 0; t < n; ++t) {
+      const int q = partner[static_cast<size_t>(t)];
+      if (q < 0 || island[static_cast<size_t>(q)] != island[static_cast<size_t>(t)]) continue;
+      if (const int found = search(t, q); found >= 0) partner[static_cast<size_t>(t)] = found;
+    }
+  }
+  // Prim's growth from the island of the first terminal.
+  std::vector<int> outside, anchor;
+  std::vector<int64_t> d;
+  for (int t = 0; t < n; ++t)
+    if (island[static_cast<size_t>(t)] != island[0]) outside.push_back(t), anchor.push_back(0), d.push_back(dist(0, t));
+  while (!outside.empty()) {
+    size_t best = 0;
+    for (size_t i = 1; i < outside.size(); ++i)
+      if (d[i] < d[best]) best = i;
+    const int s = outside[best];
+    made.emplace_back(anchor[best], s);
+    const int joined = island[static_cast<size_t>(s)];
+    std::vector<int> keep_o, keep_a;
+    std::vector<int64_t> keep_d;
+    for (size_t i = 0; i < outside.size(); ++i) {
+      const int o = outside[i];
+      if (island[static_cast<size_t>(o)] == joined) continue;
+      keep_o.push_back(o), keep_a.push_back(anchor[i]), keep_d.push_back(d[i]);
+      if (dist(o, s) < keep_d.back()) keep_d.back() = dist(o, s), keep_a.back() = s;
+    }
+    for (int& v : island)
+      if (v == joined) v = island[0];
+    outside = keep_o, anchor = keep_a, d = keep_d;
+  }
+  return made;
+}
+
+TEST_F(breakup, LargeNetMethodMatchesTheSlowWayConnectionForConnection) {
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    // Steps of 3000 with r = 5000: neighbours one step away join in the
+    // passes, and many candidates lie at one distance.
+    const scatter s = grid_points(620, seed, 3000, seed == 3 ? 60 : 30);
+    net_typ* n = b.net(("grid" + std::to_string(seed)).c_str());
+    std::vector<term_typ*> terms;
+    // The net's list holds the newest terminal first: add them backwards.
+    for (auto it = s.points.rbegin(); it != s.points.rend(); ++it) terms.push_back(pin_at(n, it->first, it->second));
+    std::reverse(terms.begin(), terms.end());
+    ASSERT_EQ(terms_of(n), terms);
+    breakup_net(n, 0, false);
+    std::vector<std::pair<int, int>> got;
+    std::map<term_typ*, int> index;
+    for (size_t i = 0; i < terms.size(); ++i) index[terms[i]] = static_cast<int>(i);
+    for (auto [from, to] : made_in_order(n)) got.emplace_back(index.at(from), index.at(to));
+    const auto want = slow_large_net(s.points, pseudo_inch / 2);
+    EXPECT_EQ(got.size(), terms.size() - 1);
+    EXPECT_EQ(got, want);
+  }
+}
+
+TEST(PointIndex, NearestAgreesWithAScanUnderTiesRemovalsAndExclusion) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 20; ++round) {
+    const int n = 1 + static_cast<int>(random() % 300);
+    std::vector<point_index::point> pts;
+    for (int i = 0; i < n; ++i) {
+      const auto x = static_cast<int32_t>(random() % 20), y = static_cast<int32_t>(random() % 20);
+      pts.push_back({x, y, y, x, i});
+    }
+    point_index index;
+    index.build(pts);
+    std::vector<bool> present(static_cast<size_t>(n), true);
+    for (int q = 0; q < 200; ++q) {
+      const int id = static_cast<int>(random() % n);
+      if (random() % 3 == 0) {
+        present[static_cast<size_t>(id)] = !present[static_cast<size_t>(id)];
+        present[static_cast<size_t>(id)] ? index.insert(id) : index.remove(id);
+      }
+      const auto x = static_cast<int32_t>(random() % 24) - 2, y = static_cast<int32_t>(random() % 24) - 2;
+      const int64_t limit = random() % 2 ? INT64_MAX : static_cast<int64_t>(random() % 10);
+      const int excluded = random() % 2 ? -1 : static_cast<int>(random() % n);
+      int want = -1;
+      auto key = [&](int i) {
+        const auto& p = pts[static_cast<size_t>(i)];
+        return std::make_tuple(std::llabs(int64_t{p.x} - x) + std::llabs(int64_t{p.y} - y), p.tie1, p.tie2, p.id);
+      };
+      for (int i = 0; i < n; ++i) {
+        if (!present[static_cast<size_t>(i)] || i == excluded || std::get<0>(key(i)) > limit) continue;
+        if (want < 0 || key(i) < key(want)) want = i;
+      }
+      int64_t d = -1;
+      EXPECT_EQ(index.nearest(x, y, limit, excluded, &d), want);
+      if (want >= 0) {
+        EXPECT_EQ(d, std::get<0>(key(want)));
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The rebuild of all nets and the continuity check
+
+TEST_F(breakup, MismatchedWiresAreCountedRemovedAndReportedOnlyWhenThereAreAny) {
+  net_typ* n = b.net("n");
+  net_typ* other = b.net("other");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 5000, 0);
+  term_typ* foreign = pin_at(other, 9000, 0);
+  pin_at(other, 9000, 9000);
+  {
+    output_capture cap;
+    build_signal_connections();
+    EXPECT_EQ(cap.out() + cap.err(), "# Signal Connections Created 2\n");
+  }
+  wire_typ* bad = b.wire(n, c, foreign, 1, 10, {{5000, 0}, {9000, 0}});
+  ASSERT_NE(bad, nullptr);
+  output_capture cap;
+  build_signal_connections();
+  EXPECT_EQ(cap.out() + cap.err(),
+            "# <<ERROR:>> Wire mismatch pin's net. 1 wires removed.\n# Signal Connections Created 2\n");
+  for (wire_typ* w : live_wires(n)) EXPECT_NE(w->termTo(), foreign);
+  EXPECT_EQ(open_connections(n).size(), 1u);
+  (void)a;
+}
+
+TEST_F(breakup, RedundantLoopSuspendsTheNetOnceUnlessLoopsAreAllowed) {
+  for (int allow : {0, 2}) {
+    SCOPED_TRACE(allow);
+    net_typ* n = b.net(("loop" + std::to_string(allow)).c_str());
+    term_typ* p = pin_at(n, 0, 0);
+    term_typ* q = pin_at(n, 4000, 0);
+    term_typ* r = pin_at(n, 0, 4000);
+    b.wire(n, p, q, 1, 10, {{0, 0}, {4000, 0}});
+    b.wire(n, q, r, 1, 10, {{4000, 0}, {0, 4000}});
+    b.wire(n, r, p, 1, 10, {{0, 4000}, {0, 0}});
+    if (allow) {
+      n->own_rule = clone_rule(nullptr);
+      n->own_rule->allow_redundant = 2;
+    }
+    EXPECT_EQ(check_net_continuity(n), allow ? 0 : 1);
+    EXPECT_EQ((n->flags & net_flags::kSuspended) != 0, !allow);
+    int redundant = 0;
+    for (wire_typ* w : live_wires(n)) redundant += (w->kind & wire_flags::kRedundant) != 0;
+    EXPECT_EQ(redundant, 1);
+    EXPECT_EQ(live_wires(n).size(), 3u);  // marked and out of its guides, not deleted
+  }
+}
+
+TEST_F(breakup, LoopThroughAShieldLoopWireIsNotRedundant) {
+  net_typ* n = b.net("n");
+  term_typ* p = pin_at(n, 0, 0);
+  term_typ* q = pin_at(n, 4000, 0);
+  term_typ* r = pin_at(n, 0, 4000);
+  // Whichever wire closes the loop, it is a shield loop.
+  b.wire(n, r, p, 1, 10, {{0, 4000}, {0, 0}})->setShieldKind(ShieldLoop);
+  b.wire(n, p, q, 1, 10, {{0, 0}, {4000, 0}})->setShieldKind(ShieldLoop);
+  b.wire(n, q, r, 1, 10, {{4000, 0}, {0, 4000}})->setShieldKind(ShieldLoop);
+  EXPECT_EQ(check_net_continuity(n), 0);
+  EXPECT_FALSE(n->flags & net_flags::kSuspended);
+}
+
+TEST_F(breakup, JoinTypeListingShowsOnlyJoinedWires) {
+  net_typ* n = b.net("n");
+  term_typ* p = pin_at(n, 0, 0);
+  term_typ* q = pin_at(n, 4000, 0);
+  term_typ* r = pin_at(n, 8000, 0);
+  b.connection(n, p, q)->setJoinType(JOIN_WEAK);
+  b.connection(n, q, r);
+  output_capture cap;
+  print_join_types();
+  EXPECT_EQ(cap.out(),
+            "\n\n### wire join type: 1: MUST_JOIN, 2: STRONG, 3: WEAK\n\n## Net n:\n#  wire(type 3)  :  U1-1 and U2-1\n#\n");
+}
+
+TEST_F(breakup, UnroutableConnectionsEndAtAvoidedTerminals) {
+  net_typ* n = b.net("n");
+  term_typ* p = pin_at(n, 0, 0);
+  term_typ* q = pin_at(n, 4000, 0);
+  term_typ* r = pin_at(n, 8000, 0);
+  wire_typ* to_avoided = b.connection(n, p, q);
+  wire_typ* plain = b.connection(n, q, r);
+  p->ttype |= term_type::kFix;
+  mark_unroutable_wires(n);
+  EXPECT_TRUE(to_avoided->fixed());
+  EXPECT_FALSE(plain->fixed());
+  n->flags |= net_flags::kFixed;
+  mark_unroutable_wires(n);
+  EXPECT_TRUE(plain->fixed());
+}
+
+}  // namespace
