@@ -19,16 +19,15 @@ class zone_toad_allocator;
 struct zone_entry;
 struct zone_row;
 
+// One shape in one entry of a cell.  Toads lie in arrays per entry (see
+// zone_internal.h); each keeps the shape's box as it was entered, so that a
+// walk tests boxes without loading the shapes it passes over.
 struct ZoneTreeToad {
   shape_typ* shape;
-  ZoneTreeToad* next;
-  // The entry's own toads (those of shapes whose low entry-axis coordinate
-  // falls in it) are also linked among themselves, in the same order: a
-  // walk past the first entry of a cell meets nothing new elsewhere.
-  ZoneTreeToad* next_starter;
-  // Whether the shape's low split-axis coordinate falls in this cell: a box
-  // search past its first cell skips the toads of shapes already met.
-  bool starts_cell;
+  int32_t xlo, ylo, xhi, yhi;
+  // Push order within the entry: its list runs from the highest number down.
+  uint32_t seq;
+  uint32_t flags;  // zone_toad_flags
 };
 
 class ZoneIndex {
@@ -91,8 +90,6 @@ class ZoneIndex {
 
   bool updateRow(int layer, shape_typ* s, bool add);
   void extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int32_t entry_lo, int32_t entry_hi);
-  ZoneTreeToad* newToad(shape_typ* s, bool starts_cell);
-  void freeToad(ZoneTreeToad* t);
 
   char name_[11] = {};
   zone_toad_allocator* toads_ = nullptr;
@@ -186,6 +183,9 @@ class ZoneSearch {
   // Enters the current cell with the current entry window; false when the
   // cell is not usable.
   bool enterCell();
+  // Makes entry e of the current cell the one to walk: its whole list when
+  // it is the first entry walked in the cell, else its own toads only.
+  void enterEntry(int e, bool first);
   // Moves to the next entry, cell or layer; false at the end.
   bool advance(bool layers);
   bool boxMeets(const shape_typ* s) const;
@@ -193,10 +193,11 @@ class ZoneSearch {
 
   bool released_ = true;
   SearchableZoneTree* cell_ = nullptr;
-  ZoneTreeToad* toad_ = nullptr;
   int entry_ = 0;
-  // Past the first entry walked in a cell the cursor follows the starters.
-  bool on_starters_ = false;
+  // Toads of the current entry still to walk in each of its runs, and
+  // whether only the passing toads of shapes that begin in this cell count.
+  int32_t left_[3] = {0, 0, 0};
+  bool passing_starts_only_ = false;
   // Box searches skip toads of shapes that began in an earlier cell.
   bool skip_cell_starts_ = true;
   const zone_entry* entries_seen_ = nullptr;

@@ -1,6 +1,7 @@
 // The records inside the zone index, shared by the index and its searches.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -8,12 +9,57 @@
 #include "geometry/zone.h"
 #include "runtime/pool.h"
 
+// What a toad knows of its shape in its cell.
+namespace zone_toad_flags {
+// The shape's low split-axis coordinate lies in this cell.
+constexpr uint32_t kStartsCell = 1;
+// The row's layer lies within the shape's zlo to zhi.
+constexpr uint32_t kOnLayer = 2;
+}  // namespace zone_toad_flags
+
+// The three runs of an entry's toad array, in this order.
+constexpr int kRunFresh = 0;    // own toads of shapes that begin in this cell
+constexpr int kRunOwn = 1;      // own toads of shapes that begin in an earlier cell
+constexpr int kRunPassing = 2;  // redundant toads: the shape's own entry is an earlier one
+
 // One coordinate entry of a cell: the slab from coord to coord + S - 1.
+// Its toads lie in one array, run by run; within a run in push order.  The
+// entry's list (the toad pushed last first) is the runs merged by falling
+// push number.  Keeping the runs apart lets a walk past the first entry of
+// a cell read only the own toads, and past the first cell only the fresh
+// ones, each from one contiguous stretch.
 struct zone_entry {
   int32_t coord;
+  int32_t capacity;  // toads the array has room for
+  int32_t run[3];    // toads in each run
   ZoneTreeToad* toads;
-  // The toads of the shapes whose own entry this is, in list order.
-  ZoneTreeToad* starters;
+
+  int32_t size() const { return run[0] + run[1] + run[2]; }
+  int32_t runStart(int k) const { return k == 0 ? 0 : k == 1 ? run[0] : run[0] + run[1]; }
+  ZoneTreeToad* runBase(int k) const { return toads + runStart(k); }
+};
+
+// Walks an entry's toads in list order over the chosen runs.
+class entry_list_walk {
+ public:
+  explicit entry_list_walk(const zone_entry& e, unsigned runs = 7u) : e_(e) {
+    for (int k = 0; k < 3; ++k) left_[k] = (runs >> k) & 1u ? e.run[k] : 0;
+  }
+  ZoneTreeToad* next() {
+    int best = -1;
+    uint32_t best_seq = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (left_[k] == 0) continue;
+      uint32_t q = e_.runBase(k)[left_[k] - 1].seq;
+      if (best < 0 || q > best_seq) best = k, best_seq = q;
+    }
+    if (best < 0) return nullptr;
+    return &e_.runBase(best)[--left_[best]];
+  }
+
+ private:
+  const zone_entry& e_;
+  int32_t left_[3];
 };
 
 // One row per layer.  Orientation 1: vertical strips (split along x, entries
@@ -51,6 +97,7 @@ inline int32_t split_low(const shape_typ* s, int orientation) { return orientati
 inline int32_t split_high(const shape_typ* s, int orientation) { return orientation == 1 ? s->xhi : s->yhi; }
 inline int32_t entry_low(const shape_typ* s, int orientation) { return orientation == 1 ? s->ylo : s->xlo; }
 inline int32_t entry_high(const shape_typ* s, int orientation) { return orientation == 1 ? s->yhi : s->xhi; }
+inline int32_t toad_entry_high(const ZoneTreeToad& t, int orientation) { return orientation == 1 ? t.yhi : t.xhi; }
 
 class SearchableZoneTree {
  public:
@@ -84,7 +131,7 @@ class SearchableZoneTree {
   int startEntry(int32_t a) const {
     int i = lowerBound(a);
     if (i == count || entries[i].coord > a) i = i > 0 ? i - 1 : 0;
-    while (i > 0 && !entries[i].toads) --i;
+    while (i > 0 && entries[i].size() == 0) --i;
     return i;
   }
 
@@ -96,39 +143,38 @@ class SearchableZoneTree {
   bool check();
   void print();
   void checkProbeCell(int layer);
+
+  // Pushes a copy of the toad (with a new push number) on the front of
+  // entry i's list, in the given run.
+  ZoneTreeToad* pushToad(int i, int run, const ZoneTreeToad& proto);
+  // Takes toad k of entry i's array out, keeping the order of the rest.
+  void eraseToad(int i, int k);
+  // Gives back entry i's array and deletes the entry.
+  void deleteEntry(int i);
+  // The position in entry i's array of the shape's first toad in list
+  // order over the chosen runs; -1 when it has none there.
+  int findToad(int i, const shape_typ* s, unsigned runs = 7u) const;
 };
 
-// The allocator of toads: blocks of 10,000, kept until the index dies, with
-// a free list; listed in the memory report as "ZoneTreeToad".
+// The allocator of toad arrays: arrays of a power of two toads, carved
+// from blocks that are kept until the index dies and recycled through one
+// free list per size; larger arrays (and every array while the pools
+// bypass themselves for a memory checker) come from the heap.  Listed in
+// the memory report as "ZoneTreeToad", counting live toads.
 class zone_toad_allocator : public pool_base {
  public:
-  static constexpr int kPerBlock = 10000;
+  static constexpr int32_t kSmallest = 4;
+  static constexpr int kClasses = 14;  // 4 to 32,768 toads from blocks
+  static constexpr size_t kBlockBytes = size_t{1} << 20;
+  zone_toad_allocator();
   ~zone_toad_allocator() override { release_all(); }
 
-  ZoneTreeToad* alloc() {
-    if (free_) {
-      ZoneTreeToad* t = free_;
-      free_ = t->next;
-      ++live_;
-      return t;
-    }
-    if (!current_ || used_ == kPerBlock) nextBlock();
-    ++live_;
-    return &current_->toads[used_++];
-  }
-  void free(ZoneTreeToad* t) {
-    t->shape = nullptr;
-    t->next = free_;
-    free_ = t;
-    --live_;
-  }
-  // Back to the first block with an empty free list and nothing alive.
-  void rewind() {
-    current_ = first_;
-    used_ = 0;
-    free_ = nullptr;
-    live_ = 0;
-  }
+  // An array of n toads, n a power of two of at least kSmallest.
+  ZoneTreeToad* alloc(int32_t n);
+  void free(ZoneTreeToad* a, int32_t n);
+  // Back to the first block with empty free lists and nothing alive.
+  void rewind();
+  void addLive(long long n) { live_ += n; }
   long long live() const { return live_; }
 
   void reset() override { rewind(); }
@@ -137,15 +183,19 @@ class zone_toad_allocator : public pool_base {
   void usage(pool_usage& u) override;
 
  private:
-  struct block {
-    block* next;
-    ZoneTreeToad toads[kPerBlock];
+  // The header of an array from the heap, linked so that a rewind can give
+  // them all back.
+  struct alignas(64) heap_array {
+    heap_array* prev;
+    heap_array* next;
   };
-  void nextBlock();
-  block* first_ = nullptr;
-  block* current_ = nullptr;
-  int used_ = 0;
-  ZoneTreeToad* free_ = nullptr;
+  void freeHeapArrays();
+  bool bypass_;
+  std::vector<char*> blocks_;
+  size_t current_ = 0;  // block being carved
+  size_t carved_ = 0;   // bytes carved from it
+  ZoneTreeToad* free_[kClasses] = {};
+  heap_array* heap_arrays_ = nullptr;
   long long live_ = 0;
 };
 

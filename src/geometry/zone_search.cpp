@@ -63,8 +63,9 @@ void ZoneSearch::start(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int f
   size_threshold_ = 0;
   skip_cell_starts_ = true;
   cell_ = nullptr;
-  toad_ = nullptr;
   row_ = nullptr;
+  // Nothing to walk until a layer is positioned (the index may be unbuilt).
+  first_cell_ = last_cell_ = cell_index_ = 0;
   if (mode < 0 || mode > 6) mode = 0;
   type_ = kTypeOfMode[mode];
   if (mode == 1) next_visit_stamp(1);
@@ -73,7 +74,6 @@ void ZoneSearch::start(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int f
 
 bool ZoneSearch::positionLayer() {
   cell_ = nullptr;
-  toad_ = nullptr;
   if (!index_ || !index_->built_ || layer_ < 1 || layer_ > index_->layer_count_) return false;
   row_ = &index_->rows_[layer_];
   const int o = row_->orientation;
@@ -98,19 +98,36 @@ bool ZoneSearch::enterCell() {
   if (c->entries[e].coord > ehi_) return false;
   cell_ = c;
   entries_seen_ = c->entries;
-  entry_ = e;
-  on_starters_ = false;
-  toad_ = c->entries[e].toads;
+  enterEntry(e, true);
   return true;
+}
+
+void ZoneSearch::enterEntry(int e, bool first) {
+  entry_ = e;
+  const zone_entry& en = cell_->entries[e];
+  // Past the first entry of a cell only the shapes whose own entry this is
+  // are new; past the first cell only those that also begin in this cell.
+  const bool later_cell = skip_cell_starts_ && cell_index_ != first_cell_;
+  left_[kRunFresh] = en.run[kRunFresh];
+  left_[kRunOwn] = later_cell ? 0 : en.run[kRunOwn];
+  left_[kRunPassing] = first ? en.run[kRunPassing] : 0;
+  passing_starts_only_ = later_cell;
+  // The walk tests the shapes of the toads whose boxes meet the query: ask
+  // for them all now, so that their loads overlap instead of queueing.
+  for (int k = 0; k < 3; ++k) {
+    const ZoneTreeToad* run = en.runBase(k);
+    for (int32_t m = 0; m < left_[k]; ++m)
+      if (run[m].xlo <= xhi_ && xlo_ <= run[m].xhi && run[m].ylo <= yhi_ && ylo_ <= run[m].yhi)
+        __builtin_prefetch(run[m].shape);
+  }
+  if (e + 1 < cell_->count && cell_->entries[e + 1].coord <= ehi_) __builtin_prefetch(cell_->entries[e + 1].toads);
 }
 
 bool ZoneSearch::advance(bool layers) {
   if (cell_) {
     int j = entry_ + 1;
     if (j < cell_->count && cell_->entries[j].coord <= ehi_) {
-      entry_ = j;
-      on_starters_ = true;
-      toad_ = cell_->entries[j].starters;
+      enterEntry(j, false);
       return true;
     }
   }
@@ -132,6 +149,47 @@ bool ZoneSearch::boxMeets(const shape_typ* s) const {
   return s->xlo <= xhi_ && xlo_ <= s->xhi && s->ylo <= yhi_ && ylo_ <= s->yhi;
 }
 
+// The walk of the current entry: its remaining toads in list order, each
+// handed to a test until one yields a shape.
+struct zone_search_access {
+  template <class Test>
+  static shape_typ* walk(ZoneSearch* z, Test&& test) {
+    const zone_entry& e = z->cell_->entries[z->entry_];
+    int32_t* left = z->left_;
+    // Zoning during the search may have taken toads out under the cursor.
+    for (int k = 0; k < 3; ++k) left[k] = std::min(left[k], e.run[k]);
+    const ZoneTreeToad* base[3] = {e.runBase(0), e.runBase(1), e.runBase(2)};
+    for (;;) {
+      if (left[kRunOwn] == 0 && left[kRunPassing] == 0) {
+        // The fresh run alone: straight down the array.
+        const ZoneTreeToad* run = base[kRunFresh];
+        for (int32_t m = left[kRunFresh]; m > 0;) {
+          if (shape_typ* s = test(run[--m])) {
+            left[kRunFresh] = m;
+            return s;
+          }
+        }
+        left[kRunFresh] = 0;
+        return nullptr;
+      }
+      int k = -1;
+      uint32_t top = 0;
+      for (int r = 0; r < 3; ++r) {
+        if (left[r] == 0) continue;
+        uint32_t q = base[r][left[r] - 1].seq;
+        if (k < 0 || q > top) k = r, top = q;
+      }
+      const ZoneTreeToad& t = base[k][--left[k]];
+      if (k == kRunPassing && z->passing_starts_only_ && !(t.flags & zone_toad_flags::kStartsCell)) continue;
+      if (shape_typ* s = test(t)) return s;
+    }
+  }
+
+  static bool meets(const ZoneSearch* z, const ZoneTreeToad& t) {
+    return t.xlo <= z->xhi_ && z->xlo_ <= t.xhi && t.ylo <= z->yhi_ && z->ylo_ <= t.yhi;
+  }
+};
+
 namespace {
 bool forget_callback(uintptr_t key, void* context) {
   return static_cast<ZoneSearch*>(context)->canForget(reinterpret_cast<shape_typ*>(key));
@@ -147,14 +205,6 @@ void note_moved(SearchableZoneTree* cell, const zone_entry*& seen) {
 }
 }  // namespace
 
-namespace {
-// Past the first cell of a box search only shapes that begin in a cell are
-// new there; the other toads lead to shapes the walk has already met.
-struct toad_skip {
-  bool later_cell;
-  bool operator()(const ZoneTreeToad* t) const { return later_cell && !t->starts_cell; }
-};
-}  // namespace
 
 bool ZoneSearch::markSeen(shape_typ* s) { return seen_.insertRecycling(s, forget_callback, this); }
 
@@ -179,86 +229,86 @@ bool ZoneSearch::canForget(shape_typ* s) {
 }
 
 shape_typ* ZoneSearch::next() {
-  for (;;) {
-    note_moved(cell_, entries_seen_);
-    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
-    while (toad_) {
-      const ZoneTreeToad* t = toad_;
-      toad_ = on_starters_ ? t->next_starter : t->next;
-      if (skip(t)) continue;
-      shape_typ* s = t->shape;
-      if (!off_layer_ && (layer_ < s->zlo || layer_ > s->zhi)) continue;
-      if (!boxMeets(s)) continue;
-      switch (type_) {
-        case 0:
-          if (s->stamp == visit_stamp) continue;
-          s->stamp = visit_stamp;
-          if (obj_kind_ > 0 && s->objKind() != obj_kind_) continue;
-          break;
-        case 1:
-          if (s->stamp == visit_stamp) continue;
-          [[fallthrough]];
-        case 2:
-          if (markSeen(s)) continue;
-          if (obj_kind_ > 0 && s->objKind() != obj_kind_) continue;
-          break;
-        case 3:
-        case 4: {
-          bool single = s->zlo == s->zhi && !is_via_shape(s);
-          if (single != (type_ == 3)) continue;
-          if (s->xhi - s->xlo < size_threshold_ && s->yhi - s->ylo < size_threshold_) continue;
-          if (markSeen(s)) continue;
-          break;
-        }
-        default:
-          break;
+  auto test = [this](const ZoneTreeToad& t) -> shape_typ* {
+    if (!off_layer_ && !(t.flags & zone_toad_flags::kOnLayer)) return nullptr;
+    if (!zone_search_access::meets(this, t)) return nullptr;
+    shape_typ* s = t.shape;
+    switch (type_) {
+      case 0:
+        if (s->stamp == visit_stamp) return nullptr;
+        s->stamp = visit_stamp;
+        if (obj_kind_ > 0 && s->objKind() != obj_kind_) return nullptr;
+        break;
+      case 1:
+        if (s->stamp == visit_stamp) return nullptr;
+        [[fallthrough]];
+      case 2:
+        if (markSeen(s)) return nullptr;
+        if (obj_kind_ > 0 && s->objKind() != obj_kind_) return nullptr;
+        break;
+      case 3:
+      case 4: {
+        bool single = s->zlo == s->zhi && !is_via_shape(s);
+        if (single != (type_ == 3)) return nullptr;
+        if (s->xhi - s->xlo < size_threshold_ && s->yhi - s->ylo < size_threshold_) return nullptr;
+        if (markSeen(s)) return nullptr;
+        break;
       }
-      if (s->isDeleted()) continue;
-      return s;
+      default:
+        break;
+    }
+    if (s->isDeleted()) return nullptr;
+    return s;
+  };
+  for (;;) {
+    if (cell_) {
+      note_moved(cell_, entries_seen_);
+      if (entry_ < cell_->count)
+        if (shape_typ* s = zone_search_access::walk(this, test)) return s;
     }
     if (!advance(true)) return nullptr;
   }
 }
 
 shape_typ* ZoneSearch::nextInBox() {
+  auto test = [this](const ZoneTreeToad& t) -> shape_typ* {
+    if (!zone_search_access::meets(this, t)) return nullptr;
+    shape_typ* s = t.shape;
+    if (s->stamp == visit_stamp) return nullptr;
+    s->stamp = visit_stamp;
+    if (s->isDeleted()) return nullptr;
+    return s;
+  };
   for (;;) {
-    note_moved(cell_, entries_seen_);
-    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
-    while (toad_) {
-      const ZoneTreeToad* t = toad_;
-      toad_ = on_starters_ ? t->next_starter : t->next;
-      if (skip(t)) continue;
-      shape_typ* s = t->shape;
-      if (!box_intersects(*s, xlo_, ylo_, xhi_, yhi_)) continue;
-      if (s->stamp == visit_stamp) continue;
-      s->stamp = visit_stamp;
-      if (s->isDeleted()) continue;
-      return s;
+    if (cell_) {
+      note_moved(cell_, entries_seen_);
+      if (entry_ < cell_->count)
+        if (shape_typ* s = zone_search_access::walk(this, test)) return s;
     }
     if (!advance(false)) return nullptr;
   }
 }
 
 shape_typ* ZoneSearch::acceptShape(net_typ* net) {
+  auto test = [this, net](const ZoneTreeToad& t) -> shape_typ* {
+    if (!(t.flags & zone_toad_flags::kOnLayer)) return nullptr;
+    if (!zone_search_access::meets(this, t)) return nullptr;
+    shape_typ* s = t.shape;
+    if (s->isDeleted() || !s->p_object) return nullptr;
+    const net_typ* owner_net;
+    if (s->objKind() == OBJ_WIRE) owner_net = s->wire()->net();
+    else if (s->objKind() == OBJ_TERM) owner_net = s->term()->net();
+    else return nullptr;
+    if (owner_net != net) return nullptr;
+    if (markSeen(s)) return nullptr;
+    s->stamp = visit_stamp;
+    return s;
+  };
   for (;;) {
-    note_moved(cell_, entries_seen_);
-    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
-    while (toad_) {
-      const ZoneTreeToad* t = toad_;
-      toad_ = on_starters_ ? t->next_starter : t->next;
-      if (skip(t)) continue;
-      shape_typ* s = t->shape;
-      if (layer_ < s->zlo || layer_ > s->zhi) continue;
-      if (s->isDeleted() || !s->p_object) continue;
-      const net_typ* owner_net;
-      if (s->objKind() == OBJ_WIRE) owner_net = s->wire()->net();
-      else if (s->objKind() == OBJ_TERM) owner_net = s->term()->net();
-      else continue;
-      if (owner_net != net) continue;
-      if (!boxMeets(s)) continue;
-      if (markSeen(s)) continue;
-      s->stamp = visit_stamp;
-      return s;
+    if (cell_) {
+      note_moved(cell_, entries_seen_);
+      if (entry_ < cell_->count)
+        if (shape_typ* s = zone_search_access::walk(this, test)) return s;
     }
     if (!advance(true)) return nullptr;
   }
@@ -370,7 +420,6 @@ void zone_search_all_indexes(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
 
 bool DiamondSearch::positionDiamondLayer() {
   cell_ = nullptr;
-  toad_ = nullptr;
   if (!index_ || !index_->built_ || layer_ < 1 || layer_ > index_->layer_count_) return false;
   row_ = &index_->rows_[layer_];
   const int o = row_->orientation;
@@ -414,36 +463,32 @@ void DiamondSearch::shiftWindow(int i) {
 }
 
 shape_typ* DiamondSearch::next() {
-  for (;;) {
-    note_moved(cell_, entries_seen_);
-    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
-    while (toad_) {
-      const ZoneTreeToad* t = toad_;
-      toad_ = on_starters_ ? t->next_starter : t->next;
-      if (skip(t)) continue;
-      shape_typ* s = t->shape;
-      if (!off_layer_ && (layer_ < s->zlo || layer_ > s->zhi)) continue;
-      if (!boxMeets(s)) continue;
-      if (static_cast<int64_t>(s->yhi) - s->xlo < alo_ || static_cast<int64_t>(s->ylo) - s->xhi > ahi_ ||
-          static_cast<int64_t>(s->xhi) + s->yhi < blo_ || static_cast<int64_t>(s->xlo) + s->ylo > bhi_)
-        continue;
-      if (type_ == 0) {
-        if (s->stamp == visit_stamp) continue;
-        s->stamp = visit_stamp;
-      } else {
-        if (type_ == 1 && s->stamp == visit_stamp) continue;
-        if (markSeen(s)) continue;
-      }
-      if (obj_kind_ > 0 && s->objKind() != obj_kind_) continue;
-      if (s->isDeleted()) continue;
-      return s;
+  auto test = [this](const ZoneTreeToad& t) -> shape_typ* {
+    if (!off_layer_ && !(t.flags & zone_toad_flags::kOnLayer)) return nullptr;
+    if (!zone_search_access::meets(this, t)) return nullptr;
+    if (static_cast<int64_t>(t.yhi) - t.xlo < alo_ || static_cast<int64_t>(t.ylo) - t.xhi > ahi_ ||
+        static_cast<int64_t>(t.xhi) + t.yhi < blo_ || static_cast<int64_t>(t.xlo) + t.ylo > bhi_)
+      return nullptr;
+    shape_typ* s = t.shape;
+    if (type_ == 0) {
+      if (s->stamp == visit_stamp) return nullptr;
+      s->stamp = visit_stamp;
+    } else {
+      if (type_ == 1 && s->stamp == visit_stamp) return nullptr;
+      if (markSeen(s)) return nullptr;
     }
+    if (obj_kind_ > 0 && s->objKind() != obj_kind_) return nullptr;
+    if (s->isDeleted()) return nullptr;
+    return s;
+  };
+  for (;;) {
     if (cell_) {
+      note_moved(cell_, entries_seen_);
+      if (entry_ < cell_->count)
+        if (shape_typ* s = zone_search_access::walk(this, test)) return s;
       int j = entry_ + 1;
       if (j < cell_->count && cell_->entries[j].coord <= ehi_) {
-        entry_ = j;
-        on_starters_ = true;
-        toad_ = cell_->entries[j].starters;
+        enterEntry(j, false);
         continue;
       }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -366,15 +367,12 @@ TEST(ZoneIndex, TheCheckFindsAMissingToad) {
   SearchableZoneTree* cell = p.index.cellAt(1, 150, 12300);
   ASSERT_NE(cell, nullptr);
   ASSERT_EQ(cell->count, 2);
-  ZoneTreeToad** list = &cell->entries[1].toads;
-  ZoneTreeToad* removed = nullptr;
-  for (ZoneTreeToad** t = list; *t; t = &(*t)->next)
-    if ((*t)->shape == tall) {
-      removed = *t;
-      *t = removed->next;
-      break;
-    }
-  ASSERT_NE(removed, nullptr);
+  zone_entry& later = cell->entries[1];
+  const int k = cell->findToad(1, tall);
+  ASSERT_GE(k, 0);
+  const ZoneTreeToad removed = later.toads[k];
+  std::memmove(later.toads + k, later.toads + k + 1, sizeof(ZoneTreeToad) * static_cast<size_t>(later.size() - k - 1));
+  --later.run[kRunPassing];
   {
     output_capture c;
     EXPECT_EQ(p.index.checkAll(), 1);
@@ -382,8 +380,9 @@ TEST(ZoneIndex, TheCheckFindsAMissingToad) {
     EXPECT_NE(out.find("Missing redundant toad at lo 12288"), std::string::npos) << out;
     EXPECT_NE(out.find("Printing zone tree private\n"), std::string::npos) << out;
   }
-  removed->next = *list;
-  *list = removed;
+  ++later.run[kRunPassing];
+  std::memmove(later.toads + k + 1, later.toads + k, sizeof(ZoneTreeToad) * static_cast<size_t>(later.size() - k - 1));
+  later.toads[k] = removed;
   EXPECT_EQ(p.index.checkAll(), 0);
   p.index.update(tall, false);
   p.index.update(mid, false);
