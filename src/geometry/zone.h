@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "database/fasthash.h"
 
@@ -186,6 +187,9 @@ class ZoneSearch {
   // Makes entry e of the current cell the one to walk: its whole list when
   // it is the first entry walked in the cell, else its own toads only.
   void enterEntry(int e, bool first);
+  // Chooses the toads still to walk in the current entry that meet the
+  // query box (and, with layer_test, sit on a layer of their shape).
+  void chooseAhead(int layer_test);
   // Moves to the next entry, cell or layer; false at the end.
   bool advance(bool layers);
   bool boxMeets(const shape_typ* s) const;
@@ -194,10 +198,19 @@ class ZoneSearch {
   bool released_ = true;
   SearchableZoneTree* cell_ = nullptr;
   int entry_ = 0;
-  // Toads of the current entry still to walk in each of its runs, and
-  // whether only the passing toads of shapes that begin in this cell count.
-  int32_t left_[3] = {0, 0, 0};
+  // The runs of the current entry that the walk reads, and whether only the
+  // passing toads of shapes that begin in this cell count.
+  unsigned runs_ = 0;
   bool passing_starts_only_ = false;
+  // The entry's toads still to walk are those pushed before this number.
+  uint64_t walk_below_ = 0;
+  // The positions of those that meet the query, in list order, as chosen
+  // with the layer test ahead_test_ (-1: not chosen) while the cell's change
+  // count was ahead_changes_.
+  std::vector<int32_t> ahead_;
+  size_t ahead_next_ = 0;
+  int ahead_test_ = -1;
+  uint32_t ahead_changes_ = 0;
   // Box searches skip toads of shapes that began in an earlier cell.
   bool skip_cell_starts_ = true;
   const zone_entry* entries_seen_ = nullptr;

@@ -569,6 +569,7 @@ void SearchableZoneTree::reset() {
   capacity = count = dead = 0;
   prev_in_heap = next_in_heap = nullptr;
   generation = owner->generation_;
+  ++changes;
 }
 
 namespace {
@@ -623,6 +624,7 @@ ZoneTreeToad* SearchableZoneTree::pushToad(int i, int run, const ZoneTreeToad& p
   t = proto;
   t.seq = seq;
   ++e.run[run];
+  ++changes;
   arrays.addLive(1);
   if (owner->toad_hook_) owner->toad_hook_(&t);
   return &t;
@@ -633,6 +635,7 @@ void SearchableZoneTree::eraseToad(int i, int k) {
   const int run = k < e.run[0] ? 0 : k < e.run[0] + e.run[1] ? 1 : 2;
   std::memmove(e.toads + k, e.toads + k + 1, sizeof(ZoneTreeToad) * static_cast<size_t>(e.size() - k - 1));
   --e.run[run];
+  ++changes;
   owner->toads_->addLive(-1);
 }
 
@@ -642,6 +645,7 @@ void SearchableZoneTree::deleteEntry(int i) {
   owner->toads_->free(e.toads, e.capacity);
   std::memmove(entries + i, entries + i + 1, sizeof(zone_entry) * static_cast<size_t>(count - i - 1));
   --count;
+  ++changes;
 }
 
 int SearchableZoneTree::findToad(int i, const shape_typ* s, unsigned runs) const {
@@ -681,6 +685,7 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
       std::memmove(entries + i + 1, entries + i, sizeof(zone_entry) * static_cast<size_t>(count - i));
       entries[i] = zone_entry{a, 0, {0, 0, 0}, nullptr};
       ++count;
+      ++changes;
     }
     // The new entry inherits the shapes that reach into its slab.
     for (int j = i - 1; j >= 0; --j) {

@@ -112,6 +112,9 @@ class SearchableZoneTree {
   int32_t layer = 0;
   // The first split-axis coordinate of the cell's strip.
   int32_t split_start = 0;
+  // Counts every change of the cell's entries and toads, so that a search
+  // knows when the toads it chose ahead may have moved.
+  uint32_t changes = 0;
   ZoneIndex* owner = nullptr;
 
   bool current() const { return generation == owner->generation_; }

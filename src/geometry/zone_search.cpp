@@ -23,6 +23,11 @@ namespace {
 ZoneSearch* free_searches = nullptr;
 DiamondSearch* free_diamonds = nullptr;
 
+// How far ahead of the walk the toads of entries and the records of cells
+// are asked for.
+constexpr int kEntriesAhead = 6;
+constexpr int kCellsAhead = 2;
+
 // Deduplication type by mode 0 to 6.
 constexpr int kTypeOfMode[7] = {2, 0, 1, 0, 2, 3, 4};
 
@@ -85,6 +90,8 @@ bool ZoneSearch::positionLayer() {
       floor_div(static_cast<int64_t>(std::min(qs_hi, row_->splitHi())) - row_->splitLo(), size), 0, row_->last));
   elo_ = o == 1 ? ylo_ : xlo_;
   ehi_ = o == 1 ? yhi_ : xhi_;
+  for (int i = first_cell_ + 1; i < first_cell_ + kCellsAhead && i <= last_cell_; ++i)
+    __builtin_prefetch(row_->cells[static_cast<size_t>(i)]);
   for (cell_index_ = first_cell_; cell_index_ <= last_cell_; ++cell_index_)
     if (enterCell()) return true;
   return false;
@@ -98,33 +105,72 @@ bool ZoneSearch::enterCell() {
   if (c->entries[e].coord > ehi_) return false;
   cell_ = c;
   entries_seen_ = c->entries;
+  // The toads of the first entries of the window are wanted soon; the walk
+  // keeps asking a few entries ahead of itself (enterEntry).
+  for (int j = e; j < e + kEntriesAhead && j < c->count && c->entries[j].coord <= ehi_; ++j)
+    __builtin_prefetch(c->entries[j].toads);
+  // And the record of a cell further along the row.
+  if (cell_index_ + kCellsAhead <= last_cell_) __builtin_prefetch(row_->cells[static_cast<size_t>(cell_index_ + kCellsAhead)]);
   enterEntry(e, true);
   return true;
 }
 
 void ZoneSearch::enterEntry(int e, bool first) {
   entry_ = e;
-  const zone_entry& en = cell_->entries[e];
   // Past the first entry of a cell only the shapes whose own entry this is
   // are new; past the first cell only those that also begin in this cell.
   const bool later_cell = skip_cell_starts_ && cell_index_ != first_cell_;
-  left_[kRunFresh] = en.run[kRunFresh];
-  left_[kRunOwn] = later_cell ? 0 : en.run[kRunOwn];
-  left_[kRunPassing] = first ? en.run[kRunPassing] : 0;
+  runs_ = (1u << kRunFresh) | (later_cell ? 0u : 1u << kRunOwn) | (first ? 1u << kRunPassing : 0u);
   passing_starts_only_ = later_cell;
-  // The walk tests the shapes of the toads whose boxes meet the query: ask
-  // for them all now, so that their loads overlap instead of queueing.
+  walk_below_ = uint64_t{1} << 32;
+  ahead_test_ = -1;
+  const int ahead = e + kEntriesAhead;
+  if (!first && ahead < cell_->count && cell_->entries[ahead].coord <= ehi_)
+    __builtin_prefetch(cell_->entries[ahead].toads);
+}
+
+void ZoneSearch::chooseAhead(int layer_test) {
+  ahead_.clear();
+  ahead_next_ = 0;
+  ahead_test_ = layer_test;
+  ahead_changes_ = cell_->changes;
+  const zone_entry& e = cell_->entries[entry_];
+  const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_;
+  const uint32_t need = layer_test ? zone_toad_flags::kOnLayer : 0u;
+  int runs_met = 0;
   for (int k = 0; k < 3; ++k) {
-    const ZoneTreeToad* run = en.runBase(k);
-    for (int32_t m = 0; m < left_[k]; ++m)
-      if (run[m].xlo <= xhi_ && xlo_ <= run[m].xhi && run[m].ylo <= yhi_ && ylo_ <= run[m].yhi)
-        __builtin_prefetch(run[m].shape);
+    if (!((runs_ >> k) & 1u)) continue;
+    const ZoneTreeToad* run = e.runBase(k);
+    int32_t m = e.run[k];
+    // Within a run push numbers rise: skip those the walk has passed.
+    if (walk_below_ <= UINT32_MAX)
+      m = static_cast<int32_t>(std::partition_point(run, run + m, [this](const ZoneTreeToad& t) {
+                                 return t.seq < walk_below_;
+                               }) - run);
+    const uint32_t need_k =
+        need | (k == kRunPassing && passing_starts_only_ ? zone_toad_flags::kStartsCell : 0u);
+    const size_t before = ahead_.size();
+    const int32_t start = e.runStart(k);
+    while (m > 0) {
+      const ZoneTreeToad& t = run[--m];
+      if ((t.flags & need_k) != need_k) continue;
+      if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
+      // The walk tests these shapes next: ask for them all now, so that
+      // their loads overlap instead of queueing.
+      __builtin_prefetch(t.shape);
+      ahead_.push_back(start + m);
+    }
+    if (ahead_.size() > before) ++runs_met;
   }
-  if (e + 1 < cell_->count && cell_->entries[e + 1].coord <= ehi_) __builtin_prefetch(cell_->entries[e + 1].toads);
+  if (runs_met > 1) {
+    // The list order: falling push numbers across the runs.
+    const ZoneTreeToad* toads = e.toads;
+    std::sort(ahead_.begin(), ahead_.end(), [toads](int32_t a, int32_t b) { return toads[a].seq > toads[b].seq; });
+  }
 }
 
 bool ZoneSearch::advance(bool layers) {
-  if (cell_) {
+  if (cell_ && cell_->current()) {
     int j = entry_ + 1;
     if (j < cell_->count && cell_->entries[j].coord <= ehi_) {
       enterEntry(j, false);
@@ -149,44 +195,28 @@ bool ZoneSearch::boxMeets(const shape_typ* s) const {
   return s->xlo <= xhi_ && xlo_ <= s->xhi && s->ylo <= yhi_ && ylo_ <= s->yhi;
 }
 
-// The walk of the current entry: its remaining toads in list order, each
-// handed to a test until one yields a shape.
+// The walk of the current entry: the toads still to walk that meet the
+// query, in list order, each handed to a test until one yields a shape.
 struct zone_search_access {
   template <class Test>
-  static shape_typ* walk(ZoneSearch* z, Test&& test) {
-    const zone_entry& e = z->cell_->entries[z->entry_];
-    int32_t* left = z->left_;
-    // Zoning during the search may have taken toads out under the cursor.
-    for (int k = 0; k < 3; ++k) left[k] = std::min(left[k], e.run[k]);
-    const ZoneTreeToad* base[3] = {e.runBase(0), e.runBase(1), e.runBase(2)};
-    for (;;) {
-      if (left[kRunOwn] == 0 && left[kRunPassing] == 0) {
-        // The fresh run alone: straight down the array.
-        const ZoneTreeToad* run = base[kRunFresh];
-        for (int32_t m = left[kRunFresh]; m > 0;) {
-          if (shape_typ* s = test(run[--m])) {
-            left[kRunFresh] = m;
-            return s;
-          }
-        }
-        left[kRunFresh] = 0;
-        return nullptr;
+  static shape_typ* walk(ZoneSearch* z, int layer_test, Test&& test) {
+    SearchableZoneTree* c = z->cell_;
+    // A new generation may have emptied the cell under the search.
+    if (!c->current() || z->entry_ >= c->count) return nullptr;
+    if (z->ahead_test_ != layer_test || z->ahead_changes_ != c->changes) z->chooseAhead(layer_test);
+    const ZoneTreeToad* toads = c->entries[z->entry_].toads;
+    const int32_t* ahead = z->ahead_.data();
+    const size_t n = z->ahead_.size();
+    for (size_t i = z->ahead_next_; i < n;) {
+      const ZoneTreeToad& t = toads[ahead[i++]];
+      z->walk_below_ = t.seq;
+      if (shape_typ* s = test(t)) {
+        z->ahead_next_ = i;
+        return s;
       }
-      int k = -1;
-      uint32_t top = 0;
-      for (int r = 0; r < 3; ++r) {
-        if (left[r] == 0) continue;
-        uint32_t q = base[r][left[r] - 1].seq;
-        if (k < 0 || q > top) k = r, top = q;
-      }
-      const ZoneTreeToad& t = base[k][--left[k]];
-      if (k == kRunPassing && z->passing_starts_only_ && !(t.flags & zone_toad_flags::kStartsCell)) continue;
-      if (shape_typ* s = test(t)) return s;
     }
-  }
-
-  static bool meets(const ZoneSearch* z, const ZoneTreeToad& t) {
-    return t.xlo <= z->xhi_ && z->xlo_ <= t.xhi && t.ylo <= z->yhi_ && z->ylo_ <= t.yhi;
+    z->ahead_next_ = n;
+    return nullptr;
   }
 };
 
@@ -230,8 +260,6 @@ bool ZoneSearch::canForget(shape_typ* s) {
 
 shape_typ* ZoneSearch::next() {
   auto test = [this](const ZoneTreeToad& t) -> shape_typ* {
-    if (!off_layer_ && !(t.flags & zone_toad_flags::kOnLayer)) return nullptr;
-    if (!zone_search_access::meets(this, t)) return nullptr;
     shape_typ* s = t.shape;
     switch (type_) {
       case 0:
@@ -263,16 +291,14 @@ shape_typ* ZoneSearch::next() {
   for (;;) {
     if (cell_) {
       note_moved(cell_, entries_seen_);
-      if (entry_ < cell_->count)
-        if (shape_typ* s = zone_search_access::walk(this, test)) return s;
+      if (shape_typ* s = zone_search_access::walk(this, off_layer_ ? 0 : 1, test)) return s;
     }
     if (!advance(true)) return nullptr;
   }
 }
 
 shape_typ* ZoneSearch::nextInBox() {
-  auto test = [this](const ZoneTreeToad& t) -> shape_typ* {
-    if (!zone_search_access::meets(this, t)) return nullptr;
+  auto test = [](const ZoneTreeToad& t) -> shape_typ* {
     shape_typ* s = t.shape;
     if (s->stamp == visit_stamp) return nullptr;
     s->stamp = visit_stamp;
@@ -282,8 +308,7 @@ shape_typ* ZoneSearch::nextInBox() {
   for (;;) {
     if (cell_) {
       note_moved(cell_, entries_seen_);
-      if (entry_ < cell_->count)
-        if (shape_typ* s = zone_search_access::walk(this, test)) return s;
+      if (shape_typ* s = zone_search_access::walk(this, 0, test)) return s;
     }
     if (!advance(false)) return nullptr;
   }
@@ -291,8 +316,6 @@ shape_typ* ZoneSearch::nextInBox() {
 
 shape_typ* ZoneSearch::acceptShape(net_typ* net) {
   auto test = [this, net](const ZoneTreeToad& t) -> shape_typ* {
-    if (!(t.flags & zone_toad_flags::kOnLayer)) return nullptr;
-    if (!zone_search_access::meets(this, t)) return nullptr;
     shape_typ* s = t.shape;
     if (s->isDeleted() || !s->p_object) return nullptr;
     const net_typ* owner_net;
@@ -307,8 +330,7 @@ shape_typ* ZoneSearch::acceptShape(net_typ* net) {
   for (;;) {
     if (cell_) {
       note_moved(cell_, entries_seen_);
-      if (entry_ < cell_->count)
-        if (shape_typ* s = zone_search_access::walk(this, test)) return s;
+      if (shape_typ* s = zone_search_access::walk(this, 1, test)) return s;
     }
     if (!advance(true)) return nullptr;
   }
@@ -464,8 +486,6 @@ void DiamondSearch::shiftWindow(int i) {
 
 shape_typ* DiamondSearch::next() {
   auto test = [this](const ZoneTreeToad& t) -> shape_typ* {
-    if (!off_layer_ && !(t.flags & zone_toad_flags::kOnLayer)) return nullptr;
-    if (!zone_search_access::meets(this, t)) return nullptr;
     if (static_cast<int64_t>(t.yhi) - t.xlo < alo_ || static_cast<int64_t>(t.ylo) - t.xhi > ahi_ ||
         static_cast<int64_t>(t.xhi) + t.yhi < blo_ || static_cast<int64_t>(t.xlo) + t.ylo > bhi_)
       return nullptr;
@@ -484,10 +504,9 @@ shape_typ* DiamondSearch::next() {
   for (;;) {
     if (cell_) {
       note_moved(cell_, entries_seen_);
-      if (entry_ < cell_->count)
-        if (shape_typ* s = zone_search_access::walk(this, test)) return s;
+      if (shape_typ* s = zone_search_access::walk(this, off_layer_ ? 0 : 1, test)) return s;
       int j = entry_ + 1;
-      if (j < cell_->count && cell_->entries[j].coord <= ehi_) {
+      if (cell_->current() && j < cell_->count && cell_->entries[j].coord <= ehi_) {
         enterEntry(j, false);
         continue;
       }
