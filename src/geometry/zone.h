@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "database/fasthash.h"
@@ -77,7 +78,10 @@ class ZoneIndex {
   // that failed.
   int checkAll();
   // For testing the wrap of the generation.
-  void setGeneration(int32_t g) { generation_ = g; }
+  void setGeneration(int32_t g) {
+    generation_ = g;
+    ++changes_;
+  }
 
   ZoneIndex* nextIndex() const { return next_index_; }
   static ZoneIndex* firstIndex();
@@ -87,6 +91,7 @@ class ZoneIndex {
   friend class ZoneSearch;
   friend class DiamondSearch;
   friend class ZoneController;
+  friend struct zone_search_access;
   friend void report_deleted_in_zone();
 
   bool updateRow(int layer, shape_typ* s, bool add);
@@ -105,6 +110,9 @@ class ZoneIndex {
   zone_row* rows_ = nullptr;
   void (*toad_hook_)(ZoneTreeToad*) = nullptr;
   bool built_ = false;
+  // Counts every change of the index, so that a search knows when the
+  // toads it chose ahead may have moved.
+  uint64_t changes_ = 0;
   ZoneIndex* next_index_ = nullptr;
 };
 
@@ -184,12 +192,12 @@ class ZoneSearch {
   // Enters the current cell with the current entry window; false when the
   // cell is not usable.
   bool enterCell();
-  // Makes entry e of the current cell the one to walk: its whole list when
-  // it is the first entry walked in the cell, else its own toads only.
-  void enterEntry(int e, bool first);
-  // Chooses the toads still to walk in the current entry that meet the
-  // query box (and, with layer_test, sit on a layer of their shape).
-  void chooseAhead(int layer_test);
+  // Chooses the next toads to walk that meet the query box (and, with
+  // layer_test, sit on a layer of their shape): from entry `from`, whose
+  // toads pushed before `below` are still to walk, on through the cell.
+  void chooseAhead(int layer_test, int from, uint64_t below);
+  void chooseInEntry(int j, uint64_t below, uint32_t need);
+  static constexpr uint64_t kWalkAll = uint64_t{1} << 32;
   // Moves to the next entry, cell or layer; false at the end.
   bool advance(bool layers);
   bool boxMeets(const shape_typ* s) const;
@@ -197,20 +205,25 @@ class ZoneSearch {
 
   bool released_ = true;
   SearchableZoneTree* cell_ = nullptr;
+  // The entry of the toad walked last, and the first entry walked in the
+  // cell; past the first cell only shapes that begin in the cell are new.
   int entry_ = 0;
-  // The runs of the current entry that the walk reads, and whether only the
-  // passing toads of shapes that begin in this cell count.
-  unsigned runs_ = 0;
-  bool passing_starts_only_ = false;
-  // The entry's toads still to walk are those pushed before this number.
+  int first_entry_ = 0;
+  bool later_cell_ = false;
+  // The toads of entry_ still to walk are those pushed before this number.
   uint64_t walk_below_ = 0;
-  // The positions of those that meet the query, in list order, as chosen
-  // with the layer test ahead_test_ (-1: not chosen) while the cell's change
-  // count was ahead_changes_.
-  std::vector<int32_t> ahead_;
-  size_t ahead_next_ = 0;
+  // The next toads that meet the query, in walk order (with their entries),
+  // as chosen with the layer test ahead_test_ (-1: none chosen) while the
+  // cell's change count was ahead_changes_ and the index's ahead_index_changes_;
+  // when they are used up the choice goes on at entry ahead_from_ (-1: the
+  // cell is done).
+  using ahead_pick = std::pair<const ZoneTreeToad*, int32_t>;
+  std::vector<ahead_pick> ahead_;
+  size_t ahead_next_ = 0, ahead_count_ = 0;
+  int ahead_from_ = -1;
   int ahead_test_ = -1;
   uint32_t ahead_changes_ = 0;
+  uint64_t ahead_index_changes_ = 0;
   // Box searches skip toads of shapes that began in an earlier cell.
   bool skip_cell_starts_ = true;
   const zone_entry* entries_seen_ = nullptr;

@@ -263,6 +263,7 @@ bool ZoneIndex::buildForDesign(int layers) {
 
 void ZoneIndex::destroy() {
   if (!built_) return;
+  ++changes_;
   for (int r = 0; r <= layer_count_; ++r)
     for (SearchableZoneTree* c : rows_[r].cells) free_cell(c);
   delete[] rows_;
@@ -332,6 +333,7 @@ void ZoneIndex::extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int
 
 bool ZoneIndex::update(shape_typ* s, bool add) {
   if (!built_) return false;
+  ++changes_;
   const int zlo = s->zlo, zhi = s->zhi;
   if (zlo < 1 || zlo > zhi || zhi > layer_count_ || s->xlo > s->xhi || s->ylo > s->yhi) return false;
   // A stamp from before the last wrap of the visit stamp means nothing now.
@@ -438,6 +440,7 @@ zone_entry* ZoneIndex::reserveEntries(SearchableZoneTree* cell, int n) {
 }
 
 void ZoneIndex::compact() {
+  ++changes_;
   int32_t cursor = 0;
   for (SearchableZoneTree* c = heap_first_; c;) {
     SearchableZoneTree* next = c->next_in_heap;
@@ -463,6 +466,7 @@ void ZoneIndex::compact() {
 
 void ZoneIndex::newGeneration() {
   if (!heap_first_) return;
+  ++changes_;
   if (generation_ >= kLastGeneration) {
     generation_ = 1;
     for (int r = 1; r <= layer_count_; ++r)

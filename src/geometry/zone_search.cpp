@@ -23,10 +23,11 @@ namespace {
 ZoneSearch* free_searches = nullptr;
 DiamondSearch* free_diamonds = nullptr;
 
-// How far ahead of the walk the toads of entries and the records of cells
-// are asked for.
-constexpr int kEntriesAhead = 6;
+// How far ahead of the walk the records of cells are asked for, and about
+// how many toads the walk chooses at a time.
 constexpr int kCellsAhead = 2;
+constexpr int kEntriesAhead = 8;
+constexpr size_t kChunk = 64;
 
 // Deduplication type by mode 0 to 6.
 constexpr int kTypeOfMode[7] = {2, 0, 1, 0, 2, 3, 4};
@@ -105,78 +106,126 @@ bool ZoneSearch::enterCell() {
   if (c->entries[e].coord > ehi_) return false;
   cell_ = c;
   entries_seen_ = c->entries;
-  // The toads of the first entries of the window are wanted soon; the walk
-  // keeps asking a few entries ahead of itself (enterEntry).
-  for (int j = e; j < e + kEntriesAhead && j < c->count && c->entries[j].coord <= ehi_; ++j)
-    __builtin_prefetch(c->entries[j].toads);
-  // And the record of a cell further along the row.
+  first_entry_ = entry_ = e;
+  walk_below_ = kWalkAll;
+  later_cell_ = skip_cell_starts_ && cell_index_ != first_cell_;
+  ahead_test_ = -1;
+  // The record of a cell further along the row is wanted soon.
   if (cell_index_ + kCellsAhead <= last_cell_) __builtin_prefetch(row_->cells[static_cast<size_t>(cell_index_ + kCellsAhead)]);
-  enterEntry(e, true);
   return true;
 }
 
-void ZoneSearch::enterEntry(int e, bool first) {
-  entry_ = e;
-  // Past the first entry of a cell only the shapes whose own entry this is
-  // are new; past the first cell only those that also begin in this cell.
-  const bool later_cell = skip_cell_starts_ && cell_index_ != first_cell_;
-  runs_ = (1u << kRunFresh) | (later_cell ? 0u : 1u << kRunOwn) | (first ? 1u << kRunPassing : 0u);
-  passing_starts_only_ = later_cell;
-  walk_below_ = uint64_t{1} << 32;
-  ahead_test_ = -1;
-  const int ahead = e + kEntriesAhead;
-  if (!first && ahead < cell_->count && cell_->entries[ahead].coord <= ehi_)
-    __builtin_prefetch(cell_->entries[ahead].toads);
-}
-
-void ZoneSearch::chooseAhead(int layer_test) {
-  ahead_.clear();
-  ahead_next_ = 0;
+void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
+  ahead_next_ = ahead_count_ = 0;
+  ahead_from_ = -1;
   ahead_test_ = layer_test;
   ahead_changes_ = cell_->changes;
-  const zone_entry& e = cell_->entries[entry_];
-  const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_;
+  ahead_index_changes_ = index_->changes_;
   const uint32_t need = layer_test ? zone_toad_flags::kOnLayer : 0u;
-  int runs_met = 0;
+  const zone_entry* const entries = cell_->entries;
+  const int count = cell_->count;
+  const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_, qehi = ehi_;
+  // Ask for the toads of the entries ahead first, so that their loads
+  // overlap.
+  for (int j = from; j < count && j < from + kEntriesAhead && entries[j].coord <= qehi; ++j)
+    __builtin_prefetch(entries[j].toads);
+  for (int j = from; j < count && entries[j].coord <= qehi; ++j) {
+    // Enough to keep the walk busy: the shapes asked for stay near.
+    if (ahead_count_ >= kChunk) {
+      ahead_from_ = j;
+      return;
+    }
+    if (j == first_entry_ || !later_cell_ || (j == from && below != kWalkAll)) {
+      chooseInEntry(j, j == from ? below : kWalkAll, need);
+      continue;
+    }
+    // The common case past the first entry of a later cell: only the fresh
+    // run, from its top.
+    const zone_entry& e = entries[j];
+    const int32_t n = e.run[kRunFresh];
+    if (ahead_.size() < ahead_count_ + static_cast<size_t>(n))
+      ahead_.resize(std::max(ahead_count_ + static_cast<size_t>(n), 2 * ahead_.size()));
+    ahead_pick* out = ahead_.data() + ahead_count_;
+    const ZoneTreeToad* toads = e.toads;
+    for (int32_t m = n; m > 0;) {
+      const ZoneTreeToad& t = toads[--m];
+      if ((t.flags & need) != need) continue;
+      if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
+      // The walk tests these shapes soon: ask for them now, so that their
+      // loads overlap instead of queueing.
+      __builtin_prefetch(t.shape);
+      *out++ = ahead_pick(&t, j);
+    }
+    ahead_count_ = static_cast<size_t>(out - ahead_.data());
+  }
+}
+
+void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
+  const zone_entry& e = cell_->entries[j];
+  const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_;
+  // Past the first entry of a cell only the shapes whose own entry this is
+  // are new; past the first cell only those that also begin in this cell.
+  const unsigned runs =
+      (1u << kRunFresh) | (later_cell_ ? 0u : 1u << kRunOwn) | (j == first_entry_ ? 1u << kRunPassing : 0u);
+  // Per run the toads still to walk: within a run push numbers rise, so
+  // those the walk has passed are a tail.
+  int32_t left[3] = {0, 0, 0};
+  int runs_walked = 0;
+  size_t total = 0;
   for (int k = 0; k < 3; ++k) {
-    if (!((runs_ >> k) & 1u)) continue;
+    if (!((runs >> k) & 1u) || e.run[k] == 0) continue;
     const ZoneTreeToad* run = e.runBase(k);
-    int32_t m = e.run[k];
-    // Within a run push numbers rise: skip those the walk has passed.
-    if (walk_below_ <= UINT32_MAX)
-      m = static_cast<int32_t>(std::partition_point(run, run + m, [this](const ZoneTreeToad& t) {
-                                 return t.seq < walk_below_;
-                               }) - run);
-    const uint32_t need_k =
-        need | (k == kRunPassing && passing_starts_only_ ? zone_toad_flags::kStartsCell : 0u);
-    const size_t before = ahead_.size();
-    const int32_t start = e.runStart(k);
-    while (m > 0) {
+    left[k] = e.run[k];
+    if (below != kWalkAll)
+      left[k] = static_cast<int32_t>(
+          std::partition_point(run, run + left[k], [below](const ZoneTreeToad& t) { return t.seq < below; }) - run);
+    if (left[k] > 0) ++runs_walked;
+    total += static_cast<size_t>(left[k]);
+  }
+  if (total == 0) return;
+  // With several runs each one's choice goes above the next total places
+  // and the merge brings them down in list order.
+  const size_t room = ahead_count_ + (runs_walked > 1 ? 2 * total : total);
+  if (ahead_.size() < room) ahead_.resize(std::max(room, 2 * ahead_.size()));
+  ahead_pick* const base = ahead_.data() + ahead_count_;
+  ahead_pick* out = base + (runs_walked > 1 ? total : 0);
+  ahead_pick* seg_begin[3];
+  ahead_pick* seg_end[3];
+  for (int k = 0; k < 3; ++k) {
+    seg_begin[k] = seg_end[k] = out;
+    if (left[k] == 0) continue;
+    const ZoneTreeToad* run = e.runBase(k);
+    const uint32_t need_k = need | (k == kRunPassing && later_cell_ ? zone_toad_flags::kStartsCell : 0u);
+    for (int32_t m = left[k]; m > 0;) {
       const ZoneTreeToad& t = run[--m];
       if ((t.flags & need_k) != need_k) continue;
       if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
-      // The walk tests these shapes next: ask for them all now, so that
-      // their loads overlap instead of queueing.
       __builtin_prefetch(t.shape);
-      ahead_.push_back(start + m);
+      *out++ = ahead_pick(&t, j);
     }
-    if (ahead_.size() > before) ++runs_met;
+    seg_end[k] = out;
   }
-  if (runs_met > 1) {
-    // The list order: falling push numbers across the runs.
-    const ZoneTreeToad* toads = e.toads;
-    std::sort(ahead_.begin(), ahead_.end(), [toads](int32_t a, int32_t b) { return toads[a].seq > toads[b].seq; });
+  if (runs_walked <= 1) {
+    ahead_count_ = static_cast<size_t>(out - ahead_.data());
+    return;
   }
+  // The list order: falling push numbers across the runs.
+  ahead_pick* merged = base;
+  for (;;) {
+    int best = -1;
+    uint32_t top = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (seg_begin[k] == seg_end[k]) continue;
+      uint32_t q = seg_begin[k]->first->seq;
+      if (best < 0 || q > top) best = k, top = q;
+    }
+    if (best < 0) break;
+    *merged++ = *seg_begin[best]++;
+  }
+  ahead_count_ = static_cast<size_t>(merged - ahead_.data());
 }
 
 bool ZoneSearch::advance(bool layers) {
-  if (cell_ && cell_->current()) {
-    int j = entry_ + 1;
-    if (j < cell_->count && cell_->entries[j].coord <= ehi_) {
-      enterEntry(j, false);
-      return true;
-    }
-  }
   while (cell_index_ < last_cell_) {
     ++cell_index_;
     if (enterCell()) return true;
@@ -195,31 +244,6 @@ bool ZoneSearch::boxMeets(const shape_typ* s) const {
   return s->xlo <= xhi_ && xlo_ <= s->xhi && s->ylo <= yhi_ && ylo_ <= s->yhi;
 }
 
-// The walk of the current entry: the toads still to walk that meet the
-// query, in list order, each handed to a test until one yields a shape.
-struct zone_search_access {
-  template <class Test>
-  static shape_typ* walk(ZoneSearch* z, int layer_test, Test&& test) {
-    SearchableZoneTree* c = z->cell_;
-    // A new generation may have emptied the cell under the search.
-    if (!c->current() || z->entry_ >= c->count) return nullptr;
-    if (z->ahead_test_ != layer_test || z->ahead_changes_ != c->changes) z->chooseAhead(layer_test);
-    const ZoneTreeToad* toads = c->entries[z->entry_].toads;
-    const int32_t* ahead = z->ahead_.data();
-    const size_t n = z->ahead_.size();
-    for (size_t i = z->ahead_next_; i < n;) {
-      const ZoneTreeToad& t = toads[ahead[i++]];
-      z->walk_below_ = t.seq;
-      if (shape_typ* s = test(t)) {
-        z->ahead_next_ = i;
-        return s;
-      }
-    }
-    z->ahead_next_ = n;
-    return nullptr;
-  }
-};
-
 namespace {
 bool forget_callback(uintptr_t key, void* context) {
   return static_cast<ZoneSearch*>(context)->canForget(reinterpret_cast<shape_typ*>(key));
@@ -234,6 +258,75 @@ void note_moved(SearchableZoneTree* cell, const zone_entry*& seen) {
   }
 }
 }  // namespace
+
+// The walk of the current cell: the toads still to walk that meet the
+// query, in walk order, each handed to a test until one yields a shape.
+struct zone_search_access {
+  template <class Test>
+  static shape_typ* walk(ZoneSearch* z, int layer_test, Test&& test) {
+    if (z->ahead_test_ != layer_test || z->ahead_index_changes_ != z->index_->changes_) {
+      // First use, or the index changed since the toads were chosen.
+      SearchableZoneTree* c = z->cell_;
+      note_moved(c, z->entries_seen_);
+      // A new generation may have emptied the cell under the search.
+      if (!c->current()) return nullptr;
+      if (z->ahead_test_ != layer_test || z->ahead_changes_ != c->changes) {
+        // The cell changed: choose again from the toad walked last.
+        if (z->entry_ >= c->count) return nullptr;
+        z->chooseAhead(layer_test, z->entry_, z->walk_below_);
+      } else {
+        z->ahead_index_changes_ = z->index_->changes_;
+      }
+    }
+    for (;;) {
+      const ZoneSearch::ahead_pick* ahead = z->ahead_.data();
+      for (size_t i = z->ahead_next_, n = z->ahead_count_; i < n;) {
+        const ZoneTreeToad& t = *ahead[i].first;
+        z->entry_ = ahead[i].second;
+        z->walk_below_ = t.seq;
+        ++i;
+        if (shape_typ* s = test(t)) {
+          z->ahead_next_ = i;
+          return s;
+        }
+      }
+      z->ahead_next_ = z->ahead_count_;
+      if (z->ahead_from_ < 0) return nullptr;
+      z->chooseAhead(layer_test, z->ahead_from_, ZoneSearch::kWalkAll);
+    }
+  }
+
+  // The deduplication types of zone_search_next, each with its own loop.
+  template <int Type>
+  static shape_typ* next(ZoneSearch* z) {
+    auto test = [z](const ZoneTreeToad& t) -> shape_typ* {
+      shape_typ* s = t.shape;
+      if constexpr (Type == 0) {
+        if (s->stamp == visit_stamp) return nullptr;
+        s->stamp = visit_stamp;
+        if (z->obj_kind_ > 0 && s->objKind() != z->obj_kind_) return nullptr;
+      } else if constexpr (Type == 1 || Type == 2) {
+        if (Type == 1 && s->stamp == visit_stamp) return nullptr;
+        if (z->markSeen(s)) return nullptr;
+        if (z->obj_kind_ > 0 && s->objKind() != z->obj_kind_) return nullptr;
+      } else if constexpr (Type == 3 || Type == 4) {
+        bool single = s->zlo == s->zhi && !is_via_shape(s);
+        if (single != (Type == 3)) return nullptr;
+        if (s->xhi - s->xlo < z->size_threshold_ && s->yhi - s->ylo < z->size_threshold_) return nullptr;
+        if (z->markSeen(s)) return nullptr;
+      }
+      if (s->isDeleted()) return nullptr;
+      return s;
+    };
+    const int layer_test = z->off_layer_ ? 0 : 1;
+    for (;;) {
+      if (z->cell_)
+        if (shape_typ* s = walk(z, layer_test, test)) return s;
+      if (!z->advance(true)) return nullptr;
+    }
+  }
+};
+
 
 
 bool ZoneSearch::markSeen(shape_typ* s) { return seen_.insertRecycling(s, forget_callback, this); }
@@ -259,41 +352,12 @@ bool ZoneSearch::canForget(shape_typ* s) {
 }
 
 shape_typ* ZoneSearch::next() {
-  auto test = [this](const ZoneTreeToad& t) -> shape_typ* {
-    shape_typ* s = t.shape;
-    switch (type_) {
-      case 0:
-        if (s->stamp == visit_stamp) return nullptr;
-        s->stamp = visit_stamp;
-        if (obj_kind_ > 0 && s->objKind() != obj_kind_) return nullptr;
-        break;
-      case 1:
-        if (s->stamp == visit_stamp) return nullptr;
-        [[fallthrough]];
-      case 2:
-        if (markSeen(s)) return nullptr;
-        if (obj_kind_ > 0 && s->objKind() != obj_kind_) return nullptr;
-        break;
-      case 3:
-      case 4: {
-        bool single = s->zlo == s->zhi && !is_via_shape(s);
-        if (single != (type_ == 3)) return nullptr;
-        if (s->xhi - s->xlo < size_threshold_ && s->yhi - s->ylo < size_threshold_) return nullptr;
-        if (markSeen(s)) return nullptr;
-        break;
-      }
-      default:
-        break;
-    }
-    if (s->isDeleted()) return nullptr;
-    return s;
-  };
-  for (;;) {
-    if (cell_) {
-      note_moved(cell_, entries_seen_);
-      if (shape_typ* s = zone_search_access::walk(this, off_layer_ ? 0 : 1, test)) return s;
-    }
-    if (!advance(true)) return nullptr;
+  switch (type_) {
+    case 0: return zone_search_access::next<0>(this);
+    case 1: return zone_search_access::next<1>(this);
+    case 2: return zone_search_access::next<2>(this);
+    case 3: return zone_search_access::next<3>(this);
+    default: return zone_search_access::next<4>(this);
   }
 }
 
@@ -306,10 +370,8 @@ shape_typ* ZoneSearch::nextInBox() {
     return s;
   };
   for (;;) {
-    if (cell_) {
-      note_moved(cell_, entries_seen_);
+    if (cell_)
       if (shape_typ* s = zone_search_access::walk(this, 0, test)) return s;
-    }
     if (!advance(false)) return nullptr;
   }
 }
@@ -328,10 +390,8 @@ shape_typ* ZoneSearch::acceptShape(net_typ* net) {
     return s;
   };
   for (;;) {
-    if (cell_) {
-      note_moved(cell_, entries_seen_);
+    if (cell_)
       if (shape_typ* s = zone_search_access::walk(this, 1, test)) return s;
-    }
     if (!advance(true)) return nullptr;
   }
 }
@@ -502,15 +562,8 @@ shape_typ* DiamondSearch::next() {
     return s;
   };
   for (;;) {
-    if (cell_) {
-      note_moved(cell_, entries_seen_);
+    if (cell_)
       if (shape_typ* s = zone_search_access::walk(this, off_layer_ ? 0 : 1, test)) return s;
-      int j = entry_ + 1;
-      if (cell_->current() && j < cell_->count && cell_->entries[j].coord <= ehi_) {
-        enterEntry(j, false);
-        continue;
-      }
-    }
     bool moved = false;
     while (!moved && cell_index_ < last_cell_) {
       shiftWindow(cell_index_);
