@@ -73,9 +73,10 @@ int32_t align_high(int32_t v, int32_t s) {
   return clamp32(v >= 0 ? static_cast<int64_t>(v) + s - r : v - r);
 }
 
-SearchableZoneTree* new_cell(ZoneIndex* owner, int layer, int orientation, int64_t split_start) {
+SearchableZoneTree* new_cell(ZoneIndex* owner, int layer, int orientation, int64_t split_start, int32_t size) {
   auto* c = new (cell_pool().alloc()) SearchableZoneTree();
   c->orientation = orientation;
+  c->size = size;
   c->split_start = clamp32(split_start);
   c->generation = 0;
   c->layer = layer;
@@ -248,7 +249,7 @@ bool ZoneIndex::build(int multiplier, int32_t xlo, int32_t ylo, int32_t xhi, int
     row.last = static_cast<int32_t>((static_cast<int64_t>(row.splitHi()) - row.splitLo()) / size);
     row.cells.resize(static_cast<size_t>(row.last) + 1);
     for (size_t i = 0; i < row.cells.size(); ++i)
-      row.cells[i] = new_cell(this, r, row.orientation, row.splitLo() + static_cast<int64_t>(i) * size);
+      row.cells[i] = new_cell(this, r, row.orientation, row.splitLo() + static_cast<int64_t>(i) * size, size);
   }
   toad_hook_ = nullptr;
   built_ = true;
@@ -321,10 +322,10 @@ void ZoneIndex::extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int
   cells.reserve(row.cells.size() + static_cast<size_t>(add_lo + add_hi));
   int layer = static_cast<int>(&row - rows_);
   for (int64_t i = 0; i < add_lo; ++i)
-    cells.push_back(new_cell(this, layer, row.orientation, row.splitLo() - (add_lo - i) * s));
+    cells.push_back(new_cell(this, layer, row.orientation, row.splitLo() - (add_lo - i) * s, row.size));
   cells.insert(cells.end(), row.cells.begin(), row.cells.end());
   for (int64_t i = 0; i < add_hi; ++i)
-    cells.push_back(new_cell(this, layer, row.orientation, static_cast<int64_t>(row.splitHi()) + 1 + i * s));
+    cells.push_back(new_cell(this, layer, row.orientation, static_cast<int64_t>(row.splitHi()) + 1 + i * s, row.size));
   row.cells.swap(cells);
   rs_lo = clamp32(rs_lo - add_lo * s);
   rs_hi = clamp32(rs_hi + add_hi * s);
@@ -650,6 +651,7 @@ void SearchableZoneTree::deleteEntry(int i) {
   std::memmove(entries + i, entries + i + 1, sizeof(zone_entry) * static_cast<size_t>(count - i - 1));
   --count;
   ++changes;
+  if (i == 0 || i == count) noteEnds();
 }
 
 int SearchableZoneTree::findToad(int i, const shape_typ* s, unsigned runs) const {
@@ -666,6 +668,17 @@ int SearchableZoneTree::findToad(int i, const shape_typ* s, unsigned runs) const
       }
   }
   return found;
+}
+
+int SearchableZoneTree::findPassingToad(int i, const shape_typ* s) const {
+  // A shape has one toad in an entry of its cell, and past its own entry
+  // that toad passes; only a shape entered twice without leaving in between
+  // has more.
+  const zone_entry& e = entries[i];
+  const int32_t start = e.runStart(kRunPassing);
+  for (int32_t m = start + e.run[kRunPassing] - 1; m >= start; --m)
+    if (e.toads[m].shape == s) return m;
+  return findToad(i, s, (1u << kRunFresh) | (1u << kRunOwn));
 }
 
 bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
@@ -690,6 +703,7 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
       entries[i] = zone_entry{a, 0, {0, 0, 0}, nullptr};
       ++count;
       ++changes;
+      if (i == 0 || i == count - 1) noteEnds();
     }
     // The new entry inherits the shapes that reach into its slab.
     for (int j = i - 1; j >= 0; --j) {
@@ -715,7 +729,7 @@ bool SearchableZoneTree::removeShape(shape_typ* s, int32_t a, int32_t b) {
   if (i == count || entries[i].coord != a) return false;
   if (findToad(i, s) < 0) return false;
   for (int j = i + 1; j < count && entries[j].coord <= b; ++j) {
-    int k = findToad(j, s);
+    int k = findPassingToad(j, s);
     if (k < 0) continue;
     eraseToad(j, k);
     if (entries[j].size() == 0 && zone_message_budget_event()) out_printf("### Error, zone tree corrupted!\n");

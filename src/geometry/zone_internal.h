@@ -1,6 +1,7 @@
 // The records inside the zone index, shared by the index and its searches.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -110,8 +111,11 @@ class SearchableZoneTree {
   int32_t orientation = 1;
   int32_t generation = 0;
   int32_t layer = 0;
-  // The first split-axis coordinate of the cell's strip.
+  // The first split-axis coordinate of the cell's strip, and the cell size.
   int32_t split_start = 0;
+  int32_t size = 1;
+  // The coordinates of the first and last entry, while there are entries.
+  int32_t low_coord = 0, high_coord = 0;
   // Counts every change of the cell's entries and toads, so that a search
   // knows when the toads it chose ahead may have moved.
   uint32_t changes = 0;
@@ -120,7 +124,19 @@ class SearchableZoneTree {
   bool current() const { return generation == owner->generation_; }
   // The first entry whose coordinate is at least a (count when none).
   int lowerBound(int32_t a) const {
-    int lo = 0, hi = count;
+    if (count == 0 || a <= low_coord) return 0;
+    const int32_t last = high_coord;
+    if (a > last) return count;
+    // The coordinates are distinct multiples of the cell size: entry i lies
+    // at least i cells above the first and count - 1 - i below the last,
+    // which pins the answer down to a few places in a dense cell.
+    int64_t hi = (static_cast<int64_t>(a) - low_coord + size - 1) / size;
+    int64_t lo = count - 1 - (static_cast<int64_t>(last) - a) / size;
+    hi = std::min<int64_t>(hi, count - 1);
+    lo = std::max<int64_t>(lo, 1);
+    return lowerBoundIn(a, static_cast<int>(lo), static_cast<int>(hi));
+  }
+  int lowerBoundIn(int32_t a, int lo, int hi) const {
     while (lo < hi) {
       int mid = (lo + hi) >> 1;
       if (entries[mid].coord < a) lo = mid + 1;
@@ -154,9 +170,17 @@ class SearchableZoneTree {
   void eraseToad(int i, int k);
   // Gives back entry i's array and deletes the entry.
   void deleteEntry(int i);
+  // Notes the coordinates of the first and last entry after a change.
+  void noteEnds() {
+    if (count == 0) return;
+    low_coord = entries[0].coord;
+    high_coord = entries[count - 1].coord;
+  }
   // The position in entry i's array of the shape's first toad in list
   // order over the chosen runs; -1 when it has none there.
   int findToad(int i, const shape_typ* s, unsigned runs = 7u) const;
+  // The same past the shape's own entry, where its toad passes.
+  int findPassingToad(int i, const shape_typ* s) const;
 };
 
 // The allocator of toad arrays: arrays of a power of two toads, carved
