@@ -594,7 +594,7 @@ void renumber_toads(zone_entry& e) {
 uint32_t next_push_number(zone_entry& e) {
   bool any = false;
   uint32_t top = 0;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < kRuns; ++k) {
     if (e.run[k] == 0) continue;
     uint32_t q = e.runBase(k)[e.run[k] - 1].seq;
     if (!any || q > top) top = q;
@@ -637,7 +637,7 @@ ZoneTreeToad* SearchableZoneTree::pushToad(int i, int run, const ZoneTreeToad& p
 
 void SearchableZoneTree::eraseToad(int i, int k) {
   zone_entry& e = entries[i];
-  const int run = k < e.run[0] ? 0 : k < e.run[0] + e.run[1] ? 1 : 2;
+  const int run = e.runOf(k);
   std::memmove(e.toads + k, e.toads + k + 1, sizeof(ZoneTreeToad) * static_cast<size_t>(e.size() - k - 1));
   --e.run[run];
   ++changes;
@@ -657,7 +657,7 @@ void SearchableZoneTree::deleteEntry(int i) {
 int SearchableZoneTree::findToad(int i, const shape_typ* s, unsigned runs) const {
   const zone_entry& e = entries[i];
   int found = -1;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < kRuns; ++k) {
     if (!((runs >> k) & 1u)) continue;
     const int32_t start = e.runStart(k);
     // Within a run the last toad of the shape is its first in list order.
@@ -670,15 +670,14 @@ int SearchableZoneTree::findToad(int i, const shape_typ* s, unsigned runs) const
   return found;
 }
 
-int SearchableZoneTree::findPassingToad(int i, const shape_typ* s) const {
-  // A shape has one toad in an entry of its cell, and past its own entry
-  // that toad passes; only a shape entered twice without leaving in between
-  // has more.
+int SearchableZoneTree::findToadIn(int i, const shape_typ* s, int run) const {
+  // A shape has one toad in an entry of a cell, in the run its box calls
+  // for; only a shape entered twice without leaving in between has more.
   const zone_entry& e = entries[i];
-  const int32_t start = e.runStart(kRunPassing);
-  for (int32_t m = start + e.run[kRunPassing] - 1; m >= start; --m)
+  const int32_t start = e.runStart(run);
+  for (int32_t m = start + e.run[run] - 1; m >= start; --m)
     if (e.toads[m].shape == s) return m;
-  return findToad(i, s, (1u << kRunFresh) | (1u << kRunOwn));
+  return findToad(i, s, kAllRuns & ~(1u << run));
 }
 
 bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
@@ -710,16 +709,19 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
       if (entries[j].size() == 0) continue;
       entry_list_walk w(entries[j]);
       while (const ZoneTreeToad* t = w.next())
-        if (toad_entry_high(*t, orientation) >= a) pushToad(i, kRunPassing, *t);
+        if (toad_entry_high(*t, orientation) >= a)
+          pushToad(i, toad_run(false, t->flags & zone_toad_flags::kBeginsHere), *t);
       break;
     }
   }
   ZoneTreeToad mine{s, s->xlo, s->ylo, s->xhi, s->yhi, 0, 0};
-  if (startsHere(s)) mine.flags |= zone_toad_flags::kStartsCell;
+  const bool here = startsHere(s);
+  if (here) mine.flags |= zone_toad_flags::kBeginsHere;
   if (layer >= s->zlo && layer <= s->zhi) mine.flags |= zone_toad_flags::kOnLayer;
-  pushToad(i, (mine.flags & zone_toad_flags::kStartsCell) ? kRunFresh : kRunOwn, mine);
+  pushToad(i, toad_run(true, here), mine);
+  const int passing = toad_run(false, here);
   for (int j = i + 1; j < count && entries[j].coord <= b; ++j)
-    if (entries[j].size() > 0) pushToad(j, kRunPassing, mine);
+    if (entries[j].size() > 0) pushToad(j, passing, mine);
   return true;
 }
 
@@ -727,22 +729,24 @@ bool SearchableZoneTree::removeShape(shape_typ* s, int32_t a, int32_t b) {
   if (!current() || !entries || count == 0) return false;
   int i = lowerBound(a);
   if (i == count || entries[i].coord != a) return false;
-  if (findToad(i, s) < 0) return false;
+  const bool here = startsHere(s);
+  if (findToadIn(i, s, toad_run(true, here)) < 0) return false;
+  const int passing = toad_run(false, here);
   for (int j = i + 1; j < count && entries[j].coord <= b; ++j) {
-    int k = findPassingToad(j, s);
+    int k = findToadIn(j, s, passing);
     if (k < 0) continue;
     eraseToad(j, k);
     if (entries[j].size() == 0 && zone_message_budget_event()) out_printf("### Error, zone tree corrupted!\n");
   }
   const zone_entry& e = entries[i];
   bool other_starts_here = false;
-  for (int32_t k = 0; k < e.run[kRunFresh] + e.run[kRunOwn]; ++k)
+  for (int32_t k = 0; k < e.run[kRunOwnHere] + e.run[kRunOwnEarlier]; ++k)
     if (e.toads[k].shape != s) {
       other_starts_here = true;
       break;
     }
   if (!other_starts_here) deleteEntry(i);
-  else eraseToad(i, findToad(i, s));
+  else eraseToad(i, findToadIn(i, s, toad_run(true, here)));
   return true;
 }
 
@@ -828,15 +832,15 @@ bool SearchableZoneTree::check() {
     }
     // Each toad sits in the run its shape calls for, in push order, and
     // holds the shape's box and flags.
-    for (int k = 0; k < 3 && !failed; ++k) {
+    for (int k = 0; k < kRuns && !failed; ++k) {
       const ZoneTreeToad* run = e.runBase(k);
       for (int32_t m = 0; m < e.run[k] && !failed; ++m) {
         const ZoneTreeToad& t = run[m];
         const shape_typ* s = t.shape;
         const bool own = floor_to(entry_low(s, orientation), size) == c;
-        const int want = !own ? kRunPassing : startsHere(s) ? kRunFresh : kRunOwn;
+        const int want = toad_run(own, startsHere(s));
         uint32_t flags = 0;
-        if (startsHere(s)) flags |= zone_toad_flags::kStartsCell;
+        if (startsHere(s)) flags |= zone_toad_flags::kBeginsHere;
         if (layer >= s->zlo && layer <= s->zhi) flags |= zone_toad_flags::kOnLayer;
         if (want != k) {
           out_printf("Toad in the wrong run at lo %d!\n", c);

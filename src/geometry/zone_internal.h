@@ -12,44 +12,64 @@
 
 // What a toad knows of its shape in its cell.
 namespace zone_toad_flags {
-// The shape's low split-axis coordinate lies in this cell.
-constexpr uint32_t kStartsCell = 1;
 // The row's layer lies within the shape's zlo to zhi.
-constexpr uint32_t kOnLayer = 2;
+constexpr uint32_t kOnLayer = 1;
+// The shape's low split-axis coordinate lies in this cell.
+constexpr uint32_t kBeginsHere = 2;
 }  // namespace zone_toad_flags
 
-// The three runs of an entry's toad array, in this order.
-constexpr int kRunFresh = 0;    // own toads of shapes that begin in this cell
-constexpr int kRunOwn = 1;      // own toads of shapes that begin in an earlier cell
-constexpr int kRunPassing = 2;  // redundant toads: the shape's own entry is an earlier one
+// The runs of an entry's toad array, in this order: the entry's own toads
+// (the shape's low entry-axis coordinate lies in its slab) and the passing
+// ones (the shape's own entry is an earlier one), each split by whether the
+// shape begins in this cell or in an earlier one.
+constexpr int kRuns = 4;
+constexpr int kRunOwnHere = 0;
+constexpr int kRunOwnEarlier = 1;
+constexpr int kRunPassingHere = 2;
+constexpr int kRunPassingEarlier = 3;
+constexpr unsigned kOwnRuns = (1u << kRunOwnHere) | (1u << kRunOwnEarlier);
+constexpr unsigned kHereRuns = (1u << kRunOwnHere) | (1u << kRunPassingHere);
+constexpr unsigned kAllRuns = (1u << kRuns) - 1;
+// The run of a toad: own or passing, and whether its shape begins here.
+inline int toad_run(bool own, bool begins_here) { return (own ? 0 : 2) + (begins_here ? 0 : 1); }
 
 // One coordinate entry of a cell: the slab from coord to coord + S - 1.
 // Its toads lie in one array, run by run; within a run in push order.  The
 // entry's list (the toad pushed last first) is the runs merged by falling
 // push number.  Keeping the runs apart lets a walk past the first entry of
-// a cell read only the own toads, and past the first cell only the fresh
-// ones, each from one contiguous stretch.
+// a cell read only the own toads, and past the first cell only those of
+// shapes that begin there, each from contiguous stretches.
 struct zone_entry {
   int32_t coord;
-  int32_t capacity;  // toads the array has room for
-  int32_t run[3];    // toads in each run
+  int32_t capacity;    // toads the array has room for
+  int32_t run[kRuns];  // toads in each run
   ZoneTreeToad* toads;
 
-  int32_t size() const { return run[0] + run[1] + run[2]; }
-  int32_t runStart(int k) const { return k == 0 ? 0 : k == 1 ? run[0] : run[0] + run[1]; }
+  int32_t size() const { return run[0] + run[1] + run[2] + run[3]; }
+  int32_t runStart(int k) const {
+    int32_t start = 0;
+    for (int r = 0; r < k; ++r) start += run[r];
+    return start;
+  }
   ZoneTreeToad* runBase(int k) const { return toads + runStart(k); }
+  // The run that position m of the array lies in.
+  int runOf(int32_t m) const {
+    int k = 0;
+    while (k < kRuns - 1 && m >= run[k]) m -= run[k++];
+    return k;
+  }
 };
 
 // Walks an entry's toads in list order over the chosen runs.
 class entry_list_walk {
  public:
-  explicit entry_list_walk(const zone_entry& e, unsigned runs = 7u) : e_(e) {
-    for (int k = 0; k < 3; ++k) left_[k] = (runs >> k) & 1u ? e.run[k] : 0;
+  explicit entry_list_walk(const zone_entry& e, unsigned runs = kAllRuns) : e_(e) {
+    for (int k = 0; k < kRuns; ++k) left_[k] = (runs >> k) & 1u ? e.run[k] : 0;
   }
   ZoneTreeToad* next() {
     int best = -1;
     uint32_t best_seq = 0;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kRuns; ++k) {
       if (left_[k] == 0) continue;
       uint32_t q = e_.runBase(k)[left_[k] - 1].seq;
       if (best < 0 || q > best_seq) best = k, best_seq = q;
@@ -60,7 +80,7 @@ class entry_list_walk {
 
  private:
   const zone_entry& e_;
-  int32_t left_[3];
+  int32_t left_[kRuns];
 };
 
 // One row per layer.  Orientation 1: vertical strips (split along x, entries
@@ -178,9 +198,9 @@ class SearchableZoneTree {
   }
   // The position in entry i's array of the shape's first toad in list
   // order over the chosen runs; -1 when it has none there.
-  int findToad(int i, const shape_typ* s, unsigned runs = 7u) const;
-  // The same past the shape's own entry, where its toad passes.
-  int findPassingToad(int i, const shape_typ* s) const;
+  int findToad(int i, const shape_typ* s, unsigned runs = kAllRuns) const;
+  // The same, looking first in the run where the shape's toad belongs.
+  int findToadIn(int i, const shape_typ* s, int run) const;
 };
 
 // The allocator of toad arrays: arrays of a power of two toads, carved

@@ -139,10 +139,10 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
       chooseInEntry(j, j == from ? below : kWalkAll, need);
       continue;
     }
-    // The common case past the first entry of a later cell: only the fresh
-    // run, from its top.
+    // The common case past the first entry of a later cell: only the own
+    // toads of shapes that begin in this cell, from the top of their run.
     const zone_entry& e = entries[j];
-    const int32_t n = e.run[kRunFresh];
+    const int32_t n = e.run[kRunOwnHere];
     if (ahead_.size() < ahead_count_ + static_cast<size_t>(n))
       ahead_.resize(std::max(ahead_count_ + static_cast<size_t>(n), 2 * ahead_.size()));
     ahead_pick* out = ahead_.data() + ahead_count_;
@@ -164,15 +164,14 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   const zone_entry& e = cell_->entries[j];
   const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_;
   // Past the first entry of a cell only the shapes whose own entry this is
-  // are new; past the first cell only those that also begin in this cell.
-  const unsigned runs =
-      (1u << kRunFresh) | (later_cell_ ? 0u : 1u << kRunOwn) | (j == first_entry_ ? 1u << kRunPassing : 0u);
+  // are new; past the first cell only those that begin in this cell.
+  const unsigned runs = (j == first_entry_ ? kAllRuns : kOwnRuns) & (later_cell_ ? kHereRuns : kAllRuns);
   // Per run the toads still to walk: within a run push numbers rise, so
   // those the walk has passed are a tail.
-  int32_t left[3] = {0, 0, 0};
+  int32_t left[kRuns] = {0, 0, 0, 0};
   int runs_walked = 0;
   size_t total = 0;
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < kRuns; ++k) {
     if (!((runs >> k) & 1u) || e.run[k] == 0) continue;
     const ZoneTreeToad* run = e.runBase(k);
     left[k] = e.run[k];
@@ -189,16 +188,15 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   if (ahead_.size() < room) ahead_.resize(std::max(room, 2 * ahead_.size()));
   ahead_pick* const base = ahead_.data() + ahead_count_;
   ahead_pick* out = base + (runs_walked > 1 ? total : 0);
-  ahead_pick* seg_begin[3];
-  ahead_pick* seg_end[3];
-  for (int k = 0; k < 3; ++k) {
+  ahead_pick* seg_begin[kRuns];
+  ahead_pick* seg_end[kRuns];
+  for (int k = 0; k < kRuns; ++k) {
     seg_begin[k] = seg_end[k] = out;
     if (left[k] == 0) continue;
     const ZoneTreeToad* run = e.runBase(k);
-    const uint32_t need_k = need | (k == kRunPassing && later_cell_ ? zone_toad_flags::kStartsCell : 0u);
     for (int32_t m = left[k]; m > 0;) {
       const ZoneTreeToad& t = run[--m];
-      if ((t.flags & need_k) != need_k) continue;
+      if ((t.flags & need) != need) continue;
       if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
       __builtin_prefetch(t.shape);
       *out++ = ahead_pick(&t, j);
@@ -214,7 +212,7 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   for (;;) {
     int best = -1;
     uint32_t top = 0;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < kRuns; ++k) {
       if (seg_begin[k] == seg_end[k]) continue;
       uint32_t q = seg_begin[k]->first->seq;
       if (best < 0 || q > top) best = k, top = q;

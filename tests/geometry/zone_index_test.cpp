@@ -371,8 +371,9 @@ TEST(ZoneIndex, TheCheckFindsAMissingToad) {
   const int k = cell->findToad(1, tall);
   ASSERT_GE(k, 0);
   const ZoneTreeToad removed = later.toads[k];
+  const int run = later.runOf(k);
   std::memmove(later.toads + k, later.toads + k + 1, sizeof(ZoneTreeToad) * static_cast<size_t>(later.size() - k - 1));
-  --later.run[kRunPassing];
+  --later.run[run];
   {
     output_capture c;
     EXPECT_EQ(p.index.checkAll(), 1);
@@ -380,7 +381,7 @@ TEST(ZoneIndex, TheCheckFindsAMissingToad) {
     EXPECT_NE(out.find("Missing redundant toad at lo 12288"), std::string::npos) << out;
     EXPECT_NE(out.find("Printing zone tree private\n"), std::string::npos) << out;
   }
-  ++later.run[kRunPassing];
+  ++later.run[run];
   std::memmove(later.toads + k + 1, later.toads + k, sizeof(ZoneTreeToad) * static_cast<size_t>(later.size() - k - 1));
   later.toads[k] = removed;
   EXPECT_EQ(p.index.checkAll(), 0);
