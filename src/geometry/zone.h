@@ -27,9 +27,10 @@ struct zone_row;
 struct ZoneTreeToad {
   shape_typ* shape;
   int32_t xlo, ylo, xhi, yhi;
-  // Push order within the entry: its list runs from the highest number down.
-  uint32_t seq;
-  uint32_t flags;  // zone_toad_flags
+  // Push order, counted over the whole index: an entry's list runs from
+  // the highest number down.
+  uint64_t seq : 56;
+  uint64_t flags : 8;  // zone_toad_flags
 };
 
 class ZoneIndex {
@@ -197,7 +198,7 @@ class ZoneSearch {
   // toads pushed before `below` are still to walk, on through the cell.
   void chooseAhead(int layer_test, int from, uint64_t below);
   void chooseInEntry(int j, uint64_t below, uint32_t need);
-  static constexpr uint64_t kWalkAll = uint64_t{1} << 32;
+  static constexpr uint64_t kWalkAll = ~uint64_t{0};
   // Moves to the next entry, cell or layer; false at the end.
   bool advance(bool layers);
   bool boxMeets(const shape_typ* s) const;

@@ -577,42 +577,9 @@ void SearchableZoneTree::reset() {
   ++changes;
 }
 
-namespace {
-
-// Numbers an entry's toads 0, 1, ... in push order again: the numbers only
-// grow while toads come and go, and this keeps them from running out.
-void renumber_toads(zone_entry& e) {
-  std::vector<std::pair<uint32_t, int32_t>> order;
-  order.reserve(static_cast<size_t>(e.size()));
-  for (int32_t k = 0; k < e.size(); ++k) order.emplace_back(e.toads[k].seq, k);
-  std::sort(order.begin(), order.end());
-  for (size_t r = 0; r < order.size(); ++r) e.toads[order[r].second].seq = static_cast<uint32_t>(r);
-}
-
-// The push number for the next toad of an entry: one above its highest
-// (each run's last toad holds the run's highest).
-uint32_t next_push_number(zone_entry& e) {
-  bool any = false;
-  uint32_t top = 0;
-  for (int k = 0; k < kRuns; ++k) {
-    if (e.run[k] == 0) continue;
-    uint32_t q = e.runBase(k)[e.run[k] - 1].seq;
-    if (!any || q > top) top = q;
-    any = true;
-  }
-  if (!any) return 0;
-  if (top == UINT32_MAX) {
-    renumber_toads(e);
-    top = static_cast<uint32_t>(e.size() - 1);
-  }
-  return top + 1;
-}
-
-}  // namespace
 
 ZoneTreeToad* SearchableZoneTree::pushToad(int i, int run, const ZoneTreeToad& proto) {
   zone_entry& e = entries[i];
-  const uint32_t seq = next_push_number(e);
   const int32_t n = e.size();
   zone_toad_allocator& arrays = *owner->toads_;
   if (n == e.capacity) {
@@ -627,7 +594,7 @@ ZoneTreeToad* SearchableZoneTree::pushToad(int i, int run, const ZoneTreeToad& p
   std::memmove(e.toads + at + 1, e.toads + at, sizeof(ZoneTreeToad) * static_cast<size_t>(n - at));
   ZoneTreeToad& t = e.toads[at];
   t = proto;
-  t.seq = seq;
+  t.seq = arrays.nextSeq();
   ++e.run[run];
   ++changes;
   arrays.addLive(1);

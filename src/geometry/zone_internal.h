@@ -68,10 +68,10 @@ class entry_list_walk {
   }
   ZoneTreeToad* next() {
     int best = -1;
-    uint32_t best_seq = 0;
+    uint64_t best_seq = 0;
     for (int k = 0; k < kRuns; ++k) {
       if (left_[k] == 0) continue;
-      uint32_t q = e_.runBase(k)[left_[k] - 1].seq;
+      uint64_t q = e_.runBase(k)[left_[k] - 1].seq;
       if (best < 0 || q > best_seq) best = k, best_seq = q;
     }
     if (best < 0) return nullptr;
@@ -222,6 +222,8 @@ class zone_toad_allocator : public pool_base {
   // Back to the first block with empty free lists and nothing alive.
   void rewind();
   void addLive(long long n) { live_ += n; }
+  // The push number of a new toad.
+  uint64_t nextSeq() { return next_seq_++; }
   long long live() const { return live_; }
 
   void reset() override { rewind(); }
@@ -244,6 +246,7 @@ class zone_toad_allocator : public pool_base {
   ZoneTreeToad* free_[kClasses] = {};
   heap_array* heap_arrays_ = nullptr;
   long long live_ = 0;
+  uint64_t next_seq_ = 0;
 };
 
 // Lists the index's entry heap in the memory report.

@@ -211,10 +211,10 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   ahead_pick* merged = base;
   for (;;) {
     int best = -1;
-    uint32_t top = 0;
+    uint64_t top = 0;
     for (int k = 0; k < kRuns; ++k) {
       if (seg_begin[k] == seg_end[k]) continue;
-      uint32_t q = seg_begin[k]->first->seq;
+      uint64_t q = seg_begin[k]->first->seq;
       if (best < 0 || q > top) best = k, top = q;
     }
     if (best < 0) break;
