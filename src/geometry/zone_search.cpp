@@ -294,6 +294,17 @@ struct zone_search_access {
     }
   }
 
+  // Out of line, so that the fast path of zone_search_next stays small.
+  [[gnu::noinline]] static shape_typ* nextByType(ZoneSearch* z) {
+    switch (z->type_) {
+      case 0: return next<0>(z);
+      case 1: return next<1>(z);
+      case 2: return next<2>(z);
+      case 3: return next<3>(z);
+      default: return next<4>(z);
+    }
+  }
+
   // The deduplication types of zone_search_next, each with its own loop.
   template <int Type>
   static shape_typ* next(ZoneSearch* z) {
@@ -350,13 +361,33 @@ bool ZoneSearch::canForget(shape_typ* s) {
 }
 
 shape_typ* ZoneSearch::next() {
-  switch (type_) {
-    case 0: return zone_search_access::next<0>(this);
-    case 1: return zone_search_access::next<1>(this);
-    case 2: return zone_search_access::next<2>(this);
-    case 3: return zone_search_access::next<3>(this);
-    default: return zone_search_access::next<4>(this);
+  if (type_ == 0 && cell_ && ahead_test_ == (off_layer_ ? 0 : 1) && ahead_index_changes_ == index_->changes_) {
+    // The common case: toads chosen ahead and nothing changed since; the
+    // cursor stays in registers until a shape is handed out.
+    const ahead_pick* ahead = ahead_.data();
+    const int32_t stamp = visit_stamp;
+    const int kind = obj_kind_;
+    size_t i = ahead_next_;
+    const size_t n = ahead_count_;
+    while (i < n) {
+      const ahead_pick& pick = ahead[i++];
+      shape_typ* s = pick.first->shape;
+      if (s->stamp == stamp) continue;
+      s->stamp = stamp;
+      if (kind > 0 && s->objKind() != kind) continue;
+      if (s->isDeleted()) continue;
+      ahead_next_ = i;
+      entry_ = pick.second;
+      walk_below_ = pick.first->seq;
+      return s;
+    }
+    if (n > 0) {
+      ahead_next_ = n;
+      entry_ = ahead[n - 1].second;
+      walk_below_ = ahead[n - 1].first->seq;
+    }
   }
+  return zone_search_access::nextByType(this);
 }
 
 shape_typ* ZoneSearch::nextInBox() {
