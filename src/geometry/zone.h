@@ -198,26 +198,29 @@ class ZoneSearch {
   // toads pushed before `below` are still to walk, on through the cell.
   void chooseAhead(int layer_test, int from, uint64_t below);
   void chooseInEntry(int j, uint64_t below, uint32_t need);
+  // Chooses again from the toad walked last, after a change of the cell.
+  void chooseAgain(int layer_test);
   static constexpr uint64_t kWalkAll = ~uint64_t{0};
-  // Moves to the next entry, cell or layer; false at the end.
+  // Moves to the next cell or layer; false at the end.
   bool advance(bool layers);
-  bool boxMeets(const shape_typ* s) const;
   bool passesType(shape_typ* s);
 
   bool released_ = true;
   SearchableZoneTree* cell_ = nullptr;
-  // The entry of the toad walked last, and the first entry walked in the
-  // cell; past the first cell only shapes that begin in the cell are new.
-  int entry_ = 0;
-  int first_entry_ = 0;
+  // The coordinates of the entry of the toad walked last and of the first
+  // entry walked in the cell (kept by coordinate, so that the walk finds its
+  // place again when the cell changes under it); past the first cell only
+  // shapes that begin in the cell are new.
+  int32_t entry_coord_ = 0;
+  int32_t first_coord_ = 0;
   bool later_cell_ = false;
-  // The toads of entry_ still to walk are those pushed before this number.
+  // The toads of that entry still to walk are those pushed before this number.
   uint64_t walk_below_ = 0;
-  // The next toads that meet the query, in walk order (with their entries),
-  // as chosen with the layer test ahead_test_ (-1: none chosen) while the
-  // cell's change count was ahead_changes_ and the index's ahead_index_changes_;
-  // when they are used up the choice goes on at entry ahead_from_ (-1: the
-  // cell is done).
+  // The next toads that meet the query, in walk order (with the coordinates
+  // of their entries), as chosen with the layer test ahead_test_ (-1: none
+  // chosen) while the cell's change count was ahead_changes_ and the index's
+  // ahead_index_changes_; when they are used up the choice goes on at entry
+  // ahead_from_ (-1: the cell is done).
   using ahead_pick = std::pair<const ZoneTreeToad*, int32_t>;
   std::vector<ahead_pick> ahead_;
   size_t ahead_next_ = 0, ahead_count_ = 0;

@@ -120,6 +120,13 @@ int toad_class(int32_t n) {
   while ((zone_toad_allocator::kSmallest << c) < n) ++c;
   return c;
 }
+
+// Memory from the program's allocator, its start raised to a cache line so
+// that no toad straddles two lines; `raw` is what to give back.
+char* line_aligned(size_t bytes, void*& raw) {
+  raw = ::operator new(bytes + 63);
+  return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + 63) & ~uintptr_t{63});
+}
 }  // namespace
 
 zone_toad_allocator::zone_toad_allocator() : bypass_(allocator_bypass_active()) {}
@@ -128,7 +135,9 @@ ZoneTreeToad* zone_toad_allocator::alloc(int32_t n) {
   const int c = toad_class(n);
   const size_t bytes = sizeof(ZoneTreeToad) * static_cast<size_t>(n);
   if (bypass_ || c >= kClasses) {
-    auto* h = static_cast<heap_array*>(::operator new(sizeof(heap_array) + bytes, std::align_val_t{alignof(heap_array)}));
+    void* raw;
+    auto* h = reinterpret_cast<heap_array*>(line_aligned(sizeof(heap_array) + bytes, raw));
+    h->raw = raw;
     h->prev = nullptr;
     h->next = heap_arrays_;
     if (heap_arrays_) heap_arrays_->prev = h;
@@ -142,11 +151,14 @@ ZoneTreeToad* zone_toad_allocator::alloc(int32_t n) {
   if (blocks_.empty() || carved_ + bytes > kBlockBytes) {
     // The tail of a full block is left unused.
     if (!blocks_.empty()) ++current_;
-    if (current_ == blocks_.size())
-      blocks_.push_back(static_cast<char*>(::operator new(kBlockBytes, std::align_val_t{64})));
+    if (current_ == blocks_.size()) {
+      void* raw;
+      char* start = line_aligned(kBlockBytes, raw);
+      blocks_.push_back({start, raw});
+    }
     carved_ = 0;
   }
-  auto* a = reinterpret_cast<ZoneTreeToad*>(blocks_[current_] + carved_);
+  auto* a = reinterpret_cast<ZoneTreeToad*>(blocks_[current_].start + carved_);
   carved_ += bytes;
   return a;
 }
@@ -159,7 +171,7 @@ void zone_toad_allocator::free(ZoneTreeToad* a, int32_t n) {
     if (h->prev) h->prev->next = h->next;
     else heap_arrays_ = h->next;
     if (h->next) h->next->prev = h->prev;
-    ::operator delete(h, std::align_val_t{alignof(heap_array)});
+    ::operator delete(h->raw);
     return;
   }
   *reinterpret_cast<ZoneTreeToad**>(a) = free_[c];
@@ -169,7 +181,7 @@ void zone_toad_allocator::free(ZoneTreeToad* a, int32_t n) {
 void zone_toad_allocator::freeHeapArrays() {
   while (heap_arrays_) {
     heap_array* n = heap_arrays_->next;
-    ::operator delete(heap_arrays_, std::align_val_t{alignof(heap_array)});
+    ::operator delete(heap_arrays_->raw);
     heap_arrays_ = n;
   }
 }
@@ -183,7 +195,7 @@ void zone_toad_allocator::rewind() {
 }
 
 void zone_toad_allocator::release_all() {
-  for (char* b : blocks_) ::operator delete(b, std::align_val_t{64});
+  for (const block& b : blocks_) ::operator delete(b.raw);
   blocks_.clear();
   rewind();
 }

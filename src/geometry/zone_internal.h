@@ -237,10 +237,15 @@ class zone_toad_allocator : public pool_base {
   struct alignas(64) heap_array {
     heap_array* prev;
     heap_array* next;
+    void* raw;
+  };
+  struct block {
+    char* start;
+    void* raw;
   };
   void freeHeapArrays();
   bool bypass_;
-  std::vector<char*> blocks_;
+  std::vector<block> blocks_;
   size_t current_ = 0;  // block being carved
   size_t carved_ = 0;   // bytes carved from it
   ZoneTreeToad* free_[kClasses] = {};

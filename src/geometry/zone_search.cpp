@@ -23,8 +23,8 @@ namespace {
 ZoneSearch* free_searches = nullptr;
 DiamondSearch* free_diamonds = nullptr;
 
-// How far ahead of the walk the records of cells are asked for, and about
-// how many toads the walk chooses at a time.
+// How far ahead of the walk the records of cells and the toads of entries
+// are asked for, and about how many toads the walk chooses at a time.
 constexpr int kCellsAhead = 2;
 constexpr int kEntriesAhead = 8;
 constexpr size_t kChunk = 64;
@@ -106,12 +106,14 @@ bool ZoneSearch::enterCell() {
   if (c->entries[e].coord > ehi_) return false;
   cell_ = c;
   entries_seen_ = c->entries;
-  first_entry_ = entry_ = e;
+  first_coord_ = entry_coord_ = c->entries[e].coord;
   walk_below_ = kWalkAll;
   later_cell_ = skip_cell_starts_ && cell_index_ != first_cell_;
   ahead_test_ = -1;
+  ahead_from_ = e;
   // The record of a cell further along the row is wanted soon.
-  if (cell_index_ + kCellsAhead <= last_cell_) __builtin_prefetch(row_->cells[static_cast<size_t>(cell_index_ + kCellsAhead)]);
+  if (cell_index_ + kCellsAhead <= last_cell_)
+    __builtin_prefetch(row_->cells[static_cast<size_t>(cell_index_ + kCellsAhead)]);
   return true;
 }
 
@@ -135,7 +137,7 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
       ahead_from_ = j;
       return;
     }
-    if (j == first_entry_ || !later_cell_ || (j == from && below != kWalkAll)) {
+    if (entries[j].coord == first_coord_ || !later_cell_ || (j == from && below != kWalkAll)) {
       chooseInEntry(j, j == from ? below : kWalkAll, need);
       continue;
     }
@@ -154,7 +156,7 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
       // The walk tests these shapes soon: ask for them now, so that their
       // loads overlap instead of queueing.
       __builtin_prefetch(t.shape);
-      *out++ = ahead_pick(&t, j);
+      *out++ = ahead_pick(&t, e.coord);
     }
     ahead_count_ = static_cast<size_t>(out - ahead_.data());
   }
@@ -165,7 +167,7 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_;
   // Past the first entry of a cell only the shapes whose own entry this is
   // are new; past the first cell only those that begin in this cell.
-  const unsigned runs = (j == first_entry_ ? kAllRuns : kOwnRuns) & (later_cell_ ? kHereRuns : kAllRuns);
+  const unsigned runs = (e.coord == first_coord_ ? kAllRuns : kOwnRuns) & (later_cell_ ? kHereRuns : kAllRuns);
   // Per run the toads still to walk: within a run push numbers rise, so
   // those the walk has passed are a tail.
   int32_t left[kRuns] = {0, 0, 0, 0};
@@ -199,7 +201,7 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
       if ((t.flags & need) != need) continue;
       if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
       __builtin_prefetch(t.shape);
-      *out++ = ahead_pick(&t, j);
+      *out++ = ahead_pick(&t, e.coord);
     }
     seg_end[k] = out;
   }
@@ -223,6 +225,28 @@ void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
   ahead_count_ = static_cast<size_t>(merged - ahead_.data());
 }
 
+void ZoneSearch::chooseAgain(int layer_test) {
+  SearchableZoneTree* c = cell_;
+  // ahead_from_ may already name the entry (a cell just entered).
+  int j = ahead_from_;
+  if (j < 0 || j >= c->count || c->entries[j].coord != entry_coord_) j = c->lowerBound(entry_coord_);
+  if (j < c->count && c->entries[j].coord == entry_coord_) {
+    // The entry is still there: on below the toad walked last.
+    chooseAhead(layer_test, j, walk_below_);
+  } else if (entry_coord_ == first_coord_ && c->count > 0) {
+    // The first entry went while the walk was in it, and with it toads of
+    // shapes that begin below it: walk the cell again from where a walk
+    // starts now (the shapes already handed out are passed over as met).
+    j = c->startEntry(elo_);
+    first_coord_ = entry_coord_ = c->entries[j].coord;
+    walk_below_ = kWalkAll;
+    chooseAhead(layer_test, j, kWalkAll);
+  } else {
+    // The entry went: on at the next one.
+    chooseAhead(layer_test, j, kWalkAll);
+  }
+}
+
 bool ZoneSearch::advance(bool layers) {
   while (cell_index_ < last_cell_) {
     ++cell_index_;
@@ -236,10 +260,6 @@ bool ZoneSearch::advance(bool layers) {
   }
   layer_ = last_layer_ + 1;
   return false;
-}
-
-bool ZoneSearch::boxMeets(const shape_typ* s) const {
-  return s->xlo <= xhi_ && xlo_ <= s->xhi && s->ylo <= yhi_ && ylo_ <= s->yhi;
 }
 
 namespace {
@@ -269,9 +289,7 @@ struct zone_search_access {
       // A new generation may have emptied the cell under the search.
       if (!c->current()) return nullptr;
       if (z->ahead_test_ != layer_test || z->ahead_changes_ != c->changes) {
-        // The cell changed: choose again from the toad walked last.
-        if (z->entry_ >= c->count) return nullptr;
-        z->chooseAhead(layer_test, z->entry_, z->walk_below_);
+        z->chooseAgain(layer_test);
       } else {
         z->ahead_index_changes_ = z->index_->changes_;
       }
@@ -280,7 +298,7 @@ struct zone_search_access {
       const ZoneSearch::ahead_pick* ahead = z->ahead_.data();
       for (size_t i = z->ahead_next_, n = z->ahead_count_; i < n;) {
         const ZoneTreeToad& t = *ahead[i].first;
-        z->entry_ = ahead[i].second;
+        z->entry_coord_ = ahead[i].second;
         z->walk_below_ = t.seq;
         ++i;
         if (shape_typ* s = test(t)) {
@@ -336,8 +354,6 @@ struct zone_search_access {
   }
 };
 
-
-
 bool ZoneSearch::markSeen(shape_typ* s) { return seen_.insertRecycling(s, forget_callback, this); }
 
 bool ZoneSearch::canForget(shape_typ* s) {
@@ -356,7 +372,7 @@ bool ZoneSearch::canForget(shape_typ* s) {
   const int o = row_->orientation;
   int64_t high_cell = floor_div(static_cast<int64_t>(split_high(s, o)) - row_->splitLo(), row_->size);
   if (high_cell < cell_index_) return true;
-  if (high_cell == cell_index_ && entry_ < cell_->count && entry_high(s, o) < cell_->entries[entry_].coord) return true;
+  if (high_cell == cell_index_ && entry_high(s, o) < entry_coord_) return true;
   return false;
 }
 
@@ -377,13 +393,13 @@ shape_typ* ZoneSearch::next() {
       if (kind > 0 && s->objKind() != kind) continue;
       if (s->isDeleted()) continue;
       ahead_next_ = i;
-      entry_ = pick.second;
+      entry_coord_ = pick.second;
       walk_below_ = pick.first->seq;
       return s;
     }
     if (n > 0) {
       ahead_next_ = n;
-      entry_ = ahead[n - 1].second;
+      entry_coord_ = ahead[n - 1].second;
       walk_below_ = ahead[n - 1].first->seq;
     }
   }
