@@ -2,7 +2,7 @@
 // editors find the shapes near a place on a layer, and the searches that walk
 // it.  Per layer a row of strip-shaped cells; each cell a sorted array of
 // coordinate entries; each entry a list of toads naming the shapes that cover
-// that stretch of the strip.
+// that stretch of the strip, kept as an array (see zone_internal.h).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,8 @@ class ZoneIndex {
   bool update(shape_typ* s, bool add);
   // Empties the index in constant time.
   void newGeneration();
+  // The hook is called with every toad made, where it lies in its entry's
+  // array (valid until that entry changes).
   void setToadHook(void (*hook)(ZoneTreeToad*)) { toad_hook_ = hook; }
   // A place for n entries in the entry heap for the cell; the caller copies
   // its entries there when the answer differs from the cell's array.

@@ -136,6 +136,28 @@ TEST(ZoneIndex, AShapeAcrossACellBoundaryIsEnteredInBothCells) {
   delete_shape(s);
 }
 
+// The hook sees every toad made, with its shape, including the passing
+// toads a new entry inherits.
+TEST(ZoneIndex, TheToadHookSeesEveryNewToad) {
+  private_index p;
+  static std::vector<const shape_typ*> seen;
+  seen.clear();
+  p.index.setToadHook([](ZoneTreeToad* t) { seen.push_back(t->shape); });
+  shape_typ* tall = rect(OBJ_KEEPOUT, 4000, 0, 4200, 20000, 1, 1);  // two cells, entries 0 to 16384
+  shape_typ* later = rect(OBJ_KEEPOUT, 4100, 9000, 4150, 9100, 1, 1);  // a new entry inherits the tall one
+  p.index.update(tall, true);
+  EXPECT_EQ(seen, std::vector<const shape_typ*>(2, tall));
+  p.index.update(later, true);
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(static_cast<long long>(seen.size()), p.index.liveToads());
+  p.index.setToadHook(nullptr);
+  p.index.update(later, false);
+  p.index.update(tall, false);
+  EXPECT_EQ(p.index.liveToads(), 0);
+  delete_shape(tall);
+  delete_shape(later);
+}
+
 TEST(ZoneIndex, ZoningBeyondTheRowExtendsIt) {
   private_index p;
   box_typ before;
