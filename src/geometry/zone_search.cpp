@@ -111,9 +111,16 @@ bool ZoneSearch::enterCell() {
   later_cell_ = skip_cell_starts_ && cell_index_ != first_cell_;
   ahead_test_ = -1;
   ahead_from_ = e;
-  // The record of a cell further along the row is wanted soon.
+  // The record of a cell further along the row is wanted soon, and where
+  // the walk will start in the next one.
   if (cell_index_ + kCellsAhead <= last_cell_)
     __builtin_prefetch(row_->cells[static_cast<size_t>(cell_index_ + kCellsAhead)]);
+  if (cell_index_ < last_cell_) {
+    const SearchableZoneTree* n = row_->cells[static_cast<size_t>(cell_index_ + 1)];
+    if (n->count > 0 && elo_ >= n->low_coord)
+      __builtin_prefetch(&n->entries[std::min<int64_t>((static_cast<int64_t>(elo_) - n->low_coord) / n->size,
+                                                       n->count - 1)]);
+  }
   return true;
 }
 
@@ -137,6 +144,7 @@ void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
       ahead_from_ = j;
       return;
     }
+    if (j + kEntriesAhead < count) __builtin_prefetch(entries[j + kEntriesAhead].toads);
     if (entries[j].coord == first_coord_ || !later_cell_ || (j == from && below != kWalkAll)) {
       chooseInEntry(j, j == from ? below : kWalkAll, need);
       continue;
