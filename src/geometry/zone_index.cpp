@@ -114,13 +114,6 @@ int zone_message_count() { return zone_messages; }
 // -- the toad arrays -----------------------------------------------------------------
 
 namespace {
-// The size class of an array of n toads (n a power of two).
-int toad_class(int32_t n) {
-  int c = 0;
-  while ((zone_toad_allocator::kSmallest << c) < n) ++c;
-  return c;
-}
-
 // Memory from the program's allocator, its start raised to a cache line so
 // that no toad straddles two lines; `raw` is what to give back.
 char* line_aligned(size_t bytes, void*& raw) {
@@ -132,7 +125,7 @@ char* line_aligned(size_t bytes, void*& raw) {
 zone_toad_allocator::zone_toad_allocator() : bypass_(allocator_bypass_active()) {}
 
 ZoneTreeToad* zone_toad_allocator::alloc(int32_t n) {
-  const int c = toad_class(n);
+  const int c = classOf(n);
   const size_t bytes = sizeof(ZoneTreeToad) * static_cast<size_t>(n);
   if (bypass_ || c >= kClasses) {
     void* raw;
@@ -165,7 +158,7 @@ ZoneTreeToad* zone_toad_allocator::alloc(int32_t n) {
 
 void zone_toad_allocator::free(ZoneTreeToad* a, int32_t n) {
   if (!a) return;
-  const int c = toad_class(n);
+  const int c = classOf(n);
   if (bypass_ || c >= kClasses) {
     heap_array* h = reinterpret_cast<heap_array*>(a) - 1;
     if (h->prev) h->prev->next = h->next;
@@ -208,7 +201,7 @@ void zone_toad_allocator::usage(pool_usage& u) {
   long long freed = 0;
   for (int c = 0; c < kClasses; ++c)
     for (ZoneTreeToad* a = free_[c]; a; a = *reinterpret_cast<ZoneTreeToad**>(a))
-      freed += static_cast<long long>(sizeof(ZoneTreeToad)) * (kSmallest << c);
+      freed += static_cast<long long>(sizeof(ZoneTreeToad)) * classSize(c);
   u.freed[0] = freed;
   u.unused[0] = blocks_.empty() ? 0 : static_cast<long long>(kBlockBytes - carved_);
 }
@@ -590,18 +583,24 @@ void SearchableZoneTree::reset() {
 }
 
 
+void SearchableZoneTree::reserveToads(int i, int32_t n) {
+  zone_entry& e = entries[i];
+  if (n <= e.capacity) return;
+  zone_toad_allocator& arrays = *owner->toads_;
+  int32_t grown_capacity = zone_toad_allocator::grownSize(e.capacity);
+  while (grown_capacity < n) grown_capacity = zone_toad_allocator::grownSize(grown_capacity);
+  ZoneTreeToad* grown = arrays.alloc(grown_capacity);
+  if (e.size()) std::memcpy(grown, e.toads, sizeof(ZoneTreeToad) * static_cast<size_t>(e.size()));
+  arrays.free(e.toads, e.capacity);
+  e.toads = grown;
+  e.capacity = grown_capacity;
+}
+
 ZoneTreeToad* SearchableZoneTree::pushToad(int i, int run, const ZoneTreeToad& proto) {
   zone_entry& e = entries[i];
   const int32_t n = e.size();
   zone_toad_allocator& arrays = *owner->toads_;
-  if (n == e.capacity) {
-    const int32_t grown_capacity = e.capacity ? 2 * e.capacity : zone_toad_allocator::kSmallest;
-    ZoneTreeToad* grown = arrays.alloc(grown_capacity);
-    if (n) std::memcpy(grown, e.toads, sizeof(ZoneTreeToad) * static_cast<size_t>(n));
-    arrays.free(e.toads, e.capacity);
-    e.toads = grown;
-    e.capacity = grown_capacity;
-  }
+  if (n == e.capacity) reserveToads(i, n + 1);
   const int32_t at = e.runStart(run) + e.run[run];
   std::memmove(e.toads + at + 1, e.toads + at, sizeof(ZoneTreeToad) * static_cast<size_t>(n - at));
   ZoneTreeToad& t = e.toads[at];
@@ -683,9 +682,14 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
       ++changes;
       if (i == 0 || i == count - 1) noteEnds();
     }
-    // The new entry inherits the shapes that reach into its slab.
+    // The new entry inherits the shapes that reach into its slab; its array
+    // is made large enough for them and the new shape at once.
     for (int j = i - 1; j >= 0; --j) {
       if (entries[j].size() == 0) continue;
+      int32_t reaching = 0;
+      for (int32_t k = 0; k < entries[j].size(); ++k)
+        if (toad_entry_high(entries[j].toads[k], orientation) >= a) ++reaching;
+      reserveToads(i, entries[i].size() + reaching + 1);
       entry_list_walk w(entries[j]);
       while (const ZoneTreeToad* t = w.next())
         if (toad_entry_high(*t, orientation) >= a)

@@ -186,6 +186,8 @@ class SearchableZoneTree {
   // Pushes a copy of the toad (with a new push number) on the front of
   // entry i's list, in the given run.
   ZoneTreeToad* pushToad(int i, int run, const ZoneTreeToad& proto);
+  // Makes room for n toads in entry i's array.
+  void reserveToads(int i, int32_t n);
   // Takes toad k of entry i's array out, keeping the order of the rest.
   void eraseToad(int i, int k);
   // Gives back entry i's array and deletes the entry.
@@ -203,20 +205,30 @@ class SearchableZoneTree {
   int findToadIn(int i, const shape_typ* s, int run) const;
 };
 
-// The allocator of toad arrays: arrays of a power of two toads, carved
-// from blocks that are kept until the index dies and recycled through one
-// free list per size; larger arrays (and every array while the pools
-// bypass themselves for a memory checker) come from the heap.  Listed in
-// the memory report as "ZoneTreeToad", counting live toads.
+// The allocator of toad arrays: arrays of 4, 6, 8, 12, 16, 24 ... toads
+// (two sizes an octave, so that a growing array wastes little), carved from
+// blocks that are kept until the index dies and recycled through one free
+// list per size; larger arrays (and every array while the pools bypass
+// themselves for a memory checker) come from the heap.  Listed in the
+// memory report as "ZoneTreeToad", counting live toads.
 class zone_toad_allocator : public pool_base {
  public:
-  static constexpr int32_t kSmallest = 4;
-  static constexpr int kClasses = 14;  // 4 to 32,768 toads from blocks
+  static constexpr int kClasses = 27;  // 4 to 32,768 toads from blocks
   static constexpr size_t kBlockBytes = size_t{1} << 20;
+  // The number of toads of arrays of size class c (any c >= 0).
+  static constexpr int32_t classSize(int c) { return (c % 2 == 0 ? 4 : 6) << (c / 2); }
+  // The smallest size class of at least n toads.
+  static int classOf(int32_t n) {
+    int c = 0;
+    while (classSize(c) < n) ++c;
+    return c;
+  }
+  // The size an array of n toads (a class size) grows to.
+  static int32_t grownSize(int32_t n) { return n == 0 ? classSize(0) : classSize(classOf(n) + 1); }
   zone_toad_allocator();
   ~zone_toad_allocator() override { release_all(); }
 
-  // An array of n toads, n a power of two of at least kSmallest.
+  // An array of n toads, n a class size.
   ZoneTreeToad* alloc(int32_t n);
   void free(ZoneTreeToad* a, int32_t n);
   // Back to the first block with empty free lists and nothing alive.
