@@ -2,10 +2,12 @@
 // editors find the shapes near a place on a layer, and the searches that walk
 // it.  Per layer a row of strip-shaped cells; each cell a sorted array of
 // coordinate entries; each entry a list of toads naming the shapes that cover
-// that stretch of the strip.
+// that stretch of the strip, kept as an array (see zone_internal.h).
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "database/fasthash.h"
 
@@ -19,16 +21,16 @@ class zone_toad_allocator;
 struct zone_entry;
 struct zone_row;
 
+// One shape in one entry of a cell.  Toads lie in arrays per entry (see
+// zone_internal.h); each keeps the shape's box as it was entered, so that a
+// walk tests boxes without loading the shapes it passes over.
 struct ZoneTreeToad {
   shape_typ* shape;
-  ZoneTreeToad* next;
-  // The entry's own toads (those of shapes whose low entry-axis coordinate
-  // falls in it) are also linked among themselves, in the same order: a
-  // walk past the first entry of a cell meets nothing new elsewhere.
-  ZoneTreeToad* next_starter;
-  // Whether the shape's low split-axis coordinate falls in this cell: a box
-  // search past its first cell skips the toads of shapes already met.
-  bool starts_cell;
+  int32_t xlo, ylo, xhi, yhi;
+  // Push order, counted over the whole index: an entry's list runs from
+  // the highest number down.
+  uint64_t seq : 56;
+  uint64_t flags : 8;  // zone_toad_flags
 };
 
 class ZoneIndex {
@@ -48,6 +50,8 @@ class ZoneIndex {
   bool update(shape_typ* s, bool add);
   // Empties the index in constant time.
   void newGeneration();
+  // The hook is called with every toad made, where it lies in its entry's
+  // array (valid until that entry changes).
   void setToadHook(void (*hook)(ZoneTreeToad*)) { toad_hook_ = hook; }
   // A place for n entries in the entry heap for the cell; the caller copies
   // its entries there when the answer differs from the cell's array.
@@ -77,7 +81,10 @@ class ZoneIndex {
   // that failed.
   int checkAll();
   // For testing the wrap of the generation.
-  void setGeneration(int32_t g) { generation_ = g; }
+  void setGeneration(int32_t g) {
+    generation_ = g;
+    ++changes_;
+  }
 
   ZoneIndex* nextIndex() const { return next_index_; }
   static ZoneIndex* firstIndex();
@@ -87,12 +94,11 @@ class ZoneIndex {
   friend class ZoneSearch;
   friend class DiamondSearch;
   friend class ZoneController;
+  friend struct zone_search_access;
   friend void report_deleted_in_zone();
 
   bool updateRow(int layer, shape_typ* s, bool add);
   void extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int32_t entry_lo, int32_t entry_hi);
-  ZoneTreeToad* newToad(shape_typ* s, bool starts_cell);
-  void freeToad(ZoneTreeToad* t);
 
   char name_[11] = {};
   zone_toad_allocator* toads_ = nullptr;
@@ -107,6 +113,9 @@ class ZoneIndex {
   zone_row* rows_ = nullptr;
   void (*toad_hook_)(ZoneTreeToad*) = nullptr;
   bool built_ = false;
+  // Counts every change of the index, so that a search knows when the
+  // toads it chose ahead may have moved.
+  uint64_t changes_ = 0;
   ZoneIndex* next_index_ = nullptr;
 };
 
@@ -186,17 +195,41 @@ class ZoneSearch {
   // Enters the current cell with the current entry window; false when the
   // cell is not usable.
   bool enterCell();
-  // Moves to the next entry, cell or layer; false at the end.
+  // Chooses the next toads to walk that meet the query box (and, with
+  // layer_test, sit on a layer of their shape): from entry `from`, whose
+  // toads pushed before `below` are still to walk, on through the cell.
+  void chooseAhead(int layer_test, int from, uint64_t below);
+  void chooseInEntry(int j, uint64_t below, uint32_t need);
+  // Chooses again from the toad walked last, after a change of the cell.
+  void chooseAgain(int layer_test);
+  static constexpr uint64_t kWalkAll = ~uint64_t{0};
+  // Moves to the next cell or layer; false at the end.
   bool advance(bool layers);
-  bool boxMeets(const shape_typ* s) const;
   bool passesType(shape_typ* s);
 
   bool released_ = true;
   SearchableZoneTree* cell_ = nullptr;
-  ZoneTreeToad* toad_ = nullptr;
-  int entry_ = 0;
-  // Past the first entry walked in a cell the cursor follows the starters.
-  bool on_starters_ = false;
+  // The coordinates of the entry of the toad walked last and of the first
+  // entry walked in the cell (kept by coordinate, so that the walk finds its
+  // place again when the cell changes under it); past the first cell only
+  // shapes that begin in the cell are new.
+  int32_t entry_coord_ = 0;
+  int32_t first_coord_ = 0;
+  bool later_cell_ = false;
+  // The toads of that entry still to walk are those pushed before this number.
+  uint64_t walk_below_ = 0;
+  // The next toads that meet the query, in walk order (with the coordinates
+  // of their entries), as chosen with the layer test ahead_test_ (-1: none
+  // chosen) while the cell's change count was ahead_changes_ and the index's
+  // ahead_index_changes_; when they are used up the choice goes on at entry
+  // ahead_from_ (-1: the cell is done).
+  using ahead_pick = std::pair<const ZoneTreeToad*, int32_t>;
+  std::vector<ahead_pick> ahead_;
+  size_t ahead_next_ = 0, ahead_count_ = 0;
+  int ahead_from_ = -1;
+  int ahead_test_ = -1;
+  uint32_t ahead_changes_ = 0;
+  uint64_t ahead_index_changes_ = 0;
   // Box searches skip toads of shapes that began in an earlier cell.
   bool skip_cell_starts_ = true;
   const zone_entry* entries_seen_ = nullptr;

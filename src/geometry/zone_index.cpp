@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "checks/checks.h"
 #include "database/design.h"
@@ -71,9 +73,10 @@ int32_t align_high(int32_t v, int32_t s) {
   return clamp32(v >= 0 ? static_cast<int64_t>(v) + s - r : v - r);
 }
 
-SearchableZoneTree* new_cell(ZoneIndex* owner, int layer, int orientation, int64_t split_start) {
+SearchableZoneTree* new_cell(ZoneIndex* owner, int layer, int orientation, int64_t split_start, int32_t size) {
   auto* c = new (cell_pool().alloc()) SearchableZoneTree();
   c->orientation = orientation;
+  c->size = size;
   c->split_start = clamp32(split_start);
   c->generation = 0;
   c->layer = layer;
@@ -108,30 +111,86 @@ bool zone_message_budget_event() {
 
 int zone_message_count() { return zone_messages; }
 
-// -- the toad allocator --------------------------------------------------------------
+// -- the toad arrays -----------------------------------------------------------------
 
-void zone_toad_allocator::nextBlock() {
-  block* b = current_ ? current_->next : first_;
-  if (!b) {
-    b = new block;
-    b->next = nullptr;
-    if (current_) current_->next = b;
-    else first_ = b;
+namespace {
+// Memory from the program's allocator, its start raised to a cache line so
+// that no toad straddles two lines; `raw` is what to give back.
+char* line_aligned(size_t bytes, void*& raw) {
+  raw = ::operator new(bytes + 63);
+  return reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + 63) & ~uintptr_t{63});
+}
+}  // namespace
+
+zone_toad_allocator::zone_toad_allocator() : bypass_(allocator_bypass_active()) {}
+
+ZoneTreeToad* zone_toad_allocator::alloc(int32_t n) {
+  const int c = classOf(n);
+  const size_t bytes = sizeof(ZoneTreeToad) * static_cast<size_t>(n);
+  if (bypass_ || c >= kClasses) {
+    void* raw;
+    auto* h = reinterpret_cast<heap_array*>(line_aligned(sizeof(heap_array) + bytes, raw));
+    h->raw = raw;
+    h->prev = nullptr;
+    h->next = heap_arrays_;
+    if (heap_arrays_) heap_arrays_->prev = h;
+    heap_arrays_ = h;
+    return reinterpret_cast<ZoneTreeToad*>(h + 1);
   }
-  current_ = b;
-  used_ = 0;
+  if (ZoneTreeToad* a = free_[c]) {
+    free_[c] = *reinterpret_cast<ZoneTreeToad**>(a);
+    return a;
+  }
+  if (blocks_.empty() || carved_ + bytes > kBlockBytes) {
+    // The tail of a full block is left unused.
+    if (!blocks_.empty()) ++current_;
+    if (current_ == blocks_.size()) {
+      void* raw;
+      char* start = line_aligned(kBlockBytes, raw);
+      blocks_.push_back({start, raw});
+    }
+    carved_ = 0;
+  }
+  auto* a = reinterpret_cast<ZoneTreeToad*>(blocks_[current_].start + carved_);
+  carved_ += bytes;
+  return a;
+}
+
+void zone_toad_allocator::free(ZoneTreeToad* a, int32_t n) {
+  if (!a) return;
+  const int c = classOf(n);
+  if (bypass_ || c >= kClasses) {
+    heap_array* h = reinterpret_cast<heap_array*>(a) - 1;
+    if (h->prev) h->prev->next = h->next;
+    else heap_arrays_ = h->next;
+    if (h->next) h->next->prev = h->prev;
+    ::operator delete(h->raw);
+    return;
+  }
+  *reinterpret_cast<ZoneTreeToad**>(a) = free_[c];
+  free_[c] = a;
+}
+
+void zone_toad_allocator::freeHeapArrays() {
+  while (heap_arrays_) {
+    heap_array* n = heap_arrays_->next;
+    ::operator delete(heap_arrays_->raw);
+    heap_arrays_ = n;
+  }
+}
+
+void zone_toad_allocator::rewind() {
+  current_ = 0;
+  carved_ = 0;
+  for (ZoneTreeToad*& f : free_) f = nullptr;
+  freeHeapArrays();
+  live_ = 0;
 }
 
 void zone_toad_allocator::release_all() {
-  while (first_) {
-    block* n = first_->next;
-    delete first_;
-    first_ = n;
-  }
-  current_ = nullptr;
-  used_ = 0;
-  free_ = nullptr;
-  live_ = 0;
+  for (const block& b : blocks_) ::operator delete(b.raw);
+  blocks_.clear();
+  rewind();
 }
 
 void zone_toad_allocator::usage(pool_usage& u) {
@@ -140,9 +199,11 @@ void zone_toad_allocator::usage(pool_usage& u) {
   u.size[0] = sizeof(ZoneTreeToad);
   u.live[0] = live_;
   long long freed = 0;
-  for (ZoneTreeToad* t = free_; t; t = t->next) ++freed;
-  u.freed[0] = freed * static_cast<long long>(sizeof(ZoneTreeToad));
-  u.unused[0] = current_ ? static_cast<long long>(kPerBlock - used_) * static_cast<long long>(sizeof(ZoneTreeToad)) : 0;
+  for (int c = 0; c < kClasses; ++c)
+    for (ZoneTreeToad* a = free_[c]; a; a = *reinterpret_cast<ZoneTreeToad**>(a))
+      freed += static_cast<long long>(sizeof(ZoneTreeToad)) * classSize(c);
+  u.freed[0] = freed;
+  u.unused[0] = blocks_.empty() ? 0 : static_cast<long long>(kBlockBytes - carved_);
 }
 
 // -- the index ----------------------------------------------------------------------------
@@ -193,7 +254,7 @@ bool ZoneIndex::build(int multiplier, int32_t xlo, int32_t ylo, int32_t xhi, int
     row.last = static_cast<int32_t>((static_cast<int64_t>(row.splitHi()) - row.splitLo()) / size);
     row.cells.resize(static_cast<size_t>(row.last) + 1);
     for (size_t i = 0; i < row.cells.size(); ++i)
-      row.cells[i] = new_cell(this, r, row.orientation, row.splitLo() + static_cast<int64_t>(i) * size);
+      row.cells[i] = new_cell(this, r, row.orientation, row.splitLo() + static_cast<int64_t>(i) * size, size);
   }
   toad_hook_ = nullptr;
   built_ = true;
@@ -208,6 +269,7 @@ bool ZoneIndex::buildForDesign(int layers) {
 
 void ZoneIndex::destroy() {
   if (!built_) return;
+  ++changes_;
   for (int r = 0; r <= layer_count_; ++r)
     for (SearchableZoneTree* c : rows_[r].cells) free_cell(c);
   delete[] rows_;
@@ -249,18 +311,6 @@ long long ZoneIndex::entriesInUse() const {
   return n;
 }
 
-ZoneTreeToad* ZoneIndex::newToad(shape_typ* s, bool starts_cell) {
-  ZoneTreeToad* t = toads_->alloc();
-  t->shape = s;
-  t->next = nullptr;
-  t->next_starter = nullptr;
-  t->starts_cell = starts_cell;
-  if (toad_hook_) toad_hook_(t);
-  return t;
-}
-
-void ZoneIndex::freeToad(ZoneTreeToad* t) { toads_->free(t); }
-
 void ZoneIndex::extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int32_t entry_lo, int32_t entry_hi) {
   const int64_t s = row.size;
   int64_t add_lo = 0, add_hi = 0;
@@ -277,10 +327,10 @@ void ZoneIndex::extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int
   cells.reserve(row.cells.size() + static_cast<size_t>(add_lo + add_hi));
   int layer = static_cast<int>(&row - rows_);
   for (int64_t i = 0; i < add_lo; ++i)
-    cells.push_back(new_cell(this, layer, row.orientation, row.splitLo() - (add_lo - i) * s));
+    cells.push_back(new_cell(this, layer, row.orientation, row.splitLo() - (add_lo - i) * s, row.size));
   cells.insert(cells.end(), row.cells.begin(), row.cells.end());
   for (int64_t i = 0; i < add_hi; ++i)
-    cells.push_back(new_cell(this, layer, row.orientation, static_cast<int64_t>(row.splitHi()) + 1 + i * s));
+    cells.push_back(new_cell(this, layer, row.orientation, static_cast<int64_t>(row.splitHi()) + 1 + i * s, row.size));
   row.cells.swap(cells);
   rs_lo = clamp32(rs_lo - add_lo * s);
   rs_hi = clamp32(rs_hi + add_hi * s);
@@ -289,6 +339,7 @@ void ZoneIndex::extendRow(zone_row& row, int32_t split_lo, int32_t split_hi, int
 
 bool ZoneIndex::update(shape_typ* s, bool add) {
   if (!built_) return false;
+  ++changes_;
   const int zlo = s->zlo, zhi = s->zhi;
   if (zlo < 1 || zlo > zhi || zhi > layer_count_ || s->xlo > s->xhi || s->ylo > s->yhi) return false;
   // A stamp from before the last wrap of the visit stamp means nothing now.
@@ -395,6 +446,7 @@ zone_entry* ZoneIndex::reserveEntries(SearchableZoneTree* cell, int n) {
 }
 
 void ZoneIndex::compact() {
+  ++changes_;
   int32_t cursor = 0;
   for (SearchableZoneTree* c = heap_first_; c;) {
     SearchableZoneTree* next = c->next_in_heap;
@@ -420,6 +472,7 @@ void ZoneIndex::compact() {
 
 void ZoneIndex::newGeneration() {
   if (!heap_first_) return;
+  ++changes_;
   if (generation_ >= kLastGeneration) {
     generation_ = 1;
     for (int r = 1; r <= layer_count_; ++r)
@@ -447,9 +500,10 @@ void ZoneIndex::forEachInBox(const box_typ& box, int first_layer, int last_layer
       SearchableZoneTree* c = row.cells[static_cast<size_t>(i)];
       if (!c->current() || c->count == 0) continue;
       for (int j = c->startEntry(qe_lo); j < c->count && c->entries[j].coord <= qe_hi; ++j)
-        for (ZoneTreeToad* t = c->entries[j].toads; t; t = t->next) {
-          shape_typ* s = t->shape;
-          if (s && s->meets(box) && s->objKind() != OBJ_PENALTY) s->keepCheckMarks01();
+        for (int k = c->entries[j].size() - 1; k >= 0; --k) {
+          const ZoneTreeToad& t = c->entries[j].toads[k];
+          if (!t.shape || t.xlo > box.xhi || box.xlo > t.xhi || t.ylo > box.yhi || box.ylo > t.yhi) continue;
+          if (t.shape->objKind() != OBJ_PENALTY) t.shape->keepCheckMarks01();
         }
     }
   }
@@ -461,11 +515,13 @@ void ZoneIndex::printFlagValues(int last_layer) {
   for (int r = 1; r <= last_layer; ++r)
     for (SearchableZoneTree* c : rows_[r].cells) {
       if (!c->current()) continue;
-      for (int j = 0; j < c->count; ++j)
-        for (ZoneTreeToad* t = c->entries[j].toads; t; t = t->next)
+      for (int j = 0; j < c->count; ++j) {
+        entry_list_walk w(c->entries[j]);
+        while (const ZoneTreeToad* t = w.next())
           if (t->shape && t->shape->stamp > 1)
             out_printf("Shape %d had flag value of %d\n", static_cast<int>(reinterpret_cast<uintptr_t>(t->shape)),
                        t->shape->stamp);
+      }
     }
 }
 
@@ -476,10 +532,10 @@ void ZoneIndex::clearFlagValues(int last_layer) {
     for (SearchableZoneTree* c : rows_[r].cells) {
       if (!c->current()) continue;
       for (int j = 0; j < c->count; ++j)
-        for (ZoneTreeToad* t = c->entries[j].toads; t; t = t->next)
-          if (t->shape) {
-            t->shape->stamp = 0;
-            t->shape->stamp_epoch = visit_stamp_epoch;
+        for (int k = c->entries[j].size() - 1; k >= 0; --k)
+          if (shape_typ* s = c->entries[j].toads[k].shape) {
+            s->stamp = 0;
+            s->stamp_epoch = visit_stamp_epoch;
           }
     }
 }
@@ -523,6 +579,83 @@ void SearchableZoneTree::reset() {
   capacity = count = dead = 0;
   prev_in_heap = next_in_heap = nullptr;
   generation = owner->generation_;
+  ++changes;
+}
+
+
+void SearchableZoneTree::reserveToads(int i, int32_t n) {
+  zone_entry& e = entries[i];
+  if (n <= e.capacity) return;
+  zone_toad_allocator& arrays = *owner->toads_;
+  int32_t grown_capacity = zone_toad_allocator::grownSize(e.capacity);
+  while (grown_capacity < n) grown_capacity = zone_toad_allocator::grownSize(grown_capacity);
+  ZoneTreeToad* grown = arrays.alloc(grown_capacity);
+  if (e.size()) std::memcpy(grown, e.toads, sizeof(ZoneTreeToad) * static_cast<size_t>(e.size()));
+  arrays.free(e.toads, e.capacity);
+  e.toads = grown;
+  e.capacity = grown_capacity;
+}
+
+ZoneTreeToad* SearchableZoneTree::pushToad(int i, int run, const ZoneTreeToad& proto) {
+  zone_entry& e = entries[i];
+  const int32_t n = e.size();
+  zone_toad_allocator& arrays = *owner->toads_;
+  if (n == e.capacity) reserveToads(i, n + 1);
+  const int32_t at = e.runStart(run) + e.run[run];
+  std::memmove(e.toads + at + 1, e.toads + at, sizeof(ZoneTreeToad) * static_cast<size_t>(n - at));
+  ZoneTreeToad& t = e.toads[at];
+  t = proto;
+  t.seq = arrays.nextSeq();
+  ++e.run[run];
+  ++changes;
+  arrays.addLive(1);
+  if (owner->toad_hook_) owner->toad_hook_(&t);
+  return &t;
+}
+
+void SearchableZoneTree::eraseToad(int i, int k) {
+  zone_entry& e = entries[i];
+  const int run = e.runOf(k);
+  std::memmove(e.toads + k, e.toads + k + 1, sizeof(ZoneTreeToad) * static_cast<size_t>(e.size() - k - 1));
+  --e.run[run];
+  ++changes;
+  owner->toads_->addLive(-1);
+}
+
+void SearchableZoneTree::deleteEntry(int i) {
+  zone_entry& e = entries[i];
+  owner->toads_->addLive(-e.size());
+  owner->toads_->free(e.toads, e.capacity);
+  std::memmove(entries + i, entries + i + 1, sizeof(zone_entry) * static_cast<size_t>(count - i - 1));
+  --count;
+  ++changes;
+  if (i == 0 || i == count) noteEnds();
+}
+
+int SearchableZoneTree::findToad(int i, const shape_typ* s, unsigned runs) const {
+  const zone_entry& e = entries[i];
+  int found = -1;
+  for (int k = 0; k < kRuns; ++k) {
+    if (!((runs >> k) & 1u)) continue;
+    const int32_t start = e.runStart(k);
+    // Within a run the last toad of the shape is its first in list order.
+    for (int32_t m = start + e.run[k] - 1; m >= start; --m)
+      if (e.toads[m].shape == s) {
+        if (found < 0 || e.toads[m].seq > e.toads[found].seq) found = m;
+        break;
+      }
+  }
+  return found;
+}
+
+int SearchableZoneTree::findToadIn(int i, const shape_typ* s, int run) const {
+  // A shape has one toad in an entry of a cell, in the run its box calls
+  // for; only a shape entered twice without leaving in between has more.
+  const zone_entry& e = entries[i];
+  const int32_t start = e.runStart(run);
+  for (int32_t m = start + e.run[run] - 1; m >= start; --m)
+    if (e.toads[m].shape == s) return m;
+  return findToad(i, s, kAllRuns & ~(1u << run));
 }
 
 bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
@@ -533,7 +666,7 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
   }
   int i = lowerBound(a);
   bool found = i < count && entries[i].coord == a;
-  if (!found || !entries[i].toads) {
+  if (!found || entries[i].size() == 0) {
     if (found) {
       --dead;
     } else {
@@ -544,91 +677,59 @@ bool SearchableZoneTree::insertShape(shape_typ* s, int32_t a, int32_t b) {
         capacity *= 2;
       }
       std::memmove(entries + i + 1, entries + i, sizeof(zone_entry) * static_cast<size_t>(count - i));
-      entries[i] = zone_entry{a, nullptr, nullptr};
+      entries[i] = zone_entry{a, 0, {0, 0, 0}, nullptr};
       ++count;
+      ++changes;
+      if (i == 0 || i == count - 1) noteEnds();
     }
-    // The new entry inherits the shapes that reach into its slab.
+    // The new entry inherits the shapes that reach into its slab; its array
+    // is made large enough for them and the new shape at once.
     for (int j = i - 1; j >= 0; --j) {
-      if (!entries[j].toads) continue;
-      for (ZoneTreeToad* t = entries[j].toads; t; t = t->next) {
-        if (entry_high(t->shape, orientation) >= a) {
-          ZoneTreeToad* n = owner->newToad(t->shape, t->starts_cell);
-          n->next = entries[i].toads;
-          entries[i].toads = n;
-        }
-      }
+      if (entries[j].size() == 0) continue;
+      int32_t reaching = 0;
+      for (int32_t k = 0; k < entries[j].size(); ++k)
+        if (toad_entry_high(entries[j].toads[k], orientation) >= a) ++reaching;
+      reserveToads(i, entries[i].size() + reaching + 1);
+      entry_list_walk w(entries[j]);
+      while (const ZoneTreeToad* t = w.next())
+        if (toad_entry_high(*t, orientation) >= a)
+          pushToad(i, toad_run(false, t->flags & zone_toad_flags::kBeginsHere), *t);
       break;
     }
   }
-  const bool starts_cell = startsHere(s);
-  ZoneTreeToad* mine = owner->newToad(s, starts_cell);
-  mine->next = entries[i].toads;
-  entries[i].toads = mine;
-  mine->next_starter = entries[i].starters;
-  entries[i].starters = mine;
-  for (int j = i + 1; j < count && entries[j].coord <= b; ++j) {
-    if (!entries[j].toads) continue;
-    ZoneTreeToad* t = owner->newToad(s, starts_cell);
-    t->next = entries[j].toads;
-    entries[j].toads = t;
-  }
+  ZoneTreeToad mine{s, s->xlo, s->ylo, s->xhi, s->yhi, 0, 0};
+  const bool here = startsHere(s);
+  if (here) mine.flags |= zone_toad_flags::kBeginsHere;
+  if (layer >= s->zlo && layer <= s->zhi) mine.flags |= zone_toad_flags::kOnLayer;
+  pushToad(i, toad_run(true, here), mine);
+  const int passing = toad_run(false, here);
+  for (int j = i + 1; j < count && entries[j].coord <= b; ++j)
+    if (entries[j].size() > 0) pushToad(j, passing, mine);
   return true;
 }
-
-namespace {
-// Unlinks the shape's first toad from a list; none when it has none there.
-ZoneTreeToad* unlink_toad(ZoneTreeToad** list, const shape_typ* s) {
-  for (ZoneTreeToad** p = list; *p; p = &(*p)->next) {
-    if ((*p)->shape == s) {
-      ZoneTreeToad* t = *p;
-      *p = t->next;
-      return t;
-    }
-  }
-  return nullptr;
-}
-}  // namespace
 
 bool SearchableZoneTree::removeShape(shape_typ* s, int32_t a, int32_t b) {
   if (!current() || !entries || count == 0) return false;
   int i = lowerBound(a);
   if (i == count || entries[i].coord != a) return false;
-  bool has = false;
-  for (ZoneTreeToad* t = entries[i].toads; t; t = t->next)
-    if (t->shape == s) {
-      has = true;
-      break;
-    }
-  if (!has) return false;
+  const bool here = startsHere(s);
+  if (findToadIn(i, s, toad_run(true, here)) < 0) return false;
+  const int passing = toad_run(false, here);
   for (int j = i + 1; j < count && entries[j].coord <= b; ++j) {
-    if (ZoneTreeToad* t = unlink_toad(&entries[j].toads, s)) {
-      owner->freeToad(t);
-      if (!entries[j].toads && zone_message_budget_event()) out_printf("### Error, zone tree corrupted!\n");
-    }
+    int k = findToadIn(j, s, passing);
+    if (k < 0) continue;
+    eraseToad(j, k);
+    if (entries[j].size() == 0 && zone_message_budget_event()) out_printf("### Error, zone tree corrupted!\n");
   }
+  const zone_entry& e = entries[i];
   bool other_starts_here = false;
-  for (ZoneTreeToad* t = entries[i].starters; t; t = t->next_starter)
-    if (t->shape != s) {
+  for (int32_t k = 0; k < e.run[kRunOwnHere] + e.run[kRunOwnEarlier]; ++k)
+    if (e.toads[k].shape != s) {
       other_starts_here = true;
       break;
     }
-  if (!other_starts_here) {
-    for (ZoneTreeToad* t = entries[i].toads; t;) {
-      ZoneTreeToad* n = t->next;
-      owner->freeToad(t);
-      t = n;
-    }
-    std::memmove(entries + i, entries + i + 1, sizeof(zone_entry) * static_cast<size_t>(count - i - 1));
-    --count;
-  } else {
-    ZoneTreeToad* t = unlink_toad(&entries[i].toads, s);
-    for (ZoneTreeToad** p = &entries[i].starters; *p; p = &(*p)->next_starter)
-      if (*p == t) {
-        *p = t->next_starter;
-        break;
-      }
-    owner->freeToad(t);
-  }
+  if (!other_starts_here) deleteEntry(i);
+  else eraseToad(i, findToadIn(i, s, toad_run(true, here)));
   return true;
 }
 
@@ -642,7 +743,8 @@ void SearchableZoneTree::print() {
   out_printf("Printing zone tree %s\n", owner->name());
   for (int j = 0; j < count; ++j) {
     out_printf("Coord is at %d\n", entries[j].coord);
-    for (ZoneTreeToad* t = entries[j].toads; t; t = t->next) {
+    entry_list_walk w(entries[j]);
+    while (const ZoneTreeToad* t = w.next()) {
       if (t->shape)
         out_printf("  Toad %d is from %d to %d for shape %d\n", id_of(t), entry_low(t->shape, orientation),
                    entry_high(t->shape, orientation), id_of(t->shape));
@@ -666,21 +768,23 @@ bool SearchableZoneTree::check() {
   FastHash* seen = take_fasthash_table();
   const int32_t size = owner->rows_[layer].size;
   for (int j = 0; j < count && !failed; ++j) {
-    const int32_t c = entries[j].coord;
+    const zone_entry& e = entries[j];
+    const int32_t c = e.coord;
     if (j > 0 && c < entries[j - 1].coord) {
       out_printf("Coord not sorted in proper order at lo %d!\n", c);
       failed = true;
     } else if (j > 0 && c == entries[j - 1].coord) {
       out_printf("Redundant coord found at lo %d!\n", c);
       failed = true;
-    } else if (!entries[j].toads) {
+    } else if (e.size() == 0) {
       out_printf("Dead coord found at lo %d!\n", c);
       failed = true;
     }
     if (failed) break;
     seen->clear();
     bool primary = false;
-    for (ZoneTreeToad* t = entries[j].toads; t && !failed; t = t->next) {
+    entry_list_walk w(e);
+    while (const ZoneTreeToad* t = w.next()) {
       if (!t->shape) {
         out_printf("Dead toad found at lo %d!\n", c);
         failed = true;
@@ -689,18 +793,17 @@ bool SearchableZoneTree::check() {
       if (floor_to(entry_low(t->shape, orientation), size) != c) continue;
       primary = true;
       for (int k = j + 1; k < count && entries[k].coord <= entry_high(t->shape, orientation); ++k) {
-        if (!entries[k].toads) continue;
-        bool found = false;
-        for (ZoneTreeToad* u = entries[k].toads; u; u = u->next)
-          if (u->shape == t->shape) found = true;
-        if (!found) {
+        if (entries[k].size() == 0) continue;
+        if (findToad(k, t->shape) < 0) {
           out_printf("Missing redundant toad at lo %d for shape %d!\n", entries[k].coord, id_of(t->shape));
           failed = true;
           break;
         }
       }
+      if (failed) break;
     }
-    for (ZoneTreeToad* t = entries[j].toads; t && !failed; t = t->next) {
+    entry_list_walk again(e);
+    while (const ZoneTreeToad* t = failed ? nullptr : again.next()) {
       if (seen->insert(t->shape)) {
         out_printf("Same toad found at lo %d!\n", c);
         failed = true;
@@ -710,19 +813,29 @@ bool SearchableZoneTree::check() {
       out_printf("Only redundant toads found at lo %d!\n", c);
       failed = true;
     }
-    // The starters are exactly the entry's own toads, in list order.
-    ZoneTreeToad* starter = entries[j].starters;
-    for (ZoneTreeToad* t = entries[j].toads; t && !failed; t = t->next) {
-      if (floor_to(entry_low(t->shape, orientation), size) != c) continue;
-      if (t != starter) {
-        out_printf("Starter toads out of step at lo %d!\n", c);
-        failed = true;
+    // Each toad sits in the run its shape calls for, in push order, and
+    // holds the shape's box and flags.
+    for (int k = 0; k < kRuns && !failed; ++k) {
+      const ZoneTreeToad* run = e.runBase(k);
+      for (int32_t m = 0; m < e.run[k] && !failed; ++m) {
+        const ZoneTreeToad& t = run[m];
+        const shape_typ* s = t.shape;
+        const bool own = floor_to(entry_low(s, orientation), size) == c;
+        const int want = toad_run(own, startsHere(s));
+        uint32_t flags = 0;
+        if (startsHere(s)) flags |= zone_toad_flags::kBeginsHere;
+        if (layer >= s->zlo && layer <= s->zhi) flags |= zone_toad_flags::kOnLayer;
+        if (want != k) {
+          out_printf("Toad in the wrong run at lo %d!\n", c);
+          failed = true;
+        } else if (t.xlo != s->xlo || t.ylo != s->ylo || t.xhi != s->xhi || t.yhi != s->yhi || t.flags != flags) {
+          out_printf("Toad out of step with its shape at lo %d!\n", c);
+          failed = true;
+        } else if (m > 0 && run[m - 1].seq >= t.seq) {
+          out_printf("Toads out of push order at lo %d!\n", c);
+          failed = true;
+        }
       }
-      starter = starter ? starter->next_starter : nullptr;
-    }
-    if (!failed && starter) {
-      out_printf("Starter toads out of step at lo %d!\n", c);
-      failed = true;
     }
   }
   give_back_fasthash_table(seen);
@@ -733,8 +846,9 @@ bool SearchableZoneTree::check() {
 void SearchableZoneTree::checkProbeCell(int on_layer) {
   next_visit_stamp(1);
   int toads = 0, shapes = 0;
-  for (int j = count - 1; j >= 0; --j)
-    for (ZoneTreeToad* t = entries[j].toads; t; t = t->next) {
+  for (int j = count - 1; j >= 0; --j) {
+    entry_list_walk w(entries[j]);
+    while (const ZoneTreeToad* t = w.next()) {
       ++toads;
       shape_typ* s = t->shape;
       if (!s) continue;
@@ -745,6 +859,7 @@ void SearchableZoneTree::checkProbeCell(int on_layer) {
       if (s->objKind() != OBJ_PROBE) out_printf("## not a probe\n");
       if (s->zlo != on_layer || s->zhi != on_layer) out_printf("## wrong layer\n");
     }
+  }
   out_printf("## %d total toads in zone for %d shapes at %d coordinates\n", toads, shapes, count - dead);
 }
 
@@ -960,8 +1075,10 @@ void report_deleted_in_zone() {
   for (int r = 1; r <= route->layer_count_; ++r)
     for (SearchableZoneTree* c : route->rows_[r].cells) {
       if (!c->current()) continue;
-      for (int j = 0; j < c->count; ++j)
-        for (ZoneTreeToad* t = c->entries[j].toads; t; t = t->next)
+      for (int j = 0; j < c->count; ++j) {
+        entry_list_walk w(c->entries[j]);
+        while (const ZoneTreeToad* t = w.next())
           if (t->shape && t->shape->isDeleted()) out_printf("# deleted shape still in zone\n");
+      }
     }
 }

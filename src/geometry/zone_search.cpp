@@ -23,6 +23,12 @@ namespace {
 ZoneSearch* free_searches = nullptr;
 DiamondSearch* free_diamonds = nullptr;
 
+// How far ahead of the walk the records of cells and the toads of entries
+// are asked for, and about how many toads the walk chooses at a time.
+constexpr int kCellsAhead = 2;
+constexpr int kEntriesAhead = 8;
+constexpr size_t kChunk = 64;
+
 // Deduplication type by mode 0 to 6.
 constexpr int kTypeOfMode[7] = {2, 0, 1, 0, 2, 3, 4};
 
@@ -63,8 +69,9 @@ void ZoneSearch::start(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int f
   size_threshold_ = 0;
   skip_cell_starts_ = true;
   cell_ = nullptr;
-  toad_ = nullptr;
   row_ = nullptr;
+  // Nothing to walk until a layer is positioned (the index may be unbuilt).
+  first_cell_ = last_cell_ = cell_index_ = 0;
   if (mode < 0 || mode > 6) mode = 0;
   type_ = kTypeOfMode[mode];
   if (mode == 1) next_visit_stamp(1);
@@ -73,7 +80,6 @@ void ZoneSearch::start(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int f
 
 bool ZoneSearch::positionLayer() {
   cell_ = nullptr;
-  toad_ = nullptr;
   if (!index_ || !index_->built_ || layer_ < 1 || layer_ > index_->layer_count_) return false;
   row_ = &index_->rows_[layer_];
   const int o = row_->orientation;
@@ -85,6 +91,8 @@ bool ZoneSearch::positionLayer() {
       floor_div(static_cast<int64_t>(std::min(qs_hi, row_->splitHi())) - row_->splitLo(), size), 0, row_->last));
   elo_ = o == 1 ? ylo_ : xlo_;
   ehi_ = o == 1 ? yhi_ : xhi_;
+  for (int i = first_cell_ + 1; i < first_cell_ + kCellsAhead && i <= last_cell_; ++i)
+    __builtin_prefetch(row_->cells[static_cast<size_t>(i)]);
   for (cell_index_ = first_cell_; cell_index_ <= last_cell_; ++cell_index_)
     if (enterCell()) return true;
   return false;
@@ -98,22 +106,156 @@ bool ZoneSearch::enterCell() {
   if (c->entries[e].coord > ehi_) return false;
   cell_ = c;
   entries_seen_ = c->entries;
-  entry_ = e;
-  on_starters_ = false;
-  toad_ = c->entries[e].toads;
+  first_coord_ = entry_coord_ = c->entries[e].coord;
+  walk_below_ = kWalkAll;
+  later_cell_ = skip_cell_starts_ && cell_index_ != first_cell_;
+  ahead_test_ = -1;
+  ahead_from_ = e;
+  // The record of a cell further along the row is wanted soon, and where
+  // the walk will start in the next one.
+  if (cell_index_ + kCellsAhead <= last_cell_)
+    __builtin_prefetch(row_->cells[static_cast<size_t>(cell_index_ + kCellsAhead)]);
+  if (cell_index_ < last_cell_) {
+    const SearchableZoneTree* n = row_->cells[static_cast<size_t>(cell_index_ + 1)];
+    if (n->count > 0 && elo_ >= n->low_coord)
+      __builtin_prefetch(&n->entries[std::min<int64_t>((static_cast<int64_t>(elo_) - n->low_coord) / n->size,
+                                                       n->count - 1)]);
+  }
   return true;
 }
 
-bool ZoneSearch::advance(bool layers) {
-  if (cell_) {
-    int j = entry_ + 1;
-    if (j < cell_->count && cell_->entries[j].coord <= ehi_) {
-      entry_ = j;
-      on_starters_ = true;
-      toad_ = cell_->entries[j].starters;
-      return true;
+void ZoneSearch::chooseAhead(int layer_test, int from, uint64_t below) {
+  ahead_next_ = ahead_count_ = 0;
+  ahead_from_ = -1;
+  ahead_test_ = layer_test;
+  ahead_changes_ = cell_->changes;
+  ahead_index_changes_ = index_->changes_;
+  const uint32_t need = layer_test ? zone_toad_flags::kOnLayer : 0u;
+  const zone_entry* const entries = cell_->entries;
+  const int count = cell_->count;
+  const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_, qehi = ehi_;
+  // Ask for the toads of the entries ahead first, so that their loads
+  // overlap.
+  for (int j = from; j < count && j < from + kEntriesAhead && entries[j].coord <= qehi; ++j)
+    __builtin_prefetch(entries[j].toads);
+  for (int j = from; j < count && entries[j].coord <= qehi; ++j) {
+    // Enough to keep the walk busy: the shapes asked for stay near.
+    if (ahead_count_ >= kChunk) {
+      ahead_from_ = j;
+      return;
     }
+    if (j + kEntriesAhead < count) __builtin_prefetch(entries[j + kEntriesAhead].toads);
+    if (entries[j].coord == first_coord_ || !later_cell_ || (j == from && below != kWalkAll)) {
+      chooseInEntry(j, j == from ? below : kWalkAll, need);
+      continue;
+    }
+    // The common case past the first entry of a later cell: only the own
+    // toads of shapes that begin in this cell, from the top of their run.
+    const zone_entry& e = entries[j];
+    const int32_t n = e.run[kRunOwnHere];
+    if (ahead_.size() < ahead_count_ + static_cast<size_t>(n))
+      ahead_.resize(std::max(ahead_count_ + static_cast<size_t>(n), 2 * ahead_.size()));
+    ahead_pick* out = ahead_.data() + ahead_count_;
+    const ZoneTreeToad* toads = e.toads;
+    for (int32_t m = n; m > 0;) {
+      const ZoneTreeToad& t = toads[--m];
+      if ((t.flags & need) != need) continue;
+      if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
+      // The walk tests these shapes soon: ask for them now, so that their
+      // loads overlap instead of queueing.
+      __builtin_prefetch(t.shape);
+      *out++ = ahead_pick(&t, e.coord);
+    }
+    ahead_count_ = static_cast<size_t>(out - ahead_.data());
   }
+}
+
+void ZoneSearch::chooseInEntry(int j, uint64_t below, uint32_t need) {
+  const zone_entry& e = cell_->entries[j];
+  const int32_t qxlo = xlo_, qylo = ylo_, qxhi = xhi_, qyhi = yhi_;
+  // Past the first entry of a cell only the shapes whose own entry this is
+  // are new; past the first cell only those that begin in this cell.
+  const unsigned runs = (e.coord == first_coord_ ? kAllRuns : kOwnRuns) & (later_cell_ ? kHereRuns : kAllRuns);
+  // Per run the toads still to walk: within a run push numbers rise, so
+  // those the walk has passed are a tail.
+  int32_t left[kRuns] = {0, 0, 0, 0};
+  int runs_walked = 0;
+  size_t total = 0;
+  for (int k = 0; k < kRuns; ++k) {
+    if (!((runs >> k) & 1u) || e.run[k] == 0) continue;
+    const ZoneTreeToad* run = e.runBase(k);
+    left[k] = e.run[k];
+    if (below != kWalkAll)
+      left[k] = static_cast<int32_t>(
+          std::partition_point(run, run + left[k], [below](const ZoneTreeToad& t) { return t.seq < below; }) - run);
+    if (left[k] > 0) ++runs_walked;
+    total += static_cast<size_t>(left[k]);
+  }
+  if (total == 0) return;
+  // With several runs each one's choice goes above the next total places
+  // and the merge brings them down in list order.
+  const size_t room = ahead_count_ + (runs_walked > 1 ? 2 * total : total);
+  if (ahead_.size() < room) ahead_.resize(std::max(room, 2 * ahead_.size()));
+  ahead_pick* const base = ahead_.data() + ahead_count_;
+  ahead_pick* out = base + (runs_walked > 1 ? total : 0);
+  ahead_pick* seg_begin[kRuns];
+  ahead_pick* seg_end[kRuns];
+  for (int k = 0; k < kRuns; ++k) {
+    seg_begin[k] = seg_end[k] = out;
+    if (left[k] == 0) continue;
+    const ZoneTreeToad* run = e.runBase(k);
+    for (int32_t m = left[k]; m > 0;) {
+      const ZoneTreeToad& t = run[--m];
+      if ((t.flags & need) != need) continue;
+      if (t.xlo > qxhi || qxlo > t.xhi || t.ylo > qyhi || qylo > t.yhi) continue;
+      __builtin_prefetch(t.shape);
+      *out++ = ahead_pick(&t, e.coord);
+    }
+    seg_end[k] = out;
+  }
+  if (runs_walked <= 1) {
+    ahead_count_ = static_cast<size_t>(out - ahead_.data());
+    return;
+  }
+  // The list order: falling push numbers across the runs.
+  ahead_pick* merged = base;
+  for (;;) {
+    int best = -1;
+    uint64_t top = 0;
+    for (int k = 0; k < kRuns; ++k) {
+      if (seg_begin[k] == seg_end[k]) continue;
+      uint64_t q = seg_begin[k]->first->seq;
+      if (best < 0 || q > top) best = k, top = q;
+    }
+    if (best < 0) break;
+    *merged++ = *seg_begin[best]++;
+  }
+  ahead_count_ = static_cast<size_t>(merged - ahead_.data());
+}
+
+void ZoneSearch::chooseAgain(int layer_test) {
+  SearchableZoneTree* c = cell_;
+  // ahead_from_ may already name the entry (a cell just entered).
+  int j = ahead_from_;
+  if (j < 0 || j >= c->count || c->entries[j].coord != entry_coord_) j = c->lowerBound(entry_coord_);
+  if (j < c->count && c->entries[j].coord == entry_coord_) {
+    // The entry is still there: on below the toad walked last.
+    chooseAhead(layer_test, j, walk_below_);
+  } else if (entry_coord_ == first_coord_ && c->count > 0) {
+    // The first entry went while the walk was in it, and with it toads of
+    // shapes that begin below it: walk the cell again from where a walk
+    // starts now (the shapes already handed out are passed over as met).
+    j = c->startEntry(elo_);
+    first_coord_ = entry_coord_ = c->entries[j].coord;
+    walk_below_ = kWalkAll;
+    chooseAhead(layer_test, j, kWalkAll);
+  } else {
+    // The entry went: on at the next one.
+    chooseAhead(layer_test, j, kWalkAll);
+  }
+}
+
+bool ZoneSearch::advance(bool layers) {
   while (cell_index_ < last_cell_) {
     ++cell_index_;
     if (enterCell()) return true;
@@ -126,10 +268,6 @@ bool ZoneSearch::advance(bool layers) {
   }
   layer_ = last_layer_ + 1;
   return false;
-}
-
-bool ZoneSearch::boxMeets(const shape_typ* s) const {
-  return s->xlo <= xhi_ && xlo_ <= s->xhi && s->ylo <= yhi_ && ylo_ <= s->yhi;
 }
 
 namespace {
@@ -147,14 +285,82 @@ void note_moved(SearchableZoneTree* cell, const zone_entry*& seen) {
 }
 }  // namespace
 
-namespace {
-// Past the first cell of a box search only shapes that begin in a cell are
-// new there; the other toads lead to shapes the walk has already met.
-struct toad_skip {
-  bool later_cell;
-  bool operator()(const ZoneTreeToad* t) const { return later_cell && !t->starts_cell; }
+// The walk of the current cell: the toads still to walk that meet the
+// query, in walk order, each handed to a test until one yields a shape.
+struct zone_search_access {
+  template <class Test>
+  static shape_typ* walk(ZoneSearch* z, int layer_test, Test&& test) {
+    if (z->ahead_test_ != layer_test || z->ahead_index_changes_ != z->index_->changes_) {
+      // First use, or the index changed since the toads were chosen.
+      SearchableZoneTree* c = z->cell_;
+      note_moved(c, z->entries_seen_);
+      // A new generation may have emptied the cell under the search.
+      if (!c->current()) return nullptr;
+      if (z->ahead_test_ != layer_test || z->ahead_changes_ != c->changes) {
+        z->chooseAgain(layer_test);
+      } else {
+        z->ahead_index_changes_ = z->index_->changes_;
+      }
+    }
+    for (;;) {
+      const ZoneSearch::ahead_pick* ahead = z->ahead_.data();
+      for (size_t i = z->ahead_next_, n = z->ahead_count_; i < n;) {
+        const ZoneTreeToad& t = *ahead[i].first;
+        z->entry_coord_ = ahead[i].second;
+        z->walk_below_ = t.seq;
+        ++i;
+        if (shape_typ* s = test(t)) {
+          z->ahead_next_ = i;
+          return s;
+        }
+      }
+      z->ahead_next_ = z->ahead_count_;
+      if (z->ahead_from_ < 0) return nullptr;
+      z->chooseAhead(layer_test, z->ahead_from_, ZoneSearch::kWalkAll);
+    }
+  }
+
+  // Out of line, so that the fast path of zone_search_next stays small.
+  [[gnu::noinline]] static shape_typ* nextByType(ZoneSearch* z) {
+    switch (z->type_) {
+      case 0: return next<0>(z);
+      case 1: return next<1>(z);
+      case 2: return next<2>(z);
+      case 3: return next<3>(z);
+      default: return next<4>(z);
+    }
+  }
+
+  // The deduplication types of zone_search_next, each with its own loop.
+  template <int Type>
+  static shape_typ* next(ZoneSearch* z) {
+    auto test = [z](const ZoneTreeToad& t) -> shape_typ* {
+      shape_typ* s = t.shape;
+      if constexpr (Type == 0) {
+        if (s->stamp == visit_stamp) return nullptr;
+        s->stamp = visit_stamp;
+        if (z->obj_kind_ > 0 && s->objKind() != z->obj_kind_) return nullptr;
+      } else if constexpr (Type == 1 || Type == 2) {
+        if (Type == 1 && s->stamp == visit_stamp) return nullptr;
+        if (z->markSeen(s)) return nullptr;
+        if (z->obj_kind_ > 0 && s->objKind() != z->obj_kind_) return nullptr;
+      } else if constexpr (Type == 3 || Type == 4) {
+        bool single = s->zlo == s->zhi && !is_via_shape(s);
+        if (single != (Type == 3)) return nullptr;
+        if (s->xhi - s->xlo < z->size_threshold_ && s->yhi - s->ylo < z->size_threshold_) return nullptr;
+        if (z->markSeen(s)) return nullptr;
+      }
+      if (s->isDeleted()) return nullptr;
+      return s;
+    };
+    const int layer_test = z->off_layer_ ? 0 : 1;
+    for (;;) {
+      if (z->cell_)
+        if (shape_typ* s = walk(z, layer_test, test)) return s;
+      if (!z->advance(true)) return nullptr;
+    }
+  }
 };
-}  // namespace
 
 bool ZoneSearch::markSeen(shape_typ* s) { return seen_.insertRecycling(s, forget_callback, this); }
 
@@ -174,92 +380,71 @@ bool ZoneSearch::canForget(shape_typ* s) {
   const int o = row_->orientation;
   int64_t high_cell = floor_div(static_cast<int64_t>(split_high(s, o)) - row_->splitLo(), row_->size);
   if (high_cell < cell_index_) return true;
-  if (high_cell == cell_index_ && entry_ < cell_->count && entry_high(s, o) < cell_->entries[entry_].coord) return true;
+  if (high_cell == cell_index_ && entry_high(s, o) < entry_coord_) return true;
   return false;
 }
 
 shape_typ* ZoneSearch::next() {
-  for (;;) {
-    note_moved(cell_, entries_seen_);
-    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
-    while (toad_) {
-      const ZoneTreeToad* t = toad_;
-      toad_ = on_starters_ ? t->next_starter : t->next;
-      if (skip(t)) continue;
-      shape_typ* s = t->shape;
-      if (!off_layer_ && (layer_ < s->zlo || layer_ > s->zhi)) continue;
-      if (!boxMeets(s)) continue;
-      switch (type_) {
-        case 0:
-          if (s->stamp == visit_stamp) continue;
-          s->stamp = visit_stamp;
-          if (obj_kind_ > 0 && s->objKind() != obj_kind_) continue;
-          break;
-        case 1:
-          if (s->stamp == visit_stamp) continue;
-          [[fallthrough]];
-        case 2:
-          if (markSeen(s)) continue;
-          if (obj_kind_ > 0 && s->objKind() != obj_kind_) continue;
-          break;
-        case 3:
-        case 4: {
-          bool single = s->zlo == s->zhi && !is_via_shape(s);
-          if (single != (type_ == 3)) continue;
-          if (s->xhi - s->xlo < size_threshold_ && s->yhi - s->ylo < size_threshold_) continue;
-          if (markSeen(s)) continue;
-          break;
-        }
-        default:
-          break;
-      }
+  if (type_ == 0 && cell_ && ahead_test_ == (off_layer_ ? 0 : 1) && ahead_index_changes_ == index_->changes_) {
+    // The common case: toads chosen ahead and nothing changed since; the
+    // cursor stays in registers until a shape is handed out.
+    const ahead_pick* ahead = ahead_.data();
+    const int32_t stamp = visit_stamp;
+    const int kind = obj_kind_;
+    size_t i = ahead_next_;
+    const size_t n = ahead_count_;
+    while (i < n) {
+      const ahead_pick& pick = ahead[i++];
+      shape_typ* s = pick.first->shape;
+      if (s->stamp == stamp) continue;
+      s->stamp = stamp;
+      if (kind > 0 && s->objKind() != kind) continue;
       if (s->isDeleted()) continue;
+      ahead_next_ = i;
+      entry_coord_ = pick.second;
+      walk_below_ = pick.first->seq;
       return s;
     }
-    if (!advance(true)) return nullptr;
+    if (n > 0) {
+      ahead_next_ = n;
+      entry_coord_ = ahead[n - 1].second;
+      walk_below_ = ahead[n - 1].first->seq;
+    }
   }
+  return zone_search_access::nextByType(this);
 }
 
 shape_typ* ZoneSearch::nextInBox() {
+  auto test = [](const ZoneTreeToad& t) -> shape_typ* {
+    shape_typ* s = t.shape;
+    if (s->stamp == visit_stamp) return nullptr;
+    s->stamp = visit_stamp;
+    if (s->isDeleted()) return nullptr;
+    return s;
+  };
   for (;;) {
-    note_moved(cell_, entries_seen_);
-    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
-    while (toad_) {
-      const ZoneTreeToad* t = toad_;
-      toad_ = on_starters_ ? t->next_starter : t->next;
-      if (skip(t)) continue;
-      shape_typ* s = t->shape;
-      if (!box_intersects(*s, xlo_, ylo_, xhi_, yhi_)) continue;
-      if (s->stamp == visit_stamp) continue;
-      s->stamp = visit_stamp;
-      if (s->isDeleted()) continue;
-      return s;
-    }
+    if (cell_)
+      if (shape_typ* s = zone_search_access::walk(this, 0, test)) return s;
     if (!advance(false)) return nullptr;
   }
 }
 
 shape_typ* ZoneSearch::acceptShape(net_typ* net) {
+  auto test = [this, net](const ZoneTreeToad& t) -> shape_typ* {
+    shape_typ* s = t.shape;
+    if (s->isDeleted() || !s->p_object) return nullptr;
+    const net_typ* owner_net;
+    if (s->objKind() == OBJ_WIRE) owner_net = s->wire()->net();
+    else if (s->objKind() == OBJ_TERM) owner_net = s->term()->net();
+    else return nullptr;
+    if (owner_net != net) return nullptr;
+    if (markSeen(s)) return nullptr;
+    s->stamp = visit_stamp;
+    return s;
+  };
   for (;;) {
-    note_moved(cell_, entries_seen_);
-    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
-    while (toad_) {
-      const ZoneTreeToad* t = toad_;
-      toad_ = on_starters_ ? t->next_starter : t->next;
-      if (skip(t)) continue;
-      shape_typ* s = t->shape;
-      if (layer_ < s->zlo || layer_ > s->zhi) continue;
-      if (s->isDeleted() || !s->p_object) continue;
-      const net_typ* owner_net;
-      if (s->objKind() == OBJ_WIRE) owner_net = s->wire()->net();
-      else if (s->objKind() == OBJ_TERM) owner_net = s->term()->net();
-      else continue;
-      if (owner_net != net) continue;
-      if (!boxMeets(s)) continue;
-      if (markSeen(s)) continue;
-      s->stamp = visit_stamp;
-      return s;
-    }
+    if (cell_)
+      if (shape_typ* s = zone_search_access::walk(this, 1, test)) return s;
     if (!advance(true)) return nullptr;
   }
 }
@@ -370,7 +555,6 @@ void zone_search_all_indexes(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
 
 bool DiamondSearch::positionDiamondLayer() {
   cell_ = nullptr;
-  toad_ = nullptr;
   if (!index_ || !index_->built_ || layer_ < 1 || layer_ > index_->layer_count_) return false;
   row_ = &index_->rows_[layer_];
   const int o = row_->orientation;
@@ -414,39 +598,25 @@ void DiamondSearch::shiftWindow(int i) {
 }
 
 shape_typ* DiamondSearch::next() {
+  auto test = [this](const ZoneTreeToad& t) -> shape_typ* {
+    if (static_cast<int64_t>(t.yhi) - t.xlo < alo_ || static_cast<int64_t>(t.ylo) - t.xhi > ahi_ ||
+        static_cast<int64_t>(t.xhi) + t.yhi < blo_ || static_cast<int64_t>(t.xlo) + t.ylo > bhi_)
+      return nullptr;
+    shape_typ* s = t.shape;
+    if (type_ == 0) {
+      if (s->stamp == visit_stamp) return nullptr;
+      s->stamp = visit_stamp;
+    } else {
+      if (type_ == 1 && s->stamp == visit_stamp) return nullptr;
+      if (markSeen(s)) return nullptr;
+    }
+    if (obj_kind_ > 0 && s->objKind() != obj_kind_) return nullptr;
+    if (s->isDeleted()) return nullptr;
+    return s;
+  };
   for (;;) {
-    note_moved(cell_, entries_seen_);
-    const toad_skip skip{skip_cell_starts_ && cell_index_ != first_cell_};
-    while (toad_) {
-      const ZoneTreeToad* t = toad_;
-      toad_ = on_starters_ ? t->next_starter : t->next;
-      if (skip(t)) continue;
-      shape_typ* s = t->shape;
-      if (!off_layer_ && (layer_ < s->zlo || layer_ > s->zhi)) continue;
-      if (!boxMeets(s)) continue;
-      if (static_cast<int64_t>(s->yhi) - s->xlo < alo_ || static_cast<int64_t>(s->ylo) - s->xhi > ahi_ ||
-          static_cast<int64_t>(s->xhi) + s->yhi < blo_ || static_cast<int64_t>(s->xlo) + s->ylo > bhi_)
-        continue;
-      if (type_ == 0) {
-        if (s->stamp == visit_stamp) continue;
-        s->stamp = visit_stamp;
-      } else {
-        if (type_ == 1 && s->stamp == visit_stamp) continue;
-        if (markSeen(s)) continue;
-      }
-      if (obj_kind_ > 0 && s->objKind() != obj_kind_) continue;
-      if (s->isDeleted()) continue;
-      return s;
-    }
-    if (cell_) {
-      int j = entry_ + 1;
-      if (j < cell_->count && cell_->entries[j].coord <= ehi_) {
-        entry_ = j;
-        on_starters_ = true;
-        toad_ = cell_->entries[j].starters;
-        continue;
-      }
-    }
+    if (cell_)
+      if (shape_typ* s = zone_search_access::walk(this, off_layer_ ? 0 : 1, test)) return s;
     bool moved = false;
     while (!moved && cell_index_ < last_cell_) {
       shiftWindow(cell_index_);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -133,6 +134,28 @@ TEST(ZoneIndex, AShapeAcrossACellBoundaryIsEnteredInBothCells) {
   EXPECT_TRUE(p.index.update(s, false));
   EXPECT_EQ(p.index.liveToads(), 0);
   delete_shape(s);
+}
+
+// The hook sees every toad made, with its shape, including the passing
+// toads a new entry inherits.
+TEST(ZoneIndex, TheToadHookSeesEveryNewToad) {
+  private_index p;
+  static std::vector<const shape_typ*> seen;
+  seen.clear();
+  p.index.setToadHook([](ZoneTreeToad* t) { seen.push_back(t->shape); });
+  shape_typ* tall = rect(OBJ_KEEPOUT, 4000, 0, 4200, 20000, 1, 1);  // two cells, entries 0 to 16384
+  shape_typ* later = rect(OBJ_KEEPOUT, 4100, 9000, 4150, 9100, 1, 1);  // a new entry inherits the tall one
+  p.index.update(tall, true);
+  EXPECT_EQ(seen, std::vector<const shape_typ*>(2, tall));
+  p.index.update(later, true);
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(static_cast<long long>(seen.size()), p.index.liveToads());
+  p.index.setToadHook(nullptr);
+  p.index.update(later, false);
+  p.index.update(tall, false);
+  EXPECT_EQ(p.index.liveToads(), 0);
+  delete_shape(tall);
+  delete_shape(later);
 }
 
 TEST(ZoneIndex, ZoningBeyondTheRowExtendsIt) {
@@ -366,15 +389,13 @@ TEST(ZoneIndex, TheCheckFindsAMissingToad) {
   SearchableZoneTree* cell = p.index.cellAt(1, 150, 12300);
   ASSERT_NE(cell, nullptr);
   ASSERT_EQ(cell->count, 2);
-  ZoneTreeToad** list = &cell->entries[1].toads;
-  ZoneTreeToad* removed = nullptr;
-  for (ZoneTreeToad** t = list; *t; t = &(*t)->next)
-    if ((*t)->shape == tall) {
-      removed = *t;
-      *t = removed->next;
-      break;
-    }
-  ASSERT_NE(removed, nullptr);
+  zone_entry& later = cell->entries[1];
+  const int k = cell->findToad(1, tall);
+  ASSERT_GE(k, 0);
+  const ZoneTreeToad removed = later.toads[k];
+  const int run = later.runOf(k);
+  std::memmove(later.toads + k, later.toads + k + 1, sizeof(ZoneTreeToad) * static_cast<size_t>(later.size() - k - 1));
+  --later.run[run];
   {
     output_capture c;
     EXPECT_EQ(p.index.checkAll(), 1);
@@ -382,8 +403,9 @@ TEST(ZoneIndex, TheCheckFindsAMissingToad) {
     EXPECT_NE(out.find("Missing redundant toad at lo 12288"), std::string::npos) << out;
     EXPECT_NE(out.find("Printing zone tree private\n"), std::string::npos) << out;
   }
-  removed->next = *list;
-  *list = removed;
+  ++later.run[run];
+  std::memmove(later.toads + k + 1, later.toads + k, sizeof(ZoneTreeToad) * static_cast<size_t>(later.size() - k - 1));
+  later.toads[k] = removed;
   EXPECT_EQ(p.index.checkAll(), 0);
   p.index.update(tall, false);
   p.index.update(mid, false);

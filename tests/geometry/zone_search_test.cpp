@@ -379,6 +379,130 @@ TEST(ZoneSearch, ManyShapesAcrossCellsComeOnce) {
 
 // -- single behaviours ------------------------------------------------------------------
 
+// Within an entry the walk follows the entry's list, the toad pushed last
+// first, whatever kind of toad (the shape's own, or passing from an earlier
+// entry) and wherever its shape begins; the history of zoning decides.  On
+// layer 1 the cells are vertical strips 4096 wide, entries keyed by y.
+TEST(ZoneSearch, WithinAnEntryTheLastPushedComesFirst) {
+  use_test_design();
+  struct shape_box {
+    int32_t xlo, ylo, xhi, yhi;
+  };
+  const shape_box boxes[] = {
+      {100, 0, 200, 10000},       // 0: own entry 0 of cell 0, passing through 4096 and 8192
+      {300, 4200, 400, 4300},     // 1: own entry 4096 of cell 0
+      {500, 4100, 600, 4200},     // 2: own entry 4096 of cell 0
+      {3000, 8200, 5000, 8300},   // 3: begins in cell 0; own entry 8192 of cells 0 and 1
+      {5000, 8300, 5100, 8400},   // 4: own entry 8192 of cell 1
+      {6000, 4100, 6100, 4200},   // 5: own entry 4096 of cell 1
+      {4200, 100, 4300, 9000},    // 6: own entry 0 of cell 1, passing through 4096 and 8192
+      {4400, 4500, 4500, 4600},   // 7: own entry 4096 of cell 1
+  };
+  struct walk_case {
+    const char* what;
+    std::vector<int> zoned;  // in this order
+    int32_t qxlo, qylo, qxhi, qyhi;
+    std::vector<int> expected;
+  };
+  const walk_case cases[] = {
+      {"own and passing toads, passing pushed first", {0, 1, 2}, 0, 4150, 1000, 4250, {2, 1, 0}},
+      {"own and passing toads, passing pushed between", {1, 0, 2}, 0, 4150, 1000, 4250, {2, 0, 1}},
+      {"a later entry: shapes from this cell and an earlier one", {5, 3, 4}, 4096, 4096, 8000, 8500, {5, 4, 3}},
+      {"a later entry, the other history", {5, 4, 3}, 4096, 4096, 8000, 8500, {5, 3, 4}},
+      {"a later cell's first entry: own and passing toads", {6, 7}, 0, 4400, 8000, 4700, {7, 6}},
+      {"a later cell's first entry, the other history", {7, 6}, 0, 4400, 8000, 4700, {6, 7}},
+  };
+  std::vector<shape_typ*> shapes;
+  for (const shape_box& b : boxes) shapes.push_back(rect(OBJ_KEEPOUT, b.xlo, b.ylo, b.xhi, b.yhi, 1, 1));
+  for (const walk_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZoneIndex index("order");
+    index.build(1, 0, 0, kTestBoard, kTestBoard, kTestLayers);
+    for (int i : c.zoned) index.update(shapes[static_cast<size_t>(i)], true);
+    std::vector<shape_typ*> expected;
+    for (int i : c.expected) expected.push_back(shapes[static_cast<size_t>(i)]);
+    for (int mode : {0, 1}) {
+      std::vector<shape_typ*> got = drain(zone_search_begin(c.qxlo, c.qylo, c.qxhi, c.qyhi, 1, 1, mode, 0, true, &index));
+      EXPECT_EQ(got, expected) << "mode " << mode;
+    }
+  }
+  for (shape_typ* s : shapes) delete_shape(s);
+}
+
+// Changing the index under a walk: shapes zoned meanwhile may or may not be
+// met, but every shape that was there and stays is met once.  The common
+// case is taking out each shape as it is handed out; taking one out can
+// delete the very entry the walk is in.
+TEST(ZoneSearch, TheIndexChangingUnderTheWalk) {
+  use_test_design();
+  std::mt19937 rng(77);
+  auto uniform = [&rng](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    ZoneIndex index("changing");
+    index.build(1, 0, 0, kTestBoard, kTestBoard, kTestLayers);
+    std::vector<shape_typ*> shapes;
+    for (int i = 0; i < 3000; ++i) {
+      int32_t x = uniform(0, 60000), y = uniform(0, 60000);
+      int lo = uniform(1, 3);
+      shapes.push_back(rect(OBJ_KEEPOUT, x, y, x + uniform(0, round % 2 ? 20000 : 3000), y + uniform(0, 3000), lo,
+                            uniform(lo, 3)));
+      index.update(shapes.back(), true);
+    }
+    const int32_t qxlo = uniform(0, 20000), qylo = uniform(0, 20000);
+    const box_typ query(qxlo, qylo, qxlo + 30000, qylo + 30000);
+    std::vector<shape_typ*> expected;
+    for (shape_typ* s : shapes)
+      if (s->meets(query)) expected.push_back(s);
+    std::sort(expected.begin(), expected.end());
+    const bool take_out = round < 4;
+    std::vector<shape_typ*> got, added;
+    // Taking out the entry a walk is in can send it back to an earlier one:
+    // only the stamps of mode 1 still know every shape met.
+    const int mode = take_out || round % 2 ? 1 : 0;
+    ZoneSearch* z = zone_search_begin(query.xlo, query.ylo, query.xhi, query.yhi, 1, 3, mode, 0, true, &index);
+    while (shape_typ* s = z->next()) {
+      got.push_back(s);
+      if (take_out) {
+        EXPECT_TRUE(index.update(s, false));
+      } else {
+        // Zone a new shape near the one handed out, into the cells walked.
+        added.push_back(rect(OBJ_KEEPOUT, s->xlo, s->ylo, s->xlo + uniform(0, 9000), s->ylo + uniform(0, 9000), 1, 3));
+        index.update(added.back(), true);
+      }
+    }
+    z->release();
+    std::vector<shape_typ*> original;
+    for (shape_typ* s : got)
+      if (std::find(added.begin(), added.end(), s) == added.end()) original.push_back(s);
+    std::sort(original.begin(), original.end());
+    ASSERT_TRUE(std::adjacent_find(original.begin(), original.end()) == original.end()) << "a shape twice";
+    EXPECT_EQ(original, expected);
+    EXPECT_EQ(index.checkAll(), 0);
+    for (shape_typ* s : shapes) index.update(s, false);
+    for (shape_typ* s : added) index.update(s, false);
+    EXPECT_EQ(index.liveToads(), 0);
+    for (shape_typ* s : shapes) delete_shape(s);
+    for (shape_typ* s : added) delete_shape(s);
+  }
+}
+
+// A new generation empties the index under a walk: the walk ends.
+TEST(ZoneSearch, ANewGenerationEndsAWalk) {
+  use_test_design();
+  std::vector<shape_typ*> probes;
+  for (int i = 0; i < 50; ++i) {
+    probes.push_back(rect(OBJ_PROBE, 1000 + i * 300, 1000, 1200 + i * 300, 9000, 2, 2));
+    zone_add_shape(probes.back());
+  }
+  ZoneSearch* z = zone_search_begin(0, 0, 20000, 20000, 2, 2, 1, 0, true, probe_zone_index());
+  ASSERT_NE(z->next(), nullptr);
+  clear_probe_zone();
+  EXPECT_EQ(z->next(), nullptr);
+  z->release();
+  for (shape_typ* s : probes) delete_shape(s);
+}
+
 TEST(ZoneSearch, AShapeInSeveralCellsAndLayersComesOnce) {
   use_test_design();
   // Crosses cell boundaries on the x-split and the y-split layers alike.
