@@ -123,7 +123,7 @@ int number_subnets(net_typ* net, bool remove) {
       for (link_typ* l = t->wireLinks(); l; l = l->next) {
         auto* w = static_cast<wire_typ*>(l->item);
         if (!w || w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED || !walked.insert(w).second) continue;
-        term_typ* far = w->termFrom() == t ? w->termTo() : w->termFrom();
+        term_typ* far = w->otherEnd(t);
         if (!far) continue;
         if (far->subnet != -1) {
           if (w->shieldKind() != ShieldLoop) w->kind |= wire_flags::kRedundant;

@@ -656,7 +656,7 @@ void walk_run(wire_typ* start, bool forward, bool refresh, bool invert, bool rou
       irtu_WireInvert(next);
     }
     push_link(out, next);
-    at = (next->from == at) ? next->to : next->from;
+    at = next->otherEnd(at);
     w = next;
   }
 }
@@ -699,7 +699,7 @@ bool apply_along_run(wire_typ* wire, wire_visit_fn fn, void* data, bool include_
       auto* next = static_cast<wire_typ*>(links->item == w ? links->next->item : links->item);
       if (!next || seen.insert(next)) break;
       if (fn(next, data)) return true;
-      at = next->from == at ? next->to : next->from;
+      at = next->otherEnd(at);
       w = next;
     }
   }
