@@ -45,8 +45,6 @@ namespace {
 
 constexpr int64_t P = kBreakupPenalty;
 
-const char* net_name(const net_typ* net) { return net && net->name ? net->name : ""; }
-
 bool tree_excluded(const term_typ* t) { return (t->flags2 & breakup_term::kTreeExcluded) != 0; }
 bool avoided(const term_typ* t) { return (t->ttype & term_type::kFix) != 0; }
 bool single_layer(const term_typ* t) { return t->zlo == t->zhi; }

@@ -48,8 +48,6 @@ daisy_state& state() {
   return *s;
 }
 
-const char* net_name(const net_typ* net) { return net && net->name ? net->name : ""; }
-
 int degree_of(const term_typ* t) {
   auto it = state().degree.find(t);
   return it != state().degree.end() ? it->second : t->linkCount();

@@ -24,8 +24,6 @@
 
 namespace {
 
-const char* net_name(const net_typ* net) { return net && net->name ? net->name : ""; }
-
 bool passed_over(const net_typ* net) {
   return breakup_changed_nets_only && !(net->flags2 & breakup_flags::kChangedNet);
 }

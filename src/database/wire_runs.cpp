@@ -94,7 +94,7 @@ term_typ* walk_side(term_typ* start, wire_typ* wire, int mode, bool branching, b
           const net_typ* net = wire->net();
           out_printf("### Error, could not find different wire from wpa=0x%08lx to pterm=0x%08lx in net %s\n",
                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(arriving)),
-                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)), net && net->name ? net->name : "");
+                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)), net_name(net));
         }
         break;
       }
