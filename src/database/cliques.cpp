@@ -21,8 +21,6 @@ int loop_reports = 0;
 
 identical_typ* keyed_head(const term_typ* t) { return static_cast<identical_typ*>(t->keyedList()); }
 
-bool is_metal_pin_or_smd(const term_typ* t) { return t->node() == METAL || t->node() == PIN || t->node() == SMD; }
-
 }  // namespace
 
 identical_typ* term_keyed_entry(const term_typ* t, int key) {
@@ -179,7 +177,7 @@ bool clique_reaches_pin(term_typ* t, wire_typ* from, bool first_only) {
     if (first_only) return true;
     term_typ* q = w->otherEnd(f.t);
     if (!q || q->subnet == f.t->subnet) continue;
-    if (is_metal_pin_or_smd(q)) return true;
+    if (q->isMetalPinOrSmd()) return true;
     q->subnet = f.t->subnet;
     stack.push_back({q, w, q->rebuildLinks()});
   }

@@ -208,7 +208,7 @@ bool path_joins_pins(const link_typ* list) {
     const auto* w = static_cast<const wire_typ*>(l->item);
     if (!w) continue;
     for (const term_typ* t : {w->termFrom(), w->termTo()})
-      if (t && (t->node() == METAL || t->node() == PIN || t->node() == SMD)) ++pins;
+      if (t && t->isMetalPinOrSmd()) ++pins;
     if (w->isUnrouted() &&
         (w->joinType() == JOIN_STRONG || w->joinType() == JOIN_WEAK || (w->attributes & wire_attr::kFix)))
       ++fixed;

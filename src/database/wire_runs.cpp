@@ -143,8 +143,7 @@ wire_typ* stale_run_marker() {
 
 bool term_is_pin_like(const term_typ* t) {
   if (!t) return false;
-  const int k = t->node();
-  return k == METAL || k == PIN || k == SMD || t->isVirtualMember();
+  return t->isMetalPinOrSmd() || t->isVirtualMember();
 }
 
 bool term_is_run_stop(const term_typ* t) {

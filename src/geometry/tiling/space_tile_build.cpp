@@ -41,10 +41,6 @@ uint8_t kind_bit(int kind) {
   return kind >= 1 && kind <= 6 ? kBits[kind] : 0;
 }
 
-bool is_metal_pin_or_smd(const term_typ* t) {
-  return t && (t->node() == METAL || t->node() == PIN || t->node() == SMD);
-}
-
 // Whether a wire linked at the terminal is fixed.
 bool has_fixed_wire(const term_typ* t) {
   for (const link_typ* l = t ? t->wireLinks() : nullptr; l; l = l->next) {
@@ -363,7 +359,7 @@ void SpaceTilePlane::punchShape(shape_typ* s, int layer, int rec) {
       kind = 3;
     } else if (ok == OBJ_WIRE && classify_other_ && s->wire() && !s->wire()->fixed()) {
       kind = space_topo_pass ? 2 : 1;
-    } else if (ok == OBJ_TERM && classify_other_ && s->term() && !is_metal_pin_or_smd(s->term())) {
+    } else if (ok == OBJ_TERM && classify_other_ && s->term() && !s->term()->isMetalPinOrSmd()) {
       kind = space_topo_pass ? 2 : 1;
     } else if (ok == OBJ_H_KEEPOUT) {
       kind = 6;
