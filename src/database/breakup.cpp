@@ -6,7 +6,6 @@
 #include <queue>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "database/cliques.h"
@@ -45,8 +44,6 @@ int big_net_wire_total = 0;
 namespace {
 
 constexpr int64_t P = kBreakupPenalty;
-
-const char* net_name(const net_typ* net) { return net && net->name ? net->name : ""; }
 
 bool tree_excluded(const term_typ* t) { return (t->flags2 & breakup_term::kTreeExcluded) != 0; }
 bool avoided(const term_typ* t) { return (t->ttype & term_type::kFix) != 0; }
@@ -383,35 +380,9 @@ void clear_net_marks() {
 
 void net_typ::dropUnroutedWires(bool keep_tidy) {
   flags &= ~net_flags::kSuperValid;
-  // A hash set that grows with the net: a net may drop tens of thousands.
-  std::unordered_set<const void*> gone;
-  std::vector<wire_typ*> doomed;
-  for (wire_typ** p = &first_wire; *p;) {
-    wire_typ* w = *p;
-    if (w->fixed() || (w->marks & wire_marks::kGuideWire) || w->shape || w->joinType() == MUST_JOIN) {
-      p = &w->next_in_net;
-      continue;
-    }
-    *p = w->next_in_net;
-    w->next_in_net = nullptr;
-    if (connection_count > 0) --connection_count;
-    w->setType(WIRE_DELETED);
-    w->setTerms(nullptr, nullptr, false);
-    gone.insert(w);
-    doomed.push_back(w);
-  }
-  if (!gone.empty()) {
-    // One walk over the guides takes every dropped wire out of the paths.
-    for (guide_typ* g = first_guides; g; g = g->next) {
-      bool holds = false;
-      for (link_typ* l = g->path; l && !holds; l = l->next) holds = gone.count(l->item) != 0;
-      if (!holds) continue;
-      g->flags &= ~guide_flags::kPathValid;
-      free_wire_list(g->path);
-      g->path = nullptr;
-    }
-    for (wire_typ* w : doomed) destroy_wire(0, w);
-  }
+  drop_net_wires(this, [](wire_typ* w) {
+    return !(w->fixed() || (w->marks & wire_marks::kGuideWire) || w->shape || w->joinType() == MUST_JOIN);
+  });
   if (!keep_tidy) remove_dangling_terms(this);
 }
 

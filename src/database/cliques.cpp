@@ -21,10 +21,6 @@ int loop_reports = 0;
 
 identical_typ* keyed_head(const term_typ* t) { return static_cast<identical_typ*>(t->keyedList()); }
 
-bool is_metal_pin_or_smd(const term_typ* t) { return t->node() == METAL || t->node() == PIN || t->node() == SMD; }
-
-term_typ* other_end(const wire_typ* w, const term_typ* t) { return w->termFrom() == t ? w->termTo() : w->termFrom(); }
-
 }  // namespace
 
 identical_typ* term_keyed_entry(const term_typ* t, int key) {
@@ -101,7 +97,7 @@ void collect_clique_type(int type, link_typ** list, term_typ* t, wire_typ* from)
     f.cursor = f.cursor->next;
     if (!w || w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED || w->joinType() != type || w == f.from)
       continue;
-    term_typ* q = other_end(w, f.t);
+    term_typ* q = w->otherEnd(f.t);
     if (!q) continue;
     if (q->subnet != f.t->subnet) {
       q->subnet = f.t->subnet;
@@ -179,9 +175,9 @@ bool clique_reaches_pin(term_typ* t, wire_typ* from, bool first_only) {
     if (!w || w->state() == WIRE_DELETED || w == f.from) continue;
     if (w->isUnrouted() && !(router_pass_setting != 0 && w->reference)) continue;
     if (first_only) return true;
-    term_typ* q = other_end(w, f.t);
+    term_typ* q = w->otherEnd(f.t);
     if (!q || q->subnet == f.t->subnet) continue;
-    if (is_metal_pin_or_smd(q)) return true;
+    if (q->isMetalPinOrSmd()) return true;
     q->subnet = f.t->subnet;
     stack.push_back({q, w, q->rebuildLinks()});
   }
@@ -305,7 +301,7 @@ void collect_connected_terms(term_typ* t, clique_set* set) {
     for (link_typ* l = at->rebuildLinks(); l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
       if (!w || w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED || !w->fixed() || w->shape) continue;
-      term_typ* q = other_end(w, at);
+      term_typ* q = w->otherEnd(at);
       if (!q || set->contains(q)) continue;
       set->add(q);
       pending.push_back(q);

@@ -48,8 +48,6 @@ daisy_state& state() {
   return *s;
 }
 
-const char* net_name(const net_typ* net) { return net && net->name ? net->name : ""; }
-
 int degree_of(const term_typ* t) {
   auto it = state().degree.find(t);
   return it != state().degree.end() ? it->second : t->linkCount();
@@ -143,8 +141,6 @@ bool free_connection(const wire_typ* w) {
          !w->own_rule;
 }
 
-term_typ* far_end(const wire_typ* w, const term_typ* t) { return w->termFrom() == t ? w->termTo() : w->termFrom(); }
-
 bool common_layer(const term_typ* a, const term_typ* b, const term_typ* c, const term_typ* d) {
   const int lo = std::max({a->zlo, b->zlo, c->zlo, d->zlo});
   const int hi = std::min({a->zhi, b->zhi, c->zhi, d->zhi});
@@ -166,14 +162,14 @@ void number_chain(term_typ* start, std::unordered_map<const term_typ*, int>& pos
     for (link_typ* l = at->rebuildLinks(); l; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
       if (!w || w->state() == WIRE_DELETED || w->visited()) continue;
-      term_typ* o = far_end(w, at);
+      term_typ* o = w->otherEnd(at);
       if (!o || position.count(o)) continue;
-      if (!pick || (same_role(o, start) && !same_role(far_end(pick, at), start))) pick = w;
+      if (!pick || (same_role(o, start) && !same_role(pick->otherEnd(at), start))) pick = w;
     }
     if (!pick) break;
     pick->setVisited(true);
     walked.push_back(pick);
-    at = far_end(pick, at);
+    at = pick->otherEnd(at);
     position[at] = next++;
   }
   for (wire_typ* w : walked) w->setVisited(false);
@@ -213,7 +209,7 @@ void uncross_walk(net_typ* net, term_typ* start, bool same_role_only, int member
       auto* w = static_cast<wire_typ*>(l->item);
       if (!free_connection(w) || w->visited()) continue;
       visit(w);
-      term_typ* o = far_end(w, s);
+      term_typ* o = w->otherEnd(s);
       if (o && layer_ranges_overlap(s, o) && (!same_role_only || same_role(o, start))) {
         first = w, p = o;
         break;
@@ -600,7 +596,7 @@ void improve_chain(net_typ* net, const daisy_group& group) {
     bool other_role = false;
     for (link_typ* l = t->wireLinks(); l && !other_role; l = l->next) {
       const auto* w = static_cast<const wire_typ*>(l->item);
-      if (const term_typ* o = w ? far_end(w, t) : nullptr) other_role = !same_role(o, t);
+      if (const term_typ* o = w ? w->otherEnd(t) : nullptr) other_role = !same_role(o, t);
     }
     if (open_end(t) || other_role) {
       start = t;

@@ -35,7 +35,6 @@ void env_value::print(const char* name) {
 // Pins of nets and components
 
 namespace {
-bool pin_or_smd(const term_typ* t) { return t->node() == PIN || t->node() == SMD; }
 constexpr uint32_t kPropertyHidden = 1u << 2;
 }  // namespace
 
@@ -45,7 +44,7 @@ pin_iterator pin_iterator::of_component(const place_typ* component) { return {co
 
 bool pin_iterator::next(pin_handle* out) {
   if (kind == 1)
-    while (current && !pin_or_smd(current)) current = current->pterm;
+    while (current && !current->isPinOrSmd()) current = current->pterm;
   if (!current) return false;
   if (out) out->pin = current;
   current = kind == 1 ? current->pterm : current->next_in_list;

@@ -88,32 +88,29 @@ void free_guide(guide_typ* guide) {
 
 long long live_guide_count() { return guide_pool().live_count(); }
 
-guide_typ* add_guide(net_typ* owner, term_typ* from, term_typ* to) {
+namespace {
+
+// A new guide of the net between the terminals, put first on the list.
+guide_typ* push_new_guide(net_typ* owner, guide_typ** head, term_typ* from, term_typ* to) {
   guide_typ* g = new_guide(nullptr);
   g->owner = owner;
-  g->from = from;
-  g->to = to;
-  mark_guided(from);
-  mark_guided(to);
-  if (owner) {
-    g->next = owner->first_guides;
-    owner->first_guides = g;
+  set_guide_ends(g, from, to);
+  if (head) {
+    g->next = *head;
+    *head = g;
   }
   return g;
 }
 
+}  // namespace
+
+guide_typ* add_guide(net_typ* owner, term_typ* from, term_typ* to) {
+  return push_new_guide(owner, owner ? &owner->first_guides : nullptr, from, to);
+}
+
 guide_typ* add_direct_guide(net_typ* net, term_typ* from, term_typ* to) {
-  guide_typ* g = new_guide(nullptr);
-  g->owner = net;
-  g->from = from;
-  g->to = to;
+  guide_typ* g = push_new_guide(net, net ? &net->second_guides : nullptr, from, to);
   g->flags |= guide_flags::kDirect;
-  mark_guided(from);
-  mark_guided(to);
-  if (net) {
-    g->next = net->second_guides;
-    net->second_guides = g;
-  }
   return g;
 }
 

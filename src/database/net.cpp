@@ -350,6 +350,8 @@ void net_typ::rebuildTermLinks() {
 // ---------------------------------------------------------------------------
 // Names under the design's case rule
 
+const char* net_name(const net_typ* net) { return net && net->name ? net->name : ""; }
+
 int order_names_by_rule(const char* a, const char* b) { return compare_natural(a, b, names_case_sensitive); }
 int compare_names_by_rule(const char* a, const char* b) { return strings_equal(a, b, names_case_sensitive) ? 1 : 0; }
 int order_key_net_name(const char* key, const net_typ* net) { return order_names_by_rule(key, net->name); }

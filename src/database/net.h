@@ -148,6 +148,9 @@ void free_plc_internal_nets();
 // The net that selection last selected; unlinking that net forgets it.
 extern net_typ* last_selected_net;
 
+// The net's name for a message: "" for no net or no name.
+const char* net_name(const net_typ* net);
+
 // Names under the design's case rule.
 int order_names_by_rule(const char* a, const char* b);
 int compare_names_by_rule(const char* a, const char* b);

@@ -61,7 +61,7 @@ link_typ* path_step(wire_typ* w, term_typ* at, term_typ* to, const search_ctx& c
     if (c.strict || c.no_power || w->shape) return nullptr;
     rest = power_paths(to, false, c.use_links);
   } else {
-    term_typ* far = w->termFrom() == at ? w->termTo() : w->termFrom();
+    term_typ* far = w->otherEnd(at);
     if (!far) return nullptr;
     if (far == to) return prepend(w, nullptr);
     if (visited_or_mark(far)) return nullptr;
@@ -89,7 +89,7 @@ link_typ* through_links(term_typ* t, term_typ* to, const search_ctx& c, int type
   int64_t best = 0;
   for (link_typ* l = links; l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
-    term_typ* far = w->termFrom() == t ? w->termTo() : w->termFrom();
+    term_typ* far = w->otherEnd(t);
     if (!far) continue;
     const int64_t d = distance(far, to);
     if (!nearest || d < best) nearest = w, best = d;
@@ -208,7 +208,7 @@ bool path_joins_pins(const link_typ* list) {
     const auto* w = static_cast<const wire_typ*>(l->item);
     if (!w) continue;
     for (const term_typ* t : {w->termFrom(), w->termTo()})
-      if (t && (t->node() == METAL || t->node() == PIN || t->node() == SMD)) ++pins;
+      if (t && t->isMetalPinOrSmd()) ++pins;
     if (w->isUnrouted() &&
         (w->joinType() == JOIN_STRONG || w->joinType() == JOIN_WEAK || (w->attributes & wire_attr::kFix)))
       ++fixed;

@@ -29,8 +29,6 @@
 
 namespace {
 
-const char* net_name(const net_typ* net) { return net && net->name ? net->name : ""; }
-
 bool plane_connected(const term_typ* t) { return (t->contact & power_contact::kPlaneConnected) != 0; }
 bool reaches_plane(const term_typ* t) { return (t->flags2 & breakup_term::kReachesPlane) != 0; }
 bool is_anchor(const wire_typ* w) {

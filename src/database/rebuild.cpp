@@ -24,8 +24,6 @@
 
 namespace {
 
-const char* net_name(const net_typ* net) { return net && net->name ? net->name : ""; }
-
 bool passed_over(const net_typ* net) {
   return breakup_changed_nets_only && !(net->flags2 & breakup_flags::kChangedNet);
 }
@@ -123,7 +121,7 @@ int number_subnets(net_typ* net, bool remove) {
       for (link_typ* l = t->wireLinks(); l; l = l->next) {
         auto* w = static_cast<wire_typ*>(l->item);
         if (!w || w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED || !walked.insert(w).second) continue;
-        term_typ* far = w->termFrom() == t ? w->termTo() : w->termFrom();
+        term_typ* far = w->otherEnd(t);
         if (!far) continue;
         if (far->subnet != -1) {
           if (w->shieldKind() != ShieldLoop) w->kind |= wire_flags::kRedundant;

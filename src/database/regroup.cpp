@@ -29,8 +29,6 @@ constexpr uint32_t kCliqueVisited = term_kind::kVisitClique;  // bit 23
 
 bool open_connection(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->shape && !w->fixed(); }
 
-term_typ* far_end(const wire_typ* w, const term_typ* t) { return w->termFrom() == t ? w->termTo() : w->termFrom(); }
-
 // The amount by which a point lies outside a box (0 inside).
 int64_t outside_by(int64_t x, int64_t y, int64_t xlo, int64_t ylo, int64_t xhi, int64_t yhi) {
   const int64_t dx = x < xlo ? xlo - x : x > xhi ? x - xhi : 0;
@@ -170,7 +168,7 @@ void attach_fixed_groups(net_typ* net) {
           ++plain;
           continue;
         }
-        term_typ* far = far_end(w, x);
+        term_typ* far = w->otherEnd(x);
         if (!far || far->subnet > 0) continue;
         far->subnet = w->joinType() == JOIN_WEAK ? ++groups : x->subnet;
         structure.push_back(far);
@@ -249,7 +247,7 @@ void merge_weak_clique_connections(net_typ* net, int options) {
             for (link_typ* wl = holder->rebuildLinks(); wl; wl = wl->next) {
               auto* w = static_cast<wire_typ*>(wl->item);
               if (!open_connection(w)) continue;
-              if (term_typ* far = far_end(w, holder)) cost += far_end_distance(member, far, first_pass);
+              if (term_typ* far = w->otherEnd(holder)) cost += far_end_distance(member, far, first_pass);
             }
           }
         }
@@ -277,7 +275,7 @@ void merge_weak_clique_connections(net_typ* net, int options) {
       for (link_typ* wl = at->rebuildLinks(); wl && !next; wl = wl->next) {
         auto* w = static_cast<wire_typ*>(wl->item);
         if (!open_connection(w)) continue;
-        term_typ* far = far_end(w, at);
+        term_typ* far = w->otherEnd(at);
         if (!far || (far->kind_word & kCliqueVisited) || far->component() != entry.component) continue;
         link_typ* clique = term_lookup_key(far, kCliqueKeyWeak);
         if (!clique) continue;

@@ -237,6 +237,7 @@ struct term_typ : public wire_base {
   // -- plain operations ----------------------------------------------------------------
   int node() const { return static_cast<int>((kind_word & term_kind::kNodeMask) >> term_kind::kNodeShift); }
   bool isPinOrSmd() const { return node() == PIN || node() == SMD; }
+  bool isMetalPinOrSmd() const { return node() == METAL || isPinOrSmd(); }
   bool isVia() const { return node() == VIA; }
   bool isVirtualMember() const { return (kind_word & term_kind::kVirtualMember) != 0; }
   void init(int32_t x, int32_t y, int low, int high, double rotation);

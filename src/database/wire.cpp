@@ -130,48 +130,42 @@ bool wire_typ::isPushBlocked(bool only_selected) const {
 // ---------------------------------------------------------------------------
 // Ends
 
-term_typ* wire_typ::setTermFrom(term_typ* t, bool maintain_links) {
-  if (t == from) return t;
-  if (t && t == to && net_ && to) net_->flags2 |= net_flags::kLoopWire;
-  if (isNoLink()) return from = t;
-  const bool linked = maintain_links && net_;
-  if (from && !from->linksStale()) {
+namespace {
+
+// Moves one end of the wire (END; OTHER is the wire's other end) to T.  With
+// link upkeep the old end loses the wire's link and T gains it, except where
+// that terminal is the other end too and keeps the link; without, both are
+// marked stale.
+term_typ* move_wire_end(wire_typ* w, term_typ*& end, term_typ* other, term_typ* t, bool maintain_links) {
+  if (t == end) return t;
+  if (t && t == other && w->net_ && other) w->net_->flags2 |= net_flags::kLoopWire;
+  if (w->isNoLink()) return end = t;
+  const bool linked = maintain_links && w->net_;
+  if (end && !end->linksStale()) {
     if (linked) {
-      if (from != to) from->removeLink(this);
+      if (end != other) end->removeLink(w);
     } else {
-      from->setLinksStale(true, true);
+      end->setLinksStale(true, true);
     }
   }
   if (t && !t->linksStale()) {
     if (linked) {
-      if (t != to) t->addLink(this);
+      if (t != other) t->addLink(w);
     } else {
       t->setLinksStale(true, true);
     }
   }
-  return from = t;
+  return end = t;
+}
+
+}  // namespace
+
+term_typ* wire_typ::setTermFrom(term_typ* t, bool maintain_links) {
+  return move_wire_end(this, from, to, t, maintain_links);
 }
 
 term_typ* wire_typ::setTermTo(term_typ* t, bool maintain_links) {
-  if (t == to) return t;
-  if (t && t == from && net_ && from) net_->flags2 |= net_flags::kLoopWire;
-  if (isNoLink()) return to = t;
-  const bool linked = maintain_links && net_;
-  if (to && !to->linksStale()) {
-    if (linked) {
-      if (to != from) to->removeLink(this);
-    } else {
-      to->setLinksStale(true, true);
-    }
-  }
-  if (t && !t->linksStale()) {
-    if (linked) {
-      if (t != from) t->addLink(this);
-    } else {
-      t->setLinksStale(true, true);
-    }
-  }
-  return to = t;
+  return move_wire_end(this, to, from, t, maintain_links);
 }
 
 void wire_typ::setTerms(term_typ* f, term_typ* t, bool maintain_links) {
@@ -662,7 +656,7 @@ void walk_run(wire_typ* start, bool forward, bool refresh, bool invert, bool rou
       irtu_WireInvert(next);
     }
     push_link(out, next);
-    at = (next->from == at) ? next->to : next->from;
+    at = next->otherEnd(at);
     w = next;
   }
 }
@@ -705,7 +699,7 @@ bool apply_along_run(wire_typ* wire, wire_visit_fn fn, void* data, bool include_
       auto* next = static_cast<wire_typ*>(links->item == w ? links->next->item : links->item);
       if (!next || seen.insert(next)) break;
       if (fn(next, data)) return true;
-      at = next->from == at ? next->to : next->from;
+      at = next->otherEnd(at);
       w = next;
     }
   }

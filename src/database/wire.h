@@ -111,6 +111,8 @@ struct wire_typ : public wire_base {
 
   term_typ* termFrom() const { return from; }
   term_typ* termTo() const { return to; }
+  // The end that is not T (the from end when T is neither).
+  term_typ* otherEnd(const term_typ* t) const { return from == t ? to : from; }
   term_typ* setTermFrom(term_typ* t, bool maintain_links);
   term_typ* setTermTo(term_typ* t, bool maintain_links);
   void setTerms(term_typ* from, term_typ* to, bool maintain_links);

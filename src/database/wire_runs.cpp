@@ -25,8 +25,6 @@ int64_t manhattan(const term_typ* a, const term_typ* b) {
   return std::llabs(int64_t{a->x} - b->x) + std::llabs(int64_t{a->y} - b->y);
 }
 
-term_typ* other_end(const wire_typ* w, const term_typ* t) { return w->termFrom() == t ? w->termTo() : w->termFrom(); }
-
 bool is_loop(const wire_typ* w) { return w->termFrom() == w->termTo(); }
 
 bool is_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
@@ -96,13 +94,13 @@ term_typ* walk_side(term_typ* start, wire_typ* wire, int mode, bool branching, b
           const net_typ* net = wire->net();
           out_printf("### Error, could not find different wire from wpa=0x%08lx to pterm=0x%08lx in net %s\n",
                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(arriving)),
-                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)), net && net->name ? net->name : "");
+                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)), net_name(net));
         }
         break;
       }
       if ((mode == 0 || mode == 1) && wire_likeness_differs(arriving, next, mode)) break;
     }
-    term_typ* far = other_end(next, t);
+    term_typ* far = next->otherEnd(t);
     // A wire already in the run closes a ring: the run ends here.
     if (is_loop(next) || far == start || !far || in_run.contains(next)) break;
     in_run.insert(next);
@@ -145,8 +143,7 @@ wire_typ* stale_run_marker() {
 
 bool term_is_pin_like(const term_typ* t) {
   if (!t) return false;
-  const int k = t->node();
-  return k == METAL || k == PIN || k == SMD || t->isVirtualMember();
+  return t->isMetalPinOrSmd() || t->isVirtualMember();
 }
 
 bool term_is_run_stop(const term_typ* t) {
@@ -194,7 +191,7 @@ bool pick_branch(term_typ* t, wire_typ* arriving, wire_typ** best_wire, int64_t*
     if (!w || w == arriving) continue;
     const int64_t c = manhattan(w->termFrom(), w->termTo());
     if (c > *best_length) continue;
-    term_typ* far = other_end(w, t);
+    term_typ* far = w->otherEnd(t);
     if (!far) continue;
     if (term_is_run_stop(far) || (links_of(far), far->linkCount() < 2)) {
       *best_wire = w;
@@ -419,7 +416,7 @@ term_typ* nearest_pin_through_wiring(term_typ* t, term_typ* other, term_typ* tar
     auto* w = static_cast<wire_typ*>(f.cursor->item);
     f.cursor = f.cursor->next;
     if (!w || !walkable(w)) continue;
-    term_typ* q = other_end(w, f.t);
+    term_typ* q = w->otherEnd(f.t);
     if (!q || q->subnet == stamp) continue;
     q->subnet = stamp;
     if (term_is_pin_like(q)) {
@@ -487,7 +484,7 @@ term_typ* find_best_far_pin(term_typ* t, term_typ* other, bool one_guide) {
     term_typ* at = t;
     int64_t total = 0;
     while (w && (w->state() == WIRE_FRESH || w->state() == WIRE_ATTEMPTED)) {
-      term_typ* q = other_end(w, at);
+      term_typ* q = w->otherEnd(at);
       if (!q || term_flag_test_and_set(q, true)) break;
       total += manhattan(at, q);
       if (total > best_total) break;
@@ -528,7 +525,7 @@ pin_way follow_to_pin(term_typ* q, bool nearest, ptrset& seen) {
   for (link_typ* l = q->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w || !(w->state() == WIRE_FRESH || w->state() == WIRE_ATTEMPTED)) continue;
-    term_typ* next = other_end(w, q);
+    term_typ* next = w->otherEnd(q);
     if (!next || seen.insert(next)) continue;
     pin_way way = follow_to_pin(next, nearest, seen);
     if (!way.pin) continue;
@@ -548,7 +545,7 @@ term_typ* best_pin_along_wires(term_typ* t, term_typ* excluded, bool nearest) {
   for (link_typ* l = links_of(t); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w || !(w->state() == WIRE_FRESH || w->state() == WIRE_ATTEMPTED)) continue;
-    term_typ* far = other_end(w, t);
+    term_typ* far = w->otherEnd(t);
     if (!far || far == excluded) continue;
     seen.insert(far);
     pin_way way = follow_to_pin(far, nearest, seen);

@@ -15,9 +15,8 @@
 namespace {
 
 using exact::ipt;
+using exact::sq;
 using exact::wide;
-
-wide sq(int64_t v) { return static_cast<wide>(v) * v; }
 
 struct arc_curve {
   int64_t cx = 0, cy = 0, r = 0;

@@ -9,7 +9,6 @@ bool on_box(const ipt& a, const ipt& b, const ipt& p) {
   return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
          p.y <= std::max(a.y, b.y);
 }
-wide sq(int64_t v) { return static_cast<wide>(v) * v; }
 }  // namespace
 
 bool segments_meet(const ipt& a, const ipt& b, const ipt& c, const ipt& d) {

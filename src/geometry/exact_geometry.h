@@ -15,6 +15,8 @@ struct ipt {
   int64_t x = 0, y = 0;
 };
 
+inline wide sq(int64_t v) { return static_cast<wide>(v) * v; }
+
 inline int orient(const ipt& a, const ipt& b, const ipt& c) {
   wide v = static_cast<wide>(b.x - a.x) * (c.y - a.y) - static_cast<wide>(b.y - a.y) * (c.x - a.x);
   return v > 0 ? 1 : (v < 0 ? -1 : 0);

@@ -15,10 +15,10 @@
 namespace {
 
 using exact::ipt;
+using exact::sq;
 using exact::wide;
 
 int32_t half_width(const shape_typ* s) { return s->diameter >> 1; }
-wide sq(int64_t v) { return static_cast<wide>(v) * v; }
 bool is_orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }
 bool is_all_angle_path(const shape_typ* s) { return s->shapeKind() == PATH && s->dir() == DIR_ALL_ANGLE; }
 int depth_mark = 0;

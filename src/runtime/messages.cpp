@@ -131,6 +131,19 @@ bool need(parse_state& p) {
   return true;
 }
 
+// Opens the next "( keyword ...)" item of a list: 1 with the keyword in
+// p.token, 0 at the list's closing ")", -1 after an error it reported.
+int open_item(parse_state& p) {
+  if (!need(p)) return -1;
+  if (std::strcmp(p.token, ")") == 0) return 0;
+  if (std::strcmp(p.token, "(") != 0) {
+    header_error("Expected '(' or ')', saw '%s'\n", p.token);
+    p.failed = true;
+    return -1;
+  }
+  return need(p) ? 1 : -1;
+}
+
 bool expect_close(parse_state& p) {
   if (!need(p)) return false;
   if (std::strcmp(p.token, ")") != 0) {
@@ -194,14 +207,9 @@ bool parse_msg(parse_state& p, int klass, const std::string& module_prefix, bool
   std::vector<std::string> buttons;
   bool has_buttons = false;
   for (;;) {
-    if (!need(p)) return false;
-    if (std::strcmp(p.token, ")") == 0) break;
-    if (std::strcmp(p.token, "(") != 0) {
-      header_error("Expected '(' or ')', saw '%s'\n", p.token);
-      p.failed = true;
-      return false;
-    }
-    if (!need(p)) return false;
+    const int item = open_item(p);
+    if (item < 0) return false;
+    if (item == 0) break;
     std::string kw = p.token;
     const char* k = kw.c_str();
     if (strings_equal(k, "text", false)) {
@@ -264,14 +272,8 @@ bool parse_module(parse_state& p, int klass, unsigned dest) {
   std::string prefix;
   bool has_prefix = false;
   for (;;) {
-    if (!need(p)) return false;
-    if (std::strcmp(p.token, ")") == 0) return true;
-    if (std::strcmp(p.token, "(") != 0) {
-      header_error("Expected '(' or ')', saw '%s'\n", p.token);
-      p.failed = true;
-      return false;
-    }
-    if (!need(p)) return false;
+    const int item = open_item(p);
+    if (item <= 0) return item == 0;
     std::string kw = p.token;
     if (strings_equal(kw.c_str(), "prefix", false)) {
       std::string t;
@@ -305,14 +307,8 @@ bool parse_class(parse_state& p, unsigned dest) {
     klass = MSG_INFO;
   }
   for (;;) {
-    if (!need(p)) return false;
-    if (std::strcmp(p.token, ")") == 0) return true;
-    if (std::strcmp(p.token, "(") != 0) {
-      header_error("Expected '(' or ')', saw '%s'\n", p.token);
-      p.failed = true;
-      return false;
-    }
-    if (!need(p)) return false;
+    const int item = open_item(p);
+    if (item <= 0) return item == 0;
     std::string kw = p.token;
     if (strings_equal(kw.c_str(), "prefix", false)) {
       std::string t;
@@ -339,13 +335,8 @@ int parse_catalogue() {
   }
   unsigned dest = DEST_STDERR;
   for (;;) {
-    if (!need(p)) return 1;
-    if (std::strcmp(p.token, ")") == 0) return 0;
-    if (std::strcmp(p.token, "(") != 0) {
-      header_error("Expected '(' or ')', saw '%s'\n", p.token);
-      return 1;
-    }
-    if (!need(p)) return 1;
+    const int item = open_item(p);
+    if (item <= 0) return item < 0 ? 1 : 0;
     std::string kw = p.token;
     if (strings_equal(kw.c_str(), "prefix", false)) {
       std::string t;

@@ -41,10 +41,6 @@ uint8_t kind_bit(int kind) {
   return kind >= 1 && kind <= 6 ? kBits[kind] : 0;
 }
 
-bool is_metal_pin_or_smd(const term_typ* t) {
-  return t && (t->node() == METAL || t->node() == PIN || t->node() == SMD);
-}
-
 // Whether a wire linked at the terminal is fixed.
 bool has_fixed_wire(const term_typ* t) {
   for (const link_typ* l = t ? t->wireLinks() : nullptr; l; l = l->next) {
@@ -71,6 +67,27 @@ void set_kind(SpaceTile* t, uint8_t kind, long long& used) {
   t->kind = kind;
   const bool is = t->isUsed();
   if (was != is) used += is ? 1 : -1;
+}
+
+// Takes a chain from collect apart.  A tile whose collected bit is gone was
+// absorbed by a merge while it waited in the chain and is freed; every other
+// tile loses its bit and goes to VISIT.  True when a tile had been absorbed.
+template <typename Visit>
+bool drain_collected(SpaceTilePlane& plane, SpaceTile* chain, Visit visit) {
+  bool absorbed = false;
+  while (chain) {
+    SpaceTile* t = chain;
+    chain = t->next;
+    t->next = nullptr;
+    if (!t->isCollected()) {
+      plane.freeTile(t);
+      absorbed = true;
+      continue;
+    }
+    t->state &= static_cast<uint8_t>(~space_state::kCollected);
+    visit(t);
+  }
+  return absorbed;
 }
 
 }  // namespace
@@ -342,7 +359,7 @@ void SpaceTilePlane::punchShape(shape_typ* s, int layer, int rec) {
       kind = 3;
     } else if (ok == OBJ_WIRE && classify_other_ && s->wire() && !s->wire()->fixed()) {
       kind = space_topo_pass ? 2 : 1;
-    } else if (ok == OBJ_TERM && classify_other_ && s->term() && !is_metal_pin_or_smd(s->term())) {
+    } else if (ok == OBJ_TERM && classify_other_ && s->term() && !s->term()->isMetalPinOrSmd()) {
       kind = space_topo_pass ? 2 : 1;
     } else if (ok == OBJ_H_KEEPOUT) {
       kind = 6;
@@ -357,26 +374,15 @@ void SpaceTilePlane::punchShape(shape_typ* s, int layer, int rec) {
   // lives on in a tile that was never collected, so the octagon is collected
   // again until a pass absorbs nothing.
   for (int pass = 0; pass < 8; ++pass) {
-    bool absorbed = false;
-    SpaceTile* chain = collect(o, rec, false, false);
-    while (chain) {
-      SpaceTile* t = chain;
-      chain = t->next;
-      t->next = nullptr;
-      if (!t->isCollected()) {
-        freeTile(t);
-        absorbed = true;
-        continue;
-      }
-      t->state &= static_cast<uint8_t>(~space_state::kCollected);
-      if (bit && (t->kind & bit)) continue;
+    const bool absorbed = drain_collected(*this, collect(o, rec, false, false), [&](SpaceTile* t) {
+      if (bit && (t->kind & bit)) return;
       unzoneTile(t);
       if (carveTile(t, o, x_first)) {
         zoneTile(t);
-        continue;
+        return;
       }
       markObstacle(t, kind);
-    }
+    });
     if (!absorbed) break;
   }
 }
@@ -439,66 +445,39 @@ void SpaceTilePlane::markObstacle(SpaceTile* t, int kind) {
 
 void SpaceTilePlane::releaseOwnNet(const octagon_bounds& o, int rec) {
   const bool x_first = recordDirection(rec) == 1;
-  SpaceTile* chain = collect(o, rec, true, true);
-  while (chain) {
-    SpaceTile* t = chain;
-    chain = t->next;
-    t->next = nullptr;
-    if (!t->isCollected()) {
-      freeTile(t);
-      continue;
-    }
-    t->state &= static_cast<uint8_t>(~space_state::kCollected);
-    if (!(t->kind & space_kind::kOwnNet)) continue;
+  drain_collected(*this, collect(o, rec, true, true), [&](SpaceTile* t) {
+    if (!(t->kind & space_kind::kOwnNet)) return;
     unzoneTile(t);
     if (!carveTile(t, o, x_first)) {
       set_kind(t, static_cast<uint8_t>(t->kind & ~space_kind::kOwnNet), used_count_);
       if (merge_) mergeAllSides(t);
     }
     zoneTile(t);
-  }
+  });
 }
 
 void SpaceTilePlane::markRegion(const octagon_bounds& o, int rec, void (*callback)(SpaceTile*, void*, void*),
                                 void* argument, void* data) {
   window_ = o;
-  SpaceTile* chain = collect(o, rec, true, false);
-  while (chain) {
-    SpaceTile* t = chain;
-    chain = t->next;
-    t->next = nullptr;
-    if (!t->isCollected()) {
-      freeTile(t);
-      continue;
-    }
-    t->state &= static_cast<uint8_t>(~space_state::kCollected);
+  drain_collected(*this, collect(o, rec, true, false), [&](SpaceTile* t) {
     unzoneTile(t);
     if (!carveTile(t, o, true)) {
       if (callback) callback(t, argument, data);
       set_kind(t, static_cast<uint8_t>(t->kind | space_kind::kMovable), used_count_);
     }
     zoneTile(t);
-  }
+  });
 }
 
 SpaceTile* SpaceTilePlane::clearArea(const octagon_bounds& o, int rec) {
   SpaceLayerRecord* r = record(rec);
   if (!r || o.isEmpty()) return nullptr;
   window_ = o;
-  SpaceTile* chain = collect(o, rec, true, false);
-  while (chain) {
-    SpaceTile* t = chain;
-    chain = t->next;
-    t->next = nullptr;
-    if (!t->isCollected()) {
-      freeTile(t);
-      continue;
-    }
-    t->state &= static_cast<uint8_t>(~space_state::kCollected);
+  drain_collected(*this, collect(o, rec, true, false), [&](SpaceTile* t) {
     unzoneTile(t);
     if (carveTile(t, o, true)) zoneTile(t);
     else freeTile(t);
-  }
+  });
   octagon_bounds_ext e;
   static_cast<octagon_bounds&>(e) = o;
   SpaceTile* n = allocTile(e, r, false, true, false);

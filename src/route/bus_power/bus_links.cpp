@@ -71,7 +71,7 @@ term_typ* follow_wire_chain_to_pin(term_typ* t, wire_typ* wire) {
   if (!t || !wire) return nullptr;
   ptrset seen;
   seen.insert(t);
-  term_typ* at = wire->termFrom() == t ? wire->termTo() : wire->termFrom();
+  term_typ* at = wire->otherEnd(t);
   wire_typ* came = wire;
   while (at && !pin_kind(at)) {
     if (!point_or_via(at) || seen.insert(at)) return nullptr;
@@ -84,7 +84,7 @@ term_typ* follow_wire_chain_to_pin(term_typ* t, wire_typ* wire) {
       }
     }
     if (!next) return nullptr;
-    at = next->termFrom() == at ? next->termTo() : next->termFrom();
+    at = next->otherEnd(at);
     came = next;
   }
   return at;

@@ -28,7 +28,7 @@ void flood_mark_island(term_typ* t) {
     for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
       const auto* w = static_cast<const wire_typ*>(l->item);
       if (!w || w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED) continue;
-      term_typ* far = w->termFrom() == t ? w->termTo() : w->termFrom();
+      term_typ* far = w->otherEnd(t);
       if (!far || far->subnet == n) continue;
       if (pending && pending->subnet != n) {
         pending->subnet = n;

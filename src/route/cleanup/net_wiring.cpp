@@ -1,5 +1,6 @@
 #include "route/cleanup/net_wiring.h"
 
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -19,20 +20,14 @@ bool plane_terminal(term_typ* t) { return t && is_plane_terminal(t) != nullptr; 
 
 }  // namespace
 
-int prune_net_wires(net_typ* net) {
+int drop_net_wires(net_typ* net, const std::function<bool(wire_typ*)>& drop) {
   if (!net) return 0;
   // A hash set that grows with the net: a net may drop tens of thousands.
   std::unordered_set<const void*> gone;
   std::vector<wire_typ*> doomed;
-  int open = 0;
   for (wire_typ** p = &net->first_wire; *p;) {
     wire_typ* w = *p;
-    bool drop = w->state() == WIRE_DELETED;
-    if (!drop && net->isPower() && w->isOpenConnection() && w->termFrom() != w->termTo() &&
-        plane_terminal(w->termFrom()) && plane_terminal(w->termTo()))
-      drop = true;
-    if (!drop) {
-      if (w->isOpenConnection()) ++open;
+    if (!drop(w)) {
       p = &w->next_in_net;
       continue;
     }
@@ -44,7 +39,7 @@ int prune_net_wires(net_typ* net) {
     gone.insert(w);
     doomed.push_back(w);
   }
-  if (gone.empty()) return open;
+  if (gone.empty()) return 0;
   // One walk over the guides for all of them: a path that held one of the
   // wires is stale.
   for (guide_typ* g = net->first_guides; g; g = g->next) {
@@ -60,6 +55,20 @@ int prune_net_wires(net_typ* net) {
     release_owned_shape(w, true);
     destroy_wire(0, w);
   }
+  return static_cast<int>(doomed.size());
+}
+
+int prune_net_wires(net_typ* net) {
+  if (!net) return 0;
+  int open = 0;
+  drop_net_wires(net, [net, &open](wire_typ* w) {
+    bool drop = w->state() == WIRE_DELETED;
+    if (!drop && net->isPower() && w->isOpenConnection() && w->termFrom() != w->termTo() &&
+        plane_terminal(w->termFrom()) && plane_terminal(w->termTo()))
+      drop = true;
+    if (!drop && w->isOpenConnection()) ++open;
+    return drop;
+  });
   return open;
 }
 

@@ -3,8 +3,16 @@
 // the continuity check of a net's links.
 #pragma once
 
+#include <functional>
+
 struct net_typ;
 struct term_typ;
+struct wire_typ;
+
+// Takes the wires that DROP picks (asked of every wire of the net, in list
+// order) out of the net's list and retires them: the guide paths that held
+// one go stale, and the wires are freed with their shapes.  The number taken.
+int drop_net_wires(net_typ* net, const std::function<bool(wire_typ*)>& drop);
 
 // Takes the retired (DELETED) wires out of the net's list and frees them; on
 // a power net also the open connections between two plane terminals.  The
