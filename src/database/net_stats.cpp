@@ -26,9 +26,10 @@ void set_visited(term_typ* t, bool on) {
 
 bool is_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
+// The terminal's wire links; links that name guides instead are rebuilt first.
 link_typ* fresh_links(term_typ* t) {
-  if (t->linksStale()) t->rebuildLinks();
-  return t->wireLinks();
+  if (t->linkStorage() != 0 || t->linksStale()) t->rebuildLinks();
+  return t->linkStorage() == 0 ? t->wireLinks() : nullptr;
 }
 
 int live_routed_wires_at(term_typ* t) {

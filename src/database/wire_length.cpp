@@ -640,7 +640,9 @@ void mark_guide_path_once(guide_typ* guide) {
 
 bool term_member_ok(term_typ* t) {
   if (!t) return true;
-  if (t->linksStale()) t->rebuildLinks();
+  // Links that name guides rather than wires are rebuilt first.
+  if (t->linkStorage() != 0 || t->linksStale()) t->rebuildLinks();
+  if (t->linkStorage() != 0) return true;
   std::vector<int> layers;
   for (link_typ* l = t->wireLinks(); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);

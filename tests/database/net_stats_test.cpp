@@ -67,6 +67,12 @@ TEST_F(net_stats, JoinedPinsCountOnceAndTPointsNeedThreeRoutedWires) {
   b.wire(n, v, p4, 2, 4, {{200, 0}, {300, 0}});
   b.connection(n, y, p4);
 
+  // Terminal links that name a component-order guide must not be read as wires.
+  guide_typ* order = add_guide(n, p1, x);
+  order->flags |= guide_flags::kComponentOrder;
+  term_link_check_all(n, true);
+  order->flags &= ~guide_flags::kComponentOrder;
+
   int pins, vias, wires, t_points;
   double manhattan, routed;
   net_wiring_stats(n, &pins, &vias, &wires, &t_points, &manhattan, &routed);

@@ -236,6 +236,12 @@ TEST_F(wire_lengths, MemberMarksAndCountedMarks) {
   // Two member wires on one layer meet at c: c is shared.
   EXPECT_FALSE(term_member_ok(c));
   EXPECT_TRUE(term_member_ok(a));
+  // Links that name component-order guides are not read as wires.
+  g->flags |= guide_flags::kComponentOrder;
+  term_link_check_all(n, true);
+  g->flags &= ~guide_flags::kComponentOrder;
+  EXPECT_FALSE(term_member_ok(c));
+  EXPECT_TRUE(term_member_ok(a));
   clear_unshared_member_terms(g);
   EXPECT_FALSE(term_length_member(c));
   EXPECT_TRUE(term_length_member(a));
