@@ -2,6 +2,7 @@
 // width-dependent clearances.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "database/design.h"
@@ -16,6 +17,8 @@
 #include "geometry/shape.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rules.h"
+#include "runtime/run_flags.h"
+#include "support/capture.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -152,6 +155,17 @@ TEST_F(wire_lengths, IcWireLengthLeavesOutThePartsInsideTheEndPads) {
   EXPECT_EQ(segment_length_outside_pads(w, w->shape), 0);
   EXPECT_EQ(segment_length_outside_pads(w, w->lastShape()), 35);
   EXPECT_EQ(segment_length_outside_pads(w, w->shape->next), 100);
+
+  // A short wire between two overlapping pads lies inside both: no length,
+  // never a negative one.
+  term_typ* p3 = b.connect(n, b.component("U3", img, 300, 0), "1");
+  term_typ* p4 = b.connect(n, b.component("U4", img, 310, 0), "1");
+  wire_typ* inside = b.wire(n, p3, p4, 1, 4, {{300, 0}, {310, 0}});
+  trace_output_on = true;
+  output_capture cap;
+  EXPECT_EQ(wire_length(inside), 0);
+  trace_output_on = false;
+  EXPECT_NE(cap.out().find("## wire distance is < 0."), std::string::npos);
 }
 
 TEST_F(wire_lengths, ViasOfAPathCountOnceWhileMarked) {
