@@ -37,6 +37,7 @@ constexpr uint32_t kBeingDeleted = 1u << 15;
 constexpr uint32_t kWeakEnd = 1u << 16;
 constexpr uint32_t kStrongEnd = 1u << 17;
 constexpr uint32_t kSelectable = 1u << 18;
+constexpr uint32_t kCountedVia = 1u << 19;  // length totals: this via's length is counted
 constexpr uint32_t kVisitClique = 1u << 23;
 constexpr uint32_t kVirtualMember = 1u << 24;
 constexpr uint32_t kVirtualPlaced = 1u << 25;
@@ -60,6 +61,7 @@ constexpr uint32_t kStorageMask = 3u << kStorageShift;
 constexpr uint32_t kPlaneCountValid = 1u << 21;
 constexpr uint32_t kPlaneShift = 22;
 constexpr uint32_t kPlaneMask = 15u << kPlaneShift;
+constexpr uint32_t kLengthMember = 1u << 27;  // length totals: a member of the measured wiring
 constexpr uint32_t kGuided = 1u << 29;
 constexpr uint32_t kRealPin = 1u << 31;
 }  // namespace term_flags2

@@ -36,6 +36,9 @@ constexpr uint32_t kRedundant = 1u << 16;    // also read by the duplicate check
 constexpr uint32_t kFixedShapes = kRedundant;
 constexpr uint32_t kLengthMark1 = 1u << 24;
 constexpr uint32_t kLengthMark2 = 1u << 25;
+// The length totals' marks: counted once, and member of the measured wiring.
+constexpr uint32_t kLengthCounted = kLengthMark1;
+constexpr uint32_t kLengthMember = kLengthMark2;
 }  // namespace wire_flags
 
 // The protection and attribute word.

@@ -5,3 +5,4 @@ bool quick_read_active = false;
 box_typ quick_read_box;
 const char* host_cad_name = nullptr;
 bool ic_interlayer_rules_byte = false;
+int pins_in_two_nets = 0;

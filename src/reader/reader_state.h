@@ -13,3 +13,5 @@ extern box_typ quick_read_box;
 extern const char* host_cad_name;
 // Set when the design holds device-level inter-layer rules.
 extern bool ic_interlayer_rules_byte;
+// The number of pins the design file put in more than one net.
+extern int pins_in_two_nets;

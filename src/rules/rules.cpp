@@ -1,9 +1,12 @@
 #include "rules/rules.h"
 
+#include <initializer_list>
 #include <vector>
 
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 
@@ -24,6 +27,10 @@ rule_typ::rule_typ() {
 
 bool rule_typ::sameValues(const rule_typ& other) const {
   if (width != other.width || layer_reach != other.layer_reach || length_factor != other.length_factor) return false;
+  if (wire_pin_clearance != other.wire_pin_clearance || via_pin_clearance != other.via_pin_clearance ||
+      width_clears != other.width_clears || via_length != other.via_length || priority != other.priority ||
+      timing_severity != other.timing_severity || region != other.region)
+    return false;
   for (int i = 0; i < 8; ++i)
     for (int j = 0; j < 8; ++j)
       if (clearance[i][j] != other.clearance[i][j]) return false;
@@ -37,6 +44,13 @@ void rule_typ::merge(const rule_typ& other) {
       if (other.clearance[i][j] != kUnset) clearance[i][j] = other.clearance[i][j];
   if (other.layer_reach > layer_reach) layer_reach = other.layer_reach;
   if (other.length_factor > 0) length_factor = other.length_factor;
+  if (other.wire_pin_clearance != kUnset) wire_pin_clearance = other.wire_pin_clearance;
+  if (other.via_pin_clearance != kUnset) via_pin_clearance = other.via_pin_clearance;
+  if (other.width_clears) width_clears = other.width_clears;
+  if (other.via_length != kUnset) via_length = other.via_length;
+  if (other.priority != 0) priority = other.priority;
+  if (other.timing_severity >= 0) timing_severity = other.timing_severity;
+  if (other.region) region = other.region;
 }
 
 const rule_typ& default_rule() {
@@ -160,4 +174,50 @@ bool net_allows_redundant_wiring(const net_typ* net) {
                             static_cast<const rule_typ*>(&design_default_rule())})
     if (r && r->allow_redundant) return r->allow_redundant == 2;
   return false;
+}
+
+bool shielding_in_progress = false;
+
+int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b) {
+  if (!rule || kind_a < 0 || kind_a > 7 || kind_b < 0 || kind_b > 7) return rule_typ::kUnset;
+  return rule->clearance[kind_a][kind_b];
+}
+
+// Nothing to prepare until the rule compiler keeps derived clearance data.
+void rule_prepare_pair(rule_typ*, int, int) {}
+
+namespace {
+double first_factor(std::initializer_list<const rule_typ*> rules) {
+  for (const rule_typ* r : rules)
+    if (r && r->length_factor > 0) return r->length_factor;
+  return 0.0;
+}
+}  // namespace
+
+double net_length_factor(const net_typ* net) {
+  if (!net) return 0.0;
+  return first_factor({net->own_rule, net->class_rule, &design_default_rule()});
+}
+
+double wire_length_factor(const wire_typ* wire) {
+  if (!wire) return 0.0;
+  const guide_typ* g = wire->guide;
+  const double f = first_factor({wire->own_rule, g ? g->fromto_rule : wire->fromto_rule, g ? g->group_rule : nullptr});
+  return f > 0 ? f : net_length_factor(wire->net());
+}
+
+double guide_length_factor(const guide_typ* guide) {
+  if (!guide) return 0.0;
+  const double f = first_factor({guide->own_rule, guide->fromto_rule, guide->group_rule});
+  if (f > 0) return f;
+  return net_length_factor(guide->owner ? guide->owner : guide->from ? guide->from->net() : nullptr);
+}
+
+int32_t guide_rule_via_length(const guide_typ* guide) {
+  if (!guide) return rule_typ::kUnset;
+  const net_typ* net = guide->owner ? guide->owner : guide->from ? guide->from->net() : nullptr;
+  for (const rule_typ* r : std::initializer_list<const rule_typ*>{guide->own_rule, guide->fromto_rule, guide->group_rule, net ? net->own_rule : nullptr,
+                            net ? net->class_rule : nullptr, static_cast<const rule_typ*>(&design_default_rule())})
+    if (r && r->via_length != rule_typ::kUnset) return r->via_length;
+  return rule_typ::kUnset;
 }

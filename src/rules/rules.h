@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+struct guide_typ;
+struct link_typ;
 struct net_typ;
+struct rule_region;
 struct shape_typ;
+struct width_clear_typ;
 struct wire_typ;
 
 // Object type codes of the clearance table.
@@ -27,6 +31,19 @@ struct rule_typ {
   uint8_t daisy_type = 0;
   // "allow_redundant_wiring": 0 not given, 1 off, 2 on.
   uint8_t allow_redundant = 0;
+  // The wire-to-pin and via-to-pin clearances, kept apart from the matrix.
+  int32_t wire_pin_clearance = kUnset;
+  int32_t via_pin_clearance = kUnset;
+  // Width-dependent clearances, by decreasing width threshold.
+  width_clear_typ* width_clears = nullptr;
+  // The length a via adds to a connection's length; 0 or less means none.
+  int32_t via_length = kUnset;
+  // "priority" (1 to 255, 0 when not given) and "timing_severity" (0 to 10,
+  // -1 when not given).
+  uint8_t priority = 0;
+  int8_t timing_severity = -1;
+  // The rule region the rule names, if any.
+  rule_region* region = nullptr;
 
   rule_typ();
   bool sameValues(const rule_typ& other) const;
@@ -49,11 +66,9 @@ void destroy_rule(rule_typ* rule);
 // layer count, a layer without one counting as 1.
 double min_layer_length_factor();
 
-struct guide_typ;
 // The rules' per-guide test of the length totals: true when the guide is left out.
 bool rule_guide_skips_length(const guide_typ* guide);
 
-struct link_typ;
 // A from-to description: the guides it names.
 struct fromto_typ {
   link_typ* guides = nullptr;
@@ -154,3 +169,24 @@ bool net_rule_names_order(const net_typ* net);
 // "allow_redundant_wiring" of the net (net over class over design default);
 // never for daisy nets.
 bool net_allows_redundant_wiring(const net_typ* net);
+
+// -- clearance matrix and length factors -------------------------------------------------
+// The clearance of a pair of object kinds (1 to 7) in the rule's matrix; -1
+// for no rule or kinds outside the matrix.
+int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b);
+// The preparation of a clearance pair before width-dependent values raise it.
+void rule_prepare_pair(rule_typ* rule, int kind_a, int kind_b);
+// Length factors (0 when no rule gives one): a wire's (its own rule, its
+// guide's from-to and group rules, its net's), a guide's (its own, from-to
+// and group rules, then its net's) and a net's (own, class, design default).
+double wire_length_factor(const wire_typ* wire);
+double guide_length_factor(const guide_typ* guide);
+double net_length_factor(const net_typ* net);
+// The via length of a guide with the same precedence; -1 when none is given.
+int32_t guide_rule_via_length(const guide_typ* guide);
+// A length-matching group: the guides whose lengths are matched.
+struct guide_group_typ {
+  link_typ* guides = nullptr;
+};
+// Set by the shielding code while it builds or completes shield wires.
+extern bool shielding_in_progress;

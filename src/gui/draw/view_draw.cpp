@@ -25,6 +25,8 @@ void draw_connection(const wire_typ*) { ++requests; }
 void erase_connection(const wire_typ*) { ++requests; }
 void draw_net_guides(const net_typ*, bool) { ++requests; }
 void redraw_terminal(const term_typ*) { ++requests; }
+void draw_chain(const shape_typ*) { ++requests; }
+void draw_line(int32_t, int32_t, int32_t, int32_t, int) { ++requests; }
 void repaint_whole_view() { ++requests; }
 void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
   *xlo = window[0], *ylo = window[1], *xhi = window[2], *yhi = window[3];

@@ -22,6 +22,9 @@ void draw_connection(const wire_typ* wire);
 void erase_connection(const wire_typ* wire);
 void draw_net_guides(const net_typ* net, bool draw);
 void redraw_terminal(const term_typ* term);
+// Debugging drawing: a shape chain, and a line between two points.
+void draw_chain(const shape_typ* first);
+void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state);
 void repaint_whole_view();
 // The window of the current split view.
 void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);

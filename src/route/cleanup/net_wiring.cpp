@@ -100,3 +100,7 @@ void verify_net_continuity(const char*, net_typ* net, int) {
   net->rebuildTermLinks();
   if (trace_output_on) verify_link(net);
 }
+
+// The via stays until the clean-up's via rules arrive: keeping a via that
+// might be spare loses nothing.
+int check_via_usage(term_typ*, int, bool) { return 0; }

@@ -26,3 +26,6 @@ bool is_conductor_metal(const term_typ* t);
 // Rebuilds the net's terminal links and, with the trace on, checks that they
 // and the wires agree (under the label).
 void verify_net_continuity(const char* label, net_typ* net, int flag);
+// Examines a via after the wiring around it changed, to remove or reduce it
+// when it no longer joins wires.  The count of vias removed.
+int check_via_usage(term_typ* via, int mode, bool flag);

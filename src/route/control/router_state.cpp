@@ -8,3 +8,6 @@ int router_pass_setting = 0;
 
 // The trace it pauses arrives with router control.
 void rtr_debug_pause() {}
+
+int router_special_state = 0;
+bool special_rule_priorities = false;

@@ -16,3 +16,10 @@ void rtr_debug_pause();
 extern bool power_cleanup_active;
 // The router's current pass setting (0 outside routing passes).
 extern int router_pass_setting;
+// Non-zero while the router works in one of its special modes: 1 while a
+// found maze path becomes wiring in the single-connection run, 2 while
+// differential-pair wiring is built.
+extern int router_special_state;
+// The "special_rule_priorities" setting: connection order keys then weigh
+// guide, pair and region counts.
+extern bool special_rule_priorities;
