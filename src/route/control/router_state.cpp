@@ -8,3 +8,9 @@ int router_pass_setting = 0;
 
 // The trace it pauses arrives with router control.
 void rtr_debug_pause() {}
+
+route_pass_record* first_pass_record = nullptr;
+route_pass_record* current_pass_record = nullptr;
+route_pass_record* last_pass_record = nullptr;
+int router_reroute_count = 0;
+int router_run_count = 0;
