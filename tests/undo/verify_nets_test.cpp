@@ -4,9 +4,14 @@
 
 #include <string>
 
+#include "database/design.h"
+#include "database/layers.h"
 #include "database/net.h"
+#include "database/units.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -151,6 +156,36 @@ TEST_F(verify_fixture, UnreachableTerminalsAndForeignEnds) {
   EXPECT_NE(out.find("## REAL TROUBLE: pwire->termTo() <"), std::string::npos) << out;
   EXPECT_NE(out.find("but has termto"), std::string::npos) << out;
   w->setTermsRaw(p, q);
+}
+
+TEST_F(verify_fixture, ZonedWireShapesMustBeReachableFromTheNetList) {
+  if (!route_zone_index()->built()) {
+    design_bounds = design_box{0, 0, 100000, 100000};
+    pseudo_inch = 40960;
+    zone_first_use();
+  }
+  net_typ* n = b.net("Z");
+  term_typ* p = term(n, PIN, 1000, 1000, 1, 1);
+  term_typ* q = term(n, PIN, 5000, 1000, 1, 1);
+  wire_typ* w = b.wire(n, p, q, 1, 100, {{1000, 1000}, {5000, 1000}});
+  for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s);
+  {
+    output_capture cap;
+    verify_all_zoned_shape_p_objects();
+    EXPECT_EQ(cap.out(), "");
+  }
+  // The wire drops out of its net's list while its shape stays zoned.
+  n->first_wire = w->next_in_net;
+  {
+    output_capture cap;
+    verify_all_zoned_shape_p_objects();
+    std::string out = cap.out();
+    EXPECT_NE(out.find("### wire "), std::string::npos) << out;
+    EXPECT_NE(out.find(" not found in wire list for its net "), std::string::npos) << out;
+  }
+  w->next_in_net = n->first_wire;
+  n->first_wire = w;
+  for (shape_typ* s = w->shape; s; s = s->next) unzone_shape(s);
 }
 
 TEST_F(verify_fixture, ExcludedNetIsSkipped) {
