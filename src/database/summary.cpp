@@ -1,5 +1,6 @@
 #include "database/summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,7 @@
 #include "geometry/shape.h"
 #include "route/control/router_state.h"
 #include "route/fanout/wire_grid.h"
+#include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -456,3 +458,74 @@ void router_banner() {
 }
 
 const char* router_banner_text() { return banner_store().c_str(); }
+
+namespace {
+// The extent of the terminal's shapes along one axis; a terminal without
+// shapes reaches without limit.
+void term_extent(const term_typ* t, bool x_axis, double* lo, double* hi) {
+  if (!t->shape) {
+    *lo = -HUGE_VAL, *hi = HUGE_VAL;
+    return;
+  }
+  *lo = HUGE_VAL, *hi = -HUGE_VAL;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    *lo = std::min<double>(*lo, x_axis ? s->xlo : s->ylo);
+    *hi = std::max<double>(*hi, x_axis ? s->xhi : s->yhi);
+  }
+}
+
+long long widen_down(long long v, long long step) { return v < 0 ? -((-v + step - 1) / step) * step : v; }
+long long widen_up(long long v, long long step) { return v > 0 ? ((v + step - 1) / step) * step : v; }
+}  // namespace
+
+void print_demand_histogram(FILE* file) {
+  if (!file) return;
+  set_rules_for_wire(nullptr);
+  long long pitch_sum = 0;
+  for (int z = 1; z <= design_layer_count; ++z) pitch_sum += layer_pitch(z);
+  long long step = design_layer_count > 0 ? pitch_sum / design_layer_count : 0;
+  if (step < 1) step = 1;
+  out_fprintf(file, "Histogram step size=%8.4f\n", user(static_cast<double>(step)));
+  long long low[2] = {widen_down(design_bounds.xlo, step), widen_down(design_bounds.ylo, step)};
+  long long high[2] = {widen_up(design_bounds.xhi, step), widen_up(design_bounds.yhi, step)};
+  std::vector<int> bins[2];
+  for (int a = 0; a < 2; ++a) bins[a].assign(static_cast<size_t>((high[a] - low[a]) / step + 2), 0);
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (!live_connection(w) || !w->from || !w->to) continue;
+      for (int a = 0; a < 2; ++a) {
+        const bool x_axis = a == 0;
+        const term_typ* first = w->from;
+        const term_typ* second = w->to;
+        if ((x_axis ? second->x : second->y) < (x_axis ? first->x : first->y)) std::swap(first, second);
+        double flo, fhi, slo, shi;
+        term_extent(first, x_axis, &flo, &fhi);
+        term_extent(second, x_axis, &slo, &shi);
+        if (!(fhi < slo)) continue;
+        long long from_bin = (static_cast<long long>(fhi) - low[a] + 1) / step + 1;
+        long long to_bin = (static_cast<long long>(slo) - low[a] - 1) / step - 1;
+        if (from_bin < 0) from_bin = 0;
+        if (to_bin >= static_cast<long long>(bins[a].size())) to_bin = static_cast<long long>(bins[a].size()) - 1;
+        for (long long b = from_bin; b <= to_bin; ++b) ++bins[a][static_cast<size_t>(b)];
+      }
+    }
+  for (int a = 0; a < 2; ++a) {
+    const char axis = a == 0 ? 'x' : 'y';
+    out_fprintf(file, " %c Axis has %d coordinates\n", axis, static_cast<int>((high[a] - low[a]) / step));
+    size_t peak = 0;
+    for (size_t b = 1; b < bins[a].size(); ++b)
+      if (bins[a][b] > bins[a][peak]) peak = b;
+    double at = user(static_cast<double>(low[a] + static_cast<long long>(peak) * step));
+    out_fprintf(file, a == 0 ? " Peak Horizontal Demand is %d at %c=%8.3f\n" : " Peak Vertical Demand is %d at %c=%8.3f\n",
+                bins[a][peak], axis, at);
+  }
+  if (file == stdout) return;
+  out_fprintf(file, "%s\n", std::string(56, '-').c_str());
+  for (int a = 0; a < 2; ++a) {
+    const char axis = a == 0 ? 'x' : 'y';
+    out_fprintf(file, " %c axis demand for %d coordinates\n", axis, static_cast<int>(bins[a].size()));
+    for (size_t b = 0; b < bins[a].size(); ++b)
+      out_fprintf(file, " %c=%8.3f demand=%d\n", axis, user(static_cast<double>(low[a] + static_cast<long long>(b) * step)),
+                  bins[a][b]);
+  }
+}

@@ -65,3 +65,6 @@ void router_banner();
 const char* router_banner_text();
 // The start time of the run (ctime form, without the line end).
 const char* run_start_time_text();
+// The wiring demand across the design: for each x (and y) step, how many
+// straight connections pass strictly between their ends' pads.
+void print_demand_histogram(FILE* file);

@@ -161,3 +161,12 @@ bool net_allows_redundant_wiring(const net_typ* net) {
     if (r && r->allow_redundant) return r->allow_redundant == 2;
   return false;
 }
+
+int32_t layer_pitch(int layer) {
+  const layer_typ* l = layer_record(layer);
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  if (!r) return 0;
+  int32_t width = r->width > 0 ? r->width : 0;
+  int32_t gap = r->clearance[RULE_WIRE][RULE_WIRE];
+  return width + (gap > 0 ? gap : 0);
+}

@@ -154,3 +154,7 @@ bool net_rule_names_order(const net_typ* net);
 // "allow_redundant_wiring" of the net (net over class over design default);
 // never for daisy nets.
 bool net_allows_redundant_wiring(const net_typ* net);
+
+// The layer's wire pitch: wire width plus wire-to-wire clearance of the
+// layer's rule, else of the design's PCB rule (unset values count 0).
+int32_t layer_pitch(int layer);

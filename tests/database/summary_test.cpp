@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "database/design.h"
 #include "database/net.h"
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "route/control/router_state.h"
+#include "rules/rules.h"
 #include "runtime/variables.h"
 #include "runtime/strings.h"
 #include "support/capture.h"
@@ -223,6 +225,63 @@ TEST_F(summary_fixture, TableInFileAndMessages) {
   EXPECT_NE(all.find("Nets 1 Connections 1 Unroutes 0"), std::string::npos) << all;
   EXPECT_NE(all.find("Percent Connected  100.00"), std::string::npos) << all;
   EXPECT_NE(all.find("Routed Length  10.0000"), std::string::npos) << all;
+}
+
+std::string histogram_text() {
+  std::FILE* f = std::tmpfile();
+  if (!f) return "";
+  print_demand_histogram(f);
+  std::rewind(f);
+  std::string text;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, f)) text += buf;
+  std::fclose(f);
+  return text;
+}
+
+struct histogram_fixture : summary_fixture {
+  rule_typ rule;
+  rule_typ* saved_rule = pcb_design_rule;
+  design_box saved_bounds = design_bounds;
+  histogram_fixture() {
+    rule.width = 5 * kMil;
+    rule.clearance[RULE_WIRE][RULE_WIRE] = 5 * kMil;  // a 10 mil step
+    pcb_design_rule = &rule;
+  }
+  ~histogram_fixture() override {
+    pcb_design_rule = saved_rule;
+    design_bounds = saved_bounds;
+  }
+};
+
+TEST_F(histogram_fixture, NoConnectionsPeakAtTheLowEdge) {
+  design_bounds = design_box{-25 * kMil, 0, 100 * kMil, 95 * kMil};
+  std::string text = histogram_text();
+  EXPECT_NE(text.find("Histogram step size= 10.0000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" x Axis has 13 coordinates\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Peak Horizontal Demand is 0 at x= -30.000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Peak Vertical Demand is 0 at y=   0.000\n"), std::string::npos) << text;
+}
+
+TEST_F(histogram_fixture, ConnectionRaisesTheBinsBetweenItsPads) {
+  design_bounds = design_box{0, 0, 100 * kMil, 100 * kMil};
+  padstack_typ* pad = b.smd_pad("pad", kMil);
+  image_typ* one = b.image("ONE");
+  b.image_pin(one, "1", 0, 0, pad);
+  net_typ* n = b.net("H");
+  term_typ* left = b.connect(n, b.component("U1", one, 90 * kMil, 50 * kMil), "1");
+  term_typ* right = b.connect(n, b.component("U2", one, 10 * kMil, 50 * kMil), "1");
+  b.connection(n, left, right);  // ends in either order
+  std::string text = histogram_text();
+  EXPECT_NE(text.find(" Peak Horizontal Demand is 1 at x=  20.000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Peak Vertical Demand is 0 at y=   0.000\n"), std::string::npos) << text;
+  int raised = 0;
+  for (int x = 0; x <= 110; x += 10) {
+    char line[64];
+    std::snprintf(line, sizeof line, " x=%8.3f demand=1\n", static_cast<double>(x));
+    if (text.find(line) != std::string::npos) ++raised;
+  }
+  EXPECT_EQ(raised, 6) << text;  // x = 20 .. 70
 }
 
 }  // namespace
