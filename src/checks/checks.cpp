@@ -172,3 +172,16 @@ bool shapes_within_clearance(const shape_typ* a, const shape_typ* b, int32_t cle
   set_check_clearance(clearance);
   return shape_pair_test(pa, pb) != 0;
 }
+
+conflict_record* design_conflicts = nullptr;
+
+bool conflict_still_found(const conflict_record* c) {
+  if (!c || !c->first || !c->second || !c->first->zoned() || !c->second->zoned()) return false;
+  link_typ* found = nullptr;
+  find_conflicts(&found, c->first, 0, 0);
+  bool seen = false;
+  for (link_typ* l = found; l; l = l->next)
+    if (l->item == c->second) seen = true;
+  free_links(found);
+  return seen;
+}

@@ -78,3 +78,18 @@ bool rect_path_clearance(const shape_typ* rect, const shape_typ* path, int32_t c
 // paths are then compared as rectangles, arc paths as arcs, and the
 // shape-pair test decides.
 bool shapes_within_clearance(const shape_typ* a, const shape_typ* b, int32_t clearance);
+
+// -- the design's conflict list ---------------------------------------------------------
+
+// A recorded conflict between two shapes, at a point.
+struct conflict_record {
+  conflict_record* next = nullptr;
+  shape_typ* first = nullptr;
+  shape_typ* second = nullptr;
+  int32_t x = 0, y = 0;
+};
+// The conflicts the checker recorded, newest first (none until it runs).
+extern conflict_record* design_conflicts;
+// Whether the two shapes still conflict: both are zoned and a conflict search
+// around the first finds the second.
+bool conflict_still_found(const conflict_record* c);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database/design.h"
+#include "database/status_vars.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -58,9 +59,8 @@ void decompose(int32_t r, int32_t& mantissa, int32_t& exponent) {
   mantissa = r;
 }
 
-// The unit as the GUI shows it; the variables themselves arrive with the
-// command-language variables.
-void publish_unit() {}
+// The unit as the GUI shows it.
+void publish_unit() { set_unit_var(units.current_name.c_str()); }
 
 }  // namespace
 

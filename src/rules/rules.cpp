@@ -221,3 +221,12 @@ int32_t guide_rule_via_length(const guide_typ* guide) {
     if (r && r->via_length != rule_typ::kUnset) return r->via_length;
   return rule_typ::kUnset;
 }
+
+int32_t layer_pitch(int layer) {
+  const layer_typ* l = layer_record(layer);
+  const rule_typ* r = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
+  if (!r) return 0;
+  int32_t width = r->width > 0 ? r->width : 0;
+  int32_t gap = r->clearance[RULE_WIRE][RULE_WIRE];
+  return width + (gap > 0 ? gap : 0);
+}

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "database/design.h"
+#include "database/status_vars.h"
+#include "database/summary.h"
 #include "reader/load_driver.h"
 #include "runtime/config_sources.h"
 #include "runtime/host.h"
@@ -102,6 +104,8 @@ void select_main_loop() {
 void load_initial_design() {
   if (!startup.no_journal) open_journal();
   load_design(design_path().c_str());
+  router_banner();
+  publish_design_info();
   select_main_loop();
 }
 
@@ -160,6 +164,7 @@ int zor_start(std::vector<std::string> args) {
     throw ZORTerminationReason(14);
   }
   register_all_commands();
+  declare_status_variables();
   init_undo_record_types();
   emit_message("oneCharString", version_line());
   char *host = nullptr, *system = nullptr, *processor = nullptr;

@@ -6,8 +6,10 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/cleanup/islands.h"
+#include "undo/verify_nets.h"
 
 namespace {
+constexpr uint32_t kSilenceRedundancy = 1u << 27;  // of the net's second flag word
 constexpr uint8_t kPlaneConnected = 1u << 6;  // of the contact byte
 constexpr uint32_t kReachesPlane = 1u << 26;  // of the second flag word
 
@@ -22,7 +24,7 @@ bool touches_plane(const term_typ* t) {
 }
 }  // namespace
 
-int number_power_net_islands(net_typ* net, bool anchors_reach_plane) {
+int number_power_net_islands(net_typ* net, bool anchors_reach_plane, bool report_redundant) {
   if (!net) return 0;
   net->rebuildTermLinks();
   std::vector<term_typ*> on_plane;
@@ -34,10 +36,12 @@ int number_power_net_islands(net_typ* net, bool anchors_reach_plane) {
     if (w->state() == WIRE_DELETED) continue;
     w->kind &= ~wire_flags::kRedundant;
     // An unrouted loop wire is a power anchor: its terminal counts as on the plane.
-    if (anchors_reach_plane && w->termFrom() && w->termFrom() == w->termTo() && w->isUnrouted() &&
-        w->termFrom()->subnet != 1) {
+    if (!anchors_reach_plane || !w->termFrom() || w->termFrom() != w->termTo() || !w->isUnrouted()) continue;
+    if (w->termFrom()->subnet != 1) {
       w->termFrom()->subnet = 1;
       on_plane.push_back(w->termFrom());
+    } else if (report_redundant && !(net->flags2 & kSilenceRedundancy)) {
+      report_redundant_power_anchor(net, w);
     }
   }
   for (term_typ* t : on_plane) flood_mark_island(t);

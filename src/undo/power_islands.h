@@ -8,5 +8,7 @@ struct net_typ;
 // (directly or over wires); the other islands follow in terminal order.
 // Returns the number of islands.  An unrouted anchor (a loop connection of
 // a terminal to itself) counts its terminal as reaching the plane unless
-// anchors_reach_plane is false.
-int number_power_net_islands(net_typ* net, bool anchors_reach_plane = true);
+// anchors_reach_plane is false.  With report_redundant (engineering checks),
+// an anchor on a terminal already in island 1 is reported unless the net
+// silences redundancy reports.
+int number_power_net_islands(net_typ* net, bool anchors_reach_plane = true, bool report_redundant = false);

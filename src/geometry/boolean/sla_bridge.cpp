@@ -7,18 +7,11 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "undo/verify_nets.h"
 
 namespace {
 const char* const kUnit = "geometry/boolean/sla_bridge";
 
-// Lets a message through at most `limit` times in a run; the last time it
-// first says so.
-bool count_limited_message(int* counter, int limit) {
-  ++*counter;
-  if (*counter == limit && view_engr)
-    out_printf("## The following message has reached a max count of %d and will not appear again:\n", limit);
-  return *counter <= limit;
-}
 int array_limit_count = 0;
 int coord_limit_count = 0;
 

@@ -36,3 +36,6 @@ void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool) {
   ++requests;
 }
 long long view_draw_count() { return requests; }
+
+bool ratsnest_enabled = false;
+int ratsnest_mode = 0;

@@ -31,3 +31,8 @@ void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
 void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect);
 // Drawing requests made so far (each draw, erase or repaint counts once).
 long long view_draw_count();
+
+// The ratsnest display: whether it is on, and its mode (1 last, 2 placed,
+// 3 front, 4 back, 5 between, 6 power, 10 selected, 11 all, 12 highlighted).
+extern bool ratsnest_enabled;
+extern int ratsnest_mode;

@@ -11,3 +11,8 @@ void rtr_debug_pause() {}
 
 int router_special_state = 0;
 bool special_rule_priorities = false;
+route_pass_record* first_pass_record = nullptr;
+route_pass_record* current_pass_record = nullptr;
+route_pass_record* last_pass_record = nullptr;
+int router_reroute_count = 0;
+int router_run_count = 0;

@@ -48,3 +48,24 @@ int32_t snap_y_to_wire_grid(int32_t y, int layer, int direction) {
   get_layer_wire_grid(layer, nullptr, &step, nullptr, &offset);
   return snap(y, step, offset, direction);
 }
+
+namespace {
+std::vector<int>& layer_conflicts() {
+  static std::vector<int>* v = new std::vector<int>();
+  return *v;
+}
+}  // namespace
+
+int nofanout_pin_count = 0;
+
+int layer_conflict_count(int layer) {
+  const std::vector<int>& v = layer_conflicts();
+  return layer >= 0 && layer < static_cast<int>(v.size()) ? v[layer] : 0;
+}
+
+void set_layer_conflict_count(int layer, int count) {
+  if (layer < 0 || layer > 255) return;
+  std::vector<int>& v = layer_conflicts();
+  if (layer >= static_cast<int>(v.size())) v.resize(layer + 1, 0);
+  v[layer] = count;
+}

@@ -11,3 +11,9 @@ void set_layer_wire_grid(int layer, int32_t x, int32_t y, int32_t x_offset, int3
 // down for -1; unchanged when the layer has no grid.
 int32_t snap_x_to_wire_grid(int32_t x, int layer, int direction);
 int32_t snap_y_to_wire_grid(int32_t y, int layer, int direction);
+
+// The conflicts counted on a layer by the last check (0 before any).
+int layer_conflict_count(int layer);
+void set_layer_conflict_count(int layer, int count);
+// The pins still without fanout, as the fanout pass counted them last.
+extern int nofanout_pin_count;

@@ -1,0 +1,17 @@
+// The design information and routing status that forms and the status
+// display read from command-language variables, the current unit and the
+// ratsnest display mode.
+#pragma once
+
+// Declares the status variables the code publishes (start-up).
+void declare_status_variables();
+// Publishes the unit when it differs (ignoring case) from the one published
+// last; returns the unit's index (0 for an unknown name).
+int set_unit_var(const char* unit_name);
+// The current unit, then the design information (after a design is loaded).
+void publish_design_info();
+void set_design_info_vars();
+void set_route_status_vars();
+void set_show_rats_vars(bool allow_all);
+// Forgets the unit published last (tests and a new run).
+void reset_status_vars();
