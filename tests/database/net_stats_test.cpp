@@ -42,12 +42,7 @@ struct net_stats : ::testing::Test {
     rules.push_back(r);
     return r;
   }
-  static term_typ* point(net_typ* n, int kind, int32_t x, int32_t y) {
-    term_typ* t = make_terminal(kind);
-    t->init(x, y, 1, 2, 0.0);
-    n->addTerm(t);
-    return t;
-  }
+  static term_typ* point(net_typ* n, int kind, int32_t x, int32_t y) { return design_builder::point(n, kind, x, y); }
 };
 
 TEST_F(net_stats, JoinedPinsCountOnceAndTPointsNeedThreeRoutedWires) {

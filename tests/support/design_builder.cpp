@@ -165,6 +165,13 @@ term_typ* design_builder::via(net_typ* n, int32_t x, int32_t y, padstack_typ* pa
   return v;
 }
 
+term_typ* design_builder::point(net_typ* n, int kind, int32_t x, int32_t y) {
+  term_typ* t = make_terminal(kind);
+  t->init(x, y, 1, 2, 0.0);
+  n->addTerm(t);
+  return t;
+}
+
 wire_typ* design_builder::connection(net_typ* n, term_typ* from, term_typ* to) {
   return add_wire(from, to, 0, 0, n, nullptr, nullptr, true);
 }

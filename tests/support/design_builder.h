@@ -45,6 +45,9 @@ class design_builder {
   term_typ* connect(net_typ* net, place_typ* component, const char* pin);
   // A via on the net at the point, shaped by the padstack.
   term_typ* via(net_typ* net, int32_t x, int32_t y, padstack_typ* pad);
+  // A bare terminal of the node kind on the net at the point, on layers 1 to 2
+  // and without shapes: enough for walks that read positions and links only.
+  static term_typ* point(net_typ* net, int kind, int32_t x, int32_t y);
   // An unrouted connection, or a routed wire along the points on one layer.
   wire_typ* connection(net_typ* net, term_typ* from, term_typ* to);
   wire_typ* wire(net_typ* net, term_typ* from, term_typ* to, int layer, int32_t width,
