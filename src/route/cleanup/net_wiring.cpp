@@ -11,8 +11,10 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -99,4 +101,13 @@ void verify_net_continuity(const char*, net_typ* net, int) {
   if (!net) return;
   net->rebuildTermLinks();
   if (trace_output_on) verify_link(net);
+}
+
+void check_via_usage(term_typ* via, int mode, int flag) {
+  if (!via || !via->isVia() || !via->net()) return;
+  if (!via->rebuildLinks()) {
+    if (!via->fixed()) irtu_delete_terminal(via, 0);
+    return;
+  }
+  reduce_lone_via(via);
 }
