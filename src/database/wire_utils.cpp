@@ -4,6 +4,7 @@
 
 #include "database/guide.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
@@ -11,6 +12,7 @@
 #include "database/wire.h"
 #include "database/wire_chains.h"
 #include "geometry/shape.h"
+#include "geometry/zone.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -215,4 +217,39 @@ double path_winding(guide_typ* guide, int32_t x, int32_t y) {
   winding acc{x, y};
   walk_path_list(get_path_list(guide), nullptr, nullptr, add_winding, &acc);
   return acc.total;
+}
+
+link_typ* objects_on_terminal_layers(int32_t x, int32_t y, term_typ* t, int excluded_layer) {
+  if (!t) return nullptr;
+  int lo = t->zlo ? t->zlo : 1;
+  int hi = t->zhi ? t->zhi : design_layer_count;
+  if (excluded_layer == lo) ++lo;
+  else if (excluded_layer == hi) --hi;
+  if (lo > hi) return nullptr;
+  const shape_typ* pads = t->p_pads && t->p_pads->shapes ? t->p_pads->shapes : t->shape;
+  auto meets_pad = [pads](const shape_typ* s) {
+    for (const shape_typ* p = pads; p; p = p->next)
+      if (s->zlo <= p->zhi && p->zlo <= s->zhi) return true;
+    return false;
+  };
+  link_typ* list = nullptr;
+  ZoneSearch* z = zone_search_begin(x, y, x, y, lo, hi, 2, 0, false, route_zone_index());
+  while (shape_typ* s = zone_search_next(z)) {
+    if (s->objKind() == OBJ_PROBE || !meets_pad(s)) continue;
+    push_link(&list, s);
+  }
+  z->release();
+  return list;
+}
+
+link_typ* conductor_terms_in_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  link_typ* list = nullptr;
+  ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, 1, design_layer_count, 2, OBJ_TERM, false, route_zone_index());
+  while (shape_typ* s = zone_search_next(z)) {
+    term_typ* t = s->objKind() == OBJ_TERM ? s->term() : nullptr;
+    if (t && t->node() == XYZ) push_link(&list, t);
+  }
+  z->release();
+  sort_links_by_value(&list);
+  return list;
 }

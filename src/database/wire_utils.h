@@ -53,3 +53,10 @@ void move_wire_ends(term_typ* from, term_typ* to);
 void refresh_tie_down_marks(wire_typ* inner, bool rebuild);
 // How often the guide's path winds around (x, y), in half turns.
 double path_winding(guide_typ* guide, int32_t x, int32_t y);
+// The shapes at (x, y) on the terminal's layers (without the excluded end
+// layer) whose layers meet a layer where the terminal's padstack has a shape
+// (its own shapes when it has no padstack).
+link_typ* objects_on_terminal_layers(int32_t x, int32_t y, term_typ* t, int excluded_layer);
+// The pseudo (XYZ) terminals owning shapes that meet the box on any layer,
+// each once, in the order of sort_links_by_value.
+link_typ* conductor_terms_in_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);

@@ -14,6 +14,7 @@
 #include "database/wire_chains.h"
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
+#include "geometry/zone.h"
 #include "runtime/assertions.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
@@ -325,4 +326,33 @@ TEST_F(utils, ChainEndsAndWiredIslands) {
   EXPECT_NE(lone->subnet, p->subnet);
   EXPECT_GE(lone->subnet, 2);
   (void)branch;
+}
+
+TEST_F(utils, ZoneQueriesAroundTerminals) {
+  net_typ* n = b.net("n");
+  term_typ* v = via_at(n, 0, 0);
+  wire_typ* on2 = b.wire(n, v, via_at(n, 800, 0), 2, 10, {{-200, 0}, {800, 0}});
+  wire_typ* on4 = b.wire(n, v, via_at(n, 0, 800), 4, 10, {{0, -200}, {0, 800}});
+  zone_shape_chain(on2->shape);
+  zone_shape_chain(on4->shape);
+  link_typ* found = objects_on_terminal_layers(0, 0, v, v->zhi);
+  EXPECT_TRUE(link_list_holds(found, on2->shape));
+  EXPECT_FALSE(link_list_holds(found, on4->shape));  // the excluded end layer
+  free_links(found);
+  found = objects_on_terminal_layers(0, 0, v, -1);
+  EXPECT_TRUE(link_list_holds(found, on4->shape));
+  free_links(found);
+
+  // Pseudo terminals in a box: each once, vias and far ones left out.
+  term_typ* x1 = via_at(n, 5000, 5000);
+  term_typ* x2 = via_at(n, 5100, 5000);
+  term_typ* far = via_at(n, 9000, 9000);
+  term_typ* real_via = via_at(n, 5050, 5050);
+  for (term_typ* t : {x1, x2, far}) t->setNode(XYZ);
+  for (term_typ* t : {x1, x2, far, real_via}) zone_shape_chain(t->shape);
+  link_typ* terms = conductor_terms_in_box(4900, 4900, 5200, 5200);
+  EXPECT_EQ(count_links(terms), 2);
+  EXPECT_TRUE(link_list_holds(terms, x1));
+  EXPECT_TRUE(link_list_holds(terms, x2));
+  free_links(terms);
 }
