@@ -2,6 +2,7 @@
 // leads to a pin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "database/path_list.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "runtime/ptrset.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "support/design_builder.h"
@@ -229,5 +231,53 @@ TEST_F(loops, WiresThatLeadToPins) {
     r.reset();
     mark_reaching_wires(n, false);
     EXPECT_FALSE(wire_walk_marked(stub));
+  }
+}
+
+// Against brute force: a wire between two terminals lies on a cycle exactly
+// when its ends stay connected without it.
+TEST_F(loops, CycleMarksAgreeWithRemovingEachWire) {
+  randomizer rng(20261213);
+  auto pick = [&rng](int n) { return std::min(n - 1, rng.next_in(0, n - 1)); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    net_typ* n = b.net(("r" + std::to_string(round)).c_str());
+    const int nodes = 2 + pick(7);
+    std::vector<term_typ*> t;
+    for (int i = 0; i < nodes; ++i) t.push_back(via_at(n, i * 1000, round * 1000));
+    struct edge {
+      wire_typ* w;
+      int a, c;
+    };
+    std::vector<edge> edges;
+    const int count = pick(12);
+    for (int i = 0; i < count; ++i) {
+      const int a = pick(nodes);
+      int c = pick(nodes);
+      if (a == c) c = (c + 1) % nodes;
+      wire_typ* w = pick(2) ? routed(n, t[a], t[c]) : b.connection(n, t[a], t[c]);
+      edges.push_back({w, a, c});
+    }
+    mark_net_loops(n, true);
+    for (size_t e = 0; e < edges.size(); ++e) {
+      // Flood from one end over every other wire.
+      std::vector<bool> seen(nodes, false);
+      std::vector<int> stack{edges[e].a};
+      seen[edges[e].a] = true;
+      while (!stack.empty()) {
+        const int x = stack.back();
+        stack.pop_back();
+        for (size_t f = 0; f < edges.size(); ++f) {
+          if (f == e) continue;
+          const int y = edges[f].a == x ? edges[f].c : edges[f].c == x ? edges[f].a : -1;
+          if (y >= 0 && !seen[y]) seen[y] = true, stack.push_back(y);
+        }
+      }
+      EXPECT_EQ(wire_walk_marked(edges[e].w), static_cast<bool>(seen[edges[e].c])) << "wire " << e;
+      if (seen[edges[e].c]) {
+        EXPECT_TRUE(term_on_loop(t[edges[e].a]));
+        EXPECT_TRUE(term_on_loop(t[edges[e].c]));
+      }
+    }
   }
 }

@@ -3,6 +3,7 @@
 // run, and the redundant loops of a net.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "database/wire_chains.h"
 #include "database/wire_removal.h"
 #include "route/pairs/pair_rules.h"
+#include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -373,4 +375,58 @@ TEST_F(removal, PlaneSourcesAreJoinedThroughThePlane) {
   EXPECT_FALSE(has_wire(n, between));
   EXPECT_TRUE(is_live(n, a));
   EXPECT_TRUE(is_live(n, c));
+}
+
+// Against brute force: removing the redundant loops leaves no cycle and
+// keeps every pair of pins joined as before.
+TEST_F(removal, LoopRemovalKeepsConnectivityAndLeavesATree) {
+  randomizer rng(777);
+  int removed = 0;
+  auto pick = [&rng](int n) { return std::min(n - 1, rng.next_in(0, n - 1)); };
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    net_typ* n = b.net(("r" + std::to_string(round)).c_str());
+    std::vector<term_typ*> t;
+    const int pins = 2 + pick(5);
+    const int vias = pick(4);
+    for (int i = 0; i < pins; ++i) t.push_back(pin_at(n, i * 1000, round * 5000));
+    for (int i = 0; i < vias; ++i) t.push_back(via_at(n, i * 1000 + 500, round * 5000 + 2000));
+    const int nodes = pins + vias;
+    const int count = pick(14);
+    for (int i = 0; i < count; ++i) {
+      const int a = pick(nodes);
+      int c = pick(nodes);
+      if (a == c) c = (c + 1) % nodes;
+      if (pick(2)) routed(n, t[a], t[c]);
+      else b.connection(n, t[a], t[c]);
+    }
+    // Which pins each pin reaches, over the live wires.
+    auto reach = [&]() {
+      std::vector<std::vector<bool>> r(pins, std::vector<bool>(pins, false));
+      for (int p = 0; p < pins; ++p) {
+        std::vector<term_typ*> stack{t[p]};
+        std::vector<term_typ*> seen{t[p]};
+        while (!stack.empty()) {
+          term_typ* x = stack.back();
+          stack.pop_back();
+          for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+            if (w->state() == WIRE_DELETED || (w->from != x && w->to != x)) continue;
+            term_typ* y = w->otherEnd(x);
+            if (std::find(seen.begin(), seen.end(), y) == seen.end()) seen.push_back(y), stack.push_back(y);
+          }
+        }
+        for (int q = 0; q < pins; ++q) r[p][q] = std::find(seen.begin(), seen.end(), t[q]) != seen.end();
+      }
+      return r;
+    };
+    const auto before = reach();
+    const int wires_before = count_net_wires(n);
+    remove_redundant_loops(n, false, true);
+    EXPECT_EQ(reach(), before);
+    mark_net_loops(n, true);
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      EXPECT_FALSE(w->state() != WIRE_DELETED && wire_walk_marked(w));
+    removed += wires_before - count_net_wires(n);
+  }
+  EXPECT_GT(removed, 10);  // the rounds did have loops to remove
 }
