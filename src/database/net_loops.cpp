@@ -1,5 +1,7 @@
 #include "database/net_loops.h"
 
+#include <vector>
+
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
@@ -38,61 +40,122 @@ struct loop_walk {
     return low;
   }
 
-  int visit_links(term_typ* t, const wire_typ* entered) {
-    int low = number(t);
-    for (link_typ* l = t->wireLinks(); l; l = l->next) {
-      auto* w = static_cast<wire_typ*>(l->item);
-      if (!w || w == entered || w->state() == WIRE_DELETED) continue;
-      term_typ* s = w->otherEnd(t);
-      if (!s) continue;
-      if (!root || s != t) {
-        if (s->subnet == 0) {
-          const int child = walk(s, w);
-          if (t->subnet >= child) {
-            mark_term(t);
-            mark_wire(w);
-          }
-          if (child < low) low = child;
-        }
-        if (s->subnet < t->subnet) {
-          // A wire back to a terminal numbered earlier closes a cycle
-          // through both of its ends.
-          mark_wire(w);
-          mark_term(t);
-          if (s->subnet < low) low = s->subnet;
-        }
-      } else if (w->isUnrouted()) {
-        // An anchor of the plane: a loop through the root.
-        mark_wire(w);
-        if (root->subnet < low) low = root->subnet;
-      }
-    }
-    return low;
-  }
-
-  int visit_ring(term_typ* t) {
-    int low = number(t);
+  // The walk keeps its own stack: a net's wiring may chain thousands of
+  // terminals one behind the other.
+  enum frame_kind { WALK_LINKS, RING, RING_LINKS };
+  struct frame {
+    frame_kind kind;
+    term_typ* t;
+    const wire_typ* entered;
+    link_typ* cursor = nullptr;  // the link being looked at (links frames)
+    term_typ* q = nullptr;       // the ring member being looked at (ring frames)
     int steps = 0;
-    for (term_typ* q = ring_next(t); q != t && steps < kRingLimit; q = ring_next(q), ++steps) {
-      if (q->subnet == 0) {
-        const int other = visit_links(q, nullptr);
-        if (t->subnet >= other) {
-          mark_term(t);
-          if (other < low) low = other;
-        }
-      }
-      if (q->subnet < t->subnet && q->subnet < low) low = q->subnet;
-    }
-    return low;
+    int low = 0;
+    int links_low = 0;  // ring frames: the low of the walk's links
+  };
+  std::vector<frame> stack;
+
+  void push_links(frame_kind kind, term_typ* t, const wire_typ* entered) {
+    frame f{kind, t, entered};
+    f.low = number(t);
+    f.cursor = t->wireLinks();
+    stack.push_back(f);
   }
 
-  int walk(term_typ* t, const wire_typ* entered) {
-    int low = visit_links(t, entered);
-    if (ring_next(t) != t) {
-      const int ring_low = visit_ring(t);
-      if (ring_low < low) low = ring_low;
+  // Looks at the frame's current link; true when a child walk was started.
+  bool step_link(frame& f) {
+    term_typ* t = f.t;
+    auto* w = static_cast<wire_typ*>(f.cursor->item);
+    if (!w || w == f.entered || w->state() == WIRE_DELETED) return false;
+    term_typ* s = w->otherEnd(t);
+    if (!s) return false;
+    if (!root || s != t) {
+      if (s->subnet == 0) {
+        push_links(WALK_LINKS, s, w);
+        return true;
+      }
+      if (s->subnet < t->subnet) {
+        // A wire back to a terminal numbered earlier closes a cycle
+        // through both of its ends.
+        mark_wire(w);
+        mark_term(t);
+        if (s->subnet < f.low) f.low = s->subnet;
+      }
+    } else if (w->isUnrouted()) {
+      // An anchor of the plane: a loop through the root.
+      mark_wire(w);
+      if (root->subnet < f.low) f.low = root->subnet;
     }
-    return low;
+    return false;
+  }
+
+  // A child walk of the frame's current link or ring member ended with low child.
+  void take_child(frame& f, int child) {
+    if (f.kind == RING) {
+      if (f.t->subnet >= child) {
+        mark_term(f.t);
+        if (child < f.low) f.low = child;
+      }
+      f.q = ring_next(f.q);
+      ++f.steps;
+      return;
+    }
+    auto* w = static_cast<wire_typ*>(f.cursor->item);
+    if (f.t->subnet >= child) {
+      mark_term(f.t);
+      mark_wire(w);
+    }
+    if (child < f.low) f.low = child;
+    f.cursor = f.cursor->next;
+  }
+
+  int walk(term_typ* start, const wire_typ* entered) {
+    push_links(WALK_LINKS, start, entered);
+    int result = 0;
+    while (!stack.empty()) {
+      frame& f = stack.back();
+      bool pushed = false;
+      bool done = false;
+      if (f.kind == RING) {
+        while (!pushed && f.q != f.t && f.steps < kRingLimit) {
+          if (f.q->subnet == 0) {
+            term_typ* q = f.q;
+            push_links(RING_LINKS, q, nullptr);
+            pushed = true;
+          } else {
+            if (f.q->subnet < f.t->subnet && f.q->subnet < f.low) f.low = f.q->subnet;
+            f.q = ring_next(f.q);
+            ++f.steps;
+          }
+        }
+        if (!pushed) {
+          result = f.low < f.links_low ? f.low : f.links_low;
+          done = true;
+        }
+      } else {
+        while (!pushed && f.cursor) {
+          pushed = step_link(f);
+          if (!pushed) f.cursor = f.cursor->next;
+        }
+        if (!pushed) {
+          if (f.kind == WALK_LINKS && ring_next(f.t) != f.t) {
+            // The walk goes on round the terminal's ring, numbering it again.
+            f.kind = RING;
+            f.links_low = f.low;
+            f.low = number(f.t);
+            f.q = ring_next(f.t);
+            f.steps = 0;
+            continue;
+          }
+          result = f.low;
+          done = true;
+        }
+      }
+      if (!done) continue;
+      stack.pop_back();
+      if (!stack.empty()) take_child(stack.back(), result);
+    }
+    return result;
   }
 };
 
@@ -159,7 +222,7 @@ void mark_net_loops(net_typ* net, bool rebuild) {
     t->subnet = 0;
     t->kind_word &= ~kTermOnLoop;
   }
-  loop_walk walk{net};
+  loop_walk walk{net, nullptr, 0, {}};
   if (net->isPower()) {
     for (term_typ* t = net->first_term; t; t = t->pterm) {
       if (t->subnet != 0 || !is_source(net, t)) continue;

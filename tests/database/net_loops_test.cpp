@@ -281,3 +281,44 @@ TEST_F(loops, CycleMarksAgreeWithRemovingEachWire) {
     }
   }
 }
+
+TEST_F(loops, ALongChainIsWalkedWithoutDeepRecursion) {
+  net_typ* n = b.net("long");
+  constexpr int kTerms = 20000;
+  std::vector<term_typ*> t;
+  for (int i = 0; i < kTerms; ++i) {
+    term_typ* v = make_terminal(XYZ);
+    v->init(i * 10, 0, 1, 1, 0.0);
+    n->addTerm(v);
+    t.push_back(v);
+  }
+  std::vector<wire_typ*> w;
+  for (int i = 1; i < kTerms; ++i) w.push_back(b.connection(n, t[i - 1], t[i]));
+  mark_net_loops(n, true);
+  EXPECT_FALSE(wire_walk_marked(w.front()));
+  EXPECT_FALSE(wire_walk_marked(w.back()));
+  wire_typ* closing = b.connection(n, t.back(), t.front());
+  mark_net_loops(n, true);
+  EXPECT_TRUE(wire_walk_marked(closing));
+  EXPECT_TRUE(wire_walk_marked(w[kTerms / 2]));
+  EXPECT_TRUE(term_on_loop(t[kTerms / 2]));
+}
+
+TEST_F(loops, ALongPointChainBetweenPinsLeadsToThem) {
+  net_typ* n = b.net("long");
+  constexpr int kTerms = 20000;
+  std::vector<term_typ*> t{pin_at(n, -10, 0)};
+  for (int i = 0; i < kTerms; ++i) {
+    term_typ* v = make_terminal(XYZ);
+    v->init(i * 10, 0, 1, 1, 0.0);
+    n->addTerm(v);
+    t.push_back(v);
+  }
+  t.push_back(pin_at(n, kTerms * 10, 0));
+  std::vector<wire_typ*> w;
+  for (size_t i = 1; i < t.size(); ++i) w.push_back(routed(n, t[i - 1], t[i]));
+  mark_reaching_wires(n, false);
+  EXPECT_TRUE(wire_walk_marked(w.front()));
+  EXPECT_TRUE(wire_walk_marked(w[kTerms / 2]));
+  EXPECT_TRUE(wire_walk_marked(w.back()));
+}
