@@ -17,6 +17,7 @@
 #include "database/wire.h"
 #include "database/wire_chains.h"
 #include "database/wire_removal.h"
+#include "database/wire_utils.h"
 #include "route/pairs/pair_rules.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
@@ -429,4 +430,33 @@ TEST_F(removal, LoopRemovalKeepsConnectivityAndLeavesATree) {
     removed += wires_before - count_net_wires(n);
   }
   EXPECT_GT(removed, 10);  // the rounds did have loops to remove
+}
+
+TEST_F(removal, DeletingOneShieldWireTakesItsTieDownsWhenAskedTo) {
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full" : "the wire alone");
+    net_typ* sig = b.net(full ? "sig_full" : "sig");
+    net_typ* gnd = b.net(full ? "gnd_full" : "gnd");
+    wire_typ* inner = routed(sig, pin_at(sig, 0, 0), pin_at(sig, 1000, 0));
+    term_typ* va = via_at(gnd, 0, 100);
+    term_typ* v1 = via_at(gnd, 0, 500);
+    wire_typ* loop = routed(gnd, va, via_at(gnd, 1000, 100));
+    wire_typ* other_loop = routed(gnd, via_at(gnd, 0, -100), via_at(gnd, 1000, -100));
+    wire_typ* t1 = routed(gnd, va, v1, 2);
+    wire_typ* t2 = routed(gnd, v1, pin_at(gnd, 0, 900), 2);
+    inner->setShieldKind(InnerWire);
+    loop->setShieldKind(ShieldLoop);
+    other_loop->setShieldKind(ShieldLoop);
+    irtu_AttachShield(inner, loop);
+    irtu_AttachShield(inner, other_loop);
+    gnd->rebuildTermLinks();
+
+    delete_shield_wire(loop, full);
+    EXPECT_FALSE(is_live(gnd, loop));
+    EXPECT_FALSE(link_list_holds(inner->shield_list, loop));
+    EXPECT_TRUE(link_list_holds(inner->shield_list, other_loop));
+    EXPECT_TRUE(is_live(gnd, other_loop));
+    EXPECT_EQ(is_live(gnd, t1), !full);
+    EXPECT_EQ(is_live(gnd, t2), !full);
+  }
 }
