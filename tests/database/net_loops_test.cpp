@@ -16,26 +16,11 @@
 #include "runtime/ptrset.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "support/design_builder.h"
+#include "support/pin_board.h"
 
 namespace {
 
-struct loops : ::testing::Test {
-  design_builder b{4};
-  padstack_typ* pad = b.through_pad("pad", 10);
-  padstack_typ* via_pad = b.through_pad("via", 5);
-  image_typ* one_pin = nullptr;
-  int components = 0;
-
-  term_typ* pin_at(net_typ* n, int32_t x, int32_t y) {
-    if (!one_pin) {
-      one_pin = b.image("ONE");
-      b.image_pin(one_pin, "1", 0, 0, pad);
-    }
-    const std::string name = "U" + std::to_string(++components);
-    return b.connect(n, b.component(name.c_str(), one_pin, x, y), "1");
-  }
-  term_typ* via_at(net_typ* n, int32_t x, int32_t y) { return b.via(n, x, y, via_pad); }
+struct loops : ::testing::Test, pin_board {
   wire_typ* routed(net_typ* n, term_typ* a, term_typ* c) {
     return b.wire(n, a, c, 1, 10, {{a->x, a->y}, {c->x + 1, c->y}});
   }

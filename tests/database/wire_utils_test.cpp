@@ -18,31 +18,13 @@
 #include "runtime/assertions.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
-#include "support/design_builder.h"
+#include "support/pin_board.h"
 #include "undo/undo.h"
 
 namespace {
 
-struct utils : ::testing::Test {
-  design_builder b{4};
-  padstack_typ* pad = b.through_pad("pad", 10);
-  padstack_typ* via_pad = b.through_pad("via", 5);
-  image_typ* one_pin = nullptr;
-  int components = 0;
-
+struct utils : ::testing::Test, pin_board {
   ~utils() override { set_protection_mode(false); }
-  term_typ* pin_at(net_typ* n, int32_t x, int32_t y) {
-    if (!one_pin) {
-      one_pin = b.image("ONE");
-      b.image_pin(one_pin, "1", 0, 0, pad);
-    }
-    const std::string name = "U" + std::to_string(++components);
-    return b.connect(n, b.component(name.c_str(), one_pin, x, y), "1");
-  }
-  term_typ* via_at(net_typ* n, int32_t x, int32_t y) { return b.via(n, x, y, via_pad); }
-  wire_typ* routed(net_typ* n, term_typ* a, term_typ* c) {
-    return b.wire(n, a, c, 1, 10, {{a->x, a->y}, {c->x, c->y}});
-  }
 };
 
 }  // namespace
