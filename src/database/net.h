@@ -33,6 +33,7 @@ constexpr uint32_t kNoDuplicateCheck = 1u << 30;  // the shape comparison reads 
 // flag word two
 constexpr uint32_t kShapeZoned = 1u << 4;
 constexpr uint32_t kWeakJoins = 1u << 7;
+constexpr uint32_t kResolveDone = 1u << 12;  // special-net resolution found nothing to do
 constexpr uint32_t kStaleShift = 16;  // 2-bit count of terminals with stale links
 constexpr uint32_t kStaleMask = 3u << kStaleShift;
 constexpr uint32_t kQuickReadTouched = 1u << 18;
