@@ -10,7 +10,9 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/wire.h"
+#include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "interactive/edit_options.h"
@@ -261,4 +263,118 @@ TEST_F(conductors, DaisyNetRefusesAConductor) {
   output_capture cap;
   EXPECT_FALSE(connect_to_nearest(m, a));
   EXPECT_NE(err(cap).find("Cannot add pin-type terminal to net A because daisy rule."), std::string::npos);
+}
+
+TEST_F(conductors, MergedSpecialNetTakesItsConnectionsAlong) {
+  net_typ* s1 = special();
+  term_typ* r1a = rect(s1, 0, 0, 100, 100);
+  term_typ* r1b = rect(s1, 90, 0, 200, 100);
+  wire_typ* w = new_connection_wire(r1a, r1b);
+  ASSERT_NE(w, nullptr);
+  term_typ* r2 = rect(special(), 190, 0, 300, 100);
+  resolve_all_special_nets();
+  EXPECT_EQ(r1a->pnet, r2->pnet);
+  EXPECT_EQ(r1b->pnet, r2->pnet);
+  EXPECT_EQ(w->net(), r2->pnet) << "the connection follows its two ends";
+  EXPECT_EQ(special_nets(), 1) << "the emptied net goes";
+  EXPECT_EQ(wires_between(r1a, r1b), 1);
+  EXPECT_EQ(wires_between(r1b, r2), 1);
+}
+
+TEST_F(conductors, PseudoPinUnderAConductorIsAbsorbed) {
+  net_typ* a = b.net("A");
+  term_typ* p = pin(a, 0, 0);
+  term_typ* x = zoned(create_pseudo_term(1000, 0, 1, a, true));
+  wire_typ* w = b.wire(a, p, x, 1, 10, {{0, 0}, {1000, 0}});
+  net_typ* sp = special();
+  term_typ* m = rect(sp, 950, -50, 1050, 50);
+  begin_undoable_command(nullptr);
+  EXPECT_EQ(resolve_special_net(sp), 1);
+  finish_undoable_command();
+  EXPECT_EQ(m->pnet, a);
+  EXPECT_EQ(w->termTo(), m) << "the wire of the pseudo pin now ends on the conductor";
+  for (term_typ* t = a->first_term; t; t = t->pterm) EXPECT_NE(t->node(), XYZ);
+  // Undo brings the special net, the pseudo pin and the wire's end back.
+  EXPECT_EQ(undo_last_command(), 0);
+  EXPECT_TRUE(net_typ::isSpecialNet(m->pnet));
+  EXPECT_NE(w->termTo(), m);
+  EXPECT_EQ(w->termTo()->node(), XYZ);
+}
+
+TEST_F(conductors, ViaMovedOntoAPinIsJoinedByAViaWire) {
+  net_typ* a = b.net("A");
+  term_typ* p = pin(a, 0, 0);
+  net_typ* sp = special();
+  term_typ* v = via(sp, 8, 0);
+  begin_undoable_command(nullptr);
+  EXPECT_EQ(assign_conductor(v, a, false, false, false), 1);
+  finish_undoable_command();
+  EXPECT_EQ(v->pnet, a);
+  ASSERT_EQ(wires_between(v, p), 1);
+  auto* w = static_cast<wire_typ*>(v->rebuildLinks()->item);
+  EXPECT_FALSE(w->isUnrouted()) << "a via is joined by a point wire at the via";
+}
+
+TEST_F(conductors, ExemptCopperIsLeftAlone) {
+  net_typ* a = b.net("A");
+  pin(a, 0, 0);
+  net_typ* sp = special();
+  term_typ* m = rect(sp, -5, -5, 50, 5);
+  m->shape->setObjKind(OBJ_KEEPOUT);
+  EXPECT_EQ(assign_conductor(m, a, false, false, false), 1);
+  EXPECT_EQ(m->pnet, sp);
+  m->shape->setObjKind(OBJ_TERM);
+}
+
+TEST_F(conductors, JoiningNeedsContactOrAnAdditiveEdit) {
+  net_typ* a = b.net("A");
+  term_typ* p = pin(a, 0, 0);
+  term_typ* c = rect(a, 5, -5, 300, 5);    // touches the pin
+  term_typ* m = rect(a, 290, -5, 400, 5);  // touches c only
+  a->flags |= net_flags::kFixed;           // no additive edits on this net
+  struct row {
+    const char* what;
+    std::vector<term_typ*> list;
+    bool ok;
+    int m_to_p;
+  } rows[] = {
+      {"no contact", {m, p}, false, 0},
+      {"reached through another member", {m, c, p}, true, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    link_typ* list = nullptr;
+    for (auto it = r.list.rbegin(); it != r.list.rend(); ++it) push_link(&list, *it);
+    EXPECT_EQ(join_overlapping_terminals(&list, 1), r.ok);
+    EXPECT_EQ(wires_between(m, p), r.m_to_p);
+    free_links(list);
+  }
+  EXPECT_EQ(wires_between(m, c), 1) << "touching terminals are joined even so";
+  a->flags &= ~net_flags::kFixed;
+}
+
+TEST_F(conductors, NewConductorOnANetAndCopperOfAnother) {
+  struct row {
+    bool checking;
+    int result;
+    int joined;
+  } rows[] = {
+      {true, -1, 0},  // with rule checking the short is refused
+      {false, 1, 1},  // without it only the own net's copper counts
+  };
+  int32_t y = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.checking);
+    y += 1000;
+    net_typ* a = b.net(("A" + std::to_string(y)).c_str());
+    net_typ* bn = b.net(("B" + std::to_string(y)).c_str());
+    term_typ* pa = pin(a, 0, y);
+    pin(bn, 1000, y);
+    set_irt_checking(r.checking);
+    term_typ* m = rect(a, -5, y - 5, 1005, y + 5);
+    EXPECT_EQ(assign_new_conductor(m), r.result);
+    EXPECT_EQ(m->pnet, a);
+    EXPECT_EQ(wires_between(m, pa), r.joined);
+  }
+  set_irt_checking(false);
 }
