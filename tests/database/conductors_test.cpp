@@ -378,3 +378,28 @@ TEST_F(conductors, NewConductorOnANetAndCopperOfAnother) {
   }
   set_irt_checking(false);
 }
+
+TEST_F(conductors, ConductorOnTheMiddleOfARoutedWire) {
+  net_typ* a = b.net("A");
+  term_typ* p = pin(a, 0, 0);
+  term_typ* q = pin(a, 2000, 0);
+  wire_typ* w = b.wire(a, p, q, 1, 10, {{0, 0}, {1000, 0}, {1000, 10}, {2000, 10}});
+  for (shape_typ* s = w->shape; s; s = s->next)
+    if (!s->zoned()) zone_add_shape(s);
+  net_typ* sp = special();
+  term_typ* m = rect(sp, 900, -20, 1100, 30);  // over two segments, clear of both ends
+  output_capture cap;
+  net_typ* target = sp;
+  link_typ* found = nullptr;
+  EXPECT_EQ(scan_overlaps(m, &target, &found, false, false), OVERLAP_TWO_NETS);
+  EXPECT_EQ(found, nullptr) << "the wire is not joined";
+  const std::string text = err(cap);
+  const std::string msg = "Use Cut Mode to cut wire before connecting polygon to it.";
+  ASSERT_NE(text.find(msg), std::string::npos) << text;
+  EXPECT_EQ(text.find(msg, text.find(msg) + 1), std::string::npos) << "reported once per scan";
+  // A conductor of the wire's own net only hears the advice.
+  term_typ* own = rect(a, 1900, -20, 1950, 30);
+  target = a;
+  EXPECT_EQ(scan_overlaps(own, &target, &found, false, false), OVERLAP_NONE);
+  free_links(found);
+}
