@@ -334,8 +334,10 @@ void detach_conductor(term_typ* term, bool keep, bool clean_vias) {
       add_guide_wire(term, other);
     }
   }
+  // Only a conductor cut off from the others of its special net needs a net
+  // of its own; one that never had wires stays where it is.
+  if (!real && wires && !term->rebuildLinks()) move_to_new_special_net(term);
   free_links(wires);
-  if (!real && !term->rebuildLinks()) move_to_new_special_net(term);
   // The terminals set aside: on a real net they are tied together again by
   // guides; on a special net each one left alone gets a net of its own.
   term_typ* head = nullptr;

@@ -403,3 +403,25 @@ TEST_F(conductors, ConductorOnTheMiddleOfARoutedWire) {
   EXPECT_EQ(scan_overlaps(own, &target, &found, false, false), OVERLAP_NONE);
   free_links(found);
 }
+
+TEST_F(conductors, SpecialConductorsCutApartGetNetsOfTheirOwn) {
+  net_typ* sp = special();
+  term_typ* lone = rect(sp, 5000, 5000, 5100, 5100);
+  EXPECT_EQ(assign_conductor(lone, nullptr, false, false, false), 1);
+  EXPECT_EQ(lone->pnet, sp) << "a conductor without wires keeps its net";
+  EXPECT_EQ(special_nets(), 1);
+
+  // Two conductors joined by a connection, no longer touching: cut apart,
+  // each ends in a special net of its own.
+  net_typ* s2 = special();
+  term_typ* r1 = rect(s2, 0, 0, 100, 100);
+  term_typ* r2 = rect(s2, 300, 0, 400, 100);
+  new_connection_wire(r1, r2);
+  begin_undoable_command(nullptr);
+  detach_conductor(r1, false, false);
+  finish_undoable_command();
+  EXPECT_EQ(link_count(r1) + link_count(r2), 0);
+  EXPECT_TRUE(net_typ::isSpecialNet(r1->pnet));
+  EXPECT_TRUE(net_typ::isSpecialNet(r2->pnet));
+  EXPECT_NE(r1->pnet, r2->pnet);
+}
