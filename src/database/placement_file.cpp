@@ -72,8 +72,10 @@ bool put_side_and_rotation(file_writer& w, const place_typ* c) {
   bool back;
   double written;
   if (c->flip_flags & kFlippedWhole) {
+    // The front of a component flipped as a whole is written as the reader
+    // takes it back: turned under mirror_first unless its mirror is off.
     back = c->side == (c->flip_byte & 1);
-    written = back ? r : 360.0 - r;
+    written = !back && place_flip_style == FLIP_MIRROR_FIRST && c->mirror != 4 ? 360.0 - r : r;
   } else if (c->side == 0) {
     back = false;
     written = r;
