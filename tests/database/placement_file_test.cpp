@@ -459,4 +459,74 @@ TEST_F(PlacementFiles, SwapImageSelectedAndWasIsSections) {
   EXPECT_EQ(slurp(path("wasis")), "# Was-is File: Swapped pins result\n (was_is\n   (pins U1-2 U1-1)\n )\n");
 }
 
+TEST_F(PlacementFiles, NetPinChangesListAddedAndDeletedPins) {
+  image_typ* six = db.image("SIX");
+  for (const char* pin : {"1", "2", "3", "4", "5", "6"}) db.image_pin(six, pin, 0, 0, pad);
+  place_typ* u = db.component("U1", six, 0, 0);
+  place_typ* v = db.component("V1", dip, 0, 0);
+  net_typ* n1 = db.net("N1");
+  net_typ* n2 = db.net("N2");
+  db.net("N3");
+  for (const char* pin : {"1", "2", "3", "4", "5", "6"}) db.connect(n1, u, pin);
+  plc_set_pin_matched(db.pin(u, "1"), true);
+  db.connect(n2, v, "1");
+  plc_set_pin_matched(db.connect(n2, v, "2"), true);
+  FILE* f = std::fopen(path("none").c_str(), "w");
+  // Nothing recorded: no section at all.
+  ASSERT_EQ(write_net_pin_changes(f), 0);
+  plc_net_pin_changes().push_back({"N1", {"W1-1", "W1-2", "W2-1", "W2-2", "W3-1", "W3-2"}});
+  ASSERT_EQ(write_net_pin_changes(f), 0);
+  std::fclose(f);
+  // Pins come from the net's terminal list, newest first.
+  EXPECT_EQ(slurp(path("none")),
+            " (net_pin_changes\n"
+            "  (Net N1\n"
+            "   (add_pins U1-6 U1-5 U1-4 U1-3 U1-2)\n"
+            "   (delete_pins W1-1 W1-2 W2-1 W2-2 W3-1 \n                W3-2)\n"
+            "  )\n"
+            "  (Net N2\n"
+            "   (add_pins V1-1)\n"
+            "  )\n"
+            " )\n");
+}
+
+TEST_F(PlacementFiles, InstanceModeListsSubstitutions) {
+  image_typ* cell = db.image("CELLA");
+  db.image_pin(cell, "1", 0, 0, pad);
+  place_typ* q = db.component("I1", cell, 40, 60, 90.0, 0, 1);
+  q->state_word |= place_state::kSubstituted;
+  hide_components();
+  image_typ* top = db.image("TOPIMG");
+  db.image_pin(top, "1", 0, 0, pad);
+  db.component("CELLA", top, 0, 0);
+  plc_instance_mode = true;
+  output_capture quiet;
+  EXPECT_EQ(write_placement_file(path("sub.plc").c_str(), 0), 0);
+  plc_instance_mode = false;
+  std::string text = slurp(path("sub.plc"));
+  EXPECT_NE(text.find("  (component TOPIMG\n   (place I1 40 60 front 90 (mirror y) (status substituted))\n  )\n"),
+            std::string::npos)
+      << text;
+}
+
+// A component whose image was derived from a library image is written under
+// the library image and reads back onto its own image, unchanged.
+TEST_F(PlacementFiles, DerivedImagesAreWrittenUnderTheirOrigin) {
+  image_typ* derived = db.image("DIP_1");
+  db.image_pin(derived, "1", -100, 0, pad);
+  db.image_pin(derived, "2", 100, 0, pad);
+  derived->derived_from = dip;
+  place_typ* c = db.component("U1", derived, 10, 10);
+  output_capture quiet;
+  ASSERT_EQ(write_component_file(COMPONENT_FILE_PLACEMENT, path("d.plc").c_str(), 0), 0);
+  EXPECT_EQ(c->pimage, derived);
+  std::string text = slurp(path("d.plc"));
+  EXPECT_NE(text.find("  (component DIP\n   (place U1 10 10 front  0)\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("DIP_1"), std::string::npos) << text;
+  c->x = 0;
+  ASSERT_EQ(read_placement_file(path("d.plc").c_str(), 0), 0);
+  EXPECT_EQ(c->pimage, derived);
+  EXPECT_EQ(c->x, 10);
+}
+
 }  // namespace
