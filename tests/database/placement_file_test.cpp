@@ -171,7 +171,8 @@ TEST_F(PlacementFiles, ChangedOnlyWritesChangedComponentsAndNothingWithoutThem) 
   place_typ* b = db.component("B1", dip, 500, 0);
   b->flag_byte |= place_flags::kChanged;
   output_capture quiet;
-  ASSERT_EQ(write_placement_file(path("c.plc").c_str(), plc_write_flags::kChangedOnly | plc_write_flags::kResetChanged), 0);
+  const int changed_and_reset = plc_write_flags::kChangedOnly | plc_write_flags::kResetChanged;
+  ASSERT_EQ(write_placement_file(path("c.plc").c_str(), changed_and_reset), 0);
   std::string text = slurp(path("c.plc"));
   EXPECT_EQ(text.find("A1"), std::string::npos);
   EXPECT_NE(text.find("(place B1 500 0 front  0"), std::string::npos) << text;
@@ -346,7 +347,8 @@ TEST_F(PlacementFiles, BadInputFailsTheReadAndKeepsWhatWasRead) {
   };
   const row rows[] = {
       {"(placement (component NOSUCH (place U1 1 1 front 0)))", "Image NOSUCH not found in image list."},
-      {"(placement (component DIP (place U1 10 20 front 0)) (bogus 1))", "Unrecognized token bogus while parsing placement"},
+      {"(placement (component DIP (place U1 10 20 front 0)) (bogus 1))",
+       "Unrecognized token bogus while parsing placement"},
       {"(placement (component DIP (place U1 10 20 sideways 0)))", "Unrecognized token sideways while parsing place"},
       {"(placement (component DIP (place U1 10 20 front 0 (mirror z))))", "Unrecognized token z while parsing mirror"},
       {"(placement (unit furlong))", "Unrecognized unit symbol furlong"},
