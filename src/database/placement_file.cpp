@@ -15,7 +15,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "place/model/place_data.h"
-#include "place/ops/place_ops.h"
+#include "place/commands/place_ops.h"
 #include "reader/reader_services.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
@@ -26,7 +26,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "shell/start.h"
-#include "writer/output_files.h"
+#include "output/output_files.h"
 
 int place_flip_style = FLIP_MIRROR_FIRST;
 

@@ -17,7 +17,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "place/model/place_data.h"
-#include "place/ops/place_ops.h"
+#include "place/commands/place_ops.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"

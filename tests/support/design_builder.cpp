@@ -14,7 +14,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "place/ops/angles.h"
+#include "place/commands/angles.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
 #include "runtime/hash_table.h"

@@ -1,4 +1,4 @@
-#include "writer/output_files.h"
+#include "output/output_files.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "place/ops/place_ops.h"
+#include "place/commands/place_ops.h"
 
 #include <map>
 #include <set>
