@@ -14,7 +14,7 @@
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "interactive/edit_options.h"
+#include "interactive/edit/edit_options.h"
 #include "interactive/route/term_overlap.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rules.h"

@@ -19,7 +19,7 @@
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
-#include "writer/wire_data_index.h"
+#include "output/wire_data_index.h"
 
 namespace {
 

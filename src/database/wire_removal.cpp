@@ -19,7 +19,7 @@
 #include "database/wire_runs.h"
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
-#include "interactive/edit_delete.h"
+#include "interactive/edit/edit_delete.h"
 #include "route/cleanup/net_wiring.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"

@@ -15,7 +15,7 @@
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "interactive/edit_options.h"
+#include "interactive/edit/edit_options.h"
 #include "rules/rules.h"
 #include "support/capture.h"
 #include "support/pin_board.h"

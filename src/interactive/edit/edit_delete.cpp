@@ -1,4 +1,4 @@
-#include "interactive/edit_delete.h"
+#include "interactive/edit/edit_delete.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "interactive/edit_options.h"
+#include "interactive/edit/edit_options.h"
 
 #include "database/net.h"
 #include "database/term.h"
