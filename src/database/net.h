@@ -33,6 +33,8 @@ constexpr uint32_t kNoDuplicateCheck = 1u << 30;  // the shape comparison reads 
 // flag word two
 constexpr uint32_t kShapeZoned = 1u << 4;
 constexpr uint32_t kWeakJoins = 1u << 7;
+// Set when interactive editing added a keepout to the net.
+constexpr uint32_t kKeepoutAdded = 1u << 12;
 constexpr uint32_t kStaleShift = 16;  // 2-bit count of terminals with stale links
 constexpr uint32_t kStaleMask = 3u << kStaleShift;
 constexpr uint32_t kQuickReadTouched = 1u << 18;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "undo/undo_commands.h"
+#include "ic/devgen/host_db.h"
 
 struct net_typ;
 struct padstack_typ;
@@ -78,10 +79,6 @@ void undo_record_view_on_redo();
 
 // -- nets ----------------------------------------------------------------------------------
 
-// The host-database link of IC designs: changes of a net's changed bit are
-// recorded only while it is active; its write-back counts flushes.
-extern bool host_db_link_active;
-extern int host_db_flush_count;
 void set_object_flag_undoable(net_typ* net, int value, int force);
 void record_routing_modified(net_typ* net, bool no_op);
 void record_all_routing_modified();
@@ -95,6 +92,15 @@ net_typ* irtu_CreateUnassignedNet(int number, bool fixed, uint32_t id);
 void irtu_DeleteUnassignedNet(net_typ* net, uint32_t id);
 void irtu_StartChangeTermNet(term_typ* term);
 void irtu_FinishChangeTermNet(term_typ* term);
+// The keepout-added mark of a net (refreshes the GUI list "keepout").
+void irtu_SetNetKeepoutAdded(net_typ* net, bool flag);
+// A deferred rebuild of the net's super wires: the first only records, the
+// second rebuilds now; a command calls them before and after its edits.
+void irtu_BuildSuperOnUndo(net_typ* net);
+void build_super_now(net_typ* net);
+// The same pair for the refill of a GUI list: 0 "ioport_in_net", 1 "keepout".
+void irtu_UpdGUIListvarOnUndo(int list);
+void irtu_UpdGUIListvarNow(int list);
 // The running counter of "sp_net%d" names.
 int special_net_counter();
 

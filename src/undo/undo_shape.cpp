@@ -413,6 +413,7 @@ void record_shape_trail_ext(shape_typ* s, int old_index) {
 }
 
 void register_shape_undo_types() {
+  register_igr_shape_undo_types();
   KV_UNDO_REGISTER(UT_UnCreateShape, 16, rec_create,
                    [](FILE* f, const void* r) {
                      auto* x = static_cast<const rec_create*>(r);
