@@ -13,6 +13,7 @@
 struct net_typ;
 struct padstack_typ;
 struct place_typ;
+struct polygon_typ;
 struct shape_typ;
 struct term_typ;
 struct wire_typ;
@@ -113,6 +114,16 @@ shape_typ* irtu_CreateShape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
 shape_typ* irtu_create_shape_copy(int32_t x, int32_t y, int32_t diameter, int zlo, int zhi, bool zone, uint32_t id);
 shape_typ* irtu_create_shape_copy_2(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t xpt, int32_t ypt,
                                     int32_t xsize, int32_t ysize, int zlo, int zhi, bool zone, uint32_t id);
+// A penalty marker re-made around a shape with the given fields: kind, owner
+// kind, dir, box, layer, diameter and check-mark byte, the two references and
+// the marker's connectivity marks.
+shape_typ* irtu_create_shape_copy_3(int kind, int obj_kind, int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
+                                    int layer, int32_t diameter, uint8_t shape_flags, void* object1, void* object2,
+                                    uint32_t marker_flags, bool zone, uint32_t id);
+// A TRIANGLE or TRAPEZOID from its four corners (as triangle_vertices gives
+// them), a piece of the polygon when asked; null when degenerate.
+shape_typ* irtu_create_trapezoid_shape(void* owner, int obj_kind, const int32_t corners[8], int zlo, int zhi,
+                                       bool polygon_part, polygon_typ* polygon, bool zone, uint32_t id);
 void irtu_register_shape(shape_typ* shape, bool draw, bool zone);
 void irtu_DeleteGPathShape(shape_typ* shape, bool unzone, uint32_t id);
 void irtu_delete_shape(shape_typ* shape);

@@ -12,7 +12,14 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/polygon_part.h"
 #include "geometry/shape.h"
+#include "geometry/shape_chains.h"
+#include "geometry/shape_queries.h"
+#include "geometry/trapezoid.h"
+#include "geometry/zone.h"
+#include "interactive/route/igr_shapes.h"
+#include "interactive/route/polygon.h"
 #include "gui/shell/listvar.h"
 #include "ic/devgen/host_db.h"
 #include "runtime/assertions.h"
@@ -256,6 +263,231 @@ TEST_F(UndoRecords, ChangedMarkIsNotRecordedWithoutTheHostLink) {
   EXPECT_TRUE(a->flags & net_flags::kChanged);
   EXPECT_EQ(undo_stack_record_count(), 0);
   a->flags &= ~net_flags::kChanged;
+}
+
+// -- shapes ----------------------------------------------------------------------------
+
+// Every field a deletion record must bring back.
+std::string shape_fields(const shape_typ* s) {
+  if (!s) return "none";
+  char b[400];
+  std::snprintf(b, sizeof b,
+                "k%d box(%d,%d,%d,%d) pt(%d,%d) sz(%d,%d) d%d z%d-%d dir%d obj%d zoned%d ext%d/%d ps%d st%d len%d part%d "
+                "gp%d udg%d marks%x",
+                s->shapeKind(), s->xlo, s->ylo, s->xhi, s->yhi, s->xpt, s->ypt, s->xsize, s->ysize, s->diameter, s->zlo,
+                s->zhi, s->dir(), s->objKind(), s->zoned(), s->leadExt(), s->trailExt(), s->polygonShape(),
+                s->polygonStart(), s->lengthen(), s->isPolygonPart(), s->isGPath(), s->userDefinedGPath(),
+                s->check_marks);
+  std::string text = b;
+  if (s->isPolygonPart()) text += static_cast<const PolygonPart*>(s)->wholePolygon ? " in-polygon" : " loose";
+  if (s->isGPath()) {
+    auto* g = static_cast<const gpath_typ*>(s);
+    std::snprintf(b, sizeof b, " span%d-%d delta%d", g->gzLo(), g->gzHi(), g->delta());
+    text += b;
+  }
+  if (s->shapeKind() == TRIANGLE || s->shapeKind() == TRAPEZOID) {
+    corner_point e[4];
+    triangle_vertices(s, e[0], e[1], e[2], e[3]);
+    for (auto& p : e) text += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  }
+  if (s->objKind() == OBJ_PENALTY && s->stateBit(shape_state::kEmbedded)) {
+    auto* m = static_cast<clearance_penalty*>(penalty_marker::of(const_cast<shape_typ*>(s)));
+    std::snprintf(b, sizeof b, " refs%p,%p m%x", m->object1, m->object2,
+                  s->state & (shape_state::kConnectivityMark20 | shape_state::kConnectivityMark21));
+    text += b;
+  }
+  return text;
+}
+
+// How many times a zone search over the shape's box meets it.
+int times_zoned(shape_typ* s) {
+  int n = 0;
+  ZoneSearch* z = zone_search_box(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, 0, 0);
+  while (shape_typ* f = z->next()) n += f == s;
+  z->release();
+  return n;
+}
+
+struct UndoShapes : UndoRecords {
+  polygon_typ* polygon = nullptr;
+  void SetUp() override {
+    UndoRecords::SetUp();
+    polygon = new_polygon(nullptr, plain_border_edge(PATH, OBJ_KEEPOUT, 0, 0, 500, 0, 1, 1, 0, true), false, false, 0);
+  }
+  void TearDown() override {
+    igr_set_active(false);
+    UndoRecords::TearDown();
+    delete_polygon(polygon);
+  }
+};
+
+TEST_F(UndoShapes, DeletedShapesComeBackEqualUnderTheirIds) {
+  struct shape_case {
+    const char* name;
+    std::function<shape_typ*()> make;
+    bool zone;
+    bool igr = false;
+  };
+  const std::vector<shape_case> cases = {
+      {"path with a lead extension",
+       [] {
+         shape_typ* s = create_path_shape(nullptr, OBJ_NONE, 100, 100, 900, 100, 20, 0, 2);
+         s->setLengthen(true);
+         zone_add_shape(s);
+         s->setStartExtension(37, true);
+         return s;
+       },
+       true},
+      {"path with both extensions, unzoned",
+       [] {
+         shape_typ* s = create_path_shape(nullptr, OBJ_NONE, 100, 100, 100, 700, 20, 0, 1);
+         s->setStartExtension(-2, true);
+         s->setEndExtension(55, true);
+         return s;
+       },
+       false},
+      {"path border piece of a polygon",
+       [this] {
+         PolygonPart* p = plain_border_edge(PATH, OBJ_KEEPOUT, 500, 0, 500, 400, 1, 1, 6, false);
+         p->setPolygon(polygon);
+         p->setLengthen(true);
+         return static_cast<shape_typ*>(p);
+       },
+       false},
+      {"circle",
+       [] {
+         shape_typ* s = irtu_create_shape_copy(300, 300, 40, 1, 3, false, 0);
+         zone_add_shape(s);
+         return s;
+       },
+       true},
+      {"rectangle",
+       [] {
+         shape_typ* s = create_rect_shape(nullptr, OBJ_NONE, 10, 20, 110, 220, 2, 3);
+         s->setPolygonShape(true);
+         return s;
+       },
+       false},
+      {"rectangle piece of a polygon",
+       [this] {
+         PolygonPart* p = polygon_part_rect(nullptr, OBJ_NONE, 0, 0, 200, 100, 1, 1);
+         p->setPolygon(polygon);
+         p->setPolygonShape(true);
+         p->setPolygonStart(true);
+         zone_add_shape(p);
+         return static_cast<shape_typ*>(p);
+       },
+       true},
+      {"polygon border edge",
+       [this] {
+         PolygonPart* p = plain_border_edge(POLYGON, OBJ_KEEPOUT, 0, 400, 0, 0, 2, 2, 0, true);
+         p->setPolygon(polygon);
+         return static_cast<shape_typ*>(p);
+       },
+       false},
+      {"trapezoid piece",
+       [this] {
+         shape_typ* s = make_trapezoid_shape(nullptr, OBJ_KEEPOUT, {0, 0}, {0, 100}, {200, 20}, {200, 80}, 1, 1, true);
+         static_cast<PolygonPart*>(s)->setPolygon(polygon);
+         s->setPolygonShape(true);
+         return s;
+       },
+       false},
+      {"triangle",
+       [] {
+         return make_trapezoid_shape(nullptr, OBJ_KEEPOUT, {0, 0}, {0, 100}, {100, 0}, {100, 0}, 2, 2, false);
+       },
+       false},
+      {"penalty marker",
+       [this] {
+         clearance_penalty* m = make_clearance_penalty(DIR_N, 12, 2, 2, 40, 50, 60, 70, a, b);
+         m->shape.setCheckMarks(5);
+         m->shape.state |= shape_state::kConnectivityMark21;
+         zone_add_shape(&m->shape);
+         return &m->shape;
+       },
+       true},
+      {"global-path rectangle",
+       [] { return create_gpath_rect_shape(0, 0, 400, 100, 0, 0, 400, 100, 2, DIR_E, 30, true, 1, 3, 9, 0); }, false},
+      {"edited global path",
+       [] { return create_edit_gpath_shape(0, 0, 0, 500, 25, true, 3, DIR_N, true, 4, 0); }, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    igr_set_active(c.igr);
+    shape_typ* s = c.make();
+    clear_undo_history();
+    ASSERT_EQ(s->zoned(), c.zone);
+    const std::string before = shape_fields(s);
+    const uint32_t id = ptr_to_undo_id(s);
+    begin_undoable_command(nullptr);
+    irtu_DeleteGPathShape(s, c.zone, 0);
+    finish_undoable_command();
+    EXPECT_EQ(undo_id_to_ptr(id), nullptr);
+    ASSERT_EQ(undo_last_command(), 0);
+    shape_typ* back = undo_object<shape_typ>(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(shape_fields(back), before);
+    if (c.zone) EXPECT_EQ(times_zoned(back), 1);
+    ASSERT_EQ(redo_last_command(), 0);
+    EXPECT_EQ(undo_id_to_ptr(id), nullptr);
+    ASSERT_EQ(undo_last_command(), 0);
+    back = undo_object<shape_typ>(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(shape_fields(back), before);
+    clear_undo_history();
+    if (back->zoned()) unzone_shape(back);
+    delete_shape(back);
+    igr_set_active(false);
+  }
+}
+
+TEST_F(UndoShapes, ShapeOfAnUnsupportedKindIsDeletedWithoutARecord) {
+  shape_typ* s = create_path_shape(nullptr, OBJ_NONE, 0, 0, 100, 0, 10, 0, 1);
+  s->setShapeKind(ARC);
+  const uint32_t id = ptr_to_undo_id(s);
+  begin_undoable_command(nullptr);
+  irtu_DeleteGPathShape(s, false, 0);
+  finish_undoable_command();
+  EXPECT_EQ(undo_stack_record_count(), 0);
+  EXPECT_EQ(undo_id_to_ptr(id), nullptr);
+}
+
+TEST_F(UndoShapes, CreationZoningAndRectangleChangesRoundTrip) {
+  // The interactive tools keep a rectangle's corner in its first point.
+  shape_typ* rect = create_rect_shape(nullptr, OBJ_NONE, 0, 0, 100, 50, 1, 1);
+  modify_rectangle_shape(rect, 0, 0, 100, 50, 1, 1);
+  shape_typ* zoned = create_rect_shape(nullptr, OBJ_NONE, 500, 500, 600, 600, 1, 1);
+  zone_add_shape(zoned);
+  struct edit_case {
+    const char* name;
+    std::function<void()> edit;
+  };
+  uint32_t made = 0;
+  const std::vector<edit_case> cases = {
+      {"rectangle changed", [&] { modify_rectangle_shape(rect, 10, 20, 300, 40, 2, 3); }},
+      {"zoned", [&] { irtu_ZoneAddShape(rect); }},
+      {"unzoned", [&] { irtu_UnzoneShape(zoned); }},
+      {"created unzoned", [&] { made = ptr_to_undo_id(irtu_CreateShape(0, 0, 0, 300, 10, false, 2, 0, 0)); }},
+  };
+  auto observe = [&] {
+    return shape_fields(rect) + " | " + shape_fields(zoned) + " | " + shape_fields(undo_object<shape_typ>(made));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = observe();
+    EXPECT_NE(round_trip(c.edit, observe), before);
+  }
+  // Zoning a zoned shape records nothing.
+  clear_undo_history();
+  begin_undoable_command(nullptr);
+  irtu_ZoneAddShape(zoned);
+  finish_undoable_command();
+  EXPECT_EQ(undo_stack_record_count(), 0);
+  clear_undo_history();
+  unzone_shape(zoned);
+  delete_shape(rect);
+  delete_shape(zoned);
 }
 
 }  // namespace
