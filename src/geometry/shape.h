@@ -277,7 +277,7 @@ struct shape_typ : box_typ {
   bool hidden() const { return polygonBit(shape_polygon::kHidden); }
   void setHidden(bool on) { setPolygonBit(shape_polygon::kHidden, on); }
   // The tools leave a hidden or a fixed shape alone.
-  bool hiddenOrFixed() const { return hidden() || fixed(); }
+  bool hiddenOrFixed() const { return hidden() || isFixedTermShape(); }
   // The design reader's packed attribute code: bit 0 from code bit 2, bits 1
   // to 3 from code bits 4 to 6.
   void setPackedPolygonAttributes(uint32_t code) {

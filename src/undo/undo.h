@@ -10,7 +10,10 @@
 #include "undo/undo_commands.h"
 #include "ic/devgen/host_db.h"
 
+struct gpath_typ;
+struct marker_typ;
 struct net_typ;
+struct penalty_marker;
 struct padstack_typ;
 struct place_typ;
 struct polygon_typ;
@@ -154,6 +157,50 @@ void irtu_register_term_shapes(term_typ* term, bool zone);
 // The end-extension records, called by the shape's extension setters.
 void record_shape_lead_ext(shape_typ* shape, int old_index);
 void record_shape_trail_ext(shape_typ* shape, int old_index);
+
+// The old-value recorders of the geometry kernel's undoable setters and of
+// the move tool's shape variables.
+void record_shape_kind(shape_typ* shape);
+void record_polygon_shape(shape_typ* shape);
+void record_polygon_start(shape_typ* shape);
+void record_shape_zbounds(shape_typ* shape);
+void record_shape_direct(shape_typ* shape);
+void record_move_shape(shape_typ* old_shape, bool extend);
+void irtu_SetShapeKeepoutStart(shape_typ* shape, bool flag);
+// Cuts the chain after the shape and answers the tail (none: nothing done).
+shape_typ* irtu_SplitShapeListAfter(shape_typ* shape);
+void irtu_rejoin_shape_list(shape_typ* shape, shape_typ* tail);
+// Reverses a path chain and answers its new first shape.
+shape_typ* irtu_InvertShapePath(shape_typ* first);
+gpath_typ* irtu_InvertGPathPath(gpath_typ* first);
+// Stores the marker object in a list-head variable that lives for the run.
+void irtu_SetGlobalShapePtr(penalty_marker** variable, penalty_marker* object);
+shape_typ* irtu_remove_next_shape(shape_typ* prev);
+void irtu_insert_shape_after(shape_typ* prev, shape_typ* shape);
+// Gives a shape another owner, re-entering a zoned shape in the zone index
+// when its owner kind changes (the kind decides where it is kept).
+void set_shape_owner(shape_typ* shape, void* owner, int obj_kind);
+void irtu_ResetMarkerObject(shape_typ* shape, marker_typ* marker);
+void irtu_ResetMarkerShapePtr(marker_typ* marker, shape_typ* shape);
+// A marker with copies of both texts on the marker list, bound to the id.
+marker_typ* irtu_CreateMarker(const char* rule_id, const char* info, uint32_t id);
+// Deletes the marker with its shapes; the record keeps the texts.
+void irtu_DeleteMarker(marker_typ* marker, uint32_t id);
+// Moves, turns by quarter turns (the rotation in degrees is rounded to one)
+// and mirrors (bit 0 x, bit 1 y) a RECTANGLE, or a TRIANGLE or TRAPEZOID,
+// about the reference point, which moves with the shape: each point p goes
+// to ref + T(p - ref) + (dx, dy), T turning first when rotate_first is set,
+// else mirroring first.
+void UMoveRectangle(shape_typ* shape, int32_t dx, int32_t dy, double rotation, int mirror, bool rotate_first, int32_t x,
+                    int32_t y);
+void UMoveTrapezoid(shape_typ* shape, int32_t dx, int32_t dy, double rotation, int mirror, bool rotate_first, int32_t x,
+                    int32_t y);
+void UPositionPath(shape_typ* shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void UPositionCircle(shape_typ* shape, int32_t x, int32_t y);
+// Drops the shape's cached rules and recomputes its box; the OnUndo half
+// of the pair only records.
+void irtu_FixPathEnvelope(shape_typ* shape);
+void irtu_FixPathEnvelopeOnUndo(shape_typ* shape);
 
 // -- terminals -----------------------------------------------------------------------------
 

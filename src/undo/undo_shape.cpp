@@ -471,6 +471,9 @@ void irtu_reset_object_of_shape(shape_typ* s) {
       if (auto* r = undo_reserve<rec_owner>(UT_UnResetTermObject, 16))
         r->shape = uid(s), r->owner = uid(s->p_object), r->kind = OBJ_TERM;
       break;
+    case OBJ_MARKER:
+      if (auto* r = undo_reserve<undo_rec_id2>(UT_UnResetMarkerObject, 16)) r->id = uid(s), r->value = uid(s->p_object);
+      break;
     default: break;
   }
 }
@@ -568,6 +571,7 @@ void record_shape_trail_ext(shape_typ* s, int old_index) {
 
 void register_shape_undo_types() {
   register_igr_shape_undo_types();
+  register_shape_edit_undo_types();
   KV_UNDO_REGISTER(UT_UnCreateShape, 16, rec_create,
                    [](FILE* f, const void* r) {
                      auto* x = static_cast<const rec_create*>(r);

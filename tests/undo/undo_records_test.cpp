@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "database/design.h"
 #include "database/net.h"
+#include "database/units.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/polygon_part.h"
@@ -18,6 +20,9 @@
 #include "geometry/shape_queries.h"
 #include "geometry/trapezoid.h"
 #include "geometry/zone.h"
+#include "checks/markers.h"
+#include "geometry/shape_edit.h"
+#include "interactive/edit/move_tool.h"
 #include "interactive/route/igr_shapes.h"
 #include "interactive/route/polygon.h"
 #include "gui/shell/listvar.h"
@@ -273,11 +278,11 @@ std::string shape_fields(const shape_typ* s) {
   char b[400];
   std::snprintf(b, sizeof b,
                 "k%d box(%d,%d,%d,%d) pt(%d,%d) sz(%d,%d) d%d z%d-%d dir%d obj%d zoned%d ext%d/%d ps%d st%d len%d part%d "
-                "gp%d udg%d marks%x",
+                "gp%d udg%d marks%x ko%d hid%d",
                 s->shapeKind(), s->xlo, s->ylo, s->xhi, s->yhi, s->xpt, s->ypt, s->xsize, s->ysize, s->diameter, s->zlo,
                 s->zhi, s->dir(), s->objKind(), s->zoned(), s->leadExt(), s->trailExt(), s->polygonShape(),
                 s->polygonStart(), s->lengthen(), s->isPolygonPart(), s->isGPath(), s->userDefinedGPath(),
-                s->check_marks);
+                s->check_marks, s->keepoutStart(), s->hidden());
   std::string text = b;
   if (s->isPolygonPart()) text += static_cast<const PolygonPart*>(s)->wholePolygon ? " in-polygon" : " loose";
   if (s->isGPath()) {
@@ -312,6 +317,12 @@ struct UndoShapes : UndoRecords {
   polygon_typ* polygon = nullptr;
   void SetUp() override {
     UndoRecords::SetUp();
+    // The zone index over a design area that holds every fixture.
+    if (!route_zone_index()->built()) {
+      design_bounds = design_box{0, 0, 100000, 100000};
+      pseudo_inch = 40960;
+      zone_first_use();
+    }
     polygon = new_polygon(nullptr, plain_border_edge(PATH, OBJ_KEEPOUT, 0, 0, 500, 0, 1, 1, 0, true), false, false, 0);
   }
   void TearDown() override {
@@ -428,7 +439,9 @@ TEST_F(UndoShapes, DeletedShapesComeBackEqualUnderTheirIds) {
     shape_typ* back = undo_object<shape_typ>(id);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(shape_fields(back), before);
-    if (c.zone) EXPECT_EQ(times_zoned(back), 1);
+    if (c.zone) {
+      EXPECT_EQ(times_zoned(back), 1);
+    }
     ASSERT_EQ(redo_last_command(), 0);
     EXPECT_EQ(undo_id_to_ptr(id), nullptr);
     ASSERT_EQ(undo_last_command(), 0);
@@ -488,6 +501,181 @@ TEST_F(UndoShapes, CreationZoningAndRectangleChangesRoundTrip) {
   unzone_shape(zoned);
   delete_shape(rect);
   delete_shape(zoned);
+}
+
+// -- chains, attributes, moves and markers --------------------------------------------------
+
+std::string chain_text(const shape_typ* first) {
+  std::string s;
+  for (const shape_typ* f = first; f; f = f->next) s += shape_fields(f) + (f->next ? " -> " : "");
+  return s;
+}
+
+TEST_F(UndoShapes, ChainAttributeAndMoveEditsRoundTrip) {
+  shape_typ* p1 = create_path_shape(nullptr, OBJ_NONE, 0, 0, 100, 0, 10, 0, 1);
+  shape_typ* p2 = create_path_shape(nullptr, OBJ_NONE, 100, 0, 100, 200, 10, 0, 1);
+  shape_typ* p3 = create_path_shape(nullptr, OBJ_NONE, 100, 200, 300, 200, 10, 0, 1);
+  p1->next = p2, p2->next = p3;
+  p1->setStartExtension(21, true);
+  p2->setDir(DIR_E);  // a stale direction that the update corrects
+  shape_typ* rect = create_rect_shape(nullptr, OBJ_NONE, 100, 100, 300, 150, 2, 2);
+  zone_add_shape(rect);
+  shape_typ* corner_rect = create_rect_shape(nullptr, OBJ_NONE, 0, 0, 40, 10, 1, 1);
+  modify_rectangle_shape(corner_rect, 0, 0, 40, 10, 1, 1);
+  shape_typ* trap = make_trapezoid_shape(nullptr, OBJ_KEEPOUT, {0, 0}, {0, 100}, {200, 20}, {200, 80}, 1, 1, false);
+  shape_typ* circle = irtu_create_shape_copy(500, 500, 30, 1, 2, false, 0);
+  zone_add_shape(circle);
+  clear_undo_history();
+  auto observe = [&] {
+    return chain_text(p1) + " || " + chain_text(p3) + " || " + shape_fields(rect) + " || " + shape_fields(corner_rect) + " || " +
+           shape_fields(trap) + " || " + shape_fields(circle) + " || moves " +
+           std::to_string(ptr_to_undo_id(move_shape())) + "/" + std::to_string(ptr_to_undo_id(extend_move_shape()));
+  };
+  struct edit_case {
+    const char* name;
+    std::function<void()> edit;
+  };
+  const std::vector<edit_case> cases = {
+      {"split after the first", [&] { irtu_SplitShapeListAfter(p1); }},
+      {"reversed", [&] { irtu_InvertShapePath(p1); }},
+      {"kind changed", [&] { set_shape_kind_undoable(p2, POLYGON); }},
+      {"polygon flags", [&] { set_polygon_flags_undoable(p3, 3); }},
+      {"layers of a zoned shape", [&] { set_shape_layers_rezone(rect, 1, 3); }},
+      {"direction from the points", [&] { update_shape_direction(p2); }},
+      {"keepout start", [&] { irtu_SetShapeKeepoutStart(rect, true); }},
+      {"hidden", [&] { hide_shape(circle); }},
+      {"extension", [&] { p3->setEndExtension(33, true); }},
+      {"rectangle turned about a point, turn first",
+       [&] { UMoveRectangle(rect, 15, -5, 90.0, 0, true, 200, 125); }},
+      {"rectangle mirrored and turned, mirror first",
+       [&] { UMoveRectangle(corner_rect, 7, 3, 270.0, 1, false, 5, 5); }},
+      {"trapezoid mirrored and turned",
+       [&] { UMoveTrapezoid(trap, 10, 20, 90.0, 2, true, 100, 50); }},
+      {"path positioned", [&] { UPositionPath(p3, 100, 200, 100, 600); }},
+      {"circle positioned", [&] { UPositionCircle(circle, 900, 100); }},
+      {"move tool shapes",
+       [&] {
+         set_move_shape(rect);
+         set_extend_move_shape(p2);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = observe();
+    const std::string after = round_trip(c.edit, observe);
+    EXPECT_NE(after, before);
+  }
+  EXPECT_EQ(times_zoned(rect), 1);
+  EXPECT_EQ(times_zoned(circle), 1);
+  clear_undo_history();
+  set_move_shape(nullptr);
+  set_extend_move_shape(nullptr);
+  unzone_shape(rect);
+  unzone_shape(circle);
+  delete_shape_chain(p1, false);
+  for (shape_typ* s : {rect, corner_rect, trap, circle}) delete_shape(s);
+}
+
+TEST_F(UndoShapes, UndoingATurnedMoveTurnsBackAboutTheMovedPoint) {
+  shape_typ* r = create_rect_shape(nullptr, OBJ_NONE, 100, 0, 200, 40, 1, 1);
+  begin_undoable_command(nullptr);
+  UMoveRectangle(r, 10, 20, 90.0, 0, true, 0, 0);
+  finish_undoable_command();
+  // Turned a quarter about the origin, then moved.
+  EXPECT_EQ(shape_fields(r).substr(0, 20), "k3 box(-30,120,10,22");
+  EXPECT_EQ(newest_dump(), "_shape_id=" + std::to_string(ptr_to_undo_id(r)) +
+                               ", _dx=10, _dy=20, _rotate=90.000000, _mirror=0x0, _ref=(0,0), _rotate1st=1\n");
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(newest_dump(), "_shape_id=" + std::to_string(ptr_to_undo_id(r)) +
+                               ", _dx=-10, _dy=-20, _rotate=-90.000000, _mirror=0x0, _ref=(10,20), _rotate1st=0\n");
+  EXPECT_EQ(r->xlo, 100);
+  EXPECT_EQ(r->yhi, 40);
+  clear_undo_history();
+  delete_shape(r);
+}
+
+TEST_F(UndoShapes, HidingAHiddenShapeAndRejoiningAJoinedChainChangeNothing) {
+  shape_typ* s = create_path_shape(nullptr, OBJ_NONE, 0, 0, 100, 0, 10, 0, 1);
+  shape_typ* t = create_path_shape(nullptr, OBJ_NONE, 100, 0, 100, 50, 10, 0, 1);
+  shape_typ* u = create_path_shape(nullptr, OBJ_NONE, 100, 50, 0, 50, 10, 0, 1);
+  s->setHidden(true);
+  s->next = t;
+  begin_undoable_command(nullptr);
+  hide_shape(s);
+  irtu_rejoin_shape_list(s, u);  // would cut t off
+  finish_undoable_command();
+  EXPECT_EQ(undo_stack_record_count(), 0);
+  EXPECT_EQ(s->next, t);
+  delete_shape_chain(s, false);
+  delete_shape(u);
+}
+
+TEST_F(UndoShapes, DeletedMarkerComesBackWithItsShapesAndNewTexts) {
+  begin_undoable_command(nullptr);
+  marker_typ* m = irtu_CreateMarker("rule7", "too close", 0);
+  shape_typ* s1 = irtu_create_shape_copy_2(0, 0, 50, 50, 0, 0, 50, 50, 1, 1, true, 0);
+  shape_typ* s2 = irtu_CreateShape(0, 0, 100, 0, 4, true, 1, 0, 0);
+  irtu_ResetMarkerObject(s1, m);
+  irtu_ResetMarkerObject(s2, m);
+  irtu_link_shapes(s1, s2);
+  irtu_ResetMarkerShapePtr(m, s1);
+  finish_undoable_command();
+  const uint32_t id = ptr_to_undo_id(m);
+  auto observe = [] {
+    std::string text;
+    for (marker_typ* k = first_marker(); k; k = k->next) {
+      text += std::string(k->rule_id) + "/" + k->info + " id" + std::to_string(ptr_to_undo_id(k)) + ": ";
+      for (shape_typ* s = k->shape; s; s = s->next)
+        text += shape_fields(s) + (s->p_object == k ? " own" : " foreign") + " id" + std::to_string(ptr_to_undo_id(s)) +
+                "; ";
+    }
+    return text;
+  };
+  const std::string before = observe();
+  const char* old_rule = m->rule_id;
+  begin_undoable_command(nullptr);
+  irtu_DeleteMarker(m, 0);
+  finish_undoable_command();
+  EXPECT_EQ(first_marker(), nullptr);
+  EXPECT_TRUE(marker_list_changed());
+  {
+    // Nothing of the marker is left in the zone index.
+    ZoneSearch* z = zone_search_box(-10, -10, 110, 60, 1, 0, 0);
+    int found = 0;
+    while (z->next()) ++found;
+    z->release();
+    EXPECT_EQ(found, 0);
+  }
+  EXPECT_TRUE(stack_holds("ruleID=rule7, info=too close"));
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(observe(), before);
+  marker_typ* back = undo_object<marker_typ>(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(back->rule_id, old_rule);  // a new copy; the record still owns its own
+  ASSERT_EQ(redo_last_command(), 0);
+  EXPECT_EQ(first_marker(), nullptr);
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(observe(), before);
+  // Undoing the creation takes everything away; discarding the history
+  // frees the texts the deletion records hold (LeakSanitizer watches).
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(first_marker(), nullptr);
+  clear_undo_history();
+  clear_marker_list_changed();
+}
+
+TEST_F(UndoShapes, GlobalMarkerListHeadRoundTrips) {
+  static penalty_marker* head = nullptr;
+  clearance_penalty* m1 = make_clearance_penalty(DIR_N, 5, 1, 1, 0, 0, 10, 10, nullptr, nullptr);
+  clearance_penalty* m2 = make_clearance_penalty(DIR_N, 5, 1, 1, 20, 0, 30, 10, nullptr, nullptr);
+  head = m1;
+  round_trip([&] { irtu_SetGlobalShapePtr(&head, m2); },
+             [] { return std::to_string(reinterpret_cast<uintptr_t>(head)); });
+  EXPECT_EQ(head, m1);
+  clear_undo_history();
+  head = nullptr;
+  delete_shape(&m1->shape);
+  delete_shape(&m2->shape);
 }
 
 }  // namespace
