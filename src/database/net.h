@@ -77,6 +77,8 @@ struct net_typ {
   uint32_t flags2 = net_flags::kConstructed;
   // The net's named properties.
   struct user_property_typ* properties = nullptr;
+  // The METAL terminal that stands for the net's fill, or none.
+  term_typ* fill_pin = nullptr;
 
   // Every field zero but `constructed` (nets outside the pool, such as "Fence_Net").
   net_typ() = default;
@@ -142,6 +144,8 @@ void set_first_special_net(net_typ* net);
 // A special net: flags special, fixed and unassigned as asked, appended to
 // the special-net list when asked.
 net_typ* new_special_net(const char* name, bool add_to_list, bool fixed, bool unassigned);
+// How many nets have a fill pin.
+extern int fill_pin_count;
 
 // The placement model's list of internal nets.
 extern net_typ* plc_internal_nets;

@@ -210,6 +210,18 @@ void irtu_CreateTerm(term_typ* term, uint32_t id);
 term_typ* irtu_create_terminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, padstack_typ* padstack,
                                term_typ* real, uint16_t ttype, uint8_t pin_type, bool selectable, uint32_t id);
 void irtu_delete_terminal(term_typ* term, uint32_t id);
+// A METAL terminal for the copper of a wire at the point over the layers,
+// its IO-port flag as given, on the net; and its deletion.
+term_typ* irtu_CreateWireTerminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, bool io_port, uint32_t id);
+void irtu_DeleteWireTerminal(term_typ* term, uint32_t id);
+// An AREA terminal for a keepout, on the net when one is given; and its
+// deletion.
+term_typ* irtu_CreateKeepoutTerminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, uint32_t id);
+void irtu_DeleteKeepoutTerminal(term_typ* term, uint32_t id);
+// The net's fill pin (a METAL terminal without position) and its deletion,
+// which keep the count of fill pins.
+term_typ* irtu_CreateFillPin(net_typ* net, uint32_t id);
+void irtu_DeleteFillPin(net_typ* net, uint32_t id);
 void irtu_MoveTerm(term_typ* term, int32_t dx, int32_t dy);
 void move_term_shapes(term_typ* term, int32_t dx, int32_t dy, bool draw);
 void irtu_SetTermXY(term_typ* term, int32_t x, int32_t y);

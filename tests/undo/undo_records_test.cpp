@@ -25,6 +25,7 @@
 #include "interactive/edit/move_tool.h"
 #include "interactive/route/igr_shapes.h"
 #include "interactive/route/polygon.h"
+#include "interactive/route/via_sites.h"
 #include "gui/shell/listvar.h"
 #include "ic/devgen/host_db.h"
 #include "runtime/assertions.h"
@@ -676,6 +677,119 @@ TEST_F(UndoShapes, GlobalMarkerListHeadRoundTrips) {
   head = nullptr;
   delete_shape(&m1->shape);
   delete_shape(&m2->shape);
+}
+
+// -- terminals and via sites ------------------------------------------------------------------
+
+// A net's terminals in a fixed order (a re-created terminal joins the chain
+// at its head).
+std::string terms_text(net_typ* n) {
+  std::vector<std::string> lines;
+  for (term_typ* t = n->first_term; t; t = t->pterm) {
+    char b[160];
+    std::snprintf(b, sizeof b, " [%d %d,%d %d-%d%s%s id%u]", t->node(), t->x, t->y, t->zlo, t->zhi,
+                  (t->flags2 & term_flags2::kPort) ? " port" : "", (t->flags2 & term_flags2::kWireTerm) ? " wire" : "",
+                  ptr_to_undo_id(t));
+    lines.push_back(b);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string s = std::string(n->name) + ":";
+  for (auto& l : lines) s += l;
+  s += " fill" + std::to_string(n->fill_pin ? ptr_to_undo_id(n->fill_pin) : 0);
+  return s;
+}
+
+TEST_F(UndoRecords, TerminalCreationsAndDeletionsRoundTrip) {
+  term_typ* old_wire_term = nullptr;
+  term_typ* old_keepout = nullptr;
+  begin_undoable_command(nullptr);
+  old_wire_term = irtu_CreateWireTerminal(b, 70, 80, 1, 3, true, 0);
+  old_keepout = irtu_CreateKeepoutTerminal(b, 5, 6, 2, 2, 0);
+  irtu_CreateFillPin(b, 0);
+  finish_undoable_command();
+  clear_undo_history();
+  struct term_case {
+    const char* name;
+    std::function<void()> edit;
+  };
+  const std::vector<term_case> cases = {
+      {"wire terminal", [&] { irtu_CreateWireTerminal(a, 10, 20, 1, 2, false, 0); }},
+      {"wire terminal with an IO port", [&] { irtu_CreateWireTerminal(a, 30, 40, 2, 4, true, 0); }},
+      {"wire terminal deleted", [&] { irtu_DeleteWireTerminal(old_wire_term, 0); }},
+      {"keepout terminal", [&] { irtu_CreateKeepoutTerminal(a, 50, 60, 1, 4, 0); }},
+      {"keepout terminal deleted", [&] { irtu_DeleteKeepoutTerminal(old_keepout, 0); }},
+      {"fill pin", [&] { irtu_CreateFillPin(a, 0); }},
+      {"fill pin deleted", [&] { irtu_DeleteFillPin(b, 0); }},
+  };
+  auto observe = [&] { return terms_text(a) + " | " + terms_text(b) + " | pins " + std::to_string(fill_pin_count); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = observe();
+    EXPECT_NE(round_trip(c.edit, observe), before);
+    // The terminals a deletion took are back: find them again for later cases.
+    for (term_typ* t = b->first_term; t; t = t->pterm) {
+      if (t->flags2 & term_flags2::kWireTerm) old_wire_term = t;
+      if (t->node() == AREA) old_keepout = t;
+    }
+  }
+}
+
+TEST_F(UndoRecords, KeepoutTerminalWithoutANetComesAndGoes) {
+  begin_undoable_command(nullptr);
+  term_typ* t = irtu_CreateKeepoutTerminal(nullptr, 1, 2, 1, 1, 0);
+  finish_undoable_command();
+  const uint32_t id = ptr_to_undo_id(t);
+  ASSERT_EQ(undo_last_command(), 0);
+  EXPECT_EQ(undo_id_to_ptr(id), nullptr);
+  ASSERT_EQ(redo_last_command(), 0);
+  auto* back = undo_object<term_typ>(id);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->node(), AREA);
+  EXPECT_EQ(back->x, 1);
+  ASSERT_EQ(undo_last_command(), 0);  // and freed again (LeakSanitizer watches)
+}
+
+TEST_F(UndoRecords, ViaSitesRoundTripAndTwinsAreNotAdded) {
+  padstack_typ* pad = db.through_pad("v", 8);
+  auto observe = [] {
+    std::string s;
+    for (via_site_typ* v = first_via_site(); v; v = v->next)
+      s += "(" + std::to_string(v->via_x) + "," + std::to_string(v->bend_x) + "," + std::to_string(v->legal) + ")";
+    return s;
+  };
+  round_trip([&] { create_via_site(10, 20, 30, 40, pad, 90, 2, true, false); }, observe);
+  begin_undoable_command(nullptr);
+  create_via_site(10, 20, 30, 40, pad, 90, 2, true, false);
+  create_via_site(50, 60, 70, 80, pad, 0, 1, false, true);
+  finish_undoable_command();
+  clear_undo_history();
+  begin_undoable_command(nullptr);
+  EXPECT_EQ(create_via_site(50, 60, 70, 80, nullptr, 45, 3, false, true), nullptr);  // a twin
+  EXPECT_FALSE(delete_via_site(10, 20, 30, 40, pad, 90, 2, true, false));          // not the head
+  finish_undoable_command();
+  EXPECT_EQ(undo_stack_record_count(), 0);
+  round_trip([&] { delete_via_site(50, 60, 70, 80, pad, 0, 1, false, true); }, observe);
+  begin_undoable_command(nullptr);
+  create_via_site(1, 2, 3, 4, pad, 0, 1, false, false);
+  finish_undoable_command();
+  EXPECT_EQ(newest_dump().substr(0, 41), "via=(1,2), bend=(3,4), not legal, not rea");
+  clear_undo_history();
+  clear_via_sites();
+}
+
+TEST_F(UndoRecords, TerminalFieldsDumpTheRotationWholeWhenNearlyWhole) {
+  term_typ* t = design_builder::point(a, VIA, 0, 0);
+  const std::vector<std::pair<double, std::string>> cases = {{90.0000004, "rotate=90,"}, {90.5, "rotate=90.50,"}};
+  for (const auto& [rotation, text] : cases) {
+    term_fields f = term_fields_of(t);
+    f.rotation = rotation;
+    irtu_SetTermFieldsTo(t, f);  // outside a command: not recorded
+    begin_undoable_command(nullptr);
+    irtu_SetTermFields(t);
+    finish_undoable_command();
+    EXPECT_NE(newest_dump().find(text), std::string::npos) << newest_dump();
+    clear_undo_history();
+  }
 }
 
 }  // namespace
