@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "place/model/place_data.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
 #include "undo/undo_ids.h"
@@ -18,6 +19,10 @@ place_typ* last_place = nullptr;
 place_typ::~place_typ() {
   free_string(pname);
   pname = nullptr;
+  free_place_elec(electrical);
+  electrical = nullptr;
+  free_string(logical_part);
+  logical_part = nullptr;
 }
 
 void place_typ::destroy() {
@@ -353,4 +358,29 @@ bool component_bbox(const place_typ* c, int32_t* xlo, int32_t* ylo, int32_t* xhi
 
 void forget_component_name(place_typ* c) {
   if (c) component_table().remove_object(c);
+}
+
+namespace {
+// The images in use before use_derived_images, to be given back.
+std::vector<std::pair<place_typ*, image_typ*>>& saved_images() {
+  static auto* v = new std::vector<std::pair<place_typ*, image_typ*>>;
+  return *v;
+}
+}  // namespace
+
+void use_derived_images() {
+  saved_images().clear();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    image_typ* origin = c->pimage;
+    // A chain that loops back on itself stops where it started.
+    for (int guard = 0; origin && origin->derived_from && guard < 1000; ++guard) origin = origin->derived_from;
+    if (origin == c->pimage) continue;
+    saved_images().emplace_back(c, c->pimage);
+    c->pimage = origin;
+  }
+}
+
+void restore_images() {
+  for (auto& [c, image] : saved_images()) c->pimage = image;
+  saved_images().clear();
 }

@@ -11,6 +11,26 @@ struct image_typ;
 struct shape_typ;
 struct term_typ;
 
+// Lock kinds of place_typ::lock.
+namespace place_lock {
+constexpr uint16_t kPosition = 1u << 0;
+constexpr uint16_t kFixed = 1u << 5;
+constexpr uint16_t kGate = 1u << 7;
+constexpr uint16_t kPin = 1u << 8;
+constexpr uint16_t kSubgate = 1u << 10;
+constexpr uint16_t kImage = 1u << 14;
+}  // namespace place_lock
+
+// Bits of place_typ::state_word.
+namespace place_state {
+constexpr uint32_t kOwnColour = 1u << 8;
+constexpr uint32_t kAdded = 1u << 9;
+constexpr uint32_t kSubstituted = 1u << 10;
+}  // namespace place_state
+
+// place_typ::flip_flags: flipped as a whole (the side is then bit 0 of flip_byte).
+constexpr uint8_t kFlippedWhole = 0x20;
+
 namespace place_flags {
 constexpr uint8_t kProtected = 1u << 0;
 constexpr uint8_t kHighlighted = 1u << 4;
@@ -40,6 +60,9 @@ struct place_typ : public wire_base {
   uint8_t colour = 0;
   // The component's named properties (among its placement data).
   struct user_property_typ* properties = nullptr;
+  // The placement model's electrical data and the logical part's name (own copy).
+  struct place_elec_typ* electrical = nullptr;
+  char* logical_part = nullptr;
 
   place_typ() = default;
   place_typ(const place_typ&) = delete;
@@ -93,5 +116,9 @@ int order_component_names(const char* a, const char* b);
 bool compare_component_names(const char* a, const char* b);
 // Rotation of degrees as stored: hundredths, normalised into [0, 36000).
 uint16_t component_rotation_hundredths(double degrees);
+// Before the placement or image file is written every component's image is
+// switched to the image it derives from; restore_images switches back.
+void use_derived_images();
+void restore_images();
 // Takes the component out of the component table (before it is freed).
 void forget_component_name(place_typ* component);

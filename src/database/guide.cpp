@@ -17,7 +17,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "place/ops/wire_hooks.h"
+#include "place/commands/wire_hooks.h"
 #include "route/cleanup/islands.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rules.h"

@@ -21,6 +21,8 @@ struct image_typ {
   user_property_typ* properties = nullptr;
   int32_t setting1 = -1, setting2 = -1;
   uint8_t side_kind = 0;  // 0 unresolved, 1 front, 2 back, 3 both
+  // The image this one was derived from by an image change, or none.
+  image_typ* derived_from = nullptr;
 
   // Names the image, appends it to the image list and enters it in "image".
   explicit image_typ(const char* name);

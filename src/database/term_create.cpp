@@ -10,6 +10,7 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -80,25 +81,6 @@ void mark_single_layer(term_typ* t, int low, int high) {
 
 void print_field(const char* label, int32_t value, char end) {
   out_printf("%s= %7.4f %d%c", label, to_user_units(value), value, end);
-}
-
-void dissolve_pair_ring(term_typ* t, int n) {
-  term_typ* p = t->pair_partner;
-  int steps = 1;
-  while (p && p != t && steps < n) {
-    p = p->pair_partner;
-    ++steps;
-  }
-  if (p == t) {
-    term_typ* q = t;
-    do {
-      term_typ* next = q->pair_partner;
-      q->pair_partner = nullptr;
-      q = next;
-    } while (q && q != t);
-  } else {
-    t->pair_partner = nullptr;
-  }
 }
 
 }  // namespace
@@ -337,7 +319,7 @@ void del_term(term_typ* t, bool detach_only, bool unlink_from_net) {
     return;
   }
   release_owned_shape(t, true);
-  if (t->pair_partner) dissolve_pair_ring(t, 2);
+  if (t->pair_partner) cut_super_chain(t, 2);
   t->destroy();
 }
 

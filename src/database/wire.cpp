@@ -19,7 +19,7 @@
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
-#include "writer/wire_data_index.h"
+#include "output/wire_data_index.h"
 
 namespace {
 
@@ -352,25 +352,6 @@ void free_wire_list(link_typ* list) {
 
 void release_wire_record(wire_typ* wire) {
   if (wire) wire->destroy();
-}
-
-void delete_wire_shield(wire_typ* wire) {
-  if (!wire) return;
-  for (link_typ* l = wire->shield_list; l; l = l->next) {
-    auto* other = static_cast<wire_typ*>(l->item);
-    if (!other) continue;
-    for (link_typ** p = &other->shield_list; *p;) {
-      if ((*p)->item == wire) {
-        link_typ* cell = *p;
-        *p = cell->next;
-        free_link(cell);
-      } else {
-        p = &(*p)->next;
-      }
-    }
-  }
-  free_links(wire->shield_list);
-  wire->shield_list = nullptr;
 }
 
 void delete_wire(wire_typ* wire, bool maintain_links) {

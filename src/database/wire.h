@@ -187,7 +187,8 @@ void release_owned_shape(wire_base* object, bool unzone);
 void free_wire_list(link_typ* list);
 // Returns a wire record to the wire pool directly.
 void release_wire_record(wire_typ* wire);
-// Takes the wire out of its shield relation.
+// Deletes the shield-loop wires of an inner wire with their tie-downs
+// (wire_removal.cpp).
 void delete_wire_shield(wire_typ* wire);
 
 // -- junctions, short rings and runs ----------------------------------------------------

@@ -590,7 +590,7 @@ void draw_guide_path(guide_typ* guide) {
 void refresh_links_and_check_via(term_typ* t, bool refresh) {
   if (!t) return;
   if (refresh) t->rebuildLinks();
-  if (t->node() == VIA || t->node() == XYZ) check_via_usage(t, 0, false);
+  if (t->node() == VIA || t->node() == XYZ) check_via_usage(t, 0, 0);
 }
 
 // ---------------------------------------------------------------------------

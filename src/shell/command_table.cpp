@@ -8,6 +8,7 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "shell/design_commands.h"
+#include "shell/file_commands.h"
 #include "shell/named_tables.h"
 #include "shell/view_commands.h"
 
@@ -86,6 +87,8 @@ cmd_entry* register_builtin_commands() {
       {"echo", 0, 1, A},
       {"testmessage", 0, 0, B},
       {"show_message", 0, 0, B},
+      {"write", 0, 3, cmd_parse_file_command},
+      {"read", 0, 2, cmd_parse_file_command},
   };
   cmd_entry* last = nullptr;
   for (const row& r : rows) {

@@ -9,3 +9,4 @@ int new_polygon_decomposition = 2;
 bool search_tapering = false;
 bool microvia = false;
 bool rotate_via = false;
+int zone_rule_notice_silenced = 0;

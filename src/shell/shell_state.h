@@ -17,3 +17,6 @@ extern int new_polygon_decomposition;  // default 2
 extern bool search_tapering;
 extern bool microvia;
 extern bool rotate_via;
+// Set while a routed run is replaced by one connection: the zone index then
+// keeps quiet about the rules it caches.
+extern int zone_rule_notice_silenced;

@@ -47,6 +47,7 @@ want_status=0
 # Lines that differ from build to build and run to run.
 normalise() {
   sed -e 's/^\(# \)\{0,1\}Kestrove V[0-9.]* made .* at [0-9:]*$/\1Kestrove V<version>/' \
+      -e 's/created by Kestrove V[0-9.]* made .* at [0-9:]*$/created by Kestrove V<version>/' \
       -e 's/^# Running on: .*/# Running on: <platform>/' \
       -e 's/[0-9]\{10\}\.did/<stamp>.did/g' \
       -e "s#$work#<work>#g" "$1"

@@ -19,16 +19,11 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/cleanup/islands.h"
-#include "support/design_builder.h"
+#include "support/pin_board.h"
 
-struct breakup_board : ::testing::Test {
-  design_builder b{4};
-  padstack_typ* pad = b.through_pad("pad", 10);
+struct breakup_board : ::testing::Test, pin_board {
   padstack_typ* top_pad = b.smd_pad("top", 10);
-  padstack_typ* via_pad = b.through_pad("via", 5);
-  image_typ* one_pin = nullptr;
   image_typ* one_smd = nullptr;
-  int components = 0;
   int32_t saved_inch = pseudo_inch;
   design_box saved_bounds = design_bounds;
 
@@ -42,15 +37,6 @@ struct breakup_board : ::testing::Test {
     design_bounds = saved_bounds;
   }
 
-  // A through-hole pin of a new one-pin component at the point, on the net.
-  term_typ* pin_at(net_typ* n, int32_t x, int32_t y) {
-    if (!one_pin) {
-      one_pin = b.image("ONE");
-      b.image_pin(one_pin, "1", 0, 0, pad);
-    }
-    const std::string name = "U" + std::to_string(++components);
-    return b.connect(n, b.component(name.c_str(), one_pin, x, y), "1");
-  }
   // A surface pad on layer 1.
   term_typ* smd_at(net_typ* n, int32_t x, int32_t y) {
     if (!one_smd) {

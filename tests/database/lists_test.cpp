@@ -119,6 +119,7 @@ TEST(Controls, NamesIgnoreCase) {
   EXPECT_EQ(get_ctrl_value("use_gwc"), 3);
   set_ctrl_value("USE_GWC", 4);
   EXPECT_EQ(get_ctrl_value("Use_GWC"), 4);
+  set_ctrl_value("use_gwc", -1);  // the regrouping tests read it
   ctrl_typ* c = new_ctrl();
   EXPECT_EQ(c->value, 0);
   free_ctrl(c);

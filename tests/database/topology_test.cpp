@@ -30,31 +30,11 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "support/capture.h"
-#include "support/design_builder.h"
+#include "support/pin_board.h"
 
 namespace {
 
-struct topology : ::testing::Test {
-  design_builder b{4};
-  padstack_typ* pad = b.through_pad("pad", 10);
-  padstack_typ* via_pad = b.through_pad("via", 5);
-  image_typ* one_pin = nullptr;
-  int components = 0;
-
-  // A one-pin component at the point, its pin on the net.
-  term_typ* pin_at(net_typ* n, int32_t x, int32_t y) {
-    if (!one_pin) {
-      one_pin = b.image("ONE");
-      b.image_pin(one_pin, "1", 0, 0, pad);
-    }
-    const std::string name = "U" + std::to_string(++components);
-    place_typ* c = b.component(name.c_str(), one_pin, x, y);
-    return b.connect(n, c, "1");
-  }
-  term_typ* via_at(net_typ* n, int32_t x, int32_t y) { return b.via(n, x, y, via_pad); }
-  wire_typ* routed(net_typ* n, term_typ* a, term_typ* c) {
-    return b.wire(n, a, c, 1, 10, {{a->x, a->y}, {c->x, c->y}});
-  }
+struct topology : ::testing::Test, pin_board {
   static std::vector<wire_typ*> wires_of(const link_typ* list) {
     std::vector<wire_typ*> out;
     for (; list; list = list->next) out.push_back(static_cast<wire_typ*>(list->item));

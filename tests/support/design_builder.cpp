@@ -14,9 +14,11 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "place/ops/angles.h"
+#include "place/commands/angles.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
+#include "runtime/hash_table.h"
+#include "shell/named_tables.h"
 
 design_builder::design_builder(int layers) : layers_(layers) {
   clear_all();
@@ -43,7 +45,13 @@ void design_builder::clear_all() {
       for (term_typ* t = n->first_term; t; t = t->pterm) drop_term(t);
     }
   }
-  for (place_typ* c : components_)
+  // Every listed component, also those the code under test made or removed.
+  std::vector<place_typ*> components;
+  std::set<place_typ*> seen;
+  for (place_typ* list : {place_typ::firstPlace(), hidden_components()})
+    for (place_typ* c = list; c; c = c->next)
+      if (seen.insert(c).second) components.push_back(c);
+  for (place_typ* c : components)
     for (term_typ* t = c->pins; t; t = t->next_in_list) drop_term(t);
   for (image_typ* i = image_typ::firstImage(); i; i = i->next)
     for (term_typ* t = i->pins; t; t = t->next_in_list) drop_term(t);
@@ -57,8 +65,12 @@ void design_builder::clear_all() {
     release_owned_shape(t, true);
     t->destroy();
   }
-  for (place_typ* c : components_) c->destroy();
+  for (place_typ* c : components) {
+    forget_component_name(c);
+    c->destroy();
+  }
   components_.clear();
+  if (hidden_components()) restore_components();
   loose_terms_.clear();
   place_typ::setFirstPlace(nullptr);
   place_typ::setLastPlace(nullptr);
@@ -124,6 +136,7 @@ place_typ* design_builder::component(const char* name, image_typ* image, int32_t
   c->rotation = rotation_to_hundredths(rotation);
   c->pimage = c->images[0] = c->images[1] = image;
   c->appendToList();
+  component_table().insert(c);
   components_.push_back(c);
   term_typ** tail = &c->pins;
   for (term_typ* ip = image->pins; ip; ip = ip->next_in_list) {

@@ -11,8 +11,10 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -101,6 +103,13 @@ void verify_net_continuity(const char*, net_typ* net, int) {
   if (trace_output_on) verify_link(net);
 }
 
-// The via stays until the clean-up's via rules arrive: keeping a via that
-// might be spare loses nothing.
-int check_via_usage(term_typ*, int, bool) { return 0; }
+int check_via_usage(term_typ* via, int, int) {
+  if (!via || !via->isVia() || !via->net()) return 1;
+  if (!via->rebuildLinks()) {
+    if (via->fixed()) return 1;
+    irtu_delete_terminal(via, 0);
+    return 0;
+  }
+  reduce_lone_via(via);
+  return 1;
+}

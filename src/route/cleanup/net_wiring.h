@@ -26,6 +26,9 @@ bool is_conductor_metal(const term_typ* t);
 // Rebuilds the net's terminal links and, with the trace on, checks that they
 // and the wires agree (under the label).
 void verify_net_continuity(const char* label, net_typ* net, int flag);
-// Examines a via after the wiring around it changed, to remove or reduce it
-// when it no longer joins wires.  The count of vias removed.
-int check_via_usage(term_typ* via, int mode, bool flag);
+// Looks at a via after the wiring around it changed: a via that no live wire
+// uses any more goes (unless fixed), one whose wires all lie on one layer is
+// reduced to that layer.  1 when the via stays, 0 when it went.  The
+// strictness and stub flag select finer checks of the router's clean-up and
+// are not used here yet.
+int check_via_usage(term_typ* via, int strictness, int stub_flag);

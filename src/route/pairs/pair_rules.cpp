@@ -3,12 +3,16 @@
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/wire.h"
 
 bool dp_snap_to_grid_on = false;
 
 int32_t dp_wire_query(const wire_typ* wire, int layer, int code, int extra) { return 0; }
 
-bool dp_same_pair_id(const wire_typ* a, const wire_typ* b) { return false; }
+bool dp_same_pair_id(const wire_typ* a, const wire_typ* b) {
+  const dp_pair_typ* pa = a && a->guide ? a->guide->pair : nullptr;
+  return pa && b && b->guide && b->guide->pair == pa;
+}
 
 int32_t pair_distance_query(int32_t* q, const wire_typ* a, const wire_typ* b, int layer) {
   if (q) *q = 0;
@@ -39,6 +43,8 @@ void dp_destroy_guide_pair(guide_typ* guide) {
 bool dp_net_pair_active(const net_typ* net) { return net && net->topology; }
 
 net_typ* dp_placeholder_net = nullptr;
+wire_typ** dp_pair_wire_array = nullptr;
+int dp_pair_wire_count = 0;
 
 bool is_dummy_pair_net(const net_typ* net) { return net && net == dp_placeholder_net; }
 

@@ -10,7 +10,7 @@ struct wire_typ;
 extern bool dp_snap_to_grid_on;
 // A pair rule value of the wire by code (0, 2 and 3 are used); 0 when none.
 int32_t dp_wire_query(const wire_typ* wire, int layer, int code, int extra);
-// True when the guides of both wires carry the same non-zero pair flags.
+// True when the guides of both wires share one pair record.
 bool dp_same_pair_id(const wire_typ* a, const wire_typ* b);
 // The two distances of a pair of wires on a layer: P is the result, Q is set.
 int32_t pair_distance_query(int32_t* q, const wire_typ* a, const wire_typ* b, int layer);
@@ -32,6 +32,9 @@ void dp_destroy_guide_pair(guide_typ* guide);
 bool dp_net_pair_active(const net_typ* net);
 // The pair router's placeholder net; none until the pair router makes it.
 extern net_typ* dp_placeholder_net;
+// The pair router's current pair-wire array.
+extern wire_typ** dp_pair_wire_array;
+extern int dp_pair_wire_count;
 bool is_dummy_pair_net(const net_typ* net);
 // The pair breakup of a net whose pair topology is not yet done: the number
 // of connections it made (0 when the net's own breakup must run) and, through

@@ -1,4 +1,4 @@
-#include "writer/wire_data_index.h"
+#include "output/wire_data_index.h"
 
 #include <cstdint>
 #include <new>

@@ -1,4 +1,4 @@
-#include "place/ops/angles.h"
+#include "place/commands/angles.h"
 
 #include <cmath>
 

@@ -1,0 +1,53 @@
+// The files through which component placement leaves and re-enters the
+// system: the placement file (also the placement section of designs and
+// sessions), the swap history, the was-is and net-pin-change sections of a
+// session, the image list and the selected-components list.
+#pragma once
+
+#include <cstdio>
+
+struct image_typ;
+
+// How a back-side rotation is written and read.
+enum place_flip_style_code { FLIP_MIRROR_FIRST = 0, FLIP_ROTATE_FIRST = 1 };
+extern int place_flip_style;
+
+namespace plc_write_flags {
+constexpr int kChangedOnly = 0x8;      // only components changed since the last write
+constexpr int kResetChanged = 0x20;    // clear the changed marks afterwards
+constexpr int kBoundary = 0x8000;      // include the floor-plan boundary
+}  // namespace plc_write_flags
+
+enum component_file_kind { COMPONENT_FILE_PLACEMENT = 1, COMPONENT_FILE_FLOOR_PLAN = 2, COMPONENT_FILE_IMAGES = 3,
+                           COMPONENT_FILE_SWAP = 4 };
+
+// Writers return 0 on success (also when the user declined to replace a
+// file: then nothing is written) and 1 on failure.
+int write_component_file(int kind, const char* name, int flags);
+int write_placement_file(const char* name, int flags);
+int write_placement(FILE* stream, bool in_session, int flags);
+int write_swap_history(FILE* stream);
+int write_swap_file(const char* name);
+int write_was_is(FILE* stream);
+int write_net_pin_changes(FILE* stream);
+int write_image_file(const char* name);
+int write_selected_components(const char* name);
+
+// read_placement_file flag: clear the changed marks after the read.
+constexpr int kReadPlacementResetChanged = 0x20;
+// 0 when the file was read; 1 after a report.
+int read_placement_file(const char* path, int flags);
+// The read command's entry: the file, then the refresh of the design.
+int read_placement(const char* path, int flags);
+// The body of a placement list after "(placement" up to its ")" or the end
+// of the file.  install: absent components are made; existing_only: only
+// components present are touched and their images kept.
+int read_placement_body(bool install = true, bool existing_only = false);
+int read_component_section(bool install, bool existing_only);
+int read_place(image_typ* section_image, bool install, bool existing_only);
+
+// Clears the changed mark of every component.
+void clear_changed_marks();
+// Reads a mirror word: "y" 1, "x" 2, "xy" 3, "off" 4, and in the command
+// form "reset" 8.  0 when one was read.
+int parse_place_mirror(int* code, bool command_form);

@@ -1,0 +1,11 @@
+#include "place/model/place_data.h"
+
+#include "runtime/strings.h"
+
+place_elec_typ* new_place_elec() { return new place_elec_typ; }
+
+void free_place_elec(place_elec_typ* record) {
+  if (!record) return;
+  free_string(record->value);
+  delete record;
+}

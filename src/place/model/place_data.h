@@ -1,0 +1,23 @@
+// Placement data that the placement model hangs on components: the
+// electrical data record (part type, value, power dissipation, height).
+#pragma once
+
+#include <cstdint>
+
+namespace elec_type {
+constexpr uint8_t kResistor = 1u << 0;
+constexpr uint8_t kCapacitor = 1u << 1;
+constexpr uint8_t kDiscrete = 1u << 2;
+constexpr uint8_t kLarge = 1u << 3;
+}  // namespace elec_type
+
+struct place_elec_typ {
+  uint8_t type = 0;        // elec_type bits
+  char* value = nullptr;   // own copy, or none
+  double power = 0.0;      // power dissipation
+  int32_t height = 0;
+};
+
+// A zeroed record; free_place_elec gives it back with its value text.
+place_elec_typ* new_place_elec();
+void free_place_elec(place_elec_typ* record);
