@@ -285,7 +285,10 @@ std::string shape_fields(const shape_typ* s) {
                 s->polygonStart(), s->lengthen(), s->isPolygonPart(), s->isGPath(), s->userDefinedGPath(),
                 s->check_marks, s->keepoutStart(), s->hidden());
   std::string text = b;
-  if (s->isPolygonPart()) text += static_cast<const PolygonPart*>(s)->wholePolygon ? " in-polygon" : " loose";
+  if (s->isPolygonPart()) {
+    std::snprintf(b, sizeof b, " polygon %p", static_cast<void*>(static_cast<const PolygonPart*>(s)->wholePolygon));
+    text += b;
+  }
   if (s->isGPath()) {
     auto* g = static_cast<const gpath_typ*>(s);
     std::snprintf(b, sizeof b, " span%d-%d delta%d", g->gzLo(), g->gzHi(), g->delta());
@@ -790,6 +793,23 @@ TEST_F(UndoRecords, TerminalFieldsDumpTheRotationWholeWhenNearlyWhole) {
     EXPECT_NE(newest_dump().find(text), std::string::npos) << newest_dump();
     clear_undo_history();
   }
+}
+
+TEST_F(UndoRecords, RemovingAWiresOnlyShapeComesBackWithTheWiresLayer) {
+  term_typ* p = design_builder::point(a, XYZ, 0, 0);
+  term_typ* q = design_builder::point(a, XYZ, 400, 0);
+  wire_typ* w = db.wire(a, p, q, 3, 12, {{0, 0}, {400, 0}});
+  ASSERT_NE(w->shape, nullptr);
+  ASSERT_EQ(w->shape->next, nullptr);
+  shape_typ* only = w->shape;
+  auto observe = [&] {
+    return std::to_string(w->layer) + " " + std::to_string(w->width) + " " + (w->shape == only ? "same" : "other") +
+           (only->p_object == w ? " owned" : " loose");
+  };
+  shape_typ* removed = nullptr;
+  round_trip([&] { removed = irtu_RemoveFirstShapeOfWire(w); }, observe);
+  EXPECT_EQ(removed, only);
+  EXPECT_EQ(w->layer, 3);
 }
 
 }  // namespace
