@@ -10,7 +10,6 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
-#include "database/wire_runs.h"
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
@@ -53,12 +52,10 @@ bool wired_to_net(term_typ* t, const net_typ* net) {
   return false;
 }
 
-// The connections that a net keeps between its routed pieces are derived
-// data: refresh them after an edit that changed the net's wiring.
+// The super connections of a changed net are rebuilt now, and again when
+// the change is undone.
 void rebuild_super_connections(net_typ* net) {
-  if (!net) return;
-  net->flags &= ~net_flags::kSuperValid;
-  build_super(net);
+  if (net) build_super_now(net);
 }
 
 // An unrouted wire between the two terminals, drawn as a guide.
@@ -493,6 +490,8 @@ int assign_conductor(term_typ* term, net_typ* target, bool own_net_only, bool ke
   if (!target) target = old;
   const bool moving = target != old;
   ZORUndoCheckpointRecord* cp = create_checkpoint();
+  if (moving && old && !is_unassigned(old)) irtu_BuildSuperOnUndo(old);
+  irtu_BuildSuperOnUndo(target);
   detach_conductor(term, keep || moving, false);
   if (moving) irtu_ChangeTermNet(term, target);
   net_typ* found_net = target;

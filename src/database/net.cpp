@@ -20,6 +20,8 @@
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
 
+int fill_pin_count = 0;
+
 bool net_changed_flag = false;
 bool design_modified_flag = false;
 net_typ* plc_internal_nets = nullptr;

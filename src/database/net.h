@@ -33,7 +33,11 @@ constexpr uint32_t kNoDuplicateCheck = 1u << 30;  // the shape comparison reads 
 // flag word two
 constexpr uint32_t kShapeZoned = 1u << 4;
 constexpr uint32_t kWeakJoins = 1u << 7;
-constexpr uint32_t kResolveDone = 1u << 12;  // special-net resolution found nothing to do
+// Set when interactive editing added a keepout to the net.
+constexpr uint32_t kKeepoutAdded = 1u << 12;
+// The resolution of a special net found nothing to do (not bit 12: that
+// one marks an added keepout).
+constexpr uint32_t kResolveDone = 1u << 13;
 constexpr uint32_t kStaleShift = 16;  // 2-bit count of terminals with stale links
 constexpr uint32_t kStaleMask = 3u << kStaleShift;
 constexpr uint32_t kQuickReadTouched = 1u << 18;
@@ -76,6 +80,8 @@ struct net_typ {
   uint32_t flags2 = net_flags::kConstructed;
   // The net's named properties.
   struct user_property_typ* properties = nullptr;
+  // The METAL terminal that stands for the net's fill, or none.
+  term_typ* fill_pin = nullptr;
 
   // Every field zero but `constructed` (nets outside the pool, such as "Fence_Net").
   net_typ() = default;
@@ -141,6 +147,8 @@ void set_first_special_net(net_typ* net);
 // A special net: flags special, fixed and unassigned as asked, appended to
 // the special-net list when asked.
 net_typ* new_special_net(const char* name, bool add_to_list, bool fixed, bool unassigned);
+// How many nets have a fill pin.
+extern int fill_pin_count;
 
 // The placement model's list of internal nets.
 extern net_typ* plc_internal_nets;

@@ -61,6 +61,8 @@ constexpr uint32_t kStorageMask = 3u << kStorageShift;
 constexpr uint32_t kPlaneCountValid = 1u << 21;
 constexpr uint32_t kPlaneShift = 22;
 constexpr uint32_t kPlaneMask = 15u << kPlaneShift;
+// A METAL terminal made for the copper of a wire (not a pin of the net).
+constexpr uint32_t kWireTerm = 1u << 26;
 constexpr uint32_t kLengthMember = 1u << 27;  // length totals: a member of the measured wiring
 constexpr uint32_t kGuided = 1u << 29;
 constexpr uint32_t kRealPin = 1u << 31;

@@ -123,6 +123,8 @@ constexpr uint32_t kMark9 = 1u << 9;
 constexpr uint32_t kWriterMark = 1u << 10;
 // A path that draws the outline of a plane region rather than copper.
 constexpr uint32_t kPathOutline = 1u << 11;
+// Hidden by the interactive tools (not drawn, not picked).
+constexpr uint32_t kHidden = 1u << 12;
 }  // namespace shape_polygon
 
 struct shape_typ : box_typ {
@@ -272,6 +274,10 @@ struct shape_typ : box_typ {
   bool pathOutline() const { return isPath() && polygonBit(shape_polygon::kPathOutline); }
   void setPathOutline(bool on) { setPolygonBit(shape_polygon::kPathOutline, on); }
   void setExcludeFromZone(bool on) { setPolygonBit(shape_polygon::kExcludeFromZone, on); }
+  bool hidden() const { return polygonBit(shape_polygon::kHidden); }
+  void setHidden(bool on) { setPolygonBit(shape_polygon::kHidden, on); }
+  // The tools leave a hidden or a fixed shape alone.
+  bool hiddenOrFixed() const { return hidden() || isFixedTermShape(); }
   // The design reader's packed attribute code: bit 0 from code bit 2, bits 1
   // to 3 from code bits 4 to 6.
   void setPackedPolygonAttributes(uint32_t code) {

@@ -8,10 +8,15 @@
 #include <cstdint>
 
 #include "undo/undo_commands.h"
+#include "ic/devgen/host_db.h"
 
+struct gpath_typ;
+struct marker_typ;
 struct net_typ;
+struct penalty_marker;
 struct padstack_typ;
 struct place_typ;
+struct polygon_typ;
 struct shape_typ;
 struct term_typ;
 struct wire_typ;
@@ -78,10 +83,6 @@ void undo_record_view_on_redo();
 
 // -- nets ----------------------------------------------------------------------------------
 
-// The host-database link of IC designs: changes of a net's changed bit are
-// recorded only while it is active; its write-back counts flushes.
-extern bool host_db_link_active;
-extern int host_db_flush_count;
 void set_object_flag_undoable(net_typ* net, int value, int force);
 void record_routing_modified(net_typ* net, bool no_op);
 void record_all_routing_modified();
@@ -95,6 +96,15 @@ net_typ* irtu_CreateUnassignedNet(int number, bool fixed, uint32_t id);
 void irtu_DeleteUnassignedNet(net_typ* net, uint32_t id);
 void irtu_StartChangeTermNet(term_typ* term);
 void irtu_FinishChangeTermNet(term_typ* term);
+// The keepout-added mark of a net (refreshes the GUI list "keepout").
+void irtu_SetNetKeepoutAdded(net_typ* net, bool flag);
+// A deferred rebuild of the net's super wires: the first only records, the
+// second rebuilds now; a command calls them before and after its edits.
+void irtu_BuildSuperOnUndo(net_typ* net);
+void build_super_now(net_typ* net);
+// The same pair for the refill of a GUI list: 0 "ioport_in_net", 1 "keepout".
+void irtu_UpdGUIListvarOnUndo(int list);
+void irtu_UpdGUIListvarNow(int list);
 // The running counter of "sp_net%d" names.
 int special_net_counter();
 
@@ -107,6 +117,16 @@ shape_typ* irtu_CreateShape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
 shape_typ* irtu_create_shape_copy(int32_t x, int32_t y, int32_t diameter, int zlo, int zhi, bool zone, uint32_t id);
 shape_typ* irtu_create_shape_copy_2(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t xpt, int32_t ypt,
                                     int32_t xsize, int32_t ysize, int zlo, int zhi, bool zone, uint32_t id);
+// A penalty marker re-made around a shape with the given fields: kind, owner
+// kind, dir, box, layer, diameter and check-mark byte, the two references and
+// the marker's connectivity marks.
+shape_typ* irtu_create_shape_copy_3(int kind, int obj_kind, int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
+                                    int layer, int32_t diameter, uint8_t shape_flags, void* object1, void* object2,
+                                    uint32_t marker_flags, bool zone, uint32_t id);
+// A TRIANGLE or TRAPEZOID from its four corners (as triangle_vertices gives
+// them), a piece of the polygon when asked; null when degenerate.
+shape_typ* irtu_create_trapezoid_shape(void* owner, int obj_kind, const int32_t corners[8], int zlo, int zhi,
+                                       bool polygon_part, polygon_typ* polygon, bool zone, uint32_t id);
 void irtu_register_shape(shape_typ* shape, bool draw, bool zone);
 void irtu_DeleteGPathShape(shape_typ* shape, bool unzone, uint32_t id);
 void irtu_delete_shape(shape_typ* shape);
@@ -138,6 +158,50 @@ void irtu_register_term_shapes(term_typ* term, bool zone);
 void record_shape_lead_ext(shape_typ* shape, int old_index);
 void record_shape_trail_ext(shape_typ* shape, int old_index);
 
+// The old-value recorders of the geometry kernel's undoable setters and of
+// the move tool's shape variables.
+void record_shape_kind(shape_typ* shape);
+void record_polygon_shape(shape_typ* shape);
+void record_polygon_start(shape_typ* shape);
+void record_shape_zbounds(shape_typ* shape);
+void record_shape_direct(shape_typ* shape);
+void record_move_shape(shape_typ* old_shape, bool extend);
+void irtu_SetShapeKeepoutStart(shape_typ* shape, bool flag);
+// Cuts the chain after the shape and answers the tail (none: nothing done).
+shape_typ* irtu_SplitShapeListAfter(shape_typ* shape);
+void irtu_rejoin_shape_list(shape_typ* shape, shape_typ* tail);
+// Reverses a path chain and answers its new first shape.
+shape_typ* irtu_InvertShapePath(shape_typ* first);
+gpath_typ* irtu_InvertGPathPath(gpath_typ* first);
+// Stores the marker object in a list-head variable that lives for the run.
+void irtu_SetGlobalShapePtr(penalty_marker** variable, penalty_marker* object);
+shape_typ* irtu_remove_next_shape(shape_typ* prev);
+void irtu_insert_shape_after(shape_typ* prev, shape_typ* shape);
+// Gives a shape another owner, re-entering a zoned shape in the zone index
+// when its owner kind changes (the kind decides where it is kept).
+void set_shape_owner(shape_typ* shape, void* owner, int obj_kind);
+void irtu_ResetMarkerObject(shape_typ* shape, marker_typ* marker);
+void irtu_ResetMarkerShapePtr(marker_typ* marker, shape_typ* shape);
+// A marker with copies of both texts on the marker list, bound to the id.
+marker_typ* irtu_CreateMarker(const char* rule_id, const char* info, uint32_t id);
+// Deletes the marker with its shapes; the record keeps the texts.
+void irtu_DeleteMarker(marker_typ* marker, uint32_t id);
+// Moves, turns by quarter turns (the rotation in degrees is rounded to one)
+// and mirrors (bit 0 x, bit 1 y) a RECTANGLE, or a TRIANGLE or TRAPEZOID,
+// about the reference point, which moves with the shape: each point p goes
+// to ref + T(p - ref) + (dx, dy), T turning first when rotate_first is set,
+// else mirroring first.
+void UMoveRectangle(shape_typ* shape, int32_t dx, int32_t dy, double rotation, int mirror, bool rotate_first, int32_t x,
+                    int32_t y);
+void UMoveTrapezoid(shape_typ* shape, int32_t dx, int32_t dy, double rotation, int mirror, bool rotate_first, int32_t x,
+                    int32_t y);
+void UPositionPath(shape_typ* shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void UPositionCircle(shape_typ* shape, int32_t x, int32_t y);
+// Drops the shape's cached rules and recomputes its box; the OnUndo half
+// of the pair only records.
+void irtu_FixPathEnvelope(shape_typ* shape);
+void irtu_FixPathEnvelopeOnUndo(shape_typ* shape);
+
 // -- terminals -----------------------------------------------------------------------------
 
 void irtu_CreateTerm(term_typ* term, uint32_t id);
@@ -146,6 +210,18 @@ void irtu_CreateTerm(term_typ* term, uint32_t id);
 term_typ* irtu_create_terminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, padstack_typ* padstack,
                                term_typ* real, uint16_t ttype, uint8_t pin_type, bool selectable, uint32_t id);
 void irtu_delete_terminal(term_typ* term, uint32_t id);
+// A METAL terminal for the copper of a wire at the point over the layers,
+// its IO-port flag as given, on the net; and its deletion.
+term_typ* irtu_CreateWireTerminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, bool io_port, uint32_t id);
+void irtu_DeleteWireTerminal(term_typ* term, uint32_t id);
+// An AREA terminal for a keepout, on the net when one is given; and its
+// deletion.
+term_typ* irtu_CreateKeepoutTerminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, uint32_t id);
+void irtu_DeleteKeepoutTerminal(term_typ* term, uint32_t id);
+// The net's fill pin (a METAL terminal without position) and its deletion,
+// which keep the count of fill pins.
+term_typ* irtu_CreateFillPin(net_typ* net, uint32_t id);
+void irtu_DeleteFillPin(net_typ* net, uint32_t id);
 void irtu_MoveTerm(term_typ* term, int32_t dx, int32_t dy);
 void move_term_shapes(term_typ* term, int32_t dx, int32_t dy, bool draw);
 void irtu_SetTermXY(term_typ* term, int32_t x, int32_t y);

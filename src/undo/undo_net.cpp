@@ -7,6 +7,8 @@
 
 #include "database/net.h"
 #include "database/term.h"
+#include "database/wire_runs.h"
+#include "gui/shell/listvar.h"
 #include "runtime/memory_groups.h"
 #include "gui/draw/view_draw.h"
 #include "runtime/assertions.h"
@@ -16,8 +18,6 @@
 #include "undo/undo_records.h"
 
 bool design_change_recording = false;
-bool host_db_link_active = false;
-int host_db_flush_count = 0;
 
 namespace {
 
@@ -203,6 +203,39 @@ void irtu_FinishChangeTermNet(term_typ* t) {
   draw_shape_in_mode(t->shape);
 }
 
+void irtu_SetNetKeepoutAdded(net_typ* net, bool flag) {
+  if (!net) return;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnSetNetKeepoutAdded, 16))
+    r->id = uid(net), r->value = (net->flags2 & net_flags::kKeepoutAdded) ? 1u : 0u;
+  if (flag) net->flags2 |= net_flags::kKeepoutAdded;
+  else net->flags2 &= ~net_flags::kKeepoutAdded;
+  gui_update_listvar("keepout");
+}
+
+void irtu_BuildSuperOnUndo(net_typ* net) {
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnBuildSuperOnUndo, 8)) r->id = uid(net);
+}
+
+void build_super_now(net_typ* net) {
+  if (!net) {
+    report_expected_not_true("zor_undo", __LINE__, "pnet == NULL");
+    return;
+  }
+  net->flags &= ~net_flags::kSuperValid;
+  build_super(net);
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnBuildSuperNow, 8)) r->id = uid(net);
+}
+
+void irtu_UpdGUIListvarOnUndo(int list) {
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnUpdGUIListvarOnUndo, 8)) r->id = static_cast<uint32_t>(list);
+}
+
+void irtu_UpdGUIListvarNow(int list) {
+  if (list == 0) gui_update_listvar("ioport_in_net");
+  else if (list == 1) gui_update_listvar("keepout");
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnUpdGUIListvarNow, 8)) r->id = static_cast<uint32_t>(list);
+}
+
 void irtu_draw_net(net_typ* net) {
   if (auto* r = undo_reserve<undo_rec_id>(UT_UnDrawNetOnRedo, 8)) r->id = uid(net);
   if (!net) return;
@@ -211,6 +244,27 @@ void irtu_draw_net(net_typ* net) {
 }
 
 void register_net_undo_types() {
+  KV_UNDO_REGISTER(UT_UnSetNetKeepoutAdded, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "_net_id=%d, _keepoutAdded=%s\n", x->id, tf(x->value != 0));
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     irtu_SetNetKeepoutAdded(undo_object<net_typ>(x->id), x->value != 0);
+                   });
+  KV_UNDO_REGISTER(UT_UnBuildSuperOnUndo, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "pnet_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { build_super_now(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnBuildSuperNow, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "pnet_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { irtu_BuildSuperOnUndo(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnUpdGUIListvarOnUndo, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "_listvarId=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { irtu_UpdGUIListvarNow(static_cast<int>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnUpdGUIListvarNow, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "_listvarId=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { irtu_UpdGUIListvarOnUndo(static_cast<int>(static_cast<undo_rec_id*>(r)->id)); });
   KV_UNDO_REGISTER(UT_UnSetRoutingModified, 16, rec_routing,
                    [](FILE* f, const void* r) {
                      auto* x = static_cast<const rec_routing*>(r);

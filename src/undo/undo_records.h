@@ -59,3 +59,7 @@ void register_net_undo_types();
 void register_shape_undo_types();
 void register_term_undo_types();
 void register_wire_undo_types();
+// The types whose recorders belong to the interactive shape tools.
+void register_igr_shape_undo_types();
+void register_shape_edit_undo_types();
+void register_via_site_undo_types();

@@ -5,8 +5,12 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "geometry/polygon_part.h"
 #include "geometry/shape_chains.h"
+#include "geometry/shape_queries.h"
+#include "geometry/trapezoid.h"
 #include "geometry/zone.h"
+#include "interactive/route/igr_shapes.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
@@ -48,6 +52,70 @@ struct rec_del_rect {
   uint32_t flags;  // bit 0 polygonShape, 1 polygonStart, 2 polygon part
   uint32_t polygon;
 };
+struct rec_del_edit_gpath {
+  uint32_t type;
+  uint32_t id;
+  int32_t xpt, ypt, xsize, ysize, diameter;
+  uint32_t obj_kind;
+  uint8_t zlo, dir, zoning, user_defined;
+  int32_t net_count;
+};
+struct rec_del_penalty {
+  uint32_t type;
+  uint32_t id;
+  uint32_t object1, object2;
+  int32_t xlo, ylo, xhi, yhi, diameter;
+  uint32_t kind, obj_kind;
+  uint8_t zoning, pad[3];
+  uint32_t dir, layer;
+  uint32_t shape_flags;   // the shape's check-mark byte
+  uint32_t marker_flags;  // the marker's connectivity marks
+};
+struct rec_del_gpath {
+  uint32_t type;
+  uint32_t id;
+  int32_t xlo, ylo, xhi, yhi, xpt, ypt, xsize, ysize, diameter;
+  int32_t zlo;
+  uint32_t obj_kind, dir;
+  int32_t span_lo, span_hi, delta;
+  uint8_t user_defined, pad[3];
+};
+struct rec_del_polygon {
+  uint32_t type;
+  uint32_t id;
+  int32_t xpt, ypt, xsize, ysize, diameter;
+  int32_t zlo, zhi;
+  uint8_t first_border, pad[3];
+  uint32_t obj_kind;
+  uint32_t polygon;
+};
+struct rec_del_trapezoid {
+  uint32_t type;
+  uint32_t owner;
+  uint32_t obj_kind;
+  int32_t corners[8];  // e11, e12, e21, e22 as (x, y)
+  uint8_t zlo, zhi, pad[2];
+  uint32_t polygon;
+  uint8_t zoning, pad2[3];
+  uint32_t id;
+  uint32_t flags;  // bit 0 polygon part, 1 polygonShape, 2 polygonStart
+};
+
+// The polygon a border piece or part belongs to, or none.
+polygon_typ* polygon_of(const shape_typ* s) {
+  return s->isPolygonPart() ? static_cast<const PolygonPart*>(s)->wholePolygon : nullptr;
+}
+
+void finish_created(shape_typ* s, bool zone, uint32_t id);
+
+// Makes a re-created polygon part a piece of its polygon again, records its
+// creation under the old id and zones it when asked.
+shape_typ* finish_part(PolygonPart* p, polygon_typ* polygon, bool zone, uint32_t id) {
+  if (polygon) p->setPolygon(polygon);
+  finish_created(p, zone, id);
+  return p;
+}
+
 // A shape's owner before a change (terminal owners keep the owner kind).
 struct rec_owner {
   uint32_t type;
@@ -83,6 +151,8 @@ void record_create_shape(shape_typ* s, bool zoning, uint32_t id) {
 
 shape_typ* irtu_CreateShape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, bool zone, int layer,
                             int dir, uint32_t id) {
+  if (igr_is_active() && width != 1 && (x1 != x2 || y1 != y2))
+    return create_edit_gpath_shape(x1, y1, x2, y2, width, zone, layer, dir, false, 1, id);
   shape_typ* s = create_path_shape(nullptr, OBJ_NONE, x1, y1, x2, y2, width, dir, layer);
   finish_created(s, zone, id);
   return s;
@@ -104,6 +174,7 @@ shape_typ* irtu_create_shape_copy_2(int32_t xlo, int32_t ylo, int32_t xhi, int32
                                     int32_t xsize, int32_t ysize, int zlo, int zhi, bool zone, uint32_t id) {
   shape_typ* s = new_shape();
   s->setShapeKind(RECTANGLE);
+  s->setDir(DIR_N);  // as every rectangle the database makes
   s->set(xlo, ylo, xhi, yhi);
   s->setXYpt(xpt, ypt);
   s->setXYsize(xsize, ysize);
@@ -125,10 +196,13 @@ void record_undo_delete_shape(shape_typ* s, bool zoning, uint32_t id) {
     forget_undo_id(id);
     return;
   }
-  const uint32_t polygon_flags = (s->polygonShape() ? 1u : 0u) | (s->polygonStart() ? 2u : 0u);
+  polygon_typ* polygon = polygon_of(s);
+  const uint32_t part_flags = (s->polygonShape() ? 1u : 0u) | (s->polygonStart() ? 2u : 0u) | (polygon ? 4u : 0u);
   switch (s->shapeKind()) {
     case PATH: {
       if (s->leadExt() || s->trailExt()) {
+        // Undone newest first: the shape comes back unzoned, gets its
+        // extensions and only then enters the zone index at its full extent.
         if (zoning) {
           if (auto* r = undo_reserve<undo_rec_id>(UT_UnUnzoneShape, 8)) r->id = uid(s);
           zoning = false;
@@ -136,13 +210,25 @@ void record_undo_delete_shape(shape_typ* s, bool zoning, uint32_t id) {
         if (s->leadExt()) record_shape_lead_ext(s, s->leadExt());
         if (s->trailExt()) record_shape_trail_ext(s, s->trailExt());
       }
+      if (igr_is_active()) {
+        if (auto* r = undo_reserve<rec_del_edit_gpath>(UT_UnDeleteEditGPathShape, 40)) {
+          r->xpt = s->xpt, r->ypt = s->ypt, r->xsize = s->xsize, r->ysize = s->ysize, r->diameter = s->diameter;
+          r->obj_kind = static_cast<uint32_t>(s->objKind());
+          r->zlo = s->zlo, r->dir = static_cast<uint8_t>(s->dir()), r->zoning = zoning;
+          r->user_defined = s->userDefinedGPath();
+          r->net_count = igr_gpath_net_count(s);
+          r->id = retire_undo_id(s, id);
+        }
+        igr_forget_gpath_shape(s);
+        return;
+      }
       if (auto* r = undo_reserve<rec_del_path>(UT_UnDeletePathShape, 48)) {
         r->xpt = s->xpt, r->ypt = s->ypt, r->xsize = s->xsize, r->ysize = s->ysize, r->diameter = s->diameter;
         r->zoning = zoning;
         r->obj_kind = static_cast<uint32_t>(s->objKind());
         r->zlo = s->zlo, r->dir = static_cast<uint8_t>(s->dir()), r->zhi = s->zhi;
-        r->flags = polygon_flags | (s->lengthen() ? 8u : 0u);
-        r->polygon = 0;
+        r->flags = part_flags | (s->lengthen() ? 8u : 0u);
+        r->polygon = polygon ? uid(polygon) : 0;
         if (s->zlo != s->zhi && trace_output_on)
           out_printf("## PATH shape passed to record_undo_delete_shape has zhi!=zlo\n");
         r->id = retire_undo_id(s, id);
@@ -158,27 +244,71 @@ void record_undo_delete_shape(shape_typ* s, bool zoning, uint32_t id) {
       return;
     case RECTANGLE:
       if (s->objKind() == OBJ_PENALTY) {
-        getUndoRecord(64, UT_UnDeletePenaltyShape);  // markers register their own type
+        if (auto* r = undo_reserve<rec_del_penalty>(UT_UnDeletePenaltyShape, 64)) {
+          // Only clearance markers carry their shape's owner kind as 24 with
+          // two plain references; both kinds keep them in the same place.
+          auto* m = static_cast<clearance_penalty*>(penalty_marker::of(s));
+          const bool embedded = s->stateBit(shape_state::kEmbedded);
+          r->object1 = embedded && m->type() == 0 ? uid(m->object1) : 0;
+          r->object2 = embedded && m->type() == 0 ? uid(m->object2) : 0;
+          r->xlo = s->xlo, r->ylo = s->ylo, r->xhi = s->xhi, r->yhi = s->yhi, r->diameter = s->diameter;
+          r->kind = static_cast<uint32_t>(s->shapeKind());
+          r->obj_kind = static_cast<uint32_t>(s->objKind());
+          r->zoning = zoning;
+          r->dir = static_cast<uint32_t>(s->dir());
+          r->layer = s->zlo;
+          r->shape_flags = s->check_marks;
+          r->marker_flags = s->state & (shape_state::kConnectivityMark20 | shape_state::kConnectivityMark21);
+          r->id = retire_undo_id(s, id);
+        }
         return;
       }
       if (s->isGPath()) {
-        getUndoRecord(72, UT_UnDeleteGPathShape);  // global routing registers its own type
+        if (auto* r = undo_reserve<rec_del_gpath>(UT_UnDeleteGPathShape, 72)) {
+          auto* g = static_cast<gpath_typ*>(s);
+          r->xlo = s->xlo, r->ylo = s->ylo, r->xhi = s->xhi, r->yhi = s->yhi;
+          r->xpt = s->xpt, r->ypt = s->ypt, r->xsize = s->xsize, r->ysize = s->ysize, r->diameter = s->diameter;
+          r->zlo = s->zlo;
+          r->obj_kind = static_cast<uint32_t>(s->objKind());
+          r->dir = static_cast<uint32_t>(s->dir());
+          r->span_lo = g->gzLo(), r->span_hi = g->gzHi(), r->delta = g->delta();
+          r->user_defined = s->userDefinedGPath();
+          r->id = retire_undo_id(s, id);
+        }
         return;
       }
       if (auto* r = undo_reserve<rec_del_rect>(UT_UnDeleteRectangleShape, 48)) {
         r->xlo = s->xlo, r->ylo = s->ylo, r->xhi = s->xhi, r->yhi = s->yhi, r->xpt = s->xpt, r->ypt = s->ypt;
         r->zoning = zoning, r->zlo = s->zlo, r->zhi = s->zhi;
-        r->flags = polygon_flags;
-        r->polygon = 0;
+        r->flags = part_flags;
+        r->polygon = polygon ? uid(polygon) : 0;
         r->id = retire_undo_id(s, id);
       }
       return;
     case POLYGON:
-      getUndoRecord(48, UT_UnDeletePolygonShape);
+      if (auto* r = undo_reserve<rec_del_polygon>(UT_UnDeletePolygonShape, 48)) {
+        r->xpt = s->xpt, r->ypt = s->ypt, r->xsize = s->xsize, r->ysize = s->ysize, r->diameter = s->diameter;
+        r->zlo = s->zlo, r->zhi = s->zhi;
+        r->first_border = s->polygonStart();
+        r->obj_kind = static_cast<uint32_t>(s->objKind());
+        r->polygon = polygon ? uid(polygon) : 0;
+        r->id = retire_undo_id(s, id);
+      }
       return;
     case TRIANGLE:
     case TRAPEZOID:
-      getUndoRecord(64, UT_UnDeleteTrapezoidShape);
+      if (auto* r = undo_reserve<rec_del_trapezoid>(UT_UnDeleteTrapezoidShape, 64)) {
+        corner_point e[4];
+        triangle_vertices(s, e[0], e[1], e[2], e[3]);
+        for (int i = 0; i < 4; ++i) r->corners[2 * i] = e[i].x, r->corners[2 * i + 1] = e[i].y;
+        r->owner = uid(s->p_object);
+        r->obj_kind = static_cast<uint32_t>(s->objKind());
+        r->zlo = s->zlo, r->zhi = s->zhi;
+        r->polygon = polygon ? uid(polygon) : 0;
+        r->zoning = zoning;
+        r->flags = (s->isPolygonPart() ? 1u : 0u) | (s->polygonShape() ? 2u : 0u) | (s->polygonStart() ? 4u : 0u);
+        r->id = retire_undo_id(s, id);
+      }
       return;
     default:
       if (trace_output_on)
@@ -186,6 +316,30 @@ void record_undo_delete_shape(shape_typ* s, bool zoning, uint32_t id) {
                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(s)), s->shapeKind());
       return;
   }
+}
+
+shape_typ* irtu_create_shape_copy_3(int kind, int obj_kind, int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
+                                    int layer, int32_t diameter, uint8_t shape_flags, void* object1, void* object2,
+                                    uint32_t marker_flags, bool zone, uint32_t id) {
+  clearance_penalty* m = make_clearance_penalty(dir, diameter, layer, layer, xlo, ylo, xhi, yhi, object1, object2);
+  shape_typ* s = &m->shape;
+  s->setShapeKind(kind);
+  s->setObjKind(obj_kind);
+  s->check_marks = shape_flags;
+  s->state |= marker_flags & (shape_state::kConnectivityMark20 | shape_state::kConnectivityMark21);
+  finish_created(s, zone, id);
+  return s;
+}
+
+shape_typ* irtu_create_trapezoid_shape(void* owner, int obj_kind, const int32_t corners[8], int zlo, int zhi,
+                                       bool polygon_part, polygon_typ* polygon, bool zone, uint32_t id) {
+  const corner_point p1{corners[0], corners[1]}, p2{corners[2], corners[3]}, p3{corners[4], corners[5]},
+      p4{corners[6], corners[7]};
+  shape_typ* s = make_trapezoid_shape(owner, obj_kind, p1, p2, p3, p4, zlo, zhi, polygon_part);
+  if (!s) return nullptr;
+  if (polygon && s->isPolygonPart()) static_cast<PolygonPart*>(s)->setPolygon(polygon);
+  finish_created(s, zone, id);
+  return s;
 }
 
 void irtu_DeleteGPathShape(shape_typ* s, bool unzone, uint32_t id) {
@@ -317,6 +471,9 @@ void irtu_reset_object_of_shape(shape_typ* s) {
       if (auto* r = undo_reserve<rec_owner>(UT_UnResetTermObject, 16))
         r->shape = uid(s), r->owner = uid(s->p_object), r->kind = OBJ_TERM;
       break;
+    case OBJ_MARKER:
+      if (auto* r = undo_reserve<undo_rec_id2>(UT_UnResetMarkerObject, 16)) r->id = uid(s), r->value = uid(s->p_object);
+      break;
     default: break;
   }
 }
@@ -413,6 +570,8 @@ void record_shape_trail_ext(shape_typ* s, int old_index) {
 }
 
 void register_shape_undo_types() {
+  register_igr_shape_undo_types();
+  register_shape_edit_undo_types();
   KV_UNDO_REGISTER(UT_UnCreateShape, 16, rec_create,
                    [](FILE* f, const void* r) {
                      auto* x = static_cast<const rec_create*>(r);
@@ -464,6 +623,17 @@ void register_shape_undo_types() {
                    },
                    [](void* r) {
                      auto* x = static_cast<rec_del_path*>(r);
+                     if (x->flags & 4u) {
+                       PolygonPart* p = polygon_part_make(PATH, static_cast<int>(x->obj_kind), x->dir, x->xpt, x->ypt,
+                                                          x->xsize, x->ysize, x->diameter, x->xpt, x->ypt, x->xsize,
+                                                          x->ysize, nullptr, x->zlo, x->zhi);
+                       p->updateBox();
+                       p->setPolygonShape((x->flags & 1u) != 0);
+                       p->setPolygonStart((x->flags & 2u) != 0);
+                       p->setLengthen((x->flags & 8u) != 0);
+                       finish_part(p, undo_object<polygon_typ>(x->polygon), x->zoning != 0, x->id);
+                       return;
+                     }
                      shape_typ* s = irtu_CreateShape(x->xpt, x->ypt, x->xsize, x->ysize, x->diameter, x->zoning != 0,
                                                      x->zlo, x->dir, x->id);
                      s->setZhi(x->zhi);
@@ -489,10 +659,103 @@ void register_shape_undo_types() {
                    },
                    [](void* r) {
                      auto* x = static_cast<rec_del_rect*>(r);
+                     if (x->flags & 4u) {
+                       PolygonPart* p = polygon_part_rect(nullptr, OBJ_NONE, x->xlo, x->ylo, x->xhi, x->yhi, x->zlo, x->zhi);
+                       p->setXYpt(x->xpt, x->ypt);
+                       p->setPolygonShape((x->flags & 1u) != 0);
+                       p->setPolygonStart((x->flags & 2u) != 0);
+                       finish_part(p, undo_object<polygon_typ>(x->polygon), x->zoning != 0, x->id);
+                       return;
+                     }
                      shape_typ* s = irtu_create_shape_copy_2(x->xlo, x->ylo, x->xhi, x->yhi, x->xpt, x->ypt, x->xhi - x->xlo,
                                                              x->yhi - x->ylo, x->zlo, x->zhi, x->zoning != 0, x->id);
                      if (x->flags & 1u) s->setPolygonShape(true);
                      if (x->flags & 2u) s->setPolygonStart(true);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeleteEditGPathShape, 40, rec_del_edit_gpath,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_edit_gpath*>(r);
+                     out_fprintf(f,
+                                 "oldshape_id=%d, xpt=%d, ypt=%d, xsize=%d, ysize=%d, diameter=%d, z=%d, dir=%d, zoning=%d, "
+                                 "obj=%d, userDefinedGPath=%d, numNets=%d\n",
+                                 x->id, x->xpt, x->ypt, x->xsize, x->ysize, x->diameter, x->zlo, x->dir, x->zoning,
+                                 x->obj_kind, x->user_defined, x->net_count);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_edit_gpath*>(r);
+                     create_edit_gpath_shape(x->xpt, x->ypt, x->xsize, x->ysize, x->diameter, x->zoning != 0, x->zlo,
+                                             x->dir, x->user_defined != 0, x->net_count, x->id);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeletePenaltyShape, 64, rec_del_penalty,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_penalty*>(r);
+                     out_fprintf(f,
+                                 "oldshape_id=%d, shape=%d, object=%d, xlo=%d, ylo=%d, xhi=%d, yhi=%d, diameter=%d,dir=%d,"
+                                 "zoning=%d\n",
+                                 x->id, x->object1, x->object2, x->xlo, x->ylo, x->xhi, x->yhi, x->diameter, x->dir,
+                                 x->zoning);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_penalty*>(r);
+                     irtu_create_shape_copy_3(static_cast<int>(x->kind), static_cast<int>(x->obj_kind),
+                                              static_cast<int>(x->dir), x->xlo, x->ylo, x->xhi, x->yhi,
+                                              static_cast<int>(x->layer), x->diameter,
+                                              static_cast<uint8_t>(x->shape_flags), undo_id_to_ptr(x->object1),
+                                              undo_id_to_ptr(x->object2), x->marker_flags, x->zoning != 0, x->id);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeleteGPathShape, 72, rec_del_gpath,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_gpath*>(r);
+                     out_fprintf(f,
+                                 "oldshape_id=%d, xlo=%d, ylo=%d, xhi=%d, yhi=%d, xpt=%d, ypt=%d, xsize=%d, ysize=%d, z=%d, "
+                                 "diam=%d, dir=%d, obj=%d, zLo=%d, zHi=%d, delta=%d, userDefinedGPath=%d\n",
+                                 x->id, x->xlo, x->ylo, x->xhi, x->yhi, x->xpt, x->ypt, x->xsize, x->ysize, x->zlo,
+                                 x->diameter, x->dir, x->obj_kind, x->span_lo, x->span_hi, x->delta, x->user_defined);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_gpath*>(r);
+                     create_gpath_rect_shape(x->xlo, x->ylo, x->xhi, x->yhi, x->xpt, x->ypt, x->xsize, x->ysize, x->zlo,
+                                             static_cast<int>(x->dir), x->diameter, x->user_defined != 0, x->span_lo,
+                                             x->span_hi, x->delta, x->id);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeletePolygonShape, 48, rec_del_polygon,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_polygon*>(r);
+                     out_fprintf(f,
+                                 "oldshape_id=%d, xpt=%d, ypt=%d, xsz=%d, ysz=%d, diameter=%d, zlo=%d, zhi=%d, b1stBorder=%d, "
+                                 "obj=%d\n",
+                                 x->id, x->xpt, x->ypt, x->xsize, x->ysize, x->diameter, x->zlo, x->zhi, x->first_border,
+                                 x->obj_kind);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_polygon*>(r);
+                     PolygonPart* p = polygon_part_make(POLYGON, static_cast<int>(x->obj_kind), DIR_NONE, x->xpt, x->ypt,
+                                                        x->xsize, x->ysize, x->diameter, x->xpt, x->ypt, x->xsize,
+                                                        x->ysize, nullptr, x->zlo, x->zhi);
+                     p->setDirFromPoints();
+                     p->updateBox();
+                     p->setPolygonShape(true);
+                     p->setPolygonStart(x->first_border != 0);
+                     finish_part(p, undo_object<polygon_typ>(x->polygon), false, x->id);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeleteTrapezoidShape, 64, rec_del_trapezoid,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_trapezoid*>(r);
+                     const int32_t* c = x->corners;
+                     out_fprintf(f,
+                                 "obj_id=%d,objKind=%d,e11.x=%d,e11.y=%d,e12.x=%d,e12.y=%d,e21.x=%d,e21.y=%d,e22.x=%d,e22.y=%d,"
+                                 "zlo=%d,zhi=%d,poly_id=%d,zoning=%d,old_id=%d,polyPart=%d,polyShape=%d,polyStart=%d\n",
+                                 x->owner, x->obj_kind, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], x->zlo, x->zhi,
+                                 x->polygon, x->zoning, x->id, x->flags & 1u, (x->flags >> 1) & 1u, (x->flags >> 2) & 1u);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_trapezoid*>(r);
+                     shape_typ* s = irtu_create_trapezoid_shape(undo_id_to_ptr(x->owner), static_cast<int>(x->obj_kind),
+                                                                x->corners, x->zlo, x->zhi, (x->flags & 1u) != 0,
+                                                                undo_object<polygon_typ>(x->polygon), x->zoning != 0, x->id);
+                     if (!s) return;
+                     s->setPolygonShape((x->flags & 2u) != 0);
+                     s->setPolygonStart((x->flags & 4u) != 0);
                    });
   auto print_wire_shape = [](FILE* f, const void* r) {
     auto* x = static_cast<const undo_rec_id2*>(r);

@@ -37,6 +37,26 @@ struct rec_del_via {
   uint16_t ttype;
   uint8_t zlo, zhi, pin_type, flags;
 };
+struct rec_del_wire_term {
+  uint32_t type;
+  uint32_t id;
+  uint32_t net;
+  int32_t x, y;
+  uint8_t zlo, zhi, pad[2];
+  uint32_t flags;  // bit 0 IO port
+};
+struct rec_del_keepout_term {
+  uint32_t type;
+  uint32_t id;
+  uint32_t net;
+  int32_t x, y;
+  uint8_t zlo, zhi;
+};
+struct rec_fill_pin {
+  uint32_t type;
+  uint32_t id;
+  uint32_t net;
+};
 struct rec_xy {
   uint32_t type;
   uint32_t term;
@@ -151,6 +171,84 @@ void irtu_delete_terminal(term_typ* t, uint32_t id) {
   } else if (trace_output_on) {
     out_printf("## attempt to irtu_delete_terminal on a terminal of type %d\n", kind);
   }
+  del_term(t, false, true);
+}
+
+term_typ* irtu_CreateWireTerminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, bool io_port, uint32_t id) {
+  term_typ* t = new_terminal(METAL, x, y, zlo, zhi, 0.0);
+  if (!t) return nullptr;
+  t->flags2 |= term_flags2::kWireTerm;
+  if (io_port) t->flags2 |= term_flags2::kPort;
+  else t->flags2 &= ~term_flags2::kPort;
+  if (net) net->addTerm(t);
+  const uint32_t bound = ptr_to_undo_id(t, id, nullptr);
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnCreateWireTerminal, 8)) r->id = bound;
+  return t;
+}
+
+void irtu_DeleteWireTerminal(term_typ* t, uint32_t id) {
+  if (!t) return;
+  if (auto* r = undo_reserve<rec_del_wire_term>(UT_UnDeleteWireTerminal, 32)) {
+    r->net = uid(t->pnet);
+    r->x = t->x, r->y = t->y, r->zlo = t->zlo, r->zhi = t->zhi;
+    r->flags = (t->flags2 & term_flags2::kPort) ? 1u : 0u;
+    r->id = retire_undo_id(t, id);
+  } else {
+    forget_undo_id(id);
+  }
+  del_term(t, false, true);
+}
+
+term_typ* irtu_CreateKeepoutTerminal(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, uint32_t id) {
+  term_typ* t = new_terminal(AREA, x, y, zlo, zhi, 0.0);
+  if (!t) return nullptr;
+  if (net) net->addTerm(t);
+  const uint32_t bound = ptr_to_undo_id(t, id, nullptr);
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnCreateKeepoutTerminal, 8)) r->id = bound;
+  return t;
+}
+
+void irtu_DeleteKeepoutTerminal(term_typ* t, uint32_t id) {
+  if (!t) return;
+  if (auto* r = undo_reserve<rec_del_keepout_term>(UT_UnDeleteKeepoutTerminal, 24)) {
+    r->net = uid(t->pnet);
+    r->x = t->x, r->y = t->y, r->zlo = t->zlo, r->zhi = t->zhi;
+    r->id = retire_undo_id(t, id);
+  } else {
+    forget_undo_id(id);
+  }
+  if (t->pnet) {
+    del_term(t, false, true);
+  } else {
+    // A keepout terminal made without a net is on no list: free it alone.
+    undo_object_freed(t);
+    t->destroy();
+  }
+}
+
+term_typ* irtu_CreateFillPin(net_typ* net, uint32_t id) {
+  if (!net) return nullptr;
+  term_typ* t = new_terminal(METAL, 0, 0, 0, 0, 0.0);
+  if (!t) return nullptr;
+  net->addTerm(t);
+  net->fill_pin = t;
+  ++fill_pin_count;
+  const uint32_t bound = ptr_to_undo_id(t, id, nullptr);
+  if (auto* r = undo_reserve<rec_fill_pin>(UT_UnCreateFillPin, 16)) r->id = bound, r->net = uid(net);
+  return t;
+}
+
+void irtu_DeleteFillPin(net_typ* net, uint32_t id) {
+  if (!net || !net->fill_pin) return;
+  term_typ* t = net->fill_pin;
+  if (auto* r = undo_reserve<rec_fill_pin>(UT_UnDeleteFillPin, 16)) {
+    r->net = uid(net);
+    r->id = retire_undo_id(t, id);
+  } else {
+    forget_undo_id(id);
+  }
+  net->fill_pin = nullptr;
+  --fill_pin_count;
   del_term(t, false, true);
 }
 
@@ -331,6 +429,58 @@ void record_set_short_term(term_typ* t) {
 }
 
 void register_term_undo_types() {
+  register_via_site_undo_types();
+  KV_UNDO_REGISTER(UT_UnCreateWireTerminal, 8, undo_rec_id, print_pterm, [](void* r) {
+    const uint32_t id = static_cast<undo_rec_id*>(r)->id;
+    irtu_DeleteWireTerminal(undo_object<term_typ>(id), id);
+  });
+  KV_UNDO_REGISTER(UT_UnDeleteWireTerminal, 32, rec_del_wire_term,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_wire_term*>(r);
+                     out_fprintf(f, "oldterm_id=%d,pnet_id=%d,x=%d,y=%d,zlo=%d,zhi=%d, %sIO_port\n", x->id, x->net, x->x,
+                                 x->y, x->zlo, x->zhi, (x->flags & 1u) ? "" : "not ");
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_wire_term*>(r);
+                     irtu_CreateWireTerminal(undo_object<net_typ>(x->net), x->x, x->y, x->zlo, x->zhi, (x->flags & 1u) != 0,
+                                             x->id);
+                   });
+  KV_UNDO_REGISTER(UT_UnCreateKeepoutTerminal, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "_term_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) {
+                     const uint32_t id = static_cast<undo_rec_id*>(r)->id;
+                     irtu_DeleteKeepoutTerminal(undo_object<term_typ>(id), id);
+                   });
+  KV_UNDO_REGISTER(UT_UnDeleteKeepoutTerminal, 24, rec_del_keepout_term,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const rec_del_keepout_term*>(r);
+                     out_fprintf(f, "_old_term_id=%d,_net_id=%d,_x=%d,_y=%d,_zlo=%d,_zhi=%d\n", x->id, x->net, x->x, x->y,
+                                 x->zlo, x->zhi);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<rec_del_keepout_term*>(r);
+                     irtu_CreateKeepoutTerminal(undo_object<net_typ>(x->net), x->x, x->y, x->zlo, x->zhi, x->id);
+                   });
+  auto print_fill = [](FILE* f, const void* r) {
+    auto* x = static_cast<const rec_fill_pin*>(r);
+    net_typ* n = undo_object<net_typ>(x->net);
+    out_fprintf(f, "net=%s, pterm_id=%d\n", n && n->name ? n->name : "", x->id);
+  };
+  static undo_print_fn fill_printer = print_fill;
+  register_undo_record_type(UT_UnCreateFillPin, [](undo_record_type* t) {
+    define_undo_record_type(t, undo_size_for(16, sizeof(rec_fill_pin)), fill_printer, [](void* r) {
+      auto* x = static_cast<rec_fill_pin*>(r);
+      net_typ* n = undo_object<net_typ>(x->net);
+      if (n && n->fill_pin && ptr_to_undo_id(n->fill_pin) == x->id) irtu_DeleteFillPin(n, x->id);
+      else forget_undo_id(x->id);
+    });
+  });
+  register_undo_record_type(UT_UnDeleteFillPin, [](undo_record_type* t) {
+    define_undo_record_type(t, undo_size_for(16, sizeof(rec_fill_pin)), fill_printer, [](void* r) {
+      auto* x = static_cast<rec_fill_pin*>(r);
+      irtu_CreateFillPin(undo_object<net_typ>(x->net), x->id);
+    });
+  });
   KV_UNDO_REGISTER(UT_UnCreateTerm, 8, undo_rec_id, print_pterm, [](void* r) {
     const uint32_t id = static_cast<undo_rec_id*>(r)->id;
     irtu_delete_terminal(undo_object<term_typ>(id), id);

@@ -1,0 +1,15 @@
+// Setters of the polygon edit tool that record the value they replace for
+// undo: a shape's kind, its polygon flags, its layers (re-entering a zoned
+// shape in the zone index) and its direction.
+#pragma once
+
+struct shape_typ;
+
+// Nothing when the kind is unchanged; no shape is an internal alarm.
+void set_shape_kind_undoable(shape_typ* shape, int kind);
+// Mask bit 1 polygonShape, bit 2 polygonStart: each flag takes its bit,
+// recorded only when it changes.
+void set_polygon_flags_undoable(shape_typ* shape, int mask);
+void set_shape_layers_rezone(shape_typ* shape, int zlo, int zhi);
+// Records the direction, then derives it from the shape's points.
+void update_shape_direction(shape_typ* shape);

@@ -1,0 +1,21 @@
+#include "ic/devgen/host_db.h"
+
+#include "database/net.h"
+#include "undo/undo.h"
+
+bool host_db_link_active = false;
+int host_db_flush_count = 0;
+
+int host_db_write_back() {
+  // The marks are recorded before they are cleared, so that an undo after
+  // the write-back can give a cleared mark back.
+  record_all_routing_modified();
+  int written = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (!(n->flags & net_flags::kChanged)) continue;
+    n->flags &= ~net_flags::kChanged;
+    ++written;
+  }
+  if (written > 0) ++host_db_flush_count;
+  return written;
+}

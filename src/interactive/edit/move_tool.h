@@ -1,0 +1,10 @@
+// The two shape variables of the move tool of interactive editing; their
+// setters record the value they replace for undo.
+#pragma once
+
+struct shape_typ;
+
+shape_typ* move_shape();
+shape_typ* extend_move_shape();
+void set_move_shape(shape_typ* shape);
+void set_extend_move_shape(shape_typ* shape);
