@@ -35,6 +35,9 @@ constexpr uint32_t kShapeZoned = 1u << 4;
 constexpr uint32_t kWeakJoins = 1u << 7;
 // Set when interactive editing added a keepout to the net.
 constexpr uint32_t kKeepoutAdded = 1u << 12;
+// The resolution of a special net found nothing to do (not bit 12: that
+// one marks an added keepout).
+constexpr uint32_t kResolveDone = 1u << 13;
 constexpr uint32_t kStaleShift = 16;  // 2-bit count of terminals with stale links
 constexpr uint32_t kStaleMask = 3u << kStaleShift;
 constexpr uint32_t kQuickReadTouched = 1u << 18;

@@ -1,0 +1,16 @@
+#include "interactive/edit/edit_options.h"
+
+#include "database/net.h"
+#include "database/term.h"
+
+namespace {
+bool checking_on = false;
+}
+
+bool irt_additive_ok(const term_typ* term) {
+  const net_typ* net = term ? term->net() : nullptr;
+  return net && !net->fixed();
+}
+
+bool irt_checking() { return checking_on; }
+void set_irt_checking(bool on) { checking_on = on; }
