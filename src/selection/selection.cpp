@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/pair_access.h"
@@ -79,15 +80,40 @@ int term_count(const net_typ* net, int limit) {
 }
 
 // Steps 2 to 7 of one net's selection with the decided mode.
-void select_one_net(net_typ* net, int mode, bool draw, bool with_polygon_terms) {
+// The wires of the other connections paired with the net's connections get
+// the same selection; their nets are collected for redrawing.
+void select_paired_connections(net_typ* net, int decided, std::vector<net_typ*>* touched) {
+  for (guide_typ* list : {net->first_guides, net->second_guides})
+    for (guide_typ* g = list; g; g = g->next) {
+      dp_pair_wire_iter it;
+      for (guide_typ* other = dp_first_pair_wire(g, &it); other; other = dp_next_pair_wire(&it)) {
+        if (other == g) continue;
+        for (link_typ* l = other->path; l; l = l->next) {
+          auto* w = static_cast<wire_typ*>(l->item);
+          // A path may still name a wire that left its net's topology.
+          if (!w || !wire_live(w) || !w->net()) continue;
+          set_wire_selection(w, decided, false);
+          if (std::find(touched->begin(), touched->end(), w->net()) == touched->end()) touched->push_back(w->net());
+        }
+      }
+    }
+}
+
+void select_one_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_polygon_terms) {
   const bool was_selected = (net->flags & net_flags::kSelected) != 0;
   const bool unselect = mode == SELECT_OFF || (mode == SELECT_TOGGLE && was_selected);
   if (draw) irtu_DrawNetOnUndo(net);
   if (unselect) irtu_UnselectNet(net);
   else irtu_SelectNet(net);
   const int decided = unselect ? SELECT_OFF : SELECT_ON;
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (wire_live(w)) set_wire_selection(w, decided, false);
+  bool paired = false;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!wire_live(w)) continue;
+    set_wire_selection(w, decided, false);
+    if (with_pair && dp_conn_paired(w)) paired = true;
+  }
+  std::vector<net_typ*> touched;
+  if (paired) select_paired_connections(net, decided, &touched);
   term_typ* first = net->first_term;
   if ((term_count(net, 2) >= 2 && net->first_wire) || is_polygon_term(first)) {
     for (term_typ* t = first; t; t = t->pterm) {
@@ -98,8 +124,9 @@ void select_one_net(net_typ* net, int mode, bool draw, bool with_polygon_terms) 
   if (draw) {
     emit_message_limited(25, "netInfoAction", net_name(net),
                          (net->flags & net_flags::kSelected) ? "Select" : "Unselect");
-    // Rebuilds the terminal links, redraws and records the redraw for redo.
-    irtu_draw_net(net);
+    if (std::find(touched.begin(), touched.end(), net) == touched.end()) touched.push_back(net);
+    // Each rebuilds the terminal links, redraws and records the redraw for redo.
+    for (net_typ* n : touched) irtu_draw_net(n);
   }
   net->flags2 |= net_flags::kSelectVisited;
 }
@@ -275,8 +302,8 @@ void select_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_pol
     else if (last_selected_net == net) irtu_SetLastNet(nullptr);
   }
   const int decided = (mode == SELECT_OFF || (mode == SELECT_TOGGLE && was_selected)) ? SELECT_OFF : SELECT_ON;
-  select_one_net(net, decided, draw, with_polygon_terms);
-  if (!with_pair || !dp_net_paired(net)) return;
+  select_one_net(net, decided, draw, with_pair, with_polygon_terms);
+  if (!with_pair || !dp_net_group(net)) return;
   static std::set<const void*>* warned = new std::set<const void*>;
   dp_group_typ* group = dp_net_group(net);
   if (group && dp_group_named(group) && warned->insert(group).second)
@@ -285,7 +312,7 @@ void select_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_pol
   for (net_typ* other = dp_first_group_net(net, &it); other; other = dp_next_group_net(&it)) {
     if (other == net) continue;
     if (decided == SELECT_OFF && last_selected_net == other) irtu_SetLastNet(nullptr);
-    select_one_net(other, decided, draw, with_polygon_terms);
+    select_one_net(other, decided, draw, with_pair, with_polygon_terms);
   }
 }
 

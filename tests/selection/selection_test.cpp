@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include "database/component.h"
+#include "database/guide.h"
+#include "database/links.h"
+#include "database/pair_access.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "route/pairs/pair_rules.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "shell/shell_state.h"
@@ -176,6 +180,63 @@ TEST_F(Selection, ALastNetIsLeftAfterSelectingAllOrUnselectingTheLastNet) {
   ASSERT_EQ(undo_last_command(), 0);
   EXPECT_EQ(last_selected_net, last);
   EXPECT_TRUE(sel(last));
+}
+
+TEST_F(Selection, PairedConnectionsAndPairGroupsComeAlong) {
+  term_typ* p1 = pb.via_at(a, 0, 5000);
+  term_typ* p2 = pb.via_at(a, 900, 5000);
+  net_typ* q = pb.b.net("Q");
+  term_typ* q1 = pb.via_at(q, 0, 5100);
+  term_typ* q2 = pb.via_at(q, 900, 5100);
+  wire_typ* wp = pb.b.connection(a, p1, p2);
+  wire_typ* wq = pb.b.connection(q, q1, q2);
+  guide_typ* gp = add_guide(a, p1, p2);
+  guide_typ* gq = add_guide(q, q1, q2);
+  wp->guide = gp;
+  wq->guide = gq;
+  if (!gp->path) gp->path = new_link_to(wp);
+  if (!gq->path) gq->path = new_link_to(wq);
+  guide_typ* members[2] = {gp, gq};
+  dp_make_pair(members, 2);
+
+  // Without the pair flag only the net's own wiring.
+  command([&] { select_net(a, SELECT_ON, false, false, false); });
+  EXPECT_TRUE(wp->isSelected());
+  EXPECT_FALSE(wq->isSelected());
+  // With it the paired connection follows, though its net is not selected.
+  command([&] { select_net(a, SELECT_OFF, false, true, false); });
+  command([&] { select_net(a, SELECT_ON, false, true, false); });
+  EXPECT_TRUE(wq->isSelected());
+  EXPECT_FALSE(sel(q));
+
+  // A pair group: the partner net is selected whole; a named bundle is
+  // reported once.
+  net_typ* pair_members[2] = {a, q};
+  dp_group_typ pair{nullptr, nullptr, 0, 2, pair_members};
+  dp_register_group(&pair);
+  command([&] { select_net(a, SELECT_OFF, false, true, false); });
+  EXPECT_FALSE(sel(q) || wq->isSelected());
+  command([&] { select_net(a, SELECT_ON, false, true, false); });
+  EXPECT_TRUE(sel(q));
+  EXPECT_EQ(last_selected_net, a);
+  dp_unregister_group(&pair);
+
+  dp_group_typ bundle{nullptr, "Bus_A", 1, 2, pair_members};
+  dp_register_group(&bundle);
+  std::string first, second;
+  {
+    output_capture cap;
+    command([&] { select_net(q, SELECT_ON, false, true, false); });
+    first = cap.out() + cap.err();
+  }
+  {
+    output_capture cap;
+    command([&] { select_net(a, SELECT_ON, false, true, false); });
+    second = cap.out() + cap.err();
+  }
+  dp_unregister_group(&bundle);
+  EXPECT_NE(first.find("Net Q belongs to a bundle"), std::string::npos) << first;
+  EXPECT_EQ(second, "");
 }
 
 // -- counters --------------------------------------------------------------------------------
