@@ -16,6 +16,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_runs.h"
+#include "geometry/shape.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/listvar.h"
@@ -446,6 +447,37 @@ int mark_components_selected(const char* pattern) {
     repaint_whole_view();
   }
   return static_cast<int>(matches.size());
+}
+
+void selected_component_wiring_box(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!c->isSelected()) continue;
+    for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
+      net_typ* net = pin->net();
+      if (!pin->isSelected() || !net) continue;
+      net->rebuildTermLinks();
+      std::vector<wire_typ*> leaving;
+      for (link_typ* l = pin->wireLinks(); l; l = l->next)
+        if (l->item) leaving.push_back(static_cast<wire_typ*>(l->item));
+      for (wire_typ* first : leaving) {
+        if (!wire_live(first)) continue;
+        for (wire_typ* w = collect_wire_run(first, 0); w && w != stale_run_marker(); w = w->run_link) {
+          if (!w->isSelected() || !wire_live(w) || wire_is_degenerate(w)) continue;
+          for (const shape_typ* sh = w->shape; sh; sh = sh->next) {
+            *xlo = std::min(*xlo, sh->xlo);
+            *ylo = std::min(*ylo, sh->ylo);
+            *xhi = std::max(*xhi, sh->xhi);
+            *yhi = std::max(*yhi, sh->yhi);
+          }
+        }
+      }
+    }
+  }
+}
+
+void refresh_selected_net_lists() {
+  gui_update_listvar("net_selected");
+  gui_update_listvar("netpairs");
 }
 
 // -- the yes/no question -----------------------------------------------------------------------

@@ -51,6 +51,12 @@ void select_components_by_kind(const char* pattern, int mode, bool all, int side
 // undo records (the "selectfit" marking); the number marked.
 int mark_components_selected(const char* pattern);
 
+// Widens the box by the shapes of the selected wiring that leaves the
+// selected pins of selected components (the "viewfit" box).
+void selected_component_wiring_box(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
+// Refreshes the lists "net_selected" and "netpairs".
+void refresh_selected_net_lists();
+
 place_typ* get_last_component();
 void set_last_component_raw(place_typ* component);
 

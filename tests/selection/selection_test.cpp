@@ -462,6 +462,26 @@ TEST_F(Selection, ComponentWithNetsSelectsTheNetsOfItsPins) {
   EXPECT_TRUE(aw->isSelected());
 }
 
+TEST_F(Selection, WiringBoxTakesSelectedWiringOfSelectedPins) {
+  net_typ* b = pb.b.net("B");
+  term_typ* b1 = pb.pin_at(b, 0, 3000);
+  term_typ* b2 = pb.pin_at(b, -2000, 3000);
+  wire_typ* bw = pb.routed(b, b1, b2);
+  const int32_t start[4] = {0, 0, 10, 10};
+  auto box = [&] {
+    int32_t v[4] = {start[0], start[1], start[2], start[3]};
+    selected_component_wiring_box(&v[0], &v[1], &v[2], &v[3]);
+    return std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + " " + std::to_string(v[3]);
+  };
+  EXPECT_EQ(box(), "0 0 10 10") << "nothing selected";
+  command([&] { select_components_by_kind(a1->component()->pname, SELECT_ON, false, 2, false, false); });
+  ASSERT_TRUE(aw->isSelected());
+  EXPECT_EQ(box(), "-5 -5 1005 10") << "the wire of width 10 from (0,0) to (1000,0)";
+  // A selected wire of an unselected component's pin does not count.
+  command([&] { set_wire_selection(bw, SELECT_ON, false); });
+  EXPECT_EQ(box(), "-5 -5 1005 10");
+}
+
 TEST_F(Selection, SelectfitMarkingRecordsNothing) {
   begin_undoable_command(nullptr);
   EXPECT_EQ(mark_components_selected("U*"), 2);
