@@ -31,6 +31,10 @@ constexpr uint32_t kSuperValid = 1u << 17;
 constexpr uint32_t kUnassigned = 1u << 22;
 constexpr uint32_t kNoDuplicateCheck = 1u << 30;  // the shape comparison reads it
 // flag word two
+// Rebuilt by the selection counters: a wire of the net is selected.
+constexpr uint32_t kHasSelectedWire = 1u << 2;
+// Set on every net that a select-net operation has processed.
+constexpr uint32_t kSelectVisited = 1u << 3;
 constexpr uint32_t kShapeZoned = 1u << 4;
 constexpr uint32_t kWeakJoins = 1u << 7;
 // Set when interactive editing added a keepout to the net.

@@ -87,6 +87,9 @@ void set_object_flag_undoable(net_typ* net, int value, int force);
 void record_routing_modified(net_typ* net, bool no_op);
 void record_all_routing_modified();
 void irtu_SelectNet(net_typ* net);
+// The last selected net (the current net of interactive routing); records
+// the old one without comparing.
+void irtu_SetLastNet(net_typ* net);
 void irtu_UnselectNet(net_typ* net);
 void irtu_SetNetName(net_typ* net, const char* name);
 void irtu_SetNetPterm(net_typ* net, term_typ* term);
@@ -298,3 +301,5 @@ void irtu_select_net_wires(net_typ* net, bool select, bool update);
 
 void irtu_SelectComponent(place_typ* component);
 void irtu_UnselectComponent(place_typ* component);
+// The last selected component: records the old one, stores the new one.
+void irtu_SetLastPlace(place_typ* component);

@@ -111,6 +111,11 @@ void irtu_UnselectNet(net_typ* net) {
   net->flags &= ~net_flags::kSelected;
 }
 
+void irtu_SetLastNet(net_typ* net) {
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnSetLastNet, 8)) r->id = last_selected_net ? uid(last_selected_net) : 0;
+  last_selected_net = net;
+}
+
 void irtu_SetNetName(net_typ* net, const char* name) {
   if (!net) return;
   if (auto* r = undo_reserve<rec_name>(UT_UnSetNetName, 16)) {
@@ -286,6 +291,16 @@ void register_net_undo_types() {
   KV_UNDO_REGISTER(UT_UnUnselectNet, 8, undo_rec_id,
                    [](FILE* f, const void* r) { out_fprintf(f, "net_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },
                    [](void* r) { irtu_SelectNet(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnSetLastNet, 8, undo_rec_id,
+                   [](FILE* f, const void* r) {
+                     const uint32_t id = static_cast<const undo_rec_id*>(r)->id;
+                     const net_typ* n = id ? undo_object<net_typ>(id) : nullptr;
+                     out_fprintf(f, "old_net_id = %d (%s)\n", id, n && n->name ? n->name : "");
+                   },
+                   [](void* r) {
+                     const uint32_t id = static_cast<undo_rec_id*>(r)->id;
+                     irtu_SetLastNet(id ? undo_object<net_typ>(id) : nullptr);
+                   });
   KV_UNDO_REGISTER(UT_UnSetNetName, 16, rec_name,
                    [](FILE* f, const void* r) {
                      auto* x = static_cast<const rec_name*>(r);

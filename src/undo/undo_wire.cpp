@@ -11,6 +11,7 @@
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
 #include "runtime/run_flags.h"
+#include "selection/selection.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
 
@@ -317,6 +318,11 @@ void irtu_UnselectComponent(place_typ* c) {
   c->flag_byte &= static_cast<uint8_t>(~place_flags::kSelected);
 }
 
+void irtu_SetLastPlace(place_typ* c) {
+  if (auto* r = undo_reserve<undo_rec_id>(UT_UnSetLastPlace, 8)) r->id = get_last_component() ? uid(get_last_component()) : 0;
+  set_last_component_raw(c);
+}
+
 void register_wire_undo_types() {
   KV_UNDO_REGISTER(UT_UnCreateWire, 16, rec_create_wire,
                    [](FILE* f, const void* r) {
@@ -491,6 +497,12 @@ void register_wire_undo_types() {
                      out_fprintf(f, "pwire_id=%d, select=%d\n", x->id, x->value);
                    },
                    [](void* r) { irtu_SetWireSelect(wire_of(r), static_cast<uint8_t>(static_cast<undo_rec_id2*>(r)->value)); });
+  KV_UNDO_REGISTER(UT_UnSetLastPlace, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "old_place_id = %d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) {
+                     const uint32_t id = static_cast<undo_rec_id*>(r)->id;
+                     irtu_SetLastPlace(id ? undo_object<place_typ>(id) : nullptr);
+                   });
   KV_UNDO_REGISTER(UT_UnSelectComponent, 8, undo_rec_id,
                    [](FILE* f, const void* r) {
                      const uint32_t id = static_cast<const undo_rec_id*>(r)->id;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/component.h"
 #include "database/design.h"
 #include "database/net.h"
 #include "database/units.h"
@@ -26,11 +27,13 @@
 #include "interactive/route/igr_shapes.h"
 #include "interactive/route/polygon.h"
 #include "interactive/route/via_sites.h"
+#include "gui/draw/view_draw.h"
 #include "gui/shell/listvar.h"
 #include "ic/devgen/host_db.h"
 #include "runtime/assertions.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "selection/selection.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_stack.h"
@@ -810,6 +813,138 @@ TEST_F(UndoRecords, RemovingAWiresOnlyShapeComesBackWithTheWiresLayer) {
   round_trip([&] { removed = irtu_RemoveFirstShapeOfWire(w); }, observe);
   EXPECT_EQ(removed, only);
   EXPECT_EQ(w->layer, 3);
+}
+
+// -- selection ----------------------------------------------------------------------------------
+
+TEST_F(UndoRecords, SelectionRecordsOnlyRealChangesAndDumpTheirFlag) {
+  term_typ* p = design_builder::point(a, XYZ, 0, 0);
+  term_typ* q = design_builder::point(a, XYZ, 400, 0);
+  wire_typ* w = db.wire(a, p, q, 1, 10, {{0, 0}, {400, 0}});
+  auto observe = [&] {
+    return std::string(w->isSelected() ? "w" : "-") + (p->isSelected() ? "p" : "-") +
+           ((a->flags & net_flags::kSelected) ? "n" : "-");
+  };
+  struct row {
+    const char* what;
+    std::function<void()> edit;
+    const char* dump;  // of the newest record
+  };
+  const row rows[] = {
+      {"select wire", [&] { irtu_SelectWire(w, false); }, "wire_id=%u, update=no\n"},
+      {"unselect wire", [&] { irtu_UnselectWire(w, true); }, "wire_id=%u, update=yes\n"},
+      {"select term", [&] { irtu_SelectTerm(p, true); }, "term_id=%u, update=yes\n"},
+      {"unselect term", [&] { irtu_UnselectTerm(p, false); }, "term_id=%u, update=no\n"},
+      {"select net", [&] { irtu_SelectNet(a); }, "net_id=%u\n"},
+      {"unselect net", [&] { irtu_UnselectNet(a); }, "net_id=%u\n"},
+  };
+  for (const row& r : rows) {
+    const std::string before = observe();
+    begin_undoable_command(nullptr);
+    r.edit();
+    finish_undoable_command();
+    EXPECT_NE(observe(), before) << r.what;
+    const void* object = std::string(r.what).find("wire") != std::string::npos ? static_cast<const void*>(w)
+                         : std::string(r.what).find("term") != std::string::npos ? static_cast<const void*>(p)
+                                                                                 : static_cast<const void*>(a);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, r.dump, ptr_to_undo_id(object));
+    EXPECT_EQ(newest_dump(), expected) << r.what;
+    // The same edit again changes nothing and records nothing.
+    clear_undo_history();
+    begin_undoable_command(nullptr);
+    r.edit();
+    finish_undoable_command();
+    EXPECT_EQ(undo_stack_first(), nullptr) << r.what;
+    // Undo of the newer empty command leaves the selection alone.
+    undo_last_command();
+    EXPECT_NE(observe(), before) << r.what;
+    // With the earlier state back, the edit round-trips.
+    begin_undoable_command(nullptr);
+    if (std::string(r.what).rfind("select", 0) == 0) {
+      if (r.what == std::string("select wire")) irtu_UnselectWire(w, false);
+      else if (r.what == std::string("select term")) irtu_UnselectTerm(p, false);
+      else irtu_UnselectNet(a);
+    } else {
+      if (r.what == std::string("unselect wire")) irtu_SelectWire(w, false);
+      else if (r.what == std::string("unselect term")) irtu_SelectTerm(p, false);
+      else irtu_SelectNet(a);
+    }
+    finish_undoable_command();
+    round_trip(r.edit, observe);
+    ASSERT_EQ(redo_last_command(), 0);  // leave the edit made for the next row
+    clear_undo_history();
+  }
+}
+
+TEST_F(UndoRecords, UndoingASelectionRedrawsOnlyWhenRecordedWithUpdate) {
+  term_typ* p = design_builder::point(a, XYZ, 0, 0);
+  term_typ* q = design_builder::point(a, XYZ, 400, 0);
+  wire_typ* w = db.wire(a, p, q, 1, 10, {{0, 0}, {400, 0}});
+  struct row {
+    bool wire;
+    bool update;
+  };
+  for (const row r : {row{true, false}, row{true, true}, row{false, false}, row{false, true}}) {
+    clear_undo_history();
+    w->setSelectedMark(false);
+    p->setSelectedFlag(false);
+    begin_undoable_command(nullptr);
+    r.wire ? irtu_SelectWire(w, r.update) : irtu_SelectTerm(p, r.update);
+    finish_undoable_command();
+    const long long draws = view_draw_count();
+    ASSERT_EQ(undo_last_command(), 0);
+    EXPECT_FALSE(r.wire ? w->isSelected() : p->isSelected());
+    EXPECT_EQ(view_draw_count() > draws, r.update) << (r.wire ? "wire" : "term") << " update " << r.update;
+  }
+}
+
+TEST_F(UndoRecords, WholeMarksByteComesBackWithTheProtectedMark) {
+  term_typ* p = design_builder::point(a, XYZ, 0, 0);
+  term_typ* q = design_builder::point(a, XYZ, 400, 0);
+  wire_typ* w = db.wire(a, p, q, 1, 10, {{0, 0}, {400, 0}});
+  w->marks = static_cast<uint8_t>(wire_marks::kProtected | wire_marks::kGuideWire);
+  const uint8_t old_marks = w->marks;
+  auto observe = [&] { return std::to_string(w->marks); };
+  round_trip([&] { irtu_SetWireSelect(w, wire_marks::kSelected); }, observe);
+  EXPECT_EQ(w->marks, old_marks);
+  EXPECT_TRUE(w->fixed());
+  begin_undoable_command(nullptr);
+  irtu_SetWireSelect(w, wire_marks::kSelected);
+  finish_undoable_command();
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "pwire_id=%u, select=%d\n", ptr_to_undo_id(w), old_marks);
+  EXPECT_EQ(newest_dump(), expected);
+  EXPECT_FALSE(w->fixed());
+}
+
+TEST_F(UndoRecords, LastNetAndLastComponentRoundTrip) {
+  last_selected_net = a;
+  auto observe = [&] { return std::string(net_name(last_selected_net)); };
+  round_trip([&] { irtu_SetLastNet(b); }, observe);
+  round_trip([&] { irtu_SetLastNet(nullptr); }, observe);
+  char expected[64];
+  begin_undoable_command(nullptr);
+  irtu_SetLastNet(b);
+  finish_undoable_command();
+  std::snprintf(expected, sizeof expected, "old_net_id = %u (A)\n", ptr_to_undo_id(a));
+  EXPECT_EQ(newest_dump(), expected);
+  last_selected_net = nullptr;
+
+  image_typ* image = db.image("IMG");
+  db.image_pin(image, "1", 0, 0, db.through_pad("p", 5));
+  place_typ* u1 = db.component("U1", image, 0, 0);
+  place_typ* u2 = db.component("U2", image, 1000, 0);
+  set_last_component_raw(u1);
+  auto last_place = [&] { return std::string(get_last_component() ? get_last_component()->pname : "-"); };
+  round_trip([&] { irtu_SetLastPlace(u2); }, last_place);
+  round_trip([&] { irtu_SetLastPlace(nullptr); }, last_place);
+  begin_undoable_command(nullptr);
+  irtu_SetLastPlace(u2);
+  finish_undoable_command();
+  std::snprintf(expected, sizeof expected, "old_place_id = %u\n", ptr_to_undo_id(u1));
+  EXPECT_EQ(newest_dump(), expected);
+  set_last_component_raw(nullptr);
 }
 
 }  // namespace

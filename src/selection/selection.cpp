@@ -1,0 +1,500 @@
+// Selection of nets, wires, terminals and components.  Every flag change goes
+// through the undoable select primitives, so that an undone command restores
+// what was selected.
+#include "selection/selection.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "database/component.h"
+#include "database/guide.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/wire_runs.h"
+#include "geometry/shape.h"
+#include "gui/draw/repaint.h"
+#include "gui/draw/view_draw.h"
+#include "gui/shell/listvar.h"
+#include "runtime/hash_table.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/strings.h"
+#include "shell/command_step.h"
+#include "shell/command_table.h"
+#include "shell/shell_state.h"
+#include "undo/undo.h"
+
+selection_counters selection_counts;
+bool companion_link_answering = false;
+
+// The command family joins the table when the shell builds it.
+static const bool select_family_added = (add_command_family(register_select_commands), true);
+
+namespace {
+
+// The counters are current while the stamp equals the command serial number;
+// the stamp starts where no serial number is.
+int64_t counts_stamp = -1;
+place_typ* last_component = nullptr;
+
+const char* action_word(int mode) { return mode == SELECT_OFF ? "Unselect" : "Select"; }
+
+bool is_pin(const term_typ* t) { return t && t->isPinOrSmd(); }
+
+bool pin_of_selected_component(const term_typ* t) {
+  if (!is_pin(t)) return false;
+  place_typ* c = t->component();
+  return c && c->isSelected();
+}
+
+// A METAL terminal made for a polygon wire or an IO port.
+bool is_polygon_term(const term_typ* t) {
+  return t && t->node() == METAL && (t->flags2 & (term_flags2::kWireTerm | term_flags2::kPort));
+}
+
+bool wire_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
+
+void select_term_keep_component_pins(term_typ* t, bool select, bool draw) {
+  if (select) irtu_SelectTerm(t, draw);
+  else if (!pin_of_selected_component(t)) irtu_UnselectTerm(t, draw);
+}
+
+net_typ* first_selected_net() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->flags & net_flags::kSelected) return n;
+  return nullptr;
+}
+
+void choose_last_net_if_none() {
+  if (!last_selected_net) irtu_SetLastNet(first_selected_net());
+}
+
+int term_count(const net_typ* net, int limit) {
+  int n = 0;
+  for (term_typ* t = net->first_term; t && n < limit; t = t->pterm) ++n;
+  return n;
+}
+
+// Steps 2 to 7 of one net's selection with the decided mode.
+// The wires of the other connections paired with the net's connections get
+// the same selection; their nets are collected for redrawing.
+void select_paired_connections(net_typ* net, int decided, std::vector<net_typ*>* touched) {
+  for (guide_typ* list : {net->first_guides, net->second_guides})
+    for (guide_typ* g = list; g; g = g->next) {
+      dp_pair_wire_iter it;
+      for (guide_typ* other = dp_first_pair_wire(g, &it); other; other = dp_next_pair_wire(&it)) {
+        if (other == g) continue;
+        for (link_typ* l = other->path; l; l = l->next) {
+          auto* w = static_cast<wire_typ*>(l->item);
+          // A path may still name a wire that left its net's topology.
+          if (!w || !wire_live(w) || !w->net()) continue;
+          set_wire_selection(w, decided, false);
+          if (std::find(touched->begin(), touched->end(), w->net()) == touched->end()) touched->push_back(w->net());
+        }
+      }
+    }
+}
+
+void select_one_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_polygon_terms) {
+  const bool was_selected = (net->flags & net_flags::kSelected) != 0;
+  const bool unselect = mode == SELECT_OFF || (mode == SELECT_TOGGLE && was_selected);
+  if (draw) irtu_DrawNetOnUndo(net);
+  if (unselect) irtu_UnselectNet(net);
+  else irtu_SelectNet(net);
+  const int decided = unselect ? SELECT_OFF : SELECT_ON;
+  bool paired = false;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!wire_live(w)) continue;
+    set_wire_selection(w, decided, false);
+    if (with_pair && dp_conn_paired(w)) paired = true;
+  }
+  std::vector<net_typ*> touched;
+  if (paired) select_paired_connections(net, decided, &touched);
+  term_typ* first = net->first_term;
+  if ((term_count(net, 2) >= 2 && net->first_wire) || is_polygon_term(first)) {
+    for (term_typ* t = first; t; t = t->pterm) {
+      if (is_polygon_term(t) && !with_polygon_terms) continue;
+      select_term_keep_component_pins(t, !unselect, false);
+    }
+  }
+  if (draw) {
+    emit_message_limited(25, "netInfoAction", net_name(net),
+                         (net->flags & net_flags::kSelected) ? "Select" : "Unselect");
+    if (std::find(touched.begin(), touched.end(), net) == touched.end()) touched.push_back(net);
+    // Each rebuilds the terminal links, redraws and records the redraw for redo.
+    for (net_typ* n : touched) irtu_draw_net(n);
+  }
+  net->flags2 |= net_flags::kSelectVisited;
+}
+
+bool counts_walk_wire(bool want_selected, bool include_deleted) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!include_deleted && !wire_live(w)) continue;
+      if (w->isSelected() == want_selected) return true;
+    }
+  return false;
+}
+
+bool is_selected_unroute(const wire_typ* w, const net_typ* n) {
+  return wire_live(w) && w->isUnrouted() && !w->fixed() && w->isSelected() && !n->fixed();
+}
+
+void for_each_matching(const char* pattern, net_typ* first, bool special_only, std::vector<net_typ*>* out) {
+  link_typ* found = match_names_wild(
+      pattern, first, [](void* o) -> void* { return static_cast<net_typ*>(o)->next; },
+      [](void* o) -> const char* { return static_cast<net_typ*>(o)->name; }, names_case_sensitive, nullptr);
+  for (link_typ* l = found; l; l = l->next) {
+    auto* n = static_cast<net_typ*>(l->item);
+    if (special_only && !(n->flags & net_flags::kSpecial)) continue;
+    if (std::find(out->begin(), out->end(), n) == out->end()) out->push_back(n);
+  }
+  free_links(found);
+}
+
+std::vector<place_typ*> matching_components(const char* pattern) {
+  std::vector<place_typ*> out;
+  link_typ* found = match_names_wild(
+      pattern, place_typ::firstPlace(), [](void* o) -> void* { return static_cast<place_typ*>(o)->next; },
+      [](void* o) -> const char* { return static_cast<place_typ*>(o)->pname; }, names_case_sensitive, nullptr);
+  for (link_typ* l = found; l; l = l->next) {
+    auto* c = static_cast<place_typ*>(l->item);
+    if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+  }
+  free_links(found);
+  return out;
+}
+
+// The components that select_component_objects has handled in this pass.
+std::set<place_typ*>& visited_components() {
+  static auto* s = new std::set<place_typ*>;
+  return *s;
+}
+
+// Selects or unselects the wire runs that leave the pin.
+void select_pin_runs(term_typ* pin, bool select, bool draw) {
+  net_typ* net = pin->net();
+  const bool net_selected = net && (net->flags & net_flags::kSelected);
+  std::vector<wire_typ*> leaving;
+  for (link_typ* l = pin->wireLinks(); l; l = l->next)
+    if (l->item) leaving.push_back(static_cast<wire_typ*>(l->item));
+  for (wire_typ* first : leaving) {
+    if (!wire_live(first)) continue;
+    for (wire_typ* w = collect_wire_run(first, 0); w; w = w->run_link) {
+      if (w == stale_run_marker()) break;
+      if (!wire_live(w)) continue;
+      if (select) irtu_SelectWire(w, draw);
+      else if (!net_selected) irtu_UnselectWire(w, draw);
+    }
+  }
+}
+
+}  // namespace
+
+// -- counters ------------------------------------------------------------------------------
+
+bool selection_counts_current() { return counts_stamp == command_counter; }
+
+void update_selection_counts() {
+  if (selection_counts_current()) return;
+  counts_stamp = command_counter;
+  selection_counts = selection_counters{};
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    n->flags2 &= ~net_flags::kHasSelectedWire;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!wire_live(w)) continue;
+      if (w->isSelected()) {
+        ++selection_counts.selected_wires;
+        n->flags2 |= net_flags::kHasSelectedWire;
+      } else {
+        ++selection_counts.unselected_wires;
+      }
+      if (is_selected_unroute(w, n)) ++selection_counts.selected_unroutes;
+    }
+    if ((n->flags & net_flags::kSelected) && n->first_wire && !n->fixed()) ++selection_counts.selected_nets;
+  }
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected()) ++selection_counts.selected_components;
+}
+
+bool any_wire_selected() {
+  if (selection_counts_current()) return selection_counts.selected_wires > 0;
+  return counts_walk_wire(true, true);
+}
+
+bool all_wires_selected() {
+  if (selection_counts_current()) return selection_counts.unselected_wires == 0;
+  return !counts_walk_wire(false, true);
+}
+
+bool partial_wire_selection() { return any_wire_selected() && !all_wires_selected(); }
+
+int count_selected_unroutes() {
+  if (selection_counts_current()) return selection_counts.selected_unroutes;
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (is_selected_unroute(w, n)) ++count;
+  return count;
+}
+
+int count_selected_nets() {
+  if (selection_counts_current()) return selection_counts.selected_nets;
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->flags & net_flags::kSelected) ++count;
+  return count;
+}
+
+bool any_net_selected() {
+  if (selection_counts_current()) return selection_counts.selected_nets > 0;
+  return count_selected_nets() > 0;
+}
+
+bool any_component_selected() {
+  if (selection_counts_current()) return selection_counts.selected_components > 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected()) return true;
+  return false;
+}
+
+// -- wires and terminals -------------------------------------------------------------------
+
+void set_wire_selection(wire_typ* wire, int mode, bool draw) {
+  if (!wire) return;
+  if (mode == SELECT_OFF || (mode == SELECT_TOGGLE && wire->isSelected())) irtu_UnselectWire(wire, draw);
+  else irtu_SelectWire(wire, draw);
+}
+
+void wire_terminals_follow(wire_typ* wire, bool draw) {
+  if (!wire) return;
+  term_typ* ends[2] = {wire->termFrom(), wire->termTo()};
+  for (term_typ* t : ends) {
+    if (!t) continue;
+    select_term_keep_component_pins(t, wire->isSelected(), draw);
+  }
+}
+
+void set_term_selection(int mode, term_typ* term, bool draw) {
+  if (!term) return;
+  switch (mode) {
+    case SELECT_ON: irtu_SelectTerm(term, draw); break;
+    case SELECT_OFF: irtu_UnselectTerm(term, draw); break;
+    case SELECT_TOGGLE: term->isSelected() ? irtu_UnselectTerm(term, draw) : irtu_SelectTerm(term, draw); break;
+    default: break;
+  }
+}
+
+// -- nets ------------------------------------------------------------------------------------
+
+void select_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_polygon_terms) {
+  if (!net) return;
+  const bool was_selected = (net->flags & net_flags::kSelected) != 0;
+  if (mode == SELECT_ON) irtu_SetLastNet(net);
+  else if (mode == SELECT_OFF) {
+    if (last_selected_net == net) irtu_SetLastNet(nullptr);
+  } else if (mode == SELECT_TOGGLE) {
+    if (!was_selected) irtu_SetLastNet(net);
+    else if (last_selected_net == net) irtu_SetLastNet(nullptr);
+  }
+  const int decided = (mode == SELECT_OFF || (mode == SELECT_TOGGLE && was_selected)) ? SELECT_OFF : SELECT_ON;
+  select_one_net(net, decided, draw, with_pair, with_polygon_terms);
+  if (!with_pair || !dp_net_group(net)) return;
+  static std::set<const void*>* warned = new std::set<const void*>;
+  dp_group_typ* group = dp_net_group(net);
+  if (group && dp_group_named(group) && warned->insert(group).second)
+    emit_message("selectBundleNet", net_name(net));
+  dp_group_iter it;
+  for (net_typ* other = dp_first_group_net(net, &it); other; other = dp_next_group_net(&it)) {
+    if (other == net) continue;
+    if (decided == SELECT_OFF && last_selected_net == other) irtu_SetLastNet(nullptr);
+    select_one_net(other, decided, draw, with_pair, with_polygon_terms);
+  }
+}
+
+void select_nets_by_kind(net_typ* net, const char* name, int mode, int kind) {
+  const char* word = action_word(mode);
+  switch (kind) {
+    case SELECT_NET_BY_NAME: {
+      if (!name || !*name) {
+        emit_message("selectNetFirst");
+        return;
+      }
+      std::vector<net_typ*> matches;
+      if (net_typ* exact = find_net(name)) matches.push_back(exact);
+      else for_each_matching(name, net_typ::firstNet(), false, &matches);
+      if (matches.empty()) for_each_matching(name, first_special_net(), true, &matches);
+      if (matches.empty()) {
+        emit_message("netNotFound", name);
+        return;
+      }
+      for (net_typ* n : matches) select_net(n, mode, true, true, true);
+      gui_update_listvar("net_pair");
+      return;
+    }
+    case SELECT_ALL_NETS: {
+      irtu_DrawAllOnUndo();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) select_net(n, mode, false, false, false);
+      for (net_typ* n = first_special_net(); n; n = n->next) select_net(n, mode, false, false, false);
+      gui_update_listvar("net_pair");
+      irtu_DrawAllOnRedo();
+      choose_last_net_if_none();
+      repaint_view(2);
+      if (name && strings_equal(name, "Nets", false)) emit_message("allnetInfoAct", word);
+      else emit_message("infoWireAction", word);
+      return;
+    }
+    case SELECT_ONE_NET:
+      if (!net) return;
+      select_net(net, mode, true, true, true);
+      gui_update_listvar("net_pair");
+      choose_last_net_if_none();
+      return;
+    case SELECT_ALL_UNROUTES:
+      irtu_DrawAllOnUndo();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+          if (!wire_live(w) || !w->isUnrouted()) continue;
+          set_wire_selection(w, mode, false);
+          wire_terminals_follow(w, false);
+        }
+      irtu_DrawAllOnRedo();
+      repaint_view(2);
+      emit_message("protAllUnroutes", word);
+      return;
+    default:
+      return;
+  }
+}
+
+// -- components ------------------------------------------------------------------------------
+
+place_typ* get_last_component() { return last_component; }
+void set_last_component_raw(place_typ* component) { last_component = component; }
+
+void select_component_objects(place_typ* c, int mode, bool quiet, bool with_nets, bool draw) {
+  if (!c) return;
+  visited_components().insert(c);
+  irtu_DrawComponentOnUndo(c);
+  const bool unselect = mode == SELECT_OFF || (mode == SELECT_TOGGLE && c->isSelected());
+  if (unselect) {
+    irtu_UnselectComponent(c);
+  } else {
+    irtu_SelectComponent(c);
+    gui_update_listvar("comp_pin");
+  }
+  if (!quiet) emit_message_limited(25, "infoCompSelect", c->pname ? c->pname : "", unselect ? "Unselect" : "Select");
+  std::set<net_typ*> rebuilt;
+  for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
+    net_typ* net = pin->net();
+    if (!unselect) irtu_SelectTerm(pin, draw);
+    else if (!(net && (net->flags & net_flags::kSelected) && pin->wireLinks())) irtu_UnselectTerm(pin, draw);
+    if (!net) continue;
+    if (!with_nets) {
+      if (rebuilt.insert(net).second) net->rebuildTermLinks();
+      select_pin_runs(pin, !unselect, draw);
+    } else {
+      select_net(net, unselect ? SELECT_OFF : SELECT_ON, true, true, true);
+      gui_update_listvar("net_pair");
+    }
+  }
+  irtu_DrawComponentOnRedo(c);
+  if (draw) repaint_whole_view();
+}
+
+void select_components_by_kind(const char* pattern, int mode, bool all, int side, bool with_nets, bool draw) {
+  visited_components().clear();
+  if (all) {
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      if (side == 0 && c->side == 1) continue;
+      if (side == 1 && c->side == 0) continue;
+      if (mode == SELECT_OFF && !c->isSelected()) continue;
+      select_component_objects(c, mode, true, with_nets, draw);
+    }
+    irtu_SetLastPlace(mode == SELECT_OFF ? nullptr : place_typ::firstPlace());
+    emit_message("allStuffAction", "Components", action_word(mode));
+    repaint_view(2);
+    return;
+  }
+  std::vector<place_typ*> matches = matching_components(pattern ? pattern : "");
+  if (matches.empty()) {
+    emit_message("compNotFound", pattern ? pattern : "");
+    irtu_SetLastPlace(nullptr);
+    return;
+  }
+  for (place_typ* c : matches) {
+    if (mode == SELECT_ON || (mode == SELECT_TOGGLE && !c->isSelected())) irtu_SetLastPlace(c);
+    else if (get_last_component() == c) irtu_SetLastPlace(nullptr);
+  }
+  for (place_typ* c : matches)
+    if (!visited_components().count(c)) select_component_objects(c, mode, false, with_nets, draw);
+}
+
+int mark_components_selected(const char* pattern) {
+  std::vector<place_typ*> matches = matching_components(pattern ? pattern : "");
+  if (matches.empty()) {
+    emit_message("compNotFound", pattern ? pattern : "");
+    return 0;
+  }
+  for (place_typ* c : matches) {
+    c->flag_byte |= place_flags::kSelected;
+    for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) pin->setSelectedFlag(true);
+    repaint_whole_view();
+  }
+  return static_cast<int>(matches.size());
+}
+
+void selected_component_wiring_box(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!c->isSelected()) continue;
+    for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
+      net_typ* net = pin->net();
+      if (!pin->isSelected() || !net) continue;
+      net->rebuildTermLinks();
+      std::vector<wire_typ*> leaving;
+      for (link_typ* l = pin->wireLinks(); l; l = l->next)
+        if (l->item) leaving.push_back(static_cast<wire_typ*>(l->item));
+      for (wire_typ* first : leaving) {
+        if (!wire_live(first)) continue;
+        for (wire_typ* w = collect_wire_run(first, 0); w && w != stale_run_marker(); w = w->run_link) {
+          if (!w->isSelected() || !wire_live(w) || wire_is_degenerate(w)) continue;
+          for (const shape_typ* sh = w->shape; sh; sh = sh->next) {
+            *xlo = std::min(*xlo, sh->xlo);
+            *ylo = std::min(*ylo, sh->ylo);
+            *xhi = std::max(*xhi, sh->xhi);
+            *yhi = std::max(*yhi, sh->yhi);
+          }
+        }
+      }
+    }
+  }
+}
+
+void refresh_selected_net_lists() {
+  gui_update_listvar("net_selected");
+  gui_update_listvar("netpairs");
+}
+
+// -- the yes/no question -----------------------------------------------------------------------
+
+int confirm_message(const char* key, const char* a1, const char* a2, const char* a3, const char* a4, const char* a5,
+                    const char* a6, const char* a7, const char* a8, const char* a9, const char* a10) {
+  if (companion_link_answering) return 0;
+  if (do_file_depth > 0) return 0;
+  if (graphics_level == 0) {
+    char* text = message_text(key, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);
+    out_fprintf(stderr, "%s (Y/N): ", text);
+    std::fflush(stderr);
+    delete[] text;
+    const int c = std::getchar();
+    // The rest of the answer line is not the next command.
+    for (int d = c; d != EOF && d != '\n';) d = std::getchar();
+    return (c == 'Y' || c == 'y') ? 0 : 1;
+  }
+  return ask_message(true, key, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10) == 0 ? 0 : 1;
+}
