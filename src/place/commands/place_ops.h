@@ -116,7 +116,8 @@ void plc_record_dummy_undo();
 void plc_unfix_dummy_wires(place_typ* component);
 
 // Orientation of a shape or terminal: turned (degrees, quarter turns for
-// shapes) and mirrored (bit 0 y, bit 1 x) about its own centre, in the
+// shapes) and mirrored (bit 0 flips x, bit 1 flips y) about its own centre (a
+// terminal's shapes about its point), in the
 // order the flag gives, then moved by (dx, dy); dz set flips its layers to
 // the other side of the layer stack.
 void plc_undoable_orient_shape(shape_typ* shape, int32_t dx, int32_t dy, double rotation, int dz, int dm,
