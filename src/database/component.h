@@ -58,6 +58,7 @@ struct place_typ : public wire_base {
   uint8_t flip_flags = 0;
   uint8_t flip_byte = 0;
   uint8_t colour = 0;
+  uint8_t place_info = 0;  // placement information (bit 2: fanout mark)
   // The component's named properties (among its placement data).
   struct user_property_typ* properties = nullptr;
   // The placement model's electrical data and the logical part's name (own copy).

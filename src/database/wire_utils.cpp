@@ -253,3 +253,10 @@ link_typ* conductor_terms_in_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t 
   sort_links_by_value(&list);
   return list;
 }
+
+wire_typ* first_other_wire_of_net(net_typ* net, wire_typ* wire) {
+  if (!net) return nullptr;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w != wire && w->state() != WIRE_DELETED) return w;
+  return nullptr;
+}

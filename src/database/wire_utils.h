@@ -60,3 +60,8 @@ link_typ* objects_on_terminal_layers(int32_t x, int32_t y, term_typ* t, int excl
 // The pseudo (XYZ) terminals owning shapes that meet the box on any layer,
 // each once, in the order of sort_links_by_value.
 link_typ* conductor_terms_in_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+// The first wire of the net's wire chain that is not the given wire and is
+// not deleted (state 3), or none.
+struct net_typ;
+struct wire_typ;
+wire_typ* first_other_wire_of_net(net_typ* net, wire_typ* wire);

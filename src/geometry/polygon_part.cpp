@@ -1,5 +1,7 @@
 #include "geometry/polygon_part.h"
 
+#include "undo/undo_polygon.h"
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -50,7 +52,11 @@ decomposition_counters& decomposition_stats() {
 
 PolygonPart::PolygonPart() { state |= shape_state::kPolygonPart; }
 
-void PolygonPart::setPolygon(polygon_typ* polygon) { wholePolygon = polygon; }
+void PolygonPart::setPolygon(polygon_typ* polygon) {
+  if (wholePolygon == polygon) return;
+  record_whole_polygon(this);
+  wholePolygon = polygon;
+}
 
 void PolygonPart::assign(const shape_typ& source) {
   shape_typ::operator=(source);

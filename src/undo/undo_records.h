@@ -63,3 +63,6 @@ void register_wire_undo_types();
 void register_igr_shape_undo_types();
 void register_shape_edit_undo_types();
 void register_via_site_undo_types();
+void register_place_undo_types();
+void register_edit_polygon_undo_types();
+void register_polygon_undo_types();

@@ -1,5 +1,8 @@
 #include "gui/draw/view_draw.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -39,3 +42,32 @@ long long view_draw_count() { return requests; }
 
 bool ratsnest_enabled = false;
 int ratsnest_mode = 0;
+
+namespace {
+struct ghost_line {
+  int32_t x1, y1, x2, y2;
+};
+std::vector<ghost_line*>& ghosts() {
+  static auto* g = new std::vector<ghost_line*>;
+  return *g;
+}
+}  // namespace
+
+void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  auto* g = new ghost_line{x1, y1, x2, y2};
+  ghosts().push_back(g);
+  ++requests;
+  return g;
+}
+
+void ghost_clear(void* ghost) {
+  auto& list = ghosts();
+  for (size_t i = list.size(); i-- > 0;) {
+    if (ghost && list[i] != ghost) continue;
+    delete list[i];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    ++requests;
+  }
+}
+
+int ghost_count() { return static_cast<int>(ghosts().size()); }

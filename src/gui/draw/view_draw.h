@@ -36,3 +36,9 @@ long long view_draw_count();
 // 3 front, 4 back, 5 between, 6 power, 10 selected, 11 all, 12 highlighted).
 extern bool ratsnest_enabled;
 extern int ratsnest_mode;
+
+// Ghost items (outlines shown while a tool works): added, and erased and
+// freed one at a time or all (none given).
+void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void ghost_clear(void* ghost);
+int ghost_count();

@@ -1,6 +1,9 @@
 #include "interactive/edit/move_tool.h"
 
 #include "undo/undo.h"
+#include "gui/draw/view_draw.h"
+#include "undo/undo_polygon.h"
+#include "undo/undo_types.h"
 
 namespace {
 shape_typ* the_move_shape = nullptr;
@@ -18,4 +21,15 @@ void set_move_shape(shape_typ* s) {
 void set_extend_move_shape(shape_typ* s) {
   record_move_shape(the_extend_move_shape, true);
   the_extend_move_shape = s;
+}
+
+void start_change_polygon_cmd() {
+  begin_batch_undraw();
+  ghost_clear(nullptr);
+  record_polygon_bracket(UT_UnStartChangePolygonCmd);
+}
+
+void finish_change_polygon_cmd() {
+  if (batch_undraw_depth() > 0) end_batch_undraw();
+  record_polygon_bracket(UT_UnFinishChangePolygonCmd);
 }

@@ -8,3 +8,8 @@ shape_typ* move_shape();
 shape_typ* extend_move_shape();
 void set_move_shape(shape_typ* shape);
 void set_extend_move_shape(shape_typ* shape);
+
+// The bracket of the change-polygon command: a batch of erasures with the
+// ghosts cleared, recorded for undo.
+void start_change_polygon_cmd();
+void finish_change_polygon_cmd();

@@ -12,6 +12,14 @@
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "gui/draw/view_draw.h"
+#include "gui/shell/mouse.h"
+#include "gui/toolkit/menu.h"
+#include "undo/undo.h"
+#include "undo/undo_ids.h"
+#include "undo/undo_edit_polygon.h"
+#include "undo/undo_polygon.h"
+#include "undo/undo_types.h"
 
 namespace {
 constexpr const char* kUnit = "src/irt/irt_polygon";
@@ -34,7 +42,8 @@ DBPointArray::~DBPointArray() { delete[] _points; }
 polygon_typ::polygon_typ(shape_typ* prev, shape_typ* firstBorder, bool frmDesign, bool isRect)
     : _prev(prev), _firstBorder(firstBorder) {
   for (shape_typ* s = firstBorder; s; s = s->next) {
-    if (PolygonPart* p = as_part(s)) p->setPolygon(this);
+    // The construction record stands for these owners.
+    if (PolygonPart* p = as_part(s)) p->wholePolygon = this;
     _lastBorder = s;
   }
   setIsRect(isRect);
@@ -53,6 +62,7 @@ polygon_typ::~polygon_typ() {
     s = n;
   }
   uRemoveAllWindows();
+  undo_object_freed(this);
 }
 
 void polygon_typ::setIsRect(bool on) {
@@ -61,22 +71,140 @@ void polygon_typ::setIsRect(bool on) {
 void polygon_typ::setModified(bool on) {
   _flags = on ? (_flags | polygon_flags::kModified) : (_flags & ~polygon_flags::kModified);
 }
+void polygon_typ::setPrev(shape_typ* s) {
+  if (_prev == s) return;
+  record_polygon_field(UT_UnSetPrev, this, _prev);
+  _prev = s;
+}
+// The owner changes first, so that undo restores the field before the owner.
 void polygon_typ::setHead(shape_typ* s) {
+  if (_head == s) return;
+  if (PolygonPart* p = as_part(s); p && p->wholePolygon != this) p->setPolygon(this);
+  record_polygon_field(UT_UnSetHead, this, _head);
   _head = s;
-  if (PolygonPart* p = as_part(s)) p->setPolygon(this);
 }
 void polygon_typ::setFirstBorder(shape_typ* s) {
+  if (_firstBorder == s) return;
+  if (PolygonPart* p = as_part(s); p && p->wholePolygon != this) p->setPolygon(this);
+  record_polygon_field(UT_UnSetFirstBorder, this, _firstBorder);
   _firstBorder = s;
-  if (PolygonPart* p = as_part(s)) p->setPolygon(this);
 }
 void polygon_typ::setLastBorder(shape_typ* s) {
+  if (_lastBorder == s) return;
+  if (PolygonPart* p = as_part(s); p && p->wholePolygon != this) p->setPolygon(this);
+  record_polygon_field(UT_UnSetLastBorder, this, _lastBorder);
   _lastBorder = s;
-  if (PolygonPart* p = as_part(s)) p->setPolygon(this);
+}
+void polygon_typ::recordIsRect() { record_polygon_bit(UT_UnSetIsRect, this, isRect()); }
+void polygon_typ::recordModified() { record_polygon_bit(UT_UnSetModified, this, modified()); }
+
+void DBPointArray::recordAt(int i) {
+  if (i >= 0 && i < _size) record_point_at(this, i, x(i), y(i));
 }
 
 polygon_typ* new_polygon(shape_typ* prev, shape_typ* firstBorder, bool frmDesign, bool isRect, int undoId) {
-  (void)undoId;
-  return new polygon_typ(prev, firstBorder, frmDesign, isRect);
+  auto* polygon = new polygon_typ(prev, firstBorder, frmDesign, isRect);
+  const uint32_t id = ptr_to_undo_id(polygon, static_cast<uint32_t>(undoId), nullptr);
+  record_construct_polygon(id);
+  return polygon;
+}
+
+void polygon_typ::destructKeepUnzonedBorders(polygon_typ* polygon, uint32_t undoId) {
+  if (!polygon) return;
+  for (shape_typ* s = polygon->_firstBorder; s; s = s->next) {
+    PolygonPart* p = as_part(s);
+    if (!p) break;
+    if (p->wholePolygon == polygon) p->wholePolygon = nullptr;
+    if (s == polygon->_lastBorder) break;
+  }
+  record_destruct_polygon(polygon, undoId);
+  polygon->_firstBorder = polygon->_lastBorder = nullptr;
+  undo_object_freed(polygon);
+  delete polygon;
+}
+
+namespace {
+int move_saved_mode = 0;
+}  // namespace
+
+void polygon_typ::uStartMove() {
+  record_polygon_move(UT_UnStartMovePolygon, this);
+  draw_whole_polygon(_head, false);
+  move_saved_mode = undo_graphics_mode;
+  undo_graphics_mode = 0;
+}
+
+void polygon_typ::uFinishMove() {
+  record_polygon_move(UT_UnFinishMovePolygon, this);
+  undo_graphics_mode = move_saved_mode;
+  draw_whole_polygon(_head, true);
+}
+
+// -- the move of polygon borders ---------------------------------------------------------------
+
+MovePolygonStateRec::~MovePolygonStateRec() {
+  while (cells) {
+    cell* c = cells;
+    cells = c->next;
+    delete c;
+  }
+}
+
+int MovePolygonStateRec::count() const {
+  int n = 0;
+  for (cell* c = cells; c; c = c->next) ++n;
+  return n;
+}
+
+void MovePolygonStateRec::uAddPolygon(polygon_typ* polygon, shape_typ* border, int32_t px, int32_t py) {
+  auto* c = new cell;
+  c->polygon = polygon, c->border = border, c->x = px, c->y = py;
+  c->next = cells;
+  cells = c;
+  x = px, y = py;
+  record_mps_add(this, polygon);
+}
+
+void MovePolygonStateRec::uRemovePolygon(polygon_typ* polygon) {
+  for (cell** link = &cells; *link; link = &(*link)->next) {
+    if ((*link)->polygon != polygon) continue;
+    cell* c = *link;
+    record_mps_remove(this, c->polygon, c->border, c->x, c->y);
+    *link = c->next;
+    delete c;
+    if (cells) x = cells->x, y = cells->y;
+    else x = y = 0;
+    return;
+  }
+  if (view_engr || trace_output_on) out_printf("## Warning: polygon not found (MovePolygonStateRec::uRemovePolygon)\n");
+}
+
+void MovePolygonStateRec::uStartCmd() {
+  begin_batch_undraw();
+  ghost_clear(nullptr);
+  record_mps_frame(UT_UnStartMPBCmd, this);
+}
+
+void MovePolygonStateRec::uFinishCmd() {
+  gui_set_menu(cells ? "move_route_menu" : nullptr);
+  if (batch_undraw_depth() > 0) end_batch_undraw();
+  for (cell* c = cells; c; c = c->next)
+    if (c->border) ghost_add_line(c->border->xlo, c->border->ylo, c->border->xhi, c->border->yhi);
+  mouse_behavior m;
+  m.entries[0].kind = cells ? kPickNextBorderBehaviour : kPickObjectBehaviour;
+  gui_set_mouse_behavior(m);
+  record_mps_frame(UT_UnFinishMPBCmd, this);
+}
+
+void start_simple_ipe_cmd() {
+  begin_batch_undraw();
+  ghost_clear(nullptr);
+  record_polygon_bracket(UT_UnStartSimpleIPECmd);
+}
+
+void finish_simple_ipe_cmd() {
+  if (batch_undraw_depth() > 0) end_batch_undraw();
+  record_polygon_bracket(UT_UnFinishSimpleIPECmd);
 }
 
 void delete_polygon(polygon_typ* polygon) { delete polygon; }
@@ -141,19 +269,28 @@ bool polygon_typ::uAddWindow(const shape_typ* shape, bool cut, bool merge) {
   return ok;
 }
 
-DBPointArray* polygon_typ::uAddDBPointArray(int size) {
+DBPointArray* polygon_typ::uAddDBPointArray(int size, uint32_t undoId) {
   auto* node = new polygon_window;
   node->_vertices = new DBPointArray(nullptr, size);
   node->next = _windows;
   _windows = node;
+  const uint32_t id = ptr_to_undo_id(node->_vertices, undoId, nullptr);
+  record_add_point_array(this, id);
   return node->_vertices;
 }
 
-void polygon_typ::uRemoveDBPointArray(DBPointArray* array) {
+void polygon_typ::uRemoveDBPointArray(DBPointArray* array, uint32_t undoId) {
   for (polygon_window** link = &_windows; *link; link = &(*link)->next) {
     if ((*link)->_vertices != array) continue;
+    // The record keeps only the count: the points go through the setter.
+    for (int i = 0; i < array->size(); ++i) {
+      array->recordAt(i);
+      array->setAt(i, 0, 0);
+    }
+    record_remove_point_array(this, array, undoId);
     polygon_window* node = *link;
     *link = node->next;
+    undo_object_freed(node->_vertices);
     delete node->_vertices;
     delete node;
     return;
@@ -165,6 +302,7 @@ void polygon_typ::uRemoveAllWindows() {
   while (_windows) {
     polygon_window* node = _windows;
     _windows = node->next;
+    undo_object_freed(node->_vertices);
     delete node->_vertices;
     delete node;
   }

@@ -26,6 +26,9 @@ struct DBPointArray {
   int32_t x(int i) const { return _points[2 * i]; }
   int32_t y(int i) const { return _points[2 * i + 1]; }
   void setAt(int i, int32_t x, int32_t y) { _points[2 * i] = x, _points[2 * i + 1] = y; }
+  // Records the point's present value for undo (only records); every
+  // undoable writer of a point calls it before it stores.
+  void recordAt(int i);
 };
 
 // A node of the window list.
@@ -64,7 +67,7 @@ struct polygon_typ {
   bool modified() const { return (_flags & polygon_flags::kModified) != 0; }
   void setIsRect(bool on);
   void setModified(bool on);
-  void setPrev(shape_typ* s) { _prev = s; }
+  void setPrev(shape_typ* s);
   void setHead(shape_typ* s);
   void setFirstBorder(shape_typ* s);
   void setLastBorder(shape_typ* s);
@@ -76,8 +79,21 @@ struct polygon_typ {
   bool uAddWindow(const shape_typ* shape, bool cut, bool merge);
   // The window made from a shape's outline, or none.
   DBPointArray* uAttachPolygonWindow(const shape_typ* shape);
-  DBPointArray* uAddDBPointArray(int size);
-  void uRemoveDBPointArray(DBPointArray* array);
+  // A new array of size points (0, 0) at the head of the list, bound to the
+  // undo id (or a fresh one); recorded.
+  DBPointArray* uAddDBPointArray(int size, uint32_t undoId = 0);
+  // Clears each point through the recorded setter, then removes the array
+  // (recorded with its count and retired id).
+  void uRemoveDBPointArray(DBPointArray* array, uint32_t undoId = 0);
+  // Only record the present bit; the caller sets it.
+  void recordIsRect();
+  void recordModified();
+  // Erases the polygon and stops drawing while it moves; draws it again.
+  void uStartMove();
+  void uFinishMove();
+  // Removes the polygon as owner of its border shapes, records, and frees
+  // the object; the border shapes stay.
+  static void destructKeepUnzonedBorders(polygon_typ* polygon, uint32_t undoId = 0);
   void uRemoveAllWindows();
   // Window iterator: start with *cursor = nullptr.
   const DBPointArray* nextWindow(const polygon_window** cursor) const;
@@ -115,8 +131,40 @@ struct polygon_typ {
   int dumpConsistency() const;
 };
 
-// A new record over a chain of border parts.
+// A new record over a chain of border parts, bound to the undo id (or a
+// fresh one); recorded.
 polygon_typ* new_polygon(shape_typ* prev, shape_typ* firstBorder, bool frmDesign, bool isRect, int undoId);
+
+// The polygons held by the move of polygon borders, newest first, and the
+// reference point of the newest.
+struct MovePolygonStateRec {
+  struct cell {
+    cell* next = nullptr;
+    polygon_typ* polygon = nullptr;
+    shape_typ* border = nullptr;
+    int32_t x = 0, y = 0;
+  };
+  cell* cells = nullptr;
+  int32_t x = 0, y = 0;
+
+  MovePolygonStateRec() = default;
+  ~MovePolygonStateRec();
+  MovePolygonStateRec(const MovePolygonStateRec&) = delete;
+  MovePolygonStateRec& operator=(const MovePolygonStateRec&) = delete;
+
+  void uAddPolygon(polygon_typ* polygon, shape_typ* border, int32_t px, int32_t py);
+  void uRemovePolygon(polygon_typ* polygon);
+  void uStartCmd();
+  void uFinishCmd();
+  int count() const;
+};
+// The mouse-behaviour kinds the move of polygon borders installs.
+constexpr uint32_t kPickNextBorderBehaviour = 21;
+constexpr uint32_t kPickObjectBehaviour = 22;
+
+// The bracket of the single-step polygon-editing commands.
+void start_simple_ipe_cmd();
+void finish_simple_ipe_cmd();
 void delete_polygon(polygon_typ* polygon);
 
 // Walks the border start points of a polygon.

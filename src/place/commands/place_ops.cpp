@@ -1,5 +1,7 @@
 #include "place/commands/place_ops.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -12,6 +14,14 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "runtime/messages.h"
+#include "database/layers.h"
+#include "geometry/shape.h"
+#include "geometry/trapezoid.h"
+#include "geometry/zone.h"
+#include "gui/draw/view_draw.h"
+#include "undo/undo_ids.h"
+#include "undo/undo_place.h"
+#include "undo/undo_types.h"
 
 bool plc_instance_mode = false;
 bool plc_eco_mode = false;
@@ -147,3 +157,280 @@ void plc_park_component(place_typ* c) {
 }
 
 void plc_placement_setting(const char* event) { (void)event; }
+
+// -- undoable placement steps -------------------------------------------------------------
+
+place_typ* plc_current_component = nullptr;
+plc_orient_base_typ plc_orient_base;
+plc_settings_typ plc_settings;
+
+namespace {
+
+constexpr uint32_t kLockBits = place_lock::kPosition | place_lock::kGate | place_lock::kPin | place_lock::kSubgate |
+                               place_lock::kImage;
+
+int quarter_turns_of(double degrees) { return static_cast<int>(((std::lround(degrees / 90.0) % 4) + 4) % 4); }
+
+// One point relative to the centre: mirrored (bit 0 x, bit 1 y) and turned
+// by quarter turns, in the order asked.
+void turn_point(int64_t& x, int64_t& y, int quarter, int mirror, bool mirror_first) {
+  auto turn = [&] {
+    const int64_t ox = x, oy = y;
+    switch (quarter & 3) {
+      case 1: x = -oy, y = ox; break;
+      case 2: x = -ox, y = -oy; break;
+      case 3: x = oy, y = -ox; break;
+      default: break;
+    }
+  };
+  auto reflect = [&] {
+    if (mirror & 1) x = -x;
+    if (mirror & 2) y = -y;
+  };
+  if (mirror_first) reflect(), turn();
+  else turn(), reflect();
+}
+
+// Turns and mirrors a shape about the point, then moves it; a zoned shape
+// leaves the zone index for the change.
+void orient_shape_about(shape_typ* s, int32_t cx, int32_t cy, int32_t dx, int32_t dy, double rotation, int dz, int dm,
+                        bool mirror_first) {
+  const bool zoned = s->zoned();
+  if (zoned) unzone_shape(s);
+  const int quarter = quarter_turns_of(rotation);
+  const int kind = s->shapeKind();
+  if ((quarter || dm) && kind == RECTANGLE) {
+    const bool centred = s->xpt == (s->xlo + s->xhi) / 2 && s->ypt == (s->ylo + s->yhi) / 2;
+    int64_t x1 = s->xlo - int64_t{cx}, y1 = s->ylo - int64_t{cy}, x2 = s->xhi - int64_t{cx}, y2 = s->yhi - int64_t{cy};
+    turn_point(x1, y1, quarter, dm, mirror_first);
+    turn_point(x2, y2, quarter, dm, mirror_first);
+    const int32_t xlo = static_cast<int32_t>(std::min(x1, x2) + cx), xhi = static_cast<int32_t>(std::max(x1, x2) + cx);
+    const int32_t ylo = static_cast<int32_t>(std::min(y1, y2) + cy), yhi = static_cast<int32_t>(std::max(y1, y2) + cy);
+    s->set(xlo, ylo, xhi, yhi);
+    s->setXYsize(xhi - xlo, yhi - ylo);
+    if (centred) s->setXYpt((xlo + xhi) / 2, (ylo + yhi) / 2);
+    else s->setXYpt(xlo, ylo);
+  } else if ((quarter || dm) && (kind == TRIANGLE || kind == TRAPEZOID)) {
+    shape_typ* pieces = nullptr;
+    // The trapezoid code mirrors x with bit 0 as well.
+    if (mirror_first) {
+      rotate_trapezoid_shape(s, cx, cy, 0.0, dm, &pieces);
+      rotate_trapezoid_shape(s, cx, cy, 90.0 * quarter, 0, &pieces);
+    } else {
+      rotate_trapezoid_shape(s, cx, cy, 90.0 * quarter, 0, &pieces);
+      rotate_trapezoid_shape(s, cx, cy, 0.0, dm, &pieces);
+    }
+    rotate_trapezoid_shape(s, 0, 0, 0.0, 0, &pieces);
+  }
+  if (dx || dy) {
+    if (kind == TRIANGLE || kind == TRAPEZOID) move_trapezoid_shape(s, dx, dy);
+    else s->move(dx, dy);
+  }
+  if (dz && design_layer_count > 0) {
+    const int top = design_layer_count - 1;
+    const int zlo = top - s->zhi, zhi = top - s->zlo;
+    if (zlo >= 0 && zhi >= 0) s->zlo = static_cast<uint8_t>(zlo), s->zhi = static_cast<uint8_t>(zhi);
+  }
+  if (zoned) zone_add_shape(s);
+}
+
+int align_frame_depth = 0;
+
+shape_typ*& align_line_head() {
+  static shape_typ* head = nullptr;
+  return head;
+}
+
+}  // namespace
+
+void plc_undoable_place_comp(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror) {
+  if (!c) return;
+  record_plc_place_comp(c, true);
+  plc_place(c, x, y, rotation, side, mirror, 0);
+}
+
+void plc_undo_place_comp(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror) {
+  if (!c) return;
+  record_plc_place_comp(c, false);
+  c->x = x;
+  c->y = y;
+  c->rotation = component_rotation_hundredths(rotation);
+  c->side = static_cast<uint8_t>(side ? 1 : 0);
+  c->mirror = static_cast<uint8_t>(mirror);
+}
+
+void plc_undo_place_comp_update(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror) {
+  plc_undoable_place_comp(c, x, y, rotation, side, mirror);
+}
+
+void plc_undoable_move_comp(place_typ* c, int32_t dx, int32_t dy) {
+  if (!c) return;
+  record_plc_move_comp(c, -dx, -dy);
+  plc_place(c, c->x + dx, c->y + dy, c->rotation * 0.01, c->side, c->mirror, 0);
+}
+
+int plc_undoable_lock_comp(place_typ* c, int action, uint32_t bits) {
+  if (!c) return 0;
+  if (action != 0 && action != 1) return action - 1;
+  bits &= kLockBits;
+  // Only the bits not already in the requested state change, so that undo
+  // never releases a lock the command found in place.
+  const uint32_t changed = action ? (bits & ~uint32_t{c->lock}) : (bits & c->lock);
+  record_plc_lock_comp(c, action == 0, changed);
+  if (action) c->lock = static_cast<uint16_t>(c->lock | changed);
+  else c->lock = static_cast<uint16_t>(c->lock & ~changed);
+  return 0;
+}
+
+void plc_undo_lock_comp(place_typ* c, int action, uint32_t bits) { plc_undoable_lock_comp(c, action, bits); }
+
+void plc_undoable_set_place_info(place_typ* c, uint8_t value) {
+  if (!c) return;
+  record_plc_set_place_info(c);
+  c->place_info = value;
+}
+
+void plc_undoable_next_comp(place_typ* c) {
+  record_plc_next_comp(plc_current_component);
+  plc_current_component = c;
+}
+
+void plc_undoable_update_comp_on_undo(place_typ* c) { record_plc_component_action(UT_UndoUpdateCompOnUndo, c); }
+void plc_undoable_update_comp_now(place_typ* c) {
+  record_plc_component_action(UT_UndoUpdateCompNow, c);
+  if (c) plc_update_comp_wires(c, 0);
+}
+
+void plc_undoable_rebuild_term_links_on_undo(place_typ* c) {
+  record_plc_component_action(UT_UndoRebuildTermLinksOnUndo, c);
+}
+void plc_undoable_rebuild_term_links_now(place_typ* c) {
+  record_plc_component_action(UT_UndoRebuildTermLinksNow, c);
+  if (!c) return;
+  for (term_typ* t = c->pins; t; t = t->next_in_list) t->rebuildLinks();
+}
+
+void plc_unfix_dummy_wires(place_typ* c) {
+  if (!c) return;
+  for (term_typ* t = c->pins; t; t = t->next_in_list) {
+    net_typ* net = t->pnet;
+    if (!net) continue;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if ((w->from == t || w->to == t) && !w->shape) w->marks = static_cast<uint8_t>(w->marks & ~wire_marks::kProtected);
+  }
+}
+void plc_undoable_unfix_dummy_wires_on_undo(place_typ* c) {
+  record_plc_component_action(UT_UndoUnfixDummyWiresOfCompOnUndo, c);
+}
+void plc_undoable_unfix_dummy_wires_now(place_typ* c) {
+  record_plc_component_action(UT_UndoUnfixDummyWiresOfCompNow, c);
+  plc_unfix_dummy_wires(c);
+}
+
+void plc_undoable_show_window_on_undo() { record_plc_plain(UT_UndoShowWindowOnUndo); }
+void plc_undoable_show_window_now() {
+  record_plc_plain(UT_UndoShowWindowNow);
+  if (design_bounds.xlo <= design_bounds.xhi && design_bounds.ylo <= design_bounds.yhi)
+    zoom_to_box(design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi, true);
+}
+
+void plc_record_dummy_undo() { record_plc_plain(UT_UndoDummy); }
+
+void plc_undoable_orient_shape(shape_typ* s, int32_t dx, int32_t dy, double rotation, int dz, int dm, bool mirror_first) {
+  if (!s) return;
+  record_orient_shape(s, dx, dy, rotation, dz, dm, mirror_first);
+  orient_shape_about(s, (s->xlo + s->xhi) / 2, (s->ylo + s->yhi) / 2, dx, dy, rotation, dz, dm, mirror_first);
+}
+
+void plc_undoable_orient_term(term_typ* t, int32_t dx, int32_t dy, double rotation, int dz, int dm, bool mirror_first) {
+  if (!t) return;
+  record_orient_term(t, dx, dy, rotation, dz, dm, mirror_first);
+  for (shape_typ* s = t->shape; s; s = s->next)
+    orient_shape_about(s, t->x, t->y, dx, dy, rotation, dz, dm, mirror_first);
+  t->x += dx;
+  t->y += dy;
+  if (dz && design_layer_count > 0) {
+    const int top = design_layer_count - 1;
+    const int zlo = top - t->zhi, zhi = top - t->zlo;
+    if (zlo >= 0 && zhi >= 0) t->zlo = static_cast<uint8_t>(zlo), t->zhi = static_cast<uint8_t>(zhi);
+  }
+}
+
+void plc_undoable_set_orient_base(int32_t x, int32_t y, int side, int mirror, double rotation) {
+  record_set_orient_base();
+  plc_orient_base = {x, y, side, mirror, rotation};
+}
+
+shape_typ* plc_align_lines() { return align_line_head(); }
+
+shape_typ* plc_undoable_add_align_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t id) {
+  shape_typ* s = new_shape();
+  s->setShapeKind(PATH);
+  s->setBothPoints(x1, y1, x2, y2);
+  s->updateBox();
+  s->next = align_line_head();
+  align_line_head() = s;
+  ptr_to_undo_id(s, id, nullptr);
+  record_align_shape(s, true);
+  return s;
+}
+
+void plc_undoable_delete_align_line(shape_typ* line, uint32_t id) {
+  if (!line) return;
+  shape_typ** slot = &align_line_head();
+  while (*slot && *slot != line) slot = &(*slot)->next;
+  if (!*slot) return;  // not one of the alignment lines
+  *slot = line->next;
+  line->next = nullptr;
+  record_align_shape(line, false);
+  retire_undo_id(line, id);
+  undo_object_freed(line);
+  delete_shape(line);
+}
+
+void plc_cmd_frame_start(int kind) {
+  begin_batch_undraw();
+  ++align_frame_depth;
+  record_plc_cmd_frame(kind, true);
+}
+
+void plc_cmd_frame_finish(int kind) {
+  if (align_frame_depth > 0) {
+    --align_frame_depth;
+    end_batch_undraw();
+  }
+  record_plc_cmd_frame(kind, false);
+}
+
+int plc_cmd_frame_depth() { return align_frame_depth; }
+
+void plc_undoable_set_io_port_active(bool on) {
+  record_plc_setting(UT_UnSetIOPortActive, plc_settings.io_port_active);
+  plc_settings.io_port_active = on;
+}
+void plc_undoable_set_snap(int mode) {
+  record_plc_setting(UT_UnSetSnapComponent, plc_settings.snap);
+  plc_settings.snap = mode;
+}
+void plc_undoable_set_move_wires(int mode) {
+  record_plc_setting(UT_UnSetMoveWiresActive, plc_settings.move_wires);
+  plc_settings.move_wires = mode;
+}
+void plc_undoable_set_pick_base(int base) {
+  record_plc_setting(UT_UnSetPickBase, plc_settings.pick_base);
+  plc_settings.pick_base = base;
+}
+void plc_undoable_set_align_way(int way) {
+  record_plc_setting(UT_UnSetAlignWay, plc_settings.align_way);
+  plc_settings.align_way = way;
+}
+void plc_undoable_set_align_type(int type) {
+  record_plc_setting(UT_UnSetAlignType, plc_settings.align_type);
+  plc_settings.align_type = type;
+}
+void plc_undoable_set_relocate_state(bool picked, int32_t x, int32_t y) {
+  record_relocate_state();
+  plc_settings.relocate_picked = picked;
+  plc_settings.relocate_x = x;
+  plc_settings.relocate_y = y;
+}

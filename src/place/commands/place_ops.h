@@ -78,3 +78,88 @@ void plc_set_pin_matched(const term_typ* pin, bool matched);
 
 // Empties every list above.
 void plc_clear_lists();
+
+// -- undoable placement steps -------------------------------------------------------------
+// Each pushes its undo record (while recording is on) and then makes the
+// change; the undo of the record calls the matching step again.
+
+struct shape_typ;
+
+// The full placing of a component (pins rebuilt and re-zoned); recorded
+// with the update flag.
+void plc_undoable_place_comp(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror);
+// Stores the pose alone (no pins rebuilt); recorded without the flag.
+void plc_undo_place_comp(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror);
+// Re-places the component through the full placing (which records).
+void plc_undo_place_comp_update(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror);
+void plc_undoable_move_comp(place_typ* component, int32_t dx, int32_t dy);
+// Action 1 sets, 0 clears the requested lock bits (position 0x1, gate 0x80,
+// pin 0x100, subgate 0x400, image 0x4000); another action changes nothing
+// and answers action - 1, else 0.
+int plc_undoable_lock_comp(place_typ* component, int action, uint32_t bits);
+void plc_undo_lock_comp(place_typ* component, int action, uint32_t bits);
+void plc_undoable_set_place_info(place_typ* component, uint8_t value);
+// The current component of the placement sequence.
+extern place_typ* plc_current_component;
+void plc_undoable_next_comp(place_typ* component);
+void plc_undoable_update_comp_on_undo(place_typ* component);
+void plc_undoable_update_comp_now(place_typ* component);
+void plc_undoable_rebuild_term_links_on_undo(place_typ* component);
+void plc_undoable_rebuild_term_links_now(place_typ* component);
+void plc_undoable_unfix_dummy_wires_on_undo(place_typ* component);
+void plc_undoable_unfix_dummy_wires_now(place_typ* component);
+void plc_undoable_show_window_on_undo();
+void plc_undoable_show_window_now();
+void plc_record_dummy_undo();
+// Wires of the component's pins that are only place holders (no shapes) and
+// fixed lose their fixed mark.
+void plc_unfix_dummy_wires(place_typ* component);
+
+// Orientation of a shape or terminal: turned (degrees, quarter turns for
+// shapes) and mirrored (bit 0 flips x, bit 1 flips y) about its own centre (a
+// terminal's shapes about its point), in the
+// order the flag gives, then moved by (dx, dy); dz set flips its layers to
+// the other side of the layer stack.
+void plc_undoable_orient_shape(shape_typ* shape, int32_t dx, int32_t dy, double rotation, int dz, int dm,
+                               bool mirror_first = false);
+void plc_undoable_orient_term(term_typ* term, int32_t dx, int32_t dy, double rotation, int dz, int dm,
+                              bool mirror_first = false);
+struct plc_orient_base_typ {
+  int32_t x = 0, y = 0;
+  int side = 0, mirror = 0;
+  double rotation = 0.0;
+};
+extern plc_orient_base_typ plc_orient_base;
+void plc_undoable_set_orient_base(int32_t x, int32_t y, int side, int mirror, double rotation);
+
+// The alignment lines the align command shows; an added line is bound to
+// the id (or a fresh one).
+shape_typ* plc_align_lines();
+shape_typ* plc_undoable_add_align_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t id);
+void plc_undoable_delete_align_line(shape_typ* line, uint32_t id);
+
+// The opening and closing steps of the align (0), space (1), push (2) and
+// relocate (3) commands.
+void plc_cmd_frame_start(int kind);
+void plc_cmd_frame_finish(int kind);
+int plc_cmd_frame_depth();
+
+// The settings of interactive placement.
+struct plc_settings_typ {
+  bool io_port_active = false;
+  int snap = 0;        // 0, 1 all angle, 2 ortho, 3 diagonal, 4 x, 5 y
+  int move_wires = 0;  // 0 none, 1 extend, 2 extend only, 3 reconnect
+  int pick_base = 0;   // 0 work origin, 1 cursor
+  int align_way = 0;   // 0 closest, 1 horizontal, 2 vertical
+  int align_type = 0;  // 0 picked object, 1 same net, 2 same pin
+  bool relocate_picked = false;
+  int32_t relocate_x = 0, relocate_y = 0;
+};
+extern plc_settings_typ plc_settings;
+void plc_undoable_set_io_port_active(bool on);
+void plc_undoable_set_snap(int mode);
+void plc_undoable_set_move_wires(int mode);
+void plc_undoable_set_pick_base(int base);
+void plc_undoable_set_align_way(int way);
+void plc_undoable_set_align_type(int type);
+void plc_undoable_set_relocate_state(bool picked, int32_t x, int32_t y);

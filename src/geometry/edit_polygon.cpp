@@ -1,0 +1,43 @@
+#include "geometry/edit_polygon.h"
+
+#include "geometry/polygon_part.h"
+#include "geometry/shape.h"
+#include "interactive/route/polygon.h"
+
+edit_polygon_state EPS;
+
+namespace {
+long long menu_updates = 0;
+}
+
+ep_point* ep_point_take(int32_t x, int32_t y) {
+  auto* p = new ep_point;
+  p->x = x, p->y = y;
+  return p;
+}
+
+void ep_point_give_back(ep_point* p) { delete p; }
+
+const char* ep_state_name(int state) {
+  static const char* const names[] = {"EPPreview",     "EPRPB",         "EPRPBSelect",
+                                      "EPCreateNew",   "EPMovePolygon", "EPMovePolygonBorder"};
+  return state >= 0 && state < 6 ? names[state] : "unknown";
+}
+
+int ep_vertex_count() {
+  int n = 0;
+  for (ep_point* p = EPS.pptNewVertices; p; p = p->next) ++n;
+  return n;
+}
+
+void update_edit_polygon_menu() { ++menu_updates; }
+long long edit_polygon_menu_updates() { return menu_updates; }
+
+shape_typ* polygon_head_shape(shape_typ* s) {
+  if (!s) return nullptr;
+  if (s->isPolygonPart()) {
+    polygon_typ* polygon = static_cast<PolygonPart*>(s)->wholePolygon;
+    if (polygon && polygon->_firstBorder) return polygon->_firstBorder;
+  }
+  return s;
+}
