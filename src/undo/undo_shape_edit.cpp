@@ -9,6 +9,7 @@
 
 #include "checks/markers.h"
 #include "geometry/shape.h"
+#include "geometry/shape_turn.h"
 #include "geometry/shape_chains.h"
 #include "geometry/shape_edit.h"
 #include "geometry/shape_queries.h"
@@ -68,30 +69,6 @@ struct rezone_guard {
     if (zoned) zone_add_shape(s);
   }
 };
-
-// One point relative to the reference: mirrored (bit 0 x, bit 1 y) and
-// rotated by quarter turns, in the order the flag asks.
-void transform(int64_t& x, int64_t& y, int quarter, int mirror, bool rotate_first) {
-  auto rotate = [&] {
-    const int64_t ox = x, oy = y;
-    switch (quarter & 3) {
-      case 1: x = -oy, y = ox; break;
-      case 2: x = -ox, y = -oy; break;
-      case 3: x = oy, y = -ox; break;
-      default: break;
-    }
-  };
-  auto reflect = [&] {
-    if (mirror & 1) x = -x;
-    if (mirror & 2) y = -y;
-  };
-  if (rotate_first) rotate(), reflect();
-  else reflect(), rotate();
-}
-
-int quarter_turns(double degrees) {
-  return static_cast<int>(((std::lround(degrees / 90.0) % 4) + 4) % 4);
-}
 
 void record_move(int code, shape_typ* s, int32_t dx, int32_t dy, double rotation, int mirror, bool rotate_first,
                  int32_t x, int32_t y) {
@@ -252,18 +229,9 @@ void UMoveRectangle(shape_typ* s, int32_t dx, int32_t dy, double rotation, int m
                     int32_t y) {
   if (!s) return;
   record_move(UT_UnMoveRectangle, s, dx, dy, rotation, mirror, rotate_first, x, y);
-  const bool centred = s->xpt == (s->xlo + s->xhi) / 2 && s->ypt == (s->ylo + s->yhi) / 2;
   rezone_guard guard(s);
-  const int quarter = quarter_turns(rotation);
-  int64_t x1 = s->xlo - int64_t{x}, y1 = s->ylo - int64_t{y}, x2 = s->xhi - int64_t{x}, y2 = s->yhi - int64_t{y};
-  transform(x1, y1, quarter, mirror, rotate_first);
-  transform(x2, y2, quarter, mirror, rotate_first);
-  const int32_t xlo = static_cast<int32_t>(std::min(x1, x2) + x + dx), xhi = static_cast<int32_t>(std::max(x1, x2) + x + dx);
-  const int32_t ylo = static_cast<int32_t>(std::min(y1, y2) + y + dy), yhi = static_cast<int32_t>(std::max(y1, y2) + y + dy);
-  s->set(xlo, ylo, xhi, yhi);
-  s->setXYsize(xhi - xlo, yhi - ylo);
-  if (centred) s->setXYpt((xlo + xhi) / 2, (ylo + yhi) / 2);
-  else s->setXYpt(xlo, ylo);
+  turn_shape_about(s, x, y, quarter_turns(rotation), mirror, rotate_first);
+  s->move(dx, dy);
 }
 
 void UMoveTrapezoid(shape_typ* s, int32_t dx, int32_t dy, double rotation, int mirror, bool rotate_first, int32_t x,
@@ -271,18 +239,7 @@ void UMoveTrapezoid(shape_typ* s, int32_t dx, int32_t dy, double rotation, int m
   if (!s) return;
   record_move(UT_UnMoveTrapezoid, s, dx, dy, rotation, mirror, rotate_first, x, y);
   rezone_guard guard(s);
-  const double angle = 90.0 * quarter_turns(rotation);
-  shape_typ* pieces = nullptr;
-  if (rotate_first) {
-    rotate_trapezoid_shape(s, x, y, angle, 0, &pieces);
-    rotate_trapezoid_shape(s, x, y, 0.0, mirror, &pieces);
-  } else {
-    rotate_trapezoid_shape(s, x, y, 0.0, mirror, &pieces);
-    rotate_trapezoid_shape(s, x, y, angle, 0, &pieces);
-  }
-  // Encoded again from its corners in their canonical order, so that a move
-  // and its undo leave the same encoding, whatever order the turns left.
-  rotate_trapezoid_shape(s, 0, 0, 0.0, 0, &pieces);
+  turn_shape_about(s, x, y, quarter_turns(rotation), mirror, rotate_first);
   move_trapezoid_shape(s, dx, dy);
 }
 

@@ -16,6 +16,7 @@
 #include "runtime/messages.h"
 #include "database/layers.h"
 #include "geometry/shape.h"
+#include "geometry/shape_turn.h"
 #include "geometry/trapezoid.h"
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
@@ -169,59 +170,15 @@ namespace {
 constexpr uint32_t kLockBits = place_lock::kPosition | place_lock::kGate | place_lock::kPin | place_lock::kSubgate |
                                place_lock::kImage;
 
-int quarter_turns_of(double degrees) { return static_cast<int>(((std::lround(degrees / 90.0) % 4) + 4) % 4); }
-
-// One point relative to the centre: mirrored (bit 0 x, bit 1 y) and turned
-// by quarter turns, in the order asked.
-void turn_point(int64_t& x, int64_t& y, int quarter, int mirror, bool mirror_first) {
-  auto turn = [&] {
-    const int64_t ox = x, oy = y;
-    switch (quarter & 3) {
-      case 1: x = -oy, y = ox; break;
-      case 2: x = -ox, y = -oy; break;
-      case 3: x = oy, y = -ox; break;
-      default: break;
-    }
-  };
-  auto reflect = [&] {
-    if (mirror & 1) x = -x;
-    if (mirror & 2) y = -y;
-  };
-  if (mirror_first) reflect(), turn();
-  else turn(), reflect();
-}
-
 // Turns and mirrors a shape about the point, then moves it; a zoned shape
 // leaves the zone index for the change.
 void orient_shape_about(shape_typ* s, int32_t cx, int32_t cy, int32_t dx, int32_t dy, double rotation, int dz, int dm,
                         bool mirror_first) {
   const bool zoned = s->zoned();
   if (zoned) unzone_shape(s);
-  const int quarter = quarter_turns_of(rotation);
+  const int quarter = quarter_turns(rotation);
   const int kind = s->shapeKind();
-  if ((quarter || dm) && kind == RECTANGLE) {
-    const bool centred = s->xpt == (s->xlo + s->xhi) / 2 && s->ypt == (s->ylo + s->yhi) / 2;
-    int64_t x1 = s->xlo - int64_t{cx}, y1 = s->ylo - int64_t{cy}, x2 = s->xhi - int64_t{cx}, y2 = s->yhi - int64_t{cy};
-    turn_point(x1, y1, quarter, dm, mirror_first);
-    turn_point(x2, y2, quarter, dm, mirror_first);
-    const int32_t xlo = static_cast<int32_t>(std::min(x1, x2) + cx), xhi = static_cast<int32_t>(std::max(x1, x2) + cx);
-    const int32_t ylo = static_cast<int32_t>(std::min(y1, y2) + cy), yhi = static_cast<int32_t>(std::max(y1, y2) + cy);
-    s->set(xlo, ylo, xhi, yhi);
-    s->setXYsize(xhi - xlo, yhi - ylo);
-    if (centred) s->setXYpt((xlo + xhi) / 2, (ylo + yhi) / 2);
-    else s->setXYpt(xlo, ylo);
-  } else if ((quarter || dm) && (kind == TRIANGLE || kind == TRAPEZOID)) {
-    shape_typ* pieces = nullptr;
-    // The trapezoid code mirrors x with bit 0 as well.
-    if (mirror_first) {
-      rotate_trapezoid_shape(s, cx, cy, 0.0, dm, &pieces);
-      rotate_trapezoid_shape(s, cx, cy, 90.0 * quarter, 0, &pieces);
-    } else {
-      rotate_trapezoid_shape(s, cx, cy, 90.0 * quarter, 0, &pieces);
-      rotate_trapezoid_shape(s, cx, cy, 0.0, dm, &pieces);
-    }
-    rotate_trapezoid_shape(s, 0, 0, 0.0, 0, &pieces);
-  }
+  if (quarter || dm) turn_shape_about(s, cx, cy, quarter, dm, !mirror_first);
   if (dx || dy) {
     if (kind == TRIANGLE || kind == TRAPEZOID) move_trapezoid_shape(s, dx, dy);
     else s->move(dx, dy);
