@@ -17,6 +17,7 @@
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "undo/undo.h"
+#include "undo_round_trip.h"
 #include "undo/undo_edit_polygon.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_stack.h"
@@ -88,18 +89,7 @@ struct UndoEditPolygon : ::testing::Test {
     ZORUndo_recording_active = false;
     prepare();
     ZORUndo_recording_active = true;
-    const std::string before = snapshot();
-    begin_undoable_command(nullptr);
-    edit();
-    finish_undoable_command();
-    const std::string after = snapshot();
-    EXPECT_NE(after, before) << "the edit changed nothing";
-    ASSERT_EQ(undo_last_command(), 0);
-    EXPECT_EQ(snapshot(), before) << "after undo";
-    ASSERT_EQ(redo_last_command(), 0);
-    EXPECT_EQ(snapshot(), after) << "after redo";
-    ASSERT_EQ(undo_last_command(), 0);
-    EXPECT_EQ(snapshot(), before) << "after a second undo";
+    expect_undo_round_trip([&] { return snapshot(); }, edit);
     clear_undo_history();
     reset_eps();
   }

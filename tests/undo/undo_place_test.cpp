@@ -19,6 +19,7 @@
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "undo/undo.h"
+#include "undo_round_trip.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_place.h"
 #include "undo/undo_stack.h"
@@ -98,20 +99,7 @@ struct UndoPlace : ::testing::Test {
   // one after, a second undo the one before again.
   void round_trip(const char* name, const std::function<void()>& edit, bool must_change = true) {
     SCOPED_TRACE(name);
-    const std::string before = snapshot();
-    begin_undoable_command(nullptr);
-    edit();
-    finish_undoable_command();
-    const std::string after = snapshot();
-    if (must_change) {
-      EXPECT_NE(after, before) << "the edit changed nothing";
-    }
-    ASSERT_EQ(undo_last_command(), 0);
-    EXPECT_EQ(snapshot(), before) << "after undo";
-    ASSERT_EQ(redo_last_command(), 0);
-    EXPECT_EQ(snapshot(), after) << "after redo";
-    ASSERT_EQ(undo_last_command(), 0);
-    EXPECT_EQ(snapshot(), before) << "after a second undo";
+    expect_undo_round_trip([&] { return snapshot(); }, edit, must_change);
   }
 
   static std::string newest_dump() {

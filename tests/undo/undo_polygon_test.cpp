@@ -18,6 +18,7 @@
 #include "interactive/route/polygon.h"
 #include "support/capture.h"
 #include "undo/undo.h"
+#include "undo_round_trip.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_stack.h"
 
@@ -102,18 +103,7 @@ struct UndoPolygon : ::testing::Test {
 
   void round_trip(const char* name, const std::function<void()>& edit) {
     SCOPED_TRACE(name);
-    const std::string before = snapshot();
-    begin_undoable_command(nullptr);
-    edit();
-    finish_undoable_command();
-    const std::string after = snapshot();
-    EXPECT_NE(after, before) << "the edit changed nothing";
-    ASSERT_EQ(undo_last_command(), 0);
-    EXPECT_EQ(snapshot(), before) << "after undo";
-    ASSERT_EQ(redo_last_command(), 0);
-    EXPECT_EQ(snapshot(), after) << "after redo";
-    ASSERT_EQ(undo_last_command(), 0);
-    EXPECT_EQ(snapshot(), before) << "after a second undo";
+    expect_undo_round_trip([&] { return snapshot(); }, edit);
   }
 
   static int records_on_stack() {

@@ -35,6 +35,7 @@
 #include "support/design_builder.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
+#include "undo_round_trip.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_stack.h"
 
@@ -59,18 +60,7 @@ struct UndoRecords : ::testing::Test {
   // Runs the edit as one command, then checks that undo restores what the
   // observer saw before and redo what it saw after; answers the text after.
   static std::string round_trip(const std::function<void()>& edit, const std::function<std::string()>& observe) {
-    const std::string before = observe();
-    begin_undoable_command(nullptr);
-    edit();
-    finish_undoable_command();
-    const std::string after = observe();
-    EXPECT_EQ(undo_last_command(), 0);
-    EXPECT_EQ(observe(), before) << "after undo";
-    EXPECT_EQ(redo_last_command(), 0);
-    EXPECT_EQ(observe(), after) << "after redo";
-    EXPECT_EQ(undo_last_command(), 0);
-    EXPECT_EQ(observe(), before) << "after a second undo";
-    return after;
+    return expect_undo_round_trip(observe, edit, false);
   }
 
   // Whether the dump line of any record on the stack holds the text.
