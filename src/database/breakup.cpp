@@ -349,6 +349,7 @@ void verify_island_numbers(net_typ* net, int count) {
 // Shared steps
 
 int64_t manhattan_distance(const term_typ* a, const term_typ* b) {
+  if (!a || !b) return 0;
   return std::llabs(int64_t{a->x} - b->x) + std::llabs(int64_t{a->y} - b->y);
 }
 

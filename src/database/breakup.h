@@ -83,4 +83,3 @@ int keep_net_connections(net_typ* net);
 wire_typ* breakup_connect(net_typ* net, term_typ* a, term_typ* b, bool tree_step, bool reset_state);
 // Two terminals' layer ranges share a layer.
 bool layer_ranges_overlap(const term_typ* a, const term_typ* b);
-int64_t manhattan_distance(const term_typ* a, const term_typ* b);

@@ -200,7 +200,7 @@ guide_typ* guide_pair_member(const guide_typ* guide) {
 
 guide_typ* paired_guide(const guide_typ* guide) {
   if (!guide || !guide->pair) return nullptr;
-  net_typ* net = guide->owner ? guide->owner : guide->from ? guide->from->net() : nullptr;
+  net_typ* net = guide_net(guide);
   if (is_dummy_pair_net(net) || !dp_net_pair_active(net)) return nullptr;
   return guide_pair_member(guide);
 }
@@ -300,10 +300,6 @@ char* format_connection_description(const guide_typ* guide, int width, const cha
 
 namespace {
 
-int64_t manhattan(const term_typ* a, const term_typ* b) {
-  return std::llabs(int64_t{a->x} - b->x) + std::llabs(int64_t{a->y} - b->y);
-}
-
 int64_t box_gap(const box_typ& a, const box_typ& b) {
   const int64_t dx = std::max<int64_t>({0, int64_t{b.xlo} - a.xhi, int64_t{a.xlo} - b.xhi});
   const int64_t dy = std::max<int64_t>({0, int64_t{b.ylo} - a.yhi, int64_t{a.ylo} - b.yhi});
@@ -338,7 +334,7 @@ int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, IN
 
 int32_t guide_distance(term_typ* a, term_typ* b) {
   if (!a || !b) return 0;
-  const int64_t plain = manhattan(a, b);
+  const int64_t plain = manhattan_distance(a, b);
   net_typ* net = a->net();
   if (!is_ic_mode() || !net || net->connection_count > 1000 || !a->shape || !b->shape) return clamp32(plain);
   std::vector<const shape_typ*> sa, sb;
@@ -405,4 +401,9 @@ bool delete_terminal_loop_wire(link_typ** list, guide_typ* guide, bool refresh) 
   destroy_wire(0, w);
   if (refresh && net) term_link_check_all(net, false);
   return true;
+}
+
+net_typ* guide_net(const guide_typ* guide) {
+  if (!guide) return nullptr;
+  return guide->owner ? guide->owner : guide->from ? guide->from->net() : nullptr;
 }

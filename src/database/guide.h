@@ -97,3 +97,6 @@ bool guide_path_all_locked(guide_typ* guide);
 // Deletes the first wire of the list when it realises the guide (null for
 // none); with refresh the net's guide links are rebuilt.  Whether it deleted.
 bool delete_terminal_loop_wire(link_typ** list, guide_typ* guide, bool refresh);
+// The net the guide belongs to: the one whose list holds it, else its first
+// end's net; null for no guide.
+net_typ* guide_net(const guide_typ* guide);

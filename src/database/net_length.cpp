@@ -107,7 +107,7 @@ int count_net_connections(net_typ* net, bool skip_unrouted_only) {
 // Whether the length totals leave the guide out.
 bool skip_length_totals(const guide_typ* guide) {
   if (!guide) return true;
-  const net_typ* net = guide->owner ? guide->owner : guide->from ? guide->from->net() : nullptr;
+  const net_typ* net = guide_net(guide);
   if (net && net->isPower()) return true;
   if (!net || control_pairing) return false;
   return rule_guide_skips_length(guide);

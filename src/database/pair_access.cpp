@@ -19,10 +19,6 @@
 namespace {
 dp_group_typ* group_list = nullptr;
 
-int64_t manhattan(const term_typ* a, const term_typ* b) {
-  if (!a || !b) return 0;
-  return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
-}
 }  // namespace
 
 dp_group_typ* dp_first_group() { return group_list; }
@@ -168,8 +164,8 @@ wire_typ* best_pair_match(const wire_typ* wire, const link_typ* list) {
     } else if (straight_first || crossed_first) {
       value = 1;
     } else {
-      const int64_t straight = manhattan(a, w->from) + manhattan(b, w->to);
-      const int64_t crossed = manhattan(a, w->to) + manhattan(b, w->from);
+      const int64_t straight = manhattan_distance(a, w->from) + manhattan_distance(b, w->to);
+      const int64_t crossed = manhattan_distance(a, w->to) + manhattan_distance(b, w->from);
       value = straight < crossed ? straight : crossed;
     }
     if (!best || value < best_value) {

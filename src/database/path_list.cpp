@@ -71,10 +71,6 @@ link_typ* path_step(wire_typ* w, term_typ* at, term_typ* to, const search_ctx& c
   return rest ? prepend(w, rest) : nullptr;
 }
 
-int64_t distance(const term_typ* a, const term_typ* b) {
-  return std::llabs(int64_t{a->x} - b->x) + std::llabs(int64_t{a->y} - b->y);
-}
-
 link_typ* through_links(term_typ* t, term_typ* to, const search_ctx& c, int type) {
   if (!c.use_links) {
     for (wire_typ* w = t->net() ? t->net()->first_wire : nullptr; w; w = w->next_in_net) {
@@ -91,7 +87,7 @@ link_typ* through_links(term_typ* t, term_typ* to, const search_ctx& c, int type
     auto* w = static_cast<wire_typ*>(l->item);
     term_typ* far = w->otherEnd(t);
     if (!far) continue;
-    const int64_t d = distance(far, to);
+    const int64_t d = manhattan_distance(far, to);
     if (!nearest || d < best) nearest = w, best = d;
   }
   if (nearest)
@@ -236,11 +232,6 @@ void claim_path(guide_typ* g, link_typ* path, bool take_guide) {
       if (take_guide && g->own_rule) w->own_rule = g->own_rule;
     }
   }
-}
-
-net_typ* guide_net(const guide_typ* g) {
-  if (g->owner) return g->owner;
-  return g->from ? g->from->net() : nullptr;
 }
 
 }  // namespace

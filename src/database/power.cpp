@@ -34,9 +34,6 @@ bool reaches_plane(const term_typ* t) { return (t->flags2 & breakup_term::kReach
 bool is_anchor(const wire_typ* w) {
   return w && w->state() != WIRE_DELETED && w->isUnrouted() && w->termFrom() && w->termFrom() == w->termTo();
 }
-int64_t distance(const term_typ* a, const term_typ* b) {
-  return std::llabs(int64_t{a->x} - b->x) + std::llabs(int64_t{a->y} - b->y);
-}
 
 bool layer_carries(const layer_typ* layer, const net_typ* net) { return layer && net_in_list(layer->nets, net); }
 
@@ -130,7 +127,7 @@ void breakup_power_net(net_typ* net) {
           continue;
         }
         if (!reaches_plane(p) && (is_ic_mode() || !plane_connected(p))) continue;
-        const int64_t d = distance(r, p);
+        const int64_t d = manhattan_distance(r, p);
         if (!nearest || d < least) least = d, nearest = p;
       }
       if (nearest)
@@ -331,7 +328,7 @@ term_typ* nearest_plane_term(term_typ* t) {
   int64_t least = 0;
   for (term_typ* p = t->net()->first_term; p; p = p->pterm) {
     if (p == t || !plane_connected(p) || p->node() == VIA || p->node() == XYZ) continue;
-    const int64_t d = distance(t, p);
+    const int64_t d = manhattan_distance(t, p);
     if (!nearest || d <= least) least = d, nearest = p;
   }
   return nearest;

@@ -696,3 +696,5 @@ bool shape_chains_meet(const shape_typ* chain, const term_typ* t);
 // A terminal not exactly at a searched point is skipped when this holds:
 // false only in IC mode for a virtual-pin member or a METAL, PIN or SMD terminal.
 bool term_off_point_skipped(const term_typ* t);
+// The Manhattan distance of the two terminals' points; 0 when either is missing.
+int64_t manhattan_distance(const term_typ* a, const term_typ* b);

@@ -52,14 +52,6 @@ void set_wire_member_marks(wire_typ* w, bool value) {
 
 bool is_live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
 
-// The Manhattan distance of the wire's two end terminals.
-int64_t end_distance(const wire_typ* w) {
-  const term_typ* a = w->termFrom();
-  const term_typ* b = w->termTo();
-  if (!a || !b) return 0;
-  return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
-}
-
 int64_t plain_length(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
   const int64_t dx = std::llabs(x2 - x1), dy = std::llabs(y2 - y1);
   if (dx && dy) {
@@ -75,11 +67,6 @@ int64_t segment_plain_length(const shape_typ* s) {
 }
 
 double factor_or_one(double f) { return f > 0 ? f : 1.0; }
-
-net_typ* guide_net(const guide_typ* g) {
-  if (!g) return nullptr;
-  return g->owner ? g->owner : g->from ? g->from->net() : nullptr;
-}
 
 template <class F>
 void for_path_wires(guide_typ* g, F f) {
@@ -254,7 +241,7 @@ void add_wire_length(wire_typ* wire, int64_t* routed, int64_t* unrouted) {
   if (wire->shape)
     *routed += wire_weighted_length(wire);
   else
-    *unrouted += end_distance(wire);
+    *unrouted += manhattan_distance(wire->termFrom(), wire->termTo());
 }
 
 int64_t tuning_excess_length(const wire_typ* wire) {
@@ -366,7 +353,7 @@ int64_t run_length_with_vias(wire_typ* run) {
 int64_t run_total_span(wire_typ* run) {
   int64_t sum = 0;
   for_run_wires(run, [&](wire_typ* w) {
-    if (!excluded_from_length(w)) sum += w->shape ? wire_weighted_length(w) : end_distance(w);
+    if (!excluded_from_length(w)) sum += w->shape ? wire_weighted_length(w) : manhattan_distance(w->termFrom(), w->termTo());
   });
   return sum;
 }
@@ -375,7 +362,7 @@ int64_t net_total_span(net_typ* net) {
   int64_t sum = 0;
   if (net)
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-      if (!excluded_from_length(w)) sum += w->shape ? wire_weighted_length(w) : end_distance(w);
+      if (!excluded_from_length(w)) sum += w->shape ? wire_weighted_length(w) : manhattan_distance(w->termFrom(), w->termTo());
   return sum;
 }
 
@@ -398,7 +385,7 @@ void connection_length_totals(wire_typ* wire, int64_t* a, int64_t* b, int64_t* c
     if (w->shape)
       *c += wire_weighted_length(w);
     else
-      *d += end_distance(w);
+      *d += manhattan_distance(w->termFrom(), w->termTo());
   }
   for (term_typ* t = net->first_term; t; t = t->pterm) set_term_counted(t, false);
   for (guide_typ* g = net->first_guides; g; g = g->next) *c += guide_via_length(g, false);
@@ -418,7 +405,7 @@ int64_t guide_unrouted_span(guide_typ* guide) {
   if (skip_length_totals(guide)) return 0;
   int64_t sum = 0;
   for_path_wires(guide, [&](wire_typ* w) {
-    if (!excluded_from_length(w)) sum += end_distance(w);
+    if (!excluded_from_length(w)) sum += manhattan_distance(w->termFrom(), w->termTo());
   });
   return sum;
 }
@@ -431,7 +418,7 @@ int64_t guide_total_length(guide_typ* guide, bool all) {
       if (w->shape)
         sum += wire_weighted_length(w);
       else if (!w->fixed())
-        sum += end_distance(w);
+        sum += manhattan_distance(w->termFrom(), w->termTo());
     });
   return sum + guide_via_length(guide, true);
 }
@@ -477,7 +464,7 @@ void net_member_totals(guide_typ* guide, int64_t* routed, int64_t* unrouted, int
     if (w->shape)
       *routed += wire_weighted_length(w);
     else
-      *unrouted += end_distance(w);
+      *unrouted += manhattan_distance(w->termFrom(), w->termTo());
     if (w->guide && (w->guide->flags & guide_flags::kPathValid)) *via += guide_via_length(guide, false);
   }
 }
@@ -491,7 +478,7 @@ void net_member_totals_plain(net_typ* net, int64_t* routed, int64_t* unrouted, i
     if (w->shape)
       *routed += wire_weighted_length(w);
     else
-      *unrouted += end_distance(w);
+      *unrouted += manhattan_distance(w->termFrom(), w->termTo());
     if (w->guide && (w->guide->flags & guide_flags::kPathValid))
       *via = std::max<int32_t>(guide_rule_via_length(w->guide), 0);
   }

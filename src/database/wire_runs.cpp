@@ -20,11 +20,6 @@
 
 namespace {
 
-int64_t manhattan(const term_typ* a, const term_typ* b) {
-  if (!a || !b) return 0;
-  return std::llabs(int64_t{a->x} - b->x) + std::llabs(int64_t{a->y} - b->y);
-}
-
 bool is_loop(const wire_typ* w) { return w->termFrom() == w->termTo(); }
 
 bool is_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
@@ -189,7 +184,7 @@ bool pick_branch(term_typ* t, wire_typ* arriving, wire_typ** best_wire, int64_t*
   for (link_typ* l = links_of(t); l; l = l->next) {
     auto* w = static_cast<wire_typ*>(l->item);
     if (!w || w == arriving) continue;
-    const int64_t c = manhattan(w->termFrom(), w->termTo());
+    const int64_t c = manhattan_distance(w->termFrom(), w->termTo());
     if (c > *best_length) continue;
     term_typ* far = w->otherEnd(t);
     if (!far) continue;
@@ -486,7 +481,7 @@ term_typ* find_best_far_pin(term_typ* t, term_typ* other, bool one_guide) {
     while (w && (w->state() == WIRE_FRESH || w->state() == WIRE_ATTEMPTED)) {
       term_typ* q = w->otherEnd(at);
       if (!q || term_flag_test_and_set(q, true)) break;
-      total += manhattan(at, q);
+      total += manhattan_distance(at, q);
       if (total > best_total) break;
       links_of(q);
       if (term_is_pin_like(q)) {
@@ -529,7 +524,7 @@ pin_way follow_to_pin(term_typ* q, bool nearest, ptrset& seen) {
     if (!next || seen.insert(next)) continue;
     pin_way way = follow_to_pin(next, nearest, seen);
     if (!way.pin) continue;
-    way.total += manhattan(q, next);
+    way.total += manhattan_distance(q, next);
     if (!best.pin || (nearest ? way.total < best.total : way.total > best.total)) best = way;
   }
   return best;
@@ -550,7 +545,7 @@ term_typ* best_pin_along_wires(term_typ* t, term_typ* excluded, bool nearest) {
     seen.insert(far);
     pin_way way = follow_to_pin(far, nearest, seen);
     if (!way.pin) continue;
-    way.total += manhattan(t, far);
+    way.total += manhattan_distance(t, far);
     if (!best.pin || way.total < best.total) best = way;
   }
   return best.pin;

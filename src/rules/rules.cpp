@@ -210,12 +210,12 @@ double guide_length_factor(const guide_typ* guide) {
   if (!guide) return 0.0;
   const double f = first_factor({guide->own_rule, guide->fromto_rule, guide->group_rule});
   if (f > 0) return f;
-  return net_length_factor(guide->owner ? guide->owner : guide->from ? guide->from->net() : nullptr);
+  return net_length_factor(guide_net(guide));
 }
 
 int32_t guide_rule_via_length(const guide_typ* guide) {
   if (!guide) return rule_typ::kUnset;
-  const net_typ* net = guide->owner ? guide->owner : guide->from ? guide->from->net() : nullptr;
+  const net_typ* net = guide_net(guide);
   for (const rule_typ* r : std::initializer_list<const rule_typ*>{guide->own_rule, guide->fromto_rule, guide->group_rule, net ? net->own_rule : nullptr,
                             net ? net->class_rule : nullptr, static_cast<const rule_typ*>(&design_default_rule())})
     if (r && r->via_length != rule_typ::kUnset) return r->via_length;
