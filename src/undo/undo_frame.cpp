@@ -48,9 +48,6 @@ void record_text(int code, const char* text) {
   if (auto* r = undo_reserve<rec_text>(code, 8)) r->text = text;
 }
 void record_none(int code) { undo_reserve<undo_rec_none>(code, 8); }
-void record_id(int code, const void* object) {
-  if (auto* r = undo_reserve<undo_rec_id>(code, 8)) r->id = uid(object);
-}
 void record_box(int code, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (auto* r = undo_reserve<rec_box>(code, 24)) r->x1 = x1, r->y1 = y1, r->x2 = x2, r->y2 = y2;
 }

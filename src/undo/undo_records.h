@@ -42,6 +42,10 @@ struct undo_rec_id {
   uint32_t type;
   uint32_t id;
 };
+// A record of the code that names one object by its undo id.
+inline void record_id(int code, const void* object) {
+  if (auto* r = undo_reserve<undo_rec_id>(code, 8)) r->id = uid(object);
+}
 struct undo_rec_id2 {
   uint32_t type;
   uint32_t id;

@@ -90,9 +90,6 @@ struct rec_update {
 
 constexpr uint32_t kOverlapped = term_flags2::kOverlapped;
 
-void record_id(int code, const void* object) {
-  if (auto* r = undo_reserve<undo_rec_id>(code, 8)) r->id = uid(object);
-}
 void print_pterm(FILE* f, const void* r) { out_fprintf(f, "pterm_id=%d\n", static_cast<const undo_rec_id*>(r)->id); }
 term_typ* term_of(const void* r) { return undo_object<term_typ>(static_cast<const undo_rec_id*>(r)->id); }
 
