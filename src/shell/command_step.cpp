@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gui/draw/repaint.h"
 #include "route/control/router_state.h"
@@ -105,7 +106,10 @@ void note_rule_command(const char* word) {
 
 int cmd_parsing() {
   bool saved_pausable = pausable_command_flag;
-  char word[kTokenBuffer];
+  // On the heap: command lines nest (an if block runs its lines through
+  // here again), and every level's frame counts against the stack.
+  std::vector<char> word_buffer(kTokenBuffer);
+  char* word = word_buffer.data();
   int code;
   set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE | KEEP_QUOTES |
                          (global_split_quoted_blanks ? unsigned(SPLIT_QUOTED_BLANKS) : 0u),
