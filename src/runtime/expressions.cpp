@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "database/component.h"
 #include "database/controls.h"
+#include "gui/shell/object_tests.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/named_tables.h"
-#include "runtime/hash_table.h"
 
 namespace {
 
@@ -204,25 +202,13 @@ class expression_parser {
       emit_message("expectedParens", "isa", "isa");
       return -1;
     }
-    const std::string& name = t[1];
-    const std::string& kind = t[2];
-    hash_table* table = nullptr;
-    if (kind == "net") table = &net_table();
-    else if (kind == "component") return find_component(name.c_str()) ? 1 : 0;
-    else if (kind == "class") table = &class_table();
-    else if (kind == "cluster" || kind == "group" || kind == "group_set" || kind == "rc_cluster" ||
-             kind == "rfile" || kind == "wfile")
-      return 0;
-    else {
-      emit_message("unknownOption", "isa", kind.c_str());
-      return -1;
-    }
-    return table->find(name.c_str()) ? 1 : 0;
+    return isa_test(t[1].c_str(), t[2].c_str());
   }
 
   int builtin_is_selected() {
-    group_or_empty();
-    return 0;
+    std::string g = group_or_empty();
+    if (g.size() >= 2) g = g.substr(1, g.size() - 2);
+    return is_selected_test(g.c_str());
   }
 
   int builtin_is_nonblank() {

@@ -1,6 +1,11 @@
 #include "shell/journal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -13,10 +18,35 @@
 
 std::string default_journal_name() { return timestamp_file_name(startup.design_dir.c_str(), ".did"); }
 
+namespace {
+
+// The default name is made from the time of the start: two runs started in
+// the same second in one folder would share it.  The file is made only when
+// it does not exist yet; a taken name is followed by the next free one,
+// "<stamp>-2.did", "<stamp>-3.did" and so on.
+FILE* create_default_journal(std::string* path) {
+  const std::string first = expand_file_name(default_journal_name().c_str());
+  const std::string stem = first.substr(0, first.size() - 4);  // less ".did"
+  for (int n = 1; n <= 1000; ++n) {
+    *path = n == 1 ? first : stem + "-" + std::to_string(n) + ".did";
+    int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return ::fdopen(fd, "w");
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void open_journal() {
-  std::string name = startup.has_journal ? startup.journal_file : default_journal_name();
-  std::string path = expand_file_name(name.c_str());
-  FILE* f = std::fopen(path.c_str(), "w");
+  std::string path;
+  FILE* f = nullptr;
+  if (startup.has_journal) {
+    path = expand_file_name(startup.journal_file.c_str());
+    f = std::fopen(path.c_str(), "w");
+  } else {
+    f = create_default_journal(&path);
+  }
   if (!f) {
     emit_message("openfileFail", path.c_str());
     return;
