@@ -336,7 +336,7 @@ class expression_parser {
         advance();
         want_operand = true;
       } else if (cur_.op == ":") {
-        reduce_above(1);
+        reduce_above(0);
         if (ops_.empty() || ops_.back() != OP_QUESTION) syntax_error();
         ops_.back() = OP_COLON;
         advance();

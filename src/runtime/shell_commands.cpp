@@ -99,6 +99,15 @@ int run_block(std::string block) {
   return run_command_nested(std::move(block));
 }
 
+// A condition that did not evaluate fails its command.  What the reader
+// looked at last is the following line, which has nothing to do with it.
+// (A failed built-in function has had its parseFailure reported already.)
+int condition_failure(int truth) {
+  if (truth != -1) emit_message("parseFailure");
+  token_error_context_off();
+  return 1;
+}
+
 void set_block_syntax() {
   set_command_syntax(COMMAND_MODE | KEEP_QUOTES, current_quote_char(), '#', "# ();", nullptr);
 }
@@ -197,7 +206,7 @@ int cmd_if(bool journal_it) {
   if (failed) {
     // A condition that cannot be evaluated decides nothing: running the
     // else-block would act on an error as if it were an answer.
-    result = 1;
+    result = condition_failure(truth);
   } else if (truth >= 1) {
     result = run_block(std::move(then_block));
   } else if (truth == 0 && has_else) {
@@ -231,7 +240,7 @@ int cmd_while() {
   journal_block_line(condition, 3);
   bool failed = false;
   int truth = eval_condition(condition, &failed);
-  int result = failed ? 1 : truth;
+  int result = failed ? condition_failure(truth) : truth;
   command_string_stop = false;
   while (!failed && truth != 0) {
     result = run_block(block);
@@ -239,7 +248,7 @@ int cmd_while() {
     process_pending_events();
     if (command_string_stop) break;
     truth = eval_condition(condition, &failed);
-    if (failed) result = 1;
+    if (failed) result = condition_failure(truth);
   }
   free_string(condition);
   journal_block_line("", 4);

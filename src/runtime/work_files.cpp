@@ -432,7 +432,8 @@ namespace {
 constexpr std::ptrdiff_t kStackReserve = 1 << 20;
 
 bool stack_nearly_used_up() {
-  static const char* const lowest = [] {
+  // Each thread has a stack of its own.
+  thread_local const char* const lowest = [] {
     pthread_attr_t attr;
     void* address = nullptr;
     size_t size = 0;

@@ -18,25 +18,17 @@
 
 std::string default_journal_name() { return timestamp_file_name(startup.design_dir.c_str(), ".did"); }
 
-namespace {
-
-// The default name is made from the time of the start: two runs started in
-// the same second in one folder would share it.  The file is made only when
-// it does not exist yet; a taken name is followed by the next free one,
-// "<stamp>-2.did", "<stamp>-3.did" and so on.
-FILE* create_default_journal(std::string* path) {
-  const std::string first = expand_file_name(default_journal_name().c_str());
-  const std::string stem = first.substr(0, first.size() - 4);  // less ".did"
+FILE* create_journal_exclusively(const std::string& first, std::string* path) {
+  const bool did = first.size() > 4 && first.compare(first.size() - 4, 4, ".did") == 0;
+  const std::string stem = did ? first.substr(0, first.size() - 4) : first;
   for (int n = 1; n <= 1000; ++n) {
-    *path = n == 1 ? first : stem + "-" + std::to_string(n) + ".did";
+    *path = n == 1 ? first : stem + "-" + std::to_string(n) + (did ? ".did" : "");
     int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return ::fdopen(fd, "w");
     if (errno != EEXIST) return nullptr;
   }
   return nullptr;
 }
-
-}  // namespace
 
 void open_journal() {
   std::string path;
@@ -45,7 +37,9 @@ void open_journal() {
     path = expand_file_name(startup.journal_file.c_str());
     f = std::fopen(path.c_str(), "w");
   } else {
-    f = create_default_journal(&path);
+    // The default name is made from the time of the start: two runs started
+    // in the same second in one folder would share it.
+    f = create_journal_exclusively(expand_file_name(default_journal_name().c_str()), &path);
   }
   if (!f) {
     emit_message("openfileFail", path.c_str());
