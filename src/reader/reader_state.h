@@ -17,10 +17,10 @@ extern bool ic_interlayer_rules_byte;
 extern int pins_in_two_nets;
 
 // The rule-kind marks: one bit per kind of rule present, among the rules the
-// design file gave and among those given by command.  Stand-in until the
-// design reader and the rule, define and circuit commands set them: the
-// design marks start unknown (-1), so that the start-up does not report a
-// design without rules before anything has looked at its rules.
+// design file gave and among those given by command.
+// Stand-in until the design reader and the rule, define and circuit commands
+// set them: the design marks start unknown (-1), so that the start-up does
+// not report a design without rules before anything has looked at its rules.
 struct rule_kind_marks_typ {
   long long design = -1;
   long long command = 0;
