@@ -98,8 +98,8 @@ void note_rule_command(const char* word) {
     }
   if (rule_compilation_state == 2) {
     rule_compilation_state = 1;
-    // The compiled rules, the pseudo pins and the fromto group rules are
-    // refreshed here once the rule subsystem exists.
+    // Stand-in until the rule compiler exists: the compiled rules, the
+    // pseudo pins and the fromto group rules are to be refreshed here.
   }
 }
 
