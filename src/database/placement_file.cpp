@@ -614,6 +614,18 @@ int parse_place_mirror(int* code, bool command_form) {
   return 0;
 }
 
+namespace {
+// The rest of a list that holds one name after its keyword: the name
+// replaces the text in the slot.
+int read_name_list(char** slot, const char* keyword) {
+  char token[kTokenBuffer];
+  if (read_word(token, keyword) != 0) return 1;
+  free_string(*slot);
+  *slot = dup_string(token);
+  return expect_close(keyword);
+}
+}  // namespace
+
 int read_place(image_typ* section_image, bool install, bool existing_only) {
   char name[kTokenBuffer];
   char token[kTokenBuffer];
@@ -688,10 +700,7 @@ int read_place(image_typ* section_image, bool install, bool existing_only) {
     } else if (c && install && is_word(token, "property")) {
       if (read_electrical(c) != 0) return 1;
     } else if (c && install && is_word(token, "logical_part")) {
-      if (read_word(token, "logical_part") != 0) return 1;
-      free_string(c->logical_part);
-      c->logical_part = dup_string(token);
-      if (expect_close("logical_part") != 0) return 1;
+      if (read_name_list(&c->logical_part, "logical_part") != 0) return 1;
     } else if (c && install && is_word(token, "lock_type")) {
       if (read_lock_kinds(c) != 0) return 1;
     } else if (c && install && is_word(token, "type")) {
@@ -700,10 +709,7 @@ int read_place(image_typ* section_image, bool install, bool existing_only) {
       c->lock |= place_lock::kPosition | place_lock::kFixed;
       if (expect_close("type") != 0) return 1;
     } else if (c && install && is_word(token, "pn")) {
-      if (read_word(token, "pn") != 0) return 1;
-      free_string(c->part_number);
-      c->part_number = dup_string(token);
-      if (expect_close("pn") != 0) return 1;
+      if (read_name_list(&c->part_number, "pn") != 0) return 1;
     } else if (c && install && is_word(token, "rule")) {
       if (plc_read_component_rule(c) != 0) return report_unexpected_eof("rule");
     } else if (c && install && is_word(token, "place_rule")) {

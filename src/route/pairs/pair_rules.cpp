@@ -50,6 +50,8 @@ int dp_pair_wire_count = 0;
 
 bool is_dummy_pair_net(const net_typ* net) { return net && net == dp_placeholder_net; }
 
+// Stand-in until the pair router brings pair topology: a pair breakup adds
+// no connections.
 int dp_pair_breakup(net_typ*, int* addition) {
   if (addition) *addition = 0;
   return 0;
