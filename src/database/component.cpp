@@ -389,14 +389,17 @@ int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, in
   return side;
 }
 
-void zone_component_shapes(place_typ* c, bool unzone) {
+void zone_component_shapes(place_typ* c, bool unzone, bool skip_hooks) {
   if (!c) return;
-  for (term_typ* t = c->pins; t; t = t->next_in_list)
+  for (term_typ* t = c->pins; t; t = t->next_in_list) {
     for (shape_typ* s = t->shape; s; s = s->next) {
       if (s->shapeKind() == DELETED_SHAPE) continue;
       if (unzone && s->zoned()) unzone_shape(s);
       else if (!unzone && !s->zoned()) zone_add_shape(s);
     }
+    if (!skip_hooks) plc_pin_placed(t);
+  }
+  if (!skip_hooks) plc_component_placed(c);
 }
 
 void sort_components() {

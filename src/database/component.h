@@ -145,7 +145,9 @@ int build_component_pins(place_typ* component, int32_t x, int32_t y, double rota
 // While set (the design reader's pin check), pins whose padstack has no
 // shapes are reported when a PCB component is built.
 extern bool component_pin_check;
-void zone_component_shapes(place_typ* component, bool unzone);
+// Enters (or removes) the shapes of every pin in the zone index; unless told
+// to skip, placement is told of each pin and of the component.
+void zone_component_shapes(place_typ* component, bool unzone, bool skip_hooks = false);
 void sort_components();
 // The box and layer range of the pins and the component's own shapes; false
 // when there is nothing.

@@ -10,9 +10,9 @@ struct term_typ;
 // 2, right 4, left 8.
 constexpr uint8_t kAllSidesMask = 15;
 
-// The rule of one pin.  Stand-in until the pin-optimisation rule language
-// is built: it keeps the sides, pin counts, widths, thickness, type and
-// status, but not yet side ranges, cost windows, pin layers or bus data.
+// Stand-in until the pin-optimisation rule language is built: the rule of
+// one pin keeps its sides, pin counts, widths, thickness, type and status,
+// but not yet side ranges, cost windows, pin layers or bus data.
 struct PinConstraint {
   uint8_t allowed_sides = kAllSidesMask;
   uint8_t must_sides = 0;

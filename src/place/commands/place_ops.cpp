@@ -83,7 +83,8 @@ void plc_clear_lists() {
 
 void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) {
   if (!c) return;
-  zone_component_shapes(c, true);
+  // Pin building tells placement of the pins: zoning them need not again.
+  zone_component_shapes(c, true, true);
   c->x = x;
   c->y = y;
   c->rotation = component_rotation_hundredths(rotation);
@@ -91,7 +92,7 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   c->mirror = static_cast<uint8_t>(mirror);
   if (c->images[c->side]) c->pimage = c->images[c->side];
   build_component_pins(c, x, y, c->rotation * 0.01, c->side, mirror, false);
-  zone_component_shapes(c, false);
+  zone_component_shapes(c, false, true);
   c->flag_byte |= place_flags::kChanged;
   (void)flag;
 }
@@ -106,7 +107,7 @@ void plc_update_comp_wires(place_typ* c, int flag) {
 void plc_remove_component(place_typ* c) {
   if (!c) return;
   emit_message("compRemovedFrDsn", c->name() ? c->name() : "");
-  zone_component_shapes(c, true);
+  zone_component_shapes(c, true, true);
   for (term_typ* t = c->pins; t;) {
     term_typ* next = t->next_in_list;
     plc_set_pin_name_before_swap(t, nullptr);
@@ -140,9 +141,9 @@ void plc_change_image(place_typ* c, image_typ* image) {
   c->images[0] = c->images[1] = nullptr;
   c->pimage = image;
   resolve_component_images(c);
-  zone_component_shapes(c, true);
+  zone_component_shapes(c, true, true);
   build_component_pins(c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, false);
-  zone_component_shapes(c, false);
+  zone_component_shapes(c, false, true);
   c->flag_byte |= place_flags::kChanged;
 }
 
