@@ -401,6 +401,10 @@ std::vector<std::pair<int, int>> slow_large_net(const std::vector<std::pair<int3
 }
 
 TEST_F(breakup, LargeNetMethodMatchesTheSlowWayConnectionForConnection) {
+  // The first zoning sizes the index from the design's components and so
+  // moves the pseudo inch: have that done before the radius is fixed.
+  zone_first_use();
+  pseudo_inch = 10000;
   for (unsigned seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     // Steps of 3000 with r = 5000: neighbours one step away join in the
