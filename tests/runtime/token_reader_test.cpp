@@ -200,6 +200,32 @@ TEST(DataTokens, QuotedStringRunsPastEscapedQuotes) {
   for (auto& c : cases) EXPECT_EQ(data_file(c.text).tokens(), c.expected) << c.text;
 }
 
+// A bad token is reported with its file, line, place in the line and the
+// line itself, also when it lies past a refill of the reader's buffer.
+TEST(DataTokens, ErrorReportNamesTheTokenAndItsLine) {
+  for (size_t filler : {size_t{0}, size_t{70000}}) {
+    SCOPED_TRACE(filler);
+    std::string text = "(pcb " + std::string(filler, 'x') + "\n  (unit 12x) )\n";
+    data_file f(text);
+    push_data_descriptor("board.dsn", ::open(f.path.c_str(), O_RDONLY), "# ();");
+    char buf[kTokenBuffer];
+    int code;
+    for (int i = 0; i < (filler ? 5 : 4); ++i) read_token(&code, buf, 0);
+    EXPECT_STREQ(buf, "unit");
+    int value = 0;
+    std::string err;
+    {
+      output_capture cap;
+      EXPECT_EQ(read_int_or_report(&value, "the unit"), 1);
+      err = cap.out() + cap.err();
+    }
+    pop_work_file();
+    EXPECT_NE(err.find("Error in file board.dsn, line 2: token 3 = 12x"), std::string::npos) << err;
+    EXPECT_NE(err.find("(content):   (unit 12x) )"), std::string::npos) << err;
+    EXPECT_NE(err.find("Expected integer, saw 12x while parsing the unit"), std::string::npos) << err;
+  }
+}
+
 // The data-file rules as plainly as they can be said, over a whole text in
 // memory: the reader must give the same tokens, whatever its buffering.
 std::vector<token> reference_tokens(const std::string& s) {
