@@ -80,7 +80,9 @@ struct generated_board : pin_board {
       term_typ* c = terms[static_cast<size_t>(pick(static_cast<int>(terms.size())))];
       if (a == c) continue;
       wire_typ* w = b.wire(n, a, c, 1 + pick(4), 10, {{a->x, a->y}, {c->x, c->y}});
-      if (w && pick(3) == 0) w->setProtectedMark(true);
+      if (!w) continue;
+      if (pick(3) == 0) w->setProtectedMark(true);
+      if (pick(3) == 0) w->attributes |= wire_attr::kProtect;  // a via at its end is a preferred end of the tree
     }
   }
 
@@ -199,10 +201,10 @@ TEST(BreakupBoards, ConnectionsStayAsRecorded) {
     int made;
     uint64_t fingerprint;
   } rows[] = {
-      {"small nets", 11, 2724, 0xeae98f1e3a8410d1ull},
-      {"small nets", 12, 2472, 0x379a0a7a66482cecull},
-      {"large nets", 21, 1981, 0xd3ca2f3179f7adfeull},
-      {"daisy nets", 31, 390, 0xe0d4215ef6791957ull},
+      {"small nets", 11, 2481, 0x18017caf7837a6feull},
+      {"small nets", 12, 2574, 0xdd9c590e8101bde0ull},
+      {"large nets", 21, 1966, 0xfa0999df46d1c39full},
+      {"daisy nets", 31, 419, 0x680506c2d7d86002ull},
       {"weak joins", 41, 333, 0xffb71e2ab2b97d95ull},
       {"weak joins, fixed groups", 42, 339, 0xb731f28b1aa628d6ull},
   };
