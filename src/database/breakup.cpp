@@ -130,67 +130,93 @@ int64_t own_cost(const term_typ* t, const tree_costs& c) {
 
 // Prim's growth of island 1 by the cheapest pair: cost(p, s) = |dx| + |dy| +
 // the two terminals' own shares + g when their layer ranges do not overlap.
-// The fields are copied out once, so that the scans read small arrays.
+// Each step joins the pair of least (cost, p, s), p of island 1 and s
+// outside it, both in the net's terminal order; a preferred end of island 1
+// wins over any other p.  Every outside terminal keeps its cheapest pair
+// into island 1 (the earliest p on ties), brought up to date as islands
+// join, so that a step costs one pass over the terminals.
 void grow_tree(net_typ* net, const tree_costs& c) {
-  std::vector<term_typ*> terms = net_terms(net);
-  const size_t n = terms.size();
   struct item {
     int64_t x, y, own;
     int zlo, zhi;
-    bool excluded;
   };
-  std::vector<item> items(n);
-  for (size_t i = 0; i < n; ++i) {
-    const term_typ* t = terms[i];
-    items[i] = {t->x, t->y, own_cost(t, c), t->zlo, t->zhi, tree_excluded(t)};
+  // Scratch kept between calls: most nets are small and many.
+  static std::vector<term_typ*> terms;
+  static std::vector<item> items;
+  static std::vector<int> island, near;
+  static std::vector<int64_t> least;
+  static std::vector<uint8_t> excluded;
+  static std::vector<int> may_prefer, joining;
+  terms.clear();
+  for (term_typ* t = net->first_term; t; t = t->pterm) terms.push_back(t);
+  const int n = static_cast<int>(terms.size());
+  items.resize(static_cast<size_t>(n));
+  island.resize(static_cast<size_t>(n));
+  near.assign(static_cast<size_t>(n), -1);
+  least.resize(static_cast<size_t>(n));
+  excluded.resize(static_cast<size_t>(n));
+  may_prefer.clear();
+  for (int i = 0; i < n; ++i) {
+    const term_typ* t = terms[static_cast<size_t>(i)];
+    items[static_cast<size_t>(i)] = {t->x, t->y, own_cost(t, c), t->zlo, t->zhi};
+    island[static_cast<size_t>(i)] = t->subnet;
+    excluded[static_cast<size_t>(i)] = tree_excluded(t);
+    if (!excluded[static_cast<size_t>(i)] && (t->node() == XYZ || t->node() == VIA)) may_prefer.push_back(i);
   }
-  auto cost = [&](size_t a, size_t b) {
-    const item& p = items[a];
-    const item& s = items[b];
+  auto cost = [&](int a, int b) {
+    const item& p = items[static_cast<size_t>(a)];
+    const item& s = items[static_cast<size_t>(b)];
     int64_t v = std::llabs(p.x - s.x) + std::llabs(p.y - s.y) + p.own + s.own;
     if (p.zlo > s.zhi || s.zlo > p.zhi) v += c.g;
     return v;
   };
-  // The nearest partner each island-1 terminal found, kept across steps
-  // until that partner joins island 1.
-  std::vector<int> cached(n, -1);
-  std::vector<int64_t> cached_cost(n, 0);
+  auto outside = [&](int j) { return !excluded[static_cast<size_t>(j)] && island[static_cast<size_t>(j)] != 1; };
+  // Brings every outside terminal's cheapest pair up to date with p of island 1.
+  auto offer = [&](int p) {
+    for (int j = 0; j < n; ++j) {
+      if (!outside(j)) continue;
+      const int64_t v = cost(p, j);
+      int& k = near[static_cast<size_t>(j)];
+      if (k < 0 || v < least[static_cast<size_t>(j)] || (v == least[static_cast<size_t>(j)] && p < k))
+        k = p, least[static_cast<size_t>(j)] = v;
+    }
+  };
+  for (int i = 0; i < n; ++i)
+    if (!excluded[static_cast<size_t>(i)] && island[static_cast<size_t>(i)] == 1) offer(i);
   for (;;) {
-    int64_t best_cost = 10 * P;
     int bp = -1, bs = -1;
-    bool best_preferred = false;
-    for (size_t i = 0; i < n; ++i) {
-      term_typ* p = terms[i];
-      if (p->subnet != 1 || items[i].excluded) continue;
-      int& s = cached[i];
-      if (s < 0 || terms[static_cast<size_t>(s)]->subnet == 1) {
-        s = -1;
-        int64_t least = 0;
-        for (size_t j = 0; j < n; ++j) {
-          if (items[j].excluded || terms[j]->subnet == 1) continue;
-          const int64_t v = cost(i, j);
-          if (s < 0 || v < least) s = static_cast<int>(j), least = v;
-        }
-        cached_cost[i] = least;
+    // Preferred ends of island 1, when any: the cheapest of their pairs.
+    int64_t best = 0;
+    for (int i : may_prefer) {
+      if (island[static_cast<size_t>(i)] != 1 || !preferred_end(terms[static_cast<size_t>(i)])) continue;
+      for (int j = 0; j < n; ++j) {
+        if (!outside(j)) continue;
+        const int64_t v = cost(i, j);
+        if (bp < 0 || v < best || (v == best && i < bp)) bp = i, bs = j, best = v;
       }
-      if (s < 0) continue;
-      const int64_t v = cached_cost[i];
-      const bool preferred = preferred_end(p);
-      bool take;
-      if (bp < 0) take = preferred || v < best_cost;
-      else if (best_preferred && !preferred) take = false;
-      else if (preferred && !best_preferred) take = true;
-      else take = v < best_cost;
-      if (!take) continue;
-      bp = static_cast<int>(i), bs = s, best_cost = v, best_preferred = preferred;
+    }
+    if (bp < 0) {
+      best = 10 * P;
+      for (int j = 0; j < n; ++j) {
+        const int k = near[static_cast<size_t>(j)];
+        if (k < 0 || !outside(j)) continue;
+        const int64_t v = least[static_cast<size_t>(j)];
+        if (v < best || (v == best && bp >= 0 && k < bp)) bp = k, bs = j, best = v;
+      }
     }
     if (bp < 0) return;
-    term_typ* p = terms[static_cast<size_t>(bp)];
-    term_typ* s = terms[static_cast<size_t>(bs)];
-    breakup_connect(net, p, s, true, false);
-    const int joined = s->subnet;
-    for (term_typ* t : terms)
-      if (t->subnet == std::max(1, joined)) t->subnet = std::min(1, joined);
+    breakup_connect(net, terms[static_cast<size_t>(bp)], terms[static_cast<size_t>(bs)], true, false);
+    const int joined = island[static_cast<size_t>(bs)];
+    const int from = std::max(1, joined), to = std::min(1, joined);
+    joining.clear();
+    for (int t = 0; t < n; ++t) {
+      if (island[static_cast<size_t>(t)] != from) continue;
+      island[static_cast<size_t>(t)] = to;
+      terms[static_cast<size_t>(t)]->subnet = to;
+      if (!excluded[static_cast<size_t>(t)]) joining.push_back(t);
+    }
+    if (to != 1) return;  // island 1 itself took another number: nothing is left to grow
+    for (int t : joining) offer(t);
   }
 }
 
