@@ -134,77 +134,77 @@ int64_t own_cost(const term_typ* t, const tree_costs& c) {
 // outside it, both in the net's terminal order; a preferred end of island 1
 // wins over any other p.  Every outside terminal keeps its cheapest pair
 // into island 1 (the earliest p on ties), brought up to date as islands
-// join, so that a step costs one pass over the terminals.
+// join, so that a step costs one pass over the terminals outside.  A pair is
+// kept as one key, cost above p, so that a comparison orders both.
 void grow_tree(net_typ* net, const tree_costs& c) {
   struct item {
     int64_t x, y, own;
     int zlo, zhi;
   };
+  constexpr int kIndexBits = 16;  // small nets only: fewer than kLargeNetTerms terminals
+  static_assert(kLargeNetTerms < (1 << kIndexBits));
   // Scratch kept between calls: most nets are small and many.
   static std::vector<term_typ*> terms;
   static std::vector<item> items;
-  static std::vector<int> island, near;
-  static std::vector<int64_t> least;
+  static std::vector<int> island, outside, may_prefer, joining;
+  static std::vector<int64_t> near;  // (cost << kIndexBits) | p, for the outside terminals
   static std::vector<uint8_t> excluded;
-  static std::vector<int> may_prefer, joining;
   terms.clear();
   for (term_typ* t = net->first_term; t; t = t->pterm) terms.push_back(t);
   const int n = static_cast<int>(terms.size());
   items.resize(static_cast<size_t>(n));
   island.resize(static_cast<size_t>(n));
-  near.assign(static_cast<size_t>(n), -1);
-  least.resize(static_cast<size_t>(n));
+  near.assign(static_cast<size_t>(n), INT64_MAX);
   excluded.resize(static_cast<size_t>(n));
+  outside.clear();
   may_prefer.clear();
   for (int i = 0; i < n; ++i) {
     const term_typ* t = terms[static_cast<size_t>(i)];
     items[static_cast<size_t>(i)] = {t->x, t->y, own_cost(t, c), t->zlo, t->zhi};
     island[static_cast<size_t>(i)] = t->subnet;
     excluded[static_cast<size_t>(i)] = tree_excluded(t);
-    if (!excluded[static_cast<size_t>(i)] && (t->node() == XYZ || t->node() == VIA)) may_prefer.push_back(i);
+    if (excluded[static_cast<size_t>(i)]) continue;
+    if (t->subnet != 1) outside.push_back(i);
+    else if (t->node() == XYZ || t->node() == VIA) may_prefer.push_back(i);
   }
   auto cost = [&](int a, int b) {
     const item& p = items[static_cast<size_t>(a)];
     const item& s = items[static_cast<size_t>(b)];
-    int64_t v = std::llabs(p.x - s.x) + std::llabs(p.y - s.y) + p.own + s.own;
-    if (p.zlo > s.zhi || s.zlo > p.zhi) v += c.g;
-    return v;
+    const bool apart = p.zlo > s.zhi || s.zlo > p.zhi;
+    return std::llabs(p.x - s.x) + std::llabs(p.y - s.y) + p.own + s.own + (apart ? c.g : 0);
   };
-  auto outside = [&](int j) { return !excluded[static_cast<size_t>(j)] && island[static_cast<size_t>(j)] != 1; };
   // Brings every outside terminal's cheapest pair up to date with p of island 1.
   auto offer = [&](int p) {
-    for (int j = 0; j < n; ++j) {
-      if (!outside(j)) continue;
-      const int64_t v = cost(p, j);
-      int& k = near[static_cast<size_t>(j)];
-      if (k < 0 || v < least[static_cast<size_t>(j)] || (v == least[static_cast<size_t>(j)] && p < k))
-        k = p, least[static_cast<size_t>(j)] = v;
+    for (int j : outside) {
+      const int64_t key = (cost(p, j) << kIndexBits) | p;
+      int64_t& kept = near[static_cast<size_t>(j)];
+      kept = std::min(kept, key);
     }
   };
   for (int i = 0; i < n; ++i)
     if (!excluded[static_cast<size_t>(i)] && island[static_cast<size_t>(i)] == 1) offer(i);
-  for (;;) {
+  while (!outside.empty()) {
     int bp = -1, bs = -1;
-    // Preferred ends of island 1, when any: the cheapest of their pairs.
+    // Preferred ends of island 1, when any: the cheapest of their pairs (the
+    // list holds the joined terminals in the order they joined).
     int64_t best = 0;
     for (int i : may_prefer) {
       if (island[static_cast<size_t>(i)] != 1 || !preferred_end(terms[static_cast<size_t>(i)])) continue;
-      for (int j = 0; j < n; ++j) {
-        if (!outside(j)) continue;
+      for (int j : outside) {
         const int64_t v = cost(i, j);
         if (bp < 0 || v < best || (v == best && i < bp)) bp = i, bs = j, best = v;
       }
     }
     if (bp < 0) {
-      best = 10 * P;
-      for (int j = 0; j < n; ++j) {
-        const int k = near[static_cast<size_t>(j)];
-        if (k < 0 || !outside(j)) continue;
-        const int64_t v = least[static_cast<size_t>(j)];
-        if (v < best || (v == best && bp >= 0 && k < bp)) bp = k, bs = j, best = v;
+      // The least key, the first outside terminal on ties; below ten penalties.
+      int64_t least = (10 * P) << kIndexBits;
+      for (int j : outside) {
+        const int64_t key = near[static_cast<size_t>(j)];
+        if (key < least) least = key, bs = j;
       }
+      if (bs < 0) return;
+      bp = static_cast<int>(least & ((1 << kIndexBits) - 1));
     }
-    if (bp < 0) return;
     breakup_connect(net, terms[static_cast<size_t>(bp)], terms[static_cast<size_t>(bs)], true, false);
     const int joined = island[static_cast<size_t>(bs)];
     const int from = std::max(1, joined), to = std::min(1, joined);
@@ -213,9 +213,13 @@ void grow_tree(net_typ* net, const tree_costs& c) {
       if (island[static_cast<size_t>(t)] != from) continue;
       island[static_cast<size_t>(t)] = to;
       terms[static_cast<size_t>(t)]->subnet = to;
-      if (!excluded[static_cast<size_t>(t)]) joining.push_back(t);
+      if (excluded[static_cast<size_t>(t)]) continue;
+      joining.push_back(t);
+      if (terms[static_cast<size_t>(t)]->node() == XYZ || terms[static_cast<size_t>(t)]->node() == VIA)
+        may_prefer.push_back(t);
     }
     if (to != 1) return;  // island 1 itself took another number: nothing is left to grow
+    std::erase_if(outside, [&](int j) { return island[static_cast<size_t>(j)] == 1; });
     for (int t : joining) offer(t);
   }
 }
