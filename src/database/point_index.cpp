@@ -71,32 +71,34 @@ int64_t point_index::box_distance(int at, int32_t x, int32_t y) const {
   return bx + by;
 }
 
-void point_index::search(int at, int32_t x, int32_t y, int excluded, int64_t& best_d, int& best_pos) const {
+void point_index::search(int at, int64_t distance, int32_t x, int32_t y, int excluded, int64_t& best_d,
+                         int& best_pos) const {
   const node& nd = nodes_[static_cast<size_t>(at)];
-  if (nd.alive == 0 || box_distance(at, x, y) > best_d) return;
+  if (nd.alive == 0 || distance > best_d) return;
   if (nd.left < 0) {
     for (int pos = nd.lo; pos < nd.hi; ++pos) {
       const point& p = points_[static_cast<size_t>(pos)];
       if (!present_[static_cast<size_t>(pos)] || p.id == excluded) continue;
       const int64_t d = std::llabs(int64_t{p.x} - x) + std::llabs(int64_t{p.y} - y);
-      if (better(d, pos, best_d, best_pos)) best_d = d, best_pos = pos;
+      if (d <= best_d && better(d, pos, best_d, best_pos)) best_d = d, best_pos = pos;
     }
     return;
   }
   // The nearer half first: it shrinks the bound soonest.
-  if (box_distance(nd.left, x, y) <= box_distance(nd.right, x, y)) {
-    search(nd.left, x, y, excluded, best_d, best_pos);
-    search(nd.right, x, y, excluded, best_d, best_pos);
+  const int64_t left = box_distance(nd.left, x, y), right = box_distance(nd.right, x, y);
+  if (left <= right) {
+    search(nd.left, left, x, y, excluded, best_d, best_pos);
+    search(nd.right, right, x, y, excluded, best_d, best_pos);
   } else {
-    search(nd.right, x, y, excluded, best_d, best_pos);
-    search(nd.left, x, y, excluded, best_d, best_pos);
+    search(nd.right, right, x, y, excluded, best_d, best_pos);
+    search(nd.left, left, x, y, excluded, best_d, best_pos);
   }
 }
 
 int point_index::nearest(int32_t x, int32_t y, int64_t max_distance, int excluded, int64_t* out_distance) const {
   int64_t best_d = max_distance;
   int best_pos = -1;
-  if (!nodes_.empty()) search(0, x, y, excluded, best_d, best_pos);
+  if (!nodes_.empty()) search(0, box_distance(0, x, y), x, y, excluded, best_d, best_pos);
   if (best_pos < 0) return -1;
   if (out_distance) *out_distance = best_d;
   return points_[static_cast<size_t>(best_pos)].id;

@@ -48,7 +48,8 @@ class point_index {
   static constexpr int kLeafPoints = 8;
   int build_node(int lo, int hi, int depth, int parent);
   void set_present(int id, bool on);
-  void search(int at, int32_t x, int32_t y, int excluded, int64_t& best_d, int& best_pos) const;
+  // Searches below the node, whose box lies `distance` from (x, y).
+  void search(int at, int64_t distance, int32_t x, int32_t y, int excluded, int64_t& best_d, int& best_pos) const;
   int64_t box_distance(int at, int32_t x, int32_t y) const;
   bool better(int64_t d, int pos, int64_t best_d, int best_pos) const;
 
