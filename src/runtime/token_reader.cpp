@@ -130,33 +130,13 @@ void forget_stream_source(const StreamLexer* source) {
   last_stream = nullptr;
 }
 
-int read_token(int* code, char* buffer, int flags) {
+namespace {
+
+// The read of a line source (and of no source at all).
+[[gnu::noinline]] int read_line_token(int* code, char* buffer, int flags) {
   last_item = nullptr;
   last_from_line = false;
   last_read_ended = true;
-  // Data files first: their reads are by far the most numerous.
-  if (StreamLexer* ss = active_stream_source()) {
-    const char* text;
-    size_t length;
-    int c;
-    if (ss->next_token(text, length, c) != 0) {
-      buffer[0] = '\0';
-      if (code) *code = TOKEN_WORD;
-      return 1;
-    }
-    last_read_ended = false;
-    last_stream = ss;
-    last_code = c;
-    if (length < 16) {
-      // Most tokens are short: a fixed copy (the source lets 16 bytes be read).
-      std::memcpy(buffer, text, 16);
-      buffer[length] = '\0';
-    } else {
-      copy_out(text, length, buffer);
-    }
-    if (code) *code = c;
-    return 0;
-  }
   last_stream = nullptr;
   if (LineBasedLexer* ls = active_line_source()) {
     const line_item* item = nullptr;
@@ -179,6 +159,41 @@ int read_token(int* code, char* buffer, int flags) {
   copy_out(last_text.data(), last_text.size(), buffer);
   if (code) *code = last_code;
   if (strip_wanted(flags)) strip_quotes_of(buffer, flags);
+  return 0;
+}
+
+[[gnu::noinline]] int data_source_ended(int* code, char* buffer) {
+  last_item = nullptr;
+  last_from_line = false;
+  last_read_ended = true;
+  buffer[0] = '\0';
+  if (code) *code = TOKEN_WORD;
+  return 1;
+}
+
+}  // namespace
+
+// Data files first, and lean: their reads are by far the most numerous.
+int read_token(int* code, char* buffer, int flags) {
+  StreamLexer* ss = active_stream_source();
+  if (!ss) return read_line_token(code, buffer, flags);
+  const char* text;
+  size_t length;
+  int c;
+  if (ss->next_token(text, length, c) != 0) return data_source_ended(code, buffer);
+  last_item = nullptr;
+  last_from_line = false;
+  last_read_ended = false;
+  last_stream = ss;
+  last_code = c;
+  if (length < 16) {
+    // Most tokens are short: a fixed copy (the source lets 16 bytes be read).
+    std::memcpy(buffer, text, 16);
+    buffer[length] = '\0';
+  } else {
+    copy_out(text, length, buffer);
+  }
+  if (code) *code = c;
   return 0;
 }
 
