@@ -143,7 +143,8 @@ void grow_tree(net_typ* net, const tree_costs& c) {
   };
   constexpr int kIndexBits = 16;  // small nets only: fewer than kLargeNetTerms terminals
   static_assert(kLargeNetTerms < (1 << kIndexBits));
-  // Scratch kept between calls: most nets are small and many.
+  // Scratch kept between calls: most nets are small and many.  Making a
+  // connection never breaks a net up, so no call comes back in here.
   static std::vector<term_typ*> terms;
   static std::vector<item> items;
   static std::vector<int> island, outside, may_prefer, joining;
