@@ -125,7 +125,7 @@ void report_large_value(int dbu) {
 }  // namespace
 
 void forget_stream_source(const StreamLexer* source) {
-  if (source != last_stream) return;
+  if (!source || source != last_stream) return;
   last_text = last_stream->last_token();
   last_stream = nullptr;
 }
@@ -137,7 +137,7 @@ namespace {
   last_item = nullptr;
   last_from_line = false;
   last_read_ended = true;
-  last_stream = nullptr;
+  forget_stream_source(last_stream);  // a read that finds nothing keeps naming the last token
   if (LineBasedLexer* ls = active_line_source()) {
     const line_item* item = nullptr;
     if (next_line_item(&item) != 0) {
