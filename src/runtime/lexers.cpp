@@ -106,7 +106,7 @@ LineBasedLexer::LineBasedLexer(const char* name, FILE* file, const char* command
 }
 
 LineBasedLexer::LineBasedLexer(const char* name, std::string&& command_string, const char* delims)
-    : lexer_source(name), file_(nullptr), has_string_(true), string_(std::move(command_string)) {
+    : lexer_source(name, false), file_(nullptr), has_string_(true), string_(std::move(command_string)) {
   if (delims) delimiters = delims;
   items.resize(1);
 }
