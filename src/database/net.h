@@ -27,6 +27,7 @@ constexpr uint32_t kChanged = 1u << 5;
 constexpr uint32_t kSuspended = 1u << 6;
 constexpr uint32_t kSpecial = 1u << 9;
 constexpr uint32_t kPowerNet = 1u << 10;
+constexpr uint32_t kHasPorts = 1u << 11;
 constexpr uint32_t kSuperValid = 1u << 17;
 constexpr uint32_t kUnassigned = 1u << 22;
 constexpr uint32_t kNoDuplicateCheck = 1u << 30;  // the shape comparison reads it
@@ -37,6 +38,10 @@ constexpr uint32_t kHasSelectedWire = 1u << 2;
 constexpr uint32_t kSelectVisited = 1u << 3;
 constexpr uint32_t kShapeZoned = 1u << 4;
 constexpr uint32_t kWeakJoins = 1u << 7;
+// The interactive-routing highlight, and its partly-highlighted mark that
+// makes the next highlight request redraw even when the flag is unchanged.
+constexpr uint32_t kIrtHighlight = 1u << 9;
+constexpr uint32_t kIrtHighlightPartial = 1u << 10;
 // Set when interactive editing added a keepout to the net.
 constexpr uint32_t kKeepoutAdded = 1u << 12;
 // The resolution of a special net found nothing to do (not bit 12: that
@@ -86,6 +91,8 @@ struct net_typ {
   struct user_property_typ* properties = nullptr;
   // The METAL terminal that stands for the net's fill, or none.
   term_typ* fill_pin = nullptr;
+  // The net's ports, newest first.
+  struct port_typ* ports = nullptr;
 
   // Every field zero but `constructed` (nets outside the pool, such as "Fence_Net").
   net_typ() = default;

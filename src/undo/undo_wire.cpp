@@ -10,8 +10,10 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
+#include "interactive/route/irt_state.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
+#include "undo/irt_state_undo.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
 
@@ -103,6 +105,12 @@ void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_ma
       out_printf("## Calling irtu_delete_wire with pwire == template_wire 0x%lx\n",
                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(w)));
     tmpl = nullptr;
+  }
+  if (irt_state_p && irt_state_p->template_wire == w) {
+    if (trace_output_on)
+      out_printf("## Calling irtu_delete_wire with pwire == irt_state_p->template_wire 0x%lx\n",
+                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(w)));
+    irt_set_template_wire(nullptr);
   }
   irtu_remove_wire_shapes(w, nullptr);
   if (w->shieldKind() == InnerWire || w->shieldKind() == ShieldLoop) {

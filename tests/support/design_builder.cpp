@@ -14,6 +14,11 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
+#include "gui/shell/layer_panel.h"
+#include "interactive/edit/ie_state.h"
+#include "interactive/edit/move_tool.h"
+#include "interactive/route/irt_state.h"
+#include "selection/ports.h"
 #include "place/commands/angles.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
@@ -28,6 +33,13 @@ design_builder::design_builder(int layers) : layers_(layers) {
 design_builder::~design_builder() { clear_all(); }
 
 void design_builder::clear_all() {
+  // The interactive state and the ports refer to the records freed below.
+  reset_irt_state();
+  reset_ie_state();
+  free_links(move_tool().shapes);
+  move_tool() = move_tool_state{};
+  reset_layer_panel();
+  reset_ports();
   std::set<term_typ*> terms;
   auto drop_term = [&terms](term_typ* t) {
     if (!t || !terms.insert(t).second) return;

@@ -14,6 +14,8 @@ struct wire_typ;
 void begin_batch_undraw();
 void end_batch_undraw();
 int batch_undraw_depth();
+// How many outermost batches have ended (each repainted once).
+long long batch_repaint_count();
 void draw_shape(const shape_typ* shape);
 // Erases a shape by repainting its box.
 void erase_shape(const shape_typ* shape);
@@ -45,3 +47,7 @@ extern int ratsnest_mode;
 void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void ghost_clear(void* ghost);
 int ghost_count();
+
+// Draws the guides of a net unless the net is too dense for the display
+// mode.
+void skip_dense_net_drawing(const net_typ* net);

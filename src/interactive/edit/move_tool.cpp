@@ -8,7 +8,10 @@
 namespace {
 shape_typ* the_move_shape = nullptr;
 shape_typ* the_extend_move_shape = nullptr;
+move_tool_state the_move_tool;
 }  // namespace
+
+move_tool_state& move_tool() { return the_move_tool; }
 
 shape_typ* move_shape() { return the_move_shape; }
 shape_typ* extend_move_shape() { return the_extend_move_shape; }
