@@ -27,7 +27,12 @@ constexpr uint32_t kChanged = 1u << 5;
 constexpr uint32_t kSuspended = 1u << 6;
 constexpr uint32_t kSpecial = 1u << 9;
 constexpr uint32_t kPowerNet = 1u << 10;
-constexpr uint32_t kHasPorts = 1u << 11;
+constexpr uint32_t kHasPorts = 1u << 12;
+// Highlighted, and drawn in the net's own colour.
+constexpr uint32_t kHighlighted = 1u << 13;
+constexpr uint32_t kOwnColour = 1u << 14;
+// Set on a net that the running delete command has broken up again.
+constexpr uint32_t kDeleteProcessed = 1u << 15;
 constexpr uint32_t kSuperValid = 1u << 17;
 constexpr uint32_t kUnassigned = 1u << 22;
 constexpr uint32_t kNoDuplicateCheck = 1u << 30;  // the shape comparison reads it

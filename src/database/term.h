@@ -51,6 +51,8 @@ constexpr uint32_t kDirty = 1u << 0;
 constexpr uint32_t kForKind = 1u << 2;
 constexpr uint32_t kPort = 1u << 9;
 constexpr uint32_t kOverlapped = 1u << 10;  // the overlapped flag of interactive editing
+// The terminal asks to be cleaned after an interactive edit.
+constexpr uint32_t kCleanupRequest = 1u << 13;
 constexpr uint32_t kTestpoint = 1u << 14;
 constexpr uint32_t kWelltie = 1u << 15;
 constexpr uint32_t kDiode = 1u << 16;

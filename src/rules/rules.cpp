@@ -9,6 +9,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "geometry/zone.h"
 
 uint32_t rule_mask = rule_mask_bits::kNet | rule_mask_bits::kClass | rule_mask_bits::kFromTo | rule_mask_bits::kWire;
 int design_shielding_mode = 0;
@@ -236,4 +237,19 @@ int32_t layer_pitch(int layer) {
   int32_t width = r->width > 0 ? r->width : 0;
   int32_t gap = r->clearance[RULE_WIRE][RULE_WIRE];
   return width + (gap > 0 ? gap : 0);
+}
+
+bool point_in_region_zone(int32_t x, int32_t y, int layer) {
+  ZoneIndex* index = zone_index_for_kind(OBJ_REGION);
+  if (!index || design_layer_count < 1) return false;
+  ZoneSearch* z = zone_search_begin(x, y, x, y, layer ? layer : 1, layer ? layer : design_layer_count, 2, OBJ_REGION,
+                                    false, index);
+  bool inside = false;
+  while (shape_typ* s = zone_search_next(z))
+    if (s->objKind() == OBJ_REGION && s->contains(x, y)) {
+      inside = true;
+      break;
+    }
+  z->release();
+  return inside;
 }

@@ -310,6 +310,10 @@ void irtu_SelectWire(wire_typ* wire, bool update);
 void irtu_UnselectWire(wire_typ* wire, bool update);
 void irtu_SetWireSelect(wire_typ* wire, uint8_t marks);
 void irtu_select_net_wires(net_typ* net, bool select, bool update);
+// Joins the wire and the other wire across the terminal into the first one
+// (a connecting segment closes a gap between their shapes), deletes the
+// other wire and then the terminal; nothing for a fixed via.
+void irtu_join_wires(term_typ* term, wire_typ* wire, wire_typ* other, bool maintain);
 
 // -- components ----------------------------------------------------------------------------
 

@@ -136,6 +136,31 @@ void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_ma
   delete_wire(w, maintain);
 }
 
+void irtu_join_wires(term_typ* t, wire_typ* a, wire_typ* b, bool maintain) {
+  if (!t || !a || !b || (t->isVia() && t->fixed())) return;
+  if (a->to != t) irtu_WireInvert(a);
+  if (b->from != t) irtu_WireInvert(b);
+  if (shape_typ* tail = b->shape) {
+    irtu_set_wire_first_shape(b, nullptr);
+    if (!a->shape) {
+      irtu_set_wire_first_shape(a, tail);
+    } else {
+      shape_typ* last = a->lastShape();
+      if (last->xsize != tail->xpt || last->ysize != tail->ypt) {
+        shape_typ* gap = irtu_CreateShape(last->xsize, last->ysize, tail->xpt, tail->ypt, a->width, last->zoned(),
+                                          a->layer, 0, 0);
+        irtu_link_shapes(last, gap);
+        last = gap;
+      }
+      irtu_rejoin_shape_list(last, tail);
+    }
+  }
+  if (a->from == t) irtu_WireSetTermfrom(a, b->to, maintain, maintain);
+  irtu_WireSetTermto(a, b->to, maintain, maintain);
+  irtu_delete_wire(b, a, maintain, maintain, 0);
+  irtu_delete_terminal(t, 0);
+}
+
 void irtu_WireSetType(wire_typ* w, uint16_t type) {
   if (!w) return;
   record_wire_value(UT_UnWireSetType, w, w->attributes);
