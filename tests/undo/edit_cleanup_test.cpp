@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "database/design.h"
 #include "database/links.h"
+#include "database/units.h"
+#include "geometry/zone.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -33,6 +36,13 @@ struct EditCleanup : ::testing::Test {
   void SetUp() override {
     init_undo_record_types();
     clear_undo_history();
+    // The pseudo pins the clean-up makes are zoned: an index over a design
+    // area that holds the test's wiring.
+    if (!route_zone_index()->built()) {
+      design_bounds = design_box{0, 0, 100000, 100000};
+      pseudo_inch = 40960;
+      zone_first_use();
+    }
     net = db.net("N");
     p1 = db.point(net, METAL, 0, 0);
     p2 = db.point(net, METAL, 200, 0);
