@@ -42,6 +42,8 @@ struct library_state {
   layer_set_typ* last_set = nullptr;
   fromto_group_typ* first_group = nullptr;
   fromto_group_typ* last_group = nullptr;
+  group_set_typ* first_group_set = nullptr;
+  group_set_typ* last_group_set = nullptr;
   key_binding_typ* first_key = nullptr;
   key_binding_typ* last_key = nullptr;
   design_record_typ* first_design = nullptr;
@@ -276,6 +278,20 @@ void named_record_new(const char* name, fromto_group_typ** result) {
 
 fromto_group_typ* first_fromto_group() { return lib().first_group; }
 
+group_set_typ* get_group_set(const char* name) {
+  library_state& s = lib();
+  for (group_set_typ* g = s.first_group_set; g; g = g->next)
+    if (g->name && name && strings_equal(g->name, name, false)) return g;
+  auto* g = new group_set_typ;
+  g->name = string_arena_add(name ? name : "");
+  append(s.first_group_set, s.last_group_set, g);
+  return g;
+}
+
+group_set_typ* first_group_set() { return lib().first_group_set; }
+
+net_class_typ* first_net_class() { return lib().first_class; }
+
 // ---------------------------------------------------------------------------
 // Key bindings
 
@@ -385,6 +401,7 @@ void reset_library() {
   class_table().clear();
   for (net_class_typ* c = s.first_class; c;) {
     net_class_typ* next = c->next;
+    free_links(c->nets);
     delete c;
     c = next;
   }
@@ -409,6 +426,12 @@ void reset_library() {
   for (fromto_group_typ* g = s.first_group; g;) {
     fromto_group_typ* next = g->next;
     free_links(g->members);
+    delete g;
+    g = next;
+  }
+  for (group_set_typ* g = s.first_group_set; g;) {
+    group_set_typ* next = g->next;
+    free_links(g->groups);
     delete g;
     g = next;
   }

@@ -84,6 +84,7 @@ struct net_class_typ {
   const char* name = nullptr;  // arena copy
   void* rules = nullptr;       // filled by the reader
   int16_t index = 0;
+  link_typ* nets = nullptr;  // the class's nets (net_typ items)
 };
 struct layer_set_typ {
   layer_set_typ* next = nullptr;
@@ -93,7 +94,19 @@ struct layer_set_typ {
 struct fromto_group_typ {
   fromto_group_typ* next = nullptr;
   const char* name = nullptr;
-  link_typ* members = nullptr;
+  link_typ* members = nullptr;  // the group's connections (guide_typ items)
+  uint8_t flags = 0;            // fromto_group_flags
+};
+namespace fromto_group_flags {
+constexpr uint8_t kSelected = 1u << 0;
+// Groups with either kind bit are left out of the sweeping group operations.
+constexpr uint8_t kKindMask = 3u << 1;
+}  // namespace fromto_group_flags
+// A group set: groups selected and fixed together.
+struct group_set_typ {
+  group_set_typ* next = nullptr;
+  const char* name = nullptr;  // arena copy
+  link_typ* groups = nullptr;  // fromto_group_typ items
 };
 
 // Finds or makes a class (index from the caller's counter); also in current_class.
@@ -107,6 +120,11 @@ layer_set_typ* find_any_layer_set(const char* name);
 // Makes a from-to group in the sorted group list (an equal name gives the existing one).
 void named_record_new(const char* name, fromto_group_typ** result);
 fromto_group_typ* first_fromto_group();
+// Finds or makes a group set (appended to the list).
+group_set_typ* get_group_set(const char* name);
+group_set_typ* first_group_set();
+// The classes in order of creation.
+net_class_typ* first_net_class();
 
 // -- key bindings --------------------------------------------------------------------------
 

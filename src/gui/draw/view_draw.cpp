@@ -36,6 +36,7 @@ void redraw_terminal(const term_typ*) { ++requests; }
 void draw_chain(const shape_typ*) { ++requests; }
 void draw_line(int32_t, int32_t, int32_t, int32_t, int) { ++requests; }
 void repaint_whole_view() { ++requests; }
+void draw_point(int32_t, int32_t, const char*, int) { ++requests; }
 void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
   *xlo = window[0], *ylo = window[1], *xhi = window[2], *yhi = window[3];
 }
