@@ -117,16 +117,34 @@ struct grid {
     ny = (ymax + 2 - y0) / g + 1;
   }
 
-  template <class Each>
-  void fill_with(size_t count, Each each) {
+  // Lists every segment in the cells it may pass through.
+  template <class Seg>
+  void fill_segments(const std::vector<Seg>& segs, std::vector<std::pair<int, int>>& scratch) {
     size_t cells = static_cast<size_t>(nx * ny);
+    scratch.clear();
+    for (size_t i = 0; i < segs.size(); ++i) {
+      const pt& a = segs[i].a;
+      const pt& b = segs[i].b;
+      auto add = [&](size_t c) { scratch.push_back({static_cast<int>(c), static_cast<int>(i)}); };
+      // A short segment goes into every cell of its box widened by a unit
+      // or two, which holds all the cells the walk along it would give.
+      long long c0 = cx(std::min(a.x, b.x) - 1), c1 = cx(std::max(a.x, b.x) + 1);
+      long long r0 = cy(std::min(a.y, b.y) - 2), r1 = cy(std::max(a.y, b.y) + 2);
+      if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
+        for (long long c = c0; c <= c1; ++c)
+          for (long long r = r0; r <= r1; ++r) add(static_cast<size_t>(c * ny + r));
+      } else {
+        along(a, b, 0, add);
+      }
+    }
     start.assign(cells + 1, 0);
-    for (size_t i = 0; i < count; ++i) each(i, [&](size_t c) { ++start[c + 1]; });
+    for (const auto& e : scratch) ++start[e.first + 1];
     for (size_t c = 1; c <= cells; ++c) start[c] += start[c - 1];
-    items.resize(static_cast<size_t>(start.back()));
+    items.resize(scratch.size());
     fill.assign(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < count; ++i) each(i, [&](size_t c) { items[fill[c]++] = static_cast<int>(i); });
+    for (const auto& e : scratch) items[fill[e.first]++] = e.second;
   }
+  size_t cell_of(const pt& p) const { return static_cast<size_t>(cx(p.x) * ny + cy(p.y)); }
 };
 
 struct frac {
@@ -178,6 +196,44 @@ bool meets_square(const pt& a, const pt& b, const pt& h, bool closed) {
   if (!apply(2 * a.y, 2 * (b.y - a.y), 2 * h.y - 1, 2 * h.y + 1)) return false;
   int c = fcmp(lo, hi);
   return c < 0 || (c == 0 && !lo_open && !hi_open);
+}
+
+// The sign of orient(a, b, c), from doubles when they decide it.
+inline int orient_sign(const pt& a, const pt& b, const pt& c) {
+  double l = static_cast<double>(b.x - a.x) * static_cast<double>(c.y - a.y);
+  double r = static_cast<double>(b.y - a.y) * static_cast<double>(c.x - a.x);
+  double d = l - r;
+  constexpr double kExact = 4503599627370496.0;  // 2^52: products below it are exact
+  double al = std::fabs(l), ar = std::fabs(r);
+  if (al < kExact && ar < kExact) return d > 0 ? 1 : (d < 0 ? -1 : 0);
+  double bound = (al + ar) * 1e-15;
+  if (d > bound) return 1;
+  if (d < -bound) return -1;
+  i128 e = orient(a, b, c);
+  return e > 0 ? 1 : (e < 0 ? -1 : 0);
+}
+
+// How the segment a-b (a left of b) meets the unit square centred on h:
+// 2 it meets the half-open square, 1 only the closed one, 0 not at all.
+int square_contact(const pt& a, const pt& b, const pt& h) {
+  // With integer ends the segment meets no square beyond its columns, and a
+  // vertical or horizontal one meets a square exactly where the closed one.
+  if (h.x < a.x || h.x > b.x) return 0;
+  if (a.x == b.x) return h.y >= a.y && h.y <= b.y ? 2 : 0;
+  if (a.y == b.y) return h.y == a.y ? 2 : 0;
+  // Decided from doubles when the segment passes well clear of the
+  // square's sides.
+  double k = static_cast<double>(b.y - a.y) / static_cast<double>(b.x - a.x);
+  double xl = std::max<double>(static_cast<double>(a.x), h.x - 0.5);
+  double xr = std::min<double>(static_cast<double>(b.x), h.x + 0.5);
+  double yl = a.y + k * (xl - a.x), yr = a.y + k * (xr - a.x);
+  double lo = std::min(yl, yr), hi = std::max(yl, yr);
+  constexpr double kMargin = 1e-3;
+  if (hi < h.y - 0.5 - kMargin || lo > h.y + 0.5 + kMargin) return 0;
+  double ym = a.y + k * static_cast<double>(h.x - a.x);
+  if (std::fabs(ym - static_cast<double>(h.y)) < 0.5 - kMargin) return 2;
+  if (meets_square(a, b, h, false)) return 2;
+  return meets_square(a, b, h, true) ? 1 : 0;
 }
 
 // Orders points along a segment running from a towards b.
@@ -248,8 +304,18 @@ struct snapper {
   std::vector<near_node> nears;
   int free_near = -1;
   // Scratch of one strip.
-  grid G, H;
-  std::vector<pt> hot, hits, on;
+  grid G;
+  std::vector<std::pair<int, int>> cell_items;
+  struct box {
+    long long xl, xh, yl, yh;
+  };
+  std::vector<box> boxes;
+  struct contact {
+    int seg, hot, how;
+  };
+  std::vector<contact> contacts, by_seg;
+  std::vector<int> contact_start, contact_fill;
+  std::vector<pt> hot, cross, hits, on;
   struct endpoint {
     long long x, y;
     int16_t value;
@@ -417,11 +483,21 @@ struct snapper {
 
     // Hot vertices: the ends in the strip's columns and the crossings that
     // round into them.
+    // The ends are sorted already for the vertical sides, whose own ends
+    // are among them.
     hot.clear();
+    for (size_t i = 0; i < ends.size();) {
+      size_t j = i;
+      while (j < ends.size() && ends[j].x == ends[i].x) ++j;
+      for (size_t k = j; k-- > i;) {
+        pt p{ends[k].x, ends[k].y};
+        if (hot.empty() || !(hot.back() == p)) hot.push_back(p);
+      }
+      i = j;
+    }
+    cross.clear();
     long long xmin = C0 - 1, xmax = C1, ymin = LLONG_MAX, ymax = LLONG_MIN;
     for (const sseg& s : strip) {
-      if (s.a.x >= C0 && s.a.x < C1) hot.push_back(s.a);
-      if (s.b.x >= C0 && s.b.x < C1) hot.push_back(s.b);
       long long u = std::max(s.a.x, xmin), v = std::min(s.b.x, xmax);
       if (s.a.x == s.b.x) {
         ymin = std::min(ymin, s.a.y);
@@ -436,19 +512,27 @@ struct snapper {
       }
     }
     G.setup(xmin, xmax, ymin, ymax, strip.size());
-    G.fill_with(strip.size(), [&](size_t i, auto add) { G.along(strip[i].a, strip[i].b, 0, add); });
+    G.fill_segments(strip, cell_items);
+    boxes.resize(strip.size());
+    for (size_t i = 0; i < strip.size(); ++i) {
+      const sseg& t = strip[i];
+      boxes[i] = {t.a.x, t.b.x, std::min(t.a.y, t.b.y), std::max(t.a.y, t.b.y)};
+    }
     for (size_t c = 0; c + 1 < G.start.size(); ++c) {
       for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-        const sseg& p = strip[G.items[i]];
-        long long pxl = p.a.x, pxh = p.b.x;
-        long long pyl = std::min(p.a.y, p.b.y), pyh = std::max(p.a.y, p.b.y);
+        const box& bp = boxes[G.items[i]];
         for (int j = i + 1; j < G.start[c + 1]; ++j) {
+          const box& bq = boxes[G.items[j]];
+          if (bq.xh < bp.xl || bq.xl > bp.xh || bq.yh < bp.yl || bq.yl > bp.yh) continue;
+          const sseg& p = strip[G.items[i]];
           const sseg& q = strip[G.items[j]];
-          if (q.b.x < pxl || q.a.x > pxh || std::max(q.a.y, q.b.y) < pyl || std::min(q.a.y, q.b.y) > pyh) continue;
+          // Segments sharing an end do not cross properly.
+          if (p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b) continue;
+          int s1 = orient_sign(q.a, q.b, p.a), s2 = orient_sign(q.a, q.b, p.b);
+          if (s1 == 0 || s2 == 0 || s1 == s2) continue;
+          int s3 = orient_sign(p.a, p.b, q.a), s4 = orient_sign(p.a, p.b, q.b);
+          if (s3 == 0 || s4 == 0 || s3 == s4) continue;
           i128 d1 = orient(q.a, q.b, p.a), d2 = orient(q.a, q.b, p.b);
-          if (!((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0))) continue;
-          i128 d3 = orient(p.a, p.b, q.a), d4 = orient(p.a, p.b, q.b);
-          if (!((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) continue;
           i128 den = d1 - d2;
           i128 nx = static_cast<i128>(p.a.x) * den + static_cast<i128>(p.b.x - p.a.x) * d1;
           i128 ny = static_cast<i128>(p.a.y) * den + static_cast<i128>(p.b.y - p.a.y) * d1;
@@ -459,30 +543,54 @@ struct snapper {
           }
           long long hx = static_cast<long long>(floor_div(2 * nx + den, 2 * den));
           if (hx < C0 || hx >= C1) continue;
-          hot.push_back({hx, static_cast<long long>(floor_div(2 * ny + den, 2 * den))});
+          cross.push_back({hx, static_cast<long long>(floor_div(2 * ny + den, 2 * den))});
         }
       }
     }
     if (engineAborted()) return false;
-    std::sort(hot.begin(), hot.end());
-    hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
-    H.x0 = G.x0, H.y0 = G.y0, H.g = G.g, H.nx = G.nx, H.ny = G.ny;
-    H.fill_with(hot.size(), [&](size_t i, auto add) { add(static_cast<size_t>(H.cx(hot[i].x) * H.ny + H.cy(hot[i].y))); });
+    if (!cross.empty()) {
+      std::sort(cross.begin(), cross.end());
+      size_t n = hot.size();
+      hot.insert(hot.end(), cross.begin(), cross.end());
+      std::inplace_merge(hot.begin(), hot.begin() + static_cast<long>(n), hot.end());
+      hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    }
+
+    // The segments meeting each hot square are among those listed in its
+    // cell: a segment is listed wherever it passes within a unit.
+    contacts.clear();
+    for (size_t k = 0; k < hot.size(); ++k) {
+      const pt& h = hot[k];
+      size_t c = G.cell_of(h);
+      for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
+        const box& bx = boxes[G.items[i]];
+        if (h.x < bx.xl || h.x > bx.xh || h.y < bx.yl - 1 || h.y > bx.yh + 1) continue;
+        int how = square_contact(strip[G.items[i]].a, strip[G.items[i]].b, h);
+        if (how) contacts.push_back({G.items[i], static_cast<int>(k), how});
+      }
+    }
+    contact_start.assign(strip.size() + 1, 0);
+    for (const contact& t : contacts) ++contact_start[t.seg + 1];
+    for (size_t i = 1; i <= strip.size(); ++i) contact_start[i] += contact_start[i - 1];
+    by_seg.resize(contacts.size());
+    contact_fill.assign(contact_start.begin(), contact_start.end() - 1);
+    for (const contact& t : contacts) by_seg[contact_fill[t.seg]++] = t;
 
     // Each segment's vertices in the strip, in order along it.
     for (size_t i = 0; i < strip.size(); ++i) {
       sseg& s = strip[i];
       hits.clear();
-      H.along(s.a, s.b, 1, [&](size_t c) {
-        for (int k = H.start[c]; k < H.start[c + 1]; ++k) {
-          const pt& h = hot[H.items[k]];
-          if (meets_square(s.a, s.b, h, false))
-            hits.push_back(h);
-          else if (meets_square(s.a, s.b, h, true))
-            add_near(s, h);  // a piece of it may still pass exactly through h
-        }
-      });
-      if (hits.size() > 1) {
+      for (int k = contact_start[i]; k < contact_start[i + 1]; ++k) {
+        const pt& h = hot[by_seg[k].hot];
+        if (by_seg[k].how == 2)
+          hits.push_back(h);
+        else
+          add_near(s, h);  // a piece of it may still pass exactly through h
+      }
+      if (hits.size() == 2) {
+        if (along_order(s.a, s.b)(hits[1], hits[0])) std::swap(hits[0], hits[1]);
+        if (hits[0] == hits[1]) hits.pop_back();
+      } else if (hits.size() > 2) {
         std::sort(hits.begin(), hits.end(), along_order(s.a, s.b));
         hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
       }
@@ -526,9 +634,58 @@ struct snapper {
   }
 };
 
-// Completed pieces not yet swept, least (left end, right end) first.
-struct frag_after {
-  bool operator()(const frag& u, const frag& v) const { return frag_less(v, u); }
+// Completed pieces not yet swept: sorted runs, merged while a newer run
+// is about as long as the one before it, so that few runs are ever open.
+struct frag_runs {
+  struct run {
+    std::vector<frag> v;
+    size_t at = 0;
+    size_t left() const { return v.size() - at; }
+  };
+  std::vector<run> runs;
+  std::vector<frag> spare;
+
+  void add(std::vector<frag>& batch) {
+    if (batch.empty()) return;
+    std::sort(batch.begin(), batch.end(), frag_less);
+    runs.emplace_back();
+    runs.back().v.swap(batch);
+    batch.swap(spare);
+    batch.clear();
+    while (runs.size() >= 2 && runs[runs.size() - 2].left() <= 2 * runs.back().left()) {
+      run& x = runs[runs.size() - 2];
+      run& y = runs.back();
+      spare.clear();
+      spare.reserve(x.left() + y.left());
+      std::merge(x.v.begin() + static_cast<long>(x.at), x.v.end(), y.v.begin() + static_cast<long>(y.at), y.v.end(),
+                 std::back_inserter(spare), frag_less);
+      x.v.swap(spare);
+      x.at = 0;
+      spare.swap(y.v);
+      runs.pop_back();
+    }
+  }
+  long long least_x() const {
+    long long x = LLONG_MAX;
+    for (const run& r : runs) x = std::min<long long>(x, r.v[r.at].ax);
+    return x;
+  }
+  // Moves the pieces starting at x into out, in (left end, right end) order.
+  void take(long long x, std::vector<frag>& out) {
+    size_t k = 0, sources = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      run& r = runs[i];
+      size_t before = out.size();
+      while (r.at < r.v.size() && r.v[r.at].ax == x) out.push_back(r.v[r.at++]);
+      if (out.size() > before) ++sources;
+      if (r.at < r.v.size()) {
+        if (k != i) runs[k] = std::move(r);
+        ++k;
+      }
+    }
+    runs.resize(k);
+    if (sources > 1) std::sort(out.begin(), out.end(), frag_less);
+  }
 };
 struct ends_after {
   bool operator()(const slm_edge* a, const slm_edge* b) const {
@@ -546,7 +703,7 @@ struct slm_machine {
   bool done = false;
   int cur_x = INT_MIN;
   snapper sn;
-  std::vector<frag> waiting;        // heap of completed pieces
+  frag_runs waiting;
   std::vector<slm_edge*> ends;      // heap of active edges by right end
   int32_t next_serial = 0;
   slm_active_set active;
@@ -586,26 +743,42 @@ struct slm_machine {
 namespace {
 
 inline i128 y_num(const slm_edge* e, long long x) {
-  return static_cast<i128>(e->y1) * (e->x2 - e->x1) + static_cast<i128>(e->y2 - e->y1) * (x - e->x1);
+  return static_cast<i128>(e->y1) * (static_cast<long long>(e->x2) - e->x1) +
+         static_cast<i128>(static_cast<long long>(e->y2) - e->y1) * (x - e->x1);
 }
 inline long long y_den(const slm_edge* e) { return static_cast<long long>(e->x2) - e->x1; }
 
 }  // namespace
 
+namespace {
+// An edge's y at x from doubles; within 1e-5 of the exact value.
+inline double y_at(const slm_edge* e, long long x) { return e->y1 + e->slope * static_cast<double>(x - e->x1); }
+constexpr double kClear = 1e-3;  // a difference of y that doubles decide
+}  // namespace
+
 bool slm_order::operator()(const slm_edge* a, const slm_edge* b) const {
   if (a == b) return false;
   long long x = m->cur_x;
+  double ya = y_at(a, x), yb = y_at(b, x);
+  if (ya > yb + kClear) return true;
+  if (yb > ya + kClear) return false;
   i128 l = y_num(a, x) * y_den(b), r = y_num(b, x) * y_den(a);
   if (l != r) return l > r;
-  i128 sa = static_cast<i128>(a->y2 - a->y1) * (b->x2 - b->x1);
-  i128 sb = static_cast<i128>(b->y2 - b->y1) * (a->x2 - a->x1);
+  i128 sa = static_cast<i128>(static_cast<long long>(a->y2) - a->y1) * (static_cast<long long>(b->x2) - b->x1);
+  i128 sb = static_cast<i128>(static_cast<long long>(b->y2) - b->y1) * (static_cast<long long>(a->x2) - a->x1);
   if (sa != sb) return sa > sb;
   return a->serial < b->serial;
 }
 bool slm_order::operator()(const slm_edge* a, const probe& p) const {
+  double ya = y_at(a, m->cur_x), yp = static_cast<double>(p.num) / static_cast<double>(p.den);
+  if (ya > yp + kClear) return true;
+  if (yp > ya + kClear) return false;
   return y_num(a, m->cur_x) * p.den > static_cast<i128>(p.num) * y_den(a);
 }
 bool slm_order::operator()(const probe& p, const slm_edge* a) const {
+  double ya = y_at(a, m->cur_x), yp = static_cast<double>(p.num) / static_cast<double>(p.den);
+  if (yp > ya + kClear) return true;
+  if (ya > yp + kClear) return false;
   return static_cast<i128>(p.num) * y_den(a) > y_num(a, m->cur_x) * p.den;
 }
 
@@ -622,7 +795,7 @@ int slmRoundOffGrid(double x) {
 
 double slmEdgeY(const slm_edge* e, int x) {
   if (e->x2 == e->x1) return e->y1;
-  return e->y1 + static_cast<double>(e->y2 - e->y1) * (static_cast<double>(x) - e->x1) / (e->x2 - e->x1);
+  return e->y1 + (static_cast<double>(e->y2) - e->y1) * (static_cast<double>(x) - e->x1) / (static_cast<double>(e->x2) - e->x1);
 }
 
 // -- sources -------------------------------------------------------------------
@@ -706,14 +879,6 @@ void counts_at(slm_machine* m, const slm_vertical& v, int16_t* out) {
   std::memcpy(out, (*std::prev(it))->count, sizeof(int16_t) * SLM_MAX_LAYERS);
 }
 
-// Moves the pieces the noding finished into the waiting heap.
-void take_batch(slm_machine* m) {
-  for (const frag& f : m->batch) {
-    m->waiting.push_back(f);
-    std::push_heap(m->waiting.begin(), m->waiting.end(), frag_after());
-  }
-  m->batch.clear();
-}
 
 }  // namespace
 
@@ -736,8 +901,7 @@ int slmNextScan(slm_machine* m) {
   // once the noding has passed it.
   long long X;
   for (;;) {
-    X = LLONG_MAX;
-    if (!m->waiting.empty()) X = m->waiting.front().ax;
+    X = m->waiting.least_x();
     if (!m->ends.empty()) X = std::min<long long>(X, m->ends.front()->x2);
     if (X < m->sn.frontier) break;
     if (m->sn.done) break;
@@ -745,7 +909,7 @@ int slmNextScan(slm_machine* m) {
       m->done = true;
       return SLM_END;
     }
-    take_batch(m);
+    m->waiting.add(m->batch);
   }
   if (X == LLONG_MAX) {
     m->done = true;
@@ -756,11 +920,7 @@ int slmNextScan(slm_machine* m) {
   // The pieces starting here; pieces lying on each other combine and their
   // contributions add up.
   m->here.clear();
-  while (!m->waiting.empty() && m->waiting.front().ax == X) {
-    std::pop_heap(m->waiting.begin(), m->waiting.end(), frag_after());
-    m->here.push_back(m->waiting.back());
-    m->waiting.pop_back();
-  }
+  m->waiting.take(X, m->here);
   m->starters.clear();
   for (size_t k = 0; k < m->here.size();) {
     size_t j = k;
@@ -784,7 +944,7 @@ int slmNextScan(slm_machine* m) {
       e->y1 = f.ay;
       e->x2 = f.bx;
       e->y2 = f.by;
-      e->slope = static_cast<double>(e->y2 - e->y1) / (e->x2 - e->x1);
+      e->slope = (static_cast<double>(e->y2) - e->y1) / (static_cast<double>(e->x2) - e->x1);
       e->ry = e->y1;
       e->serial = m->next_serial++;
       for (int l = 0; l < m->layers; ++l) e->contrib[l] = static_cast<int16_t>(sum[l]);
@@ -807,14 +967,52 @@ int slmNextScan(slm_machine* m) {
     }
     e->ending = true;
     e->ry = e->y2;
-    if (e->in_set) m->active.erase(e->pos);
-    e->in_set = false;
     m->enders.push_back(e);
     m->ended.push_back(e);
   }
-  for (slm_edge* e : m->starters) {
-    e->pos = m->active.insert(e).first;
-    e->in_set = true;
+  // Where one edge ends and one starts at a point that no other edge
+  // meets, the new edge takes the old one's place in the line; elsewhere
+  // the ending edges leave and the new ones are inserted.
+  std::sort(m->enders.begin(), m->enders.end(), [](const slm_edge* a, const slm_edge* b) {
+    if (a->y2 != b->y2) return a->y2 > b->y2;
+    return a->slope < b->slope;
+  });
+  auto& en = m->enders;
+  auto& st = m->starters;  // by start y, lowest first
+  size_t ei = 0, si = st.size();
+  while (ei < en.size() && si > 0) {
+    int32_t ye = en[ei]->y2, ys = st[si - 1]->y1;
+    size_t ej = ei, sj = si;
+    while (ej < en.size() && en[ej]->y2 == ye) ++ej;
+    while (sj > 0 && st[sj - 1]->y1 == ys) --sj;
+    if (ye > ys) {
+      ei = ej;
+    } else if (ys > ye) {
+      si = sj;
+    } else {
+      if (ej - ei == 1 && si - sj == 1) {
+        slm_edge* e = en[ei];
+        slm_edge* n = st[sj];
+        auto hint = std::next(e->pos);
+        auto node = m->active.extract(e->pos);
+        node.value() = n;
+        n->pos = m->active.insert(hint, std::move(node));
+        n->in_set = true;
+        e->in_set = false;
+      }
+      ei = ej;
+      si = sj;
+    }
+  }
+  for (slm_edge* e : en) {
+    if (e->in_set) m->active.erase(e->pos);
+    e->in_set = false;
+  }
+  for (slm_edge* e : st) {
+    if (!e->in_set) {
+      e->pos = m->active.insert(e).first;
+      e->in_set = true;
+    }
     m->ends.push_back(e);
     std::push_heap(m->ends.begin(), m->ends.end(), ends_after());
   }
@@ -826,10 +1024,6 @@ int slmNextScan(slm_machine* m) {
   for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.right);
 
   // The changed list, top to bottom: at one height the ending edges first.
-  std::sort(m->enders.begin(), m->enders.end(), [](const slm_edge* a, const slm_edge* b) {
-    if (a->y2 != b->y2) return a->y2 > b->y2;
-    return a->slope < b->slope;
-  });
   slm_edge* tail = nullptr;
   size_t a = 0, b = 0;
   const auto& enders = m->enders;
