@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -408,6 +409,14 @@ void bucket_sort(void** items, int n, double (*key_of)(const void*), bm_order_fn
     if (start[b + 1] - start[b] > 1) sortQuick(items + start[b], start[b + 1] - start[b], order, true);
 }
 
+// The engine's own edge order, with the carried ptr value last so that the
+// order is total; sorting with it directly skips the general machinery.
+inline bool edge_before(const eman_edge* a, const eman_edge* b) {
+  int c = emanEdgeCompare(a, b);
+  if (c != 0) return c < 0;
+  return a->ptr < b->ptr;
+}
+
 eman_key_fn current_key = nullptr;
 double node_key(const void* p) { return current_key(&static_cast<const eman_node*>(p)->edge); }
 double edge_key(const void* p) { return current_key(static_cast<const eman_edge*>(p)); }
@@ -416,7 +425,11 @@ void emanSortMemory(eman_layer* l) {
   eman_state& s = l->s;
   std::vector<void*> items;
   for (eman_node* n = s.first; n; n = n->next) items.push_back(n);
-  if (!items.empty())
+  if (current_compare == emanEdgeCompare)
+    std::sort(items.begin(), items.end(), [](const void* a, const void* b) {
+      return edge_before(&static_cast<const eman_node*>(a)->edge, &static_cast<const eman_node*>(b)->edge);
+    });
+  else if (!items.empty())
     bucket_sort(items.data(), static_cast<int>(items.size()), current_key ? node_key : nullptr, node_order, 1000,
                 1e-9);
   eman_node* prev = nullptr;
@@ -461,7 +474,12 @@ void sort_array_into(eman_layer* dest, eman_edge* recs, int n, eman_compare_fn c
   eman_key_fn saved_key = current_key;
   current_compare = compare;
   current_key = key;
-  if (n > 0) bucket_sort(items.data(), n, key ? edge_key : nullptr, edge_order, 2000, 1e-10);
+  if (compare == emanEdgeCompare)
+    std::sort(items.begin(), items.end(), [](const void* a, const void* b) {
+      return edge_before(static_cast<const eman_edge*>(a), static_cast<const eman_edge*>(b));
+    });
+  else if (n > 0)
+    bucket_sort(items.data(), n, key ? edge_key : nullptr, edge_order, 2000, 1e-10);
   current_compare = saved;
   current_key = saved_key;
   for (int i = 0; i < n; ++i) {
