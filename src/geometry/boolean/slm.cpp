@@ -70,8 +70,9 @@ struct grid {
   long long x0 = 0, y0 = 0, g = 1, nx = 1, ny = 1;
   std::vector<int> start, items, fill;
 
-  long long cx(long long x) const { return std::clamp((x - x0) / g, 0LL, nx - 1); }
-  long long cy(long long y) const { return std::clamp((y - y0) / g, 0LL, ny - 1); }
+  int shift = 0;  // g is 2^shift
+  long long cx(long long x) const { return std::clamp((x - x0) >> shift, 0LL, nx - 1); }
+  long long cy(long long y) const { return std::clamp((y - y0) >> shift, 0LL, ny - 1); }
 
   // Calls f with every cell that the segment a-b (or its part within the
   // grid) may pass within `slack` units of.
@@ -110,6 +111,9 @@ struct grid {
     long long gg = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(W * H / (2 * n)))));
     while (static_cast<double>((xmax - xmin) / gg + 1) * static_cast<double>((ymax - ymin) / gg + 1) > 4 * n + 64)
       gg *= 2;
+    shift = 0;
+    while ((2LL << shift) <= gg) ++shift;
+    gg = 1LL << shift;
     x0 = xmin - 1;
     y0 = ymin - 1;
     g = gg;
@@ -318,6 +322,7 @@ struct snapper {
   std::vector<pt> hot, cross, hits, on;
   struct endpoint {
     long long x, y;
+    uint64_t key;  // x ascending, then y descending
     int16_t value;
     int8_t layer;
     int8_t sign;
@@ -404,17 +409,19 @@ struct snapper {
     }
   }
 
+  static uint64_t sort_key(const pt& p, long long C0) {
+    return (static_cast<uint64_t>(p.x - C0) << 32) | static_cast<uint32_t>(0x7FFFFFFFLL - p.y);
+  }
+
   // Vertical sides at the columns of the strip: the stretches of a line
   // through segment ends where some layer's count changes across it.
   void vertical_sides(long long C0, long long C1) {
     ends.clear();
     for (const sseg& s : strip) {
-      if (s.a.x >= C0) ends.push_back({s.a.x, s.a.y, s.value, s.layer, 1});
-      if (s.b.x < C1) ends.push_back({s.b.x, s.b.y, s.value, s.layer, -1});
+      if (s.a.x >= C0) ends.push_back({s.a.x, s.a.y, sort_key(s.a, C0), s.value, s.layer, 1});
+      if (s.b.x < C1) ends.push_back({s.b.x, s.b.y, sort_key(s.b, C0), s.value, s.layer, -1});
     }
-    std::sort(ends.begin(), ends.end(), [](const endpoint& a, const endpoint& b) {
-      return a.x != b.x ? a.x < b.x : a.y > b.y;
-    });
+    std::sort(ends.begin(), ends.end(), [](const endpoint& a, const endpoint& b) { return a.key < b.key; });
     int delta[SLM_MAX_LAYERS];
     size_t i = 0;
     while (i < ends.size()) {
