@@ -215,7 +215,7 @@ bool commit(int fd) {
 void write_block(eman_layer* l) {
   eman_state& s = l->s;
   if (s.in_buffer == 0 || M().write_failed) return;
-  std::vector<unsigned char> packed(EMAN_BUFFER_BYTES);
+  static thread_local std::vector<unsigned char> packed(EMAN_BUFFER_BYTES);
   int size = emanCompress(s.records, s.in_buffer, packed.data() + 4, EMAN_PACKED_LIMIT);
   if (size < 0) {
     kwWarn("Compression buffer is too small  %d for %d\n", EMAN_BUFFER_BYTES, 29 * s.in_buffer);

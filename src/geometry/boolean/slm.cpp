@@ -387,6 +387,13 @@ struct snapper {
   // The pieces of p-q, a piece of s between two of its vertices, split at
   // the hot vertices lying exactly on it.
   void emit(const sseg& s, const pt& p, const pt& q, std::vector<frag>& out) {
+    if (s.near < 0) {
+      pt u = p, v = q;
+      if (u.x > v.x || (u.x == v.x && u.y > v.y)) std::swap(u, v);
+      out.push_back({static_cast<int32_t>(u.x), static_cast<int32_t>(u.y), static_cast<int32_t>(v.x),
+                     static_cast<int32_t>(v.y), s.value, s.layer});
+      return;
+    }
     on.clear();
     on.push_back(p);
     on.push_back(q);
