@@ -492,8 +492,15 @@ struct snapper {
       frontier = done ? LLONG_MAX : C1;
       return true;
     }
+    // The strip's segments in order of left x (the new ones come in that
+    // order, the vertical sides too), so that every cell lists its
+    // segments that way.
+    std::sort(strip.begin(), strip.begin() + static_cast<long>(carried),
+              [](const sseg& u, const sseg& v) { return u.a.x < v.a.x; });
     size_t segments = strip.size();
     vertical_sides(C0, C1);
+    std::inplace_merge(strip.begin(), strip.begin() + static_cast<long>(segments), strip.end(),
+                       [](const sseg& u, const sseg& v) { return u.a.x < v.a.x; });
 
     // Hot vertices: the ends in the strip's columns and the crossings that
     // round into them.
@@ -537,7 +544,8 @@ struct snapper {
         const box& bp = boxes[G.items[i]];
         for (int j = i + 1; j < G.start[c + 1]; ++j) {
           const box& bq = boxes[G.items[j]];
-          if (bq.xh < bp.xl || bq.xl > bp.xh || bq.yh < bp.yl || bq.yl > bp.yh) continue;
+          if (bq.xl > bp.xh) break;  // and so do all later ones
+          if (bq.xh < bp.xl || bq.yh < bp.yl || bq.yl > bp.yh) continue;
           const sseg& p = strip[G.items[i]];
           const sseg& q = strip[G.items[j]];
           // Segments sharing an end do not cross properly.
@@ -578,7 +586,8 @@ struct snapper {
       size_t c = G.cell_of(h);
       for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
         const box& bx = boxes[G.items[i]];
-        if (h.x < bx.xl || h.x > bx.xh || h.y < bx.yl - 1 || h.y > bx.yh + 1) continue;
+        if (h.x < bx.xl) break;  // and so do all later ones
+        if (h.x > bx.xh || h.y < bx.yl - 1 || h.y > bx.yh + 1) continue;
         int how = square_contact(strip[G.items[i]].a, strip[G.items[i]].b, h);
         if (how) contacts.push_back({G.items[i], static_cast<int>(k), how});
       }
@@ -618,7 +627,7 @@ struct snapper {
         emit(s, s.last, hits[k], out);
         s.last = hits[k];
       }
-      if (i < segments && s.b.x >= C1) {
+      if (s.layer >= 0 && s.b.x >= C1) {
         // Vertices left of its last one can lie on none of its later pieces.
         int* link = &s.near;
         while (*link >= 0) {
