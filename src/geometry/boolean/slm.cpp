@@ -112,7 +112,7 @@ struct grid {
     while (static_cast<double>((xmax - xmin) / gg + 1) * static_cast<double>((ymax - ymin) / gg + 1) > 4 * n + 64)
       gg *= 2;
     shift = 0;
-    while ((2LL << shift) <= gg) ++shift;
+    while ((1LL << shift) < gg) ++shift;
     gg = 1LL << shift;
     x0 = xmin - 1;
     y0 = ymin - 1;
