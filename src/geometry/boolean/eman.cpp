@@ -893,8 +893,9 @@ int emanMove(eman_layer* from, eman_layer* to) {
 int emanEdgeCompare(const eman_edge* a, const eman_edge* b) {
   if (a->x1 != b->x1) return a->x1 < b->x1 ? -1 : 1;
   if (a->y1 != b->y1) return a->y1 > b->y1 ? -1 : 1;  // higher start first
-  long long l = static_cast<long long>(a->y2 - a->y1) * (b->x2 - b->x1);
-  long long r = static_cast<long long>(b->y2 - b->y1) * (a->x2 - a->x1);
+  // Differences of two coordinates need 33 bits and their products 65.
+  __int128 l = static_cast<__int128>(static_cast<long long>(a->y2) - a->y1) * (static_cast<long long>(b->x2) - b->x1);
+  __int128 r = static_cast<__int128>(static_cast<long long>(b->y2) - b->y1) * (static_cast<long long>(a->x2) - a->x1);
   if (l != r) return l > r ? -1 : 1;  // greater slope first
   if (a->x2 != b->x2) return a->x2 < b->x2 ? -1 : 1;
   if (a->y2 != b->y2) return a->y2 < b->y2 ? -1 : 1;
