@@ -6,3 +6,5 @@ box_typ quick_read_box;
 const char* host_cad_name = nullptr;
 bool ic_interlayer_rules_byte = false;
 int pins_in_two_nets = 0;
+
+rule_kind_marks_typ rule_kind_marks;
