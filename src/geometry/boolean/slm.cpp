@@ -460,7 +460,7 @@ struct snapper {
     strip.swap(active);
     active.clear();
     size_t carried = strip.size();
-    size_t want = std::max<size_t>(512, carried);
+    size_t want = std::max<size_t>(128, carried);
     long long C0 = next_col;
     long long lastx = LLONG_MIN;
     size_t got = 0;
