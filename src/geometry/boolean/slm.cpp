@@ -268,6 +268,8 @@ struct stream {
   int npending = 0, taken = 0;
 };
 
+// A segment that counts in several layers goes in once per layer: the
+// copies lie on each other and combine again into one edge of the sweep.
 void add_split(std::vector<in_seg>& out, const slm_segment& s) {
   in_seg base{s.x1, s.y1, s.x2, s.y2, 0, 0};
   bool flip = s.x1 > s.x2;
@@ -460,6 +462,8 @@ struct snapper {
     strip.swap(active);
     active.clear();
     size_t carried = strip.size();
+    // At least as many new segments as are carried over, so that carrying
+    // long segments from strip to strip costs no more than reading them.
     size_t want = std::max<size_t>(128, carried);
     long long C0 = next_col;
     long long lastx = LLONG_MIN;
