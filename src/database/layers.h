@@ -21,6 +21,23 @@ enum layer_direction_code : uint8_t {
   LAYER_NEGATIVE_DIAGONAL = 6,
 };
 
+// IC layer functions of a layer.
+enum layer_function_code : uint8_t {
+  LAYER_FN_UNKNOWN = 0,
+  LAYER_FN_METAL = 1,
+  LAYER_FN_LOCAL_INTERCONNECT = 2,
+  LAYER_FN_POLYSILICON = 3,
+  LAYER_FN_N_DIFFUSION = 4,
+  LAYER_FN_P_DIFFUSION = 5,
+  LAYER_FN_N_WELL = 6,
+  LAYER_FN_P_WELL = 7,
+  LAYER_FN_N_SUBSTRATE = 8,
+  LAYER_FN_P_SUBSTRATE = 9,
+  LAYER_FN_N_PLUS = 10,
+  LAYER_FN_P_PLUS = 11,
+  LAYER_FN_CUT = 12,
+};
+
 namespace layer_flags {
 constexpr uint32_t kFlag0 = 1u << 0;  // set at creation
 constexpr uint32_t kFlag1 = 1u << 1;  // set at creation
@@ -51,6 +68,9 @@ struct layer_typ {
   // The layer flag that virtual points look for when they move to a layer.
   bool layer_flag = false;
   rule_typ* layer_rule = nullptr;
+  // The least clearances the layer allows, by object kind and node class;
+  // none when the layer sets no minimum.
+  rule_typ* min_rule = nullptr;
   // The temporary table's binding: the layer an entry stands for.
   layer_typ* bound = nullptr;
   // The layer's named properties.
@@ -61,6 +81,8 @@ struct layer_typ {
   uint8_t plane_byte = 0;
   uint8_t plane_position = 0;
   uint8_t plane_below_layer = 0;
+  // The IC layer function (layer_function_code), 0 when unknown.
+  uint8_t function = 0;
 
   bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };

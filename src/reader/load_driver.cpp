@@ -15,8 +15,8 @@ void load_design(const char* path) {
     std::fflush(stdout);
     throw ZORTerminationReason(3);
   }
-  // The design reader fills the database from here once it exists; until
-  // then a design file that opens is taken as loaded.
+  // Stand-in until the design reader fills the database from here: a design
+  // file that opens is taken as loaded.
   std::fclose(f);
   error_log_mode = false;
 }

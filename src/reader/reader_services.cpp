@@ -36,12 +36,15 @@ int skip_sexpr() {
   return 1;
 }
 
+// Stand-in until the design reader builds boundaries into keepouts: the list
+// is read past so that the rest of the file is understood.
 int read_boundary_keepout() {
-  // Boundaries become keepouts once the design reader builds them; the list
-  // is read past so that the rest of the file is understood.
   return skip_sexpr();
 }
 
+// Stand-in until the design reader's place statement is built: the
+// component is made and its images resolved, but the layer is not used and
+// its pins are not built.
 int make_placed_component(const char* name, int32_t x, int32_t y, int side, int layer, double rotation, int mirror,
                           image_typ* image, place_typ** out) {
   (void)layer;
