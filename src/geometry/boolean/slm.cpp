@@ -733,6 +733,7 @@ struct slm_machine {
   frag_runs waiting;
   std::vector<slm_edge*> ends;      // heap of active edges by right end
   int32_t next_serial = 0;
+  std::pmr::unsynchronized_pool_resource nodes;  // the line's tree nodes
   slm_active_set active;
   slm_edge* changed = nullptr;
   std::vector<slm_edge*> ended;
@@ -742,7 +743,7 @@ struct slm_machine {
   // Edge storage: blocks, recycled through a free list.
   std::vector<slm_edge*> blocks;
   slm_edge* free_edges = nullptr;
-  explicit slm_machine() : active(slm_order{this}) {}
+  explicit slm_machine() : active(slm_order{this}, &nodes) {}
   ~slm_machine() {
     for (slm_edge* b : blocks) delete[] b;
   }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct slm_order {
   bool operator()(const slm_edge* a, const probe& p) const;
   bool operator()(const probe& p, const slm_edge* a) const;
 };
-using slm_active_set = std::set<slm_edge*, slm_order>;
+using slm_active_set = std::pmr::set<slm_edge*, slm_order>;
 
 // One edge of the sweep (a piece of an input edge between grid vertices).
 struct slm_edge {
