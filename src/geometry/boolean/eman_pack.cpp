@@ -35,31 +35,28 @@ struct packer {
   int room;
   int pos = 0;
   int open_slot = -1;  // second byte of a half-used control slot
-  bool full = false;
 
-  bool reserve(int n) {
-    if (pos + n > room) full = true;
-    return !full;
-  }
-  void control(unsigned char b) {
+  // One run: its control byte and its values; false when they do not fit.
+  bool run(unsigned char control, const uint32_t* values, size_t count, bool small) {
+    int width = small ? 2 : 4;
+    long long need = (open_slot >= 0 ? 0 : 2) + static_cast<long long>(count) * width;
+    if (pos + need > room) return false;
     if (open_slot >= 0) {
-      out[open_slot] = b;
+      out[open_slot] = control;
       open_slot = -1;
-      return;
+    } else {
+      out[pos] = control;
+      out[pos + 1] = 0;
+      open_slot = pos + 1;
+      pos += 2;
     }
-    if (!reserve(2)) return;
-    out[pos] = b;
-    out[pos + 1] = 0;
-    open_slot = pos + 1;
-    pos += 2;
-  }
-  void value(uint32_t w, bool small) {
-    if (!reserve(small ? 2 : 4)) return;
+    unsigned char* p = out + pos;
     if (small)
-      put16(out + pos, w);
+      for (size_t j = 0; j < count; ++j, p += 2) put16(p, values[j]);
     else
-      put32(out + pos, w);
-    pos += small ? 2 : 4;
+      for (size_t j = 0; j < count; ++j, p += 4) put32(p, values[j]);
+    pos = static_cast<int>(p - out);
+    return true;
   }
 };
 
@@ -100,25 +97,22 @@ int emanCompress(const eman_edge* records, int n, unsigned char* out, int room) 
 
   packer p{out, room};
   size_t i = 0;
-  while (i < size && !p.full) {
+  while (i < size) {
     if (pair_at(w, size, i)) {
       size_t r = 2;
       while (r < 64 && i + 2 * r + 1 < size && w[i + 2 * r] == w[i] && w[i + 2 * r + 1] == w[i + 1]) ++r;
       bool small = fits16(w[i]) && fits16(w[i + 1]);
-      p.control(static_cast<unsigned char>((r - 1) | (small ? 0x40 : 0xC0)));
-      p.value(w[i], small);
-      p.value(w[i + 1], small);
+      if (!p.run(static_cast<unsigned char>((r - 1) | (small ? 0x40 : 0xC0)), w + i, 2, small)) return -1;
       i += 2 * r;
       continue;
     }
     bool small = fits16(w[i]);
     size_t k = 1;
     while (k < 64 && i + k < size && fits16(w[i + k]) == small && !pair_at(w, size, i + k)) ++k;
-    p.control(static_cast<unsigned char>((k - 1) | (small ? 0 : 0x80)));
-    for (size_t j = 0; j < k; ++j) p.value(w[i + j], small);
+    if (!p.run(static_cast<unsigned char>((k - 1) | (small ? 0 : 0x80)), w + i, k, small)) return -1;
     i += k;
   }
-  return p.full ? -1 : p.pos;
+  return p.pos;
 }
 
 int emanDecompress(const unsigned char* in, int size, eman_edge* records, int room_bytes) {
