@@ -119,5 +119,7 @@ class StreamLexer : public lexer_source {
   size_t dropped_ = 0;
 };
 
+// A number in the current user unit as database units; true on overflow.
+bool user_value_to_dbu(double value, int* out);
 // The classification of a token text: its code and values.
 void classify_token(const char* text, int length, line_item& item);

@@ -117,18 +117,18 @@ void report_large_value(int dbu) {
 
 }  // namespace
 
-int read_token(int* code, char* buffer, int flags) {
+namespace {
+
+// Moves to the next token of the active source: its whole text in
+// last_text; non-zero at the end of input.
+int advance_token() {
   last_item = nullptr;
   last_from_line = false;
   last_read_ended = true;
   if (LineBasedLexer* ls = active_line_source()) {
     (void)ls;
     const line_item* item = nullptr;
-    if (next_line_item(&item) != 0) {
-      buffer[0] = '\0';
-      if (code) *code = TOKEN_WORD;
-      return 1;
-    }
+    if (next_line_item(&item) != 0) return 1;
     ls = active_line_source();
     last_text = ls->item_text(*item);
     last_code = item->code;
@@ -136,19 +136,41 @@ int read_token(int* code, char* buffer, int flags) {
     last_from_line = true;
     note_item_read();
   } else if (StreamLexer* ss = active_stream_source()) {
-    if (ss->next_token(last_text, last_code) != 0) {
-      buffer[0] = '\0';
-      if (code) *code = TOKEN_WORD;
-      return 1;
-    }
+    if (ss->next_token(last_text, last_code) != 0) return 1;
   } else {
-    buffer[0] = '\0';
     return 1;
   }
   last_read_ended = false;
+  return 0;
+}
+
+}  // namespace
+
+int read_token(int* code, char* buffer, int flags) {
+  if (advance_token() != 0) {
+    buffer[0] = '\0';
+    if (code) *code = TOKEN_WORD;
+    return 1;
+  }
   copy_out(last_text, buffer);
   if (code) *code = last_code;
   if (last_from_line && strip_wanted(flags)) strip_quotes_of(buffer, flags);
+  return 0;
+}
+
+int read_token_text(int* code, std::string& text, int flags) {
+  text.clear();
+  if (advance_token() != 0) {
+    if (code) *code = TOKEN_WORD;
+    return 1;
+  }
+  text = last_text;
+  if (code) *code = last_code;
+  if (last_from_line && strip_wanted(flags)) {
+    LineBasedLexer* ls = active_line_source();
+    const char q = (flags & 1) ? '"' : (ls ? ls->quote : '"');
+    if (q) std::erase(text, q);
+  }
   return 0;
 }
 
@@ -215,9 +237,10 @@ int read_real_dimension(int* out, double* real_out, int flags) {
   int code;
   if (read_token(&code, buffer, flags) != 0) return 1;
   if (code != TOKEN_INT && code != TOKEN_REAL) return 1;
-  bool overflow = false;
-  from_item_or_text(nullptr, real_out, out, &overflow);
-  if (overflow) {
+  // Converted with the unit in force now: a unit statement earlier on the
+  // same line changes how the numbers after it read.
+  from_item_or_text(nullptr, real_out, nullptr, nullptr);
+  if (user_value_to_dbu(*real_out, out)) {
     emit_message("overFlowDetect");
     return 2;
   }
