@@ -5,6 +5,7 @@ bool ic_mode_flag = false;
 const char* design_kind_word = "PCB";
 
 // Components arrive with the component records; until then a design has none.
+bool via_at_smd_given = false;
 int design_component_count() { return 0; }
 
 #include "geometry/shape.h"

@@ -1,6 +1,7 @@
 #include "reader/reader_services.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -8,10 +9,12 @@
 #include "database/component.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
+#include "reader/keywords.h"
 #include "reader/reader_state.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
@@ -93,8 +96,44 @@ int skip_sexpr() {
 
 int skip_unread_list(const char* kind, const char* name) {
   static auto* warned = new std::set<std::string>;
-  if (warned->insert(std::string(kind) + " " + name).second) emit_message("notReadYet", kind, name);
-  return skip_sexpr();
+  if (warned->insert(std::string(kind) + " " + name).second) emit_message("entryNotRead", kind, name);
+  if (skip_sexpr() == 0) return 0;
+  // At the end of the file there is no token to show; the reader names the line.
+  token_error_context_off();
+  return report_unexpected_eof(name);
+}
+
+int read_user_properties(user_property_typ** list, const char* context) {
+  char token[kTokenBuffer];
+  int code;
+  int count = 0;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("property");
+    if (is_close(token)) break;
+    if (!is_open(token)) return report_expected_parens(token, "property");
+    std::string name, text;
+    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0 || read_token_text(&code, text, TOKEN_STRIP_QUOTES) != 0)
+      return report_unexpected_eof("property");
+    prop_value value;
+    int kind = prop_kind::kText;
+    if (code == TOKEN_INT) {
+      kind = prop_kind::kInteger;
+      value.int_value = std::atoi(text.c_str());
+    } else if (code == TOKEN_REAL) {
+      kind = prop_kind::kReal;
+      value.real_value = std::atof(text.c_str());
+    } else {
+      value.text = text.c_str();
+    }
+    set_user_property(list, name.c_str(), value, kind);
+    ++count;
+    if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "property");
+  }
+  if (count == 0) {
+    emit_message("optionMissing", context, "property");
+    return 1;
+  }
+  return 0;
 }
 
 void append_shape(shape_typ** head, shape_typ* chain) {

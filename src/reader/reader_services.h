@@ -51,6 +51,11 @@ shape_typ* copy_shape_list(const shape_typ* chain);
 void set_shape_owner_rezoned(shape_typ* shape, void* owner, int owner_kind);
 void free_name_list(link_typ* list);
 
+// Reads "(name value)" properties until the list's ")" into the list; an
+// empty list reports optionMissing with the context and "property".
+struct user_property_typ;
+int read_user_properties(user_property_typ** list, const char* context);
+
 // -- nets and terminals -------------------------------------------------------------------
 // Hangs the chain on the terminal (after its own shapes), puts the terminal
 // on the net and makes it every shape's owner, with the owner kind when one

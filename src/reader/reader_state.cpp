@@ -16,6 +16,7 @@ int32_t precision_offset = 0;
 double pending_circle_tolerance = 0.0;
 int32_t circle_tolerance = 0;
 int sp_net_count = 0;
+bool read_non_path_in_wires_file = true;
 
 namespace {
 struct current_net_state {

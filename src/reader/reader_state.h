@@ -42,6 +42,9 @@ extern int32_t precision_offset;
 extern double pending_circle_tolerance;
 extern int32_t circle_tolerance;
 
+// Whether the wiring reader takes shapes other than paths from wires files.
+extern bool read_non_path_in_wires_file;
+
 // The number of the last "sp_net" the reader made.
 extern int sp_net_count;
 

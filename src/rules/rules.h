@@ -141,6 +141,10 @@ struct guide_group_typ {
 // Set by the shielding code while it builds or completes shield wires.
 extern bool shielding_in_progress;
 
+// Whether via patterns of the rules may stack.
+extern bool pattern_stacking;
+void set_pattern_stacking(bool on);
+
 // The layer's wire pitch: wire width plus wire-to-wire clearance of the
 // layer's rule, else of the design's PCB rule (unset values count 0).
 int32_t layer_pitch(int layer);

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "checks/load_design.h"
 #include "database/design.h"
 #include "database/status_vars.h"
 #include "database/summary.h"
-#include "reader/load_driver.h"
 #include "runtime/config_sources.h"
 #include "runtime/host.h"
 #include "runtime/messages.h"

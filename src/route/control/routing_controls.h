@@ -23,6 +23,8 @@ struct routing_controls {
   // In counts of the design's resistance resolution.
   int32_t default_via_resistance = 0;
   int match_tolerance_adjustment = 0;
+  // Keepouts are cut by placement when components move.
+  bool cut_keepout = true;
 };
 extern routing_controls route_controls;
 
