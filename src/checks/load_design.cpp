@@ -6,6 +6,7 @@
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/summary.h"
@@ -37,6 +38,7 @@ const char* fanout_words[4] = {"Fanout", "Padstack", "No_Fanout", "via_at_smd"};
 
 void reset_design_lists() {
   set_default_electrical_units();
+  clear_layer_references();
   reset_reader_state();
   reset_parser_settings();
   reset_shape_reader();

@@ -17,6 +17,7 @@
 #include "reader/keywords.h"
 #include "reader/reader_state.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 
@@ -63,6 +64,19 @@ int read_point_checked(int32_t* x, int32_t* y, const char* descriptor) {
 int read_point(int32_t* x, int32_t* y) {
   if (read_one(x, nullptr, false) != 0) return 1;
   return read_one(y, nullptr, false);
+}
+
+int read_scaled_point(int32_t* x, int32_t* y) {
+  int32_t* outs[2] = {x, y};
+  for (int32_t* out : outs) {
+    double v;
+    if (read_real(&v) != 0) return 1;
+    if (reader_scaling_flag && reader_scale_factor > 0) v *= reader_scale_factor;
+    int r;
+    round_to_int(v, &r);
+    *out = r;
+  }
+  return 0;
 }
 
 int32_t snap_to_precision(int32_t value) {

@@ -27,6 +27,10 @@ int read_coord_checked(int32_t* out, const char* descriptor);
 int read_coord(int32_t* out);
 // A negative dimension becomes -1 (section-integer mode keeps it).
 int read_nonneg_coord(int32_t* out);
+// Placement files write database units of the design that wrote them: two
+// numbers taken as they stand, scaled by reader_scale_factor while a
+// section resolution is in force.
+int read_scaled_point(int32_t* x, int32_t* y);
 // The value moved away from zero by half the precision grid and cut down
 // to a multiple of it; unchanged while there is no grid.
 int32_t snap_to_precision(int32_t value);

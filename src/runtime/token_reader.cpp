@@ -239,8 +239,11 @@ int read_real_dimension(int* out, double* real_out, int flags) {
   if (code != TOKEN_INT && code != TOKEN_REAL) return 1;
   // Converted with the unit in force now: a unit statement earlier on the
   // same line changes how the numbers after it read.
-  from_item_or_text(nullptr, real_out, nullptr, nullptr);
-  if (user_value_to_dbu(*real_out, out)) {
+  // A fraction with a zero denominator was flagged when it was read.
+  bool flagged = false;
+  from_item_or_text(nullptr, real_out, nullptr, &flagged);
+  const bool zero_denominator = flagged && *real_out == 0.0;
+  if (user_value_to_dbu(*real_out, out) || zero_denominator) {
     emit_message("overFlowDetect");
     return 2;
   }
