@@ -62,7 +62,7 @@ void prepare_image_pins(image_typ* image) {
   for (term_typ* t = image->pins; t; t = t->next_in_list) pins.push_back(t);
   if (pins.empty()) return;
   std::stable_sort(pins.begin(), pins.end(), [](const term_typ* a, const term_typ* b) {
-    return compare_names_by_rule(a->pname ? a->pname : "", b->pname ? b->pname : "") < 0;
+    return order_names_by_rule(a->pname ? a->pname : "", b->pname ? b->pname : "") < 0;
   });
   for (size_t i = 0; i + 1 < pins.size(); ++i) pins[i]->next_in_list = pins[i + 1];
   pins.back()->next_in_list = nullptr;

@@ -34,6 +34,11 @@ int32_t default_clearance = 0;
 
 namespace {
 
+void syntax_error_exit_line() {
+  out_printf("# Input design file had a syntax error.\n");
+  std::fflush(stdout);
+}
+
 const char* fanout_words[4] = {"Fanout", "Padstack", "No_Fanout", "via_at_smd"};
 
 void reset_design_lists() {
@@ -110,16 +115,16 @@ void load_design(const char* path, bool complete) {
   int result;
   try {
     result = read_design_or_session(path, startup.turbo_lexer, true, complete);
-  } catch (...) {
+  } catch (const ZORTerminationReason& end) {
     design_loading = false;
     error_log_mode = false;
+    if (end.code == 5) syntax_error_exit_line();
     throw;
   }
   if (result != 0) {
     design_loading = false;
     error_log_mode = false;
-    out_printf("# Input design file had a syntax error.\n");
-    std::fflush(stdout);
+    syntax_error_exit_line();
     throw ZORTerminationReason(5);
   }
   design_kind_word = string_arena_add(design_technology());

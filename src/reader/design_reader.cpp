@@ -38,6 +38,8 @@ namespace {
 
 struct frame_state {
   std::string technology = "PCB";
+  // The design file as the user named it.
+  std::string path;
   bool low_level = false;
   // The quote state pushed for the first list of the file is still in force.
   bool quote_pushed = false;
@@ -172,7 +174,7 @@ int read_nested_file(image_typ* design_image, bool* pushed_by_read, bool* unit_p
   int code;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("file");
   if (expect_close("file") != 0) return 1;
-  if (open_sexpr_file(name.c_str(), frame().low_level) != 0) return 1;
+  if (open_sexpr_file(design_relative_path(name).c_str(), frame().low_level) != 0) return 1;
   (void)pushed_by_read;
   const int result = read_design_sections(design_image, unit_pushed, wiring_seen);
   if (result != 0) show_read_error_context(true);
@@ -185,6 +187,7 @@ int read_nested_file(image_typ* design_image, bool* pushed_by_read, bool* unit_p
 // ---------------------------------------------------------------------------
 
 const char* design_technology() { return frame().technology.c_str(); }
+const char* design_file_path() { return frame().path.c_str(); }
 
 int open_sexpr_file(const char* path, bool low_level) {
   if (!path || !*path) {
@@ -423,6 +426,7 @@ int read_design_or_session(const char* path, bool low_level, bool report, bool c
   frame_state& f = frame();
   f.low_level = low_level;
   f.technology = "PCB";
+  f.path = path ? path : "";
   const int depth = work_file_depth();
   if (open_sexpr_file(path, low_level) != 0) {
     out_printf("# Program could not open the design file.\n");

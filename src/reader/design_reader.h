@@ -28,3 +28,5 @@ void close_sexpr_file();
 void check_technology(const char* technology);
 // The design's technology as the header named it ("PCB" by default).
 const char* design_technology();
+// The design file being read, as it was named.
+const char* design_file_path();

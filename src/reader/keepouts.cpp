@@ -53,7 +53,7 @@ design_keepout* keepout_of(net_typ* net) {
 
 design_keepout* keepout_named(const std::string& name) {
   for (design_keepout& k : state().keepouts)
-    if (!k.anonymous && k.net && compare_names_by_rule(k.net->name, name.c_str()) == 0) return &k;
+    if (!k.anonymous && k.net && compare_names_by_rule(k.net->name, name.c_str())) return &k;
   return nullptr;
 }
 
@@ -151,7 +151,8 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
   if (!is_open(token)) {
     unread_token();
     read_token_text(&code, name, TOKEN_STRIP_QUOTES);
-    named = !name.empty();
+    // An empty name, quoted in whatever way, names no keepout.
+    named = !name.empty() && name != "\"\"";
     if (read_token(&code, token) != 0) return report_unexpected_eof(keyword);
   }
   // An existing design keepout of that name takes the new shapes; an

@@ -18,6 +18,8 @@
 #include "reader/reader_state.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/paths.h"
+#include "shell/switches.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 
@@ -106,6 +108,11 @@ int skip_sexpr() {
     else if (std::strcmp(token, ")") == 0 && --depth == 0) return 0;
   }
   return 1;
+}
+
+std::string design_relative_path(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '~' || name[0] == '$') return name;
+  return make_path(startup.design_dir.c_str(), name.c_str());
 }
 
 int skip_unread_list(const char* kind, const char* name) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct image_typ;
 struct link_typ;
@@ -38,6 +39,10 @@ int32_t snap_to_precision(int32_t value);
 void end_section_resolution();
 // Turns a pending command-line circle tolerance into database units.
 void convert_pending_circle_tolerance();
+
+// A file that a design names (nested section files, the bounds file):
+// relative names are found in the design's directory.
+std::string design_relative_path(const std::string& name);
 
 // Passes over a list whose reader is not part of this version, up to its
 // ")", after warning once per kind and name that it is not read.  0 when

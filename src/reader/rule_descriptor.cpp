@@ -83,7 +83,7 @@ struct rule_reader {
   int stack_via_item();
   int reorder_item();
   int junction_item(const char* keyword, bool tjunction);
-  int via_pattern_item(via_pattern_typ** pattern);
+  int via_pattern_item(const char* keyword, via_pattern_typ** pattern);
   int layer_item(const char* keyword);
   int ground_return_item();
   int emissions_item();
@@ -263,9 +263,9 @@ int rule_reader::junction_item(const char* keyword, bool tjunction) {
   return close_parens("junction_type");
 }
 
-int rule_reader::via_pattern_item(via_pattern_typ** pattern) {
+int rule_reader::via_pattern_item(const char* keyword, via_pattern_typ** pattern) {
   int on;
-  if (parse_on_off(token, false, &on) != 0) return 1;
+  if (parse_on_off(keyword, false, &on) != 0) return 1;
   if (!*pattern) *pattern = new via_pattern_typ;
   design_rules.features |= rule_feature_bits::kViaPatterns;
   if (!on) {
@@ -627,9 +627,9 @@ int rule_reader::item(const char* kw) {
     if (rule != &design_default_rule()) emit_message("ruleLevelNotAvailable", kw, "pcb");
     return word_is(kw, "ground_return") ? ground_return_item() : emissions_item();
   }
-  if (word_prefix(kw, "spiral_via", 6)) return via_pattern_item(&rule->spiral_via);
-  if (word_prefix(kw, "staggered_via", 7)) return via_pattern_item(&rule->staggered_via);
-  if (word_prefix(kw, "staired_via", 5)) return via_pattern_item(&rule->staired_via);
+  if (word_prefix(kw, "spiral_via", 6)) return via_pattern_item(kw, &rule->spiral_via);
+  if (word_prefix(kw, "staggered_via", 7)) return via_pattern_item(kw, &rule->staggered_via);
+  if (word_prefix(kw, "staired_via", 5)) return via_pattern_item(kw, &rule->staired_via);
   if (word_prefix(kw, "min_process_width", 5) || word_prefix(kw, "width_by_pin", 10) ||
       word_prefix(kw, "power_fanout", 9))
     // Stand-in until the layer width tables and the power fanout rule are read.

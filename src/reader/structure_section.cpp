@@ -452,7 +452,7 @@ int read_plane_entry() {
 
 // The box of the bounds file named with -bound: "(bound xlo ylo xhi yhi)".
 int read_bounds_file(int32_t box[4]) {
-  if (open_sexpr_file(startup.boundary_file.c_str(), false) != 0) return 1;
+  if (open_sexpr_file(design_relative_path(startup.boundary_file).c_str(), false) != 0) return 1;
   char token[kTokenBuffer];
   int code;
   int result = 1;
@@ -480,7 +480,7 @@ int after_structure(image_typ* design_image) {
   (void)design_image;
   boundary_state& b = design_boundaries();
   if (!b.boundary_net) {
-    emit_message("boundNotDefine", path_basename(design_path().c_str()));
+    emit_message("boundNotDefine", path_basename(design_file_path()));
     return 1;
   }
   map_layers_by_name();
@@ -569,7 +569,7 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
         std::string name;
         if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("file");
         if (expect_close("file") != 0) return 1;
-        if (open_sexpr_file(name.c_str(), false) != 0) return 1;
+        if (open_sexpr_file(design_relative_path(name).c_str(), false) != 0) return 1;
         result = read_structure_entries(unit_pushed, mode, boundary_head);
         if (result != 0) show_token_error_context(true);
         close_sexpr_file();
