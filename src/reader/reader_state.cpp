@@ -50,4 +50,7 @@ void reset_reader_state() {
   precision_offset = 0;
   circle_tolerance = 0;
   sp_net_count = 0;
+  rule_kind_marks.design = 0;
 }
+
+rule_kind_marks_typ rule_kind_marks;

@@ -48,5 +48,21 @@ extern bool read_non_path_in_wires_file;
 // The number of the last "sp_net" the reader made.
 extern int sp_net_count;
 
+// The rule-kind marks: one bit per kind of rule present, among the rules the
+// design file gave (the reader sets them) and among those given by command.
+// Stand-in until the rule, define and circuit commands set the command
+// marks and the readers of net, class, group, class-pair, region and
+// padstack rules theirs: the design marks start unknown (-1) until a design
+// is read, so that the start-up does not report a design without rules
+// before anything has looked at its rules.
+struct rule_kind_marks_typ {
+  long long design = -1;
+  long long command = 0;
+};
+extern rule_kind_marks_typ rule_kind_marks;
+namespace rule_kind_bits {
+constexpr long long kLayerAndPcb = 1;
+}
+
 // Forgets everything of the previous read (a new load).
 void reset_reader_state();

@@ -75,6 +75,7 @@ int read_structure_rule(rule_typ* rule, layer_typ* layer) {
     return skip_unread_list("Rule", "differential pair rule");
   set_rule_reader_layer(layer);
   bool reorder_given = false;
+  rule_kind_marks.design |= rule_kind_bits::kLayerAndPcb;
   const int result = read_rule_descriptor(rule, &reorder_given);
   set_rule_reader_layer(nullptr);
   invalidate_rule_cache();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "database/units.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/preprocessor.h"
 #include "runtime/token_reader.h"
@@ -107,6 +108,12 @@ LineBasedLexer::LineBasedLexer(const char* name, FILE* file, const char* command
   items.resize(1);
 }
 
+LineBasedLexer::LineBasedLexer(const char* name, std::string&& command_string, const char* delims)
+    : lexer_source(name), file_(nullptr), has_string_(true), string_(std::move(command_string)) {
+  if (delims) delimiters = delims;
+  items.resize(1);
+}
+
 LineBasedLexer::~LineBasedLexer() {
   if (file_ && file_ != stdin) std::fclose(file_);
 }
@@ -123,15 +130,25 @@ bool LineBasedLexer::line_inactive() const {
   return false;
 }
 
-bool LineBasedLexer::read_line() {
+bool LineBasedLexer::read_line(bool split) {
   line_.clear();
   items.resize(1);
   current = 0;
-  if (!has_input()) return false;
+  quote_added = false;
+  if (!has_input() || nul_byte_seen) return false;
   int c = read_char();
   if (c == EOF) return false;
   for (; c != EOF && c != '\n'; c = read_char()) {
     if (c == '\r') continue;
+    if (c == '\0') {
+      // Text after a NUL byte would be lost unseen by every C-string reader:
+      // the source ends here and its runner fails.
+      while (c != EOF && c != '\n') c = read_char();
+      nul_byte_seen = true;
+      line_.clear();
+      emit_message("nulByteInLine", format_int(line_count + 1), name_.empty() ? "??" : name_.c_str());
+      return false;
+    }
     if (c == '\\') {
       int d = read_char();
       if (d == '\r') d = read_char();
@@ -143,6 +160,14 @@ bool LineBasedLexer::read_line() {
     line_ += static_cast<char>(c);
   }
   ++line_count;
+  // A command string that nests others (an if block holding if blocks) is
+  // read by its inner commands while it waits: what was read is let go, so
+  // that each level keeps only what it has still to read.
+  if (has_string_ && read_pos_ >= 4096 && read_pos_ * 2 >= string_.size()) {
+    string_.erase(0, read_pos_);
+    string_.shrink_to_fit();
+    read_pos_ = 0;
+  }
   if (options & STRIP_COMMENTS) {
     size_t cut = line_.find(comment);
     if (cut != std::string::npos) line_.erase(cut);
@@ -153,7 +178,7 @@ bool LineBasedLexer::read_line() {
   } else if (line_inactive()) {
     line_.clear();
   }
-  split_line();
+  if (split) split_line();
   return true;
 }
 
@@ -230,6 +255,7 @@ void LineBasedLexer::split_line() {
     add_char(i);
   }
   if (in_quotes && quote == '"') {
+    quote_added = true;
     line_ += '"';
     if (items.size() > 1) ++items.back().length;
   }

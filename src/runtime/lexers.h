@@ -33,6 +33,8 @@ class lexer_source {
 class LineBasedLexer : public lexer_source {
  public:
   LineBasedLexer(const char* name, FILE* file, const char* command_string, const char* delimiters);
+  // A command string source that takes the text over instead of copying it.
+  LineBasedLexer(const char* name, std::string&& command_string, const char* delimiters);
   ~LineBasedLexer() override;
   bool is_stream() const override { return false; }
 
@@ -40,7 +42,8 @@ class LineBasedLexer : public lexer_source {
   bool has_file() const { return file_ != nullptr; }
 
   // Reads the next physical line into line_; false at the end of input.
-  bool read_line();
+  // Unsplit, the line has no items until split_line is called.
+  bool read_line(bool split = true);
   void split_line();
   // 0 with the next item, non-zero at the end of input.
   int next_item(const line_item** item);
@@ -64,6 +67,11 @@ class LineBasedLexer : public lexer_source {
   bool at_end = false;
   // Source pushed by an #include: when it ends, the includer goes on.
   bool included = false;
+  // The current line held an unbalanced quote that the reader closed by
+  // adding one at its end (line_ then ends with it).
+  bool quote_added = false;
+  // A NUL byte ended the source: the line that held it was not taken.
+  bool nul_byte_seen = false;
 
   // Conditional sections opened in this source, levels 1..7.
   int pp_state[8] = {0};

@@ -313,6 +313,9 @@ char* read_paren_group(bool report) {
     }
     start = 0;
   }
+  // Lines inside the group are only scanned; the line that closes it is split
+  // into items, so that reading goes on after the group.
+  bool line_split = true;
   for (;;) {
     const std::string& line = ls->line_;
     for (size_t i = static_cast<size_t>(start); i < line.size(); ++i) {
@@ -322,6 +325,7 @@ char* read_paren_group(bool report) {
       else if (in_quotes && (ls->options & SPLIT_QUOTED_BLANKS) && (c == ' ' || c == '\t')) in_quotes = false;
       else if (!in_quotes && c == '(') ++depth;
       else if (!in_quotes && c == ')' && --depth == 0) {
+        if (!line_split) ls->split_line();
         // Leave the line source after the closing parenthesis.
         for (int k = 1; k <= ls->item_count(); ++k)
           if (ls->items[static_cast<size_t>(k)].start <= static_cast<int>(i)) ls->current = k;
@@ -329,12 +333,18 @@ char* read_paren_group(bool report) {
         return dup_string(group.c_str());
       }
     }
+    if (!line_split && in_quotes && ls->quote == '"') {
+      // As split_line closes an unbalanced quote at the end of its line.
+      group += '"';
+      in_quotes = false;
+    }
     if (in_quotes && (ls->options & SPLIT_QUOTED_BLANKS)) in_quotes = false;
     group += '\n';
     ls->options &= ~SINGLE_STATEMENT;
     ls->current = ls->item_count();
     bool more = false;
-    while (ls->read_line()) {
+    line_split = false;
+    while (ls->read_line(false)) {
       if ((ls->options & COMMAND_MODE) && !ls->line_.empty()) queue_read_line(ls->line_.c_str());
       more = true;
       break;

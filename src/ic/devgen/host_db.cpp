@@ -19,3 +19,7 @@ int host_db_write_back() {
   if (written > 0) ++host_db_flush_count;
   return written;
 }
+
+int host_db_report_system() { return 1; }
+
+int host_db_open(const char*, const char*, const char*, int) { return 1; }
