@@ -189,19 +189,8 @@ int floor_plan_entries(bool* unit_pushed) {
     if (is_close(token)) return 0;
     if (!is_open(token)) return report_expected_parens(token, "floor_plan");
     if (read_token(&code, token) != 0) return report_unexpected_eof("floor_plan");
-    if (word_is(token, "unit") || word_prefix(token, "unit", 4) || word_prefix(token, "resolution", 4)) {
-      const bool resolution = word_prefix(token, "resolution", 4);
-      char unit[kTokenBuffer];
-      if (read_token(&code, unit) != 0) return report_unexpected_eof(token);
-      if (*unit_pushed) set_unit(unit);
-      else push_unit(unit);
-      *unit_pushed = true;
-      if (resolution) {
-        int value;
-        if (read_int_or_report(&value, "resolution") != 0) return 1;
-        reader_scale_factor = scale_for_unit(unit, value);
-      }
-      if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "floor_plan");
+    if (word_prefix(token, "unit", 4) || word_prefix(token, "resolution", 4)) {
+      if (read_section_unit(word_prefix(token, "resolution", 4), unit_pushed, true) != 0) return 1;
     } else if (word_is(token, "file")) {
       // Stand-in until nested floor-plan files are read with the floor-plan entries.
       if (skip_unread_list("Floor plan entry", token) != 0) return report_unexpected_eof("floor_plan");

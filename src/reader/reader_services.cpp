@@ -93,6 +93,32 @@ void end_section_resolution() {
   reader_scale_factor = -1.0;
 }
 
+int read_section_unit(bool resolution, bool* unit_pushed, bool apply_unit) {
+  const char* context = resolution ? "resolution" : "unit";
+  char unit[kTokenBuffer];
+  int code;
+  if (read_token(&code, unit, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context);
+  int value = 0;
+  if (resolution && read_int_or_report(&value, context) != 0) return 1;
+  if (!lookup_unit(unit)) {
+    emit_message("unitUnknownSym", unit);
+    return 1;
+  }
+  if (resolution && value <= 0) {
+    emit_message("tokenNotPositiveInt", format_int(value), context);
+    return 1;
+  }
+  if (apply_unit || !resolution) {
+    if (*unit_pushed) set_unit(unit);
+    else push_unit(unit);
+    *unit_pushed = true;
+  }
+  if (resolution) reader_scale_factor = scale_for_unit(unit, value);
+  char token[kTokenBuffer];
+  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
+  return 0;
+}
+
 void convert_pending_circle_tolerance() {
   if (pending_circle_tolerance <= 0.0) return;
   circle_tolerance = static_cast<int32_t>(pending_circle_tolerance * current_resolution());

@@ -37,6 +37,12 @@ int read_scaled_point(int32_t* x, int32_t* y);
 int32_t snap_to_precision(int32_t value);
 // Leaves section-integer mode (the end of a section with its own resolution).
 void end_section_resolution();
+// A (unit name) or (resolution name n) statement of a section after its
+// keyword, up to its ")": the unit is pushed the first time in the section
+// (unit_pushed tells) and set after; a resolution also starts
+// section-integer mode.  With apply_unit clear a resolution leaves the unit
+// alone.  0, or 1 after the report.
+int read_section_unit(bool resolution, bool* unit_pushed, bool apply_unit);
 // Turns a pending command-line circle tolerance into database units.
 void convert_pending_circle_tolerance();
 

@@ -304,9 +304,11 @@ int read_shape_descriptor(shape_typ** out, bool allow_signal) {
   reset_current_chain();
   *out = nullptr;
   char kind[kTokenBuffer];
-  char layer[kTokenBuffer];
+  std::string layer_id;
   int code;
-  if (read_token(&code, kind) != 0 || read_token(&code, layer) != 0) return report_unexpected_eof("shape");
+  if (read_token(&code, kind) != 0 || read_token_text(&code, layer_id, TOKEN_STRIP_QUOTES) != 0)
+    return report_unexpected_eof("shape");
+  const char* layer = layer_id.c_str();
   descriptor_options o;
   int result;
   bool rect_or_polygon = false;

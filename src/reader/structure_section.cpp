@@ -576,28 +576,7 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
         close_sexpr_file();
       }
     } else if (word_prefix(k, "resolution", 4) || word_prefix(k, "unit", 4)) {
-      const bool resolution = word_prefix(k, "resolution", 4);
-      char unit[kTokenBuffer];
-      if (read_token(&code, unit, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(k);
-      int value = 0;
-      if (resolution && read_int_or_report(&value, "resolution") != 0) return 1;
-      if (!lookup_unit(unit)) {
-        emit_message("unitUnknownSym", unit);
-        return 1;
-      }
-      if (design || !resolution) {
-        if (*unit_pushed) set_unit(unit);
-        else push_unit(unit);
-        *unit_pushed = true;
-      }
-      if (resolution) {
-        if (value <= 0) {
-          emit_message("tokenNotPositiveInt", format_int(value), "resolution");
-          return 1;
-        }
-        reader_scale_factor = scale_for_unit(unit, value);
-      }
-      result = expect_close("structure");
+      result = read_section_unit(word_prefix(k, "resolution", 4), unit_pushed, design);
       convert_pending_circle_tolerance();
     } else if (word_is(k, "via")) {
       result = design ? read_via_list() : skipped();

@@ -100,7 +100,8 @@ TEST_F(DesignReader, NamesAreKeptWholeAtAnyLength) {
   const std::string high = "L\xc3\xa4yer\xff";
   std::string out;
   ASSERT_EQ(load("(pcb \"" + long_name + "\" (resolution mil 1) (structure (layer " + high +
-                     " (type signal)) (layer " + long_name + " (type signal)) (boundary (rect pcb 0 0 9 9))))",
+                     " (type signal)) (layer " + long_name + " (type signal)) (boundary (rect pcb 0 0 9 9))"
+                     " (keepout (rect " + long_name + " 0 0 5 5))))",
                  &out),
             -1)
       << out;
@@ -108,6 +109,7 @@ TEST_F(DesignReader, NamesAreKeptWholeAtAnyLength) {
   EXPECT_EQ(find_layer(high.c_str())->index, 1);
   ASSERT_NE(find_layer(long_name.c_str()), nullptr);
   EXPECT_EQ(std::string(image_typ::firstImage()->name), long_name) << "the design's own image";
+  EXPECT_EQ(out.find("exceeds maximum length"), std::string::npos) << out;
 }
 
 TEST_F(DesignReader, NestedSectionFiles) {
