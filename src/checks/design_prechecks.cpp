@@ -143,7 +143,7 @@ void check_via_cut_shapes(padstack_typ* p) {
   shape_typ* only = nullptr;
   for (shape_typ* s = p->shapes; s; s = s->next) {
     const layer_typ* l = s->zlo ? layer_record(s->zlo) : nullptr;
-    if (l && l->function() == LAYER_CUT) {
+    if (l && l->function == LAYER_FN_CUT) {
       ++cuts;
       only = s;
     }

@@ -25,11 +25,25 @@ enum layer_direction_code : uint8_t {
 namespace layer_kind_bits {
 constexpr uint8_t kSignal = 0x1, kMixed = 0x2, kJumper = 0x4, kPower = 0x40;
 }
-// Layer function codes.
-enum layer_function_code { LAYER_METAL = 1, LAYER_CUT = 12 };
 // The direction FREE_WAY of a layer, and TOLL_WAY.
 constexpr uint8_t LAYER_FREE_WAY = 0;
 constexpr uint8_t LAYER_TOLL_WAY = 7;
+// IC layer functions of a layer.
+enum layer_function_code : uint8_t {
+  LAYER_FN_UNKNOWN = 0,
+  LAYER_FN_METAL = 1,
+  LAYER_FN_LOCAL_INTERCONNECT = 2,
+  LAYER_FN_POLYSILICON = 3,
+  LAYER_FN_N_DIFFUSION = 4,
+  LAYER_FN_P_DIFFUSION = 5,
+  LAYER_FN_N_WELL = 6,
+  LAYER_FN_P_WELL = 7,
+  LAYER_FN_N_SUBSTRATE = 8,
+  LAYER_FN_P_SUBSTRATE = 9,
+  LAYER_FN_N_PLUS = 10,
+  LAYER_FN_P_PLUS = 11,
+  LAYER_FN_CUT = 12,
+};
 
 namespace layer_flags {
 constexpr uint32_t kFlag0 = 1u << 0;  // set at creation
@@ -61,6 +75,9 @@ struct layer_typ {
   // The layer flag that virtual points look for when they move to a layer.
   bool layer_flag = false;
   rule_typ* layer_rule = nullptr;
+  // The least clearances the layer allows, by object kind and node class;
+  // none when the layer sets no minimum.
+  rule_typ* min_rule = nullptr;
   // The temporary table's binding: the layer an entry stands for.
   layer_typ* bound = nullptr;
   // The layer's named properties.
@@ -90,9 +107,8 @@ struct layer_typ {
   uint8_t power_index = 0;
   bool no_via_rotation = false;
 
-  // The layer function (metal 1 ... cut 12): the high four bits of the type byte.
-  int function() const { return type_byte >> 4; }
-  void setFunction(int code) { type_byte = static_cast<uint8_t>((type_byte & 0x0Fu) | ((code & 0xF) << 4)); }
+  // The IC layer function (layer_function_code), 0 when unknown.
+  uint8_t function = 0;
 
   bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };

@@ -278,7 +278,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     } else if (word_is(token, "mosfet")) {
       if (!conductor) mosfet_warning("ignoringNonConductorMosfet");
       else if (shapes->zlo != shapes->zhi) mosfet_warning("ignoringMultiLayerMosfet");
-      else if (const layer_typ* l = layer_record(shapes->zlo); !l || l->function() != 3)
+      else if (const layer_typ* l = layer_record(shapes->zlo); !l || l->function != LAYER_FN_POLYSILICON)
         mosfet_warning("ignoringNonPolyMosfet");
       result = skip_sexpr();
     } else {

@@ -260,12 +260,16 @@ term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ**
   return t;
 }
 
+// Stand-in until the boundary reset of the routing boundary reads a
+// placement file's boundary: the list is read past so that the rest of the
+// file is understood.
 int read_boundary_keepout() {
-  // A placement file's boundary replaces the routing boundary once the
-  // boundary reset reads it; it is read past so that the rest is understood.
   return skip_sexpr();
 }
 
+// Stand-in until the design reader's place statement is built: the
+// component is made and its images resolved, but the layer is not used and
+// its pins are not built.
 int make_placed_component(const char* name, int32_t x, int32_t y, int side, int layer, double rotation, int mirror,
                           image_typ* image, place_typ** out) {
   (void)layer;

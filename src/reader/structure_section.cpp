@@ -207,10 +207,10 @@ int layer_function_entry(layer_typ* layer) {
       {"metal", 5, 1},          {"polysilicon", 4, 3},  {"local_interconnect", 5, 2}, {"li", 0, 2},
       {"n_diffusion", 5, 4},    {"p_diffusion", 5, 5},  {"n_well", 5, 6},             {"p_well", 5, 7},
       {"n_substrate", 5, 8},    {"p_substrate", 5, 9},  {"n_plus", 5, 10},            {"p_plus", 5, 11},
-      {"cut", 0, LAYER_CUT}};
+      {"cut", 0, LAYER_FN_CUT}};
   for (const function_word& f : kFunctions)
     if (f.letters ? word_prefix(token, f.word, f.letters) : word_is(token, f.word)) {
-      layer->setFunction(f.code);
+      layer->function = static_cast<uint8_t>(f.code);
       return expect_close("function");
     }
   emit_message("layerFuncUnknwn", token);
@@ -284,7 +284,7 @@ int read_layer_entry() {
     }
     if (result != 0) return 1;
   }
-  if (layer->function() == LAYER_CUT) make_cut_layer(layer);
+  if (layer->function == LAYER_FN_CUT) make_cut_layer(layer);
   return 0;
 }
 

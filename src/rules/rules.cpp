@@ -29,7 +29,8 @@ double min_layer_length_factor() {
   return best > 0.0 ? best : 1.0;
 }
 
-// No rule leaves a guide out of the length totals until length rules exist.
+// Stand-in until length rules exist: no rule leaves a guide out of the
+// length totals.
 bool rule_guide_skips_length(const guide_typ*) { return false; }
 
 // The shared rules are the interned ones.
@@ -40,12 +41,14 @@ rule_typ* rule_intern(const rule_typ& rule) {
 
 int interned_rule_count() { return count_special_rules(); }
 
+// Stand-in until the rule compiler recompiles the rule sets: only the stale
+// mark is cleared, which is what the geometry relies on afterwards.
 void cache_rule_info() {
-  // Recompiling the rule sets arrives with the rule compiler; what the
-  // geometry relies on is that the rules are no longer stale afterwards.
   rules_stale_flag = false;
 }
 
+// Stand-in until the rule compiler keeps compiled records per layer: the
+// entry's own reach answers for every layer.
 int32_t compiled_rule_layer_reach(const rule_typ* entry, int layer) { return entry ? entry->layer_reach : 0; }
 
 rule_typ* class_rule_lookup(const net_typ* net, int code) {
@@ -53,6 +56,8 @@ rule_typ* class_rule_lookup(const net_typ* net, int code) {
   return code == 32 ? net->class_rule32 : code == 64 ? net->class_rule64 : nullptr;
 }
 
+// Stand-in until shielding rules are compiled: a shielded wire's working
+// rule is left as it is.
 void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {}
 
 bool rule_regions_exist() { return rule_region_list != nullptr; }
@@ -82,12 +87,13 @@ int find_rule_region(const wire_typ* wire, rule_region** out) {
 
 double rule_scale = 0.0;
 
+// Stand-in until the rule compiler brings class-pair rules: none applies.
 int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int, const shape_typ*, const shape_typ*) {
   return -1;
 }
 
-// The wire rule context arrives with the rule compiler; with no context kept
-// there is nothing to reset yet.
+// Stand-in until the rule compiler keeps a wire rule context: there is
+// nothing to reset yet.
 void set_rules_for_wire(const wire_typ*) {}
 
 // ---------------------------------------------------------------------------
@@ -129,7 +135,8 @@ int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b) {
   return rule->clearance[kind_a][kind_b];
 }
 
-// Nothing to prepare until the rule compiler keeps derived clearance data.
+// Stand-in until the rule compiler keeps derived clearance data: nothing to
+// prepare.
 void rule_prepare_pair(rule_typ*, int, int) {}
 
 namespace {

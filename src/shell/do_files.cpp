@@ -110,7 +110,7 @@ void unwind_do_files() {
 
 int cmd_quit(bool ask_first) {
   if (ask_first && graphics_level > 0) {
-    // The save-before-quit forms arrive with the GUI.
+    // Stand-in until the GUI brings the save-before-quit forms.
     return 0;
   }
   quit_run(0);
