@@ -59,7 +59,20 @@ struct padstack_typ {
   uint8_t flags = 0;
   uint8_t array = 0;  // bit 0 an array template; bits 0-1 make via arrays
   struct rule_typ* rule = nullptr;
+  // Bit 0: the plane sizes below are given, not computed from the shapes.
+  uint8_t options = 0;
+  // Sizes for the routers and clean-up (database units): the extent of the
+  // flagged shapes, the anti-pad diameter and the drill diameter.
+  int32_t flagged_size = 0;
+  int32_t antipad_diameter = 0;
+  int32_t drill_diameter = 0;
+  // The diameter of a via of the padstack; 0 when the shapes decide.
+  int32_t default_diameter = 0;
 };
+namespace padstack_options {
+constexpr uint8_t kFixedSizes = 1u << 0;
+}
+
 
 // Finds or makes the padstack; it becomes the current padstack.
 padstack_typ* get_padstack(const char* name);
