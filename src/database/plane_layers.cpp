@@ -119,6 +119,7 @@ void draw_net_thermals(plane_drawer& d, layer_typ* layer, int number) {
 int32_t padstack_default_diameter(const padstack_typ* pad) {
   if (!pad) return 0;
   if (pad->default_diameter > 0) return pad->default_diameter;
+  if (pad->checked && pad->size > 0) return pad->size;
   int32_t best = 0;
   for (const shape_typ* s = pad->shapes; s; s = s->next)
     best = std::max({best, s->diameter, s->xhi - s->xlo, s->yhi - s->ylo});
@@ -129,7 +130,7 @@ void compute_padstack_plane_sizes() {
   split_power_planes();
   for (padstack_typ* p = first_padstack(); p; p = p->next) {
     p->antipad_diameter = p->drill_diameter = 0;
-    if (p->options & padstack_options::kFixedSizes) continue;
+    if p->fixed_size continue;
     p->flagged_size = 0;
     box_acc flagged, drill, anti;
     for (const shape_typ* s = p->shapes; s; s = s->next) {

@@ -39,6 +39,7 @@ bool same_name(const term_typ* a, const term_typ* b) {
 }
 
 bool padstack_is_design_via(const padstack_typ* pad) {
+  if (pad && pad->usable_as_via) return true;
   for (term_typ* v = first_via_definition(); v; v = v->next_in_list)
     if (v->p_pads == pad) return true;
   return false;

@@ -54,7 +54,7 @@ TEST_F(plane_fixture, PadstackSizesByShapeLayer) {
   padstack_typ* plain = b.through_pad("p2", 10);
   padstack_typ* fixed = b.through_pad("p3", 10);
   add_named(fixed, "GND", 40);
-  fixed->options |= padstack_options::kFixedSizes;
+  fixed->fixed_size = true;
   fixed->flagged_size = 77;
   fixed->antipad_diameter = fixed->drill_diameter = 5;
   padstack_typ* flagged = b.through_pad("p4", 10);
