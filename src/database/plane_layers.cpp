@@ -130,7 +130,7 @@ void compute_padstack_plane_sizes() {
   split_power_planes();
   for (padstack_typ* p = first_padstack(); p; p = p->next) {
     p->antipad_diameter = p->drill_diameter = 0;
-    if p->fixed_size continue;
+    if (p->fixed_size) continue;
     p->flagged_size = 0;
     box_acc flagged, drill, anti;
     for (const shape_typ* s = p->shapes; s; s = s->next) {
