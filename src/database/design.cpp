@@ -6,6 +6,7 @@ design_box design_bounds;
 bool ic_mode_flag = false;
 const char* design_kind_word = "PCB";
 
+bool via_at_smd_given = false;
 int design_component_count() {
   int n = 0;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) ++n;
