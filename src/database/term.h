@@ -86,6 +86,7 @@ constexpr uint16_t kConductor = 1u << 15;
 namespace term_flag_byte {
 constexpr uint8_t kFixed = 1u << 0;
 constexpr uint8_t kCachedState = 1u << 1;  // cleared when its shapes' check marks are written
+constexpr uint8_t kHighlighted = 1u << 4;
 constexpr uint8_t kSelected = 1u << 5;
 constexpr uint8_t kSingleLayer = 1u << 7;
 }  // namespace term_flag_byte
