@@ -11,7 +11,6 @@
 #include "database/net.h"
 #include "database/net_loops.h"
 #include "database/term.h"
-#include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_chains.h"
 #include "geometry/shape.h"
@@ -85,6 +84,12 @@ void highlight_join_terms(int join) {
         if (w->from) highlight_terminal_shapes(w->from);
         if (w->to) highlight_terminal_shapes(w->to);
       }
+}
+
+term_typ* first_pin_named(const place_typ* c, const char* name) {
+  for (term_typ* p = c->pins; p; p = p->next_in_list)
+    if (compare_term_name(p, name)) return p;
+  return nullptr;
 }
 
 bool has_routed_wire(term_typ* t) {
@@ -236,10 +241,10 @@ void highlight_pins(bool on, bool draw) {
         emit_message("compNotFound", component.c_str());
         continue;
       }
-      if (term_typ* p = find_component_pin(c, pin.c_str())) pins.emplace_back(p, word);
+      if (term_typ* p = first_pin_named(c, pin.c_str())) pins.emplace_back(p, word);
     } else {
       for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-        if (term_typ* p = find_component_pin(c, word)) pins.emplace_back(p, std::string(c->name()) + "-" + word);
+        if (term_typ* p = first_pin_named(c, word)) pins.emplace_back(p, std::string(c->name()) + "-" + word);
     }
     for (auto& [p, name] : pins) {
       const bool was = pin_highlighted(p);

@@ -21,6 +21,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "selection/visit_types.h"
+#include "shell/command_table.h"
 
 namespace {
 
@@ -41,6 +42,11 @@ struct visit_state_typ {
   bool scale_watched = false;
 };
 visit_state_typ V;
+
+int cmd_visit(const char*) { return visit_command(); }
+void register_visit_command() { add_cmd("visit", 0, cmd_visit, 2); }
+// The command joins the table when the shell builds it.
+const bool visit_command_added = (add_command_family(register_visit_command), true);
 
 void ensure_head() {
   if (!V.head) V.head = V.tail = new visit_item;

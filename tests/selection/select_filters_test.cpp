@@ -365,3 +365,68 @@ TEST(UnrouteFilters, DegreeLengthAreaAndCross) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shielded wire whose loop is tied down to a pin of the shield net
+// through a via.
+struct TieDowns : ::testing::Test {
+  design_builder db{2};
+  net_typ* signal = nullptr;
+  net_typ* ground = nullptr;
+  wire_typ* inner = nullptr;
+  wire_typ* loop = nullptr;
+  wire_typ* tie = nullptr;
+  wire_typ* elsewhere = nullptr;
+
+  void SetUp() override {
+    init_undo_record_types();
+    signal = db.net("SIG");
+    ground = db.net("GND");
+    term_typ* a = design_builder::point(signal, METAL, 0, 0);
+    term_typ* b = design_builder::point(signal, METAL, 1000, 0);
+    inner = db.wire(signal, a, b, 1, 10, {{0, 0}, {1000, 0}});
+    term_typ* v1 = design_builder::point(ground, VIA, 0, 100);
+    term_typ* v2 = design_builder::point(ground, VIA, 1000, 100);
+    term_typ* pin = design_builder::point(ground, METAL, 0, 500);
+    term_typ* other = design_builder::point(ground, METAL, 3000, 500);
+    loop = db.wire(ground, v1, v2, 1, 10, {{0, 100}, {1000, 100}});
+    tie = db.wire(ground, v1, pin, 1, 10, {{0, 100}, {0, 500}});
+    elsewhere = db.wire(ground, pin, other, 1, 10, {{0, 500}, {3000, 500}});
+    inner->setShieldKind(InnerWire);
+    loop->setShieldKind(ShieldLoop);
+    inner->shield_list = new_link_to(loop);
+    loop->shield_list = new_link_to(inner);
+  }
+  void TearDown() override {
+    free_links(inner->shield_list);
+    free_links(loop->shield_list);
+    inner->shield_list = loop->shield_list = nullptr;
+  }
+};
+
+TEST_F(TieDowns, SwitchesPickLoopsAndTieDownsUpToThePin) {
+  struct switch_case {
+    bool shields, unrouted, routed;
+    bool loop_selected, tie_selected;
+  };
+  for (const switch_case& c : {switch_case{true, true, true, true, true}, switch_case{false, true, true, false, true},
+                               switch_case{false, true, false, false, false}}) {
+    begin_undoable_command(nullptr);
+    {
+      output_capture out;
+      select_shield_tie_downs("SIG", SELECT_ON, c.shields, c.unrouted, c.routed);
+    }
+    finish_undoable_command();
+    EXPECT_EQ(loop->isSelected(), c.loop_selected);
+    EXPECT_EQ(tie->isSelected(), c.tie_selected);
+    EXPECT_FALSE(elsewhere->isSelected()) << "nothing beyond the pin";
+    EXPECT_FALSE(inner->isSelected());
+    ASSERT_EQ(undo_last_command(), 0);
+  }
+  output_capture out;
+  select_shield_tie_downs("GND", SELECT_ON, true, true, true);
+  EXPECT_NE((out.err() + out.out()).find("No shields found."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Highlighting by code: nets and components with their host notices, pin
+// words, off-grid objects against their grids, bends, dangling and
+// redundant wiring, shields and the manufacturing grid.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/component.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/fanout/grid_tests.h"
+#include "route/fanout/via_grid.h"
+#include "route/fanout/wire_grid.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+#include "selection/highlight.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+struct Highlight : ::testing::Test {
+  design_builder db{2};
+  net_typ* net = nullptr;
+
+  void SetUp() override { net = db.net("N"); }
+  void TearDown() override {
+    set_layer_wire_grid(1, -1, -1, 0, 0);
+    set_via_grid(0, 0, 0, 0);
+    manufacturing_grid = 0;
+  }
+
+  wire_typ* wire(std::vector<std::pair<int32_t, int32_t>> points, int layer = 1) {
+    term_typ* a = design_builder::point(net, XYZ, points.front().first, points.front().second);
+    term_typ* b = design_builder::point(net, XYZ, points.back().first, points.back().second);
+    return db.wire(net, a, b, layer, 10, points);
+  }
+  static int marked(const shape_typ* first) {
+    int n = 0;
+    for (const shape_typ* s = first; s; s = s->next) n += shape_highlighted(s);
+    return n;
+  }
+};
+
+TEST_F(Highlight, NetHighlightTellsTheHostOnlyOfAChange) {
+  wire_typ* w = wire({{0, 0}, {100, 0}});
+  const int notices = host_highlight_notice_count();
+  highlight_net(net, true);
+  highlight_net(net, true);
+  EXPECT_EQ(host_highlight_notice_count(), notices + 1);
+  EXPECT_EQ(marked(w->shape), 1);
+  highlight_by_code(nullptr, 0, -1);
+  EXPECT_FALSE(net_highlighted(net));
+  EXPECT_EQ(marked(w->shape), 0);
+  EXPECT_EQ(host_highlight_notice_count(), notices + 2);
+}
+
+TEST_F(Highlight, OffGridCodesTakeTheirKindsOnly) {
+  set_layer_wire_grid(1, 100, 100, 0, 0);
+  set_via_grid(50, 50, 0, 0);
+  wire_typ* on = wire({{0, 0}, {0, 200}});
+  wire_typ* off = wire({{30, 0}, {30, 200}});
+  term_typ* via = design_builder::point(net, VIA, 70, 70);
+  via->shape = nullptr;
+  padstack_typ* pad = db.through_pad("P", 5);
+  image_typ* img = db.image("R");
+  db.image_pin(img, "1", 0, 0, pad);
+  place_typ* c = db.component("U1", img, 0, 0);
+  c->placement_extra |= 1u << 13;  // off its placement grid
+  output_capture out;
+  highlight_by_code(nullptr, 7, -1);  // "off_grid" alone: wires, pins and vias
+  EXPECT_EQ(marked(on->shape), 0);
+  EXPECT_EQ(marked(off->shape), 1);
+  EXPECT_FALSE(component_highlighted(c));
+  highlight_by_code(nullptr, 15, -1);
+  EXPECT_TRUE(component_highlighted(c));
+  const std::string text = out.err() + out.out();
+  EXPECT_NE(text.find("Off grid: 1 wire segments, 1 vias, 0 pins."), std::string::npos) << text;
+}
+
+TEST_F(Highlight, BendsAndAngles) {
+  wire_typ* ortho = wire({{0, 0}, {100, 0}, {100, 100}});
+  wire_typ* diag = wire({{0, 500}, {100, 600}});
+  output_capture out;
+  highlight_by_code(nullptr, 92, -1);
+  EXPECT_EQ(marked(ortho->shape) + marked(diag->shape), 0);
+  EXPECT_EQ((out.err() + out.out()).find("all-angle"), std::string::npos) << "nothing off angle, nothing reported";
+  highlight_by_code(nullptr, 45, -1);
+  EXPECT_EQ(marked(diag->shape), 1);
+  EXPECT_EQ(marked(ortho->shape), 0);
+  highlight_by_code(nullptr, 90, -1);
+  EXPECT_EQ(marked(ortho->shape), 2);
+  wire_typ* odd = wire({{0, 900}, {100, 930}});
+  odd->shape->setDir(DIR_ALL_ANGLE);
+  highlight_by_code(nullptr, 92, -1);
+  EXPECT_EQ(marked(odd->shape), 1);
+}
+
+TEST_F(Highlight, DanglingAndRedundantWiring) {
+  term_typ* p1 = design_builder::point(net, METAL, 0, 0);
+  term_typ* p2 = design_builder::point(net, METAL, 1000, 0);
+  term_typ* v = design_builder::point(net, VIA, 0, 500);
+  wire_typ* tree = db.wire(net, p1, p2, 1, 10, {{0, 0}, {1000, 0}});
+  wire_typ* stub = db.wire(net, p1, v, 1, 10, {{0, 0}, {0, 500}});
+  highlight_by_code(nullptr, 32, -1);
+  EXPECT_EQ(marked(stub->shape), 1) << "a stub to a bare via leads to no pin";
+  EXPECT_EQ(marked(tree->shape), 0);
+  highlight_by_code(nullptr, 0, -1);
+  highlight_net(net, false);
+  wire_typ* parallel = db.wire(net, p1, p2, 1, 10, {{0, 0}, {1000, 0}});
+  highlight_by_code(nullptr, 33, -1);
+  EXPECT_EQ(marked(parallel->shape), 1);
+  EXPECT_EQ(marked(tree->shape), 1);
+}
+
+TEST_F(Highlight, NoManufacturingGridAnswersQuietly) {
+  wire({{3, 0}, {3, 100}});
+  output_capture out;
+  EXPECT_EQ(highlight_manufacturing_off_grid(15, true), 0);
+  EXPECT_EQ(out.err() + out.out(), "");
+  manufacturing_grid = 5;
+  EXPECT_EQ(highlight_manufacturing_off_grid(15, true), 1);
+}
+
+int highlight_pins_step() {
+  char word[kTokenBuffer];
+  int code = 0;
+  set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE, current_quote_char(), '#', "# ();", nullptr);
+  if (read_token(&code, word) != 0) return 0;
+  set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE, current_quote_char(), '#', "# ();",
+                     nullptr);
+  highlight_pins(true, false);
+  return 0;
+}
+
+TEST_F(Highlight, PinWordsSplitAtTheLastDash) {
+  padstack_typ* pad = db.through_pad("P", 5);
+  image_typ* img = db.image("R");
+  db.image_pin(img, "A", 0, 0, pad);
+  db.image_pin(img, "B", 100, 0, pad);
+  place_typ* dashed = db.component("U-1", img, 0, 0);
+  place_typ* other = db.component("U2", img, 500, 0);
+  run_command_text("pins U-1-A B", highlight_pins_step);
+  EXPECT_TRUE(pin_highlighted(db.pin(dashed, "A")));
+  EXPECT_FALSE(pin_highlighted(db.pin(other, "A")));
+  // A pin name alone takes that pin of every component.
+  EXPECT_TRUE(pin_highlighted(db.pin(dashed, "B")));
+  EXPECT_TRUE(pin_highlighted(db.pin(other, "B")));
+}
+
+TEST_F(Highlight, ShieldedWiringWithItsShields) {
+  wire_typ* inner = wire({{0, 0}, {100, 0}});
+  wire_typ* loop = wire({{0, 50}, {100, 50}});
+  wire_typ* plain = wire({{0, 500}, {100, 500}});
+  inner->setShieldKind(InnerWire);
+  loop->setShieldKind(ShieldLoop);
+  inner->shield_list = new_link_to(loop);
+  highlight_by_code(nullptr, 27, -1);
+  EXPECT_EQ(marked(inner->shape), 1);
+  EXPECT_EQ(marked(loop->shape), 1);
+  EXPECT_EQ(marked(plain->shape), 0);
+  free_links(inner->shield_list);
+  inner->shield_list = nullptr;
+}
+
+}  // namespace
