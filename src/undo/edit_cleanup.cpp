@@ -165,8 +165,11 @@ int cleanup_term_after_edit(term_typ* term, bool rebuild, bool maintain, bool ke
       wire_typ* a = wires[0];
       wire_typ* b = wires[1];
       if ((!b->shape && self_loop(b)) || (a->width == 1 && b->width != 1)) std::swap(a, b);
-      if (a->layer == b->layer && (a->marks & ~4u) == (b->marks & ~4u) && (a->width == b->width || b->width == 1) &&
-          merge_shield_kinds(a, b)) {
+      // A routed wire is never joined with a connection: the joined wire
+      // would count as routed across the gap the connection still spans.
+      const bool same_kind = (a->shape == nullptr) == (b->shape == nullptr);
+      if (same_kind && a->layer == b->layer && (a->marks & ~4u) == (b->marks & ~4u) &&
+          (a->width == b->width || b->width == 1) && merge_shield_kinds(a, b)) {
         irtu_join_wires(term, a, b, maintain);
         unspike_zoned_wires(a->shape);
         return 0;
