@@ -158,6 +158,7 @@ struct UndoEdits : ::testing::Test {
   design_builder db{4};
   std::vector<net_typ*> nets;
   place_typ* u1 = nullptr;
+  wire_typ* kept_wire = nullptr;
 
   void SetUp() override {
     init_undo_record_types();
@@ -171,6 +172,10 @@ struct UndoEdits : ::testing::Test {
     nets = {db.net("A"), db.net("B")};
     db.connect(nets[0], u1, "1");
     db.connect(nets[1], u1, "2");
+    // A net the random edits leave alone, with a wire the picks may name.
+    net_typ* kept = db.net("K");
+    kept_wire = db.connection(kept, db.connect(kept, db.component("U3", img, 5000, 1000), "1"),
+                              db.connect(kept, db.component("U4", img, 6000, 1000), "1"));
     prop_value v;
     v.text = "kept";
     set_object_property_value(nets[0], PROP_NET, "note", v, prop_kind::kText, false);
@@ -248,6 +253,12 @@ struct UndoEdits : ::testing::Test {
         irt_set_pick_place(rnd.next_in(0, 1) ? u1 : nullptr);
         auto v = wires(n);
         irt_set_template_wire(v.empty() ? nullptr : v[static_cast<size_t>(rnd.next_in(0, static_cast<int>(v.size()) - 1))]);
+        // The picks name the wire no edit deletes.
+        irt_set_pick_wire(rnd.next_in(0, 1) ? kept_wire : nullptr, rnd.next_in(0, 1) != 0);
+        irt_set_pick_extend_wire(rnd.next_in(0, 1) ? kept_wire : nullptr);
+        irt_exchange_pick_extend_wire();
+        irt_set_draw_wire(rnd.next_in(0, 1) ? kept_wire : nullptr);
+        irt_set_guide_wire(rnd.next_in(0, 1) ? kept_wire : nullptr);
         irt_set_cur_xy(rnd.next_in(0, 9) * 10, rnd.next_in(0, 9) * 10);
         irt_set_edit_width(rnd.next_in(-2, 20), rnd.next_in(0, 6));
         irt_set_state_layer(rnd.next_in(0, 4));
@@ -376,7 +387,11 @@ struct UndoEdits : ::testing::Test {
         auto v = wires(n);
         if (v.empty()) break;
         wire_typ* w = pick(v);
-        irtu_InsertShpAsFirstOfWire(w, irtu_CreateShape(x, y, x + 100, y, 8, false, 1, 0, 0));
+        // A wire's shapes share its layer and width (a layer change records
+        // only the wire's).
+        const bool routed = w->shape != nullptr;
+        irtu_InsertShpAsFirstOfWire(
+            w, irtu_CreateShape(x, y, x + 100, y, routed ? w->width : 8, false, routed ? w->layer : 1, 0, 0));
         break;
       }
       case 6: {
@@ -453,9 +468,34 @@ struct UndoEdits : ::testing::Test {
         break;
       }
       case 19: {
-        irt_cmd_start(true);
-        switch_select_mode(rnd.next_in(0, 110));
-        irt_cmd_finish(true);
+        // The other frames, each around an edit of its own.
+        switch (rnd.next_in(0, 4)) {
+          case 0:
+            irt_cmd_start(true);
+            switch_select_mode(rnd.next_in(0, 110));
+            irt_cmd_finish(true);
+            break;
+          case 1:
+            igr_cmd_start();
+            irtu_SelectNet(n);
+            igr_cmd_finish();
+            break;
+          case 2:
+            move_cmd_start(rnd.next_in(0, 1) != 0);
+            set_move_anchor(x, y);
+            move_cmd_finish();
+            break;
+          case 3:
+            copy_route_cmd_start();
+            set_edit_copy_mirror(rnd.next_in(0, 3));
+            copy_route_cmd_finish();
+            break;
+          default:
+            ie_cmd_start(&ie_state());
+            ie_set_mode(rnd.next_in(0, 3));
+            ie_cmd_finish(&ie_state());
+            break;
+        }
         break;
       }
       default: {
