@@ -26,7 +26,7 @@ struct route_control_typ {
   bool stub_seeding = false;
   bool wire_direction_seeding = false;
   // Defaults for layers that give no factor of their own.
-  double wrong_way_factor = 1.0;
+  double wrong_way_factor = 0.0;
   double diagonal_factor = 0.0;
   // Diagonal routing mode of the pass (0 to 3) and the slant permissions.
   int route_diagonal = 0;

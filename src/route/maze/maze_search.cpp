@@ -29,7 +29,7 @@ namespace {
 
 using namespace probe_flags;
 
-bool polling = false;
+int polling = 0;
 int ignored_reports = 0;
 int check_reports = 0;
 
@@ -136,7 +136,9 @@ void expand_via(probe_typ* p) { expand_via_probe(p, (p->pflags & kViaSecondForm)
 
 }  // namespace
 
-bool maze_search_polling() { return polling; }
+bool maze_search_polling() { return polling > 0; }
+maze_poll_scope::maze_poll_scope() { ++polling; }
+maze_poll_scope::~maze_poll_scope() { --polling; }
 
 void maze_queue_clear() {
   maze_queue = maze_queue_typ{};
@@ -346,9 +348,8 @@ void maze_run() {
     route_costs.current_cost = q.last_bucket;
     if (q.pops % 1000 == 0) {
       if (route_attempt.progress_interval > 0) {
-        polling = true;
+        maze_poll_scope poll;
         process_pending_events();
-        polling = false;
       }
       if (route_attempt.stop_request) break;
     }

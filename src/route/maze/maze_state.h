@@ -89,3 +89,11 @@ int marked_shape_count();
 // Set while a search lets pending user input run: commands that would touch
 // the maze are refused until the search ends.
 bool maze_search_polling();
+// The span in which a search lets pending input run (nests).
+class maze_poll_scope {
+ public:
+  maze_poll_scope();
+  ~maze_poll_scope();
+  maze_poll_scope(const maze_poll_scope&) = delete;
+  maze_poll_scope& operator=(const maze_poll_scope&) = delete;
+};
