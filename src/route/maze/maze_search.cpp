@@ -223,6 +223,9 @@ int rtrprb_add_probe(probe_typ* p) {
   p->pflags &= ~kDragCharged;
   if (p->isSource()) ++maze.source_probe_count;
   if (maze_queue.pruning) maze_trim_offer(p);
+  // Stand-in until the router's trace file and the connection debug display
+  // exist: probes are traced at log level 4 only, and no display or pause
+  // is asked for.
   if (log_level >= 4) {
     char label[16];
     std::snprintf(label, sizeof label, "+ %03d", maze.probe_count % 1000);

@@ -248,6 +248,8 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
       maze.escape_mode = 1;
       if (from->zhi == 1) maze.escape_zlo = maze.escape_zhi = design_layer_count;
       else if (from->zlo == design_layer_count) maze.escape_zlo = maze.escape_zhi = 1;
+      // Stand-in until terminals keep their linked objects: the IC tie mode
+      // and a terminal wired to itself keep the target position they have.
       if (unused_pins_net(net)) {
         tgt_x = from_x, tgt_y = from_y;
       } else if (net->flags & 0x800u) {
@@ -345,6 +347,9 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
   f.saved_window = w;
   f.window_changed = 0;
 
+  // Stand-in until fanout prepares the power vias of a power-net connection
+  // and the attempt options read the routing-direction settings: neither
+  // runs here yet.
   rtrprb_init_maze(from, to);
 
   if (!route_attempt.global_path && from && to) {
@@ -657,6 +662,8 @@ bool create_escape_window(term_typ* t) {
     return true;
   }
   f.escape_layers.reset();
+  // Stand-in until layers keep per-layer usage lists: the escape layer is
+  // chosen by the routing-allowed bits alone.
   if (!is_ic_mode())
     for (int z = t->zlo; z <= t->zhi; ++z)
       if (layer_route(z).routing) return false;
@@ -705,6 +712,8 @@ void build_escape_windows(term_typ* t, int side, int) {
   shape_typ*& head = window_chain(side);
   shape_typ* tail = head;
   while (tail && tail->next) tail = tail->next;
+  // Stand-in until terminals carry the single-via flag: every reachable
+  // marked layer gets its window.
   for (int j = 1; j <= design_layer_count; ++j) {
     if (!f.escape_layers.test(static_cast<size_t>(j)) || !escape_layer_reachable(t, j)) continue;
     const int32_t e = layer_route(j).escape_width;

@@ -98,6 +98,9 @@ int rtrrt_seed_strip(int dir, int extra, int32_t xlo, int32_t ylo, int32_t xhi, 
   return maze.probe_count > before ? 1 : 0;
 }
 
+// Stand-in until slanted pads are normalised (rtrrt_tz_shrink_bdy) and
+// seeded along their 45-degree edges with slant strips: in diagonal routing
+// a trapezoid or triangle pad is seeded by its box like any other pad.
 void rtrrt_seed_bands(const shape_typ*, const box_typ& outer, int32_t cx, int32_t cy, const box_typ& inner,
                       int layer) {
   const side_strip sides[4] = {
@@ -223,6 +226,7 @@ void rtrrt_seed_wire(const shape_typ* wire_shape, probe_typ* tmpl, int side_code
   }
   b.intersect(maze.xmin, maze.ymin, maze.xmax, maze.ymax);
   if (b.xlo > b.xhi || b.ylo > b.yhi) return;
+  // Stand-in until bus routing trims its stubs: no seed is refused by it.
   for (const term_typ* end : {wire->from, wire->to}) {
     if (!end) continue;
     for (const shape_typ* s = end->shape; s; s = s->next)
@@ -258,6 +262,8 @@ void rtrrt_seed_wire(const shape_typ* wire_shape, probe_typ* tmpl, int side_code
   }
 }
 
+// Stand-in until IC mode's pitch tables and pin-width routing exist: a
+// side costs its exit cost alone and the centre band has no width.
 void rtrrt_seed_ic_pad(const term_typ*, const shape_typ* shape, int32_t x, int32_t y, int layer, int) {
   const side_strip sides[4] = {
       {DIR_N, seeding.exit_n}, {DIR_S, seeding.exit_s}, {DIR_E, seeding.exit_e}, {DIR_W, seeding.exit_w}};

@@ -26,6 +26,8 @@ namespace {
 
 using namespace probe_flags;
 
+int terminal_exit_cost(const term_typ* term);
+
 probe_typ& seed_template() {
   static probe_typ* t = new probe_typ;
   seeding.tmpl = t;
@@ -57,9 +59,12 @@ int owner_extra(const shape_typ* shape) {
   if (shape->objKind() == OBJ_TERM) {
     const term_typ* t = shape->term();
     const bool via = t->node() == VIA;
+    const int node = t->node();
+    if ((node == METAL || node == PIN || node == SMD) && terminal_exit_cost(t) > 0) extra += terminal_exit_cost(t);
     if ((trunk & 1) && t != maze.from && t != maze.to) extra += 20;
     if ((trunk & 2) && !via && t != maze.to) extra += 20;
     if ((trunk & 4) && !via && t != maze.from) extra += 20;
+    // Stand-in until trunk seeding marks its terminals: bit 8 adds nothing.
   } else if (shape->objKind() == OBJ_WIRE && (trunk & 6)) {
     if (!(shape->wire()->kind & 8u)) extra += 20;
   }
@@ -79,6 +84,34 @@ struct saved_widths {
     }
   }
 };
+
+// Stand-in until terminals carry pin exit rules (their own exit flags and
+// the via-use record, the pad's long-side rule and its exit cost): every
+// side may be left, no long side is preferred and no terminal has an exit
+// cost of its own.
+int terminal_exit_mask(const term_typ*) { return 63; }
+int long_side_rule(const term_typ*) { return 0; }
+int terminal_exit_cost(const term_typ*) { return 0; }
+
+// The exit costs of a pad: sides its exit rule closes cost the pin exit
+// cost; with all sides open the long-side rule may favour two of them.
+void set_pad_exit_costs(const term_typ* term) {
+  const int mask = terminal_exit_mask(term);
+  if (mask == 63) {
+    const int side = long_side_rule(term);
+    if (side == 1) seeding.exit_e = seeding.exit_w = route_costs.long_side;
+    if (side == 2) seeding.exit_n = seeding.exit_s = route_costs.long_side;
+    if (side) seeding.jitter = 0;
+    return;
+  }
+  const int own = terminal_exit_cost(term);
+  const int cost = own > 0 ? own : route_costs.long_side;
+  if (!(mask & 1)) seeding.exit_n = cost;
+  if (!(mask & 2)) seeding.exit_s = cost;
+  if (!(mask & 4)) seeding.exit_e = cost;
+  if (!(mask & 8)) seeding.exit_w = cost;
+  seeding.jitter = 0;
+}
 
 // Usable through an escape window of the side: the template is cut to it.
 bool through_escape_window(probe_typ& t, int layer) { return clip_seed_to_escape_window(&t, layer) != 0; }
@@ -203,6 +236,9 @@ void rtrrt_seed_probes(shape_typ* shape, int only_layer, int side_code, int base
     const term_typ* term = shape->term();
     t.setXYpt(term->x, term->y);
     if ((term->layer_flags & term_layer_flags::kOuterLayers) && i != 1 && i != design_layer_count) continue;
+    // Stand-in until the attempt records its via set and the checker marks
+    // conflicts: no via of the attempt's set is charged and no via or pin
+    // counts as in conflict.
     bool usable = false;
     const int node = term->node();
     if (node == METAL || node == SMD) t.pflags |= kSmdChain;
@@ -222,6 +258,7 @@ void rtrrt_seed_probes(shape_typ* shape, int only_layer, int side_code, int base
       }
     }
     if (!usable) continue;
+    if ((node == METAL || node == PIN || node == SMD) && !route_attempt.pair_routing) set_pad_exit_costs(term);
     if (node == XYZ) {
       const int axis = rtrrt_xyz_axis(term, i);
       if (axis == 2) seeding.exit_n = seeding.exit_s = c.bend + 1;
@@ -243,7 +280,9 @@ void rtrrt_seed_probes(shape_typ* shape, int only_layer, int side_code, int base
                               shape->yhi >= maze.ymin;
     if (!route_attempt.global_path && !in_window && !meets_window) continue;
     if (only_layer >= 1 && only_layer != i) continue;
-    if (route_attempt.pair_routing) continue;  // pair seeding belongs to the pair router
+    // Stand-in until the pair router seeds the ends of a pair: a pair
+    // attempt gets no seeds here.
+    if (route_attempt.pair_routing) continue;
     if (is_ic_mode()) rtrrt_seed_ic_pad(term, shape, t.xpt, t.ypt, i, side_code);
     else if (shape->shapeKind() != PATH || !rtrrt_seed_path(term, shape, i)) rtrrt_seed_box(shape, t.xpt, t.ypt, i);
   }
