@@ -259,6 +259,27 @@ void rtrprb_nearest_point(const probe_typ* p, int32_t* x, int32_t* y) {
 
 void rtrprb_refresh_base_point(probe_typ* p) { rtrprb_nearest_point(p, &p->xpt, &p->ypt); }
 
+namespace {
+// Snaps one axis of the probe inward onto the grid; false when no grid line
+// lies inside (the axis is then left as it was).
+bool snap_axis(probe_typ* p, int layer, bool x_axis) {
+  const int32_t lo = x_axis ? snap_x_to_wire_grid(p->xlo, layer, 1) : snap_y_to_wire_grid(p->ylo, layer, 1);
+  const int32_t hi = x_axis ? snap_x_to_wire_grid(p->xhi, layer, -1) : snap_y_to_wire_grid(p->yhi, layer, -1);
+  if (lo > hi) return false;
+  if (p->kind() == RECT) {
+    if (x_axis) p->setXRange(lo, hi);
+    else p->setYRange(lo, hi);
+  } else if (x_axis) {
+    rtrprb_set_probe_xlo(p, lo, nullptr);
+    rtrprb_set_probe_xhi(p, hi, nullptr);
+  } else {
+    rtrprb_set_probe_ylo(p, lo, nullptr);
+    rtrprb_set_probe_yhi(p, hi, nullptr);
+  }
+  return true;
+}
+}  // namespace
+
 int rtrprb_snap_to_wire_grid(probe_typ* p, int layer) {
   int32_t gx, gy, ox, oy;
   get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
@@ -266,28 +287,8 @@ int rtrprb_snap_to_wire_grid(probe_typ* p, int layer) {
   const bool snap_x = dir == DIR_N || dir == DIR_S || dir == DIR_NONE;
   const bool snap_y = dir == DIR_E || dir == DIR_W || dir == DIR_NONE;
   int result = 0;
-  if (snap_x && gx > 0) {
-    const int32_t lo = snap_x_to_wire_grid(p->xlo, layer, 1), hi = snap_x_to_wire_grid(p->xhi, layer, -1);
-    if (lo > hi) {
-      result = 1;
-    } else if (p->kind() == RECT) {
-      p->setXRange(lo, hi);
-    } else {
-      rtrprb_set_probe_xlo(p, lo, nullptr);
-      rtrprb_set_probe_xhi(p, hi, nullptr);
-    }
-  }
-  if (snap_y && gy > 0) {
-    const int32_t lo = snap_y_to_wire_grid(p->ylo, layer, 1), hi = snap_y_to_wire_grid(p->yhi, layer, -1);
-    if (lo > hi) {
-      result = 1;
-    } else if (p->kind() == RECT) {
-      p->setYRange(lo, hi);
-    } else {
-      rtrprb_set_probe_ylo(p, lo, nullptr);
-      rtrprb_set_probe_yhi(p, hi, nullptr);
-    }
-  }
+  if (snap_x && gx > 0 && !snap_axis(p, layer, true)) result = 1;
+  if (snap_y && gy > 0 && !snap_axis(p, layer, false)) result = 1;
   rtrprb_refresh_base_point(p);
   return result;
 }
