@@ -17,6 +17,7 @@ design_box pcb_boundary_box() { return or_design_bounds(pcb_boundary); }
 bool ic_mode_flag = false;
 const char* design_kind_word = "PCB";
 
+bool via_at_smd_given = false;
 int design_component_count() {
   int n = 0;
   for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) ++n;

@@ -648,7 +648,7 @@ int read_place(image_typ* section_image, bool install, bool existing_only) {
   if (read_token(&code, token) != 0) return report_unexpected_eof("place");
   unread_token();
   if (code == TOKEN_INT || code == TOKEN_REAL) {
-    if (read_point(&x, &y) != 0) return report_failed_to_get_token("y", "place");
+    if (read_scaled_point(&x, &y) != 0) return report_failed_to_get_token("y", "place");
     if (read_token(&code, token) != 0) return report_unexpected_eof("place");
     if (code == TOKEN_INT) back_word = std::atoi(token) >= 1;
     else if (is_word(token, "front") || is_word(token, "top")) back_word = false;

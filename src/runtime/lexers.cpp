@@ -86,12 +86,16 @@ void classify_token(const char* text, int length, line_item& item) {
     value = item.real = std::atof(s.c_str());
     round_to_int(value, &item.ival);
   }
+  if (user_value_to_dbu(value, &item.dbu)) item.overflow = true;
+}
+
+bool user_value_to_dbu(double value, int* out) {
   // In database units through the unit in force now.
   double v = value * current_mantissa();
   int e = current_exponent();
   for (; e > 0; --e) v *= 10.0;
   for (; e < 0; ++e) v *= 0.1;
-  if (round_to_int(v, &item.dbu)) item.overflow = true;
+  return round_to_int(v, out);
 }
 
 // ---------------------------------------------------------------------------

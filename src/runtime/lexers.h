@@ -203,5 +203,7 @@ inline int StreamLexer::next_token(const char*& text, size_t& length, int& code)
 // goes away.
 void forget_stream_source(const StreamLexer* source);
 
+// A number in the current user unit as database units; true on overflow.
+bool user_value_to_dbu(double value, int* out);
 // The classification of a token text: its code and values.
 void classify_token(const char* text, int length, line_item& item);

@@ -132,30 +132,34 @@ void forget_stream_source(const StreamLexer* source) {
 
 namespace {
 
-// The read of a line source (and of no source at all).
-[[gnu::noinline]] int read_line_token(int* code, char* buffer, int flags) {
+// Moves a line source (or no source at all) to its next token, whole in
+// last_text; non-zero at the end of input.
+int advance_line_token() {
   last_item = nullptr;
   last_from_line = false;
   last_read_ended = true;
   forget_stream_source(last_stream);  // a read that finds nothing keeps naming the last token
-  if (LineBasedLexer* ls = active_line_source()) {
-    const line_item* item = nullptr;
-    if (next_line_item(&item) != 0) {
-      buffer[0] = '\0';
-      if (code) *code = TOKEN_WORD;
-      return 1;
-    }
-    ls = active_line_source();
-    last_text = ls->item_text(*item);
-    last_code = item->code;
-    last_item = item;
-    last_from_line = true;
-    note_item_read();
-  } else {
+  LineBasedLexer* ls = active_line_source();
+  if (!ls) return 1;
+  const line_item* item = nullptr;
+  if (next_line_item(&item) != 0) return 1;
+  ls = active_line_source();
+  last_text = ls->item_text(*item);
+  last_code = item->code;
+  last_item = item;
+  last_from_line = true;
+  note_item_read();
+  last_read_ended = false;
+  return 0;
+}
+
+// The read of a line source (and of no source at all).
+[[gnu::noinline]] int read_line_token(int* code, char* buffer, int flags) {
+  if (advance_line_token() != 0) {
     buffer[0] = '\0';
+    if (code) *code = TOKEN_WORD;
     return 1;
   }
-  last_read_ended = false;
   copy_out(last_text.data(), last_text.size(), buffer);
   if (code) *code = last_code;
   if (strip_wanted(flags)) strip_quotes_of(buffer, flags);
@@ -194,6 +198,39 @@ int read_token(int* code, char* buffer, int flags) {
     copy_out(text, length, buffer);
   }
   if (code) *code = c;
+  return 0;
+}
+
+int read_token_text(int* code, std::string& text, int flags) {
+  text.clear();
+  if (StreamLexer* ss = active_stream_source()) {
+    const char* data;
+    size_t length;
+    int c;
+    if (ss->next_token(data, length, c) != 0) {
+      char ignored[1];
+      return data_source_ended(code, ignored);
+    }
+    last_item = nullptr;
+    last_from_line = false;
+    last_read_ended = false;
+    last_stream = ss;
+    last_code = c;
+    text.assign(data, length);
+    if (code) *code = c;
+    return 0;
+  }
+  if (advance_line_token() != 0) {
+    if (code) *code = TOKEN_WORD;
+    return 1;
+  }
+  text = last_text;
+  if (code) *code = last_code;
+  if (strip_wanted(flags)) {
+    LineBasedLexer* ls = active_line_source();
+    const char q = (flags & 1) ? '"' : (ls ? ls->quote : '"');
+    if (q) std::erase(text, q);
+  }
   return 0;
 }
 
@@ -260,9 +297,13 @@ int read_real_dimension(int* out, double* real_out, int flags) {
   int code;
   if (read_token(&code, buffer, flags) != 0) return 1;
   if (code != TOKEN_INT && code != TOKEN_REAL) return 1;
-  bool overflow = false;
-  from_item_or_text(nullptr, real_out, out, &overflow);
-  if (overflow) {
+  // Converted with the unit in force now: a unit statement earlier on the
+  // same line changes how the numbers after it read.  A fraction with a
+  // zero denominator was flagged when it was read.
+  bool flagged = false;
+  from_item_or_text(nullptr, real_out, nullptr, &flagged);
+  const bool zero_denominator = flagged && *real_out == 0.0;
+  if (user_value_to_dbu(*real_out, out) || zero_denominator) {
     emit_message("overFlowDetect");
     return 2;
   }

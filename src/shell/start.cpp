@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "checks/load_design.h"
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/status_vars.h"
 #include "database/summary.h"
-#include "reader/load_driver.h"
 #include "reader/reader_state.h"
 #include "runtime/config_sources.h"
 #include "runtime/host.h"

@@ -533,7 +533,7 @@ TEST_F(breakup, RedundantLoopSuspendsTheNetOnceUnlessLoopsAreAllowed) {
     b.wire(n, r, p, 1, 10, {{0, 4000}, {0, 0}});
     if (allow) {
       n->own_rule = clone_rule(nullptr);
-      n->own_rule->allow_redundant = 2;
+      n->own_rule->redundant_wiring = 2;
     }
     EXPECT_EQ(check_net_continuity(n), allow ? 0 : 1);
     EXPECT_EQ((n->flags & net_flags::kSuspended) != 0, !allow);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-constexpr int kForbiddenCost = 2048;
+#include "route/control/routing_controls.h"
 
 struct route_cost_table {
   double fanout_length_factor = 0.0;
@@ -17,12 +17,12 @@ struct route_cost_table {
   int32_t narrow_pin = 100;
   int32_t bend = 2;                   // "bend point"
   int32_t fanout_via = 0;
-  int32_t via_to_wire_clearance = kForbiddenCost;  // "via clearance violation to wire"
+  int32_t via_to_wire_clearance = kForbidCost;  // "via clearance violation to wire"
   int32_t cycle_increment = 100;
   int32_t cycle_cost = 0;
-  int32_t crossing = kForbiddenCost;  // "probe crossing wire"
+  int32_t crossing = kForbidCost;  // "probe crossing wire"
   int32_t current_cost = 0;           // the bucket being expanded
-  int32_t diagonal = kForbiddenCost;
+  int32_t diagonal = kForbidCost;
   int32_t move_away = 2;              // "move away from the target"
   int32_t excess = 0;                 // length-excess cost
   int32_t first_smd_via = -1;         // "first via cost for SMD pads"
@@ -31,7 +31,7 @@ struct route_cost_table {
   int32_t off_center = 4;             // "off center at terminal"
   int32_t off_grid = 8;               // "off wire grid"
   int32_t overlap = 0;
-  int32_t parallel = kForbiddenCost;
+  int32_t parallel = kForbidCost;
   int32_t penalty_box = 0;
   int32_t probe = 1;                  // "each probe"
   int32_t push = 0;
@@ -40,8 +40,8 @@ struct route_cost_table {
   int32_t shortage = 0;
   int32_t long_side = 10;             // "connect to long side of SMD"
   int32_t pin_exit = 100;
-  int32_t wire_to_via_clearance = kForbiddenCost;  // "wire clearance violation to via"
-  int32_t tandem = kForbiddenCost;
+  int32_t wire_to_via_clearance = kForbidCost;  // "wire clearance violation to via"
+  int32_t tandem = kForbidCost;
   int32_t cost_limit = 2047;          // of the search in progress
   int32_t narrow_probe = 0;           // "usage of a narrow probe"
   int32_t tjoint_wire = 0;            // "tjoint at a wire"

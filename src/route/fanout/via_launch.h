@@ -4,10 +4,7 @@
 
 struct probe_typ;
 struct shape_typ;
-struct term_typ;
 
-// The via to use between two layers, or none.
-term_typ* select_via_for_layers(int z1, int z2);
 
 // Launches via probes from the area (a probe or a shape) at the cost, with
 // the parent as their source; escape is the search's escape mode and owner

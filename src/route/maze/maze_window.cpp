@@ -20,7 +20,7 @@
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
-#include "route/fanout/via_launch.h"
+#include "route/fanout/via_grid.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
@@ -137,7 +137,7 @@ bool spans_layer(const shape_typ* s, int layer) { return s->zlo <= layer && laye
 bool layer_reaches(int a, int b, int depth = 0) {
   if (a > b) std::swap(a, b);
   if (a == b) return true;
-  if (select_via_for_layers(a, b)) return true;
+  if (select_via_for_layers(a, b)) return true;  // a below b
   if (depth > 64) return false;
   for (int m = a + 1; m < b; ++m) {
     const layer_typ* l = layer_record(m);
@@ -160,7 +160,7 @@ bool escape_layer_reachable(const term_typ* t, int j) {
     if (r > design_layer_count) return false;
   }
   const int near = below ? t->zlo : t->zhi;
-  if (select_via_for_layers(r, near)) return false;
+  if (select_via_for_layers(std::min(r, near), std::max(r, near))) return false;
   return layer_reaches(r, j) && layer_reaches(j, near);
 }
 
@@ -385,9 +385,9 @@ int decide_two_sided_search(term_typ* from, term_typ* to, int size_class) {
   if (route_attempt.shield_attempt) maze.two_sided = 0;
   if (size_class <= 1 && route_attempt.phase == 2) {
     if (route_attempt.attack_level >= (is_ic_mode() ? 98 : 90)) {
-      const bool forbidden = route_costs.crossing >= kForbiddenCost &&
-                             route_costs.wire_to_via_clearance >= kForbiddenCost &&
-                             route_costs.via_to_wire_clearance >= kForbiddenCost;
+      const bool forbidden = route_costs.crossing >= kForbidCost &&
+                             route_costs.wire_to_via_clearance >= kForbidCost &&
+                             route_costs.via_to_wire_clearance >= kForbidCost;
       if (!forbidden) maze.two_sided = 0;
     }
   } else if (route_attempt.phase == 3) {

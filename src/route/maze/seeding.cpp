@@ -173,7 +173,7 @@ int rtrrt_xyz_axis(const term_typ* t, int layer) {
 
 void rtrrt_seed_probes(shape_typ* shape, int only_layer, int side_code, int base_cost) {
   route_cost_table& c = route_costs;
-  if (c.via < kForbiddenCost && (!route_attempt.fanout_run || c.first_smd_via < 0)) {
+  if (c.via < kForbidCost && (!route_attempt.fanout_run || c.first_smd_via < 0)) {
     c.first_smd_via = c.bend;
     if (route_attempt.phase == 3 && !route_attempt.fixed_cost_net) c.first_smd_via = c.via / 2;
   }

@@ -84,7 +84,7 @@ TEST_F(maze_queue_test, ViasAreLaunchedWhenTheScanReachesCostPlusViaCost) {
     int crossing;
     int planted;
     bool launched;
-  } rows[] = {{kForbiddenCost, 0, true}, {0, 0, false}, {kForbiddenCost, 1, false}};
+  } rows[] = {{kForbidCost, 0, true}, {0, 0, false}, {kForbidCost, 1, false}};
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.crossing << " " << r.planted);
     rtrprb_init_maze(nullptr, nullptr);

@@ -85,12 +85,12 @@ TEST_F(maze_window, TwoSidedSearchFollowsTheGridCellsBetweenTheEnds) {
     bool same_end;
     int expect;
   } rows[] = {
-      {"40,000 cells over 12,500", 1000, 1, 0, 1, kForbiddenCost, false, 1},
-      {"1,600 cells", 200, 1, 0, 1, kForbiddenCost, false, 0},
-      {"size class 0", 1000, 1, 0, 0, kForbiddenCost, false, 0},
-      {"a terminal to itself", 1000, 1, 0, 1, kForbiddenCost, true, 0},
+      {"40,000 cells over 12,500", 1000, 1, 0, 1, kForbidCost, false, 1},
+      {"1,600 cells", 200, 1, 0, 1, kForbidCost, false, 0},
+      {"size class 0", 1000, 1, 0, 0, kForbidCost, false, 0},
+      {"a terminal to itself", 1000, 1, 0, 1, kForbidCost, true, 0},
       {"attack 95 with crossings allowed", 1000, 2, 95, 1, 1000, false, 0},
-      {"attack 95 with everything forbidden", 1000, 2, 95, 1, kForbiddenCost, false, 1},
+      {"attack 95 with everything forbidden", 1000, 2, 95, 1, kForbidCost, false, 1},
       {"attack 50 in conflict reduction", 1000, 2, 50, 1, 1000, false, 1},
   };
   for (const row& r : rows) {
