@@ -19,3 +19,12 @@ int router_run_count = 0;
 
 bool conflict_count_valid = false;
 void invalidate_conflict_count() { conflict_count_valid = false; }
+
+#include "runtime/ptrset.h"
+
+route_attempt_state route_attempt;
+
+randomizer& router_randomizer() {
+  static randomizer generator;
+  return generator;
+}
