@@ -50,18 +50,6 @@ void mark_chain(shape_typ* first, bool on) {
 std::string itoa_text(long v) { return std::to_string(v); }
 
 bool pin_like(const term_typ* t) { return t->isVirtualMember() || t->isMetalPinOrSmd(); }
-bool orthogonal(int dir) { return dir >= DIR_N && dir <= DIR_W; }
-bool diagonal(int dir) { return dir >= DIR_NE && dir <= DIR_NW; }
-
-// A segment that is neither orthogonal nor at 45 degrees.
-bool off_angle(const shape_typ* s) {
-  const int d = s->dir();
-  if (d == DIR_N || d == DIR_S) return s->xpt != s->xsize;
-  if (d == DIR_E || d == DIR_W) return s->ypt != s->ysize;
-  if (diagonal(d)) return std::abs(s->xsize - s->xpt) != std::abs(s->ysize - s->ypt);
-  return true;
-}
-
 std::vector<net_typ*> all_nets() {
   std::vector<net_typ*> v;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) v.push_back(n);
@@ -181,6 +169,17 @@ void report_pin_counts(int unfanned, int order_violations) {
 }  // namespace
 
 int host_highlight_notice_count() { return host_notices; }
+
+bool orthogonal_direction(int dir) { return dir >= DIR_N && dir <= DIR_W; }
+bool diagonal_direction(int dir) { return dir >= DIR_NE && dir <= DIR_NW; }
+
+bool shape_off_angle(const shape_typ* s) {
+  const int d = s->dir();
+  if (d == DIR_N || d == DIR_S) return s->xpt != s->xsize;
+  if (d == DIR_E || d == DIR_W) return s->ypt != s->ysize;
+  if (diagonal_direction(d)) return std::abs(s->xsize - s->xpt) != std::abs(s->ysize - s->ypt);
+  return true;
+}
 
 bool net_highlighted(const net_typ* n) { return n && (n->flags & net_flags::kHighlighted) != 0; }
 bool shape_highlighted(const shape_typ* s) { return s && s->stateBit(shape_state::kSelectMark); }
@@ -372,10 +371,10 @@ void highlight_by_code(const char* name, int code, int colour) {
         for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
           if (!live(w)) continue;
           for (shape_typ* s = w->shape; s; s = s->next) {
-            if (code == 45 && diagonal(s->dir())) mark_shape(s, true);
-            if (code == 90 && s->next && orthogonal(s->dir()) && orthogonal(s->next->dir()))
+            if (code == 45 && diagonal_direction(s->dir())) mark_shape(s, true);
+            if (code == 90 && s->next && orthogonal_direction(s->dir()) && orthogonal_direction(s->next->dir()))
               mark_shape(s, true), mark_shape(s->next, true);
-            if (code == 92 && off_angle(s)) mark_shape(s, true), ++off;
+            if (code == 92 && shape_off_angle(s)) mark_shape(s, true), ++off;
           }
         }
       if (code == 92 && off) emit_message("allAngleWireFound", itoa_text(off).c_str());

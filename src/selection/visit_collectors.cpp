@@ -24,6 +24,7 @@
 #include "gui/shell/layer_panel.h"
 #include "route/fanout/grid_tests.h"
 #include "runtime/messages.h"
+#include "selection/highlight.h"
 #include "selection/visit.h"
 #include "selection/visit_types.h"
 
@@ -233,32 +234,22 @@ void collect_phase() {
   if (found) visit_mark_found("visit_phase", true);
 }
 
-bool orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }
-bool diagonal(int d) { return d >= DIR_NE && d <= DIR_NW; }
-bool off_angle(const shape_typ* s) {
-  const int d = s->dir();
-  if (d == DIR_N || d == DIR_S) return s->xpt != s->xsize;
-  if (d == DIR_E || d == DIR_W) return s->ypt != s->ysize;
-  if (diagonal(d)) return std::abs(s->xsize - s->xpt) != std::abs(s->ysize - s->ypt);
-  return true;
-}
-
 void collect_bends(int which) {
   bool found = false;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (!live(w)) continue;
       for (shape_typ* s = w->shape; s; s = s->next) {
-        if (which == 1 && diagonal(s->dir())) {
+        if (which == 1 && diagonal_direction(s->dir())) {
           item_on_shape(s, 0, 0), found = true;
-        } else if (which == 2 && s->next && orthogonal(s->dir()) && orthogonal(s->next->dir())) {
+        } else if (which == 2 && s->next && orthogonal_direction(s->dir()) && orthogonal_direction(s->next->dir())) {
           const bool in_y = s->dir() == DIR_N || s->dir() == DIR_S;
           const shape_typ* t = s->next;
           const int32_t x = in_y ? (s->xlo + s->xhi) >> 1 : (t->xlo + t->xhi) >> 1;
           const int32_t y = in_y ? (t->ylo + t->yhi) >> 1 : (s->ylo + s->yhi) >> 1;
           const int32_t m = 4 * s->diameter;
           visit_make_item(s->zlo, s->zhi, x, y, x, y, m, m), found = true;
-        } else if (which == 4 && off_angle(s)) {
+        } else if (which == 4 && shape_off_angle(s)) {
           item_on_shape(s, 0, 0), found = true;
         }
       }
@@ -419,7 +410,7 @@ void collect_manufacturing(int which, bool report) {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
         for (shape_typ* s = live(w) ? w->shape : nullptr; s; s = s->next) {
-          if (!orthogonal(s->dir())) {
+          if (!orthogonal_direction(s->dir())) {
             visit_grid() = visit_grid_record{};
             continue;
           }

@@ -14,10 +14,9 @@
 #include "route/fanout/grid_tests.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
-#include "runtime/token_reader.h"
-#include "runtime/work_files.h"
 #include "selection/highlight.h"
 #include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -125,13 +124,7 @@ TEST_F(Highlight, NoManufacturingGridAnswersQuietly) {
   EXPECT_EQ(highlight_manufacturing_off_grid(15, true), 1);
 }
 
-int highlight_pins_step() {
-  char word[kTokenBuffer];
-  int code = 0;
-  set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE, current_quote_char(), '#', "# ();", nullptr);
-  if (read_token(&code, word) != 0) return 0;
-  set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE, current_quote_char(), '#', "# ();",
-                     nullptr);
+int highlight_pins_on() {
   highlight_pins(true, false);
   return 0;
 }
@@ -143,7 +136,7 @@ TEST_F(Highlight, PinWordsSplitAtTheLastDash) {
   db.image_pin(img, "B", 100, 0, pad);
   place_typ* dashed = db.component("U-1", img, 0, 0);
   place_typ* other = db.component("U2", img, 500, 0);
-  run_command_text("pins U-1-A B", highlight_pins_step);
+  run_after_command_word("pins U-1-A B", highlight_pins_on);
   EXPECT_TRUE(pin_highlighted(db.pin(dashed, "A")));
   EXPECT_FALSE(pin_highlighted(db.pin(other, "A")));
   // A pin name alone takes that pin of every component.

@@ -13,10 +13,9 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "runtime/token_reader.h"
-#include "runtime/work_files.h"
 #include "selection/ports.h"
 #include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 #include "undo/undo.h"
 #include "undo/undo_stack.h"
@@ -107,25 +106,14 @@ TEST_F(Ports, DefiningAndDeletingAreUndone) {
   EXPECT_EQ(net_ports(net)->zhi, 2);
 }
 
-// The step of a "port_net" line: its word, then the names.
-int define_net_ports_step() {
-  char word[kTokenBuffer];
-  int code = 0;
-  set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE, current_quote_char(), '#', "# ();", nullptr);
-  if (read_token(&code, word) != 0) return 0;
-  set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE, current_quote_char(), '#', "# ();",
-                     nullptr);
-  return define_net_ports() == 0 ? 0 : 1;
-}
-
 TEST_F(Ports, BoundaryPortsFollowTheNearestSide) {
   design_bounds = {0, 0, 5000, 5000};
   term_typ* a = db.point(net, XYZ, 1000, 4000);
   db.wire(net, pin, a, 2, 10, {{1000, 1000}, {1000, 4000}, {4900, 4000}});
   // An empty list defines nothing and succeeds.
-  EXPECT_EQ(run_command_text("port_net )", define_net_ports_step), 0);
+  EXPECT_EQ(run_after_command_word("port_net )", define_net_ports), 0);
   EXPECT_EQ(net_ports(net), nullptr);
-  EXPECT_EQ(run_command_text("port_net N )", define_net_ports_step), 0);
+  EXPECT_EQ(run_after_command_word("port_net N )", define_net_ports), 0);
   port_typ* p = net_ports(net);
   ASSERT_NE(p, nullptr);
   // The horizontal segment ends 100 from the right side: the port is at its
@@ -134,7 +122,7 @@ TEST_F(Ports, BoundaryPortsFollowTheNearestSide) {
   EXPECT_EQ(p->y, 4000);
   EXPECT_GE(p->x, 4900);
   EXPECT_EQ(p->zlo, 2);
-  EXPECT_EQ(run_command_text("port_net NOSUCH )", define_net_ports_step), 1);
+  EXPECT_EQ(run_after_command_word("port_net NOSUCH )", define_net_ports), -2);
   design_bounds = {};
 }
 

@@ -1,0 +1,29 @@
+#include "support/command_line.h"
+
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+
+namespace {
+
+int (*current_body)() = nullptr;
+int body_result = 0;
+
+int step() {
+  char word[kTokenBuffer];
+  int code = 0;
+  set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE, current_quote_char(), '#', "# ();", nullptr);
+  if (read_token(&code, word) != 0) return 0;
+  set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE, current_quote_char(), '#', "# ();",
+                     nullptr);
+  body_result = current_body();
+  return 0;
+}
+
+}  // namespace
+
+int run_after_command_word(const char* line, int (*body)()) {
+  current_body = body;
+  body_result = 0;
+  run_command_text(line, step);
+  return body_result;
+}
