@@ -97,3 +97,8 @@ int make_placed_component(const char* name, int32_t x, int32_t y, int side, int 
 // Reads a "boundary" list of a placement file after its keyword, up to its
 // ")"; 0 on success.
 int read_boundary_keepout();
+
+// A pin reference "<component>-<pin>", split at its last "-" outside
+// quotes: the component's pin, or none.  no_dash is set when the text has
+// no "-" at all.
+term_typ* find_pin_reference(const char* reference, bool* no_dash);
