@@ -85,12 +85,13 @@ FILE* open_write_file(const char* name, const char* mode) {
   const std::string expanded = expand_file_name(output_name);
   keep_output_name(expanded.c_str(), sizeof output_name - 1);
   const std::string target = final_target(output_name);
-  // A file the user may not write stays as it is, even though its folder
-  // would let a new file take its place.
+  // A file the user may not write, or one marked read-only (which binds the
+  // super-user too), stays as it is, even though its folder would let a new
+  // file take its place.
   struct stat st;
   mode_t file_mode = default_file_mode();
   if (::stat(target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || ::access(target.c_str(), W_OK) != 0) {
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || ::access(target.c_str(), W_OK) != 0) {
       emit_message("openWriteFail", output_name);
       return nullptr;
     }

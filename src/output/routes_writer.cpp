@@ -53,7 +53,7 @@ void write_route_wire(file_writer& w, const wire_typ* wire) {
     bool skipped = false;
     const shape_typ* end = write_shape_descriptor(w, s, &skipped);
     const int turret = static_cast<int>((wire->kind & wire_flags::kTurretMask) >> wire_flags::kTurretShift);
-    if (wire->net_ && (turret || wire->fixed() || wire->data_index))
+    if (wire->net_ && (turret || wire->fixed() || has_data_index(wire)))
       w.put("\n     (net %s )", design_name_text(wire->net_->name).c_str());
     w.put("\n    (connect");
     // Where the chain is cut the pieces meet at no terminal.
@@ -63,7 +63,7 @@ void write_route_wire(file_writer& w, const wire_typ* wire) {
     else put_terminal(w, wire->to);
     w.put(")");
     if (turret) w.put("\n    (turret %d)", turret);
-    if (wire->data_index) w.put("\n    (data_index %d)", data_index_of(wire));
+    if (has_data_index(wire)) w.put("\n    (data_index %d)", data_index_of(wire));
     write_type_attrs(w, wire->attributes);
     w.put("\n   )\n");
     s = end;
@@ -151,7 +151,7 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
         first = false;
         s = write_shape_descriptor(w, s, nullptr);
       }
-      write_type_attrs(w, terminal_wiring_word(t));
+      write_area_type(w, terminal_wiring_word(t));
       w.put("\n   )\n");
     } else if (t->isVia() && !(t->ttype & term_type::kConductor)) {
       open_block();

@@ -9,6 +9,7 @@
 #include "output/routes_writer.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
+#include "reader/design_reader.h"
 #include "reader/session_file.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -35,9 +36,7 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
   if (session.rfind("./", 0) == 0) session = session.substr(2);
   w.put("(session %s\n", path_text(session).c_str());
   w.put("# Session file created by %s\n", version_line());
-  const std::string base = startup.design_dir == "." ? startup.design_name
-                                                     : std::string(make_path(startup.design_dir.c_str(),
-                                                                             startup.design_name.c_str()));
+  const std::string base = design_file_path();
   w.put(" (base_design %s)\n", path_text(base).c_str());
   if (w.failed || write_history_section(f, comment) != 0) return 1;
   // Stand-in until the same-pin-name settings, structure changes and

@@ -59,14 +59,19 @@ int32_t set_data_index(int32_t value, term_typ* via) {
   return value;
 }
 
-int32_t data_index_of(const wire_typ* wire) { return wire && wire->data_index ? wire->data_index->index : 0; }
+int32_t data_index_of(const wire_typ* wire) {
+  // The map, not the wire's own word, answers: a record forgotten with its
+  // design leaves no stale word behind that would be read.
+  auto it = list().first.find(wire);
+  return it == list().first.end() ? 0 : it->second->index;
+}
 
 int32_t data_index_of(const term_typ* via) {
   auto it = list().first.find(via);
   return it == list().first.end() ? 0 : it->second->index;
 }
 
-bool has_data_index(const term_typ* via) { return list().first.count(via) != 0; }
+bool has_data_index(const void* object) { return list().first.count(object) != 0; }
 
 void drop_data_index(const void* object) {
   index_list& l = list();

@@ -16,7 +16,7 @@ int32_t set_data_index(int32_t value, term_typ* via);
 // The value recorded for the object; 0 when there is none.
 int32_t data_index_of(const wire_typ* wire);
 int32_t data_index_of(const term_typ* via);
-bool has_data_index(const term_typ* via);
+bool has_data_index(const void* object);
 // Forgets the first record of the object (destroying a wire calls it).
 void drop_data_index(const void* object);
 // Forgets every record (a new design).

@@ -159,7 +159,7 @@ void write_wire_records(file_writer& w, const wire_typ* wire, bool force_net) {
         w.put("\n    (net %s )", design_name_text(wire->net_->name).c_str());
       const int turret = static_cast<int>((wire->kind & wire_flags::kTurretMask) >> wire_flags::kTurretShift);
       if (turret) w.put("\n    (turret %d)", turret);
-      if (wire->data_index) w.put("\n    (data_index %d)", data_index_of(wire));
+      if (has_data_index(wire)) w.put("\n    (data_index %d)", data_index_of(wire));
       write_type_attrs(w, wire->attributes);
     }
     w.put(")\n");
@@ -189,7 +189,7 @@ void write_shield_record(file_writer& w, const wire_typ* wire) {
   if (last->squareAperture()) w.put(" (aperture_type square)");
   const int turret = static_cast<int>((wire->kind & wire_flags::kTurretMask) >> wire_flags::kTurretShift);
   if (turret) w.put(" (turret %d)", turret);
-  if (wire->data_index) w.put(" (data_index %d)", data_index_of(wire));
+  if (has_data_index(wire)) w.put(" (data_index %d)", data_index_of(wire));
   write_type_attrs(w, wire->attributes);
   w.put(" )\n");
 }
@@ -211,11 +211,7 @@ void write_polygon_record(file_writer& w, const term_typ* t, bool force_net) {
     w.put("\n    (net %s )", design_name_text(t->pnet->name).c_str());
   if (marks.via_number) w.put("\n    (turret %d)", marks.via_number);
   if (has_data_index(t)) w.put("\n    (data_index %d)", data_index_of(t));
-  const unsigned word = terminal_wiring_word(t);
-  if (word & wiring_attr::kFix) w.put("\n    (type fix)");
-  else if (word & wiring_attr::kRoute) w.put("\n    (type route)");
-  else if (word & (wiring_attr::kProtect | wiring_attr::kSoft)) w.put("\n    (type protect)");
-  else w.put("\n    (type normal)");
+  write_area_type(w, terminal_wiring_word(t));
   w.put("\n   )\n");
 }
 
@@ -334,6 +330,15 @@ void write_type_attrs(file_writer& w, unsigned word) {
   if (word & a::kFanout) w.put("\n    (attr fanout)");
   if (word & a::kBus) w.put("\n    (attr bus)");
   if (word & a::kJumper) w.put("\n    (attr jumper)");
+}
+
+void write_area_type(file_writer& w, unsigned word) {
+  // An area read without a type takes the route type: one that has none is
+  // written "normal" so that it reads back as it was.
+  if (word & wiring_attr::kFix) w.put("\n    (type fix)");
+  else if (word & wiring_attr::kRoute) w.put("\n    (type route)");
+  else if (word & (wiring_attr::kProtect | wiring_attr::kSoft)) w.put("\n    (type protect)");
+  else w.put("\n    (type normal)");
 }
 
 void write_via_record(file_writer& w, const term_typ* via) {

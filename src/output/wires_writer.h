@@ -34,6 +34,8 @@ const char* shape_layer_name(const shape_typ* shape);
 const shape_typ* write_shape_descriptor(file_writer& w, const shape_typ* shape, bool* skipped);
 // The type and attribute clauses of a word ("\n    (type route)" ...).
 void write_type_attrs(file_writer& w, unsigned word);
+// The type of a wiring area: fix, route, protect or normal.
+void write_area_type(file_writer& w, unsigned word);
 // A via record "   (via ...)\n" of the via on its net.
 void write_via_record(file_writer& w, const term_typ* via);
 // Whether the object passes the write flags' object filter.

@@ -427,6 +427,7 @@ void set_design_path_for_run(const char* path) {
   startup.design_dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
   startup.design_name = slash == std::string::npos ? p : p.substr(slash + 1);
   set_output_directory(startup.design_dir.c_str());
+  frame().path = p;
 }
 
 int read_base_design(const char* path) {

@@ -33,5 +33,6 @@ void close_sexpr_file();
 void check_technology(const char* technology);
 // The design's technology as the header named it ("PCB" by default).
 const char* design_technology();
-// The design file being read, as it was named.
+// The design file being read, as it was named (the base design of a
+// session once the session names it).
 const char* design_file_path();

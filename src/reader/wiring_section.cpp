@@ -206,7 +206,7 @@ void make_wire_terminal(read_wire_data& d, net_typ* net) {
   term_typ* t = new_terminal(METAL, x, y, first->zlo, first->zhi, 0.0);
   attach_shapes_to_term(t, d.shapes, net, OBJ_TERM);
   t->flags2 |= term_flags2::kWireTerm;
-  t->ttype = static_cast<uint16_t>(t->ttype | (d.word & wiring_attr::kTypeBits));
+  t->ttype = static_cast<uint16_t>((t->ttype & ~wiring_attr::kTypeBits) | (d.word & wiring_attr::kTypeBits));
   if (d.word & wiring_attr::kTypeBits) t->setFixedFlag(true);
   if (d.word & wiring_attr::kDiode) t->flags2 |= term_flags2::kDiode;
   if (d.word & wiring_attr::kTie) t->flags2 |= term_flags2::kWelltie;
@@ -539,7 +539,7 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
     else v->p_pads = pad;
     if (word & wiring_attr::kFix)
       for (shape_typ* s = v->shape; s; s = s->next) s->setFixed(true);
-    v->ttype = static_cast<uint16_t>(v->ttype | (word & wiring_attr::kTypeBits));
+    v->ttype = static_cast<uint16_t>((v->ttype & ~wiring_attr::kTypeBits) | (word & wiring_attr::kTypeBits));
     if (typed) v->setFixedFlag(true);
     if (word & wiring_attr::kDiode) v->flags2 |= term_flags2::kDiode;
     if (word & wiring_attr::kTie) v->flags2 |= term_flags2::kWelltie;
