@@ -95,6 +95,12 @@ FILE* open_write_file(const char* name, const char* mode) {
       emit_message("openWriteFail", output_name);
       return nullptr;
     }
+    if (!S_ISREG(st.st_mode)) {
+      // A device or a pipe is written as it is: nothing may take its place.
+      FILE* f = std::fopen(target.c_str(), mode);
+      if (!f) emit_message("openWriteFail", output_name);
+      return f;
+    }
     file_mode = st.st_mode & 07777;
   }
   std::string temporary = std::string(path_dirname(target.c_str()));

@@ -112,6 +112,17 @@ TEST_F(OutputFiles, ADirectoryTakesTheDefaultNameAndALinkStaysALink) {
   EXPECT_EQ(contents(real), "through");
 }
 
+TEST_F(OutputFiles, ADeviceIsWrittenInPlace) {
+  // Nothing takes the place of a device, and a device that refuses the
+  // bytes fails the write.
+  std::string out;
+  EXPECT_EQ(write_text("/dev/null", "gone", false, &out), 0) << out;
+  EXPECT_EQ(write_text("/dev/full", "no room", false, &out), 1) << out;
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 TEST(WireDataIndex, RecordsLeaveTheListIntactWhenAnyOneGoes) {
   design_builder db(2);
   net_typ* n = db.net("N");
