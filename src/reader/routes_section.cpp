@@ -203,6 +203,7 @@ int read_routes_path(const char* path, int options, bool incremental) {
   state().incremental = false;
   state().updated.clear();
   set_first_netless_wire(nullptr);
+  forget_wires_before_read();
   return result;
 }
 

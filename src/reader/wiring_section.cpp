@@ -51,7 +51,7 @@ struct wiring_state {
   std::unordered_map<const term_typ*, via_marks> marks;
   std::unordered_map<const wire_typ*, net_typ*> shields;
   std::vector<test_point_record> test_points;
-  std::unordered_set<const wire_typ*> present_before_read;
+  std::unordered_set<const void*> present_before_read;
   bool window_warned = false;
 };
 
@@ -167,12 +167,16 @@ bool same_chain(const shape_typ* a, const shape_typ* b) {
   return !a && !b;
 }
 
+bool present_before_read(const void* object);
+
+// Only what the design held before the read counts: a file may repeat its
+// own wiring, and reading it back keeps every copy.
 bool repeats_net_wiring(const net_typ* net, const shape_typ* chain) {
   if (!net) return false;
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->state() != WIRE_DELETED && same_chain(w->shape, chain)) return true;
+    if (w->state() != WIRE_DELETED && present_before_read(w) && same_chain(w->shape, chain)) return true;
   for (const term_typ* t = net->first_term; t; t = t->pterm)
-    if ((t->flags2 & term_flags2::kWireTerm) && same_chain(t->shape, chain)) return true;
+    if ((t->flags2 & term_flags2::kWireTerm) && present_before_read(t) && same_chain(t->shape, chain)) return true;
   return false;
 }
 
@@ -285,6 +289,8 @@ void add_wire_shapes(read_wire_data& d, int options) {
     for (shape_typ* s = w->shape; s; s = s->next) s->setFixed(true);
   ++state().body.wires;
 }
+
+bool present_before_read(const void* object) { return state().present_before_read.count(object) != 0; }
 
 int skip_element_with_warning(const char* what) { return skip_unread_list("Wiring element", what); }
 
@@ -525,7 +531,7 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
         repeat = !b.via_keys.insert(key).second;
       } else if (net) {
         for (term_typ* t = net->first_term; t && !repeat; t = t->pterm)
-          repeat = t->isVia() && t->p_pads == pad && t->x == x && t->y == y;
+          repeat = t->isVia() && t->p_pads == pad && t->x == x && t->y == y && present_before_read(t);
         if (repeat && b.redundant < 10) emit_message("redundantShapeVia", net_name(net));
       }
       if (repeat) {
@@ -753,8 +759,11 @@ int read_wiring_section(bool at_end_of_design) {
 void mark_wires_before_read() {
   if (skip_redundant_check()) return;
   state().present_before_read.clear();
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) state().present_before_read.insert(w);
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->isVia() || (t->flags2 & term_flags2::kWireTerm)) state().present_before_read.insert(t);
+  }
 }
 
 int read_wires_file(const char* path, int options, bool io_ports_only) {
@@ -798,5 +807,8 @@ int read_wires_file(const char* path, int options, bool io_ports_only) {
   }
   emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
   close_sexpr_file();
+  forget_wires_before_read();
   return failed;
 }
+
+void forget_wires_before_read() { state().present_before_read.clear(); }

@@ -58,6 +58,8 @@ int read_wires_file(const char* path, int options, bool io_ports_only);
 // Before a wires file is read into a loaded design: the wires present now
 // are marked so that what the file repeats is recognised.
 void mark_wires_before_read();
+// After the read: what was marked is forgotten.
+void forget_wires_before_read();
 // Set while a design or a session is read (not a wires file or a command).
 void set_reading_design(bool on);
 bool reading_design();

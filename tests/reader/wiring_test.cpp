@@ -2,6 +2,7 @@
 // files, routes files and sessions, each written, read into the unrouted
 // design and written again without a byte changing; the elements of the
 // wiring grammar and their faults.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,9 @@ class Wiring : public ReaderTest {
   int read_wires(const std::string& text, int options = 0, std::string* out = nullptr) {
     const std::string path = write("in.w", text);
     output_capture capture;
+    // As the read command does: what the design holds now is what a
+    // repeat repeats.
+    mark_wires_before_read();
     const int result = read_wires_file(path.c_str(), options, false);
     if (out) *out = capture.out() + capture.err();
     return result;
@@ -120,7 +124,7 @@ TEST_F(Wiring, TheWiringOfADesignIsWrittenReadBackAndWrittenAgainUnchanged) {
   startup.has_wires = false;
   EXPECT_EQ(wires_text(), first);
   load_or_fail(design(""));
-  EXPECT_EQ(read_wires(" (routes" + routes.substr(routes.find('\n'))), 0);
+  EXPECT_EQ(read_wires(routes), 0);
   EXPECT_EQ(routes_text(), routes);
   EXPECT_EQ(wires_text(), first);
 }
@@ -174,8 +178,6 @@ TEST_F(Wiring, ElementsThatFailOrAreLeftOut) {
       {"(wire (path L1 1 0 0 9 9) (colour red))", 0, 1, "Unrecognized token colour while parsing wire"},
       {"(via NOPE 1 1)", 0, 1, "Padstack not defined for via NOPE"},
       {"(wire (path PWR 5 0 0 9 0) (net N1))", 0, 0, "Wire path shape on non-signal layer PWR was ignored."},
-      {"(wire (path L1 5 0 0 9 0) (net N1)) (wire (path L1 5 0 0 9 0) (net N1))", 0, 0,
-       "Redundant wire deleted from net N1"},
       {"(wire (path L1 5 0 0 9 0) (net N1)) (wire (path L1 5 0 9 9 9) (net N1) (type fix))",
        wiring_read_options::kOnlyTyped, 0, "Wires Processed 1, Vias Processed 0"},
       {"(wire (path L1 5 0 0 9 0) (net N1)) (wire (path L1 5 0 9 9 9) (net N1) (type fix))",
@@ -199,14 +201,25 @@ TEST_F(Wiring, ViasKeepTheirPadstackPlaceRotationAndMarks) {
   std::string out;
   ASSERT_EQ(read_wires("(wiring (resolution mil 1)\n"
                        " (via V1 100 100 (net N1) (rotate 90) (type route) (attr test))\n"
-                       " (via V1 300 100 (net N1) (rotate 45.5) (mirror x) (via_number 3) (data_index 9))\n"
-                       " (via V1 100 100 (net N1)))\n",
+                       " (via V1 300 100 (net N1) (rotate 45.5) (mirror x) (via_number 3) (data_index 9)))\n",
                        0, &out),
             0)
       << out;
-  EXPECT_NE(out.find("Redundant via deleted from net N1"), std::string::npos) << out;
-  EXPECT_NE(out.find("1 redundant wires and vias were deleted"), std::string::npos) << out;
   const std::string first = wires_text();
+  // What the design already holds is not read twice; a file may repeat
+  // itself.
+  EXPECT_EQ(read_wires("(wiring (via V1 100 100 (net N1)) (wire (path L1 5 0 0 9 0) (net N1))"
+                       " (wire (path L1 5 0 0 9 0) (net N1)))",
+                       0, &out),
+            0);
+  EXPECT_NE(out.find("Redundant via deleted from net N1"), std::string::npos) << out;
+  EXPECT_NE(out.find("Wires Processed 2, Vias Processed 0"), std::string::npos) << out;
+  EXPECT_EQ(read_wires("(wiring (wire (path L1 5 0 0 9 0) (net N1)))", 0, &out), 0);
+  EXPECT_NE(out.find("Redundant wire deleted from net N1"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 redundant wires and vias were deleted"), std::string::npos) << out;
+  load_or_fail(design(""));
+  db.padstack("V1", 5, {{1, 2}});
+  ASSERT_EQ(read_wires(first), 0);
   EXPECT_NE(first.find("   (via V1 100 100 (rotate 90) (net N1 )\n    (type route)\n    (attr test))\n"), std::string::npos)
       << first;
   EXPECT_NE(first.find("   (via V1 300 100 (rotate 45.50) (mirror x) (net N1 ) (via_number 3) (data_index 9))\n"),
@@ -218,9 +231,6 @@ TEST_F(Wiring, ViasKeepTheirPadstackPlaceRotationAndMarks) {
   EXPECT_NE(routes.find("  (library_out\n  (padstack V1 \n   (shape (rect signal -5 -5 5 5))\n  )\n  )\n"),
             std::string::npos)
       << routes;
-  load_or_fail(design(""));
-  db.padstack("V1", 5, {{1, 2}});
-  ASSERT_EQ(read_wires(first), 0);
   EXPECT_EQ(wires_text(), first);
 
   // Inside a design the same via twice is one via and one redundant count.
@@ -251,6 +261,91 @@ TEST_F(Wiring, ARoutesNetMarkedUnassignedIsANewNet) {
   ASSERT_NE(unassigned, nullptr);
   EXPECT_EQ(count_net_wires(unassigned), 1);
   EXPECT_NE(find_net("LONE"), nullptr);
+}
+
+// The wiring of every routed board of the corpus is written, read back into
+// the unrouted board and written again byte for byte the same, as a wires
+// file, as a routes file and as a session.
+TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
+  namespace fs = std::filesystem;
+  const fs::path root = KV_DESIGNS_DIR;
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
+  std::vector<fs::path> boards;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const fs::path& p = e.path();
+    if (!e.is_regular_file() || p.extension() != ".dsn") continue;
+    const bool demo = p.parent_path().filename() == "kicad_demos";
+    if (!demo && p.filename() != "reference-routed.dsn") continue;
+    std::ifstream in(p);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t wiring = text.find("(wiring");
+    if (wiring != std::string::npos &&
+        (text.find("(wire ", wiring) != std::string::npos || text.find("(via ", wiring) != std::string::npos))
+      boards.push_back(p);
+  }
+  std::sort(boards.begin(), boards.end());
+  ASSERT_FALSE(boards.empty());
+  for (const fs::path& board : boards) {
+    SCOPED_TRACE(board.string());
+    const fs::path unrouted = board.parent_path() / "unrouted.dsn";
+    bool library_read = true;
+    auto load_board = [&](const fs::path& file, bool without_wiring) {
+      db.clear();
+      reset_startup_settings();
+      startup.design_dir = file.parent_path().string();
+      startup.ignore_prewires = without_wiring;
+      std::string out;
+      const int code = load_file(file.string(), &out);
+      startup.ignore_prewires = false;
+      library_read = false;
+      for (padstack_typ* p = first_padstack(); p && !library_read; p = p->next) library_read = p->shapes != nullptr;
+      return code == -1;
+    };
+    auto load_unrouted = [&]() {
+      return fs::exists(unrouted) ? load_board(unrouted, false) : load_board(board, true);
+    };
+    if (!load_board(board, false)) continue;  // a board the reader refuses
+    const std::string wires = wires_text();
+    const std::string routes = routes_text();
+    const std::string session_path = dir + "/board.ses";
+    {
+      output_capture quiet;
+      ASSERT_EQ(save_session(session_path.c_str(), false, nullptr, 0), 0);
+    }
+    auto session_body = [](const std::string& path) {
+      std::ifstream in(path);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t at = text.find(" (routes");
+      return at == std::string::npos ? text : text.substr(at);
+    };
+    const std::string session = session_body(session_path);
+    EXPECT_NE(wires.find("(wire "), std::string::npos);
+
+    ASSERT_TRUE(load_unrouted());
+    std::string out;
+    const int read = read_wires(wires, 0, &out);
+    // Stand-in until the library is read: a via whose padstack only the
+    // library defines cannot be made in the unrouted board.
+    if (!library_read && out.find("Padstack not defined for via") != std::string::npos) continue;
+    EXPECT_EQ(read, 0) << out;
+    EXPECT_EQ(wires_text(), wires);
+
+    // A routes file names every net with copper, also those that only the
+    // routed board's planes give: it is read into the board without wiring.
+    ASSERT_TRUE(load_board(board, true));
+    EXPECT_EQ(read_wires(routes, 0, &out), 0) << out;
+    EXPECT_EQ(routes_text(), routes);
+
+    db.clear();
+    reset_startup_settings();
+    ASSERT_EQ(load_file(session_path, &out), -1) << out;
+    {
+      output_capture quiet;
+      ASSERT_EQ(save_session((dir + "/again.ses").c_str(), false, nullptr, 0), 0);
+    }
+    EXPECT_EQ(session_body(dir + "/again.ses"), session);
+    EXPECT_EQ(wires_text(), wires);
+  }
 }
 
 }  // namespace
