@@ -36,7 +36,8 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
   if (session.rfind("./", 0) == 0) session = session.substr(2);
   w.put("(session %s\n", path_text(session).c_str());
   w.put("# Session file created by %s\n", version_line());
-  const std::string base = design_file_path();
+  std::string base = design_file_path();
+  if (base.rfind("./", 0) == 0) base = base.substr(2);
   w.put(" (base_design %s)\n", path_text(base).c_str());
   if (w.failed || write_history_section(f, comment) != 0) return 1;
   // Stand-in until the same-pin-name settings, structure changes and
