@@ -34,31 +34,6 @@ std::string largest_routed_design() {
   return best;
 }
 
-// Standard output and error go nowhere while it lives.
-class silence {
- public:
-  silence() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    out_ = ::dup(1);
-    err_ = ::dup(2);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::close(null);
-  }
-  ~silence() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::dup2(out_, 1);
-    ::dup2(err_, 2);
-    ::close(out_);
-    ::close(err_);
-  }
-
- private:
-  int out_, err_;
-};
 
 // The routed board, loaded once for both cases; the scratch file's path.
 struct routed_board {
@@ -75,7 +50,7 @@ routed_board& board() {
   if (path.empty()) return b;
   startup.design_dir = fs::path(path).parent_path().string();
   {
-    silence quiet;
+    output_silence quiet;
     try {
       load_design(path.c_str());
     } catch (const ZORTerminationReason&) {
@@ -84,7 +59,7 @@ routed_board& board() {
   }
   b.target = (fs::temp_directory_path() / ("kv_wires_bench_" + std::to_string(::getpid()) + ".w")).string();
   {
-    silence quiet;
+    output_silence quiet;
     write_wiring_file(b.target.c_str(), write_flags::kVirtualPins);
   }
   std::ifstream in(b.target);
@@ -98,7 +73,7 @@ void BM_WriteWires_ours(benchmark::State& state) {
   routed_board& b = board();
   if (b.bytes.empty()) return state.SkipWithError("no routed board");
   for (auto _ : state) {
-    silence quiet;
+    output_silence quiet;
     if (write_wiring_file(b.target.c_str(), write_flags::kVirtualPins) != 0) {
       state.SkipWithError("the write failed");
       break;

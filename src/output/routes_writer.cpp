@@ -178,19 +178,6 @@ void write_network_out(file_writer& w, int flags) {
   w.put("  )\n");
 }
 
-void write_route_test_points(file_writer& w) {
-  w.put(" (test_points\n");
-  for (const test_point_record& p : design_test_points()) {
-    w.put("   (point");
-    w.put(" %d %d", p.x, p.y);
-    w.put(p.back ? " back" : " front");
-    if (p.net) w.put(" (net %s )", design_name_text(p.net->name).c_str());
-    if (p.type & wiring_attr::kRoute) w.put(" (type route)");
-    else if (p.type & wiring_attr::kProtect) w.put(" (type protect)");
-    w.put(")\n");
-  }
-  w.put(" )\n");
-}
 
 }  // namespace
 
@@ -207,7 +194,7 @@ int write_routes_header(FILE* stream, int flags) {
   write_structure_out(w);
   write_library_out(w);
   write_network_out(w, flags);
-  if (flags & write_flags::kTestPoints) write_route_test_points(w);
+  if (flags & write_flags::kTestPoints) write_test_point_list(w, flags, "   ");
   w.put(" )\n");
   return w.failed ? 1 : 0;
 }

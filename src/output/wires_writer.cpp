@@ -256,19 +256,6 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
   }
 }
 
-void write_test_points(file_writer& w, int flags) {
-  w.put(" (test_points\n");
-  for (const test_point_record& p : design_test_points()) {
-    if ((flags & write_flags::kSelectedOnly) && !(p.net && (p.net->flags & net_flags::kSelected))) continue;
-    w.put("  (point %d %d", p.x, p.y);
-    w.put(p.back ? " back" : " front");
-    if (p.net) w.put(" (net %s )", design_name_text(p.net->name).c_str());
-    if (p.type & wiring_attr::kRoute) w.put(" (type route)");
-    else if (p.type & wiring_attr::kProtect) w.put(" (type protect)");
-    w.put(")\n");
-  }
-  w.put(" )\n");
-}
 
 void mark_selected_wire_ends() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
@@ -341,6 +328,20 @@ void write_area_type(file_writer& w, unsigned word) {
   else w.put("\n    (type normal)");
 }
 
+void write_test_point_list(file_writer& w, int flags, const char* indent) {
+  w.put(" (test_points\n");
+  for (const test_point_record& p : design_test_points()) {
+    if ((flags & write_flags::kSelectedOnly) && !(p.net && (p.net->flags & net_flags::kSelected))) continue;
+    w.put("%s(point %d %d", indent, p.x, p.y);
+    w.put(p.back ? " back" : " front");
+    if (p.net) w.put(" (net %s )", design_name_text(p.net->name).c_str());
+    if (p.type & wiring_attr::kRoute) w.put(" (type route)");
+    else if (p.type & wiring_attr::kProtect) w.put(" (type protect)");
+    w.put(")\n");
+  }
+  w.put(" )\n");
+}
+
 void write_via_record(file_writer& w, const term_typ* via) {
   const padstack_typ* pad = via->p_pads;
   w.put("   (via %s ", design_name_text(pad && pad->name ? pad->name : "").c_str());
@@ -384,7 +385,7 @@ int write_wiring(FILE* stream, int flags) {
     if ((flags & write_flags::kChangedOnly) && !(n->flags & net_flags::kChanged)) continue;
     write_net_objects(w, n, flags, false);
   }
-  if ((flags & write_flags::kTestPoints) && !w.failed) write_test_points(w, flags);
+  if ((flags & write_flags::kTestPoints) && !w.failed) write_test_point_list(w, flags, "  ");
   for (net_typ* n = first_special_net(); n && !w.failed; n = n->next) {
     bool any = false;
     for (wire_typ* x = n->first_wire; x && !any; x = x->next_in_net) any = wire_is_written(x, flags);

@@ -36,6 +36,8 @@ const shape_typ* write_shape_descriptor(file_writer& w, const shape_typ* shape, 
 void write_type_attrs(file_writer& w, unsigned word);
 // The type of a wiring area: fix, route, protect or normal.
 void write_area_type(file_writer& w, unsigned word);
+// The " (test_points" section, each point after the indent.
+void write_test_point_list(file_writer& w, int flags, const char* indent);
 // A via record "   (via ...)\n" of the via on its net.
 void write_via_record(file_writer& w, const term_typ* via);
 // Whether the object passes the write flags' object filter.

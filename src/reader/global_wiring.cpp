@@ -26,13 +26,6 @@ gwiring_state& state() {
   return *s;
 }
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_failed_to_get_token(")", context);
-  return 0;
-}
-
 global_net_record& net_record(net_typ* net) {
   for (global_net_record& r : state().nets)
     if (r.net == net) return r;
@@ -59,7 +52,7 @@ int read_terminal(term_typ** out) {
   if (!*out) {
     return report_unrecognized_token(reference.c_str(), "terminal");
   }
-  return expect_close("terminal");
+  return read_list_close("terminal");
 }
 
 // (gpath (layer <layer> {<layer>}) <width> <x> <y> {<x> <y>}) after "gpath".
@@ -133,7 +126,7 @@ int read_gwire(net_typ* override_net) {
         emit_message("netNotFound", name.c_str());
         return 1;
       }
-      result = expect_close("net");
+      result = read_list_close("net");
     } else if (word_is(token, "connect")) {
       for (;;) {
         if (read_token(&code, token) != 0) return report_unexpected_eof("connect");
@@ -151,7 +144,7 @@ int read_gwire(net_typ* override_net) {
     } else if (word_is(token, "type")) {
       if (read_token(&code, token) != 0 || !word_prefix(token, "user_defined", 4)) return 1;
       g.user_defined = true;
-      result = expect_close("type");
+      result = read_list_close("type");
     } else {
       return report_unrecognized_token(token, "gwire");
     }
@@ -178,22 +171,14 @@ int read_gwire(net_typ* override_net) {
 
 int read_gwiring() {
   char token[kTokenBuffer];
-  int code;
   bool unit_pushed = false;
   state().read_count = 0;
   int failed = 0;
   for (;;) {
-    if (read_token(&code, token) != 0) {
-      failed = report_unexpected_eof("gwiring");
-      break;
-    }
-    if (is_close(token)) break;
-    if (!is_open(token)) {
-      failed = report_expected_parens(token, "gwiring");
-      break;
-    }
-    if (read_token(&code, token) != 0) {
-      failed = report_unexpected_eof("gwiring");
+    const int entry = next_list_keyword(token, "gwiring");
+    if (entry < 0) break;
+    if (entry > 0) {
+      failed = 1;
       break;
     }
     int result;

@@ -294,3 +294,19 @@ term_typ* find_pin_reference(const char* reference, bool* no_dash) {
   place_typ* c = find_component(component.c_str());
   return c ? find_component_pin(c, pin.c_str()) : nullptr;
 }
+
+int next_list_keyword(char* token, const char* context) {
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  if (is_close(token)) return -1;
+  if (!is_open(token)) return report_expected_parens(token, context);
+  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  return 0;
+}
+
+int read_list_close(const char* context) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_close(token)) return report_failed_to_get_token(")", context);
+  return 0;
+}

@@ -30,13 +30,6 @@ routes_state& state() {
   return *s;
 }
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 int read_structure_out() {
   char token[kTokenBuffer];
   int code;
@@ -62,7 +55,7 @@ int read_structure_out() {
       if (word_is(token, "on")) route_controls.roundoff_rotation = true;
       else if (word_is(token, "off")) route_controls.roundoff_rotation = false;
       else return report_unrecognized_token(token, "roundoff_rotation");
-      if (expect_close("control") != 0) return 1;
+      if (read_list_close("control") != 0) return 1;
     }
   }
 }
@@ -107,7 +100,7 @@ int read_net_out(int options, bool* present) {
   net_typ* net = nullptr;
   bool pending_entry = true;
   if (word_is(token, "unassigned")) {
-    if (expect_close("unassigned") != 0) return 1;
+    if (read_list_close("unassigned") != 0) return 1;
     net = new_special_net(name.c_str(), true, false, true);
     pending_entry = false;
   } else {
@@ -140,7 +133,7 @@ int read_net_out(int options, bool* present) {
     } else if (word_prefix(k, "net_number", 4)) {
       int number;
       result = read_int_or_report(&number, "net_number");
-      if (result == 0) result = expect_close("net_number");
+      if (result == 0) result = read_list_close("net_number");
     } else if (word_is(k, "rule")) {
       // Stand-in until a routes file's net rules are read into the net's rule.
       result = skip_unread_list("Routes entry", "rule");
@@ -211,22 +204,14 @@ int read_routes_path(const char* path, int options, bool incremental) {
 
 int read_routes_file(int options, bool* present) {
   char token[kTokenBuffer];
-  int code;
   bool unit_pushed = false;
   set_current_net(nullptr);
   int failed = 0;
   for (;;) {
-    if (read_token(&code, token) != 0) {
-      failed = report_unexpected_eof("routes");
-      break;
-    }
-    if (is_close(token)) break;
-    if (!is_open(token)) {
-      failed = report_expected_parens(token, "routes");
-      break;
-    }
-    if (read_token(&code, token) != 0) {
-      failed = report_unexpected_eof("routes");
+    const int entry = next_list_keyword(token, "routes");
+    if (entry < 0) break;
+    if (entry > 0) {
+      failed = 1;
       break;
     }
     const char* k = token;

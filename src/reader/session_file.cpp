@@ -44,13 +44,6 @@ session_state& state() {
   return *s;
 }
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_failed_to_get_token(")", context);
-  return 0;
-}
-
 std::string strip_slashes(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
@@ -259,7 +252,7 @@ int read_history_section(const char* session_name) {
         r.day = words[1].substr(0, kDaySize);
         r.time = words[2].substr(0, kTimeSize);
         r.year = words[3].substr(0, kYearSize);
-        if (expect_close("created_time") != 0) return 1;
+        if (read_list_close("created_time") != 0) return 1;
       } else if (word_prefix(entry.c_str(), "comment", 4)) {
         std::string comment;
         for (;;) {
@@ -329,7 +322,7 @@ int read_session_file(int* passes) {
     set_reading_design(false);
     return read;
   }
-  if (expect_close("base_design") != 0) {
+  if (read_list_close("base_design") != 0) {
     set_reading_design(false);
     return 1;
   }

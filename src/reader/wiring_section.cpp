@@ -60,13 +60,6 @@ wiring_state& state() {
   return *s;
 }
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_failed_to_get_token(")", context);
-  return 0;
-}
-
 // A net named in the wiring: the last one again, an existing one, or a new
 // one (a special one for a special-net name), which is fixed.
 net_typ* wiring_net(const char* name, bool make) {
@@ -106,7 +99,7 @@ int read_net_element(int options, net_typ** out) {
     }
     if (out) *out = net;
   }
-  return expect_close("net");
+  return read_list_close("net");
 }
 
 // The word of (type ...) into the type and attribute word.
@@ -122,7 +115,7 @@ int read_type_element(uint32_t* word, bool area) {
   else if (word_is(token, "soft")) *word |= a::kSoft;
   else if (word_is(token, "normal")) *word &= (a::kProtect | a::kSoft);
   else return report_unrecognized_token(token, "type");
-  return expect_close("type");
+  return read_list_close("type");
 }
 
 int read_attr_element(uint32_t* word, std::string* virtual_pin) {
@@ -145,7 +138,7 @@ int read_attr_element(uint32_t* word, std::string* virtual_pin) {
   } else {
     return report_unrecognized_token(token, "attr");
   }
-  return expect_close("attr");
+  return read_list_close("attr");
 }
 
 bool is_shape_keyword(const char* k) {
@@ -366,18 +359,18 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
       if (net_override) {
         std::string ignored;
         if (read_token_text(&code, ignored, TOKEN_STRIP_QUOTES) != 0) return fail() | report_unexpected_eof("net");
-        result = expect_close("net");
+        result = read_list_close("net");
       } else {
         result = read_net_element(options, &named);
       }
     } else if (word_is(k, "turret")) {
       int v;
       result = read_int_or_report(&v, "turret");
-      if (result == 0) d.turret = v & 127, result = expect_close("turret");
+      if (result == 0) d.turret = v & 127, result = read_list_close("turret");
     } else if (word_is(k, "data_index")) {
       int v;
       result = read_int_or_report(&v, "data_index");
-      if (result == 0) d.data_index = v, d.has_data_index = true, result = expect_close("data_index");
+      if (result == 0) d.data_index = v, d.has_data_index = true, result = read_list_close("data_index");
     } else if (word_is(k, "connect")) {
       result = skip_sexpr();
     } else if (word_is(k, "type")) {
@@ -390,13 +383,13 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
         emit_message("unknownOption", "place_type", token);
         return fail();
       }
-      result = expect_close("place_type");
+      result = read_list_close("place_type");
     } else if (word_is(k, "property")) {
       // Stand-in until io ports are read: their user properties are passed over.
       result = skip_sexpr();
     } else if (word_is(k, "supply")) {
       d.supply = true;
-      result = expect_close("supply");
+      result = read_list_close("supply");
     } else if (word_is(k, "io_port")) {
       // Stand-in until io ports are read: the port of the wire is passed over.
       io_port = true;
@@ -409,7 +402,7 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
       net_typ* keep = state().body.net;
       d.shield = wiring_net(name.c_str(), true);
       state().body.net = keep;
-      result = expect_close("shield");
+      result = read_list_close("shield");
     } else if (word_is(k, "window")) {
       // Stand-in until windows are cut out of wiring areas: the window is
       // read and left out.
@@ -421,7 +414,7 @@ int read_wire(net_typ* net_override, int options, bool io_ports_only) {
         emit_message("entryNotRead", "Wiring element", "window");
         state().window_warned = true;
       }
-      result = expect_close("window");
+      result = read_list_close("window");
     } else {
       return fail() | report_unrecognized_token(k, "wire");
     }
@@ -481,23 +474,23 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
     } else if (word_prefix(k, "via_number", 3)) {
       int v;
       result = read_int_or_report(&v, "via_number");
-      if (result == 0) marks.via_number = v & 127, result = expect_close("via_number");
+      if (result == 0) marks.via_number = v & 127, result = read_list_close("via_number");
     } else if (word_is(k, "data_index")) {
       int v;
       result = read_int_or_report(&v, "data_index");
-      if (result == 0) data_index = v, has_data_index = true, result = expect_close("data_index");
+      if (result == 0) data_index = v, has_data_index = true, result = read_list_close("data_index");
     } else if (word_is(k, "type")) {
       result = read_type_element(&word, false);
     } else if (word_is(k, "attr")) {
       result = read_attr_element(&word, &virtual_pin);
     } else if (word_is(k, "contact")) {
-      result = read_token(&code, token) != 0 ? report_unexpected_eof("contact") : expect_close("contact");
+      result = read_token(&code, token) != 0 ? report_unexpected_eof("contact") : read_list_close("contact");
     } else if (word_is(k, "supply")) {
       marks.supply = true;
-      result = expect_close("supply");
+      result = read_list_close("supply");
     } else if (word_is(k, "rotate")) {
       result = read_real_or_report(&rotation, "rotate");
-      if (result == 0) result = expect_close("rotate");
+      if (result == 0) result = read_list_close("rotate");
     } else if (word_is(k, "mirror")) {
       if (read_token(&code, token) != 0) return report_unexpected_eof("mirror");
       if (word_is(token, "x")) marks.mirror = 2;
@@ -505,7 +498,7 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
       else if (word_is(token, "xy")) marks.mirror = 3;
       else if (word_is(token, "off")) marks.mirror = 0;
       else return 1;
-      result = expect_close("mirror");
+      result = read_list_close("mirror");
     } else {
       return report_unrecognized_token(k, "via");
     }
@@ -594,7 +587,7 @@ int read_test_points(int options) {
         std::string name;
         if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net");
         if (!(options & wiring_read_options::kIgnoreNets)) p.net = wiring_net(name.c_str(), true);
-        if (expect_close("net") != 0) return 1;
+        if (read_list_close("net") != 0) return 1;
       } else if (word_is(token, "type")) {
         uint32_t word = 0;
         if (read_type_element(&word, false) != 0) return 1;
@@ -624,7 +617,7 @@ int read_supply_pin(int options) {
       std::string name;
       if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net");
       if (!(options & wiring_read_options::kIgnoreNets) || !state().body.net) net = wiring_net(name.c_str(), true);
-      if (expect_close("net") != 0) return 1;
+      if (read_list_close("net") != 0) return 1;
       continue;
     }
     if (last_unquoted_char(text.c_str(), '-') < 0) {
@@ -666,21 +659,13 @@ int read_wiring_body(int options, bool io_ports_only) {
   b = body_state{};
   set_current_net(nullptr);
   char token[kTokenBuffer];
-  int code;
   bool unit_pushed = false;
   int failed = 0;
   for (;;) {
-    if (read_token(&code, token) != 0) {
-      failed = report_unexpected_eof("wiring");
-      break;
-    }
-    if (is_close(token)) break;
-    if (!is_open(token)) {
-      failed = report_expected_parens(token, "wiring");
-      break;
-    }
-    if (read_token(&code, token) != 0) {
-      failed = report_unexpected_eof("wiring");
+    const int entry = next_list_keyword(token, "wiring");
+    if (entry < 0) break;
+    if (entry > 0) {
+      failed = 1;
       break;
     }
     const char* k = token;
@@ -695,7 +680,7 @@ int read_wiring_body(int options, bool io_ports_only) {
       if (result == 0) {
         precision_grid = grid > 0 ? grid : 1;
         precision_offset = precision_grid / 2;
-        result = expect_close("precision");
+        result = read_list_close("precision");
       }
     } else if (word_is(k, "wire")) {
       result = read_wire(nullptr, options, io_ports_only);
