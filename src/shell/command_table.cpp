@@ -4,6 +4,7 @@
 
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
+#include "runtime/router_trace.h"
 #include "runtime/shell_commands.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
@@ -89,6 +90,7 @@ cmd_entry* register_builtin_commands() {
       {"show_message", 0, 0, B},
       {"write", 0, 3, cmd_parse_file_command},
       {"read", 0, 2, cmd_parse_file_command},
+      {"debug", 0, 1, debug_command},
   };
   cmd_entry* last = nullptr;
   for (const row& r : rows) {

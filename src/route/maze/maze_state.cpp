@@ -1,0 +1,3 @@
+#include "route/maze/maze_state.h"
+
+maze_search_state maze;
