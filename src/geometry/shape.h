@@ -336,6 +336,9 @@ struct shape_typ : box_typ {
   void extendTowards(shape_typ* previous, bool recompute_next, bool rezone);
   // Bounds of y - x (b) and x + y (a) of the outline.
   void outlineBox(int32_t& blo_out, int32_t& alo_out, int32_t& bhi_out, int32_t& ahi_out) const;
+  // The extents of a PATH from its first point to its second.
+  int32_t dx() const { return xsize - xpt; }
+  int32_t dy() const { return ysize - ypt; }
   int32_t xmin() const { return xpt < xsize ? xpt : xsize; }
   int32_t ymin() const { return ypt < ysize ? ypt : ysize; }
   int32_t xmax() const { return xpt > xsize ? xpt : xsize; }
