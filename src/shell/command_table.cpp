@@ -8,6 +8,8 @@
 #include "runtime/shell_commands.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "route/control/route_commands.h"
+#include "shell/delete_command.h"
 #include "shell/design_commands.h"
 #include "shell/file_commands.h"
 #include "shell/named_tables.h"
@@ -91,6 +93,7 @@ cmd_entry* register_builtin_commands() {
       {"write", 0, 3, cmd_parse_file_command},
       {"read", 0, 2, cmd_parse_file_command},
       {"debug", 0, 1, debug_command},
+      {"delete", 3, 6, cmd_delete},
   };
   cmd_entry* last = nullptr;
   for (const row& r : rows) {
@@ -102,6 +105,7 @@ cmd_entry* register_builtin_commands() {
 
 void register_all_commands() {
   register_builtin_commands();
+  register_route_commands();
   for (command_family_fn f : families()) f();
   register_shell_commands();
   // Alphabetical registration list, and the table rebuilt from it.
