@@ -106,6 +106,8 @@ constexpr uint32_t kWireplow = 1u << 1;
 constexpr uint32_t kSquareAperture = 1u << 2;
 constexpr uint32_t kObserved = 1u << 3;
 constexpr uint32_t kUserDefinedGPath = 1u << 4;
+// A pin circle of a terminal marked for fanout decomposition.
+constexpr uint32_t kFanoutDecompose = 1u << 5;
 }  // namespace shape_style
 
 // Bits of the polygon word.

@@ -27,6 +27,7 @@ struct DesignBounds : ::testing::Test {
   std::vector<shape_typ*> made;
   boundary_record pcb_record, signal_record;
   int pcb_ref = 0, signal_ref = 0;
+  const design_box saved_bounds = design_bounds;
 
   void SetUp() override {
     reset_units();
@@ -43,7 +44,7 @@ struct DesignBounds : ::testing::Test {
     reset_units();
     log_level = 1;
     pcb_design_rule = nullptr;
-    design_bounds = design_box{};
+    design_bounds = saved_bounds;
   }
   shape_typ* rect(int reference, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
     shape_typ* s = new_shape();

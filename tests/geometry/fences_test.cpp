@@ -8,6 +8,7 @@
 
 #include "database/controls.h"
 #include "database/net.h"
+#include "database/units.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/area_points.h"
@@ -164,12 +165,16 @@ TEST_F(Fences, AnOutlineBecomesRectangularFencesOfOneArea) {
 }
 
 TEST_F(Fences, FenceAndDeleteFenceCommands) {
+  reset_units();
+  set_master_unit("MIL", 10);
+  set_unit("MIL");
   int result = 0;
   EXPECT_NE(run("fence digitized", &result).find("There is no current polygon."), std::string::npos);
   EXPECT_EQ(result, 1);
   run("fence 0 0 100 100", &result);
   EXPECT_EQ(result, 0);
-  EXPECT_TRUE(fences_exist());
+  EXPECT_EQ(fence_area_at(1000, 1000), 1) << "the corners in the user unit";
+  EXPECT_EQ(fence_area_at(1001, 0), -1);
   EXPECT_NE(run("fence 0 0 100", &result).find("while parsing fence"), std::string::npos);
   EXPECT_EQ(result, 1);
   run("delete fence", &result);
@@ -179,6 +184,7 @@ TEST_F(Fences, FenceAndDeleteFenceCommands) {
   EXPECT_EQ(fence_area_at(5, 5), 0);
   EXPECT_NE(run("delete bogus", &result).find("Unrecognized delete option bogus"), std::string::npos);
   EXPECT_EQ(result, 1);
+  reset_units();
 }
 
 }  // namespace
