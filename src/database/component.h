@@ -44,6 +44,10 @@ struct place_typ : public wire_base {
   char* pname = nullptr;  // own copy
   uint8_t flag_byte = 0;
   term_typ* pins = nullptr;  // chained through term_typ::next_in_list
+  // Keepout terminals (AREA), same chaining.
+  term_typ* keepouts = nullptr;
+  // The rule set the component asks for, over its image's; none when unset.
+  struct rule_typ* rule = nullptr;
   void* pin_hash = nullptr;
   image_typ* pimage = nullptr;
   image_typ* images[2] = {nullptr, nullptr};
@@ -81,6 +85,8 @@ struct place_typ : public wire_base {
   static place_typ* lastPlace();
   static void setLastPlace(place_typ* p);
   place_typ* appendToList();
+  // The first keepout terminal (the rest follow through next_in_list).
+  term_typ* keepoutTerm() const { return keepouts; }
 };
 
 // A fresh record from the "place_typ" pool, every field zero.

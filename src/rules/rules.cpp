@@ -1,5 +1,6 @@
 #include "rules/rules.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "runtime/strings.h"
 
 uint32_t rule_mask = rule_mask_bits::kNet | rule_mask_bits::kClass | rule_mask_bits::kFromTo | rule_mask_bits::kWire;
 int design_shielding_mode = 0;
@@ -113,6 +115,18 @@ rule_typ* class_rule_lookup(const net_typ* net, int code) {
 void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {}
 
 bool rule_regions_exist() { return rule_region_list != nullptr; }
+
+rule_region* new_auto_region() {
+  static int auto_regions = 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "AutoRegion%d", ++auto_regions);
+  auto* r = new rule_region;
+  r->name = string_arena_add(name);
+  rule_region** tail = &rule_region_list;
+  while (*tail) tail = &(*tail)->next;
+  *tail = r;
+  return r;
+}
 
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class) {
   for (rule_region* r = rule_region_list; r; r = r->next)

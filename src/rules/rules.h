@@ -128,6 +128,9 @@ struct rule_region {
 };
 extern rule_region* rule_region_list;
 bool rule_regions_exist();
+// A new automatic region "AutoRegion<n>" (n counting up from 1) at the end
+// of the list.
+rule_region* new_auto_region();
 // The rule of the rule region that holds the point on that layer, or none.
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class);
 
