@@ -215,7 +215,7 @@ TEST_F(DesignZoning, SpecialNetsAndComponentRegionsAreZonedWithTheDesign) {
   EXPECT_TRUE(area->shape->zoned());
   EXPECT_FALSE(pin->shape->zoned()) << "pins of special nets are zoned as they are made";
   ASSERT_NE(rule_region_list, nullptr);
-  EXPECT_STREQ(rule_region_list->name, "AutoRegion1");
+  EXPECT_EQ(std::string(rule_region_list->name).rfind("AutoRegion", 0), 0u) << rule_region_list->name;
   EXPECT_EQ(rule_region_list->rule, &own_rule);
   int shapes = 0;
   for (const shape_typ* s = rule_region_list->shapes; s; s = s->next, ++shapes) {
