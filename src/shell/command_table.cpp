@@ -9,6 +9,7 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "route/control/route_commands.h"
+#include "shell/cell_commands.h"
 #include "shell/delete_command.h"
 #include "shell/design_commands.h"
 #include "shell/file_commands.h"
@@ -94,6 +95,7 @@ cmd_entry* register_builtin_commands() {
       {"read", 0, 2, cmd_parse_file_command},
       {"debug", 0, 1, debug_command},
       {"delete", 3, 6, cmd_delete},
+      {"add_well", 0, 6, cmd_add_well},
   };
   cmd_entry* last = nullptr;
   for (const row& r : rows) {
