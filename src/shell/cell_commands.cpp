@@ -5,6 +5,10 @@
 #include <strings.h>
 
 #include "geometry/ic_wells.h"
+#include "geometry/keepout_simplify.h"
+#include "gui/draw/repaint.h"
+#include "runtime/preprocessor.h"
+#include "undo/undo_commands.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 
@@ -110,4 +114,27 @@ int cmd_add_well(const char* word) {
                                      o.check_cell_in_area);
   if (outcome == CLAUSE_STOP) return 1;
   return o.insert && !inserted ? 1 : 0;
+}
+
+// simplify keepouts|pins|conductors ...: only in data preparation.
+int cmd_simplify(const char* word) {
+  if (!dataprep_flag) return -2;
+  char what[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, what, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(word);
+  int result = 0;
+  if (agrees(what, "keepouts", 4)) {
+    cancel_undo_neutral();
+    begin_undoable_command("simplify keepouts");
+    result = simplify_keepouts();
+    finish_undoable_command();
+  } else if (agrees(what, "pins", 3)) {
+    result = simplify_pins_command();
+  } else if (agrees(what, "conductors", 3)) {
+    result = simplify_conductors_command();
+  } else {
+    return report_unrecognized_token(what, word);
+  }
+  repaint_view(2);
+  return result;
 }

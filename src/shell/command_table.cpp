@@ -96,6 +96,7 @@ cmd_entry* register_builtin_commands() {
       {"debug", 0, 1, debug_command},
       {"delete", 3, 6, cmd_delete},
       {"add_well", 0, 6, cmd_add_well},
+      {"simplify", 0, 1, cmd_simplify},
   };
   cmd_entry* last = nullptr;
   for (const row& r : rows) {
