@@ -9,6 +9,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "runtime/strings.h"
 
@@ -103,6 +104,9 @@ void cache_rule_info() {
   // Recompiling the rule sets arrives with the rule compiler; what the
   // geometry relies on is that the rules are no longer stale afterwards.
   rules_stale_flag = false;
+  // Shapes may now need more layers or a split per layer.
+  rules_reloaded_flag = true;
+  rezone_route_index();
 }
 
 int32_t compiled_rule_layer_reach(const rule_typ* entry, int layer) { return entry ? entry->layer_reach : 0; }
