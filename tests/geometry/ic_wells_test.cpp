@@ -139,6 +139,7 @@ TEST_F(Wells, TheCommandReadsItsClausesAndFailsOnAnUnknownOneAfterInserting) {
   EXPECT_EQ(execute_command_string("add_well (expand_direction off) (bogus 1)"), 1);
   EXPECT_NE((cap.out() + cap.err()).find("Unrecognized add_well option bogus"), std::string::npos);
   EXPECT_EQ(wells(), (std::vector<std::string>{"4 -50 -50 50 50"}));
+  output_capture quiet;
   EXPECT_EQ(execute_command_string("add_well (insert on"), 1);
   EXPECT_EQ(wells().size(), 1u) << "a broken switch clause adds nothing";
 }
