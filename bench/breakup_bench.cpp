@@ -2,7 +2,10 @@
 // a net, each net's pins within an inch of one another), and single nets of
 // 500, 5,000 and 50,000 terminals spread over a 10 inch board.  Each
 // iteration breaks the nets up again (the previous connections dropped and
-// new ones made: wires, links, guides and lengths).  The peer computes a
+// new ones made: wires, links, guides and lengths).  The boards are broken
+// up once when they are made, so that the first timed iteration does the
+// same as every other and not the one-time taking of memory for the records
+// (with a short minimum time it is the only iteration).  The peer computes a
 // minimum spanning tree of the same points and nothing else: the pairs of
 // points by the octant sweep (at most four candidate neighbours a point)
 // and Kruskal's union of them.
@@ -150,6 +153,7 @@ many_nets& board_of_many_nets() {
       pins += count;
     }
     (void)pins;
+    for (net_typ* n : m->nets) breakup_net(n, 0, false);
     return m;
   }();
   return *b;
@@ -169,6 +173,7 @@ single_net& board_of_one_net(int terms) {
     std::mt19937 random(static_cast<unsigned>(terms));
     nets[slot]->points = scatter(terms, 0, 0, kBoard, kFineGrid, random);
     nets[slot]->net = make_net("big" + std::to_string(terms), nets[slot]->points);
+    breakup_net(nets[slot]->net, 0, false);
   }
   return *nets[slot];
 }

@@ -46,7 +46,15 @@ bool boxes_overlap_margin(const shape_typ* a, const shape_typ* b, int32_t margin
          static_cast<int64_t>(a->ylo) - margin <= b->yhi && b->ylo <= static_cast<int64_t>(a->yhi) + margin;
 }
 
+// Stand-in until the design reader builds the inter-layer clearance tables:
+// no layer pair has a table.
 int32_t clearance_table_lookup(int type_a, int type_b, int layer_a, int layer_b) { return -1; }
+
+// Stand-in until the checker's inter-layer node rules are built: no node
+// carries a clearance for layers outside its own.
+int32_t node_layer_clearance(const net_typ*, const net_typ*, int, int, int, int, const shape_typ*, const shape_typ*) {
+  return -1;
+}
 
 int find_conflicts(link_typ** out, shape_typ* shape, int flags, int mode) {
   int found = 0;
@@ -70,9 +78,8 @@ bool corner_spacing_ok(const net_typ*, const shape_typ* a, const shape_typ* b, i
 
 bool shape_conflicts(shape_typ* shape) {
   const net_typ* net = shape->canHaveNet() ? shape->getNet() : nullptr;
-  int32_t clearance = pcb_design_rule ? pcb_design_rule->clearance[RULE_WIRE][RULE_WIRE] : 0;
-  if (clearance < 0) clearance = 0;
-  if (clearance_scale_factor != 0.0) clearance = static_cast<int32_t>(clearance * clearance_scale_factor);
+  const int32_t rule_clearance = pcb_design_rule ? pcb_design_rule->clearance[RULE_WIRE][RULE_WIRE] : 0;
+  const int32_t clearance = rule_clearance < 0 ? 0 : scaled(rule_clearance);
   bool conflict = false;
   ZoneSearch* z = zone_search_around_record(shape, clearance, 0, 0, false, route_zone_index());
   while (shape_typ* other = z->next()) {
@@ -85,6 +92,8 @@ bool shape_conflicts(shape_typ* shape) {
   return conflict;
 }
 
+// Stand-in until region rules are compiled: no wire or terminal is exempt
+// from them.
 bool region_exempt(const void* owner) { return false; }
 
 void set_check_clearance(int32_t clearance) { current_clearance = clearance; }

@@ -8,6 +8,7 @@
 
 struct box_typ;
 struct link_typ;
+struct net_typ;
 struct shape_typ;
 
 // Closed overlap tests of a shape's box.
@@ -20,6 +21,10 @@ bool boxes_overlap_margin(const shape_typ* a, const shape_typ* b, int32_t margin
 // The clearance of two object types on a pair of layers; -1 when the design
 // has no table for the pair.
 int32_t clearance_table_lookup(int type_a, int type_b, int layer_a, int layer_b);
+// The clearance a node keeps on a layer outside its shape's own layer range,
+// from the net-pair and node rules; negative when none applies.
+int32_t node_layer_clearance(const net_typ* context, const net_typ* net, int kind, int node_class, int layer_a,
+                             int layer_b, const shape_typ* shape_a, const shape_typ* shape_b);
 
 // Collects (at the front of *out) the shapes of the "route" index that meet
 // the shape's box on its layers, the shape itself excepted; returns how many.

@@ -130,67 +130,98 @@ int64_t own_cost(const term_typ* t, const tree_costs& c) {
 
 // Prim's growth of island 1 by the cheapest pair: cost(p, s) = |dx| + |dy| +
 // the two terminals' own shares + g when their layer ranges do not overlap.
-// The fields are copied out once, so that the scans read small arrays.
+// Each step joins the pair of least (cost, p, s), p of island 1 and s
+// outside it, both in the net's terminal order; a preferred end of island 1
+// wins over any other p.  Every outside terminal keeps its cheapest pair
+// into island 1 (the earliest p on ties), brought up to date as islands
+// join, so that a step costs one pass over the terminals outside.  A pair is
+// kept as one key, cost above p, so that a comparison orders both.
 void grow_tree(net_typ* net, const tree_costs& c) {
-  std::vector<term_typ*> terms = net_terms(net);
-  const size_t n = terms.size();
   struct item {
     int64_t x, y, own;
     int zlo, zhi;
-    bool excluded;
   };
-  std::vector<item> items(n);
-  for (size_t i = 0; i < n; ++i) {
-    const term_typ* t = terms[i];
-    items[i] = {t->x, t->y, own_cost(t, c), t->zlo, t->zhi, tree_excluded(t)};
+  constexpr int kIndexBits = 16;  // small nets only: fewer than kLargeNetTerms terminals
+  static_assert(kLargeNetTerms < (1 << kIndexBits));
+  // Scratch kept between calls: most nets are small and many.  Making a
+  // connection never breaks a net up, so no call comes back in here.
+  static std::vector<term_typ*> terms;
+  static std::vector<item> items;
+  static std::vector<int> island, outside, may_prefer, joining;
+  static std::vector<int64_t> near;  // (cost << kIndexBits) | p, for the outside terminals
+  static std::vector<uint8_t> excluded;
+  terms.clear();
+  for (term_typ* t = net->first_term; t; t = t->pterm) terms.push_back(t);
+  const int n = static_cast<int>(terms.size());
+  items.resize(static_cast<size_t>(n));
+  island.resize(static_cast<size_t>(n));
+  near.assign(static_cast<size_t>(n), INT64_MAX);
+  excluded.resize(static_cast<size_t>(n));
+  outside.clear();
+  may_prefer.clear();
+  for (int i = 0; i < n; ++i) {
+    const term_typ* t = terms[static_cast<size_t>(i)];
+    items[static_cast<size_t>(i)] = {t->x, t->y, own_cost(t, c), t->zlo, t->zhi};
+    island[static_cast<size_t>(i)] = t->subnet;
+    excluded[static_cast<size_t>(i)] = tree_excluded(t);
+    if (excluded[static_cast<size_t>(i)]) continue;
+    if (t->subnet != 1) outside.push_back(i);
+    else if (t->node() == XYZ || t->node() == VIA) may_prefer.push_back(i);
   }
-  auto cost = [&](size_t a, size_t b) {
-    const item& p = items[a];
-    const item& s = items[b];
-    int64_t v = std::llabs(p.x - s.x) + std::llabs(p.y - s.y) + p.own + s.own;
-    if (p.zlo > s.zhi || s.zlo > p.zhi) v += c.g;
-    return v;
+  auto cost = [&](int a, int b) {
+    const item& p = items[static_cast<size_t>(a)];
+    const item& s = items[static_cast<size_t>(b)];
+    const bool apart = p.zlo > s.zhi || s.zlo > p.zhi;
+    return std::llabs(p.x - s.x) + std::llabs(p.y - s.y) + p.own + s.own + (apart ? c.g : 0);
   };
-  // The nearest partner each island-1 terminal found, kept across steps
-  // until that partner joins island 1.
-  std::vector<int> cached(n, -1);
-  std::vector<int64_t> cached_cost(n, 0);
-  for (;;) {
-    int64_t best_cost = 10 * P;
-    int bp = -1, bs = -1;
-    bool best_preferred = false;
-    for (size_t i = 0; i < n; ++i) {
-      term_typ* p = terms[i];
-      if (p->subnet != 1 || items[i].excluded) continue;
-      int& s = cached[i];
-      if (s < 0 || terms[static_cast<size_t>(s)]->subnet == 1) {
-        s = -1;
-        int64_t least = 0;
-        for (size_t j = 0; j < n; ++j) {
-          if (items[j].excluded || terms[j]->subnet == 1) continue;
-          const int64_t v = cost(i, j);
-          if (s < 0 || v < least) s = static_cast<int>(j), least = v;
-        }
-        cached_cost[i] = least;
-      }
-      if (s < 0) continue;
-      const int64_t v = cached_cost[i];
-      const bool preferred = preferred_end(p);
-      bool take;
-      if (bp < 0) take = preferred || v < best_cost;
-      else if (best_preferred && !preferred) take = false;
-      else if (preferred && !best_preferred) take = true;
-      else take = v < best_cost;
-      if (!take) continue;
-      bp = static_cast<int>(i), bs = s, best_cost = v, best_preferred = preferred;
+  // Brings every outside terminal's cheapest pair up to date with p of island 1.
+  auto offer = [&](int p) {
+    for (int j : outside) {
+      const int64_t key = (cost(p, j) << kIndexBits) | p;
+      int64_t& kept = near[static_cast<size_t>(j)];
+      kept = std::min(kept, key);
     }
-    if (bp < 0) return;
-    term_typ* p = terms[static_cast<size_t>(bp)];
-    term_typ* s = terms[static_cast<size_t>(bs)];
-    breakup_connect(net, p, s, true, false);
-    const int joined = s->subnet;
-    for (term_typ* t : terms)
-      if (t->subnet == std::max(1, joined)) t->subnet = std::min(1, joined);
+  };
+  for (int i = 0; i < n; ++i)
+    if (!excluded[static_cast<size_t>(i)] && island[static_cast<size_t>(i)] == 1) offer(i);
+  while (!outside.empty()) {
+    int bp = -1, bs = -1;
+    // Preferred ends of island 1, when any: the cheapest of their pairs (the
+    // list holds the joined terminals in the order they joined).
+    int64_t best = 0;
+    for (int i : may_prefer) {
+      if (island[static_cast<size_t>(i)] != 1 || !preferred_end(terms[static_cast<size_t>(i)])) continue;
+      for (int j : outside) {
+        const int64_t v = cost(i, j);
+        if (bp < 0 || v < best || (v == best && i < bp)) bp = i, bs = j, best = v;
+      }
+    }
+    if (bp < 0) {
+      // The least key, the first outside terminal on ties; below ten penalties.
+      int64_t least = (10 * P) << kIndexBits;
+      for (int j : outside) {
+        const int64_t key = near[static_cast<size_t>(j)];
+        if (key < least) least = key, bs = j;
+      }
+      if (bs < 0) return;
+      bp = static_cast<int>(least & ((1 << kIndexBits) - 1));
+    }
+    breakup_connect(net, terms[static_cast<size_t>(bp)], terms[static_cast<size_t>(bs)], true, false);
+    const int joined = island[static_cast<size_t>(bs)];
+    const int from = std::max(1, joined), to = std::min(1, joined);
+    joining.clear();
+    for (int t = 0; t < n; ++t) {
+      if (island[static_cast<size_t>(t)] != from) continue;
+      island[static_cast<size_t>(t)] = to;
+      terms[static_cast<size_t>(t)]->subnet = to;
+      if (excluded[static_cast<size_t>(t)]) continue;
+      joining.push_back(t);
+      if (terms[static_cast<size_t>(t)]->node() == XYZ || terms[static_cast<size_t>(t)]->node() == VIA)
+        may_prefer.push_back(t);
+    }
+    if (to != 1) return;  // island 1 itself took another number: nothing is left to grow
+    std::erase_if(outside, [&](int j) { return island[static_cast<size_t>(j)] == 1; });
+    for (int t : joining) offer(t);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "place/commands/place_ops.h"
 #include "place/model/place_data.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
@@ -14,15 +15,23 @@ typed_pool& place_pool() {
 }
 place_typ* first_place = nullptr;
 place_typ* last_place = nullptr;
+typed_pool& place_int_pool();
 }  // namespace
 
 place_typ::~place_typ() {
+  if (interactive) {
+    interactive->~place_int_typ();
+    place_int_pool().free(interactive);
+    interactive = nullptr;
+  }
   free_string(pname);
   pname = nullptr;
   free_place_elec(electrical);
   electrical = nullptr;
   free_string(logical_part);
   logical_part = nullptr;
+  free_string(part_number);
+  part_number = nullptr;
 }
 
 void place_typ::destroy() {
@@ -45,6 +54,32 @@ place_typ* place_typ::appendToList() {
 }
 
 place_typ* new_component() { return new (place_pool().alloc()) place_typ; }
+
+place_typ* new_detached_component(place_typ** owner_slot) {
+  place_typ* c = new_component();
+  if (owner_slot) *owner_slot = c;
+  return c;
+}
+
+namespace {
+typed_pool& place_int_pool() {
+  static typed_pool* pool = new typed_pool("place_int_typ", sizeof(place_int_typ), 64, true);
+  return *pool;
+}
+}  // namespace
+
+place_int_typ* new_place_int(place_typ* c) {
+  if (!c) return nullptr;
+  if (!c->interactive) c->interactive = new (place_int_pool().alloc()) place_int_typ;
+  return c->interactive;
+}
+
+void release_empty_place_int(place_typ* c) {
+  if (!c || !c->interactive || !c->interactive->empty()) return;
+  c->interactive->~place_int_typ();
+  place_int_pool().free(c->interactive);
+  c->interactive = nullptr;
+}
 
 void free_component(place_typ** component, bool already_unlinked) {
   if (!component || !*component) return;
@@ -71,7 +106,9 @@ long long live_component_count() { return place_pool().live_count(); }
 // ---------------------------------------------------------------------------
 // The factory, images per side, pins and sorting
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -81,7 +118,10 @@ long long live_component_count() { return place_pool().live_count(); }
 #include "database/library.h"
 #include "database/links.h"
 #include "database/rotate.h"
+#include "database/units.h"
 #include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "runtime/hash_table.h"
@@ -240,21 +280,67 @@ void resolve_component_images(place_typ* c) {
   c->pimage = c->images[c->side ? 1 : 0];
 }
 
-void resolve_all_component_images() {
+int resolve_all_component_images() {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) resolve_component_images(c);
+  int changed = 0;
   for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
     if (i->side_kind != 2) continue;
     bool front_twin = false;
     for (image_typ* j = image_typ::firstImage(); j && !front_twin; j = j->next)
       front_twin = j != i && j->side_kind == 1 && compare_component_names(i->name, j->name);
-    if (!front_twin) i->side_kind = 3;
+    if (!front_twin) i->side_kind = 3, ++changed;
+  }
+  return changed;
+}
+
+bool component_pin_check = true;
+
+namespace {
+
+// The interactive-placement record takes the pose a placement gave.
+void record_interactive_pose(place_typ* c, int32_t x, int32_t y, double rotation, int mirror) {
+  place_int_typ* r = c->interactive;
+  if (!r) return;
+  r->has_position = true;
+  r->x = x, r->y = y;
+  r->has_orientation = true;
+  r->rotation = static_cast<int32_t>(rotation * 100.0);
+  r->mirror_or_side = mirror;
+}
+
+// Placement reads a routed wire at a fixed pin as placed with the pin: its
+// ends lose their selected mark (PCB designs only).
+void release_fixed_pin_wires(place_typ* c) {
+  if (is_ic_mode()) return;
+  for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
+    if (!(pin->flag_byte & term_flag_byte::kFixed)) continue;
+    for (link_typ* l = pin->wireLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || w->isUnrouted()) continue;
+      if (term_typ* a = w->termFrom()) a->setSelectedFlag(false);
+      if (term_typ* b = w->termTo()) b->setSelectedFlag(false);
+    }
   }
 }
+
+}  // namespace
 
 int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, bool keep) {
   if (!c) return side;
   image_typ* image = c->images[side ? 1 : 0] ? c->images[side ? 1 : 0] : c->pimage;
-  if (!image) return side;
+  if (!image) {
+    if (trace_output_on) out_printf("## returning NULL from place_typ::image()\n");
+    return side;
+  }
+  if (!keep && !c->interactive &&
+      ((c->flip_flags & (kFlipPlacementA | kFlipPlacementB)) || (is_ic_mode() && plc_wants_interactive_record(c)))) {
+    place_int_typ* r = new_place_int(c);
+    r->has_position = true;
+    r->x = c->x, r->y = c->y;
+    r->has_orientation = true;
+    r->rotation = c->rotation;
+    r->mirror_or_side = (c->flip_flags & kFlippedWhole) ? c->side : c->mirror;
+  }
   term_typ* existing = c->pins;
   term_typ* made_head = nullptr;
   term_typ** made_tail = &made_head;
@@ -262,10 +348,12 @@ int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, in
     int32_t px, py;
     rotate_offset(x, y, ip->x, ip->y, &px, &py, rotation, mirror);
     if (!ip->p_pads || !ip->p_pads->shapes) {
-      if (!is_ic_mode()) emit_message("ignoreOnePin", c->name() ? c->name() : "", ip->pname ? ip->pname : "");
+      if (!is_ic_mode() && component_pin_check)
+        emit_message("ignoreOnePin", c->name() ? c->name() : "", ip->pname ? ip->pname : "");
       continue;
     }
     term_typ* t = existing;
+    bool made = false;
     if (t) {
       existing = existing->next_in_list;
     } else {
@@ -274,6 +362,7 @@ int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, in
       t->setComponent(c);
       *made_tail = t;
       made_tail = &t->next_in_list;
+      made = true;
     }
     t->setImagePin(ip);
     double r = std::fmod(ip->rotation() + rotation, 360.0);
@@ -281,26 +370,36 @@ int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, in
     t->detachShapes();
     t->init(px, py, ip->zlo, ip->zhi, r);
     t->p_pads = ip->p_pads;
+    // A new pin is found by its name from the start.
+    if (made) register_component_pin(t);
     if (t->buildShapes(px, py, r, ip->p_pads, side == 1, mirror, nullptr, false) != 0) t->detachShapes();
+    else if (!keep) plc_pin_placed(t);
   }
   if (made_head) {
     term_typ** tail = &c->pins;
     while (*tail) tail = &(*tail)->next_in_list;
     *tail = made_head;
   }
-  (void)keep;
+  if (!keep) {
+    plc_component_placed(c);
+    record_interactive_pose(c, x, y, rotation, mirror);
+    release_fixed_pin_wires(c);
+  }
   c->pimage = image;
   return side;
 }
 
-void zone_component_shapes(place_typ* c, bool unzone) {
+void zone_component_shapes(place_typ* c, bool unzone, bool skip_hooks) {
   if (!c) return;
-  for (term_typ* t = c->pins; t; t = t->next_in_list)
+  for (term_typ* t = c->pins; t; t = t->next_in_list) {
     for (shape_typ* s = t->shape; s; s = s->next) {
       if (s->shapeKind() == DELETED_SHAPE) continue;
       if (unzone && s->zoned()) unzone_shape(s);
       else if (!unzone && !s->zoned()) zone_add_shape(s);
     }
+    if (!skip_hooks) plc_pin_placed(t);
+  }
+  if (!skip_hooks) plc_component_placed(c);
 }
 
 void sort_components() {
@@ -383,4 +482,122 @@ void use_derived_images() {
 void restore_images() {
   for (auto& [c, image] : saved_images()) c->pimage = image;
   saved_images().clear();
+}
+
+// ---------------------------------------------------------------------------
+// IC cells: one component per image of the hidden list
+
+namespace {
+design_box saved_bounds;
+bool bounds_saved = false;
+}  // namespace
+
+int make_components_for_images() {
+  if (!is_ic_mode()) return 0;
+  std::vector<image_typ*> used;
+  for (place_typ* h = hidden_components(); h; h = h->next)
+    if (h->pimage && std::find(used.begin(), used.end(), h->pimage) == used.end()) used.push_back(h->pimage);
+  int count = 0;
+  for (image_typ* image : used) {
+    int created = 0;
+    place_typ* c = get_component(image->name, image, 0, 0, 0, 0.0, 0, &created);
+    if (!c || !created) continue;
+    resolve_component_images(c);
+    plc_place(c, 0, 0, 0.0, 0, 0, 0);
+    c->state_word |= place_state::kAdded;
+    ++count;
+  }
+  saved_bounds = design_bounds;
+  bounds_saved = true;
+  return count;
+}
+
+bool saved_component_bounds(design_box* out) {
+  if (bounds_saved && out) *out = saved_bounds;
+  return bounds_saved;
+}
+
+// Stand-in until the design reader turns boundaries into keepouts: the
+// bounds saved by make_components_for_images are kept, no keepout is made.
+bool add_saved_bounds_keepout() { return bounds_saved; }
+
+// ---------------------------------------------------------------------------
+// Extents of a component's pins and wiring
+
+namespace {
+
+struct row_box {
+  component_edge_row& row;
+  void add(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int zlo, int zhi) {
+    if (row.count++ == 0) {
+      row.xlo = xlo, row.ylo = ylo, row.xhi = xhi, row.yhi = yhi, row.zlo = zlo, row.zhi = zhi;
+      return;
+    }
+    row.xlo = std::min(row.xlo, xlo), row.ylo = std::min(row.ylo, ylo);
+    row.xhi = std::max(row.xhi, xhi), row.yhi = std::max(row.yhi, yhi);
+    row.zlo = std::min(row.zlo, zlo), row.zhi = std::max(row.zhi, zhi);
+  }
+};
+
+void add_pin(component_edge_row& row, const term_typ* t, bool by_shapes) {
+  row_box box{row};
+  if (!by_shapes || !t->shape) {
+    // Counted once, boxed by its point.
+    box.add(t->x, t->y, t->x, t->y, t->zlo, t->zhi);
+    return;
+  }
+  const int before = row.count;
+  for (const shape_typ* s = t->shape; s; s = s->next) box.add(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, s->zhi);
+  row.count = before + 1;
+}
+
+}  // namespace
+
+void component_edge_rows(const place_typ* c, bool by_shapes, component_edge_row rows[5]) {
+  for (int i = 0; i < 5; ++i) rows[i] = component_edge_row{};
+  if (!c) return;
+  int32_t top = 0, bottom = 0, right = 0, left = 0;
+  bool any = false;
+  for (const term_typ* t = c->pins; t; t = t->next_in_list) {
+    add_pin(rows[0], t, by_shapes);
+    if (!any) top = bottom = t->y, right = left = t->x, any = true;
+    top = std::max(top, t->y), bottom = std::min(bottom, t->y);
+    right = std::max(right, t->x), left = std::min(left, t->x);
+  }
+  for (const term_typ* t = c->pins; t; t = t->next_in_list) {
+    if (t->y == top) add_pin(rows[1], t, by_shapes);
+    if (t->y == bottom) add_pin(rows[2], t, by_shapes);
+    if (t->x == right) add_pin(rows[3], t, by_shapes);
+    if (t->x == left) add_pin(rows[4], t, by_shapes);
+  }
+}
+
+component_wire_span component_wire_spans(const place_typ* c) {
+  component_wire_span out;
+  if (!c) return out;
+  int64_t span = 0;
+  for (const term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
+    ++out.pins;
+    for (const link_typ* l = pin->wireLinks(); l; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      if (!w) continue;
+      ++out.links;
+      const term_typ* a = w->termFrom();
+      const term_typ* b = w->termTo();
+      if (a && b) span += std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
+      // A routed wire's segments after the first add their own spans.
+      for (const shape_typ* s = w->shape ? w->shape->next : nullptr; s; s = s->next)
+        if (s->shapeKind() == PATH)
+          span += std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
+    }
+  }
+  out.span = static_cast<double>(span) / current_resolution();
+  return out;
+}
+
+bool has_special_char_in_component_names(bool char_set[256]) {
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(c->pname ? c->pname : ""); *p; ++p)
+      char_set[*p] = true;
+  return has_special_char(char_set, "wildcardDisabledPlace");
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "database/design.h"
 #include "database/object_base.h"
 
 struct image_typ;
@@ -38,12 +39,33 @@ constexpr uint8_t kSelected = 1u << 5;
 constexpr uint8_t kChanged = 1u << 6;
 }  // namespace place_flags
 
+// place_typ::flip_flags bits that placement sets on components it keeps an
+// interactive-placement record for.
+constexpr uint8_t kFlipPlacementA = 0x40;
+constexpr uint8_t kFlipPlacementB = 0x04;
+
+// The interactive-placement record of a component: its extent, the position
+// with its layer pair, the rotation with the mirror code or side, and one
+// more word of interactive placement.  A record with nothing set is given back.
+struct place_int_typ {
+  int32_t extent = 0;
+  bool has_position = false;
+  int32_t x = 0, y = 0;
+  bool has_orientation = false;
+  int32_t rotation = 0;  // hundredths of a degree
+  int32_t mirror_or_side = 0;
+  uint32_t extra = 0;
+  bool empty() const { return extent == 0 && !has_position && !has_orientation && extra == 0; }
+};
+
 struct place_typ : public wire_base {
   shape_typ* shapes = nullptr;
   place_typ* next = nullptr;
   char* pname = nullptr;  // own copy
   uint8_t flag_byte = 0;
   term_typ* pins = nullptr;  // chained through term_typ::next_in_list
+  // The component's conductor terminals (copper of its image), same chaining.
+  term_typ* conductors = nullptr;
   // Keepout terminals (AREA), same chaining.
   term_typ* keepouts = nullptr;
   // The rule set the component asks for, over its image's; none when unset.
@@ -68,6 +90,10 @@ struct place_typ : public wire_base {
   // The placement model's electrical data and the logical part's name (own copy).
   struct place_elec_typ* electrical = nullptr;
   char* logical_part = nullptr;
+  // The part number a placement file gave ("pn"), own copy.
+  char* part_number = nullptr;
+  // The interactive-placement record, made on demand.
+  place_int_typ* interactive = nullptr;
 
   place_typ() = default;
   place_typ(const place_typ&) = delete;
@@ -91,6 +117,13 @@ struct place_typ : public wire_base {
 
 // A fresh record from the "place_typ" pool, every field zero.
 place_typ* new_component();
+// A fresh record for a record of the placement model, stored into its slot;
+// not listed and not named.
+place_typ* new_detached_component(place_typ** owner_slot);
+// The component's interactive-placement record, made when it has none; the
+// record goes back to its pool when nothing in it is set.
+place_int_typ* new_place_int(place_typ* component);
+void release_empty_place_int(place_typ* component);
 // Unlinks the component (unless already unlinked), gives the record back and
 // clears the caller's pointer.
 void free_component(place_typ** component, bool already_unlinked);
@@ -110,10 +143,17 @@ void hide_components();
 void restore_components();
 place_typ* hidden_components();
 void resolve_component_images(place_typ* component);
-void resolve_all_component_images();
+// The number of back images without a front twin that became both-side images.
+int resolve_all_component_images();
 // Builds or moves the pin terminals at the component's position; the side.
+// Without keep, placement is told of the pins and the component.
 int build_component_pins(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, bool keep);
-void zone_component_shapes(place_typ* component, bool unzone);
+// While set (the design reader's pin check), pins whose padstack has no
+// shapes are reported when a PCB component is built.
+extern bool component_pin_check;
+// Enters (or removes) the shapes of every pin in the zone index; unless told
+// to skip, placement is told of each pin and of the component.
+void zone_component_shapes(place_typ* component, bool unzone, bool skip_hooks = false);
 void sort_components();
 // The box and layer range of the pins and the component's own shapes; false
 // when there is nothing.
@@ -129,3 +169,37 @@ void use_derived_images();
 void restore_images();
 // Takes the component out of the component table (before it is freed).
 void forget_component_name(place_typ* component);
+
+// -- IC cells -------------------------------------------------------------------------------
+// At the load of an IC design: one component named after each image that the
+// hidden components use, placed and marked added; the design bounds are then
+// saved.  The number of components made.
+int make_components_for_images();
+// The bounds make_components_for_images saved; false before it ran.
+bool saved_component_bounds(design_box* out);
+// Adds the saved bounds as a keepout; false when none were saved.
+bool add_saved_bounds_keepout();
+
+// -- extents ----------------------------------------------------------------------------------
+// One pass of component_edge_rows: the pins counted, their box (by pin
+// points, or by pin shapes) and layer range.
+struct component_edge_row {
+  int count = 0;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int zlo = 0, zhi = 0;
+};
+// Five passes: all pins, then the pins on the top, bottom, right and left
+// extreme of the first pass.
+void component_edge_rows(const place_typ* component, bool by_shapes, component_edge_row rows[5]);
+// The component's pins, their wire links, and the summed Manhattan spans of
+// the linked wires (end to end, plus every further segment) in user units.
+struct component_wire_span {
+  int pins = 0;
+  int links = 0;
+  double span = 0.0;
+};
+component_wire_span component_wire_spans(const place_typ* component);
+// Marks the characters of every component name in the 256-entry set and
+// tells whether the wildcard character is among the set's characters
+// (reported under wildcardDisabledPlace).
+bool has_special_char_in_component_names(bool char_set[256]);

@@ -1,5 +1,7 @@
 #include "database/conductors.h"
 
+#include "undo/edit_cleanup.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -293,8 +295,13 @@ bool join_overlapping_terminals(link_typ** lists, int count) {
 }
 
 void detach_conductor(term_typ* term, bool keep, bool clean_vias) {
-  (void)clean_vias;  // the clean-up of left-over vias belongs to the edit clean-up
   if (!is_conductor(term) || !term->pnet) return;
+  // Ends tied back by guides may be left with nothing to do: pseudo pins
+  // always, vias when asked.  They are cleaned once the wiring is settled.
+  link_typ* to_clean = nullptr;
+  auto clean_later = [&](term_typ* t) {
+    if (t && t != term && (t->node() == XYZ || (clean_vias && t->isVia()))) add_unique(&to_clean, t);
+  };
   net_typ* net = term->pnet;
   const bool real = !is_unassigned(net);
   link_typ* aside = nullptr;
@@ -329,6 +336,7 @@ void detach_conductor(term_typ* term, bool keep, bool clean_vias) {
       add_unique(&aside, other);
     } else if (!terms_wired(term, other, false) && !irt_terms_touch(term, other)) {
       add_guide_wire(term, other);
+      clean_later(other);
     }
   }
   // Only a conductor cut off from the others of its special net needs a net
@@ -346,11 +354,14 @@ void detach_conductor(term_typ* term, bool keep, bool clean_vias) {
       } else if (!terms_wired(head, t, false)) {
         add_guide_wire(head, t);
       }
+      clean_later(t);
     } else if (is_unassigned(t->pnet) && !wired_to_net(t, t->pnet)) {
       move_to_new_special_net(t);
     }
   }
   free_links(aside);
+  for (link_typ* l = to_clean; l; l = l->next) cleanup_term_after_edit(static_cast<term_typ*>(l->item), true, true, false);
+  free_links(to_clean);
 }
 
 bool connect_to_nearest(term_typ* term, net_typ* net) {

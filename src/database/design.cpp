@@ -1,11 +1,17 @@
 #include "database/design.h"
 
+#include "database/component.h"
+
 design_box design_bounds;
 bool ic_mode_flag = false;
 const char* design_kind_word = "PCB";
 
-// Components arrive with the component records; until then a design has none.
-int design_component_count() { return 0; }
+bool via_at_smd_given = false;
+int design_component_count() {
+  int n = 0;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) ++n;
+  return n;
+}
 
 #include "geometry/shape.h"
 #include "reader/reader_state.h"

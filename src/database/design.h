@@ -14,6 +14,8 @@ extern bool ic_mode_flag;
 inline bool is_ic_mode() { return ic_mode_flag; }
 // The word that names the design's kind in messages ("PCB" by default).
 extern const char* design_kind_word;
+// Set when the design's control options asked for vias at SMD pads.
+extern bool via_at_smd_given;
 // Number of components of the design.
 int design_component_count();
 

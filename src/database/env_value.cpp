@@ -54,7 +54,7 @@ bool pin_iterator::next(pin_handle* out) {
 // ---------------------------------------------------------------------------
 // Model names
 
-// Components keep no property list of their own yet: only their images'.
+// The component's own named properties.
 user_property_typ* component_property_list(const place_typ* component) {
   return component ? component->properties : nullptr;
 }

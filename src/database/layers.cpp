@@ -42,6 +42,8 @@ struct layer_state {
   layer_kind design;
   layer_kind builtin;
   std::vector<layer_typ*> temporary{nullptr};
+  // Plane layers in order of creation; their positions follow the stack.
+  std::vector<layer_typ*> planes;
   std::vector<layer_reference> references;
   std::vector<std::string> reference_names;
   layer_typ* signal = nullptr;
@@ -93,14 +95,11 @@ layer_typ* find_layer(const char* name) {
 
 layer_typ* signal_layer() { return state().signal; }
 
-layer_typ* get_layer(const char* name, int kind) {
-  if (!name) return nullptr;
-  const bool design = kind == 2;
-  layer_typ* found = design ? find_design_layer(name) : find_builtin_layer(name);
-  if (found) {
-    current_layer = found;
-    return found;
-  }
+namespace {
+
+// A new layer record under the name, on the list and in the name table of
+// its kind; it becomes the current layer.
+layer_typ* new_layer_record(const char* name, bool design) {
   layer_state& s = state();
   auto* l = new layer_typ;
   if (strings_equal(name, "SIGNAL", false)) {
@@ -126,17 +125,64 @@ layer_typ* get_layer(const char* name, int kind) {
     l->flags |= layer_flags::kBuiltIn;
     layer_table().insert(l);
   }
-  k.by_index.push_back(l);
-  l->index = static_cast<uint8_t>(k.by_index.size() - 1);
-  if (design) design_layer_count = static_cast<int>(k.by_index.size()) - 1;
   l->flags |= layer_flags::kFlag0 | layer_flags::kFlag1;
   return l;
+}
+
+}  // namespace
+
+layer_typ* get_layer(const char* name, int kind) {
+  if (!name) return nullptr;
+  const bool design = kind == 2;
+  layer_typ* found = design ? find_design_layer(name) : find_builtin_layer(name);
+  if (found) {
+    current_layer = found;
+    return found;
+  }
+  layer_typ* l = new_layer_record(name, design);
+  if (design) {
+    number_routing_layer(l);
+  } else {
+    layer_kind& k = state().builtin;
+    k.by_index.push_back(l);
+    l->index = static_cast<uint8_t>(k.by_index.size() - 1);
+  }
+  return l;
+}
+
+layer_typ* get_layer_record(const char* name) {
+  if (!name) return nullptr;
+  if (layer_typ* found = find_design_layer(name)) {
+    current_layer = found;
+    return found;
+  }
+  return new_layer_record(name, true);
+}
+
+int number_routing_layer(layer_typ* layer) {
+  if (!layer) return 0;
+  if (layer->index) return layer->index;
+  layer_kind& k = state().design;
+  if (static_cast<int>(k.by_index.size()) - 1 >= kMaxRoutingLayers) return 0;
+  k.by_index.push_back(layer);
+  layer->index = static_cast<uint8_t>(k.by_index.size() - 1);
+  design_layer_count = layer->index;
+  return layer->index;
+}
+
+void unnumber_routing_layer(layer_typ* layer) {
+  layer_kind& k = state().design;
+  if (!layer || !layer->index || k.by_index.back() != layer) return;
+  k.by_index.pop_back();
+  layer->index = 0;
+  design_layer_count = static_cast<int>(k.by_index.size()) - 1;
 }
 
 void set_design_layers(int count) {
   layer_state& s = state();
   if (s.signal && !s.signal->builtIn()) s.signal = nullptr;
   free_kind(s.design, user_layer_table());
+  s.planes.clear();
   design_layer_count = 0;
   plane_layer_count = 0;
   reset_flag4_layer_counts();
@@ -151,6 +197,7 @@ void reset_layers() {
   layer_state& s = state();
   free_kind(s.design, user_layer_table());
   free_kind(s.builtin, layer_table());
+  s.planes.clear();
   tlayer_table().clear();
   for (size_t i = 1; i < s.temporary.size(); ++i) delete s.temporary[i];
   s.temporary.assign(1, nullptr);
@@ -221,6 +268,9 @@ void map_shape(shape_typ* s, int* lo, int* hi) {
 
 void map_layers_by_name() {
   layer_state& s = state();
+  for (layer_reference& r : s.references)
+    if (r.layer == 0 && r.name)
+      if (const layer_typ* l = find_design_layer(r.name); l && l->index) r.layer = l->index;
   for (int i = 1; i <= tlayer_count(); ++i) {
     layer_typ* entry = s.temporary[static_cast<size_t>(i)];
     if (!entry) continue;
@@ -314,6 +364,13 @@ bool collect_layer_name_chars(bool table[256]) {
 // ---------------------------------------------------------------------------
 // Named layer references
 
+int find_layer_reference_number(const char* name) {
+  const layer_state& t = state();
+  for (size_t i = 0; i < t.references.size(); ++i)
+    if (name && strings_equal(t.reference_names[i].c_str(), name, false)) return static_cast<int>(i) + 2;
+  return 0;
+}
+
 int add_layer_reference(const char* name, int layer, int mirror_layer, bool layer_mark) {
   layer_state& t = state();
   t.reference_names.emplace_back(name ? name : "");
@@ -340,27 +397,23 @@ void clear_layer_references() {
 bool is_plane_layer(const layer_typ* layer) { return layer && (layer->plane_byte & kPlaneLayerKind) == kPlaneLayerKind; }
 
 layer_typ* add_plane_layer(const char* name, int below_layer) {
-  const int routing = design_layer_count;
-  layer_typ* l = get_layer(name, 2);
-  design_layer_count = routing;
+  layer_typ* l = get_layer_record(name);
   if (!l || is_plane_layer(l)) return l;
   l->plane_byte |= kPlaneLayerKind;
   l->plane_below_layer = static_cast<uint8_t>(below_layer);
-  ++plane_layer_count;
+  std::vector<layer_typ*>& planes = state().planes;
+  planes.push_back(l);
+  plane_layer_count = static_cast<int>(planes.size());
   // Positions follow the stack: a plane lower in the stack comes later.
-  std::vector<layer_typ*> planes;
-  for (int i = 1; i <= plane_layer_count; ++i)
-    if (layer_typ* p = layer_record(routing + i)) planes.push_back(p);
-  std::stable_sort(planes.begin(), planes.end(),
+  std::vector<layer_typ*> order = planes;
+  std::stable_sort(order.begin(), order.end(),
                    [](const layer_typ* a, const layer_typ* b) { return a->plane_below_layer < b->plane_below_layer; });
-  for (size_t i = 0; i < planes.size(); ++i) planes[i]->plane_position = static_cast<uint8_t>(i + 1);
+  for (size_t i = 0; i < order.size(); ++i) order[i]->plane_position = static_cast<uint8_t>(i + 1);
   return l;
 }
 
 layer_typ* plane_layer(int position) {
-  for (int i = 1; i <= plane_layer_count; ++i) {
-    layer_typ* p = layer_record(design_layer_count + i);
-    if (p && p->plane_position == position) return p;
-  }
+  for (layer_typ* p : state().planes)
+    if (p->plane_position == position) return p;
   return nullptr;
 }

@@ -21,6 +21,30 @@ enum layer_direction_code : uint8_t {
   LAYER_NEGATIVE_DIAGONAL = 6,
 };
 
+// Kind flags of a layer (layer_typ::kind_flags).
+namespace layer_kind_bits {
+constexpr uint8_t kSignal = 0x1, kMixed = 0x2, kJumper = 0x4, kPower = 0x40;
+}
+// The direction FREE_WAY of a layer, and TOLL_WAY.
+constexpr uint8_t LAYER_FREE_WAY = 0;
+constexpr uint8_t LAYER_TOLL_WAY = 7;
+// IC layer functions of a layer.
+enum layer_function_code : uint8_t {
+  LAYER_FN_UNKNOWN = 0,
+  LAYER_FN_METAL = 1,
+  LAYER_FN_LOCAL_INTERCONNECT = 2,
+  LAYER_FN_POLYSILICON = 3,
+  LAYER_FN_N_DIFFUSION = 4,
+  LAYER_FN_P_DIFFUSION = 5,
+  LAYER_FN_N_WELL = 6,
+  LAYER_FN_P_WELL = 7,
+  LAYER_FN_N_SUBSTRATE = 8,
+  LAYER_FN_P_SUBSTRATE = 9,
+  LAYER_FN_N_PLUS = 10,
+  LAYER_FN_P_PLUS = 11,
+  LAYER_FN_CUT = 12,
+};
+
 namespace layer_flags {
 constexpr uint32_t kFlag0 = 1u << 0;  // set at creation
 constexpr uint32_t kFlag1 = 1u << 1;  // set at creation
@@ -51,6 +75,9 @@ struct layer_typ {
   // The layer flag that virtual points look for when they move to a layer.
   bool layer_flag = false;
   rule_typ* layer_rule = nullptr;
+  // The least clearances the layer allows, by object kind and node class;
+  // none when the layer sets no minimum.
+  rule_typ* min_rule = nullptr;
   // The temporary table's binding: the layer an entry stands for.
   layer_typ* bound = nullptr;
   // The layer's named properties.
@@ -61,6 +88,27 @@ struct layer_typ {
   uint8_t plane_byte = 0;
   uint8_t plane_position = 0;
   uint8_t plane_below_layer = 0;
+  // What the design file's layer entry gives: the kind flags, whether the
+  // layer takes wires and is drawn, its escape distance (with the flag that
+  // it was given), thickness and dielectric constant (-1 when not known),
+  // the costs of wire length and of way, the power index among the power
+  // layers and the no-via-rotation flag of its rule.
+  uint8_t kind_flags = 0;
+  bool routable = false;
+  bool shown = false;
+  bool cut = false;
+  bool escape_given = false;
+  int32_t escape_distance = -1;
+  int32_t thickness = -1;
+  double dielectric_constant = -1.0;
+  int length_cost = 0;
+  double way_cost = 0.0;
+  double working_way_cost = 0.0;
+  uint8_t power_index = 0;
+  bool no_via_rotation = false;
+
+  // The IC layer function (layer_function_code), 0 when unknown.
+  uint8_t function = 0;
 
   bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };
@@ -95,6 +143,15 @@ layer_typ* add_plane_layer(const char* name, int below_layer);
 // The plane layer at that position (1 .. plane_layer_count), or none.
 layer_typ* plane_layer(int position);
 
+// The design reader's layer records: a layer is found or made by name
+// without a routing number (index 0) and gets its number when its type makes
+// it a routing layer.  number_routing_layer answers 0 when the table of 255
+// routing layers is full; unnumber_routing_layer gives the last number back.
+layer_typ* get_layer_record(const char* name);
+int number_routing_layer(layer_typ* layer);
+void unnumber_routing_layer(layer_typ* layer);
+constexpr int kMaxRoutingLayers = 255;
+
 // The design layer of that name, else the built-in one.
 layer_typ* find_layer(const char* name);
 layer_typ* find_builtin_layer(const char* name);
@@ -110,6 +167,8 @@ layer_typ* signal_layer();
 layer_typ* get_tlayer(const char* name);
 int tlayer_count();
 layer_typ* tlayer_entry(int index);
+// Binds the temporary layers and the named references whose names the
+// design's routing layers now carry, and resolves the shapes of every net.
 void map_layers_by_name();
 void temp_layer_of_shape(shape_typ* s);
 // The temporary layer index of a shape that carries the temporary-layer mark.
@@ -137,6 +196,8 @@ struct layer_reference {
   int mirror_layer = 0;    // the layer whose mirror image it stands for, 0 when none
   bool layer_mark = false;
 };
+// The number of the reference of that name (case ignored), 0 when none.
+int find_layer_reference_number(const char* name);
 // Adds a reference and returns its number (from 2).
 int add_layer_reference(const char* name, int layer, int mirror_layer, bool layer_mark);
 // The reference of that number, or none.

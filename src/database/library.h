@@ -62,6 +62,20 @@ struct padstack_typ {
   uint8_t flags = 0;
   uint8_t array = 0;  // bit 0 an array template; bits 0-1 make via arrays
   struct rule_typ* rule = nullptr;
+  // Named in the design's via list (not as a spare): the router may use it.
+  bool usable_as_via = false;
+  // The summary the pre-checks make: the extent relative to the origin, the
+  // layer range (low 0: no shape on a layer), CIRCLE when every shape of a
+  // via is a circle, the size (the larger side of the extent, kept when the
+  // size is fixed), the single centred cut of an IC via.
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  uint8_t zlo = 0, zhi = 0;
+  uint8_t kind_summary = 0;
+  int32_t size = 0;
+  bool fixed_size = false;
+  bool checked = false;
+  bool has_cut = false;
+  shape_typ* cut_shape = nullptr;
 };
 
 // Finds or makes the padstack; it becomes the current padstack.

@@ -12,8 +12,10 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/rebuild.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "place/model/floor_plan.h"
 #include "place/model/place_data.h"
 #include "place/commands/place_ops.h"
 #include "reader/reader_services.h"
@@ -27,6 +29,7 @@
 #include "runtime/work_files.h"
 #include "shell/start.h"
 #include "output/output_files.h"
+#include "gui/shell/listvar.h"
 
 int place_flip_style = FLIP_MIRROR_FIRST;
 
@@ -221,7 +224,8 @@ int write_placement(FILE* stream, bool in_session, int flags) {
   w.put("# Placement file created by %s\n", version_line());
   w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
   if (place_flip_style == FLIP_ROTATE_FIRST) w.put(" (place_control (flip_style rotate_first))\n");
-  // The floor-plan boundary joins here once floor plans are kept.
+  if ((flags & plc_write_flags::kBoundary) && plc_floor_plan_boundary_exists() && !w.failed)
+    w.failed = plc_write_floor_plan_boundary(stream) != 0;
   if (plc_instance_mode) {
     put_substitutions(w);
   } else {
@@ -407,7 +411,8 @@ int write_component_file(int kind, const char* name, int flags) {
     case COMPONENT_FILE_PLACEMENT: result = write_placement_file(name, flags); break;
     case COMPONENT_FILE_IMAGES: result = write_image_file(name); break;
     case COMPONENT_FILE_SWAP: result = write_swap_file(name); break;
-    default: result = 1; break;  // floor plans are not kept yet
+    case COMPONENT_FILE_FLOOR_PLAN: result = plc_write_floor_plan_file(name); break;
+    default: result = 1; break;
   }
   if (derived) restore_images();
   if (result != 0) {
@@ -609,6 +614,18 @@ int parse_place_mirror(int* code, bool command_form) {
   return 0;
 }
 
+namespace {
+// The rest of a list that holds one name after its keyword: the name
+// replaces the text in the slot.
+int read_name_list(char** slot, const char* keyword) {
+  char token[kTokenBuffer];
+  if (read_word(token, keyword) != 0) return 1;
+  free_string(*slot);
+  *slot = dup_string(token);
+  return expect_close(keyword);
+}
+}  // namespace
+
 int read_place(image_typ* section_image, bool install, bool existing_only) {
   char name[kTokenBuffer];
   char token[kTokenBuffer];
@@ -631,7 +648,7 @@ int read_place(image_typ* section_image, bool install, bool existing_only) {
   if (read_token(&code, token) != 0) return report_unexpected_eof("place");
   unread_token();
   if (code == TOKEN_INT || code == TOKEN_REAL) {
-    if (read_point(&x, &y) != 0) return report_failed_to_get_token("y", "place");
+    if (read_scaled_point(&x, &y) != 0) return report_failed_to_get_token("y", "place");
     if (read_token(&code, token) != 0) return report_unexpected_eof("place");
     if (code == TOKEN_INT) back_word = std::atoi(token) >= 1;
     else if (is_word(token, "front") || is_word(token, "top")) back_word = false;
@@ -683,10 +700,7 @@ int read_place(image_typ* section_image, bool install, bool existing_only) {
     } else if (c && install && is_word(token, "property")) {
       if (read_electrical(c) != 0) return 1;
     } else if (c && install && is_word(token, "logical_part")) {
-      if (read_word(token, "logical_part") != 0) return 1;
-      free_string(c->logical_part);
-      c->logical_part = dup_string(token);
-      if (expect_close("logical_part") != 0) return 1;
+      if (read_name_list(&c->logical_part, "logical_part") != 0) return 1;
     } else if (c && install && is_word(token, "lock_type")) {
       if (read_lock_kinds(c) != 0) return 1;
     } else if (c && install && is_word(token, "type")) {
@@ -694,10 +708,18 @@ int read_place(image_typ* section_image, bool install, bool existing_only) {
       if (!is_word(token, "fix")) return report_unrecognized_token(token, "type");
       c->lock |= place_lock::kPosition | place_lock::kFixed;
       if (expect_close("type") != 0) return 1;
+    } else if (c && install && is_word(token, "pn")) {
+      if (read_name_list(&c->part_number, "pn") != 0) return 1;
+    } else if (c && install && is_word(token, "rule")) {
+      if (plc_read_component_rule(c) != 0) return report_unexpected_eof("rule");
+    } else if (c && install && is_word(token, "place_rule")) {
+      if (plc_read_place_rule(c) != 0) return report_unexpected_eof("place_rule");
+    } else if (c && install && is_word(token, "gates")) {
+      if (plc_read_gates(c) != 0) return report_unexpected_eof("gates");
     } else if (is_word(token, "rule") || is_word(token, "property") || is_word(token, "logical_part") ||
                is_word(token, "place_rule") || is_word(token, "pn") || is_word(token, "lock_type") ||
                is_word(token, "type") || is_word(token, "gates")) {
-      // Kept by the rules and the placement model once they read them.
+      // Lists of a component this read does not install into.
       if (skip_sexpr() != 0) return report_unexpected_eof(token);
     } else {
       return report_unrecognized_token(token, "place");
@@ -842,8 +864,11 @@ int read_placement_file(const char* path, int flags) {
 
 int read_placement(const char* path, int flags) {
   int result = read_placement_file(path, flags);
+  // Components moved: every net's connections follow their pins again.
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    if (!net->fixed()) refresh_net_wiring(net);
   // Back images without a front twin serve both sides.
-  resolve_all_component_images();
+  if (resolve_all_component_images() > 0) gui_update_listvar("image");
   plc_placement_setting("read_placement");
   return result;
 }

@@ -25,7 +25,7 @@ class point_index {
   int position(int id) const { return by_id_[static_cast<size_t>(id)]; }
   void remove(int id) { set_present(id, false); }
   void insert(int id) { set_present(id, true); }
-  const point& at(int id) const { return nodes_[static_cast<size_t>(by_id_[static_cast<size_t>(id)])]; }
+  const point& at(int id) const { return points_[static_cast<size_t>(by_id_[static_cast<size_t>(id)])]; }
 
   // The nearest present point to (x, y) not farther than max_distance,
   // other than the excluded one (-1: none); -1 when there is none.  Its
@@ -36,14 +36,26 @@ class point_index {
   struct box {
     int32_t xlo, ylo, xhi, yhi;
   };
-  void build_range(int lo, int hi, int depth);
+  // A node covers the points of tree positions lo .. hi-1: a leaf holds at
+  // most kLeafPoints of them, an inner node splits them between its children.
+  struct node {
+    box bounds;
+    int alive;  // points present below the node
+    int lo, hi;
+    int left, right;  // children; -1 for a leaf
+    int parent;
+  };
+  static constexpr int kLeafPoints = 8;
+  int build_node(int lo, int hi, int depth, int parent);
   void set_present(int id, bool on);
-  void search(int lo, int hi, int32_t x, int32_t y, int excluded, int64_t& best_d, int& best_pos) const;
+  // Searches below the node, whose box lies `distance` from (x, y).
+  void search(int at, int64_t distance, int32_t x, int32_t y, int excluded, int64_t& best_d, int& best_pos) const;
+  int64_t box_distance(int at, int32_t x, int32_t y) const;
   bool better(int64_t d, int pos, int64_t best_d, int best_pos) const;
 
-  std::vector<point> nodes_;     // in tree order: the node of a range sits at its middle
-  std::vector<box> boxes_;       // the box of each range's points, at the range's middle
-  std::vector<int> alive_;       // points present in each range, at the range's middle
-  std::vector<int> by_id_;       // tree position of each id
+  std::vector<point> points_;     // in tree order
+  std::vector<node> nodes_;       // the root first
+  std::vector<int> leaf_of_;      // the leaf of each tree position
+  std::vector<int> by_id_;        // tree position of each id
   std::vector<uint8_t> present_;  // in tree order
 };

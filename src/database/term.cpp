@@ -1,5 +1,7 @@
 #include "database/term.h"
 
+#include "database/term_create.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -121,6 +123,8 @@ term_typ::~term_typ() { freeBlock(); }
 
 void term_typ::deleteSelf(int flags) {
   undo_object_freed(this);
+  // A component pin leaves the table that finds it by name.
+  if (component()) forget_component_pin(this);
   const int cls = sizeClass();
   this->~term_typ();
   if ((flags & 1) && cls >= 0) term_pool().free(this, static_cast<uint32_t>(cls));

@@ -134,6 +134,9 @@ void forget_image_pin(term_typ* pin) {
 void forget_component_pin(term_typ* pin) {
   if (pin) component_pin_table().remove_object(pin);
 }
+void register_component_pin(term_typ* pin) {
+  if (pin && pin->component()) component_pin_table().insert(pin);
+}
 
 term_typ* new_image_pin(image_typ* image, const char* name, int32_t x, int32_t y, int low, int high, double rotation,
                         term_typ** last_pin_slot) {

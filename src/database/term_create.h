@@ -29,6 +29,8 @@ term_typ* find_image_pin(const image_typ* image, const char* name);
 term_typ* find_component_pin(const place_typ* component, const char* name);
 void forget_image_pin(term_typ* pin);
 void forget_component_pin(term_typ* pin);
+// Enters a pin that already has its name and component in the component-pin table.
+void register_component_pin(term_typ* pin);
 
 // The terminal at the point, or a new pseudo pin there.  kind_filter: 0 any,
 // 2 XYZ only, 3 VIA only, 4 VIA or XYZ.

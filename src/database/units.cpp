@@ -5,7 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "database/component.h"
 #include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "rules/rules.h"
 #include "database/status_vars.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -237,12 +247,88 @@ double scale_for_unit(const char* name, int32_t resolution) {
   return q;
 }
 
+namespace {
+
+// A pin's size from the box of its padstack's shapes.
+int64_t padstack_size(const padstack_typ* pads) {
+  bool any = false;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  for (const shape_typ* s = pads ? pads->shapes : nullptr; s; s = s->next) {
+    if (!any) {
+      xlo = s->xlo, ylo = s->ylo, xhi = s->xhi, yhi = s->yhi;
+      any = true;
+      continue;
+    }
+    xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);
+    xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
+  }
+  if (!any) return 0;
+  const int64_t w = static_cast<int64_t>(xhi) - xlo, h = static_cast<int64_t>(yhi) - ylo;
+  return is_ic_mode() ? 2 * std::min(w, h) : w + h;
+}
+
+// The sizes of the pins of every component's image, in component order.  A
+// size is measured again only when the padstack differs from the one before.
+std::vector<int64_t> component_pin_sizes() {
+  std::vector<int64_t> sizes;
+  const padstack_typ* previous = nullptr;
+  int64_t size = 0;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!c->pimage) {
+      if (trace_output_on) out_printf("## returning NULL from place_typ::image()\n");
+      continue;
+    }
+    for (const term_typ* pin = c->pimage->pins; pin; pin = pin->next_in_list) {
+      if (pin->p_pads != previous || sizes.empty()) size = padstack_size(pin->p_pads);
+      previous = pin->p_pads;
+      sizes.push_back(size);
+    }
+  }
+  return sizes;
+}
+
+int32_t scaled_clearance(int32_t value) {
+  return clearance_scale_factor != 0.0 ? static_cast<int32_t>(value * clearance_scale_factor) : value;
+}
+
+}  // namespace
+
 void estimate_feature_sizes(feature_sizes& out) {
-  // Pin, width and clearance averages come from components and layer rules;
-  // a design without them contributes nothing but its extent.
-  out.width = 0;
-  out.clearance = 0;
-  out.pin_size = 1;
+  // Typical pin size: the mean of the pins not above twice the mean of all,
+  // halved, so that a few huge connectors do not set the scale.
+  const std::vector<int64_t> sizes = component_pin_sizes();
+  double sum = 0;
+  for (int64_t v : sizes) sum += static_cast<double>(v);
+  int64_t t = sizes.empty() ? 1 : static_cast<int64_t>(2.0 * (sum / static_cast<double>(sizes.size())));
+  if (t < 1) t = 1;
+  double small_sum = 0;
+  long long small_count = 0;
+  for (int64_t v : sizes)
+    if (v <= t) small_sum += static_cast<double>(v), ++small_count;
+  int64_t pin = small_count ? static_cast<int64_t>(0.5 * (small_sum / static_cast<double>(small_count))) : t;
+  if (pin <= 0) pin = t;
+  out.pin_size = static_cast<int32_t>(std::min<int64_t>(pin, INT32_MAX));
+
+  // Width and clearance: the means over the layers of their layer rules, the
+  // design rule standing in where a layer rule gives none.  IC wells and cut
+  // layers carry no wiring and are left out.
+  const rule_typ* design_rule = pcb_design_rule ? pcb_design_rule : &design_default_rule();
+  double width_sum = 0, clearance_sum = 0;
+  int counted = 0;
+  for (int i = 1; i <= design_layer_count; ++i) {
+    const layer_typ* l = layer_record(i);
+    if (!l) continue;
+    if (is_ic_mode() && (l->function == LAYER_FN_N_WELL || l->function == LAYER_FN_P_WELL ||
+                         l->function == LAYER_FN_CUT))
+      continue;
+    const rule_typ* lr = l->layer_rule;
+    width_sum += lr && lr->width > 0 ? lr->width : design_rule->width;
+    const int32_t lc = lr ? scaled_clearance(lr->clearance[RULE_WIRE][RULE_WIRE]) : 0;
+    clearance_sum += lc > 0 ? lc : scaled_clearance(design_rule->clearance[RULE_WIRE][RULE_WIRE]);
+    ++counted;
+  }
+  out.width = counted ? static_cast<int32_t>(width_sum / counted) : 0;
+  out.clearance = counted ? static_cast<int32_t>(clearance_sum / counted) : 0;
   if (out.width <= 0) {
     emit_message("widthNotDefined");
     out.width = out.pin_size;
@@ -267,8 +353,7 @@ void set_zone_size() {
     if (is_ic_mode()) {
       long long base = 5LL * f.width + 6LL * f.clearance;
       const design_box& b = design_bounds;
-      // Layer counts arrive with the layer records; one layer until then.
-      double r = std::sqrt(static_cast<double>(b.xhi - b.xlo) * (b.yhi - b.ylo) * (1 + 1) * 3.125e-7);
+      double r = std::sqrt(static_cast<double>(b.xhi - b.xlo) * (b.yhi - b.ylo) * (design_layer_count + 1) * 3.125e-7);
       if (base < r) {
         if (trace_output_on) out_printf("## change IC zone size from %lld", base);
         base = static_cast<long long>(r);

@@ -120,13 +120,13 @@ bool same_width_clear_key(const width_clear_typ* a, const width_clear_typ* b) {
 }
 
 void apply_width_clearances(rule_typ* rule, int32_t width) {
-  if (!rule || !rule->width_clears) return;
+  if (!rule || !rule->width_based_clear) return;
   const double scale = clearance_scale_factor;
   auto current = [&](int a, int b, bool scaled) -> int64_t {
     const int32_t v = rule_clearance(rule, a, b);
     return scaled && scale != 0 ? static_cast<int64_t>(v * scale) : v;
   };
-  auto wanted = [&](int a, int b) { return max_width_clearance(rule->width_clears, width, a, b); };
+  auto wanted = [&](int a, int b) { return max_width_clearance(rule->width_based_clear, width, a, b); };
   // The value raises (a, b) and (b, a) when it is not negative and the
   // current value is lower; returns whether it did.
   auto raise_pair = [&](int a, int b, int32_t v, bool scaled) {

@@ -50,10 +50,8 @@ void clip(design_box& b, const design_box& limit) {
 // The design's wire-to-wire clearance, scaled and truncated.
 int32_t wire_clearance() {
   if (!pcb_design_rule) return 0;
-  int32_t c = pcb_design_rule->clearance[RULE_WIRE][RULE_WIRE];
-  if (c < 0) return 0;
-  if (clearance_scale_factor != 0.0) c = static_cast<int32_t>(c * clearance_scale_factor);
-  return c;
+  const int32_t c = pcb_design_rule->clearance[RULE_WIRE][RULE_WIRE];
+  return c < 0 ? 0 : scaled(c);
 }
 
 const char* user(int32_t v) { return fdbl("%8.4f", to_user_units(v)); }

@@ -18,7 +18,7 @@
 #include "geometry/shape_report.h"
 #include "geometry/zone.h"
 #include "reader/reader_state.h"
-#include "reader/special_nets.h"
+#include "reader/reader_services.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -316,7 +316,7 @@ int remove_orphan_shapes(int mode) {
   if (orphans.empty()) return 0;
   if (mode == 2) {
     net_typ* net = nullptr;
-    term_typ* owner = make_centre_terminal(orphans.front(), AREA, true, &net);
+    term_typ* owner = make_centre_terminal(orphans.front(), OBJ_KEEPOUT, &net);
     emit_message("assignOrpnShape", net_name(net));
     for (shape_typ* s : orphans) {
       s->next = owner ? owner->shape : nullptr;

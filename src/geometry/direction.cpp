@@ -4,7 +4,8 @@
 
 #include "runtime/output.h"
 
-// Zero until the space-tile router brings its data.
+// Stand-in until the space-tile router brings its direction choice data:
+// all zero.
 const int32_t direction_choice_tables[8][3][256] = {};
 
 const char* const kAllAngleLongName = "all-angle";

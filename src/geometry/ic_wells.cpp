@@ -17,7 +17,7 @@
 #include "geometry/shape.h"
 #include "gui/draw/repaint.h"
 #include "interactive/route/polygon.h"
-#include "reader/special_nets.h"
+#include "reader/reader_services.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -126,9 +126,7 @@ int32_t max_well_rule_value() {
     const int f = layer_function(z);
     const layer_typ* l = layer_record(z);
     if ((f != FN_N_WELL && f != FN_P_WELL) || !l->layer_rule) continue;
-    int32_t v = l->layer_rule->clearance[1][1];
-    if (clearance_scale_factor != 0.0) v = static_cast<int32_t>(v * clearance_scale_factor);
-    best = std::max(best, v);
+    best = std::max(best, scaled(l->layer_rule->clearance[1][1]));
   }
   return best;
 }

@@ -74,10 +74,7 @@ std::vector<edge_typ> trapezoid_edges(const edge_list& pairs) {
   return out;
 }
 
-int32_t scaled_clearance(int32_t c) {
-  if (c < 0) return 0;
-  return clearance_scale_factor != 0.0 ? static_cast<int32_t>(c * clearance_scale_factor) : c;
-}
+int32_t scaled_clearance(int32_t c) { return c < 0 ? 0 : scaled(c); }
 
 const char* layer_name(int z) {
   const layer_typ* l = layer_record(z);

@@ -31,10 +31,8 @@ struct neighbour {
   int64_t gap = 0;
 };
 
-int32_t scaled(int32_t clearance) {
-  if (clearance < 0) return 0;
-  return clearance_scale_factor != 0.0 ? static_cast<int32_t>(clearance * clearance_scale_factor) : clearance;
-}
+// A clearance of a rule, scaled; an unset one counts 0.
+int32_t scaled_clearance(int32_t clearance) { return clearance < 0 ? 0 : scaled(clearance); }
 
 const rule_typ* wiring_rule(int layer) {
   const layer_typ* l = layer_record(layer);
@@ -109,14 +107,14 @@ bool pin_shape_not_at_corner(const shape_typ* s) {
 int32_t pin_layer_spacing(const shape_typ* s, int layer) {
   const rule_typ* r = wiring_rule(layer);
   int32_t width = r && r->width > 0 ? r->width : 0;
-  int32_t clearance = r ? scaled(r->clearance[RULE_WIRE][RULE_WIRE]) : 0;
+  int32_t clearance = r ? scaled_clearance(r->clearance[RULE_WIRE][RULE_WIRE]) : 0;
   if (rule_regions_exist()) {
     const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(s->xlo) + s->xhi) / 2);
     const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(s->ylo) + s->yhi) / 2);
     const rule_typ* region = region_rule_at(cx, cy, layer, 0);
     if (region && region != r) {
       if (region->width > 0) width = region->width;
-      const int32_t c = scaled(region->clearance[RULE_WIRE][RULE_WIRE]);
+      const int32_t c = scaled_clearance(region->clearance[RULE_WIRE][RULE_WIRE]);
       if (c > 0) clearance = c;
     }
   }
@@ -158,7 +156,7 @@ void mark_pin_pair_decompose(shape_typ* s, int diag_lines, int decompose_all) {
   }
   if (c == INT32_MAX) return;
   const rule_typ* r = wiring_rule(spacing_layer);
-  const int64_t margin = (r ? scaled(r->clearance[RULE_WIRE][RULE_WIRE]) : 0) +
+  const int64_t margin = (r ? scaled_clearance(r->clearance[RULE_WIRE][RULE_WIRE]) : 0) +
                          static_cast<int64_t>(diag_lines > 0 ? diag_lines : 2) * c;
   const int32_t halo = static_cast<int32_t>(std::min<int64_t>(margin, INT32_MAX));
 

@@ -848,4 +848,5 @@ bool create_shape_from_rectangle_vertices(const point_typ* list, int objKind, in
   return ok;
 }
 
+// Stand-in until the design view draws point rings: nothing is drawn.
 void draw_point_ring(const point_typ* ring) { (void)ring; }

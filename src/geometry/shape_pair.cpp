@@ -154,7 +154,9 @@ bool path_end_discs_test(const shape_typ* p, const shape_typ* q) {
       x1 = p->xpt, y1 = p->ypt, x2 = p->xsize, y2 = p->ysize;
       break;
     case DIR_NONE:
-      // A path of no length is its one disc.
+      // A path of no length is a disc around its one point.  Without it a
+      // dot beside the middle of a long shape would never conflict: neither
+      // the centre-line stage nor the other shape's end discs reach it.
       return disc_shape_test(p->xpt, p->ypt, hw, q);
     default:
       return false;
@@ -236,7 +238,10 @@ bool centre_line_contact(const shape_typ* a, const shape_typ* b, bool strict) {
       return false;
   }
   if (strict) return a0 < b1 && b0 < a1;
-  if (ga != gb) return !(b1 < a0 || a1 < b0);
+  // Parallel means the same direction class: a shape of no direction (a
+  // point, a via, a rectangle) shares its extent axis with N and S but is
+  // not parallel to them, so touching ranges count as contact.
+  if (dir_class(da) != dir_class(db)) return !(b1 < a0 || a1 < b0);
   if (a0 < b1 && b0 < a1) return true;
   if (((a0 + a1) >> 1) != ((b0 + b1) >> 1)) return false;
   if (ga == 1) return !(b->yhi < a->ylo || a->yhi < b->ylo);

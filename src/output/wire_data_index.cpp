@@ -5,7 +5,7 @@
 
 #include "runtime/pool.h"
 
-// The writers fill the record; until they do it holds its index only.
+// Stand-in until the wire writers fill the record: it holds its index only.
 struct wire_data_index_typ {
   wire_data_index_typ* next = nullptr;
   int32_t index = 0;

@@ -1,28 +1,128 @@
 #include "reader/reader_services.h"
 
-#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include "database/component.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/properties.h"
+#include "database/term.h"
 #include "database/units.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "reader/keywords.h"
+#include "reader/reader_state.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/paths.h"
+#include "shell/switches.h"
+#include "runtime/strings.h"
 #include "runtime/token_reader.h"
 
 double reader_scale_factor = -1.0;
 
-int read_scaled_coordinate(int32_t* out) {
-  double v;
-  if (read_real(&v) != 0) return 1;
-  if (reader_scaling_flag && reader_scale_factor > 0) v *= reader_scale_factor;
-  int r;
-  round_to_int(v, &r);
-  *out = r;
+namespace {
+
+// An integer of the section's resolution in database units.
+int32_t section_integer(int value) {
+  double v = value;
+  if (reader_scale_factor > 0) v *= reader_scale_factor;
+  return snap_to_precision(static_cast<int32_t>(v));
+}
+
+// One coordinate; descriptor names the construct in the reports (none:
+// no report in normal mode).
+int read_one(int32_t* out, const char* descriptor, bool nonneg) {
+  int v;
+  if (reader_scaling_flag) {
+    if (descriptor ? read_int_or_report(&v, descriptor) != 0 : read_int(&v) != 0) return 1;
+    *out = section_integer(v);
+    return 0;
+  }
+  if (descriptor) {
+    if (read_dimension_or_report(&v, descriptor) != 0) return 1;
+  } else if (read_dimension(&v) != 0) {
+    return 1;
+  }
+  *out = nonneg && v < 0 ? -1 : v;
   return 0;
 }
 
+}  // namespace
+
+int read_coord_checked(int32_t* out, const char* descriptor) { return read_one(out, descriptor ? descriptor : "", false); }
+int read_coord(int32_t* out) { return read_one(out, "", false); }
+int read_nonneg_coord(int32_t* out) { return read_one(out, nullptr, true); }
+
+int read_point_checked(int32_t* x, int32_t* y, const char* descriptor) {
+  if (read_coord_checked(x, descriptor) != 0) return 1;
+  return read_coord_checked(y, descriptor);
+}
+
 int read_point(int32_t* x, int32_t* y) {
-  if (read_scaled_coordinate(x) != 0) return 1;
-  return read_scaled_coordinate(y);
+  if (read_one(x, nullptr, false) != 0) return 1;
+  return read_one(y, nullptr, false);
+}
+
+int read_scaled_point(int32_t* x, int32_t* y) {
+  int32_t* outs[2] = {x, y};
+  for (int32_t* out : outs) {
+    double v;
+    if (read_real(&v) != 0) return 1;
+    if (reader_scaling_flag && reader_scale_factor > 0) v *= reader_scale_factor;
+    int r;
+    round_to_int(v, &r);
+    *out = r;
+  }
+  return 0;
+}
+
+int32_t snap_to_precision(int32_t value) {
+  const int32_t g = precision_grid;
+  if (g <= 1 || value == 0) return value;
+  const int64_t moved = value > 0 ? static_cast<int64_t>(value) + g / 2 : static_cast<int64_t>(value) - g / 2;
+  return static_cast<int32_t>(moved - moved % g);
+}
+
+void end_section_resolution() {
+  reader_scaling_flag = false;
+  reader_scale_factor = -1.0;
+}
+
+int read_section_unit(bool resolution, bool* unit_pushed, bool apply_unit) {
+  const char* context = resolution ? "resolution" : "unit";
+  char unit[kTokenBuffer];
+  int code;
+  if (read_token(&code, unit, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context);
+  int value = 0;
+  if (resolution && read_int_or_report(&value, context) != 0) return 1;
+  if (!lookup_unit(unit)) {
+    emit_message("unitUnknownSym", unit);
+    return 1;
+  }
+  if (resolution && value <= 0) {
+    emit_message("tokenNotPositiveInt", format_int(value), context);
+    return 1;
+  }
+  if (apply_unit || !resolution) {
+    if (*unit_pushed) set_unit(unit);
+    else push_unit(unit);
+    *unit_pushed = true;
+  }
+  if (resolution) reader_scale_factor = scale_for_unit(unit, value);
+  char token[kTokenBuffer];
+  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
+  return 0;
+}
+
+void convert_pending_circle_tolerance() {
+  if (pending_circle_tolerance <= 0.0) return;
+  circle_tolerance = static_cast<int32_t>(pending_circle_tolerance * current_resolution());
+  pending_circle_tolerance = 0.0;
 }
 
 int skip_sexpr() {
@@ -36,12 +136,143 @@ int skip_sexpr() {
   return 1;
 }
 
+std::string design_relative_path(const std::string& name) {
+  if (name.empty() || name[0] == '/' || name[0] == '~' || name[0] == '$') return name;
+  return make_path(startup.design_dir.c_str(), name.c_str());
+}
+
+int skip_unread_list(const char* kind, const char* name) {
+  static auto* warned = new std::set<std::string>;
+  if (warned->insert(std::string(kind) + " " + name).second) emit_message("entryNotRead", kind, name);
+  if (skip_sexpr() == 0) return 0;
+  // At the end of the file there is no token to show; the reader names the line.
+  token_error_context_off();
+  return report_unexpected_eof(name);
+}
+
+int read_user_properties(user_property_typ** list, const char* context) {
+  char token[kTokenBuffer];
+  int code;
+  int count = 0;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("property");
+    if (is_close(token)) break;
+    if (!is_open(token)) return report_expected_parens(token, "property");
+    std::string name, text;
+    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0 || read_token_text(&code, text, TOKEN_STRIP_QUOTES) != 0)
+      return report_unexpected_eof("property");
+    prop_value value;
+    int kind = prop_kind::kText;
+    if (code == TOKEN_INT) {
+      kind = prop_kind::kInteger;
+      value.int_value = std::atoi(text.c_str());
+    } else if (code == TOKEN_REAL) {
+      kind = prop_kind::kReal;
+      value.real_value = std::atof(text.c_str());
+    } else {
+      value.text = text.c_str();
+    }
+    set_user_property(list, name.c_str(), value, kind);
+    ++count;
+    if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "property");
+  }
+  if (count == 0) {
+    emit_message("optionMissing", context, "property");
+    return 1;
+  }
+  return 0;
+}
+
+void append_shape(shape_typ** head, shape_typ* chain) {
+  if (!chain) return;
+  while (*head) head = &(*head)->next;
+  *head = chain;
+}
+
+void append_shape_tracked(shape_typ** head, shape_typ** tail, shape_typ* chain) {
+  if (!chain) return;
+  if (*tail) (*tail)->next = chain;
+  else *head = chain;
+  shape_typ* last = chain;
+  while (last->next) last = last->next;
+  *tail = last;
+}
+
+shape_typ* copy_shape_list(const shape_typ* chain) {
+  shape_typ* head = nullptr;
+  shape_typ* tail = nullptr;
+  for (const shape_typ* s = chain; s; s = s->next) {
+    shape_typ* c = new_shape(s);
+    c->next = nullptr;
+    c->setZoned(false);
+    if (tail) tail->next = c;
+    else head = c;
+    tail = c;
+  }
+  return head;
+}
+
+void set_shape_owner_rezoned(shape_typ* shape, void* owner, int owner_kind) {
+  const bool move = shape->zoned() && zone_index_for_kind(shape->objKind()) != zone_index_for_kind(owner_kind);
+  if (move) unzone_shape(shape);
+  shape->setOwner(owner, owner_kind);
+  if (move) zone_add_shape(shape);
+}
+
+void free_name_list(link_typ* list) {
+  for (link_typ* l = list; l; l = l->next) free_string(static_cast<char*>(l->item));
+  free_links(list);
+}
+
+void attach_shapes_to_term(term_typ* term, shape_typ* chain, net_typ* net, int owner_kind) {
+  if (!term) return;
+  append_shape(&term->shape, chain);
+  for (shape_typ* s = chain; s; s = s->next) {
+    if (owner_kind) set_shape_owner_rezoned(s, term, owner_kind);
+    else s->setOwner(term, OBJ_TERM);
+  }
+  if (net && term->net() != net) net->addTerm(term);
+}
+
+net_typ* create_sp_net(bool append) {
+  char name[32];
+  std::snprintf(name, sizeof name, "sp_net%d", ++sp_net_count);
+  if (!append) return new_special_net(name, true, true, false);
+  net_typ* net = get_net(name);
+  if (net) net->flags |= net_flags::kSpecial;
+  return net;
+}
+
+bool is_sp_net_name(const char* name) { return name && std::strncmp(name, "sp_net", 6) == 0; }
+
+net_typ* new_reader_net(const char* name, bool add_to_list) {
+  net_typ* net = get_net(name);
+  if (net && add_to_list) reader_nets().push_back(net);
+  set_current_net(net);
+  return net;
+}
+
+term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ** out_net) {
+  net_typ* net = create_sp_net();
+  if (out_net) *out_net = net;
+  if (!shape || (owner_kind != OBJ_TERM && owner_kind != OBJ_KEEPOUT)) return nullptr;
+  const int32_t x = static_cast<int32_t>((static_cast<int64_t>(shape->xlo) + shape->xhi) >> 1);
+  const int32_t y = static_cast<int32_t>((static_cast<int64_t>(shape->ylo) + shape->yhi) >> 1);
+  term_typ* t = new_terminal(owner_kind == OBJ_TERM ? METAL : AREA, x, y, shape->zlo, shape->zhi, 0.0);
+  if (t) net->addTerm(t);
+  return t;
+}
+
+// Stand-in until the boundary reset of the routing boundary reads a
+// placement file's boundary: the list is read past so that the rest of the
+// file is understood.
 int read_boundary_keepout() {
-  // Boundaries become keepouts once the design reader builds them; the list
-  // is read past so that the rest of the file is understood.
   return skip_sexpr();
 }
 
+// Stand-in until the design reader's place statement is built: the
+// component is made and its images resolved, but the layer is not used and
+// its pins are not built.
 int make_placed_component(const char* name, int32_t x, int32_t y, int side, int layer, double rotation, int mirror,
                           image_typ* image, place_typ** out) {
   (void)layer;

@@ -1,26 +1,100 @@
-// Services of the design file reader shared with the readers of its sister
-// files (placement files): points in the file's unit, skipping lists,
-// boundaries, and the component maker of the place statement.
+// Services that every section reader of the design file and of its sister
+// files (placement, wires, routes, session) shares: coordinates in the
+// file's unit or in a section's own resolution, the precision grid, shape
+// lists, and the nets and terminals that carry read shapes.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct image_typ;
+struct link_typ;
+struct net_typ;
 struct place_typ;
+struct shape_typ;
+struct term_typ;
 
-// The factor from the file's numbers to database units, set from
-// scale_for_unit; applied while reader_scaling_flag is set and it is > 0.
+// -- coordinates ----------------------------------------------------------------------
+// Outside a section resolution a coordinate is a number in the current user
+// unit; inside one (section-integer mode, reader_scaling_flag of the units,
+// set from scale_for_unit) an integer scaled by reader_scale_factor when it
+// is above 0, truncated, then snapped to the precision grid.  Each reader
+// returns 0 on success; the checked forms report the token with the
+// descriptor's name.
 extern double reader_scale_factor;
-// Reads two numbers; 0 when both were read, scaled as above.
 int read_point(int32_t* x, int32_t* y);
-// A number in the file's unit, scaled as above, rounded to database units.
-int read_scaled_coordinate(int32_t* out);
+int read_point_checked(int32_t* x, int32_t* y, const char* descriptor);
+int read_coord_checked(int32_t* out, const char* descriptor);
+int read_coord(int32_t* out);
+// A negative dimension becomes -1 (section-integer mode keeps it).
+int read_nonneg_coord(int32_t* out);
+// Placement files write database units of the design that wrote them: two
+// numbers taken as they stand, scaled by reader_scale_factor while a
+// section resolution is in force.
+int read_scaled_point(int32_t* x, int32_t* y);
+// The value moved away from zero by half the precision grid and cut down
+// to a multiple of it; unchanged while there is no grid.
+int32_t snap_to_precision(int32_t value);
+// Leaves section-integer mode (the end of a section with its own resolution).
+void end_section_resolution();
+// A (unit name) or (resolution name n) statement of a section after its
+// keyword, up to its ")": the unit is pushed the first time in the section
+// (unit_pushed tells) and set after; a resolution also starts
+// section-integer mode.  With apply_unit clear a resolution leaves the unit
+// alone.  0, or 1 after the report.
+int read_section_unit(bool resolution, bool* unit_pushed, bool apply_unit);
+// Turns a pending command-line circle tolerance into database units.
+void convert_pending_circle_tolerance();
+
+// A file that a design names (nested section files, the bounds file):
+// relative names are found in the design's directory.
+std::string design_relative_path(const std::string& name);
+
+// Passes over a list whose reader is not part of this version, up to its
+// ")", after warning once per kind and name that it is not read.  0 when
+// the ")" was found.
+int skip_unread_list(const char* kind, const char* name);
+
+// -- lists ------------------------------------------------------------------------------
 // Skips the rest of a list whose "(" was read, up to its ")"; 0 when found.
 int skip_sexpr();
-// Reads a "boundary" list after its keyword, up to its ")"; 0 on success.
-int read_boundary_keepout();
+void append_shape(shape_typ** head, shape_typ* chain);
+void append_shape_tracked(shape_typ** head, shape_typ** tail, shape_typ* chain);
+shape_typ* copy_shape_list(const shape_typ* chain);
+// Sets a shape's owner; a zoned shape whose new kind selects another zone
+// index moves to it.
+void set_shape_owner_rezoned(shape_typ* shape, void* owner, int owner_kind);
+void free_name_list(link_typ* list);
+
+// Reads "(name value)" properties until the list's ")" into the list; an
+// empty list reports optionMissing with the context and "property".
+struct user_property_typ;
+int read_user_properties(user_property_typ** list, const char* context);
+
+// -- nets and terminals -------------------------------------------------------------------
+// Hangs the chain on the terminal (after its own shapes), puts the terminal
+// on the net and makes it every shape's owner, with the owner kind when one
+// is given (else the terminal kind 4).
+void attach_shapes_to_term(term_typ* term, shape_typ* chain, net_typ* net, int owner_kind);
+// A net "sp_net<n>" (numbered from 1 in creation order), special and
+// skipped, on the special-net list; with append, special only and at the
+// end of the design's net list instead.
+net_typ* create_sp_net(bool append = false);
+bool is_sp_net_name(const char* name);
+// A net of that name made for the reader, optionally listed in reading
+// order; it becomes the current net.
+net_typ* new_reader_net(const char* name, bool add_to_list);
+void set_current_net(net_typ* net);
+// A new sp_net and, for owner kind 4 (a via) or 6 (a keepout or a plane
+// area), a METAL or AREA terminal at the centre of the shape's box on the
+// shape's layers.  The terminal, or none; the net through out_net.
+term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ** out_net);
+
 // Makes the component of a place statement: the named component with the
 // image at the location, the side's layer, rotation and mirror, its images
 // resolved and its pins built.  0 on success.
 int make_placed_component(const char* name, int32_t x, int32_t y, int side, int layer, double rotation, int mirror,
                           image_typ* image, place_typ** out);
+// Reads a "boundary" list of a placement file after its keyword, up to its
+// ")"; 0 on success.
+int read_boundary_keepout();

@@ -1,8 +1,13 @@
-// State of the design file reader that the geometry kernel reads.  The reader
-// grows here.
+// State of the design file reader that other subsystems read, and the state
+// that its section readers share while a design is read.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "geometry/box.h"
+
+struct net_typ;
 
 // Set while reading a layer pair whose type is "tandem" or "coax".
 extern bool tandem_pair_flag;
@@ -15,3 +20,49 @@ extern const char* host_cad_name;
 extern bool ic_interlayer_rules_byte;
 // The number of pins the design file put in more than one net.
 extern int pins_in_two_nets;
+
+// How far the design read has come: 0 nothing, 1 resolution, 2 structure,
+// 3 placement, 4 library checked, 5 network read or the read finished.
+extern int design_read_stage;
+
+// The net that the network, route and wiring readers are filling.
+net_typ* reader_current_net();
+const char* reader_current_net_name();
+// The nets the reader made, in reading order.
+std::vector<net_typ*>& reader_nets();
+
+// The precision grid of the wiring reader (1 when none) and its rounding
+// offset, half the grid.
+extern int32_t precision_grid;
+extern int32_t precision_offset;
+
+// A circle-decomposition tolerance given on the command line in user units
+// waits here until the first resolution or unit statement; then it becomes
+// circle_tolerance in database units.
+extern double pending_circle_tolerance;
+extern int32_t circle_tolerance;
+
+// Whether the wiring reader takes shapes other than paths from wires files.
+extern bool read_non_path_in_wires_file;
+
+// The number of the last "sp_net" the reader made.
+extern int sp_net_count;
+
+// The rule-kind marks: one bit per kind of rule present, among the rules the
+// design file gave (the reader sets them) and among those given by command.
+// Stand-in until the rule, define and circuit commands set the command
+// marks and the readers of net, class, group, class-pair, region and
+// padstack rules theirs: the design marks start unknown (-1) until a design
+// is read, so that the start-up does not report a design without rules
+// before anything has looked at its rules.
+struct rule_kind_marks_typ {
+  long long design = -1;
+  long long command = 0;
+};
+extern rule_kind_marks_typ rule_kind_marks;
+namespace rule_kind_bits {
+constexpr long long kLayerAndPcb = 1;
+}
+
+// Forgets everything of the previous read (a new load).
+void reset_reader_state();

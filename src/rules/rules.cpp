@@ -20,55 +20,7 @@ bool rule_caching_flag = false;
 bool interlayer_rules_flag = false;
 pcb_rule_typ pcb_rule;
 rule_typ* pcb_design_rule = nullptr;
-double clearance_scale_factor = 0.0;
 rule_region* rule_region_list = nullptr;
-
-rule_typ::rule_typ() {
-  for (auto& row : clearance)
-    for (int32_t& v : row) v = kUnset;
-}
-
-bool rule_typ::sameValues(const rule_typ& other) const {
-  if (width != other.width || layer_reach != other.layer_reach || length_factor != other.length_factor) return false;
-  if (wire_pin_clearance != other.wire_pin_clearance || via_pin_clearance != other.via_pin_clearance ||
-      width_clears != other.width_clears || via_length != other.via_length || priority != other.priority ||
-      timing_severity != other.timing_severity || region != other.region)
-    return false;
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 8; ++j)
-      if (clearance[i][j] != other.clearance[i][j]) return false;
-  return true;
-}
-
-void rule_typ::merge(const rule_typ& other) {
-  if (other.width != kUnset) width = other.width;
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 8; ++j)
-      if (other.clearance[i][j] != kUnset) clearance[i][j] = other.clearance[i][j];
-  if (other.layer_reach > layer_reach) layer_reach = other.layer_reach;
-  if (other.length_factor > 0) length_factor = other.length_factor;
-  if (other.wire_pin_clearance != kUnset) wire_pin_clearance = other.wire_pin_clearance;
-  if (other.via_pin_clearance != kUnset) via_pin_clearance = other.via_pin_clearance;
-  if (other.width_clears) width_clears = other.width_clears;
-  if (other.via_length != kUnset) via_length = other.via_length;
-  if (other.priority != 0) priority = other.priority;
-  if (other.timing_severity >= 0) timing_severity = other.timing_severity;
-  if (other.region) region = other.region;
-}
-
-const rule_typ& default_rule() {
-  static const rule_typ* r = new rule_typ;
-  return *r;
-}
-
-rule_typ& design_default_rule() {
-  static rule_typ* r = new rule_typ;
-  return *r;
-}
-
-rule_typ* clone_rule(const rule_typ* tmpl) { return new rule_typ(tmpl ? *tmpl : default_rule()); }
-
-void destroy_rule(rule_typ* rule) { delete rule; }
 
 double min_layer_length_factor() {
   double best = 0.0;
@@ -80,35 +32,29 @@ double min_layer_length_factor() {
   return best > 0.0 ? best : 1.0;
 }
 
-// No rule leaves a guide out of the length totals until length rules exist.
+// Stand-in until length rules exist: no rule leaves a guide out of the
+// length totals.
 bool rule_guide_skips_length(const guide_typ*) { return false; }
 
-namespace {
-std::vector<rule_typ*>& interned() {
-  static auto* v = new std::vector<rule_typ*>;
-  return *v;
-}
-}  // namespace
-
+// The shared rules are the interned ones.
 rule_typ* rule_intern(const rule_typ& rule) {
-  for (rule_typ* r : interned())
-    if (r->sameValues(rule) && r->layer_rule == rule.layer_rule) return r;
-  auto* r = new rule_typ(rule);
-  interned().push_back(r);
-  return r;
+  if (rule_typ* r = find_special_rule(&rule)) return r;
+  return add_special_rule(&rule);
 }
 
-int interned_rule_count() { return static_cast<int>(interned().size()); }
+int interned_rule_count() { return count_special_rules(); }
 
+// Stand-in until the rule compiler recompiles the rule sets: only the stale
+// mark is cleared, which is what the geometry relies on afterwards.
 void cache_rule_info() {
-  // Recompiling the rule sets arrives with the rule compiler; what the
-  // geometry relies on is that the rules are no longer stale afterwards.
   rules_stale_flag = false;
   // Shapes may now need more layers or a split per layer.
   rules_reloaded_flag = true;
   rezone_route_index();
 }
 
+// Stand-in until the rule compiler keeps compiled records per layer: the
+// entry's own reach answers for every layer.
 int32_t compiled_rule_layer_reach(const rule_typ* entry, int layer) { return entry ? entry->layer_reach : 0; }
 
 rule_typ* class_rule_lookup(const net_typ* net, int code) {
@@ -116,6 +62,8 @@ rule_typ* class_rule_lookup(const net_typ* net, int code) {
   return code == 32 ? net->class_rule32 : code == 64 ? net->class_rule64 : nullptr;
 }
 
+// Stand-in until shielding rules are compiled: a shielded wire's working
+// rule is left as it is.
 void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {}
 
 bool rule_regions_exist() { return rule_region_list != nullptr; }
@@ -157,12 +105,13 @@ int find_rule_region(const wire_typ* wire, rule_region** out) {
 
 double rule_scale = 0.0;
 
+// Stand-in until the rule compiler brings class-pair rules: none applies.
 int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int, const shape_typ*, const shape_typ*) {
   return -1;
 }
 
-// The wire rule context arrives with the rule compiler; with no context kept
-// there is nothing to reset yet.
+// Stand-in until the rule compiler keeps a wire rule context: there is
+// nothing to reset yet.
 void set_rules_for_wire(const wire_typ*) {}
 
 // ---------------------------------------------------------------------------
@@ -190,18 +139,22 @@ bool net_allows_redundant_wiring(const net_typ* net) {
   if (!net || net_junction_type(net) == REORDER_DAISY) return false;
   for (const rule_typ* r : {static_cast<const rule_typ*>(net->own_rule), static_cast<const rule_typ*>(net->class_rule),
                             static_cast<const rule_typ*>(&design_default_rule())})
-    if (r && r->allow_redundant) return r->allow_redundant == 2;
+    if (r && r->redundant_wiring) return r->redundant_wiring == 2;
   return false;
 }
 
 bool shielding_in_progress = false;
+
+bool pattern_stacking = false;
+void set_pattern_stacking(bool on) { pattern_stacking = on; }
 
 int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b) {
   if (!rule || kind_a < 0 || kind_a > 7 || kind_b < 0 || kind_b > 7) return rule_typ::kUnset;
   return rule->clearance[kind_a][kind_b];
 }
 
-// Nothing to prepare until the rule compiler keeps derived clearance data.
+// Stand-in until the rule compiler keeps derived clearance data: nothing to
+// prepare.
 void rule_prepare_pair(rule_typ*, int, int) {}
 
 namespace {
@@ -236,7 +189,7 @@ int32_t guide_rule_via_length(const guide_typ* guide) {
   const net_typ* net = guide_net(guide);
   for (const rule_typ* r : std::initializer_list<const rule_typ*>{guide->own_rule, guide->fromto_rule, guide->group_rule, net ? net->own_rule : nullptr,
                             net ? net->class_rule : nullptr, static_cast<const rule_typ*>(&design_default_rule())})
-    if (r && r->via_length != rule_typ::kUnset) return r->via_length;
+    if (r && r->effective_via_length != rule_typ::kUnset) return r->effective_via_length;
   return rule_typ::kUnset;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "rules/rule_record.h"
+
 struct guide_typ;
 struct link_typ;
 struct net_typ;
@@ -12,56 +14,6 @@ struct shape_typ;
 struct width_clear_typ;
 struct wire_typ;
 
-// Object type codes of the clearance table.
-enum rule_object_code { RULE_PIN = 2, RULE_WIRE = 3, RULE_VIA = 4, RULE_SMD = 5, RULE_AREA = 6, RULE_TEST = 7 };
-
-struct rule_typ {
-  static constexpr int32_t kUnset = -1;
-  int32_t width = kUnset;
-  int32_t clearance[8][8];
-  // How many layers away the rule reaches (inter-layer rules).
-  int32_t layer_reach = 0;
-  // The layer rule a working rule was seeded with.
-  const rule_typ* layer_rule = nullptr;
-  // The factor that scales unrouted lengths; 0 or less means none.
-  double length_factor = 0.0;
-  // The connection order ("reorder"): 0 none named, 1 starburst, 2 daisy;
-  // the daisy type (0 simple, 1 balanced, 2 mid_driven) goes with it.
-  uint8_t reorder = 0;
-  uint8_t daisy_type = 0;
-  // "allow_redundant_wiring": 0 not given, 1 off, 2 on.
-  uint8_t allow_redundant = 0;
-  // The wire-to-pin and via-to-pin clearances, kept apart from the matrix.
-  int32_t wire_pin_clearance = kUnset;
-  int32_t via_pin_clearance = kUnset;
-  // Width-dependent clearances, by decreasing width threshold.
-  width_clear_typ* width_clears = nullptr;
-  // The length a via adds to a connection's length; 0 or less means none.
-  int32_t via_length = kUnset;
-  // "priority" (1 to 255, 0 when not given) and "timing_severity" (0 to 10,
-  // -1 when not given).
-  uint8_t priority = 0;
-  int8_t timing_severity = -1;
-  // The rule region the rule names, if any.
-  rule_region* region = nullptr;
-
-  rule_typ();
-  bool sameValues(const rule_typ& other) const;
-  // Overlays every value the other rule sets.
-  void merge(const rule_typ& other);
-  void copy(const rule_typ& other) { *this = other; }
-};
-
-// The record every working rule starts from.
-const rule_typ& default_rule();
-// The design's default rule: the settings the design (or "rule pcb") gives
-// every net that neither its own nor its class rule overrides.  A net given
-// an order of its own starts from a copy of it.
-rule_typ& design_default_rule();
-// A rule record owned by one object (a guide, a net), copied from the
-// template or from the default rule; given back with destroy_rule.
-rule_typ* clone_rule(const rule_typ* tmpl);
-void destroy_rule(rule_typ* rule);
 // The smallest positive length factor of the layer rules of layers 1 to the
 // layer count, a layer without one counting as 1.
 double min_layer_length_factor();
@@ -108,8 +60,6 @@ extern pcb_rule_typ pcb_rule;
 // The design's PCB rule (wire width and clearances), none until the rules
 // are compiled.
 extern rule_typ* pcb_design_rule;
-// Applied to clearances when not 0.
-extern double clearance_scale_factor;
 
 // The layer reach of the compiled record of a rule entry on a layer.
 int32_t compiled_rule_layer_reach(const rule_typ* entry, int layer);
@@ -199,6 +149,10 @@ extern bool shielding_in_progress;
 // a wire of no net or of a power net.
 int32_t wire_smd_spacing(const wire_typ* wire);
 int32_t wire_pin_spacing(const wire_typ* wire);
+
+// Whether via patterns of the rules may stack.
+extern bool pattern_stacking;
+void set_pattern_stacking(bool on);
 
 // The layer's wire pitch: wire width plus wire-to-wire clearance of the
 // layer's rule, else of the design's PCB rule (unset values count 0).

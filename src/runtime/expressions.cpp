@@ -7,15 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "database/component.h"
 #include "database/controls.h"
+#include "gui/shell/object_tests.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/named_tables.h"
-#include "runtime/hash_table.h"
 
 namespace {
 
@@ -38,10 +36,7 @@ class expression_parser {
   int run(typed_value& result) {
     try {
       advance();
-      expect("(");
-      typed_value v = comma();
-      expect(")");
-      if (cur_.kind != T_END) syntax_error();
+      typed_value v = parse_statement();
       if (failed_) return builtin_failed_ ? -1 : 1;
       result = v;
       return 0;
@@ -62,11 +57,6 @@ class expression_parser {
   }
 
   bool is_op(const char* op) const { return cur_.kind == T_OP && cur_.op == op; }
-
-  void expect(const char* op) {
-    if (!is_op(op)) syntax_error();
-    advance();
-  }
 
   static bool is_string(const typed_value& v) { return v.kind == VALUE_STRING; }
   static double real_of(const typed_value& v) { return v.kind == VALUE_REAL ? v.r : v.i; }
@@ -212,25 +202,13 @@ class expression_parser {
       emit_message("expectedParens", "isa", "isa");
       return -1;
     }
-    const std::string& name = t[1];
-    const std::string& kind = t[2];
-    hash_table* table = nullptr;
-    if (kind == "net") table = &net_table();
-    else if (kind == "component") return find_component(name.c_str()) ? 1 : 0;
-    else if (kind == "class") table = &class_table();
-    else if (kind == "cluster" || kind == "group" || kind == "group_set" || kind == "rc_cluster" ||
-             kind == "rfile" || kind == "wfile")
-      return 0;
-    else {
-      emit_message("unknownOption", "isa", kind.c_str());
-      return -1;
-    }
-    return table->find(name.c_str()) ? 1 : 0;
+    return isa_test(t[1].c_str(), t[2].c_str());
   }
 
   int builtin_is_selected() {
-    group_or_empty();
-    return 0;
+    std::string g = group_or_empty();
+    if (g.size() >= 2) g = g.substr(1, g.size() - 2);
+    return is_selected_test(g.c_str());
   }
 
   int builtin_is_nonblank() {
@@ -251,55 +229,139 @@ class expression_parser {
     return static_cast<int>(g.size()) - 2;
   }
 
-  // ---- grammar, lowest precedence first
+  // ---- grammar
+  //
+  // An operator-precedence parser over explicit stacks: nesting depth costs
+  // stack entries, not machine stack, so that deeply nested text fails with
+  // the parser's own message instead of ending the program.
 
-  typed_value comma() {
-    typed_value v = ternary();
-    while (is_op(",")) {
-      need_number(v);
-      advance();
-      v = ternary();
-      need_number(v);
+  enum op_code {
+    OP_LPAREN, OP_NEG, OP_NOT, OP_MUL, OP_DIV, OP_MOD, OP_ADD, OP_SUB, OP_LT, OP_GT, OP_LE, OP_GE,
+    OP_EQ, OP_NE, OP_AND, OP_OR, OP_QUESTION, OP_COLON, OP_COMMA
+  };
+
+  // Lowest 1 (comma) to highest 9 (the prefix operators).
+  static int precedence(op_code op) {
+    switch (op) {
+      case OP_NEG: case OP_NOT: return 9;
+      case OP_MUL: case OP_DIV: case OP_MOD: return 8;
+      case OP_ADD: case OP_SUB: return 7;
+      case OP_LT: case OP_GT: case OP_LE: case OP_GE: return 6;
+      case OP_EQ: case OP_NE: return 5;
+      case OP_AND: return 4;
+      case OP_OR: return 3;
+      case OP_QUESTION: case OP_COLON: return 2;
+      case OP_COMMA: return 1;
+      default: return 0;
     }
+  }
+
+  static bool binary_op(const std::string& t, op_code* op) {
+    static const struct {
+      const char* text;
+      op_code op;
+    } kOps[] = {{"*", OP_MUL}, {"/", OP_DIV}, {"%", OP_MOD}, {"+", OP_ADD}, {"-", OP_SUB},  {"<", OP_LT},
+                {">", OP_GT},  {"<=", OP_LE}, {">=", OP_GE}, {"==", OP_EQ}, {"!=", OP_NE}, {"&&", OP_AND},
+                {"||", OP_OR}, {",", OP_COMMA}};
+    for (const auto& o : kOps)
+      if (t == o.text) {
+        *op = o.op;
+        return true;
+      }
+    return false;
+  }
+
+  // The stacks grow to this many entries together, as the parser's stacks
+  // always have.
+  static constexpr size_t kMaxStackEntries = 10000;
+  std::vector<op_code> ops_;
+  std::vector<typed_value> vals_;
+
+  void check_room() {
+    if (ops_.size() + vals_.size() < kMaxStackEntries) return;
+    out_fprintf(stderr, "Expression parsing error: %s\n", "yacc stack overflow");
+    failed_ = true;
+    throw parse_stop();
+  }
+  void push_op(op_code op) {
+    check_room();
+    ops_.push_back(op);
+  }
+  void push_value(const typed_value& v) {
+    check_room();
+    vals_.push_back(v);
+  }
+  typed_value pop_value() {
+    typed_value v = vals_.back();
+    vals_.pop_back();
     return v;
   }
 
-  typed_value ternary() {
-    typed_value c = logical_or();
-    if (!is_op("?")) return c;
-    need_number(c);
+  typed_value parse_statement() {
+    if (!is_op("(")) syntax_error();
+    push_op(OP_LPAREN);
     advance();
-    typed_value a = ternary();
-    expect(":");
-    typed_value b = ternary();
-    if (is_string(a) != is_string(b)) syntax_error();
-    if (is_string(a)) return truth(c) ? a : b;
-    if (a.kind == VALUE_REAL || b.kind == VALUE_REAL) return make_real(truth(c) ? real_of(a) : real_of(b));
-    return truth(c) ? a : b;
+    bool want_operand = true;
+    for (;;) {
+      if (want_operand) {
+        if (cur_.kind == T_NUM || cur_.kind == T_STR) {
+          push_value(cur_.value);
+          want_operand = false;
+        } else if (is_op("(")) {
+          push_op(OP_LPAREN);
+        } else if (is_op("-")) {
+          push_op(OP_NEG);
+        } else if (is_op("!")) {
+          push_op(OP_NOT);
+        } else {
+          syntax_error();
+        }
+        advance();
+        continue;
+      }
+      if (cur_.kind != T_OP) syntax_error();
+      op_code op;
+      if (cur_.op == ")") {
+        reduce_above(0);
+        if (ops_.empty() || ops_.back() != OP_LPAREN) syntax_error();
+        ops_.pop_back();
+        advance();
+        if (ops_.empty()) {
+          if (cur_.kind != T_END) syntax_error();
+          return pop_value();
+        }
+      } else if (cur_.op == "?") {
+        reduce_above(2);
+        push_op(OP_QUESTION);
+        advance();
+        want_operand = true;
+      } else if (cur_.op == ":") {
+        reduce_above(0);
+        if (ops_.empty() || ops_.back() != OP_QUESTION) syntax_error();
+        ops_.back() = OP_COLON;
+        advance();
+        want_operand = true;
+      } else if (binary_op(cur_.op, &op)) {
+        // All binary operators are left associative: equal precedence reduces.
+        reduce_above(precedence(op) - 1);
+        push_op(op);
+        advance();
+        want_operand = true;
+      } else {
+        syntax_error();
+      }
+    }
   }
 
-  typed_value logical_or() {
-    typed_value v = logical_and();
-    while (is_op("||")) {
-      need_number(v);
-      advance();
-      typed_value r = logical_and();
-      need_number(r);
-      v = make_int(truth(v) || truth(r));
+  // Applies the stacked operators of a precedence above the level, stopping
+  // at an open parenthesis or an unanswered "?".
+  void reduce_above(int level) {
+    while (!ops_.empty() && ops_.back() != OP_LPAREN && ops_.back() != OP_QUESTION &&
+           precedence(ops_.back()) > level) {
+      op_code op = ops_.back();
+      ops_.pop_back();
+      reduce(op);
     }
-    return v;
-  }
-
-  typed_value logical_and() {
-    typed_value v = equality();
-    while (is_op("&&")) {
-      need_number(v);
-      advance();
-      typed_value r = equality();
-      need_number(r);
-      v = make_int(truth(v) && truth(r));
-    }
-    return v;
   }
 
   static int compare(const typed_value& a, const typed_value& b) {
@@ -309,120 +371,96 @@ class expression_parser {
     return x < y ? -1 : x > y ? 1 : 0;
   }
 
-  typed_value equality() {
-    typed_value v = relational();
-    while (is_op("==") || is_op("!=")) {
-      bool eq = cur_.op == "==";
-      advance();
-      typed_value r = relational();
-      if (is_string(v) != is_string(r)) syntax_error();
-      int c = compare(v, r);
-      v = make_int(eq ? c == 0 : c != 0);
+  void reduce(op_code op) {
+    if (op == OP_NEG || op == OP_NOT) {
+      typed_value v = pop_value();
+      need_number(v);
+      if (op == OP_NOT) push_value(make_int(!truth(v)));
+      else if (v.kind == VALUE_REAL) push_value(make_real(-v.r));
+      else push_value(make_int(static_cast<int32_t>(0u - static_cast<uint32_t>(v.i))));
+      return;
     }
-    return v;
-  }
-
-  typed_value relational() {
-    typed_value v = additive();
-    while (is_op("<") || is_op(">") || is_op("<=") || is_op(">=")) {
-      std::string op = cur_.op;
-      advance();
-      typed_value r = additive();
-      if (is_string(v) != is_string(r)) syntax_error();
-      int c = compare(v, r);
-      bool t = op == "<" ? c < 0 : op == ">" ? c > 0 : op == "<=" ? c <= 0 : c >= 0;
-      v = make_int(t);
-    }
-    return v;
-  }
-
-  typed_value additive() {
-    typed_value v = multiplicative();
-    while (is_op("+") || is_op("-")) {
-      bool plus = cur_.op == "+";
-      advance();
-      typed_value r = multiplicative();
-      if (is_string(v) || is_string(r)) {
-        if (!plus || !is_string(v) || !is_string(r)) syntax_error();
-        std::string joined = std::string(v.s ? v.s : "") + (r.s ? r.s : "");
-        v.set_string(joined.c_str());
-        continue;
-      }
-      if (v.kind == VALUE_INT && r.kind == VALUE_INT)
-        v = make_int(static_cast<int32_t>(plus ? static_cast<uint32_t>(v.i) + static_cast<uint32_t>(r.i)
-                                               : static_cast<uint32_t>(v.i) - static_cast<uint32_t>(r.i)));
+    if (op == OP_COLON) {
+      typed_value b = pop_value(), a = pop_value(), c = pop_value();
+      need_number(c);
+      if (is_string(a) != is_string(b)) syntax_error();
+      if (!is_string(a) && (a.kind == VALUE_REAL || b.kind == VALUE_REAL))
+        push_value(make_real(truth(c) ? real_of(a) : real_of(b)));
       else
-        v = make_real(plus ? real_of(v) + real_of(r) : real_of(v) - real_of(r));
+        push_value(truth(c) ? a : b);
+      return;
     }
-    return v;
-  }
-
-  typed_value multiplicative() {
-    typed_value v = unary();
-    while (is_op("*") || is_op("/") || is_op("%")) {
-      char op = cur_.op[0];
-      advance();
-      typed_value r = unary();
-      need_number(v);
-      need_number(r);
-      if (op == '*') {
+    typed_value r = pop_value(), v = pop_value();
+    switch (op) {
+      case OP_ADD:
+        if (is_string(v) || is_string(r)) {
+          if (!is_string(v) || !is_string(r)) syntax_error();
+          std::string joined = std::string(v.s ? v.s : "") + (r.s ? r.s : "");
+          v.set_string(joined.c_str());
+          push_value(v);
+          return;
+        }
+        [[fallthrough]];
+      case OP_SUB:
+        need_number(v);
+        need_number(r);
         if (v.kind == VALUE_INT && r.kind == VALUE_INT)
-          v = make_int(static_cast<int32_t>(static_cast<int64_t>(v.i) * r.i));
+          push_value(make_int(static_cast<int32_t>(op == OP_ADD
+                                                       ? static_cast<uint32_t>(v.i) + static_cast<uint32_t>(r.i)
+                                                       : static_cast<uint32_t>(v.i) - static_cast<uint32_t>(r.i))));
         else
-          v = make_real(real_of(v) * real_of(r));
-        continue;
+          push_value(make_real(op == OP_ADD ? real_of(v) + real_of(r) : real_of(v) - real_of(r)));
+        return;
+      case OP_MUL:
+      case OP_DIV:
+      case OP_MOD:
+        need_number(v);
+        need_number(r);
+        push_value(multiplicative(op, v, r));
+        return;
+      case OP_LT: case OP_GT: case OP_LE: case OP_GE: case OP_EQ: case OP_NE: {
+        if (is_string(v) != is_string(r)) syntax_error();
+        int c = compare(v, r);
+        bool t = op == OP_LT ? c < 0 : op == OP_GT ? c > 0 : op == OP_LE ? c <= 0
+               : op == OP_GE ? c >= 0 : op == OP_EQ ? c == 0 : c != 0;
+        push_value(make_int(t));
+        return;
       }
-      bool zero = r.kind == VALUE_REAL ? r.r == 0.0 : r.i == 0;
-      int32_t ri = r.kind == VALUE_REAL ? static_cast<int32_t>(r.r) : r.i;
-      if (op == '%' && ri == 0) zero = true;
-      if (zero) {
-        emit_message("divideByZero");
-        failed_ = true;
-        throw parse_stop();
-      }
-      if (op == '/') {
-        if (v.kind == VALUE_INT && r.kind == VALUE_INT)
-          v = make_int(v.i == INT32_MIN && r.i == -1 ? INT32_MIN : v.i / r.i);
-        else
-          v = make_real(real_of(v) / real_of(r));
-      } else {
-        int32_t li = v.kind == VALUE_REAL ? static_cast<int32_t>(v.r) : v.i;
-        v = make_int(li == INT32_MIN && ri == -1 ? 0 : li % ri);
-      }
+      case OP_AND:
+      case OP_OR:
+        need_number(v);
+        need_number(r);
+        push_value(make_int(op == OP_AND ? truth(v) && truth(r) : truth(v) || truth(r)));
+        return;
+      default:  // OP_COMMA: the value of the right operand
+        need_number(v);
+        need_number(r);
+        push_value(r);
+        return;
     }
-    return v;
   }
 
-  typed_value unary() {
-    if (is_op("!")) {
-      advance();
-      typed_value v = unary();
-      need_number(v);
-      return make_int(!truth(v));
+  typed_value multiplicative(op_code op, const typed_value& v, const typed_value& r) {
+    if (op == OP_MUL) {
+      if (v.kind == VALUE_INT && r.kind == VALUE_INT)
+        return make_int(static_cast<int32_t>(static_cast<int64_t>(v.i) * r.i));
+      return make_real(real_of(v) * real_of(r));
     }
-    if (is_op("-")) {
-      advance();
-      typed_value v = unary();
-      need_number(v);
-      if (v.kind == VALUE_REAL) return make_real(-v.r);
-      return make_int(static_cast<int32_t>(0u - static_cast<uint32_t>(v.i)));
+    bool zero = r.kind == VALUE_REAL ? r.r == 0.0 : r.i == 0;
+    int32_t ri = r.kind == VALUE_REAL ? static_cast<int32_t>(r.r) : r.i;
+    if (op == OP_MOD && ri == 0) zero = true;
+    if (zero) {
+      emit_message("divideByZero");
+      failed_ = true;
+      throw parse_stop();
     }
-    return primary();
-  }
-
-  typed_value primary() {
-    if (cur_.kind == T_NUM || cur_.kind == T_STR) {
-      typed_value v = cur_.value;
-      advance();
-      return v;
+    if (op == OP_DIV) {
+      if (v.kind == VALUE_INT && r.kind == VALUE_INT)
+        return make_int(v.i == INT32_MIN && r.i == -1 ? INT32_MIN : v.i / r.i);
+      return make_real(real_of(v) / real_of(r));
     }
-    if (is_op("(")) {
-      advance();
-      typed_value v = comma();
-      expect(")");
-      return v;
-    }
-    syntax_error();
+    int32_t li = v.kind == VALUE_REAL ? static_cast<int32_t>(v.r) : v.i;
+    return make_int(li == INT32_MIN && ri == -1 ? 0 : li % ri);
   }
 };
 
@@ -439,9 +477,10 @@ int expr_evaluate(const char* text, typed_value& result) {
   return r;
 }
 
-int eval_condition(const char* text) {
+int eval_condition(const char* text, bool* failed) {
   typed_value v;
   int r = expr_evaluate(text, v);
+  if (failed) *failed = r != 0;
   if (r == -1) {
     emit_message("parseFailure");
     return -1;

@@ -10,4 +10,5 @@
 int expr_evaluate(const char* text, typed_value& result);
 // The truth of a condition: an integer's value, 1 for a non-zero real, 1 for
 // the string "on"; 0 for an evaluation error, -1 for a failed built-in.
-int eval_condition(const char* text);
+// failed, when given, tells whether the evaluation failed.
+int eval_condition(const char* text, bool* failed = nullptr);

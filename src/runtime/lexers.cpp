@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "database/units.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/preprocessor.h"
 #include "runtime/token_reader.h"
@@ -84,12 +86,16 @@ void classify_token(const char* text, int length, line_item& item) {
     value = item.real = std::atof(s.c_str());
     round_to_int(value, &item.ival);
   }
+  if (user_value_to_dbu(value, &item.dbu)) item.overflow = true;
+}
+
+bool user_value_to_dbu(double value, int* out) {
   // In database units through the unit in force now.
   double v = value * current_mantissa();
   int e = current_exponent();
   for (; e > 0; --e) v *= 10.0;
   for (; e < 0; ++e) v *= 0.1;
-  if (round_to_int(v, &item.dbu)) item.overflow = true;
+  return round_to_int(v, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -97,8 +103,14 @@ void classify_token(const char* text, int length, line_item& item) {
 
 LineBasedLexer::LineBasedLexer(const char* name, FILE* file, const char* command_string,
                                const char* delims)
-    : lexer_source(name), file_(file), has_string_(command_string != nullptr) {
+    : lexer_source(name, false), file_(file), has_string_(command_string != nullptr) {
   if (command_string) string_ = command_string;
+  if (delims) delimiters = delims;
+  items.resize(1);
+}
+
+LineBasedLexer::LineBasedLexer(const char* name, std::string&& command_string, const char* delims)
+    : lexer_source(name, false), file_(nullptr), has_string_(true), string_(std::move(command_string)) {
   if (delims) delimiters = delims;
   items.resize(1);
 }
@@ -119,15 +131,25 @@ bool LineBasedLexer::line_inactive() const {
   return false;
 }
 
-bool LineBasedLexer::read_line() {
+bool LineBasedLexer::read_line(bool split) {
   line_.clear();
   items.resize(1);
   current = 0;
-  if (!has_input()) return false;
+  quote_added = false;
+  if (!has_input() || nul_byte_seen) return false;
   int c = read_char();
   if (c == EOF) return false;
   for (; c != EOF && c != '\n'; c = read_char()) {
     if (c == '\r') continue;
+    if (c == '\0') {
+      // Text after a NUL byte would be lost unseen by every C-string reader:
+      // the source ends here and its runner fails.
+      while (c != EOF && c != '\n') c = read_char();
+      nul_byte_seen = true;
+      line_.clear();
+      emit_message("nulByteInLine", format_int(line_count + 1), name_.empty() ? "??" : name_.c_str());
+      return false;
+    }
     if (c == '\\') {
       int d = read_char();
       if (d == '\r') d = read_char();
@@ -139,6 +161,14 @@ bool LineBasedLexer::read_line() {
     line_ += static_cast<char>(c);
   }
   ++line_count;
+  // A command string that nests others (an if block holding if blocks) is
+  // read by its inner commands while it waits: what was read is let go, so
+  // that each level keeps only what it has still to read.
+  if (has_string_ && read_pos_ >= 4096 && read_pos_ * 2 >= string_.size()) {
+    string_.erase(0, read_pos_);
+    string_.shrink_to_fit();
+    read_pos_ = 0;
+  }
   if (options & STRIP_COMMENTS) {
     size_t cut = line_.find(comment);
     if (cut != std::string::npos) line_.erase(cut);
@@ -149,7 +179,7 @@ bool LineBasedLexer::read_line() {
   } else if (line_inactive()) {
     line_.clear();
   }
-  split_line();
+  if (split) split_line();
   return true;
 }
 
@@ -226,6 +256,7 @@ void LineBasedLexer::split_line() {
     add_char(i);
   }
   if (in_quotes && quote == '"') {
+    quote_added = true;
     line_ += '"';
     if (items.size() > 1) ++items.back().length;
   }
@@ -259,132 +290,20 @@ void LineBasedLexer::unread() {
 
 namespace {
 constexpr size_t kReadChunk = 65536;
-}
 
-StreamLexer::StreamLexer(const char* name, int fd, const char* delimiters) : lexer_source(name), fd_(fd) {
-  buf_.resize(kReadChunk + 1);
-  set_delimiters(delimiters);
-}
+// Room for a read and the kept tail of the one before; below the size at
+// which the heap maps fresh pages for every file.  Past the data: the
+// newline that stops the scans and 16 bytes that a token copy may read.
+constexpr size_t kBufferStart = kReadChunk + kReadChunk / 2;
+constexpr size_t kPastData = 1 + 16;
+}  // namespace
 
-StreamLexer::~StreamLexer() {
-  if (fd_ > 2) ::close(fd_);
-}
-
-void StreamLexer::set_delimiters(const char* delimiters) {
-  std::memset(delimiter_, 0, sizeof delimiter_);
-  comment_ = '#';
-  if (delimiters && *delimiters) {
-    comment_ = delimiters[0];
-    for (const char* p = delimiters + 1; *p; ++p) delimiter_[static_cast<unsigned char>(*p)] = true;
-  }
-}
-
-bool StreamLexer::fill() {
-  if (eof_) return false;
-  // Keep the text from the oldest remembered token start onward.
-  size_t keep_from = pos_;
-  for (int i = 0; i < marks_count_; ++i) {
-    size_t p = marks_[i].pos - dropped_;
-    if (p < keep_from) keep_from = p;
-  }
-  if (line_start_ >= dropped_ && line_start_ - dropped_ < keep_from) keep_from = line_start_ - dropped_;
-  if (keep_from > 0) {
-    std::memmove(buf_.data(), buf_.data() + keep_from, end_ - keep_from);
-    end_ -= keep_from;
-    pos_ -= keep_from;
-    dropped_ += keep_from;
-  }
-  if (buf_.size() < end_ + kReadChunk + 1) buf_.resize((end_ + kReadChunk + 1) * 3 / 2);
-  ssize_t n;
-  do {
-    n = ::read(fd_, buf_.data() + end_, kReadChunk);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    out_fprintf(stderr, "### Internal error in _fillBufferPreservingTokens(), read failed errno %d.\n", errno);
-    eof_ = true;
-    return false;
-  }
-  if (n == 0) {
-    eof_ = true;
-    return false;
-  }
-  end_ += static_cast<size_t>(n);
-  return true;
-}
-
-int StreamLexer::peek() {
-  if (pos_ >= end_ && !fill()) return EOF;
-  return static_cast<unsigned char>(buf_[pos_]);
-}
-
-int StreamLexer::next_token(std::string& text, int& code) {
-  text.clear();
-  code = TOKEN_WORD;
-  unread_run_ = 0;
-  for (;;) {
-    int c = peek();
-    while (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0) {
-      if (c == '\n') {
-        ++line_;
-        line_start_ = pos_ + 1 + dropped_;
-        token_in_line_ = 0;
-      }
-      ++pos_;
-      c = peek();
-    }
-    if (c == EOF) return 1;
-    if (c == static_cast<unsigned char>(comment_)) {
-      while (c != EOF && c != '\n') {
-        ++pos_;
-        c = peek();
-      }
-      continue;
-    }
-    break;
-  }
-  // Remember where this token starts.
-  if (marks_count_ == 4) {
-    marks_[0] = marks_[1];
-    marks_[1] = marks_[2];
-    marks_[2] = marks_[3];
-    marks_count_ = 3;
-  }
-  marks_[marks_count_++] = {pos_ + dropped_, line_};
-  ++token_in_line_;
-  int c = peek();
-  if (c == '"') {
-    ++pos_;
-    for (;;) {
-      c = peek();
-      if (c == EOF) return 1;  // an unterminated string ends the input
-      ++pos_;
-      if (c == '"' && !(text.size() && text.back() == '\\')) break;
-      if (c == '\n') {
-        ++line_;
-        line_start_ = pos_ + dropped_;
-      }
-      text += static_cast<char>(c);
-    }
-    code = TOKEN_WORD;
-    return 0;
-  }
-  if (delimiter_[c]) {
-    text += static_cast<char>(c);
-    ++pos_;
-    return 0;
-  }
-  while (c != EOF && c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != 0 && !delimiter_[c]) {
-    text += static_cast<char>(c);
-    ++pos_;
-    c = peek();
-  }
-  // Code: optional sign, digits, at most one dot, an exponent letter (not
-  // first) followed by digits with at most one sign.
-  size_t i = 0, n = text.size();
-  bool ok = n > 0, dot = false, digits = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+int data_token_code(const char* text, size_t n) {
+  size_t i = 0;
+  bool ok = true, dot = false, digits = false;
+  if (text[0] == '+' || text[0] == '-') ++i;
   for (; ok && i < n; ++i) {
-    char ch = text[i];
+    const char ch = text[i];
     if (ch >= '0' && ch <= '9') digits = true;
     else if (ch == '.' && !dot) dot = true;
     else if ((ch == 'e' || ch == 'E') && i > 0) {
@@ -395,32 +314,216 @@ int StreamLexer::next_token(std::string& text, int& code) {
         if (text[i] < '0' || text[i] > '9') ok = false;
       dot = true;  // an exponent makes a real
       break;
-    } else ok = false;
+    } else {
+      ok = false;
+    }
   }
-  if (ok && digits) code = dot ? TOKEN_REAL : TOKEN_INT;
+  if (!ok || !digits) return TOKEN_WORD;
+  return dot ? TOKEN_REAL : TOKEN_INT;
+}
+
+StreamLexer::StreamLexer(const char* name, int fd, const char* delimiters)
+    : lexer_source(name, true), fd_(fd), buf_(new char[kBufferStart]), capacity_(kBufferStart) {
+  buf_[0] = '\n';
+  set_delimiters(delimiters);
+}
+
+StreamLexer::~StreamLexer() {
+  forget_stream_source(this);
+  if (fd_ > 2) ::close(fd_);
+}
+
+void StreamLexer::set_delimiters(const char* delimiters) {
+  char comment = '#';
+  bool delimiter[256] = {false};
+  if (delimiters && *delimiters) {
+    comment = delimiters[0];
+    for (const char* p = delimiters + 1; *p; ++p) delimiter[static_cast<unsigned char>(*p)] = true;
+  }
+  // White space first, then the comment character, the quote and the
+  // delimiters, in the order a token's first byte is looked at.
+  for (int c = 0; c < 256; ++c) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r' || c == 0;
+    byte_class k = kWordByte;
+    if (c == '\n') k = kNewline;
+    else if (blank) k = kBlank;
+    else if (c == static_cast<unsigned char>(comment)) k = kComment;
+    else if (c == '"') k = kQuote;
+    else if (delimiter[c]) k = kDelimiter;
+    start_class_[c] = k;
+    unsigned char w = kOther;
+    if (c >= '0' && c <= '9') w = kDigit;
+    else if (c == '.') w = kDot;
+    else if (c == '+' || c == '-') w = kSign;
+    else if (c == 'e' || c == 'E') w = kExponent;
+    if (blank || c == '\n' || delimiter[c]) w |= kEndsWord;
+    word_byte_[c] = w;
+  }
+}
+
+bool StreamLexer::fill() {
+  if (eof_) return false;
+  // Keep the text from the oldest remembered token start onward.
+  size_t keep_from = pos_;
+  for (int i = 1; i <= marks_count_; ++i) keep_from = std::min(keep_from, marks_[(marks_next_ - i) & 3].pos - dropped_);
+  if (line_start_ >= dropped_) keep_from = std::min(keep_from, line_start_ - dropped_);
+  keep_from = std::min(keep_from, last_start_ - dropped_);
+  if (keep_from > 0) {
+    std::memmove(buf_.get(), buf_.get() + keep_from, end_ - keep_from);
+    end_ -= keep_from;
+    pos_ -= keep_from;
+    dropped_ += keep_from;
+  }
+  if (capacity_ < end_ + kReadChunk + kPastData) {
+    const size_t grown = (end_ + kReadChunk + kPastData) * 3 / 2;
+    std::unique_ptr<char[]> bigger(new char[grown]);
+    std::memcpy(bigger.get(), buf_.get(), end_);
+    buf_ = std::move(bigger);
+    capacity_ = grown;
+  }
+  ssize_t n;
+  do {
+    n = ::read(fd_, buf_.get() + end_, kReadChunk);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    out_fprintf(stderr, "### Internal error in _fillBufferPreservingTokens(), read failed errno %d.\n", errno);
+    eof_ = true;
+  } else if (n == 0) {
+    eof_ = true;
+  } else {
+    end_ += static_cast<size_t>(n);
+  }
+  buf_[end_] = '\n';
+  return !eof_;
+}
+
+int StreamLexer::word_across_refill(size_t start, const char*& text, size_t& length, int& code) {
+  const unsigned char* b;
+  size_t p;
+  pos_ = end_;
+  for (;;) {
+    // The refill may move the data, also when it finds the end of the file.
+    const size_t at = start + dropped_;
+    const bool more = fill();
+    b = data();
+    p = pos_;
+    start = at - dropped_;
+    if (!more) break;  // the end of the file ends the word
+    while (!(word_byte_[b[p]] & kEndsWord)) ++p;
+    if (p != end_) break;
+    pos_ = p;
+  }
+  text = reinterpret_cast<const char*>(b + start);
+  length = last_length_ = p - start;
+  last_start_ = start + dropped_;
+  pos_ = p;
+  code = data_token_code(text, length);
   return 0;
+}
+
+// Line ends, comments, quoted strings and the end of the data read so far.
+// Every scan stops at the newline that follows the data, and asks for more
+// only there.
+int StreamLexer::next_token_slow(const char*& text, size_t& length, int& code) {
+  const unsigned char* b = data();
+  size_t p = pos_;
+  for (;;) {
+    unsigned char c = b[p];
+    while (start_class_[c] == kBlank) c = b[++p];
+    switch (start_class_[c]) {
+      case kBlank:
+        continue;
+      case kNewline:
+        if (p == end_) {
+          pos_ = p;
+          if (!fill()) return 1;
+          b = data();
+          p = pos_;
+          continue;
+        }
+        ++line_;
+        line_start_ = p + 1 + dropped_;
+        token_in_line_ = 0;
+        ++p;
+        continue;
+      case kComment:
+        // The rest of the line; its newline is white space.
+        for (;;) {
+          while (b[p] != '\n') ++p;
+          if (p != end_) break;
+          pos_ = p;
+          if (!fill()) return 1;
+          b = data();
+          p = pos_;
+        }
+        continue;
+      case kQuote: {
+        remember_start(p);
+        size_t start = ++p;
+        for (;;) {
+          unsigned char q = b[p];
+          while (q != '"' && q != '\n') q = b[++p];
+          if (q == '\n') {
+            if (p == end_) {
+              const size_t at = start + dropped_;
+              pos_ = p;
+              if (!fill()) return 1;  // an unterminated string ends the input
+              b = data();
+              p = pos_;
+              start = at - dropped_;
+              continue;
+            }
+            ++line_;
+            line_start_ = p + 1 + dropped_;
+            ++p;
+            continue;
+          }
+          if (p > start && b[p - 1] == '\\') {
+            ++p;
+            continue;
+          }
+          break;
+        }
+        text = reinterpret_cast<const char*>(b + start);
+        length = last_length_ = p - start;
+        last_start_ = start + dropped_;
+        pos_ = p + 1;
+        code = TOKEN_WORD;
+        return 0;
+      }
+      case kDelimiter:
+      case kWordByte:
+        // A token that the common path cuts.
+        pos_ = p;
+        return next_token(text, length, code);
+    }
+  }
 }
 
 void StreamLexer::unread() {
   if (marks_count_ == 0 || unread_run_ >= 3) return;
   ++unread_run_;
-  mark m = marks_[--marks_count_];
+  --marks_count_;
+  const mark m = marks_[--marks_next_ & 3];
   pos_ = m.pos - dropped_;
   line_ = m.line;
   if (token_in_line_ > 0) --token_in_line_;
 }
 
 void StreamLexer::skip_line() {
-  int c = peek();
-  while (c != EOF && c != '\n') {
-    ++pos_;
-    c = peek();
+  for (;;) {
+    while (buf_[pos_] != '\n') ++pos_;
+    if (pos_ != end_ || !fill()) return;
   }
+}
+
+std::string StreamLexer::last_token() const {
+  return std::string(buf_.get() + (last_start_ - dropped_), last_length_);
 }
 
 std::string StreamLexer::current_line_text() const {
   size_t start = line_start_ >= dropped_ ? line_start_ - dropped_ : 0;
   size_t stop = start;
   while (stop < end_ && buf_[stop] != '\n' && stop - start < 1024) ++stop;
-  return std::string(buf_.data() + start, stop - start);
+  return std::string(buf_.get() + start, stop - start);
 }

@@ -50,6 +50,8 @@ bool memory_checker_running() {
 
 }  // namespace
 
+void program_allocation_failure(size_t bytes) { allocation_failure(bytes, true); }
+
 bool allocator_bypass_active() {
   static const bool active = [] {
     if (!memory_checker_running()) return false;

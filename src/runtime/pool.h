@@ -130,6 +130,8 @@ void report_memory_usage(FILE* stream, memory_totals* totals = nullptr);
 // cannot serve it.
 void* zor_alloc(size_t item_size, long long& count, bool exact);
 void* zor_realloc(void* block, size_t bytes);
+// The failure path those take: reports the size and ends the run with code 8.
+[[noreturn]] void program_allocation_failure(size_t bytes);
 long long total_memory_allocated();
 // The bottom of the heap for the memusage report; not known here.
 uintptr_t heap_start_address();

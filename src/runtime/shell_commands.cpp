@@ -13,13 +13,16 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "runtime/expressions.h"
+#include "runtime/lexers.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
+#include "runtime/source_stack.h"
 #include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
@@ -27,6 +30,7 @@
 #include "shell/command_table.h"
 #include "shell/do_files.h"
 #include "undo/undo_commands.h"
+#include "undo/undo_stack.h"
 
 extern char** environ;
 
@@ -85,13 +89,23 @@ std::string block_text(char* group) {
   return g;
 }
 
-int run_block(const std::string& block) {
+// The block runs as a command string: its source queues each line as it
+// reads it, so the echo and the journal see the block's statements then.
+// Queueing the whole block beforehand as well would only park a copy of
+// the text (and of every block nested in it) under each level until the
+// level ends.
+int run_block(std::string block) {
   clear_command_queue();
-  queue_command_lines(block.c_str());
-  begin_nested_command();
-  int r = run_command(block.c_str());
-  end_nested_command();
-  return r;
+  return run_command_nested(std::move(block));
+}
+
+// A condition that did not evaluate fails its command.  What the reader
+// looked at last is the following line, which has nothing to do with it.
+// (A failed built-in function has had its parseFailure reported already.)
+int condition_failure(int truth) {
+  if (truth != -1) emit_message("parseFailure");
+  token_error_context_off();
+  return 1;
 }
 
 void set_block_syntax() {
@@ -134,7 +148,9 @@ int cmd_if(bool journal_it) {
     if_block_flag = false;
     return 1;
   }
-  char buf[kTokenBuffer];
+  // On the heap, as nested blocks come through here once per level.
+  std::vector<char> buffer(kTokenBuffer);
+  char* buf = buffer.data();
   int code;
   if (read_token(&code, buf, 0) == 0 && !strings_equal(buf, "then", false)) unread_token();
   char* then_group = read_group();
@@ -182,15 +198,20 @@ int cmd_if(bool journal_it) {
       push_back();
     }
   }
-  int truth = eval_condition(condition);
+  bool failed = false;
+  int truth = eval_condition(condition, &failed);
   if (journal_it) journal_block_line(condition, 0);
   free_string(condition);
   int result = 0;
-  if (truth >= 1) {
-    result = run_block(then_block);
+  if (failed) {
+    // A condition that cannot be evaluated decides nothing: running the
+    // else-block would act on an error as if it were an answer.
+    result = condition_failure(truth);
+  } else if (truth >= 1) {
+    result = run_block(std::move(then_block));
   } else if (truth == 0 && has_else) {
     if (journal_it) journal_block_line("", 1);
-    result = run_block(else_block);
+    result = run_block(std::move(else_block));
   }
   if (journal_it) journal_block_line("endif", 2);
   if (pushed_back) requeue_flag = true;
@@ -217,15 +238,17 @@ int cmd_while() {
   std::string block = block_text(group);
   free_string(group);
   journal_block_line(condition, 3);
-  int truth = eval_condition(condition);
-  int result = truth;
+  bool failed = false;
+  int truth = eval_condition(condition, &failed);
+  int result = failed ? condition_failure(truth) : truth;
   command_string_stop = false;
-  while (truth != 0 && truth != -1) {
+  while (!failed && truth != 0) {
     result = run_block(block);
     if (result != 0 || command_string_stop) break;
     process_pending_events();
     if (command_string_stop) break;
-    truth = eval_condition(condition);
+    truth = eval_condition(condition, &failed);
+    if (failed) result = condition_failure(truth);
   }
   free_string(condition);
   journal_block_line("", 4);
@@ -292,26 +315,73 @@ int cmd_unsetenv() {
   return 0;
 }
 
+// The rest of the current line as written: without the quote that the
+// line reader adds to close an unbalanced one (a shell line may hold \" or
+// a quote split by its blanks), from the next item on.
+std::string raw_rest_of_line() {
+  LineBasedLexer* ls = active_line_source();
+  if (!ls || ls->current >= ls->item_count()) return std::string();
+  size_t start = static_cast<size_t>(ls->items[static_cast<size_t>(ls->current) + 1].start);
+  size_t end = ls->line_.size() - (ls->quote_added ? 1 : 0);
+  return start < end ? ls->line_.substr(start, end - start) : std::string();
+}
+
+// The parenthesised group at the start of the text, read as the shell reads
+// it: a backslash escapes the next character and parentheses inside quotes
+// do not count.  Its length, or 0 when it does not close on this line.
+size_t shell_group_length(const std::string& text) {
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\') {
+      ++i;
+    } else if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+// Leaves the line source after the first n characters of the rest of the line.
+void skip_rest_of_line_to(size_t n) {
+  LineBasedLexer* ls = active_line_source();
+  int end = ls->items[static_cast<size_t>(ls->current) + 1].start + static_cast<int>(n);
+  while (ls->current < ls->item_count() && ls->items[static_cast<size_t>(ls->current) + 1].start < end) ++ls->current;
+}
+
 int cmd_sh() {
   set_command_syntax(SINGLE_STATEMENT | COMMAND_MODE | KEEP_QUOTES, current_quote_char(), '#', "# ();", nullptr);
   std::string text;
   if (next_item_is_paren()) {
-    char* g = read_paren_group(true);
-    if (!g) {
-      restore_command_syntax();
-      return 1;
+    std::string rest = raw_rest_of_line();
+    if (size_t n = shell_group_length(rest)) {
+      text = rest.substr(1, n - 2);
+      skip_rest_of_line_to(n);
+    } else {
+      // A group that goes on over more lines.
+      char* g = read_paren_group(true);
+      if (!g) {
+        restore_command_syntax();
+        return 1;
+      }
+      text = g;
+      free_string(g);
+      if (text.size() >= 2) text = text.substr(1, text.size() - 2);
     }
-    text = g;
-    free_string(g);
-    if (text.size() >= 2) text = text.substr(1, text.size() - 2);
   } else {
-    char* rest = read_rest_of_line();
-    if (!rest) {
+    text = raw_rest_of_line();
+    if (text.empty()) {
       restore_command_syntax();
       return 1;
     }
-    text = rest;
-    free_string(rest);
+    skip_rest_of_line();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   }
   echo_command("sh");
@@ -401,8 +471,7 @@ int cmd_memusage() {
     trace_output_on = saved;
   }
   emit_message("memoryUsageHeap", format_long(static_cast<long long>(heap_start_address())));
-  out_fprintf(stderr, "## Undo stack has %d records, consuming %d bytes.  The stack has room for %d bytes.\n", 0,
-              0, 0);
+  report_undo_stack_usage();
   return 0;
 }
 

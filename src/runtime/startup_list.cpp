@@ -20,29 +20,31 @@ std::vector<entry>& list() {
   static auto* l = new std::vector<entry>;
   return *l;
 }
-void (*do_runner)(const char*) = nullptr;
+int (*do_runner)(const char*) = nullptr;
 }  // namespace
 
 void startup_list_append(const char* text, int kind) { list().push_back({text ? text : "", kind}); }
 void startup_list_prepend(const char* text, int kind) { list().insert(list().begin(), {text ? text : "", kind}); }
 int startup_list_size() { return static_cast<int>(list().size()); }
-void set_startup_do_runner(void (*runner)(const char*)) { do_runner = runner; }
+void set_startup_do_runner(int (*runner)(const char*)) { do_runner = runner; }
 
-void run_startup_list() {
+int run_startup_list() {
+  int failures = 0;
   while (!list().empty()) {
     entry e = list().front();
     list().erase(list().begin());
     if (e.kind == STARTUP_COMMAND) {
       startup_command_running = true;
-      run_command(e.text.c_str());
+      if (run_command(e.text.c_str()) != 0) ++failures;
       startup_command_running = false;
     } else if (e.kind == STARTUP_DO_FILE) {
-      if (do_runner) do_runner(e.text.c_str());
+      if (do_runner && do_runner(e.text.c_str()) != 0) ++failures;
     } else if (view_engr) {
       out_printf("## Bad doType\n");
     }
   }
   echo_off_flag = false;
+  return failures;
 }
 
 void batch_file_name() {

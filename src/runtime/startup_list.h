@@ -10,9 +10,10 @@ void startup_list_append(const char* text, int kind);
 void startup_list_prepend(const char* text, int kind);
 int startup_list_size();
 // Runs and frees every entry: command strings through run_command, do files
-// through the installed runner.  The echo-off flag is cleared afterwards.
-void run_startup_list();
-void set_startup_do_runner(void (*runner)(const char* name));
+// through the installed runner (non-zero when the file failed).  The
+// echo-off flag is cleared afterwards.  The number of entries that failed.
+int run_startup_list();
+void set_startup_do_runner(int (*runner)(const char* name));
 // Emits batchFileName with the expanded path of each do file.
 void batch_file_name();
 void print_init_options(FILE* file);

@@ -30,8 +30,10 @@ struct quote_state {
 };
 std::vector<quote_state> quote_stack;
 
-// The last token read, for typed reads and context reports.
+// The last token read, for typed reads and context reports: the text of a
+// line item, or the data source it came from (which keeps its bytes).
 std::string last_text;
+StreamLexer* last_stream = nullptr;
 int last_code = TOKEN_WORD;
 const line_item* last_item = nullptr;
 bool last_from_line = false;
@@ -40,13 +42,17 @@ bool context_suppressed = false;
 // The last read found no token at all.
 bool last_read_ended = false;
 
-void copy_out(const std::string& text, char* buffer) {
-  size_t n = text.size();
+const std::string& last_token_text() {
+  if (last_stream) last_text = last_stream->last_token();
+  return last_text;
+}
+
+void copy_out(const char* text, size_t n, char* buffer) {
   if (n > static_cast<size_t>(kTokenMax)) {
     emit_message("tokenTooLong", "unknown token", format_int(static_cast<int>(n)), format_int(kTokenMax));
     n = kTokenMax;
   }
-  std::memcpy(buffer, text.data(), n);
+  std::memcpy(buffer, text, n);
   buffer[n] = '\0';
 }
 
@@ -101,7 +107,8 @@ int from_item_or_text(int* out_int, double* out_real, int* out_dbu, bool* overfl
     return 0;
   }
   line_item it;
-  classify_token(last_text.c_str(), static_cast<int>(last_text.size()), it);
+  const std::string& text = last_token_text();
+  classify_token(text.c_str(), static_cast<int>(text.size()), it);
   if (out_int) *out_int = it.ival;
   if (out_real) *out_real = it.real;
   if (out_dbu) *out_dbu = it.dbu;
@@ -117,38 +124,113 @@ void report_large_value(int dbu) {
 
 }  // namespace
 
-int read_token(int* code, char* buffer, int flags) {
+void forget_stream_source(const StreamLexer* source) {
+  if (!source || source != last_stream) return;
+  last_text = last_stream->last_token();
+  last_stream = nullptr;
+}
+
+namespace {
+
+// Moves a line source (or no source at all) to its next token, whole in
+// last_text; non-zero at the end of input.
+int advance_line_token() {
   last_item = nullptr;
   last_from_line = false;
   last_read_ended = true;
-  if (LineBasedLexer* ls = active_line_source()) {
-    (void)ls;
-    const line_item* item = nullptr;
-    if (next_line_item(&item) != 0) {
-      buffer[0] = '\0';
-      if (code) *code = TOKEN_WORD;
-      return 1;
-    }
-    ls = active_line_source();
-    last_text = ls->item_text(*item);
-    last_code = item->code;
-    last_item = item;
-    last_from_line = true;
-    note_item_read();
-  } else if (StreamLexer* ss = active_stream_source()) {
-    if (ss->next_token(last_text, last_code) != 0) {
-      buffer[0] = '\0';
-      if (code) *code = TOKEN_WORD;
-      return 1;
-    }
-  } else {
+  forget_stream_source(last_stream);  // a read that finds nothing keeps naming the last token
+  LineBasedLexer* ls = active_line_source();
+  if (!ls) return 1;
+  const line_item* item = nullptr;
+  if (next_line_item(&item) != 0) return 1;
+  ls = active_line_source();
+  last_text = ls->item_text(*item);
+  last_code = item->code;
+  last_item = item;
+  last_from_line = true;
+  note_item_read();
+  last_read_ended = false;
+  return 0;
+}
+
+// The read of a line source (and of no source at all).
+[[gnu::noinline]] int read_line_token(int* code, char* buffer, int flags) {
+  if (advance_line_token() != 0) {
     buffer[0] = '\0';
+    if (code) *code = TOKEN_WORD;
     return 1;
   }
-  last_read_ended = false;
-  copy_out(last_text, buffer);
+  copy_out(last_text.data(), last_text.size(), buffer);
   if (code) *code = last_code;
-  if (last_from_line && strip_wanted(flags)) strip_quotes_of(buffer, flags);
+  if (strip_wanted(flags)) strip_quotes_of(buffer, flags);
+  return 0;
+}
+
+[[gnu::noinline]] int data_source_ended(int* code, char* buffer) {
+  last_item = nullptr;
+  last_from_line = false;
+  last_read_ended = true;
+  buffer[0] = '\0';
+  if (code) *code = TOKEN_WORD;
+  return 1;
+}
+
+}  // namespace
+
+// Data files first, and lean: their reads are by far the most numerous.
+int read_token(int* code, char* buffer, int flags) {
+  StreamLexer* ss = active_stream_source();
+  if (!ss) return read_line_token(code, buffer, flags);
+  const char* text;
+  size_t length;
+  int c;
+  if (ss->next_token(text, length, c) != 0) return data_source_ended(code, buffer);
+  last_item = nullptr;
+  last_from_line = false;
+  last_read_ended = false;
+  last_stream = ss;
+  last_code = c;
+  if (length < 16) {
+    // Most tokens are short: a fixed copy (the source lets 16 bytes be read).
+    std::memcpy(buffer, text, 16);
+    buffer[length] = '\0';
+  } else {
+    copy_out(text, length, buffer);
+  }
+  if (code) *code = c;
+  return 0;
+}
+
+int read_token_text(int* code, std::string& text, int flags) {
+  text.clear();
+  if (StreamLexer* ss = active_stream_source()) {
+    const char* data;
+    size_t length;
+    int c;
+    if (ss->next_token(data, length, c) != 0) {
+      char ignored[1];
+      return data_source_ended(code, ignored);
+    }
+    last_item = nullptr;
+    last_from_line = false;
+    last_read_ended = false;
+    last_stream = ss;
+    last_code = c;
+    text.assign(data, length);
+    if (code) *code = c;
+    return 0;
+  }
+  if (advance_line_token() != 0) {
+    if (code) *code = TOKEN_WORD;
+    return 1;
+  }
+  text = last_text;
+  if (code) *code = last_code;
+  if (strip_wanted(flags)) {
+    LineBasedLexer* ls = active_line_source();
+    const char q = (flags & 1) ? '"' : (ls ? ls->quote : '"');
+    if (q) std::erase(text, q);
+  }
   return 0;
 }
 
@@ -215,9 +297,13 @@ int read_real_dimension(int* out, double* real_out, int flags) {
   int code;
   if (read_token(&code, buffer, flags) != 0) return 1;
   if (code != TOKEN_INT && code != TOKEN_REAL) return 1;
-  bool overflow = false;
-  from_item_or_text(nullptr, real_out, out, &overflow);
-  if (overflow) {
+  // Converted with the unit in force now: a unit statement earlier on the
+  // same line changes how the numbers after it read.  A fraction with a
+  // zero denominator was flagged when it was read.
+  bool flagged = false;
+  from_item_or_text(nullptr, real_out, nullptr, &flagged);
+  const bool zero_denominator = flagged && *real_out == 0.0;
+  if (user_value_to_dbu(*real_out, out) || zero_denominator) {
     emit_message("overFlowDetect");
     return 2;
   }
@@ -287,6 +373,9 @@ char* read_paren_group(bool report) {
     }
     start = 0;
   }
+  // Lines inside the group are only scanned; the line that closes it is split
+  // into items, so that reading goes on after the group.
+  bool line_split = true;
   for (;;) {
     const std::string& line = ls->line_;
     for (size_t i = static_cast<size_t>(start); i < line.size(); ++i) {
@@ -296,6 +385,7 @@ char* read_paren_group(bool report) {
       else if (in_quotes && (ls->options & SPLIT_QUOTED_BLANKS) && (c == ' ' || c == '\t')) in_quotes = false;
       else if (!in_quotes && c == '(') ++depth;
       else if (!in_quotes && c == ')' && --depth == 0) {
+        if (!line_split) ls->split_line();
         // Leave the line source after the closing parenthesis.
         for (int k = 1; k <= ls->item_count(); ++k)
           if (ls->items[static_cast<size_t>(k)].start <= static_cast<int>(i)) ls->current = k;
@@ -303,12 +393,18 @@ char* read_paren_group(bool report) {
         return dup_string(group.c_str());
       }
     }
+    if (!line_split && in_quotes && ls->quote == '"') {
+      // As split_line closes an unbalanced quote at the end of its line.
+      group += '"';
+      in_quotes = false;
+    }
     if (in_quotes && (ls->options & SPLIT_QUOTED_BLANKS)) in_quotes = false;
     group += '\n';
     ls->options &= ~SINGLE_STATEMENT;
     ls->current = ls->item_count();
     bool more = false;
-    while (ls->read_line()) {
+    line_split = false;
+    while (ls->read_line(false)) {
       if ((ls->options & COMMAND_MODE) && !ls->line_.empty()) queue_read_line(ls->line_.c_str());
       more = true;
       break;
@@ -543,7 +639,7 @@ bool show_token_error_context(bool flag) {
       return false;
     }
     emit_message("showErrorToken", ss->name().c_str(), format_int(ss->line_count()), format_int(ss->token_in_line()),
-                 last_text.c_str());
+                 last_token_text().c_str());
     emit_message("whatIsContent", ss->current_line_text().c_str());
   }
   return false;
@@ -557,7 +653,7 @@ int report_unrecognized_token(const char* token, const char* context) {
 
 int report_failed_to_get_token(const char* expected, const char* context) {
   show_token_error_context(true);
-  emit_message("failedToGetToken", expected, last_read_ended ? "<NULL>" : last_text.c_str(), context);
+  emit_message("failedToGetToken", expected, last_read_ended ? "<NULL>" : last_token_text().c_str(), context);
   return 1;
 }
 
@@ -590,7 +686,7 @@ namespace {
 int typed_failure(const char* key, const char* context, const char* unit = nullptr) {
   if (last_read_ended) return report_unexpected_eof(context);
   show_token_error_context(true);
-  std::string text = last_text.substr(0, kTokenMax);
+  std::string text = last_token_text().substr(0, kTokenMax);
   if (unit) emit_message(key, unit, text.c_str(), context);
   else emit_message(key, text.c_str(), context);
   return 1;

@@ -29,6 +29,8 @@ enum syntax_option : unsigned {
 
 // 0 and the next token with its code, or non-zero at the end of input.
 int read_token(int* code, char* buffer, int flags = 0);
+// The same with the whole token, however long (names are never cut).
+int read_token_text(int* code, std::string& text, int flags = 0);
 // Puts the last token back.
 void unread_token();
 // 0 when the next token equals keyword (ignoring case); the token stays in buffer.

@@ -1,9 +1,18 @@
 #include "runtime/work_files.h"
 
+#include <pthread.h>
+
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "gui/draw/space_tile_draw.h"
+#include "gui/draw/view_draw.h"
+#include "gui/shell/gui_state.h"
+#include "gui/toolkit/command_history.h"
+#include "route/fanout/wire_grid.h"
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -13,6 +22,8 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "shell/command_step.h"
+#include "shell/command_table.h"
+#include "undo/undo_commands.h"
 
 bool echo_off_flag = false;
 bool pause_mode = false;
@@ -49,6 +60,8 @@ std::vector<saved_source>& stack = *new std::vector<saved_source>;
 command_queue& queue = *new command_queue;
 std::string block_line;
 command_executor_fn executor = nullptr;
+// A command text whose owner hands it over to the string source made for it.
+std::string* donated_text = nullptr;
 
 bool semicolon_on() {
   LineBasedLexer* ls = active_line_source();
@@ -119,13 +132,24 @@ StreamLexer* active_stream_source() {
 
 int work_file_depth() { return static_cast<int>(stack.size()); }
 
+bool active_source_hit_nul() {
+  LineBasedLexer* ls = active_line_source();
+  return ls && ls->nul_byte_seen;
+}
+
 int push_work_file(const char* name, FILE* file, int fd, const char* command_string,
                    const char* delimiters) {
   if (!active) active = new LineBasedLexer("", nullptr, nullptr, nullptr);
   stack.push_back({active, std::move(queue)});
   queue.clear();
-  if (file || command_string) active = new LineBasedLexer(name, file, command_string, delimiters);
-  else active = new StreamLexer(name, fd, delimiters);
+  if (donated_text && command_string == donated_text->c_str()) {
+    active = new LineBasedLexer(name, std::move(*donated_text), delimiters);
+    donated_text = nullptr;
+  } else if (file || command_string) {
+    active = new LineBasedLexer(name, file, command_string, delimiters);
+  } else {
+    active = new StreamLexer(name, fd, delimiters);
+  }
   token_error_context_enabled = true;
   return 0;
 }
@@ -251,7 +275,9 @@ void remove_first_queued_line() {
   if (!queue.empty()) queue.erase(queue.begin());
 }
 
-void clear_command_queue() { queue.clear(); }
+// The storage goes too: a queue parked under a nested source would hold it
+// for as long as the nesting lasts.
+void clear_command_queue() { command_queue().swap(queue); }
 
 int queued_line_count() { return static_cast<int>(queue.size()); }
 
@@ -324,8 +350,22 @@ void write_statement_to_file(const char* kind, FILE* file) {
 }
 
 
+// A journalled line whose command is recorded goes to the command history,
+// flagged when the command is no rule command.
+void offer_to_history(const std::string& text) {
+  const cmd_entry* e = find_command(first_word(text).c_str());
+  if (!e || !(e->flags & CMD_RECORDED)) return;
+  note_command_in_history((e->flags & CMD_NOT_RULE) != 0, statement_text(text, "").c_str());
+}
+
 void journal_command(const char* kind) {
   if (!journal_file) {
+    for (const queued_line& l : queue) {
+      if (l.executed) continue;
+      if (l.text.find("temp_dp_group") == std::string::npos && !journal_skips(first_word(l.text)))
+        offer_to_history(l.text);
+      if (l.text.find(';') != std::string::npos || if_block_flag) break;
+    }
     // Still mark the statement as done so the queue does not grow.
     mark_statement_executed();
     return;
@@ -342,6 +382,7 @@ void journal_command(const char* kind) {
       if (l.executed) continue;
       if (l.text.find("temp_dp_group") != std::string::npos) continue;
       if (journal_skips(first_word(l.text))) continue;
+      offer_to_history(l.text);
       if (!suppress_journal_writing)
         out_fprintf(journal_file, "%s", statement_text(l.text, prefix.c_str()).c_str());
       l.executed = true;
@@ -383,8 +424,38 @@ FILE* runtime_output_file() {
 
 void set_command_executor(command_executor_fn e) { executor = e; }
 
+namespace {
+
+// Command strings nest without a limit of their own (an if block in an if
+// block ...); what ends them is the machine stack.  A line that would run
+// with less than this left is refused instead of ending the program.
+constexpr std::ptrdiff_t kStackReserve = 1 << 20;
+
+bool stack_nearly_used_up() {
+  // Each thread has a stack of its own.
+  thread_local const char* const lowest = [] {
+    pthread_attr_t attr;
+    void* address = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstack(&attr, &address, &size);
+      pthread_attr_destroy(&attr);
+    }
+    return static_cast<const char*>(address);
+  }();
+  if (!lowest) return false;
+  char here;
+  return &here - lowest < kStackReserve;
+}
+
+}  // namespace
+
 int run_command(const char* line) {
   if (!executor) return 1;
+  if (stack_nearly_used_up()) {
+    emit_message("cmdNestingTooDeep");
+    return 1;
+  }
   return executor(line);
 }
 
@@ -398,5 +469,88 @@ int run_command3(const char* a, const char* b, const char* c) {
   return run_command(line.c_str());
 }
 
-int run_command_nested(const char* line) { return run_command(line); }
-int run_command_quiet(const char* line) { return run_command(line); }
+int run_command_nested(const char* line) {
+  begin_nested_command();
+  int r = run_command(line);
+  end_nested_command();
+  return r;
+}
+
+int run_command_nested(std::string&& text) {
+  std::string owned = std::move(text);
+  donated_text = &owned;
+  int r = run_command_nested(owned.c_str());
+  donated_text = nullptr;
+  return r;
+}
+
+int run_command_quiet(const char* line) {
+  gui_quiet_command_on();
+  int r = run_command(line);
+  gui_quiet_command_off();
+  return r;
+}
+
+int do_command_2(const char* word, int32_t a, int32_t b, action2_fn handler) {
+  if (transcript_motion || !handler) {
+    std::string line = std::string(word) + " " + format_dbu(a) + " " + format_dbu(b);
+    return run_command(line.c_str());
+  }
+  start_command_undo_state();
+  int r = handler(a, b);
+  end_command_undo_state();
+  return r;
+}
+
+int do_command_4(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2, action4_fn handler) {
+  if (transcript_motion || !handler) {
+    std::string line = std::string(word) + " " + format_dbu(x1) + " " + format_dbu(y1) + " " + format_dbu(x2) +
+                       " " + format_dbu(y2);
+    return run_command(line.c_str());
+  }
+  start_command_undo_state();
+  int r = handler(x1, y1, x2, y2);
+  end_command_undo_state();
+  return r;
+}
+
+namespace {
+
+int box_action(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2, action4_fn handler,
+               bool to_pitch) {
+  if (to_pitch) {
+    snap_point_to_layer_pitch(&x1, &y1, -1);
+    snap_point_to_layer_pitch(&x2, &y2, -1);
+  }
+  const double pixel = view_units_per_pixel();
+  if (std::abs(static_cast<double>(x2) - x1) >= 5 * pixel || std::abs(static_cast<double>(y2) - y1) >= 5 * pixel)
+    return do_command_4(word, x1, y1, x2, y2, handler);
+  int32_t cx = ((x2 + 1) >> 1) + (x1 >> 1), cy = ((y2 + 1) >> 1) + (y1 >> 1);
+  snap_point_to_pixel(&cx, &cy);
+  if (to_pitch) snap_point_to_layer_pitch(&cx, &cy, -1);
+  return do_command_4(word, cx, cy, cx, cy, handler);
+}
+
+}  // namespace
+
+int do_command_box(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2, action4_fn handler) {
+  return box_action(word, x1, y1, x2, y2, handler, false);
+}
+
+int do_command_box_snapped(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                           action4_fn handler) {
+  return box_action(word, x1, y1, x2, y2, handler, true);
+}
+
+int do_command_point(const char* word, int32_t x, int32_t y, action4_fn handler) {
+  const int32_t p3 = static_cast<int32_t>(3 * view_units_per_pixel());
+  int32_t x1 = x - p3, y1 = y - p3, x2 = x + p3, y2 = y + p3;
+  snap_point_to_pixel(&x1, &y1);
+  snap_point_to_pixel(&x2, &y2);
+  return do_command_4(word, x1, y1, x2, y2, handler);
+}
+
+int do_command_xy(const char* word, int32_t x, int32_t y, action4_fn handler) {
+  if (snap_point_to_layer_pitch(&x, &y, -1)) return do_command_4(word, x, y, x, y, handler);
+  return do_command_point(word, x, y, handler);
+}

@@ -4,7 +4,9 @@
 // line as if typed.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Saves the active source and makes a new one: a line source for a file or a
 // string, else a data source on the descriptor.
@@ -19,6 +21,8 @@ int open_command_file(const char* path);
 int pop_work_file();
 // Number of saved sources below the active one.
 int work_file_depth();
+// A NUL byte ended the active source before its end.
+bool active_source_hit_nul();
 
 // The command step the runners call: 0 to go on, non-zero when it failed.
 using command_step_fn = int (*)();
@@ -67,5 +71,28 @@ void set_command_executor(command_executor_fn executor);
 int run_command(const char* line);
 int run_command2(const char* a, const char* b);
 int run_command3(const char* a, const char* b, const char* c);
+// Inside a nested command of the undo history.
 int run_command_nested(const char* line);
+// The same, handing the text over to the source that runs it.
+int run_command_nested(std::string&& text);
+// With the quiet-command bit of the GUI set.
 int run_command_quiet(const char* line);
+
+// Interactive actions as command lines, so that a journal replays them:
+// while motion is transcribed, or without a direct handler, the word and
+// the values in user units run through run_command; otherwise the handler
+// runs at once inside the command's undo state.
+using action2_fn = int (*)(int32_t a, int32_t b);
+using action4_fn = int (*)(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+int do_command_2(const char* word, int32_t a, int32_t b, action2_fn handler);
+int do_command_4(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2, action4_fn handler);
+// A box of at least 5 pixels each way acts as a box; a smaller one at its
+// centre.  The snapped form snaps the corners and the centre to the layer
+// pitch as well.
+int do_command_box(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2, action4_fn handler);
+int do_command_box_snapped(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                           action4_fn handler);
+// A point as a box of 3 pixels around it.
+int do_command_point(const char* word, int32_t x, int32_t y, action4_fn handler);
+// A point on the wire grid when one applies to it, else as do_command_point.
+int do_command_xy(const char* word, int32_t x, int32_t y, action4_fn handler);

@@ -20,6 +20,7 @@
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/listvar.h"
+#include "place/model/place_groups.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -43,6 +44,56 @@ int64_t counts_stamp = -1;
 place_typ* last_component = nullptr;
 
 const char* action_word(int mode) { return mode == SELECT_OFF ? "Unselect" : "Select"; }
+
+// The position of an object in its list, counted from the first record (-1
+// when absent).  The last answer is remembered for the length of a command,
+// so that lookups in list order cost one step each; the stamp keeps a record
+// freed by an earlier command from being walked from.
+template <typename T>
+struct list_position {
+  const T* first = nullptr;
+  const T* object = nullptr;
+  int index = -1;
+  int64_t stamp = -1;
+
+  template <typename Next>
+  int find(const T* head, const T* wanted, Next next) {
+    if (!wanted) return -1;
+    const T* from = head;
+    int i = 0;
+    if (stamp == command_counter && first == head && object && index >= 0) {
+      if (object == wanted) return index;
+      from = next(object), i = index + 1;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      for (const T* o = from; o; o = next(o), ++i)
+        if (o == wanted) {
+          first = head, object = o, index = i, stamp = command_counter;
+          return i;
+        }
+      if (from == head) break;
+      from = head, i = 0;
+    }
+    return -1;
+  }
+};
+
+int net_list_index(const net_typ* net) {
+  static list_position<net_typ> cache;
+  return cache.find(net_typ::firstNet(), net, [](const net_typ* n) -> const net_typ* { return n->next; });
+}
+
+int component_list_index(const place_typ* c) {
+  static list_position<place_typ> cache;
+  return cache.find(place_typ::firstPlace(), c, [](const place_typ* p) -> const place_typ* { return p->next; });
+}
+
+// The "select" mark of one item of a GUI list, through the undoable primitives.
+void mark_list_item(const char* list, int index, bool on) {
+  if (index < 0) return;
+  if (on) irtu_GuiListvarAddSelectIndices(list, "select", &index, 1);
+  else irtu_GuiListvarRemoveSelectIndices(list, "select", &index, 1);
+}
 
 bool is_pin(const term_typ* t) { return t && t->isPinOrSmd(); }
 
@@ -104,8 +155,13 @@ void select_one_net(net_typ* net, int mode, bool draw, bool with_pair, bool with
   const bool was_selected = (net->flags & net_flags::kSelected) != 0;
   const bool unselect = mode == SELECT_OFF || (mode == SELECT_TOGGLE && was_selected);
   if (draw) irtu_DrawNetOnUndo(net);
-  if (unselect) irtu_UnselectNet(net);
-  else irtu_SelectNet(net);
+  if (unselect) {
+    irtu_UnselectNet(net);
+    if (was_selected) mark_list_item("net", net_list_index(net), false);
+  } else {
+    irtu_SelectNet(net);
+    if (!was_selected) mark_list_item("net", net_list_index(net), true);
+  }
   const int decided = unselect ? SELECT_OFF : SELECT_ON;
   bool paired = false;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
@@ -377,34 +433,71 @@ void select_nets_by_kind(net_typ* net, const char* name, int mode, int kind) {
 place_typ* get_last_component() { return last_component; }
 void set_last_component_raw(place_typ* component) { last_component = component; }
 
-void select_component_objects(place_typ* c, int mode, bool quiet, bool with_nets, bool draw) {
-  if (!c) return;
-  visited_components().insert(c);
-  irtu_DrawComponentOnUndo(c);
+namespace {
+
+// A pin or conductor of a component follows the component, except that one
+// with wiring on a selected net stays selected.
+void select_component_term(term_typ* t, bool unselect, bool with_nets, bool draw, std::set<net_typ*>& rebuilt) {
+  net_typ* net = t->net();
+  if (!unselect) irtu_SelectTerm(t, draw);
+  else if (!(net && (net->flags & net_flags::kSelected) && t->wireLinks())) irtu_UnselectTerm(t, draw);
+  if (!net) return;
+  if (!with_nets) {
+    if (rebuilt.insert(net).second) net->rebuildTermLinks();
+    select_pin_runs(t, !unselect, draw);
+  } else {
+    select_net(net, unselect ? SELECT_OFF : SELECT_ON, true, true, true);
+    gui_update_listvar("net_pair");
+  }
+}
+
+// Wires between two terminals of the component itself go with it.
+void select_internal_wires(place_typ* c, term_typ* conductor, bool unselect, bool draw) {
+  const net_typ* net = conductor->net();
+  const bool net_selected = net && (net->flags & net_flags::kSelected);
+  for (link_typ* l = conductor->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || !wire_live(w)) continue;
+    const term_typ* a = w->termFrom();
+    const term_typ* b = w->termTo();
+    if (!a || !b || a->component() != c || b->component() != c) continue;
+    if (!unselect) irtu_SelectWire(w, draw);
+    else if (!net_selected) irtu_UnselectWire(w, draw);
+  }
+}
+
+void select_component_core(place_typ* c, int mode, bool quiet, bool with_nets, bool draw) {
   const bool unselect = mode == SELECT_OFF || (mode == SELECT_TOGGLE && c->isSelected());
+  const int index = component_list_index(c);
   if (unselect) {
     irtu_UnselectComponent(c);
+    mark_list_item("comp", index, false);
   } else {
     irtu_SelectComponent(c);
+    mark_list_item("comp", index, true);
+    irtu_GuiSetVariable("active_comp", c->pname ? c->pname : "", nullptr, 2);
     gui_update_listvar("comp_pin");
   }
   if (!quiet) emit_message_limited(25, "infoCompSelect", c->pname ? c->pname : "", unselect ? "Unselect" : "Select");
   std::set<net_typ*> rebuilt;
-  for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
-    net_typ* net = pin->net();
-    if (!unselect) irtu_SelectTerm(pin, draw);
-    else if (!(net && (net->flags & net_flags::kSelected) && pin->wireLinks())) irtu_UnselectTerm(pin, draw);
-    if (!net) continue;
-    if (!with_nets) {
-      if (rebuilt.insert(net).second) net->rebuildTermLinks();
-      select_pin_runs(pin, !unselect, draw);
-    } else {
-      select_net(net, unselect ? SELECT_OFF : SELECT_ON, true, true, true);
-      gui_update_listvar("net_pair");
-    }
+  for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) select_component_term(pin, unselect, with_nets, draw, rebuilt);
+  for (term_typ* t = c->conductors; t; t = t->next_in_list) {
+    select_component_term(t, unselect, with_nets, draw, rebuilt);
+    select_internal_wires(c, t, unselect, draw);
   }
+}
+
+}  // namespace
+
+void select_component_objects(place_typ* c, int mode, bool quiet, bool with_nets, bool draw) {
+  if (!c) return;
+  if (plc_group_takes_selection(c, mode)) return;
+  visited_components().insert(c);
+  irtu_DrawComponentOnUndo(c);
+  select_component_core(c, mode, quiet, with_nets, draw);
   irtu_DrawComponentOnRedo(c);
   if (draw) repaint_whole_view();
+  plc_update_group_selection(c);
 }
 
 void select_components_by_kind(const char* pattern, int mode, bool all, int side, bool with_nets, bool draw) {
@@ -444,6 +537,7 @@ int mark_components_selected(const char* pattern) {
   for (place_typ* c : matches) {
     c->flag_byte |= place_flags::kSelected;
     for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) pin->setSelectedFlag(true);
+    gui_listvar_set_attribute("comp", "select", component_list_index(c), true);
     repaint_whole_view();
   }
   return static_cast<int>(matches.size());
@@ -473,6 +567,20 @@ void selected_component_wiring_box(int32_t* xlo, int32_t* ylo, int32_t* xhi, int
       }
     }
   }
+}
+
+void move_list_item_attribute(const char* list, const char* attribute, const wire_base* old_object,
+                              const wire_base* new_object, const wire_base* first) {
+  auto index_of = [first](const wire_base* wanted) {
+    if (!wanted) return -1;
+    int i = 0;
+    for (const wire_base* o = first; o; o = o->nextInList(), ++i)
+      if (o == wanted) return i;
+    return -1;
+  };
+  const int from = index_of(old_object), to = index_of(new_object);
+  if (from >= 0) gui_listvar_set_attribute(list, attribute, from, false);
+  if (to >= 0) gui_listvar_set_attribute(list, attribute, to, true);
 }
 
 void refresh_selected_net_lists() {

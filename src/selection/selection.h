@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class wire_base;
 struct net_typ;
 struct place_typ;
 struct term_typ;
@@ -54,6 +55,11 @@ int mark_components_selected(const char* pattern);
 // Widens the box by the shapes of the selected wiring that leaves the
 // selected pins of selected components (the "viewfit" box).
 void selected_component_wiring_box(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
+// Clears the attribute of the item of the old object and sets it on the
+// new object's item, in a GUI list of records that starts at first (the
+// index of an object is its position from first).
+void move_list_item_attribute(const char* list, const char* attribute, const wire_base* old_object,
+                              const wire_base* new_object, const wire_base* first);
 // Refreshes the lists "net_selected" and "netpairs".
 void refresh_selected_net_lists();
 

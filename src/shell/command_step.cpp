@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gui/draw/repaint.h"
 #include "route/control/router_state.h"
@@ -10,7 +11,9 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
+#include "rules/rules.h"
 #include "shell/command_table.h"
+#include "shell/companion_link.h"
 #include "shell/shell_state.h"
 #include "undo/undo_commands.h"
 
@@ -19,6 +22,7 @@ bool repaint_skip_requested = false;
 bool pausable_command_flag = false;
 int command_counter = 0;
 int rule_compilation_state = 0;
+bool companion_exchange_flag = false;
 
 namespace {
 
@@ -75,6 +79,33 @@ std::string do_word;
 
 }  // namespace
 
+int lock_companion_for_command(int kind) {
+  companion_exchange_flag = true;
+  int r = oem_lock(kind);
+  companion_exchange_flag = false;
+  return r == 0 ? 1 : 0;
+}
+
+int unlock_companion_after_command(int flags) {
+  companion_exchange_flag = true;
+  int r = oem_unlock(flags);
+  companion_exchange_flag = false;
+  return r == 0 ? 1 : 0;
+}
+
+namespace {
+
+// Stand-in until the differential-pair rule reader exists: a line that names
+// one of its parameters cannot be run, and says so.
+int refuse_pair_rule_line(const char* text) {
+  std::string line = text ? text : "";
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  emit_message("pairRuleLineNotRun", line.c_str());
+  return 1;
+}
+
+}  // namespace
+
 bool repaint_before_command(const cmd_entry* e) {
   if (do_file_depth <= 0 || !e) return false;
   return in_list(e->name, kFlushBefore);
@@ -98,14 +129,19 @@ void note_rule_command(const char* word) {
     }
   if (rule_compilation_state == 2) {
     rule_compilation_state = 1;
-    // The compiled rules, the pseudo pins and the fromto group rules are
-    // refreshed here once the rule subsystem exists.
+    cache_rule_info();
+    // Stand-in until the wiring clean-up checks the pseudo pins of the nets
+    // and the rules compile the fromto group rules: check_net_pseudo_pins
+    // and compile_fromto_group_rules run here, after the rule caches.
   }
 }
 
 int cmd_parsing() {
   bool saved_pausable = pausable_command_flag;
-  char word[kTokenBuffer];
+  // On the heap: command lines nest (an if block runs its lines through
+  // here again), and every level's frame counts against the stack.
+  std::vector<char> word_buffer(kTokenBuffer);
+  char* word = word_buffer.data();
   int code;
   set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE | KEEP_QUOTES |
                          (global_split_quoted_blanks ? unsigned(SPLIT_QUOTED_BLANKS) : 0u),
@@ -149,12 +185,20 @@ int cmd_parsing() {
     else echo_command(word);
     start_command_undo_state();
     bool refused = false;
+    bool locked = false;
     if (entry->flags & CMD_PAUSE_OK) {
       declare_undo_neutral();
-    } else if (pause_mode) {
-      emit_message("nocmdPauseMode", word);
-      result = 1;
-      refused = true;
+    } else {
+      if (!companion_exchange_flag && !zori_is_locked()) {
+        // A companion that does not lock leaves the command unrun, quietly.
+        if (!lock_companion_for_command(1)) refused = true;
+        else locked = true;
+      }
+      if (!refused && pause_mode) {
+        emit_message("nocmdPauseMode", word);
+        result = 1;
+        refused = true;
+      }
     }
     if (!refused) {
       if (repaint_before_command(entry)) {
@@ -163,8 +207,7 @@ int cmd_parsing() {
       }
       bool after = repaint_after_command(entry);
       if (names_pair_rule_parameter(current_line_text())) {
-        // Differential-pair rule parameters have their own reader; without
-        // it the line is taken as read.
+        result = refuse_pair_rule_line(current_line_text());
         skip_rest_of_line();
       } else {
         result = entry->parser(word);
@@ -174,6 +217,9 @@ int cmd_parsing() {
       recompute_repaint_deferral();
     }
     end_command_undo_state();
+    // Stand-in until the companion link tells what a command changed: no
+    // update flags go with the unlock.
+    if (locked && !companion_exchange_flag && !unlock_companion_after_command(0) && result == 0) result = 1;
   }
   if (!no_journal && !(pausable_command_flag && !pause_mode)) {
     if (result == -1) journal_command("cancel");
@@ -207,6 +253,6 @@ int execute_next_command() {
 }
 
 int execute_command_string(const char* text) {
-  if (names_pair_rule_parameter(text)) return 0;
+  if (names_pair_rule_parameter(text)) return refuse_pair_rule_line(text);
   return run_command_text(text, execute_next_command);
 }

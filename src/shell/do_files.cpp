@@ -41,10 +41,10 @@ void abort_do_file(const char* path) {
   delete[] text;
 }
 
-void run_do_file(const char* name) {
+int run_do_file(const char* name) {
   if (repaint_skip_requested) {
     flush_pending_repaint();
-    return;
+    return 0;
   }
   std::string path = expand_file_name(name);
   emit_message("loadingDoFile", path.c_str());
@@ -52,12 +52,12 @@ void run_do_file(const char* name) {
     emit_message("tooManyDoFile");
     do_file_abort = true;
     abort_do_file(path.c_str());
-    return;
+    return 1;
   }
   FILE* f = std::fopen(path.c_str(), "r");
   if (!f) {
     emit_message("openfileFail", path.c_str());
-    return;
+    return 1;
   }
   run_command_file(path.c_str(), f, "# ();");
   flush_pending_repaint();
@@ -83,6 +83,11 @@ void run_do_file(const char* name) {
     if (work_file_depth() != depth) break;  // the file was unwound by quit
     end_command_line(false);
   }
+  if (work_file_depth() == depth && active_source_hit_nul() && !do_file_abort) {
+    do_file_abort = true;
+    abort_do_file(path.c_str());
+  }
+  bool failed = do_file_abort;
   flush_pending_repaint();
   flush_journal();
   if (work_file_depth() == depth) {
@@ -93,6 +98,7 @@ void run_do_file(const char* name) {
     set_repaint_mode(saved_repaint);
     repaint_saved = false;
   }
+  return failed ? 1 : 0;
 }
 
 void unwind_do_files() {
@@ -104,13 +110,17 @@ void unwind_do_files() {
 
 int cmd_quit(bool ask_first) {
   if (ask_first && graphics_level > 0) {
-    // The save-before-quit forms arrive with the GUI.
+    // Stand-in until the GUI brings the save-before-quit forms.
     return 0;
   }
+  quit_run(0);
+}
+
+void quit_run(int code) {
   journal_quit();
   close_journal();
   unwind_do_files();
-  throw ZORTerminationReason(0);
+  throw ZORTerminationReason(code);
 }
 
 std::string read_console_command() {

@@ -3,12 +3,15 @@
 
 #include <string>
 
-// Runs a command file to its end or to its first failing command.
-void run_do_file(const char* name);
+// Runs a command file to its end or to its first failing command; 1 when
+// it could not be opened, was refused or stopped on a failure, else 0.
+int run_do_file(const char* name);
 void abort_do_file(const char* path);
 void set_repaint_mode(int value);
 // "quit" ends the run at once; "quit -c" asks first.
 int cmd_quit(bool ask_first);
+// Ends the run as "quit" does, with the termination code given.
+[[noreturn]] void quit_run(int code);
 void unwind_do_files();
 // Reads one console line and executes it.
 void run_console_step();

@@ -1,6 +1,11 @@
 #include "shell/journal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -13,10 +18,29 @@
 
 std::string default_journal_name() { return timestamp_file_name(startup.design_dir.c_str(), ".did"); }
 
+FILE* create_journal_exclusively(const std::string& first, std::string* path) {
+  const bool did = first.size() > 4 && first.compare(first.size() - 4, 4, ".did") == 0;
+  const std::string stem = did ? first.substr(0, first.size() - 4) : first;
+  for (int n = 1; n <= 1000; ++n) {
+    *path = n == 1 ? first : stem + "-" + std::to_string(n) + (did ? ".did" : "");
+    int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) return ::fdopen(fd, "w");
+    if (errno != EEXIST) return nullptr;
+  }
+  return nullptr;
+}
+
 void open_journal() {
-  std::string name = startup.has_journal ? startup.journal_file : default_journal_name();
-  std::string path = expand_file_name(name.c_str());
-  FILE* f = std::fopen(path.c_str(), "w");
+  std::string path;
+  FILE* f = nullptr;
+  if (startup.has_journal) {
+    path = expand_file_name(startup.journal_file.c_str());
+    f = std::fopen(path.c_str(), "w");
+  } else {
+    // The default name is made from the time of the start: two runs started
+    // in the same second in one folder would share it.
+    f = create_journal_exclusively(expand_file_name(default_journal_name().c_str()), &path);
+  }
   if (!f) {
     emit_message("openfileFail", path.c_str());
     return;

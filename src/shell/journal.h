@@ -2,6 +2,7 @@
 // can be replayed as a do file.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // The time-stamped default name in the design directory.
@@ -9,6 +10,10 @@ std::string default_journal_name();
 // Opens the journal (-did or the default name) and writes its header; runs
 // without a journal after openfileFail.
 void open_journal();
+// Creates the file only when it does not exist yet; a taken name is followed
+// by the next free one ("x.did", "x-2.did", "x-3.did" ...).  The file open
+// for writing with its name, or none.
+FILE* create_journal_exclusively(const std::string& name, std::string* path);
 void write_journal_header();
 void flush_journal();
 // Writes the line that a replay needs for "quit".

@@ -3,15 +3,18 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "checks/load_design.h"
+#include "database/controls.h"
 #include "database/design.h"
 #include "database/status_vars.h"
 #include "database/summary.h"
-#include "reader/load_driver.h"
-#include "runtime/fatal_record.h"
+#include "reader/reader_state.h"
 #include "runtime/config_sources.h"
+#include "runtime/fatal_record.h"
 #include "runtime/host.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -54,7 +57,15 @@ const char* version_line() { return version_text.c_str(); }
 const char* program_name() { return program.c_str(); }
 
 bool check_startup_files(bool report) {
+  if (startup.host_library_mode) return false;
   if (!startup.has_design) {
+    if (report) {
+      char* t = message_text("selectDesignFile");
+      set_startup_message(t);
+      delete[] t;
+      // No startup form runs without graphics: the user reads it here.
+      emit_message("selectDesignFile");
+    }
     return true;
   }
   bool problem = false;
@@ -85,28 +96,49 @@ void finish_startup() {
   if (startup_finished) return;
   startup_finished = true;
   echo_off_flag = startup.has_do && !startup.echo_startup_do;
-  run_startup_list();
+  int failures = run_startup_list();
   echo_off_flag = false;
   if (startup.quit_after_startup) {
     if (stop_command_ran) return;
-    if (route_file_written || startup.route_file_wanted.empty()) cmd_quit(false);
+    // A batch job must be able to tell that its do file stopped on an error.
+    if (route_file_written || startup.route_file_wanted.empty()) quit_run(failures ? kStartupListFailed : 0);
     else emit_message("noRouteWritten");
   }
+  if (rule_kind_marks.design == 0 && rule_kind_marks.command == 0) emit_message("trulRulesNotRead");
 }
 
 void select_main_loop() {
-  batch_mode = true;
+  if (startup.no_repaint) set_ctrl_value("no_repaint", 1);
+  set_repaint_mode(std::max(get_ctrl_value("no_repaint"), 0));
+  batch_mode = false;
   // Without a display the GUI cannot start: the batch loop takes the console.
   if (graphics_level < 0) graphics_level = 0;
+  if (graphics_level > 0) {
+    // Stand-in until the GUI shell reads the user's key file ("%s/keys" in
+    // the home directory) and starts the start-up timer of the main window;
+    // -noinit keeps the key file unread (startup.no_init).
+    return;
+  }
+  batch_mode = true;
   finish_startup();
   for (;;) run_console_step();
 }
 
 void load_initial_design() {
   if (!startup.no_journal) open_journal();
+  set_unit_var("INCH");
+  set_design_info_vars();
+  // Stand-in until the design reader reads the files named by the switches
+  // and runs the post-load checks: it takes the wires and routes files
+  // without their net names under -ignore_net (startup.ignore_net) and skips
+  // the checks under -nocheck, -pinopt and -image_sampler (startup.no_check).
   load_design(design_path().c_str());
   router_banner();
   publish_design_info();
+  // Stand-in until the router status variables and the placement status
+  // fields exist: update_status_counts and publish_placement_status publish
+  // them here.
+  set_route_status_vars();
   select_main_loop();
 }
 
@@ -176,11 +208,8 @@ int zor_start(std::vector<std::string> args) {
   free_string(system);
   free_string(processor);
   parse_command_switches(args);
-  if (check_startup_files(true)) {
-    out_printf("# Program could not open the design file.\n");
-    std::fflush(stdout);
-    throw ZORTerminationReason(3);
-  }
+  // Without graphics there is no startup form to ask for what is missing.
+  if (check_startup_files(true)) throw ZORTerminationReason(3);
   set_output_directory(startup.design_dir.c_str());
   if (message_output_file() != stdout) emit_message("logFileName", startup.output_file.c_str());
   status_file_name = startup.has_status ? startup.status_file

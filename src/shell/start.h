@@ -19,6 +19,9 @@ const char* maker_name();
 // "<title> V<version> made <date> at <time>".
 const char* version_line();
 const char* program_name();
+// The termination code of a -quit run whose start-up do files or command
+// strings stopped on a failing command.
+constexpr int kStartupListFailed = 5;
 // Set by the command "stop": -quit does not quit after the start-up list.
 extern bool stop_command_ran;
 // Set by the writers when a route file was written (-quit waits for it).

@@ -16,6 +16,9 @@
 #include "shell/shell_state.h"
 #include "shell/start.h"
 #include "database/design.h"
+#include "ic/devgen/host_db.h"
+#include "runtime/termination.h"
+#include "runtime/variables.h"
 
 startup_settings startup;
 
@@ -27,7 +30,7 @@ std::string startup_message;
 void missing_argument(const char* param_name, const char* key) {
   if (param_name) {
     char* t = message_text("outputParamNeeded", param_name);
-    startup_message = t;
+    set_startup_message(t);
     delete[] t;
   }
   if (key) emit_message(key);
@@ -365,25 +368,52 @@ int parse_command_switches(const std::vector<std::string>& args) {
   if (graphics_level == 0) emit_message("noGraphicMode");
   if (startup.has_design) emit_message("designFileName", design_path().c_str());
   if (startup.has_do) batch_file_name();
+  check_host_library();
   return 0;
+}
+
+void check_host_library() {
+  // Stand-in until the messaging library takes its switches from the
+  // arguments: it fills the host-framework library, cell and view names, which
+  // stay empty without it.
+  const startup_settings& s = startup;
+  if (s.host_library.empty() && s.host_cell.empty() && s.host_view.empty() && !s.host_library_mode) return;
+  startup.host_library_mode = true;
+  bool missing = false;
+  if (s.host_library.empty()) emit_message("libNameMissing"), missing = true;
+  if (s.host_cell.empty()) emit_message("cellNameMissing"), missing = true;
+  if (s.host_view.empty()) emit_message("viewNameMissing"), missing = true;
+  if (missing) throw ZORTerminationReason(16);
+  if (host_db_report_system() != 0) throw ZORTerminationReason(18);
+  if (host_db_open(s.host_library.c_str(), s.host_cell.c_str(), s.host_view.c_str(), 0) != 0 ||
+      host_db_open(s.host_library.c_str(), s.host_cell.c_str(), s.host_view.c_str(), 1) != 0)
+    throw ZORTerminationReason(16);
 }
 
 const char* startup_message_text() { return startup_message.c_str(); }
 
+void set_startup_message(const char* text) {
+  startup_message = text ? text : "";
+  gui_set_variable("startup_message", startup_message.c_str(), nullptr, 3);
+}
+
 void print_switch_help() {
   emit_message("commandSwitchHeader");
-  const char* const pcb_list[] = {"c", "zor", "dataprep", "did", "display", "do", "docmd", "geometry", "help",
-                                  "mergec", "merges", "noclean", "nog", "nowire", "o", "private", "quit", "s",
-                                  "sim", "version", "w"};
-  const char* const ic_only[] = {"fixnet", "marker", "nocutout", "noinit", "path2twire1", "path2twire2",
-                                 "pesetup", "translation", "palimbre"};
-  for (const char* w : pcb_list) {
-    std::string key = std::string("commandSwitch") + w;
+  // In the order of the list; the IC-only switches show in IC mode only.
+  static const struct {
+    const char* word;
+    bool ic_only;
+  } kList[] = {{"c", false},         {"zor", false},        {"dataprep", false},    {"did", false},
+               {"display", false},   {"do", false},         {"docmd", false},       {"fixnet", true},
+               {"geometry", false},  {"help", false},       {"marker", true},       {"mergec", false},
+               {"merges", false},    {"noclean", false},    {"nocutout", true},     {"nog", false},
+               {"noinit", true},     {"nowire", false},     {"o", false},           {"path2twire1", true},
+               {"path2twire2", true}, {"pesetup", true},    {"private", false},     {"quit", false},
+               {"s", false},         {"sim", false},        {"translation", true},  {"version", false},
+               {"palimbre", true},   {"w", false}};
+  for (const auto& e : kList) {
+    if (e.ic_only && !is_ic_mode()) continue;
+    std::string key = std::string("commandSwitch") + e.word;
     emit_message(key.c_str());
   }
-  if (is_ic_mode())
-    for (const char* w : ic_only) {
-      std::string key = std::string("commandSwitch") + w;
-      emit_message(key.c_str());
-    }
 }

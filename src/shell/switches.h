@@ -37,7 +37,10 @@ struct startup_settings {
   double decompose_circle = 0.0;
   int place_zone_multiplier = 1;
   std::vector<std::string> fixed_nets;
+  // The host-framework library, cell and view of the design, and whether
+  // the design comes from the host database.
   std::string host_library, host_cell, host_view;
+  bool host_library_mode = false;
 };
 
 extern startup_settings startup;
@@ -48,5 +51,14 @@ void reset_startup_settings();
 std::vector<std::string> insert_environment_switches(const std::vector<std::string>& args, int count);
 int parse_command_switches(const std::vector<std::string>& args);
 void print_switch_help();
+// At the end of the parse: the host-framework library, cell and view names
+// all given or none; a missing one ends the run with code 16, a host system
+// that cannot be reported with 18, a design that cannot be opened in the
+// host database with 16.
+void check_host_library();
+// The text of the GUI variable "startup_message" set by the parse and the
+// start-up checks.
+const char* startup_message_text();
+void set_startup_message(const char* text);
 // The design file: the design directory joined with the design name.
 std::string design_path();

@@ -20,6 +20,8 @@ struct polygon_typ;
 struct shape_typ;
 struct term_typ;
 struct wire_typ;
+struct guide_typ;
+class ptrset;
 
 // How the primitives draw what they change: 0 nothing, 1 highlight, 2 draw,
 // 3 reverse draw, 4 collect the changed area.
@@ -90,6 +92,18 @@ void irtu_SelectNet(net_typ* net);
 // The last selected net (the current net of interactive routing); records
 // the old one without comparing.
 void irtu_SetLastNet(net_typ* net);
+// GUI state that selection changes: the attribute (the list view's "select"
+// mark) of items of a GUI list by index, and a GUI variable.
+void irtu_GuiListvarAddSelectIndices(const char* list, const char* attribute, const int* indexes, int count);
+void irtu_GuiListvarRemoveSelectIndices(const char* list, const char* attribute, const int* indexes, int count);
+void irtu_GuiSetVariable(const char* name, const char* value, const char* default_value, int context);
+// Global routing's records that exist already: a wire's guide, membership of
+// a pointer set (only a change is recorded; false when nothing changed) and
+// the count of extra global tiles.
+void irtu_SetGuide(wire_typ* wire, guide_typ* guide);
+bool ptrset_insert_undoable(ptrset* set, void* member);
+bool ptrset_remove_undoable(ptrset* set, void* member);
+void irtu_SetGlobalExtraGtilesNeeded(int count);
 void irtu_UnselectNet(net_typ* net);
 void irtu_SetNetName(net_typ* net, const char* name);
 void irtu_SetNetPterm(net_typ* net, term_typ* term);

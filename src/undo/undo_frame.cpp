@@ -270,6 +270,8 @@ void register_core_undo_record_types() {
   register_shape_undo_types();
   register_term_undo_types();
   register_wire_undo_types();
+  register_gui_undo_types();
+  register_global_undo_types();
   register_place_undo_types();
   register_edit_polygon_undo_types();
   register_polygon_undo_types();

@@ -63,6 +63,8 @@ void register_net_undo_types();
 void register_shape_undo_types();
 void register_term_undo_types();
 void register_wire_undo_types();
+void register_gui_undo_types();
+void register_global_undo_types();
 // The types whose recorders belong to the interactive shape tools.
 void register_igr_shape_undo_types();
 void register_shape_edit_undo_types();

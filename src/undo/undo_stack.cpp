@@ -1,5 +1,7 @@
 #include "undo/undo_stack.h"
 
+#include "runtime/pool.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -341,10 +343,7 @@ void resize_undo_stack(uint32_t capacity) {
     return;
   }
   char* fresh = static_cast<char*>(std::malloc(capacity));
-  if (!fresh) {
-    out_fprintf(stderr, "# Out of memory growing the undo stack\n");
-    std::abort();
-  }
+  if (!fresh) program_allocation_failure(capacity);
   char* fresh_end = fresh + capacity;
   if (!s.begin) {
     s.begin = fresh;

@@ -50,6 +50,7 @@ normalise() {
       -e 's/created by Kestrove V[0-9.]* made .* at [0-9:]*$/created by Kestrove V<version>/' \
       -e 's/^# Running on: .*/# Running on: <platform>/' \
       -e 's/[0-9]\{10\}\.did/<stamp>.did/g' \
+      -e 's/^# Wiring Statistics -* .*/# Wiring Statistics <time>/' \
       -e "s#$work#<work>#g" "$1"
 }
 normalise output.raw > output

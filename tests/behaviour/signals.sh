@@ -18,8 +18,21 @@ for case in "INT 9 interrupted" "SEGV 11 Call.Stack" "TERM 9 interrupted"; do
   "$prog" -nograph board.dsn -nodid < in > out 2>&1 &
   pid=$!
   exec 3> in            # keeps the program waiting for a command
-  sleep 1
+  # A background child starts with SIGINT ignored until the program installs
+  # its handlers, so the signal waits for the prompt, not for a fixed time.
+  tries=0
+  until grep -q "Enter command" out 2>/dev/null || [ $tries -ge 600 ]; do
+    sleep 0.1; tries=$((tries + 1))
+  done
   kill -"$1" "$pid"
+  tries=0
+  while kill -0 "$pid" 2>/dev/null && [ $tries -ge 0 ] && [ $tries -lt 300 ]; do
+    sleep 0.1; tries=$((tries + 1))
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "SIG$1: the run did not end"
+    kill -9 "$pid"
+  fi
   wait "$pid"
   status=$?
   exec 3>&-

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 struct breakup_board : ::testing::Test, pin_board {
   padstack_typ* top_pad = b.smd_pad("top", 10);
   image_typ* one_smd = nullptr;
+  std::map<std::string, image_typ*> range_images;
   int32_t saved_inch = pseudo_inch;
   design_box saved_bounds = design_bounds;
 
@@ -45,6 +47,17 @@ struct breakup_board : ::testing::Test, pin_board {
     }
     const std::string name = "S" + std::to_string(++components);
     return b.connect(n, b.component(name.c_str(), one_smd, x, y), "1");
+  }
+  // A pad on layers lo to hi, one image for each range.
+  term_typ* pad_at(net_typ* n, int lo, int hi, int32_t x, int32_t y) {
+    const std::string range = std::to_string(lo) + "_" + std::to_string(hi);
+    image_typ*& image = range_images[range];
+    if (!image) {
+      image = b.image(("PAD" + range).c_str());
+      b.image_pin(image, "1", 0, 0, b.padstack(("pad" + range).c_str(), 10, {{lo, hi}}));
+    }
+    const std::string name = "R" + std::to_string(++components);
+    return b.connect(n, b.component(name.c_str(), image, x, y), "1");
   }
   term_typ* via_at(net_typ* n, int32_t x, int32_t y) {
     term_typ* v = b.via(n, x, y, via_pad);

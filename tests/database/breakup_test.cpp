@@ -143,6 +143,35 @@ TEST_F(breakup, LayerPenaltiesPreferTheSameLayers) {
   EXPECT_TRUE(w_ends(live_wires(n).front(), start, pad_near));
 }
 
+// Terminals whose layer ranges share no layer cost a pseudo inch more; one
+// shared layer is enough to spare it.  From a top pad the tree reaches
+// first either the near pad (3000 away) or the far top pad (5000).
+TEST_F(breakup, DisjointLayerRangesCostAPseudoInch) {
+  struct row {
+    int start_lo, start_hi, near_lo, near_hi;
+    bool near_first;
+  } rows[] = {
+      {1, 1, 4, 4, false},  // 3000 + 10000 against 5000 (both single-layer)
+      {1, 1, 2, 3, false},  // ranges that touch without sharing a layer
+      {1, 2, 2, 3, true},   // one layer in common
+      {1, 1, 1, 4, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.start_lo << "-" << r.start_hi << " to " << r.near_lo << "-" << r.near_hi);
+    net_typ* n = b.net(("n" + std::to_string(r.start_lo) + std::to_string(r.start_hi) + std::to_string(r.near_lo) +
+                        std::to_string(r.near_hi))
+                           .c_str());
+    term_typ* far = pad_at(n, r.start_lo, r.start_hi, 0, 5000);
+    term_typ* near = pad_at(n, r.near_lo, r.near_hi, 3000, 0);
+    term_typ* start = pad_at(n, r.start_lo, r.start_hi, 0, 0);  // first in the net's list: island 1
+    ASSERT_EQ(std::make_pair(int{near->zlo}, int{near->zhi}), std::make_pair(r.near_lo, r.near_hi));
+    breakup_net(n, 0, false);
+    const auto made = made_in_order(n);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0], std::make_pair(start, r.near_first ? near : far));
+  }
+}
+
 TEST_F(breakup, CoincidentTerminalsGetAStubAndAreNotCounted) {
   net_typ* n = b.net("n");
   term_typ* a = pin_at(n, 0, 0);
@@ -401,6 +430,10 @@ std::vector<std::pair<int, int>> slow_large_net(const std::vector<std::pair<int3
 }
 
 TEST_F(breakup, LargeNetMethodMatchesTheSlowWayConnectionForConnection) {
+  // The first zoning sizes the index from the design's components and so
+  // moves the pseudo inch: have that done before the radius is fixed.
+  zone_first_use();
+  pseudo_inch = 10000;
   for (unsigned seed : {1u, 2u, 3u}) {
     SCOPED_TRACE(seed);
     // Steps of 3000 with r = 5000: neighbours one step away join in the
@@ -500,7 +533,7 @@ TEST_F(breakup, RedundantLoopSuspendsTheNetOnceUnlessLoopsAreAllowed) {
     b.wire(n, r, p, 1, 10, {{0, 4000}, {0, 0}});
     if (allow) {
       n->own_rule = clone_rule(nullptr);
-      n->own_rule->allow_redundant = 2;
+      n->own_rule->redundant_wiring = 2;
     }
     EXPECT_EQ(check_net_continuity(n), allow ? 0 : 1);
     EXPECT_EQ((n->flags & net_flags::kSuspended) != 0, !allow);

@@ -254,6 +254,31 @@ TEST_F(conductors, DetachedConductorLeavesPseudoPinsJoinedByAGuide) {
   EXPECT_EQ(w2->termFrom(), m);
 }
 
+// A via left at the far end of a cut connection is cleaned up only when
+// asked: it then no longer joins layers it has no wires on.
+TEST_F(conductors, DetachingCleansLeftOverViasOnlyWhenAsked) {
+  for (bool clean : {false, true}) {
+    SCOPED_TRACE(clean);
+    net_typ* a = b.net(clean ? "CLEAN" : "KEEP");
+    term_typ* m = rect(a, 480, -20, 520, 20);
+    term_typ* v = via(a, 500, 600);
+    const int zlo = v->zlo, zhi = v->zhi;
+    ASSERT_LT(zlo, zhi);
+    b.connection(a, m, v);
+    begin_undoable_command(nullptr);
+    detach_conductor(m, false, clean);
+    finish_undoable_command();
+    EXPECT_EQ(wires_between(m, v), 1) << "tied back by a guide";
+    if (clean) {
+      EXPECT_FALSE(v->isVia() && v->zlo == zlo && v->zhi == zhi) << "a via without wiring goes through the via check";
+    } else {
+      EXPECT_TRUE(v->isVia());
+      EXPECT_EQ(v->zlo, zlo);
+      EXPECT_EQ(v->zhi, zhi);
+    }
+  }
+}
+
 TEST_F(conductors, DaisyNetRefusesAConductor) {
   net_typ* a = b.net("A");
   pin(a, 0, 0);

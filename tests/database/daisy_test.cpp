@@ -103,6 +103,26 @@ TEST_F(daisy, SimpleChainsEndEveryPinAtMostTwiceAndDoNotCross) {
   }
 }
 
+// A link between pads that share no layer costs a pseudo inch: the bottom
+// pad, nearest of all to the middle top pad, ends the chain instead.
+TEST_F(daisy, ChainJoinsDisjointLayersLast) {
+  net_typ* n = b.net("n");
+  term_typ* bottom = pad_at(n, 4, 4, 3000, 0);
+  term_typ* middle = pad_at(n, 1, 1, 0, 0);
+  term_typ* right = pad_at(n, 1, 1, 6000, 0);
+  term_typ* left = pad_at(n, 1, 1, -8000, 0);
+  ASSERT_TRUE(set_net_daisy(n, true, DAISY_SIMPLE, false));
+  EXPECT_EQ(ends_at(n, bottom), 1);
+  EXPECT_EQ(ends_at(n, middle), 2);
+  EXPECT_EQ(ends_at(n, right), 2);
+  EXPECT_EQ(ends_at(n, left), 1);
+  for (const wire_typ* w : live_wires(n)) {
+    if (w->termFrom() == bottom || w->termTo() == bottom) {
+      EXPECT_EQ(w->otherEnd(bottom), right);
+    }
+  }
+}
+
 TEST_F(daisy, SameOrderOnOneIslandKeepsTheChain) {
   net_typ* n = b.net("n");
   role_pin(n, 0, 0, kSource);

@@ -205,7 +205,7 @@ TEST_F(net_stats, NetKindPredicates) {
   }
   n->flags = 0;
   rule_typ* r = rule(0, -1);
-  r->allow_redundant = 2;
+  r->redundant_wiring = 2;
   n->own_rule = r;
   EXPECT_TRUE(keeps_redundant_wiring(n));
   r->reorder = REORDER_DAISY;

@@ -286,6 +286,26 @@ TEST_F(PlacementFiles, LocksStatusAndElectricalData) {
   EXPECT_DOUBLE_EQ(r->electrical->power, 0.25);
 }
 
+// The lists of a placed component that other parts of the program own are
+// taken in stride: the part number is kept, rules and gates are read past,
+// and what follows them still counts.
+TEST_F(PlacementFiles, PartNumberRulesAndGatesOfAPlacedComponent) {
+  place_typ* c = db.component("U1", dip, 0, 0);
+  spit(path("pn.plc"),
+       "(placement (component DIP\n"
+       "  (place U1 100 200 front 0 (pn 74HC00) (rule (clearance 8 (type wire_pin)))\n"
+       "   (place_rule (spacing 20)) (gates (gate A (pins 1 2))) (mirror x))))\n");
+  output_capture out;
+  ASSERT_EQ(read_placement_file(path("pn.plc").c_str(), 0), 0) << out.err();
+  ASSERT_NE(c->part_number, nullptr);
+  EXPECT_STREQ(c->part_number, "74HC00");
+  EXPECT_EQ(c->x, 100);
+  EXPECT_EQ(c->mirror, 2) << "the mirror after the skipped lists";
+  // A floor-plan file of a design without floor plans is no failure.
+  EXPECT_EQ(write_component_file(COMPONENT_FILE_FLOOR_PLAN, path("fp").c_str(), 0), 0);
+  EXPECT_EQ(out.err().find("Error writing file"), std::string::npos);
+}
+
 TEST_F(PlacementFiles, ReadingScalesAnotherUnit) {
   place_typ* c = db.component("U1", dip, 0, 0);
   const int depth = unit_stack_depth();

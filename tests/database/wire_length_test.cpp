@@ -178,7 +178,7 @@ TEST_F(wire_lengths, ViasOfAPathCountOnceWhileMarked) {
   EXPECT_EQ(guide_via_length(g, true), 0);  // no via length given
   rule_typ* r = clone_rule(nullptr);
   rules.push_back(r);
-  r->via_length = 7;
+  r->effective_via_length = 7;
   g->own_rule = r;
   EXPECT_EQ(guide_via_length(g, true), 14);
   EXPECT_EQ(guide_via_length(g, false), 0);  // already counted
@@ -368,7 +368,7 @@ TEST_F(width_clears, WidthRaisesTheRuleClearances) {
   EXPECT_EQ(max_width_clearance(first, 0, 4, 2), -1);
 
   rule_typ rule;
-  rule.width_clears = first;
+  rule.width_based_clear = first;
   rule.clearance[3][3] = 12;  // already above: kept
   rule.clearance[4][5] = 7;
   apply_width_clearances(&rule, 25);
@@ -385,7 +385,7 @@ TEST_F(width_clears, WidthRaisesTheRuleClearances) {
 
   // The scaled current value counts.
   rule_typ scaled;
-  scaled.width_clears = first;
+  scaled.width_based_clear = first;
   scaled.clearance[3][3] = 6;
   clearance_scale_factor = 2.0;
   apply_width_clearances(&scaled, 25);

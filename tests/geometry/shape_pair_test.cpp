@@ -326,4 +326,33 @@ TEST(ShapePair, TableOfCornerCases) {
     delete_shape(s);
 }
 
+
+// Shapes without a direction: the contact stage does not treat them as
+// parallel to vertical paths, and a path of no length keeps its disc.
+TEST(ShapePair, ShapesWithoutDirection) {
+  use_test_design();
+  // The rectangle's right edge lies on the vertical path's centre line: the
+  // two extents only touch, which is contact for shapes of different
+  // direction classes.
+  shape_typ* v = create_path_shape(nullptr, OBJ_WIRE, 0, 0, 0, 100, 20, 0, 1);
+  shape_typ* r = create_rect_shape(nullptr, OBJ_TERM, -20, 20, 0, 80, 1, 1);
+  r->setDir(DIR_NONE);
+  EXPECT_TRUE(shapes_touch(r, v, false));
+  EXPECT_TRUE(shapes_touch(v, r, false));
+  EXPECT_FALSE(shapes_touch(r, v, true));
+  // A dot beside the middle of a long path: 25 between centres, 10 + 10 of
+  // half widths, so 5 apart.
+  shape_typ* h = create_path_shape(nullptr, OBJ_WIRE, 0, 0, 100, 0, 20, 0, 1);
+  shape_typ* dot = create_path_shape(nullptr, OBJ_WIRE, 50, 25, 50, 25, 20, 0, 1);
+  dot->setDir(DIR_NONE);
+  EXPECT_FALSE(shapes_within_clearance(dot, h, 5));
+  EXPECT_TRUE(shapes_within_clearance(dot, h, 6));
+  EXPECT_TRUE(shapes_within_clearance(h, dot, 6));
+  // The same dot beside the middle of a long rectangle.
+  shape_typ* bar = create_rect_shape(nullptr, OBJ_TERM, 0, -10, 100, 10, 1, 1);
+  EXPECT_FALSE(shapes_within_clearance(dot, bar, 5));
+  EXPECT_TRUE(shapes_within_clearance(dot, bar, 6));
+  for (shape_typ* s : {v, r, h, dot, bar}) delete_shape(s);
+}
+
 }  // namespace

@@ -191,8 +191,41 @@ class property_run {
     return q;
   }
 
-  // Every search mode over one query, each against the brute force.
+  // Shapes that meet the query box only on its edges and corners, with
+  // twins one unit outside: a search must return the first and never the
+  // second, so that "beyond" tests of the walk cannot slip by one.
+  std::vector<shape_typ*> edge_shapes(const query& q) {
+    int kind = OBJ_WIRE;
+    for (int k : {OBJ_WIRE, OBJ_REGION, OBJ_COMPONENT, OBJ_MARKER, OBJ_PROBE})
+      if (zone_index_for_kind(k) == q.index) kind = k;
+    const int32_t my = q.ylo + (q.yhi - q.ylo) / 2, mx = q.xlo + (q.xhi - q.xlo) / 2;
+    std::vector<shape_typ*> out;
+    for (int32_t gap : {0, 1}) {
+      auto add = [&](int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+        out.push_back(rect(kind, xlo, ylo, xhi, yhi, q.first, q.first));
+      };
+      add(q.xlo - 60 - gap, my, q.xlo - gap, my + 10);  // left
+      add(q.xhi + gap, my, q.xhi + 60 + gap, my + 10);  // right
+      add(mx, q.ylo - 60 - gap, mx + 10, q.ylo - gap);  // below
+      add(mx, q.yhi + gap, mx + 10, q.yhi + 60 + gap);  // above
+      add(q.xhi + gap, q.yhi + gap, q.xhi + 5 + gap, q.yhi + 5 + gap);  // upper right corner
+      add(q.xlo - gap, q.ylo - gap, q.xlo - gap, q.ylo - gap);          // a point on the lower left corner
+    }
+    return out;
+  }
+
   void check_query(const query& q) {
+    std::vector<shape_typ*> edge = edge_shapes(q);
+    for (shape_typ* s : edge) zone(s);
+    check_query_modes(q);
+    for (shape_typ* s : edge) {
+      unzone(s);
+      delete_shape(s);
+    }
+  }
+
+  // Every search mode over one query, each against the brute force.
+  void check_query_modes(const query& q) {
     const std::vector<shape_typ*> all = brute_force(live, q, false);
     const std::vector<shape_typ*> filtered = brute_force(live, q, true);
     for (int mode = -1; mode <= 4; ++mode) {

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "database/controls.h"
 #include "runtime/expressions.h"
 #include "runtime/variables.h"
+#include "selection/selection.h"
+#include "shell/command_step.h"
 #include "support/capture.h"
+#include "support/design_builder.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -83,6 +91,103 @@ TEST(Expressions, Failures) {
   }
 }
 
+// Each comparison and logical operator with an outcome of each kind, the
+// boundary cases among them: an operator taken for its neighbour ("<=" for
+// "<", "&&" for "||") gives one of them wrong.
+TEST(Expressions, ComparisonsAndLogicBothWays) {
+  struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"(1 < 2)", "1"},       {"(2 < 2)", "0"},         {"(2 <= 2)", "1"},        {"(3 <= 2)", "0"},
+      {"(3 > 2)", "1"},       {"(2 > 2)", "0"},         {"(2 >= 2)", "1"},        {"(1 >= 2)", "0"},
+      {"(2 == 2)", "1"},      {"(2 == 3)", "0"},        {"(2 != 3)", "1"},        {"(2 != 2)", "0"},
+      {"(1.5 <= 1.5)", "1"},  {"(1 < 1.5)", "1"},       {"(1.5 > 2)", "0"},       {"(2 == 2.0)", "1"},
+      {"('a' <= 'a')", "1"},  {"('b' <= 'a')", "0"},    {"('a' < 'a')", "0"},     {"('a' != 'b')", "1"},
+      {"(1 && 1)", "1"},      {"(1 && 0)", "0"},        {"(0 && 1)", "0"},        {"(0.5 && 2)", "1"},
+      {"(0 || 1)", "1"},      {"(1 || 0)", "1"},        {"(0 || 0)", "0"},        {"(0.0 || 0)", "0"},
+      {"(! 0)", "1"},         {"(! 3)", "0"},
+      // Precedence and associativity.
+      {"(10 - 3 - 2)", "5"},  {"(8 / 2 / 2)", "2"},     {"(2 * 3 % 4)", "2"},     {"(1 + 2 == 3 && 4 > 3)", "1"},
+      {"(0 || 1 && 0)", "0"}, {"(1 || 0 && 0)", "1"},   {"(1 == 1 < 2)", "1"},    {"(-2 * -3)", "6"},
+      {"(0 ? 1 : 0 ? 2 : 3)", "3"},                     {"(1 ? 0 ? 5 : 6 : 7)", "6"},
+      {"(1 , 2 , 3)", "3"},   {"(1 ? 2 , 3 : 4)", "3"}, {"((((1 + 2)) * 3))", "9"},
+  };
+  for (auto& c : cases) {
+    outcome o = eval(c.text);
+    EXPECT_EQ(o.status, 0) << c.text;
+    EXPECT_EQ(o.kind, VALUE_INT) << c.text;
+    EXPECT_EQ(o.text, c.value) << c.text;
+  }
+}
+
+// Nesting costs the parser's stacks, which stop at their limit with the
+// parser's message instead of taking the machine stack with them.
+TEST(Expressions, DeepNestingFailsWithTheParserMessage) {
+  auto nested = [](int depth, const char* open, const char* core, const char* close) {
+    std::string t = "(";
+    for (int i = 0; i < depth; ++i) t += open;
+    t += core;
+    for (int i = 0; i < depth; ++i) t += close;
+    return t + ")";
+  };
+  EXPECT_EQ(eval(nested(8000, "(", "7", ")").c_str()).text, "7") << "deep nesting within the limit evaluates";
+  EXPECT_EQ(eval(nested(9001, "- ", "7", "").c_str()).text, "-7");
+  for (const std::string& text : {nested(12000, "(", "1", ")"), nested(100000, "- ", "1", "")}) {
+    output_capture cap;
+    EXPECT_EQ(eval(text.c_str()).status, 1);
+    EXPECT_NE(cap.err().find("Expression parsing error: yacc stack overflow"), std::string::npos) << cap.err();
+  }
+  EXPECT_EQ(eval("(2 + 3)").text, "5") << "the next expression starts afresh";
+}
+
+// isa answers from the design's objects (wildcards allowed) and the file
+// system; is_selected from the selection.
+TEST(Expressions, IsaAndIsSelectedAskTheDesign) {
+  design_builder b(2);
+  b.net("CLK1");
+  b.net("DATA");
+  place_typ* u1 = b.component("U1", b.image("DIP"), 0, 0);
+  char folder[] = "/tmp/kv_isa_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string existing = std::string(folder) + "/in.txt";
+  std::string fresh = std::string(folder) + "/out.txt";
+  std::FILE* f = std::fopen(existing.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct {
+    std::string text;
+    const char* value;
+  } cases[] = {
+      {"(isa(CLK1 net))", "1"},
+      {"(isa(CLK* net))", "1"},
+      {"(isa(ADDR* net))", "0"},
+      {"(isa(U1 component))", "1"},
+      {"(isa(U2 component))", "0"},
+      {"(isa(DATA component))", "0"},
+      {"(isa(" + existing + " rfile))", "1"},
+      {"(isa(" + fresh + " rfile))", "0"},
+      {"(isa(" + fresh + " wfile))", "1"},
+      {"(isa(/no/such/folder/x wfile))", "0"},
+      {"(is_selected(comps) + is_selected( nets ))", "0"},
+  };
+  for (auto& c : cases) EXPECT_EQ(eval(c.text.c_str()).text, c.value) << c.text;
+  EXPECT_NE(access(fresh.c_str(), F_OK), 0) << "asking about a file to write creates none";
+  {
+    output_capture cap;
+    EXPECT_EQ(eval("(isa(x nonsense))").status, -1);
+    EXPECT_NE(cap.err().find("nonsense"), std::string::npos);
+  }
+  ++command_counter;
+  begin_undoable_command("test");
+  select_component_objects(u1, SELECT_ON, true, false, false);
+  finish_undoable_command();
+  EXPECT_EQ(eval("(is_selected(comps))").text, "1");
+  EXPECT_EQ(eval("(is_selected(wires))").text, "0");
+  std::remove(existing.c_str());
+  rmdir(folder);
+}
+
 TEST(Conditions, TruthOfValues) {
   output_capture cap;
   EXPECT_EQ(eval_condition("(3)"), 3);
@@ -92,6 +197,11 @@ TEST(Conditions, TruthOfValues) {
   EXPECT_EQ(eval_condition("('off')"), 0);
   EXPECT_EQ(eval_condition("(undefined_thing_q)"), 0) << "an evaluation error counts as false";
   EXPECT_EQ(eval_condition("(isa(x nonsense))"), -1) << "a failing built-in";
+  bool failed = false;
+  eval_condition("(1 / 0)", &failed);
+  EXPECT_TRUE(failed);
+  eval_condition("(-1)", &failed);
+  EXPECT_FALSE(failed);
 }
 
 TEST(Variables, KnownNamesWatchesAndCompanions) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -168,27 +170,54 @@ void allocate_beyond_memory() {
   std::exit(0);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
-// The same under an address-space limit, as a user meets it with prlimit:
-// ordinary allocations fail once the limit is reached.
+// The same under a memory limit, as a user meets it with prlimit: ordinary
+// allocations fail once the limit is reached.  Without the address checker
+// the limit is one of address space.  The checker's shadow memory takes more
+// address space than any such limit allows, so under it the checker's own
+// limit on resident memory makes the allocations fail: the blocks are
+// touched so that they count, and the checker measures between them.
 void allocate_beyond_limit() {
+#if defined(__SANITIZE_ADDRESS__)
+  const size_t block = size_t(1) << 26;
+  const int most = 24;  // 1.5 GiB: the limit is 256 MiB, so this ends the test either way
+#else
+  const size_t block = size_t(1) << 28;
+  const int most = 64;
   struct rlimit limit = {size_t(1) << 31, size_t(1) << 31};
   setrlimit(RLIMIT_AS, &limit);
+#endif
   try {
     std::vector<void*> blocks;
-    for (int i = 0; i < 64; ++i) blocks.push_back(::operator new(size_t(1) << 28));
+    blocks.reserve(most);
+    for (int i = 0; i < most; ++i) {
+      void* p = ::operator new(block);
+#if defined(__SANITIZE_ADDRESS__)
+      std::memset(p, 1, block);
+      usleep(150 * 1000);
+#endif
+      blocks.push_back(p);
+    }
   } catch (const ZORTerminationReason& end) {
     std::exit(end.code);
   }
   std::exit(0);
 }
-#endif
 
 TEST(ProgramAllocationDeathTest, AddressSpaceLimitEndsRunWithCode8) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address checker cannot run under an address-space limit";
-#else
+  // The checker reads its limits when the process starts: the death test
+  // starts the program afresh with them.
+  const char* before = std::getenv("ASAN_OPTIONS");
+  std::string saved = before ? before : "";
+  std::string options = saved + (saved.empty() ? "" : ":") + "soft_rss_limit_mb=256:allocator_may_return_null=1";
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
   EXPECT_EXIT(allocate_beyond_limit(), testing::ExitedWithCode(8), "### MEMORY ALLOCATION FAILURE");
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_FLAG_SET(death_test_style, "fast");
+  if (before) setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  else unsetenv("ASAN_OPTIONS");
 #endif
 }
 

@@ -3,8 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -181,24 +187,230 @@ TEST(DataTokens, ThreeTokensCanBePushedBack) {
   EXPECT_EQ(again, (tl{{"c", 1}, {"d", 1}, {"e", 1}}));
 }
 
-TEST(DataTokens, EveryRealDesignReadsToItsEnd) {
+TEST(DataTokens, QuotedStringRunsPastEscapedQuotes) {
+  struct {
+    const char* text;
+    tl expected;
+  } cases[] = {
+      {"(a \"say \\\"hi\\\" now\" b)", {{"(", 1}, {"a", 1}, {"say \\\"hi\\\" now", 1}, {"b", 1}, {")", 1}}},
+      // Escaped quotes beside delimiters, the comment character and a line end.
+      {"\"x (y\\\") # z\nw\\\"\" 7", {{"x (y\\\") # z\nw\\\"", 1}, {"7", 2}}},
+      {"\"\" \"\\\"\"", {{"", 1}, {"\\\"", 1}}},
+  };
+  for (auto& c : cases) EXPECT_EQ(data_file(c.text).tokens(), c.expected) << c.text;
+}
+
+// A bad token is reported with its file, line, place in the line and the
+// line itself, also when it lies past a refill of the reader's buffer.
+TEST(DataTokens, ErrorReportNamesTheTokenAndItsLine) {
+  for (size_t filler : {size_t{0}, size_t{70000}}) {
+    SCOPED_TRACE(filler);
+    std::string text = "(pcb " + std::string(filler, 'x') + "\n  (unit 12x) )\n";
+    data_file f(text);
+    push_data_descriptor("board.dsn", ::open(f.path.c_str(), O_RDONLY), "# ();");
+    char buf[kTokenBuffer];
+    int code;
+    for (int i = 0; i < (filler ? 5 : 4); ++i) read_token(&code, buf, 0);
+    EXPECT_STREQ(buf, "unit");
+    int value = 0;
+    std::string err;
+    {
+      output_capture cap;
+      EXPECT_EQ(read_int_or_report(&value, "the unit"), 1);
+      err = cap.out() + cap.err();
+    }
+    pop_work_file();
+    EXPECT_NE(err.find("Error in file board.dsn, line 2: token 3 = 12x"), std::string::npos) << err;
+    EXPECT_NE(err.find("(content):   (unit 12x) )"), std::string::npos) << err;
+    EXPECT_NE(err.find("Expected integer, saw 12x while parsing the unit"), std::string::npos) << err;
+  }
+}
+
+// The data-file rules as plainly as they can be said, over a whole text in
+// memory: the reader must give the same tokens, whatever its buffering.
+std::vector<token> reference_tokens(const std::string& s) {
+  std::vector<token> out;
+  // Every token is cut to its first 1,024 characters.
+  auto emit = [&](const std::string& text, int code) { out.push_back({text.substr(0, 1024), code}); };
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; };
+  auto delimiter = [](char c) { return c == ' ' || c == '(' || c == ')' || c == ';'; };
+  size_t i = 0;
+  while (i < s.size()) {
+    if (blank(s[i])) {
+      ++i;
+    } else if (s[i] == '#') {
+      while (i < s.size() && s[i] != '\n') ++i;
+    } else if (s[i] == '"') {
+      size_t close = i + 1;
+      while (close < s.size() && !(s[close] == '"' && s[close - 1] != '\\')) ++close;
+      if (close >= s.size()) break;  // unterminated: the input ends
+      emit(s.substr(i + 1, close - i - 1), 1);
+      i = close + 1;
+    } else if (delimiter(s[i])) {
+      emit(std::string(1, s[i]), 1);
+      ++i;
+    } else {
+      size_t end = i;
+      while (end < s.size() && !blank(s[end]) && !delimiter(s[end])) ++end;
+      const std::string w = s.substr(i, end - i);
+      i = end;
+      // Optional sign, digits, at most one dot, then an exponent letter and
+      // digits with at most one sign.
+      size_t k = 0;
+      if (w[k] == '+' || w[k] == '-') ++k;
+      bool digits = false, dot = false, ok = true;
+      for (; k < w.size() && ok; ++k) {
+        if (std::isdigit(static_cast<unsigned char>(w[k]))) digits = true;
+        else if (w[k] == '.' && !dot) dot = true;
+        else if ((w[k] == 'e' || w[k] == 'E') && k > 0) {
+          size_t e = k + 1;
+          if (e < w.size() && (w[e] == '+' || w[e] == '-')) ++e;
+          ok = e < w.size();
+          for (; e < w.size(); ++e) ok = ok && std::isdigit(static_cast<unsigned char>(w[e]));
+          dot = true;
+          break;
+        } else ok = false;
+      }
+      emit(w, ok && digits ? (dot ? 3 : 2) : 1);
+    }
+  }
+  return out;
+}
+
+uint64_t fold(const std::vector<token>& tokens) {
+  uint64_t h = 1469598103934665603ull;
+  for (const token& t : tokens) {
+    for (unsigned char c : t.text) h = (h ^ c) * 1099511628211ull;
+    h = (h ^ static_cast<unsigned>(0x100 + t.code)) * 1099511628211ull;
+  }
+  return h;
+}
+
+std::string file_text(const std::string& path) {
+  std::string s;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return s;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+TEST(DataTokens, RealDesignsGiveTheTokensOfThePlainRules) {
   namespace fs = std::filesystem;
   fs::path root(KV_DESIGNS_DIR);
   if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder";
   int files = 0;
-  output_capture cap;
+  size_t largest = 0;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (!e.is_regular_file() || e.path().extension() != ".dsn") continue;
     ++files;
-    push_data_descriptor(e.path().c_str(), ::open(e.path().c_str(), O_RDONLY), "# ();");
-    char buf[kTokenBuffer];
-    int code;
-    long count = 0;
-    while (read_token(&code, buf, 0) == 0) ++count;
-    pop_work_file();
-    EXPECT_GT(count, 0) << e.path();
+    const std::string text = file_text(e.path());
+    largest = std::max(largest, text.size());
+    std::vector<token> got;
+    {
+      output_capture cap;  // reports of tokens cut to length
+      push_data_descriptor(e.path().c_str(), ::open(e.path().c_str(), O_RDONLY), "# ();");
+      char buf[kTokenBuffer];
+      int code;
+      while (read_token(&code, buf, 0) == 0) got.push_back({buf, code});
+      pop_work_file();
+    }
+    const std::vector<token> want = reference_tokens(text);
+    EXPECT_GT(want.size(), 0u) << e.path();
+    EXPECT_EQ(got.size(), want.size()) << e.path();
+    EXPECT_EQ(fold(got), fold(want)) << e.path();
   }
   EXPECT_GT(files, 50);
+  EXPECT_GT(largest, 200000u) << "a file larger than the reader's buffer";
+}
+
+// Generated text that puts every kind of token across the reader's refills:
+// words and numbers of every length, quoted strings with escaped quotes and
+// line ends, comments, delimiters packed without blanks.
+std::string generated_data_text(unsigned seed) {
+  std::mt19937 random(seed);
+  std::string text;
+  const char* pieces[] = {"(", ")", ";", " ", "\n", "\t", "\r\n", "# note (x) \"\n", "-12", "3.25", "1e5", "2E-3", "e5", "+.", "1.2.3"};
+  while (text.size() < 400000) {
+    const int k = static_cast<int>(random() % 20);
+    if (k < 10) {
+      text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+    } else if (k < 16) {
+      const size_t len = 1 + random() % (random() % 8 ? 12 : 900);
+      for (size_t i = 0; i < len; ++i) text += "abcxyz_0123456789.-+eE$&"[random() % 24];
+    } else {
+      text += '"';
+      const size_t len = random() % (random() % 8 ? 20 : 700);
+      for (size_t i = 0; i < len; ++i) {
+        const int c = static_cast<int>(random() % 12);
+        text += c == 0 ? "\\\"" : c == 1 ? "\n" : c == 2 ? "(" : c == 3 ? " " : c == 4 ? "#" : "q";
+      }
+      text += "\" ";
+    }
+  }
+  return text + " end";
+}
+
+// Reads every token of the descriptor; now and then up to three tokens are
+// pushed back and must come again.  The first token read again otherwise
+// is named in `trouble`.
+std::vector<token> tokens_with_pushbacks(const char* name, int fd, std::string& trouble) {
+  std::mt19937 random(9);
+  std::vector<token> got;
+  output_capture cap;  // reports of tokens cut to length
+  push_data_descriptor(name, fd, "# ();");
+  char buf[kTokenBuffer];
+  int code;
+  while (read_token(&code, buf, 0) == 0 && trouble.empty()) {
+    got.push_back({buf, code});
+    const size_t back = 1 + random() % 3;
+    if (random() % 5 || got.size() < back) continue;
+    for (size_t i = 0; i < back; ++i) unread_token();
+    for (size_t i = got.size() - back; i < got.size() && trouble.empty(); ++i)
+      if (read_token(&code, buf, 0) != 0 || !(token{buf, code} == got[i]))
+        trouble = "token " + std::to_string(i) + " read again as " + buf;
+  }
+  pop_work_file();
+  return got;
+}
+
+// The same text from a file, and from a pipe that hands it over in pieces
+// of a few hundred bytes, so that refills fall everywhere.
+TEST(DataTokens, GeneratedTextAcrossRefills) {
+  const std::string text = generated_data_text(3);
+  const std::vector<token> want = reference_tokens(text);
+  for (bool piped : {false, true}) {
+    SCOPED_TRACE(piped ? "pipe" : "file");
+    std::string trouble;
+    std::vector<token> got;
+    if (!piped) {
+      data_file f(text);
+      got = tokens_with_pushbacks(f.path.c_str(), ::open(f.path.c_str(), O_RDONLY), trouble);
+    } else {
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      // A reader that stops early must not end the test by a broken pipe.
+      auto* saved = std::signal(SIGPIPE, SIG_IGN);
+      std::thread writer([&] {
+        std::mt19937 random(5);
+        for (size_t at = 0; at < text.size();) {
+          const size_t n = std::min(text.size() - at, size_t{1} + random() % 700);
+          const ssize_t w = ::write(ends[1], text.data() + at, n);
+          if (w <= 0) break;
+          at += static_cast<size_t>(w);
+        }
+        ::close(ends[1]);
+      });
+      got = tokens_with_pushbacks("pipe", ends[0], trouble);
+      writer.join();
+      std::signal(SIGPIPE, saved);
+    }
+    EXPECT_EQ(trouble, "");
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "token " << i;
+  }
 }
 
 }  // namespace

@@ -14,12 +14,16 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "gui/shell/listvar.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
 #include "route/pairs/pair_rules.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "shell/shell_state.h"
 #include "selection/selection.h"
 #include "support/capture.h"
+#include "support/design_builder.h"
 #include "support/pin_board.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -491,6 +495,76 @@ TEST_F(Selection, SelectfitMarkingRecordsNothing) {
   output_capture cap;
   EXPECT_EQ(mark_components_selected("nothing"), 0);
   EXPECT_NE(cap.err().find("Component nothing not found"), std::string::npos);
+}
+
+
+// The GUI lists "net" and "comp" show the selection by an item mark, and
+// the last selected component is published as "active_comp"; undo and redo
+// carry both.
+TEST_F(Selection, ListItemsShowTheSelectionThroughUndoAndRedo) {
+  gui_listvar_clear_attributes();
+  auto index_in = [](auto* first, auto* wanted) {
+    int i = 0;
+    for (auto* o = first; o; o = o->next, ++i)
+      if (o == wanted) return i;
+    return -1;
+  };
+  net_typ* b = pb.b.net("B");
+  pb.pin_at(b, 0, 3000);
+  place_typ* u2 = a2->component();
+  const int net_index = index_in(net_typ::firstNet(), b);
+  const int comp_index = index_in(place_typ::firstPlace(), u2);
+  ASSERT_GE(net_index, 0);
+  ASSERT_GE(comp_index, 0);
+
+  run("select net B");
+  EXPECT_TRUE(gui_listvar_has_attribute("net", "select", net_index));
+  EXPECT_EQ(gui_listvar_attribute_count("net", "select"), 1);
+  run("select component U2");
+  EXPECT_TRUE(gui_listvar_has_attribute("comp", "select", comp_index));
+  char* active = gui_get_variable_string("active_comp", 1);
+  EXPECT_STREQ(active ? active : "", "U2");
+  free_string(active);
+
+  run("undo");
+  EXPECT_FALSE(gui_listvar_has_attribute("comp", "select", comp_index));
+  run("undo");
+  EXPECT_EQ(gui_listvar_attribute_count("net", "select"), 0);
+  run("redo");
+  EXPECT_TRUE(gui_listvar_has_attribute("net", "select", net_index));
+  run("redo");
+  EXPECT_TRUE(gui_listvar_has_attribute("comp", "select", comp_index));
+
+  // Unselecting a net that is not selected leaves its item alone; a later
+  // unselect of the selected one clears it.
+  run("unselect net A");
+  EXPECT_TRUE(gui_listvar_has_attribute("net", "select", net_index));
+  run("unselect net B");
+  EXPECT_FALSE(gui_listvar_has_attribute("net", "select", net_index));
+
+  // Moving the mark from one component's item to another's.
+  place_typ* u1 = a1->component();
+  move_list_item_attribute("comp", "select", u2, u1, place_typ::firstPlace());
+  EXPECT_FALSE(gui_listvar_has_attribute("comp", "select", comp_index));
+  EXPECT_TRUE(gui_listvar_has_attribute("comp", "select", index_in(place_typ::firstPlace(), u1)));
+  gui_listvar_clear_attributes();
+}
+
+// A component's conductor copper goes with it like its pins.
+TEST_F(Selection, ConductorsOfAComponentFollowIt) {
+  place_typ* u1 = a1->component();
+  term_typ* copper = design_builder::point(a, METAL, 0, 500);
+  copper->setComponent(u1);
+  copper->ttype |= term_type::kConductor;
+  u1->conductors = copper;
+  wire_typ* inside = pb.routed(a, a1, copper);
+  run("select component U1");
+  EXPECT_TRUE(copper->isSelected());
+  EXPECT_TRUE(inside->isSelected());
+  run("unselect component U1");
+  EXPECT_FALSE(copper->isSelected());
+  EXPECT_FALSE(inside->isSelected());
+  u1->conductors = nullptr;
 }
 
 }  // namespace

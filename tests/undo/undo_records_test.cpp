@@ -29,6 +29,11 @@
 #include "interactive/route/via_sites.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/listvar.h"
+#include "database/guide.h"
+#include "route/global/global_state.h"
+#include "runtime/ptrset.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
 #include "ic/devgen/host_db.h"
 #include "runtime/assertions.h"
 #include "support/capture.h"
@@ -398,6 +403,15 @@ TEST_F(UndoShapes, DeletedShapesComeBackEqualUnderTheirIds) {
          shape_typ* s = make_trapezoid_shape(nullptr, OBJ_KEEPOUT, {0, 0}, {0, 100}, {200, 20}, {200, 80}, 1, 1, true);
          static_cast<PolygonPart*>(s)->setPolygon(polygon);
          s->setPolygonShape(true);
+         return s;
+       },
+       false},
+      // The first piece of a polygon: only its start bit tells so.
+      {"trapezoid piece starting its polygon",
+       [this] {
+         shape_typ* s = make_trapezoid_shape(nullptr, OBJ_KEEPOUT, {0, 0}, {0, 100}, {200, 20}, {200, 80}, 1, 1, true);
+         static_cast<PolygonPart*>(s)->setPolygon(polygon);
+         s->setPolygonStart(true);
          return s;
        },
        false},
@@ -935,6 +949,68 @@ TEST_F(UndoRecords, LastNetAndLastComponentRoundTrip) {
   std::snprintf(expected, sizeof expected, "old_place_id = %u\n", ptr_to_undo_id(u1));
   EXPECT_EQ(newest_dump(), expected);
   set_last_component_raw(nullptr);
+}
+
+
+// The GUI state that selection changes: an item mark of a GUI list and a GUI
+// variable, each taken back and made again; the variable's record owns its
+// copy of the old text.
+TEST_F(UndoRecords, GuiListMarksAndVariablesRoundTrip) {
+  gui_listvar_clear_attributes();
+  const int index = 3;
+  auto marks = [] {
+    return std::to_string(gui_listvar_attribute_count("net", "select")) +
+           (gui_listvar_has_attribute("net", "select", 3) ? " 3 marked" : "");
+  };
+  EXPECT_EQ(round_trip([&] { irtu_GuiListvarAddSelectIndices("net", "select", &index, 1); }, marks), "1 3 marked");
+  irtu_GuiListvarAddSelectIndices("net", "select", &index, 1);
+  EXPECT_EQ(round_trip([&] { irtu_GuiListvarRemoveSelectIndices("net", "select", &index, 1); }, marks), "0");
+  begin_undoable_command(nullptr);
+  irtu_GuiListvarRemoveSelectIndices("net", "select", &index, 1);
+  finish_undoable_command();
+  EXPECT_EQ(newest_dump(), "list_name=net, view_name=select, selections=3, num_selections=1\n");
+  gui_listvar_clear_attributes();
+
+  auto variable = [] {
+    char* text = gui_get_variable_string("undo_test_var", 1);
+    std::string v = text ? text : "(none)";
+    free_string(text);
+    return v;
+  };
+  gui_set_variable("undo_test_var", "first", nullptr, 2);
+  EXPECT_EQ(round_trip([&] { irtu_GuiSetVariable("undo_test_var", "second", nullptr, 2); }, variable), "second");
+  begin_undoable_command(nullptr);
+  irtu_GuiSetVariable("undo_test_var", "third", nullptr, 2);
+  finish_undoable_command();
+  EXPECT_EQ(newest_dump(), "variable_name=undo_test_var, old_value=first, default_value=NULL, context=2\n");
+}
+
+// Global routing's records whose objects exist already: a wire's guide, the
+// members of a pointer set and the count of extra global tiles.
+TEST_F(UndoRecords, GlobalRoutingRecordsOfExistingObjectsRoundTrip) {
+  term_typ* t1 = design_builder::point(a, XYZ, 0, 0);
+  term_typ* t2 = design_builder::point(a, XYZ, 100, 0);
+  wire_typ* w = db.connection(a, t1, t2);
+  guide_typ* g = add_guide(a, t1, t2);
+  w->guide = nullptr;
+  auto guide_of = [&] { return std::string(w->guide == g ? "guide" : w->guide ? "other" : "none"); };
+  EXPECT_EQ(round_trip([&] { irtu_SetGuide(w, g); }, guide_of), "guide");
+
+  ptrset set;
+  int member = 0;
+  auto holds = [&] { return std::string(set.contains(&member) ? "in" : "out"); };
+  EXPECT_EQ(round_trip([&] { EXPECT_TRUE(ptrset_insert_undoable(&set, &member)); }, holds), "in");
+  set.insert(&member);
+  EXPECT_EQ(round_trip([&] { EXPECT_TRUE(ptrset_remove_undoable(&set, &member)); }, holds), "out");
+  // A member already in the set is no change.
+  EXPECT_FALSE(ptrset_insert_undoable(&set, &member));
+  set.remove(&member);
+
+  global_extra_gtiles_needed = 2;
+  auto count = [] { return std::to_string(global_extra_gtiles_needed); };
+  EXPECT_EQ(round_trip([&] { irtu_SetGlobalExtraGtilesNeeded(7); }, count), "7");
+  global_extra_gtiles_needed = 0;
+  w->guide = nullptr;
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "geometry/tiling/space_layer_facts.h"
 
+// Stand-in until the layer records carry the wire width, the two clearance
+// values, the blank flag and the visibility that the tiling reads: they are
+// kept here per layer, zero (and visible) unless set.
+
 #include <map>
 
 namespace {

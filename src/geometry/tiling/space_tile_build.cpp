@@ -21,11 +21,16 @@
 #include "route/push/push_state.h"
 #include "route/tile/tile_index.h"
 #include "rules/rules.h"
+#include "shell/command_table.h"
 
 using namespace space_tiling;
 
 int space_topo_level = 0;
 bool space_topo_pass = false;
+
+// The engineering command that runs tessellate_design joins the command table.
+void register_tessellate_command();
+static const bool tessellate_command_added = (add_command_family(register_tessellate_command), true);
 
 namespace {
 
@@ -94,6 +99,19 @@ bool drain_collected(SpaceTilePlane& plane, SpaceTile* chain, Visit visit) {
 
 // -- the clearance callback of the rules -------------------------------------------------
 
+namespace {
+
+// A terminal of a special net (keepout polygons, unassigned vias) takes the
+// clearances of the special node class.
+constexpr int kSpecialNodeClass = 7;
+bool owner_special(const term_typ* t) { return t && t->net() && (t->net()->flags & net_flags::kSpecial); }
+
+int32_t rule_cell(const rule_typ* r, int kind, int node_class) {
+  return r ? r->clearance[std::clamp(kind, 0, 7)][std::clamp(node_class, 0, 7)] : -1;
+}
+
+}  // namespace
+
 int32_t space_tile_clearance(void* context, int kind, int layer, shape_typ* shape, bool own_net, bool unfixed) {
   const int ok = shape->objKind();
   if (ok == OBJ_BEND_KEEPOUT || ok == 10 || ok == OBJ_REGION || ok == OBJ_TERM_OWNED || ok == 23 ||
@@ -111,31 +129,37 @@ int32_t space_tile_clearance(void* context, int kind, int layer, shape_typ* shap
     if (!unfixed && w && !w->fixed()) return -1;
   } else {
     term = owner_term(shape);
-    node_class = term ? term->node() : 0;
+    node_class = !term ? 0 : owner_special(term) ? kSpecialNodeClass : term->node();
     if (term && term->node() == XYZ) return -1;
     if (!unfixed && term && term->isVia() && !has_fixed_wire(term)) return -1;
     net = term ? term->net() : nullptr;
   }
   net_typ* ctx = static_cast<net_typ*>(context);
   if (!own_net && net == ctx) return -1;
-  const int k = std::clamp(kind, 0, 7), c = std::clamp(node_class, 0, 7);
+  if (layer < shape->zlo || layer > shape->zhi) {
+    const int32_t v = node_layer_clearance(ctx, net, kind, node_class, layer, layer, shape, nullptr);
+    return v >= 0 ? v : clearance_table_lookup(kind, node_class, layer, layer);
+  }
   const layer_typ* lr = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
   const rule_typ* layer_rule = lr ? lr->layer_rule : nullptr;
+  const rule_typ* layer_min = lr ? lr->min_rule : nullptr;
   auto scaled = [](int32_t v) { return rule_scale != 0.0 ? static_cast<int32_t>(v * rule_scale) : v; };
-  if (layer >= shape->zlo && layer <= shape->zhi) {
-    const int32_t pair = class_pair_rule_value(ctx, net, kind, node_class, layer, layer, shape, nullptr);
-    if (pair >= 0) return pair;
-    if (net == ctx && kind == 4 && term && (term->isVia() || term->node() == SMD)) {
-      const int col = term->isVia() ? RULE_VIA : RULE_SMD;
-      int32_t v = term->p_pads && term->p_pads->rule ? term->p_pads->rule->clearance[RULE_VIA][col] : -1;
-      if (v < 0 && layer_rule) v = layer_rule->clearance[RULE_VIA][col];
-      if (v >= 0) return scaled(v);
-    }
-    int32_t v = shape->rule_cache ? shape->rule_cache->clearance[k][c] : -1;
-    if (v <= 0 && layer_rule) v = layer_rule->clearance[k][c];
-    return v < 0 ? v : scaled(v);
+  const int32_t pair = class_pair_rule_value(ctx, net, kind, node_class, layer, layer, shape, nullptr);
+  if (pair >= 0) return pair;
+  if (net == ctx && kind == 4 && term && (term->isVia() || term->node() == SMD)) {
+    const int col = term->isVia() ? RULE_VIA : RULE_SMD;
+    int32_t v = term->p_pads ? rule_cell(term->p_pads->rule, RULE_VIA, col) : -1;
+    if (v < 0) v = rule_cell(layer_rule, RULE_VIA, col);
+    v = std::max(v, rule_cell(layer_min, RULE_VIA, col));
+    if (v >= 0) return scaled(v);
   }
-  return clearance_table_lookup(kind, node_class, layer, layer);
+  const rule_typ* shape_rule = shape->rule_cache;
+  int32_t v = rule_cell(shape_rule, kind, node_class);
+  if (!shape_rule || v <= 0) v = rule_cell(layer_rule, kind, node_class);
+  v = std::max(v, rule_cell(layer_min, kind, node_class));
+  // A special node keeps at least what its own kind of node keeps from wires.
+  if (kind == 3 && node_class == kSpecialNodeClass && term) v = std::max(v, rule_cell(shape_rule, 3, term->node()));
+  return v < 0 ? v : scaled(v);
 }
 
 // -- set-up ------------------------------------------------------------------------------------

@@ -102,7 +102,8 @@ bool space_debug_keyword(const char* word) {
 
 bool space_debug_via_keyword(const char* word) {
   if (!word || std::strcmp(word, "via_layer") != 0) return false;
-  // The router's via layer pairs arrive with the router; the picks go.
+  // Stand-in until the space-tile router brings its via layer pairs: the
+  // picks go.
   space_debug_view_update(true);
   return true;
 }
@@ -142,6 +143,7 @@ void SpaceTileHolder::pickAt(int32_t x, int32_t y) {
   if (!router && plane) plane->pickTile(x, y);
 }
 
+// Stand-in until the design view draws tiles: nothing is shown.
 void SpaceTileHolder::showAt(int32_t, int32_t) {}
 
 void SpaceTileHolder::drawArea(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {

@@ -1,8 +1,10 @@
 #include "gui/draw/view_draw.h"
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
+#include "gui/draw/space_tile_draw.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -71,3 +73,15 @@ void ghost_clear(void* ghost) {
 }
 
 int ghost_count() { return static_cast<int>(ghosts().size()); }
+
+void snap_point_to_pixel(int32_t* x, int32_t* y) {
+  const double p = view_units_per_pixel();
+  if (p <= 1.0) return;
+  int32_t xlo, ylo, xhi, yhi;
+  view_window(&xlo, &ylo, &xhi, &yhi);
+  auto to_pixel = [p](int32_t v, int32_t origin) {
+    return static_cast<int32_t>(origin + std::floor((static_cast<double>(v) - origin) / p) * p);
+  };
+  *x = to_pixel(*x, xlo);
+  *y = to_pixel(*y, ylo);
+}

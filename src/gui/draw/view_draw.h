@@ -28,6 +28,9 @@ void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state);
 void repaint_whole_view();
 // The window of the current split view.
 void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
+// Moves the point in place to the database point of the screen pixel it lies
+// in (a round trip through the view transform).
+void snap_point_to_pixel(int32_t* x, int32_t* y);
 void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect);
 // Drawing requests made so far (each draw, erase or repaint counts once).
 long long view_draw_count();

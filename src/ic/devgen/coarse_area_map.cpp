@@ -5,5 +5,6 @@ coarse_area_map_typ& coarse_area_map() {
   return *m;
 }
 
-// One coarse cell per zone until device generation settles its own grain.
+// Stand-in until device generation settles its own grain: one coarse cell
+// per zone.
 int coarse_area_map_shift(int zone_shift) { return zone_shift; }

@@ -19,3 +19,9 @@ int host_db_write_back() {
   if (written > 0) ++host_db_flush_count;
   return written;
 }
+
+// Stand-in until the messaging link to a host design framework is built: no
+// host database is reachable, so both answer failure.
+int host_db_report_system() { return 1; }
+
+int host_db_open(const char*, const char*, const char*, int) { return 1; }

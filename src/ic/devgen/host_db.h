@@ -12,3 +12,9 @@ extern int host_db_flush_count;
 // undo first), clears the marks and counts the flush when it cleared any.
 // Answers the number of nets written.
 int host_db_write_back();
+
+// The host system and the library/cell/view of the host database.  No host
+// database is linked into this program: both answer failure (non-zero).
+int host_db_report_system();
+// mode 0 opens for reading, 1 for appending.
+int host_db_open(const char* library, const char* cell, const char* view, int mode);

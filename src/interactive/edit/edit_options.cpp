@@ -7,6 +7,8 @@ namespace {
 bool checking_on = false;
 }
 
+// Stand-in until interactive editing's additive-edit rules are built: an
+// additive edit is allowed on any net that is not fixed.
 bool irt_additive_ok(const term_typ* term) {
   const net_typ* net = term ? term->net() : nullptr;
   return net && !net->fixed();

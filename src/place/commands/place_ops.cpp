@@ -1,5 +1,7 @@
 #include "place/commands/place_ops.h"
 
+#include "reader/reader_services.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -81,7 +83,8 @@ void plc_clear_lists() {
 
 void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) {
   if (!c) return;
-  zone_component_shapes(c, true);
+  // Pin building tells placement of the pins: zoning them need not again.
+  zone_component_shapes(c, true, true);
   c->x = x;
   c->y = y;
   c->rotation = component_rotation_hundredths(rotation);
@@ -89,14 +92,14 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   c->mirror = static_cast<uint8_t>(mirror);
   if (c->images[c->side]) c->pimage = c->images[c->side];
   build_component_pins(c, x, y, c->rotation * 0.01, c->side, mirror, false);
-  zone_component_shapes(c, false);
+  zone_component_shapes(c, false, true);
   c->flag_byte |= place_flags::kChanged;
   (void)flag;
 }
 
+// Stand-in until wires follow moved components: routed wires stay where they
+// are and are checked like any other.
 void plc_update_comp_wires(place_typ* c, int flag) {
-  // The wires follow their pins once wire moving exists; until then routed
-  // wires stay where they are and are checked like any other.
   (void)c;
   (void)flag;
 }
@@ -104,7 +107,7 @@ void plc_update_comp_wires(place_typ* c, int flag) {
 void plc_remove_component(place_typ* c) {
   if (!c) return;
   emit_message("compRemovedFrDsn", c->name() ? c->name() : "");
-  zone_component_shapes(c, true);
+  zone_component_shapes(c, true, true);
   for (term_typ* t = c->pins; t;) {
     term_typ* next = t->next_in_list;
     plc_set_pin_name_before_swap(t, nullptr);
@@ -138,25 +141,30 @@ void plc_change_image(place_typ* c, image_typ* image) {
   c->images[0] = c->images[1] = nullptr;
   c->pimage = image;
   resolve_component_images(c);
-  zone_component_shapes(c, true);
+  zone_component_shapes(c, true, true);
   build_component_pins(c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, false);
-  zone_component_shapes(c, false);
+  zone_component_shapes(c, false, true);
   c->flag_byte |= place_flags::kChanged;
 }
 
+// Stand-in until the image library loader ("<name>.i" files) is built: no
+// image is found.
 image_typ* plc_load_library_image(const char* name) {
   (void)name;
   return nullptr;
 }
 
+// Stand-in until the placement checks keep the parking area for unplaced
+// components: the component goes just right of the design's boundary, on
+// the front.
 void plc_park_component(place_typ* c) {
   if (!c) return;
-  // Just right of the design's boundary, on the front.
   int32_t span = design_bounds.xhi - design_bounds.xlo;
   int32_t x = design_bounds.xhi + (span > 0 ? span / 10 : 1000);
   plc_place(c, x, design_bounds.ylo, 0.0, 0, 0, 0);
 }
 
+// Stand-in until the placement settings are built: events are not kept.
 void plc_placement_setting(const char* event) { (void)event; }
 
 // -- undoable placement steps -------------------------------------------------------------
@@ -391,3 +399,25 @@ void plc_undoable_set_relocate_state(bool picked, int32_t x, int32_t y) {
   plc_settings.relocate_x = x;
   plc_settings.relocate_y = y;
 }
+
+// Stand-in until the placement model keeps per-pin placement data (pin
+// sites and their evaluation): a built pin tells it nothing yet.
+void plc_pin_placed(term_typ*) {}
+
+// Stand-in until the placement model keeps per-component placement data
+// (evaluation, rooms, clusters): a placed component tells it nothing yet.
+void plc_component_placed(place_typ*) {}
+
+// Stand-in until the IC placement model is built: it keeps no
+// interactive-placement records of its own.
+bool plc_wants_interactive_record(const place_typ*) { return false; }
+
+// Stand-in until the rule reader reads component rules: the list is read past.
+int plc_read_component_rule(place_typ*) { return skip_sexpr(); }
+
+// Stand-in until the placement model keeps place rules: the list is read past.
+int plc_read_place_rule(place_typ*) { return skip_sexpr(); }
+
+// Stand-in until gate swapping keeps the gates of components: the list is
+// read past.
+int plc_read_gates(place_typ*) { return skip_sexpr(); }

@@ -27,6 +27,19 @@ image_typ* plc_load_library_image(const char* name);
 void plc_park_component(place_typ* component);
 // Tells the placement settings about an event ("read_placement").
 void plc_placement_setting(const char* event);
+// The lists of a component's "place" entry that the rules and the placement
+// model read, after their keyword up to their ")": its rule, its place
+// rule and its gates.  0 when read.
+int plc_read_component_rule(place_typ* component);
+int plc_read_place_rule(place_typ* component);
+int plc_read_gates(place_typ* component);
+// The placement hooks of pin building: a pin built at its place, then the
+// component whose pins were built.
+void plc_pin_placed(term_typ* pin);
+void plc_component_placed(place_typ* component);
+// Whether the placement model keeps an interactive-placement record for the
+// component (IC designs).
+bool plc_wants_interactive_record(const place_typ* component);
 
 // While set (IC), the placement writer lists substitutions instead.
 extern bool plc_instance_mode;

@@ -1,4 +1,4 @@
 #include "place/commands/wire_hooks.h"
 
-// Placement keeps no per-wire data yet: nothing to forget.
+// Stand-in until placement keeps per-wire data: nothing to forget.
 void plc_unlink_wire(wire_typ*) {}

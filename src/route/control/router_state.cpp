@@ -6,7 +6,7 @@ net_typ* router_current_net = nullptr;
 bool power_cleanup_active = false;
 int router_pass_setting = 0;
 
-// The trace it pauses arrives with router control.
+// Stand-in until router control brings the pass trace it pauses.
 void rtr_debug_pause() {}
 
 int router_special_state = 0;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "database/layers.h"
+
 namespace {
 struct grid {
   int32_t x = -1, y = -1, x_offset = 0, y_offset = 0;
@@ -66,6 +68,22 @@ int32_t snap_y_to_wire_grid(int32_t y, int layer, int direction) {
   int32_t step, offset;
   get_layer_wire_grid(layer, nullptr, &step, nullptr, &offset);
   return snap(y, step, offset, direction);
+}
+
+bool snap_point_to_layer_pitch(int32_t* x, int32_t* y, int layer) {
+  if (layer < 0) layer = current_layer ? current_layer->index : -1;
+  int32_t gx, gy, ox, oy;
+  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+  if (gx <= 0 && gy <= 0) return false;
+  auto nearest = [](int32_t v, int32_t step, int32_t offset) {
+    if (step <= 0) return v;
+    int32_t down = snap(v, step, offset, -1);
+    long long past = static_cast<long long>(v) - down;
+    return 2 * past >= step ? static_cast<int32_t>(down + step) : down;
+  };
+  *x = nearest(*x, gx, ox);
+  *y = nearest(*y, gy, oy);
+  return true;
 }
 
 namespace {

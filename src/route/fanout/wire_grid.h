@@ -17,6 +17,10 @@ struct net_typ* via_grid_keepout_net();
 // down for -1; unchanged when the layer has no grid.
 int32_t snap_x_to_wire_grid(int32_t x, int layer, int direction);
 int32_t snap_y_to_wire_grid(int32_t y, int layer, int direction);
+// Snaps the point in place to the nearest point of the layer's wire grid (a
+// layer of -1: the current layer); false, leaving the point, when the layer
+// has no grid.
+bool snap_point_to_layer_pitch(int32_t* x, int32_t* y, int layer);
 
 // The conflicts counted on a layer by the last check (0 before any).
 int layer_conflict_count(int layer);

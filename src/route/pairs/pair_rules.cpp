@@ -7,6 +7,7 @@
 
 bool dp_snap_to_grid_on = false;
 
+// Stand-in until pair rules exist: a wire's pair query answers nothing.
 int32_t dp_wire_query(const wire_typ* wire, int layer, int code, int extra) { return 0; }
 
 bool dp_same_pair_id(const wire_typ* a, const wire_typ* b) {
@@ -14,6 +15,7 @@ bool dp_same_pair_id(const wire_typ* a, const wire_typ* b) {
   return pa && b && b->guide && b->guide->pair == pa;
 }
 
+// Stand-in until pair rules exist: two wires keep no pair distance.
 int32_t pair_distance_query(int32_t* q, const wire_typ* a, const wire_typ* b, int layer) {
   if (q) *q = 0;
   return 0;
@@ -48,6 +50,8 @@ int dp_pair_wire_count = 0;
 
 bool is_dummy_pair_net(const net_typ* net) { return net && net == dp_placeholder_net; }
 
+// Stand-in until the pair router brings pair topology: a pair breakup adds
+// no connections.
 int dp_pair_breakup(net_typ*, int* addition) {
   if (addition) *addition = 0;
   return 0;

@@ -11,4 +11,5 @@ ptrset& push_deletion_set() {
 
 uint8_t pin_escape_mode = 0;
 
+// Stand-in until push and shove brings the escape test: no side opens.
 int terminal_escape_sides(const term_typ*, int32_t, int) { return 0; }

@@ -13,7 +13,10 @@
 #include "geometry/tiling/space_layer_facts.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_holder.h"
+#include "rules/rules.h"
 #include "runtime/run_flags.h"
+#include "shell/command_step.h"
+#include "shell/command_table.h"
 #include "support/capture.h"
 #include "tiling_fixture.h"
 
@@ -291,6 +294,91 @@ TEST_F(BuildTest, TheRuleCallbackByOwnerKind) {
   shape_typ* vk = rect(OBJ_VIA_KEEPOUT, 0, 0, 10, 10, 2);
   EXPECT_EQ(space_tile_clearance(&own, 3, 2, vk, true, true), -1);
   w->setOwner(nullptr, OBJ_WIRE);
+}
+
+// A terminal's clearance on its own layers: the shape's rule (the layer's
+// when the shape has none or no positive value), raised to the layer's
+// minimum; a terminal of a special net keeps at least its own kind's value
+// against wires; every value scaled by the rule scale.
+TEST_F(BuildTest, TerminalClearanceFromShapeLayerAndMinimumRules) {
+  net_typ own, other;
+  term_typ* via = make_terminal(VIA);
+  via->pnet = &other;
+  shape_typ* s = rect(OBJ_TERM, 0, 0, 10, 10, 2);
+  s->setOwner(via, OBJ_TERM);
+  rule_typ shape_rule, layer_rule, minimum;
+  shape_rule.clearance[3][VIA] = 5;
+  layer_rule.clearance[3][VIA] = 9;
+  layer_typ* l2 = layer_record(2);
+  rule_typ* const saved_rule = l2->layer_rule;
+  l2->layer_rule = &layer_rule;
+  auto wire_clearance = [&] { return space_tile_clearance(&own, 3, 2, s, true, true); };
+
+  s->rule_cache = &shape_rule;
+  EXPECT_EQ(wire_clearance(), 5);
+  l2->min_rule = &minimum;
+  minimum.clearance[3][VIA] = 7;
+  EXPECT_EQ(wire_clearance(), 7) << "raised to the layer's minimum";
+  shape_rule.clearance[3][VIA] = 0;
+  EXPECT_EQ(wire_clearance(), 9) << "no positive shape value: the layer's";
+  s->rule_cache = nullptr;
+  EXPECT_EQ(wire_clearance(), 9);
+  rule_scale = 2.0;
+  EXPECT_EQ(wire_clearance(), 18);
+  rule_scale = 0.0;
+
+  // The special node class.
+  other.flags |= net_flags::kSpecial;
+  s->rule_cache = &shape_rule;
+  shape_rule.clearance[3][7] = 2;
+  shape_rule.clearance[3][VIA] = 6;
+  minimum.clearance[3][7] = -1;
+  layer_rule.clearance[3][7] = -1;
+  EXPECT_EQ(wire_clearance(), 6) << "at least what a via keeps";
+  shape_rule.clearance[3][VIA] = 1;
+  EXPECT_EQ(wire_clearance(), 2);
+  other.flags &= ~net_flags::kSpecial;
+
+  // Off its layers the node and table rules answer; there are none.
+  EXPECT_EQ(space_tile_clearance(&own, 3, 1, s, true, true), -1);
+
+  s->rule_cache = nullptr;
+  s->setOwner(nullptr, OBJ_TERM);
+  l2->layer_rule = saved_rule;
+  l2->min_rule = nullptr;
+  via->pnet = nullptr;
+  via->destroy();
+}
+
+// The engineering command runs the tessellation and knows two more words.
+TEST_F(BuildTest, TheTessellateCommand) {
+  static const bool registered = (register_all_commands(), true);
+  (void)registered;
+  view_engr = false;
+  {
+    output_capture cap;
+    EXPECT_NE(execute_command_string("tessellate design"), 0);
+    EXPECT_NE((cap.out() + cap.err()).find("requires view_engr"), std::string::npos);
+  }
+  view_engr = true;
+  {
+    output_capture cap;
+    EXPECT_EQ(execute_command_string("tessellate old"), 0);
+    EXPECT_NE(cap.out().find("## old-style tesselation no longer available\n"), std::string::npos) << cap.out();
+  }
+  {
+    output_capture cap;
+    EXPECT_EQ(execute_command_string("tessellate none"), 0);
+    EXPECT_NE(execute_command_string("tessellate design net nosuchnet"), 0);
+  }
+  trace_output_on = true;
+  {
+    output_capture cap;
+    EXPECT_EQ(execute_command_string("tessellate design classify octagonal"), 0);
+    EXPECT_NE(cap.out().find("punches"), std::string::npos) << cap.out();
+  }
+  trace_output_on = false;
+  view_engr = false;
 }
 
 TEST_F(BuildTest, TessellatingTheDesignPrintsItsStatistics) {

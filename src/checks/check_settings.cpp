@@ -1,0 +1,24 @@
+#include "checks/check_settings.h"
+
+#include "checks/checks.h"
+
+check_settings design_check_settings;
+
+int get_noise_mode() { return design_check_settings.crosstalk_model; }
+
+int set_crosstalk_model(int model) {
+  if (model < 0 || model > 3) return 1;
+  // No model keeps tables of its own before the noise tables are read.
+  design_check_settings.crosstalk_model = model;
+  return 0;
+}
+
+void set_check_option_bits(uint32_t bits, bool on) {
+  if (on) {
+    check_options |= bits;
+    design_check_settings.check_options2 |= bits;
+  } else {
+    check_options &= ~bits;
+    design_check_settings.check_options2 &= ~bits;
+  }
+}

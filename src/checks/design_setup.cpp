@@ -1,0 +1,161 @@
+#include "checks/design_setup.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "checks/design_prechecks.h"
+#include "database/component.h"
+#include "database/design.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "place/commands/place_ops.h"
+#include "reader/reader_services.h"
+#include "runtime/hash_table.h"
+#include "shell/switches.h"
+
+namespace {
+
+// Bits of the component's state word that the set-up reads and writes.
+constexpr uint32_t kPlaced = 1u << 2;
+constexpr uint32_t kLoaded = 1u << 5;
+
+struct parking_state {
+  bool computed = false;
+  int32_t column_start_y = 0;
+  int32_t start_x = 0;
+  int32_t top_y = 0;
+  int32_t current_x = 0;
+  int32_t leftmost = 0;
+  int32_t current_y = 0;
+};
+
+parking_state& parking() {
+  static auto* p = new parking_state;
+  return *p;
+}
+
+struct image_extent {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+};
+
+// The extent of the image's pins around its origin.
+image_extent extent_of(const image_typ* image) {
+  image_extent e;
+  bool first = true;
+  for (const term_typ* t = image ? image->pins : nullptr; t; t = t->next_in_list)
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      if (first) e = {s->xlo, s->ylo, s->xhi, s->yhi};
+      else e = {std::min(e.xlo, s->xlo), std::min(e.ylo, s->ylo), std::max(e.xhi, s->xhi), std::max(e.yhi, s->yhi)};
+      first = false;
+    }
+  return e;
+}
+
+}  // namespace
+
+void reset_parking() { parking() = parking_state(); }
+
+void prepare_image_pins(image_typ* image) {
+  std::vector<term_typ*> pins;
+  for (term_typ* t = image->pins; t; t = t->next_in_list) pins.push_back(t);
+  if (pins.empty()) return;
+  std::stable_sort(pins.begin(), pins.end(), [](const term_typ* a, const term_typ* b) {
+    return order_names_by_rule(a->pname ? a->pname : "", b->pname ? b->pname : "") < 0;
+  });
+  for (size_t i = 0; i + 1 < pins.size(); ++i) pins[i]->next_in_list = pins[i + 1];
+  pins.back()->next_in_list = nullptr;
+  image->pins = pins.front();
+  // Stand-in until the image pin set-up of the placement model.
+}
+
+void park_unplaced_component(place_typ* c, bool by_command) {
+  parking_state& p = parking();
+  const image_extent e = extent_of(c->pimage);
+  const design_box& b = design_bounds;
+  if (!p.computed) {
+    p.computed = true;
+    const int32_t h = b.yhi - b.ylo, w = b.xhi - b.xlo;
+    if (is_ic_mode()) {
+      p.column_start_y = b.ylo - h / 10;
+      p.start_x = b.xlo - w / 20;
+      p.top_y = b.yhi + h / 10;
+    } else {
+      p.column_start_y = b.ylo - h / 10;
+      p.start_x = b.xlo - w / 10;
+      p.top_y = b.yhi + h / 10;
+    }
+    p.current_x = p.leftmost = p.start_x;
+    p.current_y = p.column_start_y;
+    if (p.current_x + e.xhi > b.xlo) p.current_x = p.leftmost = b.xlo - w / 10 - e.xhi;
+  }
+  if (p.current_y + e.yhi > p.top_y) {
+    p.current_x = p.leftmost;
+    p.current_y = p.column_start_y;
+  }
+  const double rotation = c->rotation / 100.0;
+  if (by_command) {
+    if (c->lock & place_lock::kPosition) return;
+    plc_place(c, p.current_x, p.current_y, rotation, c->side, c->mirror, 0);
+  } else {
+    c->x = p.current_x - e.xhi;
+    c->y = p.current_y - e.ylo;
+    plc_place(c, c->x, c->y, rotation, c->side, c->mirror, 2);
+  }
+  p.leftmost = std::min(p.leftmost, p.current_x - (e.xhi - e.xlo));
+  p.current_y += e.yhi - e.ylo;
+}
+
+void build_component_keepouts(place_typ* c) {
+  image_typ* front = c->images[0];
+  if (!front) return;
+  image_typ* back = c->images[1];
+  term_typ* templates = nullptr;
+  int selector;
+  if (back == front) {
+    templates = front->keepouts;
+    selector = 2;
+  } else if (front->keepouts) {
+    if (c->side == 1 && back && back->keepouts) templates = back->keepouts, selector = 1;
+    else templates = front->keepouts, selector = 0;
+  } else {
+    templates = back ? back->keepouts : nullptr;
+    selector = 1;
+  }
+  if (!templates) return;
+  net_typ* net = create_sp_net();
+  for (term_typ* k = templates; k; k = k->next_in_list) {
+    term_typ* t = new_terminal(METAL, c->x, c->y, k->zlo, k->zhi, 0.0);
+    t->setNode(k->node());
+    if (selector == 2 || selector == c->side) {
+      t->buildShapes(c->x, c->y, c->rotation / 100.0, nullptr, c->side != 0, c->mirror, k->shape, false);
+    }
+    shape_typ* built = t->shape;
+    t->shape = nullptr;
+    attach_shapes_to_term(t, built, net, built ? 0 : OBJ_KEEPOUT);
+  }
+}
+
+void finish_design_load() {
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next) prepare_image_pins(i);
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    c->state_word |= kLoaded;
+    if (c->state_word & kPlaced) plc_place(c, c->x, c->y, c->rotation / 100.0, c->side, c->mirror, 2);
+    else park_unplaced_component(c, false);
+  }
+  // Stand-in until the library reader: a via whose padstack was never given
+  // shapes is not set up (the library is where padstacks are defined).
+  term_typ* first = first_via_definition();
+  std::vector<term_typ*> defined;
+  for (term_typ* v = first; v; v = v->next_in_list)
+    if (v->p_pads && v->p_pads->shapes) defined.push_back(v);
+  for (term_typ* v : defined) {
+    term_typ* next = v->next_in_list;
+    v->next_in_list = nullptr;
+    precheck_via_shapes(v, false);
+    v->next_in_list = next;
+  }
+  // Stand-in until the into-via set-up of fanout.
+  if (is_ic_mode()) check_all_via_cuts(first);
+}

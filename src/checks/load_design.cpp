@@ -1,0 +1,144 @@
+#include "checks/load_design.h"
+
+#include <cstdio>
+
+#include "checks/check_settings.h"
+#include "checks/design_setup.h"
+#include "checks/electrical_units.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/summary.h"
+#include "reader/design_reader.h"
+#include "reader/keywords.h"
+#include "reader/keepouts.h"
+#include "reader/parser_section.h"
+#include "reader/reader_state.h"
+#include "reader/rule_descriptor.h"
+#include "reader/shape_descriptor.h"
+#include "reader/structure_section.h"
+#include "route/control/router_state.h"
+#include "route/control/routing_controls.h"
+#include "rules/rules.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/strings.h"
+#include "runtime/termination.h"
+#include "shell/switches.h"
+
+bool design_loading = false;
+int32_t default_wire_width = 0;
+int32_t default_clearance = 0;
+
+namespace {
+
+void syntax_error_exit_line() {
+  out_printf("# Input design file had a syntax error.\n");
+  std::fflush(stdout);
+}
+
+const char* fanout_words[4] = {"Fanout", "Padstack", "No_Fanout", "via_at_smd"};
+
+void reset_design_lists() {
+  set_default_electrical_units();
+  clear_layer_references();
+  reset_reader_state();
+  reset_parser_settings();
+  reset_shape_reader();
+  reset_keepout_reader();
+  reset_structure_reader();
+  reset_design_rule_settings();
+  design_check_settings = check_settings();
+  reset_parking();
+  via_at_smd_given = false;
+}
+
+}  // namespace
+
+const char* fanout_word(int which) { return which >= 0 && which < 4 ? fanout_words[which] : ""; }
+
+void set_fanout_words() {
+  static const char* const pcb[4] = {"Fanout", "Padstack", "No_Fanout", "via_at_smd"};
+  static const char* const ic[4] = {"Pin_Escape", "Via_Image", "No_Pin_Escape", "via_on_pin"};
+  for (int i = 0; i < 4; ++i) fanout_words[i] = is_ic_mode() ? ic[i] : pcb[i];
+}
+
+void check_default_rules() {
+  const rule_typ& pcb = design_default_rule();
+  const int32_t w = pcb.width;
+  if (w > 0) {
+    default_wire_width = w;
+    const int32_t c = scaled(pcb.clearance[RULE_WIRE][RULE_WIRE]);
+    if (c > 0) {
+      default_clearance = c;
+      invalidate_rule_cache();
+    } else if (!is_ic_mode()) {
+      emit_message("badRules", "pcb wire_wire clearance", "cannot be zero");
+      default_clearance = 2147483647;
+    }
+  } else if (w < 0) {
+    emit_message("badRules", is_ic_mode() ? "ic wire width" : "pcb wire width", "too large");
+    default_wire_width = 2147483647;
+    invalidate_rule_cache();
+  } else {
+    invalidate_rule_cache();
+  }
+}
+
+void report_load_conflicts() {
+  int cross = 0, clear = 0, xtalk = 0, length = 0, polygon = 0;
+  if (const route_pass_record* p = current_pass_record) {
+    cross = p->crossovers;
+    clear = p->clearances;
+    xtalk = p->crosstalk;
+    length = p->length_violations;
+  }
+  emit_message("miscInfoAgain", format_int(cross + clear + xtalk + length + polygon), format_int(cross),
+               format_int(clear), format_int(xtalk), format_int(length), format_int(polygon));
+}
+
+void load_design(const char* path, bool complete) {
+  design_loading = true;
+  error_log_mode = true;
+  set_fanout_words();
+  reset_design_lists();
+  reset_routing_controls();
+  reset_rules();
+  reset_no_value_rule();
+  // Stand-in until the class-pair rules, the high-speed rules, the placement
+  // types and the check types keep state of their own to reset.
+  make_design_record(path);
+  if (design_record_typ* r = current_design_record())
+    r->base_name = string_arena_add(make_path(output_directory(), "design"));
+  int result;
+  try {
+    result = read_design_or_session(path, startup.turbo_lexer, true, complete);
+  } catch (const ZORTerminationReason& end) {
+    design_loading = false;
+    error_log_mode = false;
+    if (end.code == 5) syntax_error_exit_line();
+    throw;
+  }
+  if (result != 0) {
+    design_loading = false;
+    error_log_mode = false;
+    syntax_error_exit_line();
+    throw ZORTerminationReason(5);
+  }
+  design_kind_word = string_arena_add(design_technology());
+  print_area_info(nullptr, word_is(design_technology(), "MCM") || word_is(design_technology(), "substrate"));
+  // Stand-in until the routing data, the router's set-up and the keep-out
+  // cutting are prepared after a load.
+  design_modified_flag = false;
+  router_current_net = net_typ::firstNet();
+  // Stand-in until the view-only check runs after a load: the rules are
+  // marked for rebuilding as it would do first.
+  if (!startup.no_check && !startup.image_sampler && !startup.pin_opt) invalidate_rule_cache();
+  tabulate_routing(nullptr);
+  report_load_conflicts();
+  check_default_rules();
+  error_log_mode = false;
+  design_loading = false;
+}

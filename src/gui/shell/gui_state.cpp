@@ -1,0 +1,9 @@
+#include "gui/shell/gui_state.h"
+
+namespace {
+bool quiet_command = false;
+}  // namespace
+
+void gui_quiet_command_on() { quiet_command = true; }
+void gui_quiet_command_off() { quiet_command = false; }
+bool gui_quiet_command() { return quiet_command; }

@@ -1,0 +1,224 @@
+#include "ic/pinopt/antenna_list.h"
+
+#include <initializer_list>
+
+#include "runtime/hash_table.h"
+#include "database/term.h"
+#include "runtime/strings.h"
+
+namespace {
+
+bool same_layer_name(const char* a, const char* b) {
+  return compare_natural(a ? a : "", b ? b : "", names_case_sensitive) == 0;
+}
+
+antenna_pin_ref* copy_group(const antenna_pin_ref* group) {
+  antenna_pin_ref* head = nullptr;
+  antenna_pin_ref** tail = &head;
+  for (const antenna_pin_ref* r = group; r; r = r->next) {
+    auto* c = new antenna_pin_ref;
+    c->name = dup_string(r->name ? r->name : "");
+    c->object = r->object;
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
+}
+
+void delete_group(antenna_pin_ref* group) {
+  while (group) {
+    antenna_pin_ref* next = group->next;
+    free_string(group->name);
+    delete group;
+    group = next;
+  }
+}
+
+double* value_of(antenna_entry* e, int bit) {
+  return bit == antenna_flags::kArea ? &e->area : bit == antenna_flags::kPerimeter ? &e->perimeter : &e->capacity;
+}
+
+void set_value(antenna_entry* e, int bit, double v) {
+  *value_of(e, bit) = v;
+  if (v != 0.0) e->flags |= bit;
+  else e->flags &= ~bit;
+}
+
+constexpr int kValueBits[3] = {antenna_flags::kArea, antenna_flags::kPerimeter, antenna_flags::kCapacity};
+
+// The value bits a selector names.
+int selected_bits(int selector) {
+  return selector == ANT_ALL ? antenna_flags::kArea | antenna_flags::kPerimeter | antenna_flags::kCapacity
+                             : selector & (antenna_flags::kArea | antenna_flags::kPerimeter | antenna_flags::kCapacity);
+}
+
+}  // namespace
+
+antenna_list* new_antenna_list() { return new antenna_list; }
+
+void delete_antenna_list(antenna_list* list) {
+  if (!list) return;
+  while (list->head) {
+    antenna_entry* next = list->head->next;
+    delete_antenna_entry(list->head);
+    list->head = next;
+  }
+  delete list;
+}
+
+antenna_entry* new_antenna_entry(const char* layer_name) {
+  auto* e = new antenna_entry;
+  e->layer_name = dup_string(layer_name ? layer_name : "");
+  return e;
+}
+
+antenna_entry* copy_antenna_entry(const antenna_entry* entry) {
+  auto* e = new antenna_entry;
+  e->layer_name = dup_string(entry->layer_name ? entry->layer_name : "");
+  e->layer = entry->layer;
+  e->area = entry->area, e->perimeter = entry->perimeter, e->capacity = entry->capacity;
+  e->flags = entry->flags;
+  e->group = copy_group(entry->group);
+  return e;
+}
+
+void delete_antenna_entry(antenna_entry* entry) {
+  if (!entry) return;
+  free_string(entry->layer_name);
+  delete_group(entry->group);
+  delete entry;
+}
+
+antenna_entry* find_antenna_entry(const antenna_list* list, const char* layer_name) {
+  for (antenna_entry* e = list ? list->head : nullptr; e; e = e->next)
+    if (same_layer_name(e->layer_name, layer_name)) return e;
+  return nullptr;
+}
+
+void antenna_list_merge(antenna_list* target, const antenna_entry* source, int selector) {
+  if (!target) return;
+  const int bits = selected_bits(selector);
+  for (const antenna_entry* s = source; s; s = s->next) {
+    antenna_entry* t = find_antenna_entry(target, s->layer_name);
+    if (!t) {
+      antenna_entry* c = copy_antenna_entry(s);
+      c->next = target->head;
+      target->head = c;
+      continue;
+    }
+    for (int bit : kValueBits)
+      if ((bits & bit) && (s->flags & bit)) set_value(t, bit, *value_of(const_cast<antenna_entry*>(s), bit));
+    if (s->flags & antenna_flags::kActiveGiven) t->flags |= antenna_flags::kActive;
+    if (!(s->flags & antenna_flags::kActive)) t->flags &= ~antenna_flags::kActive;
+    if (s->group) {
+      delete_group(t->group);
+      t->group = copy_group(s->group);
+    }
+  }
+}
+
+void antenna_list_clear(antenna_list* list, int selector) {
+  if (!list) return;
+  antenna_entry** link = &list->head;
+  while (antenna_entry* e = *link) {
+    bool remove = selector == ANT_ALL;
+    if (!remove) {
+      const int bit = selected_bits(selector);
+      *value_of(e, bit) = 0.0;
+      e->flags &= ~bit;
+      remove = (e->flags & antenna_flags::kActive) && !e->group && e->area == 0.0 && e->perimeter == 0.0 &&
+               e->capacity == 0.0;
+    }
+    if (remove) {
+      *link = e->next;
+      delete_antenna_entry(e);
+    } else {
+      link = &e->next;
+    }
+  }
+}
+
+void antenna_list_forget(antenna_list* target, const antenna_list* source, int selector) {
+  if (!target) return;
+  if (!source || !source->head || !source->head->layer_name || !*source->head->layer_name) {
+    antenna_list_clear(target, selector);
+    return;
+  }
+  antenna_entry** link = &target->head;
+  while (antenna_entry* e = *link) {
+    const antenna_entry* s = find_antenna_entry(source, e->layer_name);
+    if (s && selector == ANT_ALL) {
+      *link = e->next;
+      delete_antenna_entry(e);
+      continue;
+    }
+    if (s) {
+      const int bit = selected_bits(selector);
+      if (s->flags & bit) {
+        *value_of(e, bit) = 0.0;
+        e->flags &= ~bit;
+      }
+      if (s->flags & antenna_flags::kGroupGiven) {
+        delete_group(e->group);
+        e->group = nullptr;
+      }
+    }
+    link = &e->next;
+  }
+}
+
+bool antenna_list_has_no_values(const antenna_list* list, int selector) {
+  for (const antenna_entry* e = list ? list->head : nullptr; e; e = e->next) {
+    if (e->flags != antenna_flags::kActive) return false;
+    if (selector == ANT_ALL && e->group) return false;
+  }
+  return true;
+}
+
+bool antenna_list_has_value(const antenna_list* list, int selector) {
+  const int bits = selected_bits(selector);
+  for (const antenna_entry* e = list ? list->head : nullptr; e; e = e->next)
+    if (e->flags & bits) return true;
+  return false;
+}
+
+bool antenna_entry_value(const antenna_entry* entry, int selector, double* out) {
+  const int bit = selected_bits(selector);
+  if (!entry || selector == ANT_ALL || !(entry->flags & bit)) return false;
+  if (out) *out = *value_of(const_cast<antenna_entry*>(entry), bit);
+  return true;
+}
+
+// -- the terminal's list --------------------------------------------------------------------
+
+antenna_list* term_antenna_list(const term_typ* term) {
+  return term ? static_cast<antenna_list*>(term->antenna()) : nullptr;
+}
+
+void term_antenna_merge(term_typ* term, const antenna_list* list) {
+  if (!term || !list) return;
+  void** slot = term->antennaSlot(true);
+  if (!slot) return;
+  if (!*slot) *slot = new_antenna_list();
+  auto* own = static_cast<antenna_list*>(*slot);
+  for (int selector : {ANT_SEL_AREA, ANT_SEL_PERIMETER, ANT_SEL_CAPACITY})
+    if (antenna_list_has_value(list, selector)) antenna_list_merge(own, list->head, selector);
+  if (list->violated) own->violated = list->violated;
+}
+
+void term_antenna_unmerge(term_typ* term, const antenna_list* list) {
+  antenna_list* own = term_antenna_list(term);
+  if (!own || !list) return;
+  for (int selector : {ANT_SEL_AREA, ANT_SEL_PERIMETER, ANT_SEL_CAPACITY})
+    if (antenna_list_has_value(own, selector) && antenna_list_has_value(list, selector))
+      antenna_list_forget(own, list, selector);
+  if (antenna_list_has_no_values(own, ANT_ALL)) term_antenna_free(term);
+}
+
+void term_antenna_free(term_typ* term) {
+  if (!term) return;
+  void** slot = term->antennaSlot(false);
+  if (!slot || !*slot) return;
+  delete_antenna_list(static_cast<antenna_list*>(*slot));
+  *slot = nullptr;
+}

@@ -1,0 +1,11 @@
+// Floor plans of the placement model as the placement files reach them.
+#pragma once
+
+#include <cstdio>
+
+// Writes the floor-plan file; 0 on success.
+int plc_write_floor_plan_file(const char* name);
+// Whether the design has a floor-plan boundary, and its lines for a
+// placement file; 0 on success.
+bool plc_floor_plan_boundary_exists();
+int plc_write_floor_plan_boundary(FILE* stream);

@@ -1,0 +1,9 @@
+#include "place/model/place_groups.h"
+
+// Stand-in until the placement model's groups (rooms, clusters, parts) are
+// built: no component belongs to a placement group yet.
+bool plc_group_takes_selection(place_typ*, int) { return false; }
+
+// Stand-in until the placement model's groups are built: there is no group
+// state to update.
+void plc_update_group_selection(place_typ*) {}

@@ -1,0 +1,319 @@
+#include "reader/keepouts.h"
+
+#include <string>
+
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "geometry/polygon_part.h"
+#include "geometry/shape.h"
+#include "geometry/shape_chains.h"
+#include "interactive/route/polygon.h"
+#include "reader/keywords.h"
+#include "reader/reader_services.h"
+#include "reader/reader_state.h"
+#include "reader/rule_descriptor.h"
+#include "reader/shape_descriptor.h"
+#include "rules/rules.h"
+#include "runtime/messages.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "shell/switches.h"
+
+namespace {
+
+struct keepout_reader_state {
+  std::vector<design_keepout> keepouts;
+  int sequence = 0;
+  int mosfet_warnings = 0;
+};
+
+keepout_reader_state& state() {
+  static auto* s = new keepout_reader_state;
+  return *s;
+}
+
+struct keepout_kind {
+  const char* keyword;
+  int owner_kind;
+};
+const keepout_kind kKinds[] = {
+    {"keepout", OBJ_KEEPOUT},           {"conductor", OBJ_KEEPOUT},        {"place_keepout", OBJ_PLACE_KEEPOUT},
+    {"via_keepout", OBJ_VIA_KEEPOUT},   {"wire_keepout", OBJ_WIRE_KEEPOUT}, {"bend_keepout", OBJ_BEND_KEEPOUT},
+    {"elongate_keepout", OBJ_ELONGATE_KEEPOUT_2}, {"horizontal_keepout", OBJ_H_KEEPOUT},
+    {"vertical_keepout", OBJ_V_KEEPOUT},
+};
+
+design_keepout* keepout_of(net_typ* net) {
+  for (design_keepout& k : state().keepouts)
+    if (k.net == net) return &k;
+  return nullptr;
+}
+
+design_keepout* keepout_named(const std::string& name) {
+  for (design_keepout& k : state().keepouts)
+    if (!k.anonymous && k.net && compare_names_by_rule(k.net->name, name.c_str())) return &k;
+  return nullptr;
+}
+
+// The type words of wiring (fix, route, protect, soft, normal) as terminal
+// type bits; -1 for another word.
+int type_bits(const char* word) {
+  if (word_is(word, "fix")) return term_type::kFix;
+  if (word_is(word, "route")) return term_type::kRoute;
+  if (word_is(word, "protect")) return term_type::kProtect;
+  if (word_is(word, "soft")) return term_type::kSoft;
+  if (word_is(word, "normal")) return 0;
+  return -1;
+}
+
+// The attribute words of wiring as the bits of the attribute word; 0 for
+// another word.
+uint32_t attr_bits(const char* word) {
+  struct attr {
+    const char* word;
+    uint32_t bit;
+  };
+  static const attr kAttrs[] = {{"fanout", 0x1},     {"pin_escape", 0x1}, {"test", 0x40000},     {"diode", 0x10000},
+                                {"tie", 0x20000},    {"bus", 0x8},        {"via_at_smd", 0x4000}, {"via_on_pin", 0x4000},
+                                {"jumper", 0x2000},  {"filler", 0x800},   {"virtual_pin", 0x80}};
+  for (const attr& a : kAttrs)
+    if (word_is(word, a.word)) return a.bit;
+  return 0;
+}
+
+void mosfet_warning(const char* key) {
+  if (state().mosfet_warnings++ < 10) emit_message(key);
+}
+
+// The shapes of a filled keepout (a polygon, or a rectangle made one)
+// become a polygon object over their border.
+polygon_typ* make_polygon_object(shape_typ** chain) {
+  shape_typ* first = *chain;
+  if (!first) return nullptr;
+  if (first->shapeKind() == RECTANGLE) {
+    shape_typ* border = rect_to_polygon(first);
+    delete_shape(first);
+    *chain = first = border;
+  }
+  if (first->shapeKind() != POLYGON) return nullptr;
+  return new polygon_typ(nullptr, first, true, first->next && !first->next->next);
+}
+
+}  // namespace
+
+int keepout_owner_kind(const char* keyword) {
+  for (const keepout_kind& k : kKinds)
+    if (word_is(keyword, k.keyword)) return k.owner_kind;
+  return 0;
+}
+
+const std::vector<design_keepout>& design_keepouts() { return state().keepouts; }
+
+void number_design_keepout(net_typ* net) {
+  if (design_keepout* k = keepout_of(net)) k->sequence = ++state().sequence;
+}
+
+void reset_keepout_reader() {
+  state().keepouts.clear();
+  state().sequence = 0;
+  state().mosfet_warnings = 0;
+}
+
+int read_window(shape_typ** window) {
+  *window = nullptr;
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "window");
+  shape_typ* shape = nullptr;
+  if (read_shape_descriptor(&shape, true) != 0) return 1;
+  if (read_token(&code, token) != 0 || !is_close(token)) {
+    delete_shape_chain(shape, false);
+    return report_expected_parens(token, "window");
+  }
+  for (shape_typ* s = shape; s; s = s->next) s->setObjKind(OBJ_QUERY_RECT);
+  *window = shape;
+  return 0;
+}
+
+int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const keepout_read_flags& flags) {
+  if (out) *out = nullptr;
+  const int owner_kind = keepout_owner_kind(keyword);
+  if (!owner_kind) return 1;
+  const bool conductor = word_is(keyword, "conductor");
+  char token[kTokenBuffer];
+  int code;
+  // The optional name.
+  std::string name;
+  bool named = false;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(keyword);
+  if (!is_open(token)) {
+    unread_token();
+    read_token_text(&code, name, TOKEN_STRIP_QUOTES);
+    // An empty name, quoted in whatever way, names no keepout.
+    named = !name.empty() && name != "\"\"";
+    if (read_token(&code, token) != 0) return report_unexpected_eof(keyword);
+  }
+  // An existing design keepout of that name takes the new shapes; an
+  // anonymous keepout never replaces another.
+  design_keepout* existing = named && flags.own_net ? keepout_named(name) : nullptr;
+  if (!is_open(token)) return report_expected_parens(token, keyword);
+  shape_typ* shapes = nullptr;
+  shape_typ* tail = nullptr;
+  for (;;) {
+    shape_typ* chain = nullptr;
+    if (read_shape_descriptor(&chain, true) != 0) {
+      delete_shape_chain(shapes, false);
+      return 1;
+    }
+    for (shape_typ* s = chain; s; s = s->next) s->setObjKind(owner_kind);
+    append_shape_tracked(&shapes, &tail, chain);
+    if (!conductor) break;
+    if (read_token(&code, token) != 0) break;
+    unread_token();
+    if (!is_open(token)) break;
+    // Another shape of the conductor, or the first entry.
+    read_token(&code, token);
+    char kind[kTokenBuffer];
+    if (read_token(&code, kind) != 0) break;
+    unread_token();
+    const bool shape_next = word_prefix(kind, "rect", 4) || word_prefix(kind, "circ", 4) ||
+                            word_prefix(kind, "path", 4) || word_prefix(kind, "poly", 4) || word_is(kind, "arc") ||
+                            word_is(kind, "qarc");
+    if (!shape_next) {
+      unread_token();
+      break;
+    }
+  }
+  if (!shapes) return 1;
+  const bool filled = shapes->shapeKind() == POLYGON || shapes->shapeKind() == RECTANGLE;
+  polygon_typ* polygon = nullptr;
+  if (filled && flags.keep_polygons && !conductor) polygon = make_polygon_object(&shapes);
+
+  // The terminal that carries the shapes.
+  net_typ* net = nullptr;
+  term_typ* term = nullptr;
+  // In image-sampler mode the shapes are read and not kept.
+  if (flags.make_terminal && !startup.image_sampler) {
+    if (existing) {
+      net = existing->net;
+      term = net->first_term;
+      if (term) {
+        delete_shape_chain(term->shape, true);
+        term->shape = nullptr;
+      }
+    } else if (flags.own_net) {
+      term = make_centre_terminal(shapes, OBJ_KEEPOUT, &net);
+      set_current_net(net);
+    } else if (image) {
+      if (conductor) {
+        term = make_centre_terminal(shapes, OBJ_TERM, &net);
+        term->next_in_list = image->conductors;
+        image->conductors = term;
+      } else {
+        term = make_centre_terminal(shapes, OBJ_KEEPOUT, &net);
+        term->next_in_list = image->keepouts;
+        image->keepouts = term;
+      }
+    } else {
+      delete_shape_chain(shapes, false);
+      return 1;
+    }
+  }
+  design_keepout record;
+  record.owner_kind = owner_kind;
+  record.anonymous = !named;
+  shape_typ* windows = nullptr;
+  // The entries.
+  for (;;) {
+    if (read_token(&code, token) != 0) break;
+    if (is_close(token)) break;
+    if (!is_open(token)) {
+      report_expected_parens(token, keyword);
+      delete_shape_chain(windows, false);
+      return 1;
+    }
+    if (read_token(&code, token) != 0) return report_unexpected_eof(keyword);
+    int result = 0;
+    if (word_is(token, "rule")) {
+      if (flags.make_terminal && net) {
+        if (!net->own_rule) net->own_rule = clone_rule(nullptr);
+        bool reorder_given;
+        result = read_rule_descriptor(net->own_rule, &reorder_given);
+      } else {
+        result = skip_sexpr();
+      }
+    } else if (word_is(token, "sequence_number")) {
+      int n;
+      if (read_int_or_report(&n, "sequence_number") != 0 || n < 1) return 1;
+      record.sequence = n;
+      record.numbered = true;
+      if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "sequence_number");
+    } else if (word_is(token, "place_rule")) {
+      // Stand-in until the place rules of the placement model are read.
+      result = skip_unread_list("Keepout entry", token);
+    } else if (word_is(token, "window")) {
+      shape_typ* window = nullptr;
+      result = read_window(&window);
+      if (result == 0 && polygon) {
+        polygon->uAddWindow(window, true, false);
+        delete_shape_chain(window, false);
+      } else if (result == 0) {
+        append_shape(&windows, window);
+      }
+    } else if (word_is(token, "attr") || word_is(token, "type")) {
+      const bool type = word_is(token, "type");
+      for (;;) {
+        if (read_token(&code, token) != 0) return report_unexpected_eof(keyword);
+        if (is_close(token)) break;
+        if (type) {
+          const int bits = type_bits(token);
+          if (bits < 0) return report_unrecognized_token(token, "type");
+          record.type_word = static_cast<uint32_t>(bits) | 1u;
+        } else {
+          record.attr_word |= attr_bits(token);
+        }
+      }
+    } else if (word_is(token, "mosfet")) {
+      if (!conductor) mosfet_warning("ignoringNonConductorMosfet");
+      else if (shapes->zlo != shapes->zhi) mosfet_warning("ignoringMultiLayerMosfet");
+      else if (const layer_typ* l = layer_record(shapes->zlo); !l || l->function != LAYER_FN_POLYSILICON)
+        mosfet_warning("ignoringNonPolyMosfet");
+      result = skip_sexpr();
+    } else {
+      result = skip_sexpr();
+    }
+    if (result != 0) {
+      delete_shape_chain(windows, false);
+      return 1;
+    }
+  }
+  // Windows of a keepout that is not filled: not cut from a circle or a path.
+  delete_shape_chain(windows, false);
+  if (startup.image_sampler) {
+    delete_shape_chain(shapes, false);
+    return 0;
+  }
+  if (term) {
+    attach_shapes_to_term(term, shapes, net, owner_kind);
+    if (record.type_word) term->ttype = static_cast<uint16_t>(term->ttype | (record.type_word & ~1u));
+    if (conductor) {
+      term->ttype = static_cast<uint16_t>(term->ttype | term_type::kConductor);
+      if (!record.type_word) term->ttype = static_cast<uint16_t>(term->ttype | term_type::kRoute);
+    }
+  }
+  if (out) *out = shapes;
+  if (flags.own_net && net && !existing) {
+    if (named) {
+      free_string(net->name);
+      net->name = dup_string(name.c_str());
+    }
+    record.net = net;
+    const int given = record.sequence;
+    state().keepouts.push_back(record);
+    if (!flags.interactive) number_design_keepout(net);
+    if (given) state().keepouts.back().sequence = given;
+  }
+  return 0;
+}

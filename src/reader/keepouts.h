@@ -1,0 +1,47 @@
+// The keepout descriptor, wherever it occurs (the structure of a design or a
+// session, an image's keepouts and conductors), and the window descriptor
+// that cuts an area out of a keepout or a plane.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct image_typ;
+struct net_typ;
+struct shape_typ;
+
+// How the caller wants the keepout read.
+struct keepout_read_flags {
+  bool own_net = false;        // a design keepout with a net of its own
+  bool interactive = false;    // new keepouts are named "NewKeepout<n>"
+  bool make_terminal = false;  // a terminal carries the shapes
+  bool image = false;          // the keepout belongs to the image given
+  bool zone_now = false;       // the shapes are zoned at once
+  bool keep_polygons = false;  // complex polygons stay polygon objects
+};
+
+// The owner kind that a keepout keyword gives its shapes; 0 for a keyword
+// that names no keepout.
+int keepout_owner_kind(const char* keyword);
+// Reads one keepout after its keyword, up to its ")".  The shapes read come
+// back through out.  0, or 1 after the report.
+int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const keepout_read_flags& flags);
+// Reads "(" shape ")": the window, a copy of the shape with owner kind 25.
+int read_window(shape_typ** window);
+
+// A design keepout: its net (special, carrying one AREA terminal), its
+// sequence number in reading order and the marks of its type and attributes.
+struct design_keepout {
+  net_typ* net = nullptr;
+  int owner_kind = 0;
+  int sequence = 0;
+  bool numbered = false;  // the sequence number was given
+  bool anonymous = false;
+  uint32_t type_word = 0;
+  uint32_t attr_word = 0;
+};
+const std::vector<design_keepout>& design_keepouts();
+// Gives the keepout of the net the next sequence number.
+void number_design_keepout(net_typ* net);
+// Forgets the design keepouts (a new load).
+void reset_keepout_reader();

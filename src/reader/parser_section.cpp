@@ -1,0 +1,217 @@
+#include "reader/parser_section.h"
+
+#include <algorithm>
+
+#include "database/design.h"
+#include "database/properties.h"
+#include "database/units.h"
+#include "reader/keywords.h"
+#include "reader/reader_services.h"
+#include "reader/reader_state.h"
+#include "route/control/routing_controls.h"
+#include "runtime/hash_table.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/token_reader.h"
+
+parser_settings design_parser;
+
+void reset_parser_settings() {
+  design_parser = parser_settings();
+  names_case_sensitive = false;
+  host_cad_name = nullptr;
+}
+
+namespace {
+
+constexpr size_t kHostNameMax = 255;
+
+// Reads "on" or "off" and the entry's ")".
+int on_off_entry(const char* name, bool* out) {
+  int v;
+  if (parse_on_off(name, true, &v) != 0) return 1;
+  *out = v != 0;
+  return 0;
+}
+
+// The active source follows the quote settings at once.
+void apply_quote_settings() {
+  set_current_quote_char(design_parser.string_quote);
+  unsigned options = current_syntax_options();
+  if (design_parser.space_in_quoted_tokens) options &= ~SPLIT_QUOTED_BLANKS;
+  else options |= SPLIT_QUOTED_BLANKS;
+  set_command_syntax(options, design_parser.string_quote, '#', "# ();", nullptr);
+}
+
+// One host name token of at most 255 characters, then ")".
+int host_entry(const char* name, std::string* out) {
+  std::string text;
+  int code;
+  if (read_token_text(&code, text, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(name);
+  if (text.size() > kHostNameMax) {
+    emit_message("tokenTooLong", name, format_int(static_cast<int>(text.size())), format_int(kHostNameMax));
+    text.resize(kHostNameMax);
+  }
+  char token[kTokenBuffer];
+  if (read_token(&code, token) != 0 || !is_close(token)) return report_failed_to_get_token(")", name);
+  *out = text;
+  return 0;
+}
+
+int write_resolution_entry() {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("write_resolution");
+    if (is_close(token)) return 0;
+    int value;
+    if (read_int_or_report(&value, "write_resolution") != 0) return 1;
+    // The table holds eight entries; more pairs are read and not kept.
+    if (design_parser.write_resolution_count < 8) {
+      auto& e = design_parser.write_resolution[design_parser.write_resolution_count++];
+      e.letter = token[0];
+      e.value = value;
+    }
+  }
+}
+
+int routes_include_entry() {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("routes_include");
+    if (is_close(token)) return 0;
+    if (word_is(token, "testpoint")) design_parser.routes_include |= routes_include_bits::kTestpoint;
+    else if (word_prefix(token, "guides", 5) || word_prefix(token, "unroutes", 4))
+      design_parser.routes_include |= routes_include_bits::kGuides;
+    else if (word_is(token, "image_conductor")) {
+      if (!is_ic_mode()) design_parser.routes_include |= routes_include_bits::kImageConductor;
+    } else if (word_is(token, "virtual_pin")) {
+      design_parser.routes_include |= routes_include_bits::kVirtualPin;
+    } else {
+      return report_unrecognized_token(token, "routes_include");
+    }
+  }
+}
+
+int constant_entry() {
+  std::string name, value;
+  int code;
+  if (read_token_text(&code, name) != 0 || read_token_text(&code, value) != 0) return report_unexpected_eof("constant");
+  char token[kTokenBuffer];
+  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "constant");
+  auto& c = design_parser.constants;
+  auto at = std::lower_bound(c.begin(), c.end(), name, [](const auto& e, const std::string& n) { return e.first < n; });
+  if (at != c.end() && at->first == name) at->second = value;
+  else c.insert(at, {name, value});
+  return 0;
+}
+
+int parser_entry(const char* keyword) {
+  parser_settings& p = design_parser;
+  if (word_is(keyword, "case_sensitive")) {
+    if (on_off_entry(keyword, &p.case_sensitive) != 0) return 1;
+    names_case_sensitive = p.case_sensitive;
+    return 0;
+  }
+  if (word_prefix(keyword, "write_resolution", 5)) return write_resolution_entry();
+  if (word_prefix(keyword, "string_quote", 6)) {
+    char token[kTokenBuffer];
+    int code;
+    if (read_token(&code, token) != 0) return report_unexpected_eof("string_quote");
+    if (token[0] != '"' && token[0] != '$' && token[0] != '\'') return report_unrecognized_token(token, "string_quote");
+    p.string_quote = token[0];
+    if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "string_quote");
+    apply_quote_settings();
+    return 0;
+  }
+  if (word_prefix(keyword, "host_cad", 6)) {
+    if (host_entry("host_cad", &p.host_cad) != 0) return 1;
+    host_cad_name = p.host_cad.c_str();
+    if (word_is(p.host_cad.c_str(), "quorin")) force_to_terminal_point_default = true;
+    return 0;
+  }
+  if (word_prefix(keyword, "host_version", 6)) return host_entry("host_version", &p.host_version);
+  if (word_prefix(keyword, "routes_include", 6)) return routes_include_entry();
+  if (word_prefix(keyword, "constant", 5)) return constant_entry();
+  if (word_is(keyword, "same_pin_name_in_net"))
+    // Stand-in until the identical-pin lists of the placement operations are read.
+    return skip_unread_list("Parser entry", keyword);
+  if (word_prefix(keyword, "same_pin_name", 8)) {
+    char token[kTokenBuffer];
+    int code;
+    if (read_token(&code, token) != 0) return report_unexpected_eof("same_pin_name");
+    if (word_prefix(token, "must_join", 4)) p.same_pin_name = MUST_JOIN;
+    else if (word_is(token, "strong")) p.same_pin_name = STRONG;
+    else if (word_is(token, "weak")) p.same_pin_name = WEAK;
+    else return report_unrecognized_token(token, "same_pin_name");
+    if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "same_pin_name");
+    return 0;
+  }
+  if (word_prefix(keyword, "rotate_first", 8)) return on_off_entry(keyword, &p.rotate_first);
+  if (word_prefix(keyword, "via_rotate_first", 8)) return on_off_entry(keyword, &p.via_rotate_first);
+  if (word_is(keyword, "space_in_quoted_tokens")) {
+    if (on_off_entry(keyword, &p.space_in_quoted_tokens) != 0) return 1;
+    apply_quote_settings();
+    return 0;
+  }
+  // Entries that other programs add for their own use are passed over.
+  return skip_unread_list("Parser entry", keyword);
+}
+
+}  // namespace
+
+int read_parser_section(bool base_design_only) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("parser");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "parser");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("parser");
+    if (base_design_only && !word_is(token, "case_sensitive")) {
+      if (skip_sexpr() != 0) return report_unexpected_eof("parser");
+      continue;
+    }
+    if (parser_entry(token) != 0) return 1;
+  }
+}
+
+namespace {
+
+// The floor-plan entries and the file, unit and resolution statements
+// until the section's ")" or the end of a nested file.
+int floor_plan_entries(bool* unit_pushed) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return 0;
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "floor_plan");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("floor_plan");
+    if (word_prefix(token, "unit", 4) || word_prefix(token, "resolution", 4)) {
+      if (read_section_unit(word_prefix(token, "resolution", 4), unit_pushed, true) != 0) return 1;
+    } else if (word_is(token, "file")) {
+      // Stand-in until nested floor-plan files are read with the floor-plan entries.
+      if (skip_unread_list("Floor plan entry", token) != 0) return report_unexpected_eof("floor_plan");
+    } else if (word_is(token, "cluster") || word_is(token, "room") || word_is(token, "row_column_cluster") ||
+               word_is(token, "row") || word_is(token, "component_spacing") || word_is(token, "column") ||
+               word_is(token, "image_property") || word_is(token, "io_port_type")) {
+      // Stand-in until the floor-plan entries of the placement model and the
+      // device-level placer are read.
+      if (skip_unread_list("Floor plan entry", token) != 0) return report_unexpected_eof("floor_plan");
+    } else {
+      return report_unrecognized_token(token, "floor_plan");
+    }
+  }
+}
+
+}  // namespace
+
+int read_floor_plan() {
+  bool unit_pushed = false;
+  const int result = floor_plan_entries(&unit_pushed);
+  if (unit_pushed) pop_unit();
+  end_section_resolution();
+  return result;
+}

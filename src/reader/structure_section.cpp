@@ -1,0 +1,656 @@
+#include "reader/structure_section.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/properties.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "geometry/shape.h"
+#include "geometry/shape_chains.h"
+#include "geometry/polygon_part.h"
+#include "interactive/route/polygon.h"
+#include "reader/control_options.h"
+#include "reader/design_reader.h"
+#include "reader/keepouts.h"
+#include "reader/keywords.h"
+#include "reader/reader_services.h"
+#include "reader/reader_state.h"
+#include "reader/rule_descriptor.h"
+#include "reader/shape_descriptor.h"
+#include "route/fanout/wire_grid.h"
+#include "rules/rules.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/token_reader.h"
+#include "shell/cost_values.h"
+#include "shell/switches.h"
+
+namespace {
+
+struct structure_state {
+  layer_counts counts;
+  std::vector<planted_via> planted;
+  std::vector<net_typ*> planes;
+  int power_layers = 0;
+};
+
+structure_state& state() {
+  static auto* s = new structure_state;
+  return *s;
+}
+
+int expect_close(const char* context) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
+  return 0;
+}
+
+// The statement being read holds a keyword of the differential-pair rules.
+bool pair_rule_statement() {
+  static const char* const kPairKeywords[] = {
+      "edge_primary_gap",        "diffpair_line_width",         "neck_down_gap",        "neck_down_width",
+      "edge_coupled_tolerance_plus", "edge_coupled_tolerance_minus", "diffpair_group_level", "ignore_gather_length",
+      "max_uncoupled_length",    "phase_control",               "phase_tolerance_length", "phase_tolerance_delay",
+      "min_line_spacing"};
+  const std::string line = current_line_text();
+  if (line.find("qif") != std::string::npos) return false;
+  for (const char* k : kPairKeywords)
+    if (line.find(k) != std::string::npos) return true;
+  return false;
+}
+
+// A (rule ...) of the structure or of a layer into the rule.
+int read_structure_rule(rule_typ* rule, layer_typ* layer) {
+  if (pair_rule_statement())
+    // Stand-in until the differential-pair rules are read.
+    return skip_unread_list("Rule", "differential pair rule");
+  set_rule_reader_layer(layer);
+  bool reorder_given = false;
+  rule_kind_marks.design |= rule_kind_bits::kLayerAndPcb;
+  const int result = read_rule_descriptor(rule, &reorder_given);
+  set_rule_reader_layer(nullptr);
+  invalidate_rule_cache();
+  return result;
+}
+
+// -- the layer entry ----------------------------------------------------------------------
+
+int layer_type_entry(layer_typ* layer) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("type");
+  layer_counts& c = state().counts;
+  namespace k = layer_kind_bits;
+  if (word_is(token, "signal") || word_is(token, "mixed") || word_is(token, "jumper")) {
+    layer->routable = layer->shown = true;
+    layer->kind_flags |= k::kSignal;
+    if (!layer->index) {
+      const int n = number_routing_layer(layer);
+      if (!n) {
+        emit_message("tooManyLayers", format_int(kMaxRoutingLayers));
+        return 1;
+      }
+      layer->direction = n % 2 ? LAYER_HORIZONTAL : LAYER_VERTICAL;
+      ++c.signal;
+    }
+    if (word_is(token, "mixed")) {
+      layer->kind_flags |= k::kMixed;
+      layer->direction = LAYER_FREE_WAY;
+      ++c.mixed;
+    } else if (word_is(token, "jumper")) {
+      layer->kind_flags |= k::kJumper;
+      ++c.jumper;
+    }
+  } else if (word_is(token, "power")) {
+    layer->kind_flags |= k::kPower;
+    layer->shown = false;
+    if (!layer->power_index) {
+      add_plane_layer(layer->name, design_layer_count);
+      layer->power_index = static_cast<uint8_t>(++state().power_layers);
+      ++c.power;
+    }
+  }
+  return expect_close("type");
+}
+
+int layer_direction_entry(layer_typ* layer) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("direction");
+  int d;
+  if (word_prefix(token, "horizontal", 3)) d = LAYER_HORIZONTAL;
+  else if (word_prefix(token, "vertical", 3)) d = LAYER_VERTICAL;
+  else if (word_prefix(token, "orthogonal", 4)) d = LAYER_ORTHOGONAL;
+  else if (word_prefix(token, "all", 3)) d = LAYER_ORTHOGONAL;
+  else if (word_prefix(token, "none", 4) || word_prefix(token, "off", 3)) {
+    d = LAYER_FREE_WAY;
+    layer->routable = false;
+    layer->escape_given = false;
+  } else if (word_prefix(token, "diagonal", 4)) d = LAYER_DIAGONAL;
+  else if (word_prefix(token, "positive_diagonal", 4)) d = LAYER_POSITIVE_DIAGONAL;
+  else if (word_prefix(token, "negative_diagonal", 4)) d = LAYER_NEGATIVE_DIAGONAL;
+  else if (word_prefix(token, "free_way", 4)) d = LAYER_FREE_WAY;
+  else if (word_prefix(token, "toll_way", 4)) d = LAYER_TOLL_WAY;
+  else {
+    emit_message("layerDircUnknwn", token);
+    return 1;
+  }
+  layer->direction = static_cast<uint8_t>(d);
+  return expect_close("direction");
+}
+
+int layer_cost_entry(layer_typ* layer) {
+  int cost;
+  if (read_cost_value(false, "layer", &cost) != 0) {
+    char token[kTokenBuffer];
+    int code;
+    read_token(&code, token);
+    return report_unrecognized_token(token, "cost");
+  }
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("cost");
+  if (is_close(token)) {
+    layer->length_cost = cost;
+    return 0;
+  }
+  if (!is_open(token)) return report_expected_parens(token, "cost");
+  char kind[kTokenBuffer];
+  if (read_token(&code, token) != 0 || !word_is(token, "type") || read_token(&code, kind) != 0)
+    return report_unrecognized_token(token, "cost");
+  if (word_is(kind, "way")) {
+    // The value per inch of wire.
+    push_unit("INCH");
+    const double per_inch = current_resolution();
+    pop_unit();
+    layer->way_cost = layer->working_way_cost = per_inch > 0 ? cost / per_inch : 0.0;
+  } else if (word_is(kind, "length")) {
+    layer->length_cost = cost;
+  } else {
+    return report_unrecognized_token(kind, "cost");
+  }
+  if (expect_close("cost") != 0) return 1;
+  return expect_close("cost");
+}
+
+int layer_use_net_entry(layer_typ* layer) {
+  const bool plane_layer = layer->kind_flags & (layer_kind_bits::kPower | layer_kind_bits::kMixed);
+  for (;;) {
+    std::string name;
+    int code;
+    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("use_net");
+    if (name == ")") return 0;
+    net_typ* net = get_net(name.c_str());
+    if (plane_layer && net) find_or_add_layer_net(layer, net);
+  }
+}
+
+int layer_function_entry(layer_typ* layer) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("function");
+  struct function_word {
+    const char* word;
+    int letters;
+    int code;
+  };
+  static const function_word kFunctions[] = {
+      {"metal", 5, 1},          {"polysilicon", 4, 3},  {"local_interconnect", 5, 2}, {"li", 0, 2},
+      {"n_diffusion", 5, 4},    {"p_diffusion", 5, 5},  {"n_well", 5, 6},             {"p_well", 5, 7},
+      {"n_substrate", 5, 8},    {"p_substrate", 5, 9},  {"n_plus", 5, 10},            {"p_plus", 5, 11},
+      {"cut", 0, LAYER_FN_CUT}};
+  for (const function_word& f : kFunctions)
+    if (f.letters ? word_prefix(token, f.word, f.letters) : word_is(token, f.word)) {
+      layer->function = static_cast<uint8_t>(f.code);
+      return expect_close("function");
+    }
+  emit_message("layerFuncUnknwn", token);
+  return 1;
+}
+
+// A cut layer neither takes wires nor keeps its routing number with
+// -ignore_cut_layer.
+void make_cut_layer(layer_typ* layer) {
+  layer->escape_distance = 0;
+  layer->cut = true;
+  layer->direction = LAYER_FREE_WAY;
+  layer->routable = false;
+  layer->escape_given = false;
+  layer->thickness = -1;
+  layer->dielectric_constant = -1.0;
+  if (startup.ignore_cut_layer && layer->index) {
+    if (layer->kind_flags & layer_kind_bits::kSignal) --state().counts.signal;
+    unnumber_routing_layer(layer);
+  }
+}
+
+int read_layer_entry() {
+  std::string name;
+  int code;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("layer");
+  layer_typ* layer = get_layer_record(name.c_str());
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("layer");
+    if (is_close(token)) break;
+    if (!is_open(token)) return report_expected_parens(token, "layer");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("layer");
+    int result;
+    if (word_is(token, "type")) {
+      result = layer_type_entry(layer);
+    } else if (word_prefix(token, "direction", 3)) {
+      result = layer_direction_entry(layer);
+    } else if (word_is(token, "rule")) {
+      if (!layer->layer_rule) layer->layer_rule = clone_rule(nullptr);
+      result = read_structure_rule(layer->layer_rule, layer);
+    } else if (word_is(token, "place_rule")) {
+      // Stand-in until the place rules of the placement model are read.
+      result = skip_unread_list("Layer entry", "place_rule");
+    } else if (word_is(token, "cost")) {
+      result = layer_cost_entry(layer);
+    } else if (word_is(token, "use_net")) {
+      result = layer_use_net_entry(layer);
+    } else if (word_prefix(token, "property", 6)) {
+      result = read_user_properties(&layer->properties, "layer property");
+    } else if (word_is(token, "function")) {
+      result = layer_function_entry(layer);
+    } else if (word_is(token, "escape_distance")) {
+      int32_t v;
+      result = read_coord_checked(&v, "escape_distance");
+      if (result == 0) {
+        layer->escape_distance = v;
+        layer->escape_given = true;
+        result = expect_close("escape_distance");
+      }
+    } else if (word_is(token, "layer_thickness")) {
+      int32_t v;
+      result = read_coord_checked(&v, "layer_thickness");
+      if (result == 0) result = expect_close("layer_thickness");
+    } else if (word_is(token, "dielectric_constant")) {
+      double v;
+      result = read_real_or_report(&v, "dielectric_constant");
+      if (result == 0) result = expect_close("dielectric_constant");
+    } else {
+      return 1;
+    }
+    if (result != 0) return 1;
+  }
+  if (layer->function == LAYER_FN_CUT) make_cut_layer(layer);
+  return 0;
+}
+
+// -- vias, grids, planes, planted vias ----------------------------------------------------
+
+void make_via(const char* name, bool usable) {
+  padstack_typ* p = get_padstack(name);
+  get_via(name);
+  p->usable_as_via = usable;
+}
+
+int read_via_list() {
+  int count = 0;
+  for (;;) {
+    std::string name;
+    int code;
+    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("via");
+    if (name == ")") break;
+    if (name == "(") {
+      char token[kTokenBuffer];
+      if (read_token(&code, token) != 0 || !word_is(token, "spare")) return report_unrecognized_token(token, "via");
+      for (;;) {
+        if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("spare");
+        if (name == ")") break;
+        make_via(name.c_str(), false);
+      }
+      continue;
+    }
+    make_via(name.c_str(), true);
+    ++count;
+  }
+  if (count == 0) {
+    emit_message("noViasDefined");
+    return 1;
+  }
+  return 0;
+}
+
+// "(direction x|y)" and "(offset d)" of a grid entry until its ")".
+int read_grid_options(const char* context, int* direction, int32_t* offset) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+    if (is_close(token)) return 0;
+    if (!is_open(token)) {
+      unread_token();
+      return 2;
+    }
+    if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+    if (word_prefix(token, "direction", 3)) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof("direction");
+      if (word_is(token, "x")) *direction = 2;
+      else if (word_is(token, "y")) *direction = 1;
+      else {
+        emit_message("unknownOption", "direction", token);
+        return 1;
+      }
+    } else if (word_prefix(token, "offset", 3)) {
+      if (read_coord_checked(offset, "offset") != 0) return 1;
+    } else {
+      emit_message("unknownOption", "grid", token);
+      return 1;
+    }
+    if (expect_close(context) != 0) return 1;
+  }
+}
+
+int read_wire_grid(int32_t value) {
+  std::vector<int> layers;
+  int direction = 0;
+  int32_t offset = 0;
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    std::string name;
+    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("grid");
+    if (name == "(" || name == ")") {
+      unread_token();
+      break;
+    }
+    const layer_typ* l = find_layer(name.c_str());
+    if (!l || !l->index || l->builtIn()) {
+      emit_message("unknownOption", "layer", name.c_str());
+      return 1;
+    }
+    layers.push_back(l->index);
+  }
+  const int r = read_grid_options("grid", &direction, &offset);
+  if (r == 2) {
+    read_token(&code, token);
+    return report_expected_parens(token, "grid");
+  }
+  if (r != 0) return 1;
+  if (layers.empty())
+    for (int i = 1; i <= design_layer_count; ++i) layers.push_back(i);
+  for (int z : layers) {
+    const int32_t x = direction == 1 ? -1 : value, y = direction == 2 ? -1 : value;
+    const int32_t xo = direction == 1 ? 0 : offset, yo = direction == 2 ? 0 : offset;
+    set_layer_wire_grid(z, x, y, xo, yo);
+  }
+  return 0;
+}
+
+int read_grid_entry() {
+  char kind[kTokenBuffer];
+  int code;
+  if (read_token(&code, kind) != 0) return report_unexpected_eof("grid");
+  int32_t value;
+  if (read_coord(&value) != 0) return 1;
+  if (word_is(kind, "wire")) return read_wire_grid(value);
+  if (word_is(kind, "via") || word_is(kind, "via_keepout") || word_is(kind, "place") ||
+      word_prefix(kind, "manufacturing", 4))
+    // Stand-in until the via, via-keepout, placement and manufacturing grids are kept.
+    return skip_unread_list("Grid", kind);
+  return 1;
+}
+
+int read_plane_entry() {
+  std::string name;
+  int code;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("plane");
+  net_typ* net = get_net(name.c_str());
+  char token[kTokenBuffer];
+  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "plane");
+  shape_typ* shape = nullptr;
+  if (read_shape_descriptor(&shape, true) != 0) return 1;
+  if (!shape) return 1;
+  const std::string layer_id = last_shape_layer_id();
+  net->flags |= net_flags::kPowerNet;
+  if (layer_typ* layer = find_layer(layer_id.c_str());
+      layer && (layer->kind_flags & (layer_kind_bits::kPower | layer_kind_bits::kMixed)))
+    find_or_add_layer_net(layer, net);
+  polygon_typ* polygon = nullptr;
+  if (shape->shapeKind() == POLYGON || shape->shapeKind() == RECTANGLE) {
+    if (shape->shapeKind() == RECTANGLE) {
+      shape_typ* border = rect_to_polygon(shape);
+      delete_shape(shape);
+      shape = border;
+    }
+    polygon = new polygon_typ(nullptr, shape, true, false);
+  }
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("plane");
+    if (is_close(token)) break;
+    if (!is_open(token) || read_token(&code, token) != 0 || !word_is(token, "window"))
+      return report_unrecognized_token(token, "plane");
+    shape_typ* window = nullptr;
+    if (read_window(&window) != 0) return 1;
+    if (polygon) polygon->uAddWindow(window, true, false);
+    // Windows of a plane that is not filled cut nothing from a circle or a path.
+    delete_shape_chain(window, false);
+  }
+  if (startup.image_sampler) return 0;
+  int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
+  for (const shape_typ* s = shape; s; s = s->next)
+    xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo), xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
+  term_typ* term = new_terminal(METAL, static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) >> 1),
+                                static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) >> 1), shape->zlo, shape->zhi, 0.0);
+  attach_shapes_to_term(term, shape, net, OBJ_TERM);
+  state().planes.push_back(net);
+  return 0;
+}
+
+// -- the set-up after the structure ---------------------------------------------------------
+
+// The box of the bounds file named with -bound: "(bound xlo ylo xhi yhi)".
+int read_bounds_file(int32_t box[4]) {
+  if (open_sexpr_file(design_relative_path(startup.boundary_file).c_str(), false) != 0) return 1;
+  char token[kTokenBuffer];
+  int code;
+  int result = 1;
+  if (read_token(&code, token) == 0 && is_open(token) && read_token(&code, token) == 0 && word_is(token, "bound")) {
+    result = 0;
+    for (int i = 0; i < 4 && result == 0; ++i)
+      if (read_coord_checked(&box[i], "bound") != 0) result = 1;
+    if (result == 0) result = expect_close("bound");
+  } else {
+    report_unrecognized_token(token, "bound");
+  }
+  if (result != 0) show_token_error_context(true);
+  close_sexpr_file();
+  return result;
+}
+
+void unite_box(int32_t box[4], const shape_typ* chain) {
+  for (const shape_typ* s = chain; s; s = s->next) {
+    box[0] = std::min(box[0], s->xlo), box[1] = std::min(box[1], s->ylo);
+    box[2] = std::max(box[2], s->xhi), box[3] = std::max(box[3], s->yhi);
+  }
+}
+
+int after_structure(image_typ* design_image) {
+  (void)design_image;
+  boundary_state& b = design_boundaries();
+  if (!b.boundary_net) {
+    emit_message("boundNotDefine", path_basename(design_file_path()));
+    return 1;
+  }
+  map_layers_by_name();
+  int32_t box[4] = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  if (startup.has_boundary) {
+    int32_t bounds[4];
+    if (read_bounds_file(bounds) != 0) return 1;
+    box[0] = bounds[0], box[1] = bounds[1], box[2] = bounds[2], box[3] = bounds[3];
+  }
+  const shape_typ* first = b.boundary_net->first_term ? b.boundary_net->first_term->shape : nullptr;
+  unite_box(box, first);
+  for (net_typ* n : b.layer_boundaries)
+    if (n->first_term) unite_box(box, n->first_term->shape);
+  if (box[0] <= box[2]) {
+    design_bounds.xlo = box[0], design_bounds.ylo = box[1];
+    design_bounds.xhi = box[2], design_bounds.yhi = box[3];
+  }
+  for (int z = 1; z <= design_layer_count; ++z) {
+    layer_typ* l = layer_record(z);
+    l->link_below = z > 1;
+    l->link_above = z < design_layer_count;
+  }
+  // A boundary drawn on a named layer other than "signal" (the technology's
+  // layer) keeps everything off all routing layers: a copy spread over them.
+  if (first && first->zlo == 0 && !word_prefix(last_shape_layer_id(), "signal", 6) && design_layer_count > 0) {
+    shape_typ* copy = copy_shape_list(first);
+    for (shape_typ* s = copy; s; s = s->next) s->setLayers(1, design_layer_count);
+    net_typ* net = nullptr;
+    term_typ* term = make_centre_terminal(copy, OBJ_KEEPOUT, &net);
+    attach_shapes_to_term(term, copy, net, OBJ_KEEPOUT);
+    mark_boundary_net(net);
+    b.boundary_nets.push_back(net);
+  }
+  // Stand-in until the boundary objects of the placement operations: the
+  // placement boundary is not checked against the design bounds.
+  return 0;
+}
+
+}  // namespace
+
+const layer_counts& structure_layer_counts() { return state().counts; }
+const std::vector<planted_via>& planted_vias() { return state().planted; }
+const std::vector<net_typ*>& plane_nets() { return state().planes; }
+
+void reset_structure_reader() {
+  structure_state& s = state();
+  s.counts = layer_counts();
+  s.planted.clear();
+  s.planes.clear();
+  s.power_layers = 0;
+}
+
+int read_plant_via(bool repaint) {
+  (void)repaint;
+  std::string name;
+  int code;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("plant_via");
+  get_padstack(name.c_str());
+  planted_via p;
+  p.via = get_via(name.c_str());
+  if (read_point_checked(&p.x1, &p.y1, "plant_via") != 0 || read_point_checked(&p.x2, &p.y2, "plant_via") != 0)
+    return 1;
+  p.net = create_sp_net();
+  state().planted.push_back(p);
+  return expect_close("plant_via");
+}
+
+int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_head) {
+  const bool design = mode == 1;
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return 0;
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "structure");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("structure");
+    const char* k = token;
+    int result = 0;
+    auto skipped = [&]() { return skip_sexpr() == 0 ? 0 : report_unexpected_eof("structure"); };
+    if (word_is(k, "origin") || word_is(k, "define")) {
+      result = skipped();
+    } else if (word_is(k, "file")) {
+      if (!design) {
+        result = skipped();
+      } else {
+        std::string name;
+        if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("file");
+        if (expect_close("file") != 0) return 1;
+        if (open_sexpr_file(design_relative_path(name).c_str(), false) != 0) return 1;
+        result = read_structure_entries(unit_pushed, mode, boundary_head);
+        if (result != 0) show_token_error_context(true);
+        close_sexpr_file();
+      }
+    } else if (word_prefix(k, "resolution", 4) || word_prefix(k, "unit", 4)) {
+      result = read_section_unit(word_prefix(k, "resolution", 4), unit_pushed, design);
+      convert_pending_circle_tolerance();
+    } else if (word_is(k, "via")) {
+      result = design ? read_via_list() : skipped();
+    } else if (word_prefix(k, "property", 6)) {
+      result = read_user_properties(&design_properties(), "design property");
+    } else if (word_is(k, "grid")) {
+      result = design ? read_grid_entry() : skipped();
+    } else if (word_is(k, "via_at_smd") || word_is(k, "via_on_pin")) {
+      char value[kTokenBuffer];
+      if (read_token(&code, value) != 0) return report_unexpected_eof(k);
+      int v;
+      if (word_is(value, "on")) v = 1;
+      else if (word_is(value, "off")) v = 0;
+      else if (word_is(value, "fit")) v = 2;
+      else return report_unrecognized_token(value, k);
+      set_ctrl_value(word_is(k, "via_at_smd") ? "via_at_smd" : "via_on_pin", v);
+      if (v) via_at_smd_given = true;
+      result = expect_close(k);
+    } else if (word_is(k, "control")) {
+      result = design ? read_control_options() : skipped();
+    } else if (word_is(k, "rule")) {
+      result = design ? read_structure_rule(&design_default_rule(), nullptr) : skipped();
+    } else if (word_is(k, "place_rule")) {
+      // Stand-in until the place rules of the placement model are read.
+      result = design ? skip_unread_list("Structure entry", "place_rule") : skipped();
+    } else if (word_is(k, "layer")) {
+      result = design ? read_layer_entry() : skipped();
+    } else if (word_prefix(k, "layer_noise_weight", 11)) {
+      // Stand-in until the layer noise weights are read.
+      result = design ? skip_unread_list("Structure entry", "layer_noise_weight") : skipped();
+    } else if (word_is(k, "boundary")) {
+      if (design) {
+        shape_typ* chain = nullptr;
+        result = read_boundary(&chain, true, false, nullptr, nullptr);
+        if (result == 0 && chain && boundary_head && !*boundary_head) *boundary_head = chain;
+        convert_pending_circle_tolerance();
+      } else {
+        // Stand-in until the session reader resets the routing boundary.
+        result = skipped();
+      }
+    } else if (word_is(k, "region")) {
+      // Stand-in until the rule regions are read.
+      result = design ? skip_unread_list("Structure entry", "region") : skipped();
+    } else if (word_is(k, "place_boundary")) {
+      if (design) result = read_boundary(nullptr, false, false, nullptr, nullptr);
+      else result = skipped();
+    } else if (word_is(k, "plane")) {
+      result = design ? read_plane_entry() : skipped();
+    } else if (word_is(k, "plant_via")) {
+      result = design ? read_plant_via(false) : skipped();
+    } else if (keepout_owner_kind(k) && !word_is(k, "conductor")) {
+      keepout_read_flags flags;
+      flags.own_net = true;
+      flags.make_terminal = !startup.image_sampler;
+      flags.keep_polygons = true;
+      flags.zone_now = !design;
+      result = read_keepout(nullptr, nullptr, k, flags);
+    } else if (word_is(k, "deleted_keepout")) {
+      // Stand-in until the session reader deletes the keepouts it names.
+      result = skipped();
+    } else {
+      return 1;
+    }
+    if (result != 0) return 1;
+  }
+}
+
+int read_structure_section(image_typ* design_image) {
+  bool unit_pushed = false;
+  shape_typ* boundary = nullptr;
+  int result = read_structure_entries(&unit_pushed, 1, &boundary);
+  if (unit_pushed) pop_unit();
+  end_section_resolution();
+  if (result != 0) return 1;
+  design_read_stage = 2;
+  return after_structure(design_image);
+}

@@ -1,0 +1,14 @@
+// The link to the companion solver program that may drive this one: the
+// locks that order the work of the two programs around each command.
+#pragma once
+
+// Asks the companion to lock before a command that may change the design
+// here (kind 1 incremental, 2 full synchronisation); 0 when it did (also
+// outside synthesis mode), non-zero when the link refused.
+int oem_lock(int kind);
+// Sends the changes (flags: 1 routing changed, 2 placement changed, 4 all
+// routing, 8 all placement) and releases the companion; 0, or non-zero when
+// the link is not connected.
+int oem_unlock(int flags);
+// Whether this program holds its own lock on the companion's behalf.
+bool zori_is_locked();

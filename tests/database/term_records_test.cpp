@@ -1,0 +1,121 @@
+// The antenna and pin-optimisation records a terminal holds: merged in, taken
+// out again and freed with the terminal's own copies.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "database/term.h"
+#include "ic/pinopt/antenna_list.h"
+#include "ic/pinopt/pin_opt_records.h"
+#include "runtime/memory_groups.h"
+#include "runtime/strings.h"
+
+namespace {
+
+struct term_deleter {
+  void operator()(term_typ* t) const { t->destroy(); }
+};
+using term_ptr = std::unique_ptr<term_typ, term_deleter>;
+
+antenna_entry* entry(antenna_list* list, const char* layer, int bits, double value) {
+  antenna_entry* e = new_antenna_entry(layer);
+  if (bits & antenna_flags::kArea) e->area = value;
+  if (bits & antenna_flags::kPerimeter) e->perimeter = value;
+  if (bits & antenna_flags::kCapacity) e->capacity = value;
+  e->flags |= bits;
+  e->next = list->head;
+  list->head = e;
+  return e;
+}
+
+TEST(TermAntenna, MergedValuesComeOutAgainAndTheEmptyListGoes) {
+  for (int kind : {PIN, METAL}) {
+    SCOPED_TRACE(kind);
+    term_ptr t(make_terminal(kind));
+    antenna_list* given = new_antenna_list();
+    antenna_entry* m1 = entry(given, "M1", antenna_flags::kArea | antenna_flags::kCapacity, 2.0);
+    m1->group = new antenna_pin_ref;
+    m1->group->name = dup_string("B");
+    entry(given, "M2", antenna_flags::kPerimeter, 3.0);
+    given->violated = 1;
+    term_antenna_merge(t.get(), given);
+    // The terminal keeps copies: the given list may go.
+    delete_antenna_list(given);
+    antenna_list* own = term_antenna_list(t.get());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->violated, 1);
+    antenna_entry* e1 = find_antenna_entry(own, "m1");
+    ASSERT_NE(e1, nullptr) << "layer names compare without case";
+    double v = 0;
+    EXPECT_TRUE(antenna_entry_value(e1, ANT_SEL_AREA, &v));
+    EXPECT_DOUBLE_EQ(v, 2.0);
+    ASSERT_NE(e1->group, nullptr);
+    EXPECT_STREQ(e1->group->name, "B");
+
+    // A second merge overwrites only what it names.
+    antenna_list* more = new_antenna_list();
+    entry(more, "M1", antenna_flags::kArea, 7.0);
+    term_antenna_merge(t.get(), more);
+    EXPECT_TRUE(antenna_entry_value(e1, ANT_SEL_AREA, &v));
+    EXPECT_DOUBLE_EQ(v, 7.0);
+    EXPECT_TRUE(antenna_entry_value(e1, ANT_SEL_CAPACITY, &v));
+    EXPECT_DOUBLE_EQ(v, 2.0);
+
+    // Taking the area out leaves the rest.
+    term_antenna_unmerge(t.get(), more);
+    EXPECT_FALSE(antenna_entry_value(e1, ANT_SEL_AREA, &v));
+    EXPECT_TRUE(antenna_entry_value(e1, ANT_SEL_CAPACITY, &v));
+    ASSERT_EQ(term_antenna_list(t.get()), own);
+    delete_antenna_list(more);
+
+    // Taking out the capacity, the perimeter and the group leaves nothing:
+    // the list goes.
+    antenna_list* rest = new_antenna_list();
+    entry(rest, "M1", antenna_flags::kCapacity | antenna_flags::kGroupGiven, 1.0);
+    entry(rest, "M2", antenna_flags::kPerimeter, 1.0);
+    term_antenna_unmerge(t.get(), rest);
+    EXPECT_EQ(term_antenna_list(t.get()), nullptr);
+    delete_antenna_list(rest);
+
+    // Freeing a list that is there.
+    antenna_list* again = new_antenna_list();
+    entry(again, "M3", antenna_flags::kArea, 1.0);
+    term_antenna_merge(t.get(), again);
+    delete_antenna_list(again);
+    EXPECT_NE(term_antenna_list(t.get()), nullptr);
+    term_antenna_free(t.get());
+    EXPECT_EQ(term_antenna_list(t.get()), nullptr);
+  }
+}
+
+TEST(TermPinOpt, TheTerminalsRecordNamesItAndSharesOnlySharedConstraints) {
+  term_ptr t(make_terminal(PIN));
+  t->pname = memInternName("P1");
+  PinOptPin given("other", nullptr, nullptr, false);
+  given.constraint->allowed_sides = 4;
+  given.set_mask = 0x4;
+  given.chosen_sides = 2;
+  PinOptPin* own = term_pin_opt_set(t.get(), &given);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(term_pin_opt(t.get()), own);
+  EXPECT_NE(own, &given);
+  EXPECT_NE(own->constraint, given.constraint) << "an owned constraint is copied";
+  EXPECT_EQ(own->constraint->allowed_sides, 4);
+  EXPECT_EQ(own->set_mask, 0x4u);
+  EXPECT_EQ(own->chosen_sides, 2);
+  EXPECT_EQ(own->terminal, t.get());
+  EXPECT_STREQ(own->name, "P1");
+
+  // A shared default is pointed at, never freed with the terminal's record.
+  auto shared = std::make_unique<PinConstraint>();
+  shared->shared = true;
+  shared->pin_type = 0;
+  PinOptPin supply("vdd", nullptr, shared.get(), false);
+  EXPECT_EQ(term_pin_opt_set(t.get(), &supply), own) << "merged into the same record";
+  EXPECT_EQ(own->constraint, shared.get());
+  term_pin_opt_free(t.get());
+  EXPECT_EQ(term_pin_opt(t.get()), nullptr);
+  EXPECT_EQ(shared->pin_type, 0);
+}
+
+}  // namespace

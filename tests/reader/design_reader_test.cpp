@@ -1,0 +1,160 @@
+// The frame of a design read: the header, the sections in their order,
+// nested and compressed files, and names as the file gives them.
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "reader/design_reader.h"
+#include "reader/parser_section.h"
+#include "reader/reader_state.h"
+#include "reader_fixture.h"
+#include "runtime/hash_table.h"
+
+namespace {
+
+using DesignReader = ReaderTest;
+
+TEST_F(DesignReader, SectionKeywordsByTheirLeadingLetters) {
+  std::string out;
+  EXPECT_EQ(load("(Board t (RESO mil 1) (struct (layer L1 (type signal)) (boundary (rect pcb 0 0 9 9)))"
+                 " (plac) (lib) (network) (wiring))",
+                 &out),
+            -1)
+      << out;
+  EXPECT_STREQ(design_technology(), "Board") << "an unknown technology is kept as written";
+  EXPECT_EQ(load("(pcb t (str (layer L1 (type signal))))", &out), 5) << "str is not structure";
+  EXPECT_NE(out.find("token 5 = str"), std::string::npos) << out;
+}
+
+TEST_F(DesignReader, OrderRulesBetweenSections) {
+  const std::string structure = "(structure (layer L1 (type signal)) (boundary (rect pcb 0 0 9 9)))";
+  const struct {
+    std::string design;
+    const char* message;
+  } cases[] = {
+      {"(pcb t " + structure + " (resolution mil 1))", "RESOLUTION has to be processed first"},
+      {"(pcb t (resolution mil 1) " + structure + " " + structure + ")", "STRUCTURE block has to be processed first."},
+      {"(pcb t " + structure + " (placement) (network))", "LIBRARY has to be processed before NETWORK."},
+      {"(pcb t " + structure + " (placement) (library) (wiring))", "NETWORK has to be processed before WIRES."},
+      {"(pcb t (library))", "PLACEMENT has to be processed before LIBRARY."},
+      {"(pcb t (resolution mil 1) (parser))", "parser descriptor has to be processed first"},
+      {"(pcb t (time_resolution nsec 0))", "Expected positive integer, saw 0 while parsing time_resolution"},
+      {"(pcb t (time_resolution fortnight 10))", "Unrecognized resolution unit fortnight"},
+      {"(pcb t (menu))", "token 5 = menu"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.design);
+    std::string out;
+    EXPECT_EQ(load(c.design, &out), 5);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  }
+}
+
+TEST_F(DesignReader, ASecondLibraryIsPassedOver) {
+  std::string out;
+  EXPECT_EQ(load(small_design("", "(placement) (library) (library (image X)) (network) (wiring)"), &out), -1) << out;
+  EXPECT_NE(out.find("Ignore the extra <library_descriptor>"), std::string::npos);
+}
+
+TEST_F(DesignReader, FilesThatAreNoDesign) {
+  std::string out;
+  EXPECT_EQ(load("hello\n", &out), 5);
+  EXPECT_NE(out.find("Expected ( or ), saw hello while parsing first token in design or session file"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(load("", &out), 5);
+  EXPECT_EQ(load_file(dir + "/nowhere.dsn", &out), 3);
+  EXPECT_NE(out.find("Program could not open the design file."), std::string::npos);
+}
+
+TEST_F(DesignReader, ParserSettings) {
+  std::string out;
+  // The quote settings take effect from the next line on.
+  ASSERT_EQ(load("(pcb t (parser (string_quote ')\n (space_in_quoted_tokens on)\n (host_cad 'ACME CAD')"
+                 " (write_resolution a 1 b 2) (routes_include testpoint guides)"
+                 " (constant Z 1) (constant A 2) (same_pin_name_in_net (x)) (same_pin_name weak))"
+                 " (resolution mil 1)"
+                 " (structure (layer 'Top Side' (type signal)) (boundary (rect pcb 0 0 9 9))))",
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(design_parser.string_quote, '\'');
+  EXPECT_EQ(design_parser.host_cad, "ACME CAD");
+  EXPECT_NE(find_layer("Top Side"), nullptr) << "blanks in a quoted name";
+  EXPECT_EQ(design_parser.routes_include, routes_include_bits::kVirtualPin | routes_include_bits::kTestpoint |
+                                              routes_include_bits::kGuides);
+  ASSERT_EQ(design_parser.constants.size(), 2u);
+  EXPECT_EQ(design_parser.constants[0].first, "A") << "kept sorted";
+  EXPECT_EQ(design_parser.same_pin_name, WEAK);
+  EXPECT_EQ(load("(pcb t (parser (string_quote x)))", &out), 5);
+}
+
+TEST_F(DesignReader, NamesAreKeptWholeAtAnyLength) {
+  const std::string long_name(3000, 'n');
+  const std::string high = "L\xc3\xa4yer\xff";
+  std::string out;
+  ASSERT_EQ(load("(pcb \"" + long_name + "\" (resolution mil 1) (structure (layer " + high +
+                     " (type signal)) (layer " + long_name + " (type signal)) (boundary (rect pcb 0 0 9 9))"
+                     " (keepout (rect " + long_name + " 0 0 5 5))))",
+                 &out),
+            -1)
+      << out;
+  ASSERT_NE(find_layer(high.c_str()), nullptr);
+  EXPECT_EQ(find_layer(high.c_str())->index, 1);
+  ASSERT_NE(find_layer(long_name.c_str()), nullptr);
+  EXPECT_EQ(std::string(image_typ::firstImage()->name), long_name) << "the design's own image";
+  EXPECT_EQ(out.find("exceeds maximum length"), std::string::npos) << out;
+}
+
+TEST_F(DesignReader, NestedSectionFiles) {
+  write("layers.dsn", "(layer Top (type signal)) (layer Bottom (type signal))");
+  write("rest.dsn", "(placement) (library)");
+  std::string out;
+  ASSERT_EQ(load("(pcb t (resolution mil 1) (structure (file layers.dsn) (boundary (rect pcb 0 0 9 9)))"
+                 " (file rest.dsn) (network))",
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(design_layer_count, 2);
+  EXPECT_EQ(design_read_stage, 5);
+  write("broken.dsn", "(layer Top (type signal)) (layer Bottom (tipe signal))");
+  EXPECT_EQ(load("(pcb t (structure (file broken.dsn)))", &out), 5);
+  EXPECT_NE(out.find("broken.dsn, line 1: token 13 = tipe"), std::string::npos) << out;
+}
+
+TEST_F(DesignReader, ACompressedDesignIsExpandedWithoutTouchingIt) {
+  const std::string text = small_design("(layer L3 (type signal))");
+  const std::string compressed = dir + "/zipped.dsn.gz";
+  gzFile gz = gzopen(compressed.c_str(), "wb");
+  ASSERT_NE(gz, nullptr);
+  gzwrite(gz, text.data(), static_cast<unsigned>(text.size()));
+  gzclose(gz);
+  const auto size = std::filesystem::file_size(compressed);
+  std::string out;
+  ASSERT_EQ(load_file(dir + "/zipped.dsn", &out), -1) << out;
+  EXPECT_EQ(design_layer_count, 3);
+  EXPECT_NE(out.find("Running gzip expansion on " + compressed), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(compressed));
+  EXPECT_EQ(std::filesystem::file_size(compressed), size);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/zipped.dsn")) << "the user's folder gains no expanded file";
+  // Data that is not gzip is not expanded: the open fails as for a missing file.
+  std::ofstream(dir + "/other.dsn.Z") << "not compressed data";
+  EXPECT_EQ(load_file(dir + "/other.dsn", &out), 3);
+}
+
+TEST_F(DesignReader, TechnologyAgainstTheProgramsMode) {
+  ic_mode_flag = true;
+  std::string out;
+  EXPECT_EQ(load(small_design(""), &out), 5);
+  EXPECT_NE(out.find("does not support PCB technology."), std::string::npos) << out;
+  ic_mode_flag = false;
+  EXPECT_EQ(load("(ic t)", &out), 5);
+  EXPECT_NE(out.find("does not support IC technology."), std::string::npos) << out;
+}
+}  // namespace

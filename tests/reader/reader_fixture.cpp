@@ -1,0 +1,76 @@
+#include "reader_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "checks/load_design.h"
+#include "database/units.h"
+#include "reader/parser_section.h"
+#include "rules/rules.h"
+#include "runtime/termination.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+#include "shell/switches.h"
+
+text_source::text_source(const char* text) {
+  run_command_string(text, "# ();");
+  set_command_syntax(KEEP_QUOTES, '"', '#', "# ();", nullptr);
+}
+
+text_source::~text_source() { pop_work_file(); }
+
+void ReaderTest::SetUp() {
+  char tmpl[] = "/tmp/kvreaderXXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  dir = tmpl;
+  output_capture quiet;
+  reset_units();
+  set_master_unit("MIL", 1);
+  reset_startup_settings();
+  startup.design_dir = dir;
+}
+
+void ReaderTest::TearDown() {
+  std::filesystem::remove_all(dir);
+  reset_units();
+  reset_startup_settings();
+  reset_parser_settings();
+  design_default_rule() = rule_typ();
+}
+
+std::string ReaderTest::write(const std::string& name, const std::string& text) {
+  const std::string path = dir + "/" + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+int ReaderTest::load_file(const std::string& path, std::string* output) {
+  output_capture capture;
+  int code = -1;
+  try {
+    load_design(path.c_str());
+  } catch (const ZORTerminationReason& end) {
+    code = end.code;
+  }
+  if (output) *output = capture.out() + capture.err();
+  return code;
+}
+
+int ReaderTest::load(const std::string& text, std::string* output, const std::string& name) {
+  return load_file(write(name, text), output);
+}
+
+std::string small_design(const std::string& structure_entries, const std::string& after) {
+  return "(pcb test\n"
+         "  (resolution mil 1)\n"
+         "  (structure\n"
+         "    (layer L1 (type signal))\n"
+         "    (layer L2 (type signal))\n"
+         "    (boundary (rect pcb 0 0 1000 800))\n" +
+         structure_entries +
+         "\n  )\n" + after + ")\n";
+}

@@ -1,0 +1,202 @@
+// The structure section as a loaded design shows it: layers, vias, grids,
+// rules, boundaries, planes, keepouts and the control options.
+#include <string>
+
+#include "checks/check_settings.h"
+#include "checks/checks.h"
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "reader/keepouts.h"
+#include "reader/shape_descriptor.h"
+#include "reader/structure_section.h"
+#include "reader_fixture.h"
+#include "route/control/routing_controls.h"
+#include "route/fanout/wire_grid.h"
+#include "rules/rules.h"
+#include "shell/shell_state.h"
+#include "shell/switches.h"
+
+namespace {
+
+using Structure = ReaderTest;
+
+TEST_F(Structure, LayerNumbersDirectionsAndKinds) {
+  std::string out;
+  ASSERT_EQ(load("(pcb t (resolution mil 1) (structure\n"
+                 " (layer Top (type signal))\n"
+                 " (layer GND (type power) (use_net GND))\n"
+                 " (layer Inner (type signal) (direction hor))\n"
+                 " (layer Odd (type foo))\n"
+                 " (layer Bot (type mixed))\n"
+                 " (boundary (rect pcb 0 0 10 10))))\n",
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(design_layer_count, 3);
+  const layer_typ* top = layer_record(1);
+  ASSERT_NE(top, nullptr);
+  EXPECT_STREQ(top->name, "Top");
+  EXPECT_EQ(top->direction, LAYER_HORIZONTAL);
+  EXPECT_EQ(layer_record(2)->direction, LAYER_HORIZONTAL) << "an explicit direction overrides the alternation";
+  EXPECT_EQ(layer_record(3)->direction, LAYER_FREE_WAY) << "mixed layers are free";
+  const layer_typ* gnd = find_layer("GND");
+  ASSERT_NE(gnd, nullptr);
+  EXPECT_EQ(gnd->index, 0) << "a power layer takes no routing number";
+  EXPECT_EQ(gnd->power_index, 1);
+  EXPECT_FALSE(gnd->shown);
+  ASSERT_NE(gnd->nets, nullptr);
+  EXPECT_EQ(find_layer("Odd")->index, 0);
+  EXPECT_EQ(plane_layer_count, 1);
+  EXPECT_NE(out.find("Layers Processed: Signal Layers 3"), std::string::npos);
+  EXPECT_NE(out.find("Layers Processed: Power Layers 1"), std::string::npos);
+  EXPECT_NE(out.find("Layers Processed: Mixed Layers 1"), std::string::npos);
+}
+
+TEST_F(Structure, RefusedLayerEntries) {
+  const struct {
+    const char* entry;
+    const char* message;
+  } cases[] = {
+      {"(layer L3 (direction dia))", "Unknown layer direction: dia"},
+      {"(layer L3 (function gold))", "Unknown layer function: gold"},
+      {"(layer L3 (colour red))", "token 5 = colour"},
+      {"(via)", "No vias defined"},
+      {"(grid wire 10 Lx)", "Unrecognized layer option Lx"},
+      {"(layer L3 (property))", "Descriptor layer property has one or more option(s) property missing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    std::string out;
+    EXPECT_EQ(load(small_design(c.entry), &out), 5);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_NE(out.find("Input design file had a syntax error."), std::string::npos);
+  }
+}
+
+TEST_F(Structure, CutLayersGiveBackTheirNumberOnRequest) {
+  startup.ignore_cut_layer = true;
+  std::string out;
+  ASSERT_EQ(load(small_design("(layer Cut (type signal) (function cut))"), &out), -1) << out;
+  const layer_typ* cut = find_layer("Cut");
+  EXPECT_TRUE(cut->cut);
+  EXPECT_FALSE(cut->routable);
+  EXPECT_EQ(cut->index, 0);
+  EXPECT_EQ(design_layer_count, 2);
+}
+
+TEST_F(Structure, ViasGridsAndSettings) {
+  std::string out;
+  ASSERT_EQ(load(small_design("(via V1 (spare S1 S2))\n"
+                              "(grid wire 10 L2 (offset 5))\n"
+                              "(via_at_smd fit)\n"
+                              "(rule (width 8) (clearance 6))"),
+                 &out),
+            -1)
+      << out;
+  EXPECT_TRUE(find_padstack("V1")->usable_as_via);
+  EXPECT_FALSE(find_padstack("S1")->usable_as_via);
+  EXPECT_NE(find_via("S2"), nullptr);
+  int32_t x, y, xo, yo;
+  get_layer_wire_grid(2, &x, &y, &xo, &yo);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(xo, 5);
+  get_layer_wire_grid(1, &x, &y, &xo, &yo);
+  EXPECT_EQ(x, -1) << "only the named layer";
+  EXPECT_EQ(get_ctrl_value("via_at_smd"), 2);
+  EXPECT_EQ(design_default_rule().width, 8);
+  EXPECT_EQ(design_default_rule().clearance[RULE_WIRE][RULE_WIRE], 6);
+  set_ctrl_value("via_at_smd", -1);
+  for (int z = 1; z <= 2; ++z) set_layer_wire_grid(z, -1, -1, 0, 0);
+}
+
+TEST_F(Structure, ControlOptions) {
+  const struct {
+    const char* entries;
+    int via_at_smd;
+  } cases[] = {
+      {"(via_at_smd on (grid on) (fit off))", via_at_smd_bits::kOn | via_at_smd_bits::kGrid | via_at_smd_bits::kCentreEnclosed},
+      {"(via_at_smd on (fit off (via_center_enclosed off)))", via_at_smd_bits::kOn},
+      {"(via_at_smd off)", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    std::string out;
+    ASSERT_EQ(load(small_design(std::string("(control ") + c.entries + ")"), &out), -1) << out;
+    EXPECT_EQ(design_default_rule().via_at_smd, c.via_at_smd);
+  }
+  std::string out;
+  ASSERT_EQ(load(small_design("(control (new_polygon_decomposition 3) (crosstalk_model cap_ratio)"
+                              " (default_via_resistance -5) (noise_calc stair) (same_net_checking on)"
+                              " (off_grid off))"),
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(new_polygon_decomposition, 3);
+  EXPECT_EQ(get_noise_mode(), 2);
+  EXPECT_EQ(route_controls.default_via_resistance, 0);
+  EXPECT_EQ(design_check_settings.noise_calculation, 1);
+  EXPECT_TRUE(check_options & check_option_bits::kSameNetChecking);
+  EXPECT_EQ(route_controls.off_grid_cost, kForbidCost);
+  check_options = 0;
+  new_polygon_decomposition = 2;
+  EXPECT_EQ(load(small_design("(control (diffpair_method 3))"), &out), 5);
+  EXPECT_NE(out.find("Unrecognized token 3 while parsing diffpair_method"), std::string::npos) << out;
+}
+
+TEST_F(Structure, KeepoutsAreNumberedAndNamedOnesReplaced) {
+  std::string out;
+  ASSERT_EQ(load(small_design("(keepout \"\" (circle L1 20 100 100))\n"
+                              "(keepout \"\" (circle L2 20 200 100))\n"
+                              "(keepout K1 (rect L1 0 0 10 10))\n"
+                              "(via_keepout K1 (rect L2 0 0 30 30))\n"
+                              "(keepout K2 (rect signal 0 0 100 100) (window (rect signal 20 20 40 40)))"),
+                 &out),
+            -1)
+      << out;
+  const auto& keepouts = design_keepouts();
+  ASSERT_EQ(keepouts.size(), 4u) << "anonymous keepouts never replace one another";
+  EXPECT_EQ(keepouts[0].sequence, 1);
+  EXPECT_EQ(keepouts[1].sequence, 2);
+  EXPECT_STREQ(keepouts[2].net->name, "K1");
+  const term_typ* k1 = keepouts[2].net->first_term;
+  ASSERT_NE(k1, nullptr);
+  EXPECT_EQ(k1->node(), AREA);
+  ASSERT_NE(k1->shape, nullptr);
+  EXPECT_EQ(k1->shape->xhi, 30) << "the second K1 replaced the first one's shapes";
+  EXPECT_EQ(keepouts[3].sequence, 4);
+}
+
+TEST_F(Structure, PlanesAndTheBoundaryOnAllLayers) {
+  std::string out;
+  ASSERT_EQ(load(small_design("(plane GND (polygon L2 0 0 0 100 0 100 100 0 100)"
+                              " (window (rect L2 10 10 20 20)))"),
+                 &out),
+            -1)
+      << out;
+  const net_typ* gnd = find_net("GND");
+  ASSERT_NE(gnd, nullptr);
+  EXPECT_TRUE(gnd->isPower());
+  ASSERT_NE(gnd->first_term, nullptr);
+  EXPECT_EQ(gnd->first_term->x, 50);
+  EXPECT_EQ(gnd->first_term->zlo, 2);
+  // The routing boundary on the technology's layer keeps wires off every layer.
+  ASSERT_EQ(design_boundaries().boundary_nets.size(), 1u);
+  const term_typ* spread = design_boundaries().boundary_nets[0]->first_term;
+  ASSERT_NE(spread, nullptr);
+  EXPECT_EQ(spread->shape->zlo, 1);
+  EXPECT_EQ(spread->shape->zhi, 2);
+  EXPECT_EQ(design_bounds.xhi, 1000);
+  EXPECT_EQ(design_bounds.yhi, 800);
+}
+
+TEST_F(Structure, ABoardWithoutBoundaryIsRefused) {
+  std::string out;
+  EXPECT_EQ(load("(pcb t (structure (layer L1 (type signal))))", &out), 5);
+  EXPECT_NE(out.find("Boundary not defined for board.dsn; cannot continue."), std::string::npos) << out;
+}
+}  // namespace

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/shell/gui_state.h"
+#include "gui/toolkit/command_history.h"
+#include "route/fanout/wire_grid.h"
+#include "rules/rules.h"
+#include "runtime/output.h"
+#include "runtime/shell_commands.h"
+#include "runtime/termination.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
+#include "shell/command_table.h"
+#include "shell/journal.h"
+#include "shell/switches.h"
+#include "support/capture.h"
+
+namespace {
+
+// The lines that reach the executor, with the quiet bit as each found it.
+struct executed {
+  std::vector<std::string> lines;
+  std::vector<bool> quiet;
+};
+executed* seen = nullptr;
+
+int record_line(const char* line) {
+  seen->lines.push_back(line);
+  seen->quiet.push_back(gui_quiet_command());
+  return 0;
+}
+
+struct recorded_executor {
+  executed log;
+  recorded_executor() {
+    seen = &log;
+    set_command_executor(record_line);
+  }
+  ~recorded_executor() {
+    set_command_executor(execute_command_string);
+    seen = nullptr;
+  }
+};
+
+std::vector<std::vector<int32_t>> handled;
+int handle2(int32_t a, int32_t b) {
+  handled.push_back({a, b});
+  return 0;
+}
+int handle4(int32_t a, int32_t b, int32_t c, int32_t d) {
+  handled.push_back({a, b, c, d});
+  return 0;
+}
+
+std::string dbu(int32_t v) { return format_dbu(v); }
+
+// An interactive action runs its handler at once, or, while motion is
+// transcribed or without a handler, becomes a command line that a journal
+// replays.
+TEST(InteractiveActions, HandlerOrReplayableLine) {
+  recorded_executor ex;
+  handled.clear();
+  transcript_motion = false;
+  do_command_2("zpick", 100, 200, handle2);
+  do_command_4("zdrag", 1, 2, 3, 4, handle4);
+  EXPECT_TRUE(ex.log.lines.empty());
+  ASSERT_EQ(handled.size(), 2u);
+  EXPECT_EQ(handled[0], (std::vector<int32_t>{100, 200}));
+  EXPECT_EQ(handled[1], (std::vector<int32_t>{1, 2, 3, 4}));
+
+  do_command_2("zpick", 100, 200, nullptr);
+  transcript_motion = true;
+  do_command_4("zdrag", 1, 2, 3, 4, handle4);
+  transcript_motion = false;
+  ASSERT_EQ(ex.log.lines.size(), 2u);
+  EXPECT_EQ(ex.log.lines[0], "zpick " + dbu(100) + " " + dbu(200));
+  EXPECT_EQ(ex.log.lines[1], "zdrag " + dbu(1) + " " + dbu(2) + " " + dbu(3) + " " + dbu(4));
+  EXPECT_EQ(handled.size(), 2u) << "a transcribed action runs only as its line";
+}
+
+// Boxes of a few pixels act at their centre; points act as a small box.
+TEST(InteractiveActions, BoxesAndPoints) {
+  recorded_executor ex;
+  handled.clear();
+  transcript_motion = false;
+  struct {
+    int32_t x1, y1, x2, y2;
+    std::vector<int32_t> want;
+  } boxes[] = {
+      {10, 20, 12, 22, {11, 21, 11, 21}},  // 2 by 2 pixels: the centre
+      {10, 20, 14, 24, {12, 22, 12, 22}},  // 4 by 4: still the centre
+      {10, 20, 15, 21, {10, 20, 15, 21}},  // 5 pixels wide: the box
+      {10, 20, 11, 30, {10, 20, 11, 30}},  // 10 pixels high: the box
+  };
+  for (auto& b : boxes) {
+    handled.clear();
+    do_command_box("zbox", b.x1, b.y1, b.x2, b.y2, handle4);
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0], b.want) << b.x1 << "," << b.y1 << " " << b.x2 << "," << b.y2;
+  }
+  handled.clear();
+  do_command_point("zpoint", 100, 200, handle4);
+  do_command_xy("zxy", 100, 200, handle4);  // no wire grid: as a point
+  ASSERT_EQ(handled.size(), 2u);
+  EXPECT_EQ(handled[0], (std::vector<int32_t>{97, 197, 103, 203}));
+  EXPECT_EQ(handled[1], handled[0]);
+}
+
+TEST(InteractiveActions, SnapToTheLayerPitch) {
+  set_layer_wire_grid(3, 25, 40, 0, 5);
+  int32_t x = 37, y = 64;
+  EXPECT_TRUE(snap_point_to_layer_pitch(&x, &y, 3));
+  EXPECT_EQ(x, 25);
+  EXPECT_EQ(y, 45);
+  x = 38, y = 66;
+  snap_point_to_layer_pitch(&x, &y, 3);
+  EXPECT_EQ(x, 50) << "half a pitch or more goes up";
+  EXPECT_EQ(y, 85);
+  x = 7, y = 9;
+  EXPECT_FALSE(snap_point_to_layer_pitch(&x, &y, 2)) << "a layer without a grid";
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 9);
+  set_layer_wire_grid(3, -1, -1, 0, 0);
+}
+
+TEST(CommandLines, QuietBitOnlyWhileTheQuietLineRuns) {
+  recorded_executor ex;
+  run_command_quiet("zone");
+  run_command("ztwo");
+  run_command_nested("zthree");
+  EXPECT_EQ(ex.log.quiet, (std::vector<bool>{true, false, false}));
+  EXPECT_FALSE(gui_quiet_command());
+}
+
+int succeed(const char*) { return 0; }
+
+// Journalled lines of recorded commands reach the command history, flagged
+// when they are no rule commands.
+TEST(CommandLines, RecordedCommandsReachTheHistory) {
+  add_cmd("zhist", 0, succeed, 2);
+  add_cmd("zhistnr", 0, succeed, 6);
+  add_cmd("zplain", 0, succeed, 0);
+  clear_command_history();
+  output_capture cap;
+  EXPECT_EQ(run_command("zhist a ; zplain ; zhistnr b"), 0);
+  set_history_takes_flagged(false);
+  run_command("zhistnr c");
+  run_command("zhist d");
+  set_history_takes_flagged(true);
+  std::vector<std::string> want = {"zhist a ", "zhistnr b", "zhist d"};
+  EXPECT_EQ(command_history_lines(), want);
+}
+
+// A run of rule edits marks the rules dirty; the next other command compiles
+// them once.
+TEST(CommandStep, RuleEditsCompileOnceBeforeTheNextCommand) {
+  int saved = rule_compilation_state;
+  rule_compilation_state = 1;
+  rules_stale_flag = true;
+  note_rule_command("define");
+  note_rule_command("rule");
+  EXPECT_EQ(rule_compilation_state, 2);
+  EXPECT_TRUE(rules_stale_flag) << "nothing compiled while the edits go on";
+  note_rule_command("route");
+  EXPECT_EQ(rule_compilation_state, 1);
+  EXPECT_FALSE(rules_stale_flag);
+  rule_compilation_state = saved;
+}
+
+TEST(CommandStep, PairRuleLinesAreRefusedNotSkipped) {
+  add_cmd("zpair", 0, succeed, 0);
+  output_capture cap;
+  EXPECT_NE(execute_command_string("zpair phase_control on"), 0);
+  EXPECT_NE(cap.err().find("Differential-pair rule parameters cannot be set yet"), std::string::npos) << cap.err();
+  EXPECT_EQ(execute_command_string("zpair phase_controlled on"), 0) << "only the parameter word itself";
+}
+
+// Command strings nest without a limit of their own; what would overflow the
+// machine stack is refused instead.
+void* nest_deeply(void* result) {
+  std::string line = "znested";
+  for (int i = 0; i < 1200; ++i) line = "if (1) (" + line + ")";
+  *static_cast<int*>(result) = run_command(line.c_str());
+  return nullptr;
+}
+
+TEST(CommandLines, NestingBeyondTheStackIsRefused) {
+  add_cmd("znested", 0, succeed, 0);
+  if (!find_command("if")) register_shell_commands();
+  set_command_executor(execute_command_string);
+  output_capture cap;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 2u << 20);
+  pthread_t thread;
+  int result = 0;
+  ASSERT_EQ(pthread_create(&thread, &attr, nest_deeply, &result), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+  EXPECT_NE(result, 0);
+  EXPECT_NE(cap.err().find("Commands are nested too deeply"), std::string::npos);
+}
+
+// The default journal name is taken by one run only: a second run in the same
+// second gets the next free name, and the first journal is left alone.
+TEST(Journal, DefaultNameIsTakenExclusively) {
+  char folder[] = "/tmp/kv_journal_XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string name = std::string(folder) + "/1213211425.did";
+  std::string p1, p2, p3;
+  FILE* f1 = create_journal_exclusively(name, &p1);
+  ASSERT_NE(f1, nullptr);
+  std::fputs("first\n", f1);
+  std::fclose(f1);
+  FILE* f2 = create_journal_exclusively(name, &p2);
+  FILE* f3 = create_journal_exclusively(name, &p3);
+  ASSERT_NE(f2, nullptr);
+  ASSERT_NE(f3, nullptr);
+  std::fclose(f2);
+  std::fclose(f3);
+  EXPECT_EQ(p1, name);
+  EXPECT_EQ(p2, std::string(folder) + "/1213211425-2.did");
+  EXPECT_EQ(p3, std::string(folder) + "/1213211425-3.did");
+  std::ifstream in(name);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "first\n");
+  for (const std::string& p : {p1, p2, p3}) std::remove(p.c_str());
+  rmdir(folder);
+}
+
+TEST(HostLibrary, AllThreeNamesOrNone) {
+  output_capture cap;
+  startup = startup_settings();
+  check_host_library();  // none given: nothing happens
+  EXPECT_FALSE(startup.host_library_mode);
+  startup.host_library = "lib";
+  try {
+    check_host_library();
+    ADD_FAILURE() << "a missing cell and view end the run";
+  } catch (const ZORTerminationReason& end) {
+    EXPECT_EQ(end.code, 16);
+  }
+  EXPECT_EQ(cap.err().find("library name"), std::string::npos);
+  EXPECT_NE(cap.err().find("No host-framework cell name was given."), std::string::npos);
+  EXPECT_NE(cap.err().find("No host-framework view name was given."), std::string::npos);
+  startup.host_cell = "cell";
+  startup.host_view = "layout";
+  try {
+    check_host_library();
+    ADD_FAILURE() << "no host database is linked";
+  } catch (const ZORTerminationReason& end) {
+    EXPECT_EQ(end.code, 18) << "the host system cannot be reported";
+  }
+  startup = startup_settings();
+}
+
+}  // namespace
