@@ -159,6 +159,8 @@ void sort_components();
 // when there is nothing.
 bool component_bbox(const place_typ* component, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi, int* zlo,
                     int* zhi);
+// The same box as a box record; false when there is nothing.
+bool component_box(const place_typ* component, struct box_typ& box);
 int order_component_names(const char* a, const char* b);
 bool compare_component_names(const char* a, const char* b);
 // Rotation of degrees as stored: hundredths, normalised into [0, 36000).

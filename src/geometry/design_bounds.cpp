@@ -17,6 +17,7 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "interactive/route/polygon.h"
+#include "reader/reader_services.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -176,17 +177,7 @@ int compute_design_bounds(const boundary_record* boundaries, const design_box* l
 }
 
 void copy_boundary_to_layers(const shape_typ* outline, int first, int last) {
-  for (int z = first; z <= last; ++z) {
-    shape_typ* head = nullptr;
-    shape_typ** tail = &head;
-    for (const shape_typ* s = outline; s; s = s->next) {
-      shape_typ* c = new_shape(s);
-      c->next = nullptr;
-      *tail = c;
-      tail = &c->next;
-    }
-    add_boundary_wire(head, z);
-  }
+  for (int z = first; z <= last; ++z) add_boundary_wire(copy_shape_list(outline), z);
 }
 
 void build_boundary_polygon(shape_typ* boundary_chain) {

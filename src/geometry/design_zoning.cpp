@@ -112,17 +112,13 @@ bool shape_in_rule_region(const shape_typ* s) {
 // The component's pin count, the box of its pins and own shapes, and the
 // layer range of its pins.
 int component_extent(const place_typ* c, box_typ* box, int* zlo, int* zhi) {
-  int32_t xl, yl, xh, yh;
-  int lo, hi;
-  if (!component_bbox(c, &xl, &yl, &xh, &yh, &lo, &hi)) return 0;
-  box->set(xl, yl, xh, yh);
+  if (!component_box(c, *box)) return 0;
   int pins = 0;
   for (const term_typ* t = c->pins; t; t = t->next_in_list) {
-    if (pins++ == 0) lo = t->zlo, hi = t->zhi;
-    lo = std::min<int>(lo, t->zlo);
-    hi = std::max<int>(hi, t->zhi);
+    *zlo = pins == 0 ? t->zlo : std::min<int>(*zlo, t->zlo);
+    *zhi = pins == 0 ? t->zhi : std::max<int>(*zhi, t->zhi);
+    ++pins;
   }
-  *zlo = lo, *zhi = hi;
   return pins;
 }
 

@@ -57,14 +57,6 @@ const char* other_transistor(const char* type) {
   return same_type(type, "n_transistor") ? "p_transistor" : "n_transistor";
 }
 
-bool component_box(const place_typ* c, box_typ& box) {
-  int32_t xl, yl, xh, yh;
-  int lo, hi;
-  if (!component_bbox(c, &xl, &yl, &xh, &yh, &lo, &hi)) return false;
-  box.set(xl, yl, xh, yh);
-  return true;
-}
-
 bool closed_overlap(const box_typ& a, const box_typ& b) {
   return a.xlo <= b.xhi && b.xlo <= a.xhi && a.ylo <= b.yhi && b.ylo <= a.yhi;
 }

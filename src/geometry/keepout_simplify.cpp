@@ -16,6 +16,7 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "gui/draw/repaint.h"
+#include "reader/reader_services.h"
 #include "rules/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
@@ -120,19 +121,6 @@ shape_typ* swap_keepout_chain(place_typ* c, shape_typ* chain) {
   return old;
 }
 
-// A copy of the chain, each shape unzoned and unlinked from the original.
-shape_typ* copy_chain(const shape_typ* chain) {
-  shape_typ* head = nullptr;
-  shape_typ** link = &head;
-  for (const shape_typ* s = chain; s; s = s->next) {
-    shape_typ* c = new_shape(s);
-    c->next = nullptr;
-    *link = c;
-    link = &c->next;
-  }
-  return head;
-}
-
 // Keepout shapes of the terminal on exactly the layers (and of the kind, when given).
 std::vector<const shape_typ*> keepouts_on(const term_typ* t, int zlo, int zhi, int objKind) {
   std::vector<const shape_typ*> out;
@@ -160,14 +148,6 @@ void merge_shapes(const std::vector<const shape_typ*>& shapes, int32_t x_expand,
     if (mergeable(s)) append_shape_edges(edges, s);
   if (!edges.empty()) edge_union_bloat(static_cast<int>(edges.size()), edges.data(), out, std::max(x_expand, 0),
                                        std::max(y_expand, 0));
-}
-
-bool component_extent_box(const place_typ* c, box_typ& box) {
-  int32_t xl, yl, xh, yh;
-  int lo, hi;
-  if (!component_bbox(c, &xl, &yl, &xh, &yh, &lo, &hi)) return false;
-  box.set(xl, yl, xh, yh);
-  return true;
 }
 
 }  // namespace
@@ -324,7 +304,7 @@ void simplify_keepouts_run(place_typ* c, const simplify_settings& settings) {
       }
       case SIMPLIFY_PERIMETER: {
         box_typ box;
-        if (component_extent_box(c, box))
+        if (component_box(c, box))
           layer_shapes = simplify_component_keepouts(c, nullptr, i, i, 0, box.xhi - box.xlo, box.yhi - box.ylo);
         break;
       }
@@ -629,7 +609,7 @@ void register_simplify_undo_types() {
         auto* x = static_cast<rec_simplify*>(r);
         place_typ* c = undo_object<place_typ>(x->component);
         if (!c) return;
-        delete_shape_chain(swap_keepout_chain(c, copy_chain(x->shapes)), false);
+        delete_shape_chain(swap_keepout_chain(c, copy_shape_list(x->shapes)), false);
         repaint_view(2);
       },
       [](void* r) {

@@ -14,9 +14,7 @@
 #include "geometry/area_points.h"
 #include "geometry/fences.h"
 #include "geometry/shape.h"
-#include "shell/command_step.h"
-#include "shell/command_table.h"
-#include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -40,17 +38,7 @@ struct Fences : ::testing::Test {
     return std::to_string(s.xlo) + " " + std::to_string(s.ylo) + " " + std::to_string(s.xhi) + " " +
            std::to_string(s.yhi);
   }
-  static std::string run(const char* line, int* result = nullptr) {
-    static bool registered = [] {
-      register_all_commands();
-      return true;
-    }();
-    (void)registered;
-    output_capture cap;
-    const int r = execute_command_string(line);
-    if (result) *result = r;
-    return cap.out() + cap.err();
-  }
+  static std::string run(const char* line, int* result = nullptr) { return run_command_line(line, result); }
 };
 
 // Directions: 1 N, 2 S, 3 E, 4 W.

@@ -17,9 +17,7 @@
 #include "geometry/ic_wells.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "shell/command_step.h"
-#include "shell/command_table.h"
-#include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -129,18 +127,15 @@ TEST_F(Wells, WithoutInsertNothingIsAdded) {
 }
 
 TEST_F(Wells, TheCommandReadsItsClausesAndFailsOnAnUnknownOneAfterInserting) {
-  static bool registered = [] {
-    register_all_commands();
-    return true;
-  }();
-  (void)registered;
   place("N1", nmos, 0, 0);
-  output_capture cap;
-  EXPECT_EQ(execute_command_string("add_well (expand_direction off) (bogus 1)"), 1);
-  EXPECT_NE((cap.out() + cap.err()).find("Unrecognized add_well option bogus"), std::string::npos);
+  int result = 0;
+  EXPECT_NE(run_command_line("add_well (expand_direction off) (bogus 1)", &result).find(
+                "Unrecognized add_well option bogus"),
+            std::string::npos);
+  EXPECT_EQ(result, 1);
   EXPECT_EQ(wells(), (std::vector<std::string>{"4 -50 -50 50 50"}));
-  output_capture quiet;
-  EXPECT_EQ(execute_command_string("add_well (insert on"), 1);
+  run_command_line("add_well (insert on", &result);
+  EXPECT_EQ(result, 1);
   EXPECT_EQ(wells().size(), 1u) << "a broken switch clause adds nothing";
 }
 

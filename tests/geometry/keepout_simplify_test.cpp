@@ -18,9 +18,8 @@
 #include "geometry/zone.h"
 #include "runtime/preprocessor.h"
 #include "rules/rules.h"
-#include "shell/command_step.h"
-#include "shell/command_table.h"
 #include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -37,11 +36,6 @@ struct Simplify : ::testing::Test {
   place_typ* cell = nullptr;
 
   void SetUp() override {
-    static bool registered = [] {
-      register_all_commands();
-      return true;
-    }();
-    (void)registered;
     init_undo_record_types();
     clear_undo_history();
     reset_units();
@@ -125,10 +119,10 @@ struct Simplify : ::testing::Test {
     return out;
   }
   static int run(const std::string& line, std::string* said = nullptr) {
-    output_capture cap;
-    const int r = execute_command_string(line.c_str());
-    if (said) *said = cap.out() + cap.err();
-    return r;
+    int result = 0;
+    const std::string text = run_command_line(line.c_str(), &result);
+    if (said) *said = text;
+    return result;
   }
 };
 

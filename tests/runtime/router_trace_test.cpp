@@ -19,9 +19,7 @@
 #include "route/maze/maze_state.h"
 #include "runtime/router_trace.h"
 #include "runtime/run_flags.h"
-#include "shell/command_step.h"
-#include "shell/command_table.h"
-#include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -33,11 +31,6 @@ struct RouterTrace : ::testing::Test {
   std::string dir, old_dir;
 
   void SetUp() override {
-    static bool registered = [] {
-      register_all_commands();
-      return true;
-    }();
-    (void)registered;
     reset_router_trace();
     view_engr = true;
     char tmpl[] = "/tmp/kvtrace.XXXXXX";
@@ -54,16 +47,7 @@ struct RouterTrace : ::testing::Test {
     fs::remove_all(dir);
   }
 
-  // Runs the command line; what it printed without the echo of the line.
-  static std::string run(const char* line, int* result = nullptr) {
-    output_capture cap;
-    const int r = execute_command_string(line);
-    std::string all = cap.out() + cap.err();
-    const std::string echo = std::string(line) + "\n";
-    if (all.compare(0, echo.size(), echo) == 0) all.erase(0, echo.size());
-    if (result) *result = r;
-    return all;
-  }
+  static std::string run(const char* line) { return run_command_line(line); }
   static std::vector<std::string> chosen_nets() {
     std::vector<std::string> names;
     for (link_typ* l = router_trace_state().nets; l; l = l->next) names.push_back(static_cast<net_typ*>(l->item)->name);
