@@ -5,11 +5,8 @@
 #include "support/capture.h"
 
 std::string run_command_line(const char* line, int* result) {
-  static const bool registered = [] {
-    register_all_commands();
-    return true;
-  }();
-  (void)registered;
+  // A test program may have built the table already.
+  if (!first_command_entry()) register_all_commands();
   output_capture cap;
   const int r = execute_command_string(line);
   std::string all = cap.out() + cap.err();
