@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/term_create.h"
+#include "database/units.h"
 #include "database/wire.h"
 #include "geometry/keepout_simplify.h"
 #include "geometry/shape.h"
+#include "geometry/zone.h"
 #include "runtime/ptrset.h"
 #include "support/design_builder.h"
 #include "undo/undo.h"
@@ -89,6 +92,12 @@ struct UndoEdits : ::testing::Test {
   void SetUp() override {
     init_undo_record_types();
     clear_undo_history();
+    // Replaced keepouts are zoned: the indexes cover the board of the edits.
+    if (!route_zone_index()->built()) {
+      design_bounds = design_box{0, 0, 100000, 100000};
+      pseudo_inch = 40960;
+      zone_first_use();
+    }
     padstack_typ* pad = db.through_pad("via", 10);
     image_typ* img = db.image("R");
     db.image_pin(img, "1", -50, 0, pad);
