@@ -109,6 +109,10 @@ struct layer_typ {
 
   // The IC layer function (layer_function_code), 0 when unknown.
   uint8_t function = 0;
+  // A routing layer that can also serve as a plane.
+  bool plane_capable = false;
+  // Shown in the design view.
+  uint8_t visible = 1;
 
   bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };

@@ -76,6 +76,13 @@ struct padstack_typ {
   bool checked = false;
   bool has_cut = false;
   shape_typ* cut_shape = nullptr;
+  // Sizes for the routers and clean-up (database units): the extent of the
+  // flagged shapes, the anti-pad diameter and the drill diameter.
+  int32_t flagged_size = 0;
+  int32_t antipad_diameter = 0;
+  int32_t drill_diameter = 0;
+  // The diameter of a via of the padstack; 0 when the shapes decide.
+  int32_t default_diameter = 0;
 };
 
 // Finds or makes the padstack; it becomes the current padstack.

@@ -15,6 +15,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/properties.h"
+#include "database/virtual_pin_regions.h"
 #include "geometry/shape.h"
 #include "route/tile/tile_defaults.h"
 #include "runtime/hash_table.h"
@@ -123,6 +124,7 @@ term_typ::~term_typ() { freeBlock(); }
 
 void term_typ::deleteSelf(int flags) {
   undo_object_freed(this);
+  forget_region(this);
   // A component pin leaves the table that finds it by name.
   if (component()) forget_component_pin(this);
   const int cls = sizeClass();

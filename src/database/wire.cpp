@@ -9,6 +9,7 @@
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pair_measure.h"
 #include "database/term.h"
 #include "geometry/fences.h"
 #include "geometry/shape.h"
@@ -46,6 +47,7 @@ long long live_wire_count() { return wire_pool().live_count(); }
 
 void wire_typ::destroy() {
   undo_object_freed(this);
+  measure_forget_wire(this);
   this->~wire_typ();
   wire_pool().free(this);
 }

@@ -22,6 +22,7 @@
 #include "gui/draw/view_draw.h"
 #include "place/model/place_reports.h"
 #include "route/cleanup/islands.h"
+#include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
 #include "route/maze/maze_state.h"
 #include "rules/rules.h"

@@ -33,21 +33,6 @@ void get_layer_wire_grid(int layer, int32_t* x, int32_t* y, int32_t* x_offset, i
   if (y_offset) *y_offset = g.y_offset;
 }
 
-static grid& via_grid() {
-  static grid g;
-  return g;
-}
-
-void get_via_grid(const term_typ*, int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset) {
-  const grid& g = via_grid();
-  if (x) *x = g.x;
-  if (y) *y = g.y;
-  if (x_offset) *x_offset = g.x_offset;
-  if (y_offset) *y_offset = g.y_offset;
-}
-
-void set_via_grid(int32_t x, int32_t y, int32_t x_offset, int32_t y_offset) { via_grid() = grid{x, y, x_offset, y_offset}; }
-
 // Stand-in until via grids are built with their keepouts: there is no
 // via-grid keepout net.
 net_typ* via_grid_keepout_net() { return nullptr; }
