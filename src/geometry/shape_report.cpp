@@ -24,7 +24,7 @@
 #include "route/cleanup/islands.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
-#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -517,7 +517,7 @@ void print_probe(const char* title, const shape_typ* shape) {
   print_dbu_point(shape->xlo, shape->ylo, "");
   print_dbu_point(shape->xhi, shape->yhi, "");
   print_dbu_point(shape->xpt, shape->ypt, "");
-  if (is_probe && (p->sflags & 0x800u)) out_printf("source ");
+  if (is_probe && p->isSource()) out_printf("source ");
   if (log_level >= 3) {
     print_int_field(" DBU xlo", shape->xlo, ' ');
     print_int_field("ylo", shape->ylo, ' ');
@@ -535,7 +535,7 @@ void print_probe_bk_chain(const shape_typ* probe) {
 void print_probe_chain(const shape_typ* probe) {
   if (!probe) return;
   const probe_typ* p = static_cast<const probe_typ*>(probe);
-  out_printf("%s z%d ", (p->sflags & 0x800u) ? " Source" : " Target", probe->zlo);
+  out_printf("%s z%d ", p->isSource() ? " Source" : " Target", probe->zlo);
   print_dir_long(probe->dir());
   print_dbu_point(probe->xpt, probe->ypt, "\n");
   const shape_typ* s = probe;

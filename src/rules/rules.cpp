@@ -1,4 +1,5 @@
 #include "rules/rules.h"
+#include "rules/route_control.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -110,9 +111,9 @@ int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int
   return -1;
 }
 
-// Stand-in until the rule compiler keeps a wire rule context: there is
-// nothing to reset yet.
-void set_rules_for_wire(const wire_typ*) {}
+// Stand-in until the rule compiler keeps a wire rule context: the wire's
+// routing limits start unset.
+void set_rules_for_wire(const wire_typ*) { current_wire_limits = wire_route_limits{}; }
 
 // ---------------------------------------------------------------------------
 // Connection order

@@ -10,6 +10,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/run_flags.h"
@@ -217,8 +218,8 @@ bool trace_cost_buckets(const char* text) {
   if (ok && text) ok = file_ok(std::fprintf(record.file, ", %s", text));
   if (ok) ok = file_ok(std::fprintf(record.file, "\n"));
   for (int side = 0; side < 2 && ok; ++side)
-    for (int cost = 0; cost < kMazeCosts && ok; ++cost)
-      for (const shape_typ* p = maze.str_cost[side][cost]; p && ok; p = p->next) ok = trace_probe(p, nullptr);
+    for (int cost = 0; cost < kCostBuckets && ok; ++cost)
+      for (const shape_typ* p = maze.head(side, cost); p && ok; p = p->next) ok = trace_probe(p, nullptr);
   return ok;
 }
 

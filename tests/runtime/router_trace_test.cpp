@@ -17,6 +17,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
 #include "runtime/router_trace.h"
 #include "runtime/run_flags.h"
 #include "support/command_line.h"
@@ -42,7 +43,7 @@ struct RouterTrace : ::testing::Test {
   void TearDown() override {
     reset_router_trace();
     view_engr = false;
-    maze = maze_search_state();
+    maze = maze_typ();
     fs::current_path(old_dir);
     fs::remove_all(dir);
   }
@@ -189,7 +190,7 @@ TEST_F(RouterTrace, ProbesAreTracedOnlyWithTheProbesSwitchOn) {
   child.psource = &seed;
   seed.psource = &other;  // a shape that is no probe ends the back walk
   maze.target_probe = &child;
-  maze.str_cost[1][12] = &child;
+  maze.head(1, 12) = &child;
   run("debug all");
   ASSERT_TRUE(trace_start_pass(1));
   EXPECT_FALSE(trace_target_backtrace("before"));
