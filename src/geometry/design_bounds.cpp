@@ -32,21 +32,7 @@ namespace {
 constexpr int32_t kEmptyLow = 2147483647;
 constexpr int32_t kEmptyHigh = -2147483647;
 
-void extend(design_box& b, const shape_typ* s) {
-  b.xlo = std::min(b.xlo, s->xlo);
-  b.ylo = std::min(b.ylo, s->ylo);
-  b.xhi = std::max(b.xhi, s->xhi);
-  b.yhi = std::max(b.yhi, s->yhi);
-}
-
-bool is_empty(const design_box& b) { return b.xlo > b.xhi || b.ylo > b.yhi; }
-
-void clip(design_box& b, const design_box& limit) {
-  b.xlo = std::max(b.xlo, limit.xlo);
-  b.ylo = std::max(b.ylo, limit.ylo);
-  b.xhi = std::min(b.xhi, limit.xhi);
-  b.yhi = std::min(b.yhi, limit.yhi);
-}
+bool is_empty(const box_typ& b) { return b.xlo > b.xhi || b.ylo > b.yhi; }
 
 // The design's wire-to-wire clearance, scaled and truncated.
 int32_t wire_clearance() {
@@ -119,29 +105,29 @@ void add_boundary_wire(shape_typ* chain, int layer) {
 int compute_design_bounds(const boundary_record* boundaries, const design_box* limit) {
   if (trace_output_on && decomposition_stats().simplified != 0)
     out_printf("## There were %d polygons simplified!!!\n", static_cast<int>(decomposition_stats().simplified));
-  design_box pcb{kEmptyLow, kEmptyLow, kEmptyHigh, kEmptyHigh};
-  design_box sig = pcb;
+  box_typ pcb(kEmptyLow, kEmptyLow, kEmptyHigh, kEmptyHigh);
+  box_typ sig = pcb;
   bool signal_found = false;
   for (const boundary_record* r = boundaries; r; r = r->next) {
     for (const shape_typ* s = r->shapes; s; s = s->next) {
       if (s->zlo != 0) {
-        extend(sig, s);
+        sig.unite(*s);
         signal_found = true;
         continue;
       }
       const layer_reference* ref = find_layer_reference(s->zhi);
       if (!ref || !ref->name) continue;
       if (strcasecmp(ref->name, "PCB") == 0) {
-        extend(pcb, s);
+        pcb.unite(*s);
       } else if (strcasecmp(ref->name, "signal") == 0) {
-        extend(sig, s);
+        sig.unite(*s);
         signal_found = true;
       }
     }
   }
   if (limit) {
-    clip(pcb, *limit);
-    clip(sig, *limit);
+    pcb.intersect(limit->xlo, limit->ylo, limit->xhi, limit->yhi);
+    sig.intersect(limit->xlo, limit->ylo, limit->xhi, limit->yhi);
   }
   // The growth and the check in 64 bits: the check is there to catch what
   // would overflow.
@@ -164,15 +150,15 @@ int compute_design_bounds(const boundary_record* boundaries, const design_box* l
     emit_message("resolutionTrouble", master_unit_name(), format_int(master_resolution()));
     throw ZORTerminationReason(7);
   }
-  pcb = design_box{static_cast<int32_t>(lo_x), static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_x),
-                   static_cast<int32_t>(hi_y)};
+  pcb = box_typ{static_cast<int32_t>(lo_x), static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_x),
+                static_cast<int32_t>(hi_y)};
   if (!signal_found) {
     emit_message("noDefineBound", "PCB");
     sig = pcb;
   }
-  design_bounds = pcb;
-  signal_bounds = sig;
-  saved_pcb_bounds = pcb;
+  design_bounds = design_box{pcb.xlo, pcb.ylo, pcb.xhi, pcb.yhi};
+  signal_bounds = design_box{sig.xlo, sig.ylo, sig.xhi, sig.yhi};
+  saved_pcb_bounds = design_bounds;
   return emit_message("limitsXloXhi", "PCB", user(pcb.xlo), user(pcb.ylo), user(pcb.xhi), user(pcb.yhi));
 }
 
