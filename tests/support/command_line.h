@@ -1,7 +1,14 @@
-// Runs a line through the command reader as the command step does: the
-// command word is read first, then the code under test reads the rest of the
-// line from the reader.
+// Runs command lines in tests: as a user's typed line runs, through the
+// command step with the command table built on first use; or through the
+// command reader alone, the command word read first and the code under test
+// reading the rest of the line.
 #pragma once
+
+#include <string>
+
+// What the line printed (standard output, then standard error) without the
+// echo of the line; the command's result through result.
+std::string run_command_line(const char* line, int* result = nullptr);
 
 // The body's result (0 for an empty line).
 int run_after_command_word(const char* line, int (*body)());

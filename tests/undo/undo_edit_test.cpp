@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/term_create.h"
+#include "database/units.h"
 #include "database/wire.h"
+#include "geometry/keepout_simplify.h"
 #include "geometry/shape.h"
 #include "gui/shell/layer_panel.h"
 #include "database/layers.h"
@@ -27,6 +30,7 @@
 #include "undo/command_brackets.h"
 #include "undo/edit_state_undo.h"
 #include "undo/irt_state_undo.h"
+#include "geometry/zone.h"
 #include "runtime/ptrset.h"
 #include "support/design_builder.h"
 #include "undo/undo.h"
@@ -137,8 +141,11 @@ std::vector<std::string> snapshot() {
         lines.push_back(s);
       }
     }
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     lines.push_back(std::string("C ") + c->name() + (c->isSelected() ? " sel" : ""));
+    // The keepouts (the terminal that holds them stays once made).
+    if (c->keepoutTerm() && c->keepoutTerm()->shape) lines.push_back(std::string("K ") + term_text(c->keepoutTerm()));
+  }
   std::sort(lines.begin(), lines.end());
   return lines;
 }
@@ -163,6 +170,12 @@ struct UndoEdits : ::testing::Test {
   void SetUp() override {
     init_undo_record_types();
     clear_undo_history();
+    // Replaced keepouts are zoned: the indexes cover the board of the edits.
+    if (!route_zone_index()->built()) {
+      design_bounds = design_box{0, 0, 100000, 100000};
+      pseudo_inch = 40960;
+      zone_first_use();
+    }
     padstack_typ* pad = db.through_pad("via", 10);
     image_typ* img = db.image("R");
     db.image_pin(img, "1", -50, 0, pad);
@@ -348,7 +361,7 @@ struct UndoEdits : ::testing::Test {
     net_typ* n = nets[static_cast<size_t>(rnd.next_in(0, 1))];
     const int32_t x = rnd.next_in(0, 40) * 100, y = rnd.next_in(0, 40) * 100;
     auto pick = [&rnd](auto& v) { return v[static_cast<size_t>(rnd.next_in(0, static_cast<int>(v.size()) - 1))]; };
-    switch (rnd.next_in(0, 19)) {
+    switch (rnd.next_in(0, 20)) {
       case 0: {
         term_typ* v = irtu_create_terminal(n, x, y, 1, 4, nullptr, nullptr, 0, 0, true, 0);
         irtu_InsertShpAsFirstOfTerm(v, irtu_create_shape_copy(x, y, 20, 1, 4, false, 0));
@@ -438,23 +451,23 @@ struct UndoEdits : ::testing::Test {
         else irtu_CreateSpecialNet(nullptr, false, false, 0);
         break;
       }
-      case 14:
+      case 15:
         interactive_state_edit(rnd, n);
         break;
-      case 15:
+      case 16:
         interactive_option_edit(rnd, n);
         break;
-      case 16:
+      case 17:
         editing_state_edit(rnd);
         break;
-      case 17: {
+      case 18: {
         // A port on the net, or the deletion of one.
         port_typ* p = net_ports(n);
         if (p && rnd.next_in(0, 1)) delete_port_at(p->x, p->y, p->zlo, p->zhi);
         else define_port("P", x, y, 1, rnd.next_in(1, 2), n, 2, false);
         break;
       }
-      case 18: {
+      case 19: {
         // The command frames inside the command.
         if (rnd.next_in(0, 1)) {
           simple_cmd_start();
@@ -467,7 +480,7 @@ struct UndoEdits : ::testing::Test {
         }
         break;
       }
-      case 19: {
+      case 20: {
         // The other frames, each around an edit of its own.
         switch (rnd.next_in(0, 4)) {
           case 0:
@@ -496,6 +509,30 @@ struct UndoEdits : ::testing::Test {
             ie_cmd_finish(&ie_state());
             break;
         }
+        break;
+      }
+      case 14: {
+        // The component's keepouts replaced as "simplify keepouts" replaces
+        // them: new rectangles, or the detailed merge of those it has.
+        if (u1->keepoutTerm() && u1->keepoutTerm()->shape && rnd.next_in(0, 1)) {
+          simplify_settings merge(4);
+          for (int z = 1; z <= 4; ++z) merge.modes[static_cast<size_t>(z)] = SIMPLIFY_DETAILED;
+          merge.values[1] = rnd.next_in(0, 3) * 10;
+          simplify_keepouts_run(u1, merge);
+          break;
+        }
+        shape_typ* chain = nullptr;
+        for (int k = rnd.next_in(1, 3); k > 0; --k) {
+          shape_typ* s = new_shape();
+          s->setShapeKind(RECTANGLE);
+          s->set(x + 50 * k, y, x + 50 * k + 120, y + 80);
+          s->setCentreFromBox();
+          s->setLayer(rnd.next_in(1, 4));
+          s->setObjKind(OBJ_KEEPOUT);
+          s->next = chain;
+          chain = s;
+        }
+        replace_component_keepouts(u1, chain);
         break;
       }
       default: {
