@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/controls.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/net_loops.h"
 #include "database/term.h"
+#include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_chains.h"
+#include "database/wire_length.h"
 #include "geometry/shape.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
@@ -23,6 +26,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "selection/select_filters.h"
 #include "selection/selection.h"
 
 namespace {
@@ -143,6 +147,18 @@ void highlight_shields() {
       for (link_typ* l = w->shield_list; l; l = l->next)
         if (auto* other = static_cast<wire_typ*>(l->item)) highlight_wire(other, true);
     }
+}
+
+// Wires whose nets ask for a shield but have none, and long enough for a
+// shield to be worth its room.
+void highlight_unshielded() {
+  const int control = get_ctrl_value("min_shield");
+  const int64_t min_length = control >= 0 ? control : pseudo_inch / 8;
+  for (net_typ* n : all_nets()) {
+    if (!net_asks_for_shield(n)) continue;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live(w) && !w->shield_list && wire_weighted_length(w) >= min_length) highlight_wire(w, true);
+  }
 }
 
 void highlight_dangling(net_typ* n, bool follow_unrouted) {
@@ -333,16 +349,16 @@ void highlight_by_code(const char* name, int code, int colour) {
     case 19:
     case 22:
     case 23:
-    case 28:
     case 42:
       // Stand-in until the power fanout order check, the net order and
       // elongation checks, the polygon decomposition display, test-point
-      // rules, shielding rules and the placement model's last-load record
-      // exist: these codes find nothing to highlight.
+      // rules and the placement model's last-load record exist: these codes
+      // find nothing to highlight.
       if (code == 17) report_pin_counts(0, 0);
       break;
     case 25: highlight_components_matching(name, -1, true); break;
     case 27: highlight_shields(); break;
+    case 28: highlight_unshielded(); break;
     case 31: {
       const std::vector<net_typ*> nets = nets_matching(name);
       if (nets.empty()) emit_message("netNotFound", name ? name : "");

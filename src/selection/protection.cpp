@@ -475,6 +475,9 @@ int delete_wiring(const char* name, int flags) {
         prune_net_wires(n);
       }
     }
+    // Stand-in until the deletion of polygon chains and the interactive
+    // delete of whole nets exist: the polygon flag deletes no polygons and
+    // the option "new_delete_all" is not followed.
     for (net_typ* n : all_nets(false)) delete_net_wiring(n, flags & 3);
     emit_message("delUnprotectWire");
     return 0;

@@ -26,6 +26,7 @@
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/wildcard.h"
+#include "rules/rule_record.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
 
@@ -357,15 +358,29 @@ int select_balanced_pairs(int mode) {
 
 // -- rules -----------------------------------------------------------------------------------------------
 
-// Stand-in until the rules keep length rules and shielding levels: no net has
-// a length rule or asks to be shielded.
+// Stand-in until the rules keep length rules: no net has one.
 int select_length_rule_nets(int) {
   emit_message("noLenRule");
   refresh_selected_net_lists();
   return 0;
 }
 
-int select_shield_nets(int) { return 0; }
+bool net_asks_for_shield(const net_typ* net) {
+  if (!net) return false;
+  // A level of 1 in the net's own rule switches shielding off whatever its
+  // class asks; 0 leaves the choice to the class.
+  const int own = net->own_rule ? net->own_rule->shield : 0;
+  if (own != 0) return own > 1;
+  return net->class_rule && net->class_rule->shield > 1;
+}
+
+int select_shield_nets(int mode) {
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (net_asks_for_shield(n)) select_nets_by_kind(n, nullptr, mode, SELECT_ONE_NET), ++count;
+  if (count) emit_message("allStuffAction", "Shield Nets", word_of(mode));
+  return 0;
+}
 
 int select_length_error_nets(int mode) {
   constexpr uint16_t kLengthError = 1u << 10;

@@ -11,6 +11,7 @@
 struct dp_group_typ;
 struct layer_typ;
 struct net_class_typ;
+struct net_typ;
 struct term_typ;
 
 // Whether a layer is selected for routing (layers start selected).
@@ -33,6 +34,10 @@ int select_all_bundles(int mode);
 int select_balanced_pairs(int mode);
 int select_length_rule_nets(int mode);
 int select_length_error_nets(int mode);
+// Whether the net's rules ask for its wires to be shielded: a shielding
+// level above 1 in its own rule, or in its class rule when its own rule
+// sets none.
+bool net_asks_for_shield(const net_typ* net);
 int select_shield_nets(int mode);
 // Switches: shield wires, unrouted tie-downs, routed tie-downs and
 // direct-connect vias.  The number of wires and vias selected.

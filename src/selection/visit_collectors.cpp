@@ -234,7 +234,7 @@ void collect_phase() {
   if (found) visit_mark_found("visit_phase", true);
 }
 
-void collect_bends(int which) {
+void collect_visit_bends(int which) {
   bool found = false;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
@@ -256,9 +256,9 @@ void collect_bends(int which) {
     }
   if (found) visit_mark_found(which == 1 ? "visit_bend45" : which == 2 ? "visit_bend90" : "visit_all_angle", false);
 }
-void collect_bend45() { collect_bends(1); }
-void collect_bend90() { collect_bends(2); }
-void collect_bendall() { collect_bends(4); }
+void collect_bend45() { collect_visit_bends(1); }
+void collect_bend90() { collect_visit_bends(2); }
+void collect_bendall() { collect_visit_bends(4); }
 
 void collect_dangling(net_typ* n, bool follow_unrouted, bool* found) {
   mark_reaching_wires(n, follow_unrouted);

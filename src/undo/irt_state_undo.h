@@ -50,7 +50,7 @@ void irtu_set_last_cursor(int32_t x, int32_t y);
 
 // A new state (wire status 1, edit width -1) bound to the id, or to a fresh
 // one; recorded.
-irt_edit_state* irt_new_state(uint32_t id);
+irt_edit_state* irt_new_edit_state(uint32_t id);
 // Empties the state through the setters, drops it as mouse-pick state,
 // restores the previous current state (none when it was this one), records
 // its deletion and frees it.

@@ -305,6 +305,9 @@ void irtu_UndrawGuidesOfNet(net_typ* net);
 void irtu_SetShieldFrom(wire_typ* wire, int kind);
 void irtu_AttachShield(wire_typ* inner, wire_typ* loop);
 void irtu_DetachShield(wire_typ* inner, wire_typ* loop);
+// Detaches the wire from every wire of its shield list, one recorded pair
+// at a time, the inner wire of each pair first.
+void irtu_detach_shields_from_wire(wire_typ* wire);
 void irtu_ShiftShieldPointers(wire_typ* from, wire_typ* to);
 void irtu_SelectWire(wire_typ* wire, bool update);
 void irtu_UnselectWire(wire_typ* wire, bool update);

@@ -219,7 +219,7 @@ void irtu_set_last_cursor(int32_t, int32_t) { out_printf("# irtu_set_last_cursor
 
 // -- the chain -------------------------------------------------------------------------------
 
-irt_edit_state* irt_new_state(uint32_t id) {
+irt_edit_state* irt_new_edit_state(uint32_t id) {
   irt_edit_state* s = irt_alloc_state();
   const uint32_t bound = ptr_to_undo_id(s, id, nullptr);
   record_word(UT_UnStateCreateEditState, bound);
@@ -652,7 +652,7 @@ void register_irt_state_undo_types() {
     irt_reset_state(object_of<irt_edit_state>(r), word_of(r));
   });
   KV_UNDO_REGISTER(UT_UnStateDeleteEditState, 8, undo_rec_id, KV_PRINT_WORD("state_id=%d"),
-                   [](void* r) { irt_new_state(word_of(r)); });
+                   [](void* r) { irt_new_edit_state(word_of(r)); });
   KV_UNDO_REGISTER(UT_UnStateSetEditState, 8, undo_rec_id, KV_PRINT_WORD("state_id=%d"),
                    [](void* r) { irt_set_edit_state(object_of<irt_edit_state>(r)); });
   KV_UNDO_REGISTER(UT_UnStateSetMousePick, 8, undo_rec_id, KV_PRINT_WORD("pick_id=%d"),

@@ -98,6 +98,18 @@ wire_typ* irtu_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, bool ma
   return irtu_full_create_wire(from, to, tmpl, -1, maintain, maintain, id);
 }
 
+void irtu_detach_shields_from_wire(wire_typ* w) {
+  while (w && w->shield_list) {
+    auto* other = static_cast<wire_typ*>(w->shield_list->item);
+    if (!other) {
+      unlink_shield(w, nullptr);
+      continue;
+    }
+    if (w->shieldKind() == InnerWire) irtu_DetachShield(w, other);
+    else irtu_DetachShield(other, w);
+  }
+}
+
 void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_maintain, uint32_t id) {
   if (!w) return;
   if (tmpl == w) {
@@ -113,17 +125,7 @@ void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_ma
     irt_set_template_wire(nullptr);
   }
   irtu_remove_wire_shapes(w, nullptr);
-  if (w->shieldKind() == InnerWire || w->shieldKind() == ShieldLoop) {
-    while (w->shield_list) {
-      auto* other = static_cast<wire_typ*>(w->shield_list->item);
-      if (!other) {
-        unlink_shield(w, nullptr);
-        continue;
-      }
-      if (w->shieldKind() == InnerWire) irtu_DetachShield(w, other);
-      else irtu_DetachShield(other, w);
-    }
-  }
+  if (w->shieldKind() == InnerWire || w->shieldKind() == ShieldLoop) irtu_detach_shields_from_wire(w);
   if (auto* r = undo_reserve<rec_delete_wire>(UT_UnDeleteWire, 24)) {
     r->tmpl = uid(tmpl);
     r->from = uid(w->from);

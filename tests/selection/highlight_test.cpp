@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database/component.h"
+#include "database/controls.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -14,6 +15,7 @@
 #include "route/fanout/grid_tests.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
+#include "rules/rule_record.h"
 #include "selection/highlight.h"
 #include "support/capture.h"
 #include "support/command_line.h"
@@ -36,6 +38,11 @@ struct Highlight : ::testing::Test {
     term_typ* a = design_builder::point(net, XYZ, points.front().first, points.front().second);
     term_typ* b = design_builder::point(net, XYZ, points.back().first, points.back().second);
     return db.wire(net, a, b, layer, 10, points);
+  }
+  static int shape_count(const term_typ* t) {
+    int n = 0;
+    for (const shape_typ* s = t->shape; s; s = s->next) ++n;
+    return n;
   }
   static int marked(const shape_typ* first) {
     int n = 0;
@@ -157,6 +164,49 @@ TEST_F(Highlight, ShieldedWiringWithItsShields) {
   EXPECT_EQ(marked(plain->shape), 0);
   free_links(inner->shield_list);
   inner->shield_list = nullptr;
+}
+
+// Code 28 takes the wires of nets whose rules ask for a shield that have
+// none, from the length the "min_shield" control gives on.
+TEST_F(Highlight, UnshieldedWiringOfNetsThatAskForShields) {
+  net->own_rule = clone_rule(nullptr);
+  net->own_rule->shield = 2;
+  wire_typ* long_bare = wire({{0, 0}, {400, 0}});
+  wire_typ* short_bare = wire({{0, 100}, {100, 100}});
+  wire_typ* shielded = wire({{0, 200}, {400, 200}});
+  wire_typ* loop = wire({{0, 250}, {400, 250}});
+  shielded->setShieldKind(InnerWire);
+  shielded->shield_list = new_link_to(loop);
+  loop->shield_list = new_link_to(shielded);
+  // Its own level 1 overrides what its class asks.
+  net_typ* off = db.net("OFF");
+  off->own_rule = clone_rule(nullptr);
+  off->own_rule->shield = 1;
+  rule_typ* shielding_class = clone_rule(nullptr);
+  shielding_class->shield = 3;
+  off->class_rule = shielding_class;
+  wire_typ* off_wire = db.wire(off, design_builder::point(off, XYZ, 0, 900), design_builder::point(off, XYZ, 400, 900),
+                               1, 10, {{0, 900}, {400, 900}});
+  // A net with no rule of its own follows its class.
+  net_typ* by_class = db.net("BYCLASS");
+  by_class->class_rule = shielding_class;
+  wire_typ* class_wire = db.wire(by_class, design_builder::point(by_class, XYZ, 0, 1200),
+                                 design_builder::point(by_class, XYZ, 400, 1200), 1, 10, {{0, 1200}, {400, 1200}});
+  set_ctrl_value("min_shield", 200);
+  highlight_by_code(nullptr, 28, -1);
+  EXPECT_EQ(marked(long_bare->shape), 1);
+  EXPECT_EQ(marked(long_bare->from->shape) + marked(long_bare->to->shape),
+            shape_count(long_bare->from) + shape_count(long_bare->to));
+  EXPECT_EQ(marked(short_bare->shape), 0);
+  EXPECT_EQ(marked(shielded->shape), 0);
+  EXPECT_EQ(marked(off_wire->shape), 0);
+  EXPECT_EQ(marked(class_wire->shape), 1);
+  set_ctrl_value("min_shield", -1);
+  off->class_rule = by_class->class_rule = nullptr;
+  destroy_rule(shielding_class);
+  free_links(shielded->shield_list);
+  free_links(loop->shield_list);
+  shielded->shield_list = loop->shield_list = nullptr;
 }
 
 }  // namespace

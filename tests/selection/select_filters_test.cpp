@@ -1,5 +1,5 @@
 // Selection by filter: every form of "select" by layer, via, class, group,
-// group set, bundle, pairs, length errors, ports and unroute filters picks
+// group set, bundle, pairs, length errors, shield nets, ports and unroute filters picks
 // exactly the objects a plain scan of the design picks, and "undo" gives
 // the selection back.
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "database/wire_chains.h"
 #include "gui/shell/listvar.h"
 #include "route/pairs/pair_rules.h"
+#include "rules/rule_record.h"
 #include "runtime/memory_groups.h"
 #include "selection/select_filters.h"
 #include "selection/selection.h"
@@ -212,6 +213,7 @@ TEST_F(SelectFilters, EachFormPicksWhatAScanPicks) {
          return out;
        }},
       {"select class CLK", [&] { return whole_nets({0, 1}); }},
+      {"select all shields", [&] { return whole_nets({1, 2, 4}); }},
       {"select fromto (degree 0 0)",
        [&] {
          return scan_wires([](const net_typ*, const wire_typ* w) { return !w->shape && w->from->y == w->to->y; });
@@ -247,6 +249,16 @@ TEST_F(SelectFilters, EachFormPicksWhatAScanPicks) {
          return out;
        }},
   };
+  // Shielding levels: N1 by its own rule, N2 and N4 by their class; N3's
+  // own level 1 turns its class's request off.
+  rule_typ* shielding_class = clone_rule(nullptr);
+  shielding_class->shield = 3;
+  nets[1]->own_rule = clone_rule(nullptr);
+  nets[1]->own_rule->shield = 2;
+  nets[3]->own_rule = clone_rule(nullptr);
+  nets[3]->own_rule->shield = 1;
+  nets[4]->own_rule = clone_rule(nullptr);
+  for (int i : {2, 3, 4}) nets[static_cast<size_t>(i)]->class_rule = shielding_class;
   // Dimensions in database units.
   set_master_unit("UM", 1);
   set_unit("UM");
@@ -266,6 +278,8 @@ TEST_F(SelectFilters, EachFormPicksWhatAScanPicks) {
     if (std::string(c.command) == "unselect all layers") select_layers(nullptr, SELECT_ON, true);
   }
   reset_units();
+  for (net_typ* n : nets) n->class_rule = nullptr;
+  destroy_rule(shielding_class);
 }
 
 TEST_F(SelectFilters, VariousFormsNotFound) {

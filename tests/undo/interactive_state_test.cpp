@@ -59,7 +59,7 @@ struct InteractiveState : ::testing::Test {
 
   // A current edit state, made outside any command.
   irt_edit_state* current_state() {
-    irt_edit_state* s = irt_new_state(0);
+    irt_edit_state* s = irt_new_edit_state(0);
     irt_set_edit_state(s);
     irt_set_state_ptr(s, 0, false);
     irt_set_mouse_pick(s);
@@ -160,7 +160,7 @@ TEST_F(InteractiveState, FramesOutsideACommandRecordNothing) {
 
 TEST_F(InteractiveState, UndoingAStateCreationDropsItAsMousePick) {
   begin_undoable_command(nullptr);
-  irt_edit_state* s = irt_new_state(0);
+  irt_edit_state* s = irt_new_edit_state(0);
   const uint32_t id = ptr_to_undo_id(s);
   irt_set_edit_state(s);
   irt_set_mouse_pick(s);

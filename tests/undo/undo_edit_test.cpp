@@ -138,6 +138,11 @@ std::vector<std::string> snapshot() {
                       w->width, w->attributes);
         std::string s = std::string("W ") + n->name + " " + term_text(w->from) + ">" + term_text(w->to) + b;
         for (const shape_typ* sh = w->shape; sh; sh = sh->next) s += shape_text(sh) + (sh->p_object == w ? "" : "!owner");
+        // Shield partners by id; the order of the list is no state.
+        std::vector<std::string> partners;
+        for (const link_typ* l = w->shield_list; l; l = l->next) partners.push_back(ref(l->item));
+        std::sort(partners.begin(), partners.end());
+        for (const std::string& p : partners) s += " shield " + p;
         lines.push_back(s);
       }
     }
@@ -219,6 +224,7 @@ struct UndoEdits : ::testing::Test {
   // Deletion records keep what a deleting command leaves of a wire: its
   // ends, fixed flag and shield kind; the rest is reset undoably first.
   static void delete_wire_as_commands_do(wire_typ* w) {
+    irtu_detach_shields_from_wire(w);
     irtu_UnselectWire(w, false);
     irtu_WireResetLenerr(w, false);
     irtu_remove_wire_shapes(w, nullptr);
@@ -236,7 +242,7 @@ struct UndoEdits : ::testing::Test {
     auto pick_state = [&]() { return chain[static_cast<size_t>(rnd.next_in(0, static_cast<int>(chain.size()) - 1))]; };
     switch (rnd.next_in(0, 2)) {
       case 0: {
-        irt_edit_state* s = irt_new_state(0);
+        irt_edit_state* s = irt_new_edit_state(0);
         if (chain.empty()) irt_set_edit_state(s);
         else irt_set_next_state(chain.back(), s);
         irt_set_mouse_pick(s);
@@ -449,6 +455,21 @@ struct UndoEdits : ::testing::Test {
       case 12: {
         if (first_special_net() && rnd.next_in(0, 1)) irtu_DeleteSpecialNet(first_special_net(), 0);
         else irtu_CreateSpecialNet(nullptr, false, false, 0);
+        break;
+      }
+      case 13: {
+        // Shield relations: a pair tied or untied, or a wire's partners
+        // handed to a wire that has none.
+        auto v = wires(n);
+        if (v.size() < 2) break;
+        wire_typ* a = pick(v);
+        wire_typ* b = pick(v);
+        if (a == b) break;
+        bool tied = false;
+        for (link_typ* l = a->shield_list; l; l = l->next) tied |= l->item == b;
+        if (tied) irtu_DetachShield(a, b);
+        else if (a->shield_list && !b->shield_list && rnd.next_in(0, 1)) irtu_ShiftShieldPointers(a, b);
+        else irtu_AttachShield(a, b);
         break;
       }
       case 15:
