@@ -5,6 +5,8 @@ class lexer_source;
 class LineBasedLexer;
 class StreamLexer;
 
+// The active source (none before the first push).
+extern lexer_source* active_lexer;
 lexer_source* active_source();
 LineBasedLexer* active_line_source();
 StreamLexer* active_stream_source();
