@@ -500,6 +500,11 @@ void StreamLexer::set_delimiters(const char* delimiters) {
   if (changed && q_end_ > q_next_) rescan_from(position());
 }
 
+size_t StreamLexer::line_start_before(size_t p) const {
+  const void* nl = p > 0 ? ::memrchr(buf_.get(), '\n', p) : nullptr;
+  return nl ? static_cast<size_t>(static_cast<const char*>(nl) - buf_.get()) + 1 : 0;
+}
+
 size_t StreamLexer::newlines_before(size_t p) const { return dropped_newlines_ + count_newlines(buf_.get(), p); }
 
 size_t StreamLexer::position() const {
@@ -548,8 +553,7 @@ std::string StreamLexer::current_line_text() const {
   const long k = last_index();
   const size_t furthest = ended_ ? end_ : k >= 0 ? queue_[static_cast<size_t>(k)].end() : 0;
   const char* b = buf_.get();
-  size_t start = furthest;
-  while (start > 0 && b[start - 1] != '\n') --start;
+  const size_t start = line_start_before(furthest);
   size_t stop = start;
   while (stop < end_ && b[stop] != '\n' && stop - start < 1024) ++stop;
   return std::string(b + start, stop - start);
@@ -573,9 +577,7 @@ bool StreamLexer::fill() {
   size_t keep_from = scan_;
   if (q_next_ > 0) keep_from = std::min(keep_from, queue_[0].start());
   const long k = last_index();
-  size_t line_start = ended_ ? end_ : k >= 0 ? queue_[static_cast<size_t>(k)].end() : 0;
-  while (line_start > 0 && buf_[line_start - 1] != '\n') --line_start;
-  keep_from = std::min(keep_from, line_start);
+  keep_from = std::min(keep_from, line_start_before(ended_ ? end_ : k >= 0 ? queue_[static_cast<size_t>(k)].end() : 0));
   for (size_t i = 0; i < q_end_; ++i) queue_[i].text -= keep_from;
   if (keep_from > 0) {
     dropped_newlines_ += count_newlines(buf_.get(), keep_from);

@@ -228,6 +228,8 @@ class StreamLexer : public lexer_source {
   // The last token handed out (index into the queue), or -1.
   long last_index() const { return static_cast<long>(q_next_) - 1 + unread_run_; }
   size_t newlines_before(size_t p) const;
+  // The start of the line that holds p (the line before a line break at p).
+  size_t line_start_before(size_t p) const;
   unsigned char* data() { return reinterpret_cast<unsigned char*>(buf_.get()); }
 
   byte_class start_class_[256];

@@ -201,9 +201,8 @@ namespace {
 // Data files first, and lean: their reads are by far the most numerous, and
 // nearly all of them take a token that the scan of the data made ready.
 int read_token(int* code, char* buffer, int flags) {
-  lexer_source* source = active_lexer;
-  if (!source || !source->is_stream()) return read_line_token(code, buffer, flags);
-  StreamLexer* ss = static_cast<StreamLexer*>(source);
+  StreamLexer* ss = active_data_source;
+  if (!ss) return read_line_token(code, buffer, flags);
   StreamLexer::ready_token t;
   if (!ss->take_ready(t)) return read_stream_token(ss, code, buffer);
   last_item = nullptr;

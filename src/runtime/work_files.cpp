@@ -38,6 +38,7 @@ const char* do_prefix_command_word = nullptr;
 bool command_string_stop = false;
 bool token_error_context_enabled = false;
 lexer_source* active_lexer = nullptr;
+StreamLexer* active_data_source = nullptr;
 
 namespace {
 
@@ -154,6 +155,7 @@ int push_work_file(const char* name, FILE* file, int fd, const char* command_str
   } else {
     active_lexer = new StreamLexer(name, fd, delimiters);
   }
+  active_data_source = active_stream_source();
   token_error_context_enabled = true;
   return 0;
 }
@@ -197,6 +199,7 @@ int pop_work_file() {
   saved_source top = std::move(stack.back());
   stack.pop_back();
   active_lexer = top.source;
+  active_data_source = active_stream_source();
   queue = std::move(top.queue);
   if (LineBasedLexer* ls = active_line_source()) {
     std::vector<const char*> kw;
