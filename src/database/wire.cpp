@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "database/pair_measure.h"
 #include "database/term.h"
+#include "geometry/fences.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "rules/rules.h"
@@ -118,6 +119,7 @@ bool wire_typ::isFixedConnection() const {
 bool wire_typ::isUnmovable(bool only_selected) const {
   if (state() == WIRE_DELETED) return true;
   if (fixed() && !isSoft()) return true;
+  if (!wire_in_one_fence_area(this)) return true;
   if (isUnrouted()) return true;
   if (only_selected && !isSelected()) return true;
   return false;

@@ -234,10 +234,13 @@ void attach_shapes_to_term(term_typ* term, shape_typ* chain, net_typ* net, int o
   if (net && term->net() != net) net->addTerm(term);
 }
 
-net_typ* create_sp_net() {
+net_typ* create_sp_net(bool append) {
   char name[32];
   std::snprintf(name, sizeof name, "sp_net%d", ++sp_net_count);
-  return new_special_net(name, true, true, false);
+  if (!append) return new_special_net(name, true, true, false);
+  net_typ* net = get_net(name);
+  if (net) net->flags |= net_flags::kSpecial;
+  return net;
 }
 
 bool is_sp_net_name(const char* name) { return name && std::strncmp(name, "sp_net", 6) == 0; }

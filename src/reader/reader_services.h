@@ -77,8 +77,9 @@ int read_user_properties(user_property_typ** list, const char* context);
 // is given (else the terminal kind 4).
 void attach_shapes_to_term(term_typ* term, shape_typ* chain, net_typ* net, int owner_kind);
 // A net "sp_net<n>" (numbered from 1 in creation order), special and
-// skipped, on the special-net list.
-net_typ* create_sp_net();
+// skipped, on the special-net list; with append, special only and at the
+// end of the design's net list instead.
+net_typ* create_sp_net(bool append = false);
 bool is_sp_net_name(const char* name);
 // A net of that name made for the reader, optionally listed in reading
 // order; it becomes the current net.
