@@ -398,6 +398,38 @@ std::vector<token> tokens_with_pushbacks(const char* name, int fd, std::string& 
   return got;
 }
 
+// A pipe that a thread fills with the text in pieces of a few hundred bytes,
+// so that the reader's refills fall everywhere.  The reader closes the read
+// end (the data source it makes does).
+class text_in_pieces {
+ public:
+  text_in_pieces(const std::string& text, unsigned seed, size_t largest) {
+    if (::pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
+    // A reader that stops early must not end the test by a broken pipe.
+    saved_ = std::signal(SIGPIPE, SIG_IGN);
+    writer_ = std::thread([this, &text, seed, largest] {
+      std::mt19937 random(seed);
+      for (size_t at = 0; at < text.size();) {
+        const size_t n = std::min(text.size() - at, size_t{1} + random() % largest);
+        const ssize_t w = ::write(ends_[1], text.data() + at, n);
+        if (w <= 0) break;
+        at += static_cast<size_t>(w);
+      }
+      ::close(ends_[1]);
+    });
+  }
+  ~text_in_pieces() {
+    writer_.join();
+    std::signal(SIGPIPE, saved_);
+  }
+  int read_end() const { return ends_[0]; }
+
+ private:
+  int ends_[2];
+  void (*saved_)(int);
+  std::thread writer_;
+};
+
 // The same text from a file, and from a pipe that hands it over in pieces
 // of a few hundred bytes, so that refills fall everywhere.
 TEST(DataTokens, GeneratedTextAcrossRefills) {
@@ -414,23 +446,8 @@ TEST(DataTokens, GeneratedTextAcrossRefills) {
       data_file f(text);
       got = tokens_with_pushbacks(f.path.c_str(), ::open(f.path.c_str(), O_RDONLY), trouble);
     } else {
-      int ends[2];
-      ASSERT_EQ(::pipe(ends), 0);
-      // A reader that stops early must not end the test by a broken pipe.
-      auto* saved = std::signal(SIGPIPE, SIG_IGN);
-      std::thread writer([&] {
-        std::mt19937 random(5);
-        for (size_t at = 0; at < text.size();) {
-          const size_t n = std::min(text.size() - at, size_t{1} + random() % 700);
-          const ssize_t w = ::write(ends[1], text.data() + at, n);
-          if (w <= 0) break;
-          at += static_cast<size_t>(w);
-        }
-        ::close(ends[1]);
-      });
-      got = tokens_with_pushbacks("pipe", ends[0], trouble);
-      writer.join();
-      std::signal(SIGPIPE, saved);
+      text_in_pieces pipe(text, 5, 700);
+      got = tokens_with_pushbacks("pipe", pipe.read_end(), trouble);
     }
     EXPECT_EQ(trouble, "");
     ASSERT_EQ(got.size(), want.size());
@@ -454,26 +471,14 @@ TEST(DataTokens, LineNumbersAcrossRefills) {
   for (bool bytewise : {false, true}) {
     SCOPED_TRACE(bytewise ? "byte by byte" : "by blocks");
     cut_bytewise cut(bytewise);
-    int ends_pipe[2];
-    ASSERT_EQ(::pipe(ends_pipe), 0);
-    auto* saved = std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&] {
-      std::mt19937 random(7);
-      for (size_t at = 0; at < text.size();) {
-        const size_t n = std::min(text.size() - at, size_t{1} + random() % 900);
-        const ssize_t w = ::write(ends_pipe[1], text.data() + at, n);
-        if (w <= 0) break;
-        at += static_cast<size_t>(w);
-      }
-      ::close(ends_pipe[1]);
-    });
+    text_in_pieces pipe(text, 7, 900);
     std::string err, trouble;
     {
       output_capture cap;  // reports of tokens cut to length
       // A suppression of the next report left by an earlier test is used up.
       token_error_context_off();
       show_token_error_context(false);
-      push_data_descriptor("gen.dsn", ends_pipe[0], "# ();");
+      push_data_descriptor("gen.dsn", pipe.read_end(), "# ();");
       char buf[kTokenBuffer];
       int code;
       for (size_t k = 0; k < want.size() && trouble.empty(); ++k) {
@@ -499,8 +504,6 @@ TEST(DataTokens, LineNumbersAcrossRefills) {
       pop_work_file();
       err = cap.out() + cap.err();
     }
-    writer.join();
-    std::signal(SIGPIPE, saved);
     EXPECT_EQ(trouble, "");
     // The report names the line and the place in it of the last token read:
     // a line break between two tokens starts the count again.
