@@ -422,6 +422,11 @@ int delete_net_wiring(net_typ* net, int scope) {
     }
     if (g->flags & net_flags::kChanged) changed.push_back(g);
   }
+  // Stand-in until the net clean-up passes, the global router's estimates
+  // and the pair rejoin exist: a changed net's via usage is not examined,
+  // its power wiring is not cleaned (so no net is counted for
+  // "missingGlobe"), and estimates, pairs, junction stubs and T-junctions
+  // are left as they are.
   for (net_typ* g : changed) {
     prune_net_wires(g);
     remove_dangling_terms(g);

@@ -213,7 +213,7 @@ TEST_F(SelectFilters, EachFormPicksWhatAScanPicks) {
          return out;
        }},
       {"select class CLK", [&] { return whole_nets({0, 1}); }},
-      {"select all shields", [&] { return whole_nets({1, 2, 4}); }},
+      {"select all shields", [&] { return whole_nets({0, 1}); }},
       {"select fromto (degree 0 0)",
        [&] {
          return scan_wires([](const net_typ*, const wire_typ* w) { return !w->shape && w->from->y == w->to->y; });
@@ -249,16 +249,17 @@ TEST_F(SelectFilters, EachFormPicksWhatAScanPicks) {
          return out;
        }},
   };
-  // Shielding levels: N1 by its own rule, N2 and N4 by their class; N3's
-  // own level 1 turns its class's request off.
+  // Shielding levels (a selected net brings its pair partner, so the pairs
+  // stay out): N0 by its own rule, N1 by its class under an own rule that
+  // sets no level; N3's own level 1 turns its class's request off.
   rule_typ* shielding_class = clone_rule(nullptr);
   shielding_class->shield = 3;
+  nets[0]->own_rule = clone_rule(nullptr);
+  nets[0]->own_rule->shield = 2;
   nets[1]->own_rule = clone_rule(nullptr);
-  nets[1]->own_rule->shield = 2;
   nets[3]->own_rule = clone_rule(nullptr);
   nets[3]->own_rule->shield = 1;
-  nets[4]->own_rule = clone_rule(nullptr);
-  for (int i : {2, 3, 4}) nets[static_cast<size_t>(i)]->class_rule = shielding_class;
+  for (int i : {1, 3}) nets[static_cast<size_t>(i)]->class_rule = shielding_class;
   // Dimensions in database units.
   set_master_unit("UM", 1);
   set_unit("UM");

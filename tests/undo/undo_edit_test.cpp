@@ -460,16 +460,20 @@ struct UndoEdits : ::testing::Test {
       case 13: {
         // Shield relations: a pair tied or untied, or a wire's partners
         // handed to a wire that has none.
+        auto t = terms(n, false);
+        for (size_t k = wires(n).size(); k < 3 && t.size() >= 2; ++k) irtu_create_wire(pick(t), pick(t), nullptr, true, 0);
         auto v = wires(n);
         if (v.size() < 2) break;
-        wire_typ* a = pick(v);
-        wire_typ* b = pick(v);
-        if (a == b) break;
-        bool tied = false;
-        for (link_typ* l = a->shield_list; l; l = l->next) tied |= l->item == b;
-        if (tied) irtu_DetachShield(a, b);
-        else if (a->shield_list && !b->shield_list && rnd.next_in(0, 1)) irtu_ShiftShieldPointers(a, b);
-        else irtu_AttachShield(a, b);
+        for (int k = rnd.next_in(1, 3); k > 0; --k) {
+          wire_typ* a = pick(v);
+          wire_typ* b = pick(v);
+          if (a == b) continue;
+          bool tied = false;
+          for (link_typ* l = a->shield_list; l; l = l->next) tied |= l->item == b;
+          if (tied) irtu_DetachShield(a, b);
+          else if (a->shield_list && !b->shield_list && rnd.next_in(0, 1)) irtu_ShiftShieldPointers(a, b);
+          else irtu_AttachShield(a, b);
+        }
         break;
       }
       case 15:
