@@ -20,6 +20,7 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
+#include "runtime/work_files.h"
 #include "selection/visit_types.h"
 #include "shell/command_table.h"
 
@@ -40,6 +41,9 @@ struct visit_state_typ {
   visit_grid_record grid;
   bool form_set_up = false;
   bool scale_watched = false;
+  // Set while this unit itself writes the slider's variable, so that the
+  // watch tells a move of the slider by the user from its own writes.
+  bool writing_scale = false;
 };
 visit_state_typ V;
 
@@ -102,10 +106,24 @@ bool apply_layers(const visit_item* item, bool limit) {
   return changed;
 }
 
+void write_scale_variable() {
+  V.writing_scale = true;
+  gui_set_variable_int("@_visit_scale_CurrentValue", V.scale);
+  V.writing_scale = false;
+}
+
 void scale_watch(const char*, const char* value, const char*, void*) {
   if (!value) return;
   V.scale = std::clamp(std::atoi(value), 1, 100);
-  if (V.showing && V.current) visit_show(V.current);
+  if (!V.showing) return;
+  // A move of the slider becomes a command, so that journals and do files
+  // repeat it.
+  if (!V.writing_scale) {
+    char line[32];
+    std::snprintf(line, sizeof line, "visit scale %d", V.scale);
+    run_command(line);
+  }
+  if (V.current) visit_show(V.current);
 }
 
 void recompute_index() {
@@ -175,6 +193,7 @@ int visit_scale_percent() { return V.scale; }
 bool visit_limit_layers() { return V.limit_layers; }
 
 void reset_visits() {
+  if (V.scale_watched) gui_unwatch_variable("@_visit_scale_CurrentValue", scale_watch, nullptr, 0);
   destroy_list();
   V = visit_state_typ{};
 }
@@ -328,7 +347,7 @@ void visit() {
   if (manufacturing_grid_defined()) set_on("enable_visit_manuf", true);
   if (!V.scale_watched) {
     V.scale_watched = true;
-    gui_set_variable_int("@_visit_scale_CurrentValue", V.scale);
+    write_scale_variable();
     gui_watch_variable("@_visit_scale_CurrentValue", scale_watch, nullptr, 0);
   }
 }
@@ -382,7 +401,7 @@ int visit_command() {
     int n = 0;
     if (read_int_word(&n) != 0) return 1;
     V.scale = std::clamp(n, 1, 100);
-    gui_set_variable_int("@_visit_scale_CurrentValue", V.scale);
+    write_scale_variable();
     char text[16];
     std::snprintf(text, sizeof text, "%d", V.scale);
     set_text("visit_scale", text);

@@ -19,6 +19,9 @@
 #include "gui/draw/view_draw.h"
 #include "gui/shell/layer_panel.h"
 #include "route/fanout/wire_grid.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
+#include "runtime/work_files.h"
 #include "selection/visit.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
@@ -38,6 +41,7 @@ struct Visit : ::testing::Test {
   }
   void TearDown() override {
     reset_visits();
+    variable_watches_enabled = false;
     set_layer_wire_grid(1, -1, -1, 0, 0);
   }
 
@@ -93,6 +97,40 @@ TEST_F(Visit, ScaleSetsTheMargins) {
   view_window(&x1, &y1, &x2, &y2);
   EXPECT_EQ(x1, item->xlo);
   EXPECT_EQ(x2, item->xhi);
+}
+
+// A move of the scale slider by the user becomes a "visit scale" command, so
+// that a journal repeats it, and shows the item again; the writes of the
+// command itself to the slider run nothing more.
+TEST_F(Visit, SliderMovesBecomeScaleCommands) {
+  set_command_executor(execute_command_string);
+  variable_watches_enabled = true;
+  wire({{0, 0}, {1000, 1000}});
+  visit();
+  run("visit init bend45");
+  const visit_item* item = visit_current_item();
+  ASSERT_NE(item, nullptr);
+  auto scale_text = [] {
+    char* text = gui_get_variable_string("visit_scale", 1);
+    std::string s = text ? text : "";
+    free_string(text);
+    return s;
+  };
+  std::string said;
+  {
+    output_capture out;
+    gui_set_variable_int("@_visit_scale_CurrentValue", 100);
+    said = out.err() + out.out();
+  }
+  EXPECT_EQ(scale_text(), "100") << said;
+  int32_t x1, y1, x2, y2;
+  view_window(&x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, item->xlo);
+  EXPECT_EQ(x2, item->xhi);
+  EXPECT_EQ(said.find("nest"), std::string::npos) << said;
+  run("visit scale 40");
+  EXPECT_EQ(scale_text(), "40");
+  EXPECT_EQ(visit_scale_percent(), 40);
 }
 
 TEST_F(Visit, RemovingATypeKeepsTheOthers) {
