@@ -16,6 +16,7 @@
 #include "runtime/token_reader.h"
 #include "selection/select_filters.h"
 #include "selection/selection.h"
+#include "selection/visit.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "undo/undo.h"
@@ -287,4 +288,7 @@ int cmd_select(const char* command) {
 void register_select_commands() {
   add_cmd("select", 0, cmd_select, 2);
   add_cmd("unselect", 0, cmd_select, 2);
+  // Registered here, where the program is sure to link it: a registration
+  // of its own in the visiting unit was dropped with that unit.
+  register_visit_command();
 }

@@ -48,9 +48,6 @@ struct visit_state_typ {
 visit_state_typ V;
 
 int cmd_visit(const char*) { return visit_command(); }
-void register_visit_command() { add_cmd("visit", 0, cmd_visit, 2); }
-// The command joins the table when the shell builds it.
-const bool visit_command_added = (add_command_family(register_visit_command), true);
 
 void ensure_head() {
   if (!V.head) V.head = V.tail = new visit_item;
@@ -142,6 +139,8 @@ int read_int_word(int* out) {
 }
 
 }  // namespace
+
+void register_visit_command() { add_cmd("visit", 0, cmd_visit, 2); }
 
 // -- shared with the collectors --------------------------------------------------------------
 

@@ -33,6 +33,8 @@ int collect_visit_types(bool remove);
 void update_visit_form();
 // The set-up of the form "visit".
 void visit();
+// Puts "visit" in the command table; the selection commands' family does it.
+void register_visit_command();
 
 // What the list holds.
 int visit_item_count();
