@@ -14,6 +14,9 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
+#include "geometry/zone.h"
+#include "database/design.h"
+#include "database/units.h"
 #include "gui/shell/layer_panel.h"
 #include "interactive/edit/ie_state.h"
 #include "interactive/edit/move_tool.h"
@@ -217,4 +220,11 @@ wire_typ* design_builder::wire(net_typ* n, term_typ* from, term_typ* to, int lay
   wire_typ* w = add_wire(from, to, width, layer, n, head, nullptr, true);
   if (!w) delete_shape_chain(head, false);
   return w;
+}
+
+void design_builder::zone_test_board() {
+  if (route_zone_index()->built()) return;
+  design_bounds = design_box{0, 0, 100000, 100000};
+  pseudo_inch = 40960;
+  zone_first_use();
 }

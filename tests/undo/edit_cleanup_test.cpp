@@ -36,13 +36,8 @@ struct EditCleanup : ::testing::Test {
   void SetUp() override {
     init_undo_record_types();
     clear_undo_history();
-    // The pseudo pins the clean-up makes are zoned: an index over a design
-    // area that holds the test's wiring.
-    if (!route_zone_index()->built()) {
-      design_bounds = design_box{0, 0, 100000, 100000};
-      pseudo_inch = 40960;
-      zone_first_use();
-    }
+    // The pseudo pins the clean-up makes are zoned.
+    design_builder::zone_test_board();
     net = db.net("N");
     p1 = db.point(net, METAL, 0, 0);
     p2 = db.point(net, METAL, 200, 0);

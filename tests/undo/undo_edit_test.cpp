@@ -175,12 +175,8 @@ struct UndoEdits : ::testing::Test {
   void SetUp() override {
     init_undo_record_types();
     clear_undo_history();
-    // Replaced keepouts are zoned: the indexes cover the board of the edits.
-    if (!route_zone_index()->built()) {
-      design_bounds = design_box{0, 0, 100000, 100000};
-      pseudo_inch = 40960;
-      zone_first_use();
-    }
+    // Replaced keepouts are zoned.
+    design_builder::zone_test_board();
     padstack_typ* pad = db.through_pad("via", 10);
     image_typ* img = db.image("R");
     db.image_pin(img, "1", -50, 0, pad);
