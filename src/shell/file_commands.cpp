@@ -144,6 +144,8 @@ const write_kind* find_write_kind(const char* word) {
   return nullptr;
 }
 
+}  // namespace
+
 int cmd_write() {
   char word[kTokenBuffer];
   int code;
@@ -184,6 +186,8 @@ int cmd_write() {
   return write_kind_not_available(kind->name);
 }
 
+namespace {
+
 // The file name and the read options of a read of wires, routes or placement.
 int read_file_and_options(const char* context, bool name_required, std::string& name, int* mode) {
   char token[kTokenBuffer];
@@ -200,6 +204,8 @@ int read_file_and_options(const char* context, bool name_required, std::string& 
   if (name_required && name.empty()) return report_unexpected_eof(context);
   return 0;
 }
+
+}  // namespace
 
 int cmd_read() {
   char kind[kTokenBuffer];
@@ -239,10 +245,3 @@ int cmd_read() {
   return report_unrecognized_token(kind, "read");
 }
 
-}  // namespace
-
-int cmd_parse_file_command(const char* word) {
-  if (strings_equal(word, "write", false)) return cmd_write();
-  if (strings_equal(word, "read", false)) return cmd_read();
-  return -2;
-}

@@ -38,6 +38,15 @@ int set_pair_gap(rule_typ* rule, const char* word, int value, bool report) {
   return 0;
 }
 
+int set_layer_pair_gap(inter_layer_typ* table, const char* word, int value, bool report) {
+  int kinds[2];
+  if (!parse_object_pair(word, kinds)) return report ? report_unrecognized_token(word, "type") : 1;
+  table->clearance[kinds[0]][kinds[1]] = value;
+  table->clearance[kinds[1]][kinds[0]] = value;
+  invalidate_rule_cache();
+  return 0;
+}
+
 int read_layer_depth(int* depth) {
   *depth = -1;
   char token[kTokenBuffer];
@@ -104,6 +113,23 @@ int read_pin_width_taper(rule_typ* rule, int flag) {
     if (read_token(&code, token) != 0) return report_unexpected_eof("pin_width_taper");
   }
   if (!is_close(token)) return report_expected_parens(token, "pin_width_taper");
+  invalidate_rule_cache();
+  return 0;
+}
+
+int read_scale_via_array(rule_typ* rule, int flag) {
+  namespace b = rule_flag_bits;
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("scale_via_array");
+  uint32_t bits;
+  if (word_is(token, "up")) bits = b::kScaleUp;
+  else if (word_is(token, "down")) bits = b::kScaleDown;
+  else if (word_is(token, "up_down")) bits = b::kScaleUp | b::kScaleDown;
+  else if (word_is(token, "off")) bits = 0;
+  else return report_unrecognized_token(token, "scale_via_array");
+  if (flag && (read_token(&code, token) != 0 || !is_close(token))) return report_expected_parens(token, "scale_via_array");
+  rule->rule_flags = (rule->rule_flags & ~(b::kScaleUp | b::kScaleDown)) | bits | b::kScalingGiven;
   invalidate_rule_cache();
   return 0;
 }
