@@ -116,19 +116,19 @@ int cmd_append() {
   const char saved_quote = current_quote_char();
   set_command_syntax(0, saved_quote, '#', "# ();", nullptr);
   const int alignment = parse_append_options();
+  // The text is taken from the line as typed: the token reader would drop
+  // the quote that opens it.
   std::string text;
   if (alignment != 0) {
-    if (char* rest = read_rest_of_line()) {
-      text = rest;
-      delete[] rest;
-    }
+    const std::string line = current_line_text();
+    const size_t mark = line.find('#');
+    if (mark != std::string::npos) text = line.substr(mark + 1);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     const size_t first = text.find_first_not_of(" \t");
     text = first == std::string::npos ? std::string() : text.substr(first);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  } else {
-    skip_rest_of_line();
   }
+  skip_rest_of_line();
   echo_command("append");
   journal_command("append");
   if (alignment != 0) {
