@@ -16,6 +16,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "shell/design_routines.h"
 #include "shell/write_options.h"
 
 namespace {
@@ -216,15 +217,13 @@ int cmd_read() {
   if (kind_matches(kind, "wires", 4)) {
     if (read_file_and_options("read wires", false, name, &mode) != 0) return 1;
     if (name.empty()) name = "$/design.w";
-    // Stand-in until pausable commands run in their own runner: the read
-    // runs at once.
     set_pending_file(name.c_str(), mode);
-    return run_pending_wires_read();
+    return run_pausable_command(run_pending_wires_read);
   }
   if (kind_matches(kind, "routes", 4)) {
     if (read_file_and_options("read routes", true, name, &mode) != 0) return 1;
     set_pending_file(name.c_str(), mode);
-    return run_pending_route_read();
+    return run_pausable_command(run_pending_route_read);
   }
   if (kind_matches(kind, "placement", 5)) {
     if (read_file_and_options("read placement", true, name, &mode) != 0) return 1;

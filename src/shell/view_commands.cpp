@@ -60,10 +60,15 @@ int cmd_parse_view_command(const char* word) {
   }
   if (exact(word, "show_measure_snap")) return read_snap_switch(&measure_snap_shown);
   if (exact(word, "measure_snap_angle")) return read_snap_switch(&measure_snap_angle_on);
-  static const char* const kDrawOptions[] = {"draw_tol_plus", "draw_tol_minus", "draw_uncoupled_segs",
-                                             "draw_coupled_point"};
+  // Matched by their registered abbreviations, so that each abbreviation
+  // the command table takes also runs.
+  static const struct {
+    const char* name;
+    size_t letters;
+  } kDrawOptions[] = {
+      {"draw_tol_plus", 10}, {"draw_tol_minus", 10}, {"draw_uncoupled_segs", 16}, {"draw_coupled_point", 14}};
   for (int i = 0; i < 4; ++i)
-    if (exact(word, kDrawOptions[i])) return draw_option(i, kDrawOptions[i]);
+    if (first_n(word, kDrawOptions[i].name, kDrawOptions[i].letters)) return draw_option(i, kDrawOptions[i].name);
   if (exact(word, "quit")) {
     char arg[kTokenBuffer];
     int code;
