@@ -8,6 +8,7 @@
 #include "gui/draw/repaint.h"
 #include "reader/keywords.h"
 #include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
@@ -180,3 +181,5 @@ void set_shadow_mode(bool on, bool store) {
 void report_set_value(const char* name, int value) {
   emit_message("setCmdSyntax", name, value > 0 || value < -1 ? "on" : "off");
 }
+
+void set_rule_cache_deferral(bool on) { rule_caching_flag = on; }

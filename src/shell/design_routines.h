@@ -40,5 +40,9 @@ void set_shadow_ratio(double ratio);
 // Switches the shadow display (and with store the control "shadow_mode").
 void set_shadow_mode(bool on, bool store);
 
+// While on, entering shapes into the zone index does not first recompile
+// stale rules.
+void set_rule_cache_deferral(bool on);
+
 // "set name on|off" of a flag's value: on above 0 or below -1.
 void report_set_value(const char* name, int value);
