@@ -9,7 +9,6 @@
 
 #include "database/design.h"
 #include "rules/rule_record.h"
-#include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
@@ -18,6 +17,7 @@
 #include "shell/object_gaps.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/variables.h"
 
 namespace {
 
@@ -32,15 +32,6 @@ int with_input(const char* text, F reader, std::string* messages = nullptr) {
   if (messages) *messages = all;
   pop_work_file();
   return result;
-}
-
-// Texts the code publishes land in the "@" entry, numbers in the plain one.
-std::string var(const char* name) {
-  char* text = gui_get_variable_string(name, 1);
-  if (!text) text = gui_get_variable_string(name, 0);
-  std::string s = text ? text : "";
-  free_string(text);
-  return s;
 }
 
 TEST(AppendOptions, ClauseGivesTheAlignmentOnlyWhenItIsWhole) {
@@ -123,7 +114,7 @@ TEST(RouteDiagonal, ModeSwitchAndVariables) {
     EXPECT_EQ(mode, r.mode) << r.text;
     EXPECT_EQ(no_diagonal, r.no_diagonal) << r.text;
     for (const char* v : {"dialog_route_on", "dialog_route_off", "dialog_route_always"})
-      EXPECT_EQ(var(v), r.variable_on && std::string(v) == r.variable_on ? "on" : "off") << r.text << " " << v;
+      EXPECT_EQ(published_var(v), r.variable_on && std::string(v) == r.variable_on ? "on" : "off") << r.text << " " << v;
     EXPECT_EQ(messages.find("route_diagonal_val =9 control.no_diag=0") != std::string::npos, r.trace) << r.text;
   }
 }

@@ -7,7 +7,6 @@
 #include "database/layers.h"
 #include "route/control/router_state.h"
 #include "rules/rule_record.h"
-#include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
@@ -15,17 +14,9 @@
 #include "shell/route_status.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
+#include "support/variables.h"
 
 namespace {
-
-// Texts the code publishes land in the "@" entry, numbers in the plain one.
-std::string var(const char* name) {
-  char* text = gui_get_variable_string(name, 1);
-  if (!text) text = gui_get_variable_string(name, 0);
-  std::string s = text ? text : "";
-  free_string(text);
-  return s;
-}
 
 TEST(DesignParser, WordsOutsideTheChainAreNotRecognised) {
   for (const char* word : {"release", "extract", "add_", "cle", "unse", "se"})
@@ -82,20 +73,20 @@ TEST(DesignParser, SuccessMakesPassCountsStaleAndRuleEditsHoldTheCounts) {
   validate_pass_count();
   run_command_line("width", &result);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(var("pass_valid"), "on") << "a failing command leaves the counts";
+  EXPECT_EQ(published_var("pass_valid"), "on") << "a failing command leaves the counts";
   run_command_line("width 5", &result);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(var("pass_valid"), "off");
+  EXPECT_EQ(published_var("pass_valid"), "off");
 
   reset_route_status();
   gui_set_variable_int("conflict_wire", 77);
   const int saved = rule_compilation_state;
   rule_compilation_state = 2;
   EXPECT_EQ(cmd_parse_design_command("pause"), 0);
-  EXPECT_EQ(var("conflict_wire"), "77") << "not counted while rules wait to be compiled";
+  EXPECT_EQ(published_var("conflict_wire"), "77") << "not counted while rules wait to be compiled";
   rule_compilation_state = 1;
   EXPECT_EQ(cmd_parse_design_command("pause"), 0);
-  EXPECT_EQ(var("conflict_wire"), "0");
+  EXPECT_EQ(published_var("conflict_wire"), "0");
   rule_compilation_state = saved;
   pause_mode = false;
 }

@@ -6,21 +6,12 @@
 #include <string>
 
 #include "route/control/router_state.h"
-#include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "shell/route_status.h"
 #include "support/design_builder.h"
+#include "support/variables.h"
 
 namespace {
-
-// Texts the code publishes land in the "@" entry, numbers in the plain one.
-std::string var(const char* name) {
-  char* text = gui_get_variable_string(name, 1);
-  if (!text) text = gui_get_variable_string(name, 0);
-  std::string s = text ? text : "";
-  free_string(text);
-  return s;
-}
 
 TEST(RouteStatus, CompletionTextShowsOneHundredOnlyWhenComplete) {
   struct row {
@@ -48,10 +39,10 @@ TEST(RouteStatus, ConflictCountsAreSetOnlyWhenTheyChange) {
   variable_watches_enabled = true;
   sets.clear();
   publish_route_status(2, 5, 3, 1, 2, 3, 4);
-  EXPECT_EQ(var("conflict_wire"), "10");
-  EXPECT_EQ(var("conflict_xtalk"), "4");
-  EXPECT_EQ(var("route_pass"), "2");
-  EXPECT_EQ(var("current_wire"), "5");
+  EXPECT_EQ(published_var("conflict_wire"), "10");
+  EXPECT_EQ(published_var("conflict_xtalk"), "4");
+  EXPECT_EQ(published_var("route_pass"), "2");
+  EXPECT_EQ(published_var("current_wire"), "5");
   for (const char* name : counted) EXPECT_EQ(sets[name], 1) << name;
   publish_route_status(3, 5, 3, 1, 2, 3, 4);
   for (const char* name : counted) EXPECT_EQ(sets[name], std::string(name) == "route_pass" ? 2 : 1) << name;
@@ -59,7 +50,7 @@ TEST(RouteStatus, ConflictCountsAreSetOnlyWhenTheyChange) {
   EXPECT_EQ(sets["conflict_crossing"], 2);
   EXPECT_EQ(sets["conflict_wire"], 2);
   EXPECT_EQ(sets["conflict_clearance"], 1);
-  EXPECT_EQ(var("conflict_wire"), "9");
+  EXPECT_EQ(published_var("conflict_wire"), "9");
   variable_watches_enabled = watching;
   for (const char* name : counted) gui_unwatch_variable(name, count_set, nullptr, 0);
 }
@@ -71,19 +62,19 @@ TEST(RouteStatus, PassRecordAndValidity) {
   pass.pass_number = 4, pass.current_wires = 11, pass.reduction = 70000;
   pass.crossovers = 1, pass.clearances = 1, pass.crosstalk = 0, pass.length_violations = 2;
   publish_pass_status(&pass);
-  EXPECT_EQ(var("route_pass"), "4");
-  EXPECT_EQ(var("reduction_ratio"), "4464") << "a 16-bit value";
-  EXPECT_EQ(var("conflict_wire"), "4");
-  EXPECT_EQ(var("connections"), "0");
-  EXPECT_EQ(var("complete_wire_str"), "0.0");
+  EXPECT_EQ(published_var("route_pass"), "4");
+  EXPECT_EQ(published_var("reduction_ratio"), "4464") << "a 16-bit value";
+  EXPECT_EQ(published_var("conflict_wire"), "4");
+  EXPECT_EQ(published_var("connections"), "0");
+  EXPECT_EQ(published_var("complete_wire_str"), "0.0");
   invalidate_pass_count();
   invalidate_conflict_count();
-  EXPECT_EQ(var("pass_valid"), "off");
-  EXPECT_EQ(var("conflict_count_valid"), "off");
+  EXPECT_EQ(published_var("pass_valid"), "off");
+  EXPECT_EQ(published_var("conflict_count_valid"), "off");
   validate_pass_count();
   validate_conflict_count();
-  EXPECT_EQ(var("pass_valid"), "on");
-  EXPECT_EQ(var("conflict_count_valid"), "on");
+  EXPECT_EQ(published_var("pass_valid"), "on");
+  EXPECT_EQ(published_var("conflict_count_valid"), "on");
 }
 
 }  // namespace
