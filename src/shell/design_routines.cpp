@@ -53,6 +53,9 @@ int run_pausable_command(int (*body)()) {
   return result;
 }
 
+// Stand-in until the interactive editor and batch undrawing exist: the
+// edit brackets neither prepare the editor nor undraw in batches, and the
+// view is not recorded for undo.
 void begin_undoable_edit(const char* name) {
   cancel_undo_neutral();
   begin_undoable_command(name);
