@@ -181,14 +181,26 @@ int cmd_command() {
   return 0;
 }
 
+// An integer that may be left out: 0 read, -1 none follows, 1 a word that
+// is no integer (reported).
+int read_optional_int(int* out, const char* command) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return -1;
+  unread_token();
+  return read_int_or_report(out, command) == 0 ? 0 : 1;
+}
+
 // inspect [level [a [b]]]: the trace level and the router's inspect values.
+// A word that is no integer fails the command rather than end it quietly.
 outcome cmd_inspect() {
   router_trace_level = 1;
   router_inspect_values[0] = router_inspect_values[1] = 0;
   int ignored = 0;
-  if (read_int(&ignored) != 0) return {0, true};
-  if (read_int(&router_inspect_values[0]) != 0) return {0, true};
-  if (read_int(&router_inspect_values[1]) != 0) return {0, true};
+  for (int* target : {&ignored, &router_inspect_values[0], &router_inspect_values[1]}) {
+    const int r = read_optional_int(target, "inspect");
+    if (r != 0) return {r < 0 ? 0 : 1, true};
+  }
   declare_undo_neutral();
   return {0};
 }
@@ -209,7 +221,7 @@ int cmd_inspect_terms(const char* word) {
 // offset layer x y: the offsets of a routing layer.
 outcome cmd_offset() {
   int index = 0;
-  if (read_int(&index) != 0) return {0, true};
+  if (const int r = read_optional_int(&index, "offset"); r != 0) return {r < 0 ? 0 : 1, true};
   if (index < 1 || index > design_layer_count) return {1};
   layer_typ* layer = layer_record(index);
   if (!layer) return {1};

@@ -55,6 +55,10 @@ TEST(DesignParser, InspectAndOffset) {
   run_command_line("inspect 5 6 7", &result);
   EXPECT_EQ(router_inspect_values[0], 6);
   EXPECT_EQ(router_inspect_values[1], 7);
+  run_command_line("inspect 5 six", &result);
+  EXPECT_EQ(result, 1) << "a word that is no integer is no missing value";
+  run_command_line("offset two 1 2", &result);
+  EXPECT_EQ(result, 1);
   EXPECT_EQ(run_command_line("offset 0 1 2", &result).find("Unrecognized"), std::string::npos);
   EXPECT_EQ(result, 1) << "layer 0 fails without a message";
   run_command_line("offset 3 1 2", &result);
