@@ -116,6 +116,7 @@ cmd_entry* register_builtin_commands() {
       {"testmessage", 0, 0, B},
       {"offset", 0, 0, B},
       {"read", 0, 6, B},
+      {"zor_mode", 0, 1, A},
   };
   cmd_entry* last = nullptr;
   for (const row& r : rows) {

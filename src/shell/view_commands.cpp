@@ -79,9 +79,12 @@ int cmd_parse_view_command(const char* word) {
   if (exact(word, "write")) return cmd_write();
   if (exact(word, "regression_test")) return cmd_regression_test();
   if (exact(word, "debug")) return debug_command(word);
+  // Without the extension-language link input is always executed as
+  // commands: there is nothing to switch back.
+  if (exact(word, "zor_mode")) return 0;
   // Stand-in until their handlers exist: the rubber-band, highlight,
   // property, measure, mode, report, view, zoom, show, startup, stop,
-  // wildcard, 3-D angle, focus, set-up form and extension-language words
-  // are no words of this parser.
+  // wildcard, 3-D angle, focus and set-up form words, and "drevo_cmd" and
+  // "drevo_mode" of the extension-language link, are no words of this parser.
   return -2;
 }
