@@ -13,6 +13,7 @@
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "shell/command_clauses.h"
+#include "shell/command_step.h"
 #include "shell/design_routines.h"
 #include "shell/object_gaps.h"
 #include "support/capture.h"
@@ -223,6 +224,26 @@ TEST(ObjectGaps, ScaleViaArraySetsItsBits) {
     EXPECT_EQ(rule->rule_flags & (b::kScalingGiven | b::kScaleUp | b::kScaleDown), r.bits) << r.text;
     destroy_rule(rule);
   }
+}
+
+}  // namespace
+
+namespace {
+
+bool flag_seen = false;
+int body_sees_the_flag() {
+  flag_seen = pausable_command_flag;
+  return 7;
+}
+int body_throws() { throw 3; }
+
+TEST(PausableCommand, FlagHoldsDuringTheBodyOnly) {
+  pausable_command_flag = false;
+  EXPECT_EQ(run_pausable_command(body_sees_the_flag), 7);
+  EXPECT_TRUE(flag_seen);
+  EXPECT_FALSE(pausable_command_flag);
+  EXPECT_THROW(run_pausable_command(body_throws), int);
+  EXPECT_FALSE(pausable_command_flag) << "restored when the body ends by the termination exception";
 }
 
 }  // namespace
