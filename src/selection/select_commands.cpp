@@ -288,7 +288,9 @@ int cmd_select(const char* command) {
 void register_select_commands() {
   add_cmd("select", 0, cmd_select, 2);
   add_cmd("unselect", 0, cmd_select, 2);
-  // Registered here, where the program is sure to link it: a registration
-  // of its own in the visiting unit was dropped with that unit.
-  register_visit_command();
 }
+
+// "visit" joins the table from here: the shell calls the select parser of
+// this unit, so the program links it, while a registration of its own in
+// the visiting unit was dropped with that unit.
+static const bool visit_family_added = (add_command_family(register_visit_command), true);

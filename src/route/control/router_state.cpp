@@ -19,9 +19,6 @@ route_pass_record* last_pass_record = nullptr;
 int router_reroute_count = 0;
 int router_run_count = 0;
 
-bool conflict_count_valid = false;
-void invalidate_conflict_count() { conflict_count_valid = false; }
-
 #include "runtime/ptrset.h"
 
 route_attempt_state route_attempt;

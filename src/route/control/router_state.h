@@ -30,11 +30,6 @@ extern int router_special_state;
 // guide, pair and region counts.
 extern bool special_rule_priorities;
 
-// Whether the count of conflicts shown is current; edits that may add or
-// remove conflicts invalidate it so that the next display recounts.
-extern bool conflict_count_valid;
-void invalidate_conflict_count();
-
 // The record of one routing pass; the pass loop appends one per pass.
 struct route_pass_record {
   route_pass_record* next = nullptr;
