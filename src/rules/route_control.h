@@ -47,6 +47,10 @@ struct wire_route_limits {
   int32_t inside = -1;
   int32_t limit_way = -1;
   int32_t limit_bends = -1;
+  // The most wires and vias a probe chain may jump ("limit crossing").
+  int32_t limit_crossing = -1;
+  // The most vias of a connection ("limit vias").
+  int32_t limit_vias = -1;
 };
 extern wire_route_limits current_wire_limits;
 

@@ -47,6 +47,8 @@ struct maze_typ {
   int32_t goal_side = 0;
   uint8_t check_mode = 0;
   int32_t target_z = 0, target_dir = 0;
+  // The trial length of the best hit.
+  int32_t target_length = 0;
   int32_t probe_limit = 0;
   // The window in which probes may live (set per connection).
   int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;

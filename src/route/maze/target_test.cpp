@@ -1,0 +1,333 @@
+#include "route/maze/target_test.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "route/control/length_limits.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/fanout/wire_grid.h"
+#include "route/maze/maze_expansion.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/probe_cost.h"
+#include "route/maze/skyline.h"
+#include "rules/route_control.h"
+#include "runtime/output.h"
+#include "runtime/ptrset.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+using namespace probe_flags;
+
+probe_typ& pbridge() {
+  static probe_typ* p = new probe_typ;
+  return *p;
+}
+probe_typ& tprobe() {
+  static probe_typ* p = new probe_typ;
+  return *p;
+}
+// The best hit and, for a meeting, the other side's probe.
+probe_typ& best_probe() {
+  static probe_typ* p = new probe_typ;
+  return *p;
+}
+probe_typ& best_other() {
+  static probe_typ* p = new probe_typ;
+  return *p;
+}
+
+int32_t length_weight(int layer) {
+  const double f = layer_route(layer).length_factor[0];
+  return f > 0.0 ? static_cast<int32_t>(f) : 1;
+}
+
+bool layers_overlap(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
+
+const char* name_or(const char* s) { return s ? s : ""; }
+
+// Cuts the bridge to the terminal's box along its direction; false when the
+// terminal lies behind it.
+bool cut_to_terminal(probe_typ* b, const shape_typ* t) {
+  switch (b->dir()) {
+    case DIR_N:
+      if (t->yhi < b->ylo) return false;
+      if (b->yhi > t->yhi) rtrprb_set_probe_yhi(b, t->yhi, nullptr);
+      break;
+    case DIR_S:
+      if (t->ylo > b->yhi) return false;
+      if (b->ylo < t->ylo) rtrprb_set_probe_ylo(b, t->ylo, nullptr);
+      break;
+    case DIR_E:
+      if (t->xhi < b->xlo) return false;
+      if (b->xhi > t->xhi) rtrprb_set_probe_xhi(b, t->xhi, nullptr);
+      break;
+    case DIR_W:
+      if (t->xlo > b->xhi) return false;
+      if (b->xlo < t->xlo) rtrprb_set_probe_xlo(b, t->xlo, nullptr);
+      break;
+    default: break;
+  }
+  return !(b->kind() != RECT && b->dead());
+}
+
+int trunk_costs(const term_typ* t) {
+  const int trunk = route_attempt.trunk_mode;
+  int extra = 0;
+  const bool via = t->node() == VIA;
+  if ((trunk & 1) && t != maze.from && t != maze.to) extra += 20;
+  if ((trunk & 2) && !via && t != maze.to) extra += 20;
+  if ((trunk & 4) && !via && t != maze.from) extra += 20;
+  return extra;
+}
+
+int terminal_target(shape_typ* target, probe_typ& b, int* hit) {
+  term_typ* t = target->term();
+  if (!t) return 1;
+  if (!own_net(t->net())) {
+    if (trace_output_on)
+      out_printf("## bad target pterm=%s, pshape=%s, pterm->net()=%s, use_net=%s\n", "", "",
+                 t->net() ? name_or(t->net()->name) : "", maze_net() ? name_or(maze_net()->name) : "");
+    target->setMazeSourceMark(false);
+    return 1;
+  }
+  if (t->node() == METAL) route_costs.off_center = 0;
+  if (!cut_to_terminal(&b, target)) return 1;
+  const int node = t->node();
+  if (node == VIA) {
+    if (!(t->net() && t->net()->isPower())) probe_add_cost(&b, route_costs.tjoint_via);
+    probe_add_cost(&b, trunk_costs(t));
+  } else if (node == PIN || node == SMD || node == METAL) {
+    route_costs.off_grid = std::min(route_costs.off_grid, 20);
+    probe_add_cost(&b, trunk_costs(t));
+    if (node == SMD || node == METAL) b.sflags |= probe_side::kJump;
+  }
+  int r;
+  switch (target->shapeKind()) {
+    case PATH: r = path_target_box(target, &b, hit); break;
+    case CIRCLE: r = circle_target_box(target, &b, node == XYZ, hit); break;
+    case TRIANGLE:
+    case TRAPEZOID: r = slanted_pad_target_box(target, &b, hit); break;
+    default: r = rect_target_box(target, &b, hit); break;
+  }
+  if (r) return 1;
+  *hit = 1;
+  return 0;
+}
+
+int wire_target(shape_typ* target, probe_typ& b) {
+  if (route_attempt.pair_routing) return 1;
+  const wire_typ* w = target->wire();
+  if (!w || !own_net(w->net())) {
+    if (trace_output_on)
+      out_printf("## bad target pwire=%s, pshape=%s, pwire->net()=%s, use_net=%s\n", "", "",
+                 w && w->net() ? name_or(w->net()->name) : "", maze_net() ? name_or(maze_net()->name) : "");
+    target->setMazeSourceMark(false);
+    return 1;
+  }
+  if (tee_on_wire(target, &b)) return 1;
+  const int32_t width = layer_route(b.zlo).wire_width;
+  if (!route_attempt.fanout_run && w->net()->isPower()) {
+    if (w->width < width) probe_add_cost(&b, 1024);
+    else if (w->width > width) probe_add_cost(&b, route_costs.via);
+  }
+  return 0;
+}
+
+bool better_than_best(int cost, int32_t length) {
+  if (maze.hit_count == 0 || !maze.target_probe) return true;
+  if (cost < route_costs.cost_limit) return true;
+  if (is_ic_mode() || route_attempt.phase == 3) return length < maze.target_length;
+  return router_randomizer().next() <= 0.5;
+}
+
+void record_best(shape_typ* target, probe_typ& b, int cost, int32_t length, int32_t x, int32_t y, int layer,
+                 bool probe_target) {
+  b.cost = static_cast<int16_t>(std::min(cost, kDeadCost));
+  if (maze.hit_count > 0 && maze.target_probe) {
+    if (log_level >= 3 && maze.hit_count > 1)
+      out_printf("## target hit=%d newcost=%d oldcost=%d\n", maze.hit_count, cost, route_costs.cost_limit);
+  } else {
+    maze.hit_count = 0;
+  }
+  route_costs.cost_limit = cost;
+  best_probe().copyFrom(b);
+  maze.target_probe = &best_probe();
+  if (probe_target) {
+    best_other().copyFrom(tprobe());
+    maze.target_shape = &best_other();
+  } else {
+    maze.target_shape = target;
+  }
+  maze.target_dir = b.dir();
+  maze.target_length = length;
+  maze.target_x = x, maze.target_y = y;
+  maze.target_z = layer;
+  ++maze.hit_count;
+  keep_target_chain(maze.target_probe);
+  if (probe_target) keep_target_chain(&tprobe());
+  if (log_level >= 3) out_printf("Target: cost %d z %d dir %d (%d %d) Target Probe\n", cost, layer, b.dir(), x, y);
+}
+
+}  // namespace
+
+probe_typ* target_bridge_probe() { return &pbridge(); }
+probe_typ* target_other_probe() { return &tprobe(); }
+
+int rtrta_target_hit(shape_typ* target, probe_typ* probe, int* cost, int* hit) {
+  *cost = 0;
+  *hit = 0;
+  int layer = probe->zlo;
+  if (probe->dir() == DIR_NONE) {
+    const int lo = std::max(probe->zlo, target->zlo), hi = std::min(probe->zhi, target->zhi);
+    if (lo > hi) return 1;
+    layer = lo == hi ? lo : std::clamp<int>(probe->zpt, lo, hi);
+  }
+  const layer_typ* rec = layer_record(layer);
+  if (rec && (rec->kind_flags & layer_kind_bits::kJumper)) return 1;
+  route_cost_table& c = route_costs;
+  const double extra = c.extra_away;
+  const int32_t off_grid = c.off_grid, move_away = c.move_away, off_center = c.off_center;
+  if (route_attempt.phase == 3) c.move_away = 0;
+  *cost = probe->cost;
+  const int r = rtrta_test_target(target, probe, layer, cost, hit);
+  c.extra_away = extra, c.off_grid = off_grid, c.move_away = move_away, c.off_center = off_center;
+  return r;
+}
+
+int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost, int* hit) {
+  probe_typ& b = pbridge();
+  b.copyFrom(*probe);
+  b.next = nullptr;
+  int32_t gx, gy, ox, oy;
+  get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
+  if ((gx > 1 || gy > 1) && rtrprb_snap_to_wire_grid(&b, layer)) probe_add_cost(&b, route_costs.off_grid);
+  if (route_attempt.bus_mode) {
+    const layer_typ* rec = layer_record(layer);
+    const int d = b.dir();
+    if (rec && rec->direction == LAYER_HORIZONTAL && d != DIR_E && d != DIR_W) return 1;
+    if (rec && rec->direction == LAYER_VERTICAL && d != DIR_N && d != DIR_S) return 1;
+  }
+  bool probe_target = false;
+  if (is_probe(target)) {
+    auto* other = static_cast<probe_typ*>(target);
+    if (!layers_overlap(other, &b)) return 1;
+    tprobe().copyFrom(*other);
+    if (rtrta_bridge(&tprobe(), other, &b, probe)) return 1;
+    probe_target = true;
+  } else if (target->objKind() == OBJ_WIRE && target->p_object) {
+    if (!layers_overlap(target, &b)) return 1;
+    if (wire_target(target, b)) return 1;
+  } else if (target->objKind() == OBJ_TERM && target->p_object) {
+    if (terminal_target(target, b, hit)) return 1;
+  } else {
+    return 1;
+  }
+  *cost = b.cost;
+  if (*cost > route_costs.cost_limit) return 0;
+  const int32_t x = b.xpt, y = b.ypt;
+  b.xpt = probe->xpt, b.ypt = probe->ypt;
+  rtrprb_set_goal(&b);
+  rtrprb_probe_cost(&b);
+  if (x != b.xpt || y != b.ypt) rtrprb_add_point_cost(&b, x, y);
+  *cost = b.cost;
+  if (*cost > route_costs.cost_limit) return 0;
+  int32_t length = trial_length(&b, target, x, y);
+  if (probe_target) {
+    probe_typ& o = tprobe();
+    length = static_cast<int32_t>(std::min<long long>(static_cast<long long>(length) + trial_length(&o, nullptr, x, y), INT_MAX));
+    rtrprb_set_goal(&o);
+    const int extra = rtrprb_point_cost(&o, x, y) - o.cost;
+    rtrprb_set_goal(&b);
+    if (extra > 0) *cost = cost_add(*cost, extra);
+    if (*cost > route_costs.cost_limit) return 0;
+  }
+  *cost = cost_add(*cost, length_window_penalty(&b, target, x, y));
+  *cost = cost_add(*cost, rtrsk_length_rule_cost(&b));
+  if (!route_attempt.pair_routing && !probe_target) *cost = cost_add(*cost, pin_exit_cost(target, &b, 0, true));
+  if (*cost > route_costs.cost_limit) return 0;
+  if (*cost == route_costs.cost_limit && !better_than_best(*cost, length)) return 0;
+  record_best(target, b, *cost, length, x, y, layer, probe_target);
+  return 0;
+}
+
+void keep_target_chain(probe_typ* p) {
+  for (shape_typ* s = p; s && is_probe(s); s = static_cast<probe_typ*>(s)->psource)
+    static_cast<probe_typ*>(s)->pflags |= kKept;
+}
+
+int32_t trial_length(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y) {
+  (void)target;
+  long long total = 0;
+  const shape_typ* s = chain;
+  const probe_typ* last = nullptr;
+  int32_t cx = x, cy = y;
+  for (int n = 0; s && is_probe(s) && n < 1000000; ++n) {
+    const auto* p = static_cast<const probe_typ*>(s);
+    const int32_t w = length_weight(p->zlo);
+    total += static_cast<long long>(w) * (std::llabs(static_cast<long long>(p->xpt) - cx) +
+                                           std::llabs(static_cast<long long>(p->ypt) - cy));
+    cx = p->xpt, cy = p->ypt;
+    last = p;
+    s = p->psource;
+  }
+  if (s && last) {
+    // The last leg reaches the seed shape's centre line along the probe.
+    const int32_t w = length_weight(last->zlo);
+    const int32_t sx = (s->xlo >> 1) + ((s->xhi + 1) >> 1), sy = (s->ylo >> 1) + ((s->yhi + 1) >> 1);
+    const bool vertical = last->dir() == DIR_N || last->dir() == DIR_S;
+    total += static_cast<long long>(w) * (vertical ? std::llabs(static_cast<long long>(sy) - cy)
+                                                   : std::llabs(static_cast<long long>(sx) - cx));
+  } else if (s && !last) {
+    const int32_t sx = (s->xlo >> 1) + ((s->xhi + 1) >> 1), sy = (s->ylo >> 1) + ((s->yhi + 1) >> 1);
+    total += std::llabs(static_cast<long long>(x) - sx) + std::llabs(static_cast<long long>(y) - sy);
+  }
+  if (log_level >= 5) out_printf("## trial_length %lld\n", total);
+  return static_cast<int32_t>(std::min<long long>(total, INT_MAX));
+}
+
+int length_window_penalty(probe_typ* b, const shape_typ* target, int32_t x, int32_t y) {
+  const connection_length_state& L = connection_lengths;
+  if (!L.has_max && !L.has_min) return 0;
+  const int32_t measure = trial_length(b, target, x, y);
+  const int32_t other = is_probe(target) ? trial_length(&tprobe(), nullptr, x, y) : 0;
+  const long long total = static_cast<long long>(measure) + other;
+  bool shortage = false;
+  const acon_link_typ* link = b->links;
+  for (int i = 0; i < L.rule_count; ++i, link = link ? link->next : nullptr) {
+    const connection_length_rule& r = L.rules[i];
+    if (length_value_set(r.maximum) && total > r.maximum && (!link || link->length <= r.maximum)) {
+      rtrprb_add_cost_trace(b, route_costs.excess, "  bull:excess");
+      rtrprb_add_cost_trace(b, 0, "  bull:overage");
+      return route_costs.excess;
+    }
+    if (!shortage && !route_attempt.pair_routing && length_value_set(r.target) && total < r.target) shortage = true;
+  }
+  if (!shortage) return 0;
+  rtrprb_add_cost_trace(b, route_costs.shortage, "  bull:shortage");
+  rtrprb_add_cost_trace(b, 0, "  bull:incshortage");
+  return route_costs.shortage;
+}
+
+int stretch_cost(int32_t length, int32_t stretch) {
+  if (stretch <= 0) return 0;
+  const double v = -512.0 * (static_cast<double>(stretch) - length) / stretch;
+  const long long c = 1024 - static_cast<long long>(v);
+  return static_cast<int>(std::min<long long>(c, kDeadCost));
+}
+
+// Stand-in until terminals carry pin exit rules: every side of every pad may
+// be left, and no long side is preferred, so no exit costs anything.
+int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ*, int, bool) {
+  if (!terminal_shape || terminal_shape->objKind() != OBJ_TERM || !terminal_shape->p_object) return 0;
+  return 0;
+}
