@@ -130,12 +130,13 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   const bool wire = s->objKind() == OBJ_WIRE;
   net_typ* net = s->p_object ? s->getNet() : nullptr;
   const bool own = own_net(net);
-  if (behind_probe_front(parent, s)) return;
-  if (parent->bends == 0 && blocked_by_parent_terminal(parent, s)) return;
+  if (parent && behind_probe_front(parent, s)) return;
+  const probe_typ* child = maze.child_head;
+  if (child && child->bends == 0 && blocked_by_parent_terminal(child, s)) return;
   int32_t clearance, halo;
   if (!wire) {
     term_typ* t = s->term();
-    if (t && own && own_terminal_item(parent, t, s)) return;
+    if (t && own && own_terminal_item(maze.child_head, t, s)) return;
     clearance = obstacle_clearance(s, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN);
   } else {
     clearance = obstacle_clearance(s, layer, RULE_WIRE);
@@ -450,7 +451,7 @@ void rtrsk_current_wavefront(probe_typ*) {
   next_visit_stamp(1);
   probe_typ* head = maze.child_head;
   shape_typ* parent_shape = head->psource;
-  probe_typ* parent = is_probe(parent_shape) ? static_cast<probe_typ*>(parent_shape) : head;
+  probe_typ* parent = is_probe(parent_shape) ? static_cast<probe_typ*>(parent_shape) : nullptr;
   const int layer = k.layer;
   const int32_t b = layer_clearance(layer) + half_width(layer);
   const int dir = k.dir;
