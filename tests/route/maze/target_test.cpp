@@ -1,0 +1,173 @@
+// The target test and its boxes: which goals a probe may end on, where in
+// them, and what the meeting of two wavefronts allows.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "database/controls.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "maze_route_fixture.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_expansion.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/skyline.h"
+#include "route/maze/target_test.h"
+#include "rules/route_control.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class target_test : public maze_route_test {
+ protected:
+  void SetUp() override {
+    maze_route_test::SetUp();
+    from = pad_at(1000, 1000);
+    to = pad_at(1000, 3000);
+    maze.src_x = 1000, maze.src_y = 1000, maze.tgt_x = 1000, maze.tgt_y = 3000;
+    rtrprb_init_maze(from, to);
+    rtrsk_accept_probe(nullptr);
+  }
+  void TearDown() override {
+    set_ctrl_value("exit_pad_side", -1);
+    for (shape_typ* s : zoned) unzone_shape(s);
+    maze_route_test::TearDown();
+  }
+  // A source probe growing north over the box, its parent the from pad.
+  probe_typ* north(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer = 1) {
+    probe_typ* p = make_probe(RECT, DIR_N, xlo, ylo, xhi, yhi);
+    p->setLayer(layer);
+    p->psource = from->shape;
+    p->setXYpt((xlo + xhi) / 2, ylo);
+    p->cost = 10;
+    return p;
+  }
+  void zone(wire_typ* w) {
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      zone_add_shape(s);
+      zoned.push_back(s);
+    }
+  }
+  term_typ* from = nullptr;
+  term_typ* to = nullptr;
+  std::vector<shape_typ*> zoned;
+};
+
+TEST_F(target_test, APadReachedStraightIsEnteredAtItsCentreAndBecomesTheBestTarget) {
+  probe_typ* p = north(900, 1100, 1100, 5000);
+  int cost = 0, hit = 0;
+  ASSERT_EQ(rtrta_target_hit(to->shape, p, &cost, &hit), 0);
+  EXPECT_EQ(hit, 1);
+  EXPECT_EQ(maze.hit_count, 1);
+  EXPECT_EQ(route_costs.cost_limit, cost);
+  ASSERT_NE(maze.target_probe, nullptr);
+  EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1000, 3000));
+  EXPECT_EQ(maze.target_shape, to->shape);
+  // Cut to the pad along its direction and to the window across it.
+  EXPECT_EQ(maze.target_probe->yhi, to->shape->yhi);
+  EXPECT_GE(maze.target_probe->xlo, 970);
+  EXPECT_LE(maze.target_probe->xhi, 1030);
+  // A dearer hit later does not replace it.
+  probe_typ* dear = north(900, 1100, 1100, 5000);
+  dear->cost = static_cast<int16_t>(cost + 5);
+  EXPECT_EQ(rtrta_target_hit(to->shape, dear, &cost, &hit), 0);
+  EXPECT_EQ(maze.hit_count, 1);
+}
+
+TEST_F(target_test, AWireOfAnotherNetIsNeverATargetAndLosesItsSourceMark) {
+  net_typ* other = builder->net("N2");
+  term_typ* a = design_builder::point(other, XYZ, 500, 2000);
+  term_typ* b = design_builder::point(other, XYZ, 1500, 2000);
+  wire_typ* w = builder->wire(other, a, b, 1, 20, {{500, 2000}, {1500, 2000}});
+  ASSERT_NE(w, nullptr);
+  w->shape->setMazeSourceMark(true);
+  int cost = 0, hit = 0;
+  EXPECT_EQ(rtrta_target_hit(w->shape, north(900, 1100, 1100, 5000), &cost, &hit), 1);
+  EXPECT_FALSE(w->shape->mazeSourceMark());
+  EXPECT_EQ(maze.hit_count, 0);
+}
+
+TEST_F(target_test, BusRoutingEndsOnlyAlongTheLayersDirection) {
+  route_attempt.bus_mode = true;
+  int cost = 0, hit = 0;
+  // Layer 1 runs vertically: an east probe may not end on it, a north one may.
+  probe_typ* east = make_probe(RECT, DIR_E, 500, 2900, 5000, 3100);
+  east->psource = from->shape;
+  EXPECT_EQ(rtrta_target_hit(to->shape, east, &cost, &hit), 1);
+  EXPECT_EQ(rtrta_target_hit(to->shape, north(900, 1100, 1100, 5000), &cost, &hit), 0);
+}
+
+TEST_F(target_test, WithPadSideExitsBlockedTheWindowCollapsesToTheCentreLine) {
+  set_ctrl_value("exit_pad_side", 0);
+  probe_typ* b = north(900, 1100, 1100, 5000);
+  int hit = 0;
+  ASSERT_EQ(rect_target_box(to->shape, b, &hit), 0);
+  EXPECT_EQ(std::make_pair(b->xlo, b->xhi), std::make_pair(1000, 1000));
+  EXPECT_EQ(b->xpt, 1000);
+}
+
+TEST_F(target_test, APointMovedIntoTheWindowPaysOffCentreOnlyBeyondOneUnit) {
+  route_costs.off_center = 7;
+  struct move_case {
+    int32_t x;
+    int32_t want_x;
+    int extra;
+  };
+  for (const move_case c : {move_case{150, 150, 0}, move_case{99, 100, 0}, move_case{98, 100, 7}, move_case{203, 200, 7}}) {
+    probe_typ* b = north(0, 0, 300, 500);
+    const int before = b->cost;
+    ASSERT_EQ(rtrta_probe_target_box(b, c.x, 400, {100, 0, 200, 500}), 0);
+    EXPECT_EQ(b->xpt, c.want_x) << c.x;
+    EXPECT_EQ(b->cost - before, c.extra) << c.x;
+    EXPECT_EQ(std::make_pair(b->xlo, b->xhi), std::make_pair(100, 200));
+  }
+}
+
+TEST_F(target_test, MeetingProbesBridgeOnlyWithinTheViaAndBendLimits) {
+  struct bridge_case {
+    int limit_vias, limit_bends;
+    bool bridges;
+  };
+  for (const bridge_case c : {bridge_case{-1, -1, true}, bridge_case{2, -1, true}, bridge_case{1, -1, false},
+                              bridge_case{-1, 1, true}, bridge_case{-1, 0, false}}) {
+    current_wire_limits.limit_vias = c.limit_vias;
+    current_wire_limits.limit_bends = c.limit_bends;
+    probe_typ* a = north(900, 1100, 1100, 2500);
+    a->vias = 1;
+    probe_typ* t = make_probe(RECT, DIR_E, 500, 2000, 2000, 2200);
+    t->sflags = probe_side::kTarget;
+    t->vias = 1;
+    t->cost = 10;
+    probe_typ* b = rtrprb_alloc_probe(a, 3);
+    EXPECT_EQ(rtrta_bridge(t, t, b, a) == 0, c.bridges) << c.limit_vias << " " << c.limit_bends;
+    if (c.bridges) {
+      // The bridge is where the two overlap, at the sum of their costs and a bend.
+      EXPECT_EQ(b->xlo, 900);
+      EXPECT_EQ(b->ylo, 2000);
+      EXPECT_EQ(b->cost, 20 + route_costs.bend);
+    }
+  }
+}
+
+TEST_F(target_test, ATargetPinBesideTheProbeCostsASneakUnlessAnOwnWireLeadsToIt) {
+  route_costs.crossing = 30;
+  probe_typ* p = north(900, 1100, 1100, 2500);
+  // The pad at 3000 lies ahead of the probe, across the gap 2501..2949.
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), 50);
+  route_costs.crossing = 80;
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), 80);
+  term_typ* end = design_builder::point(net, XYZ, 1000, 2400);
+  wire_typ* w = builder->wire(net, to, end, 1, 20, {{1000, 3000}, {1000, 2400}});
+  ASSERT_NE(w, nullptr);
+  zone(w);
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), 0);
+  // A jump probe never sneaks.
+  p->sflags |= probe_side::kJump;
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), -1);
+}
+
+}  // namespace
