@@ -284,8 +284,10 @@ void per_search_setup() {
   }
 }
 
+// The record is looked up again on every acceptance (a plain index): a
+// design loaded since the last search reuses the layer numbers with new
+// records, and a record kept from before would be read after it was freed.
 void cache_layer(int layer) {
-  if (layer == skyline.cached_layer) return;
   skyline.cached_layer = layer;
   skyline.layer_rec = layer_record(layer);
   skyline.layer_dir = skyline.layer_rec ? skyline.layer_rec->direction : 0;
