@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "checks/object_conflicts.h"
 #include "database/controls.h"
 #include "database/layers.h"
 #include "database/term.h"
@@ -53,6 +54,28 @@ int cut_and_centre(probe_typ* b, const shape_typ* target, int32_t x, int32_t y, 
     return 1;
   }
   return rtrta_probe_target_box(b, x, y, w);
+}
+
+int32_t clamp_sum(int32_t a, long long b) {
+  return static_cast<int32_t>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
+}
+
+// A wire of the pad's own net through the stub box along the side's axis at
+// its centre line, as wide as the box across: whether it conflicts with the
+// design.  The stub is owned by the pad's terminal, so that the pad itself
+// and its net's wiring do not count.
+bool stub_conflicts(const shape_typ* pad, const box_typ& stub, int side, int layer) {
+  shape_typ path;
+  const bool vertical_side = side <= 2;
+  const int32_t cx = (stub.xlo >> 1) + ((stub.xhi + 1) >> 1), cy = (stub.ylo >> 1) + ((stub.yhi + 1) >> 1);
+  const int32_t x1 = vertical_side ? cx : (side == 3 ? stub.xlo : stub.xhi);
+  const int32_t x2 = vertical_side ? cx : (side == 3 ? stub.xhi : stub.xlo);
+  const int32_t y1 = vertical_side ? (side == 1 ? stub.ylo : stub.yhi) : cy;
+  const int32_t y2 = vertical_side ? (side == 1 ? stub.yhi : stub.ylo) : cy;
+  const int32_t width = vertical_side ? stub.xhi - stub.xlo : stub.yhi - stub.ylo;
+  init_shape_fields(&path, PATH, pad->p_object, pad->objKind(), side, x1, y1, x2, y2, width, stub.xlo, stub.ylo,
+                    stub.xhi, stub.yhi, layer, layer);
+  return object_has_conflict(&path);
 }
 
 void shrink(box_typ& b, int32_t by) { b.xlo += by, b.ylo += by, b.xhi -= by, b.yhi -= by; }
@@ -121,17 +144,22 @@ int pad_side_blocked(const shape_typ* pad, int side, int dir, int32_t coordinate
   const int32_t w = layer_route(layer).wire_width;
   box_typ stub = *pad;
   switch (side) {
-    case 1: stub.ylo = pad->yhi, stub.yhi = coordinate + w / 2; break;
-    case 2: stub.ylo = coordinate - w / 2, stub.yhi = pad->ylo; break;
-    case 3: stub.xlo = pad->xhi, stub.xhi = coordinate + w / 2; break;
-    default: stub.xlo = coordinate - w / 2, stub.xhi = pad->xlo; break;
+    case 1: stub.ylo = pad->yhi, stub.yhi = clamp_sum(coordinate, w / 2); break;
+    case 2: stub.ylo = clamp_sum(coordinate, -(w / 2)), stub.yhi = pad->ylo; break;
+    case 3: stub.xlo = pad->xhi, stub.xhi = clamp_sum(coordinate, w / 2); break;
+    default: stub.xlo = clamp_sum(coordinate, -(w / 2)), stub.xhi = pad->xlo; break;
   }
   const bool empty = side <= 2 ? stub.yhi <= stub.ylo : stub.xhi <= stub.xlo;
   if (empty) return 0;
-  (void)dir;
-  // Stand-in until the design checker answers conflicts of a trial path: a
-  // stub leaving a pad side conflicts with nothing.
-  return 0;
+  // One wire width at the end of the pad the probe comes from.
+  switch (dir) {
+    case DIR_N: stub.yhi = std::min(stub.yhi, clamp_sum(stub.ylo, w)); break;
+    case DIR_S: stub.ylo = std::max(stub.ylo, clamp_sum(stub.yhi, -w)); break;
+    case DIR_E: stub.xhi = std::min(stub.xhi, clamp_sum(stub.xlo, w)); break;
+    case DIR_W: stub.xlo = std::max(stub.xlo, clamp_sum(stub.xhi, -w)); break;
+    default: break;
+  }
+  return stub_conflicts(pad, stub, side, layer) ? route_costs.crossing : 0;
 }
 
 int rect_target_box(const shape_typ* pad, probe_typ* b, int* hit) {

@@ -4,12 +4,16 @@
 #include <climits>
 #include <cstdlib>
 
+#include "checks/object_conflicts.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/links.h"
 #include "database/net.h"
+#include "database/power.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "geometry/power_terms.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
@@ -90,7 +94,35 @@ int trunk_costs(const term_typ* t) {
   return extra;
 }
 
-int terminal_target(shape_typ* target, probe_typ& b, int* hit) {
+// A via with no wire on the layer.
+bool via_dangling_on(const term_typ* t, int layer) {
+  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    for (const shape_typ* s = w ? w->shape : nullptr; s; s = s->next)
+      if (s->zlo <= layer && layer <= s->zhi) return false;
+  }
+  return true;
+}
+
+// The cost of entering a terminal of a power net: a tee onto a terminal
+// meant for it is cheap, any other costs the vias and bends of a separate
+// connection.
+int power_entry_cost(term_typ* t) {
+  const route_cost_table& c = route_costs;
+  const bool fanout = route_attempt.fanout_run && !is_ic_mode();
+  if (t->layer_flags & term_layer_flags::kTeePoint) {
+    if (power_term_on_plane(t)) {
+      if (t->node() != VIA) return 0;
+      return cost_add(c.tjoint_via, fanout || route_attempt.shield_attempt ? 0 : c.bend);
+    }
+    if (fanout) return c.tjoint_via;
+    return cost_add(cost_add(c.via, 2 * c.bend), c.tjoint_via);
+  }
+  if (fanout) return c.tjoint_wire;
+  return cost_add(cost_add(2 * c.via, 2 * c.bend), c.tjoint_wire);
+}
+
+int terminal_target(shape_typ* target, probe_typ& b, int layer, int* hit) {
   term_typ* t = target->term();
   if (!t) return 1;
   if (!own_net(t->net())) {
@@ -102,26 +134,51 @@ int terminal_target(shape_typ* target, probe_typ& b, int* hit) {
   }
   if (t->node() == METAL) route_costs.off_center = 0;
   if (!cut_to_terminal(&b, target)) return 1;
+  if ((t->layer_flags & term_layer_flags::kOuterLayers) && layer != 1 && layer != design_layer_count) return 1;
+  const net_typ* net = t->net();
+  if (net && net->isPower() && !term_on_flagged_layer(t)) probe_add_cost(&b, power_entry_cost(t));
+  if (narrow_pad_at_boundary(target, b.dir(), layer)) probe_add_cost(&b, route_costs.narrow_pin);
   const int node = t->node();
   if (node == VIA) {
-    if (!(t->net() && t->net()->isPower())) probe_add_cost(&b, route_costs.tjoint_via);
+    if (!(net && net->isPower()) && t->layer_flags == 0) probe_add_cost(&b, route_costs.tjoint_via);
     probe_add_cost(&b, trunk_costs(t));
+    if (owner_has_conflict(t)) probe_add_cost(&b, route_costs.crossing >= kForbidCost ? kDeadCost : route_costs.crossing);
+    if (via_dangling_on(t, layer)) {
+      const bool first_smd = route_attempt.phase == 3 && !is_ic_mode() && b.vias == 0;
+      probe_add_cost(&b, first_smd ? std::max(route_costs.first_smd_via, 0) : route_costs.via);
+    }
   } else if (node == PIN || node == SMD || node == METAL) {
     route_costs.off_grid = std::min(route_costs.off_grid, 20);
+    // Stand-in until the route command keeps its crossing-check mode and
+    // terminals carry their own extra cost: neither adds anything here.
     probe_add_cost(&b, trunk_costs(t));
     if (node == SMD || node == METAL) b.sflags |= probe_side::kJump;
   }
   int r;
-  switch (target->shapeKind()) {
-    case PATH: r = path_target_box(target, &b, hit); break;
-    case CIRCLE: r = circle_target_box(target, &b, node == XYZ, hit); break;
-    case TRIANGLE:
-    case TRAPEZOID: r = slanted_pad_target_box(target, &b, hit); break;
-    default: r = rect_target_box(target, &b, hit); break;
+  if (node == XYZ) {
+    r = circle_target_box(target, &b, true, hit);
+  } else {
+    switch (target->shapeKind()) {
+      case PATH: r = path_target_box(target, &b, hit); break;
+      case CIRCLE: r = circle_target_box(target, &b, false, hit); break;
+      case TRIANGLE:
+      case TRAPEZOID: r = slanted_pad_target_box(target, &b, hit); break;
+      default: r = rect_target_box(target, &b, hit); break;
+    }
   }
   if (r) return 1;
   *hit = 1;
   return 0;
+}
+
+// Whether a square of the layer's wire width at (x, y), of the wire's net,
+// would conflict with the design.
+bool point_blocked_by_wire(const shape_typ* wire_shape, const probe_typ& b, int32_t x, int32_t y) {
+  const int32_t h = layer_route(b.zlo).wire_width / 2;
+  shape_typ square;
+  init_shape_fields(&square, RECT, wire_shape->p_object, wire_shape->objKind(), 0, x, y, x, y, 0, x - h, y - h,
+                    x + h, y + h, b.zlo, b.zlo);
+  return object_has_conflict(&square);
 }
 
 int wire_target(shape_typ* target, probe_typ& b) {
@@ -136,10 +193,19 @@ int wire_target(shape_typ* target, probe_typ& b) {
   }
   if (tee_on_wire(target, &b)) return 1;
   const int32_t width = layer_route(b.zlo).wire_width;
-  if (!route_attempt.fanout_run && w->net()->isPower()) {
+  if (!(route_attempt.fanout_run && !is_ic_mode()) && w->net()->isPower()) {
     if (w->width < width) probe_add_cost(&b, 1024);
     else if (w->width > width) probe_add_cost(&b, route_costs.via);
   }
+  // A tee onto a wire narrower than the layer's needs room for the wider
+  // wire at the tee point.
+  if (w->width < width && point_blocked_by_wire(target, b, b.xpt, b.ypt)) {
+    probe_add_cost(&b, route_costs.crossing);
+    rtrprb_add_cost_trace(&b, route_costs.crossing, "  bull:overshoot");
+  }
+  // Wires keep no noise record yet, so a pass that watches noise pays for
+  // every tee.
+  if (route_control.noise_checking) probe_add_cost(&b, 20);
   return 0;
 }
 
@@ -228,7 +294,7 @@ int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost,
     if (!layers_overlap(target, &b)) return 1;
     if (wire_target(target, b)) return 1;
   } else if (target->objKind() == OBJ_TERM && target->p_object) {
-    if (terminal_target(target, b, hit)) return 1;
+    if (terminal_target(target, b, layer, hit)) return 1;
   } else {
     return 1;
   }
@@ -258,6 +324,21 @@ int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost,
   if (*cost == route_costs.cost_limit && !better_than_best(*cost, length)) return 0;
   record_best(target, b, *cost, length, x, y, layer, probe_target);
   return 0;
+}
+
+bool narrow_pad_at_boundary(const shape_typ* pad, int dir, int layer) {
+  if (dir < DIR_N || dir > DIR_W) return false;
+  const long long width = layer_route(layer).wire_width;
+  const bool vertical = dir == DIR_N || dir == DIR_S;
+  const long long across = vertical ? static_cast<long long>(pad->xhi) - pad->xlo : static_cast<long long>(pad->yhi) - pad->ylo;
+  if (across >= width) return false;
+  const design_box r = signal_boundary_box();
+  switch (dir) {
+    case DIR_N: return r.yhi < std::min<long long>(pad->yhi, pad->ylo + width);
+    case DIR_S: return r.ylo > std::max<long long>(pad->ylo, pad->yhi - width);
+    case DIR_E: return r.xhi < std::min<long long>(pad->xhi, pad->xlo + width);
+    default: return r.xlo > std::max<long long>(pad->xlo, pad->xhi - width);
+  }
 }
 
 void keep_target_chain(probe_typ* p) {

@@ -27,6 +27,10 @@ int length_window_penalty(probe_typ* pbridge, const shape_typ* target, int32_t x
 // The cost of a trial length under a stretch length.
 int stretch_cost(int32_t length, int32_t stretch);
 int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ* probe, int side, bool reverse);
+// Whether a wire of the layer's width entering the pad in the direction
+// would end beyond the routing boundary (only for a pad narrower than the
+// wire across the direction).
+bool narrow_pad_at_boundary(const shape_typ* pad, int dir, int layer);
 // Marks the probe and its parents kept.
 void keep_target_chain(probe_typ* probe);
 

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -45,6 +48,15 @@ class target_test : public maze_route_test {
     p->setXYpt((xlo + xhi) / 2, ylo);
     p->cost = 10;
     return p;
+  }
+  // The cost of a hit on the target by the probe as the only hit of the
+  // search (-1 when rejected).
+  int hit_cost(shape_typ* target, probe_typ* p) {
+    route_costs.cost_limit = 2047;
+    maze.target_probe = nullptr;
+    maze.hit_count = 0;
+    int cost = 0, hit = 0;
+    return rtrta_target_hit(target, p, &cost, &hit) == 0 ? cost : -1;
   }
   void zone(wire_typ* w) {
     for (shape_typ* s = w->shape; s; s = s->next) {
@@ -168,6 +180,100 @@ TEST_F(target_test, ATargetPinBesideTheProbeCostsASneakUnlessAnOwnWireLeadsToIt)
   // A jump probe never sneaks.
   p->sflags |= probe_side::kJump;
   EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), -1);
+}
+
+TEST_F(target_test, APadSideIsBlockedOnlyWhereTheStubOfTheWireWouldMeetAnotherObject) {
+  route_costs.crossing = 30;
+  // The pad spans 950..1050 by 2950..3050; the keepout lies beside its east
+  // side at the low end.
+  keepout({1055, 2900, 1100, 2960});
+  struct side_case {
+    int side, dir;
+    int32_t coordinate;
+    int blocked;
+  };
+  for (const side_case c : {side_case{3, DIR_N, 1060, 30},   // the stub meets the keepout
+                            side_case{3, DIR_N, 1040, 0},    // the wire stays inside the pad
+                            side_case{4, DIR_N, 940, 0},     // the west side is free
+                            side_case{3, DIR_S, 1060, 0}}) {  // from the north the stub runs at the top
+    EXPECT_EQ(pad_side_blocked(to->shape, c.side, c.dir, c.coordinate, 1), c.blocked)
+        << c.side << " " << c.dir << " " << c.coordinate;
+  }
+}
+
+TEST_F(target_test, AViaTargetPaysItsTeeItsDanglingLayerAndItsConflict) {
+  route_costs.tjoint_via = 7;
+  route_costs.via = 100;
+  route_costs.crossing = 30;
+  term_typ* v = builder->via(net, 2000, 3000, builder->through_pad("V", 30));
+  for (shape_typ* s = v->shape; s; s = s->next) {
+    zone_add_shape(s);
+    zoned.push_back(s);
+  }
+  const int dangling = hit_cost(v->shape, north(1900, 1100, 2100, 5000));
+  ASSERT_GE(dangling, 0);
+  // A wire on the layer: the via no longer dangles there.
+  term_typ* end = design_builder::point(net, XYZ, 2000, 4000);
+  ASSERT_NE(builder->wire(net, v, end, 1, 20, {{2000, 3000}, {2000, 4000}}), nullptr);
+  const int wired = hit_cost(v->shape, north(1900, 1100, 2100, 5000));
+  EXPECT_EQ(dangling - wired, 100);
+  route_costs.tjoint_via = 0;
+  EXPECT_EQ(wired - hit_cost(v->shape, north(1900, 1100, 2100, 5000)), 7);
+  route_costs.tjoint_via = 7;
+  keepout({2010, 2990, 2040, 3010});
+  EXPECT_EQ(hit_cost(v->shape, north(1900, 1100, 2100, 5000)) - wired, 30);
+  // Reached only on the outer layers: not on layer 2.
+  v->layer_flags |= term_layer_flags::kOuterLayers;
+  EXPECT_EQ(hit_cost(v->shape, north(1900, 1100, 2100, 5000, 2)), -1);
+  EXPECT_GE(hit_cost(v->shape, north(1900, 1100, 2100, 5000, 1)), 0);
+}
+
+TEST_F(target_test, APinOfAPowerNetCostsTheViasAndBendsOfASeparateConnectionUnlessItIsATeePoint) {
+  route_costs.via = 100;
+  route_costs.bend = 5;
+  route_costs.tjoint_wire = 3;
+  route_costs.tjoint_via = 7;
+  const int plain = hit_cost(to->shape, north(900, 1100, 1100, 5000));
+  ASSERT_GE(plain, 0);
+  net->flags |= net_flags::kPowerNet;
+  EXPECT_EQ(hit_cost(to->shape, north(900, 1100, 1100, 5000)) - plain, 2 * 100 + 2 * 5 + 3);
+  to->layer_flags |= term_layer_flags::kTeePoint;
+  EXPECT_EQ(hit_cost(to->shape, north(900, 1100, 1100, 5000)) - plain, 100 + 2 * 5 + 7);
+  to->layer_flags = 0;
+  net->flags &= ~net_flags::kPowerNet;
+}
+
+TEST_F(target_test, ATeeOntoANarrowWireNeedsRoomForTheLayersWidth) {
+  route_costs.crossing = 30;
+  term_typ* a = design_builder::point(net, XYZ, 500, 2000);
+  term_typ* b = design_builder::point(net, XYZ, 1500, 2000);
+  wire_typ* w = builder->wire(net, a, b, 1, 10, {{500, 2000}, {1500, 2000}});
+  ASSERT_NE(w, nullptr);
+  zone(w);
+  const int free_tee = hit_cost(w->shape, north(900, 1100, 1100, 5000));
+  ASSERT_GE(free_tee, 0);
+  EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1000, 2000));
+  keepout({1005, 1995, 1020, 2005});
+  EXPECT_EQ(hit_cost(w->shape, north(900, 1100, 1100, 5000)) - free_tee, 30);
+}
+
+TEST_F(target_test, ANarrowPadPaysWhenTheWireEnteringItWouldEndBeyondTheBoundary) {
+  layer_route(1).wire_width = 200;
+  shape_typ pad;
+  struct pad_case {
+    box_typ box;
+    int dir;
+    bool narrow;
+  };
+  // The board ends at 100000.
+  for (const pad_case c : {pad_case{{0, 99950, 100, 100050}, DIR_N, true},
+                           pad_case{{0, 99950, 100, 100050}, DIR_S, false},
+                           pad_case{{0, 99950, 300, 100050}, DIR_N, false},  // as wide as the wire
+                           pad_case{{99950, 0, 100050, 100}, DIR_E, true},
+                           pad_case{{0, 99950, 100, 100050}, DIR_NE, false}}) {
+    pad.set(c.box.xlo, c.box.ylo, c.box.xhi, c.box.yhi);
+    EXPECT_EQ(narrow_pad_at_boundary(&pad, c.dir, 1), c.narrow) << c.box.xlo << " " << c.dir;
+  }
 }
 
 }  // namespace
