@@ -34,6 +34,9 @@ struct route_control_typ {
   bool negative_diagonal_allowed = false;
   // Rule regions change layer values at a point.
   bool region_rules = false;
+  // Half of a wire's length shortage (rounded up), set by the stretch run
+  // for its attempt and cleared after it; 0 when no stretch runs.
+  int32_t stretch_length = 0;
 };
 extern route_control_typ route_control;
 

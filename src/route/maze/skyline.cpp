@@ -273,7 +273,8 @@ namespace {
 
 void per_search_setup() {
   skyline.cached_layer = -1;
-  skyline.own_net_blocks = route_attempt.phase == 3 || (route_attempt.trunk_mode & 1);
+  skyline.own_net_blocks =
+      route_attempt.phase == 3 || (route_attempt.trunk_mode & 1) || route_control.stretch_length > 0;
   const double unit = route_costs.per_unit_length;
   if (unit != 0.0) {
     const double jog = 2.0 * route_costs.via / unit;

@@ -288,7 +288,9 @@ int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost,
     auto* other = static_cast<probe_typ*>(target);
     if (!layers_overlap(other, &b)) return 1;
     tprobe().copyFrom(*other);
-    if (rtrta_bridge(&tprobe(), other, &b, probe)) return 1;
+    // A stretch run wants the longest way through the meeting, not a join.
+    if (route_control.stretch_length > 0) farthest_corner(&b);
+    else if (rtrta_bridge(&tprobe(), other, &b, probe)) return 1;
     probe_target = true;
   } else if (target->objKind() == OBJ_WIRE && target->p_object) {
     if (!layers_overlap(target, &b)) return 1;
@@ -310,7 +312,14 @@ int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost,
   int32_t length = trial_length(&b, target, x, y);
   if (probe_target) {
     probe_typ& o = tprobe();
-    length = static_cast<int32_t>(std::min<long long>(static_cast<long long>(length) + trial_length(&o, nullptr, x, y), INT_MAX));
+    const int32_t stretch = route_control.stretch_length;
+    if (stretch > 0) {
+      if (maze.target_probe && length < maze.target_probe->length) return 1;
+      if (length < stretch) *cost = cost_add(*cost, stretch_cost(length, stretch));
+    } else {
+      length = static_cast<int32_t>(
+          std::min<long long>(static_cast<long long>(length) + trial_length(&o, nullptr, x, y), INT_MAX));
+    }
     rtrprb_set_goal(&o);
     const int extra = rtrprb_point_cost(&o, x, y) - o.cost;
     rtrprb_set_goal(&b);

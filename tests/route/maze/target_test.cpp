@@ -276,4 +276,29 @@ TEST_F(target_test, ANarrowPadPaysWhenTheWireEnteringItWouldEndBeyondTheBoundary
   }
 }
 
+TEST_F(target_test, AStretchRunEndsAMeetingAtTheFarthestCornerAndPricesAShortPath) {
+  for (const int32_t stretch : {0, 100000}) {
+    route_control.stretch_length = stretch;
+    probe_typ* a = north(900, 1100, 1100, 2500);
+    a->setXYpt(1000, 1100);
+    probe_typ* t = make_probe(RECT, DIR_E, 500, 2000, 2000, 2200);
+    t->sflags = probe_side::kTarget;
+    t->cost = 10;
+    const int cost = hit_cost(t, a);
+    ASSERT_GE(cost, 0) << stretch;
+    if (stretch == 0) {
+      // Joined where the two overlap, at about the sum of their costs.
+      EXPECT_LT(cost, 100);
+      continue;
+    }
+    // The corner farthest from the base point, and a trial length of 1600
+    // (from that corner to the base point, and on to the pad's centre line)
+    // against the stretch length.
+    EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1100, 2500));
+    EXPECT_EQ(maze.target_length, 1600);
+    EXPECT_EQ(cost, 10 + stretch_cost(1600, stretch));
+  }
+  route_control.stretch_length = 0;
+}
+
 }  // namespace
