@@ -125,6 +125,67 @@ void add_staircase(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
 
 bool diagonal_dir(int d) { return d >= DIR_NE && d <= DIR_NW; }
 
+// Within one pseudo inch of the probe.
+bool near_probe(const probe_typ* p, const shape_typ* s) {
+  const long long gx = std::max({0LL, static_cast<long long>(s->xlo) - p->xhi, static_cast<long long>(p->xlo) - s->xhi});
+  const long long gy = std::max({0LL, static_cast<long long>(s->ylo) - p->yhi, static_cast<long long>(p->ylo) - s->yhi});
+  return std::max(gx, gy) <= pseudo_inch;
+}
+
+bool movable(const wire_base* object, const net_typ* net) {
+  return !object->fixed() && !(net && (net->flags & net_flags::kFixed));
+}
+
+// Hides a shape for the rest of the attempt.
+void hide_for_attempt(shape_typ* s) {
+  if (!s->fixed()) rtrrt_mark_shape(s);
+}
+
+enum class first_run { keep, ignore, pass };
+
+// The first run off a pin may pass the objects crowding the pin: a movable
+// via nearby is hidden for the attempt, any other term nearby is met at
+// zero clearance.
+first_run first_run_term(shape_typ* s, term_typ* t, const net_typ* net) {
+  const probe_typ* child = maze.child_head;
+  if (!skyline.first_run_off_pin || !child || !near_probe(child, s)) return first_run::keep;
+  if (t->node() == VIA && movable(t, net)) {
+    hide_for_attempt(s);
+    return first_run::ignore;
+  }
+  // Stand-in until terminals carry the must-respect-pin flag: every term
+  // nearby is passed.
+  return first_run::pass;
+}
+
+// A movable wire of another net along the probe's axis next to the pin: on
+// even passes it is hidden for the attempt, on odd passes only its centre
+// line from one width and the halo past its start is met.
+bool first_run_wire(shape_typ* s, const net_typ* net, int32_t halo, box_typ* centre_line) {
+  const probe_typ* child = maze.child_head;
+  const wire_typ* w = s->wire();
+  if (!skyline.first_run_off_pin || !child || own_net(net) || !s->isPath() || dir_class(s->dir()) != skyline.axis ||
+      !movable(w, net) || !near_probe(child, s))
+    return false;
+  const int pass = current_pass_record ? current_pass_record->pass_number : 0;
+  if (pass % 2 == 0) {
+    hide_for_attempt(s);
+    *centre_line = box_typ{1, 1, 0, 0};
+    return true;
+  }
+  const long long skip = static_cast<long long>(w->width) + halo;
+  const int32_t cx = (s->xpt >> 1) + ((s->xsize + 1) >> 1), cy = (s->ypt >> 1) + ((s->ysize + 1) >> 1);
+  box_typ c = skyline.axis == 1 ? box_typ{cx, s->ymin(), cx, s->ymax()} : box_typ{s->xmin(), cy, s->xmax(), cy};
+  switch (skyline.dir) {
+    case DIR_N: c.ylo = clamp_add(c.ylo, skip); break;
+    case DIR_S: c.yhi = clamp_add(c.yhi, -skip); break;
+    case DIR_E: c.xlo = clamp_add(c.xlo, skip); break;
+    default: c.xhi = clamp_add(c.xhi, -skip); break;
+  }
+  *centre_line = c;
+  return true;
+}
+
 // Decides and adds the items of one wire or term shape.
 void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   const bool wire = s->objKind() == OBJ_WIRE;
@@ -134,15 +195,27 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   const probe_typ* child = maze.child_head;
   if (child && child->bends == 0 && blocked_by_parent_terminal(child, s)) return;
   int32_t clearance, halo;
+  bool passed = false;
   if (!wire) {
     term_typ* t = s->term();
     if (t && own && own_terminal_item(maze.child_head, t, s)) return;
     clearance = obstacle_clearance(s, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN);
+    const first_run f = t ? first_run_term(s, t, net) : first_run::keep;
+    if (f == first_run::ignore) return;
+    passed = f == first_run::pass;
   } else {
     clearance = obstacle_clearance(s, layer, RULE_WIRE);
   }
   halo = clearance + half_width(layer);
-  if (own && !skyline.own_net_blocks) clearance = halo = 0;
+  if ((own && !skyline.own_net_blocks) || passed) clearance = halo = 0;
+  box_typ centre_line;
+  if (wire && first_run_wire(s, net, halo, &centre_line)) {
+    if (centre_line.xlo > centre_line.xhi || centre_line.ylo > centre_line.yhi ||
+        misses_region(centre_line.xlo, centre_line.ylo, centre_line.xhi, centre_line.yhi))
+      return;
+    rtrsk_add_item(s, centre_line.xlo, centre_line.ylo, centre_line.xhi, centre_line.yhi, 0, 0, false);
+    return;
+  }
   const int d = s->dir();
   if (diagonal_dir(d)) {
     if (route_control.diagonal_routing) {

@@ -11,7 +11,9 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "maze_route_fixture.h"
+#include "support/design_builder.h"
 #include "route/control/route_costs.h"
+#include "route/control/router_state.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 
@@ -146,6 +148,37 @@ TEST_F(maze_search_test, FindsAPathWheneverTheGridSearchDoes) {
   }
   EXPECT_GT(routable, 40);
   EXPECT_GT(checked, routable - 1);
+}
+
+TEST_F(maze_search_test, TheFirstRunOffAPinHidesAMovableViaBesideThePinForTheAttempt) {
+  route_costs.per_unit_length = 0.01;
+  route_costs.bend = 20;
+  route_costs.probe = 1;
+  term_typ* v = builder->via(builder->net("N2"), 1000, 1600, builder->through_pad("V", 40));
+  for (shape_typ* s = v->shape; s; s = s->next) zone_add_shape(s);
+  term_typ* a = pad_at(1000, 1000);
+  term_typ* b = pad_at(1000, 4000);
+  const box_typ window{0, 0, 5000, 5000};
+  ASSERT_TRUE(route(a, b, window));
+  const int detour = route_costs.cost_limit;
+  EXPECT_FALSE(v->shape->fixed());
+  // With a hide level the straight way through the via is open, and the via
+  // stays hidden until the attempt's marks are cleared.
+  route_attempt.hide_level[0] = 1;
+  ASSERT_TRUE(route(a, b, window));
+  const int straight = route_costs.cost_limit;
+  EXPECT_LT(straight, detour);
+  EXPECT_TRUE(v->shape->fixed());
+  rtrrt_unmark_shapes();
+  EXPECT_FALSE(v->shape->fixed());
+  // A fixed via is never hidden: it is only met at zero clearance.
+  v->setFixedFlag(true);
+  route_attempt.hide_level[0] = 1;
+  ASSERT_TRUE(route(a, b, window));
+  EXPECT_GT(route_costs.cost_limit, straight);
+  EXPECT_FALSE(v->shape->fixed());
+  rtrrt_unmark_shapes();
+  for (shape_typ* s = v->shape; s; s = s->next) unzone_shape(s);
 }
 
 }  // namespace
