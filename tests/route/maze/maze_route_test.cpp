@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "database/term.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "maze_route_fixture.h"
@@ -179,6 +180,35 @@ TEST_F(maze_search_test, TheFirstRunOffAPinHidesAMovableViaBesideThePinForTheAtt
   EXPECT_FALSE(v->shape->fixed());
   rtrrt_unmark_shapes();
   for (shape_typ* s = v->shape; s; s = s->next) unzone_shape(s);
+}
+
+TEST_F(maze_search_test, TheFirstRunOffAPinHidesAMovableWireAlongItOnEvenPassesAndMeetsItsCentreLineOnOddOnes) {
+  route_costs.per_unit_length = 0.01;
+  route_costs.bend = 20;
+  route_costs.probe = 1;
+  net_typ* other = builder->net("N2");
+  term_typ* p = design_builder::point(other, XYZ, 1000, 1300);
+  term_typ* q = design_builder::point(other, XYZ, 1000, 2000);
+  wire_typ* w = builder->wire(other, p, q, 1, 120, {{1000, 1300}, {1000, 2000}});
+  ASSERT_NE(w, nullptr);
+  zone_add_shape(w->shape);
+  term_typ* a = pad_at(1000, 1000);
+  term_typ* b = pad_at(1000, 4000);
+  const box_typ window{0, 0, 5000, 5000};
+  ASSERT_TRUE(route(a, b, window));
+  const int detour = route_costs.cost_limit;
+  route_pass_record pass;
+  current_pass_record = &pass;
+  for (const int number : {2, 3}) {
+    pass.pass_number = number;
+    route_attempt.hide_level[0] = 1;
+    ASSERT_TRUE(route(a, b, window)) << number;
+    EXPECT_LT(route_costs.cost_limit, detour) << number;
+    EXPECT_EQ(w->shape->fixed(), number % 2 == 0) << number;
+    rtrrt_unmark_shapes();
+  }
+  current_pass_record = nullptr;
+  unzone_shape(w->shape);
 }
 
 }  // namespace
