@@ -355,46 +355,116 @@ void keep_target_chain(probe_typ* p) {
     static_cast<probe_typ*>(s)->pflags |= kKept;
 }
 
-int32_t trial_length(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y) {
-  (void)target;
-  long long total = 0;
+namespace {
+
+int32_t centre(int32_t lo, int32_t hi) { return (lo >> 1) + ((hi + 1) >> 1); }
+
+// The part of a leg that runs inside the target, by the direction of the
+// probe that ends there (never negative).
+long long inside_target(const shape_typ* t, int dir, int32_t x, int32_t y) {
+  long long part = 0;
+  switch (dir) {
+    case DIR_S: part = static_cast<long long>(t->yhi) - y; break;
+    case DIR_N: part = static_cast<long long>(y) - t->ylo; break;
+    case DIR_W: part = static_cast<long long>(t->xhi) - x; break;
+    case DIR_E: part = static_cast<long long>(x) - t->xlo; break;
+    default: break;
+  }
+  return std::max(part, 0LL);
+}
+
+// The part of the last probe's run inside the seed shape.
+long long inside_seed(const shape_typ* s, const probe_typ* p) {
+  long long part = 0;
+  switch (p->dir()) {
+    case DIR_N: part = static_cast<long long>(s->yhi) - p->ypt; break;
+    case DIR_S: part = static_cast<long long>(p->ypt) - s->ylo; break;
+    case DIR_E: part = static_cast<long long>(s->xhi) - p->xpt; break;
+    case DIR_W: part = static_cast<long long>(p->xpt) - s->xlo; break;
+    default: break;
+  }
+  return std::max(part, 0LL);
+}
+
+// The walk of a trial path from (x, y) down the chain to its seed: each leg
+// weighted by its layer's factor.  The plain walk measures every leg in
+// Manhattan distance; the walk by kind measures a diagonal probe's leg along
+// its diagonal and takes the parts inside the ends off before weighting.
+long long trial_walk(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y,
+                     double (*factor)(int layer, int kind), int kind) {
+  const bool by_kind = kind >= 0;
+  double total = 0.0;
   const shape_typ* s = chain;
   const probe_typ* last = nullptr;
   int32_t cx = x, cy = y;
   for (int n = 0; s && is_probe(s) && n < 1000000; ++n) {
     const auto* p = static_cast<const probe_typ*>(s);
-    const int32_t w = length_weight(p->zlo);
-    total += static_cast<long long>(w) * (std::llabs(static_cast<long long>(p->xpt) - cx) +
-                                           std::llabs(static_cast<long long>(p->ypt) - cy));
+    const double w = factor(p->zlo, kind);
+    const long long dx = std::llabs(static_cast<long long>(p->xpt) - cx);
+    const long long dy = std::llabs(static_cast<long long>(p->ypt) - cy);
+    double leg = by_kind && p->dir() >= DIR_NE && p->dir() <= DIR_NW
+                     ? static_cast<double>(std::min(dx, dy)) * 1.4142135623730951 + static_cast<double>(std::llabs(dx - dy))
+                     : static_cast<double>(dx + dy);
+    if (n == 0 && is_ic_mode() && target) {
+      const double inside = static_cast<double>(inside_target(target, p->dir(), x, y));
+      if (by_kind) leg = std::max(0.0, leg - inside);
+      else total -= w * inside;
+    }
+    total += w * leg;
     cx = p->xpt, cy = p->ypt;
     last = p;
     s = p->psource;
   }
   if (s && last) {
-    // The last leg reaches the seed shape's centre line along the probe.
-    const int32_t w = length_weight(last->zlo);
-    const int32_t sx = (s->xlo >> 1) + ((s->xhi + 1) >> 1), sy = (s->ylo >> 1) + ((s->yhi + 1) >> 1);
-    const bool vertical = last->dir() == DIR_N || last->dir() == DIR_S;
-    total += static_cast<long long>(w) * (vertical ? std::llabs(static_cast<long long>(sy) - cy)
-                                                   : std::llabs(static_cast<long long>(sx) - cx));
+    const double w = factor(last->zlo, kind);
+    if (is_ic_mode()) {
+      const long long inside = inside_seed(s, last);
+      if (by_kind) {
+        const bool vertical = last->dir() == DIR_N || last->dir() == DIR_S;
+        const long long leg = vertical ? std::llabs(static_cast<long long>(centre(s->ylo, s->yhi)) - last->ypt)
+                                       : std::llabs(static_cast<long long>(centre(s->xlo, s->xhi)) - last->xpt);
+        total -= w * static_cast<double>(std::min(leg, inside));
+      } else {
+        total -= w * static_cast<double>(inside);
+      }
+    } else {
+      // The last leg reaches the seed shape's centre line along the probe.
+      const bool vertical = last->dir() == DIR_N || last->dir() == DIR_S;
+      total += w * static_cast<double>(vertical ? std::llabs(static_cast<long long>(centre(s->ylo, s->yhi)) - cy)
+                                                : std::llabs(static_cast<long long>(centre(s->xlo, s->xhi)) - cx));
+    }
   } else if (s && !last) {
-    const int32_t sx = (s->xlo >> 1) + ((s->xhi + 1) >> 1), sy = (s->ylo >> 1) + ((s->yhi + 1) >> 1);
-    total += std::llabs(static_cast<long long>(x) - sx) + std::llabs(static_cast<long long>(y) - sy);
+    total += factor(s->zlo, kind) * static_cast<double>(std::llabs(static_cast<long long>(x) - centre(s->xlo, s->xhi)) +
+                                                        std::llabs(static_cast<long long>(y) - centre(s->ylo, s->yhi)));
   }
+  return static_cast<long long>(std::max(total, 0.0));
+}
+
+double plain_weight(int layer, int) { return length_weight(layer); }
+double kind_factor(int layer, int kind) { return std::max(layer_route(layer).length_factor[kind], 0.0); }
+
+}  // namespace
+
+int32_t trial_length(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y) {
+  const long long total = trial_walk(chain, target, x, y, plain_weight, -1);
   if (log_level >= 5) out_printf("## trial_length %lld\n", total);
   return static_cast<int32_t>(std::min<long long>(total, INT_MAX));
+}
+
+int32_t trial_length_by_kind(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y, int kind) {
+  if (kind < 0 || kind >= kLengthKinds || layer_factor_max(kind) <= 0.0) return 0;
+  return static_cast<int32_t>(std::min<long long>(trial_walk(chain, target, x, y, kind_factor, kind), INT_MAX));
 }
 
 int length_window_penalty(probe_typ* b, const shape_typ* target, int32_t x, int32_t y) {
   const connection_length_state& L = connection_lengths;
   if (!L.has_max && !L.has_min) return 0;
-  const int32_t measure = trial_length(b, target, x, y);
-  const int32_t other = is_probe(target) ? trial_length(&tprobe(), nullptr, x, y) : 0;
-  const long long total = static_cast<long long>(measure) + other;
   bool shortage = false;
   const acon_link_typ* link = b->links;
   for (int i = 0; i < L.rule_count; ++i, link = link ? link->next : nullptr) {
     const connection_length_rule& r = L.rules[i];
+    const long long total = static_cast<long long>(trial_length_by_kind(b, target, x, y, i)) +
+                            (is_probe(target) ? trial_length_by_kind(&tprobe(), nullptr, x, y, i) : 0);
     if (length_value_set(r.maximum) && total > r.maximum && (!link || link->length <= r.maximum)) {
       rtrprb_add_cost_trace(b, route_costs.excess, "  bull:excess");
       rtrprb_add_cost_trace(b, 0, "  bull:overage");

@@ -13,6 +13,7 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "maze_route_fixture.h"
+#include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/maze/maze_expansion.h"
@@ -299,6 +300,49 @@ TEST_F(target_test, AStretchRunEndsAMeetingAtTheFarthestCornerAndPricesAShortPat
     EXPECT_EQ(cost, 10 + stretch_cost(1600, stretch));
   }
   route_control.stretch_length = 0;
+}
+
+TEST_F(target_test, TrialLengthsWeighTheLayersAndLeaveOutThePartsInsideTheEndsInIcMode) {
+  probe_typ* p = north(900, 1100, 1100, 2500);
+  p->setXYpt(1000, 1100);
+  // Up the probe 1880 to (1000, 2980) inside the pad, and 100 on to the
+  // source pad's centre line.
+  EXPECT_EQ(trial_length(p, to->shape, 1000, 2980), 1980);
+  layer_route(1).length_factor[2] = 2.0;
+  EXPECT_EQ(trial_length_by_kind(p, to->shape, 1000, 2980, 2), 2 * 1980);
+  EXPECT_EQ(trial_length_by_kind(p, to->shape, 1000, 2980, 3), 0);  // no layer measures kind 3
+  // In IC mode the 30 inside the target pad and the run inside the source
+  // pad do not count.
+  ic_mode_flag = true;
+  EXPECT_EQ(trial_length(p, to->shape, 1000, 2980), 1850);
+  EXPECT_EQ(trial_length_by_kind(p, to->shape, 1000, 2980, 2), 2 * 1850);
+  ic_mode_flag = false;
+}
+
+TEST_F(target_test, ATrialPathBeyondAMaximumOrShortOfAMinimumPaysTheLengthCosts) {
+  route_costs.excess = 40;
+  route_costs.shortage = 30;
+  layer_route(1).length_factor[0] = 1.0;
+  probe_typ* p = north(900, 1100, 1100, 2500);
+  p->setXYpt(1000, 1100);
+  struct window_case {
+    int32_t maximum, minimum;
+    int cost;
+  };
+  // The trial path is 1980 long.
+  for (const window_case c : {window_case{1000, kLengthUnset, 40}, window_case{3000, kLengthUnset, 0},
+                              window_case{kLengthUnset, 5000, 30}, window_case{kLengthUnset, 1000, 0},
+                              window_case{1000, 5000, 40}}) {
+    connection_lengths = connection_length_state{};
+    connection_lengths.rule_count = 1;
+    connection_lengths.rules[0].maximum = c.maximum;
+    connection_lengths.rules[0].target = c.minimum;
+    connection_lengths.has_max = c.maximum != kLengthUnset;
+    connection_lengths.has_min = c.minimum != kLengthUnset;
+    EXPECT_EQ(length_window_penalty(p, to->shape, 1000, 2980), c.cost) << c.maximum << " " << c.minimum;
+  }
+  connection_lengths = connection_length_state{};
+  EXPECT_EQ(length_window_penalty(p, to->shape, 1000, 2980), 0);
 }
 
 }  // namespace
