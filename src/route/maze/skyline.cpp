@@ -244,8 +244,9 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
       return;
     }
   }
-  wave_item* it = add_grown(s, b, clearance, halo, false);
-  if (it && !wire && route_attempt.attack_level < 0) it->flags |= wave_flags::kPassable;
+  // Stand-in until the attempt keeps its routing-mode levels and its share
+  // level and terms their pass flag: no term is passable.
+  add_grown(s, b, clearance, halo, false);
 }
 
 }  // namespace
