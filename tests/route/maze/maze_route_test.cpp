@@ -110,6 +110,65 @@ class grid_search {
   int32_t size_, step_;
 };
 
+TEST_F(maze_search_test, FindsAPathWheneverTheGridSearchDoesAmongWiresAndViasOfAnotherNet) {
+  constexpr int32_t kSize = 4000, kStep = 100, kHalo = 10 + 9;
+  std::mt19937 random(20251214);
+  auto grid_point = [&](int lo, int hi) { return static_cast<int32_t>(std::uniform_int_distribution<int>(lo, hi)(random)) * kStep; };
+  auto any = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  int routable = 0;
+  for (int board = 0; board < 100; ++board) {
+    TearDown();
+    SetUp();
+    const int32_t x1 = grid_point(3, 37), y1 = grid_point(3, 37);
+    const int32_t x2 = grid_point(3, 37), y2 = grid_point(3, 37);
+    if (std::abs(x1 - x2) + std::abs(y1 - y2) < 1000) continue;
+    const box_typ near1{x1 - 150, y1 - 150, x1 + 150, y1 + 150}, near2{x2 - 150, y2 - 150, x2 + 150, y2 + 150};
+    net_typ* other = builder->net("N2");
+    padstack_typ* via_pad = builder->through_pad("V", 40);
+    std::vector<shape_typ*> zoned;
+    std::vector<box_typ> grown;
+    const int count = any(6, 16);
+    for (int k = 0; k < count; ++k) {
+      const int32_t x = any(0, kSize), y = any(0, kSize);
+      std::vector<shape_typ*> made;
+      if (k % 2 == 0) {
+        // A straight wire of another net, across or along the grid.
+        const bool across = any(0, 1) == 1;
+        const int32_t len = any(200, 2000);
+        const int32_t xe = across ? std::min(x + len, kSize) : x, ye = across ? y : std::min(y + len, kSize);
+        const box_typ g{std::min(x, xe) - 40 - kHalo, std::min(y, ye) - 40 - kHalo, std::max(x, xe) + 40 + kHalo,
+                        std::max(y, ye) + 40 + kHalo};
+        if (g.meets(near1) || g.meets(near2)) continue;
+        term_typ* p = design_builder::point(other, XYZ, x, y);
+        term_typ* q = design_builder::point(other, XYZ, xe, ye);
+        wire_typ* w = builder->wire(other, p, q, 1, 60, {{x, y}, {xe, ye}});
+        if (!w) continue;
+        for (shape_typ* s = w->shape; s; s = s->next) made.push_back(s);
+      } else {
+        const box_typ g{x - 40 - kHalo, y - 40 - kHalo, x + 40 + kHalo, y + 40 + kHalo};
+        if (g.meets(near1) || g.meets(near2)) continue;
+        term_typ* v = builder->via(other, x, y, via_pad);
+        for (shape_typ* s = v->shape; s; s = s->next) made.push_back(s);
+      }
+      for (shape_typ* s : made) {
+        zone_add_shape(s);
+        zoned.push_back(s);
+        if (s->zlo <= 1 && s->zhi >= 1) grown.push_back({s->xlo - kHalo, s->ylo - kHalo, s->xhi + kHalo, s->yhi + kHalo});
+      }
+    }
+    term_typ* a = pad_at(x1, y1);
+    term_typ* b = pad_at(x2, y2);
+    const bool grid = grid_search(grown, kSize, kStep).path(x1, y1, x2, y2);
+    const bool found = route(a, b, {0, 0, kSize, kSize});
+    if (grid) {
+      ++routable;
+      EXPECT_TRUE(found) << "board " << board << ": (" << x1 << "," << y1 << ") -> (" << x2 << "," << y2 << ")";
+    }
+    for (shape_typ* s : zoned) unzone_shape(s);
+  }
+  EXPECT_GT(routable, 30);
+}
+
 TEST_F(maze_search_test, FindsAPathWheneverTheGridSearchDoes) {
   constexpr int32_t kSize = 4000, kStep = 100, kHalo = 10 + 9;
   std::mt19937 random(20240611);
