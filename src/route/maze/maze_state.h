@@ -25,6 +25,8 @@ struct maze_typ {
   probe_typ* child_head = nullptr;
   probe_typ* child_tail = nullptr;
   probe_typ* target_probe = nullptr;
+  // For a best target probe cut from a WEDGE, a copy of the WEDGE beside it.
+  probe_typ* wedge_partner = nullptr;
   // The probe being expanded: new probes take it as their parent.
   shape_typ* old_probe = nullptr;
   // Per side (0 source, 1 target), the head and tail of each cost's chain.

@@ -377,6 +377,56 @@ void farthest_corner(probe_typ* p) {
   p->setXYpt(bx, by);
 }
 
+probe_typ* wedge_partner(probe_typ* w, probe_typ* list) {
+  const int32_t width = w->xhi - w->xlo, height = w->yhi - w->ylo;
+  const uint32_t bits = w->pflags & 3u;
+  const bool one = bits & 1u, two = bits & 2u;
+  int32_t xlo = w->xlo, ylo = w->ylo, xhi = w->xhi, yhi = w->yhi;
+  switch (w->dir()) {
+    case DIR_N:
+      if (one) xhi -= height;
+      if (two) xlo += height;
+      break;
+    case DIR_S:
+      if (one) xlo += height;
+      if (two) xhi -= height;
+      break;
+    case DIR_E:
+      if (one) yhi -= width;
+      if (two) ylo += width;
+      break;
+    case DIR_W:
+      if (one) ylo += width;
+      if (two) yhi -= width;
+      break;
+    default: break;
+  }
+  w->set(xlo, ylo, xhi, yhi);
+  w->setKind(RECT);
+  w->pflags &= ~kSlantBits;
+  for (probe_typ* p = list; p; p = p->nextProbe()) {
+    if (p == w || p->kind() != WEDGE) continue;
+    const bool x_overlap = p->xlo <= w->xhi && w->xlo <= p->xhi;
+    const bool y_overlap = p->ylo <= w->yhi && w->ylo <= p->yhi;
+    switch (w->dir()) {
+      case DIR_E:
+        if (static_cast<long long>(p->xlo) == static_cast<long long>(w->xhi) + 1 && y_overlap) return p;
+        break;
+      case DIR_W:
+        if (static_cast<long long>(p->xhi) == static_cast<long long>(w->xlo) - 1 && y_overlap) return p;
+        break;
+      case DIR_N:
+        if (static_cast<long long>(p->ylo) == static_cast<long long>(w->yhi) + 1 && x_overlap) return p;
+        break;
+      case DIR_S:
+        if (static_cast<long long>(p->yhi) == static_cast<long long>(w->ylo) - 1 && x_overlap) return p;
+        break;
+      default: break;
+    }
+  }
+  return nullptr;
+}
+
 int rtrta_bridge(probe_typ* t, probe_typ* other, probe_typ* b, probe_typ* reaching) {
   (void)reaching;
   const int limit = route_costs.cost_limit;

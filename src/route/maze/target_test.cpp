@@ -45,6 +45,10 @@ probe_typ& best_probe() {
   static probe_typ* p = new probe_typ;
   return *p;
 }
+probe_typ& best_partner() {
+  static probe_typ* p = new probe_typ;
+  return *p;
+}
 probe_typ& best_other() {
   static probe_typ* p = new probe_typ;
   return *p;
@@ -216,8 +220,8 @@ bool better_than_best(int cost, int32_t length) {
   return router_randomizer().next() <= 0.5;
 }
 
-void record_best(shape_typ* target, probe_typ& b, int cost, int32_t length, int32_t x, int32_t y, int layer,
-                 bool probe_target) {
+void record_best(shape_typ* target, probe_typ& b, const probe_typ* partner, int cost, int32_t length, int32_t x,
+                 int32_t y, int layer, bool probe_target) {
   b.cost = static_cast<int16_t>(std::min(cost, kDeadCost));
   if (maze.hit_count > 0 && maze.target_probe) {
     if (log_level >= 3 && maze.hit_count > 1)
@@ -228,6 +232,12 @@ void record_best(shape_typ* target, probe_typ& b, int cost, int32_t length, int3
   route_costs.cost_limit = cost;
   best_probe().copyFrom(b);
   maze.target_probe = &best_probe();
+  maze.wedge_partner = nullptr;
+  if (partner) {
+    best_partner().copyFrom(*partner);
+    best_partner().next = nullptr;
+    maze.wedge_partner = &best_partner();
+  }
   if (probe_target) {
     best_other().copyFrom(tprobe());
     maze.target_shape = &best_other();
@@ -274,6 +284,7 @@ int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost,
   probe_typ& b = pbridge();
   b.copyFrom(*probe);
   b.next = nullptr;
+  const probe_typ* partner = probe->kind() == WEDGE ? wedge_partner(&b, maze.child_head) : nullptr;
   int32_t gx, gy, ox, oy;
   get_layer_wire_grid(layer, &gx, &gy, &ox, &oy);
   if ((gx > 1 || gy > 1) && rtrprb_snap_to_wire_grid(&b, layer)) probe_add_cost(&b, route_costs.off_grid);
@@ -331,7 +342,7 @@ int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost,
   if (!route_attempt.pair_routing && !probe_target) *cost = cost_add(*cost, pin_exit_cost(target, &b, 0, true));
   if (*cost > route_costs.cost_limit) return 0;
   if (*cost == route_costs.cost_limit && !better_than_best(*cost, length)) return 0;
-  record_best(target, b, *cost, length, x, y, layer, probe_target);
+  record_best(target, b, partner, *cost, length, x, y, layer, probe_target);
   return 0;
 }
 

@@ -52,5 +52,8 @@ int rtrta_bridge(probe_typ* tprobe, probe_typ* other, probe_typ* pbridge, probe_
 int pad_side_blocked(const shape_typ* pad, int side, int dir, int32_t coordinate, int layer);
 bool probe_short_of_target(const probe_typ* pbridge, const shape_typ* target);
 void farthest_corner(probe_typ* probe);
+// Cuts a WEDGE to its rectangular part (a RECT) and answers the WEDGE of the
+// list that touches it on the side it faces, or none.
+probe_typ* wedge_partner(probe_typ* wedge, probe_typ* list);
 int32_t wrong_way_run(const probe_typ* probe, int layer_direction);
 void trim_slant_meeting(const probe_typ* slant, probe_typ* probe);

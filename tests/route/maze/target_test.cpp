@@ -2,6 +2,7 @@
 // them, and what the meeting of two wavefronts allows.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "database/controls.h"
@@ -343,6 +344,39 @@ TEST_F(target_test, ATrialPathBeyondAMaximumOrShortOfAMinimumPaysTheLengthCosts)
   }
   connection_lengths = connection_length_state{};
   EXPECT_EQ(length_window_penalty(p, to->shape, 1000, 2980), 0);
+}
+
+TEST_F(target_test, AWedgeIsCutToItsRectangularPartAndFindsTheWedgeBesideIt) {
+  struct wedge_case {
+    int dir;
+    uint32_t bit;
+    box_typ box, rect;
+    box_typ beside;  // a WEDGE touching the cut wedge on the side it faces
+  };
+  const wedge_case cases[] = {
+      {DIR_E, 1, {0, 0, 100, 300}, {0, 0, 100, 200}, {101, 50, 200, 150}},
+      {DIR_E, 2, {0, 0, 100, 300}, {0, 100, 100, 300}, {101, 250, 200, 400}},
+      {DIR_N, 2, {0, 0, 300, 100}, {100, 0, 300, 100}, {150, 101, 250, 200}},
+      {DIR_W, 1, {0, 0, 100, 300}, {0, 100, 100, 300}, {-100, 120, -1, 130}},
+  };
+  for (const wedge_case& c : cases) {
+    probe_typ* w = make_probe(WEDGE, c.dir, c.box.xlo, c.box.ylo, c.box.xhi, c.box.yhi, c.bit);
+    probe_typ* rect = make_probe(RECT, c.dir, c.beside.xlo, c.beside.ylo, c.beside.xhi, c.beside.yhi);
+    probe_typ* wedge = make_probe(WEDGE, c.dir, c.beside.xlo, c.beside.ylo, c.beside.xhi, c.beside.yhi, 1);
+    probe_typ* apart = make_probe(WEDGE, c.dir, c.beside.xlo + 500, c.beside.ylo + 500, c.beside.xhi + 500,
+                                  c.beside.yhi + 500, 1);
+    apart->next = rect;
+    rect->next = wedge;
+    EXPECT_EQ(wedge_partner(w, apart), wedge) << c.dir << " " << c.bit;
+    EXPECT_EQ(w->kind(), RECT);
+    EXPECT_EQ((w->pflags & probe_flags::kSlantBits), 0u);
+    EXPECT_EQ(std::make_tuple(w->xlo, w->ylo, w->xhi, w->yhi), std::make_tuple(c.rect.xlo, c.rect.ylo, c.rect.xhi, c.rect.yhi))
+        << c.dir << " " << c.bit;
+    wedge->next = nullptr;
+    EXPECT_EQ(wedge_partner(w, rect), wedge);
+    rect->next = nullptr;
+    EXPECT_EQ(wedge_partner(w, apart), nullptr);
+  }
 }
 
 }  // namespace
