@@ -500,16 +500,10 @@ void rtrla_launch_probe(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi
   if (!p) return;
   p->setDir(dir);
   p->setLayer(layer);
-  // A connection that must grow longer keeps its probes short.
+  // Stand-in until layers keep the length segment limit of length-driven
+  // routing: no layer has one.
   int32_t L = 0;
-  if (route_control.min_length_bit) {
-    const long long reach = std::max({std::llabs(static_cast<long long>(xlo) - p->xpt) + std::llabs(static_cast<long long>(ylo) - p->ypt),
-                                      std::llabs(static_cast<long long>(xhi) - p->xpt) + std::llabs(static_cast<long long>(yhi) - p->ypt),
-                                      std::llabs(static_cast<long long>(xlo) - p->xpt) + std::llabs(static_cast<long long>(yhi) - p->ypt),
-                                      std::llabs(static_cast<long long>(xhi) - p->xpt) + std::llabs(static_cast<long long>(ylo) - p->ypt)});
-    if (p->length + reach + rtrsk_far_distance(parent) < route_control.min_length)
-      L = maze.from_to_distance >> (is_probe(p->psource) ? 2 : 4);
-  }
+  rtrsk_length_cap(p, &L);
   if (L > 0) {
     switch (dir) {
       case DIR_N: yhi = std::min<long long>(yhi, static_cast<long long>(ylo) + L); break;

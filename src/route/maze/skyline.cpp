@@ -745,6 +745,12 @@ void rtrsk_enter_layer_target(probe_typ* p, shape_typ* target) {
 
 // -- length rules ------------------------------------------------------------------------------------
 
+void rtrsk_length_cap(const probe_typ* p, int32_t* length) {
+  if (!route_control.min_length_bit) return;
+  const long long have = static_cast<long long>(p->length) + rtrsk_reach(p) + rtrsk_far_distance(p);
+  if (have < route_control.min_length) *length = maze.from_to_distance >> (is_probe(p->psource) ? 2 : 4);
+}
+
 int32_t rtrsk_reach(const probe_typ* p) {
   long long best = 0;
   for (int32_t x : {p->xlo, p->xhi})

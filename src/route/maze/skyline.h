@@ -118,6 +118,11 @@ void rtrsk_set_probe_side(probe_typ* probe, int side, int32_t value);
 
 int32_t rtrsk_reach(const probe_typ* probe);
 int32_t rtrsk_far_distance(const probe_typ* probe);
+// While a minimum length is in force and the probe (a fresh copy of its
+// parent, still carrying the parent's box) falls short of it, a launch is
+// capped to a quarter of the terminal-to-terminal distance (a sixteenth off
+// a seed): *length is replaced by that cap.
+void rtrsk_length_cap(const probe_typ* probe, int32_t* length);
 // Adds the length-rule cost to the probe, or with none to every new probe.
 void rtrsk_add_length_rule_cost(probe_typ* probe);
 

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "database/term.h"
 #include "geometry/shape.h"
 #include "maze_route_fixture.h"
 #include "rules/route_control.h"
@@ -128,6 +129,33 @@ TEST_F(expansion_test, BendLimitsRefuseTheTurnAtTheLimit) {
 }
 
 // -- wavefront order ----------------------------------------------------------------------
+
+TEST_F(expansion_test, AConnectionThatMustGrowLongerLaunchesShortProbes) {
+  maze.from_to_distance = 8000;
+  route_control.min_length_bit = true;
+  struct cap_case {
+    int32_t min_length;
+    bool off_a_seed;
+    int32_t yhi;
+  };
+  // A quarter of the distance from a probe, a sixteenth from a seed; the
+  // whole window once the chain is long enough.
+  for (const cap_case c : {cap_case{0, false, 10000}, cap_case{20000, false, 2001 + 2000},
+                           cap_case{20000, true, 2001 + 500}}) {
+    rtrprb_init_maze(nullptr, nullptr);
+    set_window(0, 0, 10000, 10000);
+    route_control.min_length = c.min_length;
+    probe_typ* p = make_probe(RECT, DIR_N, 1000, 1000, 2000, 2000);
+    p->sflags |= 4 | 8;  // only the north side grows
+    p->cost = 10;
+    term_typ* seed = pad_at(500, 500);
+    maze.old_probe = c.off_a_seed ? static_cast<shape_typ*>(seed->shape) : p;
+    rtrla_launch_probe(p, 1000, 2001, 2000, 10000, RECT, DIR_N, 0, 1);
+    const std::vector<probe_typ*> out = queued();
+    ASSERT_EQ(out.size(), 1u) << c.min_length << " " << c.off_a_seed;
+    EXPECT_EQ(out[0]->yhi, c.yhi) << c.min_length << " " << c.off_a_seed;
+  }
+}
 
 TEST_F(expansion_test, ItemsAreVisitedInTheOrderAFrontWouldMeetThem) {
   struct order_case {
