@@ -17,6 +17,7 @@
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
+#include "route/fanout/wire_grid.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
@@ -377,6 +378,29 @@ TEST_F(target_test, AWedgeIsCutToItsRectangularPartAndFindsTheWedgeBesideIt) {
     rect->next = nullptr;
     EXPECT_EQ(wedge_partner(w, apart), nullptr);
   }
+}
+
+TEST_F(target_test, ATeeOntoADiagonalOwnWireLandsOnItsCentreLineOnTheWireGrid) {
+  term_typ* a = design_builder::point(net, XYZ, 1000, 2000);
+  term_typ* b = design_builder::point(net, XYZ, 2000, 3000);
+  wire_typ* w = builder->wire(net, a, b, 1, 20, {{1000, 2000}, {2000, 3000}});
+  ASSERT_NE(w, nullptr);
+  // The probe's parent sits where the nearest point of the diagonal is
+  // (1815, 2815).
+  probe_typ* parent = north(1700, 1100, 1900, 1999);
+  parent->setXYpt(2630, 2000);
+  struct grid_case {
+    int32_t pitch;
+    int32_t x;
+  };
+  for (const grid_case c : {grid_case{-1, 1815}, grid_case{50, 1800}, grid_case{40, 1800}, grid_case{70, 1820}}) {
+    set_layer_wire_grid(1, c.pitch, c.pitch, 0, 0);
+    probe_typ* p = north(1700, 1100, 1900, 5000);
+    p->psource = parent;
+    ASSERT_GE(hit_cost(w->shape, p), 0) << c.pitch;
+    EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(c.x, c.x + 1000)) << c.pitch;
+  }
+  set_layer_wire_grid(1, -1, -1, 0, 0);
 }
 
 }  // namespace
