@@ -32,27 +32,19 @@ namespace {
 
 using namespace probe_flags;
 
-probe_typ& pbridge() {
-  static probe_typ* p = new probe_typ;
-  return *p;
+// The scratch probes of the test, one each for the program: the bridge,
+// the other side's probe of a meeting, and the best hit with its other
+// side's probe and wedge partner.
+enum scratch_kind { kBridge, kOther, kBest, kBestOther, kBestPartner, kScratchKinds };
+probe_typ& scratch(scratch_kind k) {
+  static probe_typ* probes[kScratchKinds] = {new probe_typ, new probe_typ, new probe_typ, new probe_typ, new probe_typ};
+  return *probes[k];
 }
-probe_typ& tprobe() {
-  static probe_typ* p = new probe_typ;
-  return *p;
-}
-// The best hit and, for a meeting, the other side's probe.
-probe_typ& best_probe() {
-  static probe_typ* p = new probe_typ;
-  return *p;
-}
-probe_typ& best_partner() {
-  static probe_typ* p = new probe_typ;
-  return *p;
-}
-probe_typ& best_other() {
-  static probe_typ* p = new probe_typ;
-  return *p;
-}
+probe_typ& pbridge() { return scratch(kBridge); }
+probe_typ& tprobe() { return scratch(kOther); }
+probe_typ& best_probe() { return scratch(kBest); }
+probe_typ& best_other() { return scratch(kBestOther); }
+probe_typ& best_partner() { return scratch(kBestPartner); }
 
 int32_t length_weight(int layer) {
   const double f = layer_route(layer).length_factor[0];

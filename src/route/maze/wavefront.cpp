@@ -159,7 +159,12 @@ int process_wavefront_item(wave_item* it) {
   return live;
 }
 
-bool visit_wavefront(probe_typ* parent) {
+namespace {
+
+// Visits the items of the strip in wavefront order: probes meet the new
+// probes, obstacles go to the loop's own step, and goals met are processed
+// after the strip (merging clips in diagonal mode).
+bool visit_items(probe_typ* parent, bool (*obstacle)(wave_item*), int merge) {
   skyline_state& k = skyline;
   bool goal_met = false;
   bool alive = true;
@@ -173,28 +178,16 @@ bool visit_wavefront(probe_typ* parent) {
     }
     if (jumped_by(parent, it)) continue;
     if (it->flags & wave_flags::kGoal) goal_met = true;
-    alive = process_wavefront_item(it) > 0;
+    alive = obstacle(it);
   }
-  if (!route_attempt.pair_routing && goal_met) process_trg(0);
+  if (!route_attempt.pair_routing && goal_met) process_trg(merge);
   return alive;
 }
 
-bool process_wavefront_diag(probe_typ* parent) {
-  skyline_state& k = skyline;
-  bool goal_met = false;
-  bool alive = true;
-  for (int i = 1; i <= k.count && alive; ++i) {
-    wave_item* it = k.items[static_cast<size_t>(i)].order;
-    if (log_level > 1) show_item(it);
-    if (!overlaps_region(it)) continue;
-    if (is_probe(it->object)) {
-      alive = meet_probe_item(it, parent);
-      continue;
-    }
-    if (jumped_by(parent, it)) continue;
-    if (it->flags & wave_flags::kGoal) goal_met = true;
-    alive = diag_obstacle(it);
-  }
-  if (!route_attempt.pair_routing && goal_met) process_trg(1);
-  return alive;
-}
+bool orthogonal_obstacle(wave_item* it) { return process_wavefront_item(it) > 0; }
+
+}  // namespace
+
+bool visit_wavefront(probe_typ* parent) { return visit_items(parent, orthogonal_obstacle, 0); }
+
+bool process_wavefront_diag(probe_typ* parent) { return visit_items(parent, diag_obstacle, 1); }

@@ -28,11 +28,7 @@ void maze_route_test::SetUp() {
   net = builder->net("N1");
   smd = builder->image("SMD");
   builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 50));
-  route_attempt.phase = 1;
-  route_costs.move_away = 0;
-  route_costs.extra_away = 0.0;
-  route_costs.off_center = 0;
-  route_costs.long_side = 0;
+  use_plain_costs();
   route_costs.random_range = 0;
 }
 

@@ -36,11 +36,7 @@ class seeding_test : public maze_test {
     builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
     smd_image = builder->image("SMD");
     builder->image_pin(smd_image, "1", 0, 0, builder->smd_pad("S", 50));
-    route_attempt.phase = 1;
-    route_costs.move_away = 0;
-    route_costs.extra_away = 0.0;
-    route_costs.off_center = 0;
-    route_costs.long_side = 0;
+    use_plain_costs();
     maze.src_x = maze.tgt_x = 20000;
     maze.src_y = maze.tgt_y = 20000;
   }
