@@ -235,6 +235,16 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     return;
   }
   box_typ b = *s;
+  // A search retried without crossings meets axis-parallel wires narrowed
+  // around their centre lines by the rule scale.
+  if (wire && route_attempt.no_crossing && rule_scale > 0.0 && d >= DIR_N && d <= DIR_W) {
+    int32_t& lo = dir_class(d) == 1 ? b.xlo : b.ylo;
+    int32_t& hi = dir_class(d) == 1 ? b.xhi : b.yhi;
+    const long long mid = (static_cast<long long>(lo) + hi) / 2;
+    const long long half = std::max<long long>(1, static_cast<long long>(rule_scale * ((static_cast<long long>(hi) - lo) / 2)));
+    lo = static_cast<int32_t>(std::max<long long>(lo, mid - half));
+    hi = static_cast<int32_t>(std::min<long long>(hi, mid + half));
+  }
   if (wire && s->isPath() && d >= DIR_N && d <= DIR_W) {
     const bool across = dir_class(d) != skyline.axis;
     if (across && !s->wire()->fixed()) {

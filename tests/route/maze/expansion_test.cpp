@@ -9,6 +9,11 @@
 
 #include "database/term.h"
 #include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "support/design_builder.h"
+#include "rules/rules.h"
+#include "route/control/router_state.h"
+#include "database/wire.h"
 #include "maze_route_fixture.h"
 #include "rules/route_control.h"
 #include "route/control/route_costs.h"
@@ -155,6 +160,37 @@ TEST_F(expansion_test, AConnectionThatMustGrowLongerLaunchesShortProbes) {
     ASSERT_EQ(out.size(), 1u) << c.min_length << " " << c.off_a_seed;
     EXPECT_EQ(out[0]->yhi, c.yhi) << c.min_length << " " << c.off_a_seed;
   }
+}
+
+TEST_F(expansion_test, ASearchWithoutCrossingsMeetsWiresNarrowedByTheRuleScale) {
+  // A wire of another net across the probe's way, 100 wide at y 5000.
+  net_typ* other = builder->net("N2");
+  term_typ* a = design_builder::point(other, XYZ, 500, 5000);
+  term_typ* b = design_builder::point(other, XYZ, 2500, 5000);
+  wire_typ* w = builder->wire(other, a, b, 1, 100, {{500, 5000}, {2500, 5000}});
+  ASSERT_NE(w, nullptr);
+  zone_add_shape(w->shape);
+  struct narrow_case {
+    bool no_crossing;
+    double scale;
+    int32_t stop;  // one unit before the wire's near edge less the halo
+  };
+  // The halo is the (scaled) clearance 10 and the half width 9.
+  for (const narrow_case c : {narrow_case{false, 0.0, 4950 - 19 - 1}, narrow_case{false, 0.5, 4950 - 14 - 1},
+                              narrow_case{true, 0.5, 4975 - 14 - 1}}) {
+    rtrprb_init_maze(nullptr, nullptr);
+    route_attempt.no_crossing = c.no_crossing;
+    rule_scale = c.scale;
+    probe_typ* p = make_probe(RECT, DIR_N, 1000, 1000, 2000, 2000);
+    p->cost = 10;
+    p->sflags |= 4 | 8;  // only the north side grows
+    const std::vector<probe_typ*> out = expand(p);
+    ASSERT_EQ(out.size(), 1u) << c.no_crossing << " " << c.scale;
+    EXPECT_EQ(out[0]->yhi, c.stop) << c.no_crossing << " " << c.scale;
+  }
+  rule_scale = 0.0;
+  route_attempt.no_crossing = false;
+  unzone_shape(w->shape);
 }
 
 TEST_F(expansion_test, ItemsAreVisitedInTheOrderAFrontWouldMeetThem) {
