@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "database/term.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "support/design_builder.h"
-#include "rules/rules.h"
-#include "route/control/router_state.h"
-#include "database/wire.h"
 #include "maze_route_fixture.h"
-#include "rules/route_control.h"
 #include "route/control/route_costs.h"
+#include "route/control/router_state.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 #include "route/maze/probe_clip.h"
 #include "route/maze/skyline.h"
 #include "route/maze/target_test.h"
+#include "rules/route_control.h"
+#include "rules/rules.h"
+#include "support/design_builder.h"
 
 namespace {
 
