@@ -211,6 +211,46 @@ int rect_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
   return cut_and_centre(b, pad, tx, ty, w, hit);
 }
 
+int polygon_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
+  const int layer = b->zlo;
+  const int32_t h = half_width(layer);
+  const bool v = vertical(b);
+  // What a wire launched from the pad back along the probe would cover: the
+  // pad held half a wire width inside its ends across the probe.
+  box_typ w = *pad;
+  int32_t& wlo = v ? w.xlo : w.ylo;
+  int32_t& whi = v ? w.xhi : w.yhi;
+  if (static_cast<long long>(wlo) + h <= static_cast<long long>(whi) - h) {
+    wlo += h;
+    whi -= h;
+  } else {
+    wlo = whi = (wlo >> 1) + ((whi + 1) >> 1);
+  }
+  int32_t x = b->xpt, y = b->ypt;
+  const term_typ* t = pad->objKind() == OBJ_TERM && pad->p_object ? pad->term() : nullptr;
+  if (t && (t->node() == VIA || t->node() == XYZ)) {
+    x = t->x, y = t->y;
+  } else {
+    x = std::clamp(x, w.xlo, std::max(w.xlo, w.xhi));
+    y = std::clamp(y, w.ylo, std::max(w.ylo, w.yhi));
+  }
+  const int32_t blo = v ? b->xlo : b->ylo, bhi = v ? b->xhi : b->yhi;
+  if (bhi < wlo || blo > whi) {
+    // The nearer end of the probe, when it still lies on the pad grown by
+    // half a wire width, leaving the pad through its side there.
+    const bool below = bhi < wlo;
+    const int32_t end = below ? bhi : blo;
+    const int32_t plo = v ? pad->xlo : pad->ylo, phi = v ? pad->xhi : pad->yhi;
+    if (end < static_cast<long long>(plo) - h || end > static_cast<long long>(phi) + h) return 1;
+    const int side = v ? (below ? 4 : 3) : (below ? 2 : 1);
+    if (pad_side_blocked(pad, side, b->dir(), end, layer)) probe_add_cost(b, std::min(route_costs.crossing, 100));
+    probe_add_cost(b, route_costs.off_center);
+    wlo = whi = end;
+    (v ? x : y) = end;
+  }
+  return cut_and_centre(b, pad, x, y, w, hit);
+}
+
 int path_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
   const int d = pad->dir();
   if (d > DIR_W) return 1;

@@ -159,7 +159,7 @@ int terminal_target(shape_typ* target, probe_typ& b, int layer, int* hit) {
       case CIRCLE: r = circle_target_box(target, &b, false, hit); break;
       case TRIANGLE:
       case TRAPEZOID: r = slanted_pad_target_box(target, &b, hit); break;
-      default: r = rect_target_box(target, &b, hit); break;
+      default: r = is_ic_mode() ? polygon_target_box(target, &b, hit) : rect_target_box(target, &b, hit); break;
     }
   }
   if (r) return 1;

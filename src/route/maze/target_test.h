@@ -41,6 +41,8 @@ void keep_target_chain(probe_typ* probe);
 
 int rect_target_box(const shape_typ* pad, probe_typ* pbridge, int* hit);
 int path_target_box(const shape_typ* pad, probe_typ* pbridge, int* hit);
+// IC mode: a pad entered where a wire leaving it back along the probe fits.
+int polygon_target_box(const shape_typ* pad, probe_typ* pbridge, int* hit);
 int circle_target_box(const shape_typ* pad, probe_typ* pbridge, bool bare, int* hit);
 int slanted_pad_target_box(const shape_typ* pad, probe_typ* pbridge, int* hit);
 int rtrta_slant_target_box(probe_typ* pbridge, int32_t x, int32_t y, const box_typ& window);

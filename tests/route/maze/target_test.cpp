@@ -403,4 +403,35 @@ TEST_F(target_test, ATeeOntoADiagonalOwnWireLandsOnItsCentreLineOnTheWireGrid) {
   set_layer_wire_grid(1, -1, -1, 0, 0);
 }
 
+TEST_F(target_test, InIcModeAPadIsEnteredWhereAWireLeavingItBackAlongTheProbeFits) {
+  ic_mode_flag = true;
+  struct ic_case {
+    int32_t xlo, xhi;
+    int off_center;
+    int32_t x;  // the target point's x, or -1 when the pad cannot be entered
+  };
+  // The pad spans 950..1050; held half a wire width (9) inside its ends.
+  const ic_case cases[] = {
+      {900, 1100, 0, 1000},  // the probe's own x
+      {900, 955, 0, 955},    // only beside the window: the probe's nearer end
+      {800, 900, 0, -1},     // beyond the pad grown by half a wire width
+  };
+  for (const ic_case& c : cases) {
+    route_costs.off_center = c.off_center;
+    const int cost = hit_cost(to->shape, north(c.xlo, 1100, c.xhi, 5000));
+    if (c.x < 0) {
+      EXPECT_EQ(cost, -1) << c.xlo;
+      continue;
+    }
+    ASSERT_GE(cost, 0) << c.xlo;
+    EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(c.x, 2950)) << c.xlo;
+  }
+  // Entering beside the window costs off-centre.
+  route_costs.off_center = 0;
+  const int centred = hit_cost(to->shape, north(900, 1100, 955, 5000));
+  route_costs.off_center = 7;
+  EXPECT_EQ(hit_cost(to->shape, north(900, 1100, 955, 5000)) - centred, 7);
+  ic_mode_flag = false;
+}
+
 }  // namespace
