@@ -399,7 +399,8 @@ void launch_slanted_kind(probe_typ* p, int layer) {
 }
 
 // The layer-pair flags filled by the maze marking, its enable switch and
-// the override.
+// the override.  Stand-in until the maze marking of fanout fills the table:
+// it stays empty and switched off, so no via probe is kept off a layer.
 struct layer_pair_state {
   std::bitset<256 * 256> flags;
   bool enabled = false;
