@@ -1,0 +1,371 @@
+#include "route/maze/path_drawing.h"
+
+#include <algorithm>
+
+#include "database/controls.h"
+#include "database/jumper.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/shape_chains.h"
+#include "geometry/zone.h"
+#include "route/control/router_state.h"
+#include "route/fanout/via_grid.h"
+#include "route/maze/drawing_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/track_assignment.h"
+#include "route/maze/track_internal.h"
+#include "route/optimize/corner_geometry.h"
+#include "rules/route_control.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+using namespace track;
+
+draw_walk_state draw_walk;
+int draw_via_count = 0;
+
+namespace {
+int draw_error_count = 0;
+bool inspect_draw = false;
+int leaked_wires = 0;
+int dummy_path_counter = 0;
+
+// Stand-in until the clean-up's assign_wire_coordinates is on main: the
+// tracking steps in their order (the clean-up step between the merge of
+// straight probes and the via spacing, the polygon, diagonal and via-stack
+// steps wait for their own units and leave the chain as it is).
+int track_chain(probe_typ* head) {
+  if (!head) return 1;
+  maze.target_probe = head;
+  rtrtk_fix_via_layers(head);
+  rtrtk_save_chain(head);
+  rtrtk_merge_straight_probes(head);
+  rtrtk_set_via_pair_spacing(head);
+  rtrtk_join_diagonal_corners(head);
+  if (log_level >= 3) rtrprb_print_chain(head);
+  probe_typ* tail = rtrtk_link_children(head);
+  rtrtk_clip_wire_to_via(head);
+  rtrtk_fit_source_end(tail);
+  rtrtk_fit_target_end(maze.target_shape, head);
+  if (jumper_typ::firstJumper() && rtrtk_assign_jumpers(head)) return 1;
+  rtrtk_separate_adjacent_vias(tail);
+  int32_t px = 0, py = 0;
+  get_via_grid(nullptr, &px, &py, nullptr, nullptr);
+  for (probe_typ* p = head; p; p = parent(p)) {
+    if (is_vertical(p->dir())) {
+      rtrtk_narrow_to_via_neighbours(p);
+      rtrtk_track_vertical(p, px);
+    } else if (is_horizontal(p->dir())) {
+      rtrtk_narrow_to_via_neighbours(p);
+      rtrtk_track_horizontal(p, py);
+    }
+  }
+  constrain_via_exits();
+  rtrtk_plow_jumped_wires(head);
+  return 0;
+}
+
+// The first probe of the half's walk and the half's end object.
+void start_walk(wire_typ* wire, probe_typ* head, int side, bool link, bool show) {
+  draw_walk = draw_walk_state{};
+  draw_walk.wire = wire;
+  draw_walk.net = wire->net();
+  draw_walk.probe = head;
+  draw_walk.layer = head->zlo;
+  draw_walk.side = side;
+  draw_walk.link = link;
+  draw_walk.show = show;
+  draw_walk.x = maze.target_x, draw_walk.y = maze.target_y;
+  if (is_vertical(head->dir())) draw_walk.x = head->xpt;
+  if (is_horizontal(head->dir())) draw_walk.y = head->ypt;
+  reset_current_chain();
+}
+
+// One half of the chain into one wire; true on failure.
+bool draw_chain_half(wire_typ* wire, probe_typ* head, shape_typ* target, bool link, bool show, int side) {
+  wire->shape = nullptr;
+  wire->run_link = nullptr;
+  start_walk(wire, head, side, link, show);
+  const bool term_target = target && target->objKind() == OBJ_TERM && target->term();
+  const bool ok = term_target ? draw_target_terminal_end(target) : draw_target_probe_end(target);
+  if (!ok) return true;
+  if (!draw_walk.end_complete) {
+    if (is_diagonal(head->dir()) && head->kind() == SLNT)
+      rtrdr_add_path_to_slant(target);
+    else
+      add_straight_piece();
+    if (!draw_probe_chain()) return true;
+    int32_t tx = 0, ty = 0;
+    add_path_bet_source_and_term(&tx, &ty, false);
+    if (!finish_source_end()) return true;
+  }
+  wire_typ* w = draw_walk.wire;
+  if (link && w->net() && w->from != w->to) {
+    bool listed = false;
+    for (wire_typ* n = w->net()->first_wire; n && !listed; n = n->next_in_net) listed = n == w;
+    if (!listed) w->net()->addWire(w);
+  }
+  return false;
+}
+
+void inspect_off_grid_wire(wire_typ* wire, int where) {
+  static int reports = 0;
+  if (reports >= 11) return;
+  for (shape_typ* s = wire->shape; s; s = s->next) {
+    int32_t gx = -1, gy = -1;
+    (void)gx, (void)gy;
+    const int32_t sx = snap_x_to_via_grid(s->xpt, nullptr), sy = snap_y_to_via_grid(s->ypt, nullptr);
+    (void)sx, (void)sy;
+  }
+  for (term_typ* t : {wire->from, wire->to}) {
+    if (!t || !t->isVia()) continue;
+    if (snap_x_to_via_grid(t->x, nullptr) == t->x && snap_y_to_via_grid(t->y, nullptr) == t->y) continue;
+    ++reports;
+    if (trace_output_on) out_printf("##off_grid via, where = %d\n %d %d VIA\n", where, t->x, t->y);
+    return;
+  }
+}
+
+// Puts a dummy path of no length on a wire that joins two overlapping
+// terminals without shapes.
+void give_dummy_path(wire_typ* w) {
+  if (w->shape || !w->from || !w->to || w->from == w->to) return;
+  const int layer = std::max(w->from->zlo, w->to->zlo);
+  if (trace_output_on && dummy_path_counter < 20) {
+    ++dummy_path_counter;
+    out_printf("## Draw msg: make dummy path on layer %d; net %s\n", layer, w->net() && w->net()->name ? w->net()->name : "");
+  }
+  reset_current_chain();
+  add_path_on_layer(w->from->x, w->from->y, w->from->x, w->from->y, layer, layer_wire_width(layer), DIR_N, w);
+  w->shape = shape_builder().head;
+  reset_current_chain();
+  w->layer = static_cast<uint8_t>(layer);
+  w->width = layer_wire_width(layer);
+}
+
+// The two halves of a two-sided search, drawn into the run wire and a second
+// wire that meet at a new XYZ terminal and are then merged; true on failure.
+bool draw_two_sided_path(wire_typ* wire, probe_typ* head, probe_typ* other, bool link, bool show) {
+  probe_typ* meet = head;
+  probe_typ* partner = other;
+  bool cut = false;
+  if (join_meeting_probes(&meet, &partner, &cut)) return true;
+  // Each meeting probe keeps only the part that lies across the other, so
+  // that the tracks of the two halves cross inside both.
+  fit_probe_to_partner(meet, partner);
+  fit_probe_to_partner(partner, meet);
+  maze.target_shape = partner;
+  if (track_chain(meet)) return true;
+  if (dir_class(meet->dir()) == dir_class(partner->dir())) {
+    if (is_vertical(partner->dir())) partner->xlo = partner->xhi = partner->xpt = meet->xpt;
+    if (is_horizontal(partner->dir())) partner->ylo = partner->yhi = partner->ypt = meet->ypt;
+  }
+  maze.target_shape = meet;
+  if (track_chain(partner)) return true;
+  int32_t x, y;
+  meeting_point(meet, partner, &x, &y);
+  const int layer = meet->zlo;
+  term_typ* xyz = make_via_at(wire->net(), x, y, layer);
+  if (!xyz || !xyz->shape) return true;
+  maze.target_x = x, maze.target_y = y, maze.target_z = layer;
+  maze.target_dir = meet->dir();
+  maze.target_probe = meet;
+  mark_source_object(meet);
+  const bool first_failed = draw_chain_half(wire, meet, xyz->shape, link, show, meet->sflags & probe_side::kSource);
+  mark_source_object(nullptr);
+  if (first_failed) return true;
+  wire_typ* second = add_wire(nullptr, nullptr, wire->width, wire->layer, wire->net(), nullptr, nullptr, true);
+  if (!second) return true;
+  second->setType(WIRE_ATTEMPTED);
+  maze.target_dir = partner->dir();
+  maze.target_probe = partner;
+  if (draw_chain_half(second, partner, xyz->shape, link, show, partner->sflags & probe_side::kTarget)) {
+    clean_run_wire(&second, true);
+    return true;
+  }
+  merge_wiring(xyz, wire, second, link);
+  return false;
+}
+
+}  // namespace
+
+int32_t layer_wire_width(int layer) { return std::max(1, layer_route(layer).wire_width); }
+
+void draw_piece_to(int32_t x, int32_t y) {
+  if (x == draw_walk.x && y == draw_walk.y) return;
+  const int dir = vector_direction(static_cast<int64_t>(x) - draw_walk.x, static_cast<int64_t>(y) - draw_walk.y);
+  add_path_on_layer(draw_walk.x, draw_walk.y, x, y, draw_walk.layer, layer_wire_width(draw_walk.layer), dir,
+                    draw_walk.wire);
+  draw_walk.x = x, draw_walk.y = y;
+}
+
+bool has_all_angle_wire(const wire_typ* wire) {
+  for (const shape_typ* s = wire ? wire->shape : nullptr; s; s = s->next) {
+    if (s->dir() != DIR_ALL_ANGLE) continue;
+    if (trace_output_on) out_printf("## detect all angle path\n");
+    return true;
+  }
+  return false;
+}
+
+wire_typ* draw_maze_path(wire_typ* run_wire, bool copy, bool link, bool leave_zoned, bool show, bool* draw_failed) {
+  *draw_failed = false;
+  reset_current_chain();
+  wire_typ* wire = run_wire;
+  if (copy && run_wire) {
+    wire = add_wire(run_wire->from, run_wire->to, run_wire->width, run_wire->layer, link ? run_wire->net() : nullptr,
+                    nullptr, nullptr, link);
+    wire->setType(WIRE_ATTEMPTED);
+    if (!link) wire->setNet(run_wire->net());
+    wire->routing_word1 = wire->routing_word2 = 0;
+  }
+  if (!wire) {
+    *draw_failed = true;
+    return wire;
+  }
+  probe_typ* head = maze.target_probe;
+  if (!head) {
+    *draw_failed = true;
+    return wire;
+  }
+  const int inspect = get_ctrl_value("inspect_draw");
+  inspect_draw = inspect > 0 || log_level >= 2;
+  draw_error_count = 0;
+  if (log_level >= 3 && maze.target_shape) out_printf("target_shape: %d %d\n", maze.target_shape->xpt, maze.target_shape->ypt);
+  term_typ* from = run_wire->from;
+  term_typ* to = run_wire->to;
+  shape_typ* target = maze.target_shape;
+  bool failed;
+  if (!is_probe(target)) {
+    if (track_chain(head)) {
+      failed = true;
+    } else {
+      failed = draw_chain_half(wire, head, target, link, show, head->sflags & probe_side::kSource);
+    }
+  } else {
+    failed = draw_two_sided_path(wire, head, static_cast<probe_typ*>(target), link, show);
+  }
+  if (failed) {
+    *draw_failed = true;
+    clean_run_wire(&wire, copy);
+    if (!copy) run_wire->setTerms(from, to, true);
+    return copy ? nullptr : run_wire;
+  }
+  draw_wiring(wire, leave_zoned, show, link);
+  return order_super_wires(wire, from, to, link);
+}
+
+int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool) {
+  const bool off_grid = get_ctrl_value("inspect_off_grid") > 0;
+  int errors = 0;
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    give_dummy_path(w);
+  }
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    if (off_grid) inspect_off_grid_wire(w, 1);
+    if (const layer_typ* l = layer_record(w->layer); l && (l->kind_flags & layer_kind_bits::kJumper)) {
+      w->attributes |= wire_attr::kJumper;
+    }
+    tidy_changed_wire(w, false, tidy_form::with_merge);
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      s->setDirFromPoints();
+      if (s->zlo != w->layer || s->zhi != w->layer) {
+        if (trace_output_on) out_printf("### path z coordinate error \n");
+        ++errors;
+      }
+    }
+    refresh_wire_extensions(w, false);
+    zone_shape_chain(w->shape);
+    if (off_grid) inspect_off_grid_wire(w, 2);
+    (void)show;
+  }
+  draw_error_count += errors;
+  if (trace_output_on && draw_error_count > 0)
+    out_printf("## Draw Error, Pass %d, Attempt %d\n", router_pass_setting, route_attempt.attempt_number);
+  if (!leave_zoned)
+    for (wire_typ* w = chain; w; w = w->run_link) unzone_shape_chain(w->shape);
+  if (route_attempt.trunk_mode & 1)
+    for (wire_typ* w = chain; w; w = w->run_link) w->routing_byte |= 8;
+  return errors;
+}
+
+void recover_leaked_wire(wire_typ* wire) {
+  if (!wire) return;
+  release_owned_shape(wire, true);
+  unlink_wire_from_net(wire);
+  wire->setTerms(nullptr, nullptr, true);
+  destroy_wire(0, wire);
+  ++leaked_wires;
+  if (trace_output_on && leaked_wires % 1000 == 0) out_printf("## %d leaked wires recovered\n", leaked_wires);
+}
+
+int leaked_wire_count() { return leaked_wires; }
+
+namespace {
+bool shares(const wire_typ* a, const term_typ* t) { return a->from == t || a->to == t; }
+}  // namespace
+
+wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool link) {
+  if (!chain) return chain;
+  // Deleted and loop wires leave the chain first.
+  wire_typ** slot = &chain;
+  while (*slot) {
+    wire_typ* w = *slot;
+    const bool loop = w->from && w->from == w->to && w->shape;
+    if (w->state() == WIRE_DELETED || (loop && (w != chain || w->run_link))) {
+      *slot = w->run_link;
+      if (trace_output_on && w->state() == WIRE_DELETED)
+        out_printf("## after draw wiring: found deleted wire in run super wire on net %s.\n",
+                   w->net() && w->net()->name ? w->net()->name : "");
+      recover_leaked_wire(w);
+      continue;
+    }
+    slot = &w->run_link;
+  }
+  if (!chain) return chain;
+  if (chain->run_link) {
+    wire_typ* last = chain;
+    while (last->run_link) last = last->run_link;
+    if (chain->to == from || last->from == to) {
+      wire_typ* reversed = nullptr;
+      for (wire_typ* w = chain; w;) {
+        wire_typ* n = w->run_link;
+        w->run_link = reversed;
+        reversed = w;
+        w = n;
+      }
+      chain = reversed;
+    } else {
+      for (wire_typ* w = chain; w; w = w->run_link) w->invert();
+    }
+  }
+  for (wire_typ* w = chain; w && w->run_link; w = w->run_link) {
+    wire_typ* n = w->run_link;
+    if (n->from == w->to) continue;
+    if (n->to == w->to) {
+      n->invert();
+    } else if (n->from == w->from) {
+      w->invert();
+    } else if (n->to == w->from) {
+      w->invert();
+      n->invert();
+    } else {
+      break;
+    }
+  }
+  if (link)
+    for (wire_typ* w = chain; w; w = w->run_link) {
+      if (!w->net()) continue;
+      bool listed = false;
+      for (wire_typ* n = w->net()->first_wire; n && !listed; n = n->next_in_net) listed = n == w;
+      if (!listed) {
+        if (trace_output_on) out_printf("## repair_run_wire: wire in run_wire was not on net %s yet.\n", w->net()->name ? w->net()->name : "");
+        w->net()->addWire(w);
+      }
+    }
+  (void)shares;
+  return chain;
+}
