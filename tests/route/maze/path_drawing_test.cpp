@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "maze_fixture.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/path_drawing.h"
+#include "route/maze/probe.h"
+#include "route/maze/track_assignment.h"
+#include "support/design_builder.h"
+
+namespace {
+
+constexpr int32_t kWidth = 20;
+constexpr int32_t kClearance = 20;
+
+// Two-layer drawing on the maze board: through-hole pins of 100 units
+// square, wires 20 wide with a clearance of 20, a via padstack of 40 square
+// between layers 1 and 2.  Chains are built by hand the way the search
+// leaves them: each probe's parent is the probe it grew from, the tail's
+// parent the source pad.
+class path_drawing_test : public maze_test {
+ protected:
+  void SetUp() override {
+    maze_test::SetUp();
+    builder = new design_builder(kMazeLayers);
+    for (int l = 1; l <= kMazeLayers; ++l) {
+      layer_record(l)->direction = l % 2 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
+      layer_route(l).wire_width = kWidth;
+      layer_route(l).half_width = kWidth / 2 - 1;
+      layer_route(l).clearance = kClearance;
+      layer_route(l).pitch = kWidth + kClearance;
+    }
+    net = builder->net("N1");
+    other = builder->net("N2");
+    image = builder->image("ONE");
+    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
+    via_pad = builder->padstack("V12", 20, {{1, 2}});
+    route_attempt.phase = 1;
+    router_current_net = net;
+  }
+  void TearDown() override {
+    router_current_net = nullptr;
+    maze_test::TearDown();
+    delete builder;
+  }
+  term_typ* pin(net_typ* n, int32_t x, int32_t y) {
+    const std::string name = "U" + std::to_string(++components);
+    return builder->connect(n, builder->component(name.c_str(), image, x, y), "1");
+  }
+  static shape_typ* pad_on(term_typ* t, int layer) {
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zlo <= layer && layer <= s->zhi) return s;
+    return nullptr;
+  }
+  // A probe of the source side going dir on the layers, grown from parent.
+  static probe_typ* probe(int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int zlo, int zhi,
+                          shape_typ* parent, padstack_typ* pad = nullptr) {
+    probe_typ* p = rtrprb_alloc_probe(nullptr, 0);
+    p->set(xlo, ylo, xhi, yhi);
+    p->setDir(dir);
+    p->setLayers(zlo, zhi);
+    p->psource = parent;
+    p->aux_ref = pad;
+    p->sflags = probe_side::kSource;
+    p->xpt = (xlo + xhi) / 2, p->ypt = (ylo + yhi) / 2;
+    return p;
+  }
+  // Ends the search at the head on the target terminal's pad.
+  static void reach(probe_typ* head, shape_typ* target, int32_t x, int32_t y) {
+    maze.target_probe = head;
+    maze.target_shape = target;
+    maze.target_x = x, maze.target_y = y;
+    maze.target_z = head->zlo;
+    maze.target_dir = head->dir();
+  }
+  // The drawn wires of the chain from its first wire, with their segments.
+  struct drawn {
+    const wire_typ* wire;
+    std::vector<std::vector<int32_t>> segments;  // x1, y1, x2, y2, layer
+  };
+  static std::vector<drawn> chain_of(const wire_typ* first) {
+    std::vector<drawn> out;
+    for (const wire_typ* w = first; w; w = w->run_link) {
+      drawn d{w, {}};
+      for (const shape_typ* s = w->shape; s; s = s->next) d.segments.push_back({s->xpt, s->ypt, s->xsize, s->ysize, s->zlo});
+      out.push_back(d);
+    }
+    return out;
+  }
+  std::vector<term_typ*> net_terms_of_kind(int kind) const {
+    std::vector<term_typ*> out;
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (t->node() == kind) out.push_back(t);
+    return out;
+  }
+  // The gap between the copper of a wire segment and a box on its layer.
+  static int64_t gap_to(const shape_typ* seg, const box_typ& b) {
+    const int32_t h = seg->diameter / 2;
+    const int64_t dx = std::max<int64_t>({0, int64_t{b.xlo} - (seg->xmax() + h), int64_t{seg->xmin() - h} - b.xhi});
+    const int64_t dy = std::max<int64_t>({0, int64_t{b.ylo} - (seg->ymax() + h), int64_t{seg->ymin() - h} - b.yhi});
+    return std::max(dx, dy);
+  }
+
+  design_builder* builder = nullptr;
+  net_typ* net = nullptr;
+  net_typ* other = nullptr;
+  image_typ* image = nullptr;
+  padstack_typ* via_pad = nullptr;
+  int components = 0;
+};
+
+TEST_F(path_drawing_test, StraightProbeBetweenTwoPinsBecomesOneSegmentOnTheirCentres) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* p = probe(DIR_N, 9900, 10000, 10120, 20000, 1, 1, pad_on(a, 1));
+  reach(p, pad_on(b, 1), 10000, 19950);
+  bool failed = true;
+  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 1u);
+  ASSERT_EQ(wires[0].segments.size(), 1u);
+  const std::vector<int32_t>& s = wires[0].segments[0];
+  EXPECT_EQ(s[0], 10000);
+  EXPECT_EQ(s[2], 10000);
+  EXPECT_EQ(std::min(s[1], s[3]), 10000);
+  EXPECT_EQ(std::max(s[1], s[3]), 20000);
+  EXPECT_EQ(s[4], 1);
+  EXPECT_EQ(first->width, kWidth);
+  EXPECT_TRUE((first->from == a && first->to == b) || (first->from == b && first->to == a));
+  // The probe was collapsed onto the pins' centre line.
+  EXPECT_EQ(p->xlo, 10000);
+  EXPECT_EQ(p->xhi, 10000);
+  EXPECT_TRUE(first->shape->zoned());
+}
+
+TEST_F(path_drawing_test, LayerChangeMakesAViaAndTwoChainedWiresThatKeepClearOfOtherNets) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 20000);
+  // Another net's pin beside the vertical run and one below the horizontal run.
+  term_typ* side = pin(other, 10200, 15000);
+  term_typ* below = pin(other, 15000, 19820);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* up = probe(DIR_N, 9900, 10000, 10120, 20100, 1, 1, pad_on(a, 1));
+  probe_typ* via = probe(DIR_NONE, 9900, 19900, 10120, 20100, 1, 2, up, via_pad);
+  probe_typ* right = probe(DIR_E, 9900, 19900, 20000, 20150, 2, 2, via);
+  reach(right, pad_on(b, 2), 19950, 20000);
+  bool failed = true;
+  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 2u);
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 1u);
+  const term_typ* v = vias[0];
+  EXPECT_EQ(v->x, 10000);
+  EXPECT_EQ(v->y, 20000);
+  EXPECT_EQ(v->zlo, 1);
+  EXPECT_EQ(v->zhi, 2);
+  // One joined chain between the two pins through the via: the wire at a
+  // on layer 1, the one at b on layer 2.
+  EXPECT_EQ(wires[0].wire->to, v);
+  EXPECT_EQ(wires[1].wire->from, v);
+  const wire_typ* at_a = wires[0].wire->from == a ? wires[0].wire : wires[1].wire;
+  const wire_typ* at_b = at_a == wires[0].wire ? wires[1].wire : wires[0].wire;
+  EXPECT_TRUE(at_a->from == a || at_a->to == a);
+  EXPECT_TRUE(at_b->from == b || at_b->to == b);
+  EXPECT_EQ(at_a->layer, 1);
+  EXPECT_EQ(at_b->layer, 2);
+  for (const drawn& d : wires) {
+    ASSERT_FALSE(d.segments.empty());
+    for (const shape_typ* s = d.wire->shape; s; s = s->next) {
+      EXPECT_EQ(s->zlo, d.wire->layer);
+      EXPECT_TRUE(s->xpt == s->xsize || s->ypt == s->ysize) << "an orthogonal segment";
+      EXPECT_GE(gap_to(s, *pad_on(side, s->zlo)), kClearance);
+      EXPECT_GE(gap_to(s, *pad_on(below, s->zlo)), kClearance);
+    }
+    // Consecutive segments join.
+    for (size_t i = 1; i < d.segments.size(); ++i) {
+      EXPECT_EQ(d.segments[i][0], d.segments[i - 1][2]);
+      EXPECT_EQ(d.segments[i][1], d.segments[i - 1][3]);
+    }
+  }
+}
+
+TEST_F(path_drawing_test, TwoSidedPathMergesIntoOneWireAndDropsTheMeetingPoint) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* from_a = probe(DIR_N, 9900, 10000, 10100, 15000, 1, 1, pad_on(a, 1));
+  probe_typ* from_b = probe(DIR_S, 9950, 15000, 10150, 20000, 1, 1, pad_on(b, 1));
+  from_b->sflags = probe_side::kTarget;
+  reach(from_a, from_b, 10000, 15000);
+  bool failed = true;
+  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 1u);
+  EXPECT_TRUE((first->from == a && first->to == b) || (first->from == b && first->to == a));
+  EXPECT_TRUE(net_terms_of_kind(XYZ).empty());
+  int32_t ylo = 1 << 30, yhi = -(1 << 30);
+  for (const std::vector<int32_t>& s : wires[0].segments) {
+    EXPECT_EQ(s[0], s[2]) << "vertical";
+    ylo = std::min({ylo, s[1], s[3]});
+    yhi = std::max({yhi, s[1], s[3]});
+  }
+  EXPECT_EQ(ylo, 10000);
+  EXPECT_EQ(yhi, 20000);
+}
+
+TEST_F(path_drawing_test, NoTargetLeavesTheRunWireAsItWas) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  maze.target_probe = nullptr;
+  bool failed = false;
+  EXPECT_EQ(draw_maze_path(run, false, true, true, false, &failed), run);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(run->shape, nullptr);
+  EXPECT_EQ(run->from, a);
+  EXPECT_EQ(run->to, b);
+}
+
+TEST_F(path_drawing_test, FailedDrawingTakesBackTheViasItMade) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  // The second via probe spans layers 2 to 3, for which the design has no
+  // via: the walk makes the first via and then fails.
+  probe_typ* up = probe(DIR_N, 9950, 10000, 10050, 15000, 1, 1, pad_on(a, 1));
+  probe_typ* via1 = probe(DIR_NONE, 9950, 14950, 10050, 15050, 1, 2, up, via_pad);
+  probe_typ* across = probe(DIR_E, 9950, 14950, 15050, 15050, 2, 2, via1);
+  probe_typ* via2 = probe(DIR_NONE, 14950, 14950, 15050, 15050, 2, 3, across, nullptr);
+  probe_typ* last = probe(DIR_N, 14950, 14950, 15050, 20000, 3, 3, via2);
+  reach(last, pad_on(b, 3), 15000, 19950);
+  bool failed = false;
+  wire_typ* result = draw_maze_path(run, false, true, true, false, &failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(result, run);
+  EXPECT_EQ(run->shape, nullptr);
+  EXPECT_EQ(run->run_link, nullptr);
+  EXPECT_EQ(run->from, a);
+  EXPECT_EQ(run->to, b);
+  EXPECT_TRUE(net_terms_of_kind(VIA).empty());
+  int live = 0;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) live += w->state() != WIRE_DELETED;
+  EXPECT_EQ(live, 1);
+}
+
+}  // namespace
