@@ -15,6 +15,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
+#include "route/cleanup/net_merge.h"
 #include "route/fanout/via_grid.h"
 #include "route/maze/drawing_state.h"
 #include "route/maze/maze_state.h"
@@ -38,9 +39,8 @@ const void* marked_source = nullptr;
 bool is_term_shape(const shape_typ* s) { return s && s->objKind() == OBJ_TERM && s->term(); }
 bool is_wire_shape(const shape_typ* s) { return s && s->objKind() == OBJ_WIRE && s->wire(); }
 
-// Stand-in until the clean-up's make_tjunction is on main: the wire keeps
-// its shapes whole and the new pin on it counts as joined.
-bool tee_into_wire(shape_typ*, term_typ*) { return true; }
+// Tees the new pin into the wire it lies on.
+bool tee_into_wire(shape_typ* s, term_typ* pin) { return make_tjunction(s, pin, true, nullptr) == 1; }
 
 // Hands the builder's chain to the wire, on the walk's layer.
 void take_chain(wire_typ* w) {

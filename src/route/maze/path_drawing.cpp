@@ -12,6 +12,7 @@
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
 #include "route/control/router_state.h"
+#include "route/cleanup/probe_coordinates.h"
 #include "route/fanout/via_grid.h"
 #include "route/maze/drawing_state.h"
 #include "route/maze/maze_state.h"
@@ -33,39 +34,11 @@ bool inspect_draw = false;
 int leaked_wires = 0;
 int dummy_path_counter = 0;
 
-// Stand-in until the clean-up's assign_wire_coordinates is on main: the
-// tracking steps in their order (the clean-up step between the merge of
-// straight probes and the via spacing, the polygon, diagonal and via-stack
-// steps wait for their own units and leave the chain as it is).
+// Tracks the chain that the probe heads, as the head of the search.
 int track_chain(probe_typ* head) {
   if (!head) return 1;
   maze.target_probe = head;
-  rtrtk_fix_via_layers(head);
-  rtrtk_save_chain(head);
-  rtrtk_merge_straight_probes(head);
-  rtrtk_set_via_pair_spacing(head);
-  rtrtk_join_diagonal_corners(head);
-  if (log_level >= 3) rtrprb_print_chain(head);
-  probe_typ* tail = rtrtk_link_children(head);
-  rtrtk_clip_wire_to_via(head);
-  rtrtk_fit_source_end(tail);
-  rtrtk_fit_target_end(maze.target_shape, head);
-  if (jumper_typ::firstJumper() && rtrtk_assign_jumpers(head)) return 1;
-  rtrtk_separate_adjacent_vias(tail);
-  int32_t px = 0, py = 0;
-  get_via_grid(nullptr, &px, &py, nullptr, nullptr);
-  for (probe_typ* p = head; p; p = parent(p)) {
-    if (is_vertical(p->dir())) {
-      rtrtk_narrow_to_via_neighbours(p);
-      rtrtk_track_vertical(p, px);
-    } else if (is_horizontal(p->dir())) {
-      rtrtk_narrow_to_via_neighbours(p);
-      rtrtk_track_horizontal(p, py);
-    }
-  }
-  constrain_via_exits();
-  rtrtk_plow_jumped_wires(head);
-  return 0;
+  return assign_wire_coordinates(head);
 }
 
 // The first probe of the half's walk and the half's end object.

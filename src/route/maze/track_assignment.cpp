@@ -266,7 +266,8 @@ void print_chain_at_level3(probe_typ* first) {
 }
 }  // namespace
 
-int rtrtk_assign_jumpers(probe_typ* first) {
+int rtrtk_assign_jumpers() {
+  probe_typ* first = maze.target_probe;
   for (probe_typ* w = first; w; w = parent(w)) {
     if (is_via(w) || !on_jumper_layer(w)) continue;
     if (!is_straight(w->dir())) return 1;
@@ -324,4 +325,18 @@ int rtrtk_assign_jumpers(probe_typ* first) {
 
 // Stand-in until bus routing plows jumped wires out of a probe's way
 // (plow_jumped_wire): the chain keeps its jump-aside probes as they are.
-void rtrtk_plow_jumped_wires(probe_typ*) {}
+void rtrtk_plow_jumped_wires() {}
+
+// Stand-in until the design view draws probes: the debug views print the
+// chain, its saved copies and one copy to the trace instead.
+void rtrtk_draw_chain(probe_typ* head) {
+  if (trace_output_on) rtrprb_print_chain(head);
+}
+void rtrtk_draw_saved_chain() {
+  if (!trace_output_on) return;
+  for (probe_typ* c = saved_chain; c; c = static_cast<probe_typ*>(c->psource)) rtrprb_print_probe("saved", c);
+}
+void rtrtk_draw_saved_probe(const probe_typ* probe) {
+  if (!trace_output_on) return;
+  if (probe_typ* c = rtrtk_find_saved_probe(probe)) rtrprb_print_probe("saved", c);
+}

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+struct link_typ;
 struct padstack_typ;
 struct probe_typ;
 struct shape_typ;
@@ -18,11 +19,20 @@ struct term_typ;
 // Widens via probes to reach their neighbours' layers and the neighbours to
 // cover straight probes' cross ranges.
 void rtrtk_fix_via_layers(probe_typ* first);
+// Turns polygon probes into rectangles; 1 when one cannot be.
+int rtrtk_polygon_to_rect(probe_typ* head);
+// Diagonal mode: merges adjacent slant probes.
+void rtrtk_merge_adj_slant(probe_typ* head);
 // Copies every probe of the chain (the copies keep the geometry from before
 // tracking); each probe's stamp becomes its place in the chain, 1 at the head.
 void rtrtk_save_chain(probe_typ* first);
 // The saved copy of the probe, or none.
 probe_typ* rtrtk_find_saved_probe(const probe_typ* probe);
+// Debug views of the chain from the head, of every saved copy and of the
+// copy of one probe.
+void rtrtk_draw_chain(probe_typ* head);
+void rtrtk_draw_saved_chain();
+void rtrtk_draw_saved_probe(const probe_typ* probe);
 // Drops the slants that only jumped over an object.
 void rtrtk_drop_jump_slants(probe_typ* first);
 void rtrtk_merge_wedges(probe_typ* first);
@@ -36,10 +46,11 @@ void rtrtk_join_diagonal_corners(probe_typ* first);
 probe_typ* rtrtk_link_children(probe_typ* first);
 // Cuts a via probe to its parent via when the two may share a point.
 void rtrtk_clip_wire_to_via(probe_typ* first);
-// Gives straight probes on jumper layers a jumper between their vias:
-// 0 done, 1 failure.
-int rtrtk_assign_jumpers(probe_typ* first);
-void rtrtk_plow_jumped_wires(probe_typ* first);
+// Gives straight probes on jumper layers (walking from maze.target_probe) a
+// jumper between their vias: 0 done, 1 failure.
+int rtrtk_assign_jumpers();
+// Plows the wires that the chain's probes jumped aside out of their way.
+void rtrtk_plow_jumped_wires();
 
 // -- the ends ----------------------------------------------------------------------
 
@@ -85,6 +96,21 @@ int32_t rtrtk_run_length(const probe_typ* p, bool towards_head);
 void rtrtk_disjoin_turns();
 // axis 1 in x, 2 in y.
 int32_t rtrtk_snap_into_via_range(const padstack_typ* pad, int32_t value, int32_t lo, int32_t hi, int axis);
+
+// -- diagonal slants and via stacks ---------------------------------------------------
+
+// A slant probe with a straight direction is kept near its child's track.
+void rtrtk_restraint_slant(probe_typ* probe);
+// Diagonal mode: turns diagonal slants into coordinates; the number worked on.
+int handle_diagonal_slants();
+// The joint between a trapezoid terminal and the head (which may change).
+void rtrtk_term_trapezoid_joint(shape_typ* terminal_shape, probe_typ** head);
+// Builds the via stacks from the tail; 0 success, 1 failure.
+int rtrtk_assign_via_stacks(probe_typ* tail);
+
+// The shapes near the connection being drawn that decide in which direction
+// a probe must run; none while nothing gathers them.
+extern link_typ* track_nearby_shapes;
 
 // -- settings of the track choice ----------------------------------------------------
 

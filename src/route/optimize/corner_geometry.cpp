@@ -11,6 +11,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
+#include "route/cleanup/wire_shapes.h"
 #include "runtime/output.h"
 #include "runtime/router_trace.h"
 #include "runtime/run_flags.h"
@@ -309,18 +310,13 @@ shape_typ* refresh_wire_extensions(wire_typ* wire, bool zoned) {
   return previous;
 }
 
-// Stand-in until the clean-up's unspike_wires is on main: consecutive
-// segments of one direction are joined and zero-length ones dropped.
-static void merge_collinear_segments(wire_typ* wire) {
-  if (wire->shape) wire->shape = merge_path_chain(wire->shape);
-}
 
 void tidy_changed_wire(wire_typ* wire, bool zoned, tidy_form form) {
   if (!wire) return;
   if (zoned)
     for (shape_typ* s = wire->shape; s; s = s->next)
       if (s->zoned()) unzone_shape(s);
-  if (form == tidy_form::with_merge) merge_collinear_segments(wire);
+  if (form == tidy_form::with_merge) unspike_wires(wire->shape);
   remove_zero_length_segments(wire);
   check_wire_segment_directions(wire);
   check_acute_angle(wire);
