@@ -1,6 +1,7 @@
 #include "route/maze/path_drawing.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "database/controls.h"
 #include "database/jumper.h"
@@ -11,9 +12,11 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
+#include "route/cleanup/wire_shapes.h"
 #include "route/control/router_state.h"
 #include "route/cleanup/probe_coordinates.h"
 #include "route/fanout/via_grid.h"
+#include "route/fanout/wire_grid.h"
 #include "route/maze/drawing_state.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/track_assignment.h"
@@ -22,6 +25,7 @@
 #include "rules/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "shell/shell_state.h"
 
 using namespace track;
 
@@ -29,6 +33,8 @@ draw_walk_state draw_walk;
 int draw_via_count = 0;
 
 namespace {
+// The jumper mark of a terminal's type bits, set at the ends of jumper wires.
+constexpr uint16_t kTermJumperEnd = 0x2000;
 int draw_error_count = 0;
 bool inspect_draw = false;
 int leaked_wires = 0;
@@ -88,16 +94,28 @@ void inspect_off_grid_wire(wire_typ* wire, int where) {
   static int reports = 0;
   if (reports >= 11) return;
   for (shape_typ* s = wire->shape; s; s = s->next) {
-    int32_t gx = -1, gy = -1;
-    (void)gx, (void)gy;
-    const int32_t sx = snap_x_to_via_grid(s->xpt, nullptr), sy = snap_y_to_via_grid(s->ypt, nullptr);
-    (void)sx, (void)sy;
+    const int layer = s->zlo;
+    const bool on_grid = snap_x_to_wire_grid(s->xpt, layer, -1) == s->xpt && snap_y_to_wire_grid(s->ypt, layer, -1) == s->ypt &&
+                         snap_x_to_wire_grid(s->xsize, layer, -1) == s->xsize &&
+                         snap_y_to_wire_grid(s->ysize, layer, -1) == s->ysize;
+    if (on_grid) continue;
+    ++reports;
+    if (trace_output_on) {
+      out_printf("##off_grid wire, where = %d\n", where);
+      out_printf("  (%d %d) (%d %d) z%d\n", s->xpt, s->ypt, s->xsize, s->ysize, s->zlo);
+      rtrprb_print_chain(maze.target_probe);
+    }
+    return;
   }
   for (term_typ* t : {wire->from, wire->to}) {
     if (!t || !t->isVia()) continue;
     if (snap_x_to_via_grid(t->x, nullptr) == t->x && snap_y_to_via_grid(t->y, nullptr) == t->y) continue;
     ++reports;
-    if (trace_output_on) out_printf("##off_grid via, where = %d\n %d %d VIA\n", where, t->x, t->y);
+    if (trace_output_on) {
+      out_printf("##off_grid via, where = %d\n", where);
+      out_printf(" %d %d VIA\n", t->x, t->y);
+      rtrprb_print_chain(maze.target_probe);
+    }
     return;
   }
 }
@@ -233,18 +251,21 @@ wire_typ* draw_maze_path(wire_typ* run_wire, bool copy, bool link, bool leave_zo
 
 int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool) {
   const bool off_grid = get_ctrl_value("inspect_off_grid") > 0;
-  int errors = 0;
   for (wire_typ* w = chain; w; w = w->run_link) {
     give_dummy_path(w);
+    unspike_wires(w->shape);
   }
+  int errors = 0;
   for (wire_typ* w = chain; w; w = w->run_link) {
     if (off_grid) inspect_off_grid_wire(w, 1);
     if (const layer_typ* l = layer_record(w->layer); l && (l->kind_flags & layer_kind_bits::kJumper)) {
       w->attributes |= wire_attr::kJumper;
+      for (term_typ* t : {w->from, w->to})
+        if (t) t->ttype |= kTermJumperEnd;
     }
-    tidy_changed_wire(w, false, tidy_form::with_merge);
+    // Without the merge: the segments were unspiked above.
+    tidy_changed_wire(w, false, tidy_form::without_refresh);
     for (shape_typ* s = w->shape; s; s = s->next) {
-      s->setDirFromPoints();
       if (s->zlo != w->layer || s->zhi != w->layer) {
         if (trace_output_on) out_printf("### path z coordinate error \n");
         ++errors;
@@ -253,11 +274,30 @@ int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool) {
     refresh_wire_extensions(w, false);
     zone_shape_chain(w->shape);
     if (off_grid) inspect_off_grid_wire(w, 2);
+    if (errors == 0 && search_tapering && !route_attempt.pair_routing) {
+      wire_typ* piece_from = nullptr;
+      wire_typ* piece_to = nullptr;
+      taper_wire_at_pins(w, &piece_from, &piece_to, route_attempt.phase == 3, false);
+      for (wire_typ* piece : {piece_to, piece_from}) {
+        if (!piece) continue;
+        piece->run_link = w->run_link;
+        w->run_link = piece;
+      }
+    }
     (void)show;
   }
   draw_error_count += errors;
-  if (trace_output_on && draw_error_count > 0)
+  if (inspect_draw)
+    for (wire_typ* w = chain; w; w = w->run_link)
+      for (shape_typ* s = w->shape; s; s = s->next)
+        if (s->dir() == DIR_ALL_ANGLE) {
+          ++draw_error_count;
+          if (trace_output_on) out_printf("## Shape causing draw error: \n");
+        }
+  if (trace_output_on && draw_error_count > 0) {
     out_printf("## Draw Error, Pass %d, Attempt %d\n", router_pass_setting, route_attempt.attempt_number);
+    rtrprb_print_chain(maze.target_probe);
+  }
   if (!leave_zoned)
     for (wire_typ* w = chain; w; w = w->run_link) unzone_shape_chain(w->shape);
   if (route_attempt.trunk_mode & 1)
@@ -278,39 +318,134 @@ void recover_leaked_wire(wire_typ* wire) {
 int leaked_wire_count() { return leaked_wires; }
 
 namespace {
-bool shares(const wire_typ* a, const term_typ* t) { return a->from == t || a->to == t; }
+int order_message_counter = 0;
+int shape_order_counter = 0;
+int loop_counter = 0;
+
+const char* net_name_of(const wire_typ* w) { return w && w->net() && w->net()->name ? w->net()->name : ""; }
+
+void say_order(const char* text) {
+  if (!trace_output_on || order_message_counter >= 5) return;
+  ++order_message_counter;
+  out_printf("%s", text);
+}
+
+wire_typ* reverse_chain_order(wire_typ* chain) {
+  wire_typ* reversed = nullptr;
+  for (wire_typ* w = chain; w;) {
+    wire_typ* n = w->run_link;
+    w->run_link = reversed;
+    reversed = w;
+    w = n;
+  }
+  return reversed;
+}
+
+// Rebuilds a chain whose neighbours do not join: from the wire at to (else
+// at from, turned round at the end), following shared terminals; wires that
+// join nothing go at the end.
+wire_typ* rebuild_chain(wire_typ* chain, term_typ* from, term_typ* to) {
+  std::vector<wire_typ*> listed;
+  for (wire_typ* w = chain; w; w = w->run_link) listed.push_back(w);
+  for (wire_typ* w : listed) w->run_link = nullptr;
+  wire_typ* start = nullptr;
+  bool from_side = false;
+  for (term_typ* end : {to, from}) {
+    for (wire_typ* w : listed) {
+      if (w->from != end && w->to != end) continue;
+      if (w->from != end) w->invert();
+      start = w;
+      break;
+    }
+    if (start) break;
+    from_side = true;
+  }
+  if (!start) {
+    from_side = false;
+    auto shared_by_other = [&](const wire_typ* w, const term_typ* t) {
+      for (const wire_typ* o : listed)
+        if (o != w && (o->from == t || o->to == t)) return true;
+      return false;
+    };
+    for (wire_typ* w : listed)
+      if (!shared_by_other(w, w->from)) {
+        start = w;
+        break;
+      }
+    if (!start)
+      for (wire_typ* w : listed)
+        if (!shared_by_other(w, w->to)) {
+          w->invert();
+          start = w;
+          break;
+        }
+    if (!start) start = listed.front();
+  }
+  std::vector<wire_typ*> placed{start};
+  for (;;) {
+    wire_typ* last = placed.back();
+    wire_typ* joined = nullptr;
+    for (wire_typ* w : listed) {
+      if (std::find(placed.begin(), placed.end(), w) != placed.end()) continue;
+      const bool same_ends = (w->from == last->from && w->to == last->to) || (w->from == last->to && w->to == last->from);
+      if (same_ends) continue;
+      if (w->from == last->to) {
+        joined = w;
+      } else if (w->to == last->to) {
+        w->invert();
+        joined = w;
+      }
+      if (joined) break;
+    }
+    if (!joined) break;
+    placed.push_back(joined);
+  }
+  if (from_side) {
+    std::reverse(placed.begin(), placed.end());
+    for (wire_typ* w : placed) w->invert();
+  }
+  for (wire_typ* w : listed)
+    if (std::find(placed.begin(), placed.end(), w) == placed.end()) {
+      say_order("### run_wire->nextSuperWire()'s fromto is not connected together!\n");
+      placed.push_back(w);
+    }
+  for (size_t i = 0; i + 1 < placed.size(); ++i) placed[i]->run_link = placed[i + 1];
+  for (size_t i = 1; i < placed.size(); ++i)
+    if (placed[i]->from != placed[i - 1]->to) say_order("### run_wire->nextSuperWire()'s fromto is not in order!\n");
+  return placed.front();
+}
+
+bool listed_in_net(const wire_typ* w) {
+  for (const wire_typ* n = w->net() ? w->net()->first_wire : nullptr; n; n = n->next_in_net)
+    if (n == w) return true;
+  return false;
+}
+
+bool is_loop(const wire_typ* w) { return w->from && w->from == w->to; }
+
+// Takes the wire out of the chain and gives it back; the new head.
+wire_typ* drop_from_chain(wire_typ* chain, wire_typ* w) {
+  if (chain == w) {
+    chain = w->run_link;
+  } else {
+    for (wire_typ* p = chain; p; p = p->run_link)
+      if (p->run_link == w) {
+        p->run_link = w->run_link;
+        break;
+      }
+  }
+  w->run_link = nullptr;
+  return chain;
+}
 }  // namespace
 
 wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool link) {
-  if (!chain) return chain;
-  // Deleted and loop wires leave the chain first.
-  wire_typ** slot = &chain;
-  while (*slot) {
-    wire_typ* w = *slot;
-    const bool loop = w->from && w->from == w->to && w->shape;
-    if (w->state() == WIRE_DELETED || (loop && (w != chain || w->run_link))) {
-      *slot = w->run_link;
-      if (trace_output_on && w->state() == WIRE_DELETED)
-        out_printf("## after draw wiring: found deleted wire in run super wire on net %s.\n",
-                   w->net() && w->net()->name ? w->net()->name : "");
-      recover_leaked_wire(w);
-      continue;
-    }
-    slot = &w->run_link;
-  }
   if (!chain) return chain;
   if (chain->run_link) {
     wire_typ* last = chain;
     while (last->run_link) last = last->run_link;
     if (chain->to == from || last->from == to) {
-      wire_typ* reversed = nullptr;
-      for (wire_typ* w = chain; w;) {
-        wire_typ* n = w->run_link;
-        w->run_link = reversed;
-        reversed = w;
-        w = n;
-      }
-      chain = reversed;
+      chain = reverse_chain_order(chain);
     } else {
       for (wire_typ* w = chain; w; w = w->run_link) w->invert();
     }
@@ -326,19 +461,71 @@ wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool 
       w->invert();
       n->invert();
     } else {
+      chain = rebuild_chain(chain, from, to);
       break;
     }
   }
-  if (link)
-    for (wire_typ* w = chain; w; w = w->run_link) {
-      if (!w->net()) continue;
-      bool listed = false;
-      for (wire_typ* n = w->net()->first_wire; n && !listed; n = n->next_in_net) listed = n == w;
-      if (!listed) {
-        if (trace_output_on) out_printf("## repair_run_wire: wire in run_wire was not on net %s yet.\n", w->net()->name ? w->net()->name : "");
-        w->net()->addWire(w);
-      }
+  if (trace_output_on)
+    for (wire_typ* w = chain; w; w = w->run_link)
+      for (shape_typ* s = w->shape; s && s->next; s = s->next)
+        if ((s->xsize != s->next->xpt || s->ysize != s->next->ypt) && shape_order_counter < 5) {
+          ++shape_order_counter;
+          out_printf("### run_wire->firstShape() is not in order!\n");
+        }
+  for (wire_typ* w = chain; w; w = w->run_link)
+    if (w->state() != WIRE_DELETED && is_loop(w) && !w->shape) {
+      const int layer = w->from->zlo;
+      reset_current_chain();
+      add_path_on_layer(w->from->x, w->from->y, w->from->x, w->from->y, layer, layer_wire_width(layer), DIR_N, w);
+      w->shape = shape_builder().head;
+      reset_current_chain();
     }
-  (void)shares;
+  int ordinary = 0, odd = 0;
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    if (w->state() == WIRE_DELETED || is_loop(w)) {
+      ++odd;
+      if (is_loop(w) && trace_output_on && loop_counter < 5 && w->shape && w->shape->xpt != w->shape->xsize &&
+          w->shape->ypt != w->shape->ysize) {
+        ++loop_counter;
+        out_printf("## loop wire created with dangling shapes net=%s\n", net_name_of(w));
+      }
+    } else {
+      ++ordinary;
+    }
+  }
+  if (ordinary > 0 && odd > 0) {
+    for (wire_typ* w = chain; w;) {
+      wire_typ* next = w->run_link;
+      if (w->state() == WIRE_DELETED || is_loop(w)) {
+        if (is_loop(w) && trace_output_on && loop_counter < 5) {
+          ++loop_counter;
+          out_printf("## after draw wiring: found loop wire on net %s.\n", net_name_of(w));
+        }
+        if (trace_output_on)
+          out_printf("## after draw wiring: found deleted wire in run super wire on net %s.\n", net_name_of(w));
+        chain = drop_from_chain(chain, w);
+        recover_leaked_wire(w);
+      }
+      w = next;
+    }
+  }
+  if (link) {
+    for (wire_typ* w = chain; w;) {
+      wire_typ* next = w->run_link;
+      if (w->net() && !listed_in_net(w)) {
+        if (is_loop(w) && (w != chain || w->run_link)) {
+          chain = drop_from_chain(chain, w);
+          recover_leaked_wire(w);
+        } else {
+          if (trace_output_on && order_message_counter < 5) {
+            ++order_message_counter;
+            out_printf("## repair_run_wire: wire in run_wire was not on net %s yet.\n", net_name_of(w));
+          }
+          w->net()->addWire(w);
+        }
+      }
+      w = next;
+    }
+  }
   return chain;
 }

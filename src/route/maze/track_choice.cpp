@@ -139,19 +139,25 @@ int rtrtk_snap_range_to_via_grid(const padstack_typ*, int32_t via_pitch, int32_t
 }
 
 int rtrtk_via_blocks_track(const probe_typ* p, int layer, int axis, padstack_typ** pad) {
-  probe_typ* v = parent(p);
-  if (!v || v->dir() != 0) {
-    v = nullptr;
-    if (p->psource && !is_probe(p->psource) && p->psource->dir() == 0) return 0;
-    probe_typ* c = chain_child(p);
-    if (c && c->dir() == 0) v = c;
+  const shape_typ* up = p->psource;
+  probe_typ* v = nullptr;
+  if (up && up->dir() == 0) {
+    v = as_probe(const_cast<shape_typ*>(up));
+  } else if (probe_typ* c = chain_child(p); c && c->dir() == 0) {
+    v = c;
   }
   if (!v || !pad_of(v)) return 0;
   const padstack_typ* ps = pad_of(v);
   if (pad) *pad = pad_of(v);
+  int32_t width = ps->xhi - ps->xlo, height = ps->yhi - ps->ylo;
+  if (width <= 0 && height <= 0) {
+    // A padstack not yet summarised: its extent from its shapes.
+    for (const shape_typ* s = ps->shapes; s; s = s->next)
+      width = std::max(width, s->xhi - s->xlo), height = std::max(height, s->yhi - s->ylo);
+  }
   const int32_t k = scaled_clearance(layer), w = layer_route(layer).wire_width;
-  if (axis == 1) return (ps->yhi - ps->ylo) + k + w >= (p->yhi - p->ylo) ? 1 : 0;
-  return (ps->xhi - ps->xlo) + k + w >= (p->xhi - p->xlo) ? 1 : 0;
+  if (axis == 1) return height + k + w >= (p->yhi - p->ylo) ? 1 : 0;
+  return width + k + w >= (p->xhi - p->xlo) ? 1 : 0;
 }
 
 int32_t rtrtk_pick_track(probe_typ* p, int32_t lo, int32_t hi, int32_t d, int bias, int density, int layer, int axis,
@@ -176,7 +182,6 @@ int32_t rtrtk_pick_track(probe_typ* p, int32_t lo, int32_t hi, int32_t d, int bi
   if (e <= 0) return lo;
   const int32_t n = (hi - lo) / e + 1;
   const int32_t m = lo + e * (n / 2);
-  bool lean = true;
   if (n > 1) {
     if (bias == 0 && n > 3) {
       if (phase != 3 && e < d && on_via_grid(m, axis)) return m + e;
@@ -210,7 +215,6 @@ int32_t rtrtk_pick_track(probe_typ* p, int32_t lo, int32_t hi, int32_t d, int bi
       if (n >= 3 && !crowded) return m;
     }
   }
-  if (!lean) return m;
   if (bias > 0) return hi;
   if (bias < 0) return lo;
   if (density > 0) return lo;
