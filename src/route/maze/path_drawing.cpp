@@ -12,6 +12,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
+#include "route/cleanup/net_merge.h"
 #include "route/cleanup/wire_shapes.h"
 #include "route/control/router_state.h"
 #include "route/cleanup/probe_coordinates.h"
@@ -21,6 +22,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
+#include "route/maze/via_services.h"
 #include "route/optimize/corner_geometry.h"
 #include "rules/route_control.h"
 #include "runtime/output.h"
@@ -35,6 +37,8 @@ int draw_via_count = 0;
 namespace {
 // The jumper mark of a terminal's type bits, set at the ends of jumper wires.
 constexpr uint16_t kTermJumperEnd = 0x2000;
+// The fixed-wire mark of a terminal: a fixed wire ends there.
+constexpr uint32_t kTermFixedWire = 0x20;
 int draw_error_count = 0;
 bool inspect_draw = false;
 int leaked_wires = 0;
@@ -63,11 +67,47 @@ void start_walk(wire_typ* wire, probe_typ* head, int side, bool link, bool show)
   reset_current_chain();
 }
 
+int test_point_count = 0;
+
+// A chain of one probe on a wire: a via on the wire at the start point,
+// teed into it, with a wire of no length on the via; false on failure.
+bool draw_test_point_at_wire(wire_typ* wire, probe_typ* head, shape_typ* source, bool link) {
+  const int32_t x = draw_walk.x, y = draw_walk.y;
+  term_typ* via = draw_via(nullptr, draw_walk.via_template, x, y, head->zlo, head->zhi, draw_walk.via_template == nullptr,
+                           0, draw_walk.show, nullptr);
+  if (!via) return false;
+  if (log_level >= 3) out_printf("## Testpoint at wire\n");
+  ++test_point_count;
+  wire_typ* teed = source->wire();
+  if (make_tjunction(source, via, true, nullptr) != 1) return false;
+  wire->setTerms(via, via, true);
+  reset_current_chain();
+  add_path_on_layer(x, y, x, y, head->zlo, layer_wire_width(head->zlo), DIR_N, wire);
+  wire->shape = shape_builder().head;
+  reset_current_chain();
+  wire->layer = head->zlo;
+  wire->width = layer_wire_width(head->zlo);
+  if (link && wire->net()) {
+    bool listed = false;
+    for (wire_typ* n = wire->net()->first_wire; n && !listed; n = n->next_in_net) listed = n == wire;
+    if (!listed) wire->net()->addWire(wire);
+  }
+  if (teed && teed->fixed()) via->flags2 |= kTermFixedWire;
+  draw_walk.end_complete = true;
+  return true;
+}
+
 // One half of the chain into one wire; true on failure.
 bool draw_chain_half(wire_typ* wire, probe_typ* head, shape_typ* target, bool link, bool show, int side) {
   wire->shape = nullptr;
   wire->run_link = nullptr;
   start_walk(wire, head, side, link, show);
+  shape_typ* source = head->psource;
+  const bool two_sided_end = target && target->objKind() == OBJ_TERM && target->term() && target->term()->node() == XYZ &&
+                             is_probe(maze.target_shape);
+  if (source && !is_probe(source) && source->objKind() == OBJ_WIRE && source->isPath() && !two_sided_end &&
+      maze.target_dir == 0)
+    return !draw_test_point_at_wire(wire, head, source, link);
   const bool term_target = target && target->objKind() == OBJ_TERM && target->term();
   const bool ok = term_target ? draw_target_terminal_end(target) : draw_target_probe_end(target);
   if (!ok) return true;

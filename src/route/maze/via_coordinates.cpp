@@ -9,6 +9,7 @@
 
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "route/control/router_state.h"
@@ -135,6 +136,61 @@ bool split_axis(probe_typ* a, probe_typ* b, int32_t s, bool y, bool clamp, bool*
 
 bool disjoined = false;
 
+int32_t outline_width(const padstack_typ* pad, bool y) {
+  if (!pad) return 0;
+  int32_t w = y ? pad->yhi - pad->ylo : pad->xhi - pad->xlo;
+  if (w <= 0)
+    for (const shape_typ* s = pad->shapes; s; s = s->next) w = std::max(w, y ? s->yhi - s->ylo : s->xhi - s->xlo);
+  return w;
+}
+
+// One scored split: the box on the low side ends at cut, the other starts
+// at start.
+struct split_choice {
+  int32_t score = 0;
+  bool a_low = true;
+  int32_t cut = 0, start = 0;
+};
+
+int32_t split_room(const probe_typ* low, const probe_typ* high, int32_t cut, int32_t start, bool y) {
+  return y ? rtrtk_split_room_y(low, high, cut, start) : rtrtk_split_room_x(low, high, cut, start);
+}
+
+split_choice best_split(const probe_typ* a, const probe_typ* b, int32_t spacing, bool y) {
+  const int g = y ? 1 : 0;
+  const int32_t alo = low_of(*a, y), ahi = high_of(*a, y), blo = low_of(*b, y), bhi = high_of(*b, y);
+  split_choice best;
+  best.score = -1;
+  auto consider = [&](bool a_low, int32_t cut, int32_t start) {
+    const int32_t score = a_low ? split_room(a, b, cut, start, y) : split_room(b, a, cut, start, y);
+    if (score > best.score) best = split_choice{score, a_low, cut, start};
+  };
+  const int32_t mid_ab = (blo + ahi - spacing) / 2, mid_ba = (alo + bhi - spacing) / 2;
+  for (int32_t cut : {snap_down(mid_ab, g), snap_up(mid_ab, g)}) consider(true, cut, snap_up(cut + spacing, g));
+  for (int32_t cut : {snap_down(mid_ba, g), snap_up(mid_ba, g)}) consider(false, cut, snap_up(cut + spacing, g));
+  for (int32_t edge : {ahi, alo}) consider(true, edge, snap_up(edge + spacing, g));
+  for (int32_t edge : {bhi, blo}) consider(false, edge, snap_up(edge + spacing, g));
+  return best;
+}
+
+// During pair attempts, two vias still too close are split by the best of
+// a few cuts across x or y.
+void split_pair_fallback(probe_typ* a, probe_typ* b, const padstack_typ* pad_a, const padstack_typ* pad_b,
+                         int32_t spacing) {
+  const int32_t sx = spacing + outline_width(pad_a, false) / 2 + outline_width(pad_b, false) / 2;
+  const int32_t sy = spacing + outline_width(pad_a, true) / 2 + outline_width(pad_b, true) / 2;
+  const split_choice x = best_split(a, b, sx, false), y = best_split(a, b, sy, true);
+  if (x.score <= 0 && y.score <= 0) return;
+  const bool use_y = !(x.score > y.score);
+  const split_choice& c = use_y ? y : x;
+  probe_typ* low = c.a_low ? a : b;
+  probe_typ* high = c.a_low ? b : a;
+  int32_t& low_end = use_y ? low->yhi : low->xhi;
+  int32_t& high_start = use_y ? high->ylo : high->xlo;
+  if (c.cut < low_end) low_end = c.cut;
+  if (c.start > high_start) high_start = c.start;
+}
+
 }  // namespace
 
 int32_t rtrtk_snap_into_via_range(const padstack_typ*, int32_t value, int32_t lo, int32_t hi, int axis) {
@@ -188,6 +244,7 @@ void rtrtk_split_via_pair(probe_typ* a, probe_typ* b, padstack_typ* pad_a, padst
     if (!clamped || pass == 1) {
       apply_partial(a, b, px, false);
       apply_partial(a, b, py, true);
+      if (route_attempt.pair_routing) split_pair_fallback(a, b, pad_a, pad_b, s);
       return;
     }
   }
