@@ -11,6 +11,7 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/term_create.h"
+#include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
@@ -26,6 +27,7 @@
 #include "undo/undo.h"
 #include "rules/rule_record.h"
 #include "runtime/assertions.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -429,17 +431,141 @@ bool tapers_at(const term_typ* t) {
   return t->isMetalPinOrSmd();
 }
 
+// Whether a square of the side at the terminal's point touches a shape of
+// another terminal (vias, XYZ points and the wire's own net left aside).
+bool square_touches_other_pad(const term_typ* t, const wire_typ* w, int32_t side) {
+  ZoneIndex* index = route_zone_index();
+  if (!index || !index->built()) return false;
+  const int32_t h = side / 2;
+  ZoneSearch* z = zone_search_begin(t->x - h, t->y - h, t->x + h, t->y + h, w->layer, w->layer, 2, OBJ_TERM, false, index);
+  bool touches = false;
+  for (shape_typ* s = z->next(); s && !touches; s = z->next()) {
+    const term_typ* o = s->objKind() == OBJ_TERM ? s->term() : nullptr;
+    if (!o || o == t || o->node() == VIA || o->node() == XYZ) continue;
+    if (o->net() && o->net() == w->net()) continue;
+    touches = s->xlo <= t->x + h && t->x - h <= s->xhi && s->ylo <= t->y + h && t->y - h <= s->yhi;
+  }
+  z->release();
+  return touches;
+}
+
 // The width the end segment takes at the pad.
-int32_t taper_width_at_pin(const wire_typ* w, const shape_typ* pad, const rule_typ* rule) {
+int32_t taper_width_at_pin(const wire_typ* w, const shape_typ* pad, const rule_typ* rule, const term_typ* t) {
   const int32_t width = w->width;
-  int32_t t = std::min(pad->xhi - pad->xlo, pad->yhi - pad->ylo);
-  const int32_t min_width = std::max(layer_route(w->layer).min_width, 1);
-  if (t < min_width) return width;
+  const int32_t t_width = std::min(pad->xhi - pad->xlo, pad->yhi - pad->ylo);
+  const int32_t own_min = layer_route(w->layer).min_width;
+  const int32_t min_width = std::max(own_min > 0 ? own_min : (rule && rule->width > 0 ? rule->width : 1), 1);
+  if (t_width < min_width) return width;
   const bool narrow_ok = rule && (rule->rule_flags & rule_flag_bits::kTaperDown);
   const bool widen_ok = rule && (rule->rule_flags & rule_flag_bits::kTaperUp);
-  if (t < width && !narrow_ok) return width;
-  if (t > width && !widen_ok) return width;
-  return t;
+  if (t_width < width && !narrow_ok) return width;
+  if (t_width > width && !widen_ok) return width;
+  if (is_ic_mode() || !square_touches_other_pad(t, w, t_width)) return t_width;
+  if (t_width > width && !square_touches_other_pad(t, w, width)) return width;
+  if (!narrow_ok) return width;
+  if (min_width >= t_width) return t_width;
+  char amount[32];
+  format_user_length(min_width, amount);
+  emit_message("taperToMinWidth", w->net() && w->net()->name ? w->net()->name : "", amount);
+  return min_width;
+}
+
+// Gives the end segment of the wire at the pin the new width; with a taper
+// length the part at the pad is cut off first, and when more segments
+// follow it becomes its own wire to an XYZ point at the cut (returned).
+wire_typ* split_taper_piece(wire_typ* wire, shape_typ* seg, bool at_from, const shape_typ* pad, int32_t width,
+                            const rule_typ* rule) {
+  const bool zoned = seg->zoned();
+  auto resize = [&](shape_typ* s) {
+    const bool z = s->zoned();
+    if (z) unzone_shape(s);
+    s->setDiameter(width);
+    s->refresh();
+    if (z) zone_add_shape(s);
+  };
+  const int32_t taper_length = rule ? rule->max_taper_length : 0;
+  if (taper_length <= 0 || (!seg->next && at_from && wire->shape == seg && !wire->shape->next)) {
+    resize(seg);
+    if (!wire->shape->next) wire->width = width;
+    return nullptr;
+  }
+  // The cut lies the taper length beyond the pad's edge along the segment.
+  const int32_t px = at_from ? seg->xpt : seg->xsize, py = at_from ? seg->ypt : seg->ysize;
+  const int32_t qx = at_from ? seg->xsize : seg->xpt, qy = at_from ? seg->ysize : seg->ypt;
+  int32_t cx = qx, cy = qy;
+  if (px == qx) {
+    const int32_t edge = qy > py ? pad->yhi + taper_length : pad->ylo - taper_length;
+    if ((qy > py && edge < qy) || (qy < py && edge > qy)) cy = edge;
+  } else if (py == qy) {
+    const int32_t edge = qx > px ? pad->xhi + taper_length : pad->xlo - taper_length;
+    if ((qx > px && edge < qx) || (qx < px && edge > qx)) cx = edge;
+  }
+  if (cx == qx && cy == qy) {
+    if (wire->shape->next) {
+      // The whole segment lies within the taper length: it is the piece.
+    } else {
+      resize(seg);
+      wire->width = width;
+      return nullptr;
+    }
+  }
+  if (zoned) unzone_shape(seg);
+  shape_typ* near_part = seg;
+  if (cx != qx || cy != qy) {
+    // Split the segment at the cut: the part at the pad keeps seg.
+    shape_typ* rest = new_shape(seg);
+    rest->setZoned(false);
+    if (at_from) {
+      seg->setPoints(px, py, cx, cy);
+      rest->setPoints(cx, cy, qx, qy);
+      rest->next = seg->next;
+      seg->next = rest;
+    } else {
+      seg->setPoints(cx, cy, px, py);
+      rest->setPoints(qx, qy, cx, cy);
+      shape_typ* before = wire->shape;
+      if (before == seg) {
+        wire->shape = rest;
+      } else {
+        while (before->next != seg) before = before->next;
+        before->next = rest;
+      }
+      rest->next = seg;
+    }
+    rest->setOwner(wire, OBJ_WIRE);
+    rest->refresh();
+    if (zoned) zone_add_shape(rest);
+  }
+  near_part->setDiameter(width);
+  near_part->refresh();
+  if (zoned) zone_add_shape(near_part);
+  const bool more = at_from ? near_part->next != nullptr : wire->shape != near_part;
+  if (!more) {
+    wire->width = width;
+    return nullptr;
+  }
+  // The tapered piece becomes its own wire from the pin to an XYZ point.
+  term_typ* pin = at_from ? wire->from : wire->to;
+  const int32_t jx = at_from ? near_part->xsize : near_part->xpt, jy = at_from ? near_part->ysize : near_part->ypt;
+  term_typ* xyz = make_via_at(wire->net(), jx, jy, wire->layer);
+  if (!xyz) return nullptr;
+  if (at_from) {
+    wire->shape = near_part->next;
+    near_part->next = nullptr;
+  } else {
+    shape_typ* before = wire->shape;
+    while (before->next != near_part) before = before->next;
+    before->next = nullptr;
+  }
+  wire_typ* piece = add_wire(at_from ? pin : xyz, at_from ? xyz : pin, width, wire->layer, wire->net(), near_part,
+                             nullptr, true);
+  if (!piece) return nullptr;
+  piece->setType(wire->state());
+  if (at_from)
+    wire->setTermFrom(xyz, true);
+  else
+    wire->setTermTo(xyz, true);
+  return piece;
 }
 
 }  // namespace
@@ -460,7 +586,7 @@ int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_t
     const bool across_x = is_vertical(seg->dir());
     const shape_typ* pad = pin_shape_at_point(t, wire->layer, px, py, across_x);
     if (!pad) continue;
-    const int32_t width = taper_width_at_pin(wire, pad, rule);
+    const int32_t width = taper_width_at_pin(wire, pad, rule, t);
     if (width == 0 || width == seg->diameter) continue;
     result |= end == 0 ? 1 : 2;
     if (dry_run) continue;
@@ -476,12 +602,9 @@ int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_t
       wire->width = width;
       continue;
     }
-    const bool zoned = seg->zoned();
-    if (zoned) unzone_shape(seg);
-    seg->setDiameter(width);
-    seg->refresh();
-    if (zoned) zone_add_shape(seg);
-    if (!wire->shape->next) wire->width = width;
+    wire_typ* piece = split_taper_piece(wire, seg, end == 0, pad, width, rule);
+    wire_typ** slot = end == 0 ? piece_from : piece_to;
+    if (piece && slot) *slot = piece;
   }
   return result;
 }
