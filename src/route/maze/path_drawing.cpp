@@ -73,7 +73,8 @@ int test_point_count = 0;
 // teed into it, with a wire of no length on the via; false on failure.
 bool draw_test_point_at_wire(wire_typ* wire, probe_typ* head, shape_typ* source, bool link) {
   const int32_t x = draw_walk.x, y = draw_walk.y;
-  term_typ* via = draw_via(nullptr, draw_walk.via_template, x, y, head->zlo, head->zhi, draw_walk.via_template == nullptr,
+  padstack_typ* pad = pad_of(head) ? pad_of(head) : draw_walk.via_template;
+  term_typ* via = draw_via(nullptr, pad, x, y, head->zlo, head->zhi, pad == nullptr,
                            0, draw_walk.show, nullptr);
   if (!via) return false;
   if (log_level >= 3) out_printf("## Testpoint at wire\n");

@@ -258,3 +258,115 @@ TEST_F(path_drawing_test, FailedDrawingTakesBackTheViasItMade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, HalvesMergeAtTheirMeetingPointOnlyWhenTheirWidthsAgree) {
+  for (const int32_t second_width : {kWidth, kWidth + 10}) {
+    term_typ* a = pin(net, 10000, 10000);
+    term_typ* b = pin(net, 10000, 20000);
+    term_typ* xyz = make_via_at(net, 10000, 15000, 1);
+    wire_typ* first = builder->wire(net, a, xyz, 1, kWidth, {{10000, 10000}, {10000, 15000}});
+    wire_typ* second = builder->wire(net, xyz, b, 1, second_width, {{10000, 15000}, {10000, 20000}});
+    merge_wiring(xyz, first, second, true);
+    const std::vector<drawn> wires = chain_of(first);
+    if (second_width == kWidth) {
+      ASSERT_EQ(wires.size(), 1u);
+      EXPECT_TRUE((first->from == a && first->to == b) || (first->from == b && first->to == a));
+      EXPECT_EQ(wires[0].segments.size(), 2u);
+      for (const std::vector<int32_t>& s : wires[0].segments) EXPECT_EQ(s[0], 10000);
+      EXPECT_TRUE(net_terms_of_kind(XYZ).empty());
+    } else {
+      ASSERT_EQ(wires.size(), 2u);
+      EXPECT_EQ(net_terms_of_kind(XYZ).size(), 1u);
+      EXPECT_TRUE(wires[0].wire->from == xyz || wires[0].wire->to == xyz);
+      EXPECT_TRUE(wires[1].wire->from == xyz || wires[1].wire->to == xyz);
+    }
+    builder->clear();
+    for (int l = 1; l <= kMazeLayers; ++l) layer_route(l).wire_width = kWidth;
+    net = builder->net("N1");
+    image = builder->image("ONE");
+    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
+  }
+}
+
+TEST_F(path_drawing_test, TakingBackADrawingKeepsTheViasThatLiveWiresStillUse) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 20000);
+  term_typ* c = pin(net, 30000, 10000);
+  term_typ* shared = builder->via(net, 10000, 20000, via_pad);
+  term_typ* alone = builder->via(net, 15000, 20000, via_pad);
+  wire_typ* keep = builder->wire(net, shared, c, 1, kWidth, {{10000, 20000}, {30000, 20000}, {30000, 10000}});
+  wire_typ* run = builder->wire(net, alone, b, 2, kWidth, {{15000, 20000}, {20000, 20000}});
+  wire_typ* middle = builder->wire(net, shared, alone, 2, kWidth, {{10000, 20000}, {15000, 20000}});
+  wire_typ* low = builder->wire(net, a, shared, 1, kWidth, {{10000, 10000}, {10000, 20000}});
+  run->run_link = middle;
+  middle->run_link = low;
+  clean_run_wire(&run, false);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->shape, nullptr);
+  EXPECT_EQ(run->run_link, nullptr);
+  std::vector<const wire_typ*> live;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) live.push_back(w);
+  EXPECT_EQ(live.size(), 2u) << "the drawn wires went, the run wire and the other wire stay";
+  EXPECT_NE(std::find(live.begin(), live.end(), keep), live.end());
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 1u);
+  EXPECT_EQ(vias[0], shared);
+}
+
+TEST_F(path_drawing_test, ChainWhoseWiresDoNotFollowOneAnotherIsRebuilt) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 40000, 10000);
+  term_typ* x = design_builder::point(net, XYZ, 20000, 10000);
+  term_typ* y = design_builder::point(net, XYZ, 30000, 10000);
+  wire_typ* w1 = builder->wire(net, a, x, 1, kWidth, {{10000, 10000}, {20000, 10000}});
+  wire_typ* w3 = builder->wire(net, b, y, 1, kWidth, {{40000, 10000}, {30000, 10000}});
+  wire_typ* w2 = builder->wire(net, x, y, 1, kWidth, {{20000, 10000}, {30000, 10000}});
+  w1->run_link = w3;
+  w3->run_link = w2;
+  wire_typ* first = order_super_wires(w1, a, b, false);
+  std::vector<const wire_typ*> order;
+  for (const wire_typ* w = first; w; w = w->run_link) order.push_back(w);
+  ASSERT_EQ(order.size(), 3u);
+  for (size_t i = 1; i < order.size(); ++i) EXPECT_EQ(order[i]->from, order[i - 1]->to);
+  const term_typ* ends[2] = {order.front()->from, order.back()->to};
+  EXPECT_TRUE((ends[0] == a && ends[1] == b) || (ends[0] == b && ends[1] == a));
+  // Each wire's segments still run from its from end to its to end.
+  for (const wire_typ* w : order) {
+    EXPECT_EQ(w->shape->xpt, w->from->x);
+    EXPECT_EQ(w->shape->xsize, w->to->x);
+  }
+}
+
+TEST_F(path_drawing_test, ProbeOnAWireBecomesATestPointViaTeedIntoIt) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 10000);
+  wire_typ* routed = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {20000, 10000}});
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* p = probe(DIR_NONE, 11950, 9950, 12050, 10050, 1, 2, routed->shape, via_pad);
+  maze.target_probe = p;
+  maze.target_shape = nullptr;
+  maze.target_x = 12000, maze.target_y = 10000;
+  maze.target_dir = 0;
+  bool failed = true;
+  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 1u);
+  term_typ* v = vias[0];
+  EXPECT_EQ(v->x, 12000);
+  EXPECT_EQ(v->y, 10000);
+  EXPECT_EQ(first->from, v);
+  EXPECT_EQ(first->to, v);
+  ASSERT_NE(first->shape, nullptr);
+  EXPECT_EQ(first->shape->xpt, first->shape->xsize);
+  // The routed wire now ends at the via on both sides of it.
+  int at_via = 0;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w != first && w->state() != WIRE_DELETED && (w->from == v || w->to == v)) ++at_via;
+  EXPECT_EQ(at_via, 2);
+}
+
+}  // namespace
