@@ -15,6 +15,7 @@
 #include "route/maze/path_drawing.h"
 #include "route/maze/probe.h"
 #include "route/maze/track_assignment.h"
+#include "rules/rule_record.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -367,6 +368,42 @@ TEST_F(path_drawing_test, ProbeOnAWireBecomesATestPointViaTeedIntoIt) {
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (w != first && w->state() != WIRE_DELETED && (w->from == v || w->to == v)) ++at_via;
   EXPECT_EQ(at_via, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, WireLeavingANarrowPadIsTaperedForTheTaperLength) {
+  image_typ* smd = builder->image("SMD");
+  builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 5));
+  term_typ* a = builder->connect(net, builder->component("S1", smd, 10000, 10000), "1");
+  term_typ* b = pin(net, 11000, 12000);
+  rule_typ* rule = rule_typ::allocate();
+  rule->max_taper_length = 50;
+  layer_record(1)->layer_rule = rule;
+  wire_typ* w = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {11000, 10000}, {11000, 12000}});
+  wire_typ* piece_from = nullptr;
+  wire_typ* piece_to = nullptr;
+  EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, true), 1) << "a dry run only reports";
+  EXPECT_EQ(w->shape->diameter, kWidth);
+  EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, false), 1);
+  layer_record(1)->layer_rule = nullptr;
+  rule_typ::destroy(rule);
+  ASSERT_NE(piece_from, nullptr);
+  EXPECT_EQ(piece_to, nullptr) << "the through pin is wider than the wire and widening is not allowed";
+  EXPECT_EQ(piece_from->from, a);
+  ASSERT_NE(piece_from->shape, nullptr);
+  EXPECT_EQ(piece_from->shape->next, nullptr);
+  EXPECT_EQ(piece_from->shape->diameter, 10);
+  EXPECT_EQ(piece_from->shape->xpt, 10000);
+  EXPECT_EQ(piece_from->shape->xsize, 10005 + 50) << "cut the taper length beyond the pad's edge";
+  term_typ* cut = piece_from->to;
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->node(), XYZ);
+  EXPECT_EQ(w->from, cut);
+  EXPECT_EQ(w->shape->xpt, 10055);
+  EXPECT_EQ(w->shape->diameter, kWidth);
 }
 
 }  // namespace
