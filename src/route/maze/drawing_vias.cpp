@@ -7,6 +7,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
@@ -142,6 +143,37 @@ term_typ* pin_on_wire(shape_typ* s, int32_t x, int32_t y, int layer, const char*
   return pin;
 }
 
+// A via from pad to pad drawn where an earlier one already stands (same
+// point, layers within the new one's): the wiring of the old via moves to
+// the new one and the old via goes.
+void replace_overlap_smd_via(wire_typ* w, term_typ* via) {
+  term_typ* other = w->from == via ? w->to : w->from;
+  term_typ* old = nullptr;
+  wire_typ* holder = nullptr;
+  for (link_typ* l = other ? other->wireLinks() : nullptr; l && !old; l = l->next) {
+    auto* o = static_cast<wire_typ*>(l->item);
+    if (!o || o == w || o->state() == WIRE_DELETED) continue;
+    for (term_typ* end : {o->from, o->to})
+      if (end && end != via && end->isVia() && end->x == via->x && end->y == via->y && end->zlo >= via->zlo &&
+          end->zhi <= via->zhi) {
+        old = end;
+        holder = o;
+        break;
+      }
+  }
+  if (!old) return;
+  if (trace_output_on) out_printf("## Replace overlap smd to smd via\n");
+  net_typ* net = w->net();
+  remove_wire_from_guide_for_net(net, holder);
+  if (w->from == old || w->to == old) remove_wire_from_guide_for_net(net, w);
+  for (wire_typ* o = net ? net->first_wire : nullptr; o; o = o->next_in_net) {
+    if (o->state() == WIRE_DELETED) continue;
+    if (o->from == old) o->setTermFrom(via, true);
+    if (o->to == old) o->setTermTo(via, true);
+  }
+  irtu_delete_terminal(old, 0);
+}
+
 }  // namespace
 
 void pull_point_into_shape(const probe_typ* probe, const shape_typ* s, int32_t* x, int32_t* y, int32_t width) {
@@ -236,6 +268,7 @@ bool draw_target_terminal_end(shape_typ* target) {
     w->setTermTo(up->term(), true);
     add_terminal_segment(w, up);
     if (trace_output_on && smd_via_counter < 50) ++smd_via_counter, out_printf("## SMD to SMD via!!\n");
+    if (!is_ic_mode()) replace_overlap_smd_via(w, via);
     draw_walk.end_complete = true;
     return true;
   }

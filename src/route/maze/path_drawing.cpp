@@ -178,6 +178,17 @@ void give_dummy_path(wire_typ* w) {
   w->width = layer_wire_width(layer);
 }
 
+// Stand-in until wire corner slanting, the orthogonal corner step and push
+// and shove (push on draw) are built: the corners stay as drawn and nothing
+// is pushed aside.
+void straighten_and_push(wire_typ*) {}
+
+// Stand-in until push and shove moves pins (shove_pin), splashes pins
+// (pin_splash) and finishes wire ends, and until via sharing, region rules,
+// pair drawing and via rotation take part in drawing: the new wire and the
+// pins it passes stay as drawn.
+void shove_passed_pins(wire_typ*) {}
+
 // The two halves of a two-sided search, drawn into the run wire and a second
 // wire that meet at a new XYZ terminal and are then merged; true on failure.
 bool draw_two_sided_path(wire_typ* wire, probe_typ* head, probe_typ* other, bool link, bool show) {
@@ -191,12 +202,39 @@ bool draw_two_sided_path(wire_typ* wire, probe_typ* head, probe_typ* other, bool
   fit_probe_to_partner(partner, meet);
   maze.target_shape = partner;
   if (track_chain(meet)) return true;
+  if (is_diagonal(meet->dir()) && partner->kind() == SLNT) {
+    // The slant is put on the diagonal line of the first.
+    const bool rising = meet->dir() <= 6;
+    const int32_t k = rising ? meet->xlo - meet->ylo : meet->xlo + meet->yhi;
+    if (is_vertical(partner->dir())) {
+      if (rising)
+        partner->xlo = partner->ylo + k, partner->xhi = partner->yhi + k, partner->xpt = partner->ypt + k;
+      else
+        partner->xlo = k - partner->yhi, partner->xhi = k - partner->ylo, partner->xpt = k - partner->ypt;
+    } else {
+      if (rising)
+        partner->ylo = partner->xlo - k, partner->yhi = partner->xhi - k, partner->ypt = partner->xpt - k;
+      else
+        partner->ylo = k - partner->xhi, partner->yhi = k - partner->xlo, partner->ypt = k - partner->xpt;
+    }
+  }
   if (dir_class(meet->dir()) == dir_class(partner->dir())) {
     if (is_vertical(partner->dir())) partner->xlo = partner->xhi = partner->xpt = meet->xpt;
     if (is_horizontal(partner->dir())) partner->ylo = partner->yhi = partner->ypt = meet->ypt;
   }
   maze.target_shape = meet;
   if (track_chain(partner)) return true;
+  const uint32_t lead_bits = probe_flags::TPLeadP45 | probe_flags::TPLeadN45;
+  if (meet->kind() == TZOID && partner->kind() == TZOID && (meet->pflags & lead_bits) && (partner->pflags & lead_bits)) {
+    if (probe_typ* joint = rtrprb_alloc_probe(nullptr, 0)) {
+      if (rtrdr_joint_trapezoid(meet, partner, joint)) {
+        joint->psource = partner;
+        joint->sflags = partner->sflags;
+        joint->setLayers(partner->zlo, partner->zhi);
+        partner = joint;
+      }
+    }
+  }
   int32_t x, y;
   meeting_point(meet, partner, &x, &y);
   const int layer = meet->zlo;
@@ -312,8 +350,10 @@ int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool) {
         ++errors;
       }
     }
+    straighten_and_push(w);
     refresh_wire_extensions(w, false);
     zone_shape_chain(w->shape);
+    if (errors == 0) shove_passed_pins(w);
     if (off_grid) inspect_off_grid_wire(w, 2);
     if (errors == 0 && search_tapering && !route_attempt.pair_routing) {
       wire_typ* piece_from = nullptr;
