@@ -174,6 +174,43 @@ void replace_overlap_smd_via(wire_typ* w, term_typ* via) {
   irtu_delete_terminal(old, 0);
 }
 
+// Past the via that ends the chain at its head: the walk goes on at the
+// head's parent probe, or the half ends on the pad (a via from pad to pad)
+// or the wire under the via; false on failure.
+bool finish_past_end_via(probe_typ* head, term_typ* via, int32_t x, int32_t y, const char* tee_failure,
+                         bool pad_to_pad) {
+  wire_typ* w = draw_walk.wire;
+  shape_typ* up = head->psource;
+  if (is_probe(up)) {
+    probe_typ* next = static_cast<probe_typ*>(up);
+    draw_walk.probe = next;
+    draw_walk.layer = next->zlo;
+    draw_walk.going = dir_reverse(next->dir());
+    draw_walk.x = x, draw_walk.y = y;
+    return true;
+  }
+  if (is_term_shape(up)) {
+    w->setTermTo(up->term(), true);
+    add_terminal_segment(w, up);
+    if (pad_to_pad) {
+      if (trace_output_on && smd_via_counter < 50) ++smd_via_counter, out_printf("## SMD to SMD via!!\n");
+      if (!is_ic_mode()) replace_overlap_smd_via(w, via);
+    }
+    draw_walk.end_complete = true;
+    return true;
+  }
+  if (is_wire_shape(up)) {
+    term_typ* pin = pin_on_wire(up, x, y, up->zlo, tee_failure);
+    if (!pin) return false;
+    w->setTermTo(pin, true);
+    add_terminal_segment(w, up);
+    draw_walk.end_complete = true;
+    return true;
+  }
+  report_unexpected_condition(kUnit, __LINE__, "pshape->objectKind() != WIRE");
+  return false;
+}
+
 }  // namespace
 
 void pull_point_into_shape(const probe_typ* probe, const shape_typ* s, int32_t* x, int32_t* y, int32_t width) {
@@ -255,33 +292,7 @@ bool draw_target_terminal_end(shape_typ* target) {
     if (piece) add_terminal_segment(piece, target);
     w->setTermFrom(via, true);
   }
-  shape_typ* up = head->psource;
-  if (is_probe(up)) {
-    probe_typ* next = static_cast<probe_typ*>(up);
-    draw_walk.probe = next;
-    draw_walk.layer = next->zlo;
-    draw_walk.going = dir_reverse(next->dir());
-    draw_walk.x = vx, draw_walk.y = vy;
-    return true;
-  }
-  if (is_term_shape(up)) {
-    w->setTermTo(up->term(), true);
-    add_terminal_segment(w, up);
-    if (trace_output_on && smd_via_counter < 50) ++smd_via_counter, out_printf("## SMD to SMD via!!\n");
-    if (!is_ic_mode()) replace_overlap_smd_via(w, via);
-    draw_walk.end_complete = true;
-    return true;
-  }
-  if (is_wire_shape(up)) {
-    term_typ* pin = pin_on_wire(up, vx, vy, up->zlo, "term_is_new && !tjoint(pshape, pterm, true )");
-    if (!pin) return false;
-    w->setTermTo(pin, true);
-    add_terminal_segment(w, up);
-    draw_walk.end_complete = true;
-    return true;
-  }
-  report_unexpected_condition(kUnit, __LINE__, "pshape->objectKind() != WIRE");
-  return false;
+  return finish_past_end_via(head, via, vx, vy, "term_is_new && !tjoint(pshape, pterm, true )", true);
 }
 
 bool draw_target_probe_end(shape_typ* target) {
@@ -299,33 +310,9 @@ bool draw_target_probe_end(shape_typ* target) {
   term_typ* via = make_chain_via(nullptr, pad_of(head), ex, ey, head->zlo, head->zhi);
   if (!via) return false;
   mark_made_via(via);
-  shape_typ* up = head->psource;
-  if (is_probe(up)) {
-    probe_typ* next = static_cast<probe_typ*>(up);
-    wire_typ* piece = split_off_wire(pin, via, draw_walk.layer);
-    (void)piece;
-    w->setTermFrom(via, true);
-    draw_walk.probe = next;
-    draw_walk.layer = next->zlo;
-    draw_walk.going = dir_reverse(next->dir());
-    return true;
-  }
-  if (is_term_shape(up)) {
-    w->setTermTo(up->term(), true);
-    add_terminal_segment(w, up);
-    draw_walk.end_complete = true;
-    return true;
-  }
-  if (is_wire_shape(up)) {
-    term_typ* other = pin_on_wire(up, ex, ey, up->zlo, "term_is_new && !tjoint(pshape, pterm1, true )");
-    if (!other) return false;
-    w->setTermTo(other, true);
-    add_terminal_segment(w, up);
-    draw_walk.end_complete = true;
-    return true;
-  }
-  report_unexpected_condition(kUnit, __LINE__, "pshape->objectKind() != WIRE");
-  return false;
+  split_off_wire(pin, via, draw_walk.layer);
+  w->setTermFrom(via, true);
+  return finish_past_end_via(head, via, ex, ey, "term_is_new && !tjoint(pshape, pterm1, true )", false);
 }
 
 namespace {

@@ -90,29 +90,23 @@ void fit_end(shape_typ* s, probe_typ* e, bool target) {
     return;
   }
   const bool middle = centre || limited;
-  if (horizontal) {
-    const int32_t y = middle ? (s->ylo + s->yhi) / 2 : t->y;
-    if (e->kind() != SLNT) {
-      if (y < e->ylo || y > e->yhi) return;
-      e->ylo = e->yhi = e->ypt = y;
-      if (target) maze.target_y = y;
-      return;
-    }
-    const int32_t x = limited ? (s->xlo + s->xhi) / 2 : t->x;
-    collapse_slant(e, x, y, true);
-    if (target) maze.target_x = x, maze.target_y = y;
-  } else {
-    const int32_t x = middle ? (s->xlo + s->xhi) / 2 : t->x;
-    if (e->kind() != SLNT) {
-      if (x < e->xlo || x > e->xhi) return;
-      e->xlo = e->xhi = e->xpt = x;
-      if (target) maze.target_x = x;
-      return;
-    }
-    const int32_t y = limited ? (s->ylo + s->yhi) / 2 : t->y;
-    collapse_slant(e, x, y, false);
-    if (target) maze.target_x = x, maze.target_y = y;
+  // The cross axis of the end probe (y for an E or W probe) takes the pad's
+  // middle or the terminal's point; a slant also moves along its run axis.
+  const int32_t mid_x = (s->xlo + s->xhi) / 2, mid_y = (s->ylo + s->yhi) / 2;
+  const int32_t cross = horizontal ? (middle ? mid_y : t->y) : (middle ? mid_x : t->x);
+  if (e->kind() != SLNT) {
+    int32_t& lo = horizontal ? e->ylo : e->xlo;
+    int32_t& hi = horizontal ? e->yhi : e->xhi;
+    if (cross < lo || cross > hi) return;
+    lo = hi = cross;
+    (horizontal ? e->ypt : e->xpt) = cross;
+    if (target) (horizontal ? maze.target_y : maze.target_x) = cross;
+    return;
   }
+  const int32_t along = horizontal ? (limited ? mid_x : t->x) : (limited ? mid_y : t->y);
+  const int32_t x = horizontal ? along : cross, y = horizontal ? cross : along;
+  collapse_slant(e, x, y, horizontal);
+  if (target) maze.target_x = x, maze.target_y = y;
 }
 
 }  // namespace
