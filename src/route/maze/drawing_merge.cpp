@@ -61,7 +61,8 @@ bool meets_xyz_shape(const term_typ* xyz, const term_typ* t) {
   return false;
 }
 
-void merge_wiring(term_typ* xyz, wire_typ* p, wire_typ* q, bool link) {
+bool merge_wiring(term_typ* xyz, wire_typ* p, wire_typ* q, bool link) {
+  if (!xyz || !p) return false;
   if (q && q->from == q->to && !q->shape) {
     say("## bail out in merge_wiring, loop for second wire.\n", q);
     wire_typ* rest = q->run_link;
@@ -69,50 +70,57 @@ void merge_wiring(term_typ* xyz, wire_typ* p, wire_typ* q, bool link) {
     delete_drawn_wire(q);
     q = rest;
   }
-  // The second chain runs from the meeting point to the target: turn it to
-  // run towards the target after the first chain.
+  // Everything is checked before anything changes, so that a merge that
+  // cannot be made leaves both chains as they were.
+  wire_typ* r = nullptr;
+  for (wire_typ* v = p; v && !r; v = v->run_link)
+    if (ends_at(v, xyz)) r = v;
+  // The second chain is turned round below: its first wire at the meeting
+  // point after that is the last one now.
+  wire_typ* w = nullptr;
+  for (wire_typ* v = q; v; v = v->run_link)
+    if (ends_at(v, xyz)) w = v;
+  if (!r || !w) {
+    say("## Merging error 1: wire missing %s\n", p);
+    return false;
+  }
+  // A wire without shapes is accepted when its far end covers the meeting point.
+  const term_typ* r_far = r->from == xyz ? r->to : r->from;
+  const term_typ* w_far = w->from == xyz ? w->to : w->from;
+  if (!r->shape) {
+    if (!meets_xyz_shape(xyz, r_far)) {
+      say("## Merging error 2: %s wire1 no shape\n", r);
+      return false;
+    }
+    say("## Merging msg: %s wire1 no shape; OK\n", r);
+  }
+  if (!w->shape) {
+    if (!meets_xyz_shape(xyz, w_far)) {
+      say("## Merging error 3: %s wire2 no shape\n", w);
+      return false;
+    }
+    say("## Merging msg: %s wire2 no shape; OK\n", w);
+  }
+  const bool link_at_end = link && !r->shape && r_far && (r_far->x != xyz->x || r_far->y != xyz->y);
+  // The second chain runs from the meeting point to the target: turned, it
+  // runs on towards the target after the first chain.
   wire_typ* reversed = nullptr;
-  for (wire_typ* w = q; w;) {
-    wire_typ* n = w->run_link;
-    w->invert();
-    w->run_link = reversed;
-    reversed = w;
-    w = n;
+  for (wire_typ* v = q; v;) {
+    wire_typ* n = v->run_link;
+    v->invert();
+    v->run_link = reversed;
+    reversed = v;
+    v = n;
   }
   wire_typ* tail = p;
   while (tail->run_link) tail = tail->run_link;
   tail->run_link = reversed;
-  wire_typ* r = nullptr;
-  for (wire_typ* w = p; w && w != reversed && !r; w = w->run_link)
-    if (ends_at(w, xyz)) r = w;
-  wire_typ* w = nullptr;
-  for (wire_typ* v = reversed; v && !w; v = v->run_link)
-    if (ends_at(v, xyz)) w = v;
-  if (!r || !w) {
-    say("## Merging error 1: wire missing %s\n", p);
-    return;
-  }
   if (r->from != xyz) r->invert();
   if (w->to != xyz) w->invert();
-  bool link_at_end = false;
-  if (!r->shape) {
-    if (!meets_xyz_shape(xyz, r->from)) {
-      say("## Merging error 2: %s wire1 no shape\n", r);
-      return;
-    }
-    say("## Merging msg: %s wire1 no shape; OK\n", r);
-    link_at_end = link && r->to && (r->to->x != xyz->x || r->to->y != xyz->y);
-  }
-  if (!w->shape) {
-    if (!meets_xyz_shape(xyz, w->to)) {
-      say("## Merging error 3: %s wire2 no shape\n", w);
-      return;
-    }
-    say("## Merging msg: %s wire2 no shape; OK\n", w);
-  }
   if (r->shape && w->shape && r->width != w->width) {
+    // Not a failure: the two stay, joined at the meeting point.
     say("## Merging msg: %s merging diff wire width; skip\n", r);
-    return;
+    return true;
   }
   if (w->shape) {
     shape_typ* last = last_shape_in_chain(w->shape);
@@ -136,6 +144,7 @@ void merge_wiring(term_typ* xyz, wire_typ* p, wire_typ* q, bool link) {
     for (wire_typ* n = r->net()->first_wire; n && !listed; n = n->next_in_net) listed = n == r;
     if (!listed) r->net()->addWire(r);
   }
+  return true;
 }
 
 void clean_run_wire(wire_typ** run_wire, bool all) {

@@ -256,7 +256,10 @@ bool draw_two_sided_path(wire_typ* wire, probe_typ* head, probe_typ* other, bool
     clean_run_wire(&second, true);
     return true;
   }
-  merge_wiring(xyz, wire, second, link);
+  if (!merge_wiring(xyz, wire, second, link)) {
+    clean_run_wire(&second, true);
+    return true;
+  }
   return false;
 }
 

@@ -62,8 +62,12 @@ int rtrdr_joint_trapezoid(const probe_typ* first, const probe_typ* second, probe
 // -- merging and cleaning -------------------------------------------------------------
 
 // Joins the source half (first) and the target half (second) of a two-sided
-// drawing at their meeting XYZ terminal.
-void merge_wiring(term_typ* xyz, wire_typ* first, wire_typ* second, bool link);
+// drawing at their meeting XYZ terminal: the second chain, turned round, is
+// appended to the first and the two wires at the meeting point become one
+// (halves of different widths stay two, joined there).  False, with both
+// chains left as they were, when a half has no wire at the meeting point or
+// a wire without shapes that does not reach it.
+bool merge_wiring(term_typ* xyz, wire_typ* first, wire_typ* second, bool link);
 // Takes back a failed drawing: the chain's wires (with all, the run wire too)
 // and the XYZ and VIA terminals they made that nothing else uses.
 void clean_run_wire(wire_typ** run_wire, bool all);

@@ -407,3 +407,38 @@ TEST_F(path_drawing_test, WireLeavingANarrowPadIsTaperedForTheTaperLength) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, FailedMergeLeavesBothChainsAsTheyWere) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  term_typ* xyz = make_via_at(net, 10000, 15000, 1);
+  term_typ* elsewhere = design_builder::point(net, XYZ, 30000, 30000);
+  wire_typ* first = builder->wire(net, a, xyz, 1, kWidth, {{10000, 10000}, {10000, 15000}});
+  struct row {
+    const char* what;
+    wire_typ* second;
+  };
+  const std::vector<row> rows = {
+      {"no wire of the second half at the meeting point",
+       builder->wire(net, b, elsewhere, 1, kWidth, {{10000, 20000}, {30000, 30000}})},
+      {"a wire without shapes whose far end does not cover the meeting point",
+       builder->connection(net, elsewhere, xyz)},
+  };
+  for (const row& r : rows) {
+    term_typ* from = r.second->from;
+    term_typ* to = r.second->to;
+    const shape_typ* shapes = r.second->shape;
+    EXPECT_FALSE(merge_wiring(xyz, first, r.second, true)) << r.what;
+    EXPECT_EQ(first->run_link, nullptr) << r.what;
+    EXPECT_EQ(first->from, a);
+    EXPECT_EQ(first->to, xyz);
+    EXPECT_EQ(r.second->from, from) << r.what;
+    EXPECT_EQ(r.second->to, to) << r.what;
+    EXPECT_EQ(r.second->shape, shapes) << r.what;
+  }
+  EXPECT_EQ(net_terms_of_kind(XYZ).size(), 2u) << "the meeting point stays";
+}
+
+}  // namespace
