@@ -344,7 +344,11 @@ bool draw_probe_chain() {
         pad = select_via_for_layers(p->zlo, p->zhi);
       }
       probe_typ* next = parent(p);
-      if (!next) return true;
+      if (!next) {
+        // The source end makes this via, at the probe's point.
+        draw_orthogonal_to(p->xpt, p->ypt);
+        return true;
+      }
       draw_walk.via_template = pad;
       if (!add_via_at_probe(p, pad)) return false;
       ++draw_via_count;
@@ -412,7 +416,8 @@ bool finish_source_end() {
     return true;
   }
   const int lo = std::min<int>(layer, t->zlo), hi = std::max<int>(layer, t->zhi);
-  term_typ* via = draw_via(nullptr, nullptr, x, y, lo, hi, true, 0, draw_walk.show, nullptr);
+  padstack_typ* own = last && is_via(last) ? pad_of(last) : nullptr;
+  term_typ* via = draw_via(nullptr, own, x, y, lo, hi, own == nullptr, 0, draw_walk.show, nullptr);
   if (!via) return false;
   mark_made_via(via);
   w->setTermTo(via, true);

@@ -53,7 +53,9 @@ int track_chain(probe_typ* head) {
 
 // The first probe of the half's walk and the half's end object.
 void start_walk(wire_typ* wire, probe_typ* head, int side, bool link, bool show) {
+  padstack_typ* via_template = draw_walk.via_template;
   draw_walk = draw_walk_state{};
+  draw_walk.via_template = via_template;
   draw_walk.wire = wire;
   draw_walk.net = wire->net();
   draw_walk.probe = head;
@@ -119,7 +121,8 @@ bool draw_chain_half(wire_typ* wire, probe_typ* head, shape_typ* target, bool li
       add_straight_piece();
     if (!draw_probe_chain()) return true;
     int32_t tx = 0, ty = 0;
-    add_path_bet_source_and_term(&tx, &ty, false);
+    // A chain that leaves its source through a via ends at the via's point.
+    add_path_bet_source_and_term(&tx, &ty, is_via(draw_walk.probe));
     if (!finish_source_end()) return true;
   }
   wire_typ* w = draw_walk.wire;
@@ -284,7 +287,23 @@ bool has_all_angle_wire(const wire_typ* wire) {
   return false;
 }
 
+namespace {
+// Ends the walk state with the drawing, so that a via made later outside a
+// drawing never takes the net of an earlier one; the via template stays.
+struct walk_scope {
+  walk_scope() = default;
+  walk_scope(const walk_scope&) = delete;
+  walk_scope& operator=(const walk_scope&) = delete;
+  ~walk_scope() {
+    padstack_typ* via_template = draw_walk.via_template;
+    draw_walk = draw_walk_state{};
+    draw_walk.via_template = via_template;
+  }
+};
+}  // namespace
+
 wire_typ* draw_maze_path(wire_typ* run_wire, bool copy, bool link, bool leave_zoned, bool show, bool* draw_failed) {
+  walk_scope scope;
   *draw_failed = false;
   reset_current_chain();
   wire_typ* wire = run_wire;

@@ -442,3 +442,37 @@ TEST_F(path_drawing_test, FailedMergeLeavesBothChainsAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, ChainLeavingAnSmdPadThroughAViaPutsTheViaAtItsProbe) {
+  image_typ* smd = builder->image("SMD");
+  builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 50));
+  term_typ* a = builder->connect(net, builder->component("S1", smd, 10000, 10000), "1");
+  term_typ* b = pin(net, 20000, 10030);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* via = probe(DIR_NONE, 10020, 9980, 10040, 10040, 1, 2, pad_on(a, 1), via_pad);
+  probe_typ* right = probe(DIR_E, 10020, 9980, 20000, 10080, 2, 2, via);
+  reach(right, pad_on(b, 2), 19950, 10030);
+  bool failed = true;
+  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 1u);
+  const term_typ* v = vias[0];
+  EXPECT_EQ(v->zlo, 1);
+  EXPECT_EQ(v->zhi, 2);
+  EXPECT_TRUE(via->contains(v->x, v->y)) << "the via stands inside its probe";
+  EXPECT_EQ(v->y, 10030) << "on the track of the wire that leaves it";
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 2u);
+  for (const drawn& d : wires) {
+    const bool at_b = d.wire->from == b || d.wire->to == b;
+    EXPECT_TRUE(d.wire->from == v || d.wire->to == v);
+    EXPECT_EQ(d.wire->layer, at_b ? 2 : 1);
+    if (!at_b) continue;
+    for (const std::vector<int32_t>& s : d.segments) EXPECT_EQ(s[1], 10030);
+  }
+}
+
+}  // namespace
