@@ -476,3 +476,42 @@ TEST_F(path_drawing_test, ChainLeavingAnSmdPadThroughAViaPutsTheViaAtItsProbe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, ThreeViaProbesMakeFourChainedWiresAtThreeVias) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 14000);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* p1 = probe(DIR_N, 9950, 10000, 10050, 12050, 1, 1, pad_on(a, 1));
+  probe_typ* v1 = probe(DIR_NONE, 9950, 11950, 10050, 12050, 1, 2, p1, via_pad);
+  probe_typ* p2 = probe(DIR_E, 9950, 11950, 15050, 12050, 2, 2, v1);
+  probe_typ* v2 = probe(DIR_NONE, 14950, 11950, 15050, 12050, 1, 2, p2, via_pad);
+  probe_typ* p3 = probe(DIR_N, 14950, 11950, 15050, 14050, 1, 1, v2);
+  probe_typ* v3 = probe(DIR_NONE, 14950, 13950, 15050, 14050, 1, 2, p3, via_pad);
+  probe_typ* p4 = probe(DIR_E, 14950, 13950, 20000, 14050, 2, 2, v3);
+  reach(p4, pad_on(b, 2), 19950, 14000);
+  bool failed = true;
+  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  ASSERT_FALSE(failed);
+  // Each via stands inside its own via probe.
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 3u);
+  for (const probe_typ* vp : {v1, v2, v3}) {
+    int inside = 0;
+    for (const term_typ* v : vias) inside += vp->contains(v->x, v->y);
+    EXPECT_EQ(inside, 1);
+  }
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 4u);
+  for (size_t i = 1; i < wires.size(); ++i) EXPECT_EQ(wires[i].wire->from, wires[i - 1].wire->to);
+  const term_typ* ends[2] = {wires.front().wire->from, wires.back().wire->to};
+  EXPECT_TRUE((ends[0] == a && ends[1] == b) || (ends[0] == b && ends[1] == a));
+  for (const drawn& d : wires)
+    for (const std::vector<int32_t>& s : d.segments) {
+      EXPECT_EQ(s[4], d.wire->layer);
+      EXPECT_TRUE(s[0] == s[2] || s[1] == s[3]);
+    }
+}
+
+}  // namespace
