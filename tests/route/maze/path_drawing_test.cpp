@@ -168,6 +168,8 @@ TEST_F(path_drawing_test, LayerChangeMakesAViaAndTwoChainedWiresThatKeepClearOfO
   EXPECT_EQ(v->y, 20000);
   EXPECT_EQ(v->zlo, 1);
   EXPECT_EQ(v->zhi, 2);
+  ASSERT_NE(v->shape, nullptr);
+  EXPECT_TRUE(v->shape->zoned()) << "the via's copper is in the zone index";
   // One joined chain between the two pins through the via: the wire at a
   // on layer 1, the one at b on layer 2.
   EXPECT_EQ(wires[0].wire->to, v);
