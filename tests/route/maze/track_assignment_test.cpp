@@ -273,3 +273,56 @@ TEST_F(track_test, JumperLayerProbesTakeAFittingJumperOrFail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(track_test, RunsThatCannotMeetUnderTheWrongWayLimitTakeTheDearerLayersReach) {
+  struct row {
+    double way_cost_q, way_cost_c;
+    int32_t expected;
+  };
+  // Both runs go N on horizontal layers with a wrong-way limit of 100: the
+  // arriving run reaches the via range only at its bottom (200), the
+  // leaving one only at its top (800).
+  const std::vector<row> rows = {{5.0, 1.0, 200}, {1.0, 5.0, 800}};
+  for (const row& r : rows) {
+    for (int l = 1; l <= 2; ++l) {
+      layer_record(l)->direction = LAYER_HORIZONTAL;
+      layer_route(l).limit_way = 100;
+    }
+    layer_record(1)->way_cost = r.way_cost_q;
+    layer_record(2)->way_cost = r.way_cost_c;
+    probe_typ* q = probe(DIR_N, 100, 0, 100, 1000, 1, 1);
+    probe_typ* v = probe(DIR_NONE, 100, 200, 100, 800, 1, 2, q);
+    probe_typ* c = probe(DIR_N, 100, 400, 100, 2000, 2, 2, v);
+    rtrtk_link_children(c);
+    trace_output_on = true;
+    output_capture capture;
+    const int32_t y = assign_via_coord(v);
+    const std::string out = capture.out();
+    trace_output_on = false;
+    EXPECT_EQ(y, r.expected);
+    EXPECT_NE(out.find("## assign via coord: forced to violate wrong way limit"), std::string::npos);
+  }
+  layer_record(1)->way_cost = layer_record(2)->way_cost = 0.0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(track_test, StraightProbeNarrowsToItsViasUpToOneThatMustKeepItsSpacing) {
+  for (const int32_t spacing : {0, 50}) {
+    probe_typ* p = probe(DIR_E, 0, 0, 1000, 1000, 2, 2);
+    probe_typ* lower = probe(DIR_NONE, 900, 100, 1000, 200, 1, 2, p);
+    probe_typ* lowest = probe(DIR_NONE, 900, 150, 1000, 300, 1, 2, lower);
+    rtrtk_link_children(lowest);
+    lower->length = spacing;
+    rtrtk_narrow_to_via_neighbours(p);
+    EXPECT_EQ(p->yhi, 200) << "spacing " << spacing;
+    EXPECT_EQ(p->ylo, spacing > 0 ? 100 : 150) << "spacing " << spacing;
+    EXPECT_TRUE(p->contains(p->xpt, p->ypt));
+  }
+}
+
+}  // namespace
