@@ -195,6 +195,13 @@ void shove_passed_pins(wire_typ*) {}
 // The two halves of a two-sided search, drawn into the run wire and a second
 // wire that meet at a new XYZ terminal and are then merged; true on failure.
 bool draw_two_sided_path(wire_typ* wire, probe_typ* head, probe_typ* other, bool link, bool show) {
+  // The halves move the search's ends around; the search's own ends come
+  // back afterwards (the meeting terminal may be gone by then).
+  struct restore_ends {
+    probe_typ* head;
+    probe_typ* other;
+    ~restore_ends() { maze.target_probe = head, maze.target_shape = other; }
+  } restore{head, other};
   probe_typ* meet = head;
   probe_typ* partner = other;
   bool cut = false;

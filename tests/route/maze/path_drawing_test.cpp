@@ -211,6 +211,7 @@ TEST_F(path_drawing_test, TwoSidedPathMergesIntoOneWireAndDropsTheMeetingPoint) 
   ASSERT_EQ(wires.size(), 1u);
   EXPECT_TRUE((first->from == a && first->to == b) || (first->from == b && first->to == a));
   EXPECT_TRUE(net_terms_of_kind(XYZ).empty());
+  EXPECT_EQ(maze.target_shape, from_b) << "no pointer to the meeting point is left behind";
   int32_t ylo = 1 << 30, yhi = -(1 << 30);
   for (const std::vector<int32_t>& s : wires[0].segments) {
     EXPECT_EQ(s[0], s[2]) << "vertical";
