@@ -245,6 +245,8 @@ term_typ* make_via_at(net_typ* net, int32_t x, int32_t y, int layer) {
   return create_pseudo_term(x, y, layer, net, true);
 }
 
+bool is_marked_source(const void* object) { return object && object == marked_source; }
+
 void mark_source_object(const probe_typ* probe) {
   if (!probe) {
     marked_source = nullptr;

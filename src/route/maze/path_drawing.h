@@ -36,8 +36,10 @@ term_typ* make_via_at(net_typ* net, int32_t x, int32_t y, int layer);
 // axis.
 void pull_point_into_shape(const probe_typ* probe, const shape_typ* shape, int32_t* x, int32_t* y, int32_t width);
 // Marks the wire or terminal on which the probe's chain starts (null: clears
-// the mark set last).
+// the mark set last); fixed terminals are not marked.
 void mark_source_object(const probe_typ* probe);
+// Whether the wire or terminal carries the source mark.
+bool is_marked_source(const void* object);
 // Tapers the wire at its pin ends; 0 when nothing was (or, dry, would be)
 // tapered, else 1 from end, 2 to end, 3 both.  Split-off pieces come back as
 // wires to put after the wire.
