@@ -7,6 +7,7 @@
 
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -64,8 +65,41 @@ void collapse_slant(probe_typ* e, int32_t x, int32_t y, bool horizontal) {
 }
 
 // Stand-in until fanout computes the via area of a terminal shape for a
-// padstack (IC mode): the via probe keeps its box.
-void clip_via_to_terminal(shape_typ*, probe_typ*) {}
+// padstack (IC mode): a via may stand wherever its padstack's extent stays
+// on the shape.
+bool via_area_on_shape(const padstack_typ* pad, const shape_typ* s, box_typ* area) {
+  if (!pad) return false;
+  int32_t w = pad->xhi - pad->xlo, h = pad->yhi - pad->ylo;
+  if (w <= 0 && h <= 0)
+    for (const shape_typ* t = pad->shapes; t; t = t->next) w = std::max(w, t->xhi - t->xlo), h = std::max(h, t->yhi - t->ylo);
+  area->set(s->xlo + w / 2, s->ylo + h / 2, s->xhi - w / 2, s->yhi - h / 2);
+  return area->xlo <= area->xhi && area->ylo <= area->yhi;
+}
+
+// Cuts one axis of the via probe to the area; disjoint, the probe collapses
+// to its own side nearest the area.
+void clip_axis(int32_t& lo, int32_t& hi, int32_t alo, int32_t ahi) {
+  if (hi < alo) {
+    lo = hi;
+  } else if (lo > ahi) {
+    hi = lo;
+  } else {
+    lo = std::max(lo, alo);
+    hi = std::min(hi, ahi);
+  }
+}
+
+// IC mode: a via at a terminal stands where its padstack fits on the
+// terminal's shape.
+void clip_via_to_terminal(shape_typ* s, probe_typ* v) {
+  if (s->shapeKind() != RECTANGLE && s->shapeKind() != PATH) return;
+  if (v->xlo == v->xhi && v->ylo == v->yhi) return;
+  box_typ area;
+  if (!via_area_on_shape(pad_of(v), s, &area)) return;
+  clip_axis(v->xlo, v->xhi, area.xlo, area.xhi);
+  clip_axis(v->ylo, v->yhi, area.ylo, area.yhi);
+  rtrprb_refresh_base_point(v);
+}
 
 // The common fitting of an end probe E to the terminal shape S; target says
 // whether it is the head (whose target point follows it).

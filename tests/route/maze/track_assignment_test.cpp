@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "database/design.h"
 #include "database/jumper.h"
 #include "database/layers.h"
 #include "database/term.h"
@@ -323,6 +324,30 @@ TEST_F(track_test, StraightProbeNarrowsToItsViasUpToOneThatMustKeepItsSpacing) {
     EXPECT_EQ(p->ylo, spacing > 0 ? 100 : 150) << "spacing " << spacing;
     EXPECT_TRUE(p->contains(p->xpt, p->ypt));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(track_test, InIcModeAnEndViaStandsWhereItsPadstackFitsOnThePad) {
+  padstack_typ* pad = b().padstack("V", 20, {{1, 2}});
+  image_typ* img = b().image("BIG");
+  b().image_pin(img, "1", 0, 0, b().through_pad("T", 100));
+  term_typ* t = b().connect(b().net("N"), b().component("U1", img, 500, 100), "1");
+  shape_typ& rect = *t->shape;  // x 400 to 600, y 0 to 200
+  const bool was_ic = ic_mode_flag;
+  ic_mode_flag = true;
+  probe_typ* wire = probe(DIR_E, -2000, 0, -500, 200, 2, 2);
+  probe_typ* via = probe(DIR_NONE, -500, 50, 500, 150, 1, 2, wire);
+  via->aux_ref = pad;
+  rtrtk_fit_target_end(&rect, via);
+  ic_mode_flag = was_ic;
+  EXPECT_EQ(via->xlo, 420);
+  EXPECT_EQ(via->xhi, 500);
+  EXPECT_EQ(via->ylo, 50);
+  EXPECT_EQ(via->yhi, 150);
+  EXPECT_TRUE(via->contains(via->xpt, via->ypt));
 }
 
 }  // namespace
