@@ -39,7 +39,7 @@ bool draw_target_probe_end(shape_typ* target);
 // Walks from the current probe to the last one, laying pieces and vias.
 bool draw_probe_chain();
 bool finish_source_end();
-// The piece from the last probe to the source terminal (path_pieces.cpp).
+// The piece from the last probe to the source terminal (path_joints.cpp).
 void add_path_bet_source_and_term(int32_t* tx, int32_t* ty, bool from_via);
 void add_straight_piece();
 void rtrdr_add_path_to_slant(const shape_typ* target);
