@@ -518,3 +518,26 @@ TEST_F(path_drawing_test, ThreeViaProbesMakeFourChainedWiresAtThreeVias) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, DrawingIntoACopyLeavesTheRunWireUnrouted) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* p = probe(DIR_N, 9900, 10000, 10120, 20000, 1, 1, pad_on(a, 1));
+  reach(p, pad_on(b, 1), 10000, 19950);
+  bool failed = true;
+  wire_typ* drawn_wire = draw_maze_path(run, true, true, false, false, &failed);
+  ASSERT_FALSE(failed);
+  ASSERT_NE(drawn_wire, nullptr);
+  EXPECT_NE(drawn_wire, run);
+  EXPECT_EQ(run->shape, nullptr);
+  EXPECT_EQ(run->from, a);
+  EXPECT_EQ(run->to, b);
+  ASSERT_NE(drawn_wire->shape, nullptr);
+  EXPECT_FALSE(drawn_wire->shape->zoned()) << "not left zoned when not asked";
+  EXPECT_TRUE((drawn_wire->from == a && drawn_wire->to == b) || (drawn_wire->from == b && drawn_wire->to == a));
+}
+
+}  // namespace
