@@ -15,6 +15,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 #include "route/maze/track_assignment.h"
+#include "rules/route_control.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/run_flags.h"
@@ -348,6 +349,37 @@ TEST_F(track_test, InIcModeAnEndViaStandsWhereItsPadstackFitsOnThePad) {
   EXPECT_EQ(via->ylo, 50);
   EXPECT_EQ(via->yhi, 150);
   EXPECT_TRUE(via->contains(via->xpt, via->ypt));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(track_test, ProbesInDifferentRuleRegionsStayApartAndMeetAtTheBorder) {
+  shape_typ area;
+  area.setShapeKind(RECTANGLE);
+  area.set(0, 0, 100, 500);
+  area.setLayers(1, 1);
+  rule_typ* rule = rule_typ::allocate();
+  rule_region region;
+  region.shapes = &area;
+  region.rule = rule;
+  rule_region* saved = rule_region_list;
+  rule_region_list = &region;
+  route_control.region_rules = true;
+  probe_typ* lower = probe(DIR_N, 0, 0, 100, 500, 1, 1);
+  probe_typ* upper = probe(DIR_N, 20, 500, 80, 1000, 1, 1, lower);
+  upper->ypt = 750;
+  rtrtk_merge_straight_probes(upper);
+  rule_region_list = saved;
+  region.shapes = nullptr;
+  rule_typ::destroy(rule);
+  EXPECT_EQ(upper->psource, lower);
+  EXPECT_EQ(lower->xlo, 20) << "the parent takes the child's cross range";
+  EXPECT_EQ(lower->xhi, 80);
+  EXPECT_EQ(upper->ylo, 500);
+  EXPECT_EQ(upper->ypt, 500);
+  EXPECT_EQ(lower->yhi, 500);
 }
 
 }  // namespace
