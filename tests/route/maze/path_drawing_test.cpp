@@ -83,6 +83,8 @@ class path_drawing_test : public maze_test {
     maze.target_z = head->zlo;
     maze.target_dir = head->dir();
   }
+  // Draws the found chain into the run wire, linked and left zoned.
+  static wire_typ* draw(wire_typ* run, bool* failed) { return draw_maze_path(run, false, true, true, false, failed); }
   // The drawn wires of the chain from its first wire, with their segments.
   struct drawn {
     const wire_typ* wire;
@@ -126,7 +128,7 @@ TEST_F(path_drawing_test, StraightProbeBetweenTwoPinsBecomesOneSegmentOnTheirCen
   probe_typ* p = probe(DIR_N, 9900, 10000, 10120, 20000, 1, 1, pad_on(a, 1));
   reach(p, pad_on(b, 1), 10000, 19950);
   bool failed = true;
-  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  wire_typ* first = draw(run, &failed);
   ASSERT_FALSE(failed);
   const std::vector<drawn> wires = chain_of(first);
   ASSERT_EQ(wires.size(), 1u);
@@ -157,7 +159,7 @@ TEST_F(path_drawing_test, LayerChangeMakesAViaAndTwoChainedWiresThatKeepClearOfO
   probe_typ* right = probe(DIR_E, 9900, 19900, 20000, 20150, 2, 2, via);
   reach(right, pad_on(b, 2), 19950, 20000);
   bool failed = true;
-  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  wire_typ* first = draw(run, &failed);
   ASSERT_FALSE(failed);
   const std::vector<drawn> wires = chain_of(first);
   ASSERT_EQ(wires.size(), 2u);
@@ -205,7 +207,7 @@ TEST_F(path_drawing_test, TwoSidedPathMergesIntoOneWireAndDropsTheMeetingPoint) 
   from_b->sflags = probe_side::kTarget;
   reach(from_a, from_b, 10000, 15000);
   bool failed = true;
-  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  wire_typ* first = draw(run, &failed);
   ASSERT_FALSE(failed);
   const std::vector<drawn> wires = chain_of(first);
   ASSERT_EQ(wires.size(), 1u);
@@ -228,7 +230,7 @@ TEST_F(path_drawing_test, NoTargetLeavesTheRunWireAsItWas) {
   wire_typ* run = builder->connection(net, a, b);
   maze.target_probe = nullptr;
   bool failed = false;
-  EXPECT_EQ(draw_maze_path(run, false, true, true, false, &failed), run);
+  EXPECT_EQ(draw(run, &failed), run);
   EXPECT_TRUE(failed);
   EXPECT_EQ(run->shape, nullptr);
   EXPECT_EQ(run->from, a);
@@ -248,7 +250,7 @@ TEST_F(path_drawing_test, FailedDrawingTakesBackTheViasItMade) {
   probe_typ* last = probe(DIR_N, 14950, 14950, 15050, 20000, 3, 3, via2);
   reach(last, pad_on(b, 3), 15000, 19950);
   bool failed = false;
-  wire_typ* result = draw_maze_path(run, false, true, true, false, &failed);
+  wire_typ* result = draw(run, &failed);
   EXPECT_TRUE(failed);
   EXPECT_EQ(result, run);
   EXPECT_EQ(run->shape, nullptr);
@@ -355,7 +357,7 @@ TEST_F(path_drawing_test, ProbeOnAWireBecomesATestPointViaTeedIntoIt) {
   maze.target_x = 12000, maze.target_y = 10000;
   maze.target_dir = 0;
   bool failed = true;
-  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  wire_typ* first = draw(run, &failed);
   ASSERT_FALSE(failed);
   const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
   ASSERT_EQ(vias.size(), 1u);
@@ -458,7 +460,7 @@ TEST_F(path_drawing_test, ChainLeavingAnSmdPadThroughAViaPutsTheViaAtItsProbe) {
   probe_typ* right = probe(DIR_E, 10020, 9980, 20000, 10080, 2, 2, via);
   reach(right, pad_on(b, 2), 19950, 10030);
   bool failed = true;
-  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  wire_typ* first = draw(run, &failed);
   ASSERT_FALSE(failed);
   const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
   ASSERT_EQ(vias.size(), 1u);
@@ -495,7 +497,7 @@ TEST_F(path_drawing_test, ThreeViaProbesMakeFourChainedWiresAtThreeVias) {
   probe_typ* p4 = probe(DIR_E, 14950, 13950, 20000, 14050, 2, 2, v3);
   reach(p4, pad_on(b, 2), 19950, 14000);
   bool failed = true;
-  wire_typ* first = draw_maze_path(run, false, true, true, false, &failed);
+  wire_typ* first = draw(run, &failed);
   ASSERT_FALSE(failed);
   // Each via stands inside its own via probe.
   const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
