@@ -17,6 +17,7 @@
 #include "geometry/shape.h"
 #include "interactive/route/irt_paths.h"
 #include "route/cleanup/net_wiring.h"
+#include "route/cleanup/wire_shapes.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -1,7 +1,6 @@
 #include "route/cleanup/net_wiring.h"
 
 #include "database/controls.h"
-#include "geometry/shape.h"
 
 #include <functional>
 #include <unordered_set>
@@ -117,27 +116,6 @@ int check_via_usage(term_typ* via, int, int) {
   }
   reduce_lone_via(via);
   return 1;
-}
-
-void unspike_zoned_wires(shape_typ* first) {
-  for (shape_typ* s = first; s && s->next;) {
-    shape_typ* n = s->next;
-    const bool collinear = s->isPath() && n->isPath() && s->dir() == n->dir() && s->dir() != 0 &&
-                           s->xsize == n->xpt && s->ysize == n->ypt && s->diameter == n->diameter &&
-                           s->zlo == n->zlo && s->zhi == n->zhi;
-    if (!collinear) {
-      s = n;
-      continue;
-    }
-    const bool zoned = s->zoned();
-    if (zoned) irtu_UnzoneShape(s);
-    irtu_FixPathEnvelopeOnUndo(s);
-    irtu_ModifyWireShape(s, s->xpt, s->ypt, n->xsize, n->ysize, s->dir());
-    irtu_FixPathEnvelope(s);
-    if (zoned) irtu_ZoneAddShape(s);
-    shape_typ* gone = irtu_remove_next_shape(s);
-    irtu_DeleteGPathShape(gone, gone->zoned(), 0);
-  }
 }
 
 // Stand-in until the wiring clean-up trims wire ends at terminals: the ends

@@ -33,10 +33,6 @@ void verify_net_continuity(const char* label, net_typ* net, int flag);
 // are not used here yet.
 int check_via_usage(term_typ* via, int strictness, int stub_flag);
 
-struct shape_typ;
-// Merges collinear consecutive segments of the zoned wire that begins with
-// the shape, through the undoable primitives.
-void unspike_zoned_wires(shape_typ* first);
 // Trims or extends the wire ends at a terminal (IC designs with the
 // "trim_extensions" option).
 void adjust_wires_at_terminal(term_typ* term, int a, int b);
