@@ -143,6 +143,17 @@ void BM_LoadGeneratedBoard_ours(benchmark::State& state) {
   const std::string& path = generated_board();
   if (path.empty()) return state.SkipWithError("no scratch file");
   startup.design_dir = std::filesystem::path(path).parent_path().string();
+  // One load before the timed ones: the record pools have their pages, as
+  // the scan has the file's bytes in the cache.
+  {
+    silence quiet;
+    try {
+      load_design(path.c_str());
+    } catch (const ZORTerminationReason&) {
+      return state.SkipWithError("the design was refused");
+    }
+    design_builder fresh{0};
+  }
   for (auto _ : state) {
     silence quiet;
     try {

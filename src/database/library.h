@@ -181,6 +181,10 @@ struct net_class_typ {
   const char* name = nullptr;  // arena copy
   void* rules = nullptr;       // filled by the reader
   int16_t index = 0;
+  // The class's rule as read, and the working copy the rule compiler
+  // rebuilds from it before every compilation.
+  struct rule_typ* rule = nullptr;
+  struct rule_typ* working_rule = nullptr;
 };
 struct layer_set_typ {
   layer_set_typ* next = nullptr;
@@ -191,10 +195,22 @@ struct fromto_group_typ {
   fromto_group_typ* next = nullptr;
   const char* name = nullptr;
   link_typ* members = nullptr;
+  // The group's own rule, the rule compiled from its group sets, the group
+  // sets it belongs to (group_set_typ items) and whether it was deleted.
+  struct rule_typ* rule = nullptr;
+  struct rule_typ* set_rule = nullptr;
+  link_typ* sets = nullptr;
+  bool deleted = false;
+};
+// A set of from-to groups with a rule of its own.
+struct group_set_typ {
+  const char* name = nullptr;
+  struct rule_typ* rule = nullptr;
 };
 
 // Finds or makes a class (index from the caller's counter); also in current_class.
 net_class_typ* get_class(const char* name, int index);
+net_class_typ* first_class();
 extern net_class_typ* current_class;
 layer_set_typ* get_layer_set(const char* name, int index);
 extern layer_set_typ* current_layer_set;

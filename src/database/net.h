@@ -77,7 +77,10 @@ struct net_typ {
   guide_typ* second_guides = nullptr;
   void* routing_word = nullptr;
   rule_typ* own_rule = nullptr;
+  // The working rule of its one class, or the rule compiled from its classes.
   rule_typ* class_rule = nullptr;
+  // The classes of the net in order (net_class_typ items).
+  link_typ* classes = nullptr;
   void* ordering = nullptr;
   void* topology = nullptr;
   // Fields of the rule subsystem.
