@@ -300,9 +300,12 @@ int read_time_windows(rule_typ* rule, bool sample, const char* keyword) {
       if (!is_close(token) && expect_close(keyword) != 0) return fail();
       break;
     }
-    int stop;
-    if (read_int(&stop) != 0 || stop < 0) {
-      read_token(&code, token);
+    if (read_token(&code, token) != 0) {
+      report_unexpected_eof(keyword);
+      return fail();
+    }
+    const int stop = std::atoi(token);
+    if (code != TOKEN_INT || stop < 0) {
       emit_message("tokenNotPositiveInt", token, keyword);
       return fail();
     }
@@ -313,8 +316,10 @@ int read_time_windows(rule_typ* rule, bool sample, const char* keyword) {
     auto* w = new_time_window();
     w->start = static_cast<int16_t>(start);
     w->stop = static_cast<int16_t>(stop);
+    // Ascending by start: a new pair goes before the first pair that does
+    // not start earlier.
     time_window_typ** at = &list;
-    while (*at && !((*at)->start >= start && (*at)->stop >= stop)) at = &(*at)->next;
+    while (*at && (*at)->start < start) at = &(*at)->next;
     w->next = *at;
     *at = w;
     ++pairs;
