@@ -11,6 +11,10 @@
 #include "database/net.h"
 #include "database/rebuild.h"
 #include "database/summary.h"
+#include "output/wire_data_index.h"
+#include "reader/global_wiring.h"
+#include "reader/session_file.h"
+#include "reader/wiring_section.h"
 #include "reader/design_reader.h"
 #include "reader/keywords.h"
 #include "reader/circuit_descriptor.h"
@@ -67,6 +71,10 @@ void reset_design_lists() {
   rule_marks = rule_use_marks();
   design_has_virtual_pins = false;
   components_added_by_definition().clear();
+  reset_wiring_reader();
+  reset_global_wiring();
+  reset_session_reader();
+  reset_data_indexes();
 }
 
 }  // namespace

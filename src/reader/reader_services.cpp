@@ -11,10 +11,12 @@
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "reader/keywords.h"
+#include "reader/network_section.h"
 #include "reader/reader_state.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -242,10 +244,13 @@ void attach_shapes_to_term(term_typ* term, shape_typ* chain, net_typ* net, int o
   if (net && term->net() != net) net->addTerm(term);
 }
 
-net_typ* create_sp_net() {
+net_typ* create_sp_net(bool append) {
   char name[32];
   std::snprintf(name, sizeof name, "sp_net%d", ++sp_net_count);
-  return new_special_net(name, true, true, false);
+  if (!append) return new_special_net(name, true, true, false);
+  net_typ* net = get_net(name);
+  if (net) net->flags |= net_flags::kSpecial;
+  return net;
 }
 
 bool is_sp_net_name(const char* name) { return name && std::strncmp(name, "sp_net", 6) == 0; }
@@ -273,4 +278,29 @@ term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ**
 // file is understood.
 int read_boundary_keepout() {
   return skip_sexpr();
+}
+
+term_typ* find_pin_reference(const char* reference, bool* no_dash) {
+  const bool none = pin_reference_dash(reference) < 0;
+  if (no_dash) *no_dash = none;
+  if (none) return nullptr;
+  std::string component, pin;
+  place_typ* c = nullptr;
+  return find_referenced_pin(reference, &component, &pin, &c);
+}
+
+int next_list_keyword(char* token, const char* context) {
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  if (is_close(token)) return -1;
+  if (!is_open(token)) return report_expected_parens(token, context);
+  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  return 0;
+}
+
+int read_list_close(const char* context) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_close(token)) return report_failed_to_get_token(")", context);
+  return 0;
 }
