@@ -435,7 +435,9 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
   int code;
   if (net_override) state().body.net = net_override;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("via");
-  padstack_typ* pad = find_padstack(name.c_str());
+  // An image may name a padstack that the library defines after it, as its
+  // pins do.
+  padstack_typ* pad = image ? get_padstack(name.c_str()) : find_padstack(name.c_str());
   if (!pad) {
     if (state().pad_reports < 10) {
       ++state().pad_reports;
@@ -546,10 +548,11 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
     if (marks.attributes || marks.mirror || marks.via_number || marks.supply) set_terminal_wiring_marks(v, marks);
     if (has_data_index) set_data_index(data_index, v);
     if (image) {
-      // Stand-in until the library reader keeps the vias of an image: the via
-      // is an image conductor of the route type.
+      // A via of an image is one of its conductors, of the route type; the
+      // components of the image give it its shapes.
       v->ttype = static_cast<uint16_t>(v->ttype | term_type::kConductor | term_type::kRoute);
-      v->destroy();
+      v->next_in_list = image->conductors;
+      image->conductors = v;
       continue;
     }
     if (net) {
