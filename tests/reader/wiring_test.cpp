@@ -264,6 +264,51 @@ TEST_F(Wiring, ViasKeepTheirPadstackPlaceRotationAndMarks) {
   EXPECT_EQ(out.find("Redundant via deleted"), std::string::npos) << out;
 }
 
+// A virtual pin of the wiring is found or made in its net, on the layer of
+// a free wire end at its point; a via may be one too; what follows them is
+// read all the same.
+TEST_F(Wiring, VirtualPinsOfTheWiring) {
+  load_or_fail(design(""));
+  db.padstack("V1", 5, {{1, 2}});
+  std::string out;
+  ASSERT_EQ(read_wires("(wiring (resolution mil 1)\n"
+                       " (wire (path L2 5 300 300 400 300) (net N1))\n"
+                       " (virtual_pin A (position 400 300) (net N1))\n"
+                       " (virtual_pin B 10 20 (net N1))\n"
+                       " (virtual_pin A (position 450 300 (radius 7)) (net N1))\n"
+                       " (via V1 100 100 (net N1) (attr virtual_pin C))\n"
+                       " (wire (path L1 5 0 0 90 0) (net N2)))\n",
+                       0, &out),
+            0)
+      << out;
+  auto named = [](const char* net, const char* name) -> const term_typ* {
+    for (const term_typ* t = find_net(net)->first_term; t; t = t->pterm)
+      if (t->isVirtualMember() && t->pname && std::string(t->pname) == name) return t;
+    return nullptr;
+  };
+  const term_typ* a = named("N1", "A");
+  ASSERT_NE(a, nullptr) << out;
+  EXPECT_EQ(a->node(), XYZ);
+  EXPECT_EQ(a->x, 450) << "the second statement moves the first pin";
+  EXPECT_EQ(a->radius(), 7);
+  EXPECT_EQ(a->zlo, 2) << "made on the layer of the wire that ends where it stood";
+  const term_typ* b = named("N1", "B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->y, 20);
+  EXPECT_EQ(b->zlo, 1);
+  const term_typ* c = named("N1", "C");
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->isVia());
+  EXPECT_NE(find_net("N2"), nullptr) << "the wiring after the via is read";
+  EXPECT_NE(out.find("Wires Processed 2, Vias Processed 1"), std::string::npos) << out;
+
+  // A virtual pin needs a net: without one (and no pin of that name) it fails.
+  EXPECT_EQ(read_wires("(wiring (virtual_pin D 1 1 (net NOSUCH)))", 0, &out), 1);
+  EXPECT_NE(out.find("Cannot add virtual pin D.  Cannot determine net to contain it."), std::string::npos) << out;
+  EXPECT_EQ(read_wires("(wiring (virtual_pin D 1 1 (colour red)))", 0, &out), 1);
+  EXPECT_NE(out.find("Unrecognized token colour while parsing virtual_pin"), std::string::npos) << out;
+}
+
 TEST_F(Wiring, ARoutesNetMarkedUnassignedIsANewNet) {
   load_or_fail(design(""));
   std::string out;
