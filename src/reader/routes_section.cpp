@@ -134,7 +134,7 @@ int read_net_out(int options, bool* present) {
       result = read_via(wire_net, nullptr, options);
       if (present) *present = true;
     } else if (word_is(k, "virtual_pin")) {
-      result = skip_unread_list("Wiring element", "virtual_pin");
+      result = read_wiring_virtual_pin();
     } else if (word_prefix(k, "net_number", 4)) {
       int number;
       result = read_int_or_report(&number, "net_number");

@@ -302,6 +302,11 @@ TEST_F(Wiring, VirtualPinsOfTheWiring) {
   EXPECT_NE(find_net("N2"), nullptr) << "the wiring after the via is read";
   EXPECT_NE(out.find("Wires Processed 2, Vias Processed 1"), std::string::npos) << out;
 
+  // In a routes file the pin belongs to the net it is listed under.
+  EXPECT_EQ(read_wires("(routes (resolution mil 1) (network_out (net N2 (virtual_pin E 5 5))))", 0, &out), 0) << out;
+  ASSERT_NE(named("N2", "E"), nullptr) << out;
+  EXPECT_EQ(named("N2", "E")->x, 5);
+
   // A virtual pin needs a net: without one (and no pin of that name) it fails.
   EXPECT_EQ(read_wires("(wiring (virtual_pin D 1 1 (net NOSUCH)))", 0, &out), 1);
   EXPECT_NE(out.find("Cannot add virtual pin D.  Cannot determine net to contain it."), std::string::npos) << out;
