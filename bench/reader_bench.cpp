@@ -121,7 +121,7 @@ void BM_LoadGeneratedBoard_ours(benchmark::State& state) {
   // One load before the timed ones: the record pools have their pages, as
   // the scan has the file's bytes in the cache.
   {
-    silence quiet;
+    output_silence quiet;
     try {
       load_design(path.c_str());
     } catch (const ZORTerminationReason&) {
@@ -130,7 +130,7 @@ void BM_LoadGeneratedBoard_ours(benchmark::State& state) {
     design_builder fresh{0};
   }
   for (auto _ : state) {
-    silence quiet;
+    output_silence quiet;
     try {
       load_design(path.c_str());
     } catch (const ZORTerminationReason&) {
