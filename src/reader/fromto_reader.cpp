@@ -39,13 +39,6 @@ fromto_descriptor::~fromto_descriptor() {
 
 namespace {
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 // An endpoint: a word (a pin reference when it holds "-" outside quotes,
 // not first; else a component), (virtual_pin ...) or (port ...).
 int read_end(fromto_end* end) {

@@ -75,13 +75,6 @@ image_typ* design_image_record() {
   return r ? r->image : nullptr;
 }
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 int read_name(std::string& name, const char* context) {
   int code;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context);

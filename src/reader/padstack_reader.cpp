@@ -25,13 +25,6 @@
 
 namespace {
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 // The pieces of a polygon (or of a large circle) replace the shape read;
 // every other shape stays as it is.
 shape_typ* decomposed(shape_typ* chain) {

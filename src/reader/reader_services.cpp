@@ -298,6 +298,15 @@ int next_list_keyword(char* token, const char* context) {
   return 0;
 }
 
+int expect_close(const char* context) {
+  char token[kTokenBuffer];
+  int code;
+  // At the end of the input there is no token to show.
+  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  if (!is_close(token)) return report_expected_parens(token, context);
+  return 0;
+}
+
 int read_list_close(const char* context) {
   char token[kTokenBuffer];
   int code;
