@@ -253,6 +253,12 @@ TEST_F(Wiring, ViasKeepTheirPadstackPlaceRotationAndMarks) {
             std::string::npos)
       << routes;
   EXPECT_EQ(wires_text(), first);
+  // The shapes of a padstack in a routes file's library are passed over
+  // whole: the nets after the library are read.
+  load_or_fail(design(""));
+  db.padstack("V1", 5, {{1, 2}});
+  EXPECT_EQ(read_wires(routes, 0, &out), 0) << out;
+  EXPECT_EQ(wires_text(), first);
 
   // Inside a design the same via twice is one via and one redundant count.
   load_or_fail(design(""));
