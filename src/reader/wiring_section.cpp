@@ -619,7 +619,8 @@ int read_wiring_virtual_pin() {
     }
   }
   if (net) set_current_net(net);
-  const int layer = net && positioned ? free_wire_end_layer(net, x, y) : 1;
+  const net_typ* known = reader_current_net();
+  const int layer = known && positioned ? free_wire_end_layer(known, x, y) : 1;
   term_typ* pin = find_or_make_virtual_pin(name.c_str(), positioned, x, y, radius, nullptr, layer);
   if (!pin) return 1;
   pin->setRadius(radius);
