@@ -95,14 +95,6 @@ bool is_conductor_metal(const term_typ* t) {
   return t && t->node() == METAL && t->component() && (t->ttype & term_type::kConductor);
 }
 
-// Stand-in until the clean-up's own continuity checks are built: the label
-// and flag name the caller's check; the link check is the same for all.
-void verify_net_continuity(const char*, net_typ* net, int) {
-  if (!net) return;
-  net->rebuildTermLinks();
-  if (trace_output_on) verify_link(net);
-}
-
 // Stand-in until the router's clean-up brings its finer via checks: the
 // strictness and stub flag are not used.
 int check_via_usage(term_typ* via, int, int) {

@@ -23,9 +23,6 @@ int prune_net_wires(net_typ* net);
 int remove_dangling_terms(net_typ* net);
 // A METAL terminal of a component with the conductor flag.
 bool is_conductor_metal(const term_typ* t);
-// Rebuilds the net's terminal links and, with the trace on, checks that they
-// and the wires agree (under the label).
-void verify_net_continuity(const char* label, net_typ* net, int flag);
 // Looks at a via after the wiring around it changed: a via that no live wire
 // uses any more goes (unless fixed), one whose wires all lie on one layer is
 // reduced to that layer.  1 when the via stays, 0 when it went.  The
