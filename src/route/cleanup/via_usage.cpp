@@ -84,8 +84,13 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag) {
   }
   // 10. A virtual pin is left to the database's conversion.
   if (virtual_pin) return 1;
-  // A junction point needs a layer: a via whose wires have none stays.
-  if (common == 0) return 1;
+  // A junction point needs a layer.  Outside the edit mode a via whose wires
+  // have none stays; an edit that left it so makes it a point on layer 1,
+  // as the conversion of a virtual pin does.
+  if (common == 0) {
+    if (!wiring_edit_mode) return 1;
+    common = 1;
+  }
   // 11. The vias of a pair group go together or not at all.
   if (paired && !wiring_edit_mode && !pair_via_check_active) {
     ZORUndoCheckpointRecord* checkpoint = create_checkpoint();

@@ -10,6 +10,17 @@ struct net_typ;
 // rebuild wiring: attribute protections do not apply, wires without a
 // layer are ignored and a via with fewer than two wires is still examined.
 extern bool wiring_edit_mode;
+// Raises wiring_edit_mode for its lifetime.
+class wiring_edit_scope {
+ public:
+  wiring_edit_scope() : was_(wiring_edit_mode) { wiring_edit_mode = true; }
+  ~wiring_edit_scope() { wiring_edit_mode = was_; }
+  wiring_edit_scope(const wiring_edit_scope&) = delete;
+  wiring_edit_scope& operator=(const wiring_edit_scope&) = delete;
+
+ private:
+  bool was_;
+};
 
 // check_via_usage for every via of the net in terminal order; power nets
 // and skipped nets are left alone.
