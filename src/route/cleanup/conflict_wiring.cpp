@@ -51,7 +51,7 @@ struct candidate {
 
 int run_weight(wire_typ* head, const wire_typ* found_from) {
   int wires = 0, ends = 0;
-  for (wire_typ* w = head; w; w = w->run_link) {
+  for (wire_typ* w = head; w && w != stale_run_marker(); w = w->run_link) {
     wires += shape_conflict_sum(w);
     for (const term_typ* t : {w->from, w->to}) ends += term_conflicts(t) * 16;
   }
@@ -77,7 +77,7 @@ std::vector<candidate> collect_candidates(bool include_fast, bool* shield_runs) 
       if (!score) continue;
       wire_typ* head = collect_wire_run_marked(w, 0);
       if (!head) continue;
-      for (wire_typ* r = head; r; r = r->run_link) r->setType(WIRE_ATTEMPTED);
+      for (wire_typ* r = head; r && r != stale_run_marker(); r = r->run_link) r->setType(WIRE_ATTEMPTED);
       if (head->shieldKind() == ShieldLoop) *shield_runs = true;
       const candidate c{head, run_weight(head, w)};
       bool listed = false;
@@ -92,7 +92,7 @@ std::vector<candidate> collect_candidates(bool include_fast, bool* shield_runs) 
 }
 
 bool run_condemned(wire_typ* head) {
-  for (wire_typ* w = head; w; w = w->run_link) {
+  for (wire_typ* w = head; w && w != stale_run_marker(); w = w->run_link) {
     for (const shape_typ* s = w->shape; s; s = s->next)
       if (object_has_conflict(s)) return true;
     for (term_typ* t : {w->from, w->to}) {
@@ -106,7 +106,7 @@ bool run_condemned(wire_typ* head) {
 
 void delete_run(wire_typ* head) {
   std::vector<wire_typ*> wires;
-  for (wire_typ* w = head; w; w = w->run_link) wires.push_back(w);
+  for (wire_typ* w = head; w && w != stale_run_marker(); w = w->run_link) wires.push_back(w);
   for (wire_typ* w : wires) {
     w->run_link = nullptr;
     remove_wire_and_orphans(w, 2);
@@ -157,7 +157,7 @@ bool delete_conflict_segments() {
   for (const candidate& c : list) {
     if (run_deleted(c.head)) continue;
     std::vector<wire_typ*> wires;
-    for (wire_typ* w = c.head; w; w = w->run_link) wires.push_back(w);
+    for (wire_typ* w = c.head; w && w != stale_run_marker(); w = w->run_link) wires.push_back(w);
     net_typ* net = c.head->net();
     int removed = 0;
     for (wire_typ* w : wires) removed += remove_conflict_segments(w);

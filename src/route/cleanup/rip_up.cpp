@@ -11,6 +11,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
+#include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_merge.h"
 #include "route/cleanup/wiring_predicates.h"
@@ -261,7 +262,7 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
 void restore_ripped_string(reroute_record* record) {
   if (!record) return;
   wire_typ* head = delete_chain_head();
-  for (wire_typ* w = head; w; w = w->run_link) {
+  for (wire_typ* w = head; w && w != stale_run_marker(); w = w->run_link) {
     w->setType(WIRE_ATTEMPTED);
     for (term_typ* t : {w->from, w->to})
       if (t) t->kind_word &= ~kTermRemovalMark;
@@ -307,7 +308,7 @@ int mark_dangling_end_junction(wire_typ* wire) {
 int rip_up_cost() {
   visited_ends().clear();
   int sum = 0;
-  for (wire_typ* w = delete_chain_head(); w; w = w->run_link) {
+  for (wire_typ* w = delete_chain_head(); w && w != stale_run_marker(); w = w->run_link) {
     for (const shape_typ* s = w->shape; s; s = s->next) {
       sum += s->check_marks >> 4;
       if ((s->check_marks & 0xC) || s->stateBit(shape_state::kCheckMark)) ++sum;
@@ -319,7 +320,7 @@ int rip_up_cost() {
 }
 
 void mark_chain_attempted(wire_typ* first) {
-  for (wire_typ* w = first; w; w = w->run_link) {
+  for (wire_typ* w = first; w && w != stale_run_marker(); w = w->run_link) {
     bool conflicted = !w->shape;
     for (shape_typ* s = w->shape; s; s = s->next) {
       s->setFixed(false);
