@@ -297,7 +297,7 @@ wire_typ* clone_wire_keep_shapes(wire_typ* wire, term_typ* from, term_typ* to, i
 
 int destroy_wire(int result, wire_typ* wire) {
   if (!wire) return result;
-  if (wire->data_index) release_wire_data_index(wire->data_index);
+  if (wire->data_index) drop_data_index(wire);
   wire->data_index = nullptr;
   if (wire->net_) wire->net_->flags &= ~net_flags::kSuperValid;
   wire->work_word = 0;

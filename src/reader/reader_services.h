@@ -98,3 +98,15 @@ int make_placed_component(const char* name, int32_t x, int32_t y, int side, int 
 // Reads a "boundary" list of a placement file after its keyword, up to its
 // ")"; 0 on success.
 int read_boundary_keepout();
+
+// A pin reference "<component>-<pin>", split at its last "-" outside
+// quotes: the component's pin, or none.  no_dash is set when the text has
+// no "-" at all.
+term_typ* find_pin_reference(const char* reference, bool* no_dash);
+
+// The next entry of a list: 0 with the entry's keyword in token after its
+// "("; -1 at the list's ")"; 1 after unexpectedEOF or expectedParens with the
+// context.
+int next_list_keyword(char* token, const char* context);
+// The ")" that ends an entry; failedToGetToken with the context otherwise.
+int read_list_close(const char* context);

@@ -27,6 +27,8 @@ design_builder::design_builder(int layers) : layers_(layers) {
 
 design_builder::~design_builder() { clear_all(); }
 
+void design_builder::set_layers() { set_design_layers(layers_); }
+
 void design_builder::clear_all() {
   std::set<term_typ*> terms;
   auto drop_term = [&terms](term_typ* t) {
