@@ -30,23 +30,14 @@ bool power_route_active = false;
 namespace {
 
 bool skipped(const net_typ* n) { return (n->flags & net_flags::kSkip) != 0; }
-bool unused_pins_net(const net_typ* n) {
-  return n && n->name && (std::string_view(n->name) == "*UNUSED_PINS*" || std::string_view(n->name) == "+UNUSED_PINS+");
-}
 bool pseudo_or_via(const term_typ* t) { return t && (t->node() == XYZ || t->node() == VIA); }
 
-int live_count(term_typ* t) {
-  int n = 0;
-  for (link_typ* l = t->rebuildLinks(); l; l = l->next)
-    if (static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED) ++n;
-  return n;
-}
-
-bool dangling(term_typ* t) { return t && pseudo_or_via(t) && !t->isVirtualMember() && live_count(t) < 2; }
+bool dangling(term_typ* t) { return t && pseudo_or_via(t) && !t->isVirtualMember() && live_wire_count(t) < 2; }
 bool pinned_down(const term_typ* t) { return t->fixed() || test_tie_or_diode(t); }
 
-// A via whose stacked partner is another via is left to that partner.
-// Stand-in until the database keeps stacked vias: no via has a partner.
+// Stand-in until the database keeps stacked vias: no via has a partner, so
+// every via of a shield loop is re-checked (one whose stacked partner is
+// another via will be left to that partner).
 void recheck_shield_loop_vias(wire_typ* w) {
   for (term_typ* t : {w->from, w->to})
     if (t && t->isVia()) check_via_usage(t, 0, 0);
@@ -200,7 +191,7 @@ int clean_net_dangling_wiring(net_typ* net) {
       continue;
     }
     auto candidate_end = [unused](term_typ* t) {
-      return t && live_count(t) < 2 && !t->isVirtualMember() &&
+      return t && live_wire_count(t) < 2 && !t->isVirtualMember() &&
              (t->node() == XYZ || (t->node() == VIA && !unused));
     };
     term_typ* candidate = nullptr;
@@ -227,7 +218,7 @@ int clean_net_dangling_wiring(net_typ* net) {
   if (unused) {
     for (term_typ* t = net->first_term; t;) {
       term_typ* next = t->pterm;
-      if (!t->fixed() && live_count(t) == 0) del_term(t, false, true);
+      if (!t->fixed() && live_wire_count(t) == 0) del_term(t, false, true);
       t = next;
     }
   }

@@ -43,9 +43,6 @@ constexpr uint8_t kAttempted = 0x40;
 
 bool stops_string(const term_typ* t) { return protected_term(t) || real_end(t); }
 bool power_contact(term_typ* t) { return is_plane_terminal(t) != nullptr; }
-bool is_unused_pins_net(const net_typ* n) {
-  return n && n->name && (std::string_view(n->name) == "*UNUSED_PINS*" || std::string_view(n->name) == "+UNUSED_PINS+");
-}
 
 void grow_box(const box_typ& b) {
   box.xlo = std::min(box.xlo, b.xlo), box.ylo = std::min(box.ylo, b.ylo);
@@ -69,11 +66,6 @@ int other_wires(term_typ* t, const wire_typ* skip, wire_typ** first) {
   return n;
 }
 
-int live_count(term_typ* t) {
-  wire_typ* first = nullptr;
-  return other_wires(t, nullptr, &first);
-}
-
 // The layer all wires at the via but skip run on; 0 when one has no layer
 // or they differ.
 int via_wires_one_layer(term_typ* via, const wire_typ* skip) {
@@ -91,7 +83,7 @@ int via_wires_one_layer(term_typ* via, const wire_typ* skip) {
 // A power via with two wires may be passed when its far terminal is a
 // test point, or a pin on the same plane that the via's copper meets.
 bool power_via_pass_through(term_typ* via, wire_typ* arriving) {
-  if (!via->net() || !via->net()->isPower() || live_count(via) != 2 || !power_contact(via)) {
+  if (!via->net() || !via->net()->isPower() || live_wire_count(via) != 2 || !power_contact(via)) {
     report_unexpected_condition("src/route/cleanup/rip_up", __LINE__,
                                 "!contact->net()->powerNet() || contact->count() != 2 || !contact->powerContact()");
     return false;
@@ -143,17 +135,17 @@ struct string_walk {
       net_typ* n = replacement->net();
       const bool power = n && n->isPower();
       if (o->isVia() && power) {
-        if (live_count(o) == 1) {
+        if (live_wire_count(o) == 1) {
           absorb_junction(o);
           *power_via_end = o;
           if (power_contact(o)) return;
-          if (!is_unused_pins_net(n)) {
+          if (!unused_pins_net(n)) {
             if (view_engr && count_limited_message(&dangling_power_lines, 20))
               out_printf("## Dangling power via not a power terminal %d %d\n", o->x, o->y);
             return;
           }
         } else if (power_contact(o)) {
-          if (live_count(o) != 2 || !power_via_pass_through(o, current)) return;
+          if (live_wire_count(o) != 2 || !power_via_pass_through(o, current)) return;
           *power_via_end = o;
         }
       }
@@ -295,9 +287,9 @@ int mark_dangling_end_junction(wire_typ* wire) {
   const bool power = n && n->isPower();
   if (power && loop_wire(wire)) return 0;
   for (term_typ* t : {wire->to, wire->from}) {
-    if (!t || t->fixed() || protected_term(t) || live_count(t) >= 2) continue;
+    if (!t || t->fixed() || protected_term(t) || live_wire_count(t) >= 2) continue;
     const bool via = t->isVia() && !power;
-    const bool point = t->node() == XYZ && (!is_unused_pins_net(n) || !power);
+    const bool point = t->node() == XYZ && (!unused_pins_net(n) || !power);
     if (!via && !point) continue;
     mark_term_for_deletion(t);
     return 1;

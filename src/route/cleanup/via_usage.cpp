@@ -29,13 +29,6 @@ bool standalone_mark(const term_typ*) { return false; }
 bool fanout_attribute(const term_typ*) { return false; }
 bool fanout_command_has_run() { return false; }
 
-int live_wire_count(term_typ* t) {
-  int n = 0;
-  for (link_typ* l = t->rebuildLinks(); l; l = l->next)
-    if (static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED) ++n;
-  return n;
-}
-
 }  // namespace
 
 int check_via_usage(term_typ* via, int strictness, int stub_flag) {

@@ -10,6 +10,7 @@
 #include "checks/load_design.h"
 #include "database/net.h"
 #include "database/units.h"
+#include "database/wire.h"
 #include "route/cleanup/net_continuity.h"
 #include "route/cleanup/net_merge.h"
 #include "rules/rules.h"
@@ -41,7 +42,7 @@ TEST(corpus_cleanup, WiredBoardsKeepASoundNetStructure) {
   const std::vector<fs::path> files = wired_boards();
   if (files.empty()) GTEST_SKIP() << "no designs folder";
   const bool saved_trace = trace_output_on;
-  int checked = 0;
+  int checked = 0, routed = 0;
   for (const fs::path& f : files) {
     SCOPED_TRACE(f.string());
     design_builder fresh{0};
@@ -60,6 +61,8 @@ TEST(corpus_cleanup, WiredBoardsKeepASoundNetStructure) {
     }
     if (code != -1) continue;  // the reader's own tests cover refusals
     ++checked;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) routed += w->shape != nullptr;
     trace_output_on = true;
     std::string out;
     {
@@ -77,6 +80,7 @@ TEST(corpus_cleanup, WiredBoardsKeepASoundNetStructure) {
   reset_startup_settings();
   design_default_rule() = rule_typ();
   EXPECT_GT(checked, 0);
+  EXPECT_GT(routed, 0) << "the boards carry wiring";
 }
 
 }  // namespace

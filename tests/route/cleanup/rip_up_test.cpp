@@ -3,6 +3,7 @@
 // is the wiring it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "output/wires_writer.h"
 #include "route/cleanup/net_merge.h"
 #include "route/cleanup/rip_up.h"
 
@@ -104,15 +106,29 @@ TEST_F(rip_up, WhereTheStringEnds) {
   }
 }
 
+// The wiring as the wires file holds it.
+std::string wires_file() {
+  FILE* f = std::tmpfile();
+  write_wiring(f, 0);
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  return text;
+}
+
 TEST_F(rip_up, ARestoredStringIsTheWiringItWas) {
   build("restore");
   const std::vector<std::string> before = records();
+  const std::string file_before = wires_file();
+  ASSERT_NE(file_before.find("restore"), std::string::npos) << file_before;
   reroute_record record{w1, nullptr};
   prepare_connection_reroute(&record, 1, nullptr, nullptr, nullptr, 1);
   link_wire_to_net(record.replacement, n);
   restore_ripped_string(&record);
   std::vector<std::string> after = records();
   EXPECT_EQ(after, before);
+  EXPECT_EQ(wires_file(), file_before);
   for (wire_typ* w : {w1, w2, w3}) {
     EXPECT_EQ(w->state(), WIRE_ATTEMPTED);
     for (shape_typ* s = w->shape; s; s = s->next) {
