@@ -123,7 +123,7 @@ void after_deletion_all_nets() {
 }
 
 // A new wire from a to b taking the old wire's attributes and the shapes.
-wire_typ* piece_wire(wire_typ* old, term_typ* a, term_typ* b, shape_typ* shapes, int32_t width, int layer) {
+wire_typ* split_off_wire(wire_typ* old, term_typ* a, term_typ* b, shape_typ* shapes, int32_t width, int layer) {
   wire_typ* w = add_wire(a, b, width, layer, old->net(), shapes, old, true);
   for (shape_typ* s = shapes; s; s = s->next) s->setOwner(w, OBJ_WIRE);
   return w;
@@ -222,14 +222,14 @@ void del_seg(shape_typ* shape) {
   term_typ* old_from = w->from;
   term_typ* old_to = w->to;
   if (before && after) {
-    piece_wire(w, first_pin, second_pin, nullptr, width, 0);
-    piece_wire(w, second_pin, old_to, after, width, layer);
+    split_off_wire(w, first_pin, second_pin, nullptr, width, 0);
+    split_off_wire(w, second_pin, old_to, after, width, layer);
     w->setTermTo(first_pin, true);
   } else if (before) {
-    piece_wire(w, first_pin, old_to, nullptr, width, 0);
+    split_off_wire(w, first_pin, old_to, nullptr, width, 0);
     w->setTermTo(first_pin, true);
   } else if (after) {
-    piece_wire(w, old_from, second_pin, nullptr, width, 0);
+    split_off_wire(w, old_from, second_pin, nullptr, width, 0);
     w->shape = after;
     w->setTermFrom(second_pin, true);
   } else {

@@ -21,7 +21,7 @@ bool delete_conflict_segments();
 // Cuts the conflicting segments out of the wire (a plain routed signal wire
 // only); the number cut.
 int remove_conflict_segments(wire_typ* wire);
-// Cuts the shape out of its wire: the pieces before and after stay as
+// Cuts the shape out of its wire: the parts before and after stay as
 // routed wires joined by an unrouted connection across the gap.
 void del_seg(shape_typ* shape);
 // Deletes the net's terminals that no live wire reaches (not pins, metal
