@@ -1,9 +1,11 @@
 #include "route/cleanup/rip_up.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstdlib>
 #include <string_view>
 
+#include "checks/checks.h"
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -176,6 +178,86 @@ struct string_walk {
 };
 
 }  // namespace
+
+namespace {
+
+std::vector<wire_typ*> victim_wires;
+std::vector<term_typ*> victim_vias;
+
+template <typename T>
+void add_once(std::vector<T*>& list, T* item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+// Stand-in until the route pass loop keeps its queue of wires to rip up:
+// a queued wire is only remembered as a victim.
+void queue_wire_rip_up(wire_typ*) {}
+
+}  // namespace
+
+bool collect_conflict_victims(shape_typ* shape, const wire_typ* caller, int limit, const net_typ* net) {
+  if (!shape) return false;
+  link_typ* found = nullptr;
+  find_conflicts(&found, shape, 0, 526);
+  bool hit = false;
+  for (link_typ* l = found; l && !hit; l = l->next) {
+    auto* s = static_cast<shape_typ*>(l->item);
+    if (!s || s == shape) continue;
+    const int count = s->check_marks >> 4;
+    if (count > limit || s->check_marks >= 80) continue;
+    if (s->objKind() == OBJ_TERM) {
+      term_typ* t = s->term();
+      if (t && t->isVia() && t->net() && t->net() != net && !t->fixed()) add_once(victim_vias, t);
+    } else if (s->objKind() == OBJ_WIRE) {
+      wire_typ* w = s->wire();
+      if (!w || w->net() == net || fixed_wire(w) || protected_wire(w)) continue;
+      if (caller && (caller->routing_byte & kAttempted)) continue;
+      add_once(victim_wires, w);
+      hit = true;
+    }
+  }
+  free_links(found);
+  return hit;
+}
+
+void collect_chain_victims(wire_typ* first, int limit) {
+  for (wire_typ* w = first; w && w != stale_run_marker(); w = w->run_link) {
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      const int count = s->check_marks >> 4;
+      if (count > limit && collect_conflict_victims(s, w, count, w->net())) break;
+    }
+    for (term_typ* t : {w->from, w->to}) {
+      if (!t || !t->isVia()) continue;
+      for (shape_typ* s = t->shape; s; s = s->next) {
+        const int count = s->check_marks >> 4;
+        if (count > limit && collect_conflict_victims(s, w, count, w->net())) break;
+      }
+    }
+  }
+}
+
+void rip_up_victims(wire_typ* first) {
+  clear_victims();
+  bool any = false;
+  for (wire_typ* w = first; w && w != stale_run_marker(); w = w->run_link)
+    for (shape_typ* s = w->shape; s; s = s->next) any = collect_conflict_victims(s, w, 1, w->net()) || any;
+  if (any)
+    for (wire_typ* v : victim_wires) {
+      wire_typ* target = v;
+      if (v->shieldKind() == ShieldLoop && v->shield_list) target = static_cast<wire_typ*>(v->shield_list->item);
+      if (target && target->state() == WIRE_FRESH) queue_wire_rip_up(target);
+    }
+  clear_victims();
+}
+
+int victim_wire_count() { return static_cast<int>(victim_wires.size()); }
+int victim_via_count() { return static_cast<int>(victim_vias.size()); }
+void clear_victims() {
+  for (wire_typ* w : victim_wires)
+    for (shape_typ* s = w->shape; s; s = s->next) s->setFixed(false);
+  victim_wires.clear();
+  victim_vias.clear();
+}
 
 const box_typ& connection_box() { return box; }
 

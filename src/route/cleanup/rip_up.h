@@ -8,6 +8,8 @@
 
 #include "geometry/box.h"
 
+struct net_typ;
+struct shape_typ;
 struct term_typ;
 struct wire_typ;
 
@@ -45,5 +47,21 @@ void mark_chain_attempted(wire_typ* first);
 bool is_t_via(const term_typ* t);
 // Whether the new wire is better routed from its far end.
 bool route_from_far_end(const wire_typ* replacement, const wire_typ* old_connection);
+// Wires and vias of other nets that the shape conflicts with and that may
+// be ripped up for it (conflict count at most limit, not fixed; a wire only
+// while the caller's wire has not been attempted): vias are listed, and the
+// first such wire is listed and ends the search with true.
+bool collect_conflict_victims(shape_typ* shape, const wire_typ* caller, int limit, const net_typ* net);
+// For each wire of the chain from first, the shapes whose conflict count
+// exceeds limit look for victims with their own count as limit, then the
+// shapes of its end vias.
+void collect_chain_victims(wire_typ* first, int limit);
+// Queues for rip-up the live wires of other nets that the chain's shapes
+// conflict with.
+void rip_up_victims(wire_typ* first);
+// The victims listed so far; clear_victims forgets them.
+int victim_wire_count();
+int victim_via_count();
+void clear_victims();
 // The box of the string's end terminals and shapes.
 const box_typ& connection_box();

@@ -108,7 +108,8 @@ TEST_F(conflict_wiring, TheHeavierRunGoesFirst) {
     net_typ* n2 = b.net(yes ? "light" : "light-no");
     const int32_t y = yes ? 2000 : 4000;
     wire_typ* heavy = zoned_wire(n1, pin_at(n1, 0, y), pin_at(n1, 400, y), {{0, y}, {400, y}});
-    wire_typ* light = zoned_wire(n2, pin_at(n2, 200, y - 300), pin_at(n2, 200, y + 300), {{200, y - 300}, {200, y + 300}});
+    wire_typ* light =
+        zoned_wire(n2, pin_at(n2, 200, y - 300), pin_at(n2, 200, y + 300), {{200, y - 300}, {200, y + 300}});
     heavy->shape->check_marks = 0x30;
     light->shape->check_marks = 0x10;
     bool deleted;

@@ -161,3 +161,28 @@ TEST_F(rip_up, DanglingEndJunctions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(rip_up, VictimsAreWiresOfOtherNetsInConflict) {
+  build("victims");
+  net_typ* other = b.net("crossing");
+  wire_typ* crossing = zoned_wire(other, pin_at(other, 50, -100), pin_at(other, 50, 100), {{50, -100}, {50, 100}});
+  net_typ* fixed_net = b.net("fixed crossing");
+  wire_typ* held =
+      zoned_wire(fixed_net, pin_at(fixed_net, 60, -100), pin_at(fixed_net, 60, 100), {{60, -100}, {60, 100}});
+  held->attributes |= wire_attr::kFix;
+  clear_victims();
+  EXPECT_TRUE(collect_conflict_victims(w1->shape, w1, 1, n));
+  EXPECT_EQ(victim_wire_count(), 1) << "the fixed wire is no victim";
+  crossing->shape->check_marks = 0x20;
+  clear_victims();
+  EXPECT_FALSE(collect_conflict_victims(w1->shape, w1, 1, n)) << "conflicts beyond the limit";
+  EXPECT_TRUE(collect_conflict_victims(w1->shape, w1, 2, n));
+  w1->routing_byte |= 0x40;
+  clear_victims();
+  EXPECT_FALSE(collect_conflict_victims(w1->shape, w1, 2, n)) << "an attempted caller takes no victims";
+  clear_victims();
+}
+
+}  // namespace
