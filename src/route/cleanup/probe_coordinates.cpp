@@ -32,19 +32,6 @@ int32_t cross_limit(int layer) {
   return own >= 0 ? own : current_wire_limits.limit_way;
 }
 
-// Sets each probe's child link from the head back to the source and marks
-// it as tracked; the probe nearest the source (the tail).
-probe_typ* link_children(probe_typ* head) {
-  probe_typ* child = nullptr;
-  probe_typ* tail = head;
-  for (probe_typ* p = head; p; p = parent_probe(p)) {
-    p->next = child;
-    p->pflags |= probe_flags::kBit20;
-    tail = child = p;
-  }
-  return tail;
-}
-
 bool boxes_meet(const box_typ& a, const box_typ& b) {
   return a.xlo <= b.xhi && b.xlo <= a.xhi && a.ylo <= b.yhi && b.ylo <= a.yhi;
 }
@@ -129,7 +116,7 @@ int assign_wire_coordinates(probe_typ* head) {
   rtrtk_join_diagonal_corners(head);
   if (log_level > 2) print_probe_chain(head);
 
-  probe_typ* tail = link_children(head);
+  probe_typ* tail = rtrtk_link_children(head);
   rtrtk_clip_wire_to_via(head);
   rtrtk_fit_source_end(tail);
   rtrtk_fit_target_end(maze.target_shape, head);
