@@ -43,6 +43,15 @@ void recheck_shield_loop_vias(wire_typ* w) {
     if (t && t->isVia()) check_via_usage(t, 0, 0);
 }
 
+// The end of the wire that the test finds dangling (its first end first),
+// when the wire lies in one fence area and that end is not pinned down.
+template <typename Dangles>
+term_typ* removable_end(const wire_typ* w, Dangles dangles) {
+  if (!wire_in_one_fence_area(w)) return nullptr;
+  term_typ* end = dangles(w->from) ? w->from : dangles(w->to) ? w->to : nullptr;
+  return end && !pinned_down(end) ? end : nullptr;
+}
+
 // Removes the wire with the string behind it up to its far end; the run
 // wire that the rip-up made between the string's ends goes too.
 void remove_string(wire_typ* w) {
@@ -136,12 +145,8 @@ int remove_net_dangling_wires(net_typ* net) {
       w = next;
       continue;
     }
-    term_typ* candidate = nullptr;
-    if (wire_in_one_fence_area(w)) {
-      if (dangling(w->from)) candidate = w->from;
-      else if (dangling(w->to)) candidate = w->to;
-    }
-    if (!candidate || pinned_down(candidate)) {
+    term_typ* candidate = removable_end(w, dangling);
+    if (!candidate) {
       w = next;
       continue;
     }
@@ -194,12 +199,8 @@ int clean_net_dangling_wiring(net_typ* net) {
       return t && live_wire_count(t) < 2 && !t->isVirtualMember() &&
              (t->node() == XYZ || (t->node() == VIA && !unused));
     };
-    term_typ* candidate = nullptr;
-    if (wire_in_one_fence_area(w)) {
-      if (candidate_end(w->from)) candidate = w->from;
-      else if (candidate_end(w->to)) candidate = w->to;
-    }
-    if (!candidate || pinned_down(candidate)) {
+    term_typ* candidate = removable_end(w, candidate_end);
+    if (!candidate) {
       w = next;
       continue;
     }
