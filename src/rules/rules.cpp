@@ -20,6 +20,7 @@ bool rules_stale_flag = false;
 bool rule_caching_flag = false;
 bool interlayer_rules_flag = false;
 pcb_rule_typ pcb_rule;
+rule_use_marks rule_marks;
 rule_typ* pcb_design_rule = nullptr;
 rule_region* rule_region_list = nullptr;
 
@@ -44,15 +45,6 @@ rule_typ* rule_intern(const rule_typ& rule) {
 }
 
 int interned_rule_count() { return count_special_rules(); }
-
-// Stand-in until the rule compiler recompiles the rule sets: only the stale
-// mark is cleared, which is what the geometry relies on afterwards.
-void cache_rule_info() {
-  rules_stale_flag = false;
-  // Shapes may now need more layers or a split per layer.
-  rules_reloaded_flag = true;
-  rezone_route_index();
-}
 
 // Stand-in until the rule compiler keeps compiled records per layer: the
 // entry's own reach answers for every layer.
@@ -110,10 +102,6 @@ double rule_scale = 0.0;
 int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int, const shape_typ*, const shape_typ*) {
   return -1;
 }
-
-// Stand-in until the rule compiler keeps a wire rule context: the wire's
-// routing limits start unset.
-void set_rules_for_wire(const wire_typ*) { current_wire_limits = wire_route_limits{}; }
 
 // ---------------------------------------------------------------------------
 // Connection order
