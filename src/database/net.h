@@ -32,6 +32,8 @@ constexpr uint32_t kSelected = 1u << 4;
 constexpr uint32_t kChanged = 1u << 5;
 constexpr uint32_t kSuspended = 1u << 6;
 constexpr uint32_t kSpecial = 1u << 9;
+// The net's terminals are already joined: nothing to route.
+constexpr uint32_t kNoRoutingNeeded = 1u << 12;
 constexpr uint32_t kPowerNet = 1u << 10;
 constexpr uint32_t kSuperValid = 1u << 17;
 constexpr uint32_t kUnassigned = 1u << 22;

@@ -2,6 +2,7 @@
 
 #include "database/term.h"
 #include "route/cleanup/net_wiring.h"
+#include "route/cleanup/via_usage.h"
 #include "undo/undo.h"
 
 // Stand-in until the clean-up after interactive edits is built in full: the
@@ -17,6 +18,9 @@ int cleanup_term_after_edit(term_typ* term, bool rebuild, bool maintain, bool ke
     irtu_delete_terminal(term, 0);
     return 0;
   }
-  if (term->isVia()) check_via_usage(term, maintain ? 1 : 0, 0);
+  if (term->isVia()) {
+    wiring_edit_scope edit;
+    check_via_usage(term, maintain ? 1 : 0, 0);
+  }
   return 0;
 }
