@@ -20,6 +20,7 @@
 #include "place/commands/wire_hooks.h"
 #include "route/cleanup/islands.h"
 #include "route/pairs/pair_rules.h"
+#include "rules/rule_holders.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
@@ -134,6 +135,7 @@ void unlink_guide(guide_typ* guide, net_typ* net) {
 void guide_detach_and_free(guide_typ* guide, net_typ* net) {
   if (!guide) return;
   unlink_guide(guide, net);
+  remove_fromto_from_groups(guide);
   destroy_rule(guide->own_rule);
   guide->own_rule = nullptr;
   for (link_typ* l = guide->fromto_list; l; l = l->next) {
@@ -169,6 +171,7 @@ void free_net_guides(net_typ* net) {
     while (guide_typ* g = *head) {
       *head = g->next;
       g->next = nullptr;
+      remove_fromto_from_groups(g);
       destroy_rule(g->own_rule);
       g->own_rule = nullptr;
       dp_destroy_guide_pair(g);

@@ -75,6 +75,7 @@ struct layer_typ {
   // The layer flag that virtual points look for when they move to a layer.
   bool layer_flag = false;
   rule_typ* layer_rule = nullptr;
+  link_typ* layer_sets = nullptr;  // the layer sets holding the layer (layer_set_typ items)
   // The least clearances the layer allows, by object kind and node class;
   // none when the layer sets no minimum.
   rule_typ* min_rule = nullptr;

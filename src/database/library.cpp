@@ -6,6 +6,7 @@
 
 #include "database/links.h"
 #include "database/term.h"
+#include "rules/rule_holders.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/pool.h"
@@ -253,6 +254,7 @@ layer_set_typ* get_layer_set(const char* name, int index) {
 layer_set_typ* find_layer_set(const char* name) {
   return name ? static_cast<layer_set_typ*>(layerset_table().find(name)) : nullptr;
 }
+layer_set_typ* first_layer_set() { return lib().first_set; }
 layer_set_typ* find_user_layer_set(const char* name) {
   return name ? static_cast<layer_set_typ*>(user_layerset_table().find(name)) : nullptr;
 }
@@ -360,6 +362,7 @@ pass_stats_typ* first_pass_stats() { return lib().first_pass; }
 // ---------------------------------------------------------------------------
 
 void reset_library() {
+  reset_rule_holders();
   library_state& s = lib();
   image_table().clear();
   for (image_typ* i = s.first_image; i;) {

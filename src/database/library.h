@@ -93,22 +93,55 @@ term_typ* make_via_on_list(term_typ** list, int32_t x, int32_t y, int low, int h
 
 // -- net classes, layer sets, from-to groups ----------------------------------------------
 
+struct rule_typ;
+struct rule_region;
+
+namespace class_flag_bits {
+constexpr uint32_t kForgotten = 1u << 0;
+constexpr uint32_t kRegionClass = 1u << 4;
+}  // namespace class_flag_bits
+
 struct net_class_typ {
   net_class_typ* next = nullptr;
   const char* name = nullptr;  // arena copy
-  void* rules = nullptr;       // filled by the reader
-  int16_t index = 0;
+  rule_typ* rule = nullptr;          // as read, or none
+  rule_typ* working_rule = nullptr;  // rebuilt from the rule by the rule compiler
+  link_typ* nets = nullptr;          // member nets (net_typ items) in net order
+  void* topology = nullptr;          // topology items the class reader keeps
+  uint32_t flags = 0;                // class_flag_bits
+  int16_t index = 0;                 // the class number, from 1
+  bool pair_rules = false;           // takes part in class-pair rules
+  rule_region* region = nullptr;     // a region class: its region
 };
+
+namespace layer_set_flag_bits {
+constexpr uint32_t kForgotten = 1u << 0;
+}
 struct layer_set_typ {
   layer_set_typ* next = nullptr;
   const char* name = nullptr;
   int16_t index = 0;
+  link_typ* layers = nullptr;  // layer_typ items in natural name order
+  uint32_t flags = 0;          // layer_set_flag_bits
 };
+
+namespace group_flag_bits {
+constexpr uint32_t kSelected = 1u << 0;
+constexpr uint32_t kDeleted = 1u << 1;
+}  // namespace group_flag_bits
+// A group of from-tos with its rule; its memberships (group_member_typ
+// items, newest first) name the from-tos.
 struct fromto_group_typ {
   fromto_group_typ* next = nullptr;
   const char* name = nullptr;
   link_typ* members = nullptr;
+  int member_count = 0;
+  link_typ* group_sets = nullptr;    // group_set_typ items
+  rule_typ* rule = nullptr;          // own rule, or none
+  rule_typ* set_rule = nullptr;      // the rule of its group sets, set by the rule compiler
+  uint32_t flags = 0;                // group_flag_bits
 };
+using group_typ = fromto_group_typ;
 
 // Finds or makes a class (index from the caller's counter); also in current_class.
 net_class_typ* get_class(const char* name, int index);
@@ -116,6 +149,8 @@ extern net_class_typ* current_class;
 layer_set_typ* get_layer_set(const char* name, int index);
 extern layer_set_typ* current_layer_set;
 layer_set_typ* find_layer_set(const char* name);
+// The layer sets in order of creation.
+layer_set_typ* first_layer_set();
 layer_set_typ* find_user_layer_set(const char* name);
 layer_set_typ* find_any_layer_set(const char* name);
 // Makes a from-to group in the sorted group list (an equal name gives the existing one).

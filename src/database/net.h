@@ -70,6 +70,7 @@ struct net_typ {
   void* routing_word = nullptr;
   rule_typ* own_rule = nullptr;
   rule_typ* class_rule = nullptr;
+  link_typ* classes = nullptr;  // the classes the net belongs to (net_class_typ items)
   void* ordering = nullptr;
   void* topology = nullptr;
   // Fields of the rule subsystem.

@@ -1,0 +1,47 @@
+#include "reader/name_matching.h"
+
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "runtime/hash_table.h"
+#include "runtime/strings.h"
+#include "runtime/wildcard.h"
+
+namespace {
+std::vector<void*> take(link_typ* list) {
+  std::vector<void*> out;
+  for (link_typ* l = list; l; l = l->next) out.push_back(l->item);
+  free_links(list);
+  return out;
+}
+}  // namespace
+
+bool name_has_wildcard(const char* name) { return name && has_wildcard(name, 0); }
+
+std::vector<net_typ*> nets_named(const char* name) {
+  std::vector<net_typ*> out;
+  if (!name || !*name) return out;
+  if (!name_has_wildcard(name)) {
+    if (net_typ* n = find_net(name)) out.push_back(n);
+    return out;
+  }
+  for (void* item : take(match_names(name, reinterpret_cast<name_record*>(net_typ::firstNet()), names_case_sensitive,
+                                     nullptr)))
+    out.push_back(static_cast<net_typ*>(item));
+  return out;
+}
+
+std::vector<group_typ*> groups_named(const char* name) {
+  std::vector<group_typ*> out;
+  if (!name || !*name) return out;
+  for (void* item : take(match_names(name, reinterpret_cast<name_record*>(first_fromto_group()), true, nullptr)))
+    out.push_back(static_cast<group_typ*>(item));
+  return out;
+}
+
+std::vector<net_typ*> selected_nets() {
+  std::vector<net_typ*> out;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->flags & net_flags::kSelected) out.push_back(n);
+  return out;
+}
