@@ -10,9 +10,13 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/summary.h"
+#include "ic/devgen/device_rules.h"
+#include "reader/colors_section.h"
 #include "reader/design_reader.h"
+#include "reader/inter_layer_records.h"
 #include "reader/keywords.h"
 #include "reader/keepouts.h"
+#include "reader/network_rules.h"
 #include "reader/parser_section.h"
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
@@ -50,6 +54,10 @@ void reset_design_lists() {
   reset_keepout_reader();
   reset_structure_reader();
   reset_design_rule_settings();
+  reset_layer_noise_weights();
+  reset_inter_layer_state();
+  reset_device_rules();
+  design_colors_read = false;
   design_check_settings = check_settings();
   reset_parking();
   via_at_smd_given = false;

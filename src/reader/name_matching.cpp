@@ -1,5 +1,6 @@
 #include "reader/name_matching.h"
 
+#include "database/component.h"
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -43,5 +44,17 @@ std::vector<net_typ*> selected_nets() {
   std::vector<net_typ*> out;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (n->flags & net_flags::kSelected) out.push_back(n);
+  return out;
+}
+
+std::vector<place_typ*> components_named(const char* name) {
+  std::vector<place_typ*> out;
+  if (!name || !*name) return out;
+  link_typ* found = match_names_wild(
+      name, place_typ::firstPlace(), [](void* o) -> void* { return static_cast<place_typ*>(o)->next; },
+      [](void* o) -> const char* { return static_cast<place_typ*>(o)->pname; }, names_case_sensitive, nullptr);
+  for (void* item : take(found)) out.push_back(static_cast<place_typ*>(item));
+  if (out.empty() && !name_has_wildcard(name))
+    if (place_typ* c = find_component(name)) out.push_back(c);
   return out;
 }

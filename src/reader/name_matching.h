@@ -7,6 +7,7 @@
 struct fromto_group_typ;
 using group_typ = fromto_group_typ;
 struct net_typ;
+struct place_typ;
 
 bool name_has_wildcard(const char* name);
 // The nets the name stands for under the design's case rule: every match
@@ -16,3 +17,5 @@ std::vector<net_typ*> nets_named(const char* name);
 std::vector<group_typ*> groups_named(const char* name);
 // The nets with the selected mark, in net order.
 std::vector<net_typ*> selected_nets();
+// The components the name stands for under the design's case rule.
+std::vector<place_typ*> components_named(const char* name);

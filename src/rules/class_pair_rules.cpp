@@ -187,6 +187,7 @@ void compile_class_pair_rules() {
       rule_typ* c = rule_typ::allocate();
       rule_typ::copy(c, read);
       c->layer_rules = nullptr;
+      c->testpoint_rule = c->hs_rule = c->hs_prop = nullptr;
       c->inter_layer = copy_inter_layers(read->inter_layer);
       for (const layer_rule_cell* s = read->layer_rules; s; s = s->next) {
         auto* cell = new layer_rule_cell;

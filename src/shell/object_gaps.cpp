@@ -107,3 +107,20 @@ int read_pin_width_taper(rule_typ* rule, int flag) {
   invalidate_rule_cache();
   return 0;
 }
+
+int read_scale_via_array(rule_typ* rule, int close) {
+  namespace b = rule_flag_bits;
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("scale_via_array");
+  uint32_t bits;
+  if (word_is(token, "up")) bits = b::kScaleUp;
+  else if (word_is(token, "down")) bits = b::kScaleDown;
+  else if (word_is(token, "up_down")) bits = b::kScaleUp | b::kScaleDown;
+  else if (word_is(token, "off")) bits = 0;
+  else return report_unrecognized_token(token, "scale_via_array");
+  rule->rule_flags = (rule->rule_flags & ~(b::kScaleUp | b::kScaleDown)) | bits | b::kScalingGiven;
+  if (close && (read_token(&code, token) != 0 || !is_close(token))) return report_expected_parens(token, "scale_via_array");
+  invalidate_rule_cache();
+  return 0;
+}

@@ -22,3 +22,6 @@ int read_layer_depth(int* depth);
 // The rest of a pin_width_taper item: "down", "up", "up_down" or "off",
 // optionally "(max_length d)", and the item's ")".  0 or 1.
 int read_pin_width_taper(rule_typ* rule, int flag);
+// The rest of a scale_via_array item: "up", "down", "up_down" or "off";
+// with close, the item's ")".  0 or 1.
+int read_scale_via_array(rule_typ* rule, int close);
