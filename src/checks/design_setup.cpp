@@ -17,9 +17,8 @@
 
 namespace {
 
-// Bits of the component's state word that the set-up reads and writes.
-constexpr uint32_t kPlaced = 1u << 2;
-constexpr uint32_t kLoaded = 1u << 5;
+constexpr uint32_t kPlaced = place_state::kPlaced;
+constexpr uint32_t kLoaded = place_state::kLoaded;
 
 struct parking_state {
   bool computed = false;

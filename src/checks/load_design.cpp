@@ -9,15 +9,22 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/rebuild.h"
 #include "database/summary.h"
 #include "ic/devgen/device_rules.h"
 #include "reader/colors_section.h"
 #include "reader/design_reader.h"
 #include "reader/inter_layer_records.h"
 #include "reader/keywords.h"
+#include "reader/circuit_descriptor.h"
+#include "reader/fromto_reader.h"
 #include "reader/keepouts.h"
 #include "reader/network_rules.h"
+#include "reader/library_section.h"
+#include "reader/net_rule_checks.h"
+#include "reader/network_section.h"
 #include "reader/parser_section.h"
+#include "reader/placement_section.h"
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
@@ -55,12 +62,19 @@ void reset_design_lists() {
   reset_structure_reader();
   reset_design_rule_settings();
   reset_layer_noise_weights();
+  reset_class_reader();
   reset_inter_layer_state();
   reset_device_rules();
   design_colors_read = false;
   design_check_settings = check_settings();
   reset_parking();
   via_at_smd_given = false;
+  reset_library_reader();
+  reset_network_reader();
+  reset_net_rule_checks();
+  design_circuit_marks = circuit_marks();
+  design_has_virtual_pins = false;
+  components_added_by_definition().clear();
 }
 
 }  // namespace
@@ -137,6 +151,8 @@ void load_design(const char* path, bool complete) {
   }
   design_kind_word = string_arena_add(design_technology());
   print_area_info(nullptr, word_is(design_technology(), "MCM") || word_is(design_technology(), "substrate"));
+  // The nets are broken into the connections the routers route.
+  if (!startup.image_sampler) build_signal_connections();
   // Stand-in until the routing data, the router's set-up and the keep-out
   // cutting are prepared after a load.
   design_modified_flag = false;

@@ -21,6 +21,9 @@ constexpr uint32_t kDirect = 1u << 2;
 constexpr uint32_t kNoLength = 1u << 3;
 // Left out of the component-order marking of path wires.
 constexpr uint32_t kNoOrderMark = 1u << 10;
+// A from-to of the net, and a link of the net's pin order.
+constexpr uint32_t kFromTo = 1u << 26;
+constexpr uint32_t kOrderLink = 1u << 27;
 // Left out of the connection count when only unrouted-only guides are asked for.
 constexpr uint32_t kUnroutedOnly = 1u << 17;
 constexpr uint32_t kPending = 1u << 18;

@@ -10,6 +10,7 @@
 #include "database/wire.h"
 #include "reader/keywords.h"
 #include "reader/name_matching.h"
+#include "reader/circuit_descriptor.h"
 #include "reader/network_rules.h"
 #include "reader/network_rule_items.h"
 #include "reader/rule_descriptor.h"
@@ -50,8 +51,12 @@ void remove_member(net_class_typ* cls, net_typ* net) {
   invalidate_rule_cache();
 }
 
+constexpr int kUnknownNetReports = 10;
+int unknown_nets_reported = 0;
+
 struct class_reader {
   net_class_typ* cls = nullptr;
+  bool from_design = true;
   bool had_members = false;
   bool circuit_read = false;
   char token[kTokenBuffer] = {};
@@ -64,18 +69,26 @@ struct class_reader {
     return cls->rule;
   }
 
-  int bare_net(const char* name) {
+  int bare_net(const char* token) {
     // Exports of open PCB editors start a class's net list with an empty
     // quoted name: it names no net.
-    if (name[0] == 0 || (name[0] == '"' && name[1] == '"' && name[2] == 0)) return 0;
+    const std::string stripped = strip_quotes(token);
+    const char* name = stripped.c_str();
+    if (name[0] == 0) return 0;
     if (had_members) {
       emit_message("redefinClassIllegal", cls->name);
       return 1;
     }
     const std::vector<net_typ*> nets = nets_named(name);
     if (nets.empty()) {
+      // Exports of open PCB editors list nets without pins among a class's
+      // members; a design file still loads and the names are reported (a
+      // few of them).  The define command refuses them.
+      if (from_design && unknown_nets_reported >= kUnknownNetReports) return 0;
       emit_message("unknownObjectType", "net", name);
-      return 1;
+      if (!from_design) return 1;
+      ++unknown_nets_reported;
+      return 0;
     }
     for (net_typ* n : nets) add_member(cls, n);
     return 0;
@@ -169,7 +182,7 @@ struct class_reader {
   int element(const char* kw) {
     if (word_prefix(kw, "circuit", 4)) {
       circuit_read = true;
-      return read_circuit_into(rule(), circuit_context_class);
+      return read_circuit_into(rule(), holder_context_class);
     }
     if (word_is(kw, "rule")) {
       if (read_rule_descriptor(rule(), nullptr) != 0) return 1;
@@ -210,8 +223,14 @@ struct class_reader {
 
 int read_class(rule_typ* backup) {
   class_reader r;
+  r.from_design = backup == nullptr;
   std::string name;
   if (read_token_text(&r.code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("class");
+  // A class whose name was left out: its list starts at once.
+  if (name == "(" || name == ")") {
+    unread_token();
+    name.clear();
+  }
   const bool existed = find_class(name.c_str()) != nullptr;
   r.cls = make_class(name.c_str());
   r.had_members = r.cls->nets != nullptr;
@@ -273,7 +292,7 @@ namespace {
 // take it: with or without the coupled-segment lists.
 void take_pair_rule(rule_typ* entry, rule_typ* scratch, bool with_segments) {
   if (with_segments) {
-    overlay_rule(entry, scratch);
+    overlay_holder_rule(entry, scratch);
   } else {
     segment_rule_entry* p = scratch->parallel_segments;
     segment_rule_entry* t = scratch->tandem_segments;
@@ -364,7 +383,7 @@ int read_class_pair(const char* region_name) {
     } else if (word_is(token, "rule")) {
       if (read_rule_descriptor(scratch, nullptr) != 0) return fail(1);
     } else if (word_prefix(token, "circuit", 4)) {
-      if (read_circuit_into(scratch, circuit_context_class) != 0) return fail(1);
+      if (read_circuit_into(scratch, holder_context_class) != 0) return fail(1);
     } else if (word_is(token, "layer_rule")) {
       if (read_layer_rule_into(scratch) != 0) return fail(1);
     } else {
@@ -458,6 +477,8 @@ std::vector<std::vector<double>>& noise_weights() {
   return *t;
 }
 }  // namespace
+
+void reset_class_reader() { unknown_nets_reported = 0; }
 
 double layer_noise_weight(int a, int b) {
   auto& t = noise_weights();

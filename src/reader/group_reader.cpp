@@ -137,7 +137,7 @@ struct group_reader {
       return add_fromto();
     }
     if (word_prefix(kw, "circuit", 4)) {
-      if (read_circuit_into(rule(), circuit_context_group) != 0) return 1;
+      if (read_circuit_into(rule(), holder_context_group) != 0) return 1;
       invalidate_rule_cache();
       return 0;
     }
@@ -332,7 +332,7 @@ int read_group_set(group_set_typ** out) {
       continue;
     }
     if (word_is(token, "circuit")) {
-      result = read_circuit_into(rule(), circuit_context_group_set);
+      result = read_circuit_into(rule(), holder_context_group_set);
     } else if (word_is(token, "rule")) {
       result = read_rule_descriptor(rule(), nullptr);
     } else if (word_is(token, "layer_rule")) {

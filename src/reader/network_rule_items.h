@@ -16,21 +16,19 @@ struct rule_typ;
 std::string strip_quotes(const char* token);
 
 // The owner kinds a circuit descriptor is read for.
-enum circuit_context { circuit_context_net = 8, circuit_context_class = 16, circuit_context_fromto = 1,
-                       circuit_context_group = 32, circuit_context_group_set = 64 };
+enum holder_context { holder_context_fromto = 1, holder_context_net = 8, holder_context_class = 16,
+                      holder_context_group = 32, holder_context_group_set = 64 };
 // (circuit ...) after its keyword into the rule.
-int read_circuit_into(rule_typ* rule, circuit_context context);
+int read_circuit_into(rule_typ* rule, holder_context context);
 // (layer_rule ...) after its keyword into the rule.
 int read_layer_rule_into(rule_typ* rule);
 // The levels whose layer rules the design uses.
 enum layer_rule_level { layer_rule_level_net = 16, layer_rule_level_class = 64, layer_rule_level_group = 256,
                         layer_rule_level_wire = 1024 };
 void note_layer_rules_present(layer_rule_level level);
-// Keeps every coupled-segment list of the rule in its order.
-void normalise_segment_lists(rule_typ* rule);
 // The overlay of a read rule onto a holder's rule that also takes the
 // coupled-segment lists as copies of its own.
-void overlay_rule(rule_typ* target, rule_typ* source);
+void overlay_holder_rule(rule_typ* target, const rule_typ* source);
 
 // A class's topology items: a from-to descriptor or a component order, read
 // after their keyword up to their ")", applied to a member net (mode 0 from

@@ -12,6 +12,8 @@ struct rule_typ;
 // (class <name> {<net>} {(element)}); with a backup rule (the define
 // command) a failed redefinition gets its rule back from it.
 int read_class(rule_typ* backup);
+// Forgets the reader's report counts (a new load).
+void reset_class_reader();
 // After class_class or class_pair; region names the region in region mode.
 int read_class_pair(const char* region);
 int read_layer_set();

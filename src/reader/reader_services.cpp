@@ -88,6 +88,14 @@ int32_t snap_to_precision(int32_t value) {
   return static_cast<int32_t>(moved - moved % g);
 }
 
+section_unit_scope::section_unit_scope() : saved_scaling(reader_scaling_flag), saved_factor(reader_scale_factor) {}
+
+section_unit_scope::~section_unit_scope() {
+  if (pushed) pop_unit();
+  reader_scaling_flag = saved_scaling;
+  reader_scale_factor = saved_factor;
+}
+
 void end_section_resolution() {
   reader_scaling_flag = false;
   reader_scale_factor = -1.0;
@@ -265,19 +273,4 @@ term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ**
 // file is understood.
 int read_boundary_keepout() {
   return skip_sexpr();
-}
-
-// Stand-in until the design reader's place statement is built: the
-// component is made and its images resolved, but the layer is not used and
-// its pins are not built.
-int make_placed_component(const char* name, int32_t x, int32_t y, int side, int layer, double rotation, int mirror,
-                          image_typ* image, place_typ** out) {
-  (void)layer;
-  int created = 0;
-  place_typ* c = get_component(name, image, x, y, side ? 1 : 0, rotation, 0, &created);
-  if (!c || !created) return 1;
-  c->mirror = static_cast<uint8_t>(mirror);
-  resolve_component_images(c);
-  *out = c;
-  return 0;
 }

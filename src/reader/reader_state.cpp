@@ -17,6 +17,7 @@ double pending_circle_tolerance = 0.0;
 int32_t circle_tolerance = 0;
 int sp_net_count = 0;
 bool read_non_path_in_wires_file = true;
+bool identical_pins_changed = false;
 
 namespace {
 struct current_net_state {
@@ -51,6 +52,7 @@ void reset_reader_state() {
   circle_tolerance = 0;
   sp_net_count = 0;
   rule_kind_marks.design = 0;
+  identical_pins_changed = false;
 }
 
 rule_kind_marks_typ rule_kind_marks;

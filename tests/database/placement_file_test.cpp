@@ -18,6 +18,7 @@
 #include "database/units.h"
 #include "place/model/place_data.h"
 #include "place/commands/place_ops.h"
+#include "reader/placement_section.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -372,7 +373,7 @@ TEST_F(PlacementFiles, BadInputFailsTheReadAndKeepsWhatWasRead) {
       {"(placement (component DIP (place U1 10 20 sideways 0)))", "Unrecognized token sideways while parsing place"},
       {"(placement (component DIP (place U1 10 20 front 0 (mirror z))))", "Unrecognized token z while parsing mirror"},
       {"(placement (unit furlong))", "Unrecognized unit symbol furlong"},
-      {"(wiring)", "Unrecognized token wiring while parsing placement"},
+      {"(wiring)", "Expected ( or ), saw ) while parsing placement file"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);

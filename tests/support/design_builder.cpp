@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "database/rotate.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
@@ -60,6 +61,7 @@ void design_builder::clear_all() {
     term_remove_key(t, kCliqueKeyStrong, false);
     term_remove_key(t, kCliqueKeyWeak, false);
   }
+  clear_pin_tables();
   for (term_typ* t : terms) {
     t->clearLinks(false);
     release_owned_shape(t, true);
