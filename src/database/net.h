@@ -55,6 +55,8 @@ constexpr uint32_t kStaleMask = 3u << kStaleShift;
 constexpr uint32_t kQuickReadTouched = 1u << 18;
 constexpr uint32_t kTopology = 1u << 21;
 constexpr uint32_t kLoopWire = 1u << 26;
+// The net's maximum noise is positive (set by the coupled-segment summary).
+constexpr uint32_t kNoise = 1u << 27;
 constexpr uint32_t kBudgetPins = 1u << 29;
 constexpr uint32_t kConstructed = 1u << 30;
 constexpr uint32_t kCliquesValid = 1u << 31;

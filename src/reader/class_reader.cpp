@@ -301,7 +301,16 @@ void take_pair_rule(rule_typ* entry, rule_typ* scratch, bool with_segments) {
     scratch->parallel_segments = p;
     scratch->tandem_segments = t;
   }
+  // The entry's sub-rules keep lists of their own: the scratch rule goes.
   entry->layer_rules = merge_layer_rule_lists(entry->layer_rules, scratch->layer_rules);
+  for (layer_rule_cell* c = entry->layer_rules; c; c = c->next)
+    for (const layer_rule_cell* s = scratch->layer_rules; s; s = s->next)
+      if (s->rule && c->rule && s->layer == c->layer) {
+        if (c->rule->parallel_segments == s->rule->parallel_segments)
+          c->rule->parallel_segments = copy_segment_list(s->rule->parallel_segments);
+        if (c->rule->tandem_segments == s->rule->tandem_segments)
+          c->rule->tandem_segments = copy_segment_list(s->rule->tandem_segments);
+      }
   add_inter_layer_rules(entry, scratch);
 }
 

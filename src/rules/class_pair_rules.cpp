@@ -193,6 +193,7 @@ void compile_class_pair_rules() {
         auto* cell = new layer_rule_cell;
         cell->layer = s->layer;
         cell->rule = rule_typ::clone(s->rule);
+        own_segment_lists(cell->rule);
         cell->next = c->layer_rules;
         c->layer_rules = cell;
       }

@@ -186,6 +186,25 @@ void free_time_windows(time_window_typ* first) {
 
 segment_rule_entry* new_segment_rule_entry() { return new segment_rule_entry; }
 
+segment_rule_entry* copy_segment_list(const segment_rule_entry* first) {
+  segment_rule_entry* head = nullptr;
+  segment_rule_entry** tail = &head;
+  for (const segment_rule_entry* e = first; e; e = e->next) {
+    auto* c = new segment_rule_entry(*e);
+    c->next = nullptr;
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
+}
+
+void own_segment_lists(rule_typ* rule) {
+  if (!rule) return;
+  rule->parallel_segments = copy_segment_list(rule->parallel_segments);
+  rule->tandem_segments = copy_segment_list(rule->tandem_segments);
+  for (layer_rule_cell* c = rule->layer_rules; c; c = c->next) own_segment_lists(c->rule);
+}
+
 // ---------------------------------------------------------------------------
 // The record
 
