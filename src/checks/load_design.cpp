@@ -31,6 +31,7 @@
 #include "reader/structure_section.h"
 #include "route/control/router_state.h"
 #include "route/control/routing_controls.h"
+#include "rules/compiled_rules.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -72,7 +73,7 @@ void reset_design_lists() {
   reset_library_reader();
   reset_network_reader();
   reset_net_rule_checks();
-  design_circuit_marks = circuit_marks();
+  rule_marks = rule_use_marks();
   design_has_virtual_pins = false;
   components_added_by_definition().clear();
 }
@@ -129,6 +130,7 @@ void load_design(const char* path, bool complete) {
   reset_routing_controls();
   reset_rules();
   reset_no_value_rule();
+  reset_compiled_rules();
   // Stand-in until the class-pair rules, the high-speed rules, the placement
   // types and the check types keep state of their own to reset.
   make_design_record(path);

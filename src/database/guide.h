@@ -24,6 +24,8 @@ constexpr uint32_t kNoOrderMark = 1u << 10;
 // A from-to of the net, and a link of the net's pin order.
 constexpr uint32_t kFromTo = 1u << 26;
 constexpr uint32_t kOrderLink = 1u << 27;
+// A wire of the from-to without a rule of its own takes the from-to's rule.
+constexpr uint32_t kInheritRule = 1u << 28;
 // Left out of the connection count when only unrouted-only guides are asked for.
 constexpr uint32_t kUnroutedOnly = 1u << 17;
 constexpr uint32_t kPending = 1u << 18;

@@ -283,6 +283,8 @@ net_class_typ* get_class(const char* name, int index) {
   return current_class = c;
 }
 
+net_class_typ* first_class() { return lib().first_class; }
+
 layer_set_typ* get_layer_set(const char* name, int index) {
   library_state& s = lib();
   if (auto* l = find_layer_set(name)) return current_layer_set = l;
@@ -431,6 +433,8 @@ void reset_library() {
   class_table().clear();
   for (net_class_typ* c = s.first_class; c;) {
     net_class_typ* next = c->next;
+    destroy_rule(c->rule);
+    destroy_rule(c->working_rule);
     delete c;
     c = next;
   }
@@ -455,6 +459,7 @@ void reset_library() {
   for (fromto_group_typ* g = s.first_group; g;) {
     fromto_group_typ* next = g->next;
     free_links(g->members);
+    destroy_rule(g->rule);
     delete g;
     g = next;
   }

@@ -228,6 +228,7 @@ using group_typ = fromto_group_typ;
 
 // Finds or makes a class (index from the caller's counter); also in current_class.
 net_class_typ* get_class(const char* name, int index);
+net_class_typ* first_class();
 extern net_class_typ* current_class;
 layer_set_typ* get_layer_set(const char* name, int index);
 extern layer_set_typ* current_layer_set;

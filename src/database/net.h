@@ -79,6 +79,7 @@ struct net_typ {
   guide_typ* second_guides = nullptr;
   void* routing_word = nullptr;
   rule_typ* own_rule = nullptr;
+  // The working rule of its one class, or the rule compiled from its classes.
   rule_typ* class_rule = nullptr;
   link_typ* classes = nullptr;  // the classes the net belongs to (net_class_typ items)
   void* ordering = nullptr;

@@ -13,6 +13,8 @@
 #include "database/wire.h"
 #include "route/cleanup/islands.h"
 #include "route/pairs/pair_rules.h"
+#include "rules/rule_holders.h"
+#include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
@@ -243,14 +245,19 @@ void build_super(net_typ* net) {
     w->own_rule = nullptr;
   }
   for (term_typ* t = net->first_term; t; t = t->pterm) t->flags2 &= ~term_flags2::kGuided;
+  // The wanted connections stay: component orders, from-tos and pin orders.
+  constexpr uint32_t kWanted = guide_flags::kComponentOrder | guide_flags::kFromTo | guide_flags::kOrderLink;
   for (guide_typ** p = &net->first_guides; *p;) {
     guide_typ* g = *p;
     free_wire_list(g->path);
     g->path = nullptr;
-    if (!(g->flags & guide_flags::kComponentOrder) || (g->flags & guide_flags::kNoLength)) {
+    if (!(g->flags & kWanted) || (g->flags & guide_flags::kNoLength)) {
       *p = g->next;
       g->next = nullptr;
       dp_destroy_guide_pair(g);
+      destroy_rule(g->own_rule);
+      remove_fromto_from_groups(g);
+      free_links(g->fromto_list);
       free_guide(g);
       continue;
     }

@@ -13,11 +13,11 @@
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
 
-circuit_marks design_circuit_marks;
 
 namespace {
 
@@ -151,7 +151,7 @@ int read_use_via(rule_typ* rule) {
     *tail = new_link_to(via->p_pads);
   }
   use_via_replace = true;
-  design_circuit_marks.use_via_rules = true;
+  rule_marks.use_via = true;
   return 0;
 }
 
@@ -175,7 +175,7 @@ int read_use_layer(rule_typ* rule) {
     tail = &(*tail)->next;
   }
   use_layer_replace = true;
-  design_circuit_marks.use_layer_rules = true;
+  rule_marks.use_layer = true;
   return 0;
 }
 
@@ -211,7 +211,7 @@ int read_use_layerset(rule_typ* rule) {
   // found in two of the listed sets.
   if (!rule->use_layerset) rule->rule_flags &= ~rule_flag_bits::kExclusiveLayerSets;
   use_layer_replace = true;
-  design_circuit_marks.use_layer_rules = true;
+  rule_marks.use_layer = true;
   return 0;
 }
 
@@ -238,7 +238,7 @@ int read_shield(rule_typ* rule, net_typ* owner) {
       else if (word_is(token, "tandem")) kind = 3;
       else if (word_is(token, "coax")) kind = 4;
       else return report_unrecognized_token(token, "type");
-      if (kind > 2) design_circuit_marks.non_parallel_shields = true;
+      if (kind > 2) rule_marks.non_parallel_shields = true;
       if (expect_close("type") != 0) return 1;
     } else if (word_is(token, "use_net")) {
       int n = 0;
@@ -300,9 +300,12 @@ int read_time_windows(rule_typ* rule, bool sample, const char* keyword) {
       if (!is_close(token) && expect_close(keyword) != 0) return fail();
       break;
     }
-    int stop;
-    if (read_int(&stop) != 0 || stop < 0) {
-      read_token(&code, token);
+    if (read_token(&code, token) != 0) {
+      report_unexpected_eof(keyword);
+      return fail();
+    }
+    const int stop = std::atoi(token);
+    if (code != TOKEN_INT || stop < 0) {
       emit_message("tokenNotPositiveInt", token, keyword);
       return fail();
     }
@@ -313,8 +316,10 @@ int read_time_windows(rule_typ* rule, bool sample, const char* keyword) {
     auto* w = new_time_window();
     w->start = static_cast<int16_t>(start);
     w->stop = static_cast<int16_t>(stop);
+    // Ascending by start: a new pair goes before the first pair that does
+    // not start earlier.
     time_window_typ** at = &list;
-    while (*at && !((*at)->start >= start && (*at)->stop >= stop)) at = &(*at)->next;
+    while (*at && (*at)->start < start) at = &(*at)->next;
     w->next = *at;
     *at = w;
     ++pairs;
@@ -493,7 +498,7 @@ int read_layer_rule(rule_typ* target) {
   }
   rule_typ::free_segment_lists(scratch);
   destroy_rule(scratch);
-  design_circuit_marks.layer_rules = true;
+  rule_marks.layer_rules = true;
   invalidate_rule_cache();
   return 0;
 }

@@ -42,13 +42,3 @@ struct via_array_use {
   int32_t cut_width = -1, cut_height = -1;
 };
 
-// Design-wide marks of the circuit readers.
-struct circuit_marks {
-  bool use_via_rules = false;
-  bool use_layer_rules = false;
-  bool layer_rules = false;
-  bool net_layer_rules = false;
-  bool fromto_layer_rules = false;
-  bool non_parallel_shields = false;
-};
-extern circuit_marks design_circuit_marks;

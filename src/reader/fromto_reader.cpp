@@ -20,6 +20,7 @@
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -225,7 +226,7 @@ int read_fromto(fromto_descriptor* d, const char* net_name_text) {
       rule_read = true;
     } else if (word_is(token, "layer_rule")) {
       result = read_layer_rule(scratch);
-      design_circuit_marks.fromto_layer_rules = true;
+      rule_marks.fromto_layer_rules = true;
       rule_read = true;
     } else if (word_is(token, "type")) {
       if (read_token(&code, token) != 0) return fail();

@@ -521,6 +521,7 @@ void clear_image_definition(image_typ* image) {
   for (term_typ* t = image->pins; t;) {
     term_typ* next = t->next_in_list;
     forget_image_pin(t);
+    term_antenna_free(t);
     release_owned_shape(t, true);
     t->destroy();
     t = next;
@@ -901,11 +902,14 @@ void consolidate_images() {
   int number = 0, counted = 0;
   for (image_typ* i = image_typ::firstImage(); i; i = i->next) i->state &= static_cast<uint8_t>(~image_state::kConsolidated);
   for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
-    if (i->state & image_state::kConsolidated) continue;
+    // The design's own image is no library image.
+    if ((i->state & image_state::kConsolidated) || i == design_image_record()) continue;
     i->consolidation = ++number;
     i->state |= image_state::kConsolidated;
     for (image_typ* j = i->next; j; j = j->next) {
-      if ((j->state & image_state::kConsolidated) || j->pin_count != i->pin_count || !equal(i, j)) continue;
+      if ((j->state & image_state::kConsolidated) || j == design_image_record() || j->pin_count != i->pin_count ||
+          !equal(i, j))
+        continue;
       j->consolidation = i->consolidation;
       j->state |= image_state::kConsolidated;
       ++counted;

@@ -33,7 +33,7 @@ int read_layer_rule_into(rule_typ* rule) { return read_layer_rule(rule); }
 
 void note_layer_rules_present(layer_rule_level level) {
   rule_mask |= static_cast<uint32_t>(level);
-  design_circuit_marks.layer_rules = true;
+  rule_marks.layer_rules = true;
 }
 
 void overlay_holder_rule(rule_typ* target, const rule_typ* source) {

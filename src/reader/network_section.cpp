@@ -25,6 +25,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
@@ -159,7 +160,7 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
     } else if (word_is(k, "layer_rule")) {
       result = read_layer_rule(st.scratch);
       st.rule_read = true;
-      design_circuit_marks.net_layer_rules = true;
+      rule_marks.net_layer_rules = true;
     } else if (word_is(k, "type")) {
       char word[kTokenBuffer];
       if (read_word_then_close(word, "type") != 0) return 1;

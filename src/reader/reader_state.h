@@ -54,10 +54,10 @@ extern int sp_net_count;
 // The rule-kind marks: one bit per kind of rule present, among the rules the
 // design file gave (the reader sets them) and among those given by command.
 // Stand-in until the rule, define and circuit commands set the command
-// marks and the readers of net, class, group, class-pair, region and
-// padstack rules theirs: the design marks start unknown (-1) until a design
-// is read, so that the start-up does not report a design without rules
-// before anything has looked at its rules.
+// marks and the readers of class, group, class-pair and region rules
+// theirs: the design marks start unknown (-1) until a design is read, so
+// that the start-up does not report a design without rules before anything
+// has looked at its rules.
 struct rule_kind_marks_typ {
   long long design = -1;
   long long command = 0;

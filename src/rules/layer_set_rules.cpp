@@ -28,8 +28,8 @@ std::vector<std::vector<uint8_t>>& pair_table() {
   return *t;
 }
 
-bool use_layer_rules_in_use() { return design_circuit_marks.use_layer_rules; }
-bool layer_set_rules_in_use() { return design_circuit_marks.use_layer_rules; }
+bool use_layer_rules_in_use() { return rule_marks.use_layer; }
+bool layer_set_rules_in_use() { return rule_marks.use_layer; }
 
 void set_usable_from_layers() {
   for (int i = 1; i <= design_layer_count; ++i) {

@@ -81,7 +81,6 @@ net_class_typ* find_class(const char* name) {
   return nullptr;
 }
 
-net_class_typ* first_class() { return state().classes.empty() ? nullptr : state().classes.front(); }
 int class_count() { return static_cast<int>(state().classes.size()); }
 
 net_class_typ* class_by_index(int index) {

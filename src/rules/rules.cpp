@@ -16,6 +16,7 @@ bool rules_stale_flag = false;
 bool rule_caching_flag = false;
 bool interlayer_rules_flag = false;
 pcb_rule_typ pcb_rule;
+rule_use_marks rule_marks;
 rule_typ* pcb_design_rule = nullptr;
 rule_region* rule_region_list = nullptr;
 
@@ -40,12 +41,6 @@ rule_typ* rule_intern(const rule_typ& rule) {
 }
 
 int interned_rule_count() { return count_special_rules(); }
-
-// Stand-in until the rule compiler recompiles the rule sets: only the stale
-// mark is cleared, which is what the geometry relies on afterwards.
-void cache_rule_info() {
-  rules_stale_flag = false;
-}
 
 // Stand-in until the rule compiler keeps compiled records per layer: the
 // entry's own reach answers for every layer.
@@ -86,10 +81,6 @@ int find_rule_region(const wire_typ* wire, rule_region** out) {
 }
 
 double rule_scale = 0.0;
-
-// Stand-in until the rule compiler keeps a wire rule context: there is
-// nothing to reset yet.
-void set_rules_for_wire(const wire_typ*) {}
 
 // ---------------------------------------------------------------------------
 // Connection order

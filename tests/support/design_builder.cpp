@@ -14,6 +14,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "ic/pinopt/antenna_list.h"
 #include "geometry/shape_chains.h"
 #include "place/commands/angles.h"
 #include "runtime/memory_groups.h"
@@ -63,6 +64,7 @@ void design_builder::clear_all() {
   }
   clear_pin_tables();
   for (term_typ* t : terms) {
+    term_antenna_free(t);
     t->clearLinks(false);
     release_owned_shape(t, true);
     t->destroy();
