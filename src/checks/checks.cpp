@@ -10,9 +10,13 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/zone.h"
+#include "rules/rules.h"
 
 uint32_t check_options = 0;
 int check_touch_flag = 0;
+bool acute_angle_rule = false;
+bool check_single_object_mode = false;
+bool check_ignore_option = false;
 
 namespace {
 int32_t current_clearance = 0;
@@ -65,6 +69,27 @@ int find_conflicts(link_typ** out, shape_typ* shape, int flags, int mode) {
   }
   z->release();
   return found;
+}
+
+bool corner_spacing_ok(const net_typ*, const shape_typ* a, const shape_typ* b, int layer, int32_t clearance) {
+  if (layer < std::max(a->zlo, b->zlo) || layer > std::min(a->zhi, b->zhi)) return true;
+  return !shapes_within_clearance(a, b, clearance);
+}
+
+bool shape_conflicts(shape_typ* shape) {
+  const net_typ* net = shape->canHaveNet() ? shape->getNet() : nullptr;
+  const int32_t rule_clearance = pcb_design_rule ? pcb_design_rule->clearance[RULE_WIRE][RULE_WIRE] : 0;
+  const int32_t clearance = rule_clearance < 0 ? 0 : scaled(rule_clearance);
+  bool conflict = false;
+  ZoneSearch* z = zone_search_around_record(shape, clearance, 0, 0, false, route_zone_index());
+  while (shape_typ* other = z->next()) {
+    if (other == shape) continue;
+    const net_typ* other_net = other->canHaveNet() ? other->getNet() : nullptr;
+    if (net && other_net == net) continue;
+    if ((conflict = shapes_within_clearance(shape, other, clearance))) break;
+  }
+  z->release();
+  return conflict;
 }
 
 // Stand-in until region rules are compiled: no wire or terminal is exempt

@@ -30,6 +30,13 @@ int32_t node_layer_clearance(const net_typ* context, const net_typ* net, int kin
 // the shape's box on its layers, the shape itself excepted; returns how many.
 int find_conflicts(link_typ** out, shape_typ* shape, int flags, int mode);
 
+// Two diagonally separated shapes keep their spacing on the layer.
+bool corner_spacing_ok(const struct net_typ* net, const shape_typ* a, const shape_typ* b, int layer,
+                       int32_t clearance);
+// The shape comes within the clearance of a shape of another net (or of
+// no net) in the "route" index.
+bool shape_conflicts(shape_typ* shape);
+
 // Whether region rules do not apply to the owner (a wire or a terminal).
 bool region_exempt(const void* owner);
 
@@ -38,6 +45,10 @@ bool region_exempt(const void* owner);
 namespace check_option_bits {
 constexpr uint32_t kSameNetChecking = 1u << 4;
 constexpr uint32_t kCornerCornerCheck = 1u << 5;
+// Paths are trimmed by the pins they enter (by one pin, or by all of its
+// shapes): a path pointing straight at a pin is then no same-net conflict.
+constexpr uint32_t kTrimByPin = 1u << 6;
+constexpr uint32_t kTrimByAllPinShapes = 1u << 7;
 }  // namespace check_option_bits
 
 // The checker's option word.
@@ -46,6 +57,12 @@ extern uint32_t check_options;
 // finds contact; the checker reads and clears it.
 extern int check_touch_flag;
 inline bool same_net_checking() { return (check_options & check_option_bits::kSameNetChecking) != 0; }
+// The acute-angle rule is on.
+extern bool acute_angle_rule;
+// A single object is being checked: no same-net exemption applies.
+extern bool check_single_object_mode;
+// The checker's ignore option.
+extern bool check_ignore_option;
 inline bool corner_corner_check() { return (check_options & check_option_bits::kCornerCornerCheck) != 0; }
 
 // The clearance C that the shape-pair tests and the point tests add.

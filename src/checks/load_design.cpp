@@ -13,6 +13,10 @@
 #include "database/summary.h"
 #include "ic/devgen/device_rules.h"
 #include "reader/colors_section.h"
+#include "output/wire_data_index.h"
+#include "reader/global_wiring.h"
+#include "reader/session_file.h"
+#include "reader/wiring_section.h"
 #include "reader/design_reader.h"
 #include "reader/inter_layer_records.h"
 #include "reader/keywords.h"
@@ -76,6 +80,10 @@ void reset_design_lists() {
   rule_marks = rule_use_marks();
   design_has_virtual_pins = false;
   components_added_by_definition().clear();
+  reset_wiring_reader();
+  reset_global_wiring();
+  reset_session_reader();
+  reset_data_indexes();
 }
 
 }  // namespace

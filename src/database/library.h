@@ -19,15 +19,16 @@ struct image_typ {
   term_typ* pins = nullptr;        // chained through term_typ::next_in_list
   term_typ* keepouts = nullptr;    // keepout terminals, same chaining
   term_typ* conductors = nullptr;  // conductor terminals, same chaining
+  // The rule set of the image's components, none when unset.
+  struct rule_typ* rule = nullptr;
   user_property_typ* properties = nullptr;
   int32_t setting1 = -1, setting2 = -1;
   uint8_t side_kind = 0;  // 0 unresolved, 1 front, 2 back, 3 both
   // The image this one was derived from by an image change, or none.
   image_typ* derived_from = nullptr;
-  // What the library gives the image beyond its pins: its rule, its bond
-  // sites (VIA terminals chained through next_in_list), its identical-pin
-  // groups, its outline shapes and its state.
-  struct rule_typ* rule = nullptr;
+  // What the library gives the image beyond its pins (its rule is above):
+  // its bond sites (VIA terminals chained through next_in_list), its
+  // identical-pin groups, its outline shapes and its state.
   term_typ* bond_sites = nullptr;
   struct identical_typ* identical_groups = nullptr;
   shape_typ* outline = nullptr;
@@ -44,6 +45,7 @@ struct image_typ {
   image_typ& operator=(const image_typ&) = delete;
   ~image_typ();
 
+  term_typ* keepoutTerm() const { return keepouts; }
   static image_typ* firstImage();
   static void setFirstImage(image_typ* image);
 };
@@ -156,6 +158,13 @@ struct padstack_typ {
   padstack_typ& operator=(const padstack_typ&) = delete;
   ~padstack_typ();
   bool defined() const { return (flags & padstack_flags::kDefined) != 0; }
+  // Sizes for the routers and clean-up (database units): the extent of the
+  // flagged shapes, the anti-pad diameter and the drill diameter.
+  int32_t flagged_size = 0;
+  int32_t antipad_diameter = 0;
+  int32_t drill_diameter = 0;
+  // The diameter of a via of the padstack; 0 when the shapes decide.
+  int32_t default_diameter = 0;
 };
 
 // Finds or makes the padstack; it becomes the current padstack.

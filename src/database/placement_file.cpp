@@ -29,29 +29,12 @@
 #include "runtime/work_files.h"
 #include "shell/start.h"
 #include "output/output_files.h"
+#include "output/wires_writer.h"
 #include "gui/shell/listvar.h"
 
 int place_flip_style = FLIP_MIRROR_FIRST;
 
 namespace {
-
-constexpr int kOutputNameSize = 1024;
-
-// Every formatted write goes through here: the first failure sticks, and
-// the writer gives up at once.
-struct file_writer {
-  FILE* f;
-  bool failed = false;
-  bool put(const char* format, ...) KV_PRINTF(2, 3) {
-    if (failed) return false;
-    va_list args;
-    va_start(args, format);
-    int n = out_vfprintf(f, format, args);
-    va_end(args);
-    if (n < 0 || std::ferror(f)) failed = true;
-    return !failed;
-  }
-};
 
 // " %d" for a whole number of degrees (modulo 360), else " %.2f".
 bool put_rotation(file_writer& w, double degrees) {
@@ -143,7 +126,7 @@ void put_lock(file_writer& w, const place_typ* c, bool after_electrical, bool* w
 }
 
 void put_component(file_writer& w, const place_typ* c) {
-  w.put("   (place %s ", c->name());
+  w.put("   (place %s ", design_name_text(c->name()).c_str());
   w.put("%d %d", c->x, c->y);
   put_side_and_rotation(w, c);
   w.put("%s", mirror_text(c->mirror));
@@ -196,21 +179,6 @@ bool any_changed_component() {
   return false;
 }
 
-// The common frame of the file writers: the name resolved and checked, the
-// file opened, the body written, the file closed.  0 also when declined.
-template <typename Body>
-int write_named_file(const char* name, const char* default_name, Body body, const char* info_key) {
-  char path[kOutputNameSize];
-  if (resolve_output_name(name, default_name, path, sizeof path) != 0) return 0;
-  FILE* f = open_write_file(path, "w");
-  if (!f) return 1;
-  int result = body(f);
-  if (std::fclose(f) != 0) result = 1;
-  if (result != 0) return 1;
-  if (info_key) emit_message(info_key, current_output_file_name());
-  return 0;
-}
-
 }  // namespace
 
 void clear_changed_marks() {
@@ -234,7 +202,9 @@ int write_placement(FILE* stream, bool in_session, int flags) {
       for (place_typ* c = place_typ::firstPlace(); c && !w.failed; c = c->next) {
         if (c->pimage != image) continue;
         if ((flags & plc_write_flags::kChangedOnly) && !(c->flag_byte & place_flags::kChanged)) continue;
-        if (first) w.put("  (component %s\n", image->name);
+        // Names with blanks or brackets keep their quotes, so that the file
+        // reads back.
+        if (first) w.put("  (component %s\n", design_name_text(image->name).c_str());
         else w.put(" )\n");
         first = false;
         put_component(w, c);
@@ -252,7 +222,7 @@ int write_placement(FILE* stream, bool in_session, int flags) {
 
 int write_placement_file(const char* name, int flags) {
   return write_named_file(
-      name, "$/design.plc", [flags](FILE* f) { return write_placement(f, false, flags); }, "placeInfoFile");
+      name, "$/design.plc", false, [flags](FILE* f) { return write_placement(f, false, flags); }, "placeInfoFile");
 }
 
 int write_swap_history(FILE* stream) {
@@ -277,7 +247,7 @@ int write_swap_history(FILE* stream) {
 }
 
 int write_swap_file(const char* name) {
-  return write_named_file(name, "$/swap.file", [](FILE* f) { return write_swap_history(f); }, nullptr);
+  return write_named_file(name, "$/swap.file", false, [](FILE* f) { return write_swap_history(f); }, nullptr);
 }
 
 int write_was_is(FILE* stream) {
@@ -361,7 +331,7 @@ int write_net_pin_changes(FILE* stream) {
 
 int write_image_file(const char* name) {
   return write_named_file(
-      name, "$/design.img",
+      name, "$/design.img", false,
       [](FILE* f) {
         file_writer w{f};
         std::set<const image_typ*> used;
@@ -393,7 +363,7 @@ int write_image_file(const char* name) {
 
 int write_selected_components(const char* name) {
   return write_named_file(
-      name, "$/selcomps.ext",
+      name, "$/selcomps.ext", false,
       [](FILE* f) {
         file_writer w{f};
         for (place_typ* c = place_typ::firstPlace(); c && !w.failed; c = c->next)

@@ -9,6 +9,8 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/wire.h"
+#include "geometry/design_zoning.h"
+#include "rules/route_control.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -390,6 +392,9 @@ void cache_rule_info() {
       l->saved_via_clearance = l->largest_via_clearance;
     }
   rule_caching_flag = false;
+  // Shapes may now need more layers or a split per layer.
+  rules_reloaded_flag = true;
+  rezone_route_index();
 }
 
 void set_rules_for_wire(const wire_typ* wire) {
@@ -399,6 +404,7 @@ void set_rules_for_wire(const wire_typ* wire) {
   c.junction_kind = pcb.junction_type;
   c.impedance = default_rule().impedance;
   c.wire = wire;
+  current_wire_limits = wire_route_limits{};
   set_limit_globals(&pcb, wire, true);
   rule_typ acc = default_rule();
   if (rules_stale_flag) cache_rule_info();

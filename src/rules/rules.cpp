@@ -1,5 +1,7 @@
 #include "rules/rules.h"
+#include "rules/route_control.h"
 
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -8,7 +10,9 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/design_zoning.h"
 #include "geometry/shape.h"
+#include "runtime/strings.h"
 
 uint32_t rule_mask = rule_mask_bits::kNet | rule_mask_bits::kClass | rule_mask_bits::kFromTo | rule_mask_bits::kWire;
 int design_shielding_mode = 0;
@@ -142,3 +146,19 @@ int32_t layer_pitch(int layer) {
   int32_t gap = r->clearance[RULE_WIRE][RULE_WIRE];
   return width + (gap > 0 ? gap : 0);
 }
+
+namespace {
+int32_t wire_spacing(const wire_typ* w, int kind) {
+  if (!w || !w->net() || w->net()->isPower()) return 0;
+  const rule_typ* const rules[] = {w->own_rule, w->net()->own_rule, w->net()->class_rule, &design_default_rule()};
+  for (const rule_typ* r : rules) {
+    if (!r) continue;
+    const int32_t v = kind == RULE_SMD ? r->clearance[RULE_WIRE][RULE_SMD] : r->wire_pin_clearance;
+    if (v >= 0) return v;
+  }
+  return 0;
+}
+}  // namespace
+
+int32_t wire_smd_spacing(const wire_typ* w) { return wire_spacing(w, RULE_SMD); }
+int32_t wire_pin_spacing(const wire_typ* w) { return wire_spacing(w, RULE_PIN); }

@@ -156,6 +156,12 @@ struct guide_group_typ {
 // Set by the shielding code while it builds or completes shield wires.
 extern bool shielding_in_progress;
 
+// The spacing of the wire towards SMD terminals, and towards PIN and VIA
+// terminals: its own rule's value, else its net's, else the design's; 0 for
+// a wire of no net or of a power net.
+int32_t wire_smd_spacing(const wire_typ* wire);
+int32_t wire_pin_spacing(const wire_typ* wire);
+
 // Whether via patterns of the rules may stack.
 extern bool pattern_stacking;
 void set_pattern_stacking(bool on);

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/draw/repaint.h"
 #include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
@@ -71,6 +73,14 @@ bool names_pair_rule_parameter(const char* text) {
       if (start_ok && end_ok) return true;
     }
   }
+  return false;
+}
+
+// Whether a pair-rule keyword stands anywhere in the text, word or not: no
+// part of a text without one names a parameter.
+bool mentions_pair_rule_word(std::string_view text) {
+  for (const char* w : kPairRuleWords)
+    if (text.find(w) != std::string_view::npos) return true;
   return false;
 }
 
@@ -200,6 +210,13 @@ int cmd_parsing() {
         result = 1;
         refused = true;
       }
+      // A search that lets input run keeps its state in the maze: a command
+      // that may change the design waits until the search has ended.
+      if (!refused && maze_search_polling()) {
+        emit_message("nocmdMazeBusy", word);
+        result = 1;
+        refused = true;
+      }
     }
     if (!refused) {
       if (repaint_before_command(entry)) {
@@ -254,6 +271,9 @@ int execute_next_command() {
 }
 
 int execute_command_string(const char* text) {
-  if (names_pair_rule_parameter(text)) return refuse_pair_rule_line(text);
+  // The nested blocks of an if or while lie in the text around them: that
+  // text is looked at once for all of them.
+  if (test_enclosing_text(text, mentions_pair_rule_word) && names_pair_rule_parameter(text))
+    return refuse_pair_rule_line(text);
   return run_command_text(text, execute_next_command);
 }

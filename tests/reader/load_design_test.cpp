@@ -294,6 +294,18 @@ design_counts count_design_text(const std::string& path) {
     n.connections_most += pins - 1;
     n.connections_least += distinct - 1;
   }
+  // The vias of the wiring are terminals of their nets, and the breakup may
+  // join each of them by a connection of its own.
+  // Two vias of a net at one point are one.
+  std::set<std::string> vias;
+  for (const sexpr& via : section("wiri"))
+    if (via.is_list() && lower(via.head()) == "via" && via.items.size() > 3)
+      for (const sexpr& e : via.items)
+        if (e.is_list() && lower(e.head()) == "net" && e.items.size() > 1 && nets.count(unquoted(e.items[1].atom)) &&
+            vias.insert(unquoted(e.items[1].atom) + " " + via.items[2].atom + " " + via.items[3].atom).second) {
+          ++n.terminals;
+          ++n.connections_most;
+        }
   n.nets = static_cast<int>(nets.size());
   return n;
 }

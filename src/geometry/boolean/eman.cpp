@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -214,7 +215,7 @@ bool commit(int fd) {
 void write_block(eman_layer* l) {
   eman_state& s = l->s;
   if (s.in_buffer == 0 || M().write_failed) return;
-  std::vector<unsigned char> packed(EMAN_BUFFER_BYTES);
+  static thread_local std::vector<unsigned char> packed(EMAN_BUFFER_BYTES);
   int size = emanCompress(s.records, s.in_buffer, packed.data() + 4, EMAN_PACKED_LIMIT);
   if (size < 0) {
     kwWarn("Compression buffer is too small  %d for %d\n", EMAN_BUFFER_BYTES, 29 * s.in_buffer);
@@ -408,6 +409,14 @@ void bucket_sort(void** items, int n, double (*key_of)(const void*), bm_order_fn
     if (start[b + 1] - start[b] > 1) sortQuick(items + start[b], start[b + 1] - start[b], order, true);
 }
 
+// The engine's own edge order, with the carried ptr value last so that the
+// order is total; sorting with it directly skips the general machinery.
+inline bool edge_before(const eman_edge* a, const eman_edge* b) {
+  int c = emanEdgeCompare(a, b);
+  if (c != 0) return c < 0;
+  return a->ptr < b->ptr;
+}
+
 eman_key_fn current_key = nullptr;
 double node_key(const void* p) { return current_key(&static_cast<const eman_node*>(p)->edge); }
 double edge_key(const void* p) { return current_key(static_cast<const eman_edge*>(p)); }
@@ -416,7 +425,11 @@ void emanSortMemory(eman_layer* l) {
   eman_state& s = l->s;
   std::vector<void*> items;
   for (eman_node* n = s.first; n; n = n->next) items.push_back(n);
-  if (!items.empty())
+  if (current_compare == emanEdgeCompare)
+    std::sort(items.begin(), items.end(), [](const void* a, const void* b) {
+      return edge_before(&static_cast<const eman_node*>(a)->edge, &static_cast<const eman_node*>(b)->edge);
+    });
+  else if (!items.empty())
     bucket_sort(items.data(), static_cast<int>(items.size()), current_key ? node_key : nullptr, node_order, 1000,
                 1e-9);
   eman_node* prev = nullptr;
@@ -461,7 +474,12 @@ void sort_array_into(eman_layer* dest, eman_edge* recs, int n, eman_compare_fn c
   eman_key_fn saved_key = current_key;
   current_compare = compare;
   current_key = key;
-  if (n > 0) bucket_sort(items.data(), n, key ? edge_key : nullptr, edge_order, 2000, 1e-10);
+  if (compare == emanEdgeCompare)
+    std::sort(items.begin(), items.end(), [](const void* a, const void* b) {
+      return edge_before(static_cast<const eman_edge*>(a), static_cast<const eman_edge*>(b));
+    });
+  else if (n > 0)
+    bucket_sort(items.data(), n, key ? edge_key : nullptr, edge_order, 2000, 1e-10);
   current_compare = saved;
   current_key = saved_key;
   for (int i = 0; i < n; ++i) {
@@ -875,8 +893,9 @@ int emanMove(eman_layer* from, eman_layer* to) {
 int emanEdgeCompare(const eman_edge* a, const eman_edge* b) {
   if (a->x1 != b->x1) return a->x1 < b->x1 ? -1 : 1;
   if (a->y1 != b->y1) return a->y1 > b->y1 ? -1 : 1;  // higher start first
-  long long l = static_cast<long long>(a->y2 - a->y1) * (b->x2 - b->x1);
-  long long r = static_cast<long long>(b->y2 - b->y1) * (a->x2 - a->x1);
+  // Differences of two coordinates need 33 bits and their products 65.
+  __int128 l = static_cast<__int128>(static_cast<long long>(a->y2) - a->y1) * (static_cast<long long>(b->x2) - b->x1);
+  __int128 r = static_cast<__int128>(static_cast<long long>(b->y2) - b->y1) * (static_cast<long long>(a->x2) - a->x1);
   if (l != r) return l > r ? -1 : 1;  // greater slope first
   if (a->x2 != b->x2) return a->x2 < b->x2 ? -1 : 1;
   if (a->y2 != b->y2) return a->y2 < b->y2 ? -1 : 1;

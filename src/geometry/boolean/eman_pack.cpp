@@ -2,6 +2,7 @@
 // coordinate, serial and node columns delta-coded, and the resulting words
 // packed into 16-bit and 32-bit literal and repeated-pair runs, so that
 // neighbouring sorted records take little room on disk.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,114 +28,101 @@ inline uint32_t get32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint32_t column_value(const eman_edge& e, int c) {
-  switch (c) {
-    case 0: return e.ptr;
-    case 1: return static_cast<uint32_t>(e.x1);
-    case 2: return static_cast<uint32_t>(e.y1);
-    case 3: return static_cast<uint32_t>(e.x2);
-    case 4: return static_cast<uint32_t>(e.y2);
-    case 5: return static_cast<uint32_t>(e.serial);
-    default: return e.node;
-  }
-}
-void set_column_value(eman_edge& e, int c, uint32_t v) {
-  switch (c) {
-    case 0: e.ptr = v; break;
-    case 1: e.x1 = static_cast<int32_t>(v); break;
-    case 2: e.y1 = static_cast<int32_t>(v); break;
-    case 3: e.x2 = static_cast<int32_t>(v); break;
-    case 4: e.y2 = static_cast<int32_t>(v); break;
-    case 5: e.serial = static_cast<int32_t>(v); break;
-    default: e.node = v; break;
-  }
-}
-
+// The seven word columns of a block, in their order on disk.
+inline uint32_t* column(uint32_t* w, int n, int c) { return w + static_cast<size_t>(c) * n; }
 struct packer {
   unsigned char* out;
   int room;
   int pos = 0;
   int open_slot = -1;  // second byte of a half-used control slot
-  bool full = false;
 
-  bool reserve(int n) {
-    if (pos + n > room) full = true;
-    return !full;
-  }
-  void control(unsigned char b) {
+  // One run: its control byte and its values; false when they do not fit.
+  bool run(unsigned char control, const uint32_t* values, size_t count, bool small) {
+    int width = small ? 2 : 4;
+    long long need = (open_slot >= 0 ? 0 : 2) + static_cast<long long>(count) * width;
+    if (pos + need > room) return false;
     if (open_slot >= 0) {
-      out[open_slot] = b;
+      out[open_slot] = control;
       open_slot = -1;
-      return;
+    } else {
+      out[pos] = control;
+      out[pos + 1] = 0;
+      open_slot = pos + 1;
+      pos += 2;
     }
-    if (!reserve(2)) return;
-    out[pos] = b;
-    out[pos + 1] = 0;
-    open_slot = pos + 1;
-    pos += 2;
-  }
-  void value(uint32_t w, bool small) {
-    if (!reserve(small ? 2 : 4)) return;
+    unsigned char* p = out + pos;
     if (small)
-      put16(out + pos, w);
+      for (size_t j = 0; j < count; ++j, p += 2) put16(p, values[j]);
     else
-      put32(out + pos, w);
-    pos += small ? 2 : 4;
+      for (size_t j = 0; j < count; ++j, p += 4) put32(p, values[j]);
+    pos = static_cast<int>(p - out);
+    return true;
   }
 };
 
-bool pair_at(const std::vector<uint32_t>& w, size_t i) {
-  return i + 3 < w.size() && w[i] == w[i + 2] && w[i + 1] == w[i + 3];
+inline bool pair_at(const uint32_t* w, size_t size, size_t i) {
+  return i + 3 < size && w[i] == w[i + 2] && w[i + 1] == w[i + 3];
 }
 }  // namespace
 
 int emanCompress(const eman_edge* records, int n, unsigned char* out, int room) {
-  size_t raw = static_cast<size_t>(29) * n;
-  std::vector<unsigned char> bytes((raw + 3) / 4 * 4, 0);
-  for (int c = 0; c < 7; ++c) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t v = column_value(records[i], c);
-      if (c >= 1 && i > 0) v -= column_value(records[i - 1], c);
-      put32(&bytes[static_cast<size_t>(c) * 4 * n + 4 * i], v);
-    }
+  // Columns ptr, x1, y1, x2, y2, serial, node (all but ptr delta-coded),
+  // then the types a byte each, padded with zeros to whole words.
+  size_t size = (static_cast<size_t>(29) * n + 3) / 4;
+  static thread_local std::vector<uint32_t> words;
+  if (words.size() < size) words.resize(size);
+  uint32_t* w = words.data();
+  uint32_t* c0 = column(w, n, 0);
+  uint32_t* c1 = column(w, n, 1);
+  uint32_t* c2 = column(w, n, 2);
+  uint32_t* c3 = column(w, n, 3);
+  uint32_t* c4 = column(w, n, 4);
+  uint32_t* c5 = column(w, n, 5);
+  uint32_t* c6 = column(w, n, 6);
+  uint32_t* types = column(w, n, 7);
+  std::fill(types, w + size, 0u);
+  for (int i = 0; i < n; ++i) {
+    const eman_edge& e = records[i];
+    c0[i] = e.ptr;
+    c1[i] = static_cast<uint32_t>(e.x1);
+    c2[i] = static_cast<uint32_t>(e.y1);
+    c3[i] = static_cast<uint32_t>(e.x2);
+    c4[i] = static_cast<uint32_t>(e.y2);
+    c5[i] = static_cast<uint32_t>(e.serial);
+    c6[i] = e.node;
+    types[i / 4] |= static_cast<uint32_t>(static_cast<unsigned char>(e.type)) << (8 * (i % 4));
   }
-  for (int i = 0; i < n; ++i) bytes[static_cast<size_t>(28) * n + i] = static_cast<unsigned char>(records[i].type);
-  std::vector<uint32_t> w(bytes.size() / 4);
-  for (size_t i = 0; i < w.size(); ++i) w[i] = get32(&bytes[4 * i]);
+  for (uint32_t* c : {c1, c2, c3, c4, c5, c6})
+    for (int i = n - 1; i > 0; --i) c[i] -= c[i - 1];
 
   packer p{out, room};
   size_t i = 0;
-  while (i < w.size() && !p.full) {
-    if (pair_at(w, i)) {
+  while (i < size) {
+    if (pair_at(w, size, i)) {
       size_t r = 2;
-      while (r < 64 && i + 2 * r + 1 < w.size() && w[i + 2 * r] == w[i] && w[i + 2 * r + 1] == w[i + 1]) ++r;
+      while (r < 64 && i + 2 * r + 1 < size && w[i + 2 * r] == w[i] && w[i + 2 * r + 1] == w[i + 1]) ++r;
       bool small = fits16(w[i]) && fits16(w[i + 1]);
-      p.control(static_cast<unsigned char>((r - 1) | (small ? 0x40 : 0xC0)));
-      p.value(w[i], small);
-      p.value(w[i + 1], small);
+      if (!p.run(static_cast<unsigned char>((r - 1) | (small ? 0x40 : 0xC0)), w + i, 2, small)) return -1;
       i += 2 * r;
       continue;
     }
     bool small = fits16(w[i]);
     size_t k = 1;
-    while (k < 64 && i + k < w.size() && fits16(w[i + k]) == small && !pair_at(w, i + k)) ++k;
-    p.control(static_cast<unsigned char>((k - 1) | (small ? 0 : 0x80)));
-    for (size_t j = 0; j < k; ++j) p.value(w[i + j], small);
+    while (k < 64 && i + k < size && fits16(w[i + k]) == small && !pair_at(w, size, i + k)) ++k;
+    if (!p.run(static_cast<unsigned char>((k - 1) | (small ? 0 : 0x80)), w + i, k, small)) return -1;
     i += k;
   }
-  return p.full ? -1 : p.pos;
+  return p.pos;
 }
 
 int emanDecompress(const unsigned char* in, int size, eman_edge* records, int room_bytes) {
-  std::vector<uint32_t> w;
-  int max_words = room_bytes / 4;
+  size_t max_words = static_cast<size_t>(room_bytes / 4);
+  static thread_local std::vector<uint32_t> words;
+  if (words.size() < max_words) words.resize(max_words);
+  uint32_t* w = words.data();
+  size_t count = 0;
   int pos = 0;
   int pending = -1;
-  auto emit = [&](uint32_t v) {
-    if (static_cast<int>(w.size()) >= max_words) return false;
-    w.push_back(v);
-    return true;
-  };
   bool too_small = false;
   while (pos < size && !too_small) {
     int c;
@@ -151,8 +139,12 @@ int emanDecompress(const unsigned char* in, int size, eman_edge* records, int ro
     if (kind == 0 || kind == 2) {
       int width = kind == 0 ? 2 : 4;
       if (pos + cnt * width > size) break;
-      for (int j = 0; j < cnt && !too_small; ++j) {
-        too_small = !emit(width == 2 ? get16(in + pos) : get32(in + pos));
+      for (int j = 0; j < cnt; ++j) {
+        if (count >= max_words) {
+          too_small = true;
+          break;
+        }
+        w[count++] = width == 2 ? get16(in + pos) : get32(in + pos);
         pos += width;
       }
     } else {
@@ -161,24 +153,50 @@ int emanDecompress(const unsigned char* in, int size, eman_edge* records, int ro
       uint32_t a = width == 2 ? get16(in + pos) : get32(in + pos);
       uint32_t b = width == 2 ? get16(in + pos + width) : get32(in + pos + width);
       pos += 2 * width;
-      for (int j = 0; j < cnt && !too_small; ++j) too_small = !emit(a) || !emit(b);
+      for (int j = 0; j < cnt; ++j) {
+        if (count >= max_words) {
+          too_small = true;
+          break;
+        }
+        w[count++] = a;
+        if (count >= max_words) {
+          too_small = true;
+          break;
+        }
+        w[count++] = b;
+      }
     }
   }
   if (too_small) {
     kwWarn("Decompress buffer is too small %d for %d\n", room_bytes, size * 4);
     return -1;
   }
-  int n = static_cast<int>(w.size() * 4 / 29);
-  std::vector<unsigned char> bytes(w.size() * 4);
-  for (size_t i = 0; i < w.size(); ++i) put32(&bytes[4 * i], w[i]);
-  for (int i = 0; i < n; ++i) std::memset(&records[i], 0, sizeof(eman_edge));
-  for (int c = 0; c < 7; ++c) {
-    for (int i = 0; i < n; ++i) {
-      uint32_t v = get32(&bytes[static_cast<size_t>(c) * 4 * n + 4 * i]);
-      if (c >= 1 && i > 0) v += column_value(records[i - 1], c);
-      set_column_value(records[i], c, v);
-    }
+  int n = static_cast<int>(count * 4 / 29);
+  const uint32_t* c0 = column(w, n, 0);
+  const uint32_t* c1 = column(w, n, 1);
+  const uint32_t* c2 = column(w, n, 2);
+  const uint32_t* c3 = column(w, n, 3);
+  const uint32_t* c4 = column(w, n, 4);
+  const uint32_t* c5 = column(w, n, 5);
+  const uint32_t* c6 = column(w, n, 6);
+  const uint32_t* types = column(w, n, 7);
+  uint32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, serial = 0, node = 0;
+  for (int i = 0; i < n; ++i) {
+    x1 += c1[i];
+    y1 += c2[i];
+    x2 += c3[i];
+    y2 += c4[i];
+    serial += c5[i];
+    node += c6[i];
+    eman_edge& e = records[i];
+    e.ptr = c0[i];
+    e.x1 = static_cast<int32_t>(x1);
+    e.y1 = static_cast<int32_t>(y1);
+    e.x2 = static_cast<int32_t>(x2);
+    e.y2 = static_cast<int32_t>(y2);
+    e.serial = static_cast<int32_t>(serial);
+    e.node = node;
+    e.type = (types[i / 4] >> (8 * (i % 4))) & 0xFF;
   }
-  for (int i = 0; i < n; ++i) records[i].type = bytes[static_cast<size_t>(28) * n + i];
   return n;
 }

@@ -12,51 +12,801 @@
 
 using i128 = __int128;
 
+namespace {
+
+struct pt {
+  long long x, y;
+  bool operator<(const pt& o) const { return x != o.x ? x < o.x : y < o.y; }
+  bool operator==(const pt& o) const { return x == o.x && y == o.y; }
+};
+
+// One input segment, left end first, with its contribution to one layer.
+struct in_seg {
+  int32_t x1, y1, x2, y2;
+  int16_t value;
+  int8_t layer;
+};
+
+// A segment taking part in the noding.
+struct sseg {
+  pt a, b;        // a left of b; a vertical side runs upward
+  int16_t value;  // contribution to its layer
+  int8_t layer;   // -1: a vertical side, which contributes nothing
+  bool begun;     // its first vertex is known
+  pt last;        // its last vertex so far
+  int near;       // its list of nearby vertices (see snapper::nears), -1 when empty
+};
+
+// A noded piece of one segment, left end first.
+struct frag {
+  int32_t ax, ay, bx, by;
+  int16_t value;
+  int8_t layer;
+};
+inline bool frag_less(const frag& u, const frag& v) {
+  if (u.ax != v.ax) return u.ax < v.ax;
+  if (u.ay != v.ay) return u.ay < v.ay;
+  if (u.bx != v.bx) return u.bx < v.bx;
+  return u.by < v.by;
+}
+inline bool same_place(const frag& u, const frag& v) {
+  return u.ax == v.ax && u.ay == v.ay && u.bx == v.bx && u.by == v.by;
+}
+
+inline i128 orient(const pt& a, const pt& b, const pt& c) {
+  return static_cast<i128>(b.x - a.x) * (c.y - a.y) - static_cast<i128>(b.y - a.y) * (c.x - a.x);
+}
+
+// floor(n / d) for d > 0.
+inline i128 floor_div(i128 n, i128 d) {
+  i128 q = n / d;
+  if ((n % d != 0) && (n < 0)) --q;
+  return q;
+}
+
+// A uniform grid of cells over a box, each cell listing the items that
+// may lie in it.
+struct grid {
+  long long x0 = 0, y0 = 0, g = 1, nx = 1, ny = 1;
+  std::vector<int> start, items, fill;
+
+  int shift = 0;  // g is 2^shift
+  long long cx(long long x) const { return std::clamp((x - x0) >> shift, 0LL, nx - 1); }
+  long long cy(long long y) const { return std::clamp((y - y0) >> shift, 0LL, ny - 1); }
+
+  // Calls f with every cell that the segment a-b (or its part within the
+  // grid) may pass within `slack` units of.
+  template <class F>
+  void along(const pt& a, const pt& b, long long slack, F f) const {
+    long long xa = std::min(a.x, b.x) - slack, xb = std::max(a.x, b.x) + slack;
+    long long c0 = cx(xa), c1 = cx(xb);
+    for (long long c = c0; c <= c1; ++c) {
+      long long ylo, yhi;
+      if (a.x == b.x) {
+        ylo = std::min(a.y, b.y);
+        yhi = std::max(a.y, b.y);
+      } else {
+        // The column's x range, reaching one unit into each neighbour so
+        // that a steep segment is seen between two integer x as well.
+        long long u0 = std::max(xa, x0 + c * g - 1), u1 = std::min(xb, x0 + (c + 1) * g);
+        const pt& l = a.x < b.x ? a : b;
+        const pt& r = a.x < b.x ? b : a;
+        auto yat = [&](long long x) {
+          x = std::clamp(x, l.x, r.x);
+          return l.y + static_cast<double>(r.y - l.y) * static_cast<double>(x - l.x) / static_cast<double>(r.x - l.x);
+        };
+        double ya = yat(u0), yb = yat(u1);
+        ylo = static_cast<long long>(std::floor(std::min(ya, yb))) - 1;
+        yhi = static_cast<long long>(std::ceil(std::max(ya, yb))) + 1;
+      }
+      long long r0 = cy(ylo - slack), r1 = cy(yhi + slack);
+      for (long long r = r0; r <= r1; ++r) f(static_cast<size_t>(c * ny + r));
+    }
+  }
+
+  // Cells of about two items each over the box.
+  void setup(long long xmin, long long xmax, long long ymin, long long ymax, size_t count) {
+    double W = static_cast<double>(xmax - xmin + 1), H = static_cast<double>(ymax - ymin + 1);
+    double n = static_cast<double>(count) + 1;
+    long long gg = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(W * H / (2 * n)))));
+    while (static_cast<double>((xmax - xmin) / gg + 1) * static_cast<double>((ymax - ymin) / gg + 1) > 4 * n + 64)
+      gg *= 2;
+    shift = 0;
+    while ((1LL << shift) < gg) ++shift;
+    gg = 1LL << shift;
+    x0 = xmin - 1;
+    y0 = ymin - 1;
+    g = gg;
+    nx = (xmax + 2 - x0) / g + 1;
+    ny = (ymax + 2 - y0) / g + 1;
+  }
+
+  // Lists every segment in the cells it may pass through.
+  template <class Seg>
+  void fill_segments(const std::vector<Seg>& segs, std::vector<std::pair<int, int>>& scratch) {
+    size_t cells = static_cast<size_t>(nx * ny);
+    scratch.clear();
+    for (size_t i = 0; i < segs.size(); ++i) {
+      const pt& a = segs[i].a;
+      const pt& b = segs[i].b;
+      auto add = [&](size_t c) { scratch.push_back({static_cast<int>(c), static_cast<int>(i)}); };
+      // A short segment goes into every cell of its box widened by a unit
+      // or two, which holds all the cells the walk along it would give.
+      long long c0 = cx(std::min(a.x, b.x) - 1), c1 = cx(std::max(a.x, b.x) + 1);
+      long long r0 = cy(std::min(a.y, b.y) - 2), r1 = cy(std::max(a.y, b.y) + 2);
+      if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
+        for (long long c = c0; c <= c1; ++c)
+          for (long long r = r0; r <= r1; ++r) add(static_cast<size_t>(c * ny + r));
+      } else {
+        along(a, b, 0, add);
+      }
+    }
+    start.assign(cells + 1, 0);
+    for (const auto& e : scratch) ++start[e.first + 1];
+    for (size_t c = 1; c <= cells; ++c) start[c] += start[c - 1];
+    items.resize(scratch.size());
+    fill.assign(start.begin(), start.end() - 1);
+    for (const auto& e : scratch) items[fill[e.first]++] = e.second;
+  }
+  size_t cell_of(const pt& p) const { return static_cast<size_t>(cx(p.x) * ny + cy(p.y)); }
+};
+
+struct frac {
+  i128 n, d;  // d > 0
+};
+inline int fcmp(const frac& a, const frac& b) {
+  i128 l = a.n * b.d, r = b.n * a.d;
+  return l < r ? -1 : (l > r ? 1 : 0);
+}
+
+// Whether the segment meets the unit square centred on h: the half-open
+// square [h - 1/2, h + 1/2) when `closed` is false, else the closed one.
+bool meets_square(const pt& a, const pt& b, const pt& h, bool closed) {
+  if (h.x < std::min(a.x, b.x) - 1 || h.x > std::max(a.x, b.x) + 1 || h.y < std::min(a.y, b.y) - 1 ||
+      h.y > std::max(a.y, b.y) + 1)
+    return false;
+  frac lo{0, 1}, hi{1, 1};
+  bool lo_open = false, hi_open = false;
+  auto raise = [&](frac f, bool open) {
+    int c = fcmp(f, lo);
+    if (c > 0) {
+      lo = f;
+      lo_open = open;
+    } else if (c == 0) {
+      lo_open = lo_open || open;
+    }
+  };
+  auto lower = [&](frac f, bool open) {
+    int c = fcmp(f, hi);
+    if (c < 0) {
+      hi = f;
+      hi_open = open;
+    } else if (c == 0) {
+      hi_open = hi_open || open;
+    }
+  };
+  auto apply = [&](long long A, long long D, long long L, long long R) {
+    if (D == 0) return L <= A && (closed ? A <= R : A < R);
+    if (D > 0) {
+      raise({L - A, D}, false);
+      lower({R - A, D}, !closed);
+    } else {
+      lower({A - L, -D}, false);
+      raise({A - R, -D}, !closed);
+    }
+    return true;
+  };
+  if (!apply(2 * a.x, 2 * (b.x - a.x), 2 * h.x - 1, 2 * h.x + 1)) return false;
+  if (!apply(2 * a.y, 2 * (b.y - a.y), 2 * h.y - 1, 2 * h.y + 1)) return false;
+  int c = fcmp(lo, hi);
+  return c < 0 || (c == 0 && !lo_open && !hi_open);
+}
+
+// The sign of orient(a, b, c), from doubles when they decide it.
+inline int orient_sign(const pt& a, const pt& b, const pt& c) {
+  double l = static_cast<double>(b.x - a.x) * static_cast<double>(c.y - a.y);
+  double r = static_cast<double>(b.y - a.y) * static_cast<double>(c.x - a.x);
+  double d = l - r;
+  constexpr double kExact = 4503599627370496.0;  // 2^52: products below it are exact
+  double al = std::fabs(l), ar = std::fabs(r);
+  if (al < kExact && ar < kExact) return d > 0 ? 1 : (d < 0 ? -1 : 0);
+  double bound = (al + ar) * 1e-15;
+  if (d > bound) return 1;
+  if (d < -bound) return -1;
+  i128 e = orient(a, b, c);
+  return e > 0 ? 1 : (e < 0 ? -1 : 0);
+}
+
+// How the segment a-b (a left of b) meets the unit square centred on h:
+// 2 it meets the half-open square, 1 only the closed one, 0 not at all.
+int square_contact(const pt& a, const pt& b, const pt& h) {
+  // With integer ends the segment meets no square beyond its columns, and a
+  // vertical or horizontal one meets a square exactly where the closed one.
+  if (h.x < a.x || h.x > b.x) return 0;
+  if (a.x == b.x) return h.y >= a.y && h.y <= b.y ? 2 : 0;
+  if (a.y == b.y) return h.y == a.y ? 2 : 0;
+  // Decided from doubles when the segment passes well clear of the
+  // square's sides.
+  double k = static_cast<double>(b.y - a.y) / static_cast<double>(b.x - a.x);
+  double xl = std::max<double>(static_cast<double>(a.x), h.x - 0.5);
+  double xr = std::min<double>(static_cast<double>(b.x), h.x + 0.5);
+  double yl = a.y + k * (xl - a.x), yr = a.y + k * (xr - a.x);
+  double lo = std::min(yl, yr), hi = std::max(yl, yr);
+  constexpr double kMargin = 1e-3;
+  if (hi < h.y - 0.5 - kMargin || lo > h.y + 0.5 + kMargin) return 0;
+  double ym = a.y + k * static_cast<double>(h.x - a.x);
+  if (std::fabs(ym - static_cast<double>(h.y)) < 0.5 - kMargin) return 2;
+  if (meets_square(a, b, h, false)) return 2;
+  return meets_square(a, b, h, true) ? 1 : 0;
+}
+
+// Orders points along a segment running from a towards b.
+struct along_order {
+  long long sx, sy;
+  along_order(const pt& a, const pt& b) : sx(b.x >= a.x ? 1 : -1), sy(b.y >= a.y ? 1 : -1) {}
+  bool operator()(const pt& u, const pt& v) const {
+    if (u.x != v.x) return u.x * sx < v.x * sx;
+    return u.y * sy < v.y * sy;
+  }
+};
+
+void out_of_sequence(const char* text) {
+  kwWarn("%s", text);
+  kwFlushWarning();
+  kwPrintStackTrace();
+  engineAbort();
+}
+
+// One input stream: an edge layer read in order, or the segments handed over.
+struct stream {
+  eman_layer* layer = nullptr;
+  int index = 0;
+  int32_t last_x = INT_MIN;
+  const std::vector<in_seg>* list = nullptr;
+  size_t at = 0;
+  in_seg pending[2];
+  int npending = 0, taken = 0;
+};
+
+// A segment that counts in several layers goes in once per layer: the
+// copies lie on each other and combine again into one edge of the sweep.
+void add_split(std::vector<in_seg>& out, const slm_segment& s) {
+  in_seg base{s.x1, s.y1, s.x2, s.y2, 0, 0};
+  bool flip = s.x1 > s.x2;
+  if (flip) base = {s.x2, s.y2, s.x1, s.y1, 0, 0};
+  bool any = false;
+  for (int l = 0; l < SLM_MAX_LAYERS; ++l) {
+    if (s.contrib[l] == 0) continue;
+    in_seg t = base;
+    t.layer = static_cast<int8_t>(l);
+    t.value = static_cast<int16_t>(flip ? -s.contrib[l] : s.contrib[l]);
+    out.push_back(t);
+    any = true;
+  }
+  if (!any) out.push_back(base);  // takes part in the noding, adds nothing
+}
+
+// Nodes the input on the scaled grid, strip of columns by strip of columns:
+// every segment end and every rounded crossing is a hot vertex, every
+// segment is bent through the centre of each hot unit square it meets, and
+// a piece passing exactly through a hot vertex is split there.  Where the
+// counts change across a vertical line at a segment end, a vertical side
+// takes part in the noding too.
+struct snapper {
+  int layers = 1;
+  std::vector<stream> streams;
+  std::vector<in_seg> handed;  // the handed-over segments, by left end
+  bool failed = false;
+  bool started = false;
+  bool input_done = false;
+  bool done = false;
+  long long next_col = 0;  // the first column not yet noded
+  long long frontier = LLONG_MIN;  // every piece starting left of this is known
+  std::vector<sseg> active, strip;
+  struct near_node {
+    pt h;
+    int next;
+  };
+  std::vector<near_node> nears;
+  int free_near = -1;
+  // Scratch of one strip.
+  grid G;
+  std::vector<std::pair<int, int>> cell_items;
+  struct box {
+    long long xl, xh, yl, yh;
+  };
+  std::vector<box> boxes;
+  struct contact {
+    int seg, hot, how;
+  };
+  std::vector<contact> contacts, by_seg;
+  std::vector<int> contact_start, contact_fill;
+  std::vector<pt> hot, cross, hits, on;
+  struct endpoint {
+    long long x, y;
+    uint64_t key;  // x ascending, then y descending
+    int16_t value;
+    int8_t layer;
+    int8_t sign;
+  };
+  std::vector<endpoint> ends;
+
+  bool peek(stream*& from) {
+    from = nullptr;
+    for (stream& s : streams) {
+      if (s.taken == s.npending) {
+        s.taken = s.npending = 0;
+        if (s.list) {
+          if (s.at < s.list->size()) s.pending[s.npending++] = (*s.list)[s.at++];
+        } else {
+          while (const eman_edge* e = emanRead(s.layer)) {
+            if (e->x1 < s.last_x) {
+              out_of_sequence("Edge input is out of sequnce\n");
+              failed = true;
+              return false;
+            }
+            s.last_x = e->x1;
+            if (e->x1 == e->x2) continue;
+            auto layer = static_cast<int8_t>(s.index);
+            if (e->type <= EMAN_CON) {
+              s.pending[s.npending++] = {e->x1, e->y1, e->x2, e->y2, static_cast<int16_t>(e->type == EMAN_BOT ? -1 : 1), layer};
+            } else {
+              int16_t sign = e->type <= EMAN_RBV ? 1 : -1;
+              s.pending[s.npending++] = {e->x1, e->y1, e->x2, e->y1, sign, layer};
+              s.pending[s.npending++] = {e->x1, e->y2, e->x2, e->y2, static_cast<int16_t>(-sign), layer};
+            }
+            break;
+          }
+        }
+      }
+      if (s.taken < s.npending && (!from || s.pending[s.taken].x1 < from->pending[from->taken].x1)) from = &s;
+    }
+    return from != nullptr;
+  }
+
+  void drop_nears(sseg& s) {
+    for (int k = s.near; k >= 0;) {
+      int next = nears[k].next;
+      nears[k].next = free_near;
+      free_near = k;
+      k = next;
+    }
+    s.near = -1;
+  }
+  void add_near(sseg& s, const pt& h) {
+    int k;
+    if (free_near >= 0) {
+      k = free_near;
+      free_near = nears[k].next;
+    } else {
+      k = static_cast<int>(nears.size());
+      nears.push_back({});
+    }
+    nears[k] = {h, s.near};
+    s.near = k;
+  }
+
+  // The pieces of p-q, a piece of s between two of its vertices, split at
+  // the hot vertices lying exactly on it.
+  void emit(const sseg& s, const pt& p, const pt& q, std::vector<frag>& out) {
+    if (s.near < 0) {
+      pt u = p, v = q;
+      if (u.x > v.x || (u.x == v.x && u.y > v.y)) std::swap(u, v);
+      out.push_back({static_cast<int32_t>(u.x), static_cast<int32_t>(u.y), static_cast<int32_t>(v.x),
+                     static_cast<int32_t>(v.y), s.value, s.layer});
+      return;
+    }
+    on.clear();
+    on.push_back(p);
+    on.push_back(q);
+    long long xl = std::min(p.x, q.x), xh = std::max(p.x, q.x), yl = std::min(p.y, q.y), yh = std::max(p.y, q.y);
+    for (int k = s.near; k >= 0; k = nears[k].next) {
+      const pt& h = nears[k].h;
+      if (h == p || h == q || h.x < xl || h.x > xh || h.y < yl || h.y > yh) continue;
+      if (orient(p, q, h) == 0) on.push_back(h);
+    }
+    if (on.size() > 2) {
+      std::sort(on.begin(), on.end(), along_order(p, q));
+      on.erase(std::unique(on.begin(), on.end()), on.end());
+    }
+    for (size_t k = 0; k + 1 < on.size(); ++k) {
+      pt u = on[k], v = on[k + 1];
+      if (u == v) continue;
+      if (u.x > v.x || (u.x == v.x && u.y > v.y)) std::swap(u, v);
+      out.push_back({static_cast<int32_t>(u.x), static_cast<int32_t>(u.y), static_cast<int32_t>(v.x),
+                     static_cast<int32_t>(v.y), s.value, s.layer});
+    }
+  }
+
+  static uint64_t sort_key(const pt& p, long long C0) {
+    return (static_cast<uint64_t>(p.x - C0) << 32) | static_cast<uint32_t>(0x7FFFFFFFLL - p.y);
+  }
+
+  // Vertical sides at the columns of the strip: the stretches of a line
+  // through segment ends where some layer's count changes across it.
+  void vertical_sides(long long C0, long long C1) {
+    ends.clear();
+    for (const sseg& s : strip) {
+      if (s.a.x >= C0) ends.push_back({s.a.x, s.a.y, sort_key(s.a, C0), s.value, s.layer, 1});
+      if (s.b.x < C1) ends.push_back({s.b.x, s.b.y, sort_key(s.b, C0), s.value, s.layer, -1});
+    }
+    std::sort(ends.begin(), ends.end(), [](const endpoint& a, const endpoint& b) { return a.key < b.key; });
+    int delta[SLM_MAX_LAYERS];
+    size_t i = 0;
+    while (i < ends.size()) {
+      size_t j = i;
+      while (j < ends.size() && ends[j].x == ends[i].x) ++j;
+      std::memset(delta, 0, sizeof delta);
+      size_t k = i;
+      long long open_from = LLONG_MIN;
+      while (k < j) {
+        long long y = ends[k].y;
+        while (k < j && ends[k].y == y) {
+          if (ends[k].layer >= 0 && ends[k].layer < layers) delta[ends[k].layer] += ends[k].sign * ends[k].value;
+          ++k;
+        }
+        bool any = false;
+        for (int l = 0; l < layers; ++l) any |= delta[l] != 0;
+        if (any && open_from == LLONG_MIN) open_from = y;
+        if (!any && open_from != LLONG_MIN) {
+          if (open_from != y) strip.push_back({{ends[i].x, y}, {ends[i].x, open_from}, 0, -1, false, {}, -1});
+          open_from = LLONG_MIN;
+        }
+      }
+      i = j;
+    }
+  }
+
+  // Nodes the next strip of columns; the finished pieces go to out.
+  bool run_strip(std::vector<frag>& out) {
+    strip.swap(active);
+    active.clear();
+    size_t carried = strip.size();
+    // At least as many new segments as are carried over, so that carrying
+    // long segments from strip to strip costs no more than reading them.
+    size_t want = std::max<size_t>(128, carried);
+    long long C0 = next_col;
+    long long lastx = LLONG_MIN;
+    size_t got = 0;
+    stream* from = nullptr;
+    while (peek(from)) {
+      const in_seg& s = from->pending[from->taken];
+      if (got >= want && s.x1 != lastx) break;
+      if (!started) {
+        started = true;
+        C0 = s.x1;
+      }
+      strip.push_back({{s.x1, s.y1}, {s.x2, s.y2}, s.value, s.layer, false, {}, -1});
+      lastx = s.x1;
+      ++got;
+      ++from->taken;
+    }
+    if (failed) return false;
+    long long C1;
+    if (from) {
+      C1 = from->pending[from->taken].x1;
+    } else {
+      input_done = true;
+      C1 = C0;
+      for (const sseg& s : strip) C1 = std::max(C1, s.b.x + 1);
+    }
+    if (strip.empty()) {
+      next_col = C1;
+      if (input_done) done = true;
+      frontier = done ? LLONG_MAX : C1;
+      return true;
+    }
+    // The strip's segments in order of left x (the new ones come in that
+    // order, the vertical sides too), so that every cell lists its
+    // segments that way.
+    std::sort(strip.begin(), strip.begin() + static_cast<long>(carried),
+              [](const sseg& u, const sseg& v) { return u.a.x < v.a.x; });
+    size_t segments = strip.size();
+    vertical_sides(C0, C1);
+    std::inplace_merge(strip.begin(), strip.begin() + static_cast<long>(segments), strip.end(),
+                       [](const sseg& u, const sseg& v) { return u.a.x < v.a.x; });
+
+    // Hot vertices: the ends in the strip's columns and the crossings that
+    // round into them.
+    // The ends are sorted already for the vertical sides, whose own ends
+    // are among them.
+    hot.clear();
+    for (size_t i = 0; i < ends.size();) {
+      size_t j = i;
+      while (j < ends.size() && ends[j].x == ends[i].x) ++j;
+      for (size_t k = j; k-- > i;) {
+        pt p{ends[k].x, ends[k].y};
+        if (hot.empty() || !(hot.back() == p)) hot.push_back(p);
+      }
+      i = j;
+    }
+    cross.clear();
+    long long xmin = C0 - 1, xmax = C1, ymin = LLONG_MAX, ymax = LLONG_MIN;
+    for (const sseg& s : strip) {
+      long long u = std::max(s.a.x, xmin), v = std::min(s.b.x, xmax);
+      if (s.a.x == s.b.x) {
+        ymin = std::min(ymin, s.a.y);
+        ymax = std::max(ymax, s.b.y);
+      } else {
+        for (long long x : {u, v}) {
+          double y = s.a.y + static_cast<double>(s.b.y - s.a.y) * static_cast<double>(x - s.a.x) /
+                                 static_cast<double>(s.b.x - s.a.x);
+          ymin = std::min(ymin, static_cast<long long>(std::floor(y)));
+          ymax = std::max(ymax, static_cast<long long>(std::ceil(y)));
+        }
+      }
+    }
+    G.setup(xmin, xmax, ymin, ymax, strip.size());
+    G.fill_segments(strip, cell_items);
+    boxes.resize(strip.size());
+    for (size_t i = 0; i < strip.size(); ++i) {
+      const sseg& t = strip[i];
+      boxes[i] = {t.a.x, t.b.x, std::min(t.a.y, t.b.y), std::max(t.a.y, t.b.y)};
+    }
+    for (size_t c = 0; c + 1 < G.start.size(); ++c) {
+      for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
+        const box& bp = boxes[G.items[i]];
+        for (int j = i + 1; j < G.start[c + 1]; ++j) {
+          const box& bq = boxes[G.items[j]];
+          if (bq.xl > bp.xh) break;  // and so do all later ones
+          if (bq.xh < bp.xl || bq.yh < bp.yl || bq.yl > bp.yh) continue;
+          const sseg& p = strip[G.items[i]];
+          const sseg& q = strip[G.items[j]];
+          // Segments sharing an end do not cross properly.
+          if (p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b) continue;
+          int s1 = orient_sign(q.a, q.b, p.a), s2 = orient_sign(q.a, q.b, p.b);
+          if (s1 == 0 || s2 == 0 || s1 == s2) continue;
+          int s3 = orient_sign(p.a, p.b, q.a), s4 = orient_sign(p.a, p.b, q.b);
+          if (s3 == 0 || s4 == 0 || s3 == s4) continue;
+          i128 d1 = orient(q.a, q.b, p.a), d2 = orient(q.a, q.b, p.b);
+          i128 den = d1 - d2;
+          i128 nx = static_cast<i128>(p.a.x) * den + static_cast<i128>(p.b.x - p.a.x) * d1;
+          i128 ny = static_cast<i128>(p.a.y) * den + static_cast<i128>(p.b.y - p.a.y) * d1;
+          if (den < 0) {
+            den = -den;
+            nx = -nx;
+            ny = -ny;
+          }
+          long long hx = static_cast<long long>(floor_div(2 * nx + den, 2 * den));
+          if (hx < C0 || hx >= C1) continue;
+          cross.push_back({hx, static_cast<long long>(floor_div(2 * ny + den, 2 * den))});
+        }
+      }
+    }
+    if (engineAborted()) return false;
+    if (!cross.empty()) {
+      std::sort(cross.begin(), cross.end());
+      size_t n = hot.size();
+      hot.insert(hot.end(), cross.begin(), cross.end());
+      std::inplace_merge(hot.begin(), hot.begin() + static_cast<long>(n), hot.end());
+      hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
+    }
+
+    // The segments meeting each hot square are among those listed in its
+    // cell: a segment is listed wherever it passes within a unit.
+    contacts.clear();
+    for (size_t k = 0; k < hot.size(); ++k) {
+      const pt& h = hot[k];
+      size_t c = G.cell_of(h);
+      for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
+        const box& bx = boxes[G.items[i]];
+        if (h.x < bx.xl) break;  // and so do all later ones
+        if (h.x > bx.xh || h.y < bx.yl - 1 || h.y > bx.yh + 1) continue;
+        int how = square_contact(strip[G.items[i]].a, strip[G.items[i]].b, h);
+        if (how) contacts.push_back({G.items[i], static_cast<int>(k), how});
+      }
+    }
+    contact_start.assign(strip.size() + 1, 0);
+    for (const contact& t : contacts) ++contact_start[t.seg + 1];
+    for (size_t i = 1; i <= strip.size(); ++i) contact_start[i] += contact_start[i - 1];
+    by_seg.resize(contacts.size());
+    contact_fill.assign(contact_start.begin(), contact_start.end() - 1);
+    for (const contact& t : contacts) by_seg[contact_fill[t.seg]++] = t;
+
+    // Each segment's vertices in the strip, in order along it.
+    for (size_t i = 0; i < strip.size(); ++i) {
+      sseg& s = strip[i];
+      hits.clear();
+      for (int k = contact_start[i]; k < contact_start[i + 1]; ++k) {
+        const pt& h = hot[by_seg[k].hot];
+        if (by_seg[k].how == 2)
+          hits.push_back(h);
+        else
+          add_near(s, h);  // a piece of it may still pass exactly through h
+      }
+      if (hits.size() == 2) {
+        if (along_order(s.a, s.b)(hits[1], hits[0])) std::swap(hits[0], hits[1]);
+        if (hits[0] == hits[1]) hits.pop_back();
+      } else if (hits.size() > 2) {
+        std::sort(hits.begin(), hits.end(), along_order(s.a, s.b));
+        hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+      }
+      size_t k = 0;
+      if (!s.begun && !hits.empty()) {
+        s.begun = true;
+        s.last = hits[0];
+        k = 1;
+      }
+      for (; k < hits.size(); ++k) {
+        emit(s, s.last, hits[k], out);
+        s.last = hits[k];
+      }
+      if (s.layer >= 0 && s.b.x >= C1) {
+        // Vertices left of its last one can lie on none of its later pieces.
+        int* link = &s.near;
+        while (*link >= 0) {
+          if (nears[*link].h.x < s.last.x) {
+            int k2 = *link;
+            *link = nears[k2].next;
+            nears[k2].next = free_near;
+            free_near = k2;
+          } else {
+            link = &nears[*link].next;
+          }
+        }
+        active.push_back(s);
+      } else {
+        drop_nears(s);
+      }
+    }
+    strip.clear();
+    next_col = C1;
+    frontier = C1;
+    for (const sseg& s : active) frontier = std::min(frontier, s.last.x);
+    if (input_done && active.empty()) {
+      done = true;
+      frontier = LLONG_MAX;
+    }
+    return true;
+  }
+};
+
+// Completed pieces not yet swept: sorted runs, merged while a newer run
+// is about as long as the one before it, so that few runs are ever open.
+struct frag_runs {
+  struct run {
+    std::vector<frag> v;
+    size_t at = 0;
+    size_t left() const { return v.size() - at; }
+  };
+  std::vector<run> runs;
+  std::vector<frag> spare;
+
+  void add(std::vector<frag>& batch) {
+    if (batch.empty()) return;
+    std::sort(batch.begin(), batch.end(), frag_less);
+    runs.emplace_back();
+    runs.back().v.swap(batch);
+    batch.swap(spare);
+    batch.clear();
+    while (runs.size() >= 2 && runs[runs.size() - 2].left() <= 2 * runs.back().left()) {
+      run& x = runs[runs.size() - 2];
+      run& y = runs.back();
+      spare.clear();
+      spare.reserve(x.left() + y.left());
+      std::merge(x.v.begin() + static_cast<long>(x.at), x.v.end(), y.v.begin() + static_cast<long>(y.at), y.v.end(),
+                 std::back_inserter(spare), frag_less);
+      x.v.swap(spare);
+      x.at = 0;
+      spare.swap(y.v);
+      runs.pop_back();
+    }
+  }
+  long long least_x() const {
+    long long x = LLONG_MAX;
+    for (const run& r : runs) x = std::min<long long>(x, r.v[r.at].ax);
+    return x;
+  }
+  // Moves the pieces starting at x into out, in (left end, right end) order.
+  void take(long long x, std::vector<frag>& out) {
+    size_t k = 0, sources = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      run& r = runs[i];
+      size_t before = out.size();
+      while (r.at < r.v.size() && r.v[r.at].ax == x) out.push_back(r.v[r.at++]);
+      if (out.size() > before) ++sources;
+      if (r.at < r.v.size()) {
+        if (k != i) runs[k] = std::move(r);
+        ++k;
+      }
+    }
+    runs.resize(k);
+    if (sources > 1) std::sort(out.begin(), out.end(), frag_less);
+  }
+};
+struct ends_after {
+  bool operator()(const slm_edge* a, const slm_edge* b) const {
+    return a->x2 != b->x2 ? a->x2 > b->x2 : a->serial > b->serial;
+  }
+};
+
+}  // namespace
+
 struct slm_machine {
   slm_remove_fn remove = nullptr;
   slm_combine_fn combine = nullptr;
   int layers = 1;
   slm_source* source = nullptr;
-  bool loaded = false;
   bool done = false;
   int cur_x = INT_MIN;
-  std::vector<slm_edge> store;
-  std::vector<slm_edge*> by_start, by_end;
-  size_t si = 0, ei = 0;
-  std::vector<slm_segment> verticals;  // noded vertical pieces, sorted by x
-  size_t vi = 0;
-  std::vector<int32_t> xs;
-  size_t xi = 0;
+  snapper sn;
+  frag_runs waiting;
+  std::vector<slm_edge*> ends;      // heap of active edges by right end
+  int32_t next_serial = 0;
+  std::pmr::unsynchronized_pool_resource nodes;  // the line's tree nodes
   slm_active_set active;
   slm_edge* changed = nullptr;
   std::vector<slm_edge*> ended;
   std::vector<slm_vertical> cur_verticals;
-  explicit slm_machine() : active(slm_order{this}) {}
+  std::vector<frag> batch, here;
+  std::vector<slm_edge*> enders, starters;
+  // Edge storage: blocks, recycled through a free list.
+  std::vector<slm_edge*> blocks;
+  slm_edge* free_edges = nullptr;
+  explicit slm_machine() : active(slm_order{this}, &nodes) {}
+  ~slm_machine() {
+    for (slm_edge* b : blocks) delete[] b;
+  }
+  slm_edge* take_edge() {
+    if (!free_edges) {
+      constexpr int kBlock = 256;
+      slm_edge* b = new slm_edge[kBlock];
+      blocks.push_back(b);
+      for (int i = 0; i < kBlock; ++i) {
+        b[i].next_changed = free_edges;
+        free_edges = &b[i];
+      }
+    }
+    slm_edge* e = free_edges;
+    free_edges = e->next_changed;
+    *e = slm_edge();
+    return e;
+  }
+  void give_edge(slm_edge* e) {
+    e->next_changed = free_edges;
+    free_edges = e;
+  }
 };
 
 namespace {
 
 inline i128 y_num(const slm_edge* e, long long x) {
-  return static_cast<i128>(e->y1) * (e->x2 - e->x1) + static_cast<i128>(e->y2 - e->y1) * (x - e->x1);
+  return static_cast<i128>(e->y1) * (static_cast<long long>(e->x2) - e->x1) +
+         static_cast<i128>(static_cast<long long>(e->y2) - e->y1) * (x - e->x1);
 }
 inline long long y_den(const slm_edge* e) { return static_cast<long long>(e->x2) - e->x1; }
 
 }  // namespace
 
+namespace {
+// An edge's y at x from doubles; within 1e-5 of the exact value.
+inline double y_at(const slm_edge* e, long long x) { return e->y1 + e->slope * static_cast<double>(x - e->x1); }
+constexpr double kClear = 1e-3;  // a difference of y that doubles decide
+}  // namespace
+
 bool slm_order::operator()(const slm_edge* a, const slm_edge* b) const {
   if (a == b) return false;
   long long x = m->cur_x;
+  double ya = y_at(a, x), yb = y_at(b, x);
+  if (ya > yb + kClear) return true;
+  if (yb > ya + kClear) return false;
   i128 l = y_num(a, x) * y_den(b), r = y_num(b, x) * y_den(a);
   if (l != r) return l > r;
-  i128 sa = static_cast<i128>(a->y2 - a->y1) * (b->x2 - b->x1);
-  i128 sb = static_cast<i128>(b->y2 - b->y1) * (a->x2 - a->x1);
+  i128 sa = static_cast<i128>(static_cast<long long>(a->y2) - a->y1) * (static_cast<long long>(b->x2) - b->x1);
+  i128 sb = static_cast<i128>(static_cast<long long>(b->y2) - b->y1) * (static_cast<long long>(a->x2) - a->x1);
   if (sa != sb) return sa > sb;
   return a->serial < b->serial;
 }
 bool slm_order::operator()(const slm_edge* a, const probe& p) const {
+  double ya = y_at(a, m->cur_x), yp = static_cast<double>(p.num) / static_cast<double>(p.den);
+  if (ya > yp + kClear) return true;
+  if (yp > ya + kClear) return false;
   return y_num(a, m->cur_x) * p.den > static_cast<i128>(p.num) * y_den(a);
 }
 bool slm_order::operator()(const probe& p, const slm_edge* a) const {
+  double ya = y_at(a, m->cur_x), yp = static_cast<double>(p.num) / static_cast<double>(p.den);
+  if (yp > ya + kClear) return true;
+  if (ya > yp + kClear) return false;
   return static_cast<i128>(p.num) * y_den(a) > y_num(a, m->cur_x) * p.den;
 }
 
@@ -73,7 +823,7 @@ int slmRoundOffGrid(double x) {
 
 double slmEdgeY(const slm_edge* e, int x) {
   if (e->x2 == e->x1) return e->y1;
-  return e->y1 + static_cast<double>(e->y2 - e->y1) * (static_cast<double>(x) - e->x1) / (e->x2 - e->x1);
+  return e->y1 + (static_cast<double>(e->y2) - e->y1) * (static_cast<double>(x) - e->x1) / (static_cast<double>(e->x2) - e->x1);
 }
 
 // -- sources -------------------------------------------------------------------
@@ -110,310 +860,6 @@ slm_source* slmSourceFromSegments(std::vector<slm_segment> segments) {
 
 void slmSourceFree(slm_source* s) { delete s; }
 
-// -- noding ----------------------------------------------------------------------
-
-namespace {
-
-struct pt {
-  long long x, y;
-  bool operator<(const pt& o) const { return x != o.x ? x < o.x : y < o.y; }
-  bool operator==(const pt& o) const { return x == o.x && y == o.y; }
-};
-
-struct nseg {
-  pt a, b;
-  int src;  // index of its contributions, -1 for a vertical piece
-};
-
-inline i128 orient(const pt& a, const pt& b, const pt& c) {
-  return static_cast<i128>(b.x - a.x) * (c.y - a.y) - static_cast<i128>(b.y - a.y) * (c.x - a.x);
-}
-
-// floor(n / d) for d > 0.
-inline i128 floor_div(i128 n, i128 d) {
-  i128 q = n / d;
-  if ((n % d != 0) && (n < 0)) --q;
-  return q;
-}
-
-struct grid {
-  long long x0 = 0, y0 = 0, g = 1, nx = 1, ny = 1;
-  std::vector<int> start, items;
-
-  long long cx(long long x) const { return std::clamp((x - x0) / g, 0LL, nx - 1); }
-  long long cy(long long y) const { return std::clamp((y - y0) / g, 0LL, ny - 1); }
-
-  template <class F>
-  void along(const pt& a, const pt& b, long long slack, F f) const {
-    long long xa = std::min(a.x, b.x) - slack, xb = std::max(a.x, b.x) + slack;
-    long long c0 = cx(xa), c1 = cx(xb);
-    for (long long c = c0; c <= c1; ++c) {
-      long long ylo, yhi;
-      if (a.x == b.x) {
-        ylo = std::min(a.y, b.y);
-        yhi = std::max(a.y, b.y);
-      } else {
-        long long u0 = std::max(xa, x0 + c * g), u1 = std::min(xb, x0 + (c + 1) * g - 1);
-        const pt& l = a.x < b.x ? a : b;
-        const pt& r = a.x < b.x ? b : a;
-        auto yat = [&](long long x) {
-          x = std::clamp(x, l.x, r.x);
-          return l.y + static_cast<double>(r.y - l.y) * static_cast<double>(x - l.x) / static_cast<double>(r.x - l.x);
-        };
-        double ya = yat(u0), yb = yat(u1);
-        ylo = static_cast<long long>(std::floor(std::min(ya, yb))) - 1;
-        yhi = static_cast<long long>(std::ceil(std::max(ya, yb))) + 1;
-      }
-      long long r0 = cy(ylo - slack), r1 = cy(yhi + slack);
-      for (long long r = r0; r <= r1; ++r) f(static_cast<size_t>(c * ny + r));
-    }
-  }
-};
-
-void setup_grid(grid& G, const std::vector<nseg>& segs) {
-  long long xmin = LLONG_MAX, xmax = LLONG_MIN, ymin = LLONG_MAX, ymax = LLONG_MIN;
-  for (const nseg& s : segs)
-    for (const pt& p : {s.a, s.b}) {
-      xmin = std::min(xmin, p.x);
-      xmax = std::max(xmax, p.x);
-      ymin = std::min(ymin, p.y);
-      ymax = std::max(ymax, p.y);
-    }
-  double W = static_cast<double>(xmax - xmin + 1), H = static_cast<double>(ymax - ymin + 1);
-  double n = static_cast<double>(segs.size()) + 1;
-  long long g = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(W * H / (2 * n)))));
-  for (;;) {
-    long long nx = (xmax - xmin) / g + 1, ny = (ymax - ymin) / g + 1;
-    if (static_cast<double>(nx) * ny <= 4 * n + 64) {
-      G.nx = nx;
-      G.ny = ny;
-      break;
-    }
-    g *= 2;
-  }
-  G.x0 = xmin - 1;
-  G.y0 = ymin - 1;
-  G.g = g;
-  G.nx = (xmax + 2 - G.x0) / g + 1;
-  G.ny = (ymax + 2 - G.y0) / g + 1;
-}
-
-template <class Each>
-void fill_grid(grid& G, size_t count, Each each) {
-  std::vector<int> cnt(static_cast<size_t>(G.nx * G.ny) + 1, 0);
-  for (size_t i = 0; i < count; ++i) each(i, [&](size_t c) { ++cnt[c + 1]; });
-  for (size_t c = 1; c < cnt.size(); ++c) cnt[c] += cnt[c - 1];
-  G.start = cnt;
-  G.items.assign(cnt.back(), 0);
-  std::vector<int> fill(cnt.begin(), cnt.end() - 1);
-  for (size_t i = 0; i < count; ++i) each(i, [&](size_t c) { G.items[fill[c]++] = static_cast<int>(i); });
-}
-
-struct frac {
-  i128 n, d;  // d > 0
-};
-inline int fcmp(const frac& a, const frac& b) {
-  i128 l = a.n * b.d, r = b.n * a.d;
-  return l < r ? -1 : (l > r ? 1 : 0);
-}
-
-// Whether the segment meets the half-open unit square centred on h.
-bool hits_pixel(const pt& a, const pt& b, const pt& h) {
-  if (h.x < std::min(a.x, b.x) - 1 || h.x > std::max(a.x, b.x) + 1 || h.y < std::min(a.y, b.y) - 1 ||
-      h.y > std::max(a.y, b.y) + 1)
-    return false;
-  frac lo{0, 1}, hi{1, 1};
-  bool lo_open = false, hi_open = false;
-  auto raise = [&](frac f, bool open) {
-    int c = fcmp(f, lo);
-    if (c > 0) {
-      lo = f;
-      lo_open = open;
-    } else if (c == 0) {
-      lo_open = lo_open || open;
-    }
-  };
-  auto lower = [&](frac f, bool open) {
-    int c = fcmp(f, hi);
-    if (c < 0) {
-      hi = f;
-      hi_open = open;
-    } else if (c == 0) {
-      hi_open = hi_open || open;
-    }
-  };
-  auto apply = [&](long long A, long long D, long long L, long long R) {
-    if (D == 0) return L <= A && A < R;
-    if (D > 0) {
-      raise({L - A, D}, false);
-      lower({R - A, D}, true);
-    } else {
-      lower({A - L, -D}, false);
-      raise({A - R, -D}, true);
-    }
-    return true;
-  };
-  if (!apply(2 * a.x, 2 * (b.x - a.x), 2 * h.x - 1, 2 * h.x + 1)) return false;
-  if (!apply(2 * a.y, 2 * (b.y - a.y), 2 * h.y - 1, 2 * h.y + 1)) return false;
-  int c = fcmp(lo, hi);
-  return c < 0 || (c == 0 && !lo_open && !hi_open);
-}
-
-struct fragment {
-  pt a, b;  // a left of b (or below, for a vertical piece)
-  int src;
-};
-
-// Nodes the segments: every crossing and every vertex becomes a hot unit
-// square, and every segment is bent through the centre of each hot square it
-// meets.  The pieces then meet only at their ends or lie on each other.
-std::vector<fragment> snap_round(const std::vector<nseg>& segs) {
-  std::vector<fragment> out;
-  if (segs.empty()) return out;
-  grid G;
-  setup_grid(G, segs);
-  fill_grid(G, segs.size(), [&](size_t i, auto add) { G.along(segs[i].a, segs[i].b, 0, add); });
-
-  std::vector<pt> hot;
-  hot.reserve(segs.size() * 2);
-  for (const nseg& s : segs) {
-    hot.push_back(s.a);
-    hot.push_back(s.b);
-  }
-  for (size_t c = 0; c + 1 < G.start.size(); ++c) {
-    for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-      const nseg& p = segs[G.items[i]];
-      long long pxl = std::min(p.a.x, p.b.x), pxh = std::max(p.a.x, p.b.x);
-      long long pyl = std::min(p.a.y, p.b.y), pyh = std::max(p.a.y, p.b.y);
-      for (int j = i + 1; j < G.start[c + 1]; ++j) {
-        const nseg& q = segs[G.items[j]];
-        if (std::max(q.a.x, q.b.x) < pxl || std::min(q.a.x, q.b.x) > pxh || std::max(q.a.y, q.b.y) < pyl ||
-            std::min(q.a.y, q.b.y) > pyh)
-          continue;
-        i128 d1 = orient(q.a, q.b, p.a), d2 = orient(q.a, q.b, p.b);
-        if (!((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0))) continue;
-        i128 d3 = orient(p.a, p.b, q.a), d4 = orient(p.a, p.b, q.b);
-        if (!((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) continue;
-        i128 den = d1 - d2;
-        i128 nx = static_cast<i128>(p.a.x) * den + static_cast<i128>(p.b.x - p.a.x) * d1;
-        i128 ny = static_cast<i128>(p.a.y) * den + static_cast<i128>(p.b.y - p.a.y) * d1;
-        if (den < 0) {
-          den = -den;
-          nx = -nx;
-          ny = -ny;
-        }
-        hot.push_back({static_cast<long long>(floor_div(2 * nx + den, 2 * den)),
-                       static_cast<long long>(floor_div(2 * ny + den, 2 * den))});
-      }
-    }
-    if ((c & 1023) == 0 && engineAborted()) return out;
-  }
-  std::sort(hot.begin(), hot.end());
-  hot.erase(std::unique(hot.begin(), hot.end()), hot.end());
-  grid H = G;
-  fill_grid(H, hot.size(), [&](size_t i, auto add) { add(static_cast<size_t>(H.cx(hot[i].x) * H.ny + H.cy(hot[i].y))); });
-
-  std::vector<pt> on;
-  std::vector<fragment> raw;
-  raw.reserve(segs.size() * 2);
-  for (const nseg& s : segs) {
-    on.clear();
-    H.along(s.a, s.b, 1, [&](size_t c) {
-      for (int k = H.start[c]; k < H.start[c + 1]; ++k) {
-        const pt& h = hot[H.items[k]];
-        if (hits_pixel(s.a, s.b, h)) on.push_back(h);
-      }
-    });
-    long long sx = s.b.x >= s.a.x ? 1 : -1, sy = s.b.y >= s.a.y ? 1 : -1;
-    std::sort(on.begin(), on.end(), [&](const pt& u, const pt& v) {
-      if (u.x != v.x) return u.x * sx < v.x * sx;
-      return u.y * sy < v.y * sy;
-    });
-    on.erase(std::unique(on.begin(), on.end()), on.end());
-    for (size_t k = 0; k + 1 < on.size(); ++k) raw.push_back({on[k], on[k + 1], s.src});
-  }
-
-  // A piece may pass exactly through a vertex it was not bent to: split it there.
-  std::vector<std::pair<pt, pt>> parts;
-  for (fragment& f : raw) {
-    on.clear();
-    on.push_back(f.a);
-    on.push_back(f.b);
-    H.along(f.a, f.b, 0, [&](size_t c) {
-      for (int k = H.start[c]; k < H.start[c + 1]; ++k) {
-        const pt& h = hot[H.items[k]];
-        if (h == f.a || h == f.b) continue;
-        if (h.x < std::min(f.a.x, f.b.x) || h.x > std::max(f.a.x, f.b.x) || h.y < std::min(f.a.y, f.b.y) ||
-            h.y > std::max(f.a.y, f.b.y))
-          continue;
-        if (orient(f.a, f.b, h) == 0) on.push_back(h);
-      }
-    });
-    if (on.size() > 2) {
-      long long sx = f.b.x >= f.a.x ? 1 : -1, sy = f.b.y >= f.a.y ? 1 : -1;
-      std::sort(on.begin(), on.end(), [&](const pt& u, const pt& v) {
-        if (u.x != v.x) return u.x * sx < v.x * sx;
-        return u.y * sy < v.y * sy;
-      });
-      on.erase(std::unique(on.begin(), on.end()), on.end());
-    }
-    for (size_t k = 0; k + 1 < on.size(); ++k) {
-      pt a = on[k], b = on[k + 1];
-      if (a == b) continue;
-      bool swap = a.x > b.x || (a.x == b.x && a.y > b.y);
-      if (swap) std::swap(a, b);
-      out.push_back({a, b, f.src});
-    }
-  }
-  return out;
-}
-
-// Vertical sides: on each x where input edges end or start, the stretches
-// where some layer's count changes across the line.
-void add_vertical_sides(const std::vector<slm_segment>& in, int layers, std::vector<nseg>& segs) {
-  struct endpoint {
-    int32_t x, y;
-    int idx;
-    int sign;
-  };
-  std::vector<endpoint> ends;
-  ends.reserve(in.size() * 2);
-  for (size_t i = 0; i < in.size(); ++i) {
-    ends.push_back({in[i].x1, in[i].y1, static_cast<int>(i), 1});
-    ends.push_back({in[i].x2, in[i].y2, static_cast<int>(i), -1});
-  }
-  std::sort(ends.begin(), ends.end(), [](const endpoint& a, const endpoint& b) {
-    return a.x != b.x ? a.x < b.x : a.y > b.y;
-  });
-  int delta[SLM_MAX_LAYERS];
-  size_t i = 0;
-  while (i < ends.size()) {
-    size_t j = i;
-    while (j < ends.size() && ends[j].x == ends[i].x) ++j;
-    std::memset(delta, 0, sizeof delta);
-    size_t k = i;
-    long long open_from = LLONG_MIN;
-    while (k < j) {
-      int32_t y = ends[k].y;
-      while (k < j && ends[k].y == y) {
-        const slm_segment& s = in[ends[k].idx];
-        for (int l = 0; l < layers; ++l) delta[l] += ends[k].sign * s.contrib[l];
-        ++k;
-      }
-      bool any = false;
-      for (int l = 0; l < layers; ++l) any |= delta[l] != 0;
-      if (any && open_from == LLONG_MIN) open_from = y;
-      if (!any && open_from != LLONG_MIN) {
-        if (open_from != y) segs.push_back({{ends[i].x, y}, {ends[i].x, open_from}, -1});
-        open_from = LLONG_MIN;
-      }
-    }
-    i = j;
-  }
-}
-
-}  // namespace
-
 // -- the machine -----------------------------------------------------------------
 
 slm_machine* slmCreate(slm_remove_fn remove, slm_combine_fn combine, int layers, slm_source* source) {
@@ -422,6 +868,24 @@ slm_machine* slmCreate(slm_remove_fn remove, slm_combine_fn combine, int layers,
   m->combine = combine;
   m->layers = std::clamp(layers, 1, SLM_MAX_LAYERS);
   m->source = source;
+  snapper& sn = m->sn;
+  sn.layers = m->layers;
+  if (!source->extra.empty()) {
+    for (const slm_segment& s : source->extra)
+      if (s.x1 != s.x2) add_split(sn.handed, s);
+    std::stable_sort(sn.handed.begin(), sn.handed.end(), [](const in_seg& a, const in_seg& b) { return a.x1 < b.x1; });
+    stream st;
+    st.list = &sn.handed;
+    sn.streams.push_back(st);
+  }
+  for (size_t li = 0; li < source->layers.size(); ++li) {
+    if (source->indexes[li] >= m->layers) continue;
+    stream st;
+    st.layer = source->layers[li];
+    st.index = source->indexes[li];
+    emanRewind(st.layer, 0);
+    sn.streams.push_back(st);
+  }
   return m;
 }
 
@@ -433,116 +897,6 @@ int slmLayerCount(const slm_machine* m) { return m->layers; }
 
 namespace {
 
-void out_of_sequence(const char* text) {
-  kwWarn("%s", text);
-  kwFlushWarning();
-  kwPrintStackTrace();
-  engineAbort();
-}
-
-bool load(slm_machine* m) {
-  std::vector<slm_segment> in = std::move(m->source->extra);
-  m->source->extra.clear();
-  for (size_t li = 0; li < m->source->layers.size(); ++li) {
-    eman_layer* layer = m->source->layers[li];
-    int idx = m->source->indexes[li];
-    if (idx >= m->layers) continue;
-    emanRewind(layer, 0);
-    int32_t last_x = INT_MIN;
-    while (const eman_edge* e = emanRead(layer)) {
-      if (e->x1 < last_x) {
-        out_of_sequence("Edge input is out of sequnce\n");
-        return false;
-      }
-      last_x = e->x1;
-      if (e->x1 == e->x2) continue;
-      slm_segment s{};
-      if (e->type <= EMAN_CON) {
-        s.x1 = e->x1;
-        s.y1 = e->y1;
-        s.x2 = e->x2;
-        s.y2 = e->y2;
-        s.contrib[idx] = e->type == EMAN_BOT ? -1 : 1;
-        in.push_back(s);
-      } else {
-        int sign = e->type <= EMAN_RBV ? 1 : -1;
-        s.x1 = e->x1;
-        s.x2 = e->x2;
-        s.y1 = s.y2 = e->y1;
-        s.contrib[idx] = static_cast<int16_t>(sign);
-        in.push_back(s);
-        s.y1 = s.y2 = e->y2;
-        s.contrib[idx] = static_cast<int16_t>(-sign);
-        in.push_back(s);
-      }
-    }
-    if (engineAborted()) return false;
-  }
-  for (slm_segment& s : in) {
-    if (s.x1 > s.x2) {
-      std::swap(s.x1, s.x2);
-      std::swap(s.y1, s.y2);
-      for (int l = 0; l < SLM_MAX_LAYERS; ++l) s.contrib[l] = -s.contrib[l];
-    }
-  }
-  std::vector<nseg> segs;
-  segs.reserve(in.size() * 2);
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i].x1 == in[i].x2) continue;
-    segs.push_back({{in[i].x1, in[i].y1}, {in[i].x2, in[i].y2}, static_cast<int>(i)});
-  }
-  add_vertical_sides(in, m->layers, segs);
-  std::vector<fragment> frags = snap_round(segs);
-  if (engineAborted()) return false;
-  std::sort(frags.begin(), frags.end(), [](const fragment& u, const fragment& v) {
-    if (!(u.a == v.a)) return u.a < v.a;
-    return u.b < v.b;
-  });
-  // Pieces lying on each other combine; their contributions add up.
-  m->store.reserve(frags.size());
-  size_t k = 0;
-  while (k < frags.size()) {
-    size_t j = k;
-    int sum[SLM_MAX_LAYERS] = {};
-    while (j < frags.size() && frags[j].a == frags[k].a && frags[j].b == frags[k].b) {
-      if (frags[j].src >= 0 && frags[j].a.x != frags[j].b.x)
-        for (int l = 0; l < m->layers; ++l) sum[l] += in[frags[j].src].contrib[l];
-      ++j;
-    }
-    const fragment& f = frags[k];
-    if (f.a.x == f.b.x) {
-      slm_segment v{};
-      v.x1 = v.x2 = static_cast<int32_t>(f.a.x);
-      v.y1 = static_cast<int32_t>(f.a.y);
-      v.y2 = static_cast<int32_t>(f.b.y);
-      m->verticals.push_back(v);
-    } else {
-      slm_edge e;
-      e.x1 = static_cast<int32_t>(f.a.x);
-      e.y1 = static_cast<int32_t>(f.a.y);
-      e.x2 = static_cast<int32_t>(f.b.x);
-      e.y2 = static_cast<int32_t>(f.b.y);
-      e.slope = static_cast<double>(e.y2 - e.y1) / (e.x2 - e.x1);
-      e.ry = e.y1;
-      e.serial = static_cast<int32_t>(m->store.size());
-      for (int l = 0; l < m->layers; ++l) e.contrib[l] = static_cast<int16_t>(sum[l]);
-      m->store.push_back(e);
-    }
-    k = j;
-  }
-  for (slm_edge& e : m->store) {
-    m->by_start.push_back(&e);
-    m->by_end.push_back(&e);
-    m->xs.push_back(e.x1);
-    m->xs.push_back(e.x2);
-  }
-  for (const slm_segment& v : m->verticals) m->xs.push_back(v.x1);
-  std::stable_sort(m->by_end.begin(), m->by_end.end(), [](const slm_edge* a, const slm_edge* b) { return a->x2 < b->x2; });
-  std::sort(m->xs.begin(), m->xs.end());
-  m->xs.erase(std::unique(m->xs.begin(), m->xs.end()), m->xs.end());
-  return true;
-}
-
 void counts_at(slm_machine* m, const slm_vertical& v, int16_t* out) {
   slm_order::probe p{static_cast<long long>(v.ylo) + v.yhi, 2};
   auto it = m->active.lower_bound(p);
@@ -553,82 +907,155 @@ void counts_at(slm_machine* m, const slm_vertical& v, int16_t* out) {
   std::memcpy(out, (*std::prev(it))->count, sizeof(int16_t) * SLM_MAX_LAYERS);
 }
 
+
 }  // namespace
 
 int slmNextScan(slm_machine* m) {
   if (m->done) return SLM_END;
-  if (!m->loaded) {
-    m->loaded = true;
-    if (!load(m)) {
-      m->done = true;
-      return SLM_END;
-    }
-  }
-  for (slm_edge* e : m->ended)
-    if (m->remove) m->remove(e, m);
-  m->ended.clear();
   for (slm_edge* e = m->changed; e;) {
     slm_edge* next = e->next_changed;
-    std::memcpy(e->prev_count, e->count, sizeof e->count);
-    std::memcpy(e->prev_contrib, e->contrib, sizeof e->contrib);
-    e->prev_ry = e->ry;
     e->next_changed = e->prev_changed = nullptr;
     e = next;
   }
   m->changed = nullptr;
+  for (slm_edge* e : m->ended) {
+    if (m->remove) m->remove(e, m);
+    m->give_edge(e);
+  }
+  m->ended.clear();
   m->cur_verticals.clear();
-  if (m->xi >= m->xs.size()) {
+
+  // The next scan position: where a known piece starts or an edge ends,
+  // once the noding has passed it.
+  long long X;
+  for (;;) {
+    X = m->waiting.least_x();
+    if (!m->ends.empty()) X = std::min<long long>(X, m->ends.front()->x2);
+    if (X < m->sn.frontier) break;
+    if (m->sn.done) break;
+    if (!m->sn.run_strip(m->batch)) {
+      m->done = true;
+      return SLM_END;
+    }
+    m->waiting.add(m->batch);
+  }
+  if (X == LLONG_MAX) {
     m->done = true;
     return SLM_END;
   }
-  int X = m->xs[m->xi++];
-  m->cur_x = X;
+  m->cur_x = static_cast<int>(X);
+
+  // The pieces starting here; pieces lying on each other combine and their
+  // contributions add up.
+  m->here.clear();
+  m->waiting.take(X, m->here);
+  m->starters.clear();
+  for (size_t k = 0; k < m->here.size();) {
+    size_t j = k;
+    int sum[SLM_MAX_LAYERS] = {};
+    const frag& f = m->here[k];
+    bool vertical = f.ax == f.bx;
+    while (j < m->here.size() && same_place(m->here[j], f)) {
+      const frag& g = m->here[j];
+      if (!vertical && g.layer >= 0 && g.layer < m->layers) sum[g.layer] += g.value;
+      ++j;
+    }
+    if (vertical) {
+      slm_vertical v{};
+      v.x = f.ax;
+      v.ylo = f.ay;
+      v.yhi = f.by;
+      m->cur_verticals.push_back(v);
+    } else {
+      slm_edge* e = m->take_edge();
+      e->x1 = f.ax;
+      e->y1 = f.ay;
+      e->x2 = f.bx;
+      e->y2 = f.by;
+      e->slope = (static_cast<double>(e->y2) - e->y1) / (static_cast<double>(e->x2) - e->x1);
+      e->ry = e->y1;
+      e->serial = m->next_serial++;
+      for (int l = 0; l < m->layers; ++l) e->contrib[l] = static_cast<int16_t>(sum[l]);
+      m->starters.push_back(e);
+    }
+    k = j;
+  }
 
   // Vertical pieces: the counts on their left, from the edges before x.
-  while (m->vi < m->verticals.size() && m->verticals[m->vi].x1 == X) {
-    const slm_segment& s = m->verticals[m->vi++];
-    slm_vertical v{};
-    v.x = X;
-    v.ylo = s.y1;
-    v.yhi = s.y2;
-    counts_at(m, v, v.left);
-    m->cur_verticals.push_back(v);
-  }
+  for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.left);
   // Edges ending here leave the line; they stay visible for this position.
-  std::vector<slm_edge*> enders, starters;
-  while (m->ei < m->by_end.size() && m->by_end[m->ei]->x2 == X) {
-    slm_edge* e = m->by_end[m->ei++];
+  m->enders.clear();
+  while (!m->ends.empty() && m->ends.front()->x2 == X) {
+    std::pop_heap(m->ends.begin(), m->ends.end(), ends_after());
+    slm_edge* e = m->ends.back();
+    m->ends.pop_back();
     for (int l = 0; l < m->layers; ++l) {
       e->count[l] = static_cast<int16_t>(e->count[l] - e->contrib[l]);
       e->contrib[l] = 0;
     }
     e->ending = true;
     e->ry = e->y2;
-    if (e->in_set) m->active.erase(e->pos);
-    e->in_set = false;
-    enders.push_back(e);
+    m->enders.push_back(e);
     m->ended.push_back(e);
   }
-  while (m->si < m->by_start.size() && m->by_start[m->si]->x1 == X) {
-    slm_edge* e = m->by_start[m->si++];
-    e->pos = m->active.insert(e).first;
-    e->in_set = true;
-    starters.push_back(e);
+  // Where one edge ends and one starts at a point that no other edge
+  // meets, the new edge takes the old one's place in the line; elsewhere
+  // the ending edges leave and the new ones are inserted.
+  std::sort(m->enders.begin(), m->enders.end(), [](const slm_edge* a, const slm_edge* b) {
+    if (a->y2 != b->y2) return a->y2 > b->y2;
+    return a->slope < b->slope;
+  });
+  auto& en = m->enders;
+  auto& st = m->starters;  // by start y, lowest first
+  size_t ei = 0, si = st.size();
+  while (ei < en.size() && si > 0) {
+    int32_t ye = en[ei]->y2, ys = st[si - 1]->y1;
+    size_t ej = ei, sj = si;
+    while (ej < en.size() && en[ej]->y2 == ye) ++ej;
+    while (sj > 0 && st[sj - 1]->y1 == ys) --sj;
+    if (ye > ys) {
+      ei = ej;
+    } else if (ys > ye) {
+      si = sj;
+    } else {
+      if (ej - ei == 1 && si - sj == 1) {
+        slm_edge* e = en[ei];
+        slm_edge* n = st[sj];
+        auto hint = std::next(e->pos);
+        auto node = m->active.extract(e->pos);
+        node.value() = n;
+        n->pos = m->active.insert(hint, std::move(node));
+        n->in_set = true;
+        e->in_set = false;
+      }
+      ei = ej;
+      si = sj;
+    }
   }
-  std::sort(starters.begin(), starters.end(), slm_order{m});
-  for (slm_edge* e : starters) {
+  for (slm_edge* e : en) {
+    if (e->in_set) m->active.erase(e->pos);
+    e->in_set = false;
+  }
+  for (slm_edge* e : st) {
+    if (!e->in_set) {
+      e->pos = m->active.insert(e).first;
+      e->in_set = true;
+    }
+    m->ends.push_back(e);
+    std::push_heap(m->ends.begin(), m->ends.end(), ends_after());
+  }
+  std::sort(m->starters.begin(), m->starters.end(), slm_order{m});
+  for (slm_edge* e : m->starters) {
     const slm_edge* above = e->pos == m->active.begin() ? nullptr : *std::prev(e->pos);
     for (int l = 0; l < m->layers; ++l) e->count[l] = static_cast<int16_t>((above ? above->count[l] : 0) + e->contrib[l]);
   }
   for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.right);
 
   // The changed list, top to bottom: at one height the ending edges first.
-  std::sort(enders.begin(), enders.end(), [](const slm_edge* a, const slm_edge* b) {
-    if (a->y2 != b->y2) return a->y2 > b->y2;
-    return a->slope < b->slope;
-  });
   slm_edge* tail = nullptr;
   size_t a = 0, b = 0;
+  const auto& enders = m->enders;
+  const auto& starters = m->starters;
   while (a < enders.size() || b < starters.size()) {
     slm_edge* e;
     if (b >= starters.size() || (a < enders.size() && enders[a]->y2 >= starters[b]->y1))
@@ -643,5 +1070,5 @@ int slmNextScan(slm_machine* m) {
       m->changed = e;
     tail = e;
   }
-  return X;
+  return m->cur_x;
 }

@@ -1,13 +1,16 @@
 // The scan-line machine: sweeps a vertical line from left to right over the
 // sorted edges of up to 16 edge layers and reports, per scan position, the
 // edges that started or ended there, top to bottom, with per-layer winding
-// counts.  Before the sweep the edges are noded on the integer grid of scaled
-// units (snap rounding: every crossing becomes a vertex on the grid, an edge
-// passing through the unit square of a vertex is bent through it), so that
-// the edges of the sweep never cross and their order never changes.
+// counts.  The edges are noded on the integer grid of scaled units as they
+// stream in (snap rounding: every crossing becomes a vertex on the grid, an
+// edge passing through the unit square of a vertex is bent through it), so
+// that the edges of the sweep never cross and their order never changes.
+// The noding runs in strips of columns a little ahead of the sweep; only the
+// edges that reach into the current strip are held in memory.
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <set>
 #include <vector>
 
@@ -29,7 +32,7 @@ struct slm_order {
   bool operator()(const slm_edge* a, const probe& p) const;
   bool operator()(const probe& p, const slm_edge* a) const;
 };
-using slm_active_set = std::set<slm_edge*, slm_order>;
+using slm_active_set = std::pmr::set<slm_edge*, slm_order>;
 
 // One edge of the sweep (a piece of an input edge between grid vertices).
 struct slm_edge {
@@ -37,12 +40,10 @@ struct slm_edge {
   slm_edge* prev_changed = nullptr;
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // left end, right end
   double slope = 0;
-  int32_t ry = 0, prev_ry = 0;  // rounded y at the scan position and at the previous one
-  void* user = nullptr;          // the meld's boundary piece
+  int32_t ry = 0;       // rounded y at the scan position
+  void* user = nullptr;  // the meld's boundary piece
   int16_t contrib[SLM_MAX_LAYERS] = {};
   int16_t count[SLM_MAX_LAYERS] = {};  // counts of the region directly below
-  int16_t prev_contrib[SLM_MAX_LAYERS] = {};
-  int16_t prev_count[SLM_MAX_LAYERS] = {};
   char mark = 0;
   bool ending = false;  // ends at the scan position (its contribution is then 0)
   int32_t serial = 0;   // order of making, for ties
@@ -73,7 +74,7 @@ struct slm_source {
 slm_source* slmSourceCreate(eman_layer* const* layers, const int* indexes, int n);
 slm_source* slmSourceCreate1(eman_layer* layer);
 slm_source* slmSourceCreate2(eman_layer* const* list0, int n0, eman_layer* const* list1, int n1);
-// A source over segments already in memory.
+// A source over segments already in memory, in any order.
 slm_source* slmSourceFromSegments(std::vector<slm_segment> segments);
 void slmSourceFree(slm_source* s);
 

@@ -16,3 +16,12 @@ route_pass_record* current_pass_record = nullptr;
 route_pass_record* last_pass_record = nullptr;
 int router_reroute_count = 0;
 int router_run_count = 0;
+
+#include "runtime/ptrset.h"
+
+route_attempt_state route_attempt;
+
+randomizer& router_randomizer() {
+  static randomizer generator;
+  return generator;
+}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -56,11 +57,13 @@ bool expected_inside(int op, bool a, bool b) {
 }
 
 // Compares the result with the rule of the operation on every unit square
-// centre that lies more than one unit from every input edge.
-void expect_matches_raster(int op, const std::vector<layered_ring>& in, const op_result& r, int lo, int hi) {
+// centre (every step-th in each direction) that lies more than one unit from
+// every input edge.
+void expect_matches_raster(int op, const std::vector<layered_ring>& in, const op_result& r, int lo, int hi,
+                           int step = 1) {
   int wrong = 0;
-  for (int x = lo; x < hi; ++x) {
-    for (int y = lo; y < hi; ++y) {
+  for (int x = lo; x < hi; x += step) {
+    for (int y = lo; y < hi; y += step) {
       long long hx = 2LL * x + 1, hy = 2LL * y + 1;
       if (near_edges(in, hx, hy, 1.0)) continue;
       bool a = inside_layer(in, 0, hx, hy);
@@ -222,6 +225,88 @@ TEST(BooleanEngine, RandomSetsAgreeWithRasterOracle) {
   }
 }
 
+// The four operations and the one-layer merge (0).
+const int kAllOps[] = {SLA_AND, SLA_AND_NOT, SLA_OR, SLA_XOR, 0};
+
+// Edges steeper than the noding grid's cells are wide once crossed between
+// two columns unseen; such inputs failed with "Bad data".
+TEST(BooleanEngine, SteepEdgesCrossingBetweenGridColumnsAreNoded) {
+  const std::vector<std::vector<layered_ring>> cases = {
+      {{0, {{8, 1}, {4, 3}, {6, 2}, {1, 8}}}, {1, {{5, 0}, {6, 8}, {4, 5}, {0, 7}, {5, 2}}}},
+      {{0, {{6, 2}, {3, 1}, {4, 4}, {4, 4}, {0, 5}, {3, 7}}}, {1, {{2, 0}, {3, 3}, {5, 5}, {1, 8}}}},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    for (int op : kAllOps) {
+      SCOPED_TRACE(testing::Message() << "case " << k << " op " << op);
+      op_result r = run_op(op, cases[k]);
+      ASSERT_TRUE(r.ok);
+      expect_well_formed(r, 2047);
+      expect_matches_raster(op, cases[k], r, -1, 10);
+    }
+  }
+}
+
+// Edges whose scaled ends lie more than 2^31 apart kept their order along
+// the scan line only by overflow luck; these pairs failed with "Bad data".
+TEST(BooleanEngine, EdgesSpanningMostOfTheCoordinateRangeKeepTheirOrder) {
+  const std::vector<std::vector<layered_ring>> cases = {
+      {{0, {{-220539270, 17379446}, {259055586, 31439254}, {59954182, -258119398}}},
+       {1, {{-168587447, 125354915}, {-249034330, 148167092}, {-716605, 15044576}}}},
+      {{0, {{-60345299, 225546029}, {-241122774, -81080809}, {17750882, 202743091}}},
+       {1, {{201538235, -157177288}, {-2381616, 12926913}, {60652518, 71840861}}}},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "case " << k);
+    double area[4];
+    const int ops[] = {SLA_AND, SLA_AND_NOT, SLA_OR, SLA_XOR};
+    for (int i = 0; i < 4; ++i) {
+      op_result r = run_op(ops[i], cases[k]);
+      ASSERT_TRUE(r.ok) << "op " << ops[i];
+      expect_well_formed(r, 2047);
+      area[i] = static_cast<double>(total_area(r));
+    }
+    double a = static_cast<double>(std::llabs(twice_area(cases[k][0].pts)));
+    double b = static_cast<double>(std::llabs(twice_area(cases[k][1].pts)));
+    // Crossing points round to whole units: the identities hold up to that.
+    double tolerance = 1e-6 * (a + b);
+    EXPECT_NEAR(area[0] + area[1], a, tolerance);
+    EXPECT_NEAR(area[2], a + b - area[0], tolerance);
+    EXPECT_NEAR(area[3], area[2] - area[0], tolerance);
+  }
+}
+
+// Long bands across the whole set and many small shapes: the edges are
+// noded strip by strip as they stream in, with long edges carried from
+// strip to strip and crossings close to the strips' borders.
+TEST(BooleanEngine, LongEdgesAcrossManyStripsAgreeWithRasterOracle) {
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> y0(0, 300), dy(-100, 100), px(0, 400), py(-100, 400), d(1, 20);
+  std::vector<layered_ring> in;
+  for (int i = 0; i < 60; ++i) {
+    int a = y0(rng), b = a + dy(rng);
+    in.push_back({0, {{0, a}, {400, b}, {400, b + 3}, {0, a + 3}}});
+  }
+  for (int i = 0; i < 500; ++i) {
+    int x = px(rng), y = py(rng);
+    if (i % 5 == 0)
+      in.push_back({1, {{x, y}, {x + 7, y + 7}, {x, y + 14}, {x - 7, y + 7}}});  // on the diagonals
+    else
+      in.push_back({1, {{x, y}, {x + d(rng), y + d(rng) - 10}, {x + d(rng) - 10, y + d(rng)}}});
+  }
+  for (int op : kAllOps) {
+    SCOPED_TRACE(testing::Message() << "op " << op);
+    op_result r = run_op(op, in);
+    ASSERT_TRUE(r.ok);
+    // Rounding to whole units may twist a sliver of these thin bands into
+    // a second lobe of its ring; every ring still turns counter-clockwise.
+    for (const ring& g : r.rings) {
+      EXPECT_GT(twice_area(g), 0);
+      EXPECT_LE(g.size(), 2047u);
+    }
+    expect_matches_raster(op, in, r, -110, 420, 7);
+  }
+}
+
 int pdv_files_in(const std::string& dir) {
   int n = 0;
   if (DIR* d = opendir(dir.c_str())) {
@@ -284,6 +369,14 @@ TEST(BooleanEngineSpill, LargeSetsSpillToPrivateFilesAndMatchInMemory) {
   ASSERT_TRUE(spilled.ok);
   EXPECT_EQ(memory.rings.size(), spilled.rings.size());
   EXPECT_EQ(total_area(memory), total_area(spilled));
+  // The very same rings, vertex for vertex, in the same order.
+  bool same = memory.rings.size() == spilled.rings.size();
+  for (size_t i = 0; same && i < memory.rings.size(); ++i) {
+    same = memory.rings[i].size() == spilled.rings[i].size();
+    for (size_t k = 0; same && k < memory.rings[i].size(); ++k)
+      same = memory.rings[i][k].x == spilled.rings[i][k].x && memory.rings[i][k].y == spilled.rings[i][k].y;
+  }
+  EXPECT_TRUE(same);
   EXPECT_EQ(pdv_files_in(dir), 0);
   EXPECT_EQ(emanSpillFileCount(), 0);
   rmdir(dir.c_str());
