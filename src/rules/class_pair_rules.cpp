@@ -9,7 +9,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "rules/current_rule.h"
+#include "rules/compiled_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/regions.h"
 #include "rules/rule_holders.h"
@@ -363,7 +363,7 @@ int32_t cell_of(const rule_typ* r, int i, int j) { return r ? scaled(r->clearanc
 int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
   if (!shape || i < 0 || i > 7 || j < 0 || j > 7) return -1;
   int32_t r = -1;
-  const net_typ* current = current_rule.net;
+  const net_typ* current = current_rules.net;
   const net_typ* other = owner_net(shape);
   if (current && current->classes && other && other->classes)
     r = class_pair_rule_value(current, other, i, j, layer, layer, shape, shape);
@@ -397,7 +397,7 @@ int32_t clearance_for_shape_kind(shape_typ* shape, int kind, int layer) {
       if (!t) return 0;
       const int node = (t->flags2 & term_flags2::kTestpoint) ? RULE_TEST : t->node();
       const int32_t c = clearance_for_shapes(shape, layer, kind, node);
-      if (t->net() == current_rule.net && kind == RULE_VIA && (t->isVia() || t->node() == SMD)) {
+      if (t->net() == current_rules.net && kind == RULE_VIA && (t->isVia() || t->node() == SMD)) {
         int32_t rule_typ::*gap = t->isVia() ? &rule_typ::via_via_same_net : &rule_typ::smd_via_same_net;
         const rule_typ* cur = layer_current_rule_view(layer);
         const rule_typ* own = shape->rule_cache ? shape->rule_cache : layer_working_rule(layer);

@@ -10,6 +10,10 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/design_zoning.h"
+#include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
+#include "rules/layer_set_rules.h"
+#include "rules/segment_rules.h"
 #include "rules/route_control.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
@@ -332,21 +336,7 @@ void compile_fromto_group_set_rules() {
       g->group_set_rule = rule_for_members(g, COMPILED_FROMTO_GROUP_SETS);
 }
 
-void rebuild_layer_working_rules() {
-  for (int i = 1; i <= design_layer_count; ++i) {
-    layer_typ* l = layer_record(i);
-    if (!l) continue;
-    const bool was_current = !l->current_rule || l->current_rule == l->working_rule;
-    if (!l->working_rule) l->working_rule = rule_typ::allocate();
-    rule_typ::copy(l->working_rule, &design_default_rule());
-    l->working_rule->layer_rules = nullptr;
-    if (l->layer_rule) rule_typ::merge(l->working_rule, l->layer_rule, &default_rule(), false);
-    if (was_current) l->current_rule = l->working_rule;
-  }
-  layer_typ& pcb = pcb_layer_values();
-  pcb.working_rule = &design_default_rule();
-  if (!pcb.current_rule) pcb.current_rule = pcb.working_rule;
-}
+void rebuild_layer_working_rules() { check_layer_width_rules(); }
 
 void reset_compiled_rules() {
   for (std::vector<cache_entry*>& list : caches().lists) {
@@ -357,8 +347,7 @@ void reset_compiled_rules() {
     list.clear();
   }
   current_rules = current_rule_state();
-  layer_typ& pcb = pcb_layer_values();
-  pcb.working_rule = pcb.current_rule = nullptr;
+  reset_layer_rule_states();
 }
 
 // ---------------------------------------------------------------------------
@@ -377,15 +366,16 @@ void cache_rule_info() {
   rebuild_class_rules();
   compile_fromto_group_rules();
   compile_member_rules();
-  // Stand-in until the class-pair rules are compiled.
+  compile_class_pair_rules();
   rebuild_layer_working_rules();
-  // Stand-in until the layer sets mark the via permission of terminals and
-  // the length-matching methods refresh themselves.
+  mark_via_on_terms_all_nets();
+  // Stand-in until the length-matching methods refresh themselves.
   count_special_rules();
-  // Stand-in until the largest clearances over all rule holders, the
-  // coupled-segment summary and the shield extents are computed, and until
-  // the checker, the test points, power routing and the length rules keep
-  // rule data of their own to refresh.
+  compute_rule_maxima();
+  summarise_segment_rules();
+  compute_shield_extents();
+  // Stand-in until the checker, the test points, power routing and the
+  // length rules keep rule data of their own to refresh.
   for (int i = 1; i <= design_layer_count; ++i)
     if (layer_typ* l = layer_record(i)) {
       l->saved_wire_clearance = l->largest_wire_clearance;

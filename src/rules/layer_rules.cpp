@@ -14,7 +14,7 @@
 #include "database/width_clear.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/class_pair_rules.h"
-#include "rules/current_rule.h"
+#include "rules/compiled_rules.h"
 #include "rules/regions.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_lookups.h"
@@ -24,14 +24,8 @@
 #include "runtime/messages.h"
 
 int32_t checker_via_size = 0;
-current_rule_state current_rule;
 
 namespace {
-
-std::vector<layer_rule_state>& states() {
-  static auto* s = new std::vector<layer_rule_state>;
-  return *s;
-}
 
 // Frees a working or private rule: its references were copied from other
 // rules, so only the record itself goes.
@@ -57,20 +51,20 @@ int32_t scaled_inter(int32_t v) { return inter_layer_scale == 0.0 ? v : static_c
 
 }  // namespace
 
-layer_rule_state& layer_rules_of(int layer) {
-  auto& s = states();
-  const int n = design_layer_count;
-  if (static_cast<int>(s.size()) < n + 1) s.resize(static_cast<size_t>(n) + 1);
-  if (layer < 0 || layer > n) layer = 0;
-  return s[static_cast<size_t>(layer)];
+layer_typ& layer_rules_of(int layer) {
+  layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
+  return l ? *l : pcb_layer_values();
 }
 
 void reset_layer_rule_states() {
-  for (layer_rule_state& st : states()) {
-    free_shallow(st.private_copy);
-    free_shallow(st.working);
+  for (int i = 0; i <= design_layer_count; ++i) {
+    layer_typ& st = layer_rules_of(i);
+    if (st.current_rule == st.private_rule || st.current_rule == st.working_rule) st.current_rule = nullptr;
+    free_shallow(st.private_rule);
+    // The board's working rule may be the PCB rule itself.
+    if (st.working_rule == &design_default_rule()) st.working_rule = nullptr;
+    free_shallow(st.working_rule);
   }
-  states().clear();
 }
 
 rule_typ* layer_own_rule(int layer) {
@@ -79,37 +73,37 @@ rule_typ* layer_own_rule(int layer) {
 }
 
 void layer_set_working_rule(int layer, rule_typ* rule) {
-  layer_rule_state& st = layer_rules_of(layer);
-  if (st.working == rule) return;
-  if (st.current == st.working) st.current = rule;
-  free_shallow(st.working);
-  st.working = rule;
+  layer_typ& st = layer_rules_of(layer);
+  if (st.working_rule == rule) return;
+  if (st.current_rule == st.working_rule) st.current_rule = rule;
+  free_shallow(st.working_rule);
+  st.working_rule = rule;
 }
 
 rule_typ* layer_working_rule(int layer) {
-  layer_rule_state& st = layer_rules_of(layer);
-  return st.working ? st.working : &design_default_rule();
+  layer_typ& st = layer_rules_of(layer);
+  return st.working_rule ? st.working_rule : &design_default_rule();
 }
 
 rule_typ* layer_current_rule(int layer) {
-  layer_rule_state& st = layer_rules_of(layer);
+  layer_typ& st = layer_rules_of(layer);
   rule_typ* working = layer_working_rule(layer);
-  if (!st.current || st.current == working) {
-    if (!st.private_copy) st.private_copy = rule_typ::allocate();
-    rule_typ::copy(st.private_copy, working);
-    st.current = st.private_copy;
+  if (!st.current_rule || st.current_rule == working) {
+    if (!st.private_rule) st.private_rule = rule_typ::allocate();
+    rule_typ::copy(st.private_rule, working);
+    st.current_rule = st.private_rule;
   }
-  return st.current;
+  return st.current_rule;
 }
 
 const rule_typ* layer_current_rule_view(int layer) {
-  layer_rule_state& st = layer_rules_of(layer);
-  return st.current ? st.current : layer_working_rule(layer);
+  layer_typ& st = layer_rules_of(layer);
+  return st.current_rule ? st.current_rule : layer_working_rule(layer);
 }
 
 void layer_reset_current_rule(int layer) {
-  layer_rule_state& st = layer_rules_of(layer);
-  st.current = st.working;
+  layer_typ& st = layer_rules_of(layer);
+  st.current_rule = st.working_rule;
 }
 
 int32_t adjusted_buried_via_gap(int32_t gap) {
@@ -135,31 +129,31 @@ void check_layer_width_rules() {
   const int n = design_layer_count;
   const rule_typ& pcb = design_default_rule();
   for (int i = 0; i <= n; ++i) {
-    layer_rule_state& st = layer_rules_of(i);
-    if (!st.working) st.working = rule_typ::allocate();
-    rule_typ::copy(st.working, &pcb);
+    layer_typ& st = layer_rules_of(i);
+    if (!st.working_rule) st.working_rule = rule_typ::allocate();
+    rule_typ::copy(st.working_rule, &pcb);
     const layer_typ* l = i >= 1 ? layer_record(i) : nullptr;
-    if (l && !(l->flags & layer_flags::kFlag1)) st.working->max_stagger = -1;
-    st.working->testpoint_rule = nullptr;
-    if (const rule_typ* own = layer_own_rule(i)) rule_typ::merge(st.working, own, &default_rule(), false);
-    st.current = st.working;
+    if (l && !(l->flags & layer_flags::kFlag1)) st.working_rule->max_stagger = -1;
+    st.working_rule->testpoint_rule = nullptr;
+    if (const rule_typ* own = layer_own_rule(i)) rule_typ::merge(st.working_rule, own, &default_rule(), false);
+    st.current_rule = st.working_rule;
   }
   for (int i = 1; i <= n; ++i) {
     const rule_typ* own = layer_own_rule(i);
     if (pcb.width != 0 || (own && own->width > 0)) continue;
     if (layer_kind(i) <= LAYER_FN_POLYSILICON) emit_message("noLayerWidth", layer_record(i)->name);
-    layer_rules_of(i).working->width = 1;
+    layer_rules_of(i).working_rule->width = 1;
   }
   for (int i = 0; i <= n; ++i) {
-    compute_layer_maxima(layer_rules_of(i).current, i, i);
+    compute_layer_maxima(layer_rules_of(i).current_rule, i, i);
     if (i == 0 || kind_takes_no_maxima(i)) continue;
-    layer_rule_state& board = layer_rules_of(0);
-    const layer_rule_state& st = layer_rules_of(i);
-    board.max_via_clearance = std::max(board.max_via_clearance, st.max_via_clearance);
-    board.max_wire_clearance = std::max(board.max_wire_clearance, st.max_wire_clearance);
+    layer_typ& board = layer_rules_of(0);
+    const layer_typ& st = layer_rules_of(i);
+    board.largest_via_clearance = std::max(board.largest_via_clearance, st.largest_via_clearance);
+    board.largest_wire_clearance = std::max(board.largest_wire_clearance, st.largest_wire_clearance);
   }
-  layer_rule_state& board = layer_rules_of(0);
-  board.max_via_clearance = std::max(board.max_via_clearance, adjusted_buried_via_gap(pcb.buried_via_gap));
+  layer_typ& board = layer_rules_of(0);
+  board.largest_via_clearance = std::max(board.largest_via_clearance, adjusted_buried_via_gap(pcb.buried_via_gap));
 }
 
 void compute_layer_maxima(const rule_typ* rule, int first, int last) {
@@ -186,25 +180,25 @@ void compute_layer_maxima(const rule_typ* rule, int first, int last) {
   }
   for (int layer = std::max(first, 0); layer <= std::min(last, n); ++layer) {
     if (layer >= 1 && kind_takes_no_maxima(layer)) continue;
-    layer_rule_state& st = layer_rules_of(layer);
+    layer_typ& st = layer_rules_of(layer);
     for (int k = 0; k < 8; ++k) {
-      st.max_via_clearance = std::max({st.max_via_clearance, scaled(rule->clearance[k][RULE_VIA]),
+      st.largest_via_clearance = std::max({st.largest_via_clearance, scaled(rule->clearance[k][RULE_VIA]),
                                        scaled(rule->clearance[k][RULE_TEST])});
-      st.max_wire_clearance = std::max(st.max_wire_clearance, scaled(rule->clearance[k][RULE_WIRE]));
+      st.largest_wire_clearance = std::max(st.largest_wire_clearance, scaled(rule->clearance[k][RULE_WIRE]));
     }
     for (const inter_layer_typ* il = rule->inter_layer; il; il = il->next) {
       if (!il->all_layers && (layer < il->first_layer || layer > il->last_layer)) continue;
       for (int k = 0; k < 8; ++k) {
-        st.max_via_clearance = std::max(st.max_via_clearance, scaled_inter(il->clearance[k][RULE_VIA]));
-        st.max_wire_clearance = std::max(st.max_wire_clearance, scaled_inter(il->clearance[k][RULE_WIRE]));
+        st.largest_via_clearance = std::max(st.largest_via_clearance, scaled_inter(il->clearance[k][RULE_VIA]));
+        st.largest_wire_clearance = std::max(st.largest_wire_clearance, scaled_inter(il->clearance[k][RULE_WIRE]));
       }
     }
-    st.max_via_clearance = std::max({st.max_via_clearance, rule->via_via_same_net, rule->smd_via_same_net,
+    st.largest_via_clearance = std::max({st.largest_via_clearance, rule->via_via_same_net, rule->smd_via_same_net,
                                      adjusted_buried_via_gap(rule->buried_via_gap)});
-    st.max_wire_clearance = std::max({st.max_wire_clearance, rule->pin_to_turn_gap, rule->smd_to_turn_gap});
+    st.largest_wire_clearance = std::max({st.largest_wire_clearance, rule->pin_to_turn_gap, rule->smd_to_turn_gap});
     if (rule->width_based_clear) {
-      st.max_wire_clearance = std::max(st.max_wire_clearance, widest_wire_clear_entry(rule->width_based_clear));
-      st.max_via_clearance = std::max(st.max_via_clearance, widest_via_clear_entry(rule->width_based_clear));
+      st.largest_wire_clearance = std::max(st.largest_wire_clearance, widest_wire_clear_entry(rule->width_based_clear));
+      st.largest_via_clearance = std::max(st.largest_via_clearance, widest_via_clear_entry(rule->width_based_clear));
     }
   }
 }
@@ -230,30 +224,30 @@ void compute_rule_maxima() {
   for (int a = 1; a <= pair_rule_capacity(); ++a)
     for (int b = 1; b <= pair_rule_capacity(); ++b) maxima_with_sub_rules(compiled_pair_rule(a, b), 1, n);
   for (rule_region* r = rule_region_list; r; r = r->next) maxima_with_sub_rules(r->rule, 1, n);
-  layer_rule_state& board = layer_rules_of(0);
+  layer_typ& board = layer_rules_of(0);
   const rule_typ* board_rule = layer_current_rule_view(0);
   for (int k = 0; k < 8; ++k) {
-    board.max_via_clearance = std::max(board.max_via_clearance, scaled(board_rule->clearance[k][RULE_VIA]));
-    board.max_wire_clearance = std::max(board.max_wire_clearance, scaled(board_rule->clearance[k][RULE_WIRE]));
+    board.largest_via_clearance = std::max(board.largest_via_clearance, scaled(board_rule->clearance[k][RULE_VIA]));
+    board.largest_wire_clearance = std::max(board.largest_wire_clearance, scaled(board_rule->clearance[k][RULE_WIRE]));
   }
   for (int i = 0; i <= n; ++i) {
-    layer_rule_state& st = layer_rules_of(i);
+    layer_typ& st = layer_rules_of(i);
     const rule_typ* cur = layer_current_rule_view(i);
     if (cur->width_based_clear) {
-      st.max_wire_clearance = std::max(st.max_wire_clearance, widest_wire_clear_entry(cur->width_based_clear));
-      st.max_via_clearance = std::max(st.max_via_clearance, widest_via_clear_entry(cur->width_based_clear));
+      st.largest_wire_clearance = std::max(st.largest_wire_clearance, widest_wire_clear_entry(cur->width_based_clear));
+      st.largest_via_clearance = std::max(st.largest_via_clearance, widest_via_clear_entry(cur->width_based_clear));
     }
     if (i >= 1 && !kind_takes_no_maxima(i)) {
-      board.max_via_clearance = std::max(board.max_via_clearance, st.max_via_clearance);
-      board.max_wire_clearance = std::max(board.max_wire_clearance, st.max_wire_clearance);
+      board.largest_via_clearance = std::max(board.largest_via_clearance, st.largest_via_clearance);
+      board.largest_wire_clearance = std::max(board.largest_wire_clearance, st.largest_wire_clearance);
     }
   }
-  board.max_via_clearance = std::max(board.max_via_clearance, design_default_rule().buried_via_gap);
+  board.largest_via_clearance = std::max(board.largest_via_clearance, design_default_rule().buried_via_gap);
   count_special_rules();
 }
 
 void update_layer_pitch(int layer) {
-  layer_rule_state& st = layer_rules_of(layer);
+  layer_typ& st = layer_rules_of(layer);
   const rule_typ* cur = layer_current_rule_view(layer);
   int32_t c = cur->clearance[RULE_WIRE][RULE_WIRE];
   if (clearance_scale_factor != 0.0) c = static_cast<int32_t>(c * clearance_scale_factor);
@@ -261,16 +255,16 @@ void update_layer_pitch(int layer) {
   if (layer >= 1) {
     const int32_t px = snap_x_to_wire_grid(pitch, layer, 1);
     const int32_t py = snap_y_to_wire_grid(pitch, layer, 1);
-    st.pitch = std::max(px, py);
+    st.current_pitch = std::max(px, py);
   } else {
-    st.pitch = pitch;
+    st.current_pitch = pitch;
   }
-  st.half_width = (st.current_width + 1) / 2 - 1;
+  st.current_half_width = (st.current_width + 1) / 2 - 1;
 }
 
 bool layers_have_pitch() {
   for (int i = 1; i <= design_layer_count; ++i)
-    if (layer_rules_of(i).usable && layer_rules_of(i).pitch == 0) return false;
+    if (layer_rules_of(i).usable && layer_rules_of(i).current_pitch == 0) return false;
   return true;
 }
 
@@ -379,16 +373,16 @@ void compute_shield_extents() {
       for (int i = 1; i <= n; ++i) {
         const int32_t g = shield_gap_for_wire(w, i), width = shield_width_for_wire(w, i);
         for (int layer : {i, 0}) {
-          layer_rule_state& st = layer_rules_of(layer);
+          layer_typ& st = layer_rules_of(layer);
           st.shield_extent = std::max(st.shield_extent, g + width);
-          st.max_wire_clearance = std::max(st.max_wire_clearance, g);
-          st.cache_saved_wire_clearance = std::max(st.cache_saved_wire_clearance, g);
+          st.largest_wire_clearance = std::max(st.largest_wire_clearance, g);
+          st.saved_wire_clearance = std::max(st.saved_wire_clearance, g);
         }
       }
     }
   }
   if (((design_default_rule().rule_flags & rule_flag_bits::kDeferShieldMask) >> rule_flag_bits::kDeferShieldShift) == 2)
-    for (int i = 0; i <= n; ++i) layer_rules_of(i).max_wire_clearance += 2 * layer_rules_of(i).shield_extent;
+    for (int i = 0; i <= n; ++i) layer_rules_of(i).largest_wire_clearance += 2 * layer_rules_of(i).shield_extent;
 }
 
 void mark_adjacent_layers() {
@@ -397,7 +391,7 @@ void mark_adjacent_layers() {
   const int n = design_layer_count;
   int previous = 0;
   for (int k = 1; k <= n; ++k) {
-    layer_rule_state& st = layer_rules_of(k);
+    layer_typ& st = layer_rules_of(k);
     st.adjacent_above = st.adjacent_below = false;
     const layer_typ* l = layer_record(k);
     if (shielding_plane_below(k) || !l || (l->flags & (1u << 6))) previous = 0;
@@ -415,29 +409,29 @@ void mark_adjacent_layers() {
 
 void save_layer_maxima_for_wire() {
   for (int i = 0; i <= design_layer_count; ++i) {
-    layer_rule_state& st = layer_rules_of(i);
-    st.wire_saved_wire_clearance = st.max_wire_clearance;
-    st.wire_saved_via_clearance = st.max_via_clearance;
+    layer_typ& st = layer_rules_of(i);
+    st.wire_saved_wire_clearance = st.largest_wire_clearance;
+    st.wire_saved_via_clearance = st.largest_via_clearance;
   }
 }
 void restore_layer_maxima_from_wire() {
   for (int i = 0; i <= design_layer_count; ++i) {
-    layer_rule_state& st = layer_rules_of(i);
-    st.max_wire_clearance = st.wire_saved_wire_clearance;
-    st.max_via_clearance = st.wire_saved_via_clearance;
+    layer_typ& st = layer_rules_of(i);
+    st.largest_wire_clearance = st.wire_saved_wire_clearance;
+    st.largest_via_clearance = st.wire_saved_via_clearance;
   }
 }
 void save_layer_maxima_for_cache() {
   for (int i = 0; i <= design_layer_count; ++i) {
-    layer_rule_state& st = layer_rules_of(i);
-    st.cache_saved_wire_clearance = st.max_wire_clearance;
-    st.cache_saved_via_clearance = st.max_via_clearance;
+    layer_typ& st = layer_rules_of(i);
+    st.saved_wire_clearance = st.largest_wire_clearance;
+    st.saved_via_clearance = st.largest_via_clearance;
   }
 }
 void restore_layer_maxima_from_cache() {
   for (int i = 0; i <= design_layer_count; ++i) {
-    layer_rule_state& st = layer_rules_of(i);
-    st.max_wire_clearance = st.cache_saved_wire_clearance;
-    st.max_via_clearance = st.cache_saved_via_clearance;
+    layer_typ& st = layer_rules_of(i);
+    st.largest_wire_clearance = st.saved_wire_clearance;
+    st.largest_via_clearance = st.saved_via_clearance;
   }
 }

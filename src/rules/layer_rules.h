@@ -14,30 +14,9 @@ struct rule_typ;
 struct wire_typ;
 struct link_typ;
 
-struct layer_rule_state {
-  rule_typ* working = nullptr;  // owned
-  rule_typ* current = nullptr;  // the working rule or the private copy
-  rule_typ* private_copy = nullptr;  // storage of the copy made on first write, owned
-  int32_t current_width = 0;
-  int32_t current_clearance = 0;
-  int32_t pitch = 0;
-  int32_t half_width = 0;
-  int32_t way_limit = -1;
-  int32_t max_wire_clearance = 0;
-  int32_t max_via_clearance = 0;
-  // Saved by the wire-rule application and by the rule compilation.
-  int32_t wire_saved_wire_clearance = 0, wire_saved_via_clearance = 0;
-  int32_t cache_saved_wire_clearance = 0, cache_saved_via_clearance = 0;
-  int32_t shield_extent = 0;
-  bool usable = true;
-  // The run bits: another usable layer of the same unshielded run lies
-  // directly above or below.
-  bool adjacent_above = false, adjacent_below = false;
-};
-
-// The state of layer 0 (the board) to the layer count; the table follows the
-// layer count.  Outside that range the board's.
-layer_rule_state& layer_rules_of(int layer);
+// The rule values of layer 1 to the layer count, kept on the layer record;
+// layer 0 (and any number outside that range) is the board's.
+layer_typ& layer_rules_of(int layer);
 // Frees every working and private rule (a new design).
 void reset_layer_rule_states();
 
