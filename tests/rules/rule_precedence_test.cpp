@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../reader/reader_fixture.h"
+#include "checks/checks.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/links.h"
@@ -143,6 +144,19 @@ TEST_F(LoadedRules, ALayerWithoutAWidthIsReportedAndRoutedWithWidthOne) {
   EXPECT_EQ(out.find("defined for layer: L2"), std::string::npos) << "L2 has a width of its own";
   EXPECT_EQ(layer_working_rule(1)->width, 1);
   EXPECT_EQ(layer_working_rule(2)->width, 12);
+}
+
+TEST_F(LoadedRules, InterLayerClearancesOfThePcbRule) {
+  std::string out;
+  ASSERT_EQ(load(board("(rule (width 10) (clearance 6) (inter_layer_clearance 30 (layer_pair L1 L2)))",
+                       "(net N (pins U1-1 U2-1))"),
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(clearance_table_lookup(RULE_WIRE, RULE_VIA, 1, 2), 30);
+  EXPECT_EQ(clearance_table_lookup(RULE_VIA, RULE_WIRE, 2, 1), 30) << "the pair in either order";
+  EXPECT_EQ(clearance_table_lookup(RULE_WIRE, RULE_WIRE, 1, 1), -1) << "no record for one layer";
+  EXPECT_EQ(clearance_table_lookup(9, RULE_WIRE, 1, 2), -1) << "no such object kind";
 }
 
 }  // namespace
