@@ -53,24 +53,39 @@ void scan_tokens(const std::string& path) {
   benchmark::DoNotOptimize(tokens);
 }
 
-void BM_LoadLargestDesign_ours(benchmark::State& state) {
-  const std::string path = largest_design();
-  if (path.empty()) return state.SkipWithError("no designs folder");
+// Loads the design once per iteration; the clean database between loads is
+// not timed.  With warm_up, one load first: the record pools have their
+// pages, as the scan has the file's bytes in the cache.
+void time_loads(benchmark::State& state, const std::string& path, bool warm_up) {
   startup.design_dir = std::filesystem::path(path).parent_path().string();
-  for (auto _ : state) {
+  auto load = [&]() {
     output_silence quiet;
     try {
       load_design(path.c_str());
     } catch (const ZORTerminationReason&) {
       state.SkipWithError("the design was refused");
-      break;
+      return false;
     }
+    return true;
+  };
+  if (warm_up) {
+    if (!load()) return;
+    design_builder fresh{0};
+  }
+  for (auto _ : state) {
+    if (!load()) break;
     state.PauseTiming();
     { design_builder fresh{0}; }
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_LoadLargestDesign_ours(benchmark::State& state) {
+  const std::string path = largest_design();
+  if (path.empty()) return state.SkipWithError("no designs folder");
+  time_loads(state, path, false);
 }
 
 void BM_LoadLargestDesign_peer(benchmark::State& state) {
@@ -117,32 +132,7 @@ const std::string& generated_board() {
 void BM_LoadGeneratedBoard_ours(benchmark::State& state) {
   const std::string& path = generated_board();
   if (path.empty()) return state.SkipWithError("no scratch file");
-  startup.design_dir = std::filesystem::path(path).parent_path().string();
-  // One load before the timed ones: the record pools have their pages, as
-  // the scan has the file's bytes in the cache.
-  {
-    silence quiet;
-    try {
-      load_design(path.c_str());
-    } catch (const ZORTerminationReason&) {
-      return state.SkipWithError("the design was refused");
-    }
-    design_builder fresh{0};
-  }
-  for (auto _ : state) {
-    silence quiet;
-    try {
-      load_design(path.c_str());
-    } catch (const ZORTerminationReason&) {
-      state.SkipWithError("the design was refused");
-      break;
-    }
-    state.PauseTiming();
-    { design_builder fresh{0}; }
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(std::filesystem::file_size(path)));
+  time_loads(state, path, true);
 }
 
 void BM_LoadGeneratedBoard_peer(benchmark::State& state) {

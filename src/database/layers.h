@@ -117,6 +117,8 @@ struct layer_typ {
   bool layer_flag = false;
   rule_typ* layer_rule = nullptr;
   link_typ* layer_sets = nullptr;  // the layer sets holding the layer (layer_set_typ items)
+  // The offsets the command "offset" gives the layer.
+  int32_t offset_x = 0, offset_y = 0;
   // The least clearances the layer allows, by object kind and node class;
   // none when the layer sets no minimum.
   rule_typ* min_rule = nullptr;

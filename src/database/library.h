@@ -26,9 +26,9 @@ struct image_typ {
   uint8_t side_kind = 0;  // 0 unresolved, 1 front, 2 back, 3 both
   // The image this one was derived from by an image change, or none.
   image_typ* derived_from = nullptr;
-  // What the library gives the image beyond its pins (its rule is above):
-  // its bond sites (VIA terminals chained through next_in_list), its
-  // identical-pin groups, its outline shapes and its state.
+  // What the library gives the image beyond its pins and rule: its bond
+  // sites (VIA terminals chained through next_in_list), its identical-pin
+  // groups, its outline shapes and its state.
   term_typ* bond_sites = nullptr;
   struct identical_typ* identical_groups = nullptr;
   shape_typ* outline = nullptr;

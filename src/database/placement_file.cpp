@@ -146,9 +146,9 @@ void put_deleted(file_writer& w, const char* image_name) {
   bool first = true;
   for (const plc_name_record& d : plc_deleted_components()) {
     if (!compare_component_names(d.image.c_str(), image_name)) continue;
-    if (first) w.put("  (component %s\n", image_name);
+    if (first) w.put("  (component %s\n", design_name_text(image_name).c_str());
     first = false;
-    w.put("   (place %s (status deleted))\n", d.component.c_str());
+    w.put("   (place %s (status deleted))\n", design_name_text(d.component.c_str()).c_str());
   }
   if (!first) w.put("  )\n");
 }
@@ -159,10 +159,10 @@ void put_substitutions(file_writer& w) {
     for (place_typ* q = hidden_components(); q; q = q->next) {
       if (!q->pimage || !compare_component_names(q->pimage->name, p->name())) continue;
       if (!((p->state_word | q->state_word) & place_state::kSubstituted)) continue;
-      if (first) w.put("  (component %s\n", p->pimage ? p->pimage->name : "");
+      if (first) w.put("  (component %s\n", design_name_text(p->pimage ? p->pimage->name : "").c_str());
       else w.put(" )\n");
       first = false;
-      w.put("   (place %s ", q->name());
+      w.put("   (place %s ", design_name_text(q->name()).c_str());
       w.put("%d %d", q->x, q->y);
       w.put(" front");
       put_rotation(w, q->rotation * 0.01);

@@ -21,13 +21,6 @@
 
 namespace {
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 bool is_noise(const segment_rule_entry* e) { return e->weight > 0; }
 
 // Removes the noise entries (noise) or the segment entries (not noise).

@@ -158,13 +158,6 @@ const quantity_keyword kQuantities[] = {
     {"inductance_resolution", 12, 6},
 };
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 int read_quantity_resolution(const quantity_keyword& q) {
   char unit[kTokenBuffer];
   int code;

@@ -39,13 +39,6 @@ fromto_descriptor::~fromto_descriptor() {
 
 namespace {
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 // An endpoint: a word (a pin reference when it holds "-" outside quotes,
 // not first; else a component), (virtual_pin ...) or (port ...).
 int read_end(fromto_end* end) {
@@ -203,19 +196,9 @@ int read_fromto(fromto_descriptor* d, const char* net_name_text) {
     return 1;
   };
   for (;;) {
-    if (read_token(&code, token) != 0) {
-      report_unexpected_eof("fromto");
-      return fail();
-    }
-    if (is_close(token)) break;
-    if (!is_open(token)) {
-      report_expected_parens(token, "fromto");
-      return fail();
-    }
-    if (read_token(&code, token) != 0) {
-      report_unexpected_eof("fromto");
-      return fail();
-    }
+    const int next = next_list_keyword(token, "fromto");
+    if (next < 0) break;
+    if (next > 0) return fail();
     int result = 0;
     if (word_prefix(token, "circuit", 4)) {
       result = read_circuit_descriptor(scratch, circuit_context::kFromTo, nullptr);

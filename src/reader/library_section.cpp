@@ -32,6 +32,7 @@
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
+#include "reader/wiring_section.h"
 #include "route/cleanup/via_arrays.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"
@@ -72,13 +73,6 @@ void set_pending_image_item(const char* keyword) {
 image_typ* design_image_record() {
   const design_record_typ* r = current_design_record();
   return r ? r->image : nullptr;
-}
-
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
 }
 
 int read_name(std::string& name, const char* context) {
@@ -731,8 +725,7 @@ int read_image_body(image_typ* image, bool change, bool* ic_only) {
       if (!is_ic_mode()) *ic_only = true;
       result = read_identical_pins(image, change);
     } else if (word_is(k, "via")) {
-      // Stand-in until the wiring reader's via form reads the vias of images.
-      result = skip_unread_list("Image entry", "via");
+      result = read_via(nullptr, image, 0);
     } else if (word_is(k, "new_image") || word_is(k, "vidadido") || word_is(k, "dataprep")) {
       result = expect_close(k);
     } else if (word_prefix(k, "changed", 6)) {

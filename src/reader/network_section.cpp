@@ -48,13 +48,6 @@ network_reader_state& state() {
   return *s;
 }
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 // The string quote of the file being read (0 when quotes are not special).
 char quote_char() { return current_quote_char(); }
 

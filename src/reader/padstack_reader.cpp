@@ -25,13 +25,6 @@
 
 namespace {
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 // The pieces of a polygon (or of a large circle) replace the shape read;
 // every other shape stays as it is.
 shape_typ* decomposed(shape_typ* chain) {
@@ -81,19 +74,9 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
     return 1;
   };
   for (;;) {
-    if (read_token(&code, token) != 0) {
-      report_unexpected_eof("shape");
-      return fail();
-    }
-    if (is_close(token)) break;
-    if (!is_open(token)) {
-      report_expected_parens(token, "shape");
-      return fail();
-    }
-    if (read_token(&code, token) != 0) {
-      report_unexpected_eof("shape");
-      return fail();
-    }
+    const int next = next_list_keyword(token, "shape");
+    if (next < 0) break;
+    if (next > 0) return fail();
     if (word_is(token, "reduced")) {
       shape_typ* r = nullptr;
       if (read_reduced(&r) != 0) return fail();

@@ -45,14 +45,6 @@ int nested_placement_files = 0;
 bool body_pushed_unit = false;
 
 // Expects ")" after the last item of a list.
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
-  if (!is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 int read_word(char* token, const char* context) {
   int code;
   if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context);

@@ -117,3 +117,6 @@ term_typ* find_pin_reference(const char* reference, bool* no_dash);
 int next_list_keyword(char* token, const char* context);
 // The ")" that ends an entry; failedToGetToken with the context otherwise.
 int read_list_close(const char* context);
+// The ")" that ends a list: expectedParens with the token seen, or
+// unexpectedEOF at the end of the input; 0 when it is there.
+int expect_close(const char* context);

@@ -209,6 +209,12 @@ void set_limit_globals(const rule_typ* rule, const wire_typ* wire, bool take_all
                           {&current_rule_state::way, rule->limit_way}};
   for (const limit& l : limits)
     if (take_all || l.value >= 0) c.*l.field = l.value;
+  // The maze search reads the limits of the connection it attempts here.
+  current_wire_limits.outside = c.fence;
+  current_wire_limits.gpath_outside = c.gpath_outside;
+  current_wire_limits.inside = c.inside;
+  current_wire_limits.limit_way = c.way;
+  current_wire_limits.limit_bends = c.bends;
 }
 
 rule_typ* apply_use_defaults(rule_typ* rule) {
@@ -381,10 +387,10 @@ void cache_rule_info() {
       l->saved_wire_clearance = l->largest_wire_clearance;
       l->saved_via_clearance = l->largest_via_clearance;
     }
-  rule_caching_flag = false;
-  // Shapes may now need more layers or a split per layer.
+  // The zone tree: shapes may now need more layers or a split per layer.
   rules_reloaded_flag = true;
   rezone_route_index();
+  rule_caching_flag = false;
 }
 
 void set_rules_for_wire(const wire_typ* wire) {

@@ -28,6 +28,7 @@
 #include "shell/do_files.h"
 #include "shell/journal.h"
 #include "shell/shell_state.h"
+#include "shell/route_status.h"
 #include "shell/switches.h"
 #include "undo/undo_stack.h"
 
@@ -35,13 +36,14 @@ bool stop_command_ran = false;
 bool route_file_written = false;
 bool drevo_link_enabled = true;
 
+std::string status_file_name;
+
 namespace {
 std::string title = "Kestrove";
 std::string version_text;
 std::string program = "kestrove";
 bool version_only = false;
 bool startup_finished = false;
-std::string status_file_name;
 
 void make_version_lines() {
   char buf[256];
@@ -135,10 +137,10 @@ void load_initial_design() {
   load_design(design_path().c_str());
   router_banner();
   publish_design_info();
-  // Stand-in until the router status variables and the placement status
-  // fields exist: update_status_counts and publish_placement_status publish
-  // them here.
   set_route_status_vars();
+  update_status_counts();
+  // Stand-in until the placement status fields exist:
+  // publish_placement_status publishes them here.
   select_main_loop();
 }
 

@@ -101,6 +101,26 @@ TEST_F(PlacementFiles, WritesTheDocumentedLayout) {
   EXPECT_NE(out.err().find("Placement Written to File " + path("a.plc")), std::string::npos);
 }
 
+// Names that hold the delimiters of the format are written quoted, so that
+// the file reads back to the same placement.
+TEST_F(PlacementFiles, NamesWithDelimitersAreQuotedAndReadBack) {
+  image_typ* odd = db.image("SOT(23)");
+  db.image_pin(odd, "1", 0, 0, pad);
+  place_typ* c = db.component("Q(1)", odd, 700, 800);
+  const std::string file = path("odd.plc");
+  {
+    output_capture quiet;
+    ASSERT_EQ(write_placement_file(file.c_str(), 0), 0);
+  }
+  const std::string text = slurp(file);
+  EXPECT_NE(text.find("  (component \"SOT(23)\"\n   (place \"Q(1)\" 700 800 "), std::string::npos) << text;
+  c->x = c->y = 0;
+  output_capture out;
+  EXPECT_EQ(read_placement_file(file.c_str(), 0), 0) << out.err();
+  EXPECT_EQ(c->x, 700);
+  EXPECT_EQ(c->y, 800);
+}
+
 // Each case is written, the component is moved away, and the file read back
 // must give the stored side, rotation and mirror again.
 TEST_F(PlacementFiles, RoundTripKeepsSideRotationAndMirror) {

@@ -138,6 +138,38 @@ TEST_F(Library, ArraysRepeatsAndSinglePins) {
   EXPECT_TRUE(find_image("C")->pins->next_in_list->flags2 & term_flags2::kEdgePort);
 }
 
+// A via of an image is one of its conductors: at its point, of its padstack
+// (defined before or after the image), marked a routed conductor, with no
+// shapes of its own and no net.
+TEST_F(Library, ViasOfAnImageAreItsConductors) {
+  std::string out;
+  ASSERT_EQ(load(board_design("", std::string(kPad) +
+                                      "(image I (pin p1 1 0 0) (via v1 10 20) (via v2 -5 0 (type fix)))\n"
+                                      "(padstack v1 (shape (circle L1 8)) (shape (circle L2 8)))\n"
+                                      "(padstack v2 (shape (circle L1 6)) (shape (circle L2 6)))"),
+                 &out),
+            -1)
+      << out;
+  const image_typ* image = find_image("I");
+  ASSERT_NE(image, nullptr);
+  std::vector<const term_typ*> vias;
+  for (const term_typ* t = image->conductors; t; t = t->next_in_list) vias.push_back(t);
+  ASSERT_EQ(vias.size(), 2u) << out;
+  const term_typ* v1 = vias[1]->p_pads == find_padstack("v1") ? vias[1] : vias[0];
+  const term_typ* v2 = v1 == vias[0] ? vias[1] : vias[0];
+  EXPECT_EQ(v1->p_pads, find_padstack("v1"));
+  EXPECT_EQ(v2->p_pads, find_padstack("v2"));
+  EXPECT_EQ(v1->x, 10);
+  EXPECT_EQ(v1->y, 20);
+  EXPECT_EQ(v1->node(), VIA);
+  EXPECT_TRUE(v1->ttype & term_type::kConductor);
+  EXPECT_TRUE(v1->ttype & term_type::kRoute);
+  EXPECT_EQ(v1->shape, nullptr);
+  EXPECT_EQ(v1->net(), nullptr);
+  EXPECT_TRUE(v2->flag_byte & term_flag_byte::kFixed);
+  EXPECT_EQ(out.find("not read"), std::string::npos) << out;
+}
+
 TEST_F(Library, AntennaDataOfPins) {
   std::string out;
   ASSERT_EQ(load(board_design("", std::string(kPad) +

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "checks/design_prechecks.h"
@@ -193,6 +194,9 @@ struct design_counts {
   // the pins that share a point with another pin of their net (the breakup
   // joins those by a stub, not a connection).
   int connections_most = 0, connections_least = 0;
+  // Wires or vias in the wiring section: the breakup then joins islands of
+  // wiring, not pins, so the pin counts bound nothing.
+  bool routed = false;
 };
 
 design_counts count_design_text(const std::string& path) {
@@ -294,18 +298,19 @@ design_counts count_design_text(const std::string& path) {
     n.connections_most += pins - 1;
     n.connections_least += distinct - 1;
   }
-  // The vias of the wiring are terminals of their nets, and the breakup may
-  // join each of them by a connection of its own.
-  // Two vias of a net at one point are one.
-  std::set<std::string> vias;
-  for (const sexpr& via : section("wiri"))
-    if (via.is_list() && lower(via.head()) == "via" && via.items.size() > 3)
-      for (const sexpr& e : via.items)
-        if (e.is_list() && lower(e.head()) == "net" && e.items.size() > 1 && nets.count(unquoted(e.items[1].atom)) &&
-            vias.insert(unquoted(e.items[1].atom) + " " + via.items[2].atom + " " + via.items[3].atom).second) {
-          ++n.terminals;
-          ++n.connections_most;
-        }
+  // A via of the wiring is a terminal of its net; a second via of the same
+  // padstack at the same point of the same net is the first one again.
+  std::set<std::tuple<std::string, std::string, std::string, std::string>> vias;
+  for (const sexpr& e : section("wiri")) {
+    if (!e.is_list()) continue;
+    const std::string k = lower(e.head());
+    if (k == "wire" || k == "via") n.routed = true;
+    if (k != "via" || e.items.size() < 4 || e.items[2].is_list()) continue;
+    for (const sexpr& f : e.items)
+      if (f.is_list() && lower(f.head()) == "net" && f.items.size() > 1 && nets.count(unquoted(f.items[1].atom)))
+        vias.emplace(unquoted(f.items[1].atom), unquoted(e.items[1].atom), e.items[2].atom, e.items[3].atom);
+  }
+  n.terminals += static_cast<int>(vias.size());
   n.nets = static_cast<int>(nets.size());
   return n;
 }
@@ -349,8 +354,10 @@ TEST_F(LoadDesign, EveryBoardOfTheCorpus) {
       EXPECT_EQ(reported(out, "Nets Processed "), n.nets);
       EXPECT_EQ(reported(out, "Net Terminals "), n.terminals);
       const int connections = reported(out, "Signal Connections Created ");
-      EXPECT_LE(connections, n.connections_most);
-      EXPECT_GE(connections, n.connections_least);
+      if (!n.routed) {
+        EXPECT_LE(connections, n.connections_most);
+        EXPECT_GE(connections, n.connections_least);
+      }
       continue;
     }
     EXPECT_EQ(code, 5) << out;

@@ -138,6 +138,15 @@ TEST_F(NetworkSection, RefusedStatements) {
   }
 }
 
+// A file that ends where a list should close names what it was reading.
+TEST_F(NetworkSection, AFileThatEndsInsideAListIsRefusedByName) {
+  std::string text = design("(net A (type fix))");
+  text.resize(text.find("fix") + 3);
+  std::string out;
+  EXPECT_EQ(load(text, &out), 5);
+  EXPECT_NE(out.find("Unexpected end of file while parsing type"), std::string::npos) << out;
+}
+
 TEST_F(NetworkSection, ANestedFileEndsAtItsEnd) {
   write("part2.net", "(net A (pins U1-1 U2-1))\n(net B (pins U1-2 U2-2))\n");
   std::string out;
