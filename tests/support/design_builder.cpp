@@ -17,6 +17,7 @@
 #include "ic/pinopt/antenna_list.h"
 #include "geometry/shape_chains.h"
 #include "place/commands/angles.h"
+#include "rules/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
 #include "runtime/hash_table.h"
@@ -32,6 +33,8 @@ design_builder::~design_builder() { clear_all(); }
 void design_builder::set_layers() { set_design_layers(layers_); }
 
 void design_builder::clear_all() {
+  // Nothing is recompiled from records that are being freed.
+  rules_stale_flag = false;
   std::set<term_typ*> terms;
   auto drop_term = [&terms](term_typ* t) {
     if (!t || !terms.insert(t).second) return;
