@@ -10,6 +10,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/zone.h"
+#include "rules/rule_record.h"
 #include "rules/rules.h"
 
 uint32_t check_options = 0;
@@ -46,9 +47,19 @@ bool boxes_overlap_margin(const shape_typ* a, const shape_typ* b, int32_t margin
          static_cast<int64_t>(a->ylo) - margin <= b->yhi && b->ylo <= static_cast<int64_t>(a->yhi) + margin;
 }
 
-// Stand-in until the design reader builds the inter-layer clearance tables:
-// no layer pair has a table.
-int32_t clearance_table_lookup(int type_a, int type_b, int layer_a, int layer_b) { return -1; }
+// The PCB rule's inter-layer records: one for the pair of layers, or one for
+// layers that many apart; the first that sets the cell answers.
+int32_t clearance_table_lookup(int type_a, int type_b, int layer_a, int layer_b) {
+  if (type_a < 0 || type_a > 7 || type_b < 0 || type_b > 7) return -1;
+  const int lo = std::min(layer_a, layer_b), hi = std::max(layer_a, layer_b);
+  for (const inter_layer_typ* il = design_default_rule().inter_layer; il; il = il->next) {
+    const bool applies = il->all_layers > 0 ? hi - lo == il->all_layers : il->first_layer == lo && il->last_layer == hi;
+    const int32_t v = applies ? il->clearance[type_a][type_b] : -1;
+    if (v < 0) continue;
+    return clearance_scale_factor != 0.0 ? static_cast<int32_t>(v * clearance_scale_factor) : v;
+  }
+  return -1;
+}
 
 // Stand-in until the checker's inter-layer node rules are built: no node
 // carries a clearance for layers outside its own.

@@ -6,6 +6,7 @@
 
 #include "database/links.h"
 #include "database/term.h"
+#include "rules/rule_holders.h"
 #include "geometry/shape.h"
 #include "place/model/identical.h"
 #include "rules/rule_record.h"
@@ -46,8 +47,6 @@ struct library_state {
   layer_set_typ* last_set = nullptr;
   fromto_group_typ* first_group = nullptr;
   fromto_group_typ* last_group = nullptr;
-  group_set_typ* first_group_set = nullptr;
-  group_set_typ* last_group_set = nullptr;
   key_binding_typ* first_key = nullptr;
   key_binding_typ* last_key = nullptr;
   design_record_typ* first_design = nullptr;
@@ -300,6 +299,7 @@ layer_set_typ* get_layer_set(const char* name, int index) {
 layer_set_typ* find_layer_set(const char* name) {
   return name ? static_cast<layer_set_typ*>(layerset_table().find(name)) : nullptr;
 }
+layer_set_typ* first_layer_set() { return lib().first_set; }
 layer_set_typ* find_user_layer_set(const char* name) {
   return name ? static_cast<layer_set_typ*>(user_layerset_table().find(name)) : nullptr;
 }
@@ -322,18 +322,6 @@ void named_record_new(const char* name, fromto_group_typ** result) {
 }
 
 fromto_group_typ* first_fromto_group() { return lib().first_group; }
-
-group_set_typ* get_group_set(const char* name) {
-  library_state& s = lib();
-  for (group_set_typ* g = s.first_group_set; g; g = g->next)
-    if (g->name && name && strings_equal(g->name, name, false)) return g;
-  auto* g = new group_set_typ;
-  g->name = string_arena_add(name ? name : "");
-  append(s.first_group_set, s.last_group_set, g);
-  return g;
-}
-
-group_set_typ* first_group_set() { return lib().first_group_set; }
 
 net_class_typ* first_net_class() { return lib().first_class; }
 
@@ -421,6 +409,7 @@ pass_stats_typ* first_pass_stats() { return lib().first_pass; }
 // ---------------------------------------------------------------------------
 
 void reset_library() {
+  reset_rule_holders();
   library_state& s = lib();
   image_table().clear();
   for (image_typ* i = s.first_image; i;) {
@@ -473,14 +462,7 @@ void reset_library() {
   for (fromto_group_typ* g = s.first_group; g;) {
     fromto_group_typ* next = g->next;
     free_links(g->members);
-    free_links(g->sets);
     destroy_rule(g->rule);
-    delete g;
-    g = next;
-  }
-  for (group_set_typ* g = s.first_group_set; g;) {
-    group_set_typ* next = g->next;
-    free_links(g->groups);
     delete g;
     g = next;
   }

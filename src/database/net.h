@@ -32,6 +32,8 @@ constexpr uint32_t kSelected = 1u << 4;
 constexpr uint32_t kChanged = 1u << 5;
 constexpr uint32_t kSuspended = 1u << 6;
 constexpr uint32_t kSpecial = 1u << 9;
+// The net's terminals are already joined: nothing to route.
+constexpr uint32_t kNoRoutingNeeded = 1u << 12;
 constexpr uint32_t kPowerNet = 1u << 10;
 constexpr uint32_t kHasPorts = 1u << 12;
 // Highlighted, and drawn in the net's own colour.
@@ -65,6 +67,8 @@ constexpr uint32_t kStaleMask = 3u << kStaleShift;
 constexpr uint32_t kQuickReadTouched = 1u << 18;
 constexpr uint32_t kTopology = 1u << 21;
 constexpr uint32_t kLoopWire = 1u << 26;
+// The net's maximum noise is positive (set by the coupled-segment summary).
+constexpr uint32_t kNoise = 1u << 27;
 constexpr uint32_t kBudgetPins = 1u << 29;
 constexpr uint32_t kConstructed = 1u << 30;
 constexpr uint32_t kCliquesValid = 1u << 31;
@@ -89,8 +93,7 @@ struct net_typ {
   rule_typ* own_rule = nullptr;
   // The working rule of its one class, or the rule compiled from its classes.
   rule_typ* class_rule = nullptr;
-  // The classes of the net in order (net_class_typ items).
-  link_typ* classes = nullptr;
+  link_typ* classes = nullptr;  // the classes the net belongs to (net_class_typ items)
   void* ordering = nullptr;
   void* topology = nullptr;
   // Fields of the rule subsystem.

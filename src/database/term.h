@@ -70,6 +70,8 @@ constexpr uint32_t kPlaneMask = 15u << kPlaneShift;
 // A METAL terminal made for the copper of a wire (not a pin of the net).
 constexpr uint32_t kWireTerm = 1u << 26;
 constexpr uint32_t kLengthMember = 1u << 27;  // length totals: a member of the measured wiring
+// A via may be placed on the terminal (set by the rules' via permissions).
+constexpr uint32_t kViaPermitted = 1u << 28;
 constexpr uint32_t kGuided = 1u << 29;
 constexpr uint32_t kRealPin = 1u << 31;
 }  // namespace term_flags2

@@ -62,18 +62,6 @@ void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {}
 
 bool rule_regions_exist() { return rule_region_list != nullptr; }
 
-rule_region* new_auto_region() {
-  static int auto_regions = 0;
-  char name[32];
-  std::snprintf(name, sizeof name, "AutoRegion%d", ++auto_regions);
-  auto* r = new rule_region;
-  r->name = string_arena_add(name);
-  rule_region** tail = &rule_region_list;
-  while (*tail) tail = &(*tail)->next;
-  *tail = r;
-  return r;
-}
-
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class) {
   for (rule_region* r = rule_region_list; r; r = r->next)
     for (shape_typ* s = r->shapes; s; s = s->next)
@@ -98,11 +86,6 @@ int find_rule_region(const wire_typ* wire, rule_region** out) {
 }
 
 double rule_scale = 0.0;
-
-// Stand-in until the rule compiler brings class-pair rules: none applies.
-int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int, const shape_typ*, const shape_typ*) {
-  return -1;
-}
 
 // ---------------------------------------------------------------------------
 // Connection order
@@ -146,33 +129,6 @@ int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b) {
 // Stand-in until the rule compiler keeps derived clearance data: nothing to
 // prepare.
 void rule_prepare_pair(rule_typ*, int, int) {}
-
-namespace {
-double first_factor(std::initializer_list<const rule_typ*> rules) {
-  for (const rule_typ* r : rules)
-    if (r && r->length_factor > 0) return r->length_factor;
-  return 0.0;
-}
-}  // namespace
-
-double net_length_factor(const net_typ* net) {
-  if (!net) return 0.0;
-  return first_factor({net->own_rule, net->class_rule, &design_default_rule()});
-}
-
-double wire_length_factor(const wire_typ* wire) {
-  if (!wire) return 0.0;
-  const guide_typ* g = wire->guide;
-  const double f = first_factor({wire->own_rule, g ? g->fromto_rule : wire->fromto_rule, g ? g->group_rule : nullptr});
-  return f > 0 ? f : net_length_factor(wire->net());
-}
-
-double guide_length_factor(const guide_typ* guide) {
-  if (!guide) return 0.0;
-  const double f = first_factor({guide->own_rule, guide->fromto_rule, guide->group_rule});
-  if (f > 0) return f;
-  return net_length_factor(guide_net(guide));
-}
 
 int32_t guide_rule_via_length(const guide_typ* guide) {
   if (!guide) return rule_typ::kUnset;

@@ -86,18 +86,23 @@ rule_typ* class_rule_lookup(const net_typ* net, int code);
 // The shielding adjustment of a shielded wire's rule on a layer.
 void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer);
 
-// Rule regions: an area of the design with its own rule set.
+// Rule regions: an area of the design with its own rule set, routing
+// direction, net or class restriction, or class-to-class rules.
+struct net_class_typ;
 struct rule_region {
   rule_region* next = nullptr;
   const char* name = nullptr;
-  shape_typ* shapes = nullptr;
+  shape_typ* shapes = nullptr;  // the region shapes, one chain over all its layers
   rule_typ* rule = nullptr;
+  shape_typ* given = nullptr;   // the shape the region was given
+  int direction = 0;            // 0 none, 1 vertical, 2 horizontal
+  net_typ* net = nullptr;
+  net_class_typ* cls = nullptr;
+  bool class_to_class = false;
+  bool indexed = false;         // entered in the region index
 };
 extern rule_region* rule_region_list;
 bool rule_regions_exist();
-// A new automatic region "AutoRegion<n>" (n counting up from 1) at the end
-// of the list.
-rule_region* new_auto_region();
 // The rule of the rule region that holds the point on that layer, or none.
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class);
 
@@ -114,11 +119,6 @@ extern bool control_pairing;
 // When not 0, every clearance taken from a rule table is multiplied by it
 // and truncated.
 extern double rule_scale;
-// A clearance from the class-pair rules for a shape of net against the
-// context net's objects; negative when none applies.  No class-pair rules
-// exist until the rule compiler brings them.
-int32_t class_pair_rule_value(const net_typ* context, const net_typ* net, int kind, int node_class, int layer1,
-                              int layer2, const shape_typ* shape1, const shape_typ* shape2);
 // Makes the wire's rules current in every layer's current rule and values
 // (compiled_rules.h); with no wire, the PCB's rules.
 void set_rules_for_wire(const wire_typ* wire);
@@ -147,12 +147,6 @@ bool net_allows_redundant_wiring(const net_typ* net);
 int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b);
 // The preparation of a clearance pair before width-dependent values raise it.
 void rule_prepare_pair(rule_typ* rule, int kind_a, int kind_b);
-// Length factors (0 when no rule gives one): a wire's (its own rule, its
-// guide's from-to and group rules, its net's), a guide's (its own, from-to
-// and group rules, then its net's) and a net's (own, class, design default).
-double wire_length_factor(const wire_typ* wire);
-double guide_length_factor(const guide_typ* guide);
-double net_length_factor(const net_typ* net);
 // The via length of a guide with the same precedence; -1 when none is given.
 int32_t guide_rule_via_length(const guide_typ* guide);
 // A length-matching group: the guides whose lengths are matched.

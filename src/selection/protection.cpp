@@ -23,6 +23,7 @@
 #include "gui/shell/listvar.h"
 #include "route/cleanup/net_wiring.h"
 #include "rules/rules.h"
+#include "rules/rule_holders.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "selection/selection.h"
@@ -359,8 +360,14 @@ int fix_guides(link_typ* guides, int action, bool selected_only) {
 
 int fix_group_guides(int action) {
   for (fromto_group_typ* g = first_fromto_group(); g; g = g->next) {
-    if (!(g->flags & fromto_group_flags::kSelected) || (g->flags & fromto_group_flags::kKindMask)) continue;
-    if (fix_guides(g->members, action, true) == 1) return 1;
+    if (!(g->flags & group_flag_bits::kSelected) || (g->flags & group_flag_bits::kKindMask)) continue;
+    // The group's memberships name its from-tos.
+    link_typ* guides = nullptr;
+    for (link_typ* l = g->members; l; l = l->next)
+      if (const auto* m = static_cast<const group_member_typ*>(l->item)) push_link(&guides, m->fromto);
+    const int result = fix_guides(guides, action, true);
+    free_links(guides);
+    if (result == 1) return 1;
   }
   return 0;
 }
@@ -516,16 +523,7 @@ void forget_nets(link_typ* nets, bool order_only) {
         g->rule_word = 0;
         g->fromto_rule = nullptr;
         g->group_rule = nullptr;
-        for (fromto_group_typ* grp = first_fromto_group(); grp; grp = grp->next)
-          for (link_typ** p = &grp->members; *p;) {
-            if ((*p)->item == g) {
-              link_typ* cell = *p;
-              *p = cell->next;
-              free_link(cell);
-            } else {
-              p = &(*p)->next;
-            }
-          }
+        remove_fromto_from_groups(g);
       }
     std::vector<term_typ*> virtual_pins;
     for (term_typ* t = net->first_term; t; t = t->pterm)

@@ -26,6 +26,7 @@
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/wildcard.h"
+#include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
@@ -114,14 +115,15 @@ void select_wire_and_ends(wire_typ* w, int mode) {
 // A group's connections: every linked wire of their paths.
 void select_group(fromto_group_typ* g, int mode) {
   for (link_typ* l = g->members; l; l = l->next) {
-    auto* guide = static_cast<guide_typ*>(l->item);
+    const auto* m = static_cast<const group_member_typ*>(l->item);
+    guide_typ* guide = m ? m->fromto : nullptr;
     for (link_typ* p = guide ? guide->path : nullptr; p; p = p->next) {
       auto* w = static_cast<wire_typ*>(p->item);
       if (live(w) && w->net()) select_wire_and_ends(w, mode);
     }
   }
-  if (mode == SELECT_ON) g->flags |= fromto_group_flags::kSelected;
-  else g->flags &= ~fromto_group_flags::kSelected;
+  if (mode == SELECT_ON) g->flags |= group_flag_bits::kSelected;
+  else g->flags &= ~group_flag_bits::kSelected;
 }
 
 int class_list_index(const net_class_typ* c) {
@@ -278,7 +280,7 @@ int select_groups(const char* name, int mode, bool all) {
   name_pattern p(name, names_case_sensitive);
   int found = 0;
   for (fromto_group_typ* g = first_fromto_group(); g; g = g->next) {
-    if (all ? (g->flags & fromto_group_flags::kKindMask) != 0 : !p.matches(g->name)) continue;
+    if (all ? (g->flags & group_flag_bits::kKindMask) != 0 : !p.matches(g->name)) continue;
     select_group(g, mode);
     ++found;
   }

@@ -17,6 +17,7 @@
 #include "geometry/shape.h"
 #include "interactive/route/irt_paths.h"
 #include "route/cleanup/net_wiring.h"
+#include "route/cleanup/via_usage.h"
 #include "route/cleanup/wire_shapes.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
@@ -176,7 +177,10 @@ int cleanup_term_after_edit(term_typ* term, bool rebuild, bool maintain, bool ke
         return 0;
       }
     }
-    if (term->isVia() && check_via_usage(term, maintain ? 1 : 0, 0) == 0) return 0;
+    if (term->isVia()) {
+      wiring_edit_scope edit;
+      if (check_via_usage(term, maintain ? 1 : 0, 0) == 0) return 0;
+    }
     final_trim(term);
   }
   remove_dangling_pseudo_pin(term, !maintain, plane_via, maintain, keep_super);

@@ -19,6 +19,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_chains.h"
+#include "rules/rule_holders.h"
 #include "gui/shell/listvar.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rule_record.h"
@@ -80,11 +81,11 @@ struct SelectFilters : ::testing::Test {
     get_class("PWR", 2);
     named_record_new("G1", &g1);
     named_record_new("G2", &g2);
-    push_link(&g1->members, nets[0]->first_guides);
-    push_link(&g1->members, nets[3]->first_guides);
-    push_link(&g2->members, nets[2]->first_guides);
-    g2->flags |= 2;  // a kind bit: left out of "all group"
-    push_link(&get_group_set("S1")->groups, g1);
+    add_fromto_to_group(g1, nets[0]->first_guides);
+    add_fromto_to_group(g1, nets[3]->first_guides);
+    add_fromto_to_group(g2, nets[2]->first_guides);
+    g2->flags |= 1u << 2;  // a kind bit: left out of "all group"
+    push_link(&make_group_set("S1")->groups, g1);
     // A named bundle and an unnamed pair, each with paired connections.
     bus_members[0] = nets[4], bus_members[1] = nets[5];
     pair_members[0] = nets[2], pair_members[1] = nets[3];
@@ -144,7 +145,7 @@ struct SelectFilters : ::testing::Test {
 
   static bool on_paths_of(const fromto_group_typ* g, const wire_typ* w) {
     for (link_typ* l = g->members; l; l = l->next)
-      for (link_typ* p = static_cast<guide_typ*>(l->item)->path; p; p = p->next)
+      for (link_typ* p = static_cast<const group_member_typ*>(l->item)->fromto->path; p; p = p->next)
         if (p->item == w) return true;
     return false;
   }

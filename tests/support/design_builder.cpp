@@ -25,6 +25,7 @@
 #include "interactive/route/irt_state.h"
 #include "selection/ports.h"
 #include "place/commands/angles.h"
+#include "rules/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
 #include "runtime/hash_table.h"
@@ -47,6 +48,8 @@ void design_builder::clear_all() {
   move_tool() = move_tool_state{};
   reset_layer_panel();
   reset_ports();
+  // Nothing is recompiled from records that are being freed.
+  rules_stale_flag = false;
   std::set<term_typ*> terms;
   auto drop_term = [&terms](term_typ* t) {
     if (!t || !terms.insert(t).second) return;
