@@ -323,6 +323,8 @@ void named_record_new(const char* name, fromto_group_typ** result) {
 
 fromto_group_typ* first_fromto_group() { return lib().first_group; }
 
+net_class_typ* first_net_class() { return lib().first_class; }
+
 // ---------------------------------------------------------------------------
 // Key bindings
 
@@ -433,6 +435,7 @@ void reset_library() {
   class_table().clear();
   for (net_class_typ* c = s.first_class; c;) {
     net_class_typ* next = c->next;
+    free_links(c->nets);
     destroy_rule(c->rule);
     destroy_rule(c->working_rule);
     delete c;

@@ -220,6 +220,8 @@ struct layer_set_typ {
 namespace group_flag_bits {
 constexpr uint32_t kSelected = 1u << 0;
 constexpr uint32_t kDeleted = 1u << 1;
+// Groups with either kind bit are left out of the sweeping group operations.
+constexpr uint32_t kKindMask = 3u << 2;
 }  // namespace group_flag_bits
 // A group of from-tos with its rule; its memberships (group_member_typ
 // items, newest first) name the from-tos.
@@ -249,6 +251,9 @@ layer_set_typ* find_any_layer_set(const char* name);
 // Makes a from-to group in the sorted group list (an equal name gives the existing one).
 void named_record_new(const char* name, fromto_group_typ** result);
 fromto_group_typ* first_fromto_group();
+// Finds or makes a group set (appended to the list).
+// The classes in order of creation.
+net_class_typ* first_net_class();
 
 // -- key bindings --------------------------------------------------------------------------
 

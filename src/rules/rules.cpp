@@ -12,6 +12,7 @@
 #include "database/wire.h"
 #include "geometry/design_zoning.h"
 #include "geometry/shape.h"
+#include "geometry/zone.h"
 #include "runtime/strings.h"
 
 uint32_t rule_mask = rule_mask_bits::kNet | rule_mask_bits::kClass | rule_mask_bits::kFromTo | rule_mask_bits::kWire;
@@ -147,6 +148,20 @@ int32_t layer_pitch(int layer) {
   return width + (gap > 0 ? gap : 0);
 }
 
+bool point_in_region_zone(int32_t x, int32_t y, int layer) {
+  ZoneIndex* index = zone_index_for_kind(OBJ_REGION);
+  if (!index || design_layer_count < 1) return false;
+  ZoneSearch* z = zone_search_begin(x, y, x, y, layer ? layer : 1, layer ? layer : design_layer_count, 2, OBJ_REGION,
+                                    false, index);
+  bool inside = false;
+  while (shape_typ* s = zone_search_next(z))
+    if (s->objKind() == OBJ_REGION && s->contains(x, y)) {
+      inside = true;
+      break;
+    }
+  z->release();
+  return inside;
+}
 namespace {
 int32_t wire_spacing(const wire_typ* w, int kind) {
   if (!w || !w->net() || w->net()->isPower()) return 0;

@@ -169,3 +169,7 @@ void set_pattern_stacking(bool on);
 // The layer's wire pitch: wire width plus wire-to-wire clearance of the
 // layer's rule, else of the design's PCB rule (unset values count 0).
 int32_t layer_pitch(int layer);
+
+// Whether the point lies inside a region shape of the zone index on the
+// layer (any layer for 0).
+bool point_in_region_zone(int32_t x, int32_t y, int layer);

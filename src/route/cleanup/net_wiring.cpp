@@ -1,5 +1,7 @@
 #include "route/cleanup/net_wiring.h"
 
+#include "database/controls.h"
+
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -94,3 +96,9 @@ int remove_dangling_terms(net_typ* net) {
 bool is_conductor_metal(const term_typ* t) {
   return t && t->node() == METAL && t->component() && (t->ttype & term_type::kConductor);
 }
+
+// Stand-in until the wiring clean-up trims wire ends at terminals: the ends
+// stay as they are.
+void adjust_wires_at_terminal(term_typ*, int, int) {}
+
+bool trim_extensions_on() { return get_ctrl_value("trim_extensions") != 0; }

@@ -29,3 +29,9 @@ bool is_conductor_metal(const term_typ* t);
 // Strictness 1 also keeps vias with the layer-strict or escape mark, -1
 // skips the power-net stub step; the stub flag goes to that stub's wire.
 int check_via_usage(term_typ* via, int strictness, int stub_flag);
+
+// Trims or extends the wire ends at a terminal (IC designs with the
+// "trim_extensions" option).
+void adjust_wires_at_terminal(term_typ* term, int a, int b);
+// The router option "trim_extensions" (on unless the control is set to 0).
+bool trim_extensions_on();
