@@ -323,8 +323,6 @@ void named_record_new(const char* name, fromto_group_typ** result) {
 
 fromto_group_typ* first_fromto_group() { return lib().first_group; }
 
-net_class_typ* first_net_class() { return lib().first_class; }
-
 // ---------------------------------------------------------------------------
 // Key bindings
 

@@ -251,9 +251,6 @@ layer_set_typ* find_any_layer_set(const char* name);
 // Makes a from-to group in the sorted group list (an equal name gives the existing one).
 void named_record_new(const char* name, fromto_group_typ** result);
 fromto_group_typ* first_fromto_group();
-// Finds or makes a group set (appended to the list).
-// The classes in order of creation.
-net_class_typ* first_net_class();
 
 // -- key bindings --------------------------------------------------------------------------
 

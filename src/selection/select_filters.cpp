@@ -128,7 +128,7 @@ void select_group(fromto_group_typ* g, int mode) {
 
 int class_list_index(const net_class_typ* c) {
   int i = 0;
-  for (net_class_typ* x = first_net_class(); x; x = x->next, ++i)
+  for (net_class_typ* x = first_class(); x; x = x->next, ++i)
     if (x == c) return i;
   return -1;
 }
@@ -261,7 +261,7 @@ int select_class(net_class_typ* net_class, const char* pattern, int mode) {
     classes.push_back(net_class);
   } else {
     name_pattern p(pattern, false);
-    for (net_class_typ* c = first_net_class(); c; c = c->next)
+    for (net_class_typ* c = first_class(); c; c = c->next)
       if (p.matches(c->name)) classes.push_back(c);
     if (classes.empty()) {
       emit_message("unknownObjectType", "class", pattern ? pattern : "");
