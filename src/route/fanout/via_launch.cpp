@@ -370,9 +370,13 @@ void push_via_probes(probe_typ* chain, int c) {
       continue;
     }
     if (p->cost == c && p->cost < cost_limit()) {
+      // Launched at once, as the parent of what it makes: it stays in the
+      // pool, which the search gives back whole.
+      shape_typ* expanding = maze.old_probe;
+      maze.old_probe = p;
       launch_via_probe(p);
+      maze.old_probe = expanding;
       ++maze.probe_count;
-      rtrprb_free_probe(p);
       continue;
     }
     rtrprb_add_probe(p);
@@ -401,7 +405,9 @@ void launch_via_probe(probe_typ* x) {
       if (c && c->p_pads != pad) continue;
     }
     if (!launch_layer(i)) continue;
-    if (!rtrla_via_layer_allowed(x->zpt, i, true)) continue;
+    // The layer-pair test answers yes for a pair the marking restricted (and
+    // no while no restriction is in force).
+    if (rtrla_via_layer_allowed(x->zpt, i, true)) continue;
     rtrla_expand_probe(x, i);
   }
 }
