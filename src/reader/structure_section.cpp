@@ -354,39 +354,6 @@ int read_grid_options(const char* context, int* direction, int32_t* offset) {
 
 namespace {
 
-int read_wire_grid(int32_t value) {
-  std::vector<int> layers;
-  int direction = 0;
-  int32_t offset = 0;
-  char token[kTokenBuffer];
-  int code;
-  for (;;) {
-    std::string name;
-    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("grid");
-    if (name == "(" || name == ")") {
-      unread_token();
-      break;
-    }
-    const layer_typ* l = find_layer(name.c_str());
-    if (!l || !l->index || l->builtIn()) {
-      emit_message("unknownOption", "layer", name.c_str());
-      return 1;
-    }
-    layers.push_back(l->index);
-  }
-  const int r = read_grid_options("grid", &direction, &offset);
-  if (r == 2) {
-    read_token(&code, token);
-    return report_expected_parens(token, "grid");
-  }
-  if (r != 0) return 1;
-  // Without layers the grid is the global one, which every layer without a
-  // grid of its own follows.
-  if (layers.empty()) layers.push_back(0);
-  for (int z : layers) set_layer_wire_grid(value, z, direction, offset, 0, true);
-  return 0;
-}
-
 // The grid options after the names; 1 after a report.
 int grid_options_or_report(int* direction, int32_t* offset) {
   const int r = read_grid_options("grid", direction, offset);
@@ -399,16 +366,48 @@ int grid_options_or_report(int* direction, int32_t* offset) {
   return r != 0 ? 1 : 0;
 }
 
-int read_via_grid(int32_t value) {
-  std::vector<padstack_typ*> vias;
+// The names of a grid entry up to its first list or its end; 1 at the end
+// of the file.
+int read_grid_names(std::vector<std::string>* names) {
   int code;
   for (;;) {
     std::string name;
     if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("grid");
     if (name == "(" || name == ")") {
       unread_token();
-      break;
+      return 0;
     }
+    names->push_back(name);
+  }
+}
+
+int read_wire_grid(int32_t value) {
+  std::vector<int> layers;
+  int direction = 0;
+  int32_t offset = 0;
+  std::vector<std::string> names;
+  if (read_grid_names(&names) != 0) return 1;
+  for (const std::string& name : names) {
+    const layer_typ* l = find_layer(name.c_str());
+    if (!l || !l->index || l->builtIn()) {
+      emit_message("unknownOption", "layer", name.c_str());
+      return 1;
+    }
+    layers.push_back(l->index);
+  }
+  if (grid_options_or_report(&direction, &offset) != 0) return 1;
+  // Without layers the grid is the global one, which every layer without a
+  // grid of its own follows.
+  if (layers.empty()) layers.push_back(0);
+  for (int z : layers) set_layer_wire_grid(value, z, direction, offset, 0, true);
+  return 0;
+}
+
+int read_via_grid(int32_t value) {
+  std::vector<padstack_typ*> vias;
+  std::vector<std::string> names;
+  if (read_grid_names(&names) != 0) return 1;
+  for (const std::string& name : names) {
     padstack_typ* p = find_padstack(name.c_str());
     if (!p || !p->via) {
       emit_message("unknownOption", "via", name.c_str());
@@ -429,33 +428,18 @@ int read_via_grid(int32_t value) {
 int read_via_keepout_grid(int32_t value) {
   char token[kTokenBuffer];
   int code;
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("via_keepout");
-    if (is_close(token)) return 0;
-    if (!is_open(token)) {
-      emit_message("unknownOption", "via_keepout", token);
-      return 1;
-    }
-    int direction = 0;
-    int32_t offset = 0;
-    if (read_token(&code, token) != 0) return report_unexpected_eof("via_keepout");
-    if (word_prefix(token, "direction", 3)) {
-      if (read_token(&code, token) != 0) return report_unexpected_eof("direction");
-      if (word_is(token, "x")) direction = 2;
-      else if (word_is(token, "y")) direction = 1;
-      else {
-        emit_message("unknownOption", "direction", token);
-        return 1;
-      }
-    } else if (word_prefix(token, "offset", 3)) {
-      if (read_coord_checked(&offset, "offset") != 0) return 1;
-    } else {
-      emit_message("unknownOption", "via_keepout", token);
-      return 1;
-    }
-    if (expect_close("via_keepout") != 0) return 1;
-    set_viakeepout_grid(value, direction, offset);
+  if (read_token(&code, token) != 0) return report_unexpected_eof("via_keepout");
+  if (is_close(token)) return 0;
+  if (!is_open(token)) {
+    emit_message("unknownOption", "via_keepout", token);
+    return 1;
   }
+  unread_token();
+  int direction = 0;
+  int32_t offset = 0;
+  if (grid_options_or_report(&direction, &offset) != 0) return 1;
+  set_viakeepout_grid(value, direction, offset);
+  return 0;
 }
 
 int read_manufacturing_grid(int32_t value) {

@@ -224,13 +224,16 @@ void reset_grids() {
 
 // -- queries --------------------------------------------------------------------------
 
-void get_layer_wire_grid(int layer, int32_t* xs, int32_t* ys, int32_t* xo, int32_t* yo) {
-  const grid_info_typ* gx = wire_grid_for(layer, true);
-  const grid_info_typ* gy = wire_grid_for(layer, false);
+void read_axis_grids(const grid_info_typ* gx, const grid_info_typ* gy, int32_t* xs, int32_t* ys, int32_t* xo,
+                     int32_t* yo) {
   if (xs) *xs = gx ? gx->x_step : -1;
   if (xo) *xo = gx ? gx->x_offset : 0;
   if (ys) *ys = gy ? gy->y_step : -1;
   if (yo) *yo = gy ? gy->y_offset : 0;
+}
+
+void get_layer_wire_grid(int layer, int32_t* xs, int32_t* ys, int32_t* xo, int32_t* yo) {
+  read_axis_grids(wire_grid_for(layer, true), wire_grid_for(layer, false), xs, ys, xo, yo);
 }
 
 void get_testpoint_grid(int32_t* xs, int32_t* ys, int32_t* xo, int32_t* yo) { read_grid(refs().testpoint, xs, ys, xo, yo); }

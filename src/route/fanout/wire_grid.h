@@ -77,6 +77,9 @@ grid_info_typ* global_wire_grid();
 grid_info_typ* global_via_grid();
 grid_info_typ* testpoint_grid();
 grid_info_typ* measure_grid();
+// The steps and offsets of the grids that hold each axis (-1 and 0 for none).
+void read_axis_grids(const grid_info_typ* x_grid, const grid_info_typ* y_grid, int32_t* x_step, int32_t* y_step,
+                     int32_t* x_offset, int32_t* y_offset);
 // Calls fn with every grid of the table.
 void for_each_grid(void (*fn)(grid_info_typ* grid, void* user), void* user);
 
