@@ -104,13 +104,10 @@ int breakout_too_long(const probe_typ* x, int32_t px, int32_t py) {
   if (sum > limit) return 1;
   int dx, dy;
   direction_vector(last_dir, &dx, &dy);
-  for (const probe_typ* b = maze.target_probe; b && b->dir() != DIR_NONE; b = b->parentProbe()) {
-    int bx, by;
-    direction_vector(b->dir(), &bx, &by);
-    if (bx * dx < 0 || by * dy < 0) return 1;
-  }
-  for (const probe_typ* b = maze.target_probe ? maze.target_probe->parentProbe() : nullptr; b && b->dir() != DIR_NONE;
-       b = b->parentProbe()) {
+  // The best target is a via probe: its path's legs are the probes with a
+  // direction above it.
+  for (const probe_typ* b = maze.target_probe; b; b = b->parentProbe()) {
+    if (b->dir() == DIR_NONE) continue;
     int bx, by;
     direction_vector(b->dir(), &bx, &by);
     if (bx * dx < 0 || by * dy < 0) return 1;
