@@ -115,3 +115,9 @@ int check_via_usage(term_typ* via, int, int) {
   reduce_lone_via(via);
   return 1;
 }
+
+// Stand-in until the clean-up checks length and stub rules, weak
+// connections and mask edges: none is found.
+int length_stub_check() { return 0; }
+int report_weak_connections(bool) { return 0; }
+int mask_edge_length_check(int32_t, int32_t, int32_t, int32_t) { return 0; }

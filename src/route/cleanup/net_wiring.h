@@ -3,6 +3,7 @@
 // the continuity check of a net's links.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 struct net_typ;
@@ -32,3 +33,9 @@ void verify_net_continuity(const char* label, net_typ* net, int flag);
 // strictness and stub flag select finer checks of the router's clean-up and
 // are not used here yet.
 int check_via_usage(term_typ* via, int strictness, int stub_flag);
+
+// The clean-up's counts that the whole-design check adds: the length and
+// stub rule violations, the weak connections and the short mask edges.
+int length_stub_check();
+int report_weak_connections(bool flag);
+int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);

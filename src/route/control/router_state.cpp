@@ -16,3 +16,6 @@ route_pass_record* current_pass_record = nullptr;
 route_pass_record* last_pass_record = nullptr;
 int router_reroute_count = 0;
 int router_run_count = 0;
+
+int router_pass_kind = 0;
+bool router_in_pass = false;

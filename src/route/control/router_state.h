@@ -2,6 +2,8 @@
 // control grows here.
 #pragma once
 
+#include <cstdint>
+
 struct net_typ;
 
 // The smart-route abort state: 2 or 3 while an abort is pending.
@@ -34,6 +36,13 @@ struct route_pass_record {
   int clearances = 0;
   int crosstalk = 0;
   int length_violations = 0;
+  int polygon_conflicts = 0;
+  int reentrant = 0;
+  int failed = 0;
+  int unroutes = 0;
+  int pass_kind = 0;
+  double length_ratio = 0.0;
+  int16_t conflict_reduction = 0;
   int total_vias = 0;
   long start_time = 0;  // seconds
   long end_time = 0;
@@ -46,3 +55,8 @@ extern route_pass_record* last_pass_record;
 // How often connections were rerouted, and how often the router ran.
 extern int router_reroute_count;
 extern int router_run_count;
+
+// The kind of the pass running (5 and 6 ask for strict same-net junctions).
+extern int router_pass_kind;
+// Set while the router is inside a pass.
+extern bool router_in_pass;
