@@ -70,3 +70,20 @@ void copy_check_options(check_type_set& to, const check_type_set& from);
 void merge_check_options(check_type_set& options, const check_type_set& parsed, bool on);
 // Sets or clears routing bits in both sets (the set command's options).
 void set_check_option_bits(uint32_t bits, bool on);
+
+// -- the check-type keywords ------------------------------------------------------------
+
+// Sets the kind the keyword names in the set (on or off); 1 when the word
+// is no check type.  "place", "comp_outline", "route", "all" and "notch"
+// are read as well as the routing kinds.
+int set_check_type(const char* keyword, check_type_set& set, bool on);
+// The routing bit of a keyword of the table, 0 for any other word.
+uint32_t check_type_keyword_bit(const char* keyword);
+// Reads keywords up to ")"; 1 on a word that is no check type or the end
+// of input.
+int read_check_type_list(check_type_set& set, bool on);
+// The clauses "(type ...)", "(include ...)", "(exclude ...)" of a command
+// into the working set; result 1 when a clause word of another kind was put
+// back for the caller.  0, or 1 on an error (the working set then comes
+// back from the configured one).
+int parse_check_options(int* result);

@@ -29,10 +29,6 @@ conflict_marker* running_tail = nullptr;
 int netless_wire_notes = 0;
 int netless_via_notes = 0;
 
-conflict_marker* marker_of(shape_typ* s) {
-  return s && s->stateBit(shape_state::kEmbedded) ? static_cast<conflict_marker*>(penalty_marker::of(s)) : nullptr;
-}
-
 shape_typ* last_in_chain(shape_typ* s) {
   while (s && s->next) s = s->next;
   return s;

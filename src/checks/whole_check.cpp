@@ -64,12 +64,8 @@ bool blind_or_buried_via(const shape_typ* s) {
 
 int gap_layer_depth() { return pcb_rule.gap_layer_depth < 0 ? design_layer_count : pcb_rule.gap_layer_depth; }
 
-void flush_gui() {
-  static bool busy = false;
-  busy = true;
-  process_pending_events();
-  busy = false;
-}
+// Lets the user interface stay responsive during a long walk.
+void flush_gui() { process_pending_events(); }
 
 void print_dbu_point(int32_t x, int32_t y, const char* trailing) {
   double ux, uy;
@@ -208,9 +204,15 @@ void check_all_conflicts(int report) {
     stats.polygon_conflicts = n.polygons;
     conflict_cross_total = stats.crossovers;
     conflict_clear_total = stats.clearances;
+  } else {
+    // The markers are gone: no clearance conflict is known, and the totals
+    // of an earlier check must not be reported as this one's.
+    stats.crossovers = stats.clearances = stats.polygon_conflicts = 0;
+    conflict_cross_total = conflict_clear_total = 0;
   }
-  if (check_type_on(check_bit::kCrosstalk)) stats.crosstalk = check_all_crosstalk(nullptr, false);
-  if (check_type_on(check_bit::kLength) || check_type_on(check_bit::kStub)) stats.length_violations = length_stub_check();
+  stats.crosstalk = check_type_on(check_bit::kCrosstalk) ? check_all_crosstalk(nullptr, false) : 0;
+  stats.length_violations =
+      check_type_on(check_bit::kLength) || check_type_on(check_bit::kStub) ? length_stub_check() : 0;
   int reentrant = 0;
   if (check_type_on(check_bit::kReentrantPath)) reentrant = check_reentrant_paths(check_state.report);
   stats.reentrant = reentrant;

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -42,10 +44,14 @@ rule_typ* rule_intern(const rule_typ& rule) {
 
 int interned_rule_count() { return count_special_rules(); }
 
-// Stand-in until the rule compiler recompiles the rule sets: only the stale
-// mark is cleared, which is what the geometry relies on afterwards.
+// Stand-in until the rule compiler recompiles the rule sets: the stale mark
+// is cleared and the checker's tables are rebuilt, which is what the
+// geometry and the checks rely on afterwards.
 void cache_rule_info() {
   rules_stale_flag = false;
+  build_layer_pair_clearance_table();
+  build_contact_spacing_table();
+  invalidate_largest_clearance();
 }
 
 // Stand-in until the rule compiler keeps compiled records per layer: the

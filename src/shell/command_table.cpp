@@ -7,6 +7,7 @@
 #include "runtime/shell_commands.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "shell/check_commands.h"
 #include "shell/design_commands.h"
 #include "shell/file_commands.h"
 #include "shell/named_tables.h"
@@ -100,6 +101,7 @@ cmd_entry* register_builtin_commands() {
 
 void register_all_commands() {
   register_builtin_commands();
+  register_check_commands();
   for (command_family_fn f : families()) f();
   register_shell_commands();
   // Alphabetical registration list, and the table rebuilt from it.
