@@ -287,12 +287,14 @@ void testpoint_box(const shape_typ* a, const shape_typ* b, box_typ& box) {
   if (ta->y == tb->y) box.ylo = std::max(a->ylo, b->ylo), box.yhi = std::min(a->yhi, b->yhi);
 }
 
-// The same two paths already marked with this box.
+// The same two paths already marked with this box.  The marker found must
+// be of these two paths: two other pairs can have the same box, and a
+// conflict must not go unmarked because of that.
 bool marked_before(const shape_typ* a, const shape_typ* b, const box_typ& box, int low, int high) {
   if (a->shapeKind() != PATH || b->shapeKind() != PATH) return false;
   shape_typ* found = nullptr;
   if (!find_conflict_marker_at(half_sum_centre(box.xlo, box.xhi), half_sum_centre(box.ylo, box.yhi), low, high,
-                               &found))
+                               &found, a, b))
     return false;
   return found && found->sameBox(box);
 }

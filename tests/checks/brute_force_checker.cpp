@@ -1,6 +1,9 @@
 #include "checks/brute_force_checker.h"
 
 #include <algorithm>
+
+// Boost.Geometry's rescaling code trips this warning in optimised builds.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>

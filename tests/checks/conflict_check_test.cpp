@@ -145,3 +145,41 @@ TEST(ConflictCheck, CheckKindsSilenceAndCounts) {
   EXPECT_EQ(count_conflict_markers(), 3);
   checking_off = false;
 }
+
+// Two wires crossing a third at the same place give two conflicts with the
+// same marker box: both are marked.
+TEST(ConflictCheck, DistinctPairsWithOneMarkerBox) {
+  check_board board;
+  board.wire(board.net("A"), 1, 100, {{0, 5000}, {10000, 5000}});
+  board.wire(board.net("B"), 1, 100, {{3000, 4000}, {3000, 6000}});
+  board.wire(board.net("C"), 1, 100, {{3000, 4500}, {3000, 5600}});
+  output_capture capture;
+  check_all_conflicts(0);
+  EXPECT_EQ(checker_conflicts().size(), 3u);
+  EXPECT_EQ(checker_conflicts(), brute_force_conflicts(design_copper_shapes()));
+}
+
+TEST(ConflictCheck, ZigZagBoardAgreesWithBruteForce) {
+  std::mt19937 rng(11);
+  check_board board(4, 2000, 4000000);
+  std::vector<net_typ*> nets;
+  for (int i = 0; i < 400; ++i) nets.push_back(board.net(("N" + std::to_string(i)).c_str()));
+  std::uniform_int_distribution<int32_t> coord(100000, 3500000), step(20000, 300000);
+  std::uniform_int_distribution<int> layer(1, 4), turn(0, 1);
+  for (int w = 0; w < 1500; ++w) {
+    int32_t x = coord(rng), y = coord(rng);
+    std::vector<std::pair<int32_t, int32_t>> pts{{x, y}};
+    for (int s = 0; s < 5; ++s) {
+      const int32_t nx = turn(rng) ? x + step(rng) : x, ny = nx == x ? y + step(rng) : y;
+      pts.push_back({nx, ny});
+      x = nx, y = ny;
+    }
+    board.wire(nets[static_cast<size_t>(w) % nets.size()], layer(rng), 1500, pts);
+  }
+  output_capture capture;
+  check_all_conflicts(0);
+  const std::set<found_conflict> ours = checker_conflicts();
+  const std::set<found_conflict> theirs = brute_force_conflicts(design_copper_shapes());
+  for (const found_conflict& c : theirs) EXPECT_TRUE(ours.count(c)) << "missed: " << describe_conflict(c);
+  for (const found_conflict& c : ours) EXPECT_TRUE(theirs.count(c)) << "extra: " << describe_conflict(c);
+}
