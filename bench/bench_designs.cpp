@@ -1,7 +1,9 @@
 #include "bench_designs.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/token_reader.h"
@@ -24,4 +26,24 @@ std::vector<std::string> design_tokens(const std::string& path) {
   while (read_token(&code, buf, 0) == 0) out.emplace_back(buf);
   pop_work_file();
   return out;
+}
+
+output_silence::output_silence() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  out_ = ::dup(1);
+  err_ = ::dup(2);
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, 1);
+  ::dup2(null, 2);
+  ::close(null);
+}
+
+output_silence::~output_silence() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::dup2(out_, 1);
+  ::dup2(err_, 2);
+  ::close(out_);
+  ::close(err_);
 }

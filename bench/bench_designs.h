@@ -12,3 +12,15 @@ std::string design_file(const char* relative);
 // ("(" and ")" apart, quoted strings without their quotes); empty when the
 // file cannot be opened.
 std::vector<std::string> design_tokens(const std::string& path);
+
+// Standard output and error go nowhere while it lives.
+class output_silence {
+ public:
+  output_silence();
+  ~output_silence();
+  output_silence(const output_silence&) = delete;
+  output_silence& operator=(const output_silence&) = delete;
+
+ private:
+  int out_, err_;
+};

@@ -35,38 +35,13 @@ std::string largest_design() {
   return best;
 }
 
-// Standard output and error go nowhere while it lives.
-class silence {
- public:
-  silence() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    out_ = ::dup(1);
-    err_ = ::dup(2);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::close(null);
-  }
-  ~silence() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    ::dup2(out_, 1);
-    ::dup2(err_, 2);
-    ::close(out_);
-    ::close(err_);
-  }
-
- private:
-  int out_, err_;
-};
 
 void BM_LoadLargestDesign_ours(benchmark::State& state) {
   const std::string path = largest_design();
   if (path.empty()) return state.SkipWithError("no designs folder");
   startup.design_dir = std::filesystem::path(path).parent_path().string();
   for (auto _ : state) {
-    silence quiet;
+    output_silence quiet;
     try {
       load_design(path.c_str());
     } catch (const ZORTerminationReason&) {

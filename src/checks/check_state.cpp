@@ -17,6 +17,7 @@
 #include "rules/rules.h"
 
 check_state_typ check_state;
+bool via_test_active = false;
 
 void set_check_mode(bool report, int mode, bool skip_fixed, bool placement) {
   check_state.report = report;

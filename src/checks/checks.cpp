@@ -8,9 +8,15 @@
 #include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
+#include "geometry/zone.h"
+#include "rules/rules.h"
 
 int check_touch_flag = 0;
 int32_t current_check_clearance = 0;
+bool acute_angle_rule = false;
+bool check_single_object_mode = false;
+bool check_ignore_option = false;
 
 namespace {
 using wide = __int128;
@@ -38,6 +44,27 @@ bool region_exempt(const void* owner) {
   if (!owner) return false;
   const auto* object = static_cast<const wire_base*>(owner);
   return region_rules_skip(dynamic_cast<const wire_typ*>(object), dynamic_cast<const term_typ*>(object));
+}
+
+bool corner_spacing_ok(const net_typ*, const shape_typ* a, const shape_typ* b, int layer, int32_t clearance) {
+  if (layer < std::max(a->zlo, b->zlo) || layer > std::min(a->zhi, b->zhi)) return true;
+  return !shapes_within_clearance(a, b, clearance);
+}
+
+bool shape_conflicts(shape_typ* shape) {
+  const net_typ* net = shape->canHaveNet() ? shape->getNet() : nullptr;
+  const int32_t rule_clearance = pcb_design_rule ? pcb_design_rule->clearance[RULE_WIRE][RULE_WIRE] : 0;
+  const int32_t clearance = rule_clearance < 0 ? 0 : scaled(rule_clearance);
+  bool conflict = false;
+  ZoneSearch* z = zone_search_around_record(shape, clearance, 0, 0, false, route_zone_index());
+  while (shape_typ* other = z->next()) {
+    if (other == shape) continue;
+    const net_typ* other_net = other->canHaveNet() ? other->getNet() : nullptr;
+    if (net && other_net == net) continue;
+    if ((conflict = shapes_within_clearance(shape, other, clearance))) break;
+  }
+  z->release();
+  return conflict;
 }
 
 bool circles_within(int32_t x1, int32_t y1, int32_t r1, int32_t x2, int32_t y2, int32_t r2) {

@@ -28,6 +28,13 @@ int32_t clearance_table_lookup(int type_a, int type_b, int layer_a, int layer_b)
 int32_t node_layer_clearance(const net_typ* context, const net_typ* net, int kind, int node_class, int layer_a,
                              int layer_b, const shape_typ* shape_a, const shape_typ* shape_b);
 
+// Two diagonally separated shapes keep their spacing on the layer.
+bool corner_spacing_ok(const struct net_typ* net, const shape_typ* a, const shape_typ* b, int layer,
+                       int32_t clearance);
+// The shape comes within the clearance of a shape of another net (or of
+// no net) in the "route" index.
+bool shape_conflicts(shape_typ* shape);
+
 // Whether region rules do not apply to the owner (a wire or a terminal).
 bool region_exempt(const void* owner);
 
@@ -38,6 +45,12 @@ bool region_exempt(const void* owner);
 extern int check_touch_flag;
 inline bool same_net_checking() { return check_type_on(check_bit::kSameNet); }
 inline bool corner_corner_check() { return check_type_on(check_bit::kCornerCorner); }
+// The acute-angle rule is on.
+extern bool acute_angle_rule;
+// A single object is being checked: no same-net exemption applies.
+extern bool check_single_object_mode;
+// The checker's ignore option.
+extern bool check_ignore_option;
 
 // The clearance C that the shape-pair tests and the point tests add: the
 // clearance of the pair test in progress.

@@ -108,6 +108,8 @@ void check_all_conflicts(int report);
 void check_area_conflicts(int report, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer);
 int recheck_all_conflicts(int report);
 void check_wiring_polygons(bool run);
+// Set while a via site is tested.
+extern bool via_test_active;
 // Set by "check -off": no whole-design check runs.
 extern bool checking_off;
 // The totals of the last whole check.

@@ -10,6 +10,10 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/summary.h"
+#include "output/wire_data_index.h"
+#include "reader/global_wiring.h"
+#include "reader/session_file.h"
+#include "reader/wiring_section.h"
 #include "reader/design_reader.h"
 #include "reader/keywords.h"
 #include "reader/keepouts.h"
@@ -53,6 +57,10 @@ void reset_design_lists() {
   design_check_settings = check_settings();
   reset_parking();
   via_at_smd_given = false;
+  reset_wiring_reader();
+  reset_global_wiring();
+  reset_session_reader();
+  reset_data_indexes();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "checks/markers.h"
 
+#include "runtime/messages.h"
+
 namespace {
 marker_typ* marker_list = nullptr;
 bool list_changed = false;
@@ -25,3 +27,10 @@ void unregister_marker(marker_typ* m) {
 
 bool marker_list_changed() { return list_changed; }
 void clear_marker_list_changed() { list_changed = false; }
+
+void marker_info_report(const marker_typ* m) {
+  if (!m) return;
+  emit_message("showMarkerObject");
+  emit_message("showMarkerRuleID", m->rule_id ? m->rule_id : "");
+  emit_message("showMarkerInfo", m->info ? m->info : "");
+}

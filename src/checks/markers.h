@@ -20,3 +20,5 @@ void unregister_marker(marker_typ* marker);
 // Set by every removal; cleared by whoever shows the list.
 bool marker_list_changed();
 void clear_marker_list_changed();
+// The marker's report: its objects, its rule id and its text.
+void marker_info_report(const marker_typ* marker);

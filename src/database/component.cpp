@@ -122,6 +122,7 @@ long long live_component_count() { return place_pool().live_count(); }
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "geometry/box.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "runtime/hash_table.h"
@@ -452,6 +453,14 @@ bool component_bbox(const place_typ* c, int32_t* xlo, int32_t* ylo, int32_t* xhi
   for (const shape_typ* s = c->shapes; s; s = s->next) grow(s->xlo, s->ylo, s->xhi, s->yhi, s->zlo, s->zhi);
   if (!any) return false;
   *xlo = b[0], *ylo = b[1], *xhi = b[2], *yhi = b[3], *zlo = z[0], *zhi = z[1];
+  return true;
+}
+
+bool component_box(const place_typ* c, box_typ& box) {
+  int32_t xlo, ylo, xhi, yhi;
+  int zlo, zhi;
+  if (!component_bbox(c, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi)) return false;
+  box.set(xlo, ylo, xhi, yhi);
   return true;
 }
 

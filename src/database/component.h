@@ -66,6 +66,10 @@ struct place_typ : public wire_base {
   term_typ* pins = nullptr;  // chained through term_typ::next_in_list
   // The component's conductor terminals (copper of its image), same chaining.
   term_typ* conductors = nullptr;
+  // Keepout terminals (AREA), same chaining.
+  term_typ* keepouts = nullptr;
+  // The rule set the component asks for, over its image's; none when unset.
+  struct rule_typ* rule = nullptr;
   void* pin_hash = nullptr;
   image_typ* pimage = nullptr;
   image_typ* images[2] = {nullptr, nullptr};
@@ -107,6 +111,8 @@ struct place_typ : public wire_base {
   static place_typ* lastPlace();
   static void setLastPlace(place_typ* p);
   place_typ* appendToList();
+  // The first keepout terminal (the rest follow through next_in_list).
+  term_typ* keepoutTerm() const { return keepouts; }
 };
 
 // A fresh record from the "place_typ" pool, every field zero.
@@ -153,6 +159,8 @@ void sort_components();
 // when there is nothing.
 bool component_bbox(const place_typ* component, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi, int* zlo,
                     int* zhi);
+// The same box as a box record; false when there is nothing.
+bool component_box(const place_typ* component, struct box_typ& box);
 int order_component_names(const char* a, const char* b);
 bool compare_component_names(const char* a, const char* b);
 // Rotation of degrees as stored: hundredths, normalised into [0, 36000).

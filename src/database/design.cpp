@@ -3,6 +3,17 @@
 #include "database/component.h"
 
 design_box design_bounds;
+design_box signal_boundary;
+design_box pcb_boundary;
+
+namespace {
+design_box or_design_bounds(const design_box& b) {
+  return b.xlo < b.xhi && b.ylo < b.yhi ? b : design_bounds;
+}
+}  // namespace
+
+design_box signal_boundary_box() { return or_design_bounds(signal_boundary); }
+design_box pcb_boundary_box() { return or_design_bounds(pcb_boundary); }
 bool ic_mode_flag = false;
 const char* design_kind_word = "PCB";
 

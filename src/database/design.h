@@ -9,6 +9,13 @@ struct design_box {
 
 // The design's boundary box in database units.
 extern design_box design_bounds;
+// The signal and PCB boundaries (from the "signal" and "PCB" boundary
+// shapes), kept by the design reader; while one is empty the design bounds
+// stand for it.
+extern design_box signal_boundary;
+extern design_box pcb_boundary;
+design_box signal_boundary_box();
+design_box pcb_boundary_box();
 // True in the IC layout mode.
 extern bool ic_mode_flag;
 inline bool is_ic_mode() { return ic_mode_flag; }

@@ -1,6 +1,7 @@
 #include "database/guide.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -19,6 +20,7 @@
 #include "geometry/shape.h"
 #include "place/commands/wire_hooks.h"
 #include "route/cleanup/islands.h"
+#include "route/control/conn_limits.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
@@ -83,7 +85,9 @@ guide_typ* new_guide(const guide_typ* tmpl) {
 }
 
 void free_guide(guide_typ* guide) {
-  if (guide) guide_pool().free(guide);
+  if (!guide) return;
+  set_conn_length_limits(guide, INT32_MAX, INT32_MIN, false);
+  guide_pool().free(guide);
 }
 
 long long live_guide_count() { return guide_pool().live_count(); }

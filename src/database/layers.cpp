@@ -74,6 +74,19 @@ layer_typ* layer_record(int n) {
   return k.by_index[static_cast<size_t>(n)];
 }
 
+layer_route_fields& layer_route(int n) {
+  static layer_route_fields design_wide;
+  layer_typ* l = n >= 1 ? layer_record(n) : nullptr;
+  return l ? l->route : design_wide;
+}
+
+int32_t design_layer_usage = 0;
+
+int32_t layer_usage_value(int n) {
+  const layer_route_fields& r = layer_route(n);
+  return r.usage_override ? r.usage : design_layer_usage;
+}
+
 layer_typ* builtin_layer_record(int n) {
   layer_kind& k = state().builtin;
   if (n < 1 || n >= static_cast<int>(k.by_index.size())) return nullptr;

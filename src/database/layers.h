@@ -54,6 +54,47 @@ constexpr uint32_t kFlag4 = 1u << 4;
 constexpr uint32_t kBuiltIn = 1u << 17;  // a built-in colour layer
 }  // namespace layer_flags
 
+// What the router keeps of a layer: its routing permission and the wire,
+// cost and direction values the maze search prices probes with.  The entry
+// of layer 0 (see layer_route) holds the design-wide values.
+struct layer_route_fields {
+  // The routing-allowed bit: layers without it carry no wiring.
+  bool routing = true;
+  // Marked unusable for this run (no probe is made on the layer).
+  bool unusable = false;
+  bool off_grid_forbidden = false;
+  int32_t wire_width = 0;
+  int32_t half_width = 0;  // (width + 1) / 2 - 1
+  int32_t min_width = 0;
+  int32_t clearance = 0;
+  int32_t pitch = 0;       // width plus clearance on the layer's wire grid
+  int32_t escape_width = -1;  // grows the escape windows; negative none
+  // The longest wrong-way run; -1 the wire rule's default, 0 none allowed.
+  int32_t limit_way = -1;
+  // Wrong-way direction code (0 none, 1 vertical, 2 horizontal, 3 both, 4
+  // diagonal, 5 +45, 6 -45) and factor; a negative factor takes the route
+  // control's default.
+  uint8_t wrong_way_dir = 0;
+  double wrong_way_factor = -1.0;
+  // Diagonal kind (1 and 2 the orthogonal staircase kinds, 5 and 6 the
+  // diagonal layers) and factor; a negative factor takes the default.
+  uint8_t diagonal_kind = 0;
+  double diagonal_factor = -1.0;
+  // The layer's factor for each of the connection's length rules.
+  double length_factor[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  // The two cost values of the congestion model.
+  int32_t congestion[2] = {0, 0};
+  // The layer's value against the route control's preferred-layer value.
+  int32_t rule_value = 0;
+  // Length a change of layer adds to a chain here; 0 or less none.
+  int32_t via_length = 0;
+  // The usage value; the layer's own only while the override is set.
+  int32_t usage = 0;
+  bool usage_override = false;
+  // Layer 0 only: the design-wide big-shade value.
+  int32_t big_shade = 0;
+};
+
 struct layer_typ {
   // The list word and the name first: layers are named records.
   layer_typ* next = nullptr;
@@ -109,6 +150,11 @@ struct layer_typ {
 
   // The IC layer function (layer_function_code), 0 when unknown.
   uint8_t function = 0;
+  layer_route_fields route;
+  // A routing layer that can also serve as a plane.
+  bool plane_capable = false;
+  // Shown in the design view.
+  uint8_t visible = 1;
 
   bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };
@@ -123,6 +169,13 @@ extern int load_phase;
 
 // The design layer n (1-based), or none.
 layer_typ* layer_record(int n);
+// The router's fields of design layer n; n = 0 (or a layer that does not
+// exist) gives the design-wide entry.
+layer_route_fields& layer_route(int n);
+// The usage value in force: the layer's own when overridden, else the
+// design default.
+int32_t layer_usage_value(int n);
+extern int32_t design_layer_usage;
 // The built-in colour layer n (1-based), or none.
 layer_typ* builtin_layer_record(int n);
 int builtin_layer_count();

@@ -18,6 +18,8 @@ struct image_typ {
   term_typ* pins = nullptr;        // chained through term_typ::next_in_list
   term_typ* keepouts = nullptr;    // keepout terminals, same chaining
   term_typ* conductors = nullptr;  // conductor terminals, same chaining
+  // The rule set of the image's components, none when unset.
+  struct rule_typ* rule = nullptr;
   user_property_typ* properties = nullptr;
   int32_t setting1 = -1, setting2 = -1;
   uint8_t side_kind = 0;  // 0 unresolved, 1 front, 2 back, 3 both
@@ -30,6 +32,7 @@ struct image_typ {
   image_typ& operator=(const image_typ&) = delete;
   ~image_typ();
 
+  term_typ* keepoutTerm() const { return keepouts; }
   static image_typ* firstImage();
   static void setFirstImage(image_typ* image);
 };
@@ -73,6 +76,13 @@ struct padstack_typ {
   bool checked = false;
   bool has_cut = false;
   shape_typ* cut_shape = nullptr;
+  // Sizes for the routers and clean-up (database units): the extent of the
+  // flagged shapes, the anti-pad diameter and the drill diameter.
+  int32_t flagged_size = 0;
+  int32_t antipad_diameter = 0;
+  int32_t drill_diameter = 0;
+  // The diameter of a via of the padstack; 0 when the shapes decide.
+  int32_t default_diameter = 0;
 };
 
 // Finds or makes the padstack; it becomes the current padstack.

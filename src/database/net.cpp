@@ -366,20 +366,6 @@ int compare_nets_by_name(const net_typ* a, const net_typ* b) { return compare_na
 // ---------------------------------------------------------------------------
 // Link checks
 
-void show_net(const net_typ* net, const char* title) {
-  if (!net) return;
-  int terms = 0, wires = 0;
-  for (const term_typ* t = net->first_term; t; t = t->pterm) ++terms;
-  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) ++wires;
-  out_printf("## %s: net %s<%s> terms=%d wires=%d\n", title ? title : "", format_address(net),
-             net->name ? net->name : "no name", terms, wires);
-  if (title && std::strcmp(title, "brief") == 0) return;
-  for (const term_typ* t = net->first_term; t; t = t->pterm)
-    out_printf("##   term %s kind %d at (%d, %d) number %d\n", format_address(t), t->node(), t->x, t->y, t->subnet);
-  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    out_printf("##   wire %s state %d layer %d\n", format_wire_ref(w), w->state(), w->layer);
-}
-
 void verify_link(net_typ* net) {
   if (!trace_output_on || !net) return;
   for (term_typ* t = net->first_term; t; t = t->pterm) {

@@ -174,8 +174,8 @@ int compare_net_name(const net_typ* net, const char* key);
 int order_nets_by_name(const net_typ* a, const net_typ* b);
 int compare_nets_by_name(const net_typ* a, const net_typ* b);
 
-// Prints the net for debugging under the title: its name and counts; with
-// any title but "brief" also its terminals and wires.
+// Prints the net's structure for debugging under the title (see
+// shape_report.h); "brief" only names a net whose structure is broken.
 void show_net(const net_typ* net, const char* title);
 
 // Debugging check of the terminal-wire links of the net.

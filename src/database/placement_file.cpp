@@ -35,24 +35,6 @@ int place_flip_style = FLIP_MIRROR_FIRST;
 
 namespace {
 
-constexpr int kOutputNameSize = 1024;
-
-// Every formatted write goes through here: the first failure sticks, and
-// the writer gives up at once.
-struct file_writer {
-  FILE* f;
-  bool failed = false;
-  bool put(const char* format, ...) KV_PRINTF(2, 3) {
-    if (failed) return false;
-    va_list args;
-    va_start(args, format);
-    int n = out_vfprintf(f, format, args);
-    va_end(args);
-    if (n < 0 || std::ferror(f)) failed = true;
-    return !failed;
-  }
-};
-
 // " %d" for a whole number of degrees (modulo 360), else " %.2f".
 bool put_rotation(file_writer& w, double degrees) {
   double whole = std::round(degrees);
@@ -196,21 +178,6 @@ bool any_changed_component() {
   return false;
 }
 
-// The common frame of the file writers: the name resolved and checked, the
-// file opened, the body written, the file closed.  0 also when declined.
-template <typename Body>
-int write_named_file(const char* name, const char* default_name, Body body, const char* info_key) {
-  char path[kOutputNameSize];
-  if (resolve_output_name(name, default_name, path, sizeof path) != 0) return 0;
-  FILE* f = open_write_file(path, "w");
-  if (!f) return 1;
-  int result = body(f);
-  if (std::fclose(f) != 0) result = 1;
-  if (result != 0) return 1;
-  if (info_key) emit_message(info_key, current_output_file_name());
-  return 0;
-}
-
 }  // namespace
 
 void clear_changed_marks() {
@@ -252,7 +219,7 @@ int write_placement(FILE* stream, bool in_session, int flags) {
 
 int write_placement_file(const char* name, int flags) {
   return write_named_file(
-      name, "$/design.plc", [flags](FILE* f) { return write_placement(f, false, flags); }, "placeInfoFile");
+      name, "$/design.plc", false, [flags](FILE* f) { return write_placement(f, false, flags); }, "placeInfoFile");
 }
 
 int write_swap_history(FILE* stream) {
@@ -277,7 +244,7 @@ int write_swap_history(FILE* stream) {
 }
 
 int write_swap_file(const char* name) {
-  return write_named_file(name, "$/swap.file", [](FILE* f) { return write_swap_history(f); }, nullptr);
+  return write_named_file(name, "$/swap.file", false, [](FILE* f) { return write_swap_history(f); }, nullptr);
 }
 
 int write_was_is(FILE* stream) {
@@ -361,7 +328,7 @@ int write_net_pin_changes(FILE* stream) {
 
 int write_image_file(const char* name) {
   return write_named_file(
-      name, "$/design.img",
+      name, "$/design.img", false,
       [](FILE* f) {
         file_writer w{f};
         std::set<const image_typ*> used;
@@ -393,7 +360,7 @@ int write_image_file(const char* name) {
 
 int write_selected_components(const char* name) {
   return write_named_file(
-      name, "$/selcomps.ext",
+      name, "$/selcomps.ext", false,
       [](FILE* f) {
         file_writer w{f};
         for (place_typ* c = place_typ::firstPlace(); c && !w.failed; c = c->next)

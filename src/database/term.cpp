@@ -15,6 +15,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/properties.h"
+#include "database/virtual_pin_regions.h"
 #include "geometry/shape.h"
 #include "route/tile/tile_defaults.h"
 #include "runtime/hash_table.h"
@@ -123,6 +124,7 @@ term_typ::~term_typ() { freeBlock(); }
 
 void term_typ::deleteSelf(int flags) {
   undo_object_freed(this);
+  forget_region(this);
   // A component pin leaves the table that finds it by name.
   if (component()) forget_component_pin(this);
   const int cls = sizeClass();
@@ -274,6 +276,7 @@ void term_typ::copyBase(const term_typ& o) {
   other_bytes[0] = o.other_bytes[0];
   other_bytes[1] = o.other_bytes[1];
   pin_type = o.pin_type;
+  layer_flags = o.layer_flags;
   // The tagged storage: the same state, and a block of its own.
   attr_state = o.attr_state;
   if (o.attrState() == 2) attr_ptr = new term_attr_block(*static_cast<const term_attr_block*>(o.attr_ptr));

@@ -88,6 +88,12 @@ constexpr uint8_t kSelected = 1u << 5;
 constexpr uint8_t kSingleLayer = 1u << 7;
 }  // namespace term_flag_byte
 
+// Bits of `layer_flags`.
+namespace term_layer_flags {
+// The terminal is reached only on the first and the last layer.
+constexpr uint8_t kOuterLayers = 4;
+}  // namespace term_layer_flags
+
 // Pin roles of `pin_type`.
 namespace term_pin_type {
 constexpr uint8_t kSource = 1, kLoad = 2, kTerminator = 4, kExpose = 8, kNoExpose = 16;
@@ -138,6 +144,8 @@ struct term_typ : public wire_base {
   uint8_t plane_position = 0;
   uint8_t other_bytes[2] = {0, 0};  // kept by other subsystems (grouping exclusion)
   uint8_t pin_type = 0;
+  // The layer-flag byte kept with the layer range (term_layer_flags).
+  uint8_t layer_flags = 0;
 
   term_typ();
   term_typ(const term_typ&) = delete;

@@ -13,6 +13,7 @@
 #include "database/pair_access.h"
 #include "database/properties.h"
 #include "database/term.h"
+#include "database/virtual_pin_regions.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -340,6 +341,7 @@ void merge_terminal_into(term_typ* t, term_typ* target, wire_typ* extra_wires) {
       if (g->from == t) g->from = target;
       if (g->to == t) g->to = target;
     }
+  rekey_region(t, target);
   irtu_delete_terminal(t, 0);
 }
 

@@ -9,7 +9,9 @@
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pair_measure.h"
 #include "database/term.h"
+#include "geometry/fences.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "rules/rules.h"
@@ -45,6 +47,7 @@ long long live_wire_count() { return wire_pool().live_count(); }
 
 void wire_typ::destroy() {
   undo_object_freed(this);
+  measure_forget_wire(this);
   this->~wire_typ();
   wire_pool().free(this);
 }
@@ -116,6 +119,7 @@ bool wire_typ::isFixedConnection() const {
 bool wire_typ::isUnmovable(bool only_selected) const {
   if (state() == WIRE_DELETED) return true;
   if (fixed() && !isSoft()) return true;
+  if (!wire_in_one_fence_area(this)) return true;
   if (isUnrouted()) return true;
   if (only_selected && !isSelected()) return true;
   return false;
@@ -293,7 +297,7 @@ wire_typ* clone_wire_keep_shapes(wire_typ* wire, term_typ* from, term_typ* to, i
 
 int destroy_wire(int result, wire_typ* wire) {
   if (!wire) return result;
-  if (wire->data_index) release_wire_data_index(wire->data_index);
+  if (wire->data_index) drop_data_index(wire);
   wire->data_index = nullptr;
   if (wire->net_) wire->net_->flags &= ~net_flags::kSuperValid;
   wire->work_word = 0;

@@ -26,3 +26,7 @@ void free_point_and_clear(point_typ** point) {
   point_pool().free(*point);
   *point = nullptr;
 }
+
+// Stand-in until area digitising (the "area" command and the define modes):
+// no outline is ever digitised.
+const point_typ* digitized_area_points() { return nullptr; }

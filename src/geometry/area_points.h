@@ -18,3 +18,6 @@ point_typ* new_point();
 void free_point_chain(point_typ* first);
 // Gives the one point back and sets the pointer to none.
 void free_point_and_clear(point_typ** point);
+
+// The closed outline digitised with the area tools, or none.
+const point_typ* digitized_area_points();

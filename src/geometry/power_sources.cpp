@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "database/links.h"
 #include "geometry/shape.h"
 
 namespace {
@@ -48,6 +49,7 @@ void free_power_records() {
       delete region;
       region = next;
     }
+    free_links(r->plane_terms);
     delete r;
   }
   records().clear();

@@ -3,8 +3,10 @@
 // Records are made on first use and live until the design goes.
 #pragma once
 
+struct link_typ;
 struct net_typ;
 struct shape_typ;
+struct term_typ;
 
 struct power_region {
   power_region* next = nullptr;
@@ -19,6 +21,12 @@ struct power_record {
   bool count_without_plane_island = false;
   // Whether a terminal reaches the plane is decided by shapes alone.
   bool plane_by_shapes = false;
+  // The terminal set (power_terms.h): built on demand.
+  bool terms_built = false;
+  link_typ* plane_terms = nullptr;  // the terminals on power layers, in net order
+  bool no_plane_terms = true;       // none of them, and no plane names the net
+  bool no_layer_terms = true;       // none of them has a layer
+  term_typ* representative = nullptr;
 };
 
 // The net's record, made when asked; none for no net.

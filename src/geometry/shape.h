@@ -106,6 +106,8 @@ constexpr uint32_t kWireplow = 1u << 1;
 constexpr uint32_t kSquareAperture = 1u << 2;
 constexpr uint32_t kObserved = 1u << 3;
 constexpr uint32_t kUserDefinedGPath = 1u << 4;
+// A pin circle of a terminal marked for fanout decomposition.
+constexpr uint32_t kFanoutDecompose = 1u << 5;
 }  // namespace shape_style
 
 // Bits of the polygon word.
@@ -336,6 +338,9 @@ struct shape_typ : box_typ {
   void extendTowards(shape_typ* previous, bool recompute_next, bool rezone);
   // Bounds of y - x (b) and x + y (a) of the outline.
   void outlineBox(int32_t& blo_out, int32_t& alo_out, int32_t& bhi_out, int32_t& ahi_out) const;
+  // The extents of a PATH from its first point to its second.
+  int32_t dx() const { return xsize - xpt; }
+  int32_t dy() const { return ysize - ypt; }
   int32_t xmin() const { return xpt < xsize ? xpt : xsize; }
   int32_t ymin() const { return ypt < ysize ? ypt : ysize; }
   int32_t xmax() const { return xpt > xsize ? xpt : xsize; }

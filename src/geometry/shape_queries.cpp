@@ -16,6 +16,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/same_net.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
 #include "route/control/router_state.h"
@@ -422,12 +423,9 @@ bool path_along_box(const shape_typ* p, const shape_typ* o) {
 // Stand-in until the layer rules carry the flag that skips flagged
 // terminals: no layer skips any.
 bool layer_skips_flagged_terms(int) { return false; }
-bool term_on_flagged_layer(const term_typ*) { return false; }
 
-bool same_net_junction_ok(const net_typ* net, const shape_typ* a, const shape_typ* b, int layer, int32_t*) {
+bool same_net_junction_ok(const net_typ* net, const shape_typ* a, const shape_typ* b, int, int32_t* clearance) {
   if (spread_active) return false;
-  if (same_net_checking()) return same_net_bridge(net, a, b, layer);
-  // Stand-in until the IC junction rules of vias and wires of one net are
-  // built: no same-net pair is accepted here.
-  return false;
+  return same_net_contact_exempt(const_cast<net_typ*>(net), const_cast<shape_typ*>(a), const_cast<shape_typ*>(b),
+                                 clearance);
 }

@@ -50,6 +50,10 @@ class ZoneIndex {
   bool update(shape_typ* s, bool add);
   // Empties the index in constant time.
   void newGeneration();
+  // After the rules were recached: refreshes the rule caches of the shapes
+  // and, when layers or rules changed, enters every shape again (split per
+  // layer where the rules need it).  See design_zoning.h.
+  void rezone();
   // The hook is called with every toad made, where it lies in its entry's
   // array (valid until that entry changes).
   void setToadHook(void (*hook)(ZoneTreeToad*)) { toad_hook_ = hook; }

@@ -1,8 +1,16 @@
 #include "output/output_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -10,16 +18,54 @@
 
 namespace {
 // Names longer than this are cut, as every writer's name buffer is.
-constexpr size_t kMaxOutputName = 255;
-char output_name[kMaxOutputName + 1] = "";
+constexpr size_t kMaxGivenName = 255;
+char output_name[kOutputNameSize] = "";
 
-void keep_output_name(const char* name) {
-  std::strncpy(output_name, name ? name : "", kMaxOutputName);
-  output_name[kMaxOutputName] = '\0';
+void keep_output_name(const char* name, size_t limit) {
+  std::strncpy(output_name, name ? name : "", limit);
+  output_name[limit] = '\0';
+}
+
+// A stream under way: the file it will become and the private file it is.
+struct pending_output {
+  FILE* stream;
+  std::string target;
+  std::string temporary;
+  mode_t mode;
+};
+std::vector<pending_output>& pending() {
+  static auto* list = new std::vector<pending_output>;
+  return *list;
+}
+
+// The mode a new file gets from fopen: 0666 less the umask.
+mode_t default_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// The file a link names, so that the link stays a link.
+std::string final_target(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved)) return resolved;
+  return path;
 }
 }  // namespace
 
 const char* current_output_file_name() { return output_name; }
+
+bool file_writer::put(const char* format, ...) {
+  if (failed) return false;
+  va_list args;
+  va_start(args, format);
+  const int n = out_vfprintf(f, format, args);
+  va_end(args);
+  if (n < 0 || std::ferror(f)) failed = true;
+  return !failed;
+}
 
 int ok_to_overwrite_file(const char* name, bool force) {
   if (!name || !*name) return 3;
@@ -35,24 +81,93 @@ int ok_to_overwrite_file(const char* name, bool force) {
 }
 
 FILE* open_write_file(const char* name, const char* mode) {
-  keep_output_name(name);
-  std::string path = expand_file_name(output_name);
-  keep_output_name(path.c_str());
-  FILE* f = std::fopen(output_name, mode);
-  if (!f) emit_message("openWriteFail", output_name);
+  keep_output_name(name, kMaxGivenName);
+  const std::string expanded = expand_file_name(output_name);
+  keep_output_name(expanded.c_str(), sizeof output_name - 1);
+  const std::string target = final_target(output_name);
+  // A file the user may not write, or one marked read-only (which binds the
+  // super-user too), stays as it is, even though its folder would let a new
+  // file take its place.
+  struct stat st;
+  mode_t file_mode = default_file_mode();
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || ::access(target.c_str(), W_OK) != 0) {
+      emit_message("openWriteFail", output_name);
+      return nullptr;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      // A device or a pipe is written as it is: nothing may take its place.
+      FILE* f = std::fopen(target.c_str(), mode);
+      if (!f) emit_message("openWriteFail", output_name);
+      return f;
+    }
+    file_mode = st.st_mode & 07777;
+  }
+  std::string temporary = std::string(path_dirname(target.c_str()));
+  if (temporary.empty()) temporary = ".";
+  temporary += "/.";
+  temporary += path_basename(target.c_str());
+  temporary += ".XXXXXX";
+  std::vector<char> buffer(temporary.begin(), temporary.end());
+  buffer.push_back('\0');
+  const int fd = ::mkstemp(buffer.data());
+  if (fd < 0) {
+    emit_message("openWriteFail", output_name);
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, mode && std::strchr(mode, 'a') ? "a" : "w");
+  if (!f) {
+    ::close(fd);
+    ::unlink(buffer.data());
+    emit_message("openWriteFail", output_name);
+    return nullptr;
+  }
+  pending().push_back({f, target, buffer.data(), file_mode});
   return f;
 }
 
-int resolve_output_name(const char* name, const char* default_name, char* out_name, int out_size) {
+int close_write_file(FILE* stream, bool commit) {
+  if (!stream) return 1;
+  auto& list = pending();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->stream != stream) continue;
+    const pending_output p = *it;
+    list.erase(it);
+    bool ok = commit && std::fflush(stream) == 0 && !std::ferror(stream) && ::fsync(::fileno(stream)) == 0 &&
+              ::fchmod(::fileno(stream), p.mode) == 0;
+    if (std::fclose(stream) != 0) ok = false;
+    if (ok && ::rename(p.temporary.c_str(), p.target.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(p.temporary.c_str());
+    return ok ? 0 : 1;
+  }
+  // Not one of ours: a plain stream.
+  const bool closed = std::fclose(stream) == 0;
+  return commit && closed ? 0 : 1;
+}
+
+int resolve_output_name(const char* name, const char* default_name, char* out_name, int out_size, bool force) {
   const char* chosen = name && *name ? name : default_name;
   std::snprintf(out_name, static_cast<size_t>(out_size), "%s", chosen);
-  int verdict = ok_to_overwrite_file(out_name, false);
+  int verdict = ok_to_overwrite_file(out_name, force);
   if (verdict == 1) {
     const char* base = default_name;
     if (std::strncmp(base, "$/", 2) == 0) base += 2;
     std::string dir = expand_file_name(out_name);
     std::snprintf(out_name, static_cast<size_t>(out_size), "%s", make_path(dir.c_str(), base));
-    verdict = ok_to_overwrite_file(out_name, false);
+    verdict = ok_to_overwrite_file(out_name, force);
   }
   return verdict == 0 ? 0 : 1;
+}
+
+int begin_output_file(const char* name, const char* default_name, bool force, FILE** out) {
+  char path[kOutputNameSize];
+  *out = nullptr;
+  if (resolve_output_name(name, default_name, path, sizeof path, force) != 0) return -1;
+  *out = open_write_file(path, "w");
+  return *out ? 0 : 1;
+}
+
+void report_output_written(const char* info_key, const char* info_arg) {
+  if (info_arg) emit_message(info_key, info_arg, current_output_file_name());
+  else emit_message(info_key, current_output_file_name());
 }

@@ -23,6 +23,8 @@
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
+#include "reader/session_file.h"
+#include "reader/wiring_section.h"
 #include "reader/structure_section.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -313,8 +315,7 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
       }
     } else if (word_is(k, "wiring")) {
       if (design_read_stage < 5) return need_before("NETWORK", "WIRES");
-      // Stand-in until the wiring section is read.
-      result = skip_unread_list("Section", "wiring");
+      result = read_wiring_section(false);
       if (result == 0) *wiring_seen = true;
     } else if (word_is(k, "component_group") || word_is(k, "part_library") || word_prefix(k, "part_reference_table", 8)) {
       // Stand-in until the placement properties of the placement model are read.
@@ -360,10 +361,8 @@ int read_design_header(bool report, bool complete) {
   // come from the program's defaults.
   if (unit_pushed) pop_unit();
   // Stand-in until the markers section is read: no markers are attached.
-  if (!wiring_seen && !startup.image_sampler && design_read_stage >= 5 && startup.has_wires) {
-    // Stand-in until the wiring reader reads the wires file named at start-up.
-    emit_message("entryNotRead", "Wires file", startup.wires_file.c_str());
-  }
+  if (!wiring_seen && !startup.image_sampler && design_read_stage >= 5 && startup.has_wires)
+    return read_wiring_section(true);
   return 0;
 }
 
@@ -422,12 +421,44 @@ int read_design_file(bool report, bool complete) {
   return 0;
 }
 
+void set_design_path_for_run(const char* path) {
+  const std::string p = path ? path : "";
+  const size_t slash = p.find_last_of('/');
+  startup.design_dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+  startup.design_name = slash == std::string::npos ? p : p.substr(slash + 1);
+  set_output_directory(startup.design_dir.c_str());
+  frame().path = p;
+}
+
+int read_base_design(const char* path) {
+  if (open_sexpr_file(path, frame().low_level) != 0) return 1;
+  push_quote_state('"');
+  frame().quote_pushed = true;
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_open(token)) {
+    emit_message("invalidDesignFile", token);
+    pop_first_list_quote();
+    close_sexpr_file();
+    return 1;
+  }
+  // read_design_file closes the base design when it is read.
+  read_design_file(false, true);
+  const unsigned options = KEEP_QUOTES | (design_parser.space_in_quoted_tokens ? 0u : unsigned(SPLIT_QUOTED_BLANKS));
+  set_command_syntax(options, design_parser.string_quote, '#', kDelimiters, nullptr);
+  return 0;
+}
+
 int read_design_or_session(const char* path, bool low_level, bool report, bool complete) {
   frame_state& f = frame();
   f.low_level = low_level;
   f.technology = "PCB";
   f.path = path ? path : "";
   const int depth = work_file_depth();
+  struct reading_mark {
+    reading_mark() { set_reading_design(true); }
+    ~reading_mark() { set_reading_design(false); }
+  } reading;
   if (open_sexpr_file(path, low_level) != 0) {
     out_printf("# Program could not open the design file.\n");
     std::fflush(stdout);
@@ -445,11 +476,16 @@ int read_design_or_session(const char* path, bool low_level, bool report, bool c
       return 1;
     }
     if (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0 && word_is(token, "session")) {
-      // Stand-in until the session reader: a session file is not read.
-      emit_message("entryNotRead", "Session file", path);
       pop_first_list_quote();
+      int passes = 1;
+      const int result = read_session_file(&passes);
+      if (result != 0) {
+        show_read_error_context(true);
+        close_sexpr_file();
+        throw ZORTerminationReason(5);
+      }
       close_sexpr_file();
-      return 1;
+      return 0;
     }
     unread_token();
     read_design_file(report, complete);

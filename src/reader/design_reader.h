@@ -21,6 +21,11 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
 // Pushes the file as the active input source with the design syntax; 0, or
 // 1 after the report.
 int open_sexpr_file(const char* path, bool low_level);
+// Reads the base design of a session in full (the session's file stays
+// the source afterwards); 0, or 1 after the report.
+int read_base_design(const char* path);
+// The design file of the run from now on: its folder is the design folder.
+void set_design_path_for_run(const char* path);
 // Closes the file that open_sexpr_file pushed last.
 void close_sexpr_file();
 // Refuses a technology the program's mode does not support: ends the run
@@ -28,5 +33,6 @@ void close_sexpr_file();
 void check_technology(const char* technology);
 // The design's technology as the header named it ("PCB" by default).
 const char* design_technology();
-// The design file being read, as it was named.
+// The design file being read, as it was named (the base design of a
+// session once the session names it).
 const char* design_file_path();

@@ -215,3 +215,25 @@ int read_floor_plan() {
   end_section_resolution();
   return result;
 }
+
+char design_quote_char() { return design_parser.string_quote ? design_parser.string_quote : '"'; }
+
+int design_routes_include() { return static_cast<int>(design_parser.routes_include); }
+
+int write_routes_parser(FILE* stream) {
+  const parser_settings& p = design_parser;
+  bool ok = out_fprintf(stream, "  (parser\n") >= 0;
+  if (!p.host_cad.empty()) ok = ok && out_fprintf(stream, "   (host_cad %s)\n", p.host_cad.c_str()) >= 0;
+  if (!p.host_version.empty()) ok = ok && out_fprintf(stream, "   (host_version %s)\n", p.host_version.c_str()) >= 0;
+  for (const auto& [name, value] : p.constants)
+    ok = ok && out_fprintf(stream, "   (constant %s %s )\n", name.c_str(), value.c_str()) >= 0;
+  if (p.write_resolution_count > 0 && p.write_resolution[0].value > 0) {
+    ok = ok && out_fprintf(stream, "   (write_resolution") >= 0;
+    for (int i = 0; i < p.write_resolution_count; ++i)
+      if (p.write_resolution[i].value > 0)
+        ok = ok && out_fprintf(stream, " %c %d", p.write_resolution[i].letter, p.write_resolution[i].value) >= 0;
+    ok = ok && out_fprintf(stream, ")\n") >= 0;
+  }
+  ok = ok && out_fprintf(stream, "  )\n") >= 0;
+  return ok && !std::ferror(stream) ? 0 : 1;
+}

@@ -43,3 +43,4 @@ void reset_parser_settings();
 int read_parser_section(bool base_design_only);
 // Reads the body of (floor_plan ...); 0 or 1.
 int read_floor_plan();
+

@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
@@ -234,10 +235,13 @@ void attach_shapes_to_term(term_typ* term, shape_typ* chain, net_typ* net, int o
   if (net && term->net() != net) net->addTerm(term);
 }
 
-net_typ* create_sp_net() {
+net_typ* create_sp_net(bool append) {
   char name[32];
   std::snprintf(name, sizeof name, "sp_net%d", ++sp_net_count);
-  return new_special_net(name, true, true, false);
+  if (!append) return new_special_net(name, true, true, false);
+  net_typ* net = get_net(name);
+  if (net) net->flags |= net_flags::kSpecial;
+  return net;
 }
 
 bool is_sp_net_name(const char* name) { return name && std::strncmp(name, "sp_net", 6) == 0; }
@@ -279,5 +283,33 @@ int make_placed_component(const char* name, int32_t x, int32_t y, int side, int 
   c->mirror = static_cast<uint8_t>(mirror);
   resolve_component_images(c);
   *out = c;
+  return 0;
+}
+
+term_typ* find_pin_reference(const char* reference, bool* no_dash) {
+  const int dash = last_unquoted_char(reference, '-');
+  if (no_dash) *no_dash = dash < 0;
+  if (dash < 0) return nullptr;
+  std::string component(reference, static_cast<size_t>(dash));
+  std::string pin(reference + dash + 1);
+  for (std::string* part : {&component, &pin})
+    if (part->size() >= 2 && part->front() == '"' && part->back() == '"') *part = part->substr(1, part->size() - 2);
+  place_typ* c = find_component(component.c_str());
+  return c ? find_component_pin(c, pin.c_str()) : nullptr;
+}
+
+int next_list_keyword(char* token, const char* context) {
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  if (is_close(token)) return -1;
+  if (!is_open(token)) return report_expected_parens(token, context);
+  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  return 0;
+}
+
+int read_list_close(const char* context) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_close(token)) return report_failed_to_get_token(")", context);
   return 0;
 }

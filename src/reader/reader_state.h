@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "geometry/box.h"
@@ -66,3 +67,11 @@ constexpr long long kLayerAndPcb = 1;
 
 // Forgets everything of the previous read (a new load).
 void reset_reader_state();
+
+// The quote character names are written with ('"' when the design set none).
+char design_quote_char();
+// The write flags the design's routes_include entry gives.
+int design_routes_include();
+// The "  (parser ...)" section of a routes file: host system, constants and
+// write resolution.  0, or 1 when a write failed.
+int write_routes_parser(FILE* stream);

@@ -1,6 +1,8 @@
 #include "rules/rules.h"
+#include "rules/route_control.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <vector>
 
@@ -11,7 +13,9 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/design_zoning.h"
 #include "geometry/shape.h"
+#include "runtime/strings.h"
 
 uint32_t rule_mask = rule_mask_bits::kNet | rule_mask_bits::kClass | rule_mask_bits::kFromTo | rule_mask_bits::kWire;
 int design_shielding_mode = 0;
@@ -52,6 +56,9 @@ void cache_rule_info() {
   build_layer_pair_clearance_table();
   build_contact_spacing_table();
   invalidate_largest_clearance();
+  // Shapes may now need more layers or a split per layer.
+  rules_reloaded_flag = true;
+  rezone_route_index();
 }
 
 // Stand-in until the rule compiler keeps compiled records per layer: the
@@ -68,6 +75,18 @@ rule_typ* class_rule_lookup(const net_typ* net, int code) {
 void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {}
 
 bool rule_regions_exist() { return rule_region_list != nullptr; }
+
+rule_region* new_auto_region() {
+  static int auto_regions = 0;
+  char name[32];
+  std::snprintf(name, sizeof name, "AutoRegion%d", ++auto_regions);
+  auto* r = new rule_region;
+  r->name = string_arena_add(name);
+  rule_region** tail = &rule_region_list;
+  while (*tail) tail = &(*tail)->next;
+  *tail = r;
+  return r;
+}
 
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class) {
   for (rule_region* r = rule_region_list; r; r = r->next)
@@ -99,9 +118,9 @@ int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int
   return -1;
 }
 
-// Stand-in until the rule compiler keeps a wire rule context: there is
-// nothing to reset yet.
-void set_rules_for_wire(const wire_typ*) {}
+// Stand-in until the rule compiler keeps a wire rule context: the wire's
+// routing limits start unset.
+void set_rules_for_wire(const wire_typ*) { current_wire_limits = wire_route_limits{}; }
 
 // ---------------------------------------------------------------------------
 // Connection order
@@ -257,3 +276,18 @@ int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
   const rule_typ* lr = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
   return lr ? scaled(lr->clearance[i][j]) : -1;
 }
+namespace {
+int32_t wire_spacing(const wire_typ* w, int kind) {
+  if (!w || !w->net() || w->net()->isPower()) return 0;
+  const rule_typ* const rules[] = {w->own_rule, w->net()->own_rule, w->net()->class_rule, &design_default_rule()};
+  for (const rule_typ* r : rules) {
+    if (!r) continue;
+    const int32_t v = kind == RULE_SMD ? r->clearance[RULE_WIRE][RULE_SMD] : r->wire_pin_clearance;
+    if (v >= 0) return v;
+  }
+  return 0;
+}
+}  // namespace
+
+int32_t wire_smd_spacing(const wire_typ* w) { return wire_spacing(w, RULE_SMD); }
+int32_t wire_pin_spacing(const wire_typ* w) { return wire_spacing(w, RULE_PIN); }

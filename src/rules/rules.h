@@ -78,6 +78,9 @@ struct rule_region {
 };
 extern rule_region* rule_region_list;
 bool rule_regions_exist();
+// A new automatic region "AutoRegion<n>" (n counting up from 1) at the end
+// of the list.
+rule_region* new_auto_region();
 // The rule of the rule region that holds the point on that layer, or none.
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class);
 
@@ -140,6 +143,12 @@ struct guide_group_typ {
 };
 // Set by the shielding code while it builds or completes shield wires.
 extern bool shielding_in_progress;
+
+// The spacing of the wire towards SMD terminals, and towards PIN and VIA
+// terminals: its own rule's value, else its net's, else the design's; 0 for
+// a wire of no net or of a power net.
+int32_t wire_smd_spacing(const wire_typ* wire);
+int32_t wire_pin_spacing(const wire_typ* wire);
 
 // Whether via patterns of the rules may stack.
 extern bool pattern_stacking;

@@ -1,6 +1,5 @@
 #include "shell/app.h"
 
-#include <execinfo.h>
 #include <signal.h>
 #include <strings.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include "database/design.h"
 #include "platform/profile.h"
 #include "runtime/termination.h"
+#include "runtime/run_flags.h"
+#include "shell/crash_handler.h"
 #include "shell/exit_routine.h"
 #include "shell/shell_state.h"
 #include "shell/start.h"
@@ -28,38 +29,6 @@ bool disable_output = false;
 bool no_beep = false;
 bool popup_return_activate = true;
 volatile sig_atomic_t exit_in_progress = 0;
-
-void write_text(const char* s) {
-  ssize_t r = ::write(STDERR_FILENO, s, std::strlen(s));
-  (void)r;
-}
-
-// A crash prints what happened with the call stack and ends the run with 11.
-void on_fatal_signal(int sig) {
-  write_text("### Fatal error: ");
-  write_text(strsignal(sig));
-  write_text("\n### Call stack:\n");
-  void* frames[64];
-  int n = backtrace(frames, 64);
-  backtrace_symbols_fd(frames, n, STDERR_FILENO);
-  ::_exit(11);
-}
-
-void on_interrupt(int) {
-  write_text("# The program was interrupted.\n");
-  ::_exit(9);
-}
-
-void install_signal_handlers() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_fatal_signal;
-  sa.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
-  sa.sa_handler = on_interrupt;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-}
 
 std::string trimmed_upper(const char* v) {
   std::string s = v;
@@ -95,6 +64,8 @@ void read_settings() {
   no_beep = profile_get_int("GUI", "Beep", 1) == 0;
   popup_return_activate = profile_get_int("GUI", "PopupReturnActivate", 1) != 0;
   if (std::getenv("ZOR_ALLOWCRASHDLG")) allow_crash_dialog = env_flag("ZOR_ALLOWCRASHDLG", allow_crash_dialog);
+  // How a developer turns the engineering mode on.
+  view_engr = env_flag("ZOR_VIEW_ENGR", view_engr);
 }
 
 }  // namespace
@@ -135,7 +106,7 @@ int app_main(int argc, char** argv) {
   args = prescan_arguments(args);
   set_profile_name(std::string("KESTROVE-") + (is_ic_mode() ? "notused" : "15.0"));
   read_settings();
-  install_signal_handlers();
+  install_crash_handlers(allow_crash_dialog);
   // Standard output goes out line by line so that it interleaves with
   // standard error as it was written.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

@@ -7,6 +7,7 @@
 
 #include "gui/draw/repaint.h"
 #include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
@@ -196,6 +197,13 @@ int cmd_parsing() {
       }
       if (!refused && pause_mode) {
         emit_message("nocmdPauseMode", word);
+        result = 1;
+        refused = true;
+      }
+      // A search that lets input run keeps its state in the maze: a command
+      // that may change the design waits until the search has ended.
+      if (!refused && maze_search_polling()) {
+        emit_message("nocmdMazeBusy", word);
         result = 1;
         refused = true;
       }

@@ -4,10 +4,14 @@
 
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
+#include "runtime/router_trace.h"
 #include "runtime/shell_commands.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "route/control/route_commands.h"
+#include "shell/cell_commands.h"
 #include "shell/check_commands.h"
+#include "shell/delete_command.h"
 #include "shell/design_commands.h"
 #include "shell/file_commands.h"
 #include "shell/named_tables.h"
@@ -90,6 +94,10 @@ cmd_entry* register_builtin_commands() {
       {"show_message", 0, 0, B},
       {"write", 0, 3, cmd_parse_file_command},
       {"read", 0, 2, cmd_parse_file_command},
+      {"debug", 0, 1, debug_command},
+      {"delete", 3, 6, cmd_delete},
+      {"add_well", 0, 6, cmd_add_well},
+      {"simplify", 0, 1, cmd_simplify},
   };
   cmd_entry* last = nullptr;
   for (const row& r : rows) {
@@ -102,6 +110,7 @@ cmd_entry* register_builtin_commands() {
 void register_all_commands() {
   register_builtin_commands();
   register_check_commands();
+  register_route_commands();
   for (command_family_fn f : families()) f();
   register_shell_commands();
   // Alphabetical registration list, and the table rebuilt from it.

@@ -4,6 +4,7 @@
 
 #include "runtime/messages.h"
 #include "runtime/pool.h"
+#include "runtime/router_trace.h"
 #include "runtime/startup_list.h"
 #include "shell/journal.h"
 
@@ -28,6 +29,7 @@ void exit_routine(int code) {
   close_journal();
   close_message_output_file();
   free_startup_list();
+  close_router_trace();
   std::fflush(stdout);
   std::fflush(stderr);
 }

@@ -1,79 +1,242 @@
 #include "shell/file_commands.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 #include <strings.h>
 
+#include "database/design.h"
 #include "database/placement_file.h"
+#include "output/routes_writer.h"
+#include "output/session_writer.h"
+#include "output/wires_writer.h"
+#include "output/write_flags.h"
 #include "runtime/messages.h"
+#include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "shell/write_options.h"
 
 namespace {
 
-// The word's own length, but at least n characters, compared with the kind.
+// The word's first n characters are the kind's (the word at least n long).
 bool kind_matches(const char* word, const char* kind, size_t n) {
-  size_t len = std::strlen(word);
-  if (len < n || len > std::strlen(kind)) return false;
-  return strncasecmp(word, kind, len) == 0;
+  return std::strlen(word) >= n && strncasecmp(word, kind, n) == 0;
 }
+bool exact(const char* word, const char* kind) { return strcasecmp(word, kind) == 0; }
 
-// Write options and the output name: "( changed_only )", "( reset_changed )"
-// in any order, then an optional name.  0 when read.
-int read_write_options(const char* context, int* flags, std::string& name) {
+// What the options of one write gave.
+struct write_request {
+  int flags = 0;
+  std::string name;
+  int group = -1, other = -1;
+};
+
+// The optional name and the option clauses in any order up to the end of
+// the command.  0 when read.
+int read_write_request(const char* context, write_request& r, bool allow_permission) {
   char token[kTokenBuffer];
   int code;
+  if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return 0;
+  for (;;) {
+    if (std::strcmp(token, "(") == 0) {
+      if (parse_write_options(token, &r.flags, context, allow_permission, &r.group, &r.other) != 0) return 1;
+      if (!*token) return 0;
+      strip_quote_chars(token, '"');
+    }
+    if (!r.name.empty()) return report_unrecognized_token(token, context);
+    r.name = token;
+    if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return 0;
+  }
+}
+
+// After a write to a named file: the group and public permissions given.
+void apply_output_permissions(const write_request& r) {
+  if (r.name.empty() || r.group < 0 || r.other < 0) return;
+  const std::string path = expand_file_name(r.name.c_str());
+  const mode_t mode = static_cast<mode_t>((6 << 6) | (r.group << 3) | r.other);
+  if (::chmod(path.c_str(), mode) != 0) emit_message("failChangeFilePerm", path.c_str());
+}
+
+// "-wire", a name, (comment ...) and the write options of a session.
+int write_session_command() {
+  char token[kTokenBuffer];
+  int code;
+  write_request r;
+  r.flags = default_write_flags();
+  bool with_wiring = false;
+  std::string comment;
   while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
-    if (std::strcmp(token, "(") != 0) {
-      if (!name.empty()) return report_unrecognized_token(token, context);
-      name = token;
+    if (std::strncmp(token, "-w", 2) == 0) {
+      with_wiring = true;
       continue;
     }
-    if (read_token(&code, token) != 0) return report_unexpected_eof(context);
-    if (kind_matches(token, "changed_only", 6)) {
-      *flags |= plc_write_flags::kChangedOnly;
-    } else if (kind_matches(token, "reset_changed", 5)) {
-      *flags |= plc_write_flags::kResetChanged;
-    } else {
-      emit_message("unknownOption", context, token);
-      return 1;
+    if (std::strcmp(token, "(") != 0) {
+      if (!r.name.empty()) return 1;
+      r.name = token;
+      continue;
     }
-    if (expect_keyword_or_report(")", token, context) != 0) return 1;
+    if (read_token(&code, token) != 0) return report_unexpected_eof("write session");
+    if (exact(token, "comment")) {
+      comment.clear();
+      for (;;) {
+        std::string word;
+        if (read_token_text(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("comment");
+        if (word == ")") break;
+        if (!comment.empty()) comment += ' ';
+        comment += word;
+      }
+    } else if (kind_matches(token, "permission", 4)) {
+      if (parse_permission(&r.group, &r.other) != 0) return 1;
+    } else if (exact(token, "include") || exact(token, "overwrite") || kind_matches(token, "merge_st", 8) ||
+               exact(token, "view")) {
+      unread_token();
+      char rest[kTokenBuffer];
+      if (parse_write_options(rest, &r.flags, "write session", true) != 0) return 1;
+    } else {
+      // Other clauses are passed over.
+      int depth = 1;
+      while (depth > 0 && read_token(&code, token) == 0) {
+        if (std::strcmp(token, "(") == 0) ++depth;
+        else if (std::strcmp(token, ")") == 0) --depth;
+      }
+    }
   }
+  if (save_session(r.name.c_str(), with_wiring, comment.empty() ? nullptr : comment.c_str(), r.flags) != 0) return 1;
+  apply_output_permissions(r);
   return 0;
 }
 
+int write_kind_not_available(const char* kind) {
+  // Stand-in until each kind's writer exists: the kind is named and nothing
+  // is written.
+  skip_rest_of_line();
+  emit_message("writeKindNotAvailable", kind);
+  return 1;
+}
+
+struct write_kind {
+  const char* name;
+  int letters;  // 0: the whole word
+  bool ic_only;
+};
+const write_kind kWriteKinds[] = {
+    {"wire_load", 7, false},      {"wire", 3, false},           {"route_guides", 7, false},
+    {"routes", 4, false},         {"network", 4, false},        {"placement", 4, false},
+    {"estimated_load", 8, false}, {"floor_plan", 4, false},     {"dlx", 3, false},
+    {"images", 5, false},         {"padstacks", 4, false},      {"via_images", 5, false},
+    {"conflicts", 4, false},      {"corners", 4, false},        {"gerber", 6, false},
+    {"hpgl", 4, false},           {"rules_didfile", 0, false},  {"rules", 0, false},
+    {"session", 4, false},        {"selected_comps", 13, false}, {"selected_nets", 12, false},
+    {"dummy_ic", 0, false},       {"layer_props", 10, false},   {"design_image", 12, true},
+    {"design_from_spice", 15, true}, {"spice", 5, true},        {"dspf", 4, false},
+    {"simplified_image", 12, true}, {"single_image", 12, true}, {"colormap", 5, false},
+    {"keys", 3, false},           {"environment", 3, false},    {"pin_models", 5, false},
+    {"pin_placement", 6, true},   {"pin_optimization", 7, true},
+};
+
+const write_kind* find_write_kind(const char* word) {
+  for (const write_kind& k : kWriteKinds) {
+    if (k.ic_only && !is_ic_mode()) continue;
+    if (k.letters == 0 ? exact(word, k.name) : kind_matches(word, k.name, static_cast<size_t>(k.letters))) return &k;
+  }
+  return nullptr;
+}
+
 int cmd_write() {
-  char kind[kTokenBuffer];
+  char word[kTokenBuffer];
   int code;
-  if (read_token(&code, kind, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("write");
-  int flags = 0;
-  std::string name;
-  if (kind_matches(kind, "placement", 4)) {
-    if (read_write_options("write placement", &flags, name) != 0) return 1;
-    return write_component_file(COMPONENT_FILE_PLACEMENT, name.c_str(), flags);
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("write");
+  const write_kind* kind = find_write_kind(word);
+  if (!kind) return report_unrecognized_token(word, "write");
+  const std::string k = kind->name;
+  write_request r;
+  if (k == "wire" || k == "routes" || k == "route_guides") {
+    r.flags = default_write_flags();
+    if (k == "route_guides") r.flags |= write_flags::kGuides;
+    const std::string context = "write " + k;
+    if (read_write_request(context.c_str(), r, true) != 0) return 1;
+    const int result = k == "wire" ? write_autosave_wires(r.name.c_str(), r.flags) : save_routes(r.name.c_str(), r.flags);
+    if (result == 0) apply_output_permissions(r);
+    return result;
   }
-  if (kind_matches(kind, "images", 5)) {
-    if (read_write_options("write images", &flags, name) != 0) return 1;
-    return write_component_file(COMPONENT_FILE_IMAGES, name.c_str(), flags);
+  if (k == "session") return write_session_command();
+  if (k == "placement" || k == "images" || k == "selected_comps") {
+    const std::string context = "write " + k;
+    if (read_write_request(context.c_str(), r, true) != 0) return 1;
+    int result;
+    if (k == "selected_comps") {
+      result = write_selected_components(r.name.c_str());
+      if (result != 0) emit_message("errWriteFile", r.name.c_str());
+    } else {
+      result = write_component_file(k == "placement" ? COMPONENT_FILE_PLACEMENT : COMPONENT_FILE_IMAGES,
+                                    r.name.c_str(), r.flags);
+    }
+    if (result == 0) apply_output_permissions(r);
+    return result;
   }
-  if (kind_matches(kind, "selected_comps", 13)) {
-    if (read_write_options("write selected_comps", &flags, name) != 0) return 1;
-    if (write_selected_components(name.c_str()) == 0) return 0;
-    emit_message("errWriteFile", name.c_str());
-    return 1;
+  if (k == "estimated_load" || k == "pin_models") {
+    // Nothing is written for these kinds.
+    skip_rest_of_line();
+    return 0;
   }
-  return report_unrecognized_token(kind, "write");
+  return write_kind_not_available(kind->name);
+}
+
+// The file name and the read options of a read of wires, routes or placement.
+int read_file_and_options(const char* context, bool name_required, std::string& name, int* mode) {
+  char token[kTokenBuffer];
+  int code;
+  while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
+    if (std::strcmp(token, "(") == 0) {
+      if (parse_write_options(token, mode, context) != 0) return 1;
+      if (!*token) break;
+      strip_quote_chars(token, '"');
+    }
+    if (!name.empty()) return report_unrecognized_token(token, context);
+    name = token;
+  }
+  if (name_required && name.empty()) return report_unexpected_eof(context);
+  return 0;
 }
 
 int cmd_read() {
   char kind[kTokenBuffer];
   int code;
   if (read_token(&code, kind, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("read");
-  if (!kind_matches(kind, "placement", 5)) return report_unrecognized_token(kind, "read");
-  char name[kTokenBuffer];
-  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("read placement");
-  return read_placement(name, 0) == 0 ? 0 : 1;
+  std::string name;
+  int mode = 0;
+  if (kind_matches(kind, "wires", 4)) {
+    if (read_file_and_options("read wires", false, name, &mode) != 0) return 1;
+    if (name.empty()) name = "$/design.w";
+    // Stand-in until pausable commands run in their own runner: the read
+    // runs at once.
+    set_pending_file(name.c_str(), mode);
+    return run_pending_wires_read();
+  }
+  if (kind_matches(kind, "routes", 4)) {
+    if (read_file_and_options("read routes", true, name, &mode) != 0) return 1;
+    set_pending_file(name.c_str(), mode);
+    return run_pending_route_read();
+  }
+  if (kind_matches(kind, "placement", 5)) {
+    if (read_file_and_options("read placement", true, name, &mode) != 0) return 1;
+    return read_placement(name.c_str(), mode) == 0 ? 0 : 1;
+  }
+  if (kind_matches(kind, "pin_models", 5)) {
+    skip_rest_of_line();
+    return 0;
+  }
+  if (exact(kind, "gerber") || kind_matches(kind, "floor_plan", 5) || kind_matches(kind, "keepout", 7) ||
+      kind_matches(kind, "colormap", 5) || kind_matches(kind, "marker", 4) || kind_matches(kind, "pin_placement", 6) ||
+      kind_matches(kind, "pin_optimization", 7)) {
+    // Stand-in until the readers of these files exist.
+    skip_rest_of_line();
+    emit_message("entryNotRead", "File kind", kind);
+    return 1;
+  }
+  return report_unrecognized_token(kind, "read");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "database/summary.h"
 #include "reader/reader_state.h"
 #include "runtime/config_sources.h"
+#include "runtime/fatal_record.h"
 #include "runtime/host.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -190,6 +191,7 @@ int zor_start(std::vector<std::string> args) {
   }
   if (!output_name.empty()) set_message_output_file(output_name.c_str());
   make_version_lines();
+  set_build_name(version_line());
   if (version_only) {
     out_printf("%s\n", version_line());
     std::fflush(stdout);

@@ -5,6 +5,7 @@
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
 #include "runtime/messages.h"
+#include "geometry/keepout_simplify.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
 
@@ -274,4 +275,5 @@ void register_core_undo_record_types() {
   register_place_undo_types();
   register_edit_polygon_undo_types();
   register_polygon_undo_types();
+  register_simplify_undo_types();
 }

@@ -1,6 +1,6 @@
 #!/bin/sh
 # A signal ends the run with its termination code: an interrupt with 9, a
-# crash with 11 after saying what happened.
+# crash with 11 after writing its record with the call stack.
 #   signals.sh <kestrove> <designs folder>
 set -u
 prog=$1
@@ -8,9 +8,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kvsig.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 cp "$2"/board.dsn "$work"/
 cd "$work" || exit 2
+# Crash records land here, not in the shared temporary folder.
+export TMPDIR="$work"
 export XDG_CONFIG_HOME="$work/.config"
 fail=0
-for case in "INT 9 interrupted" "SEGV 11 Fatal error" "TERM 9 interrupted"; do
+for case in "INT 9 interrupted" "SEGV 11 Call.Stack" "TERM 9 interrupted"; do
   set -- $case
   mkfifo in
   "$prog" -nograph board.dsn -nodid < in > out 2>&1 &

@@ -17,6 +17,7 @@
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "support/capture.h"
+#include "support/command_line.h"
 
 namespace {
 
@@ -257,11 +258,8 @@ struct order_command : daisy {
   }
   // Runs the command line; its output without the echo of the line.
   int run(const char* line, std::string* output = nullptr) {
-    output_capture cap;
-    const int result = execute_command_string(line);
-    std::string all = cap.out() + cap.err();
-    const std::string echo = std::string(line) + "\n";
-    if (all.compare(0, echo.size(), echo) == 0) all.erase(0, echo.size());
+    int result = 0;
+    const std::string all = run_command_line(line, &result);
     if (output) *output = all;
     return result;
   }

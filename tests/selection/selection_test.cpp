@@ -23,6 +23,7 @@
 #include "shell/shell_state.h"
 #include "selection/selection.h"
 #include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/pin_board.h"
 #include "undo/undo.h"
@@ -68,15 +69,7 @@ struct Selection : ::testing::Test {
   }
 
   // Runs the command line; what it printed without the echo of the line.
-  static std::string run(const char* line, int* result = nullptr) {
-    output_capture cap;
-    const int r = execute_command_string(line);
-    std::string all = cap.out() + cap.err();
-    const std::string echo = std::string(line) + "\n";
-    if (all.compare(0, echo.size(), echo) == 0) all.erase(0, echo.size());
-    if (result) *result = r;
-    return all;
-  }
+  static std::string run(const char* line, int* result = nullptr) { return run_command_line(line, result); }
 
   static bool sel(const net_typ* n) { return (n->flags & net_flags::kSelected) != 0; }
 };

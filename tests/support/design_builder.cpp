@@ -27,6 +27,8 @@ design_builder::design_builder(int layers) : layers_(layers) {
 
 design_builder::~design_builder() { clear_all(); }
 
+void design_builder::set_layers() { set_design_layers(layers_); }
+
 void design_builder::clear_all() {
   std::set<term_typ*> terms;
   auto drop_term = [&terms](term_typ* t) {
@@ -51,8 +53,10 @@ void design_builder::clear_all() {
   for (place_typ* list : {place_typ::firstPlace(), hidden_components()})
     for (place_typ* c = list; c; c = c->next)
       if (seen.insert(c).second) components.push_back(c);
-  for (place_typ* c : components)
+  for (place_typ* c : components) {
     for (term_typ* t = c->pins; t; t = t->next_in_list) drop_term(t);
+    for (term_typ* t = c->keepouts; t; t = t->next_in_list) drop_term(t);
+  }
   for (image_typ* i = image_typ::firstImage(); i; i = i->next)
     for (term_typ* t = i->pins; t; t = t->next_in_list) drop_term(t);
   for (term_typ* t : loose_terms_) drop_term(t);

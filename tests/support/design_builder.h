@@ -54,9 +54,15 @@ class design_builder {
                  std::vector<std::pair<int32_t, int32_t>> points);
 
   int layers() const { return layers_; }
+  // Frees everything and starts again from an empty database.
+  void clear() {
+    clear_all();
+    set_layers();
+  }
 
  private:
   void clear_all();
+  void set_layers();
   int layers_;
   std::vector<place_typ*> components_;
   std::vector<term_typ*> loose_terms_;

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/term_create.h"
+#include "database/units.h"
 #include "database/wire.h"
+#include "geometry/keepout_simplify.h"
 #include "geometry/shape.h"
+#include "geometry/zone.h"
 #include "runtime/ptrset.h"
 #include "support/design_builder.h"
 #include "undo/undo.h"
@@ -60,8 +64,11 @@ std::vector<std::string> snapshot() {
         lines.push_back(s);
       }
     }
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     lines.push_back(std::string("C ") + c->name() + (c->isSelected() ? " sel" : ""));
+    // The keepouts (the terminal that holds them stays once made).
+    if (c->keepoutTerm() && c->keepoutTerm()->shape) lines.push_back(std::string("K ") + term_text(c->keepoutTerm()));
+  }
   std::sort(lines.begin(), lines.end());
   return lines;
 }
@@ -85,6 +92,12 @@ struct UndoEdits : ::testing::Test {
   void SetUp() override {
     init_undo_record_types();
     clear_undo_history();
+    // Replaced keepouts are zoned: the indexes cover the board of the edits.
+    if (!route_zone_index()->built()) {
+      design_bounds = design_box{0, 0, 100000, 100000};
+      pseudo_inch = 40960;
+      zone_first_use();
+    }
     padstack_typ* pad = db.through_pad("via", 10);
     image_typ* img = db.image("R");
     db.image_pin(img, "1", -50, 0, pad);
@@ -133,7 +146,7 @@ struct UndoEdits : ::testing::Test {
     net_typ* n = nets[static_cast<size_t>(rnd.next_in(0, 1))];
     const int32_t x = rnd.next_in(0, 40) * 100, y = rnd.next_in(0, 40) * 100;
     auto pick = [&rnd](auto& v) { return v[static_cast<size_t>(rnd.next_in(0, static_cast<int>(v.size()) - 1))]; };
-    switch (rnd.next_in(0, 13)) {
+    switch (rnd.next_in(0, 14)) {
       case 0: {
         term_typ* v = irtu_create_terminal(n, x, y, 1, 4, nullptr, nullptr, 0, 0, true, 0);
         irtu_InsertShpAsFirstOfTerm(v, irtu_create_shape_copy(x, y, 20, 1, 4, false, 0));
@@ -217,6 +230,30 @@ struct UndoEdits : ::testing::Test {
       case 12: {
         if (first_special_net() && rnd.next_in(0, 1)) irtu_DeleteSpecialNet(first_special_net(), 0);
         else irtu_CreateSpecialNet(nullptr, false, false, 0);
+        break;
+      }
+      case 14: {
+        // The component's keepouts replaced as "simplify keepouts" replaces
+        // them: new rectangles, or the detailed merge of those it has.
+        if (u1->keepoutTerm() && u1->keepoutTerm()->shape && rnd.next_in(0, 1)) {
+          simplify_settings merge(4);
+          for (int z = 1; z <= 4; ++z) merge.modes[static_cast<size_t>(z)] = SIMPLIFY_DETAILED;
+          merge.values[1] = rnd.next_in(0, 3) * 10;
+          simplify_keepouts_run(u1, merge);
+          break;
+        }
+        shape_typ* chain = nullptr;
+        for (int k = rnd.next_in(1, 3); k > 0; --k) {
+          shape_typ* s = new_shape();
+          s->setShapeKind(RECTANGLE);
+          s->set(x + 50 * k, y, x + 50 * k + 120, y + 80);
+          s->setCentreFromBox();
+          s->setLayer(rnd.next_in(1, 4));
+          s->setObjKind(OBJ_KEEPOUT);
+          s->next = chain;
+          chain = s;
+        }
+        replace_component_keepouts(u1, chain);
         break;
       }
       default: {

@@ -5,6 +5,8 @@
 #include "undo/undo_polygon.h"
 #include "undo/undo_types.h"
 
+bool move_in_progress = false;
+
 namespace {
 shape_typ* the_move_shape = nullptr;
 shape_typ* the_extend_move_shape = nullptr;

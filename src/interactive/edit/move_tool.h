@@ -13,3 +13,6 @@ void set_extend_move_shape(shape_typ* shape);
 // ghosts cleared, recorded for undo.
 void start_change_polygon_cmd();
 void finish_change_polygon_cmd();
+
+// Set while the move mode moves objects.
+extern bool move_in_progress;

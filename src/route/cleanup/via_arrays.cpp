@@ -4,3 +4,7 @@
 padstack_typ* get_array_of_template(const char* template_name, int rows, int columns, double rotation) {
   return nullptr;
 }
+
+// Stand-in until components carry their via mark: no terminal counts as a
+// via for it.
+bool via_marked_term(const term_typ*) { return false; }

@@ -1,5 +1,7 @@
 #include "route/control/router_state.h"
 
+#include "runtime/ptrset.h"
+
 int smart_route_abort_state = 0;
 bool router_one_net_mode = false;
 net_typ* router_current_net = nullptr;
@@ -19,3 +21,11 @@ int router_run_count = 0;
 
 int router_pass_kind = 0;
 bool router_in_pass = false;
+
+
+route_attempt_state route_attempt;
+
+randomizer& router_randomizer() {
+  static randomizer generator;
+  return generator;
+}

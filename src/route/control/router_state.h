@@ -60,3 +60,62 @@ extern int router_run_count;
 extern int router_pass_kind;
 // Set while the router is inside a pass.
 extern bool router_in_pass;
+
+class randomizer;
+
+// The state of the routing pass and of the connection attempt in progress,
+// as the maze search reads it.  The pass drivers and the attempt set it.
+struct route_attempt_state {
+  // 0 none, 1 initial route, 2 conflict reduction, 3 clean.
+  int phase = 0;
+  int attack_level = 0;
+  // Trunk flags of the attempt (bits 1, 2, 4 and 8; exactly 1 when an end
+  // was replaced by a trunk).
+  int trunk_mode = 0;
+  // Passes and modes that change how ends are seeded and windows grow.
+  bool bus_mode = false;
+  bool fanout_run = false;
+  bool pair_routing = false;
+  bool pin_width_mode = false;
+  bool shield_attempt = false;
+  // The connection follows a global path.
+  bool global_path = false;
+  // The attempt's jump level (0, 1 or 2) and its no-crossing mode, with
+  // whether crossings are forbidden outright.
+  int jump_level = 0;
+  bool no_crossing = false;
+  bool crossings_forbidden = false;
+  // The pass budget (odd budgets keep simple pad seeding in conflict
+  // reduction).
+  int pass_budget = 0;
+  // The progress switch: positive lets pending input run during a search.
+  int progress_interval = 0;
+  // Set by a stop of the user; ends the search and the pass.
+  int stop_request = 0;
+  // Vias planted for the connection before the search.
+  int planted_via_count = 0;
+  int attempt_number = 0;
+  // A one-shot request that the next window set-up searches an escape.
+  bool escape_request = false;
+  // The nets whose connections carry the fixed-cost flag (no jitter).
+  bool fixed_cost_net = false;
+  // The hide levels of the attempt, cleared when its marked shapes are.
+  int hide_level[2] = {0, 0};
+  // Left by the length-rule preparation of the connection: the per-rule
+  // excess check and the repulse cost are charged.
+  bool length_check_flag = false;
+  bool repulse_flag = false;
+  // The design has length rules (the design rule flags' two length bits).
+  bool design_length_rules = false;
+  // The design rule flags mark key-view length rules, or length rules of the
+  // other kind.
+  bool keyview_length_rules = false;
+  bool other_length_rules = false;
+  // The default maze margin (the "fence" setting; pseudo inch / 10 at load).
+  int32_t default_margin = -1;
+};
+extern route_attempt_state route_attempt;
+
+// The router's random generator: seed jitter and barrier depths.  Seeded
+// by the run so that a run repeats exactly.
+randomizer& router_randomizer();

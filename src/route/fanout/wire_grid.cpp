@@ -34,6 +34,10 @@ void get_layer_wire_grid(int layer, int32_t* x, int32_t* y, int32_t* x_offset, i
   if (y_offset) *y_offset = g.y_offset;
 }
 
+// Stand-in until via grids are built with their keepouts: there is no
+// via-grid keepout net.
+net_typ* via_grid_keepout_net() { return nullptr; }
+
 void set_layer_wire_grid(int layer, int32_t x, int32_t y, int32_t x_offset, int32_t y_offset) {
   if (layer < 0) return;
   if (layer >= static_cast<int>(grids().size())) grids().resize(static_cast<std::size_t>(layer) + 1);

@@ -7,6 +7,8 @@
 // The layer's wire grid and offsets; -1 and 0 when none.
 void get_layer_wire_grid(int layer, int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset);
 void set_layer_wire_grid(int layer, int32_t x, int32_t y, int32_t x_offset, int32_t y_offset);
+// The special net that holds the via-grid keepouts, or none.
+struct net_typ* via_grid_keepout_net();
 // The coordinate snapped to the layer's wire grid, up for direction 1 and
 // down for -1; unchanged when the layer has no grid.
 int32_t snap_x_to_wire_grid(int32_t x, int layer, int direction);

@@ -1,4 +1,5 @@
 #include "route/pairs/pair_rules.h"
+#include "route/pairs/pair_rule_values.h"
 
 #include "database/guide.h"
 #include "database/links.h"
@@ -7,8 +8,12 @@
 
 bool dp_snap_to_grid_on = false;
 
-// Stand-in until pair rules exist: a wire's pair query answers nothing.
-int32_t dp_wire_query(const wire_typ* wire, int layer, int code, int extra) { return 0; }
+// Stand-in until pair rules are kept per wire, layer, class and net: a
+// wire's pair query answers the design's value, 0 when it is not set.
+int32_t dp_wire_query(const wire_typ* wire, int layer, int code, int extra) {
+  int32_t v = dp_default_rule_lookup(code);
+  return v < 0 ? 0 : v;
+}
 
 bool dp_same_pair_id(const wire_typ* a, const wire_typ* b) {
   const dp_pair_typ* pa = a && a->guide ? a->guide->pair : nullptr;

@@ -1,0 +1,22 @@
+// Plane layers as the design view shows them (plane metal, anti-pads and
+// thermal spokes) and the plane sizes of padstacks that the routers and
+// clean-up read.
+#pragma once
+
+#include <cstdint>
+
+struct padstack_typ;
+struct shape_typ;
+
+// Computes the flagged-shape size, anti-pad and drill diameters of every padstack.
+void compute_padstack_plane_sizes();
+void draw_power_planes();
+// Sets a layer-less shape's layer range to the planes it stands for: 1 when
+// set (or the shape has its own layers), -1 when its layer is no plane.
+int map_plane_layers(shape_typ* shape);
+// Moves a padstack shape (a copy) to a pad at (x, y) turned by the angle in
+// degrees, mirrored when asked.
+void place_pad_shape(shape_typ* shape, int32_t x, int32_t y, double angle, bool mirror);
+bool shape_reaches_plane_capable_layer(const shape_typ* shape);
+// The padstack's default diameter: its own, else the largest extent of its shapes.
+int32_t padstack_default_diameter(const padstack_typ* padstack);

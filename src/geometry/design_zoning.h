@@ -1,0 +1,39 @@
+// The zone index over the whole design at once: zoning a design after it
+// was read, rebuilding the "route" index when rules change so that shapes
+// sit on more layers or are split per layer, and finding the orphan shapes
+// that no database object owns any more.
+#pragma once
+
+struct guide_typ;
+struct shape_typ;
+struct term_typ;
+
+// Set initially and whenever the rule sets are re-read or recompiled;
+// cleared by the rezone.
+extern bool rules_reloaded_flag;
+// Set when the rules of a rule region are read; cleared by the rezone.
+extern bool region_rules_read_flag;
+// Set at the end of the first rezone.
+extern bool rezoned_once_flag;
+
+// Builds the indexes and zones the loaded design; with regions, components
+// with a rule set of their own get an automatic rule region over their pins.
+void zone_design(bool with_regions);
+void zone_net_shapes();
+void zone_region_shapes();
+// Zones the shape chains of the terminals read but not yet handed to their
+// net (chained through next_in_list).
+void zone_pending_terms(term_typ* pending);
+// Zones the unzoned chains of the METAL terminals of power nets.
+void zone_metal_term_shapes();
+// Refreshes and zones (or unzones) the live shapes of the guide's wires.
+void wire_zone_shapes(guide_typ* guide, bool zone);
+// Splits the terminal's multi-layer shapes per layer where rules need it.
+void split_shapes_by_layer(term_typ* term);
+bool shape_needs_layer_split(const shape_typ* shape, bool reading);
+// The rezone of the "route" index after the rules were recached.
+void rezone_route_index();
+// Mode 0: reports the first orphan and removes all from the index; 1
+// reports every orphan; 2 gives them to a new AREA terminal.  The number
+// of orphans.
+int remove_orphan_shapes(int mode);

@@ -1,0 +1,9 @@
+#include "ic/pinopt/notch_rules.h"
+
+#include "checks/checks.h"
+#include "geometry/shape_pair.h"
+
+bool notch_conflict(const shape_typ* a, const shape_typ* b, int32_t clearance) {
+  if (shapes_within_clearance(a, b, 0) || shapes_touch(a, b, false)) return false;
+  return shapes_within_clearance(a, b, clearance);
+}

@@ -1,0 +1,245 @@
+#include "output/routes_writer.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "database/component.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "output/output_files.h"
+#include "output/wire_data_index.h"
+#include "output/wires_writer.h"
+#include "output/write_flags.h"
+#include "reader/reader_state.h"
+#include "reader/wiring_section.h"
+#include "route/control/routing_controls.h"
+#include "runtime/messages.h"
+#include "shell/start.h"
+#include "shell/switches.h"
+
+namespace {
+
+std::vector<std::string>& route_files() {
+  static auto* list = new std::vector<std::string>;
+  return *list;
+}
+
+void put_terminal(file_writer& w, const term_typ* t) {
+  w.put(" (terminal ");
+  if (!t) {
+    w.put("wire)");
+    return;
+  }
+  const place_typ* c = t->component();
+  const std::string pin = std::string(c && c->pname ? c->pname : "") + (c ? "-" : "") + (t->name() ? t->name() : "");
+  if (t->node() == PIN) w.put("pin %s)", design_name_text(pin.c_str()).c_str());
+  else if (t->node() == SMD) w.put("%s %s)", is_ic_mode() ? "pin" : "smd", design_name_text(pin.c_str()).c_str());
+  else if (t->isVia()) w.put("via)");
+  else w.put("wire)");
+}
+
+void write_route_wire(file_writer& w, const wire_typ* wire) {
+  const shape_typ* first = wire->shape;
+  if (!first || !shape_layer_name(first)) return;
+  for (const shape_typ* s = first; s && !w.failed;) {
+    w.put("   (wire ");
+    bool skipped = false;
+    const shape_typ* end = write_shape_descriptor(w, s, &skipped);
+    const int turret = static_cast<int>((wire->kind & wire_flags::kTurretMask) >> wire_flags::kTurretShift);
+    if (wire->net_ && (turret || wire->fixed() || has_data_index(wire)))
+      w.put("\n     (net %s )", design_name_text(wire->net_->name).c_str());
+    w.put("\n    (connect");
+    // Where the chain is cut the pieces meet at no terminal.
+    if (s == first) put_terminal(w, wire->from);
+    else w.put(" (terminal wire)");
+    if (end) w.put(" (terminal wire)");
+    else put_terminal(w, wire->to);
+    w.put(")");
+    if (turret) w.put("\n    (turret %d)", turret);
+    if (has_data_index(wire)) w.put("\n    (data_index %d)", data_index_of(wire));
+    write_type_attrs(w, wire->attributes);
+    w.put("\n   )\n");
+    s = end;
+  }
+}
+
+void write_structure_out(file_writer& w) {
+  w.put("  (structure_out\n");
+  auto planes_above = [&w](int below) {
+    for (int p = 1; p <= plane_layer_count; ++p) {
+      const layer_typ* plane = plane_layer(p);
+      if (plane && plane->plane_below_layer == below)
+        w.put("   (layer %s (type power)\n   )\n", design_name_text(plane->name).c_str());
+    }
+  };
+  planes_above(0);
+  for (int z = 1; z <= design_layer_count; ++z) {
+    if (const layer_typ* l = layer_record(z)) w.put("   (layer %s (type signal)\n   )\n", design_name_text(l->name).c_str());
+    planes_above(z);
+  }
+  if (route_controls.roundoff_rotation) w.put("   (control\n     (roundoff_rotation on)\n   )\n");
+  w.put("  )\n");
+}
+
+// Every padstack some via uses, so that the file is whole for the host.
+void write_library_out(file_writer& w) {
+  w.put("  (library_out\n");
+  std::unordered_set<const padstack_typ*> used;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->isVia() && t->p_pads) used.insert(t->p_pads);
+  for (net_typ* n = first_special_net(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->isVia() && t->p_pads) used.insert(t->p_pads);
+  for (padstack_typ* p = first_padstack(); p && !w.failed; p = p->next) {
+    if (!used.count(p)) continue;
+    // Stand-in until via arrays are made: every padstack is written as a
+    // plain padstack.
+    w.put("  (%s %s \n", is_ic_mode() ? "via_image" : "padstack", design_name_text(p->name).c_str());
+    for (const shape_typ* s = p->shapes; s && !w.failed;) {
+      w.put("   (shape ");
+      s = write_shape_descriptor(w, s, nullptr);
+      w.put(")\n");
+    }
+    w.put("  )\n");
+  }
+  w.put("  )\n");
+}
+
+bool net_has_terminals(const net_typ* n) { return n->first_term != nullptr || n->first_wire != nullptr; }
+
+void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
+  std::vector<wire_typ*> wires;
+  for (wire_typ* x = n->first_wire; x; x = x->next_in_net) wires.push_back(x);
+  std::vector<term_typ*> terms;
+  for (term_typ* t = n->first_term; t; t = t->pterm) terms.push_back(t);
+  const bool filtered = flags & (write_flags::kSelectedOnly | write_flags::kProtected | write_flags::kUnprotected);
+  bool open = false;
+  auto open_block = [&]() {
+    if (open) return;
+    open = true;
+    w.put("   (Net %s \n", design_name_text(n->name).c_str());
+    if (special) w.put("   (unassigned)\n");
+  };
+  if (!filtered && !special) open_block();
+  n->rebuildTermLinks();
+  for (auto it = wires.rbegin(); it != wires.rend() && !w.failed; ++it) {
+    wire_typ* x = *it;
+    if (x->state() == WIRE_DELETED || !x->shape) continue;
+    if (wire_is_degenerate(x)) continue;
+    if (!passes_object_filter(flags, x->isSelected(), x->fixed())) continue;
+    open_block();
+    write_route_wire(w, x);
+  }
+  for (auto it = terms.rbegin(); it != terms.rend() && !w.failed; ++it) {
+    term_typ* t = *it;
+    const bool protected_term = t->fixed() || (t->ttype & wiring_attr::kTypeBits);
+    if (!passes_object_filter(flags, t->isSelected(), protected_term)) continue;
+    if ((t->flags2 & term_flags2::kWireTerm) && !(flags & write_flags::kSelectedOnly)) {
+      open_block();
+      w.put("   (wire ");
+      bool first = true;
+      for (const shape_typ* s = t->shape; s && !w.failed;) {
+        if (!first) w.put("\n     ");
+        first = false;
+        s = write_shape_descriptor(w, s, nullptr);
+      }
+      write_area_type(w, terminal_wiring_word(t));
+      w.put("\n   )\n");
+    } else if (t->isVia() && !(t->ttype & term_type::kConductor)) {
+      open_block();
+      write_via_record(w, t);
+    }
+  }
+  if (open) w.put("   )\n");
+}
+
+void write_network_out(file_writer& w, int flags) {
+  w.put("  (network_out\n");
+  if (flags & write_flags::kNetworkOnly) w.put("# Network-only routes file created by %s\n", version_line());
+  for (net_typ* n = net_typ::firstNet(); n && !w.failed; n = n->next) {
+    if ((flags & write_flags::kChangedOnly) && !(n->flags & net_flags::kChanged)) continue;
+    if (!net_has_terminals(n)) continue;
+    write_net_out(w, n, flags, false);
+  }
+  for (net_typ* n = first_special_net(); n && !w.failed; n = n->next) {
+    bool any = false;
+    for (wire_typ* x = n->first_wire; x && !any; x = x->next_in_net) any = x->shape && x->state() != WIRE_DELETED;
+    for (term_typ* t = n->first_term; t && !any; t = t->pterm) any = (t->flags2 & term_flags2::kWireTerm) || t->isVia();
+    if (any) write_net_out(w, n, flags, true);
+  }
+  w.put("  )\n");
+}
+
+
+}  // namespace
+
+int write_routes_header(FILE* stream, int flags) {
+  file_writer w{stream};
+  if (flags & write_flags::kNetworkOnly) {
+    write_network_out(w, flags);
+    return w.failed ? 1 : 0;
+  }
+  w.put(" (routes \n");
+  w.put("# Routes file created by %s\n", version_line());
+  w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
+  if (!w.failed && write_routes_parser(stream) != 0) w.failed = true;
+  write_structure_out(w);
+  write_library_out(w);
+  write_network_out(w, flags);
+  if (flags & write_flags::kTestPoints) write_test_point_list(w, flags, "   ");
+  w.put(" )\n");
+  return w.failed ? 1 : 0;
+}
+
+int write_routes_file(const char* name, int flags) {
+  const char* default_name = startup.wires_output_name.empty() ? "$/design.rte" : startup.wires_output_name.c_str();
+  return write_named_file(
+      name, default_name, false, [flags](FILE* f) { return write_routes_header(f, flags); }, "infoWriteFile",
+      "Routing");
+}
+
+int save_routes(const char* name, int flags) {
+  if (write_routes_file(name, flags) != 0) {
+    emit_message("errWriteFile", name ? name : "");
+    return 1;
+  }
+  route_file_written = true;
+  write_route_descriptor_file(current_output_file_name());
+  if (flags & write_flags::kResetChanged)
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->flags &= ~net_flags::kChanged;
+  return 0;
+}
+
+int write_route_descriptor_file(const char* name) {
+  if (startup.route_file_wanted.empty() || !name || !*name) return 0;
+  auto& list = route_files();
+  if (!list.empty() && list.back() == name) return 0;
+  for (std::string& entry : list)
+    if (entry == name) entry.clear();
+  list.emplace_back(name);
+  return write_named_file(
+      startup.route_file_wanted.c_str(), "$/design.rtd", true,
+      [&list](FILE* f) {
+        file_writer w{f};
+        for (const std::string& entry : list)
+          if (!entry.empty()) w.put("%s\n", entry.c_str());
+        return w.failed ? 1 : 0;
+      },
+      nullptr);
+}
+
+bool no_route_written_check() {
+  if (startup.route_file_wanted.empty() || route_file_written) return false;
+  emit_message("noRouteWritten");
+  return true;
+}
+
+void reset_route_file_list() { route_files().clear(); }

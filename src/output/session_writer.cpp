@@ -1,0 +1,93 @@
+#include "output/session_writer.h"
+
+#include <cstring>
+
+#include "database/component.h"
+#include "database/net.h"
+#include "database/placement_file.h"
+#include "output/output_files.h"
+#include "output/routes_writer.h"
+#include "output/wires_writer.h"
+#include "output/write_flags.h"
+#include "reader/design_reader.h"
+#include "reader/session_file.h"
+#include "runtime/messages.h"
+#include "runtime/paths.h"
+#include "shell/start.h"
+#include "shell/switches.h"
+
+namespace {
+
+bool placement_changed() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->flag_byte & place_flags::kChanged) return true;
+  return false;
+}
+
+// The path as the session's first lines name it: quoted when it holds a
+// blank.
+std::string path_text(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
+int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags) {
+  file_writer w{f};
+  std::string session = current_output_file_name();
+  if (session.rfind("./", 0) == 0) session = session.substr(2);
+  w.put("(session %s\n", path_text(session).c_str());
+  w.put("# Session file created by %s\n", version_line());
+  std::string base = design_file_path();
+  if (base.rfind("./", 0) == 0) base = base.substr(2);
+  w.put(" (base_design %s)\n", path_text(base).c_str());
+  if (w.failed || write_history_section(f, comment) != 0) return 1;
+  // Stand-in until the same-pin-name settings, structure changes and
+  // identical pins of a session are kept: their sections are not written.
+  if (placement_changed() || session_placement_read() || (flags & write_flags::kPlacement) ||
+      (startup.has_placement && file_exists(startup.placement_file.c_str()))) {
+    // Stand-in until the library writer of images writes the session's
+    // library section before its placement.
+    if (write_placement(f, true, flags) != 0) return 1;
+  }
+  if (write_net_pin_changes(f) != 0 || write_was_is(f) != 0 || write_swap_history(f) != 0) return 1;
+  if (with_wiring) {
+    if (write_wiring(f, default_write_flags()) != 0) return 1;
+  } else if (write_routes_header(f, flags | write_flags::kTestPoints) != 0) {
+    return 1;
+  }
+  // Stand-in until the markers section of the checker is written.
+  w.put(")\n");
+  return w.failed ? 1 : 0;
+}
+
+}  // namespace
+
+std::string session_file_name_for(const char* name) {
+  if (!name || !*name) return make_path(output_directory(), "design.ses");
+  if (name[0] == '$') return expand_file_name(name);
+  return name;
+}
+
+int write_session_file(const char* name, bool with_wiring, const char* comment, int flags) {
+  const bool force = (flags & write_flags::kOverwrite) != 0;
+  const int result = write_named_file(
+      name, "$/design.ses", force,
+      [&](FILE* f) { return write_session_body(f, with_wiring, comment, flags); }, "sessionSaved");
+  if (result == 0) design_modified_flag = false;
+  // Stand-in until the host design framework is linked: nobody is told.
+  return result;
+}
+
+int save_session(const char* name, bool with_wiring, const char* comment, int flags) {
+  std::string path = session_file_name_for(name);
+  if (path.empty()) {
+    emit_message("errWriteFile");
+    return 1;
+  }
+  if (is_directory(expand_file_name(path.c_str()).c_str())) path = make_path(path.c_str(), "session");
+  if (write_session_file(path.c_str(), with_wiring, comment, flags) != 0) {
+    emit_message("errWriteFile", path.c_str());
+    return 1;
+  }
+  write_route_descriptor_file(current_output_file_name());
+  return 0;
+}

@@ -1,0 +1,473 @@
+#include "output/wires_writer.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "database/component.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "output/output_files.h"
+#include "output/wire_data_index.h"
+#include "output/write_flags.h"
+#include "reader/global_wiring.h"
+#include "reader/reader_state.h"
+#include "reader/wiring_section.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "shell/start.h"
+#include "shell/switches.h"
+
+namespace {
+
+bool is_quarter_arc(const shape_typ* s) {
+  return s->shapeKind() == ARC || (s->shapeKind() == PATH && s->dir() >= DIR_ARC_UR && s->dir() <= DIR_ARC_UL);
+}
+
+// Whether the segment continues the one before it in one descriptor.
+bool continues(const shape_typ* previous, const shape_typ* s, int kind) {
+  if (!previous || s->shapeKind() != kind || is_quarter_arc(s) || is_quarter_arc(previous)) return false;
+  if (s->zlo != previous->zlo || s->zhi != previous->zhi || s->diameter != previous->diameter) return false;
+  if (previous->hasTrailExt() || s->hasLeadExt()) return false;
+  return s->xpt == previous->xsize && s->ypt == previous->ysize;
+}
+
+// The points of a path or polygon: three on the first line, four on each
+// line after it.
+void put_points(file_writer& w, const shape_typ* first, const shape_typ* end) {
+  w.put(" %d %d", first->xpt, first->ypt);
+  int count = 2;
+  for (const shape_typ* s = first; s != end; s = s->next) {
+    w.put(" %d %d", s->xsize, s->ysize);
+    if (++count > 3 && s->next != end) {
+      w.put("\n    ");
+      count = 0;
+    }
+  }
+}
+
+void put_path_options(file_writer& w, const shape_typ* first, const shape_typ* end) {
+  if (first->squareAperture()) w.put(" (aperture_type square)");
+  if (first->viapop()) w.put(" (viapop on)");
+  if (first->wireplow()) w.put(" (wireplow on)");
+  int32_t lead = -1, trail = -1;
+  for (const shape_typ* s = first; s != end; s = s->next) {
+    if (s->hasLeadExt() && s->startExtension() >= 0) lead = s->startExtension();
+    if (s->hasTrailExt() && s->endExtension() >= 0) trail = s->endExtension();
+  }
+  if (lead >= 0) w.put(" (lead_ext %d)", lead);
+  if (trail >= 0) w.put(" (trail_ext %d)", trail);
+}
+
+// The centre of a quarter arc from its direction code.
+bool arc_centre(const shape_typ* s, int32_t* x, int32_t* y) {
+  const int32_t xmin = std::min(s->xpt, s->xsize), xmax = std::max(s->xpt, s->xsize);
+  const int32_t ymin = std::min(s->ypt, s->ysize), ymax = std::max(s->ypt, s->ysize);
+  switch (s->dir()) {
+    case DIR_ARC_UR: *x = xmin, *y = ymin; return true;
+    case DIR_ARC_LL: *x = xmax, *y = ymax; return true;
+    case DIR_ARC_LR: *x = xmin, *y = ymax; return true;
+    case DIR_ARC_UL: *x = xmax, *y = ymin; return true;
+    default: return false;
+  }
+}
+
+// The end of the descriptor that starts at s: the shapes a path or a
+// polygon joins.
+const shape_typ* descriptor_end(const shape_typ* s) {
+  const int kind = s->shapeKind();
+  if (kind != PATH && kind != POLYGON) return s->next;
+  if (is_quarter_arc(s)) return s->next;
+  const shape_typ* e = s->next;
+  const shape_typ* previous = s;
+  while (e && continues(previous, e, kind)) previous = e, e = e->next;
+  return e;
+}
+
+// One descriptor from first up to end; false when it was skipped.
+bool put_descriptor(file_writer& w, const shape_typ* first, const shape_typ* end) {
+  const char* layer = shape_layer_name(first);
+  if (!layer) {
+    if (trace_output_on) out_printf("## Shape on non-signal/power layer skipped\n");
+    return false;
+  }
+  const std::string name = design_name_text(layer);
+  const char* l = name.c_str();
+  if (is_quarter_arc(first)) {
+    int32_t cx, cy;
+    if (!arc_centre(first, &cx, &cy)) {
+      if (trace_output_on) out_printf("## Bad arc direction \n");
+      w.failed = true;
+      return false;
+    }
+    w.put("(qarc %s %d %d %d", l, first->diameter, first->xpt, first->ypt);
+    w.put(" %d %d", first->xsize, first->ysize);
+    w.put(" %d %d)", cx, cy);
+    return true;
+  }
+  switch (first->shapeKind()) {
+    case PATH:
+      w.put("(path %s %d ", l, first->diameter);
+      put_points(w, first, end);
+      put_path_options(w, first, end);
+      w.put(")");
+      return true;
+    case POLYGON:
+      w.put("(poly %s %d ", l, first->diameter);
+      put_points(w, first, end);
+      put_path_options(w, first, end);
+      w.put(")");
+      return true;
+    case CIRCLE:
+      w.put("(circ %s %d %d %d)", l, first->diameter, first->xpt, first->ypt);
+      return true;
+    case RECTANGLE:
+      w.put("(rect %s %d %d %d %d)", l, first->xlo, first->ylo, first->xhi, first->yhi);
+      return true;
+    case TRIANGLE:
+    case TRAPEZOID:
+      return false;
+    default:
+      std::fprintf(stderr, "Error: Unknown shape %d ", first->shapeKind());
+      w.failed = true;
+      return false;
+  }
+}
+
+bool net_is_special(const net_typ* net) { return net && (net->flags & net_flags::kSpecial); }
+
+bool term_protected(const term_typ* t) { return t->fixed() || (t->ttype & wiring_attr::kTypeBits); }
+
+// The wire's shape chain cut where one descriptor cannot hold it: each
+// quarter arc alone, an end extension ends a piece, a break of the line.
+void write_wire_records(file_writer& w, const wire_typ* wire, bool force_net) {
+  for (const shape_typ* s = wire->shape; s && !w.failed;) {
+    const shape_typ* end = descriptor_end(s);
+    w.put(" (wire ");
+    const bool written = put_descriptor(w, s, end);
+    if (written) {
+      // Every wire names its net: reading it back never moves it to the net
+      // of the wire before it.
+      if (wire->net_ && (force_net || !net_is_special(wire->net_)))
+        w.put("\n    (net %s )", design_name_text(wire->net_->name).c_str());
+      const int turret = static_cast<int>((wire->kind & wire_flags::kTurretMask) >> wire_flags::kTurretShift);
+      if (turret) w.put("\n    (turret %d)", turret);
+      if (has_data_index(wire)) w.put("\n    (data_index %d)", data_index_of(wire));
+      write_type_attrs(w, wire->attributes);
+    }
+    w.put(")\n");
+    s = end;
+  }
+}
+
+void write_shield_record(file_writer& w, const wire_typ* wire) {
+  net_typ* shielded = shielded_net_of(wire);
+  const shape_typ* first = wire->shape;
+  const char* layer = first ? shape_layer_name(first) : nullptr;
+  if (!shielded || !layer) {
+    if (trace_output_on) out_printf("## Shield pointer %s has NULL p_wire\n", net_name(wire->net_));
+    return;
+  }
+  w.put(" (wire (path %s %d", design_name_text(layer).c_str(), first->diameter);
+  w.put(" %d %d", first->xpt, first->ypt);
+  int count = 1;
+  const shape_typ* last = first;
+  for (const shape_typ* s = first; s; s = s->next) {
+    w.put(" %d %d", s->xsize, s->ysize);
+    last = s;
+    if (++count % 4 == 0 && s->next) w.put("\n    ");
+  }
+  w.put(")\n  (shield %s )", design_name_text(shielded->name).c_str());
+  w.put(" (net %s )\n", design_name_text(net_name(wire->net_)).c_str());
+  if (last->squareAperture()) w.put(" (aperture_type square)");
+  const int turret = static_cast<int>((wire->kind & wire_flags::kTurretMask) >> wire_flags::kTurretShift);
+  if (turret) w.put(" (turret %d)", turret);
+  if (has_data_index(wire)) w.put(" (data_index %d)", data_index_of(wire));
+  write_type_attrs(w, wire->attributes);
+  w.put(" )\n");
+}
+
+// A wiring area of the net: its shapes, one descriptor after another.
+void write_polygon_record(file_writer& w, const term_typ* t, bool force_net) {
+  w.put("   (wire ");
+  bool first = true;
+  for (const shape_typ* s = t->shape; s && !w.failed;) {
+    const shape_typ* end = descriptor_end(s);
+    if (!first) w.put("\n     ");
+    first = false;
+    put_descriptor(w, s, end);
+    s = end;
+  }
+  const via_marks marks = terminal_wiring_marks(t);
+  if (marks.supply) w.put(" (supply)");
+  if (t->pnet && (force_net || !net_is_special(t->pnet)))
+    w.put("\n    (net %s )", design_name_text(t->pnet->name).c_str());
+  if (marks.via_number) w.put("\n    (turret %d)", marks.via_number);
+  if (has_data_index(t)) w.put("\n    (data_index %d)", data_index_of(t));
+  write_area_type(w, terminal_wiring_word(t));
+  w.put("\n   )\n");
+}
+
+bool wire_is_written(const wire_typ* wire, int flags) {
+  if (!wire->shape || wire->state() == WIRE_DELETED) return false;
+  if (wire_is_degenerate(wire)) return false;
+  return passes_object_filter(flags, wire->isSelected(), wire->fixed());
+}
+
+template <typename T, typename Next>
+std::vector<T*> in_creation_order(T* first, Next next) {
+  // The lists hold their newest record first.
+  std::vector<T*> items;
+  for (T* x = first; x; x = next(x)) items.push_back(x);
+  return std::vector<T*>(items.rbegin(), items.rend());
+}
+
+void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
+  const auto wires = in_creation_order(net->first_wire, [](wire_typ* x) { return x->next_in_net; });
+  const auto terms = in_creation_order(net->first_term, [](term_typ* x) { return x->pterm; });
+  if (!special) {
+    bool routed = false;
+    for (wire_typ* x : wires) routed = routed || (x->shape && x->state() != WIRE_DELETED);
+    if (routed) w.put("# Net %s \n", design_name_text(net->name).c_str());
+  }
+  net->rebuildTermLinks();
+  for (wire_typ* x : wires) {
+    if (w.failed) return;
+    if (!wire_is_written(x, flags)) continue;
+    if (x->shieldKind() == ShieldLoop && shielded_net_of(x)) write_shield_record(w, x);
+    else write_wire_records(w, x, special);
+  }
+  for (term_typ* t : terms) {
+    if (!(t->flags2 & term_flags2::kWireTerm)) continue;
+    if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
+    write_polygon_record(w, t, special);
+  }
+  for (term_typ* t : terms) {
+    if (!t->isVia() || (t->ttype & term_type::kConductor)) continue;
+    if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
+    write_via_record(w, t);
+  }
+}
+
+
+void mark_selected_wire_ends() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* x = n->first_wire; x; x = x->next_in_net)
+      if (x->isSelected() && x->state() != WIRE_DELETED)
+        for (term_typ* t : {x->from, x->to})
+          if (t) t->setSelectedFlag(true);
+}
+
+bool is_save_file_name(const char* name) {
+  return name && (std::strcmp(name, "$/autosave.w") == 0 || std::strcmp(name, "$/bestsave.w") == 0);
+}
+
+}  // namespace
+
+int default_write_flags() { return design_routes_include(); }
+
+std::string design_name_text(const char* name) {
+  if (!name) return "\"\"";
+  bool quote = !*name;
+  const char q = design_quote_char();
+  // A name that already carries its quotes is written as it stands.
+  const size_t n = std::strlen(name);
+  if (n >= 2 && name[0] == q && name[n - 1] == q) return name;
+  for (const char* c = name; *c && !quote; ++c) quote = std::strchr(" \t();#", *c) || *c == q;
+  if (!quote) return name;
+  return std::string(1, q) + name + q;
+}
+
+const char* shape_layer_name(const shape_typ* s) {
+  const int n = design_layer_count;
+  if (s->zlo >= 1 && s->zlo == s->zhi && s->zlo <= n) {
+    const layer_typ* layer = layer_record(s->zlo);
+    return layer ? layer->name : nullptr;
+  }
+  if (s->zlo == 1 && s->zhi == n && n > 1) return "signal";
+  if (s->zlo == 0) {
+    if (const layer_reference* r = find_layer_reference(s->zhi)) return r->name;
+  }
+  return nullptr;
+}
+
+const shape_typ* write_shape_descriptor(file_writer& w, const shape_typ* shape, bool* skipped) {
+  const shape_typ* end = descriptor_end(shape);
+  const bool written = put_descriptor(w, shape, end);
+  if (skipped) *skipped = !written;
+  return end;
+}
+
+void write_type_attrs(file_writer& w, unsigned word) {
+  namespace a = wiring_attr;
+  if (word & a::kFix) w.put("\n    (type fix)");
+  else if (word & a::kRoute) w.put("\n    (type route)");
+  else if (word & a::kSoft) w.put("\n    (type soft)");
+  else if (word & a::kProtect) w.put("\n    (type protect)");
+  if (word & a::kTest) w.put("\n    (attr test)");
+  if (word & a::kTie) w.put("\n    (attr tie)");
+  if (word & a::kDiode) w.put("\n    (attr diode)");
+  if (word & a::kFanout) w.put("\n    (attr fanout)");
+  if (word & a::kBus) w.put("\n    (attr bus)");
+  if (word & a::kJumper) w.put("\n    (attr jumper)");
+}
+
+void write_area_type(file_writer& w, unsigned word) {
+  // An area read without a type takes the route type: one that has none is
+  // written "normal" so that it reads back as it was.
+  if (word & wiring_attr::kFix) w.put("\n    (type fix)");
+  else if (word & wiring_attr::kRoute) w.put("\n    (type route)");
+  else if (word & (wiring_attr::kProtect | wiring_attr::kSoft)) w.put("\n    (type protect)");
+  else w.put("\n    (type normal)");
+}
+
+void write_test_point_list(file_writer& w, int flags, const char* indent) {
+  w.put(" (test_points\n");
+  for (const test_point_record& p : design_test_points()) {
+    if ((flags & write_flags::kSelectedOnly) && !(p.net && (p.net->flags & net_flags::kSelected))) continue;
+    w.put("%s(point %d %d", indent, p.x, p.y);
+    w.put(p.back ? " back" : " front");
+    if (p.net) w.put(" (net %s )", design_name_text(p.net->name).c_str());
+    if (p.type & wiring_attr::kRoute) w.put(" (type route)");
+    else if (p.type & wiring_attr::kProtect) w.put(" (type protect)");
+    w.put(")\n");
+  }
+  w.put(" )\n");
+}
+
+void write_via_record(file_writer& w, const term_typ* via) {
+  const padstack_typ* pad = via->p_pads;
+  w.put("   (via %s ", design_name_text(pad && pad->name ? pad->name : "").c_str());
+  w.put("%d %d", via->x, via->y);
+  const double rotation = via->rotation();
+  if (rotation != 0.0) {
+    const double whole = std::round(rotation);
+    if (std::fabs(rotation - whole) < 1e-9) w.put(" (rotate %d)", static_cast<int>(whole));
+    else w.put(" (rotate %.2f)", rotation);
+  }
+  const via_marks marks = terminal_wiring_marks(via);
+  if (marks.mirror == 1) w.put(" (mirror y)");
+  else if (marks.mirror == 2) w.put(" (mirror x)");
+  else if (marks.mirror == 3) w.put(" (mirror xy)");
+  // Every via names its net, for the same reason as every wire.
+  if (via->pnet) w.put(" (net %s )", design_name_text(via->pnet->name).c_str());
+  if (marks.via_number) w.put(" (via_number %d)", marks.via_number);
+  if (has_data_index(via)) w.put(" (data_index %d)", data_index_of(via));
+  write_type_attrs(w, terminal_wiring_word(via));
+  if (marks.supply) w.put(" (supply)");
+  w.put(")\n");
+}
+
+bool passes_object_filter(int flags, bool selected, bool protected_object) {
+  if (flags & write_flags::kSelectedOnly) return selected;
+  if (flags & write_flags::kProtected) return protected_object;
+  if (flags & write_flags::kUnprotected) return !protected_object;
+  return true;
+}
+
+int write_wiring(FILE* stream, int flags) {
+  file_writer w{stream};
+  if (flags & write_flags::kSelectedOnly) mark_selected_wire_ends();
+  w.put("(wiring \n");
+  w.put("# Wiring file created by %s\n", version_line());
+  w.put(" (resolution %s %d)\n", master_unit_name(), master_resolution());
+  // Stand-in until the set command's microvia_replace and the
+  // merge_straight_paths option are served: vias and wires are written one
+  // by one.
+  for (net_typ* n = net_typ::firstNet(); n && !w.failed; n = n->next) {
+    if ((flags & write_flags::kChangedOnly) && !(n->flags & net_flags::kChanged)) continue;
+    write_net_objects(w, n, flags, false);
+  }
+  if ((flags & write_flags::kTestPoints) && !w.failed) write_test_point_list(w, flags, "  ");
+  for (net_typ* n = first_special_net(); n && !w.failed; n = n->next) {
+    bool any = false;
+    for (wire_typ* x = n->first_wire; x && !any; x = x->next_in_net) any = wire_is_written(x, flags);
+    for (term_typ* t = n->first_term; t && !any; t = t->pterm)
+      any = (t->flags2 & term_flags2::kWireTerm) || t->isVia();
+    if (!any) continue;
+    w.put("# Special Net \n");
+    write_net_objects(w, n, flags, true);
+  }
+  w.put(")\n");
+  return w.failed ? 1 : 0;
+}
+
+int write_gwiring_file(FILE* stream) {
+  const auto& nets = recorded_global_wiring();
+  bool any = false;
+  for (const global_net_record& r : nets) any = any || !r.wires.empty();
+  if (!any) return 0;
+  file_writer w{stream};
+  w.put("(gwiring \n");
+  w.put(" (resolution %s %d)\n", master_unit_name(), master_resolution());
+  for (const global_net_record& r : nets) {
+    for (const global_wire_record& g : r.wires) {
+      if (g.paths.empty()) continue;
+      w.put("  (gwire ");
+      const gpath_rect* previous = nullptr;
+      int count = 0;
+      for (const gpath_rect& p : g.paths) {
+        const bool joins = previous && previous->zlo == p.zlo && previous->zhi == p.zhi &&
+                           previous->width == p.width && previous->x2 == p.x1 && previous->y2 == p.y1;
+        if (joins) {
+          w.put(" %d %d", p.x2, p.y2);
+          if (++count % 4 == 0) w.put("\n   ");
+        } else {
+          if (previous) w.put(")\n    ");
+          w.put("(gpath (layer");
+          for (int z = p.zlo; z <= p.zhi; ++z)
+            if (const layer_typ* l = layer_record(z)) w.put(" %s", design_name_text(l->name).c_str());
+          w.put(") %d %d %d %d %d", p.width, p.x1, p.y1, p.x2, p.y2);
+          count = 0;
+        }
+        previous = &p;
+      }
+      w.put(")");
+      if (g.user_defined) w.put(" (type user_defined)");
+      auto pin_text = [](const term_typ* t) {
+        const place_typ* c = t->component();
+        return design_name_text((std::string(c && c->pname ? c->pname : "") + "-" + (t->name() ? t->name() : "")).c_str());
+      };
+      if (g.from && g.to)
+        w.put("\n    (connect (terminal pin %s) (terminal pin %s)))\n", pin_text(g.from).c_str(), pin_text(g.to).c_str());
+      else if (g.from)
+        w.put("\n    (connect (terminal pin %s)))\n", pin_text(g.from).c_str());
+      else
+        w.put("\n    (net %s))\n", design_name_text(r.name.c_str()).c_str());
+    }
+  }
+  w.put(")\n");
+  return w.failed ? 1 : 0;
+}
+
+int write_wiring_file(const char* name, int flags) {
+  const char* default_name = startup.wires_output_name.empty() ? "$/design.w" : startup.wires_output_name.c_str();
+  return write_named_file(
+      name, default_name, false,
+      [flags](FILE* f) {
+        if (write_wiring(f, flags) != 0) return 1;
+        if ((flags & write_flags::kGWires) && write_gwiring_file(f) != 0) return 1;
+        return 0;
+      },
+      "infoWriteFile", "Wiring");
+}
+
+int write_autosave_wires(const char* name, int flags) {
+  if (flags == 0 && is_save_file_name(name)) flags = write_flags::kVirtualPins;
+  if (write_wiring_file(name, flags) != 0) {
+    emit_message("errWriteFile", name ? name : "");
+    return 1;
+  }
+  if (flags & write_flags::kResetChanged) {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->flags &= ~net_flags::kChanged;
+    design_modified_flag = false;
+  }
+  return 0;
+}

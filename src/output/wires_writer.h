@@ -1,0 +1,44 @@
+// The wires file: every net's wires, wiring areas and vias, the test points
+// and the wires of special nets in the "(wiring" syntax that the wiring
+// reader reads back; also the body of a session written with its wiring,
+// and the router's autosave and bestsave files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+struct shape_typ;
+struct term_typ;
+struct file_writer;
+
+// The write wire command's entry: writes the file and reports a failure
+// with errWriteFile.  0 on success (also when declined), 1 on failure.
+int write_autosave_wires(const char* name, int flags);
+// The file: frame, body, gwiring body with 0x80, infoWriteFile "Wiring".
+int write_wiring_file(const char* name, int flags);
+// The "(wiring" body; 0, or 1 when a write failed.
+int write_wiring(FILE* stream, int flags);
+// The "(gwiring" body of the recorded global wires; 0 or 1.
+int write_gwiring_file(FILE* stream);
+
+// -- what the routes and session writers share -------------------------------------------
+// The name as the design file would hold it: quoted when it holds a
+// delimiter or a blank.
+std::string design_name_text(const char* name);
+// The layer name of a shape ("signal" for the whole stack), or none when
+// the shape lies on a range that has no name.
+const char* shape_layer_name(const shape_typ* shape);
+// One shape descriptor of a terminal or padstack shape chain starting at
+// shape (a polygon's edges or a path's segments together); the shape after
+// the descriptor.  skipped is set when nothing was written.
+const shape_typ* write_shape_descriptor(file_writer& w, const shape_typ* shape, bool* skipped);
+// The type and attribute clauses of a word ("\n    (type route)" ...).
+void write_type_attrs(file_writer& w, unsigned word);
+// The type of a wiring area: fix, route, protect or normal.
+void write_area_type(file_writer& w, unsigned word);
+// The " (test_points" section, each point after the indent.
+void write_test_point_list(file_writer& w, int flags, const char* indent);
+// A via record "   (via ...)\n" of the via on its net.
+void write_via_record(file_writer& w, const term_typ* via);
+// Whether the object passes the write flags' object filter.
+bool passes_object_filter(int flags, bool selected, bool protected_object);

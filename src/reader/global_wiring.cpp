@@ -1,0 +1,207 @@
+#include "reader/global_wiring.h"
+
+#include <algorithm>
+
+#include "database/component.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "reader/keywords.h"
+#include "reader/reader_services.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+struct gwiring_state {
+  std::vector<global_net_record> nets;
+  int read_count = 0;
+};
+
+gwiring_state& state() {
+  static auto* s = new gwiring_state;
+  return *s;
+}
+
+global_net_record& net_record(net_typ* net) {
+  for (global_net_record& r : state().nets)
+    if (r.net == net) return r;
+  state().nets.push_back({net->name ? net->name : "", net, {}, false});
+  return state().nets.back();
+}
+
+// (terminal pin|smd <component>-<pin>)
+int read_terminal(term_typ** out) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "connect");
+  if (read_token(&code, token) != 0 || !word_is(token, "terminal")) return report_unrecognized_token(token, "connect");
+  if (read_token(&code, token) != 0) return report_unexpected_eof("terminal");
+  if (!word_is(token, "pin") && !word_is(token, "smd")) return report_unrecognized_token(token, "terminal");
+  std::string reference;
+  if (read_token_text(&code, reference, 0) != 0) return report_unexpected_eof("terminal");
+  bool no_dash = false;
+  *out = find_pin_reference(reference.c_str(), &no_dash);
+  if (no_dash) {
+    emit_message("unlawRefDsgntr", reference.c_str());
+    return 1;
+  }
+  if (!*out) {
+    return report_unrecognized_token(reference.c_str(), "terminal");
+  }
+  return read_list_close("terminal");
+}
+
+// (gpath (layer <layer> {<layer>}) <width> <x> <y> {<x> <y>}) after "gpath".
+int read_gpath(global_wire_record& g) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "gpath");
+  if (read_token(&code, token) != 0 || !word_is(token, "layer")) return report_unrecognized_token(token, "gpath");
+  int lo = 0, hi = 0;
+  for (;;) {
+    std::string name;
+    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("layer");
+    if (is_close(name.c_str())) break;
+    const layer_typ* layer = find_design_layer(name.c_str());
+    if (!layer || !layer->index) {
+      emit_message("layerNotFound", name.c_str());
+      return 1;
+    }
+    lo = lo ? std::min<int>(lo, layer->index) : layer->index;
+    hi = std::max<int>(hi, layer->index);
+  }
+  int32_t width;
+  if (read_coord_checked(&width, "gpath") != 0) return 1;
+  width = (width / 2) * 2;
+  int32_t px, py;
+  if (read_point_checked(&px, &py, "gpath") != 0) return 1;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("gpath");
+    if (is_close(token)) return 0;
+    unread_token();
+    int32_t x, y;
+    if (read_point_checked(&x, &y, "gpath") != 0) return 1;
+    gpath_rect r;
+    r.width = width;
+    r.x1 = px, r.y1 = py, r.x2 = x, r.y2 = y;
+    const int32_t half = width / 2;
+    r.xlo = std::min(px, x) - half, r.xhi = std::max(px, x) + half;
+    r.ylo = std::min(py, y) - half, r.yhi = std::max(py, y) + half;
+    r.zlo = lo, r.zhi = hi;
+    g.paths.push_back(r);
+    px = x, py = y;
+  }
+}
+
+}  // namespace
+
+const std::vector<global_net_record>& recorded_global_wiring() { return state().nets; }
+
+void reset_global_wiring() {
+  state().nets.clear();
+  state().read_count = 0;
+}
+
+int read_gwire(net_typ* override_net) {
+  char token[kTokenBuffer];
+  int code;
+  global_wire_record g;
+  net_typ* named = nullptr;
+  int terminals = 0;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("gwire");
+    if (is_close(token)) break;
+    if (!is_open(token)) return report_expected_parens(token, "gwire");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("gwire");
+    int result = 0;
+    if (word_is(token, "net")) {
+      std::string name;
+      if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net");
+      named = find_net(name.c_str());
+      if (!named) {
+        emit_message("netNotFound", name.c_str());
+        return 1;
+      }
+      result = read_list_close("net");
+    } else if (word_is(token, "connect")) {
+      for (;;) {
+        if (read_token(&code, token) != 0) return report_unexpected_eof("connect");
+        if (is_close(token)) break;
+        unread_token();
+        term_typ* t = nullptr;
+        if (read_terminal(&t) != 0) return 1;
+        if (terminals == 0) g.from = t;
+        else if (terminals == 1) g.to = t;
+        else return report_unrecognized_token("terminal", "connect");
+        ++terminals;
+      }
+    } else if (word_is(token, "gpath")) {
+      result = read_gpath(g);
+    } else if (word_is(token, "type")) {
+      if (read_token(&code, token) != 0 || !word_prefix(token, "user_defined", 4)) return 1;
+      g.user_defined = true;
+      result = read_list_close("type");
+    } else {
+      return report_unrecognized_token(token, "gwire");
+    }
+    if (result != 0) return 1;
+  }
+  if (g.from && g.to && g.from->net() != g.to->net()) {
+    const place_typ* cf = g.from->component();
+    const place_typ* ct = g.to->component();
+    emit_message("differentNet", cf ? cf->pname : "", g.from->name(), ct ? ct->pname : "",
+                 g.to->name(), net_name(g.from->net()), net_name(g.to->net()));
+    return 1;
+  }
+  net_typ* net = override_net ? override_net : (g.from && g.from->net() ? g.from->net() : named);
+  if (!net) {
+    emit_message("optionMissing", "gwire", "[connect|net]");
+    return 1;
+  }
+  global_net_record& r = net_record(net);
+  if (!g.from || !g.to) r.unresolved = true;
+  r.wires.push_back(std::move(g));
+  ++state().read_count;
+  return 0;
+}
+
+int read_gwiring() {
+  char token[kTokenBuffer];
+  bool unit_pushed = false;
+  state().read_count = 0;
+  int failed = 0;
+  for (;;) {
+    const int entry = next_list_keyword(token, "gwiring");
+    if (entry < 0) break;
+    if (entry > 0) {
+      failed = 1;
+      break;
+    }
+    int result;
+    if (word_prefix(token, "resolution", 4)) result = read_section_unit(true, &unit_pushed, true);
+    else if (word_prefix(token, "unit", 4)) result = read_section_unit(false, &unit_pushed, true);
+    else if (word_is(token, "gwire")) result = read_gwire(nullptr);
+    else {
+      failed = report_unrecognized_token(token, "gwiring");
+      break;
+    }
+    if (result != 0) {
+      failed = 1;
+      break;
+    }
+  }
+  end_section_resolution();
+  if (unit_pushed) pop_unit();
+  if (!failed) emit_message("numGwires", format_int(state().read_count));
+  return failed;
+}
+
+void repair_global_wires() {
+  // Stand-in until wires keep global paths and the global router traces
+  // connections through them: the recorded global wires stay as they were
+  // read, for the writers, until the next design.
+}

@@ -1,0 +1,43 @@
+// Global wiring: the coarse route of a connection as a chain of rectangles
+// (global paths) with their layer ranges, read from (gwiring ...) bodies of
+// wires and session files and kept per net for the router and the writers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct net_typ;
+struct term_typ;
+
+// One rectangle of a global path.
+struct gpath_rect {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int32_t width = 0;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the centre line it was read as
+  int zlo = 0, zhi = 0;
+};
+// A global wire: between two pins, from one pin, or with its ends open.
+struct global_wire_record {
+  term_typ* from = nullptr;
+  term_typ* to = nullptr;
+  std::vector<gpath_rect> paths;
+  bool user_defined = false;
+};
+// The global wires of one net, in reading order.
+struct global_net_record {
+  std::string name;
+  net_typ* net = nullptr;
+  std::vector<global_wire_record> wires;
+  bool unresolved = false;
+};
+
+// The body after "(gwiring" up to its ")": 0, or 1 after the report.
+int read_gwiring();
+// One (gwire ...) after "gwire"; net overrides the nets named in it.
+int read_gwire(net_typ* net);
+// The recorded global wiring, in the order its nets were first met.
+const std::vector<global_net_record>& recorded_global_wiring();
+// Ties the recorded global wires to the wires of their nets.
+void repair_global_wires();
+void reset_global_wiring();

@@ -1,0 +1,261 @@
+#include "reader/routes_section.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "reader/design_reader.h"
+#include "reader/global_wiring.h"
+#include "reader/keywords.h"
+#include "reader/reader_services.h"
+#include "reader/reader_state.h"
+#include "reader/wiring_section.h"
+#include "route/control/routing_controls.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+struct routes_state {
+  bool incremental = false;
+  std::unordered_set<const net_typ*> updated;
+};
+
+routes_state& state() {
+  static auto* s = new routes_state;
+  return *s;
+}
+
+int read_structure_out() {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("structure_out");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "structure");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("structure_out");
+    if (!word_is(token, "control")) {
+      if (skip_sexpr() != 0) return 1;
+      continue;
+    }
+    for (;;) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof("control");
+      if (is_close(token)) break;
+      if (!is_open(token)) return report_expected_parens(token, "control");
+      if (read_token(&code, token) != 0) return report_unexpected_eof("control");
+      if (!word_is(token, "roundoff_rotation")) {
+        if (skip_sexpr() != 0) return 1;
+        continue;
+      }
+      if (read_token(&code, token) != 0) return report_unexpected_eof("roundoff_rotation");
+      if (word_is(token, "on")) route_controls.roundoff_rotation = true;
+      else if (word_is(token, "off")) route_controls.roundoff_rotation = false;
+      else return report_unrecognized_token(token, "roundoff_rotation");
+      if (read_list_close("control") != 0) return 1;
+    }
+  }
+}
+
+int read_library_out() {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("library_out");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "library_out");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("library_out");
+    if (word_is(token, "padstack") || word_is(token, "via_image")) {
+      std::string name;
+      if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("library_out");
+      if (read_token(&code, token) != 0) return report_unexpected_eof("library_out");
+      if (is_close(token)) continue;
+      if (is_open(token) && read_token(&code, token) == 0 && word_is(token, "va_config")) {
+        // Stand-in until via arrays are made: a via-array template of a
+        // routes file is passed over.
+        if (skip_unread_list("Via array", name.c_str()) != 0) return 1;
+      }
+      if (skip_sexpr() != 0) return 1;
+      continue;
+    }
+    if (skip_sexpr() != 0) return 1;
+  }
+}
+
+int read_net_out(int options, bool* present) {
+  char token[kTokenBuffer];
+  int code;
+  std::string name;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net_out");
+  if (read_token(&code, token) != 0) return report_unexpected_eof("net_out");
+  if (is_close(token)) {
+    get_net(name.c_str());
+    return 0;
+  }
+  if (!is_open(token)) return report_expected_parens(token, "net_out");
+  if (read_token(&code, token) != 0) return report_unexpected_eof("net_out");
+  net_typ* net = nullptr;
+  bool pending_entry = true;
+  if (word_is(token, "unassigned")) {
+    if (read_list_close("unassigned") != 0) return 1;
+    net = new_special_net(name.c_str(), true, false, true);
+    pending_entry = false;
+  } else {
+    net = get_net(name.c_str());
+  }
+  set_current_net(net);
+  net_typ* wire_net = (options & wiring_read_options::kIgnoreNets) ? nullptr : net;
+  if (state().incremental && net && state().updated.insert(net).second) net->dropUnroutedWires(true);
+  for (;;) {
+    if (!pending_entry) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof("net_out");
+      if (is_close(token)) return 0;
+      if (!is_open(token)) return report_expected_parens(token, "net_out");
+      if (read_token(&code, token) != 0) return report_unexpected_eof("net_out");
+    }
+    pending_entry = false;
+    const char* k = token;
+    int result = 0;
+    if (word_is(k, "wire")) {
+      result = read_wire(wire_net, options, false);
+      if (present) *present = true;
+    } else if (word_is(k, "gwire")) {
+      result = read_gwire(net);
+      if (result != 0) show_token_error_context(true);
+    } else if (word_is(k, "via")) {
+      result = read_via(wire_net, nullptr, options);
+      if (present) *present = true;
+    } else if (word_is(k, "virtual_pin")) {
+      result = skip_unread_list("Wiring element", "virtual_pin");
+    } else if (word_prefix(k, "net_number", 4)) {
+      int number;
+      result = read_int_or_report(&number, "net_number");
+      if (result == 0) result = read_list_close("net_number");
+    } else if (word_is(k, "rule")) {
+      // Stand-in until a routes file's net rules are read into the net's rule.
+      result = skip_unread_list("Routes entry", "rule");
+      if (present) *present = true;
+    } else if (word_is(k, "bond")) {
+      result = skip_unread_list("Wiring element", "bond");
+      if (present) *present = true;
+    } else if (word_prefix(k, "test_points", 6)) {
+      result = read_test_points(options);
+      if (present) *present = true;
+    } else if (word_prefix(k, "port_texting", 4)) {
+      result = read_port();
+      if (present) *present = true;
+    } else if (word_prefix(k, "guides", 5) || word_prefix(k, "unroutes", 4)) {
+      result = skip_sexpr();
+      if (present) *present = true;
+    } else if (word_is(k, "supply_pin")) {
+      result = read_supply_pin(options);
+      if (present) *present = true;
+    } else {
+      return report_unrecognized_token(k, "net_out");
+    }
+    if (result != 0) return 1;
+  }
+}
+
+int read_network_out(int options, bool* present) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("network_out");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "network_out");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("network_out");
+    if (!word_prefix(token, "net_out", 3)) return report_unrecognized_token(token, "network_out");
+    if (read_net_out(options, present) != 0) return 1;
+  }
+}
+
+void count_terminals() {
+  int nets = 0, terminals = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    ++nets;
+    for (term_typ* t = n->first_term; t; t = t->pterm) ++terminals;
+  }
+  emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
+}
+
+int read_routes_path(const char* path, int options, bool incremental) {
+  if (open_sexpr_file(path, false) != 0) return 1;
+  set_first_netless_wire(nullptr);
+  if (!incremental) {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(true);
+    mark_wires_before_read();
+  }
+  state().incremental = incremental;
+  state().updated.clear();
+  bool present = false;
+  const int result = read_route_descriptor(options, &present);
+  state().incremental = false;
+  state().updated.clear();
+  set_first_netless_wire(nullptr);
+  forget_wires_before_read();
+  return result;
+}
+
+}  // namespace
+
+int read_routes_file(int options, bool* present) {
+  char token[kTokenBuffer];
+  bool unit_pushed = false;
+  set_current_net(nullptr);
+  int failed = 0;
+  for (;;) {
+    const int entry = next_list_keyword(token, "routes");
+    if (entry < 0) break;
+    if (entry > 0) {
+      failed = 1;
+      break;
+    }
+    const char* k = token;
+    int result;
+    if (word_prefix(k, "parser", 4)) result = skip_sexpr();
+    else if (word_prefix(k, "resolution", 4)) result = read_section_unit(true, &unit_pushed, true);
+    else if (word_prefix(k, "unit", 4)) result = read_section_unit(false, &unit_pushed, true);
+    else if (word_prefix(k, "structure_out", 5)) result = read_structure_out();
+    else if (word_prefix(k, "library_out", 5)) result = read_library_out();
+    else if (word_is(k, "network_out")) result = read_network_out(options, present);
+    else if (word_prefix(k, "test_points", 6)) {
+      result = read_test_points(options);
+      if (present) *present = true;
+    } else {
+      failed = 1;
+      break;
+    }
+    if (result != 0) {
+      failed = 1;
+      break;
+    }
+  }
+  end_section_resolution();
+  if (unit_pushed) pop_unit();
+  return failed;
+}
+
+int read_route_descriptor(int options, bool* present) {
+  char token[kTokenBuffer];
+  int code;
+  int result = 0;
+  if (read_token(&code, token) != 0 || !is_open(token)) {
+    result = report_failed_to_get_token("(", "route_descriptor");
+  } else if (read_token(&code, token) != 0 || !word_is(token, "routes")) {
+    result = report_failed_to_get_token("routes", "route_descriptor");
+  } else if (read_routes_file(options, present) != 0) {
+    show_token_error_context(true);
+    result = 1;
+  }
+  count_terminals();
+  close_sexpr_file();
+  return result;
+}
+
+int read_routes_command(const char* path, int options) { return read_routes_path(path, options, false); }
+
+int read_routes_update(const char* path, int options) { return read_routes_path(path, options, true); }

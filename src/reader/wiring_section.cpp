@@ -1,0 +1,799 @@
+#include "reader/wiring_section.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/units.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "output/wire_data_index.h"
+#include "reader/design_reader.h"
+#include "reader/global_wiring.h"
+#include "reader/keywords.h"
+#include "reader/reader_services.h"
+#include "reader/reader_state.h"
+#include "reader/routes_section.h"
+#include "reader/shape_descriptor.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/run_flags.h"
+#include "runtime/termination.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+#include "shell/switches.h"
+
+namespace {
+
+// The reader's state for one wiring body.
+struct body_state {
+  net_typ* net = nullptr;
+  std::string last_net_name;
+  net_typ* last_net = nullptr;
+  int wires = 0, vias = 0, errors = 0, redundant = 0, via_array_warnings = 0;
+  // The vias this body made, by net, point and padstack: a design repeats
+  // a via only among these.
+  std::unordered_set<std::string> via_keys;
+};
+
+struct wiring_state {
+  body_state body;
+  bool reading_design = false;
+  bool base_of_session = false;
+  int pad_reports = 0;
+  std::unordered_map<const term_typ*, via_marks> marks;
+  std::unordered_map<const wire_typ*, net_typ*> shields;
+  std::vector<test_point_record> test_points;
+  std::unordered_set<const void*> present_before_read;
+  bool window_warned = false;
+};
+
+wiring_state& state() {
+  static auto* s = new wiring_state;
+  return *s;
+}
+
+// A net named in the wiring: the last one again, an existing one, or a new
+// one (a special one for a special-net name), which is fixed.
+net_typ* wiring_net(const char* name, bool make) {
+  body_state& b = state().body;
+  if (b.last_net && compare_names_by_rule(b.last_net_name.c_str(), name)) return b.last_net;
+  net_typ* net = find_net(name);
+  if (!net)
+    for (net_typ* s = first_special_net(); s; s = s->next)
+      if (s->name && compare_names_by_rule(s->name, name)) net = s;
+  if (!net && make) {
+    if (is_sp_net_name(name)) {
+      net = new_special_net(name, true, false, false);
+      if (trace_output_on) out_printf("## adding unassigned net \n");
+    } else {
+      net = get_net(name);
+      if (net) net->flags |= net_flags::kFixed;
+      if (trace_output_on) out_printf("## adding fixed net \n");
+    }
+  }
+  if (net) {
+    b.last_net = net;
+    b.last_net_name = name;
+  }
+  return net;
+}
+
+// "(net name)" after "net": the current net unless nets are ignored.
+int read_net_element(int options, net_typ** out) {
+  std::string name;
+  int code;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net");
+  if (!(options & wiring_read_options::kIgnoreNets)) {
+    net_typ* net = wiring_net(name.c_str(), true);
+    if (net) {
+      state().body.net = net;
+      set_current_net(net);
+    }
+    if (out) *out = net;
+  }
+  return read_list_close("net");
+}
+
+// The word of (type ...) into the type and attribute word.
+int read_type_element(uint32_t* word, bool area) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("type");
+  namespace a = wiring_attr;
+  if (area) *word &= ~a::kRoute;
+  if (word_is(token, "fix")) *word |= a::kFix;
+  else if (word_is(token, "route")) *word |= a::kRoute;
+  else if (word_is(token, "protect")) *word |= a::kProtect;
+  else if (word_is(token, "soft")) *word |= a::kSoft;
+  else if (word_is(token, "normal")) *word &= (a::kProtect | a::kSoft);
+  else return report_unrecognized_token(token, "type");
+  return read_list_close("type");
+}
+
+int read_attr_element(uint32_t* word, std::string* virtual_pin) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("attr");
+  namespace a = wiring_attr;
+  if (word_is(token, "fanout") || word_is(token, "pin_escape")) *word |= a::kFanout;
+  else if (word_is(token, "bus")) *word |= a::kBus;
+  else if (word_is(token, "filler")) *word |= a::kFiller;
+  else if (word_is(token, "jumper")) *word |= a::kJumper;
+  else if (word_is(token, "via_at_smd") || word_is(token, "via_on_pin")) *word |= a::kViaAtSmd;
+  else if (word_is(token, "diode")) *word |= a::kDiode;
+  else if (word_is(token, "tie")) *word |= a::kTie;
+  else if (word_is(token, "test")) *word |= a::kTest;
+  else if (word_is(token, "virtual_pin")) {
+    std::string name;
+    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("attr");
+    if (virtual_pin) *virtual_pin = name;
+  } else {
+    return report_unrecognized_token(token, "attr");
+  }
+  return read_list_close("attr");
+}
+
+bool is_shape_keyword(const char* k) {
+  return word_prefix(k, "rectangle", 4) || word_prefix(k, "circle", 4) || word_prefix(k, "path", 4) ||
+         word_prefix(k, "polygon", 4) || word_is(k, "arc") || word_is(k, "qarc");
+}
+
+bool is_path_like(const shape_typ* s) { return s->shapeKind() == PATH || s->shapeKind() == ARC; }
+
+bool on_signal_layer(const shape_typ* s) { return s->zlo >= 1 && s->zlo <= design_layer_count; }
+
+// Two shape chains of the same pieces.
+bool same_chain(const shape_typ* a, const shape_typ* b) {
+  for (; a && b; a = a->next, b = b->next) {
+    if (a->shapeKind() != b->shapeKind() || a->zlo != b->zlo || a->zhi != b->zhi || a->xpt != b->xpt ||
+        a->ypt != b->ypt || a->xsize != b->xsize || a->ysize != b->ysize || a->diameter != b->diameter)
+      return false;
+  }
+  return !a && !b;
+}
+
+bool present_before_read(const void* object);
+
+// Only what the design held before the read counts: a file may repeat its
+// own wiring, and reading it back keeps every copy.
+bool repeats_net_wiring(const net_typ* net, const shape_typ* chain) {
+  if (!net) return false;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && present_before_read(w) && same_chain(w->shape, chain)) return true;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if ((t->flags2 & term_flags2::kWireTerm) && present_before_read(t) && same_chain(t->shape, chain)) return true;
+  return false;
+}
+
+bool skip_redundant_check() {
+  // Stand-in until the named controls are read: skip_redundant_check is
+  // never set, so repeats are always looked for.
+  return false;
+}
+
+void count_redundant() { ++state().body.redundant; }
+
+// The read wire as database records.
+struct read_wire_data {
+  shape_typ* shapes = nullptr;
+  uint32_t word = 0;
+  int turret = 0;
+  bool has_data_index = false;
+  int32_t data_index = 0;
+  bool supply = false;
+  bool locked = false;
+  net_typ* shield = nullptr;
+};
+
+void make_wire_terminal(read_wire_data& d, net_typ* net) {
+  shape_typ* first = d.shapes;
+  const int32_t x = static_cast<int32_t>((static_cast<int64_t>(first->xlo) + first->xhi) >> 1);
+  const int32_t y = static_cast<int32_t>((static_cast<int64_t>(first->ylo) + first->yhi) >> 1);
+  if (!net) {
+    net = create_sp_net();
+  }
+  term_typ* t = new_terminal(METAL, x, y, first->zlo, first->zhi, 0.0);
+  attach_shapes_to_term(t, d.shapes, net, OBJ_TERM);
+  t->flags2 |= term_flags2::kWireTerm;
+  t->ttype = static_cast<uint16_t>((t->ttype & ~wiring_attr::kTypeBits) | (d.word & wiring_attr::kTypeBits));
+  if (d.word & wiring_attr::kTypeBits) t->setFixedFlag(true);
+  if (d.word & wiring_attr::kDiode) t->flags2 |= term_flags2::kDiode;
+  if (d.word & wiring_attr::kTie) t->flags2 |= term_flags2::kWelltie;
+  if (d.word & wiring_attr::kTest) t->flags2 |= term_flags2::kTestpoint;
+  via_marks m;
+  m.attributes = d.word & ~(wiring_attr::kTypeBits | wiring_attr::kDiode | wiring_attr::kTie | wiring_attr::kTest);
+  m.via_number = d.turret;
+  m.supply = d.supply;
+  if (m.attributes || m.via_number || m.supply) set_terminal_wiring_marks(t, m);
+  if (d.supply) net->flags |= net_flags::kPowerNet;
+  const bool fixed_shapes = (d.word & wiring_attr::kFix) || !on_signal_layer(first);
+  for (shape_typ* s = t->shape; s; s = s->next)
+    if (fixed_shapes) s->setFixed(true);
+  if (d.has_data_index) set_data_index(d.data_index, t);
+}
+
+// Turns one read wire into records; the shapes belong to them or are freed.
+void add_wire_shapes(read_wire_data& d, int options) {
+  if (!d.shapes) return;
+  const bool typed = (d.word & 0xFFFFFu) != 0;
+  if (((options & wiring_read_options::kOnlyTyped) && !typed) || ((options & wiring_read_options::kOnlyUntyped) && typed)) {
+    delete_shape_chain(d.shapes, false);
+    return;
+  }
+  net_typ* net = state().body.net;
+  const int path2twire = startup.path2twire;
+  bool terminal = !is_path_like(d.shapes) || d.supply;
+  if (!terminal && path2twire == 2 && (d.word & (wiring_attr::kFix | wiring_attr::kRoute))) terminal = true;
+  if (!terminal && path2twire == 1 && (d.word & (wiring_attr::kFix | wiring_attr::kRoute | wiring_attr::kProtect)))
+    terminal = true;
+  const bool check_repeats = !state().reading_design && !skip_redundant_check();
+  if (terminal) {
+    if (check_repeats && repeats_net_wiring(net, d.shapes)) {
+      count_redundant();
+      delete_shape_chain(d.shapes, false);
+      return;
+    }
+    make_wire_terminal(d, net);
+    return;
+  }
+  shape_typ* first = d.shapes;
+  if (!on_signal_layer(first)) {
+    const char* layer = "";
+    if (first->zlo == 0)
+      if (const layer_reference* r = find_layer_reference(first->zhi)) layer = r->name;
+    emit_message("wirePathNonSignal", layer);
+    delete_shape_chain(d.shapes, false);
+    return;
+  }
+  if (check_repeats && repeats_net_wiring(net, d.shapes)) {
+    if (state().body.redundant < 10) emit_message("redundantShapeWire", net_name(net));
+    count_redundant();
+    delete_shape_chain(d.shapes, false);
+    return;
+  }
+  if (net && is_sp_net_name(net->name)) net->flags &= ~net_flags::kFixed;
+  wire_typ* w = add_wire(nullptr, nullptr, first->diameter, first->zlo, net, d.shapes, nullptr, false);
+  if (!w) {
+    delete_shape_chain(d.shapes, false);
+    return;
+  }
+  if (!net) {
+    w->list_link = first_netless_wire();
+    set_first_netless_wire(w);
+  }
+  if (d.shield) {
+    w->setShieldKind(ShieldLoop);
+    state().shields[w] = d.shield;
+  }
+  w->kind = (w->kind & ~wire_flags::kTurretMask) |
+            ((static_cast<uint32_t>(d.turret) & 127u) << wire_flags::kTurretShift);
+  if (d.has_data_index) set_data_index(d.data_index, w);
+  w->attributes = static_cast<uint16_t>(w->attributes | (d.word & 0xFFFFu));
+  if (d.word & wiring_attr::kTypeBits) w->setProtectedMark(true);
+  if (d.word & wiring_attr::kFix)
+    for (shape_typ* s = w->shape; s; s = s->next) s->setFixed(true);
+  ++state().body.wires;
+}
+
+bool present_before_read(const void* object) { return state().present_before_read.count(object) != 0; }
+
+int skip_element_with_warning(const char* what) { return skip_unread_list("Wiring element", what); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void set_reading_design(bool on) { state().reading_design = on; }
+bool reading_design() { return state().reading_design; }
+void set_reading_session_base(bool on) { state().base_of_session = on; }
+
+via_marks terminal_wiring_marks(const term_typ* term) {
+  auto it = state().marks.find(term);
+  return it == state().marks.end() ? via_marks{} : it->second;
+}
+
+void set_terminal_wiring_marks(const term_typ* term, const via_marks& marks) { state().marks[term] = marks; }
+
+uint32_t terminal_wiring_word(const term_typ* term) {
+  uint32_t word = term->ttype & wiring_attr::kTypeBits;
+  word |= terminal_wiring_marks(term).attributes;
+  if (term->flags2 & term_flags2::kDiode) word |= wiring_attr::kDiode;
+  if (term->flags2 & term_flags2::kWelltie) word |= wiring_attr::kTie;
+  if (term->flags2 & term_flags2::kTestpoint) word |= wiring_attr::kTest;
+  return word;
+}
+
+net_typ* shielded_net_of(const wire_typ* wire) {
+  auto it = state().shields.find(wire);
+  return it == state().shields.end() ? nullptr : it->second;
+}
+
+std::vector<test_point_record>& design_test_points() { return state().test_points; }
+
+void reset_wiring_reader() {
+  wiring_state& s = state();
+  s.body = body_state{};
+  s.pad_reports = 0;
+  s.marks.clear();
+  s.shields.clear();
+  s.test_points.clear();
+  s.present_before_read.clear();
+  s.window_warned = false;
+}
+
+int read_wire(net_typ* net_override, int options, bool io_ports_only) {
+  char token[kTokenBuffer];
+  int code;
+  read_wire_data d;
+  shape_typ** tail = &d.shapes;
+  bool io_port = false;
+  if (net_override) state().body.net = net_override;
+  auto fail = [&d]() {
+    delete_shape_chain(d.shapes, false);
+    return 1;
+  };
+  for (;;) {
+    if (read_token(&code, token) != 0) return fail() | report_unexpected_eof("wire");
+    if (is_close(token)) break;
+    if (!is_open(token)) return fail() | report_expected_parens(token, "wire");
+    if (read_token(&code, token) != 0) return fail() | report_unexpected_eof("wire");
+    const char* k = token;
+    int result = 0;
+    if (is_shape_keyword(k)) {
+      unread_token();
+      shape_typ* chain = nullptr;
+      if (read_shape_descriptor(&chain, true) != 0) return fail();
+      if (chain && !is_path_like(chain)) d.word |= wiring_attr::kRoute;
+      *tail = chain;
+      while (*tail) tail = &(*tail)->next;
+    } else if (word_is(k, "net")) {
+      net_typ* named = nullptr;
+      if (net_override) {
+        std::string ignored;
+        if (read_token_text(&code, ignored, TOKEN_STRIP_QUOTES) != 0) return fail() | report_unexpected_eof("net");
+        result = read_list_close("net");
+      } else {
+        result = read_net_element(options, &named);
+      }
+    } else if (word_is(k, "turret")) {
+      int v;
+      result = read_int_or_report(&v, "turret");
+      if (result == 0) d.turret = v & 127, result = read_list_close("turret");
+    } else if (word_is(k, "data_index")) {
+      int v;
+      result = read_int_or_report(&v, "data_index");
+      if (result == 0) d.data_index = v, d.has_data_index = true, result = read_list_close("data_index");
+    } else if (word_is(k, "connect")) {
+      result = skip_sexpr();
+    } else if (word_is(k, "type")) {
+      const bool area = d.shapes && !is_path_like(d.shapes);
+      result = read_type_element(&d.word, area);
+    } else if (word_is(k, "place_type")) {
+      if (read_token(&code, token) != 0) return fail() | report_unexpected_eof("place_type");
+      if (word_prefix(token, "lock", 4)) d.locked = true;
+      else if (!word_prefix(token, "unlock", 4)) {
+        emit_message("unknownOption", "place_type", token);
+        return fail();
+      }
+      result = read_list_close("place_type");
+    } else if (word_is(k, "property")) {
+      // Stand-in until io ports are read: their user properties are passed over.
+      result = skip_sexpr();
+    } else if (word_is(k, "supply")) {
+      d.supply = true;
+      result = read_list_close("supply");
+    } else if (word_is(k, "io_port")) {
+      // Stand-in until io ports are read: the port of the wire is passed over.
+      io_port = true;
+      result = skip_element_with_warning("io_port");
+    } else if (word_is(k, "attr")) {
+      result = read_attr_element(&d.word, nullptr);
+    } else if (word_is(k, "shield")) {
+      std::string name;
+      if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return fail() | report_unexpected_eof("shield");
+      net_typ* keep = state().body.net;
+      d.shield = wiring_net(name.c_str(), true);
+      state().body.net = keep;
+      result = read_list_close("shield");
+    } else if (word_is(k, "window")) {
+      // Stand-in until windows are cut out of wiring areas: the window is
+      // read and left out.
+      shape_typ* window = nullptr;
+      if (read_token(&code, token) != 0 || !is_open(token)) return fail() | report_expected_parens(token, "window");
+      if (read_shape_descriptor(&window, true) != 0) return fail();
+      delete_shape_chain(window, false);
+      if (!state().window_warned) {
+        emit_message("entryNotRead", "Wiring element", "window");
+        state().window_warned = true;
+      }
+      result = read_list_close("window");
+    } else {
+      return fail() | report_unrecognized_token(k, "wire");
+    }
+    if (result != 0) return fail();
+  }
+  if (io_ports_only && !io_port) {
+    count_redundant();
+    delete_shape_chain(d.shapes, false);
+    return 0;
+  }
+  add_wire_shapes(d, options);
+  return 0;
+}
+
+int read_via(net_typ* net_override, image_typ* image, int options) {
+  char token[kTokenBuffer];
+  std::string name;
+  int code;
+  if (net_override) state().body.net = net_override;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("via");
+  padstack_typ* pad = find_padstack(name.c_str());
+  if (!pad) {
+    if (state().pad_reports < 10) {
+      ++state().pad_reports;
+      emit_message(is_ic_mode() ? "vimgNotDefine" : "padNotDefine", name.c_str());
+    }
+    ++state().body.errors;
+    return 1;
+  }
+  std::vector<std::pair<int32_t, int32_t>> points;
+  uint32_t word = 0;
+  std::string virtual_pin;
+  via_marks marks;
+  double rotation = 0.0;
+  bool has_data_index = false;
+  int32_t data_index = 0;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("via");
+    if (is_close(token)) break;
+    if (!is_open(token)) {
+      unread_token();
+      int32_t x, y;
+      if (read_point_checked(&x, &y, "via") != 0) return 1;
+      points.emplace_back(x, y);
+      continue;
+    }
+    if (read_token(&code, token) != 0) return report_unexpected_eof("via");
+    const char* k = token;
+    int result = 0;
+    if (word_is(k, "va_config")) {
+      if (!is_ic_mode()) emit_message("vaInNonIC", name.c_str());
+      // Stand-in until via arrays are made: the configuration is passed over.
+      result = skip_sexpr();
+    } else if (word_is(k, "net")) {
+      if (net_override) result = skip_sexpr();
+      else result = read_net_element(options, nullptr);
+    } else if (word_prefix(k, "via_number", 3)) {
+      int v;
+      result = read_int_or_report(&v, "via_number");
+      if (result == 0) marks.via_number = v & 127, result = read_list_close("via_number");
+    } else if (word_is(k, "data_index")) {
+      int v;
+      result = read_int_or_report(&v, "data_index");
+      if (result == 0) data_index = v, has_data_index = true, result = read_list_close("data_index");
+    } else if (word_is(k, "type")) {
+      result = read_type_element(&word, false);
+    } else if (word_is(k, "attr")) {
+      result = read_attr_element(&word, &virtual_pin);
+    } else if (word_is(k, "contact")) {
+      result = read_token(&code, token) != 0 ? report_unexpected_eof("contact") : read_list_close("contact");
+    } else if (word_is(k, "supply")) {
+      marks.supply = true;
+      result = read_list_close("supply");
+    } else if (word_is(k, "rotate")) {
+      result = read_real_or_report(&rotation, "rotate");
+      if (result == 0) result = read_list_close("rotate");
+    } else if (word_is(k, "mirror")) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof("mirror");
+      if (word_is(token, "x")) marks.mirror = 2;
+      else if (word_is(token, "y")) marks.mirror = 1;
+      else if (word_is(token, "xy")) marks.mirror = 3;
+      else if (word_is(token, "off")) marks.mirror = 0;
+      else return 1;
+      result = read_list_close("mirror");
+    } else {
+      return report_unrecognized_token(k, "via");
+    }
+    if (result != 0) return 1;
+  }
+  const bool typed = (word & wiring_attr::kTypeBits) != 0;
+  if (((options & wiring_read_options::kOnlyTyped) && !typed) || ((options & wiring_read_options::kOnlyUntyped) && typed))
+    return 0;
+  if (!virtual_pin.empty() && !image) {
+    // Stand-in until virtual pins are made (from-tos and virtual pins): the
+    // via is made as a plain via.
+    skip_unread_list("Via attribute", "virtual_pin");
+  }
+  body_state& b = state().body;
+  net_typ* net = b.net;
+  marks.attributes = word & ~(wiring_attr::kTypeBits | wiring_attr::kDiode | wiring_attr::kTie | wiring_attr::kTest);
+  for (auto [x, y] : points) {
+    if (!image) {
+      bool repeat = false;
+      if (state().reading_design) {
+        const std::string key = std::to_string(reinterpret_cast<uintptr_t>(net)) + ":" + std::to_string(x) + ":" +
+                                std::to_string(y) + ":" + pad->name;
+        repeat = !b.via_keys.insert(key).second;
+      } else if (net) {
+        for (term_typ* t = net->first_term; t && !repeat; t = t->pterm)
+          repeat = t->isVia() && t->p_pads == pad && t->x == x && t->y == y && present_before_read(t);
+        if (repeat && b.redundant < 10) emit_message("redundantShapeVia", net_name(net));
+      }
+      if (repeat) {
+        count_redundant();
+        continue;
+      }
+    }
+    term_typ* v = make_terminal(VIA);
+    v->init(x, y, 0, 0, rotation);
+    if (!image) v->buildShapes(x, y, rotation, pad, false, marks.mirror, nullptr, false);
+    else v->p_pads = pad;
+    if (word & wiring_attr::kFix)
+      for (shape_typ* s = v->shape; s; s = s->next) s->setFixed(true);
+    v->ttype = static_cast<uint16_t>((v->ttype & ~wiring_attr::kTypeBits) | (word & wiring_attr::kTypeBits));
+    if (typed) v->setFixedFlag(true);
+    if (word & wiring_attr::kDiode) v->flags2 |= term_flags2::kDiode;
+    if (word & wiring_attr::kTie) v->flags2 |= term_flags2::kWelltie;
+    if (word & wiring_attr::kTest) v->flags2 |= term_flags2::kTestpoint;
+    if (marks.attributes || marks.mirror || marks.via_number || marks.supply) set_terminal_wiring_marks(v, marks);
+    if (has_data_index) set_data_index(data_index, v);
+    if (image) {
+      // Stand-in until the library reader keeps the vias of an image: the via
+      // is an image conductor of the route type.
+      v->ttype = static_cast<uint16_t>(v->ttype | term_type::kConductor | term_type::kRoute);
+      v->destroy();
+      continue;
+    }
+    if (net) {
+      net->addTerm(v);
+      for (shape_typ* s = v->shape; s; s = s->next) s->setOwner(v, OBJ_TERM);
+    } else {
+      attach_shapes_to_term(v, nullptr, create_sp_net(), OBJ_TERM);
+    }
+    ++b.vias;
+  }
+  return 0;
+}
+
+int read_test_points(int options) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("test_points");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "test_points");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("test_points");
+    if (!word_is(token, "point")) return report_unrecognized_token(token, "test_points");
+    test_point_record p;
+    if (read_point_checked(&p.x, &p.y, "point") != 0) return 1;
+    if (read_token(&code, token) != 0) return report_unexpected_eof("point");
+    if (word_is(token, "back")) p.back = true;
+    else if (!word_is(token, "front")) return report_unrecognized_token(token, "point");
+    p.net = state().body.net;
+    for (;;) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof("point");
+      if (is_close(token)) break;
+      if (!is_open(token)) return report_expected_parens(token, "point");
+      if (read_token(&code, token) != 0) return report_unexpected_eof("point");
+      if (word_is(token, "net")) {
+        std::string name;
+        if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net");
+        if (!(options & wiring_read_options::kIgnoreNets)) p.net = wiring_net(name.c_str(), true);
+        if (read_list_close("net") != 0) return 1;
+      } else if (word_is(token, "type")) {
+        uint32_t word = 0;
+        if (read_type_element(&word, false) != 0) return 1;
+        p.type = word & (wiring_attr::kRoute | wiring_attr::kProtect);
+      } else {
+        return report_unrecognized_token(token, "point");
+      }
+    }
+    state().test_points.push_back(p);
+  }
+}
+
+int read_supply_pin(int options) {
+  // Stand-in until supply pins are marked on their components' pins: the
+  // element is checked and its net becomes a power net.
+  char token[kTokenBuffer];
+  int code;
+  net_typ* net = nullptr;
+  bool any_pin = false;
+  for (;;) {
+    std::string text;
+    if (read_token_text(&code, text, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("supply_pin");
+    if (is_close(text.c_str())) break;
+    if (is_open(text.c_str())) {
+      if (read_token(&code, token) != 0) return report_unexpected_eof("supply_pin");
+      if (!word_is(token, "net")) return report_unrecognized_token(token, "supply_pin");
+      std::string name;
+      if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net");
+      if (!(options & wiring_read_options::kIgnoreNets) || !state().body.net) net = wiring_net(name.c_str(), true);
+      if (read_list_close("net") != 0) return 1;
+      continue;
+    }
+    if (last_unquoted_char(text.c_str(), '-') < 0) {
+      emit_message("unlawRefDsgntr", text.c_str());
+      return 1;
+    }
+    any_pin = true;
+  }
+  if (!any_pin || !net) return 1;
+  net->flags |= net_flags::kPowerNet;
+  return 0;
+}
+
+int read_port() {
+  // Stand-in until port terminals are made: the port is checked and left out.
+  char token[kTokenBuffer];
+  int code;
+  std::string name;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("port");
+  int32_t x, y;
+  if (read_point_checked(&x, &y, "port") != 0) return 1;
+  int layers = 0;
+  for (;;) {
+    std::string layer;
+    if (read_token_text(&code, layer, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("port");
+    if (is_close(layer.c_str())) break;
+    if (!find_layer(layer.c_str())) {
+      emit_message("layerNotFound", layer.c_str());
+      return 1;
+    }
+    if (++layers > 2) return report_unrecognized_token(layer.c_str(), "port");
+  }
+  (void)token;
+  return layers ? 0 : 1;
+}
+
+int read_wiring_body(int options, bool io_ports_only) {
+  body_state& b = state().body;
+  b = body_state{};
+  set_current_net(nullptr);
+  char token[kTokenBuffer];
+  bool unit_pushed = false;
+  int failed = 0;
+  for (;;) {
+    const int entry = next_list_keyword(token, "wiring");
+    if (entry < 0) break;
+    if (entry > 0) {
+      failed = 1;
+      break;
+    }
+    const char* k = token;
+    int result = 0;
+    if (word_prefix(k, "resolution", 4)) {
+      result = read_section_unit(true, &unit_pushed, true);
+    } else if (word_prefix(k, "unit", 4)) {
+      result = read_section_unit(false, &unit_pushed, true);
+    } else if (word_prefix(k, "precision", 4)) {
+      int32_t grid;
+      result = read_coord_checked(&grid, "precision");
+      if (result == 0) {
+        precision_grid = grid > 0 ? grid : 1;
+        precision_offset = precision_grid / 2;
+        result = read_list_close("precision");
+      }
+    } else if (word_is(k, "wire")) {
+      result = read_wire(nullptr, options, io_ports_only);
+    } else if (io_ports_only && (word_is(k, "via") || word_is(k, "virtual_pin") || word_is(k, "bond") ||
+                                 word_prefix(k, "test_points", 6) || word_is(k, "supply_pin"))) {
+      result = skip_sexpr();
+    } else if (word_is(k, "via")) {
+      result = read_via(nullptr, nullptr, options);
+    } else if (word_is(k, "virtual_pin")) {
+      // Stand-in until virtual pins are made (from-tos and virtual pins).
+      result = skip_unread_list("Wiring element", "virtual_pin");
+    } else if (word_is(k, "bond")) {
+      // Stand-in until bond wires are made: the bond is passed over.
+      result = skip_unread_list("Wiring element", "bond");
+    } else if (word_prefix(k, "test_points", 6)) {
+      result = read_test_points(options);
+    } else if (word_is(k, "supply_pin")) {
+      result = read_supply_pin(options);
+    } else {
+      failed = report_unrecognized_token(k, "wiring");
+      break;
+    }
+    if (result != 0) {
+      ++b.errors;
+      failed = 1;
+      break;
+    }
+  }
+  end_section_resolution();
+  if (unit_pushed) pop_unit();
+  emit_message("numWiresVias", format_int(b.wires), format_int(b.vias));
+  if (b.errors) emit_message("errWiresProc", format_int(b.errors));
+  if (b.redundant) emit_message("redundantCount", format_int(b.redundant));
+  return failed;
+}
+
+int read_wiring_section(bool at_end_of_design) {
+  // The base design of a session leaves its wiring to the session.
+  if (state().base_of_session) return at_end_of_design ? 0 : skip_sexpr();
+  const bool skip = startup.ignore_prewires && !startup.keep_io_port_wires;
+  if (startup.has_wires) {
+    if (!at_end_of_design) {
+      if (skip_sexpr() != 0) return 1;
+    }
+    if (!file_exists(startup.wires_file.c_str())) {
+      emit_message("missWriteFile", startup.wires_file.c_str());
+      throw ZORTerminationReason(4);
+    }
+    const bool was_design = reading_design();
+    set_reading_design(false);
+    const int result = read_wires_file(startup.wires_file.c_str(), 0, false);
+    set_reading_design(was_design);
+    return result;
+  }
+  if (at_end_of_design) return 0;
+  if (skip) return skip_sexpr();
+  const bool io_only = startup.ignore_prewires && startup.keep_io_port_wires;
+  return read_wiring_body(0, io_only);
+}
+
+void mark_wires_before_read() {
+  if (skip_redundant_check()) return;
+  state().present_before_read.clear();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) state().present_before_read.insert(w);
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->isVia() || (t->flags2 & term_flags2::kWireTerm)) state().present_before_read.insert(t);
+  }
+}
+
+int read_wires_file(const char* path, int options, bool io_ports_only) {
+  emit_message("wireFileProc", path);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(true);
+  precision_grid = 1;
+  precision_offset = 0;
+  if (open_sexpr_file(path, false) != 0) return 1;
+  char token[kTokenBuffer];
+  int code;
+  int failed = 0;
+  for (;;) {
+    if (read_token(&code, token) != 0) break;
+    if (!is_open(token)) {
+      failed = report_expected_parens(token, "wires or routes file");
+      break;
+    }
+    if (read_token(&code, token) != 0) break;
+    int result;
+    if (word_is(token, "wiring")) {
+      result = read_wiring_body(options, io_ports_only);
+    } else if (word_is(token, "gwiring")) {
+      result = io_ports_only ? skip_sexpr() : read_gwiring();
+    } else if (word_is(token, "routes")) {
+      result = io_ports_only ? skip_sexpr() : read_routes_file(options, nullptr);
+    } else {
+      failed = report_unrecognized_token(token, "wires or routes file");
+      break;
+    }
+    if (result != 0) {
+      show_token_error_context(true);
+      failed = 1;
+      // The body's rest is passed over; the next body is read.
+      if (source_has_more()) skip_sexpr();
+    }
+  }
+  int nets = 0, terminals = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    ++nets;
+    for (term_typ* t = n->first_term; t; t = t->pterm) ++terminals;
+  }
+  emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
+  close_sexpr_file();
+  forget_wires_before_read();
+  return failed;
+}
+
+void forget_wires_before_read() { state().present_before_read.clear(); }

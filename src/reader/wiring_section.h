@@ -1,0 +1,94 @@
+// The wiring of a design: the (wiring ...) section of a design or session
+// and the wires file, which may also hold (gwiring ...) and (routes ...)
+// bodies.  Read wiring becomes database records at once: a path a wire of
+// its net, an area a METAL terminal of its net, a via a VIA terminal.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct net_typ;
+struct term_typ;
+struct wire_typ;
+struct image_typ;
+
+// Reading options of the read command.
+namespace wiring_read_options {
+constexpr int kIgnoreNets = 0x40;    // wires and vias stay on the current net
+constexpr int kOnlyTyped = 0x400;    // keep only objects with a type or attribute
+constexpr int kOnlyUntyped = 0x800;  // keep only objects without one
+}  // namespace wiring_read_options
+
+// The type and attribute word of wires, vias and wiring terminals.
+namespace wiring_attr {
+constexpr uint32_t kFanout = 0x1;
+constexpr uint32_t kSoft = 0x4;
+constexpr uint32_t kBus = 0x8;
+constexpr uint32_t kProtect = 0x10;
+constexpr uint32_t kRoute = 0x20;
+constexpr uint32_t kFix = 0x40;
+constexpr uint32_t kFiller = 0x800;
+constexpr uint32_t kJumper = 0x2000;
+constexpr uint32_t kViaAtSmd = 0x4000;
+constexpr uint32_t kDiode = 0x10000;
+constexpr uint32_t kTie = 0x20000;
+constexpr uint32_t kTest = 0x40000;
+constexpr uint32_t kTypeBits = kFix | kRoute | kProtect | kSoft;
+}  // namespace wiring_attr
+
+// The section of a design after "(wiring"; at_end_of_design: the design had
+// no wiring section and this call comes after its last section (only a -w
+// wires file is read then).  0, or 1 after the report.
+int read_wiring_section(bool at_end_of_design);
+// The elements of a wiring body up to its ")", with the summary.
+int read_wiring_body(int options, bool io_ports_only);
+// One (wire ...) after "wire"; net overrides the nets named in it.
+int read_wire(net_typ* net, int options, bool io_ports_only);
+// One (via ...) after "via"; image: the image being defined, or none.
+int read_via(net_typ* net, image_typ* image, int options);
+// (test_points ...) after its keyword.
+int read_test_points(int options);
+// (supply_pin ...) after its keyword.
+int read_supply_pin(int options);
+// (port name x y layer [layer]) after its keyword (routes files).
+int read_port();
+// A wires file: its (wiring ...), (gwiring ...) and (routes ...) bodies.
+// 0 when every body was read.
+int read_wires_file(const char* path, int options, bool io_ports_only);
+// Before a wires file is read into a loaded design: the wires present now
+// are marked so that what the file repeats is recognised.
+void mark_wires_before_read();
+// After the read: what was marked is forgotten.
+void forget_wires_before_read();
+// Set while a design or a session is read (not a wires file or a command).
+void set_reading_design(bool on);
+bool reading_design();
+// Set while the base design of a session is read: its wiring is skipped.
+void set_reading_session_base(bool on);
+
+// What the writers need of the read wiring that the records do not keep.
+struct via_marks {
+  uint32_t attributes = 0;  // the attribute bits beyond the type bits
+  int mirror = 0;           // 1 y, 2 x, 3 xy
+  int via_number = 0;
+  bool supply = false;
+};
+// The marks of a via or wiring terminal (zero marks when it has none).
+via_marks terminal_wiring_marks(const term_typ* term);
+void set_terminal_wiring_marks(const term_typ* term, const via_marks& marks);
+// The whole type and attribute word of a via or wiring terminal.
+uint32_t terminal_wiring_word(const term_typ* term);
+// The net a shield wire shields, or none.
+net_typ* shielded_net_of(const wire_typ* wire);
+
+// A test point of the wiring.
+struct test_point_record {
+  int32_t x = 0, y = 0;
+  bool back = false;
+  net_typ* net = nullptr;
+  uint32_t type = 0;  // kRoute or kProtect when protected
+};
+std::vector<test_point_record>& design_test_points();
+
+// Forgets the reader's own records (a new design).
+void reset_wiring_reader();

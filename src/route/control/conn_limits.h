@@ -1,0 +1,14 @@
+// The length limits of a connection, as the length rules give them.
+#pragma once
+
+#include <cstdint>
+
+struct guide_typ;
+
+// The maximum and minimum length limits of a connection (INT32_MAX and
+// INT32_MIN when unset; the minimum never exceeds the maximum) and whether a
+// from-to rule gave them; true when the connection has a limit.
+bool get_conn_length_limits(const guide_typ* connection, int32_t* max_length, int32_t* min_length, bool* fromto);
+// Gives a connection its limits (INT32_MAX and INT32_MIN: none).
+void set_conn_length_limits(const guide_typ* connection, int32_t max_length, int32_t min_length, bool fromto);
+void clear_conn_length_limits();

@@ -1,0 +1,67 @@
+// The route cost table: the costs in force for the current pass, by which
+// the maze search prices every probe.  Integer costs of 2048 or more are
+// forbidden; real costs are per database unit once a pass has set them.
+#pragma once
+
+#include <cstdint>
+
+#include "route/control/routing_controls.h"
+
+struct route_cost_table {
+  double fanout_length_factor = 0.0;
+  double wrong_way = 10.0;            // "way"
+  double wrong_way2 = 10.0;
+  double per_unit_length = 0.0;       // "per unit length"
+  double groute_congestion = -1.0;
+  double extra_away = 10.0;           // "extra away from the target"
+  int32_t narrow_pin = 100;
+  int32_t bend = 2;                   // "bend point"
+  int32_t fanout_via = 0;
+  int32_t via_to_wire_clearance = kForbidCost;  // "via clearance violation to wire"
+  int32_t cycle_increment = 100;
+  int32_t cycle_cost = 0;
+  int32_t crossing = kForbidCost;  // "probe crossing wire"
+  int32_t current_cost = 0;           // the bucket being expanded
+  int32_t diagonal = kForbidCost;
+  int32_t move_away = 2;              // "move away from the target"
+  int32_t excess = 0;                 // length-excess cost
+  int32_t first_smd_via = -1;         // "first via cost for SMD pads"
+  int32_t debug_cost = 0;
+  int32_t keepout_halo = 100;
+  int32_t off_center = 4;             // "off center at terminal"
+  int32_t off_grid = 8;               // "off wire grid"
+  int32_t overlap = 0;
+  int32_t parallel = kForbidCost;
+  int32_t penalty_box = 0;
+  int32_t probe = 1;                  // "each probe"
+  int32_t push = 0;
+  int32_t random_range = 0;           // "range of random number"
+  int32_t repulse = 10;
+  int32_t shortage = 0;
+  int32_t long_side = 10;             // "connect to long side of SMD"
+  int32_t pin_exit = 100;
+  int32_t wire_to_via_clearance = kForbidCost;  // "wire clearance violation to via"
+  int32_t tandem = kForbidCost;
+  int32_t cost_limit = 2047;          // of the search in progress
+  int32_t narrow_probe = 0;           // "usage of a narrow probe"
+  int32_t tjoint_wire = 0;            // "tjoint at a wire"
+  int32_t tjoint_via = 0;             // "tjoint at a via"
+  int32_t via = 50;                   // "usage of a via"
+  int32_t cross_formula = 0;
+  int32_t layer_coeff = 1;
+  int32_t reserve_track = 2;
+  int32_t unsel_layer = 10;
+  int32_t via_threshold = -2;
+  int32_t zero_cap = 5;
+  int32_t overflow = 2;
+  int32_t stub_violation = 0;
+  int32_t maze_via_factor = 2;
+};
+
+// The table in force.
+extern route_cost_table route_costs;
+
+// Writes the defaults of a pass (the IC ones in IC mode); the fanout values,
+// the cycle cost, the current cost, the overlap cost and the cost limit keep
+// their values.
+void reset_route_costs(route_cost_table& table);

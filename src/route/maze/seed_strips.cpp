@@ -1,0 +1,284 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_expansion.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/maze_window.h"
+#include "route/maze/probe.h"
+#include "route/maze/seeding.h"
+#include "rules/route_control.h"
+#include "runtime/ptrset.h"
+
+namespace {
+
+using namespace probe_flags;
+
+// Simple pad seeding gives each side one strip; otherwise a side is cut
+// into a centre band and dearer outer bands.
+bool simple_bands() {
+  const route_cost_table& c = route_costs;
+  if (route_attempt.fanout_run || power_cleanup_active) return false;
+  if (c.long_side > 19 || c.off_center > 19) return false;
+  if (c.off_center > 0 && !(route_attempt.phase == 2 && (route_attempt.pass_budget & 1))) return false;
+  return true;
+}
+
+int jittered(int exit_cost) {
+  if (seeding.jitter == 0) return exit_cost;
+  return exit_cost + static_cast<int>(router_randomizer().next() * seeding.jitter);
+}
+
+// Which way a side's strip runs and its span across that way.
+struct side_strip {
+  int dir;
+  int32_t exit;
+};
+
+int32_t centre(int32_t lo, int32_t hi) { return (lo >> 1) + ((hi + 1) >> 1); }
+
+// Launches the strip of one side over the span [lo, hi] across it.
+void side_strip_over(int dir, int extra, const box_typ& outer, int32_t lo, int32_t hi, int layer) {
+  if (lo > hi) return;
+  switch (dir) {
+    case DIR_N: rtrrt_seed_strip(dir, extra, lo, outer.yhi + 1, hi, maze.ymax, layer); break;
+    case DIR_S: rtrrt_seed_strip(dir, extra, lo, maze.ymin, hi, outer.ylo - 1, layer); break;
+    case DIR_E: rtrrt_seed_strip(dir, extra, outer.xhi + 1, lo, maze.xmax, hi, layer); break;
+    case DIR_W: rtrrt_seed_strip(dir, extra, maze.xmin, lo, outer.xlo - 1, hi, layer); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int rtrrt_seed_strip(int dir, int extra, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+  probe_typ* t = seeding.tmpl;
+  if (!t) return 0;
+  if (xhi < maze.xmin || xlo > maze.xmax || yhi < maze.ymin || ylo > maze.ymax) return 0;
+  if (static_cast<long long>(extra) + t->cost >= route_costs.cost_limit) return 0;
+  xlo = std::max(xlo, maze.xmin), ylo = std::max(ylo, maze.ymin);
+  xhi = std::min(xhi, maze.xmax), yhi = std::min(yhi, maze.ymax);
+  const layer_typ* l = layer_record(layer);
+  int32_t limit_way = layer_route(layer).limit_way;
+  if (limit_way == -1) limit_way = current_wire_limits.limit_way;
+  if (limit_way == 0 && l) {
+    const bool vertical = l->direction == LAYER_VERTICAL || l->direction == LAYER_ORTHOGONAL;
+    const bool horizontal = l->direction == LAYER_HORIZONTAL || l->direction == LAYER_ORTHOGONAL;
+    if ((dir == DIR_N || dir == DIR_S) && !vertical) return 0;
+    if ((dir == DIR_E || dir == DIR_W) && !horizontal) return 0;
+  }
+  switch (dir) {
+    case DIR_N:
+      if (ylo >= maze.ymax || ylo > yhi) return 0;
+      break;
+    case DIR_S:
+      if (yhi <= maze.ymin) return 0;
+      break;
+    case DIR_E:
+      if (xlo >= maze.xmax || xlo > xhi) return 0;
+      break;
+    case DIR_W:
+      if (xhi <= maze.xmin) return 0;
+      break;
+    default: break;
+  }
+  const int32_t saved_off_grid = route_costs.off_grid;
+  route_costs.off_grid = !is_ic_mode() || saved_off_grid <= 1000 ? 0 : 50;
+  const int16_t saved_cost = t->cost;
+  t->cost = cost_add(t->cost, extra);
+  const int before = maze.probe_count;
+  rtrla_launch_probe(t, xlo, ylo, xhi, yhi, RECT, dir, 0, layer);
+  t->cost = saved_cost;
+  route_costs.off_grid = saved_off_grid;
+  return maze.probe_count > before ? 1 : 0;
+}
+
+// Stand-in until slanted pads are normalised (rtrrt_tz_shrink_bdy) and
+// seeded along their 45-degree edges with slant strips: in diagonal routing
+// a trapezoid or triangle pad is seeded by its box like any other pad.
+void rtrrt_seed_bands(const shape_typ*, const box_typ& outer, int32_t cx, int32_t cy, const box_typ& inner,
+                      int layer) {
+  const side_strip sides[4] = {
+      {DIR_N, seeding.exit_n}, {DIR_S, seeding.exit_s}, {DIR_E, seeding.exit_e}, {DIR_W, seeding.exit_w}};
+  const bool simple = simple_bands();
+  const int32_t off = route_costs.off_center;
+  for (const side_strip& s : sides) {
+    const bool across_x = s.dir == DIR_N || s.dir == DIR_S;
+    const int32_t lo = across_x ? outer.xlo : outer.ylo, hi = across_x ? outer.xhi : outer.yhi;
+    if (simple) {
+      side_strip_over(s.dir, jittered(s.exit), outer, lo, hi, layer);
+      continue;
+    }
+    const int32_t c = across_x ? cx : cy;
+    const int32_t in_lo = std::max(lo, across_x ? inner.xlo : inner.ylo);
+    const int32_t in_hi = std::min(hi, across_x ? inner.xhi : inner.yhi);
+    side_strip_over(s.dir, s.exit, outer, c, c, layer);
+    side_strip_over(s.dir, s.exit + off, outer, in_lo, std::min(c - 1, in_hi), layer);
+    side_strip_over(s.dir, s.exit + off, outer, std::max(c + 1, in_lo), in_hi, layer);
+    side_strip_over(s.dir, s.exit + 2 * off, outer, lo, std::min(in_lo - 1, c - 1), layer);
+    side_strip_over(s.dir, s.exit + 2 * off, outer, std::max(in_hi + 1, c + 1), hi, layer);
+  }
+}
+
+void rtrrt_seed_box(const shape_typ* shape, int32_t x, int32_t y, int layer) {
+  const layer_route_fields& r = layer_route(layer);
+  box_typ outer = *shape, inner = *shape;
+  const int32_t half = r.half_width;
+  const int32_t half_width = r.wire_width / 2;
+  // Stand-in until target boxes answer which pad sides are blocked: no
+  // side is, so every side grows by the half width.
+  outer.xlo -= half, outer.ylo -= half, outer.xhi += half, outer.yhi += half;
+  inner.xlo += half_width, inner.ylo += half_width, inner.xhi -= half_width, inner.yhi -= half_width;
+  if (route_attempt.phase == 3 &&
+      (shape->shapeKind() == CIRCLE || (shape->shapeKind() == PATH && !(shape->state & (1u << 4))))) {
+    const int32_t eighth = shape->diameter / 8;
+    inner.xlo += eighth, inner.ylo += eighth, inner.xhi -= eighth, inner.yhi -= eighth;
+  }
+  if (inner.xlo > inner.xhi) inner.xlo = inner.xhi = std::clamp(x, shape->xlo, shape->xhi);
+  if (inner.ylo > inner.yhi) inner.ylo = inner.yhi = std::clamp(y, shape->ylo, shape->yhi);
+  if (route_attempt.phase == 0) outer = inner = box_typ{x, y, x, y};
+  rtrrt_seed_bands(shape, outer, x, y, inner, layer);
+}
+
+int rtrrt_seed_path(const term_typ* t, const shape_typ* shape, int layer) {
+  probe_typ* tmpl = seeding.tmpl;
+  const int dir = shape->dir();
+  const bool orthogonal = dir >= DIR_N && dir <= DIR_W;
+  if (!orthogonal) {
+    const int32_t half = (shape->diameter + 1) / 2;
+    for (const auto& end : {std::pair{shape->xpt, shape->ypt}, std::pair{shape->xsize, shape->ysize}}) {
+      box_typ b{end.first - half, end.second - half, end.first + half, end.second + half};
+      b.intersect(maze.xmin, maze.ymin, maze.xmax, maze.ymax);
+      if (b.xlo > b.xhi || b.ylo > b.yhi) continue;
+      rtrrt_seed_bands(shape, b, end.first, end.second, b, layer);
+    }
+    return 1;
+  }
+  box_typ b = *shape;
+  b.intersect(maze.xmin, maze.ymin, maze.xmax, maze.ymax);
+  if (b.xlo > b.xhi || b.ylo > b.yhi) return 0;
+  if (t->node() == METAL) {
+    tmpl->set(b.xlo, b.ylo, b.xhi, b.yhi);
+    int32_t x = t->x, y = t->y;
+    rtrprb_nearest_point(tmpl, &x, &y);
+    tmpl->setXYpt(x, y);
+    const long long sx = shape->xhi - shape->xlo, sy = shape->yhi - shape->ylo;
+    const bool across = (x == t->x && b.ylo == b.yhi && std::llabs(static_cast<long long>(y) - t->y) < 4 * sx) ||
+                        (y == t->y && b.xlo == b.xhi && std::llabs(static_cast<long long>(x) - t->x) < 4 * sy);
+    if (!across) tmpl->cost = cost_add(tmpl->cost, 35);
+  } else {
+    if (b.contains(t->x, t->y)) return 0;
+    const bool east_west = dir == DIR_E || dir == DIR_W;
+    if (east_west && (t->y < b.ylo || t->y > b.yhi)) {
+      seeding.exit_e += route_costs.off_center;
+      seeding.exit_w += route_costs.off_center;
+    }
+    if (!east_west && (t->x < b.xlo || t->x > b.xhi)) {
+      seeding.exit_n += route_costs.off_center;
+      seeding.exit_s += route_costs.off_center;
+    }
+    tmpl->setXYpt(centre(b.xlo, b.xhi), centre(b.ylo, b.yhi));
+  }
+  rtrrt_seed_bands(shape, b, tmpl->xpt, tmpl->ypt, b, layer);
+  return 1;
+}
+
+int rtrrt_clear_of_owner(const term_typ* owner, box_typ& box, int layer, int dir) {
+  if (!owner) return 0;
+  const layer_route_fields& r = layer_route(layer);
+  const int32_t reach = r.clearance + r.half_width;
+  for (const shape_typ* s = owner->shape; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer) continue;
+    box_typ grown{s->xlo - reach, s->ylo - reach, s->xhi + reach, s->yhi + reach};
+    if (!grown.meets(box)) continue;
+    const bool cut_x = dir == DIR_E || dir == DIR_W;
+    const long long shape_c = cut_x ? static_cast<long long>(s->xlo) + s->xhi : static_cast<long long>(s->ylo) + s->yhi;
+    const long long box_c = cut_x ? static_cast<long long>(box.xlo) + box.xhi : static_cast<long long>(box.ylo) + box.yhi;
+    if (cut_x) {
+      if (shape_c <= box_c) box.xlo = std::max(box.xlo, grown.xhi + 1);
+      else box.xhi = std::min(box.xhi, grown.xlo - 1);
+    } else {
+      if (shape_c <= box_c) box.ylo = std::max(box.ylo, grown.yhi + 1);
+      else box.yhi = std::min(box.yhi, grown.ylo - 1);
+    }
+  }
+  return box.xlo > box.xhi || box.ylo > box.yhi ? 1 : 0;
+}
+
+void rtrrt_seed_wire(const shape_typ* wire_shape, probe_typ* tmpl, int side_code, int layer) {
+  const layer_route_fields& r = layer_route(layer);
+  if (!r.routing && !clip_seed_to_escape_window(tmpl, layer)) return;
+  const bool stub = route_control.stub_seeding;
+  const wire_typ* wire = wire_shape->wire();
+  box_typ b = *wire_shape;
+  const bool horizontal = wire_shape->dir() == DIR_E || wire_shape->dir() == DIR_W;
+  const bool vertical = wire_shape->dir() == DIR_N || wire_shape->dir() == DIR_S;
+  if (stub) {
+    if (horizontal) b.ylo += r.half_width, b.yhi -= r.half_width;
+    else if (vertical) b.xlo += r.half_width, b.xhi -= r.half_width;
+    if (b.ylo > b.yhi) b.ylo = b.yhi = centre(wire_shape->ylo, wire_shape->yhi);
+    if (b.xlo > b.xhi) b.xlo = b.xhi = centre(wire_shape->xlo, wire_shape->xhi);
+  }
+  b.intersect(maze.xmin, maze.ymin, maze.xmax, maze.ymax);
+  if (b.xlo > b.xhi || b.ylo > b.yhi) return;
+  // Stand-in until bus routing trims its stubs: no seed is refused by it.
+  for (const term_typ* end : {wire->from, wire->to}) {
+    if (!end) continue;
+    for (const shape_typ* s = end->shape; s; s = s->next)
+      if (s->zlo <= layer && s->zhi >= layer && s->xlo <= b.xlo && s->ylo <= b.ylo && s->xhi >= b.xhi &&
+          s->yhi >= b.yhi)
+        return;
+  }
+  tmpl->intersect(b);
+  for (const term_typ* end : {wire->from, wire->to})
+    if (rtrrt_clear_of_owner(end, *tmpl, layer, horizontal ? DIR_E : DIR_N)) return;
+  if (maze.escape_mode || stub) {
+    tmpl->setXYpt(centre(tmpl->xlo, tmpl->xhi), centre(tmpl->ylo, tmpl->yhi));
+  } else {
+    int32_t x = side_code == kSourceSideCode ? maze.tgt_x : maze.src_x;
+    int32_t y = side_code == kSourceSideCode ? maze.tgt_y : maze.src_y;
+    rtrprb_clamp_point(*tmpl, &x, &y);
+    tmpl->setXYpt(x, y);
+  }
+  if (stub) {
+    tmpl->pflags |= kStubChain;
+    tmpl->pflags &= ~kSmdChain;
+  }
+  const int cost = route_costs.tjoint_wire;
+  const box_typ t = *tmpl;
+  const bool directed = stub || route_control.wire_direction_seeding;
+  if (!directed || horizontal || !vertical) {
+    rtrrt_seed_strip(DIR_N, cost, t.xlo, t.yhi + 1, t.xhi, maze.ymax, layer);
+    rtrrt_seed_strip(DIR_S, cost, t.xlo, maze.ymin, t.xhi, t.ylo - 1, layer);
+  }
+  if (!directed || vertical || !horizontal) {
+    rtrrt_seed_strip(DIR_E, cost, t.xhi + 1, t.ylo, maze.xmax, t.yhi, layer);
+    rtrrt_seed_strip(DIR_W, cost, maze.xmin, t.ylo, t.xlo - 1, t.yhi, layer);
+  }
+}
+
+// Stand-in until IC mode's pitch tables and pin-width routing exist: a
+// side costs its exit cost alone and the centre band has no width.
+void rtrrt_seed_ic_pad(const term_typ*, const shape_typ* shape, int32_t x, int32_t y, int layer, int) {
+  const side_strip sides[4] = {
+      {DIR_N, seeding.exit_n}, {DIR_S, seeding.exit_s}, {DIR_E, seeding.exit_e}, {DIR_W, seeding.exit_w}};
+  const box_typ outer = *shape;
+  for (const side_strip& s : sides) {
+    const int cost = s.exit;
+    if (cost >= kDeadCost) continue;
+    const bool across_x = s.dir == DIR_N || s.dir == DIR_S;
+    const int32_t lo = across_x ? outer.xlo : outer.ylo, hi = across_x ? outer.xhi : outer.yhi;
+    const int before = maze.probe_count;
+    side_strip_over(s.dir, cost, outer, lo, hi, layer);
+    if (maze.probe_count > before) continue;
+    const int32_t c = across_x ? x : y;
+    side_strip_over(s.dir, cost, outer, c, c, layer);
+    side_strip_over(s.dir, cost + route_costs.off_center, outer, lo, c - 1, layer);
+    side_strip_over(s.dir, cost + route_costs.off_center, outer, c + 1, hi, layer);
+  }
+}

@@ -1,0 +1,44 @@
+// Seeding: the first probes of each side, launched outward from the shapes
+// of the connection's ends through one template probe.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/box.h"
+
+struct probe_typ;
+struct shape_typ;
+struct term_typ;
+
+// The template of the seeds and the costs of leaving the end's shape
+// through each side, for the layer being seeded.
+struct seed_state {
+  probe_typ* tmpl = nullptr;
+  int32_t exit_n = 0, exit_s = 0, exit_e = 0, exit_w = 0;
+  int32_t jitter = 0;
+};
+extern seed_state seeding;
+
+// Seeds one shape of an end: side_code 4096 (source) or 1024 (target);
+// only_layer (when at least 1) restricts the launches to that layer;
+// base_cost is what the caller charges for this end.
+void rtrrt_seed_probes(shape_typ* shape, int only_layer, int side_code, int base_cost);
+// The axis of the wires at an XYZ point on a layer: 1 vertical, 2
+// horizontal, 0 none or disagreeing.
+int rtrrt_xyz_axis(const term_typ* t, int layer);
+
+// -- strips and shapes ----------------------------------------------------------------
+
+// One seed strip at the template's cost plus extra; 1 when it added probes.
+int rtrrt_seed_strip(int dir, int extra, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer);
+// Strips from the four sides of a shape: a cheap centre band and dearer
+// outer bands, or one strip a side.
+void rtrrt_seed_bands(const shape_typ* shape, const box_typ& outer, int32_t cx, int32_t cy, const box_typ& inner,
+                      int layer);
+void rtrrt_seed_box(const shape_typ* shape, int32_t x, int32_t y, int layer);
+// 0 when it declines (the caller seeds the box instead).
+int rtrrt_seed_path(const term_typ* t, const shape_typ* shape, int layer);
+void rtrrt_seed_wire(const shape_typ* wire_shape, probe_typ* tmpl, int side_code, int layer);
+void rtrrt_seed_ic_pad(const term_typ* t, const shape_typ* shape, int32_t x, int32_t y, int layer, int side_code);
+// Trims a strip clear of the owner's other shapes; 1 when nothing is left.
+int rtrrt_clear_of_owner(const term_typ* owner, box_typ& box, int layer, int dir);

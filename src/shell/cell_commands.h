@@ -1,0 +1,7 @@
+// Commands of IC cell work: "add_well" inserts the wells around the
+// transistors, "simplify" merges the keepout, pin and conductor shapes of
+// components in data preparation.
+#pragma once
+
+int cmd_add_well(const char* word);
+int cmd_simplify(const char* word);

@@ -1,0 +1,149 @@
+#include "shell/crash_handler.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <strings.h>
+
+#include "runtime/fatal_record.h"
+#include "runtime/messages.h"
+#include "runtime/run_flags.h"
+#include "runtime/token_reader.h"
+#include "shell/command_table.h"
+#include "shell/start.h"
+
+namespace {
+
+bool show_crash_message = true;
+
+void write_text(const char* s) {
+  ssize_t r = ::write(STDERR_FILENO, s, std::strlen(s));
+  (void)r;
+}
+
+// How far below or above the stack pointer a fault counts as an overflow.
+constexpr uintptr_t kStackFaultReach = 1u << 16;
+
+fatal_fault fault_of_signal(int sig, const siginfo_t* info, const void* context) {
+  fatal_fault f;
+  f.context = context;
+  f.data_address = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+  switch (sig) {
+    case SIGSEGV: f.code = fault_code::kAccessViolation; break;
+    case SIGBUS: f.code = fault_code::kInPageError; break;
+    case SIGILL: f.code = fault_code::kIllegalInstruction; break;
+    case SIGFPE:
+      f.code = info && (info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF) ? fault_code::kIntegerDivideByZero
+                                                                                 : fault_code::kFloatDivideByZero;
+      break;
+    default: f.code = fault_code::kFailFast; break;
+  }
+  if (sig != SIGSEGV && sig != SIGBUS) f.data_address = 0;
+  if (const ucontext_t* uc = static_cast<const ucontext_t*>(context)) {
+#if defined(__x86_64__)
+    f.address = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+    // Bit 1 of the page-fault error code: the access was a write.
+    f.write_access = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+    // A fault right at the stack pointer is the stack running out.
+    const uintptr_t sp = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+    if (sig == SIGSEGV && f.data_address + kStackFaultReach >= sp && f.data_address <= sp + kStackFaultReach)
+      f.code = fault_code::kStackOverflow;
+#elif defined(__aarch64__)
+    f.address = static_cast<uintptr_t>(uc->uc_mcontext.pc);
+#else
+    (void)uc;
+#endif
+  }
+  return f;
+}
+
+void on_fatal_signal(int sig, siginfo_t* info, void* context) {
+  fatal_error_filter(fault_of_signal(sig, info, context), show_crash_message);
+  ::_exit(11);
+}
+
+void on_interrupt(int) {
+  write_text("# The program was interrupted.\n");
+  ::_exit(9);
+}
+
+// The stack the crash handler runs on: after a stack overflow the program's
+// own stack has no room left for it.  Room for the unwinder and for the
+// larger frames of a sanitised build.
+constexpr size_t kAlternateStackSize = 1u << 20;
+
+void install_alternate_stack() {
+  void* stack = ::mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (stack == MAP_FAILED) return;
+  stack_t ss;
+  std::memset(&ss, 0, sizeof ss);
+  ss.ss_sp = stack;
+  ss.ss_size = kAlternateStackSize;
+  if (::sigaltstack(&ss, nullptr) != 0) ::munmap(stack, kAlternateStackSize);
+}
+
+// -- the engineering command that crashes on purpose ------------------------------------------
+
+volatile int crash_sink = 0;
+volatile int never_reached_depth = -1;
+
+__attribute__((noinline)) int recurse_without_end(int depth) {
+  if (depth == never_reached_depth) return 0;
+  volatile char frame[256];
+  frame[depth & 255] = static_cast<char>(depth);
+  return recurse_without_end(depth + 1) + frame[(depth * 7) & 255];
+}
+
+// "crash_test overflow" recurses until the stack overflows; "crash_test
+// access" writes to an address in the unmapped first page.  An internal command: it checks
+// that a crash still ends the run with its record.
+int cmd_crash_test(const char* word) {
+  if (!view_engr) {
+    emit_message("cmdRequiresViewEngr", "crash_test");
+    skip_rest_of_line();
+    return 1;
+  }
+  char what[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, what, TOKEN_STRIP_QUOTES) != 0) {
+    report_unexpected_eof(word);
+    return 1;
+  }
+  if (strcasecmp(what, "overflow") == 0) {
+    crash_sink = recurse_without_end(0);
+  } else if (strcasecmp(what, "access") == 0) {
+    volatile int* volatile nowhere = reinterpret_cast<volatile int*>(uintptr_t{16});
+    *nowhere = 1;
+  } else {
+    emit_message("unrecognizedToken", what, word);
+    return 1;
+  }
+  return 0;
+}
+
+void register_crash_test_command() { add_cmd("crash_test", 0, cmd_crash_test, 1); }
+const bool crash_test_family_added = (add_command_family(register_crash_test_command), true);
+
+}  // namespace
+
+void install_crash_handlers(bool show) {
+  show_crash_message = show;
+  fatal_record_prepare(product_title());
+  install_alternate_stack();
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sigemptyset(&sa.sa_mask);
+  sa.sa_sigaction = on_fatal_signal;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+  struct sigaction si;
+  std::memset(&si, 0, sizeof si);
+  sigemptyset(&si.sa_mask);
+  si.sa_handler = on_interrupt;
+  ::sigaction(SIGINT, &si, nullptr);
+  ::sigaction(SIGTERM, &si, nullptr);
+}

@@ -1,0 +1,1 @@
+write wire from_session.w

@@ -1,0 +1,121 @@
+// Plane sizes of padstacks, the mapping of padstack shapes onto planes and
+// the anti-pads drawn on plane layers.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/plane_layers.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "gui/draw/kind_draw.h"
+#include "support/design_builder.h"
+
+namespace {
+
+struct drawn_shape {
+  int layer, kind;
+  int32_t xlo, ylo, xhi, yhi;
+};
+
+void collect(const shape_typ* s, int layer, int kind, void* user) {
+  static_cast<std::vector<drawn_shape>*>(user)->push_back(drawn_shape{layer, kind, s->xlo, s->ylo, s->xhi, s->yhi});
+}
+
+struct plane_fixture : ::testing::Test {
+  design_builder b{2};
+  layer_typ* gnd = add_plane_layer("GND", 1);
+  std::vector<drawn_shape> drawn;
+  plane_fixture() { set_shape_kind_watcher(collect, &drawn); }
+  ~plane_fixture() override {
+    set_shape_kind_watcher(nullptr, nullptr);
+    plane_display_on = true;
+    clear_layer_references();
+  }
+  // A square pad shape of half-size h on a named layer.
+  static void add_named(padstack_typ* p, const char* layer, int32_t h, int at_x = 0) {
+    shape_typ* s = new_shape();
+    s->setShapeKind(RECTANGLE);
+    s->setLayers(0, add_layer_reference(layer, 0, 0, false));
+    s->set(at_x - h, -h, at_x + h, h);
+    s->next = p->shapes;
+    p->shapes = s;
+  }
+};
+
+}  // namespace
+
+TEST_F(plane_fixture, PadstackSizesByShapeLayer) {
+  get_layer("drill", 1);
+  padstack_typ* p = b.through_pad("p1", 10);
+  add_named(p, "GND", 25);
+  add_named(p, "drill", 6);
+  padstack_typ* plain = b.through_pad("p2", 10);
+  padstack_typ* fixed = b.through_pad("p3", 10);
+  add_named(fixed, "GND", 40);
+  fixed->fixed_size = true;
+  fixed->flagged_size = 77;
+  fixed->antipad_diameter = fixed->drill_diameter = 5;
+  padstack_typ* flagged = b.through_pad("p4", 10);
+  flagged->shapes->joint_mark = 1;
+  compute_padstack_plane_sizes();
+  EXPECT_EQ(p->antipad_diameter, 50);
+  EXPECT_EQ(p->drill_diameter, 12);
+  EXPECT_EQ(p->flagged_size, 0);
+  EXPECT_EQ(plain->antipad_diameter, 0);  // no shape on a plane
+  EXPECT_EQ(fixed->flagged_size, 77);
+  EXPECT_EQ(fixed->antipad_diameter, 0);
+  EXPECT_EQ(fixed->drill_diameter, 0);
+  EXPECT_EQ(flagged->flagged_size, 20);
+}
+
+TEST_F(plane_fixture, ShapesMapOntoPlanePositions) {
+  shape_typ own;
+  own.setLayers(1, 2);
+  EXPECT_EQ(map_plane_layers(&own), 1);
+  EXPECT_EQ(own.zlo, 1);
+  shape_typ on_plane;
+  on_plane.setLayers(0, add_layer_reference("GND", 0, 0, false));
+  EXPECT_EQ(map_plane_layers(&on_plane), 1);
+  EXPECT_EQ(on_plane.zlo, design_layer_count + 1);
+  EXPECT_EQ(on_plane.zhi, design_layer_count + 1);
+  get_layer("power", 1);
+  shape_typ power;
+  power.setLayers(0, add_layer_reference("power", 0, 0, false));
+  EXPECT_EQ(map_plane_layers(&power), 1);
+  EXPECT_EQ(power.zhi, design_layer_count + plane_layer_count);
+  get_layer("silk", 1);
+  shape_typ other;
+  other.setLayers(0, add_layer_reference("silk", 0, 0, false));
+  EXPECT_EQ(map_plane_layers(&other), -1);
+}
+
+TEST_F(plane_fixture, ViasDrawAntipadsOnPlanesUnlessPlanesAreHidden) {
+  padstack_typ* p = b.through_pad("via", 10);
+  add_named(p, "GND", 25);
+  net_typ* n = b.net("n");
+  b.via(n, 1000, 2000, p);
+  draw_power_planes();
+  std::vector<drawn_shape> antipads;
+  for (const drawn_shape& d : drawn)
+    if (d.kind == DRAW_ANTIPAD) antipads.push_back(d);
+  ASSERT_EQ(antipads.size(), 1u);
+  EXPECT_EQ(antipads[0].layer, design_layer_count + 1);
+  EXPECT_EQ(antipads[0].xlo, 975);
+  EXPECT_EQ(antipads[0].yhi, 2025);
+  drawn.clear();
+  plane_display_on = false;
+  draw_power_planes();
+  EXPECT_TRUE(drawn.empty());
+}
+
+TEST_F(plane_fixture, MirroredPadsTurnThePlaneStack) {
+  add_plane_layer("VCC", 2);
+  shape_typ s;
+  s.setLayers(design_layer_count + 1, design_layer_count + 1);
+  s.set(-5, -5, 15, 5);
+  place_pad_shape(&s, 100, 100, 0.0, true);
+  EXPECT_EQ(s.zlo, design_layer_count + 2);
+  EXPECT_EQ(s.zhi, design_layer_count + 2);
+}

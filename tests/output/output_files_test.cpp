@@ -1,0 +1,157 @@
+// The output file frame: a file is replaced only when it was written whole,
+// a target that may not be written and a missing folder are failures that
+// leave every old file as it was, and the data index of wires and vias.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "database/term.h"
+#include "database/wire.h"
+#include "output/output_files.h"
+#include "output/wire_data_index.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class OutputFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kvoutputXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+    std::filesystem::remove_all(dir);
+  }
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+  static std::string contents(const std::string& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // Writes text through the frame; the frame's result and what it printed.
+  int write_text(const std::string& name, const std::string& text, bool fail_body, std::string* out = nullptr) {
+    output_capture capture;
+    const int result = write_named_file(
+        name.c_str(), "$/default.txt", true,
+        [&](FILE* f) {
+          file_writer w{f};
+          w.put("%s", text.c_str());
+          return fail_body ? 1 : 0;
+        },
+        "infoWriteFile", "Text");
+    if (out) *out = capture.out() + capture.err();
+    return result;
+  }
+  std::string dir;
+};
+
+TEST_F(OutputFiles, AFileIsReplacedOnlyWhenWrittenWhole) {
+  const std::string target = path("a.txt");
+  std::ofstream(target) << "old";
+  std::string out;
+  EXPECT_EQ(write_text(target, "new", false, &out), 0);
+  EXPECT_EQ(contents(target), "new");
+  EXPECT_NE(out.find("Text Written to File " + target), std::string::npos) << out;
+  EXPECT_EQ(write_text(target, "half", true, &out), 1);
+  EXPECT_EQ(contents(target), "new");
+  EXPECT_EQ(out.find("Written to File"), std::string::npos) << out;
+  // No private file is left beside the target.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(OutputFiles, FailuresLeaveOldFilesWhole) {
+  const std::string locked = path("locked.txt");
+  std::ofstream(locked) << "keep";
+  ::chmod(locked.c_str(), 0444);
+  const std::string sealed_dir = path("sealed");
+  std::filesystem::create_directory(sealed_dir);
+  std::ofstream(sealed_dir + "/inside.txt") << "keep too";
+  ::chmod(sealed_dir.c_str(), 0555);
+  struct target_case {
+    std::string name;
+    std::string survivor;
+    std::string survivor_text;
+  };
+  const target_case cases[] = {
+      {locked, locked, "keep"},
+      {sealed_dir + "/inside.txt", sealed_dir + "/inside.txt", "keep too"},
+      {path("missing/folder.txt"), "", ""},
+  };
+  for (const target_case& c : cases) {
+    // A folder without write permission does not bind the super-user.
+    if (::geteuid() == 0 && c.name.find("sealed") != std::string::npos) continue;
+    std::string out;
+    EXPECT_EQ(write_text(c.name, "new", false, &out), 1) << c.name;
+    EXPECT_NE(out.find("cannot be opened for write"), std::string::npos) << out;
+    if (!c.survivor.empty()) {
+      EXPECT_EQ(contents(c.survivor), c.survivor_text) << c.name;
+    }
+  }
+}
+
+TEST_F(OutputFiles, ADirectoryTakesTheDefaultNameAndALinkStaysALink) {
+  std::string out;
+  EXPECT_EQ(write_text(dir, "inside", false, &out), 0) << out;
+  EXPECT_EQ(contents(path("default.txt")), "inside");
+  const std::string real = path("real.txt");
+  std::ofstream(real) << "old";
+  ASSERT_EQ(::symlink(real.c_str(), path("link.txt").c_str()), 0);
+  EXPECT_EQ(write_text(path("link.txt"), "through", false), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("link.txt")));
+  EXPECT_EQ(contents(real), "through");
+}
+
+TEST_F(OutputFiles, ADeviceIsWrittenInPlace) {
+  // Nothing takes the place of a device, and a device that refuses the
+  // bytes fails the write.
+  std::string out;
+  EXPECT_EQ(write_text("/dev/null", "gone", false, &out), 0) << out;
+  EXPECT_EQ(write_text("/dev/full", "no room", false, &out), 1) << out;
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(WireDataIndex, RecordsLeaveTheListIntactWhenAnyOneGoes) {
+  design_builder db(2);
+  net_typ* n = db.net("N");
+  term_typ* a = db.point(n, VIA, 0, 0);
+  term_typ* b = db.point(n, VIA, 10, 0);
+  term_typ* c = db.point(n, VIA, 20, 0);
+  term_typ* d = db.point(n, VIA, 30, 0);
+  const long long before = live_wire_data_indexes();
+  set_data_index(1, a), set_data_index(2, b), set_data_index(3, c);
+  // The first, then the last, then the middle one goes.
+  drop_data_index(a);
+  drop_data_index(c);
+  EXPECT_EQ(data_index_of(b), 2);
+  set_data_index(4, d);
+  drop_data_index(b);
+  EXPECT_EQ(data_index_of(d), 4);
+  EXPECT_EQ(data_index_of(a), 0);
+  EXPECT_FALSE(has_data_index(c));
+  EXPECT_EQ(live_wire_data_indexes(), before + 1);
+  // A wire's record goes with the wire.
+  wire_typ* w = db.wire(n, a, d, 1, 5, {{0, 0}, {30, 0}});
+  set_data_index(-7, w);
+  EXPECT_EQ(data_index_of(w), -7);
+  unlink_wire_from_net(w);
+  release_owned_shape(w, false);
+  destroy_wire(0, w);
+  EXPECT_EQ(live_wire_data_indexes(), before + 1);
+  reset_data_indexes();
+  EXPECT_EQ(live_wire_data_indexes(), before);
+}
+
+}  // namespace

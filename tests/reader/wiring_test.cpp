@@ -1,0 +1,351 @@
+// The wiring of a design saved and read back: the wiring section, wires
+// files, routes files and sessions, each written, read into the unrouted
+// design and written again without a byte changing; the elements of the
+// wiring grammar and their faults.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "output/routes_writer.h"
+#include "output/session_writer.h"
+#include "output/wires_writer.h"
+#include "output/write_flags.h"
+#include "reader/routes_section.h"
+#include "reader/session_file.h"
+#include "reader/wiring_section.h"
+#include "reader_fixture.h"
+#include "runtime/work_files.h"
+#include "shell/switches.h"
+
+namespace {
+
+class Wiring : public ReaderTest {
+ protected:
+  // A design of two signal layers and a power layer with the given wiring.
+  static std::string design(const std::string& wiring) {
+    return "(pcb test\n  (parser (string_quote \") (space_in_quoted_tokens on))\n  (resolution mil 1)\n  (structure\n    (layer L1 (type signal))\n"
+           "    (layer L2 (type signal))\n    (layer PWR (type power))\n"
+           "    (boundary (rect pcb 0 0 1000 800))\n  )\n  (placement)\n  (library)\n  (network)\n" +
+           (wiring.empty() ? std::string() : "  (wiring\n" + wiring + "\n  )\n") + ")\n";
+  }
+  // What a body writer writes, without the line naming the program.
+  template <typename Writer>
+  static std::string written(Writer writer) {
+    FILE* f = std::tmpfile();
+    EXPECT_EQ(writer(f), 0);
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    std::string kept;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" created by ") == std::string::npos) kept += line + "\n";
+    return kept;
+  }
+  static std::string wires_text(int flags = write_flags::kTestPoints) {
+    return written([flags](FILE* f) { return write_wiring(f, flags); });
+  }
+  static std::string routes_text() {
+    return written([](FILE* f) { return write_routes_header(f, write_flags::kTestPoints); });
+  }
+  // Reads a wires file of the text into the loaded design.
+  int read_wires(const std::string& text, int options = 0, std::string* out = nullptr) {
+    const std::string path = write("in.w", text);
+    output_capture capture;
+    // As the read command does: what the design holds now is what a
+    // repeat repeats.
+    mark_wires_before_read();
+    const int result = read_wires_file(path.c_str(), options, false);
+    if (out) *out = capture.out() + capture.err();
+    return result;
+  }
+  void load_or_fail(const std::string& text) {
+    db.clear();
+    std::string out;
+    ASSERT_EQ(load(text, &out), -1) << out;
+  }
+};
+
+const char* const kWiring =
+    "    (wire (path L1 10 0 0 100 0 100 100 200 100 200 200) (net N1) (type route))\n"
+    "    (wire (path L2 12 5 5 50 5 (aperture_type square)) (net N1) (turret 200) (data_index -4)\n"
+    "          (attr fanout) (attr bus))\n"
+    "    (wire (path signal 8 300 300 400 300) (net \"Net (A)\") (type fix))\n"
+    "    (wire (rect L1 10 10 40 40) (rect L1 50 50 60 60) (net N2))\n"
+    "    (wire (polygon L2 0 100 100 200 100 200 200 100 200) (net N2) (type protect))\n"
+    "    (wire (circle L1 30 500 500) (net N3) (type normal))\n"
+    "    (wire (path L1 6 0 50 20 50) (net N3) (type soft))\n"
+    "    (test_points (point 5 5 front (net N1)) (point 7 8 back (net N2) (type protect)))\n";
+
+TEST_F(Wiring, TheWiringOfADesignIsWrittenReadBackAndWrittenAgainUnchanged) {
+  load_or_fail(design(kWiring));
+  const std::string first = wires_text();
+  // Three points on the first line of a path, four on each after it.
+  EXPECT_NE(first.find(" (wire (path L1 10  0 0 100 0 100 100\n     200 100 200 200)\n    (net N1 )\n    (type route))\n"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find("(path L2 12  5 5 50 5 (aperture_type square))\n    (net N1 )\n    (turret 72)\n"
+                       "    (data_index -4)\n    (attr fanout)\n    (attr bus))"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find("(path signal 8  300 300 400 300)\n    (net \"Net (A)\" )\n    (type fix))"), std::string::npos)
+      << first;
+  EXPECT_NE(first.find("   (wire (rect L1 10 10 40 40)\n     (rect L1 50 50 60 60)\n    (net N2 )\n    (type route)"),
+            std::string::npos)
+      << first;
+  EXPECT_NE(first.find("(circ L1 30 500 500)\n    (net N3 )\n    (type normal)"), std::string::npos) << first;
+  EXPECT_NE(first.find("  (point 7 8 back (net N2 ) (type protect))"), std::string::npos) << first;
+  // An area becomes one METAL terminal of its net with all its shapes.
+  int areas = 0;
+  for (term_typ* t = find_net("N2")->first_term; t; t = t->pterm) areas += (t->flags2 & term_flags2::kWireTerm) != 0;
+  EXPECT_EQ(areas, 2);
+
+  const std::string wires_path = write("design.w", "(wiring\n" + first.substr(first.find('\n') + 1));
+  load_or_fail(design(""));
+  std::string out;
+  EXPECT_EQ(read_wires(first, 0, &out), 0) << out;
+  EXPECT_NE(out.find("Wires Processed 4, Vias Processed 0"), std::string::npos) << out;
+  EXPECT_EQ(wires_text(), first);
+  const std::string routes = routes_text();
+
+  // The same through -w, through a routes file and through a session.
+  startup.has_wires = true;
+  startup.wires_file = wires_path;
+  load_or_fail(design(""));
+  startup.has_wires = false;
+  EXPECT_EQ(wires_text(), first);
+  load_or_fail(design(""));
+  EXPECT_EQ(read_wires(routes), 0);
+  EXPECT_EQ(routes_text(), routes);
+  EXPECT_EQ(wires_text(), first);
+}
+
+TEST_F(Wiring, ASessionCarriesItsHistoryAndLoadsOverItsBaseDesign) {
+  std::string out;
+  db.clear();
+  ASSERT_EQ(load(design(kWiring), &out, "board.dsn"), -1) << out;
+  const std::string wiring = wires_text();
+  {
+    output_capture capture;
+    ASSERT_EQ(save_session((dir + "/first try.ses").c_str(), false, "first try", 0), 0);
+    out = capture.out() + capture.err();
+  }
+  EXPECT_NE(out.find("Session Files Saved as " + dir + "/first try.ses"), std::string::npos) << out;
+  std::ifstream in(dir + "/first try.ses");
+  std::string session((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(session.rfind("(session \"" + dir + "/first try.ses\"\n", 0), 0u) << session;
+  EXPECT_NE(session.find(" (base_design " + dir + "/board.dsn)\n"), std::string::npos) << session;
+  EXPECT_NE(session.find("  (self\n   (created_time "), std::string::npos);
+  EXPECT_NE(session.find("   (comment first try)\n  )\n )\n (routes \n"), std::string::npos) << session;
+
+  // The session names the design of the load; it loads over board.dsn as
+  // its base, whose own wiring is left to the session.
+  const std::string text = "(session s1\n (base_design " + dir + "/board.dsn)\n (history\n  (ancestor s0\n"
+                           "   (created_time Jan 01 10:00:00 1999)\n   (comment older)\n  )\n  (self\n"
+                           "   (created_time Feb 02 11:00:00 2000)\n  )\n )\n" +
+                           session.substr(session.find(" (routes"));
+  db.clear();
+  ASSERT_EQ(load(text, &out, "s1.ses"), -1) << out;
+  EXPECT_NE(out.find("Using design file specified in session file: " + dir + "/board.dsn"), std::string::npos) << out;
+  EXPECT_EQ(wires_text(), wiring);
+  const std::string again = written([](FILE* f) { return write_history_section(f, nullptr); });
+  EXPECT_EQ(again.rfind(" (history\n  (ancestor s0\n   (created_time Jan 01 10:00:00 1999)\n   (comment older)\n  )\n"
+                        "  (ancestor s1\n   (created_time Feb 02 11:00:00 2000)\n  )\n  (self\n",
+                        0),
+            0u)
+      << again;
+  EXPECT_EQ(test_base_design_mapping(), 0);
+}
+
+TEST_F(Wiring, ElementsThatFailOrAreLeftOut) {
+  struct element_case {
+    const char* body;
+    int options;
+    int result;
+    const char* message;
+  };
+  const element_case cases[] = {
+      {"(test_points (point 5 5 top))", 0, 1, "Unrecognized token top while parsing point"},
+      {"(wire (path L1 1 0 0 9 9) (colour red))", 0, 1, "Unrecognized token colour while parsing wire"},
+      {"(via NOPE 1 1)", 0, 1, "Padstack not defined for via NOPE"},
+      {"(wire (path PWR 5 0 0 9 0) (net N1))", 0, 0, "Wire path shape on non-signal layer PWR was ignored."},
+      {"(wire (path L1 5 0 0 9 0) (net N1)) (wire (path L1 5 0 9 9 9) (net N1) (type fix))",
+       wiring_read_options::kOnlyTyped, 0, "Wires Processed 1, Vias Processed 0"},
+      {"(wire (path L1 5 0 0 9 0) (net N1)) (wire (path L1 5 0 9 9 9) (net N1) (type fix))",
+       wiring_read_options::kOnlyUntyped, 0, "Wires Processed 1, Vias Processed 0"},
+      {"(wire (path L1 5 0 0 9 0) (net N1) (type best))", 0, 1, "Unrecognized token best while parsing type"},
+      {"(frob)", 0, 1, "Unrecognized token frob while parsing wiring"},
+  };
+  for (const element_case& c : cases) {
+    load_or_fail(design(""));
+    std::string out;
+    EXPECT_EQ(read_wires(std::string("(wiring (resolution mil 1) ") + c.body + ")", c.options, &out), c.result)
+        << c.body << "\n"
+        << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.body << "\n" << out;
+  }
+}
+
+TEST_F(Wiring, ViasKeepTheirPadstackPlaceRotationAndMarks) {
+  load_or_fail(design(""));
+  db.padstack("V1", 5, {{1, 2}});
+  std::string out;
+  ASSERT_EQ(read_wires("(wiring (resolution mil 1)\n"
+                       " (via V1 100 100 (net N1) (rotate 90) (type route) (attr test))\n"
+                       " (via V1 300 100 (net N1) (rotate 45.5) (mirror x) (via_number 3) (data_index 9)))\n",
+                       0, &out),
+            0)
+      << out;
+  const std::string first = wires_text();
+  // What the design already holds is not read twice; a file may repeat
+  // itself.
+  EXPECT_EQ(read_wires("(wiring (via V1 100 100 (net N1)) (wire (path L1 5 0 0 9 0) (net N1))"
+                       " (wire (path L1 5 0 0 9 0) (net N1)))",
+                       0, &out),
+            0);
+  EXPECT_NE(out.find("Redundant via deleted from net N1"), std::string::npos) << out;
+  EXPECT_NE(out.find("Wires Processed 2, Vias Processed 0"), std::string::npos) << out;
+  EXPECT_EQ(read_wires("(wiring (wire (path L1 5 0 0 9 0) (net N1)))", 0, &out), 0);
+  EXPECT_NE(out.find("Redundant wire deleted from net N1"), std::string::npos) << out;
+  EXPECT_NE(out.find("1 redundant wires and vias were deleted"), std::string::npos) << out;
+  load_or_fail(design(""));
+  db.padstack("V1", 5, {{1, 2}});
+  ASSERT_EQ(read_wires(first), 0);
+  EXPECT_NE(first.find("   (via V1 100 100 (rotate 90) (net N1 )\n    (type route)\n    (attr test))\n"), std::string::npos)
+      << first;
+  EXPECT_NE(first.find("   (via V1 300 100 (rotate 45.50) (mirror x) (net N1 ) (via_number 3) (data_index 9))\n"),
+            std::string::npos)
+      << first;
+  // A net with vias only names them on each via: read back, they stay on it.
+  EXPECT_EQ(first.find("# Net N1"), std::string::npos) << first;
+  const std::string routes = routes_text();
+  EXPECT_NE(routes.find("  (library_out\n  (padstack V1 \n   (shape (rect signal -5 -5 5 5))\n  )\n  )\n"),
+            std::string::npos)
+      << routes;
+  EXPECT_EQ(wires_text(), first);
+
+  // Inside a design the same via twice is one via and one redundant count.
+  load_or_fail(design(""));
+  db.padstack("V1", 5, {{1, 2}});
+  set_reading_design(true);
+  EXPECT_EQ(read_wires("(wiring (via V1 10 10 10 10 (net N1)))", 0, &out), 0);
+  set_reading_design(false);
+  EXPECT_NE(out.find("Wires Processed 0, Vias Processed 1"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Redundant via deleted"), std::string::npos) << out;
+}
+
+TEST_F(Wiring, ARoutesNetMarkedUnassignedIsANewNet) {
+  load_or_fail(design(""));
+  std::string out;
+  ASSERT_EQ(read_wires("(wiring (wire (path L1 5 0 0 9 0) (net N1)))"), 0);
+  ASSERT_EQ(read_wires("(routes (resolution mil 1)\n"
+                       " (network_out (net_out N1 (unassigned) (wire (path L1 5 0 9 9 9)))\n"
+                       "  (net_out LONE)))",
+                       0, &out),
+            0)
+      << out;
+  net_typ* regular = find_net("N1");
+  ASSERT_NE(regular, nullptr);
+  EXPECT_EQ(count_net_wires(regular), 1);
+  net_typ* unassigned = first_special_net();
+  while (unassigned && std::string(unassigned->name) != "N1") unassigned = unassigned->next;
+  ASSERT_NE(unassigned, nullptr);
+  EXPECT_EQ(count_net_wires(unassigned), 1);
+  EXPECT_NE(find_net("LONE"), nullptr);
+}
+
+// The wiring of every routed board of the corpus is written, read back into
+// the unrouted board and written again byte for byte the same, as a wires
+// file, as a routes file and as a session.
+TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
+  namespace fs = std::filesystem;
+  const fs::path root = KV_DESIGNS_DIR;
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
+  std::vector<fs::path> boards;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const fs::path& p = e.path();
+    if (!e.is_regular_file() || p.extension() != ".dsn") continue;
+    const bool demo = p.parent_path().filename() == "kicad_demos";
+    if (!demo && p.filename() != "reference-routed.dsn") continue;
+    std::ifstream in(p);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t wiring = text.find("(wiring");
+    if (wiring != std::string::npos &&
+        (text.find("(wire ", wiring) != std::string::npos || text.find("(via ", wiring) != std::string::npos))
+      boards.push_back(p);
+  }
+  std::sort(boards.begin(), boards.end());
+  ASSERT_FALSE(boards.empty());
+  for (const fs::path& board : boards) {
+    SCOPED_TRACE(board.string());
+    const fs::path unrouted = board.parent_path() / "unrouted.dsn";
+    bool library_read = true;
+    auto load_board = [&](const fs::path& file, bool without_wiring) {
+      db.clear();
+      reset_startup_settings();
+      startup.design_dir = file.parent_path().string();
+      startup.ignore_prewires = without_wiring;
+      std::string out;
+      const int code = load_file(file.string(), &out);
+      startup.ignore_prewires = false;
+      library_read = false;
+      for (padstack_typ* p = first_padstack(); p && !library_read; p = p->next) library_read = p->shapes != nullptr;
+      return code == -1;
+    };
+    auto load_unrouted = [&]() {
+      return fs::exists(unrouted) ? load_board(unrouted, false) : load_board(board, true);
+    };
+    if (!load_board(board, false)) continue;  // a board the reader refuses
+    const std::string wires = wires_text();
+    const std::string routes = routes_text();
+    const std::string session_path = dir + "/board.ses";
+    {
+      output_capture quiet;
+      ASSERT_EQ(save_session(session_path.c_str(), false, nullptr, 0), 0);
+    }
+    auto session_body = [](const std::string& path) {
+      std::ifstream in(path);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t at = text.find(" (routes");
+      return at == std::string::npos ? text : text.substr(at);
+    };
+    const std::string session = session_body(session_path);
+    EXPECT_NE(wires.find("(wire "), std::string::npos);
+
+    ASSERT_TRUE(load_unrouted());
+    std::string out;
+    const int read = read_wires(wires, 0, &out);
+    // Stand-in until the library is read: a via whose padstack only the
+    // library defines cannot be made in the unrouted board.
+    if (!library_read && out.find("Padstack not defined for via") != std::string::npos) continue;
+    EXPECT_EQ(read, 0) << out;
+    EXPECT_EQ(wires_text(), wires);
+
+    // A routes file names every net with copper, also those that only the
+    // routed board's planes give: it is read into the board without wiring.
+    ASSERT_TRUE(load_board(board, true));
+    EXPECT_EQ(read_wires(routes, 0, &out), 0) << out;
+    EXPECT_EQ(routes_text(), routes);
+
+    db.clear();
+    reset_startup_settings();
+    ASSERT_EQ(load_file(session_path, &out), -1) << out;
+    {
+      output_capture quiet;
+      ASSERT_EQ(save_session((dir + "/again.ses").c_str(), false, nullptr, 0), 0);
+    }
+    EXPECT_EQ(session_body(dir + "/again.ses"), session);
+    EXPECT_EQ(wires_text(), wires);
+  }
+}
+
+}  // namespace

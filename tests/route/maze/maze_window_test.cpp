@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "maze_fixture.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/maze_window.h"
+#include "route/maze/probe.h"
+#include "rules/route_control.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class maze_window : public maze_test {
+ protected:
+  void SetUp() override {
+    maze_test::SetUp();
+    builder = new design_builder(kMazeLayers);
+    net = builder->net("N1");
+    route_attempt.default_margin = kMazeInch / 10;
+  }
+  void TearDown() override {
+    maze_test::TearDown();
+    delete builder;
+  }
+  // A terminal at the point on the layers (through when they differ).
+  term_typ* end(int32_t x, int32_t y, int zlo = 1, int zhi = kMazeLayers, int kind = PIN) {
+    term_typ* t = design_builder::point(net, kind, x, y);
+    t->zlo = static_cast<uint8_t>(zlo);
+    t->zhi = static_cast<uint8_t>(zhi);
+    return t;
+  }
+  static box_typ window() { return {maze.xmin, maze.ymin, maze.xmax, maze.ymax}; }
+  // Runs the set-up with the caller's window preset to the two points.
+  void set_up_between(term_typ* a, term_typ* b, int size_class) {
+    set_window(std::min(a->x, b->x), std::min(a->y, b->y), std::max(a->x, b->x), std::max(a->y, b->y));
+    set_maze_space(a, b, 0, size_class);
+  }
+
+  design_builder* builder = nullptr;
+  net_typ* net = nullptr;
+};
+
+TEST_F(maze_window, TheWindowIsThePointsBoxGrownByTheFenceMargin) {
+  struct row {
+    const char* what;
+    int32_t x1, y1, x2, y2;
+    bool single_layer_pad;
+    box_typ expect;
+  } rows[] = {
+      {"through-hole ends", 10000, 10000, 11000, 11000, false, {9900, 9900, 11100, 11100}},
+      {"a single-layer pad", 10000, 10000, 11000, 11000, true, {9800, 9800, 11200, 11200}},
+      {"clamped to the signal boundary", 50, 30, 1050, 1030, false, {0, 0, 1150, 1130}},
+      // 100 wide and 1,000 high: x grows by min(500, 1000 / 8) on both sides.
+      {"a thin window", 10000, 10000, 10100, 11000, false, {9775, 9900, 10325, 11100}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    route_attempt.phase = 0;
+    term_typ* a = end(r.x1, r.y1, 1, r.single_layer_pad ? 1 : kMazeLayers);
+    term_typ* b = end(r.x2, r.y2);
+    set_maze_space(a, b, 0, 1);
+    EXPECT_TRUE(window().sameBox(r.expect))
+        << maze.xmin << " " << maze.ymin << " " << maze.xmax << " " << maze.ymax;
+    EXPECT_TRUE(maze_fences.saved_window.sameBox(r.expect));
+    EXPECT_EQ(maze.src_x, r.x1);
+    EXPECT_EQ(maze.tgt_y, r.y2);
+    EXPECT_EQ(route_costs.cost_limit, 2047);
+  }
+}
+
+TEST_F(maze_window, TwoSidedSearchFollowsTheGridCellsBetweenTheEnds) {
+  for (int z = 1; z <= kMazeLayers; ++z) layer_route(z).pitch = 10;
+  struct row {
+    const char* what;
+    int32_t distance;
+    int phase, attack, size_class, crossing;
+    bool same_end;
+    int expect;
+  } rows[] = {
+      {"40,000 cells over 12,500", 1000, 1, 0, 1, kForbidCost, false, 1},
+      {"1,600 cells", 200, 1, 0, 1, kForbidCost, false, 0},
+      {"size class 0", 1000, 1, 0, 0, kForbidCost, false, 0},
+      {"a terminal to itself", 1000, 1, 0, 1, kForbidCost, true, 0},
+      {"attack 95 with crossings allowed", 1000, 2, 95, 1, 1000, false, 0},
+      {"attack 95 with everything forbidden", 1000, 2, 95, 1, kForbidCost, false, 1},
+      {"attack 50 in conflict reduction", 1000, 2, 50, 1, 1000, false, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    route_attempt.phase = r.phase;
+    route_attempt.attack_level = r.attack;
+    route_costs.crossing = r.crossing;
+    term_typ* a = end(20000, 20000);
+    term_typ* b = r.same_end ? a : end(20000 + r.distance, 20000 + r.distance);
+    set_up_between(a, b, r.size_class);
+    EXPECT_EQ(maze.two_sided, r.expect);
+  }
+}
+
+TEST_F(maze_window, TheInnerFenceIsAHollowFrameBetweenTheEnds) {
+  set_window(10000, 10000, 11000, 11000);
+  maze.src_x = maze.src_y = 10000;
+  maze.tgt_x = maze.tgt_y = 11000;
+  create_inner_fence(600);  // more than half the gap: no fence
+  EXPECT_NE(maze_fences.inner_state, 1);
+  create_inner_fence(200);
+  ASSERT_EQ(maze_fences.inner_state, 1);
+  const box_typ walls[4] = {{10200, 10600, 10800, 10800},
+                            {10200, 10200, 10800, 10400},
+                            {10600, 10200, 10800, 10800},
+                            {10200, 10200, 10400, 10800}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const shape_typ* s = maze_fences.inner[i];
+    EXPECT_TRUE(static_cast<const box_typ&>(*s).sameBox(walls[i]));
+    EXPECT_EQ(s->objKind(), OBJ_TERM_OWNED);
+    EXPECT_EQ(s->zlo, 1);
+    EXPECT_EQ(s->zhi, kMazeLayers);
+  }
+  // The walls stop the route index's searches inside the gap.
+  ZoneSearch* z = zone_search_begin(10500, 10700, 10500, 10700, 1, 1, 2, 0, false, route_zone_index());
+  bool found = false;
+  while (shape_typ* s = z->next()) found = found || s == maze_fences.inner[0];
+  z->release();
+  EXPECT_TRUE(found);
+  remove_fences();
+  EXPECT_EQ(maze_fences.inner_state, 0);
+}
+
+TEST_F(maze_window, TheBarrierStandsAcrossTheLongerSide) {
+  struct row {
+    int32_t x2, y2;
+    box_typ wall;
+  } rows[] = {
+      {11000, 11000, {10000, 10500, 11000, 10500}},  // square: horizontal
+      {11000, 10400, {10500, 10000, 10500, 10400}},  // wider than high: vertical
+      {10400, 11000, {10000, 10500, 10400, 10500}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.x2 << " " << r.y2);
+    maze.src_x = maze.src_y = 10000;
+    maze.tgt_x = r.x2, maze.tgt_y = r.y2;
+    set_window(10000, 10000, r.x2, r.y2);
+    create_barrier(100);
+    ASSERT_EQ(maze_fences.barrier_state, 1);
+    EXPECT_TRUE(static_cast<const box_typ&>(*maze_fences.barrier).sameBox(r.wall));
+    remove_fences();
+    EXPECT_EQ(maze_fences.barrier_state, 0);
+  }
+}
+
+TEST_F(maze_window, EscapeWindowsOpenOnlyFromLayersWithoutRouting) {
+  term_typ* smd = end(5000, 5000, 1, 1, SMD);
+  EXPECT_FALSE(create_escape_window(smd));
+
+  layer_route(1).routing = false;
+  layer_route(1).escape_width = 50;
+  ASSERT_TRUE(create_escape_window(smd));
+  EXPECT_TRUE(maze_fences.escape_layers.test(1));
+  EXPECT_FALSE(maze_fences.escape_layers.test(2));
+  build_escape_windows(smd, kSourceSideCode, 0);
+  const shape_typ* w = maze_fences.source_windows;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->next, nullptr);
+  EXPECT_TRUE(static_cast<const box_typ&>(*w).sameBox({4950, 4950, 5050, 5050}));
+  EXPECT_EQ(w->zlo, 1);
+  EXPECT_EQ(maze_fences.target_windows, nullptr);
+
+  // A seed of the source side is cut to the window; the target side's is not.
+  probe_typ* seed = make_probe(RECT, DIR_NONE, 4000, 4000, 6000, 6000);
+  EXPECT_EQ(clip_seed_to_escape_window(seed, 1), 1);
+  EXPECT_TRUE(static_cast<const box_typ&>(*seed).sameBox({4950, 4950, 5050, 5050}));
+  seed->sflags = probe_side::kTarget;
+  EXPECT_EQ(clip_seed_to_escape_window(seed, 1), 0);
+  remove_fences();
+  EXPECT_EQ(maze_fences.source_windows, nullptr);
+}
+
+TEST_F(maze_window, ResultFenceWallsAreTrimmedWhereBoxesOverlap) {
+  std::vector<fence_box> boxes = {{{0, 0, 100, 100}, 1, 1}, {{50, 50, 200, 80}, 1, 1}};
+  shape_typ* fence = nullptr;
+  build_result_fence(boxes, &fence, nullptr);
+  std::vector<box_typ> walls;
+  for (shape_typ* s = fence; s; s = s->next) walls.push_back(*s);
+  auto has = [&](box_typ b) {
+    for (const box_typ& w : walls)
+      if (w.sameBox(b)) return true;
+    return false;
+  };
+  EXPECT_EQ(walls.size(), 8u);
+  EXPECT_TRUE(has({100, 0, 100, 50}));    // the first box's east wall, split
+  EXPECT_TRUE(has({100, 80, 100, 100}));
+  EXPECT_TRUE(has({100, 80, 200, 80}));   // the second's north wall, shortened
+  EXPECT_TRUE(has({100, 50, 200, 50}));
+  EXPECT_FALSE(has({50, 50, 50, 80}));    // its west wall lay inside: dropped
+  build_result_fence({}, &fence, nullptr);
+  EXPECT_EQ(fence, nullptr);
+}
+
+TEST_F(maze_window, KeepoutWallsBetweenTheEndsWidenTheWindow) {
+  shape_typ* keepout = new_shape();
+  keepout->setShapeKind(RECTANGLE);
+  keepout->set(10900, 5000, 11100, 15000);
+  keepout->setLayer(1);
+  keepout->setObjKind(OBJ_KEEPOUT);
+  zone_add_shape(keepout);
+  maze.src_x = 10000, maze.src_y = 10000;
+  maze.tgt_x = 12000, maze.tgt_y = 10000;
+  set_window(9900, 9900, 12100, 10100);
+  fit_window_to_keepout_walls();
+  EXPECT_TRUE(window().sameBox({9900, 4000, 12100, 16000}))
+      << maze.xmin << " " << maze.ymin << " " << maze.xmax << " " << maze.ymax;
+  unzone_shape(keepout);
+  delete_shape(keepout);
+}
+
+}  // namespace
