@@ -1,0 +1,87 @@
+// The whole-design check on every routed board of the corpus agrees with the
+// brute-force checker over the same shapes and rules: same pairs, same
+// layers, same kinds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "checks/brute_force_checker.h"
+#include "checks/conflict_check.h"
+#include "checks/load_design.h"
+#include "database/units.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/termination.h"
+#include "shell/switches.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The routed boards: every reference-routed board and every demo whose
+// wiring section holds a wire or a via.
+std::vector<fs::path> routed_boards(const fs::path& root) {
+  std::vector<fs::path> boards;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const fs::path& p = e.path();
+    if (!e.is_regular_file() || p.extension() != ".dsn") continue;
+    const bool demo = p.parent_path().filename() == "kicad_demos";
+    if (!demo && p.filename() != "reference-routed.dsn") continue;
+    std::ifstream in(p);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t wiring = text.find("(wiring");
+    if (wiring != std::string::npos &&
+        (text.find("(wire ", wiring) != std::string::npos || text.find("(via ", wiring) != std::string::npos))
+      boards.push_back(p);
+  }
+  std::sort(boards.begin(), boards.end());
+  return boards;
+}
+
+}  // namespace
+
+TEST(CorpusCheck, EveryRoutedBoardAgreesWithBruteForce) {
+  const fs::path root = KV_DESIGNS_DIR;
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
+  const std::vector<fs::path> boards = routed_boards(root);
+  ASSERT_FALSE(boards.empty());
+  design_builder db{0};
+  int checked = 0;
+  for (const fs::path& board : boards) {
+    SCOPED_TRACE(board.string());
+    db.clear();
+    reset_startup_settings();
+    startup.design_dir = board.parent_path().string();
+    bool loaded = true;
+    {
+      output_capture quiet;
+      reset_units();
+      set_master_unit("MIL", 1);
+      try {
+        load_design(board.string().c_str());
+      } catch (const ZORTerminationReason&) {
+        loaded = false;  // a board the reader refuses: the reader's tests name it
+      }
+      if (loaded) check_all_conflicts(-1);
+    }
+    if (!loaded) continue;
+    const std::vector<shape_typ*> shapes = design_copper_shapes();
+    if (shapes.empty()) continue;
+    ++checked;
+    const std::set<found_conflict> ours = checker_conflicts();
+    const std::set<found_conflict> theirs = brute_force_conflicts(shapes);
+    for (const found_conflict& c : theirs) EXPECT_TRUE(ours.count(c)) << "missed: " << describe_conflict(c);
+    for (const found_conflict& c : ours) EXPECT_TRUE(theirs.count(c)) << "extra: " << describe_conflict(c);
+  }
+  EXPECT_GT(checked, 0);
+  reset_units();
+  reset_startup_settings();
+  design_default_rule() = rule_typ();
+}
