@@ -136,6 +136,16 @@ int report_begin(const char* temp_name, const char* title, report_writer writer,
   return 0;
 }
 
+int write_report(const char* destination, void* argument, report_writer self, const char* temp_name,
+                 const char* title, const char* default_name, const char* label, void (*body)(FILE*, void*)) {
+  if (report_to_window(destination)) return report_begin(temp_name, title, self, argument);
+  FILE* f = report_open_file(destination, default_name, "w");
+  if (!f) return 1;
+  body(f, argument);
+  report_info_file(destination, default_name, label, f);
+  return 0;
+}
+
 const char* last_window_report_path() { return last_window_path.c_str(); }
 const char* last_window_report_header() { return last_window_header.c_str(); }
 

@@ -31,6 +31,11 @@ using report_writer = int (*)(const char* destination, void* argument);
 // Writes the report into the temporary directory under its temporary file
 // name and shows it in the report window (nothing shows without graphics).
 int report_begin(const char* temp_name, const char* title, report_writer writer, void* argument);
+// The writer convention: the window through a temporary file (self called
+// again with its path), else the destination or the default file, then the
+// body, then the closing message with the label.  0, or 1 on failure.
+int write_report(const char* destination, void* argument, report_writer self, const char* temp_name,
+                 const char* title, const char* default_name, const char* label, void (*body)(FILE*, void*));
 // The destination names the report window ("window", any case).
 bool report_to_window(const char* destination);
 // The header of a report window.

@@ -43,18 +43,6 @@ void frame_note(FILE* f, const char* note) {
   out_fprintf(f, " %s\n %s\n %s\n", stars.c_str(), note, stars.c_str());
 }
 
-// The writer convention: the window through a temporary file, else the
-// destination or the default file, then the body, then the closing message.
-int write_report(const char* destination, void* argument, report_writer self, const char* temp_name,
-                 const char* title, const char* default_name, const char* label, void (*body)(FILE*, void*)) {
-  if (report_to_window(destination)) return report_begin(temp_name, title, self, argument);
-  FILE* f = report_open_file(destination, default_name, "w");
-  if (!f) return 1;
-  body(f, argument);
-  report_info_file(destination, default_name, label, f);
-  return 0;
-}
-
 int missing_image_notes = 0;
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "checks/load_design.h"
+#include "checks/routing_status.h"
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/status_vars.h"
@@ -41,7 +42,6 @@ std::string version_text;
 std::string program = "kestrove";
 bool version_only = false;
 bool startup_finished = false;
-std::string status_file_name;
 
 void make_version_lines() {
   char buf[256];
@@ -212,9 +212,9 @@ int zor_start(std::vector<std::string> args) {
   if (check_startup_files(true)) throw ZORTerminationReason(3);
   set_output_directory(startup.design_dir.c_str());
   if (message_output_file() != stdout) emit_message("logFileName", startup.output_file.c_str());
-  status_file_name = startup.has_status ? startup.status_file
-                                        : std::string(make_path(startup.design_dir.c_str(), "monitor.sts"));
-  ::unlink(expand_file_name(status_file_name.c_str()).c_str());
+  set_status_file_name(startup.has_status ? startup.status_file.c_str()
+                                          : make_path(startup.design_dir.c_str(), "monitor.sts"));
+  ::unlink(expand_file_name(status_file_name()).c_str());
   load_initial_design();
   return 0;
 }

@@ -16,12 +16,13 @@ bool special_rule_priorities = false;
 route_pass_record* first_pass_record = nullptr;
 route_pass_record* current_pass_record = nullptr;
 route_pass_record* last_pass_record = nullptr;
+const char* router_status_text = "initializing";
+int router_current_wire = 0;
 int router_reroute_count = 0;
 int router_run_count = 0;
 
 int router_pass_kind = 0;
 bool router_in_pass = false;
-
 
 route_attempt_state route_attempt;
 
