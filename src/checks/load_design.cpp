@@ -5,6 +5,7 @@
 #include "checks/check_settings.h"
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
+#include "checks/markers.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -117,6 +118,7 @@ void load_design(const char* path, bool complete) {
   reset_no_value_rule();
   // Stand-in until the class-pair rules, the high-speed rules, the placement
   // types and the check types keep state of their own to reset.
+  set_pending_markers_file(startup.has_markers ? startup.marker_file.c_str() : nullptr);
   make_design_record(path);
   if (design_record_typ* r = current_design_record())
     r->base_name = string_arena_add(make_path(output_directory(), "design"));

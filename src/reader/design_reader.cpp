@@ -8,6 +8,7 @@
 
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
+#include "checks/markers.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -321,8 +322,7 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
       // Stand-in until the placement properties of the placement model are read.
       result = skip_unread_list("Section", k);
     } else if (word_prefix(k, "markers", 4)) {
-      // Stand-in until the markers section of the checker is read.
-      result = skip_unread_list("Section", "markers");
+      result = read_markers_section();
     } else {
       return 1;
     }
@@ -360,7 +360,9 @@ int read_design_header(bool report, bool complete) {
   // Stand-in until the colour-map file is read: the colours of the view
   // come from the program's defaults.
   if (unit_pushed) pop_unit();
-  // Stand-in until the markers section is read: no markers are attached.
+  // The "-marker" file, when no markers section has read it: a file that
+  // fails is reported and the design stays loaded.
+  load_pending_markers_file();
   if (!wiring_seen && !startup.image_sampler && design_read_stage >= 5 && startup.has_wires)
     return read_wiring_section(true);
   return 0;
