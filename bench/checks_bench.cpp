@@ -158,9 +158,10 @@ bool load_largest_routed() {
   } catch (const ZORTerminationReason&) {
     return false;
   }
+  zone_first_use();
   bool wired = false;
   for (net_typ* n = net_typ::firstNet(); n && !wired; n = n->next)
-    for (wire_typ* w = n->first_wire; w && !wired; w = w->next_in_net) wired = w->shape && w->shape->zoned();
+    for (wire_typ* w = n->first_wire; w && !wired; w = w->next_in_net) wired = w->shape != nullptr;
   loaded = wired ? 1 : 0;
   return wired;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "checks/brute_force_checker.h"
+#include "checks/check_types.h"
 #include "checks/conflict_check.h"
 #include "checks/load_design.h"
 #include "database/units.h"
@@ -72,6 +73,8 @@ TEST(CorpusCheck, EveryRoutedBoardAgreesWithBruteForce) {
       if (loaded) check_all_conflicts(-1);
     }
     if (!loaded) continue;
+    // A loaded design is checked with the default check types.
+    EXPECT_TRUE(check_type_on(check_bit::kClearance));
     const std::vector<shape_typ*> shapes = design_copper_shapes();
     if (shapes.empty()) continue;
     ++checked;
