@@ -8,6 +8,7 @@
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
 #include "checks/markers.h"
+#include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"

@@ -29,6 +29,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "geometry/design_zoning.h"
 #include "geometry/zone.h"
 #include "ic/pinopt/antenna_check.h"
 #include "route/cleanup/net_wiring.h"
@@ -177,6 +178,10 @@ void running_chain_to_undo() {
 
 void check_all_conflicts(int report) {
   if (checking_off) return;
+  // Stand-in until the routing data are prepared after a load: what the
+  // read left out of the zone index is zoned before the walk.
+  zone_first_use();
+  zone_unzoned_net_shapes();
   check_state.whole_check_in_progress = true;
   const bool silent = report < 0;
   if (silent) report = 0;

@@ -14,7 +14,11 @@
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
 #include "checks/load_design.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
 #include "database/units.h"
+#include "geometry/shape.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/termination.h"
@@ -80,8 +84,40 @@ TEST(CorpusCheck, EveryRoutedBoardAgreesWithBruteForce) {
     ++checked;
     const std::set<found_conflict> ours = checker_conflicts();
     const std::set<found_conflict> theirs = brute_force_conflicts(shapes);
+    // The check walks the zone index: everything read must be in it.
+    int unzoned = 0;
+    for (const shape_typ* x : shapes) unzoned += !x->zoned();
+    EXPECT_EQ(unzoned, 0);
     for (const found_conflict& c : theirs) EXPECT_TRUE(ours.count(c)) << "missed: " << describe_conflict(c);
     for (const found_conflict& c : ours) EXPECT_TRUE(theirs.count(c)) << "extra: " << describe_conflict(c);
+
+    // A routed board is clean under its own rules: with every clearance of
+    // the PCB, layer, net and class rules four times as large, the two
+    // checkers must still agree.
+    std::set<rule_typ*> widened;
+    auto widen = [&widened](rule_typ* r) {
+      if (!r || !widened.insert(r).second) return;
+      for (auto& row : r->clearance)
+        for (int32_t& v : row)
+          if (v > 0) v *= 4;
+    };
+    widen(pcb_design_rule);
+    for (int l = 1; l <= design_layer_count; ++l)
+      if (layer_typ* lr = layer_record(l)) widen(lr->layer_rule);
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      widen(n->own_rule);
+      widen(n->class_rule);
+    }
+    invalidate_rule_cache();
+    invalidate_largest_clearance();
+    {
+      output_capture quiet;
+      check_all_conflicts(-1);
+    }
+    const std::set<found_conflict> ours4 = checker_conflicts();
+    const std::set<found_conflict> theirs4 = brute_force_conflicts(shapes);
+    for (const found_conflict& c : theirs4) EXPECT_TRUE(ours4.count(c)) << "missed: " << describe_conflict(c);
+    for (const found_conflict& c : ours4) EXPECT_TRUE(theirs4.count(c)) << "extra: " << describe_conflict(c);
   }
   EXPECT_GT(checked, 0);
   reset_units();
