@@ -22,6 +22,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/work_files.h"
+#include "shell/start.h"
 #include "shell/switches.h"
 
 extern char** environ;
@@ -30,8 +31,6 @@ double status_mips_estimate = 0.0;
 bool status_print_mips = true;
 
 namespace {
-
-std::string status_name;
 
 // The engineering view with cost details asked for.
 bool cost_details() { return view_engr && get_ctrl_value("cost_details") == 1; }
@@ -72,9 +71,7 @@ void split_hms(long start, long end, int* hours, int* minutes, int* seconds) {
   *seconds = static_cast<int>(t % 60);
 }
 
-void set_status_file_name(const char* name) { status_name = name ? name : ""; }
-
-const char* status_file_name() { return status_name.empty() ? "$/status.rpt" : status_name.c_str(); }
+const char* status_file_path() { return status_file_name.empty() ? "$/status.rpt" : status_file_name.c_str(); }
 
 void print_status_block(FILE* f, bool with_times) {
   routing_summary& s = route_summary();
@@ -112,7 +109,7 @@ void print_status_block(FILE* f, bool with_times) {
 
 void write_status_file() {
   compute_pass_reductions();
-  if (FILE* f = report_open_file(status_file_name(), "$/status.rpt", "w")) {
+  if (FILE* f = report_open_file(status_file_path(), "$/status.rpt", "w")) {
     print_status_block(f, false);
     report_close_file(f);
   }

@@ -13,10 +13,9 @@ void split_hms(long start_seconds, long end_seconds, int* hours, int* minutes, i
 // The host's speed estimate on the host line, printed while the flag is set.
 extern double status_mips_estimate;
 extern bool status_print_mips;
-// The status file: the "-s" name, else "monitor.sts" in the output
-// directory, else "$/status.rpt" when empty.
-void set_status_file_name(const char* name);
-const char* status_file_name();
+// The status file: status_file_name of the shell (the "-s" name, else
+// "monitor.sts" in the output directory), "$/status.rpt" when empty.
+const char* status_file_path();
 
 void print_status_block(FILE* stream, bool with_times);
 // Rewrites the status file (without times); an unopenable file is reported

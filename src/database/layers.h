@@ -116,6 +116,8 @@ struct layer_typ {
   // The layer flag that virtual points look for when they move to a layer.
   bool layer_flag = false;
   rule_typ* layer_rule = nullptr;
+  // The offsets the command "offset" gives the layer.
+  int32_t offset_x = 0, offset_y = 0;
   // The least clearances the layer allows, by object kind and node class;
   // none when the layer sets no minimum.
   rule_typ* min_rule = nullptr;

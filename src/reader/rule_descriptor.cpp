@@ -615,9 +615,7 @@ int rule_reader::item(const char* kw) {
     if (word_prefix(kw, "sd_strapping", 7)) return sd_strapping_item();
   }
   if (word_prefix(kw, "pin_width_taper", 7)) return read_pin_width_taper(rule, 1);
-  if (word_abbrev(kw, "scale_via_array", 9))
-    // Stand-in until the via array scaling rule is read.
-    return skip_unread_list("Rule item", kw);
+  if (word_abbrev(kw, "scale_via_array", 9)) return read_scale_via_array(rule, 1);
   if (word_is(kw, "dielectric_constant") || word_is(kw, "layer_thickness")) return layer_item(kw);
   if (word_is(kw, "wave_type"))
     // Stand-in until the wave type rule is read.

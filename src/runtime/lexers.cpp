@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -115,12 +119,24 @@ LineBasedLexer::LineBasedLexer(const char* name, std::string&& command_string, c
   items.resize(1);
 }
 
+LineBasedLexer::LineBasedLexer(const char* name, const block_view& block, const char* delims)
+    : lexer_source(name, false),
+      file_(nullptr),
+      has_string_(true),
+      read_pos_(block.begin),
+      block_(block.text),
+      block_end_(block.end) {
+  if (delims) delimiters = delims;
+  items.resize(1);
+}
+
 LineBasedLexer::~LineBasedLexer() {
   if (file_ && file_ != stdin) std::fclose(file_);
 }
 
 int LineBasedLexer::read_char() {
   if (file_) return std::fgetc(file_);
+  if (block_) return read_pos_ < block_end_ ? static_cast<unsigned char>(block_->text[read_pos_++]) : EOF;
   if (has_string_ && read_pos_ < string_.size()) return static_cast<unsigned char>(string_[read_pos_++]);
   return EOF;
 }
@@ -137,10 +153,15 @@ bool LineBasedLexer::read_line(bool split) {
   current = 0;
   quote_added = false;
   if (!has_input() || nul_byte_seen) return false;
+  line_origin_ = read_pos_;
+  line_verbatim_ = true;
   int c = read_char();
   if (c == EOF) return false;
   for (; c != EOF && c != '\n'; c = read_char()) {
-    if (c == '\r') continue;
+    if (c == '\r') {
+      line_verbatim_ = false;
+      continue;
+    }
     if (c == '\0') {
       // Text after a NUL byte would be lost unseen by every C-string reader:
       // the source ends here and its runner fails.
@@ -153,7 +174,10 @@ bool LineBasedLexer::read_line(bool split) {
     if (c == '\\') {
       int d = read_char();
       if (d == '\r') d = read_char();
-      if (d == '\n') continue;  // joined with the next line
+      if (d == '\n') {  // joined with the next line
+        line_verbatim_ = false;
+        continue;
+      }
       line_ += '\\';
       if (d == EOF) break;
       c = d;
@@ -164,23 +188,74 @@ bool LineBasedLexer::read_line(bool split) {
   // A command string that nests others (an if block holding if blocks) is
   // read by its inner commands while it waits: what was read is let go, so
   // that each level keeps only what it has still to read.
-  if (has_string_ && read_pos_ >= 4096 && read_pos_ * 2 >= string_.size()) {
+  if (has_string_ && !block_ && read_pos_ >= 4096 && read_pos_ * 2 >= string_.size()) {
     string_.erase(0, read_pos_);
     string_.shrink_to_fit();
     read_pos_ = 0;
   }
   if (options & STRIP_COMMENTS) {
+    line_verbatim_ = false;
     size_t cut = line_.find(comment);
     if (cut != std::string::npos) line_.erase(cut);
     if (line_inactive()) line_.clear();
   } else if (!line_.empty() && line_[0] == comment) {
+    line_verbatim_ = false;
     handle_preprocessor_line(*this);
     line_.clear();
   } else if (line_inactive()) {
+    line_verbatim_ = false;
     line_.clear();
   }
   if (split) split_line();
   return true;
+}
+
+void LineBasedLexer::skip_to(size_t line_start, int lines_passed) {
+  read_pos_ = line_start;
+  line_count += lines_passed - 1;
+  read_line(true);
+}
+
+// ---------------------------------------------------------------------------
+// Block texts
+
+block_text::block_text(std::string&& t, char q, bool split) : text(std::move(t)), quote(q), split_quoted_blanks(split) {
+  // Groups are matched as read_paren_group matches them, line by line: a
+  // quote left open at the end of a line was closed when the text was read
+  // (double quotes), or is closed by a blank (split quoted blanks); with any
+  // other quoting a group could run on in quotes over lines, and the text
+  // gets no index.
+  if (q != '"' && q != '\0' && !split) return;
+  std::vector<size_t> open;
+  bool in_quotes = false;
+  size_t newlines = 0, line_start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++newlines;
+      line_start = i + 1;
+      in_quotes = false;
+    } else if (q && c == q) {
+      in_quotes = !in_quotes;
+    } else if (in_quotes && split && (c == ' ' || c == '\t')) {
+      in_quotes = false;
+    } else if (!in_quotes && c == '(') {
+      open.push_back(groups.size());
+      groups.push_back({i, std::string::npos, 0, newlines});
+    } else if (!in_quotes && c == ')' && !open.empty()) {
+      group& g = groups[open.back()];
+      open.pop_back();
+      g.close = i;
+      g.close_line_start = line_start;
+      g.newlines = newlines - g.newlines;
+    }
+  }
+}
+
+const block_text::group* block_text::group_at(size_t at) const {
+  auto it = std::lower_bound(groups.begin(), groups.end(), at,
+                             [](const group& g, size_t pos) { return g.open < pos; });
+  return it != groups.end() && it->open == at && it->close != std::string::npos ? &*it : nullptr;
 }
 
 void LineBasedLexer::split_line() {
@@ -293,9 +368,50 @@ constexpr size_t kReadChunk = 65536;
 
 // Room for a read and the kept tail of the one before; below the size at
 // which the heap maps fresh pages for every file.  Past the data: the
-// newline that stops the scans and 16 bytes that a token copy may read.
+// newline that stops the scans, and the rest of a block of 64 bytes that a
+// block scan starting before it reads (a token copy reads 16 bytes).
 constexpr size_t kBufferStart = kReadChunk + kReadChunk / 2;
-constexpr size_t kPastData = 1 + 16;
+constexpr size_t kPastData = 1 + 64;
+// Tokens are cut a few hundred at a time, so that the queue stays small.
+constexpr size_t kBatch = 512;
+
+#if defined(__x86_64__)
+#define KV_BLOCK_SCAN 1
+bool block_scan_available() {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  }();
+  return available;
+}
+
+__attribute__((target("avx2"))) size_t count_newlines_avx2(const char* s, size_t n) {
+  size_t count = 0, i = 0;
+  const __m256i nl = _mm256_set1_epi8('\n');
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    count += static_cast<size_t>(
+        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, nl)))));
+  }
+  for (; i < n; ++i) count += s[i] == '\n';
+  return count;
+}
+#endif
+
+}  // namespace
+
+bool block_scan_allowed = true;
+
+namespace {
+
+size_t count_newlines(const char* s, size_t n) {
+#if defined(KV_BLOCK_SCAN)
+  if (block_scan_available()) return count_newlines_avx2(s, n);
+#endif
+  size_t count = 0;
+  for (size_t i = 0; i < n; ++i) count += s[i] == '\n';
+  return count;
+}
 }  // namespace
 
 int data_token_code(const char* text, size_t n) {
@@ -323,7 +439,8 @@ int data_token_code(const char* text, size_t n) {
 }
 
 StreamLexer::StreamLexer(const char* name, int fd, const char* delimiters)
-    : lexer_source(name, true), fd_(fd), buf_(new char[kBufferStart]), capacity_(kBufferStart) {
+    : lexer_source(name, true), fd_(fd), buf_(new char[kBufferStart]), capacity_(kBufferStart), queue_(kBatch + 128) {
+  std::memset(buf_.get(), 0, kPastData);
   buf_[0] = '\n';
   set_delimiters(delimiters);
 }
@@ -340,6 +457,8 @@ void StreamLexer::set_delimiters(const char* delimiters) {
     comment = delimiters[0];
     for (const char* p = delimiters + 1; *p; ++p) delimiter[static_cast<unsigned char>(*p)] = true;
   }
+  byte_class starts[256];
+  unsigned char words[256];
   // White space first, then the comment character, the quote and the
   // delimiters, in the order a token's first byte is looked at.
   for (int c = 0; c < 256; ++c) {
@@ -350,28 +469,121 @@ void StreamLexer::set_delimiters(const char* delimiters) {
     else if (c == static_cast<unsigned char>(comment)) k = kComment;
     else if (c == '"') k = kQuote;
     else if (delimiter[c]) k = kDelimiter;
-    start_class_[c] = k;
+    starts[c] = k;
     unsigned char w = kOther;
     if (c >= '0' && c <= '9') w = kDigit;
     else if (c == '.') w = kDot;
     else if (c == '+' || c == '-') w = kSign;
     else if (c == 'e' || c == 'E') w = kExponent;
     if (blank || c == '\n' || delimiter[c]) w |= kEndsWord;
-    word_byte_[c] = w;
+    words[c] = w;
   }
+  const bool changed = std::memcmp(starts, start_class_, sizeof starts) != 0 || std::memcmp(words, word_byte_, sizeof words) != 0;
+  std::memcpy(start_class_, starts, sizeof starts);
+  std::memcpy(word_byte_, words, sizeof words);
+  // The block scan finds white space, the quote and the comment character
+  // by comparing, and the other delimiters through a table by their low
+  // half-byte: each must have a half-byte of its own, and none may start a
+  // quoted string or a comment.
+  blocks_ok_ = false;
+#if defined(KV_BLOCK_SCAN)
+  blocks_ok_ = block_scan_available() && block_scan_allowed;
+  comment_ = start_class_[static_cast<unsigned char>(comment)] == kComment ? static_cast<unsigned char>(comment) : '"';
+  std::memset(delimiter_by_low_nibble_, 0x80, sizeof delimiter_by_low_nibble_);
+  for (int c = 0; c < 256; ++c) {
+    if (!(words[c] & kEndsWord) || c == '\n' || starts[c] == kBlank) continue;
+    if (starts[c] != kDelimiter || c >= 0x80 || delimiter_by_low_nibble_[c & 15] != 0x80) blocks_ok_ = false;
+    delimiter_by_low_nibble_[c & 15] = static_cast<unsigned char>(c);
+  }
+#endif
+  // Tokens cut under the old delimiters are cut again.
+  if (changed && q_end_ > q_next_) rescan_from(position());
+}
+
+size_t StreamLexer::line_start_before(size_t p) const {
+  const void* nl = p > 0 ? ::memrchr(buf_.get(), '\n', p) : nullptr;
+  return nl ? static_cast<size_t>(static_cast<const char*>(nl) - buf_.get()) + 1 : 0;
+}
+
+size_t StreamLexer::newlines_before(size_t p) const { return dropped_newlines_ + count_newlines(buf_.get(), p); }
+
+size_t StreamLexer::position() const {
+  if (skipped_) return skip_pos_;
+  if (ended_) return end_;
+  if (unread_run_ > 0) return queue_[q_next_].start();
+  return q_next_ > 0 ? queue_[q_next_ - 1].end() : 0;
+}
+
+void StreamLexer::rescan_from(size_t p) {
+  q_end_ = q_next_;
+  scan_ = p;
+  skipped_ = false;
+}
+
+int StreamLexer::line_count() const { return static_cast<int>(1 + newlines_before(position())); }
+
+int StreamLexer::token_number(size_t k) const {
+  const char* b = buf_.get();
+  for (size_t j = k; j > 0; --j) {
+    const char* from = b + queue_[j - 1].end();
+    const char* to = b + queue_[j].start();
+    while (from < to && *from != '\n') ++from;
+    if (from < to) return static_cast<int>(k - j + 1);
+  }
+  return front_token_in_line_ + static_cast<int>(k);
+}
+
+int StreamLexer::token_in_line() const {
+  const long k = last_index();
+  if (k < 0) return 0;
+  // Reading on to the end of the file passed the line breaks after the last token.
+  const size_t after = queue_[static_cast<size_t>(k)].end();
+  if (ended_ && after < end_ && std::memchr(buf_.get() + after, '\n', end_ - after)) return 0;
+  return std::max(0, token_number(static_cast<size_t>(k)) - unread_run_);
+}
+
+std::string StreamLexer::last_token() const {
+  const long k = last_index();
+  if (k < 0) return std::string();
+  const token& t = queue_[static_cast<size_t>(k)];
+  return std::string(buf_.get() + t.text, t.length);
+}
+
+std::string StreamLexer::current_line_text() const {
+  const long k = last_index();
+  const size_t furthest = ended_ ? end_ : k >= 0 ? queue_[static_cast<size_t>(k)].end() : 0;
+  const char* b = buf_.get();
+  const size_t start = line_start_before(furthest);
+  size_t stop = start;
+  while (stop < end_ && b[stop] != '\n' && stop - start < 1024) ++stop;
+  return std::string(b + start, stop - start);
+}
+
+void StreamLexer::recycle_queue() {
+  const size_t history = std::min<size_t>(q_next_, 4);
+  const size_t first_kept = q_next_ - history;
+  if (first_kept == 0) return;
+  front_token_in_line_ = token_number(first_kept);
+  for (size_t i = 0; i < history; ++i) queue_[i] = queue_[first_kept + i];
+  q_next_ = q_end_ = history;
+  queue_base_ += first_kept;
 }
 
 bool StreamLexer::fill() {
   if (eof_) return false;
-  // Keep the text from the oldest remembered token start onward.
-  size_t keep_from = pos_;
-  for (int i = 1; i <= marks_count_; ++i) keep_from = std::min(keep_from, marks_[(marks_next_ - i) & 3].pos - dropped_);
-  if (line_start_ >= dropped_) keep_from = std::min(keep_from, line_start_ - dropped_);
-  keep_from = std::min(keep_from, last_start_ - dropped_);
+  recycle_queue();
+  // Keep the last tokens handed out (they may be pushed back), the line the
+  // reader is on (for the reports that show it) and what is not cut yet.
+  size_t keep_from = scan_;
+  if (q_next_ > 0) keep_from = std::min(keep_from, queue_[0].start());
+  const long k = last_index();
+  keep_from = std::min(keep_from, line_start_before(ended_ ? end_ : k >= 0 ? queue_[static_cast<size_t>(k)].end() : 0));
+  for (size_t i = 0; i < q_end_; ++i) queue_[i].text -= keep_from;
   if (keep_from > 0) {
+    dropped_newlines_ += count_newlines(buf_.get(), keep_from);
     std::memmove(buf_.get(), buf_.get() + keep_from, end_ - keep_from);
     end_ -= keep_from;
-    pos_ -= keep_from;
+    scan_ -= keep_from;
     dropped_ += keep_from;
   }
   if (capacity_ < end_ + kReadChunk + kPastData) {
@@ -393,137 +605,325 @@ bool StreamLexer::fill() {
   } else {
     end_ += static_cast<size_t>(n);
   }
+  std::memset(buf_.get() + end_, 0, kPastData);
   buf_[end_] = '\n';
   return !eof_;
 }
 
-int StreamLexer::word_across_refill(size_t start, const char*& text, size_t& length, int& code) {
-  const unsigned char* b;
-  size_t p;
-  pos_ = end_;
-  for (;;) {
-    // The refill may move the data, also when it finds the end of the file.
-    const size_t at = start + dropped_;
-    const bool more = fill();
-    b = data();
-    p = pos_;
-    start = at - dropped_;
-    if (!more) break;  // the end of the file ends the word
-    while (!(word_byte_[b[p]] & kEndsWord)) ++p;
-    if (p != end_) break;
-    pos_ = p;
-  }
-  text = reinterpret_cast<const char*>(b + start);
-  length = last_length_ = p - start;
-  last_start_ = start + dropped_;
-  pos_ = p;
-  code = data_token_code(text, length);
-  return 0;
-}
-
-// Line ends, comments, quoted strings and the end of the data read so far.
-// Every scan stops at the newline that follows the data, and asks for more
-// only there.
+// The queue ran out: more is cut from the data, read first when it is used up.
 int StreamLexer::next_token_slow(const char*& text, size_t& length, int& code) {
-  const unsigned char* b = data();
-  size_t p = pos_;
+  skipped_ = false;
   for (;;) {
-    unsigned char c = b[p];
-    while (start_class_[c] == kBlank) c = b[++p];
-    switch (start_class_[c]) {
-      case kBlank:
-        continue;
-      case kNewline:
-        if (p == end_) {
-          pos_ = p;
-          if (!fill()) return 1;
-          b = data();
-          p = pos_;
-          continue;
-        }
-        ++line_;
-        line_start_ = p + 1 + dropped_;
-        token_in_line_ = 0;
-        ++p;
-        continue;
-      case kComment:
-        // The rest of the line; its newline is white space.
-        for (;;) {
-          while (b[p] != '\n') ++p;
-          if (p != end_) break;
-          pos_ = p;
-          if (!fill()) return 1;
-          b = data();
-          p = pos_;
-        }
-        continue;
-      case kQuote: {
-        remember_start(p);
-        size_t start = ++p;
-        for (;;) {
-          unsigned char q = b[p];
-          while (q != '"' && q != '\n') q = b[++p];
-          if (q == '\n') {
-            if (p == end_) {
-              const size_t at = start + dropped_;
-              pos_ = p;
-              if (!fill()) return 1;  // an unterminated string ends the input
-              b = data();
-              p = pos_;
-              start = at - dropped_;
-              continue;
-            }
-            ++line_;
-            line_start_ = p + 1 + dropped_;
-            ++p;
-            continue;
-          }
-          if (p > start && b[p - 1] == '\\') {
-            ++p;
-            continue;
-          }
-          break;
-        }
-        text = reinterpret_cast<const char*>(b + start);
-        length = last_length_ = p - start;
-        last_start_ = start + dropped_;
-        pos_ = p + 1;
-        code = TOKEN_WORD;
-        return 0;
-      }
-      case kDelimiter:
-      case kWordByte:
-        // A token that the common path cuts.
-        pos_ = p;
-        return next_token(text, length, code);
+    if (q_next_ < q_end_) {
+      ended_ = false;
+      return next_token(text, length, code);
+    }
+    if (scan_ < end_) {
+      recycle_queue();
+      cut_tokens();
+      if (q_next_ < q_end_) continue;
+    }
+    if (!fill()) {
+      // The end of the file ends a word; an open quoted string ends the input.
+      cut_tokens();
+      if (q_next_ < q_end_) continue;
+      ended_ = true;
+      unread_run_ = 0;
+      return 1;
     }
   }
 }
 
-void StreamLexer::unread() {
-  if (marks_count_ == 0 || unread_run_ >= 3) return;
-  ++unread_run_;
-  --marks_count_;
-  const mark m = marks_[--marks_next_ & 3];
-  pos_ = m.pos - dropped_;
-  line_ = m.line;
-  if (token_in_line_ > 0) --token_in_line_;
+void StreamLexer::cut_tokens() {
+#if defined(KV_BLOCK_SCAN)
+  if (blocks_ok_) {
+    scan_ = cut_tokens_by_blocks(scan_);
+    return;
+  }
+#endif
+  scan_ = cut_tokens_bytewise(scan_);
 }
 
-void StreamLexer::skip_line() {
+size_t StreamLexer::cut_special(size_t p) {
+  const char* b = buf_.get();
+  if (start_class_[static_cast<unsigned char>(b[p])] == kComment) {
+    // The rest of the line; its newline is white space.  The newline after
+    // the data stops the search.
+    const size_t q = static_cast<size_t>(static_cast<const char*>(std::memchr(b + p, '\n', end_ + 1 - p)) - b);
+    return q == end_ && !eof_ ? std::string::npos : q;
+  }
+  // A quoted string runs to the next quote that no backslash escapes.
+  const size_t start = p + 1;
+  size_t q = start;
   for (;;) {
-    while (buf_[pos_] != '\n') ++pos_;
-    if (pos_ != end_ || !fill()) return;
+    const void* f = q < end_ ? std::memchr(b + q, '"', end_ - q) : nullptr;
+    if (!f) return std::string::npos;
+    q = static_cast<size_t>(static_cast<const char*>(f) - b);
+    if (q > start && b[q - 1] == '\\') {
+      ++q;
+      continue;
+    }
+    break;
+  }
+  add_token(p, q - start, TOKEN_WORD, 1);
+  return q + 1;
+}
+
+size_t StreamLexer::cut_tokens_bytewise(size_t p) {
+  const unsigned char* b = data();
+  while (q_end_ < kBatch) {
+    const unsigned char c = b[p];
+    switch (start_class_[c]) {
+      case kBlank:
+        ++p;
+        continue;
+      case kNewline:
+        if (p == end_) return p;
+        ++p;
+        continue;
+      case kComment:
+      case kQuote: {
+        const size_t q = cut_special(p);
+        if (q == std::string::npos) return p;
+        p = q;
+        continue;
+      }
+      case kDelimiter:
+        add_token(p, 1, TOKEN_WORD, 0);
+        ++p;
+        continue;
+      case kWordByte: {
+        size_t e = p;
+        unsigned mask = 0;
+        for (unsigned w = word_byte_[c]; !(w & kEndsWord); w = word_byte_[b[++e]]) mask |= w;
+        // A word that reaches the end of the data may go on in the next read.
+        if (e == end_ && !eof_) return p;
+        // A byte that no number holds makes a word; digits alone an integer.
+        const int code = (mask & kOther)   ? TOKEN_WORD
+                         : mask == kDigit ? TOKEN_INT
+                                          : data_token_code(reinterpret_cast<const char*>(b + p), e - p);
+        add_token(p, e - p, code, 0);
+        p = e;
+        continue;
+      }
+    }
+  }
+  return p;
+}
+
+#if defined(KV_BLOCK_SCAN)
+namespace {
+
+// The bytes of a block of 64 as bit masks, bit i for byte i.
+struct block_masks {
+  uint64_t nonword;  // white space and delimiters: they end words
+  uint64_t delimiter;
+  uint64_t special;  // the quote and the comment character
+  uint64_t digit, dot, sign, exponent;
+};
+
+__attribute__((target("avx2"))) inline uint64_t bits_of(__m256i lo, __m256i hi) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
+         static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+}
+
+__attribute__((target("avx2"))) inline void classify_block(const unsigned char* s, __m256i delimiter_table,
+                                                           __m256i comment, block_masks& m) {
+  const __m256i blank_table = _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0, ' ', 0, 0,
+                                               0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0);
+  __m256i nonword[2], delimiter[2], special[2], digit[2], dot[2], sign[2], exponent[2];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * h));
+    const __m256i blank = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(blank_table, v)),
+                                          _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
+    delimiter[h] = _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(delimiter_table, v));
+    nonword[h] = _mm256_or_si256(blank, delimiter[h]);
+    special[h] = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')), _mm256_cmpeq_epi8(v, comment));
+    const __m256i from_zero = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+    digit[h] = _mm256_cmpeq_epi8(_mm256_min_epu8(from_zero, _mm256_set1_epi8(9)), from_zero);
+    dot[h] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('.'));
+    sign[h] = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('+')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8('-')));
+    exponent[h] = _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('e'));
+  }
+  m.nonword = bits_of(nonword[0], nonword[1]);
+  m.delimiter = bits_of(delimiter[0], delimiter[1]);
+  m.special = bits_of(special[0], special[1]);
+  m.digit = bits_of(digit[0], digit[1]);
+  m.dot = bits_of(dot[0], dot[1]);
+  m.sign = bits_of(sign[0], sign[1]);
+  m.exponent = bits_of(exponent[0], exponent[1]);
+}
+
+// The words of a block that hold none of the bytes x, as marks on their
+// last bytes: the carry from each word's first byte runs through the bytes
+// that are not x and comes out past the word's end only when none was x.
+// A word that goes on past the block takes its carry into the next one.
+inline uint64_t words_without(uint64_t word, uint64_t starts, uint64_t x, unsigned char& carry) {
+  unsigned long long total;
+  carry = _addcarry_u64(carry, word & ~x, starts, &total);
+  return ((total & ~word) >> 1) | (static_cast<uint64_t>(carry) << 63);
+}
+
+}  // namespace
+
+__attribute__((target("avx2,bmi,bmi2"))) size_t StreamLexer::cut_tokens_by_blocks(size_t p) {
+  const unsigned char* b = data();
+  __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_));
+  const __m256i delimiter_table = _mm256_broadcastsi128_si256(table);
+  const __m256i comment = _mm256_set1_epi8(static_cast<char>(comment_));
+  // The state that runs from block to block: the last byte was a word byte,
+  // the start of the word that goes on, and the carries of the number tests.
+  uint64_t word_goes_on = 0;
+  size_t open_word = std::string::npos;
+  unsigned char c_simple = 0, c_other = 0, c_digit = 0, c_dot = 0, c_first_dot = 0;
+  const size_t data_end = end_;
+  const bool at_eof = eof_;
+  // A block adds at most 64 tokens to a batch.
+  if (queue_.size() < kBatch + 64) queue_.resize(kBatch + 64);
+  token* out = queue_.data();
+  size_t q = q_end_;
+  while (p < data_end && q < kBatch) {
+    block_masks m;
+    classify_block(b + p, delimiter_table, comment, m);
+    // Past the data every byte is white space.
+    const size_t room = data_end - p;
+    if (room < 64) {
+      const uint64_t valid = (uint64_t{1} << room) - 1;
+      m.nonword |= ~valid;
+      m.delimiter &= valid;
+      m.special &= valid;
+      m.digit &= valid;
+      m.dot &= valid;
+      m.sign &= valid;
+      m.exponent &= valid;
+    }
+    const uint64_t word = ~m.nonword;
+    const uint64_t word_goes_on_before = word_goes_on;
+    const uint64_t starts = word & ~((word << 1) | word_goes_on);
+    const uint64_t next_is_word = room > 64 && !(word_byte_[b[p + 64]] & kEndsWord);
+    const uint64_t ends = word & ~((word >> 1) | (next_is_word << 63));
+    word_goes_on = word >> 63;
+    // The number tests: at most a sign first, at most one dot, digits, and
+    // no other byte; a word with an exponent letter and no other letter is
+    // left to the plain test.
+    unsigned long long first_dot_sum;
+    c_first_dot = _addcarry_u64(c_first_dot, word & ~m.dot, starts, &first_dot_sum);
+    const uint64_t first_dot = first_dot_sum & m.dot;
+    const uint64_t other = word & ~(m.digit | m.dot | m.sign | m.exponent);
+    const uint64_t not_simple = other | m.exponent | (m.sign & ~starts) | (m.dot & ~first_dot);
+    const uint64_t simple_end = words_without(word, starts, not_simple, c_simple);
+    const uint64_t no_other_end = words_without(word, starts, other, c_other);
+    const uint64_t no_digit_end = words_without(word, starts, m.digit, c_digit);
+    const uint64_t no_dot_end = words_without(word, starts, m.dot, c_dot);
+    const uint64_t number_end = ends & simple_end & ~no_digit_end;
+    const uint64_t real_end = number_end & ~no_dot_end;
+    const uint64_t plain_test_end = ends & no_other_end & ~number_end;
+
+    // The word that goes on from the block before starts here as far as
+    // the bits go; its token is mended below.
+    const uint64_t goes_on = word_goes_on_before & word & 1;
+    uint64_t token_starts = starts | m.delimiter | goes_on;
+    uint64_t token_ends = ends | m.delimiter;
+    size_t next = p + 64;
+    // A quoted string or a comment: the tokens before it are cut here, it
+    // is cut byte by byte, and the blocks start again after it.
+    const uint64_t special_starts = starts & m.special;
+    if (special_starts) {
+      const uint64_t before = (special_starts & -special_starts) - 1;
+      token_starts &= before;
+      token_ends &= before;
+      next = p + static_cast<size_t>(__builtin_ctzll(special_starts));
+    } else if (room <= 64 && !at_eof && (ends >> (room - 1) & 1)) {
+      // The last word reaches the end of the data: it may go on in the next
+      // read.  Its start is left over below (or is the open word's).
+      token_ends &= ~(uint64_t{1} << (room - 1));
+      next = std::string::npos;
+    }
+    // Token codes: 1 for a word, one more for a number, one more again for
+    // a real; the words left to the plain test are done after the block.
+    token* const first = out + q;
+    token* t = first;
+    const uint64_t all_ends = token_ends;
+    while (token_ends) {
+      const unsigned e = static_cast<unsigned>(__builtin_ctzll(token_ends));
+      const unsigned s = static_cast<unsigned>(__builtin_ctzll(token_starts));
+      t->text = p + s;
+      t->length = e - s + 1u;
+      t->code = TOKEN_WORD + static_cast<int>((number_end >> e) & 1) + static_cast<int>((real_end >> e) & 1);
+      t->quoted = 0;
+      ++t;
+      token_ends &= token_ends - 1;
+      token_starts &= token_starts - 1;
+    }
+    // The word from the block before, when it ended here, is the first token.
+    // (Without branches: whether it ended here is as unforeseeable as the data.)
+    const uint64_t mend = 0 - (goes_on & static_cast<uint64_t>(t != first));
+    const size_t first_text = first->text;
+    first->length += (first_text - open_word) & mend;
+    first->text = (open_word & mend) | (first_text & ~mend);
+    q = static_cast<size_t>(t - out);
+    for (uint64_t plain = plain_test_end & all_ends; plain; plain &= plain - 1) {
+      const uint64_t below = (plain & -plain) - 1;
+      token& pt = first[__builtin_popcountll(all_ends & below)];
+      pt.code = data_token_code(reinterpret_cast<const char*>(b + pt.text), pt.length);
+    }
+    // A start left over is a word that goes on into the next block: a new
+    // one, or still the one from before.
+    const size_t left_over = p + static_cast<size_t>(__builtin_ctzll(token_starts | (uint64_t{1} << 63)));
+    const uint64_t keep = 0 - (token_starts & goes_on);
+    const uint64_t none = 0 - static_cast<uint64_t>(token_starts == 0);
+    open_word = (std::string::npos & none) | (~none & ((open_word & keep) | (left_over & ~keep)));
+    if (next == std::string::npos) {
+      q_end_ = q;
+      return open_word;
+    }
+    if (special_starts) {
+      q_end_ = q;
+      const size_t after = cut_special(next);
+      if (after == std::string::npos) return next;
+      out = queue_.data();
+      q = q_end_;
+      p = after;
+      word_goes_on = 0;
+      c_simple = c_other = c_digit = c_dot = c_first_dot = 0;
+      continue;
+    }
+    p = next;
+  }
+  q_end_ = q;
+  // The batch is full: a word that goes on past the last block is cut next time.
+  return open_word != std::string::npos ? open_word : std::min(p, data_end);
+}
+#endif
+
+void StreamLexer::unread() {
+  const int marks_now = marks();
+  if (marks_now == 0 || unread_run_ >= 3 || q_next_ == 0) return;
+  ++unread_run_;
+  --q_next_;
+  marks_then_ = marks_now - 1;
+  marks_index_ = queue_base_ + q_next_;
+  ended_ = false;
+  if (skipped_) {
+    // What the skip passed over is read again after the token.
+    skipped_ = false;
+    q_end_ = q_next_ + 1;
+    scan_ = queue_[q_next_].end();
   }
 }
 
-std::string StreamLexer::last_token() const {
-  return std::string(buf_.get() + (last_start_ - dropped_), last_length_);
-}
-
-std::string StreamLexer::current_line_text() const {
-  size_t start = line_start_ >= dropped_ ? line_start_ - dropped_ : 0;
-  size_t stop = start;
-  while (stop < end_ && buf_[stop] != '\n' && stop - start < 1024) ++stop;
-  return std::string(buf_.get() + start, stop - start);
+void StreamLexer::skip_line() {
+  rescan_from(position());
+  ended_ = false;
+  for (;;) {
+    const void* nl = std::memchr(buf_.get() + scan_, '\n', end_ - scan_);
+    if (nl) {
+      scan_ = static_cast<size_t>(static_cast<const char*>(nl) - buf_.get());
+      break;
+    }
+    scan_ = end_;
+    if (!fill()) break;
+  }
+  skip_pos_ = scan_;
+  skipped_ = true;
 }

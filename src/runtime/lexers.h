@@ -3,14 +3,48 @@
 // source that scans a file descriptor.  Internal to the runtime.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/token_reader.h"
 
 struct command_buffer;
+
+// The text of an if or while block, read once.  The blocks nested in it run
+// from this text: where each of them ends is found in the index of its
+// parenthesised groups instead of by reading it again, so that nesting costs
+// no more than the text.
+struct block_text {
+  std::string text;
+  // The quoting under which the groups were matched.
+  char quote = '"';
+  bool split_quoted_blanks = false;
+  struct group {
+    size_t open;              // its "("
+    size_t close;             // its ")"
+    size_t close_line_start;  // the start of the line that holds the ")"
+    size_t newlines;          // line breaks between the two
+  };
+  // By the position of the opening parenthesis.
+  std::vector<group> groups;
+  // Answers of whole-text checks (see test_enclosing_text).
+  std::vector<std::pair<bool (*)(std::string_view), bool>> answers;
+
+  block_text(std::string&& t, char q, bool split);
+  const group* group_at(size_t open) const;
+};
+
+// A part of a block text: an if or while block as it runs.
+struct block_view {
+  std::shared_ptr<block_text> text;
+  size_t begin = 0;
+  size_t end = 0;
+};
 
 struct line_item {
   int start = 0;
@@ -42,9 +76,21 @@ class LineBasedLexer : public lexer_source {
   LineBasedLexer(const char* name, FILE* file, const char* command_string, const char* delimiters);
   // A command string source that takes the text over instead of copying it.
   LineBasedLexer(const char* name, std::string&& command_string, const char* delimiters);
+  // A command string source that reads a block from the text it lies in.
+  LineBasedLexer(const char* name, const block_view& block, const char* delimiters);
   ~LineBasedLexer() override;
 
   bool has_input() const { return file_ || has_string_; }
+  // The block text behind a source that reads one, or none.
+  const std::shared_ptr<block_text>& block() const { return block_; }
+  // Where the current line starts in the block text, and whether the line
+  // is that text as it stands (nothing joined, dropped or blanked).
+  size_t line_origin() const { return line_origin_; }
+  bool line_verbatim() const { return line_verbatim_; }
+  // Goes on reading the block text at a line start, counting the lines that
+  // were passed over.
+  void skip_to(size_t line_start, int lines_passed);
+  size_t block_end() const { return block_end_; }
   bool has_file() const { return file_ != nullptr; }
 
   // Reads the next physical line into line_; false at the end of input.
@@ -90,7 +136,18 @@ class LineBasedLexer : public lexer_source {
   bool has_string_;
   std::string string_;
   size_t read_pos_ = 0;
+  std::shared_ptr<block_text> block_;
+  size_t block_end_ = 0;
+  size_t line_origin_ = 0;
+  bool line_verbatim_ = false;
 };
+
+// The next group of the active line source, "(" to ")", as a part of a block
+// text (see block_text); false when it is missing or incomplete (reported as
+// read_paren_group reports).  Unlike read_paren_group, the lines inside the
+// group are not queued for the journal: an if or while block queues its
+// lines as it runs them.
+bool read_block_group(block_view& group);
 
 // The code of a data-file word: an optional sign, digits, at most one ".";
 // an exponent letter (not first) followed by digits with at most one sign.
@@ -105,17 +162,37 @@ class StreamLexer : public lexer_source {
   // valid until the next call (a quoted string comes without its quotes),
   // and the 16 bytes from its start may be read whatever its length.
   int next_token(const char*& text, size_t& length, int& code);
+  // The next token when one is ready in the queue (none when the data must
+  // be read or cut first: next_token does that): its text, length and code.
+  struct ready_token {
+    const char* text;
+    size_t length;
+    int code;
+  };
+  bool take_ready(ready_token& t);
   // Back to the start of the last token (at most three times in a row).
   void unread();
   void skip_line();
-  int line_count() const { return line_; }
-  int token_in_line() const { return token_in_line_; }
+  // Where the reader stands: its line, the number of the last token within
+  // its line, and that line (at most 1,024 characters).
+  int line_count() const;
+  int token_in_line() const;
   std::string current_line_text() const;
   void set_delimiters(const char* delimiters);
   // The text of the last token handed out.
   std::string last_token() const;
 
  private:
+  // A token cut from the data: where the scan found it (its first byte, or
+  // its opening quote), the length of its text and its code.
+  struct token {
+    size_t text;
+    size_t length;
+    int code;
+    int quoted;  // 1: the text lies between an opening and a closing quote
+    size_t start() const { return text - static_cast<size_t>(quoted); }
+    size_t end() const { return text + length + static_cast<size_t>(quoted); }
+  };
   // What a byte is at the start of a token.
   enum byte_class : unsigned char { kWordByte, kBlank, kNewline, kComment, kQuote, kDelimiter };
   // What a byte is inside a word: the bits the number test needs, and
@@ -123,81 +200,110 @@ class StreamLexer : public lexer_source {
   enum word_bits : unsigned char { kDigit = 1, kDot = 2, kSign = 4, kExponent = 8, kOther = 16, kEndsWord = 128 };
 
   int next_token_slow(const char*& text, size_t& length, int& code);
-  // A word that reaches the end of the data read so far.
-  int word_across_refill(size_t start, const char*& text, size_t& length, int& code);
+  // The queue ran out: the last tokens handed out move to its front.
+  void recycle_queue();
+  // The number within its line of the token at index k of the queue.
+  int token_number(size_t k) const;
+  // Reads more data, keeping what the tokens still to be handed out, the
+  // last tokens (for pushing back) and the current line need; false at the
+  // end of the file.
   bool fill();
-  unsigned char* data() { return reinterpret_cast<unsigned char*>(buf_.get()); }
-  void remember_start(size_t at) {
-    marks_[marks_next_++ & 3] = {at + dropped_, line_};
-    if (marks_count_ < 4) ++marks_count_;
-    ++token_in_line_;
+  // Cuts the data from scan_ into tokens, up to the first one that the data
+  // read so far does not hold whole.
+  void cut_tokens();
+  size_t cut_tokens_bytewise(size_t p);
+  size_t cut_tokens_by_blocks(size_t p);
+  // The quoted string or comment at p: where the scan goes on, or npos when
+  // it does not end in the data read so far.
+  size_t cut_special(size_t p);
+  void add_token(size_t start, size_t length, int code, int quoted) {
+    if (q_end_ == queue_.size()) queue_.resize(queue_.size() * 2);
+    queue_[q_end_++] = {start + static_cast<size_t>(quoted), length, code, quoted};
   }
+  // Where the reader stands in the data, as a position in the buffer.
+  size_t position() const;
+  // The tokens still queued are dropped and the scan goes on from where the
+  // reader stands (after skipping a line or changing the delimiters).
+  void rescan_from(size_t p);
+  // The last token handed out (index into the queue), or -1.
+  long last_index() const { return static_cast<long>(q_next_) - 1 + unread_run_; }
+  size_t newlines_before(size_t p) const;
+  // The start of the line that holds p (the line before a line break at p).
+  size_t line_start_before(size_t p) const;
+  unsigned char* data() { return reinterpret_cast<unsigned char*>(buf_.get()); }
 
   byte_class start_class_[256];
   unsigned char word_byte_[256];
+  // The block scan: white space, delimiters (a table by low half-byte) and
+  // the quote and comment characters; off when the delimiters do not fit.
+  bool blocks_ok_ = false;
+  unsigned char delimiter_by_low_nibble_[16];
+  unsigned char comment_ = '#';
   int fd_;
   // The data read and not yet dropped, followed by one newline that stops
-  // every scan at the end of the data, and room for a 16-byte read past it.
+  // every scan at the end of the data, and room for block reads past it.
   std::unique_ptr<char[]> buf_;
   size_t capacity_ = 0;
-  size_t pos_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
-  int line_ = 1;
-  // Starts of the last four tokens, for pushing back: a ring whose newest
-  // entry is marks_[(marks_next_ - 1) % 4].
-  struct mark {
-    size_t pos;
-    int line;
-  };
-  mark marks_[4];
-  unsigned marks_next_ = 0;
-  int marks_count_ = 0;
+  // The data before scan_ is cut into the tokens of the queue.
+  size_t scan_ = 0;
+  std::vector<token> queue_;
+  size_t q_next_ = 0;  // the next token to hand out
+  size_t q_end_ = 0;
+  // The number of tokens cut before the queue's first.
+  size_t queue_base_ = 0;
+  // Pushing back: how many tokens went back since the last read, and how
+  // many could go back at the last push (at most 4, one more with each read
+  // since then), with the token count then.
   int unread_run_ = 0;
-  int token_in_line_ = 0;
-  size_t line_start_ = 0;
-  // The last token handed out (from the start of the data), kept in the
-  // buffer for the reports that name it.
-  size_t last_start_ = 0;
-  size_t last_length_ = 0;
-  // Total bytes dropped from the front of the buffer, so that marks stay valid.
+  int marks_then_ = 0;
+  size_t marks_index_ = 0;
+  int marks() const {
+    return static_cast<int>(std::min<size_t>(4, static_cast<size_t>(marks_then_) + queue_base_ + q_next_ - marks_index_));
+  }
+  // The last read found no token.
+  bool ended_ = false;
+  // The reader skipped to a line end (at skip_pos_) and has read nothing since.
+  bool skipped_ = false;
+  size_t skip_pos_ = 0;
+  // Bytes dropped from the front of the buffer, and the line breaks in them.
   size_t dropped_ = 0;
+  size_t dropped_newlines_ = 0;
+  // The token just before the queue's first (for the count of tokens in a
+  // line): its number in its line and where it ended.
+  int front_token_in_line_ = 0;
+  size_t front_previous_end_ = 0;
 };
 
-// Data files are read a token at a time by the thousand: the common tokens
-// (delimiters and words that lie wholly in the buffer) are cut here, the
-// rest (line ends, comments, quoted strings, refills) out of line.
-inline int StreamLexer::next_token(const char*& text, size_t& length, int& code) {
+// Data files are read a token at a time by the thousand: a token is handed
+// out from the queue that the scan of the buffer filled.
+inline bool StreamLexer::take_ready(ready_token& r) {
+  const size_t i = q_next_;
+  if (i == q_end_) return false;
+  q_next_ = i + 1;
   unread_run_ = 0;
-  const unsigned char* b = data();
-  size_t p = pos_;
-  unsigned char c = b[p];
-  while (start_class_[c] == kBlank) c = b[++p];
-  pos_ = p;
-  const byte_class k = start_class_[c];
-  if (k == kDelimiter) {
-    remember_start(p);
-    text = reinterpret_cast<const char*>(b + p);
-    length = last_length_ = 1;
-    last_start_ = p + dropped_;
-    pos_ = p + 1;
-    code = TOKEN_WORD;
-    return 0;
-  }
-  if (k != kWordByte) return next_token_slow(text, length, code);
-  remember_start(p);
-  const size_t start = p;
-  unsigned mask = 0;
-  for (unsigned w = word_byte_[c]; !(w & kEndsWord); w = word_byte_[b[++p]]) mask |= w;
-  if (p == end_) return word_across_refill(start, text, length, code);
-  text = reinterpret_cast<const char*>(b + start);
-  length = last_length_ = p - start;
-  last_start_ = start + dropped_;
-  pos_ = p;
-  // A byte that no number holds makes a word; digits alone an integer.
-  code = (mask & kOther) ? TOKEN_WORD : mask == kDigit ? TOKEN_INT : data_token_code(text, length);
+  const token& t = queue_[i];
+  r = {buf_.get() + t.text, t.length, t.code};
+  return true;
+}
+
+inline int StreamLexer::next_token(const char*& text, size_t& length, int& code) {
+  const size_t i = q_next_;
+  if (i == q_end_) return next_token_slow(text, length, code);
+  q_next_ = i + 1;
+  unread_run_ = 0;
+  const token& t = queue_[i];
+  text = buf_.get() + t.text;
+  length = t.length;
+  code = t.code;
   return 0;
 }
+
+// Data sources made from now on may cut their tokens by blocks of bytes
+// where the processor allows it (the tests turn it off to try the byte-wise
+// cut on the same data).
+extern bool block_scan_allowed;
 
 // The token reader keeps the text of the last token of a data source that
 // goes away.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,27 +77,27 @@ bool demo_started = false;
 
 char* read_group() { return read_paren_group(true); }
 
-std::string block_text(char* group) {
-  // The block without its closing parenthesis, its opening parenthesis and
-  // the line break after it.
-  std::string g = group ? group : "";
-  if (!g.empty() && g.back() == ')') g.pop_back();
+// The block of a group: the group less its closing parenthesis, its
+// opening parenthesis and the line break after it.
+bool read_block(block_view& block) {
+  if (!read_block_group(block)) return false;
+  const std::string& t = block.text->text;
+  size_t b = block.begin, e = block.end;
+  if (e > b && t[e - 1] == ')') --e;
   else out_fprintf(stderr, "Internal error: no trailing paren\n");
-  size_t b = g.find_first_not_of(" \t");
-  g = b == std::string::npos ? std::string() : g.substr(b);
-  if (!g.empty() && g[0] == '(') g.erase(0, 1);
-  if (!g.empty() && g[0] == '\n') g.erase(0, 1);
-  return g;
+  while (b < e && (t[b] == ' ' || t[b] == '\t')) ++b;
+  if (b < e && t[b] == '(') ++b;
+  if (b < e && t[b] == '\n') ++b;
+  block.begin = b;
+  block.end = e;
+  return true;
 }
 
 // The block runs as a command string: its source queues each line as it
 // reads it, so the echo and the journal see the block's statements then.
-// Queueing the whole block beforehand as well would only park a copy of
-// the text (and of every block nested in it) under each level until the
-// level ends.
-int run_block(std::string block) {
+int run_block(const block_view& block) {
   clear_command_queue();
-  return run_command_nested(std::move(block));
+  return run_command_nested(block);
 }
 
 // A condition that did not evaluate fails its command.  What the reader
@@ -131,7 +132,7 @@ int read_and_evaluate(typed_value& v) {
   return 0;
 }
 
-int cmd_evaluate() {
+[[gnu::noinline]] int cmd_evaluate() {
   typed_value v;
   if (read_and_evaluate(v) != 0) return 1;
   if (v.kind == VALUE_INT) emit_message("intExpr", format_int(v.i));
@@ -140,29 +141,29 @@ int cmd_evaluate() {
   return 0;
 }
 
-int cmd_if(bool journal_it) {
-  if_block_flag = true;
-  set_block_syntax();
-  char* condition = read_group();
-  if (!condition) {
-    if_block_flag = false;
-    return 1;
-  }
-  // On the heap, as nested blocks come through here once per level.
+// An if command as read.  Blocks nest as deep as their text goes, and each
+// level's frames stay on the stack while the blocks inside it run: what the
+// command holds is on the heap, and its reading and finishing have frames of
+// their own.
+struct if_command {
+  char* condition = nullptr;
+  block_view then_block, else_block;
+  bool has_else = false;
+  // A look-ahead reached the next line and put its token back.
+  bool pushed_back = false;
+  // The statements after "; " on the line of the block's end.
+  std::string rest;
+  ~if_command() { free_string(condition); }
+};
+
+[[gnu::noinline]] bool read_if_command(if_command& c) {
+  c.condition = read_group();
+  if (!c.condition) return false;
   std::vector<char> buffer(kTokenBuffer);
   char* buf = buffer.data();
   int code;
   if (read_token(&code, buf, 0) == 0 && !strings_equal(buf, "then", false)) unread_token();
-  char* then_group = read_group();
-  if (!then_group) {
-    free_string(condition);
-    if_block_flag = false;
-    return 1;
-  }
-  std::string then_block = block_text(then_group);
-  free_string(then_group);
-  std::string else_block;
-  bool has_else = false, pushed_back = false;
+  if (!read_block(c.then_block)) return false;
   // A look-ahead that reaches the next line puts its token back; that line
   // is queued again when it is read, so that it is echoed and journalled.
   int line_before = 0;
@@ -171,92 +172,107 @@ int cmd_if(bool journal_it) {
     unread_token();
     int line_now = 0;
     source_position(&line_now, nullptr);
-    if (line_now != line_before) pushed_back = true;
+    if (line_now != line_before) c.pushed_back = true;
   };
   if (read_token(&code, buf, 0) == 0) {
     if (strings_equal(buf, "else", false)) {
-      char* else_group = read_group();
-      if (!else_group) {
-        free_string(condition);
-        if_block_flag = false;
-        return 1;
-      }
-      else_block = block_text(else_group);
-      free_string(else_group);
-      has_else = true;
+      if (!read_block(c.else_block)) return false;
+      c.has_else = true;
     } else {
       push_back();
     }
   }
-  std::string rest;
-  if (!pushed_back && read_token(&code, buf, 0) == 0) {
+  if (!c.pushed_back && read_token(&code, buf, 0) == 0) {
     if (std::strcmp(buf, ";") == 0) {
       char* r = read_rest_of_line();
-      rest = r ? r : "";
+      c.rest = r ? r : "";
       free_string(r);
     } else {
       push_back();
     }
   }
+  return true;
+}
+
+// The block to run: 1 the then-block, 0 the else-block, -1 none (also when
+// the condition failed, with *result set).
+[[gnu::noinline]] int choose_if_block(const if_command& c, bool journal_it, int* result) {
   bool failed = false;
-  int truth = eval_condition(condition, &failed);
-  if (journal_it) journal_block_line(condition, 0);
-  free_string(condition);
-  int result = 0;
+  int truth = eval_condition(c.condition, &failed);
+  if (journal_it) journal_block_line(c.condition, 0);
+  // A condition that cannot be evaluated decides nothing: running the
+  // else-block would act on an error as if it were an answer.
   if (failed) {
-    // A condition that cannot be evaluated decides nothing: running the
-    // else-block would act on an error as if it were an answer.
-    result = condition_failure(truth);
-  } else if (truth >= 1) {
-    result = run_block(std::move(then_block));
-  } else if (truth == 0 && has_else) {
-    if (journal_it) journal_block_line("", 1);
-    result = run_block(std::move(else_block));
+    *result = condition_failure(truth);
+    return -1;
   }
+  if (truth >= 1) return 1;
+  if (truth == 0 && c.has_else) {
+    if (journal_it) journal_block_line("", 1);
+    return 0;
+  }
+  return -1;
+}
+
+[[gnu::noinline]] void finish_if_command(if_command& c, bool journal_it) {
   if (journal_it) journal_block_line("endif", 2);
-  if (pushed_back) requeue_flag = true;
+  if (c.pushed_back) requeue_flag = true;
   if_block_flag = false;
   clear_command_queue();
+  std::string& rest = c.rest;
   size_t b = rest.find_first_not_of(" \t;\n");
   if (b != std::string::npos) {
     rest = rest.substr(b);
     while (!rest.empty() && (rest.back() == '\n' || rest.back() == ' ')) rest.pop_back();
     if (!rest.empty()) run_command(rest.c_str());
   }
+}
+
+[[gnu::noinline]] int cmd_if(bool journal_it) {
+  if_block_flag = true;
+  set_block_syntax();
+  std::unique_ptr<if_command> c(new if_command);
+  if (!read_if_command(*c)) {
+    if_block_flag = false;
+    return 1;
+  }
+  int result = 0;
+  const int which = choose_if_block(*c, journal_it, &result);
+  if (which >= 0) result = run_block(which ? c->then_block : c->else_block);
+  finish_if_command(*c, journal_it);
   return result;
 }
 
-int cmd_while() {
+struct while_command {
+  char* condition = nullptr;
+  block_view block;
+  ~while_command() { free_string(condition); }
+};
+
+[[gnu::noinline]] int cmd_while() {
   set_block_syntax();
-  char* condition = read_group();
-  if (!condition) return 1;
-  char* group = read_group();
-  if (!group) {
-    free_string(condition);
-    return 1;
-  }
-  std::string block = block_text(group);
-  free_string(group);
-  journal_block_line(condition, 3);
+  std::unique_ptr<while_command> c(new while_command);
+  c->condition = read_group();
+  if (!c->condition || !read_block(c->block)) return 1;
+  journal_block_line(c->condition, 3);
   bool failed = false;
-  int truth = eval_condition(condition, &failed);
+  int truth = eval_condition(c->condition, &failed);
   int result = failed ? condition_failure(truth) : truth;
   command_string_stop = false;
   while (!failed && truth != 0) {
-    result = run_block(block);
+    result = run_block(c->block);
     if (result != 0 || command_string_stop) break;
     process_pending_events();
     if (command_string_stop) break;
-    truth = eval_condition(condition, &failed);
+    truth = eval_condition(c->condition, &failed);
     if (failed) result = condition_failure(truth);
   }
-  free_string(condition);
   journal_block_line("", 4);
   clear_command_queue();
   return result;
 }
 
-int cmd_setexpr(bool allow_known) {
+[[gnu::noinline]] int cmd_setexpr(bool allow_known) {
   char name[kTokenBuffer];
   int code;
   if (read_token(&code, name, TOKEN_STRIP_QUOTES) != 0) {
@@ -278,7 +294,7 @@ void print_environment(const char* name) {
   if (v && *v) out_fprintf(stderr, "# %s\n", v);
 }
 
-int cmd_printenv() {
+[[gnu::noinline]] int cmd_printenv() {
   char name[kTokenBuffer];
   int code;
   if (read_token(&code, name, TOKEN_STRIP_QUOTES) != 0) print_environment(nullptr);
@@ -286,7 +302,7 @@ int cmd_printenv() {
   return 0;
 }
 
-int cmd_setenv() {
+[[gnu::noinline]] int cmd_setenv() {
   char name[kTokenBuffer], value[kTokenBuffer];
   int code;
   if (read_token(&code, name, TOKEN_STRIP_QUOTES) != 0) {
@@ -304,7 +320,7 @@ int cmd_setenv() {
   return 0;
 }
 
-int cmd_unsetenv() {
+[[gnu::noinline]] int cmd_unsetenv() {
   char name[kTokenBuffer];
   int code;
   if (read_token(&code, name, TOKEN_STRIP_QUOTES) != 0) {
@@ -356,7 +372,7 @@ void skip_rest_of_line_to(size_t n) {
   while (ls->current < ls->item_count() && ls->items[static_cast<size_t>(ls->current) + 1].start < end) ++ls->current;
 }
 
-int cmd_sh() {
+[[gnu::noinline]] int cmd_sh() {
   set_command_syntax(SINGLE_STATEMENT | COMMAND_MODE | KEEP_QUOTES, current_quote_char(), '#', "# ();", nullptr);
   std::string text;
   if (next_item_is_paren()) {
@@ -395,7 +411,7 @@ int cmd_sh() {
   return 0;
 }
 
-int cmd_sleep() {
+[[gnu::noinline]] int cmd_sleep() {
   int seconds;
   if (read_int(&seconds) != 0) {
     emit_message("tokenNotInt", "??", "sleep");
@@ -410,7 +426,7 @@ void read_stopwatch() {
   stopwatch.cpu = cpu_seconds() - stopwatch.zero_cpu;
 }
 
-int cmd_timer() {
+[[gnu::noinline]] int cmd_timer() {
   char word[kTokenBuffer];
   int code;
   if (read_token(&code, word, 0) != 0) {
@@ -457,7 +473,7 @@ int cmd_timer() {
   return 0;
 }
 
-int cmd_memusage() {
+[[gnu::noinline]] int cmd_memusage() {
   char word[kTokenBuffer];
   int code;
   if (read_token(&code, word, 0) == 0) {
@@ -475,7 +491,7 @@ int cmd_memusage() {
   return 0;
 }
 
-int cmd_assert(bool with_text) {
+[[gnu::noinline]] int cmd_assert(bool with_text) {
   if (!view_engr) {
     emit_message("cmdRequiresViewEngr", with_text ? "assertstr" : "assert");
     return 1;
@@ -502,7 +518,7 @@ int cmd_assert(bool with_text) {
   return 0;
 }
 
-int cmd_demo_event() {
+[[gnu::noinline]] int cmd_demo_event() {
   demo_synch_wait();
   int n;
   if (read_int(&n) != 0) return 1;
@@ -523,7 +539,7 @@ int cmd_demo_event() {
   return 0;
 }
 
-int cmd_demo_interval() {
+[[gnu::noinline]] int cmd_demo_interval() {
   int ms;
   if (read_int(&ms) != 0) return 1;
   demo_interval_ms = ms;
@@ -637,6 +653,8 @@ void demo_synch_wait() {
   demo_last = now;
 }
 
+// Each command has a frame of its own: this one stays on the stack while an
+// if or while block runs, once for every level of nesting.
 int shell_command_dispatch(const char* word) {
   auto is = [word](const char* w) { return strings_equal(word, w, false); };
   if (is("evaluate")) return cmd_evaluate();

@@ -5,6 +5,10 @@ class lexer_source;
 class LineBasedLexer;
 class StreamLexer;
 
+// The active source (none before the first push), and the same when it is
+// a data source (else none).
+extern lexer_source* active_lexer;
+extern StreamLexer* active_data_source;
 lexer_source* active_source();
 LineBasedLexer* active_line_source();
 StreamLexer* active_stream_source();

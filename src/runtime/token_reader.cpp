@@ -35,8 +35,8 @@ std::vector<quote_state> quote_stack;
 std::string last_text;
 StreamLexer* last_stream = nullptr;
 int last_code = TOKEN_WORD;
+// The line item of the last token, when it came from a line source.
 const line_item* last_item = nullptr;
-bool last_from_line = false;
 int large_value_reports = 0;
 bool context_suppressed = false;
 // The last read found no token at all.
@@ -99,7 +99,7 @@ void strip_quotes_of(char* buffer, int flags) {
 }
 
 int from_item_or_text(int* out_int, double* out_real, int* out_dbu, bool* overflow) {
-  if (last_from_line && last_item) {
+  if (last_item) {
     if (out_int) *out_int = last_item->ival;
     if (out_real) *out_real = last_item->real;
     if (out_dbu) *out_dbu = last_item->dbu;
@@ -136,7 +136,6 @@ namespace {
 // last_text; non-zero at the end of input.
 int advance_line_token() {
   last_item = nullptr;
-  last_from_line = false;
   last_read_ended = true;
   forget_stream_source(last_stream);  // a read that finds nothing keeps naming the last token
   LineBasedLexer* ls = active_line_source();
@@ -147,7 +146,6 @@ int advance_line_token() {
   last_text = ls->item_text(*item);
   last_code = item->code;
   last_item = item;
-  last_from_line = true;
   note_item_read();
   last_read_ended = false;
   return 0;
@@ -168,7 +166,6 @@ int advance_line_token() {
 
 [[gnu::noinline]] int data_source_ended(int* code, char* buffer) {
   last_item = nullptr;
-  last_from_line = false;
   last_read_ended = true;
   buffer[0] = '\0';
   if (code) *code = TOKEN_WORD;
@@ -177,27 +174,45 @@ int advance_line_token() {
 
 }  // namespace
 
-// Data files first, and lean: their reads are by far the most numerous.
-int read_token(int* code, char* buffer, int flags) {
-  StreamLexer* ss = active_stream_source();
-  if (!ss) return read_line_token(code, buffer, flags);
+namespace {
+
+// A data-file read that found the queue of ready tokens empty.
+[[gnu::noinline]] int read_stream_token(StreamLexer* ss, int* code, char* buffer) {
   const char* text;
   size_t length;
   int c;
   if (ss->next_token(text, length, c) != 0) return data_source_ended(code, buffer);
   last_item = nullptr;
-  last_from_line = false;
   last_read_ended = false;
   last_stream = ss;
-  last_code = c;
-  if (length < 16) {
-    // Most tokens are short: a fixed copy (the source lets 16 bytes be read).
-    std::memcpy(buffer, text, 16);
-    buffer[length] = '\0';
-  } else {
-    copy_out(text, length, buffer);
-  }
+  copy_out(text, length, buffer);
   if (code) *code = c;
+  return 0;
+}
+
+[[gnu::noinline]] int hand_out_long(const char* text, size_t length, int c, int* code, char* buffer) {
+  copy_out(text, length, buffer);
+  if (code) *code = c;
+  return 0;
+}
+
+}  // namespace
+
+// Data files first, and lean: their reads are by far the most numerous, and
+// nearly all of them take a token that the scan of the data made ready.
+int read_token(int* code, char* buffer, int flags) {
+  StreamLexer* ss = active_data_source;
+  if (!ss) return read_line_token(code, buffer, flags);
+  StreamLexer::ready_token t;
+  if (!ss->take_ready(t)) return read_stream_token(ss, code, buffer);
+  last_item = nullptr;
+  last_read_ended = false;
+  last_stream = ss;
+  if (t.length >= 16) return hand_out_long(t.text, t.length, t.code, code, buffer);
+  // Most tokens are short: a fixed copy (the source lets 16 bytes be read).
+  std::memcpy(buffer, t.text, 16);
+  buffer[t.length] = '\0';
+  if (code) *code = t.code;
   return 0;
 }
 
@@ -212,10 +227,8 @@ int read_token_text(int* code, std::string& text, int flags) {
       return data_source_ended(code, ignored);
     }
     last_item = nullptr;
-    last_from_line = false;
     last_read_ended = false;
     last_stream = ss;
-    last_code = c;
     text.assign(data, length);
     if (code) *code = c;
     return 0;
@@ -278,7 +291,7 @@ int read_int(int* out, int flags) {
   if (read_token(&code, buffer, flags) != 0) return 1;
   if (code != TOKEN_INT) return 1;
   from_item_or_text(out, nullptr, nullptr, nullptr);
-  if (!last_from_line) *out = std::atoi(buffer);
+  if (!last_item) *out = std::atoi(buffer);
   return 0;
 }
 
@@ -287,7 +300,7 @@ int read_real(double* out, int flags) {
   int code;
   if (read_token(&code, buffer, flags) != 0) return 1;
   if (code != TOKEN_INT && code != TOKEN_REAL) return 1;
-  if (last_from_line) from_item_or_text(nullptr, out, nullptr, nullptr);
+  if (last_item) from_item_or_text(nullptr, out, nullptr, nullptr);
   else *out = std::atof(buffer);
   return 0;
 }
@@ -423,6 +436,39 @@ char* read_paren_group(bool report) {
     }
     start = 0;
   }
+}
+
+bool read_block_group(block_view& group) {
+  LineBasedLexer* ls = active_line_source();
+  if (!ls) return false;
+  // A group in a block text was matched when the text was read: the source
+  // goes on after its ")" without reading what lies between.
+  const std::shared_ptr<block_text>& text = ls->block();
+  if (text && ls->line_verbatim() && ls->current < ls->item_count() && text->quote == ls->quote &&
+      text->split_quoted_blanks == ((ls->options & SPLIT_QUOTED_BLANKS) != 0)) {
+    const line_item& item = ls->items[static_cast<size_t>(ls->current) + 1];
+    const block_text::group* g =
+        ls->line_[static_cast<size_t>(item.start)] == '(' ? text->group_at(ls->line_origin() + static_cast<size_t>(item.start)) : nullptr;
+    if (g && g->close < ls->block_end()) {
+      group = {text, g->open, g->close + 1};
+      if (g->newlines > 0) ls->skip_to(g->close_line_start, static_cast<int>(g->newlines));
+      const int close = static_cast<int>(g->close - ls->line_origin());
+      ++ls->current;
+      for (int k = ls->current; k <= ls->item_count(); ++k)
+        if (ls->items[static_cast<size_t>(k)].start <= close) ls->current = k;
+      ls->stopped_at_semicolon = false;
+      return true;
+    }
+  }
+  const char quote = ls->quote;
+  const bool split = (ls->options & SPLIT_QUOTED_BLANKS) != 0;
+  char* read = read_paren_group(true);
+  if (!read) return false;
+  std::string owned = read;
+  free_string(read);
+  const size_t n = owned.size();
+  group = {std::make_shared<block_text>(std::move(owned), quote, split), 0, n};
+  return true;
 }
 
 int end_command_line(bool report) {

@@ -37,6 +37,8 @@ const char* tracking_command_word = nullptr;
 const char* do_prefix_command_word = nullptr;
 bool command_string_stop = false;
 bool token_error_context_enabled = false;
+lexer_source* active_lexer = nullptr;
+StreamLexer* active_data_source = nullptr;
 
 namespace {
 
@@ -54,14 +56,17 @@ struct saved_source {
   command_queue queue;
 };
 
-lexer_source* active = nullptr;
 // Made once for the run: sources still on the stack at exit stay reachable.
 std::vector<saved_source>& stack = *new std::vector<saved_source>;
 command_queue& queue = *new command_queue;
 std::string block_line;
 command_executor_fn executor = nullptr;
-// A command text whose owner hands it over to the string source made for it.
-std::string* donated_text = nullptr;
+// A block whose text the string source made for it reads in place.
+const block_view* donated_block = nullptr;
+
+bool is_donated_block(const char* text) {
+  return donated_block && text == donated_block->text->text.data() + donated_block->begin;
+}
 
 bool semicolon_on() {
   LineBasedLexer* ls = active_line_source();
@@ -122,12 +127,12 @@ bool journal_skips(const std::string& word) {
 // ---------------------------------------------------------------------------
 // The active source
 
-lexer_source* active_source() { return active; }
+lexer_source* active_source() { return active_lexer; }
 LineBasedLexer* active_line_source() {
-  return active && !active->is_stream() ? static_cast<LineBasedLexer*>(active) : nullptr;
+  return active_lexer && !active_lexer->is_stream() ? static_cast<LineBasedLexer*>(active_lexer) : nullptr;
 }
 StreamLexer* active_stream_source() {
-  return active && active->is_stream() ? static_cast<StreamLexer*>(active) : nullptr;
+  return active_lexer && active_lexer->is_stream() ? static_cast<StreamLexer*>(active_lexer) : nullptr;
 }
 
 int work_file_depth() { return static_cast<int>(stack.size()); }
@@ -139,17 +144,18 @@ bool active_source_hit_nul() {
 
 int push_work_file(const char* name, FILE* file, int fd, const char* command_string,
                    const char* delimiters) {
-  if (!active) active = new LineBasedLexer("", nullptr, nullptr, nullptr);
-  stack.push_back({active, std::move(queue)});
+  if (!active_lexer) active_lexer = new LineBasedLexer("", nullptr, nullptr, nullptr);
+  stack.push_back({active_lexer, std::move(queue)});
   queue.clear();
-  if (donated_text && command_string == donated_text->c_str()) {
-    active = new LineBasedLexer(name, std::move(*donated_text), delimiters);
-    donated_text = nullptr;
+  if (is_donated_block(command_string)) {
+    active_lexer = new LineBasedLexer(name, *donated_block, delimiters);
+    donated_block = nullptr;
   } else if (file || command_string) {
-    active = new LineBasedLexer(name, file, command_string, delimiters);
+    active_lexer = new LineBasedLexer(name, file, command_string, delimiters);
   } else {
-    active = new StreamLexer(name, fd, delimiters);
+    active_lexer = new StreamLexer(name, fd, delimiters);
   }
+  active_data_source = active_stream_source();
   token_error_context_enabled = true;
   return 0;
 }
@@ -179,7 +185,7 @@ int open_command_file(const char* path) {
 }
 
 int pop_work_file() {
-  if (!active) return -1;
+  if (!active_lexer) return -1;
   int result = 0;
   if (LineBasedLexer* ls = active_line_source()) {
     if (!ls->has_input()) {
@@ -189,10 +195,11 @@ int pop_work_file() {
     check_preprocessor_balance(*ls);
   }
   if (stack.empty()) return -1;
-  delete active;
+  delete active_lexer;
   saved_source top = std::move(stack.back());
   stack.pop_back();
-  active = top.source;
+  active_lexer = top.source;
+  active_data_source = active_stream_source();
   queue = std::move(top.queue);
   if (LineBasedLexer* ls = active_line_source()) {
     std::vector<const char*> kw;
@@ -216,19 +223,19 @@ int run_command_text(const char* text, command_step_fn step) {
   run_command_string(text, "# ();");
   set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE, global_quote_char, '#', "# ();",
                      nullptr);
-  lexer_source* mine = active;
+  lexer_source* mine = active_lexer;
   int result = 0;
   command_string_stop = false;
-  while (!command_string_stop && active == mine && source_has_more()) {
+  while (!command_string_stop && active_lexer == mine && source_has_more()) {
     if (step() != 0) {
       result = 1;
       break;
     }
-    if (active != mine) break;
+    if (active_lexer != mine) break;
     end_command_line(view_engr);
   }
   // A failing statement drops the rest of the string with its source.
-  while (active != mine && work_file_depth() > 0) pop_work_file();
+  while (active_lexer != mine && work_file_depth() > 0) pop_work_file();
   pop_work_file();
   return result;
 }
@@ -431,7 +438,9 @@ namespace {
 // with less than this left is refused instead of ending the program.
 constexpr std::ptrdiff_t kStackReserve = 1 << 20;
 
-bool stack_nearly_used_up() {
+// Out of line: the frame of run_command stays on the stack while the line
+// runs, so it holds nothing of this.
+[[gnu::noinline]] bool stack_nearly_used_up() {
   // Each thread has a stack of its own.
   thread_local const char* const lowest = [] {
     pthread_attr_t attr;
@@ -476,12 +485,31 @@ int run_command_nested(const char* line) {
   return r;
 }
 
-int run_command_nested(std::string&& text) {
-  std::string owned = std::move(text);
-  donated_text = &owned;
-  int r = run_command_nested(owned.c_str());
-  donated_text = nullptr;
-  return r;
+int run_command_nested(const block_view& block) {
+  // The executor takes the block as a string: it ends where the block does
+  // while it runs.  Nothing else reads that far into the text meanwhile: the
+  // sources of the blocks around it are past it already.
+  struct ended_text {
+    char* end;
+    char saved;
+    explicit ended_text(char* at) : end(at), saved(*at) { *end = '\0'; }
+    ~ended_text() {
+      *end = saved;
+      donated_block = nullptr;
+    }
+  } ended(block.text->text.data() + block.end);
+  donated_block = &block;
+  return run_command_nested(block.text->text.data() + block.begin);
+}
+
+bool test_enclosing_text(const char* text, bool (*test)(std::string_view)) {
+  if (!is_donated_block(text)) return test(text ? text : "");
+  block_text& whole = *donated_block->text;
+  for (const auto& a : whole.answers)
+    if (a.first == test) return a.second;
+  const bool answer = test(whole.text);
+  whole.answers.emplace_back(test, answer);
+  return answer;
 }
 
 int run_command_quiet(const char* line) {

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+
+struct block_view;
 
 // Saves the active source and makes a new one: a line source for a file or a
 // string, else a data source on the descriptor.
@@ -73,8 +76,14 @@ int run_command2(const char* a, const char* b);
 int run_command3(const char* a, const char* b, const char* c);
 // Inside a nested command of the undo history.
 int run_command_nested(const char* line);
-// The same, handing the text over to the source that runs it.
-int run_command_nested(std::string&& text);
+// The same for an if or while block: the block is read from the text it
+// lies in, where the blocks nested in it are found without reading it again.
+int run_command_nested(const block_view& block);
+// The answer of a check over the whole text that a block being run lies in,
+// asked once for all the blocks nested in it, or of the check over text when
+// it is no such block: a check that no part of the whole text passes need
+// not be made for each nested block.
+bool test_enclosing_text(const char* text, bool (*test)(std::string_view));
 // With the quiet-command bit of the GUI set.
 int run_command_quiet(const char* line);
 

@@ -33,9 +33,6 @@
 selection_counters selection_counts;
 bool companion_link_answering = false;
 
-// The command family joins the table when the shell builds it.
-static const bool select_family_added = (add_command_family(register_select_commands), true);
-
 namespace {
 
 // The counters are current while the stamp equals the command serial number;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/draw/repaint.h"
@@ -71,6 +72,14 @@ bool names_pair_rule_parameter(const char* text) {
       if (start_ok && end_ok) return true;
     }
   }
+  return false;
+}
+
+// Whether a pair-rule keyword stands anywhere in the text, word or not: no
+// part of a text without one names a parameter.
+bool mentions_pair_rule_word(std::string_view text) {
+  for (const char* w : kPairRuleWords)
+    if (text.find(w) != std::string_view::npos) return true;
   return false;
 }
 
@@ -261,6 +270,9 @@ int execute_next_command() {
 }
 
 int execute_command_string(const char* text) {
-  if (names_pair_rule_parameter(text)) return refuse_pair_rule_line(text);
+  // The nested blocks of an if or while lie in the text around them: that
+  // text is looked at once for all of them.
+  if (test_enclosing_text(text, mentions_pair_rule_word) && names_pair_rule_parameter(text))
+    return refuse_pair_rule_line(text);
   return run_command_text(text, execute_next_command);
 }

@@ -1,19 +1,17 @@
 #include "shell/command_table.h"
 
+#include <cstring>
 #include <vector>
 
+#include "database/design.h"
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
-#include "runtime/router_trace.h"
 #include "runtime/shell_commands.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "route/control/route_commands.h"
-#include "shell/cell_commands.h"
 #include "shell/check_commands.h"
-#include "shell/delete_command.h"
 #include "shell/design_commands.h"
-#include "shell/file_commands.h"
 #include "shell/named_tables.h"
 #include "shell/view_commands.h"
 
@@ -66,8 +64,8 @@ void free_command_entry(cmd_entry* entry) {
 
 void add_command_family(command_family_fn family) { families().push_back(family); }
 
-// The built-in commands whose handlers exist.  Registration order is the
-// table's; "analyze", "offset" and "profile" belong to PCB mode only.
+// The built-in commands whose handlers exist, in the table's registration
+// order; "offset" belongs to PCB mode only.
 cmd_entry* register_builtin_commands() {
   struct row {
     const char* name;
@@ -78,29 +76,52 @@ cmd_entry* register_builtin_commands() {
   const cmd_parser_fn A = cmd_parse_view_command;
   const cmd_parser_fn B = cmd_parse_design_command;
   const row rows[] = {
+      {"add_well", 0, 6, B},
+      {"clearance", 5, 0, B},
+      {"close_all_reports", 0, 7, B},
+      {"delete", 3, 6, B},
       {"do", 0, 0, B},
+      {"draw_tol_plus", 10, 1, A},
+      {"draw_tol_minus", 10, 1, A},
+      {"draw_coupled_point", 14, 1, A},
+      {"draw_uncoupled_segs", 16, 1, A},
       {"order", 0, 2, B},
       {"qdo", 0, 0, B},
       {"vdo", 0, 0, B},
       {"quit", 0, 7, A},
-      {"repaint", 0, 1, A},
-      {"unit", 0, 2, B},
-      {"undo", 0, 6, B},
       {"redo", 0, 6, B},
+      {"repaint", 0, 1, A},
+      {"select", 3, 2, B},
+      {"status_file", 0, 2, B},
+      {"undo", 0, 6, B},
+      {"unit", 0, 2, B},
+      {"unselect", 5, 2, B},
+      {"width", 0, 0, B},
       {"wildcard", 0, 3, A},
+      {"write", 0, 7, A},
+      {"simplify", 0, 1, B},
+      {"append", 0, 0, B},
+      {"close", 0, 0, B},
+      {"command", 0, 0, B},
       {"continue", 4, 1, A},
+      {"create", 0, 0, B},
+      {"debug", 0, 1, A},
       {"echo", 0, 1, A},
-      {"testmessage", 0, 0, B},
+      {"show_measure_snap", 0, 1, A},
+      {"measure_snap_angle", 0, 3, A},
+      {"inspect", 0, 2, B},
+      {"inspect_terms", 9, 2, B},
+      {"pause", 0, 0, B},
+      {"shadow_ratio", 0, 2, B},
       {"show_message", 0, 0, B},
-      {"write", 0, 3, cmd_parse_file_command},
-      {"read", 0, 2, cmd_parse_file_command},
-      {"debug", 0, 1, debug_command},
-      {"delete", 3, 6, cmd_delete},
-      {"add_well", 0, 6, cmd_add_well},
-      {"simplify", 0, 1, cmd_simplify},
+      {"testmessage", 0, 0, B},
+      {"offset", 0, 0, B},
+      {"read", 0, 6, B},
+      {"zor_mode", 0, 1, A},
   };
   cmd_entry* last = nullptr;
   for (const row& r : rows) {
+    if (std::strcmp(r.name, "offset") == 0 && is_ic_mode()) continue;
     last = add_cmd(r.name, r.min_len, r.parser, r.mode);
     if (!last) return nullptr;
   }

@@ -1,19 +1,40 @@
 #include "shell/design_commands.h"
 
 #include <cstring>
+#include <string>
 #include <strings.h>
 
+#include "checks/script_file.h"
 #include "database/comp_order.h"
+#include "database/design.h"
+#include "database/layers.h"
 #include "database/net.h"
 #include "database/units.h"
 #include "gui/draw/repaint.h"
+#include "reader/keywords.h"
 #include "reader/order_kind.h"
+#include "route/control/router_state.h"
+#include "rules/rule_record.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/preprocessor.h"
+#include "runtime/shell_commands.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
+#include "selection/selection.h"
+#include "shell/cell_commands.h"
+#include "shell/command_clauses.h"
 #include "shell/command_step.h"
+#include "shell/delete_command.h"
+#include "shell/design_routines.h"
 #include "shell/do_files.h"
+#include "shell/file_commands.h"
+#include "shell/object_gaps.h"
+#include "shell/route_status.h"
+#include "shell/shell_state.h"
+#include "shell/start.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -82,6 +103,236 @@ int cmd_redo() {
 
 bool first_n(const char* word, const char* name, int n) { return strncasecmp(word, name, static_cast<size_t>(n)) == 0; }
 
+// The result of a command, and whether the parser's closing status updates
+// are skipped.
+struct outcome {
+  int result;
+  bool at_once = false;
+};
+
+// append [(left|right|center)] # text: one line of the script file.
+int cmd_append() {
+  const unsigned saved_options = current_syntax_options();
+  const char saved_quote = current_quote_char();
+  set_command_syntax(0, saved_quote, '#', "# ();", nullptr);
+  const int alignment = parse_append_options();
+  // The text is taken from the line as typed: the token reader would drop
+  // the quote that opens it.
+  std::string text;
+  if (alignment != 0) {
+    const std::string line = current_line_text();
+    const size_t mark = line.find('#');
+    if (mark != std::string::npos) text = line.substr(mark + 1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const size_t first = text.find_first_not_of(" \t");
+    text = first == std::string::npos ? std::string() : text.substr(first);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  }
+  skip_rest_of_line();
+  echo_command("append");
+  journal_command("append");
+  if (alignment != 0) {
+    if (alignment != 2) text.insert(text.begin(), static_cast<char>(alignment));
+    script_file_append(text.c_str());
+  }
+  set_command_syntax(saved_options, saved_quote, '#', "# ();", nullptr);
+  declare_undo_neutral();
+  return alignment == 0 ? 1 : 0;
+}
+
+// clearance value [type ...]: the PCB rule's clearances.
+outcome cmd_clearance() {
+  int value = 0;
+  if (read_dimension_or_report(&value, "clearance") != 0) return {1, true};
+  rule_typ& pcb = design_default_rule();
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) {
+    set_blank_clearances(&pcb, value);
+    invalidate_rule_cache();
+    return {0};
+  }
+  do {
+    if (parse_clearance_rule(&pcb, token, value, false) != 0) {
+      emit_message("unknownOption", "clearance", token);
+      return {1, true};
+    }
+  } while (read_token(&code, token) == 0);
+  return {0};
+}
+
+int cmd_create() {
+  char name[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) name[0] = 0;
+  declare_undo_neutral();
+  return script_file_create(name);
+}
+
+int cmd_command() {
+  begin_nested_command();
+  try {
+    run_console_step();
+  } catch (...) {
+    end_nested_command();
+    throw;
+  }
+  end_nested_command();
+  return 0;
+}
+
+// An integer that may be left out: 0 read, -1 none follows, 1 a word that
+// is no integer (reported).
+int read_optional_int(int* out, const char* command) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return -1;
+  unread_token();
+  return read_int_or_report(out, command) == 0 ? 0 : 1;
+}
+
+// inspect [level [a [b]]]: the trace level and the router's inspect values.
+// A word that is no integer fails the command rather than end it quietly.
+outcome cmd_inspect() {
+  router_trace_level = 1;
+  router_inspect_values[0] = router_inspect_values[1] = 0;
+  int ignored = 0;
+  for (int* target : {&ignored, &router_inspect_values[0], &router_inspect_values[1]}) {
+    const int r = read_optional_int(target, "inspect");
+    if (r != 0) return {r < 0 ? 0 : 1, true};
+  }
+  declare_undo_neutral();
+  return {0};
+}
+
+int cmd_inspect_terms(const char* word) {
+  char value[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, value) != 0) return report_unexpected_eof(word);
+  const bool on = std::strcmp(value, "on") == 0;
+  if (on != inspect_terms_display) {
+    inspect_terms_display = on;
+    repaint_view(2);
+  }
+  declare_undo_neutral();
+  return 0;
+}
+
+// offset layer x y: the offsets of a routing layer.
+outcome cmd_offset() {
+  int index = 0;
+  if (const int r = read_optional_int(&index, "offset"); r != 0) return {r < 0 ? 0 : 1, true};
+  if (index < 1 || index > design_layer_count) return {1};
+  layer_typ* layer = layer_record(index);
+  if (!layer) return {1};
+  int x = 0, y = 0;
+  if (read_dimension_or_report(&x, "offset") != 0 || read_dimension_or_report(&y, "offset") != 0) return {1};
+  layer->offset_x = x;
+  layer->offset_y = y;
+  return {0};
+}
+
+int cmd_shadow_ratio() {
+  double ratio = 0.0;
+  if (next_item_is_paren()) {
+    if (evaluate_to_real(&ratio) != 0) return 1;
+  } else if (read_real_or_report(&ratio, "shadow_ratio") != 0) {
+    return 1;
+  }
+  set_shadow_ratio(ratio);
+  if (shadow_display_on) set_shadow_mode(false, false);
+  declare_undo_neutral();
+  return 0;
+}
+
+int cmd_status_file(const char* word) {
+  char name[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof(word);
+  status_file_name = expand_file_name(name);
+  return 0;
+}
+
+int cmd_width() {
+  int value = 0;
+  if (read_dimension_or_report(&value, "width") != 0) return 1;
+  design_default_rule().width = value;
+  invalidate_rule_cache();
+  return 0;
+}
+
+outcome dispatch(const char* word) {
+  // A failed insertion is a failure, so that a do file stops at it.
+  if (first_n(word, "add_well", 5)) return {cmd_add_well("add_well")};
+  if (exact(word, "append")) return {cmd_append()};
+  if (first_n(word, "clearance", 5)) return cmd_clearance();
+  if (exact(word, "close")) {
+    script_file_close();
+    declare_undo_neutral();
+    return {0};
+  }
+  // Without graphics there are no report windows to close.
+  if (exact(word, "close_all_reports")) return {0};
+  if (exact(word, "command")) return {cmd_command()};
+  if (exact(word, "create")) return {cmd_create()};
+  if (first_n(word, "delete", 3)) return {cmd_delete(word)};
+  if (exact(word, "vdo") || exact(word, "do") || exact(word, "qdo")) return {cmd_do(word)};
+  if (exact(word, "inspect")) return cmd_inspect();
+  if (first_n(word, "inspect_terms", 9)) return {cmd_inspect_terms(word)};
+  if (exact(word, "offset")) return cmd_offset();
+  if (exact(word, "order")) return {cmd_order()};
+  if (exact(word, "pause")) {
+    flush_pending_repaint();
+    pause_mode = true;
+    return {0};
+  }
+  if (exact(word, "read")) return {cmd_read()};
+  if (exact(word, "redo")) {
+    const int result = cmd_redo();
+    if (result == 0) refresh_selected_net_lists();
+    return {result};
+  }
+  if (exact(word, "remove_text")) {
+    emit_message("commandSuperceded", "remove_text", "remove_report");
+    return {0};
+  }
+  if (first_n(word, "select", 3)) {
+    const int result = cmd_select("select");
+    note_partial_selection();
+    return {result};
+  }
+  if (exact(word, "shadow_ratio")) return {cmd_shadow_ratio()};
+  if (first_n(word, "simplify", 4) && dataprep_flag) {
+    const int result = cmd_simplify(word);
+    return {result, result != 0};
+  }
+  if (exact(word, "status_file")) return {cmd_status_file(word)};
+  if (exact(word, "testdynamiclibrary")) {
+    out_printf("## Dynamic libraries not (yet?) supported on this platform\n");
+    return {0};
+  }
+  if (exact(word, "testmessage") || exact(word, "show_message")) return {testmessage_command()};
+  if (exact(word, "undo")) {
+    const int result = cmd_undo();
+    if (result == 0) refresh_selected_net_lists();
+    return {result};
+  }
+  if (exact(word, "unit")) return {cmd_unit()};
+  if (first_n(word, "unselect", 5)) {
+    const int result = cmd_select("unselect");
+    note_partial_selection();
+    return {result};
+  }
+  if (exact(word, "width")) return {cmd_width()};
+  // Stand-in until their handlers exist: add_welltie, analyze, area,
+  // assign_pin, assign_io_port, assign_supply, unassign_supply, bell, change,
+  // extract, circuit, cost, gcost, tax, define, defkey, direction, edit, fix,
+  // unfix, forget, grid, limit, profile, protect, unprotect, rule, set,
+  // summary, summary_place, synchronize, testvm and toporoute are no words of
+  // this parser.
+  return {-2, true};
+}
+
 }  // namespace
 
 // "order" kind [all_nets | selected | net name ...]: sets the connection
@@ -116,25 +367,11 @@ int cmd_order() {
 
 int cmd_parse_design_command(const char* word) {
   ++command_counter;
-  int result;
-  if (exact(word, "vdo") || exact(word, "do") || exact(word, "qdo")) {
-    result = cmd_do(word);
-  } else if (exact(word, "pause")) {
-    flush_pending_repaint();
-    pause_mode = true;
-    result = 0;
-  } else if (exact(word, "testmessage") || exact(word, "show_message")) {
-    result = testmessage_command();
-  } else if (exact(word, "unit")) {
-    result = cmd_unit();
-  } else if (exact(word, "undo")) {
-    result = cmd_undo();
-  } else if (exact(word, "redo")) {
-    result = cmd_redo();
-  } else if (exact(word, "order")) {
-    result = cmd_order();
-  } else {
-    return -2;
-  }
-  return result;
+  const outcome o = dispatch(word);
+  if (o.at_once) return o.result;
+  if (o.result == 0) invalidate_pass_count();
+  // While rule edits wait to be compiled, the counts would be counted
+  // against stale rules.
+  if (rule_compilation_state != 2) update_status_counts();
+  return o.result;
 }

@@ -13,6 +13,7 @@
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "shell/journal.h"
+#include "shell/route_status.h"
 #include "shell/shell_state.h"
 #include "undo/undo_commands.h"
 
@@ -89,6 +90,7 @@ int run_do_file(const char* name) {
   }
   bool failed = do_file_abort;
   flush_pending_repaint();
+  update_status_counts();
   flush_journal();
   if (work_file_depth() == depth) {
     --do_file_depth;

@@ -17,6 +17,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "shell/design_routines.h"
 #include "shell/write_options.h"
 
 namespace {
@@ -145,6 +146,8 @@ const write_kind* find_write_kind(const char* word) {
   return nullptr;
 }
 
+}  // namespace
+
 int cmd_write() {
   char word[kTokenBuffer];
   int code;
@@ -185,6 +188,8 @@ int cmd_write() {
   return write_kind_not_available(kind->name);
 }
 
+namespace {
+
 // The file name and the read options of a read of wires, routes or placement.
 int read_file_and_options(const char* context, bool name_required, std::string& name, int* mode) {
   char token[kTokenBuffer];
@@ -202,6 +207,8 @@ int read_file_and_options(const char* context, bool name_required, std::string& 
   return 0;
 }
 
+}  // namespace
+
 int cmd_read() {
   char kind[kTokenBuffer];
   int code;
@@ -211,15 +218,13 @@ int cmd_read() {
   if (kind_matches(kind, "wires", 4)) {
     if (read_file_and_options("read wires", false, name, &mode) != 0) return 1;
     if (name.empty()) name = "$/design.w";
-    // Stand-in until pausable commands run in their own runner: the read
-    // runs at once.
     set_pending_file(name.c_str(), mode);
-    return run_pending_wires_read();
+    return run_pausable_command(run_pending_wires_read);
   }
   if (kind_matches(kind, "routes", 4)) {
     if (read_file_and_options("read routes", true, name, &mode) != 0) return 1;
     set_pending_file(name.c_str(), mode);
-    return run_pending_route_read();
+    return run_pausable_command(run_pending_route_read);
   }
   if (kind_matches(kind, "placement", 5)) {
     if (read_file_and_options("read placement", true, name, &mode) != 0) return 1;
@@ -245,10 +250,3 @@ int cmd_read() {
   return report_unrecognized_token(kind, "read");
 }
 
-}  // namespace
-
-int cmd_parse_file_command(const char* word) {
-  if (strings_equal(word, "write", false)) return cmd_write();
-  if (strings_equal(word, "read", false)) return cmd_read();
-  return -2;
-}

@@ -2,4 +2,5 @@
 // the kind word selects the file, the owner of its format writes or reads it.
 #pragma once
 
-int cmd_parse_file_command(const char* word);
+int cmd_write();
+int cmd_read();

@@ -29,13 +29,27 @@ bool parse_object_pair(const char* word, int kinds[2]) {
   return kinds[0] && kinds[1];
 }
 
-int set_pair_gap(rule_typ* rule, const char* word, int value, bool report) {
+namespace {
+
+// The gap of the pair both ways in an 8 x 8 table; the rules are compiled
+// again before they are used.
+int set_gap_in_table(int32_t (*table)[8], const char* word, int value, bool report) {
   int kinds[2];
   if (!parse_object_pair(word, kinds)) return report ? report_unrecognized_token(word, "type") : 1;
-  rule->clearance[kinds[0]][kinds[1]] = value;
-  rule->clearance[kinds[1]][kinds[0]] = value;
+  table[kinds[0]][kinds[1]] = value;
+  table[kinds[1]][kinds[0]] = value;
   invalidate_rule_cache();
   return 0;
+}
+
+}  // namespace
+
+int set_pair_gap(rule_typ* rule, const char* word, int value, bool report) {
+  return set_gap_in_table(rule->clearance, word, value, report);
+}
+
+int set_layer_pair_gap(inter_layer_typ* table, const char* word, int value, bool report) {
+  return set_gap_in_table(table->clearance, word, value, report);
 }
 
 int read_layer_depth(int* depth) {
@@ -80,18 +94,30 @@ int parse_clearance_rule(rule_typ* rule, const char* word, int value, bool repor
   return 0;
 }
 
+namespace {
+
+// "up", "down", "up_down" or "off" into the up and down bits.  0, or 1
+// after the report.
+int read_up_down(char* token, const char* item, uint32_t up, uint32_t down, uint32_t* bits) {
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(item);
+  if (word_is(token, "down")) *bits = down;
+  else if (word_is(token, "up")) *bits = up;
+  else if (word_is(token, "up_down")) *bits = up | down;
+  else if (word_is(token, "off")) *bits = 0;
+  else return report_unrecognized_token(token, item);
+  return 0;
+}
+
+}  // namespace
+
 int read_pin_width_taper(rule_typ* rule, int flag) {
   (void)flag;
   namespace b = rule_flag_bits;
   char token[kTokenBuffer];
   int code;
-  if (read_token(&code, token) != 0) return report_unexpected_eof("pin_width_taper");
   uint32_t bits;
-  if (word_is(token, "down")) bits = b::kTaperDown;
-  else if (word_is(token, "up")) bits = b::kTaperUp;
-  else if (word_is(token, "up_down")) bits = b::kTaperUp | b::kTaperDown;
-  else if (word_is(token, "off")) bits = 0;
-  else return report_unrecognized_token(token, "pin_width_taper");
+  if (read_up_down(token, "pin_width_taper", b::kTaperUp, b::kTaperDown, &bits) != 0) return 1;
   rule->rule_flags = (rule->rule_flags & ~(b::kTaperUp | b::kTaperDown)) | bits | b::kTaperGiven;
   if (read_token(&code, token) != 0) return report_unexpected_eof("pin_width_taper");
   if (is_open(token)) {
@@ -104,6 +130,18 @@ int read_pin_width_taper(rule_typ* rule, int flag) {
     if (read_token(&code, token) != 0) return report_unexpected_eof("pin_width_taper");
   }
   if (!is_close(token)) return report_expected_parens(token, "pin_width_taper");
+  invalidate_rule_cache();
+  return 0;
+}
+
+int read_scale_via_array(rule_typ* rule, int flag) {
+  namespace b = rule_flag_bits;
+  char token[kTokenBuffer];
+  int code;
+  uint32_t bits;
+  if (read_up_down(token, "scale_via_array", b::kScaleUp, b::kScaleDown, &bits) != 0) return 1;
+  if (flag && (read_token(&code, token) != 0 || !is_close(token))) return report_expected_parens(token, "scale_via_array");
+  rule->rule_flags = (rule->rule_flags & ~(b::kScaleUp | b::kScaleDown)) | bits | b::kScalingGiven;
   invalidate_rule_cache();
   return 0;
 }

@@ -10,3 +10,4 @@ bool search_tapering = false;
 bool microvia = false;
 bool rotate_via = false;
 int zone_rule_notice_silenced = 0;
+bool inspect_terms_display = false;

@@ -17,6 +17,8 @@ extern int new_polygon_decomposition;  // default 2
 extern bool search_tapering;
 extern bool microvia;
 extern bool rotate_via;
+// Whether terminals are shown for inspection ("inspect_terms").
+extern bool inspect_terms_display;
 // Set while a routed run is replaced by one connection: the zone index then
 // keeps quiet about the rules it caches.
 extern int zone_rule_notice_silenced;

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "checks/load_design.h"
-#include "checks/routing_status.h"
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/status_vars.h"
@@ -29,12 +28,15 @@
 #include "shell/do_files.h"
 #include "shell/journal.h"
 #include "shell/shell_state.h"
+#include "shell/route_status.h"
 #include "shell/switches.h"
 #include "undo/undo_stack.h"
 
 bool stop_command_ran = false;
 bool route_file_written = false;
 bool drevo_link_enabled = true;
+
+std::string status_file_name;
 
 namespace {
 std::string title = "Kestrove";
@@ -135,10 +137,10 @@ void load_initial_design() {
   load_design(design_path().c_str());
   router_banner();
   publish_design_info();
-  // Stand-in until the router status variables and the placement status
-  // fields exist: update_status_counts and publish_placement_status publish
-  // them here.
   set_route_status_vars();
+  update_status_counts();
+  // Stand-in until the placement status fields exist:
+  // publish_placement_status publishes them here.
   select_main_loop();
 }
 
@@ -212,9 +214,9 @@ int zor_start(std::vector<std::string> args) {
   if (check_startup_files(true)) throw ZORTerminationReason(3);
   set_output_directory(startup.design_dir.c_str());
   if (message_output_file() != stdout) emit_message("logFileName", startup.output_file.c_str());
-  set_status_file_name(startup.has_status ? startup.status_file.c_str()
-                                          : make_path(startup.design_dir.c_str(), "monitor.sts"));
-  ::unlink(expand_file_name(status_file_name()).c_str());
+  status_file_name = startup.has_status ? startup.status_file
+                                        : std::string(make_path(startup.design_dir.c_str(), "monitor.sts"));
+  ::unlink(expand_file_name(status_file_name.c_str()).c_str());
   load_initial_design();
   return 0;
 }

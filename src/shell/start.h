@@ -22,6 +22,8 @@ const char* program_name();
 // The termination code of a -quit run whose start-up do files or command
 // strings stopped on a failing command.
 constexpr int kStartupListFailed = 5;
+// The status file's name (-s or "status_file"), expanded.
+extern std::string status_file_name;
 // Set by the command "stop": -quit does not quit after the start-up list.
 extern bool stop_command_ran;
 // Set by the writers when a route file was written (-quit waits for it).

@@ -1,21 +1,25 @@
 #include "shell/view_commands.h"
 
 #include <cstring>
+#include <strings.h>
 
+#include "database/pair_measure.h"
+#include "route/control/routing_controls.h"
+#include "runtime/router_trace.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "shell/do_files.h"
+#include "shell/file_commands.h"
 #include "shell/shell_state.h"
+
+bool measure_snap_shown = false;
+bool measure_snap_angle_on = false;
 
 namespace {
 
 bool exact(const char* word, const char* name) { return strings_equal(word, name, false); }
-
-bool prefix(const char* word, const char* name, size_t n) {
-  return std::strlen(word) >= n && strncasecmp(word, name, n) == 0 &&
-         strncasecmp(word, name, std::strlen(word)) == 0;
-}
+bool first_n(const char* word, const char* name, size_t n) { return strncasecmp(word, name, n) == 0; }
 
 int cmd_repaint() {
   // Without a view there is nothing to repaint.
@@ -28,10 +32,25 @@ int cmd_regression_test() {
   return read_token(&code, word, 0) == 0 ? 0 : 1;
 }
 
+// Anything but "on", also nothing, switches the setting off.
+int read_snap_switch(bool* setting) {
+  char word[kTokenBuffer];
+  int code = 0;
+  *setting = read_token(&code, word) == 0 && std::strcmp(word, "on") == 0;
+  return 0;
+}
+
+int draw_option(int option, const char* word) {
+  int value = 0;
+  if (parse_on_off(word, false, &value) != 0) return 1;
+  measure_set_option(option, value);
+  return 0;
+}
+
 }  // namespace
 
 int cmd_parse_view_command(const char* word) {
-  if (prefix(word, "continue", 4)) {
+  if (first_n(word, "continue", 4)) {
     pause_mode = false;
     return 0;
   }
@@ -39,13 +58,33 @@ int cmd_parse_view_command(const char* word) {
     skip_rest_of_line();
     return 0;
   }
+  if (exact(word, "show_measure_snap")) return read_snap_switch(&measure_snap_shown);
+  if (exact(word, "measure_snap_angle")) return read_snap_switch(&measure_snap_angle_on);
+  // Matched by their registered abbreviations, so that each abbreviation
+  // the command table takes also runs.
+  static const struct {
+    const char* name;
+    size_t letters;
+  } kDrawOptions[] = {
+      {"draw_tol_plus", 10}, {"draw_tol_minus", 10}, {"draw_uncoupled_segs", 16}, {"draw_coupled_point", 14}};
+  for (int i = 0; i < 4; ++i)
+    if (first_n(word, kDrawOptions[i].name, kDrawOptions[i].letters)) return draw_option(i, kDrawOptions[i].name);
   if (exact(word, "quit")) {
     char arg[kTokenBuffer];
     int code;
     bool ask = read_token(&code, arg, 0) == 0 && std::strcmp(arg, "-c") == 0;
-    return cmd_quit(ask && graphics_level > 0);
+    return cmd_quit(ask);
   }
   if (exact(word, "repaint")) return cmd_repaint();
+  if (exact(word, "write")) return cmd_write();
   if (exact(word, "regression_test")) return cmd_regression_test();
+  if (exact(word, "debug")) return debug_command(word);
+  // Without the extension-language link input is always executed as
+  // commands: there is nothing to switch back.
+  if (exact(word, "zor_mode")) return 0;
+  // Stand-in until their handlers exist: the rubber-band, highlight,
+  // property, measure, mode, report, view, zoom, show, startup, stop,
+  // wildcard, 3-D angle, focus and set-up form words, and "drevo_cmd" and
+  // "drevo_mode" of the extension-language link, are no words of this parser.
   return -2;
 }

@@ -16,6 +16,7 @@
 #include "route/control/router_state.h"
 #include "runtime/paths.h"
 #include "runtime/work_files.h"
+#include "shell/start.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 
@@ -33,7 +34,7 @@ class History : public ::testing::Test {
   void TearDown() override {
     first_pass_record = current_pass_record = last_pass_record = nullptr;
     set_ctrl_value("follow_troute", -1);
-    set_status_file_name("");
+    status_file_name.clear();
     pause_mode = false;
     set_output_directory(".");
     std::filesystem::remove_all(dir);
@@ -149,7 +150,7 @@ TEST_F(History, StatusFileReportAndSummary) {
 
   pass(0, 1, 2, 3725);
   // The status file: the block without times, rewritten each time.
-  set_status_file_name((dir + "/monitor.sts").c_str());
+  status_file_name = dir + "/monitor.sts";
   {
     output_capture quiet;
     write_status_file();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "database/units.h"
+#include "runtime/lexers.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "support/capture.h"
@@ -228,14 +229,23 @@ TEST(DataTokens, ErrorReportNamesTheTokenAndItsLine) {
 
 // The data-file rules as plainly as they can be said, over a whole text in
 // memory: the reader must give the same tokens, whatever its buffering.
-std::vector<token> reference_tokens(const std::string& s) {
+// `spans` gets where each token starts (at its opening quote) and ends
+// (past its closing quote).
+struct span {
+  size_t start, end;
+};
+std::vector<token> reference_tokens(const std::string& s, std::vector<span>* spans = nullptr) {
   std::vector<token> out;
+  size_t i = 0, start = 0;
   // Every token is cut to its first 1,024 characters.
-  auto emit = [&](const std::string& text, int code) { out.push_back({text.substr(0, 1024), code}); };
+  auto emit = [&](const std::string& text, int code) {
+    out.push_back({text.substr(0, 1024), code});
+    if (spans) spans->push_back({start, i});
+  };
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0'; };
   auto delimiter = [](char c) { return c == ' ' || c == '(' || c == ')' || c == ';'; };
-  size_t i = 0;
   while (i < s.size()) {
+    start = i;
     if (blank(s[i])) {
       ++i;
     } else if (s[i] == '#') {
@@ -244,11 +254,12 @@ std::vector<token> reference_tokens(const std::string& s) {
       size_t close = i + 1;
       while (close < s.size() && !(s[close] == '"' && s[close - 1] != '\\')) ++close;
       if (close >= s.size()) break;  // unterminated: the input ends
-      emit(s.substr(i + 1, close - i - 1), 1);
+      const std::string text = s.substr(i + 1, close - i - 1);
       i = close + 1;
+      emit(text, 1);
     } else if (delimiter(s[i])) {
-      emit(std::string(1, s[i]), 1);
       ++i;
+      emit(std::string(1, s[i - 1]), 1);
     } else {
       size_t end = i;
       while (end < s.size() && !blank(s[end]) && !delimiter(s[end])) ++end;
@@ -297,10 +308,20 @@ std::string file_text(const std::string& path) {
   return s;
 }
 
+// The reader cuts tokens by blocks of bytes where the processor allows it,
+// else byte by byte: both must give the same tokens.
+struct cut_bytewise {
+  explicit cut_bytewise(bool on) { block_scan_allowed = !on; }
+  ~cut_bytewise() { block_scan_allowed = true; }
+};
+
 TEST(DataTokens, RealDesignsGiveTheTokensOfThePlainRules) {
   namespace fs = std::filesystem;
   fs::path root(KV_DESIGNS_DIR);
   if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder";
+  for (bool bytewise : {false, true}) {
+  SCOPED_TRACE(bytewise ? "byte by byte" : "by blocks");
+  cut_bytewise cut(bytewise);
   int files = 0;
   size_t largest = 0;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
@@ -324,6 +345,7 @@ TEST(DataTokens, RealDesignsGiveTheTokensOfThePlainRules) {
   }
   EXPECT_GT(files, 50);
   EXPECT_GT(largest, 200000u) << "a file larger than the reader's buffer";
+  }
 }
 
 // Generated text that puts every kind of token across the reader's refills:
@@ -376,40 +398,154 @@ std::vector<token> tokens_with_pushbacks(const char* name, int fd, std::string& 
   return got;
 }
 
+// A pipe that a thread fills with the text in pieces of a few hundred bytes,
+// so that the reader's refills fall everywhere.  The reader closes the read
+// end (the data source it makes does).
+class text_in_pieces {
+ public:
+  text_in_pieces(const std::string& text, unsigned seed, size_t largest) {
+    if (::pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
+    // A reader that stops early must not end the test by a broken pipe.
+    saved_ = std::signal(SIGPIPE, SIG_IGN);
+    writer_ = std::thread([this, &text, seed, largest] {
+      std::mt19937 random(seed);
+      for (size_t at = 0; at < text.size();) {
+        const size_t n = std::min(text.size() - at, size_t{1} + random() % largest);
+        const ssize_t w = ::write(ends_[1], text.data() + at, n);
+        if (w <= 0) break;
+        at += static_cast<size_t>(w);
+      }
+      ::close(ends_[1]);
+    });
+  }
+  ~text_in_pieces() {
+    writer_.join();
+    std::signal(SIGPIPE, saved_);
+  }
+  int read_end() const { return ends_[0]; }
+
+ private:
+  int ends_[2];
+  void (*saved_)(int);
+  std::thread writer_;
+};
+
 // The same text from a file, and from a pipe that hands it over in pieces
 // of a few hundred bytes, so that refills fall everywhere.
 TEST(DataTokens, GeneratedTextAcrossRefills) {
   const std::string text = generated_data_text(3);
   const std::vector<token> want = reference_tokens(text);
-  for (bool piped : {false, true}) {
+  for (int way = 0; way < 4; ++way) {
+    const bool piped = way & 1;
     SCOPED_TRACE(piped ? "pipe" : "file");
+    SCOPED_TRACE(way & 2 ? "byte by byte" : "by blocks");
+    cut_bytewise cut(way & 2);
     std::string trouble;
     std::vector<token> got;
     if (!piped) {
       data_file f(text);
       got = tokens_with_pushbacks(f.path.c_str(), ::open(f.path.c_str(), O_RDONLY), trouble);
     } else {
-      int ends[2];
-      ASSERT_EQ(::pipe(ends), 0);
-      // A reader that stops early must not end the test by a broken pipe.
-      auto* saved = std::signal(SIGPIPE, SIG_IGN);
-      std::thread writer([&] {
-        std::mt19937 random(5);
-        for (size_t at = 0; at < text.size();) {
-          const size_t n = std::min(text.size() - at, size_t{1} + random() % 700);
-          const ssize_t w = ::write(ends[1], text.data() + at, n);
-          if (w <= 0) break;
-          at += static_cast<size_t>(w);
-        }
-        ::close(ends[1]);
-      });
-      got = tokens_with_pushbacks("pipe", ends[0], trouble);
-      writer.join();
-      std::signal(SIGPIPE, saved);
+      text_in_pieces pipe(text, 5, 700);
+      got = tokens_with_pushbacks("pipe", pipe.read_end(), trouble);
     }
     EXPECT_EQ(trouble, "");
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "token " << i;
+  }
+}
+
+// The line the reader stands on, after every token, and the place of a token
+// within its line in the report of a bad token: across refills (a pipe that
+// hands the text over in small pieces), pushed-back tokens and quoted
+// strings over lines.
+TEST(DataTokens, LineNumbersAcrossRefills) {
+  const std::string text = generated_data_text(11);
+  std::vector<span> spans;
+  const std::vector<token> want = reference_tokens(text, &spans);
+  std::vector<int> lines(text.size() + 1, 1);
+  for (size_t i = 0; i < text.size(); ++i) lines[i + 1] = lines[i] + (text[i] == '\n');
+  auto line_at = [&](size_t at) { return lines[at]; };
+  // Far into the text, the report of a bad token.
+  const size_t reported = want.size() - want.size() / 7;
+  for (bool bytewise : {false, true}) {
+    SCOPED_TRACE(bytewise ? "byte by byte" : "by blocks");
+    cut_bytewise cut(bytewise);
+    text_in_pieces pipe(text, 7, 900);
+    std::string err, trouble;
+    {
+      output_capture cap;  // reports of tokens cut to length
+      // A suppression of the next report left by an earlier test is used up.
+      token_error_context_off();
+      show_token_error_context(false);
+      push_data_descriptor("gen.dsn", pipe.read_end(), "# ();");
+      char buf[kTokenBuffer];
+      int code;
+      for (size_t k = 0; k < want.size() && trouble.empty(); ++k) {
+        if (read_token(&code, buf, 0) != 0) {
+          trouble = "end at token " + std::to_string(k);
+          break;
+        }
+        int line = 0;
+        source_position(&line, nullptr);
+        if (line != line_at(spans[k].end)) trouble = "token " + std::to_string(k) + " on line " + std::to_string(line);
+        if (k % 13 == 5 && k >= 2) {
+          // Two back: the reader stands at the start of the token before.
+          unread_token();
+          unread_token();
+          source_position(&line, nullptr);
+          if (line != line_at(spans[k - 1].start))
+            trouble = "back at token " + std::to_string(k - 1) + " on line " + std::to_string(line);
+          read_token(&code, buf, 0);
+          read_token(&code, buf, 0);
+        }
+        if (k == reported) show_token_error_context(true);
+      }
+      pop_work_file();
+      err = cap.out() + cap.err();
+    }
+    EXPECT_EQ(trouble, "");
+    // The report names the line and the place in it of the last token read:
+    // a line break between two tokens starts the count again.
+    int place = 1;
+    for (size_t j = reported; j > 0 && text.find('\n', spans[j - 1].end) >= spans[j].start; --j) ++place;
+    const std::string expected = "Error in file gen.dsn, line " + std::to_string(line_at(spans[reported].end)) +
+                                 ": token " + std::to_string(place) + " = ";
+    EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err.substr(0, 400);
+  }
+}
+
+// Skipping the rest of a line stops at its line break, also inside what
+// would have been a quoted string; a token pushed back after the skip is read
+// again with what the skip passed over.
+TEST(DataTokens, SkipToTheNextLine) {
+  struct {
+    const char* text;
+    int reads_before;
+    int unreads_after;
+    tl expected;
+  } cases[] = {
+      {"a b c\nd e\n", 1, 0, {{"a", 1}, {"d", 1}, {"e", 1}}},
+      {"a \"x\ny\" z\nw", 1, 0, {{"a", 1}, {"y\"", 1}, {"z", 1}, {"w", 1}}},
+      {"a b c\nd", 1, 1, {{"a", 1}, {"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}}},
+      {"a b", 2, 0, {{"a", 1}, {"b", 1}}},
+  };
+  for (auto& c : cases) {
+    for (bool bytewise : {false, true}) {
+      SCOPED_TRACE(c.text);
+      cut_bytewise cut(bytewise);
+      data_file f(c.text);
+      push_data_descriptor(f.path.c_str(), ::open(f.path.c_str(), O_RDONLY), "# ();");
+      std::vector<token> got;
+      char buf[kTokenBuffer];
+      int code;
+      for (int i = 0; i < c.reads_before && read_token(&code, buf, 0) == 0; ++i) got.push_back({buf, code});
+      skip_rest_of_line();
+      for (int i = 0; i < c.unreads_after; ++i) unread_token();
+      while (read_token(&code, buf, 0) == 0) got.push_back({buf, code});
+      pop_work_file();
+      EXPECT_EQ(got, c.expected);
+    }
   }
 }
 

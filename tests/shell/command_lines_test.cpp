@@ -13,9 +13,11 @@
 #include "gui/toolkit/command_history.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/rules.h"
+#include "runtime/run_flags.h"
 #include "runtime/output.h"
 #include "runtime/shell_commands.h"
 #include "runtime/termination.h"
+#include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
@@ -186,8 +188,11 @@ TEST(CommandStep, PairRuleLinesAreRefusedNotSkipped) {
 // Command strings nest without a limit of their own; what would overflow the
 // machine stack is refused instead.
 void* nest_deeply(void* result) {
-  std::string line = "znested";
-  for (int i = 0; i < 1200; ++i) line = "if (1) (" + line + ")";
+  const int levels = 1200;
+  std::string line;
+  for (int i = 0; i < levels; ++i) line += "if (1) (";
+  line += "znested";
+  line.append(levels, ')');
   *static_cast<int*>(result) = run_command(line.c_str());
   return nullptr;
 }
@@ -199,7 +204,8 @@ TEST(CommandLines, NestingBeyondTheStackIsRefused) {
   output_capture cap;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 2u << 20);
+  // A quarter of a megabyte above the reserve: far less than the levels take.
+  pthread_attr_setstacksize(&attr, (1u << 20) + (1u << 18));
   pthread_t thread;
   int result = 0;
   ASSERT_EQ(pthread_create(&thread, &attr, nest_deeply, &result), 0);
@@ -207,6 +213,60 @@ TEST(CommandLines, NestingBeyondTheStackIsRefused) {
   pthread_attr_destroy(&attr);
   EXPECT_NE(result, 0);
   EXPECT_NE(cap.err().find("Commands are nested too deeply"), std::string::npos);
+}
+
+// Blocks nested in a block run from the text read for the outer one: each
+// runs the statements it holds, in order, and knows their line numbers, also
+// after an inner block of many lines was passed over.
+std::vector<std::string> marks;
+int mark(const char*) {
+  char word[kTokenBuffer];
+  int code;
+  marks.push_back(read_token(&code, word, 0) == 0 ? word : "?");
+  return 0;
+}
+
+TEST(CommandLines, NestedBlocksRunFromTheTextReadOnce) {
+  add_cmd("zmark", 0, mark, 0);
+  if (!find_command("if")) register_shell_commands();
+  set_command_executor(execute_command_string);
+  const bool saved_engr = view_engr;
+  view_engr = true;
+  const char* text =
+      "setexpr n (0)\n"
+      "if (1) (\n"
+      "  if (0) (\n"
+      "    zmark not_run\n"
+      "    if (1) (zmark never) else (zmark never)\n"
+      "  ) else (zmark else_one ; zmark else_two\n"
+      "    zmark \"x)y\"\n"
+      "  )\n"
+      "  assert (0)\n"
+      "  while (n < 2) (setexpr n (n + 1)\n"
+      "    qif (n == 2) (\n"
+      "      zmark second_pass\n"
+      "    )\n"
+      "    assert (n == 0)\n"
+      "  )\n"
+      "  zmark last\n"
+      ")";
+  marks.clear();
+  int result;
+  std::string err;
+  {
+    output_capture cap;
+    result = run_command(text);
+    err = cap.out() + cap.err();
+  }
+  view_engr = saved_engr;
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(marks, (std::vector<std::string>{"else_one", "else_two", "\"x)y\"", "second_pass", "last"}));
+  // Lines of the outer block, and of the loop's block.
+  EXPECT_NE(err.find("ASSERT failure, line 7 of file ??: (0)"), std::string::npos) << err;
+  const std::string in_loop = "ASSERT failure, line 5 of file ??: (n == 0)";
+  const size_t first = err.find(in_loop);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_NE(err.find(in_loop, first + 1), std::string::npos) << "once a pass\n" << err;
 }
 
 // The default journal name is taken by one run only: a second run in the same

@@ -16,6 +16,10 @@ void rtr_debug_pause();
 // Set while the router's power clean-up runs: path searches then take no
 // shortcut through the power planes.
 extern bool power_cleanup_active;
+// The trace level and the two inspect values that the command "inspect"
+// sets for tracing the router.
+extern int router_trace_level;
+extern int router_inspect_values[2];
 // The router's current pass setting (0 outside routing passes).
 extern int router_pass_setting;
 // Non-zero while the router works in one of its special modes: 1 while a

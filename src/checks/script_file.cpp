@@ -1,0 +1,48 @@
+#include "checks/script_file.h"
+
+#include <cstdio>
+#include <string>
+
+#include "runtime/messages.h"
+#include "runtime/paths.h"
+
+namespace {
+// Stand-in until the report framework's current report stream is on main:
+// the script file keeps its own stream.
+FILE* script_stream = nullptr;
+}  // namespace
+
+int script_file_create(const char* name) {
+  script_file_close();
+  std::string path;
+  if (!name || !*name) {
+    if (!ensure_temp_dir()) {
+      emit_message("unableCreateTmp");
+      return 1;
+    }
+    path = temporary_directory() + "/windows.scr";
+  } else {
+    path = expand_file_name(name);
+  }
+  script_stream = std::fopen(path.c_str(), "w");
+  if (!script_stream) {
+    emit_message("fileOpenFail", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+void script_file_append(const char* line) {
+  if (!script_stream) return;
+  std::fputs(line, script_stream);
+  std::fputc('\n', script_stream);
+  std::fflush(script_stream);
+}
+
+void script_file_close() {
+  if (!script_stream) return;
+  std::fclose(script_stream);
+  script_stream = nullptr;
+}
+
+bool script_file_is_open() { return script_stream != nullptr; }

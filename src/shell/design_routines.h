@@ -1,0 +1,48 @@
+// Routines that the design commands share with the readers, the routers and
+// the editors: the runner of pausable commands, the brackets of undoable
+// edits, the grid value reader, the crossing clearance warning, the shadow
+// display settings and the printout of a "set" option.
+#pragma once
+
+#include <cstdint>
+
+struct net_typ;
+struct rule_typ;
+
+// Runs the body as a pausable command: the pausable-command flag is set and
+// the line journalled with the pausable marker around it.  The body's result.
+int run_pausable_command(int (*body)());
+
+// An undoable interactive edit named by the command text that causes it:
+// the undo checkpoint, the conflict count made invalid meanwhile.
+void begin_undoable_edit(const char* name);
+// Ends the edit; the net, when given, is verified.
+void end_undoable_edit(net_typ* net);
+void begin_undoable_route(const char* name);
+void end_undoable_route();
+
+// The value of a grid (negative: -1) and its "(direction x|y)" and
+// "(offset d)" groups up to a ")" (left unread) or the end of the line; the
+// value and the offset go to both axes, or to the one the direction names.
+// 0, or 1 after the report.
+int read_grid_value(int32_t* value, int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset);
+
+// In IC mode: warns once (xngClearRuleAffectRoutability) when a clearance of
+// the new rule exceeds the old rule's.
+void check_crossing_clearances(const rule_typ* new_rule, const rule_typ* old_rule, bool* warned, bool per_layer);
+
+// The share of a colour left in a shadowed layer: 0.01 to 0.99, -1 unset.
+extern double shadow_ratio_setting;
+// Whether the shadow colours are shown.
+extern bool shadow_display_on;
+// Stores the ratio, limited to 0.01 .. 0.99; out of 0 .. 1 it is reported.
+void set_shadow_ratio(double ratio);
+// Switches the shadow display (and with store the control "shadow_mode").
+void set_shadow_mode(bool on, bool store);
+
+// While on, entering shapes into the zone index does not first recompile
+// stale rules.
+void set_rule_cache_deferral(bool on);
+
+// "set name on|off" of a flag's value: on above 0 or below -1.
+void report_set_value(const char* name, int value);
