@@ -3,10 +3,7 @@
 // layers, same kinds.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,38 +21,15 @@
 #include "runtime/termination.h"
 #include "shell/switches.h"
 #include "support/capture.h"
+#include "support/corpus_boards.h"
 #include "support/design_builder.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-
-// The routed boards: every reference-routed board and every demo whose
-// wiring section holds a wire or a via.
-std::vector<fs::path> routed_boards(const fs::path& root) {
-  std::vector<fs::path> boards;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const fs::path& p = e.path();
-    if (!e.is_regular_file() || p.extension() != ".dsn") continue;
-    const bool demo = p.parent_path().filename() == "kicad_demos";
-    if (!demo && p.filename() != "reference-routed.dsn") continue;
-    std::ifstream in(p);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t wiring = text.find("(wiring");
-    if (wiring != std::string::npos &&
-        (text.find("(wire ", wiring) != std::string::npos || text.find("(via ", wiring) != std::string::npos))
-      boards.push_back(p);
-  }
-  std::sort(boards.begin(), boards.end());
-  return boards;
-}
-
-}  // namespace
 
 TEST(CorpusCheck, EveryRoutedBoardAgreesWithBruteForce) {
   const fs::path root = KV_DESIGNS_DIR;
   if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
-  const std::vector<fs::path> boards = routed_boards(root);
+  const std::vector<fs::path> boards = routed_corpus_boards(root);
   ASSERT_FALSE(boards.empty());
   design_builder db{0};
   int checked = 0;
