@@ -18,6 +18,9 @@
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/termination.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
+#include "shell/command_table.h"
 #include "shell/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -204,4 +207,26 @@ TEST_F(Markers, DesignSectionAndMarkerSwitchFile) {
   for (const marker_typ* m = first_marker(); m; m = m->next) ++n;
   EXPECT_EQ(n, 1);
   EXPECT_EQ(load_pending_markers_file(), 0);
+}
+
+// The commands: "read marker" reads a file and marks the markers as read
+// (a session then carries them), "delete markers" frees them all.
+TEST_F(Markers, ReadAndDeleteCommands) {
+  static const bool registered = (register_all_commands(), true);
+  (void)registered;
+  set_command_executor(execute_command_string);
+  load();
+  const std::string path = write("cmd.mrk", "(markers (marker (rect L1 0 0 10 10) (ruleID r1)))\n");
+  {
+    output_capture quiet;
+    EXPECT_EQ(run_command(("read marker " + path).c_str()), 0);
+  }
+  EXPECT_EQ(listing(), "r1/<none>[0 0 10 10 L1] ");
+  EXPECT_TRUE(markers_read());
+  {
+    output_capture quiet;
+    EXPECT_NE(run_command(("read marker " + dir + "/none.mrk").c_str()), 0);
+    EXPECT_EQ(run_command("delete markers"), 0);
+  }
+  EXPECT_EQ(first_marker(), nullptr);
 }
