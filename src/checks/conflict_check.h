@@ -80,7 +80,7 @@ bool object_has_conflict(shape_typ* s);
 bool object_conflicts_with(shape_typ* s, term_typ* t);
 bool shape_has_conflict(shape_typ* s, int search_mode);
 bool list_has_conflict(shape_typ* first, int check_mode, int search_mode);
-bool owner_has_conflict(wire_base* owner, int check_mode, int search_mode);
+bool owner_has_conflict(wire_base* owner, int check_mode = 0, int search_mode = 0);
 bool chain_has_conflict(shape_typ* first, shape_typ* last, int check_mode);
 bool chain_has_same_net_conflict(shape_typ* first, shape_typ* last);
 bool list_has_same_net_conflict(shape_typ* first, bool flag);

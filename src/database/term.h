@@ -92,6 +92,8 @@ constexpr uint8_t kSingleLayer = 1u << 7;
 namespace term_layer_flags {
 // The terminal is reached only on the first and the last layer.
 constexpr uint8_t kOuterLayers = 4;
+// A power terminal a wire may tee onto.
+constexpr uint8_t kTeePoint = 0x40;
 }  // namespace term_layer_flags
 
 // Pin roles of `pin_type`.

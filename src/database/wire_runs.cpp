@@ -11,7 +11,7 @@
 #include "database/path_list.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/cleanup/islands.h"
+#include "route/cleanup/net_merge.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
@@ -93,7 +93,7 @@ term_typ* walk_side(term_typ* start, wire_typ* wire, int mode, bool branching, b
         }
         break;
       }
-      if ((mode == 0 || mode == 1) && wire_likeness_differs(arriving, next, mode)) break;
+      if ((mode == 0 || mode == 1) && wires_differ(arriving, next, mode)) break;
     }
     term_typ* far = next->otherEnd(t);
     // A wire already in the run closes a ring: the run ends here.

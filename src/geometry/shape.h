@@ -97,6 +97,11 @@ constexpr uint32_t kConnectivityMark20 = 1u << 20;  // penalty markers: re-entra
 constexpr uint32_t kConnectivityMark21 = 1u << 21;  // penalty markers: weak connection
 constexpr uint32_t kEmbedded = 1u << 22;            // lives inside a penalty marker
 constexpr uint32_t kTwoBitFieldShift = 23;          // 23-24: pair and corner code
+// The maze marking's goal marks: a shape from which the search of one
+// connection may start (source) or at which it may end (target).  They live
+// from the marking before a search until the unmarking after it.
+constexpr uint32_t kMazeSourceMark = 1u << 15;
+constexpr uint32_t kMazeTargetMark = 1u << 16;
 }  // namespace shape_state
 
 // Bits of the style word.
@@ -230,6 +235,10 @@ struct shape_typ : box_typ {
   bool connect() const { return stateBit(shape_state::kConnect); }
   void setConnect(bool on) { setStateBit(shape_state::kConnect, on); }
   void setViaGridMark(bool on) { setStateBit(shape_state::kViaGridMark, on); }
+  bool mazeSourceMark() const { return stateBit(shape_state::kMazeSourceMark); }
+  void setMazeSourceMark(bool on) { setStateBit(shape_state::kMazeSourceMark, on); }
+  bool mazeTargetMark() const { return stateBit(shape_state::kMazeTargetMark); }
+  void setMazeTargetMark(bool on) { setStateBit(shape_state::kMazeTargetMark, on); }
   bool fixed() const { return stateBit(shape_state::kFixed); }
   void setFixed(bool on) { setStateBit(shape_state::kFixed, on); }
   void setLayerMark(bool on) { setStateBit(shape_state::kLayerMark, on); }

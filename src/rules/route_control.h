@@ -34,6 +34,9 @@ struct route_control_typ {
   bool negative_diagonal_allowed = false;
   // Rule regions change layer values at a point.
   bool region_rules = false;
+  // Half of a wire's length shortage (rounded up), set by the stretch run
+  // for its attempt and cleared after it; 0 when no stretch runs.
+  int32_t stretch_length = 0;
 };
 extern route_control_typ route_control;
 
@@ -47,6 +50,10 @@ struct wire_route_limits {
   int32_t inside = -1;
   int32_t limit_way = -1;
   int32_t limit_bends = -1;
+  // The most wires and vias a probe chain may jump ("limit crossing").
+  int32_t limit_crossing = -1;
+  // The most vias of a connection ("limit vias").
+  int32_t limit_vias = -1;
 };
 extern wire_route_limits current_wire_limits;
 

@@ -151,6 +151,8 @@ void irtu_ZoneAddShape(shape_typ* shape);
 void irtu_UnzoneShape(shape_typ* shape);
 void irtu_zone_shape_chain(shape_typ* first);
 void irtu_unzone_shape_chain(shape_typ* first);
+// New points of a path (dir 0: recomputed from them); the box follows unless
+// the shape is zoned.
 void irtu_ModifyWireShape(shape_typ* shape, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int dir);
 void irtu_ModifyConnectBitInShape(shape_typ* shape, bool bit);
 void irtu_InsertShpAsFirstOfWire(wire_typ* wire, shape_typ* shape);

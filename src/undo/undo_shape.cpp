@@ -387,6 +387,11 @@ void irtu_ModifyWireShape(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int3
   }
   s->setBothPoints(x1, y1, x2, y2);
   if (dir != 0) s->setDir(dir);
+  else s->setDirFromPoints();
+  // A zoned shape keeps the box under which the zone index holds it until
+  // its caller takes it out; any other follows its points, so that undoing
+  // an unzone-modify-rezone sequence zones the shape with its old box.
+  if (!s->zoned()) s->updateBox();
 }
 
 void irtu_ModifyConnectBitInShape(shape_typ* s, bool bit) {

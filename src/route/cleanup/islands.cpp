@@ -44,16 +44,3 @@ void flood_mark_island(term_typ* t) {
     }
   }
 }
-
-int wire_likeness_differs(const wire_typ* a, const wire_typ* b, int mode) {
-  if (!a || !b) return 1;
-  if (a->termFrom() == a->termTo() || b->termFrom() == b->termTo()) return 1;
-  if (a->isUnrouted() || b->isUnrouted()) return 1;
-  if (a->shieldKind() != b->shieldKind()) return 1;
-  if ((a->kind & wire_flags::kTurretMask) != (b->kind & wire_flags::kTurretMask)) return 1;
-  if (a->fixed() != b->fixed() || a->isSelected() != b->isSelected()) return 1;
-  if (mode == 0 && (a->layer != b->layer || a->width != b->width || a->own_rule != b->own_rule ||
-                    a->attributes != b->attributes))
-    return 1;
-  return 0;
-}

@@ -99,6 +99,8 @@ struct route_attempt_state {
   // The attempt's jump level (0, 1 or 2) and its no-crossing mode, with
   // whether crossings are forbidden outright.
   int jump_level = 0;
+  // How far the attempt may plow through other wiring (0 to 2).
+  int plow_level = 0;
   bool no_crossing = false;
   bool crossings_forbidden = false;
   // The pass budget (odd budgets keep simple pad seeding in conflict

@@ -4,6 +4,9 @@
 
 #include "database/library.h"
 #include "database/term.h"
+#include "database/layers.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "geometry/shape.h"
 
 namespace {
@@ -42,6 +45,40 @@ int32_t snap_y_to_via_grid(int32_t y, const term_typ* via) {
   int32_t px, py, ox, oy;
   get_via_grid(via, &px, &py, &ox, &oy);
   return snap(y, py, oy);
+}
+
+int32_t snap_to_via_grid_axis(int32_t v, int axis, int direction) {
+  const int32_t pitch = axis == 0 ? grid_pitch_x : grid_pitch_y;
+  const int32_t offset = axis == 0 ? grid_offset_x : grid_offset_y;
+  if (pitch <= 0 || direction == 0) return snap(v, pitch, offset);
+  int64_t d = int64_t{v} - offset;
+  int64_t below = d >= 0 ? d / pitch * pitch : -((-d + pitch - 1) / pitch) * pitch;
+  if (direction > 0 && below < d) below += pitch;
+  return static_cast<int32_t>(below + offset);
+}
+
+namespace {
+int32_t via_size(const padstack_typ* pad) {
+  if (pad->default_diameter > 0) return pad->default_diameter;
+  if (pad->size > 0) return pad->size;
+  int32_t size = 0;
+  for (const shape_typ* s = pad->shapes; s; s = s->next)
+    size = std::max({size, s->xhi - s->xlo, s->yhi - s->ylo});
+  return size;
+}
+}  // namespace
+
+// Stand-in until the via rules give a via-to-via clearance of their own: the
+// design-wide clearance of the router's layer table stands for it, and vias
+// stack on one point whenever the design's stack-via rule allows stacking.
+int32_t via_to_via_spacing(const padstack_typ* a, const padstack_typ* b, int) {
+  if (!a || !b) return -1;
+  if (pcb_design_rule) {
+    const uint32_t stack = (pcb_design_rule->rule_flags & rule_flag_bits::kStackViaMask) >> rule_flag_bits::kStackViaShift;
+    if (stack >= 2) return -1;
+  }
+  const int32_t clearance = std::max(0, layer_route(0).clearance);
+  return (via_size(a) + 1) / 2 + (via_size(b) + 1) / 2 + clearance;
 }
 
 // Stand-in until fanout chooses vias by its via rules: the first via

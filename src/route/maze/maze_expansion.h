@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct padstack_typ;
 struct probe_typ;
 
 // Expands one probe on one layer (its own, or a layer of a via probe).
@@ -15,6 +16,18 @@ void rtrla_launch_probe(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi
 // Launches a slant strip from a box; orientation 1 (+45) or 2 (-45).
 void rtrla_launch_slant(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int dir,
                         int orientation, bool limited, int layer);
+// Trims the region of an escape launch from a slant that left a terminal;
+// true when the trim fell short of its full depth.
+bool rtrla_trim_trapezoidshape_escape(probe_typ* parent, int dir, int32_t* xlo, int32_t* ylo, int32_t* xhi,
+                                      int32_t* yhi);
+// The layer-pair test applied before a via probe is expanded on another
+// layer.
+bool rtrla_via_layer_allowed(int from_layer, int to_layer, bool restriction);
+// The via between two layers, with the per-layer-pair table switched on or
+// off for this one call.
+padstack_typ* select_via_for_layers_with_table(int z1, int z2, bool use_table);
+// Expansions made in this run.
+long long expansion_count();
 // Admits a launched probe (0) or rejects it (1); without a probe, the
 // per-search set-up.
 int rtrsk_accept_probe(probe_typ* probe);

@@ -87,6 +87,7 @@ void rtrprb_init_maze(term_typ* from, term_typ* to) {
   if (maze.inspect_probe > 0) maze.check_mode = 2;
   if (!from) return;
   maze.target_probe = nullptr;
+  maze.wedge_partner = nullptr;
   maze.target_shape = nullptr;
   maze.from_to_distance = to ? std::abs(from->x - to->x) + std::abs(from->y - to->y) : 0;
   if (route_attempt.design_length_rules) {

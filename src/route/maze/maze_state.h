@@ -25,6 +25,8 @@ struct maze_typ {
   probe_typ* child_head = nullptr;
   probe_typ* child_tail = nullptr;
   probe_typ* target_probe = nullptr;
+  // For a best target probe cut from a WEDGE, a copy of the WEDGE beside it.
+  probe_typ* wedge_partner = nullptr;
   // The probe being expanded: new probes take it as their parent.
   shape_typ* old_probe = nullptr;
   // Per side (0 source, 1 target), the head and tail of each cost's chain.
@@ -47,6 +49,8 @@ struct maze_typ {
   int32_t goal_side = 0;
   uint8_t check_mode = 0;
   int32_t target_z = 0, target_dir = 0;
+  // The trial length of the best hit.
+  int32_t target_length = 0;
   int32_t probe_limit = 0;
   // The window in which probes may live (set per connection).
   int32_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;

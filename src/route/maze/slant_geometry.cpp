@@ -1,6 +1,7 @@
 #include "route/maze/slant_geometry.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
@@ -249,4 +250,253 @@ int rtrslaErrProbGeom(const probe_typ* p) {
     }
   }
   return 0;
+}
+
+// -- directions, extents and comparisons ------------------------------------------------
+
+int slant_direction(const probe_typ* p) {
+  const uint32_t bits = p->pflags & kSlantBits;
+  const bool positive = (bits & TPLeadP45) != 0, negative = (bits & TPLeadN45) != 0;
+  if (positive || negative) {
+    switch (p->dir()) {
+      case DIR_N: return positive ? DIR_NE : DIR_NW;
+      case DIR_S: return positive ? DIR_SW : DIR_SE;
+      case DIR_E: return positive ? DIR_NE : DIR_SE;
+      case DIR_W: return positive ? DIR_SW : DIR_NW;
+      default: break;
+    }
+  }
+  if (log_level >= 2 && trace_output_on) out_printf("## slant direction error\n");
+  return 0;
+}
+
+diagonal_extent probe_diagonal_extent(const probe_typ* p) {
+  if (p->kind() != TZOID && p->kind() != SLNT)
+    return {p->ylo - p->xhi, p->yhi - p->xlo, p->ylo + p->xlo, p->yhi + p->xhi};
+  probe_point c[4];
+  probe_corners(p, c);
+  diagonal_extent e{c[0].y - c[0].x, c[0].y - c[0].x, c[0].y + c[0].x, c[0].y + c[0].x};
+  for (const probe_point& q : c) {
+    e.dlo = std::min(e.dlo, q.y - q.x), e.dhi = std::max(e.dhi, q.y - q.x);
+    e.slo = std::min(e.slo, q.y + q.x), e.shi = std::max(e.shi, q.y + q.x);
+  }
+  return e;
+}
+
+namespace {
+
+bool boxes_meet(const box_typ& a, const box_typ& b) { return a.meets(b); }
+
+bool extents_meet(const diagonal_extent& a, const diagonal_extent& b) {
+  return a.dlo <= b.dhi && b.dlo <= a.dhi && a.slo <= b.shi && b.slo <= a.shi;
+}
+
+diagonal_extent box_extent(const box_typ& b) { return {b.ylo - b.xhi, b.yhi - b.xlo, b.ylo + b.xlo, b.yhi + b.xhi}; }
+
+// The extent of a shape: a 45-degree path by its centre line grown by its
+// half width, any other by its box.
+diagonal_extent shape_extent(const shape_typ* s, int32_t halo) {
+  const int d = s->dir();
+  if (s->shapeKind() == PATH && d >= DIR_NE && d <= DIR_NW) {
+    const int32_t r = static_cast<int32_t>((halo + s->diameter / 2) * 1.4142135623730951 + 0.9999);
+    const int32_t a1 = s->ypt - s->xpt, a2 = s->ysize - s->xsize, b1 = s->ypt + s->xpt, b2 = s->ysize + s->xsize;
+    return {std::min(a1, a2) - r, std::max(a1, a2) + r, std::min(b1, b2) - r, std::max(b1, b2) + r};
+  }
+  const box_typ g{s->xlo - halo, s->ylo - halo, s->xhi + halo, s->yhi + halo};
+  return box_extent(g);
+}
+
+bool plain_rect(const probe_typ* p) { return p->kind() == RECT; }
+
+}  // namespace
+
+bool probe_touches_shape(const probe_typ* p, const shape_typ* s, int32_t halo) {
+  const box_typ grown{s->xlo - halo, s->ylo - halo, s->xhi + halo, s->yhi + halo};
+  if (!boxes_meet(*p, grown)) return false;
+  const int d = s->dir();
+  const bool orthogonal_shape = s->shapeKind() == RECTANGLE || (s->shapeKind() == PATH && d <= DIR_W);
+  if (plain_rect(p) && orthogonal_shape) return true;
+  return extents_meet(probe_diagonal_extent(p), shape_extent(s, halo));
+}
+
+bool probes_touch(const probe_typ* a, const probe_typ* b) {
+  if (!boxes_meet(*a, *b)) return false;
+  if (plain_rect(a) && plain_rect(b)) return true;
+  return extents_meet(probe_diagonal_extent(a), probe_diagonal_extent(b));
+}
+
+bool probe_meets_box(const probe_typ* p, const box_typ& b) {
+  if (!boxes_meet(*p, b)) return false;
+  if (plain_rect(p)) return true;
+  return extents_meet(probe_diagonal_extent(p), box_extent(b));
+}
+
+bool probe_inside(const probe_typ* a, const probe_typ* b) {
+  if (a->xlo < b->xlo || a->ylo < b->ylo || a->xhi > b->xhi || a->yhi > b->yhi) return false;
+  const diagonal_extent ea = probe_diagonal_extent(a), eb = probe_diagonal_extent(b);
+  return ea.dlo >= eb.dlo && ea.dhi <= eb.dhi && ea.slo >= eb.slo && ea.shi <= eb.shi;
+}
+
+int probe_relation(const probe_typ* a, const probe_typ* b) {
+  if (a->kind() == POLY || b->kind() == POLY) {
+    // Vertices of each against the other's outline.
+    auto vertices = [](const probe_typ* p, int32_t* xs, int32_t* ys) {
+      if (p->kind() != POLY) return probe_vertices(p, xs, ys);
+      int n = 0;
+      for (const polypt_typ* q = p->polypts; q && n < 64; q = q->next) xs[n] = q->x, ys[n] = q->y, ++n;
+      return n;
+    };
+    int32_t ax[64], ay[64], bx[64], by[64];
+    const int na = vertices(a, ax, ay), nb = vertices(b, bx, by);
+    int a_in = 0, b_in = 0;
+    for (int i = 0; i < na; ++i) a_in += rtrprb_point_outside(b, ax[i], ay[i]) ? 0 : 1;
+    for (int i = 0; i < nb; ++i) b_in += rtrprb_point_outside(a, bx[i], by[i]) ? 0 : 1;
+    const bool a_all = a_in == na, b_all = b_in == nb;
+    if (a_all && b_all) return 5;
+    if ((a_in > 0 && !a_all) || (b_in > 0 && !b_all)) return 2;
+    if (a_all) return 3;
+    if (b_all) return 4;
+    return 1;
+  }
+  if (!boxes_meet(*a, *b)) return 1;
+  const diagonal_extent ea = probe_diagonal_extent(a), eb = probe_diagonal_extent(b);
+  if (!extents_meet(ea, eb)) return 1;
+  const bool a_in_b = probe_inside(a, b), b_in_a = probe_inside(b, a);
+  if (a_in_b && b_in_a) return 5;
+  if (b_in_a) return 4;
+  if (a_in_b) return 3;
+  return 2;
+}
+
+int32_t probe_gap(const probe_typ* a, const probe_typ* b) {
+  auto gap = [](int32_t lo1, int32_t hi1, int32_t lo2, int32_t hi2) -> int32_t {
+    return std::max({0, lo2 - hi1, lo1 - hi2});
+  };
+  const int32_t axis = std::max(gap(a->xlo, a->xhi, b->xlo, b->xhi), gap(a->ylo, a->yhi, b->ylo, b->yhi));
+  const diagonal_extent ea = probe_diagonal_extent(a), eb = probe_diagonal_extent(b);
+  const int32_t diag = std::max(gap(ea.dlo, ea.dhi, eb.dlo, eb.dhi), gap(ea.slo, ea.shi, eb.slo, eb.shi));
+  const int32_t across = static_cast<int32_t>(diag * 0.7071067811865476);
+  return std::max(axis, across);
+}
+
+void tzoid_to_rect(probe_typ* p) {
+  const uint32_t bits = p->pflags & kSlantBits;
+  const int32_t w = p->xhi - p->xlo, h = p->yhi - p->ylo;
+  switch (p->dir()) {
+    case DIR_N:
+      if (bits & TPLeadP45) p->xhi -= h;
+      if (bits & TPLeadN45) p->xlo += h;
+      break;
+    case DIR_S:
+      if (bits & TPLeadN45) p->xhi -= h;
+      if (bits & TPLeadP45) p->xlo += h;
+      break;
+    case DIR_E:
+      if (bits & TPLeadP45) p->yhi -= w;
+      if (bits & TPLeadN45) p->ylo += w;
+      break;
+    case DIR_W:
+      if (bits & TPLeadN45) p->yhi -= w;
+      if (bits & TPLeadP45) p->ylo += w;
+      break;
+    default: break;
+  }
+  p->setKind(RECT);
+  p->pflags &= ~kSlantBits;
+}
+
+namespace {
+
+// The code of the edge from a to b: 1 up, 2 down, 3 right, 4 left, 5 up-right,
+// 6 down-left, 7 down-right, 8 up-left.
+uint8_t edge_code(const probe_point& a, const probe_point& b) {
+  const int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
+  if (sx == 0) return sy > 0 ? 1 : 2;
+  if (sy == 0) return sx > 0 ? 3 : 4;
+  if (sx > 0) return sy > 0 ? 5 : 7;
+  return sy > 0 ? 8 : 6;
+}
+
+// Clips a convex outline to one side of a window line (axis 0 x, 1 y; keep
+// the side at or below the limit when high is set, else at or above).
+std::vector<probe_point> clip_outline(const std::vector<probe_point>& in, int axis, int32_t limit, bool high) {
+  std::vector<probe_point> out;
+  auto inside = [&](const probe_point& p) {
+    const int32_t v = axis == 0 ? p.x : p.y;
+    return high ? v <= limit : v >= limit;
+  };
+  auto cross = [&](const probe_point& a, const probe_point& b) {
+    const double va = axis == 0 ? a.x : a.y, vb = axis == 0 ? b.x : b.y;
+    const double t = (limit - va) / (vb - va);
+    probe_point r;
+    if (axis == 0) r = {limit, static_cast<int32_t>(a.y + t * (b.y - a.y) + (b.y >= a.y ? 0.5 : -0.5))};
+    else r = {static_cast<int32_t>(a.x + t * (b.x - a.x) + (b.x >= a.x ? 0.5 : -0.5)), limit};
+    return r;
+  };
+  const size_t n = in.size();
+  for (size_t i = 0; i < n; ++i) {
+    const probe_point& a = in[i];
+    const probe_point& b = in[(i + 1) % n];
+    const bool ia = inside(a), ib = inside(b);
+    if (ia) out.push_back(a);
+    if (ia != ib) out.push_back(cross(a, b));
+  }
+  return out;
+}
+
+}  // namespace
+
+int morph_probe_into_polygon(probe_typ* p, const shape_typ*) {
+  if (p->kind() == POLY) {
+    if (trace_output_on) out_printf("## pprobe is a POLYGON: morph_probe_into_polygon()\n");
+    int n = 0;
+    for (const polypt_typ* q = p->polypts; q; q = q->next) ++n;
+    return n;
+  }
+  probe_point c[4];
+  probe_corners(p, c);
+  std::vector<probe_point> pts(c, c + 4);
+  const bool slant = p->kind() == SLNT;
+  if (slant) {
+    if (p->xhi < maze.xmin || p->xlo > maze.xmax || p->yhi < maze.ymin || p->ylo > maze.ymax) {
+      p->kill();
+      return 0;
+    }
+    pts = clip_outline(pts, 0, maze.xmin, false);
+    pts = clip_outline(pts, 0, maze.xmax, true);
+    pts = clip_outline(pts, 1, maze.ymin, false);
+    pts = clip_outline(pts, 1, maze.ymax, true);
+  }
+  // Repeated corners go, while more than one is left.
+  std::vector<probe_point> u;
+  for (const probe_point& q : pts)
+    if (u.empty() || q.x != u.back().x || q.y != u.back().y) u.push_back(q);
+  while (u.size() > 1 && u.back().x == u.front().x && u.back().y == u.front().y) u.pop_back();
+  rtrprb_release_polypts(p);
+  if (u.empty()) {
+    p->kill();
+    return 0;
+  }
+  polypt_typ** tail = &p->polypts;
+  for (size_t i = 0; i < u.size(); ++i) {
+    polypt_typ* pt = rtrprb_alloc_polypt(nullptr);
+    if (!pt) {
+      rtrprb_release_polypts(p);
+      p->kill();
+      return 0;
+    }
+    pt->x = u[i].x, pt->y = u[i].y;
+    pt->dir = u.size() == 1 ? 13 : edge_code(u[i], u[(i + 1) % u.size()]);
+    *tail = pt;
+    tail = &pt->next;
+  }
+  if (u.size() == 1) p->setToPoint(u[0].x, u[0].y);
+  else if (slant) {
+    box_typ b = *p;
+    b.intersect(maze.xmin, maze.ymin, maze.xmax, maze.ymax);
+    p->set(b.xlo, b.ylo, b.xhi, b.yhi);
+  }
+  p->setKind(POLY);
+  p->pflags &= ~kSlantBits;
+  return static_cast<int>(u.size());
 }

@@ -7,8 +7,13 @@
 struct padstack_typ;
 struct term_typ;
 
-// Puts a via of the padstack between the layers at the point; a virtual pin
-// given as the terminal becomes that via.
-void draw_via(term_typ* t, padstack_typ* padstack, int32_t x, int32_t y, int low, int high);
+// Makes a VIA terminal of the padstack between the layers at the point (in
+// the net being drawn, else the router's current net), or turns the given
+// terminal (a virtual pin or a via) into that via; its shapes are built from
+// the padstack and zoned, everything recorded for undo.  With pick the via
+// is chosen for the layer pair.  None when no via is available.  The
+// padstack becomes the template of the next vias drawn.
+term_typ* draw_via(term_typ* t, padstack_typ* padstack, int32_t x, int32_t y, int low, int high, bool pick = false,
+                   int rotation_degrees = 0, bool show = false, void* pair_ref = nullptr);
 // Moves a via and its shapes to the point.
 void move_via(term_typ* via, int32_t x, int32_t y);

@@ -10,6 +10,7 @@ ptrset& push_deletion_set();
 #include <cstdint>
 
 struct term_typ;
+struct wire_typ;
 
 // Bit 0 enables pin escapes, bit 1 via escapes.
 extern uint8_t pin_escape_mode;
@@ -30,3 +31,6 @@ void trim_path_at_pad(shape_typ* path, const term_typ* term);
 void trim_path_by_pin_shapes(shape_typ* path, const term_typ* term);
 // The IC push conflict test of a shape against a terminal.
 bool ic_push_conflict(const shape_typ* s, const term_typ* term);
+// Told of each wire that the clean-up deletes from a chain of wires to
+// delete (mode 1), so that push and shove forgets what it keeps of it.
+void push_wire_removed(wire_typ* wire, int mode);

@@ -54,6 +54,14 @@ void maze_test::TearDown() {
   trace_output_on = false;
 }
 
+void maze_test::use_plain_costs() {
+  route_attempt.phase = 1;
+  route_costs.move_away = 0;
+  route_costs.extra_away = 0.0;
+  route_costs.off_center = 0;
+  route_costs.long_side = 0;
+}
+
 void maze_test::set_window(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   maze.xmin = xlo, maze.ymin = ylo, maze.xmax = xhi, maze.ymax = yhi;
 }

@@ -26,4 +26,7 @@ class maze_test : public testing::Test {
   static probe_typ* make_probe(int kind, int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
                                uint32_t slant_bits = 0);
   static void set_window(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+  // The initial route phase with no charge for leaving a pad off its centre
+  // or heading away from the goal, so that a probe costs what it is.
+  static void use_plain_costs();
 };

@@ -22,7 +22,8 @@ namespace {
 
 // A pad of 100 units square at (20000, 20000), seeded with the probe costs
 // reduced to the seed's own cost plus the strip's extra: no drag, no length
-// cost, no wrong way.
+// cost, no wrong way.  "Each probe" (1) is charged twice: once in the seed
+// cost and once more when the strip is launched.
 class seeding_test : public maze_test {
  protected:
   void SetUp() override {
@@ -35,11 +36,7 @@ class seeding_test : public maze_test {
     builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
     smd_image = builder->image("SMD");
     builder->image_pin(smd_image, "1", 0, 0, builder->smd_pad("S", 50));
-    route_attempt.phase = 1;
-    route_costs.move_away = 0;
-    route_costs.extra_away = 0.0;
-    route_costs.off_center = 0;
-    route_costs.long_side = 0;
+    use_plain_costs();
     maze.src_x = maze.tgt_x = 20000;
     maze.src_y = maze.tgt_y = 20000;
   }
@@ -74,7 +71,7 @@ TEST_F(seeding_test, EachPadSideGetsOneStripAtItsExitCostInSimpleMode) {
   std::set<int> dirs;
   for (const probe_typ* p : seeds) {
     dirs.insert(p->dir());
-    EXPECT_EQ(p->cost, 10 + 1);
+    EXPECT_EQ(p->cost, 10 + 2);
     EXPECT_EQ(p->zlo, 1);
     EXPECT_TRUE(p->isSource());
     // Each strip spans its side of the pad grown by the half width.
@@ -95,7 +92,7 @@ TEST_F(seeding_test, OffCentreBandsCostMoreTheFartherTheyLieFromTheCentre) {
   std::sort(by_dir[DIR_N].begin(), by_dir[DIR_N].end());
   // Outer box 19941..20059, inner 19960..20040, centre line 20000.
   const std::vector<std::pair<int32_t, int>> expect = {
-      {19941, 31}, {19960, 21}, {20000, 11}, {20001, 21}, {20041, 31}};
+      {19941, 32}, {19960, 22}, {20000, 12}, {20001, 22}, {20041, 32}};
   EXPECT_EQ(by_dir[DIR_N], expect);
   EXPECT_EQ(by_dir[DIR_S].size(), 5u);
 }
@@ -176,7 +173,7 @@ TEST_F(seeding_test, AWireEndIsSeededAcrossItAsAStub) {
   for (int c = 0; c < kCostBuckets; ++c)
     for (probe_typ* p = maze.head(1, c); p; p = p->nextProbe()) {
       dirs.insert(p->dir());
-      EXPECT_EQ(p->cost, 10 + 1 + 5);
+      EXPECT_EQ(p->cost, 10 + 2 + 5);
       EXPECT_TRUE(p->pflags & probe_flags::kStubChain);
       // Trimmed clear of both end pads.
       EXPECT_GT(p->xlo, 20050);

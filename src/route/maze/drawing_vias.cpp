@@ -1,0 +1,666 @@
+// The places of a drawn path that make terminals: the vias of via probes,
+// the target end and the source end; pulling points into pads; and tapering
+// new wires where they leave a pin.
+
+#include <algorithm>
+
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/properties.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/shape_chains.h"
+#include "geometry/zone.h"
+#include "route/cleanup/net_merge.h"
+#include "route/fanout/via_grid.h"
+#include "route/maze/drawing_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/path_drawing.h"
+#include "route/maze/track_internal.h"
+#include "route/maze/via_services.h"
+#include "route/control/router_state.h"
+#include "undo/undo.h"
+#include "rules/rule_record.h"
+#include "runtime/assertions.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+using namespace track;
+
+namespace {
+constexpr const char* kUnit = "src/rtr/rtr_draw";
+int smd_via_counter = 0;
+const void* marked_source = nullptr;
+
+bool is_term_shape(const shape_typ* s) { return s && s->objKind() == OBJ_TERM && s->term(); }
+bool is_wire_shape(const shape_typ* s) { return s && s->objKind() == OBJ_WIRE && s->wire(); }
+
+// Tees the new pin into the wire it lies on.
+bool tee_into_wire(shape_typ* s, term_typ* pin) { return make_tjunction(s, pin, true, nullptr) == 1; }
+
+// Hands the builder's chain to the wire, on the walk's layer.
+void take_chain(wire_typ* w) {
+  shape_typ* head = shape_builder().head;
+  reset_current_chain();
+  if (!head) return;
+  if (w->shape) {
+    shape_typ* last = last_shape_in_chain(w->shape);
+    last->next = head;
+  } else {
+    w->shape = head;
+  }
+  for (shape_typ* s = head; s; s = s->next) s->setOwner(w, OBJ_WIRE);
+}
+
+void set_wire_layer(wire_typ* w, int layer) {
+  w->layer = static_cast<uint8_t>(layer);
+  w->width = layer_wire_width(layer);
+}
+
+// A new wire of the net from the terminal to the via, put after the wire
+// being drawn in the super-wire chain.
+wire_typ* split_off_wire(term_typ* from, term_typ* via, int layer) {
+  wire_typ* current = draw_walk.wire;
+  wire_typ* piece = add_wire(from, via, layer_wire_width(layer), layer, current->net(), nullptr, nullptr, true);
+  if (!piece) return nullptr;
+  piece->setType(WIRE_ATTEMPTED);
+  take_chain(piece);
+  piece->run_link = current->run_link;
+  current->run_link = piece;
+  return piece;
+}
+
+// Moves the cursor to the point, first along the going axis, so that no
+// piece runs at an odd angle.
+void draw_orthogonal_to(int32_t x, int32_t y) {
+  if (draw_walk.x != x && draw_walk.y != y) {
+    if (is_vertical(draw_walk.going))
+      draw_piece_to(draw_walk.x, y);
+    else
+      draw_piece_to(x, draw_walk.y);
+  }
+  draw_piece_to(x, y);
+}
+
+// The point of a terminal where a wire ends on it.
+void terminal_point(const term_typ* t, const shape_typ* s, int32_t* x, int32_t* y) {
+  *x = t->x, *y = t->y;
+  if (is_ic_mode() && t->node() != VIA && s) *x = (s->xlo + s->xhi) / 2, *y = (s->ylo + s->yhi) / 2;
+}
+
+term_typ* make_chain_via(term_typ* xyz, padstack_typ* pad, int32_t x, int32_t y, int zlo, int zhi) {
+  return draw_via(xyz, pad, x, y, zlo, zhi, pad == nullptr, 0, draw_walk.show, nullptr);
+}
+
+// Closes the wire on a terminal with one or two width-1 pieces between the
+// two terminal positions.
+void add_terminal_segment(wire_typ* w, const shape_typ* s) {
+  int layer = s->zlo;
+  const term_typ* other = w->from == s->term() ? w->to : w->from;
+  if (w->from == s->term() || w->to == s->term()) {
+    if (other) layer = std::max<int>(layer, other->zlo);
+  } else if (trace_output_on) {
+    out_printf("## shape not contained by termfrom/to\n");
+  }
+  if (!w->from || !w->to) return;
+  reset_current_chain();
+  const int32_t x1 = w->from->x, y1 = w->from->y, x2 = w->to->x, y2 = w->to->y;
+  if (x1 != x2 || y1 != y2) {
+    if (x1 != x2 && y1 != y2) {
+      add_path_on_layer(x1, y1, x2, y1, layer, 1, 0, w);
+      add_path_on_layer(x2, y1, x2, y2, layer, 1, 0, w);
+    } else {
+      add_path_on_layer(x1, y1, x2, y2, layer, 1, 0, w);
+    }
+  }
+  take_chain(w);
+  w->layer = static_cast<uint8_t>(layer);
+  w->width = 1;
+}
+
+void mark_made_via(term_typ* via) {
+  if (!via) return;
+  ++draw_via_count;
+  via->other_bytes[0] |= 0x40;
+}
+
+// The pin at the point on a wire: made when missing, and teed into the wire.
+term_typ* pin_on_wire(shape_typ* s, int32_t x, int32_t y, int layer, const char* failure) {
+  bool created = false;
+  term_typ* pin = get_pseudo_pin(x, y, layer, 4, draw_walk.net, &created, 0);
+  if (!pin) return nullptr;
+  if (created && !tee_into_wire(s, pin)) {
+    report_unexpected_condition(kUnit, __LINE__, failure);
+    return nullptr;
+  }
+  return pin;
+}
+
+// A via from pad to pad drawn where an earlier one already stands (same
+// point, layers within the new one's): the wiring of the old via moves to
+// the new one and the old via goes.
+void replace_overlap_smd_via(wire_typ* w, term_typ* via) {
+  term_typ* other = w->from == via ? w->to : w->from;
+  term_typ* old = nullptr;
+  wire_typ* holder = nullptr;
+  for (link_typ* l = other ? other->wireLinks() : nullptr; l && !old; l = l->next) {
+    auto* o = static_cast<wire_typ*>(l->item);
+    if (!o || o == w || o->state() == WIRE_DELETED) continue;
+    for (term_typ* end : {o->from, o->to})
+      if (end && end != via && end->isVia() && end->x == via->x && end->y == via->y && end->zlo >= via->zlo &&
+          end->zhi <= via->zhi) {
+        old = end;
+        holder = o;
+        break;
+      }
+  }
+  if (!old) return;
+  if (trace_output_on) out_printf("## Replace overlap smd to smd via\n");
+  net_typ* net = w->net();
+  remove_wire_from_guide_for_net(net, holder);
+  if (w->from == old || w->to == old) remove_wire_from_guide_for_net(net, w);
+  for (wire_typ* o = net ? net->first_wire : nullptr; o; o = o->next_in_net) {
+    if (o->state() == WIRE_DELETED) continue;
+    if (o->from == old) o->setTermFrom(via, true);
+    if (o->to == old) o->setTermTo(via, true);
+  }
+  irtu_delete_terminal(old, 0);
+}
+
+// Past the via that ends the chain at its head: the walk goes on at the
+// head's parent probe, or the half ends on the pad (a via from pad to pad)
+// or the wire under the via; false on failure.
+bool finish_past_end_via(probe_typ* head, term_typ* via, int32_t x, int32_t y, const char* tee_failure,
+                         bool pad_to_pad) {
+  wire_typ* w = draw_walk.wire;
+  shape_typ* up = head->psource;
+  if (is_probe(up)) {
+    probe_typ* next = static_cast<probe_typ*>(up);
+    draw_walk.probe = next;
+    draw_walk.layer = next->zlo;
+    draw_walk.going = dir_reverse(next->dir());
+    draw_walk.x = x, draw_walk.y = y;
+    return true;
+  }
+  if (is_term_shape(up)) {
+    w->setTermTo(up->term(), true);
+    add_terminal_segment(w, up);
+    if (pad_to_pad) {
+      if (trace_output_on && smd_via_counter < 50) ++smd_via_counter, out_printf("## SMD to SMD via!!\n");
+      if (!is_ic_mode()) replace_overlap_smd_via(w, via);
+    }
+    draw_walk.end_complete = true;
+    return true;
+  }
+  if (is_wire_shape(up)) {
+    term_typ* pin = pin_on_wire(up, x, y, up->zlo, tee_failure);
+    if (!pin) return false;
+    w->setTermTo(pin, true);
+    add_terminal_segment(w, up);
+    draw_walk.end_complete = true;
+    return true;
+  }
+  report_unexpected_condition(kUnit, __LINE__, "pshape->objectKind() != WIRE");
+  return false;
+}
+
+}  // namespace
+
+void pull_point_into_shape(const probe_typ* probe, const shape_typ* s, int32_t* x, int32_t* y, int32_t width) {
+  if (!s) return;
+  const bool term_like = s->objKind() == OBJ_TERM || s->objKind() == OBJ_WIRE;
+  if (!is_ic_mode() && !term_like && s->contains(*x, *y)) return;
+  const int kind = s->shapeKind();
+  if (kind == RECTANGLE || is_area_target_probe(s)) {
+    const int32_t h = width / 2;
+    const bool vertical = probe && is_vertical(probe->dir());
+    const bool horizontal = probe && is_horizontal(probe->dir());
+    auto clamp_axis = [&](int32_t* v, int32_t lo, int32_t hi) {
+      if (hi - lo < width)
+        *v = (lo + hi) / 2;
+      else
+        *v = std::clamp(*v, lo + h, hi - h);
+    };
+    if (!vertical || *x < s->xlo || *x > s->xhi) clamp_axis(x, s->xlo, s->xhi);
+    if (!horizontal || *y < s->ylo || *y > s->yhi) clamp_axis(y, s->ylo, s->yhi);
+    return;
+  }
+  if (kind == PATH) {
+    *x = std::clamp(*x, s->xmin(), s->xmax());
+    *y = std::clamp(*y, s->ymin(), s->ymax());
+    return;
+  }
+  if (kind == TRAPEZOID || kind == POLYGON) return;
+  *x = (s->xlo + s->xhi) / 2, *y = (s->ylo + s->yhi) / 2;
+}
+
+term_typ* make_via_at(net_typ* net, int32_t x, int32_t y, int layer) {
+  return create_pseudo_term(x, y, layer, net, true);
+}
+
+bool is_marked_source(const void* object) { return object && object == marked_source; }
+
+void mark_source_object(const probe_typ* probe) {
+  if (!probe) {
+    marked_source = nullptr;
+    return;
+  }
+  const shape_typ* s = probe;
+  while (s && is_probe(s)) s = static_cast<const probe_typ*>(s)->psource;
+  if (is_wire_shape(s)) {
+    marked_source = s->wire();
+  } else if (is_term_shape(s) && !s->term()->fixed()) {
+    marked_source = s->term();
+  } else if (trace_output_on) {
+    out_printf("## no valid source shape\n");
+  }
+}
+
+bool draw_target_terminal_end(shape_typ* target) {
+  term_typ* t = target->term();
+  wire_typ* w = draw_walk.wire;
+  w->setTermFrom(t, true);
+  int32_t ex, ey;
+  terminal_point(t, target, &ex, &ey);
+  probe_typ* head = draw_walk.probe;
+  if (maze.target_dir != 0) {
+    if (t->node() != XYZ && t->node() != VIA) {
+      const bool power_flagged = w->net() && w->net()->isPower() && t->layer_flags != 0;
+      if (power_flagged || ((t->node() == METAL || !force_to_terminal_point_of(t)) && is_area_target_probe(target))) {
+        ex = draw_walk.x, ey = draw_walk.y;
+        pull_point_into_shape(head, target, &ex, &ey, layer_wire_width(draw_walk.layer));
+      }
+    }
+    draw_walk.x = ex, draw_walk.y = ey;
+    return true;
+  }
+  // The chain lands on the terminal through a via.
+  const int32_t vx = draw_walk.x, vy = draw_walk.y;
+  term_typ* virtual_pin = (t->node() == XYZ && t->isVirtualMember()) ? t : nullptr;
+  term_typ* via = make_chain_via(virtual_pin, pad_of(head) ? pad_of(head) : draw_walk.via_template, vx, vy, head->zlo,
+                                 head->zhi);
+  if (!via) return false;
+  mark_made_via(via);
+  if (!virtual_pin) {
+    term_typ* old_from = w->from;
+    wire_typ* piece = split_off_wire(old_from, via, target->zlo);
+    if (piece) add_terminal_segment(piece, target);
+    w->setTermFrom(via, true);
+  }
+  return finish_past_end_via(head, via, vx, vy, "term_is_new && !tjoint(pshape, pterm, true )", true);
+}
+
+bool draw_target_probe_end(shape_typ* target) {
+  wire_typ* w = draw_walk.wire;
+  const int32_t ex = maze.target_x, ey = maze.target_y;
+  bool created = false;
+  term_typ* pin = get_pseudo_pin(ex, ey, maze.target_z ? maze.target_z : draw_walk.layer, 4, draw_walk.net, &created, 0);
+  if (!pin) return false;
+  w->setTermFrom(pin, true);
+  if (created && is_wire_shape(target) && !tee_into_wire(target, pin)) return false;
+  draw_walk.x = ex, draw_walk.y = ey;
+  if (maze.target_dir != 0) return true;
+  probe_typ* head = draw_walk.probe;
+  if (log_level >= 3) out_printf(" via target z %d (%d %d)\n", maze.target_z, ex, ey);
+  term_typ* via = make_chain_via(nullptr, pad_of(head), ex, ey, head->zlo, head->zhi);
+  if (!via) return false;
+  mark_made_via(via);
+  split_off_wire(pin, via, draw_walk.layer);
+  w->setTermFrom(via, true);
+  return finish_past_end_via(head, via, ex, ey, "term_is_new && !tjoint(pshape, pterm1, true )", false);
+}
+
+namespace {
+
+// The via of a via probe, with the wire split there.
+bool add_via_at_probe(probe_typ* v, padstack_typ* pad) {
+  const int32_t vx = v->xpt, vy = v->ypt;
+  draw_orthogonal_to(vx, vy);
+  term_typ* via = draw_via(nullptr, pad, vx, vy, v->zlo, v->zhi, false, 0, draw_walk.show, nullptr);
+  if (!via) return false;
+  via->setFixedFlag(false);
+  wire_typ* w = draw_walk.wire;
+  split_off_wire(w->from, via, draw_walk.layer);
+  w->setTermFrom(via, true);
+  if (log_level >= 3) out_printf("Add via (%d %d)\n", vx, vy);
+  return true;
+}
+
+}  // namespace
+
+bool draw_probe_chain() {
+  for (probe_typ* p = draw_walk.probe; p; p = parent(p)) {
+    draw_walk.probe = p;
+    if (is_via(p)) {
+      padstack_typ* pad = pad_of(p);
+      if (!pad) {
+        report_unexpected_condition(kUnit, 3251, "cur_via == NULL");
+        if (trace_output_on) out_printf("### via template isn't available. Using get_current_via().\n");
+        pad = select_via_for_layers(p->zlo, p->zhi);
+      }
+      probe_typ* next = parent(p);
+      if (!next) {
+        // The source end makes this via, at the probe's point.
+        draw_orthogonal_to(p->xpt, p->ypt);
+        return true;
+      }
+      draw_walk.via_template = pad;
+      if (!add_via_at_probe(p, pad)) return false;
+      ++draw_via_count;
+      draw_walk.layer = next->zlo;
+      draw_walk.going = dir_reverse(next->dir());
+      if (is_vertical(next->dir()) && next->xpt != draw_walk.x) draw_piece_to(next->xpt, draw_walk.y);
+      if (is_horizontal(next->dir()) && next->ypt != draw_walk.y) draw_piece_to(draw_walk.x, next->ypt);
+      continue;
+    }
+    if (draw_walk.going) {
+      int32_t cx, cy;
+      corner_on_probe(p, draw_walk.going, draw_walk.x, draw_walk.y, &cx, &cy);
+      draw_orthogonal_to(cx, cy);
+    }
+    draw_walk.going = dir_reverse(p->dir());
+    if (is_diagonal(p->dir())) {
+      int32_t cx, cy;
+      corner_on_probe(p, draw_walk.going, draw_walk.x, draw_walk.y, &cx, &cy);
+      draw_piece_to(cx, cy);
+    }
+    if (!parent(p)) return true;
+  }
+  return true;
+}
+
+bool finish_source_end() {
+  probe_typ* last = draw_walk.probe;
+  shape_typ* source = last ? last->psource : nullptr;
+  wire_typ* w = draw_walk.wire;
+  int layer = draw_walk.layer;
+  if (last && (layer < last->zlo || layer > last->zhi)) layer = layer < last->zlo ? last->zlo : last->zhi;
+  if (layer == 0) {
+    if (trace_output_on) out_printf(" z coordinate error in target!!!\n");
+    return false;
+  }
+  set_wire_layer(w, layer);
+  take_chain(w);
+  const int32_t x = draw_walk.x, y = draw_walk.y;
+  if (!is_term_shape(source)) {
+    bool created = false;
+    term_typ* pin = get_pseudo_pin(x, y, layer, 4, draw_walk.net, &created, 0);
+    if (pin && pin->isVia() && !(pin->zlo <= layer && layer <= pin->zhi))
+      pin = get_pseudo_pin(x, y, layer, 2, draw_walk.net, &created, 0);
+    if (!pin) return false;
+    w->setTermTo(pin, true);
+    if (created && is_wire_shape(source)) {
+      if (log_level >= 4) out_printf(" tj for second point\n");
+      if (!tee_into_wire(source, pin)) return false;
+    }
+    if (!w->shape) {
+      reset_current_chain();
+      add_path_on_layer(x, y, x, y, layer, layer_wire_width(layer), DIR_N, w);
+      take_chain(w);
+    }
+    return true;
+  }
+  term_typ* t = source->term();
+  if (t->zlo <= layer && layer <= t->zhi) {
+    w->setTermTo(t, true);
+    if (!w->shape) {
+      reset_current_chain();
+      add_path_on_layer(x, y, x, y, layer, layer_wire_width(layer), DIR_N, w);
+      take_chain(w);
+    }
+    return true;
+  }
+  const int lo = std::min<int>(layer, t->zlo), hi = std::max<int>(layer, t->zhi);
+  padstack_typ* own = last && is_via(last) ? pad_of(last) : nullptr;
+  term_typ* via = draw_via(nullptr, own, x, y, lo, hi, own == nullptr, 0, draw_walk.show, nullptr);
+  if (!via) return false;
+  mark_made_via(via);
+  w->setTermTo(via, true);
+  wire_typ* piece = add_wire(via, t, 1, t->zlo, w->net(), nullptr, nullptr, true);
+  if (!piece) return false;
+  piece->setType(WIRE_ATTEMPTED);
+  piece->run_link = w->run_link;
+  w->run_link = piece;
+  add_terminal_segment(piece, source);
+  return true;
+}
+
+// -- pin tapering ------------------------------------------------------------------------
+
+namespace {
+
+rule_typ* layer_rule_of(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l ? l->layer_rule : nullptr;
+}
+
+// The narrowest shape of the terminal on the layer that holds the point.
+const shape_typ* pin_shape_at_point(const term_typ* t, int layer, int32_t x, int32_t y, bool across_x) {
+  const shape_typ* best = nullptr;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer || !s->contains(x, y)) continue;
+    const int32_t across = across_x ? s->xhi - s->xlo : s->yhi - s->ylo;
+    if (!best || across < (across_x ? best->xhi - best->xlo : best->yhi - best->ylo)) best = s;
+  }
+  return best;
+}
+
+bool tapers_at(const term_typ* t) {
+  if (!t) return false;
+  if (t->isVirtualMember()) return false;
+  return t->isMetalPinOrSmd();
+}
+
+// Whether a square of the side at the terminal's point touches a shape of
+// another terminal (vias, XYZ points and the wire's own net left aside).
+bool square_touches_other_pad(const term_typ* t, const wire_typ* w, int32_t side) {
+  ZoneIndex* index = route_zone_index();
+  if (!index || !index->built()) return false;
+  const int32_t h = side / 2;
+  ZoneSearch* z = zone_search_begin(t->x - h, t->y - h, t->x + h, t->y + h, w->layer, w->layer, 2, OBJ_TERM, false, index);
+  bool touches = false;
+  for (shape_typ* s = z->next(); s && !touches; s = z->next()) {
+    const term_typ* o = s->objKind() == OBJ_TERM ? s->term() : nullptr;
+    if (!o || o == t || o->node() == VIA || o->node() == XYZ) continue;
+    if (o->net() && o->net() == w->net()) continue;
+    touches = s->xlo <= t->x + h && t->x - h <= s->xhi && s->ylo <= t->y + h && t->y - h <= s->yhi;
+  }
+  z->release();
+  return touches;
+}
+
+// The width the end segment takes at the pad.
+int32_t taper_width_at_pin(const wire_typ* w, const shape_typ* pad, const rule_typ* rule, const term_typ* t) {
+  const int32_t width = w->width;
+  const int32_t t_width = std::min(pad->xhi - pad->xlo, pad->yhi - pad->ylo);
+  const int32_t own_min = layer_route(w->layer).min_width;
+  const int32_t min_width = std::max(own_min > 0 ? own_min : (rule && rule->width > 0 ? rule->width : 1), 1);
+  if (t_width < min_width) return width;
+  const bool narrow_ok = rule && (rule->rule_flags & rule_flag_bits::kTaperDown);
+  const bool widen_ok = rule && (rule->rule_flags & rule_flag_bits::kTaperUp);
+  if (t_width < width && !narrow_ok) return width;
+  if (t_width > width && !widen_ok) return width;
+  if (is_ic_mode() || !square_touches_other_pad(t, w, t_width)) return t_width;
+  if (t_width > width && !square_touches_other_pad(t, w, width)) return width;
+  if (!narrow_ok) return width;
+  if (min_width >= t_width) return t_width;
+  char amount[32];
+  format_user_length(min_width, amount);
+  emit_message("taperToMinWidth", w->net() && w->net()->name ? w->net()->name : "", amount);
+  return min_width;
+}
+
+// Gives the end segment of the wire at the pin the new width; with a taper
+// length the part at the pad is cut off first, and when more segments
+// follow it becomes its own wire to an XYZ point at the cut (returned).
+wire_typ* split_taper_piece(wire_typ* wire, shape_typ* seg, bool at_from, const shape_typ* pad, int32_t width,
+                            const rule_typ* rule) {
+  const bool zoned = seg->zoned();
+  auto resize = [&](shape_typ* s) {
+    const bool z = s->zoned();
+    if (z) unzone_shape(s);
+    s->setDiameter(width);
+    s->refresh();
+    if (z) zone_add_shape(s);
+  };
+  const int32_t taper_length = rule ? rule->max_taper_length : 0;
+  if (taper_length <= 0 || (!seg->next && at_from && wire->shape == seg && !wire->shape->next)) {
+    resize(seg);
+    if (!wire->shape->next) wire->width = width;
+    return nullptr;
+  }
+  // The cut lies the taper length beyond the pad's edge along the segment.
+  const int32_t px = at_from ? seg->xpt : seg->xsize, py = at_from ? seg->ypt : seg->ysize;
+  const int32_t qx = at_from ? seg->xsize : seg->xpt, qy = at_from ? seg->ysize : seg->ypt;
+  int32_t cx = qx, cy = qy;
+  if (px == qx) {
+    const int32_t edge = qy > py ? pad->yhi + taper_length : pad->ylo - taper_length;
+    if ((qy > py && edge < qy) || (qy < py && edge > qy)) cy = edge;
+  } else if (py == qy) {
+    const int32_t edge = qx > px ? pad->xhi + taper_length : pad->xlo - taper_length;
+    if ((qx > px && edge < qx) || (qx < px && edge > qx)) cx = edge;
+  }
+  if (cx == qx && cy == qy) {
+    if (wire->shape->next) {
+      // The whole segment lies within the taper length: it is the piece.
+    } else {
+      resize(seg);
+      wire->width = width;
+      return nullptr;
+    }
+  }
+  if (zoned) unzone_shape(seg);
+  shape_typ* near_part = seg;
+  if (cx != qx || cy != qy) {
+    // Split the segment at the cut: the part at the pad keeps seg.
+    shape_typ* rest = new_shape(seg);
+    rest->setZoned(false);
+    if (at_from) {
+      seg->setPoints(px, py, cx, cy);
+      rest->setPoints(cx, cy, qx, qy);
+      rest->next = seg->next;
+      seg->next = rest;
+    } else {
+      seg->setPoints(cx, cy, px, py);
+      rest->setPoints(qx, qy, cx, cy);
+      shape_typ* before = wire->shape;
+      if (before == seg) {
+        wire->shape = rest;
+      } else {
+        while (before->next != seg) before = before->next;
+        before->next = rest;
+      }
+      rest->next = seg;
+    }
+    rest->setOwner(wire, OBJ_WIRE);
+    rest->refresh();
+    if (zoned) zone_add_shape(rest);
+  }
+  near_part->setDiameter(width);
+  near_part->refresh();
+  if (zoned) zone_add_shape(near_part);
+  const bool more = at_from ? near_part->next != nullptr : wire->shape != near_part;
+  if (!more) {
+    wire->width = width;
+    return nullptr;
+  }
+  // The tapered piece becomes its own wire from the pin to an XYZ point.
+  term_typ* pin = at_from ? wire->from : wire->to;
+  const int32_t jx = at_from ? near_part->xsize : near_part->xpt, jy = at_from ? near_part->ysize : near_part->ypt;
+  term_typ* xyz = make_via_at(wire->net(), jx, jy, wire->layer);
+  if (!xyz) return nullptr;
+  if (at_from) {
+    wire->shape = near_part->next;
+    near_part->next = nullptr;
+  } else {
+    shape_typ* before = wire->shape;
+    while (before->next != near_part) before = before->next;
+    before->next = nullptr;
+  }
+  wire_typ* piece = add_wire(at_from ? pin : xyz, at_from ? xyz : pin, width, wire->layer, wire->net(), near_part,
+                             nullptr, true);
+  if (!piece) return nullptr;
+  piece->setType(wire->state());
+  if (at_from)
+    wire->setTermFrom(xyz, true);
+  else
+    wire->setTermTo(xyz, true);
+  return piece;
+}
+
+}  // namespace
+
+int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_to, bool, bool dry_run) {
+  if (piece_from) *piece_from = nullptr;
+  if (piece_to) *piece_to = nullptr;
+  if (!wire || !wire->shape) return 0;
+  if (!wire->shape->next && wire->shape->xpt == wire->shape->xsize && wire->shape->ypt == wire->shape->ysize) return 0;
+  const rule_typ* rule = layer_rule_of(wire->layer);
+  if (!rule || !(rule->rule_flags & (rule_flag_bits::kTaperDown | rule_flag_bits::kTaperUp))) return 0;
+  int result = 0;
+  for (int end = 0; end < 2; ++end) {
+    term_typ* t = end == 0 ? wire->from : wire->to;
+    if (!tapers_at(t)) continue;
+    shape_typ* seg = end == 0 ? wire->shape : last_shape_in_chain(wire->shape);
+    const int32_t px = end == 0 ? seg->xpt : seg->xsize, py = end == 0 ? seg->ypt : seg->ysize;
+    const bool across_x = is_vertical(seg->dir());
+    const shape_typ* pad = pin_shape_at_point(t, wire->layer, px, py, across_x);
+    if (!pad) continue;
+    const int32_t width = taper_width_at_pin(wire, pad, rule, t);
+    if (width == 0 || width == seg->diameter) continue;
+    result |= end == 0 ? 1 : 2;
+    if (dry_run) continue;
+    // Power nets narrow as a whole (outside IC mode).
+    if (!is_ic_mode() && wire->net() && wire->net()->isPower() && width < wire->width) {
+      for (shape_typ* s = wire->shape; s; s = s->next) {
+        const bool zoned = s->zoned();
+        if (zoned) unzone_shape(s);
+        s->setDiameter(width);
+        s->refresh();
+        if (zoned) zone_add_shape(s);
+      }
+      wire->width = width;
+      continue;
+    }
+    wire_typ* piece = split_taper_piece(wire, seg, end == 0, pad, width, rule);
+    wire_typ** slot = end == 0 ? piece_from : piece_to;
+    if (piece && slot) *slot = piece;
+  }
+  return result;
+}
+
+// -- vias -------------------------------------------------------------------------------
+
+term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low, int high, bool pick, int rotation,
+                   bool show, void*) {
+  if (pick) pad = select_via_for_layers(low, high);
+  if (!pad) return nullptr;
+  draw_walk.via_template = pad;
+  if (t) {
+    if (trace_output_on && t->node() == XYZ && t->isVirtualMember() && t->pname)
+      out_printf("## Convert virtual_pin %s XYZ to via\n", t->pname);
+    irtu_remove_term_shapes(t, nullptr);
+    term_fields f = term_fields_of(t);
+    f.padstack = pad;
+    irtu_SetTermFieldsTo(t, f);
+    irtu_ConvertViaFields(t, VIA, static_cast<uint8_t>(t->flag_byte), 0, low, high);
+    if (t->x != x || t->y != y) irtu_SetTermXY(t, x, y);
+  } else {
+    net_typ* net = draw_walk.net ? draw_walk.net : router_current_net;
+    t = irtu_create_terminal(net, x, y, low, high, pad, nullptr, 0, 0, false, 0);
+    if (!t) return nullptr;
+  }
+  t->kind_word &= ~term_kind::kLinkCountMask;
+  t->buildShapes(x, y, static_cast<double>(rotation), pad, false, 0, nullptr, false);
+  t->zlo = static_cast<uint8_t>(low), t->zhi = static_cast<uint8_t>(high);
+  irtu_register_term_shapes(t, true);
+  (void)show;
+  return t;
+}

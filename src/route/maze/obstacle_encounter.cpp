@@ -1,0 +1,349 @@
+// What a growing probe does when it meets one obstacle of the wavefront:
+// stop before it, pass it at a cost, jump, squeeze or hop past it, be cut
+// short inside it, or reach a goal.  The rules per owner kind are the
+// router's policy towards each kind of object.
+#include <algorithm>
+
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/probe_clip.h"
+#include "route/maze/probe_fracture.h"
+#include "route/maze/skyline.h"
+#include "route/maze/target_test.h"
+#include "rules/route_control.h"
+
+namespace {
+
+using namespace probe_flags;
+
+bool crossing_forbidden() { return route_costs.crossing >= kForbidCost; }
+
+bool on_child_layer(const shape_typ* s, const probe_typ* c) { return s->zlo <= c->zhi && c->zlo <= s->zhi; }
+
+// Stand-in until the track router is built: it never takes over an
+// encounter.
+int track_router_entry(probe_typ*, wave_item*) { return 0; }
+
+// Stand-in until push and shove and plowing are built: shoving and plowing
+// are off, and a plow guide blocks like an obstacle.
+bool shoving_on() { return false; }
+bool plowing_on() { return false; }
+int plow_test(probe_typ*, wave_item*) { return 1; }
+
+bool same_orientation(const probe_typ* c, int shape_dir) { return dir_class(c->dir()) == dir_class(shape_dir); }
+
+void goal_hit(wave_item* it, probe_typ* c, bool strip_goal) {
+  if (strip_goal) return;
+  int cost = 0, hit = 0;
+  if (rtrta_target_hit(it->object, c, &cost, &hit) != 0) {
+    stop_at_near_edge(c, it, false);
+    return;
+  }
+  rtrsk_stop_in_target(c, it->object);
+}
+
+int wire_encounter(wave_item* it, probe_typ* c, bool diagonal, bool strip_goal) {
+  shape_typ* s = it->object;
+  if (shape_is_goal(s)) {
+    if (on_child_layer(s, c)) {
+      goal_hit(it, c, strip_goal);
+    } else {
+      rtrsk_enter_layer_target(c, s);
+    }
+    return 0;
+  }
+  if (c->sflags & probe_side::kPipe) {
+    stop_at_near_edge(c, it, diagonal);
+    return 0;
+  }
+  if (c->kind() == SLNT) {
+    stop_at_near_edge(c, it, diagonal);
+    return 0;
+  }
+  const int d = s->dir();
+  if (d > DIR_W && d < DIR_ARC_UR) {
+    if (track_router_entry(c, it)) return 0;
+    stop_at_near_edge(c, it, diagonal);
+    return 0;
+  }
+  const bool own_side_mark = c->isSource() ? s->mazeTargetMark() : s->mazeSourceMark();
+  if (own_side_mark) {
+    const probe_typ* parent = c->parentProbe();
+    if (parent && parent->kind() == RECT && on_child_layer(s, parent) && parent->xlo <= it->xlo &&
+        parent->xhi >= it->xhi && parent->yhi >= it->ylo)
+      return 0;
+  }
+  if (!rtrfr_is_pushable(s, 0)) {
+    stop_at_near_edge(c, it, diagonal);
+    return 0;
+  }
+  if (same_orientation(c, d)) {
+    if (plowing_on() && plow_test(c, it)) {
+      stop_at_near_edge(c, it, diagonal);
+      return 0;
+    }
+    if (shoving_on() && jump_aside(c, it)) {
+      stop_at_near_edge(c, it, diagonal);
+      return 0;
+    }
+    if (crossing_forbidden() || !c->psource || is_probe(c->psource) || c->psource->objKind() != OBJ_TERM) {
+      stop_at_near_edge(c, it, diagonal);
+      return 0;
+    }
+    hopalong(c, it);
+    stop_at_near_edge(c, it, diagonal);
+    return 0;
+  }
+  if (route_costs.crossing == 0) return 0;
+  if (get_ctrl_value("crossing_allowed") > 0) {
+    probe_add_cost(c, route_costs.bend);
+    return 0;
+  }
+  if (crossing_forbidden()) {
+    stop_at_near_edge(c, it, diagonal);
+    return 0;
+  }
+  if (!jump_wire(c, it)) stop_at_near_edge(c, it, diagonal);
+  return 0;
+}
+
+int term_encounter(wave_item* it, probe_typ* c, bool diagonal, bool no_via_squeeze, bool strip_goal, bool pending) {
+  shape_typ* s = it->object;
+  term_typ* t = s->term();
+  if (shape_is_goal(s)) {
+    if (on_child_layer(s, c)) goal_hit(it, c, strip_goal);
+    else rtrsk_enter_layer_target(c, s);
+    return 0;
+  }
+  if (pending) return 0;
+  if (c->kind() == SLNT) {
+    stop_at_near_edge(c, it, diagonal);
+    return 0;
+  }
+  if (maze.flow_around && route_attempt.pair_routing && own_net(t->net()) &&
+      (t->node() == PIN || t->node() == VIA || t->node() == SMD)) {
+    stop_at_near_edge(c, it, diagonal);
+    return 0;
+  }
+  if (!is_ic_mode() && t->node() == METAL && !own_net(t->net()) && skyline.layer_rec &&
+      (skyline.layer_rec->flags & 2u))
+    return 0;
+  const bool round = s->shapeKind() == CIRCLE || (!is_ic_mode() && s->isPath() && s->diameter != 0 && !(s->state & 4u));
+  if (round && get_ctrl_value("always_diag") > 0 && (!c->parentProbe() || c->parentProbe()->kind() == RECT) &&
+      track_router_entry(c, it))
+    return 0;
+  if (t->node() == VIA && !no_via_squeeze && rtrfr_is_pushable_via(s, 0)) {
+    if (!jump_via(c, it)) stop_at_near_edge(c, it, diagonal);
+    return 0;
+  }
+  stop_at_near_edge(c, it, diagonal);
+  return 0;
+}
+
+// A horizon shape's sub-kind (1 to 4) charges the child for running into it.
+void horizon_shape(wave_item* it, probe_typ* c) {
+  const shape_typ* s = it->object;
+  const int sub = s->subKind();
+  if (sub < 1 || sub > 4) return;
+  const int d = c->dir();
+  if (s->dir() == 1 && (d == DIR_N || d == DIR_S)) return;
+  if (s->dir() == 2 && (d == DIR_E || d == DIR_W)) return;
+  probe_typ* split = nullptr;
+  switch (d) {
+    case DIR_N: rtrprb_set_probe_yhi(c, s->yhi, &split); break;
+    case DIR_S: rtrprb_set_probe_ylo(c, s->ylo, &split); break;
+    case DIR_E: rtrprb_set_probe_xhi(c, s->xhi, &split); break;
+    case DIR_W: rtrprb_set_probe_xlo(c, s->xlo, &split); break;
+    default: break;
+  }
+  if (split) rtrsk_insert_child(split);
+  const int delta = sub == 1 ? 4 : sub == 2 ? 2 : 1;
+  probe_add_cost(c, delta);
+  rtrprb_add_cost_trace(c, delta, "horizon:delta");
+}
+
+void reserve_area(wave_item* it, probe_typ* c, bool diagonal) {
+  const shape_typ* s = it->object;
+  const auto* owner = static_cast<const term_typ*>(s->p_object);
+  if (!owner || (owner != maze.from && owner != maze.to)) {
+    stop_at_near_edge(c, it, diagonal);
+    return;
+  }
+  const int32_t width = s->diameter;
+  const bool horizontal_shape = s->xhi - s->xlo >= s->yhi - s->ylo;
+  const int d = c->dir();
+  const bool vertical_child = d == DIR_N || d == DIR_S;
+  if (vertical_child != horizontal_shape) {
+    switch (d) {
+      case DIR_N: c->yhi = std::min(c->yhi, c->ylo + width); break;
+      case DIR_S: c->ylo = std::max(c->ylo, c->yhi - width); break;
+      case DIR_E: c->xhi = std::min(c->xhi, c->xlo + width); break;
+      case DIR_W: c->xlo = std::max(c->xlo, c->xhi - width); break;
+      default: break;
+    }
+  }
+  const long long along = vertical_child ? static_cast<long long>(c->yhi) - c->ylo : static_cast<long long>(c->xhi) - c->xlo;
+  const long long cross = vertical_child ? std::max<long long>(1, it->xhi - it->xlo) : std::max<long long>(1, it->yhi - it->ylo);
+  const long long cost = along * route_costs.bend / cross + route_costs.bend;
+  probe_add_cost(c, static_cast<int>(std::min<long long>(cost, kDeadCost)));
+}
+
+}  // namespace
+
+void stop_at_near_edge(probe_typ* c, wave_item* it, bool diagonal) {
+  const box_typ b = it->box();
+  if (diagonal) {
+    rtrtr_clip_probe(c, it->object, &b, c->dir());
+    return;
+  }
+  const int d = c->dir();
+  switch (d) {
+    case DIR_N: rtrtr_clip_probe_side(DIR_N, c, it->ylo, 1); break;
+    case DIR_S: rtrtr_clip_probe_side(DIR_S, c, it->yhi, 2); break;
+    case DIR_E: rtrtr_clip_probe_side(DIR_E, c, it->xlo, 4); break;
+    case DIR_W: rtrtr_clip_probe_side(DIR_W, c, it->xhi, 8); break;
+    default: break;
+  }
+  if (c->xlo > c->xhi || c->ylo > c->yhi) c->kill();
+}
+
+int cut_at_area(probe_typ* c, const wave_item* it, int32_t margin) {
+  switch (c->dir()) {
+    case DIR_N:
+      if (c->ylo < it->ylo) {
+        c->yhi = it->ylo - margin;
+        break;
+      }
+      c->yhi = std::min(c->yhi, it->yhi);
+      return 1;
+    case DIR_S:
+      if (c->yhi > it->yhi) {
+        c->ylo = it->yhi + margin;
+        break;
+      }
+      c->ylo = std::max(c->ylo, it->ylo);
+      return 1;
+    case DIR_E:
+      if (c->xlo < it->xlo) {
+        c->xhi = it->xlo - margin;
+        break;
+      }
+      c->xhi = std::min(c->xhi, it->xhi);
+      return 1;
+    case DIR_W:
+      if (c->xhi > it->xhi) {
+        c->xlo = it->xhi + margin;
+        break;
+      }
+      c->xlo = std::max(c->xlo, it->xlo);
+      return 1;
+    default: break;
+  }
+  if (c->xlo > c->xhi || c->ylo > c->yhi) c->kill();
+  return 0;
+}
+
+int reduce_item_for_shove(wave_item* it, int) {
+  it->flags &= static_cast<uint8_t>(~wave_flags::kPassable);
+  const shape_typ* s = it->object;
+  if (!s || s->objKind() != OBJ_TERM || !s->p_object || (it->flags & wave_flags::kGoal)) return 0;
+  // Stand-in until pair routing and shoving are built: neither the pair's
+  // pin-side test nor the shove test frees a side of a pin.
+  const int mask = 0;
+  const term_typ* t = s->term();
+  if (mask & 1) it->yhi = t->y;
+  if (mask & 2) it->ylo = t->y;
+  if (mask & 4) it->xhi = t->x;
+  if (mask & 8) it->xlo = t->x;
+  return mask;
+}
+
+bool near_own_terminal(const wire_typ* w, const probe_typ* c) {
+  const int32_t g = layer_route(c->zlo).clearance;
+  for (const term_typ* t : {w->from, w->to}) {
+    if (!t) continue;
+    for (const shape_typ* s = t->shape; s; s = s->next) {
+      const box_typ b{s->xlo - g, s->ylo - g, s->xhi + g, s->yhi + g};
+      if (b.meets(*c)) return true;
+    }
+  }
+  return false;
+}
+
+int horizon(wave_item* it, probe_typ* c, probe_typ* before, bool diagonal, bool no_via_squeeze, bool strip_goal) {
+  shape_typ* s = it->object;
+  if (!s) return 0;
+  // Stand-in until pin rows and pipelines are built: no pipe probe meets a
+  // terminal of the same pitch.
+  const bool pending = false;
+  if (route_attempt.pair_routing || (it->flags & wave_flags::kPassable)) {
+    reduce_item_for_shove(it, c->zlo);
+    if (!c->meets(it->box())) return 0;
+  }
+  if (!diagonal || (c->sflags & probe_side::kPipe)) split_probe_around(before, c, nullptr, it);
+  // Stand-in until fracturing is built in full: the diagonal path splits
+  // around the item like the orthogonal one.
+  else split_probe_around(before, c, nullptr, it);
+  if (c->cost >= route_costs.cost_limit) return 0;
+  switch (s->objKind()) {
+    case OBJ_WIRE: return s->p_object ? wire_encounter(it, c, diagonal, strip_goal) : 0;
+    case OBJ_TERM:
+      if (!s->p_object) {
+        stop_at_near_edge(c, it, diagonal);
+        return 0;
+      }
+      return term_encounter(it, c, diagonal, no_via_squeeze, strip_goal, pending);
+    case OBJ_KEEPOUT:
+    case OBJ_WIRE_KEEPOUT:
+      if (s->p_object && s->shapeKind() == CIRCLE && track_router_entry(c, it)) return 0;
+      stop_at_near_edge(c, it, diagonal);
+      return 0;
+    case OBJ_BEND_KEEPOUT:
+      if (cut_at_area(c, it, 1)) c->pflags |= kJumped;
+      return 0;
+    case 10: horizon_shape(it, c); return 0;
+    case OBJ_REGION: cut_at_area(c, it, 0); return 0;
+    case OBJ_TERM_OWNED: {
+      const auto* owner = static_cast<const term_typ*>(s->p_object);
+      if (owner && (owner->flag_byte & 0x80u)) return 0;
+      stop_at_near_edge(c, it, diagonal);
+      return 0;
+    }
+    case OBJ_NO_RULES:
+      if (c->sflags & probe_side::kPipe) return 0;
+      if (plow_test(c, it)) stop_at_near_edge(c, it, diagonal);
+      return 0;
+    case OBJ_H_KEEPOUT:
+      if (c->dir() == DIR_N || c->dir() == DIR_S) {
+        if (cut_at_area(c, it, 1)) c->pflags |= kJumped;
+      } else {
+        stop_at_near_edge(c, it, diagonal);
+      }
+      return 0;
+    case OBJ_V_KEEPOUT:
+      if (c->dir() == DIR_E || c->dir() == DIR_W) {
+        if (cut_at_area(c, it, 1)) c->pflags |= kJumped;
+      } else {
+        stop_at_near_edge(c, it, diagonal);
+      }
+      return 0;
+    case 23: reserve_area(it, c, diagonal); return 0;
+    case OBJ_PENALTY:
+      probe_add_cost(c, route_costs.penalty_box);
+      rtrprb_add_cost_trace(c, route_costs.penalty_box, "horizon:penalty");
+      return 0;
+    case OBJ_ELONGATE_KEEPOUT_2:
+      // Stand-in until the per-pass loop keeps the elongate switch: it is
+      // off, and the keepout is passed freely.
+      return 0;
+    default: stop_at_near_edge(c, it, diagonal); return 0;
+  }
+}

@@ -1,0 +1,805 @@
+#include "route/maze/skyline.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "database/design.h"
+#include "database/jumper.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/zone.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_expansion.h"
+#include "route/maze/maze_search.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/maze_window.h"
+#include "route/maze/probe.h"
+#include "route/maze/probe_clip.h"
+#include "route/maze/probe_cost.h"
+#include "route/maze/slant_geometry.h"
+#include "route/maze/target_test.h"
+#include "rules/route_control.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/assertions.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+skyline_state skyline;
+
+namespace {
+
+using namespace probe_flags;
+
+int32_t clamp_add(int32_t a, long long b) {
+  return static_cast<int32_t>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
+}
+
+// The wire clearance of the layer's table, scaled by the rule scale.
+int32_t layer_clearance(int layer) {
+  int32_t c = layer_route(layer).clearance;
+  if (rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
+  return std::max(c, 0);
+}
+
+// The clearance an obstacle shape asks on the layer: the rule of its shape
+// when it has one, else the layer table's, raised to the rule region's.
+int32_t obstacle_clearance(const shape_typ* s, int layer, int kind) {
+  int32_t c = -1;
+  if (s->rule_cache) c = rule_clearance(s->rule_cache, RULE_WIRE, kind);
+  if (c >= 0 && rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
+  if (c < 0) c = layer_clearance(layer);
+  if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, kind));
+  return std::max(c, 0);
+}
+
+int32_t half_width(int layer) { return std::max(layer_route(layer).half_width, 0); }
+
+int32_t layer_pitch_of(int layer) {
+  const layer_route_fields& r = layer_route(layer);
+  if (r.pitch > 0) return r.pitch;
+  return std::max(r.wire_width + r.clearance, 1);
+}
+
+// The contact point of an item for the expansion direction.
+void set_contact(wave_item& it) {
+  const int d = skyline.dir;
+  if (is_probe(it.object)) {
+    const int32_t mx = (it.xlo >> 1) + ((it.xhi + 1) >> 1), my = (it.ylo >> 1) + ((it.yhi + 1) >> 1);
+    switch (d) {
+      case DIR_N: it.cx = mx, it.cy = it.ylo; break;
+      case DIR_S: it.cx = mx, it.cy = it.yhi; break;
+      case DIR_E: it.cx = it.xlo, it.cy = my; break;
+      default: it.cx = it.xhi, it.cy = my; break;
+    }
+    return;
+  }
+  if (it.slope < 0) {
+    if (d == DIR_S || d == DIR_E) it.cx = it.xlo, it.cy = it.yhi;
+    else it.cx = it.xhi, it.cy = it.ylo;
+  } else if (it.slope > 0) {
+    if (d == DIR_S || d == DIR_W) it.cx = it.xhi, it.cy = it.yhi;
+    else it.cx = it.xlo, it.cy = it.ylo;
+  } else {
+    it.cx = (it.xlo >> 1) + ((it.xhi + 1) >> 1);
+    it.cy = (it.ylo >> 1) + ((it.yhi + 1) >> 1);
+  }
+}
+
+bool misses_region(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  const box_typ& r = skyline.region;
+  return xlo > r.xhi || ylo > r.yhi || xhi < r.xlo || yhi < r.ylo;
+}
+
+// Adds the obstacle box grown by the halo when it reaches the region.
+wave_item* add_grown(shape_typ* s, const box_typ& b, int32_t clearance, int32_t halo, bool joinable) {
+  const int32_t xlo = clamp_add(b.xlo, -halo), ylo = clamp_add(b.ylo, -halo);
+  const int32_t xhi = clamp_add(b.xhi, halo), yhi = clamp_add(b.yhi, halo);
+  if (misses_region(xlo, ylo, xhi, yhi)) return nullptr;
+  return rtrsk_add_item(s, xlo, ylo, xhi, yhi, clearance, halo, joinable);
+}
+
+// A diagonal obstacle outside diagonal mode: a staircase of squares along
+// its diagonal.
+void add_staircase(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
+  const box_typ g{clamp_add(s->xlo, -halo), clamp_add(s->ylo, -halo), clamp_add(s->xhi, halo),
+                  clamp_add(s->yhi, halo)};
+  const int32_t pitch = layer_pitch_of(layer);
+  const int32_t side = std::max<int32_t>(pitch + 2 * halo, 1);
+  const bool rising = s->dir() == DIR_NE || s->dir() == DIR_SW;
+  int32_t x = g.xlo, y = rising ? g.ylo : g.yhi - side;
+  for (int n = 0; n < 100000 && x <= g.xhi; ++n, x += pitch, y += rising ? pitch : -pitch) {
+    box_typ q{x, y, std::min(x + side, g.xhi), y + side};
+    if (rising) q.yhi = std::min(q.yhi, g.yhi);
+    else q.ylo = std::max(q.ylo, g.ylo);
+    if (q.ylo > q.yhi) break;
+    if (!misses_region(q.xlo, q.ylo, q.xhi, q.yhi)) rtrsk_add_item(s, q.xlo, q.ylo, q.xhi, q.yhi, clearance, halo, false);
+    if (pitch <= 0) break;
+  }
+}
+
+bool diagonal_dir(int d) { return d >= DIR_NE && d <= DIR_NW; }
+
+// Within one pseudo inch of the probe.
+bool near_probe(const probe_typ* p, const shape_typ* s) {
+  const long long gx = std::max({0LL, static_cast<long long>(s->xlo) - p->xhi, static_cast<long long>(p->xlo) - s->xhi});
+  const long long gy = std::max({0LL, static_cast<long long>(s->ylo) - p->yhi, static_cast<long long>(p->ylo) - s->yhi});
+  return std::max(gx, gy) <= pseudo_inch;
+}
+
+bool movable(const wire_base* object, const net_typ* net) {
+  return !object->fixed() && !(net && (net->flags & net_flags::kFixed));
+}
+
+// Hides a shape for the rest of the attempt.
+void hide_for_attempt(shape_typ* s) {
+  if (!s->fixed()) rtrrt_mark_shape(s);
+}
+
+enum class first_run { keep, ignore, pass };
+
+// The first run off a pin may pass the objects crowding the pin: a movable
+// via nearby is hidden for the attempt, any other term nearby is met at
+// zero clearance.
+first_run first_run_term(shape_typ* s, term_typ* t, const net_typ* net) {
+  const probe_typ* child = maze.child_head;
+  if (!skyline.first_run_off_pin || !child || !near_probe(child, s)) return first_run::keep;
+  if (t->node() == VIA && movable(t, net)) {
+    hide_for_attempt(s);
+    return first_run::ignore;
+  }
+  // Stand-in until terminals carry the must-respect-pin flag: every term
+  // nearby is passed.
+  return first_run::pass;
+}
+
+// A movable wire of another net along the probe's axis next to the pin: on
+// even passes it is hidden for the attempt, on odd passes only its centre
+// line from one width and the halo past its start is met.
+bool first_run_wire(shape_typ* s, const net_typ* net, int32_t halo, box_typ* centre_line) {
+  const probe_typ* child = maze.child_head;
+  const wire_typ* w = s->wire();
+  if (!skyline.first_run_off_pin || !child || own_net(net) || !s->isPath() || dir_class(s->dir()) != skyline.axis ||
+      !movable(w, net) || !near_probe(child, s))
+    return false;
+  const int pass = current_pass_record ? current_pass_record->pass_number : 0;
+  if (pass % 2 == 0) {
+    hide_for_attempt(s);
+    *centre_line = box_typ{1, 1, 0, 0};
+    return true;
+  }
+  const long long skip = static_cast<long long>(w->width) + halo;
+  const int32_t cx = (s->xpt >> 1) + ((s->xsize + 1) >> 1), cy = (s->ypt >> 1) + ((s->ysize + 1) >> 1);
+  box_typ c = skyline.axis == 1 ? box_typ{cx, s->ymin(), cx, s->ymax()} : box_typ{s->xmin(), cy, s->xmax(), cy};
+  switch (skyline.dir) {
+    case DIR_N: c.ylo = clamp_add(c.ylo, skip); break;
+    case DIR_S: c.yhi = clamp_add(c.yhi, -skip); break;
+    case DIR_E: c.xlo = clamp_add(c.xlo, skip); break;
+    default: c.xhi = clamp_add(c.xhi, -skip); break;
+  }
+  *centre_line = c;
+  return true;
+}
+
+// Decides and adds the items of one wire or term shape.
+void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
+  const bool wire = s->objKind() == OBJ_WIRE;
+  net_typ* net = s->p_object ? s->getNet() : nullptr;
+  const bool own = own_net(net);
+  if (parent && behind_probe_front(parent, s)) return;
+  const probe_typ* child = maze.child_head;
+  if (child && child->bends == 0 && blocked_by_parent_terminal(child, s)) return;
+  int32_t clearance, halo;
+  bool passed = false;
+  if (!wire) {
+    term_typ* t = s->term();
+    if (t && own && own_terminal_item(maze.child_head, t, s)) return;
+    clearance = obstacle_clearance(s, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN);
+    const first_run f = t ? first_run_term(s, t, net) : first_run::keep;
+    if (f == first_run::ignore) return;
+    passed = f == first_run::pass;
+  } else {
+    clearance = obstacle_clearance(s, layer, RULE_WIRE);
+  }
+  halo = clearance + half_width(layer);
+  if ((own && !skyline.own_net_blocks) || passed) clearance = halo = 0;
+  box_typ centre_line;
+  if (wire && first_run_wire(s, net, halo, &centre_line)) {
+    if (centre_line.xlo > centre_line.xhi || centre_line.ylo > centre_line.yhi ||
+        misses_region(centre_line.xlo, centre_line.ylo, centre_line.xhi, centre_line.yhi))
+      return;
+    rtrsk_add_item(s, centre_line.xlo, centre_line.ylo, centre_line.xhi, centre_line.yhi, 0, 0, false);
+    return;
+  }
+  const int d = s->dir();
+  if (diagonal_dir(d)) {
+    if (route_control.diagonal_routing) {
+      if (!diagonal_box_test(s, halo, skyline.region)) return;
+      box_typ b = *s;
+      diagonal_corner_item(s, halo, b);
+      add_grown(s, b, clearance, 0, false);
+    } else if (s->isPath()) {
+      add_staircase(s, clearance, halo, layer);
+    } else {
+      add_grown(s, *s, clearance, halo, false);
+    }
+    return;
+  }
+  if (d == DIR_ALL_ANGLE && s->isPath()) {
+    decompose_nonortho_rects(s, layer_pitch_of(layer), [&](const box_typ& b) { add_grown(s, b, clearance, halo, false); });
+    return;
+  }
+  box_typ b = *s;
+  // A search retried without crossings meets axis-parallel wires narrowed
+  // around their centre lines by the rule scale.
+  if (wire && route_attempt.no_crossing && rule_scale > 0.0 && d >= DIR_N && d <= DIR_W) {
+    int32_t& lo = dir_class(d) == 1 ? b.xlo : b.ylo;
+    int32_t& hi = dir_class(d) == 1 ? b.xhi : b.yhi;
+    const long long mid = (static_cast<long long>(lo) + hi) / 2;
+    const long long half = std::max<long long>(1, static_cast<long long>(rule_scale * ((static_cast<long long>(hi) - lo) / 2)));
+    lo = static_cast<int32_t>(std::max<long long>(lo, mid - half));
+    hi = static_cast<int32_t>(std::min<long long>(hi, mid + half));
+  }
+  if (wire && s->isPath() && d >= DIR_N && d <= DIR_W) {
+    const bool across = dir_class(d) != skyline.axis;
+    if (across && !s->wire()->fixed()) {
+      box_typ g{clamp_add(b.xlo, -halo), clamp_add(b.ylo, -halo), clamp_add(b.xhi, halo), clamp_add(b.yhi, halo)};
+      if (!trim_wire_item_ends(s, g)) return;
+      if (!misses_region(g.xlo, g.ylo, g.xhi, g.yhi)) rtrsk_add_item(s, g.xlo, g.ylo, g.xhi, g.yhi, clearance, halo, false);
+      return;
+    }
+  }
+  // Stand-in until the attempt keeps its routing-mode levels and its share
+  // level and terms their pass flag: no term is passable.
+  add_grown(s, b, clearance, halo, false);
+}
+
+}  // namespace
+
+net_typ* maze_net() { return maze.from ? maze.from->net() : router_current_net; }
+int route_phase() { return route_attempt.phase; }
+
+bool own_net(const net_typ* net) { return net && net == maze_net(); }
+
+bool shape_is_goal(const shape_typ* s) {
+  if (!s || is_probe(s)) return false;
+  if (maze.goal_side == kTargetSideCode) return s->mazeTargetMark();
+  if (maze.goal_side == kSourceSideCode) return s->mazeSourceMark();
+  return false;
+}
+
+// -- the new-probe list -----------------------------------------------------------------
+
+void rtrsk_insert_child(probe_typ* p) {
+  p->pflags &= ~kBit20;
+  if (maze.child_tail) {
+    p->next = maze.child_tail->next;
+    maze.child_tail->next = p;
+  } else {
+    p->next = maze.child_head;
+    maze.child_head = p;
+  }
+}
+
+int rtrsk_recompute_region() {
+  const int limit = route_costs.cost_limit;
+  probe_typ* head = nullptr;
+  probe_typ** tail = &head;
+  int live = 0;
+  for (probe_typ* p = maze.child_head; p;) {
+    probe_typ* next = p->nextProbe();
+    if (p->cost >= limit || p->xlo > p->xhi || p->ylo > p->yhi) {
+      if (maze.child_tail == p) maze.child_tail = nullptr;
+      p->next = nullptr;
+      rtrprb_free_probe(p);
+    } else {
+      if (live == 0) skyline.region = *p;
+      else skyline.region.unite(*p);
+      ++live;
+      *tail = p;
+      tail = reinterpret_cast<probe_typ**>(&p->next);
+    }
+    p = next;
+  }
+  *tail = nullptr;
+  maze.child_head = head;
+  return live;
+}
+
+int rtrsk_live_children() {
+  int n = 0;
+  for (probe_typ* p = maze.child_head; p; p = p->nextProbe())
+    if (p->cost < route_costs.cost_limit) ++n;
+  return n;
+}
+
+// -- items --------------------------------------------------------------------------------
+
+int wave_table_capacity() { return skyline.items.empty() ? 0 : static_cast<int>(skyline.items.size()) - 1; }
+void wave_table_clear() { skyline.count = 0; }
+
+wave_item* rtrsk_add_item(shape_typ* object, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t clearance,
+                          int32_t halo, bool joinable) {
+  skyline_state& k = skyline;
+  if (k.count + 1 >= static_cast<int>(k.items.size())) {
+    const int capacity = std::max(100, 2 * wave_table_capacity());
+    k.items.resize(static_cast<size_t>(capacity) + 1);
+    for (wave_item& it : k.items) it.order = &it;
+    if (trace_output_on) out_printf("# Allocating lookup table to size %d\n", capacity);
+  }
+  wave_item& it = k.items[static_cast<size_t>(++k.count)];
+  it = wave_item{};
+  it.order = &it;
+  it.object = object;
+  it.xlo = xlo, it.ylo = ylo, it.xhi = xhi, it.yhi = yhi;
+  it.clearance = std::max(clearance, 0);
+  it.halo = halo;
+  const int d = object ? object->dir() : 0;
+  it.slope = d == DIR_SE || d == DIR_NW ? -1 : d == DIR_NE || d == DIR_SW ? 1 : 0;
+  if (joinable) it.flags |= wave_flags::kJoinable;
+  if (object && !is_probe(object) && shape_is_goal(object)) it.flags |= wave_flags::kGoal;
+  const bool meets = (it.flags & wave_flags::kGoal) ||
+                     (is_probe(object) && (static_cast<probe_typ*>(object)->isSource() ? kSourceSideCode : kTargetSideCode) ==
+                                              maze.goal_side);
+  if (meets && k.meeting >= 0) k.meeting = 1;
+  set_contact(it);
+  return &it;
+}
+
+// -- acceptance ------------------------------------------------------------------------------
+
+namespace {
+
+void per_search_setup() {
+  skyline.cached_layer = -1;
+  skyline.own_net_blocks =
+      route_attempt.phase == 3 || (route_attempt.trunk_mode & 1) || route_control.stretch_length > 0;
+  const double unit = route_costs.per_unit_length;
+  if (unit != 0.0) {
+    const double jog = 2.0 * route_costs.via / unit;
+    skyline.jog_length = static_cast<int32_t>(std::min<double>(jog, INT_MAX));
+    skyline.jog_length = std::max(skyline.jog_length, layer_pitch_of(1));
+  } else {
+    skyline.jog_length = -1;
+  }
+}
+
+// The record is looked up again on every acceptance (a plain index): a
+// design loaded since the last search reuses the layer numbers with new
+// records, and a record kept from before would be read after it was freed.
+void cache_layer(int layer) {
+  skyline.cached_layer = layer;
+  skyline.layer_rec = layer_record(layer);
+  skyline.layer_dir = skyline.layer_rec ? skyline.layer_rec->direction : 0;
+}
+
+bool probe_test(const probe_typ* p) {
+  if (p->kind() != RECT) return rtrslaErrProbGeom(p) == 0;
+  return !(p->xlo > p->xhi || p->ylo > p->yhi || p->xlo < maze.xmin || p->ylo < maze.ymin || p->xhi > maze.xmax ||
+           p->yhi > maze.ymax);
+}
+
+int32_t layer_limit_way(int layer) {
+  const int32_t own = layer_route(layer).limit_way;
+  return own == -1 ? current_wire_limits.limit_way : own;
+}
+
+}  // namespace
+
+int rtrsk_accept_probe(probe_typ* p) {
+  if (!p) {
+    per_search_setup();
+    return 1;
+  }
+  // Stand-in until probes carry fence areas: no fence area is in force.
+  if (!probe_test(p)) return 1;
+  skyline.jumps = p->jumps;
+  const int layer = p->zlo;
+  cache_layer(layer);
+  skyline.layer = layer;
+  // Stand-in until global routing keeps the paths of connections: the
+  // layer's own direction is in force everywhere.
+  skyline.dir_in_force = skyline.layer_dir;
+  if (!rtrprb_set_goal(p)) return 1;
+  rtrprb_probe_cost(p);
+  if (p->cost >= route_costs.cost_limit) return 1;
+  if (!layer_route(layer).routing && !limit_probe_depth_in_escape_window(p, run_length(p))) return 1;
+  skyline.region_rule = route_control.region_rules ? region_rule_at(p->xpt, p->ypt, layer, 0) : nullptr;
+  skyline.dir = p->dir();
+  skyline.axis = dir_class(p->dir());
+  const layer_typ* rec = skyline.layer_rec;
+  if (rec && (rec->kind_flags & layer_kind_bits::kJumper)) {
+    const int ld = rec->direction;
+    if (ld != LAYER_ORTHOGONAL && ld != skyline.axis) return 1;
+    const jumper_typ* j = jumper_typ::firstJumper();
+    if (!j) return 1;
+    if (!straight_run_trim(p, j->length)) return 1;
+  }
+  const int in_force = skyline.dir_in_force;
+  if ((in_force == LAYER_VERTICAL || in_force == LAYER_HORIZONTAL) && skyline.axis != in_force) {
+    const int32_t limit = layer_limit_way(layer);
+    if (limit >= 0) {
+      if (!wrong_way_trim(p, limit)) return 1;
+      probe_add_cost(p, route_costs.bend);
+    }
+  }
+  if (route_attempt.phase == 3 && maze.two_sided) clean_phase_trim(p, pseudo_inch);
+  skyline.bend_state = p->vias ? -1 : p->bends;
+  const int hide = p->isSource() ? route_attempt.hide_level[0] : route_attempt.hide_level[1];
+  skyline.first_run_off_pin = p->vias == 0 && p->bends == 0 && p->psource && p->psource->objKind() == OBJ_TERM &&
+                              !route_attempt.crossings_forbidden && hide > 0;
+  rtrsk_insert_child(p);
+  return 0;
+}
+
+// -- the sweep ----------------------------------------------------------------------------------
+
+void rtrsk_set_probe_side(probe_typ* p, int side, int32_t v) {
+  switch (side) {
+    case DIR_N: rtrprb_set_probe_yhi(p, v, nullptr); break;
+    case DIR_S: rtrprb_set_probe_ylo(p, v, nullptr); break;
+    case DIR_E: rtrprb_set_probe_xhi(p, v, nullptr); break;
+    case DIR_W: rtrprb_set_probe_xlo(p, v, nullptr); break;
+    default: break;
+  }
+}
+
+void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+  ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, layer, layer, 3, 0, false, route_zone_index());
+  while (shape_typ* s = z->next()) {
+    if (s->isDeleted()) continue;
+    const int kind = s->objKind();
+    const int32_t hw = half_width(layer);
+    switch (kind) {
+      case OBJ_WIRE:
+      case OBJ_TERM:
+        if (!s->p_object) break;
+        scan_conductor(parent, s, layer);
+        break;
+      case OBJ_KEEPOUT:
+      case OBJ_WIRE_KEEPOUT: {
+        const int32_t c = obstacle_clearance(s, layer, RULE_AREA);
+        if (diagonal_dir(s->dir()) && s->isPath() && !route_control.diagonal_routing) {
+          add_staircase(s, c, c + hw, layer);
+          break;
+        }
+        wave_item* it = add_grown(s, *s, c, c + hw, false);
+        if (it && skyline.first_run_off_pin && maze.child_head &&
+            base_beyond_near_edge(maze.child_head, it->box()))
+          it->flags |= wave_flags::kJoinable;
+        break;
+      }
+      case OBJ_BEND_KEEPOUT:
+      case OBJ_H_KEEPOUT:
+      case OBJ_V_KEEPOUT:
+      case OBJ_ELONGATE_KEEPOUT_2: add_grown(s, *s, 0, hw + 1, false); break;
+      case OBJ_TERM_OWNED: {
+        // The fence walls: the maze's own wall keeps only the half width.
+        const bool own_wall = maze_fences.terminal && s->p_object == maze_fences.terminal;
+        add_grown(s, *s, 0, own_wall ? hw : layer_clearance(layer) + hw, false);
+        break;
+      }
+      case OBJ_NO_RULES:
+        skyline.plow_shape = s;
+        add_grown(s, *s, 0, 0, false);
+        break;
+      case 23:
+        if (route_attempt.pair_routing) break;
+        add_grown(s, *s, 0, 0, false);
+        break;
+      case 10:
+        if (route_attempt.phase != 1) break;
+        add_grown(s, *s, 0, 0, false);
+        break;
+      case OBJ_REGION: add_grown(s, *s, 0, 0, false); break;
+      case OBJ_PENALTY:
+        if (route_costs.penalty_box < 1) break;
+        add_grown(s, *s, 0, layer_pitch_of(layer), false);
+        break;
+      default: break;
+    }
+  }
+  z->release();
+}
+
+namespace {
+
+// The strip [d, c] along the expansion (for S and W the strip runs downward).
+void scan_strip(probe_typ* parent, int32_t d, int32_t c, int32_t b) {
+  const box_typ& r = skyline.region;
+  const int layer = skyline.layer;
+  int32_t xlo, ylo, xhi, yhi;
+  if (skyline.axis == 1) {
+    xlo = clamp_add(r.xlo, -b), xhi = clamp_add(r.xhi, b), ylo = std::min(d, c), yhi = std::max(d, c);
+  } else {
+    ylo = clamp_add(r.ylo, -b), yhi = clamp_add(r.yhi, b), xlo = std::min(d, c), xhi = std::max(d, c);
+  }
+  rtrsk_scan_obstacles(parent, xlo, ylo, xhi, yhi, layer);
+  if (rtrsk_live_children() == 0) return;
+  probe_typ* expanding = maze.old_probe && is_probe(maze.old_probe) ? static_cast<probe_typ*>(maze.old_probe) : nullptr;
+  add_probe_items(xlo, ylo, xhi, yhi, layer, expanding);
+}
+
+}  // namespace
+
+void rtrsk_current_wavefront(probe_typ*) {
+  skyline_state& k = skyline;
+  if (!maze.child_head) return;
+  k.plow_shape = nullptr;
+  if (rtrsk_recompute_region() == 0) return;
+  // Stand-in until the routing state carries the length constraint that
+  // makes clean-phase searches one-sided: the meeting flag stays off.
+  k.meeting = -1;
+  next_visit_stamp(1);
+  probe_typ* head = maze.child_head;
+  shape_typ* parent_shape = head->psource;
+  probe_typ* parent = is_probe(parent_shape) ? static_cast<probe_typ*>(parent_shape) : nullptr;
+  const int layer = k.layer;
+  const int32_t b = layer_clearance(layer) + half_width(layer);
+  const int dir = k.dir;
+  const bool up = dir == DIR_N || dir == DIR_E;
+  auto near_side = [&]() { return dir == DIR_N ? k.region.ylo : dir == DIR_S ? k.region.yhi : dir == DIR_E ? k.region.xlo : k.region.xhi; };
+  auto far_side = [&]() { return dir == DIR_N ? k.region.yhi : dir == DIR_S ? k.region.ylo : dir == DIR_E ? k.region.xhi : k.region.xlo; };
+  if (dir < DIR_N || dir > DIR_W) return;
+
+  // The wrong-way jog: a probe across its layer's direction goes no deeper
+  // than the jog length.
+  const int32_t J = k.jog_length;
+  const bool across = (k.axis == 1 && k.layer_dir == LAYER_HORIZONTAL) || (k.axis == 2 && k.layer_dir == LAYER_VERTICAL);
+  if (J > 0 && across && std::llabs(static_cast<long long>(far_side()) - near_side()) > J) {
+    int32_t f = up ? clamp_add(near_side(), J) : clamp_add(near_side(), -static_cast<long long>(J));
+    if (dir == DIR_N) f = std::min(f, maze.ymax);
+    if (dir == DIR_S) f = std::max(f, maze.ymin);
+    if (dir == DIR_E) f = std::min(f, maze.xmax);
+    if (dir == DIR_W) f = std::max(f, maze.xmin);
+    int n = 0;
+    for (probe_typ* p = maze.child_head; p && n < 2; p = p->nextProbe(), ++n) rtrsk_set_probe_side(p, dir, f);
+    if (rtrsk_recompute_region() == 0) return;
+  }
+
+  const int32_t window_far = dir == DIR_N ? maze.ymax : dir == DIR_S ? maze.ymin : dir == DIR_E ? maze.xmax : maze.xmin;
+  auto sweep_limit = [&]() {
+    const int32_t f = up ? clamp_add(far_side(), b) : clamp_add(far_side(), -static_cast<long long>(b));
+    return up ? std::min(f, window_far) : std::max(f, window_far);
+  };
+  int32_t limit = sweep_limit();
+  // The strip [lo, hi] runs outward from the near side, one zone cell deep.
+  int32_t lo, hi;
+  if (up) {
+    lo = near_side();
+    hi = std::min(snap_to_zone_grid(lo, layer, limit, true), limit);
+  } else {
+    hi = near_side();
+    lo = std::max(snap_to_zone_grid(hi, layer, limit, false), limit);
+  }
+  const int32_t cell = std::max(zone_cell_size(layer), 1);
+  while (lo <= hi) {
+    wave_table_clear();
+    k.strip_far = up ? hi : lo;
+    scan_strip(parent, up ? lo : hi, up ? hi : lo, b);
+    if (rtrsk_live_children() == 0) break;
+    if (k.count > 0) {
+      if (k.count >= 2 && rtr_frontier(false)) {
+        sort_wavefront();
+        if (trace_output_on) rtr_frontier(true);
+      }
+      if (route_control.diagonal_routing) process_wavefront_diag(parent);
+      else visit_wavefront(parent);
+    }
+    if (rtrsk_recompute_region() == 0) break;
+    limit = sweep_limit();
+    if (up) {
+      if (hi >= limit) break;
+      lo = hi + 1;
+      hi = static_cast<int32_t>(std::min<long long>(static_cast<long long>(hi) + cell, limit));
+    } else {
+      if (lo <= limit) break;
+      hi = lo - 1;
+      lo = static_cast<int32_t>(std::max<long long>(static_cast<long long>(lo) - cell, limit));
+    }
+  }
+  // Stand-in until plowing is built: a plow guide met in the sweep asks for
+  // nothing at its end.
+  if (!maze.child_head) return;
+  for (probe_typ* p = maze.child_head; p;) {
+    probe_typ* next = p->nextProbe();
+    rtrsk_add_length_rule_cost(p);
+    if (k.layer_rec && (k.layer_rec->kind_flags & layer_kind_bits::kJumper)) p->pflags |= kJumped;
+    p->next = nullptr;
+    rtrprb_add_probe(p);
+    p = next;
+  }
+  maze.child_head = maze.child_tail = nullptr;
+}
+
+// -- target processing ------------------------------------------------------------------------
+
+namespace {
+
+bool layers_overlap(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
+
+bool owned_target(const shape_typ* s) {
+  return (s->objKind() == OBJ_WIRE || s->objKind() == OBJ_TERM) && s->p_object;
+}
+
+}  // namespace
+
+void process_trg(int merge) {
+  skyline_state& k = skyline;
+  const int limit0 = route_costs.cost_limit;
+  (void)limit0;
+  for (probe_typ* p = maze.child_head; p; p = p->nextProbe()) {
+    if (p->cost >= route_costs.cost_limit) continue;
+    int best_cost = -1;
+    wave_item* best = nullptr;
+    wave_item* direct = nullptr;
+    for (int i = 1; i <= k.count; ++i) {
+      wave_item* it = &k.items[static_cast<size_t>(i)];
+      if (!(it->flags & wave_flags::kGoal) || !it->object || !layers_overlap(it->object, p)) continue;
+      if (!probe_meets_box(p, it->box())) {
+        // Stand-in until forced target probes exist: none is held.
+        const int sneak = rtrsk_sneak_cost(p, it->object);
+        if (sneak < 0) continue;
+        if (sneak > 0) {
+          probe_add_cost(p, sneak);
+          rtrprb_add_cost_trace(p, sneak, "process_trg:sneak");
+        }
+      }
+      if (!owned_target(it->object)) continue;
+      int cost = 0, hit = 0;
+      if (rtrta_target_hit(it->object, p, &cost, &hit) != 0) continue;
+      if (hit && !direct) direct = it;
+      if (cost > 0 && (best_cost < 0 || cost < best_cost)) best_cost = cost, best = it;
+    }
+    if (best && best_cost >= 0) {
+      p->cost = static_cast<int16_t>(std::min(best_cost, kDeadCost));
+      rtrsk_stop_in_target(p, best->object);
+    } else if (direct && p->cost < route_costs.cost_limit) {
+      rtrsk_stop_in_target(p, direct->object);
+    } else {
+      for (int i = 1; i <= k.count; ++i) {
+        wave_item* it = &k.items[static_cast<size_t>(i)];
+        if (!(it->flags & wave_flags::kGoal) || !layers_overlap(it->object, p) || !probe_meets_box(p, it->box()))
+          continue;
+        if (merge) {
+          const box_typ b = it->box();
+          rtrtr_clip_probe(p, it->object, &b, k.dir);
+        } else {
+          const int32_t near = k.dir == DIR_N ? it->ylo : k.dir == DIR_S ? it->yhi : k.dir == DIR_E ? it->xlo : it->xhi;
+          rtrtr_clip_probe_side(k.dir, p, near, 1u << (k.dir - 1));
+        }
+      }
+    }
+  }
+}
+
+int rtrsk_sneak_cost(probe_typ* p, shape_typ* target) {
+  if (p->kind() != RECT || p->dir() < DIR_N || p->dir() > DIR_W) return -1;
+  if (p->sflags & (probe_side::kJump | probe_side::kSqueeze)) return -1;
+  if (p->pflags & (kJumpAsideKind | kCrossingMarks)) return -1;
+  if (!target || target->objKind() != OBJ_TERM || !target->p_object) return -1;
+  const bool vertical = p->dir() == DIR_N || p->dir() == DIR_S;
+  // Overlap across the expansion, apart along it.
+  const int32_t lo = vertical ? std::max(p->xlo, target->xlo) : std::max(p->ylo, target->ylo);
+  const int32_t hi = vertical ? std::min(p->xhi, target->xhi) : std::min(p->yhi, target->yhi);
+  if (lo > hi) return -1;
+  const bool apart = vertical ? (p->yhi < target->ylo || target->yhi < p->ylo) : (p->xhi < target->xlo || target->xhi < p->xlo);
+  if (!apart) return -1;
+  const int32_t mid = ((hi + 1) >> 1) + (lo >> 1);
+  box_typ q;
+  if (vertical) q = {mid, std::min(p->yhi, target->yhi), mid, std::max(p->ylo, target->ylo)};
+  else q = {std::min(p->xhi, target->xhi), mid, std::max(p->xlo, target->xlo), mid};
+  ZoneSearch* z = zone_search_begin(q.xlo, q.ylo, q.xhi, q.yhi, p->zlo, p->zlo, 2, 0, false, route_zone_index());
+  bool open = false;
+  int result = 0;
+  term_typ* t = target->term();
+  while (shape_typ* s = z->next()) {
+    if (s == target) continue;
+    const int kind = s->objKind();
+    if (kind == OBJ_WIRE && s->p_object) {
+      const wire_typ* w = s->wire();
+      if (own_net(w->net()) && (w->from == t || w->to == t) && s->meets(*p)) {
+        open = true;
+        continue;
+      }
+      result = -1;
+      break;
+    }
+    if (kind == OBJ_TERM || kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT || kind == OBJ_TERM_OWNED) {
+      result = -1;
+      break;
+    }
+  }
+  z->release();
+  if (result < 0) return -1;
+  return open ? 0 : std::max(50, route_costs.crossing);
+}
+
+void rtrsk_stop_in_target(probe_typ* p, shape_typ* target) {
+  int32_t depth = 0;
+  if (target->isPath()) depth = target->diameter;
+  else if (target->shapeKind() == RECTANGLE) depth = std::min(target->xhi - target->xlo, target->yhi - target->ylo);
+  const int dir = p->dir();
+  const uint32_t bit = p->kind() == SLNT ? 0u : (dir >= DIR_N && dir <= DIR_W ? 1u << (dir - 1) : 0u);
+  switch (dir) {
+    case DIR_N: rtrtr_clip_probe_side(DIR_N, p, std::min(clamp_add(target->ylo, depth), target->yhi), bit); break;
+    case DIR_S: rtrtr_clip_probe_side(DIR_S, p, std::max(clamp_add(target->yhi, -static_cast<long long>(depth)), target->ylo), bit); break;
+    case DIR_E: rtrtr_clip_probe_side(DIR_E, p, std::min(clamp_add(target->xlo, depth), target->xhi), bit); break;
+    case DIR_W: rtrtr_clip_probe_side(DIR_W, p, std::max(clamp_add(target->xhi, -static_cast<long long>(depth)), target->xlo), bit); break;
+    default: break;
+  }
+  if (p->xlo > p->xhi || p->ylo > p->yhi) p->kill();
+}
+
+void rtrsk_enter_layer_target(probe_typ* p, shape_typ* target) {
+  static int reports = 0;
+  switch (p->dir()) {
+    case DIR_N: rtrtr_clip_probe_side(DIR_N, p, target->yhi, 0xF); break;
+    case DIR_S: rtrtr_clip_probe_side(DIR_S, p, target->ylo, 0xF); break;
+    case DIR_E: rtrtr_clip_probe_side(DIR_E, p, target->xhi, 0xF); break;
+    case DIR_W: rtrtr_clip_probe_side(DIR_W, p, target->xlo, 0xF); break;
+    default: break;
+  }
+  p->sflags |= probe_side::kSidesDone;
+  if (trace_output_on && reports < 20) {
+    ++reports;
+    out_printf("## enter inter layer target\n");
+  }
+  if (p->xlo > p->xhi || p->ylo > p->yhi) p->kill();
+}
+
+// -- length rules ------------------------------------------------------------------------------------
+
+void rtrsk_length_cap(const probe_typ* p, int32_t* length) {
+  if (!route_control.min_length_bit) return;
+  const long long have = static_cast<long long>(p->length) + rtrsk_reach(p) + rtrsk_far_distance(p);
+  if (have < route_control.min_length) *length = maze.from_to_distance >> (is_probe(p->psource) ? 2 : 4);
+}
+
+int32_t rtrsk_reach(const probe_typ* p) {
+  long long best = 0;
+  for (int32_t x : {p->xlo, p->xhi})
+    for (int32_t y : {p->ylo, p->yhi})
+      best = std::max(best, std::llabs(static_cast<long long>(x) - p->xpt) + std::llabs(static_cast<long long>(y) - p->ypt));
+  return static_cast<int32_t>(std::min<long long>(best, INT_MAX));
+}
+
+int32_t rtrsk_far_distance(const probe_typ* p) {
+  const int32_t px = p->isSource() ? maze.tgt_x : maze.src_x, py = p->isSource() ? maze.tgt_y : maze.src_y;
+  auto gap = [](int32_t lo, int32_t hi, int32_t v) -> long long {
+    return v < lo ? static_cast<long long>(lo) - v : v > hi ? static_cast<long long>(v) - hi : 0;
+  };
+  return static_cast<int32_t>(std::min<long long>(gap(p->xlo, p->xhi, px) + gap(p->ylo, p->yhi, py), INT_MAX));
+}
+
+int rtrsk_length_rule_cost(probe_typ* p) {
+  if (!route_control.min_length_bit) return 0;
+  const probe_typ* parent = p->parentProbe();
+  if (!parent) return 0;
+  const int32_t far = rtrsk_far_distance(p), reach = rtrsk_reach(p);
+  const long long d = static_cast<long long>(route_control.min_length) - far - p->length - reach;
+  if (d <= 0) {
+    if (parent->dead()) p->cost = kDeadCost;
+    else p->cost = static_cast<int16_t>(std::min(kDeadCost, parent->cost + (p->cost - parent->cost) / 5));
+    return 0;
+  }
+  long long cost = far > 0 ? std::min<long long>(d / far, 2047) : 0;
+  cost += d / std::max(pseudo_inch / 10, 1);
+  if (1.2 * maze.from_to_distance >= static_cast<double>(p->length) + reach + far) cost += route_costs.via;
+  if (rtrsk_far_distance(parent) < far) cost /= 2;
+  return static_cast<int>(std::min<long long>(cost, kDeadCost));
+}
+
+void rtrsk_add_length_rule_cost(probe_typ* p) {
+  if (!route_control.min_length_bit) return;
+  if (p) {
+    probe_add_cost(p, rtrsk_length_rule_cost(p));
+    return;
+  }
+  for (probe_typ* c = maze.child_head; c; c = c->nextProbe()) probe_add_cost(c, rtrsk_length_rule_cost(c));
+}

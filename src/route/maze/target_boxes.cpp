@@ -1,0 +1,548 @@
+// The target boxes: the reaching probe's copy is cut down to the part
+// through which a wire can really enter the goal, and its base point is put
+// where the path will end; and the bridge where the two wavefronts meet.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "checks/object_conflicts.h"
+#include "database/controls.h"
+#include "database/layers.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/fanout/wire_grid.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/seeding.h"
+#include "route/maze/skyline.h"
+#include "route/maze/slant_geometry.h"
+#include "route/maze/target_test.h"
+#include "rules/route_control.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+using namespace probe_flags;
+
+bool vertical(const probe_typ* p) { return p->dir() == DIR_N || p->dir() == DIR_S; }
+
+int32_t half_width(int layer) { return std::max(layer_route(layer).half_width, 0); }
+int32_t pitch(int layer) {
+  const layer_route_fields& r = layer_route(layer);
+  return r.pitch > 0 ? r.pitch : std::max(r.wire_width + r.clearance, 1);
+}
+
+// The terminal's point, or the pad's centre.
+void pad_point(const shape_typ* pad, int32_t* x, int32_t* y) {
+  if (pad->objKind() == OBJ_TERM && pad->p_object) {
+    *x = pad->term()->x, *y = pad->term()->y;
+    return;
+  }
+  *x = (pad->xlo >> 1) + ((pad->xhi + 1) >> 1);
+  *y = (pad->ylo >> 1) + ((pad->yhi + 1) >> 1);
+}
+
+// The common rules: cut the bridge across its direction to the window,
+// move the point's cross coordinate into the cut range and make it the
+// base point.
+int cut_and_centre(probe_typ* b, const shape_typ* target, int32_t x, int32_t y, const box_typ& w, int* hit) {
+  if (probe_short_of_target(b, target)) {
+    *hit = 1;
+    return 1;
+  }
+  return rtrta_probe_target_box(b, x, y, w);
+}
+
+int32_t clamp_sum(int32_t a, long long b) {
+  return static_cast<int32_t>(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN, INT_MAX));
+}
+
+// A wire of the pad's own net through the stub box along the side's axis at
+// its centre line, as wide as the box across: whether it conflicts with the
+// design.  The stub is owned by the pad's terminal, so that the pad itself
+// and its net's wiring do not count.
+bool stub_conflicts(const shape_typ* pad, const box_typ& stub, int side, int layer) {
+  shape_typ path;
+  const bool vertical_side = side <= 2;
+  const int32_t cx = (stub.xlo >> 1) + ((stub.xhi + 1) >> 1), cy = (stub.ylo >> 1) + ((stub.yhi + 1) >> 1);
+  const int32_t x1 = vertical_side ? cx : (side == 3 ? stub.xlo : stub.xhi);
+  const int32_t x2 = vertical_side ? cx : (side == 3 ? stub.xhi : stub.xlo);
+  const int32_t y1 = vertical_side ? (side == 1 ? stub.ylo : stub.yhi) : cy;
+  const int32_t y2 = vertical_side ? (side == 1 ? stub.yhi : stub.ylo) : cy;
+  const int32_t width = vertical_side ? stub.xhi - stub.xlo : stub.yhi - stub.ylo;
+  init_shape_fields(&path, PATH, pad->p_object, pad->objKind(), side, x1, y1, x2, y2, width, stub.xlo, stub.ylo,
+                    stub.xhi, stub.yhi, layer, layer);
+  return object_has_conflict(&path);
+}
+
+void shrink(box_typ& b, int32_t by) { b.xlo += by, b.ylo += by, b.xhi -= by, b.yhi -= by; }
+
+}  // namespace
+
+bool probe_short_of_target(const probe_typ* b, const shape_typ* t) {
+  switch (b->dir()) {
+    case DIR_N: return static_cast<long long>(b->yhi) < static_cast<long long>(t->ylo) - 1 && (b->sflags & 0x10u);
+    case DIR_S: return static_cast<long long>(b->ylo) > static_cast<long long>(t->yhi) + 1 && (b->sflags & 0x20u);
+    case DIR_E: return static_cast<long long>(b->xhi) < static_cast<long long>(t->xlo) - 1 && (b->sflags & 0x40u);
+    case DIR_W: return static_cast<long long>(b->xlo) > static_cast<long long>(t->xhi) + 1 && (b->sflags & 0x80u);
+    default: return false;
+  }
+}
+
+int rtrta_probe_target_box(probe_typ* b, int32_t x, int32_t y, const box_typ& w) {
+  if (b->kind() == SLNT) return rtrta_slant_target_box(b, x, y, w);
+  const bool v = vertical(b);
+  const int32_t lo = std::max(v ? b->xlo : b->ylo, v ? w.xlo : w.ylo);
+  const int32_t hi = std::min(v ? b->xhi : b->yhi, v ? w.xhi : w.yhi);
+  if (lo > hi) return 1;
+  if (b->kind() == RECT) {
+    if (v) b->setXRange(lo, hi);
+    else b->setYRange(lo, hi);
+  } else if (v) {
+    rtrprb_set_probe_xlo(b, lo, nullptr);
+    rtrprb_set_probe_xhi(b, hi, nullptr);
+  } else {
+    rtrprb_set_probe_ylo(b, lo, nullptr);
+    rtrprb_set_probe_yhi(b, hi, nullptr);
+  }
+  if (b->dead()) return 1;
+  int32_t& cross = v ? x : y;
+  const int32_t moved = std::clamp(cross, lo, hi);
+  if (std::abs(static_cast<long long>(moved) - cross) > 1) probe_add_cost(b, route_costs.off_center);
+  cross = moved;
+  b->setXYpt(x, y);
+  return 0;
+}
+
+int rtrta_slant_target_box(probe_typ* b, int32_t x, int32_t y, const box_typ& w) {
+  const bool positive = (b->pflags & SPP45Dir) != 0;
+  const diagonal_extent e = probe_diagonal_extent(b);
+  const int32_t slo = positive ? e.dlo : e.slo, shi = positive ? e.dhi : e.shi;
+  const int32_t wlo = positive ? w.ylo - w.xhi : w.ylo + w.xlo, whi = positive ? w.yhi - w.xlo : w.yhi + w.xhi;
+  const int32_t lo = std::max(slo, wlo), hi = std::min(shi, whi);
+  if (lo > hi) return 1;
+  const bool v = vertical(b);
+  if (v ? (y < b->ylo || y > b->yhi) : (x < b->xlo || x > b->xhi)) return 1;
+  const int32_t d = positive ? y - x : y + x;
+  if (d < lo || d > hi) {
+    const int32_t to = d < lo ? lo : hi;
+    if (v) x = positive ? y - to : to - y;
+    else y = positive ? to + x : to - x;
+    probe_add_cost(b, route_costs.off_center);
+  }
+  b->setXYpt(x, y);
+  if (trace_output_on && rtrslaErrProbGeom(b)) out_printf("## Error in pbridge geometry: rtrta_slant_target_box()\n");
+  return 0;
+}
+
+int pad_side_blocked(const shape_typ* pad, int side, int dir, int32_t coordinate, int layer) {
+  const int exit = get_ctrl_value("exit_pad_side");
+  if (exit == 0 || route_attempt.phase == 0) return kDeadCost;
+  const int32_t w = layer_route(layer).wire_width;
+  box_typ stub = *pad;
+  switch (side) {
+    case 1: stub.ylo = pad->yhi, stub.yhi = clamp_sum(coordinate, w / 2); break;
+    case 2: stub.ylo = clamp_sum(coordinate, -(w / 2)), stub.yhi = pad->ylo; break;
+    case 3: stub.xlo = pad->xhi, stub.xhi = clamp_sum(coordinate, w / 2); break;
+    default: stub.xlo = clamp_sum(coordinate, -(w / 2)), stub.xhi = pad->xlo; break;
+  }
+  const bool empty = side <= 2 ? stub.yhi <= stub.ylo : stub.xhi <= stub.xlo;
+  if (empty) return 0;
+  // One wire width at the end of the pad the probe comes from.
+  switch (dir) {
+    case DIR_N: stub.yhi = std::min(stub.yhi, clamp_sum(stub.ylo, w)); break;
+    case DIR_S: stub.ylo = std::max(stub.ylo, clamp_sum(stub.yhi, -w)); break;
+    case DIR_E: stub.xhi = std::min(stub.xhi, clamp_sum(stub.xlo, w)); break;
+    case DIR_W: stub.xlo = std::max(stub.xlo, clamp_sum(stub.xhi, -w)); break;
+    default: break;
+  }
+  return stub_conflicts(pad, stub, side, layer) ? route_costs.crossing : 0;
+}
+
+int rect_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
+  int32_t tx, ty;
+  pad_point(pad, &tx, &ty);
+  const int layer = b->zlo;
+  const int32_t h = half_width(layer);
+  const int phase = route_attempt.phase;
+  const bool metal = pad->objKind() == OBJ_TERM && pad->p_object && pad->term()->node() == METAL;
+  box_typ w;
+  if (metal || phase == 2 || phase == 3) {
+    w = *pad;
+    shrink(w, h);
+    w.unite(tx, ty, tx, ty);
+    w.xlo = std::min(w.xlo, w.xhi), w.ylo = std::min(w.ylo, w.yhi);
+  } else if (phase == 1) {
+    const int32_t p = pitch(layer);
+    w = {tx - p, ty - p, tx + p, ty + p};
+    w.intersect(*pad);
+  } else {
+    w = {tx - h, ty - h, tx + h, ty + h};
+  }
+  const bool v = vertical(b);
+  const int32_t blo = v ? b->xlo : b->ylo, bhi = v ? b->xhi : b->yhi;
+  if (blo > (v ? w.xhi : w.yhi) || bhi < (v ? w.xlo : w.ylo)) {
+    const int32_t plo = v ? pad->xlo : pad->ylo, phi = v ? pad->xhi : pad->yhi;
+    *hit = blo <= static_cast<long long>(phi) + h && bhi >= static_cast<long long>(plo) - h ? 1 : 0;
+    return 1;
+  }
+  // Side exits: a window end beyond the point needs the side exit there.
+  const int high_side = v ? 3 : 1, low_side = v ? 4 : 2;
+  int32_t& wlo = v ? w.xlo : w.ylo;
+  int32_t& whi = v ? w.xhi : w.yhi;
+  const int32_t t = v ? tx : ty;
+  if (whi > t) {
+    if (pad_side_blocked(pad, high_side, b->dir(), whi, layer)) whi = std::max(wlo, t);
+  } else if (pad_side_blocked(pad, low_side, b->dir(), whi, layer)) {
+    probe_add_cost(b, std::min(route_costs.crossing, 100));
+  }
+  if (wlo < t) {
+    if (pad_side_blocked(pad, low_side, b->dir(), wlo, layer)) wlo = std::min(whi, t);
+  } else if (pad_side_blocked(pad, high_side, b->dir(), wlo, layer)) {
+    probe_add_cost(b, std::min(route_costs.crossing, 100));
+  }
+  if (wlo > whi) {
+    *hit = 1;
+    return 1;
+  }
+  return cut_and_centre(b, pad, tx, ty, w, hit);
+}
+
+int polygon_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
+  const int layer = b->zlo;
+  const int32_t h = half_width(layer);
+  const bool v = vertical(b);
+  // What a wire launched from the pad back along the probe would cover: the
+  // pad held half a wire width inside its ends across the probe.
+  box_typ w = *pad;
+  int32_t& wlo = v ? w.xlo : w.ylo;
+  int32_t& whi = v ? w.xhi : w.yhi;
+  if (static_cast<long long>(wlo) + h <= static_cast<long long>(whi) - h) {
+    wlo += h;
+    whi -= h;
+  } else {
+    wlo = whi = (wlo >> 1) + ((whi + 1) >> 1);
+  }
+  int32_t x = b->xpt, y = b->ypt;
+  const term_typ* t = pad->objKind() == OBJ_TERM && pad->p_object ? pad->term() : nullptr;
+  if (t && (t->node() == VIA || t->node() == XYZ)) {
+    x = t->x, y = t->y;
+  } else {
+    x = std::clamp(x, w.xlo, std::max(w.xlo, w.xhi));
+    y = std::clamp(y, w.ylo, std::max(w.ylo, w.yhi));
+  }
+  const int32_t blo = v ? b->xlo : b->ylo, bhi = v ? b->xhi : b->yhi;
+  if (bhi < wlo || blo > whi) {
+    // The nearer end of the probe, when it still lies on the pad grown by
+    // half a wire width, leaving the pad through its side there.
+    const bool below = bhi < wlo;
+    const int32_t end = below ? bhi : blo;
+    const int32_t plo = v ? pad->xlo : pad->ylo, phi = v ? pad->xhi : pad->yhi;
+    if (end < static_cast<long long>(plo) - h || end > static_cast<long long>(phi) + h) return 1;
+    const int side = v ? (below ? 4 : 3) : (below ? 2 : 1);
+    if (pad_side_blocked(pad, side, b->dir(), end, layer)) probe_add_cost(b, std::min(route_costs.crossing, 100));
+    probe_add_cost(b, route_costs.off_center);
+    wlo = whi = end;
+    (v ? x : y) = end;
+  }
+  return cut_and_centre(b, pad, x, y, w, hit);
+}
+
+int path_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
+  const int d = pad->dir();
+  if (d > DIR_W) return 1;
+  const int32_t cx = (pad->xlo >> 1) + ((pad->xhi + 1) >> 1), cy = (pad->ylo >> 1) + ((pad->yhi + 1) >> 1);
+  int32_t tx, ty;
+  pad_point(pad, &tx, &ty);
+  if (tx != cx || ty != cy) probe_add_cost(b, route_costs.off_center);
+  box_typ w = *pad;
+  const int layer = b->zlo;
+  if (vertical(b)) {
+    if (pad_side_blocked(pad, 3, b->dir(), w.xhi, layer)) w.xhi = cx;
+    if (pad_side_blocked(pad, 4, b->dir(), w.xlo, layer)) w.xlo = cx;
+  } else {
+    if (pad_side_blocked(pad, 1, b->dir(), w.yhi, layer)) w.yhi = cy;
+    if (pad_side_blocked(pad, 2, b->dir(), w.ylo, layer)) w.ylo = cy;
+  }
+  return cut_and_centre(b, pad, cx, cy, w, hit);
+}
+
+int circle_target_box(const shape_typ* pad, probe_typ* b, bool bare, int* hit) {
+  const int32_t cx = (pad->xlo >> 1) + ((pad->xhi + 1) >> 1), cy = (pad->ylo >> 1) + ((pad->yhi + 1) >> 1);
+  const int layer = b->zlo;
+  const int32_t h = bare ? 0 : half_width(layer);
+  box_typ w;
+  if (route_attempt.phase == 1) {
+    const int32_t p = pitch(layer);
+    w = {cx - p, cy - p, cx + p, cy + p};
+    w.intersect(*pad);
+  } else {
+    w = {cx - h, cy - h, cx + h, cy + h};
+    if (route_attempt.phase == 2) {
+      box_typ inner = *pad;
+      shrink(inner, h);
+      if (inner.xlo <= inner.xhi && inner.ylo <= inner.yhi) w.unite(inner);
+    }
+  }
+  return cut_and_centre(b, pad, cx, cy, w, hit);
+}
+
+// Stand-in until slanted pads are normalised with their slanted-side flags:
+// a triangle or trapezoid pad is entered through its box like a rectangle.
+int slanted_pad_target_box(const shape_typ* pad, probe_typ* b, int* hit) { return rect_target_box(pad, b, hit); }
+
+int tee_on_wire(const shape_typ* ws, probe_typ* b) {
+  const int d = ws->dir();
+  if (d < DIR_N || d > DIR_NW) return 1;
+  const bool diagonal = d >= DIR_NE;
+  if (diagonal && b->kind() == SLNT) {
+    const bool wire_positive = d == DIR_NE || d == DIR_SW;
+    if (((b->pflags & SPP45Dir) != 0) == wire_positive) return 1;
+  }
+  // The wire's centre line, trimmed clear of the pads of its ends.
+  box_typ ext{std::min(ws->xpt, ws->xsize), std::min(ws->ypt, ws->ysize), std::max(ws->xpt, ws->xsize),
+              std::max(ws->ypt, ws->ysize)};
+  if (!diagonal && ws->objKind() == OBJ_WIRE && ws->p_object) {
+    const wire_typ* w = ws->wire();
+    for (const term_typ* t : {w->from, w->to})
+      if (t && rtrrt_clear_of_owner(t, ext, b->zlo, d)) return 1;
+  }
+  // Stand-in until bus routing trims its stubs: no bus stub shortens the
+  // wire.
+  const int layer = b->zlo;
+  const shape_typ* src = b->psource;
+  int32_t px = src ? src->xpt : b->xpt, py = src ? src->ypt : b->ypt;
+  if (src && is_probe(src)) px = static_cast<const probe_typ*>(src)->xpt, py = static_cast<const probe_typ*>(src)->ypt;
+  int32_t tx, ty;
+  if (diagonal) {
+    const bool positive = d == DIR_NE || d == DIR_SW;
+    const long long a = positive ? static_cast<long long>(ws->ypt) - ws->xpt : static_cast<long long>(ws->ypt) + ws->xpt;
+    auto y_at = [&](long long x) { return positive ? a + x : a - x; };
+    // The x extent moves inward onto the wire grid; the y ends follow.
+    ext.xlo = snap_x_to_wire_grid(ext.xlo, layer, 1);
+    ext.xhi = snap_x_to_wire_grid(ext.xhi, layer, -1);
+    if (ext.xlo > ext.xhi) return 1;
+    for (const int32_t x : {ext.xlo, ext.xhi}) {
+      const long long y = y_at(x);
+      if (y < INT_MIN || y > INT_MAX) return 1;
+      if (snap_y_to_wire_grid(static_cast<int32_t>(y), layer, -1) != y) probe_add_cost(b, route_costs.off_grid);
+    }
+    long long x = positive ? (static_cast<long long>(px) + py - a) / 2 : (static_cast<long long>(px) - py + a) / 2;
+    x = std::clamp<long long>(x, ext.xlo, ext.xhi);
+    // The nearer grid line within the extent.
+    const int32_t down = snap_x_to_wire_grid(static_cast<int32_t>(x), layer, -1);
+    const int32_t up = snap_x_to_wire_grid(static_cast<int32_t>(x), layer, 1);
+    if (down >= ext.xlo && (x - down <= up - x || up > ext.xhi)) x = down;
+    else if (up <= ext.xhi) x = up;
+    const long long y = y_at(x);
+    if (y < INT_MIN || y > INT_MAX) return 1;
+    tx = static_cast<int32_t>(x);
+    ty = static_cast<int32_t>(y);
+  } else {
+    // The extent snapped inward onto the grid along the wire.
+    if (dir_class(d) == 2) {
+      ext.xlo = snap_x_to_wire_grid(ext.xlo, layer, 1);
+      ext.xhi = snap_x_to_wire_grid(ext.xhi, layer, -1);
+    } else {
+      ext.ylo = snap_y_to_wire_grid(ext.ylo, layer, 1);
+      ext.yhi = snap_y_to_wire_grid(ext.yhi, layer, -1);
+    }
+    if (ext.xlo > ext.xhi || ext.ylo > ext.yhi) return 1;
+    tx = std::clamp(px, ext.xlo, ext.xhi);
+    ty = std::clamp(py, ext.ylo, ext.yhi);
+  }
+  switch (b->dir()) {
+    case DIR_N:
+      if (ws->yhi < b->ylo) return 1;
+      break;
+    case DIR_S:
+      if (ws->ylo > b->yhi) return 1;
+      break;
+    case DIR_E:
+      if (ws->xhi < b->xlo) return 1;
+      break;
+    case DIR_W:
+      if (ws->xlo > b->xhi) return 1;
+      break;
+    default: break;
+  }
+  probe_add_cost(b, route_costs.tjoint_wire);
+  if (b->kind() != SLNT) {
+    // The single line through the tee point across the bridge's direction.
+    if (vertical(b)) {
+      const int32_t x = std::clamp(tx, b->xlo, b->xhi);
+      if (diagonal) ty += (d == DIR_NE || d == DIR_SW) ? x - tx : tx - x;
+      else if (x != tx && dir_class(d) == 1) return 1;
+      tx = x;
+      if (b->kind() == RECT) b->setXRange(tx, tx);
+    } else {
+      const int32_t y = std::clamp(ty, b->ylo, b->yhi);
+      if (diagonal) tx += (d == DIR_NE || d == DIR_SW) ? y - ty : ty - y;
+      else if (y != ty && dir_class(d) == 2) return 1;
+      ty = y;
+      if (b->kind() == RECT) b->setYRange(ty, ty);
+    }
+  }
+  if (probe_short_of_target(b, ws)) return 1;
+  b->setXYpt(tx, ty);
+  return 0;
+}
+
+int32_t wrong_way_run(const probe_typ* p, int layer_direction) {
+  long long run = 0;
+  for (const probe_typ* q = p; q && q->dir() != DIR_NONE; q = q->parentProbe()) {
+    const probe_typ* up = q->parentProbe();
+    if (!up || up->dir() == DIR_NONE) break;
+    run += layer_direction == LAYER_HORIZONTAL ? std::llabs(static_cast<long long>(q->ypt) - up->ypt)
+                                               : std::llabs(static_cast<long long>(q->xpt) - up->xpt);
+  }
+  return static_cast<int32_t>(std::min<long long>(run, INT_MAX));
+}
+
+void trim_slant_meeting(const probe_typ* slant, probe_typ* p) {
+  const int32_t s = pitch(p->zlo);
+  const int ds = slant->dir();
+  const bool same_class = dir_class(ds) == dir_class(p->dir());
+  const bool positive = (slant->pflags & SPP45Dir) != 0;
+  box_typ want = *p;
+  if (same_class) {
+    const int32_t w = slant->xhi - slant->xlo, h = slant->yhi - slant->ylo;
+    if (ds == DIR_N || ds == DIR_S) {
+      const int32_t m = (w - h) >> 1;
+      if ((ds == DIR_N) == positive) want.xlo = std::max(want.xlo, slant->xlo + m + s);
+      else want.xhi = std::min(want.xhi, slant->xhi - m - s);
+    } else {
+      const int32_t m = (h - w) >> 1;
+      if ((ds == DIR_E) == positive) want.ylo = std::max(want.ylo, slant->ylo + m + s);
+      else want.yhi = std::min(want.yhi, slant->yhi - m - s);
+    }
+  } else {
+    switch (ds) {
+      case DIR_N: want.ylo = std::max(want.ylo, slant->ylo + s); break;
+      case DIR_S: want.yhi = std::min(want.yhi, slant->yhi - s); break;
+      case DIR_E: want.xlo = std::max(want.xlo, slant->xlo + s); break;
+      default: want.xhi = std::min(want.xhi, slant->xhi - s); break;
+    }
+  }
+  if (want.xlo > want.xhi || want.ylo > want.yhi) {
+    probe_add_cost(p, std::min(std::max(route_costs.crossing, route_costs.wire_to_via_clearance), 20));
+    return;
+  }
+  p->set(want.xlo, want.ylo, want.xhi, want.yhi);
+}
+
+void farthest_corner(probe_typ* p) {
+  probe_point c[4];
+  probe_corners(p, c);
+  long long best = -1;
+  int32_t bx = p->xpt, by = p->ypt;
+  for (const probe_point& q : c) {
+    const long long d = std::llabs(static_cast<long long>(q.x) - p->xpt) + std::llabs(static_cast<long long>(q.y) - p->ypt);
+    if (d > best) best = d, bx = q.x, by = q.y;
+  }
+  p->setXYpt(bx, by);
+}
+
+probe_typ* wedge_partner(probe_typ* w, probe_typ* list) {
+  const int32_t width = w->xhi - w->xlo, height = w->yhi - w->ylo;
+  const uint32_t bits = w->pflags & 3u;
+  const bool one = bits & 1u, two = bits & 2u;
+  int32_t xlo = w->xlo, ylo = w->ylo, xhi = w->xhi, yhi = w->yhi;
+  switch (w->dir()) {
+    case DIR_N:
+      if (one) xhi -= height;
+      if (two) xlo += height;
+      break;
+    case DIR_S:
+      if (one) xlo += height;
+      if (two) xhi -= height;
+      break;
+    case DIR_E:
+      if (one) yhi -= width;
+      if (two) ylo += width;
+      break;
+    case DIR_W:
+      if (one) ylo += width;
+      if (two) yhi -= width;
+      break;
+    default: break;
+  }
+  w->set(xlo, ylo, xhi, yhi);
+  w->setKind(RECT);
+  w->pflags &= ~kSlantBits;
+  for (probe_typ* p = list; p; p = p->nextProbe()) {
+    if (p == w || p->kind() != WEDGE) continue;
+    const bool x_overlap = p->xlo <= w->xhi && w->xlo <= p->xhi;
+    const bool y_overlap = p->ylo <= w->yhi && w->ylo <= p->yhi;
+    switch (w->dir()) {
+      case DIR_E:
+        if (static_cast<long long>(p->xlo) == static_cast<long long>(w->xhi) + 1 && y_overlap) return p;
+        break;
+      case DIR_W:
+        if (static_cast<long long>(p->xhi) == static_cast<long long>(w->xlo) - 1 && y_overlap) return p;
+        break;
+      case DIR_N:
+        if (static_cast<long long>(p->ylo) == static_cast<long long>(w->yhi) + 1 && x_overlap) return p;
+        break;
+      case DIR_S:
+        if (static_cast<long long>(p->yhi) == static_cast<long long>(w->ylo) - 1 && x_overlap) return p;
+        break;
+      default: break;
+    }
+  }
+  return nullptr;
+}
+
+int rtrta_bridge(probe_typ* t, probe_typ* other, probe_typ* b, probe_typ* reaching) {
+  (void)reaching;
+  const int limit = route_costs.cost_limit;
+  const long long sum = static_cast<long long>(b->cost) + other->cost;
+  if (sum > limit) return 1;
+  const int32_t lv = current_wire_limits.limit_vias, lb = current_wire_limits.limit_bends;
+  if (lv >= 0 && lv < b->vias + t->vias) return 1;
+  if (lb >= 0 && lb < b->bends + t->bends + (dir_class(b->dir()) != dir_class(t->dir()) ? 1 : 0)) return 1;
+  const layer_typ* rec = layer_record(b->zlo);
+  const int ld = rec ? rec->direction : 0;
+  int32_t way = layer_route(b->zlo).limit_way;
+  if (way == -1) way = current_wire_limits.limit_way;
+  if (way >= 0 && (ld == LAYER_HORIZONTAL || ld == LAYER_VERTICAL)) {
+    long long run = ld == LAYER_HORIZONTAL ? std::llabs(static_cast<long long>(b->ypt) - t->ypt)
+                                           : std::llabs(static_cast<long long>(b->xpt) - t->xpt);
+    if (run > way) return 1;
+    run += wrong_way_run(b, ld);
+    if (run > way) return 1;
+    run += wrong_way_run(t, ld);
+    if (run > way) return 1;
+  }
+  b->length = static_cast<int32_t>(std::min<long long>(static_cast<long long>(b->length) + t->length, INT_MAX));
+  // The meeting is where the two probes overlap.
+  box_typ m = *b;
+  m.intersect(*t);
+  if (m.xlo > m.xhi || m.ylo > m.yhi) return 1;
+  if (b->kind() == RECT) b->set(m.xlo, m.ylo, m.xhi, m.yhi);
+  else rtrprb_clip_to_box(b, m);
+  if (b->dead()) return 1;
+  b->cost = static_cast<int16_t>(std::min<long long>(sum, kDeadCost));
+  if (t->kind() == SLNT && !t->parentProbe() && b->kind() != SLNT) trim_slant_meeting(t, b);
+  if ((b->kind() == SLNT) != (t->kind() == SLNT)) {
+    const probe_typ* slant = b->kind() == SLNT ? b : t;
+    const probe_typ* straight = b->kind() == SLNT ? t : b;
+    const int sd = slant_direction(slant), od = straight->dir();
+    const bool turn = (od == DIR_N && (sd == DIR_NE || sd == DIR_NW)) || (od == DIR_S && (sd == DIR_SW || sd == DIR_SE)) ||
+                      (od == DIR_E && (sd == DIR_NE || sd == DIR_SE)) || (od == DIR_W && (sd == DIR_SW || sd == DIR_NW));
+    if (turn) probe_add_cost(b, std::min(std::max(route_costs.crossing, route_costs.wire_to_via_clearance), 20));
+  }
+  int32_t gx, gy, ox, oy;
+  get_layer_wire_grid(b->zlo, &gx, &gy, &ox, &oy);
+  if ((gx > 1 || gy > 1) && rtrprb_snap_to_wire_grid(b, b->zlo)) {
+    probe_add_cost(b, route_costs.off_grid);
+    if (b->cost > limit) return 1;
+  }
+  rtrprb_refresh_base_point(b);
+  if (dir_class(b->dir()) != dir_class(t->dir())) probe_add_cost(b, route_costs.bend);
+  if (log_level >= 3) rtrprb_print_probe(" Bridge ", b);
+  return 0;
+}

@@ -1,0 +1,21 @@
+// Stand-in until polygon probes become rectangles, diagonal slants get their
+// lines and joints, and via stacks are staggered: polygon chains cannot be
+// tracked, slant steps leave the chain as it is and stacked vias stay where
+// the via coordinates put them.
+#include "route/maze/track_assignment.h"
+
+#include "geometry/shape.h"
+#include "route/maze/probe.h"
+
+link_typ* track_nearby_shapes = nullptr;
+
+int rtrtk_polygon_to_rect(probe_typ* head) {
+  for (shape_typ* s = head; is_probe(s); s = static_cast<probe_typ*>(s)->psource)
+    if (s->shapeKind() == POLY) return 1;
+  return 0;
+}
+void rtrtk_merge_adj_slant(probe_typ*) {}
+void rtrtk_restraint_slant(probe_typ*) {}
+int handle_diagonal_slants() { return 0; }
+void rtrtk_term_trapezoid_joint(shape_typ*, probe_typ**) {}
+int rtrtk_assign_via_stacks(probe_typ*) { return 0; }

@@ -1,0 +1,193 @@
+// The order in which the growing probes meet the items of a strip, and the
+// loops that hand each item to the obstacle or probe encounter.
+#include <algorithm>
+
+#include "geometry/shape.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/skyline.h"
+#include "route/maze/slant_geometry.h"
+#include "rules/route_control.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+bool item_boxes_apart(const wave_item* a, const wave_item* b) {
+  return a->xlo > b->xhi || a->xhi < b->xlo || a->ylo > b->yhi || a->yhi < b->ylo;
+}
+
+// The slanted comparison of diagonal mode; 0 when it does not decide.
+long long slanted_compare(const wave_item* a, const wave_item* b) {
+  if (item_boxes_apart(a, b)) return 0;
+  if (a->slope != 0 && b->slope != 0 && a->slope != b->slope) return 0;
+  long long acx = a->cx, acy = a->cy;
+  const long long bcx = b->cx, bcy = b->cy;
+  const int d = skyline.dir;
+  if (d == DIR_N || d == DIR_S) {
+    if (a->slope != 0) acy += (bcx - acx) * a->slope;
+    else acy -= (bcx - acx) * b->slope;
+  } else {
+    if (a->slope != 0) acx += (bcy - acy) * a->slope;
+    else acx -= (bcy - acy) * b->slope;
+  }
+  switch (d) {
+    case DIR_N: return acy - bcy;
+    case DIR_S: return bcy - acy;
+    case DIR_E: return acx - bcx;
+    default: return bcx - acx;
+  }
+}
+
+bool overlaps_region(const wave_item* it) {
+  const box_typ& r = skyline.region;
+  return !(it->xlo > r.xhi || it->xhi < r.xlo || it->ylo > r.yhi || it->yhi < r.ylo);
+}
+
+// A jump, squeeze or jump-aside probe passes the object it jumped.
+bool jumped_by(const probe_typ* parent, const wave_item* it) {
+  if (!parent) return false;
+  const bool jumper = (parent->sflags & (probe_side::kJump | probe_side::kSqueeze)) ||
+                      (parent->pflags & probe_flags::kJumpAsideKind);
+  return jumper && parent->jumped && parent->jumped == it->object;
+}
+
+void show_item(const wave_item* it) {
+  if (trace_output_on && log_level >= 2 && it->object) out_printf("## Current Wavefront (%d %d) (%d %d)\n", it->xlo, it->ylo, it->xhi, it->yhi);
+}
+
+// Stand-in until the diagonal skyline is built: in diagonal mode obstacles
+// and probes are met as in the orthogonal loop.
+bool diag_obstacle(wave_item* it) { return process_wavefront_item(it) > 0; }
+
+bool meet_probe_item(wave_item* it, probe_typ* parent) {
+  auto* item_probe = static_cast<probe_typ*>(it->object);
+  if (item_probe == maze.old_probe || item_probe->dead()) return true;
+  bool live = false;
+  for (probe_typ* c = maze.child_head; c; c = c->nextProbe()) {
+    if (c->cost >= route_costs.cost_limit) continue;
+    live = true;
+    if (!c->meets(*item_probe)) continue;
+    if (!is_probe(maze.old_probe) && item_probe->psource == maze.old_probe) continue;
+    probe_meets_probe(item_probe, c);
+  }
+  (void)parent;
+  return live;
+}
+
+}  // namespace
+
+int wave_compare(const wave_item* a, const wave_item* b) {
+  if (route_control.diagonal_routing && (a->slope != 0 || b->slope != 0)) {
+    const long long r = slanted_compare(a, b);
+    if (r < 0) return -1;
+    if (r > 0) return 1;
+  }
+  long long r;
+  switch (skyline.dir) {
+    case DIR_N: r = static_cast<long long>(a->ylo) - b->ylo; break;
+    case DIR_S: r = static_cast<long long>(b->yhi) - a->yhi; break;
+    case DIR_E: r = static_cast<long long>(a->xlo) - b->xlo; break;
+    default: r = static_cast<long long>(b->xhi) - a->xhi; break;
+  }
+  if (r != 0) return r < 0 ? -1 : 1;
+  const bool ga = (a->flags & wave_flags::kGoal) != 0, gb = (b->flags & wave_flags::kGoal) != 0;
+  if (ga != gb) return ga ? -1 : 1;
+  return 0;
+}
+
+int rtr_frontier(bool report) {
+  skyline_state& k = skyline;
+  for (int i = 1; i < k.count; ++i) {
+    if (wave_compare(k.items[static_cast<size_t>(i)].order, k.items[static_cast<size_t>(i + 1)].order) > 0) {
+      if (report) out_printf("wavefront out of order %d\n", k.count);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void sort_wavefront() {
+  skyline_state& k = skyline;
+  const int n = k.count;
+  int gap = 1;
+  if (n / 9 >= 1)
+    while (gap <= n / 9) gap = 3 * gap + 1;
+  for (; gap > 0; gap /= 3) {
+    for (int i = gap + 1; i <= n; ++i) {
+      wave_item* v = k.items[static_cast<size_t>(i)].order;
+      int j = i;
+      while (j > gap && wave_compare(k.items[static_cast<size_t>(j - gap)].order, v) > 0) {
+        k.items[static_cast<size_t>(j)].order = k.items[static_cast<size_t>(j - gap)].order;
+        j -= gap;
+      }
+      k.items[static_cast<size_t>(j)].order = v;
+    }
+  }
+}
+
+int process_wavefront_item(wave_item* it) {
+  const bool inner_keepout = (it->flags & wave_flags::kJoinable) && it->object &&
+                             (it->object->objKind() == OBJ_KEEPOUT || it->object->objKind() == OBJ_WIRE_KEEPOUT);
+  wave_item inner{};
+  if (inner_keepout) {
+    inner = *it;
+    inner.xlo += it->halo, inner.ylo += it->halo, inner.xhi -= it->halo, inner.yhi -= it->halo;
+    inner.clearance = inner.halo = 0;
+    inner.order = &inner;
+  }
+  const bool strip_goal = !route_attempt.pair_routing;
+  int live = 0;
+  probe_typ* before = nullptr;
+  for (probe_typ* c = maze.child_head; c; before = c, c = c->nextProbe()) {
+    if (c->cost >= route_costs.cost_limit) continue;
+    ++live;
+    if (!c->meets(it->box())) continue;
+    if (inner_keepout) {
+      const bool vertical = c->dir() == DIR_N || c->dir() == DIR_S;
+      const bool contained = vertical ? (c->xlo >= it->xlo && c->xhi <= it->xhi) : (c->ylo >= it->ylo && c->yhi <= it->yhi);
+      if (contained) {
+        probe_add_cost(c, route_costs.keepout_halo);
+        if (c->cost < route_costs.cost_limit && c->meets(inner.box())) horizon(&inner, c, before, false, false, strip_goal);
+        continue;
+      }
+    }
+    horizon(it, c, before, false, false, strip_goal);
+  }
+  return live;
+}
+
+namespace {
+
+// Visits the items of the strip in wavefront order: probes meet the new
+// probes, obstacles go to the loop's own step, and goals met are processed
+// after the strip (merging clips in diagonal mode).
+bool visit_items(probe_typ* parent, bool (*obstacle)(wave_item*), int merge) {
+  skyline_state& k = skyline;
+  bool goal_met = false;
+  bool alive = true;
+  for (int i = 1; i <= k.count && alive; ++i) {
+    wave_item* it = k.items[static_cast<size_t>(i)].order;
+    if (log_level > 1) show_item(it);
+    if (!overlaps_region(it)) continue;
+    if (is_probe(it->object)) {
+      alive = meet_probe_item(it, parent);
+      continue;
+    }
+    if (jumped_by(parent, it)) continue;
+    if (it->flags & wave_flags::kGoal) goal_met = true;
+    alive = obstacle(it);
+  }
+  if (!route_attempt.pair_routing && goal_met) process_trg(merge);
+  return alive;
+}
+
+bool orthogonal_obstacle(wave_item* it) { return process_wavefront_item(it) > 0; }
+
+}  // namespace
+
+bool visit_wavefront(probe_typ* parent) { return visit_items(parent, orthogonal_obstacle, 0); }
+
+bool process_wavefront_diag(probe_typ* parent) { return visit_items(parent, diag_obstacle, 1); }

@@ -1,0 +1,402 @@
+// Launching, the sweep of a launched region, wavefront order, clipping,
+// the diagonal jumps and the run trims.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "maze_route_fixture.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_expansion.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/probe_clip.h"
+#include "route/maze/skyline.h"
+#include "route/maze/target_test.h"
+#include "rules/route_control.h"
+#include "rules/rules.h"
+#include "support/design_builder.h"
+
+namespace {
+
+using namespace probe_flags;
+using box4 = std::tuple<int32_t, int32_t, int32_t, int32_t>;
+
+box4 box_of(const box_typ& b) { return {b.xlo, b.ylo, b.xhi, b.yhi}; }
+
+class expansion_test : public maze_route_test {
+ protected:
+  void SetUp() override {
+    maze_route_test::SetUp();
+    maze.child_head = maze.child_tail = nullptr;
+    rtrsk_accept_probe(nullptr);
+  }
+  // The probes queued on the source side.
+  static std::vector<probe_typ*> queued() {
+    std::vector<probe_typ*> all;
+    for (int c = 0; c < kCostBuckets; ++c)
+      for (probe_typ* p = maze.head(0, c); p; p = p->nextProbe()) all.push_back(p);
+    return all;
+  }
+  // Expands the probe as the search would.
+  static std::vector<probe_typ*> expand(probe_typ* p) {
+    maze.old_probe = p;
+    rtrla_expand_probe(p, p->zlo);
+    return queued();
+  }
+  static std::set<box4> boxes(const std::vector<probe_typ*>& ps) {
+    std::set<box4> out;
+    for (const probe_typ* p : ps) out.insert(box_of(*p));
+    return out;
+  }
+};
+
+// -- launching -------------------------------------------------------------------------
+
+TEST_F(expansion_test, AnEmptyRegionGivesOneProbeReachingTheWindow) {
+  probe_typ* p = make_probe(RECT, DIR_N, 1000, 1000, 2000, 2000);
+  const std::vector<probe_typ*> out = expand(p);
+  // Ahead and to both sides; never back.
+  EXPECT_EQ(boxes(out), (std::set<box4>{{1000, 2001, 2000, kMazeBoard},
+                                         {2001, 1000, kMazeBoard, 2000},
+                                         {0, 1000, 999, 2000}}));
+  for (const probe_typ* c : out) {
+    EXPECT_EQ(c->psource, p);
+    EXPECT_EQ(c->bends, c->dir() == DIR_N ? 0 : 1);
+  }
+}
+
+TEST_F(expansion_test, AKeepoutAheadSplitsTheRegionAndStopsTheMiddleBeforeIt) {
+  // Halo 10 + 9 around the keepout.
+  keepout({1400, 5000, 1600, 6000});
+  probe_typ* p = make_probe(RECT, DIR_N, 1000, 1000, 2000, 2000);
+  p->sflags |= 4 | 8;  // only the north side grows
+  const std::vector<probe_typ*> out = expand(p);
+  EXPECT_EQ(boxes(out), (std::set<box4>{{1000, 2001, 1380, kMazeBoard},
+                                         {1620, 2001, 2000, kMazeBoard},
+                                         {1381, 2001, 1619, 4980}}));
+  for (const probe_typ* c : out) EXPECT_EQ((c->sflags & 1) != 0, c->yhi == 4980);
+}
+
+TEST_F(expansion_test, LaunchesFollowTheTurnTableAndTheWindow) {
+  struct launch_case {
+    const char* name;
+    int dir;
+    box4 box;
+    std::set<int> dirs;
+  };
+  const launch_case cases[] = {
+      {"seed", DIR_NONE, {1000, 1000, 2000, 2000}, {DIR_N, DIR_S, DIR_E, DIR_W}},
+      {"north", DIR_N, {1000, 1000, 2000, 2000}, {DIR_N, DIR_E, DIR_W}},
+      {"at the top", DIR_N, {1000, 1000, 2000, kMazeBoard}, {DIR_E, DIR_W}},
+      {"north-east", DIR_NE, {1000, 1000, 2000, 2000}, {DIR_N, DIR_E}},
+      {"south-west", DIR_SW, {1000, 1000, 2000, 2000}, {DIR_S, DIR_W}},
+  };
+  for (const launch_case& c : cases) {
+    rtrprb_init_maze(nullptr, nullptr);
+    auto [xlo, ylo, xhi, yhi] = c.box;
+    probe_typ* p = make_probe(RECT, c.dir, xlo, ylo, xhi, yhi);
+    p->pflags |= kJumped;  // straight-only: a seed still grows on all sides
+    if (c.dir != DIR_NONE) p->pflags &= ~kJumped;
+    std::set<int> dirs;
+    for (const probe_typ* q : expand(p)) dirs.insert(q->dir());
+    EXPECT_EQ(dirs, c.dirs) << c.name;
+  }
+  // A north-east probe launches from its top-right column and its top row.
+  rtrprb_init_maze(nullptr, nullptr);
+  for (const probe_typ* q : expand(make_probe(RECT, DIR_NE, 1000, 1000, 2000, 2000))) {
+    if (q->dir() == DIR_N) {
+      EXPECT_EQ(std::make_pair(q->xlo, q->xhi), std::make_pair(2000, 2000));
+    } else if (q->dir() == DIR_E) {
+      EXPECT_EQ(std::make_pair(q->ylo, q->yhi), std::make_pair(2000, 2000));
+    }
+  }
+}
+
+TEST_F(expansion_test, BendLimitsRefuseTheTurnAtTheLimit) {
+  for (int limit : {0, 1, -1}) {
+    rtrprb_init_maze(nullptr, nullptr);
+    current_wire_limits.limit_bends = limit;
+    probe_typ* p = make_probe(RECT, DIR_N, 1000, 1000, 2000, 2000);
+    p->bends = 1;
+    std::set<int> dirs;
+    for (const probe_typ* q : expand(p)) dirs.insert(q->dir());
+    const std::set<int> want = limit == -1 ? std::set<int>{DIR_N, DIR_E, DIR_W} : std::set<int>{DIR_N};
+    EXPECT_EQ(dirs, want) << "limit " << limit;
+  }
+}
+
+// -- wavefront order ----------------------------------------------------------------------
+
+TEST_F(expansion_test, AConnectionThatMustGrowLongerLaunchesShortProbes) {
+  maze.from_to_distance = 8000;
+  route_control.min_length_bit = true;
+  struct cap_case {
+    int32_t min_length;
+    bool off_a_seed;
+    int32_t yhi;
+  };
+  // A quarter of the distance from a probe, a sixteenth from a seed; the
+  // whole window once the chain is long enough.
+  for (const cap_case c : {cap_case{0, false, 10000}, cap_case{20000, false, 2001 + 2000},
+                           cap_case{20000, true, 2001 + 500}}) {
+    rtrprb_init_maze(nullptr, nullptr);
+    set_window(0, 0, 10000, 10000);
+    route_control.min_length = c.min_length;
+    probe_typ* p = make_probe(RECT, DIR_N, 1000, 1000, 2000, 2000);
+    p->sflags |= 4 | 8;  // only the north side grows
+    p->cost = 10;
+    term_typ* seed = pad_at(500, 500);
+    maze.old_probe = c.off_a_seed ? static_cast<shape_typ*>(seed->shape) : p;
+    rtrla_launch_probe(p, 1000, 2001, 2000, 10000, RECT, DIR_N, 0, 1);
+    const std::vector<probe_typ*> out = queued();
+    ASSERT_EQ(out.size(), 1u) << c.min_length << " " << c.off_a_seed;
+    EXPECT_EQ(out[0]->yhi, c.yhi) << c.min_length << " " << c.off_a_seed;
+  }
+}
+
+TEST_F(expansion_test, ASearchWithoutCrossingsMeetsWiresNarrowedByTheRuleScale) {
+  // A wire of another net across the probe's way, 100 wide at y 5000.
+  net_typ* other = builder->net("N2");
+  term_typ* a = design_builder::point(other, XYZ, 500, 5000);
+  term_typ* b = design_builder::point(other, XYZ, 2500, 5000);
+  wire_typ* w = builder->wire(other, a, b, 1, 100, {{500, 5000}, {2500, 5000}});
+  ASSERT_NE(w, nullptr);
+  zone_add_shape(w->shape);
+  struct narrow_case {
+    bool no_crossing;
+    double scale;
+    int32_t stop;  // one unit before the wire's near edge less the halo
+  };
+  // The halo is the (scaled) clearance 10 and the half width 9.
+  for (const narrow_case c : {narrow_case{false, 0.0, 4950 - 19 - 1}, narrow_case{false, 0.5, 4950 - 14 - 1},
+                              narrow_case{true, 0.5, 4975 - 14 - 1}}) {
+    rtrprb_init_maze(nullptr, nullptr);
+    route_attempt.no_crossing = c.no_crossing;
+    rule_scale = c.scale;
+    probe_typ* p = make_probe(RECT, DIR_N, 1000, 1000, 2000, 2000);
+    p->cost = 10;
+    p->sflags |= 4 | 8;  // only the north side grows
+    const std::vector<probe_typ*> out = expand(p);
+    ASSERT_EQ(out.size(), 1u) << c.no_crossing << " " << c.scale;
+    EXPECT_EQ(out[0]->yhi, c.stop) << c.no_crossing << " " << c.scale;
+  }
+  rule_scale = 0.0;
+  route_attempt.no_crossing = false;
+  unzone_shape(w->shape);
+}
+
+TEST_F(expansion_test, ItemsAreVisitedInTheOrderAFrontWouldMeetThem) {
+  struct order_case {
+    int dir;
+    std::vector<int32_t> near;  // ylo for N, yhi for S, xlo for E, xhi for W
+    std::vector<int32_t> want;
+  };
+  const order_case cases[] = {
+      {DIR_N, {30, 10, 20}, {10, 20, 30}},
+      {DIR_S, {30, 10, 20}, {30, 20, 10}},
+      {DIR_E, {5, 50, 7, 1}, {1, 5, 7, 50}},
+      {DIR_W, {5, 50, 7, 1}, {50, 7, 5, 1}},
+  };
+  for (const order_case& c : cases) {
+    skyline.dir = c.dir;
+    wave_table_clear();
+    for (int32_t v : c.near) {
+      const int32_t lo = c.dir == DIR_S || c.dir == DIR_W ? v - 5 : v, hi = c.dir == DIR_S || c.dir == DIR_W ? v : v + 5;
+      if (c.dir == DIR_N || c.dir == DIR_S) rtrsk_add_item(nullptr, 0, lo, 10, hi, 0, 0, false);
+      else rtrsk_add_item(nullptr, lo, 0, hi, 10, 0, 0, false);
+    }
+    EXPECT_EQ(rtr_frontier(false), 1);
+    sort_wavefront();
+    EXPECT_EQ(rtr_frontier(false), 0);
+    std::vector<int32_t> got;
+    for (int i = 1; i <= skyline.count; ++i) {
+      const wave_item* it = skyline.items[static_cast<size_t>(i)].order;
+      got.push_back(c.dir == DIR_N ? it->ylo : c.dir == DIR_S ? it->yhi : c.dir == DIR_E ? it->xlo : it->xhi);
+    }
+    EXPECT_EQ(got, c.want) << "dir " << c.dir;
+  }
+  // On equal near edges a goal goes first, in every direction.
+  for (int dir = DIR_N; dir <= DIR_W; ++dir) {
+    skyline.dir = dir;
+    wave_table_clear();
+    rtrsk_add_item(nullptr, 0, 0, 10, 10, 0, 0, false);
+    rtrsk_add_item(nullptr, 0, 0, 10, 10, 0, 0, false)->flags |= wave_flags::kGoal;
+    sort_wavefront();
+    EXPECT_TRUE(skyline.items[1].order->flags & wave_flags::kGoal) << "dir " << dir;
+  }
+}
+
+TEST_F(expansion_test, TheItemTableDoublesWhenFull) {
+  wave_table_clear();
+  rtrsk_add_item(nullptr, 0, 0, 1, 1, 0, 0, false);
+  const int capacity = wave_table_capacity();
+  ASSERT_GE(capacity, 100);
+  for (int i = skyline.count; i <= capacity; ++i) rtrsk_add_item(nullptr, i, 0, i + 1, 1, 0, 0, false);
+  EXPECT_EQ(wave_table_capacity(), 2 * capacity);
+  // Each item still stands for itself and kept its data.
+  for (int i = 1; i <= skyline.count; ++i) EXPECT_EQ(skyline.items[static_cast<size_t>(i)].order, &skyline.items[static_cast<size_t>(i)]);
+  EXPECT_EQ(skyline.items[static_cast<size_t>(skyline.count)].xlo, capacity);
+}
+
+// -- clipping ---------------------------------------------------------------------------------
+
+TEST_F(expansion_test, StraightClipsStopOneUnitBeforeTheObstacle) {
+  struct clip_case {
+    const char* name;
+    int dir;
+    box_typ obstacle;
+    box4 want;
+    bool dead;
+    uint32_t sides;
+  };
+  const clip_case cases[] = {
+      {"north", DIR_N, {0, 60, 100, 200}, {0, 0, 100, 59}, false, 1},
+      {"north at its start", DIR_N, {0, 0, 100, 200}, {0, 0, 100, 100}, true, 1},
+      {"north one past the far side", DIR_N, {0, 101, 100, 200}, {0, 0, 100, 100}, false, 1},
+      {"north beyond", DIR_N, {0, 150, 100, 200}, {0, 0, 100, 100}, false, 0},
+      {"south", DIR_S, {0, -50, 100, 40}, {0, 41, 100, 100}, false, 2},
+      {"east", DIR_E, {70, 0, 90, 100}, {0, 0, 69, 100}, false, 4},
+      {"west", DIR_W, {-10, 0, 30, 100}, {31, 0, 100, 100}, false, 8},
+  };
+  for (const clip_case& c : cases) {
+    rtrprb_init_maze(nullptr, nullptr);
+    probe_typ* p = make_probe(RECT, c.dir, 0, 0, 100, 100);
+    rtrtr_clip_probe(p, nullptr, &c.obstacle, c.dir);
+    EXPECT_EQ(p->dead(), c.dead) << c.name;
+    if (!c.dead) {
+      EXPECT_EQ(box_of(*p), c.want) << c.name;
+    }
+    EXPECT_EQ(p->sflags & 0xF, c.sides) << c.name;
+  }
+  // A jump probe the straight clip shortens dies; the side clip keeps it.
+  probe_typ* jump = make_probe(RECT, DIR_N, 0, 0, 100, 100);
+  jump->sflags |= probe_side::kJump;
+  const box_typ ahead{0, 60, 100, 200};
+  rtrtr_clip_probe(jump, nullptr, &ahead, DIR_N);
+  EXPECT_TRUE(jump->dead());
+  probe_typ* kept = make_probe(RECT, DIR_N, 0, 0, 100, 100);
+  kept->sflags |= probe_side::kJump;
+  EXPECT_EQ(rtrtr_clip_probe_side(DIR_N, kept, 60, 1), 1);
+  EXPECT_FALSE(kept->dead());
+  EXPECT_EQ(kept->yhi, 59);
+}
+
+TEST_F(expansion_test, DiagonalClipsFollowTheFortyFiveDegreeLine) {
+  struct diag_case {
+    const char* name;
+    box_typ obstacle;
+    box4 want;
+    bool piece;
+    box4 piece_box;
+  };
+  const diag_case cases[] = {
+      // d = 20: the line crosses the top; the part right of it is a piece.
+      {"through the top", {40, 61, 200, 200}, {0, 0, 80, 100}, true, {81, 0, 100, 100}},
+      // d = -20: the line leaves through the right side.
+      {"through the side", {70, 51, 200, 200}, {20, 0, 100, 80}, false, {}},
+  };
+  for (const diag_case& c : cases) {
+    rtrprb_init_maze(nullptr, nullptr);
+    maze.child_head = maze.child_tail = nullptr;
+    probe_typ* p = make_probe(RECT, DIR_N, 0, 0, 100, 100);
+    rtrtr_clip_positive_diag(p, c.obstacle, DIR_N);
+    EXPECT_EQ(box_of(*p), c.want) << c.name;
+    EXPECT_EQ(p->kind(), TZOID) << c.name;
+    EXPECT_EQ(p->pflags & kSlantBits, TPLeadP45) << c.name;
+    EXPECT_EQ(maze.child_head != nullptr, c.piece) << c.name;
+    if (c.piece && maze.child_head) {
+      EXPECT_EQ(box_of(*maze.child_head), c.piece_box) << c.name;
+    }
+  }
+  // The negative clip is the mirror image.
+  rtrprb_init_maze(nullptr, nullptr);
+  maze.child_head = maze.child_tail = nullptr;
+  probe_typ* p = make_probe(RECT, DIR_N, -100, 0, 0, 100);
+  rtrtr_clip_negative_diag(p, {-200, 61, -40, 200}, DIR_N);
+  EXPECT_EQ(box_of(*p), box4(-80, 0, 0, 100));
+  EXPECT_EQ(p->pflags & kSlantBits, TPLeadN45);
+  ASSERT_NE(maze.child_head, nullptr);
+  EXPECT_EQ(box_of(*maze.child_head), box4(-100, 0, -81, 100));
+}
+
+TEST_F(expansion_test, ASlantAgainstABoxKeepsItsWidth) {
+  probe_typ* p = make_probe(SLNT, DIR_N, 0, 0, 200, 100, SPP45Dir);
+  rtrtr_clip_slant(p, {150, 60, 300, 300});
+  EXPECT_EQ(box_of(*p), box4(0, 0, 159, 59));
+  EXPECT_EQ((p->xhi - p->xlo) - (p->yhi - p->ylo), 100);
+}
+
+TEST_F(expansion_test, DiagonalJumpsBuildThePartBeyondTheLine) {
+  probe_typ* first = nullptr;
+  probe_typ* second = nullptr;
+  probe_typ* p = make_probe(RECT, DIR_N, 0, 0, 100, 100);
+  rtrtr_probe_positive_diag_jump(p, 0, 50, &first, &second);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(box_of(*first), box4(0, 50, 50, 100));
+  EXPECT_EQ(first->kind(), TZOID);
+  EXPECT_EQ(first->pflags & kSlantBits, TPBaseP45);
+  EXPECT_EQ(second, nullptr);
+  rtrtr_probe_negative_diag_jump(p, 100, 50, &first, &second);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(box_of(*first), box4(50, 50, 100, 100));
+  EXPECT_EQ(first->pflags & kSlantBits, TPBaseN45);
+  // A line that misses the probe builds nothing.
+  rtrtr_probe_positive_diag_jump(p, 0, 500, &first, &second);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(second, nullptr);
+}
+
+// -- run trims ---------------------------------------------------------------------------------
+
+TEST_F(expansion_test, RunTrimsCutTheProbeToWhatIsLeftOfTheRun) {
+  shape_typ seed;
+  seed.setXYpt(0, 0);
+  // 600 already run from the seed's point to the base point.
+  auto probe_after_600 = [&] {
+    probe_typ* p = make_probe(RECT, DIR_N, -50, 600, 50, 1400);
+    p->psource = &seed;
+    p->setXYpt(0, 600);
+    return p;
+  };
+  probe_typ* p = probe_after_600();
+  ASSERT_TRUE(straight_run_trim(p, 1000));
+  EXPECT_EQ(box_of(*p), box4(-50, 600, 50, 1000));
+  EXPECT_EQ(p->sflags & 0xFF, 0x11u);
+  EXPECT_FALSE(straight_run_trim(probe_after_600(), 600));
+  probe_typ* free_run = probe_after_600();
+  ASSERT_TRUE(straight_run_trim(free_run, 5000));
+  EXPECT_EQ(free_run->yhi, 1400);
+
+  probe_typ* s = probe_after_600();
+  const int before = s->cost;
+  EXPECT_FALSE(stagger(s, 0));
+  ASSERT_TRUE(stagger(s, 300));
+  EXPECT_EQ(s->yhi, 900);
+  EXPECT_EQ(s->cost, before + 20);
+}
+
+TEST_F(expansion_test, AStraightPathObstacleIsOneRectangle) {
+  shape_typ path;
+  path.setShapeKind(PATH);
+  path.setBothPoints(100, 100, 100, 900);
+  path.set(90, 90, 110, 910);
+  path.setDiameter(20);
+  std::vector<box4> parts;
+  decompose_nonortho_rects(&path, 30, [&](const box_typ& b) { parts.push_back(box_of(b)); });
+  EXPECT_EQ(parts, (std::vector<box4>{{90, 90, 110, 910}}));
+}
+
+TEST_F(expansion_test, AStretchLengthPricesShortTrialPaths) {
+  EXPECT_EQ(stretch_cost(0, 1000), 1536);
+  EXPECT_EQ(stretch_cost(500, 1000), 1280);
+}
+
+}  // namespace

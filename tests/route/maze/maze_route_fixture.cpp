@@ -1,0 +1,79 @@
+#include "maze_route_fixture.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "database/layers.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_expansion.h"
+#include "route/maze/maze_search.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/seeding.h"
+#include "runtime/run_flags.h"
+#include "support/design_builder.h"
+
+void maze_route_test::SetUp() {
+  maze_test::SetUp();
+  builder = new design_builder(kMazeLayers);
+  for (int l = 1; l <= kMazeLayers; ++l) {
+    layer_record(l)->direction = l % 2 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
+    layer_route_fields& r = layer_route(l);
+    r.wire_width = 20, r.half_width = 9, r.clearance = 10, r.pitch = 30;
+  }
+  net = builder->net("N1");
+  smd = builder->image("SMD");
+  builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 50));
+  use_plain_costs();
+  route_costs.random_range = 0;
+}
+
+void maze_route_test::TearDown() {
+  maze_test::TearDown();
+  for (shape_typ* s : keepouts) {
+    unzone_shape(s);
+    delete_shape(s);
+  }
+  keepouts.clear();
+  for (term_typ* t : pad_terms)
+    for (shape_typ* s = t->shape; s; s = s->next) unzone_shape(s);
+  pad_terms.clear();
+  delete builder;
+}
+
+term_typ* maze_route_test::pad_at(int32_t x, int32_t y) {
+  const std::string name = "U" + std::to_string(++pads);
+  term_typ* t = builder->connect(net, builder->component(name.c_str(), smd, x, y), "1");
+  for (shape_typ* s = t->shape; s; s = s->next) zone_add_shape(s);
+  pad_terms.push_back(t);
+  return t;
+}
+
+shape_typ* maze_route_test::keepout(const box_typ& b) {
+  shape_typ* s = new_shape();
+  set_shape_fields(s, RECTANGLE, nullptr, OBJ_KEEPOUT, 0, b.xlo, b.ylo, b.xhi, b.yhi, 0, b.xlo, b.ylo, b.xhi, b.yhi,
+                   1, 1);
+  zone_add_shape(s);
+  keepouts.push_back(s);
+  return s;
+}
+
+bool maze_route_test::route(term_typ* from, term_typ* to, const box_typ& window) {
+  set_window(window.xlo, window.ylo, window.xhi, window.yhi);
+  maze.src_x = from->x, maze.src_y = from->y;
+  maze.tgt_x = to->x, maze.tgt_y = to->y;
+  rtrprb_init_maze(from, to);
+  rtrsk_accept_probe(nullptr);
+  for (shape_typ* s = to->shape; s; s = s->next) s->setMazeTargetMark(true);
+  for (shape_typ* s = from->shape; s; s = s->next) s->setMazeSourceMark(true);
+  for (shape_typ* s = from->shape; s; s = s->next) rtrrt_seed_probes(s, 0, kSourceSideCode, 0);
+  if (getenv("KV_DEBUG_MAZE")) log_level = 4;
+  maze_runner();
+  for (shape_typ* s = to->shape; s; s = s->next) s->setMazeTargetMark(false);
+  for (shape_typ* s = from->shape; s; s = s->next) s->setMazeSourceMark(false);
+  return maze.hit_count > 0;
+}

@@ -1,0 +1,273 @@
+// Whole searches of one connection: the path's cost on an empty board, and
+// on random boards a path whenever a grid search finds one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <queue>
+#include <random>
+#include <vector>
+
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "maze_route_fixture.h"
+#include "support/design_builder.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+
+namespace {
+
+class maze_search_test : public maze_route_test {};
+
+TEST_F(maze_search_test, OnAnEmptyBoardThePathCostsNoMoreThanItsDistanceAndBend) {
+  route_costs.per_unit_length = 0.01;
+  route_costs.bend = 2;
+  route_costs.probe = 1;
+  struct ends {
+    int32_t x1, y1, x2, y2;
+  };
+  const ends cases[] = {
+      {10000, 10000, 10000, 16000},  // straight up
+      {10000, 10000, 16000, 10000},  // straight across
+      {10000, 10000, 14000, 13000},  // one bend
+      {14000, 13000, 10000, 10000},  // the same, the other way
+      {12000, 15000, 16000, 11000},
+  };
+  for (const ends& e : cases) {
+    term_typ* a = pad_at(e.x1, e.y1);
+    term_typ* b = pad_at(e.x2, e.y2);
+    const bool found = route(a, b, {5000, 5000, 20000, 20000});
+    ASSERT_TRUE(found) << e.x1 << "," << e.y1 << " -> " << e.x2 << "," << e.y2;
+    const long long manhattan = std::llabs(static_cast<long long>(e.x1) - e.x2) + std::llabs(static_cast<long long>(e.y1) - e.y2);
+    const int bends = e.x1 != e.x2 && e.y1 != e.y2 ? 1 : 0;
+    // The seed and one probe per leg.
+    const int bound = static_cast<int>(manhattan / 100) + bends * route_costs.bend + (2 + bends) * route_costs.probe;
+    EXPECT_LE(route_costs.cost_limit, bound) << e.x1 << "," << e.y1 << " -> " << e.x2 << "," << e.y2;
+    ASSERT_NE(maze.target_probe, nullptr);
+    EXPECT_EQ(maze.target_shape, b->shape);
+  }
+}
+
+TEST_F(maze_search_test, ATargetWalledInByKeepoutsIsNotReached) {
+  term_typ* a = pad_at(2000, 2000);
+  term_typ* b = pad_at(6000, 6000);
+  // A ring around the target, thicker than the halo, with no gap.
+  keepout({5000, 5000, 7000, 5200});
+  keepout({5000, 6800, 7000, 7000});
+  keepout({5000, 5000, 5200, 7000});
+  keepout({6800, 5000, 7000, 7000});
+  EXPECT_FALSE(route(a, b, {0, 0, 10000, 10000}));
+  // With a gap in the top wall the search gets in.
+  for (shape_typ* s : keepouts) {
+    if (s->ylo == 6800) {
+      unzone_shape(s);
+      s->set(5000, 6800, 5800, 7000);
+      zone_add_shape(s);
+    }
+  }
+  EXPECT_TRUE(route(a, b, {0, 0, 10000, 10000}));
+}
+
+// The grid search: wire centre lines on a 100-unit grid, each point and
+// each step kept clear of every keepout grown by the halo.
+class grid_search {
+ public:
+  grid_search(const std::vector<box_typ>& grown, int32_t size, int32_t step) : grown_(grown), size_(size), step_(step) {}
+
+  bool path(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+    const int n = size_ / step_ + 1;
+    std::vector<char> seen(static_cast<size_t>(n) * n, 0);
+    std::queue<std::pair<int, int>> q;
+    q.push({x1 / step_, y1 / step_});
+    seen[static_cast<size_t>(y1 / step_) * n + x1 / step_] = 1;
+    while (!q.empty()) {
+      const auto [i, j] = q.front();
+      q.pop();
+      if (i * step_ == x2 && j * step_ == y2) return true;
+      const int di[] = {1, -1, 0, 0}, dj[] = {0, 0, 1, -1};
+      for (int k = 0; k < 4; ++k) {
+        const int a = i + di[k], b = j + dj[k];
+        if (a < 0 || b < 0 || a >= n || b >= n || seen[static_cast<size_t>(b) * n + a]) continue;
+        const box_typ seg{std::min(i, a) * step_, std::min(j, b) * step_, std::max(i, a) * step_, std::max(j, b) * step_};
+        if (blocked(seg)) continue;
+        seen[static_cast<size_t>(b) * n + a] = 1;
+        q.push({a, b});
+      }
+    }
+    return false;
+  }
+
+ private:
+  bool blocked(const box_typ& seg) const {
+    for (const box_typ& g : grown_)
+      if (g.meets(seg)) return true;
+    return false;
+  }
+  std::vector<box_typ> grown_;
+  int32_t size_, step_;
+};
+
+TEST_F(maze_search_test, FindsAPathWheneverTheGridSearchDoesAmongWiresAndViasOfAnotherNet) {
+  constexpr int32_t kSize = 4000, kStep = 100, kHalo = 10 + 9;
+  std::mt19937 random(20251214);
+  auto grid_point = [&](int lo, int hi) { return static_cast<int32_t>(std::uniform_int_distribution<int>(lo, hi)(random)) * kStep; };
+  auto any = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  int routable = 0;
+  for (int board = 0; board < 100; ++board) {
+    TearDown();
+    SetUp();
+    const int32_t x1 = grid_point(3, 37), y1 = grid_point(3, 37);
+    const int32_t x2 = grid_point(3, 37), y2 = grid_point(3, 37);
+    if (std::abs(x1 - x2) + std::abs(y1 - y2) < 1000) continue;
+    const box_typ near1{x1 - 150, y1 - 150, x1 + 150, y1 + 150}, near2{x2 - 150, y2 - 150, x2 + 150, y2 + 150};
+    net_typ* other = builder->net("N2");
+    padstack_typ* via_pad = builder->through_pad("V", 40);
+    std::vector<shape_typ*> zoned;
+    std::vector<box_typ> grown;
+    const int count = any(6, 16);
+    for (int k = 0; k < count; ++k) {
+      const int32_t x = any(0, kSize), y = any(0, kSize);
+      std::vector<shape_typ*> made;
+      if (k % 2 == 0) {
+        // A straight wire of another net, across or along the grid.
+        const bool across = any(0, 1) == 1;
+        const int32_t len = any(200, 2000);
+        const int32_t xe = across ? std::min(x + len, kSize) : x, ye = across ? y : std::min(y + len, kSize);
+        const box_typ g{std::min(x, xe) - 40 - kHalo, std::min(y, ye) - 40 - kHalo, std::max(x, xe) + 40 + kHalo,
+                        std::max(y, ye) + 40 + kHalo};
+        if (g.meets(near1) || g.meets(near2)) continue;
+        term_typ* p = design_builder::point(other, XYZ, x, y);
+        term_typ* q = design_builder::point(other, XYZ, xe, ye);
+        wire_typ* w = builder->wire(other, p, q, 1, 60, {{x, y}, {xe, ye}});
+        if (!w) continue;
+        for (shape_typ* s = w->shape; s; s = s->next) made.push_back(s);
+      } else {
+        const box_typ g{x - 40 - kHalo, y - 40 - kHalo, x + 40 + kHalo, y + 40 + kHalo};
+        if (g.meets(near1) || g.meets(near2)) continue;
+        term_typ* v = builder->via(other, x, y, via_pad);
+        for (shape_typ* s = v->shape; s; s = s->next) made.push_back(s);
+      }
+      for (shape_typ* s : made) {
+        zone_add_shape(s);
+        zoned.push_back(s);
+        if (s->zlo <= 1 && s->zhi >= 1) grown.push_back({s->xlo - kHalo, s->ylo - kHalo, s->xhi + kHalo, s->yhi + kHalo});
+      }
+    }
+    term_typ* a = pad_at(x1, y1);
+    term_typ* b = pad_at(x2, y2);
+    const bool grid = grid_search(grown, kSize, kStep).path(x1, y1, x2, y2);
+    const bool found = route(a, b, {0, 0, kSize, kSize});
+    if (grid) {
+      ++routable;
+      EXPECT_TRUE(found) << "board " << board << ": (" << x1 << "," << y1 << ") -> (" << x2 << "," << y2 << ")";
+    }
+    for (shape_typ* s : zoned) unzone_shape(s);
+  }
+  EXPECT_GT(routable, 30);
+}
+
+TEST_F(maze_search_test, FindsAPathWheneverTheGridSearchDoes) {
+  constexpr int32_t kSize = 4000, kStep = 100, kHalo = 10 + 9;
+  std::mt19937 random(20240611);
+  auto grid_point = [&](int lo, int hi) { return static_cast<int32_t>(std::uniform_int_distribution<int>(lo, hi)(random)) * kStep; };
+  int routable = 0, checked = 0;
+  for (int board = 0; board < 150; ++board) {
+    TearDown();
+    SetUp();
+    const int32_t x1 = grid_point(3, 37), y1 = grid_point(3, 37);
+    int32_t x2 = grid_point(3, 37), y2 = grid_point(3, 37);
+    if (std::abs(x1 - x2) + std::abs(y1 - y2) < 1000) continue;
+    const box_typ pad1{x1 - 50, y1 - 50, x1 + 50, y1 + 50}, pad2{x2 - 50, y2 - 50, x2 + 50, y2 + 50};
+    std::vector<box_typ> grown;
+    const int count = std::uniform_int_distribution<int>(6, 14)(random);
+    for (int k = 0; k < count; ++k) {
+      const int32_t x = std::uniform_int_distribution<int32_t>(0, kSize)(random);
+      const int32_t y = std::uniform_int_distribution<int32_t>(0, kSize)(random);
+      const int32_t w = std::uniform_int_distribution<int32_t>(50, 1500)(random);
+      const int32_t h = std::uniform_int_distribution<int32_t>(50, 1500)(random);
+      const box_typ b{x, y, std::min(x + w, kSize), std::min(y + h, kSize)};
+      const box_typ g{b.xlo - kHalo, b.ylo - kHalo, b.xhi + kHalo, b.yhi + kHalo};
+      const box_typ near1{pad1.xlo - 100, pad1.ylo - 100, pad1.xhi + 100, pad1.yhi + 100};
+      const box_typ near2{pad2.xlo - 100, pad2.ylo - 100, pad2.xhi + 100, pad2.yhi + 100};
+      if (g.meets(near1) || g.meets(near2)) continue;
+      keepout(b);
+      grown.push_back(g);
+    }
+    term_typ* a = pad_at(x1, y1);
+    term_typ* b = pad_at(x2, y2);
+    const bool grid = grid_search(grown, kSize, kStep).path(x1, y1, x2, y2);
+    const bool found = route(a, b, {0, 0, kSize, kSize});
+    ++checked;
+    if (grid) {
+      ++routable;
+      EXPECT_TRUE(found) << "board " << board << ": (" << x1 << "," << y1 << ") -> (" << x2 << "," << y2 << ")";
+    }
+  }
+  EXPECT_GT(routable, 40);
+  EXPECT_GT(checked, routable - 1);
+}
+
+TEST_F(maze_search_test, TheFirstRunOffAPinHidesAMovableViaBesideThePinForTheAttempt) {
+  route_costs.per_unit_length = 0.01;
+  route_costs.bend = 20;
+  route_costs.probe = 1;
+  term_typ* v = builder->via(builder->net("N2"), 1000, 1600, builder->through_pad("V", 40));
+  for (shape_typ* s = v->shape; s; s = s->next) zone_add_shape(s);
+  term_typ* a = pad_at(1000, 1000);
+  term_typ* b = pad_at(1000, 4000);
+  const box_typ window{0, 0, 5000, 5000};
+  ASSERT_TRUE(route(a, b, window));
+  const int detour = route_costs.cost_limit;
+  EXPECT_FALSE(v->shape->fixed());
+  // With a hide level the straight way through the via is open, and the via
+  // stays hidden until the attempt's marks are cleared.
+  route_attempt.hide_level[0] = 1;
+  ASSERT_TRUE(route(a, b, window));
+  const int straight = route_costs.cost_limit;
+  EXPECT_LT(straight, detour);
+  EXPECT_TRUE(v->shape->fixed());
+  rtrrt_unmark_shapes();
+  EXPECT_FALSE(v->shape->fixed());
+  // A fixed via is never hidden: it is only met at zero clearance.
+  v->setFixedFlag(true);
+  route_attempt.hide_level[0] = 1;
+  ASSERT_TRUE(route(a, b, window));
+  EXPECT_GT(route_costs.cost_limit, straight);
+  EXPECT_FALSE(v->shape->fixed());
+  rtrrt_unmark_shapes();
+  for (shape_typ* s = v->shape; s; s = s->next) unzone_shape(s);
+}
+
+TEST_F(maze_search_test, TheFirstRunOffAPinHidesAMovableWireAlongItOnEvenPassesAndMeetsItsCentreLineOnOddOnes) {
+  route_costs.per_unit_length = 0.01;
+  route_costs.bend = 20;
+  route_costs.probe = 1;
+  net_typ* other = builder->net("N2");
+  term_typ* p = design_builder::point(other, XYZ, 1000, 1300);
+  term_typ* q = design_builder::point(other, XYZ, 1000, 2000);
+  wire_typ* w = builder->wire(other, p, q, 1, 120, {{1000, 1300}, {1000, 2000}});
+  ASSERT_NE(w, nullptr);
+  zone_add_shape(w->shape);
+  term_typ* a = pad_at(1000, 1000);
+  term_typ* b = pad_at(1000, 4000);
+  const box_typ window{0, 0, 5000, 5000};
+  ASSERT_TRUE(route(a, b, window));
+  const int detour = route_costs.cost_limit;
+  route_pass_record pass;
+  current_pass_record = &pass;
+  for (const int number : {2, 3}) {
+    pass.pass_number = number;
+    route_attempt.hide_level[0] = 1;
+    ASSERT_TRUE(route(a, b, window)) << number;
+    EXPECT_LT(route_costs.cost_limit, detour) << number;
+    EXPECT_EQ(w->shape->fixed(), number % 2 == 0) << number;
+    rtrrt_unmark_shapes();
+  }
+  current_pass_record = nullptr;
+  unzone_shape(w->shape);
+}
+
+}  // namespace

@@ -1,0 +1,545 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "maze_fixture.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/path_drawing.h"
+#include "route/maze/probe.h"
+#include "route/maze/track_assignment.h"
+#include "rules/rule_record.h"
+#include "support/design_builder.h"
+
+namespace {
+
+constexpr int32_t kWidth = 20;
+constexpr int32_t kClearance = 20;
+
+// Two-layer drawing on the maze board: through-hole pins of 100 units
+// square, wires 20 wide with a clearance of 20, a via padstack of 40 square
+// between layers 1 and 2.  Chains are built by hand the way the search
+// leaves them: each probe's parent is the probe it grew from, the tail's
+// parent the source pad.
+class path_drawing_test : public maze_test {
+ protected:
+  void SetUp() override {
+    maze_test::SetUp();
+    builder = new design_builder(kMazeLayers);
+    for (int l = 1; l <= kMazeLayers; ++l) {
+      layer_record(l)->direction = l % 2 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
+      layer_route(l).wire_width = kWidth;
+      layer_route(l).half_width = kWidth / 2 - 1;
+      layer_route(l).clearance = kClearance;
+      layer_route(l).pitch = kWidth + kClearance;
+    }
+    net = builder->net("N1");
+    other = builder->net("N2");
+    image = builder->image("ONE");
+    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
+    via_pad = builder->padstack("V12", 20, {{1, 2}});
+    route_attempt.phase = 1;
+    router_current_net = net;
+  }
+  void TearDown() override {
+    router_current_net = nullptr;
+    maze_test::TearDown();
+    delete builder;
+  }
+  term_typ* pin(net_typ* n, int32_t x, int32_t y) {
+    const std::string name = "U" + std::to_string(++components);
+    return builder->connect(n, builder->component(name.c_str(), image, x, y), "1");
+  }
+  static shape_typ* pad_on(term_typ* t, int layer) {
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zlo <= layer && layer <= s->zhi) return s;
+    return nullptr;
+  }
+  // A probe of the source side going dir on the layers, grown from parent.
+  static probe_typ* probe(int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int zlo, int zhi,
+                          shape_typ* parent, padstack_typ* pad = nullptr) {
+    probe_typ* p = rtrprb_alloc_probe(nullptr, 0);
+    p->set(xlo, ylo, xhi, yhi);
+    p->setDir(dir);
+    p->setLayers(zlo, zhi);
+    p->psource = parent;
+    p->aux_ref = pad;
+    p->sflags = probe_side::kSource;
+    p->xpt = (xlo + xhi) / 2, p->ypt = (ylo + yhi) / 2;
+    return p;
+  }
+  // Ends the search at the head on the target terminal's pad.
+  static void reach(probe_typ* head, shape_typ* target, int32_t x, int32_t y) {
+    maze.target_probe = head;
+    maze.target_shape = target;
+    maze.target_x = x, maze.target_y = y;
+    maze.target_z = head->zlo;
+    maze.target_dir = head->dir();
+  }
+  // Draws the found chain into the run wire, linked and left zoned.
+  static wire_typ* draw(wire_typ* run, bool* failed) { return draw_maze_path(run, false, true, true, false, failed); }
+  // The drawn wires of the chain from its first wire, with their segments.
+  struct drawn {
+    const wire_typ* wire;
+    std::vector<std::vector<int32_t>> segments;  // x1, y1, x2, y2, layer
+  };
+  static std::vector<drawn> chain_of(const wire_typ* first) {
+    std::vector<drawn> out;
+    for (const wire_typ* w = first; w; w = w->run_link) {
+      drawn d{w, {}};
+      for (const shape_typ* s = w->shape; s; s = s->next) d.segments.push_back({s->xpt, s->ypt, s->xsize, s->ysize, s->zlo});
+      out.push_back(d);
+    }
+    return out;
+  }
+  std::vector<term_typ*> net_terms_of_kind(int kind) const {
+    std::vector<term_typ*> out;
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (t->node() == kind) out.push_back(t);
+    return out;
+  }
+  // The gap between the copper of a wire segment and a box on its layer.
+  static int64_t gap_to(const shape_typ* seg, const box_typ& b) {
+    const int32_t h = seg->diameter / 2;
+    const int64_t dx = std::max<int64_t>({0, int64_t{b.xlo} - (seg->xmax() + h), int64_t{seg->xmin() - h} - b.xhi});
+    const int64_t dy = std::max<int64_t>({0, int64_t{b.ylo} - (seg->ymax() + h), int64_t{seg->ymin() - h} - b.yhi});
+    return std::max(dx, dy);
+  }
+
+  design_builder* builder = nullptr;
+  net_typ* net = nullptr;
+  net_typ* other = nullptr;
+  image_typ* image = nullptr;
+  padstack_typ* via_pad = nullptr;
+  int components = 0;
+};
+
+TEST_F(path_drawing_test, StraightProbeBetweenTwoPinsBecomesOneSegmentOnTheirCentres) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* p = probe(DIR_N, 9900, 10000, 10120, 20000, 1, 1, pad_on(a, 1));
+  reach(p, pad_on(b, 1), 10000, 19950);
+  bool failed = true;
+  wire_typ* first = draw(run, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 1u);
+  ASSERT_EQ(wires[0].segments.size(), 1u);
+  const std::vector<int32_t>& s = wires[0].segments[0];
+  EXPECT_EQ(s[0], 10000);
+  EXPECT_EQ(s[2], 10000);
+  EXPECT_EQ(std::min(s[1], s[3]), 10000);
+  EXPECT_EQ(std::max(s[1], s[3]), 20000);
+  EXPECT_EQ(s[4], 1);
+  EXPECT_EQ(first->width, kWidth);
+  EXPECT_TRUE((first->from == a && first->to == b) || (first->from == b && first->to == a));
+  // The probe was collapsed onto the pins' centre line.
+  EXPECT_EQ(p->xlo, 10000);
+  EXPECT_EQ(p->xhi, 10000);
+  EXPECT_TRUE(first->shape->zoned());
+}
+
+TEST_F(path_drawing_test, LayerChangeMakesAViaAndTwoChainedWiresThatKeepClearOfOtherNets) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 20000);
+  // Another net's pin beside the vertical run and one below the horizontal run.
+  term_typ* side = pin(other, 10200, 15000);
+  term_typ* below = pin(other, 15000, 19820);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* up = probe(DIR_N, 9900, 10000, 10120, 20100, 1, 1, pad_on(a, 1));
+  probe_typ* via = probe(DIR_NONE, 9900, 19900, 10120, 20100, 1, 2, up, via_pad);
+  probe_typ* right = probe(DIR_E, 9900, 19900, 20000, 20150, 2, 2, via);
+  reach(right, pad_on(b, 2), 19950, 20000);
+  bool failed = true;
+  wire_typ* first = draw(run, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 2u);
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 1u);
+  const term_typ* v = vias[0];
+  EXPECT_EQ(v->x, 10000);
+  EXPECT_EQ(v->y, 20000);
+  EXPECT_EQ(v->zlo, 1);
+  EXPECT_EQ(v->zhi, 2);
+  ASSERT_NE(v->shape, nullptr);
+  EXPECT_TRUE(v->shape->zoned()) << "the via's copper is in the zone index";
+  // One joined chain between the two pins through the via: the wire at a
+  // on layer 1, the one at b on layer 2.
+  EXPECT_EQ(wires[0].wire->to, v);
+  EXPECT_EQ(wires[1].wire->from, v);
+  const wire_typ* at_a = wires[0].wire->from == a ? wires[0].wire : wires[1].wire;
+  const wire_typ* at_b = at_a == wires[0].wire ? wires[1].wire : wires[0].wire;
+  EXPECT_TRUE(at_a->from == a || at_a->to == a);
+  EXPECT_TRUE(at_b->from == b || at_b->to == b);
+  EXPECT_EQ(at_a->layer, 1);
+  EXPECT_EQ(at_b->layer, 2);
+  for (const drawn& d : wires) {
+    ASSERT_FALSE(d.segments.empty());
+    for (const shape_typ* s = d.wire->shape; s; s = s->next) {
+      EXPECT_EQ(s->zlo, d.wire->layer);
+      EXPECT_TRUE(s->xpt == s->xsize || s->ypt == s->ysize) << "an orthogonal segment";
+      EXPECT_GE(gap_to(s, *pad_on(side, s->zlo)), kClearance);
+      EXPECT_GE(gap_to(s, *pad_on(below, s->zlo)), kClearance);
+    }
+    // Consecutive segments join.
+    for (size_t i = 1; i < d.segments.size(); ++i) {
+      EXPECT_EQ(d.segments[i][0], d.segments[i - 1][2]);
+      EXPECT_EQ(d.segments[i][1], d.segments[i - 1][3]);
+    }
+  }
+}
+
+TEST_F(path_drawing_test, TwoSidedPathMergesIntoOneWireAndDropsTheMeetingPoint) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* from_a = probe(DIR_N, 9900, 10000, 10100, 15000, 1, 1, pad_on(a, 1));
+  probe_typ* from_b = probe(DIR_S, 9950, 15000, 10150, 20000, 1, 1, pad_on(b, 1));
+  from_b->sflags = probe_side::kTarget;
+  reach(from_a, from_b, 10000, 15000);
+  bool failed = true;
+  wire_typ* first = draw(run, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 1u);
+  EXPECT_TRUE((first->from == a && first->to == b) || (first->from == b && first->to == a));
+  EXPECT_TRUE(net_terms_of_kind(XYZ).empty());
+  EXPECT_EQ(maze.target_shape, from_b) << "no pointer to the meeting point is left behind";
+  int32_t ylo = 1 << 30, yhi = -(1 << 30);
+  for (const std::vector<int32_t>& s : wires[0].segments) {
+    EXPECT_EQ(s[0], s[2]) << "vertical";
+    ylo = std::min({ylo, s[1], s[3]});
+    yhi = std::max({yhi, s[1], s[3]});
+  }
+  EXPECT_EQ(ylo, 10000);
+  EXPECT_EQ(yhi, 20000);
+}
+
+TEST_F(path_drawing_test, NoTargetLeavesTheRunWireAsItWas) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  maze.target_probe = nullptr;
+  bool failed = false;
+  EXPECT_EQ(draw(run, &failed), run);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(run->shape, nullptr);
+  EXPECT_EQ(run->from, a);
+  EXPECT_EQ(run->to, b);
+}
+
+TEST_F(path_drawing_test, FailedDrawingTakesBackTheViasItMade) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  // The second via probe spans layers 2 to 3, for which the design has no
+  // via: the walk makes the first via and then fails.
+  probe_typ* up = probe(DIR_N, 9950, 10000, 10050, 15000, 1, 1, pad_on(a, 1));
+  probe_typ* via1 = probe(DIR_NONE, 9950, 14950, 10050, 15050, 1, 2, up, via_pad);
+  probe_typ* across = probe(DIR_E, 9950, 14950, 15050, 15050, 2, 2, via1);
+  probe_typ* via2 = probe(DIR_NONE, 14950, 14950, 15050, 15050, 2, 3, across, nullptr);
+  probe_typ* last = probe(DIR_N, 14950, 14950, 15050, 20000, 3, 3, via2);
+  reach(last, pad_on(b, 3), 15000, 19950);
+  bool failed = false;
+  wire_typ* result = draw(run, &failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(result, run);
+  EXPECT_EQ(run->shape, nullptr);
+  EXPECT_EQ(run->run_link, nullptr);
+  EXPECT_EQ(run->from, a);
+  EXPECT_EQ(run->to, b);
+  EXPECT_TRUE(net_terms_of_kind(VIA).empty());
+  int live = 0;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) live += w->state() != WIRE_DELETED;
+  EXPECT_EQ(live, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, HalvesMergeAtTheirMeetingPointOnlyWhenTheirWidthsAgree) {
+  for (const int32_t second_width : {kWidth, kWidth + 10}) {
+    term_typ* a = pin(net, 10000, 10000);
+    term_typ* b = pin(net, 10000, 20000);
+    term_typ* xyz = make_via_at(net, 10000, 15000, 1);
+    wire_typ* first = builder->wire(net, a, xyz, 1, kWidth, {{10000, 10000}, {10000, 15000}});
+    wire_typ* second = builder->wire(net, xyz, b, 1, second_width, {{10000, 15000}, {10000, 20000}});
+    merge_wiring(xyz, first, second, true);
+    const std::vector<drawn> wires = chain_of(first);
+    if (second_width == kWidth) {
+      ASSERT_EQ(wires.size(), 1u);
+      EXPECT_TRUE((first->from == a && first->to == b) || (first->from == b && first->to == a));
+      EXPECT_EQ(wires[0].segments.size(), 2u);
+      for (const std::vector<int32_t>& s : wires[0].segments) EXPECT_EQ(s[0], 10000);
+      EXPECT_TRUE(net_terms_of_kind(XYZ).empty());
+    } else {
+      ASSERT_EQ(wires.size(), 2u);
+      EXPECT_EQ(net_terms_of_kind(XYZ).size(), 1u);
+      EXPECT_TRUE(wires[0].wire->from == xyz || wires[0].wire->to == xyz);
+      EXPECT_TRUE(wires[1].wire->from == xyz || wires[1].wire->to == xyz);
+    }
+    builder->clear();
+    for (int l = 1; l <= kMazeLayers; ++l) layer_route(l).wire_width = kWidth;
+    net = builder->net("N1");
+    image = builder->image("ONE");
+    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
+  }
+}
+
+TEST_F(path_drawing_test, TakingBackADrawingKeepsTheViasThatLiveWiresStillUse) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 20000);
+  term_typ* c = pin(net, 30000, 10000);
+  term_typ* shared = builder->via(net, 10000, 20000, via_pad);
+  term_typ* alone = builder->via(net, 15000, 20000, via_pad);
+  wire_typ* keep = builder->wire(net, shared, c, 1, kWidth, {{10000, 20000}, {30000, 20000}, {30000, 10000}});
+  wire_typ* run = builder->wire(net, alone, b, 2, kWidth, {{15000, 20000}, {20000, 20000}});
+  wire_typ* middle = builder->wire(net, shared, alone, 2, kWidth, {{10000, 20000}, {15000, 20000}});
+  wire_typ* low = builder->wire(net, a, shared, 1, kWidth, {{10000, 10000}, {10000, 20000}});
+  run->run_link = middle;
+  middle->run_link = low;
+  clean_run_wire(&run, false);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->shape, nullptr);
+  EXPECT_EQ(run->run_link, nullptr);
+  std::vector<const wire_typ*> live;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) live.push_back(w);
+  EXPECT_EQ(live.size(), 2u) << "the drawn wires went, the run wire and the other wire stay";
+  EXPECT_NE(std::find(live.begin(), live.end(), keep), live.end());
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 1u);
+  EXPECT_EQ(vias[0], shared);
+}
+
+TEST_F(path_drawing_test, ChainWhoseWiresDoNotFollowOneAnotherIsRebuilt) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 40000, 10000);
+  term_typ* x = design_builder::point(net, XYZ, 20000, 10000);
+  term_typ* y = design_builder::point(net, XYZ, 30000, 10000);
+  wire_typ* w1 = builder->wire(net, a, x, 1, kWidth, {{10000, 10000}, {20000, 10000}});
+  wire_typ* w3 = builder->wire(net, b, y, 1, kWidth, {{40000, 10000}, {30000, 10000}});
+  wire_typ* w2 = builder->wire(net, x, y, 1, kWidth, {{20000, 10000}, {30000, 10000}});
+  w1->run_link = w3;
+  w3->run_link = w2;
+  wire_typ* first = order_super_wires(w1, a, b, false);
+  std::vector<const wire_typ*> order;
+  for (const wire_typ* w = first; w; w = w->run_link) order.push_back(w);
+  ASSERT_EQ(order.size(), 3u);
+  for (size_t i = 1; i < order.size(); ++i) EXPECT_EQ(order[i]->from, order[i - 1]->to);
+  const term_typ* ends[2] = {order.front()->from, order.back()->to};
+  EXPECT_TRUE((ends[0] == a && ends[1] == b) || (ends[0] == b && ends[1] == a));
+  // Each wire's segments still run from its from end to its to end.
+  for (const wire_typ* w : order) {
+    EXPECT_EQ(w->shape->xpt, w->from->x);
+    EXPECT_EQ(w->shape->xsize, w->to->x);
+  }
+}
+
+TEST_F(path_drawing_test, ProbeOnAWireBecomesATestPointViaTeedIntoIt) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 10000);
+  wire_typ* routed = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {20000, 10000}});
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* p = probe(DIR_NONE, 11950, 9950, 12050, 10050, 1, 2, routed->shape, via_pad);
+  maze.target_probe = p;
+  maze.target_shape = nullptr;
+  maze.target_x = 12000, maze.target_y = 10000;
+  maze.target_dir = 0;
+  bool failed = true;
+  wire_typ* first = draw(run, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 1u);
+  term_typ* v = vias[0];
+  EXPECT_EQ(v->x, 12000);
+  EXPECT_EQ(v->y, 10000);
+  EXPECT_EQ(first->from, v);
+  EXPECT_EQ(first->to, v);
+  ASSERT_NE(first->shape, nullptr);
+  EXPECT_EQ(first->shape->xpt, first->shape->xsize);
+  // The routed wire now ends at the via on both sides of it.
+  int at_via = 0;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w != first && w->state() != WIRE_DELETED && (w->from == v || w->to == v)) ++at_via;
+  EXPECT_EQ(at_via, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, WireLeavingANarrowPadIsTaperedForTheTaperLength) {
+  image_typ* smd = builder->image("SMD");
+  builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 5));
+  term_typ* a = builder->connect(net, builder->component("S1", smd, 10000, 10000), "1");
+  term_typ* b = pin(net, 11000, 12000);
+  rule_typ* rule = rule_typ::allocate();
+  rule->max_taper_length = 50;
+  layer_record(1)->layer_rule = rule;
+  wire_typ* w = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {11000, 10000}, {11000, 12000}});
+  wire_typ* piece_from = nullptr;
+  wire_typ* piece_to = nullptr;
+  EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, true), 1) << "a dry run only reports";
+  EXPECT_EQ(w->shape->diameter, kWidth);
+  EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, false), 1);
+  layer_record(1)->layer_rule = nullptr;
+  rule_typ::destroy(rule);
+  ASSERT_NE(piece_from, nullptr);
+  EXPECT_EQ(piece_to, nullptr) << "the through pin is wider than the wire and widening is not allowed";
+  EXPECT_EQ(piece_from->from, a);
+  ASSERT_NE(piece_from->shape, nullptr);
+  EXPECT_EQ(piece_from->shape->next, nullptr);
+  EXPECT_EQ(piece_from->shape->diameter, 10);
+  EXPECT_EQ(piece_from->shape->xpt, 10000);
+  EXPECT_EQ(piece_from->shape->xsize, 10005 + 50) << "cut the taper length beyond the pad's edge";
+  term_typ* cut = piece_from->to;
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->node(), XYZ);
+  EXPECT_EQ(w->from, cut);
+  EXPECT_EQ(w->shape->xpt, 10055);
+  EXPECT_EQ(w->shape->diameter, kWidth);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, FailedMergeLeavesBothChainsAsTheyWere) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  term_typ* xyz = make_via_at(net, 10000, 15000, 1);
+  term_typ* elsewhere = design_builder::point(net, XYZ, 30000, 30000);
+  wire_typ* first = builder->wire(net, a, xyz, 1, kWidth, {{10000, 10000}, {10000, 15000}});
+  struct row {
+    const char* what;
+    wire_typ* second;
+  };
+  const std::vector<row> rows = {
+      {"no wire of the second half at the meeting point",
+       builder->wire(net, b, elsewhere, 1, kWidth, {{10000, 20000}, {30000, 30000}})},
+      {"a wire without shapes whose far end does not cover the meeting point",
+       builder->connection(net, elsewhere, xyz)},
+  };
+  for (const row& r : rows) {
+    term_typ* from = r.second->from;
+    term_typ* to = r.second->to;
+    const shape_typ* shapes = r.second->shape;
+    EXPECT_FALSE(merge_wiring(xyz, first, r.second, true)) << r.what;
+    EXPECT_EQ(first->run_link, nullptr) << r.what;
+    EXPECT_EQ(first->from, a);
+    EXPECT_EQ(first->to, xyz);
+    EXPECT_EQ(r.second->from, from) << r.what;
+    EXPECT_EQ(r.second->to, to) << r.what;
+    EXPECT_EQ(r.second->shape, shapes) << r.what;
+  }
+  EXPECT_EQ(net_terms_of_kind(XYZ).size(), 2u) << "the meeting point stays";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, ChainLeavingAnSmdPadThroughAViaPutsTheViaAtItsProbe) {
+  image_typ* smd = builder->image("SMD");
+  builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 50));
+  term_typ* a = builder->connect(net, builder->component("S1", smd, 10000, 10000), "1");
+  term_typ* b = pin(net, 20000, 10030);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* via = probe(DIR_NONE, 10020, 9980, 10040, 10040, 1, 2, pad_on(a, 1), via_pad);
+  probe_typ* right = probe(DIR_E, 10020, 9980, 20000, 10080, 2, 2, via);
+  reach(right, pad_on(b, 2), 19950, 10030);
+  bool failed = true;
+  wire_typ* first = draw(run, &failed);
+  ASSERT_FALSE(failed);
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 1u);
+  const term_typ* v = vias[0];
+  EXPECT_EQ(v->zlo, 1);
+  EXPECT_EQ(v->zhi, 2);
+  EXPECT_TRUE(via->contains(v->x, v->y)) << "the via stands inside its probe";
+  EXPECT_EQ(v->y, 10030) << "on the track of the wire that leaves it";
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 2u);
+  for (const drawn& d : wires) {
+    const bool at_b = d.wire->from == b || d.wire->to == b;
+    EXPECT_TRUE(d.wire->from == v || d.wire->to == v);
+    EXPECT_EQ(d.wire->layer, at_b ? 2 : 1);
+    if (!at_b) continue;
+    for (const std::vector<int32_t>& s : d.segments) EXPECT_EQ(s[1], 10030);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, ThreeViaProbesMakeFourChainedWiresAtThreeVias) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 14000);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* p1 = probe(DIR_N, 9950, 10000, 10050, 12050, 1, 1, pad_on(a, 1));
+  probe_typ* v1 = probe(DIR_NONE, 9950, 11950, 10050, 12050, 1, 2, p1, via_pad);
+  probe_typ* p2 = probe(DIR_E, 9950, 11950, 15050, 12050, 2, 2, v1);
+  probe_typ* v2 = probe(DIR_NONE, 14950, 11950, 15050, 12050, 1, 2, p2, via_pad);
+  probe_typ* p3 = probe(DIR_N, 14950, 11950, 15050, 14050, 1, 1, v2);
+  probe_typ* v3 = probe(DIR_NONE, 14950, 13950, 15050, 14050, 1, 2, p3, via_pad);
+  probe_typ* p4 = probe(DIR_E, 14950, 13950, 20000, 14050, 2, 2, v3);
+  reach(p4, pad_on(b, 2), 19950, 14000);
+  bool failed = true;
+  wire_typ* first = draw(run, &failed);
+  ASSERT_FALSE(failed);
+  // Each via stands inside its own via probe.
+  const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+  ASSERT_EQ(vias.size(), 3u);
+  for (const probe_typ* vp : {v1, v2, v3}) {
+    int inside = 0;
+    for (const term_typ* v : vias) inside += vp->contains(v->x, v->y);
+    EXPECT_EQ(inside, 1);
+  }
+  const std::vector<drawn> wires = chain_of(first);
+  ASSERT_EQ(wires.size(), 4u);
+  for (size_t i = 1; i < wires.size(); ++i) EXPECT_EQ(wires[i].wire->from, wires[i - 1].wire->to);
+  const term_typ* ends[2] = {wires.front().wire->from, wires.back().wire->to};
+  EXPECT_TRUE((ends[0] == a && ends[1] == b) || (ends[0] == b && ends[1] == a));
+  for (const drawn& d : wires)
+    for (const std::vector<int32_t>& s : d.segments) {
+      EXPECT_EQ(s[4], d.wire->layer);
+      EXPECT_TRUE(s[0] == s[2] || s[1] == s[3]);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(path_drawing_test, DrawingIntoACopyLeavesTheRunWireUnrouted) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 10000, 20000);
+  wire_typ* run = builder->connection(net, a, b);
+  probe_typ* p = probe(DIR_N, 9900, 10000, 10120, 20000, 1, 1, pad_on(a, 1));
+  reach(p, pad_on(b, 1), 10000, 19950);
+  bool failed = true;
+  wire_typ* drawn_wire = draw_maze_path(run, true, true, false, false, &failed);
+  ASSERT_FALSE(failed);
+  ASSERT_NE(drawn_wire, nullptr);
+  EXPECT_NE(drawn_wire, run);
+  EXPECT_EQ(run->shape, nullptr);
+  EXPECT_EQ(run->from, a);
+  EXPECT_EQ(run->to, b);
+  ASSERT_NE(drawn_wire->shape, nullptr);
+  EXPECT_FALSE(drawn_wire->shape->zoned()) << "not left zoned when not asked";
+  EXPECT_TRUE((drawn_wire->from == a && drawn_wire->to == b) || (drawn_wire->from == b && drawn_wire->to == a));
+}
+
+}  // namespace

@@ -1,0 +1,437 @@
+// The target test and its boxes: which goals a probe may end on, where in
+// them, and what the meeting of two wavefronts allows.
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "maze_route_fixture.h"
+#include "route/control/length_limits.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/fanout/wire_grid.h"
+#include "route/maze/maze_expansion.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/skyline.h"
+#include "route/maze/target_test.h"
+#include "rules/route_control.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class target_test : public maze_route_test {
+ protected:
+  void SetUp() override {
+    maze_route_test::SetUp();
+    from = pad_at(1000, 1000);
+    to = pad_at(1000, 3000);
+    maze.src_x = 1000, maze.src_y = 1000, maze.tgt_x = 1000, maze.tgt_y = 3000;
+    rtrprb_init_maze(from, to);
+    rtrsk_accept_probe(nullptr);
+  }
+  void TearDown() override {
+    set_ctrl_value("exit_pad_side", -1);
+    for (shape_typ* s : zoned) unzone_shape(s);
+    maze_route_test::TearDown();
+  }
+  // A source probe growing north over the box, its parent the from pad.
+  probe_typ* north(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer = 1) {
+    probe_typ* p = make_probe(RECT, DIR_N, xlo, ylo, xhi, yhi);
+    p->setLayer(layer);
+    p->psource = from->shape;
+    p->setXYpt((xlo + xhi) / 2, ylo);
+    p->cost = 10;
+    return p;
+  }
+  // The cost of a hit on the target by the probe as the only hit of the
+  // search (-1 when rejected).
+  int hit_cost(shape_typ* target, probe_typ* p) {
+    route_costs.cost_limit = 2047;
+    maze.target_probe = nullptr;
+    maze.hit_count = 0;
+    int cost = 0, hit = 0;
+    return rtrta_target_hit(target, p, &cost, &hit) == 0 ? cost : -1;
+  }
+  void zone(wire_typ* w) {
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      zone_add_shape(s);
+      zoned.push_back(s);
+    }
+  }
+  term_typ* from = nullptr;
+  term_typ* to = nullptr;
+  std::vector<shape_typ*> zoned;
+};
+
+TEST_F(target_test, APadReachedStraightIsEnteredAtItsCentreAndBecomesTheBestTarget) {
+  probe_typ* p = north(900, 1100, 1100, 5000);
+  int cost = 0, hit = 0;
+  ASSERT_EQ(rtrta_target_hit(to->shape, p, &cost, &hit), 0);
+  EXPECT_EQ(hit, 1);
+  EXPECT_EQ(maze.hit_count, 1);
+  EXPECT_EQ(route_costs.cost_limit, cost);
+  ASSERT_NE(maze.target_probe, nullptr);
+  EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1000, 3000));
+  EXPECT_EQ(maze.target_shape, to->shape);
+  // Cut to the pad along its direction and to the window across it.
+  EXPECT_EQ(maze.target_probe->yhi, to->shape->yhi);
+  EXPECT_GE(maze.target_probe->xlo, 970);
+  EXPECT_LE(maze.target_probe->xhi, 1030);
+  // A dearer hit later does not replace it.
+  probe_typ* dear = north(900, 1100, 1100, 5000);
+  dear->cost = static_cast<int16_t>(cost + 5);
+  EXPECT_EQ(rtrta_target_hit(to->shape, dear, &cost, &hit), 0);
+  EXPECT_EQ(maze.hit_count, 1);
+}
+
+TEST_F(target_test, AWireOfAnotherNetIsNeverATargetAndLosesItsSourceMark) {
+  net_typ* other = builder->net("N2");
+  term_typ* a = design_builder::point(other, XYZ, 500, 2000);
+  term_typ* b = design_builder::point(other, XYZ, 1500, 2000);
+  wire_typ* w = builder->wire(other, a, b, 1, 20, {{500, 2000}, {1500, 2000}});
+  ASSERT_NE(w, nullptr);
+  w->shape->setMazeSourceMark(true);
+  int cost = 0, hit = 0;
+  EXPECT_EQ(rtrta_target_hit(w->shape, north(900, 1100, 1100, 5000), &cost, &hit), 1);
+  EXPECT_FALSE(w->shape->mazeSourceMark());
+  EXPECT_EQ(maze.hit_count, 0);
+}
+
+TEST_F(target_test, BusRoutingEndsOnlyAlongTheLayersDirection) {
+  route_attempt.bus_mode = true;
+  int cost = 0, hit = 0;
+  // Layer 1 runs vertically: an east probe may not end on it, a north one may.
+  probe_typ* east = make_probe(RECT, DIR_E, 500, 2900, 5000, 3100);
+  east->psource = from->shape;
+  EXPECT_EQ(rtrta_target_hit(to->shape, east, &cost, &hit), 1);
+  EXPECT_EQ(rtrta_target_hit(to->shape, north(900, 1100, 1100, 5000), &cost, &hit), 0);
+}
+
+TEST_F(target_test, WithPadSideExitsBlockedTheWindowCollapsesToTheCentreLine) {
+  set_ctrl_value("exit_pad_side", 0);
+  probe_typ* b = north(900, 1100, 1100, 5000);
+  int hit = 0;
+  ASSERT_EQ(rect_target_box(to->shape, b, &hit), 0);
+  EXPECT_EQ(std::make_pair(b->xlo, b->xhi), std::make_pair(1000, 1000));
+  EXPECT_EQ(b->xpt, 1000);
+}
+
+TEST_F(target_test, APointMovedIntoTheWindowPaysOffCentreOnlyBeyondOneUnit) {
+  route_costs.off_center = 7;
+  struct move_case {
+    int32_t x;
+    int32_t want_x;
+    int extra;
+  };
+  for (const move_case c : {move_case{150, 150, 0}, move_case{99, 100, 0}, move_case{98, 100, 7}, move_case{203, 200, 7}}) {
+    probe_typ* b = north(0, 0, 300, 500);
+    const int before = b->cost;
+    ASSERT_EQ(rtrta_probe_target_box(b, c.x, 400, {100, 0, 200, 500}), 0);
+    EXPECT_EQ(b->xpt, c.want_x) << c.x;
+    EXPECT_EQ(b->cost - before, c.extra) << c.x;
+    EXPECT_EQ(std::make_pair(b->xlo, b->xhi), std::make_pair(100, 200));
+  }
+}
+
+TEST_F(target_test, MeetingProbesBridgeOnlyWithinTheViaAndBendLimits) {
+  struct bridge_case {
+    int limit_vias, limit_bends;
+    bool bridges;
+  };
+  for (const bridge_case c : {bridge_case{-1, -1, true}, bridge_case{2, -1, true}, bridge_case{1, -1, false},
+                              bridge_case{-1, 1, true}, bridge_case{-1, 0, false}}) {
+    current_wire_limits.limit_vias = c.limit_vias;
+    current_wire_limits.limit_bends = c.limit_bends;
+    probe_typ* a = north(900, 1100, 1100, 2500);
+    a->vias = 1;
+    probe_typ* t = make_probe(RECT, DIR_E, 500, 2000, 2000, 2200);
+    t->sflags = probe_side::kTarget;
+    t->vias = 1;
+    t->cost = 10;
+    probe_typ* b = rtrprb_alloc_probe(a, 3);
+    EXPECT_EQ(rtrta_bridge(t, t, b, a) == 0, c.bridges) << c.limit_vias << " " << c.limit_bends;
+    if (c.bridges) {
+      // The bridge is where the two overlap, at the sum of their costs and a bend.
+      EXPECT_EQ(b->xlo, 900);
+      EXPECT_EQ(b->ylo, 2000);
+      EXPECT_EQ(b->cost, 20 + route_costs.bend);
+    }
+  }
+}
+
+TEST_F(target_test, ATargetPinBesideTheProbeCostsASneakUnlessAnOwnWireLeadsToIt) {
+  route_costs.crossing = 30;
+  probe_typ* p = north(900, 1100, 1100, 2500);
+  // The pad at 3000 lies ahead of the probe, across the gap 2501..2949.
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), 50);
+  route_costs.crossing = 80;
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), 80);
+  term_typ* end = design_builder::point(net, XYZ, 1000, 2400);
+  wire_typ* w = builder->wire(net, to, end, 1, 20, {{1000, 3000}, {1000, 2400}});
+  ASSERT_NE(w, nullptr);
+  zone(w);
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), 0);
+  // A jump probe never sneaks.
+  p->sflags |= probe_side::kJump;
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), -1);
+}
+
+TEST_F(target_test, APadSideIsBlockedOnlyWhereTheStubOfTheWireWouldMeetAnotherObject) {
+  route_costs.crossing = 30;
+  // The pad spans 950..1050 by 2950..3050; the keepout lies beside its east
+  // side at the low end.
+  keepout({1055, 2900, 1100, 2960});
+  struct side_case {
+    int side, dir;
+    int32_t coordinate;
+    int blocked;
+  };
+  for (const side_case c : {side_case{3, DIR_N, 1060, 30},   // the stub meets the keepout
+                            side_case{3, DIR_N, 1040, 0},    // the wire stays inside the pad
+                            side_case{4, DIR_N, 940, 0},     // the west side is free
+                            side_case{3, DIR_S, 1060, 0}}) {  // from the north the stub runs at the top
+    EXPECT_EQ(pad_side_blocked(to->shape, c.side, c.dir, c.coordinate, 1), c.blocked)
+        << c.side << " " << c.dir << " " << c.coordinate;
+  }
+}
+
+TEST_F(target_test, AViaTargetPaysItsTeeItsDanglingLayerAndItsConflict) {
+  route_costs.tjoint_via = 7;
+  route_costs.via = 100;
+  route_costs.crossing = 30;
+  term_typ* v = builder->via(net, 2000, 3000, builder->through_pad("V", 30));
+  for (shape_typ* s = v->shape; s; s = s->next) {
+    zone_add_shape(s);
+    zoned.push_back(s);
+  }
+  const int dangling = hit_cost(v->shape, north(1900, 1100, 2100, 5000));
+  ASSERT_GE(dangling, 0);
+  // A wire on the layer: the via no longer dangles there.
+  term_typ* end = design_builder::point(net, XYZ, 2000, 4000);
+  ASSERT_NE(builder->wire(net, v, end, 1, 20, {{2000, 3000}, {2000, 4000}}), nullptr);
+  const int wired = hit_cost(v->shape, north(1900, 1100, 2100, 5000));
+  EXPECT_EQ(dangling - wired, 100);
+  route_costs.tjoint_via = 0;
+  EXPECT_EQ(wired - hit_cost(v->shape, north(1900, 1100, 2100, 5000)), 7);
+  route_costs.tjoint_via = 7;
+  keepout({2010, 2990, 2040, 3010});
+  EXPECT_EQ(hit_cost(v->shape, north(1900, 1100, 2100, 5000)) - wired, 30);
+  // Reached only on the outer layers: not on layer 2.
+  v->layer_flags |= term_layer_flags::kOuterLayers;
+  EXPECT_EQ(hit_cost(v->shape, north(1900, 1100, 2100, 5000, 2)), -1);
+  EXPECT_GE(hit_cost(v->shape, north(1900, 1100, 2100, 5000, 1)), 0);
+}
+
+TEST_F(target_test, APinOfAPowerNetCostsTheViasAndBendsOfASeparateConnectionUnlessItIsATeePoint) {
+  route_costs.via = 100;
+  route_costs.bend = 5;
+  route_costs.tjoint_wire = 3;
+  route_costs.tjoint_via = 7;
+  const int plain = hit_cost(to->shape, north(900, 1100, 1100, 5000));
+  ASSERT_GE(plain, 0);
+  net->flags |= net_flags::kPowerNet;
+  EXPECT_EQ(hit_cost(to->shape, north(900, 1100, 1100, 5000)) - plain, 2 * 100 + 2 * 5 + 3);
+  to->layer_flags |= term_layer_flags::kTeePoint;
+  EXPECT_EQ(hit_cost(to->shape, north(900, 1100, 1100, 5000)) - plain, 100 + 2 * 5 + 7);
+  to->layer_flags = 0;
+  net->flags &= ~net_flags::kPowerNet;
+}
+
+TEST_F(target_test, ATeeOntoANarrowWireNeedsRoomForTheLayersWidth) {
+  route_costs.crossing = 30;
+  term_typ* a = design_builder::point(net, XYZ, 500, 2000);
+  term_typ* b = design_builder::point(net, XYZ, 1500, 2000);
+  wire_typ* w = builder->wire(net, a, b, 1, 10, {{500, 2000}, {1500, 2000}});
+  ASSERT_NE(w, nullptr);
+  zone(w);
+  const int free_tee = hit_cost(w->shape, north(900, 1100, 1100, 5000));
+  ASSERT_GE(free_tee, 0);
+  EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1000, 2000));
+  keepout({1005, 1995, 1020, 2005});
+  EXPECT_EQ(hit_cost(w->shape, north(900, 1100, 1100, 5000)) - free_tee, 30);
+}
+
+TEST_F(target_test, ANarrowPadPaysWhenTheWireEnteringItWouldEndBeyondTheBoundary) {
+  layer_route(1).wire_width = 200;
+  shape_typ pad;
+  struct pad_case {
+    box_typ box;
+    int dir;
+    bool narrow;
+  };
+  // The board ends at 100000.
+  for (const pad_case c : {pad_case{{0, 99950, 100, 100050}, DIR_N, true},
+                           pad_case{{0, 99950, 100, 100050}, DIR_S, false},
+                           pad_case{{0, 99950, 300, 100050}, DIR_N, false},  // as wide as the wire
+                           pad_case{{99950, 0, 100050, 100}, DIR_E, true},
+                           pad_case{{0, 99950, 100, 100050}, DIR_NE, false}}) {
+    pad.set(c.box.xlo, c.box.ylo, c.box.xhi, c.box.yhi);
+    EXPECT_EQ(narrow_pad_at_boundary(&pad, c.dir, 1), c.narrow) << c.box.xlo << " " << c.dir;
+  }
+}
+
+TEST_F(target_test, AStretchRunEndsAMeetingAtTheFarthestCornerAndPricesAShortPath) {
+  for (const int32_t stretch : {0, 100000}) {
+    route_control.stretch_length = stretch;
+    probe_typ* a = north(900, 1100, 1100, 2500);
+    a->setXYpt(1000, 1100);
+    probe_typ* t = make_probe(RECT, DIR_E, 500, 2000, 2000, 2200);
+    t->sflags = probe_side::kTarget;
+    t->cost = 10;
+    const int cost = hit_cost(t, a);
+    ASSERT_GE(cost, 0) << stretch;
+    if (stretch == 0) {
+      // Joined where the two overlap, at about the sum of their costs.
+      EXPECT_LT(cost, 100);
+      continue;
+    }
+    // The corner farthest from the base point, and a trial length of 1600
+    // (from that corner to the base point, and on to the pad's centre line)
+    // against the stretch length.
+    EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1100, 2500));
+    EXPECT_EQ(maze.target_length, 1600);
+    EXPECT_EQ(cost, 10 + stretch_cost(1600, stretch));
+  }
+  route_control.stretch_length = 0;
+}
+
+TEST_F(target_test, TrialLengthsWeighTheLayersAndLeaveOutThePartsInsideTheEndsInIcMode) {
+  probe_typ* p = north(900, 1100, 1100, 2500);
+  p->setXYpt(1000, 1100);
+  // Up the probe 1880 to (1000, 2980) inside the pad, and 100 on to the
+  // source pad's centre line.
+  EXPECT_EQ(trial_length(p, to->shape, 1000, 2980), 1980);
+  layer_route(1).length_factor[2] = 2.0;
+  EXPECT_EQ(trial_length_by_kind(p, to->shape, 1000, 2980, 2), 2 * 1980);
+  EXPECT_EQ(trial_length_by_kind(p, to->shape, 1000, 2980, 3), 0);  // no layer measures kind 3
+  // In IC mode the 30 inside the target pad and the run inside the source
+  // pad do not count.
+  ic_mode_flag = true;
+  EXPECT_EQ(trial_length(p, to->shape, 1000, 2980), 1850);
+  EXPECT_EQ(trial_length_by_kind(p, to->shape, 1000, 2980, 2), 2 * 1850);
+  ic_mode_flag = false;
+}
+
+TEST_F(target_test, ATrialPathBeyondAMaximumOrShortOfAMinimumPaysTheLengthCosts) {
+  route_costs.excess = 40;
+  route_costs.shortage = 30;
+  layer_route(1).length_factor[0] = 1.0;
+  probe_typ* p = north(900, 1100, 1100, 2500);
+  p->setXYpt(1000, 1100);
+  struct window_case {
+    int32_t maximum, minimum;
+    int cost;
+  };
+  // The trial path is 1980 long.
+  for (const window_case c : {window_case{1000, kLengthUnset, 40}, window_case{3000, kLengthUnset, 0},
+                              window_case{kLengthUnset, 5000, 30}, window_case{kLengthUnset, 1000, 0},
+                              window_case{1000, 5000, 40}}) {
+    connection_lengths = connection_length_state{};
+    connection_lengths.rule_count = 1;
+    connection_lengths.rules[0].maximum = c.maximum;
+    connection_lengths.rules[0].target = c.minimum;
+    connection_lengths.has_max = c.maximum != kLengthUnset;
+    connection_lengths.has_min = c.minimum != kLengthUnset;
+    EXPECT_EQ(length_window_penalty(p, to->shape, 1000, 2980), c.cost) << c.maximum << " " << c.minimum;
+  }
+  connection_lengths = connection_length_state{};
+  EXPECT_EQ(length_window_penalty(p, to->shape, 1000, 2980), 0);
+}
+
+TEST_F(target_test, AWedgeIsCutToItsRectangularPartAndFindsTheWedgeBesideIt) {
+  struct wedge_case {
+    int dir;
+    uint32_t bit;
+    box_typ box, rect;
+    box_typ beside;  // a WEDGE touching the cut wedge on the side it faces
+  };
+  const wedge_case cases[] = {
+      {DIR_E, 1, {0, 0, 100, 300}, {0, 0, 100, 200}, {101, 50, 200, 150}},
+      {DIR_E, 2, {0, 0, 100, 300}, {0, 100, 100, 300}, {101, 250, 200, 400}},
+      {DIR_N, 2, {0, 0, 300, 100}, {100, 0, 300, 100}, {150, 101, 250, 200}},
+      {DIR_W, 1, {0, 0, 100, 300}, {0, 100, 100, 300}, {-100, 120, -1, 130}},
+  };
+  for (const wedge_case& c : cases) {
+    probe_typ* w = make_probe(WEDGE, c.dir, c.box.xlo, c.box.ylo, c.box.xhi, c.box.yhi, c.bit);
+    probe_typ* rect = make_probe(RECT, c.dir, c.beside.xlo, c.beside.ylo, c.beside.xhi, c.beside.yhi);
+    probe_typ* wedge = make_probe(WEDGE, c.dir, c.beside.xlo, c.beside.ylo, c.beside.xhi, c.beside.yhi, 1);
+    probe_typ* apart = make_probe(WEDGE, c.dir, c.beside.xlo + 500, c.beside.ylo + 500, c.beside.xhi + 500,
+                                  c.beside.yhi + 500, 1);
+    apart->next = rect;
+    rect->next = wedge;
+    EXPECT_EQ(wedge_partner(w, apart), wedge) << c.dir << " " << c.bit;
+    EXPECT_EQ(w->kind(), RECT);
+    EXPECT_EQ((w->pflags & probe_flags::kSlantBits), 0u);
+    EXPECT_EQ(std::make_tuple(w->xlo, w->ylo, w->xhi, w->yhi), std::make_tuple(c.rect.xlo, c.rect.ylo, c.rect.xhi, c.rect.yhi))
+        << c.dir << " " << c.bit;
+    wedge->next = nullptr;
+    EXPECT_EQ(wedge_partner(w, rect), wedge);
+    rect->next = nullptr;
+    EXPECT_EQ(wedge_partner(w, apart), nullptr);
+  }
+}
+
+TEST_F(target_test, ATeeOntoADiagonalOwnWireLandsOnItsCentreLineOnTheWireGrid) {
+  term_typ* a = design_builder::point(net, XYZ, 1000, 2000);
+  term_typ* b = design_builder::point(net, XYZ, 2000, 3000);
+  wire_typ* w = builder->wire(net, a, b, 1, 20, {{1000, 2000}, {2000, 3000}});
+  ASSERT_NE(w, nullptr);
+  // The probe's parent sits where the nearest point of the diagonal is
+  // (1815, 2815).
+  probe_typ* parent = north(1700, 1100, 1900, 1999);
+  parent->setXYpt(2630, 2000);
+  struct grid_case {
+    int32_t pitch;
+    int32_t x;
+  };
+  for (const grid_case c : {grid_case{-1, 1815}, grid_case{50, 1800}, grid_case{40, 1800}, grid_case{70, 1820}}) {
+    set_layer_wire_grid(1, c.pitch, c.pitch, 0, 0);
+    probe_typ* p = north(1700, 1100, 1900, 5000);
+    p->psource = parent;
+    ASSERT_GE(hit_cost(w->shape, p), 0) << c.pitch;
+    EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(c.x, c.x + 1000)) << c.pitch;
+  }
+  set_layer_wire_grid(1, -1, -1, 0, 0);
+}
+
+TEST_F(target_test, InIcModeAPadIsEnteredWhereAWireLeavingItBackAlongTheProbeFits) {
+  ic_mode_flag = true;
+  struct ic_case {
+    int32_t xlo, xhi;
+    int off_center;
+    int32_t x;  // the target point's x, or -1 when the pad cannot be entered
+  };
+  // The pad spans 950..1050; held half a wire width (9) inside its ends.
+  const ic_case cases[] = {
+      {900, 1100, 0, 1000},  // the probe's own x
+      {900, 955, 0, 955},    // only beside the window: the probe's nearer end
+      {800, 900, 0, -1},     // beyond the pad grown by half a wire width
+  };
+  for (const ic_case& c : cases) {
+    route_costs.off_center = c.off_center;
+    const int cost = hit_cost(to->shape, north(c.xlo, 1100, c.xhi, 5000));
+    if (c.x < 0) {
+      EXPECT_EQ(cost, -1) << c.xlo;
+      continue;
+    }
+    ASSERT_GE(cost, 0) << c.xlo;
+    EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(c.x, 2950)) << c.xlo;
+  }
+  // Entering beside the window costs off-centre.
+  route_costs.off_center = 0;
+  const int centred = hit_cost(to->shape, north(900, 1100, 955, 5000));
+  route_costs.off_center = 7;
+  EXPECT_EQ(hit_cost(to->shape, north(900, 1100, 955, 5000)) - centred, 7);
+  ic_mode_flag = false;
+}
+
+}  // namespace

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "database/design.h"
+#include "database/jumper.h"
+#include "database/layers.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "maze_fixture.h"
+#include "route/control/router_state.h"
+#include "route/fanout/via_grid.h"
+#include "route/fanout/wire_grid.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/track_assignment.h"
+#include "rules/route_control.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/run_flags.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+constexpr int32_t kWidth = 20;
+constexpr int32_t kClearance = 20;
+constexpr int32_t kTrack = kWidth + kClearance;  // one track per 40 units
+
+// Tracking steps on chains built by hand: wires 20 wide with a clearance of
+// 20 on every layer, no grids unless a case sets one.
+class track_test : public maze_test {
+ protected:
+  void SetUp() override {
+    maze_test::SetUp();
+    builder = new design_builder(kMazeLayers);
+    for (int l = 1; l <= kMazeLayers; ++l) {
+      layer_route(l).wire_width = kWidth;
+      layer_route(l).clearance = kClearance;
+      layer_route(l).pitch = kTrack;
+      layer_record(l)->direction = l % 2 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
+      set_layer_wire_grid(l, -1, -1, 0, 0);
+    }
+    set_via_grid(0, 0, 0, 0);
+    route_attempt.phase = 2;
+  }
+  void TearDown() override {
+    for (int l = 1; l <= kMazeLayers; ++l) set_layer_wire_grid(l, -1, -1, 0, 0);
+    set_via_grid(0, 0, 0, 0);
+    preferred_track = preferred_track_point{};
+    maze_test::TearDown();
+    delete builder;
+  }
+  design_builder& b() { return *builder; }
+  design_builder* builder = nullptr;
+  static probe_typ* probe(int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int zlo, int zhi,
+                          shape_typ* parent = nullptr) {
+    probe_typ* p = rtrprb_alloc_probe(nullptr, 0);
+    p->set(xlo, ylo, xhi, yhi);
+    p->setDir(dir);
+    p->setLayers(zlo, zhi);
+    p->psource = parent;
+    p->sflags = probe_side::kSource;
+    p->xpt = (xlo + xhi) / 2, p->ypt = (ylo + yhi) / 2;
+    return p;
+  }
+};
+
+TEST_F(track_test, PickTrackByTracksBiasDensityAndPhase) {
+  struct row {
+    const char* what;
+    int phase;
+    int32_t lo, hi;
+    int bias, density;
+    int32_t expected;
+  };
+  // With a track pitch of 40: [0, 120] holds four tracks (0, 40, 80, 120).
+  const std::vector<row> rows = {
+      {"one track", 2, 60, 60, 5, 5, 60},
+      {"four tracks, no lean: the third from lo", 2, 0, 120, 0, 0, 80},
+      {"four tracks leaning up: the outermost is dropped", 2, 0, 120, 3, 0, 80},
+      {"four tracks leaning down", 2, 0, 120, -3, 0, 40},
+      {"three tracks, no lean: the middle one", 2, 0, 80, 0, 0, 40},
+      {"two tracks, crowded above: the low one", 2, 0, 40, 0, 4, 0},
+      {"two tracks, crowded below: the high one", 2, 0, 40, 0, -4, 40},
+      {"clean phase ignores the crowding", 3, 0, 40, 0, 4, 40},
+      {"two tracks leaning up", 2, 0, 40, 1, 0, 40},
+  };
+  for (const row& r : rows) {
+    route_attempt.phase = r.phase;
+    probe_typ* p = probe(DIR_E, 0, r.lo, 1000, r.hi, 2, 2);
+    int32_t pitch = 0;
+    EXPECT_EQ(rtrtk_pick_track(p, r.lo, r.hi, 0, r.bias, r.density, 2, 1, &pitch), r.expected) << r.what;
+  }
+}
+
+TEST_F(track_test, RangeWithoutAGridLineGetsItsMiddle) {
+  set_layer_wire_grid(2, 100, 100, 0, 0);
+  probe_typ* p = probe(DIR_E, 0, 10, 1000, 90, 2, 2);
+  int32_t pitch = 0;
+  EXPECT_EQ(rtrtk_pick_track(p, 10, 90, 0, 0, 0, 2, 1, &pitch), 50);
+  EXPECT_EQ(pitch, 100);
+  // A range holding grid lines keeps to them.
+  EXPECT_EQ(rtrtk_pick_track(p, 10, 290, 0, 1, 0, 2, 1, &pitch) % 100, 0);
+}
+
+TEST_F(track_test, TrackFollowsTheTurnsAndThePreferredPoint) {
+  // An E probe whose path arrives from below (parent going N) and leaves
+  // upwards (child going N): both lean to the top of its range.
+  probe_typ* below = probe(DIR_N, 0, 0, 100, 500, 1, 1);
+  probe_typ* across = probe(DIR_E, 0, 400, 2000, 600, 2, 2, below);
+  probe_typ* above = probe(DIR_N, 1900, 500, 2000, 3000, 1, 1, across);
+  rtrtk_link_children(above);
+  rtrtk_track_horizontal(across, 0);
+  EXPECT_EQ(across->ylo, across->yhi);
+  EXPECT_EQ(across->ypt, across->ylo);
+  EXPECT_GT(across->ypt, 500) << "leans to the side the path comes from and goes to";
+  EXPECT_LE(across->ypt, 600);
+  // The preferred point of interactive routing wins.
+  probe_typ* again = probe(DIR_E, 0, 400, 2000, 600, 2, 2, below);
+  preferred_track = preferred_track_point{true, 0, 0};
+  rtrtk_track_horizontal(again, 0);
+  EXPECT_EQ(again->ypt, 400);
+}
+
+TEST_F(track_test, ConsecutiveProbesOfOneDirectionMerge) {
+  probe_typ* lower = probe(DIR_N, 0, 0, 100, 500, 1, 1);
+  probe_typ* upper = probe(DIR_N, 20, 500, 80, 1000, 1, 1, lower);
+  rtrtk_merge_straight_probes(upper);
+  EXPECT_EQ(upper->psource, nullptr);
+  EXPECT_EQ(upper->ylo, 0);
+  EXPECT_EQ(upper->yhi, 1000);
+  EXPECT_EQ(upper->xlo, 20) << "the child keeps its cross range";
+  EXPECT_EQ(upper->xhi, 80);
+  // A turn is never merged.
+  probe_typ* right = probe(DIR_E, 0, 0, 500, 100, 2, 2);
+  probe_typ* up = probe(DIR_N, 400, 0, 500, 900, 1, 1, right);
+  rtrtk_merge_straight_probes(up);
+  EXPECT_EQ(up->psource, right);
+}
+
+TEST_F(track_test, ViaPairsKeepTheirSpacingUnlessTheyMayStack) {
+  padstack_typ* pad = b().padstack("V", 20, {{1, 2}});
+  set_via_grid(25, 25, 0, 0);
+  auto pair = [&] {
+    probe_typ* lower = probe(DIR_NONE, 0, 0, 200, 200, 1, 2);
+    probe_typ* upper = probe(DIR_NONE, 100, 100, 300, 300, 2, 3, lower);
+    lower->aux_ref = upper->aux_ref = pad;
+    return std::make_pair(lower, upper);
+  };
+  auto [q, p] = pair();
+  rtrtk_set_via_pair_spacing(p);
+  // Half sizes 20 + 20 and no via clearance: 40, rounded up onto the grid.
+  EXPECT_EQ(p->length, 50);
+  EXPECT_EQ(q->length, 50);
+  rtrtk_clip_wire_to_via(p);
+  EXPECT_EQ(q->xhi, 200) << "vias that keep a spacing are not clipped to each other";
+
+  rule_typ* rule = rule_typ::allocate();
+  rule->rule_flags |= 2u << rule_flag_bits::kStackViaShift;
+  rule_typ* saved = pcb_design_rule;
+  pcb_design_rule = rule;
+  auto [q2, p2] = pair();
+  rtrtk_set_via_pair_spacing(p2);
+  rtrtk_clip_wire_to_via(p2);
+  pcb_design_rule = saved;
+  rule_typ::destroy(rule);
+  EXPECT_EQ(p2->length, 0);
+  EXPECT_EQ(q2->xlo, 100);
+  EXPECT_EQ(q2->ylo, 100);
+  EXPECT_EQ(q2->xhi, 200);
+  EXPECT_EQ(q2->yhi, 200);
+  EXPECT_TRUE(q2->contains(q2->xpt, q2->ypt));
+}
+
+TEST_F(track_test, CollinearRunsPutTheirViaByTheLayersCongestion) {
+  for (int l = 1; l <= 2; ++l) layer_record(l)->direction = LAYER_ORTHOGONAL;
+  struct row {
+    int32_t congestion_q, congestion_c;
+    int32_t expected;
+  };
+  // The run arrives going N on layer 1 up to y 800 and goes on N on layer 2
+  // from y 200: the via lies anywhere in [200, 800].
+  const std::vector<row> rows = {{0, 5, 800}, {5, 0, 200}, {3, 3, 500}};
+  for (const row& r : rows) {
+    layer_route(1).congestion[0] = r.congestion_q;
+    layer_route(2).congestion[0] = r.congestion_c;
+    probe_typ* q = probe(DIR_N, 100, 0, 100, 1000, 1, 1);
+    probe_typ* v = probe(DIR_NONE, 100, 200, 100, 800, 1, 2, q);
+    probe_typ* c = probe(DIR_N, 100, 400, 100, 2000, 2, 2, v);
+    rtrtk_link_children(c);
+    EXPECT_EQ(assign_via_coord(v), r.expected) << r.congestion_q << " against " << r.congestion_c;
+  }
+}
+
+TEST_F(track_test, CloseViasMoveOnlyTheOneThatIsFree) {
+  padstack_typ* pad = b().padstack("V", 20, {{1, 2}});
+  probe_typ* a = probe(DIR_NONE, 0, 0, 100, 10, 1, 2);
+  probe_typ* c = probe(DIR_NONE, 120, 0, 300, 10, 1, 2);
+  rtrtk_split_via_pair(a, c, pad, pad, 60);
+  EXPECT_EQ(a->xhi, 60);
+  EXPECT_EQ(c->xlo, 120) << "one move suffices";
+  EXPECT_EQ(c->xhi, 300);
+}
+
+TEST_F(track_test, EndProbeRunsOntoThePinWhenItsCentreLiesInside) {
+  image_typ* img = b().image("ONE");
+  b().image_pin(img, "1", 0, 0, b().through_pad("T", 50));
+  net_typ* n = b().net("N");
+  term_typ* t = b().connect(n, b().component("U1", img, 5000, 5000), "1");
+  shape_typ* pad = t->shape;
+  struct row {
+    int32_t ylo, yhi;
+    int32_t expected_lo, expected_hi;
+  };
+  const std::vector<row> rows = {{4900, 5100, 5000, 5000}, {5010, 5100, 5010, 5100}};
+  for (const row& r : rows) {
+    probe_typ* head = probe(DIR_E, 0, r.ylo, 4950, r.yhi, 1, 1);
+    maze.target_y = -1;
+    rtrtk_fit_target_end(pad, head);
+    EXPECT_EQ(head->ylo, r.expected_lo);
+    EXPECT_EQ(head->yhi, r.expected_hi);
+    if (r.expected_lo == r.expected_hi) {
+      EXPECT_EQ(head->ypt, 5000);
+      EXPECT_EQ(maze.target_y, 5000);
+    } else {
+      EXPECT_EQ(maze.target_y, -1) << "the track choice decides later";
+    }
+  }
+}
+
+TEST_F(track_test, ExitTowardsATurnStaysHalfAWireInsideThePad) {
+  shape_typ pad;
+  pad.set(0, 0, 100, 100);
+  pad.setLayers(1, 1);
+  probe_typ* e = probe(DIR_E, 100, 0, 1000, 200, 1, 1);
+  probe_typ* n = probe(DIR_N, 900, 150, 1000, 2000, 2, 2, e);
+  e->next = n;
+  rtrtk_limit_exit_to_pad(&pad, e, 0);
+  EXPECT_EQ(e->yhi, 100 - kWidth / 2);
+  EXPECT_EQ(e->ylo, 0);
+}
+
+TEST_F(track_test, JumperLayerProbesTakeAFittingJumperOrFail) {
+  layer_record(3)->kind_flags |= layer_kind_bits::kJumper;
+  jumper_typ* jumper = new_jumper_record();
+  jumper->length = 300;
+  set_first_jumper(jumper);
+  auto chain = [&](int32_t far_lo, int32_t far_hi) {
+    probe_typ* near = probe(DIR_NONE, 0, 0, 100, 100, 2, 3);
+    probe_typ* span = probe(DIR_N, 0, 100, 100, far_lo, 3, 3, near);
+    probe_typ* far = probe(DIR_NONE, 0, far_lo, 100, far_hi, 2, 3, span);
+    rtrtk_link_children(far);
+    maze.target_probe = far;
+    return std::make_pair(near, far);
+  };
+  auto [near, far] = chain(250, 400);
+  EXPECT_EQ(rtrtk_assign_jumpers(), 0);
+  EXPECT_EQ(far->ylo, far->yhi);
+  EXPECT_EQ(far->ypt - near->ypt, 300);
+  EXPECT_EQ(near->ylo, near->yhi);
+
+  trace_output_on = true;
+  output_capture capture;
+  chain(1000, 1100);
+  const int failed = rtrtk_assign_jumpers();
+  const std::string out = capture.out();
+  trace_output_on = false;
+  set_first_jumper(nullptr);
+  free_jumper(jumper);
+  layer_record(3)->kind_flags &= ~layer_kind_bits::kJumper;
+  EXPECT_EQ(failed, 1);
+  EXPECT_NE(out.find("## $$$$ Jumper Goof in Track"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(track_test, RunsThatCannotMeetUnderTheWrongWayLimitTakeTheDearerLayersReach) {
+  struct row {
+    double way_cost_q, way_cost_c;
+    int32_t expected;
+  };
+  // Both runs go N on horizontal layers with a wrong-way limit of 100: the
+  // arriving run reaches the via range only at its bottom (200), the
+  // leaving one only at its top (800).
+  const std::vector<row> rows = {{5.0, 1.0, 200}, {1.0, 5.0, 800}};
+  for (const row& r : rows) {
+    for (int l = 1; l <= 2; ++l) {
+      layer_record(l)->direction = LAYER_HORIZONTAL;
+      layer_route(l).limit_way = 100;
+    }
+    layer_record(1)->way_cost = r.way_cost_q;
+    layer_record(2)->way_cost = r.way_cost_c;
+    probe_typ* q = probe(DIR_N, 100, 0, 100, 1000, 1, 1);
+    probe_typ* v = probe(DIR_NONE, 100, 200, 100, 800, 1, 2, q);
+    probe_typ* c = probe(DIR_N, 100, 400, 100, 2000, 2, 2, v);
+    rtrtk_link_children(c);
+    trace_output_on = true;
+    output_capture capture;
+    const int32_t y = assign_via_coord(v);
+    const std::string out = capture.out();
+    trace_output_on = false;
+    EXPECT_EQ(y, r.expected);
+    EXPECT_NE(out.find("## assign via coord: forced to violate wrong way limit"), std::string::npos);
+  }
+  layer_record(1)->way_cost = layer_record(2)->way_cost = 0.0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(track_test, StraightProbeNarrowsToItsViasUpToOneThatMustKeepItsSpacing) {
+  for (const int32_t spacing : {0, 50}) {
+    probe_typ* p = probe(DIR_E, 0, 0, 1000, 1000, 2, 2);
+    probe_typ* lower = probe(DIR_NONE, 900, 100, 1000, 200, 1, 2, p);
+    probe_typ* lowest = probe(DIR_NONE, 900, 150, 1000, 300, 1, 2, lower);
+    rtrtk_link_children(lowest);
+    lower->length = spacing;
+    rtrtk_narrow_to_via_neighbours(p);
+    EXPECT_EQ(p->yhi, 200) << "spacing " << spacing;
+    EXPECT_EQ(p->ylo, spacing > 0 ? 100 : 150) << "spacing " << spacing;
+    EXPECT_TRUE(p->contains(p->xpt, p->ypt));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(track_test, InIcModeAnEndViaStandsWhereItsPadstackFitsOnThePad) {
+  padstack_typ* pad = b().padstack("V", 20, {{1, 2}});
+  image_typ* img = b().image("BIG");
+  b().image_pin(img, "1", 0, 0, b().through_pad("T", 100));
+  term_typ* t = b().connect(b().net("N"), b().component("U1", img, 500, 100), "1");
+  shape_typ& rect = *t->shape;  // x 400 to 600, y 0 to 200
+  const bool was_ic = ic_mode_flag;
+  ic_mode_flag = true;
+  probe_typ* wire = probe(DIR_E, -2000, 0, -500, 200, 2, 2);
+  probe_typ* via = probe(DIR_NONE, -500, 50, 500, 150, 1, 2, wire);
+  via->aux_ref = pad;
+  rtrtk_fit_target_end(&rect, via);
+  ic_mode_flag = was_ic;
+  EXPECT_EQ(via->xlo, 420);
+  EXPECT_EQ(via->xhi, 500);
+  EXPECT_EQ(via->ylo, 50);
+  EXPECT_EQ(via->yhi, 150);
+  EXPECT_TRUE(via->contains(via->xpt, via->ypt));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(track_test, ProbesInDifferentRuleRegionsStayApartAndMeetAtTheBorder) {
+  shape_typ area;
+  area.setShapeKind(RECTANGLE);
+  area.set(0, 0, 100, 500);
+  area.setLayers(1, 1);
+  rule_typ* rule = rule_typ::allocate();
+  rule_region region;
+  region.shapes = &area;
+  region.rule = rule;
+  rule_region* saved = rule_region_list;
+  rule_region_list = &region;
+  route_control.region_rules = true;
+  probe_typ* lower = probe(DIR_N, 0, 0, 100, 500, 1, 1);
+  probe_typ* upper = probe(DIR_N, 20, 500, 80, 1000, 1, 1, lower);
+  upper->ypt = 750;
+  rtrtk_merge_straight_probes(upper);
+  rule_region_list = saved;
+  region.shapes = nullptr;
+  rule_typ::destroy(rule);
+  EXPECT_EQ(upper->psource, lower);
+  EXPECT_EQ(lower->xlo, 20) << "the parent takes the child's cross range";
+  EXPECT_EQ(lower->xhi, 80);
+  EXPECT_EQ(upper->ylo, 500);
+  EXPECT_EQ(upper->ypt, 500);
+  EXPECT_EQ(lower->yhi, 500);
+}
+
+}  // namespace
