@@ -17,9 +17,8 @@
 
 namespace {
 
-// Bits of the component's state word that the set-up reads and writes.
-constexpr uint32_t kPlaced = 1u << 2;
-constexpr uint32_t kLoaded = 1u << 5;
+constexpr uint32_t kPlaced = place_state::kPlaced;
+constexpr uint32_t kLoaded = place_state::kLoaded;
 
 struct parking_state {
   bool computed = false;
@@ -144,18 +143,10 @@ void finish_design_load() {
     if (c->state_word & kPlaced) plc_place(c, c->x, c->y, c->rotation / 100.0, c->side, c->mirror, 2);
     else park_unplaced_component(c, false);
   }
-  // Stand-in until the library reader: a via whose padstack was never given
-  // shapes is not set up (the library is where padstacks are defined).
+  // Every via's padstack is defined by now (the library refuses a design
+  // with one that is not): each via gets its shapes.
   term_typ* first = first_via_definition();
-  std::vector<term_typ*> defined;
-  for (term_typ* v = first; v; v = v->next_in_list)
-    if (v->p_pads && v->p_pads->shapes) defined.push_back(v);
-  for (term_typ* v : defined) {
-    term_typ* next = v->next_in_list;
-    v->next_in_list = nullptr;
-    precheck_via_shapes(v, false);
-    v->next_in_list = next;
-  }
+  precheck_via_shapes(first, false);
   // Stand-in until the into-via set-up of fanout.
   if (is_ic_mode()) check_all_via_cuts(first);
 }

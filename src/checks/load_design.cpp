@@ -13,6 +13,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/rebuild.h"
 #include "database/summary.h"
 #include "output/wire_data_index.h"
 #include "reader/global_wiring.h"
@@ -20,14 +21,21 @@
 #include "reader/wiring_section.h"
 #include "reader/design_reader.h"
 #include "reader/keywords.h"
+#include "reader/circuit_descriptor.h"
+#include "reader/fromto_reader.h"
 #include "reader/keepouts.h"
+#include "reader/library_section.h"
+#include "reader/net_rule_checks.h"
+#include "reader/network_section.h"
 #include "reader/parser_section.h"
+#include "reader/placement_section.h"
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
 #include "reader/structure_section.h"
 #include "route/control/router_state.h"
 #include "route/control/routing_controls.h"
+#include "rules/compiled_rules.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -61,6 +69,12 @@ void reset_design_lists() {
   design_check_settings = check_settings();
   reset_parking();
   via_at_smd_given = false;
+  reset_library_reader();
+  reset_network_reader();
+  reset_net_rule_checks();
+  rule_marks = rule_use_marks();
+  design_has_virtual_pins = false;
+  components_added_by_definition().clear();
   reset_wiring_reader();
   reset_global_wiring();
   reset_session_reader();
@@ -119,6 +133,7 @@ void load_design(const char* path, bool complete) {
   reset_routing_controls();
   reset_rules();
   reset_no_value_rule();
+  reset_compiled_rules();
   // Stand-in until the class-pair rules, the high-speed rules, the placement
   // types and the check types keep state of their own to reset.
   reset_pin_lookup_counts();
@@ -146,6 +161,8 @@ void load_design(const char* path, bool complete) {
   }
   design_kind_word = string_arena_add(design_technology());
   print_area_info(nullptr, word_is(design_technology(), "MCM") || word_is(design_technology(), "substrate"));
+  // The nets are broken into the connections the routers route.
+  if (!startup.image_sampler) build_signal_connections();
   // Stand-in until the routing data, the router's set-up and the keep-out
   // cutting are prepared after a load.
   design_modified_flag = false;

@@ -4,6 +4,7 @@
 
 #include "place/commands/place_ops.h"
 #include "place/model/place_data.h"
+#include "rules/rule_record.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
 #include "undo/undo_ids.h"
@@ -32,6 +33,8 @@ place_typ::~place_typ() {
   logical_part = nullptr;
   free_string(part_number);
   part_number = nullptr;
+  destroy_rule(rule);
+  rule = nullptr;
 }
 
 void place_typ::destroy() {

@@ -24,6 +24,8 @@ constexpr uint16_t kImage = 1u << 14;
 
 // Bits of place_typ::state_word.
 namespace place_state {
+constexpr uint32_t kPlaced = 1u << 2;  // the placement gave a location
+constexpr uint32_t kLoaded = 1u << 5;  // placed by the set-up after a load
 constexpr uint32_t kOwnColour = 1u << 8;
 constexpr uint32_t kAdded = 1u << 9;
 constexpr uint32_t kSubstituted = 1u << 10;
@@ -94,6 +96,8 @@ struct place_typ : public wire_base {
   char* part_number = nullptr;
   // The interactive-placement record, made on demand.
   place_int_typ* interactive = nullptr;
+  // The layer the component is placed on (1 front, the last layer back).
+  uint8_t place_layer = 0;
 
   place_typ() = default;
   place_typ(const place_typ&) = delete;

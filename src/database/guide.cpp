@@ -154,6 +154,8 @@ void guide_detach_and_free(guide_typ* guide, net_typ* net) {
   }
   free_links(guide->fromto_list);
   guide->fromto_list = nullptr;
+  free_links(guide->groups);
+  guide->groups = nullptr;
   dp_destroy_guide_pair(guide);
   // No wire may keep pointing at the freed guide, on its path or elsewhere
   // in its net (a stale path may have lost some of them).
@@ -177,6 +179,7 @@ void free_net_guides(net_typ* net) {
       g->own_rule = nullptr;
       dp_destroy_guide_pair(g);
       free_links(g->fromto_list);
+      free_links(g->groups);
       free_wire_list(g->path);
       free_guide(g);
     }

@@ -21,6 +21,11 @@ constexpr uint32_t kDirect = 1u << 2;
 constexpr uint32_t kNoLength = 1u << 3;
 // Left out of the component-order marking of path wires.
 constexpr uint32_t kNoOrderMark = 1u << 10;
+// A from-to of the net, and a link of the net's pin order.
+constexpr uint32_t kFromTo = 1u << 26;
+constexpr uint32_t kOrderLink = 1u << 27;
+// A wire of the from-to without a rule of its own takes the from-to's rule.
+constexpr uint32_t kInheritRule = 1u << 28;
 // Left out of the connection count when only unrouted-only guides are asked for.
 constexpr uint32_t kUnroutedOnly = 1u << 17;
 constexpr uint32_t kPending = 1u << 18;
@@ -38,6 +43,10 @@ struct guide_typ {
   rule_typ* own_rule = nullptr;
   rule_typ* fromto_rule = nullptr;  // consulted first for every path wire
   rule_typ* group_rule = nullptr;   // consulted next
+  // The rule compiled from the group sets of its groups, and the groups of
+  // the from-to in order (fromto_group_typ items).
+  rule_typ* group_set_rule = nullptr;
+  link_typ* groups = nullptr;
   dp_pair_typ* pair = nullptr;      // the differential-pair record, when paired
   link_typ* fromto_list = nullptr;  // the from-to records that name the guide
   uint32_t rule_word = 0;           // kept by the rules

@@ -158,6 +158,23 @@ struct layer_typ {
   // Shown in the design view.
   uint8_t visible = 1;
 
+  // The rules' values of the layer: its working rule (the PCB rule overlaid
+  // with the layer's own), the current rule while a wire's rules apply (the
+  // working rule itself, or a private copy made on the first change), and
+  // the current values that the search, the checks and the costs read.
+  rule_typ* working_rule = nullptr;
+  rule_typ* current_rule = nullptr;
+  rule_typ* private_rule = nullptr;
+  int32_t current_width = 0;
+  int32_t current_clearance = 0;
+  int32_t current_pitch = 0;
+  int32_t current_half_width = 0;
+  int32_t current_way_limit = -1;
+  int32_t largest_wire_clearance = 0, largest_via_clearance = 0;
+  int32_t saved_wire_clearance = 0, saved_via_clearance = 0;
+  int32_t shield_extent = 0;
+  bool usable = true;
+
   bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };
 

@@ -6,6 +6,10 @@
 
 #include "database/links.h"
 #include "database/term.h"
+#include "geometry/shape.h"
+#include "place/model/identical.h"
+#include "rules/rule_record.h"
+#include "database/properties.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/pool.h"
@@ -98,6 +102,22 @@ image_typ::image_typ(const char* n) {
 image_typ::~image_typ() {
   free_string(name);
   name = nullptr;
+  destroy_rule(rule);
+  rule = nullptr;
+  delete_shape_chain(outline, true);
+  outline = nullptr;
+  for (term_typ* b = bond_sites; b;) {
+    term_typ* next = b->next_in_list;
+    b->destroy();
+    b = next;
+  }
+  bond_sites = nullptr;
+  while (identical_groups) {
+    identical_typ* next = identical_groups->next;
+    free_links(identical_groups->members);
+    free_identical_ref(&identical_groups);
+    identical_groups = next;
+  }
 }
 
 image_typ* image_typ::firstImage() { return lib().first_image; }
@@ -146,6 +166,29 @@ bool collect_image_name_chars(bool table[256]) {
 
 // ---------------------------------------------------------------------------
 // Padstacks and vias
+
+void free_via_array_template(via_array_template_typ* t) {
+  if (!t) return;
+  for (via_cut_typ* c = t->cuts; c;) {
+    via_cut_typ* next = c->next;
+    free_string(c->name);
+    delete_shape_chain(c->no_connect, false);
+    delete c;
+    c = next;
+  }
+  delete t;
+}
+
+padstack_typ::~padstack_typ() {
+  delete_shape_chain(reduced, false);
+  reduced = nullptr;
+  free_via_array_template(va_template);
+  va_template = nullptr;
+  destroy_rule(rule);
+  rule = nullptr;
+  free_property_list(properties);
+  properties = nullptr;
+}
 
 padstack_typ* find_padstack(const char* name) {
   return name ? static_cast<padstack_typ*>(pads_table().find(name)) : nullptr;
@@ -238,6 +281,8 @@ net_class_typ* get_class(const char* name, int index) {
   class_table().insert(c);
   return current_class = c;
 }
+
+net_class_typ* first_class() { return lib().first_class; }
 
 layer_set_typ* get_layer_set(const char* name, int index) {
   library_state& s = lib();
@@ -385,6 +430,8 @@ void reset_library() {
   class_table().clear();
   for (net_class_typ* c = s.first_class; c;) {
     net_class_typ* next = c->next;
+    destroy_rule(c->rule);
+    destroy_rule(c->working_rule);
     delete c;
     c = next;
   }
@@ -409,6 +456,8 @@ void reset_library() {
   for (fromto_group_typ* g = s.first_group; g;) {
     fromto_group_typ* next = g->next;
     free_links(g->members);
+    free_links(g->sets);
+    destroy_rule(g->rule);
     delete g;
     g = next;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct link_typ;
 struct shape_typ;
@@ -25,6 +26,18 @@ struct image_typ {
   uint8_t side_kind = 0;  // 0 unresolved, 1 front, 2 back, 3 both
   // The image this one was derived from by an image change, or none.
   image_typ* derived_from = nullptr;
+  // What the library gives the image beyond its pins and rule: its bond
+  // sites (VIA terminals chained through next_in_list), its identical-pin
+  // groups, its outline shapes and its state.
+  term_typ* bond_sites = nullptr;
+  struct identical_typ* identical_groups = nullptr;
+  shape_typ* outline = nullptr;
+  uint8_t state = 0;  // image_state bits
+  // Equal images share a number after consolidation (0 before).
+  int32_t consolidation = 0;
+  // The running count of padstacks made from the image's pin shapes.
+  int32_t shape_pin_count = 0;
+  int32_t pin_count = 0;
 
   // Names the image, appends it to the image list and enters it in "image".
   explicit image_typ(const char* name);
@@ -36,6 +49,13 @@ struct image_typ {
   static image_typ* firstImage();
   static void setFirstImage(image_typ* image);
 };
+
+namespace image_state {
+constexpr uint8_t kDefined = 1u << 0;
+constexpr uint8_t kChanged = 1u << 1;        // the body changed identical pins only
+constexpr uint8_t kDefinedAfterLoad = 1u << 2;
+constexpr uint8_t kConsolidated = 1u << 3;
+}  // namespace image_state
 
 // A new image from the image pool (the constructor's effects included).
 image_typ* new_image(const char* name);
@@ -51,8 +71,47 @@ bool collect_image_name_chars(bool char_table[256]);
 namespace padstack_flags {
 constexpr uint8_t kNoRotation = 1u << 0;  // shapes neither rotate nor mirror
 constexpr uint8_t kNoFlip = 1u << 1;      // shapes keep their layers on the back
+constexpr uint8_t kAbsolute = 1u << 2;
+constexpr uint8_t kNoAttach = 1u << 3;    // no via may be placed on the pad
+constexpr uint8_t kDefined = 1u << 4;     // a library item gave its body
+constexpr uint8_t kUserViaArray = 1u << 5;
 constexpr uint8_t kNoSingleLayerMark = 1u << 7;
 }  // namespace padstack_flags
+
+// One (shape ...) item of a padstack: its number (from 1), its first pad
+// shape and its first reduced shape (none when it has none).
+struct pad_item_typ {
+  int number = 0;
+  shape_typ* first_pad = nullptr;
+  shape_typ* first_reduced = nullptr;
+  bool connectable = true;  // (connect off) clears it
+};
+
+// A cut of a via array template: the cut between two connect layers, its
+// size, the clearance between cuts and the metal overhang on each layer.
+struct via_cut_typ {
+  via_cut_typ* next = nullptr;
+  char* name = nullptr;  // own copy; the cut layer's name when named by layer
+  // RECTANGLE markers of the (connect off) overhangs: layer, low corner = overhangs.
+  shape_typ* no_connect = nullptr;
+  // The wire-width ranges of the two wire-width layers (lower first).
+  struct width_range {
+    int32_t overhang_x, overhang_y, min_width, max_width;
+  };
+  std::vector<width_range> ranges[2];
+  int range_layer[2] = {0, 0};
+  int32_t overhang1_x = 0, overhang1_y = 0, overhang2_x = 0, overhang2_y = 0;
+  int32_t clear_x = 0, clear_y = 0;
+  int32_t size_x = 0, size_y = 0;
+  int32_t step = 0;
+  int connect1 = 0, connect2 = 0;
+  bool named_by_layer = false;
+};
+struct via_array_template_typ {
+  via_cut_typ* cuts = nullptr;  // in the order written
+  bool single_cut = false;
+};
+void free_via_array_template(via_array_template_typ* t);
 
 struct padstack_typ {
   padstack_typ* next = nullptr;
@@ -83,6 +142,29 @@ struct padstack_typ {
   int32_t drill_diameter = 0;
   // The diameter of a via of the padstack; 0 when the shapes decide.
   int32_t default_diameter = 0;
+  // What the library gives the padstack: the reduced shapes and the items
+  // that pair them with the pad shapes, the via placed on an attached pad,
+  // the via sites (newest first), its properties, the origin of a padstack
+  // made from pin shapes, and for a via array template its cuts, connect
+  // layers and largest cut extent.
+  shape_typ* reduced = nullptr;
+  std::vector<pad_item_typ> items;
+  term_typ* attach_via = nullptr;
+  struct via_site {
+    int32_t x, y;
+  };
+  std::vector<via_site> sites;
+  struct user_property_typ* properties = nullptr;
+  int32_t origin_x = 0, origin_y = 0;
+  via_array_template_typ* va_template = nullptr;
+  uint8_t connect_lo = 0, connect_hi = 0;
+  int32_t cut_extent = 0;
+
+  padstack_typ() = default;
+  padstack_typ(const padstack_typ&) = delete;
+  padstack_typ& operator=(const padstack_typ&) = delete;
+  ~padstack_typ();
+  bool defined() const { return (flags & padstack_flags::kDefined) != 0; }
 };
 
 // Finds or makes the padstack; it becomes the current padstack.
@@ -108,6 +190,10 @@ struct net_class_typ {
   const char* name = nullptr;  // arena copy
   void* rules = nullptr;       // filled by the reader
   int16_t index = 0;
+  // The class's rule as read, and the working copy the rule compiler
+  // rebuilds from it before every compilation.
+  struct rule_typ* rule = nullptr;
+  struct rule_typ* working_rule = nullptr;
 };
 struct layer_set_typ {
   layer_set_typ* next = nullptr;
@@ -118,10 +204,22 @@ struct fromto_group_typ {
   fromto_group_typ* next = nullptr;
   const char* name = nullptr;
   link_typ* members = nullptr;
+  // The group's own rule, the rule compiled from its group sets, the group
+  // sets it belongs to (group_set_typ items) and whether it was deleted.
+  struct rule_typ* rule = nullptr;
+  struct rule_typ* set_rule = nullptr;
+  link_typ* sets = nullptr;
+  bool deleted = false;
+};
+// A set of from-to groups with a rule of its own.
+struct group_set_typ {
+  const char* name = nullptr;
+  struct rule_typ* rule = nullptr;
 };
 
 // Finds or makes a class (index from the caller's counter); also in current_class.
 net_class_typ* get_class(const char* name, int index);
+net_class_typ* first_class();
 extern net_class_typ* current_class;
 layer_set_typ* get_layer_set(const char* name, int index);
 extern layer_set_typ* current_layer_set;

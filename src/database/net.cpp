@@ -419,7 +419,7 @@ void term_link_check_all(net_typ* net, bool keep_all) {
   if (!net) return;
   for (term_typ* t = net->first_term; t; t = t->pterm) t->clearLinks(true);
   for (guide_typ* g = net->first_guides; g; g = g->next) {
-    if (!(g->flags & guide_flags::kComponentOrder)) continue;
+    if (!(g->flags & (guide_flags::kComponentOrder | guide_flags::kFromTo | guide_flags::kOrderLink))) continue;
     if (!keep_all && (g->flags & guide_flags::kPending)) continue;
     if (g->from) g->from->addGuideLink(g);
     if (g->to && g->to != g->from) g->to->addGuideLink(g);

@@ -22,6 +22,12 @@ constexpr uint32_t kFixed = 1u << 0;
 // Detour removal and like passes skip a fixed net: the same bit.
 constexpr uint32_t kSkip = kFixed;
 constexpr uint32_t kKeepZeroWidthKeepouts = 1u << 1;
+// From-tos or order links of the net exist; the net supplies power or
+// ground; an IC must-join net.
+constexpr uint32_t kHasFromTos = 1u << 7;
+constexpr uint32_t kPowerSupply = 1u << 8;
+constexpr uint32_t kGroundSupply = 1u << 11;
+constexpr uint32_t kMustJoin = 1u << 25;
 constexpr uint32_t kSelected = 1u << 4;
 constexpr uint32_t kChanged = 1u << 5;
 constexpr uint32_t kSuspended = 1u << 6;
@@ -36,6 +42,8 @@ constexpr uint32_t kHasSelectedWire = 1u << 2;
 // Set on every net that a select-net operation has processed.
 constexpr uint32_t kSelectVisited = 1u << 3;
 constexpr uint32_t kShapeZoned = 1u << 4;
+// The net existed when the design's network section ended.
+constexpr uint32_t kDesignNet = 1u << 5;
 constexpr uint32_t kWeakJoins = 1u << 7;
 // Set when interactive editing added a keepout to the net.
 constexpr uint32_t kKeepoutAdded = 1u << 12;
@@ -69,7 +77,10 @@ struct net_typ {
   guide_typ* second_guides = nullptr;
   void* routing_word = nullptr;
   rule_typ* own_rule = nullptr;
+  // The working rule of its one class, or the rule compiled from its classes.
   rule_typ* class_rule = nullptr;
+  // The classes of the net in order (net_class_typ items).
+  link_typ* classes = nullptr;
   void* ordering = nullptr;
   void* topology = nullptr;
   // Fields of the rule subsystem.
@@ -86,6 +97,8 @@ struct net_typ {
   struct user_property_typ* properties = nullptr;
   // The METAL terminal that stands for the net's fill, or none.
   term_typ* fill_pin = nullptr;
+  // The number the design gave the net ("net_number"), -1 when none.
+  int32_t net_number = -1;
 
   // Every field zero but `constructed` (nets outside the pool, such as "Fence_Net").
   net_typ() = default;

@@ -18,7 +18,7 @@
 #include "place/model/floor_plan.h"
 #include "place/model/place_data.h"
 #include "place/commands/place_ops.h"
-#include "reader/reader_services.h"
+#include "reader/placement_section.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -29,6 +29,7 @@
 #include "runtime/work_files.h"
 #include "shell/start.h"
 #include "output/output_files.h"
+#include "output/wires_writer.h"
 #include "gui/shell/listvar.h"
 
 int place_flip_style = FLIP_MIRROR_FIRST;
@@ -125,7 +126,7 @@ void put_lock(file_writer& w, const place_typ* c, bool after_electrical, bool* w
 }
 
 void put_component(file_writer& w, const place_typ* c) {
-  w.put("   (place %s ", c->name());
+  w.put("   (place %s ", design_name_text(c->name()).c_str());
   w.put("%d %d", c->x, c->y);
   put_side_and_rotation(w, c);
   w.put("%s", mirror_text(c->mirror));
@@ -145,9 +146,9 @@ void put_deleted(file_writer& w, const char* image_name) {
   bool first = true;
   for (const plc_name_record& d : plc_deleted_components()) {
     if (!compare_component_names(d.image.c_str(), image_name)) continue;
-    if (first) w.put("  (component %s\n", image_name);
+    if (first) w.put("  (component %s\n", design_name_text(image_name).c_str());
     first = false;
-    w.put("   (place %s (status deleted))\n", d.component.c_str());
+    w.put("   (place %s (status deleted))\n", design_name_text(d.component.c_str()).c_str());
   }
   if (!first) w.put("  )\n");
 }
@@ -158,10 +159,10 @@ void put_substitutions(file_writer& w) {
     for (place_typ* q = hidden_components(); q; q = q->next) {
       if (!q->pimage || !compare_component_names(q->pimage->name, p->name())) continue;
       if (!((p->state_word | q->state_word) & place_state::kSubstituted)) continue;
-      if (first) w.put("  (component %s\n", p->pimage ? p->pimage->name : "");
+      if (first) w.put("  (component %s\n", design_name_text(p->pimage ? p->pimage->name : "").c_str());
       else w.put(" )\n");
       first = false;
-      w.put("   (place %s ", q->name());
+      w.put("   (place %s ", design_name_text(q->name()).c_str());
       w.put("%d %d", q->x, q->y);
       w.put(" front");
       put_rotation(w, q->rotation * 0.01);
@@ -201,7 +202,7 @@ int write_placement(FILE* stream, bool in_session, int flags) {
       for (place_typ* c = place_typ::firstPlace(); c && !w.failed; c = c->next) {
         if (c->pimage != image) continue;
         if ((flags & plc_write_flags::kChangedOnly) && !(c->flag_byte & place_flags::kChanged)) continue;
-        if (first) w.put("  (component %s\n", image->name);
+        if (first) w.put("  (component %s\n", design_name_text(image->name).c_str());
         else w.put(" )\n");
         first = false;
         put_component(w, c);
@@ -386,446 +387,6 @@ int write_component_file(int kind, const char* name, int flags) {
     emit_message("errWriteFile", name ? name : "");
     return 1;
   }
-  return 0;
-}
-
-// ---------------------------------------------------------------------------
-// Reading
-
-namespace {
-
-// A placement file may name further files to be read in place; a file that
-// names itself must not recurse without end.
-constexpr int kMaxNestedPlacementFiles = 20;
-int nested_placement_files = 0;
-// Whether the body read so far pushed a unit.
-bool body_pushed_unit = false;
-
-bool is_word(const char* token, const char* word) { return strings_equal(token, word, false); }
-bool is_prefix(const char* token, const char* word, size_t n) { return strncasecmp(token, word, n) == 0; }
-
-// Expects ")" after the last item of a list.
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
-  if (std::strcmp(token, ")") != 0) return report_expected_parens(token, context);
-  return 0;
-}
-
-int read_word(char* token, const char* context) {
-  int code;
-  if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context);
-  return 0;
-}
-
-int read_unit_statement(bool with_resolution) {
-  char unit[kTokenBuffer];
-  if (read_word(unit, "placement") != 0) return 1;
-  if (!lookup_unit(unit)) {
-    emit_message("unitUnknownSym", unit);
-    return 1;
-  }
-  int resolution = 0;
-  if (with_resolution && read_int(&resolution) != 0) {
-    char token[kTokenBuffer];
-    int code;
-    if (read_token(&code, token) == 0) return report_unrecognized_token(token, "resolution");
-    return report_unexpected_eof("resolution");
-  }
-  if (!body_pushed_unit) {
-    push_unit(unit);
-    body_pushed_unit = true;
-  } else {
-    set_unit(unit);
-  }
-  if (with_resolution) {
-    if (resolution <= 0) return report_unrecognized_token(format_int(resolution), "resolution");
-    reader_scale_factor = scale_for_unit(unit, resolution);
-  }
-  return expect_close("placement");
-}
-
-int read_place_control() {
-  char token[kTokenBuffer];
-  int code;
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("place_control");
-    if (std::strcmp(token, ")") == 0) return 0;
-    if (std::strcmp(token, "(") != 0) return report_expected_parens(token, "place_control");
-    if (read_word(token, "place_control") != 0) return 1;
-    if (!is_word(token, "flip_style")) return report_unrecognized_token(token, "place_control");
-    if (read_word(token, "flip_style") != 0) return 1;
-    if (is_prefix(token, "mirror", 6)) place_flip_style = FLIP_MIRROR_FIRST;
-    else if (is_prefix(token, "rotate", 6)) place_flip_style = FLIP_ROTATE_FIRST;
-    else return report_unrecognized_token(token, "flip_style");
-    if (expect_close("flip_style") != 0) return 1;
-  }
-}
-
-int read_nested_file(bool install, bool existing_only) {
-  char name[kTokenBuffer];
-  int code;
-  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("file");
-  if (expect_close("file") != 0) return 1;
-  if (nested_placement_files >= kMaxNestedPlacementFiles) {
-    emit_message("plcFileNesting", name, format_int(kMaxNestedPlacementFiles));
-    return 1;
-  }
-  std::string path = expand_file_name(name);
-  if (open_command_file(path.c_str()) != 0) return 1;
-  // The nested file holds placement items up to its end; a unit it states
-  // stays with the outer body.
-  ++nested_placement_files;
-  int result = read_placement_body(install, existing_only);
-  --nested_placement_files;
-  pop_work_file();
-  return result;
-}
-
-// The electrical block of a component: (property (type ...) (value ...) ...).
-int read_electrical(place_typ* c) {
-  place_elec_typ* e = c->electrical ? c->electrical : (c->electrical = new_place_elec());
-  char token[kTokenBuffer];
-  int code;
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("property");
-    if (std::strcmp(token, ")") == 0) return 0;
-    if (std::strcmp(token, "(") != 0) return report_expected_parens(token, "property");
-    if (read_word(token, "property") != 0) return 1;
-    if (is_word(token, "type")) {
-      if (read_word(token, "type") != 0) return 1;
-      if (is_word(token, "resistor")) e->type |= elec_type::kResistor;
-      else if (is_word(token, "capacitor")) e->type |= elec_type::kCapacitor;
-      else if (is_word(token, "discrete")) e->type |= elec_type::kDiscrete;
-      else if (is_word(token, "large")) e->type |= elec_type::kLarge;
-      else return report_unrecognized_token(token, "type");
-    } else if (is_word(token, "value")) {
-      if (read_word(token, "value") != 0) return 1;
-      free_string(e->value);
-      e->value = dup_string(token);
-    } else if (is_word(token, "power_dissipation")) {
-      if (read_real(&e->power) != 0) return report_unrecognized_token("power_dissipation", "property");
-    } else if (is_word(token, "height")) {
-      int h;
-      if (read_int(&h) != 0) return report_unrecognized_token("height", "property");
-      e->height = h;
-    } else {
-      if (skip_sexpr() != 0) return report_unexpected_eof("property");
-      continue;
-    }
-    if (expect_close("property") != 0) return 1;
-  }
-}
-
-int read_lock_kinds(place_typ* c) {
-  char token[kTokenBuffer];
-  int code;
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("lock_type");
-    if (std::strcmp(token, ")") == 0) return 0;
-    if (is_word(token, "position")) c->lock |= place_lock::kPosition | place_lock::kFixed;
-    else if (is_word(token, "gate")) c->lock |= place_lock::kGate;
-    else if (is_word(token, "pin")) c->lock |= place_lock::kPin;
-    else if (is_word(token, "subgate")) c->lock |= place_lock::kSubgate;
-    else if (is_word(token, "image")) c->lock |= place_lock::kImage;
-    else return report_unrecognized_token(token, "lock_type");
-  }
-}
-
-// The last image derived from the image, or the image itself.
-image_typ* last_derived_image(image_typ* image) {
-  image_typ* last = image;
-  for (image_typ* i = image_typ::firstImage(); i; i = i->next)
-    for (image_typ* d = i->derived_from; d; d = d->derived_from)
-      if (d == image) {
-        last = i;
-        break;
-      }
-  return last;
-}
-
-// The rotation written for a back side undone (see put_side_and_rotation).
-double stored_rotation(double rotation, bool back_word, int mirror, const place_typ* c, int* side) {
-  if (c && (c->flip_flags & kFlippedWhole)) {
-    *side = back_word ? (c->flip_byte & 1) : !(c->flip_byte & 1);
-    if (!back_word && place_flip_style == FLIP_MIRROR_FIRST && mirror != 4) return 360.0 - rotation;
-    return rotation;
-  }
-  *side = back_word ? 1 : 0;
-  if (back_word && place_flip_style == FLIP_MIRROR_FIRST && mirror != 4) return 360.0 - rotation;
-  return rotation;
-}
-
-}  // namespace
-
-int parse_place_mirror(int* code, bool command_form) {
-  char token[kTokenBuffer];
-  int token_code;
-  if (read_token(&token_code, token, TOKEN_STRIP_QUOTES) != 0) return 1;
-  int value;
-  if (is_word(token, "y")) value = 1;
-  else if (is_word(token, "x")) value = 2;
-  else if (is_word(token, "xy")) value = 3;
-  else if (is_word(token, "off")) value = 4;
-  else if (command_form && is_word(token, "reset")) value = 8;
-  else {
-    unread_token();
-    return 1;
-  }
-  if (command_form && !is_ic_mode()) {
-    emit_message("mirrorIcOnly");
-    value = 0;
-  }
-  *code = value;
-  return 0;
-}
-
-namespace {
-// The rest of a list that holds one name after its keyword: the name
-// replaces the text in the slot.
-int read_name_list(char** slot, const char* keyword) {
-  char token[kTokenBuffer];
-  if (read_word(token, keyword) != 0) return 1;
-  free_string(*slot);
-  *slot = dup_string(token);
-  return expect_close(keyword);
-}
-}  // namespace
-
-int read_place(image_typ* section_image, bool install, bool existing_only) {
-  char name[kTokenBuffer];
-  char token[kTokenBuffer];
-  int code;
-  if (read_word(name, "place") != 0) return 1;
-  place_typ* c = find_component(name);
-  if (existing_only) {
-    if (!c) return skip_sexpr() == 0 ? 0 : report_unexpected_eof("place");
-    section_image = c->pimage;
-  }
-  if (!install && c) {
-    if (trace_output_on) out_printf("# misused the parameter fully_install in procedure parse_new_place.\n");
-    return skip_sexpr() == 0 ? 0 : report_unexpected_eof("place");
-  }
-  // The location: x y side rotation.
-  bool located = false;
-  int32_t x = 0, y = 0;
-  bool back_word = false;
-  double rotation = 0;
-  if (read_token(&code, token) != 0) return report_unexpected_eof("place");
-  unread_token();
-  if (code == TOKEN_INT || code == TOKEN_REAL) {
-    if (read_scaled_point(&x, &y) != 0) return report_failed_to_get_token("y", "place");
-    if (read_token(&code, token) != 0) return report_unexpected_eof("place");
-    if (code == TOKEN_INT) back_word = std::atoi(token) >= 1;
-    else if (is_word(token, "front") || is_word(token, "top")) back_word = false;
-    else if (is_word(token, "back") || is_word(token, "bottom")) back_word = true;
-    else return report_unrecognized_token(token, "place");
-    if (read_real(&rotation) != 0) return report_failed_to_get_token("rotation", "place");
-    located = true;
-  }
-  int mirror = c ? c->mirror : 0;
-  if (c && located) c->lock &= ~(place_lock::kPosition | place_lock::kGate | place_lock::kPin | place_lock::kSubgate);
-  bool deleted = false;
-  uint32_t status = 0;
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("place");
-    if (std::strcmp(token, ")") == 0) break;
-    if (std::strcmp(token, "(") != 0) return report_expected_parens(token, "place");
-    if (read_word(token, "place") != 0) return 1;
-    if (is_word(token, "mirror")) {
-      if (parse_place_mirror(&mirror, false) != 0) {
-        read_token(&code, token);
-        return report_unrecognized_token(token, "mirror");
-      }
-      if (expect_close("mirror") != 0) return 1;
-    } else if (is_word(token, "status")) {
-      if (existing_only) {
-        if (skip_sexpr() != 0) return report_unexpected_eof("status");
-        continue;
-      }
-      if (read_word(token, "status") != 0) return 1;
-      const char* image_name = section_image ? section_image->name : "";
-      if (is_word(token, "deleted")) {
-        if (c) {
-          plc_remove_component(c);
-          c = nullptr;
-        } else {
-          plc_deleted_components().push_back({image_name, name});
-        }
-        deleted = true;
-      } else if (is_word(token, "added") || is_word(token, "substituted")) {
-        const bool added = is_word(token, "added");
-        if (!c) {
-          if (install) status |= added ? place_state::kAdded : place_state::kSubstituted;
-          else (added ? plc_added_components() : plc_substituted_components()).push_back({image_name, name});
-        }
-      } else {
-        return report_unrecognized_token(token, "status");
-      }
-      if (expect_close("status") != 0) return 1;
-    } else if (c && install && is_word(token, "property")) {
-      if (read_electrical(c) != 0) return 1;
-    } else if (c && install && is_word(token, "logical_part")) {
-      if (read_name_list(&c->logical_part, "logical_part") != 0) return 1;
-    } else if (c && install && is_word(token, "lock_type")) {
-      if (read_lock_kinds(c) != 0) return 1;
-    } else if (c && install && is_word(token, "type")) {
-      if (read_word(token, "type") != 0) return 1;
-      if (!is_word(token, "fix")) return report_unrecognized_token(token, "type");
-      c->lock |= place_lock::kPosition | place_lock::kFixed;
-      if (expect_close("type") != 0) return 1;
-    } else if (c && install && is_word(token, "pn")) {
-      if (read_name_list(&c->part_number, "pn") != 0) return 1;
-    } else if (c && install && is_word(token, "rule")) {
-      if (plc_read_component_rule(c) != 0) return report_unexpected_eof("rule");
-    } else if (c && install && is_word(token, "place_rule")) {
-      if (plc_read_place_rule(c) != 0) return report_unexpected_eof("place_rule");
-    } else if (c && install && is_word(token, "gates")) {
-      if (plc_read_gates(c) != 0) return report_unexpected_eof("gates");
-    } else if (is_word(token, "rule") || is_word(token, "property") || is_word(token, "logical_part") ||
-               is_word(token, "place_rule") || is_word(token, "pn") || is_word(token, "lock_type") ||
-               is_word(token, "type") || is_word(token, "gates")) {
-      // Lists of a component this read does not install into.
-      if (skip_sexpr() != 0) return report_unexpected_eof(token);
-    } else {
-      return report_unrecognized_token(token, "place");
-    }
-  }
-  if (deleted) return 0;
-  if (c) {
-    if (!located) {
-      plc_park_component(c);
-      return 0;
-    }
-    int side = 0;
-    double stored = stored_rotation(rotation, back_word, mirror, c, &side);
-    const uint16_t hundredths = component_rotation_hundredths(stored);
-    if (section_image && c->pimage && !compare_component_names(section_image->name, c->pimage->name)) {
-      if (plc_instance_mode) {
-        c->state_word |= place_state::kSubstituted;
-        c->pimage = section_image;
-        return 0;
-      }
-      c->x = x;
-      c->y = y;
-      c->side = static_cast<uint8_t>(side);
-      c->rotation = hundredths;
-      c->mirror = static_cast<uint8_t>(mirror);
-      plc_change_image(c, section_image);
-      return 0;
-    }
-    if (c->x != x || c->y != y || c->side != side || c->rotation != hundredths || c->mirror != mirror) {
-      plc_place(c, x, y, hundredths * 0.01, side, mirror, 0);
-      plc_update_comp_wires(c, 0);
-    }
-    return 0;
-  }
-  if (!install || !section_image) return 0;
-  int side = 0;
-  double stored = stored_rotation(rotation, back_word, mirror, nullptr, &side);
-  place_typ* made = nullptr;
-  if (make_placed_component(name, x, y, side, side ? design_layer_count : 1, stored, mirror, section_image, &made) !=
-      0)
-    return 0;
-  if (located) plc_place(made, x, y, made->rotation * 0.01, side, mirror, 0);
-  else plc_park_component(made);
-  made->state_word |= place_state::kAdded | (status & place_state::kSubstituted);
-  return 0;
-}
-
-int read_component_section(bool install, bool existing_only) {
-  char name[kTokenBuffer];
-  char token[kTokenBuffer];
-  int code;
-  if (read_word(name, "component") != 0) return 1;
-  image_typ* image = nullptr;
-  if (!existing_only) {
-    image = find_image(name);
-    if (!image && install) image = plc_load_library_image(name);
-    if (!image && plc_eco_mode) image = new_image(name);
-    if (!image) {
-      emit_message("imageNotFound", name);
-      return 1;
-    }
-    if (!is_ic_mode()) image = last_derived_image(image);
-  }
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("component");
-    if (std::strcmp(token, ")") == 0) return 0;
-    if (std::strcmp(token, "(") != 0) return report_expected_parens(token, "component");
-    if (read_word(token, "component") != 0) return 1;
-    if (is_word(token, "place")) {
-      if (read_place(image, install, existing_only) != 0) return 1;
-    } else if (is_prefix(token, "override", 4)) {
-      if (skip_sexpr() != 0) return report_unexpected_eof("override");
-    } else if (is_word(token, "unit")) {
-      reader_scaling_flag = false;
-      if (skip_sexpr() != 0) return report_unexpected_eof("unit");
-    } else {
-      return report_unrecognized_token(token, "component");
-    }
-  }
-}
-
-int read_placement_body(bool install, bool existing_only) {
-  const bool outermost = nested_placement_files == 0;
-  if (outermost) {
-    place_flip_style = FLIP_MIRROR_FIRST;
-    body_pushed_unit = false;
-  }
-  char token[kTokenBuffer];
-  int code;
-  int result = 0;
-  for (;;) {
-    if (read_token(&code, token) != 0) break;
-    if (std::strcmp(token, ")") == 0) break;
-    if (std::strcmp(token, "(") != 0) {
-      result = report_expected_parens(token, "placement");
-      break;
-    }
-    if (read_word(token, "placement") != 0) {
-      result = 1;
-      break;
-    }
-    if (is_word(token, "model") || is_word(token, "component")) result = read_component_section(install, existing_only);
-    else if (is_word(token, "place_control")) result = read_place_control();
-    else if (is_word(token, "file")) result = read_nested_file(install, existing_only);
-    else if (is_word(token, "boundary")) result = read_boundary_keepout();
-    else if (is_prefix(token, "resolution", 4)) result = read_unit_statement(true);
-    else if (is_prefix(token, "unit", 4)) result = read_unit_statement(false);
-    else result = report_unrecognized_token(token, "placement");
-    if (result != 0) break;
-  }
-  if (outermost) {
-    if (body_pushed_unit) pop_unit();
-    body_pushed_unit = false;
-    reader_scaling_flag = false;
-    reader_scale_factor = -1.0;
-  }
-  return result;
-}
-
-int read_placement_file(const char* path, int flags) {
-  emit_message("placeFileProc", path ? path : "");
-  if (!path || !*path) {
-    emit_message("openfileFail", "");
-    return 1;
-  }
-  std::string expanded = expand_file_name(path);
-  if (open_command_file(expanded.c_str()) != 0) return 1;
-  char token[kTokenBuffer];
-  int code;
-  int result;
-  if (read_token(&code, token) != 0) result = report_unexpected_eof("placement");
-  else if (std::strcmp(token, "(") != 0) result = report_expected_parens(token, "placement");
-  else if (read_word(token, "placement") != 0) result = 1;
-  else if (!is_word(token, "placement")) result = report_unrecognized_token(token, "placement");
-  else result = read_placement_body(true, false);
-  pop_work_file();
-  if (result != 0) return 1;
-  plc_placement_read = true;
-  if (flags & kReadPlacementResetChanged) clear_changed_marks();
   return 0;
 }
 

@@ -33,21 +33,9 @@ int write_net_pin_changes(FILE* stream);
 int write_image_file(const char* name);
 int write_selected_components(const char* name);
 
-// read_placement_file flag: clear the changed marks after the read.
-constexpr int kReadPlacementResetChanged = 0x20;
-// 0 when the file was read; 1 after a report.
-int read_placement_file(const char* path, int flags);
-// The read command's entry: the file, then the refresh of the design.
+// The read command's entry: the placement file (read by the design
+// reader's placement reader), then the refresh of the design.
 int read_placement(const char* path, int flags);
-// The body of a placement list after "(placement" up to its ")" or the end
-// of the file.  install: absent components are made; existing_only: only
-// components present are touched and their images kept.
-int read_placement_body(bool install = true, bool existing_only = false);
-int read_component_section(bool install, bool existing_only);
-int read_place(image_typ* section_image, bool install, bool existing_only);
 
 // Clears the changed mark of every component.
 void clear_changed_marks();
-// Reads a mirror word: "y" 1, "x" 2, "xy" 3, "off" 4, and in the command
-// form "reset" 8.  0 when one was read.
-int parse_place_mirror(int* code, bool command_form);

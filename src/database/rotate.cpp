@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "database/design.h"
 #include "database/library.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -142,6 +143,22 @@ void term_layer_range(term_typ* t) {
 
 void update_image_pin_layers() {
   for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    // A pin made before its padstack was defined takes the padstack's
+    // layers now, and with them its kind: a pad on one layer is an SMD.
+    for (term_typ* t = i->pins; t; t = t->next_in_list) {
+      const padstack_typ* p = t->p_pads;
+      int lo = 256, hi = 0;
+      for (shape_typ* s = p ? p->shapes : nullptr; s; s = s->next)
+        if (s->zlo > 0) lo = std::min<int>(lo, s->zlo), hi = std::max<int>(hi, s->zhi);
+      if (hi == 0) continue;
+      t->zlo = static_cast<uint8_t>(lo);
+      t->zhi = static_cast<uint8_t>(hi);
+      if (!is_ic_mode() && t->isPinOrSmd()) t->setNode(lo == hi ? SMD : PIN);
+      if ((lo == hi || is_ic_mode()) && !(p->flags & padstack_flags::kNoSingleLayerMark))
+        t->flag_byte |= term_flag_byte::kSingleLayer;
+      else
+        t->flag_byte &= ~term_flag_byte::kSingleLayer;
+    }
     for (term_typ* t = i->keepouts; t; t = t->next_in_list) term_layer_range(t);
     for (term_typ* t = i->conductors; t; t = t->next_in_list) term_layer_range(t);
   }

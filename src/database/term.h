@@ -49,6 +49,10 @@ constexpr uint32_t kReachesPin = 1u << 31;
 namespace term_flags2 {
 constexpr uint32_t kDirty = 1u << 0;
 constexpr uint32_t kForKind = 1u << 2;
+// A pin of a net of the design's network section.
+constexpr uint32_t kDesignPin = 1u << 3;
+// A pin of an image edge ("(type edge)").
+constexpr uint32_t kEdgePort = 1u << 8;
 constexpr uint32_t kPort = 1u << 9;
 constexpr uint32_t kOverlapped = 1u << 10;  // the overlapped flag of interactive editing
 constexpr uint32_t kTestpoint = 1u << 14;
@@ -98,7 +102,7 @@ constexpr uint8_t kTeePoint = 0x40;
 
 // Pin roles of `pin_type`.
 namespace term_pin_type {
-constexpr uint8_t kSource = 1, kLoad = 2, kTerminator = 4, kExpose = 8, kNoExpose = 16;
+constexpr uint8_t kSource = 1, kLoad = 2, kTerminator = 4, kExpose = 8, kNoExpose = 16, kUnconnected = 32;
 }
 
 // A property value while it is handed around.

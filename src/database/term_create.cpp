@@ -135,6 +135,10 @@ void forget_image_pin(term_typ* pin) {
 void forget_component_pin(term_typ* pin) {
   if (pin) component_pin_table().remove_object(pin);
 }
+void clear_pin_tables() {
+  image_pin_table().clear();
+  component_pin_table().clear();
+}
 void register_component_pin(term_typ* pin) {
   if (pin && pin->component()) component_pin_table().insert(pin);
 }

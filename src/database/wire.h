@@ -57,6 +57,7 @@ namespace wire_marks {
 constexpr uint8_t kProtected = 1u << 0;
 constexpr uint8_t kGuideWire = 1u << 4;
 constexpr uint8_t kSelected = 1u << 5;
+constexpr uint8_t kFromToWire = 1u << 6;  // realises a from-to of its net
 }  // namespace wire_marks
 
 namespace wire_path_marks {

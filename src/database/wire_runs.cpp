@@ -12,6 +12,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/cleanup/net_merge.h"
+#include "rules/rule_record.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
@@ -243,14 +244,19 @@ void build_super(net_typ* net) {
     w->own_rule = nullptr;
   }
   for (term_typ* t = net->first_term; t; t = t->pterm) t->flags2 &= ~term_flags2::kGuided;
+  // The wanted connections stay: component orders, from-tos and pin orders.
+  constexpr uint32_t kWanted = guide_flags::kComponentOrder | guide_flags::kFromTo | guide_flags::kOrderLink;
   for (guide_typ** p = &net->first_guides; *p;) {
     guide_typ* g = *p;
     free_wire_list(g->path);
     g->path = nullptr;
-    if (!(g->flags & guide_flags::kComponentOrder) || (g->flags & guide_flags::kNoLength)) {
+    if (!(g->flags & kWanted) || (g->flags & guide_flags::kNoLength)) {
       *p = g->next;
       g->next = nullptr;
       dp_destroy_guide_pair(g);
+      destroy_rule(g->own_rule);
+      free_links(g->groups);
+      free_links(g->fromto_list);
       free_guide(g);
       continue;
     }

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "checks/design_prechecks.h"
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
 #include "checks/markers.h"
@@ -13,13 +15,17 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
-#include "database/placement_file.h"
+#include "database/component.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "reader/compressed_input.h"
 #include "reader/keywords.h"
+#include "reader/library_section.h"
+#include "reader/network_section.h"
+#include "reader/placement_section.h"
 #include "reader/parser_section.h"
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
@@ -34,6 +40,8 @@
 #include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
+#include "place/commands/place_ops.h"
+#include "runtime/run_flags.h"
 #include "shell/start.h"
 #include "shell/switches.h"
 
@@ -46,6 +54,8 @@ struct frame_state {
   bool low_level = false;
   // The quote state pushed for the first list of the file is still in force.
   bool quote_pushed = false;
+  // The library held IC-only items outside IC mode.
+  bool ic_only_items = false;
 };
 
 frame_state& frame() {
@@ -78,18 +88,59 @@ void pop_first_list_quote() {
 
 // -- the steps after the library ------------------------------------------------------
 
-void check_undefined_images() {
-  // Stand-in until the library reader: no image or padstack is defined
-  // before it reads them, so none is looked for in the image directory or
-  // reported as never defined.
+// The design's own image, which no library defines.
+bool is_design_image(const image_typ* image) {
+  const design_record_typ* r = current_design_record();
+  return r && r->image == image;
+}
+
+// Images and padstacks that were named but never defined: an image is
+// sought in the image library first; a PCB design is refused.
+int check_undefined_images() {
+  int result = 0;
+  std::vector<image_typ*> undefined;
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next)
+    if (!(i->state & image_state::kDefined) && !is_design_image(i)) undefined.push_back(i);
+  for (image_typ* i : undefined) {
+    if (plc_load_library_image(i->name) && (i->state & image_state::kDefined)) continue;
+    if (!is_ic_mode()) {
+      emit_message("compNotDefine", i->name ? i->name : "");
+      result = 1;
+      continue;
+    }
+    emit_message("icCompNotDefine", i->name ? i->name : "");
+    std::vector<place_typ*> users;
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (c->pimage == i || c->images[0] == i || c->images[1] == i) users.push_back(c);
+    for (place_typ* c : users) {
+      c->pimage = c->images[0] = c->images[1] = nullptr;
+      free_component(&c, false);
+    }
+    remove_image(i, false);
+  }
+  for (padstack_typ* p = first_padstack(); p; p = p->next)
+    if (!p->defined()) {
+      emit_message(is_ic_mode() ? "noDefineVImage" : "noDefinePad", p->name ? p->name : "");
+      result = 1;
+    }
+  return result;
 }
 
 int finish_library_section() {
-  // Stand-in until the library reader: the image post-processing, the
-  // pre-check of the padstacks it defines, the placement set-up of
-  // components and images and their keepouts follow the library's images.
+  // The library's images: their pins' layers and equal images.
+  update_image_pin_layers();
+  consolidate_images();
+  check_all_padstacks();
+  // Components take the images of their sides before they are placed.
+  resolve_all_component_images();
+  // Stand-in until the placement engine sets up components and images for
+  // placement and the data preparation checks the layers of its shapes.
   finish_design_load();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) build_component_keepouts(c);
   design_read_stage = 4;
+  if (startup.image_sampler) design_read_stage = 5;
+  // Stand-in until the wire and via grids are checked against the widths of
+  // the wires and vias on each layer.
   return 0;
 }
 
@@ -105,13 +156,6 @@ const quantity_keyword kQuantities[] = {
     {"resistance_resolution", 12, 3},  {"conductance_resolution", 13, 4}, {"capacitance_resolution", 13, 5},
     {"inductance_resolution", 12, 6},
 };
-
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
 
 int read_quantity_resolution(const quantity_keyword& q) {
   char unit[kTokenBuffer];
@@ -286,30 +330,28 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
       return 1;
     } else if (word_prefix(k, "placement", 4)) {
       if (design_read_stage < 2) return need_before("STRUCTURE", "PLACEMENT");
-      // Stand-in until the placement section is read.
-      result = skip_unread_list("Section", "placement");
-      if (result == 0) design_read_stage = 3;
+      result = read_placement_section();
+      if (result == 0) {
+        design_read_stage = 3;
+        if (startup.image_sampler) hide_components();
+      }
     } else if (word_prefix(k, "library", 3)) {
       if (design_read_stage < 3) return need_before("PLACEMENT", "LIBRARY");
       if (design_read_stage >= 4) {
         emit_message("NoMoreThanOneLibrary");
         result = skip_sexpr();
       } else {
-        // Stand-in until the library section is read.
-        result = skip_unread_list("Section", "library");
-        if (result == 0) {
-          check_undefined_images();
-          result = finish_library_section();
-        }
+        result = read_library_section(&frame().ic_only_items);
+        if (result == 0) result = check_undefined_images();
+        if (result == 0) result = finish_library_section();
       }
     } else if (word_is(k, "floor_plan")) {
       if (design_read_stage < 4) return need_before("LIBRARY", "FLOOR_PLAN");
       result = read_floor_plan();
     } else if (word_is(k, "network")) {
       if (design_read_stage < 4) return need_before("LIBRARY", "NETWORK");
-      // Stand-in until the network section is read: its nets, their guides
-      // and the swap data.
-      result = skip_unread_list("Section", "network");
+      // Stand-in until the placement operations keep swap data.
+      result = read_network_section();
       if (result == 0) {
         design_read_stage = 5;
         set_current_net(nullptr);
@@ -329,6 +371,18 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
     if (result != 0) return result;
   }
 }
+
+namespace {
+
+// A design that holds IC-only library items cannot be read in PCB mode.
+int refuse_ic_only_items() {
+  if (!frame().ic_only_items) return 0;
+  emit_message("NoRunKestroveForIcDesign");
+  if (view_engr) emit_message("NoRunKestroveForIcDesignDetail");
+  return 1;
+}
+
+}  // namespace
 
 int read_design_header(bool report, bool complete) {
   (void)report;
@@ -356,6 +410,7 @@ int read_design_header(bool report, bool complete) {
   if (design_record_typ* r = current_design_record()) r->image = design_image;
   bool unit_pushed = false, wiring_seen = false;
   if (read_design_sections(design_image, &unit_pushed, &wiring_seen) != 0) return 1;
+  if (refuse_ic_only_items() != 0) return 1;
   if (complete && design_read_stage < 5) return report_unexpected_eof(f.technology.c_str());
   // Stand-in until the colour-map file is read: the colours of the view
   // come from the program's defaults.
@@ -372,7 +427,9 @@ namespace {
 
 void count_design(int* components, int* images, int* padstacks, int* nets, int* terminals) {
   *components = design_component_count();
-  *images = count_images();
+  *images = 0;
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next)
+    if (!is_design_image(i)) ++*images;
   *padstacks = 0;
   for (padstack_typ* p = first_padstack(); p; p = p->next) ++*padstacks;
   *nets = 0;
@@ -392,6 +449,7 @@ void finish_design_read(bool report) {
       if (hi >= 1) t->zlo = static_cast<uint8_t>(lo), t->zhi = static_cast<uint8_t>(hi);
     }
   }
+  update_image_pin_layers();
   const layer_counts& c = structure_layer_counts();
   if (c.signal) emit_message("infoLayerSignal", format_int(c.signal));
   if (!is_ic_mode() && c.power) emit_message("infoLayerPower2", format_int(c.power));
@@ -456,6 +514,7 @@ int read_design_or_session(const char* path, bool low_level, bool report, bool c
   f.low_level = low_level;
   f.technology = "PCB";
   f.path = path ? path : "";
+  f.ic_only_items = false;
   const int depth = work_file_depth();
   struct reading_mark {
     reading_mark() { set_reading_design(true); }

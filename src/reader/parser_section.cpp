@@ -44,16 +44,27 @@ void apply_quote_settings() {
 }
 
 // One host name token of at most 255 characters, then ")".
+// The name of the host system and its version: one token, or several
+// words when the exporting editor wrote a name with blanks but declared no
+// string quote ((host_cad "EasyEDA Pro") without (string_quote ")).
 int host_entry(const char* name, std::string* out) {
   std::string text;
   int code;
   if (read_token_text(&code, text, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(name);
+  if (text == ")") return report_failed_to_get_token(")", name);
+  for (;;) {
+    std::string word;
+    if (read_token_text(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_failed_to_get_token(")", name);
+    if (word == ")") break;
+    if (word == "(") return report_failed_to_get_token(")", name);
+    text += " " + word;
+  }
+  if (design_parser.string_quote == 0 && text.size() >= 2 && text.front() == '"' && text.back() == '"')
+    text = text.substr(1, text.size() - 2);
   if (text.size() > kHostNameMax) {
     emit_message("tokenTooLong", name, format_int(static_cast<int>(text.size())), format_int(kHostNameMax));
     text.resize(kHostNameMax);
   }
-  char token[kTokenBuffer];
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_failed_to_get_token(")", name);
   *out = text;
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "reader/keywords.h"
+#include "reader/network_section.h"
 #include "reader/reader_state.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -87,6 +88,14 @@ int32_t snap_to_precision(int32_t value) {
   if (g <= 1 || value == 0) return value;
   const int64_t moved = value > 0 ? static_cast<int64_t>(value) + g / 2 : static_cast<int64_t>(value) - g / 2;
   return static_cast<int32_t>(moved - moved % g);
+}
+
+section_unit_scope::section_unit_scope() : saved_scaling(reader_scaling_flag), saved_factor(reader_scale_factor) {}
+
+section_unit_scope::~section_unit_scope() {
+  if (pushed) pop_unit();
+  reader_scaling_flag = saved_scaling;
+  reader_scale_factor = saved_factor;
 }
 
 void end_section_resolution() {
@@ -271,31 +280,13 @@ int read_boundary_keepout() {
   return skip_sexpr();
 }
 
-// Stand-in until the design reader's place statement is built: the
-// component is made and its images resolved, but the layer is not used and
-// its pins are not built.
-int make_placed_component(const char* name, int32_t x, int32_t y, int side, int layer, double rotation, int mirror,
-                          image_typ* image, place_typ** out) {
-  (void)layer;
-  int created = 0;
-  place_typ* c = get_component(name, image, x, y, side ? 1 : 0, rotation, 0, &created);
-  if (!c || !created) return 1;
-  c->mirror = static_cast<uint8_t>(mirror);
-  resolve_component_images(c);
-  *out = c;
-  return 0;
-}
-
 term_typ* find_pin_reference(const char* reference, bool* no_dash) {
-  const int dash = last_unquoted_char(reference, '-');
-  if (no_dash) *no_dash = dash < 0;
-  if (dash < 0) return nullptr;
-  std::string component(reference, static_cast<size_t>(dash));
-  std::string pin(reference + dash + 1);
-  for (std::string* part : {&component, &pin})
-    if (part->size() >= 2 && part->front() == '"' && part->back() == '"') *part = part->substr(1, part->size() - 2);
-  place_typ* c = find_component(component.c_str());
-  return c ? find_component_pin(c, pin.c_str()) : nullptr;
+  const bool none = pin_reference_dash(reference) < 0;
+  if (no_dash) *no_dash = none;
+  if (none) return nullptr;
+  std::string component, pin;
+  place_typ* c = nullptr;
+  return find_referenced_pin(reference, &component, &pin, &c);
 }
 
 int next_list_keyword(char* token, const char* context) {
@@ -304,6 +295,15 @@ int next_list_keyword(char* token, const char* context) {
   if (is_close(token)) return -1;
   if (!is_open(token)) return report_expected_parens(token, context);
   if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  return 0;
+}
+
+int expect_close(const char* context) {
+  char token[kTokenBuffer];
+  int code;
+  // At the end of the input there is no token to show.
+  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  if (!is_close(token)) return report_expected_parens(token, context);
   return 0;
 }
 

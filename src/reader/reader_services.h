@@ -43,6 +43,18 @@ void end_section_resolution();
 // section-integer mode.  With apply_unit clear a resolution leaves the unit
 // alone.  0, or 1 after the report.
 int read_section_unit(bool resolution, bool* unit_pushed, bool apply_unit);
+// The unit and resolution of a body that may state its own (a library
+// section, an image, a padstack): what the body pushes is popped and the
+// section resolution in force before it is back when the scope ends.
+struct section_unit_scope {
+  bool pushed = false;
+  bool saved_scaling;
+  double saved_factor;
+  section_unit_scope();
+  ~section_unit_scope();
+  section_unit_scope(const section_unit_scope&) = delete;
+  section_unit_scope& operator=(const section_unit_scope&) = delete;
+};
 // Turns a pending command-line circle tolerance into database units.
 void convert_pending_circle_tolerance();
 
@@ -90,11 +102,6 @@ void set_current_net(net_typ* net);
 // shape's layers.  The terminal, or none; the net through out_net.
 term_typ* make_centre_terminal(const shape_typ* shape, int owner_kind, net_typ** out_net);
 
-// Makes the component of a place statement: the named component with the
-// image at the location, the side's layer, rotation and mirror, its images
-// resolved and its pins built.  0 on success.
-int make_placed_component(const char* name, int32_t x, int32_t y, int side, int layer, double rotation, int mirror,
-                          image_typ* image, place_typ** out);
 // Reads a "boundary" list of a placement file after its keyword, up to its
 // ")"; 0 on success.
 int read_boundary_keepout();
@@ -110,3 +117,6 @@ term_typ* find_pin_reference(const char* reference, bool* no_dash);
 int next_list_keyword(char* token, const char* context);
 // The ")" that ends an entry; failedToGetToken with the context otherwise.
 int read_list_close(const char* context);
+// The ")" that ends a list: expectedParens with the token seen, or
+// unexpectedEOF at the end of the input; 0 when it is there.
+int expect_close(const char* context);

@@ -20,6 +20,7 @@ double pending_circle_tolerance = 0.0;
 int32_t circle_tolerance = 0;
 int sp_net_count = 0;
 bool read_non_path_in_wires_file = true;
+bool identical_pins_changed = false;
 
 namespace {
 struct current_net_state {
@@ -56,6 +57,7 @@ void reset_reader_state() {
   rule_kind_marks.design = 0;
   reader_error_count = reader_term_count = 0;
   reader_quiet = false;
+  identical_pins_changed = false;
 }
 
 rule_kind_marks_typ rule_kind_marks;

@@ -51,16 +51,19 @@ extern int32_t circle_tolerance;
 // Whether the wiring reader takes shapes other than paths from wires files.
 extern bool read_non_path_in_wires_file;
 
+// Set when a change definition of an image changed its identical pins.
+extern bool identical_pins_changed;
+
 // The number of the last "sp_net" the reader made.
 extern int sp_net_count;
 
 // The rule-kind marks: one bit per kind of rule present, among the rules the
 // design file gave (the reader sets them) and among those given by command.
 // Stand-in until the rule, define and circuit commands set the command
-// marks and the readers of net, class, group, class-pair, region and
-// padstack rules theirs: the design marks start unknown (-1) until a design
-// is read, so that the start-up does not report a design without rules
-// before anything has looked at its rules.
+// marks and the readers of class, group, class-pair and region rules
+// theirs: the design marks start unknown (-1) until a design is read, so
+// that the start-up does not report a design without rules before anything
+// has looked at its rules.
 struct rule_kind_marks_typ {
   long long design = -1;
   long long command = 0;
@@ -68,6 +71,12 @@ struct rule_kind_marks_typ {
 extern rule_kind_marks_typ rule_kind_marks;
 namespace rule_kind_bits {
 constexpr long long kLayerAndPcb = 1;
+constexpr long long kNet = 1 << 1;
+constexpr long long kFromTo = 1 << 2;
+constexpr long long kPadstack = 1 << 3;
+constexpr long long kImage = 1 << 4;
+constexpr long long kComponent = 1 << 5;
+constexpr long long kLayerRule = 1 << 6;
 }
 
 // Forgets everything of the previous read (a new load).

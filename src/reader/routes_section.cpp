@@ -73,10 +73,15 @@ int read_library_out() {
       if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("library_out");
       if (read_token(&code, token) != 0) return report_unexpected_eof("library_out");
       if (is_close(token)) continue;
-      if (is_open(token) && read_token(&code, token) == 0 && word_is(token, "va_config")) {
+      const bool list = is_open(token);
+      if (list && read_token(&code, token) == 0 && word_is(token, "va_config")) {
         // Stand-in until via arrays are made: a via-array template of a
         // routes file is passed over.
         if (skip_unread_list("Via array", name.c_str()) != 0) return 1;
+      } else if (list) {
+        // The padstack's first entry (its shapes, as the routes writer
+        // gives them); the rest of the padstack goes below.
+        if (skip_sexpr() != 0) return 1;
       }
       if (skip_sexpr() != 0) return 1;
       continue;
@@ -129,7 +134,7 @@ int read_net_out(int options, bool* present) {
       result = read_via(wire_net, nullptr, options);
       if (present) *present = true;
     } else if (word_is(k, "virtual_pin")) {
-      result = skip_unread_list("Wiring element", "virtual_pin");
+      result = read_wiring_virtual_pin();
     } else if (word_prefix(k, "net_number", 4)) {
       int number;
       result = read_int_or_report(&number, "net_number");

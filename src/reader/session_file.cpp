@@ -10,6 +10,7 @@
 #include "reader/global_wiring.h"
 #include "reader/keywords.h"
 #include "reader/parser_section.h"
+#include "reader/placement_section.h"
 #include "reader/reader_services.h"
 #include "reader/routes_section.h"
 #include "reader/wiring_section.h"
@@ -105,7 +106,9 @@ int read_session_sections(const std::string& session_name) {
       if (startup.has_placement) {
         result = skip_sexpr();
       } else {
-        result = read_placement_body(true, true);
+        placement_read_mode mode;
+        mode.existing_only = true;
+        result = read_placement_body(mode);
         if (result == 0) state().placement_read = true;
       }
     } else if (word_prefix(k, "markers", 4)) {

@@ -47,13 +47,6 @@ structure_state& state() {
   return *s;
 }
 
-int expect_close(const char* context) {
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, context);
-  return 0;
-}
-
 // The statement being read holds a keyword of the differential-pair rules.
 bool pair_rule_statement() {
   static const char* const kPairKeywords[] = {

@@ -15,12 +15,14 @@
 #include "geometry/shape.h"
 #include "output/wire_data_index.h"
 #include "reader/design_reader.h"
+#include "reader/fromto_reader.h"
 #include "reader/global_wiring.h"
 #include "reader/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
 #include "reader/routes_section.h"
 #include "reader/shape_descriptor.h"
+#include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -435,7 +437,9 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
   int code;
   if (net_override) state().body.net = net_override;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("via");
-  padstack_typ* pad = find_padstack(name.c_str());
+  // An image may name a padstack that the library defines after it, as its
+  // pins do.
+  padstack_typ* pad = image ? get_padstack(name.c_str()) : find_padstack(name.c_str());
   if (!pad) {
     if (state().pad_reports < 10) {
       ++state().pad_reports;
@@ -507,11 +511,6 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
   const bool typed = (word & wiring_attr::kTypeBits) != 0;
   if (((options & wiring_read_options::kOnlyTyped) && !typed) || ((options & wiring_read_options::kOnlyUntyped) && typed))
     return 0;
-  if (!virtual_pin.empty() && !image) {
-    // Stand-in until virtual pins are made (from-tos and virtual pins): the
-    // via is made as a plain via.
-    skip_unread_list("Via attribute", "virtual_pin");
-  }
   body_state& b = state().body;
   net_typ* net = b.net;
   marks.attributes = word & ~(wiring_attr::kTypeBits | wiring_attr::kDiode | wiring_attr::kTie | wiring_attr::kTest);
@@ -546,11 +545,18 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
     if (marks.attributes || marks.mirror || marks.via_number || marks.supply) set_terminal_wiring_marks(v, marks);
     if (has_data_index) set_data_index(data_index, v);
     if (image) {
-      // Stand-in until the library reader keeps the vias of an image: the via
-      // is an image conductor of the route type.
+      // A via of an image is one of its conductors, of the route type; the
+      // components of the image give it its shapes.
       v->ttype = static_cast<uint16_t>(v->ttype | term_type::kConductor | term_type::kRoute);
-      v->destroy();
+      v->next_in_list = image->conductors;
+      image->conductors = v;
       continue;
+    }
+    if (!virtual_pin.empty()) {
+      // The via is the virtual pin of that name: from-tos may end at it.
+      v->pname = memInternName(virtual_pin.c_str());
+      v->kind_word |= term_kind::kVirtualMember;
+      design_has_virtual_pins = true;
     }
     if (net) {
       net->addTerm(v);
@@ -560,6 +566,65 @@ int read_via(net_typ* net_override, image_typ* image, int options) {
     }
     ++b.vias;
   }
+  return 0;
+}
+
+// The layer of a free wire end of the net at the point, or 1.
+static int free_wire_end_layer(const net_typ* net, int32_t x, int32_t y) {
+  for (const wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net) {
+    const shape_typ* first = w->shape;
+    if (first && !w->termFrom() && first->xpt == x && first->ypt == y) return first->zlo;
+    const shape_typ* last = first ? w->lastShape() : nullptr;
+    if (last && !w->termTo() && last->xsize == x && last->ysize == y) return last->zlo;
+  }
+  return 1;
+}
+
+int read_wiring_virtual_pin() {
+  char token[kTokenBuffer];
+  int code;
+  std::string name;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("virtual_pin");
+  bool positioned = false;
+  int32_t x = 0, y = 0, radius = pseudo_inch / 2;
+  net_typ* net = nullptr;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("virtual_pin");
+    if (is_close(token)) break;
+    if (!is_open(token)) {
+      unread_token();
+      if (read_point_checked(&x, &y, "virtual_pin") != 0) return 1;
+      positioned = true;
+      continue;
+    }
+    if (read_token(&code, token) != 0) return report_unexpected_eof("virtual_pin");
+    if (word_is(token, "position")) {
+      if (read_point_checked(&x, &y, "position") != 0) return 1;
+      positioned = true;
+      if (read_token(&code, token) != 0) return report_unexpected_eof("position");
+      if (is_open(token)) {
+        if (read_token(&code, token) != 0 || !word_is(token, "radius")) return report_expected_parens(token, "position");
+        if (read_coord_checked(&radius, "radius") != 0 || read_list_close("radius") != 0) return 1;
+        if (read_token(&code, token) != 0) return report_unexpected_eof("position");
+      }
+      if (!is_close(token)) return report_expected_parens(token, "position");
+    } else if (word_is(token, "net")) {
+      std::string net_text;
+      if (read_token_text(&code, net_text, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net");
+      // Named through the net cache; a net the design lacks is not made.
+      net = wiring_net(net_text.c_str(), false);
+      if (read_list_close("net") != 0) return 1;
+    } else {
+      return report_unrecognized_token(token, "virtual_pin");
+    }
+  }
+  if (net) set_current_net(net);
+  const net_typ* known = reader_current_net();
+  const int layer = known && positioned ? free_wire_end_layer(known, x, y) : 1;
+  term_typ* pin = find_or_make_virtual_pin(name.c_str(), positioned, x, y, radius, nullptr, layer);
+  if (!pin) return 1;
+  pin->setRadius(radius);
+  design_has_virtual_pins = true;
   return 0;
 }
 
@@ -690,8 +755,7 @@ int read_wiring_body(int options, bool io_ports_only) {
     } else if (word_is(k, "via")) {
       result = read_via(nullptr, nullptr, options);
     } else if (word_is(k, "virtual_pin")) {
-      // Stand-in until virtual pins are made (from-tos and virtual pins).
-      result = skip_unread_list("Wiring element", "virtual_pin");
+      result = read_wiring_virtual_pin();
     } else if (word_is(k, "bond")) {
       // Stand-in until bond wires are made: the bond is passed over.
       result = skip_unread_list("Wiring element", "bond");

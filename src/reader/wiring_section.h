@@ -46,6 +46,9 @@ int read_wiring_body(int options, bool io_ports_only);
 int read_wire(net_typ* net, int options, bool io_ports_only);
 // One (via ...) after "via"; image: the image being defined, or none.
 int read_via(net_typ* net, image_typ* image, int options);
+// (virtual_pin name [x y | (position x y [(radius r)])] {(net n)}) after its
+// keyword: the net's virtual pin of that name, found (and moved) or made.
+int read_wiring_virtual_pin();
 // (test_points ...) after its keyword.
 int read_test_points(int options);
 // (supply_pin ...) after its keyword.

@@ -41,10 +41,11 @@ struct inter_layer_typ {
 inter_layer_typ* new_inter_layer();
 void free_inter_layer(inter_layer_typ* record);
 
-// A sample or switch window of a rule.
+// A sample or switch window of a rule: from start to stop.
 struct time_window_typ {
   time_window_typ* next = nullptr;
-  int32_t value = 0;
+  int16_t start = 0;
+  int16_t stop = 0;
 };
 time_window_typ* new_time_window();
 // Gives back the whole list.

@@ -23,6 +23,7 @@ bool rules_stale_flag = false;
 bool rule_caching_flag = false;
 bool interlayer_rules_flag = false;
 pcb_rule_typ pcb_rule;
+rule_use_marks rule_marks;
 rule_typ* pcb_design_rule = nullptr;
 rule_region* rule_region_list = nullptr;
 
@@ -47,19 +48,6 @@ rule_typ* rule_intern(const rule_typ& rule) {
 }
 
 int interned_rule_count() { return count_special_rules(); }
-
-// Stand-in until the rule compiler recompiles the rule sets: the stale mark
-// is cleared and the checker's tables are rebuilt, which is what the
-// geometry and the checks rely on afterwards.
-void cache_rule_info() {
-  rules_stale_flag = false;
-  build_layer_pair_clearance_table();
-  build_contact_spacing_table();
-  invalidate_largest_clearance();
-  // Shapes may now need more layers or a split per layer.
-  rules_reloaded_flag = true;
-  rezone_route_index();
-}
 
 // Stand-in until the rule compiler keeps compiled records per layer: the
 // entry's own reach answers for every layer.
@@ -117,10 +105,6 @@ double rule_scale = 0.0;
 int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int, const shape_typ*, const shape_typ*) {
   return -1;
 }
-
-// Stand-in until the rule compiler keeps a wire rule context: the wire's
-// routing limits start unset.
-void set_rules_for_wire(const wire_typ*) { current_wire_limits = wire_route_limits{}; }
 
 // ---------------------------------------------------------------------------
 // Connection order

@@ -30,6 +30,22 @@ struct fromto_typ {
 rule_typ* rule_intern(const rule_typ& rule);
 int interned_rule_count();
 
+// Which kinds of rules the design gives, as the readers and the rule
+// commands find them: use_via and use_layer (or use_layerset) rules, layer
+// rules of any holder and of each level, and shields other than parallel.
+struct rule_use_marks {
+  bool use_via = false;
+  bool use_layer = false;
+  bool layer_rules = false;
+  bool class_layer_rules = false;
+  bool net_layer_rules = false;
+  bool group_layer_rules = false;
+  bool fromto_layer_rules = false;
+  bool wire_layer_rules = false;
+  bool non_parallel_shields = false;
+};
+extern rule_use_marks rule_marks;
+
 // The rule mask: bits that enable the per-layer parts of net (16), class
 // (64), from-to (256) and wire (1024) rules, and the shielding bit.
 namespace rule_mask_bits {
@@ -47,6 +63,7 @@ extern int design_shielding_mode;
 // zone search start recompile the rules first.
 extern bool rules_stale_flag;
 extern bool rule_caching_flag;
+// Rebuilds every compiled and cached rule value of the design.
 void cache_rule_info();
 
 // Set when inter-layer clearance tables or compiled inter-layer rules exist.
@@ -102,7 +119,8 @@ extern double rule_scale;
 // exist until the rule compiler brings them.
 int32_t class_pair_rule_value(const net_typ* context, const net_typ* net, int kind, int node_class, int layer1,
                               int layer2, const shape_typ* shape1, const shape_typ* shape2);
-// Called with no wire: resets the current wire rule context.
+// Makes the wire's rules current in every layer's current rule and values
+// (compiled_rules.h); with no wire, the PCB's rules.
 void set_rules_for_wire(const wire_typ* wire);
 
 // -- connection order of nets ---------------------------------------------------------

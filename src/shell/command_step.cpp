@@ -13,6 +13,7 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
+#include "rules/compiled_rules.h"
 #include "rules/rules.h"
 #include "shell/command_table.h"
 #include "shell/companion_link.h"
@@ -139,10 +140,10 @@ void note_rule_command(const char* word) {
     }
   if (rule_compilation_state == 2) {
     rule_compilation_state = 1;
-    cache_rule_info();
-    // Stand-in until the wiring clean-up checks the pseudo pins of the nets
-    // and the rules compile the fromto group rules: check_net_pseudo_pins
-    // and compile_fromto_group_rules run here, after the rule caches.
+    if (rules_stale_flag) cache_rule_info();
+    // Stand-in until the wiring clean-up checks the pseudo pins of the nets:
+    // check_net_pseudo_pins runs here, after the rule caches.
+    compile_fromto_group_rules();
   }
 }
 

@@ -18,6 +18,7 @@
 #include "database/units.h"
 #include "place/model/place_data.h"
 #include "place/commands/place_ops.h"
+#include "reader/placement_section.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -98,6 +99,26 @@ TEST_F(PlacementFiles, WritesTheDocumentedLayout) {
             "  )\n"
             " ) \n");
   EXPECT_NE(out.err().find("Placement Written to File " + path("a.plc")), std::string::npos);
+}
+
+// Names that hold the delimiters of the format are written quoted, so that
+// the file reads back to the same placement.
+TEST_F(PlacementFiles, NamesWithDelimitersAreQuotedAndReadBack) {
+  image_typ* odd = db.image("SOT(23)");
+  db.image_pin(odd, "1", 0, 0, pad);
+  place_typ* c = db.component("Q(1)", odd, 700, 800);
+  const std::string file = path("odd.plc");
+  {
+    output_capture quiet;
+    ASSERT_EQ(write_placement_file(file.c_str(), 0), 0);
+  }
+  const std::string text = slurp(file);
+  EXPECT_NE(text.find("  (component \"SOT(23)\"\n   (place \"Q(1)\" 700 800 "), std::string::npos) << text;
+  c->x = c->y = 0;
+  output_capture out;
+  EXPECT_EQ(read_placement_file(file.c_str(), 0), 0) << out.err();
+  EXPECT_EQ(c->x, 700);
+  EXPECT_EQ(c->y, 800);
 }
 
 // Each case is written, the component is moved away, and the file read back
@@ -372,7 +393,7 @@ TEST_F(PlacementFiles, BadInputFailsTheReadAndKeepsWhatWasRead) {
       {"(placement (component DIP (place U1 10 20 sideways 0)))", "Unrecognized token sideways while parsing place"},
       {"(placement (component DIP (place U1 10 20 front 0 (mirror z))))", "Unrecognized token z while parsing mirror"},
       {"(placement (unit furlong))", "Unrecognized unit symbol furlong"},
-      {"(wiring)", "Unrecognized token wiring while parsing placement"},
+      {"(wiring)", "Expected ( or ), saw ) while parsing placement file"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);

@@ -16,6 +16,7 @@
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
 #include "reader/reader_state.h"
+#include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -208,15 +209,16 @@ TEST_F(DesignZoning, SpecialNetsAndComponentRegionsAreZonedWithTheDesign) {
   image_typ* image = db.image("IC");
   db.image_pin(image, "1", 0, 0, pad);
   db.image_pin(image, "2", 400, 0, pad);
-  rule_typ own_rule;
-  image->rule = &own_rule;
+  // The image owns its rule, as one read from a library does.
+  rule_typ* own_rule = rule_typ::allocate();
+  image->rule = own_rule;
   place_typ* inside = db.component("U1", image, kAt, kAt);
   zone_design(true);
   EXPECT_TRUE(area->shape->zoned());
   EXPECT_FALSE(pin->shape->zoned()) << "pins of special nets are zoned as they are made";
   ASSERT_NE(rule_region_list, nullptr);
   EXPECT_EQ(std::string(rule_region_list->name).rfind("AutoRegion", 0), 0u) << rule_region_list->name;
-  EXPECT_EQ(rule_region_list->rule, &own_rule);
+  EXPECT_EQ(rule_region_list->rule, own_rule);
   int shapes = 0;
   for (const shape_typ* s = rule_region_list->shapes; s; s = s->next, ++shapes) {
     EXPECT_TRUE(s->zoned());

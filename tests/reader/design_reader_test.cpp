@@ -51,6 +51,7 @@ TEST_F(DesignReader, OrderRulesBetweenSections) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.design);
     std::string out;
+    design_builder fresh{0};
     EXPECT_EQ(load(c.design, &out), 5);
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
   }

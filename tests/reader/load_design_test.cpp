@@ -1,8 +1,15 @@
 // The loading sequence: the checks of the PCB rule after a load, the
-// pre-checks of padstacks and vias, and every real board of the corpus.
+// pre-checks of padstacks and vias, and every real board of the corpus with
+// the counts it reports checked against a walk of its own text.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "checks/design_prechecks.h"
@@ -111,8 +118,210 @@ TEST_F(LoadDesign, ViaShapesFromTheirPadstacks) {
   EXPECT_EQ(none->size, 0);
 }
 
-// Every real board either loads or is refused with the file, line and token
-// of the refusal; none crashes or hangs.
+// -- a walk of a design's text that shares nothing with the reader ----------------
+
+struct sexpr {
+  std::string atom;
+  std::vector<sexpr> items;
+  bool is_list() const { return atom.empty(); }
+  const std::string& head() const {
+    static const std::string none;
+    return items.empty() || !items[0].is_list() ? (items.empty() ? none : items[0].atom) : none;
+  }
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string unquoted(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '"'), s.end());
+  return s;
+}
+
+// Double quotes group blanks; "(string_quote ")" names the quote itself.
+sexpr parse_design_text(const std::string& raw) {
+  std::string text = raw;
+  for (size_t at = text.find("(string_quote"); at != std::string::npos; at = text.find("(string_quote", at + 1)) {
+    const size_t close = text.find(')', at + 13);
+    if (close != std::string::npos) text.replace(at, close - at + 1, "(string_quote q)");
+  }
+  std::vector<sexpr> stack(1);
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (c == '(') {
+      stack.emplace_back();
+      ++i;
+    } else if (c == ')') {
+      if (stack.size() > 1) {
+        sexpr done = std::move(stack.back());
+        stack.pop_back();
+        stack.back().items.push_back(std::move(done));
+      }
+      ++i;
+    } else if (c == '#') {
+      i = text.find('\n', i);
+      if (i == std::string::npos) i = text.size();
+    } else {
+      size_t j = i;
+      bool quoted = false;
+      while (j < text.size() && (quoted || !(std::isspace(static_cast<unsigned char>(text[j])) || text[j] == '(' ||
+                                             text[j] == ')'))) {
+        if (text[j] == '"') quoted = !quoted;
+        ++j;
+      }
+      sexpr atom;
+      atom.atom = text.substr(i, j - i);
+      stack.back().items.push_back(atom);
+      i = j;
+    }
+  }
+  while (stack.size() > 1) {
+    sexpr done = std::move(stack.back());
+    stack.pop_back();
+    stack.back().items.push_back(std::move(done));
+  }
+  return stack[0].items.empty() ? sexpr() : stack[0].items[0];
+}
+
+// What a design's text says it holds, counted as the reader reports it.
+struct design_counts {
+  int components = 0, images = 0, padstacks = 0, nets = 0, terminals = 0;
+  // Signal connections: one less than the pins of each routable net, less
+  // the pins that share a point with another pin of their net (the breakup
+  // joins those by a stub, not a connection).
+  int connections_most = 0, connections_least = 0;
+  // Wires or vias in the wiring section: the breakup then joins islands of
+  // wiring, not pins, so the pin counts bound nothing.
+  bool routed = false;
+};
+
+design_counts count_design_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const sexpr design = parse_design_text(buffer.str());
+  std::map<std::string, const sexpr*> sections;
+  for (const sexpr& e : design.items)
+    if (e.is_list() && !e.head().empty()) sections.emplace(lower(e.head()).substr(0, 4), &e);
+  auto section = [&](const char* key) -> const std::vector<sexpr>& {
+    static const std::vector<sexpr> none;
+    auto it = sections.find(key);
+    return it == sections.end() ? none : it->second->items;
+  };
+  design_counts n;
+  struct place_at {
+    std::string image;
+    double x, y, rotation;
+    bool back;
+  };
+  std::map<std::string, place_at> places;
+  for (const sexpr& c : section("plac"))
+    if (c.is_list() && lower(c.head()) == "component" && c.items.size() > 1)
+      for (const sexpr& p : c.items)
+        if (p.is_list() && lower(p.head()) == "place" && p.items.size() > 1) {
+          place_at at{unquoted(c.items[1].atom), 0, 0, 0, false};
+          if (p.items.size() > 5 && !p.items[2].is_list()) {
+            at.x = std::atof(p.items[2].atom.c_str());
+            at.y = std::atof(p.items[3].atom.c_str());
+            at.back = lower(p.items[4].atom) == "back" || lower(p.items[4].atom) == "bottom";
+            at.rotation = std::atof(p.items[5].atom.c_str());
+          }
+          places.emplace(unquoted(p.items[1].atom), at);
+        }
+  n.components = static_cast<int>(places.size());
+  std::set<std::string> pads;
+  std::map<std::string, std::map<std::string, std::pair<double, double>>> images;
+  for (const sexpr& item : section("libr")) {
+    if (!item.is_list() || item.items.size() < 2) continue;
+    const std::string k = lower(item.head());
+    if (k.rfind("pads", 0) == 0 || k.rfind("via_im", 0) == 0) pads.insert(unquoted(item.items[1].atom));
+    if (k.rfind("imag", 0) != 0 && k.rfind("comp", 0) != 0) continue;
+    auto& pins = images[unquoted(item.items[1].atom)];
+    for (const sexpr& pin : item.items) {
+      if (!pin.is_list() || lower(pin.head()) != "pin") continue;
+      std::vector<std::string> words;
+      for (size_t i = 2; i < pin.items.size(); ++i)
+        if (!pin.items[i].is_list()) words.push_back(pin.items[i].atom);
+      if (words.size() >= 3) pins[unquoted(words[0])] = {std::atof(words[1].c_str()), std::atof(words[2].c_str())};
+    }
+  }
+  n.images = static_cast<int>(images.size());
+  n.padstacks = static_cast<int>(pads.size());
+  std::set<std::string> plane_nets;
+  for (const sexpr& e : section("stru"))
+    if (e.is_list() && lower(e.head()) == "plane" && e.items.size() > 1) {
+      plane_nets.insert(unquoted(e.items[1].atom));
+      ++n.terminals;
+    }
+  std::set<std::string> nets, pins_taken;
+  for (const sexpr& net : section("netw")) {
+    if (!net.is_list() || lower(net.head()) != "net" || net.items.size() < 2) continue;
+    const std::string name = unquoted(net.items[1].atom);
+    nets.insert(name);
+    bool fixed = false;
+    std::vector<std::pair<long long, long long>> points;
+    for (const sexpr& e : net.items) {
+      if (!e.is_list()) continue;
+      if (lower(e.head()) == "type" && e.items.size() > 1 && lower(e.items[1].atom) == "fix") fixed = true;
+      if (lower(e.head()) != "pins") continue;
+      for (size_t i = 1; i < e.items.size(); ++i) {
+        const std::string ref = unquoted(e.items[i].atom);
+        // A pin is in the first net that names it.
+        if (!pins_taken.insert(ref).second) continue;
+        // The pin's point: the pin's offset turned (and on the back
+        // mirrored) about its component.
+        const auto dash = ref.rfind('-');
+        std::pair<long long, long long> point{0, 0};
+        auto place = places.find(ref.substr(0, dash));
+        if (place != places.end()) {
+          const auto& image_pins = images[place->second.image];
+          auto pin = image_pins.find(ref.substr(dash + 1));
+          if (pin != image_pins.end()) {
+            const double a = place->second.rotation * M_PI / 180.0;
+            const double px = place->second.back ? -pin->second.first : pin->second.first, py = pin->second.second;
+            point = {std::llround((place->second.x + px * std::cos(a) - py * std::sin(a)) * 100),
+                     std::llround((place->second.y + px * std::sin(a) + py * std::cos(a)) * 100)};
+          }
+        }
+        points.push_back(point);
+      }
+    }
+    n.terminals += static_cast<int>(points.size());
+    if (fixed || plane_nets.count(name) || points.size() < 2) continue;
+    const int pins = static_cast<int>(points.size());
+    std::sort(points.begin(), points.end());
+    const int distinct = static_cast<int>(std::unique(points.begin(), points.end()) - points.begin());
+    n.connections_most += pins - 1;
+    n.connections_least += distinct - 1;
+  }
+  // A via of the wiring is a terminal of its net; a second via of the same
+  // padstack at the same point of the same net is the first one again.
+  std::set<std::tuple<std::string, std::string, std::string, std::string>> vias;
+  for (const sexpr& e : section("wiri")) {
+    if (!e.is_list()) continue;
+    const std::string k = lower(e.head());
+    if (k == "wire" || k == "via") n.routed = true;
+    if (k != "via" || e.items.size() < 4 || e.items[2].is_list()) continue;
+    for (const sexpr& f : e.items)
+      if (f.is_list() && lower(f.head()) == "net" && f.items.size() > 1 && nets.count(unquoted(f.items[1].atom)))
+        vias.emplace(unquoted(f.items[1].atom), unquoted(e.items[1].atom), e.items[2].atom, e.items[3].atom);
+  }
+  n.terminals += static_cast<int>(vias.size());
+  n.nets = static_cast<int>(nets.size());
+  return n;
+}
+
+int reported(const std::string& out, const std::string& label) {
+  const size_t at = out.find(label);
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + label.size());
+}
+
+// Every real board either loads, with the counts its text gives, or is
+// refused with the file, line and token of the refusal; none crashes or hangs.
 TEST_F(LoadDesign, EveryBoardOfTheCorpus) {
   namespace fs = std::filesystem;
   const fs::path root = KV_DESIGNS_DIR;
@@ -135,6 +344,17 @@ TEST_F(LoadDesign, EveryBoardOfTheCorpus) {
     if (code == -1) {
       ++loaded;
       EXPECT_NE(out.find("Layers Processed: Signal Layers"), std::string::npos) << out;
+      const design_counts n = count_design_text(f.string());
+      EXPECT_EQ(reported(out, "Components Placed "), n.components);
+      EXPECT_EQ(reported(out, "Images Processed "), n.images);
+      EXPECT_EQ(reported(out, "Padstacks Processed "), n.padstacks);
+      EXPECT_EQ(reported(out, "Nets Processed "), n.nets);
+      EXPECT_EQ(reported(out, "Net Terminals "), n.terminals);
+      const int connections = reported(out, "Signal Connections Created ");
+      if (!n.routed) {
+        EXPECT_LE(connections, n.connections_most);
+        EXPECT_GE(connections, n.connections_least);
+      }
       continue;
     }
     EXPECT_EQ(code, 5) << out;

@@ -74,3 +74,9 @@ std::string small_design(const std::string& structure_entries, const std::string
          structure_entries +
          "\n  )\n" + after + ")\n";
 }
+
+std::string board_design(const std::string& placement, const std::string& library, const std::string& network,
+                         const std::string& structure_entries) {
+  return small_design(structure_entries, "  (placement " + placement + ")\n  (library " + library +
+                                             ")\n  (network " + network + ")\n  (wiring)\n");
+}

@@ -37,3 +37,7 @@ class ReaderTest : public ::testing::Test {
 // A two-layer design of the given structure entries (after the layers and
 // the boundary) and of the given sections after the structure.
 std::string small_design(const std::string& structure_entries, const std::string& after = "");
+// The same design with the bodies of its placement, library and network
+// sections, and an empty wiring section.
+std::string board_design(const std::string& placement, const std::string& library, const std::string& network = "",
+                         const std::string& structure_entries = "");

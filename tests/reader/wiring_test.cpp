@@ -55,6 +55,27 @@ class Wiring : public ReaderTest {
   static std::string wires_text(int flags = write_flags::kTestPoints) {
     return written([flags](FILE* f) { return write_wiring(f, flags); });
   }
+  // The wiring of each net, in the order of the net's names: a board that
+  // lists its nets in another order writes the same wiring in that order.
+  static std::vector<std::string> wiring_by_net(const std::string& text) {
+    std::vector<std::string> blocks(1);
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      end = end == std::string::npos ? text.size() : end + 1;
+      if (text.compare(at, 6, "# Net ") == 0) blocks.emplace_back();
+      blocks.back() += text.substr(at, end - at);
+      at = end;
+    }
+    // The closing line of the file belongs to no net.
+    std::string& last = blocks.back();
+    const size_t close = last.rfind('\n', last.size() >= 2 ? last.size() - 2 : 0);
+    std::string tail = close == std::string::npos ? std::string() : last.substr(close + 1);
+    if (blocks.size() > 1 && tail.find_first_not_of(" )\n") == std::string::npos) last.resize(close + 1);
+    else tail.clear();
+    std::sort(blocks.begin() + 1, blocks.end());
+    blocks.push_back(tail);
+    return blocks;
+  }
   static std::string routes_text() {
     return written([](FILE* f) { return write_routes_header(f, write_flags::kTestPoints); });
   }
@@ -233,6 +254,12 @@ TEST_F(Wiring, ViasKeepTheirPadstackPlaceRotationAndMarks) {
             std::string::npos)
       << routes;
   EXPECT_EQ(wires_text(), first);
+  // The shapes of a padstack in a routes file's library are passed over
+  // whole: the nets after the library are read.
+  load_or_fail(design(""));
+  db.padstack("V1", 5, {{1, 2}});
+  EXPECT_EQ(read_wires(routes, 0, &out), 0) << out;
+  EXPECT_EQ(wires_text(), first);
 
   // Inside a design the same via twice is one via and one redundant count.
   load_or_fail(design(""));
@@ -242,6 +269,56 @@ TEST_F(Wiring, ViasKeepTheirPadstackPlaceRotationAndMarks) {
   set_reading_design(false);
   EXPECT_NE(out.find("Wires Processed 0, Vias Processed 1"), std::string::npos) << out;
   EXPECT_EQ(out.find("Redundant via deleted"), std::string::npos) << out;
+}
+
+// A virtual pin of the wiring is found or made in its net, on the layer of
+// a free wire end at its point; a via may be one too; what follows them is
+// read all the same.
+TEST_F(Wiring, VirtualPinsOfTheWiring) {
+  load_or_fail(design(""));
+  db.padstack("V1", 5, {{1, 2}});
+  std::string out;
+  ASSERT_EQ(read_wires("(wiring (resolution mil 1)\n"
+                       " (wire (path L2 5 300 300 400 300) (net N1))\n"
+                       " (virtual_pin A (position 400 300) (net N1))\n"
+                       " (virtual_pin B 10 20 (net N1))\n"
+                       " (virtual_pin A (position 450 300 (radius 7)) (net N1))\n"
+                       " (via V1 100 100 (net N1) (attr virtual_pin C))\n"
+                       " (wire (path L1 5 0 0 90 0) (net N2)))\n",
+                       0, &out),
+            0)
+      << out;
+  auto named = [](const char* net, const char* name) -> const term_typ* {
+    for (const term_typ* t = find_net(net)->first_term; t; t = t->pterm)
+      if (t->isVirtualMember() && t->pname && std::string(t->pname) == name) return t;
+    return nullptr;
+  };
+  const term_typ* a = named("N1", "A");
+  ASSERT_NE(a, nullptr) << out;
+  EXPECT_EQ(a->node(), XYZ);
+  EXPECT_EQ(a->x, 450) << "the second statement moves the first pin";
+  EXPECT_EQ(a->radius(), 7);
+  EXPECT_EQ(a->zlo, 2) << "made on the layer of the wire that ends where it stood";
+  const term_typ* b = named("N1", "B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->y, 20);
+  EXPECT_EQ(b->zlo, 1);
+  const term_typ* c = named("N1", "C");
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->isVia());
+  EXPECT_NE(find_net("N2"), nullptr) << "the wiring after the via is read";
+  EXPECT_NE(out.find("Wires Processed 2, Vias Processed 1"), std::string::npos) << out;
+
+  // In a routes file the pin belongs to the net it is listed under.
+  EXPECT_EQ(read_wires("(routes (resolution mil 1) (network_out (net N2 (virtual_pin E 5 5))))", 0, &out), 0) << out;
+  ASSERT_NE(named("N2", "E"), nullptr) << out;
+  EXPECT_EQ(named("N2", "E")->x, 5);
+
+  // A virtual pin needs a net: without one (and no pin of that name) it fails.
+  EXPECT_EQ(read_wires("(wiring (virtual_pin D 1 1 (net NOSUCH)))", 0, &out), 1);
+  EXPECT_NE(out.find("Cannot add virtual pin D.  Cannot determine net to contain it."), std::string::npos) << out;
+  EXPECT_EQ(read_wires("(wiring (virtual_pin D 1 1 (colour red)))", 0, &out), 1);
+  EXPECT_NE(out.find("Unrecognized token colour while parsing virtual_pin"), std::string::npos) << out;
 }
 
 TEST_F(Wiring, ARoutesNetMarkedUnassignedIsANewNet) {
@@ -276,7 +353,6 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
   for (const fs::path& board : boards) {
     SCOPED_TRACE(board.string());
     const fs::path unrouted = board.parent_path() / "unrouted.dsn";
-    bool library_read = true;
     auto load_board = [&](const fs::path& file, bool without_wiring) {
       db.clear();
       reset_startup_settings();
@@ -285,8 +361,6 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
       std::string out;
       const int code = load_file(file.string(), &out);
       startup.ignore_prewires = false;
-      library_read = false;
-      for (padstack_typ* p = first_padstack(); p && !library_read; p = p->next) library_read = p->shapes != nullptr;
       return code == -1;
     };
     auto load_unrouted = [&]() {
@@ -312,11 +386,11 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
     ASSERT_TRUE(load_unrouted());
     std::string out;
     const int read = read_wires(wires, 0, &out);
-    // Stand-in until the library is read: a via whose padstack only the
-    // library defines cannot be made in the unrouted board.
-    if (!library_read && out.find("Padstack not defined for via") != std::string::npos) continue;
+    // A via whose padstack only the routed board's library defines cannot
+    // be made in the unrouted board (the two files carry their own library).
+    if (out.find("Padstack not defined for via") != std::string::npos) continue;
     EXPECT_EQ(read, 0) << out;
-    EXPECT_EQ(wires_text(), wires);
+    EXPECT_EQ(wiring_by_net(wires_text()), wiring_by_net(wires));
 
     // A routes file names every net with copper, also those that only the
     // routed board's planes give: it is read into the board without wiring.

@@ -11,8 +11,10 @@
 #include "database/net.h"
 #include "database/rotate.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "ic/pinopt/antenna_list.h"
 #include "geometry/shape_chains.h"
 #include "place/commands/angles.h"
 #include "runtime/memory_groups.h"
@@ -64,7 +66,9 @@ void design_builder::clear_all() {
     term_remove_key(t, kCliqueKeyStrong, false);
     term_remove_key(t, kCliqueKeyWeak, false);
   }
+  clear_pin_tables();
   for (term_typ* t : terms) {
+    term_antenna_free(t);
     t->clearLinks(false);
     release_owned_shape(t, true);
     t->destroy();

@@ -1,0 +1,709 @@
+#include "reader/placement_section.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/placement_file.h"
+#include "database/units.h"
+#include "place/commands/place_ops.h"
+#include "place/model/place_data.h"
+#include "reader/keywords.h"
+#include "reader/parser_section.h"
+#include "reader/reader_services.h"
+#include "reader/reader_state.h"
+#include "reader/rule_descriptor.h"
+#include "reader/shape_descriptor.h"
+#include "rules/rule_record.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "runtime/run_flags.h"
+#include "runtime/strings.h"
+#include "runtime/termination.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+#include "shell/start.h"
+#include "shell/switches.h"
+
+namespace {
+
+// A placement file may name further files to be read in place; a file that
+// names itself must not recurse without end.
+constexpr int kMaxNestedPlacementFiles = 20;
+int nested_placement_files = 0;
+// Whether the body read so far pushed a unit.
+bool body_pushed_unit = false;
+
+// Expects ")" after the last item of a list.
+int read_word(char* token, const char* context) {
+  int code;
+  if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context);
+  return 0;
+}
+
+int read_unit_statement(bool with_resolution) {
+  char unit[kTokenBuffer];
+  if (read_word(unit, "placement") != 0) return 1;
+  if (!lookup_unit(unit)) {
+    emit_message("unitUnknownSym", unit);
+    return 1;
+  }
+  int resolution = 0;
+  if (with_resolution && read_int(&resolution) != 0) {
+    char token[kTokenBuffer];
+    int code;
+    if (read_token(&code, token) == 0) return report_unrecognized_token(token, "resolution");
+    return report_unexpected_eof("resolution");
+  }
+  if (!body_pushed_unit) {
+    push_unit(unit);
+    body_pushed_unit = true;
+  } else {
+    set_unit(unit);
+  }
+  if (with_resolution) {
+    if (resolution <= 0) return report_unrecognized_token(format_int(resolution), "resolution");
+    reader_scale_factor = scale_for_unit(unit, resolution);
+  }
+  return expect_close("placement");
+}
+
+// (place_control (flip_style mirror_first|rotate_first)); a style word
+// neither names changes nothing.
+int read_place_control() {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("place_control");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "place_control");
+    if (read_word(token, "place_control") != 0) return 1;
+    if (!word_is(token, "flip_style")) return report_unrecognized_token(token, "place_control");
+    if (read_word(token, "flip_style") != 0) return 1;
+    if (word_prefix(token, "mirror_first", 6)) place_flip_style = FLIP_MIRROR_FIRST;
+    else if (word_prefix(token, "rotate_first", 6)) place_flip_style = FLIP_ROTATE_FIRST;
+    if (expect_close("flip_style") != 0) return 1;
+  }
+}
+
+int read_nested_file(const placement_read_mode& mode) {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("file");
+  if (expect_close("file") != 0) return 1;
+  if (nested_placement_files >= kMaxNestedPlacementFiles) {
+    emit_message("plcFileNesting", name, format_int(kMaxNestedPlacementFiles));
+    return 1;
+  }
+  const std::string path = mode.design ? design_relative_path(name) : expand_file_name(name);
+  if (open_command_file(path.c_str()) != 0) return 1;
+  if (mode.design) {
+    const unsigned options = KEEP_QUOTES | (design_parser.space_in_quoted_tokens ? 0u : unsigned(SPLIT_QUOTED_BLANKS));
+    set_command_syntax(options, design_parser.string_quote, '#', "# ();", nullptr);
+  }
+  // The nested file holds placement items up to its end; a unit it states
+  // stays with the outer body.
+  ++nested_placement_files;
+  const int result = read_placement_body(mode);
+  --nested_placement_files;
+  if (result != 0) show_token_error_context(true);
+  pop_work_file();
+  return result;
+}
+
+// The electrical block of a component: (property (type ...) (value ...) ...).
+int read_electrical(place_typ* c) {
+  place_elec_typ* e = c->electrical ? c->electrical : (c->electrical = new_place_elec());
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("property");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "property");
+    if (read_word(token, "property") != 0) return 1;
+    if (word_is(token, "type")) {
+      if (read_word(token, "type") != 0) return 1;
+      if (word_is(token, "resistor")) e->type |= elec_type::kResistor;
+      else if (word_is(token, "capacitor")) e->type |= elec_type::kCapacitor;
+      else if (word_is(token, "discrete")) e->type |= elec_type::kDiscrete;
+      else if (word_is(token, "large")) e->type |= elec_type::kLarge;
+      else return report_unrecognized_token(token, "type");
+    } else if (word_is(token, "value")) {
+      if (read_word(token, "value") != 0) return 1;
+      free_string(e->value);
+      e->value = dup_string(token);
+    } else if (word_is(token, "power_dissipation")) {
+      if (read_real(&e->power) != 0) return report_unrecognized_token("power_dissipation", "property");
+    } else if (word_is(token, "height")) {
+      int h;
+      if (read_int(&h) != 0) return report_unrecognized_token("height", "property");
+      e->height = h;
+    } else {
+      if (skip_sexpr() != 0) return report_unexpected_eof("property");
+      continue;
+    }
+    if (expect_close("property") != 0) return 1;
+  }
+}
+
+int read_lock_kinds(place_typ* c) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("lock_type");
+    if (is_close(token)) return 0;
+    if (word_is(token, "position")) c->lock |= place_lock::kPosition | place_lock::kFixed;
+    else if (word_is(token, "gate")) c->lock |= place_lock::kGate;
+    else if (word_is(token, "pin")) c->lock |= place_lock::kPin;
+    else if (word_is(token, "subgate")) c->lock |= place_lock::kSubgate;
+    else if (word_is(token, "image")) c->lock |= place_lock::kImage;
+    else return report_unrecognized_token(token, "lock_type");
+  }
+}
+
+// The last image derived from the image, or the image itself.
+image_typ* last_derived_image(image_typ* image) {
+  image_typ* last = image;
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next)
+    for (image_typ* d = i->derived_from; d; d = d->derived_from)
+      if (d == image) {
+        last = i;
+        break;
+      }
+  return last;
+}
+
+// The rotation written for a back side undone (see the placement writer).
+double file_rotation(double rotation, bool back_word, int mirror, const place_typ* c, int* side) {
+  if (c && (c->flip_flags & kFlippedWhole)) {
+    *side = back_word ? (c->flip_byte & 1) : !(c->flip_byte & 1);
+    if (!back_word && place_flip_style == FLIP_MIRROR_FIRST && mirror != 4) return 360.0 - rotation;
+    return rotation;
+  }
+  *side = back_word ? 1 : 0;
+  if (back_word && place_flip_style == FLIP_MIRROR_FIRST && mirror != 4) return 360.0 - rotation;
+  return rotation;
+}
+
+// The rest of a list that holds one name after its keyword: the name
+// replaces the text in the slot.
+int read_name_list(char** slot, const char* keyword) {
+  char token[kTokenBuffer];
+  if (read_word(token, keyword) != 0) return 1;
+  free_string(*slot);
+  *slot = dup_string(token);
+  return expect_close(keyword);
+}
+
+// The location of a place statement: x y side rotation, or nothing.
+struct place_location {
+  bool located = false;
+  int32_t x = 0, y = 0;
+  bool back = false;
+  double rotation = 0.0;
+};
+
+int read_location(const placement_read_mode& mode, place_location* at) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("place");
+  unread_token();
+  if (code != TOKEN_INT && code != TOKEN_REAL) return 0;
+  const int r = mode.design ? read_point_checked(&at->x, &at->y, "place") : read_scaled_point(&at->x, &at->y);
+  if (r != 0) return mode.design ? 1 : report_failed_to_get_token("y", "place");
+  if (read_token(&code, token) != 0) return report_unexpected_eof("place");
+  if (code == TOKEN_INT) at->back = std::atoi(token) > 1 || (!mode.design && std::atoi(token) >= 1);
+  else if (word_is(token, "front") || word_is(token, "top")) at->back = false;
+  else if (word_is(token, "back") || word_is(token, "bottom")) at->back = true;
+  else return report_unrecognized_token(token, "place");
+  if (read_real(&at->rotation) != 0) return report_failed_to_get_token("rotation", "place");
+  at->located = true;
+  return 0;
+}
+
+// (mirror x|y|xy|off) after its keyword, as the place statement reads it.
+int read_mirror_item(int* mirror) {
+  char token[kTokenBuffer];
+  int code;
+  if (parse_place_mirror(mirror, false) != 0) {
+    read_token(&code, token);
+    return report_unrecognized_token(token, "mirror");
+  }
+  return expect_close("mirror");
+}
+
+// -- a place statement of a design or a definition ------------------------------------------
+
+// The deleted-component record of that name takes the image.
+int record_deleted(const char* name, image_typ* image) {
+  for (plc_name_record& d : plc_deleted_components())
+    if (compare_component_names(d.component.c_str(), name)) {
+      d.image = image && image->name ? image->name : "";
+      return 0;
+    }
+  return 1;
+}
+
+int read_design_place(const placement_read_mode& mode, image_typ* image, place_typ** out) {
+  char name[kTokenBuffer];
+  char token[kTokenBuffer];
+  int code;
+  if (read_word(name, "place") != 0) return 1;
+  place_typ* existing = find_component(name);
+  if (mode.define && existing) {
+    emit_message("compHasBeenDefined", name);
+    skip_sexpr();
+    return 2;
+  }
+  place_location at;
+  if (read_location(mode, &at) != 0) return 1;
+  if (!at.located) {
+    at.x = static_cast<int32_t>((static_cast<int64_t>(design_bounds.xlo) + design_bounds.xhi) / 2);
+    at.y = static_cast<int32_t>((static_cast<int64_t>(design_bounds.ylo) + design_bounds.yhi) / 2);
+  }
+  int mirror = 0;
+  bool mirror_given = false;
+  uint32_t status = 0;
+  place_typ* c = nullptr;
+  int created = 0;
+  int layer = at.back ? design_layer_count : 1;
+  auto fail = [&]() {
+    if (c && created) free_component(&c, false);
+    return 1;
+  };
+  auto make = [&]() {
+    if (c) return;
+    c = get_component(name, image, at.x, at.y, at.back ? 1 : 0, 0.0, mode.define ? 3 : 0, &created);
+    if (!c) return;
+    if (created && at.located) c->state_word |= place_state::kPlaced;
+    if (!is_ic_mode()) c->mirror = static_cast<uint8_t>(mirror);
+    else if (mirror_given) c->mirror = static_cast<uint8_t>(mirror == 4 ? 0 : mirror);
+  };
+  for (;;) {
+    if (read_token(&code, token) != 0) {
+      report_unexpected_eof("place");
+      return fail();
+    }
+    if (is_close(token)) break;
+    if (!is_open(token)) {
+      report_expected_parens(token, "place");
+      return fail();
+    }
+    if (read_word(token, "place") != 0) return fail();
+    if (word_is(token, "mirror")) {
+      if (read_mirror_item(&mirror) != 0) return fail();
+      mirror_given = true;
+      if (c) c->mirror = static_cast<uint8_t>(mirror);
+      continue;
+    }
+    if (word_is(token, "status") && !c) {
+      if (read_word(token, "status") != 0) return fail();
+      if (word_is(token, "deleted")) {
+        // The rest of the statement goes; no component is made.
+        if (expect_close("status") != 0 || skip_sexpr() != 0) return 1;
+        return record_deleted(name, image);
+      }
+      if (word_is(token, "added")) status |= place_state::kAdded;
+      else if (word_is(token, "substituted")) status |= place_state::kSubstituted;
+      else return 1;
+      if (expect_close("status") != 0) return 1;
+      continue;
+    }
+    make();
+    if (!c) return 1;
+    int result = 0;
+    if (word_is(token, "rule")) {
+      if (!c->rule) c->rule = clone_rule(nullptr);
+      bool reorder_given = false;
+      result = read_rule_descriptor(c->rule, &reorder_given);
+      rule_kind_marks.design |= rule_kind_bits::kComponent;
+    } else if (word_is(token, "logical_part")) {
+      if (mode.design || c->logical_part) result = skip_sexpr();
+      else result = read_name_list(&c->logical_part, "logical_part");
+    } else if (word_is(token, "place_rule")) {
+      result = plc_read_place_rule(c);
+    } else if (word_is(token, "lock_type")) {
+      result = read_lock_kinds(c);
+    } else if (word_is(token, "pn")) {
+      if (c->part_number) result = skip_sexpr();
+      else result = read_name_list(&c->part_number, "pn");
+    } else if (word_is(token, "property")) {
+      result = read_electrical(c);
+    } else if (word_is(token, "layer")) {
+      std::string layer_name;
+      if (read_token_text(&code, layer_name, TOKEN_STRIP_QUOTES) != 0) return fail();
+      const layer_typ* l = find_design_layer(layer_name.c_str());
+      if (!l || l->index <= 0) {
+        emit_message("unknownObjectType", "Layer", layer_name.c_str());
+        return fail();
+      }
+      layer = l->index;
+      place_flip_style = FLIP_ROTATE_FIRST;
+      mirror = 0;
+      c->mirror = 0;
+      result = expect_close("layer");
+    } else if (word_is(token, "rotate")) {
+      result = read_real_or_report(&at.rotation, "rotate");
+      if (result == 0) result = expect_close("rotate");
+    } else if (word_is(token, "type")) {
+      if (read_word(token, "type") != 0 || !word_is(token, "fix")) return fail();
+      c->lock |= place_lock::kPosition | place_lock::kFixed;
+      result = expect_close("type");
+    } else if (word_is(token, "gates")) {
+      result = plc_read_gates(c);
+    } else {
+      return fail();
+    }
+    if (result != 0) return fail();
+  }
+  make();
+  if (!c) return 1;
+  // The side follows the placement layer; a mirrored back under the
+  // mirror-first style stores the turned angle.
+  const bool back = layer != 1;
+  c->place_layer = static_cast<uint8_t>(layer);
+  c->side = back ? 1 : 0;
+  double angle = at.rotation;
+  if (place_flip_style == FLIP_MIRROR_FIRST && back && c->mirror != 4) angle = 360.0 - angle;
+  c->rotation = static_cast<uint16_t>(stored_place_rotation(angle));
+  c->state_word |= status & place_state::kAdded;
+  c->state_word |= status & place_state::kSubstituted;
+  if (out) *out = c;
+  return 0;
+}
+
+// -- a place statement of a placement file ---------------------------------------------------
+
+int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
+  const bool install = mode.install;
+  const bool existing_only = mode.existing_only;
+  char name[kTokenBuffer];
+  char token[kTokenBuffer];
+  int code;
+  if (read_word(name, "place") != 0) return 1;
+  place_typ* c = find_component(name);
+  if (existing_only) {
+    if (!c) return skip_sexpr() == 0 ? 0 : report_unexpected_eof("place");
+    section_image = c->pimage;
+  }
+  if (!install && c) {
+    if (trace_output_on) out_printf("# misused the parameter fully_install in procedure parse_new_place.\n");
+    return skip_sexpr() == 0 ? 0 : report_unexpected_eof("place");
+  }
+  place_location at;
+  if (read_location(mode, &at) != 0) return 1;
+  int mirror = c ? c->mirror : 0;
+  if (c && at.located)
+    c->lock &= ~(place_lock::kPosition | place_lock::kGate | place_lock::kPin | place_lock::kSubgate);
+  bool deleted = false;
+  uint32_t status = 0;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("place");
+    if (is_close(token)) break;
+    if (!is_open(token)) return report_expected_parens(token, "place");
+    if (read_word(token, "place") != 0) return 1;
+    if (word_is(token, "mirror")) {
+      if (read_mirror_item(&mirror) != 0) return 1;
+    } else if (word_is(token, "status")) {
+      if (existing_only) {
+        if (skip_sexpr() != 0) return report_unexpected_eof("status");
+        continue;
+      }
+      if (read_word(token, "status") != 0) return 1;
+      const char* image_name = section_image ? section_image->name : "";
+      if (word_is(token, "deleted")) {
+        if (c) {
+          plc_remove_component(c);
+          c = nullptr;
+        } else {
+          plc_deleted_components().push_back({image_name, name});
+        }
+        deleted = true;
+      } else if (word_is(token, "added") || word_is(token, "substituted")) {
+        const bool added = word_is(token, "added");
+        if (!c) {
+          if (install) status |= added ? place_state::kAdded : place_state::kSubstituted;
+          else (added ? plc_added_components() : plc_substituted_components()).push_back({image_name, name});
+        }
+      } else {
+        return report_unrecognized_token(token, "status");
+      }
+      if (expect_close("status") != 0) return 1;
+    } else if (c && install && word_is(token, "property")) {
+      if (read_electrical(c) != 0) return 1;
+    } else if (c && install && word_is(token, "logical_part")) {
+      if (read_name_list(&c->logical_part, "logical_part") != 0) return 1;
+    } else if (c && install && word_is(token, "lock_type")) {
+      if (read_lock_kinds(c) != 0) return 1;
+    } else if (c && install && word_is(token, "type")) {
+      if (read_word(token, "type") != 0) return 1;
+      if (!word_is(token, "fix")) return report_unrecognized_token(token, "type");
+      c->lock |= place_lock::kPosition | place_lock::kFixed;
+      if (expect_close("type") != 0) return 1;
+    } else if (c && install && word_is(token, "pn")) {
+      if (read_name_list(&c->part_number, "pn") != 0) return 1;
+    } else if (c && install && word_is(token, "rule")) {
+      if (!c->rule) c->rule = clone_rule(nullptr);
+      bool reorder_given = false;
+      if (read_rule_descriptor(c->rule, &reorder_given) != 0) return 1;
+    } else if (c && install && word_is(token, "place_rule")) {
+      if (plc_read_place_rule(c) != 0) return report_unexpected_eof("place_rule");
+    } else if (c && install && word_is(token, "gates")) {
+      if (plc_read_gates(c) != 0) return report_unexpected_eof("gates");
+    } else if (word_is(token, "rule") || word_is(token, "property") || word_is(token, "logical_part") ||
+               word_is(token, "place_rule") || word_is(token, "pn") || word_is(token, "lock_type") ||
+               word_is(token, "type") || word_is(token, "gates")) {
+      // Lists of a component this read does not install into.
+      if (skip_sexpr() != 0) return report_unexpected_eof(token);
+    } else {
+      return report_unrecognized_token(token, "place");
+    }
+  }
+  if (deleted) return 0;
+  if (c) {
+    if (!at.located) {
+      plc_park_component(c);
+      return 0;
+    }
+    int side = 0;
+    const double stored = file_rotation(at.rotation, at.back, mirror, c, &side);
+    const uint16_t hundredths = component_rotation_hundredths(stored);
+    if (section_image && c->pimage && !compare_component_names(section_image->name, c->pimage->name)) {
+      if (plc_instance_mode) {
+        c->state_word |= place_state::kSubstituted;
+        c->pimage = section_image;
+        return 0;
+      }
+      c->x = at.x;
+      c->y = at.y;
+      c->side = static_cast<uint8_t>(side);
+      c->rotation = hundredths;
+      c->mirror = static_cast<uint8_t>(mirror);
+      plc_change_image(c, section_image);
+      return 0;
+    }
+    if (c->x != at.x || c->y != at.y || c->side != side || c->rotation != hundredths || c->mirror != mirror) {
+      plc_place(c, at.x, at.y, hundredths * 0.01, side, mirror, 0);
+      plc_update_comp_wires(c, 0);
+    }
+    return 0;
+  }
+  if (!install || !section_image) return 0;
+  int side = 0;
+  const double stored = file_rotation(at.rotation, at.back, mirror, nullptr, &side);
+  int created = 0;
+  place_typ* made = get_component(name, section_image, at.x, at.y, side, stored, 0, &created);
+  if (!made || !created) return 0;
+  made->mirror = static_cast<uint8_t>(mirror);
+  made->place_layer = static_cast<uint8_t>(side ? design_layer_count : 1);
+  resolve_component_images(made);
+  if (at.located) plc_place(made, at.x, at.y, made->rotation * 0.01, side, mirror, 0);
+  else plc_park_component(made);
+  made->state_word |= place_state::kAdded | (status & place_state::kSubstituted);
+  return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::vector<place_typ*>& components_added_by_definition() {
+  static auto* list = new std::vector<place_typ*>;
+  return *list;
+}
+
+int stored_place_rotation(double degrees) {
+  const double a = degrees < 0 ? degrees - 1e-6 : degrees + 1e-6;
+  const long long whole = static_cast<long long>(a);
+  const long long hundredths = static_cast<long long>((a - static_cast<double>(whole)) * 100.0);
+  double value = static_cast<double>(whole % 360) + static_cast<double>(hundredths) / 100.0;
+  if (value < 0) value += 360.0;
+  return static_cast<int>(value * 100.0 + 1e-9);
+}
+
+int parse_place_mirror(int* code, bool command_form) {
+  char token[kTokenBuffer];
+  int token_code;
+  if (read_token(&token_code, token, TOKEN_STRIP_QUOTES) != 0) return 1;
+  int value;
+  if (word_is(token, "y")) value = 1;
+  else if (word_is(token, "x")) value = 2;
+  else if (word_is(token, "xy")) value = 3;
+  else if (word_is(token, "off")) value = 4;
+  else if (command_form && word_is(token, "reset")) value = 8;
+  else {
+    unread_token();
+    return 1;
+  }
+  if (command_form && !is_ic_mode()) {
+    emit_message("mirrorIcOnly");
+    value = 0;
+  }
+  *code = value;
+  return 0;
+}
+
+int read_place(const placement_read_mode& mode, image_typ* image, place_typ** out) {
+  if (out) *out = nullptr;
+  if (mode.design || mode.define) return read_design_place(mode, image, out);
+  return read_file_place(mode, image);
+}
+
+int read_component(const placement_read_mode& mode, image_typ** image_out) {
+  char name[kTokenBuffer];
+  char token[kTokenBuffer];
+  int code;
+  if (image_out) *image_out = nullptr;
+  if (read_word(name, "component") != 0) return 1;
+  image_typ* image = nullptr;
+  if (mode.design) {
+    // An image the library has not defined yet is made empty.
+    image = find_image(name);
+    if (!image) image = new_image(name);
+  } else if (mode.define) {
+    image = find_image(name);
+    if (!image || !(image->state & image_state::kDefined)) image = plc_load_library_image(name);
+    if (!image) {
+      emit_message("imageNotFound", name);
+      return 1;
+    }
+  } else if (!mode.existing_only) {
+    image = find_image(name);
+    if (!image && mode.install) image = plc_load_library_image(name);
+    if (!image && plc_eco_mode) image = new_image(name);
+    if (!image) {
+      emit_message("imageNotFound", name);
+      return 1;
+    }
+    if (!is_ic_mode()) image = last_derived_image(image);
+  }
+  if (image_out) *image_out = image;
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("component");
+    if (is_close(token)) return 0;
+    if (!is_open(token)) return report_expected_parens(token, "component");
+    if (read_word(token, "component") != 0) return 1;
+    if (word_is(token, "place")) {
+      place_typ* made = nullptr;
+      const int r = read_place(mode, image, &made);
+      if (r == 1) return 1;
+      if (r == 2) return 1;
+      if (made && mode.define) components_added_by_definition().push_back(made);
+    } else if (word_prefix(token, "override", 4)) {
+      if (skip_sexpr() != 0) return report_unexpected_eof("override");
+    } else if (!mode.design && !mode.define && word_is(token, "unit")) {
+      reader_scaling_flag = false;
+      if (skip_sexpr() != 0) return report_unexpected_eof("unit");
+    } else if (mode.design || mode.define) {
+      return 1;
+    } else {
+      return report_unrecognized_token(token, "component");
+    }
+  }
+}
+
+int read_placement_body(const placement_read_mode& mode) {
+  const bool outermost = nested_placement_files == 0;
+  if (outermost) {
+    if (!mode.design) place_flip_style = FLIP_MIRROR_FIRST;
+    body_pushed_unit = false;
+  }
+  char token[kTokenBuffer];
+  int code;
+  int result = 0;
+  for (;;) {
+    if (read_token(&code, token) != 0) break;
+    if (is_close(token)) break;
+    if (!is_open(token)) {
+      result = report_expected_parens(token, "placement");
+      break;
+    }
+    if (read_word(token, "placement") != 0) {
+      result = 1;
+      break;
+    }
+    if (word_is(token, "model") || word_is(token, "component")) result = read_component(mode, nullptr);
+    else if (word_is(token, "place_control")) result = read_place_control();
+    else if (word_is(token, "file")) result = read_nested_file(mode);
+    else if (word_is(token, "boundary")) result = mode.design ? read_boundary(nullptr, false, false, nullptr, nullptr)
+                                                              : read_boundary_keepout();
+    else if (word_prefix(token, "resolution", 4)) result = read_unit_statement(true);
+    else if (word_prefix(token, "unit", 4)) result = read_unit_statement(false);
+    else result = report_unrecognized_token(token, "placement");
+    if (result != 0) break;
+  }
+  if (outermost) {
+    if (body_pushed_unit) pop_unit();
+    body_pushed_unit = false;
+    reader_scaling_flag = false;
+    reader_scale_factor = -1.0;
+  }
+  return result;
+}
+
+int read_placement_section() {
+  placement_read_mode mode;
+  mode.design = true;
+  place_flip_style = FLIP_ROTATE_FIRST;
+  if (is_ic_mode() && startup.has_placement) {
+    if (skip_sexpr() != 0) return report_unexpected_eof("placement");
+    if (::access(startup.placement_file.c_str(), F_OK) != 0) {
+      emit_message("missWriteFile", startup.placement_file.c_str());
+      throw ZORTerminationReason(13);
+    }
+    return read_placement_file(startup.placement_file.c_str(), 0);
+  }
+  return read_placement_body(mode);
+}
+
+int read_placement_file(const char* path, int flags) {
+  // Components need the layers of the structure.
+  if (design_read_stage < 2 && design_layer_count == 0) {
+    emit_message("needSmthingProc", "STRUCTURE", "PLACEMENT");
+    return 1;
+  }
+  emit_message("placeFileProc", path ? path : "");
+  if (!path || !*path) {
+    emit_message("openfileFail", "");
+    return 1;
+  }
+  std::string expanded = expand_file_name(path);
+  if (open_command_file(expanded.c_str()) != 0) return 1;
+  char token[kTokenBuffer];
+  int code;
+  int result = 0;
+  placement_read_mode mode;
+  // Every top-level list of the file: placement bodies are read, others
+  // passed over.
+  for (;;) {
+    if (read_token(&code, token) != 0) break;
+    if (!is_open(token)) {
+      result = report_expected_parens(token, "placement file");
+      break;
+    }
+    if (read_word(token, "placement") != 0) {
+      result = 1;
+      break;
+    }
+    // Another keyword is passed over; reading goes on after it.
+    if (word_prefix(token, "placement", 4) && read_placement_body(mode) != 0) {
+      result = 1;
+      break;
+    }
+  }
+  pop_work_file();
+  if (result != 0) return 1;
+  plc_placement_read = true;
+  if (flags & kReadPlacementResetChanged) clear_changed_marks();
+  return 0;
+}

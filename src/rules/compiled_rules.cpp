@@ -1,0 +1,513 @@
+#include "rules/compiled_rules.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "geometry/design_zoning.h"
+#include "rules/route_control.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "shell/command_step.h"
+
+current_rule_state current_rules;
+
+namespace {
+
+// -- the compiled-rule caches ------------------------------------------------------------
+
+struct cache_entry {
+  bool valid = false;
+  rule_typ* rule = nullptr;
+  const void* key = nullptr;
+};
+
+struct rule_caches {
+  std::vector<cache_entry*> lists[4];
+};
+
+rule_caches& caches() {
+  static auto* c = new rule_caches;
+  return *c;
+}
+
+// The membership list a key object stands for in a mode.
+const link_typ* members_of(const void* key, int mode) {
+  switch (mode) {
+    case COMPILED_NET_CLASSES: return static_cast<const net_typ*>(key)->classes;
+    case COMPILED_FROMTO_GROUPS:
+    case COMPILED_FROMTO_GROUP_SETS: return static_cast<const guide_typ*>(key)->groups;
+    case COMPILED_GROUP_SETS: return static_cast<const fromto_group_typ*>(key)->sets;
+    default: return nullptr;
+  }
+}
+
+// The rule a member contributes in a mode.
+const rule_typ* member_rule(const void* member, int mode) {
+  if (!member) return nullptr;
+  switch (mode) {
+    case COMPILED_NET_CLASSES: return static_cast<const net_class_typ*>(member)->working_rule;
+    case COMPILED_FROMTO_GROUPS: return static_cast<const fromto_group_typ*>(member)->rule;
+    case COMPILED_GROUP_SETS: return static_cast<const group_set_typ*>(member)->rule;
+    case COMPILED_FROMTO_GROUP_SETS: return static_cast<const fromto_group_typ*>(member)->set_rule;
+    default: return nullptr;
+  }
+}
+
+bool same_members(const link_typ* a, const link_typ* b) {
+  for (; a && b; a = a->next, b = b->next)
+    if (a->item != b->item) return false;
+  return !a && !b;
+}
+
+int list_length(const link_typ* l) {
+  int n = 0;
+  for (; l; l = l->next) ++n;
+  return n;
+}
+
+void invalidate_list(int mode) {
+  for (cache_entry* e : caches().lists[mode]) e->valid = false;
+}
+
+// The rule the list stands for: none, its single member's rule, or the
+// compiled rule of the list.
+rule_typ* rule_for_members(const void* key, int mode) {
+  const link_typ* members = members_of(key, mode);
+  const int n = list_length(members);
+  if (n == 0) return nullptr;
+  if (n == 1) return const_cast<rule_typ*>(member_rule(members->item, mode));
+  if (rule_typ* r = find_compiled_rule(key, mode)) return r;
+  return make_compiled_rule(key, mode);
+}
+
+// -- per-layer values ------------------------------------------------------------------------
+
+// The layer's current rule, made private on the first change.
+rule_typ* writable_current(layer_typ* l) {
+  if (l->current_rule && l->current_rule == l->private_rule) return l->private_rule;
+  const rule_typ* working = l->working_rule ? l->working_rule : &design_default_rule();
+  if (!l->private_rule) l->private_rule = rule_typ::allocate();
+  rule_typ::copy(l->private_rule, working);
+  l->current_rule = l->private_rule;
+  return l->private_rule;
+}
+
+void reset_current(layer_typ* l) {
+  l->current_rule = l->working_rule ? l->working_rule : &design_default_rule();
+}
+
+void overlay_onto_layer(layer_typ* l, const rule_typ* rule) {
+  if (!rule) return;
+  rule_typ::merge(writable_current(l), rule, &default_rule(), false);
+}
+
+const rule_typ* sub_rule_for_layer(const rule_typ* rule, int layer) {
+  for (const layer_rule_cell* c = rule ? rule->layer_rules : nullptr; c; c = c->next)
+    if (c->layer == layer) return c->rule;
+  return nullptr;
+}
+
+// Width plus clearance, and the half width the search keeps.
+void update_layer_pitch(layer_typ* l) {
+  const int32_t width = std::max<int32_t>(l->current_width, 0);
+  const int32_t clearance = std::max<int32_t>(l->current_clearance, 0);
+  l->current_pitch = width + clearance;
+  l->current_half_width = (width + 1) / 2 - 1;
+}
+
+// The levels of a wire's rules, lowest precedence first.
+struct wire_levels {
+  const rule_typ* rules[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  bool layer_path[5] = {false, false, false, false, false};
+};
+enum { LEVEL_CLASS = 0, LEVEL_NET = 1, LEVEL_GROUP_SET = 2, LEVEL_GROUP = 3, LEVEL_WIRE = 4 };
+
+wire_levels levels_of(const wire_typ* wire) {
+  wire_levels v;
+  if (!wire) return v;
+  const net_typ* net = wire->net();
+  const guide_typ* g = wire->guide;
+  // A wire without a rule of its own takes its from-to's when it inherits it.
+  if (!wire->own_rule && g && (g->flags & guide_flags::kInheritRule) && g->own_rule)
+    const_cast<wire_typ*>(wire)->own_rule = g->own_rule;
+  v.rules[LEVEL_CLASS] = net ? net->class_rule : nullptr;
+  v.rules[LEVEL_NET] = net ? net->own_rule : nullptr;
+  v.rules[LEVEL_GROUP_SET] = g ? g->group_set_rule : nullptr;
+  v.rules[LEVEL_GROUP] = g ? g->group_rule : nullptr;
+  v.rules[LEVEL_WIRE] = wire->own_rule;
+  const bool marks[5] = {rule_marks.class_layer_rules, rule_marks.net_layer_rules, rule_marks.group_layer_rules,
+                         rule_marks.group_layer_rules, rule_marks.wire_layer_rules || rule_marks.fromto_layer_rules};
+  for (int i = 0; i < 5; ++i) v.layer_path[i] = v.rules[i] && v.rules[i]->layer_rules && marks[i];
+  return v;
+}
+
+}  // namespace
+
+layer_typ& pcb_layer_values() {
+  static auto* l = new layer_typ;
+  return *l;
+}
+
+const rule_typ* layer_current_rule(const layer_typ* layer) {
+  if (!layer) return &design_default_rule();
+  if (layer->current_rule) return layer->current_rule;
+  return layer->working_rule ? layer->working_rule : &design_default_rule();
+}
+
+int32_t rule_int_or_default(const layer_typ* layer) {
+  if (layer && layer->current_way_limit >= 0) return layer->current_way_limit;
+  return current_rules.way;
+}
+
+// ---------------------------------------------------------------------------
+// Limits and defaults
+
+void set_limit_globals(const rule_typ* rule, const wire_typ* wire, bool take_all) {
+  if (!rule) return;
+  current_rule_state& c = current_rules;
+  if (take_all || rule->limit_vias >= 0) c.vias = rule->limit_vias;
+  int32_t v = c.vias;
+  if (rule->max_total_vias >= 0) {
+    if (rule->limit_vias < 0) c.vias = v = rule->max_total_vias;
+    // Stand-in until the maze search keeps the via budget of a wire's
+    // group: a wire's remaining budget is the whole of max_total_vias.
+    (void)wire;
+    c.vias = std::min<int32_t>(v, rule->max_total_vias);
+  }
+  struct limit {
+    int32_t current_rule_state::*field;
+    int32_t value;
+  };
+  const limit limits[] = {{&current_rule_state::bends, rule->limit_bends},
+                          {&current_rule_state::crossings, rule->limit_crossings},
+                          {&current_rule_state::inside, rule->limit_inside},
+                          {&current_rule_state::fence, rule->limit_fence},
+                          {&current_rule_state::gpath_outside, rule->limit_gpath_outside},
+                          {&current_rule_state::way, rule->limit_way}};
+  for (const limit& l : limits)
+    if (take_all || l.value >= 0) c.*l.field = l.value;
+  // The maze search reads the limits of the connection it attempts here.
+  current_wire_limits.outside = c.fence;
+  current_wire_limits.gpath_outside = c.gpath_outside;
+  current_wire_limits.inside = c.inside;
+  current_wire_limits.limit_way = c.way;
+  current_wire_limits.limit_bends = c.bends;
+}
+
+rule_typ* apply_use_defaults(rule_typ* rule) {
+  if (!rule) return rule;
+  if (!rule_marks.use_via) rule->use_via = default_rule().use_via;
+  // Stand-in until the database keeps a default layer list: a design
+  // without use_layer rules leaves every layer usable.
+  if (!rule_marks.use_layer) rule->use_layer = nullptr;
+  return rule;
+}
+
+int layer_width_for_net(layer_typ* layer, const wire_typ* wire, int layer_number) {
+  // Stand-in until nets keep per-layer width tables: no net gives a width
+  // for one layer.
+  (void)layer;
+  (void)wire;
+  (void)layer_number;
+  return 0;
+}
+
+void apply_layer_level_rules(layer_typ* layer, const wire_typ* wire) {
+  const wire_levels v = levels_of(wire);
+  int number = 0;
+  for (int i = 1; i <= design_layer_count; ++i)
+    if (layer_record(i) == layer) number = i;
+  for (int level : {LEVEL_CLASS, LEVEL_NET, LEVEL_GROUP, LEVEL_WIRE}) {
+    const rule_typ* r = v.rules[level];
+    if (!r) continue;
+    overlay_onto_layer(layer, r);
+    if (v.layer_path[level]) overlay_onto_layer(layer, sub_rule_for_layer(r, number));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The compiled rules
+
+rule_typ* find_compiled_rule(const void* key, int mode) {
+  if (mode < 0 || mode > 3) {
+    if (trace_output_on) out_printf("## Internal Error: find_compiled_rule bad mode %d\n", mode);
+    return nullptr;
+  }
+  const link_typ* members = members_of(key, mode);
+  for (cache_entry* e : caches().lists[mode])
+    if (e->valid && e->key && same_members(members_of(e->key, mode), members)) return e->rule;
+  return nullptr;
+}
+
+rule_typ* make_compiled_rule(const void* key, int mode) {
+  std::vector<cache_entry*>& list = caches().lists[mode < 0 || mode > 3 ? 0 : mode];
+  cache_entry* entry = nullptr;
+  for (cache_entry* e : list)
+    if (!e->valid) {
+      entry = e;
+      break;
+    }
+  if (entry) {
+    rule_typ::clear(entry->rule);
+    rule_typ::copy(entry->rule, &default_rule());
+  } else {
+    entry = new cache_entry;
+    entry->rule = rule_typ::clone(&default_rule());
+    list.insert(list.begin(), entry);
+  }
+  entry->key = key;
+  entry->valid = true;
+  if (mode < 0 || mode > 3) {
+    if (trace_output_on) out_printf("## Internal Error: make_compiled_rule bad mode %d\n", mode);
+    return entry->rule;
+  }
+  for (const link_typ* m = members_of(key, mode); m; m = m->next) {
+    const rule_typ* r = member_rule(m->item, mode);
+    if (!r) continue;
+    rule_typ::merge(entry->rule, r, &default_rule(), false);
+    entry->rule->layer_rules = merge_layer_rule_lists(entry->rule->layer_rules, r->layer_rules);
+  }
+  return entry->rule;
+}
+
+void rebuild_class_rules() {
+  for (net_class_typ* c = first_class(); c; c = c->next) {
+    if (c->rule) {
+      if (c->working_rule) {
+        rule_typ::clear(c->working_rule);
+        rule_typ::copy_deep(c->working_rule, c->rule);
+      } else {
+        c->working_rule = rule_typ::clone(c->rule);
+      }
+    } else if (c->working_rule) {
+      rule_typ::destroy(c->working_rule);
+      c->working_rule = nullptr;
+    }
+  }
+  compile_net_class_rules();
+}
+
+void compile_net_class_rules() {
+  invalidate_list(COMPILED_NET_CLASSES);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->class_rule = rule_for_members(n, COMPILED_NET_CLASSES);
+}
+
+void compile_fromto_group_rules() {
+  if (rule_compilation_state == 2) return;
+  invalidate_list(COMPILED_FROMTO_GROUPS);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (guide_typ* g = n->first_guides; g; g = g->next) {
+      // Memberships of deleted groups go first.
+      for (link_typ** l = &g->groups; *l;) {
+        if ((*l)->item && static_cast<fromto_group_typ*>((*l)->item)->deleted) {
+          link_typ* gone = *l;
+          *l = gone->next;
+          gone->next = nullptr;
+          free_links(gone);
+        } else {
+          l = &(*l)->next;
+        }
+      }
+      g->group_rule = rule_for_members(g, COMPILED_FROMTO_GROUPS);
+    }
+}
+
+void compile_member_rules() {
+  invalidate_list(COMPILED_GROUP_SETS);
+  bool any = false;
+  for (fromto_group_typ* g = first_fromto_group(); g; g = g->next) {
+    g->set_rule = rule_for_members(g, COMPILED_GROUP_SETS);
+    any = any || g->set_rule;
+  }
+  if (any) compile_fromto_group_set_rules();
+}
+
+void compile_fromto_group_set_rules() {
+  invalidate_list(COMPILED_FROMTO_GROUP_SETS);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (guide_typ* g = n->first_guides; g; g = g->next)
+      g->group_set_rule = rule_for_members(g, COMPILED_FROMTO_GROUP_SETS);
+}
+
+void rebuild_layer_working_rules() {
+  for (int i = 1; i <= design_layer_count; ++i) {
+    layer_typ* l = layer_record(i);
+    if (!l) continue;
+    const bool was_current = !l->current_rule || l->current_rule == l->working_rule;
+    if (!l->working_rule) l->working_rule = rule_typ::allocate();
+    rule_typ::copy(l->working_rule, &design_default_rule());
+    l->working_rule->layer_rules = nullptr;
+    if (l->layer_rule) rule_typ::merge(l->working_rule, l->layer_rule, &default_rule(), false);
+    if (was_current) l->current_rule = l->working_rule;
+  }
+  layer_typ& pcb = pcb_layer_values();
+  pcb.working_rule = &design_default_rule();
+  if (!pcb.current_rule) pcb.current_rule = pcb.working_rule;
+}
+
+void reset_compiled_rules() {
+  for (std::vector<cache_entry*>& list : caches().lists) {
+    for (cache_entry* e : list) {
+      rule_typ::destroy(e->rule);
+      delete e;
+    }
+    list.clear();
+  }
+  current_rules = current_rule_state();
+  layer_typ& pcb = pcb_layer_values();
+  pcb.working_rule = pcb.current_rule = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The whole cache, and the rule of one wire
+
+void cache_rule_info() {
+  if (rule_compilation_state == 2) return;
+  rules_stale_flag = false;
+  rule_caching_flag = true;
+  emit_message("cachingRuleInfo");
+  for (int i = 1; i <= design_layer_count; ++i)
+    if (layer_typ* l = layer_record(i)) {
+      l->largest_wire_clearance = l->saved_wire_clearance;
+      l->largest_via_clearance = l->saved_via_clearance;
+    }
+  rebuild_class_rules();
+  compile_fromto_group_rules();
+  compile_member_rules();
+  // Stand-in until the class-pair rules are compiled.
+  rebuild_layer_working_rules();
+  // Stand-in until the layer sets mark the via permission of terminals and
+  // the length-matching methods refresh themselves.
+  count_special_rules();
+  // Stand-in until the largest clearances over all rule holders, the
+  // coupled-segment summary and the shield extents are computed, and until
+  // the checker, the test points, power routing and the length rules keep
+  // rule data of their own to refresh.
+  for (int i = 1; i <= design_layer_count; ++i)
+    if (layer_typ* l = layer_record(i)) {
+      l->saved_wire_clearance = l->largest_wire_clearance;
+      l->saved_via_clearance = l->largest_via_clearance;
+    }
+  // The checker's layer-pair and contact tables follow the rules.
+  build_layer_pair_clearance_table();
+  build_contact_spacing_table();
+  invalidate_largest_clearance();
+  // The zone tree: shapes may now need more layers or a split per layer.
+  rules_reloaded_flag = true;
+  rezone_route_index();
+  rule_caching_flag = false;
+}
+
+void set_rules_for_wire(const wire_typ* wire) {
+  current_rule_state& c = current_rules;
+  const rule_typ& pcb = design_default_rule();
+  c.tjunction = pcb.tjunction;
+  c.junction_kind = pcb.junction_type;
+  c.impedance = default_rule().impedance;
+  c.wire = wire;
+  set_limit_globals(&pcb, wire, true);
+  rule_typ acc = default_rule();
+  if (rules_stale_flag) cache_rule_info();
+  const rule_typ* q = nullptr;
+  bool layer_path = false;
+  bool skip_trailing = false;
+  // Stand-in until shield rules are compiled: no wire is shielded.
+  c.shield = false;
+  if (wire) {
+    const wire_levels v = levels_of(wire);
+    for (int level = LEVEL_CLASS; level <= LEVEL_WIRE; ++level) {
+      const rule_typ* r = v.rules[level];
+      if (r) {
+        if (!q) {
+          q = r;
+        } else {
+          if (q != &acc) {
+            acc = *q;
+            acc.layer_rules = nullptr;
+          }
+          if (r->use_layer) acc.use_layerset = nullptr;
+          if (r->use_layerset) acc.use_layer = nullptr;
+          rule_typ::merge(&acc, r, &default_rule(), false);
+          q = &acc;
+        }
+        layer_path = layer_path || v.layer_path[level];
+      }
+      if (level == LEVEL_NET && wire->net()) {
+        net_typ* net = wire->net();
+        c.net = net;
+        c.impedance = q ? q->impedance : default_rule().impedance;
+        c.tjunction = net_tjunction_setting(net);
+        c.junction_kind = net_junction_kind(net);
+      }
+    }
+    if (!wire->net()) c.net = nullptr;
+    if (q) {
+      if (q != &acc) {
+        acc = *q;
+        acc.layer_rules = nullptr;
+      }
+      set_limit_globals(&acc, wire, false);
+      c.previous_had_rules = true;
+    } else {
+      skip_trailing = !c.previous_had_rules;
+    }
+  } else {
+    c.net = nullptr;
+  }
+  // The PCB as a whole.
+  layer_typ& zero = pcb_layer_values();
+  if (!zero.working_rule) zero.working_rule = &design_default_rule();
+  reset_current(&zero);
+  if (q) {
+    overlay_onto_layer(&zero, q);
+    apply_use_defaults(writable_current(&zero));
+  }
+  // Every layer.
+  for (int i = 1; i <= design_layer_count; ++i) {
+    layer_typ* l = layer_record(i);
+    if (!l) continue;
+    l->usable = l->routable;
+    l->current_way_limit = l->layer_rule ? l->layer_rule->limit_way : -1;
+    if (l->current_way_limit < 0) l->current_way_limit = -1;
+    reset_current(l);
+    if (q) {
+      if (layer_path) apply_layer_level_rules(l, wire);
+      else overlay_onto_layer(l, q);
+      apply_use_defaults(writable_current(l));
+    }
+    const rule_typ* cur = layer_current_rule(l);
+    if (!layer_width_for_net(l, wire, i)) l->current_width = cur->width;
+    l->current_clearance = scaled(cur->clearance[RULE_WIRE][RULE_WIRE]);
+    // Stand-in until the IR-drop rules, the pair gaps and widths of
+    // differential pairs, shield widths and width-based clearances adjust
+    // a wire's values per layer.
+    update_layer_pitch(l);
+  }
+  if (!skip_trailing) {
+    // Stand-in until fanout prepares its into-vias and the maze search its
+    // via placement for the wire.
+    c.layer_set = nullptr;
+    if (q && q->use_layer && rule_marks.use_layer) {
+      for (int i = 1; i <= design_layer_count; ++i)
+        if (layer_typ* l = layer_record(i)) l->usable = false;
+      for (const link_typ* u = q->use_layer; u; u = u->next)
+        if (auto* l = static_cast<layer_typ*>(u->item)) l->usable = l->routable;
+    }
+    // Stand-in until the layer sets choose one for the wire and the length
+    // rules and rule regions refresh themselves per wire.
+  }
+  if (wire && !q) c.previous_had_rules = false;
+  for (int i = 1; i <= design_layer_count; ++i)
+    if (layer_typ* l = layer_record(i)) l->saved_wire_clearance = l->largest_wire_clearance;
+}

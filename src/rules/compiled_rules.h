@@ -1,0 +1,83 @@
+// The current rule of the wire being routed or checked, and the compiled
+// rules of objects that belong to several rule holders at once.
+//
+// set_rules_for_wire overlays the rules that apply to one wire (PCB through
+// each layer's working rule, then the class rule of its net, the net rule,
+// the group-set and group rules of its from-to and the wire's own rule) and
+// leaves the result in each layer's current rule and current values, which
+// the search and the checks read without looking at rules again.  A net in
+// several classes, a from-to in several groups and a group in several group
+// sets get a compiled rule, cached by membership list so that equal lists
+// share one.
+#pragma once
+
+#include <cstdint>
+
+struct layer_typ;
+struct link_typ;
+struct net_typ;
+struct rule_typ;
+struct wire_typ;
+
+// The current-rule state: valid from one set_rules_for_wire to the next.
+struct current_rule_state {
+  const wire_typ* wire = nullptr;
+  net_typ* net = nullptr;
+  link_typ* layer_set = nullptr;
+  int tjunction = 0;
+  int junction_kind = 0;
+  int impedance = -1;
+  // The seven limits: vias, bends, crossings, inside, fence, outside the
+  // global path and way.
+  int32_t vias = -1, bends = -1, crossings = -1, inside = -1, fence = -1, gpath_outside = -1, way = -1;
+  bool previous_had_rules = false;
+  bool shield = false;
+};
+extern current_rule_state current_rules;
+
+// The PCB's own current values (the pseudo-layer 0 of the rules).
+layer_typ& pcb_layer_values();
+// The layer's current rule: the working rule, or its private copy while a
+// wire's rule applies.
+const rule_typ* layer_current_rule(const layer_typ* layer);
+// The layer's current way limit, or the current limit_way when the layer
+// has none.
+int32_t rule_int_or_default(const layer_typ* layer);
+
+// The seven limits from the rule: each value when take_all, else only the
+// values that are set; the via limit also honours max_total_vias.
+void set_limit_globals(const rule_typ* rule, const wire_typ* wire, bool take_all);
+// The rule with the use_via and use_layer lists dropped when the design
+// does not use such rules.
+rule_typ* apply_use_defaults(rule_typ* rule);
+// The net's per-layer width for the layer when positive (it becomes the
+// layer's current width: 1), else 0.
+int layer_width_for_net(layer_typ* layer, const wire_typ* wire, int layer_number);
+// The per-layer overlay: class, net, group and own rule of the wire, each
+// followed by its sub-rule for this layer.
+void apply_layer_level_rules(layer_typ* layer, const wire_typ* wire);
+
+// Compiled-rule cache modes.
+enum compiled_rule_mode {
+  COMPILED_NET_CLASSES = 0,      // a net's classes
+  COMPILED_FROMTO_GROUPS = 1,    // a from-to's groups
+  COMPILED_GROUP_SETS = 2,       // a group's group sets
+  COMPILED_FROMTO_GROUP_SETS = 3 // the group sets of a from-to's groups
+};
+// The valid compiled rule of an equal membership list, or none.
+rule_typ* find_compiled_rule(const void* key, int mode);
+// A compiled rule for the key's membership list: the overlay of its
+// members' rules in list order.
+rule_typ* make_compiled_rule(const void* key, int mode);
+
+void rebuild_class_rules();
+void compile_net_class_rules();
+void compile_fromto_group_rules();
+void compile_member_rules();
+void compile_fromto_group_set_rules();
+// Rebuilds each layer's working rule: the PCB rule overlaid with the
+// layer's own rule.
+void rebuild_layer_working_rules();
+
+// Forgets the compiled rules and the current-rule state (a new load).
+void reset_compiled_rules();

@@ -1,0 +1,162 @@
+// The network section: nets with their pins, fixed state, supply kind, pin
+// marks, orders and from-tos, the keywords matched by their leading
+// letters, the pin references and the checks after each statement.
+#include <string>
+
+#include "database/component.h"
+#include "database/guide.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "reader_fixture.h"
+#include "rules/rule_record.h"
+
+namespace {
+
+using NetworkSection = ReaderTest;
+
+const char* const kLibrary =
+    "(padstack p1 (shape (rect L1 -5 -5 5 5)) (attach off))"
+    " (padstack pm (shape (rect L1 -5 -5 5 5)) (attach off))"
+    " (image D (pin p1 1 0 0) (pin p1 2 100 0) (pin p1 3 200 0) (pin pm - 300 0))";
+const char* const kPlacement = "(component D (place U1 0 0 front 0) (place U2 1000 0 front 0) (place U3 2000 0 front 0))";
+
+std::string design(const std::string& network) { return board_design(kPlacement, kLibrary, network); }
+
+int pins_of(const char* net) {
+  int n = 0;
+  for (const term_typ* t = find_net(net)->first_term; t; t = t->pterm) n += t->isPinOrSmd();
+  return n;
+}
+
+TEST_F(NetworkSection, PinsMarksAndStates) {
+  std::string out;
+  ASSERT_EQ(load(design("(net A (pins U1-1 U2-1 U3--) (type fix) (supply power) (supply ground) (net_num 7)"
+                        "  (source U1-1) (load U1-1) (expose U2-1) (terminal U3) (unconnect U2-1))\n"
+                        "(net A (pins U1-2))\n"
+                        "(net B (pins U2-2) (proper (color red)) (add_pins U3-3) (delete_pins U1-3)"
+                        "  (add_pin_pair (U1-3 U2-3)))\n"
+                        "(net C (pins U3-1 U1-1))"),
+                 &out),
+            -1)
+      << out;
+  net_typ* a = find_net("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(pins_of("A"), 4) << "a pin named \"-\" is found past the last dash";
+  EXPECT_TRUE(a->fixed()) << "a second statement for the current net keeps its fixed state";
+  EXPECT_TRUE(a->flags & net_flags::kGroundSupply);
+  EXPECT_FALSE(a->flags & net_flags::kPowerSupply) << "the last supply word holds";
+  EXPECT_EQ(a->net_number, 7);
+  const term_typ* u1_1 = find_component_pin(find_component("U1"), "1");
+  EXPECT_EQ(u1_1->pin_type & (term_pin_type::kSource | term_pin_type::kLoad), term_pin_type::kLoad);
+  const term_typ* u2_1 = find_component_pin(find_component("U2"), "1");
+  EXPECT_TRUE(u2_1->pin_type & term_pin_type::kExpose);
+  EXPECT_TRUE(u2_1->pin_type & term_pin_type::kUnconnected);
+  EXPECT_TRUE(u2_1->fixed()) << "an unconnected pin is fixed";
+  EXPECT_TRUE(find_component_pin(find_component("U3"), "-")->pin_type & term_pin_type::kTerminator)
+      << "a component reference marks its pins of the net";
+  EXPECT_EQ(pins_of("B"), 1) << "pin changes of the design file are passed over";
+  ASSERT_NE(find_net("B")->properties, nullptr);
+  EXPECT_EQ(pins_of("C"), 1) << "a pin already in a net stays there";
+  EXPECT_NE(out.find("Pin U1-1 is in net A and cannot also be in net C."), std::string::npos) << out;
+  EXPECT_TRUE(a->flags2 & net_flags::kDesignNet);
+  EXPECT_TRUE(u1_1->flags2 & term_flags2::kDesignPin);
+}
+
+TEST_F(NetworkSection, AnotherNetStatementClearsTheFixedState) {
+  std::string out;
+  ASSERT_EQ(load(design("(net A (pins U1-1) (type fix)) (net B (pins U1-2)) (net A (pins U2-1))"), &out), -1) << out;
+  EXPECT_FALSE(find_net("A")->fixed());
+}
+
+TEST_F(NetworkSection, SignalNetsWithManyPins) {
+  for (int pins : {99, 100}) {
+    SCOPED_TRACE(pins);
+    std::string placement = "(component D", refs;
+    for (int i = 0; i < pins; ++i) {
+      placement += " (place C" + std::to_string(i) + " " + std::to_string(i * 500) + " 0 front 0)";
+      refs += " C" + std::to_string(i) + "-1";
+    }
+    placement += ")";
+    for (const char* extra : {"", "(type fix)"}) {
+      design_builder fresh{0};
+      std::string out;
+      ASSERT_EQ(load(board_design(placement, kLibrary, "(net BIG (pins" + refs + ") " + extra + ")"), &out), -1);
+      const bool warned = out.find("Net BIG is defined as a signal net and contains 100 pins.") != std::string::npos;
+      EXPECT_EQ(warned, pins == 100 && !*extra) << out;
+    }
+  }
+}
+
+TEST_F(NetworkSection, OrdersAndFromTos) {
+  std::string out;
+  ASSERT_EQ(load(design("(net A (pins U1-1 U2-1 U3-1) (order U1-1 U2-1 U3-1))"
+                        "(net B (pins U1-2 U2-2 U3-2) (fromto U1-2 U2-2 (type soft)) (fromto U2-2 U3-2 (rule (width 9))))"),
+                 &out),
+            -1)
+      << out;
+  int order_links = 0;
+  for (const guide_typ* g = find_net("A")->first_guides; g; g = g->next) order_links += (g->flags & guide_flags::kOrderLink) != 0;
+  EXPECT_EQ(order_links, 2);
+  const net_typ* b = find_net("B");
+  ASSERT_NE(b->second_guides, nullptr) << "a soft from-to is a guide of the second list";
+  const guide_typ* hard = nullptr;
+  for (const guide_typ* g = b->first_guides; g; g = g->next)
+    if (g->flags & guide_flags::kFromTo) hard = g;
+  ASSERT_NE(hard, nullptr);
+  ASSERT_NE(hard->own_rule, nullptr);
+  EXPECT_EQ(hard->own_rule->width, 9);
+  EXPECT_TRUE(b->flags & net_flags::kHasFromTos);
+
+  design_builder fresh{0};
+  EXPECT_EQ(load(design("(net A (pins U1-1 U2-1 U3-1) (order U1-1 U2-1 U3-1 U1-1))"), &out), 5);
+  EXPECT_NE(out.find("New fromto U3-1 to U1-1 will create loop in net A."), std::string::npos) << out;
+}
+
+TEST_F(NetworkSection, RefusedStatements) {
+  const struct {
+    const char* network;
+    const char* message;
+  } cases[] = {
+      {"(net A (pins U1))", "Illegal reference designator: U1; needs '-'"},
+      {"(net A (pins U9-1))", "Component U9 not found in component list."},
+      {"(net A (pins U1-9))", "Net A Component U1 Pin 9 is missing in Image D"},
+      {"(net A (pins U1-9))", "Pin U1-9 not found in net A"},
+      {"(net A (type maybe))", "Unrecognized token maybe while parsing type"},
+      {"(net A (color red))", "Unrecognized token color while parsing net"},
+      {"(net A (property))", "Descriptor net property has one or more option(s) property missing"},
+      {"(net A (pins U1-1) (fromto U1-1 U2-1 (net B)))", "parent net name A did not match fromto net name B"},
+      {"(bogus)", "Unrecognized token bogus while parsing network"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.network);
+    std::string out;
+    design_builder fresh{0};
+    EXPECT_EQ(load(design(c.network), &out), 5);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+  }
+}
+
+// A file that ends where a list should close names what it was reading.
+TEST_F(NetworkSection, AFileThatEndsInsideAListIsRefusedByName) {
+  std::string text = design("(net A (type fix))");
+  text.resize(text.find("fix") + 3);
+  std::string out;
+  EXPECT_EQ(load(text, &out), 5);
+  EXPECT_NE(out.find("Unexpected end of file while parsing type"), std::string::npos) << out;
+}
+
+TEST_F(NetworkSection, ANestedFileEndsAtItsEnd) {
+  write("part2.net", "(net A (pins U1-1 U2-1))\n(net B (pins U1-2 U2-2))\n");
+  std::string out;
+  ASSERT_EQ(load(design("(file part2.net) (net C (pins U3-1))"), &out), -1) << out;
+  EXPECT_EQ(pins_of("A"), 2);
+  EXPECT_EQ(pins_of("C"), 1);
+  write("bad.net", "(net A (pins U1-1))\n(net B (colour red))\n");
+  design_builder fresh{0};
+  EXPECT_EQ(load(design("(file bad.net)"), &out), 5);
+  EXPECT_NE(out.find("bad.net, line 2"), std::string::npos) << out;
+}
+
+}  // namespace

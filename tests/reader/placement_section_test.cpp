@@ -1,0 +1,103 @@
+// The placement section of a design: where each component goes, how its
+// side and rotation are stored under either flip style, and the elements of
+// a place statement.
+#include <string>
+
+#include "database/component.h"
+#include "database/library.h"
+#include "database/placement_file.h"
+#include "reader/placement_section.h"
+#include "reader_fixture.h"
+#include "rules/rule_record.h"
+
+namespace {
+
+using PlacementSection = ReaderTest;
+
+const char* const kLibrary = "(padstack p1 (shape (rect L1 -5 -5 5 5)) (attach off)) (image D (pin p1 1 0 0))";
+
+TEST_F(PlacementSection, SideRotationAndLayerAsStored) {
+  std::string out;
+  ASSERT_EQ(load(board_design("(component D (place U1 100 200 front 90.5) (place U2 0 0 back -90)"
+                              " (place U3 0 0 2 0) (place U4) (place U5 0 0 front 0 (layer L2)))"
+                              "(place_control (flip_style mirror_first))"
+                              "(component D (place U6 0 0 back 30 (mirror x)) (place U7 0 0 back 30 (mirror off))"
+                              " (place U8 0 0 front 0 (pn 74HC00) (type fix) (rule (width 7))))",
+                              kLibrary),
+                 &out),
+            -1)
+      << out;
+  const struct {
+    const char* name;
+    int rotation, side, layer;
+    bool placed;
+  } expected[] = {
+      {"U1", 9050, 0, 1, true},  {"U2", 27000, 1, 2, true}, {"U3", 0, 1, 2, true},   {"U4", 0, 0, 1, false},
+      {"U5", 0, 1, 2, true},     {"U6", 33000, 1, 2, true}, {"U7", 3000, 1, 2, true}, {"U8", 0, 0, 1, true},
+  };
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.name);
+    const place_typ* c = find_component(e.name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->rotation, e.rotation);
+    EXPECT_EQ(c->side, e.side);
+    EXPECT_EQ(c->place_layer, e.layer);
+    EXPECT_EQ((c->state_word & place_state::kPlaced) != 0, e.placed);
+  }
+  const place_typ* u1 = find_component("U1");
+  EXPECT_EQ(u1->x, 100);
+  EXPECT_EQ(u1->y, 200);
+  ASSERT_NE(u1->pins, nullptr) << "the component's pins are built after the library";
+  const place_typ* u8 = find_component("U8");
+  EXPECT_STREQ(u8->part_number, "74HC00");
+  EXPECT_TRUE(u8->lock & place_lock::kFixed);
+  ASSERT_NE(u8->rule, nullptr);
+  EXPECT_EQ(u8->rule->width, 7);
+  EXPECT_EQ(place_flip_style, FLIP_MIRROR_FIRST);
+}
+
+TEST_F(PlacementSection, ALayerElementResetsTheFlipStyle) {
+  std::string out;
+  ASSERT_EQ(load(board_design("(place_control (flip_style mirror_first))"
+                              "(component D (place U1 0 0 front 0 (layer L2)) (place U2 0 0 back 30))",
+                              kLibrary),
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(place_flip_style, FLIP_ROTATE_FIRST);
+  EXPECT_EQ(find_component("U2")->rotation, 3000) << "rotate-first keeps the angle of a back component";
+}
+
+TEST_F(PlacementSection, RefusedPlaceStatements) {
+  const struct {
+    const char* placement;
+    const char* message;
+  } cases[] = {
+      {"(component D (place U1 0 0 front 0 (color red)))", "token 14 = color"},
+      {"(component D (place U1 0 0 sideways 0))", "Unrecognized token sideways while parsing place"},
+      {"(component D (place U1 0 0 front 0 (layer L9)))", "Unrecognized Layer L9"},
+      {"(component D (place U1 0 0 front 0 (mirror z)))", "Unrecognized token z while parsing mirror"},
+      {"(bogus)", "Unrecognized token bogus while parsing placement"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.placement);
+    std::string out;
+    design_builder fresh{0};
+    EXPECT_EQ(load(board_design(c.placement, kLibrary), &out), 5);
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_EQ(find_component("U1"), nullptr) << "a component of a failed statement goes";
+  }
+}
+
+TEST_F(PlacementSection, StoredRotationRoundsToHundredths) {
+  const struct {
+    double degrees;
+    int stored;
+  } cases[] = {{90.5, 9050}, {-90, 27000}, {359.999999, 0}, {720.25, 25}, {-0.004, 0}, {123.456, 12345}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    EXPECT_EQ(stored_place_rotation(c.degrees), c.stored);
+  }
+}
+
+}  // namespace

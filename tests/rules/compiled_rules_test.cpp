@@ -1,0 +1,174 @@
+// The compiled rules of nets in several classes and from-tos in several
+// groups, and the current rule of a wire as each layer holds it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "rules/compiled_rules.h"
+#include "rules/rules.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class CompiledRules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_rules();
+    reset_compiled_rules();
+    for (int i = 1; i <= db.layers(); ++i) layer_record(i)->routable = true;
+  }
+  void TearDown() override {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      free_links(n->classes);
+      n->classes = nullptr;
+    }
+    for (rule_typ* r : made) destroy_rule(r);
+    reset_compiled_rules();
+    reset_rules();
+    rule_marks = rule_use_marks();
+    design_default_rule() = rule_typ();
+  }
+  rule_typ* rule_of_width(int32_t width) {
+    made.push_back(clone_rule(nullptr));
+    made.back()->width = width;
+    return made.back();
+  }
+  net_class_typ* class_of_width(const char* name, int32_t width) {
+    net_class_typ* c = get_class(name, 0);
+    c->rule = clone_rule(nullptr);
+    c->rule->width = width;
+    return c;
+  }
+  static void join(net_typ* net, std::vector<net_class_typ*> classes) {
+    link_typ** tail = &net->classes;
+    for (net_class_typ* c : classes) {
+      *tail = new_link_to(c);
+      tail = &(*tail)->next;
+    }
+  }
+  design_builder db{2};
+  std::vector<rule_typ*> made;
+};
+
+TEST_F(CompiledRules, EqualClassListsShareOneRule) {
+  net_class_typ* a = class_of_width("A", 10);
+  net_class_typ* b = class_of_width("B", 12);
+  net_typ* n1 = db.net("N1");
+  net_typ* n2 = db.net("N2");
+  net_typ* n3 = db.net("N3");
+  net_typ* n4 = db.net("N4");
+  join(n1, {a, b});
+  join(n2, {a, b});
+  join(n3, {b, a});
+  join(n4, {a});
+  rebuild_class_rules();
+  ASSERT_NE(n1->class_rule, nullptr);
+  EXPECT_EQ(n1->class_rule->width, 12) << "the later class wins";
+  EXPECT_EQ(n2->class_rule, n1->class_rule) << "an equal list shares the compiled rule";
+  ASSERT_NE(n3->class_rule, n1->class_rule);
+  EXPECT_EQ(n3->class_rule->width, 10);
+  EXPECT_EQ(n4->class_rule, a->working_rule) << "one class gives its working rule";
+  EXPECT_EQ(db.net("N5")->class_rule, nullptr);
+  // A second compilation reuses the entries.
+  rule_typ* before = n1->class_rule;
+  rebuild_class_rules();
+  EXPECT_EQ(n1->class_rule->width, 12);
+  EXPECT_TRUE(n1->class_rule == before || n3->class_rule == before);
+}
+
+TEST_F(CompiledRules, GroupRulesOfFromTos) {
+  fromto_group_typ* g1 = nullptr;
+  fromto_group_typ* g2 = nullptr;
+  named_record_new("G1", &g1);
+  named_record_new("G2", &g2);
+  g1->rule = rule_of_width(5);
+  g2->rule = rule_of_width(6);
+  net_typ* n = db.net("N");
+  guide_typ* both = add_guide(n, db.point(n, 3, 0, 0), db.point(n, 3, 100, 0));
+  guide_typ* one = add_guide(n, db.point(n, 3, 0, 100), db.point(n, 3, 100, 100));
+  both->groups = new_link_to(g1);
+  both->groups->next = new_link_to(g2);
+  one->groups = new_link_to(g2);
+  g1->deleted = false;
+  compile_fromto_group_rules();
+  ASSERT_NE(both->group_rule, nullptr);
+  EXPECT_EQ(both->group_rule->width, 6);
+  EXPECT_EQ(one->group_rule, g2->rule);
+  g2->deleted = true;
+  compile_fromto_group_rules();
+  EXPECT_EQ(both->group_rule, g1->rule) << "memberships of deleted groups go";
+  EXPECT_EQ(one->group_rule, nullptr);
+  g1->rule = g2->rule = nullptr;
+}
+
+TEST_F(CompiledRules, TheWireRuleReachesEveryLayer) {
+  design_default_rule().width = 8;
+  design_default_rule().clearance[RULE_WIRE][RULE_WIRE] = 6;
+  rule_marks.use_layer = true;
+  invalidate_rule_cache();
+  net_typ* n = db.net("N");
+  wire_typ* w = db.connection(n, db.point(n, 3, 0, 0), db.point(n, 3, 100, 0));
+  // Without rules of its own the wire takes the PCB's.
+  {
+    output_capture quiet;
+    set_rules_for_wire(w);
+  }
+  EXPECT_EQ(layer_record(1)->current_width, 8);
+  EXPECT_EQ(layer_record(1)->current_pitch, 14);
+  EXPECT_EQ(layer_current_rule(layer_record(1)), layer_record(1)->working_rule) << "no private copy";
+  // A net rule with use_layer and a group rule with use_layerset: the later
+  // level's list replaces the other kind.
+  n->own_rule = rule_of_width(15);
+  n->own_rule->use_layer = new_link_to(layer_record(2));
+  n->own_rule->max_total_vias = 4;
+  fromto_group_typ* g = nullptr;
+  named_record_new("G", &g);
+  g->rule = rule_of_width(-1);
+  layer_set_typ* set = get_layer_set("S", 1);
+  g->rule->use_layerset = new_link_to(set);
+  guide_typ* guide = add_guide(n, w->from, w->to);
+  guide->groups = new_link_to(g);
+  w->guide = guide;
+  compile_fromto_group_rules();
+  {
+    output_capture quiet;
+    set_rules_for_wire(w);
+  }
+  const rule_typ* current = layer_current_rule(layer_record(1));
+  EXPECT_NE(current, layer_record(1)->working_rule) << "a private copy holds the wire's rule";
+  EXPECT_EQ(current->width, 15);
+  EXPECT_EQ(current->use_layer, nullptr);
+  ASSERT_NE(current->use_layerset, nullptr);
+  EXPECT_EQ(layer_record(2)->current_width, 15);
+  EXPECT_EQ(current_rules.vias, 4) << "max_total_vias limits the vias when limit_vias is unset";
+  EXPECT_EQ(current_rules.net, n);
+  free_links(n->own_rule->use_layer);
+  n->own_rule->use_layer = nullptr;
+  n->own_rule = nullptr;
+  free_links(g->rule->use_layerset);
+  g->rule->use_layerset = nullptr;
+  g->rule = nullptr;
+  w->guide = nullptr;
+}
+
+TEST_F(CompiledRules, LimitsTakeAllOrOnlyThoseSet) {
+  rule_typ* r = rule_of_width(1);
+  r->limit_bends = 3;
+  set_limit_globals(r, nullptr, true);
+  EXPECT_EQ(current_rules.bends, 3);
+  EXPECT_EQ(current_rules.way, -1) << "take all copies the unset values too";
+  current_rules.way = 9;
+  r->limit_bends = -1;
+  set_limit_globals(r, nullptr, false);
+  EXPECT_EQ(current_rules.bends, 3) << "an unset value leaves the current one";
+  EXPECT_EQ(current_rules.way, 9);
+}
+
+}  // namespace
