@@ -15,15 +15,19 @@
 #include "database/net.h"
 #include "database/rebuild.h"
 #include "database/summary.h"
+#include "ic/devgen/device_rules.h"
+#include "reader/colors_section.h"
 #include "output/wire_data_index.h"
 #include "reader/global_wiring.h"
 #include "reader/session_file.h"
 #include "reader/wiring_section.h"
 #include "reader/design_reader.h"
+#include "reader/inter_layer_records.h"
 #include "reader/keywords.h"
 #include "reader/circuit_descriptor.h"
 #include "reader/fromto_reader.h"
 #include "reader/keepouts.h"
+#include "reader/network_rules.h"
 #include "reader/library_section.h"
 #include "reader/net_rule_checks.h"
 #include "reader/network_section.h"
@@ -66,6 +70,11 @@ void reset_design_lists() {
   reset_keepout_reader();
   reset_structure_reader();
   reset_design_rule_settings();
+  reset_layer_noise_weights();
+  reset_class_reader();
+  reset_inter_layer_state();
+  reset_device_rules();
+  design_colors_read = false;
   design_check_settings = check_settings();
   reset_parking();
   via_at_smd_given = false;

@@ -22,6 +22,7 @@
 #include "route/cleanup/islands.h"
 #include "route/control/conn_limits.h"
 #include "route/pairs/pair_rules.h"
+#include "rules/rule_holders.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
@@ -138,6 +139,7 @@ void unlink_guide(guide_typ* guide, net_typ* net) {
 void guide_detach_and_free(guide_typ* guide, net_typ* net) {
   if (!guide) return;
   unlink_guide(guide, net);
+  remove_fromto_from_groups(guide);
   destroy_rule(guide->own_rule);
   guide->own_rule = nullptr;
   for (link_typ* l = guide->fromto_list; l; l = l->next) {
@@ -154,8 +156,6 @@ void guide_detach_and_free(guide_typ* guide, net_typ* net) {
   }
   free_links(guide->fromto_list);
   guide->fromto_list = nullptr;
-  free_links(guide->groups);
-  guide->groups = nullptr;
   dp_destroy_guide_pair(guide);
   // No wire may keep pointing at the freed guide, on its path or elsewhere
   // in its net (a stale path may have lost some of them).
@@ -175,11 +175,11 @@ void free_net_guides(net_typ* net) {
     while (guide_typ* g = *head) {
       *head = g->next;
       g->next = nullptr;
+      remove_fromto_from_groups(g);
       destroy_rule(g->own_rule);
       g->own_rule = nullptr;
       dp_destroy_guide_pair(g);
       free_links(g->fromto_list);
-      free_links(g->groups);
       free_wire_list(g->path);
       free_guide(g);
     }

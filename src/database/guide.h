@@ -43,10 +43,8 @@ struct guide_typ {
   rule_typ* own_rule = nullptr;
   rule_typ* fromto_rule = nullptr;  // consulted first for every path wire
   rule_typ* group_rule = nullptr;   // consulted next
-  // The rule compiled from the group sets of its groups, and the groups of
-  // the from-to in order (fromto_group_typ items).
-  rule_typ* group_set_rule = nullptr;
-  link_typ* groups = nullptr;
+  rule_typ* group_set_rule = nullptr;  // the rule of its groups' sets, set by the rule compiler
+  link_typ* memberships = nullptr;     // group memberships (group_member_typ items)
   dp_pair_typ* pair = nullptr;      // the differential-pair record, when paired
   link_typ* fromto_list = nullptr;  // the from-to records that name the guide
   uint32_t rule_word = 0;           // kept by the rules

@@ -116,6 +116,7 @@ struct layer_typ {
   // The layer flag that virtual points look for when they move to a layer.
   bool layer_flag = false;
   rule_typ* layer_rule = nullptr;
+  link_typ* layer_sets = nullptr;  // the layer sets holding the layer (layer_set_typ items)
   // The offsets the command "offset" gives the layer.
   int32_t offset_x = 0, offset_y = 0;
   // The least clearances the layer allows, by object kind and node class;
@@ -173,7 +174,11 @@ struct layer_typ {
   int32_t largest_wire_clearance = 0, largest_via_clearance = 0;
   int32_t saved_wire_clearance = 0, saved_via_clearance = 0;
   int32_t shield_extent = 0;
+  // The largest clearances as they were before a wire's rules applied.
+  int32_t wire_saved_wire_clearance = 0, wire_saved_via_clearance = 0;
   bool usable = true;
+  // Another layer of the same unshielded run lies directly above or below.
+  bool adjacent_above = false, adjacent_below = false;
 
   bool builtIn() const { return (flags & layer_flags::kBuiltIn) != 0; }
 };

@@ -6,6 +6,7 @@
 
 #include "database/links.h"
 #include "database/term.h"
+#include "rules/rule_holders.h"
 #include "geometry/shape.h"
 #include "place/model/identical.h"
 #include "rules/rule_record.h"
@@ -298,6 +299,7 @@ layer_set_typ* get_layer_set(const char* name, int index) {
 layer_set_typ* find_layer_set(const char* name) {
   return name ? static_cast<layer_set_typ*>(layerset_table().find(name)) : nullptr;
 }
+layer_set_typ* first_layer_set() { return lib().first_set; }
 layer_set_typ* find_user_layer_set(const char* name) {
   return name ? static_cast<layer_set_typ*>(user_layerset_table().find(name)) : nullptr;
 }
@@ -405,6 +407,7 @@ pass_stats_typ* first_pass_stats() { return lib().first_pass; }
 // ---------------------------------------------------------------------------
 
 void reset_library() {
+  reset_rule_holders();
   library_state& s = lib();
   image_table().clear();
   for (image_typ* i = s.first_image; i;) {
@@ -430,6 +433,7 @@ void reset_library() {
   class_table().clear();
   for (net_class_typ* c = s.first_class; c;) {
     net_class_typ* next = c->next;
+    free_links(c->nets);
     destroy_rule(c->rule);
     destroy_rule(c->working_rule);
     delete c;
@@ -456,7 +460,6 @@ void reset_library() {
   for (fromto_group_typ* g = s.first_group; g;) {
     fromto_group_typ* next = g->next;
     free_links(g->members);
-    free_links(g->sets);
     destroy_rule(g->rule);
     delete g;
     g = next;

@@ -135,13 +135,6 @@ struct padstack_typ {
   bool checked = false;
   bool has_cut = false;
   shape_typ* cut_shape = nullptr;
-  // Sizes for the routers and clean-up (database units): the extent of the
-  // flagged shapes, the anti-pad diameter and the drill diameter.
-  int32_t flagged_size = 0;
-  int32_t antipad_diameter = 0;
-  int32_t drill_diameter = 0;
-  // The diameter of a via of the padstack; 0 when the shapes decide.
-  int32_t default_diameter = 0;
   // What the library gives the padstack: the reduced shapes and the items
   // that pair them with the pad shapes, the via placed on an attached pad,
   // the via sites (newest first), its properties, the origin of a padstack
@@ -165,6 +158,13 @@ struct padstack_typ {
   padstack_typ& operator=(const padstack_typ&) = delete;
   ~padstack_typ();
   bool defined() const { return (flags & padstack_flags::kDefined) != 0; }
+  // Sizes for the routers and clean-up (database units): the extent of the
+  // flagged shapes, the anti-pad diameter and the drill diameter.
+  int32_t flagged_size = 0;
+  int32_t antipad_diameter = 0;
+  int32_t drill_diameter = 0;
+  // The diameter of a via of the padstack; 0 when the shapes decide.
+  int32_t default_diameter = 0;
 };
 
 // Finds or makes the padstack; it becomes the current padstack.
@@ -185,37 +185,57 @@ term_typ* make_via_on_list(term_typ** list, int32_t x, int32_t y, int low, int h
 
 // -- net classes, layer sets, from-to groups ----------------------------------------------
 
+struct rule_typ;
+struct rule_region;
+
+namespace class_flag_bits {
+constexpr uint32_t kForgotten = 1u << 0;
+constexpr uint32_t kRegionClass = 1u << 4;
+}  // namespace class_flag_bits
+
 struct net_class_typ {
   net_class_typ* next = nullptr;
   const char* name = nullptr;  // arena copy
-  void* rules = nullptr;       // filled by the reader
-  int16_t index = 0;
-  // The class's rule as read, and the working copy the rule compiler
-  // rebuilds from it before every compilation.
-  struct rule_typ* rule = nullptr;
-  struct rule_typ* working_rule = nullptr;
+  rule_typ* rule = nullptr;          // as read, or none
+  rule_typ* working_rule = nullptr;  // rebuilt from the rule by the rule compiler
+  link_typ* nets = nullptr;          // member nets (net_typ items) in net order
+  void* topology = nullptr;          // topology items the class reader keeps
+  uint32_t flags = 0;                // class_flag_bits
+  int16_t index = 0;                 // the class number, from 1
+  bool pair_rules = false;           // takes part in class-pair rules
+  rule_region* region = nullptr;     // a region class: its region
 };
+
+namespace layer_set_flag_bits {
+constexpr uint32_t kForgotten = 1u << 0;
+}
 struct layer_set_typ {
   layer_set_typ* next = nullptr;
   const char* name = nullptr;
   int16_t index = 0;
+  link_typ* layers = nullptr;  // layer_typ items in natural name order
+  uint32_t flags = 0;          // layer_set_flag_bits
 };
+
+namespace group_flag_bits {
+constexpr uint32_t kSelected = 1u << 0;
+constexpr uint32_t kDeleted = 1u << 1;
+// Groups with either kind bit are left out of the sweeping group operations.
+constexpr uint32_t kKindMask = 3u << 2;
+}  // namespace group_flag_bits
+// A group of from-tos with its rule; its memberships (group_member_typ
+// items, newest first) name the from-tos.
 struct fromto_group_typ {
   fromto_group_typ* next = nullptr;
   const char* name = nullptr;
   link_typ* members = nullptr;
-  // The group's own rule, the rule compiled from its group sets, the group
-  // sets it belongs to (group_set_typ items) and whether it was deleted.
-  struct rule_typ* rule = nullptr;
-  struct rule_typ* set_rule = nullptr;
-  link_typ* sets = nullptr;
-  bool deleted = false;
+  int member_count = 0;
+  link_typ* group_sets = nullptr;    // group_set_typ items
+  rule_typ* rule = nullptr;          // own rule, or none
+  rule_typ* set_rule = nullptr;      // the rule of its group sets, set by the rule compiler
+  uint32_t flags = 0;                // group_flag_bits
 };
-// A set of from-to groups with a rule of its own.
-struct group_set_typ {
-  const char* name = nullptr;
-  struct rule_typ* rule = nullptr;
-};
+using group_typ = fromto_group_typ;
 
 // Finds or makes a class (index from the caller's counter); also in current_class.
 net_class_typ* get_class(const char* name, int index);
@@ -224,6 +244,8 @@ extern net_class_typ* current_class;
 layer_set_typ* get_layer_set(const char* name, int index);
 extern layer_set_typ* current_layer_set;
 layer_set_typ* find_layer_set(const char* name);
+// The layer sets in order of creation.
+layer_set_typ* first_layer_set();
 layer_set_typ* find_user_layer_set(const char* name);
 layer_set_typ* find_any_layer_set(const char* name);
 // Makes a from-to group in the sorted group list (an equal name gives the existing one).

@@ -8,6 +8,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/power_sources.h"
+#include "rules/rule_holders.h"
 #include "rules/rules.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
@@ -148,6 +149,7 @@ net_typ* get_net(const char* name) {
 bool net_typ::release(bool unhash, bool free_it) {
   if (unhash && !net_table().remove_object(this)) return false;
   if (free_it) {
+    remove_net_from_classes(this);
     free_net_name(this);
     destroy_rule(own_rule);
     own_rule = nullptr;
@@ -232,6 +234,7 @@ void reset_net_list() {
   for (net_typ* lists : {first_net, special_nets}) {
     while (lists) {
       net_typ* next = lists->next;
+      remove_net_from_classes(lists);
       free_net_name(lists);
       destroy_rule(lists->own_rule);
       lists->own_rule = nullptr;

@@ -32,7 +32,15 @@ constexpr uint32_t kSelected = 1u << 4;
 constexpr uint32_t kChanged = 1u << 5;
 constexpr uint32_t kSuspended = 1u << 6;
 constexpr uint32_t kSpecial = 1u << 9;
+// The net's terminals are already joined: nothing to route.
+constexpr uint32_t kNoRoutingNeeded = 1u << 12;
 constexpr uint32_t kPowerNet = 1u << 10;
+constexpr uint32_t kHasPorts = 1u << 12;
+// Highlighted, and drawn in the net's own colour.
+constexpr uint32_t kHighlighted = 1u << 13;
+constexpr uint32_t kOwnColour = 1u << 14;
+// Set on a net that the running delete command has broken up again.
+constexpr uint32_t kDeleteProcessed = 1u << 15;
 constexpr uint32_t kSuperValid = 1u << 17;
 constexpr uint32_t kUnassigned = 1u << 22;
 constexpr uint32_t kNoDuplicateCheck = 1u << 30;  // the shape comparison reads it
@@ -45,6 +53,10 @@ constexpr uint32_t kShapeZoned = 1u << 4;
 // The net existed when the design's network section ended.
 constexpr uint32_t kDesignNet = 1u << 5;
 constexpr uint32_t kWeakJoins = 1u << 7;
+// The interactive-routing highlight, and its partly-highlighted mark that
+// makes the next highlight request redraw even when the flag is unchanged.
+constexpr uint32_t kIrtHighlight = 1u << 9;
+constexpr uint32_t kIrtHighlightPartial = 1u << 10;
 // Set when interactive editing added a keepout to the net.
 constexpr uint32_t kKeepoutAdded = 1u << 12;
 // The resolution of a special net found nothing to do (not bit 12: that
@@ -55,6 +67,8 @@ constexpr uint32_t kStaleMask = 3u << kStaleShift;
 constexpr uint32_t kQuickReadTouched = 1u << 18;
 constexpr uint32_t kTopology = 1u << 21;
 constexpr uint32_t kLoopWire = 1u << 26;
+// The net's maximum noise is positive (set by the coupled-segment summary).
+constexpr uint32_t kNoise = 1u << 27;
 constexpr uint32_t kBudgetPins = 1u << 29;
 constexpr uint32_t kConstructed = 1u << 30;
 constexpr uint32_t kCliquesValid = 1u << 31;
@@ -79,8 +93,7 @@ struct net_typ {
   rule_typ* own_rule = nullptr;
   // The working rule of its one class, or the rule compiled from its classes.
   rule_typ* class_rule = nullptr;
-  // The classes of the net in order (net_class_typ items).
-  link_typ* classes = nullptr;
+  link_typ* classes = nullptr;  // the classes the net belongs to (net_class_typ items)
   void* ordering = nullptr;
   void* topology = nullptr;
   // Fields of the rule subsystem.
@@ -97,6 +110,8 @@ struct net_typ {
   struct user_property_typ* properties = nullptr;
   // The METAL terminal that stands for the net's fill, or none.
   term_typ* fill_pin = nullptr;
+  // The net's ports, newest first.
+  struct port_typ* ports = nullptr;
   // The number the design gave the net ("net_number"), -1 when none.
   int32_t net_number = -1;
 

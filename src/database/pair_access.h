@@ -22,6 +22,10 @@ struct dp_group_typ {
   int kind = 0;
   int member_count = 0;
   net_typ** members = nullptr;
+  // The gap for all layers (-1 unset) and the per-layer gaps (index 1 to
+  // the layer count, -1 unset; none until a layer gap is given).
+  int32_t default_gap = -1;
+  int32_t* layer_gaps = nullptr;
 };
 
 // The group list.

@@ -202,6 +202,8 @@ int write_placement(FILE* stream, bool in_session, int flags) {
       for (place_typ* c = place_typ::firstPlace(); c && !w.failed; c = c->next) {
         if (c->pimage != image) continue;
         if ((flags & plc_write_flags::kChangedOnly) && !(c->flag_byte & place_flags::kChanged)) continue;
+        // Names with blanks or brackets keep their quotes, so that the file
+        // reads back.
         if (first) w.put("  (component %s\n", design_name_text(image->name).c_str());
         else w.put(" )\n");
         first = false;

@@ -14,6 +14,7 @@
 #include "database/wire.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
+#include "route/cleanup/net_continuity.h"
 #include "route/cleanup/net_wiring.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -80,7 +81,7 @@ int rebuild_net_connections(net_typ* net) {
     delete_wire(w, true);
   }
   breakup_net(net, 0, false);
-  verify_net_continuity("wiring, net_guides", net, 0);
+  verify_net_continuity("wiring, net_guides", net, 1);
   return static_cast<int>(mismatched.size());
 }
 

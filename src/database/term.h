@@ -55,6 +55,8 @@ constexpr uint32_t kDesignPin = 1u << 3;
 constexpr uint32_t kEdgePort = 1u << 8;
 constexpr uint32_t kPort = 1u << 9;
 constexpr uint32_t kOverlapped = 1u << 10;  // the overlapped flag of interactive editing
+// The terminal asks to be cleaned after an interactive edit.
+constexpr uint32_t kCleanupRequest = 1u << 13;
 constexpr uint32_t kTestpoint = 1u << 14;
 constexpr uint32_t kWelltie = 1u << 15;
 constexpr uint32_t kDiode = 1u << 16;
@@ -68,6 +70,8 @@ constexpr uint32_t kPlaneMask = 15u << kPlaneShift;
 // A METAL terminal made for the copper of a wire (not a pin of the net).
 constexpr uint32_t kWireTerm = 1u << 26;
 constexpr uint32_t kLengthMember = 1u << 27;  // length totals: a member of the measured wiring
+// A via may be placed on the terminal (set by the rules' via permissions).
+constexpr uint32_t kViaPermitted = 1u << 28;
 constexpr uint32_t kGuided = 1u << 29;
 constexpr uint32_t kRealPin = 1u << 31;
 }  // namespace term_flags2
@@ -88,6 +92,7 @@ constexpr uint16_t kConductor = 1u << 15;
 namespace term_flag_byte {
 constexpr uint8_t kFixed = 1u << 0;
 constexpr uint8_t kCachedState = 1u << 1;  // cleared when its shapes' check marks are written
+constexpr uint8_t kHighlighted = 1u << 4;
 constexpr uint8_t kSelected = 1u << 5;
 constexpr uint8_t kSingleLayer = 1u << 7;
 }  // namespace term_flag_byte

@@ -33,6 +33,7 @@ constexpr uint32_t kTurretMask = 127u << kTurretShift;
 constexpr uint32_t kNoLink = 1u << 13;
 constexpr uint32_t kVisited = 1u << 14;      // the visit mark of shape walks
 constexpr uint32_t kRedundant = 1u << 16;    // also read by the duplicate checks
+constexpr uint32_t kHighlighted = 1u << 17;  // drawn highlighted
 constexpr uint32_t kFixedShapes = kRedundant;
 constexpr uint32_t kLengthMark1 = 1u << 24;
 constexpr uint32_t kLengthMark2 = 1u << 25;

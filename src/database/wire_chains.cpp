@@ -1,5 +1,6 @@
 #include "database/wire_chains.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "database/design.h"
@@ -8,6 +9,7 @@
 #include "database/path_list.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "gui/draw/view_draw.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -112,6 +114,14 @@ void number_wired_islands(net_typ* net, bool rebuild, bool follow_fixed_guides) 
     if (t->subnet != -1) continue;
     t->subnet = ++counter;
     flood_island(t, follow_fixed_guides);
+  }
+}
+
+void draw_island_numbers(net_typ* net) {
+  for (term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", t->subnet);
+    draw_point(t->x, t->y, text, 1);
   }
 }
 

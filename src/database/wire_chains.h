@@ -19,6 +19,8 @@ term_typ* find_chain_end(term_typ* t, bool stop_at_fixed, bool stop_at_branch, t
 // Numbers the islands of the net's terminals from 1 (the plane island of a
 // power net is 1); routed wires join, and fixed unrouted ones when asked.
 void number_wired_islands(net_typ* net, bool rebuild, bool follow_fixed_guides);
+// Draws each terminal's island number at its position (a debugging aid).
+void draw_island_numbers(net_typ* net);
 
 // The tie-down mark of a wire (path-marks bit 5).
 bool has_tie_down_mark(const wire_typ* wire);

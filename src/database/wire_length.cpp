@@ -19,6 +19,7 @@
 #include "geometry/shape.h"
 #include "gui/draw/view_draw.h"
 #include "route/cleanup/net_wiring.h"
+#include "rules/rule_lookups.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -21,6 +21,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/edit_delete.h"
 #include "route/cleanup/net_wiring.h"
+#include "route/cleanup/via_usage.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -167,6 +168,8 @@ void remove_orphan_term(term_typ* t, wire_typ* wire) {
     forget_end(wire, t);
     irtu_delete_terminal(t, 0);
   } else if (t->isVia() && !ring && !is_plane_terminal(t)) {
+    // Removing wiring is an edit: a via left with one wire is examined too.
+    wiring_edit_scope edit;
     check_via_usage(t, 0, 0);
   }
 }

@@ -12,8 +12,9 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/cleanup/net_merge.h"
-#include "rules/rule_record.h"
 #include "route/pairs/pair_rules.h"
+#include "rules/rule_holders.h"
+#include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
@@ -255,7 +256,7 @@ void build_super(net_typ* net) {
       g->next = nullptr;
       dp_destroy_guide_pair(g);
       destroy_rule(g->own_rule);
-      free_links(g->groups);
+      remove_fromto_from_groups(g);
       free_links(g->fromto_list);
       free_guide(g);
       continue;

@@ -20,6 +20,8 @@
 #include "reader/reader_state.h"
 #include "reader/reader_services.h"
 #include "route/fanout/wire_grid.h"
+#include "rules/regions.h"
+#include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -140,8 +142,10 @@ void make_component_regions() {
     if (box.xlo < design_bounds.xlo || box.ylo < design_bounds.ylo || box.xhi > design_bounds.xhi ||
         box.yhi > design_bounds.yhi)
       return;
-    rule_region* region = new_auto_region();
-    region->rule = rule;
+    // The region owns a copy: the regions and the components forget their
+    // rules apart.
+    rule_region* region = make_region(nullptr);
+    region->rule = rule_typ::clone(rule);
     shape_typ** tail = &region->shapes;
     for (int z = std::max(zlo, 1); z <= zhi; ++z) {
       shape_typ* s = new_shape();

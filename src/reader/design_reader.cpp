@@ -21,6 +21,7 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
+#include "reader/colors_section.h"
 #include "reader/compressed_input.h"
 #include "reader/keywords.h"
 #include "reader/library_section.h"
@@ -28,6 +29,7 @@
 #include "reader/placement_section.h"
 #include "reader/parser_section.h"
 #include "reader/reader_services.h"
+#include "reader/region_reader.h"
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "reader/session_file.h"
@@ -324,8 +326,8 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
       result = read_structure_section(design_image);
       if (result == 0) design_read_stage = 2;
     } else if (word_prefix(k, "colors", 4)) {
-      // Stand-in until the colours section is read.
-      result = skip_unread_list("Section", "colors");
+      result = read_colors_section(0);
+      if (result == 0) design_colors_read = true;
     } else if (word_prefix(k, "menu", 4)) {
       return 1;
     } else if (word_prefix(k, "placement", 4)) {
@@ -412,8 +414,7 @@ int read_design_header(bool report, bool complete) {
   if (read_design_sections(design_image, &unit_pushed, &wiring_seen) != 0) return 1;
   if (refuse_ic_only_items() != 0) return 1;
   if (complete && design_read_stage < 5) return report_unexpected_eof(f.technology.c_str());
-  // Stand-in until the colour-map file is read: the colours of the view
-  // come from the program's defaults.
+  if (read_colormap_file() != 0) return 1;
   if (unit_pushed) pop_unit();
   // The "-marker" file, when no markers section has read it: a file that
   // fails is reported and the design stays loaded.
@@ -442,6 +443,7 @@ void count_design(int* components, int* images, int* padstacks, int* nets, int* 
 
 void finish_design_read(bool report) {
   design_read_stage = 5;
+  index_all_regions();
   for (net_typ* n : reader_nets()) {
     for (term_typ* t = n->first_term; t; t = t->pterm) {
       int lo = design_layer_count, hi = -1;

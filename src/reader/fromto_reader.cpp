@@ -354,6 +354,8 @@ int create_fromto(fromto_descriptor* d, net_typ* net, int mode, guide_typ** out)
     g->own_rule->layer_rules = merge_layer_rule_lists(g->own_rule->layer_rules, d->rule->layer_rules);
     normalise_segment_lists(g->own_rule);
     if (wire_typ* w = guide_wire(g)) w->own_rule = g->own_rule;
+    // The wires the connection is rebuilt into later take the rule too.
+    g->flags |= guide_flags::kInheritRule;
     invalidate_rule_cache();
   }
   if (d->wire_state)

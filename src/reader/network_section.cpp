@@ -18,9 +18,12 @@
 #include "reader/fromto_reader.h"
 #include "reader/keywords.h"
 #include "reader/net_rule_checks.h"
+#include "reader/network_rules.h"
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
+#include "rules/class_pair_rules.h"
+#include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -363,25 +366,21 @@ int read_network_entries() {
     if (word_is(k, "net")) {
       result = read_net(nullptr, false, false);
     } else if (word_is(k, "class")) {
-      // Stand-in until the classes reader reads classes and their rules.
-      result = skip_unread_list("Network entry", "class");
+      result = read_class(nullptr);
     } else if (word_is(k, "group")) {
-      // Stand-in until the groups reader reads groups of from-tos.
-      result = skip_unread_list("Network entry", "group");
+      result = read_group(0);
     } else if (word_is(k, "class_pair") || word_is(k, "class_class")) {
-      // Stand-in until the classes reader reads class pairs.
-      result = skip_unread_list("Network entry", "class_pair");
-    } else if (word_is(k, "bundle") || word_is(k, "pair")) {
-      // Stand-in until the differential pairs and bundles are read.
-      result = skip_unread_list("Network entry", k);
+      result = read_class_pair(nullptr);
+    } else if (word_is(k, "bundle")) {
+      result = read_bundle(0);
+    } else if (word_is(k, "pair")) {
+      result = read_pair_section(0);
     } else if (word_is(k, "group_set")) {
-      // Stand-in until the groups reader reads group sets.
-      result = skip_unread_list("Network entry", "group_set");
+      result = read_group_set(nullptr);
     } else if (word_is(k, "file")) {
       result = read_network_file();
     } else if (word_is(k, "layer_set")) {
-      // Stand-in until the classes reader reads layer sets.
-      result = skip_unread_list("Network entry", "layer_set");
+      result = read_layer_set();
     } else {
       return report_unrecognized_token(k, "network");
     }
@@ -507,7 +506,8 @@ int resolve_pin_ref(const char* text, bool define_or_change, term_typ** pin_out,
   if (pin->net()) {
     // The pin stays with the net that named it first.
     ++pins_in_two_nets;
-    emit_message("twoNetsPin", text, net_name(pin->net()), net_name(net));
+    emit_message("twoNetsPin", comp.c_str(), c->pimage && c->pimage->name ? c->pimage->name : "", pin_name.c_str(),
+                 net_name(pin->net()), net_name(net));
     return 0;
   }
   net->addTerm(pin);
@@ -578,6 +578,7 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
 int read_network_section() {
   const int result = read_network_entries();
   if (result != 0) return result;
+  if (class_count() > 0) grow_pair_rule_table();
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
     net->flags2 |= net_flags::kDesignNet;
     for (term_typ* t = net->first_term; t; t = t->pterm)

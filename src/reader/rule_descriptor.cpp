@@ -13,8 +13,12 @@
 #include "database/links.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "reader/coupled_length_items.h"
+#include "reader/inter_layer_records.h"
 #include "reader/keywords.h"
 #include "reader/reader_services.h"
+#include "reader/rule_items.h"
+#include "route/optimize/testpoint_rules.h"
 #include "route/control/routing_controls.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -508,15 +512,37 @@ int rule_reader::item(const char* kw) {
   }
   if (word_prefix(kw, "via_rotation", 7) || word_is(kw, "rotate_via")) return layer_item(kw);
   if (word_is(kw, "length_factor")) return real_item(&rule->length_factor, kw);
-  if (word_is(kw, "parallel") || word_is(kw, "tandem") || word_prefix(kw, "parallel_segment", 12) ||
-      word_prefix(kw, "tandem_segment", 10) || word_prefix(kw, "parallel_noise", 12) ||
-      word_prefix(kw, "tandem_noise", 10))
-    // Stand-in until the coupled-length and noise items are read.
-    return skip_unread_list("Rule item", kw);
+  if (word_is(kw, "parallel") || word_is(kw, "tandem")) {
+    if (read_coupled_length(rule, word_is(kw, "tandem") ? COUPLING_TANDEM : COUPLING_PARALLEL) != 0) return 1;
+    design_rules.features |= f::kCoupledSegments;
+    return 0;
+  }
+  if (word_prefix(kw, "parallel_segment", 12) || word_prefix(kw, "tandem_segment", 10)) {
+    if (read_segment_item(rule, word_prefix(kw, "tandem_segment", 10) ? COUPLING_TANDEM : COUPLING_PARALLEL) != 0)
+      return 1;
+    design_rules.features |= f::kCoupledSegments;
+    return 0;
+  }
+  if (word_prefix(kw, "parallel_noise", 12) || word_prefix(kw, "tandem_noise", 10)) {
+    if (read_noise_item(rule, word_prefix(kw, "tandem_noise", 10) ? COUPLING_TANDEM : COUPLING_PARALLEL) != 0) return 1;
+    design_rules.features |= f::kNoise;
+    return 0;
+  }
   if (word_prefix(kw, "limit", 5) || word_is(kw, "max_total_vias")) return limit_item(kw);
-  if (word_is(kw, "testpoint") || word_prefix(kw, "diode", 4) || word_is(kw, "tie"))
-    // Stand-in until the test-point, diode and tie rules are read.
-    return skip_unread_list("Rule item", kw);
+  if (word_is(kw, "testpoint") || word_prefix(kw, "diode", 4) || word_is(kw, "tie")) {
+    // Diodes and ties share the test-point record but say nothing of test
+    // points to the rest of the design.
+    const uint32_t features = design_rules.features;
+    if (read_testpoint_rule(rule, false) != 0) return 1;
+    auto* t = static_cast<testpoint_rule_typ*>(rule->testpoint_rule);
+    if (word_is(kw, "testpoint")) {
+      t->use |= testpoint_use_bits::kTestpoint;
+    } else {
+      t->use |= word_is(kw, "tie") ? testpoint_use_bits::kTie : testpoint_use_bits::kDiode;
+      design_rules.features = features;
+    }
+    return 0;
+  }
   if (word_prefix(kw, "via_at_smd", 6) || word_prefix(kw, "via_on_pin", 6)) return via_at_smd_item();
   if (word_prefix(kw, "stack_via_depth", 10)) {
     int v;
@@ -585,9 +611,7 @@ int rule_reader::item(const char* kw) {
     rule->tandem_shield_depth = static_cast<int16_t>(v < 0 ? -1 : v);
     return close_silent();
   }
-  if (word_is(kw, "device"))
-    // Stand-in until the device rules are read.
-    return skip_unread_list("Rule item", kw);
+  if (word_is(kw, "device")) return read_device_rules();
   if (word_is(kw, "effective_via_length")) return length_item(&rule->effective_via_length, kw);
   if (word_is(kw, "time_length_factor") || word_is(kw, "time_to_length_ratio")) {
     double v;
@@ -601,12 +625,9 @@ int rule_reader::item(const char* kw) {
     rule->restricted_layer_length_factor = v < 0 ? -1.0 : v;
     return 0;
   }
-  if (word_prefix(kw, "width_based_clear", 8))
-    // Stand-in until the width-based clearances are read.
-    return skip_unread_list("Rule item", kw);
-  if (word_prefix(kw, "inter_layer_clearance", 14) || word_prefix(kw, "inter_layer_enclosure", 14))
-    // Stand-in until the inter-layer clearance and enclosure records are read.
-    return skip_unread_list("Rule item", kw);
+  if (word_prefix(kw, "width_based_clear", 8)) return read_width_based_clear(rule);
+  if (word_prefix(kw, "inter_layer_clearance", 14)) return read_inter_layer_clearance(rule);
+  if (word_prefix(kw, "inter_layer_enclosure", 14)) return read_enclosure_layer_pairs(rule);
   if (word_is(kw, "add_diag_clear")) return length_item(&rule->add_diag_clear, kw);
   if (ic) {
     if (word_prefix(kw, "via_oversize", 9)) return via_oversize_item();
@@ -617,9 +638,7 @@ int rule_reader::item(const char* kw) {
   if (word_prefix(kw, "pin_width_taper", 7)) return read_pin_width_taper(rule, 1);
   if (word_abbrev(kw, "scale_via_array", 9)) return read_scale_via_array(rule, 1);
   if (word_is(kw, "dielectric_constant") || word_is(kw, "layer_thickness")) return layer_item(kw);
-  if (word_is(kw, "wave_type"))
-    // Stand-in until the wave type rule is read.
-    return skip_unread_list("Rule item", kw);
+  if (word_is(kw, "wave_type")) return read_wave_type(rule);
   if (word_is(kw, "clock_frequency")) return real_item(&rule->clock_frequency, kw);
   if (word_is(kw, "ground_return") || word_is(kw, "emissions_limit")) {
     if (rule != &design_default_rule()) emit_message("ruleLevelNotAvailable", kw, "pcb");
@@ -628,10 +647,9 @@ int rule_reader::item(const char* kw) {
   if (word_prefix(kw, "spiral_via", 6)) return via_pattern_item(kw, &rule->spiral_via);
   if (word_prefix(kw, "staggered_via", 7)) return via_pattern_item(kw, &rule->staggered_via);
   if (word_prefix(kw, "staired_via", 5)) return via_pattern_item(kw, &rule->staired_via);
-  if (word_prefix(kw, "min_process_width", 5) || word_prefix(kw, "width_by_pin", 10) ||
-      word_prefix(kw, "power_fanout", 9))
-    // Stand-in until the layer width tables and the power fanout rule are read.
-    return skip_unread_list("Rule item", kw);
+  if (word_prefix(kw, "min_process_width", 5)) return read_min_process_width(rule);
+  if (word_prefix(kw, "width_by_pin", 10)) return read_width_by_pin(rule);
+  if (word_prefix(kw, "power_fanout", 9)) return read_power_fanout(rule);
   if (word_is(kw, "min_area")) {
     int32_t v;
     if (read_nonneg_coord(&v) != 0) return 1;

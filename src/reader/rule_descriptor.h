@@ -23,6 +23,7 @@ void set_technology_layer(layer_typ* layer);
 // items set.
 namespace rule_feature_bits {
 constexpr uint32_t kViaPatterns = 1u << 11;
+constexpr uint32_t kTestpoints = 1u << 12;
 constexpr uint32_t kViaAtSmd = 1u << 14;
 constexpr uint32_t kStackVias = 1u << 15;
 constexpr uint32_t kCoupledSegments = 1u << 16;

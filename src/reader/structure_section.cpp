@@ -22,6 +22,8 @@
 #include "reader/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
+#include "reader/network_rules.h"
+#include "reader/region_reader.h"
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
 #include "route/fanout/wire_grid.h"
@@ -317,6 +319,8 @@ int read_via_list() {
 }
 
 // "(direction x|y)" and "(offset d)" of a grid entry until its ")".
+}  // namespace
+
 int read_grid_options(const char* context, int* direction, int32_t* offset) {
   char token[kTokenBuffer];
   int code;
@@ -345,6 +349,8 @@ int read_grid_options(const char* context, int* direction, int32_t* offset) {
     if (expect_close(context) != 0) return 1;
   }
 }
+
+namespace {
 
 int read_wire_grid(int32_t value) {
   std::vector<int> layers;
@@ -598,8 +604,7 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
     } else if (word_is(k, "layer")) {
       result = design ? read_layer_entry() : skipped();
     } else if (word_prefix(k, "layer_noise_weight", 11)) {
-      // Stand-in until the layer noise weights are read.
-      result = design ? skip_unread_list("Structure entry", "layer_noise_weight") : skipped();
+      result = design ? read_layer_noise_weights() : skipped();
     } else if (word_is(k, "boundary")) {
       if (design) {
         shape_typ* chain = nullptr;
@@ -611,8 +616,7 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
         result = skipped();
       }
     } else if (word_is(k, "region")) {
-      // Stand-in until the rule regions are read.
-      result = design ? skip_unread_list("Structure entry", "region") : skipped();
+      result = design ? read_region(0) : skipped();
     } else if (word_is(k, "place_boundary")) {
       if (design) result = read_boundary(nullptr, false, false, nullptr, nullptr);
       else result = skipped();

@@ -17,6 +17,10 @@ int read_structure_section(image_typ* design_image);
 // The entry loop: design mode (1) or session mode (0).  0 at the section's
 // ")" or at the end of a nested file.
 int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_head);
+// The options of a grid item after its value, up to the item's ")": a
+// direction (1 y, 2 x) and an offset.  0, 1 after a report, 2 when a token
+// that is no option was left unread.
+int read_grid_options(const char* context, int* direction, int32_t* offset);
 // Reads the rest of (plant_via padstack x1 y1 x2 y2) after its keyword.
 int read_plant_via(bool repaint);
 

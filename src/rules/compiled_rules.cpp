@@ -12,7 +12,12 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/design_zoning.h"
+#include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
+#include "rules/layer_set_rules.h"
+#include "rules/segment_rules.h"
 #include "rules/route_control.h"
+#include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -46,14 +51,23 @@ const link_typ* members_of(const void* key, int mode) {
   switch (mode) {
     case COMPILED_NET_CLASSES: return static_cast<const net_typ*>(key)->classes;
     case COMPILED_FROMTO_GROUPS:
-    case COMPILED_FROMTO_GROUP_SETS: return static_cast<const guide_typ*>(key)->groups;
-    case COMPILED_GROUP_SETS: return static_cast<const fromto_group_typ*>(key)->sets;
+    case COMPILED_FROMTO_GROUP_SETS: return static_cast<const guide_typ*>(key)->memberships;
+    case COMPILED_GROUP_SETS: return static_cast<const fromto_group_typ*>(key)->group_sets;
     default: return nullptr;
   }
 }
 
+// The object a member link stands for: a from-to's links are its
+// memberships, which stand for their groups.
+const void* member_object(const void* item, int mode) {
+  if (item && (mode == COMPILED_FROMTO_GROUPS || mode == COMPILED_FROMTO_GROUP_SETS))
+    return static_cast<const group_member_typ*>(item)->group;
+  return item;
+}
+
 // The rule a member contributes in a mode.
-const rule_typ* member_rule(const void* member, int mode) {
+const rule_typ* member_rule(const void* item, int mode) {
+  const void* member = member_object(item, mode);
   if (!member) return nullptr;
   switch (mode) {
     case COMPILED_NET_CLASSES: return static_cast<const net_class_typ*>(member)->working_rule;
@@ -64,9 +78,9 @@ const rule_typ* member_rule(const void* member, int mode) {
   }
 }
 
-bool same_members(const link_typ* a, const link_typ* b) {
+bool same_members(const link_typ* a, const link_typ* b, int mode) {
   for (; a && b; a = a->next, b = b->next)
-    if (a->item != b->item) return false;
+    if (member_object(a->item, mode) != member_object(b->item, mode)) return false;
   return !a && !b;
 }
 
@@ -246,7 +260,7 @@ rule_typ* find_compiled_rule(const void* key, int mode) {
   }
   const link_typ* members = members_of(key, mode);
   for (cache_entry* e : caches().lists[mode])
-    if (e->valid && e->key && same_members(members_of(e->key, mode), members)) return e->rule;
+    if (e->valid && e->key && same_members(members_of(e->key, mode), members, mode)) return e->rule;
   return nullptr;
 }
 
@@ -308,17 +322,7 @@ void compile_fromto_group_rules() {
   invalidate_list(COMPILED_FROMTO_GROUPS);
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (guide_typ* g = n->first_guides; g; g = g->next) {
-      // Memberships of deleted groups go first.
-      for (link_typ** l = &g->groups; *l;) {
-        if ((*l)->item && static_cast<fromto_group_typ*>((*l)->item)->deleted) {
-          link_typ* gone = *l;
-          *l = gone->next;
-          gone->next = nullptr;
-          free_links(gone);
-        } else {
-          l = &(*l)->next;
-        }
-      }
+      // Clearing a group drops its memberships, so none of a deleted group is left.
       g->group_rule = rule_for_members(g, COMPILED_FROMTO_GROUPS);
     }
 }
@@ -340,21 +344,7 @@ void compile_fromto_group_set_rules() {
       g->group_set_rule = rule_for_members(g, COMPILED_FROMTO_GROUP_SETS);
 }
 
-void rebuild_layer_working_rules() {
-  for (int i = 1; i <= design_layer_count; ++i) {
-    layer_typ* l = layer_record(i);
-    if (!l) continue;
-    const bool was_current = !l->current_rule || l->current_rule == l->working_rule;
-    if (!l->working_rule) l->working_rule = rule_typ::allocate();
-    rule_typ::copy(l->working_rule, &design_default_rule());
-    l->working_rule->layer_rules = nullptr;
-    if (l->layer_rule) rule_typ::merge(l->working_rule, l->layer_rule, &default_rule(), false);
-    if (was_current) l->current_rule = l->working_rule;
-  }
-  layer_typ& pcb = pcb_layer_values();
-  pcb.working_rule = &design_default_rule();
-  if (!pcb.current_rule) pcb.current_rule = pcb.working_rule;
-}
+void rebuild_layer_working_rules() { check_layer_width_rules(); }
 
 void reset_compiled_rules() {
   for (std::vector<cache_entry*>& list : caches().lists) {
@@ -365,8 +355,7 @@ void reset_compiled_rules() {
     list.clear();
   }
   current_rules = current_rule_state();
-  layer_typ& pcb = pcb_layer_values();
-  pcb.working_rule = pcb.current_rule = nullptr;
+  reset_layer_rule_states();
 }
 
 // ---------------------------------------------------------------------------
@@ -385,15 +374,16 @@ void cache_rule_info() {
   rebuild_class_rules();
   compile_fromto_group_rules();
   compile_member_rules();
-  // Stand-in until the class-pair rules are compiled.
+  compile_class_pair_rules();
   rebuild_layer_working_rules();
-  // Stand-in until the layer sets mark the via permission of terminals and
-  // the length-matching methods refresh themselves.
+  mark_via_on_terms_all_nets();
+  // Stand-in until the length-matching methods refresh themselves.
   count_special_rules();
-  // Stand-in until the largest clearances over all rule holders, the
-  // coupled-segment summary and the shield extents are computed, and until
-  // the checker, the test points, power routing and the length rules keep
-  // rule data of their own to refresh.
+  compute_rule_maxima();
+  summarise_segment_rules();
+  compute_shield_extents();
+  // Stand-in until the checker, the test points, power routing and the
+  // length rules keep rule data of their own to refresh.
   for (int i = 1; i <= design_layer_count; ++i)
     if (layer_typ* l = layer_record(i)) {
       l->saved_wire_clearance = l->largest_wire_clearance;
@@ -416,6 +406,7 @@ void set_rules_for_wire(const wire_typ* wire) {
   c.junction_kind = pcb.junction_type;
   c.impedance = default_rule().impedance;
   c.wire = wire;
+  current_wire_limits = wire_route_limits{};
   set_limit_globals(&pcb, wire, true);
   rule_typ acc = default_rule();
   if (rules_stale_flag) cache_rule_info();

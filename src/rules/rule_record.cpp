@@ -13,6 +13,10 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "route/optimize/testpoint_rules.h"
+#include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
+#include "rules/regions.h"
 #include "rules/rules.h"
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
@@ -182,6 +186,25 @@ void free_time_windows(time_window_typ* first) {
 
 segment_rule_entry* new_segment_rule_entry() { return new segment_rule_entry; }
 
+segment_rule_entry* copy_segment_list(const segment_rule_entry* first) {
+  segment_rule_entry* head = nullptr;
+  segment_rule_entry** tail = &head;
+  for (const segment_rule_entry* e = first; e; e = e->next) {
+    auto* c = new segment_rule_entry(*e);
+    c->next = nullptr;
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
+}
+
+void own_segment_lists(rule_typ* rule) {
+  if (!rule) return;
+  rule->parallel_segments = copy_segment_list(rule->parallel_segments);
+  rule->tandem_segments = copy_segment_list(rule->tandem_segments);
+  for (layer_rule_cell* c = rule->layer_rules; c; c = c->next) own_segment_lists(c->rule);
+}
+
 // ---------------------------------------------------------------------------
 // The record
 
@@ -209,10 +232,12 @@ void rule_typ::copy(rule_typ* target, const rule_typ* source) {
 void rule_typ::copy_deep(rule_typ* target, const rule_typ* source) {
   if (!target || !source) return;
   copy(target, source);
-  // The owned parts become the target's own copies.  No test-point or
-  // high-speed records are made before their readers exist; their
-  // references are never set until then.
+  // The owned parts become the target's own copies.  No high-speed records
+  // are made before their readers exist; their references are never set
+  // until then.
   target->layer_rules = merge_layer_rule_lists(nullptr, source->layer_rules);
+  if (source->testpoint_rule)
+    target->testpoint_rule = new_testpoint_rule(static_cast<const testpoint_rule_typ*>(source->testpoint_rule));
 }
 
 void rule_typ::clear(rule_typ* rule) {
@@ -227,6 +252,7 @@ void rule_typ::clear(rule_typ* rule) {
     c = next;
   }
   rule->layer_rules = nullptr;
+  free_testpoint_rule(static_cast<testpoint_rule_typ*>(rule->testpoint_rule));
   rule->testpoint_rule = nullptr;
   rule->hs_rule = nullptr;
   rule->hs_prop = nullptr;
@@ -458,6 +484,10 @@ void reset_no_value_rule() {
 
 void reset_rules() {
   rule_templates& t = templates();
+  reset_class_pair_rules();
+  reset_layer_rule_states();
+  reset_layer_coupling_table();
+  reset_regions();
   t.special_head = t.special_tail = nullptr;
   for (auto& bucket : t.special_table) bucket.clear();
   rule_typ& p = t.pcb;

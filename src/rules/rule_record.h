@@ -60,6 +60,11 @@ struct segment_rule_entry {
   int32_t gap = 0;
 };
 segment_rule_entry* new_segment_rule_entry();
+// A copy of the whole list, cell by cell.
+segment_rule_entry* copy_segment_list(const segment_rule_entry* first);
+// The coupled-segment lists of the rule and of its layer sub-rules become
+// copies of their own (a rule cloned from another shares them until then).
+void own_segment_lists(rule_typ* rule);
 
 // A via pattern of a rule (spiral, staggered or staired vias); bit 0 of the
 // flags turns the pattern on.

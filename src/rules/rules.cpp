@@ -15,6 +15,7 @@
 #include "database/wire.h"
 #include "geometry/design_zoning.h"
 #include "geometry/shape.h"
+#include "geometry/zone.h"
 #include "runtime/strings.h"
 
 uint32_t rule_mask = rule_mask_bits::kNet | rule_mask_bits::kClass | rule_mask_bits::kFromTo | rule_mask_bits::kWire;
@@ -64,18 +65,6 @@ void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {}
 
 bool rule_regions_exist() { return rule_region_list != nullptr; }
 
-rule_region* new_auto_region() {
-  static int auto_regions = 0;
-  char name[32];
-  std::snprintf(name, sizeof name, "AutoRegion%d", ++auto_regions);
-  auto* r = new rule_region;
-  r->name = string_arena_add(name);
-  rule_region** tail = &rule_region_list;
-  while (*tail) tail = &(*tail)->next;
-  *tail = r;
-  return r;
-}
-
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class) {
   for (rule_region* r = rule_region_list; r; r = r->next)
     for (shape_typ* s = r->shapes; s; s = s->next)
@@ -100,11 +89,6 @@ int find_rule_region(const wire_typ* wire, rule_region** out) {
 }
 
 double rule_scale = 0.0;
-
-// Stand-in until the rule compiler brings class-pair rules: none applies.
-int32_t class_pair_rule_value(const net_typ*, const net_typ*, int, int, int, int, const shape_typ*, const shape_typ*) {
-  return -1;
-}
 
 // ---------------------------------------------------------------------------
 // Connection order
@@ -148,33 +132,6 @@ int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b) {
 // Stand-in until the rule compiler keeps derived clearance data: nothing to
 // prepare.
 void rule_prepare_pair(rule_typ*, int, int) {}
-
-namespace {
-double first_factor(std::initializer_list<const rule_typ*> rules) {
-  for (const rule_typ* r : rules)
-    if (r && r->length_factor > 0) return r->length_factor;
-  return 0.0;
-}
-}  // namespace
-
-double net_length_factor(const net_typ* net) {
-  if (!net) return 0.0;
-  return first_factor({net->own_rule, net->class_rule, &design_default_rule()});
-}
-
-double wire_length_factor(const wire_typ* wire) {
-  if (!wire) return 0.0;
-  const guide_typ* g = wire->guide;
-  const double f = first_factor({wire->own_rule, g ? g->fromto_rule : wire->fromto_rule, g ? g->group_rule : nullptr});
-  return f > 0 ? f : net_length_factor(wire->net());
-}
-
-double guide_length_factor(const guide_typ* guide) {
-  if (!guide) return 0.0;
-  const double f = first_factor({guide->own_rule, guide->fromto_rule, guide->group_rule});
-  if (f > 0) return f;
-  return net_length_factor(guide_net(guide));
-}
 
 int32_t guide_rule_via_length(const guide_typ* guide) {
   if (!guide) return rule_typ::kUnset;
@@ -220,23 +177,6 @@ int32_t add_diag_clear_of_wire(const wire_typ* wire, int) {
   return -1;
 }
 
-// Stand-in until shielding rules are compiled: no shielding rule or shield
-// clearance applies.
-int32_t shield_rule_value(int32_t, const wire_typ*, const wire_typ*, const term_typ*, const term_typ*, const net_typ*,
-                          const net_typ*, int, int, const layer_typ*) {
-  return -1;
-}
-int32_t wire_shield_clearance(const wire_typ*, int) { return -1; }
-
-// Stand-in until the class-pair rules are compiled: no class pair gives a
-// same-net via value.
-int32_t class_pair_via_via_value(const net_typ*, const net_typ*, int, int, const shape_typ*, const shape_typ*) {
-  return -1;
-}
-int32_t class_pair_smd_via_value(const net_typ*, const net_typ*, int, int, const shape_typ*, const shape_typ*) {
-  return -1;
-}
-
 int32_t crosstalk_spacing(const shape_typ* a, const shape_typ* b, int) {
   int32_t gap = 0;
   for (const shape_typ* s : {a, b}) {
@@ -250,15 +190,19 @@ int32_t crosstalk_spacing(const shape_typ* a, const shape_typ* b, int) {
   return gap;
 }
 
-// Stand-in until the class-pair rules answer clearances between objects:
-// the shape's own rule, else its layer's, else the PCB rule.
-int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
-  if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
-  const rule_typ* r = shape ? (shape->ruleCacheValid() ? shape->rule_cache : shape->computeRules()) : nullptr;
-  if (r && r->clearance[i][j] >= 0) return scaled(r->clearance[i][j]);
-  const layer_typ* l = layer_record(layer);
-  const rule_typ* lr = l && l->layer_rule ? l->layer_rule : pcb_design_rule;
-  return lr ? scaled(lr->clearance[i][j]) : -1;
+bool point_in_region_zone(int32_t x, int32_t y, int layer) {
+  ZoneIndex* index = zone_index_for_kind(OBJ_REGION);
+  if (!index || design_layer_count < 1) return false;
+  ZoneSearch* z = zone_search_begin(x, y, x, y, layer ? layer : 1, layer ? layer : design_layer_count, 2, OBJ_REGION,
+                                    false, index);
+  bool inside = false;
+  while (shape_typ* s = zone_search_next(z))
+    if (s->objKind() == OBJ_REGION && s->contains(x, y)) {
+      inside = true;
+      break;
+    }
+  z->release();
+  return inside;
 }
 namespace {
 int32_t wire_spacing(const wire_typ* w, int kind) {

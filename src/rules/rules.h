@@ -86,18 +86,23 @@ rule_typ* class_rule_lookup(const net_typ* net, int code);
 // The shielding adjustment of a shielded wire's rule on a layer.
 void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer);
 
-// Rule regions: an area of the design with its own rule set.
+// Rule regions: an area of the design with its own rule set, routing
+// direction, net or class restriction, or class-to-class rules.
+struct net_class_typ;
 struct rule_region {
   rule_region* next = nullptr;
   const char* name = nullptr;
-  shape_typ* shapes = nullptr;
+  shape_typ* shapes = nullptr;  // the region shapes, one chain over all its layers
   rule_typ* rule = nullptr;
+  shape_typ* given = nullptr;   // the shape the region was given
+  int direction = 0;            // 0 none, 1 vertical, 2 horizontal
+  net_typ* net = nullptr;
+  net_class_typ* cls = nullptr;
+  bool class_to_class = false;
+  bool indexed = false;         // entered in the region index
 };
 extern rule_region* rule_region_list;
 bool rule_regions_exist();
-// A new automatic region "AutoRegion<n>" (n counting up from 1) at the end
-// of the list.
-rule_region* new_auto_region();
 // The rule of the rule region that holds the point on that layer, or none.
 rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class);
 
@@ -114,11 +119,6 @@ extern bool control_pairing;
 // When not 0, every clearance taken from a rule table is multiplied by it
 // and truncated.
 extern double rule_scale;
-// A clearance from the class-pair rules for a shape of net against the
-// context net's objects; negative when none applies.  No class-pair rules
-// exist until the rule compiler brings them.
-int32_t class_pair_rule_value(const net_typ* context, const net_typ* net, int kind, int node_class, int layer1,
-                              int layer2, const shape_typ* shape1, const shape_typ* shape2);
 // Makes the wire's rules current in every layer's current rule and values
 // (compiled_rules.h); with no wire, the PCB's rules.
 void set_rules_for_wire(const wire_typ* wire);
@@ -147,12 +147,6 @@ bool net_allows_redundant_wiring(const net_typ* net);
 int32_t rule_clearance(const rule_typ* rule, int kind_a, int kind_b);
 // The preparation of a clearance pair before width-dependent values raise it.
 void rule_prepare_pair(rule_typ* rule, int kind_a, int kind_b);
-// Length factors (0 when no rule gives one): a wire's (its own rule, its
-// guide's from-to and group rules, its net's), a guide's (its own, from-to
-// and group rules, then its net's) and a net's (own, class, design default).
-double wire_length_factor(const wire_typ* wire);
-double guide_length_factor(const guide_typ* guide);
-double net_length_factor(const net_typ* net);
 // The via length of a guide with the same precedence; -1 when none is given.
 int32_t guide_rule_via_length(const guide_typ* guide);
 // A length-matching group: the guides whose lengths are matched.
@@ -185,20 +179,9 @@ int32_t layer_rule_value_for_net(int layer, const net_typ* net);
 // The "add_diag_clear" value of a wire: its own, from-to, net, class and
 // PCB rules in that order; -1 when none gives one.
 int32_t add_diag_clear_of_wire(const wire_typ* wire, int layer);
-// The shielding rule between two objects; -1 when none applies.
-int32_t shield_rule_value(int32_t fallback, const wire_typ* wa, const wire_typ* wb, const term_typ* ta,
-                          const term_typ* tb, const net_typ* na, const net_typ* nb, int type_a, int type_b,
-                          const struct layer_typ* layer);
-// The shield clearance of a wire on a layer; -1 when none.
-int32_t wire_shield_clearance(const wire_typ* wire, int layer);
-// The class-pair "via_via_same_net" and "smd_via_same_net" values of two
-// nets over a layer range; -1 when none.
-int32_t class_pair_via_via_value(const net_typ* a, const net_typ* b, int lo, int hi, const shape_typ* sa,
-                                 const shape_typ* sb);
-int32_t class_pair_smd_via_value(const net_typ* a, const net_typ* b, int lo, int hi, const shape_typ* sa,
-                                 const shape_typ* sb);
 // The crosstalk spacing of two wire shapes (parameter 64: parallel): the
 // largest gap of the parallel rules of their wires; 0 without any.
 int32_t crosstalk_spacing(const shape_typ* a, const shape_typ* b, int kind);
-// The clearance between two kinds of objects for a shape on a layer.
-int32_t clearance_for_shapes(shape_typ* shape, int layer, int kind_i, int kind_j);
+// Whether the point lies inside a region shape of the zone index on the
+// layer (any layer for 0).
+bool point_in_region_zone(int32_t x, int32_t y, int layer);

@@ -14,9 +14,12 @@
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
+#include "selection/select_filters.h"
 #include "selection/selection.h"
+#include "selection/visit.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
+#include "undo/undo.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -31,6 +34,12 @@ struct undoable_form {
   undoable_form(const undoable_form&) = delete;
   undoable_form& operator=(const undoable_form&) = delete;
 };
+
+template <typename F>
+int in_form(const std::string& name, F&& act) {
+  undoable_form f(name);
+  return act();
+}
 
 int select_named_nets(const char* command, int mode) {
   undoable_form form(std::string(command) + " net");
@@ -158,10 +167,88 @@ int select_all(const char* command, int mode) {
     return 0;
   }
   if (same(word, "components")) return select_all_components(command, mode);
+  const std::string form = std::string(command) + " all " + word;
+  if (same(word, "layers")) return in_form(form, [&] { return select_layers(nullptr, mode, true); });
+  if (same(word, "vias")) return in_form(form, [&] { return select_vias(nullptr, mode, true); });
+  if (same(word, "group_sets")) return in_form(form, [&] { return select_group_sets(nullptr, mode, true); });
+  if (same(word, "group")) return in_form(form, [&] { return select_groups(nullptr, mode, true); });
+  if (same(word, "bundles")) return in_form(form, [&] { return select_all_bundles(mode); });
+  if (same(word, "pairs")) return in_form(form, [&] { return select_balanced_pairs(mode); });
+  if (same(word, "length_rule")) return in_form(form, [&] { return select_length_rule_nets(mode); });
+  if (same(word, "length_error")) return in_form(form, [&] { return select_length_error_nets(mode); });
+  if (same(word, "shields")) return in_form(form, [&] { return select_shield_nets(mode); });
+  if (same(word, "poly_wires")) return in_form(form, [&] { return select_port_terminals(mode, 1); });
+  if (same(word, "io_ports")) return in_form(form, [&] { return select_port_terminals(mode, 2); });
   if (same(word, "routing")) return select_everything(command, mode, false);
   if (same(word, "objects")) return select_everything(command, mode, true);
   emit_message("unknownOption", command, word);
   return 1;
+}
+
+
+// The names of a form, one call each, inside one undoable command.
+template <typename F>
+int each_name(const char* command, const char* form, F&& act) {
+  undoable_form f(std::string(command) + " " + form);
+  char word[kTokenBuffer];
+  int code = 0;
+  int result = 0;
+  while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) result |= act(word);
+  return result;
+}
+
+// "(" keyword values ")" groups of the fromto form.
+int select_fromto(const char* command, int mode) {
+  unroute_filters filters;
+  char word[kTokenBuffer];
+  int code = 0;
+  std::string name = std::string(command) + " fromto";
+  while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+    if (!same(word, "(")) {
+      emit_message("unknownOption", command, word);
+      return 1;
+    }
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return 1;
+    const std::string key = word;
+    name += " " + key;
+    bool ok = true;
+    if (same(key.c_str(), "degree")) {
+      ok = read_int(&filters.degree_lo) == 0 && read_int(&filters.degree_hi) == 0;
+    } else if (same(key.c_str(), "length")) {
+      int lo = 0, hi = 0;
+      ok = read_dimension(&lo) == 0 && read_dimension(&hi) == 0;
+      filters.length_min = lo, filters.length_max = hi;
+    } else if (same(key.c_str(), "area") || same(key.c_str(), "cross")) {
+      int32_t* box = same(key.c_str(), "area") ? filters.area : filters.cross;
+      for (int i = 0; i < 4 && ok; ++i) ok = read_dimension(&box[i]) == 0;
+    } else {
+      emit_message("unknownOption", command, key.c_str());
+      return 1;
+    }
+    if (!ok || read_token(&code, word, TOKEN_STRIP_QUOTES) != 0 || !same(word, ")")) {
+      emit_message("unknownOption", command, key.c_str());
+      return 1;
+    }
+  }
+  undoable_form form(name);
+  return select_filtered_unroutes(mode, filters);
+}
+
+int select_tie_downs(const char* command, const char* form, int mode) {
+  const bool shields = same(form, "shielding");
+  const bool routed = shields || same(form, "shield_tie_downs");
+  undoable_form f(std::string(command) + " " + form);
+  irtu_DrawAllOnUndo();
+  char word[kTokenBuffer];
+  int code = 0;
+  bool any = false;
+  while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+    any = true;
+    select_shield_tie_downs(word, mode, shields, true, routed);
+  }
+  if (!any) select_shield_tie_downs("", mode, shields, true, routed);
+  irtu_DrawAllOnRedo();
+  return 0;
 }
 
 }  // namespace
@@ -178,6 +265,22 @@ int cmd_select(const char* command) {
   if (same(word, "net")) return select_named_nets(command, mode);
   if (same(word, "all")) return select_all(command, mode);
   if (same(word, "component") || same(word, "comp")) return select_named_components(command, mode);
+  if (same(word, "layer")) return each_name(command, "layer", [mode](const char* n) { return select_layers(n, mode, false); });
+  if (same(word, "layer_wires"))
+    return each_name(command, "layer_wires", [mode](const char* n) { return select_layer_wires(n, mode); });
+  if (same(word, "vias")) return each_name(command, "vias", [mode](const char* n) { return select_vias(n, mode, false); });
+  if (same(word, "class"))
+    return each_name(command, "class", [mode](const char* n) { return select_class(nullptr, n, mode); });
+  if (same(word, "group_set"))
+    return each_name(command, "group_set", [mode](const char* n) { return select_group_sets(n, mode, false); });
+  if (same(word, "group")) return each_name(command, "group", [mode](const char* n) { return select_groups(n, mode, false); });
+  if (same(word, "bundles")) {
+    each_name(command, "bundles", [mode](const char* n) { return select_bundle(nullptr, n, mode, true); });
+    return 0;
+  }
+  if (same(word, "shielding") || same(word, "shield_tie_downs") || same(word, "unrouted_shield_tie_downs"))
+    return select_tie_downs(command, word, mode);
+  if (same(word, "fromto")) return select_fromto(command, mode);
   emit_message("unknownOption", command, word);
   return 1;
 }
@@ -186,3 +289,8 @@ void register_select_commands() {
   add_cmd("select", 0, cmd_select, 2);
   add_cmd("unselect", 0, cmd_select, 2);
 }
+
+// "visit" joins the table from here: the shell calls the select parser of
+// this unit, so the program links it, while a registration of its own in
+// the visiting unit was dropped with that unit.
+static const bool visit_family_added = (add_command_family(register_visit_command), true);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "database/component.h"
@@ -75,10 +76,14 @@ struct list_position {
   }
 };
 
+}  // namespace
+
 int net_list_index(const net_typ* net) {
   static list_position<net_typ> cache;
   return cache.find(net_typ::firstNet(), net, [](const net_typ* n) -> const net_typ* { return n->next; });
 }
+
+namespace {
 
 int component_list_index(const place_typ* c) {
   static list_position<place_typ> cache;
@@ -198,6 +203,8 @@ bool is_selected_unroute(const wire_typ* w, const net_typ* n) {
   return wire_live(w) && w->isUnrouted() && !w->fixed() && w->isSelected() && !n->fixed();
 }
 
+}  // namespace
+
 void for_each_matching(const char* pattern, net_typ* first, bool special_only, std::vector<net_typ*>* out) {
   link_typ* found = match_names_wild(
       pattern, first, [](void* o) -> void* { return static_cast<net_typ*>(o)->next; },
@@ -208,6 +215,20 @@ void for_each_matching(const char* pattern, net_typ* first, bool special_only, s
     if (std::find(out->begin(), out->end(), n) == out->end()) out->push_back(n);
   }
   free_links(found);
+}
+
+std::vector<net_typ*> nets_matching(const char* pattern) {
+  std::vector<net_typ*> matches;
+  if (!pattern) return matches;
+  if (net_typ* exact = find_net(pattern)) matches.push_back(exact);
+  else for_each_matching(pattern, net_typ::firstNet(), false, &matches);
+  return matches;
+}
+
+std::vector<net_typ*> special_nets_matching(const char* pattern) {
+  std::vector<net_typ*> matches;
+  if (pattern) for_each_matching(pattern, first_special_net(), true, &matches);
+  return matches;
 }
 
 std::vector<place_typ*> matching_components(const char* pattern) {
@@ -222,6 +243,8 @@ std::vector<place_typ*> matching_components(const char* pattern) {
   free_links(found);
   return out;
 }
+
+namespace {
 
 // The components that select_component_objects has handled in this pass.
 std::set<place_typ*>& visited_components() {
@@ -587,8 +610,16 @@ void refresh_selected_net_lists() {
 
 // -- the yes/no question -----------------------------------------------------------------------
 
+namespace {
+std::string last_question;
+}  // namespace
+
+const char* last_confirm_question() { return last_question.c_str(); }
+
 int confirm_message(const char* key, const char* a1, const char* a2, const char* a3, const char* a4, const char* a5,
                     const char* a6, const char* a7, const char* a8, const char* a9, const char* a10) {
+  last_question = key ? key : "";
+  if (a1) last_question += std::string(" ") + a1;
   if (companion_link_answering) return 0;
   if (do_file_depth > 0) return 0;
   if (graphics_level == 0) {

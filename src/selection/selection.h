@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class wire_base;
 struct net_typ;
@@ -42,6 +43,13 @@ void set_wire_selection(wire_typ* wire, int mode, bool draw);
 void wire_terminals_follow(wire_typ* wire, bool draw);
 void set_term_selection(int mode, term_typ* term, bool draw);
 void select_net(net_typ* net, int mode, bool draw, bool with_pair, bool with_polygon_terms);
+// The nets a name picks: the net of that name, else every net whose name
+// matches the wildcard pattern; the special nets are matched apart.
+std::vector<net_typ*> nets_matching(const char* pattern);
+std::vector<net_typ*> special_nets_matching(const char* pattern);
+std::vector<place_typ*> matching_components(const char* pattern);
+// The index of the net in the list "net" (-1 when absent).
+int net_list_index(const net_typ* net);
 // Kind 0 takes the name, kind 3 the net; word is "Select" or "Unselect" by
 // the mode, name "Nets" or "Wires" for kind 1.
 void select_nets_by_kind(net_typ* net, const char* name, int mode, int kind);
@@ -71,6 +79,8 @@ int confirm_message(const char* key, const char* a1 = nullptr, const char* a2 = 
                     const char* a4 = nullptr, const char* a5 = nullptr, const char* a6 = nullptr,
                     const char* a7 = nullptr, const char* a8 = nullptr, const char* a9 = nullptr,
                     const char* a10 = nullptr);
+// The key of the last question asked, with its first argument.
+const char* last_confirm_question();
 // Set while the companion-solver link answers questions itself.
 extern bool companion_link_answering;
 

@@ -80,6 +80,10 @@ void write_journal_header() {
   std::fflush(j);
 }
 
+void journal_comment(const char* text) {
+  if (journal_file && text) out_fprintf(journal_file, "%s", text);
+}
+
 void flush_journal() {
   if (journal_file) std::fflush(journal_file);
 }

@@ -16,6 +16,8 @@ void open_journal();
 FILE* create_journal_exclusively(const std::string& name, std::string* path);
 void write_journal_header();
 void flush_journal();
+// Writes lines into the journal while one is recording (nothing else).
+void journal_comment(const char* text);
 // Writes the line that a replay needs for "quit".
 void journal_quit();
 void close_journal();

@@ -116,7 +116,7 @@ int read_pin_width_taper(rule_typ* rule, int flag) {
   namespace b = rule_flag_bits;
   char token[kTokenBuffer];
   int code;
-  uint32_t bits;
+  uint32_t bits = 0;
   if (read_up_down(token, "pin_width_taper", b::kTaperUp, b::kTaperDown, &bits) != 0) return 1;
   rule->rule_flags = (rule->rule_flags & ~(b::kTaperUp | b::kTaperDown)) | bits | b::kTaperGiven;
   if (read_token(&code, token) != 0) return report_unexpected_eof("pin_width_taper");
@@ -138,7 +138,7 @@ int read_scale_via_array(rule_typ* rule, int flag) {
   namespace b = rule_flag_bits;
   char token[kTokenBuffer];
   int code;
-  uint32_t bits;
+  uint32_t bits = 0;
   if (read_up_down(token, "scale_via_array", b::kScaleUp, b::kScaleDown, &bits) != 0) return 1;
   if (flag && (read_token(&code, token) != 0 || !is_close(token))) return report_expected_parens(token, "scale_via_array");
   rule->rule_flags = (rule->rule_flags & ~(b::kScaleUp | b::kScaleDown)) | bits | b::kScalingGiven;

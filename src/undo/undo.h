@@ -307,11 +307,18 @@ void irtu_UndrawGuidesOfNet(net_typ* net);
 void irtu_SetShieldFrom(wire_typ* wire, int kind);
 void irtu_AttachShield(wire_typ* inner, wire_typ* loop);
 void irtu_DetachShield(wire_typ* inner, wire_typ* loop);
+// Detaches the wire from every wire of its shield list, one recorded pair
+// at a time, the inner wire of each pair first.
+void irtu_detach_shields_from_wire(wire_typ* wire);
 void irtu_ShiftShieldPointers(wire_typ* from, wire_typ* to);
 void irtu_SelectWire(wire_typ* wire, bool update);
 void irtu_UnselectWire(wire_typ* wire, bool update);
 void irtu_SetWireSelect(wire_typ* wire, uint8_t marks);
 void irtu_select_net_wires(net_typ* net, bool select, bool update);
+// Joins the wire and the other wire across the terminal into the first one
+// (a connecting segment closes a gap between their shapes), deletes the
+// other wire and then the terminal; nothing for a fixed via.
+void irtu_join_wires(term_typ* term, wire_typ* wire, wire_typ* other, bool maintain);
 
 // -- components ----------------------------------------------------------------------------
 

@@ -275,5 +275,9 @@ void register_core_undo_record_types() {
   register_place_undo_types();
   register_edit_polygon_undo_types();
   register_polygon_undo_types();
+  register_bracket_undo_types();
+  register_irt_state_undo_types();
+  register_edit_state_undo_types();
+  register_port_undo_types();
   register_simplify_undo_types();
 }

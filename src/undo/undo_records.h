@@ -72,3 +72,7 @@ void register_via_site_undo_types();
 void register_place_undo_types();
 void register_edit_polygon_undo_types();
 void register_polygon_undo_types();
+void register_bracket_undo_types();
+void register_irt_state_undo_types();
+void register_edit_state_undo_types();
+void register_port_undo_types();

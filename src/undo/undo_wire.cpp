@@ -10,8 +10,10 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
+#include "interactive/route/irt_state.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
+#include "undo/irt_state_undo.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
 
@@ -96,6 +98,18 @@ wire_typ* irtu_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, bool ma
   return irtu_full_create_wire(from, to, tmpl, -1, maintain, maintain, id);
 }
 
+void irtu_detach_shields_from_wire(wire_typ* w) {
+  while (w && w->shield_list) {
+    auto* other = static_cast<wire_typ*>(w->shield_list->item);
+    if (!other) {
+      unlink_shield(w, nullptr);
+      continue;
+    }
+    if (w->shieldKind() == InnerWire) irtu_DetachShield(w, other);
+    else irtu_DetachShield(other, w);
+  }
+}
+
 void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_maintain, uint32_t id) {
   if (!w) return;
   if (tmpl == w) {
@@ -104,18 +118,14 @@ void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_ma
                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(w)));
     tmpl = nullptr;
   }
-  irtu_remove_wire_shapes(w, nullptr);
-  if (w->shieldKind() == InnerWire || w->shieldKind() == ShieldLoop) {
-    while (w->shield_list) {
-      auto* other = static_cast<wire_typ*>(w->shield_list->item);
-      if (!other) {
-        unlink_shield(w, nullptr);
-        continue;
-      }
-      if (w->shieldKind() == InnerWire) irtu_DetachShield(w, other);
-      else irtu_DetachShield(other, w);
-    }
+  if (irt_state_p && irt_state_p->template_wire == w) {
+    if (trace_output_on)
+      out_printf("## Calling irtu_delete_wire with pwire == irt_state_p->template_wire 0x%lx\n",
+                 static_cast<unsigned long>(reinterpret_cast<uintptr_t>(w)));
+    irt_set_template_wire(nullptr);
   }
+  irtu_remove_wire_shapes(w, nullptr);
+  if (w->shieldKind() == InnerWire || w->shieldKind() == ShieldLoop) irtu_detach_shields_from_wire(w);
   if (auto* r = undo_reserve<rec_delete_wire>(UT_UnDeleteWire, 24)) {
     r->tmpl = uid(tmpl);
     r->from = uid(w->from);
@@ -126,6 +136,31 @@ void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_ma
     forget_undo_id(id);
   }
   delete_wire(w, maintain);
+}
+
+void irtu_join_wires(term_typ* t, wire_typ* a, wire_typ* b, bool maintain) {
+  if (!t || !a || !b || (t->isVia() && t->fixed())) return;
+  if (a->to != t) irtu_WireInvert(a);
+  if (b->from != t) irtu_WireInvert(b);
+  if (shape_typ* tail = b->shape) {
+    irtu_set_wire_first_shape(b, nullptr);
+    if (!a->shape) {
+      irtu_set_wire_first_shape(a, tail);
+    } else {
+      shape_typ* last = a->lastShape();
+      if (last->xsize != tail->xpt || last->ysize != tail->ypt) {
+        shape_typ* gap = irtu_CreateShape(last->xsize, last->ysize, tail->xpt, tail->ypt, a->width, last->zoned(),
+                                          a->layer, 0, 0);
+        irtu_link_shapes(last, gap);
+        last = gap;
+      }
+      irtu_rejoin_shape_list(last, tail);
+    }
+  }
+  if (a->from == t) irtu_WireSetTermfrom(a, b->to, maintain, maintain);
+  irtu_WireSetTermto(a, b->to, maintain, maintain);
+  irtu_delete_wire(b, a, maintain, maintain, 0);
+  irtu_delete_terminal(t, 0);
 }
 
 void irtu_WireSetType(wire_typ* w, uint16_t type) {

@@ -209,16 +209,17 @@ TEST_F(DesignZoning, SpecialNetsAndComponentRegionsAreZonedWithTheDesign) {
   image_typ* image = db.image("IC");
   db.image_pin(image, "1", 0, 0, pad);
   db.image_pin(image, "2", 400, 0, pad);
-  // The image owns its rule, as one read from a library does.
-  rule_typ* own_rule = rule_typ::allocate();
-  image->rule = own_rule;
+  image->rule = clone_rule(nullptr);
+  image->rule->width = 17;
   place_typ* inside = db.component("U1", image, kAt, kAt);
   zone_design(true);
   EXPECT_TRUE(area->shape->zoned());
   EXPECT_FALSE(pin->shape->zoned()) << "pins of special nets are zoned as they are made";
   ASSERT_NE(rule_region_list, nullptr);
   EXPECT_EQ(std::string(rule_region_list->name).rfind("AutoRegion", 0), 0u) << rule_region_list->name;
-  EXPECT_EQ(rule_region_list->rule, own_rule);
+  ASSERT_NE(rule_region_list->rule, nullptr);
+  EXPECT_NE(rule_region_list->rule, image->rule) << "the region owns its copy";
+  EXPECT_EQ(rule_region_list->rule->width, 17);
   int shapes = 0;
   for (const shape_typ* s = rule_region_list->shapes; s; s = s->next, ++shapes) {
     EXPECT_TRUE(s->zoned());

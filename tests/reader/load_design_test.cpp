@@ -344,6 +344,9 @@ TEST_F(LoadDesign, EveryBoardOfTheCorpus) {
     if (code == -1) {
       ++loaded;
       EXPECT_NE(out.find("Layers Processed: Signal Layers"), std::string::npos) << out;
+      // Every rule item of the board is read, none passed over.
+      EXPECT_EQ(out.find("Rule item "), std::string::npos) << out;
+      EXPECT_EQ(out.find("Unrecognized token"), std::string::npos) << out;
       const design_counts n = count_design_text(f.string());
       EXPECT_EQ(reported(out, "Components Placed "), n.components);
       EXPECT_EQ(reported(out, "Images Processed "), n.images);

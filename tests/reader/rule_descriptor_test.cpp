@@ -143,9 +143,13 @@ TEST_F(RuleDescriptors, FailuresKeepWhatWasRead) {
   rule->staggered_via = nullptr;
 }
 
-TEST_F(RuleDescriptors, ItemsOfLaterReadersArePassedOverWithAWarning) {
+TEST_F(RuleDescriptors, CoupledSegmentItemsFillTheirListAndTheFeatureWord) {
   ASSERT_EQ(read("rule (parallel_segment (gap 5) (limit 100)) (width 9))"), 0) << output;
   EXPECT_EQ(rule->width, 9);
-  EXPECT_NE(output.find("Rule item parallel_segment is not read; it was skipped."), std::string::npos);
+  ASSERT_NE(rule->parallel_segments, nullptr);
+  EXPECT_EQ(rule->parallel_segments->gap, 5);
+  EXPECT_EQ(rule->parallel_segments->length, 100);
+  EXPECT_TRUE(design_rules.features & rule_feature_bits::kCoupledSegments);
+  rule_typ::free_segment_lists(rule);
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "rules/compiled_rules.h"
+#include "rules/rule_holders.h"
 #include "rules/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -84,28 +85,26 @@ TEST_F(CompiledRules, EqualClassListsShareOneRule) {
 }
 
 TEST_F(CompiledRules, GroupRulesOfFromTos) {
-  fromto_group_typ* g1 = nullptr;
-  fromto_group_typ* g2 = nullptr;
-  named_record_new("G1", &g1);
-  named_record_new("G2", &g2);
+  fromto_group_typ* g1 = make_group("G1");
+  fromto_group_typ* g2 = make_group("G2");
   g1->rule = rule_of_width(5);
   g2->rule = rule_of_width(6);
   net_typ* n = db.net("N");
   guide_typ* both = add_guide(n, db.point(n, 3, 0, 0), db.point(n, 3, 100, 0));
   guide_typ* one = add_guide(n, db.point(n, 3, 0, 100), db.point(n, 3, 100, 100));
-  both->groups = new_link_to(g1);
-  both->groups->next = new_link_to(g2);
-  one->groups = new_link_to(g2);
-  g1->deleted = false;
+  add_fromto_to_group(g1, both);
+  add_fromto_to_group(g2, both);
+  add_fromto_to_group(g2, one);
   compile_fromto_group_rules();
   ASSERT_NE(both->group_rule, nullptr);
   EXPECT_EQ(both->group_rule->width, 6);
   EXPECT_EQ(one->group_rule, g2->rule);
-  g2->deleted = true;
+  g2->rule = nullptr;
+  clear_group(g2);
   compile_fromto_group_rules();
   EXPECT_EQ(both->group_rule, g1->rule) << "memberships of deleted groups go";
   EXPECT_EQ(one->group_rule, nullptr);
-  g1->rule = g2->rule = nullptr;
+  g1->rule = nullptr;
 }
 
 TEST_F(CompiledRules, TheWireRuleReachesEveryLayer) {
@@ -128,13 +127,12 @@ TEST_F(CompiledRules, TheWireRuleReachesEveryLayer) {
   n->own_rule = rule_of_width(15);
   n->own_rule->use_layer = new_link_to(layer_record(2));
   n->own_rule->max_total_vias = 4;
-  fromto_group_typ* g = nullptr;
-  named_record_new("G", &g);
+  fromto_group_typ* g = make_group("G");
   g->rule = rule_of_width(-1);
   layer_set_typ* set = get_layer_set("S", 1);
   g->rule->use_layerset = new_link_to(set);
   guide_typ* guide = add_guide(n, w->from, w->to);
-  guide->groups = new_link_to(g);
+  add_fromto_to_group(g, guide);
   w->guide = guide;
   compile_fromto_group_rules();
   {

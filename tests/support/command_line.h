@@ -1,5 +1,7 @@
-// Runs a command line as a user's typed line runs: through the command
-// step, with the command table built on first use.
+// Runs command lines in tests: as a user's typed line runs, through the
+// command step with the command table built on first use; or through the
+// command reader alone, the command word read first and the code under test
+// reading the rest of the line.
 #pragma once
 
 #include <string>
@@ -7,3 +9,6 @@
 // What the line printed (standard output, then standard error) without the
 // echo of the line; the command's result through result.
 std::string run_command_line(const char* line, int* result = nullptr);
+
+// The body's result (0 for an empty line).
+int run_after_command_word(const char* line, int (*body)());

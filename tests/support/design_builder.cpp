@@ -16,7 +16,16 @@
 #include "geometry/shape.h"
 #include "ic/pinopt/antenna_list.h"
 #include "geometry/shape_chains.h"
+#include "geometry/zone.h"
+#include "database/design.h"
+#include "database/units.h"
+#include "gui/shell/layer_panel.h"
+#include "interactive/edit/ie_state.h"
+#include "interactive/edit/move_tool.h"
+#include "interactive/route/irt_state.h"
+#include "selection/ports.h"
 #include "place/commands/angles.h"
+#include "rules/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
 #include "runtime/hash_table.h"
@@ -32,6 +41,15 @@ design_builder::~design_builder() { clear_all(); }
 void design_builder::set_layers() { set_design_layers(layers_); }
 
 void design_builder::clear_all() {
+  // The interactive state and the ports refer to the records freed below.
+  reset_irt_state();
+  reset_ie_state();
+  free_links(move_tool().shapes);
+  move_tool() = move_tool_state{};
+  reset_layer_panel();
+  reset_ports();
+  // Nothing is recompiled from records that are being freed.
+  rules_stale_flag = false;
   std::set<term_typ*> terms;
   auto drop_term = [&terms](term_typ* t) {
     if (!t || !terms.insert(t).second) return;
@@ -209,4 +227,11 @@ wire_typ* design_builder::wire(net_typ* n, term_typ* from, term_typ* to, int lay
   wire_typ* w = add_wire(from, to, width, layer, n, head, nullptr, true);
   if (!w) delete_shape_chain(head, false);
   return w;
+}
+
+void design_builder::zone_test_board() {
+  if (route_zone_index()->built()) return;
+  design_bounds = design_box{0, 0, 100000, 100000};
+  pseudo_inch = 40960;
+  zone_first_use();
 }

@@ -54,6 +54,9 @@ class design_builder {
                  std::vector<std::pair<int32_t, int32_t>> points);
 
   int layers() const { return layers_; }
+  // Builds, once per run, the zone index over a board of 100000 units a side
+  // (pseudo inch 40960), for fixtures whose edits zone what they make.
+  static void zone_test_board();
   // Frees everything and starts again from an empty database.
   void clear() {
     clear_all();

@@ -19,6 +19,17 @@
 #include "database/wire.h"
 #include "geometry/keepout_simplify.h"
 #include "geometry/shape.h"
+#include "gui/shell/layer_panel.h"
+#include "database/layers.h"
+#include "database/links.h"
+#include "interactive/edit/ie_state.h"
+#include "interactive/edit/move_tool.h"
+#include "interactive/route/irt_state.h"
+#include "selection/ports.h"
+#include "selection/user_mode.h"
+#include "undo/command_brackets.h"
+#include "undo/edit_state_undo.h"
+#include "undo/irt_state_undo.h"
 #include "geometry/zone.h"
 #include "runtime/ptrset.h"
 #include "support/design_builder.h"
@@ -44,14 +55,80 @@ std::string term_text(const term_typ* t) {
   return s;
 }
 
+// An object by its undo id, which an object deleted and made again keeps.
+std::string ref(const void* p) { return p ? std::to_string(ptr_to_undo_id(p)) : "-"; }
+
+// The interactive state that undo restores: the edit states reachable from
+// the globals, the settings, the bus arrays, rulers, pull area, the editing
+// object, copy and move modes, the graphics mode, layer switches, user mode
+// and ports.
+void interactive_lines(std::vector<std::string>& lines) {
+  const irt_global_state& g = irt_globals();
+  char b[400];
+  auto state_text = [&](const irt_edit_state* e) {
+    std::snprintf(b, sizeof b, "S %s next=%s pw=%s pew=%s pt=%s apt=%s gw=%s tw=%s dw=%s ps=%s ct=%s pp=%s st=%u gp=%d via=%d r=%d xy=%d,%d w=%d/%d sp=%d i=%d z=%d",
+                  ref(e).c_str(), ref(e->next).c_str(), ref(e->pick_wire).c_str(), ref(e->pick_extend_wire).c_str(),
+                  ref(e->pick_term).c_str(), ref(e->actual_pick_term).c_str(), ref(e->guide_wire).c_str(),
+                  ref(e->template_wire).c_str(), ref(e->draw_wire).c_str(), ref(e->pick_shape).c_str(),
+                  ref(e->current_term).c_str(), ref(e->pick_place).c_str(), e->wire_status, e->guide_was_picked,
+                  e->pick_term_was_via, e->via_site_radius, e->cur_x, e->cur_y, e->edit_width, e->edit_width_source,
+                  e->spacing, e->index, e->layer);
+    return std::string(b);
+  };
+  for (const irt_edit_state* e = g.edit_state; e; e = e->next) lines.push_back(state_text(e));
+  for (const irt_edit_state* e : {g.mouse_pick, g.first, g.last, irt_state_p})
+    if (e) lines.push_back("R " + state_text(e));
+  std::snprintf(b, sizeof b, "G live=%d cur=%s pos=%d rules=%d chain=%s mp=%s fl=%s,%s bus=%d d=%d,%d drop=%d z=%d,%d gw=%d pitch=%d,%d ovr=%d,%d vp=%d br=%d bc=%d bvs=%d afn=%d rt=%d av=%d uld=%d ss=%d ash=%d aal=%d mc=%d tan=%d sr=%d snap=%d drag=%d,%d,%d cut=%d sbt=%d or=%d pbw=%d",
+                irt_live_state_count(), ref(irt_state_p).c_str(), irt_state_pos, irt_state_set_rules,
+                ref(g.edit_state).c_str(), ref(g.mouse_pick).c_str(), ref(g.first).c_str(), ref(g.last).c_str(),
+                g.num_bus_wires, g.dx, g.dy, g.dropped_wires, g.z1, g.z2, g.gather_wires, g.bus_pitch_to_use,
+                g.bus_pitch_other_clr, g.bus_override, g.override_clr, g.via_pattern, g.br_mode, g.bus_control,
+                g.bus_via_search, g.allow_floating_net, g.route_type, g.auto_via, g.use_layer_dir, g.seg_style,
+                g.auto_shield, g.auto_adjust_length, g.multi_connect, g.allow_tandem, g.shield_required, g.snap_angle,
+                g.drag_clearance, g.drag_colour, g.drag_pattern, g.bus_cut_status, g.selecting_bus_target,
+                g.bus_cursor_orientation, g.picked_bus_wire);
+  lines.push_back(b);
+  std::snprintf(b, sizeof b, "B %d %zu", bus_arrays_allocated(), bus_arrays().size());
+  lines.push_back(b);
+  for (const ruler_typ* r = first_ruler(); r; r = r->next) {
+    std::snprintf(b, sizeof b, "U %d %d %d,%d %d,%d", r->id, r->hidden, r->x1, r->y1, r->x2, r->y2);
+    lines.push_back(b);
+  }
+  const ruler_state_typ& rs = ruler_state();
+  const pull_area_typ& pa = pull_area();
+  const ie_state_typ& ie = ie_state();
+  const edit_copy_state& cp = edit_copy();
+  const move_tool_state& mt = move_tool();
+  std::snprintf(b, sizeof b, "E rs=%d %d,%d,%d,%d pull=%d,%d,%d,%d/%d ie=%d %.17g %.17g %.17g %d %d %d lock=%d dup=%d%d copy=%d %d %d %s move=%d %d,%d %d gm=%d/%d mode=%d sf=%d",
+                rs.seen_first_click, rs.x1, rs.y1, rs.x2, rs.y2, pa.x1, pa.y1, pa.x2, pa.y2, pa.state, ie.mode,
+                ie.rotate, ie.rotate_default, ie.rotate_increment, ie.mirror, ie.mirror_default, ie.mirror_increment,
+                ie.lock_direction, ie.dup_poly_pending, ie.dup_wire_pending, cp.mirror, cp.power, cp.pick_copy_mode,
+                ref(cp.base_term).c_str(), mt.cmd_state, mt.ax, mt.ay, mt.active_move_mode, undo_graphics_mode,
+                graphics_mode_depth(), user_mode(), ie_select_finish);
+  lines.push_back(b);
+  std::string shapes = "M";
+  for (const link_typ* l = mt.shapes; l; l = l->next) shapes += " " + ref(l->item);
+  lines.push_back(shapes);
+  for (int z = 1; z <= design_layer_count; ++z)
+    lines.push_back("L " + std::to_string(z) + (layer_enabled(layer_record(z)) ? " on" : " off"));
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const port_typ* p = net_ports(n); p; p = p->next) {
+      std::snprintf(b, sizeof b, "O %s %s %d,%d %d-%d %d", n->name, p->name, p->x, p->y, p->zlo, p->zhi,
+                    net_has_ports(n));
+      lines.push_back(b);
+    }
+}
+
 // Everything the edits of the test may change, as a sorted list of lines.
 std::vector<std::string> snapshot() {
   std::vector<std::string> lines;
+  interactive_lines(lines);
   for (net_typ* lists : {net_typ::firstNet(), first_special_net()})
     for (net_typ* n = lists; n; n = n->next) {
       char b[200];
-      std::snprintf(b, sizeof b, "N %s %x pins=%d", n->name ? n->name : "", n->flags & (net_flags::kSelected | net_flags::kSpecial),
-                    n->pin_count);
+      std::snprintf(b, sizeof b, "N %s %x %x pins=%d", n->name ? n->name : "",
+                    n->flags & (net_flags::kSelected | net_flags::kSpecial | net_flags::kHasPorts),
+                    n->flags2 & net_flags::kIrtHighlight, n->pin_count);
       lines.push_back(b);
       for (user_property_typ* p = n->properties; p; p = p->next)
         lines.push_back(std::string("P ") + n->name + " " + p->name);
@@ -61,6 +138,11 @@ std::vector<std::string> snapshot() {
                       w->width, w->attributes);
         std::string s = std::string("W ") + n->name + " " + term_text(w->from) + ">" + term_text(w->to) + b;
         for (const shape_typ* sh = w->shape; sh; sh = sh->next) s += shape_text(sh) + (sh->p_object == w ? "" : "!owner");
+        // Shield partners by id; the order of the list is no state.
+        std::vector<std::string> partners;
+        for (const link_typ* l = w->shield_list; l; l = l->next) partners.push_back(ref(l->item));
+        std::sort(partners.begin(), partners.end());
+        for (const std::string& p : partners) s += " shield " + p;
         lines.push_back(s);
       }
     }
@@ -88,16 +170,13 @@ struct UndoEdits : ::testing::Test {
   design_builder db{4};
   std::vector<net_typ*> nets;
   place_typ* u1 = nullptr;
+  wire_typ* kept_wire = nullptr;
 
   void SetUp() override {
     init_undo_record_types();
     clear_undo_history();
-    // Replaced keepouts are zoned: the indexes cover the board of the edits.
-    if (!route_zone_index()->built()) {
-      design_bounds = design_box{0, 0, 100000, 100000};
-      pseudo_inch = 40960;
-      zone_first_use();
-    }
+    // Replaced keepouts are zoned.
+    design_builder::zone_test_board();
     padstack_typ* pad = db.through_pad("via", 10);
     image_typ* img = db.image("R");
     db.image_pin(img, "1", -50, 0, pad);
@@ -107,12 +186,19 @@ struct UndoEdits : ::testing::Test {
     nets = {db.net("A"), db.net("B")};
     db.connect(nets[0], u1, "1");
     db.connect(nets[1], u1, "2");
+    // A net the random edits leave alone, with a wire the picks may name.
+    net_typ* kept = db.net("K");
+    kept_wire = db.connection(kept, db.connect(kept, db.component("U3", img, 5000, 1000), "1"),
+                              db.connect(kept, db.component("U4", img, 6000, 1000), "1"));
     prop_value v;
     v.text = "kept";
     set_object_property_value(nets[0], PROP_NET, "note", v, prop_kind::kText, false);
   }
   void TearDown() override {
     clear_undo_history();
+    while (graphics_mode_depth() > 0) irtu_PopGraphicsMode();
+    undo_graphics_mode = 0;
+    switch_select_mode(0);
     for (net_typ* n : nets) {
       free_property_list(n->properties);
       n->properties = nullptr;
@@ -134,6 +220,7 @@ struct UndoEdits : ::testing::Test {
   // Deletion records keep what a deleting command leaves of a wire: its
   // ends, fixed flag and shield kind; the rest is reset undoably first.
   static void delete_wire_as_commands_do(wire_typ* w) {
+    irtu_detach_shields_from_wire(w);
     irtu_UnselectWire(w, false);
     irtu_WireResetLenerr(w, false);
     irtu_remove_wire_shapes(w, nullptr);
@@ -141,12 +228,142 @@ struct UndoEdits : ::testing::Test {
     irtu_delete_wire(w, nullptr, true, true, 0);
   }
 
+  // The chain of edit states: a new state appended, a state reset, or the
+  // fields of the current state changed.  Wire references are kept to the
+  // template wire, which deleting the wire clears.
+  void interactive_state_edit(randomizer& rnd, net_typ* n) {
+    irt_global_state& g = irt_globals();
+    std::vector<irt_edit_state*> chain;
+    for (irt_edit_state* e = g.edit_state; e; e = e->next) chain.push_back(e);
+    auto pick_state = [&]() { return chain[static_cast<size_t>(rnd.next_in(0, static_cast<int>(chain.size()) - 1))]; };
+    switch (rnd.next_in(0, 2)) {
+      case 0: {
+        irt_edit_state* s = irt_new_edit_state(0);
+        if (chain.empty()) irt_set_edit_state(s);
+        else irt_set_next_state(chain.back(), s);
+        irt_set_mouse_pick(s);
+        irt_set_state_ptr(s, static_cast<int32_t>(chain.size()), rnd.next_in(0, 1) != 0);
+        irt_set_first_last_states(g.edit_state, s);
+        break;
+      }
+      case 1: {
+        if (chain.empty()) break;
+        irt_edit_state* s = pick_state();
+        // Unlink it from the chain first, as the commands that drop a wire do.
+        if (s == g.edit_state) irt_set_edit_state(s->next);
+        else
+          for (irt_edit_state* e : chain)
+            if (e->next == s) irt_set_next_state(e, s->next);
+        if (g.first == s || g.last == s) irt_set_first_last_states(nullptr, nullptr);
+        irt_reset_state(s, 0);
+        break;
+      }
+      default: {
+        if (chain.empty()) break;
+        irt_set_state_ptr(pick_state(), rnd.next_in(-1, 3), rnd.next_in(0, 1) != 0);
+        term_typ* pin = db.pin(u1, rnd.next_in(0, 1) ? "1" : "2");
+        irt_pick_term(rnd.next_in(0, 2) ? pin : nullptr);
+        irt_set_current_term(pin, rnd.next_in(0, 1) != 0);
+        irt_set_pick_shape(rnd.next_in(0, 1) ? pin->shape : nullptr);
+        irt_set_pick_place(rnd.next_in(0, 1) ? u1 : nullptr);
+        auto v = wires(n);
+        irt_set_template_wire(v.empty() ? nullptr : v[static_cast<size_t>(rnd.next_in(0, static_cast<int>(v.size()) - 1))]);
+        // The picks name the wire no edit deletes.
+        irt_set_pick_wire(rnd.next_in(0, 1) ? kept_wire : nullptr, rnd.next_in(0, 1) != 0);
+        irt_set_pick_extend_wire(rnd.next_in(0, 1) ? kept_wire : nullptr);
+        irt_exchange_pick_extend_wire();
+        irt_set_draw_wire(rnd.next_in(0, 1) ? kept_wire : nullptr);
+        irt_set_guide_wire(rnd.next_in(0, 1) ? kept_wire : nullptr);
+        irt_set_cur_xy(rnd.next_in(0, 9) * 10, rnd.next_in(0, 9) * 10);
+        irt_set_edit_width(rnd.next_in(-2, 20), rnd.next_in(0, 6));
+        irt_set_state_layer(rnd.next_in(0, 4));
+        irt_set_state_index(rnd.next_in(0, 3));
+        irt_set_spacing(rnd.next_in(0, 3) * 5);
+        irt_set_wire_status(rnd.next_in(0, 1) ? 1u : 2u);
+        irt_set_guide_was_picked(rnd.next_in(0, 1) != 0);
+        irt_set_via_site_radius(rnd.next_in(0, 3));
+        irt_set_hl_net(n, rnd.next_in(0, 1) != 0, true);
+        break;
+      }
+    }
+  }
+
+  // The options of interactive routing, the bus, rulers and pull-tight.
+  void interactive_option_edit(randomizer& rnd, net_typ*) {
+    irt_set_current_layer(rnd.next_in(1, 4), rnd.next_in(1, 4), true);
+    irt_set_snap_angle(rnd.next_in(0, 2));
+    irt_set_route_mode(rnd.next_in(0, 2));
+    irt_set_route_type(rnd.next_in(0, 2));
+    irt_set_seg_style(rnd.next_in(0, 1));
+    irt_set_auto_via(rnd.next_in(0, 1) != 0);
+    irt_set_use_layer_dir(rnd.next_in(0, 1) != 0);
+    irt_set_multi_connect(rnd.next_in(0, 1) != 0);
+    irt_set_auto_shield(rnd.next_in(0, 1) != 0);
+    irt_set_auto_adjust_length(rnd.next_in(0, 1) != 0);
+    irt_set_allow_floating_net(rnd.next_in(0, 1) != 0);
+    irt_set_allow_tandem(rnd.next_in(0, 1) != 0);
+    irt_set_shield_required(rnd.next_in(0, 1) != 0);
+    irt_set_via_pattern(rnd.next_in(0, 7));
+    irt_set_drag_attr(rnd.next_in(0, 3), rnd.next_in(0, 3), rnd.next_in(0, 3));
+    irt_set_num_bus_wires(rnd.next_in(0, 4));
+    set_bus_cursor_orientation(rnd.next_in(0, 4));
+    irt_set_global_deltas(rnd.next_in(-1, 1), rnd.next_in(-1, 1));
+    if (bus_arrays_allocated() && rnd.next_in(0, 1)) free_bus_data(static_cast<int32_t>(bus_arrays().size()));
+    else if (!bus_arrays_allocated()) alloc_bus_data(rnd.next_in(1, 4));
+    else reverse_bus_data();
+    set_bus_cut_status(rnd.next_in(0, 2));
+    set_selecting_bus_target(rnd.next_in(0, 1) != 0);
+    irt_set_bus_control(rnd.next_in(0, 2));
+    irt_set_bus_pitch(rnd.next_in(1, 4), rnd.next_in(-1, 9));
+    irt_set_gather_wires(rnd.next_in(0, 1) != 0);
+    irt_set_dropped_wires(rnd.next_in(0, 2));
+    irt_set_bus_override(rnd.next_in(1, 3), rnd.next_in(-1, 9));
+    irt_set_bus_via_search(rnd.next_in(0, 1) != 0);
+    set_picked_bus_wire(rnd.next_in(0, 1) != 0);
+    if (first_ruler() && rnd.next_in(0, 1)) delete_ruler(first_ruler()->id);
+    else insert_ruler(rnd.next_in(0, 9), 1, 2, rnd.next_in(0, 9), rnd.next_in(0, 1) != 0, nullptr, 0, true);
+    set_ruler_state(rnd.next_in(0, 1) != 0, rnd.next_in(0, 9), 0, 0, rnd.next_in(0, 9));
+    set_pull_area(rnd.next_in(0, 3), 0, rnd.next_in(4, 9), 9);
+    set_pull_state(rnd.next_in(0, 2));
+  }
+
+  // The interactive-edit object, copy and move modes, the graphics mode,
+  // the layers' enable switches and the select-finish flag.
+  void editing_state_edit(randomizer& rnd) {
+    ie_set_mode(rnd.next_in(0, 3));
+    ie_set_lock_direction(rnd.next_in(0, 2));
+    ie_rotate_by(rnd.next_in(0, 1) ? 0.0 : 12.25);
+    ie_set_rotate_default(rnd.next_in(0, 3) * 45.5);
+    ie_set_rotate_increment(rnd.next_in(1, 3) * 30.0);
+    ie_set_mirror(rnd.next_in(0, 3));
+    ie_set_mirror_default(rnd.next_in(0, 3));
+    ie_set_mirror_increment(rnd.next_in(0, 3));
+    ie_set_dup_poly_pending(rnd.next_in(0, 1) != 0);
+    ie_set_dup_wire_pending(rnd.next_in(0, 1) != 0);
+    set_edit_copy_mirror(rnd.next_in(0, 3));
+    set_edit_copy_power(rnd.next_in(0, 1) != 0);
+    set_pick_copy_mode(rnd.next_in(0, 2));
+    set_edit_copy_base_term(rnd.next_in(0, 1) ? db.pin(u1, "1") : nullptr);
+    set_move_cmd_state(rnd.next_in(0, 1));
+    set_move_anchor(rnd.next_in(0, 9), rnd.next_in(0, 9));
+    set_active_move_mode(rnd.next_in(0, 2));
+    shape_typ* pad = db.pin(u1, rnd.next_in(0, 1) ? "1" : "2")->shape;
+    if (link_typ* l = move_tool().shapes; l && rnd.next_in(0, 1)) remove_move_shape(static_cast<shape_typ*>(l->item));
+    else add_move_shape(pad);
+    if (graphics_mode_depth() > 0 && rnd.next_in(0, 1)) irtu_PopGraphicsMode();
+    else irtu_PushGraphicsMode(rnd.next_in(0, 4));
+    irtu_SetGraphicsMode(rnd.next_in(0, 4));
+    const int z = rnd.next_in(1, 4);
+    layer_enabled(layer_record(z)) ? irtu_DisableLayer(z) : irtu_EnableLayer(z);
+    ie_select_finish ? unset_select_finish() : set_select_finish();
+  }
+
   // One random edit through the primitives.
   void random_edit(randomizer& rnd) {
     net_typ* n = nets[static_cast<size_t>(rnd.next_in(0, 1))];
     const int32_t x = rnd.next_in(0, 40) * 100, y = rnd.next_in(0, 40) * 100;
     auto pick = [&rnd](auto& v) { return v[static_cast<size_t>(rnd.next_in(0, static_cast<int>(v.size()) - 1))]; };
-    switch (rnd.next_in(0, 14)) {
+    switch (rnd.next_in(0, 20)) {
       case 0: {
         term_typ* v = irtu_create_terminal(n, x, y, 1, 4, nullptr, nullptr, 0, 0, true, 0);
         irtu_InsertShpAsFirstOfTerm(v, irtu_create_shape_copy(x, y, 20, 1, 4, false, 0));
@@ -185,7 +402,11 @@ struct UndoEdits : ::testing::Test {
         auto v = wires(n);
         if (v.empty()) break;
         wire_typ* w = pick(v);
-        irtu_InsertShpAsFirstOfWire(w, irtu_CreateShape(x, y, x + 100, y, 8, false, 1, 0, 0));
+        // A wire's shapes share its layer and width (a layer change records
+        // only the wire's).
+        const bool routed = w->shape != nullptr;
+        irtu_InsertShpAsFirstOfWire(
+            w, irtu_CreateShape(x, y, x + 100, y, routed ? w->width : 8, false, routed ? w->layer : 1, 0, 0));
         break;
       }
       case 6: {
@@ -230,6 +451,85 @@ struct UndoEdits : ::testing::Test {
       case 12: {
         if (first_special_net() && rnd.next_in(0, 1)) irtu_DeleteSpecialNet(first_special_net(), 0);
         else irtu_CreateSpecialNet(nullptr, false, false, 0);
+        break;
+      }
+      case 13: {
+        // Shield relations: a pair tied or untied, or a wire's partners
+        // handed to a wire that has none.
+        auto t = terms(n, false);
+        for (size_t k = wires(n).size(); k < 3 && t.size() >= 2; ++k) irtu_create_wire(pick(t), pick(t), nullptr, true, 0);
+        auto v = wires(n);
+        if (v.size() < 2) break;
+        for (int k = rnd.next_in(1, 3); k > 0; --k) {
+          wire_typ* a = pick(v);
+          wire_typ* b = pick(v);
+          if (a == b) continue;
+          bool tied = false;
+          for (link_typ* l = a->shield_list; l; l = l->next) tied |= l->item == b;
+          if (tied) irtu_DetachShield(a, b);
+          else if (a->shield_list && !b->shield_list && rnd.next_in(0, 1)) irtu_ShiftShieldPointers(a, b);
+          else irtu_AttachShield(a, b);
+        }
+        break;
+      }
+      case 15:
+        interactive_state_edit(rnd, n);
+        break;
+      case 16:
+        interactive_option_edit(rnd, n);
+        break;
+      case 17:
+        editing_state_edit(rnd);
+        break;
+      case 18: {
+        // A port on the net, or the deletion of one.
+        port_typ* p = net_ports(n);
+        if (p && rnd.next_in(0, 1)) delete_port_at(p->x, p->y, p->zlo, p->zhi);
+        else define_port("P", x, y, 1, rnd.next_in(1, 2), n, 2, false);
+        break;
+      }
+      case 19: {
+        // The command frames inside the command.
+        if (rnd.next_in(0, 1)) {
+          simple_cmd_start();
+          irtu_SelectNet(n);
+          simple_cmd_finish(n);
+        } else {
+          delete_cmd_start(n);
+          irtu_UnselectNet(n);
+          delete_cmd_finish();
+        }
+        break;
+      }
+      case 20: {
+        // The other frames, each around an edit of its own.
+        switch (rnd.next_in(0, 4)) {
+          case 0:
+            irt_cmd_start(true);
+            switch_select_mode(rnd.next_in(0, 110));
+            irt_cmd_finish(true);
+            break;
+          case 1:
+            igr_cmd_start();
+            irtu_SelectNet(n);
+            igr_cmd_finish();
+            break;
+          case 2:
+            move_cmd_start(rnd.next_in(0, 1) != 0);
+            set_move_anchor(x, y);
+            move_cmd_finish();
+            break;
+          case 3:
+            copy_route_cmd_start();
+            set_edit_copy_mirror(rnd.next_in(0, 3));
+            copy_route_cmd_finish();
+            break;
+          default:
+            ie_cmd_start(&ie_state());
+            ie_set_mode(rnd.next_in(0, 3));
+            ie_cmd_finish(&ie_state());
+            break;
+        }
         break;
       }
       case 14: {

@@ -319,12 +319,7 @@ struct UndoShapes : UndoRecords {
   polygon_typ* polygon = nullptr;
   void SetUp() override {
     UndoRecords::SetUp();
-    // The zone index over a design area that holds every fixture.
-    if (!route_zone_index()->built()) {
-      design_bounds = design_box{0, 0, 100000, 100000};
-      pseudo_inch = 40960;
-      zone_first_use();
-    }
+    design_builder::zone_test_board();
     polygon = new_polygon(nullptr, plain_border_edge(PATH, OBJ_KEEPOUT, 0, 0, 500, 0, 1, 1, 0, true), false, false, 0);
   }
   void TearDown() override {

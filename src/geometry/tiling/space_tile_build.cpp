@@ -8,6 +8,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "rules/class_pair_rules.h"
 #include "database/wire.h"
 #include "database/library.h"
 #include "database/links.h"

@@ -11,6 +11,7 @@
 namespace {
 int batch_depth = 0;
 long long requests = 0;
+long long batch_repaints = 0;
 int32_t window[4] = {0, 0, 0, 0};
 }  // namespace
 
@@ -20,8 +21,9 @@ void end_batch_undraw() {
     if (trace_output_on) out_printf("## batching undraw would have gone negative\n");
     return;
   }
-  if (--batch_depth == 0) ++requests;  // the outermost end repaints once
+  if (--batch_depth == 0) ++requests, ++batch_repaints;  // the outermost end repaints once
 }
+long long batch_repaint_count() { return batch_repaints; }
 int batch_undraw_depth() { return batch_depth; }
 void draw_shape(const shape_typ*) { ++requests; }
 void erase_shape(const shape_typ*) { ++requests; }
@@ -29,10 +31,12 @@ void repaint_area(int32_t, int32_t, int32_t, int32_t) { ++requests; }
 void draw_connection(const wire_typ*) { ++requests; }
 void erase_connection(const wire_typ*) { ++requests; }
 void draw_net_guides(const net_typ*, bool) { ++requests; }
+void skip_dense_net_drawing(const net_typ* net) { draw_net_guides(net, true); }
 void redraw_terminal(const term_typ*) { ++requests; }
 void draw_chain(const shape_typ*) { ++requests; }
 void draw_line(int32_t, int32_t, int32_t, int32_t, int) { ++requests; }
 void repaint_whole_view() { ++requests; }
+void draw_point(int32_t, int32_t, const char*, int) { ++requests; }
 void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
   *xlo = window[0], *ylo = window[1], *xhi = window[2], *yhi = window[3];
 }

@@ -14,6 +14,8 @@ struct wire_typ;
 void begin_batch_undraw();
 void end_batch_undraw();
 int batch_undraw_depth();
+// How many outermost batches have ended (each repainted once).
+long long batch_repaint_count();
 void draw_shape(const shape_typ* shape);
 // Erases a shape by repainting its box.
 void erase_shape(const shape_typ* shape);
@@ -26,6 +28,8 @@ void redraw_terminal(const term_typ* term);
 void draw_chain(const shape_typ* first);
 void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state);
 void repaint_whole_view();
+// A text marker at a world point inside the view.
+void draw_point(int32_t x, int32_t y, const char* text, int size);
 // The window of the current split view.
 void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
 // Moves the point in place to the database point of the screen pixel it lies
@@ -45,3 +49,7 @@ extern int ratsnest_mode;
 void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void ghost_clear(void* ghost);
 int ghost_count();
+
+// Draws the guides of a net unless the net is too dense for the display
+// mode.
+void skip_dense_net_drawing(const net_typ* net);

@@ -7,3 +7,10 @@ bool quiet_command = false;
 void gui_quiet_command_on() { quiet_command = true; }
 void gui_quiet_command_off() { quiet_command = false; }
 bool gui_quiet_command() { return quiet_command; }
+
+namespace {
+int beeps = 0;
+}  // namespace
+
+void gui_beep() { ++beeps; }
+int gui_beep_count() { return beeps; }

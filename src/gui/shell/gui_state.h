@@ -6,3 +6,7 @@
 void gui_quiet_command_on();
 void gui_quiet_command_off();
 bool gui_quiet_command();
+
+// Sounds the warning beep (counted only without a display).
+void gui_beep();
+int gui_beep_count();

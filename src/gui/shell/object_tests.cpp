@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
+#include "rules/rule_holders.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"
@@ -86,10 +87,11 @@ int isa_test(const char* name, const char* kind) {
     names = class_names();
   } else if (std::strcmp(kind, "group") == 0) {
     for (fromto_group_typ* g = first_fromto_group(); g; g = g->next) names.push_back(g->name);
-  } else if (std::strcmp(kind, "cluster") == 0 || std::strcmp(kind, "group_set") == 0 ||
-             std::strcmp(kind, "rc_cluster") == 0) {
-    // Stand-in until the group sets of the rules and the placement clusters
-    // and rc clusters exist: none of them can be named yet.
+  } else if (std::strcmp(kind, "group_set") == 0) {
+    for (group_set_typ* g = first_group_set(); g; g = g->next) names.push_back(g->name);
+  } else if (std::strcmp(kind, "cluster") == 0 || std::strcmp(kind, "rc_cluster") == 0) {
+    // Stand-in until the placement clusters and rc clusters exist: none of
+    // them can be named yet.
     return 0;
   } else if (std::strcmp(kind, "rfile") == 0) {
     return file_exists(name) ? 1 : 0;

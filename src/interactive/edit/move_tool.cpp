@@ -10,7 +10,10 @@ bool move_in_progress = false;
 namespace {
 shape_typ* the_move_shape = nullptr;
 shape_typ* the_extend_move_shape = nullptr;
+move_tool_state the_move_tool;
 }  // namespace
+
+move_tool_state& move_tool() { return the_move_tool; }
 
 shape_typ* move_shape() { return the_move_shape; }
 shape_typ* extend_move_shape() { return the_extend_move_shape; }

@@ -1,5 +1,7 @@
 #include "route/cleanup/net_wiring.h"
 
+#include "database/controls.h"
+
 #include <functional>
 #include <unordered_set>
 #include <vector>
@@ -95,29 +97,14 @@ bool is_conductor_metal(const term_typ* t) {
   return t && t->node() == METAL && t->component() && (t->ttype & term_type::kConductor);
 }
 
-// Stand-in until the clean-up's own continuity checks are built: the label
-// and flag name the caller's check; the link check is the same for all.
-void verify_net_continuity(const char*, net_typ* net, int) {
-  if (!net) return;
-  net->rebuildTermLinks();
-  if (trace_output_on) verify_link(net);
-}
-
-// Stand-in until the router's clean-up brings its finer via checks: the
-// strictness and stub flag are not used.
-int check_via_usage(term_typ* via, int, int) {
-  if (!via || !via->isVia() || !via->net()) return 1;
-  if (!via->rebuildLinks()) {
-    if (via->fixed()) return 1;
-    irtu_delete_terminal(via, 0);
-    return 0;
-  }
-  reduce_lone_via(via);
-  return 1;
-}
+// Stand-in until the wiring clean-up trims wire ends at terminals: the ends
+// stay as they are.
+void adjust_wires_at_terminal(term_typ*, int, int) {}
 
 // Stand-in until the clean-up checks length and stub rules, weak
 // connections and mask edges: none is found.
 int length_stub_check() { return 0; }
 int report_weak_connections(bool) { return 0; }
 int mask_edge_length_check(int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+bool trim_extensions_on() { return get_ctrl_value("trim_extensions") != 0; }

@@ -24,14 +24,11 @@ int prune_net_wires(net_typ* net);
 int remove_dangling_terms(net_typ* net);
 // A METAL terminal of a component with the conductor flag.
 bool is_conductor_metal(const term_typ* t);
-// Rebuilds the net's terminal links and, with the trace on, checks that they
-// and the wires agree (under the label).
-void verify_net_continuity(const char* label, net_typ* net, int flag);
-// Looks at a via after the wiring around it changed: a via that no live wire
-// uses any more goes (unless fixed), one whose wires all lie on one layer is
-// reduced to that layer.  1 when the via stays, 0 when it went.  The
-// strictness and stub flag select finer checks of the router's clean-up and
-// are not used here yet.
+// Whether a via is still needed after the wiring around it changed: 1 when
+// it stays (its wires use more than one layer, or something pins it down),
+// 0 when it became a junction point on the one layer its wires use.
+// Strictness 1 also keeps vias with the layer-strict or escape mark, -1
+// skips the power-net stub step; the stub flag goes to that stub's wire.
 int check_via_usage(term_typ* via, int strictness, int stub_flag);
 
 // The clean-up's counts that the whole-design check adds: the length and
@@ -39,3 +36,8 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag);
 int length_stub_check();
 int report_weak_connections(bool flag);
 int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
+// Trims or extends the wire ends at a terminal (IC designs with the
+// "trim_extensions" option).
+void adjust_wires_at_terminal(term_typ* term, int a, int b);
+// The router option "trim_extensions" (on unless the control is set to 0).
+bool trim_extensions_on();

@@ -309,14 +309,15 @@ shape_typ* bridge_shape_chains(shape_typ* o, shape_typ* t) {
   points.push_back({t->xpt, t->ypt});
   shape_typ* last = o;
   for (size_t i = 0; i + 1 < points.size(); ++i) {
-    shape_typ* piece = new_shape(o);
-    piece->setZoned(false);
-    piece->setPoints(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second);
-    if (t->dir() >= DIR_N && t->dir() <= DIR_W && piece->dir() == dir_reverse(t->dir())) piece->clearExtensions();
-    piece->next = last->next;
-    last->next = piece;
-    if (t->zoned()) zone_add_shape(piece);
-    last = piece;
+    shape_typ* bridge_shape = new_shape(o);
+    bridge_shape->setZoned(false);
+    bridge_shape->setPoints(points[i].first, points[i].second, points[i + 1].first, points[i + 1].second);
+    if (t->dir() >= DIR_N && t->dir() <= DIR_W && bridge_shape->dir() == dir_reverse(t->dir()))
+      bridge_shape->clearExtensions();
+    bridge_shape->next = last->next;
+    last->next = bridge_shape;
+    if (t->zoned()) zone_add_shape(bridge_shape);
+    last = bridge_shape;
   }
   return last;
 }

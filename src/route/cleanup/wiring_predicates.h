@@ -1,6 +1,10 @@
 // The small tests of wires and terminals that every clean-up step asks.
 #pragma once
 
+#include <string_view>
+
+#include "database/links.h"
+#include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 
@@ -24,6 +28,19 @@ inline bool via_or_point(const term_typ* t) { return t->node() == XYZ || t->node
 // The via attributes that pin a via down: test point, well tie, diode.
 inline bool test_tie_or_diode(const term_typ* t) {
   return (t->flags2 & (term_flags2::kTestpoint | term_flags2::kWelltie | term_flags2::kDiode)) != 0;
+}
+
+// The wires at the terminal that are not deleted (its links brought up to date).
+inline int live_wire_count(term_typ* t) {
+  int n = 0;
+  for (link_typ* l = t->rebuildLinks(); l; l = l->next)
+    if (static_cast<const wire_typ*>(l->item)->state() != WIRE_DELETED) ++n;
+  return n;
+}
+// The net that collects unused pins, under either spelling of its name.
+inline bool unused_pins_net(const net_typ* n) {
+  return n && n->name &&
+         (std::string_view(n->name) == "*UNUSED_PINS*" || std::string_view(n->name) == "+UNUSED_PINS+");
 }
 
 }  // namespace cleanup

@@ -44,6 +44,7 @@ void dp_destroy_guide_pair(guide_typ* guide) {
     if (auto* g = static_cast<guide_typ*>(l->item); g && g->pair == pair) g->pair = nullptr;
   guide->pair = nullptr;
   free_links(pair->guides);
+  delete[] pair->layer_gaps;
   delete pair;
 }
 

@@ -23,6 +23,10 @@ struct net_typ;
 struct dp_pair_typ {
   link_typ* guides = nullptr;  // guide_typ items
   int member_count = 0;
+  // The gap for all layers (-1 unset) and the per-layer gaps (index 1 to
+  // the layer count; none until a layer gap is given).
+  int32_t default_gap = -1;
+  int32_t* layer_gaps = nullptr;
 };
 // Makes the guides one pair (a new record shared by all of them).
 dp_pair_typ* dp_make_pair(guide_typ* const* guides, int count);

@@ -155,11 +155,18 @@ TEST_F(wire_shapes, RemoveWireLoopsCutsTheLoopAtTheCrossing) {
     wire_typ* w = zoned_wire(n, pin_at(n, p.front().first, p.front().second), pin_at(n, p.back().first, p.back().second),
                              p);
     const std::string before = text(w->shape);
-    const std::string after = expect_undo_round_trip([&] { return text(w->shape); }, [&] { remove_wire_loops(w->shape); },
-                                                     false);
-    EXPECT_EQ(after, r.expected == std::string("=") ? before : r.expected);
-    remove_wire_loops(w->shape);
+    if (r.expected == std::string("=")) {
+      remove_wire_loops(w->shape);
+      EXPECT_EQ(text(w->shape), before);
+    } else {
+      const std::string after =
+          expect_undo_round_trip([&] { return text(w->shape); }, [&] { remove_wire_loops(w->shape); });
+      EXPECT_EQ(after, r.expected);
+      remove_wire_loops(w->shape);
+    }
     for (shape_typ* s = w->shape; s; s = s->next) EXPECT_EQ(times_zoned(s), 1) << text(s);
+    // The next row's round trip must not reach back into this row's edits.
+    clear_undo_history();
   }
 }
 

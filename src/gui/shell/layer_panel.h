@@ -1,0 +1,14 @@
+// The layer panel: per layer an enable switch (the layer takes part in
+// interactive editing) and a view switch (the layer is shown), each
+// mirrored in a GUI variable named after the layer ("<name>_enable",
+// "<name>_view").  Layers start enabled and shown.
+#pragma once
+
+struct layer_typ;
+
+void set_layer_enable_toggle(layer_typ* layer, bool on);
+bool layer_enabled(const layer_typ* layer);
+void set_layer_view_toggle(layer_typ* layer, bool on);
+bool layer_visible(const layer_typ* layer);
+// Every layer back to enabled and shown (a new design, tests).
+void reset_layer_panel();

@@ -1,0 +1,40 @@
+// The readers of the rule holders that the network section and the define
+// command carry: classes and class pairs, layer sets and layer noise
+// weights, groups and group sets, differential pairs and bundles.  Each is
+// entered with its keyword read and consumes its list up to and including
+// the ")"; each returns 0, or 1 after its report.
+#pragma once
+
+struct group_set_typ;
+struct link_typ;
+struct rule_typ;
+
+// (class <name> {<net>} {(element)}); with a backup rule (the define
+// command) a failed redefinition gets its rule back from it.
+int read_class(rule_typ* backup);
+// Forgets the reader's report counts (a new load).
+void reset_class_reader();
+// After class_class or class_pair; region names the region in region mode.
+int read_class_pair(const char* region);
+int read_layer_set();
+// {(layer_pair <layer> <layer> <weight>)} ")".
+int read_layer_noise_weights();
+// The layer noise weight between two signal layers (0.0 when none).
+double layer_noise_weight(int a, int b);
+void reset_layer_noise_weights();
+
+// (group ...); break_up (the define command) re-derives the nets of the
+// group's from-tos afterwards.
+int read_group(int break_up);
+int read_group_set(group_set_typ** out);
+// [<prefix>] <first> <last> <step> [<suffix>] ")": one name per value.
+int read_name_range(link_typ** names);
+// Names up to ")".
+int read_name_list(link_typ** names);
+
+// (pair ...); verbose (the define command) reports each pair formed.
+int read_pair_section(int verbose);
+// 0 on success, else the failure state.
+int read_bundle(int verbose);
+// The pair form of the forget command.
+int read_unpair();

@@ -1,0 +1,129 @@
+#include "route/cleanup/refresh.h"
+
+#include <cstdlib>
+
+#include "database/breakup.h"
+#include "database/design.h"
+#include "database/net.h"
+#include "database/rebuild.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/cleanup/conflict_wiring.h"
+#include "route/cleanup/net_continuity.h"
+#include "rules/rules.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+bool refresh_partial_mode = false;
+
+namespace {
+
+bool changed(const net_typ* n) {
+  return !refresh_partial_mode || (n->flags2 & breakup_flags::kChangedNet) != 0;
+}
+
+// Stand-in until the steps of the netless and orphan wiring, component
+// conductors, must-join and serial-node nets, island bridges, shield loops
+// and virtual pins are built: each leaves the design as it is.
+void drop_bridge_connections(net_typ*) {}
+void assign_must_join_nets() {}
+void claim_netless_vias(int) {}
+void check_net_pseudo_pins(net_typ*) {}
+void create_serial_node_nets() {}
+void attach_component_conductors() {}
+void repair_wire_end_terms_all_nets() {}
+void assign_netless_wires(int) {}
+void extract_ic_nets() {}
+void claim_fixed_orphans() {}
+void match_shield_loops() {}
+void join_net_islands() {}
+
+// The wire's jog mark: a bit of its path marks.
+constexpr uint8_t kJogMark = 1u << 6;
+
+int64_t manhattan(const shape_typ* s) {
+  return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
+}
+
+}  // namespace
+
+void refresh_routing_data(bool drop_netless_wires) {
+  const bool full = !refresh_partial_mode;
+  if (drop_netless_wires) set_first_netless_wire(nullptr);
+  if (full) set_rules_for_wire(nullptr);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (changed(n)) drop_bridge_connections(n);
+  if (full) assign_must_join_nets();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (changed(n)) n->collectCliques();
+  if (!drop_netless_wires) claim_netless_vias(1);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) check_net_pseudo_pins(n);
+  if (is_ic_mode()) create_serial_node_nets();
+  attach_component_conductors();
+  repair_wire_end_terms_all_nets();
+  if (full) assign_netless_wires(1);
+  if (is_ic_mode()) extract_ic_nets();
+  claim_fixed_orphans();
+  set_first_netless_wire(nullptr);
+  match_shield_loops();
+  join_net_islands();
+  build_signal_connections();
+  int one_pin_nets = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    clear_pseudo_term_marks(n);
+    one_pin_nets += net_is_single_group(n);
+  }
+  if (trace_output_on && one_pin_nets) out_printf("## One pin nets: %d\n", one_pin_nets);
+  tidy_all_nets();
+  tidy_all_nets();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) fix_wire_shape_layers(n);
+  set_first_netless_wire(nullptr);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (changed(n)) n->flags &= ~net_flags::kChanged;
+  purge_deleted_wires_all_nets();
+}
+
+void drop_unrouted_wires_all_nets() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(false);
+}
+
+void purge_deleted_wires(net_typ* net) {
+  if (!net) return;
+  wire_typ* previous = nullptr;
+  for (wire_typ* w = net->first_wire; w;) {
+    wire_typ* next = w->next_in_net;
+    if (w->state() == WIRE_DELETED) drop_deleted_wire(net, previous, w);
+    else previous = w;
+    w = next;
+  }
+}
+
+void purge_deleted_wires_all_nets() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) purge_deleted_wires(n);
+}
+
+int mark_bus_jog_wires() {
+  int marked = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!w->shape || !w->from || !w->to) continue;
+      auto point_like = [](const term_typ* t) { return t->node() == VIA || t->node() == XYZ; };
+      if (point_like(w->from) || point_like(w->to)) continue;
+      if (w->from->x != w->to->x && w->from->y != w->to->y) continue;
+      shape_typ* s[5];
+      int count = 0;
+      for (shape_typ* p = w->shape; p; p = p->next) {
+        if (count < 5) s[count] = p;
+        ++count;
+      }
+      if (count != 5) continue;
+      if (s[0]->dir() != s[2]->dir() || s[2]->dir() != s[4]->dir() || s[1]->dir() == s[3]->dir()) continue;
+      const int64_t jog = manhattan(s[1]);
+      if (jog != manhattan(s[3]) || 8 * static_cast<int64_t>(s[0]->diameter) < jog) continue;
+      w->path_marks |= kJogMark;
+      ++marked;
+    }
+  }
+  return marked;
+}

@@ -1,0 +1,22 @@
+// Rebuilding the routing view of the design after a design, session,
+// placement or wires file was read, after an ECO or a placement change: one
+// fixed sequence of steps, and the design-wide sweeps beside it.
+#pragma once
+
+struct net_typ;
+
+// While set only the nets that carry the changed-net mark take part, and
+// the design-wide steps are skipped.
+extern bool refresh_partial_mode;
+
+// Runs the refresh; with drop_netless_wires the readers' netless wiring is
+// forgotten instead of claimed.
+void refresh_routing_data(bool drop_netless_wires);
+// The unrouted connections of every net go.
+void drop_unrouted_wires_all_nets();
+// Drops the deleted wires from the net's list, keeping the others' order.
+void purge_deleted_wires(net_typ* net);
+void purge_deleted_wires_all_nets();
+// Sets the jog mark of five-segment wires that jog sideways by equal short
+// steps between two terminals on one line ("rebus").  The number marked.
+int mark_bus_jog_wires();

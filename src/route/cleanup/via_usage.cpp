@@ -1,0 +1,119 @@
+#include "route/cleanup/via_usage.h"
+
+#include "database/links.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "route/cleanup/net_wiring.h"
+#include "route/cleanup/wiring_predicates.h"
+#include "rules/rule_record.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+
+using namespace cleanup;
+
+bool wiring_edit_mode = false;
+
+namespace {
+
+bool pair_via_check_active = false;
+
+// Stand-in until terminals keep the via marks of the wiring section and of
+// fanout (keep, layer-strict, escape, standalone, the fanout attribute) and
+// the stacked partner of a via: no via carries them.
+bool keep_mark(const term_typ*) { return false; }
+bool layer_strict_mark(const term_typ*) { return false; }
+bool escape_mark(const term_typ*) { return false; }
+bool standalone_mark(const term_typ*) { return false; }
+bool fanout_attribute(const term_typ*) { return false; }
+bool fanout_command_has_run() { return false; }
+
+}  // namespace
+
+int check_via_usage(term_typ* via, int strictness, int stub_flag) {
+  (void)stub_flag;
+  if (!via) return 1;
+  const bool virtual_pin = via->isVirtualMember();
+  if (!virtual_pin && !via->isVia()) return 1;  // a junction point is no via
+  const int count = live_wire_count(via);
+  // 1. Virtual pins, wire counts and fixed vias.
+  if (virtual_pin) {
+    if (count == 2) return 1;
+  } else {
+    if (!wiring_edit_mode && count < 2) return 1;
+    if (via->fixed()) return 1;
+  }
+  // 2.-4. Attributes and nets.
+  if (!wiring_edit_mode && test_tie_or_diode(via)) return 1;
+  if (keep_mark(via)) return 1;
+  const bool strict_mark = layer_strict_mark(via);
+  if (strict_mark && strictness == 1) return 1;
+  net_typ* net = via->net();
+  if (!net) return 1;
+  // 5. The common layer of the wires.
+  int common = -1;
+  bool paired = false;
+  for (link_typ* l = via->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w->state() == WIRE_DELETED) continue;
+    if (w->layer == 0) {
+      if (strict_mark) return 1;
+      if (wiring_edit_mode) continue;
+    }
+    if (common < 0) common = w->layer;
+    else if (w->layer != common) return 1;
+    if (!pair_via_check_active && dp_conn_paired(w)) paired = true;
+  }
+  if (common < 0) common = 0;
+  // 6. The power-net stub of a standalone via in edit mode.
+  if (strictness >= 0 && wiring_edit_mode && net->isPower() && standalone_mark(via) && common != 0) return 1;
+  // 7.-8. Fanout and escape vias.
+  if (!wiring_edit_mode && fanout_attribute(via) && fanout_command_has_run()) return 1;
+  if (strictness == 1 && escape_mark(via) && common == 0) return 1;
+  // 9. T-junction rules.
+  if (virtual_pin || (!wiring_edit_mode && count > 2)) {
+    if (net_tjunction_mode(net, !virtual_pin) == 2) return 1;
+  }
+  // 10. A virtual pin is left to the database's conversion.
+  if (virtual_pin) return 1;
+  // A junction point needs a layer.  Outside the edit mode a via whose wires
+  // have none stays; an edit that left it so makes it a point on layer 1,
+  // as the conversion of a virtual pin does.
+  if (common == 0) {
+    if (!wiring_edit_mode) return 1;
+    common = 1;
+  }
+  // 11. The vias of a pair group go together or not at all.
+  if (paired && !wiring_edit_mode && !pair_via_check_active) {
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    pair_via_check_active = true;
+    bool partner_stays = false;
+    int left = 2;
+    for (term_typ* p = via->pair_partner; p && p != via && left > 0 && !partner_stays; p = p->pair_partner, --left)
+      partner_stays = check_via_usage(p, strictness, stub_flag) != 0;
+    pair_via_check_active = false;
+    if (partner_stays) {
+      restore_checkpoint(checkpoint);
+      return 1;
+    }
+    release_checkpoint(checkpoint);
+  }
+  // 12. The via becomes a junction point on its common layer.
+  irtu_convert_via(via, common);
+  return 0;
+}
+
+void check_net_via_usage(net_typ* net, int strictness) {
+  if (!net || net->isPower() || (net->flags & net_flags::kSkip)) return;
+  net->rebuildTermLinks();
+  for (term_typ* t = net->first_term; t;) {
+    term_typ* next = t->pterm;
+    if (t->isVia()) check_via_usage(t, strictness, 0);
+    t = next;
+  }
+}
+
+void check_all_via_usage(int strictness) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) check_net_via_usage(n, strictness);
+}

@@ -1,0 +1,60 @@
+// Net groups of differential pairs and bundles: making and dissolving
+// them, their gaps, the wire-pair records of paired connections, and the
+// pair rule objects whose "edge_primary_gap" the readers set.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct dp_group_typ;
+struct dp_pair_typ;
+struct guide_typ;
+struct net_typ;
+
+// Kinds of net groups.
+constexpr int kNetPairGroup = 0;
+constexpr int kWirePairGroup = 1;
+constexpr int kBundleGroup = 2;
+
+// The gap table of the pair readers: index 0 all layers, 1 .. the layer
+// count each layer; -1 and not given until set.
+struct pair_gap_table {
+  std::vector<int32_t> gaps;
+  std::vector<bool> given;
+  void reset(int layers);
+  bool any_layer_given() const;
+};
+
+// A new group of the kind with room for the members (registered when made).
+dp_group_typ* dp_new_group(int member_count, const char* name, int kind);
+// Detaches every member net and frees the group.
+void dp_dissolve_group(dp_group_typ* group);
+// Makes a pair of two nets (no name) or a bundle of the nets (a name) with
+// the gaps; none on failure.
+dp_group_typ* dp_make_groups(const std::vector<net_typ*>& nets, const pair_gap_table& gaps, int verbose,
+                             const char* name);
+// The gaps of the table into the group (its layer array made when a layer
+// gap is given), and back.
+void dp_group_take_gaps(dp_group_typ* group, const pair_gap_table& gaps);
+void dp_group_gaps_to_table(const dp_group_typ* group, pair_gap_table* gaps);
+// Forgets every group (a new design).
+void dp_reset_groups();
+
+// The wire-pair record of two from-tos with the gaps.
+dp_pair_typ* dp_make_wire_pair(guide_typ* a, guide_typ* b, const pair_gap_table& gaps);
+
+// Pair rule objects: kind 5 for a net, kind 7 for a net on a layer.
+struct dp_pair_rule {
+  net_typ* net = nullptr;
+  int layer = 0;  // 0 for a net rule
+  int kind = 5;
+  int32_t params[14];
+  dp_pair_rule();
+};
+dp_pair_rule* dp_find_pair_rule(const net_typ* net);
+dp_pair_rule* dp_find_pair_rule_by_key(const net_typ* net, int layer);
+dp_pair_rule* dp_make_pair_rule(net_typ* net, int layer);
+// Sets a parameter by its name from a text value in the current user unit;
+// false for an unknown name.
+bool dp_set_pair_rule_param(dp_pair_rule* rule, const char* name, const char* value);
+int32_t dp_pair_rule_param(const dp_pair_rule* rule, const char* name);

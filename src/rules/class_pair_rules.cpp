@@ -1,0 +1,473 @@
+#include "rules/class_pair_rules.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "rules/compiled_rules.h"
+#include "rules/layer_rules.h"
+#include "rules/regions.h"
+#include "rules/rule_holders.h"
+#include "rules/rule_record.h"
+#include "rules/shield_rules.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+bool class_pair_rules_exist = false;
+bool parallel_segment_rules_exist = false;
+bool tandem_segment_rules_exist = false;
+
+namespace {
+
+struct pair_tables {
+  int capacity = 0;
+  std::vector<rule_typ*> read;      // (capacity + 1) squared
+  std::vector<rule_typ*> compiled;  // the same shape, owning its records
+  rule_typ*& at(std::vector<rule_typ*>& t, int a, int b) { return t[static_cast<size_t>(a) * (capacity + 1) + b]; }
+  bool inside(int a, int b) const { return a >= 1 && b >= 1 && a <= capacity && b <= capacity; }
+};
+
+pair_tables& tables() {
+  static auto* t = new pair_tables;
+  return *t;
+}
+
+int32_t scaled_inter(int32_t v) { return inter_layer_scale == 0.0 ? v : static_cast<int32_t>(v * inter_layer_scale); }
+
+void free_layer_cells(rule_typ* rule) {
+  rule_typ::clear(rule);
+}
+
+// Frees a compiled record: its own layer sub-rules and inter-layer copies.
+void free_compiled(rule_typ* rule) {
+  if (!rule) return;
+  free_layer_cells(rule);
+  for (inter_layer_typ* il = rule->inter_layer; il;) {
+    inter_layer_typ* next = il->next;
+    free_inter_layer(il);
+    il = next;
+  }
+  rule->inter_layer = nullptr;
+  rule_typ::destroy(rule);
+}
+
+inter_layer_typ* copy_inter_layers(const inter_layer_typ* first) {
+  inter_layer_typ* head = nullptr;
+  inter_layer_typ** tail = &head;
+  for (const inter_layer_typ* il = first; il; il = il->next) {
+    inter_layer_typ* c = new_inter_layer();
+    *c = *il;
+    c->next = nullptr;
+    *tail = c;
+    tail = &c->next;
+  }
+  return head;
+}
+
+// Raises the wire row and column of the matrix to at least f (compared
+// through the given scale).
+template <typename Scale>
+void raise_wire_cells(int32_t m[8][8], int32_t f, Scale scale) {
+  for (int k = 0; k < 8; ++k) {
+    if (scale(m[RULE_WIRE][k]) < f) m[RULE_WIRE][k] = f;
+    if (scale(m[k][RULE_WIRE]) < f) m[k][RULE_WIRE] = f;
+  }
+}
+
+void max_matrix(int32_t target[8][8], const int32_t other[8][8]) {
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j)
+      if (scaled(other[i][j]) > scaled(target[i][j])) target[i][j] = other[i][j];
+}
+
+layer_rule_cell* find_cell(layer_rule_cell* list, int layer) {
+  for (; list; list = list->next)
+    if (list->layer == layer) return list;
+  return nullptr;
+}
+
+void shield_minimums(rule_typ* rule, const net_class_typ* cls) {
+  const uint8_t shield = rule->shield;
+  if (shield == 2 || shield == 4) {
+    const int32_t f = class_parallel_shield_clearance(cls, 0);
+    raise_wire_cells(rule->clearance, f, [](int32_t v) { return scaled(v); });
+  }
+  if (shield == 3 || shield == 4) {
+    tandem_shield_rules_present = true;
+    if (!rule->inter_layer) rule->inter_layer = new_inter_layer();
+    if (rule->inter_layer->all_layers < 1) rule->inter_layer->all_layers = 1;
+    const int32_t h = class_tandem_shield_clearance(cls, 0);
+    raise_wire_cells(rule->inter_layer->clearance, h, scaled_inter);
+  }
+}
+
+bool region_admits(const net_class_typ* c, const net_class_typ* d, const shape_typ* a, const shape_typ* b) {
+  if (!c->region && !d->region) return true;
+  if (c->region != d->region) return false;
+  return (a && shape_in_region(c->region, a)) || (b && shape_in_region(c->region, b));
+}
+
+template <typename Visit>
+void for_pair_rules(const net_typ* a, const net_typ* b, const shape_typ* sa, const shape_typ* sb, Visit visit) {
+  if (!class_pair_rules_exist || !a || !b || !a->classes || !b->classes) return;
+  pair_tables& t = tables();
+  for (link_typ* la = a->classes; la; la = la->next) {
+    const auto* c = static_cast<const net_class_typ*>(la->item);
+    if (!c->pair_rules) continue;
+    for (link_typ* lb = b->classes; lb; lb = lb->next) {
+      const auto* d = static_cast<const net_class_typ*>(lb->item);
+      if (!d->pair_rules || !region_admits(c, d, sa, sb)) continue;
+      if (!t.inside(c->index, d->index)) continue;
+      if (rule_typ* r = t.at(t.compiled, c->index, d->index)) visit(r, c, d);
+    }
+  }
+}
+
+}  // namespace
+
+int pair_rule_capacity() { return tables().capacity; }
+
+rule_typ* read_pair_rule(int a, int b) {
+  pair_tables& t = tables();
+  return t.inside(a, b) ? t.at(t.read, a, b) : nullptr;
+}
+
+void set_read_pair_rule(int a, int b, rule_typ* rule) {
+  pair_tables& t = tables();
+  if (!t.inside(a, b)) grow_pair_rule_table();
+  if (t.inside(a, b)) t.at(t.read, a, b) = rule;
+}
+
+rule_typ* compiled_pair_rule(int a, int b) {
+  pair_tables& t = tables();
+  return t.inside(a, b) ? t.at(t.compiled, a, b) : nullptr;
+}
+
+void grow_pair_rule_table() {
+  pair_tables& t = tables();
+  const int n = class_count();
+  if (n < 0 || (!t.read.empty() && t.capacity >= n)) return;
+  int cap = t.read.empty() ? 50 : t.capacity + 50;
+  if (cap < n) cap += ((n - cap + 49) / 50) * 50;
+  std::vector<rule_typ*> read(static_cast<size_t>(cap + 1) * (cap + 1), nullptr);
+  std::vector<rule_typ*> compiled(read.size(), nullptr);
+  const int old = t.read.empty() ? -1 : t.capacity;
+  for (int i = 0; i <= old; ++i)
+    for (int j = 0; j <= old; ++j) {
+      read[static_cast<size_t>(i) * (cap + 1) + j] = t.at(t.read, i, j);
+      compiled[static_cast<size_t>(i) * (cap + 1) + j] = t.at(t.compiled, i, j);
+    }
+  t.read.swap(read);
+  t.compiled.swap(compiled);
+  t.capacity = cap;
+}
+
+void compile_class_pair_rules() {
+  pair_tables& t = tables();
+  const int cap = t.capacity;
+  // 1. The old compiled records go, a shared one once.
+  for (int i = 1; i <= cap; ++i)
+    for (int j = 1; j <= cap; ++j) {
+      rule_typ* r = t.at(t.compiled, i, j);
+      if (!r) continue;
+      if (t.at(t.compiled, j, i) == r) t.at(t.compiled, j, i) = nullptr;
+      t.at(t.compiled, i, j) = nullptr;
+      free_compiled(r);
+    }
+  // 2. Clones of the read rules, with the shielding minimums.
+  for (int i = 1; i <= cap; ++i)
+    for (int j = 1; j <= cap; ++j) {
+      rule_typ* read = t.at(t.read, i, j);
+      if (!read || t.at(t.compiled, i, j)) continue;
+      rule_typ* c = rule_typ::allocate();
+      rule_typ::copy(c, read);
+      c->layer_rules = nullptr;
+      c->testpoint_rule = c->hs_rule = c->hs_prop = nullptr;
+      c->inter_layer = copy_inter_layers(read->inter_layer);
+      for (const layer_rule_cell* s = read->layer_rules; s; s = s->next) {
+        auto* cell = new layer_rule_cell;
+        cell->layer = s->layer;
+        cell->rule = rule_typ::clone(s->rule);
+        own_segment_lists(cell->rule);
+        cell->next = c->layer_rules;
+        c->layer_rules = cell;
+      }
+      const net_class_typ* cls = class_by_index(i);
+      shield_minimums(c, cls);
+      if (c->shield == 2 || c->shield == 4)
+        for (layer_rule_cell* cell = c->layer_rules; cell; cell = cell->next) {
+          const int32_t f = class_parallel_shield_clearance(cls, cell->layer);
+          raise_wire_cells(cell->rule->clearance, f, [](int32_t v) { return scaled(v); });
+        }
+      t.at(t.compiled, i, j) = c;
+      if (t.at(t.read, j, i) == read) t.at(t.compiled, j, i) = c;
+    }
+  // 3. Symmetry.
+  for (int j = 1; j <= cap; ++j)
+    for (int k = 1; k <= cap; ++k) {
+      if (j == k) continue;
+      rule_typ* jk = t.at(t.compiled, j, k);
+      rule_typ* kj = t.at(t.compiled, k, j);
+      if (jk && kj && jk != kj) {
+        max_matrix(jk->clearance, kj->clearance);
+        if (kj->inter_layer && !jk->inter_layer) {
+          jk->inter_layer = copy_inter_layers(kj->inter_layer);
+        } else if (kj->inter_layer && jk->inter_layer && kj->inter_layer != jk->inter_layer) {
+          for (int a = 0; a < 8; ++a)
+            for (int b = 0; b < 8; ++b)
+              jk->inter_layer->clearance[a][b] = std::max(jk->inter_layer->clearance[a][b], kj->inter_layer->clearance[a][b]);
+          jk->inter_layer->all_layers = std::max(jk->inter_layer->all_layers, kj->inter_layer->all_layers);
+        }
+        for (layer_rule_cell* cell = jk->layer_rules; cell; cell = cell->next) {
+          if (layer_rule_cell* other = find_cell(kj->layer_rules, cell->layer)) {
+            max_matrix(cell->rule->clearance, other->rule->clearance);
+          } else {
+            auto* copy = new layer_rule_cell;
+            copy->layer = cell->layer;
+            copy->rule = rule_typ::clone(nullptr);
+            std::copy(&cell->rule->clearance[0][0], &cell->rule->clearance[0][0] + 64, &copy->rule->clearance[0][0]);
+            copy->next = kj->layer_rules;
+            kj->layer_rules = copy;
+          }
+        }
+      } else if (!jk && kj && (kj->shield == 2 || kj->shield == 4)) {
+        rule_typ* r = rule_typ::clone(nullptr);
+        std::copy(&kj->clearance[0][0], &kj->clearance[0][0] + 64, &r->clearance[0][0]);
+        r->inter_layer = copy_inter_layers(kj->inter_layer);
+        for (const layer_rule_cell* s = kj->layer_rules; s; s = s->next) {
+          auto* cell = new layer_rule_cell;
+          cell->layer = s->layer;
+          cell->rule = rule_typ::clone(nullptr);
+          std::copy(&s->rule->clearance[0][0], &s->rule->clearance[0][0] + 64, &cell->rule->clearance[0][0]);
+          cell->next = r->layer_rules;
+          r->layer_rules = cell;
+        }
+        t.at(t.compiled, j, k) = r;
+      }
+    }
+}
+
+void reset_class_pair_rules() {
+  pair_tables& t = tables();
+  for (int i = 1; i <= t.capacity; ++i)
+    for (int j = 1; j <= t.capacity; ++j) {
+      if (rule_typ* r = t.at(t.compiled, i, j)) {
+        if (t.at(t.compiled, j, i) == r) t.at(t.compiled, j, i) = nullptr;
+        free_compiled(r);
+      }
+      if (rule_typ* r = t.at(t.read, i, j)) {
+        if (t.at(t.read, j, i) == r) t.at(t.read, j, i) = nullptr;
+        rule_typ::free_segment_lists(r);
+        rule_typ::destroy(r);
+      }
+    }
+  t = pair_tables();
+  class_pair_rules_exist = false;
+  parallel_segment_rules_exist = tandem_segment_rules_exist = false;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+namespace {
+int32_t pair_value(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* sa,
+                   const shape_typ* sb, int32_t (*cell)(const rule_typ*, void*), void* data) {
+  int32_t sub = -1, own = -1;
+  for_pair_rules(a, b, sa, sb, [&](const rule_typ* r, const net_class_typ*, const net_class_typ*) {
+    for (const layer_rule_cell* c = r->layer_rules; c; c = c->next)
+      if (c->layer >= first && c->layer <= last && c->rule) sub = std::max(sub, cell(c->rule, data));
+    own = std::max(own, cell(r, data));
+  });
+  return sub >= 0 ? sub : own;
+}
+}  // namespace
+
+int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
+                              const shape_typ* shape_a, const shape_typ* shape_b) {
+  if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
+  int cells[2] = {i, j};
+  return pair_value(a, b, first, last, shape_a, shape_b,
+                    [](const rule_typ* r, void* d) {
+                      const int* ij = static_cast<const int*>(d);
+                      return scaled(r->clearance[ij[0]][ij[1]]);
+                    },
+                    cells);
+}
+
+int32_t class_pair_pin_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
+                               const shape_typ* shape_b) {
+  return pair_value(a, b, first, last, shape_a, shape_b, [](const rule_typ* r, void*) { return r->smd_via_same_net; },
+                    nullptr);
+}
+
+int32_t class_pair_via_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
+                               const shape_typ* shape_b) {
+  return pair_value(a, b, first, last, shape_a, shape_b, [](const rule_typ* r, void*) { return r->via_via_same_net; },
+                    nullptr);
+}
+
+rule_typ* class_pair_rule_in_region(const rule_region* region, const net_typ* a, const net_typ* b,
+                                    const shape_typ* shape_a, const shape_typ* shape_b) {
+  rule_typ* last = nullptr;
+  rule_typ* found = nullptr;
+  for_pair_rules(a, b, shape_a, shape_b, [&](rule_typ* r, const net_class_typ* c, const net_class_typ*) {
+    last = r;
+    if (!found && c->region == region && ((shape_a && shape_in_region(region, shape_a)) ||
+                                          (shape_b && shape_in_region(region, shape_b))))
+      found = r;
+  });
+  return found ? found : last;
+}
+
+segment_rule_entry* class_pair_segment_list(const rule_typ* rule, int kind, int layer) {
+  if (!rule) return nullptr;
+  if (kind != 32 && kind != 64) {
+    if (trace_output_on) out_printf("## error in decouple\n");
+    return nullptr;
+  }
+  segment_rule_entry* rule_typ::*list = kind == 32 ? &rule_typ::tandem_segments : &rule_typ::parallel_segments;
+  if (layer > 0)
+    for (const layer_rule_cell* c = rule->layer_rules; c; c = c->next)
+      if (c->layer == layer && c->rule) return c->rule->*list;
+  return rule->*list;
+}
+
+segment_rule_entry* class_pair_rule_for_nets(const net_typ* a, const net_typ* b, int kind, int layer) {
+  if (!class_pair_rules_exist || !(parallel_segment_rules_exist || tandem_segment_rules_exist)) return nullptr;
+  segment_rule_entry* found = nullptr;
+  for_pair_rules(a, b, nullptr, nullptr, [&](const rule_typ* r, const net_class_typ*, const net_class_typ*) {
+    if (!found) found = class_pair_segment_list(r, kind, layer);
+  });
+  return found;
+}
+
+// ---------------------------------------------------------------------------
+// Clearances between objects
+
+namespace {
+const net_typ* owner_net(const shape_typ* shape) {
+  if (!shape) return nullptr;
+  if (shape->objKind() == OBJ_WIRE) return shape->wire() ? shape->wire()->net() : nullptr;
+  if (shape->objKind() == OBJ_TERM) return shape->term() ? shape->term()->net() : nullptr;
+  return nullptr;
+}
+
+int32_t cell_of(const rule_typ* r, int i, int j) { return r ? scaled(r->clearance[i][j]) : -1; }
+}  // namespace
+
+int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
+  if (!shape || i < 0 || i > 7 || j < 0 || j > 7) return -1;
+  int32_t r = -1;
+  const net_typ* current = current_rules.net;
+  const net_typ* other = owner_net(shape);
+  if (current && current->classes && other && other->classes)
+    r = class_pair_rule_value(current, other, i, j, layer, layer, shape, shape);
+  const bool region_shape = shape->objKind() == OBJ_REGION;
+  const rule_typ* rule = region_shape || shape->ruleCacheValid() ? shape->rule_cache : shape->computeRules();
+  const rule_typ* current_layer = layer_current_rule_view(layer);
+  if (rule) {
+    const int32_t v = cell_of(rule, i, j);
+    if (v >= 0) {
+      if (region_shape || shape_in_any_region(shape)) return v;
+      if (r >= 0) return r;
+      return std::max(v, cell_of(current_layer, i, j));
+    }
+  }
+  if (r >= 0) return r;
+  int32_t v = std::max(cell_of(layer_working_rule(layer), i, j), cell_of(current_layer, i, j));
+  if (i == RULE_WIRE && j == RULE_TEST && rule && shape->objKind() == OBJ_TERM && shape->term()) {
+    const int node = shape->term()->node();
+    if (node >= 0 && node < 8) v = std::max(v, cell_of(rule, RULE_WIRE, node));
+  }
+  return v;
+}
+
+int32_t clearance_for_shape_kind(shape_typ* shape, int kind, int layer) {
+  if (!shape) return 0;
+  switch (shape->objKind()) {
+    case OBJ_WIRE:
+      return clearance_for_shapes(shape, layer, RULE_WIRE, kind);
+    case OBJ_TERM: {
+      term_typ* t = shape->term();
+      if (!t) return 0;
+      const int node = (t->flags2 & term_flags2::kTestpoint) ? RULE_TEST : t->node();
+      const int32_t c = clearance_for_shapes(shape, layer, kind, node);
+      if (t->net() == current_rules.net && kind == RULE_VIA && (t->isVia() || t->node() == SMD)) {
+        int32_t rule_typ::*gap = t->isVia() ? &rule_typ::via_via_same_net : &rule_typ::smd_via_same_net;
+        const rule_typ* cur = layer_current_rule_view(layer);
+        const rule_typ* own = shape->rule_cache ? shape->rule_cache : layer_working_rule(layer);
+        const int32_t v = std::max(cur ? cur->*gap : -1, own ? own->*gap : -1);
+        if (v >= 0) return v;
+      }
+      return c;
+    }
+    case OBJ_VIA_KEEPOUT:
+      return kind == RULE_VIA ? clearance_for_shapes(shape, layer, kind, RULE_AREA) : 0;
+    case OBJ_KEEPOUT:
+      return clearance_for_shapes(shape, layer, kind, RULE_AREA);
+    case OBJ_WIRE_KEEPOUT:
+      return kind == RULE_WIRE ? clearance_for_shapes(shape, layer, RULE_WIRE, RULE_AREA) : 0;
+    default:
+      return 0;
+  }
+}
+
+int32_t terminal_clearance(term_typ* term, int i, int j) {
+  if (!term || (term->node() != PIN && term->node() != SMD) || i < 0 || i > 7 || j < 0 || j > 7) return 0;
+  const net_typ* net = term->net();
+  int32_t r = 0;
+  if (net && net->own_rule && scaled(net->own_rule->clearance[i][j]) > 0) r = scaled(net->own_rule->clearance[i][j]);
+  if (net && net->class_rule && scaled(net->class_rule->clearance[i][j]) > 0)
+    r = scaled(net->class_rule->clearance[i][j]);
+  term->rebuildLinks();
+  int32_t group = 0, own = 0;
+  for (link_typ* l = term->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (!w) continue;
+    if (const rule_typ* g = w->groupRule()) group = std::max(group, scaled(g->clearance[i][j]));
+    if (w->own_rule) own = std::max(own, scaled(w->own_rule->clearance[i][j]));
+  }
+  if (group > 0) r = group;
+  return own > 0 ? own : r;
+}
+
+const rule_typ* merge_layer_clearances(rule_typ* target, const layer_rule_cell* list, int layer) {
+  for (; list; list = list->next)
+    if (list->layer == layer && list->rule) {
+      rule_typ::merge_clearances(target, list->rule, &default_rule(), false);
+      return list->rule;
+    }
+  return nullptr;
+}
+
+void merge_rule_clearances_for_shape(rule_typ* target, const rule_typ* rule, const shape_typ* shape, bool* started) {
+  if (!target || !rule) return;
+  if (started && !*started) {
+    rule_typ::copy(target, &default_rule());
+    *started = true;
+  }
+  rule_typ::merge_clearances(target, rule, &default_rule(), false);
+  if (shape) merge_layer_clearances(target, rule->layer_rules, shape->zlo);
+}
+
+void merge_object_layer_rule(rule_typ* target, const layer_rule_cell* list, int layer) {
+  if (!target) return;
+  for (; list; list = list->next)
+    if (list->layer == layer && list->rule) {
+      rule_typ::merge(target, list->rule, &default_rule(), false);
+      return;
+    }
+}
+
+void refresh_shape_rule(shape_typ* shape) {
+  if (!shape) return;
+  const int k = shape->objKind();
+  if (k == OBJ_REGION || k == OBJ_TERM_OWNED || k == OBJ_NO_RULES) return;
+  shape->clearFlag14();
+  shape->computeRules();
+}

@@ -1,0 +1,59 @@
+// Rules that apply only between the nets of two classes, and the clearance
+// questions the router and the checker ask: between two kinds of objects on
+// a layer, between a shape and the object being routed, and of a terminal
+// for placement.
+#pragma once
+
+#include <cstdint>
+
+struct layer_rule_cell;
+struct net_typ;
+struct rule_region;
+struct rule_typ;
+struct segment_rule_entry;
+struct shape_typ;
+struct term_typ;
+
+// The read table (as the class-pair readers give the rules; [a][b] and
+// [b][a] may hold one record) and the compiled table, indexed by class
+// number from 1; both grow in steps of 50 classes.
+int pair_rule_capacity();
+rule_typ* read_pair_rule(int a, int b);
+void set_read_pair_rule(int a, int b, rule_typ* rule);
+rule_typ* compiled_pair_rule(int a, int b);
+// Makes both tables hold the current number of classes.
+void grow_pair_rule_table();
+// Rebuilds the compiled table: symmetry and the shielding minimums.
+void compile_class_pair_rules();
+// Forgets both tables (a new design); the records go back to the pool.
+void reset_class_pair_rules();
+// Whether the design has class-pair rules (set by the class-pair reader).
+extern bool class_pair_rules_exist;
+// The parallel and the tandem coupled-segment rules exist.
+extern bool parallel_segment_rules_exist;
+extern bool tandem_segment_rules_exist;
+
+// The class-pair clearance of cell (i, j) between the nets on the layers,
+// or -1.
+int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
+                              const shape_typ* shape_a, const shape_typ* shape_b);
+int32_t class_pair_pin_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
+                               const shape_typ* shape_b);
+int32_t class_pair_via_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
+                               const shape_typ* shape_b);
+rule_typ* class_pair_rule_in_region(const rule_region* region, const net_typ* a, const net_typ* b,
+                                    const shape_typ* shape_a, const shape_typ* shape_b);
+// The tandem (32) or parallel (64) list of a compiled class-pair rule, the
+// layer's sub-rule first.
+segment_rule_entry* class_pair_segment_list(const rule_typ* rule, int kind, int layer);
+segment_rule_entry* class_pair_rule_for_nets(const net_typ* a, const net_typ* b, int kind, int layer);
+
+// The clearance between a shape of the design and the object being routed.
+int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j);
+int32_t clearance_for_shape_kind(shape_typ* shape, int kind, int layer);
+int32_t terminal_clearance(term_typ* term, int i, int j);
+
+const rule_typ* merge_layer_clearances(rule_typ* target, const layer_rule_cell* list, int layer);
+void merge_rule_clearances_for_shape(rule_typ* target, const rule_typ* rule, const shape_typ* shape, bool* started);
+void merge_object_layer_rule(rule_typ* target, const layer_rule_cell* list, int layer);
+void refresh_shape_rule(shape_typ* shape);

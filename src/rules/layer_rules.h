@@ -1,0 +1,70 @@
+// The rules each layer routes under and the numbers derived from them: the
+// working rule (the PCB rule overlaid with the layer's own rule), the current
+// rule (the working rule, or a private copy while a wire's rule is applied),
+// the current width, clearance, pitch and half width the maze search reads,
+// and the largest clearances any rule can demand on the layer.  Index 0 is
+// the pseudo-layer that stands for the whole board.
+#pragma once
+
+#include <cstdint>
+
+struct layer_typ;
+struct net_typ;
+struct rule_typ;
+struct wire_typ;
+struct link_typ;
+
+// The rule values of layer 1 to the layer count, kept on the layer record;
+// layer 0 (and any number outside that range) is the board's.
+layer_typ& layer_rules_of(int layer);
+// Frees every working and private rule (a new design).
+void reset_layer_rule_states();
+
+// The layer's own rule as read (none for layer 0, whose own rule is the PCB
+// rule's working copy).
+rule_typ* layer_own_rule(int layer);
+void layer_set_working_rule(int layer, rule_typ* rule);
+rule_typ* layer_working_rule(int layer);
+// Copy on write: the private copy becomes current, made from the working rule.
+rule_typ* layer_current_rule(int layer);
+// The current rule without making a copy.
+const rule_typ* layer_current_rule_view(int layer);
+void layer_reset_current_rule(int layer);
+
+// Builds every layer's working rule from the PCB rule and its own, reports a
+// signal layer without a width ("noLayerWidth") and routes it with width 1,
+// and gathers the board maxima.
+void check_layer_width_rules();
+// Pitch (clearance plus width, snapped to the layer's wire grid) and half
+// width from the layer's current values.
+void update_layer_pitch(int layer);
+// After loading: values every layer rule sets alike move into the PCB rule.
+void fold_layer_rules_into_pcb();
+// Raises the board's and the layers' largest clearances by one rule applied
+// on the layers first to last.
+void compute_layer_maxima(const rule_typ* rule, int first, int last);
+// compute_layer_maxima over every holder of rules.
+void compute_rule_maxima();
+// The larger clearance of the first width-based entry that applies to wires
+// (or to vias); -1 when none does.
+int32_t widest_wire_clear_entry(const void* width_based_list);
+int32_t widest_via_clear_entry(const void* width_based_list);
+// Every usable layer has a non-zero pitch.
+bool layers_have_pitch();
+// [a][b]: 1.0 when no shielding layer lies between the layers in the stack.
+void build_layer_coupling_table();
+double layer_coupling(int a, int b);
+void reset_layer_coupling_table();
+void compute_shield_extents();
+void mark_adjacent_layers();
+// The via size the checker subtracts from centre-to-centre buried via gaps.
+extern int32_t checker_via_size;
+// The buried via gap as the checker measures it (centre to centre when the
+// design says so, less the design's via size).
+int32_t adjusted_buried_via_gap(int32_t gap);
+
+// Saves and restores the largest clearances (both copies kinds).
+void save_layer_maxima_for_wire();
+void restore_layer_maxima_from_wire();
+void save_layer_maxima_for_cache();
+void restore_layer_maxima_from_cache();

@@ -1,0 +1,459 @@
+#include "selection/highlight.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "database/controls.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/net_loops.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "database/wire_chains.h"
+#include "database/wire_length.h"
+#include "geometry/shape.h"
+#include "gui/draw/repaint.h"
+#include "gui/draw/view_draw.h"
+#include "route/fanout/grid_tests.h"
+#include "route/fanout/wire_grid.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "selection/select_filters.h"
+#include "selection/selection.h"
+
+namespace {
+
+int host_notices = 0;
+
+// Stand-in until the messaging link to a host design framework exists: a
+// highlight change is counted, not sent.
+void notify_host(const char* kind, const char* name, const char* colour) {
+  (void)kind, (void)name, (void)colour;
+  ++host_notices;
+}
+
+// The name of a colour table entry, as the host is told it.
+std::string colour_name(int index) { return "color" + std::to_string(index); }
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+void mark_shape(shape_typ* s, bool on) { s->setSelectMark(on); }
+
+void mark_chain(shape_typ* first, bool on) {
+  for (shape_typ* s = first; s; s = s->next) mark_shape(s, on);
+}
+
+std::string itoa_text(long v) { return std::to_string(v); }
+
+bool pin_like(const term_typ* t) { return t->isVirtualMember() || t->isMetalPinOrSmd(); }
+std::vector<net_typ*> all_nets() {
+  std::vector<net_typ*> v;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) v.push_back(n);
+  return v;
+}
+
+void highlight_wire(wire_typ* w, bool with_ends) {
+  mark_chain(w->shape, true);
+  if (!w->shape) w->kind |= wire_flags::kHighlighted;
+  if (with_ends) {
+    if (w->from) mark_chain(w->from->shape, true);
+    if (w->to) mark_chain(w->to->shape, true);
+  }
+}
+
+void highlight_join_terms(int join) {
+  for (net_typ* n : all_nets())
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live(w) && w->joinType() == join) {
+        if (w->from) highlight_terminal_shapes(w->from);
+        if (w->to) highlight_terminal_shapes(w->to);
+      }
+}
+
+term_typ* first_pin_named(const place_typ* c, const char* name) {
+  for (term_typ* p = c->pins; p; p = p->next_in_list)
+    if (compare_term_name(p, name)) return p;
+  return nullptr;
+}
+
+bool has_routed_wire(term_typ* t) {
+  for (link_typ* l = t->wireLinks(); l; l = l->next)
+    if (live(static_cast<wire_typ*>(l->item)) && static_cast<wire_typ*>(l->item)->shape) return true;
+  return false;
+}
+
+void highlight_off_grid(int code) {
+  if (code & 8)
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (c->placement_extra & (1u << 13)) highlight_component(c, true);
+  long wires = 0, pins = 0, vias = 0;
+  for (net_typ* n : all_nets()) {
+    if (code & 1)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (!live(w)) continue;
+        for (shape_typ* s = w->shape; s; s = s->next)
+          if (point_off_wire_grid(s->xpt, s->ypt, s->zlo, s->diameter, s->dir()) ||
+              point_off_wire_grid(s->xsize, s->ysize, s->zlo, s->diameter, s->dir())) {
+            mark_shape(s, true);
+            ++wires;
+          }
+      }
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if ((code & 2) && pin_like(t) && pin_off_grid(t)) {
+        highlight_terminal_shapes(t);
+        ++pins;
+      }
+      if ((code & 4) && t->isVia() && via_off_grid(t)) {
+        highlight_terminal_shapes(t);
+        ++vias;
+      }
+    }
+  }
+  if (wires || vias || pins)
+    emit_message("totalOffGrid", itoa_text(wires).c_str(), itoa_text(vias).c_str(), itoa_text(pins).c_str());
+}
+
+void highlight_components_matching(const char* pattern, int colour, bool nets_only) {
+  for (place_typ* c : matching_components(pattern ? pattern : "*")) {
+    if (nets_only) {
+      for (term_typ* p = c->pins; p; p = p->next_in_list)
+        if (p->net()) highlight_net(p->net(), true);
+      continue;
+    }
+    if (colour >= 0) {
+      c->colour = static_cast<uint8_t>(colour);
+      c->state_word |= place_state::kOwnColour;
+    }
+    highlight_component(c, true);
+  }
+}
+
+// Code 27: shielded wiring, with the shields and tie-downs of each wire.
+void highlight_shields() {
+  for (net_typ* n : all_nets())
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!live(w) || !w->shape) continue;
+      const bool shield = w->shieldKind() == ShieldLoop || w->shieldKind() == StubWire || has_tie_down_mark(w);
+      if (!w->shield_list && !shield) continue;
+      highlight_wire(w, true);
+      for (link_typ* l = w->shield_list; l; l = l->next)
+        if (auto* other = static_cast<wire_typ*>(l->item)) highlight_wire(other, true);
+    }
+}
+
+// Wires whose nets ask for a shield but have none, and long enough for a
+// shield to be worth its room.
+void highlight_unshielded() {
+  const int control = get_ctrl_value("min_shield");
+  const int64_t min_length = control >= 0 ? control : pseudo_inch / 8;
+  for (net_typ* n : all_nets()) {
+    if (!net_asks_for_shield(n)) continue;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live(w) && !w->shield_list && wire_weighted_length(w) >= min_length) highlight_wire(w, true);
+  }
+}
+
+void highlight_dangling(net_typ* n, bool follow_unrouted) {
+  mark_reaching_wires(n, follow_unrouted);
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (live(w) && w->shape && !wire_walk_marked(w)) highlight_wire(w, false);
+}
+
+void highlight_redundant(net_typ* n) {
+  mark_net_loops(n, true);
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (live(w) && wire_walk_marked(w)) highlight_wire(w, false);
+  for (term_typ* t = n->first_term; t; t = t->pterm)
+    if (term_on_loop(t)) highlight_terminal_shapes(t);
+  highlight_dangling(n, false);
+}
+
+void report_pin_counts(int unfanned, int order_violations) {
+  if (unfanned) emit_message(is_ic_mode() ? "pinNoPinEscape" : "pinNoFanout", itoa_text(unfanned).c_str());
+  if (order_violations)
+    emit_message(is_ic_mode() ? "pinPwrEscOrderViol" : "pinPwrFanOrderViol", itoa_text(order_violations).c_str());
+}
+
+}  // namespace
+
+int host_highlight_notice_count() { return host_notices; }
+
+bool orthogonal_direction(int dir) { return dir >= DIR_N && dir <= DIR_W; }
+bool diagonal_direction(int dir) { return dir >= DIR_NE && dir <= DIR_NW; }
+
+bool shape_off_angle(const shape_typ* s) {
+  const int d = s->dir();
+  if (d == DIR_N || d == DIR_S) return s->xpt != s->xsize;
+  if (d == DIR_E || d == DIR_W) return s->ypt != s->ysize;
+  if (diagonal_direction(d)) return std::abs(s->xsize - s->xpt) != std::abs(s->ysize - s->ypt);
+  return true;
+}
+
+bool net_highlighted(const net_typ* n) { return n && (n->flags & net_flags::kHighlighted) != 0; }
+bool shape_highlighted(const shape_typ* s) { return s && s->stateBit(shape_state::kSelectMark); }
+bool pin_highlighted(const term_typ* t) { return t && (t->flag_byte & term_flag_byte::kHighlighted) != 0; }
+bool component_highlighted(const place_typ* c) { return c && (c->flag_byte & place_flags::kHighlighted) != 0; }
+
+void highlight_shape_chain(shape_typ* first, bool on) { mark_chain(first, on); }
+void highlight_terminal_shapes(term_typ* t) {
+  if (t) mark_chain(t->shape, true);
+}
+
+void highlight_net(net_typ* net, bool on) {
+  if (!net) return;
+  const bool was = net_highlighted(net);
+  if (on) net->flags |= net_flags::kHighlighted;
+  else net->flags &= ~(net_flags::kHighlighted | net_flags::kOwnColour);
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    mark_chain(w->shape, on);
+    if (!on) w->kind &= ~wire_flags::kHighlighted;
+  }
+  for (term_typ* t = net->first_term; t; t = t->pterm) mark_chain(t->shape, on);
+  if (was == on) return;
+  const int colour = (net->flags & net_flags::kOwnColour) ? net->colour : kDefaultHighlightColour;
+  notify_host("net", net_name(net), on ? colour_name(colour).c_str() : "none");
+}
+
+void highlight_component(place_typ* c, bool on) {
+  if (!c) return;
+  const bool was = component_highlighted(c);
+  if (on) c->flag_byte |= place_flags::kHighlighted;
+  else {
+    c->flag_byte &= ~place_flags::kHighlighted;
+    c->state_word &= ~place_state::kOwnColour;
+  }
+  mark_chain(c->shapes, on);
+  for (term_typ* p = c->pins; p; p = p->next_in_list) {
+    mark_chain(p->shape, on);
+    p->setFlagBit(term_flag_byte::kHighlighted, false);
+  }
+  if (was == on) return;
+  const int colour = (c->state_word & place_state::kOwnColour) ? c->colour : kDefaultHighlightColour;
+  notify_host("component", c->name(), on ? colour_name(colour).c_str() : "none");
+}
+
+void highlight_pins(bool on, bool draw) {
+  char word[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, word, 0) == 0) {
+    std::vector<std::pair<term_typ*, std::string>> pins;
+    const int dash = last_unquoted_char(word, '-');
+    if (dash > 0) {
+      std::string component(word, static_cast<size_t>(dash));
+      const std::string pin(word + dash + 1);
+      strip_quote_chars(component.data(), current_quote_char());
+      component = component.c_str();
+      place_typ* c = find_component(component.c_str());
+      if (!c) {
+        emit_message("compNotFound", component.c_str());
+        continue;
+      }
+      if (term_typ* p = first_pin_named(c, pin.c_str())) pins.emplace_back(p, word);
+    } else {
+      for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+        if (term_typ* p = first_pin_named(c, word)) pins.emplace_back(p, std::string(c->name()) + "-" + word);
+    }
+    for (auto& [p, name] : pins) {
+      const bool was = pin_highlighted(p);
+      mark_chain(p->shape, on);
+      p->setFlagBit(term_flag_byte::kHighlighted, on);
+      if (draw) redraw_terminal(p);
+      if (was != on) notify_host("pin", name.c_str(), on ? colour_name(kDefaultHighlightColour).c_str() : "none");
+    }
+  }
+}
+
+void highlight_off_manufacturing_shapes(term_typ* t) {
+  for (shape_typ* s = t ? t->shape : nullptr; s; s = s->next)
+    if (shape_off_manufacturing_grid(s)) mark_shape(s, true);
+}
+
+int highlight_off_manufacturing_pins(bool report) {
+  int count = 0;
+  for (net_typ* n : all_nets())
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!pin_like(t)) continue;
+      bool off = false;
+      for (shape_typ* s = t->shape; s; s = s->next)
+        if (shape_off_manufacturing_grid(s)) mark_shape(s, true), off = true;
+      if (off) ++count;
+    }
+  if (report) emit_message("dispOffManufGridPins", itoa_text(count).c_str());
+  return count;
+}
+
+int highlight_manufacturing_off_grid(int which, bool query) {
+  if (!manufacturing_grid_defined()) {
+    if (query) return 0;
+    emit_message("noManuGridDefined");
+  }
+  long wires = 0, vias = 0, pins = 0;
+  for (net_typ* n : all_nets()) {
+    if (which == 1 || which == 15)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (!live(w)) continue;
+        for (shape_typ* s = w->shape; s; s = s->next) {
+          if (s->dir() > DIR_W || !shape_off_manufacturing_grid(s)) continue;
+          if (query) return 1;
+          mark_shape(s, true);
+          ++wires;
+        }
+      }
+    if (which == 4 || which == 15)
+      for (term_typ* t = n->first_term; t; t = t->pterm) {
+        if (!t->isVia()) continue;
+        bool off = false;
+        for (shape_typ* s = t->shape; s; s = s->next) {
+          if (!shape_off_manufacturing_grid(s)) continue;
+          if (query) return 1;
+          mark_shape(s, true);
+          off = true;
+        }
+        if (off) ++vias;
+      }
+  }
+  if (query) return 0;
+  if (which == 2 || which == 15) pins = highlight_off_manufacturing_pins(false);
+  emit_message("totalOffGrid", itoa_text(wires).c_str(), itoa_text(vias).c_str(), itoa_text(pins).c_str());
+  return static_cast<int>(wires + vias + pins);
+}
+
+void highlight_by_code(const char* name, int code, int colour) {
+  if (code == 0) {
+    for (net_typ* n : all_nets()) {
+      highlight_net(n, false);
+      n->flags &= ~net_flags::kOwnColour;
+    }
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) highlight_component(c, false);
+    return;
+  }
+  if (code >= 1 && code <= 15) {
+    highlight_off_grid(code);
+    return;
+  }
+  switch (code) {
+    case 16:
+      // The fanout pass counted the pins still without fanout.
+      report_pin_counts(nofanout_pin_count, 0);
+      break;
+    case 17:
+    case 18:
+    case 19:
+    case 22:
+    case 23:
+    case 42:
+      // Stand-in until the power fanout order check, the net order and
+      // elongation checks, the polygon decomposition display, test-point
+      // rules and the placement model's last-load record exist: these codes
+      // find nothing to highlight.
+      if (code == 17) report_pin_counts(0, 0);
+      break;
+    case 25: highlight_components_matching(name, -1, true); break;
+    case 27: highlight_shields(); break;
+    case 28: highlight_unshielded(); break;
+    case 31: {
+      const std::vector<net_typ*> nets = nets_matching(name);
+      if (nets.empty()) emit_message("netNotFound", name ? name : "");
+      for (net_typ* n : nets) {
+        if (colour >= 0) {
+          n->colour = static_cast<uint8_t>(colour);
+          n->flags |= net_flags::kOwnColour;
+        }
+        highlight_net(n, true);
+      }
+      break;
+    }
+    case 32:
+      for (net_typ* n : all_nets()) highlight_dangling(n, true);
+      break;
+    case 33:
+      for (net_typ* n : all_nets()) highlight_redundant(n);
+      break;
+    case 41: highlight_components_matching(name, colour, false); break;
+    case 43: highlight_pins(true, false); break;
+    case 45:
+    case 90:
+    case 92: {
+      long off = 0;
+      for (net_typ* n : all_nets())
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+          if (!live(w)) continue;
+          for (shape_typ* s = w->shape; s; s = s->next) {
+            if (code == 45 && diagonal_direction(s->dir())) mark_shape(s, true);
+            if (code == 90 && s->next && orthogonal_direction(s->dir()) && orthogonal_direction(s->next->dir()))
+              mark_shape(s, true), mark_shape(s->next, true);
+            if (code == 92 && shape_off_angle(s)) mark_shape(s, true), ++off;
+          }
+        }
+      if (code == 92 && off) emit_message("allAngleWireFound", itoa_text(off).c_str());
+      break;
+    }
+    case 100: highlight_join_terms(JOIN_STRONG); break;
+    case 101:
+      // Every wire of must-join type joins its ends; a net of such wires
+      // alone counts as a must-join net, whose SMD pads are all joined.
+      for (net_typ* n : all_nets()) {
+        bool must_join_net = n->first_wire != nullptr;
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+          if (live(w) && w->joinType() != MUST_JOIN) must_join_net = false;
+        if (must_join_net) {
+          for (term_typ* t = n->first_term; t; t = t->pterm)
+            if (t->node() == SMD) highlight_terminal_shapes(t);
+          continue;
+        }
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+          if (live(w) && w->joinType() == MUST_JOIN) highlight_terminal_shapes(w->from), highlight_terminal_shapes(w->to);
+      }
+      break;
+    case 102: highlight_join_terms(JOIN_WEAK); break;
+    case 103:
+      for (net_typ* n : all_nets()) {
+        bool weak = false;
+        for (wire_typ* w = n->first_wire; w && !weak; w = w->next_in_net) weak = live(w) && w->joinType() == JOIN_WEAK;
+        if (!weak) continue;
+        n->rebuildTermLinks();
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+          if (live(w) && w->joinType() == JOIN_WEAK && w->from && w->to && has_routed_wire(w->from) &&
+              has_routed_wire(w->to))
+            highlight_terminal_shapes(w->from), highlight_terminal_shapes(w->to);
+      }
+      break;
+    default:
+      if (trace_output_on) out_printf("## Error: invalid highlight code %d\n", code);
+      break;
+  }
+}
+
+void unhighlight_by_code(const char* name, int code) {
+  switch (code) {
+    case 25:
+      for (place_typ* c : matching_components(name ? name : "*"))
+        for (term_typ* p = c->pins; p; p = p->next_in_list)
+          if (p->net()) highlight_net(p->net(), false);
+      break;
+    case 31:
+      for (net_typ* n : nets_matching(name)) {
+        n->flags &= ~net_flags::kOwnColour;
+        highlight_net(n, false);
+        if (n->first_term) redraw_terminal(n->first_term);
+        draw_net_guides(n, true);
+      }
+      break;
+    case 41:
+      for (place_typ* c : matching_components(name ? name : "*")) {
+        highlight_component(c, false);
+        for (term_typ* p = c->pins; p; p = p->next_in_list) redraw_terminal(p);
+      }
+      break;
+    case 43: highlight_pins(false, true); break;
+    default: break;
+  }
+}

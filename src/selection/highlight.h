@@ -1,0 +1,48 @@
+// Highlighting: a bit on each shape of the object, drawn in the highlight
+// colour; nets and components may carry a colour of their own.  The
+// "highlight" command's codes pick whole classes of problems (off-grid
+// objects, bends, shields, incomplete and redundant wiring, identical
+// pins).  Also the off-grid totals and the manufacturing-grid checks.
+#pragma once
+
+#include <cstdint>
+
+struct net_typ;
+struct place_typ;
+struct shape_typ;
+struct term_typ;
+
+// The default highlight colour (an entry of the view's colour table).
+constexpr int kDefaultHighlightColour = 19;
+
+// Highlights by the code; colour -1 for none.
+void highlight_by_code(const char* name, int code, int colour);
+// Removes what codes 25, 31, 41 and 43 highlighted.
+void unhighlight_by_code(const char* name, int code);
+void highlight_net(net_typ* net, bool on);
+void highlight_component(place_typ* component, bool on);
+// Reads pin words ("component-pin" or a pin name) from the command line.
+void highlight_pins(bool on, bool draw);
+void highlight_shape_chain(shape_typ* first, bool on);
+// which: 1 wires, 2 pins, 4 vias, 15 all.  The query form answers whether
+// anything is off the grid (0 without a grid); the other form highlights and
+// reports, answering the number found.
+int highlight_manufacturing_off_grid(int which, bool query);
+int highlight_off_manufacturing_pins(bool report);
+void highlight_off_manufacturing_shapes(term_typ* term);
+void highlight_terminal_shapes(term_typ* term);
+
+// Segment directions: orthogonal (codes 1 to 4), diagonal (5 to 8), and a
+// segment that is neither orthogonal nor at 45 degrees.
+bool orthogonal_direction(int dir);
+bool diagonal_direction(int dir);
+bool shape_off_angle(const shape_typ* shape);
+
+// Whether an object is highlighted.
+bool net_highlighted(const net_typ* net);
+bool shape_highlighted(const shape_typ* shape);
+bool pin_highlighted(const term_typ* pin);
+bool component_highlighted(const place_typ* component);
+
+// The highlight changes passed to a linked host framework, and how many.
+int host_highlight_notice_count();

@@ -1,0 +1,552 @@
+#include "selection/protection.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "database/breakup.h"
+#include "database/design.h"
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "database/wire_removal.h"
+#include "database/wire_utils.h"
+#include "geometry/shape.h"
+#include "gui/draw/repaint.h"
+#include "gui/draw/view_draw.h"
+#include "gui/shell/listvar.h"
+#include "route/cleanup/net_wiring.h"
+#include "rules/rules.h"
+#include "rules/rule_holders.h"
+#include "runtime/messages.h"
+#include "runtime/variables.h"
+#include "selection/selection.h"
+#include "undo/undo.h"
+#include "undo/verify_nets.h"
+
+namespace {
+
+// Bit 3 of a wire's end marks: the wire is to go with a marked deletion.
+constexpr uint32_t kDeleteMark = 1u << 3;
+constexpr uint16_t kProtectionKinds =
+    wire_attr::kSoft | wire_attr::kProtect | wire_attr::kRoute | wire_attr::kFix | protection_bits::kOther;
+
+int poly_refusals = 0;
+int protected_wire_notices = 0;
+
+const char* protect_word(int action) { return action == PROTECT_OFF ? "Unprotect" : "Protect"; }
+const char* fix_word(int action) { return action == PROTECT_OFF ? "Unfix" : "Fix"; }
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+// Asks the question formed from the pattern and the word; true for yes.
+bool ask(const char* pattern, const char* word, const char* argument = nullptr) {
+  char key[128];
+  std::snprintf(key, sizeof key, pattern, word);
+  return confirm_message(key, argument) == 0;
+}
+
+// The net and the other nets of its pair group.
+std::vector<net_typ*> with_group(net_typ* net) {
+  std::vector<net_typ*> nets{net};
+  dp_group_iter it;
+  for (net_typ* n = dp_first_group_net(net, &it); n; n = dp_next_group_net(&it))
+    if (n != net) nets.push_back(n);
+  return nets;
+}
+
+std::vector<net_typ*> all_nets(bool with_special) {
+  std::vector<net_typ*> nets;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) nets.push_back(n);
+  if (with_special)
+    for (net_typ* n = first_special_net(); n; n = n->next) nets.push_back(n);
+  return nets;
+}
+
+// The nets of a list of shapes, each once.
+std::vector<net_typ*> nets_of_shapes(link_typ* shapes) {
+  std::vector<net_typ*> nets;
+  for (link_typ* l = shapes; l; l = l->next) {
+    net_typ* n = shape_net(static_cast<const shape_typ*>(l->item));
+    if (n && std::find(nets.begin(), nets.end(), n) == nets.end()) nets.push_back(n);
+  }
+  return nets;
+}
+
+uint16_t request_of(unsigned filter) { return (filter & protect_filter::kSoft) ? wire_attr::kSoft : wire_attr::kProtect; }
+
+// The filter's attribute bits in the layout of the protection words.
+uint16_t attribute_bits(unsigned filter) {
+  uint16_t bits = 0;
+  if (filter & protect_filter::kFanout) bits |= wire_attr::kFanout;
+  if (filter & protect_filter::kBus) bits |= wire_attr::kBus;
+  return bits;
+}
+bool filter_names_attributes(unsigned filter) {
+  return (filter & (protect_filter::kFanout | protect_filter::kBus | protect_filter::kTestpoint)) != 0;
+}
+
+bool is_polygon_term(const term_typ* t) {
+  return t->node() == METAL && (t->flags2 & (term_flags2::kWireTerm | term_flags2::kPort)) != 0 && t->zlo > 0;
+}
+
+// The summary flags from the objects' own protection words.
+void recompute_wire_flag(wire_typ* w) { w->setProtectedMark((w->attributes & kProtectionKinds) != 0); }
+void recompute_term_flag(term_typ* t) {
+  if (!t->isVirtualMember()) t->setFixedFlag((t->ttype & kProtectionKinds) != 0);
+}
+
+}  // namespace
+
+void reset_protection_message_counts() { poly_refusals = protected_wire_notices = 0; }
+
+bool wire_delete_marked(const wire_typ* w) { return w && (w->end_marks & kDeleteMark) != 0; }
+void set_wire_delete_mark(wire_typ* w, bool on) {
+  if (w) w->end_marks = on ? (w->end_marks | kDeleteMark) : (w->end_marks & ~kDeleteMark);
+}
+
+// -- protecting --------------------------------------------------------------------------------
+
+void protect_net_wires(net_typ* net, int action, int scope, unsigned filter, int layer) {
+  if (!net) return;
+  const uint16_t request = request_of(filter);
+  const uint16_t attributes = attribute_bits(filter);
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w) || (scope == PROTECT_SELECTED && !w->isSelected())) continue;
+    if (!w->isUnrouted()) {
+      if (scope == PROTECT_LAYER_WIRES && w->layer != layer) continue;
+      if (attributes && !(w->attributes & attributes)) continue;
+      if (filter_names_attributes(filter) && !attributes) continue;  // test points are terminals
+      if (action == PROTECT_ON) {
+        set_wire_layer_bits(w, request);
+        set_term_layer_bits(w->from, request);
+        set_term_layer_bits(w->to, request);
+      } else {
+        set_wire_layer_bits(w, 0);
+        if (!w->fixed()) {
+          set_term_layer_bits(w->from, 0);
+          set_term_layer_bits(w->to, 0);
+        }
+      }
+    } else if (scope != PROTECT_LAYER_WIRES) {
+      for (term_typ* t : {w->from, w->to}) {
+        if (!t) continue;
+        if (action == PROTECT_OFF) set_term_layer_bits(t, 0);
+        else if (!t->isMetalPinOrSmd()) set_term_layer_bits(t, request);
+      }
+    }
+  }
+}
+
+void protect_net_vias(net_typ* net, int action, int scope, unsigned filter) {
+  if (!net) return;
+  const uint16_t request = request_of(filter);
+  const uint16_t attributes = attribute_bits(filter);
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!t->isVia() || (scope == PROTECT_SELECTED && !t->isSelected())) continue;
+    const bool test_point = (t->flags2 & term_flags2::kTestpoint) != 0;
+    if (filter_names_attributes(filter) && !(t->ttype & attributes) &&
+        !((filter & protect_filter::kTestpoint) && test_point))
+      continue;
+    set_term_layer_bits(t, action == PROTECT_ON ? request : 0);
+  }
+}
+
+void protect_poly_wires(net_typ* net, int action, int scope) {
+  if (!net) return;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!is_polygon_term(t) || (scope != PROTECT_ALL && !t->isSelected())) continue;
+    if (t->ttype & (term_type::kFix | term_type::kRoute)) {
+      if (action == PROTECT_OFF && count_limited_message(&poly_refusals, 5))
+        emit_message("polyWFixOrRouteNoUnprot", net_name(net));
+      continue;
+    }
+    t->setFixedFlag(action == PROTECT_ON);
+  }
+}
+
+int protect_all_of_kind(link_typ* items, const char* name, int action, int scope, unsigned filter, bool repaint) {
+  const char* word = protect_word(action);
+  const std::string kind = name ? name : "";
+  int processed = 0;
+  auto each_net = [&](bool with_special, auto&& fn) {
+    for (net_typ* n : all_nets(with_special)) fn(n);
+  };
+  switch (scope) {
+    case PROTECT_ALL:
+      if (kind == "Nets") {
+        if (!ask("okTo%sAllNets", word)) return -1;
+        each_net(false, [&](net_typ* n) {
+          for (net_typ* g : with_group(n)) protect_net_wires(g, action, PROTECT_ALL, filter, 0);
+          protect_poly_wires(n, action, PROTECT_ALL);
+        });
+        emit_message("allnetInfoAct", word);
+      } else if (kind == "Wires") {
+        if (filter_names_attributes(filter)) {
+          std::string argument = "(";
+          if (filter & protect_filter::kBus) argument += "Bussed, ";
+          if (filter & protect_filter::kTestpoint) argument += "Testpoint, ";
+          if (filter & protect_filter::kFanout) argument += "Fanned out, ";
+          argument += ")";
+          if (!ask("okTo%sAllAttribWires", word, argument.c_str())) return -1;
+        } else if (!ask("okTo%sAllWires", word)) {
+          return -1;
+        }
+        each_net(false, [&](net_typ* n) { protect_net_wires(n, action, PROTECT_ALL, filter, 0); });
+        emit_message("infoWireAction", word);
+      } else if (kind == "Vias") {
+        if (!ask("okTo%sAllVias", word)) return -1;
+        each_net(false, [&](net_typ* n) { protect_net_vias(n, action, PROTECT_ALL, filter); });
+        emit_message("actionAllVias", word);
+      } else if (kind == "PolyWires") {
+        if (!ask("okTo%sAllPolygons", word)) return -1;
+        each_net(true, [&](net_typ* n) { protect_poly_wires(n, action, PROTECT_ALL); });
+      }
+      break;
+    case PROTECT_SELECTED:
+      if (kind == "PolyWires") {
+        if (!ask("okTo%sAllSelectedPolygons", word)) return -1;
+        each_net(true, [&](net_typ* n) { protect_poly_wires(n, action, PROTECT_SELECTED); });
+      } else {
+        if (!ask("okTo%sAllSelectedWires", word)) return -1;
+        each_net(false, [&](net_typ* n) { protect_net_wires(n, action, PROTECT_SELECTED, filter, 0); });
+        emit_message("doneSelectWire", word);
+      }
+      break;
+    case PROTECT_UNROUTES:
+      if (!ask("okTo%sAllUnroutes", word)) return -1;
+      each_net(false, [&](net_typ* n) {
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+          if (!live(w) || !w->isUnrouted()) continue;
+          if (action == PROTECT_ON) w->setProtectedMark(true);
+          else set_wire_layer_bits(w, 0);
+        }
+      });
+      emit_message("protAllUnroutes", word);
+      break;
+    case PROTECT_LAYER_WIRES:
+      for (link_typ* l = items; l; l = l->next) {
+        auto* layer = static_cast<layer_typ*>(l->item);
+        if (!layer) continue;
+        each_net(false, [&](net_typ* n) { protect_net_wires(n, action, PROTECT_LAYER_WIRES, filter, layer->index); });
+        emit_message("protLayerWire", layer->name, word);
+      }
+      break;
+    default: {
+      std::vector<net_typ*> nets;
+      if (scope == PROTECT_BY_NAME) nets = nets_matching(name);
+      else if (scope == PROTECT_SHAPE_NETS) nets = nets_of_shapes(items);
+      else
+        for (link_typ* l = items; l; l = l->next) nets.push_back(static_cast<net_typ*>(l->item));
+      if (nets.empty() && scope == PROTECT_BY_NAME) emit_message("netNotFound", name ? name : "");
+      for (net_typ* n : nets) {
+        get_net(n->name);
+        for (net_typ* g : with_group(n)) {
+          protect_net_wires(g, action, scope, filter, 0);
+          emit_message("netInfoAction", net_name(g), word);
+        }
+        if (scope == PROTECT_NET_LIST) protect_poly_wires(n, action, PROTECT_ALL);
+        ++processed;
+      }
+      if (repaint && processed > 0) repaint_view(2);
+      return 0;
+    }
+  }
+  if (repaint) repaint_view(2);
+  return 0;
+}
+
+namespace {
+
+int protect_marked_terms(int action, uint32_t mark, const char* question, const char* report) {
+  const char* word = protect_word(action);
+  if (!ask(question, word)) return -1;
+  for (net_typ* n : all_nets(false)) {
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!(t->flags2 & mark)) continue;
+      if (action == PROTECT_ON) t->setFixedFlag(true);
+      else set_term_layer_bits(t, 0);
+    }
+    irtu_draw_net(n);
+  }
+  emit_message(report, word);
+  return 0;
+}
+
+}  // namespace
+
+int protect_test_points(int action) {
+  return protect_marked_terms(action, term_flags2::kTestpoint, "okTo%sAllTests", "actionAllTests");
+}
+
+int protect_diodes_or_ties(int action, int which) {
+  return which == 0 ? protect_marked_terms(action, term_flags2::kDiode, "okTo%sAllDiodes", "actionAllDiodes")
+                    : protect_marked_terms(action, term_flags2::kWelltie, "okTo%sAllTies", "actionAllTies");
+}
+
+// -- fixing ----------------------------------------------------------------------------------------
+
+void fix_net(net_typ* net, int action) {
+  if (!net) return;
+  const int index = net_list_index(net);
+  if (action == PROTECT_ON) {
+    net->flags |= net_flags::kFixed;
+    if (index >= 0) gui_listvar_set_attribute("net", "fix", index, true);
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) w->setProtectedMark(true);
+    for (term_typ* t = net->first_term; t; t = t->pterm) t->setFixedFlag(true);
+    return;
+  }
+  if (index >= 0) gui_listvar_set_attribute("net", "fix", index, false);
+  if (!net->fixed()) return;
+  net->flags &= ~net_flags::kFixed;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) recompute_wire_flag(w);
+  for (term_typ* t = net->first_term; t; t = t->pterm) recompute_term_flag(t);
+}
+
+int fix_nets(link_typ* shapes, const char* name, int action, int scope) {
+  const char* word = fix_word(action);
+  auto fix_with_group = [&](net_typ* n, bool report) {
+    for (net_typ* g : with_group(n)) {
+      fix_net(g, action);
+      if (report) emit_message("netInfoAction", net_name(g), word);
+    }
+  };
+  switch (scope) {
+    case PROTECT_ALL:
+      if (!ask("okTo%sAllNets", word)) return -1;
+      for (net_typ* n : all_nets(false)) fix_with_group(n, false);
+      gui_update_listvar("net");
+      emit_message("infoWireAction", word);
+      return 0;
+    case PROTECT_SELECTED:
+      if (!ask("okTo%sAllSelectedNets", word)) return -1;
+      for (net_typ* n : all_nets(false))
+        if (n->flags & net_flags::kSelected) fix_with_group(n, false);
+      emit_message("doneSelectWire", word);
+      return 0;
+    default: {
+      const std::vector<net_typ*> nets = scope == PROTECT_SHAPE_NETS ? nets_of_shapes(shapes) : nets_matching(name);
+      if (nets.empty()) emit_message("netNotFound", name ? name : "");
+      for (net_typ* n : nets) {
+        get_net(n->name);
+        fix_with_group(n, true);
+      }
+      return 0;
+    }
+  }
+}
+
+int fix_guides(link_typ* guides, int action, bool selected_only) {
+  for (link_typ* l = guides; l; l = l->next) {
+    auto* guide = static_cast<guide_typ*>(l->item);
+    if (!guide) return 1;
+    for (link_typ* p = guide->path; p; p = p->next) {
+      auto* w = static_cast<wire_typ*>(p->item);
+      if (!live(w) || !w->net() || (selected_only && !w->isSelected())) continue;
+      for (term_typ* t : {w->from, w->to})
+        if (t) t->setFixedFlag(action == PROTECT_ON);
+      if (w->guide == guide) w->setProtectedMark(action == PROTECT_ON);
+    }
+    if (guide->owner) irtu_draw_net(guide->owner);
+  }
+  return 0;
+}
+
+int fix_group_guides(int action) {
+  for (fromto_group_typ* g = first_fromto_group(); g; g = g->next) {
+    if (!(g->flags & group_flag_bits::kSelected) || (g->flags & group_flag_bits::kKindMask)) continue;
+    // The group's memberships name its from-tos.
+    link_typ* guides = nullptr;
+    for (link_typ* l = g->members; l; l = l->next)
+      if (const auto* m = static_cast<const group_member_typ*>(l->item)) push_link(&guides, m->fromto);
+    const int result = fix_guides(guides, action, true);
+    free_links(guides);
+    if (result == 1) return 1;
+  }
+  return 0;
+}
+
+// -- deleting ----------------------------------------------------------------------------------------
+
+int delete_net_wiring(net_typ* net, int scope) {
+  if (!net || (net->flags & net_flags::kDeleteProcessed)) return 0;
+  if (net->fixed()) {
+    if (scope != 2 || (net->flags & net_flags::kSelected)) emit_message("netIsProtect", net_name(net));
+    return 1;
+  }
+  auto in_scope = [scope](const wire_typ* w) {
+    return scope == 2 ? w->isSelected() : scope == 3 ? wire_delete_marked(w) : true;
+  };
+  bool wholly = true;
+  if (scope == 2) {
+    bool any = false;
+    for (wire_typ* w = net->first_wire; w && !any; w = w->next_in_net) any = live(w) && w->isSelected();
+    if (!any) return 1;
+    wholly = (net->flags & net_flags::kSelected) != 0;
+  } else if (scope == 3) {
+    bool any = false;
+    for (wire_typ* w = net->first_wire; w && !any; w = w->next_in_net) any = live(w) && wire_delete_marked(w);
+    if (!any) return 0;
+  }
+  bool reported = false;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w) || w->isUnrouted()) continue;
+    if (!in_scope(w)) wholly = false;
+    else if (w->fixed() && !reported) {
+      reported = true;
+      if (count_limited_message(&protected_wire_notices, 11)) emit_message("netProtNoDelete", net_name(net));
+    }
+  }
+  std::vector<net_typ*> changed;
+  for (net_typ* g : with_group(net)) {
+    g->rebuildTermLinks();
+    g->flags &= ~net_flags::kChanged;
+    bool shields_cleared = false;
+    std::vector<wire_typ*> doomed;
+    for (wire_typ* w = g->first_wire; w; w = w->next_in_net)
+      if (live(w) && !w->fixed() && (wholly ? (scope != 2 || w->isSelected()) && (scope != 3 || wire_delete_marked(w)) : in_scope(w)))
+        doomed.push_back(w);
+    for (wire_typ* w : doomed) {
+      if (!live(w)) continue;
+      if (w->path_marks & wire_path_marks::kTieDown) {
+        if (!wholly && !shields_cleared) {
+          shields_cleared = true;
+          for (wire_typ* x = g->first_wire; x; x = x->next_in_net) x->path_marks &= ~wire_path_marks::kTieDown;
+        }
+        delete_shield_wire(w, wholly);
+      } else if (wholly || w->isUnrouted()) {
+        mark_wire_deleted(w, 2);
+      } else {
+        unroute_run(w, true);
+      }
+      g->flags |= net_flags::kChanged;
+    }
+    if (g->flags & net_flags::kChanged) changed.push_back(g);
+  }
+  // Stand-in until the net clean-up passes, the global router's estimates
+  // and the pair rejoin exist: a changed net's via usage is not examined,
+  // its power wiring is not cleaned (so no net is counted for
+  // "missingGlobe"), and estimates, pairs, junction stubs and T-junctions
+  // are left as they are.
+  for (net_typ* g : changed) {
+    prune_net_wires(g);
+    remove_dangling_terms(g);
+    g->flags &= ~net_flags::kChanged;
+    if (!(g->flags & net_flags::kDeleteProcessed)) {
+      g->flags |= net_flags::kDeleteProcessed;
+      breakup_net(g, 0, false);
+    }
+    if (!wholly) select_net(g, (g->flags & net_flags::kSelected) ? 0 : 1, false, g == changed.back(), false);
+  }
+  if (!changed.empty()) refresh_selected_net_lists();
+  return changed.empty() ? 1 : 0;
+}
+
+int delete_wiring(const char* name, int flags) {
+  for (net_typ* n : all_nets(true)) n->flags &= ~net_flags::kDeleteProcessed;
+  if (flags == 0) {
+    std::vector<net_typ*> nets = nets_matching(name);
+    if (nets.empty() && is_ic_mode()) nets = special_nets_matching(name);
+    if (nets.empty()) {
+      emit_message("netNotFound", name ? name : "");
+      return 0;
+    }
+    for (net_typ* n : nets)
+      if (delete_net_wiring(n, 0) == 0) emit_message("wireNetDeleted", net_name(n));
+    return 0;
+  }
+  if (flags & delete_flags::kAll) {
+    if (!(flags & delete_flags::kNoQuestion)) {
+      const bool nets = name && std::string(name) == "nets";
+      const char* key = (flags & delete_flags::kPolygons)
+                            ? (nets ? "okToDeleteAllNetsAndPolygons" : "okToDeleteAllWiresAndPolygons")
+                            : (nets ? "okToDeleteAllNets" : "okToDeleteAllWires");
+      if (confirm_message(key) != 0) return -1;
+    }
+    if (flags == delete_flags::kAll) {
+      for (net_typ* n = first_special_net(); n; n = n->next) {
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+          if (!live(w) || w->isUnrouted() || w->fixed()) continue;
+          remove_wire_from_guide_for_net(n, w);
+          for (term_typ* t : {w->from, w->to})
+            if (t && (t->isVia() || t->node() == XYZ)) t->kind_word |= term_kind::kBeingDeleted;
+        }
+        std::vector<term_typ*> marked;
+        for (term_typ* t = n->first_term; t; t = t->pterm)
+          if (t->kind_word & term_kind::kBeingDeleted) marked.push_back(t);
+        for (term_typ* t : marked) {
+          t->kind_word &= ~term_kind::kBeingDeleted;
+          if (!(t->isVia() && t->fixed())) del_term(t, false, true);
+        }
+        prune_net_wires(n);
+      }
+    }
+    // Stand-in until the deletion of polygon chains and the interactive
+    // delete of whole nets exist: the polygon flag deletes no polygons and
+    // the option "new_delete_all" is not followed.
+    for (net_typ* n : all_nets(false)) delete_net_wiring(n, flags & 3);
+    emit_message("delUnprotectWire");
+    return 0;
+  }
+  if (flags & delete_flags::kSelected) {
+    if (confirm_message("okToDeleteAllSelectedWires") != 0) return -1;
+    for (net_typ* n : all_nets(false)) delete_net_wiring(n, 2);
+    emit_message("delUnprotSelWire");
+  }
+  return 0;
+}
+
+// -- forgetting --------------------------------------------------------------------------------------
+
+void forget_nets(link_typ* nets, bool order_only) {
+  for (link_typ* l = nets; l; l = l->next) {
+    auto* net = static_cast<net_typ*>(l->item);
+    if (!net) continue;
+    get_net(net->name);
+    if (!order_only && net->own_rule) {
+      destroy_rule(net->own_rule);
+      net->own_rule = nullptr;
+    }
+    net->ordering = nullptr;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      w->fromto_rule = nullptr;
+      w->own_rule = nullptr;
+    }
+    for (guide_typ* g : {net->first_guides, net->second_guides})
+      for (; g; g = g->next) {
+        g->rule_word = 0;
+        g->fromto_rule = nullptr;
+        g->group_rule = nullptr;
+        remove_fromto_from_groups(g);
+      }
+    std::vector<term_typ*> virtual_pins;
+    for (term_typ* t = net->first_term; t; t = t->pterm)
+      if (t->isVirtualMember()) virtual_pins.push_back(t);
+    for (term_typ* t : virtual_pins) {
+      t->kind_word &= ~term_kind::kVirtualMember;
+      t->setFixedFlag(false);
+      t->rebuildLinks();
+      bool all_unrouted = true;
+      for (link_typ* c = t->wireLinks(); c; c = c->next)
+        if (live(static_cast<wire_typ*>(c->item)) && !static_cast<wire_typ*>(c->item)->isUnrouted()) all_unrouted = false;
+      if (!all_unrouted) continue;
+      std::vector<wire_typ*> wires;
+      for (link_typ* c = t->wireLinks(); c; c = c->next)
+        if (live(static_cast<wire_typ*>(c->item))) wires.push_back(static_cast<wire_typ*>(c->item));
+      for (wire_typ* w : wires) mark_wire_deleted(w, 2);
+      prune_net_wires(net);
+      del_term(t, false, true);
+    }
+    net->flags &= ~net_flags::kDeleteProcessed;
+    breakup_net(net, 0, false);
+  }
+  gui_set_variable("active_net", "", nullptr, 2);
+  gui_update_listvar("net");
+  repaint_view(2);
+}

@@ -1,0 +1,127 @@
+// Deleting conflicting wiring by runs or by segments, and the net-level
+// steps that drop unreached terminals.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cleanup_fixture.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/cleanup/conflict_wiring.h"
+#include "support/capture.h"
+
+namespace {
+
+using conflict_wiring = cleanup_test;
+
+// Answers the console question with the line: standard input reads it.
+struct console_answer {
+  explicit console_answer(const char* line) {
+    FILE* file = std::tmpfile();
+    std::fputs(line, file);
+    std::fflush(file);
+    std::rewind(file);
+    saved = ::dup(0);
+    ::dup2(::fileno(file), 0);
+    std::fclose(file);
+    std::clearerr(stdin);
+  }
+  ~console_answer() {
+    ::dup2(saved, 0);
+    ::close(saved);
+    std::clearerr(stdin);
+  }
+  int saved;
+};
+
+TEST_F(conflict_wiring, CuttingSegmentsOutOfAWire) {
+  struct row {
+    const char* name;
+    int cut;  // index of the shape cut out
+    point_list points;
+    int routed_after, open_after;
+  };
+  const row rows[] = {
+      {"the middle of three", 1, {{0, 0}, {100, 0}, {100, 100}, {200, 100}}, 2, 1},
+      {"the only segment", 0, {{0, 0}, {100, 0}}, 0, 1},
+      {"the first of two", 0, {{0, 0}, {100, 0}, {100, 100}}, 1, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* a = pin_at(n, r.points.front().first, r.points.front().second);
+    term_typ* z = pin_at(n, r.points.back().first, r.points.back().second);
+    wire_typ* w = zoned_wire(n, a, z, r.points);
+    shape_typ* s = w->shape;
+    for (int i = 0; i < r.cut; ++i) s = s->next;
+    del_seg(s);
+    int routed = 0, open = 0;
+    for (wire_typ* q = n->first_wire; q; q = q->next_in_net) {
+      if (q->state() == WIRE_DELETED) continue;
+      (q->shape ? routed : open) += 1;
+      if (!q->shape) continue;
+      for (shape_typ* p = q->shape; p; p = p->next) EXPECT_EQ(p->wire(), q);
+    }
+    EXPECT_EQ(routed, r.routed_after);
+    EXPECT_EQ(open, r.open_after);
+    if (r.routed_after == 0) {
+      EXPECT_EQ(w->shape, nullptr);
+      EXPECT_EQ(w->from, a);
+      EXPECT_EQ(w->to, z);
+    }
+  }
+}
+
+TEST_F(conflict_wiring, PowerWiresAreNeverCut) {
+  net_typ* power = b.net("vdd");
+  power->flags |= net_flags::kPowerNet;
+  wire_typ* w = zoned_wire(power, pin_at(power, 0, 0), pin_at(power, 100, 0), {{0, 0}, {100, 0}});
+  net_typ* other = b.net("crossing");
+  zoned_wire(other, pin_at(other, 50, -50), pin_at(other, 50, 50), {{50, -50}, {50, 50}});
+  EXPECT_EQ(remove_conflict_segments(w), 0);
+  EXPECT_NE(w->shape, nullptr);
+}
+
+TEST_F(conflict_wiring, UnreachedTerminalsGo) {
+  net_typ* n = b.net("unreached");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* lone = point_at(n, 500, 500);
+  term_typ* used = point_at(n, 100, 0);
+  zoned_wire(n, a, used, {{0, 0}, {100, 0}});
+  term_typ* lone_pin = pin_at(n, 900, 900);
+  EXPECT_EQ(remove_unreached_terms(n), 1);
+  EXPECT_FALSE(has_term(n, lone));
+  EXPECT_TRUE(has_term(n, used));
+  EXPECT_TRUE(has_term(n, lone_pin));
+}
+
+TEST_F(conflict_wiring, TheHeavierRunGoesFirst) {
+  for (const char* answer : {"1\n", "0\n"}) {
+    const bool yes = answer[0] == '0';
+    SCOPED_TRACE(yes ? "yes" : "no");
+    net_typ* n1 = b.net(yes ? "heavy" : "heavy-no");
+    net_typ* n2 = b.net(yes ? "light" : "light-no");
+    const int32_t y = yes ? 2000 : 4000;
+    wire_typ* heavy = zoned_wire(n1, pin_at(n1, 0, y), pin_at(n1, 400, y), {{0, y}, {400, y}});
+    wire_typ* light =
+        zoned_wire(n2, pin_at(n2, 200, y - 300), pin_at(n2, 200, y + 300), {{200, y - 300}, {200, y + 300}});
+    heavy->shape->check_marks = 0x30;
+    light->shape->check_marks = 0x10;
+    bool deleted;
+    {
+      console_answer reply(answer);
+      output_capture quiet;
+      deleted = delete_conflict_wires(false);
+    }
+    EXPECT_EQ(deleted, yes);
+    EXPECT_EQ(is_live(n1, heavy), !yes);
+    EXPECT_TRUE(is_live(n2, light)) << "no longer in conflict once the heavier run went";
+  }
+}
+
+}  // namespace

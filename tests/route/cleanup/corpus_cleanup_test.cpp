@@ -1,0 +1,86 @@
+// Real boards that carry wiring: after loading, the net merging and the
+// continuity check find every net's structure sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "checks/load_design.h"
+#include "database/net.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "route/cleanup/net_continuity.h"
+#include "route/cleanup/net_merge.h"
+#include "rules/rules.h"
+#include "runtime/run_flags.h"
+#include "runtime/termination.h"
+#include "shell/switches.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> wired_boards() {
+  std::vector<fs::path> files;
+  const fs::path root = KV_DESIGNS_DIR;
+  if (!fs::is_directory(root)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (!e.is_regular_file() || e.path().extension() != ".dsn") continue;
+    const std::string name = e.path().filename().string();
+    const std::string folder = e.path().parent_path().filename().string();
+    if (name == "reference-routed.dsn" || folder == "kicad_demos") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(corpus_cleanup, WiredBoardsKeepASoundNetStructure) {
+  const std::vector<fs::path> files = wired_boards();
+  if (files.empty()) GTEST_SKIP() << "no designs folder";
+  const bool saved_trace = trace_output_on;
+  int checked = 0, routed = 0;
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.string());
+    design_builder fresh{0};
+    int code = -1;
+    {
+      output_capture quiet;
+      reset_units();
+      set_master_unit("MIL", 1);
+      reset_startup_settings();
+      startup.design_dir = f.parent_path().string();
+      try {
+        load_design(f.string().c_str());
+      } catch (const ZORTerminationReason& end) {
+        code = end.code;
+      }
+    }
+    if (code != -1) continue;  // the reader's own tests cover refusals
+    ++checked;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) routed += w->shape != nullptr;
+    trace_output_on = true;
+    std::string out;
+    {
+      output_capture capture;
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+        merge_net_wiring(n, true);
+        verify_net_continuity("corpus", n, 1);
+      }
+      out = capture.out() + capture.err();
+    }
+    trace_output_on = saved_trace;
+    EXPECT_EQ(out.find("### Net structure Error:"), std::string::npos) << out.substr(0, 4000);
+  }
+  reset_units();
+  reset_startup_settings();
+  design_default_rule() = rule_typ();
+  EXPECT_GT(checked, 0);
+  EXPECT_GT(routed, 0) << "the boards carry wiring";
+}
+
+}  // namespace

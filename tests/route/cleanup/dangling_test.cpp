@@ -1,0 +1,120 @@
+// Removing dangling wires with the strings behind them, antennae and
+// junction points doubled on another terminal.
+#include <gtest/gtest.h>
+
+#include "cleanup_fixture.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "route/cleanup/dangling.h"
+
+namespace {
+
+struct dangling : cleanup_test {
+  void TearDown() override {
+    power_route_active = false;
+    cleanup_test::TearDown();
+  }
+  static int links(term_typ* t) {
+    int n = 0;
+    for (link_typ* l = t->rebuildLinks(); l; l = l->next)
+      n += static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED;
+    return n;
+  }
+};
+
+TEST_F(dangling, ADanglingStringGoesWithItsEnd) {
+  struct row {
+    const char* name;
+    bool test_point;
+    bool through_point;  // the string passes a two-wire junction point first
+    bool removed;
+  };
+  const row rows[] = {
+      {"a wire from a pin to a lone via", false, false, true},
+      {"the via is a test point", true, false, false},
+      {"a string through a junction point", false, true, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* pin = pin_at(n, 0, 0);
+    routed(n, pin, pin_at(n, 0, 300));  // keeps the pin a real end with another wire
+    term_typ* middle = r.through_point ? point_at(n, 100, 0) : nullptr;
+    term_typ* via = via_at(n, 200, 0);
+    if (middle) {
+      zoned_wire(n, pin, middle, {{0, 0}, {100, 0}});
+      zoned_wire(n, middle, via, {{100, 0}, {200, 0}});
+    } else {
+      zoned_wire(n, pin, via, {{0, 0}, {200, 0}});
+    }
+    if (r.test_point) via->flags2 |= term_flags2::kTestpoint;
+    // Routed wiring as the router leaves it: live, not set aside.
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setType(WIRE_FRESH);
+    EXPECT_EQ(remove_net_dangling_wires(n), r.removed ? 1 : 0);
+    EXPECT_EQ(has_term(n, via), !r.removed);
+    if (middle) {
+      EXPECT_FALSE(has_term(n, middle));
+    }
+    EXPECT_TRUE(has_term(n, pin));
+    EXPECT_EQ(links(pin), r.removed ? 1 : 2);
+    EXPECT_EQ(live_wires(n), r.removed ? 1 : 2);
+  }
+}
+
+TEST_F(dangling, APowerNetKeepsTheEndsUntilNothingNeedsThem) {
+  net_typ* n = b.net("vcc");
+  n->flags |= net_flags::kPowerNet;
+  term_typ* pin = pin_at(n, 0, 0);
+  term_typ* point = point_at(n, 100, 0);
+  zoned_wire(n, pin, point, {{0, 0}, {100, 0}});
+  EXPECT_EQ(remove_net_dangling_wires(n), 1);
+  EXPECT_EQ(live_wires(n), 0);
+  EXPECT_FALSE(has_term(n, point)) << "the point went once no wire needed it";
+  EXPECT_TRUE(has_term(n, pin));
+}
+
+TEST_F(dangling, AntennaeGoPassAfterPass) {
+  // pin -Q1- p1 -Q2- p2, and p2 holds only an unrouted wire to a second pin.
+  net_typ* n = b.net("antenna");
+  term_typ* pin = pin_at(n, 0, 0);
+  term_typ* p1 = point_at(n, 100, 0);
+  term_typ* p2 = point_at(n, 200, 0);
+  term_typ* far = pin_at(n, 500, 500);
+  zoned_wire(n, pin, p1, {{0, 0}, {100, 0}});
+  zoned_wire(n, p1, p2, {{100, 0}, {200, 0}});
+  wire_typ* open = b.wire(n, p2, far, 0, 0, {});
+  EXPECT_EQ(remove_net_antennae(n), 2);
+  EXPECT_FALSE(has_term(n, p1));
+  EXPECT_FALSE(has_term(n, p2));
+  ASSERT_TRUE(is_live(n, open));
+  EXPECT_TRUE((open->from == pin && open->to == far) || (open->from == far && open->to == pin));
+  EXPECT_EQ(live_wires(n), 1);
+}
+
+TEST_F(dangling, APointOnAViaMergesIntoIt) {
+  net_typ* n = b.net("doubled");
+  term_typ* via = via_at(n, 100, 0);
+  term_typ* point = point_at(n, 100, 0, 2);
+  term_typ* pin = pin_at(n, 300, 0);
+  wire_typ* joint = zoned_wire(n, point, via, {{100, 0}, {100, 0}}, 2);
+  wire_typ* onward = zoned_wire(n, point, pin, {{100, 0}, {300, 0}}, 2);
+  EXPECT_EQ(merge_points_into_coincident_terms(n), 1);
+  EXPECT_FALSE(is_live(n, joint));
+  EXPECT_FALSE(has_term(n, point));
+  EXPECT_EQ(onward->from, via);
+}
+
+TEST_F(dangling, NothingIsRemovedWhilePowerRoutingRuns) {
+  net_typ* n = b.net("busy");
+  term_typ* pin = pin_at(n, 0, 0);
+  term_typ* via = via_at(n, 200, 0);
+  zoned_wire(n, pin, via, {{0, 0}, {200, 0}});
+  power_route_active = true;
+  remove_dangling_wires();
+  EXPECT_TRUE(has_term(n, via));
+  EXPECT_EQ(live_wires(n), 1);
+}
+
+}  // namespace

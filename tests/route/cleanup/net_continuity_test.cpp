@@ -1,0 +1,169 @@
+// The continuity check of a net's records, the suspension it causes and the
+// repair, and the net-wide tidy-ups beside them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cleanup_fixture.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/cleanup/net_continuity.h"
+#include "runtime/run_flags.h"
+#include "support/capture.h"
+
+namespace {
+
+struct net_continuity : cleanup_test {
+  bool saved_trace = trace_output_on;
+  void TearDown() override {
+    trace_output_on = saved_trace;
+    cleanup_test::TearDown();
+  }
+  static bool suspended(const net_typ* n) { return (n->flags & net_flags::kSuspended) != 0; }
+};
+
+TEST_F(net_continuity, SubnetsBeyondTheAllowedNumberSuspendTheNet) {
+  struct row {
+    const char* name;
+    int subnet_a, subnet_b;
+    bool protect_b;
+    int allowed;
+    int expected;
+  };
+  const row rows[] = {
+      {"subnets 0 and 1 with 1 allowed", 0, 1, false, 1, 0},
+      {"subnet 2 with 1 allowed", 1, 2, false, 1, 1},
+      {"subnet 2 with 2 allowed", 1, 2, false, 2, 0},
+      {"a protected terminal in subnet 5", 1, 5, true, 1, 0},
+      {"a terminal not numbered", 1, -1, false, 1, 1},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* c = pin_at(n, 100, 0);
+    wire_typ* w = routed(n, a, c);
+    w->setType(WIRE_FRESH);
+    a->subnet = r.subnet_a, c->subnet = r.subnet_b;
+    if (r.protect_b) c->ttype |= term_type::kProtect;
+    EXPECT_EQ(verify_net_continuity(r.name, nullptr, r.allowed), r.expected) << "the label names the net";
+    EXPECT_EQ(suspended(n), r.expected == 1);
+    EXPECT_EQ(w->state(), r.expected == 1 ? WIRE_ATTEMPTED : WIRE_FRESH) << "suspension marks the wires";
+    EXPECT_EQ(verify_net_continuity(r.name, n, r.allowed), 0) << "a suspended net is not checked again";
+  }
+}
+
+TEST_F(net_continuity, ShapeOwnersAreGivenBack) {
+  trace_output_on = true;
+  net_typ* n = b.net("owners");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 100, 0);
+  wire_typ* w = routed(n, a, c);
+  wire_typ* other = routed(n, c, a);
+  a->subnet = c->subnet = 1;
+  w->shape->setWire(other);
+  {
+    output_capture quiet;
+    EXPECT_EQ(verify_net_continuity("owners", n, 1), 0) << "a wire shape alone keeps the net sound";
+    EXPECT_NE(quiet.out().find("## owners shape object ptr mis-matchs its wire"), std::string::npos);
+  }
+  EXPECT_EQ(w->shape->wire(), w);
+  a->shape->setWire(w);
+  std::string out;
+  {
+    output_capture capture;
+    EXPECT_EQ(verify_net_continuity("owners", n, 1), 1);
+    out = capture.out();
+  }
+  EXPECT_EQ(a->shape->objKind(), OBJ_TERM);
+  EXPECT_EQ(a->shape->term(), a);
+  EXPECT_TRUE(suspended(n));
+  EXPECT_NE(out.find("### Net structure Error: owners"), std::string::npos) << out;
+}
+
+TEST_F(net_continuity, AtMostFiveFindingsArePrinted) {
+  trace_output_on = true;
+  net_typ* n = b.net("many");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 900, 0);
+  a->subnet = c->subnet = 1;
+  wire_typ* w = b.wire(n, a, c, 1, 10, {{0, 0}, {100, 0}, {100, 100}, {200, 100}, {200, 0}, {300, 0}, {300, 100},
+                                         {900, 100}, {900, 0}});
+  for (shape_typ* s = w->shape; s; s = s->next) s->clearObject();
+  output_capture capture;
+  verify_net_continuity("many", n, 1);
+  const std::string out = capture.out();
+  size_t lines = 0;
+  for (size_t at = out.find("mis-matchs"); at != std::string::npos; at = out.find("mis-matchs", at + 1)) ++lines;
+  EXPECT_EQ(lines, 5u) << out;
+  for (shape_typ* s = w->shape; s; s = s->next) EXPECT_EQ(s->wire(), w) << "every shape is given back";
+}
+
+TEST_F(net_continuity, PowerNetsAreNeverSuspended) {
+  net_typ* n = b.net("power");
+  n->flags |= net_flags::kPowerNet;
+  term_typ* a = pin_at(n, 0, 0);
+  a->subnet = 7;
+  EXPECT_EQ(verify_net_continuity("power", n, 1), 0);
+  EXPECT_FALSE(suspended(n));
+}
+
+TEST_F(net_continuity, RepairDropsForeignWiresAndRedundantOnes) {
+  net_typ* n = b.net("repair");
+  net_typ* other = b.net("other");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 100, 0);
+  term_typ* stranger = pin_at(other, 200, 0);
+  wire_typ* w1 = routed(n, a, c);
+  wire_typ* w2 = b.wire(n, a, c, 2, 10, {{0, 0}, {100, 0}});
+  wire_typ* w3 = b.wire(n, a, c, 3, 10, {{0, 0}, {100, 0}});
+  wire_typ* foreign = b.wire(n, c, stranger, 1, 10, {{100, 0}, {200, 0}});
+  suspend_net(n, false);
+  repair_net(n, false);
+  EXPECT_FALSE(suspended(n));
+  EXPECT_FALSE(is_live(n, foreign)) << "a wire to another net's terminal goes";
+  EXPECT_EQ(is_live(n, w1) + is_live(n, w2) + is_live(n, w3), 1) << "one of three parallel wires stays";
+}
+
+TEST_F(net_continuity, CleanPowerWiresPurgesAndCounts) {
+  net_typ* n = b.net("signal");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 100, 0);
+  term_typ* d = pin_at(n, 200, 0);
+  routed(n, a, c);
+  wire_typ* gone = routed(n, c, d);
+  wire_typ* open = b.wire(n, a, d, 0, 0, {});
+  gone->setType(WIRE_DELETED);
+  int count = -1;
+  clean_power_wires(n, &count);
+  EXPECT_EQ(count, 1) << "the shapeless wire";
+  EXPECT_FALSE(is_live(n, gone));
+  EXPECT_TRUE(is_live(n, open));
+  int wires = 0;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) ++wires;
+  EXPECT_EQ(wires, 2) << "the deleted wire left the list";
+}
+
+TEST_F(net_continuity, DropDeletedWireKeepsTheCountAtZero) {
+  net_typ* n = b.net("count");
+  wire_typ* w = routed(n, pin_at(n, 0, 0), pin_at(n, 100, 0));
+  n->connection_count = 0;
+  w->setType(WIRE_DELETED);
+  drop_deleted_wire(n, nullptr, w);
+  EXPECT_EQ(n->connection_count, 0);
+  EXPECT_EQ(n->first_wire, nullptr);
+}
+
+TEST_F(net_continuity, SingleGroupNeedsAtMostOnePin) {
+  net_typ* two = b.net("two");
+  routed(two, pin_at(two, 0, 0), pin_at(two, 100, 0));
+  EXPECT_FALSE(net_is_single_group(two));
+  net_typ* one = b.net("one");
+  pin_at(one, 0, 0);
+  EXPECT_TRUE(net_is_single_group(one));
+  EXPECT_TRUE(one->flags & net_flags::kNoRoutingNeeded);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Changing a net's wiring topology without moving copper: splitting a wire
+// at a terminal, merging a net's wiring, the chain of wires to delete and
+// the numbering of a net's islands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cleanup_fixture.h"
+#include "database/design.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/cleanup/islands.h"
+#include "route/cleanup/net_merge.h"
+#include "runtime/run_flags.h"
+#include "support/capture.h"
+
+namespace {
+
+using net_topology = cleanup_test;
+
+std::vector<wire_typ*> live_list(const net_typ* n) {
+  std::vector<wire_typ*> out;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED) out.push_back(w);
+  return out;
+}
+
+TEST_F(net_topology, SplittingAWireAtATerminal) {
+  struct row {
+    const char* name;
+    int32_t x, y;
+    bool clamp;
+    int expected;
+    const char* first_after;   // the old wire's chain
+    const char* second_after;  // the new wire's chain
+  };
+  const row rows[] = {
+      {"on the segment", 40, 0, false, 1, "0,0>40,0:3", "40,0>100,0:3 100,0>100,50:1"},
+      {"beside the segment projects onto it", 60, 7, false, 1, "0,0>60,0:3", "60,0>100,0:3 100,0>100,50:1"},
+      {"beyond the end, refused", -20, 0, false, 0, "0,0>100,0:3 100,0>100,50:1", ""},
+      {"beyond the end, clamped", -20, 0, true, 1, "0,0>0,0:1", "0,0>100,0:3 100,0>100,50:1"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* c = pin_at(n, 100, 50);
+    wire_typ* w = zoned_wire(n, a, c, {{0, 0}, {100, 0}, {100, 50}});
+    term_typ* t = point_at(n, r.x, r.y);
+    std::string out;
+    int result;
+    {
+      const bool engr = view_engr;
+      view_engr = true;
+      output_capture capture;
+      result = make_tjunction(w->shape, t, r.clamp, nullptr);
+      out = capture.out();
+      view_engr = engr;
+    }
+    EXPECT_EQ(result, r.expected);
+    EXPECT_EQ(text(w->shape), r.first_after);
+    if (!r.expected) {
+      EXPECT_NE(out.find("## can't project x"), std::string::npos) << out;
+      continue;
+    }
+    EXPECT_EQ(w->to, t);
+    wire_typ* split = nullptr;
+    for (wire_typ* q : live_list(n))
+      if (q != w) split = q;
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(split->from, t);
+    EXPECT_EQ(split->to, c);
+    EXPECT_EQ(text(split->shape), r.second_after);
+    for (shape_typ* s = split->shape; s; s = s->next) {
+      EXPECT_EQ(s->wire(), split);
+      EXPECT_EQ(times_zoned(s), 1);
+    }
+  }
+  net_typ* n = b.net("end");
+  term_typ* a = pin_at(n, 0, 0);
+  wire_typ* w = zoned_wire(n, a, pin_at(n, 100, 0), {{0, 0}, {100, 0}});
+  EXPECT_EQ(make_tjunction(w->shape, a, true, nullptr), 0) << "a terminal that already ends the wire";
+  EXPECT_EQ(live_wires(n), 1);
+}
+
+TEST_F(net_topology, MergingJoinsWiresThroughTwoWireJunctions) {
+  net_typ* n = b.net("five");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* z = pin_at(n, 500, 0);
+  std::vector<term_typ*> joints{a};
+  for (int i = 1; i <= 4; ++i) joints.push_back(point_at(n, 100 * i, (i % 2) * 10));
+  joints.push_back(z);
+  for (size_t i = 0; i + 1 < joints.size(); ++i)
+    zoned_wire(n, joints[i], joints[i + 1], {{joints[i]->x, joints[i]->y}, {joints[i + 1]->x, joints[i + 1]->y}});
+  merge_net_wiring(n, true);
+  const std::vector<wire_typ*> left = live_list(n);
+  ASSERT_EQ(left.size(), 1u);
+  const wire_typ* w = left.front();
+  EXPECT_TRUE((w->from == a && w->to == z) || (w->from == z && w->to == a));
+  int shapes = 0;
+  for (const shape_typ* s = w->shape; s; s = s->next) {
+    ++shapes;
+    if (s->next) {
+      EXPECT_TRUE(s->xsize == s->next->xpt && s->ysize == s->next->ypt) << text(w->shape);
+    }
+  }
+  EXPECT_EQ(shapes, 5) << text(w->shape);
+  for (size_t i = 1; i <= 4; ++i) EXPECT_FALSE(has_term(n, joints[i])) << "junction " << i << " went";
+}
+
+TEST_F(net_topology, AJunctionOutsideTheBoundsStopsTheJoin) {
+  const design_box saved = design_bounds;
+  net_typ* n = b.net("bounded");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* inside = point_at(n, 100, 0);
+  term_typ* outside = point_at(n, 200, 10);
+  term_typ* z = pin_at(n, 300, 0);
+  zoned_wire(n, a, inside, {{0, 0}, {100, 0}});
+  zoned_wire(n, inside, outside, {{100, 0}, {200, 10}});
+  zoned_wire(n, outside, z, {{200, 10}, {300, 0}});
+  design_bounds = design_box{-1000, -1000, 150, 1000};
+  merge_net_wiring(n, true);
+  design_bounds = saved;
+  EXPECT_EQ(live_wires(n), 2);
+  EXPECT_FALSE(has_term(n, inside));
+  EXPECT_TRUE(has_term(n, outside));
+}
+
+TEST_F(net_topology, DegenerateWiresAndStackedVias) {
+  // A shapeless loop wire leaves a signal net but stays on a power net.
+  for (bool power : {false, true}) {
+    SCOPED_TRACE(power ? "power" : "signal");
+    net_typ* n = b.net(power ? "pwr" : "sig");
+    if (power) n->flags |= net_flags::kPowerNet;
+    term_typ* a = pin_at(n, 0, 0);
+    b.wire(n, a, a, 0, 0, {});
+    EXPECT_EQ(remove_degenerate_wires(n), !power);
+    EXPECT_EQ(live_wires(n), power ? 1 : 0);
+  }
+  // Two vias of one padstack stacked by a zero-length wire fold into one.
+  net_typ* n = b.net("stack");
+  term_typ* a = pin_at(n, -100, 0);
+  term_typ* z = pin_at(n, 100, 0);
+  term_typ* v1 = via_at(n, 0, 0);
+  term_typ* v2 = via_at(n, 0, 0);
+  zoned_wire(n, a, v1, {{-100, 0}, {0, 0}});
+  zoned_wire(n, v1, v2, {{0, 0}, {0, 0}}, 2);
+  zoned_wire(n, v2, z, {{0, 0}, {100, 0}}, 3);
+  merge_net_wiring(n, true);
+  EXPECT_NE(has_term(n, v1), has_term(n, v2)) << "one via is left";
+  for (const wire_typ* w : live_list(n)) EXPECT_NE(w->from, w->to);
+}
+
+TEST_F(net_topology, DeletingAChainKeepsRealEndsAndTheKeptWiresEnds) {
+  net_typ* n = b.net("chain");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* j = point_at(n, 100, 0);
+  term_typ* k = point_at(n, 200, 0);
+  term_typ* z = pin_at(n, 300, 0);
+  wire_typ* w1 = zoned_wire(n, a, j, {{0, 0}, {100, 0}});
+  wire_typ* w2 = zoned_wire(n, j, k, {{100, 0}, {200, 0}});
+  wire_typ* keep = zoned_wire(n, k, z, {{200, 0}, {300, 0}});
+  for (term_typ* t : {a, j, k}) mark_term_for_deletion(t);
+  delete_chain_start(w1);
+  delete_chain_append(w2);
+  delete_wire_list(delete_chain_head(), keep);
+  EXPECT_FALSE(is_live(n, w1));
+  EXPECT_FALSE(is_live(n, w2));
+  EXPECT_TRUE(has_term(n, a)) << "a pin survives its deletion mark";
+  EXPECT_FALSE(has_term(n, j));
+  EXPECT_TRUE(has_term(n, k)) << "an end of the kept wire survives";
+  EXPECT_EQ(delete_chain_head(), nullptr);
+}
+
+TEST_F(net_topology, LinkingKeepsTheWireCountSaturated) {
+  net_typ* n = b.net("full");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* z = pin_at(n, 100, 0);
+  wire_typ* w = b.wire(n, a, z, 0, 0, {});
+  n->first_wire = nullptr;
+  n->connection_count = kNetCountLimit;
+  link_wire_to_net(w, n);
+  EXPECT_EQ(n->connection_count, kNetCountLimit);
+  EXPECT_EQ(n->first_wire, w);
+  EXPECT_EQ(w->state(), WIRE_ATTEMPTED);
+}
+
+TEST_F(net_topology, WhichWiresMayJoin) {
+  net_typ* n = b.net("join");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* j = point_at(n, 100, 0);
+  term_typ* z = pin_at(n, 200, 0);
+  wire_typ* w1 = zoned_wire(n, a, j, {{0, 0}, {100, 0}});
+  wire_typ* w2 = zoned_wire(n, j, z, {{100, 0}, {200, 0}});
+  wire_typ* loop = zoned_wire(n, j, z, {{100, 0}, {100, 50}, {100, 0}});
+  loop->setTermsRaw(j, j);
+  EXPECT_FALSE(wires_differ(w1, w2, 0));
+  EXPECT_TRUE(wires_differ(w1, loop, 1)) << "a wire from a terminal to itself";
+  w2->shape->setDiameter(20);
+  EXPECT_TRUE(wires_differ(w1, w2, 0)) << "different widths on one layer";
+  EXPECT_FALSE(wires_differ(w1, w2, 1)) << "the allowance skips the widths";
+  wire_typ* open = b.wire(n, a, z, 0, 0, {});
+  EXPECT_TRUE(wires_differ(w1, open, 1)) << "an unrouted wire";
+}
+
+TEST_F(net_topology, IslandsAreNumberedInTerminalOrder) {
+  net_typ* n = b.net("islands");
+  term_typ* p1 = pin_at(n, 0, 0);
+  term_typ* p2 = pin_at(n, 100, 0);
+  term_typ* p3 = pin_at(n, 200, 0);
+  EXPECT_EQ(number_net_islands(n), 3);
+  std::vector<int> numbers;
+  for (term_typ* t = n->first_term; t; t = t->pterm) numbers.push_back(t->subnet);
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+  wire_typ* w = routed(n, p1, p3);
+  EXPECT_EQ(number_net_islands(n), 2);
+  EXPECT_EQ(p1->subnet, p3->subnet);
+  EXPECT_NE(p1->subnet, p2->subnet);
+  w->setType(WIRE_DELETED);
+  EXPECT_EQ(number_net_islands(n), 3) << "a deleted wire joins nothing";
+  w->setType(WIRE_HIDDEN);
+  EXPECT_EQ(number_net_islands(n), 3) << "nor does a wire being replaced";
+}
+
+TEST_F(net_topology, ALongChainIsFloodedWithoutDeepRecursion) {
+  net_typ* n = b.net("long");
+  constexpr int kLength = 10000;
+  term_typ* previous = pin_at(n, 0, 0);
+  term_typ* first = previous;
+  for (int i = 1; i < kLength; ++i) {
+    term_typ* t = b.point(n, XYZ, i, 0);
+    b.wire(n, previous, t, 0, 0, {});
+    previous = t;
+  }
+  EXPECT_EQ(number_net_islands(n), 1);
+  EXPECT_EQ(previous->subnet, first->subnet);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Ripping up a routed connection: the string of wires through junctions
+// that carry nothing else becomes one unrouted wire, and a string put back
+// is the wiring it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cleanup_fixture.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "output/wires_writer.h"
+#include "route/cleanup/net_merge.h"
+#include "route/cleanup/rip_up.h"
+
+namespace {
+
+struct rip_up : cleanup_test {
+  // A connection from a pin at x = 0 to a pin at x = 300 through two vias.
+  net_typ* n = nullptr;
+  term_typ *a = nullptr, *v1 = nullptr, *v2 = nullptr, *z = nullptr;
+  wire_typ *w1 = nullptr, *w2 = nullptr, *w3 = nullptr;
+
+  void build(const char* name) {
+    n = b.net(name);
+    a = pin_at(n, 0, 0);
+    v1 = via_at(n, 100, 0);
+    v2 = via_at(n, 200, 0);
+    z = pin_at(n, 300, 0);
+    w1 = zoned_wire(n, a, v1, {{0, 0}, {100, 0}}, 1);
+    w2 = zoned_wire(n, v1, v2, {{100, 0}, {150, 50}, {200, 0}}, 2);
+    w3 = zoned_wire(n, v2, z, {{200, 0}, {300, 0}}, 1);
+    for (wire_typ* w : {w1, w2, w3}) w->setType(WIRE_FRESH);
+  }
+  // Every live wire of the net as "from>to layer width state shapes".
+  std::vector<std::string> records() const {
+    std::vector<std::string> out;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      out.push_back(std::to_string(w->from->x) + ">" + std::to_string(w->to->x) + " L" + std::to_string(w->layer) +
+                    " W" + std::to_string(w->width) + " " + text(w->shape));
+    }
+    return out;
+  }
+  std::vector<wire_typ*> chain() const {
+    std::vector<wire_typ*> out;
+    for (wire_typ* w = delete_chain_head(); w; w = w->run_link) out.push_back(w);
+    return out;
+  }
+};
+
+TEST_F(rip_up, AStringThroughTwoViasBecomesOneUnroutedWire) {
+  build("string");
+  reroute_record record{w2, nullptr};
+  int conflicts = -1, sum = -1, second = -1;
+  EXPECT_EQ(prepare_connection_reroute(&record, 1, &conflicts, &sum, &second, 1), 0);
+  wire_typ* w = record.replacement;
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->shape, nullptr);
+  EXPECT_EQ(w->state(), WIRE_FRESH);
+  EXPECT_TRUE((w->from == a && w->to == z) || (w->from == z && w->to == a)) << "the string's two pins";
+  EXPECT_EQ(chain(), (std::vector<wire_typ*>{w1, w2, w3})) << "the chain runs from the from-end";
+  for (wire_typ* q : {w1, w2, w3}) EXPECT_EQ(q->state(), WIRE_HIDDEN);
+  EXPECT_TRUE(term_marked_for_deletion(v1));
+  EXPECT_TRUE(term_marked_for_deletion(v2));
+  EXPECT_EQ(w->to->subnet, 1);
+  EXPECT_EQ(w->from->subnet, 2);
+  EXPECT_LE(connection_box().xlo, 0);
+  EXPECT_GE(connection_box().xhi, 300);
+
+  delete_wire_list(delete_chain_head(), nullptr);
+  link_wire_to_net(w, n);
+  for (wire_typ* q : {w1, w2, w3}) EXPECT_FALSE(is_live(n, q));
+  EXPECT_FALSE(has_term(n, v1));
+  EXPECT_FALSE(has_term(n, v2));
+  EXPECT_TRUE(has_term(n, a));
+  EXPECT_TRUE(has_term(n, z));
+  EXPECT_EQ(live_wires(n), 1);
+}
+
+TEST_F(rip_up, WhereTheStringEnds) {
+  struct row {
+    const char* name;
+    int mode;
+    bool third_wire_at_v1;
+    std::vector<int> chain;  // indexes into w1, w2, w3
+  };
+  const row rows[] = {
+      {"mode 2 takes only the connection", 2, false, {2}},
+      {"a via with three wires ends the string", 1, true, {2, 3}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    build(r.name);
+    if (r.third_wire_at_v1) zoned_wire(n, v1, pin_at(n, 100, 200), {{100, 0}, {100, 200}}, 1);
+    reroute_record record{w2, nullptr};
+    prepare_connection_reroute(&record, r.mode, nullptr, nullptr, nullptr, 1);
+    std::vector<wire_typ*> expected;
+    for (int i : r.chain) expected.push_back(i == 1 ? w1 : i == 2 ? w2 : w3);
+    EXPECT_EQ(chain(), expected);
+    EXPECT_FALSE(term_marked_for_deletion(v1) && r.third_wire_at_v1) << "the three-wire via stays";
+    restore_ripped_string(&record);
+  }
+}
+
+// The wiring as the wires file holds it.
+std::string wires_file() {
+  FILE* f = std::tmpfile();
+  write_wiring(f, 0);
+  std::string text;
+  std::rewind(f);
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  std::fclose(f);
+  return text;
+}
+
+TEST_F(rip_up, ARestoredStringIsTheWiringItWas) {
+  build("restore");
+  const std::vector<std::string> before = records();
+  const std::string file_before = wires_file();
+  ASSERT_NE(file_before.find("restore"), std::string::npos) << file_before;
+  reroute_record record{w1, nullptr};
+  prepare_connection_reroute(&record, 1, nullptr, nullptr, nullptr, 1);
+  link_wire_to_net(record.replacement, n);
+  restore_ripped_string(&record);
+  std::vector<std::string> after = records();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(wires_file(), file_before);
+  for (wire_typ* w : {w1, w2, w3}) {
+    EXPECT_EQ(w->state(), WIRE_ATTEMPTED);
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      EXPECT_FALSE(s->fixed());
+      EXPECT_EQ(times_zoned(s), 1);
+    }
+  }
+  EXPECT_FALSE(term_marked_for_deletion(v1));
+  EXPECT_FALSE(term_marked_for_deletion(v2));
+  EXPECT_EQ(delete_chain_head(), nullptr);
+}
+
+TEST_F(rip_up, AnUnroutedConnectionReportsNoWiring) {
+  build("open");
+  wire_typ* open = b.wire(n, a, z, 0, 0, {});
+  reroute_record record{open, nullptr};
+  EXPECT_EQ(prepare_connection_reroute(&record, 1, nullptr, nullptr, nullptr, 0), 1);
+  restore_ripped_string(&record);
+}
+
+TEST_F(rip_up, DanglingEndJunctions) {
+  build("dangling");
+  term_typ* lone = point_at(n, 100, 300);
+  wire_typ* stub = zoned_wire(n, v1, lone, {{100, 0}, {100, 300}}, 1);
+  n->rebuildTermLinks();
+  EXPECT_EQ(mark_dangling_end_junction(stub), 1);
+  EXPECT_TRUE(term_marked_for_deletion(lone));
+  EXPECT_FALSE(term_marked_for_deletion(v1)) << "the via has three wires";
+  EXPECT_EQ(mark_dangling_end_junction(w1), 0) << "a pin and a busy via";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(rip_up, VictimsAreWiresOfOtherNetsInConflict) {
+  build("victims");
+  net_typ* other = b.net("crossing");
+  wire_typ* crossing = zoned_wire(other, pin_at(other, 50, -100), pin_at(other, 50, 100), {{50, -100}, {50, 100}});
+  net_typ* fixed_net = b.net("fixed crossing");
+  wire_typ* held =
+      zoned_wire(fixed_net, pin_at(fixed_net, 60, -100), pin_at(fixed_net, 60, 100), {{60, -100}, {60, 100}});
+  held->attributes |= wire_attr::kFix;
+  clear_victims();
+  EXPECT_TRUE(collect_conflict_victims(w1->shape, w1, 1, n));
+  EXPECT_EQ(victim_wire_count(), 1) << "the fixed wire is no victim";
+  crossing->shape->check_marks = 0x20;
+  clear_victims();
+  EXPECT_FALSE(collect_conflict_victims(w1->shape, w1, 1, n)) << "conflicts beyond the limit";
+  EXPECT_TRUE(collect_conflict_victims(w1->shape, w1, 2, n));
+  w1->routing_byte |= 0x40;
+  clear_victims();
+  EXPECT_FALSE(collect_conflict_victims(w1->shape, w1, 2, n)) << "an attempted caller takes no victims";
+  clear_victims();
+}
+
+}  // namespace
