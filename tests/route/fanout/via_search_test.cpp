@@ -95,4 +95,18 @@ TEST_F(via_search_test, TheViaLimitStopsTheLayerChange) {
   EXPECT_FALSE(route(a, b, {5000, 5000, 20000, 20000}));
 }
 
+TEST_F(via_search_test, AViaSiteIsTheLegalPointNearestTheAim) {
+  through_via();
+  term_typ* v = first_via_definition();
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(find_via_site(nullptr, 0, 0, 1000, 1000, 430, 570, &x, &y, v));
+  EXPECT_EQ(x, 430) << "a via can stand at the point itself";
+  EXPECT_EQ(y, 570);
+  set_via_grid(100, nullptr, grid_axis::kBoth, 0);
+  ASSERT_TRUE(find_via_site(nullptr, 0, 0, 1000, 1000, 430, 570, &x, &y, v));
+  EXPECT_EQ(x, 400);
+  EXPECT_EQ(y, 600);
+  EXPECT_FALSE(find_via_site(nullptr, 410, 410, 490, 490, 430, 470, &x, &y, v)) << "no grid point in the box";
+}
+
 }  // namespace
