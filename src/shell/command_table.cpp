@@ -90,6 +90,7 @@ cmd_entry* register_builtin_commands() {
       {"quit", 0, 7, A},
       {"redo", 0, 6, B},
       {"repaint", 0, 1, A},
+      {"rule", 0, 2, B},
       {"select", 3, 2, B},
       {"status_file", 0, 2, B},
       {"undo", 0, 6, B},

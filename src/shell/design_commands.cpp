@@ -33,6 +33,7 @@
 #include "shell/file_commands.h"
 #include "shell/object_gaps.h"
 #include "shell/route_status.h"
+#include "shell/rule_command.h"
 #include "shell/shell_state.h"
 #include "shell/start.h"
 #include "undo/undo.h"
@@ -296,6 +297,7 @@ outcome dispatch(const char* word) {
     emit_message("commandSuperceded", "remove_text", "remove_report");
     return {0};
   }
+  if (exact(word, "rule")) return {cmd_rule()};
   if (first_n(word, "select", 3)) {
     const int result = cmd_select("select");
     note_partial_selection();
@@ -327,7 +329,7 @@ outcome dispatch(const char* word) {
   // Stand-in until their handlers exist: add_welltie, analyze, area,
   // assign_pin, assign_io_port, assign_supply, unassign_supply, bell, change,
   // extract, circuit, cost, gcost, tax, define, defkey, direction, edit, fix,
-  // unfix, forget, grid, limit, profile, protect, unprotect, rule, set,
+  // unfix, forget, grid, limit, profile, protect, unprotect, set,
   // summary, summary_place, synchronize, testvm and toporoute are no words of
   // this parser.
   return {-2, true};
