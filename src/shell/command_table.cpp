@@ -92,6 +92,7 @@ cmd_entry* register_builtin_commands() {
       {"repaint", 0, 1, A},
       {"rule", 0, 2, B},
       {"select", 3, 2, B},
+      {"set", 0, 2, B},
       {"status_file", 0, 2, B},
       {"undo", 0, 6, B},
       {"unit", 0, 2, B},

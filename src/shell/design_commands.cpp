@@ -34,6 +34,7 @@
 #include "shell/object_gaps.h"
 #include "shell/route_status.h"
 #include "shell/rule_command.h"
+#include "shell/set_command.h"
 #include "shell/shell_state.h"
 #include "shell/start.h"
 #include "undo/undo.h"
@@ -303,6 +304,7 @@ outcome dispatch(const char* word) {
     note_partial_selection();
     return {result};
   }
+  if (exact(word, "set")) return {cmd_set()};
   if (exact(word, "shadow_ratio")) return {cmd_shadow_ratio()};
   if (first_n(word, "simplify", 4) && dataprep_flag) {
     const int result = cmd_simplify(word);
@@ -329,7 +331,7 @@ outcome dispatch(const char* word) {
   // Stand-in until their handlers exist: add_welltie, analyze, area,
   // assign_pin, assign_io_port, assign_supply, unassign_supply, bell, change,
   // extract, circuit, cost, gcost, tax, define, defkey, direction, edit, fix,
-  // unfix, forget, grid, limit, profile, protect, unprotect, set,
+  // unfix, forget, grid, limit, profile, protect, unprotect,
   // summary, summary_place, synchronize, testvm and toporoute are no words of
   // this parser.
   return {-2, true};
