@@ -76,7 +76,11 @@ cmd_entry* register_builtin_commands() {
   const cmd_parser_fn B = cmd_parse_design_command;
   const row rows[] = {
       {"add_well", 0, 6, B},
+      {"bell", 0, 0, B},
       {"clearance", 5, 0, B},
+      {"cost", 0, 2, B},
+      {"edit", 0, 2, B},
+      {"tax", 0, 2, B},
       {"close_all_reports", 0, 7, B},
       {"delete", 3, 6, B},
       {"do", 0, 0, B},

@@ -27,6 +27,7 @@
 #include "shell/cell_commands.h"
 #include "shell/command_clauses.h"
 #include "shell/command_step.h"
+#include "shell/cost_command.h"
 #include "shell/delete_command.h"
 #include "shell/design_routines.h"
 #include "shell/do_files.h"
@@ -267,6 +268,10 @@ outcome dispatch(const char* word) {
   // A failed insertion is a failure, so that a do file stops at it.
   if (first_n(word, "add_well", 5)) return {cmd_add_well("add_well")};
   if (exact(word, "append")) return {cmd_append()};
+  if (exact(word, "bell")) {
+    cmd_bell();
+    return {0};
+  }
   if (first_n(word, "clearance", 5)) return cmd_clearance();
   if (exact(word, "close")) {
     script_file_close();
@@ -276,9 +281,12 @@ outcome dispatch(const char* word) {
   // Without graphics there are no report windows to close.
   if (exact(word, "close_all_reports")) return {0};
   if (exact(word, "command")) return {cmd_command()};
+  if (exact(word, "cost")) return {cmd_cost(false)};
   if (exact(word, "create")) return {cmd_create()};
   if (first_n(word, "delete", 3)) return {cmd_delete(word)};
   if (exact(word, "vdo") || exact(word, "do") || exact(word, "qdo")) return {cmd_do(word)};
+  if (exact(word, "edit")) return {cmd_edit()};
+  if (exact(word, "gcost")) return {cmd_cost(false)};
   if (exact(word, "inspect")) return cmd_inspect();
   if (first_n(word, "inspect_terms", 9)) return {cmd_inspect_terms(word)};
   if (exact(word, "offset")) return cmd_offset();
@@ -311,6 +319,7 @@ outcome dispatch(const char* word) {
     return {result, result != 0};
   }
   if (exact(word, "status_file")) return {cmd_status_file(word)};
+  if (exact(word, "tax")) return {cmd_cost(true)};
   if (exact(word, "testdynamiclibrary")) {
     out_printf("## Dynamic libraries not (yet?) supported on this platform\n");
     return {0};
@@ -329,11 +338,10 @@ outcome dispatch(const char* word) {
   }
   if (exact(word, "width")) return {cmd_width()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
-  // assign_pin, assign_io_port, assign_supply, unassign_supply, bell, change,
-  // extract, circuit, cost, gcost, tax, define, defkey, direction, edit, fix,
-  // unfix, forget, grid, limit, profile, protect, unprotect,
-  // summary, summary_place, synchronize, testvm and toporoute are no words of
-  // this parser.
+  // assign_pin, assign_io_port, assign_supply, unassign_supply, change,
+  // extract, circuit, define, defkey, direction, fix, unfix, forget, grid,
+  // limit, profile, protect, unprotect, summary, summary_place, synchronize,
+  // testvm and toporoute are no words of this parser.
   return {-2, true};
 }
 

@@ -10,6 +10,7 @@
 #include "database/properties.h"
 #include "gui/shell/gui_state.h"
 #include "reader/reader_state.h"
+#include "route/bus_power/bus_mode.h"
 #include "route/control/route_costs.h"
 #include "route/control/routing_controls.h"
 #include "rules/rule_record.h"
@@ -46,6 +47,7 @@ class settings_snapshot : public state_snapshot {
     pattern_stacking_ = pattern_stacking;
     dofile_repaint_ = do_file_repaint;
     beep_ = warning_beep_on;
+    bus_mode_ = omnibus_mode();
     costs_ = user_costs;
     taxes_ = user_taxes;
     const rule_typ& pcb = design_default_rule();
@@ -72,6 +74,7 @@ class settings_snapshot : public state_snapshot {
     if (pattern_stacking != pattern_stacking_) set_pattern_stacking(pattern_stacking_);
     do_file_repaint = dofile_repaint_;
     warning_beep_on = beep_;
+    omnibus_set_mode(bus_mode_);
     user_costs = costs_;
     user_taxes = taxes_;
     rule_typ& pcb = design_default_rule();
@@ -105,6 +108,7 @@ class settings_snapshot : public state_snapshot {
   check_settings checks_;
   uint32_t check_word_ = 0;
   int new_polygon_ = 0;
+  int bus_mode_ = 0;
   bool search_tapering_ = false, microvia_ = false, rotate_via_ = false, non_path_ = false, terminal_point_ = false,
        pattern_stacking_ = false, dofile_repaint_ = false, beep_ = false;
   router_cost_record costs_, taxes_;
