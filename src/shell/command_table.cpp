@@ -80,6 +80,7 @@ cmd_entry* register_builtin_commands() {
       {"clearance", 5, 0, B},
       {"cost", 0, 2, B},
       {"edit", 0, 2, B},
+      {"grid", 0, 2, B},
       {"tax", 0, 2, B},
       {"close_all_reports", 0, 7, B},
       {"delete", 3, 6, B},

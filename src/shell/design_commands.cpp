@@ -32,6 +32,7 @@
 #include "shell/design_routines.h"
 #include "shell/do_files.h"
 #include "shell/file_commands.h"
+#include "shell/grid_command.h"
 #include "shell/object_gaps.h"
 #include "shell/route_status.h"
 #include "shell/rule_command.h"
@@ -287,6 +288,7 @@ outcome dispatch(const char* word) {
   if (exact(word, "vdo") || exact(word, "do") || exact(word, "qdo")) return {cmd_do(word)};
   if (exact(word, "edit")) return {cmd_edit()};
   if (exact(word, "gcost")) return {cmd_cost(false)};
+  if (exact(word, "grid")) return {cmd_grid()};
   if (exact(word, "inspect")) return cmd_inspect();
   if (first_n(word, "inspect_terms", 9)) return {cmd_inspect_terms(word)};
   if (exact(word, "offset")) return cmd_offset();
@@ -339,7 +341,7 @@ outcome dispatch(const char* word) {
   if (exact(word, "width")) return {cmd_width()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
   // assign_pin, assign_io_port, assign_supply, unassign_supply, change,
-  // extract, circuit, define, defkey, direction, fix, unfix, forget, grid,
+  // extract, circuit, define, defkey, direction, fix, unfix, forget,
   // limit, profile, protect, unprotect, summary, summary_place, synchronize,
   // testvm and toporoute are no words of this parser.
   return {-2, true};

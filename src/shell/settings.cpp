@@ -12,6 +12,10 @@
 #include "reader/reader_state.h"
 #include "route/bus_power/bus_mode.h"
 #include "route/control/route_costs.h"
+#include "route/fanout/grid_settings.h"
+#include "route/fanout/grid_tests.h"
+#include "route/fanout/via_grid.h"
+#include "route/fanout/wire_grid.h"
 #include "route/control/routing_controls.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -56,6 +60,14 @@ class settings_snapshot : public state_snapshot {
     for (const ctrl_typ* c = first_ctrl(); c; c = c->next) controls_.emplace_back(c->name, c->value);
     for (int i = 1; i <= design_layer_count; ++i)
       if (const layer_typ* l = layer_record(i)) layers_.push_back({l->length_cost, l->way_cost, l->working_way_cost});
+    grids_ = route_grids;
+    manufacturing_ = manufacturing_grid;
+    get_via_grid(nullptr, &via_grid_.x, &via_grid_.y, &via_grid_.x_offset, &via_grid_.y_offset);
+    for (int i = 0; i <= design_layer_count; ++i) {
+      axis_grid g;
+      get_layer_wire_grid(i, &g.x, &g.y, &g.x_offset, &g.y_offset);
+      wire_grids_.push_back(g);
+    }
   }
 
   state_snapshot* capture_live() const override { return new settings_snapshot; }
@@ -97,6 +109,13 @@ class settings_snapshot : public state_snapshot {
         l->working_way_cost = layers_[static_cast<size_t>(i - 1)].working_way;
       }
     }
+    route_grids = grids_;
+    manufacturing_grid = manufacturing_;
+    set_via_grid(via_grid_.x, via_grid_.y, via_grid_.x_offset, via_grid_.y_offset);
+    for (size_t i = 0; i < wire_grids_.size(); ++i) {
+      const axis_grid& g = wire_grids_[i];
+      set_layer_wire_grid(static_cast<int>(i), g.x, g.y, g.x_offset, g.y_offset);
+    }
     invalidate_rule_cache();
   }
 
@@ -116,6 +135,10 @@ class settings_snapshot : public state_snapshot {
   int32_t pcb_taper_ = 0;
   std::vector<std::pair<std::string, int>> controls_;
   std::vector<layer_costs> layers_;
+  grid_settings grids_;
+  int32_t manufacturing_ = 0;
+  axis_grid via_grid_;
+  std::vector<axis_grid> wire_grids_;
 };
 
 }  // namespace
