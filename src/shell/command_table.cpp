@@ -77,6 +77,7 @@ cmd_entry* register_builtin_commands() {
   const row rows[] = {
       {"add_well", 0, 6, B},
       {"bell", 0, 0, B},
+      {"circuit", 0, 2, B},
       {"clearance", 5, 0, B},
       {"cost", 0, 2, B},
       {"edit", 0, 2, B},

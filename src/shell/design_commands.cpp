@@ -25,6 +25,7 @@
 #include "runtime/work_files.h"
 #include "selection/selection.h"
 #include "shell/cell_commands.h"
+#include "shell/circuit_command.h"
 #include "shell/command_clauses.h"
 #include "shell/command_step.h"
 #include "shell/cost_command.h"
@@ -273,6 +274,7 @@ outcome dispatch(const char* word) {
     cmd_bell();
     return {0};
   }
+  if (first_n(word, "circuit", 4)) return {cmd_circuit()};
   if (first_n(word, "clearance", 5)) return cmd_clearance();
   if (exact(word, "close")) {
     script_file_close();
@@ -341,7 +343,7 @@ outcome dispatch(const char* word) {
   if (exact(word, "width")) return {cmd_width()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
   // assign_pin, assign_io_port, assign_supply, unassign_supply, change,
-  // extract, circuit, define, defkey, direction, fix, unfix, forget,
+  // extract, define, defkey, direction, fix, unfix, forget,
   // limit, profile, protect, unprotect, summary, summary_place, synchronize,
   // testvm and toporoute are no words of this parser.
   return {-2, true};

@@ -23,6 +23,7 @@
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "shell/design_routines.h"
+#include "shell/rule_edit.h"
 #include "shell/undoable_command.h"
 #include "undo/undo_commands.h"
 #include "geometry/shape.h"
@@ -33,48 +34,16 @@ namespace {
 // writer writes them then).
 bool regions_edited = false;
 
-// The rule after a body was read into it: the "off" marks applied.
-void tidy_rule(rule_typ* rule) {
-  if (rule) normalise_segment_lists(rule);
-}
-
-// The state a rule command keeps while it runs.
-struct rule_edit {
-  rule_snapshot* snapshot = new rule_snapshot;
-  bool warned = false;  // the clearance warning was given
-  ~rule_edit() { delete snapshot; }
-  // A complete edit goes to the undo history; a failed one is taken back.
-  int finish(int result) {
-    if (result == 0) record_rule_snapshot(snapshot);
-    else snapshot->restore();
-    if (result != 0) delete snapshot;
-    snapshot = nullptr;
-    return result;
-  }
-};
-
-// A holder's rule, made from the blank rule when it has none.
-rule_typ* ensure_rule(rule_typ** slot) {
-  if (!*slot) *slot = clone_rule(nullptr);
-  return *slot;
-}
-
 // Reads the body into the rule and warns once about clearance growth.
 int read_body(rule_edit& edit, rule_typ* rule, bool* reorder) {
-  rule_typ* before = rule_typ::clone(rule);
+  rule_typ* before = detached_copy(rule);
   const int result = read_rule_descriptor(rule, reorder);
   if (result == 0) {
     tidy_rule(rule);
     check_crossing_clearances(rule, before, &edit.warned, true);
   }
-  rule_typ::destroy(before);
+  free_scratch_rule(before);
   return result;
-}
-
-int unknown(const char* kind, const std::string& name) {
-  emit_message("unknownObjectType", kind, name.c_str());
-  token_error_context_off();
-  return 1;
 }
 
 int rule_pcb(rule_edit& edit) {
@@ -92,7 +61,7 @@ int rule_pcb(rule_edit& edit) {
 
 int rule_layer(rule_edit& edit, const std::string& name) {
   layer_typ* layer = find_layer(name.c_str());
-  if (!layer) return unknown("layer", name);
+  if (!layer) return report_unknown_object("layer", name);
   edit.snapshot->add_slot(&layer->layer_rule);
   rule_typ* rule = ensure_rule(&layer->layer_rule);
   set_rule_reader_layer(layer);
@@ -107,7 +76,7 @@ int rule_layer(rule_edit& edit, const std::string& name) {
 
 int rule_class(rule_edit& edit, const std::string& name) {
   net_class_typ* cls = find_class(name.c_str());
-  if (!cls) return unknown("class", name);
+  if (!cls) return report_unknown_object("class", name);
   edit.snapshot->add_slot(&cls->rule);
   rule_typ* rule = ensure_rule(&cls->rule);
   const int kind = rule->reorder, variant = rule->daisy_type;
@@ -122,7 +91,7 @@ int rule_class(rule_edit& edit, const std::string& name) {
 
 int rule_group(rule_edit& edit, const std::string& name) {
   group_typ* group = find_group(name.c_str());
-  if (!group) return unknown("group", name);
+  if (!group) return report_unknown_object("group", name);
   edit.snapshot->add_slot(&group->rule);
   if (read_body(edit, ensure_rule(&group->rule), nullptr) != 0) return 1;
   compile_fromto_group_rules();
@@ -132,7 +101,7 @@ int rule_group(rule_edit& edit, const std::string& name) {
 
 int rule_group_set(rule_edit& edit, const std::string& name) {
   group_set_typ* set = find_group_set(name.c_str());
-  if (!set) return unknown("group_set", name);
+  if (!set) return report_unknown_object("group_set", name);
   edit.snapshot->add_slot(&set->rule);
   if (read_body(edit, ensure_rule(&set->rule), nullptr) != 0) return 1;
   compile_fromto_group_rules();
@@ -149,7 +118,7 @@ void reorder_net_if_changed(net_typ* net, bool reorder, int kind, int variant) {
 
 int rule_net(rule_edit& edit, const std::string& name) {
   net_typ* net = find_net(name.c_str());
-  if (!net) return unknown("net", name);
+  if (!net) return report_unknown_object("net", name);
   edit.snapshot->add_net(net);
   rule_typ* rule = ensure_rule(&net->own_rule);
   const int kind = rule->reorder, variant = rule->daisy_type;
@@ -167,7 +136,7 @@ int rule_selected(rule_edit& edit) {
   rule_typ* scratch = clone_rule(nullptr);
   bool reorder = false;
   if (read_rule_descriptor(scratch, &reorder) != 0) {
-    rule_typ::destroy(scratch);
+    free_scratch_rule(scratch);
     return 1;
   }
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
@@ -175,19 +144,15 @@ int rule_selected(rule_edit& edit) {
     edit.snapshot->add_net(net);
     rule_typ* rule = ensure_rule(&net->own_rule);
     const int kind = rule->reorder, variant = rule->daisy_type;
-    rule_typ* before = edit.warned ? nullptr : rule_typ::clone(rule);
-    overlay_rule(rule, scratch, &default_rule(), true, true);
-    rule->layer_rules = merge_layer_rule_lists(rule->layer_rules, scratch->layer_rules);
-    tidy_rule(rule);
-    merge_testpoint_rule(rule, scratch);
+    rule_typ* before = edit.warned ? nullptr : detached_copy(rule);
+    merge_into_net_rule(net, scratch);
     reorder_net_if_changed(net, reorder, kind, variant);
     if (before) {
       check_crossing_clearances(scratch, before, &edit.warned, true);
-      rule_typ::destroy(before);
+      free_scratch_rule(before);
     }
   }
-  rule_typ::free_segment_lists(scratch);
-  rule_typ::destroy(scratch);
+  free_scratch_rule(scratch);
   rule_kind_marks.command |= rule_kind_bits::kNet;
   invalidate_rule_cache();
   return 0;
@@ -195,7 +160,7 @@ int rule_selected(rule_edit& edit) {
 
 int rule_padstack(rule_edit& edit, const std::string& name) {
   padstack_typ* padstack = find_padstack(name.c_str());
-  if (!padstack) return unknown(is_ic_mode() ? "Via_Image" : "Padstack", name);
+  if (!padstack) return report_unknown_object(is_ic_mode() ? "Via_Image" : "Padstack", name);
   edit.snapshot->add_slot(&padstack->rule);
   if (read_body(edit, ensure_rule(&padstack->rule), nullptr) != 0) return 1;
   rule_kind_marks.command |= rule_kind_bits::kPadstack;
@@ -205,7 +170,7 @@ int rule_padstack(rule_edit& edit, const std::string& name) {
 
 int rule_for_region(rule_edit& edit, const std::string& name) {
   rule_region* region = find_region(name.c_str());
-  if (!region) return unknown("region", name);
+  if (!region) return report_unknown_object("region", name);
   regions_edited = true;
   edit.snapshot->add_region(region);
   // Stand-in until class-pair regions keep their pair entries apart: the
@@ -227,7 +192,7 @@ int rule_class_pair(rule_edit& edit) {
     if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return 1;
     if (name == "(") break;
     net_class_typ* cls = find_class(name.c_str());
-    if (!cls) return unknown("class", name);
+    if (!cls) return report_unknown_object("class", name);
     classes.push_back(cls);
   }
   if (classes.empty()) return 1;
@@ -246,7 +211,7 @@ int rule_class_pair(rule_edit& edit) {
                                                       : rule_kind_marks.design | rule_kind_bits::kClassPair;
   rule_typ* scratch = clone_rule(nullptr);
   if (read_rule_descriptor(scratch, nullptr) != 0) {
-    rule_typ::destroy(scratch);
+    free_scratch_rule(scratch);
     return 1;
   }
   tidy_rule(scratch);
@@ -262,8 +227,7 @@ int rule_class_pair(rule_edit& edit) {
         overlay_rule(forward, scratch, &default_rule(), true, true);
         overlay_rule(reverse, scratch, &default_rule(), true, true);
       } else if (directional) {
-        rule_typ* split = forward ? rule_typ::clone(forward) : clone_rule(nullptr);
-        own_segment_lists(split);
+        rule_typ* split = forward ? detached_copy(forward) : clone_rule(nullptr);
         if (!forward) forward = clone_rule(nullptr);
         overlay_rule(forward, scratch, &default_rule(), true, true);
         set_read_pair_rule(a, b, forward);
@@ -276,8 +240,7 @@ int rule_class_pair(rule_edit& edit) {
       }
     }
   }
-  rule_typ::free_segment_lists(scratch);
-  rule_typ::destroy(scratch);
+  free_scratch_rule(scratch);
   class_pair_rules_exist = true;
   compile_class_pair_rules();
   invalidate_rule_cache();
