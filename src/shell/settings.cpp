@@ -143,4 +143,6 @@ class settings_snapshot : public state_snapshot {
 
 }  // namespace
 
-void record_settings_snapshot() { record_state_snapshot(new settings_snapshot); }
+state_snapshot* capture_settings() { return new settings_snapshot; }
+
+void record_settings_snapshot() { record_state_snapshot(capture_settings()); }

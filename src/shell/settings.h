@@ -94,3 +94,6 @@ void reset_program_settings();
 // Records, for undo, a snapshot of every setting that the set, cost, tax,
 // bell and grid commands change; the command then changes them freely.
 void record_settings_snapshot();
+// The same snapshot, to be put back with its restore and then deleted.
+class state_snapshot;
+state_snapshot* capture_settings();
