@@ -76,6 +76,7 @@ cmd_entry* register_builtin_commands() {
   const cmd_parser_fn B = cmd_parse_design_command;
   const row rows[] = {
       {"add_well", 0, 6, B},
+      {"assign_pin", 0, 2, B},
       {"bell", 0, 0, B},
       {"circuit", 0, 2, B},
       {"clearance", 5, 0, B},

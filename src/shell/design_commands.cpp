@@ -35,6 +35,7 @@
 #include "shell/file_commands.h"
 #include "shell/grid_command.h"
 #include "shell/object_gaps.h"
+#include "shell/pin_assignment_command.h"
 #include "shell/route_status.h"
 #include "shell/rule_command.h"
 #include "shell/set_command.h"
@@ -270,6 +271,7 @@ outcome dispatch(const char* word) {
   // A failed insertion is a failure, so that a do file stops at it.
   if (first_n(word, "add_well", 5)) return {cmd_add_well("add_well")};
   if (exact(word, "append")) return {cmd_append()};
+  if (exact(word, "assign_pin")) return {cmd_assign_pin()};
   if (exact(word, "bell")) {
     cmd_bell();
     return {0};
@@ -342,7 +344,7 @@ outcome dispatch(const char* word) {
   }
   if (exact(word, "width")) return {cmd_width()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
-  // assign_pin, assign_io_port, assign_supply, unassign_supply, change,
+  // assign_io_port, assign_supply, unassign_supply, change,
   // extract, define, defkey, direction, fix, unfix, forget,
   // limit, profile, protect, unprotect, summary, summary_place, synchronize,
   // testvm and toporoute are no words of this parser.

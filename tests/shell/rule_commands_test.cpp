@@ -8,6 +8,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "reader/reader_state.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_holders.h"
@@ -204,6 +205,53 @@ TEST_F(RuleCommands, CircuitDescriptorsOfNetsClassesAndSelections) {
   EXPECT_EQ(cls->rule, nullptr);
   ASSERT_EQ(run("undo"), 0);
   EXPECT_EQ(a->own_rule, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PinAssignment, RolesOnAllPinsOrTheListedOnesAndUndo) {
+  design_builder b(2);
+  clear_undo_history();
+  padstack_typ* pad = b.smd_pad("P", 5);
+  image_typ* image = b.image("IMG");
+  b.image_pin(image, "1", 0, 0, pad);
+  b.image_pin(image, "2", 100, 0, pad);
+  place_typ* u1 = b.component("U1", image, 1000, 1000);
+  place_typ* u2 = b.component("U2", image, 3000, 1000);
+  net_typ* n = b.net("N");
+  b.connect(n, u1, "1");
+  b.connect(n, u2, "1");
+  namespace p = term_pin_type;
+  auto role = [&](place_typ* c, const char* pin) { return b.pin(c, pin)->pin_type & (p::kSource | p::kLoad | p::kTerminator); };
+
+  int result = -9;
+  std::string messages = run_command_line("assign_pin source U1", &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_NE(messages.find("All pins of component U1 assigned type source."), std::string::npos) << messages;
+  EXPECT_EQ(role(u1, "1"), p::kSource);
+  EXPECT_EQ(role(u1, "2"), p::kSource);
+  run_command_line("assign_pin term U1 U2 (pins 2)", &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(role(u1, "2"), p::kTerminator);
+  EXPECT_EQ(role(u2, "2"), p::kTerminator);
+  EXPECT_EQ(role(u2, "1"), 0) << "an unlisted pin is left alone";
+  // A listed pin that one component lacks fails the whole command.
+  messages = run_command_line("assign_pin load U1 (pins 1 7)", &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(messages.find("Pin U1-7 cannot be used in this fromto"), std::string::npos) << messages;
+  EXPECT_EQ(role(u1, "1"), p::kSource) << "the pins before the missing one are taken back";
+  run_command_line("assign_pin unconnect U2 (pins 1)", &result);
+  EXPECT_NE(b.pin(u2, "1")->pin_type & p::kUnconnected, 0);
+  messages = run_command_line("assign_pin load NOPE", &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(messages.find("Component NOPE not found in component list."), std::string::npos) << messages;
+  for (int i = 0; i < 3; ++i) run_command_line("undo", &result);
+  EXPECT_EQ(b.pin(u2, "1")->pin_type, 0);
+  EXPECT_EQ(role(u1, "1"), 0);
+  EXPECT_EQ(role(u1, "2"), 0);
+  clear_undo_history();
 }
 
 }  // namespace

@@ -20,7 +20,8 @@
 
 namespace {
 
-const char* const kCommands[] = {"rule", "circuit", "set", "cost", "tax", "gcost", "grid", "bell", "edit"};
+const char* const kCommands[] = {"rule", "circuit", "set",  "cost", "tax",
+                                 "gcost", "grid",    "bell", "edit", "assign_pin"};
 const char* const kWords[] = {
     "pcb", "design", "layer", "class", "group", "group_set", "net", "selected", "padstack", "via_image", "region",
     "class_pair", "class_class", "L1", "L2", "A", "C", "K", "V", "(", "(", "(", ")", ")", "width", "clearance",
@@ -29,7 +30,7 @@ const char* const kWords[] = {
     "manufacturing", "by_center", "view", "direction", "x", "y", "offset", "route_major_factor", "density_move",
     "routability_colors", "push_shape", "same_net_checking", "crosstalk_model", "zor2", "crosstalk_report_layers",
     "repaint", "manual", "dofile_auto_repaint", "pin_width_taper", "up", "high", "forbidden", "type", "length",
-    "way", "crossing", "diagonal", "groute_congestion", "component", "signal", "stub_viols_cost", "tandem_depth"};
+    "way", "crossing", "diagonal", "groute_congestion", "component", "signal", "stub_viols_cost", "tandem_depth", "source", "load", "terminator", "unconnect", "pins", "U1", "1"};
 
 std::string random_line(std::mt19937& rng) {
   auto pick = [&rng](auto& words) {
@@ -49,7 +50,10 @@ TEST(SettingCommandFuzz, RandomLinesLeaveTheProgramWhole) {
   reset_class_pair_rules();
   net_typ* a = b.net("A");
   b.net("C");
-  b.through_pad("V", 10);
+  padstack_typ* pad = b.through_pad("V", 10);
+  image_typ* image = b.image("IMG");
+  b.image_pin(image, "1", 0, 0, pad);
+  b.connect(a, b.component("U1", image, 1000, 1000), "1");
   add_net_to_class(make_class("K"), a);
   a->flags |= net_flags::kSelected;
   state_snapshot* settings_before = capture_settings();
