@@ -85,6 +85,7 @@ cmd_entry* register_builtin_commands() {
       {"grid", 0, 2, B},
       {"tax", 0, 2, B},
       {"close_all_reports", 0, 7, B},
+      {"define", 0, 2, B},
       {"delete", 3, 6, B},
       {"do", 0, 0, B},
       {"draw_tol_plus", 10, 1, A},

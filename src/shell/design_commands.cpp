@@ -29,6 +29,7 @@
 #include "shell/command_clauses.h"
 #include "shell/command_step.h"
 #include "shell/cost_command.h"
+#include "shell/define_command.h"
 #include "shell/delete_command.h"
 #include "shell/design_routines.h"
 #include "shell/do_files.h"
@@ -288,6 +289,7 @@ outcome dispatch(const char* word) {
   if (exact(word, "command")) return {cmd_command()};
   if (exact(word, "cost")) return {cmd_cost(false)};
   if (exact(word, "create")) return {cmd_create()};
+  if (exact(word, "define")) return {cmd_define()};
   if (first_n(word, "delete", 3)) return {cmd_delete(word)};
   if (exact(word, "vdo") || exact(word, "do") || exact(word, "qdo")) return {cmd_do(word)};
   if (exact(word, "edit")) return {cmd_edit()};
@@ -345,7 +347,7 @@ outcome dispatch(const char* word) {
   if (exact(word, "width")) return {cmd_width()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
   // assign_io_port, assign_supply, unassign_supply, change,
-  // extract, define, defkey, direction, fix, unfix, forget,
+  // extract, defkey, direction, fix, unfix, forget,
   // limit, profile, protect, unprotect, summary, summary_place, synchronize,
   // testvm and toporoute are no words of this parser.
   return {-2, true};

@@ -21,7 +21,7 @@
 namespace {
 
 const char* const kCommands[] = {"rule", "circuit", "set",  "cost", "tax",
-                                 "gcost", "grid",    "bell", "edit", "assign_pin"};
+                                 "gcost", "grid",    "bell", "edit", "assign_pin", "define"};
 const char* const kWords[] = {
     "pcb", "design", "layer", "class", "group", "group_set", "net", "selected", "padstack", "via_image", "region",
     "class_pair", "class_class", "L1", "L2", "A", "C", "K", "V", "(", "(", "(", ")", ")", "width", "clearance",
@@ -30,7 +30,7 @@ const char* const kWords[] = {
     "manufacturing", "by_center", "view", "direction", "x", "y", "offset", "route_major_factor", "density_move",
     "routability_colors", "push_shape", "same_net_checking", "crosstalk_model", "zor2", "crosstalk_report_layers",
     "repaint", "manual", "dofile_auto_repaint", "pin_width_taper", "up", "high", "forbidden", "type", "length",
-    "way", "crossing", "diagonal", "groute_congestion", "component", "signal", "stub_viols_cost", "tandem_depth", "source", "load", "terminator", "unconnect", "pins", "U1", "1"};
+    "way", "crossing", "diagonal", "groute_congestion", "component", "signal", "stub_viols_cost", "tandem_depth", "source", "load", "terminator", "unconnect", "pins", "U1", "1", "add_pins", "U1-1", "fromto", "layer_set"};
 
 std::string random_line(std::mt19937& rng) {
   auto pick = [&rng](auto& words) {
