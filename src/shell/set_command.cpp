@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checks/check_settings.h"
+#include "checks/check_types.h"
 #include "checks/checks.h"
 #include "checks/electrical_units.h"
 #include "database/controls.h"
@@ -182,11 +183,11 @@ int act_control(const set_option& o) {
 int act_check_bit(const set_option& o) {
   int v = 0;
   if (read_on_off(o.name, &v) != 0) return 1;
-  uint32_t bit = check_option_bits::kCornerCornerCheck;
-  if (std::strcmp(o.name, "same_net_checking") == 0) bit = check_option_bits::kSameNetChecking;
-  else if (std::strcmp(o.name, "trim_path_by_all_pin_shapes") == 0) bit = check_option_bits::kTrimByAllPinShapes;
+  uint32_t bit = check_bit::kCornerCorner;
+  if (std::strcmp(o.name, "same_net_checking") == 0) bit = check_bit::kSameNet;
+  else if (std::strcmp(o.name, "trim_path_by_all_pin_shapes") == 0) bit = check_bit::kTrimByAllPinShapes;
   set_check_option_bits(bit, v != 0);
-  if (bit == check_option_bits::kSameNetChecking && graphics_level > 0) show_in_gui("same_net_checking", v != 0);
+  if (bit == check_bit::kSameNet && graphics_level > 0) show_in_gui("same_net_checking", v != 0);
   return 0;
 }
 

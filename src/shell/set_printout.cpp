@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "checks/check_settings.h"
+#include "checks/check_types.h"
 #include "checks/checks.h"
 #include "database/controls.h"
 #include "database/design.h"
@@ -144,12 +145,12 @@ void print_interactive_settings() {
 void print_checking_settings() {
   const program_settings& s = settings;
   heading("Checking");
-  flag("same_net_checking", (check_options & check_option_bits::kSameNetChecking) != 0);
+  flag("same_net_checking", check_type_on(check_bit::kSameNet));
   if (is_ic_mode()) {
-    flag("corner_corner_check", (check_options & check_option_bits::kCornerCornerCheck) != 0);
+    flag("corner_corner_check", check_type_on(check_bit::kCornerCorner));
     flag("weak_connect_check", s.weak_connect_check);
     flag("boundary_inter_layer_check", s.boundary_inter_layer_check);
-    flag("antenna_rule", (check_options & (1u << 24)) != 0);
+    flag("antenna_rule", check_type_on(check_bit::kAntennaRule));
   }
   emit_message("blankLine");
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "checks/check_settings.h"
+#include "checks/check_types.h"
 #include "checks/checks.h"
 #include "database/controls.h"
 #include "database/layers.h"
@@ -41,7 +42,8 @@ class settings_snapshot : public state_snapshot {
     program_ = settings;
     route_ = route_controls;
     checks_ = design_check_settings;
-    check_word_ = check_options;
+    check_types_ = check_types;
+    configured_types_ = configured_check_types;
     new_polygon_ = new_polygon_decomposition;
     search_tapering_ = search_tapering;
     microvia_ = microvia;
@@ -76,7 +78,8 @@ class settings_snapshot : public state_snapshot {
     settings = program_;
     route_controls = route_;
     design_check_settings = checks_;
-    check_options = check_word_;
+    check_types = check_types_;
+    configured_check_types = configured_types_;
     new_polygon_decomposition = new_polygon_;
     search_tapering = search_tapering_;
     microvia = microvia_;
@@ -125,7 +128,7 @@ class settings_snapshot : public state_snapshot {
   program_settings program_;
   routing_controls route_;
   check_settings checks_;
-  uint32_t check_word_ = 0;
+  check_type_set check_types_, configured_types_;
   int new_polygon_ = 0;
   int bus_mode_ = 0;
   bool search_tapering_ = false, microvia_ = false, rotate_via_ = false, non_path_ = false, terminal_point_ = false,

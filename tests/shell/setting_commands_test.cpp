@@ -6,6 +6,7 @@
 #include <string>
 
 #include "checks/check_settings.h"
+#include "checks/check_types.h"
 #include "checks/checks.h"
 #include "database/controls.h"
 #include "database/layers.h"
@@ -126,13 +127,15 @@ TEST_F(SettingCommands, ValuesTakenAndRefused) {
 }
 
 TEST_F(SettingCommands, CheckBitsChangeBothWords) {
-  set_check_option_bits(check_option_bits::kSameNetChecking, true);
+  set_check_option_bits(check_bit::kSameNet, true);
   ASSERT_EQ(run("set same_net_checking off"), 0);
-  EXPECT_EQ(check_options & check_option_bits::kSameNetChecking, 0u);
-  EXPECT_EQ(design_check_settings.check_options2 & check_option_bits::kSameNetChecking, 0u);
+  EXPECT_EQ(check_types.route & check_bit::kSameNet, 0u);
+  EXPECT_EQ(configured_check_types.route & check_bit::kSameNet, 0u);
   ASSERT_EQ(run("set corner_corner_check on"), 0);
-  EXPECT_NE(check_options & check_option_bits::kCornerCornerCheck, 0u);
-  EXPECT_NE(design_check_settings.check_options2 & check_option_bits::kCornerCornerCheck, 0u);
+  EXPECT_NE(check_types.route & check_bit::kCornerCorner, 0u);
+  EXPECT_NE(configured_check_types.route & check_bit::kCornerCorner, 0u);
+  ASSERT_EQ(run("set trim_path_by_all_pin_shapes on"), 0);
+  EXPECT_NE(check_types.route & check_bit::kTrimByAllPinShapes, 0u);
 }
 
 TEST_F(SettingCommands, ThePrintoutShowsTheSettingsAsSetLines) {
