@@ -97,55 +97,65 @@ void rule_snapshot::capture(entry& e) const {
   }
 }
 
+bool rule_snapshot::same_holder(const entry& a, const entry& b) {
+  if (a.what != b.what) return false;
+  switch (a.what) {
+    case kind::rule:
+      return a.rule == b.rule;
+    case kind::slot:
+    case kind::region:
+      return a.slot == b.slot;
+    case kind::net:
+      return a.net_id == b.net_id;
+    case kind::pair:
+      return (a.a == b.a && a.b == b.b) || (a.a == b.b && a.b == b.a);
+  }
+  return false;
+}
+
+void rule_snapshot::add(entry e) {
+  // The first snapshot of a holder is the state before the command.
+  for (const entry& known : entries_)
+    if (same_holder(known, e)) return;
+  capture(e);
+  entries_.push_back(e);
+}
+
 void rule_snapshot::add_rule(rule_typ* rule) {
   entry e;
   e.what = kind::rule;
   e.rule = rule;
-  capture(e);
-  entries_.push_back(e);
+  add(e);
 }
 
 void rule_snapshot::add_slot(rule_typ** slot) {
-  for (const entry& e : entries_)
-    if (e.what == kind::slot && e.slot == slot) return;
   entry e;
   e.what = kind::slot;
   e.slot = slot;
-  capture(e);
-  entries_.push_back(e);
+  add(e);
 }
 
 void rule_snapshot::add_region(rule_region* region) {
-  for (const entry& e : entries_)
-    if (e.what == kind::region && e.region == region) return;
   entry e;
   e.what = kind::region;
   e.region = region;
   e.slot = &region->rule;
-  capture(e);
-  entries_.push_back(e);
+  add(e);
 }
 
 void rule_snapshot::add_net(net_typ* net) {
-  const uint32_t id = ptr_to_undo_id(net);
-  for (const entry& e : entries_)
-    if (e.what == kind::net && e.net_id == id) return;
   entry e;
   e.what = kind::net;
-  e.net_id = id;
-  capture(e);
-  entries_.push_back(e);
+  e.net_id = ptr_to_undo_id(net);
+  add(e);
 }
 
 void rule_snapshot::add_class_pair(int a, int b) {
-  for (const entry& e : entries_)
-    if (e.what == kind::pair && ((e.a == a && e.b == b) || (e.a == b && e.b == a))) return;
   entry e;
   e.what = kind::pair;
   e.a = a;
   e.b = b;
-  capture(e);
-  entries_.push_back(e);
+  add(e);
 }
 
 state_snapshot* rule_snapshot::capture_live() const {

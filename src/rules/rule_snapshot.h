@@ -49,6 +49,8 @@ class rule_snapshot : public state_snapshot {
     rule_typ* saved_reverse = nullptr;  // a pair whose orders hold two records
     bool present = false;               // the holder had a rule
   };
+  static bool same_holder(const entry& a, const entry& b);
+  void add(entry e);
   void capture(entry& e) const;
   void restore_entry(const entry& e) const;
   std::vector<entry> entries_;

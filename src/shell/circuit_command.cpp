@@ -122,18 +122,4 @@ int run_circuit(rule_edit& edit, const char* target) {
 
 }  // namespace
 
-int cmd_circuit() {
-  char target[kTokenBuffer];
-  int code = 0;
-  if (read_token(&code, target) != 0) {
-    declare_undo_neutral();
-    return 0;
-  }
-  undoable_command command("circuit");
-  rule_edit edit;
-  int result = run_circuit(edit, target);
-  if (result < 0) result = 0;
-  edit.finish(result);
-  invalidate_rule_cache();
-  return command.finish(result);
-}
+int cmd_circuit() { return run_rule_edit_command("circuit", run_circuit); }

@@ -276,18 +276,4 @@ int run_rule(rule_edit& edit, const char* target) {
 
 bool region_rules_edited() { return regions_edited; }
 
-int cmd_rule() {
-  char target[kTokenBuffer];
-  int code = 0;
-  if (read_token(&code, target) != 0) {
-    declare_undo_neutral();
-    return 0;
-  }
-  undoable_command command("rule");
-  rule_edit edit;
-  int result = run_rule(edit, target);
-  if (result < 0) result = 0;
-  edit.finish(result);
-  invalidate_rule_cache();
-  return command.finish(result);
-}
+int cmd_rule() { return run_rule_edit_command("rule", run_rule); }

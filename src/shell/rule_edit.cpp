@@ -7,6 +7,8 @@
 #include "rules/rule_snapshot.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
+#include "shell/undoable_command.h"
+#include "undo/undo_commands.h"
 
 rule_edit::rule_edit() : snapshot(new rule_snapshot) {}
 
@@ -22,6 +24,22 @@ int rule_edit::finish(int result) {
   }
   snapshot = nullptr;
   return result;
+}
+
+int run_rule_edit_command(const char* name, int (*body)(rule_edit& edit, const char* target)) {
+  char target[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, target) != 0) {
+    declare_undo_neutral();
+    return 0;
+  }
+  undoable_command command(name);
+  rule_edit edit;
+  int result = body(edit, target);
+  if (result < 0) result = 0;
+  edit.finish(result);
+  invalidate_rule_cache();
+  return command.finish(result);
 }
 
 rule_typ* ensure_rule(rule_typ** slot) {

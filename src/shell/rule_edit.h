@@ -22,6 +22,11 @@ struct rule_edit {
   bool warned = false;  // the clearance warning was given
 };
 
+// Runs a rule-editing command: its target word, then the body that acts on
+// it (-1 when the line ended before anything was to be done, which
+// succeeds), as one undoable command that a failure takes back whole.
+int run_rule_edit_command(const char* name, int (*body)(rule_edit& edit, const char* target));
+
 // The holder's rule, made from the blank rule when it has none.
 rule_typ* ensure_rule(rule_typ** slot);
 // The rule after a body was read into it: the "off" marks applied.
