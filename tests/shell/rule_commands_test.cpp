@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -153,6 +154,25 @@ TEST_F(RuleCommands, SelectedNetsTakeTheBodyOnce) {
   ASSERT_EQ(run("undo"), 0);
   EXPECT_EQ(a->own_rule, nullptr);
   a->flags &= ~net_flags::kSelected;
+}
+
+TEST_F(RuleCommands, AGrowingClearanceWarnsOnceInIcMode) {
+  ASSERT_EQ(run("rule net A (clearance 5)"), 0);
+  ASSERT_EQ(run("rule net C (clearance 5)"), 0);
+  a->flags |= net_flags::kSelected;
+  c->flags |= net_flags::kSelected;
+  const char* warning = "Changing the clearance rule may limit the accessibility to the pin.";
+  std::string messages;
+  ASSERT_EQ(run("rule selected (clearance 9)", &messages), 0);
+  EXPECT_EQ(messages.find(warning), std::string::npos) << "outside IC mode: " << messages;
+  ic_mode_flag = true;
+  ASSERT_EQ(run("rule selected (clearance 12)", &messages), 0);
+  ic_mode_flag = false;
+  const size_t first = messages.find(warning);
+  EXPECT_NE(first, std::string::npos) << messages;
+  EXPECT_EQ(messages.find(warning, first + 1), std::string::npos) << "one warning for both nets\n" << messages;
+  a->flags &= ~net_flags::kSelected;
+  c->flags &= ~net_flags::kSelected;
 }
 
 TEST_F(RuleCommands, ClassPairsShareOneRecordUntilADirectionalRuleSplitsThem) {
