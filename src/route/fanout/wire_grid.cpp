@@ -155,8 +155,6 @@ void for_each_grid(void (*fn)(grid_info_typ* grid, void* user), void* user) {
 
 int set_layer_wire_grid(int32_t step, int layer, int axis, int32_t offset, int32_t width, bool check) {
   const layer_typ* l = layer > 0 ? layer_record(layer) : nullptr;
-  // A layer that does not exist must not redefine the global grid.
-  if (layer > 0 && !l) return 1;
   std::string name = l ? std::string("wire-") + l->name : std::string("wire");
   if (width > 0) name += "-" + std::to_string(width);
   if (check && any_layer_pitch_set()) {
