@@ -26,11 +26,11 @@ class ConnectionOrder : public ::testing::Test {
     set_ctrl_value("sorting", 0);
     pass_order = pass_order_settings{};
     router_pass_kind = 0;
-    set_layer_wire_grid(1, 100, 100, 0, 0);
+    set_layer_wire_grid(100, 1, 0, 0);
   }
   void TearDown() override {
     set_ctrl_value("sorting", 0);
-    set_layer_wire_grid(1, -1, -1, 0, 0);
+    set_layer_wire_grid(-1, 1, 0, 0);
   }
   // An unrouted connection between two vias of the net, from (x, y) over
   // (dx, dy).
