@@ -138,6 +138,15 @@ int process_wavefront_item(wave_item* item);
 bool visit_wavefront(probe_typ* parent);
 bool process_wavefront_diag(probe_typ* parent);
 
+// -- the diagonal skyline ---------------------------------------------------------
+
+// An obstacle met in 45-degree routing; the live new probes seen (0: none
+// is left).
+int rtrsk_diag_obstacle(wave_item* item);
+int rtrsk_diag_axis_obstacle(wave_item* item, bool no_via_squeeze);
+// A 45-degree wire grown by the gap cuts the new probes along its band.
+int rtrsk_diag_wire(wave_item* item, int32_t gap);
+
 // -- obstacle encounter ------------------------------------------------------------
 
 int horizon(wave_item* item, probe_typ* child, probe_typ* before, bool diagonal, bool no_via_squeeze,

@@ -1,0 +1,223 @@
+// The diagonal skyline: in 45-degree routing, obstacles are met along their
+// true slanted outlines.  A new probe that runs into the clearance band of a
+// 45-degree wire keeps the part of it in front of the band: whole columns
+// that never reach the band stay rectangles, the columns cut by it become a
+// trapezoid whose lead side runs along the band, and columns whose start
+// already lies in the band die.  A slant strip parallel to the wire keeps
+// what lies beside the band.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "database/layers.h"
+#include "geometry/shape.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/probe_clip.h"
+#include "route/maze/probe_cost.h"
+#include "route/maze/probe_fracture.h"
+#include "route/maze/skyline.h"
+#include "route/maze/slant_geometry.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+using namespace probe_flags;
+
+bool diagonal_dir(int d) { return d >= DIR_NE && d <= DIR_NW; }
+
+// A frame in which the child grows north and the wire rises: the child's
+// direction and the wire's slope are brought there by swapping the axes and
+// mirroring them; pieces found there are mapped back.
+struct frame {
+  bool swap = false, mirror_y = false, mirror_x = false;
+
+  void to(int32_t* x, int32_t* y) const {
+    if (swap) std::swap(*x, *y);
+    if (mirror_y) *y = -*y;
+    if (mirror_x) *x = -*x;
+  }
+  void back(int32_t* x, int32_t* y) const {
+    if (mirror_x) *x = -*x;
+    if (mirror_y) *y = -*y;
+    if (swap) std::swap(*x, *y);
+  }
+  box_typ to(const box_typ& b) const {
+    int32_t x1 = b.xlo, y1 = b.ylo, x2 = b.xhi, y2 = b.yhi;
+    to(&x1, &y1), to(&x2, &y2);
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  }
+  box_typ back(const box_typ& b) const {
+    int32_t x1 = b.xlo, y1 = b.ylo, x2 = b.xhi, y2 = b.yhi;
+    back(&x1, &y1), back(&x2, &y2);
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  }
+  // Each mirror turns a rising slant side into a falling one.
+  uint32_t back_bits(uint32_t bits) const {
+    if (mirror_x == mirror_y) return bits;
+    uint32_t out = 0;
+    if (bits & TPLeadP45) out |= TPLeadN45;
+    if (bits & TPLeadN45) out |= TPLeadP45;
+    if (bits & TPBaseP45) out |= TPBaseN45;
+    if (bits & TPBaseN45) out |= TPBaseP45;
+    return out;
+  }
+};
+
+frame frame_for(int dir, const shape_typ* wire) {
+  frame f;
+  f.swap = dir == DIR_E || dir == DIR_W;
+  f.mirror_y = dir == DIR_S || dir == DIR_W;
+  int32_t x1 = wire->xpt, y1 = wire->ypt, x2 = wire->xsize, y2 = wire->ysize;
+  f.to(&x1, &y1), f.to(&x2, &y2);
+  const bool rising = (static_cast<long long>(x2) - x1) * (static_cast<long long>(y2) - y1) > 0;
+  f.mirror_x = !rising;
+  return f;
+}
+
+struct piece_spec {
+  box_typ box;
+  int kind;
+  uint32_t bits;
+};
+
+// The part of a north-growing box in front of the band k - D <= y - x <=
+// k + D, in the frame: columns past the band's lower side, cut along it.
+void pieces_before_band(const box_typ& c, long long k, long long D, std::vector<piece_spec>& out) {
+  const long long below = k - D - 1;  // the largest free y - x under the band
+  const long long above = k + D + 1;  // the least free y - x over it
+  // Columns that start over the band stay over it as they grow.
+  const long long left_hi = std::min<long long>(c.xhi, static_cast<long long>(c.ylo) - above);
+  if (left_hi >= c.xlo) out.push_back({{c.xlo, c.ylo, static_cast<int32_t>(left_hi), c.yhi}, RECT, 0});
+  // Columns that start under the band: whole ones where the band lies
+  // beyond the top, a trapezoid along the band for the rest.
+  const long long xa = std::max<long long>(c.xlo, static_cast<long long>(c.ylo) - below);
+  if (xa > c.xhi) return;
+  const long long full_lo = std::max<long long>(xa, static_cast<long long>(c.yhi) - below);
+  if (full_lo <= c.xhi) out.push_back({{static_cast<int32_t>(full_lo), c.ylo, c.xhi, c.yhi}, RECT, 0});
+  const long long xb = std::min<long long>(c.xhi, full_lo - 1);
+  if (xb >= xa) {
+    const long long top = xb + below;
+    if (xa == xb || top == c.ylo)
+      out.push_back({{static_cast<int32_t>(xa), c.ylo, static_cast<int32_t>(xb), static_cast<int32_t>(top)}, RECT, 0});
+    else
+      out.push_back({{static_cast<int32_t>(xa), c.ylo, static_cast<int32_t>(xb), static_cast<int32_t>(top)}, TZOID, TPLeadP45});
+  }
+}
+
+void recost(probe_typ* p) {
+  rtrprb_set_goal(p);
+  rtrprb_probe_cost(p);
+}
+
+// The band of the wire grown by the gap, in y - x of the frame: its centre
+// and half width.
+void wire_band(const frame& f, const shape_typ* wire, int32_t gap, long long* k, long long* D) {
+  int32_t x1 = wire->xpt, y1 = wire->ypt;
+  f.to(&x1, &y1);
+  *k = static_cast<long long>(y1) - x1;
+  *D = static_cast<long long>(std::ceil((wire->diameter / 2.0 + gap) * 1.4142135623730951));
+}
+
+// A rectangle or straight-sided child against the band: the child becomes
+// the first piece, the others join the new probes.
+void cut_rect_at_band(probe_typ* c, const shape_typ* wire, int32_t gap) {
+  const frame f = frame_for(c->dir(), wire);
+  long long k, D;
+  wire_band(f, wire, gap, &k, &D);
+  std::vector<piece_spec> pieces;
+  pieces_before_band(f.to(box_typ{c->xlo, c->ylo, c->xhi, c->yhi}), k, D, pieces);
+  if (pieces.empty()) {
+    c->kill();
+    return;
+  }
+  for (size_t i = 1; i < pieces.size(); ++i) {
+    const box_typ b = f.back(pieces[i].box);
+    probe_typ* q = rtrfr_make_piece(c, b.xlo, b.ylo, b.xhi, b.yhi);
+    if (!q) continue;
+    q->setKind(pieces[i].kind);
+    q->pflags = (q->pflags & ~kSlantBits) | f.back_bits(pieces[i].bits);
+    rtrfr_normalize(q);
+    rtrprb_refresh_base_point(q);
+    recost(q);
+  }
+  const box_typ b = f.back(pieces[0].box);
+  c->set(b.xlo, b.ylo, b.xhi, b.yhi);
+  c->setKind(pieces[0].kind);
+  c->pflags = (c->pflags & ~kSlantBits) | f.back_bits(pieces[0].bits);
+  rtrfr_normalize(c);
+  rtrprb_refresh_base_point(c);
+  recost(c);
+}
+
+// A slant strip parallel to the wire keeps the parts beside the band; one
+// across it is stopped at the wire.
+void cut_slant_at_band(probe_typ* c, const shape_typ* wire, int32_t gap) {
+  const bool rising = wire->dir() == DIR_NE || wire->dir() == DIR_SW;
+  const bool parallel = rising == ((c->pflags & SPP45Dir) != 0);
+  if (!parallel) {
+    rtrtr_clip_probe(c, wire, nullptr, c->dir());
+    return;
+  }
+  rtrfr_fracture_probe(c, wire, nullptr, gap, c->dir(), true);
+  // What the strip kept lies in the band.
+  c->kill();
+}
+
+bool is_diagonal_wire(const shape_typ* s) { return s && s->isPath() && diagonal_dir(s->dir()); }
+
+}  // namespace
+
+int rtrsk_diag_wire(wave_item* it, int32_t gap) {
+  const shape_typ* wire = it->object;
+  int live = 0;
+  for (probe_typ* c = maze.child_head; c; c = c->nextProbe()) {
+    if (c->cost >= route_costs.cost_limit) continue;
+    ++live;
+    if (!c->meets(it->box()) || c->dir() < DIR_N || c->dir() > DIR_W) continue;
+    if (!probe_touches_shape(c, wire, gap)) continue;
+    switch (c->kind()) {
+      case RECT: cut_rect_at_band(c, wire, gap); break;
+      case SLNT: cut_slant_at_band(c, wire, gap); break;
+      case TZOID:
+      case TRNGL:
+        rtrtr_clip_probe(c, wire, nullptr, c->dir());
+        break;
+      default: rtrtr_clip_probe(c, wire, nullptr, c->dir()); break;
+    }
+  }
+  return live;
+}
+
+int rtrsk_diag_axis_obstacle(wave_item* it, bool no_via_squeeze) {
+  const bool strip_goal = !route_attempt.pair_routing;
+  const bool diagonal_object = it->object && diagonal_dir(it->object->dir());
+  int live = 0;
+  probe_typ* before = nullptr;
+  for (probe_typ* c = maze.child_head; c; before = c, c = c->nextProbe()) {
+    if (c->cost >= route_costs.cost_limit) continue;
+    ++live;
+    if (!c->meets(it->box())) continue;
+    if (c->kind() != RECT || diagonal_object) {
+      if (probe_touches_shape(c, it->object, it->halo)) horizon(it, c, before, true, no_via_squeeze, strip_goal);
+    } else {
+      horizon(it, c, before, false, no_via_squeeze, strip_goal);
+    }
+  }
+  return live;
+}
+
+int rtrsk_diag_obstacle(wave_item* it) {
+  const shape_typ* s = it->object;
+  const int32_t gap = std::max(layer_route(skyline.layer).half_width, 0) + it->clearance;
+  if (is_diagonal_wire(s) && (s->objKind() == OBJ_WIRE || s->objKind() == OBJ_KEEPOUT || s->objKind() == OBJ_WIRE_KEEPOUT) &&
+      !shape_is_goal(s))
+    return rtrsk_diag_wire(it, gap);
+  // Stand-in until octagon and trapezoid pads are met by their slanted
+  // faces: they stop probes at their boxes like any other obstacle.
+  return rtrsk_diag_axis_obstacle(it, false);
+}

@@ -1,0 +1,93 @@
+// The search with 45-degree wiring: a channel that only a diagonal run can
+// pass is passed with diagonal probes when diagonal routing is on, and not
+// when it is off.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "database/layers.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "maze_route_fixture.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/slant_geometry.h"
+#include "rules/route_control.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class diagonal_search_test : public maze_route_test {
+ protected:
+  void TearDown() override {
+    for (shape_typ* s : zoned_) unzone_shape(s);
+    zoned_.clear();
+    maze_route_test::TearDown();
+  }
+  // A 20-wide wire of another net on layer 1 along the 45-degree segment.
+  void diagonal_wall(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    net_typ* other = builder->net(("W" + std::to_string(++walls_)).c_str());
+    term_typ* p = design_builder::point(other, XYZ, x1, y1);
+    term_typ* q = design_builder::point(other, XYZ, x2, y2);
+    wire_typ* w = builder->wire(other, p, q, 1, 20, {{x1, y1}, {x2, y2}});
+    ASSERT_NE(w, nullptr);
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      zone_add_shape(s);
+      zoned_.push_back(s);
+    }
+  }
+  // Whether the found chain holds a probe with a slanted side.
+  static bool chain_has_slant() {
+    for (shape_typ* s = maze.target_probe; is_probe(s); s = static_cast<probe_typ*>(s)->psource) {
+      const auto* p = static_cast<probe_typ*>(s);
+      if (p->kind() == SLNT || p->kind() == TZOID || p->kind() == TRNGL || p->kind() == WEDGE) return true;
+    }
+    return false;
+  }
+  std::vector<shape_typ*> zoned_;
+  int walls_ = 0;
+};
+
+TEST_F(diagonal_search_test, ADiagonalOnlyChannelIsPassedOnlyWithDiagonalRouting) {
+  // Only layer 1 is usable: the channel cannot be left by a via.
+  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
+  // Two walls along y = x + d and y = x - d from x = 3000 to 5000 leave a
+  // channel whose free centre lines keep |y - x| within d minus the
+  // clearance band (41 here); keepouts from the walls' lower ends to the
+  // window's sides close every other way from the south-west to the
+  // north-east.
+  const int32_t d = 60;
+  diagonal_wall(3000, 3000 + d, 5000, 5000 + d);
+  diagonal_wall(3000 + d, 3000, 5000 + d, 5000);
+  keepout({0, 3000 + d - 10, 3000, 3000 + d + 10});
+  keepout({3000 + d - 10, 0, 3000 + d + 10, 3000});
+  term_typ* a = pad_at(1500, 1500);
+  term_typ* b = pad_at(6500, 6500);
+  const box_typ window{0, 0, 8000, 8000};
+  auto diagonal = [](bool on) {
+    route_control.diagonal_routing = on;
+    route_control.route_diagonal = on ? 3 : 0;
+    route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = on;
+  };
+  diagonal(true);
+  EXPECT_TRUE(route(a, b, window));
+  EXPECT_TRUE(chain_has_slant());
+  // Inside the channel every corner of the chain's probes keeps clear of
+  // both walls' bands.
+  for (shape_typ* s = maze.target_probe; is_probe(s); s = static_cast<probe_typ*>(s)->psource) {
+    int32_t xs[4], ys[4];
+    const int n = probe_vertices(static_cast<probe_typ*>(s), xs, ys);
+    for (int i = 0; i < n; ++i) {
+      if (xs[i] < 3000 || xs[i] > 5000 + d || ys[i] < 3000 || ys[i] > 5000 + d) continue;
+      EXPECT_LE(std::abs(ys[i] - xs[i]), d - 41) << xs[i] << "," << ys[i];
+    }
+  }
+  diagonal(false);
+  EXPECT_FALSE(route(a, b, window));
+}
+
+}  // namespace
