@@ -107,6 +107,14 @@ int handle_diagonal_slants();
 void rtrtk_term_trapezoid_joint(shape_typ* terminal_shape, probe_typ** head);
 // Builds the via stacks from the tail; 0 success, 1 failure.
 int rtrtk_assign_via_stacks(probe_typ* tail);
+// The straight joint between a via and the diagonal line probe above it
+// (its child) or below it (its parent), when the via lies off the line; 1
+// only when no probe could be had.
+int rtrtk_diag_via_joint(probe_typ* via, probe_typ* diagonal);
+int rtrtk_diag_via_joint_below(probe_typ* diagonal, probe_typ* via);
+// The stagger switch: 0 leaves stacked vias that need spacing to the search
+// around the reference point (unless the design has a stack-via rule).
+extern int via_stagger_switch;
 
 // The shapes near the connection being drawn that decide in which direction
 // a probe must run; none while nothing gathers them.

@@ -1,7 +1,6 @@
-// Stand-in until polygon probes become rectangles, diagonal slants get their
-// lines and joints, and via stacks are staggered: polygon chains cannot be
-// tracked, slant steps leave the chain as it is and stacked vias stay where
-// the via coordinates put them.
+// Stand-in until polygon probes become rectangles and diagonal slants get
+// their lines and joints: polygon chains cannot be tracked and slant steps
+// leave the chain as it is.
 #include "route/maze/track_assignment.h"
 
 #include "geometry/shape.h"
@@ -18,4 +17,3 @@ void rtrtk_merge_adj_slant(probe_typ*) {}
 void rtrtk_restraint_slant(probe_typ*) {}
 int handle_diagonal_slants() { return 0; }
 void rtrtk_term_trapezoid_joint(shape_typ*, probe_typ**) {}
-int rtrtk_assign_via_stacks(probe_typ*) { return 0; }
