@@ -3,15 +3,19 @@
 // segment and whose base point is the segment's start corner.  Here the
 // joints between such a segment and the vias beside it.
 #include <algorithm>
+#include <climits>
 
 #include "geometry/shape.h"
+#include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
+#include "route/maze/slant_geometry.h"
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
 using namespace track;
+using namespace probe_flags;
 
 namespace {
 
@@ -69,7 +73,242 @@ int make_via_joint(probe_typ* V, probe_typ* D, bool below) {
   return 0;
 }
 
+int line_reports = 0;
+
+void base_point_by_direction(probe_typ* p) {
+  switch (p->dir()) {
+    case DIR_NE: p->setXYpt(p->xlo, p->ylo); break;
+    case DIR_SW: p->setXYpt(p->xhi, p->yhi); break;
+    case DIR_SE: p->setXYpt(p->xlo, p->yhi); break;
+    default: p->setXYpt(p->xhi, p->ylo); break;
+  }
+}
+
+// The constant range of a slant: y - x for positive slants, x + y else.
+void slant_constants(const probe_typ* p, bool positive, long long* kmin, long long* kmax) {
+  probe_point c[4];
+  probe_corners(p, c);
+  *kmin = LLONG_MAX, *kmax = LLONG_MIN;
+  for (const probe_point& q : c) {
+    const long long k = positive ? static_cast<long long>(q.y) - q.x : static_cast<long long>(q.x) + q.y;
+    *kmin = std::min(*kmin, k), *kmax = std::max(*kmax, k);
+  }
+}
+
+void unlink_probe(probe_typ* p, probe_typ* child, shape_typ* parent) {
+  if (child) child->psource = parent;
+  if (probe_typ* q = as_probe(parent)) q->next = child;
+  (void)p;
+}
+
+bool redundant_slant(const probe_typ* P, const probe_typ* R, const shape_typ* S) {
+  static int reports = 0;
+  if ((!R || R->kind() == SLNT || (is_probe(S) && static_cast<const probe_typ*>(S)->kind() == SLNT)) &&
+      trace_allowed(&reports, 25))
+    out_printf("## Error in pexit or pfore: rtrtk_redundant_slant()\n");
+  if (!R || R->dir() != P->dir()) return false;
+  probe_point c[4];
+  probe_corners(P, c);
+  auto between = [](int32_t v, int32_t a, int32_t b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+  switch (P->dir()) {
+    case DIR_N: return between(R->xpt, c[0].x, c[1].x);
+    case DIR_S: return between(R->xpt, c[3].x, c[2].x);
+    case DIR_E: return between(R->ypt, c[0].y, c[3].y);
+    case DIR_W: return between(R->ypt, c[1].y, c[2].y);
+    default: return false;
+  }
+}
+
 }  // namespace
+
+int diag_line_probe(const probe_typ* p) {
+  if (line_reports > 60) return 0;
+  int broken = 0;
+  const bool checks = trace_output_on;
+  auto report = [&](const char* text) {
+    ++broken;
+    if (checks) out_printf("%s", text);
+  };
+  if (p->xhi - p->xlo != p->yhi - p->ylo) report("## Error: diag_line_probe: diag not 45\n");
+  if (p->xlo >= p->xhi || p->ylo >= p->yhi) report("## Error: diag_line_probe: xLo>=xHi OR yLo>=yHi\n");
+  const int d = p->dir();
+  if (d < DIR_NE || d > DIR_NW) {
+    report("## Error: diag_line_probe: illegal direction\n");
+  } else {
+    const bool right = (d == DIR_NE && p->xpt == p->xlo && p->ypt == p->ylo) ||
+                       (d == DIR_SW && p->xpt == p->xhi && p->ypt == p->yhi) ||
+                       (d == DIR_SE && p->xpt == p->xlo && p->ypt == p->yhi) ||
+                       (d == DIR_NW && p->xpt == p->xhi && p->ypt == p->ylo);
+    if (!right) report("## Error: diag_line_probe: bbox, xPt, yPt is wrong\n");
+  }
+  if (p->xlo < maze.xmin || p->xhi > maze.xmax || p->ylo < maze.ymin || p->yhi > maze.ymax)
+    report("## Error: diag_line_probe: probe outside maze box\n");
+  if (broken && checks && line_reports < 60) {
+    ++line_reports;
+    out_printf("## Error: diag_line_probe: dir=%d pt=(%d,%d) box=(%d,%d)(%d,%d)\n", d, p->xpt, p->ypt, p->xlo, p->ylo, p->xhi,
+               p->yhi);
+  }
+  return broken;
+}
+
+void rtrtk_merge_adj_slant(probe_typ* head) {
+  static int reports = 0;
+  for (probe_typ* P = head; P; P = parent(P)) {
+    for (;;) {
+      probe_typ* Q = parent(P);
+      if (!Q || P->kind() != SLNT || Q->kind() != SLNT || P->dir() != Q->dir() || !is_straight(P->dir())) break;
+      if ((P->pflags & kJumpAsideKind) != (Q->pflags & kJumpAsideKind)) break;
+      if (((P->pflags & SPP45Dir) && !(Q->pflags & SPP45Dir)) || ((P->pflags & SPN45Dir) && !(Q->pflags & SPN45Dir))) {
+        if (trace_allowed(&reports, 25)) out_printf("## Error: slant value: rtrtk_merge_adj_slant()\n");
+        break;
+      }
+      const bool pos = (P->pflags & SPP45Dir) != 0;
+      switch (P->dir()) {
+        case DIR_N:
+          if (pos) P->xlo -= P->ylo - Q->ylo;
+          else P->xhi += P->ylo - Q->ylo;
+          P->ylo = Q->ylo;
+          break;
+        case DIR_S:
+          if (pos) P->xhi += Q->yhi - P->yhi;
+          else P->xlo -= Q->yhi - P->yhi;
+          P->yhi = Q->yhi;
+          break;
+        case DIR_E:
+          if (pos) P->ylo -= P->xlo - Q->xlo;
+          else P->yhi += P->xlo - Q->xlo;
+          P->xlo = Q->xlo;
+          break;
+        default:
+          if (pos) P->yhi += Q->xhi - P->xhi;
+          else P->ylo -= Q->xhi - P->xhi;
+          P->xhi = Q->xhi;
+          break;
+      }
+      P->psource = Q->psource;
+    }
+  }
+}
+
+void rtrtk_restraint_slant(probe_typ* P) {
+  static int reports = 0;
+  probe_typ* C = chain_child(P);
+  if (!C || !is_straight(C->dir()) || is_vertical(C->dir()) != is_vertical(P->dir())) return;
+  if (is_horizontal(P->dir())) {
+    const int32_t c = C->ypt, w = P->xhi - P->xlo;
+    P->ylo = std::max(P->ylo, c - w), P->yhi = std::min(P->yhi, c + w);
+    if (P->yhi - P->ylo < P->xhi - P->xlo && trace_allowed(&reports, 25))
+      out_printf("## Error: H-SLANT after :rtrtk_restraint_slant()\n");
+  } else {
+    const int32_t c = C->xpt, h = P->yhi - P->ylo;
+    P->xlo = std::max(P->xlo, c - h), P->xhi = std::min(P->xhi, c + h);
+    if (P->xhi - P->xlo < P->yhi - P->ylo && trace_allowed(&reports, 25))
+      out_printf("## Error: V-SLANT after :rtrtk_restraint_slant()\n");
+  }
+}
+
+void assign_slant_coordinates(probe_typ* P, probe_typ* R, shape_typ* S) {
+  static int reports = 0;
+  const bool positive = (P->pflags & SPP45Dir) != 0;
+  const int G = positive ? 1 : -1;
+  const int d = slant_direction(P);
+  long long kmin, kmax;
+  slant_constants(P, positive, &kmin, &kmax);
+  probe_point c[4];
+  probe_corners(P, c);
+  // The start point, on the child's side.
+  long long x, y;
+  if (!R) {
+    x = (d == DIR_NE || d == DIR_SE) ? P->xhi : P->xlo;
+    y = (d == DIR_NE || d == DIR_NW) ? P->yhi : P->ylo;
+  } else if (is_via(R)) {
+    int32_t vx = R->xpt, vy = R->ypt;
+    rtrprb_nearest_point(P, &vx, &vy);
+    if ((vx != R->xpt || vy != R->ypt) && trace_allowed(&reports, 25))
+      out_printf("## via probe outside SLANT: assign_slant_coordinates()\n");
+    x = vx, y = vy;
+  } else if (is_vertical(R->dir())) {
+    x = R->xpt;
+    const probe_point& a = R->dir() == DIR_N ? c[3] : c[0];
+    const probe_point& b = R->dir() == DIR_N ? c[2] : c[1];
+    if (a.y == b.y && x >= std::min(a.x, b.x) && x <= std::max(a.x, b.x)) y = a.y;
+    else y = G * x + (kmin + kmax) / 2;
+  } else {
+    y = R->ypt;
+    const probe_point& a = R->dir() == DIR_E ? c[1] : c[0];
+    const probe_point& b = R->dir() == DIR_E ? c[2] : c[3];
+    if (a.x == b.x && y >= std::min(a.y, b.y) && y <= std::max(a.y, b.y)) x = a.x;
+    else x = G * y + (kmin + kmax) / 2 * (positive ? -1 : 1);
+  }
+  // The end point, on the parent's side.
+  probe_typ* Sp = as_probe(S);
+  const bool s_vertical = Sp && is_vertical(Sp->dir());
+  const bool s_horizontal = Sp && is_horizontal(Sp->dir());
+  const bool bottom_level = c[0].y == c[1].y;
+  long long ex, ey;
+  if (s_vertical || (!s_horizontal && (!Sp || Sp->dir() == DIR_NONE) && bottom_level)) {
+    if (Sp) ex = Sp->xpt;
+    else {
+      ex = P->dir() == DIR_E ? P->xlo : P->xhi;
+      if (P->dir() != DIR_W && P->dir() != DIR_E && trace_allowed(&reports, 25))
+        out_printf("##Error: plook->dir=%d (WEST): assign_slant_coordinates()\n", P->dir());
+    }
+    ey = y + G * (ex - x);
+    if (Sp) {
+      const long long clamped = std::clamp<long long>(ey, Sp->ylo, Sp->yhi);
+      ex += (clamped - ey) * G;
+      ey = clamped;
+      Sp->setXRange(static_cast<int32_t>(ex), static_cast<int32_t>(ex));
+      Sp->xpt = static_cast<int32_t>(ex);
+    }
+  } else {
+    if (Sp) ey = Sp->ypt;
+    else {
+      ey = P->dir() == DIR_N ? P->ylo : P->yhi;
+      if (P->dir() != DIR_S && P->dir() != DIR_N && trace_allowed(&reports, 25))
+        out_printf("##Error: plook->dir=%d (SOUTH): assign_slant_coordinates()\n", P->dir());
+    }
+    ex = x + G * (ey - y);
+    if (Sp) {
+      const long long clamped = std::clamp<long long>(ex, Sp->xlo, Sp->xhi);
+      ey += (clamped - ex) * G;
+      ex = clamped;
+      Sp->setYRange(static_cast<int32_t>(ey), static_cast<int32_t>(ey));
+      Sp->ypt = static_cast<int32_t>(ey);
+    }
+  }
+  P->setDir(d);
+  P->setKind(RECT);
+  P->pflags &= ~kSlantBits;
+  P->set(static_cast<int32_t>(std::min(x, ex)), static_cast<int32_t>(std::min(y, ey)), static_cast<int32_t>(std::max(x, ex)),
+         static_cast<int32_t>(std::max(y, ey)));
+  base_point_by_direction(P);
+  if (diag_line_probe(P) && trace_output_on) out_printf("## Error: assign_slant_coordinates: bad diag_line_probe\n");
+}
+
+int handle_diagonal_slants() {
+  int worked = 0;
+  for (probe_typ* P = maze.target_probe; P;) {
+    probe_typ* R = chain_child(P);
+    shape_typ* S = P->psource;
+    probe_typ* next = as_probe(S);
+    if (R && P->dir() != DIR_NONE && P->kind() != RECT && (P->pflags & kSlantBits)) {
+      if (P->kind() == SLNT && redundant_slant(P, R, S)) {
+        unlink_probe(P, R, S);
+      } else {
+        ++worked;
+        if (P->kind() == SLNT) assign_slant_coordinates(P, R, S);
+        // Stand-in until trapezoid and wedge joints are built: a trapezoid
+        // or wedge of the path keeps its straight track.
+      }
+    } else if (!R && P->kind() == SLNT) {
+      ++worked;
+      assign_slant_coordinates(P, nullptr, S);
+    }
+    P = next;
+  }
+  return worked;
+}
 
 int rtrtk_diag_via_joint(probe_typ* via, probe_typ* diagonal) { return make_via_joint(via, diagonal, false); }
 int rtrtk_diag_via_joint_below(probe_typ* diagonal, probe_typ* via) { return make_via_joint(via, diagonal, true); }

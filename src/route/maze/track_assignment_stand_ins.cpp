@@ -13,7 +13,4 @@ int rtrtk_polygon_to_rect(probe_typ* head) {
     if (s->shapeKind() == POLY) return 1;
   return 0;
 }
-void rtrtk_merge_adj_slant(probe_typ*) {}
-void rtrtk_restraint_slant(probe_typ*) {}
-int handle_diagonal_slants() { return 0; }
 void rtrtk_term_trapezoid_joint(shape_typ*, probe_typ**) {}
