@@ -21,6 +21,13 @@ struct term_typ;
 void rtrtk_fix_via_layers(probe_typ* first);
 // Turns polygon probes into rectangles; 1 when one cannot be.
 int rtrtk_polygon_to_rect(probe_typ* head);
+// The box of the polygon probe that covers the line on its boundary (moved
+// onto the nearest facing edge when it lies off it) and reaches to the
+// nearest edge facing it: 0 with the box in the four values, 1 on failure.
+int rtrtk_get_box_cover_line(const probe_typ* polygon, int probe_dir, int line_dir, int32_t* x1, int32_t* y1, int32_t* x2,
+                             int32_t* y2);
+int rtrtk_line_on_poly_boundary(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int* line_dir, int probe_dir,
+                                const probe_typ* polygon);
 // Diagonal mode: merges adjacent slant probes.
 void rtrtk_merge_adj_slant(probe_typ* head);
 // Copies every probe of the chain (the copies keep the geometry from before
