@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "database/term.h"
 #include "geometry/shape.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
@@ -286,6 +287,165 @@ void assign_slant_coordinates(probe_typ* P, probe_typ* R, shape_typ* S) {
   if (diag_line_probe(P) && trace_output_on) out_printf("## Error: assign_slant_coordinates: bad diag_line_probe\n");
 }
 
+namespace {
+
+bool align_wedge(probe_typ* P, probe_typ* O, probe_typ* R, shape_typ* S) {
+  O->setXYpt(R->xpt, R->ypt);
+  const int32_t w = O->xhi - O->xlo, h = O->yhi - O->ylo;
+  const bool bit = (O->pflags & 1u) != 0;
+  const int rd = R->dir();
+  bool refused = false;
+  switch (P->dir()) {
+    case DIR_N:
+      refused = bit ? (rd == DIR_E || (rd == DIR_N && R->xpt >= O->xhi - h)) : (rd == DIR_W || (rd == DIR_N && R->xpt <= O->xlo + h));
+      break;
+    case DIR_S:
+      refused = bit ? (rd == DIR_W || (rd == DIR_S && R->xpt <= O->xlo + h)) : (rd == DIR_E || (rd == DIR_S && R->xpt >= O->xhi - h));
+      break;
+    case DIR_E:
+      refused = bit ? (rd == DIR_N || (rd == DIR_E && R->ypt >= O->yhi - w)) : (rd == DIR_S || (rd == DIR_E && R->ypt <= O->ylo + w));
+      break;
+    default:
+      refused = bit ? (rd == DIR_S || (rd == DIR_W && R->ypt <= O->ylo + w)) : (rd == DIR_N || (rd == DIR_W && R->ypt >= O->yhi - w));
+      break;
+  }
+  if (refused) return false;
+  const probe_typ* track_of = is_straight(rd) ? R : as_probe(S);
+  if (!track_of || !is_straight(track_of->dir())) return false;
+  if (is_vertical(track_of->dir())) P->setXRange(track_of->xpt, track_of->xpt), P->xpt = track_of->xpt;
+  else P->setYRange(track_of->ypt, track_of->ypt), P->ypt = track_of->ypt;
+  return true;
+}
+
+// The 45-degree joint between a trapezoid or wedge of the path and the
+// straight run after it, from the shape it had before tracking.
+void trapezoid_joint(probe_typ* P, probe_typ* R, shape_typ* S) {
+  static int reports = 0;
+  probe_typ* O = rtrtk_find_saved_probe(P);
+  if (!O) return;
+  if (P->kind() == WEDGE && align_wedge(P, O, R, S)) return;
+  const bool tzoid = P->kind() == TZOID;
+  O->setKind(SLNT);
+  P->setKind(SLNT);
+  const int32_t x0 = P->xpt, y0 = P->ypt, rx = R->xpt, ry = R->ypt;
+  const uint32_t lead = O->pflags;
+  long long xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int jd = 0;
+  // A trapezoid's joint is not made when the run's track lies beyond its
+  // lead corner.
+  if (tzoid) {
+    bool beyond = false;
+    switch (P->dir()) {
+      case DIR_N: beyond = ry < static_cast<long long>(O->yhi) + O->xlo - O->xhi; break;
+      case DIR_S: beyond = ry > static_cast<long long>(O->xhi) + O->ylo - O->xlo; break;
+      case DIR_E: beyond = rx < static_cast<long long>(O->xhi) + O->ylo - O->yhi; break;
+      default: beyond = rx > static_cast<long long>(O->yhi) + O->xlo - O->ylo; break;
+    }
+    if (beyond) return;
+  }
+  switch (P->dir() * 10 + R->dir()) {
+    case DIR_N * 10 + DIR_E:
+      if (!(lead & TPLeadP45)) return;
+      xlo = x0, ylo = static_cast<long long>(x0) + ry - O->xhi, xhi = O->xhi, yhi = ry, jd = DIR_NE;
+      if (ylo < O->ylo) ylo = O->ylo, xhi = yhi + xlo - ylo;
+      break;
+    case DIR_N * 10 + DIR_W:
+      if (!(lead & TPLeadN45)) return;
+      xlo = O->xlo, ylo = static_cast<long long>(O->xlo) + ry - x0, xhi = x0, yhi = ry, jd = DIR_NW;
+      if (ylo < O->ylo) ylo = O->ylo, xlo = xhi + ylo - yhi;
+      break;
+    case DIR_S * 10 + DIR_E:
+      if (!(lead & TPLeadN45)) return;
+      xlo = x0, ylo = ry, xhi = O->xhi, yhi = static_cast<long long>(O->xhi) + ry - x0, jd = DIR_SE;
+      if (yhi > O->yhi) yhi = O->yhi, xhi = yhi + xlo - ylo;
+      break;
+    case DIR_S * 10 + DIR_W:
+      if (!(lead & TPLeadP45)) return;
+      xlo = O->xlo, ylo = ry, xhi = x0, yhi = static_cast<long long>(x0) + ry - O->xlo, jd = DIR_SW;
+      if (yhi > O->yhi) yhi = O->yhi, xlo = xhi + ylo - yhi;
+      break;
+    case DIR_E * 10 + DIR_N:
+      if (!(lead & TPLeadP45)) return;
+      xlo = static_cast<long long>(y0) + rx - O->yhi, ylo = y0, xhi = rx, yhi = O->yhi, jd = DIR_NE;
+      if (xlo < O->xlo) xlo = O->xlo, yhi = xhi + ylo - xlo;
+      break;
+    case DIR_E * 10 + DIR_S:
+      if (!(lead & TPLeadN45)) return;
+      xlo = static_cast<long long>(O->ylo) + rx - y0, ylo = O->ylo, xhi = rx, yhi = y0, jd = DIR_SE;
+      if (xlo < O->xlo) xlo = O->xlo, ylo = yhi + xlo - xhi;
+      break;
+    case DIR_W * 10 + DIR_N:
+      if (!(lead & TPLeadN45)) return;
+      xlo = rx, ylo = y0, xhi = static_cast<long long>(O->yhi) + rx - y0, yhi = O->yhi, jd = DIR_NW;
+      if (xhi > O->xhi) xhi = O->xhi, yhi = ylo + xhi - xlo;
+      break;
+    case DIR_W * 10 + DIR_S:
+      if (!(lead & TPLeadP45)) return;
+      xlo = rx, ylo = O->ylo, xhi = static_cast<long long>(y0) + rx - O->ylo, yhi = y0, jd = DIR_SW;
+      if (xhi > O->xhi) xhi = O->xhi, ylo = yhi + xlo - xhi;
+      break;
+    default: return;
+  }
+  if (xhi == xlo || yhi == ylo) return;
+  int code = 0;
+  if (xlo < maze.xmin || xhi > maze.xmax) code = 1;
+  else if (ylo < maze.ymin || yhi > maze.ymax) code = 2;
+  else if (xlo > xhi || ylo > yhi) code = 3;
+  if (code) {
+    if (trace_allowed(&reports, 25)) out_printf("## rtr_track goof %d, z=%d, dir=%d\n", code, P->zlo, jd);
+    return;
+  }
+  probe_typ* J = rtrprb_alloc_probe(P, 3);
+  if (!J) return;
+  J->set(static_cast<int32_t>(xlo), static_cast<int32_t>(ylo), static_cast<int32_t>(xhi), static_cast<int32_t>(yhi));
+  J->setDir(jd);
+  J->setKind(RECT);
+  J->pflags &= ~kSlantBits;
+  base_point_by_direction(J);
+  R->psource = J, J->psource = P, P->next = J, J->next = R;
+  if (diag_line_probe(J) && trace_output_on) out_printf("## Error: handle_diagonal_slants: bad diag_line_probe\n");
+}
+
+// A trapezoid between a diagonal and a straight run of the other axis
+// leaves the chain: the diagonal runs on to the straight run's track.
+void cut_diagonal_at_run(probe_typ* Q) {
+  probe_typ* O = parent(Q);
+  probe_typ* D = chain_child(Q);
+  if (!O || !D || !is_diagonal(O->dir()) || !is_straight(D->dir()) || !is_straight(Q->dir())) return;
+  if (is_vertical(D->dir()) == is_vertical(Q->dir())) return;
+  const bool falling = O->dir() == DIR_SE || O->dir() == DIR_NW;
+  const long long f = falling ? static_cast<long long>(O->xhi) + O->ylo : static_cast<long long>(O->ylo) - O->xlo;
+  long long x, y;
+  if (is_vertical(Q->dir())) {
+    y = D->ypt;
+    x = falling ? f - y : y - f;
+    const long long line_y = falling ? f - Q->xpt : f + Q->xpt;
+    if (Q->dir() == DIR_N ? D->ypt > line_y : D->ypt < line_y) return;
+  } else {
+    x = D->xpt;
+    y = falling ? f - x : f + x;
+    const long long line_x = falling ? f - Q->ypt : Q->ypt - f;
+    if (Q->dir() == DIR_E ? D->xpt > line_x : D->xpt < line_x) return;
+  }
+  const int32_t px = static_cast<int32_t>(x), py = static_cast<int32_t>(y);
+  switch (O->dir()) {
+    case DIR_SE: O->xhi = px, O->ylo = py; break;
+    case DIR_NW: O->xlo = px, O->yhi = py; break;
+    case DIR_NE: O->xhi = px, O->yhi = py; break;
+    default: O->xlo = px, O->ylo = py; break;
+  }
+  switch (D->dir()) {
+    case DIR_N: D->ylo = py; break;
+    case DIR_S: D->yhi = py; break;
+    case DIR_E: D->xlo = px; break;
+    default: D->xhi = px; break;
+  }
+  O->next = D;
+  D->psource = O;
+}
+
+}  // namespace
+
 int handle_diagonal_slants() {
   int worked = 0;
   for (probe_typ* P = maze.target_probe; P;) {
@@ -298,8 +458,7 @@ int handle_diagonal_slants() {
       } else {
         ++worked;
         if (P->kind() == SLNT) assign_slant_coordinates(P, R, S);
-        // Stand-in until trapezoid and wedge joints are built: a trapezoid
-        // or wedge of the path keeps its straight track.
+        else trapezoid_joint(P, R, S);
       }
     } else if (!R && P->kind() == SLNT) {
       ++worked;
@@ -307,8 +466,76 @@ int handle_diagonal_slants() {
     }
     P = next;
   }
+  for (probe_typ* Q = maze.target_probe; Q;) {
+    probe_typ* next = parent(Q);
+    if (Q->kind() == TZOID) cut_diagonal_at_run(Q);
+    Q = next;
+  }
   return worked;
 }
 
 int rtrtk_diag_via_joint(probe_typ* via, probe_typ* diagonal) { return make_via_joint(via, diagonal, false); }
 int rtrtk_diag_via_joint_below(probe_typ* diagonal, probe_typ* via) { return make_via_joint(via, diagonal, true); }
+
+void rtrtk_term_trapezoid_joint(shape_typ* T, probe_typ** head) {
+  static int reports = 0;
+  probe_typ* H = head ? *head : nullptr;
+  if (!T || !H || H->dir() == DIR_NONE || H->kind() == SLNT || !is_straight(H->dir())) return;
+  const term_typ* term = T->objKind() == OBJ_TERM ? T->term() : nullptr;
+  if (!term) return;
+  const long long tx = term->x, ty = term->y;
+  const int hd = H->dir();
+  if (is_vertical(hd) ? (tx >= H->xlo && tx <= H->xhi) : (ty >= H->ylo && ty <= H->yhi)) return;
+  const long long hx = H->xpt, hy = H->ypt;
+  long long xlo, ylo, xhi, yhi;
+  int jd;
+  bool valid;
+  switch (hd) {
+    case DIR_N:
+      if (tx < hx) xlo = tx, ylo = ty + tx - hx, xhi = hx, yhi = ty, jd = DIR_NW;
+      else xlo = hx, ylo = hx + ty - tx, xhi = tx, yhi = ty, jd = DIR_NE;
+      valid = ylo >= H->ylo;
+      break;
+    case DIR_S:
+      if (tx < hx) xlo = tx, ylo = ty, xhi = hx, yhi = hx + ty - tx, jd = DIR_SW;
+      else xlo = hx, ylo = ty, xhi = tx, yhi = ty + tx - hx, jd = DIR_SE;
+      valid = yhi <= H->yhi;
+      break;
+    case DIR_E:
+      if (ty > hy) xlo = hy + tx - ty, ylo = hy, xhi = tx, yhi = ty, jd = DIR_NE;
+      else xlo = ty + tx - hy, ylo = ty, xhi = tx, yhi = hy, jd = DIR_SE;
+      valid = xlo >= H->xlo;
+      break;
+    default:
+      if (ty > hy) xlo = tx, ylo = hy, xhi = ty + tx - hy, yhi = ty, jd = DIR_NW;
+      else xlo = tx, ylo = ty, xhi = hy + tx - ty, yhi = hy, jd = DIR_SW;
+      valid = xhi <= H->xhi;
+      break;
+  }
+  if (!valid) {
+    if (trace_allowed(&reports, 60)) out_printf("## Warning: No joint probe: rtrtk_term_trapezoid_joint()\n");
+    return;
+  }
+  const bool at_near_side = (hd == DIR_N && ylo == H->ylo) || (hd == DIR_S && yhi == H->yhi) ||
+                            (hd == DIR_E && xlo == H->xlo) || (hd == DIR_W && xhi == H->xhi);
+  probe_typ* J = H;
+  if (!at_near_side) {
+    J = rtrprb_alloc_probe(H, 3);
+    if (!J) return;
+    J->psource = H;
+    J->next = nullptr;
+    H->next = J;
+    *head = J;
+  }
+  J->set(static_cast<int32_t>(xlo), static_cast<int32_t>(ylo), static_cast<int32_t>(xhi), static_cast<int32_t>(yhi));
+  J->setDir(jd);
+  J->setKind(RECT);
+  J->pflags &= ~kSlantBits;
+  J->setXYpt(static_cast<int32_t>(tx), static_cast<int32_t>(ty));
+  if (H == maze.target_probe) {
+    maze.target_probe = J;
+    maze.target_x = static_cast<int32_t>(tx), maze.target_y = static_cast<int32_t>(ty);
+  } else if (trace_allowed(&reports, 60)) {
+    out_printf("## Warning maze.target_probe: rtrtk_term_trapezoid_joint()\n");
+  }
+}

@@ -5,11 +5,13 @@
 
 #include <array>
 
+#include "database/term.h"
 #include "geometry/shape.h"
 #include "maze_fixture.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 #include "route/maze/track_assignment.h"
+#include "support/design_builder.h"
 
 namespace {
 using namespace probe_flags;
@@ -57,6 +59,57 @@ TEST_F(diagonal_track_test, ASlantWhoseChildRunsStraightThroughItsStartLeavesThe
   EXPECT_EQ(handle_diagonal_slants(), 0);
   EXPECT_EQ(above->psource, below);
   EXPECT_EQ(below->next, above);
+}
+
+TEST_F(diagonal_track_test, ATrapezoidTurningIntoARunGetsA45DegreeJointUnderItsLead) {
+  // A north trapezoid (0,0)-(100,300) whose lead rises from (0,200) to
+  // (100,300), tracked on x = 50, then a run east on y = 260.
+  probe_typ* start = make_probe(RECT, DIR_N, 50, -100, 50, -1);
+  probe_typ* tz = make_probe(TZOID, DIR_N, 0, 0, 100, 300, TPLeadP45);
+  probe_typ* east = make_probe(RECT, DIR_E, 101, 260, 400, 260);
+  start->psource = nullptr;
+  tz->psource = start;
+  east->psource = tz;
+  rtrtk_save_chain(east);
+  start->next = tz, tz->next = east, east->next = nullptr;
+  tz->setXYpt(50, 0);
+  east->setXYpt(101, 260);
+  maze.target_probe = east;
+  EXPECT_EQ(handle_diagonal_slants(), 1);
+  probe_typ* joint = as_probe(east->psource);
+  ASSERT_NE(joint, tz);
+  EXPECT_EQ(joint->psource, tz);
+  EXPECT_EQ(joint->dir(), DIR_NE);
+  EXPECT_EQ(box(joint), (std::array<int32_t, 4>{50, 210, 100, 260}));
+  EXPECT_EQ(joint->xpt, 50);
+  EXPECT_EQ(joint->ypt, 210);
+}
+
+TEST_F(diagonal_track_test, ATrapezoidTargetBesideTheHeadIsReachedByA45DegreeJoint) {
+  design_builder builder(kMazeLayers);
+  net_typ* net = builder.net("N1");
+  term_typ* t = design_builder::point(net, SMD, 80, 130);
+  shape_typ pad;
+  pad.setShapeKind(TRAPEZOID);
+  pad.setTerm(t);
+  probe_typ* head = make_probe(RECT, DIR_N, 50, 0, 50, 100);
+  head->setXYpt(50, 100);
+  head->psource = nullptr;
+  maze.target_probe = head;
+  probe_typ* h = head;
+  rtrtk_term_trapezoid_joint(&pad, &h);
+  ASSERT_NE(h, head);
+  EXPECT_EQ(h->psource, head);
+  EXPECT_EQ(h->dir(), DIR_NE);
+  EXPECT_EQ(box(h), (std::array<int32_t, 4>{50, 100, 80, 130}));
+  EXPECT_EQ(maze.target_probe, h);
+  EXPECT_EQ(maze.target_x, 80);
+  // A terminal within the head's cross range needs no joint.
+  probe_typ* wide = make_probe(RECT, DIR_N, 0, 0, 100, 100);
+  probe_typ* w = wide;
+  rtrtk_term_trapezoid_joint(&pad, &w);
+  EXPECT_EQ(w, wide);
+  EXPECT_EQ(wide->dir(), DIR_N);
 }
 
 TEST_F(diagonal_track_test, AdjacentSlantsOfOneOrientationMerge) {
