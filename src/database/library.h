@@ -165,6 +165,10 @@ struct padstack_typ {
   int32_t drill_diameter = 0;
   // The diameter of a via of the padstack; 0 when the shapes decide.
   int32_t default_diameter = 0;
+  // The via's own grid (none: the global via grid); an array via keeps it
+  // in the base padstack it was made from.
+  struct grid_info_typ* via_grid = nullptr;
+  padstack_typ* array_base = nullptr;
 };
 
 // Finds or makes the padstack; it becomes the current padstack.

@@ -20,6 +20,7 @@
 #include "route/maze/via_services.h"
 #include "rules/rules.h"
 #include "undo/undo.h"
+#include "route/fanout/via_table.h"
 
 namespace {
 
@@ -96,11 +97,11 @@ void mark_stacked_vias(term_typ* t, wire_typ* wire_list) {
   if (n < 2) return;
   padstack_typ* pad = nullptr;
   int low = 1, high = n;
-  for (high = n; high >= 2 && !pad; --high) pad = select_via_for_layers(1, high);
+  for (high = n; high >= 2 && !pad; --high) pad = via_padstack(select_via_for_layers(1, high));
   if (pad) {
     ++high;
   } else {
-    for (low = 2, high = n; low <= n - 1 && !pad; ++low) pad = select_via_for_layers(low, n);
+    for (low = 2, high = n; low <= n - 1 && !pad; ++low) pad = via_padstack(select_via_for_layers(low, n));
     if (!pad) return;
     --low;
   }

@@ -119,8 +119,8 @@ shape_typ* create_octagon_path(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
   int64_t R = xhi + e, T = yhi + e, L = xlo - e, B = ylo - e;
   int64_t U = xhi + yhi + X, V = ylo - X - xhi, W = xlo + ylo - X, H = X + yhi - xlo;
   if (snap) {
-    auto sx = [layer](int64_t v, int d) { return static_cast<int64_t>(snap_x_to_wire_grid(static_cast<int32_t>(v), layer, d)); };
-    auto sy = [layer](int64_t v, int d) { return static_cast<int64_t>(snap_y_to_wire_grid(static_cast<int32_t>(v), layer, d)); };
+    auto sx = [layer](int64_t v, int d) { return static_cast<int64_t>(snap_x_to_wire_grid(static_cast<int32_t>(v), layer, 0, d)); };
+    auto sy = [layer](int64_t v, int d) { return static_cast<int64_t>(snap_y_to_wire_grid(static_cast<int32_t>(v), layer, 0, d)); };
     R = sx(R, 1), L = sx(L, -1);
     T = sy(T, 1), U = sy(U, 1), H = sy(H, 1);
     B = sy(B, -1), V = sy(V, -1), W = sy(W, -1);
@@ -502,8 +502,8 @@ void snap_joint(int32_t& x, int32_t& y, const shape_typ* s) {
   const int layer = s->zlo;
   const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
   const int c = dir_class(s->dir());
-  if (c != 2) y = snap_y_to_wire_grid(y, layer, dy > 0 ? 1 : -1);
-  if (c != 1) x = snap_x_to_wire_grid(x, layer, dx > 0 ? 1 : -1);
+  if (c != 2) y = snap_y_to_wire_grid(y, layer, 0, dy > 0 ? 1 : -1);
+  if (c != 1) x = snap_x_to_wire_grid(x, layer, 0, dx > 0 ? 1 : -1);
 }
 
 shape_typ* offset_side(shape_typ* chain, int32_t width, int32_t offset, int hand, int32_t sx, int32_t sy) {

@@ -378,13 +378,10 @@ int read_wire_grid(int32_t value) {
     return report_expected_parens(token, "grid");
   }
   if (r != 0) return 1;
-  if (layers.empty())
-    for (int i = 1; i <= design_layer_count; ++i) layers.push_back(i);
-  for (int z : layers) {
-    const int32_t x = direction == 1 ? -1 : value, y = direction == 2 ? -1 : value;
-    const int32_t xo = direction == 1 ? 0 : offset, yo = direction == 2 ? 0 : offset;
-    set_layer_wire_grid(z, x, y, xo, yo);
-  }
+  // Without layers the grid is the global one, which every layer without a
+  // grid of its own follows.
+  if (layers.empty()) layers.push_back(0);
+  for (int z : layers) set_layer_wire_grid(value, z, direction, offset, 0, true);
   return 0;
 }
 

@@ -253,8 +253,8 @@ void update_layer_pitch(int layer) {
   if (clearance_scale_factor != 0.0) c = static_cast<int32_t>(c * clearance_scale_factor);
   const int32_t pitch = c + st.current_width;
   if (layer >= 1) {
-    const int32_t px = snap_x_to_wire_grid(pitch, layer, 1);
-    const int32_t py = snap_y_to_wire_grid(pitch, layer, 1);
+    const int32_t px = snap_x_to_wire_grid(pitch, layer, 0, 1);
+    const int32_t py = snap_y_to_wire_grid(pitch, layer, 0, 1);
     st.current_pitch = std::max(px, py);
   } else {
     st.current_pitch = pitch;

@@ -547,15 +547,15 @@ namespace {
 int box_action(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2, action4_fn handler,
                bool to_pitch) {
   if (to_pitch) {
-    snap_point_to_layer_pitch(&x1, &y1, -1);
-    snap_point_to_layer_pitch(&x2, &y2, -1);
+    snap_point_to_layer_pitch(&x1, &y1, 0, -1, 0);
+    snap_point_to_layer_pitch(&x2, &y2, 0, -1, 0);
   }
   const double pixel = view_units_per_pixel();
   if (std::abs(static_cast<double>(x2) - x1) >= 5 * pixel || std::abs(static_cast<double>(y2) - y1) >= 5 * pixel)
     return do_command_4(word, x1, y1, x2, y2, handler);
   int32_t cx = ((x2 + 1) >> 1) + (x1 >> 1), cy = ((y2 + 1) >> 1) + (y1 >> 1);
   snap_point_to_pixel(&cx, &cy);
-  if (to_pitch) snap_point_to_layer_pitch(&cx, &cy, -1);
+  if (to_pitch) snap_point_to_layer_pitch(&cx, &cy, 0, -1, 0);
   return do_command_4(word, cx, cy, cx, cy, handler);
 }
 
@@ -579,6 +579,6 @@ int do_command_point(const char* word, int32_t x, int32_t y, action4_fn handler)
 }
 
 int do_command_xy(const char* word, int32_t x, int32_t y, action4_fn handler) {
-  if (snap_point_to_layer_pitch(&x, &y, -1)) return do_command_4(word, x, y, x, y, handler);
+  if (snap_point_to_layer_pitch(&x, &y, 0, -1, 0)) return do_command_4(word, x, y, x, y, handler);
   return do_command_point(word, x, y, handler);
 }

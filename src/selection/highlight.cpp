@@ -100,8 +100,8 @@ void highlight_off_grid(int code) {
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (!live(w)) continue;
         for (shape_typ* s = w->shape; s; s = s->next)
-          if (point_off_wire_grid(s->xpt, s->ypt, s->zlo, s->diameter, s->dir()) ||
-              point_off_wire_grid(s->xsize, s->ysize, s->zlo, s->diameter, s->dir())) {
+          if (path_end_off_wire_grid(s->xpt, s->ypt, s->zlo, s->diameter, s->dir()) ||
+              path_end_off_wire_grid(s->xsize, s->ysize, s->zlo, s->diameter, s->dir())) {
             mark_shape(s, true);
             ++wires;
           }
@@ -273,7 +273,7 @@ void highlight_pins(bool on, bool draw) {
 
 void highlight_off_manufacturing_shapes(term_typ* t) {
   for (shape_typ* s = t ? t->shape : nullptr; s; s = s->next)
-    if (shape_off_manufacturing_grid(s)) mark_shape(s, true);
+    if ((shape_off_grid(s, true) != 0)) mark_shape(s, true);
 }
 
 int highlight_off_manufacturing_pins(bool report) {
@@ -283,7 +283,7 @@ int highlight_off_manufacturing_pins(bool report) {
       if (!pin_like(t)) continue;
       bool off = false;
       for (shape_typ* s = t->shape; s; s = s->next)
-        if (shape_off_manufacturing_grid(s)) mark_shape(s, true), off = true;
+        if ((shape_off_grid(s, true) != 0)) mark_shape(s, true), off = true;
       if (off) ++count;
     }
   if (report) emit_message("dispOffManufGridPins", itoa_text(count).c_str());
@@ -291,7 +291,7 @@ int highlight_off_manufacturing_pins(bool report) {
 }
 
 int highlight_manufacturing_off_grid(int which, bool query) {
-  if (!manufacturing_grid_defined()) {
+  if (!any_layer_pitch_set()) {
     if (query) return 0;
     emit_message("noManuGridDefined");
   }
@@ -301,7 +301,7 @@ int highlight_manufacturing_off_grid(int which, bool query) {
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (!live(w)) continue;
         for (shape_typ* s = w->shape; s; s = s->next) {
-          if (s->dir() > DIR_W || !shape_off_manufacturing_grid(s)) continue;
+          if (s->dir() > DIR_W || !(shape_off_grid(s, true) != 0)) continue;
           if (query) return 1;
           mark_shape(s, true);
           ++wires;
@@ -312,7 +312,7 @@ int highlight_manufacturing_off_grid(int which, bool query) {
         if (!t->isVia()) continue;
         bool off = false;
         for (shape_typ* s = t->shape; s; s = s->next) {
-          if (!shape_off_manufacturing_grid(s)) continue;
+          if (!(shape_off_grid(s, true) != 0)) continue;
           if (query) return 1;
           mark_shape(s, true);
           off = true;

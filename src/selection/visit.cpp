@@ -23,6 +23,7 @@
 #include "runtime/work_files.h"
 #include "selection/visit_types.h"
 #include "shell/command_table.h"
+#include "route/fanout/wire_grid.h"
 
 namespace {
 
@@ -343,7 +344,7 @@ void visit() {
     set_text("visit_info_type", "None");
   }
   update_visit_form();
-  if (manufacturing_grid_defined()) set_on("enable_visit_manuf", true);
+  if (any_layer_pitch_set()) set_on("enable_visit_manuf", true);
   if (!V.scale_watched) {
     V.scale_watched = true;
     write_scale_variable();

@@ -27,6 +27,7 @@
 #include "selection/highlight.h"
 #include "selection/visit.h"
 #include "selection/visit_types.h"
+#include "route/fanout/wire_grid.h"
 
 namespace {
 
@@ -350,8 +351,8 @@ void collect_off_grid_wires() {
       if (!live(w)) continue;
       for (shape_typ* s = w->shape; s; s = s->next) {
         if (s->xpt == s->xsize && s->ypt == s->ysize) continue;
-        if (!point_off_wire_grid(s->xpt, s->ypt, s->zlo, s->diameter, s->dir()) &&
-            !point_off_wire_grid(s->xsize, s->ysize, s->zlo, s->diameter, s->dir()))
+        if (!path_end_off_wire_grid(s->xpt, s->ypt, s->zlo, s->diameter, s->dir()) &&
+            !path_end_off_wire_grid(s->xsize, s->ysize, s->zlo, s->diameter, s->dir()))
           continue;
         grid_values(true);
         visit_append_shapes(s, false);
@@ -388,7 +389,7 @@ void collect_off_grid_all() {
 }
 
 bool manufacturing_grid_or_report() {
-  if (manufacturing_grid_defined()) return true;
+  if (any_layer_pitch_set()) return true;
   emit_message("noManuGridDefined");
   return false;
 }
@@ -403,7 +404,7 @@ void manufacturing_item(const shape_typ* s, const term_typ* pin) {
 
 void collect_manufacturing(int which, bool report) {
   if (report && !manufacturing_grid_or_report()) return;
-  if (!manufacturing_grid_defined()) return;
+  if (!any_layer_pitch_set()) return;
   visit_grid() = visit_grid_record{};
   bool found = false;
   if (which == 16) {
@@ -414,19 +415,19 @@ void collect_manufacturing(int which, bool report) {
             visit_grid() = visit_grid_record{};
             continue;
           }
-          if ((s->xpt == s->xsize && s->ypt == s->ysize) || !shape_off_manufacturing_grid(s)) continue;
+          if ((s->xpt == s->xsize && s->ypt == s->ysize) || !(shape_off_grid(s, true) != 0)) continue;
           manufacturing_item(s, nullptr), found = true;
         }
   } else if (which == 32) {
     for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
       for (term_typ* p = c->pins; p; p = p->next_in_list)
         for (shape_typ* s = p->shape; s; s = s->next)
-          if (shape_off_manufacturing_grid(s)) manufacturing_item(s, p), found = true;
+          if ((shape_off_grid(s, true) != 0)) manufacturing_item(s, p), found = true;
   } else {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (term_typ* t = n->first_term; t; t = t->pterm)
         for (shape_typ* s = t->isVia() ? t->shape : nullptr; s; s = s->next)
-          if (shape_off_manufacturing_grid(s)) manufacturing_item(s, nullptr), found = true;
+          if ((shape_off_grid(s, true) != 0)) manufacturing_item(s, nullptr), found = true;
   }
   if (found)
     visit_mark_found(which == 16 ? "visit_offm_grid_wires" : which == 32 ? "visit_offm_grid_pins" : "visit_offm_grid_vias",
@@ -443,7 +444,7 @@ void collect_manufacturing_all() {
 }
 
 void collect_pins_off_manufacturing() {
-  if (!is_ic_mode() || !manufacturing_grid_defined()) return;
+  if (!is_ic_mode() || !any_layer_pitch_set()) return;
   bool found = false;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (term_typ* t = n->first_term; t; t = t->pterm) {
@@ -451,7 +452,7 @@ void collect_pins_off_manufacturing() {
       int32_t xlo = INT32_MAX, ylo = INT32_MAX, xhi = INT32_MIN, yhi = INT32_MIN;
       int zlo = INT_MAX, zhi = 0;
       for (const shape_typ* s = t->shape; s; s = s->next) {
-        if (!shape_off_manufacturing_grid(s)) continue;
+        if (!(shape_off_grid(s, true) != 0)) continue;
         xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo), xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
         zlo = std::min<int>(zlo, s->zlo), zhi = std::max<int>(zhi, s->zhi);
       }

@@ -21,7 +21,7 @@ struct via_fixture : ::testing::Test {
   net_typ* n = b.net("n");
   ~via_fixture() override {
     reset_grid_vias();
-    set_via_grid(0, 0, 0, 0);
+    set_via_grid(0, nullptr, 0, 0);
     clear_regions();
   }
   term_typ* xyz(int32_t x, int32_t y, int lo, int hi, const char* name) {
@@ -54,7 +54,7 @@ TEST_F(via_fixture, StackedPseudoPinsJoinIntoTheWiderOne) {
 }
 
 TEST_F(via_fixture, AVirtualPinOffTheViaGridFitsNoVia) {
-  set_via_grid(50, 50, 0, 0);
+  set_via_grid(50, nullptr, 0, 0);
   term_typ* t = xyz(525, 500, 1, 1, "vp");
   new_region(t, diamond_of_point(525, 500, 100))->via_assignment = 1;
   EXPECT_FALSE(virtual_pin_fits_via(t));

@@ -207,13 +207,13 @@ TEST(ShapeChains, OctagonOutlines) {
   }
   delete_shape_chain(o, false);
   // Snapped to a grid of 25 the outer values move outwards.
-  set_layer_wire_grid(1, 25, 25, 0, 0);
+  set_layer_wire_grid(25, 1, 0, 0);
   shape_typ* s = create_octagon_path(0, 0, 100, 100, 10, 4, 1, true, 0);
   int32_t xmax = 0;
   for (const shape_typ* p = s; p; p = p->next) xmax = std::max(xmax, p->xmax());
   EXPECT_EQ(xmax, 125);
   delete_shape_chain(s, false);
-  set_layer_wire_grid(1, -1, -1, 0, 0);
+  set_layer_wire_grid(-1, 1, 0, 0);
 }
 
 TEST(ShapeChains, TerminalCircles) {

@@ -111,7 +111,7 @@ TEST_F(Structure, ViasGridsAndSettings) {
   EXPECT_EQ(design_default_rule().width, 8);
   EXPECT_EQ(design_default_rule().clearance[RULE_WIRE][RULE_WIRE], 6);
   set_ctrl_value("via_at_smd", -1);
-  for (int z = 1; z <= 2; ++z) set_layer_wire_grid(z, -1, -1, 0, 0);
+  for (int z = 1; z <= 2; ++z) set_layer_wire_grid(-1, z, 0, 0);
 }
 
 TEST_F(Structure, ControlOptions) {

@@ -29,9 +29,9 @@ struct Highlight : ::testing::Test {
 
   void SetUp() override { net = db.net("N"); }
   void TearDown() override {
-    set_layer_wire_grid(1, -1, -1, 0, 0);
-    set_via_grid(0, 0, 0, 0);
-    manufacturing_grid = 0;
+    set_layer_wire_grid(-1, 1, 0, 0);
+    set_via_grid(0, nullptr, 0, 0);
+    reset_layer_pitches();
   }
 
   wire_typ* wire(std::vector<std::pair<int32_t, int32_t>> points, int layer = 1) {
@@ -65,8 +65,8 @@ TEST_F(Highlight, NetHighlightTellsTheHostOnlyOfAChange) {
 }
 
 TEST_F(Highlight, OffGridCodesTakeTheirKindsOnly) {
-  set_layer_wire_grid(1, 100, 100, 0, 0);
-  set_via_grid(50, 50, 0, 0);
+  set_layer_wire_grid(100, 1, 0, 0);
+  set_via_grid(50, nullptr, 0, 0);
   wire_typ* on = wire({{0, 0}, {0, 200}});
   wire_typ* off = wire({{30, 0}, {30, 200}});
   term_typ* via = design_builder::point(net, VIA, 70, 70);
@@ -127,7 +127,7 @@ TEST_F(Highlight, NoManufacturingGridAnswersQuietly) {
   output_capture out;
   EXPECT_EQ(highlight_manufacturing_off_grid(15, true), 0);
   EXPECT_EQ(out.err() + out.out(), "");
-  manufacturing_grid = 5;
+  set_layer_pitch(5, 1, false, false, true);
   EXPECT_EQ(highlight_manufacturing_off_grid(15, true), 1);
 }
 

@@ -42,7 +42,7 @@ struct Visit : ::testing::Test {
   void TearDown() override {
     reset_visits();
     variable_watches_enabled = false;
-    set_layer_wire_grid(1, -1, -1, 0, 0);
+    set_layer_wire_grid(-1, 1, 0, 0);
   }
 
   wire_typ* wire(std::vector<std::pair<int32_t, int32_t>> points, int layer = 1) {
@@ -198,7 +198,7 @@ TEST_F(Visit, PinsWithOnlyOpenConnectionsAreUnfanned) {
 }
 
 TEST_F(Visit, OffGridAllCollectsEachKindInOrder) {
-  set_layer_wire_grid(1, 100, 100, 0, 0);
+  set_layer_wire_grid(100, 1, 0, 0);
   wire({{30, 0}, {30, 200}});
   padstack_typ* pad = db.through_pad("P", 5);
   image_typ* img = db.image("R");

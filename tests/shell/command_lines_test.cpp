@@ -116,21 +116,27 @@ TEST(InteractiveActions, BoxesAndPoints) {
   EXPECT_EQ(handled[1], handled[0]);
 }
 
-TEST(InteractiveActions, SnapToTheLayerPitch) {
-  set_layer_wire_grid(3, 25, 40, 0, 5);
+TEST(InteractiveActions, SnapToTheMeasureGridOrTheLayerPitch) {
+  set_measure_grid(25, grid_axis::kX, 0);
+  set_measure_grid(40, grid_axis::kY, 5);
   int32_t x = 37, y = 64;
-  EXPECT_TRUE(snap_point_to_layer_pitch(&x, &y, 3));
+  EXPECT_TRUE(snap_point_to_layer_pitch(&x, &y, 0, 3, 0));
   EXPECT_EQ(x, 25);
   EXPECT_EQ(y, 45);
   x = 38, y = 66;
-  snap_point_to_layer_pitch(&x, &y, 3);
-  EXPECT_EQ(x, 50) << "half a pitch or more goes up";
+  snap_point_to_layer_pitch(&x, &y, 0, 3, 0);
+  EXPECT_EQ(x, 50) << "half a step or more goes up";
   EXPECT_EQ(y, 85);
+  set_measure_grid(-1, grid_axis::kBoth, 0);
   x = 7, y = 9;
-  EXPECT_FALSE(snap_point_to_layer_pitch(&x, &y, 2)) << "a layer without a grid";
+  EXPECT_FALSE(snap_point_to_layer_pitch(&x, &y, 0, 2, 0)) << "no measure grid and no pitch";
   EXPECT_EQ(x, 7);
   EXPECT_EQ(y, 9);
-  set_layer_wire_grid(3, -1, -1, 0, 0);
+  set_layer_pitch(5, 2, false, false, true);
+  EXPECT_TRUE(snap_point_to_layer_pitch(&x, &y, 0, 2, 0)) << "the layer's manufacturing grid";
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 10);
+  reset_layer_pitches();
 }
 
 TEST(CommandLines, QuietBitOnlyWhileTheQuietLineRuns) {

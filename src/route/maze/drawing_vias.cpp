@@ -31,6 +31,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "route/fanout/via_table.h"
 
 using namespace track;
 
@@ -343,7 +344,7 @@ bool draw_probe_chain() {
       if (!pad) {
         report_unexpected_condition(kUnit, 3251, "cur_via == NULL");
         if (trace_output_on) out_printf("### via template isn't available. Using get_current_via().\n");
-        pad = select_via_for_layers(p->zlo, p->zhi);
+        pad = via_padstack(select_via_for_layers(p->zlo, p->zhi));
       }
       probe_typ* next = parent(p);
       if (!next) {
@@ -640,7 +641,7 @@ int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_t
 
 term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low, int high, bool pick, int rotation,
                    bool show, void*) {
-  if (pick) pad = select_via_for_layers(low, high);
+  if (pick) pad = via_padstack(select_via_for_layers(low, high));
   if (!pad) return nullptr;
   draw_walk.via_template = pad;
   if (t) {

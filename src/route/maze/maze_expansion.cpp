@@ -20,6 +20,7 @@
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "route/fanout/via_table.h"
 
 namespace {
 
@@ -654,9 +655,13 @@ bool rtrla_via_layer_allowed(int from, int to, bool restriction) {
   return false;
 }
 
-// Stand-in until fanout keeps a per-layer-pair via table: there is no
-// table to switch, and the via is chosen as without it.
-padstack_typ* select_via_for_layers_with_table(int z1, int z2, bool) { return select_via_for_layers(z1, z2); }
+padstack_typ* select_via_for_layers_with_table(int z1, int z2, bool use_table) {
+  const bool was = via_table_active();
+  set_via_table_active(use_table);
+  padstack_typ* pad = via_padstack(select_via_for_layers(z1, z2));
+  set_via_table_active(was);
+  return pad;
+}
 
 void rtrtk_mark_side(probe_typ* probe, int side) {
   if (side >= 1 && side <= 4) probe->sflags |= 1u << (side - 1);

@@ -132,7 +132,7 @@ bool overlaps_queued_probe(probe_typ* p) {
 }
 
 // The second form of via-probe expansion, or the first.
-void expand_via(probe_typ* p) { expand_via_probe(p, (p->pflags & kViaSecondForm) != 0); }
+void expand_via(probe_typ* p) { ((p->pflags & kViaSecondForm) != 0 ? launch_via_probe_all_layers(p) : launch_via_probe(p)); }
 
 }  // namespace
 
@@ -332,7 +332,7 @@ int maze_launch_vias(probe_typ* p, int via_cost) {
   if ((p->sflags & probe_side::kJump) && route_attempt.jump_level < 2) return 1;
   if (via_window_blocks(p)) return 1;
   if (static_cast<long long>(p->cost) + via_cost >= route_costs.cost_limit) return 1;
-  rtr_into_via(p, p, cost_add(p->cost, via_cost), maze.escape_mode, nullptr);
+  into_via(p, p, cost_add(p->cost, via_cost), (maze.escape_mode) != 0, nullptr);
   p->pflags |= kViasLaunched;
   return 0;
 }

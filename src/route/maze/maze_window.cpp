@@ -29,6 +29,7 @@
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
 #include "selection/check_override.h"
+#include "route/fanout/via_table.h"
 
 maze_fence_state maze_fences;
 maze_space_settings maze_space;

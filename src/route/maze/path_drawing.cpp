@@ -140,9 +140,9 @@ void inspect_off_grid_wire(wire_typ* wire, int where) {
   if (reports >= 11) return;
   for (shape_typ* s = wire->shape; s; s = s->next) {
     const int layer = s->zlo;
-    const bool on_grid = snap_x_to_wire_grid(s->xpt, layer, -1) == s->xpt && snap_y_to_wire_grid(s->ypt, layer, -1) == s->ypt &&
-                         snap_x_to_wire_grid(s->xsize, layer, -1) == s->xsize &&
-                         snap_y_to_wire_grid(s->ysize, layer, -1) == s->ysize;
+    const bool on_grid = snap_x_to_wire_grid(s->xpt, layer, 0, -1) == s->xpt && snap_y_to_wire_grid(s->ypt, layer, 0, -1) == s->ypt &&
+                         snap_x_to_wire_grid(s->xsize, layer, 0, -1) == s->xsize &&
+                         snap_y_to_wire_grid(s->ysize, layer, 0, -1) == s->ysize;
     if (on_grid) continue;
     ++reports;
     if (trace_output_on) {
@@ -154,7 +154,7 @@ void inspect_off_grid_wire(wire_typ* wire, int where) {
   }
   for (term_typ* t : {wire->from, wire->to}) {
     if (!t || !t->isVia()) continue;
-    if (snap_x_to_via_grid(t->x, nullptr) == t->x && snap_y_to_via_grid(t->y, nullptr) == t->y) continue;
+    if (snap_x_to_via_grid(t->x, nullptr, 0) == t->x && snap_y_to_via_grid(t->y, nullptr, 0) == t->y) continue;
     ++reports;
     if (trace_output_on) {
       out_printf("##off_grid via, where = %d\n", where);

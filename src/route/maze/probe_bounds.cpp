@@ -263,8 +263,8 @@ namespace {
 // Snaps one axis of the probe inward onto the grid; false when no grid line
 // lies inside (the axis is then left as it was).
 bool snap_axis(probe_typ* p, int layer, bool x_axis) {
-  const int32_t lo = x_axis ? snap_x_to_wire_grid(p->xlo, layer, 1) : snap_y_to_wire_grid(p->ylo, layer, 1);
-  const int32_t hi = x_axis ? snap_x_to_wire_grid(p->xhi, layer, -1) : snap_y_to_wire_grid(p->yhi, layer, -1);
+  const int32_t lo = x_axis ? snap_x_to_wire_grid(p->xlo, layer, 0, 1) : snap_y_to_wire_grid(p->ylo, layer, 0, 1);
+  const int32_t hi = x_axis ? snap_x_to_wire_grid(p->xhi, layer, 0, -1) : snap_y_to_wire_grid(p->yhi, layer, 0, -1);
   if (lo > hi) return false;
   if (p->kind() == RECT) {
     if (x_axis) p->setXRange(lo, hi);

@@ -425,7 +425,7 @@ void rtrprb_probe_cost(probe_typ* p) {
   const bool has_grid = vertical ? gx > 0 : gy > 0;
   if (has_grid) {
     const int32_t lo = vertical ? p->xlo : p->ylo, hi = vertical ? p->xhi : p->yhi;
-    const int32_t line = vertical ? snap_x_to_wire_grid(hi, p->zlo, -1) : snap_y_to_wire_grid(hi, p->zlo, -1);
+    const int32_t line = vertical ? snap_x_to_wire_grid(hi, p->zlo, 0, -1) : snap_y_to_wire_grid(hi, p->zlo, 0, -1);
     if (line < lo) {
       rtrprb_add_cost_trace(p, off_grid, "m_p_p/offgrid");
       probe_add_cost(p, off_grid);

@@ -120,10 +120,9 @@ void launch_vias_from(shape_typ* shape, probe_typ& t, int seed_cost) {
   const int smd = std::max(route_costs.first_smd_via, 0);
   if (shape->objKind() == OBJ_WIRE) {
     shape->setFixed(true);
-    rtr_into_via(&t, shape, cost_add(cost_add(route_costs.tjoint_via, smd), seed_cost), maze.escape_mode, nullptr);
+    into_via(&t, shape, cost_add(cost_add(route_costs.tjoint_via, smd), seed_cost), (maze.escape_mode) != 0, nullptr);
     if (route_attempt.pair_routing)
-      rtr_into_via(&t, shape, cost_add(cost_add(cost_add(route_costs.tjoint_via, smd), seed_cost), route_costs.bend),
-                   maze.escape_mode, nullptr);
+      into_via(&t, shape, cost_add(cost_add(cost_add(route_costs.tjoint_via, smd), seed_cost), route_costs.bend), (maze.escape_mode) != 0, nullptr);
     shape->setFixed(false);
     return;
   }
@@ -136,7 +135,7 @@ void launch_vias_from(shape_typ* shape, probe_typ& t, int seed_cost) {
       s->setFixed(true);
       marked.push_back(s);
     }
-  rtr_into_via(&t, shape, cost_add(seed_cost, smd), maze.escape_mode, term);
+  into_via(&t, shape, cost_add(seed_cost, smd), (maze.escape_mode) != 0, term);
   for (shape_typ* s : marked) s->setFixed(false);
 }
 

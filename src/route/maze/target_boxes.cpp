@@ -322,19 +322,19 @@ int tee_on_wire(const shape_typ* ws, probe_typ* b) {
     const long long a = positive ? static_cast<long long>(ws->ypt) - ws->xpt : static_cast<long long>(ws->ypt) + ws->xpt;
     auto y_at = [&](long long x) { return positive ? a + x : a - x; };
     // The x extent moves inward onto the wire grid; the y ends follow.
-    ext.xlo = snap_x_to_wire_grid(ext.xlo, layer, 1);
-    ext.xhi = snap_x_to_wire_grid(ext.xhi, layer, -1);
+    ext.xlo = snap_x_to_wire_grid(ext.xlo, layer, 0, 1);
+    ext.xhi = snap_x_to_wire_grid(ext.xhi, layer, 0, -1);
     if (ext.xlo > ext.xhi) return 1;
     for (const int32_t x : {ext.xlo, ext.xhi}) {
       const long long y = y_at(x);
       if (y < INT_MIN || y > INT_MAX) return 1;
-      if (snap_y_to_wire_grid(static_cast<int32_t>(y), layer, -1) != y) probe_add_cost(b, route_costs.off_grid);
+      if (snap_y_to_wire_grid(static_cast<int32_t>(y), layer, 0, -1) != y) probe_add_cost(b, route_costs.off_grid);
     }
     long long x = positive ? (static_cast<long long>(px) + py - a) / 2 : (static_cast<long long>(px) - py + a) / 2;
     x = std::clamp<long long>(x, ext.xlo, ext.xhi);
     // The nearer grid line within the extent.
-    const int32_t down = snap_x_to_wire_grid(static_cast<int32_t>(x), layer, -1);
-    const int32_t up = snap_x_to_wire_grid(static_cast<int32_t>(x), layer, 1);
+    const int32_t down = snap_x_to_wire_grid(static_cast<int32_t>(x), layer, 0, -1);
+    const int32_t up = snap_x_to_wire_grid(static_cast<int32_t>(x), layer, 0, 1);
     if (down >= ext.xlo && (x - down <= up - x || up > ext.xhi)) x = down;
     else if (up <= ext.xhi) x = up;
     const long long y = y_at(x);
@@ -344,11 +344,11 @@ int tee_on_wire(const shape_typ* ws, probe_typ* b) {
   } else {
     // The extent snapped inward onto the grid along the wire.
     if (dir_class(d) == 2) {
-      ext.xlo = snap_x_to_wire_grid(ext.xlo, layer, 1);
-      ext.xhi = snap_x_to_wire_grid(ext.xhi, layer, -1);
+      ext.xlo = snap_x_to_wire_grid(ext.xlo, layer, 0, 1);
+      ext.xhi = snap_x_to_wire_grid(ext.xhi, layer, 0, -1);
     } else {
-      ext.ylo = snap_y_to_wire_grid(ext.ylo, layer, 1);
-      ext.yhi = snap_y_to_wire_grid(ext.yhi, layer, -1);
+      ext.ylo = snap_y_to_wire_grid(ext.ylo, layer, 0, 1);
+      ext.yhi = snap_y_to_wire_grid(ext.yhi, layer, 0, -1);
     }
     if (ext.xlo > ext.xhi || ext.ylo > ext.yhi) return 1;
     tx = std::clamp(px, ext.xlo, ext.xhi);

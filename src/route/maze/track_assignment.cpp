@@ -15,6 +15,7 @@
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "route/fanout/via_launch.h"
 
 using namespace track;
 
@@ -184,7 +185,7 @@ void rtrtk_set_via_pair_spacing(probe_typ* first) {
   for (probe_typ* p = first; p; p = parent(p)) {
     probe_typ* q = parent(p);
     if (!is_via(p) || !is_via(q)) continue;
-    const int32_t d = via_to_via_spacing(pad_of(p), pad_of(q), (p->pflags & 0x10000u) ? 1 : 0);
+    const int32_t d = via_spacing(pad_of(p), pad_of(q), ((p->pflags & 0x10000u) ? 1 : 0) != 0);
     if (d <= 0) continue;
     int32_t px = 0, py = 0;
     get_via_grid(nullptr, &px, &py, nullptr, nullptr);
@@ -302,7 +303,7 @@ int rtrtk_assign_jumpers() {
       if (!vertical && is_vertical(cc->dir())) rx = cc->xpt;
     }
     rtrprb_clamp_point(*c, &rx, &ry);
-    rx = snap_x_to_via_grid(rx, nullptr), ry = snap_y_to_via_grid(ry, nullptr);
+    rx = snap_x_to_via_grid(rx, nullptr, 0), ry = snap_y_to_via_grid(ry, nullptr, 0);
     if (pick->via && pick->via->p_pads) c->aux_ref = v->aux_ref = pick->via->p_pads;
     int32_t r = vertical ? ry : rx;
     int32_t lo, hi;

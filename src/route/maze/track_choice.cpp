@@ -40,8 +40,8 @@ int32_t scaled_clearance(int layer) {
 // Snaps [lo, hi] inward on the layer's wire grid along the axis (1 y, 2 x);
 // false, leaving the range, when no grid line lies inside.
 bool snap_inward(int32_t* lo, int32_t* hi, int layer, int axis) {
-  const int32_t a = axis == 1 ? snap_y_to_wire_grid(*lo, layer, 1) : snap_x_to_wire_grid(*lo, layer, 1);
-  const int32_t b = axis == 1 ? snap_y_to_wire_grid(*hi, layer, -1) : snap_x_to_wire_grid(*hi, layer, -1);
+  const int32_t a = axis == 1 ? snap_y_to_wire_grid(*lo, layer, 0, 1) : snap_x_to_wire_grid(*lo, layer, 0, 1);
+  const int32_t b = axis == 1 ? snap_y_to_wire_grid(*hi, layer, 0, -1) : snap_x_to_wire_grid(*hi, layer, 0, -1);
   if (a > b) return false;
   *lo = a, *hi = b;
   return true;
@@ -53,7 +53,7 @@ int32_t wire_grid_pitch(int layer, int axis) {
   return axis == 1 ? gy : gx;
 }
 
-bool on_via_grid(int32_t v, int axis) { return snap_to_via_grid_axis(v, axis == 1 ? 1 : 0, 0) == v; }
+bool on_via_grid(int32_t v, int axis) { return (axis == 1 ? 1 : 0 == 0 ? snap_x_to_via_grid(v, nullptr, 0) : snap_y_to_via_grid(v, nullptr, 0)) == v; }
 
 // The first probe with a direction beyond the parent's via probes.
 probe_typ* directed_parent(const probe_typ* p) {
@@ -101,14 +101,14 @@ void rtrtk_narrow_to_via(probe_typ* p, const probe_typ* via) {
   const int layer = layer_of(p);
   if (is_horizontal(p->dir())) {
     if (via->ylo <= p->ylo && p->yhi <= via->yhi) return;
-    int32_t c = std::max(snap_y_to_wire_grid(via->ylo, layer, -1), p->ylo);
-    int32_t d = std::min(snap_y_to_wire_grid(via->yhi, layer, 1), p->yhi);
+    int32_t c = std::max(snap_y_to_wire_grid(via->ylo, layer, 0, -1), p->ylo);
+    int32_t d = std::min(snap_y_to_wire_grid(via->yhi, layer, 0, 1), p->yhi);
     if (d < c) return;
     p->ylo = c, p->yhi = d;
   } else if (is_vertical(p->dir())) {
     if (via->xlo <= p->xlo && p->xhi <= via->xhi) return;
-    int32_t c = std::max(snap_x_to_wire_grid(via->xlo, layer, -1), p->xlo);
-    int32_t d = std::min(snap_x_to_wire_grid(via->xhi, layer, 1), p->xhi);
+    int32_t c = std::max(snap_x_to_wire_grid(via->xlo, layer, 0, -1), p->xlo);
+    int32_t d = std::min(snap_x_to_wire_grid(via->xhi, layer, 0, 1), p->xhi);
     if (d < c) return;
     p->xlo = c, p->xhi = d;
   } else {
@@ -132,7 +132,7 @@ int rtrtk_snap_range_to_via_grid(const padstack_typ*, int32_t via_pitch, int32_t
                                  int32_t* hi_out, int axis) {
   if (via_pitch <= 0) return 0;
   const int grid_axis = axis == 1 ? 1 : 0;
-  const int32_t a = snap_to_via_grid_axis(lo, grid_axis, 1), b = snap_to_via_grid_axis(hi, grid_axis, -1);
+  const int32_t a = (grid_axis == 0 ? snap_x_to_via_grid(lo, nullptr, 1) : snap_y_to_via_grid(lo, nullptr, 1)), b = (grid_axis == 0 ? snap_x_to_via_grid(hi, nullptr, -1) : snap_y_to_via_grid(hi, nullptr, -1));
   if (a > b) return -1;
   *lo_out = a, *hi_out = b;
   return 1;

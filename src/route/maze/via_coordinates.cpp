@@ -22,6 +22,7 @@
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "route/fanout/via_launch.h"
 
 using namespace track;
 
@@ -30,8 +31,8 @@ constexpr const char* kUnit = "src/rtr/rtr_track";
 int wrong_way_counter = 0;
 int stagger_counter = 0;
 
-int32_t snap_up(int32_t v, int axis_xy) { return snap_to_via_grid_axis(v, axis_xy, 1); }
-int32_t snap_down(int32_t v, int axis_xy) { return snap_to_via_grid_axis(v, axis_xy, -1); }
+int32_t snap_up(int32_t v, int axis_xy) { return (axis_xy == 0 ? snap_x_to_via_grid(v, nullptr, 1) : snap_y_to_via_grid(v, nullptr, 1)); }
+int32_t snap_down(int32_t v, int axis_xy) { return (axis_xy == 0 ? snap_x_to_via_grid(v, nullptr, -1) : snap_y_to_via_grid(v, nullptr, -1)); }
 
 void say_wrong_way() {
   if (wrong_way_counter < 20) {
@@ -195,7 +196,7 @@ void split_pair_fallback(probe_typ* a, probe_typ* b, const padstack_typ* pad_a, 
 
 int32_t rtrtk_snap_into_via_range(const padstack_typ*, int32_t value, int32_t lo, int32_t hi, int axis) {
   const int g = axis == 1 ? 0 : 1;
-  int32_t v = snap_to_via_grid_axis(value, g, 0);
+  int32_t v = (g == 0 ? snap_x_to_via_grid(value, nullptr, 0) : snap_y_to_via_grid(value, nullptr, 0));
   if (v < lo) v = snap_up(lo, g);
   if (v > hi) v = snap_down(hi, g);
   if (v < lo || v > hi) v = std::clamp(value, lo, std::max(lo, hi));
@@ -222,7 +223,7 @@ void rtrtk_separate_adjacent_vias(probe_typ* tail) {
       report_unexpected_condition(kUnit, __LINE__, !s ? "tvia1 == NULL" : "tvia2 == NULL");
       continue;
     }
-    const int32_t a = via_to_via_spacing(s, t, 1);
+    const int32_t a = via_spacing(s, t, (1) != 0);
     if (a > 0 && q->xlo - a < p->xhi && p->xlo < q->xhi + a && q->ylo - a < p->yhi && p->ylo < q->yhi + a)
       rtrtk_split_via_pair(q, p, s, t, a);
     q = p;

@@ -146,7 +146,7 @@ TEST_F(probe_bounds, NearestPointTakesTheClosestCornerOfASlantedOutline) {
 }
 
 TEST_F(probe_bounds, SnapToWireGridShrinksAcrossTheDirection) {
-  set_layer_wire_grid(1, 10, 10, 0, 0);
+  set_layer_wire_grid(10, 1, 0, 0);
   probe_typ* n = make_probe(RECT, DIR_N, 3, 3, 27, 500);
   EXPECT_EQ(rtrprb_snap_to_wire_grid(n, 1), 0);
   EXPECT_TRUE(box_of(n).sameBox({10, 3, 20, 500}));
@@ -157,7 +157,7 @@ TEST_F(probe_bounds, SnapToWireGridShrinksAcrossTheDirection) {
   probe_typ* via = make_probe(RECT, DIR_NONE, 3, 3, 27, 27);
   EXPECT_EQ(rtrprb_snap_to_wire_grid(via, 1), 0);
   EXPECT_TRUE(box_of(via).sameBox({10, 10, 20, 20}));
-  set_layer_wire_grid(1, -1, -1, 0, 0);
+  set_layer_wire_grid(-1, 1, 0, 0);
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(probe_cost, TheDragOfTheCleanPhaseIsChargedOncePerProbe) {
 }
 
 TEST_F(probe_cost, ProbeCostChargesNarrowAndOffGridProbes) {
-  set_layer_wire_grid(1, 100, 100, 0, 0);
+  set_layer_wire_grid(100, 1, 0, 0);
   struct row {
     const char* what;
     int32_t xlo, xhi;
@@ -109,7 +109,7 @@ TEST_F(probe_cost, ProbeCostChargesNarrowAndOffGridProbes) {
     EXPECT_EQ(p->cost, r.expect);
   }
   maze.old_probe = nullptr;
-  set_layer_wire_grid(1, -1, -1, 0, 0);
+  set_layer_wire_grid(-1, 1, 0, 0);
 }
 
 TEST_F(probe_cost, TheBasePointMovesIntoTheProbeAndPaysForTheMove) {

@@ -394,13 +394,13 @@ TEST_F(target_test, ATeeOntoADiagonalOwnWireLandsOnItsCentreLineOnTheWireGrid) {
     int32_t x;
   };
   for (const grid_case c : {grid_case{-1, 1815}, grid_case{50, 1800}, grid_case{40, 1800}, grid_case{70, 1820}}) {
-    set_layer_wire_grid(1, c.pitch, c.pitch, 0, 0);
+    set_layer_wire_grid(c.pitch, 1, 0, 0);
     probe_typ* p = north(1700, 1100, 1900, 5000);
     p->psource = parent;
     ASSERT_GE(hit_cost(w->shape, p), 0) << c.pitch;
     EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(c.x, c.x + 1000)) << c.pitch;
   }
-  set_layer_wire_grid(1, -1, -1, 0, 0);
+  set_layer_wire_grid(-1, 1, 0, 0);
 }
 
 TEST_F(target_test, InIcModeAPadIsEnteredWhereAWireLeavingItBackAlongTheProbeFits) {

@@ -40,14 +40,14 @@ class track_test : public maze_test {
       layer_route(l).clearance = kClearance;
       layer_route(l).pitch = kTrack;
       layer_record(l)->direction = l % 2 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
-      set_layer_wire_grid(l, -1, -1, 0, 0);
+      set_layer_wire_grid(-1, l, 0, 0);
     }
-    set_via_grid(0, 0, 0, 0);
+    set_via_grid(0, nullptr, 0, 0);
     route_attempt.phase = 2;
   }
   void TearDown() override {
-    for (int l = 1; l <= kMazeLayers; ++l) set_layer_wire_grid(l, -1, -1, 0, 0);
-    set_via_grid(0, 0, 0, 0);
+    for (int l = 1; l <= kMazeLayers; ++l) set_layer_wire_grid(-1, l, 0, 0);
+    set_via_grid(0, nullptr, 0, 0);
     preferred_track = preferred_track_point{};
     maze_test::TearDown();
     delete builder;
@@ -96,7 +96,7 @@ TEST_F(track_test, PickTrackByTracksBiasDensityAndPhase) {
 }
 
 TEST_F(track_test, RangeWithoutAGridLineGetsItsMiddle) {
-  set_layer_wire_grid(2, 100, 100, 0, 0);
+  set_layer_wire_grid(100, 2, 0, 0);
   probe_typ* p = probe(DIR_E, 0, 10, 1000, 90, 2, 2);
   int32_t pitch = 0;
   EXPECT_EQ(rtrtk_pick_track(p, 10, 90, 0, 0, 0, 2, 1, &pitch), 50);
@@ -141,12 +141,14 @@ TEST_F(track_test, ConsecutiveProbesOfOneDirectionMerge) {
 }
 
 TEST_F(track_test, ViaPairsKeepTheirSpacingUnlessTheyMayStack) {
-  padstack_typ* pad = b().padstack("V", 20, {{1, 2}});
-  set_via_grid(25, 25, 0, 0);
+  padstack_typ* low_pad = b().padstack("V12", 20, {{1, 2}});
+  padstack_typ* high_pad = b().padstack("V23", 20, {{2, 3}});
+  set_via_grid(25, nullptr, 0, 0);
   auto pair = [&] {
     probe_typ* lower = probe(DIR_NONE, 0, 0, 200, 200, 1, 2);
     probe_typ* upper = probe(DIR_NONE, 100, 100, 300, 300, 2, 3, lower);
-    lower->aux_ref = upper->aux_ref = pad;
+    lower->aux_ref = low_pad;
+    upper->aux_ref = high_pad;
     return std::make_pair(lower, upper);
   };
   auto [q, p] = pair();
@@ -162,6 +164,7 @@ TEST_F(track_test, ViaPairsKeepTheirSpacingUnlessTheyMayStack) {
   rule_typ* saved = pcb_design_rule;
   pcb_design_rule = rule;
   auto [q2, p2] = pair();
+  p2->pflags |= 0x10000u;  // the search stacked the upper via on the lower
   rtrtk_set_via_pair_spacing(p2);
   rtrtk_clip_wire_to_via(p2);
   pcb_design_rule = saved;
