@@ -466,9 +466,12 @@ int rtrfr_frac_via_rect_by_45diag(probe_typ* p, const shape_typ* path, const box
 
 // -- the via grid -----------------------------------------------------------------
 
-int via_grid_probe(probe_typ* p, padstack_typ*, int* cost) {
-  box_typ s{snap_to_via_grid_axis(p->xlo, 0, 1), snap_to_via_grid_axis(p->ylo, 1, 1), snap_to_via_grid_axis(p->xhi, 0, -1),
-            snap_to_via_grid_axis(p->yhi, 1, -1)};
+int via_grid_probe(probe_typ* p, padstack_typ* via, int* cost) {
+  auto snapped = [via](int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    return box_typ{snap_x_to_via_grid(xlo, via, 1), snap_y_to_via_grid(ylo, via, 1), snap_x_to_via_grid(xhi, via, -1),
+                   snap_y_to_via_grid(yhi, via, -1)};
+  };
+  box_typ s = snapped(p->xlo, p->ylo, p->xhi, p->yhi);
   bool fits = s.xlo <= s.xhi && s.ylo <= s.yhi;
   if (fits && s.xlo == p->xlo && s.ylo == p->ylo && s.xhi == p->xhi && s.yhi == p->yhi) return 0;
   if (fits && p->kind() == RECT) {
@@ -486,8 +489,7 @@ int via_grid_probe(probe_typ* p, padstack_typ*, int* cost) {
     rtrprb_set_probe_ylo(&trial, s.ylo, nullptr);
     rtrprb_set_probe_yhi(&trial, s.yhi, nullptr);
     // The slanted sides may have moved the bounds off the grid again.
-    box_typ g{snap_to_via_grid_axis(trial.xlo, 0, 1), snap_to_via_grid_axis(trial.ylo, 1, 1),
-              snap_to_via_grid_axis(trial.xhi, 0, -1), snap_to_via_grid_axis(trial.yhi, 1, -1)};
+    const box_typ g = snapped(trial.xlo, trial.ylo, trial.xhi, trial.yhi);
     fits = !trial.dead() && g.xlo <= g.xhi && g.ylo <= g.yhi;
     if (fits) {
       const bool vertical = p->dir() == DIR_N || p->dir() == DIR_S;

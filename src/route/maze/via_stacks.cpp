@@ -12,7 +12,10 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "geometry/shape.h"
+#include "database/term.h"
 #include "route/fanout/via_grid.h"
+#include "route/fanout/via_launch.h"
+#include "route/fanout/via_table.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 #include "route/maze/track_assignment.h"
@@ -135,8 +138,10 @@ const via_pattern_typ* pattern_of(const rule_typ* r, int which) {
 bool pattern_on(const via_pattern_typ* p) { return p && (p->flags & 1u); }
 
 int32_t rtrtk_half_via_sizes(int layer) {
-  const padstack_typ* below = select_via_for_layers(layer - 1, layer);
-  const padstack_typ* above = select_via_for_layers(layer, layer + 1);
+  const term_typ* below_via = select_via_for_layers(layer - 1, layer);
+  const term_typ* above_via = select_via_for_layers(layer, layer + 1);
+  const padstack_typ* below = below_via ? below_via->p_pads : nullptr;
+  const padstack_typ* above = above_via ? above_via->p_pads : nullptr;
   if (!below || !above) return 0;
   return pad_size(below) / 2 + pad_size(above) / 2;
 }
@@ -387,8 +392,8 @@ bool try_around(probe_typ* S, int32_t x, int32_t y, int32_t step, int32_t px, in
   return taken;
 }
 
-int32_t snap_up_to_grid(int32_t v, int axis) {
-  const int32_t s = snap_to_via_grid_axis(v, axis, 1);
+int32_t snap_up_to_grid(int32_t v, int axis, const padstack_typ* pad) {
+  const int32_t s = axis == 0 ? snap_x_to_via_grid(v, pad, 1) : snap_y_to_via_grid(v, pad, 1);
   return s < v ? v : s;
 }
 
@@ -397,10 +402,10 @@ int32_t stagger_two_vias(probe_typ* B, probe_typ* T) {
   for (probe_typ* v = B; v && v != T;) {
     probe_typ* up = chain_child(v);
     if (!up) break;
-    a = std::max(a, via_to_via_spacing(pad_of(v), pad_of(up), (up->pflags & kPointFixed) ? 1 : 0));
+    a = std::max(a, via_spacing(pad_of(v), pad_of(up), (up->pflags & kPointFixed) != 0));
     v = up;
   }
-  const int32_t step = std::max(snap_up_to_grid(a, 0), snap_up_to_grid(a, 1));
+  const int32_t step = std::max(snap_up_to_grid(a, 0, pad_of(T)), snap_up_to_grid(a, 1, pad_of(T)));
   probe_typ* S = parent(T);
   if (!S) return 0;
   int32_t rx = maze.tgt_x, ry = maze.tgt_y;
