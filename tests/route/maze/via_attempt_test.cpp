@@ -1,0 +1,141 @@
+// Via models and via attempts inside the maze: a via's per-layer footprint,
+// and the candidates of a via area tested against every layer of the span.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "database/library.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "maze_route_fixture.h"
+#include "route/control/route_costs.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/via_attempts.h"
+#include "route/maze/via_models.h"
+#include "rules/route_control.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class via_attempt_test : public maze_route_test {
+ protected:
+  void TearDown() override {
+    for (shape_typ* s : zoned) unzone_shape(s);
+    zoned.clear();
+    forget_via_models();
+    current_wire_limits = wire_route_limits{};
+    maze_route_test::TearDown();
+  }
+  term_typ* through_via() { return builder->via(net, 0, 0, builder->through_pad("T", 20)); }
+  probe_typ* area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    probe_typ* a = make_probe(RECT, DIR_N, xlo, ylo, xhi, yhi);
+    a->cost = 5;
+    return a;
+  }
+  static int count(const probe_typ* chain) {
+    int n = 0;
+    for (; chain; chain = chain->nextProbe()) ++n;
+    return n;
+  }
+  std::vector<shape_typ*> zoned;
+};
+
+TEST_F(via_attempt_test, AViaModelKeepsThePadsAndTheBuriedGap) {
+  via_model* m = build_via_model(through_via());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->zlo, 1);
+  EXPECT_EQ(m->zhi, kMazeLayers);
+  EXPECT_EQ(m->bury_via_gap, -1);
+  EXPECT_EQ(m->radius, 20);
+  EXPECT_EQ(m->via_step, 20);
+  EXPECT_EQ(m->max_via_step, 100);
+  // Square pads: no pad radius, the boxes stand for them.
+  for (int z = 1; z <= kMazeLayers; ++z) {
+    EXPECT_EQ(m->layer(z)->radius, -1);
+    EXPECT_TRUE(m->layer(z)->route);
+    EXPECT_EQ(m->layer(z)->box.xhi, 20);
+  }
+  // A blind via takes the rule's buried-via gap plus its size.
+  rule_typ* rule = rule_typ::allocate();
+  rule->buried_via_gap = 50;
+  rule_typ* saved = pcb_design_rule;
+  pcb_design_rule = rule;
+  term_typ* blind = builder->via(net, 0, 0, builder->padstack("B", 15, {{1, 2}}));
+  via_model* b = build_via_model(blind);
+  pcb_design_rule = saved;
+  rule_typ::destroy(rule);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->zhi, 2);
+  EXPECT_EQ(b->bury_via_gap, 80);
+}
+
+TEST_F(via_attempt_test, CandidatesStandOnlyWhereEveryLayerOfTheSpanIsClear) {
+  term_typ* via = through_via();
+  route_costs.crossing = 10;
+  route_costs.via_to_wire_clearance = 10;
+  route_costs.cost_limit = 2047;
+  // A free point: one via probe at the point over the whole span.
+  probe_typ* v = maze_via_attempt(area(5000, 5000, 5000, 5000), nullptr, 7, 0, 0, via);
+  ASSERT_EQ(count(v), 1);
+  EXPECT_EQ(v->xlo, 5000);
+  EXPECT_EQ(v->zlo, 1);
+  EXPECT_EQ(v->zhi, kMazeLayers);
+  EXPECT_EQ(v->dir(), DIR_NONE);
+  EXPECT_EQ(v->cost, 7);
+  EXPECT_EQ(v->aux_ref, via->p_pads);
+
+  // A keepout on layer 2 over the point refuses it.
+  zoned.push_back(keepout({4990, 4990, 5010, 5010}));
+  unzone_shape(zoned.back());
+  zoned.back()->zlo = zoned.back()->zhi = 2;
+  zone_add_shape(zoned.back());
+  EXPECT_EQ(maze_via_attempt(area(5000, 5000, 5000, 5000), nullptr, 7, 0, 0, via), nullptr);
+
+  // Another net's wire through the point along its axis is crossed at the
+  // crossing cost while the crossing limit allows.
+  net_typ* other = builder->net("N2");
+  term_typ* p = design_builder::point(other, XYZ, 8000, 7000);
+  term_typ* q = design_builder::point(other, XYZ, 8000, 9000);
+  wire_typ* w = builder->wire(other, p, q, 3, 20, {{8000, 7000}, {8000, 9000}});
+  for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s), zoned.push_back(s);
+  probe_typ* crossed = maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via);
+  ASSERT_EQ(count(crossed), 1);
+  EXPECT_EQ(crossed->cost, 17);
+  EXPECT_EQ(crossed->jumps, 1);
+  current_wire_limits.limit_crossing = 0;
+  EXPECT_EQ(maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via), nullptr);
+  // Off its axis the wire is crossed as well, at the clearance cost too.
+  current_wire_limits.limit_crossing = -1;
+  probe_typ* beside = maze_via_attempt(area(8010, 8000, 8010, 8000), nullptr, 7, 0, 0, via);
+  ASSERT_EQ(count(beside), 1);
+  EXPECT_EQ(beside->cost, 27);
+}
+
+TEST_F(via_attempt_test, ALineAreaIsSteppedOnlyWhenShort) {
+  term_typ* via = through_via();
+  route_costs.cost_limit = 2047;
+  // Longer than five via steps: no stepped candidates.
+  EXPECT_EQ(maze_via_attempt(area(5000, 5000, 5000, 6000), nullptr, 7, 0, 0, via), nullptr);
+  // 60 long: a candidate every via step (20) from the low end.
+  probe_typ* chain = maze_via_attempt(area(5000, 5000, 5000, 5060), nullptr, 7, 0, 0, via);
+  EXPECT_EQ(count(chain), 4);
+  for (probe_typ* v = chain; v; v = v->nextProbe()) {
+    EXPECT_EQ(v->xlo, 5000);
+    EXPECT_EQ((v->ylo - 5000) % 20, 0);
+  }
+}
+
+TEST_F(via_attempt_test, GridCandidatesComeNearestFirst) {
+  const std::vector<via_candidate> c = via_grid_candidates(0, 0, 100, 100, 50, 50, 10);
+  ASSERT_EQ(c.size(), 100u);
+  EXPECT_EQ(c.front().x, 50);
+  EXPECT_EQ(c.front().y, 50);
+  for (size_t i = 1; i < c.size(); ++i) EXPECT_LE(c[i - 1].distance, c[i].distance);
+}
+
+}  // namespace
