@@ -172,25 +172,81 @@ bool is_diagonal_wire(const shape_typ* s) { return s && s->isPath() && diagonal_
 
 }  // namespace
 
-int rtrsk_diag_wire(wave_item* it, int32_t gap) {
-  const shape_typ* wire = it->object;
+namespace {
+
+// Cuts the live new probes that meet the 45-degree segment (grown by the
+// gap) along its band; the parts of a child beside the box are split off
+// first, so that only the columns the segment spans are cut.
+int cut_children_at_segment(const shape_typ* seg, const box_typ& box, int32_t gap) {
+  shape_typ beside;
+  beside.set(box.xlo, box.ylo, box.xhi, box.yhi);
   int live = 0;
   for (probe_typ* c = maze.child_head; c; c = c->nextProbe()) {
     if (c->cost >= route_costs.cost_limit) continue;
     ++live;
-    if (!c->meets(it->box()) || c->dir() < DIR_N || c->dir() > DIR_W) continue;
-    if (!probe_touches_shape(c, wire, gap)) continue;
+    if (!c->meets(box) || c->dir() < DIR_N || c->dir() > DIR_W) continue;
+    if (!probe_touches_shape(c, seg, gap)) continue;
     switch (c->kind()) {
-      case RECT: cut_rect_at_band(c, wire, gap); break;
-      case SLNT: cut_slant_at_band(c, wire, gap); break;
-      case TZOID:
-      case TRNGL:
-        rtrtr_clip_probe(c, wire, nullptr, c->dir());
+      case RECT:
+        rtrfr_fracture_probe(c, &beside, nullptr, 0, c->dir(), true);
+        if (probe_touches_shape(c, seg, gap)) cut_rect_at_band(c, seg, gap);
         break;
-      default: rtrtr_clip_probe(c, wire, nullptr, c->dir()); break;
+      case SLNT: cut_slant_at_band(c, seg, gap); break;
+      default: rtrtr_clip_probe(c, seg, nullptr, c->dir()); break;
     }
   }
   return live;
+}
+
+// A 45-degree piece of a pad's outline, one unit wide, for the band cut.
+void outline_segment(shape_typ* seg, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  seg->setShapeKind(PATH);
+  seg->xpt = x1, seg->ypt = y1, seg->xsize = x2, seg->ysize = y2;
+  seg->diameter = 1;
+  const bool rising = (static_cast<long long>(x2) - x1) * (static_cast<long long>(y2) - y1) > 0;
+  seg->setDir(rising ? DIR_NE : DIR_SE);
+  seg->set(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
+// An axis piece of the pad's outline met by the encounter like the pad.
+int axis_piece(wave_item* it, const box_typ& b) {
+  wave_item piece = *it;
+  piece.xlo = b.xlo, piece.ylo = b.ylo, piece.xhi = b.xhi, piece.yhi = b.yhi;
+  piece.order = &piece;
+  return rtrsk_diag_axis_obstacle(&piece, true);
+}
+
+}  // namespace
+
+int rtrsk_diag_wire(wave_item* it, int32_t gap) { return cut_children_at_segment(it->object, it->box(), gap); }
+
+int rtrsk_octagon_pad(wave_item* it) {
+  const int32_t xlo = it->xlo, ylo = it->ylo, xhi = it->xhi, yhi = it->yhi;
+  const int32_t half = std::min(xhi - xlo, yhi - ylo) / 2;
+  // The corners of the octagon around the grown circle: cut short enough
+  // that each slanted face stays outside it.
+  const int32_t c = static_cast<int32_t>(half * (2.0 - 1.4142135623730951));
+  struct pieces {
+    box_typ face;
+    int32_t a[4], b[4];
+    box_typ band;
+  };
+  const box_typ band_ns{xlo, ylo + c, xhi, yhi - c}, band_ew{xlo + c, ylo, xhi - c, yhi};
+  pieces p;
+  switch (skyline.dir) {
+    case DIR_N: p = {{xlo + c, ylo, xhi - c, ylo}, {xhi - c, ylo, xhi, ylo + c}, {xlo, ylo + c, xlo + c, ylo}, band_ns}; break;
+    case DIR_S: p = {{xlo + c, yhi, xhi - c, yhi}, {xhi - c, yhi, xhi, yhi - c}, {xlo, yhi - c, xlo + c, yhi}, band_ns}; break;
+    case DIR_E: p = {{xlo, ylo + c, xlo, yhi - c}, {xlo, ylo + c, xlo + c, ylo}, {xlo, yhi - c, xlo + c, yhi}, band_ew}; break;
+    default: p = {{xhi, ylo + c, xhi, yhi - c}, {xhi - c, ylo, xhi, ylo + c}, {xhi - c, yhi, xhi, yhi - c}, band_ew}; break;
+  }
+  if (axis_piece(it, p.face) == 0) return 0;
+  for (const int32_t* q : {p.a, p.b}) {
+    shape_typ seg;
+    outline_segment(&seg, q[0], q[1], q[2], q[3]);
+    if (cut_children_at_segment(&seg, seg, 0) == 0) return 0;
+  }
+  if (axis_piece(it, p.band) == 0) return 0;
+  return 1;
 }
 
 int rtrsk_diag_axis_obstacle(wave_item* it, bool no_via_squeeze) {
@@ -217,7 +273,17 @@ int rtrsk_diag_obstacle(wave_item* it) {
   if (is_diagonal_wire(s) && (s->objKind() == OBJ_WIRE || s->objKind() == OBJ_KEEPOUT || s->objKind() == OBJ_WIRE_KEEPOUT) &&
       !shape_is_goal(s))
     return rtrsk_diag_wire(it, gap);
-  // Stand-in until octagon and trapezoid pads are met by their slanted
-  // faces: they stop probes at their boxes like any other obstacle.
+  const layer_typ* l = layer_record(skyline.layer);
+  const bool axis_layer = l && (l->direction == LAYER_VERTICAL || l->direction == LAYER_HORIZONTAL);
+  const int kind = s ? s->objKind() : 0;
+  // Stand-in until layers keep their outward margin: it counts as 0.
+  const int32_t margin = 0;
+  if (s && s->shapeKind() == CIRCLE && s->p_object && (kind == OBJ_TERM || kind == OBJ_KEEPOUT || kind == OBJ_WIRE_KEEPOUT) &&
+      !shape_is_goal(s) && axis_layer && s->diameter / 4 > margin + std::max(layer_route(skyline.layer).half_width, 0)) {
+    rtrsk_octagon_pad(it);
+    return rtrsk_live_children();
+  }
+  // Stand-in until trapezoid pads are met by their slanted faces: they stop
+  // probes at their boxes like any other obstacle.
   return rtrsk_diag_axis_obstacle(it, false);
 }

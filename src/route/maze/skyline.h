@@ -146,6 +146,10 @@ int rtrsk_diag_obstacle(wave_item* item);
 int rtrsk_diag_axis_obstacle(wave_item* item, bool no_via_squeeze);
 // A 45-degree wire grown by the gap cuts the new probes along its band.
 int rtrsk_diag_wire(wave_item* item, int32_t gap);
+// A round pad met as the octagon around it: the face toward the new probes,
+// the two cut corners on that side and the middle band; 1 when every piece
+// left live probes.
+int rtrsk_octagon_pad(wave_item* item);
 
 // -- obstacle encounter ------------------------------------------------------------
 

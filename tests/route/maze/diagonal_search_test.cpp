@@ -3,11 +3,14 @@
 // when it is off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -88,6 +91,40 @@ TEST_F(diagonal_search_test, ADiagonalOnlyChannelIsPassedOnlyWithDiagonalRouting
   }
   diagonal(false);
   EXPECT_FALSE(route(a, b, window));
+}
+
+TEST_F(diagonal_search_test, ARoundPadMetAsAnOctagonKeepsTheSearchOutOfItsClearance) {
+  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
+  route_control.diagonal_routing = true;
+  route_control.route_diagonal = 3;
+  route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = true;
+  // A round via of another net, 600 across, right on the diagonal between
+  // the two pads.
+  padstack_typ* round = builder->through_pad("R", 300);
+  for (shape_typ* s = round->shapes; s; s = s->next) s->setShapeKind(CIRCLE), s->diameter = 600;
+  term_typ* v = builder->via(builder->net("N2"), 2000, 2000, round);
+  for (shape_typ* s = v->shape; s; s = s->next) {
+    s->setShapeKind(CIRCLE);
+    s->diameter = 600;
+    zone_add_shape(s);
+    zoned_.push_back(s);
+  }
+  term_typ* a = pad_at(1000, 1000);
+  term_typ* b = pad_at(3000, 3000);
+  ASSERT_TRUE(route(a, b, {0, 0, 4000, 4000}));
+  // No point of the chain's probes comes within the pad's radius plus the
+  // clearance and half width of the wire (10 + 9).
+  const double keep = 300 + 19;
+  for (shape_typ* s = maze.target_probe; is_probe(s); s = static_cast<probe_typ*>(s)->psource) {
+    const auto* p = static_cast<probe_typ*>(s);
+    int32_t xs[4], ys[4];
+    const int n = probe_vertices(p, xs, ys);
+    for (int32_t y = std::max(p->ylo, 1500); y <= std::min(p->yhi, 2500); y += 5)
+      for (int32_t x = std::max(p->xlo, 1500); x <= std::min(p->xhi, 2500); x += 5)
+        if (point_in_outline(xs, ys, n, x, y)) {
+          ASSERT_GE(std::hypot(x - 2000.0, y - 2000.0), keep) << x << "," << y;
+        }
+  }
 }
 
 }  // namespace
