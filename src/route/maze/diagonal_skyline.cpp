@@ -164,8 +164,9 @@ void cut_slant_at_band(probe_typ* c, const shape_typ* wire, int32_t gap) {
     return;
   }
   rtrfr_fracture_probe(c, wire, nullptr, gap, c->dir(), true);
-  // What the strip kept lies in the band.
-  c->kill();
+  // What the strip kept lies in the band: it stops before the wire's box.
+  const box_typ grown{wire->xlo - gap, wire->ylo - gap, wire->xhi + gap, wire->yhi + gap};
+  rtrtr_clip_probe(c, wire, &grown, c->dir());
 }
 
 bool is_diagonal_wire(const shape_typ* s) { return s && s->isPath() && diagonal_dir(s->dir()); }
