@@ -12,6 +12,7 @@
 
 #include "database/layers.h"
 #include "geometry/shape.h"
+#include "geometry/zone.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/maze/maze_state.h"
@@ -287,4 +288,33 @@ int rtrsk_diag_obstacle(wave_item* it) {
   // Stand-in until trapezoid pads are met by their slanted faces: they stop
   // probes at their boxes like any other obstacle.
   return rtrsk_diag_axis_obstacle(it, false);
+}
+
+int rtrsk_diag_probe(wave_item* it) {
+  auto* P = static_cast<probe_typ*>(it->object);
+  if (P == maze.old_probe || P->dead()) return rtrsk_live_children();
+  const bool seed_sibling = !is_probe(maze.old_probe) && P->psource == maze.old_probe;
+  int live = 0;
+  for (probe_typ* C = maze.child_head; C; C = C->nextProbe()) {
+    if (C->cost >= route_costs.cost_limit) continue;
+    ++live;
+    if (P->dead() || !C->meets(*P)) continue;
+    if (C->psource == P->psource) {
+      if (probe_inside(C, P)) {
+        C->kill();
+        continue;
+      }
+      if (!(P->pflags & kKept) && probe_inside(P, C)) {
+        P->kill();
+        unzone_shape(P);
+        continue;
+      }
+    }
+    if (seed_sibling || !probes_touch(C, P)) continue;
+    if (C->kind() == SLNT && P->kind() == SLNT && (C->pflags & SPP45Dir) != (P->pflags & SPP45Dir)) continue;
+    // Stand-in until the cost and cross resolutions of slanted probes are
+    // built: overlapping probes are settled as rectangles are.
+    probe_meets_probe(P, C);
+  }
+  return live;
 }

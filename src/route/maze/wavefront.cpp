@@ -171,7 +171,7 @@ bool visit_items(probe_typ* parent, bool (*obstacle)(wave_item*), int merge) {
     if (log_level > 1) show_item(it);
     if (!overlaps_region(it)) continue;
     if (is_probe(it->object)) {
-      alive = meet_probe_item(it, parent);
+      alive = route_control.diagonal_routing ? rtrsk_diag_probe(it) > 0 : meet_probe_item(it, parent);
       continue;
     }
     if (jumped_by(parent, it)) continue;

@@ -17,7 +17,9 @@
 #include "geometry/zone.h"
 #include "maze_route_fixture.h"
 #include "route/maze/maze_state.h"
+#include "route/control/route_costs.h"
 #include "route/maze/probe.h"
+#include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
 #include "rules/route_control.h"
 #include "support/design_builder.h"
@@ -125,6 +127,31 @@ TEST_F(diagonal_search_test, ARoundPadMetAsAnOctagonKeepsTheSearchOutOfItsCleara
           ASSERT_GE(std::hypot(x - 2000.0, y - 2000.0), keep) << x << "," << y;
         }
   }
+}
+
+TEST_F(diagonal_search_test, AChildCoveredByAProbeOfItsOwnParentDiesAndACoveredProbeGivesWay) {
+  route_costs.cost_limit = 2047;
+  probe_typ* parent = make_probe(RECT, DIR_N, 0, 0, 100, 100);
+  maze.old_probe = parent;
+  probe_typ* big = make_probe(TZOID, DIR_N, 0, 200, 100, 600, probe_flags::TPLeadP45);
+  probe_typ* small = make_probe(RECT, DIR_N, 40, 250, 60, 300);
+  big->psource = small->psource = parent;
+  big->cost = small->cost = 10;
+  wave_item it;
+  // A new probe inside an existing one of the same parent dies.
+  maze.child_head = small, small->next = nullptr;
+  it.object = big;
+  rtrsk_diag_probe(&it);
+  EXPECT_TRUE(small->dead());
+  // An existing probe inside a new one of the same parent dies unless kept.
+  small->cost = 10;
+  maze.child_head = big, big->next = nullptr;
+  it.object = small;
+  rtrsk_diag_probe(&it);
+  EXPECT_TRUE(small->dead());
+  EXPECT_FALSE(big->dead());
+  maze.child_head = nullptr;
+  maze.old_probe = nullptr;
 }
 
 }  // namespace
