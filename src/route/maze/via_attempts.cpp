@@ -20,6 +20,7 @@
 #include "route/maze/probe.h"
 #include "route/maze/probe_fracture.h"
 #include "route/maze/skyline.h"
+#include "route/maze/target_test.h"
 #include "route/maze/via_models.h"
 #include "rules/route_control.h"
 #include "rules/rule_record.h"
@@ -32,7 +33,77 @@ namespace {
 struct candidate_state {
   int cost;
   int crossings;
+  // A tee into a wire of the net committed here at no extra price: the
+  // search has found its end.
+  bool tee_done = false;
 };
+
+// The via probe that stands for the target when the search ends in a tee.
+probe_typ& tee_record() {
+  static probe_typ record;
+  return record;
+}
+
+bool goal_of_side(const probe_typ* area, const shape_typ* s) {
+  return area->isSource() ? s->mazeTargetMark() : area->isTarget() ? s->mazeSourceMark() : false;
+}
+
+// Ends the search in a via that tees into the shape at (x, y) when the
+// price stays below the cost limit; true when committed.
+bool commit_tj_via(probe_typ* area, shape_typ* target, int32_t x, int32_t y, int layer, int cost, const via_model& m) {
+  cost = cost_add(cost, std::max(0, length_window_penalty(area, target, x, y)));
+  if (cost >= route_costs.cost_limit) return false;
+  route_costs.cost_limit = cost;
+  probe_typ& t = tee_record();
+  t.copyFrom(*area);
+  t.next = nullptr;
+  t.polypts = nullptr;
+  t.noise = nullptr;
+  t.links = nullptr;
+  t.traces = nullptr;
+  t.setObjKind(OBJ_PROBE);
+  t.setKind(RECT);
+  t.setDir(DIR_NONE);
+  t.set(x, y, x, y);
+  t.setXYpt(x, y);
+  t.zlo = m.zlo, t.zhi = m.zhi;
+  t.zpt = static_cast<uint8_t>(m.orig_z);
+  t.pflags = (area->pflags & ~probe_flags::kSlantBits) | 0x10000u;
+  t.sflags = area->sflags & (probe_side::kSource | probe_side::kTarget);
+  t.aux_ref = m.via ? m.via->p_pads : nullptr;
+  t.cost = static_cast<int16_t>(cost);
+  maze.target_probe = &t;
+  maze.target_shape = target;
+  maze.target_x = x, maze.target_y = y;
+  maze.target_z = layer;
+  maze.target_dir = 0;
+  ++maze.hit_count;
+  for (probe_typ* p = area->parentProbe(); p && p->dir() == DIR_NONE; p = p->parentProbe()) p->pflags |= probe_flags::kKept;
+  if (log_level >= 3) out_printf("TJ using Via, cost=%d (%d,%d) z%d\n", cost, x, y, layer);
+  return true;
+}
+
+// A via at (x, y) standing on a wire of the net on another layer of the
+// span tees into it.
+bool tj_via_on_wire(probe_typ* area, shape_typ* wire, int32_t x, int32_t y, int layer, candidate_state* c,
+                    const via_model& m) {
+  if (layer == m.orig_z) return false;
+  const layer_typ* l = layer_record(layer);
+  if (l && l->cut) return false;
+  const int32_t half = std::max(wire->diameter / 2, 0);
+  bool on_wire;
+  if (wire->isPath() && wire->dir() >= DIR_N && wire->dir() <= DIR_W) {
+    const int32_t xlo = std::min(wire->xpt, wire->xsize), xhi = std::max(wire->xpt, wire->xsize);
+    const int32_t ylo = std::min(wire->ypt, wire->ysize), yhi = std::max(wire->ypt, wire->ysize);
+    on_wire = x >= xlo && x <= xhi && y >= ylo && y <= yhi;
+  } else {
+    on_wire = x >= wire->xlo + half && x <= wire->xhi - half && y >= wire->ylo + half && y <= wire->yhi - half;
+  }
+  if (!on_wire) return false;
+  if (!commit_tj_via(area, wire, x, y, layer, c->cost, m)) return false;
+  c->tee_done = true;
+  return true;
+}
 
 int crossing_limit() { return current_wire_limits.limit_crossing; }
 bool at_crossing_limit(int crossings) { return crossing_limit() >= 0 && crossings >= crossing_limit(); }
@@ -78,7 +149,7 @@ int32_t layer_clearance_of(int layer) { return std::max(layer_route(layer).clear
 
 // 1 when the via cannot stand at (x, y) on the layer; otherwise the
 // candidate's cost and crossings take what the layer adds.
-int via_layer_conflicts(probe_typ* area, const via_model& m, int32_t x, int32_t y, int layer, candidate_state* c) {
+int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int layer, candidate_state* c) {
   const via_layer_model* e = m.layer(layer);
   const int32_t r = e->radius;
   const box_typ pad = r >= 0 ? box_typ{x - r, y - r, x + r, y + r}
@@ -95,9 +166,11 @@ int via_layer_conflicts(probe_typ* area, const via_model& m, int32_t x, int32_t 
     const int32_t clearance = layer_clearance_of(layer);
     switch (kind) {
       case OBJ_WIRE: {
-        // Stand-in until T-junction vias are built: a wire of the
-        // connection's own net neither blocks a via nor ends the search.
-        if (same_net || keeps_clear(s, pad, r, x, y, clearance)) break;
+        if (same_net) {
+          if (!route_attempt.pair_routing && goal_of_side(area, s) && tj_via_on_wire(area, s, x, y, layer, c, m)) return 0;
+          break;
+        }
+        if (keeps_clear(s, pad, r, x, y, clearance)) break;
         if (rtrfr_is_pushable(s, 4) && rtrfr_is_plain_wire(s->wire())) {
           const bool on_axis = x == s->xpt || y == s->ypt;
           if (on_axis) {
@@ -229,6 +302,7 @@ bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, in
     const via_layer_model* e = m->layer(z);
     if (!e->has_box && e->radius <= 0) continue;
     if (via_layer_conflicts(area, *m, x, y, z, &c)) return false;
+    if (c.tee_done) return false;
   }
   if (c.cost >= route_costs.cost_limit) return false;
   probe_typ* v = rtrprb_alloc_probe(area, 3);

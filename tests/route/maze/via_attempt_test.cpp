@@ -116,6 +116,30 @@ TEST_F(via_attempt_test, CandidatesStandOnlyWhereEveryLayerOfTheSpanIsClear) {
   EXPECT_EQ(beside->cost, 27);
 }
 
+TEST_F(via_attempt_test, AViaLandingOnAWireOfTheNetThatIsTheGoalEndsTheSearchInATee) {
+  term_typ* via = through_via();
+  route_costs.cost_limit = 2047;
+  term_typ* p = design_builder::point(net, XYZ, 6000, 5000);
+  term_typ* q = design_builder::point(net, XYZ, 6000, 7000);
+  wire_typ* w = builder->wire(net, p, q, 3, 20, {{6000, 5000}, {6000, 7000}});
+  for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s), zoned.push_back(s);
+  maze.from = pad_at(100, 100);
+  // Not a goal of the area's side: the wire of the net is passed.
+  ASSERT_EQ(count(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via)), 1);
+  EXPECT_EQ(maze.hit_count, 0);
+  // The goal: the via tees into it and the search has its end.
+  w->shape->setMazeTargetMark(true);
+  EXPECT_EQ(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via), nullptr);
+  w->shape->setMazeTargetMark(false);
+  EXPECT_EQ(maze.hit_count, 1);
+  ASSERT_NE(maze.target_probe, nullptr);
+  EXPECT_EQ(maze.target_probe->dir(), DIR_NONE);
+  EXPECT_EQ(maze.target_probe->xlo, 6000);
+  EXPECT_EQ(maze.target_shape, w->shape);
+  EXPECT_EQ(maze.target_z, 3);
+  EXPECT_EQ(route_costs.cost_limit, 7);
+}
+
 TEST_F(via_attempt_test, ALineAreaIsSteppedOnlyWhenShort) {
   term_typ* via = through_via();
   route_costs.cost_limit = 2047;
