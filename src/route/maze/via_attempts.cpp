@@ -242,6 +242,33 @@ void line_candidates(const probe_typ* a, const via_model& m, const padstack_typ*
   }
 }
 
+// Whether the point comes nearer than the buried-via gap or the same-net
+// spacing to one of the vias below it in the chain (up to count of them).
+bool via_spacing_violation(const probe_typ* area, const via_model& m, int32_t x, int32_t y, int count) {
+  int seen = 0;
+  for (const probe_typ* p = area->parentProbe(); p && seen < count; p = p->parentProbe()) {
+    if (p->dir() != DIR_NONE) continue;
+    ++seen;
+    const long long d = std::max(std::llabs(static_cast<long long>(p->xpt) - x), std::llabs(static_cast<long long>(p->ypt) - y));
+    const bool shares_layer = p->zlo <= m.zhi && m.zlo <= p->zhi;
+    if (d == 0) continue;
+    if (shares_layer ? d < m.via_via_same : (m.bury_via_gap >= 0 && d < m.bury_via_gap)) return true;
+  }
+  return false;
+}
+
+// A probe on the far layer of a two-layer via already holds the point at
+// no higher cost: the via adds nothing.
+bool covered_on_far_layer(const via_model& m, int32_t x, int32_t y, int cost) {
+  const int far = m.orig_z == m.zlo ? m.zhi : m.zlo;
+  ZoneSearch* z = zone_search_begin(x, y, x, y, far, far, 2, 0, false, probe_zone_index());
+  while (shape_typ* s = z->next()) {
+    const probe_typ* p = as_probe(s);
+    if (p && !p->dead() && p->cost <= cost && p->contains(x, y) && p->zlo <= far && p->zhi >= far) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<via_candidate> via_grid_candidates(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t cx, int32_t cy,
@@ -293,10 +320,12 @@ bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, in
   via_model* m = via_model_of(via);
   if (!m) return false;
   if (check_jumper_length(area, x, y)) return false;
-  // Stand-in until the via spacing of a stacked chain is checked here: the
-  // vias carried in (count) add no price.
-  (void)count;
   candidate_state c{cost, area->jumps};
+  // A stacked via too near the vias below it in the chain pays a crossing.
+  if (count > 1 && via_spacing_violation(area, *m, x, y, count)) {
+    c.cost = cost_add(c.cost, route_costs.crossing);
+    if (c.cost >= route_costs.cost_limit) return false;
+  }
   for (int z = m->zlo; z <= m->zhi; ++z) {
     if (z == skip_layer) continue;
     const via_layer_model* e = m->layer(z);
@@ -305,6 +334,7 @@ bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, in
     if (c.tee_done) return false;
   }
   if (c.cost >= route_costs.cost_limit) return false;
+  if (m->zhi - m->zlo == 1 && covered_on_far_layer(*m, x, y, c.cost)) return false;
   probe_typ* v = rtrprb_alloc_probe(area, 3);
   if (!v) return false;
   rtrprb_release_polypts(v);

@@ -140,6 +140,28 @@ TEST_F(via_attempt_test, AViaLandingOnAWireOfTheNetThatIsTheGoalEndsTheSearchInA
   EXPECT_EQ(route_costs.cost_limit, 7);
 }
 
+TEST_F(via_attempt_test, AStackedViaTooNearTheViaBelowPaysACrossing) {
+  route_costs.crossing = 10;
+  route_costs.cost_limit = 2047;
+  term_typ* blind = builder->via(net, 0, 0, builder->padstack("B", 15, {{1, 2}}));
+  // The via below spans layers 2 and 3, 20 away; the blind via's same-net
+  // spacing is its size, 30.
+  probe_typ* below = make_probe(RECT, DIR_NONE, 5020, 5000, 5020, 5000);
+  below->zlo = 2, below->zhi = 3;
+  probe_typ* a = area(5000, 5000, 5000, 5000);
+  a->psource = below;
+  a->vias = 2;
+  probe_typ* v = maze_via_attempt(a, nullptr, 7, 0, 0, blind);
+  ASSERT_EQ(count(v), 1);
+  EXPECT_EQ(v->cost, 17);
+  // Far enough away it pays nothing.
+  below->set(5100, 5000, 5100, 5000);
+  below->setXYpt(5100, 5000);
+  v = maze_via_attempt(a, nullptr, 7, 0, 0, blind);
+  ASSERT_EQ(count(v), 1);
+  EXPECT_EQ(v->cost, 7);
+}
+
 TEST_F(via_attempt_test, ALineAreaIsSteppedOnlyWhenShort) {
   term_typ* via = through_via();
   route_costs.cost_limit = 2047;
