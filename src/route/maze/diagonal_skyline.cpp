@@ -12,6 +12,7 @@
 
 #include "database/layers.h"
 #include "geometry/shape.h"
+#include "geometry/trapezoid.h"
 #include "geometry/zone.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
@@ -251,6 +252,67 @@ int rtrsk_octagon_pad(wave_item* it) {
   return 1;
 }
 
+int rtrsk_skyking_trapezoid(wave_item* it) {
+  static int reports = 0;
+  const shape_typ* s = it->object;
+  corner_point p1, p2, p3, p4;
+  triangle_vertices(s, p1, p2, p3, p4);
+  // Counter-clockwise: the lower left first.
+  std::vector<corner_point> ring;
+  if (s->dir() == DIR_N || s->dir() == DIR_S) ring = {p1, p3, p4, p2};
+  else if (s->dir() == DIR_E || s->dir() == DIR_W) ring = {p1, p2, p4, p3};
+  else return rtrsk_diag_axis_obstacle(it, true);
+  std::vector<corner_point> pts;
+  for (const corner_point& p : ring)
+    if (pts.empty() || p.x != pts.back().x || p.y != pts.back().y) pts.push_back(p);
+  if (pts.size() > 1 && pts.front().x == pts.back().x && pts.front().y == pts.back().y) pts.pop_back();
+  if (pts.size() < 3) return rtrsk_diag_axis_obstacle(it, true);
+  // Which edges (by their direction of travel) face a child of each
+  // direction, N, S, E, W.
+  static const bool facing[9][4] = {{false, false, false, false}, {true, true, false, true},  {true, true, true, false},
+                                    {true, false, true, true},    {false, true, true, true},  {true, false, false, true},
+                                    {false, true, true, false},   {true, false, true, false}, {false, true, false, true}};
+  static const int head_on[5] = {0, DIR_E, DIR_W, DIR_S, DIR_N};
+  const int d = skyline.dir;
+  if (d < DIR_N || d > DIR_W) return rtrsk_diag_axis_obstacle(it, true);
+  const int32_t gap = it->halo;
+  struct face {
+    corner_point a, b;
+    int code;
+  };
+  std::vector<face> faces;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const corner_point& a = pts[i];
+    const corner_point& b = pts[(i + 1) % pts.size()];
+    const int code = vector_direction(static_cast<int64_t>(b.x) - a.x, static_cast<int64_t>(b.y) - a.y);
+    const long long dx = std::llabs(static_cast<long long>(b.x) - a.x), dy = std::llabs(static_cast<long long>(b.y) - a.y);
+    const bool straight = dx == 0 || dy == 0, diagonal = dx == dy;
+    if (code < 1 || code > 8 || (!straight && !diagonal)) {
+      if (trace_output_on && reports < 25) {
+        ++reports;
+        out_printf("##Error: idx=%zu p1=(%d,%d) p2=(%d,%d) dir=%d: rtrsk_skyking_trapezoid()\n", i, a.x, a.y, b.x, b.y, code);
+      }
+      continue;
+    }
+    if (facing[code][d - 1]) faces.push_back({a, b, code});
+  }
+  std::stable_partition(faces.begin(), faces.end(), [&](const face& f) { return f.code == head_on[d]; });
+  for (const face& f : faces) {
+    const box_typ seg_box{std::min(f.a.x, f.b.x), std::min(f.a.y, f.b.y), std::max(f.a.x, f.b.x), std::max(f.a.y, f.b.y)};
+    int live;
+    if (f.code >= DIR_NE) {
+      shape_typ seg;
+      outline_segment(&seg, f.a.x, f.a.y, f.b.x, f.b.y);
+      const box_typ grown{seg_box.xlo - gap, seg_box.ylo - gap, seg_box.xhi + gap, seg_box.yhi + gap};
+      live = cut_children_at_segment(&seg, grown, gap);
+    } else {
+      live = axis_piece(it, {seg_box.xlo - gap, seg_box.ylo - gap, seg_box.xhi + gap, seg_box.yhi + gap});
+    }
+    if (live == 0) return 0;
+  }
+  return 1;
+}
+
 int rtrsk_diag_axis_obstacle(wave_item* it, bool no_via_squeeze) {
   const bool strip_goal = !route_attempt.pair_routing;
   const bool diagonal_object = it->object && diagonal_dir(it->object->dir());
@@ -285,8 +347,10 @@ int rtrsk_diag_obstacle(wave_item* it) {
     rtrsk_octagon_pad(it);
     return rtrsk_live_children();
   }
-  // Stand-in until trapezoid pads are met by their slanted faces: they stop
-  // probes at their boxes like any other obstacle.
+  if (s && (s->shapeKind() == TRIANGLE || s->shapeKind() == TRAPEZOID) && !shape_is_goal(s)) {
+    rtrsk_skyking_trapezoid(it);
+    return rtrsk_live_children();
+  }
   return rtrsk_diag_axis_obstacle(it, false);
 }
 

@@ -150,6 +150,9 @@ int rtrsk_diag_wire(wave_item* item, int32_t gap);
 // the two cut corners on that side and the middle band; 1 when every piece
 // left live probes.
 int rtrsk_octagon_pad(wave_item* item);
+// A triangle or trapezoid pad met by the faces of its outline that face the
+// new probes; 1 when every face left live probes.
+int rtrsk_skyking_trapezoid(wave_item* item);
 // A probe met in 45-degree routing: children it covers die, a probe of the
 // same parent covered by a child dies, overlaps are settled; the live new
 // probes seen.

@@ -14,6 +14,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "geometry/trapezoid.h"
 #include "geometry/zone.h"
 #include "maze_route_fixture.h"
 #include "route/maze/maze_state.h"
@@ -125,6 +126,40 @@ TEST_F(diagonal_search_test, ARoundPadMetAsAnOctagonKeepsTheSearchOutOfItsCleara
       for (int32_t x = std::max(p->xlo, 1500); x <= std::min(p->xhi, 2500); x += 5)
         if (point_in_outline(xs, ys, n, x, y)) {
           ASSERT_GE(std::hypot(x - 2000.0, y - 2000.0), keep) << x << "," << y;
+        }
+  }
+}
+
+TEST_F(diagonal_search_test, ATrapezoidObstacleIsMetByItsSlantedFace) {
+  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
+  route_control.diagonal_routing = true;
+  route_control.route_diagonal = 3;
+  route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = true;
+  // A keepout trapezoid from x = 1800 to 2200 whose top rises at 45
+  // degrees from (1800, 2300) to (2200, 2700), its bottom at y = 1500.
+  shape_typ* t = new_shape();
+  t->setShapeKind(TRAPEZOID);
+  t->setObjKind(OBJ_KEEPOUT);
+  t->setDir(DIR_N);
+  t->setLayers(1, 1);
+  encode_trapezoid(t, {1800, 1500}, {1800, 2300}, {2200, 1500}, {2200, 2700}, true);
+  zone_add_shape(t);
+  keepouts.push_back(t);
+  term_typ* a = pad_at(2000, 1000);
+  term_typ* b = pad_at(2000, 3200);
+  ASSERT_TRUE(route(a, b, {0, 0, 4000, 4000}));
+  // No chain probe reaches into the trapezoid grown by the halo (19).
+  auto inside = [](int32_t x, int32_t y) {
+    return x >= 1800 - 19 && x <= 2200 + 19 && y >= 1500 - 19 && y - x <= 500 + 27;
+  };
+  for (shape_typ* s = maze.target_probe; is_probe(s); s = static_cast<probe_typ*>(s)->psource) {
+    const auto* p = static_cast<probe_typ*>(s);
+    int32_t xs[4], ys[4];
+    const int n = probe_vertices(p, xs, ys);
+    for (int32_t y = std::max(p->ylo, 1400); y <= std::min(p->yhi, 2800); y += 5)
+      for (int32_t x = std::max(p->xlo, 1700); x <= std::min(p->xhi, 2300); x += 5)
+        if (point_in_outline(xs, ys, n, x, y)) {
+          ASSERT_FALSE(inside(x, y)) << x << "," << y;
         }
   }
 }
