@@ -10,6 +10,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/trapezoid.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/fanout/via_grid.h"
@@ -229,8 +230,14 @@ void obstacle_range(const shape_typ* s, const box_typ& box, int32_t g, bool posi
     return;
   }
   const int32_t r = round_up(g * r2);
-  // Stand-in until slanted pads give their exact 45-degree outline: a
-  // trapezoid obstacle is bounded by its box corners like any other shape.
+  if (s && !is_probe(s) && (s->shapeKind() == TRIANGLE || s->shapeKind() == TRAPEZOID)) {
+    corner_point p[4];
+    triangle_vertices(s, p[0], p[1], p[2], p[3]);
+    double lo_v = value(p[0].x, p[0].y), hi_v = lo_v;
+    for (const corner_point& q : p) lo_v = std::min(lo_v, value(q.x, q.y)), hi_v = std::max(hi_v, value(q.x, q.y));
+    *lo = static_cast<long long>(lo_v) - r, *hi = static_cast<long long>(hi_v) + r;
+    return;
+  }
   const double v1 = value(box.xlo, box.ylo), v2 = value(box.xhi, box.yhi), v3 = value(box.xlo, box.yhi),
                v4 = value(box.xhi, box.ylo);
   *lo = static_cast<long long>(std::min({v1, v2, v3, v4})) - r;

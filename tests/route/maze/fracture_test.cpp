@@ -3,10 +3,13 @@
 // obstacle grown by the gap.  Checked against a raster of the same region.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "geometry/shape.h"
+#include "geometry/trapezoid.h"
 #include "maze_fixture.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
@@ -103,6 +106,30 @@ TEST_F(fracture_test, PiecesAndTheProbeLeftCoverTheProbeExactlyAndPiecesKeepClea
     for (probe_typ* q : made) EXPECT_EQ(q->kind() == RECT, (q->pflags & kSlantBits) == 0);
     rtrprb_free_probe(before);
   }
+}
+
+TEST_F(fracture_test, ASlantStripIsCutAtATrapezoidsSlantedOutlineNotItsBox) {
+  // A north strip rising at 45 degrees, y - x from -260 to 0, and a
+  // trapezoid obstacle whose corners span y - x from -140 to -80 (its box
+  // would reach -40).
+  probe_typ* p = make_probe(SLNT, DIR_N, 0, 0, 300, 40, SPP45Dir);
+  shape_typ t;
+  t.setShapeKind(TRAPEZOID);
+  t.setDir(DIR_N);
+  encode_trapezoid(&t, {100, 0}, {100, 20}, {140, 0}, {140, 60}, true);
+  ASSERT_EQ(rtrfr_fracture_probe(p, &t, nullptr, 0, DIR_N, false), 2);
+  auto range = [](const probe_typ* q) {
+    probe_point c[4];
+    probe_corners(q, c);
+    int32_t lo = c[0].y - c[0].x, hi = lo;
+    for (const probe_point& k : c) lo = std::min(lo, k.y - k.x), hi = std::max(hi, k.y - k.x);
+    return std::pair<int32_t, int32_t>{lo, hi};
+  };
+  EXPECT_EQ(range(p), (std::pair<int32_t, int32_t>{-140, -80}));
+  std::vector<std::pair<int32_t, int32_t>> pieces_range;
+  for (probe_typ* q : pieces()) pieces_range.push_back(range(q));
+  std::sort(pieces_range.begin(), pieces_range.end());
+  EXPECT_EQ(pieces_range, (std::vector<std::pair<int32_t, int32_t>>{{-260, -141}, {-79, 0}}));
 }
 
 TEST_F(fracture_test, AShortTrapezoidPieceBecomesARectangle) {
