@@ -23,6 +23,7 @@
 #include "route/maze/probe_fracture.h"
 #include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
+#include "rules/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -156,6 +157,46 @@ void cut_rect_at_band(probe_typ* c, const shape_typ* wire, int32_t gap) {
   recost(c);
 }
 
+// The jump of a rectangle child across a 45-degree wire it may cross: a
+// trapezoid whose base and lead run along the two sides of the wire's band,
+// over the child's columns in which the band lies wholly inside the child.
+void jump_across_band(probe_typ* c, shape_typ* wire, int32_t gap) {
+  const int32_t limit = current_wire_limits.limit_crossing < 0 ? 255 : current_wire_limits.limit_crossing;
+  const int price = route_costs.crossing;
+  if (wire->diameter <= 1 || c->jumps + 1 > limit) return;
+  if (static_cast<long long>(c->cost) + price >= route_costs.cost_limit) return;
+  const frame f = frame_for(c->dir(), wire);
+  long long k, D;
+  wire_band(f, wire, gap, &k, &D);
+  const box_typ cb = f.to(box_typ{c->xlo, c->ylo, c->xhi, c->yhi});
+  const long long xlo = std::max<long long>(cb.xlo, cb.ylo - (k - D)), xhi = std::min<long long>(cb.xhi, cb.yhi - (k + D));
+  if (xlo > xhi) return;
+  const box_typ band = f.back(box_typ{static_cast<int32_t>(xlo), static_cast<int32_t>(xlo + k - D), static_cast<int32_t>(xhi),
+                                     static_cast<int32_t>(xhi + k + D)});
+  if (band.xlo < maze.xmin || band.xhi > maze.xmax || band.ylo < maze.ymin || band.yhi > maze.ymax) return;
+  probe_typ* j = rtrprb_alloc_probe(c, 3);
+  if (!j) return;
+  rtrprb_release_polypts(j);
+  j->set(band.xlo, band.ylo, band.xhi, band.yhi);
+  j->setKind(TZOID);
+  j->pflags = (j->pflags & ~kSlantBits) | f.back_bits(TPLeadP45 | TPBaseP45) | kJumped;
+  j->jumps = static_cast<uint8_t>(std::min(255, j->jumps + 1));
+  j->jumped = wire;
+  j->sflags = (j->sflags & ~probe_side::kSqueeze) | probe_side::kJump;
+  shape_typ* parent = j->psource;
+  j->psource = c;
+  rtrprb_refresh_base_point(j);
+  recost(j);
+  j->psource = parent;
+  probe_add_cost(j, price);
+  if (j->cost >= route_costs.cost_limit) {
+    j->next = nullptr;
+    rtrprb_free_probe(j);
+    return;
+  }
+  rtrsk_insert_child(j);
+}
+
 // A slant strip parallel to the wire keeps the parts beside the band; one
 // across it is stopped at the wire.
 void cut_slant_at_band(probe_typ* c, const shape_typ* wire, int32_t gap) {
@@ -180,19 +221,23 @@ namespace {
 // Cuts the live new probes that meet the 45-degree segment (grown by the
 // gap) along its band; the parts of a child beside the box are split off
 // first, so that only the columns the segment spans are cut.
-int cut_children_at_segment(const shape_typ* seg, const box_typ& box, int32_t gap) {
+int cut_children_at_segment(shape_typ* seg, const box_typ& box, int32_t gap) {
+  // A wire of another net that may be crossed is jumped as well as met.
+  const bool crossable = seg->objKind() == OBJ_WIRE && seg->p_object && rtrfr_is_pushable(seg, 0);
   shape_typ beside;
   beside.set(box.xlo, box.ylo, box.xhi, box.yhi);
   int live = 0;
   for (probe_typ* c = maze.child_head; c; c = c->nextProbe()) {
     if (c->cost >= route_costs.cost_limit) continue;
     ++live;
-    if (!c->meets(box) || c->dir() < DIR_N || c->dir() > DIR_W) continue;
+    if (!c->meets(box) || c->dir() < DIR_N || c->dir() > DIR_W || c->jumped == seg) continue;
     if (!probe_touches_shape(c, seg, gap)) continue;
     switch (c->kind()) {
       case RECT:
         rtrfr_fracture_probe(c, &beside, nullptr, 0, c->dir(), true);
-        if (probe_touches_shape(c, seg, gap)) cut_rect_at_band(c, seg, gap);
+        if (!probe_touches_shape(c, seg, gap)) break;
+        if (crossable && !(c->sflags & (probe_side::kJump | probe_side::kSqueeze))) jump_across_band(c, seg, gap);
+        cut_rect_at_band(c, seg, gap);
         break;
       case SLNT: cut_slant_at_band(c, seg, gap); break;
       default: rtrtr_clip_probe(c, seg, nullptr, c->dir()); break;
@@ -221,7 +266,13 @@ int axis_piece(wave_item* it, const box_typ& b) {
 
 }  // namespace
 
-int rtrsk_diag_wire(wave_item* it, int32_t gap) { return cut_children_at_segment(it->object, it->box(), gap); }
+int rtrsk_diag_wire(wave_item* it, int32_t gap) {
+  // The item may stand for only a corner of the wire near the sweep: the
+  // columns beside the whole wire are the free ones.
+  const shape_typ* w = it->object;
+  const box_typ whole{w->xlo - gap, w->ylo - gap, w->xhi + gap, w->yhi + gap};
+  return cut_children_at_segment(it->object, whole, gap);
+}
 
 int rtrsk_octagon_pad(wave_item* it) {
   const int32_t xlo = it->xlo, ylo = it->ylo, xhi = it->xhi, yhi = it->yhi;
@@ -376,9 +427,18 @@ int rtrsk_diag_probe(wave_item* it) {
     }
     if (seed_sibling || !probes_touch(C, P)) continue;
     if (C->kind() == SLNT && P->kind() == SLNT && (C->pflags & SPP45Dir) != (P->pflags & SPP45Dir)) continue;
+    const bool other_side = C->isSource() != P->isSource();
+    if (other_side || (C->kind() == RECT && P->kind() == RECT)) {
+      probe_meets_probe(P, C);
+      continue;
+    }
     // Stand-in until the cost and cross resolutions of slanted probes are
-    // built: overlapping probes are settled as rectangles are.
-    probe_meets_probe(P, C);
+    // built: the new probe gives way to a slanted one of its own side (the
+    // space beyond is reached through that probe).
+    shape_typ beside;
+    beside.set(P->xlo, P->ylo, P->xhi, P->yhi);
+    rtrfr_fracture_probe(C, &beside, nullptr, 0, C->dir() <= DIR_W ? C->dir() : 0, true);
+    if (probes_touch(C, P)) rtrtr_clip_probe(C, P, nullptr, C->dir());
   }
   return live;
 }

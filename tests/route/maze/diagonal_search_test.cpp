@@ -164,6 +164,27 @@ TEST_F(diagonal_search_test, ATrapezoidObstacleIsMetByItsSlantedFace) {
   }
 }
 
+TEST_F(diagonal_search_test, ADiagonalWireAcrossTheWindowIsJumpedOnlyWhenCrossingsAreAllowed) {
+  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
+  route_control.diagonal_routing = true;
+  route_control.route_diagonal = 3;
+  route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = true;
+  // A wall along y = x - 1000 from one side of the window to the other.
+  diagonal_wall(500, -500, 5500, 4500);
+  term_typ* a = pad_at(3000, 1000);
+  term_typ* b = pad_at(1000, 3000);
+  const box_typ window{0, 0, 4000, 4000};
+  EXPECT_FALSE(route(a, b, window));
+  route_costs.crossing = 20;
+  ASSERT_TRUE(route(a, b, window));
+  bool jumped = false;
+  for (shape_typ* s = maze.target_probe; is_probe(s); s = static_cast<probe_typ*>(s)->psource) {
+    const auto* p = static_cast<probe_typ*>(s);
+    if ((p->sflags & probe_side::kJump) && p->jumped == zoned_.front()) jumped = true;
+  }
+  EXPECT_TRUE(jumped);
+}
+
 TEST_F(diagonal_search_test, AChildCoveredByAProbeOfItsOwnParentDiesAndACoveredProbeGivesWay) {
   route_costs.cost_limit = 2047;
   probe_typ* parent = make_probe(RECT, DIR_N, 0, 0, 100, 100);
