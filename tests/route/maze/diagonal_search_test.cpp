@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/layers.h"
@@ -18,6 +19,7 @@
 #include "geometry/zone.h"
 #include "maze_route_fixture.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/path_drawing.h"
 #include "route/control/route_costs.h"
 #include "route/maze/probe.h"
 #include "route/maze/skyline.h"
@@ -94,6 +96,38 @@ TEST_F(diagonal_search_test, ADiagonalOnlyChannelIsPassedOnlyWithDiagonalRouting
   }
   diagonal(false);
   EXPECT_FALSE(route(a, b, window));
+}
+
+TEST_F(diagonal_search_test, APathThroughTheChannelIsDrawnWithDiagonalSegmentsClearOfTheWalls) {
+  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
+  const int32_t d = 60;
+  diagonal_wall(3000, 3000 + d, 5000, 5000 + d);
+  diagonal_wall(3000 + d, 3000, 5000 + d, 5000);
+  keepout({0, 3000 + d - 10, 3000, 3000 + d + 10});
+  keepout({3000 + d - 10, 0, 3000 + d + 10, 3000});
+  term_typ* a = pad_at(1500, 1500);
+  term_typ* b = pad_at(6500, 6500);
+  route_control.diagonal_routing = true;
+  route_control.route_diagonal = 3;
+  route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = true;
+  wire_typ* run = builder->connection(net, a, b);
+  ASSERT_TRUE(route(a, b, {0, 0, 8000, 8000}));
+  bool failed = false;
+  wire_typ* drawn = draw_maze_path(run, false, true, true, false, &failed);
+  ASSERT_FALSE(failed);
+  ASSERT_NE(drawn, nullptr);
+  bool diagonal = false;
+  for (const wire_typ* w = drawn; w; w = w->run_link)
+    for (const shape_typ* s = w->shape; s; s = s->next) {
+      if (s->dir() >= DIR_NE && s->dir() <= DIR_NW) diagonal = true;
+      // Inside the channel both ends keep the wire's copper clear of the
+      // walls' copper by the clearance.
+      for (const auto& [x, y] : {std::pair<int32_t, int32_t>{s->xpt, s->ypt}, {s->xsize, s->ysize}}) {
+        if (x < 3100 || x > 5000 || y < 3100 || y > 5000) continue;
+        EXPECT_LE(std::abs(y - x), d - 41) << x << "," << y;
+      }
+    }
+  EXPECT_TRUE(diagonal);
 }
 
 TEST_F(diagonal_search_test, ARoundPadMetAsAnOctagonKeepsTheSearchOutOfItsClearance) {
