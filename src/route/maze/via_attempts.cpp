@@ -358,6 +358,9 @@ probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, i
   m->orig_z = area->zlo;
   const via_layer_model* entry = m->layer(m->orig_z);
   if (!entry || !entry->route) return nullptr;
+  // The connection's via limit (its via budget under max_total_vias):
+  // once the chain holds that many vias no new one is made.
+  if (current_wire_limits.limit_vias >= 0 && area->vias >= current_wire_limits.limit_vias) return nullptr;
   area->cost = static_cast<int16_t>(std::min(cost, kDeadCost));
   const bool through = m->zlo == 1 && m->zhi >= design_layer_count;
   // Stand-in until the rules count the vias that may stack on a layer: a

@@ -15,6 +15,7 @@
 #include "route/maze/probe.h"
 #include "route/maze/via_attempts.h"
 #include "route/maze/via_models.h"
+#include "rules/compiled_rules.h"
 #include "rules/route_control.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -160,6 +161,22 @@ TEST_F(via_attempt_test, AStackedViaTooNearTheViaBelowPaysACrossing) {
   v = maze_via_attempt(a, nullptr, 7, 0, 0, blind);
   ASSERT_EQ(count(v), 1);
   EXPECT_EQ(v->cost, 7);
+}
+
+TEST_F(via_attempt_test, TheViaBudgetStopsNewViasAtTheLimit) {
+  term_typ* via = through_via();
+  route_costs.cost_limit = 2047;
+  rule_typ* r = rule_typ::allocate();
+  r->max_total_vias = 2;
+  wire_typ* c = builder->connection(net, pad_at(100, 100), pad_at(900, 100));
+  set_limit_globals(r, c, false);
+  rule_typ::destroy(r);
+  probe_typ* a = area(5000, 5000, 5000, 5000);
+  a->vias = 1;
+  EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, via)), 1);
+  a->vias = 2;
+  EXPECT_EQ(maze_via_attempt(a, nullptr, 7, 0, 0, via), nullptr);
+  current_rules = current_rule_state{};
 }
 
 TEST_F(via_attempt_test, ALineAreaIsSteppedOnlyWhenShort) {
