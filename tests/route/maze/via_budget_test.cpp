@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/guide.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -10,6 +11,7 @@
 #include "route/maze/via_budget.h"
 #include "rules/compiled_rules.h"
 #include "rules/route_control.h"
+#include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "support/design_builder.h"
 
@@ -76,6 +78,29 @@ TEST_F(via_budget_test, TheNetsViasAndTheNeedsOfItsOtherConnectionsComeOff) {
   // A connection whose own ends share no layer keeps at least one via.
   wire_typ* across = open_connection(0, 1, 50, 3);
   EXPECT_EQ(via_budget(3, across), 1);
+}
+
+TEST_F(via_budget_test, AGroupWithATotalViaLimitBoundsTheBudgetByWhatItsMembersUse) {
+  wire_typ* c = open_connection(0, 1, 100, 1);
+  // Another member of the group is routed through two vias.
+  wire_typ* other = open_connection(0, 1, 100, 1);
+  term_typ* v1 = builder->via(net, 500, 500, via_pad);
+  term_typ* v2 = builder->via(net, 700, 500, via_pad);
+  wire_typ* routed = builder->wire(net, v1, v2, 1, 20, {{500, 500}, {700, 500}});
+  other->guide->path = new_link_to(routed);
+  group_typ* g = make_group("G1");
+  g->rule = rule_typ::allocate();
+  g->rule->max_total_vias = 3;
+  add_fromto_to_group(g, c->guide);
+  add_fromto_to_group(g, other->guide);
+  // The net's two vias leave 5 of 7; the group leaves 3 - 2.
+  EXPECT_EQ(via_budget(7, c), 1);
+  // An unset group limit bounds nothing.
+  g->rule->max_total_vias = -1;
+  EXPECT_EQ(via_budget(7, c), 5);
+  free_links(other->guide->path);
+  other->guide->path = nullptr;
+  clear_group(g);
 }
 
 TEST_F(via_budget_test, TheCompiledRuleLimitsTheViasOfTheSearch) {
