@@ -1,6 +1,7 @@
 #include "route/maze/via_models.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 
@@ -154,10 +155,18 @@ via_model* build_via_model(term_typ* via) {
   }
   for (const via_layer_model& e : m.layers)
     if (!same_box(e.box, m.layers.front().box)) m.alike = 0;
-  // Stand-in until vias keep their rotation flag: every via is modelled
-  // unrotated.
-  m.xlo = pad->xlo - m.big_shade, m.ylo = pad->ylo - m.big_shade;
-  m.xhi = pad->xhi + m.big_shade, m.yhi = pad->yhi + m.big_shade;
+  // A via turned a quarter turn has its extent and pad boxes turned too.
+  double turn = std::fmod(via->rotation(), 360.0);
+  if (turn < 0) turn += 360.0;
+  const bool quarter = std::fabs(turn - 90.0) < 0.5 || std::fabs(turn - 270.0) < 0.5;
+  if (quarter) {
+    m.xlo = -pad->yhi - m.big_shade, m.xhi = -pad->ylo + m.big_shade;
+    m.ylo = pad->xlo - m.big_shade, m.yhi = pad->xhi + m.big_shade;
+    for (via_layer_model& e : m.layers) e.box = {-e.box.yhi, e.box.xlo, -e.box.ylo, e.box.xhi};
+  } else {
+    m.xlo = pad->xlo - m.big_shade, m.ylo = pad->ylo - m.big_shade;
+    m.xhi = pad->xhi + m.big_shade, m.yhi = pad->yhi + m.big_shade;
+  }
   return &m;
 }
 

@@ -75,6 +75,22 @@ TEST_F(via_attempt_test, AViaModelKeepsThePadsAndTheBuriedGap) {
   EXPECT_EQ(b->bury_via_gap, 80);
 }
 
+TEST_F(via_attempt_test, AViaTurnedAQuarterTurnHasItsPadBoxesTurned) {
+  padstack_typ* wide = builder->through_pad("W", 10);
+  for (shape_typ* s = wide->shapes; s; s = s->next) s->set(-30, -10, 30, 10);
+  wide->xlo = -30, wide->ylo = -10, wide->xhi = 30, wide->yhi = 10;
+  term_typ* v = builder->via(net, 0, 0, wide);
+  v->setRotation(90);
+  via_model* m = build_via_model(v);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->layer(1)->box.xlo, -10);
+  EXPECT_EQ(m->layer(1)->box.xhi, 10);
+  EXPECT_EQ(m->layer(1)->box.ylo, -30);
+  EXPECT_EQ(m->layer(1)->box.yhi, 30);
+  EXPECT_EQ(m->xlo, -10 - m->big_shade);
+  EXPECT_EQ(m->yhi, 30 + m->big_shade);
+}
+
 TEST_F(via_attempt_test, CandidatesStandOnlyWhereEveryLayerOfTheSpanIsClear) {
   term_typ* via = through_via();
   route_costs.crossing = 10;
