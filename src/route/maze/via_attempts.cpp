@@ -22,6 +22,7 @@
 #include "route/maze/skyline.h"
 #include "route/maze/target_test.h"
 #include "route/maze/via_models.h"
+#include "rules/layer_rules.h"
 #include "rules/route_control.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -269,6 +270,15 @@ bool covered_on_far_layer(const via_model& m, int32_t x, int32_t y, int cost) {
   return false;
 }
 
+// How many vias may stack on the layer: the layer rule's stacking depth,
+// else the design's; 1 when stacking is not set.
+int stacking_count(int layer) {
+  const rule_typ* r = layer_current_rule_view(layer);
+  if (r && r->stack_via_depth >= 1) return r->stack_via_depth;
+  const int d = pcb_stack_via_depth();
+  return d >= 1 ? d : 1;
+}
+
 }  // namespace
 
 std::vector<via_candidate> via_grid_candidates(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t cx, int32_t cy,
@@ -363,10 +373,15 @@ probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, i
   if (current_wire_limits.limit_vias >= 0 && area->vias >= current_wire_limits.limit_vias) return nullptr;
   area->cost = static_cast<int16_t>(std::min(cost, kDeadCost));
   const bool through = m->zlo == 1 && m->zhi >= design_layer_count;
-  // Stand-in until the rules count the vias that may stack on a layer: a
-  // blind or buried via may always stack on a via below it.
+  const int stacking = stacking_count(m->orig_z);
+  if (!through) {
+    const shape_typ* from = area->psource;
+    const bool on_via = from && !is_probe(from) && from->objKind() == OBJ_TERM && from->p_object &&
+                        from->term()->node() == VIA;
+    if (on_via && stacking < 2) return nullptr;
+  }
   int count = 0;
-  if (!through && (m->bury_via_gap >= 0 || m->via_via_same > 0)) count = area->vias;
+  if (!through && (m->bury_via_gap >= 0 || m->via_via_same > 0 || stacking == 1)) count = area->vias;
   if (through && jumper_typ::firstJumper()) count = area->vias;
   if (log_level > 4) {
     out_printf("attempt via zl %d zh %d cost %d\n", m->zlo, m->zhi, cost);

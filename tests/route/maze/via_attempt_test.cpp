@@ -177,6 +177,12 @@ TEST_F(via_attempt_test, AStackedViaTooNearTheViaBelowPaysACrossing) {
   v = maze_via_attempt(a, nullptr, 7, 0, 0, blind);
   ASSERT_EQ(count(v), 1);
   EXPECT_EQ(v->cost, 7);
+  // Leaving a via terminal, a blind via may not stack on it while the
+  // layers allow no stacking; a through via may.
+  term_typ* under = builder->via(net, 5000, 5000, builder->through_pad("U", 20));
+  a->psource = under->shape;
+  EXPECT_EQ(maze_via_attempt(a, nullptr, 7, 0, 0, blind), nullptr);
+  EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, through_via())), 1);
 }
 
 TEST_F(via_attempt_test, TheViaBudgetStopsNewViasAtTheLimit) {
