@@ -195,8 +195,15 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
         const int32_t need = clearance;
         if (kind == OBJ_TERM && same_net) {
           const term_typ* t = s->term();
-          // Stand-in until T-junction vias are built: a pad of the
-          // connection's own net is passed; vias of the net keep their
+          // A goal via of the net on another layer: the search may end in
+          // a via onto it, at its position.
+          if (t && t->node() == VIA && layer != m.orig_z && goal_of_side(area, s) && area->contains(t->x, t->y) &&
+              !route_attempt.pair_routing && commit_tj_via(area, s, t->x, t->y, layer, c->cost, m)) {
+            c->tee_done = true;
+            return 0;
+          }
+          // Stand-in until T-junction vias onto pads are built: a pad of
+          // the connection's own net is passed; vias of the net keep their
           // same-net spacing.
           if (!t || t->node() != VIA) break;
           const int32_t dx = t->x - x, dy = t->y - y;

@@ -157,6 +157,25 @@ TEST_F(via_attempt_test, AViaLandingOnAWireOfTheNetThatIsTheGoalEndsTheSearchInA
   EXPECT_EQ(route_costs.cost_limit, 7);
 }
 
+TEST_F(via_attempt_test, AViaOfTheNetThatIsTheGoalOnAnotherLayerIsReachedByATee) {
+  term_typ* via = through_via();
+  route_costs.cost_limit = 2047;
+  maze.from = pad_at(100, 100);
+  term_typ* goal = builder->via(net, 6000, 6000, builder->padstack("G34", 20, {{3, 4}}));
+  for (shape_typ* s = goal->shape; s; s = s->next) {
+    zone_add_shape(s);
+    zoned.push_back(s);
+    s->setMazeTargetMark(true);
+  }
+  EXPECT_EQ(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via), nullptr);
+  for (shape_typ* s = goal->shape; s; s = s->next) s->setMazeTargetMark(false);
+  EXPECT_EQ(maze.hit_count, 1);
+  ASSERT_NE(maze.target_probe, nullptr);
+  EXPECT_EQ(maze.target_probe->xlo, 6000);
+  EXPECT_EQ(maze.target_probe->ylo, 6000);
+  EXPECT_EQ(maze.target_shape, goal->shape);
+}
+
 TEST_F(via_attempt_test, AStackedViaTooNearTheViaBelowPaysACrossing) {
   route_costs.crossing = 10;
   route_costs.cost_limit = 2047;
