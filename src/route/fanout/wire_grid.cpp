@@ -526,19 +526,19 @@ void set_layer_conflict_count(int layer, int count) {
   v[layer] = count;
 }
 
-namespace {
-grid viakeepout;
-}
-
+// The checker's view of the "viakeepout" grid, kept with the other grids.
 void viakeepout_grid(int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset) {
-  if (x) *x = viakeepout.x;
-  if (y) *y = viakeepout.y;
-  if (x_offset) *x_offset = viakeepout.x_offset;
-  if (y_offset) *y_offset = viakeepout.y_offset;
+  int32_t xs = -1, ys = -1, xo = 0, yo = 0;
+  get_viakeepout_grid(&xs, &ys, &xo, &yo);
+  if (x) *x = xs;
+  if (y) *y = ys;
+  if (x_offset) *x_offset = xo;
+  if (y_offset) *y_offset = yo;
 }
 
 void set_viakeepout_grid(int32_t x, int32_t y, int32_t x_offset, int32_t y_offset) {
-  viakeepout = grid{x, y, x_offset, y_offset};
+  set_viakeepout_grid(x, grid_axis::kX, x_offset);
+  set_viakeepout_grid(y, grid_axis::kY, y_offset);
 }
 
 bool off_grid_wire(const shape_typ* s) {
