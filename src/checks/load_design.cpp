@@ -20,6 +20,9 @@
 #include "output/wire_data_index.h"
 #include "reader/global_wiring.h"
 #include "reader/session_file.h"
+#include "route/fanout/grid_tests.h"
+#include "route/fanout/via_table.h"
+#include "route/fanout/wire_grid.h"
 #include "reader/wiring_section.h"
 #include "reader/design_reader.h"
 #include "reader/inter_layer_records.h"
@@ -69,6 +72,11 @@ void reset_design_lists() {
   reset_shape_reader();
   reset_keepout_reader();
   reset_structure_reader();
+  // A new design starts without the grids and via table of the last one.
+  reset_grids();
+  reset_layer_pitches();
+  reset_grid_conflict_reports();
+  reset_via_table();
   reset_design_rule_settings();
   reset_layer_noise_weights();
   reset_class_reader();

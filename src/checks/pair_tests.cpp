@@ -247,7 +247,7 @@ bool owner_kind_allows(const shape_typ* a, const shape_typ* b) {
       if (kb != OBJ_TERM || !b->term() || b->term()->node() != VIA) return false;
       if (!(a->polygon_word & (1u << 13))) return true;
       int32_t px, py, ox, oy;
-      viakeepout_grid(&px, &py, &ox, &oy);
+      get_viakeepout_grid(&px, &py, &ox, &oy);
       const term_typ* v = b->term();
       return (px > 0 && (static_cast<int64_t>(v->x) - ox) % px == 0) ||
              (py > 0 && (static_cast<int64_t>(v->y) - oy) % py == 0);

@@ -26,6 +26,8 @@
 #include "reader/region_reader.h"
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
+#include "route/fanout/grid_tests.h"
+#include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -352,19 +354,40 @@ int read_grid_options(const char* context, int* direction, int32_t* offset) {
 
 namespace {
 
-int read_wire_grid(int32_t value) {
-  std::vector<int> layers;
-  int direction = 0;
-  int32_t offset = 0;
-  char token[kTokenBuffer];
+// The grid options after the names; 1 after a report.
+int grid_options_or_report(int* direction, int32_t* offset) {
+  const int r = read_grid_options("grid", direction, offset);
+  if (r == 2) {
+    char token[kTokenBuffer];
+    int code;
+    read_token(&code, token);
+    return report_expected_parens(token, "grid");
+  }
+  return r != 0 ? 1 : 0;
+}
+
+// The names of a grid entry up to its first list or its end; 1 at the end
+// of the file.
+int read_grid_names(std::vector<std::string>* names) {
   int code;
   for (;;) {
     std::string name;
     if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("grid");
     if (name == "(" || name == ")") {
       unread_token();
-      break;
+      return 0;
     }
+    names->push_back(name);
+  }
+}
+
+int read_wire_grid(int32_t value) {
+  std::vector<int> layers;
+  int direction = 0;
+  int32_t offset = 0;
+  std::vector<std::string> names;
+  if (read_grid_names(&names) != 0) return 1;
+  for (const std::string& name : names) {
     const layer_typ* l = find_layer(name.c_str());
     if (!l || !l->index || l->builtIn()) {
       emit_message("unknownOption", "layer", name.c_str());
@@ -372,16 +395,81 @@ int read_wire_grid(int32_t value) {
     }
     layers.push_back(l->index);
   }
-  const int r = read_grid_options("grid", &direction, &offset);
-  if (r == 2) {
-    read_token(&code, token);
-    return report_expected_parens(token, "grid");
-  }
-  if (r != 0) return 1;
+  if (grid_options_or_report(&direction, &offset) != 0) return 1;
   // Without layers the grid is the global one, which every layer without a
   // grid of its own follows.
   if (layers.empty()) layers.push_back(0);
   for (int z : layers) set_layer_wire_grid(value, z, direction, offset, 0, true);
+  return 0;
+}
+
+int read_via_grid(int32_t value) {
+  std::vector<padstack_typ*> vias;
+  std::vector<std::string> names;
+  if (read_grid_names(&names) != 0) return 1;
+  for (const std::string& name : names) {
+    padstack_typ* p = find_padstack(name.c_str());
+    if (!p || !p->via) {
+      emit_message("unknownOption", "via", name.c_str());
+      return 1;
+    }
+    vias.push_back(p);
+  }
+  int direction = 0;
+  int32_t offset = 0;
+  if (grid_options_or_report(&direction, &offset) != 0) return 1;
+  if (vias.empty()) vias.push_back(nullptr);
+  for (padstack_typ* p : vias) set_via_grid(value, p, direction, offset, true);
+  return 0;
+}
+
+// Only a value given with a direction or offset list sets the grid: a bare
+// value names no axis.
+int read_via_keepout_grid(int32_t value) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("via_keepout");
+  if (is_close(token)) return 0;
+  if (!is_open(token)) {
+    emit_message("unknownOption", "via_keepout", token);
+    return 1;
+  }
+  unread_token();
+  int direction = 0;
+  int32_t offset = 0;
+  if (grid_options_or_report(&direction, &offset) != 0) return 1;
+  set_viakeepout_grid(value, direction, offset);
+  return 0;
+}
+
+int read_manufacturing_grid(int32_t value) {
+  std::vector<int> layers;
+  bool by_centre = false;
+  int code;
+  for (;;) {
+    std::string word;
+    if (read_token_text(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("grid");
+    if (word == ")") break;
+    if (word_prefix(word.c_str(), "by_center", 6)) {
+      by_centre = true;
+      continue;
+    }
+    if (word_prefix(word.c_str(), "by_edge", 6)) continue;
+    const layer_typ* l = find_layer(word.c_str());
+    if (!l || !l->index || l->builtIn()) {
+      emit_message("unknownOption", "grid manufacturing", word.c_str());
+      return 1;
+    }
+    layers.push_back(l->index);
+  }
+  reset_grid_conflict_reports();
+  if (!layers.empty()) {
+    for (int z : layers)
+      if (set_layer_pitch(value, z, by_centre, true, true) != 0) return 1;
+    return 0;
+  }
+  for (int z = 0; z <= design_layer_count; ++z)
+    if (set_layer_pitch(value, z, by_centre, true, false) != 0) return 1;
   return 0;
 }
 
@@ -392,10 +480,11 @@ int read_grid_entry() {
   int32_t value;
   if (read_coord(&value) != 0) return 1;
   if (word_is(kind, "wire")) return read_wire_grid(value);
-  if (word_is(kind, "via") || word_is(kind, "via_keepout") || word_is(kind, "place") ||
-      word_prefix(kind, "manufacturing", 4))
-    // Stand-in until the via, via-keepout, placement and manufacturing grids are kept.
-    return skip_unread_list("Grid", kind);
+  if (word_is(kind, "via")) return read_via_grid(value);
+  if (word_is(kind, "via_keepout")) return read_via_keepout_grid(value);
+  if (word_prefix(kind, "manufacturing", 4)) return read_manufacturing_grid(value);
+  // Stand-in until the placement grids are kept.
+  if (word_is(kind, "place")) return skip_unread_list("Grid", kind);
   return 1;
 }
 

@@ -60,6 +60,17 @@ bool pad_holds_layer(const padstack_typ* p, int layer) {
   return false;
 }
 
+// A step conflict: with the name of the one layer or via, or once per axis
+// selector for all of them (kind 0 wire grids, 1 via grids).
+void report_step_conflict(int kind, int axis, bool all, const char* one_key, const char* all_key, const char* name) {
+  if (!all) {
+    emit_message(one_key, axis_text(axis), name);
+  } else if (!reported[kind][axis_slot(axis)]) {
+    reported[kind][axis_slot(axis)] = true;
+    emit_message(all_key, axis_text(axis));
+  }
+}
+
 }  // namespace
 
 void reset_grid_conflict_reports() { std::memset(reported, 0, sizeof reported); }
@@ -72,14 +83,7 @@ int check_wire_grid_against_pitch(int layer, int32_t width, int32_t step, int32_
                                   bool report, bool all_layers) {
   if (step <= 0 || pitch <= 0) return 0;
   if (step % pitch != 0) {
-    if (report) {
-      if (!all_layers) {
-        emit_message("wireGridConflictByLayer", axis_text(axis), layer_name(layer));
-      } else if (!reported[0][axis_slot(axis)]) {
-        reported[0][axis_slot(axis)] = true;
-        emit_message("wireGridConflict", axis_text(axis));
-      }
-    }
+    if (report) report_step_conflict(0, axis, all_layers, "wireGridConflictByLayer", "wireGridConflict", layer_name(layer));
     return 2;
   }
   int32_t p;
@@ -98,14 +102,7 @@ int check_via_grid_against_pitch(const padstack_typ* via, int32_t step, int axis
   if (step <= 0 || pitch <= 0 || !pad_holds_layer(via, layer)) return 0;
   const char* via_name = via->name ? via->name : "";
   if (step % pitch != 0) {
-    if (report) {
-      if (!all_vias) {
-        emit_message("viaGridConflictByVia", axis_text(axis), via_name);
-      } else if (!reported[1][axis_slot(axis)]) {
-        reported[1][axis_slot(axis)] = true;
-        emit_message("viaGridConflict", axis_text(axis));
-      }
-    }
+    if (report) report_step_conflict(1, axis, all_vias, "viaGridConflictByVia", "viaGridConflict", via_name);
     return 2;
   }
   int32_t p;

@@ -120,12 +120,7 @@ axis_grid spec_axis(const grid_info_typ* g, bool x_axis, int32_t a, int32_t c) {
 }  // namespace
 
 void get_via_grid(const padstack_typ* via, int32_t* xs, int32_t* ys, int32_t* xo, int32_t* yo) {
-  const grid_info_typ* gx = via_grid_for(via, true);
-  const grid_info_typ* gy = via_grid_for(via, false);
-  if (xs) *xs = gx ? gx->x_step : -1;
-  if (xo) *xo = gx ? gx->x_offset : 0;
-  if (ys) *ys = gy ? gy->y_step : -1;
-  if (yo) *yo = gy ? gy->y_offset : 0;
+  read_axis_grids(via_grid_for(via, true), via_grid_for(via, false), xs, ys, xo, yo);
 }
 
 int32_t snap_x_to_via_grid(int32_t v, const padstack_typ* via, int mode, bool ignore_offset) {

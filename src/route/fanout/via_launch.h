@@ -35,3 +35,13 @@ int32_t via_spacing(const padstack_typ* a, const padstack_typ* b, bool stacked);
 int stacked_via_allowed(const probe_typ* probe, int32_t x, int32_t y, const term_typ* via);
 bool find_via_site(const wire_typ* wire, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t x, int32_t y,
                    int32_t* out_x, int32_t* out_y, term_typ* via);
+
+// What the via expansion reads of the connection being routed: the most
+// vias a path may have, the layers of the connection's target, and whether
+// a via's rotated twin is tried after it.
+struct via_expansion_settings {
+  int via_limit = 255;
+  int target_zlo = 1, target_zhi = 255;
+  bool twin_retry = false;
+};
+extern via_expansion_settings via_expansion;

@@ -224,13 +224,16 @@ void reset_grids() {
 
 // -- queries --------------------------------------------------------------------------
 
-void get_layer_wire_grid(int layer, int32_t* xs, int32_t* ys, int32_t* xo, int32_t* yo) {
-  const grid_info_typ* gx = wire_grid_for(layer, true);
-  const grid_info_typ* gy = wire_grid_for(layer, false);
+void read_axis_grids(const grid_info_typ* gx, const grid_info_typ* gy, int32_t* xs, int32_t* ys, int32_t* xo,
+                     int32_t* yo) {
   if (xs) *xs = gx ? gx->x_step : -1;
   if (xo) *xo = gx ? gx->x_offset : 0;
   if (ys) *ys = gy ? gy->y_step : -1;
   if (yo) *yo = gy ? gy->y_offset : 0;
+}
+
+void get_layer_wire_grid(int layer, int32_t* xs, int32_t* ys, int32_t* xo, int32_t* yo) {
+  read_axis_grids(wire_grid_for(layer, true), wire_grid_for(layer, false), xs, ys, xo, yo);
 }
 
 void get_testpoint_grid(int32_t* xs, int32_t* ys, int32_t* xo, int32_t* yo) { read_grid(refs().testpoint, xs, ys, xo, yo); }
@@ -524,21 +527,6 @@ void set_layer_conflict_count(int layer, int count) {
   std::vector<int>& v = layer_conflicts();
   if (layer >= static_cast<int>(v.size())) v.resize(layer + 1, 0);
   v[layer] = count;
-}
-
-// The checker's view of the "viakeepout" grid, kept with the other grids.
-void viakeepout_grid(int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset) {
-  int32_t xs = -1, ys = -1, xo = 0, yo = 0;
-  get_viakeepout_grid(&xs, &ys, &xo, &yo);
-  if (x) *x = xs;
-  if (y) *y = ys;
-  if (x_offset) *x_offset = xo;
-  if (y_offset) *y_offset = yo;
-}
-
-void set_viakeepout_grid(int32_t x, int32_t y, int32_t x_offset, int32_t y_offset) {
-  set_viakeepout_grid(x, grid_axis::kX, x_offset);
-  set_viakeepout_grid(y, grid_axis::kY, y_offset);
 }
 
 bool off_grid_wire(const shape_typ* s) {

@@ -77,6 +77,9 @@ grid_info_typ* global_wire_grid();
 grid_info_typ* global_via_grid();
 grid_info_typ* testpoint_grid();
 grid_info_typ* measure_grid();
+// The steps and offsets of the grids that hold each axis (-1 and 0 for none).
+void read_axis_grids(const grid_info_typ* x_grid, const grid_info_typ* y_grid, int32_t* x_step, int32_t* y_step,
+                     int32_t* x_offset, int32_t* y_offset);
 // Calls fn with every grid of the table.
 void for_each_grid(void (*fn)(grid_info_typ* grid, void* user), void* user);
 
@@ -145,10 +148,6 @@ void set_layer_conflict_count(int layer, int count);
 // The pins still without fanout, as the fanout pass counted them last.
 extern int nofanout_pin_count;
 
-struct shape_typ;
-// The "viakeepout" grid: pitch -1 when it is undefined.
-void viakeepout_grid(int32_t* x_pitch, int32_t* y_pitch, int32_t* x_offset, int32_t* y_offset);
-void set_viakeepout_grid(int32_t x_pitch, int32_t y_pitch, int32_t x_offset, int32_t y_offset);
 // A wire shape off its layer's wire grid, or a via shape off the via grid.
 bool off_grid_wire(const shape_typ* s);
 // The end-cap checks of the whole design and of an area.

@@ -22,6 +22,7 @@
 #include "route/maze/skyline.h"
 #include "route/maze/target_test.h"
 #include "route/maze/via_models.h"
+#include "route/maze/via_services.h"
 #include "rules/layer_rules.h"
 #include "rules/route_control.h"
 #include "rules/rule_record.h"
@@ -71,7 +72,7 @@ bool commit_tj_via(probe_typ* area, shape_typ* target, int32_t x, int32_t y, int
   t.zpt = static_cast<uint8_t>(m.orig_z);
   t.pflags = (area->pflags & ~probe_flags::kSlantBits) | 0x10000u;
   t.sflags = area->sflags & (probe_side::kSource | probe_side::kTarget);
-  t.aux_ref = m.via ? m.via->p_pads : nullptr;
+  t.aux_ref = const_cast<padstack_typ*>(m.pad);
   t.cost = static_cast<int16_t>(cost);
   maze.target_probe = &t;
   maze.target_shape = target;
@@ -332,9 +333,9 @@ bool check_jumper_length(const probe_typ* probe, int32_t x, int32_t y) {
   return true;
 }
 
-bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, int skip_layer, int cost, term_typ* via,
+bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, int skip_layer, int cost, padstack_typ* via,
                 probe_typ** chain) {
-  via_model* m = via_model_of(via);
+  via_model* m = via_model_of_padstack(via);
   if (!m) return false;
   if (check_jumper_length(area, x, y)) return false;
   candidate_state c{cost, area->jumps};
@@ -368,16 +369,18 @@ bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, in
   return true;
 }
 
-probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, int skip_layer, term_typ* via) {
+probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, int skip_layer, padstack_typ* via) {
   static int single_layer_reports = 0;
-  via_model* m = via_model_of(via);
+  via_model* m = via_model_of_padstack(via);
   if (!m || !area) return nullptr;
-  m->orig_z = area->zlo;
+  // The area spans the via's layers; it was entered on its entry layer.
+  m->orig_z = area->zpt >= area->zlo && area->zpt <= area->zhi && area->zpt > 0 ? area->zpt : area->zlo;
   const via_layer_model* entry = m->layer(m->orig_z);
   if (!entry || !entry->route) return nullptr;
   // The connection's via limit (its via budget under max_total_vias):
   // once the chain holds that many vias no new one is made.
-  if (current_wire_limits.limit_vias >= 0 && area->vias >= current_wire_limits.limit_vias) return nullptr;
+  // (The area counts the via being placed.)
+  if (current_wire_limits.limit_vias >= 0 && area->vias > current_wire_limits.limit_vias) return nullptr;
   area->cost = static_cast<int16_t>(std::min(cost, kDeadCost));
   const bool through = m->zlo == 1 && m->zhi >= design_layer_count;
   const int stacking = stacking_count(m->orig_z);
@@ -394,7 +397,7 @@ probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, i
     out_printf("attempt via zl %d zh %d cost %d\n", m->zlo, m->zhi, cost);
     rtrprb_print_probe("attempt via area", area);
   }
-  const padstack_typ* pad = via->p_pads;
+  const padstack_typ* pad = via;
   std::vector<via_candidate> candidates;
   if (area->xlo == area->xhi && area->ylo == area->yhi) {
     candidates.push_back({area->xlo, area->ylo, 0});
@@ -402,13 +405,21 @@ probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, i
     line_candidates(area, *m, pad, &candidates);
   }
   // Stand-in until the via-insertion step offers its fallback placement
-  // and pads offer their edge points: an area with no candidate makes no
-  // via.
+  // and pads offer their edge points: an area with no candidate of its own
+  // tries the via-grid point nearest its base point.
+  if (candidates.empty()) {
+    int32_t x = area->xpt, y = area->ypt;
+    rtrprb_clamp_point(*area, &x, &y);
+    int32_t gx = snap_x_to_via_grid(x, pad, 0), gy = snap_y_to_via_grid(y, pad, 0);
+    if (gx < area->xlo || gx > area->xhi) gx = snap_x_to_via_grid(x, pad, gx < area->xlo ? 1 : -1);
+    if (gy < area->ylo || gy > area->yhi) gy = snap_y_to_via_grid(y, pad, gy < area->ylo ? 1 : -1);
+    if (gx >= area->xlo && gx <= area->xhi && gy >= area->ylo && gy <= area->yhi) candidates.push_back({gx, gy, 0});
+  }
   probe_typ* chain = nullptr;
   for (const via_candidate& c : candidates) try_via_at(area, target, c.x, c.y, count, skip_layer, cost, via, &chain);
   for (probe_typ* v = chain; v; v = v->nextProbe()) {
     v->setDir(DIR_NONE);
-    v->aux_ref = via->p_pads;
+    v->aux_ref = via;
     if (v->zlo == v->zhi && trace_output_on && single_layer_reports < 20) {
       ++single_layer_reports;
       out_printf("## maze via created a single layer via probe!\n");

@@ -6,18 +6,16 @@
 #include <cstdint>
 #include <vector>
 
+struct padstack_typ;
 struct probe_typ;
 struct shape_typ;
-struct term_typ;
 
-// The chain (through next) of via probes made for the area at the cost
-// given; none when no candidate stands.  skip_layer: a layer of the span
-// left out of the test (0 none).
-probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int ignored, int skip_layer, term_typ* via);
+// maze_via_attempt, the entry of the via-insertion step, is declared with
+// the via services.
 // Tests the candidate and, when it stands, puts a via probe at the head of
 // *chain; true when it did.
 bool try_via_at(probe_typ* area, shape_typ* target, int32_t x, int32_t y, int count, int skip_layer, int cost,
-                term_typ* via, probe_typ** chain);
+                padstack_typ* via, probe_typ** chain);
 
 struct via_candidate {
   int32_t x, y;

@@ -20,8 +20,8 @@
 namespace {
 
 // Kept beside the vias: a via's model lives until the models are forgotten.
-std::unordered_map<const term_typ*, std::unique_ptr<via_model>>& models() {
-  static std::unordered_map<const term_typ*, std::unique_ptr<via_model>> m;
+std::unordered_map<const void*, std::unique_ptr<via_model>>& models() {
+  static std::unordered_map<const void*, std::unique_ptr<via_model>> m;
   return m;
 }
 
@@ -68,19 +68,21 @@ const via_layer_model* via_model::layer(int z) const {
   return &layers[static_cast<size_t>(z - zlo)];
 }
 
-via_model* build_via_model(term_typ* via) {
-  const padstack_typ* pad = via ? via->p_pads : nullptr;
+namespace {
+
+via_model* build_model(const padstack_typ* pad, term_typ* via) {
   if (!pad) return nullptr;
   int lo = 256, hi = 0;
   for (const shape_typ* s = pad->shapes; s; s = s->next)
     if (s->zlo > 0) lo = std::min<int>(lo, s->zlo), hi = std::max<int>(hi, s->zhi);
   if (hi == 0) return nullptr;
-  std::unique_ptr<via_model>& slot = models()[via];
+  std::unique_ptr<via_model>& slot = models()[via ? static_cast<const void*>(via) : static_cast<const void*>(pad)];
   // Stand-in until IC vias keep their merge mark: every model is rebuilt
   // from scratch rather than merged with the one it had.
   slot = std::make_unique<via_model>();
   via_model& m = *slot;
   m.via = via;
+  m.pad = pad;
   m.zlo = static_cast<uint8_t>(lo), m.zhi = static_cast<uint8_t>(hi);
   m.layers.assign(static_cast<size_t>(hi - lo + 1), via_layer_model{});
   const rule_typ* rule = pcb_design_rule;
@@ -156,7 +158,7 @@ via_model* build_via_model(term_typ* via) {
   for (const via_layer_model& e : m.layers)
     if (!same_box(e.box, m.layers.front().box)) m.alike = 0;
   // A via turned a quarter turn has its extent and pad boxes turned too.
-  double turn = std::fmod(via->rotation(), 360.0);
+  double turn = via ? std::fmod(via->rotation(), 360.0) : 0.0;
   if (turn < 0) turn += 360.0;
   const bool quarter = std::fabs(turn - 90.0) < 0.5 || std::fabs(turn - 270.0) < 0.5;
   if (quarter) {
@@ -168,6 +170,19 @@ via_model* build_via_model(term_typ* via) {
     m.xhi = pad->xhi + m.big_shade, m.yhi = pad->yhi + m.big_shade;
   }
   return &m;
+}
+
+}  // namespace
+
+via_model* build_via_model(term_typ* via) { return via ? build_model(via->p_pads, via) : nullptr; }
+
+via_model* via_model_of_padstack(const padstack_typ* pad) {
+  if (!pad) return nullptr;
+  for (term_typ* v = first_via_definition(); v; v = v->next_in_list)
+    if (v->p_pads == pad) return via_model_of(v);
+  auto it = models().find(pad);
+  if (it != models().end() && it->second) return it->second.get();
+  return build_model(pad, nullptr);
 }
 
 via_model* via_model_of(term_typ* via) {

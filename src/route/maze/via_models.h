@@ -9,6 +9,7 @@
 
 #include "geometry/box.h"
 
+struct padstack_typ;
 struct term_typ;
 
 struct via_layer_model {
@@ -21,7 +22,8 @@ struct via_layer_model {
 };
 
 struct via_model {
-  term_typ* via = nullptr;
+  term_typ* via = nullptr;  // the via definition, none for a bare padstack
+  const padstack_typ* pad = nullptr;
   std::vector<via_layer_model> layers;  // zlo .. zhi
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
   int32_t radius = 0;
@@ -47,6 +49,9 @@ via_model* build_via_model(term_typ* via);
 void build_all_via_models();
 // The model kept for the via (built when missing).
 via_model* via_model_of(term_typ* via);
+// The model of the via definition that uses the padstack, or of the
+// padstack alone when no definition does.
+via_model* via_model_of_padstack(const padstack_typ* pad);
 // Forgets every model (a new design).
 void forget_via_models();
 void print_via_model(const via_model* model);

@@ -17,3 +17,15 @@ term_typ* draw_via(term_typ* t, padstack_typ* padstack, int32_t x, int32_t y, in
                    int rotation_degrees = 0, bool show = false, void* pair_ref = nullptr);
 // Moves a via and its shapes to the point.
 void move_via(term_typ* via, int32_t x, int32_t y);
+
+struct probe_typ;
+struct shape_typ;
+// The via probes of a via area: candidate centres on the via grid inside the
+// area (a probe of the via's layers), each tested against the obstacles of
+// the via's layers and priced; the chain of via probes made (none when no
+// candidate stands).  skip_layer is a layer of the span left out of the test.
+probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int ignored, int skip_layer,
+                            padstack_typ* via);
+// The extra cost of a via on the terminal between the layers (its via-cost
+// properties).
+int pin_via_cost(const term_typ* term, int low, int high);

@@ -9,12 +9,14 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "maze_fixture.h"
+#include "reader/rule_descriptor.h"
 #include "route/control/router_state.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 #include "route/maze/track_assignment.h"
+#include "rules/layer_rules.h"
 #include "rules/route_control.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -159,16 +161,18 @@ TEST_F(track_test, ViaPairsKeepTheirSpacingUnlessTheyMayStack) {
   rtrtk_clip_wire_to_via(p);
   EXPECT_EQ(q->xhi, 200) << "vias that keep a spacing are not clipped to each other";
 
-  rule_typ* rule = rule_typ::allocate();
-  rule->rule_flags |= 2u << rule_flag_bits::kStackViaShift;
-  rule_typ* saved = pcb_design_rule;
-  pcb_design_rule = rule;
+  // Stacking on the layer the two vias share.
+  rule_typ* shared = layer_working_rule(2);
+  const uint32_t saved_flags = shared->rule_flags;
+  const uint32_t saved_features = design_rules.features;
+  shared->rule_flags |= 2u << rule_flag_bits::kStackViaShift;
+  design_rules.features |= rule_feature_bits::kStackVias;
   auto [q2, p2] = pair();
   p2->pflags |= 0x10000u;  // the search stacked the upper via on the lower
   rtrtk_set_via_pair_spacing(p2);
   rtrtk_clip_wire_to_via(p2);
-  pcb_design_rule = saved;
-  rule_typ::destroy(rule);
+  shared->rule_flags = saved_flags;
+  design_rules.features = saved_features;
   EXPECT_EQ(p2->length, 0);
   EXPECT_EQ(q2->xlo, 100);
   EXPECT_EQ(q2->ylo, 100);

@@ -15,6 +15,7 @@
 #include "route/maze/probe.h"
 #include "route/maze/via_attempts.h"
 #include "route/maze/via_models.h"
+#include "route/maze/via_services.h"
 #include "rules/compiled_rules.h"
 #include "rules/route_control.h"
 #include "rules/rule_record.h"
@@ -97,7 +98,7 @@ TEST_F(via_attempt_test, CandidatesStandOnlyWhereEveryLayerOfTheSpanIsClear) {
   route_costs.via_to_wire_clearance = 10;
   route_costs.cost_limit = 2047;
   // A free point: one via probe at the point over the whole span.
-  probe_typ* v = maze_via_attempt(area(5000, 5000, 5000, 5000), nullptr, 7, 0, 0, via);
+  probe_typ* v = maze_via_attempt(area(5000, 5000, 5000, 5000), nullptr, 7, 0, 0, via->p_pads);
   ASSERT_EQ(count(v), 1);
   EXPECT_EQ(v->xlo, 5000);
   EXPECT_EQ(v->zlo, 1);
@@ -111,7 +112,7 @@ TEST_F(via_attempt_test, CandidatesStandOnlyWhereEveryLayerOfTheSpanIsClear) {
   unzone_shape(zoned.back());
   zoned.back()->zlo = zoned.back()->zhi = 2;
   zone_add_shape(zoned.back());
-  EXPECT_EQ(maze_via_attempt(area(5000, 5000, 5000, 5000), nullptr, 7, 0, 0, via), nullptr);
+  EXPECT_EQ(maze_via_attempt(area(5000, 5000, 5000, 5000), nullptr, 7, 0, 0, via->p_pads), nullptr);
 
   // Another net's wire through the point along its axis is crossed at the
   // crossing cost while the crossing limit allows.
@@ -120,15 +121,15 @@ TEST_F(via_attempt_test, CandidatesStandOnlyWhereEveryLayerOfTheSpanIsClear) {
   term_typ* q = design_builder::point(other, XYZ, 8000, 9000);
   wire_typ* w = builder->wire(other, p, q, 3, 20, {{8000, 7000}, {8000, 9000}});
   for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s), zoned.push_back(s);
-  probe_typ* crossed = maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via);
+  probe_typ* crossed = maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via->p_pads);
   ASSERT_EQ(count(crossed), 1);
   EXPECT_EQ(crossed->cost, 17);
   EXPECT_EQ(crossed->jumps, 1);
   current_wire_limits.limit_crossing = 0;
-  EXPECT_EQ(maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via), nullptr);
+  EXPECT_EQ(maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via->p_pads), nullptr);
   // Off its axis the wire is crossed as well, at the clearance cost too.
   current_wire_limits.limit_crossing = -1;
-  probe_typ* beside = maze_via_attempt(area(8010, 8000, 8010, 8000), nullptr, 7, 0, 0, via);
+  probe_typ* beside = maze_via_attempt(area(8010, 8000, 8010, 8000), nullptr, 7, 0, 0, via->p_pads);
   ASSERT_EQ(count(beside), 1);
   EXPECT_EQ(beside->cost, 27);
 }
@@ -142,11 +143,11 @@ TEST_F(via_attempt_test, AViaLandingOnAWireOfTheNetThatIsTheGoalEndsTheSearchInA
   for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s), zoned.push_back(s);
   maze.from = pad_at(100, 100);
   // Not a goal of the area's side: the wire of the net is passed.
-  ASSERT_EQ(count(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via)), 1);
+  ASSERT_EQ(count(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via->p_pads)), 1);
   EXPECT_EQ(maze.hit_count, 0);
   // The goal: the via tees into it and the search has its end.
   w->shape->setMazeTargetMark(true);
-  EXPECT_EQ(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via), nullptr);
+  EXPECT_EQ(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via->p_pads), nullptr);
   w->shape->setMazeTargetMark(false);
   EXPECT_EQ(maze.hit_count, 1);
   ASSERT_NE(maze.target_probe, nullptr);
@@ -167,7 +168,7 @@ TEST_F(via_attempt_test, AViaOfTheNetThatIsTheGoalOnAnotherLayerIsReachedByATee)
     zoned.push_back(s);
     s->setMazeTargetMark(true);
   }
-  EXPECT_EQ(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via), nullptr);
+  EXPECT_EQ(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via->p_pads), nullptr);
   for (shape_typ* s = goal->shape; s; s = s->next) s->setMazeTargetMark(false);
   EXPECT_EQ(maze.hit_count, 1);
   ASSERT_NE(maze.target_probe, nullptr);
@@ -187,21 +188,21 @@ TEST_F(via_attempt_test, AStackedViaTooNearTheViaBelowPaysACrossing) {
   probe_typ* a = area(5000, 5000, 5000, 5000);
   a->psource = below;
   a->vias = 2;
-  probe_typ* v = maze_via_attempt(a, nullptr, 7, 0, 0, blind);
+  probe_typ* v = maze_via_attempt(a, nullptr, 7, 0, 0, blind->p_pads);
   ASSERT_EQ(count(v), 1);
   EXPECT_EQ(v->cost, 17);
   // Far enough away it pays nothing.
   below->set(5100, 5000, 5100, 5000);
   below->setXYpt(5100, 5000);
-  v = maze_via_attempt(a, nullptr, 7, 0, 0, blind);
+  v = maze_via_attempt(a, nullptr, 7, 0, 0, blind->p_pads);
   ASSERT_EQ(count(v), 1);
   EXPECT_EQ(v->cost, 7);
   // Leaving a via terminal, a blind via may not stack on it while the
   // layers allow no stacking; a through via may.
   term_typ* under = builder->via(net, 5000, 5000, builder->through_pad("U", 20));
   a->psource = under->shape;
-  EXPECT_EQ(maze_via_attempt(a, nullptr, 7, 0, 0, blind), nullptr);
-  EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, through_via())), 1);
+  EXPECT_EQ(maze_via_attempt(a, nullptr, 7, 0, 0, blind->p_pads), nullptr);
+  EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, through_via()->p_pads)), 1);
 }
 
 TEST_F(via_attempt_test, TheViaBudgetStopsNewViasAtTheLimit) {
@@ -212,21 +213,26 @@ TEST_F(via_attempt_test, TheViaBudgetStopsNewViasAtTheLimit) {
   wire_typ* c = builder->connection(net, pad_at(100, 100), pad_at(900, 100));
   set_limit_globals(r, c, false);
   rule_typ::destroy(r);
+  // The area counts the via it would place: the second via may stand, a
+  // third may not.
   probe_typ* a = area(5000, 5000, 5000, 5000);
-  a->vias = 1;
-  EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, via)), 1);
   a->vias = 2;
-  EXPECT_EQ(maze_via_attempt(a, nullptr, 7, 0, 0, via), nullptr);
+  EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, via->p_pads)), 1);
+  a->vias = 3;
+  EXPECT_EQ(maze_via_attempt(a, nullptr, 7, 0, 0, via->p_pads), nullptr);
   current_rules = current_rule_state{};
 }
 
 TEST_F(via_attempt_test, ALineAreaIsSteppedOnlyWhenShort) {
   term_typ* via = through_via();
   route_costs.cost_limit = 2047;
-  // Longer than five via steps: no stepped candidates.
-  EXPECT_EQ(maze_via_attempt(area(5000, 5000, 5000, 6000), nullptr, 7, 0, 0, via), nullptr);
+  // Longer than five via steps: no stepped candidates, only the via-grid
+  // point nearest the area's base point.
+  probe_typ* longer = maze_via_attempt(area(5000, 5000, 5000, 6000), nullptr, 7, 0, 0, via->p_pads);
+  ASSERT_EQ(count(longer), 1);
+  EXPECT_EQ(longer->ylo, 5000);
   // 60 long: a candidate every via step (20) from the low end.
-  probe_typ* chain = maze_via_attempt(area(5000, 5000, 5000, 5060), nullptr, 7, 0, 0, via);
+  probe_typ* chain = maze_via_attempt(area(5000, 5000, 5000, 5060), nullptr, 7, 0, 0, via->p_pads);
   EXPECT_EQ(count(chain), 4);
   for (probe_typ* v = chain; v; v = v->nextProbe()) {
     EXPECT_EQ(v->xlo, 5000);
