@@ -48,6 +48,30 @@ class diagonal_search_test : public maze_route_test {
       zoned_.push_back(s);
     }
   }
+  // On layer 1 alone (no via leads out), two walls along y = x + d and
+  // y = x - d from x = 3000 to 5000 leave a channel whose free centre lines
+  // keep |y - x| within d minus the clearance band (41 here); keepouts from
+  // the walls' lower ends to the window's sides close every other way from
+  // the south-west to the north-east.
+  static constexpr int32_t kChannel = 60;
+  void diagonal_channel() {
+    for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
+    const int32_t d = kChannel;
+    diagonal_wall(3000, 3000 + d, 5000, 5000 + d);
+    diagonal_wall(3000 + d, 3000, 5000 + d, 5000);
+    keepout({0, 3000 + d - 10, 3000, 3000 + d + 10});
+    keepout({3000 + d - 10, 0, 3000 + d + 10, 3000});
+  }
+  // Only layer 1 is usable, routed with 45-degree wiring.
+  static void layer_one_diagonal() {
+    for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
+    set_diagonal(true);
+  }
+  static void set_diagonal(bool on) {
+    route_control.diagonal_routing = on;
+    route_control.route_diagonal = on ? 3 : 0;
+    route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = on;
+  }
   // Whether the found chain holds a probe with a slanted side.
   static bool chain_has_slant() {
     for (shape_typ* s = maze.target_probe; is_probe(s); s = static_cast<probe_typ*>(s)->psource) {
@@ -61,27 +85,12 @@ class diagonal_search_test : public maze_route_test {
 };
 
 TEST_F(diagonal_search_test, ADiagonalOnlyChannelIsPassedOnlyWithDiagonalRouting) {
-  // Only layer 1 is usable: the channel cannot be left by a via.
-  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
-  // Two walls along y = x + d and y = x - d from x = 3000 to 5000 leave a
-  // channel whose free centre lines keep |y - x| within d minus the
-  // clearance band (41 here); keepouts from the walls' lower ends to the
-  // window's sides close every other way from the south-west to the
-  // north-east.
-  const int32_t d = 60;
-  diagonal_wall(3000, 3000 + d, 5000, 5000 + d);
-  diagonal_wall(3000 + d, 3000, 5000 + d, 5000);
-  keepout({0, 3000 + d - 10, 3000, 3000 + d + 10});
-  keepout({3000 + d - 10, 0, 3000 + d + 10, 3000});
+  const int32_t d = kChannel;
+  diagonal_channel();
   term_typ* a = pad_at(1500, 1500);
   term_typ* b = pad_at(6500, 6500);
   const box_typ window{0, 0, 8000, 8000};
-  auto diagonal = [](bool on) {
-    route_control.diagonal_routing = on;
-    route_control.route_diagonal = on ? 3 : 0;
-    route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = on;
-  };
-  diagonal(true);
+  set_diagonal(true);
   EXPECT_TRUE(route(a, b, window));
   EXPECT_TRUE(chain_has_slant());
   // Inside the channel every corner of the chain's probes keeps clear of
@@ -94,22 +103,16 @@ TEST_F(diagonal_search_test, ADiagonalOnlyChannelIsPassedOnlyWithDiagonalRouting
       EXPECT_LE(std::abs(ys[i] - xs[i]), d - 41) << xs[i] << "," << ys[i];
     }
   }
-  diagonal(false);
+  set_diagonal(false);
   EXPECT_FALSE(route(a, b, window));
 }
 
 TEST_F(diagonal_search_test, APathThroughTheChannelIsDrawnWithDiagonalSegmentsClearOfTheWalls) {
-  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
-  const int32_t d = 60;
-  diagonal_wall(3000, 3000 + d, 5000, 5000 + d);
-  diagonal_wall(3000 + d, 3000, 5000 + d, 5000);
-  keepout({0, 3000 + d - 10, 3000, 3000 + d + 10});
-  keepout({3000 + d - 10, 0, 3000 + d + 10, 3000});
+  const int32_t d = kChannel;
+  diagonal_channel();
   term_typ* a = pad_at(1500, 1500);
   term_typ* b = pad_at(6500, 6500);
-  route_control.diagonal_routing = true;
-  route_control.route_diagonal = 3;
-  route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = true;
+  set_diagonal(true);
   wire_typ* run = builder->connection(net, a, b);
   ASSERT_TRUE(route(a, b, {0, 0, 8000, 8000}));
   bool failed = false;
@@ -131,10 +134,7 @@ TEST_F(diagonal_search_test, APathThroughTheChannelIsDrawnWithDiagonalSegmentsCl
 }
 
 TEST_F(diagonal_search_test, ARoundPadMetAsAnOctagonKeepsTheSearchOutOfItsClearance) {
-  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
-  route_control.diagonal_routing = true;
-  route_control.route_diagonal = 3;
-  route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = true;
+  layer_one_diagonal();
   // A round via of another net, 600 across, right on the diagonal between
   // the two pads.
   padstack_typ* round = builder->through_pad("R", 300);
@@ -165,10 +165,7 @@ TEST_F(diagonal_search_test, ARoundPadMetAsAnOctagonKeepsTheSearchOutOfItsCleara
 }
 
 TEST_F(diagonal_search_test, ATrapezoidObstacleIsMetByItsSlantedFace) {
-  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
-  route_control.diagonal_routing = true;
-  route_control.route_diagonal = 3;
-  route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = true;
+  layer_one_diagonal();
   // A keepout trapezoid from x = 1800 to 2200 whose top rises at 45
   // degrees from (1800, 2300) to (2200, 2700), its bottom at y = 1500.
   shape_typ* t = new_shape();
@@ -199,10 +196,7 @@ TEST_F(diagonal_search_test, ATrapezoidObstacleIsMetByItsSlantedFace) {
 }
 
 TEST_F(diagonal_search_test, ADiagonalWireAcrossTheWindowIsJumpedOnlyWhenCrossingsAreAllowed) {
-  for (int z = 2; z <= kMazeLayers; ++z) layer_route(z).routing = false;
-  route_control.diagonal_routing = true;
-  route_control.route_diagonal = 3;
-  route_control.positive_diagonal_allowed = route_control.negative_diagonal_allowed = true;
+  layer_one_diagonal();
   // A wall along y = x - 1000 from one side of the window to the other.
   diagonal_wall(500, -500, 5500, 4500);
   term_typ* a = pad_at(3000, 1000);
