@@ -48,7 +48,10 @@ axis_grid wire_grid_of(int layer) {
   return g;
 }
 
-void put_wire_grid(int layer, const axis_grid& g) { set_layer_wire_grid(layer, g.x, g.y, g.x_offset, g.y_offset); }
+void put_wire_grid(int layer, const axis_grid& g) {
+  set_layer_wire_grid(g.x, layer, grid_axis::kX, g.x_offset);
+  set_layer_wire_grid(g.y, layer, grid_axis::kY, g.y_offset);
+}
 
 axis_grid design_via_grid() {
   axis_grid g;
@@ -59,7 +62,11 @@ axis_grid design_via_grid() {
   return g;
 }
 
-void put_design_via_grid(const axis_grid& g) { set_via_grid(g.x, g.y, g.x_offset, g.y_offset); }
+void put_via_grid(padstack_typ* via, const axis_grid& g) {
+  set_via_grid(g.x, via, grid_axis::kX, g.x_offset);
+  set_via_grid(g.y, via, grid_axis::kY, g.y_offset);
+}
+void put_design_via_grid(const axis_grid& g) { put_via_grid(nullptr, g); }
 
 int read_pitch(int32_t* pitch) {
   int v = 0;
@@ -140,9 +147,9 @@ int grid_via() {
   int32_t pitch = 0;
   if (read_pitch(&pitch) != 0) return 1;
   grid_options o;
-  std::vector<const padstack_typ*> vias;
+  std::vector<padstack_typ*> vias;
   if (read_names_and_options(&o, "via", [&](const char* name) {
-        const padstack_typ* via = find_padstack(name);
+        padstack_typ* via = find_padstack(name);
         if (via) vias.push_back(via);
         return via != nullptr;
       }) != 0)
@@ -151,10 +158,11 @@ int grid_via() {
     withdraw_smart_via_grid();
     put_design_via_grid(applied(design_via_grid(), pitch, o));
   }
-  for (const padstack_typ* via : vias) {
+  for (padstack_typ* via : vias) {
     auto found = route_grids.via_grids.find(via);
     const axis_grid old = found == route_grids.via_grids.end() ? axis_grid() : found->second;
     route_grids.via_grids[via] = applied(old, pitch, o);
+    put_via_grid(via, route_grids.via_grids[via]);
   }
   repaint_view(2);
   return 0;
@@ -237,17 +245,21 @@ int grid_manufacturing() {
     g.manufacturing_explicit.resize(entries, false);
   }
   g.manufacturing_by_center = by_center;
-  // Stand-in until the manufacturing check of via and wire widths exists:
-  // the grids are kept per layer and the widths are not checked.
+  // The layers' manufacturing grids are the grid service's: it checks the
+  // via and wire widths and keeps a layer's own grid from a later setting
+  // for all layers.
+  reset_grid_conflict_reports();
   if (!layers.empty()) {
     for (int n : layers) {
       g.manufacturing[static_cast<size_t>(n)] = value;
       g.manufacturing_explicit[static_cast<size_t>(n)] = true;
+      set_layer_pitch(value, n, by_center, true, true);
     }
   } else {
-    for (size_t i = 0; i < entries; ++i)
+    for (size_t i = 0; i < entries; ++i) {
       if (i == 0 || !g.manufacturing_explicit[i]) g.manufacturing[i] = value;
-    manufacturing_grid = value;
+      set_layer_pitch(value, static_cast<int>(i), by_center, true, false);
+    }
   }
   irtu_GuiSetVariable("enable_visit_manuf", value > 0 ? "on" : "off", nullptr, 2);
   return 0;

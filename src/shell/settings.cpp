@@ -63,7 +63,11 @@ class settings_snapshot : public state_snapshot {
     for (int i = 1; i <= design_layer_count; ++i)
       if (const layer_typ* l = layer_record(i)) layers_.push_back({l->length_cost, l->way_cost, l->working_way_cost});
     grids_ = route_grids;
-    manufacturing_ = manufacturing_grid;
+    for (int i = 0; i <= design_layer_count; ++i) {
+      std::pair<int32_t, int> p;
+      get_layer_pitch(&p.first, &p.second, i);
+      pitches_.push_back(p);
+    }
     get_via_grid(nullptr, &via_grid_.x, &via_grid_.y, &via_grid_.x_offset, &via_grid_.y_offset);
     for (int i = 0; i <= design_layer_count; ++i) {
       axis_grid g;
@@ -113,11 +117,15 @@ class settings_snapshot : public state_snapshot {
       }
     }
     route_grids = grids_;
-    manufacturing_grid = manufacturing_;
-    set_via_grid(via_grid_.x, via_grid_.y, via_grid_.x_offset, via_grid_.y_offset);
+    reset_layer_pitches();
+    for (size_t i = 0; i < pitches_.size(); ++i)
+      set_layer_pitch(pitches_[i].first, static_cast<int>(i), pitches_[i].second == 1, false, false);
+    set_via_grid(via_grid_.x, nullptr, grid_axis::kX, via_grid_.x_offset);
+    set_via_grid(via_grid_.y, nullptr, grid_axis::kY, via_grid_.y_offset);
     for (size_t i = 0; i < wire_grids_.size(); ++i) {
       const axis_grid& g = wire_grids_[i];
-      set_layer_wire_grid(static_cast<int>(i), g.x, g.y, g.x_offset, g.y_offset);
+      set_layer_wire_grid(g.x, static_cast<int>(i), grid_axis::kX, g.x_offset);
+      set_layer_wire_grid(g.y, static_cast<int>(i), grid_axis::kY, g.y_offset);
     }
     invalidate_rule_cache();
   }
@@ -139,7 +147,7 @@ class settings_snapshot : public state_snapshot {
   std::vector<std::pair<std::string, int>> controls_;
   std::vector<layer_costs> layers_;
   grid_settings grids_;
-  int32_t manufacturing_ = 0;
+  std::vector<std::pair<int32_t, int>> pitches_;
   axis_grid via_grid_;
   std::vector<axis_grid> wire_grids_;
 };

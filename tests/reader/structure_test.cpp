@@ -16,6 +16,7 @@
 #include "reader/structure_section.h"
 #include "reader_fixture.h"
 #include "route/control/routing_controls.h"
+#include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/rules.h"
 #include "shell/shell_state.h"
@@ -112,6 +113,41 @@ TEST_F(Structure, ViasGridsAndSettings) {
   EXPECT_EQ(design_default_rule().clearance[RULE_WIRE][RULE_WIRE], 6);
   set_ctrl_value("via_at_smd", -1);
   for (int z = 1; z <= 2; ++z) set_layer_wire_grid(-1, z, 0, 0);
+}
+
+TEST_F(Structure, ViaAndManufacturingGrids) {
+  std::string out;
+  ASSERT_EQ(load(small_design("(via V1 V2)\n"
+                              "(grid via 50 (offset 10))\n"
+                              "(grid via 20 V2 (direction x))\n"
+                              "(grid via_keepout 30)\n"
+                              "(grid manufacturing 5 L2)\n"
+                              "(grid manufacturing 2 by_center)"),
+                 &out),
+            -1)
+      << out;
+  int32_t x, y, xo, yo;
+  get_via_grid(find_padstack("V1"), &x, &y, &xo, &yo);
+  EXPECT_EQ(x, 50);
+  EXPECT_EQ(xo, 10);
+  get_via_grid(find_padstack("V2"), &x, &y, &xo, &yo);
+  EXPECT_EQ(x, 20) << "the via's own grid in x";
+  EXPECT_EQ(y, 50) << "the global via grid in y";
+  get_viakeepout_grid(&x, &y, &xo, &yo);
+  EXPECT_EQ(x, -1) << "a bare via_keepout value names no axis";
+  int32_t pitch;
+  int by_centre;
+  get_layer_pitch(&pitch, &by_centre, 2);
+  EXPECT_EQ(pitch, 5) << "the layer keeps its own manufacturing grid";
+  EXPECT_EQ(by_centre, 0);
+  get_layer_pitch(&pitch, &by_centre, 1);
+  EXPECT_EQ(pitch, 2);
+  EXPECT_EQ(by_centre, 1);
+  std::string bad;
+  EXPECT_NE(load(small_design("(via V1)\n(grid via 50 NOPE)"), &bad), -1);
+  EXPECT_NE(bad.find("Unrecognized via option NOPE"), std::string::npos) << bad;
+  reset_grids();
+  reset_layer_pitches();
 }
 
 TEST_F(Structure, ControlOptions) {

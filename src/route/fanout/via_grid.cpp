@@ -99,8 +99,8 @@ int64_t floor_div(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1)
 // One axis of a grid spec: the grid's step and offset; with a pitch c the
 // step becomes a multiple of it and the offset the pitch line nearest the
 // grid's offset, aligned by a.
-axis_grid spec_axis(const grid_info_typ* g, bool x_axis, int32_t a, int32_t c) {
-  axis_grid out;
+spec_axis_grid spec_axis(const grid_info_typ* g, bool x_axis, int32_t a, int32_t c) {
+  spec_axis_grid out;
   const bool has_grid = g && (x_axis ? g->x_step : g->y_step) >= 0;
   const int32_t step = has_grid ? (x_axis ? g->x_step : g->y_step) : 0;
   const int32_t offset = has_grid ? (x_axis ? g->x_offset : g->y_offset) : 0;
@@ -152,19 +152,19 @@ int snap_box_to_via_grid(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi,
 
 // -- grid specs ---------------------------------------------------------------------
 
-int32_t axis_grid::floor_line(int32_t v) const {
+int32_t spec_axis_grid::floor_line(int32_t v) const {
   return static_cast<int32_t>(offset + floor_div(int64_t{v} - offset, step) * step);
 }
-int32_t axis_grid::ceil_line(int32_t v) const {
+int32_t spec_axis_grid::ceil_line(int32_t v) const {
   const int32_t f = floor_line(v);
   return f == v ? v : static_cast<int32_t>(int64_t{f} + step);
 }
-bool axis_grid::shrink(int32_t* low, int32_t* high) const {
+bool spec_axis_grid::shrink(int32_t* low, int32_t* high) const {
   *low = ceil_line(*low);
   *high = floor_line(*high);
   return *low <= *high;
 }
-void axis_grid::expand(int32_t* low, int32_t* high) const {
+void spec_axis_grid::expand(int32_t* low, int32_t* high) const {
   *low = floor_line(*low);
   *high = ceil_line(*high);
 }
@@ -206,11 +206,11 @@ void wire_grid_spec(int32_t alignment, int layer, grid_spec* spec) {
 namespace {
 // Half units to whole units rounding inwards, moved inwards to a grid line,
 // and back to half units.
-int32_t inward_low(const axis_grid& g, int32_t half) {
+int32_t inward_low(const spec_axis_grid& g, int32_t half) {
   const int32_t whole = static_cast<int32_t>(floor_div(int64_t{half} + 1, 2));
   return g.ceil_line(whole) * 2;
 }
-int32_t inward_high(const axis_grid& g, int32_t half) {
+int32_t inward_high(const spec_axis_grid& g, int32_t half) {
   const int32_t whole = static_cast<int32_t>(floor_div(half, 2));
   return g.floor_line(whole) * 2;
 }

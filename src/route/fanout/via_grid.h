@@ -32,7 +32,7 @@ int snap_box_to_via_grid(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi,
 
 // -- grid specs of the space-tile router ------------------------------------------------
 
-struct axis_grid {
+struct spec_axis_grid {
   int32_t step = 1, offset = 0;
   // The range shrunk to the lines inside it, or grown to the lines around
   // it; false when the shrunk range is empty.
@@ -42,7 +42,7 @@ struct axis_grid {
   int32_t ceil_line(int32_t v) const;
 };
 struct grid_spec {
-  axis_grid x, y;
+  spec_axis_grid x, y;
   bool shrink(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) const;
   void expand(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) const;
 };

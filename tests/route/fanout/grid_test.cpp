@@ -253,7 +253,7 @@ TEST_F(grid_test, GridSpecsAlignToThePitchAndClipOctagons) {
   wire_grid_spec(0, 2, &spec);
   EXPECT_EQ(spec.x.step, 1);
   int32_t lo = -7, hi = 29;
-  axis_grid g{10, 3};
+  spec_axis_grid g{10, 3};
   EXPECT_TRUE(g.shrink(&lo, &hi));
   EXPECT_EQ(lo, -7) << "-7 is a line of offset 3";
   EXPECT_EQ(hi, 23);
