@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/design_zoning.h"
+#include "route/maze/via_budget.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/layer_set_rules.h"
@@ -193,11 +194,9 @@ void set_limit_globals(const rule_typ* rule, const wire_typ* wire, bool take_all
   if (take_all || rule->limit_vias >= 0) c.vias = rule->limit_vias;
   int32_t v = c.vias;
   if (rule->max_total_vias >= 0) {
-    if (rule->limit_vias < 0) c.vias = v = rule->max_total_vias;
-    // Stand-in until the maze search keeps the via budget of a wire's
-    // group: a wire's remaining budget is the whole of max_total_vias.
-    (void)wire;
-    c.vias = std::min<int32_t>(v, rule->max_total_vias);
+    const int32_t budget = via_budget(rule->max_total_vias, wire);
+    if (rule->limit_vias < 0) c.vias = v = budget;
+    c.vias = std::min<int32_t>(v, budget);
   }
   struct limit {
     int32_t current_rule_state::*field;
@@ -217,6 +216,8 @@ void set_limit_globals(const rule_typ* rule, const wire_typ* wire, bool take_all
   current_wire_limits.inside = c.inside;
   current_wire_limits.limit_way = c.way;
   current_wire_limits.limit_bends = c.bends;
+  current_wire_limits.limit_vias = c.vias;
+  current_wire_limits.limit_crossing = c.crossings;
 }
 
 rule_typ* apply_use_defaults(rule_typ* rule) {

@@ -289,9 +289,7 @@ int horizon(wave_item* it, probe_typ* c, probe_typ* before, bool diagonal, bool 
     if (!c->meets(it->box())) return 0;
   }
   if (!diagonal || (c->sflags & probe_side::kPipe)) split_probe_around(before, c, nullptr, it);
-  // Stand-in until fracturing is built in full: the diagonal path splits
-  // around the item like the orthogonal one.
-  else split_probe_around(before, c, nullptr, it);
+  else rtrfr_fracture_probe(c, nullptr, it, 0, c->dir() <= DIR_W ? c->dir() : 0, true);
   if (c->cost >= route_costs.cost_limit) return 0;
   switch (s->objKind()) {
     case OBJ_WIRE: return s->p_object ? wire_encounter(it, c, diagonal, strip_goal) : 0;

@@ -18,6 +18,7 @@
 #include "route/cleanup/probe_coordinates.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
+#include "route/maze/corner_slanting.h"
 #include "route/maze/drawing_state.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/track_assignment.h"
@@ -181,10 +182,10 @@ void give_dummy_path(wire_typ* w) {
   w->width = layer_wire_width(layer);
 }
 
-// Stand-in until wire corner slanting, the orthogonal corner step and push
-// and shove (push on draw) are built: the corners stay as drawn and nothing
-// is pushed aside.
-void straighten_and_push(wire_typ*) {}
+// Stand-in until the orthogonal corner step and push and shove (push on
+// draw) are built: only the 45-degree corner cuts are made, and nothing is
+// pushed aside.
+void straighten_and_push(wire_typ* w) { slant_wire_corners(w, false); }
 
 // Stand-in until push and shove moves pins (shove_pin), splashes pins
 // (pin_splash) and finishes wire ends, and until via sharing, region rules,

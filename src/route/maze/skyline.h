@@ -138,6 +138,26 @@ int process_wavefront_item(wave_item* item);
 bool visit_wavefront(probe_typ* parent);
 bool process_wavefront_diag(probe_typ* parent);
 
+// -- the diagonal skyline ---------------------------------------------------------
+
+// An obstacle met in 45-degree routing; the live new probes seen (0: none
+// is left).
+int rtrsk_diag_obstacle(wave_item* item);
+int rtrsk_diag_axis_obstacle(wave_item* item, bool no_via_squeeze);
+// A 45-degree wire grown by the gap cuts the new probes along its band.
+int rtrsk_diag_wire(wave_item* item, int32_t gap);
+// A round pad met as the octagon around it: the face toward the new probes,
+// the two cut corners on that side and the middle band; 1 when every piece
+// left live probes.
+int rtrsk_octagon_pad(wave_item* item);
+// A triangle or trapezoid pad met by the faces of its outline that face the
+// new probes; 1 when every face left live probes.
+int rtrsk_skyking_trapezoid(wave_item* item);
+// A probe met in 45-degree routing: children it covers die, a probe of the
+// same parent covered by a child dies, overlaps are settled; the live new
+// probes seen.
+int rtrsk_diag_probe(wave_item* item);
+
 // -- obstacle encounter ------------------------------------------------------------
 
 int horizon(wave_item* item, probe_typ* child, probe_typ* before, bool diagonal, bool no_via_squeeze,

@@ -54,6 +54,7 @@ bool track::trace_allowed(int* counter, int limit) {
 }
 
 preferred_track_point preferred_track;
+link_typ* track_nearby_shapes = nullptr;
 
 void rtrtk_fix_via_layers(probe_typ* first) {
   for (probe_typ* p = first; p; p = parent(p)) {

@@ -21,6 +21,13 @@ struct term_typ;
 void rtrtk_fix_via_layers(probe_typ* first);
 // Turns polygon probes into rectangles; 1 when one cannot be.
 int rtrtk_polygon_to_rect(probe_typ* head);
+// The box of the polygon probe that covers the line on its boundary (moved
+// onto the nearest facing edge when it lies off it) and reaches to the
+// nearest edge facing it: 0 with the box in the four values, 1 on failure.
+int rtrtk_get_box_cover_line(const probe_typ* polygon, int probe_dir, int line_dir, int32_t* x1, int32_t* y1, int32_t* x2,
+                             int32_t* y2);
+int rtrtk_line_on_poly_boundary(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int* line_dir, int probe_dir,
+                                const probe_typ* polygon);
 // Diagonal mode: merges adjacent slant probes.
 void rtrtk_merge_adj_slant(probe_typ* head);
 // Copies every probe of the chain (the copies keep the geometry from before
@@ -107,6 +114,14 @@ int handle_diagonal_slants();
 void rtrtk_term_trapezoid_joint(shape_typ* terminal_shape, probe_typ** head);
 // Builds the via stacks from the tail; 0 success, 1 failure.
 int rtrtk_assign_via_stacks(probe_typ* tail);
+// The straight joint between a via and the diagonal line probe above it
+// (its child) or below it (its parent), when the via lies off the line; 1
+// only when no probe could be had.
+int rtrtk_diag_via_joint(probe_typ* via, probe_typ* diagonal);
+int rtrtk_diag_via_joint_below(probe_typ* diagonal, probe_typ* via);
+// The stagger switch: 0 leaves stacked vias that need spacing to the search
+// around the reference point (unless the design has a stack-via rule).
+extern int via_stagger_switch;
 
 // The shapes near the connection being drawn that decide in which direction
 // a probe must run; none while nothing gathers them.

@@ -58,9 +58,7 @@ void show_item(const wave_item* it) {
   if (trace_output_on && log_level >= 2 && it->object) out_printf("## Current Wavefront (%d %d) (%d %d)\n", it->xlo, it->ylo, it->xhi, it->yhi);
 }
 
-// Stand-in until the diagonal skyline is built: in diagonal mode obstacles
-// and probes are met as in the orthogonal loop.
-bool diag_obstacle(wave_item* it) { return process_wavefront_item(it) > 0; }
+bool diag_obstacle(wave_item* it) { return rtrsk_diag_obstacle(it) > 0; }
 
 bool meet_probe_item(wave_item* it, probe_typ* parent) {
   auto* item_probe = static_cast<probe_typ*>(it->object);
@@ -173,7 +171,7 @@ bool visit_items(probe_typ* parent, bool (*obstacle)(wave_item*), int merge) {
     if (log_level > 1) show_item(it);
     if (!overlaps_region(it)) continue;
     if (is_probe(it->object)) {
-      alive = meet_probe_item(it, parent);
+      alive = route_control.diagonal_routing ? rtrsk_diag_probe(it) > 0 : meet_probe_item(it, parent);
       continue;
     }
     if (jumped_by(parent, it)) continue;

@@ -1,0 +1,429 @@
+#include "route/maze/via_attempts.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "database/jumper.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/fanout/via_grid.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/probe_fracture.h"
+#include "route/maze/skyline.h"
+#include "route/maze/target_test.h"
+#include "route/maze/via_models.h"
+#include "route/maze/via_services.h"
+#include "rules/layer_rules.h"
+#include "rules/route_control.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+struct candidate_state {
+  int cost;
+  int crossings;
+  // A tee into a wire of the net committed here at no extra price: the
+  // search has found its end.
+  bool tee_done = false;
+};
+
+// The via probe that stands for the target when the search ends in a tee.
+probe_typ& tee_record() {
+  static probe_typ record;
+  return record;
+}
+
+bool goal_of_side(const probe_typ* area, const shape_typ* s) {
+  return area->isSource() ? s->mazeTargetMark() : area->isTarget() ? s->mazeSourceMark() : false;
+}
+
+// Ends the search in a via that tees into the shape at (x, y) when the
+// price stays below the cost limit; true when committed.
+bool commit_tj_via(probe_typ* area, shape_typ* target, int32_t x, int32_t y, int layer, int cost, const via_model& m) {
+  cost = cost_add(cost, std::max(0, length_window_penalty(area, target, x, y)));
+  if (cost >= route_costs.cost_limit) return false;
+  route_costs.cost_limit = cost;
+  probe_typ& t = tee_record();
+  t.copyFrom(*area);
+  t.next = nullptr;
+  t.polypts = nullptr;
+  t.noise = nullptr;
+  t.links = nullptr;
+  t.traces = nullptr;
+  t.setObjKind(OBJ_PROBE);
+  t.setKind(RECT);
+  t.setDir(DIR_NONE);
+  t.set(x, y, x, y);
+  t.setXYpt(x, y);
+  t.zlo = m.zlo, t.zhi = m.zhi;
+  t.zpt = static_cast<uint8_t>(m.orig_z);
+  t.pflags = (area->pflags & ~probe_flags::kSlantBits) | 0x10000u;
+  t.sflags = area->sflags & (probe_side::kSource | probe_side::kTarget);
+  t.aux_ref = const_cast<padstack_typ*>(m.pad);
+  t.cost = static_cast<int16_t>(cost);
+  maze.target_probe = &t;
+  maze.target_shape = target;
+  maze.target_x = x, maze.target_y = y;
+  maze.target_z = layer;
+  maze.target_dir = 0;
+  ++maze.hit_count;
+  for (probe_typ* p = area->parentProbe(); p && p->dir() == DIR_NONE; p = p->parentProbe()) p->pflags |= probe_flags::kKept;
+  if (log_level >= 3) out_printf("TJ using Via, cost=%d (%d,%d) z%d\n", cost, x, y, layer);
+  return true;
+}
+
+// A via at (x, y) standing on a wire of the net on another layer of the
+// span tees into it.
+bool tj_via_on_wire(probe_typ* area, shape_typ* wire, int32_t x, int32_t y, int layer, candidate_state* c,
+                    const via_model& m) {
+  if (layer == m.orig_z) return false;
+  const layer_typ* l = layer_record(layer);
+  if (l && l->cut) return false;
+  const int32_t half = std::max(wire->diameter / 2, 0);
+  bool on_wire;
+  if (wire->isPath() && wire->dir() >= DIR_N && wire->dir() <= DIR_W) {
+    const int32_t xlo = std::min(wire->xpt, wire->xsize), xhi = std::max(wire->xpt, wire->xsize);
+    const int32_t ylo = std::min(wire->ypt, wire->ysize), yhi = std::max(wire->ypt, wire->ysize);
+    on_wire = x >= xlo && x <= xhi && y >= ylo && y <= yhi;
+  } else {
+    on_wire = x >= wire->xlo + half && x <= wire->xhi - half && y >= wire->ylo + half && y <= wire->yhi - half;
+  }
+  if (!on_wire) return false;
+  if (!commit_tj_via(area, wire, x, y, layer, c->cost, m)) return false;
+  c->tee_done = true;
+  return true;
+}
+
+int crossing_limit() { return current_wire_limits.limit_crossing; }
+bool at_crossing_limit(int crossings) { return crossing_limit() >= 0 && crossings >= crossing_limit(); }
+bool parent_is_jump(const probe_typ* area) {
+  const probe_typ* p = area->parentProbe();
+  return p && (p->sflags & probe_side::kJump);
+}
+
+// Counts one more crossing at the price; false when the point is refused.
+bool cross(const probe_typ* area, candidate_state* c, int price) {
+  if (at_crossing_limit(c->crossings)) return false;
+  ++c->crossings;
+  c->cost = cost_add(c->cost, parent_is_jump(area) ? route_costs.crossing / 4 : price);
+  return c->cost < route_costs.cost_limit;
+}
+
+long long box_gap(const box_typ& a, const box_typ& b) {
+  const long long gx = std::max<long long>({0, static_cast<long long>(b.xlo) - a.xhi, static_cast<long long>(a.xlo) - b.xhi});
+  const long long gy = std::max<long long>({0, static_cast<long long>(b.ylo) - a.yhi, static_cast<long long>(a.ylo) - b.yhi});
+  return std::max(gx, gy);
+}
+
+// The perpendicular distance from the point to a 45-degree wire's edge.
+double diagonal_wire_distance(const shape_typ* s, int32_t x, int32_t y) {
+  const bool rising = (static_cast<long long>(s->xsize) - s->xpt) * (static_cast<long long>(s->ysize) - s->ypt) > 0;
+  const double k = rising ? static_cast<double>(s->ypt) - s->xpt : static_cast<double>(s->ypt) + s->xpt;
+  const double v = rising ? static_cast<double>(y) - x : static_cast<double>(y) + x;
+  return std::fabs(v - k) * 0.7071067811865475 - s->diameter / 2.0;
+}
+
+// Whether the pad kept the clearance from the shape.
+bool keeps_clear(const shape_typ* s, const box_typ& pad, int32_t radius, int32_t x, int32_t y, int32_t clearance) {
+  if (s->isPath() && s->dir() >= DIR_NE && s->dir() <= DIR_NW && radius >= 0)
+    return diagonal_wire_distance(s, x, y) > radius + clearance;
+  if (s->shapeKind() == CIRCLE && radius >= 0) {
+    const double cx = (static_cast<double>(s->xlo) + s->xhi) / 2, cy = (static_cast<double>(s->ylo) + s->yhi) / 2;
+    return std::hypot(cx - x, cy - y) >= radius + s->diameter / 2.0 + clearance;
+  }
+  return box_gap(pad, *s) > clearance;
+}
+
+int32_t layer_clearance_of(int layer) { return std::max(layer_route(layer).clearance, 0); }
+
+// 1 when the via cannot stand at (x, y) on the layer; otherwise the
+// candidate's cost and crossings take what the layer adds.
+int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int layer, candidate_state* c) {
+  const via_layer_model* e = m.layer(layer);
+  const int32_t r = e->radius;
+  const box_typ pad = r >= 0 ? box_typ{x - r, y - r, x + r, y + r}
+                             : box_typ{x + e->box.xlo, y + e->box.ylo, x + e->box.xhi, y + e->box.yhi};
+  const int32_t reach = layer_clearance_of(layer) + std::max(m.via_via_same, 0);
+  const net_typ* net = maze_net();
+  ZoneSearch* z = zone_search_begin(x + m.xlo - reach, y + m.ylo - reach, x + m.xhi + reach, y + m.yhi + reach, layer, layer, 2,
+                                    0, false, route_zone_index());
+  while (shape_typ* s = z->next()) {
+    if (s->isDeleted() || is_probe(s) || s->isFixedTermShape()) continue;
+    const int kind = s->objKind();
+    const net_typ* owner_net = s->p_object && s->canHaveNet() ? s->getNet() : nullptr;
+    const bool same_net = net && owner_net == net;
+    const int32_t clearance = layer_clearance_of(layer);
+    switch (kind) {
+      case OBJ_WIRE: {
+        if (same_net) {
+          if (!route_attempt.pair_routing && goal_of_side(area, s) && tj_via_on_wire(area, s, x, y, layer, c, m)) return 0;
+          break;
+        }
+        if (keeps_clear(s, pad, r, x, y, clearance)) break;
+        if (rtrfr_is_pushable(s, 4) && rtrfr_is_plain_wire(s->wire())) {
+          const bool on_axis = x == s->xpt || y == s->ypt;
+          if (on_axis) {
+            if (!cross(area, c, route_costs.crossing)) return 1;
+            break;
+          }
+          if (s->zlo > layer || s->zhi < layer) return 1;
+          // Stand-in until push and shove answers whether a wire can move
+          // aside: a wire in the way is always crossed.
+          c->cost = cost_add(c->cost, route_costs.crossing);
+          if (!cross(area, c, route_costs.via_to_wire_clearance)) return 1;
+          break;
+        }
+        return 1;
+      }
+      case OBJ_TERM:
+      case OBJ_KEEPOUT:
+      case OBJ_VIA_KEEPOUT:
+      case OBJ_WIRE_KEEPOUT: {
+        if (kind == OBJ_WIRE_KEEPOUT && !(m.zhi - m.zlo == 1 && layer != m.orig_z)) break;
+        const int32_t need = clearance;
+        if (kind == OBJ_TERM && same_net) {
+          const term_typ* t = s->term();
+          // A goal via of the net on another layer: the search may end in
+          // a via onto it, at its position.
+          if (t && t->node() == VIA && layer != m.orig_z && goal_of_side(area, s) && area->contains(t->x, t->y) &&
+              !route_attempt.pair_routing && commit_tj_via(area, s, t->x, t->y, layer, c->cost, m)) {
+            c->tee_done = true;
+            return 0;
+          }
+          // Stand-in until T-junction vias onto pads are built: a pad of
+          // the connection's own net is passed; vias of the net keep their
+          // same-net spacing.
+          if (!t || t->node() != VIA) break;
+          const int32_t dx = t->x - x, dy = t->y - y;
+          if (std::max(std::abs(dx), std::abs(dy)) >= m.via_via_same) break;
+          return 1;
+        }
+        if (keeps_clear(s, pad, r, x, y, need)) break;
+        if (kind == OBJ_TERM && !route_attempt.pair_routing && rtrfr_is_pushable_via(s, 4) && !shape_is_goal(s)) {
+          if (!cross(area, c, 2 * route_costs.crossing)) return 1;
+          break;
+        }
+        return 1;
+      }
+      case OBJ_PENALTY: {
+        const int P = route_costs.penalty_box;
+        if (P <= 0) break;
+        const long long d = std::llabs(static_cast<long long>(s->xpt) - x) + std::llabs(static_cast<long long>(s->ypt) - y);
+        const long long add = P - P * d / (8LL * std::max(m.radius, 1));
+        if (add > 0) c->cost = cost_add(c->cost, static_cast<int>(add));
+        break;
+      }
+      default: break;
+    }
+  }
+  return 0;
+}
+
+// The candidates of a line area: every via-grid point from its low end, a
+// step apart, when the line is short enough.
+void line_candidates(const probe_typ* a, const via_model& m, const padstack_typ* pad, std::vector<via_candidate>* out) {
+  const bool vertical = a->xlo == a->xhi;
+  const int32_t lo = vertical ? a->ylo : a->xlo, hi = vertical ? a->yhi : a->xhi;
+  if (hi - lo > m.max_via_step) return;
+  const int32_t fixed = vertical ? a->xlo : a->ylo;
+  long long last = LLONG_MIN;
+  for (int32_t v = lo; v <= hi;) {
+    const int32_t g = vertical ? snap_y_to_via_grid(v, pad, 1) : snap_x_to_via_grid(v, pad, 1);
+    if (g < v || g > hi) break;
+    if (last == LLONG_MIN || g - last >= m.via_step) {
+      out->push_back(vertical ? via_candidate{fixed, g, 0} : via_candidate{g, fixed, 0});
+      last = g;
+    }
+    v = std::max<int32_t>(g + 1, static_cast<int32_t>(std::min<long long>(last + m.via_step, INT32_MAX)));
+  }
+}
+
+// Whether the point comes nearer than the buried-via gap or the same-net
+// spacing to one of the vias below it in the chain (up to count of them).
+bool via_spacing_violation(const probe_typ* area, const via_model& m, int32_t x, int32_t y, int count) {
+  int seen = 0;
+  for (const probe_typ* p = area->parentProbe(); p && seen < count; p = p->parentProbe()) {
+    if (p->dir() != DIR_NONE) continue;
+    ++seen;
+    const long long d = std::max(std::llabs(static_cast<long long>(p->xpt) - x), std::llabs(static_cast<long long>(p->ypt) - y));
+    const bool shares_layer = p->zlo <= m.zhi && m.zlo <= p->zhi;
+    if (d == 0) continue;
+    if (shares_layer ? d < m.via_via_same : (m.bury_via_gap >= 0 && d < m.bury_via_gap)) return true;
+  }
+  return false;
+}
+
+// A probe on the far layer of a two-layer via already holds the point at
+// no higher cost: the via adds nothing.
+bool covered_on_far_layer(const via_model& m, int32_t x, int32_t y, int cost) {
+  const int far = m.orig_z == m.zlo ? m.zhi : m.zlo;
+  ZoneSearch* z = zone_search_begin(x, y, x, y, far, far, 2, 0, false, probe_zone_index());
+  while (shape_typ* s = z->next()) {
+    const probe_typ* p = as_probe(s);
+    if (p && !p->dead() && p->cost <= cost && p->contains(x, y) && p->zlo <= far && p->zhi >= far) return true;
+  }
+  return false;
+}
+
+// How many vias may stack on the layer: the layer rule's stacking depth,
+// else the design's; 1 when stacking is not set.
+int stacking_count(int layer) {
+  const rule_typ* r = layer_current_rule_view(layer);
+  if (r && r->stack_via_depth >= 1) return r->stack_via_depth;
+  const int d = pcb_stack_via_depth();
+  return d >= 1 ? d : 1;
+}
+
+}  // namespace
+
+std::vector<via_candidate> via_grid_candidates(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t cx, int32_t cy,
+                                               int32_t step) {
+  std::vector<via_candidate> out;
+  step = std::max(step, 1);
+  auto walk = [step](int32_t centre, int32_t lo, int32_t hi) {
+    std::vector<int32_t> v;
+    for (long long p = centre; p >= lo && v.size() < 100; p -= step)
+      if (p <= hi) v.push_back(static_cast<int32_t>(p));
+    for (long long p = static_cast<long long>(centre) + step; p <= hi && v.size() < 200; p += step)
+      if (p >= lo) v.push_back(static_cast<int32_t>(p));
+    return v;
+  };
+  const int32_t sx = std::clamp(cx, xlo, std::max(xlo, xhi)), sy = std::clamp(cy, ylo, std::max(ylo, yhi));
+  for (int32_t x : walk(sx, xlo, xhi))
+    for (int32_t y : walk(sy, ylo, yhi)) {
+      if (out.size() >= 100) break;
+      out.push_back({x, y, std::llabs(static_cast<long long>(x) - cx) + std::llabs(static_cast<long long>(y) - cy)});
+    }
+  std::stable_sort(out.begin(), out.end(), [](const via_candidate& a, const via_candidate& b) { return a.distance < b.distance; });
+  return out;
+}
+
+bool check_jumper_length(const probe_typ* probe, int32_t x, int32_t y) {
+  const probe_typ* parent = probe->parentProbe();
+  if (probe->vias % 2 != 0 || !parent) return false;
+  const layer_typ* l = layer_record(parent->zlo);
+  if (!l || !(l->kind_flags & layer_kind_bits::kJumper)) return false;
+  const int d = parent->dir();
+  if (d < DIR_N || d > DIR_W) return true;
+  const probe_typ* v = parent;
+  while (v && v->dir() == d) v = v->parentProbe();
+  if (!v || v->dir() != DIR_NONE) return true;
+  long long near, far;
+  switch (d) {
+    case DIR_N: near = static_cast<long long>(y) - v->yhi, far = static_cast<long long>(y) - v->ylo; break;
+    case DIR_S: near = static_cast<long long>(v->ylo) - y, far = static_cast<long long>(v->yhi) - y; break;
+    case DIR_E: near = static_cast<long long>(x) - v->xhi, far = static_cast<long long>(x) - v->xlo; break;
+    default: near = static_cast<long long>(v->xlo) - x, far = static_cast<long long>(v->xhi) - x; break;
+  }
+  for (const jumper_typ* j = jumper_typ::firstJumper(); j; j = j->next)
+    if (j->length >= near && j->length <= far) return false;
+  return true;
+}
+
+bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, int skip_layer, int cost, padstack_typ* via,
+                probe_typ** chain) {
+  via_model* m = via_model_of_padstack(via);
+  if (!m) return false;
+  if (check_jumper_length(area, x, y)) return false;
+  candidate_state c{cost, area->jumps};
+  // A stacked via too near the vias below it in the chain pays a crossing.
+  if (count > 1 && via_spacing_violation(area, *m, x, y, count)) {
+    c.cost = cost_add(c.cost, route_costs.crossing);
+    if (c.cost >= route_costs.cost_limit) return false;
+  }
+  for (int z = m->zlo; z <= m->zhi; ++z) {
+    if (z == skip_layer) continue;
+    const via_layer_model* e = m->layer(z);
+    if (!e->has_box && e->radius <= 0) continue;
+    if (via_layer_conflicts(area, *m, x, y, z, &c)) return false;
+    if (c.tee_done) return false;
+  }
+  if (c.cost >= route_costs.cost_limit) return false;
+  if (m->zhi - m->zlo == 1 && covered_on_far_layer(*m, x, y, c.cost)) return false;
+  probe_typ* v = rtrprb_alloc_probe(area, 3);
+  if (!v) return false;
+  rtrprb_release_polypts(v);
+  v->cost = static_cast<int16_t>(c.cost);
+  v->jumps = static_cast<uint8_t>(std::min(c.crossings, 255));
+  v->set(x, y, x, y);
+  v->setXYpt(x, y);
+  v->setKind(RECT);
+  v->pflags &= ~probe_flags::kSlantBits;
+  v->zlo = m->zlo, v->zhi = m->zhi;
+  v->zpt = static_cast<uint8_t>(m->orig_z);
+  v->next = *chain;
+  *chain = v;
+  return true;
+}
+
+probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, int skip_layer, padstack_typ* via) {
+  static int single_layer_reports = 0;
+  via_model* m = via_model_of_padstack(via);
+  if (!m || !area) return nullptr;
+  // The area spans the via's layers; it was entered on its entry layer.
+  m->orig_z = area->zpt >= area->zlo && area->zpt <= area->zhi && area->zpt > 0 ? area->zpt : area->zlo;
+  const via_layer_model* entry = m->layer(m->orig_z);
+  if (!entry || !entry->route) return nullptr;
+  // The connection's via limit (its via budget under max_total_vias):
+  // once the chain holds that many vias no new one is made.
+  // (The area counts the via being placed.)
+  if (current_wire_limits.limit_vias >= 0 && area->vias > current_wire_limits.limit_vias) return nullptr;
+  area->cost = static_cast<int16_t>(std::min(cost, kDeadCost));
+  const bool through = m->zlo == 1 && m->zhi >= design_layer_count;
+  const int stacking = stacking_count(m->orig_z);
+  if (!through) {
+    const shape_typ* from = area->psource;
+    const bool on_via = from && !is_probe(from) && from->objKind() == OBJ_TERM && from->p_object &&
+                        from->term()->node() == VIA;
+    if (on_via && stacking < 2) return nullptr;
+  }
+  int count = 0;
+  if (!through && (m->bury_via_gap >= 0 || m->via_via_same > 0 || stacking == 1)) count = area->vias;
+  if (through && jumper_typ::firstJumper()) count = area->vias;
+  if (log_level > 4) {
+    out_printf("attempt via zl %d zh %d cost %d\n", m->zlo, m->zhi, cost);
+    rtrprb_print_probe("attempt via area", area);
+  }
+  const padstack_typ* pad = via;
+  std::vector<via_candidate> candidates;
+  if (area->xlo == area->xhi && area->ylo == area->yhi) {
+    candidates.push_back({area->xlo, area->ylo, 0});
+  } else if ((area->xlo == area->xhi || area->ylo == area->yhi) && through) {
+    line_candidates(area, *m, pad, &candidates);
+  }
+  // Stand-in until the via-insertion step offers its fallback placement
+  // and pads offer their edge points: an area with no candidate of its own
+  // tries the via-grid point nearest its base point.
+  if (candidates.empty()) {
+    int32_t x = area->xpt, y = area->ypt;
+    rtrprb_clamp_point(*area, &x, &y);
+    int32_t gx = snap_x_to_via_grid(x, pad, 0), gy = snap_y_to_via_grid(y, pad, 0);
+    if (gx < area->xlo || gx > area->xhi) gx = snap_x_to_via_grid(x, pad, gx < area->xlo ? 1 : -1);
+    if (gy < area->ylo || gy > area->yhi) gy = snap_y_to_via_grid(y, pad, gy < area->ylo ? 1 : -1);
+    if (gx >= area->xlo && gx <= area->xhi && gy >= area->ylo && gy <= area->yhi) candidates.push_back({gx, gy, 0});
+  }
+  probe_typ* chain = nullptr;
+  for (const via_candidate& c : candidates) try_via_at(area, target, c.x, c.y, count, skip_layer, cost, via, &chain);
+  for (probe_typ* v = chain; v; v = v->nextProbe()) {
+    v->setDir(DIR_NONE);
+    v->aux_ref = via;
+    if (v->zlo == v->zhi && trace_output_on && single_layer_reports < 20) {
+      ++single_layer_reports;
+      out_printf("## maze via created a single layer via probe!\n");
+    }
+  }
+  return chain;
+}

@@ -1,0 +1,92 @@
+// Polygon probes of a found path become rectangles: the rectangle over the
+// side the path arrives through, reaching to the nearest facing edge.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "geometry/shape.h"
+#include "maze_fixture.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/track_assignment.h"
+
+namespace {
+
+class polygon_to_rect_test : public maze_test {
+ protected:
+  // An L-shaped polygon probe, counter-clockwise: wide at the bottom
+  // (0..100 x 0..50), narrow on the left above (0..50 x 50..100).
+  static probe_typ* l_polygon() {
+    probe_typ* q = make_probe(POLY, DIR_N, 0, 0, 100, 100);
+    const std::vector<std::pair<std::array<int32_t, 2>, int>> ring = {
+        {{0, 0}, DIR_E}, {{100, 0}, DIR_N}, {{100, 50}, DIR_W}, {{50, 50}, DIR_N}, {{50, 100}, DIR_W}, {{0, 100}, DIR_S}};
+    polypt_typ** tail = &q->polypts;
+    for (const auto& [p, d] : ring) {
+      polypt_typ* pt = rtrprb_alloc_polypt(nullptr);
+      pt->x = p[0], pt->y = p[1], pt->dir = static_cast<uint8_t>(d), pt->next = nullptr;
+      *tail = pt;
+      tail = &pt->next;
+    }
+    return q;
+  }
+  static std::array<int32_t, 4> box(const probe_typ* p) { return {p->xlo, p->ylo, p->xhi, p->yhi}; }
+};
+
+TEST_F(polygon_to_rect_test, ThePolygonBecomesTheRectangleOverTheChildsSideUpToTheNearestFacingEdge) {
+  struct cover_case {
+    const char* name;
+    int32_t xlo, xhi;
+    std::array<int32_t, 4> expected;
+  };
+  // A child leaving the polygon to the south below x = xlo..xhi.
+  const cover_case cases[] = {
+      {"under the low part", 60, 90, {60, 0, 90, 50}},
+      {"under the tall part", 10, 40, {10, 0, 40, 100}},
+  };
+  for (const cover_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe_typ* root = make_probe(RECT, DIR_N, 0, -300, 100, -200);
+    root->psource = nullptr;
+    probe_typ* q = l_polygon();
+    q->psource = root;
+    probe_typ* child = make_probe(RECT, DIR_S, c.xlo, -100, c.xhi, -1);
+    child->psource = q;
+    maze.target_probe = nullptr;
+    ASSERT_EQ(rtrtk_polygon_to_rect(child), 0);
+    EXPECT_EQ(q->kind(), RECT);
+    EXPECT_EQ(q->polypts, nullptr);
+    EXPECT_EQ(box(q), c.expected);
+  }
+}
+
+TEST_F(polygon_to_rect_test, APolygonHeadHoldingTheTargetPointShrinksToThatPoint) {
+  probe_typ* q = l_polygon();
+  q->psource = nullptr;
+  maze.target_probe = q;
+  maze.target_x = 20, maze.target_y = 80;
+  ASSERT_EQ(rtrtk_polygon_to_rect(q), 0);
+  EXPECT_EQ(box(q), (std::array<int32_t, 4>{20, 80, 20, 80}));
+  // A target point outside the polygon fails the tracking.
+  probe_typ* r = l_polygon();
+  r->psource = nullptr;
+  maze.target_probe = r;
+  maze.target_x = 80, maze.target_y = 80;
+  EXPECT_EQ(rtrtk_polygon_to_rect(r), 1);
+}
+
+TEST_F(polygon_to_rect_test, ALineIsMovedOntoTheNearestEdgeAndAMisdirectedLineFails) {
+  probe_typ* q = l_polygon();
+  // One unit below the bottom edge, outside, running east: moved onto it.
+  int32_t x1 = 10, y1 = -1, x2 = 30, y2 = -1;
+  int dir = DIR_E;
+  EXPECT_EQ(rtrtk_line_on_poly_boundary(&x1, &y1, &x2, &y2, &dir, DIR_S, q), 1);
+  EXPECT_EQ(y1, 0);
+  EXPECT_EQ(y2, 0);
+  // A line whose direction does not match its points.
+  x1 = 10, y1 = 0, x2 = 30, y2 = 0, dir = DIR_W;
+  EXPECT_EQ(rtrtk_line_on_poly_boundary(&x1, &y1, &x2, &y2, &dir, DIR_S, q), 0);
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// Via models and via attempts inside the maze: a via's per-layer footprint,
+// and the candidates of a via area tested against every layer of the span.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "database/library.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "maze_route_fixture.h"
+#include "route/control/route_costs.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "route/maze/via_attempts.h"
+#include "route/maze/via_models.h"
+#include "route/maze/via_services.h"
+#include "rules/compiled_rules.h"
+#include "rules/route_control.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class via_attempt_test : public maze_route_test {
+ protected:
+  void TearDown() override {
+    for (shape_typ* s : zoned) unzone_shape(s);
+    zoned.clear();
+    forget_via_models();
+    current_wire_limits = wire_route_limits{};
+    maze_route_test::TearDown();
+  }
+  term_typ* through_via() { return builder->via(net, 0, 0, builder->through_pad("T", 20)); }
+  probe_typ* area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    probe_typ* a = make_probe(RECT, DIR_N, xlo, ylo, xhi, yhi);
+    a->cost = 5;
+    return a;
+  }
+  static int count(const probe_typ* chain) {
+    int n = 0;
+    for (; chain; chain = chain->nextProbe()) ++n;
+    return n;
+  }
+  std::vector<shape_typ*> zoned;
+};
+
+TEST_F(via_attempt_test, AViaModelKeepsThePadsAndTheBuriedGap) {
+  via_model* m = build_via_model(through_via());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->zlo, 1);
+  EXPECT_EQ(m->zhi, kMazeLayers);
+  EXPECT_EQ(m->bury_via_gap, -1);
+  EXPECT_EQ(m->radius, 20);
+  EXPECT_EQ(m->via_step, 20);
+  EXPECT_EQ(m->max_via_step, 100);
+  // Square pads: no pad radius, the boxes stand for them.
+  for (int z = 1; z <= kMazeLayers; ++z) {
+    EXPECT_EQ(m->layer(z)->radius, -1);
+    EXPECT_TRUE(m->layer(z)->route);
+    EXPECT_EQ(m->layer(z)->box.xhi, 20);
+  }
+  // A blind via takes the rule's buried-via gap plus its size.
+  rule_typ* rule = rule_typ::allocate();
+  rule->buried_via_gap = 50;
+  rule_typ* saved = pcb_design_rule;
+  pcb_design_rule = rule;
+  term_typ* blind = builder->via(net, 0, 0, builder->padstack("B", 15, {{1, 2}}));
+  via_model* b = build_via_model(blind);
+  pcb_design_rule = saved;
+  rule_typ::destroy(rule);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->zhi, 2);
+  EXPECT_EQ(b->bury_via_gap, 80);
+}
+
+TEST_F(via_attempt_test, AViaTurnedAQuarterTurnHasItsPadBoxesTurned) {
+  padstack_typ* wide = builder->through_pad("W", 10);
+  for (shape_typ* s = wide->shapes; s; s = s->next) s->set(-30, -10, 30, 10);
+  wide->xlo = -30, wide->ylo = -10, wide->xhi = 30, wide->yhi = 10;
+  term_typ* v = builder->via(net, 0, 0, wide);
+  v->setRotation(90);
+  via_model* m = build_via_model(v);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->layer(1)->box.xlo, -10);
+  EXPECT_EQ(m->layer(1)->box.xhi, 10);
+  EXPECT_EQ(m->layer(1)->box.ylo, -30);
+  EXPECT_EQ(m->layer(1)->box.yhi, 30);
+  EXPECT_EQ(m->xlo, -10 - m->big_shade);
+  EXPECT_EQ(m->yhi, 30 + m->big_shade);
+}
+
+TEST_F(via_attempt_test, CandidatesStandOnlyWhereEveryLayerOfTheSpanIsClear) {
+  term_typ* via = through_via();
+  route_costs.crossing = 10;
+  route_costs.via_to_wire_clearance = 10;
+  route_costs.cost_limit = 2047;
+  // A free point: one via probe at the point over the whole span.
+  probe_typ* v = maze_via_attempt(area(5000, 5000, 5000, 5000), nullptr, 7, 0, 0, via->p_pads);
+  ASSERT_EQ(count(v), 1);
+  EXPECT_EQ(v->xlo, 5000);
+  EXPECT_EQ(v->zlo, 1);
+  EXPECT_EQ(v->zhi, kMazeLayers);
+  EXPECT_EQ(v->dir(), DIR_NONE);
+  EXPECT_EQ(v->cost, 7);
+  EXPECT_EQ(v->aux_ref, via->p_pads);
+
+  // A keepout on layer 2 over the point refuses it.
+  zoned.push_back(keepout({4990, 4990, 5010, 5010}));
+  unzone_shape(zoned.back());
+  zoned.back()->zlo = zoned.back()->zhi = 2;
+  zone_add_shape(zoned.back());
+  EXPECT_EQ(maze_via_attempt(area(5000, 5000, 5000, 5000), nullptr, 7, 0, 0, via->p_pads), nullptr);
+
+  // Another net's wire through the point along its axis is crossed at the
+  // crossing cost while the crossing limit allows.
+  net_typ* other = builder->net("N2");
+  term_typ* p = design_builder::point(other, XYZ, 8000, 7000);
+  term_typ* q = design_builder::point(other, XYZ, 8000, 9000);
+  wire_typ* w = builder->wire(other, p, q, 3, 20, {{8000, 7000}, {8000, 9000}});
+  for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s), zoned.push_back(s);
+  probe_typ* crossed = maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via->p_pads);
+  ASSERT_EQ(count(crossed), 1);
+  EXPECT_EQ(crossed->cost, 17);
+  EXPECT_EQ(crossed->jumps, 1);
+  current_wire_limits.limit_crossing = 0;
+  EXPECT_EQ(maze_via_attempt(area(8000, 8000, 8000, 8000), nullptr, 7, 0, 0, via->p_pads), nullptr);
+  // Off its axis the wire is crossed as well, at the clearance cost too.
+  current_wire_limits.limit_crossing = -1;
+  probe_typ* beside = maze_via_attempt(area(8010, 8000, 8010, 8000), nullptr, 7, 0, 0, via->p_pads);
+  ASSERT_EQ(count(beside), 1);
+  EXPECT_EQ(beside->cost, 27);
+}
+
+TEST_F(via_attempt_test, AViaLandingOnAWireOfTheNetThatIsTheGoalEndsTheSearchInATee) {
+  term_typ* via = through_via();
+  route_costs.cost_limit = 2047;
+  term_typ* p = design_builder::point(net, XYZ, 6000, 5000);
+  term_typ* q = design_builder::point(net, XYZ, 6000, 7000);
+  wire_typ* w = builder->wire(net, p, q, 3, 20, {{6000, 5000}, {6000, 7000}});
+  for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s), zoned.push_back(s);
+  maze.from = pad_at(100, 100);
+  // Not a goal of the area's side: the wire of the net is passed.
+  ASSERT_EQ(count(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via->p_pads)), 1);
+  EXPECT_EQ(maze.hit_count, 0);
+  // The goal: the via tees into it and the search has its end.
+  w->shape->setMazeTargetMark(true);
+  EXPECT_EQ(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via->p_pads), nullptr);
+  w->shape->setMazeTargetMark(false);
+  EXPECT_EQ(maze.hit_count, 1);
+  ASSERT_NE(maze.target_probe, nullptr);
+  EXPECT_EQ(maze.target_probe->dir(), DIR_NONE);
+  EXPECT_EQ(maze.target_probe->xlo, 6000);
+  EXPECT_EQ(maze.target_shape, w->shape);
+  EXPECT_EQ(maze.target_z, 3);
+  EXPECT_EQ(route_costs.cost_limit, 7);
+}
+
+TEST_F(via_attempt_test, AViaOfTheNetThatIsTheGoalOnAnotherLayerIsReachedByATee) {
+  term_typ* via = through_via();
+  route_costs.cost_limit = 2047;
+  maze.from = pad_at(100, 100);
+  term_typ* goal = builder->via(net, 6000, 6000, builder->padstack("G34", 20, {{3, 4}}));
+  for (shape_typ* s = goal->shape; s; s = s->next) {
+    zone_add_shape(s);
+    zoned.push_back(s);
+    s->setMazeTargetMark(true);
+  }
+  EXPECT_EQ(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via->p_pads), nullptr);
+  for (shape_typ* s = goal->shape; s; s = s->next) s->setMazeTargetMark(false);
+  EXPECT_EQ(maze.hit_count, 1);
+  ASSERT_NE(maze.target_probe, nullptr);
+  EXPECT_EQ(maze.target_probe->xlo, 6000);
+  EXPECT_EQ(maze.target_probe->ylo, 6000);
+  EXPECT_EQ(maze.target_shape, goal->shape);
+}
+
+TEST_F(via_attempt_test, AStackedViaTooNearTheViaBelowPaysACrossing) {
+  route_costs.crossing = 10;
+  route_costs.cost_limit = 2047;
+  term_typ* blind = builder->via(net, 0, 0, builder->padstack("B", 15, {{1, 2}}));
+  // The via below spans layers 2 and 3, 20 away; the blind via's same-net
+  // spacing is its size, 30.
+  probe_typ* below = make_probe(RECT, DIR_NONE, 5020, 5000, 5020, 5000);
+  below->zlo = 2, below->zhi = 3;
+  probe_typ* a = area(5000, 5000, 5000, 5000);
+  a->psource = below;
+  a->vias = 2;
+  probe_typ* v = maze_via_attempt(a, nullptr, 7, 0, 0, blind->p_pads);
+  ASSERT_EQ(count(v), 1);
+  EXPECT_EQ(v->cost, 17);
+  // Far enough away it pays nothing.
+  below->set(5100, 5000, 5100, 5000);
+  below->setXYpt(5100, 5000);
+  v = maze_via_attempt(a, nullptr, 7, 0, 0, blind->p_pads);
+  ASSERT_EQ(count(v), 1);
+  EXPECT_EQ(v->cost, 7);
+  // Leaving a via terminal, a blind via may not stack on it while the
+  // layers allow no stacking; a through via may.
+  term_typ* under = builder->via(net, 5000, 5000, builder->through_pad("U", 20));
+  a->psource = under->shape;
+  EXPECT_EQ(maze_via_attempt(a, nullptr, 7, 0, 0, blind->p_pads), nullptr);
+  EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, through_via()->p_pads)), 1);
+}
+
+TEST_F(via_attempt_test, TheViaBudgetStopsNewViasAtTheLimit) {
+  term_typ* via = through_via();
+  route_costs.cost_limit = 2047;
+  rule_typ* r = rule_typ::allocate();
+  r->max_total_vias = 2;
+  wire_typ* c = builder->connection(net, pad_at(100, 100), pad_at(900, 100));
+  set_limit_globals(r, c, false);
+  rule_typ::destroy(r);
+  // The area counts the via it would place: the second via may stand, a
+  // third may not.
+  probe_typ* a = area(5000, 5000, 5000, 5000);
+  a->vias = 2;
+  EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, via->p_pads)), 1);
+  a->vias = 3;
+  EXPECT_EQ(maze_via_attempt(a, nullptr, 7, 0, 0, via->p_pads), nullptr);
+  current_rules = current_rule_state{};
+}
+
+TEST_F(via_attempt_test, ALineAreaIsSteppedOnlyWhenShort) {
+  term_typ* via = through_via();
+  route_costs.cost_limit = 2047;
+  // Longer than five via steps: no stepped candidates, only the via-grid
+  // point nearest the area's base point.
+  probe_typ* longer = maze_via_attempt(area(5000, 5000, 5000, 6000), nullptr, 7, 0, 0, via->p_pads);
+  ASSERT_EQ(count(longer), 1);
+  EXPECT_EQ(longer->ylo, 5000);
+  // 60 long: a candidate every via step (20) from the low end.
+  probe_typ* chain = maze_via_attempt(area(5000, 5000, 5000, 5060), nullptr, 7, 0, 0, via->p_pads);
+  EXPECT_EQ(count(chain), 4);
+  for (probe_typ* v = chain; v; v = v->nextProbe()) {
+    EXPECT_EQ(v->xlo, 5000);
+    EXPECT_EQ((v->ylo - 5000) % 20, 0);
+  }
+}
+
+TEST_F(via_attempt_test, GridCandidatesComeNearestFirst) {
+  const std::vector<via_candidate> c = via_grid_candidates(0, 0, 100, 100, 50, 50, 10);
+  ASSERT_EQ(c.size(), 100u);
+  EXPECT_EQ(c.front().x, 50);
+  EXPECT_EQ(c.front().y, 50);
+  for (size_t i = 1; i < c.size(); ++i) EXPECT_LE(c[i - 1].distance, c[i].distance);
+}
+
+}  // namespace
