@@ -129,6 +129,14 @@ struct route_attempt_state {
   // other kind.
   bool keyview_length_rules = false;
   bool other_length_rules = false;
+  // The attempt options: how far the attempt may share space with other
+  // nets' wiring (0 to 3) and push it aside (0 to 2); the attempt mode (1
+  // normal, 2 a second search after a blocked end, 3 hard).
+  int share_level = 0;
+  int aside_level = 0;
+  int attempt_mode = 1;
+  // A push request of the pass (0 none, 1 pending, 2 taken by an attempt).
+  int push_request = 0;
   // The default maze margin (the "fence" setting; pseudo inch / 10 at load).
   int32_t default_margin = -1;
 };
