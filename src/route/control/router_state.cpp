@@ -13,9 +13,6 @@ int router_special_state = 0;
 bool special_rule_priorities = false;
 int router_trace_level = 0;
 int router_inspect_values[2] = {0, 0};
-route_pass_record* first_pass_record = nullptr;
-route_pass_record* current_pass_record = nullptr;
-route_pass_record* last_pass_record = nullptr;
 int router_reroute_count = 0;
 int router_run_count = 0;
 

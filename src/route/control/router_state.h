@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "route/control/pass_stats.h"
+
 struct net_typ;
 
 // The smart-route abort state: 2 or 3 while an abort is pending.
@@ -30,25 +32,6 @@ extern int router_special_state;
 // guide, pair and region counts.
 extern bool special_rule_priorities;
 
-// The record of one routing pass; the pass loop appends one per pass.
-struct route_pass_record {
-  route_pass_record* next = nullptr;
-  int pass_number = 0;
-  int current_wires = 0;
-  double reduction = 0.0;
-  int crossovers = 0;
-  int clearances = 0;
-  int crosstalk = 0;
-  int length_violations = 0;
-  int total_vias = 0;
-  long start_time = 0;  // seconds
-  long end_time = 0;
-};
-// The pass records in pass order, the pass now running and the last one
-// completed (none before routing).
-extern route_pass_record* first_pass_record;
-extern route_pass_record* current_pass_record;
-extern route_pass_record* last_pass_record;
 // How often connections were rerouted, and how often the router ran.
 extern int router_reroute_count;
 extern int router_run_count;
