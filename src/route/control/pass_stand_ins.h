@@ -1,0 +1,21 @@
+// Services of the per-pass loop, the attack levels and the checker that
+// the pass drivers call, declared here until those are merged in.
+#pragma once
+
+struct route_pass_record;
+struct wire_typ;
+
+// Stand-in until the per-pass loop is merged: one pass over the routing
+// work list; the pass statistics record.
+route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_after, bool criticize_as_check,
+                                   int passes_left);
+// Stand-in until the per-pass loop is merged: the routing work list.
+extern wire_typ* route_work_list;
+// Stand-in until the checker's connection ordering is merged: fills the
+// routing work list; the number of connections listed.
+int sort_and_delay_wires(bool by_conflicts);
+// Stand-in until the attack levels are merged.
+int attack_level_setup();
+void read_attempt_settings();
+// Stand-in until the whole-design conflict check is merged.
+void check_all_conflicts(int report);
