@@ -13,6 +13,7 @@
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
+#include "route/control/routing_params.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "runtime/assertions.h"
@@ -118,7 +119,7 @@ void read_route_direction_settings() {
 
 void deadlock_setup(int pass_conflicts) {
   attempt_settings& c = attempt_config;
-  const int stage = route_attempt.pass_budget;
+  const int stage = route_params.pass_stage;
   c.deadlock_level = 0;
   c.deadlock_depth = 0;
   if (route_attempt.phase != 2 || route_attempt.attack_level < 50 || (stage != 7 && stage != 9)) return;
@@ -132,13 +133,13 @@ int uncross_value() {
   const int v = get_ctrl_value("uncross");
   if (v >= 0) return v;
   if (route_attempt.phase == 1) return 8;
-  if (route_attempt.phase == 2) return route_attempt.pass_budget == 8 ? 24 : 8;
+  if (route_attempt.phase == 2) return route_params.pass_stage == 8 ? 24 : 8;
   return 0;
 }
 
 bool dloop_wanted(int cycle) {
   if (get_ctrl_value("dloop") <= 0) return false;
-  const int stage = route_attempt.pass_budget;
+  const int stage = route_params.pass_stage;
   return (route_attempt.phase == 1 && stage == 3) || (route_attempt.phase == 2 && stage == 8 && cycle <= 2);
 }
 
@@ -178,7 +179,7 @@ void apply_attack_margin(wire_typ* connection, int conflict_level, int crossings
 
 void set_attempt_levels(int share, int aside, int sharing_setting, int aside_setting, int plow_setting,
                         int conflict_level, bool troubled, bool last_pass) {
-  const int f = conflict_level, attack = route_attempt.attack_level, stage = route_attempt.pass_budget;
+  const int f = conflict_level, attack = route_attempt.attack_level, stage = route_params.pass_stage;
   const bool hard = f > 3 || troubled || (attack > 90 && f > 1) || (attack > 80 && f > 2);
   int share_level = sharing_setting;
   if (sharing_setting < 0) {

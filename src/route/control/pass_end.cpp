@@ -10,24 +10,12 @@
 #include "route/control/length_limits.h"
 #include "route/control/pass_loop.h"
 #include "route/control/router_state.h"
+#include "route/control/routing_params.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "shell/command_step.h"
 
-namespace {
-
-route_pass_record* append_pass_record() {
-  auto* r = new route_pass_record;
-  r->pass_number = last_pass_record ? last_pass_record->pass_number + 1 : 1;
-  r->start_time = static_cast<long>(std::time(nullptr));
-  if (last_pass_record) last_pass_record->next = r;
-  else first_pass_record = r;
-  last_pass_record = current_pass_record = r;
-  return r;
-}
-
-}  // namespace
 
 void update_stop_request(int crossings, int clearances, int length, int crosstalk, int unrouted) {
   int& stop = route_attempt.stop_request;
@@ -40,13 +28,19 @@ void update_stop_request(int crossings, int clearances, int length, int crosstal
 route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   const pass_loop_state& p = pass_state;
   if (trace_output_on)
-    out_printf("## budget %d share %d deadlock %d\n", route_attempt.pass_budget, route_attempt.share_level,
+    out_printf("## budget %d share %d deadlock %d\n", route_params.pass_stage, route_attempt.share_level,
                attempt_config.deadlock_level);
-  route_pass_record* record = append_pass_record();
+  const long end_time = static_cast<long>(std::time(nullptr));
+  route_pass_record* record = &route_status;
   // Stand-in until test points, fanout marks, into-vias, padstack reduction,
   // untangling, widening, stretching, push and shove, criticize and the
   // length push are built: the pass end checks, counts and reports.
+  // The check leaves its counts in the current pass record: here the route
+  // status, from which the pass's record is made below.
+  route_pass_record* const previous = current_pass_record;
+  current_pass_record = record;
   check_all_conflicts(-1);
+  current_pass_record = previous;
   const int vias = count_vias();
   const int unroutes = count_unrouted();
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
@@ -66,14 +60,24 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   emit_message("infoSuccFail", std::to_string(p.attempts).c_str(), std::to_string(p.successes).c_str(),
                std::to_string(p.failures).c_str(), std::to_string(vias).c_str());
   if (stop_requested) route_attempt.stop_request = 1;
-  record->pass_kind = route_attempt.phase == 3 ? PASS_KIND_CLEAN : mode == 2 ? PASS_KIND_FILTER : PASS_KIND_ROUTE;
+  record->attempts = p.attempts;
+  record->successes = p.successes;
+  record->failures = record->failed = p.failures;
+  record->vias = record->total_vias = vias;
+  record->pass_number = route_params.current_pass;
+  record->stage = route_params.pass_stage;
   record->unroutes = unroutes;
+  record->completion = percent_connected(unroutes, count_connections());
   record->crossovers = conflict_cross_total;
   record->clearances = conflict_clear_total;
-  record->total_vias = vias;
-  record->failed = p.failures;
+  record->attack_level = route_attempt.attack_level;
+  record->uncross = p.uncross;
   record->current_wires = p.done;
-  record->end_time = static_cast<long>(std::time(nullptr));
+  const int kind = route_attempt.phase == kPhaseClean ? kKindClean
+                   : mode == 2                         ? kKindFilter
+                   : route_params.area_routing         ? kKindAreaRoute
+                                                       : kKindRoute;
+  route_pass_record* made = make_pass_stats(kind, p.start_time, end_time);
   write_status_file();
-  return record;
+  return made;
 }

@@ -4,9 +4,6 @@
 
 struct route_pass_record;
 
-// The kinds of pass statistics records.
-enum pass_record_kind { PASS_KIND_ROUTE = 0, PASS_KIND_CLEAN = 1, PASS_KIND_FILTER = 2, PASS_KIND_AREA = 30 };
-
 // Finishes the pass that the loop ran (mode as the loop's) and answers its
 // statistics record, appended to the pass records.
 route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize_as_check, bool last_pass);

@@ -1,6 +1,8 @@
 #include "route/control/pass_loop.h"
 
 #include <algorithm>
+#include <ctime>
+#include <string>
 
 #include "checks/routing_status.h"
 #include "database/controls.h"
@@ -18,6 +20,7 @@
 #include "route/control/attack_levels.h"
 #include "route/control/pass_end.h"
 #include "route/control/router_state.h"
+#include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_window.h"
 #include "rules/rules.h"
@@ -213,9 +216,10 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   for (wire_typ* w = route_work_list; w; w = w->next_attempt) ++listed;
   p.connections = listed;
   p.attempts = p.successes = p.failures = p.done = 0;
+  p.start_time = static_cast<long>(std::time(nullptr));
   emit_message("routeWireInfo", std::to_string(listed).c_str());
   if (trace_output_on) out_printf("## Attack level %d\n", route_attempt.attack_level);
-  const int pass_number = current_pass_record ? current_pass_record->pass_number + 1 : 1;
+  const int pass_number = route_params.current_pass;
   p.reroute_guard = pass_number <= 1 || p.reroute_failed_in_pass ? 1 : p.reroute_guard + 1;
   p.reroute_failed_in_pass = false;
   p.last_pass = passes_left <= 0;

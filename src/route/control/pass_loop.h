@@ -30,6 +30,7 @@ struct pass_loop_state {
   int failures = 0;
   int done = 0;
   int connections = 0;
+  long start_time = 0;
   // Passes since a previously routed connection last failed to re-route,
   // and whether that happened in this pass.
   int reroute_guard = 1;
