@@ -1,6 +1,8 @@
 #include "route/control/pass_loop.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 #include <ctime>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_runs.h"
+#include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "route/cleanup/net_merge.h"
@@ -149,6 +152,27 @@ int old_wiring_score(wire_typ* chain) {
   return score;
 }
 
+// The measure of a chain of wiring that a clean pass compares: its vias
+// and its path length.
+struct wiring_measure {
+  int vias = 0;
+  long long length = 0;
+  bool worse_than(const wiring_measure& o) const { return vias != o.vias ? vias > o.vias : length > o.length; }
+};
+
+wiring_measure measure_chain(wire_typ* first, wire_typ* stop) {
+  wiring_measure m;
+  std::vector<const term_typ*> seen;
+  for (wire_typ* w = first; w && w != stop; w = w->run_link) {
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      if (s->isPath()) m.length += std::llabs(static_cast<long long>(s->xsize) - s->xpt) + std::llabs(static_cast<long long>(s->ysize) - s->ypt);
+    for (const term_typ* t : {w->from, w->to})
+      if (t && t->isVia() && std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
+  }
+  m.vias = static_cast<int>(seen.size());
+  return m;
+}
+
 struct attempt_step {
   wire_typ* connection;
   reroute_record record;
@@ -211,6 +235,10 @@ void undo_attempt(attempt_step& a, int mode, int priority) {
 route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_after, bool criticize_as_check,
                                    int passes_left) {
   pass_loop_state& p = pass_state;
+  // Keepouts, boundaries and wiring that the read left out of the index
+  // must be obstacles of the search and of the checks.
+  zone_design(false);
+  zone_unzoned_net_shapes();
   read_route_direction_settings();
   int listed = 0;
   for (wire_typ* w = route_work_list; w; w = w->next_attempt) ++listed;
@@ -312,9 +340,18 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
 
     const bool old_conflicts = a.crossings > 0 || a.clearances > 0;
     attempt_outcome out;
-    const bool ok = wire_attempt(a.connection, a.connection->from, a.connection->to, old_conflicts, a.conflict_level,
+    term_typ* const from = a.connection->from;
+    term_typ* const to = a.connection->to;
+    const bool ok = wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
                                  p.no_rejection >= 0, p.last_pass, &out);
-    if (ok) {
+    // A clean pass keeps the old wiring when the new one is worse.
+    const bool worse = ok && a.ripped && route_attempt.phase == kPhaseClean && !old_conflicts &&
+                       measure_chain(out.new_wiring, nullptr).worse_than(measure_chain(delete_chain_head(), stale_run_marker()));
+    if (worse) {
+      discard_new_wiring(a.connection, out.new_wiring, from, to);
+      restore_ripped_string(&a.record);
+      ++p.successes;
+    } else if (ok) {
       ++p.successes;
       keep_new_wiring(a, out);
     } else {

@@ -1,5 +1,7 @@
 #include "route/control/wire_attempt.h"
 
+#include <vector>
+
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "database/controls.h"
@@ -93,16 +95,20 @@ const wire_typ* last_wire(const wire_typ* chain) {
   return last;
 }
 
-// Takes back the drawn wiring: the chain's wires and the vias and junctions
-// it made go; the connection is left between its ends without shapes.
-void drop_new_wiring(wire_typ* connection, wire_typ* chain, term_typ* from, term_typ* to) {
-  wire_typ* w = chain ? chain : connection;
+}  // namespace
+
+void discard_new_wiring(wire_typ* connection, wire_typ* chain, term_typ* from, term_typ* to) {
+  // The connection heads the chain that is taken back, so that it is the
+  // one wire kept whatever order the drawing left the wires in.
+  std::vector<wire_typ*> wires{connection};
+  for (wire_typ* w = chain; w; w = w->run_link)
+    if (w != connection) wires.push_back(w);
+  for (size_t i = 0; i < wires.size(); ++i) wires[i]->run_link = i + 1 < wires.size() ? wires[i + 1] : nullptr;
+  wire_typ* w = connection;
   clean_run_wire(&w, false);
   connection->setTerms(from, to, true);
   connection->run_link = nullptr;
 }
-
-}  // namespace
 
 int rtram_err_run_wire(const wire_typ* chain, bool strict, bool reject_any_angle) {
   if (!chain) return 0;
@@ -198,7 +204,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
       if (trace_output_on && reject_trace_count++ < 50) out_printf("## remove all_angle or bad path\n");
       success = false;
     }
-    if (!success && !out.draw_failed) drop_new_wiring(connection, chain, from, to);
+    if (!success && !out.draw_failed) discard_new_wiring(connection, chain, from, to);
   }
   if (success) {
     out.new_wiring = chain;
@@ -213,7 +219,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
                maze.xmin, maze.ymin, maze.xmax, maze.ymax);
   if (connection->shape) {
     if (trace_output_on) out_printf("failed wire has shapes.\n");
-    drop_new_wiring(connection, nullptr, from, to);
+    discard_new_wiring(connection, nullptr, from, to);
   }
   return false;
 }

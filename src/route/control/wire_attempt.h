@@ -33,6 +33,11 @@ int rtram_err_run_wire(const wire_typ* chain, bool strict, bool reject_any_angle
 // connection's length rules.
 bool qualify_min_max(wire_typ* new_wiring, bool old_had_conflicts, bool last_pass);
 
+// Takes back the wiring an attempt drew (chained by run_link from chain):
+// its wires and the vias it made go, the connection is left between its
+// ends without shapes.
+void discard_new_wiring(wire_typ* connection, wire_typ* chain, term_typ* from, term_typ* to);
+
 // Whether no wire of the chain owns a conflict and no end terminal of them
 // is in conflict.
 bool new_wiring_clean(wire_typ* chain);
