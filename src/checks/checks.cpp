@@ -10,7 +10,6 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/zone.h"
-#include "rules/rule_record.h"
 #include "rules/rules.h"
 
 int check_touch_flag = 0;
@@ -95,19 +94,6 @@ bool shapes_still_conflict(shape_typ* a, shape_typ* b) {
   bool seen = false;
   for (link_typ* l = found; l; l = l->next)
     if (l->item == b) seen = true;
-  free_links(found);
-  return seen;
-}
-
-conflict_record* design_conflicts = nullptr;
-
-bool conflict_still_found(const conflict_record* c) {
-  if (!c || !c->first || !c->second || !c->first->zoned() || !c->second->zoned()) return false;
-  link_typ* found = nullptr;
-  find_conflicts(&found, c->first, nullptr, 0, false, false);
-  bool seen = false;
-  for (link_typ* l = found; l; l = l->next)
-    if (l->item == c->second) seen = true;
   free_links(found);
   return seen;
 }
