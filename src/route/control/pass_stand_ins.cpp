@@ -39,4 +39,6 @@ void read_attempt_settings() {}
 
 // Stand-in until the whole-design conflict check is merged: no conflict is
 // counted.
+int conflict_cross_total = 0;
+int conflict_clear_total = 0;
 void check_all_conflicts(int) {}

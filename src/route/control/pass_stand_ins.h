@@ -1,5 +1,5 @@
-// Services of the per-pass loop, the attack levels and the checker that
-// the pass drivers call, declared here until those are merged in.
+// Services of the per-pass loop, the attack levels and the connection
+// ordering that the pass drivers call, declared here until those are merged.
 #pragma once
 
 struct route_pass_record;
@@ -17,5 +17,9 @@ int sort_and_delay_wires(bool by_conflicts);
 // Stand-in until the attack levels are merged.
 int attack_level_setup();
 void read_attempt_settings();
-// Stand-in until the whole-design conflict check is merged.
+// Stand-in until the whole-design conflict check is merged: recounts the
+// conflicts (report 1 writes them, 0 plain, -1 silent).
 void check_all_conflicts(int report);
+// The totals of the last whole check.
+extern int conflict_cross_total;
+extern int conflict_clear_total;

@@ -27,7 +27,7 @@ struct route_pass_record {
   int stage = 0;
   int attempts = 0;
   int successes = 0;
-  int failures = 0;
+  int failed = 0;
   int vias = 0;
   // Connections done (the fanout attempts after a fanout command).
   int current_wires = 0;
@@ -38,14 +38,26 @@ struct route_pass_record {
   int clearances = 0;
   int crosstalk = 0;
   int length_violations = 0;
+  int polygon_conflicts = 0;
+  int reentrant = 0;
   int attack_level = 0;
   int uncross = 0;
   // The routed connection count (pin kinds 47 and 48).
   int routed_connections = 0;
   int total_vias = 0;
   double reduction = 0.0;
+  double length_ratio = 0.0;
+  int16_t conflict_reduction = 0;
   long start_time = 0;  // seconds
   long end_time = 0;
+  // The cost details of the pass, shown by the routing history in the
+  // engineering mode: phs atk bud shr asd msc plw utg fen cyc x sqz con via
+  // psh thn pnt bnd rep drg, then the real ww, ext and dst.
+  struct cost_details {
+    int phs = 0, atk = 0, bud = 0, shr = 0, asd = 0, msc = 0, plw = 0, utg = 0, fen = 0, cyc = 0, x = 0, sqz = 0,
+        con = 0, via = 0, psh = 0, thn = 0, pnt = 0, bnd = 0, rep = 0, drg = 0;
+    double ww = 0.0, ext = 0.0, dst = 0.0;
+  } details;
 
   int conflicts() const { return crossovers + clearances; }
 };
