@@ -42,3 +42,7 @@ void read_attempt_settings() {}
 int conflict_cross_total = 0;
 int conflict_clear_total = 0;
 void check_all_conflicts(int) {}
+
+void clear_attempt_options() {}
+void write_status_file() {}
+void set_push_request(int) {}

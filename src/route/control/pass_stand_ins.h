@@ -23,3 +23,12 @@ void check_all_conflicts(int report);
 // The totals of the last whole check.
 extern int conflict_cross_total;
 extern int conflict_clear_total;
+// Stand-in until the attempt options are merged: clears the share, aside
+// and push levels and the attempt mode of the attempt options.
+void clear_attempt_options();
+// Stand-in until the routing status of the checks is merged: rewrites the
+// status file.
+void write_status_file();
+// Stand-in until the attempt options are merged: the push request of the
+// conflict-reduction pass (1 when muscle holds).
+void set_push_request(int request);
