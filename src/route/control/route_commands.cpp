@@ -24,6 +24,9 @@
 #include "shell/command_table.h"
 #include "shell/design_routines.h"
 #include "shell/route_status.h"
+#include "runtime/variables.h"
+#include "runtime/work_files.h"
+#include "shell/journal.h"
 #include "shell/start.h"
 
 route_command_state route_words;
@@ -305,6 +308,82 @@ int save_word(const char* word, bool* flag, char* name, const char* default_name
   return 0;
 }
 
+// -- the did file ---------------------------------------------------------------------------
+
+// The did file while its recording is suspended (the journal records only
+// while journal_file is set), and the name "did_file on" gave it.
+FILE* suspended_did_file = nullptr;
+std::string did_file_name;
+
+bool did_file_open() { return journal_file || suspended_did_file; }
+
+void publish_did_file_status() {
+  const char* key = did_file_active() ? "didFileActive" : "didFileInactive";
+  char* text = message_text_if_defined(key, did_file_open() ? journal_path().c_str() : "");
+  gui_set_variable("didfile_status_msg", text ? text : "", nullptr, 2);
+  free_string(text);
+}
+
+int did_file_on() {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token, TOKEN_FILE_NAME) != 0) {
+    if (did_file_open()) return 0;
+    const std::string name = did_file_name.empty() ? expand_file_name(default_journal_name().c_str()) : did_file_name;
+    return open_journal_named(name) ? 0 : 1;
+  }
+  strip_quote_chars(token, '"');
+  std::string name = expand_file_name(token);
+  int verdict = ok_to_overwrite_file(name.c_str(), false);
+  if (verdict == 2) {
+    emit_message("commandCancel");
+    return 0;
+  }
+  if (verdict == 1) {
+    name = timestamp_file_name(name.c_str(), ".did");
+    verdict = ok_to_overwrite_file(name.c_str(), false);
+  }
+  if (verdict != 0) {
+    emit_message("openfileFail", name.c_str());
+    return 1;
+  }
+  close_did_file(false);
+  did_file_name = name;
+  return open_journal_named(name) ? 0 : 1;
+}
+
+int did_file_command() {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("did_file");
+  int result = 0;
+  if (word_is(token, "delete")) {
+    close_did_file(true);
+  } else if (word_is(token, "off")) {
+    close_did_file(false);
+  } else if (word_is(token, "on")) {
+    result = did_file_on();
+  } else if (word_is(token, "suspend")) {
+    if (!did_file_active()) {
+      emit_message("noActiveDidFile");
+      return 1;
+    }
+    suspended_did_file = journal_file;
+    journal_file = nullptr;
+  } else if (word_is(token, "resume")) {
+    if (!suspended_did_file) {
+      emit_message("noSuspendDidFile");
+      return 1;
+    }
+    journal_file = suspended_did_file;
+    suspended_did_file = nullptr;
+  } else {
+    return report_unrecognized_token(token, "did_file");
+  }
+  if (result == 0) publish_did_file_status();
+  return result;
+}
+
 using word_fn = int (*)(const char*);
 
 enum word_mode { kBoth, kIcOnly, kPcbOnly };
@@ -424,6 +503,21 @@ bool registered_here(const word_row& r) {
 
 }  // namespace
 
+bool did_file_active() { return journal_file != nullptr; }
+
+void close_did_file(bool delete_file) {
+  if (suspended_did_file) {
+    journal_file = suspended_did_file;
+    suspended_did_file = nullptr;
+  }
+  if (journal_file) {
+    const std::string path = journal_path();
+    close_journal();
+    if (delete_file && !path.empty()) std::remove(path.c_str());
+  }
+  did_file_name.clear();
+}
+
 int route_command_dispatch(const char* word) {
   route_params.no_cross_mode = false;
   validate_conflict_count();
@@ -444,7 +538,7 @@ int save_command_dispatch(const char* word) {
     return save_word("autosave", &route_words.autosave, route_words.autosave_name, "$/autosave.w", "autosave.w");
   if (strcasecmp(word, "bestsave") == 0)
     return save_word("bestsave", &route_words.bestsave, route_words.bestsave_name, "$/bestsave.w", "bestsave.w");
-  if (strcasecmp(word, "did_file") == 0) return not_available("did_file");
+  if (strcasecmp(word, "did_file") == 0) return did_file_command();
   return -2;
 }
 
