@@ -28,6 +28,7 @@
 #include "runtime/work_files.h"
 #include "shell/journal.h"
 #include "shell/start.h"
+#include "shell/switches.h"
 
 route_command_state route_words;
 
@@ -265,6 +266,34 @@ int word_groute_dir(const char*) {
   return 0;
 }
 
+// reduce_padstack [auto|on|off]: reducing at once ("on") is not part of
+// this build; once on, the mode cannot be switched off.
+int word_reduce_padstack(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0 || word_is(token, "auto")) {
+    route_words.padstack_reduction = 1;
+  } else if (word_is(token, "on")) {
+    return not_available("reduce_padstack on");
+  } else if (word_is(token, "off")) {
+    if (route_words.padstack_reduction == 2) {
+      emit_message("cantEnlarge");
+      return 1;
+    }
+    route_words.padstack_reduction = 0;
+  }
+  return 0;
+}
+
+// syntax name: the format of the design file's syntax, as the -f switch gives it.
+int word_syntax(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return 1;
+  startup.file_format = token;
+  return 0;
+}
+
 int obsolete(const char* word, const char* replacement, int result) {
   emit_message("obsoleteCommand", word, replacement);
   return result;
@@ -453,7 +482,7 @@ const word_row kWords[] = {
     {"test_delete_power", "test_delete_", 0, kIcOnly, nullptr},
     {"global", nullptr, 6, kIcOnly, nullptr},
     {"groute", nullptr, 6, kIcOnly, nullptr},
-    {"reduce_padstack", "reduce", 0, kPcbOnly, nullptr},
+    {"reduce_padstack", "reduce", 0, kPcbOnly, word_reduce_padstack},
     {"wirebond", nullptr, 6, kPcbOnly, nullptr},
     {"balloon", nullptr, 0, kPcbOnly, nullptr},
     {"breakout", nullptr, 6, kPcbOnly, nullptr},
@@ -472,7 +501,7 @@ const word_row kWords[] = {
     {"rotate", nullptr, 6, kPcbOnly, nullptr},
     {"schedule", nullptr, 0, kPcbOnly, word_schedule},
     {"shortcut", nullptr, 0, kPcbOnly, nullptr},
-    {"syntax", nullptr, 0, kPcbOnly, nullptr},
+    {"syntax", nullptr, 0, kPcbOnly, word_syntax},
     {"tangle", nullptr, 0, kPcbOnly, nullptr},
     {"unbend", nullptr, 0, kPcbOnly, nullptr},
     {"unbreakout", nullptr, 0, kPcbOnly, nullptr},
