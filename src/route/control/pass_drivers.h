@@ -14,8 +14,6 @@ void route_after_troute(int follow_level);
 // Clean passes (kind 42: pp route passes).
 void clean_passes(int kind);
 void filter_passes();
-// Fanout passes; kind 0 is the quiet pre-fanout of a route command.
-void fanout_passes(int kind);
 
 // Writes the bestsave file when the current pass is no worse than the best.
 void save_best_wires();

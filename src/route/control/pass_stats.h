@@ -27,7 +27,7 @@ struct route_pass_record {
   int stage = 0;
   int attempts = 0;
   int successes = 0;
-  int failures = 0;
+  int failed = 0;
   int vias = 0;
   // Connections done (the fanout attempts after a fanout command).
   int current_wires = 0;
@@ -38,22 +38,23 @@ struct route_pass_record {
   int clearances = 0;
   int crosstalk = 0;
   int length_violations = 0;
+  int polygon_conflicts = 0;
+  int reentrant = 0;
   int attack_level = 0;
   int uncross = 0;
   // The routed connection count (pin kinds 47 and 48).
   int routed_connections = 0;
   int total_vias = 0;
   double reduction = 0.0;
+  double length_ratio = 0.0;
+  int16_t conflict_reduction = 0;
   long start_time = 0;  // seconds
   long end_time = 0;
   // What the whole-design check adds: polygon clearance and re-entrant
-  // path conflicts, the failed count, the length completion ratio and the
-  // conflict reduction of the pass.
+  // path conflicts, and the failed count.
   int polygon_conflicts = 0;
   int reentrant = 0;
   int failed = 0;
-  double length_ratio = 0.0;
-  int16_t conflict_reduction = 0;
   // The cost details of the pass, shown by the routing history in the
   // engineering mode: phs atk bud shr asd msc plw utg fen cyc x sqz con via
   // psh thn pnt bnd rep drg, then the real ww, ext and dst.

@@ -47,3 +47,8 @@ void reset_route_command_state();
 int parse_on_off_flag(const char* name, bool require_close, bool* flag);
 // As parse_on_off, with the values stored for on and off, or a number.
 int parse_on_off_or_int(const char* name, bool require_close, int* out, int on_value, int off_value);
+
+// The did file of executed commands: active while open and recording.
+bool did_file_active();
+// Closes it (removing it from disk with delete_file) and forgets its name.
+void close_did_file(bool delete_file);
