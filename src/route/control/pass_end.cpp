@@ -62,7 +62,7 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   if (stop_requested) route_attempt.stop_request = 1;
   record->attempts = p.attempts;
   record->successes = p.successes;
-  record->failures = record->failed = p.failures;
+  record->failed = p.failures;
   record->vias = record->total_vias = vias;
   record->pass_number = route_params.current_pass;
   record->stage = route_params.pass_stage;

@@ -50,11 +50,6 @@ struct route_pass_record {
   int16_t conflict_reduction = 0;
   long start_time = 0;  // seconds
   long end_time = 0;
-  // What the whole-design check adds: polygon clearance and re-entrant
-  // path conflicts, and the failed count.
-  int polygon_conflicts = 0;
-  int reentrant = 0;
-  int failed = 0;
   // The cost details of the pass, shown by the routing history in the
   // engineering mode: phs atk bud shr asd msc plw utg fen cyc x sqz con via
   // psh thn pnt bnd rep drg, then the real ww, ext and dst.
