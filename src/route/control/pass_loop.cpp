@@ -38,6 +38,17 @@
 wire_typ* route_work_list = nullptr;
 pass_loop_state pass_state;
 
+namespace {
+
+// Whether a routed wire carries conflicts that its re-route may lose.
+bool wire_in_conflict(const wire_typ* w) {
+  for (const shape_typ* s = w->shape; s; s = s->next)
+    if ((s->check_marks >> 4) + ((s->check_marks >> 2) & 3) > 0) return true;
+  return false;
+}
+
+}  // namespace
+
 int sort_and_delay_wires(bool) {
   wire_typ* head = nullptr;
   wire_typ** tail = &head;
@@ -46,8 +57,10 @@ int sort_and_delay_wires(bool) {
   for (net_typ* net = it.first(false); net; net = it.next())
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
       w->next_attempt = nullptr;
-      if (w->state() != WIRE_FRESH || !w->isOpenConnection() || !w->from || !w->to) continue;
+      if (w->state() == WIRE_ATTEMPTED) w->setType(WIRE_FRESH);
+      if (w->state() != WIRE_FRESH || w->fixed() || w->isFixedConnection() || !w->from || !w->to) continue;
       if (!w->from->shape || !w->to->shape) continue;
+      if (w->shape && !wire_in_conflict(w)) continue;
       w->attempt_flags |= wire_attempt_bits::kQueued;
       *tail = w;
       tail = &w->next_attempt;

@@ -14,8 +14,9 @@ struct wire_typ;
 extern wire_typ* route_work_list;
 
 // Stand-in until the checker's connection ordering is built (selection,
-// penalties, delays and the sort modes): the work list holds every open
-// connection of every net in net order.  The number of connections listed.
+// penalties, delays and the sort modes): the work list holds, in net order,
+// every open connection and every routed wire in conflict; the attempted
+// state of the wires is cleared.  The number of connections listed.
 int sort_and_delay_wires(bool by_conflicts);
 
 // The state of the pass in progress.
