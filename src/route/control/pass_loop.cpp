@@ -60,7 +60,7 @@ int sort_and_delay_wires(bool) {
       if (w->state() == WIRE_ATTEMPTED) w->setType(WIRE_FRESH);
       if (w->state() != WIRE_FRESH || w->fixed() || w->isFixedConnection() || !w->from || !w->to) continue;
       if (!w->from->shape || !w->to->shape) continue;
-      if (w->shape && !wire_in_conflict(w)) continue;
+      if (w->shape && route_attempt.phase != kPhaseClean && !wire_in_conflict(w)) continue;
       w->attempt_flags |= wire_attempt_bits::kQueued;
       *tail = w;
       tail = &w->next_attempt;

@@ -15,8 +15,8 @@ extern wire_typ* route_work_list;
 
 // Stand-in until the checker's connection ordering is built (selection,
 // penalties, delays and the sort modes): the work list holds, in net order,
-// every open connection and every routed wire in conflict; the attempted
-// state of the wires is cleared.  The number of connections listed.
+// every open connection and every routed wire in conflict (in the clean
+// phase every routed wire); the attempted state of the wires is cleared.  The number of connections listed.
 int sort_and_delay_wires(bool by_conflicts);
 
 // The state of the pass in progress.

@@ -202,6 +202,32 @@ TEST_F(route_pass_test, TheSameBoardRoutesTheSameWayTwice) {
   EXPECT_EQ(first.wires, second.wires);
 }
 
+TEST_F(route_pass_test, ACleanPassKeepsWiringThatIsNoWorse) {
+  const pass_result routed = route(board("(place A 300 400 front 0) (place B 1700 1000 front 0) (place C 300 1000 front 0) "
+                                         "(place D 1700 400 front 0)) (component BLOCK (place K1 1000 700 front 0)",
+                                         "(net N1 (pins A-1 D-1)) (net N2 (pins C-1 B-1))"));
+  ASSERT_EQ(routed.failures, 0) << routed.output;
+  route_attempt.phase = kPhaseClean;
+  route_attempt.stop_request = 0;
+  std::string out;
+  {
+    output_capture capture;
+    sort_and_delay_wires(false);
+    route_pass_loop(0, 0, 0, false, false, 0);
+    check_all_conflicts(-1);
+    out = capture.out() + capture.err();
+  }
+  EXPECT_GT(pass_state.attempts, 0) << out;
+  EXPECT_EQ(pass_state.failures, 0) << out;
+  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << out;
+  long long before = 0, after = 0;
+  for (const char* p = routed.wires.c_str(); *p; ++p) before += *p == '@';
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      for (const shape_typ* s = w->shape; s; s = s->next) ++after;
+  EXPECT_LE(after, before) << "a clean pass never leaves more segments than it found";
+}
+
 TEST_F(route_pass_test, ADrawnChainWithAWrongDirectionCodeIsRejected) {
   route(board("(place A 400 300 front 0) (place B 1600 1100 front 0)", "(net N1 (pins A-1 B-1))"));
   net_typ* n = find_net("N1");
