@@ -228,6 +228,13 @@ struct attempt_step {
   bool troubled = false;
 };
 
+// The replacement lets go of its ends before it goes, so that no terminal
+// keeps a link to it; then the ripped-up string is live again.
+void put_back_ripped_string(attempt_step& a) {
+  if (wire_typ* r = a.record.replacement) r->setTerms(nullptr, nullptr, true);
+  restore_ripped_string(&a.record);
+}
+
 void count_done(wire_typ* w) {
   pass_loop_state& p = pass_state;
   if (w->attempt_flags & wire_attempt_bits::kQueued) w->attempt_flags &= static_cast<uint8_t>(~wire_attempt_bits::kQueued);
@@ -264,11 +271,7 @@ void undo_attempt(attempt_step& a, int mode, int priority) {
     delete_wire_list(delete_chain_head(), a.record.replacement);
     return;
   }
-  if (a.ripped) {
-    wire_typ* replacement = a.record.replacement;
-    restore_ripped_string(&a.record);
-    (void)replacement;
-  }
+  if (a.ripped) put_back_ripped_string(a);
   wire_typ* marked = a.ripped ? nullptr : a.connection;
   if (marked) {
     marked->route_marks |= wire_attempt_bits::kTrouble;
@@ -401,7 +404,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
                        measure_chain(out.new_wiring, nullptr).worse_than(measure_chain(delete_chain_head(), stale_run_marker()));
     if (worse) {
       discard_new_wiring(a.connection, out.new_wiring, from, to);
-      restore_ripped_string(&a.record);
+      put_back_ripped_string(a);
       ++p.successes;
     } else if (ok) {
       ++p.successes;
