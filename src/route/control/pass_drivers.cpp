@@ -15,6 +15,7 @@
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "route/control/attack_levels.h"
+#include "checks/connection_order.h"
 #include "route/control/pass_loop.h"
 #include "route/control/pass_stats.h"
 #include "route/control/route_commands.h"

@@ -38,38 +38,6 @@
 wire_typ* route_work_list = nullptr;
 pass_loop_state pass_state;
 
-namespace {
-
-// Whether a routed wire carries conflicts that its re-route may lose.
-bool wire_in_conflict(const wire_typ* w) {
-  for (const shape_typ* s = w->shape; s; s = s->next)
-    if ((s->check_marks >> 4) + ((s->check_marks >> 2) & 3) > 0) return true;
-  return false;
-}
-
-}  // namespace
-
-int sort_and_delay_wires(bool) {
-  wire_typ* head = nullptr;
-  wire_typ** tail = &head;
-  int n = 0;
-  net_iter it;
-  for (net_typ* net = it.first(false); net; net = it.next())
-    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      w->next_attempt = nullptr;
-      if (w->state() == WIRE_ATTEMPTED) w->setType(WIRE_FRESH);
-      if (w->state() != WIRE_FRESH || w->fixed() || w->isFixedConnection() || !w->from || !w->to) continue;
-      if (!w->from->shape || !w->to->shape) continue;
-      if (w->shape && route_attempt.phase != kPhaseClean && !wire_in_conflict(w)) continue;
-      w->attempt_flags |= wire_attempt_bits::kQueued;
-      *tail = w;
-      tail = &w->next_attempt;
-      ++n;
-    }
-  route_work_list = head;
-  return n;
-}
-
 void push_next_connection(wire_typ* connection) {
   if (!connection) return;
   connection->next_attempt = pass_state.next_connection;
@@ -289,8 +257,15 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   zone_design(false);
   zone_unzoned_net_shapes();
   read_route_direction_settings();
+  // The work list that the connection ordering left, chained for the pass.
   int listed = 0;
-  for (wire_typ* w = route_work_list; w; w = w->next_attempt) ++listed;
+  wire_typ** tail = &route_work_list;
+  for (wire_typ* w = first_netless_wire(); w; w = w->list_link) {
+    *tail = w;
+    tail = &w->next_attempt;
+    ++listed;
+  }
+  *tail = nullptr;
   p.connections = listed;
   p.attempts = p.successes = p.failures = p.done = 0;
   p.start_time = static_cast<long>(std::time(nullptr));

@@ -9,15 +9,10 @@ struct net_typ;
 struct route_pass_record;
 struct wire_typ;
 
-// The routing work list: the connections of the pass in order, linked
-// through wire_typ::next_attempt.
+// The connections of the pass in order, taken from the routing work list
+// that the connection ordering leaves and linked through
+// wire_typ::next_attempt.
 extern wire_typ* route_work_list;
-
-// Stand-in until the checker's connection ordering is built (selection,
-// penalties, delays and the sort modes): the work list holds, in net order,
-// every open connection and every routed wire in conflict (in the clean
-// phase every routed wire); the attempted state of the wires is cleared.  The number of connections listed.
-int sort_and_delay_wires(bool by_conflicts);
 
 // The state of the pass in progress.
 struct pass_loop_state {
@@ -59,7 +54,7 @@ extern pass_loop_state pass_state;
 // One pass (share and aside levels, mode 0 clean, 1 route, 2 filter; the
 // push-after and criticize-as-check flags; the passes left after this one).
 // The pass driver sets the phase, pass number and stage, the cost table and
-// the work list before.  Answers the pass statistics record.
+// the work list (sort_and_delay_wires) before.  Answers the pass statistics record.
 route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_after, bool criticize_as_check,
                                    int passes_left);
 

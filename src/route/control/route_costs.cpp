@@ -21,6 +21,8 @@
 #include "runtime/token_reader.h"
 
 route_cost_table route_costs;
+router_cost_record user_costs;
+router_cost_record user_taxes;
 
 void reset_route_costs(route_cost_table& table) {
   route_cost_table fresh;
@@ -92,10 +94,10 @@ void set_all_unset(route_cost_table& t) {
 }
 
 void apply_int(int32_t route_cost_table::*field) {
-  apply_cost_override(route_costs.*field, user_costs.*field, user_taxes.*field);
+  apply_cost_override(route_costs.*field, pass_user_costs.*field, pass_user_taxes.*field);
 }
 void apply_real(double route_cost_table::*field, double route_cost_table::*user_field) {
-  apply_real_cost_override(route_costs.*field, user_costs.*user_field, user_taxes.*user_field);
+  apply_real_cost_override(route_costs.*field, pass_user_costs.*user_field, pass_user_taxes.*user_field);
 }
 
 // The via adjustment: on boards of more than two layers whose usable vias
@@ -144,11 +146,11 @@ user_schedule_tables empty_schedule() {
 
 }  // namespace
 
-route_cost_table user_costs = unset_table();
-route_cost_table user_taxes = unset_table();
+route_cost_table pass_user_costs = unset_table();
+route_cost_table pass_user_taxes = unset_table();
 user_schedule_tables user_schedule = empty_schedule();
 
-void clear_user_costs() { user_costs = user_taxes = unset_table(); }
+void clear_user_costs() { pass_user_costs = pass_user_taxes = unset_table(); }
 
 route_cost_field route_cost_field_by_keyword(const char* keyword) {
   route_cost_field f;
@@ -185,9 +187,9 @@ void set_route_costs() {
   apply_int(&T::wire_to_via_clearance);
   const int phase = route_attempt.phase;
   if (!is_ic_mode() && (phase == kPhaseInitial || (phase == kPhaseConverge && design_layer_count <= 2)) &&
-      user_costs.crossing < 0 && user_taxes.crossing < 0) {
+      pass_user_costs.crossing < 0 && pass_user_taxes.crossing < 0) {
     apply_cost_override(route_costs.crossing, -1, 50);
-    apply_cost_override(route_costs.wire_to_via_clearance, user_costs.wire_to_via_clearance, 50);
+    apply_cost_override(route_costs.wire_to_via_clearance, pass_user_costs.wire_to_via_clearance, 50);
   }
   route_costs.parallel = route_costs.tandem = route_costs.crossing;
   route_costs.excess = route_costs.shortage = route_costs.crossing + std::max(route_costs.crossing, 100);

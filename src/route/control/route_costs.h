@@ -60,10 +60,12 @@ struct route_cost_table {
 
 // The table in force.
 extern route_cost_table route_costs;
-// The user's absolute values (the "cost" command) and percentages (the
-// "tax" command) in the same layout; -1 (or -1.0) where unset.
-extern route_cost_table user_costs;
-extern route_cost_table user_taxes;
+// The user's absolute values and percentages that the pass costs take, in
+// the table's layout; -1 (or -1.0) where unset.  The "cost" and "tax"
+// commands write the records of their own below: the two are yet to become
+// one.
+extern route_cost_table pass_user_costs;
+extern route_cost_table pass_user_taxes;
 // Sets both user records to unset (a design load).
 void clear_user_costs();
 
@@ -111,3 +113,20 @@ void clear_user_schedule();
 int parse_schedule(const char* name, int index, int value);
 // The "schedule" word: a table name and values.
 int schedule_command();
+
+// The cost record that the cost and gcost commands give, and the tax record
+// of the same layout that the tax command gives for the later passes: -1
+// where the user gave nothing and the pass keeps its own value.
+struct router_cost_record {
+  double way = -1.0;
+  double distance = -1.0;
+  double groute_congestion = -1.0;
+  double extra = -1.0;
+  int32_t narrow_pin = -1, bend = -1, contact = -1, cycle = -1, crossing = -1, diagonal = -1, drag = -1, excess = -1,
+          off_center = -1, off_grid = -1, overlap = -1, parallel = -1, penalty = -1, push = -1, random = -1,
+          shortage = -1, side_exit = -1, squeeze = -1, tandem = -1, thin = -1, tjwire = -1, tjvia = -1, via = -1,
+          cross_formula = -1, layer_coeff = -1, reserve_track = -1, unsel_layer = -1, via_threshold = -1,
+          zero_cap = -1, overflow = -1;
+};
+extern router_cost_record user_costs;
+extern router_cost_record user_taxes;

@@ -15,6 +15,7 @@
 #include "database/net.h"
 #include "database/units.h"
 #include "route/cleanup/net_continuity.h"
+#include "checks/connection_order.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"

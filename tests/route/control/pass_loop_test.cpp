@@ -17,6 +17,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
+#include "checks/connection_order.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"

@@ -96,14 +96,14 @@ TEST_F(SetRouteCosts, InitialPhaseHalvesCrossingOnceWhetherBuiltInOrByTax) {
 
   reset_route_costs(route_costs);
   route_costs.crossing = 40;
-  user_taxes.crossing = 50;
+  pass_user_taxes.crossing = 50;
   set_route_costs();
   EXPECT_EQ(route_costs.crossing, 20) << "the user's percentage replaces the built-in halving";
 
   reset_route_costs(route_costs);
   route_costs.crossing = 40;
-  user_taxes.crossing = -1;
-  user_costs.crossing = 30;
+  pass_user_taxes.crossing = -1;
+  pass_user_costs.crossing = 30;
   set_route_costs();
   EXPECT_EQ(route_costs.crossing, 30);
 }
@@ -116,7 +116,7 @@ TEST_F(SetRouteCosts, ConflictReductionOnFourLayersKeepsTheDriversCrossingCost) 
 }
 
 TEST_F(SetRouteCosts, UserValuesNeverReleaseAForbiddenCost) {
-  user_costs.via = 0;
+  pass_user_costs.via = 0;
   route_costs.via = kForbidCost;
   set_route_costs();
   EXPECT_EQ(route_costs.via, kForbidCost);
