@@ -133,12 +133,18 @@ const rule_typ* sub_rule_for_layer(const rule_typ* rule, int layer) {
   return nullptr;
 }
 
-// Width plus clearance, and the half width the search keeps.
+// Width plus clearance, and the half width the search keeps, also in the
+// layer's routing fields.
 void update_layer_pitch(layer_typ* l) {
   const int32_t width = std::max<int32_t>(l->current_width, 0);
   const int32_t clearance = std::max<int32_t>(l->current_clearance, 0);
   l->current_pitch = width + clearance;
   l->current_half_width = (width + 1) / 2 - 1;
+  // The maze search reads the layer's routing fields.
+  l->route.wire_width = width;
+  l->route.half_width = l->current_half_width;
+  l->route.clearance = clearance;
+  l->route.pitch = l->current_pitch;
 }
 
 // The levels of a wire's rules, lowest precedence first.

@@ -7,6 +7,7 @@
 #include "database/design.h"
 #include "gui/draw/repaint.h"
 #include "reader/keywords.h"
+#include "route/control/routing_params.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -36,21 +37,15 @@ void set_text(const char* name, const char* value) { gui_set_variable(name, valu
 
 }  // namespace
 
-int run_pausable_command(int (*body)()) {
+int run_pausable_command(int kind) {
   journal_command("pausable cmd");
-  const bool saved = pausable_command_flag;
+  // Restored also when the kind ends by the termination exception.
+  struct flag_guard {
+    bool saved = pausable_command_flag;
+    ~flag_guard() { pausable_command_flag = saved; }
+  } guard;
   pausable_command_flag = true;
-  // Stand-in until the router's pass schedule runs each pausable command
-  // by its kind: the body runs here.
-  int result;
-  try {
-    result = body();
-  } catch (...) {
-    pausable_command_flag = saved;
-    throw;
-  }
-  pausable_command_flag = saved;
-  return result;
+  return run_command_kind(kind);
 }
 
 // Stand-in until the interactive editor and batch undrawing exist: the

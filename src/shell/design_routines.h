@@ -9,9 +9,10 @@
 struct net_typ;
 struct rule_typ;
 
-// Runs the body as a pausable command: the pausable-command flag is set and
-// the line journalled with the pausable marker around it.  The body's result.
-int run_pausable_command(int (*body)());
+// Runs a command kind of the router as a pausable command: the line is
+// journalled with the pausable marker and the pausable-command flag is set
+// while the kind runs.  The kind's result.
+int run_pausable_command(int kind);
 
 // An undoable interactive edit named by the command text that causes it:
 // the undo checkpoint, the conflict count made invalid meanwhile.

@@ -13,6 +13,7 @@
 #include "output/session_writer.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
+#include "route/control/routing_params.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -219,12 +220,12 @@ int cmd_read() {
     if (read_file_and_options("read wires", false, name, &mode) != 0) return 1;
     if (name.empty()) name = "$/design.w";
     set_pending_file(name.c_str(), mode);
-    return run_pausable_command(run_pending_wires_read);
+    return run_pausable_command(kKindReadWires);
   }
   if (kind_matches(kind, "routes", 4)) {
     if (read_file_and_options("read routes", true, name, &mode) != 0) return 1;
     set_pending_file(name.c_str(), mode);
-    return run_pausable_command(run_pending_route_read);
+    return run_pausable_command(kKindReadRoutes);
   }
   if (kind_matches(kind, "placement", 5)) {
     if (read_file_and_options("read placement", true, name, &mode) != 0) return 1;

@@ -16,6 +16,25 @@
 #include "shell/start.h"
 #include "shell/switches.h"
 
+namespace {
+std::string opened_path;
+}  // namespace
+
+const std::string& journal_path() { return opened_path; }
+
+bool open_journal_named(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    emit_message("openfileFail", path.c_str());
+    return false;
+  }
+  journal_file = f;
+  opened_path = path;
+  emit_message("didFileName", path.c_str());
+  write_journal_header();
+  return true;
+}
+
 std::string default_journal_name() { return timestamp_file_name(startup.design_dir.c_str(), ".did"); }
 
 FILE* create_journal_exclusively(const std::string& first, std::string* path) {
@@ -46,6 +65,7 @@ void open_journal() {
     return;
   }
   journal_file = f;
+  opened_path = path;
   emit_message("didFileName", path.c_str());
   write_journal_header();
 }

@@ -21,3 +21,8 @@ void journal_comment(const char* text);
 // Writes the line that a replay needs for "quit".
 void journal_quit();
 void close_journal();
+// The path of the journal opened last ("" before any).
+const std::string& journal_path();
+// Opens the journal at the path for writing (didFileName, or openfileFail
+// and false) with its header.
+bool open_journal_named(const std::string& path);

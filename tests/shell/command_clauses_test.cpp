@@ -14,6 +14,7 @@
 #include "runtime/work_files.h"
 #include "shell/command_clauses.h"
 #include "shell/command_step.h"
+#include "route/control/routing_params.h"
 #include "shell/design_routines.h"
 #include "shell/object_gaps.h"
 #include "support/capture.h"
@@ -230,20 +231,10 @@ TEST(ObjectGaps, ScaleViaArraySetsItsBits) {
 
 namespace {
 
-bool flag_seen = false;
-int body_sees_the_flag() {
-  flag_seen = pausable_command_flag;
-  return 7;
-}
-int body_throws() { throw 3; }
-
-TEST(PausableCommand, FlagHoldsDuringTheBodyOnly) {
+TEST(PausableCommand, FlagIsRestoredAfterTheKind) {
   pausable_command_flag = false;
-  EXPECT_EQ(run_pausable_command(body_sees_the_flag), 7);
-  EXPECT_TRUE(flag_seen);
+  EXPECT_EQ(run_pausable_command(kKindNone), 0);
   EXPECT_FALSE(pausable_command_flag);
-  EXPECT_THROW(run_pausable_command(body_throws), int);
-  EXPECT_FALSE(pausable_command_flag) << "restored when the body ends by the termination exception";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/net_merge.h"
 #include "route/cleanup/wiring_predicates.h"
+#include "route/control/pass_loop.h"
 #include "route/control/router_state.h"
 #include "rules/rule_record.h"
 #include "runtime/assertions.h"
@@ -190,9 +191,8 @@ void add_once(std::vector<T*>& list, T* item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-// Stand-in until the route pass loop keeps its queue of wires to rip up:
-// a queued wire is only remembered as a victim.
-void queue_wire_rip_up(wire_typ*) {}
+// A victim still to be routed is attempted next in the pass.
+void queue_wire_rip_up(wire_typ* wire) { push_next_connection(wire); }
 
 }  // namespace
 

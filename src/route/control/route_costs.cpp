@@ -1,14 +1,29 @@
 #include "route/control/route_costs.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "database/controls.h"
 #include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/units.h"
+#include "reader/keywords.h"
+#include "route/control/router_state.h"
+#include "route/control/routing_params.h"
+#include "route/fanout/via_grid.h"
+#include "route/fanout/wire_grid.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/token_reader.h"
 
 route_cost_table route_costs;
 router_cost_record user_costs;
 router_cost_record user_taxes;
 
-// Stand-in until the pass drivers complete the table (set_route_costs with
-// the via adjustment, the user's cost and tax overrides and the derived
-// costs): the table holds the defaults of a pass.
 void reset_route_costs(route_cost_table& table) {
   route_cost_table fresh;
   fresh.fanout_length_factor = table.fanout_length_factor;
@@ -22,4 +37,254 @@ void reset_route_costs(route_cost_table& table) {
     fresh.via = 20;
   }
   table = fresh;
+}
+
+namespace {
+
+struct keyword_row {
+  const char* keyword;
+  int32_t route_cost_table::*integer;
+  double route_cost_table::*real;
+};
+
+using T = route_cost_table;
+const keyword_row kKeywords[] = {
+    {"way", nullptr, &T::wrong_way},
+    {"distance", nullptr, &T::per_unit_length},
+    {"groute_congestion", nullptr, &T::groute_congestion},
+    {"extra", nullptr, &T::extra_away},
+    {"narrow_pin", &T::narrow_pin, nullptr},
+    {"bend", &T::bend, nullptr},
+    {"contact", &T::via_to_wire_clearance, nullptr},
+    {"cycle", &T::cycle_increment, nullptr},
+    {"crossing", &T::crossing, nullptr},
+    {"diagonal", &T::diagonal, nullptr},
+    {"drag", &T::move_away, nullptr},
+    {"excess", &T::excess, nullptr},
+    {"off_center", &T::off_center, nullptr},
+    {"off_grid", &T::off_grid, nullptr},
+    {"overlap", &T::overlap, nullptr},
+    {"parallel", &T::parallel, nullptr},
+    {"penalty", &T::penalty_box, nullptr},
+    {"push", &T::push, nullptr},
+    {"random", &T::random_range, nullptr},
+    {"shortage", &T::shortage, nullptr},
+    {"side_exit", &T::long_side, nullptr},
+    {"squeeze", &T::wire_to_via_clearance, nullptr},
+    {"tandem", &T::tandem, nullptr},
+    {"thin", &T::narrow_probe, nullptr},
+    {"tjwire", &T::tjoint_wire, nullptr},
+    {"tjvia", &T::tjoint_via, nullptr},
+    {"via", &T::via, nullptr},
+    {"cross_formula", &T::cross_formula, nullptr},
+    {"layer_coeff", &T::layer_coeff, nullptr},
+    {"reserve_track", &T::reserve_track, nullptr},
+    {"unsel_layer", &T::unsel_layer, nullptr},
+    {"via_threshold", &T::via_threshold, nullptr},
+    {"zero_cap", &T::zero_cap, nullptr},
+    {"overflow", &T::overflow, nullptr},
+};
+
+void set_all_unset(route_cost_table& t) {
+  for (const keyword_row& r : kKeywords) {
+    if (r.integer) t.*r.integer = -1;
+    else t.*r.real = -1.0;
+  }
+  t.wrong_way2 = -1.0;
+}
+
+void apply_int(int32_t route_cost_table::*field) {
+  apply_cost_override(route_costs.*field, pass_user_costs.*field, pass_user_taxes.*field);
+}
+void apply_real(double route_cost_table::*field, double route_cost_table::*user_field) {
+  apply_real_cost_override(route_costs.*field, pass_user_costs.*user_field, pass_user_taxes.*user_field);
+}
+
+// The via adjustment: on boards of more than two layers whose usable vias
+// span only part of the stack on average, vias cost less and wrong-way
+// routing more.
+void adjust_via_cost() {
+  int count = 0;
+  long spans = 0;
+  for (const padstack_typ* p = first_padstack(); p; p = p->next) {
+    if (!p->usable_as_via || p->zlo == 0) continue;
+    ++count;
+    spans += p->zhi - p->zlo + 1;
+  }
+  if (count <= 1 || design_layer_count <= 2 || route_params.groute_passes != 0) return;
+  const double factor = (static_cast<double>(spans) / count) / design_layer_count;
+  if (factor <= 0.0) return;
+  route_costs.via = std::max<int32_t>(1, static_cast<int32_t>(factor * route_costs.via));
+  route_costs.wrong_way += 1.0 / factor;
+  route_costs.wrong_way2 += 1.0 / factor;
+  if (trace_output_on)
+    out_printf("## Adjusted via cost is %d factor=%6.3f ww c %g\n", route_costs.via, factor, route_costs.wrong_way);
+}
+
+bool any_grid_above_one() {
+  for (int z = 1; z <= design_layer_count; ++z) {
+    int32_t x = 0, y = 0, xo = 0, yo = 0;
+    get_layer_wire_grid(z, &x, &y, &xo, &yo);
+    if (x > 1 || y > 1) return true;
+  }
+  int32_t x = 0, y = 0, xo = 0, yo = 0;
+  get_via_grid(nullptr, &x, &y, &xo, &yo);
+  return x > 1 || y > 1;
+}
+
+route_cost_table unset_table() {
+  route_cost_table t;
+  set_all_unset(t);
+  return t;
+}
+
+user_schedule_tables empty_schedule() {
+  user_schedule_tables s;
+  for (int i = 0; i < kScheduleEntries; ++i) s.crossing[i] = s.squeeze[i] = s.via[i] = s.wrong_way[i] = -1;
+  return s;
+}
+
+}  // namespace
+
+route_cost_table pass_user_costs = unset_table();
+route_cost_table pass_user_taxes = unset_table();
+user_schedule_tables user_schedule = empty_schedule();
+
+void clear_user_costs() { pass_user_costs = pass_user_taxes = unset_table(); }
+
+route_cost_field route_cost_field_by_keyword(const char* keyword) {
+  route_cost_field f;
+  if (!keyword) return f;
+  for (const keyword_row& r : kKeywords) {
+    const bool match = word_is(keyword, r.keyword) ||
+                       (r.integer == &T::crossing && word_prefix(keyword, "crossing", 5)) ||
+                       (r.integer == &T::overlap && word_prefix(keyword, "overlap", 6));
+    if (!match) continue;
+    f.integer = r.integer;
+    f.real = r.real;
+    return f;
+  }
+  return f;
+}
+
+void apply_cost_override(int32_t& field, int32_t absolute, int32_t percent) {
+  if (field >= kForbidCost) return;
+  if (absolute >= 0) field = absolute;
+  else if (percent > 0) field = static_cast<int32_t>(static_cast<int64_t>(field) * percent / 100);
+}
+
+void apply_real_cost_override(double& field, double absolute, double percent) {
+  if (absolute >= 0.0) field = absolute;
+  else if (percent > 0.0) field = percent * field * 0.01;
+  if (pseudo_inch != 0) field /= static_cast<double>(pseudo_inch);
+}
+
+void set_route_costs() {
+  const int fence = get_ctrl_value("fence");
+  if (fence >= 0) route_attempt.default_margin = fence;
+  adjust_via_cost();
+  apply_int(&T::crossing);
+  apply_int(&T::wire_to_via_clearance);
+  const int phase = route_attempt.phase;
+  if (!is_ic_mode() && (phase == kPhaseInitial || (phase == kPhaseConverge && design_layer_count <= 2)) &&
+      pass_user_costs.crossing < 0 && pass_user_taxes.crossing < 0) {
+    apply_cost_override(route_costs.crossing, -1, 50);
+    apply_cost_override(route_costs.wire_to_via_clearance, pass_user_costs.wire_to_via_clearance, 50);
+  }
+  route_costs.parallel = route_costs.tandem = route_costs.crossing;
+  route_costs.excess = route_costs.shortage = route_costs.crossing + std::max(route_costs.crossing, 100);
+  for (int32_t T::*field : {&T::bend, &T::via_to_wire_clearance, &T::cycle_increment, &T::diagonal, &T::move_away,
+                            &T::excess, &T::off_center, &T::narrow_pin, &T::off_grid, &T::parallel,
+                            &T::penalty_box, &T::push, &T::random_range, &T::shortage, &T::long_side, &T::tandem,
+                            &T::narrow_probe, &T::tjoint_wire, &T::tjoint_via, &T::via})
+    apply_int(field);
+  apply_real(&T::per_unit_length, &T::per_unit_length);
+  apply_real(&T::extra_away, &T::extra_away);
+  apply_real(&T::wrong_way, &T::wrong_way);
+  apply_real(&T::wrong_way2, &T::wrong_way);
+  for (int32_t T::*field : {&T::cross_formula, &T::layer_coeff, &T::reserve_track, &T::unsel_layer,
+                            &T::via_threshold, &T::zero_cap, &T::overflow})
+    apply_int(field);
+  if (get_ctrl_value("show_costing") > 0) print_route_costs();
+  if (!any_grid_above_one()) route_costs.off_grid = 0;
+}
+
+void print_route_costs() {
+  const route_cost_table& c = route_costs;
+  out_printf("Current costs -------------------------------------\n");
+  out_printf("each probe=%d\n", c.probe);
+  out_printf("bend point=%d\n", c.bend);
+  out_printf("usage of a narrow probe=%d\n", c.narrow_probe);
+  out_printf("via clearance violation to wire=%d\n", c.via_to_wire_clearance);
+  out_printf("probe crossing wire=%d\n", c.crossing);
+  out_printf("per unit length=%g\n", c.per_unit_length);
+  out_printf("wire in parallel with another wire=%d\n", c.parallel);
+  out_printf("wire in tandem with another wire=%d\n", c.tandem);
+  out_printf("wire clearance violation to via=%d\n", c.wire_to_via_clearance);
+  out_printf("move in the diagonal direction=%d\n", c.diagonal);
+  out_printf("intersection with penalty box=%d\n", c.penalty_box);
+  out_printf("usage of a via=%d\n", c.via);
+  out_printf("first via cost for SMD pads=%d\n", c.first_smd_via);
+  out_printf("range of random number=%d\n", c.random_range);
+  out_printf("move away from the target=%d\n", c.move_away);
+  out_printf("extra away from the target=%f\n", c.extra_away);
+  out_printf("cost to push wire =%d\n", c.push);
+  out_printf("increment for overflow costs each cycle=%d\n", c.cycle_increment);
+  out_printf("current cycle cost=%d\n", c.cycle_cost);
+  out_printf("off center at terminal=%d\n", c.off_center);
+  out_printf("off wire grid=%d\n", c.off_grid);
+  out_printf("connect to long side of SMD=%d\n", c.long_side);
+  out_printf("tjoint at a wire=%d\n", c.tjoint_wire);
+  out_printf("tjoint at a via=%d\n", c.tjoint_via);
+}
+
+void clear_user_schedule() { user_schedule = empty_schedule(); }
+
+int parse_schedule(const char* name, int index, int value) {
+  if (index > 16) return 1;
+  int16_t* table = nullptr;
+  if (word_is(name, "crossing")) table = user_schedule.crossing;
+  else if (word_is(name, "via")) table = user_schedule.via;
+  else if (word_is(name, "wrong_way")) table = user_schedule.wrong_way;
+  else if (word_is(name, "squeeze")) table = user_schedule.squeeze;
+  else {
+    out_printf("Unrecognized schedule argument: %s.\n", name);
+    return 1;
+  }
+  if (index == -1) {
+    out_printf("%-13.13s schedule: ", name);
+    for (int i = 1; i <= 16; ++i) {
+      out_printf(" %4d", table[i]);
+      if (table[i] == -1) break;
+    }
+    out_printf("\n");
+    return 0;
+  }
+  if (index < 0) return 1;
+  if (value == -1) {
+    for (int i = index; i <= 16; ++i) table[i] = -1;
+    return 0;
+  }
+  table[index] = static_cast<int16_t>(value);
+  user_schedule.set = true;
+  return 0;
+}
+
+int schedule_command() {
+  char name[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, name, TOKEN_STRIP_QUOTES) != 0) return 1;
+  int value = -1;
+  for (int index = 1;; ++index) {
+    char token[kTokenBuffer];
+    if (read_token(&code, token) != 0) break;
+    if (code != TOKEN_INT) {
+      unread_token();
+      break;
+    }
+    value = static_cast<int>(std::strtol(token, nullptr, 10));
+    if (parse_schedule(name, index, value) != 0) break;
+  }
+  parse_schedule(name, -1, value);
+  return 0;
 }

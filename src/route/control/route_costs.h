@@ -60,11 +60,59 @@ struct route_cost_table {
 
 // The table in force.
 extern route_cost_table route_costs;
+// The user's absolute values and percentages that the pass costs take, in
+// the table's layout; -1 (or -1.0) where unset.  The "cost" and "tax"
+// commands write the records of their own below: the two are yet to become
+// one.
+extern route_cost_table pass_user_costs;
+extern route_cost_table pass_user_taxes;
+// Sets both user records to unset (a design load).
+void clear_user_costs();
+
+// A field of the layout named by its cost/tax keyword ("crossing" also by
+// its first five letters, "overlap" by its first six).  Exactly one of the
+// two pointers is set; both none for an unknown keyword.  "way" names the
+// wrong-way cost (set_route_costs applies it to both wrong-way costs).
+struct route_cost_field {
+  int32_t route_cost_table::*integer = nullptr;
+  double route_cost_table::*real = nullptr;
+};
+route_cost_field route_cost_field_by_keyword(const char* keyword);
 
 // Writes the defaults of a pass (the IC ones in IC mode); the fanout values,
 // the cycle cost, the current cost, the overlap cost and the cost limit keep
 // their values.
 void reset_route_costs(route_cost_table& table);
+// Completes the table of the current pass: the "fence" setting, the via
+// adjustment, the user's values, the derived costs, the conversion of the
+// real costs to database units.
+void set_route_costs();
+// "Current costs" and one line per labelled cost.
+void print_route_costs();
+// A user value on one field: the absolute value when 0 or more, else the
+// percentage when above 0; an integer field at 2048 or more never changes.
+// The real form also divides by the pseudo inch.
+void apply_cost_override(int32_t& field, int32_t absolute, int32_t percent);
+void apply_real_cost_override(double& field, double absolute, double percent);
+
+// The user schedule: per table ("crossing", "squeeze", "via",
+// "wrong_way") entries 1-16, -1 unset; the mark says any entry is set.
+constexpr int kScheduleEntries = 17;
+struct user_schedule_tables {
+  int16_t crossing[kScheduleEntries];
+  int16_t squeeze[kScheduleEntries];
+  int16_t via[kScheduleEntries];
+  int16_t wrong_way[kScheduleEntries];
+  bool set = false;
+};
+extern user_schedule_tables user_schedule;
+void clear_user_schedule();
+// Stores entry index of the named table (index -1: prints the table; value
+// -1: clears the entries from index on).  0, or 1 for an index above 16 or
+// an unknown name (which is reported).
+int parse_schedule(const char* name, int index, int value);
+// The "schedule" word: a table name and values.
+int schedule_command();
 
 // The cost record that the cost and gcost commands give, and the tax record
 // of the same layout that the tax command gives for the later passes: -1

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "route/control/pass_stats.h"
+
 struct net_typ;
 
 // The smart-route abort state: 2 or 3 while an abort is pending.
@@ -30,40 +32,6 @@ extern int router_special_state;
 // guide, pair and region counts.
 extern bool special_rule_priorities;
 
-// The record of one routing pass; the pass loop appends one per pass.
-struct route_pass_record {
-  route_pass_record* next = nullptr;
-  int pass_number = 0;
-  int current_wires = 0;
-  double reduction = 0.0;
-  int crossovers = 0;
-  int clearances = 0;
-  int crosstalk = 0;
-  int length_violations = 0;
-  int polygon_conflicts = 0;
-  int reentrant = 0;
-  int failed = 0;
-  int unroutes = 0;
-  int pass_kind = 0;
-  double length_ratio = 0.0;
-  int16_t conflict_reduction = 0;
-  int total_vias = 0;
-  long start_time = 0;  // seconds
-  long end_time = 0;
-  // The cost details of the pass, shown by the routing history in the
-  // engineering mode: phs atk bud shr asd msc plw utg fen cyc x sqz con via
-  // psh thn pnt bnd rep drg, then the real ww, ext and dst.
-  struct cost_details {
-    int phs = 0, atk = 0, bud = 0, shr = 0, asd = 0, msc = 0, plw = 0, utg = 0, fen = 0, cyc = 0, x = 0, sqz = 0,
-        con = 0, via = 0, psh = 0, thn = 0, pnt = 0, bnd = 0, rep = 0, drg = 0;
-    double ww = 0.0, ext = 0.0, dst = 0.0;
-  } details;
-};
-// The pass records in pass order, the pass now running and the last one
-// completed (none before routing).
-extern route_pass_record* first_pass_record;
-extern route_pass_record* current_pass_record;
-extern route_pass_record* last_pass_record;
 // The router's state as the status block shows it ("initializing" until the
 // router says otherwise) and the index of the wire it works on.
 extern const char* router_status_text;
@@ -129,6 +97,17 @@ struct route_attempt_state {
   // other kind.
   bool keyview_length_rules = false;
   bool other_length_rules = false;
+  // The attempt options: how far the attempt may share space with other
+  // nets' wiring (0 to 3) and push it aside (0 to 2); the attempt mode (1
+  // normal, 2 a second search after a blocked end, 3 hard).
+  int share_level = 0;
+  int aside_level = 0;
+  int attempt_mode = 1;
+  // The attempt fits its maze window to the keep-out walls that cut
+  // across it (an unrouted connection in trouble, or "fence_keepout").
+  bool keepout_fence = false;
+  // A push request of the pass (0 none, 1 pending, 2 taken by an attempt).
+  int push_request = 0;
   // The default maze margin (the "fence" setting; pseudo inch / 10 at load).
   int32_t default_margin = -1;
 };

@@ -1,0 +1,353 @@
+#include "route/control/pass_drivers.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/units.h"
+#include "database/wire_runs.h"
+#include "gui/draw/repaint.h"
+#include "output/wires_writer.h"
+#include "route/cleanup/dangling.h"
+#include "checks/conflict_check.h"
+#include "checks/routing_status.h"
+#include "route/control/attack_levels.h"
+#include "checks/connection_order.h"
+#include "route/control/pass_loop.h"
+#include "route/control/pass_stats.h"
+#include "route/control/route_commands.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/control/routing_params.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+int32_t best_save_score = 2147483647;
+int32_t groute_convergence = 60;
+
+namespace {
+
+// The pass schedule, by stage (index 0 unused).
+constexpr int16_t kInitialCrossing[6] = {0, 5, 10, 20, 40, 65};
+constexpr int16_t kInitialClearance[6] = {0, 5, 10, 15, 25, 45};
+constexpr int16_t kInitialVia[6] = {0, 35, 33, 30, 30, 30};
+constexpr int16_t kInitialTurn[6] = {0, 40, 30, 20, 10, 5};
+// Stages 6 to 10 at index 0 to 4.
+constexpr int16_t kConvergeCrossing[5] = {110, 145, 160, 200, 250};
+constexpr int16_t kConvergeClearance[5] = {80, 130, 160, 215, 280};
+constexpr int16_t kConvergeMargin[5] = {6, 7, 8, 9, 10};
+constexpr int16_t kFilterConflict[5] = {500, 750, 1000, 1500, 2048};
+
+int initial_index(int stage) { return std::clamp(stage, 1, 5); }
+int converge_index(int stage) { return std::clamp(stage, 6, 10) - 6; }
+
+void pass_message(const char* label, int i, int n) {
+  emit_message("infoPassRoute", label, format_int(i), format_int(n));
+}
+
+// Stand-in until smart route exists: it never asks a pass to stop.
+bool smart_route_pass() { return false; }
+
+void after_pass(bool repaint) {
+  if (repaint) repaint_view(1);
+  save_after_pass();
+  if (smart_route_pass()) route_attempt.stop_request = kStopRequested;
+}
+
+bool stop_after_pass(int passes_left) {
+  return !route_work_list || route_attempt.stop_request != kStopNone || passes_left <= 0;
+}
+
+int conflicts_of(const route_pass_record* r, int previous) { return r ? r->conflicts() : previous; }
+
+}  // namespace
+
+void save_after_pass() {
+  if (route_words.autosave) write_autosave_wires(route_words.autosave_name, 0);
+  if (route_words.bestsave) save_best_wires();
+}
+
+void save_best_wires() {
+  const route_pass_record* r = current_pass_record;
+  if (!r) return;
+  const int score =
+      r->crossovers + r->clearances + r->crosstalk + r->length_violations + 2 * route_params.unrouted_count;
+  if (score > best_save_score) return;
+  best_save_score = score;
+  write_autosave_wires(route_words.bestsave_name, 0);
+}
+
+bool auto_remove_decision() {
+  const int setting = get_ctrl_value("auto_remove");
+  if (setting == 0 || route_params.no_cross_mode) return false;
+  const route_pass_record* r[5];
+  for (int k = 0; k < 5; ++k) {
+    r[k] = nth_last_pass_record(k);
+    if (!r[k] || (r[k]->pass_kind != kKindRoute && r[k]->pass_kind != kKindAreaRoute)) return false;
+  }
+  double reduction = 0.0;
+  for (int k = 0; k < 4; ++k) reduction += 1.0 - r[k]->conflicts() / (r[k + 1]->conflicts() + 0.001);
+  if (reduction / 4.0 > 0.1) return false;
+  long failures = 0, attempts = 0;
+  for (const route_pass_record* p : r) {
+    attempts += p->attempts;
+    for (const failure_history_entry* e = p->failure_history; e; e = e->next)
+      if (!(e->classification & (kFailureUsedUp | kFailureSuccess))) failures += e->count;
+  }
+  if (setting > 0 && attempts > 0 && setting < failures * 100 / attempts) return true;
+  return failures / 5 >= 50;
+}
+
+// Stand-in until global routing gives connections their global paths: no
+// connection follows one.
+bool groute_majority() { return false; }
+
+// Stand-in until the rules check layer-set rules of wires: the layer-set
+// clean-up deletes nothing, so no partial via is left to remove.
+void remove_partial_end_vias() {}
+
+void prepare_nets_for_pass() {
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) build_super(net);
+  // Stand-in until the length limits of routing exist: the length rules are
+  // not refreshed.
+}
+
+void route_passes(int* passes_done, int kind) {
+  const int s = route_params.start_pass;
+  if (s > 0 && s < 6) route_params.pass_stage = s;
+  route_passes_running = route_first_pass = true;
+  const int n = route_params.pending_initial_passes;
+  int previous = 0, target = 0;
+  bool high_attack = false, groute_flag = false;
+  for (int i = 1; i <= n; ++i) {
+    if (i == route_params.layer_set_ignore_pass + 1) route_params.layer_set_cleanup_done = true;
+    route_params.current_pass = i;
+    pass_message("Start Route", i, n);
+    ++*passes_done;
+    const int stage = initial_index(route_params.pass_stage);
+    route_attempt.default_margin = route_params.pass_stage * (pseudo_inch / 10);
+    reset_route_costs(route_costs);
+    route_costs.crossing = route_params.no_cross_mode ? kForbidCost : kInitialCrossing[stage];
+    route_costs.wire_to_via_clearance = kInitialClearance[stage];
+    if (!is_ic_mode()) {
+      route_costs.via = kInitialVia[stage];
+      route_costs.wrong_way = route_costs.wrong_way2 = kInitialTurn[stage];
+    }
+    route_costs.extra_away = 10.0;
+    route_costs.narrow_probe = 1;
+    route_costs.random_range = route_params.pass_stage <= 3 ? 0 : 8;
+    if (!is_ic_mode()) route_costs.off_center = route_costs.bend;
+    set_route_costs();
+    route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;
+    prepare_nets_for_pass();
+    sort_and_delay_wires(false);
+    if (i == 1 && kind == kKindRoute) {
+      groute_flag = groute_majority();
+      const int g = get_ctrl_value("groute_convergence");
+      groute_convergence = g < 0 ? 60 : g;
+    }
+    if (route_attempt.attack_level >= 80) high_attack = true;
+    const int aside = design_layer_count == 2 && !is_ic_mode() ? 2 : 0;
+    const int mode = route_params.filter_passes < 0 ? 1 : 0;
+    const route_pass_record* r = route_pass_loop(0, aside, mode, high_attack, false, n - i);
+    const int c = conflicts_of(r, previous);
+    ++route_params.pass_stage;
+    if (!user_schedule.set && i == 1 && log_level >= 2)
+      out_printf("# tough_level %d\n", 100 - route_attempt.attack_level);
+    if (!user_schedule.set && i > 1) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%7.4f", 1.0 - c / (previous + 0.001));
+      emit_message("infoCflitRedu", text);
+    }
+    pass_message("End", i, n);
+    if (i == 1) target = std::max(10, c / 10);
+    previous = c;
+    const int attack = route_attempt.attack_level;
+    const bool to_converge = route_params.pass_stage > 5 || (c <= target && !route_params.layer_set_cleanup_done) ||
+                             attack > 90 || (groute_flag && route_params.pass_stage > 3 && attack > groute_convergence);
+    if (to_converge) {
+      // Stand-in until the post-route optimisation exists: no criticize
+      // step runs at the switch to conflict reduction.
+      route_attempt.phase = kPhaseConverge;
+      route_params.pass_stage = 6;
+      route_params.layer_set_cleanup_armed = false;
+    }
+    after_pass(true);
+    const bool stop = to_converge || stop_after_pass(n - i);
+    route_first_pass = false;
+    if (stop) break;
+  }
+  route_passes_running = route_first_pass = false;
+}
+
+void route_passes_phase2(int passes_done) {
+  int previous_conflicts = 100, previous_attack = -1;
+  int s = route_params.start_pass;
+  if (s >= 6) {
+    while (s > 10) {
+      s -= 5;
+      route_costs.cycle_cost += route_costs.cycle_increment;
+    }
+    route_params.pass_stage = s;
+  }
+  if (route_params.pass_stage < 6 || route_params.pass_stage > 10) route_params.pass_stage = 6;
+  route_passes_running = route_first_pass = true;
+  const int n = route_params.route_passes;
+  for (int a = passes_done + 1; a <= n; ++a) {
+    route_params.current_pass = a;
+    pass_message("Start Route", a, n);
+    if (route_params.pass_stage > 10) route_params.pass_stage = 6;
+    const bool remove = auto_remove_decision();
+    const int mode = remove || route_params.filter_passes < 0 ? 1 : 0;
+    route_costs.cycle_cost = std::min(route_costs.cycle_cost, remove ? 250 : 400);
+    const int k = converge_index(route_params.pass_stage);
+    route_attempt.default_margin = kConvergeMargin[k] * (pseudo_inch / 10);
+    reset_route_costs(route_costs);
+    const int cycle = route_costs.cycle_cost;
+    route_costs.crossing = route_params.no_cross_mode ? kForbidCost : std::min(2048, kConvergeCrossing[k] + cycle);
+    route_costs.wire_to_via_clearance = std::min(2048, kConvergeClearance[k] + cycle);
+    route_costs.via = 25;
+    route_costs.extra_away = route_costs.move_away;
+    route_costs.narrow_probe = 2;
+    const int attack = route_attempt.attack_level;
+    // Stand-in until global routing keeps its state: it is never 1.
+    const bool muscle = previous_conflicts < 20 || attack > 97;
+    const bool stalled = previous_attack >= attack;
+    const bool tough = (stalled && attack >= 80) || muscle;
+    int share = 0, aside = 0;
+    if (attack > 45 || stalled) {
+      share = 3;
+      if (design_layer_count <= 2) aside = 1;
+    }
+    if (attack > 95 || tough) {
+      route_costs.penalty_box = 20;
+      if (design_layer_count <= 2) aside = 2;
+    }
+    if (attack > 92 || tough) route_costs.push = 35;
+    if (route_params.pass_stage == 10) {
+      share = aside = 0;
+      route_costs.penalty_box = route_costs.push = 0;
+    }
+    set_push_request(muscle ? 1 : 0);
+    set_route_costs();
+    route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;
+    prepare_nets_for_pass();
+    sort_and_delay_wires(false);
+    if (trace_output_on)
+      out_printf("## --->> sharing %d aside %d muscle %d push %d\n", share, aside, muscle ? 1 : 0,
+                 route_costs.push > 0 ? 1 : 0);
+    const route_pass_record* r = route_pass_loop(share, aside, mode, true, true, n - a);
+    if (route_params.pass_stage == 10) route_costs.cycle_cost += route_costs.cycle_increment;
+    pass_message("End", a, n);
+    previous_conflicts = conflicts_of(r, previous_conflicts);
+    previous_attack = attack;
+    after_pass(!power_cleanup_active);
+    route_first_pass = false;
+    if (stop_after_pass(n - a)) break;
+    ++route_params.pass_stage;
+  }
+  route_passes_running = route_first_pass = false;
+}
+
+void route_after_troute(int follow_level) {
+  route_attempt.phase = kPhaseClean;
+  route_params.pass_stage = 12;
+  route_params.clean_passes = 1;
+  pass_message("Start Route after Troute", 1, 1);
+  reset_route_costs(route_costs);
+  route_costs.per_unit_length = 5.0;
+  route_costs.long_side = 10;
+  route_costs.pin_exit = 100;
+  route_costs.via = std::min(route_costs.via, 2 * route_costs.bend);
+  route_costs.extra_away = 25.0;
+  set_route_costs();
+  route_costs.crossing = route_costs.via_to_wire_clearance = kForbidCost;
+  bool push_after = false;
+  if (follow_level == 1) {
+    route_costs.wire_to_via_clearance = kForbidCost;
+    route_attempt.default_margin = pseudo_inch / 20;
+  } else {
+    route_costs.wire_to_via_clearance = 50;
+    route_attempt.default_margin = pseudo_inch / 10;
+    push_after = true;
+  }
+  if (!power_cleanup_active) prepare_nets_for_pass();
+  // Stand-in until the small-connection pass exists: the per-pass loop runs
+  // the pass.
+  sort_and_delay_wires(false);
+  route_pass_loop(0, 0, 0, push_after, false, 0);
+  pass_message("End", 1, 1);
+  save_after_pass();
+  route_params.clean_passes = 0;
+}
+
+void clean_passes(int kind) {
+  route_attempt.phase = kPhaseClean;
+  route_params.pass_stage = 12;
+  route_passes_running = route_first_pass = true;
+  const int n = route_params.clean_passes;
+  const char* label = power_cleanup_active ? "Start Power Route Clean Up"
+                      : kind == kKindPpRoute ? "Start ZAZudud"
+                                             : "Start Clean";
+  for (int i = 1; i <= n; ++i) {
+    route_params.current_pass = i;
+    pass_message(label, i, n);
+    reset_route_costs(route_costs);
+    if (power_cleanup_active) route_attempt.default_margin = 0;
+    route_costs.per_unit_length = 5.0;
+    if (!is_ic_mode()) {
+      route_costs.long_side = 10;
+      route_costs.pin_exit = 100;
+      route_costs.via = 40;
+    }
+    route_costs.extra_away = 25.0;
+    set_route_costs();
+    route_costs.crossing = route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance = kForbidCost;
+    route_attempt.default_margin = pseudo_inch / 10;
+    if (!power_cleanup_active) prepare_nets_for_pass();
+    sort_and_delay_wires(false);
+    route_pass_record* r = route_pass_loop(0, 0, 0, false, false, n - i);
+    if (!power_cleanup_active) remove_dangling_wires();
+    pass_message("End", i, n);
+    if (!power_cleanup_active) repaint_view(1);
+    if (kind == kKindPpRoute && r) r->pass_kind = kKindPpRoute;
+    route_first_pass = false;
+    if (stop_after_pass(n - i)) break;
+    save_after_pass();
+  }
+  save_after_pass();
+  route_params.clean_passes = 0;
+  route_passes_running = route_first_pass = false;
+}
+
+void filter_passes() {
+  const int n = std::min(route_params.filter_passes, 5);
+  route_passes_running = route_first_pass = true;
+  for (int i = 1; i <= n; ++i) {
+    route_params.current_pass = i;
+    pass_message("Start Filter", i, n);
+    reset_route_costs(route_costs);
+    route_costs.via = 25;
+    route_attempt.default_margin = pseudo_inch;
+    const int32_t conflict = kFilterConflict[i - n + 4];
+    route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = conflict;
+    route_costs.narrow_probe = 2;
+    route_params.pass_stage = i + 10;
+    set_route_costs();
+    prepare_nets_for_pass();
+    sort_and_delay_wires(true);
+    route_pass_loop(0, 0, 2, true, true, n - i);
+    pass_message("End", i, n);
+    repaint_view(1);
+    route_first_pass = false;
+    if (stop_after_pass(n - i)) break;
+    save_after_pass();
+  }
+  save_after_pass();
+  route_params.filter_passes = 0;
+  route_passes_running = route_first_pass = false;
+}

@@ -1,0 +1,313 @@
+// Every router command that changes wiring ends in a command kind: the
+// single operations run at once, the pass kinds are prepared and run
+// through the pass drivers.
+#include <chrono>
+
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/summary.h"
+#include "database/units.h"
+#include "gui/draw/repaint.h"
+#include "route/cleanup/refresh.h"
+#include "route/control/pass_drivers.h"
+#include "checks/conflict_check.h"
+#include "checks/routing_status.h"
+#include "route/control/attack_levels.h"
+#include "route/control/pass_loop.h"
+#include "route/control/pass_stats.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/control/routing_params.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/shell_commands.h"
+#include "runtime/variables.h"
+#include "selection/selection.h"
+#include "shell/write_options.h"
+
+routing_params route_params;
+bool route_passes_running = false;
+bool route_first_pass = false;
+
+namespace {
+
+// The wall-clock start of the command kind in progress.
+std::chrono::steady_clock::time_point kind_started;
+
+bool is_route_kind(int kind) {
+  switch (kind) {
+    case kKindRoute:
+    case kKindClean:
+    case kKindFilter:
+    case kKindAreaRoute:
+    case kKindPowerRoute:
+    case kKindPpRoute:
+    case kKindTroute:
+    case kKindSpaceRoute:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool rule_has_zero(const rule_typ* r) {
+  return r && (r->width == 0 || r->clearance[RULE_WIRE][RULE_WIRE] == 0);
+}
+
+// A width or wire clearance given as zero on the design or on a routing
+// layer: nothing could be routed by it.
+bool zero_routing_rule() {
+  const rule_typ* r = pcb_design_rule;
+  if (!r) return false;
+  if (rule_has_zero(r)) return true;
+  for (const layer_rule_cell* c = r->layer_rules; c; c = c->next)
+    if (c->layer >= 1 && c->layer <= design_layer_count && layer_route(c->layer).routing && rule_has_zero(c->rule))
+      return true;
+  return false;
+}
+
+void report_route_time() {
+  const auto elapsed = std::chrono::steady_clock::now() - kind_started;
+  const long s = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+  emit_message("allRouteTime", format_int(static_cast<int>(s / 3600)), format_two_digits(static_cast<int>(s / 60 % 60)),
+               format_two_digits(static_cast<int>(s % 60)));
+}
+
+// The routing summary of the command.  Stand-in until the checks print the
+// routing summary: it is only recomputed.
+void routing_summary_after_kind() {
+  attack_level_setup();
+  compute_summary();
+}
+
+// Runs a direct kind; -1 for a kind that is not a direct one.
+int run_direct_kind(int kind, bool* changes_wiring) {
+  switch (kind) {
+    case kKindCheck:
+    case kKindRecheck:
+      *changes_wiring = kind == kKindRecheck;
+      check_all_conflicts(0);
+      repaint_view(1);
+      return 0;
+    case kKindReadWires:
+      return run_pending_wires_read();
+    case kKindReadRoutes:
+      return run_pending_route_read();
+    default:
+      return -1;
+  }
+}
+
+void route_initial_phase(int kind, int* passes_done) {
+  if (route_attempt.phase > kPhaseInitial) return;
+  if (route_params.pending_initial_passes == 0) route_params.pending_initial_passes = route_params.route_passes;
+  route_attempt.phase = kPhaseInitial;
+  route_costs.stub_violation = route_params.stub_violation_cost;
+  route_passes(passes_done, kind);
+  route_costs.stub_violation = 0;
+  route_params.pending_initial_passes = 0;
+}
+
+// The route block of the route, clean, filter, area route and pp route
+// kinds: initial phase, conflict reduction, clean, filter.
+void run_route_block(int kind) {
+  if (route_attempt.attack_level <= 0) attack_level_setup();
+  const int s = route_params.start_pass;
+  if (s > 0) {
+    route_attempt.phase = s < 6 ? kPhaseInitial : kPhaseConverge;
+  } else if (route_attempt.attack_level >= 50) {
+    route_attempt.phase = kPhaseConverge;
+  } else if (route_attempt.phase == kPhaseNone) {
+    route_params.pass_stage = 1;
+  }
+  if (kind == kKindRoute || kind == kKindClean) {
+    int follow = get_ctrl_value("follow_troute");
+    if (follow > 0) {
+      if (route_params.route_passes > 0) {
+        route_params.current_pass = 1;
+        route_after_troute(follow);
+      }
+      if (--route_params.route_passes > 0) {
+        route_params.current_pass = 2;
+        route_after_troute(follow + 1);
+      }
+      --route_params.route_passes;
+      if (route_params.route_passes < 0) route_params.route_passes = 0;
+    }
+  }
+  int passes_done = 0;
+  if (route_attempt.phase <= kPhaseInitial && (route_params.pending_initial_passes > 0 || route_params.route_passes > 0)) {
+    route_initial_phase(kind, &passes_done);
+    if (route_attempt.phase == kPhaseInitial || route_attempt.stop_request != kStopNone) return;
+  }
+  if (route_params.route_passes > passes_done) {
+    route_attempt.phase = kPhaseConverge;
+    route_costs.stub_violation = route_params.stub_violation_cost;
+    route_passes_phase2(passes_done);
+    route_costs.stub_violation = 0;
+    if (route_attempt.stop_request != kStopNone) return;
+  }
+  if (route_params.clean_passes > 0) {
+    route_attempt.phase = kPhaseClean;
+    clean_passes(kind);
+    if (route_attempt.stop_request != kStopNone) return;
+  }
+  if (route_params.filter_passes > 0) {
+    route_attempt.phase = kPhaseConverge;
+    filter_passes();
+  }
+}
+
+}  // namespace
+
+void set_route_pass_counts(int route, int filter, int clean) {
+  route_params.route_passes = route;
+  route_params.filter_passes = filter;
+  route_params.clean_passes = clean;
+}
+
+void reset_routing_params() {
+  route_params = routing_params();
+  route_attempt.phase = kPhaseNone;
+  route_attempt.attack_level = 0;
+  route_attempt.stop_request = kStopNone;
+  route_costs.cycle_cost = 0;
+  best_save_score = 2147483647;
+  route_passes_running = route_first_pass = false;
+  forget_pass_records();
+  clear_route_status();
+}
+
+void update_total_pass() {
+  time_level(1, nullptr, nullptr);
+  kind_started = std::chrono::steady_clock::now();
+  route_attempt.stop_request = kStopNone;
+  route_params.fanout_aborted = false;
+  clear_attempt_options();
+  forget_pass_records();
+  clear_route_status();
+  invalidate_rule_cache();
+  update_selection_counts();
+  const int initial =
+      route_params.pending_initial_passes > 0 ? route_params.pending_initial_passes : route_params.route_passes;
+  gui_set_variable_int("total_pass", initial + route_params.clean_passes + route_params.fanout_passes +
+                                         route_params.filter_passes + route_params.groute_passes);
+}
+
+int finish_command_kind(int kind) {
+  time_level(-1, nullptr, nullptr);
+  if (is_route_kind(kind)) report_route_time();
+  switch (kind) {
+    case kKindBreakout:
+    case kKindPowervia:
+    case kKindFanout:
+    case kKindGlobalRoute:
+    case kKindNone:
+    case kKindLocalDirection:
+      routing_summary_after_kind();
+      return 0;
+    default:
+      if (is_route_kind(kind)) {
+        routing_summary_after_kind();
+        return 0;
+      }
+  }
+  routing_summary_after_kind();
+  int unroutes = 0;
+  double ratio = 1.0;
+  length_completion(&unroutes, &ratio);
+  if (kind == kKindPinConstraints || kind == kKindPinAssignment)
+    route_status.routed_connections = count_connections() - count_unrouted();
+  else
+    route_status.completion = ratio * 100.0;
+  make_pass_stats(kind, 0, 0);
+  write_status_file();
+  return 0;
+}
+
+void prepare_route_kind(int kind) {
+  read_attempt_settings();
+  // Stand-in until the fanout subsystem's into-via data, the rules' pair
+  // table, the pin-shape decomposition and the pipelines exist: they are
+  // not prepared.
+  routing_summary_after_kind();
+  const int attack = route_attempt.attack_level;
+  if (route_attempt.phase == kPhaseNone && attack > 80) route_attempt.phase = kPhaseConverge;
+  else if (route_attempt.phase >= kPhaseConverge && attack < 50) route_attempt.phase = kPhaseNone;
+  const int ls = get_ctrl_value("ls_ignored_pass");
+  route_params.layer_set_ignore_pass = ls < 0 ? 5 : ls;
+  if (route_attempt.phase == kPhaseNone) {
+    route_params.layer_set_cleanup_armed = true;
+    route_params.layer_set_cleanup_done = false;
+  }
+  run_pass(kind);
+}
+
+void run_pass(int kind) {
+  reset_route_costs(route_costs);
+  route_params.current_pass = 1;
+  clear_attempt_options();
+  const int uncross = get_ctrl_value("uncross");
+  route_params.uncross = uncross;
+  const int stub = get_ctrl_value("stub_viols_cost");
+  route_params.stub_violation_cost = stub < 0 ? 1 : stub;
+  const int fanstub = get_ctrl_value("fanstub_ignore");
+  route_params.fanout_stub_ignore = fanstub < 0 ? 0 : fanstub;
+  switch (kind) {
+    case kKindRoute:
+    case kKindClean:
+    case kKindFilter:
+    case kKindAreaRoute:
+    case kKindPpRoute:
+      run_route_block(kind);
+      return;
+    default:
+      break;
+  }
+  route_costs.via = kForbidCost;
+  route_attempt.default_margin = pseudo_inch / 10;
+  switch (kind) {
+    case kKindWirepairs:
+      route_costs.per_unit_length = 25.0;
+      route_attempt.default_margin = pseudo_inch / 5;
+      set_route_costs();
+      route_attempt.phase = kPhaseConverge;
+      break;
+    case kKindNone:
+      return;
+    default:
+      // The kinds whose passes belong to other subsystems are refused by
+      // their words before they get here; viasites and pipeline have no
+      // step of their own.
+      break;
+  }
+  if (kind != kKindGlobalRoute && kind != kKindEndCap && !power_cleanup_active) check_all_conflicts(0);
+  repaint_view(1);
+}
+
+int run_command_kind(int kind) {
+  update_total_pass();
+  bool changes_wiring = false;
+  int result = run_direct_kind(kind, &changes_wiring);
+  bool refused = false;
+  if (result < 0) {
+    result = 0;
+    if (zero_routing_rule()) {
+      emit_message("zeroClearRule", design_kind_word ? design_kind_word : "PCB");
+      refused = true;
+    } else {
+      prepare_route_kind(kind);
+      changes_wiring = true;
+    }
+  }
+  const int finished = finish_command_kind(kind);
+  if (changes_wiring) purge_deleted_wires_all_nets();
+  // A refused or failed step is a failure for the do file that ran it,
+  // whatever the finishing steps said.
+  if (refused) return 1;
+  if (result != 0) return result;
+  return finished;
+}

@@ -1,0 +1,3 @@
+route 3
+clean
+write wire nothing.w

@@ -1,0 +1,153 @@
+#include "route/control/pass_drivers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "database/controls.h"
+#include "database/units.h"
+#include "route/control/pass_stats.h"
+#include "route/control/route_commands.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/control/routing_params.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class PassDrivers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_routing_params();
+    clear_user_costs();
+    pseudo_inch = 1000;
+    set_ctrl_value("show_costing", 1);
+  }
+  void TearDown() override {
+    set_ctrl_value("show_costing", -1);
+    set_ctrl_value("auto_remove", -1);
+    reset_routing_params();
+    reset_route_command_state();
+  }
+  // A finished pass with its conflicts, attempts and failures.
+  static void pass(int conflicts, int attempts, int failures, int kind = kKindRoute) {
+    clear_route_status();
+    route_status.crossovers = conflicts;
+    route_status.attempts = attempts;
+    route_status.failure_history = new failure_history_entry{nullptr, 0x10, failures};
+    route_status.failure_history->next = new failure_history_entry{nullptr, kFailureSuccess, 1000};
+    make_pass_stats(kind, 0, 0);
+  }
+  design_builder board{4};
+};
+
+TEST_F(PassDrivers, ConflictReductionFromStartPassSeventeenRunsStageSevenWithTheCycleCostRaisedTwice) {
+  route_params.start_pass = 17;
+  route_params.route_passes = 1;
+  route_attempt.phase = kPhaseConverge;
+  output_capture capture;
+  route_passes_phase2(0);
+  const std::string out = capture.out();
+  EXPECT_NE(out.find("\nprobe crossing wire=345\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nwire clearance violation to via=330\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\ncurrent cycle cost=200\n"), std::string::npos) << out;
+  EXPECT_NE(capture.err().find("Start Route Pass 1 of 1"), std::string::npos);
+}
+
+TEST_F(PassDrivers, InitialStageThreeCostsAreHalvedOnBoards) {
+  route_params.start_pass = 3;
+  route_params.pending_initial_passes = 1;
+  route_attempt.phase = kPhaseInitial;
+  output_capture capture;
+  int done = 0;
+  route_passes(&done, kKindRoute);
+  const std::string out = capture.out();
+  EXPECT_EQ(done, 1);
+  EXPECT_NE(out.find("\nprobe crossing wire=10\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nwire clearance violation to via=7\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nusage of a via=30\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nrange of random number=0\n"), std::string::npos) << out;
+  EXPECT_EQ(route_params.pass_stage, 6) << "a pass without conflicts switches to conflict reduction";
+  EXPECT_EQ(route_attempt.phase, kPhaseConverge);
+}
+
+TEST_F(PassDrivers, NoCrossModeForbidsCrossingsInEveryRoutePass) {
+  route_params.no_cross_mode = true;
+  route_params.pending_initial_passes = 1;
+  route_attempt.phase = kPhaseInitial;
+  output_capture capture;
+  int done = 0;
+  route_passes(&done, kKindRoute);
+  EXPECT_NE(capture.out().find("\nprobe crossing wire=2048\n"), std::string::npos);
+}
+
+TEST_F(PassDrivers, FilterPassesEndAtTheForbiddenConflictCost) {
+  struct row {
+    int requested;
+    int first_cost;
+  } rows[] = {{1, 2048}, {2, 1500}, {7, 500}};
+  for (const row& r : rows) {
+    route_params.filter_passes = r.requested;
+    output_capture capture;
+    filter_passes();
+    const std::string out = capture.out();
+    EXPECT_NE(out.find("\nprobe crossing wire=" + std::to_string(r.first_cost) + "\n"), std::string::npos)
+        << r.requested << out;
+    EXPECT_EQ(route_params.filter_passes, 0);
+  }
+}
+
+TEST_F(PassDrivers, RemovalNeedsFiveStalledRoutePassesWithManyFailures) {
+  EXPECT_FALSE(auto_remove_decision()) << "no passes";
+  for (int i = 0; i < 4; ++i) pass(100, 300, 60);
+  EXPECT_FALSE(auto_remove_decision()) << "four passes";
+  pass(100, 300, 60);
+  EXPECT_TRUE(auto_remove_decision()) << "300 failures over five passes, the successes not counted";
+  set_ctrl_value("auto_remove", 0);
+  EXPECT_FALSE(auto_remove_decision()) << "switched off";
+  set_ctrl_value("auto_remove", 30);
+  forget_pass_records();
+  for (int i = 0; i < 5; ++i) pass(100, 100, 40);
+  EXPECT_TRUE(auto_remove_decision()) << "40 percent failures against a 30 percent setting";
+  route_params.no_cross_mode = true;
+  EXPECT_FALSE(auto_remove_decision()) << "no removal in no-cross mode";
+  route_params.no_cross_mode = false;
+  forget_pass_records();
+  for (int c : {500, 400, 300, 200, 100}) pass(c, 300, 60);
+  EXPECT_FALSE(auto_remove_decision()) << "conflicts still fall";
+  forget_pass_records();
+  for (int i = 0; i < 4; ++i) pass(100, 300, 60);
+  pass(100, 300, 60, kKindClean);
+  EXPECT_FALSE(auto_remove_decision()) << "a clean pass among them";
+}
+
+TEST_F(PassDrivers, BestsaveWritesAPassNoWorseThanTheBest) {
+  char dir[] = "/tmp/kv_bestsave_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/best.w";
+  std::snprintf(route_words.bestsave_name, sizeof route_words.bestsave_name, "%s", file.c_str());
+  struct stat st;
+  auto written = [&] {
+    const bool there = stat(file.c_str(), &st) == 0;
+    std::remove(file.c_str());
+    return there;
+  };
+  save_best_wires();
+  EXPECT_FALSE(written()) << "no pass yet";
+  pass(4, 10, 0);
+  save_best_wires();
+  EXPECT_TRUE(written());
+  pass(4, 10, 0);
+  save_best_wires();
+  EXPECT_TRUE(written()) << "an equal score rewrites the file";
+  pass(5, 10, 0);
+  save_best_wires();
+  EXPECT_FALSE(written()) << "a worse pass writes nothing";
+  rmdir(dir);
+}
+
+}  // namespace
