@@ -96,6 +96,9 @@ void wire_typ::copyAttributes(const wire_typ& s) {
   trailing_byte = s.trailing_byte;
   phase_mark = s.phase_mark;
   uncoupled_mark = s.uncoupled_mark;
+  attempt_history = s.attempt_history;
+  attempt_flags = s.attempt_flags;
+  route_marks = s.route_marks;
 }
 
 void wire_typ::registerStatics() {

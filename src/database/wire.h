@@ -61,6 +61,24 @@ constexpr uint8_t kSelected = 1u << 5;
 constexpr uint8_t kFromToWire = 1u << 6;  // realises a from-to of its net
 }  // namespace wire_marks
 
+// The router's record of a connection across passes: the attempt history
+// (bits 0-3 flags, bits 4-7 whether the last four rip-ups found it unrouted
+// or in conflict, newest in bit 4), the attempt flags and the marks.
+namespace wire_attempt_bits {
+constexpr uint8_t kIgnoreMinLength = 1u << 0;
+constexpr uint8_t kVirtualLink = 1u << 2;
+constexpr uint8_t kRerouteFailed = 1u << 3;
+constexpr uint8_t kHistoryMask = 0xF0u;
+// attempt_flags
+constexpr uint8_t kQueued = 1u << 1;
+constexpr uint8_t kFenced = 1u << 2;
+constexpr uint8_t kMade = 1u << 4;
+// route_marks
+constexpr uint8_t kTrouble = 1u << 0;
+constexpr uint8_t kRepeatConflict = 1u << 1;
+constexpr uint8_t kBundleMember = 1u << 2;
+}  // namespace wire_attempt_bits
+
 namespace wire_path_marks {
 constexpr uint8_t kOnPath = 1u << 0;  // also the reversal mark of orient_wire_chain
 constexpr uint8_t kOnSecondPath = 1u << 4;
@@ -99,6 +117,11 @@ struct wire_typ : public wire_base {
   uint8_t trailing_byte = 0;
   uint8_t phase_mark = 0;
   uint8_t uncoupled_mark = 0;
+  // The routing work list, and the router's record (wire_attempt_bits).
+  wire_typ* next_attempt = nullptr;
+  uint8_t attempt_history = 0;
+  uint8_t attempt_flags = 0;
+  uint8_t route_marks = 0;
 
   wire_typ() = default;
   wire_typ(const wire_typ&) = delete;

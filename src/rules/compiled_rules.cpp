@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -130,12 +132,18 @@ const rule_typ* sub_rule_for_layer(const rule_typ* rule, int layer) {
   return nullptr;
 }
 
-// Width plus clearance, and the half width the search keeps.
+// Width plus clearance, and the half width the search keeps, also in the
+// layer's routing fields.
 void update_layer_pitch(layer_typ* l) {
   const int32_t width = std::max<int32_t>(l->current_width, 0);
   const int32_t clearance = std::max<int32_t>(l->current_clearance, 0);
   l->current_pitch = width + clearance;
   l->current_half_width = (width + 1) / 2 - 1;
+  // The maze search reads the layer's routing fields.
+  l->route.wire_width = width;
+  l->route.half_width = l->current_half_width;
+  l->route.clearance = clearance;
+  l->route.pitch = l->current_pitch;
 }
 
 // The levels of a wire's rules, lowest precedence first.
@@ -387,6 +395,10 @@ void cache_rule_info() {
       l->saved_wire_clearance = l->largest_wire_clearance;
       l->saved_via_clearance = l->largest_via_clearance;
     }
+  // The checker's layer-pair and contact tables follow the rules.
+  build_layer_pair_clearance_table();
+  build_contact_spacing_table();
+  invalidate_largest_clearance();
   // The zone tree: shapes may now need more layers or a split per layer.
   rules_reloaded_flag = true;
   rezone_route_index();

@@ -260,6 +260,11 @@ void update_layer_pitch(int layer) {
     st.current_pitch = pitch;
   }
   st.current_half_width = (st.current_width + 1) / 2 - 1;
+  // The maze search reads the layer's routing fields.
+  st.route.wire_width = st.current_width;
+  st.route.half_width = st.current_half_width;
+  st.route.clearance = c;
+  st.route.pitch = st.current_pitch;
 }
 
 bool layers_have_pitch() {

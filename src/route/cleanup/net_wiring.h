@@ -3,6 +3,7 @@
 // the continuity check of a net's links.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 struct net_typ;
@@ -35,3 +36,9 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag);
 void adjust_wires_at_terminal(term_typ* term, int a, int b);
 // The router option "trim_extensions" (on unless the control is set to 0).
 bool trim_extensions_on();
+
+// The clean-up's counts that the whole-design check adds: the length and
+// stub rule violations, the weak connections and the short mask edges.
+int length_stub_check();
+int report_weak_connections(bool flag);
+int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);

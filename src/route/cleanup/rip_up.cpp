@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "checks/checks.h"
+#include "checks/conflict_check.h"
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -17,6 +18,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/net_merge.h"
 #include "route/cleanup/wiring_predicates.h"
+#include "route/control/pass_loop.h"
 #include "route/control/router_state.h"
 #include "rules/rule_record.h"
 #include "runtime/assertions.h"
@@ -189,16 +191,15 @@ void add_once(std::vector<T*>& list, T* item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-// Stand-in until the route pass loop keeps its queue of wires to rip up:
-// a queued wire is only remembered as a victim.
-void queue_wire_rip_up(wire_typ*) {}
+// A victim still to be routed is attempted next in the pass.
+void queue_wire_rip_up(wire_typ* wire) { push_next_connection(wire); }
 
 }  // namespace
 
 bool collect_conflict_victims(shape_typ* shape, const wire_typ* caller, int limit, const net_typ* net) {
   if (!shape) return false;
   link_typ* found = nullptr;
-  find_conflicts(&found, shape, 0, 526);
+  find_conflicts(&found, shape, nullptr, 0, false, false);
   bool hit = false;
   for (link_typ* l = found; l && !hit; l = l->next) {
     auto* s = static_cast<shape_typ*>(l->item);

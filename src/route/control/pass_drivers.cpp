@@ -12,7 +12,10 @@
 #include "gui/draw/repaint.h"
 #include "output/wires_writer.h"
 #include "route/cleanup/dangling.h"
-#include "route/control/pass_stand_ins.h"
+#include "checks/conflict_check.h"
+#include "checks/routing_status.h"
+#include "route/control/attack_levels.h"
+#include "route/control/pass_loop.h"
 #include "route/control/pass_stats.h"
 #include "route/control/route_commands.h"
 #include "route/control/route_costs.h"
@@ -228,7 +231,7 @@ void route_passes_phase2(int passes_done) {
       share = aside = 0;
       route_costs.penalty_box = route_costs.push = 0;
     }
-    set_push_request(muscle ? 1 : 0);
+    route_attempt.push_request = muscle ? 1 : 0;
     set_route_costs();
     route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;
     prepare_nets_for_pass();

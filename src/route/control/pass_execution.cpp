@@ -11,7 +11,10 @@
 #include "gui/draw/repaint.h"
 #include "route/cleanup/refresh.h"
 #include "route/control/pass_drivers.h"
-#include "route/control/pass_stand_ins.h"
+#include "checks/conflict_check.h"
+#include "checks/routing_status.h"
+#include "route/control/attack_levels.h"
+#include "route/control/pass_loop.h"
 #include "route/control/pass_stats.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
@@ -183,7 +186,7 @@ void update_total_pass() {
   kind_started = std::chrono::steady_clock::now();
   route_attempt.stop_request = kStopNone;
   route_params.fanout_aborted = false;
-  clear_attempt_options();
+  route_attempt.attempt_mode = 1;
   forget_pass_records();
   clear_route_status();
   invalidate_rule_cache();
@@ -246,7 +249,8 @@ void prepare_route_kind(int kind) {
 void run_pass(int kind) {
   reset_route_costs(route_costs);
   route_params.current_pass = 1;
-  clear_attempt_options();
+  route_attempt.share_level = route_attempt.aside_level = 0;
+  route_attempt.push_request = 0;
   const int uncross = get_ctrl_value("uncross");
   route_params.uncross = uncross;
   const int stub = get_ctrl_value("stub_viols_cost");

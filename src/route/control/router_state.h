@@ -32,9 +32,18 @@ extern int router_special_state;
 // guide, pair and region counts.
 extern bool special_rule_priorities;
 
+// The router's state as the status block shows it ("initializing" until the
+// router says otherwise) and the index of the wire it works on.
+extern const char* router_status_text;
+extern int router_current_wire;
 // How often connections were rerouted, and how often the router ran.
 extern int router_reroute_count;
 extern int router_run_count;
+
+// The kind of the pass running (5 and 6 ask for strict same-net junctions).
+extern int router_pass_kind;
+// Set while the router is inside a pass.
+extern bool router_in_pass;
 
 class randomizer;
 
@@ -88,6 +97,14 @@ struct route_attempt_state {
   // other kind.
   bool keyview_length_rules = false;
   bool other_length_rules = false;
+  // The attempt options: how far the attempt may share space with other
+  // nets' wiring (0 to 3) and push it aside (0 to 2); the attempt mode (1
+  // normal, 2 a second search after a blocked end, 3 hard).
+  int share_level = 0;
+  int aside_level = 0;
+  int attempt_mode = 1;
+  // A push request of the pass (0 none, 1 pending, 2 taken by an attempt).
+  int push_request = 0;
   // The default maze margin (the "fence" setting; pseudo inch / 10 at load).
   int32_t default_margin = -1;
 };

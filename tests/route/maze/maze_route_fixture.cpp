@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "checks/check_types.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -15,11 +16,15 @@
 #include "route/maze/probe.h"
 #include "route/maze/seeding.h"
 #include "runtime/run_flags.h"
+#include "reader/reader_services.h"
 #include "support/design_builder.h"
 
 void maze_route_test::SetUp() {
   maze_test::SetUp();
   builder = new design_builder(kMazeLayers);
+  // The check types a loaded design starts from: the target tests ask the
+  // checker about stubs, tees and vias.
+  init_check_options();
   for (int l = 1; l <= kMazeLayers; ++l) {
     layer_record(l)->direction = l % 2 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
     layer_route_fields& r = layer_route(l);
@@ -34,10 +39,8 @@ void maze_route_test::SetUp() {
 
 void maze_route_test::TearDown() {
   maze_test::TearDown();
-  for (shape_typ* s : keepouts) {
-    unzone_shape(s);
-    delete_shape(s);
-  }
+  // The keepout terminals own their shapes: the design frees them.
+  for (shape_typ* s : keepouts) unzone_shape(s);
   keepouts.clear();
   for (term_typ* t : pad_terms)
     for (shape_typ* s = t->shape; s; s = s->next) unzone_shape(s);
@@ -57,6 +60,11 @@ shape_typ* maze_route_test::keepout(const box_typ& b) {
   shape_typ* s = new_shape();
   set_shape_fields(s, RECTANGLE, nullptr, OBJ_KEEPOUT, 0, b.xlo, b.ylo, b.xhi, b.yhi, 0, b.xlo, b.ylo, b.xhi, b.yhi,
                    1, 1);
+  // Owned by a keepout terminal of a special net, as the reader makes them:
+  // the checker looks at keepouts through their owners.
+  net_typ* owner_net = nullptr;
+  term_typ* owner = make_centre_terminal(s, OBJ_KEEPOUT, &owner_net);
+  attach_shapes_to_term(owner, s, owner_net, OBJ_KEEPOUT);
   zone_add_shape(s);
   keepouts.push_back(s);
   return s;

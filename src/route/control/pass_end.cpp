@@ -1,0 +1,83 @@
+#include "route/control/pass_end.h"
+
+#include <ctime>
+#include <string>
+
+#include "checks/conflict_check.h"
+#include "checks/routing_status.h"
+#include "database/summary.h"
+#include "route/control/attack_levels.h"
+#include "route/control/length_limits.h"
+#include "route/control/pass_loop.h"
+#include "route/control/router_state.h"
+#include "route/control/routing_params.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "shell/command_step.h"
+
+
+void update_stop_request(int crossings, int clearances, int length, int crosstalk, int unrouted) {
+  int& stop = route_attempt.stop_request;
+  if (stop == 1) return;
+  const bool left = crossings || clearances || length || crosstalk || unrouted;
+  if (!left && route_attempt.phase != 3) stop = 2;
+  else if (stop == 2 && left) stop = 0;
+}
+
+route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
+  const pass_loop_state& p = pass_state;
+  if (trace_output_on)
+    out_printf("## budget %d share %d deadlock %d\n", route_params.pass_stage, route_attempt.share_level,
+               attempt_config.deadlock_level);
+  const long end_time = static_cast<long>(std::time(nullptr));
+  route_pass_record* record = &route_status;
+  // Stand-in until test points, fanout marks, into-vias, padstack reduction,
+  // untangling, widening, stretching, push and shove, criticize and the
+  // length push are built: the pass end checks, counts and reports.
+  // The check leaves its counts in the current pass record: here the route
+  // status, from which the pass's record is made below.
+  route_pass_record* const previous = current_pass_record;
+  current_pass_record = record;
+  check_all_conflicts(-1);
+  current_pass_record = previous;
+  const int vias = count_vias();
+  const int unroutes = count_unrouted();
+  update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
+                      unroutes);
+  attack_level_setup();
+  update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
+                      unroutes);
+  if (!trace_output_on) {
+    const int total = conflict_cross_total + conflict_clear_total + record->crosstalk + record->length_violations +
+                      record->polygon_conflicts;
+    const std::string t = std::to_string(total), x = std::to_string(conflict_cross_total),
+                      c = std::to_string(conflict_clear_total), k = std::to_string(record->crosstalk),
+                      l = std::to_string(record->length_violations), g = std::to_string(record->polygon_conflicts);
+    emit_message("miscInfoAgain", t.c_str(), x.c_str(), c.c_str(), k.c_str(), l.c_str(), g.c_str());
+  }
+  emit_message("infoUnroutes", std::to_string(unroutes).c_str());
+  emit_message("infoSuccFail", std::to_string(p.attempts).c_str(), std::to_string(p.successes).c_str(),
+               std::to_string(p.failures).c_str(), std::to_string(vias).c_str());
+  if (stop_requested) route_attempt.stop_request = 1;
+  record->attempts = p.attempts;
+  record->successes = p.successes;
+  record->failed = p.failures;
+  record->vias = record->total_vias = vias;
+  record->pass_number = route_params.current_pass;
+  record->stage = route_params.pass_stage;
+  record->unroutes = unroutes;
+  record->completion = percent_connected(unroutes, count_connections());
+  record->crossovers = conflict_cross_total;
+  record->clearances = conflict_clear_total;
+  record->attack_level = route_attempt.attack_level;
+  record->uncross = p.uncross;
+  record->current_wires = p.done;
+  const int kind = route_attempt.phase == kPhaseClean ? kKindClean
+                   : mode == 2                         ? kKindFilter
+                   : route_params.area_routing         ? kKindAreaRoute
+                                                       : kKindRoute;
+  route_pass_record* made = make_pass_stats(kind, p.start_time, end_time);
+  write_status_file();
+  return made;
+}

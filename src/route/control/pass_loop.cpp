@@ -1,0 +1,376 @@
+#include "route/control/pass_loop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+#include <ctime>
+#include <string>
+
+#include "checks/routing_status.h"
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "database/wire_runs.h"
+#include "geometry/design_zoning.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "route/cleanup/net_merge.h"
+#include "route/cleanup/rip_up.h"
+#include "route/control/attack_levels.h"
+#include "route/control/pass_end.h"
+#include "route/control/router_state.h"
+#include "route/control/routing_params.h"
+#include "route/control/wire_attempt.h"
+#include "route/maze/maze_window.h"
+#include "rules/rules.h"
+#include "runtime/assertions.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "shell/command_step.h"
+#include "shell/do_files.h"
+
+wire_typ* route_work_list = nullptr;
+pass_loop_state pass_state;
+
+int sort_and_delay_wires(bool) {
+  wire_typ* head = nullptr;
+  wire_typ** tail = &head;
+  int n = 0;
+  net_iter it;
+  for (net_typ* net = it.first(false); net; net = it.next())
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      w->next_attempt = nullptr;
+      if (w->state() != WIRE_FRESH || !w->isOpenConnection() || !w->from || !w->to) continue;
+      if (!w->from->shape || !w->to->shape) continue;
+      w->attempt_flags |= wire_attempt_bits::kQueued;
+      *tail = w;
+      tail = &w->next_attempt;
+      ++n;
+    }
+  route_work_list = head;
+  return n;
+}
+
+void push_next_connection(wire_typ* connection) {
+  if (!connection) return;
+  connection->next_attempt = pass_state.next_connection;
+  pass_state.next_connection = connection;
+}
+
+void move_to_next_connection(wire_typ* connection) {
+  if (!connection) return;
+  for (wire_typ** p = &pass_state.next_connection; *p; p = &(*p)->next_attempt)
+    if (*p == connection) {
+      *p = connection->next_attempt;
+      break;
+    }
+  push_next_connection(connection);
+}
+
+namespace {
+
+bool point_strictly_inside(const design_box& b, int32_t x, int32_t y) {
+  return b.xlo < x && x < b.xhi && b.ylo < y && y < b.yhi;
+}
+
+// The ends already touch: one is a point or via whose point lies inside a
+// shape of the other on that shape's layers.
+bool ends_touch(const wire_typ* w) {
+  const term_typ* a = w->from;
+  const term_typ* b = w->to;
+  if (!a || !b || a == b) return false;
+  for (int turn = 0; turn < 2; ++turn, std::swap(a, b)) {
+    const bool point = a->node() == XYZ, via = a->isVia();
+    if ((!point && !via) || b->node() == XYZ) continue;
+    for (const shape_typ* s = b->shape; s; s = s->next) {
+      if (!s->contains(a->x, a->y)) continue;
+      if (point && s->zlo <= a->zlo && a->zhi <= s->zhi) return true;
+      if (via && a->zlo <= s->zlo && s->zlo <= a->zhi) {
+        for (const shape_typ* v = a->shape; v; v = v->next)
+          if (v->zlo <= s->zlo && s->zlo <= v->zhi) return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool passed_over(const wire_typ* w) {
+  if (wire_is_degenerate(w)) return true;
+  if (ends_touch(w)) return true;
+  // Stand-in until nets keep their junction type: only bundle members are
+  // left alone by the clean phase.
+  if (route_attempt.phase == 3 && (w->attempt_flags & wire_attempt_bits::kMade) &&
+      (w->route_marks & wire_attempt_bits::kBundleMember))
+    return true;
+  return false;
+}
+
+bool end_on_layer(const term_typ* t, int layer) { return t && t->zlo <= layer && layer <= t->zhi; }
+
+int routable_layer_count(const wire_typ* w) {
+  int n = 0;
+  for (int l = 1; l <= design_layer_count; ++l) {
+    const bool escape = attempt_config.escape_limit >= 1 && (end_on_layer(w->from, l) || end_on_layer(w->to, l));
+    if (layer_route(l).routing || escape) ++n;
+  }
+  return n;
+}
+
+void shift_history(wire_typ* w, bool bad) {
+  const uint8_t hist = static_cast<uint8_t>(((w->attempt_history >> 4) << 1 | (bad ? 1 : 0)) & 0xF);
+  w->attempt_history = static_cast<uint8_t>((w->attempt_history & 0x0F) | (hist << 4));
+}
+
+void read_pass_settings() {
+  pass_loop_state& p = pass_state;
+  p.always_attempt = get_ctrl_value("always_attempt");
+  p.no_rejection = get_ctrl_value("no_rejection");
+  p.update_interval = get_ctrl_value("update_interval");
+  if (p.update_interval < 1) p.update_interval = 100;
+  p.fence_keepout = get_ctrl_value("fence_keepout");
+  p.sharing = get_ctrl_value("sharing");
+  p.aside = get_ctrl_value("aside");
+  p.plow = get_ctrl_value("plow");
+  p.critic_always = get_ctrl_value("critic_always");
+  p.uncross = uncross_value();
+}
+
+// The score of the ripped-up wiring that decides whether a failed re-route
+// throws it away.
+int old_wiring_score(wire_typ* chain) {
+  int score = 0;
+  for (wire_typ* w = chain; w && w != stale_run_marker(); w = w->run_link)
+    for (const shape_typ* s = w->shape; s; s = s->next) {
+      score += s->check_marks >> 4;
+      if (s->check_marks & 0xC) ++score;
+    }
+  return score;
+}
+
+// The measure of a chain of wiring that a clean pass compares: its vias
+// and its path length.
+struct wiring_measure {
+  int vias = 0;
+  long long length = 0;
+  bool worse_than(const wiring_measure& o) const { return vias != o.vias ? vias > o.vias : length > o.length; }
+};
+
+wiring_measure measure_chain(wire_typ* first, wire_typ* stop) {
+  wiring_measure m;
+  std::vector<const term_typ*> seen;
+  for (wire_typ* w = first; w && w != stop; w = w->run_link) {
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      if (s->isPath()) m.length += std::llabs(static_cast<long long>(s->xsize) - s->xpt) + std::llabs(static_cast<long long>(s->ysize) - s->ypt);
+    for (const term_typ* t : {w->from, w->to})
+      if (t && t->isVia() && std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
+  }
+  m.vias = static_cast<int>(seen.size());
+  return m;
+}
+
+struct attempt_step {
+  wire_typ* connection;
+  reroute_record record;
+  bool ripped = false;
+  int conflict_level = 1;
+  int crossings = 0;
+  int clearances = 0;
+  bool had_no_wiring = true;
+  bool troubled = false;
+};
+
+void count_done(wire_typ* w) {
+  pass_loop_state& p = pass_state;
+  if (w->attempt_flags & wire_attempt_bits::kQueued) w->attempt_flags &= static_cast<uint8_t>(~wire_attempt_bits::kQueued);
+  p.done = std::min(p.done + 1, std::max(p.connections, 1));
+  ++route_attempt.attempt_number;
+}
+
+void keep_new_wiring(attempt_step& a, const attempt_outcome& out) {
+  for (wire_typ* w = out.new_wiring; w; w = w->run_link) {
+    w->setType(WIRE_ATTEMPTED);
+    w->route_marks &= static_cast<uint8_t>(~wire_attempt_bits::kTrouble);
+  }
+  for (wire_typ* w = out.new_wiring; w;) {
+    wire_typ* next = w->run_link;
+    w->run_link = nullptr;
+    w = next;
+  }
+  if (a.ripped) delete_wire_list(delete_chain_head(), out.new_wiring);
+}
+
+void undo_attempt(attempt_step& a, int mode, int priority) {
+  pass_loop_state& p = pass_state;
+  const int score = a.ripped ? old_wiring_score(delete_chain_head()) : 0;
+  const bool throw_away = a.ripped && ((mode != 0 && priority < 200 && score > p.ripup_threshold &&
+                                        !route_attempt.stop_request) ||
+                                       score > 255);
+  if (a.ripped && !a.had_no_wiring) {
+    a.connection->attempt_history |= wire_attempt_bits::kRerouteFailed;
+    p.reroute_failed_in_pass = true;
+  }
+  if (throw_away) {
+    delete_wire_list(delete_chain_head(), a.record.replacement);
+    return;
+  }
+  if (a.ripped) {
+    wire_typ* replacement = a.record.replacement;
+    restore_ripped_string(&a.record);
+    (void)replacement;
+  }
+  wire_typ* marked = a.ripped ? nullptr : a.connection;
+  if (marked) {
+    marked->route_marks |= wire_attempt_bits::kTrouble;
+    shift_history(marked, true);
+  }
+}
+
+}  // namespace
+
+route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_after, bool criticize_as_check,
+                                   int passes_left) {
+  pass_loop_state& p = pass_state;
+  // Keepouts, boundaries and wiring that the read left out of the index
+  // must be obstacles of the search and of the checks.
+  zone_design(false);
+  zone_unzoned_net_shapes();
+  read_route_direction_settings();
+  int listed = 0;
+  for (wire_typ* w = route_work_list; w; w = w->next_attempt) ++listed;
+  p.connections = listed;
+  p.attempts = p.successes = p.failures = p.done = 0;
+  p.start_time = static_cast<long>(std::time(nullptr));
+  emit_message("routeWireInfo", std::to_string(listed).c_str());
+  if (trace_output_on) out_printf("## Attack level %d\n", route_attempt.attack_level);
+  const int pass_number = route_params.current_pass;
+  p.reroute_guard = pass_number <= 1 || p.reroute_failed_in_pass ? 1 : p.reroute_guard + 1;
+  p.reroute_failed_in_pass = false;
+  p.last_pass = passes_left <= 0;
+  if (route_attempt.default_margin < 0) route_attempt.default_margin = pseudo_inch / 10;
+  p.margin_limit = std::min(route_attempt.default_margin, pseudo_inch / 5);
+  p.cost_snapshot = route_costs;
+  p.margin_snapshot = route_attempt.default_margin;
+  p.ripup_threshold = std::min(8, kForbidCost / (route_costs.crossing + 1));
+  read_pass_settings();
+  const design_box box = signal_boundary_box();
+
+  wire_typ* c = route_work_list;
+  while (c && !route_attempt.stop_request) {
+    p.next_connection = c->next_attempt;
+    wire_typ* connection = c;
+    c = nullptr;
+    auto advance = [&] { c = p.next_connection; };
+    if (connection->state() != WIRE_FRESH || connection->fixed()) {
+      advance();
+      continue;
+    }
+    if (connection->shieldKind() == ShieldLoop) {
+      report_unexpected_condition("src/rtr/rtr_automaze", __LINE__, "run_wire->shieldInfo() == ShieldLoop");
+      advance();
+      continue;
+    }
+    if (passed_over(connection)) {
+      advance();
+      continue;
+    }
+    ++p.attempts;
+    const bool inside = is_ic_mode() || (point_strictly_inside(box, connection->from->x, connection->from->y) &&
+                                         point_strictly_inside(box, connection->to->x, connection->to->y));
+    if (!inside) {
+      if (trace_output_on && connection->net() && connection->net()->isPower())
+        out_printf("## dangling power wire removed\n");
+      advance();
+      continue;
+    }
+    p.current_connection = connection;
+    p.current_net = connection->net();
+    router_current_net = p.current_net;
+    set_rules_for_wire(connection);
+    if (trace_output_on) out_printf("## Attempt=%03d, Net=%-10s\n", p.attempts, net_name(p.current_net));
+    if (routable_layer_count(connection) == 0) {
+      advance();
+      continue;
+    }
+    if (p.update_interval == 1 || p.done % p.update_interval == 0) write_status_file();
+
+    attempt_step a{connection, {}, false};
+    p.unrouted_at_start = connection->shape == nullptr;
+    a.troubled = (connection->route_marks & wire_attempt_bits::kTrouble) && route_attempt.phase != 3;
+    p.no_crossings = route_attempt.no_crossing && !(p.unrouted_at_start && a.troubled);
+    route_attempt.attempt_mode = 1;
+    if (p.unrouted_at_start && a.troubled) {
+      const bool reroute_failed = connection->attempt_history & wire_attempt_bits::kRerouteFailed;
+      if (p.always_attempt < 1 && passes_left > 5 &&
+          ((reroute_failed && p.reroute_guard > 5) || (!reroute_failed && pass_number > 10))) {
+        advance();
+        continue;
+      }
+      if (route_costs.crossing < kForbidCost && !route_attempt.crossings_forbidden && !reroute_failed) {
+        route_attempt.attempt_mode = 3;
+        route_attempt.hide_level[0] = std::max(route_attempt.hide_level[0], 1);
+        route_attempt.hide_level[1] = std::max(route_attempt.hide_level[1], 1);
+      }
+    }
+
+    // Rip up: a routed connection's string is set aside for a replacement.
+    if (connection->shape) {
+      a.record.connection = connection;
+      int sum = 0, second = 0;
+      a.conflict_level = prepare_connection_reroute(&a.record, 0, &a.crossings, &sum, &second, 0);
+      a.clearances = second;
+      a.had_no_wiring = false;
+      a.ripped = a.record.replacement != nullptr;
+      if (a.ripped) a.connection = a.record.replacement;
+    }
+    shift_history(a.connection, a.conflict_level != 0);
+    count_done(connection);
+    set_maze_window_from_run_wire(a.connection);
+
+    set_attempt_via_costs(a.connection->from, a.connection->to);
+    apply_attack_margin(a.connection, a.conflict_level, a.crossings, a.clearances, a.troubled, p.unrouted_at_start,
+                        p.margin_limit);
+    if (p.unrouted_at_start && (a.troubled || p.fence_keepout > 0)) a.connection->attempt_flags |= wire_attempt_bits::kFenced;
+    set_attempt_levels(share, aside, p.sharing, p.aside, p.plow, a.conflict_level, a.troubled, p.last_pass);
+    dynamic_costing(a.connection, a.troubled, p.unrouted_at_start, mode, a.crossings, a.clearances, a.had_no_wiring);
+
+    const bool old_conflicts = a.crossings > 0 || a.clearances > 0;
+    attempt_outcome out;
+    term_typ* const from = a.connection->from;
+    term_typ* const to = a.connection->to;
+    const bool ok = wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
+                                 p.no_rejection >= 0, p.last_pass, &out);
+    // A clean pass keeps the old wiring when the new one is worse.
+    const bool worse = ok && a.ripped && route_attempt.phase == kPhaseClean && !old_conflicts &&
+                       measure_chain(out.new_wiring, nullptr).worse_than(measure_chain(delete_chain_head(), stale_run_marker()));
+    if (worse) {
+      discard_new_wiring(a.connection, out.new_wiring, from, to);
+      restore_ripped_string(&a.record);
+      ++p.successes;
+    } else if (ok) {
+      ++p.successes;
+      keep_new_wiring(a, out);
+    } else {
+      ++p.failures;
+      const rule_typ* rule = a.connection->net() ? a.connection->net()->own_rule : nullptr;
+      undo_attempt(a, mode, rule ? rule->priority : 0);
+    }
+
+    clear_probe_zone();
+    route_costs = p.cost_snapshot;
+    route_attempt.default_margin = p.margin_snapshot;
+    route_attempt.attempt_mode = 1;
+    process_pending_events();
+    if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;
+    advance();
+  }
+  p.current_connection = nullptr;
+  router_current_net = nullptr;
+  (void)push_after;
+  (void)criticize_as_check;
+  return finish_routing_pass(mode, push_after, criticize_as_check, p.last_pass);
+}

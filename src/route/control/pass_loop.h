@@ -1,0 +1,65 @@
+// One pass of the maze router over the routing work list: for each
+// connection, rip up its wiring, set the attempt options, attempt it, keep
+// the new wiring or restore the old; then the end of the pass.
+#pragma once
+
+#include "route/control/route_costs.h"
+
+struct net_typ;
+struct route_pass_record;
+struct wire_typ;
+
+// The routing work list: the connections of the pass in order, linked
+// through wire_typ::next_attempt.
+extern wire_typ* route_work_list;
+
+// Stand-in until the checker's connection ordering is built (selection,
+// penalties, delays and the sort modes): the work list holds every open
+// connection of every net in net order.  The number of connections listed.
+int sort_and_delay_wires(bool by_conflicts);
+
+// The state of the pass in progress.
+struct pass_loop_state {
+  wire_typ* next_connection = nullptr;
+  wire_typ* current_connection = nullptr;
+  net_typ* current_net = nullptr;
+  bool unrouted_at_start = false;
+  bool no_crossings = false;
+  int attempts = 0;
+  int successes = 0;
+  int failures = 0;
+  int done = 0;
+  int connections = 0;
+  long start_time = 0;
+  // Passes since a previously routed connection last failed to re-route,
+  // and whether that happened in this pass.
+  int reroute_guard = 1;
+  bool reroute_failed_in_pass = false;
+  bool last_pass = false;
+  int32_t margin_limit = 0;
+  int ripup_threshold = 8;
+  int update_interval = 100;
+  int always_attempt = -1;
+  int no_rejection = -1;
+  int fence_keepout = -1;
+  int sharing = -1, aside = -1, plow = -1;
+  int critic_always = -1;
+  int uncross = 0;
+  // The costs and the default maze margin in force at pass start; every
+  // attempt starts from them.
+  route_cost_table cost_snapshot;
+  int32_t margin_snapshot = 0;
+};
+extern pass_loop_state pass_state;
+
+// One pass (share and aside levels, mode 0 clean, 1 route, 2 filter; the
+// push-after and criticize-as-check flags; the passes left after this one).
+// The pass driver sets the phase, pass number and stage, the cost table and
+// the work list before.  Answers the pass statistics record.
+route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_after, bool criticize_as_check,
+                                   int passes_left);
+
+// Re-ordering the rest of the pass: the connection is attempted next.
+void push_next_connection(wire_typ* connection);
+// Moves a connection that stands later in the list to be next.
+void move_to_next_connection(wire_typ* connection);

@@ -1,0 +1,225 @@
+#include "route/control/wire_attempt.h"
+
+#include <vector>
+
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "route/control/attack_levels.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/fanout/maze_marking.h"
+#include "route/maze/maze_search.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/maze_window.h"
+#include "route/maze/path_drawing.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+int err_trace_count = 0;
+int reject_trace_count = 0;
+
+bool point_inside_route_box(int32_t x, int32_t y) {
+  const design_box b = signal_boundary_box();
+  return b.xlo <= x && x <= b.xhi && b.ylo <= y && y <= b.yhi;
+}
+
+bool end_inside_route_box(const term_typ* t) {
+  if (!t) return false;
+  if (point_inside_route_box(t->x, t->y)) return true;
+  if (!is_ic_mode()) return false;
+  const design_box b = signal_boundary_box();
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (b.xlo <= s->xhi && s->xlo <= b.xhi && b.ylo <= s->yhi && s->ylo <= b.yhi) return true;
+  return false;
+}
+
+bool direction_agrees(int dir, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool reject_any_angle) {
+  const long long dx = static_cast<long long>(x2) - x1, dy = static_cast<long long>(y2) - y1;
+  switch (dir) {
+    case 1: return dx == 0 && dy >= 0;
+    case 2: return dx == 0 && dy <= 0;
+    case 3: return dy == 0 && dx >= 0;
+    case 4: return dy == 0 && dx <= 0;
+    case 5: return dx == dy && dx >= 0;
+    case 6: return dx == dy && dx <= 0;
+    case 7: return dx == -dy && dx >= 0;
+    case 8: return dx == -dy && dx <= 0;
+    case 13: return !reject_any_angle && dx != 0 && dy != 0 && (dx < 0 ? -dx : dx) != (dy < 0 ? -dy : dy);
+    default: return false;
+  }
+}
+
+void trace_segment_error(const shape_typ* s, const shape_typ* prev, const shape_typ* next, const wire_typ* first,
+                         const wire_typ* last) {
+  if (!trace_output_on || err_trace_count >= 25) return;
+  ++err_trace_count;
+  out_printf("## Error in wire shape: rtram_err_run_wire()\n");
+  out_printf("##        spa: dir=%d (%d %d) (%d %d)\n", s->dir(), s->xpt, s->ypt, s->xsize, s->ysize);
+  if (prev) {
+    out_printf("##        prev_spa dir=%d (%d %d) (%d %d)\n", prev->dir(), prev->xpt, prev->ypt, prev->xsize, prev->ysize);
+  } else if (const term_typ* f = first ? first->from : nullptr) {
+    out_printf("##        run_wire->termFrom() (%d %d)\n", f->x, f->y);
+  } else {
+    out_printf("##        run_wire->termFrom() is NULL\n");
+  }
+  if (next) {
+    out_printf("##        next_spa dir=%d (%d %d) (%d %d)\n", next->dir(), next->xpt, next->ypt, next->xsize, next->ysize);
+  } else if (const term_typ* t = last ? last->to : nullptr) {
+    out_printf("##        run_wire->termTo() (%d %d)\n", t->x, t->y);
+  } else {
+    out_printf("##        run_wire->termTo() is NULL\n");
+  }
+}
+
+// The path segments of the chain in order, with their direction set.
+std::vector<const shape_typ*> chain_segments(const wire_typ* chain) {
+  std::vector<const shape_typ*> out;
+  for (const wire_typ* w = chain; w; w = w->run_link)
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      if (s->isPath() && s->dir() != 0) out.push_back(s);
+  return out;
+}
+
+const wire_typ* last_wire(const wire_typ* chain) {
+  const wire_typ* last = chain;
+  while (last && last->run_link) last = last->run_link;
+  return last;
+}
+
+}  // namespace
+
+void discard_new_wiring(wire_typ* connection, wire_typ* chain, term_typ* from, term_typ* to) {
+  // The connection heads the chain that is taken back, so that it is the
+  // one wire kept whatever order the drawing left the wires in.
+  std::vector<wire_typ*> wires{connection};
+  for (wire_typ* w = chain; w; w = w->run_link)
+    if (w != connection) wires.push_back(w);
+  for (size_t i = 0; i < wires.size(); ++i) wires[i]->run_link = i + 1 < wires.size() ? wires[i + 1] : nullptr;
+  wire_typ* w = connection;
+  clean_run_wire(&w, false);
+  connection->setTerms(from, to, true);
+  connection->run_link = nullptr;
+}
+
+int rtram_err_run_wire(const wire_typ* chain, bool strict, bool reject_any_angle) {
+  if (!chain) return 0;
+  const wire_typ* last = last_wire(chain);
+  const std::vector<const shape_typ*> segs = chain_segments(chain);
+  int errors = 0;
+  for (size_t i = 0; i < segs.size(); ++i) {
+    const shape_typ* s = segs[i];
+    const shape_typ* prev = i > 0 ? segs[i - 1] : nullptr;
+    const shape_typ* next = i + 1 < segs.size() ? segs[i + 1] : nullptr;
+    int here = 0;
+    const bool outside = !point_inside_route_box(s->xpt, s->ypt) || !point_inside_route_box(s->xsize, s->ysize);
+    if (outside && !(i == 0 && end_inside_route_box(chain->from)) &&
+        !(i + 1 == segs.size() && end_inside_route_box(last->to))) {
+      ++here;
+      if (trace_output_on && err_trace_count < 25) out_printf("## spa outside route box: rtram_err_run_wire()\n");
+    }
+    if (strict && s->xpt == s->xsize && s->ypt == s->ysize) {
+      ++errors;
+      if (trace_output_on && err_trace_count < 25) out_printf("## Zero length shape: rtram_err_run_wire()\n");
+      continue;
+    }
+    if (!direction_agrees(s->dir(), s->xpt, s->ypt, s->xsize, s->ysize, reject_any_angle)) {
+      ++here;
+      if (trace_output_on && err_trace_count < 25) out_printf("## Error dir=%d: rtram_err_run_wire()\n", s->dir());
+    }
+    if (prev && (prev->xsize != s->xpt || prev->ysize != s->ypt)) ++here;
+    if (next && (next->xpt != s->xsize || next->ypt != s->ysize)) ++here;
+    if (strict && !prev && chain->from && (chain->from->x != s->xpt || chain->from->y != s->ypt)) ++here;
+    if (strict && !next && last->to && (last->to->x != s->xsize || last->to->y != s->ysize)) ++here;
+    if (here) trace_segment_error(s, prev, next, chain, last);
+    errors += here;
+  }
+  return errors;
+}
+
+// Stand-in until the length limits of routing are built (length windows,
+// stretching and elongation): no connection has a length window, so every
+// new wiring qualifies.
+bool qualify_min_max(wire_typ*, bool, bool) { return true; }
+
+bool new_wiring_clean(wire_typ* chain) {
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    if (owner_has_conflict(w)) return false;
+    for (term_typ* t : {w->from, w->to})
+      if (t && t->shape && owner_has_conflict(t)) return false;
+  }
+  return true;
+}
+
+bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_had_conflicts, int,
+                  bool no_rejection, bool last_pass, attempt_outcome* outcome) {
+  attempt_outcome local;
+  attempt_outcome& out = outcome ? *outcome : local;
+  out = attempt_outcome{};
+  if (!connection || !from || !to) return false;
+  // Stand-in until the space-tile router, virtual pins, stub wiring and the
+  // length minima of routing are built: every attempt runs the maze search
+  // of a plain connection.
+  connection->shape = nullptr;
+  const int size_class = route_attempt.attempt_mode == 3 || (route_attempt.trunk_mode & (2 | 4)) ? 2 : 1;
+  set_maze_space(from, to, 1, size_class);
+
+  out.result_code = bridge_power_pins(connection, nullptr);
+  if (out.result_code == 0 && mark_maze(from, to, connection, connection->net(), nullptr)) {
+    maze_runner();
+    out.search_ran = true;
+  }
+  unmark_maze();
+  route_attempt.hide_level[0] = route_attempt.hide_level[1] = 0;
+  set_check_override(false);
+
+  bool success = false;
+  wire_typ* chain = nullptr;
+  if (out.search_ran && maze.hit_count > 0 && maze.target_probe && !route_attempt.stop_request) {
+    connection->attempt_history &= static_cast<uint8_t>(~wire_attempt_bits::kRerouteFailed);
+    chain = draw_maze_path(connection, false, true, true, false, &out.draw_failed);
+    success = !out.draw_failed && chain;
+    for (wire_typ* w = chain; success && w; w = w->run_link)
+      if (!w->shape) {
+        if (trace_output_on) out_printf("## wire_attempt: unroutes in newly created wires\n");
+        success = false;
+      }
+    if (success && !qualify_min_max(chain, old_had_conflicts, last_pass)) success = false;
+    const bool conflicts_forbidden = route_costs.crossing >= kForbidCost &&
+                                     route_costs.wire_to_via_clearance >= kForbidCost &&
+                                     route_costs.via_to_wire_clearance >= kForbidCost;
+    if (success && conflicts_forbidden && !no_rejection && !new_wiring_clean(chain)) {
+      if (trace_output_on && reject_trace_count++ < 50) out_printf("## clean created violations\n");
+      success = false;
+    }
+    if (success && rtram_err_run_wire(chain, false, true) != 0) {
+      if (trace_output_on && reject_trace_count++ < 50) out_printf("## remove all_angle or bad path\n");
+      success = false;
+    }
+    if (!success && !out.draw_failed) discard_new_wiring(connection, chain, from, to);
+  }
+  if (success) {
+    out.new_wiring = chain;
+    if (log_level > 2)
+      out_printf("## attempt=%d success probes=%d vias=%d (%d %d) (%d %d)\n", route_attempt.attempt_number,
+                 maze.probe_count, 0, from->x, from->y, to->x, to->y);
+    return true;
+  }
+  if (log_level > 1 || attempt_config.inspect_fail > 0)
+    out_printf("## attempt=%d failure probes=%d (%d %d z%d) (%d %d z%d) window (%d %d) (%d %d)\n",
+               route_attempt.attempt_number, maze.probe_count, from->x, from->y, from->zlo, to->x, to->y, to->zlo,
+               maze.xmin, maze.ymin, maze.xmax, maze.ymax);
+  if (connection->shape) {
+    if (trace_output_on) out_printf("failed wire has shapes.\n");
+    discard_new_wiring(connection, nullptr, from, to);
+  }
+  return false;
+}
