@@ -10,7 +10,6 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/zone.h"
-#include "rules/rule_record.h"
 #include "rules/rules.h"
 
 int check_touch_flag = 0;

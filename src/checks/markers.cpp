@@ -69,11 +69,13 @@ void add_marker(marker_typ* m) {
 }
 
 void remove_marker(marker_typ* m) {
+  // The flag is set even for a marker no longer listed: an undo may have
+  // taken it out already, and the session must still carry the list.
+  list_changed = true;
   for (marker_typ** p = &marker_list; *p; p = &(*p)->next) {
     if (*p != m) continue;
     *p = m->next;
     m->next = nullptr;
-    list_changed = true;
     return;
   }
 }

@@ -24,8 +24,8 @@
 #include "interactive/edit/edit_options.h"
 #include "route/maze/maze_queries.h"
 #include "route/pairs/pair_rules.h"
-#include "rules/rules.h"
 #include "rules/class_pair_rules.h"
+#include "rules/rules.h"
 #include "rules/shield_rules.h"
 #include "runtime/assertions.h"
 
@@ -213,8 +213,8 @@ bool ConflictPair::sameLayerClearance() {
       if (v >= 0) ca = cb = v;
       const int k = viaPairKind();
       int32_t g = -1;
-      if (k == 1) g = class_pair_via_via_value(a.net, b.net, lo, hi, a.shape, b.shape);
-      else if (k == 2) g = class_pair_smd_via_value(a.net, b.net, lo, hi, a.shape, b.shape);
+      if (k == 1) g = class_pair_via_via_gap(a.net, b.net, lo, hi, a.shape, b.shape);
+      else if (k == 2) g = class_pair_pin_via_gap(a.net, b.net, lo, hi, a.shape, b.shape);
       if (g >= 0) oa = ob = g;
     }
     if (rule_regions_exist() && !(a.wire && b.wire) && !region_rules_skip(a.wire, a.term) &&
@@ -232,8 +232,10 @@ bool ConflictPair::sameLayerClearance() {
                              (b.wire && b.wire->shieldKind() == 1 &&
                               (is_movable_routing_object(a.shape) || (a.wire && a.wire->shieldKind() == 2)));
       if (shielding) {
-        const int32_t v = shield_rule_value(-1, a.wire, b.wire, a.term, b.term, a.net, b.net, a.type, b.type,
-                                            layer_record(layer_a));
+        const void* obj_a = a.wire ? static_cast<const void*>(a.wire) : a.term;
+        const void* obj_b = b.wire ? static_cast<const void*>(b.wire) : b.term;
+        const int32_t v = object_separation_with_shields(-1, obj_a, obj_b, a.shape, b.shape, a.net, b.net, a.type, b.type,
+                                                         layer_a);
         if (v >= 0) oa = ob = v;
       }
     }

@@ -151,21 +151,6 @@ int32_t layer_pitch(int layer) {
   return width + (gap > 0 ? gap : 0);
 }
 
-bool point_in_region_zone(int32_t x, int32_t y, int layer) {
-  ZoneIndex* index = zone_index_for_kind(OBJ_REGION);
-  if (!index || design_layer_count < 1) return false;
-  ZoneSearch* z = zone_search_begin(x, y, x, y, layer ? layer : 1, layer ? layer : design_layer_count, 2, OBJ_REGION,
-                                    false, index);
-  bool inside = false;
-  while (shape_typ* s = zone_search_next(z))
-    if (s->objKind() == OBJ_REGION && s->contains(x, y)) {
-      inside = true;
-      break;
-    }
-  z->release();
-  return inside;
-}
-
 // -- values the checker reads with rule precedence ----------------------------------------------
 
 int32_t layer_rule_value_for_net(int layer, const net_typ* net) {
@@ -192,22 +177,6 @@ int32_t add_diag_clear_of_wire(const wire_typ* wire, int) {
   return -1;
 }
 
-// Stand-in until shielding rules are compiled: no shielding rule or shield
-// clearance applies.
-int32_t shield_rule_value(int32_t, const wire_typ*, const wire_typ*, const term_typ*, const term_typ*, const net_typ*,
-                          const net_typ*, int, int, const layer_typ*) {
-  return -1;
-}
-
-// Stand-in until the class-pair rules are compiled: no class pair gives a
-// same-net via value.
-int32_t class_pair_via_via_value(const net_typ*, const net_typ*, int, int, const shape_typ*, const shape_typ*) {
-  return -1;
-}
-int32_t class_pair_smd_via_value(const net_typ*, const net_typ*, int, int, const shape_typ*, const shape_typ*) {
-  return -1;
-}
-
 int32_t crosstalk_spacing(const shape_typ* a, const shape_typ* b, int) {
   int32_t gap = 0;
   for (const shape_typ* s : {a, b}) {
@@ -221,6 +190,20 @@ int32_t crosstalk_spacing(const shape_typ* a, const shape_typ* b, int) {
   return gap;
 }
 
+bool point_in_region_zone(int32_t x, int32_t y, int layer) {
+  ZoneIndex* index = zone_index_for_kind(OBJ_REGION);
+  if (!index || design_layer_count < 1) return false;
+  ZoneSearch* z = zone_search_begin(x, y, x, y, layer ? layer : 1, layer ? layer : design_layer_count, 2, OBJ_REGION,
+                                    false, index);
+  bool inside = false;
+  while (shape_typ* s = zone_search_next(z))
+    if (s->objKind() == OBJ_REGION && s->contains(x, y)) {
+      inside = true;
+      break;
+    }
+  z->release();
+  return inside;
+}
 namespace {
 int32_t wire_spacing(const wire_typ* w, int kind) {
   if (!w || !w->net() || w->net()->isPower()) return 0;

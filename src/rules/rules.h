@@ -170,9 +170,6 @@ void set_pattern_stacking(bool on);
 // layer's rule, else of the design's PCB rule (unset values count 0).
 int32_t layer_pitch(int layer);
 
-// Whether the point lies inside a region shape of the zone index on the
-// layer (any layer for 0).
-bool point_in_region_zone(int32_t x, int32_t y, int layer);
 // -- values the checker reads with rule precedence -------------------------------------------
 
 // The via-in-pad bits (via_at_smd) that apply to the net on the layer: the
@@ -182,16 +179,9 @@ int32_t layer_rule_value_for_net(int layer, const net_typ* net);
 // The "add_diag_clear" value of a wire: its own, from-to, net, class and
 // PCB rules in that order; -1 when none gives one.
 int32_t add_diag_clear_of_wire(const wire_typ* wire, int layer);
-// The shielding rule between two objects; -1 when none applies.
-int32_t shield_rule_value(int32_t fallback, const wire_typ* wa, const wire_typ* wb, const term_typ* ta,
-                          const term_typ* tb, const net_typ* na, const net_typ* nb, int type_a, int type_b,
-                          const struct layer_typ* layer);
-// The class-pair "via_via_same_net" and "smd_via_same_net" values of two
-// nets over a layer range; -1 when none.
-int32_t class_pair_via_via_value(const net_typ* a, const net_typ* b, int lo, int hi, const shape_typ* sa,
-                                 const shape_typ* sb);
-int32_t class_pair_smd_via_value(const net_typ* a, const net_typ* b, int lo, int hi, const shape_typ* sa,
-                                 const shape_typ* sb);
 // The crosstalk spacing of two wire shapes (parameter 64: parallel): the
 // largest gap of the parallel rules of their wires; 0 without any.
 int32_t crosstalk_spacing(const shape_typ* a, const shape_typ* b, int kind);
+// Whether the point lies inside a region shape of the zone index on the
+// layer (any layer for 0).
+bool point_in_region_zone(int32_t x, int32_t y, int layer);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "checks/check_types.h"
+#include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -17,6 +18,8 @@
 #include "route/maze/seeding.h"
 #include "runtime/run_flags.h"
 #include "reader/reader_services.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "support/design_builder.h"
 
 void maze_route_test::SetUp() {
@@ -25,10 +28,17 @@ void maze_route_test::SetUp() {
   // The check types a loaded design starts from: the target tests ask the
   // checker about stubs, tees and vias.
   init_check_options();
+  // A loaded design always has its PCB rule: the checker takes the pair
+  // clearances from it, not from the router's layer table.
+  saved_design_rule = pcb_design_rule;
+  reset_rules();
+  set_blank_clearances(&design_default_rule(), kMazeClearance);
+  invalidate_rule_cache();
+  invalidate_largest_clearance();
   for (int l = 1; l <= kMazeLayers; ++l) {
     layer_record(l)->direction = l % 2 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
     layer_route_fields& r = layer_route(l);
-    r.wire_width = 20, r.half_width = 9, r.clearance = 10, r.pitch = 30;
+    r.wire_width = 20, r.half_width = 9, r.clearance = kMazeClearance, r.pitch = 30;
   }
   net = builder->net("N1");
   smd = builder->image("SMD");
@@ -46,6 +56,8 @@ void maze_route_test::TearDown() {
     for (shape_typ* s = t->shape; s; s = s->next) unzone_shape(s);
   pad_terms.clear();
   delete builder;
+  pcb_design_rule = saved_design_rule;
+  invalidate_largest_clearance();
 }
 
 term_typ* maze_route_test::pad_at(int32_t x, int32_t y) {
