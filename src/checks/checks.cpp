@@ -97,16 +97,3 @@ bool shapes_still_conflict(shape_typ* a, shape_typ* b) {
   free_links(found);
   return seen;
 }
-
-conflict_record* design_conflicts = nullptr;
-
-bool conflict_still_found(const conflict_record* c) {
-  if (!c || !c->first || !c->second || !c->first->zoned() || !c->second->zoned()) return false;
-  link_typ* found = nullptr;
-  find_conflicts(&found, c->first, nullptr, 0, false, false);
-  bool seen = false;
-  for (link_typ* l = found; l; l = l->next)
-    if (l->item == c->second) seen = true;
-  free_links(found);
-  return seen;
-}

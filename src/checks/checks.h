@@ -105,18 +105,3 @@ bool shapes_still_conflict(shape_typ* a, shape_typ* b);
 // Whether a shape of the net bridges the gap (or overlap) of two shapes on
 // the layer.
 bool same_net_bridge(const net_typ* net, const shape_typ* a, const shape_typ* b, int layer);
-
-// -- the design's conflict list ---------------------------------------------------------
-
-// A recorded conflict between two shapes, at a point.
-struct conflict_record {
-  conflict_record* next = nullptr;
-  shape_typ* first = nullptr;
-  shape_typ* second = nullptr;
-  int32_t x = 0, y = 0;
-};
-// The conflicts the checker recorded, newest first (none until it runs).
-extern conflict_record* design_conflicts;
-// Whether the two shapes still conflict: both are zoned and a conflict search
-// around the first finds the second.
-bool conflict_still_found(const conflict_record* c);

@@ -79,6 +79,7 @@ int attack_level_setup() {
   const int fixed = get_ctrl_value("attack_level");
   if (fixed >= 1 && fixed <= 99) level = fixed;
   route_attempt.attack_level = level;
+  route_params.unrouted_count = counts.unrouted;
   return level;
 }
 
@@ -142,6 +143,14 @@ bool dloop_wanted(int cycle) {
   const int stage = route_params.pass_stage;
   return (route_attempt.phase == 1 && stage == 3) || (route_attempt.phase == 2 && stage == 8 && cycle <= 2);
 }
+
+void clear_attempt_options() {
+  route_attempt.share_level = route_attempt.aside_level = route_attempt.plow_level = 0;
+  route_attempt.push_request = 0;
+  route_attempt.attempt_mode = 1;
+}
+
+void set_push_request(int request) { route_attempt.push_request = request; }
 
 void set_attempt_via_costs(const term_typ* from, const term_typ* to) {
   if (from && to && std::llabs(static_cast<long long>(from->x) - to->x) + std::llabs(static_cast<long long>(from->y) - to->y) >

@@ -59,6 +59,12 @@ void deadlock_setup(int pass_conflicts);
 int uncross_value();
 bool dloop_wanted(int cycle);
 
+// Clears the share, aside and plow levels, the push request and the
+// attempt mode (a new command kind).
+void clear_attempt_options();
+// The push request of a conflict-reduction pass (0 none, 1 pending).
+void set_push_request(int request);
+
 // Per attempt, in this order.
 void set_attempt_via_costs(const term_typ* from, const term_typ* to);
 void apply_attack_margin(wire_typ* connection, int conflict_level, int crossings, int clearances, bool troubled,

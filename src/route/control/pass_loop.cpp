@@ -26,6 +26,7 @@
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_window.h"
+#include "rules/route_control.h"
 #include "rules/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
@@ -99,8 +100,27 @@ bool ends_touch(const wire_typ* w) {
   return false;
 }
 
+bool shapes_unmarked(const shape_typ* s) {
+  for (; s; s = s->next)
+    if (s->check_marks) return false;
+  return true;
+}
+
+// A fanout connection that has its wiring, ends at a via that does not span
+// every layer and touches no conflict is left as it is.
+bool settled_fanout(const wire_typ* w) {
+  if (!(w->attributes & wire_attr::kFanout) || !w->shape) return false;
+  bool partial_via = false;
+  for (const term_typ* t : {w->from, w->to})
+    if (t && t->isVia() && (t->zlo > 1 || t->zhi < design_layer_count)) partial_via = true;
+  if (!partial_via || !shapes_unmarked(w->shape)) return false;
+  for (const term_typ* t : {w->from, w->to})
+    if (t && !shapes_unmarked(t->shape)) return false;
+  return true;
+}
+
 bool passed_over(const wire_typ* w) {
-  if (wire_is_degenerate(w)) return true;
+  if (settled_fanout(w) || wire_is_degenerate(w)) return true;
   if (ends_touch(w)) return true;
   // Stand-in until nets keep their junction type: only bundle members are
   // left alone by the clean phase.
@@ -138,6 +158,17 @@ void read_pass_settings() {
   p.plow = get_ctrl_value("plow");
   p.critic_always = get_ctrl_value("critic_always");
   p.uncross = uncross_value();
+  p.diagonal_layers = false;
+  for (int l = 1; l <= design_layer_count; ++l) {
+    const int d = layer_record(l) ? layer_record(l)->direction : 0;
+    if (d >= LAYER_DIAGONAL && d <= LAYER_NEGATIVE_DIAGONAL) p.diagonal_layers = true;
+  }
+  p.inspect_pass = get_ctrl_value("inspect_pass");
+  if (p.inspect_pass >= 0 && p.inspect_pass == route_params.current_pass) {
+    out_printf(" inspect_pass %d\n", p.inspect_pass);
+    const int wire = get_ctrl_value("inspect_wire");
+    if (wire >= 0) attempt_config.inspect_wire = wire;
+  }
 }
 
 // The score of the ripped-up wiring that decides whether a failed re-route
@@ -189,6 +220,8 @@ void count_done(wire_typ* w) {
   if (w->attempt_flags & wire_attempt_bits::kQueued) w->attempt_flags &= static_cast<uint8_t>(~wire_attempt_bits::kQueued);
   p.done = std::min(p.done + 1, std::max(p.connections, 1));
   ++route_attempt.attempt_number;
+  route_status.current_wires = p.done;
+  if (!power_cleanup_active) router_current_wire = p.done;
 }
 
 void keep_new_wiring(attempt_step& a, const attempt_outcome& out) {
@@ -257,6 +290,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.margin_snapshot = route_attempt.default_margin;
   p.ripup_threshold = std::min(8, kForbidCost / (route_costs.crossing + 1));
   read_pass_settings();
+  if (!power_cleanup_active) write_status_file();
   const design_box box = signal_boundary_box();
 
   wire_typ* c = route_work_list;
@@ -291,6 +325,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     p.current_net = connection->net();
     router_current_net = p.current_net;
     set_rules_for_wire(connection);
+    if (p.diagonal_layers && current_wire_limits.inside < 0) current_wire_limits.inside = 0;
     if (trace_output_on) out_printf("## Attempt=%03d, Net=%-10s\n", p.attempts, net_name(p.current_net));
     if (routable_layer_count(connection) == 0) {
       advance();
@@ -334,7 +369,11 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     set_attempt_via_costs(a.connection->from, a.connection->to);
     apply_attack_margin(a.connection, a.conflict_level, a.crossings, a.clearances, a.troubled, p.unrouted_at_start,
                         p.margin_limit);
-    if (p.unrouted_at_start && (a.troubled || p.fence_keepout > 0)) a.connection->attempt_flags |= wire_attempt_bits::kFenced;
+    route_attempt.keepout_fence = p.unrouted_at_start && (a.troubled || p.fence_keepout > 0) && !route_attempt.global_path;
+    if (route_attempt.keepout_fence) {
+      a.connection->attempt_flags |= wire_attempt_bits::kFenced;
+      current_wire_limits.inside = 0;
+    }
     set_attempt_levels(share, aside, p.sharing, p.aside, p.plow, a.conflict_level, a.troubled, p.last_pass);
     dynamic_costing(a.connection, a.troubled, p.unrouted_at_start, mode, a.crossings, a.clearances, a.had_no_wiring);
 
@@ -364,6 +403,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     route_costs = p.cost_snapshot;
     route_attempt.default_margin = p.margin_snapshot;
     route_attempt.attempt_mode = 1;
+    route_attempt.keepout_fence = false;
     process_pending_events();
     if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;
     advance();

@@ -45,6 +45,9 @@ struct pass_loop_state {
   int sharing = -1, aside = -1, plow = -1;
   int critic_always = -1;
   int uncross = 0;
+  // Some layer routes diagonally: no inner fence is built.
+  bool diagonal_layers = false;
+  int inspect_pass = -1;
   // The costs and the default maze margin in force at pass start; every
   // attempt starts from them.
   route_cost_table cost_snapshot;

@@ -103,6 +103,9 @@ struct route_attempt_state {
   int share_level = 0;
   int aside_level = 0;
   int attempt_mode = 1;
+  // The attempt fits its maze window to the keep-out walls that cut
+  // across it (an unrouted connection in trouble, or "fence_keepout").
+  bool keepout_fence = false;
   // A push request of the pass (0 none, 1 pending, 2 taken by an attempt).
   int push_request = 0;
   // The default maze margin (the "fence" setting; pseudo inch / 10 at load).

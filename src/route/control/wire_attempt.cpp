@@ -171,6 +171,9 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   connection->shape = nullptr;
   const int size_class = route_attempt.attempt_mode == 3 || (route_attempt.trunk_mode & (2 | 4)) ? 2 : 1;
   set_maze_space(from, to, 1, size_class);
+  // Stand-in until global routing keeps its state: in IC mode the keep-out
+  // fence, which waits for it, is not built.
+  if (route_attempt.keepout_fence && !is_ic_mode()) fit_window_to_keepout_walls();
 
   out.result_code = bridge_power_pins(connection, nullptr);
   if (out.result_code == 0 && mark_maze(from, to, connection, connection->net(), nullptr)) {

@@ -1,0 +1,102 @@
+// The real boards of the designs folder, unrouted: one route pass over each
+// makes wiring that the conflict checker accepts and leaves the nets'
+// structure sound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "checks/load_design.h"
+#include "database/net.h"
+#include "database/units.h"
+#include "route/cleanup/net_continuity.h"
+#include "route/control/pass_loop.h"
+#include "route/control/route_costs.h"
+#include "route/control/router_state.h"
+#include "route/control/routing_params.h"
+#include "rules/rules.h"
+#include "runtime/run_flags.h"
+#include "runtime/termination.h"
+#include "shell/switches.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> unrouted_boards() {
+  std::vector<fs::path> files;
+  const fs::path root = fs::path(KV_DESIGNS_DIR) / "pcbench";
+  if (!fs::is_directory(root)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file() && e.path().filename() == "unrouted.dsn") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(corpus_route_pass, OnePassOverEachUnroutedBoardDrawsOnlyCleanWiring) {
+  const std::vector<fs::path> files = unrouted_boards();
+  if (files.empty()) GTEST_SKIP() << "no designs folder";
+  const char* only = std::getenv("KV_CORPUS_BOARD");
+  int boards = 0, successes = 0;
+  for (const fs::path& f : files) {
+    if (only && f.string().find(only) == std::string::npos) continue;
+    SCOPED_TRACE(f.string());
+    design_builder fresh{0};
+    int code = -1;
+    {
+      output_capture quiet;
+      reset_units();
+      set_master_unit("MIL", 1);
+      reset_startup_settings();
+      startup.design_dir = f.parent_path().string();
+      try {
+        load_design(f.string().c_str());
+      } catch (const ZORTerminationReason& end) {
+        code = end.code;
+      }
+    }
+    if (code != -1) continue;
+    ++boards;
+    route_attempt = route_attempt_state{};
+    route_attempt.phase = kPhaseInitial;
+    route_params.current_pass = 1;
+    route_params.pass_stage = 1;
+    reset_route_costs(route_costs);
+    set_route_costs();
+    std::string out;
+    {
+      output_capture capture;
+      sort_and_delay_wires(false);
+      route_pass_loop(0, 0, 1, false, false, 0);
+      check_all_conflicts(-1);
+      out = capture.out() + capture.err();
+    }
+    successes += pass_state.successes;
+    std::fprintf(stderr, "%s: attempts %d successes %d failures %d conflicts %d+%d\n",
+                 f.parent_path().filename().c_str(), pass_state.attempts, pass_state.successes, pass_state.failures,
+                 conflict_cross_total, conflict_clear_total);
+    EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << out.substr(0, 2000);
+    trace_output_on = true;
+    {
+      output_capture capture;
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) verify_net_continuity("routed", n, 1);
+      out = capture.out() + capture.err();
+    }
+    trace_output_on = false;
+    EXPECT_EQ(out.find("### Net structure Error"), std::string::npos) << out.substr(0, 2000);
+  }
+  reset_units();
+  reset_startup_settings();
+  design_default_rule() = rule_typ();
+  EXPECT_GT(boards, 0);
+  EXPECT_GT(successes, 0);
+}
+
+}  // namespace
