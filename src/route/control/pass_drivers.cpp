@@ -231,7 +231,7 @@ void route_passes_phase2(int passes_done) {
       share = aside = 0;
       route_costs.penalty_box = route_costs.push = 0;
     }
-    route_attempt.push_request = muscle ? 1 : 0;
+    set_push_request(muscle ? 1 : 0);
     set_route_costs();
     route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;
     prepare_nets_for_pass();

@@ -186,7 +186,7 @@ void update_total_pass() {
   kind_started = std::chrono::steady_clock::now();
   route_attempt.stop_request = kStopNone;
   route_params.fanout_aborted = false;
-  route_attempt.attempt_mode = 1;
+  clear_attempt_options();
   forget_pass_records();
   clear_route_status();
   invalidate_rule_cache();
