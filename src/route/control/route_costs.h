@@ -60,23 +60,6 @@ struct route_cost_table {
 
 // The table in force.
 extern route_cost_table route_costs;
-// The user's absolute values (the "cost" command) and percentages (the
-// "tax" command) in the same layout; -1 (or -1.0) where unset.
-extern route_cost_table user_costs;
-extern route_cost_table user_taxes;
-// Sets both user records to unset (a design load).
-void clear_user_costs();
-
-// A field of the layout named by its cost/tax keyword ("crossing" also by
-// its first five letters, "overlap" by its first six).  Exactly one of the
-// two pointers is set; both none for an unknown keyword.  "way" names the
-// wrong-way cost (set_route_costs applies it to both wrong-way costs).
-struct route_cost_field {
-  int32_t route_cost_table::*integer = nullptr;
-  double route_cost_table::*real = nullptr;
-};
-route_cost_field route_cost_field_by_keyword(const char* keyword);
-
 // Writes the defaults of a pass (the IC ones in IC mode); the fanout values,
 // the cycle cost, the current cost, the overlap cost and the cost limit keep
 // their values.
@@ -111,3 +94,22 @@ void clear_user_schedule();
 int parse_schedule(const char* name, int index, int value);
 // The "schedule" word: a table name and values.
 int schedule_command();
+
+// The cost record that the cost and gcost commands give, and the tax record
+// of the same layout that the tax command gives for the later passes: -1
+// where the user gave nothing and the pass keeps its own value.
+struct router_cost_record {
+  double way = -1.0;
+  double distance = -1.0;
+  double groute_congestion = -1.0;
+  double extra = -1.0;
+  int32_t narrow_pin = -1, bend = -1, contact = -1, cycle = -1, crossing = -1, diagonal = -1, drag = -1, excess = -1,
+          off_center = -1, off_grid = -1, overlap = -1, parallel = -1, penalty = -1, push = -1, random = -1,
+          shortage = -1, side_exit = -1, squeeze = -1, tandem = -1, thin = -1, tjwire = -1, tjvia = -1, via = -1,
+          cross_formula = -1, layer_coeff = -1, reserve_track = -1, unsel_layer = -1, via_threshold = -1,
+          zero_cap = -1, overflow = -1;
+};
+extern router_cost_record user_costs;
+extern router_cost_record user_taxes;
+// Sets both user records to unset (a design load).
+void clear_user_costs();

@@ -49,17 +49,6 @@ TEST(CostOverride, RealFieldsAreDividedByThePseudoInchInEveryCase) {
   pseudo_inch = saved;
 }
 
-TEST(CostKeywords, NameTheFieldsOfTheUserRecords) {
-  EXPECT_EQ(route_cost_field_by_keyword("via").integer, &route_cost_table::via);
-  EXPECT_EQ(route_cost_field_by_keyword("SQUEEZE").integer, &route_cost_table::wire_to_via_clearance);
-  EXPECT_EQ(route_cost_field_by_keyword("cross").integer, &route_cost_table::crossing);
-  EXPECT_EQ(route_cost_field_by_keyword("overla").integer, &route_cost_table::overlap);
-  EXPECT_EQ(route_cost_field_by_keyword("way").real, &route_cost_table::wrong_way);
-  EXPECT_EQ(route_cost_field_by_keyword("cros").integer, nullptr);
-  EXPECT_EQ(route_cost_field_by_keyword("cros").real, nullptr);
-  EXPECT_EQ(route_cost_field_by_keyword("bogus").integer, nullptr);
-}
-
 class SetRouteCosts : public ::testing::Test {
  protected:
   void SetUp() override {
