@@ -143,7 +143,7 @@ void route_passes(int* passes_done, int kind) {
     set_route_costs();
     route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;
     prepare_nets_for_pass();
-    sort_and_delay_wires(false);
+    list_open_connections(false);
     if (i == 1 && kind == kKindRoute) {
       groute_flag = groute_majority();
       const int g = get_ctrl_value("groute_convergence");
@@ -235,7 +235,7 @@ void route_passes_phase2(int passes_done) {
     set_route_costs();
     route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;
     prepare_nets_for_pass();
-    sort_and_delay_wires(false);
+    list_open_connections(false);
     if (trace_output_on)
       out_printf("## --->> sharing %d aside %d muscle %d push %d\n", share, aside, muscle ? 1 : 0,
                  route_costs.push > 0 ? 1 : 0);
@@ -277,7 +277,7 @@ void route_after_troute(int follow_level) {
   if (!power_cleanup_active) prepare_nets_for_pass();
   // Stand-in until the small-connection pass exists: the per-pass loop runs
   // the pass.
-  sort_and_delay_wires(false);
+  list_open_connections(false);
   route_pass_loop(0, 0, 0, push_after, false, 0);
   pass_message("End", 1, 1);
   save_after_pass();
@@ -308,7 +308,7 @@ void clean_passes(int kind) {
     route_costs.crossing = route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance = kForbidCost;
     route_attempt.default_margin = pseudo_inch / 10;
     if (!power_cleanup_active) prepare_nets_for_pass();
-    sort_and_delay_wires(false);
+    list_open_connections(false);
     route_pass_record* r = route_pass_loop(0, 0, 0, false, false, n - i);
     if (!power_cleanup_active) remove_dangling_wires();
     pass_message("End", i, n);
@@ -338,7 +338,7 @@ void filter_passes() {
     route_params.pass_stage = i + 10;
     set_route_costs();
     prepare_nets_for_pass();
-    sort_and_delay_wires(true);
+    list_open_connections(true);
     route_pass_loop(0, 0, 2, true, true, n - i);
     pass_message("End", i, n);
     repaint_view(1);

@@ -38,7 +38,7 @@
 wire_typ* route_work_list = nullptr;
 pass_loop_state pass_state;
 
-int sort_and_delay_wires(bool) {
+int list_open_connections(bool) {
   wire_typ* head = nullptr;
   wire_typ** tail = &head;
   int n = 0;

@@ -13,10 +13,10 @@ struct wire_typ;
 // through wire_typ::next_attempt.
 extern wire_typ* route_work_list;
 
-// Stand-in until the checker's connection ordering is built (selection,
-// penalties, delays and the sort modes): the work list holds every open
-// connection of every net in net order.  The number of connections listed.
-int sort_and_delay_wires(bool by_conflicts);
+// Stand-in until the per-pass loop walks the checker's ordered work list
+// (sort_and_delay_wires): the work list holds every open connection of
+// every net in net order.  The number of connections listed.
+int list_open_connections(bool by_conflicts);
 
 // The state of the pass in progress.
 struct pass_loop_state {

@@ -113,7 +113,7 @@ class route_pass_test : public testing::Test {
     if (std::getenv("KV_DEBUG_PASS")) log_level = std::atoi(std::getenv("KV_DEBUG_PASS")), trace_output_on = true;
     {
       output_capture capture;
-      sort_and_delay_wires(false);
+      list_open_connections(false);
       route_pass_loop(0, 0, 1, false, false, 0);
       r.output = capture.out() + capture.err();
     }
