@@ -41,6 +41,7 @@
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
 #include "reader/structure_section.h"
+#include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/control/routing_controls.h"
 #include "rules/compiled_rules.h"
@@ -150,6 +151,7 @@ void load_design(const char* path, bool complete) {
   set_fanout_words();
   reset_design_lists();
   reset_routing_controls();
+  clear_user_costs();
   reset_rules();
   reset_no_value_rule();
   reset_compiled_rules();

@@ -249,7 +249,8 @@ void prepare_route_kind(int kind) {
 void run_pass(int kind) {
   reset_route_costs(route_costs);
   route_params.current_pass = 1;
-  clear_attempt_options();
+  route_attempt.share_level = route_attempt.aside_level = 0;
+  route_attempt.push_request = 0;
   const int uncross = get_ctrl_value("uncross");
   route_params.uncross = uncross;
   const int stub = get_ctrl_value("stub_viols_cost");

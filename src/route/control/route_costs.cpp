@@ -21,8 +21,6 @@
 #include "runtime/token_reader.h"
 
 route_cost_table route_costs;
-router_cost_record user_costs;
-router_cost_record user_taxes;
 
 void reset_route_costs(route_cost_table& table) {
   route_cost_table fresh;
@@ -41,63 +39,20 @@ void reset_route_costs(route_cost_table& table) {
 
 namespace {
 
-struct keyword_row {
-  const char* keyword;
-  int32_t route_cost_table::*integer;
-  double route_cost_table::*real;
-};
-
 using T = route_cost_table;
-const keyword_row kKeywords[] = {
-    {"way", nullptr, &T::wrong_way},
-    {"distance", nullptr, &T::per_unit_length},
-    {"groute_congestion", nullptr, &T::groute_congestion},
-    {"extra", nullptr, &T::extra_away},
-    {"narrow_pin", &T::narrow_pin, nullptr},
-    {"bend", &T::bend, nullptr},
-    {"contact", &T::via_to_wire_clearance, nullptr},
-    {"cycle", &T::cycle_increment, nullptr},
-    {"crossing", &T::crossing, nullptr},
-    {"diagonal", &T::diagonal, nullptr},
-    {"drag", &T::move_away, nullptr},
-    {"excess", &T::excess, nullptr},
-    {"off_center", &T::off_center, nullptr},
-    {"off_grid", &T::off_grid, nullptr},
-    {"overlap", &T::overlap, nullptr},
-    {"parallel", &T::parallel, nullptr},
-    {"penalty", &T::penalty_box, nullptr},
-    {"push", &T::push, nullptr},
-    {"random", &T::random_range, nullptr},
-    {"shortage", &T::shortage, nullptr},
-    {"side_exit", &T::long_side, nullptr},
-    {"squeeze", &T::wire_to_via_clearance, nullptr},
-    {"tandem", &T::tandem, nullptr},
-    {"thin", &T::narrow_probe, nullptr},
-    {"tjwire", &T::tjoint_wire, nullptr},
-    {"tjvia", &T::tjoint_via, nullptr},
-    {"via", &T::via, nullptr},
-    {"cross_formula", &T::cross_formula, nullptr},
-    {"layer_coeff", &T::layer_coeff, nullptr},
-    {"reserve_track", &T::reserve_track, nullptr},
-    {"unsel_layer", &T::unsel_layer, nullptr},
-    {"via_threshold", &T::via_threshold, nullptr},
-    {"zero_cap", &T::zero_cap, nullptr},
-    {"overflow", &T::overflow, nullptr},
+using R = router_cost_record;
+
+// The user records' fields and the table's fields they set.
+struct integer_pair {
+  int32_t R::*user;
+  int32_t T::*table;
 };
 
-void set_all_unset(route_cost_table& t) {
-  for (const keyword_row& r : kKeywords) {
-    if (r.integer) t.*r.integer = -1;
-    else t.*r.real = -1.0;
-  }
-  t.wrong_way2 = -1.0;
+void apply_int(int32_t R::*user, int32_t T::*field) {
+  apply_cost_override(route_costs.*field, user_costs.*user, user_taxes.*user);
 }
-
-void apply_int(int32_t route_cost_table::*field) {
-  apply_cost_override(route_costs.*field, pass_user_costs.*field, pass_user_taxes.*field);
-}
-void apply_real(double route_cost_table::*field, double route_cost_table::*user_field) {
-  apply_real_cost_override(route_costs.*field, pass_user_costs.*user_field, pass_user_taxes.*user_field);
+void apply_real(double R::*user, double T::*field) {
+  apply_real_cost_override(route_costs.*field, user_costs.*user, user_taxes.*user);
 }
 
 // The via adjustment: on boards of more than two layers whose usable vias
@@ -132,12 +87,6 @@ bool any_grid_above_one() {
   return x > 1 || y > 1;
 }
 
-route_cost_table unset_table() {
-  route_cost_table t;
-  set_all_unset(t);
-  return t;
-}
-
 user_schedule_tables empty_schedule() {
   user_schedule_tables s;
   for (int i = 0; i < kScheduleEntries; ++i) s.crossing[i] = s.squeeze[i] = s.via[i] = s.wrong_way[i] = -1;
@@ -146,26 +95,11 @@ user_schedule_tables empty_schedule() {
 
 }  // namespace
 
-route_cost_table pass_user_costs = unset_table();
-route_cost_table pass_user_taxes = unset_table();
+router_cost_record user_costs;
+router_cost_record user_taxes;
 user_schedule_tables user_schedule = empty_schedule();
 
-void clear_user_costs() { pass_user_costs = pass_user_taxes = unset_table(); }
-
-route_cost_field route_cost_field_by_keyword(const char* keyword) {
-  route_cost_field f;
-  if (!keyword) return f;
-  for (const keyword_row& r : kKeywords) {
-    const bool match = word_is(keyword, r.keyword) ||
-                       (r.integer == &T::crossing && word_prefix(keyword, "crossing", 5)) ||
-                       (r.integer == &T::overlap && word_prefix(keyword, "overlap", 6));
-    if (!match) continue;
-    f.integer = r.integer;
-    f.real = r.real;
-    return f;
-  }
-  return f;
-}
+void clear_user_costs() { user_costs = user_taxes = router_cost_record(); }
 
 void apply_cost_override(int32_t& field, int32_t absolute, int32_t percent) {
   if (field >= kForbidCost) return;
@@ -183,28 +117,40 @@ void set_route_costs() {
   const int fence = get_ctrl_value("fence");
   if (fence >= 0) route_attempt.default_margin = fence;
   adjust_via_cost();
-  apply_int(&T::crossing);
-  apply_int(&T::wire_to_via_clearance);
+  apply_int(&R::crossing, &T::crossing);
+  apply_int(&R::squeeze, &T::wire_to_via_clearance);
   const int phase = route_attempt.phase;
   if (!is_ic_mode() && (phase == kPhaseInitial || (phase == kPhaseConverge && design_layer_count <= 2)) &&
-      pass_user_costs.crossing < 0 && pass_user_taxes.crossing < 0) {
+      user_costs.crossing < 0 && user_taxes.crossing < 0) {
     apply_cost_override(route_costs.crossing, -1, 50);
-    apply_cost_override(route_costs.wire_to_via_clearance, pass_user_costs.wire_to_via_clearance, 50);
+    apply_cost_override(route_costs.wire_to_via_clearance, user_costs.squeeze, 50);
   }
   route_costs.parallel = route_costs.tandem = route_costs.crossing;
   route_costs.excess = route_costs.shortage = route_costs.crossing + std::max(route_costs.crossing, 100);
-  for (int32_t T::*field : {&T::bend, &T::via_to_wire_clearance, &T::cycle_increment, &T::diagonal, &T::move_away,
-                            &T::excess, &T::off_center, &T::narrow_pin, &T::off_grid, &T::parallel,
-                            &T::penalty_box, &T::push, &T::random_range, &T::shortage, &T::long_side, &T::tandem,
-                            &T::narrow_probe, &T::tjoint_wire, &T::tjoint_via, &T::via})
-    apply_int(field);
-  apply_real(&T::per_unit_length, &T::per_unit_length);
-  apply_real(&T::extra_away, &T::extra_away);
-  apply_real(&T::wrong_way, &T::wrong_way);
-  apply_real(&T::wrong_way2, &T::wrong_way);
-  for (int32_t T::*field : {&T::cross_formula, &T::layer_coeff, &T::reserve_track, &T::unsel_layer,
-                            &T::via_threshold, &T::zero_cap, &T::overflow})
-    apply_int(field);
+  static constexpr integer_pair kInOrder[] = {
+      {&R::bend, &T::bend},           {&R::contact, &T::via_to_wire_clearance},
+      {&R::cycle, &T::cycle_increment}, {&R::diagonal, &T::diagonal},
+      {&R::drag, &T::move_away},      {&R::excess, &T::excess},
+      {&R::off_center, &T::off_center}, {&R::narrow_pin, &T::narrow_pin},
+      {&R::off_grid, &T::off_grid},   {&R::parallel, &T::parallel},
+      {&R::penalty, &T::penalty_box}, {&R::push, &T::push},
+      {&R::random, &T::random_range}, {&R::shortage, &T::shortage},
+      {&R::side_exit, &T::long_side}, {&R::tandem, &T::tandem},
+      {&R::thin, &T::narrow_probe},   {&R::tjwire, &T::tjoint_wire},
+      {&R::tjvia, &T::tjoint_via},    {&R::via, &T::via},
+  };
+  for (const integer_pair& f : kInOrder) apply_int(f.user, f.table);
+  apply_real(&R::distance, &T::per_unit_length);
+  apply_real(&R::extra, &T::extra_away);
+  apply_real(&R::way, &T::wrong_way);
+  apply_real(&R::way, &T::wrong_way2);
+  static constexpr integer_pair kGlobal[] = {
+      {&R::cross_formula, &T::cross_formula}, {&R::layer_coeff, &T::layer_coeff},
+      {&R::reserve_track, &T::reserve_track}, {&R::unsel_layer, &T::unsel_layer},
+      {&R::via_threshold, &T::via_threshold}, {&R::zero_cap, &T::zero_cap},
+      {&R::overflow, &T::overflow},
+  };
+  for (const integer_pair& f : kGlobal) apply_int(f.user, f.table);
   if (get_ctrl_value("show_costing") > 0) print_route_costs();
   if (!any_grid_above_one()) route_costs.off_grid = 0;
 }

@@ -60,25 +60,6 @@ struct route_cost_table {
 
 // The table in force.
 extern route_cost_table route_costs;
-// The user's absolute values and percentages that the pass costs take, in
-// the table's layout; -1 (or -1.0) where unset.  The "cost" and "tax"
-// commands write the records of their own below: the two are yet to become
-// one.
-extern route_cost_table pass_user_costs;
-extern route_cost_table pass_user_taxes;
-// Sets both user records to unset (a design load).
-void clear_user_costs();
-
-// A field of the layout named by its cost/tax keyword ("crossing" also by
-// its first five letters, "overlap" by its first six).  Exactly one of the
-// two pointers is set; both none for an unknown keyword.  "way" names the
-// wrong-way cost (set_route_costs applies it to both wrong-way costs).
-struct route_cost_field {
-  int32_t route_cost_table::*integer = nullptr;
-  double route_cost_table::*real = nullptr;
-};
-route_cost_field route_cost_field_by_keyword(const char* keyword);
-
 // Writes the defaults of a pass (the IC ones in IC mode); the fanout values,
 // the cycle cost, the current cost, the overlap cost and the cost limit keep
 // their values.
@@ -130,3 +111,5 @@ struct router_cost_record {
 };
 extern router_cost_record user_costs;
 extern router_cost_record user_taxes;
+// Sets both user records to unset (a design load).
+void clear_user_costs();

@@ -151,3 +151,57 @@ TEST_F(PassDrivers, BestsaveWritesAPassNoWorseThanTheBest) {
 }
 
 }  // namespace
+
+namespace {
+
+class PassExecution : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    set_ctrl_value("attack_level", -1);
+    reset_routing_params();
+  }
+  design_builder board{4};
+};
+
+TEST_F(PassExecution, ThePhaseFollowsTheAttackLevelBeforeEveryPassKind) {
+  struct row {
+    int phase_before, attack, phase_after;
+    bool cleanup_armed;
+  } rows[] = {
+      {kPhaseNone, 90, kPhaseConverge, false},     // a routed design starts in conflict reduction
+      {kPhaseNone, 60, kPhaseNone, true},          // stays, and arms the layer-set clean-up
+      {kPhaseInitial, 90, kPhaseInitial, false},   // an initial phase in progress goes on
+      {kPhaseConverge, 30, kPhaseNone, true},      // a design that fell back starts afresh
+      {kPhaseClean, 49, kPhaseNone, true},
+      {kPhaseConverge, 50, kPhaseConverge, false},
+  };
+  for (const row& r : rows) {
+    reset_routing_params();
+    route_attempt.phase = r.phase_before;
+    set_ctrl_value("attack_level", r.attack);
+    int result = -1;
+    {
+      output_capture capture;
+      result = run_command_kind(kKindNone);
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(route_attempt.phase, r.phase_after) << r.phase_before << " at " << r.attack;
+    EXPECT_EQ(route_params.layer_set_cleanup_armed, r.cleanup_armed) << r.phase_before << " at " << r.attack;
+  }
+}
+
+TEST_F(PassExecution, EveryKindStartsWithoutTheLastCommandsStatusOrStop) {
+  route_status.attempts = 7;
+  make_pass_stats(kKindRoute, 0, 0);
+  route_attempt.stop_request = kStopRequested;
+  {
+    output_capture capture;
+    run_command_kind(kKindNone);
+  }
+  EXPECT_EQ(route_status.attempts, 0);
+  EXPECT_EQ(first_pass_record, nullptr) << "the record of the last command is forgotten; this kind makes none";
+  EXPECT_EQ(current_pass_record, nullptr);
+  EXPECT_EQ(route_attempt.stop_request, kStopNone);
+}
+
+}  // namespace

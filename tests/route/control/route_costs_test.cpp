@@ -49,17 +49,6 @@ TEST(CostOverride, RealFieldsAreDividedByThePseudoInchInEveryCase) {
   pseudo_inch = saved;
 }
 
-TEST(CostKeywords, NameTheFieldsOfTheUserRecords) {
-  EXPECT_EQ(route_cost_field_by_keyword("via").integer, &route_cost_table::via);
-  EXPECT_EQ(route_cost_field_by_keyword("SQUEEZE").integer, &route_cost_table::wire_to_via_clearance);
-  EXPECT_EQ(route_cost_field_by_keyword("cross").integer, &route_cost_table::crossing);
-  EXPECT_EQ(route_cost_field_by_keyword("overla").integer, &route_cost_table::overlap);
-  EXPECT_EQ(route_cost_field_by_keyword("way").real, &route_cost_table::wrong_way);
-  EXPECT_EQ(route_cost_field_by_keyword("cros").integer, nullptr);
-  EXPECT_EQ(route_cost_field_by_keyword("cros").real, nullptr);
-  EXPECT_EQ(route_cost_field_by_keyword("bogus").integer, nullptr);
-}
-
 class SetRouteCosts : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,14 +85,14 @@ TEST_F(SetRouteCosts, InitialPhaseHalvesCrossingOnceWhetherBuiltInOrByTax) {
 
   reset_route_costs(route_costs);
   route_costs.crossing = 40;
-  pass_user_taxes.crossing = 50;
+  user_taxes.crossing = 50;
   set_route_costs();
   EXPECT_EQ(route_costs.crossing, 20) << "the user's percentage replaces the built-in halving";
 
   reset_route_costs(route_costs);
   route_costs.crossing = 40;
-  pass_user_taxes.crossing = -1;
-  pass_user_costs.crossing = 30;
+  user_taxes.crossing = -1;
+  user_costs.crossing = 30;
   set_route_costs();
   EXPECT_EQ(route_costs.crossing, 30);
 }
@@ -116,7 +105,7 @@ TEST_F(SetRouteCosts, ConflictReductionOnFourLayersKeepsTheDriversCrossingCost) 
 }
 
 TEST_F(SetRouteCosts, UserValuesNeverReleaseAForbiddenCost) {
-  pass_user_costs.via = 0;
+  user_costs.via = 0;
   route_costs.via = kForbidCost;
   set_route_costs();
   EXPECT_EQ(route_costs.via, kForbidCost);

@@ -1,0 +1,24 @@
+#!/bin/sh
+# Routing repeats exactly: two runs of the same do file on the same board
+# write byte-identical wires files.
+#
+#   repeat_route.sh <kestrove> <designs folder>
+set -u
+prog=$1
+designs=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/kvrepeat.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+for run in 1 2; do
+  mkdir "$work/$run"
+  cp "$designs/board.dsn" "$work/$run/"
+  printf 'route 4\nclean 2\nwrite wire routed.w\n' > "$work/$run/route.do"
+  (cd "$work/$run" && "$prog" -nograph board.dsn -nodid -do route.do -quit > output 2>&1) || {
+    echo "run $run failed:"
+    cat "$work/$run/output"
+    exit 1
+  }
+  # The writer's banner carries the build time, the same in both runs.
+  [ -s "$work/$run/routed.w" ] || { echo "run $run wrote no wires"; exit 1; }
+done
+grep -q '(wire' "$work/1/routed.w" || { echo "nothing was routed"; cat "$work/1/output"; exit 1; }
+cmp "$work/1/routed.w" "$work/2/routed.w" || { diff "$work/1/routed.w" "$work/2/routed.w" | head -20; exit 1; }
