@@ -74,7 +74,7 @@ TEST(corpus_route_pass, OnePassOverEachUnroutedBoardDrawsOnlyCleanWiring) {
     std::string out;
     {
       output_capture capture;
-      list_open_connections(false);
+      sort_and_delay_wires(false);
       route_pass_loop(0, 0, 1, false, false, 0);
       check_all_conflicts(-1);
       out = capture.out() + capture.err();
