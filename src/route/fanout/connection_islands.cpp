@@ -71,7 +71,9 @@ void flood_from(term_typ* start, bool local) {
     const link_typ* l = f.link;
     f.link = l->next;
     auto* w = static_cast<wire_typ*>(l->item);
-    if (!live_wire(w)) continue;
+    // Only wiring joins terminals: the open connections, the one being
+    // routed among them, are linked to their ends too.
+    if (!live_wire(w) || w->isUnrouted()) continue;
     term_typ* t = f.t;
     term_typ* r = w->otherEnd(t);
     if (!r) continue;

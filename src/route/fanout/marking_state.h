@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/box.h"
 
@@ -71,5 +72,12 @@ shape_typ* split_path_shape(shape_typ* s, int32_t x, int32_t y);
 // Cuts at that length from the start; false when no cut falls inside.
 bool split_shape_at_length(shape_typ* s, int32_t length);
 void unmark_shape(shape_typ* s);
+struct queued_seed {
+  shape_typ* shape;
+  int side;
+  int cost;
+};
+// The seeds waiting for seed_deferred_probes, oldest first.
+std::vector<queued_seed> queued_marking_seeds();
 // Drops every queued seed whose shape no longer carries a mark.
 void drop_unmarked_seeds();

@@ -480,7 +480,13 @@ void seed_deferred_probes() {
   seeding.base_cost = saved_base;
 }
 
-// Drops every queued seed whose shape no longer carries a mark.
+std::vector<queued_seed> queued_marking_seeds() {
+  std::vector<queued_seed> seeds;
+  for (const marking_seed* e = seed_queue; e; e = e->next) seeds.push_back({e->shape, e->side, e->cost});
+  std::reverse(seeds.begin(), seeds.end());
+  return seeds;
+}
+
 void drop_unmarked_seeds() {
   marking_seed** link = &seed_queue;
   while (*link) {

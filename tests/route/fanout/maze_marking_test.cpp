@@ -1,0 +1,218 @@
+#include "route/fanout/maze_marking.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../maze/maze_route_fixture.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/power.h"
+#include "database/term.h"
+#include "database/term_route_marks.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/fanout/connection_islands.h"
+#include "route/fanout/marking_state.h"
+#include "route/fanout/pair_marking.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/seeding.h"
+#include "rules/rule_record.h"
+#include "support/design_builder.h"
+
+namespace {
+
+// What a shape chain carries after marking: no mark, the source mark or
+// the target mark on every shape.
+enum chain_marks { NONE, SOURCE, TARGET };
+
+chain_marks marks_of(const shape_typ* chain) {
+  bool source = true, target = true, none = true;
+  for (const shape_typ* s = chain; s; s = s->next) {
+    source = source && s->mazeSourceMark() && !s->mazeTargetMark();
+    target = target && s->mazeTargetMark() && !s->mazeSourceMark();
+    none = none && !s->mazeSourceMark() && !s->mazeTargetMark();
+  }
+  return none ? NONE : source ? SOURCE : target ? TARGET : static_cast<chain_marks>(-1);
+}
+
+// Every terminal and wire shape of the design with its marks.
+std::vector<std::pair<const shape_typ*, uint32_t>> design_shapes() {
+  constexpr uint32_t kMarks = shape_state::kMazeSourceMark | shape_state::kMazeTargetMark;
+  std::vector<std::pair<const shape_typ*, uint32_t>> all;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      for (const shape_typ* s = t->shape; s; s = s->next) all.emplace_back(s, s->state & kMarks);
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      for (const shape_typ* s = w->shape; s; s = s->next) all.emplace_back(s, s->state & kMarks);
+  }
+  return all;
+}
+
+// Pads A and B joined by a wire, pad C apart; the connection C -> A.
+class marking_board : public maze_route_test {
+ protected:
+  void SetUp() override {
+    maze_route_test::SetUp();
+    a = pad_at(20000, 20000);
+    b = pad_at(21000, 20000);
+    c = pad_at(20000, 22000);
+    wire = builder->wire(net, a, b, 1, 20, {{20000, 20000}, {21000, 20000}});
+    conn = builder->connection(net, c, a);
+    seeding.base_cost = 0;
+    seeding.cost_factor = 1;
+    seeding.cost_capped = seeding.target_seeds = false;
+  }
+  void TearDown() override {
+    net->own_rule = nullptr;
+    seeding = seed_state{};
+    pair_marks.liftReach();
+    maze_route_test::TearDown();
+  }
+
+ public:
+  term_typ *a = nullptr, *b = nullptr, *c = nullptr;
+  wire_typ* wire = nullptr;
+  wire_typ* conn = nullptr;
+  rule_typ own_rule{};
+};
+
+struct marking_case {
+  const char* name;
+  std::function<void(marking_board&, net_typ*, wire_typ*, rule_typ&)> prepare;
+  chain_marks a, b, wire, c;
+  bool seeds;  // the marking launched seeds
+};
+
+class marking_flavours : public marking_board, public testing::WithParamInterface<marking_case> {};
+
+TEST_P(marking_flavours, EndsCarryTheirMarksAndClearingLeavesNone) {
+  const marking_case& k = GetParam();
+  k.prepare(*this, net, conn, own_rule);
+  const auto before = design_shapes();
+  ASSERT_EQ(bridge_power_pins(conn, nullptr), BRIDGE_ROUTE);
+  const int probes = maze.probe_count;
+  EXPECT_TRUE(mark_maze(conn->termFrom(), conn->termTo(), conn, net, nullptr));
+  EXPECT_EQ(marks_of(a->shape), k.a);
+  EXPECT_EQ(marks_of(b->shape), k.b);
+  EXPECT_EQ(marks_of(wire->shape), k.wire);
+  EXPECT_EQ(marks_of(c->shape), k.c);
+  EXPECT_EQ(maze.probe_count > probes, k.seeds);
+  EXPECT_TRUE(queued_marking_seeds().empty());
+  clear_maze_marks(net, nullptr);
+  EXPECT_EQ(design_shapes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, marking_flavours,
+    testing::Values(
+        marking_case{"plain", [](marking_board&, net_typ*, wire_typ*, rule_typ&) {}, TARGET, TARGET, TARGET, SOURCE,
+                     true},
+        marking_case{"no_tjunctions",
+                     [](marking_board&, net_typ* n, wire_typ*, rule_typ& r) {
+                       r.tjunction = 2;
+                       n->own_rule = &r;
+                     },
+                     TARGET, TARGET, NONE, SOURCE, true},
+        marking_case{"term_only",
+                     [](marking_board&, net_typ* n, wire_typ*, rule_typ& r) {
+                       r.junction_type = 2;
+                       n->own_rule = &r;
+                     },
+                     TARGET, TARGET, NONE, SOURCE, true},
+        marking_case{"terminal_pair",
+                     [](marking_board&, net_typ*, wire_typ* conn, rule_typ&) {
+                       conn->attributes |= wire_attr::kTermToTerm;
+                     },
+                     TARGET, NONE, NONE, SOURCE, true},
+        marking_case{"stub_tree_without_guide",
+                     [](marking_board&, net_typ* n, wire_typ*, rule_typ& r) {
+                       r.reorder = 2;
+                       n->own_rule = &r;
+                     },
+                     TARGET, NONE, NONE, SOURCE, true},
+        // Targets: what the power structure holds, marked only; the source
+        // side is seeded without marks.
+        marking_case{"power",
+                     [](marking_board& f, net_typ* n, wire_typ*, rule_typ&) {
+                       n->flags |= net_flags::kPowerNet;
+                       for (term_typ* t : {f.a, f.b}) t->contact |= power_contact::kPlaneConnected;
+                       set_term_route_bit(f.a, term_route_bits::kPlaneConnection, true);
+                     },
+                     TARGET, TARGET, TARGET, NONE, true},
+        // A shield connection without a shield rule: the pins of other
+        // islands are marked targets, and no shield wire is there to seed.
+        marking_case{"shield",
+                     [](marking_board&, net_typ*, wire_typ* conn, rule_typ&) { conn->setShieldKind(StubWire); },
+                     TARGET, TARGET, NONE, NONE, false}),
+    [](const testing::TestParamInfo<marking_case>& i) { return std::string(i.param.name); });
+
+TEST_F(marking_board, StubTreeMarkingFlagsTheNet) {
+  own_rule.reorder = 2;
+  net->own_rule = &own_rule;
+  bridge_power_pins(conn, nullptr);
+  mark_maze(c, a, conn, net, nullptr);
+  EXPECT_TRUE(net->flags2 & net_flags::kStubTreeMarking);
+  clear_maze_marks(net, nullptr);
+}
+
+TEST_F(marking_board, MarkingCostGrowsWithTheSquareOfTheUnitsPastTheBudget) {
+  // Twice the first layer's wire width (40) is the unit of a budget below it.
+  const struct {
+    int32_t used, budget;
+    int cost;
+  } cases[] = {
+      {0, 0, 0},       {100, 100, 0},    {101, 100, 1},    {200, 100, 1},     {201, 100, 4},
+      {1, 0, 0},       {41, 0, 1},       {1801, 0, 2025},  {1841, 0, 2048},   {INT_MAX, 1000, 2048},
+  };
+  for (const auto& k : cases) EXPECT_EQ(marking_cost(k.used, k.budget), k.cost) << k.used << " of " << k.budget;
+}
+
+TEST_F(marking_board, AWireIsMarkedAndSeededOnlyUpToItsBudget) {
+  wire_typ* w = builder->wire(net, a, c, 2, 20, {{30000, 30000}, {31000, 30000}});
+  EXPECT_EQ(mark_wire_shapes(MARK_AND_SEED, w->shape, kMarkSourceSide, 0, 300), 301);
+  ASSERT_NE(w->shape->next, nullptr);
+  EXPECT_EQ(w->shape->xsize, 30300);
+  EXPECT_TRUE(w->shape->mazeSourceMark());
+  EXPECT_EQ(marks_of(w->shape->next), NONE);
+  const auto seeds = queued_marking_seeds();
+  ASSERT_EQ(seeds.size(), 1u);
+  EXPECT_EQ(seeds[0].shape, w->shape);
+  EXPECT_EQ(seeds[0].cost, 0);
+  drop_unmarked_seeds();
+  unmark_shape_chain(w->shape);
+  drop_unmarked_seeds();
+  EXPECT_TRUE(queued_marking_seeds().empty());
+}
+
+TEST_F(marking_board, CostCappedMarkingGoesOnPastTheBudgetAtRisingCost) {
+  seeding.cost_capped = true;
+  wire_typ* w = builder->wire(net, a, c, 2, 20, {{30000, 30000}, {31000, 30000}});
+  mark_wire_shapes(MARK_AND_SEED, w->shape, kMarkSourceSide, 0, 300);
+  std::vector<int> costs;
+  std::vector<int32_t> ends;
+  for (const queued_seed& q : queued_marking_seeds()) costs.push_back(q.cost), ends.push_back(q.shape->xsize);
+  EXPECT_EQ(costs, (std::vector<int>{0, 1, 4, 9}));
+  EXPECT_EQ(ends, (std::vector<int32_t>{30300, 30600, 30900, 31000}));
+  unmark_shape_chain(w->shape);
+  drop_unmarked_seeds();
+}
+
+TEST_F(marking_board, ASegmentRunningOutOfPairReachLosesItsFarPart) {
+  wire_typ* w = builder->wire(net, a, c, 2, 20, {{30000, 30000}, {31000, 30000}});
+  pair_marks.ref1_x = 30000, pair_marks.ref1_y = 30000, pair_marks.reach1 = 500;
+  EXPECT_TRUE(within_pair_reach(30400, 30000));
+  EXPECT_FALSE(within_pair_reach(30400, 30200));
+  mark_wire_shapes(MARK_ONLY, w->shape, kMarkTargetSide, 0, INT_MAX);
+  ASSERT_NE(w->shape->next, nullptr);
+  EXPECT_EQ(w->shape->xsize, 30500);
+  EXPECT_TRUE(w->shape->mazeTargetMark());
+  EXPECT_EQ(marks_of(w->shape->next), NONE);
+  unmark_shape_chain(w->shape);
+}
+
+}  // namespace
