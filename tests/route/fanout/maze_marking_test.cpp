@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../maze/maze_route_fixture.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/power.h"
@@ -19,6 +20,7 @@
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/marking_state.h"
 #include "route/fanout/pair_marking.h"
+#include "route/fanout/stub_tree_marking.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/seeding.h"
 #include "rules/rule_record.h"
@@ -213,6 +215,64 @@ TEST_F(marking_board, ASegmentRunningOutOfPairReachLosesItsFarPart) {
   EXPECT_TRUE(w->shape->mazeTargetMark());
   EXPECT_EQ(marks_of(w->shape->next), NONE);
   unmark_shape_chain(w->shape);
+}
+
+}  // namespace
+
+namespace {
+
+// A stub from pad A: 1000 units of wire to via V, then on to pad C; the
+// guide A -> C allows a stub of 300.
+class stub_walk : public marking_board {
+ protected:
+  void SetUp() override {
+    marking_board::SetUp();
+    via = builder->via(net, 31000, 30000, builder->through_pad("V", 20));
+    first = builder->wire(net, a, via, 1, 20, {{20000, 20000}, {20000, 30000}, {31000, 30000}});
+    second = builder->wire(net, via, c, 2, 20, {{31000, 30000}, {31000, 22000}, {20000, 22000}});
+    guide = add_guide(net, a, c);
+    guide->flags |= guide_flags::kComponentOrder;
+    stub_rule.max_stub = 300;
+    guide->own_rule = &stub_rule;
+    for (term_typ* t = net->first_term; t; t = t->pterm) t->subnet = kConnectedIsland;
+  }
+  void TearDown() override {
+    guide->own_rule = nullptr;
+    marking_board::TearDown();
+  }
+
+  term_typ* via = nullptr;
+  wire_typ *first = nullptr, *second = nullptr;
+  guide_typ* guide = nullptr;
+  rule_typ stub_rule{};
+};
+
+TEST_F(stub_walk, TheStubIsMarkedUpToItsAllowedLength) {
+  const struct {
+    const char* name;
+    int via_role;
+    chain_marks via_marks, pin_marks;
+  } cases[] = {
+      {"the via beyond the budget stays unmarked", 0, NONE, TARGET},
+      // Routing only to fanouts, a pin whose stub reached a marked via is
+      // not a target itself.
+      {"a via that starts the chain is marked all the same", 1, TARGET, NONE},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    set_term_order_role(via, k.via_role);
+    mark_stub_tree(guide, a, c, kMarkTargetSide);
+    EXPECT_EQ(marks_of(a->shape), k.pin_marks);
+    // The first segment is 10000 long: it is cut at 300 and only that piece is marked.
+    EXPECT_EQ(first->shape->ysize, 20300);
+    EXPECT_TRUE(first->shape->mazeTargetMark());
+    EXPECT_EQ(marks_of(first->shape->next), NONE);
+    EXPECT_EQ(marks_of(via->shape), k.via_marks);
+    EXPECT_EQ(marks_of(second->shape), NONE);
+    EXPECT_EQ(marks_of(c->shape), NONE);
+    clear_maze_marks(net, nullptr);
+    drop_unmarked_seeds();
+  }
 }
 
 }  // namespace
