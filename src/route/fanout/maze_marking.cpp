@@ -354,7 +354,9 @@ void unmark_shape(shape_typ* s) {
 }
 
 int32_t mark_wire_shapes(int action, shape_typ* first, int side, int32_t used, int32_t budget) {
-  if (!first || layer_forbids_tjunctions(first->zlo)) return 0;
+  // A layer without T-junctions marks nothing; the length walked so far
+  // stands (a stub walk goes on counting from it).
+  if (!first || layer_forbids_tjunctions(first->zlo)) return used;
   // Stand-in until the rules switch the shield partner relation of a
   // shielded wire: marking runs without it.
   const bool finite = budget != INT_MAX && budget >= 0;

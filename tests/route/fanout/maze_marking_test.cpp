@@ -23,6 +23,7 @@
 #include "route/fanout/stub_tree_marking.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/seeding.h"
+#include "rules/layer_rules.h"
 #include "rules/rule_record.h"
 #include "support/design_builder.h"
 
@@ -202,6 +203,17 @@ TEST_F(marking_board, CostCappedMarkingGoesOnPastTheBudgetAtRisingCost) {
   EXPECT_EQ(ends, (std::vector<int32_t>{30300, 30600, 30900, 31000}));
   unmark_shape_chain(w->shape);
   drop_unmarked_seeds();
+}
+
+TEST_F(marking_board, ALayerWithoutTJunctionsMarksNothingAndKeepsTheLengthWalked) {
+  wire_typ* w = builder->wire(net, a, c, 2, 20, {{30000, 30000}, {31000, 30000}});
+  rule_typ* layer_rule = layer_current_rule(2);
+  ASSERT_NE(layer_rule, nullptr);
+  layer_rule->tjunction = 2;
+  EXPECT_EQ(mark_wire_shapes(MARK_AND_SEED, w->shape, kMarkTargetSide, 120, 300), 120);
+  layer_reset_current_rule(2);
+  EXPECT_EQ(marks_of(w->shape), NONE);
+  EXPECT_TRUE(queued_marking_seeds().empty());
 }
 
 TEST_F(marking_board, ASegmentRunningOutOfPairReachLosesItsFarPart) {
