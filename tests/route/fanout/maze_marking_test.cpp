@@ -12,6 +12,7 @@
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/power.h"
 #include "database/term.h"
 #include "database/term_route_marks.h"
@@ -285,6 +286,37 @@ TEST_F(stub_walk, TheStubIsMarkedUpToItsAllowedLength) {
     clear_maze_marks(net, nullptr);
     drop_unmarked_seeds();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(marking_board, APairConnectionEndsOnThePathOfItsPartner) {
+  dp_group_typ pair{};
+  net->topology = &pair;
+  term_typ* p = pad_at(25000, 25000);
+  set_term_route_bit(p, term_route_bits::kPinFlag, true);
+  wire_typ* partner = builder->wire(net, a, p, 1, 20, {{20000, 20000}, {20000, 25000}, {25000, 25000}});
+  add_guide(net, a, p);
+  builder->connection(net, c, p);
+  guide_typ* own = add_guide(net, a, c);
+  for (term_typ* t : {a, c}) set_term_route_bit(t, term_route_bits::kVisit, true);
+  set_window(19000, 19000, 23000, 23000);
+
+  term_typ *from = nullptr, *to = nullptr;
+  collect_partner_path(own, &from, &to);
+  EXPECT_TRUE(pair_marks.active());
+  EXPECT_TRUE(wire_on_partner_path(partner));
+  EXPECT_FALSE(wire_on_partner_path(wire));
+  EXPECT_TRUE((from == a && to == p) || (from == p && to == a));
+  EXPECT_FALSE(term_visited_by_pair(c));  // both ends were visited: the base is cleared for the attempt
+  EXPECT_GE(maze.xmax, 25000);
+  EXPECT_GE(maze.ymax, 25000);
+  release_partner_path();
+  EXPECT_FALSE(pair_marks.active());
+  EXPECT_TRUE(term_visited_by_pair(c));
+  net->topology = nullptr;
 }
 
 }  // namespace
