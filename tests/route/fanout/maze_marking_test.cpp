@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../maze/maze_route_fixture.h"
+#include "database/controls.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -313,6 +314,23 @@ TEST_F(marking_board, APairConnectionEndsOnThePathOfItsPartner) {
   EXPECT_FALSE(term_visited_by_pair(c));  // both ends were visited: the base is cleared for the attempt
   EXPECT_GE(maze.xmax, 25000);
   EXPECT_GE(maze.ymax, 25000);
+
+  // Marking the pair connection C -> A: the target side is the partner's
+  // path alone, not the rest of A's island.
+  conn->guide = own;
+  c->setRadius(100000);  // the reach allowed from C
+  ASSERT_EQ(bridge_power_pins(conn, nullptr), BRIDGE_ROUTE);
+  const int trunk = get_ctrl_value("route_to_trunk");
+  mark_maze(c, a, conn, net, nullptr);
+  EXPECT_EQ(marks_of(partner->shape), TARGET);
+  EXPECT_EQ(marks_of(wire->shape), NONE);
+  EXPECT_EQ(marks_of(a->shape), NONE);
+  EXPECT_EQ(marks_of(b->shape), NONE);
+  EXPECT_EQ(marks_of(c->shape), SOURCE);
+  EXPECT_EQ(get_ctrl_value("route_to_trunk"), trunk);
+  EXPECT_FALSE(pair_marks.reachLimited());
+  clear_maze_marks(net, nullptr);
+  conn->guide = nullptr;
   release_partner_path();
   EXPECT_FALSE(pair_marks.active());
   EXPECT_TRUE(term_visited_by_pair(c));
