@@ -338,3 +338,46 @@ TEST_F(marking_board, APairConnectionEndsOnThePathOfItsPartner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pad walled in 15 units away on every side: too close for a wire of
+// width 20 at clearance 10, wide enough for one a third of that.
+class walled_pad : public marking_board {
+ protected:
+  void SetUp() override {
+    marking_board::SetUp();
+    pad = pad_at(50000, 50000);  // 49950..50050
+    keepout({49900, 50065, 50100, 50100});
+    keepout({49900, 49900, 50100, 49935});
+    keepout({50065, 49900, 50100, 50100});
+    keepout({49900, 49900, 49935, 50100});
+    set_window(49000, 49000, 51000, 51000);
+  }
+  void TearDown() override {
+    set_ctrl_value("no_cross_mode", -1);
+    marking_board::TearDown();
+  }
+  int seed_pad() {
+    const int before = maze.probe_count;
+    mark_term_shapes(MARK_AND_SEED, pad, kMarkSourceSide);
+    seed_deferred_probes();
+    unmark_shape_chain(pad->shape);
+    return maze.probe_count - before;
+  }
+  term_typ* pad = nullptr;
+};
+
+TEST_F(walled_pad, NoCrossSeedsRetryOnShrunkLayersAndPutThemBack) {
+  EXPECT_EQ(seed_pad(), 0);
+  set_ctrl_value("no_cross_mode", 1);
+  EXPECT_GT(seed_pad(), 0);
+  for (int z = 1; z <= kMazeLayers; ++z) {
+    EXPECT_EQ(layer_route(z).wire_width, 20);
+    EXPECT_EQ(layer_route(z).half_width, 9);
+    EXPECT_EQ(layer_route(z).clearance, 10);
+  }
+  EXPECT_EQ(maze_marks.seed_shrink_factor, 0.0);
+}
+
+}  // namespace
