@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "checks/markers.h"
 #include "geometry/fences.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -25,8 +26,12 @@ int cmd_delete(const char* word) {
     ok_to_delete_fences(graphics_level > 0);
     return 0;
   }
+  if (agrees(what, "markers", 4)) {
+    delete_all_markers();
+    return 0;
+  }
   // Stand-in until the other objects "delete" removes (wires, nets, regions,
-  // conflicts, markers, test points and the rest) can be deleted: their
+  // conflicts, test points and the rest) can be deleted: their
   // words are refused as an unknown word is.
   emit_message("unknownOption", word, what);
   return 1;
