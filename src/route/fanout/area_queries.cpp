@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "checks/conflict_check.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -29,8 +30,8 @@ int64_t box_distance(const box_typ& a, const box_typ& b) {
 int32_t half_wire_width(int layer) { return layer_route(layer).half_width; }
 
 // Stand-in until the rules answer the clearance of a shape against a wire
-// on a layer and the checker its conflict test: the layer's wire clearance
-// stands for both.
+// on a layer and of a terminal kind: the layer's wire clearance stands for
+// both.
 int32_t shape_layer_clearance(const shape_typ*, int layer) { return layer_route(layer).clearance; }
 int32_t term_kind_clearance(const term_typ*, int layer) { return layer_route(layer).clearance; }
 
@@ -119,7 +120,8 @@ bool moved_segment_blocked(const shape_typ* shape, int asked_class) {
                } else if (kind != OBJ_KEEPOUT && kind != OBJ_WIRE_KEEPOUT) {
                  return false;
                }
-               blocked = box_distance(*s, *shape) < clearance;
+               const int32_t required = objects_conflict(s, const_cast<shape_typ*>(shape), layer);
+               blocked = required > 0 && box_distance(*s, *shape) < required;
                return blocked;
              });
   return blocked;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "checks/conflict_check.h"
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/guide.h"
@@ -50,9 +51,10 @@ bool pin_flag_or_pin(const term_typ* t) { return t && (term_pin_flag(t) || t->is
 // (half size and allowance): no stub allowance is given.
 int32_t pin_shape_offsets(const term_typ*) { return 0; }
 
-// Stand-in until the checker collects the conflicts of an owner's shapes:
-// no conflict is found, so such connections are marked at their terminals.
-bool owner_collect_conflicts(const term_typ*) { return false; }
+bool has_conflicts(term_typ* t) {
+  bool fixed_hit = false;
+  return t && owner_collect_conflicts(t, &fixed_hit) > 0;
+}
 
 int32_t guide_max_stub(const guide_typ* g) {
   int32_t lo = -1, hi = -1;
@@ -328,6 +330,6 @@ void select_stub_marking(term_typ* from, term_typ* to, wire_typ* connection, net
   const bool pins = term_pin_flag(from) || term_pin_flag(to) ||
                     (guide && ((guide->from && term_pin_flag(guide->from)) || (guide->to && term_pin_flag(guide->to))));
   if (pins || from->node() == XYZ || to->node() == XYZ) return mark_stub_connection(from, to, connection);
-  if (owner_collect_conflicts(from) || owner_collect_conflicts(to)) return mark_stub_connection(from, to, connection);
+  if (has_conflicts(from) || has_conflicts(to)) return mark_stub_connection(from, to, connection);
   mark_terminal_pair(from, to);
 }
