@@ -16,6 +16,7 @@
 #include "route/fanout/marking_state.h"
 #include "route/fanout/maze_marking.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/maze_window.h"
 #include "rules/rule_record.h"
 
 pair_marking_state pair_marks;
@@ -68,11 +69,15 @@ guide_typ* partner_guide_from(term_typ* base, term_typ* anchor, net_typ* net) {
   return nullptr;
 }
 
+// The search window, and the attempt's saved copy of it, grow to the shape.
 void grow_window(const shape_typ* s) {
   maze.xmin = std::min(maze.xmin, s->xlo);
   maze.ymin = std::min(maze.ymin, s->ylo);
   maze.xmax = std::max(maze.xmax, s->xhi);
   maze.ymax = std::max(maze.ymax, s->yhi);
+  box_typ& saved = maze_fences.saved_window;
+  saved.set(std::min(saved.xlo, s->xlo), std::min(saved.ylo, s->ylo), std::max(saved.xhi, s->xhi),
+            std::max(saved.yhi, s->yhi));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "route/fanout/pair_marking.h"
 #include "route/fanout/stub_tree_marking.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/maze_window.h"
 #include "route/maze/seeding.h"
 #include "rules/layer_rules.h"
 #include "rules/rule_record.h"
@@ -314,6 +315,7 @@ TEST_F(marking_board, APairConnectionEndsOnThePathOfItsPartner) {
   EXPECT_FALSE(term_visited_by_pair(c));  // both ends were visited: the base is cleared for the attempt
   EXPECT_GE(maze.xmax, 25000);
   EXPECT_GE(maze.ymax, 25000);
+  EXPECT_GE(maze_fences.saved_window.xhi, 25000);
 
   // Marking the pair connection C -> A: the target side is the partner's
   // path alone, not the rest of A's island.
