@@ -25,14 +25,21 @@
 #include "runtime/work_files.h"
 #include "selection/selection.h"
 #include "shell/cell_commands.h"
+#include "shell/circuit_command.h"
 #include "shell/command_clauses.h"
 #include "shell/command_step.h"
+#include "shell/cost_command.h"
+#include "shell/define_command.h"
 #include "shell/delete_command.h"
 #include "shell/design_routines.h"
 #include "shell/do_files.h"
 #include "shell/file_commands.h"
+#include "shell/grid_command.h"
 #include "shell/object_gaps.h"
+#include "shell/pin_assignment_command.h"
 #include "shell/route_status.h"
+#include "shell/rule_command.h"
+#include "shell/set_command.h"
 #include "shell/shell_state.h"
 #include "shell/start.h"
 #include "undo/undo.h"
@@ -265,6 +272,12 @@ outcome dispatch(const char* word) {
   // A failed insertion is a failure, so that a do file stops at it.
   if (first_n(word, "add_well", 5)) return {cmd_add_well("add_well")};
   if (exact(word, "append")) return {cmd_append()};
+  if (exact(word, "assign_pin")) return {cmd_assign_pin()};
+  if (exact(word, "bell")) {
+    cmd_bell();
+    return {0};
+  }
+  if (first_n(word, "circuit", 4)) return {cmd_circuit()};
   if (first_n(word, "clearance", 5)) return cmd_clearance();
   if (exact(word, "close")) {
     script_file_close();
@@ -274,9 +287,14 @@ outcome dispatch(const char* word) {
   // Without graphics there are no report windows to close.
   if (exact(word, "close_all_reports")) return {0};
   if (exact(word, "command")) return {cmd_command()};
+  if (exact(word, "cost")) return {cmd_cost(false)};
   if (exact(word, "create")) return {cmd_create()};
+  if (exact(word, "define")) return {cmd_define()};
   if (first_n(word, "delete", 3)) return {cmd_delete(word)};
   if (exact(word, "vdo") || exact(word, "do") || exact(word, "qdo")) return {cmd_do(word)};
+  if (exact(word, "edit")) return {cmd_edit()};
+  if (exact(word, "gcost")) return {cmd_cost(false)};
+  if (exact(word, "grid")) return {cmd_grid()};
   if (exact(word, "inspect")) return cmd_inspect();
   if (first_n(word, "inspect_terms", 9)) return {cmd_inspect_terms(word)};
   if (exact(word, "offset")) return cmd_offset();
@@ -296,17 +314,20 @@ outcome dispatch(const char* word) {
     emit_message("commandSuperceded", "remove_text", "remove_report");
     return {0};
   }
+  if (exact(word, "rule")) return {cmd_rule()};
   if (first_n(word, "select", 3)) {
     const int result = cmd_select("select");
     note_partial_selection();
     return {result};
   }
+  if (exact(word, "set")) return {cmd_set()};
   if (exact(word, "shadow_ratio")) return {cmd_shadow_ratio()};
   if (first_n(word, "simplify", 4) && dataprep_flag) {
     const int result = cmd_simplify(word);
     return {result, result != 0};
   }
   if (exact(word, "status_file")) return {cmd_status_file(word)};
+  if (exact(word, "tax")) return {cmd_cost(true)};
   if (exact(word, "testdynamiclibrary")) {
     out_printf("## Dynamic libraries not (yet?) supported on this platform\n");
     return {0};
@@ -325,11 +346,10 @@ outcome dispatch(const char* word) {
   }
   if (exact(word, "width")) return {cmd_width()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
-  // assign_pin, assign_io_port, assign_supply, unassign_supply, bell, change,
-  // extract, circuit, cost, gcost, tax, define, defkey, direction, edit, fix,
-  // unfix, forget, grid, limit, profile, protect, unprotect, rule, set,
-  // summary, summary_place, synchronize, testvm and toporoute are no words of
-  // this parser.
+  // assign_io_port, assign_supply, unassign_supply, change,
+  // extract, defkey, direction, fix, unfix, forget,
+  // limit, profile, protect, unprotect, summary, summary_place, synchronize,
+  // testvm and toporoute are no words of this parser.
   return {-2, true};
 }
 
