@@ -31,6 +31,8 @@ constexpr uint32_t kUnroutedOnly = 1u << 17;
 constexpr uint32_t kPending = 1u << 18;
 constexpr uint32_t kPathValid = 1u << 20;
 constexpr uint32_t kComponentOrder = 1u << 21;
+// The connections of the guide are marked at their two terminals only.
+constexpr uint32_t kTermOnlyMarking = 1u << 24;
 }  // namespace guide_flags
 
 struct guide_typ {

@@ -69,6 +69,8 @@ constexpr uint32_t kTopology = 1u << 21;
 constexpr uint32_t kLoopWire = 1u << 26;
 // The net's maximum noise is positive (set by the coupled-segment summary).
 constexpr uint32_t kNoise = 1u << 27;
+// The connection being marked follows a stub tree of the net.
+constexpr uint32_t kStubTreeMarking = 1u << 28;
 constexpr uint32_t kBudgetPins = 1u << 29;
 constexpr uint32_t kConstructed = 1u << 30;
 constexpr uint32_t kCliquesValid = 1u << 31;

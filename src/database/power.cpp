@@ -13,6 +13,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/term_route_marks.h"
 #include "database/wire.h"
 #include "geometry/power_sources.h"
 #include "geometry/shape.h"
@@ -180,6 +181,16 @@ int power_term_plane_layers(net_typ* net, term_typ* t, int* out_low, int* out_hi
       }
   }
   return give(0);
+}
+
+bool power_net_without_plane(net_typ* net) {
+  for (term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
+    if (term_route_bit(t, term_route_bits::kPlaneConnection)) return false;
+    if (t->node() != METAL) continue;
+    int lo = 0, hi = 0;
+    if (t->zlo == 0 || power_term_plane_layers(net, t, &lo, &hi) > 0) return false;
+  }
+  return true;
 }
 
 bool power_term_on_plane(term_typ* t) {

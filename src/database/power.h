@@ -41,6 +41,10 @@ struct plane_target {
 
 void breakup_power_net(net_typ* net);
 bool power_term_on_plane(term_typ* t);
+// True when no terminal of the power net is joined to a plane: none carries
+// the plane-connection mark and no METAL terminal lies off the layers or on
+// a plane layer of the net.
+bool power_net_without_plane(net_typ* net);
 int power_term_plane_layers(net_typ* net, term_typ* t, int* out_low, int* out_high);
 shape_typ* find_plane_shape_under_term(term_typ* t);
 void add_split_power_plane(net_typ* net);

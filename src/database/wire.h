@@ -40,6 +40,8 @@ constexpr uint32_t kLengthMark2 = 1u << 25;
 // The length totals' marks: counted once, and member of the measured wiring.
 constexpr uint32_t kLengthCounted = kLengthMark1;
 constexpr uint32_t kLengthMember = kLengthMark2;
+// The connection must leave its pin along a prescribed stub.
+constexpr uint32_t kStub = 1u << 28;
 }  // namespace wire_flags
 
 // The protection and attribute word.
@@ -50,6 +52,8 @@ constexpr uint16_t kBus = 1u << 3;
 constexpr uint16_t kProtect = 1u << 4;
 constexpr uint16_t kRoute = 1u << 5;
 constexpr uint16_t kFix = 1u << 6;
+// A connection that may end only on its two terminals.
+constexpr uint16_t kTermToTerm = 1u << 8;
 constexpr uint16_t kJumper = 1u << 13;
 constexpr uint16_t kConnectionLock = 1u << 15;
 }  // namespace wire_attr

@@ -1,5 +1,7 @@
 #include "route/cleanup/islands.h"
 
+#include <vector>
+
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -23,24 +25,18 @@ int number_net_islands(net_typ* net) {
 void flood_mark_island(term_typ* t) {
   if (!t) return;
   const int n = t->subnet;
-  while (t) {
-    term_typ* pending = nullptr;
-    for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
+  // A work list, not recursion: a net may chain thousands of terminals.
+  std::vector<term_typ*> pending{t};
+  while (!pending.empty()) {
+    term_typ* at = pending.back();
+    pending.pop_back();
+    for (link_typ* l = at->rebuildLinks(); l; l = l->next) {
       const auto* w = static_cast<const wire_typ*>(l->item);
       if (!w || w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED) continue;
-      term_typ* far = w->otherEnd(t);
+      term_typ* far = w->otherEnd(at);
       if (!far || far->subnet == n) continue;
-      if (pending && pending->subnet != n) {
-        pending->subnet = n;
-        flood_mark_island(pending);
-      }
-      pending = far;
-    }
-    if (pending && pending->subnet != n) {
-      pending->subnet = n;
-      t = pending;
-    } else {
-      t = nullptr;
+      far->subnet = n;
+      pending.push_back(far);
     }
   }
 }

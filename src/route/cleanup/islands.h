@@ -10,5 +10,4 @@ struct term_typ;
 // are numbered through their planes.
 int number_net_islands(net_typ* net);
 // Gives every terminal reachable from t over live wires t's island number.
-// A chain is followed in a loop; only branches recurse.
 void flood_mark_island(term_typ* t);

@@ -1,5 +1,6 @@
 #include "route/control/wire_attempt.h"
 
+#include <utility>
 #include <vector>
 
 #include "checks/check_state.h"
@@ -14,6 +15,7 @@
 #include "route/control/attack_levels.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
+#include "route/fanout/connection_islands.h"
 #include "route/fanout/maze_marking.h"
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
@@ -176,11 +178,13 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   if (route_attempt.keepout_fence && !is_ic_mode()) fit_window_to_keepout_walls();
 
   out.result_code = bridge_power_pins(connection, nullptr);
+  // Bridging may turn the connection round; the marks follow its ends.
+  if (from == connection->termTo() && to == connection->termFrom()) std::swap(from, to);
   if (out.result_code == 0 && mark_maze(from, to, connection, connection->net(), nullptr)) {
     maze_runner();
     out.search_ran = true;
   }
-  unmark_maze();
+  clear_maze_marks(connection->net(), nullptr);
   route_attempt.hide_level[0] = route_attempt.hide_level[1] = 0;
   set_check_override(false);
 

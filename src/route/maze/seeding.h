@@ -16,6 +16,14 @@ struct seed_state {
   probe_typ* tmpl = nullptr;
   int32_t exit_n = 0, exit_s = 0, exit_e = 0, exit_w = 0;
   int32_t jitter = 0;
+  // What the marking charges for the seeds it queues: the base cost in
+  // force (0 to 2048), the factor of the cost past a length budget, the
+  // cost-capped mode (walks past a budget go on until the cost reaches the
+  // cap) and whether targets are seeded too.
+  int base_cost = 0;
+  int cost_factor = 1;
+  bool cost_capped = false;
+  bool target_seeds = false;
 };
 extern seed_state seeding;
 

@@ -11,6 +11,7 @@
 #include "geometry/zone.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
+#include "route/fanout/maze_marking.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
@@ -88,12 +89,11 @@ bool maze_route_test::route(term_typ* from, term_typ* to, const box_typ& window)
   maze.tgt_x = to->x, maze.tgt_y = to->y;
   rtrprb_init_maze(from, to);
   rtrsk_accept_probe(nullptr);
-  for (shape_typ* s = to->shape; s; s = s->next) s->setMazeTargetMark(true);
-  for (shape_typ* s = from->shape; s; s = s->next) s->setMazeSourceMark(true);
-  for (shape_typ* s = from->shape; s; s = s->next) rtrrt_seed_probes(s, 0, kSourceSideCode, 0);
+  mark_terminal_pair(from, to);
+  seed_deferred_probes();
   if (getenv("KV_DEBUG_MAZE")) log_level = 4;
   maze_runner();
-  for (shape_typ* s = to->shape; s; s = s->next) s->setMazeTargetMark(false);
-  for (shape_typ* s = from->shape; s; s = s->next) s->setMazeSourceMark(false);
+  unmark_shape_chain(to->shape);
+  unmark_shape_chain(from->shape);
   return maze.hit_count > 0;
 }
