@@ -295,19 +295,19 @@ bool split_shape_for_marking(shape_typ* shape, int32_t used, int32_t unit, int32
   bool inside = false, beyond = false;
   switch (dir) {
     case DIR_E:
-      x = snap_x_to_wire_grid(static_cast<int32_t>(x + usable), layer, -1);
+      x = snap_x_to_wire_grid(static_cast<int32_t>(x + usable), layer, 0, -1);
       inside = x > shape->xpt && x < shape->xsize, beyond = x >= shape->xsize;
       break;
     case DIR_W:
-      x = snap_x_to_wire_grid(static_cast<int32_t>(x - usable), layer, 1);
+      x = snap_x_to_wire_grid(static_cast<int32_t>(x - usable), layer, 0, 1);
       inside = x < shape->xpt && x > shape->xsize, beyond = x <= shape->xsize;
       break;
     case DIR_N:
-      y = snap_y_to_wire_grid(static_cast<int32_t>(y + usable), layer, -1);
+      y = snap_y_to_wire_grid(static_cast<int32_t>(y + usable), layer, 0, -1);
       inside = y > shape->ypt && y < shape->ysize, beyond = y >= shape->ysize;
       break;
     case DIR_S:
-      y = snap_y_to_wire_grid(static_cast<int32_t>(y - usable), layer, 1);
+      y = snap_y_to_wire_grid(static_cast<int32_t>(y - usable), layer, 0, 1);
       inside = y < shape->ypt && y > shape->ysize, beyond = y <= shape->ysize;
       break;
     default:
