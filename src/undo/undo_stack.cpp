@@ -95,7 +95,7 @@ const char* const kTypeNames[kUndoRecordTypeCount] = {
     "UndoShowWindowNow", "UndoShowWindowOnUndo", "UndoStartAlignCmd", "UndoStartPushCmd",
     "UndoStartRelocateCmd", "UndoStartSpaceCmd", "UndoUnfixDummyWiresOfCompNow",
     "UndoUnfixDummyWiresOfCompOnUndo", "UndoUpdateCompNow", "UndoUpdateCompOnUndo", "UndoZoomHereOnRedo",
-    "UndoZoomHereOnUndo",
+    "UndoZoomHereOnUndo", "UnsetNetProtection", "UnsetTermProtection", "UnsetWireProtection",
 };
 
 undo_record_type* type_table() {

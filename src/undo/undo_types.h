@@ -2,7 +2,7 @@
 // name in the byte-wise sorted list of all names, so the codes are fixed.
 #pragma once
 
-constexpr int kUndoRecordTypeCount = 361;
+constexpr int kUndoRecordTypeCount = 364;
 
 enum undo_type_code : int {
   UT_CompoundCommandMarker = 0,
@@ -366,4 +366,7 @@ enum undo_type_code : int {
   UT_UndoUpdateCompOnUndo = 358,
   UT_UndoZoomHereOnRedo = 359,
   UT_UndoZoomHereOnUndo = 360,
+  UT_UnsetNetProtection = 361,
+  UT_UnsetTermProtection = 362,
+  UT_UnsetWireProtection = 363,
 };
