@@ -7,6 +7,8 @@
 #include "database/layers.h"
 #include "runtime/messages.h"
 #include "shell/command_words.h"
+#include "undo/undo.h"
+#include "undo/undoable_scope.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ int change_escape(const char* command) {
   if (read_dimension_or_report(&distance, command) != 0) return 1;
   char word[kTokenBuffer];
   if (!next_word(word)) {
-    set_ctrl_value("escape_limit", distance);
+    irtu_SetControlValue("escape_limit", distance);
     return 0;
   }
   if (!is_open(word) || !next_word(word) || !word_is(word, "layer")) return 1;
@@ -35,15 +37,15 @@ int change_escape(const char* command) {
   }
   if (layers.empty()) return 1;
   for (layer_typ* l : layers) {
+    irtu_SaveObjectWord(l, &l->escape_given, sizeof l->escape_given);
+    irtu_SaveObjectWord(l, &l->escape_distance, sizeof l->escape_distance);
     l->escape_given = true;
     l->escape_distance = distance;
   }
   return 0;
 }
 
-}  // namespace
-
-int cmd_change() {
+int change_kind() {
   char kind[kTokenBuffer];
   if (!next_word(kind)) return report_unexpected_eof("change");
   if (word_prefix(kind, "smd_escape", 7)) return change_escape("change smd_escape");
@@ -51,7 +53,7 @@ int cmd_change() {
   if (word_prefix(kind, "min_shield", 7)) {
     int distance = 0;
     if (read_dimension_or_report(&distance, "change min_shield") != 0) return 1;
-    set_ctrl_value("min_shield", distance);
+    irtu_SetControlValue("min_shield", distance);
     return 0;
   }
   // Stand-in until the placement settings, the component-image change and
@@ -62,3 +64,7 @@ int cmd_change() {
   emit_message("unknownOption", "change", kind);
   return 1;
 }
+
+}  // namespace
+
+int cmd_change() { return run_undoable("change", change_kind); }

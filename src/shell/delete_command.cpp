@@ -66,12 +66,15 @@ int delete_all_wiring(const char* kind) {
 }
 
 // The routed wires of the net that reach no pin through its wiring are
-// deleted, each with its undo record, and the vias left without wires.
+// deleted, each with its undo record, and the vias left without wires.  A
+// wire not joined to terminals at both ends is left: it could not be made
+// again by "undo".
 void delete_incomplete_wires(net_typ* net) {
   mark_reaching_wires(net, false);
   std::vector<wire_typ*> doomed;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (w->state() != WIRE_DELETED && !w->isUnrouted() && !wire_walk_marked(w) && !w->fixed()) doomed.push_back(w);
+    if (w->state() != WIRE_DELETED && !w->isUnrouted() && !wire_walk_marked(w) && !w->fixed() && w->from && w->to)
+      doomed.push_back(w);
   if (doomed.empty()) return;
   for (wire_typ* w : doomed) irtu_delete_wire(w, nullptr, true, true, 0);
   net->rebuildTermLinks();

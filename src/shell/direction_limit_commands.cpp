@@ -8,7 +8,8 @@
 #include "runtime/messages.h"
 #include "runtime/variables.h"
 #include "shell/command_words.h"
-#include "undo/undo_commands.h"
+#include "undo/undo.h"
+#include "undo/undoable_scope.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ constexpr channel_word kChannels[] = {
 
 }  // namespace
 
+namespace {
+
 // A missing layer or direction changes nothing and succeeds.
-int cmd_direction() {
-  declare_undo_neutral();
+int set_direction() {
   char name[kTokenBuffer], word[kTokenBuffer];
   if (!next_word(name)) return 0;
   layer_typ* layer = find_layer(name);
@@ -52,6 +54,7 @@ int cmd_direction() {
   if (!next_word(word)) return 0;
   for (const direction_word& d : kDirections)
     if (word_prefix(word, d.word, 4)) {
+      irtu_SaveObjectWord(layer, &layer->direction, sizeof layer->direction);
       layer->direction = d.code;
       if (layer->flags & 0xffu) gui_set_variable((std::string(layer->name) + "_direction").c_str(),
                                                  std::to_string(d.code).c_str(), nullptr, 0);
@@ -60,13 +63,20 @@ int cmd_direction() {
     }
   for (const channel_word& c : kChannels)
     if (word_prefix(word, c.word, 6)) {
+      irtu_SaveObjectWord(layer, &layer->flags, sizeof layer->flags);
       layer->flags = (layer->flags & ~(layer_flags::kChannelParallel | layer_flags::kChannelPerpendicular)) | c.bits;
       return 0;
     }
   return 1;
 }
 
+}  // namespace
+
+// The direction is part of the design: "undo" takes it back.
+int cmd_direction() { return run_undoable("direction", set_direction); }
+
 int cmd_limit() {
+  return run_undoable("limit", [] {
   char what[kTokenBuffer];
   if (!next_word(what)) return report_unexpected_eof("limit");
   rule_typ& pcb = design_default_rule();
@@ -96,6 +106,7 @@ int cmd_limit() {
   auto count = [&](const count_field& f) {
     int value = 0;
     if (read_int_or_report(&value, "limit") != 0) return 1;
+    irtu_SaveObjectWord(&pcb, &(pcb.*f.field), sizeof(int16_t));
     pcb.*f.field = static_cast<int16_t>(value);
     invalidate_rule_cache();
     return 0;
@@ -103,6 +114,7 @@ int cmd_limit() {
   auto distance = [&](const distance_field& f) {
     int value = 0;
     if (read_dimension_or_report(&value, "limit") != 0) return 1;
+    irtu_SaveObjectWord(&pcb, &(pcb.*f.field), sizeof(int32_t));
     pcb.*f.field = value;
     invalidate_rule_cache();
     return 0;
@@ -116,4 +128,5 @@ int cmd_limit() {
   if (word_is(what, "way")) return distance(kDistances[3]);
   emit_message("unknownOption", "limit", what);
   return 1;
+  });
 }

@@ -54,8 +54,8 @@ int read_highlight_names(name_kind kind) {
       continue;
     }
     char keyword[kTokenBuffer], name[kTokenBuffer];
-    if (!next_word(keyword) || !word_is(keyword, "color") || !next_word(name))
-      return report_expected_parens(keyword, "highlight class");
+    if (!next_word(keyword) || !next_word(name)) return report_unexpected_eof("highlight class");
+    if (!word_is(keyword, "color")) return report_unrecognized_token(keyword, "highlight class");
     const int index = color_index_by_name(name);
     if (index < 0) {
       emit_message("colorCanNotAllocated", name);

@@ -9,6 +9,7 @@
 #include "runtime/paths.h"
 #include "shell/command_words.h"
 #include "shell/companion_link.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ int write_summary_file(const std::string& name, bool append, bool short_form, co
 // summary [-new] [-short] [-com (comment)] [file]: the first other word is
 // the file, later ones are ignored.
 int cmd_summary() {
+  declare_undo_neutral();
   bool append = true, short_form = false, named = false;
   std::string comment, name;
   char word[kTokenBuffer];
@@ -60,6 +62,7 @@ int cmd_summary() {
 }
 
 int cmd_synchronize() {
+  declare_undo_neutral();
   char word[kTokenBuffer];
   if (!next_word(word)) return report_unexpected_eof("synchronize");
   int direction = 0;

@@ -292,6 +292,11 @@ void irtu_SaveNetFlags(net_typ* net);
 void irtu_SaveWireProtection(wire_typ* wire);
 void irtu_SaveTermProtection(term_typ* term);
 void irtu_SaveNetProtection(net_typ* net);
+// Save a field of 1, 2 or 4 bytes of a lasting record (a layer, the PCB
+// rule) before it changes; the record is found again by its undo id.
+void irtu_SaveObjectWord(void* object, void* field, unsigned size);
+// Sets a named control, saving its former value.
+void irtu_SetControlValue(const char* name, int value);
 void irtu_WireSetBridged(wire_typ* wire, bool bridged);
 bool wire_bridged(const wire_typ* wire);
 void irtu_WireSetUserDefinedFromTo(wire_typ* wire, bool flag);

@@ -1,12 +1,17 @@
-// Protection and fixing as undoable changes: the words that hold them (the
-// net's flags, each wire's attributes and marks, each terminal's type bits
-// and flag byte) are saved before a change and put back by "undo", which
-// saves the undone state in turn for "redo".
+// Protection, fixing and design settings as undoable changes: the words
+// that hold them (the net's flags, each wire's attributes and marks, each
+// terminal's type bits and flag byte, a field of a lasting record such as a
+// layer or the PCB rule, a named control) are saved before a change and
+// put back by "undo", which saves the undone state in turn for "redo".
+#include <cstring>
+
+#include "database/controls.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
+#include "runtime/memory_groups.h"
 #include "undo/undo_types.h"
 
 namespace {
@@ -19,7 +24,41 @@ const undo_rec_id3* rec(const void* r) { return static_cast<const undo_rec_id3*>
 
 void print(FILE* f, const void* r) { out_fprintf(f, "id=%d, a=%u, b=%u\n", rec(r)->id, rec(r)->a, rec(r)->b); }
 
+struct rec_control {
+  uint32_t type;
+  int32_t value;
+  const char* name;
+};
+
+// The field's bytes as a word, and back.
+uint32_t read_field(const void* field, unsigned size) {
+  uint32_t v = 0;
+  if (size == 1) v = *static_cast<const uint8_t*>(field);
+  else if (size == 2) v = *static_cast<const uint16_t*>(field);
+  else std::memcpy(&v, field, 4);
+  return v;
+}
+void write_field(void* field, unsigned size, uint32_t v) {
+  if (size == 1) *static_cast<uint8_t*>(field) = static_cast<uint8_t>(v);
+  else if (size == 2) *static_cast<uint16_t*>(field) = static_cast<uint16_t>(v);
+  else std::memcpy(field, &v, 4);
+}
+
 }  // namespace
+
+void irtu_SaveObjectWord(void* object, void* field, unsigned size) {
+  if (!object || !field || (size != 1 && size != 2 && size != 4)) return;
+  const auto offset = static_cast<uint32_t>(static_cast<char*>(field) - static_cast<char*>(object));
+  save(UT_UnsetObjectWord, object, offset | (size << 24), read_field(field, size));
+}
+
+void irtu_SetControlValue(const char* name, int value) {
+  if (auto* r = undo_reserve<rec_control>(UT_UnsetControlValue, 16)) {
+    r->name = memInternName(name);
+    r->value = get_ctrl_value(name);
+  }
+  set_ctrl_value(name, value);
+}
 
 void irtu_SaveNetFlags(net_typ* net) {
   if (net) save(UT_UnsetNetProtection, net, net->flags, 0);
@@ -41,6 +80,24 @@ void irtu_SaveNetProtection(net_typ* net) {
 }
 
 void register_protection_undo_types() {
+  KV_UNDO_REGISTER(
+      UT_UnsetControlValue, 16, rec_control,
+      [](FILE* f, const void* r) {
+        auto* x = static_cast<const rec_control*>(r);
+        out_fprintf(f, "control=%s, old=%d\n", x->name, x->value);
+      },
+      [](void* r) {
+        auto* x = static_cast<rec_control*>(r);
+        irtu_SetControlValue(x->name, x->value);
+      });
+  KV_UNDO_REGISTER(UT_UnsetObjectWord, 16, undo_rec_id3, print, [](void* r) {
+    auto* object = undo_object<char>(rec(r)->id);
+    if (!object) return;
+    const uint32_t offset = rec(r)->a & 0xffffffu;
+    const unsigned size = rec(r)->a >> 24;
+    irtu_SaveObjectWord(object, object + offset, size);
+    write_field(object + offset, size, rec(r)->b);
+  });
   KV_UNDO_REGISTER(UT_UnsetNetProtection, 16, undo_rec_id3, print, [](void* r) {
     if (auto* n = undo_object<net_typ>(rec(r)->id)) {
       irtu_SaveNetFlags(n);

@@ -2,7 +2,7 @@
 // name in the byte-wise sorted list of all names, so the codes are fixed.
 #pragma once
 
-constexpr int kUndoRecordTypeCount = 364;
+constexpr int kUndoRecordTypeCount = 366;
 
 enum undo_type_code : int {
   UT_CompoundCommandMarker = 0,
@@ -366,7 +366,9 @@ enum undo_type_code : int {
   UT_UndoUpdateCompOnUndo = 358,
   UT_UndoZoomHereOnRedo = 359,
   UT_UndoZoomHereOnUndo = 360,
-  UT_UnsetNetProtection = 361,
-  UT_UnsetTermProtection = 362,
-  UT_UnsetWireProtection = 363,
+  UT_UnsetControlValue = 361,
+  UT_UnsetNetProtection = 362,
+  UT_UnsetObjectWord = 363,
+  UT_UnsetTermProtection = 364,
+  UT_UnsetWireProtection = 365,
 };
