@@ -13,6 +13,8 @@
 #include "runtime/messages.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
+#include "undo/undo.h"
+#include "undo/undoable_scope.h"
 
 namespace {
 
@@ -63,6 +65,13 @@ void selected_io_ports(std::vector<property_owner>& list) {
       if ((t->flags2 & term_flags2::kPort) && t->isSelected()) add_unique(list, t, PROP_IO_PORT);
 }
 
+// Removes the property with its undo record; false when the object has
+// none of that name.
+bool remove_property(const property_owner& o, const char* name) {
+  irtu_SaveUserProperty(o.object, o.kind, name);
+  return delete_object_property(o.object, o.kind, name) == 0;
+}
+
 // Removes every user property but the reserved ones.
 void remove_all_user_properties(const property_owner& o) {
   std::vector<std::string> names;
@@ -75,7 +84,7 @@ void remove_all_user_properties(const property_owner& o) {
   else list = static_cast<term_typ*>(o.object)->properties();
   for (user_property_typ* p = list; p; p = p->next)
     if (!reserved(o.kind, p->name)) names.emplace_back(p->name);
-  for (const std::string& n : names) delete_object_property(o.object, o.kind, n.c_str());
+  for (const std::string& n : names) remove_property(o, n.c_str());
 }
 
 // The general form: (property names) and object groups in any order.
@@ -176,7 +185,7 @@ int forget_general() {
       for (const property_owner& o : objects) {
         if (o.kind != kind) continue;
         if ((kind == PROP_IMAGE || kind == PROP_COMPONENT) && reserved(kind, name.c_str())) continue;
-        if (delete_object_property(o.object, o.kind, name.c_str()) != 0)
+        if (!remove_property(o, name.c_str()))
           emit_message("unknownObjectType", kind_word(kind), name.c_str());
       }
   return 0;
@@ -336,7 +345,7 @@ int forget_single(const single_form& form) {
   for (const std::string& name : names)
     for (const property_owner& o : reader.objects) {
       if ((o.kind == PROP_IMAGE || o.kind == PROP_COMPONENT) && reserved(o.kind, name.c_str())) continue;
-      if (delete_object_property(o.object, o.kind, name.c_str()) != 0) {
+      if (!remove_property(o, name.c_str())) {
         emit_message("unknownObjectType", form.kind_word, name.c_str());
         result = 1;
       }
@@ -347,8 +356,9 @@ int forget_single(const single_form& form) {
 }  // namespace
 
 int forget_property_form(const char* kind) {
-  if (word_prefix(kind, "property", 4)) return forget_general();
+  if (word_prefix(kind, "property", 4)) return run_undoable("forget property", forget_general);
   for (const single_form& form : kForms)
-    if (word_prefix(kind, form.word, form.letters)) return forget_single(form);
+    if (word_prefix(kind, form.word, form.letters))
+      return run_undoable(form.command, [&form] { return forget_single(form); });
   return -2;
 }

@@ -12,6 +12,8 @@
 #include "runtime/messages.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
+#include "undo/undo.h"
+#include "undo/undoable_scope.h"
 
 namespace {
 
@@ -42,6 +44,7 @@ int read_clause(const char* command, user_property_typ** properties) {
 // named).
 template <typename Name, typename Defaults>
 int property_command_run(const property_command& c, Name&& name_object, Defaults&& defaults) {
+  undoable_scope scope(c.word);
   user_property_typ* properties = nullptr;
   object_list objects;
   char word[kTokenBuffer];
@@ -66,10 +69,11 @@ int property_command_run(const property_command& c, Name&& name_object, Defaults
         if (c.object_kind == PROP_VIA && !(static_cast<term_typ*>(object)->kind_word & term_kind::kViaArray) &&
             (std::strcmp(p->name, "overhang_by_wire") == 0 || std::strcmp(p->name, "overhang_by_array") == 0))
           emit_message("endCapRuleForViaArray", p->name, static_cast<term_typ*>(object)->pname);
+        irtu_SaveUserProperty(object, c.object_kind, p->name);
         apply_user_property(object, c.object_kind, p);
       }
   free_user_properties(properties);
-  return result;
+  return scope.close(result);
 }
 
 void no_defaults(object_list&) {}

@@ -295,6 +295,9 @@ void irtu_SaveNetProtection(net_typ* net);
 // Save a field of 1, 2 or 4 bytes of a lasting record (a layer, the PCB
 // rule) before it changes; the record is found again by its undo id.
 void irtu_SaveObjectWord(void* object, void* field, unsigned size);
+// Save a user property of an object (its value, or that it has none)
+// before it is set or removed.
+void irtu_SaveUserProperty(void* object, int object_kind, const char* name);
 // Sets a named control, saving its former value.
 void irtu_SetControlValue(const char* name, int value);
 void irtu_WireSetBridged(wire_typ* wire, bool bridged);

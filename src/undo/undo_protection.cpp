@@ -7,6 +7,7 @@
 
 #include "database/controls.h"
 #include "database/net.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "undo/undo.h"
@@ -44,7 +45,37 @@ void write_field(void* field, unsigned size, uint32_t v) {
   else std::memcpy(field, &v, 4);
 }
 
+// A user property as it was: absent (kind 0), or its kind and value; the
+// texts are interned.
+struct rec_property {
+  uint32_t type;
+  uint32_t object;
+  int32_t object_kind;
+  int32_t value_kind;
+  const char* name;
+  const char* text;
+  double real;
+  int32_t integer;
+};
+
 }  // namespace
+
+void irtu_SaveUserProperty(void* object, int object_kind, const char* name) {
+  if (!ZORUndo_recording_active || !object || !name) return;
+  int kind = object_kind;
+  property_value_text value;
+  int value_kind = 0;
+  if (find_object_property(object, &kind, name, &value, &value_kind, true) != 0) value_kind = 0;
+  if (auto* r = undo_reserve<rec_property>(UT_UnsetUserProperty, 48)) {
+    r->object = uid(object);
+    r->object_kind = object_kind;
+    r->value_kind = value_kind;
+    r->name = memInternName(name);
+    r->text = value_kind == prop_kind::kText ? memInternName(value.text.c_str()) : nullptr;
+    r->real = value.real_value;
+    r->integer = value.int_value;
+  }
+}
 
 void irtu_SaveObjectWord(void* object, void* field, unsigned size) {
   if (!object || !field || (size != 1 && size != 2 && size != 4)) return;
@@ -89,6 +120,27 @@ void register_protection_undo_types() {
       [](void* r) {
         auto* x = static_cast<rec_control*>(r);
         irtu_SetControlValue(x->name, x->value);
+      });
+  KV_UNDO_REGISTER(
+      UT_UnsetUserProperty, 48, rec_property,
+      [](FILE* f, const void* r) {
+        auto* x = static_cast<const rec_property*>(r);
+        out_fprintf(f, "object_id=%u, property=%s, kind=%d\n", x->object, x->name, x->value_kind);
+      },
+      [](void* r) {
+        auto* x = static_cast<rec_property*>(r);
+        void* object = undo_id_to_ptr(x->object);
+        if (!object) return;
+        irtu_SaveUserProperty(object, x->object_kind, x->name);
+        if (x->value_kind == 0) {
+          delete_object_property(object, x->object_kind, x->name);
+          return;
+        }
+        prop_value v;
+        v.int_value = x->integer;
+        v.real_value = x->real;
+        v.text = x->text;
+        set_object_property_value(object, x->object_kind, x->name, v, x->value_kind, false);
       });
   KV_UNDO_REGISTER(UT_UnsetObjectWord, 16, undo_rec_id3, print, [](void* r) {
     auto* object = undo_object<char>(rec(r)->id);

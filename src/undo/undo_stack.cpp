@@ -96,7 +96,7 @@ const char* const kTypeNames[kUndoRecordTypeCount] = {
     "UndoStartRelocateCmd", "UndoStartSpaceCmd", "UndoUnfixDummyWiresOfCompNow",
     "UndoUnfixDummyWiresOfCompOnUndo", "UndoUpdateCompNow", "UndoUpdateCompOnUndo", "UndoZoomHereOnRedo",
     "UndoZoomHereOnUndo", "UnsetControlValue", "UnsetNetProtection", "UnsetObjectWord",
-    "UnsetTermProtection", "UnsetWireProtection",
+    "UnsetTermProtection", "UnsetUserProperty", "UnsetWireProtection",
 };
 
 undo_record_type* type_table() {

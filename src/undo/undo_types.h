@@ -2,7 +2,7 @@
 // name in the byte-wise sorted list of all names, so the codes are fixed.
 #pragma once
 
-constexpr int kUndoRecordTypeCount = 366;
+constexpr int kUndoRecordTypeCount = 367;
 
 enum undo_type_code : int {
   UT_CompoundCommandMarker = 0,
@@ -370,5 +370,6 @@ enum undo_type_code : int {
   UT_UnsetNetProtection = 362,
   UT_UnsetObjectWord = 363,
   UT_UnsetTermProtection = 364,
-  UT_UnsetWireProtection = 365,
+  UT_UnsetUserProperty = 365,
+  UT_UnsetWireProtection = 366,
 };

@@ -215,6 +215,21 @@ TEST_F(ObjectCommands, PropertiesOfNamedAndSelectedObjects) {
   EXPECT_NE(out.find("Unrecognized net property p"), std::string::npos) << out;
   EXPECT_FALSE(has(a, "p") || has(a, "q"));
 
+  // Setting and removing are taken back by undo, values and all.
+  ASSERT_EQ(run("net_property A (property p 3) (property q x)"), 0);
+  ASSERT_EQ(run("net_property A (property p 4.5)"), 0);
+  ASSERT_EQ(run("forget net_property A (all_user_property)"), 0);
+  EXPECT_FALSE(has(a, "p") || has(a, "q"));
+  run("undo");
+  ASSERT_TRUE(has(a, "p") && has(a, "q"));
+  EXPECT_DOUBLE_EQ(property_list_find(a->properties, "p")->real_value, 4.5);
+  run("undo");
+  EXPECT_EQ(property_list_find(a->properties, "p")->int_value, 3);
+  run("undo");
+  EXPECT_FALSE(has(a, "p") || has(a, "q"));
+  run("redo");
+  EXPECT_STREQ(property_list_find(a->properties, "q")->text, "x");
+
   // A failing clause sets nothing, not even the properties before it.
   EXPECT_EQ(run("net_property A (property r 1) (property s"), 1);
   EXPECT_FALSE(has(a, "r"));
