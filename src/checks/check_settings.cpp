@@ -1,6 +1,5 @@
 #include "checks/check_settings.h"
 
-#include "checks/checks.h"
 
 check_settings design_check_settings;
 
@@ -11,14 +10,4 @@ int set_crosstalk_model(int model) {
   // No model keeps tables of its own before the noise tables are read.
   design_check_settings.crosstalk_model = model;
   return 0;
-}
-
-void set_check_option_bits(uint32_t bits, bool on) {
-  if (on) {
-    check_options |= bits;
-    design_check_settings.check_options2 |= bits;
-  } else {
-    check_options &= ~bits;
-    design_check_settings.check_options2 &= ~bits;
-  }
 }

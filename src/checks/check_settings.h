@@ -1,20 +1,18 @@
 // The checker's design-wide settings that the design file's control options
-// and the set command give: the check-option words, centre-to-centre
+// and the set command give: centre-to-centre
 // measuring of blind and buried vias, trimming by pins, and the crosstalk
 // model with its noise calculation.
 #pragma once
 
 #include <cstdint>
 
-namespace check_option_bits2 {
-constexpr uint32_t kReentrantPath = 0x20000;
-}
-
 struct check_settings {
-  // The second check-option word (the first is check_options of the checker).
-  uint32_t check_options2 = 0;
   bool bbv_ctr2ctr = false;
   bool checking_trim_by_pin = true;
+  // The design has positive polygon shapes that are not fixed (set by the
+  // design reader with designHasNonFixedPositiveShape): the wiring polygons
+  // are checked on their own.
+  bool design_has_positive_polygons = false;
   // 0 "zor1", 1 "zor1a", 2 "zor2", 3 "zor3".
   int crosstalk_model = 0;
   // 0 linear interpolation, 1 stairstep.
@@ -32,5 +30,3 @@ int get_noise_mode();
 // Selects the crosstalk model; the model's tables are reset when it
 // changes.  0, or non-zero on failure.
 int set_crosstalk_model(int model);
-// Sets or clears bits of both check-option words.
-void set_check_option_bits(uint32_t bits, bool on);

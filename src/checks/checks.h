@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "checks/check_types.h"
+
 struct box_typ;
 struct link_typ;
 struct net_typ;
@@ -14,8 +16,8 @@ struct shape_typ;
 // Closed overlap tests of a shape's box.
 bool box_intersects(const box_typ& box, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 bool box_overlaps_corners(const box_typ& box, int32_t lox, int32_t loy, int32_t hix, int32_t hiy);
-// The boxes of the two shapes overlap (closed) after the first is grown by
-// the margin.
+// The first shape's box grown by the margin overlaps the second's (open
+// intervals: shapes exactly the margin apart do not).
 bool boxes_overlap_margin(const shape_typ* a, const shape_typ* b, int32_t margin);
 
 // The clearance of two object types on a pair of layers; -1 when the design
@@ -25,10 +27,6 @@ int32_t clearance_table_lookup(int type_a, int type_b, int layer_a, int layer_b)
 // from the net-pair and node rules; negative when none applies.
 int32_t node_layer_clearance(const net_typ* context, const net_typ* net, int kind, int node_class, int layer_a,
                              int layer_b, const shape_typ* shape_a, const shape_typ* shape_b);
-
-// Collects (at the front of *out) the shapes of the "route" index that meet
-// the shape's box on its layers, the shape itself excepted; returns how many.
-int find_conflicts(link_typ** out, shape_typ* shape, int flags, int mode);
 
 // Two diagonally separated shapes keep their spacing on the layer.
 bool corner_spacing_ok(const struct net_typ* net, const shape_typ* a, const shape_typ* b, int layer,
@@ -42,32 +40,23 @@ bool region_exempt(const void* owner);
 
 // -- the clearance of the current check ------------------------------------------------
 
-namespace check_option_bits {
-constexpr uint32_t kSameNetChecking = 1u << 4;
-constexpr uint32_t kCornerCornerCheck = 1u << 5;
-// Paths are trimmed by the pins they enter (by one pin, or by all of its
-// shapes): a path pointing straight at a pin is then no same-net conflict.
-constexpr uint32_t kTrimByPin = 1u << 6;
-constexpr uint32_t kTrimByAllPinShapes = 1u << 7;
-}  // namespace check_option_bits
-
-// The checker's option word.
-extern uint32_t check_options;
 // Set by the rectangle-path and path-path tests when their contact stage
 // finds contact; the checker reads and clears it.
 extern int check_touch_flag;
-inline bool same_net_checking() { return (check_options & check_option_bits::kSameNetChecking) != 0; }
+inline bool same_net_checking() { return check_type_on(check_bit::kSameNet); }
+inline bool corner_corner_check() { return check_type_on(check_bit::kCornerCorner); }
 // The acute-angle rule is on.
 extern bool acute_angle_rule;
 // A single object is being checked: no same-net exemption applies.
 extern bool check_single_object_mode;
 // The checker's ignore option.
 extern bool check_ignore_option;
-inline bool corner_corner_check() { return (check_options & check_option_bits::kCornerCornerCheck) != 0; }
 
-// The clearance C that the shape-pair tests and the point tests add.
-void set_check_clearance(int32_t clearance);
-int32_t check_clearance();
+// The clearance C that the shape-pair tests and the point tests add: the
+// clearance of the pair test in progress.
+extern int32_t current_check_clearance;
+inline void set_check_clearance(int32_t clearance) { current_check_clearance = clearance; }
+inline int32_t check_clearance() { return current_check_clearance; }
 
 // -- clearance primitives (all use the current clearance C) ---------------------------
 
@@ -94,6 +83,15 @@ bool path_path_outline_test(const shape_typ* a, const shape_typ* b);
 // Whether the path comes closer than c to the rectangle: a path with width as
 // its outline, one without width as its centre segment.
 bool rect_path_clearance(const shape_typ* rect, const shape_typ* path, int32_t c);
+bool paths_within_distance(const shape_typ* a, const shape_typ* b, int32_t d);
+bool rect_path_within_distance(const box_typ& box, const shape_typ* path, int32_t d);
+// Whether every corner of the box lies inside or on the outline shrunk by e.
+bool outline_encloses_box(const shape_typ* outline, const box_typ& box, int32_t e);
+bool outline_encloses_shape(const shape_typ* outline, const shape_typ* s, int32_t e);
+struct point_typ;
+bool ring_encloses_box(const point_typ* ring, const box_typ& box, int32_t e);
+// The bounding box of a chain of shapes.
+void shapes_bbox(const shape_typ* chain, box_typ* out);
 
 // Whether two shapes come closer than the clearance (or touch): the boxes
 // must overlap strictly once a's box is grown by it; square-ended orthogonal
@@ -101,17 +99,9 @@ bool rect_path_clearance(const shape_typ* rect, const shape_typ* path, int32_t c
 // shape-pair test decides.
 bool shapes_within_clearance(const shape_typ* a, const shape_typ* b, int32_t clearance);
 
-// -- the design's conflict list ---------------------------------------------------------
-
-// A recorded conflict between two shapes, at a point.
-struct conflict_record {
-  conflict_record* next = nullptr;
-  shape_typ* first = nullptr;
-  shape_typ* second = nullptr;
-  int32_t x = 0, y = 0;
-};
-// The conflicts the checker recorded, newest first (none until it runs).
-extern conflict_record* design_conflicts;
-// Whether the two shapes still conflict: both are zoned and a conflict search
-// around the first finds the second.
-bool conflict_still_found(const conflict_record* c);
+// Whether the two shapes still conflict: both are zoned and a search around
+// the first finds the second.
+bool shapes_still_conflict(shape_typ* a, shape_typ* b);
+// Whether a shape of the net bridges the gap (or overlap) of two shapes on
+// the layer.
+bool same_net_bridge(const net_typ* net, const shape_typ* a, const shape_typ* b, int layer);

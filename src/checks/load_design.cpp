@@ -3,8 +3,12 @@
 #include <cstdio>
 
 #include "checks/check_settings.h"
+#include "checks/check_types.h"
+#include "checks/component_lookup.h"
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
+#include "checks/markers.h"
+#include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -141,6 +145,11 @@ void load_design(const char* path, bool complete) {
   reset_compiled_rules();
   // Stand-in until the class-pair rules, the high-speed rules, the placement
   // types and the check types keep state of their own to reset.
+  reset_pin_lookup_counts();
+  // The check types start from the defaults of the program's mode; the
+  // design's control options then adjust them.
+  init_check_options();
+  set_pending_markers_file(startup.has_markers ? startup.marker_file.c_str() : nullptr);
   make_design_record(path);
   if (design_record_typ* r = current_design_record())
     r->base_name = string_arena_add(make_path(output_directory(), "design"));

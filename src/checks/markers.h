@@ -1,24 +1,66 @@
-// User markers: a rule id and an information text with the marker's shapes,
-// on one program-wide list, newest first.
+// Violation markers: pieces of geometry that point the user at a rule
+// violation given from outside (a markers file, a design's or session's
+// "markers" section) or made by the interactive tools, each with the rule
+// identifier it breaks and an optional text.  One program-wide list,
+// newest first; the markers file format (reader and writer); the search
+// for markers in an area and the description of one marker.
 #pragma once
 
+#include <cstdio>
+
+struct link_typ;
 struct shape_typ;
 
 struct marker_typ {
   char* rule_id = nullptr;  // own heap copies
-  char* info = nullptr;
+  char* info = nullptr;     // none when the marker has no text
+  // The marker's shape chain, owned by the marker (owner kind OBJ_MARKER)
+  // and entered in the marker zone index.
   shape_typ* shape = nullptr;
   marker_typ* next = nullptr;
 };
 
 marker_typ* first_marker();
-// Pushes the marker on the list.
-void register_marker(marker_typ* marker);
-// Takes the marker out of the list (nothing when it is not there) and marks
-// the list as changed.
-void unregister_marker(marker_typ* marker);
-// Set by every removal; cleared by whoever shows the list.
+// Puts the marker at the head of the list.
+void add_marker(marker_typ* marker);
+// Takes the marker out of the list without freeing it (nothing when it is
+// not there) and sets the markers-changed flag.
+void remove_marker(marker_typ* marker);
+// Frees every marker with its shapes (unzoned) and texts, empties the list
+// and asks for a repaint.
+void delete_all_markers();
+
+// Whether a marker was removed by the tools, and whether markers were read
+// by the "read" command or from a session: with either set, a session
+// written carries the markers.  Never cleared once set.
 bool marker_list_changed();
-void clear_marker_list_changed();
-// The marker's report: its objects, its rule id and its text.
-void marker_info_report(const marker_typ* marker);
+bool markers_read();
+void set_markers_read();
+// Clears both flags and the pending file (a fresh start in the tests).
+void reset_marker_flags();
+
+// -- the markers file ---------------------------------------------------------------------
+
+// Reads a markers file ("(markers" entries ")") and adds its markers.  0,
+// or 1 on any error (the markers read before it stay).
+int read_markers_file(const char* path);
+// The entries of a "markers" list up to and including its ")".
+int read_markers_body();
+// A "markers" section of a design or session file: the pending markers file
+// first (its failure is the section's), then the section's entries.
+int read_markers_section();
+// The file named with "-marker", read once when the design reader asks.
+void set_pending_markers_file(const char* path);
+int load_pending_markers_file();
+// One marker entry after its keyword "marker".
+int read_marker();
+
+// The markers section of a session; nothing when the list is empty or
+// neither flag is set.  Non-zero when a write failed.
+int write_markers(FILE* file);
+int write_marker(FILE* file, const marker_typ* marker);
+
+// Pushes every marker shape over the box, layer by layer, onto the list.
+void find_markers_in_box(link_typ** list, int xlo, int ylo, int xhi, int yhi);
+// The description of the marker that owns the shape.
+void show_marker_details(const shape_typ* marker_shape);

@@ -1,13 +1,10 @@
-// Whether an object would conflict with the design as it stands.
+// What the routers and editors ask of the checker about one object: whether
+// it would conflict with the design as it stands.  The answers come from the
+// conflict searches.
 #pragma once
 
-struct shape_typ;
-struct term_typ;
+#include "checks/conflict_check.h"
 
-// Set while a via site is tested: the conflict state of a via test.
-extern bool via_test_active;
-// True when the shape meets a shape of another net (or of no net) in the
-// route index on a layer it shares.
-bool object_has_conflict(const shape_typ* shape);
-// The same over every shape of a terminal.
-bool owner_has_conflict(const term_typ* owner);
+// The same for a shape held read-only: the search only refreshes the
+// shape's cached rule.
+inline bool object_has_conflict(const shape_typ* s) { return object_has_conflict(const_cast<shape_typ*>(s)); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checks/checks.h"
+#include "checks/conflict_check.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -184,7 +185,7 @@ int scan_overlaps(term_typ* term, net_typ** target, link_typ** found, bool own_n
   for (shape_typ* s = term->shape; s; s = s->next) {
     if (s->isDeleted() || (s->isPath() && s->diameter <= 1)) continue;
     link_typ* hits = nullptr;
-    find_conflicts(&hits, s, 0, 0);
+    find_conflicts(&hits, s, nullptr, 1u << 28, false, false);
     for (link_typ* h = hits; h; h = h->next) {
       auto* o = static_cast<shape_typ*>(h->item);
       if (!o || o->isDeleted() || !shapes_within_clearance(s, o, 0)) continue;

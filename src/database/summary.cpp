@@ -8,6 +8,7 @@
 #include <string>
 
 #include "checks/checks.h"
+#include "checks/conflict_markers.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/guide.h"
@@ -131,13 +132,16 @@ double percent_connected(int unroutes, int connections) {
     for (guide_typ* g = net->first_guides; g; g = g->next) g->flags &= ~kGuideCounted;
   }
   bool warned = false;
-  for (const conflict_record* c = design_conflicts; c; c = c->next) {
-    if (!c->first || !c->second) continue;
-    if (c->first->isDeleted() || c->second->isDeleted()) continue;
-    if (c->first->objKind() != OBJ_TERM || c->second->objKind() != OBJ_TERM) continue;
-    if (!conflict_still_found(c)) continue;
-    const term_typ* ends[2] = {static_cast<const term_typ*>(c->first->p_object),
-                               static_cast<const term_typ*>(c->second->p_object)};
+  for (shape_typ* ms = design_conflict_markers ? &design_conflict_markers->shape : nullptr; ms; ms = ms->next) {
+    const auto* c = static_cast<const conflict_marker*>(penalty_marker::of(ms));
+    shape_typ* first = c->shapeA();
+    shape_typ* second = c->shapeB();
+    if (!first || !second || first == second) continue;
+    if (first->isDeleted() || second->isDeleted()) continue;
+    if (first->objKind() != OBJ_TERM || second->objKind() != OBJ_TERM) continue;
+    if (!shapes_still_conflict(first, second)) continue;
+    const term_typ* ends[2] = {static_cast<const term_typ*>(first->p_object),
+                               static_cast<const term_typ*>(second->p_object)};
     for (int i = 0; i < 2; ++i) {
       const term_typ* t = ends[i];
       if (!t) continue;

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "checks/object_conflicts.h"
+#include "checks/conflict_check.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"
@@ -215,7 +215,7 @@ void reset_grid_vias() {
 
 static void place_grid_via_at(term_typ* tmpl, int32_t x, int32_t y) {
   move_via(tmpl, x, y);
-  if (owner_has_conflict(tmpl)) return;
+  if (owner_has_conflict(tmpl, 0, 0)) return;
   term_typ* v = new_terminal(VIA, x, y, 0, 0, 0.0);
   if (!v) return;
   v->p_pads = current_padstack();

@@ -187,6 +187,20 @@ void zone_net_shapes() {
     for (term_typ* t = c->keepoutTerm(); t; t = t->next_in_list) zone_special_terminal(t, t->net());
 }
 
+void zone_unzoned_net_shapes() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED)
+        for (shape_typ* s = w->shape; s; s = s->next) zone_if_unzoned(s);
+  }
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* t = c->pins; t; t = t->next_in_list)
+      if (!t->net())
+        for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
+}
+
 void zone_region_shapes() {
   for (rule_region* r = rule_region_list; r; r = r->next)
     for (shape_typ* s = r->shapes; s; s = s->next) zone_if_unzoned(s);

@@ -20,6 +20,9 @@ extern bool rezoned_once_flag;
 // with a rule set of their own get an automatic rule region over their pins.
 void zone_design(bool with_regions);
 void zone_net_shapes();
+// Zones what a read left out of the index: the shapes of the regular nets'
+// terminals and live wires, and of the component pins without a net.
+void zone_unzoned_net_shapes();
 void zone_region_shapes();
 // Zones the shape chains of the terminals read but not yet handed to their
 // net (chained through next_in_list).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "checks/check_settings.h"
 #include "checks/checks.h"
 #include "database/design.h"
 #include "database/links.h"
@@ -83,7 +84,7 @@ bool through_wire_conflict(term_typ* e, term_typ* f, const shape_typ* w_shape) {
 }
 
 bool points_straight(const shape_typ* W, const shape_typ* T) {
-  if (!(check_options & (check_option_bits::kTrimByPin | check_option_bits::kTrimByAllPinShapes))) return false;
+  if (!design_check_settings.checking_trim_by_pin && !check_type_on(check_bit::kTrimByAllPinShapes)) return false;
   const int dir = W->dir();
   if (!vertical(dir) && !horizontal(dir)) return false;
   if (vertical(dir) && (T->yhi < W->ymin() || T->ylo > W->ymax()) && T->xlo <= W->xlo && T->xhi >= W->xhi) return true;

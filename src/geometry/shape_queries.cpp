@@ -7,13 +7,16 @@
 #include <new>
 #include <vector>
 
+#include "checks/check_state.h"
 #include "checks/checks.h"
+#include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/same_net.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
 #include "route/control/router_state.h"
@@ -91,7 +94,8 @@ int query_rect_objects(link_typ** out, int32_t x1, int32_t y1, int32_t x2, int32
   q->diameter = 0;
   q->set(xlo, ylo, xhi, yhi);
   q->setLayers(zlo, zhi);
-  int found = find_conflicts(out, q, flags, mode);
+  (void)mode;
+  int found = find_conflicts(out, q, nullptr, static_cast<uint32_t>(flags), false, false);
   q->destroy();
   return found;
 }
@@ -222,7 +226,7 @@ shape_typ* find_pair_partner_shape(const shape_typ* s, wire_typ* wire, wire_typ*
     probe->xlo -= grow, probe->xhi += grow, probe->ylo -= grow, probe->yhi += grow;
   }
   link_typ* met = nullptr;
-  find_conflicts(&met, probe, 0, 0);
+  find_conflicts(&met, probe, nullptr, 0, false, false);
   shape_typ* answer = nullptr;
   for (link_typ* l = met; l && !answer; l = l->next) {
     auto* o = static_cast<shape_typ*>(l->item);
@@ -397,4 +401,31 @@ void* zeroed_alloc(size_t size) {
   void* p = ::operator new(size);
   std::memset(p, 0, size);
   return p;
+}
+
+// -- predicates of the pair tests ---------------------------------------------------------------
+
+bool path_along_box(const shape_typ* p, const shape_typ* o) {
+  if (!(rule_regions_exist() || spread_active)) return false;
+  if (!p || !o || p->shapeKind() != PATH) return false;
+  switch (p->dir()) {
+    case DIR_N:
+    case DIR_S:
+      return o->xlo <= p->xmin() && p->xmax() <= o->xhi;
+    case DIR_E:
+    case DIR_W:
+      return o->ylo <= p->ymin() && p->ymax() <= o->yhi;
+    default:
+      return false;
+  }
+}
+
+// Stand-in until the layer rules carry the flag that skips flagged
+// terminals: no layer skips any.
+bool layer_skips_flagged_terms(int) { return false; }
+
+bool same_net_junction_ok(const net_typ* net, const shape_typ* a, const shape_typ* b, int, int32_t* clearance) {
+  if (spread_active) return false;
+  return same_net_contact_exempt(const_cast<net_typ*>(net), const_cast<shape_typ*>(a), const_cast<shape_typ*>(b),
+                                 clearance);
 }

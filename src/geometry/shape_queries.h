@@ -101,3 +101,16 @@ crosstalk_penalty* make_crosstalk_penalty(int32_t x, int32_t y, int32_t xhi, int
 void release_embedding_record(shape_typ* s);
 // A zero-filled block of the program's allocator (free with operator delete).
 void* zeroed_alloc(size_t size);
+
+// -- predicates of the pair tests -----------------------------------------------------------
+
+// An orthogonal path whose centre line lies within the other shape's box
+// across the path's direction; only when the design has rule regions or the
+// router spreads.
+bool path_along_box(const shape_typ* path, const shape_typ* other);
+// The layer's rule flag that makes terminals on flagged layers unchecked
+// (term_on_flagged_layer, in geometry/power_terms.h, tells those terminals).
+bool layer_skips_flagged_terms(int layer);
+// The same-net junction test at the end of a pair decision: true when two
+// shapes of one net that come within the clearance are accepted.
+bool same_net_junction_ok(const net_typ* net, const shape_typ* a, const shape_typ* b, int layer, int32_t* clearance);

@@ -320,7 +320,7 @@ void print_object_info(const shape_typ* s) {
       print_penalty_info(penalty_marker::of(const_cast<shape_typ*>(s)));
       break;
     case OBJ_MARKER:
-      if (const marker_typ* m = static_cast<const marker_typ*>(s->p_object)) marker_info_report(m);
+      show_marker_details(s);
       break;
     default: break;
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "checks/markers.h"
 #include "database/component.h"
 #include "database/net.h"
 #include "database/placement_file.h"
@@ -54,7 +55,7 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
   } else if (write_routes_header(f, flags | write_flags::kTestPoints) != 0) {
     return 1;
   }
-  // Stand-in until the markers section of the checker is written.
+  if (write_markers(f) != 0) return 1;
   w.put(")\n");
   return w.failed ? 1 : 0;
 }

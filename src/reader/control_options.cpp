@@ -126,8 +126,8 @@ int control_entry(const char* k, bool* done) {
   if (word_is(k, "same_net_checking") || word_prefix(k, "check_reentrant_path", 10)) {
     bool on;
     if (on_off(k, &on) != 0) return 1;
-    set_check_option_bits(word_is(k, "same_net_checking") ? check_option_bits::kSameNetChecking
-                                                          : check_option_bits2::kReentrantPath,
+    set_check_option_bits(word_is(k, "same_net_checking") ? check_bit::kSameNet
+                                                          : check_bit::kReentrantPath,
                           on);
     return 0;
   }

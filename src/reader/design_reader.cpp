@@ -10,6 +10,7 @@
 #include "checks/design_prechecks.h"
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
+#include "checks/markers.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -365,8 +366,7 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
       // Stand-in until the placement properties of the placement model are read.
       result = skip_unread_list("Section", k);
     } else if (word_prefix(k, "markers", 4)) {
-      // Stand-in until the markers section of the checker is read.
-      result = skip_unread_list("Section", "markers");
+      result = read_markers_section();
     } else {
       return 1;
     }
@@ -416,7 +416,9 @@ int read_design_header(bool report, bool complete) {
   if (complete && design_read_stage < 5) return report_unexpected_eof(f.technology.c_str());
   if (read_colormap_file() != 0) return 1;
   if (unit_pushed) pop_unit();
-  // Stand-in until the markers section is read: no markers are attached.
+  // The "-marker" file, when no markers section has read it: a file that
+  // fails is reported and the design stays loaded.
+  load_pending_markers_file();
   if (!wiring_seen && !startup.image_sampler && design_read_stage >= 5 && startup.has_wires)
     return read_wiring_section(true);
   return 0;

@@ -506,7 +506,8 @@ int resolve_pin_ref(const char* text, bool define_or_change, term_typ** pin_out,
   if (pin->net()) {
     // The pin stays with the net that named it first.
     ++pins_in_two_nets;
-    emit_message("twoNetsPin", text, net_name(pin->net()), net_name(net));
+    emit_message("twoNetsPin", comp.c_str(), c->pimage && c->pimage->name ? c->pimage->name : "", pin_name.c_str(),
+                 net_name(pin->net()), net_name(net));
     return 0;
   }
   net->addTerm(pin);

@@ -10,6 +10,9 @@ box_typ quick_read_box;
 const char* host_cad_name = nullptr;
 bool ic_interlayer_rules_byte = false;
 int pins_in_two_nets = 0;
+int reader_error_count = 0;
+int reader_term_count = 0;
+bool reader_quiet = false;
 int design_read_stage = 0;
 int32_t precision_grid = 1;
 int32_t precision_offset = 0;
@@ -52,6 +55,8 @@ void reset_reader_state() {
   circle_tolerance = 0;
   sp_net_count = 0;
   rule_kind_marks.design = 0;
+  reader_error_count = reader_term_count = 0;
+  reader_quiet = false;
   identical_pins_changed = false;
 }
 

@@ -21,6 +21,11 @@ extern const char* host_cad_name;
 extern bool ic_interlayer_rules_byte;
 // The number of pins the design file put in more than one net.
 extern int pins_in_two_nets;
+// The errors of the current read (names that cannot be found or used), the
+// terminals of all nets after it, and whether the lookups stay quiet.
+extern int reader_error_count;
+extern int reader_term_count;
+extern bool reader_quiet;
 
 // How far the design read has come: 0 nothing, 1 resolution, 2 structure,
 // 3 placement, 4 library checked, 5 network read or the read finished.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/markers.h"
 #include "database/placement_file.h"
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"
@@ -110,14 +111,16 @@ int read_session_sections(const std::string& session_name) {
         result = read_placement_body(mode);
         if (result == 0) state().placement_read = true;
       }
+    } else if (word_prefix(k, "markers", 4)) {
+      set_markers_read();
+      result = read_markers_section();
     } else if (word_is(k, "floor_plan")) {
       result = read_floor_plan();
     } else if (word_is(k, "net_pin_changes") || word_prefix(k, "structure", 6) || word_is(k, "was_is") ||
-               word_is(k, "swap_history") || word_prefix(k, "markers", 4) || word_prefix(k, "pin_placement", 6) ||
+               word_is(k, "swap_history") || word_prefix(k, "pin_placement", 6) ||
                word_prefix(k, "pin_optimization", 7)) {
       // Stand-in until the net reader's session form, the structure entries
-      // of a session, pin swaps, the markers reader and pin placement read
-      // these sections.
+      // of a session, pin swaps and pin placement read these sections.
       result = skip_unread_list("Session section", k);
     } else if (word_is(k, "routes")) {
       if (startup.has_wires) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -387,6 +389,10 @@ void cache_rule_info() {
       l->saved_wire_clearance = l->largest_wire_clearance;
       l->saved_via_clearance = l->largest_via_clearance;
     }
+  // The checker's layer-pair and contact tables follow the rules.
+  build_layer_pair_clearance_table();
+  build_contact_spacing_table();
+  invalidate_largest_clearance();
   // The zone tree: shapes may now need more layers or a split per layer.
   rules_reloaded_flag = true;
   rezone_route_index();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "checks/checks.h"
+#include "checks/conflict_check.h"
 #include "checks/electrical_units.h"
 #include "database/component.h"
 #include "database/guide.h"
@@ -195,7 +196,7 @@ int set_wire_width(wire_typ* wire, int32_t width, bool* changed) {
     for (shape_typ* s = wire->shape; s && !conflicts; s = s->next) {
       if (!s->zoned()) continue;
       link_typ* found = nullptr;
-      find_conflicts(&found, s, 0, 0);
+      find_conflicts(&found, s, nullptr, 0, false, false);
       const int32_t c = std::max(0, scaled(layer_working_rule(s->zlo)->clearance[RULE_WIRE][RULE_WIRE]));
       for (link_typ* l = found; l && !conflicts; l = l->next) {
         auto* other = static_cast<shape_typ*>(l->item);

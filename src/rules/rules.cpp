@@ -1,10 +1,13 @@
 #include "rules/rules.h"
 #include "rules/route_control.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
 
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -146,6 +149,45 @@ int32_t layer_pitch(int layer) {
   int32_t width = r->width > 0 ? r->width : 0;
   int32_t gap = r->clearance[RULE_WIRE][RULE_WIRE];
   return width + (gap > 0 ? gap : 0);
+}
+
+// -- values the checker reads with rule precedence ----------------------------------------------
+
+int32_t layer_rule_value_for_net(int layer, const net_typ* net) {
+  int32_t v = 0;
+  auto take = [&](const rule_typ* r) {
+    if (r && !(r->via_at_smd & via_at_smd_bits::kUnset)) v = r->via_at_smd;
+  };
+  take(&design_default_rule());
+  if (const layer_typ* l = layer_record(layer)) take(l->layer_rule);
+  if (net) {
+    take(net->class_rule);
+    take(net->own_rule);
+  }
+  return v & 0x7f;
+}
+
+int32_t add_diag_clear_of_wire(const wire_typ* wire, int) {
+  if (!wire) return -1;
+  const net_typ* net = wire->net();
+  for (const rule_typ* r :
+       std::initializer_list<const rule_typ*>{wire->own_rule, wire->fromtoRule(), net ? net->own_rule : nullptr,
+                                              net ? net->class_rule : nullptr, &design_default_rule()})
+    if (r && r->add_diag_clear >= 0) return r->add_diag_clear;
+  return -1;
+}
+
+int32_t crosstalk_spacing(const shape_typ* a, const shape_typ* b, int) {
+  int32_t gap = 0;
+  for (const shape_typ* s : {a, b}) {
+    if (!s || s->objKind() != OBJ_WIRE || !s->wire()) continue;
+    const wire_typ* w = s->wire();
+    const net_typ* n = w->net();
+    for (const rule_typ* r : std::initializer_list<const rule_typ*>{w->own_rule, n ? n->own_rule : nullptr,
+                                                                    n ? n->class_rule : nullptr})
+      for (const segment_rule_entry* e = r ? r->parallel_segments : nullptr; e; e = e->next) gap = std::max(gap, e->gap);
+  }
+  return gap;
 }
 
 bool point_in_region_zone(int32_t x, int32_t y, int layer) {

@@ -170,6 +170,18 @@ void set_pattern_stacking(bool on);
 // layer's rule, else of the design's PCB rule (unset values count 0).
 int32_t layer_pitch(int layer);
 
+// -- values the checker reads with rule precedence -------------------------------------------
+
+// The via-in-pad bits (via_at_smd) that apply to the net on the layer: the
+// PCB and layer rules overridden by the class and the net rules; 0 when no
+// rule gives them.
+int32_t layer_rule_value_for_net(int layer, const net_typ* net);
+// The "add_diag_clear" value of a wire: its own, from-to, net, class and
+// PCB rules in that order; -1 when none gives one.
+int32_t add_diag_clear_of_wire(const wire_typ* wire, int layer);
+// The crosstalk spacing of two wire shapes (parameter 64: parallel): the
+// largest gap of the parallel rules of their wires; 0 without any.
+int32_t crosstalk_spacing(const shape_typ* a, const shape_typ* b, int kind);
 // Whether the point lies inside a region shape of the zone index on the
 // layer (any layer for 0).
 bool point_in_region_zone(int32_t x, int32_t y, int layer);

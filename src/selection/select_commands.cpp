@@ -7,6 +7,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "checks/wiring_profile.h"
 #include "database/component.h"
 #include "database/controls.h"
 #include "database/net.h"
@@ -400,13 +401,16 @@ int cmd_select(const char* command) {
     return result;
   }
   if (first(word, "worst", 5)) {
-    // Stand-in until the wiring completion summary exists: the worst wires
-    // are not found, and the form answers as it does after its work.
+    // The summary selects the wires it names; the form answers 1 after it.
     int n = 0;
     if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
       unread_token();
       if (read_int_or_report(&n, command) != 0) return 1;
     }
+    in_form(std::string(command) + " worst", [&] {
+      wiring_completion_summary(n, mode);
+      return 0;
+    });
     return 1;
   }
   if (first(word, "dangling", 5)) {

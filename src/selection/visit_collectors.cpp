@@ -8,6 +8,7 @@
 #include <string>
 
 #include "checks/checks.h"
+#include "checks/conflict_markers.h"
 #include "checks/markers.h"
 #include "database/component.h"
 #include "database/design.h"
@@ -128,35 +129,22 @@ void connection_item(const wire_typ* w) {
 
 // -- the collectors ---------------------------------------------------------------------------------
 
-// A conflict is a crossing when the centre lines of two wire paths cross.
-bool is_crossing(const conflict_record* c) {
-  const shape_typ* a = c->first;
-  const shape_typ* b = c->second;
-  if (!a || !b || !a->isPath() || !b->isPath()) return false;
-  auto side = [](int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t px, int64_t py) {
-    const int64_t v = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
-    return (v > 0) - (v < 0);
-  };
-  const int d1 = side(a->xpt, a->ypt, a->xsize, a->ysize, b->xpt, b->ypt);
-  const int d2 = side(a->xpt, a->ypt, a->xsize, a->ysize, b->xsize, b->ysize);
-  const int d3 = side(b->xpt, b->ypt, b->xsize, b->ysize, a->xpt, a->ypt);
-  const int d4 = side(b->xpt, b->ypt, b->xsize, b->ysize, a->xsize, a->ysize);
-  return d1 * d2 < 0 && d3 * d4 < 0;
-}
-
+// The markers of the last check: a crossover marker carries the crossing
+// mark (lost when both objects are fixed); a marker without its two objects
+// has nothing to measure and is passed over.
 void collect_conflicts(bool crossings) {
   bool found = false;
-  for (conflict_record* c = design_conflicts; c; c = c->next) {
-    if (!c->first || !c->second || is_crossing(c) != crossings || !conflict_still_found(c)) continue;
-    const int32_t xlo = std::max(c->first->xlo, c->second->xlo), ylo = std::max(c->first->ylo, c->second->ylo);
-    const int32_t xhi = std::min(c->first->xhi, c->second->xhi), yhi = std::min(c->first->yhi, c->second->yhi);
-    const int32_t w = std::max(xhi - xlo, 0), h = std::max(yhi - ylo, 0);
+  for (shape_typ* s = design_conflict_markers ? &design_conflict_markers->shape : nullptr; s; s = s->next) {
+    const auto* m = static_cast<const conflict_marker*>(penalty_marker::of(s));
+    if (!m || !m->shapeA() || !m->shapeB()) continue;
+    const bool crossing = s->check_marks != 8 && (s->check_marks & 1) != 0;
+    if (crossing != crossings) continue;
+    const int32_t w = s->xhi - s->xlo, h = s->yhi - s->ylo;
     visit_append("visitStrs", "Conflict");
-    visit_append_shapes(c->first, false);
-    visit_append_shapes(c->second, false);
-    const int32_t m = crossings ? std::max(w * 5 / 9, h * 5 / 9) : pct5(w);
-    visit_make_item(std::max(c->first->zlo, c->second->zlo), std::min(c->first->zhi, c->second->zhi), xlo, ylo,
-                    std::max(xlo, xhi), std::max(ylo, yhi), m, m);
+    visit_append_shapes(m->shapeA(), false);
+    visit_append_shapes(m->shapeB(), false);
+    const int32_t mx = crossings ? std::max(w * 5 / 9, h * 5 / 9) : pct5(w);
+    visit_make_item(s->zlo, s->zhi, s->xlo, s->ylo, s->xhi, s->yhi, mx, mx);
     found = true;
   }
   if (found) visit_mark_found(crossings ? "visit_crossings" : "visit_clearance", true);

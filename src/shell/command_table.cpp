@@ -10,6 +10,7 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "route/control/route_commands.h"
+#include "shell/check_commands.h"
 #include "shell/design_commands.h"
 #include "shell/named_tables.h"
 #include "shell/view_commands.h"
@@ -147,6 +148,7 @@ cmd_entry* register_builtin_commands() {
 
 void register_all_commands() {
   register_builtin_commands();
+  register_check_commands();
   register_route_commands();
   for (command_family_fn f : families()) f();
   register_shell_commands();

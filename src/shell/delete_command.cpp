@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/markers.h"
 #include "database/net.h"
 #include "database/net_loops.h"
 #include "database/wire.h"
@@ -135,9 +136,13 @@ int delete_all(const char* command) {
   if (!next_word(kind)) return report_unexpected_eof(command);
   if (word_prefix(kind, "wires", 5) || word_is(kind, "wire")) return delete_all_wiring("wires");
   if (word_prefix(kind, "nets", 3)) return delete_all_wiring("nets");
+  if (word_prefix(kind, "markers", 4)) {
+    delete_all_markers();
+    return 0;
+  }
   // Stand-in until wiring polygons, regions, port texts, IO ports, global
-  // paths, fill pins, device rows and markers can be deleted: their kinds
-  // are refused as an unknown kind is.
+  // paths, fill pins and device rows can be deleted: their kinds are
+  // refused as an unknown kind is.
   emit_message("unknownOption", "delete", kind);
   return 1;
 }
@@ -170,6 +175,11 @@ int delete_what(const char* command) {
   if (word_prefix(what, "fence", 5)) {
     // The question is asked only where a user answers it.
     ok_to_delete_fences(graphics_level > 0);
+    return 0;
+  }
+  // The markers also go without "all", as do files written for it expect.
+  if (word_prefix(what, "markers", 4)) {
+    delete_all_markers();
     return 0;
   }
   // Stand-in until regions, conflicts, fill pins, the global router's data,

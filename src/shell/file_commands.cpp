@@ -6,6 +6,7 @@
 #include <string>
 #include <strings.h>
 
+#include "checks/markers.h"
 #include "database/design.h"
 #include "database/placement_file.h"
 #include "output/routes_writer.h"
@@ -229,12 +230,17 @@ int cmd_read() {
     if (read_file_and_options("read placement", true, name, &mode) != 0) return 1;
     return read_placement(name.c_str(), mode) == 0 ? 0 : 1;
   }
+  if (kind_matches(kind, "marker", 4)) {
+    if (read_file_and_options("read marker", true, name, &mode) != 0) return 1;
+    set_markers_read();
+    return read_markers_file(name.c_str()) == 0 ? 0 : 1;
+  }
   if (kind_matches(kind, "pin_models", 5)) {
     skip_rest_of_line();
     return 0;
   }
   if (exact(kind, "gerber") || kind_matches(kind, "floor_plan", 5) || kind_matches(kind, "keepout", 7) ||
-      kind_matches(kind, "colormap", 5) || kind_matches(kind, "marker", 4) || kind_matches(kind, "pin_placement", 6) ||
+      kind_matches(kind, "colormap", 5) || kind_matches(kind, "pin_placement", 6) ||
       kind_matches(kind, "pin_optimization", 7)) {
     // Stand-in until the readers of these files exist.
     skip_rest_of_line();

@@ -1,37 +1,15 @@
 #include "shell/summary_synchronize_commands.h"
 
-#include <cstdio>
 #include <string>
 
-#include "database/summary.h"
+#include "checks/routing_status.h"
 #include "runtime/messages.h"
-#include "runtime/output.h"
-#include "runtime/paths.h"
 #include "shell/command_words.h"
 #include "shell/companion_link.h"
 #include "undo/undo_commands.h"
 
 namespace {
-
 constexpr size_t kCommentMax = 255;
-constexpr const char* kDefaultSummaryFile = "$/status.rpt";
-
-// Stand-in until the report files of the checks exist (opening a report
-// under its default name, closing it with the message that names it): the
-// summary is written straight to the expanded path.
-int write_summary_file(const std::string& name, bool append, bool short_form, const std::string& comment) {
-  const std::string shown = name.empty() ? kDefaultSummaryFile : name;
-  const std::string path = expand_file_name(shown.c_str());
-  FILE* f = std::fopen(path.c_str(), append ? "a" : "w");
-  if (!f) {
-    out_fprintf(stderr, "# Can not open %s for summary update.\n", shown.c_str());
-    return 1;
-  }
-  write_regression_line(f, false, short_form, comment.c_str(), "");
-  std::fclose(f);
-  return 0;
-}
-
 }  // namespace
 
 // summary [-new] [-short] [-com (comment)] [file]: the first other word is
@@ -58,7 +36,7 @@ int cmd_summary() {
       named = true;
     }
   }
-  return write_summary_file(name, append, short_form, comment);
+  return open_summary_update(name.empty() ? nullptr : name.c_str(), append, short_form, comment.c_str(), "");
 }
 
 int cmd_synchronize() {

@@ -192,7 +192,7 @@ marker_typ* irtu_CreateMarker(const char* rule_id, const char* info, uint32_t id
   auto* m = new marker_typ;
   m->rule_id = dup_string(rule_id ? rule_id : "");
   m->info = dup_string(info ? info : "");
-  register_marker(m);
+  add_marker(m);
   const uint32_t bound = ptr_to_undo_id(m, id, nullptr);
   if (auto* r = undo_reserve<undo_rec_id>(UT_UnCreateMarker, 8)) r->id = bound;
   return m;
@@ -218,7 +218,7 @@ void irtu_DeleteMarker(marker_typ* m, uint32_t id) {
     forget_undo_id(id);
     free_marker_texts(m->rule_id, m->info);
   }
-  unregister_marker(m);
+  remove_marker(m);
   undo_object_freed(m);
   delete m;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/check_types.h"
 #include "checks/checks.h"
 #include "database/design.h"
 #include "database/links.h"
@@ -23,12 +24,13 @@ constexpr int32_t kAt = 700000;
 struct SameNet : ::testing::Test {
   design_builder db{2};
   net_typ* n = nullptr;
+  check_type_set saved_types = check_types;
   void SetUp() override {
     n = db.net("N");
-    check_options |= check_option_bits::kSameNetChecking;
+    check_types.route |= check_bit::kSameNet;
   }
   void TearDown() override {
-    check_options = 0;
+    check_types = saved_types;
     ic_mode_flag = false;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) unzone_shape_chain(w->shape);
   }
@@ -68,7 +70,7 @@ TEST_F(SameNet, ConsecutiveShapesOfAWireAreNeverAConflict) {
 }
 
 TEST_F(SameNet, WithoutSameNetCheckingOutsideIcNothingIsExempt) {
-  check_options = 0;
+  check_types.route &= ~check_bit::kSameNet;
   term_typ* a = pin(0, 0);
   term_typ* b = pin(1000, 0);
   wire_typ* w = wire(a, b, {{0, 0}, {1000, 0}});
@@ -91,7 +93,7 @@ TEST_F(SameNet, AWireEndingOnItsOwnPinIsExemptButOnePassingOverAPinIsNot) {
 }
 
 TEST_F(SameNet, InIcModeViasOfOneNetTouchingAreExempt) {
-  check_options = 0;
+  check_types.route &= ~check_bit::kSameNet;
   ic_mode_flag = true;
   term_typ* v1 = pin(0, 0, VIA);
   term_typ* v2 = pin(30, 0, VIA);

@@ -250,9 +250,9 @@ TEST(ShapePair, TableOfCornerCases) {
   shape_typ* r2 = create_rect_shape(nullptr, OBJ_TERM, 13, 14, 20, 20, 1, 1);  // corner gap 3, 4
   EXPECT_FALSE(shapes_within_clearance(r1, r2, 5));
   EXPECT_TRUE(shapes_within_clearance(r1, r2, 6));
-  check_options |= check_option_bits::kCornerCornerCheck;
+  check_types.route |= check_bit::kCornerCorner;
   EXPECT_TRUE(shapes_within_clearance(r1, r2, 5));
-  check_options &= ~check_option_bits::kCornerCornerCheck;
+  check_types.route &= ~check_bit::kCornerCorner;
 
   // A disc diagonally off a vertical path's round end, inside the path's
   // box grown by C, is still clear of it.

@@ -59,7 +59,8 @@ TEST_F(NetworkSection, PinsMarksAndStates) {
   EXPECT_EQ(pins_of("B"), 1) << "pin changes of the design file are passed over";
   ASSERT_NE(find_net("B")->properties, nullptr);
   EXPECT_EQ(pins_of("C"), 1) << "a pin already in a net stays there";
-  EXPECT_NE(out.find("Pin U1-1 is in net A and cannot also be in net C."), std::string::npos) << out;
+  EXPECT_NE(out.find("Component U1, Image D, Pin 1 belongs to net A."), std::string::npos) << out;
+  EXPECT_NE(out.find("fromto in net C."), std::string::npos) << out;
   EXPECT_TRUE(a->flags2 & net_flags::kDesignNet);
   EXPECT_TRUE(u1_1->flags2 & term_flags2::kDesignPin);
 }

@@ -140,9 +140,9 @@ TEST_F(Structure, ControlOptions) {
   EXPECT_EQ(get_noise_mode(), 2);
   EXPECT_EQ(route_controls.default_via_resistance, 0);
   EXPECT_EQ(design_check_settings.noise_calculation, 1);
-  EXPECT_TRUE(check_options & check_option_bits::kSameNetChecking);
+  EXPECT_TRUE(check_type_on(check_bit::kSameNet));
   EXPECT_EQ(route_controls.off_grid_cost, kForbidCost);
-  check_options = 0;
+  set_check_option_bits(check_bit::kSameNet, false);
   new_polygon_decomposition = 2;
   EXPECT_EQ(load(small_design("(control (diffpair_method 3))"), &out), 5);
   EXPECT_NE(out.find("Unrecognized token 3 while parsing diffpair_method"), std::string::npos) << out;

@@ -23,6 +23,7 @@
 #include "reader_fixture.h"
 #include "runtime/work_files.h"
 #include "shell/switches.h"
+#include "support/corpus_boards.h"
 
 namespace {
 
@@ -347,20 +348,7 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
   namespace fs = std::filesystem;
   const fs::path root = KV_DESIGNS_DIR;
   if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
-  std::vector<fs::path> boards;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const fs::path& p = e.path();
-    if (!e.is_regular_file() || p.extension() != ".dsn") continue;
-    const bool demo = p.parent_path().filename() == "kicad_demos";
-    if (!demo && p.filename() != "reference-routed.dsn") continue;
-    std::ifstream in(p);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t wiring = text.find("(wiring");
-    if (wiring != std::string::npos &&
-        (text.find("(wire ", wiring) != std::string::npos || text.find("(via ", wiring) != std::string::npos))
-      boards.push_back(p);
-  }
-  std::sort(boards.begin(), boards.end());
+  const std::vector<fs::path> boards = routed_corpus_boards(root);
   ASSERT_FALSE(boards.empty());
   for (const fs::path& board : boards) {
     SCOPED_TRACE(board.string());

@@ -152,7 +152,7 @@ TEST_F(Visit, LimitedLayersShowExactlyTheItemsLayers) {
   s->set(0, 0, 100, 100);
   s->setLayers(2, 2);
   marker->shape = s;
-  register_marker(marker);
+  add_marker(marker);
   run("visit limit_layers on");
   run("visit init markers");
   EXPECT_FALSE(layer_visible(layer_record(1)));
@@ -160,7 +160,7 @@ TEST_F(Visit, LimitedLayersShowExactlyTheItemsLayers) {
   EXPECT_FALSE(layer_visible(layer_record(3)));
   run("visit limit_layers off");
   EXPECT_TRUE(layer_visible(layer_record(1)));
-  unregister_marker(marker);
+  remove_marker(marker);
   delete_shape_chain(marker->shape, false);
   delete marker;
 }

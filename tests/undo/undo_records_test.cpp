@@ -667,7 +667,7 @@ TEST_F(UndoShapes, DeletedMarkerComesBackWithItsShapesAndNewTexts) {
   ASSERT_EQ(undo_last_command(), 0);
   EXPECT_EQ(first_marker(), nullptr);
   clear_undo_history();
-  clear_marker_list_changed();
+  reset_marker_flags();
 }
 
 TEST_F(UndoShapes, GlobalMarkerListHeadRoundTrips) {

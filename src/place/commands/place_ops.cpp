@@ -421,3 +421,10 @@ int plc_read_place_rule(place_typ*) { return skip_sexpr(); }
 // Stand-in until gate swapping keeps the gates of components: the list is
 // read past.
 int plc_read_gates(place_typ*) { return skip_sexpr(); }
+
+// Stand-in until the placement checks keep their pair rules: no placement
+// pair needs a check.
+int placement_pair_rule(const shape_typ*, const shape_typ*) { return 0; }
+// Stand-in until the placement checks keep their pin-pair rules: no two pins
+// conflict under them.
+bool placement_pin_pair_rule(const shape_typ*, const shape_typ*) { return false; }

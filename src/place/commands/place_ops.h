@@ -176,3 +176,11 @@ void plc_undoable_set_pick_base(int base);
 void plc_undoable_set_align_way(int way);
 void plc_undoable_set_align_type(int type);
 void plc_undoable_set_relocate_state(bool picked, int32_t x, int32_t y);
+
+struct shape_typ;
+// Whether a placement check must test the pair: 0 no (always during a
+// whole-design check or without placement checking), 2 both ways, any
+// other value this order only.
+int placement_pair_rule(const shape_typ* a, const shape_typ* b);
+// Whether two pins conflict under the placement check.
+bool placement_pin_pair_rule(const shape_typ* a, const shape_typ* b);

@@ -21,3 +21,7 @@ struct place_elec_typ {
 // A zeroed record; free_place_elec gives it back with its value text.
 place_elec_typ* new_place_elec();
 void free_place_elec(place_elec_typ* record);
+
+struct shape_typ;
+// The placement clearance of the objects of two shapes on a layer.
+int32_t plc_get_clear(const shape_typ* a, const shape_typ* b, int layer);

@@ -101,4 +101,10 @@ bool is_conductor_metal(const term_typ* t) {
 // stay as they are.
 void adjust_wires_at_terminal(term_typ*, int, int) {}
 
+// Stand-in until the clean-up checks length and stub rules, weak
+// connections and mask edges: none is found.
+int length_stub_check() { return 0; }
+int report_weak_connections(bool) { return 0; }
+int mask_edge_length_check(int32_t, int32_t, int32_t, int32_t) { return 0; }
+
 bool trim_extensions_on() { return get_ctrl_value("trim_extensions") != 0; }

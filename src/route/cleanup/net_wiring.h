@@ -3,6 +3,7 @@
 // the continuity check of a net's links.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 struct net_typ;
@@ -30,6 +31,11 @@ bool is_conductor_metal(const term_typ* t);
 // skips the power-net stub step; the stub flag goes to that stub's wire.
 int check_via_usage(term_typ* via, int strictness, int stub_flag);
 
+// The clean-up's counts that the whole-design check adds: the length and
+// stub rule violations, the weak connections and the short mask edges.
+int length_stub_check();
+int report_weak_connections(bool flag);
+int mask_edge_length_check(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 // Trims or extends the wire ends at a terminal (IC designs with the
 // "trim_extensions" option).
 void adjust_wires_at_terminal(term_typ* term, int a, int b);

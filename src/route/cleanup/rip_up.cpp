@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "checks/conflict_check.h"
 #include "checks/checks.h"
 #include "database/design.h"
 #include "database/links.h"
@@ -198,7 +199,7 @@ void queue_wire_rip_up(wire_typ*) {}
 bool collect_conflict_victims(shape_typ* shape, const wire_typ* caller, int limit, const net_typ* net) {
   if (!shape) return false;
   link_typ* found = nullptr;
-  find_conflicts(&found, shape, 0, 526);
+  find_conflicts(&found, shape, nullptr, 526, false, false);
   bool hit = false;
   for (link_typ* l = found; l && !hit; l = l->next) {
     auto* s = static_cast<shape_typ*>(l->item);

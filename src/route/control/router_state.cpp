@@ -1,5 +1,7 @@
 #include "route/control/router_state.h"
 
+#include "runtime/ptrset.h"
+
 int smart_route_abort_state = 0;
 bool router_one_net_mode = false;
 net_typ* router_current_net = nullptr;
@@ -16,10 +18,13 @@ int router_inspect_values[2] = {0, 0};
 route_pass_record* first_pass_record = nullptr;
 route_pass_record* current_pass_record = nullptr;
 route_pass_record* last_pass_record = nullptr;
+const char* router_status_text = "initializing";
+int router_current_wire = 0;
 int router_reroute_count = 0;
 int router_run_count = 0;
 
-#include "runtime/ptrset.h"
+int router_pass_kind = 0;
+bool router_in_pass = false;
 
 route_attempt_state route_attempt;
 

@@ -40,18 +40,42 @@ struct route_pass_record {
   int clearances = 0;
   int crosstalk = 0;
   int length_violations = 0;
+  int polygon_conflicts = 0;
+  int reentrant = 0;
+  int failed = 0;
+  int unroutes = 0;
+  int pass_kind = 0;
+  double length_ratio = 0.0;
+  int16_t conflict_reduction = 0;
   int total_vias = 0;
   long start_time = 0;  // seconds
   long end_time = 0;
+  // The cost details of the pass, shown by the routing history in the
+  // engineering mode: phs atk bud shr asd msc plw utg fen cyc x sqz con via
+  // psh thn pnt bnd rep drg, then the real ww, ext and dst.
+  struct cost_details {
+    int phs = 0, atk = 0, bud = 0, shr = 0, asd = 0, msc = 0, plw = 0, utg = 0, fen = 0, cyc = 0, x = 0, sqz = 0,
+        con = 0, via = 0, psh = 0, thn = 0, pnt = 0, bnd = 0, rep = 0, drg = 0;
+    double ww = 0.0, ext = 0.0, dst = 0.0;
+  } details;
 };
 // The pass records in pass order, the pass now running and the last one
 // completed (none before routing).
 extern route_pass_record* first_pass_record;
 extern route_pass_record* current_pass_record;
 extern route_pass_record* last_pass_record;
+// The router's state as the status block shows it ("initializing" until the
+// router says otherwise) and the index of the wire it works on.
+extern const char* router_status_text;
+extern int router_current_wire;
 // How often connections were rerouted, and how often the router ran.
 extern int router_reroute_count;
 extern int router_run_count;
+
+// The kind of the pass running (5 and 6 ask for strict same-net junctions).
+extern int router_pass_kind;
+// Set while the router is inside a pass.
+extern bool router_in_pass;
 
 class randomizer;
 

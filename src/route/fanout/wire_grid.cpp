@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "database/layers.h"
+#include "geometry/shape.h"
 
 namespace {
 struct grid {
@@ -91,3 +92,35 @@ void set_layer_conflict_count(int layer, int count) {
   if (layer >= static_cast<int>(v.size())) v.resize(layer + 1, 0);
   v[layer] = count;
 }
+
+namespace {
+grid viakeepout;
+}
+
+void viakeepout_grid(int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset) {
+  if (x) *x = viakeepout.x;
+  if (y) *y = viakeepout.y;
+  if (x_offset) *x_offset = viakeepout.x_offset;
+  if (y_offset) *y_offset = viakeepout.y_offset;
+}
+
+void set_viakeepout_grid(int32_t x, int32_t y, int32_t x_offset, int32_t y_offset) {
+  viakeepout = grid{x, y, x_offset, y_offset};
+}
+
+bool off_grid_wire(const shape_typ* s) {
+  if (!s || s->objKind() != OBJ_WIRE || s->shapeKind() != PATH) return false;
+  int32_t gx, gy, ox, oy;
+  get_layer_wire_grid(s->zlo, &gx, &gy, &ox, &oy);
+  auto off = [](int32_t v, int32_t step, int32_t offset) {
+    return step > 0 && (static_cast<int64_t>(v) - offset) % step != 0;
+  };
+  // A horizontal segment lies on a y grid line, a vertical one on an x line.
+  if (s->dir() == DIR_E || s->dir() == DIR_W) return off(s->ypt, gy, oy);
+  if (s->dir() == DIR_N || s->dir() == DIR_S) return off(s->xpt, gx, ox);
+  return false;
+}
+
+// Stand-in until fanout checks end caps: no via or pin needs one.
+void end_cap_check(bool) {}
+void end_cap_check_area(bool, int32_t, int32_t, int32_t, int32_t) {}

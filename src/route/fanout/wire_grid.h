@@ -23,3 +23,13 @@ int layer_conflict_count(int layer);
 void set_layer_conflict_count(int layer, int count);
 // The pins still without fanout, as the fanout pass counted them last.
 extern int nofanout_pin_count;
+
+struct shape_typ;
+// The "viakeepout" grid: pitch -1 when it is undefined.
+void viakeepout_grid(int32_t* x_pitch, int32_t* y_pitch, int32_t* x_offset, int32_t* y_offset);
+void set_viakeepout_grid(int32_t x_pitch, int32_t y_pitch, int32_t x_offset, int32_t y_offset);
+// A wire shape off its layer's wire grid, or a via shape off the via grid.
+bool off_grid_wire(const shape_typ* s);
+// The end-cap checks of the whole design and of an area.
+void end_cap_check(bool announce);
+void end_cap_check_area(bool announce, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);

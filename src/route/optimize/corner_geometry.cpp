@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "checks/conflict_check.h"
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -119,17 +120,12 @@ int short_u_turn(int layer, int32_t ax, int32_t ay, int32_t bx, int32_t by, int3
   return length < limit ? 1 : 0;
 }
 
-// Stand-in until the conflict checker's pairwise test (objects_conflict) is
-// on main: no clearance is added, so only a shape that overlaps the pad
-// itself counts as near it.
-static int32_t pair_clearance_of(shape_typ*, shape_typ*, int) { return 0; }
-
 int shape_near_terminal_pad(term_typ* terminal, shape_typ* shape) {
   if (!terminal || !shape) return 0;
   shape_typ* pad = terminal->shape;
   while (pad && !(pad->zlo <= shape->zlo && shape->zlo <= pad->zhi)) pad = pad->next;
   if (!pad) return 0;
-  const int32_t c = pair_clearance_of(shape, pad, shape->zlo);
+  const int32_t c = objects_conflict(shape, pad, shape->zlo);
   const int32_t xlo = shape->xlo - c, ylo = shape->ylo - c, xhi = shape->xhi + c, yhi = shape->yhi + c;
   return (std::min(xhi, pad->xhi) > std::max(xlo, pad->xlo) && std::min(yhi, pad->yhi) > std::max(ylo, pad->ylo)) ? 1
                                                                                                                   : 0;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "checks/conflict_check.h"
 #include "database/design.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -11,12 +12,18 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
+#include "rules/rule_record.h"
 #include "undo/undo.h"
 #include "undo/undo_stack.h"
 
 void cleanup_test::SetUp() {
   init_undo_record_types();
   clear_undo_history();
+  // The PCB rule a loaded design has (clearance 0: shapes conflict when they
+  // meet); the conflict checker reads its pair clearances from it.
+  reset_rules();
+  invalidate_rule_cache();
+  invalidate_largest_clearance();
   if (!route_zone_index()->built()) {
     design_bounds = design_box{-100000, -100000, 100000, 100000};
     pseudo_inch = 1000;

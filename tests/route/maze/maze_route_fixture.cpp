@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "checks/check_types.h"
+#include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -15,15 +17,28 @@
 #include "route/maze/probe.h"
 #include "route/maze/seeding.h"
 #include "runtime/run_flags.h"
+#include "reader/reader_services.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "support/design_builder.h"
 
 void maze_route_test::SetUp() {
   maze_test::SetUp();
   builder = new design_builder(kMazeLayers);
+  // The check types a loaded design starts from: the target tests ask the
+  // checker about stubs, tees and vias.
+  init_check_options();
+  // A loaded design always has its PCB rule: the checker takes the pair
+  // clearances from it, not from the router's layer table.
+  saved_design_rule = pcb_design_rule;
+  reset_rules();
+  set_blank_clearances(&design_default_rule(), kMazeClearance);
+  invalidate_rule_cache();
+  invalidate_largest_clearance();
   for (int l = 1; l <= kMazeLayers; ++l) {
     layer_record(l)->direction = l % 2 ? LAYER_VERTICAL : LAYER_HORIZONTAL;
     layer_route_fields& r = layer_route(l);
-    r.wire_width = 20, r.half_width = 9, r.clearance = 10, r.pitch = 30;
+    r.wire_width = 20, r.half_width = 9, r.clearance = kMazeClearance, r.pitch = 30;
   }
   net = builder->net("N1");
   smd = builder->image("SMD");
@@ -34,15 +49,15 @@ void maze_route_test::SetUp() {
 
 void maze_route_test::TearDown() {
   maze_test::TearDown();
-  for (shape_typ* s : keepouts) {
-    unzone_shape(s);
-    delete_shape(s);
-  }
+  // The keepout terminals own their shapes: the design frees them.
+  for (shape_typ* s : keepouts) unzone_shape(s);
   keepouts.clear();
   for (term_typ* t : pad_terms)
     for (shape_typ* s = t->shape; s; s = s->next) unzone_shape(s);
   pad_terms.clear();
   delete builder;
+  pcb_design_rule = saved_design_rule;
+  invalidate_largest_clearance();
 }
 
 term_typ* maze_route_test::pad_at(int32_t x, int32_t y) {
@@ -57,6 +72,11 @@ shape_typ* maze_route_test::keepout(const box_typ& b) {
   shape_typ* s = new_shape();
   set_shape_fields(s, RECTANGLE, nullptr, OBJ_KEEPOUT, 0, b.xlo, b.ylo, b.xhi, b.yhi, 0, b.xlo, b.ylo, b.xhi, b.yhi,
                    1, 1);
+  // Owned by a keepout terminal of a special net, as the reader makes them:
+  // the checker looks at keepouts through their owners.
+  net_typ* owner_net = nullptr;
+  term_typ* owner = make_centre_terminal(s, OBJ_KEEPOUT, &owner_net);
+  attach_shapes_to_term(owner, s, owner_net, OBJ_KEEPOUT);
   zone_add_shape(s);
   keepouts.push_back(s);
   return s;

@@ -12,11 +12,14 @@
 class design_builder;
 struct image_typ;
 struct net_typ;
+struct rule_typ;
 struct shape_typ;
 struct term_typ;
 
 class maze_route_test : public maze_test {
  protected:
+  static constexpr int32_t kMazeClearance = 10;
+
   void SetUp() override;
   void TearDown() override;
 
@@ -34,4 +37,5 @@ class maze_route_test : public maze_test {
   std::vector<shape_typ*> keepouts;
   std::vector<term_typ*> pad_terms;
   int pads = 0;
+  rule_typ* saved_design_rule = nullptr;
 };

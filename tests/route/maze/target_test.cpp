@@ -187,9 +187,16 @@ TEST_F(target_test, ATargetPinBesideTheProbeCostsASneakUnlessAnOwnWireLeadsToIt)
 
 TEST_F(target_test, APadSideIsBlockedOnlyWhereTheStubOfTheWireWouldMeetAnotherObject) {
   route_costs.crossing = 30;
-  // The pad spans 950..1050 by 2950..3050; the keepout lies beside its east
-  // side at the low end.
-  keepout({1055, 2900, 1100, 2960});
+  // The pad spans 950..1050 by 2950..3050; a wire of another net (x
+  // 1060..1100, y 2880..2955 with its ends) lies beside its east side at the
+  // low end.  The stub belongs to the pad's terminal: a keepout would block
+  // it only with the pin check type on, a wire of another net always does.
+  net_typ* other = builder->net("N2");
+  term_typ* a = design_builder::point(other, XYZ, 1080, 2900);
+  term_typ* b = design_builder::point(other, XYZ, 1080, 2935);
+  wire_typ* w = builder->wire(other, a, b, 1, 40, {{1080, 2900}, {1080, 2935}});
+  ASSERT_NE(w, nullptr);
+  zone(w);
   struct side_case {
     int side, dir;
     int32_t coordinate;

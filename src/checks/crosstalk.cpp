@@ -1,0 +1,871 @@
+#include "checks/crosstalk.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "checks/check_settings.h"
+#include "checks/connection_order.h"
+#include "checks/report_output.h"
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/shape_queries.h"
+#include "geometry/zone.h"
+#include "gui/draw/repaint.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/assertions.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/work_files.h"
+
+int crosstalk_violation_count = 0;
+
+namespace {
+
+// -- settings and limits -------------------------------------------------------------------
+
+int default_net_coupling = 1;
+int report_max_shapes = -1;
+bool sort_report = false;
+crosstalk_limits limits;
+
+bool rss() { return design_check_settings.noise_accumulation == 1; }
+bool stairstep() { return design_check_settings.noise_calculation == 1; }
+
+const segment_rule_entry* entries_of(const rule_typ* r, int kind) {
+  if (!r) return nullptr;
+  return kind == kTandemCoupling ? r->tandem_segments : r->parallel_segments;
+}
+
+const rule_typ* pcb_level_rule() { return pcb_design_rule ? pcb_design_rule : &design_default_rule(); }
+
+// The entry list of the first rule that gives one, in the precedence of
+// the wire (its own rule, its from-to's, its net's, its class's, the
+// layer's, the PCB's).
+const segment_rule_entry* wire_entries(const wire_typ* w, int layer, int kind) {
+  const net_typ* n = w ? w->net() : nullptr;
+  const layer_typ* l = layer_record(layer);
+  const rule_typ* const rules[] = {w ? w->own_rule : nullptr, w ? w->fromtoRule() : nullptr,
+                                   n ? n->own_rule : nullptr,  n ? n->class_rule : nullptr,
+                                   l ? l->layer_rule : nullptr, pcb_level_rule()};
+  for (const rule_typ* r : rules)
+    if (const segment_rule_entry* e = entries_of(r, kind)) return e;
+  return nullptr;
+}
+
+const segment_rule_entry* net_entries(const net_typ* n, int layer, int kind) {
+  const layer_typ* l = layer_record(layer);
+  const rule_typ* const rules[] = {n ? n->own_rule : nullptr, n ? n->class_rule : nullptr,
+                                   l ? l->layer_rule : nullptr, pcb_level_rule()};
+  for (const rule_typ* r : rules)
+    if (const segment_rule_entry* e = entries_of(r, kind)) return e;
+  return nullptr;
+}
+
+void widen_limits(const rule_typ* r) {
+  if (!r) return;
+  for (const segment_rule_entry* e = r->parallel_segments; e; e = e->next)
+    limits.parallel_gap = std::max(limits.parallel_gap, e->gap);
+  for (const segment_rule_entry* e = r->tandem_segments; e; e = e->next)
+    limits.tandem_gap = std::max(limits.tandem_gap, e->gap);
+}
+
+// Stand-in until the layers carry their tandem adjacency flags: every layer
+// couples with the layers next to it.
+bool couples_below(int layer) { return layer > 1; }
+bool couples_above(int layer) { return layer < design_layer_count; }
+
+// Stand-in until the layer noise weight table is read: every pair of layers
+// within reach couples with weight 1.
+double layer_noise_weight(int, int) { return 1.0; }
+
+// -- measurement context and net state -------------------------------------------------
+
+struct measure_context {
+  FILE* file = nullptr;
+  double noise_limit = 0.0;
+  int mode = 0;
+  bool collect = false;
+  bool stop_first = false;
+  bool stop_exceeded = false;
+} ctx;
+double report_threshold = 0.0;
+
+std::unordered_map<const net_typ*, double> budgets;
+// Under root-sum-square: the running noise each aggressor net has put into
+// the victim being measured.
+std::unordered_map<const net_typ*, double> aggressor_sums;
+std::vector<net_typ*> disturbed_nets;
+
+double& budget_of(const net_typ* n) { return budgets[n]; }
+bool has_noise_limit(const net_typ* n) { return n && net_max_noise(n) > 0.0; }
+
+// -- the noise recorder ------------------------------------------------------------------
+
+struct noise_data {
+  shape_typ* victim;
+  shape_typ* aggressor;
+  double noise;
+  int32_t rule_gap, gap, length;
+  int kind;
+};
+struct noise_recorder {
+  FILE* file = nullptr;
+  bool open = false, active = false;
+  std::vector<noise_data> records;
+} recorder;
+
+// -- markers -----------------------------------------------------------------------------
+
+struct talk_marker {
+  crosstalk_penalty* marker;
+  int kind;
+};
+std::vector<talk_marker> talk_markers;
+
+net_typ* owner_net(const shape_typ* s) {
+  if (!s || !s->p_object) return nullptr;
+  if (!s->canHaveNet()) {
+    report_expected_not_true("crosstalk", __LINE__, "canHaveNet()");
+    return nullptr;
+  }
+  return s->getNet();
+}
+
+bool shields(const shape_typ* s, const net_typ* net) {
+  if (!s || s->objKind() != OBJ_WIRE || !s->wire() || s->wire()->shieldKind() != 1) return false;
+  return wire_shield_net(s->wire()) == net || wire_shield_net2(s->wire()) == net;
+}
+
+bool measured_terminal(const shape_typ* s) {
+  if (s->objKind() != OBJ_TERM || !s->term()) return false;
+  const int node = s->term()->node();
+  return node == METAL || node == PIN || node == SMD;
+}
+
+// The orientation class of a path: 1 vertical, 2 horizontal, 5 and 6 the
+// diagonals; 0 for none.
+int orientation(const shape_typ* s) {
+  switch (s->dir()) {
+    case DIR_N:
+    case DIR_S: return 1;
+    case DIR_E:
+    case DIR_W: return 2;
+    case DIR_NE:
+    case DIR_SW: return 5;
+    case DIR_SE:
+    case DIR_NW: return 6;
+    default: return 0;
+  }
+}
+
+int32_t ceil_half(int32_t d) { return (d + 1) / 2; }
+int32_t ceil_sqrt2(int32_t v) { return static_cast<int32_t>(std::ceil(v * 1.4142135623730951)); }
+int32_t ceil_half_sqrt2(int32_t v) { return static_cast<int32_t>(std::ceil(v * 0.7071067811865476)); }
+
+struct extent {
+  int32_t along_lo, along_hi, across_lo, across_hi;
+};
+
+// The along and across ranges of a shape for the orientation class.
+extent extent_of(const shape_typ* s, int t) {
+  if (s->shapeKind() != PATH) {
+    if (t == 1) return {s->ylo, s->yhi, s->xlo, s->xhi};
+    return {s->xlo, s->xhi, s->ylo, s->yhi};
+  }
+  const int32_t half = ceil_sqrt2(ceil_half(s->diameter));
+  switch (t) {
+    case 1: return {s->ymin(), s->ymax(), s->xlo, s->xhi};
+    case 2: return {s->xmin(), s->xmax(), s->ylo, s->yhi};
+    case 6: return {s->blo(), s->bhi(), s->xpt + s->ypt - half, s->xpt + s->ypt + half};
+    case 5: return {s->alo(), s->ahi(), s->ypt - s->xpt - half, s->ypt - s->xpt + half};
+    default: return {s->xlo, s->xhi, s->ylo, s->yhi};
+  }
+}
+
+bool add_talk_marker(shape_typ* a, shape_typ* b, int kind, int32_t length, int32_t gap, box_typ box) {
+  const uint8_t bit = kind == kParallelCoupling ? 4 : 8;
+  if (ctx.noise_limit <= 0.0 && (a->check_marks & bit) && (b->check_marks & bit)) return false;
+  a->orCheckMarks(bit);
+  b->orCheckMarks(bit);
+  const int zlo = std::min(a->zlo, b->zlo), zhi = std::max(a->zhi, b->zhi);
+  int32_t m = 0;
+  if (const layer_typ* l = layer_record(zlo); l && l->layer_rule && l->layer_rule->clearance[RULE_WIRE][RULE_WIRE] > 0)
+    m = scaled(l->layer_rule->clearance[RULE_WIRE][RULE_WIRE]);
+  else if (const rule_typ* r = pcb_level_rule(); r && r->clearance[RULE_WIRE][RULE_WIRE] > 0)
+    m = scaled(r->clearance[RULE_WIRE][RULE_WIRE]);
+  auto widen = [m](int32_t& lo, int32_t& hi) {
+    const int32_t short_by = m - (hi - lo);
+    if (short_by <= 0) return;
+    const int32_t half = short_by >= 0 ? short_by / 2 : -((-short_by + 1) / 2);
+    lo -= half;
+    hi += short_by - half;
+  };
+  widen(box.xlo, box.xhi);
+  widen(box.ylo, box.yhi);
+  for (const talk_marker& t : talk_markers) {
+    const shape_typ& s = t.marker->shape;
+    if (t.kind == kind && s.xlo == box.xlo && s.ylo == box.ylo && s.xhi == box.xhi && s.yhi == box.yhi &&
+        s.zlo == zlo && s.zhi == zhi)
+      return false;
+  }
+  crosstalk_penalty* p = make_crosstalk_penalty(box.xlo, box.ylo, box.xhi, box.yhi, zlo, zhi, length, gap, kind, a, b);
+  talk_markers.push_back({p, kind});
+  zone_add_shape(&p->shape);
+  return true;
+}
+
+// -- line printers ---------------------------------------------------------------------
+
+double uu(int32_t v) {
+  double d;
+  to_user_units_d(v, &d);
+  return d;
+}
+
+const char* layer_name(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l && l->name ? l->name : "";
+}
+
+void print_crosstalk_shape(FILE* f, const shape_typ* s, bool with_net) {
+  out_fprintf(f, " Layer %s", layer_name(s->zlo));
+  const int k = s->shapeKind();
+  out_fprintf(f, " %s", k == PATH ? "PATH     " : k == CIRCLE ? "CIRCLE   " : "RECTANGLE");
+  int32_t x1 = k == PATH ? s->xpt : s->xlo, y1 = k == PATH ? s->ypt : s->ylo;
+  int32_t x2 = k == PATH ? s->xsize : s->xhi, y2 = k == PATH ? s->ysize : s->yhi;
+  if (x1 > x2 || y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+  out_fprintf(f, " %7.3f %7.3f to %7.3f %7.3f", uu(x1), uu(y1), uu(x2), uu(y2));
+  if (with_net) {
+    const net_typ* n = owner_net(s);
+    out_fprintf(f, " Net %s", n && n->name ? n->name : "");
+  }
+  out_fprintf(f, "\n");
+}
+
+void print_segment_violation(FILE* f, const shape_typ* a, const shape_typ* b, int32_t limit, int32_t gap,
+                             int32_t length, int kind) {
+  out_fprintf(f, "%s", kind & kTandemCoupling ? " Tandem  " : kind & kParallelCoupling ? " Parallel" : " Xtalk");
+  out_fprintf(f, " Limit=%7.3f Gap=%7.3f Overlap=%7.3f\n", uu(limit), uu(gap), uu(length));
+  for (const shape_typ* s : {a, b}) {
+    const net_typ* n = owner_net(s);
+    out_fprintf(f, "  Net %s", n && n->name ? n->name : "");
+    if (s->objKind() == OBJ_WIRE && s->wire()) {
+      // Stand-in until wire runs are collected for reports: the ends of the
+      // wire itself stand for the ends of its run.
+      out_fprintf(f, " From ");
+      print_object_line(f, s->wire()->termFrom());
+      out_fprintf(f, " To ");
+      print_object_line(f, s->wire()->termTo());
+    } else if (s->objKind() == OBJ_TERM) {
+      out_fprintf(f, " PIN ");
+      print_object_line(f, s->term());
+    }
+    print_crosstalk_shape(f, s, false);
+  }
+}
+
+void print_noise_contribution(FILE* f, const shape_typ* victim, const shape_typ* aggressor, int32_t rule_gap,
+                              int32_t gap, int32_t length, double noise, int kind) {
+  out_fprintf(f, "%s", kind & kTandemCoupling     ? "         Tandem  "
+                       : kind & kParallelCoupling ? "         Parallel"
+                                                  : "         Xtalk   ");
+  out_fprintf(f, " Rule_Gap=%7.3f Actual_Gap=%7.3f Overlap=%7.3f Noise=%05.3f\n", uu(rule_gap), uu(gap), uu(length),
+              noise);
+  out_fprintf(f, "           ");
+  print_crosstalk_shape(f, victim, true);
+  out_fprintf(f, "           ");
+  print_crosstalk_shape(f, aggressor, true);
+}
+
+// -- segment and noise rules -------------------------------------------------------------
+
+// The segment (or noise) entries of the list in reverse order: the rule
+// lists run by descending gap, so these run from the smallest gap up.
+std::vector<const segment_rule_entry*> collect_entries(const segment_rule_entry* entries, bool noise_wanted) {
+  std::vector<const segment_rule_entry*> out;
+  for (const segment_rule_entry* e = entries; e; e = e->next)
+    if ((e->weight > 0.0) == noise_wanted) out.insert(out.begin(), e);
+  return out;
+}
+
+int segment_rule_check(shape_typ* s, shape_typ* other, const segment_rule_entry* entries, int32_t length,
+                       int32_t gap, const box_typ& box, int kind) {
+  const segment_rule_entry* hit = nullptr;
+  for (const segment_rule_entry* e : collect_entries(entries, false))
+    if (e->length >= 0 && e->length < length && e->gap < length && e->gap >= gap) {
+      hit = e;
+      break;
+    }
+  if (!hit) return 0;
+  if (ctx.mode >= 1 && !add_talk_marker(s, other, kind, hit->length, hit->gap, box)) return 0;
+  if (ctx.file) print_segment_violation(ctx.file, s, other, hit->length, hit->gap, length, kind);
+  return 1;
+}
+
+int add_noise(const net_typ* victim, shape_typ* s, shape_typ* other, int victim_layer, int search_layer,
+              const segment_rule_entry* entries, int32_t length, int32_t gap, const box_typ& box, int kind) {
+  const double w = layer_noise_weight(victim_layer, search_layer);
+  if (w <= 0.0) return 0;
+  // The noise entries from the smallest gap up.
+  const segment_rule_entry* previous = nullptr;
+  int32_t previous_gap = gap;
+  const segment_rule_entry* used = nullptr;
+  double weight = 0.0;
+  for (const segment_rule_entry* e : collect_entries(entries, true)) {
+    if (e->length < 0 || e->length >= length || e->gap >= length || e->gap < gap) {
+      previous = e;
+      previous_gap = e->gap;
+      continue;
+    }
+    used = e;
+    weight = e->weight;
+    if (!stairstep() && previous && previous_gap != gap && e->gap != previous_gap)
+      weight = previous->weight +
+               (e->weight - previous->weight) * static_cast<double>(gap - previous_gap) / (e->gap - previous_gap);
+    break;
+  }
+  if (!used) return 0;
+  const double noise = weight * length * w;
+  if (noise == 0.0) return 0;
+  if (recorder.open && recorder.active)
+    recorder.records.push_back({s, other, noise, used->gap, gap, length, kind});
+  if (ctx.mode >= 1) {
+    if (noise < report_threshold) return 0;
+    add_talk_marker(s, other, kind, used->length, used->gap, box);
+    if (ctx.file && !sort_report) print_noise_contribution(ctx.file, s, other, used->gap, gap, length, noise, kind);
+    return 1;
+  }
+  double& budget = budget_of(victim);
+  if (rss()) {
+    double& sum = aggressor_sums[owner_net(other)];
+    budget -= (noise + sum) * (noise + sum) - sum * sum;
+    sum += noise;
+  } else {
+    budget -= noise;
+  }
+  return ctx.stop_exceeded && budget < 0.0 ? 1 : 0;
+}
+
+// The candidates of a victim on the search layer within the window.
+std::vector<shape_typ*> candidates(const box_typ& window, int layer) {
+  std::vector<shape_typ*> out;
+  ZoneSearch* z = zone_search_box(window.xlo, window.ylo, window.xhi, window.yhi, layer, 0, 0);
+  while (shape_typ* s = zone_search_next(z)) {
+    if (s->objKind() == OBJ_WIRE) {
+      if (!s->wire()) continue;
+    } else if (!(pins_in_crosstalk() && measured_terminal(s))) {
+      continue;
+    }
+    out.push_back(s);
+  }
+  z->release();
+  return out;
+}
+
+int shape_layer_crosstalk(shape_typ* s, int32_t max_gap, int kind, int victim_layer, int search_layer, int mode) {
+  const int k = s->shapeKind();
+  if (k != PATH && k != RECTANGLE) return 0;
+  if (s->objKind() == OBJ_TERM && !(pins_in_crosstalk() && measured_terminal(s))) return 0;
+  if (s->objKind() != OBJ_WIRE && s->objKind() != OBJ_TERM) return 0;
+  if (k == PATH && !s->zoned()) {
+    s->setDirFromPoints();
+    s->updateBox();
+  }
+  const int t = k == PATH ? orientation(s) : 0;
+  if (k == PATH && t == 0) return 0;
+  box_typ window{s->xlo - max_gap, s->ylo - max_gap, s->xhi + max_gap, s->yhi + max_gap};
+  if (t == 5 || t == 6) {
+    const int32_t o = ceil_half_sqrt2(ceil_half(s->diameter) + max_gap);
+    window = {s->xmin() - o, s->ymin() - o, s->xmax() + o, s->ymax() + o};
+  }
+  const net_typ* victim = owner_net(s);
+  if (!victim || victim->isPower()) return 0;
+  const extent mine = extent_of(s, t == 0 ? 2 : t);
+  int count = 0;
+  for (shape_typ* u : candidates(window, search_layer)) {
+    if (u->p_object == s->p_object) continue;
+    const bool u_path = u->shapeKind() == PATH;
+    if (u_path && t && orientation(u) != t) continue;
+    if (u_path && !t && orientation(u) > 2) continue;
+    if (!u_path && (t == 5 || t == 6)) continue;
+    if (!u_path && u->shapeKind() != RECTANGLE) continue;
+    const net_typ* aggressor = owner_net(u);
+    if (!aggressor || aggressor == victim || aggressor->isPower()) continue;
+    const bool victim_disturbed = nets_can_couple(victim, aggressor);
+    const bool aggressor_disturbed = nets_can_couple(aggressor, victim);
+    if (!victim_disturbed && !aggressor_disturbed) continue;
+    // Stand-in until wires carry their pair identity and nets their groups:
+    // no two shapes are exempt as one pair or one group.
+    if (shields(u, victim) || shields(s, aggressor)) continue;
+
+    int32_t length, gap;
+    box_typ box;
+    if (t == 0 && !u_path) {
+      // Two rectangles: the larger overlap couples, the separation on the
+      // other axis is the gap.
+      const int32_t ox = std::min(s->xhi, u->xhi) - std::max(s->xlo, u->xlo);
+      const int32_t oy = std::min(s->yhi, u->yhi) - std::max(s->ylo, u->ylo);
+      if (ox < 1 && oy < 1) continue;
+      if (ox >= oy) {
+        length = ox, gap = std::max(s->ylo, u->ylo) - std::min(s->yhi, u->yhi);
+        box = {std::max(s->xlo, u->xlo), std::min(s->yhi, u->yhi), std::min(s->xhi, u->xhi), std::max(s->ylo, u->ylo)};
+      } else {
+        length = oy, gap = std::max(s->xlo, u->xlo) - std::min(s->xhi, u->xhi);
+        box = {std::min(s->xhi, u->xhi), std::max(s->ylo, u->ylo), std::max(s->xlo, u->xlo), std::min(s->yhi, u->yhi)};
+      }
+    } else {
+      const int cls = t ? t : orientation(u);
+      const extent v = t ? mine : extent_of(s, cls);
+      const extent o = extent_of(u, cls);
+      length = std::min(v.along_hi, o.along_hi) - std::max(v.along_lo, o.along_lo);
+      gap = std::max(v.across_lo, o.across_lo) - std::min(v.across_hi, o.across_hi);
+      const int32_t along_lo = std::max(v.along_lo, o.along_lo), along_hi = std::min(v.along_hi, o.along_hi);
+      const int32_t across_lo = std::min(v.across_hi, o.across_hi), across_hi = std::max(v.across_lo, o.across_lo);
+      if (cls == 1) box = {across_lo, along_lo, across_hi, along_hi};
+      else if (cls == 2) box = {along_lo, across_lo, along_hi, across_hi};
+      else {
+        // Diagonal: the corners (a, b) of the coupled region back in x, y.
+        const int32_t a_lo = cls == 5 ? along_lo : across_lo, a_hi = cls == 5 ? along_hi : across_hi;
+        const int32_t b_lo = cls == 5 ? across_lo : along_lo, b_hi = cls == 5 ? across_hi : along_hi;
+        box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int32_t a : {a_lo, a_hi})
+          for (int32_t b : {b_lo, b_hi}) {
+            const int32_t y = (a + b) / 2, x = a - y;
+            box.xlo = std::min(box.xlo, x), box.xhi = std::max(box.xhi, x);
+            box.ylo = std::min(box.ylo, y), box.yhi = std::max(box.yhi, y);
+          }
+        length = static_cast<int32_t>(std::ceil(length * 0.7071067811865475));
+        gap = static_cast<int32_t>(std::ceil(gap * 0.7071067811865475));
+      }
+    }
+    if (length < 1 || gap > max_gap) continue;
+    if (box.xlo > box.xhi) std::swap(box.xlo, box.xhi);
+    if (box.ylo > box.yhi) std::swap(box.ylo, box.yhi);
+    if (ctx.collect && has_noise_limit(aggressor) &&
+        std::find(disturbed_nets.begin(), disturbed_nets.end(), aggressor) == disturbed_nets.end())
+      disturbed_nets.push_back(const_cast<net_typ*>(aggressor));
+    if (ctx.collect && s->isFixedTermShape()) continue;
+
+    auto rule_of = [&](const shape_typ* x, const net_typ* n, int layer) {
+      return x->objKind() == OBJ_WIRE ? wire_entries(x->wire(), layer, kind) : net_entries(n, layer, kind);
+    };
+    // Stand-in until class-pair crosstalk rules are compiled: the
+    // neighbour's own entries decide.
+    const segment_rule_entry* entries = rule_of(u, aggressor, search_layer);
+    if (mode == kMeasureNoise) {
+      if (victim_disturbed && has_noise_limit(victim))
+        count += add_noise(victim, s, u, victim_layer, search_layer, entries, length, gap, box, kind);
+    } else {
+      count += segment_rule_check(s, u, entries, length, gap, box, kind);
+    }
+    if (ctx.stop_first && count > 0) break;
+    if (mode != kMeasureNoise) {
+      count += segment_rule_check(u, s, rule_of(s, victim, victim_layer), length, gap, box, kind);
+      if (ctx.stop_first && count > 0) break;
+    }
+  }
+  return count;
+}
+
+bool live(const wire_typ* w) { return w->state() != WIRE_DELETED && w->state() != WIRE_HIDDEN; }
+
+void start_budget(const net_typ* n) {
+  const double max = net_max_noise(n);
+  budget_of(n) = rss() ? max * max : max;
+  aggressor_sums.clear();
+}
+
+// The noise of the net's live wires (and the given extra wire) into its budget.
+int measure_net_noise(net_typ* n, wire_typ* extra) {
+  start_budget(n);
+  int r = 0;
+  bool extra_seen = false;
+  for (wire_typ* w = n->first_wire; w && !r; w = w->next_in_net) {
+    if (!live(w)) continue;
+    extra_seen |= w == extra;
+    r = wire_crosstalk(w, kMeasureNoise);
+  }
+  if (!r && extra && !extra_seen) r = wire_crosstalk(extra, kMeasureNoise);
+  return r;
+}
+
+}  // namespace
+
+// -- settings ---------------------------------------------------------------------------------
+
+void set_crosstalk_option(const char* name, int value) {
+  if (!name) return;
+  if (strcasecmp(name, "crosstalk_report_max_shapes") == 0) report_max_shapes = value < 0 ? -1 : value;
+  else if (strcasecmp(name, "default_net_coupling") == 0) default_net_coupling = value;
+  else if (strcasecmp(name, "crosstalk_model") == 0) set_crosstalk_model(value);
+  else if (strcasecmp(name, "sort_crosstalk_report") == 0) sort_report = value != 0;
+}
+int get_default_net_coupling() { return default_net_coupling; }
+int get_crosstalk_report_max_shapes() { return report_max_shapes; }
+bool get_sort_crosstalk_report() { return sort_report; }
+
+bool parallel_shielding_on() {
+  const int v = design_check_settings.parallel_crosstalk_shielding;
+  return v < 0 ? is_ic_mode() : v != 0;
+}
+bool pins_in_crosstalk() {
+  const int v = design_check_settings.include_pins_in_crosstalk;
+  return v < 0 ? is_ic_mode() : v != 0;
+}
+
+void compute_crosstalk_limits() {
+  limits = crosstalk_limits();
+  widen_limits(&design_default_rule());
+  widen_limits(pcb_design_rule);
+  for (int l = 1; l <= design_layer_count; ++l)
+    if (const layer_typ* r = layer_record(l)) widen_limits(r->layer_rule);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    widen_limits(n->own_rule);
+    widen_limits(n->class_rule);
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) widen_limits(w->own_rule);
+    if (has_noise_limit(n)) ++limits.noise_nets;
+  }
+  // Stand-in until the rules carry the tandem depth setting: 2 layers in
+  // IC mode, 1 otherwise.
+  limits.tandem_depth = is_ic_mode() ? 2 : 1;
+  if (limits.tandem_depth == 0) limits.tandem_gap = -1;
+}
+
+const crosstalk_limits& current_crosstalk_limits() { return limits; }
+
+// -- coupling --------------------------------------------------------------------------------
+
+bool nets_can_couple(const net_typ*, const net_typ*) {
+  // Stand-in until the sample and switch windows carry their low and high
+  // times: no net has windows, so the default coupling decides.
+  return default_net_coupling == 1;
+}
+
+bool wire_couples_with_net(const wire_typ* w, const net_typ* n) {
+  if (!w || !n) return false;
+  if (w->shieldKind() == 1 && (wire_shield_net(w) == n || wire_shield_net2(w) == n)) return false;
+  return nets_can_couple(w->net(), n);
+}
+
+// -- measurement -----------------------------------------------------------------------------
+
+void set_measure_context(FILE* file, double noise_limit, int mode, bool collect, bool stop_first,
+                         bool stop_exceeded) {
+  ctx.file = file;
+  ctx.noise_limit = rss() ? noise_limit * noise_limit : noise_limit;
+  ctx.mode = mode;
+  ctx.collect = collect;
+  ctx.stop_first = stop_first;
+  ctx.stop_exceeded = stop_exceeded;
+}
+
+int shape_crosstalk(shape_typ* s, int mode) {
+  if (!s) return 0;
+  if (!ctx.collect && s->isFixedTermShape()) return 0;
+  // Stand-in until the noise-reported mark has a bit of its own in the
+  // shape: a report pass measures every shape.
+  int count = 0;
+  if (limits.parallel_gap >= 0)
+    for (int i = s->zlo; i <= s->zhi; ++i)
+      // Stand-in until the key views deliver the visible neighbour stretches:
+      // shielded parallel noise is measured like unshielded noise.
+      count += shape_layer_crosstalk(s, limits.parallel_gap, kParallelCoupling, i, i, mode);
+  if (limits.tandem_gap >= 0)
+    for (int i = s->zlo; i <= s->zhi; ++i) {
+      int j = i, k = i;
+      for (int step = 0; step < limits.tandem_depth && couples_below(j); ++step) --j;
+      for (int step = 0; step < limits.tandem_depth && couples_above(k); ++step) ++k;
+      for (int n = j; n <= k; ++n)
+        if (n != i) count += shape_layer_crosstalk(s, limits.tandem_gap, kTandemCoupling, i, n, mode);
+    }
+  return count;
+}
+
+int wire_crosstalk(wire_typ* w, int mode) {
+  int sum = 0;
+  for (shape_typ* s = w ? w->shape : nullptr; s; s = s->next) {
+    sum += shape_crosstalk(s, mode);
+    if (ctx.stop_exceeded && sum) break;
+  }
+  return sum;
+}
+
+int net_crosstalk(net_typ* n, int mode) {
+  if (ctx.file && ctx.noise_limit != 0.0) {
+    const double max = net_max_noise(n);
+    double actual = 0.0;
+    if (rss()) {
+      const double d = ctx.noise_limit - budget_of(n);
+      actual = d > 0 ? std::sqrt(d) : 0.0;
+    } else {
+      actual = ctx.noise_limit - budget_of(n);
+    }
+    out_fprintf(ctx.file, " NET %s  Noise_Max=%05.3f  Actual_Noise=%05.3f\n", n->name ? n->name : "", max, actual);
+    aggressor_sums.clear();
+  }
+  int count = 0;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setVisited(false);
+  for (guide_typ* g = n->first_guides; g; g = g->next) {
+    if (ctx.file && ctx.noise_limit != 0.0 && !sort_report) {
+      out_fprintf(ctx.file, "     FROM ");
+      print_object_line(ctx.file, g->from);
+      out_fprintf(ctx.file, " TO ");
+      print_object_line(ctx.file, g->to);
+      out_fprintf(ctx.file, "\n");
+    }
+  }
+  // Stand-in until guides list the wires that realise them: the net's
+  // wires are measured once each.
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+    if (w->visited()) continue;
+    w->setVisited(true);
+    if (w->state() != WIRE_DELETED) count += wire_crosstalk(w, mode);
+    if (ctx.stop_exceeded && count) break;
+  }
+  if (pins_in_crosstalk())
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == PIN || t->node() == SMD)
+        for (shape_typ* s = t->shape; s; s = s->next) count += shape_crosstalk(s, mode);
+  return count;
+}
+
+void net_noise_budget(net_typ* n) {
+  set_measure_context(nullptr, 0.0, 0, false, false, false);
+  start_budget(n);
+  if (net_max_noise(n) > 0.0) {
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live(w)) wire_crosstalk(w, kMeasureNoise);
+    if (rss()) {
+      const double b = budget_of(n);
+      budget_of(n) = b > 0 ? std::sqrt(b) : 0.0;
+    }
+  }
+}
+
+double remaining_noise_budget(const net_typ* n) {
+  auto it = budgets.find(n);
+  return it == budgets.end() ? 0.0 : it->second;
+}
+
+int check_wire_crosstalk(wire_typ* w) {
+  if (!w || !w->shape || !limits.active() || !w->net()) return 0;
+  if (!live(w)) {
+    report_expected_not_true("crosstalk", __LINE__, "pwire->mark() == DELETEMARK || pwire->mark() == HIDDEN");
+    return 0;
+  }
+  for (shape_typ* s = w->shape; s; s = s->next)
+    if (!s->zoned()) {
+      s->setDirFromPoints();
+      s->updateBox();
+    }
+  net_typ* n = w->net();
+  int r = 0;
+  if (has_noise_limit(n)) {
+    set_measure_context(nullptr, 0.0, 0, false, false, true);
+    r = measure_net_noise(n, w);
+    if (r) return r;
+  }
+  set_measure_context(nullptr, 0.0, 0, limits.noise_nets > 0, true, true);
+  disturbed_nets.clear();
+  bool seen = false;
+  for (wire_typ* x = n->first_wire; x && !r; x = x->next_in_net) {
+    if (!live(x)) continue;
+    seen |= x == w;
+    r = wire_crosstalk(x, kParallelCoupling);
+  }
+  if (!r && !seen) r = wire_crosstalk(w, kParallelCoupling);
+  if (!r && !disturbed_nets.empty()) {
+    set_measure_context(nullptr, 0.0, 0, false, false, true);
+    std::vector<shape_typ*> entered;
+    for (shape_typ* s = w->shape; s; s = s->next)
+      if (!s->zoned() && zone_add_shape(s)) entered.push_back(s);
+    for (net_typ* d : disturbed_nets)
+      if (!d->isPower() && (r = measure_net_noise(d, nullptr)) != 0) break;
+    for (shape_typ* s : entered) unzone_shape(s);
+  }
+  disturbed_nets.clear();
+  return r;
+}
+
+int count_wire_crosstalk(wire_typ* w) {
+  if (!w) return 0;
+  if (!live(w)) {
+    report_expected_not_true("crosstalk", __LINE__, "pwire->mark() == DELETEMARK || pwire->mark() == HIDDEN");
+    return 0;
+  }
+  set_measure_context(nullptr, 0.0, 0, false, true, false);
+  return wire_crosstalk(w, kParallelCoupling);
+}
+
+// -- markers ---------------------------------------------------------------------------------
+
+shape_typ* first_talk_marker() { return talk_markers.empty() ? nullptr : &talk_markers.front().marker->shape; }
+int count_talk_markers() { return static_cast<int>(talk_markers.size()); }
+
+void clear_talk_markers() {
+  for (talk_marker& t : talk_markers) {
+    unzone_shape(&t.marker->shape);
+    delete t.marker;
+  }
+  talk_markers.clear();
+}
+
+// -- the whole-design check ---------------------------------------------------------------
+
+namespace {
+
+// Gives back the noise of the noisiest contributions until the net is
+// within its limit: those are the ones the report pass marks and prints.
+void mark_worst_contributions(net_typ* n, double max_noise) {
+  report_threshold = max_noise;
+  double& budget = budget_of(n);
+  if (budget >= 0.0) return;
+  const bool show_all = get_ctrl_value("show_all_noise") > 0;
+  for (const noise_data& d : recorder.records) {
+    report_threshold = d.noise;
+    if (rss()) {
+      double& s = aggressor_sums[owner_net(d.aggressor)];
+      const double s2 = s - d.noise;
+      budget += s * s - s2 * s2;
+      s = s2;
+    } else {
+      budget += d.noise;
+    }
+    if (budget >= 0.0 && !show_all) break;
+  }
+}
+
+void recorder_clear() {
+  recorder.records.clear();
+  recorder.active = true;
+}
+void recorder_sort() {
+  std::stable_sort(recorder.records.begin(), recorder.records.end(),
+                   [](const noise_data& a, const noise_data& b) { return a.noise > b.noise; });
+  recorder.active = false;
+}
+void recorder_print() {
+  int printed = 0;
+  for (const noise_data& d : recorder.records) {
+    if (report_max_shapes > 0 && printed >= report_max_shapes) break;
+    print_noise_contribution(recorder.file, d.victim, d.aggressor, d.rule_gap, d.gap, d.length, d.noise, d.kind);
+    ++printed;
+  }
+}
+
+bool any_net_selected() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->flags & net_flags::kSelected) return true;
+  return false;
+}
+
+}  // namespace
+
+int check_all_crosstalk(FILE* file, bool announce) {
+  // Stand-in until the capacitance-ratio model and the noise tables exist:
+  // models 2 and 3 find nothing.
+  if (get_noise_mode() >= 2) return 0;
+  crosstalk_violation_count = 0;
+  clear_talk_markers();
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED)
+        for (shape_typ* s = w->shape; s; s = s->next) s->clearCheckMarks23();
+  compute_crosstalk_limits();
+  if (!limits.active()) return 0;
+  recorder = noise_recorder();
+  recorder.file = file;
+  recorder.open = true;
+  std::vector<double> summary_noise(1);
+  std::vector<void*> summary_nets(1);
+  const bool selected_only = any_net_selected();
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->isPower()) continue;
+    FILE* print = selected_only && !(n->flags & net_flags::kSelected) ? nullptr : file;
+    const double max = net_max_noise(n);
+    if (max > 0.0) {
+      // Stand-in until the coupled-run noise model exists: model 1 measures
+      // noise as model 0 does.
+      start_budget(n);
+      set_measure_context(nullptr, 0.0, -1, false, false, false);
+      recorder_clear();
+      net_crosstalk(n, kMeasureNoise);
+      recorder_sort();
+      if (budget_of(n) < 0.0) {
+        mark_worst_contributions(n, max);
+        aggressor_sums.clear();
+        set_measure_context(print, max, 1, false, false, false);
+        const bool sorted = print && sort_report;
+        if (sorted) recorder_clear();
+        count += net_crosstalk(n, kMeasureNoise);
+        if (sorted) {
+          recorder_sort();
+          recorder_print();
+          const double d = rss() ? max * max - budget_of(n) : max - budget_of(n);
+          summary_noise.push_back(rss() ? (d > 0 ? std::sqrt(d) : 0.0) : d);
+          summary_nets.push_back(n);
+        }
+      }
+    }
+    set_measure_context(print, 0.0, 1, false, false, false);
+    count += net_crosstalk(n, kParallelCoupling);
+  }
+  const int summary = static_cast<int>(summary_nets.size()) - 1;
+  if (file && sort_report && summary > 0) {
+    shell_sort_values(false, summary, summary_noise.data(), summary_nets.data());
+    out_fprintf(file, "\n Crosstalk Violation Summary ========================\n\n");
+    for (int i = summary; i >= 1; --i) {
+      const auto* n = static_cast<const net_typ*>(summary_nets[i]);
+      out_fprintf(file, "   NET %s  Noise_Max=%05.3f  Actual_Noise=%05.3f\n", n->name ? n->name : "",
+                  net_max_noise(n), summary_noise[i]);
+    }
+    out_fprintf(file, "\n");
+  }
+  if (announce) emit_message("xtalkViolatDetect", format_int(count));
+  crosstalk_violation_count = count;
+  if (announce && !talk_markers.empty()) repaint_view(2);
+  recorder = noise_recorder();
+  report_threshold = 0.0;
+  return count;
+}
+
+int report_xtalk(const char* destination, void* argument) {
+  if (pause_mode) {
+    emit_message("nocmdPauseMode", "report crosstalk");
+    return 1;
+  }
+  if (report_to_window(destination)) return report_begin("xtalk.tmp", "Crosstalk", report_xtalk, argument);
+  FILE* f = report_open_file(destination, "$/xtalk.rpt", "w");
+  if (!f) return 1;
+  out_fprintf(f, " == Crosstalk Report =================================\n");
+  compute_crosstalk_limits();
+  if (!limits.active() && limits.noise_nets == 0 && get_noise_mode() != 3) {
+    out_fprintf(f, " *************************************************\n");
+    out_fprintf(f, " ** No Crosstalk Segment or Noise Rules Defined **\n");
+    out_fprintf(f, " *************************************************\n");
+  } else {
+    // Stand-in until the rule listing prints the crosstalk rule sections:
+    // the violations follow the banner directly.
+    out_fprintf(f, "\n\n Crosstalk Violations ===============================\n");
+    const int n = check_all_crosstalk(f, true);
+    if (n > 0) out_fprintf(f, " %d Crosstalk Violations Detected\n", n);
+    else out_fprintf(f, "   No Crosstalk Detected\n");
+    if (any_net_selected()) out_fprintf(f, " Note: Only selected nets are shown in this report\n");
+  }
+  out_fprintf(f, " =====================================================\n");
+  report_info_file(destination, "$/xtalk.rpt", "Crosstalk", f);
+  return 0;
+}

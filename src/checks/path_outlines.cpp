@@ -1,0 +1,127 @@
+// The exact geometry of slanted paths and outlines: the outline of a PATH
+// segment with its end extensions, the distance test of two outlines, and
+// the enclosure of a box in a shrunk outline.
+#include <algorithm>
+#include <cmath>
+
+#include "checks/checks.h"
+#include "geometry/area_points.h"
+#include "geometry/box.h"
+#include "geometry/exact_geometry.h"
+#include "geometry/point_lists.h"
+#include "geometry/shape.h"
+#include "geometry/trapezoid.h"
+
+namespace {
+
+using exact::ipt;
+
+int outline_of(const shape_typ* path, ipt v[4]) {
+  int32_t px[4], py[4];
+  shape_outline_points(path, px, py);
+  for (int i = 0; i < 4; ++i) v[i] = {px[i], py[i]};
+  return exact::dedupe(v, 4);
+}
+
+int box_outline(const box_typ& box, ipt v[4]) {
+  v[0] = {box.xlo, box.ylo}, v[1] = {box.xlo, box.yhi}, v[2] = {box.xhi, box.yhi}, v[3] = {box.xhi, box.ylo};
+  return exact::dedupe(v, 4);
+}
+
+}  // namespace
+
+void shape_outline_points(const shape_typ* s, int32_t xs[4], int32_t ys[4]) {
+  int32_t lead, trail;
+  s->extensionLengths(lead, trail);
+  double hw = s->diameter >> 1;
+  double x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
+  double dx = x2 - x1, dy = y2 - y1, len = std::sqrt(dx * dx + dy * dy);
+  double ux = 1, uy = 0;
+  if (len > 0) ux = dx / len, uy = dy / len;
+  double nx = -uy, ny = ux;
+  double bx = x1 - lead * ux, by = y1 - lead * uy, fx = x2 + trail * ux, fy = y2 + trail * uy;
+  auto put = [&](int i, double x, double y) {
+    xs[i] = static_cast<int32_t>(std::llround(x));
+    ys[i] = static_cast<int32_t>(std::llround(y));
+  };
+  put(0, bx + hw * nx, by + hw * ny);
+  put(1, fx + hw * nx, fy + hw * ny);
+  put(2, fx - hw * nx, fy - hw * ny);
+  put(3, bx - hw * nx, by - hw * ny);
+}
+
+bool box_path_outline_test(const box_typ& box, const shape_typ* path) {
+  ipt b[4], p[4];
+  const int nb = box_outline(box, b), np = outline_of(path, p);
+  return exact::convex_within(b, nb, p, np, current_check_clearance);
+}
+
+bool path_path_outline_test(const shape_typ* a, const shape_typ* b) {
+  return paths_within_distance(a, b, current_check_clearance);
+}
+
+bool rect_path_clearance(const shape_typ* rect, const shape_typ* path, int32_t c) {
+  return rect_path_within_distance(*rect, path, c);
+}
+
+bool paths_within_distance(const shape_typ* a, const shape_typ* b, int32_t d) {
+  ipt pa[4], pb[4];
+  const int na = outline_of(a, pa), nb = outline_of(b, pb);
+  return exact::convex_within(pa, na, pb, nb, d);
+}
+
+bool rect_path_within_distance(const box_typ& box, const shape_typ* path, int32_t d) {
+  if (path->diameter <= 0) return rect_to_line(box, path->xpt, path->ypt, path->xsize, path->ysize, d);
+  ipt pb[4], pp[4];
+  const int nb = box_outline(box, pb), np = outline_of(path, pp);
+  return exact::convex_within(pb, nb, pp, np, d);
+}
+
+bool ring_encloses_box(const point_typ* ring, const box_typ& box, int32_t e) {
+  point_typ* work = nullptr;
+  const point_typ* used = ring;
+  if (e != 0) {
+    if (!offset_polygon(ring, -e, &work) || !work) return false;
+    used = work;
+  }
+  point_typ* corners = nullptr;
+  rect_point_ring(box.xlo, box.ylo, box.xhi, box.yhi, &corners);
+  const bool inside = all_inside_or_on(point_list_relation(used, corners));
+  free_point_chain(corners);
+  free_point_chain(work);
+  return inside;
+}
+
+bool outline_encloses_box(const shape_typ* outline, const box_typ& box, int32_t e) {
+  point_typ* ring = nullptr;
+  if (outline->next || outline->shapeKind() == POLYGON) {
+    shape_chain_vertex_count(outline, &ring);
+    point_typ* tail = nullptr;
+    int removed = 0;
+    remove_collinear_points(&ring, &tail, 0, &removed);
+  } else if (outline->shapeKind() == TRIANGLE || outline->shapeKind() == TRAPEZOID) {
+    trapezoid_point_ring(outline, &ring);
+  } else {
+    rect_point_ring(outline->xlo, outline->ylo, outline->xhi, outline->yhi, &ring);
+  }
+  if (!ring) return false;
+  const bool inside = ring_encloses_box(ring, box, e);
+  free_point_chain(ring);
+  return inside;
+}
+
+bool outline_encloses_shape(const shape_typ* outline, const shape_typ* s, int32_t e) {
+  return outline_encloses_box(outline, *s, e);
+}
+
+void shapes_bbox(const shape_typ* chain, box_typ* out) {
+  if (!chain) {
+    out->set(0, 0, 0, 0);
+    return;
+  }
+  *out = *chain;
+  for (const shape_typ* s = chain->next; s; s = s->next) {
+    out->extendLo(s->xlo, s->ylo);
+    out->extendHi(s->xhi, s->yhi);
+  }
+}

@@ -1,0 +1,255 @@
+#include "checks/report_output.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "geometry/shape.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/paths.h"
+#include "shell/start.h"
+
+FILE* report_file = nullptr;
+
+namespace {
+
+// A report written to a temporary file that takes its final name when closed.
+struct pending_report {
+  FILE* stream;
+  std::string temp_path;
+  std::string final_path;
+};
+std::vector<pending_report>& pending() {
+  static auto* p = new std::vector<pending_report>;
+  return *p;
+}
+
+std::string last_window_path;
+std::string last_window_header;
+
+std::string expanded_name(const char* name, const char* default_name) {
+  const char* chosen = name && *name ? name : (default_name ? default_name : "");
+  return expand_file_name(chosen);
+}
+
+// A private temporary file in the directory of the path.
+FILE* open_temporary_beside(const std::string& path, std::string& temp_path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return nullptr;
+  std::string pattern = dir + "/." + base + ".XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  const int fd = ::mkstemp(buf.data());
+  if (fd < 0) return nullptr;
+  ::fchmod(fd, S_IRUSR | S_IWUSR);
+  FILE* f = ::fdopen(fd, "w");
+  if (!f) {
+    ::close(fd);
+    ::unlink(buf.data());
+    return nullptr;
+  }
+  temp_path = buf.data();
+  return f;
+}
+
+}  // namespace
+
+FILE* report_open_file(const char* name, const char* default_name, const char* mode) {
+  const std::string path = expanded_name(name, default_name);
+  FILE* f = nullptr;
+  struct stat st;
+  const bool is_dir = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (!path.empty() && !is_dir) {
+    if (mode && mode[0] == 'a') {
+      f = std::fopen(path.c_str(), "a");
+      if (f) ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
+    } else {
+      std::string temp;
+      f = open_temporary_beside(path, temp);
+      if (f) pending().push_back({f, temp, path});
+    }
+  }
+  report_file = f;
+  if (!f) emit_message("fileOpenFail", path.c_str());
+  return f;
+}
+
+int report_close_file(FILE* stream) {
+  if (!stream) return 0;
+  auto& list = pending();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].stream != stream) continue;
+    pending_report r = list[i];
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    const bool written = std::ferror(stream) == 0;
+    const bool closed = std::fclose(stream) == 0;
+    if (written && closed && std::rename(r.temp_path.c_str(), r.final_path.c_str()) == 0) return 0;
+    ::unlink(r.temp_path.c_str());
+    emit_message("fileOpenFail", r.final_path.c_str());
+    return 1;
+  }
+  return std::fclose(stream) == 0 ? 0 : 1;
+}
+
+int report_info_file(const char* name, const char* default_name, const char* label, FILE* stream) {
+  (void)label;
+  const std::string path = expanded_name(name, default_name);
+  if (report_close_file(stream) != 0) return -1;
+  return emit_message("reportInfoFile", path.c_str());
+}
+
+bool report_to_window(const char* destination) { return destination && strcasecmp(destination, "window") == 0; }
+
+void report_window_header(char* buffer, size_t size, const char* title) {
+  std::snprintf(buffer, size, "== %s %s Report ============================", product_title(), title ? title : "");
+}
+
+int report_begin(const char* temp_name, const char* title, report_writer writer, void* argument) {
+  if (!ensure_temp_dir()) {
+    emit_message("unableCreateTmp");
+    return 1;
+  }
+  const std::string dir = temporary_directory();
+  const char* path = make_path(dir.c_str(), temp_name);
+  if (!path || !*path) return 1;
+  const std::string kept = path;
+  if (writer(kept.c_str(), argument) != 0) return 1;
+  char header[256];
+  report_window_header(header, sizeof header, title);
+  last_window_path = kept;
+  last_window_header = header;
+  // The report window shows the file when a graphical interface runs; in
+  // batch work the temporary file stays for the user.
+  return 0;
+}
+
+int write_report(const char* destination, void* argument, report_writer self, const char* temp_name,
+                 const char* title, const char* default_name, const char* label, void (*body)(FILE*, void*)) {
+  if (report_to_window(destination)) return report_begin(temp_name, title, self, argument);
+  FILE* f = report_open_file(destination, default_name, "w");
+  if (!f) return 1;
+  body(f, argument);
+  report_info_file(destination, default_name, label, f);
+  return 0;
+}
+
+const char* last_window_report_path() { return last_window_path.c_str(); }
+const char* last_window_report_header() { return last_window_header.c_str(); }
+
+// -- line printers --------------------------------------------------------------------------
+
+char* describe_object(const term_typ* t, char* kind_text) {
+  if (!t) return nullptr;
+  std::string name, kind;
+  if (const place_typ* c = t->component(); c && c->pname && *c->pname) name = std::string(c->pname) + "-";
+  switch (t->node()) {
+    case METAL:
+      if ((t->flags2 & term_flags2::kPort) && t->pname) name += t->pname, kind += "Port ";
+      kind += "METAL";
+      break;
+    case XYZ:
+    case VIA:
+      if (t->isVirtualMember() && t->pname) name += t->pname, kind += "Virtual ";
+      kind += t->node() == VIA ? "VIA" : "XYZ";
+      break;
+    case AREA:
+      kind += "AREA";
+      break;
+    case PIN:
+    case SMD:
+      if (t->pname) name += t->pname;
+      break;
+    default:
+      kind += " ???";
+      break;
+  }
+  if (kind_text) std::strcpy(kind_text, kind.c_str());
+  char* out = new char[name.size() + 1];
+  std::memcpy(out, name.c_str(), name.size() + 1);
+  return out;
+}
+
+void print_object_line(FILE* stream, const term_typ* t) {
+  if (!stream || !t) return;
+  char kind[64] = "";
+  char* name = describe_object(t, kind);
+  out_fprintf(stream, "%s (%s)", name ? name : "", kind);
+  delete[] name;
+}
+
+namespace {
+const char* layer_name_of(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l && l->name ? l->name : "";
+}
+double uu(int32_t v) {
+  double d;
+  to_user_units_d(v, &d);
+  return d;
+}
+}  // namespace
+
+void print_layer_range(FILE* stream, int first, int last) {
+  if (!stream) return;
+  if (first == 0 || (first == 1 && last == design_layer_count)) {
+    out_fprintf(stream, "signal");
+    return;
+  }
+  for (int l = first; l <= last; ++l) out_fprintf(stream, "%s%s", l > first ? ", " : "", layer_name_of(l));
+}
+
+void print_shape_line(const shape_typ* s, bool with_layer, const char* trailing) {
+  FILE* f = report_file;
+  if (!f || !s) return;
+  if (s->shapeKind() == CIRCLE && s->diameter == 0 && s->objKind() == OBJ_TERM) return;
+  const char* layer_text;
+  if (s->zlo == 1 && s->zhi == design_layer_count) {
+    layer_text = "signal";
+  } else if (s->zlo == 0) {
+    const layer_reference* r = find_layer_reference(s->zhi);
+    layer_text = r && r->name ? r->name : "";
+  } else {
+    layer_text = layer_name_of(s->zlo);
+  }
+  switch (s->shapeKind()) {
+    case PATH:
+      out_fprintf(f, " PATH ");
+      if (with_layer) out_fprintf(f, "%-8s ", layer_text);
+      out_fprintf(f, " %8.4f  %8.4f", uu(s->xpt), uu(s->ypt));
+      out_fprintf(f, " to %8.4f  %8.4f", uu(s->xsize), uu(s->ysize));
+      out_fprintf(f, is_ic_mode() ? " wire width=%8.4f" : " apt width=%8.4f", uu(s->diameter));
+      break;
+    case CIRCLE:
+      out_fprintf(f, " CIRC ");
+      if (with_layer) out_fprintf(f, "%-8s ", layer_text);
+      out_fprintf(f, " %8.4f  %8.4f", uu(s->xpt), uu(s->ypt));
+      out_fprintf(f, " radius=%8.4f", uu(s->diameter / 2));
+      break;
+    case RECTANGLE:
+      out_fprintf(f, " RECT ");
+      if (with_layer) out_fprintf(f, "%-8s ", layer_text);
+      out_fprintf(f, " %8.4f  %8.4f", uu(s->xlo), uu(s->ylo));
+      out_fprintf(f, " to %8.4f  %8.4f", uu(s->xhi), uu(s->yhi));
+      break;
+    default:
+      out_fprintf(f, " AREA shape: %d", s->shapeKind());
+      out_fprintf(f, " %8.4f  %8.4f", uu(s->xlo), uu(s->ylo));
+      out_fprintf(f, " to %8.4f  %8.4f", uu(s->xhi), uu(s->yhi));
+      break;
+  }
+  if (s->connect()) out_fprintf(f, " *connect off*");
+  out_fprintf(f, "%s\n", trailing ? trailing : "");
+}

@@ -1,0 +1,237 @@
+#include "checks/route_reports.h"
+
+#include <cstring>
+#include <string>
+
+#include "checks/check_types.h"
+#include "checks/conflict_check.h"
+#include "checks/report_output.h"
+#include "checks/violation_display.h"
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/summary.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/optimize/optimize_queries.h"
+#include "rules/rules.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/work_files.h"
+
+int report_violation_count = 0;
+
+namespace {
+
+const char* layer_name_of(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l && l->name ? l->name : "";
+}
+
+double uu(int32_t v) {
+  double d;
+  to_user_units_d(v, &d);
+  return d;
+}
+
+void frame_note(FILE* f, const char* note) {
+  std::string stars(std::strlen(note), '*');
+  out_fprintf(f, " %s\n %s\n %s\n", stars.c_str(), note, stars.c_str());
+}
+
+int missing_image_notes = 0;
+
+}  // namespace
+
+// -- violation lines ------------------------------------------------------------------------
+
+void print_violation_net_line(const shape_typ* s) {
+  FILE* f = report_file;
+  if (!f || (s->objKind() != OBJ_WIRE && s->objKind() != OBJ_TERM)) return;
+  const net_typ* n = s->p_object ? s->getNet() : nullptr;
+  if (n && n->name && *n->name) {
+    out_fprintf(f, " Net: %s.  ", n->name);
+    // Stand-in until the nets carry their class memberships: the net's
+    // classes are not known here, so none is listed.
+    out_fprintf(f, "\n");
+  } else {
+    out_fprintf(f, " No Net Name Available.  \n");
+  }
+}
+
+void print_violation_component_line(const shape_typ* s) {
+  FILE* f = report_file;
+  if (!f || s->objKind() != OBJ_COMPONENT || !s->p_object) return;
+  const place_typ* c = s->component();
+  const image_typ* image = c->pimage;
+  if (!image) {
+    if (view_engr && missing_image_notes < 10) {
+      ++missing_image_notes;
+      out_printf("## returning NULL from place_typ::image()\n");
+    }
+    return;
+  }
+  out_fprintf(f, " Component %s, Image %s\n", c->pname ? c->pname : "", image->name ? image->name : "");
+}
+
+void report_jumper_length_total(int count) {
+  report_violation_count += count;
+  if (report_file) out_fprintf(report_file, " Total Jumper Length Violations Detected: %d\n", count);
+}
+
+void report_testpoint_clearance(const shape_typ* a, const shape_typ* b, const char* text, int layer, int32_t minimum) {
+  ++report_violation_count;
+  if (!report_file) return;
+  out_fprintf(report_file, " #%d: Testpoint %s Clearance on Layer %s, Minimum=%s\n", report_violation_count, text,
+              layer_name_of(layer), format_dbu(minimum));
+  for (const shape_typ* s : {a, b}) {
+    print_shape_line(s, false, "");
+    if (s->objKind() == OBJ_TERM) print_violation_net_line(s);
+    else if (s->objKind() == OBJ_COMPONENT) print_violation_component_line(s);
+  }
+}
+
+void report_clearance_violation(const shape_typ* a, const shape_typ* b, int number, bool crossover, int layer,
+                                int32_t minimum) {
+  if (!report_file) return;
+  ++report_violation_count;
+  if (crossover) out_fprintf(report_file, " #%d: Crossover on Layer %s \n", number, layer_name_of(layer));
+  else out_fprintf(report_file, " #%d: Clearance on Layer %s Minimum=%8.4f\n", number, layer_name_of(layer), uu(minimum));
+  for (const shape_typ* s : {a, b}) {
+    print_shape_line(s, false, "");
+    print_violation_net_line(s);
+  }
+}
+
+void report_reentrant_violation(const shape_typ* a, const shape_typ* b, int number) {
+  if (!report_file) return;
+  out_fprintf(report_file, " #%d: Re-entrant path violation on Layer %s\n", number, layer_name_of(a->zlo));
+  for (const shape_typ* s : {a, b}) {
+    print_shape_line(s, false, "");
+    print_violation_net_line(s);
+  }
+}
+
+// -- the reports ----------------------------------------------------------------------------
+
+// Stand-in until the nets carry port texts: no net has any.
+int report_port(const char* destination, void* argument) {
+  return write_report(destination, argument, report_port, "port.tmp", "Port Texting", "$/port.rpt", "Port",
+                      [](FILE* f, void*) {
+                        out_fprintf(f, "\n == Port Texting Information ==========================\n");
+                        frame_note(f, "** No Port Texting Defined **");
+                      });
+}
+
+int report_ioport(const char* destination, void* argument) {
+  return write_report(destination, argument, report_ioport, "ioport.tmp", "IO Port", "$/ioport.rpt", "IO Port",
+                      [](FILE* f, void*) {
+                        out_fprintf(f, " == IO Port Information ==========================\n");
+                        bool any = false;
+                        for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+                          bool first = true;
+                          for (term_typ* t = n->first_term; t; t = t->pterm) {
+                            if (!(t->flags2 & term_flags2::kPort)) continue;
+                            if (first) out_fprintf(f, " Net= %s:\n", n->name ? n->name : "");
+                            first = false;
+                            any = true;
+                            out_fprintf(f, "   Port id= %-25s", t->pname ? t->pname : "");
+                            out_fprintf(f, "Location= %10.4f %10.4f\t", uu(t->x), uu(t->y));
+                            out_fprintf(f, "Type= normal\t");
+                            out_fprintf(f, t->fixed() ? "Place Type= locked\n" : "Place Type= unlocked\n");
+                          }
+                          if (!first) out_fprintf(f, "\n");
+                        }
+                        if (!any) frame_note(f, "** No IO Port Defined **");
+                      });
+}
+
+// Stand-in until global routing keeps conduits and blocked pins: the
+// design has none.
+int report_conduit(const char* destination, void* argument) {
+  return write_report(destination, argument, report_conduit, "conduit.tmp", "Conduit", "$/conduit.rpt", "Conduit",
+                      [](FILE* f, void*) {
+                        out_fprintf(f, "\n == Conduit Track Information ==========================\n");
+                        frame_note(f, "** No Conduit Defined **");
+                      });
+}
+
+int report_gr_blk_pin(const char* destination, void* argument) {
+  return write_report(destination, argument, report_gr_blk_pin, "gr_blk_pin.tmp", "Groute Blocked Pins",
+                      "$/gr_blk_pin.rpt", "Groute Blocked Pins",
+                      [](FILE* f, void*) { frame_note(f, "** No Groute Blocked Pins **"); });
+}
+
+int report_groute_layer_direction(const char* destination, void* argument) {
+  return write_report(destination, argument, report_groute_layer_direction, "groute_layer_direction.tmp",
+                      "Groute Layer Direction", "$/groute_layer_direction.rpt", "Groute Layer Direction",
+                      [](FILE* f, void*) {
+                        out_fprintf(f, "\n == Groute Layer Direction Information ==========================\n");
+                        frame_note(f, "** No Conduit Defined **");
+                      });
+}
+
+int report_groute_failure(const char* destination, void* argument) {
+  return write_report(destination, argument, report_groute_failure, "groute_failure.tmp", "Groute Failures",
+                      "$/groute_failure.rpt", "Groute Failures",
+                      [](FILE* f, void*) { out_fprintf(f, " == Groute Failure Information ==\n"); });
+}
+
+int report_groute_length(const char* destination, void* argument) {
+  return write_report(destination, argument, report_groute_length, "groute_length.tmp", "Groute Length",
+                      "$/groute_length.rpt", "Groute Length", [](FILE* f, void*) {
+                        out_fprintf(f, " == Groute Estimated Length Information ==========================\n");
+                      });
+}
+
+int report_conflict(const char* destination, void* argument) {
+  if (pause_mode) {
+    emit_message("NoReportPauseMode", "conflicts");
+    return 0;
+  }
+  if (report_to_window(destination)) return report_begin("conflict.tmp", "Conflict", report_conflict, argument);
+  conflict_report_options defaults;
+  const auto* options = argument ? static_cast<const conflict_report_options*>(argument) : &defaults;
+  FILE* f = report_open_file(destination, "$/conflict.rpt", "w");
+  if (!f) return 1;
+  // Stand-in until the placement checks write their conflict report: the
+  // placement kinds add nothing to the file.
+  if (options->routing) {
+    out_fprintf(f, "== Routing Conflict Report ============================ \n");
+    report_file = f;
+    out_fprintf(f, "======================================================\n");
+    report_violation_count = 0;
+    set_rules_for_wire(nullptr);
+    recheck_all_conflicts(1);
+    report_file = f;
+    if (report_violation_count == 0) out_fprintf(f, "No Routing Conflicts Detected\n");
+    out_fprintf(f, "======================================================\n");
+  }
+  report_info_file(destination, "$/conflict.rpt", "Conflict", f);
+  return 0;
+}
+
+int report_corners(const char* destination, void* argument) {
+  return write_report(destination, argument, report_corners, "corners.tmp", "Corner", "$/corners.rpt", "Corners",
+                      [](FILE* f, void*) {
+                        long c135 = 0, c90 = 0, arcs = 0, other = 0;
+                        count_wire_corners(&c135, &c90, &arcs, &other);
+                        out_fprintf(f, "== Wire Cornering Report ==========================\n\n");
+                        out_fprintf(f, "   90 Degree = %7ld\n", c90);
+                        out_fprintf(f, "  135 Degree = %7ld\n", c135);
+                        out_fprintf(f, "         Arc = %7ld\n", arcs);
+                        out_fprintf(f, " Other Angle = %7ld\n", other);
+                        out_fprintf(f, "               -------\n");
+                        out_fprintf(f, "       Total = %7ld\n\n", c90 + c135 + arcs + other);
+                        out_fprintf(f, "===================================================\n");
+                      });
+}
+
+int report_histgram(const char* destination, void* argument) {
+  return write_report(destination, argument, report_histgram, "histgram.tmp", "Histogram", "$/histgram.rpt",
+                      "Histogram", [](FILE* f, void*) { print_demand_histogram(f); });
+}

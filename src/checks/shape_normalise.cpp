@@ -1,0 +1,401 @@
+// The forms in which the pair test sees its shapes: square-ended paths as
+// rectangles, odd-angle diagonals as all-angle paths, quarter arcs as arcs,
+// component outlines grown by the clearance, wire ends trimmed away inside
+// the pads they join; and the IC diffusion tests of gates and contacts.
+#include <algorithm>
+
+#include "checks/check_settings.h"
+#include "checks/check_state.h"
+#include "checks/checks.h"
+#include "checks/conflict_check.h"
+#include "checks/conflict_pair.h"
+#include "database/component.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape_pair.h"
+#include "geometry/zone.h"
+#include "route/optimize/optimize_queries.h"
+#include "route/push/push_state.h"
+#include "runtime/assertions.h"
+
+shape_typ& normalise_scratch(int index) {
+  static shape_typ* s = new shape_typ[2];
+  return s[index ? 1 : 0];
+}
+
+namespace {
+
+bool is_diffusion_layer(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l && (l->function == LAYER_FN_N_DIFFUSION || l->function == LAYER_FN_P_DIFFUSION);
+}
+
+bool is_poly_layer(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l && l->function == LAYER_FN_POLYSILICON;
+}
+
+bool diffusion_shape(const shape_typ* s) { return s->zlo == s->zhi && is_diffusion_layer(s->zlo); }
+
+bool contact_flag(const term_typ* t) { return t && t->contact != 0; }
+
+void path_to_rect_in_place(shape_typ& r) {
+  r.setDiameter(0);
+  r.setShapeKind(RECTANGLE);
+  r.setCentreFromBox();
+}
+
+}  // namespace
+
+box_typ gap_box(const box_typ& a, const box_typ& b) {
+  const int32_t x1 = std::max(a.xlo, b.xlo), x2 = std::min(a.xhi, b.xhi);
+  const int32_t y1 = std::max(a.ylo, b.ylo), y2 = std::min(a.yhi, b.yhi);
+  return box_typ(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
+shape_typ* path_to_rect(shape_typ* s, int index) {
+  if (s->shapeKind() != PATH || s->dir() > DIR_W) return s;
+  shape_typ& r = normalise_scratch(index);
+  r = *s;
+  path_to_rect_in_place(r);
+  return &r;
+}
+
+shape_typ* normalise_diagonal(shape_typ* s, int index) {
+  if (s->shapeKind() != PATH) return s;
+  const int d = s->dir();
+  if (d >= DIR_ARC_UR && d <= DIR_ARC_UL) {
+    shape_typ& r = normalise_scratch(index);
+    r = *s;
+    r.setShapeKind(ARC);
+    return &r;
+  }
+  if (d >= DIR_NE && d <= DIR_NW && s->xmax() - s->xmin() != s->ymax() - s->ymin()) {
+    shape_typ& r = normalise_scratch(index);
+    r = *s;
+    r.setDir(DIR_ALL_ANGLE);
+    return &r;
+  }
+  return s;
+}
+
+const shape_typ* normalise_for_test(const shape_typ* s, int index) {
+  shape_typ* m = const_cast<shape_typ*>(s);
+  if (m->shapeKind() != PATH) return m;
+  if (ic_mode_or_shape_flag(m)) m = path_to_rect(m, index);
+  if (m->shapeKind() == PATH && m->dir() > DIR_W) m = normalise_diagonal(m, index);
+  return m;
+}
+
+shape_typ* component_outline_shape(shape_typ* s, int32_t* c, int index, bool orthogonal) {
+  shape_typ& r = normalise_scratch(index);
+  r = *s;
+  const int32_t clearance = *c;
+  *c = 0;
+  const int d = s->dir();
+  if (d <= DIR_W && orthogonal) {
+    r.setDiameter(0);
+    r.set(s->xmin(), s->ymin(), s->xmax(), s->ymax());
+    r.setShapeKind(RECTANGLE);
+    r.setDir(DIR_N);
+    if (d == DIR_E || d == DIR_W) r.ylo -= clearance, r.yhi += clearance;
+    else if (d == DIR_N || d == DIR_S) r.xlo -= clearance, r.xhi += clearance;
+    r.setCentreFromBox();
+    return &r;
+  }
+  if (d >= DIR_N && d <= DIR_NW) {
+    r.setDiameter(2 * clearance);
+    int32_t x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
+    auto toward = [clearance](int32_t& from, int32_t to) { from += from < to ? clearance : -clearance; };
+    if (d != DIR_E && d != DIR_W) toward(y1, y2), toward(y2, s->ypt);
+    if (d != DIR_N && d != DIR_S) toward(x1, x2), toward(x2, s->xpt);
+    r.setPoints(x1, y1, x2, y2);
+    if (r.dir() != d) {
+      const int32_t mx = static_cast<int32_t>((static_cast<int64_t>(s->xpt) + s->xsize) / 2);
+      const int32_t my = static_cast<int32_t>((static_cast<int64_t>(s->ypt) + s->ysize) / 2);
+      if (d == DIR_N || d == DIR_S) r.setBothPoints(s->xpt, my, s->xpt, my);
+      else if (d == DIR_E || d == DIR_W) r.setBothPoints(mx, s->ypt, mx, s->ypt);
+      else r.setBothPoints(mx, my, mx, my);
+      r.setDir(d);
+      r.updateBox();
+    }
+    return &r;
+  }
+  r.setDiameter(0);
+  *c = clearance;
+  return &r;
+}
+
+namespace {
+
+void trim_by_terminal(shape_typ* copy, const term_typ* t) {
+  if (check_type_on(check_bit::kTrimByAllPinShapes)) trim_path_by_pin_shapes(copy, t);
+  else trim_path_at_pad(copy, t);
+}
+
+bool trimmable_wire_shape(const shape_typ* w) {
+  if (w->objKind() != OBJ_WIRE || !w->wire()) return false;
+  if (w->shapeKind() == PATH && w->dir() > DIR_ARC_UR - 1) return false;
+  const wire_typ* wire = w->wire();
+  return wire->shape && wire->termFrom() && wire->termTo();
+}
+
+// Step 4 of the trim: the part of the wire that faced the other shape lay
+// inside the pad.
+void delete_when_facing_part_trimmed(shape_typ* copy, const shape_typ* s, const shape_typ* o) {
+  const box_typ& r = o->objKind() == OBJ_KEEPOUT ? static_cast<const box_typ&>(*copy) : static_cast<const box_typ&>(*s);
+  if ((o->xhi <= r.xlo && s->xlo < copy->xlo) || (o->xlo >= r.xhi && copy->xhi < s->xhi) ||
+      (o->yhi <= r.ylo && s->ylo < copy->ylo) || (o->ylo >= r.yhi && copy->yhi < s->yhi))
+    copy->setShapeKind(DELETED_SHAPE);
+}
+
+}  // namespace
+
+shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int index) {
+  if (!trimmable_wire_shape(w)) return w;
+  if (!s) s = w;
+  const wire_typ* wire = w->wire();
+  shape_typ& copy = normalise_scratch(index);
+  if (&copy != w) copy = *w;
+  const shape_typ* first = wire->shape;
+  const shape_typ* last = wire->lastShape();
+  bool second_last = s->next && s->next == last;
+  if (s == first || (first && s == first->next)) {
+    trim_by_terminal(&copy, wire->termFrom());
+    if (copy.isDeleted()) return &copy;
+  }
+  if (s == last || second_last) {
+    trim_by_terminal(&copy, wire->termTo());
+    if (copy.isDeleted()) return &copy;
+  }
+  delete_when_facing_part_trimmed(&copy, s, o);
+  return &copy;
+}
+
+bool adjust_pair_shapes(shape_typ** a, shape_typ** b, shape_typ** a0, shape_typ** b0, int32_t* c, bool* adjusted) {
+  // The shapes as stored: the trim finds a shape's place in its wire by them.
+  shape_typ* const stored_a = *a;
+  shape_typ* const stored_b = *b;
+  if ((*a)->objKind() == OBJ_COMPONENT && (*b)->objKind() == OBJ_COMPONENT && *c != 0) {
+    int32_t ca = *c, cb = *c;
+    if ((*a)->shapeKind() == PATH) *a = component_outline_shape(*a, &ca, 0, (*a)->dir() <= DIR_W);
+    if ((*b)->shapeKind() == PATH && (((*a)->dir() > DIR_W) != ((*b)->dir() > DIR_W)))
+      *b = component_outline_shape(*b, &cb, 1, (*b)->dir() <= DIR_W);
+    *c = std::min(ca, cb);
+    *adjusted = true;
+  }
+  if (is_ic_mode() || (*a)->squareAperture()) {
+    *a0 = *a;
+    *a = path_to_rect(*a, 0);
+  }
+  if (is_ic_mode() || (*b)->squareAperture()) {
+    *b0 = *b;
+    *b = path_to_rect(*b, 1);
+  }
+  if ((*a)->shapeKind() == PATH && (*a)->dir() > DIR_W) *a = normalise_diagonal(*a, 0);
+  if ((*b)->shapeKind() == PATH && (*b)->dir() > DIR_W) *b = normalise_diagonal(*b, 1);
+  if (!design_check_settings.checking_trim_by_pin) return false;
+  if ((*a)->shapeKind() == PATH || (*a)->shapeKind() == RECTANGLE) {
+    shape_typ* t = trim_end_at_pad(*a, stored_a, *b, 0);
+    if (t != *a) {
+      *a = t;
+      *adjusted = true;
+      if (t->isDeleted()) return true;
+    }
+  }
+  if ((*b)->shapeKind() == PATH || (*b)->shapeKind() == RECTANGLE) {
+    shape_typ* t = trim_end_at_pad(*b, stored_b, *a, 1);
+    if (t != *b) {
+      *b = t;
+      *adjusted = true;
+      if (t->isDeleted()) return true;
+    }
+  }
+  return false;
+}
+
+void square_path_ends(shape_typ& w) {
+  if (w.shapeKind() == PATH && w.dir() <= DIR_W) path_to_rect_in_place(w);
+}
+
+void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o) {
+  if (!trimmable_wire_shape(&w)) return;
+  const wire_typ* wire = w.wire();
+  const net_typ* net = wire->termFrom() ? wire->termFrom()->net() : nullptr;
+  for (int layer = std::max<int>(w.zlo, 1); layer <= w.zhi && !w.isDeleted(); ++layer) {
+    ZoneSearch* z = zone_search_box(w.xlo, w.ylo, w.xhi, w.yhi, layer, 0, OBJ_TERM);
+    while (shape_typ* t = zone_search_next(z)) {
+      if (t->isFixedTermShape() || t->isDeleted() || !t->p_object) continue;
+      const term_typ* term = t->term();
+      if (term->node() == XYZ || term->net() != net) continue;
+      trim_path_at_pad(&w, term);
+      if (w.isDeleted()) break;
+    }
+    z->release();
+  }
+  if (!w.isDeleted()) delete_when_facing_part_trimmed(&w, s, o);
+}
+
+bool ConflictPair::prepareWorkingShapes() {
+  a.working = *a.shape;
+  b.working = *b.shape;
+  square_path_ends(a.working);
+  square_path_ends(b.working);
+  if (design_check_settings.checking_trim_by_pin) {
+    if (a.shape->shapeKind() == PATH) trim_wire_by_pads(a.working, a.shape, &b.working);
+    if (b.shape->shapeKind() == PATH) trim_wire_by_pads(b.working, b.shape, &a.working);
+    if (a.working.isDeleted() || b.working.isDeleted()) return false;
+  }
+  return true;
+}
+
+// -- IC diffusion ---------------------------------------------------------------------------
+
+bool gate_edge_covered(const box_typ& box, int l1, int l2, const place_typ* device) {
+  bool covered = false;
+  for (int l = std::min(l1, l2); l <= std::max(l1, l2) && !covered; ++l) {
+    ZoneSearch* z = zone_search_box(box.xlo, box.ylo, box.xhi, box.yhi, l, 0, 0);
+    while (shape_typ* s = zone_search_next(z)) {
+      if (s->fixed() || s->isDeleted()) continue;
+      if (s->objKind() != OBJ_TERM && s->objKind() != OBJ_KEEPOUT) continue;
+      if (!((s->zlo <= l1 && l1 <= s->zhi) || (s->zlo <= l2 && l2 <= s->zhi))) continue;
+      const term_typ* t = s->term();
+      if (!t || t->component() != device) continue;
+      if (s->xlo <= box.xlo && s->ylo <= box.ylo && box.xhi <= s->xhi && box.yhi <= s->yhi) {
+        covered = true;
+        break;
+      }
+    }
+    z->release();
+  }
+  return covered;
+}
+
+bool poly_keepout_in_diffusion(const shape_typ* k) {
+  const term_typ* t = k->term();
+  if (!t) {
+    report_expected_not_true("zor_check", 0, "pterm == NULL");
+    return false;
+  }
+  if (t->component() || !(is_poly_layer(t->zlo) || is_poly_layer(t->zhi))) return false;
+  for (int l = design_layer_count; l >= 1; --l) {
+    if (!is_diffusion_layer(l)) continue;
+    bool found = false;
+    ZoneSearch* z = zone_search_box(k->xlo, k->ylo, k->xhi, k->yhi, l, 0, OBJ_BEND_KEEPOUT);
+    while (shape_typ* s = zone_search_next(z))
+      if (diffusion_shape(s) && s->xlo < k->xlo && s->ylo < k->ylo && k->xhi < s->xhi && k->yhi < s->yhi) {
+        found = true;
+        break;
+      }
+    z->release();
+    if (found) return true;
+  }
+  return false;
+}
+
+bool diffusion_pair_test(shape_typ* a, shape_typ* b, int layer, bool* allowed, const box_typ* box) {
+  if (diffusion_shape(b)) std::swap(a, b);
+  if (!diffusion_shape(a)) {
+    report_expected_not_true("zor_check", 0, "!diffusion_shape(spb)");
+    return false;
+  }
+  if ((b->objKind() != OBJ_TERM && b->objKind() != OBJ_KEEPOUT) || !b->term()) return false;
+  const term_typ* t = b->term();
+  if (!contact_flag(t) && !device_gate_terminal(t) && !(b->objKind() == OBJ_KEEPOUT && poly_keepout_in_diffusion(b)))
+    return false;
+  if (!is_diffusion_layer(layer)) layer = a->zlo;
+  if (layer < a->zlo || layer > a->zhi) return false;
+  const place_typ* device = t->component();
+  if (!device) return false;
+  if (a->isFixedTermShape() || b->isFixedTermShape()) {
+    *allowed = true;
+    return true;
+  }
+  if (box) {
+    *allowed = gate_edge_covered(*box, b->zlo, layer, device);
+    return true;
+  }
+  const box_typ x = gap_box(*a, *b);
+  if (b->xlo < a->xhi && a->xlo < b->xhi && b->ylo < a->yhi && a->ylo < b->yhi) {
+    *allowed = false;
+    const bool fa = a->fixed(), fb = b->fixed();
+    a->setFixed(true);
+    b->setFixed(true);
+    bool ok = true;
+    if (b->xlo > a->xlo && b->xlo < a->xhi)
+      ok = gate_edge_covered(box_typ(b->xlo, x.ylo, b->xlo, x.yhi), b->zlo, layer, device);
+    if (ok && b->xhi > a->xlo && b->xhi < a->xhi)
+      ok = gate_edge_covered(box_typ(b->xhi, x.ylo, b->xhi, x.yhi), b->zlo, layer, device);
+    if (ok && b->ylo > a->ylo && b->ylo < a->yhi)
+      ok = gate_edge_covered(box_typ(x.xlo, b->ylo, x.xhi, b->ylo), b->zlo, layer, device);
+    if (ok && b->yhi > a->ylo && b->yhi < a->yhi)
+      ok = gate_edge_covered(box_typ(x.xlo, b->yhi, x.xhi, b->yhi), b->zlo, layer, device);
+    *allowed = ok;
+    a->setFixed(fa);
+    b->setFixed(fb);
+    return true;
+  }
+  *allowed = gate_edge_covered(x, b->zlo, layer, device);
+  return true;
+}
+
+bool diffusion_contact_overlap(const shape_typ* a, const shape_typ* b) {
+  if (a->zlo != a->zhi) return false;
+  const box_typ x = gap_box(*a, *b);
+  bool found = false;
+  ZoneSearch* z = zone_search_box(x.xlo, x.ylo, x.xhi, x.yhi, a->zlo, 0, OBJ_TERM);
+  while (shape_typ* s = zone_search_next(z))
+    if (s->p_object && contact_flag(s->term())) {
+      found = true;
+      break;
+    }
+  z->release();
+  return found;
+}
+
+bool ConflictPair::diffusionAllows() {
+  if (a.working.shapeKind() == PATH && b.working.shapeKind() == PATH && shapes_touch(&a.working, &b.working, false)) {
+    check_state.crossover_found = true;
+    return true;
+  }
+  if (a.shape->shapeKind() != PATH && b.shape->shapeKind() != PATH) {
+    bool allowed = false;
+    if (diffusion_pair_test(a.shape, b.shape, layer_a, &allowed, nullptr)) return !allowed;
+  }
+  if (!diffusion_shape(&a.working) || !diffusion_shape(&b.working)) return true;
+  return !diffusion_contact_overlap(&a.working, &b.working);
+}
+
+int32_t diffusion_clearance(const shape_typ* a, const shape_typ* b, int dir) {
+  if (dir < DIR_N || dir > DIR_W) {
+    report_expected_not_true("zor_check", 0, "!IsOrtho(dir)");
+    return -1;
+  }
+  if (a->objKind() != OBJ_TERM || b->objKind() != OBJ_TERM || a->zlo != a->zhi || b->zlo != b->zhi) return -1;
+  if (diffusion_shape(a) && diffusion_shape(b)) return diffusion_contact_overlap(a, b) ? 0 : -1;
+  return -1;
+}
+
+bool terminals_touch(term_typ* a, term_typ* b) {
+  int32_t saved[2] = {0, 0};
+  term_typ* terms[2] = {a, b};
+  for (int i = 0; i < 2; ++i)
+    if (terms[i]->node() == XYZ && terms[i]->shape && terms[i]->shape->diameter) {
+      saved[i] = terms[i]->shape->diameter;
+      terms[i]->shape->diameter = 0;
+    }
+  bool touch = false;
+  for (const shape_typ* sa = a->shape; sa && !touch; sa = sa->next) {
+    if (is_ic_mode() && sa->zlo == sa->zhi) {
+      const layer_typ* l = layer_record(sa->zlo);
+      if (l && l->function == LAYER_FN_CUT) continue;
+    }
+    for (const shape_typ* sb = b->shape; sb && !touch; sb = sb->next)
+      if (sa->zlo <= sb->zhi && sb->zlo <= sa->zhi) touch = shapes_within_clearance(sa, sb, 1);
+  }
+  for (int i = 0; i < 2; ++i)
+    if (saved[i]) terms[i]->shape->diameter = saved[i];
+  return touch;
+}

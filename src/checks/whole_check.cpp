@@ -1,0 +1,461 @@
+// The whole-design conflict check: every routed object against everything
+// near it, the design's conflict markers replaced, the conflicts counted
+// into the current routing pass, and the other checks that the check types
+// select; the same for an area after an edit, and the check of the wiring
+// polygons.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "checks/check_settings.h"
+#include "checks/check_state.h"
+#include "checks/checks.h"
+#include "checks/conflict_check.h"
+#include "checks/conflict_markers.h"
+#include "checks/conflict_pair.h"
+#include "checks/crosstalk.h"
+#include "checks/ic_rules.h"
+#include "checks/pair_checks.h"
+#include "checks/reentrant_check.h"
+#include "checks/route_reports.h"
+#include "checks/testpoint_check.h"
+#include "checks/violation_display.h"
+#include "database/design.h"
+#include "database/jumper.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/summary.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/design_zoning.h"
+#include "geometry/zone.h"
+#include "ic/pinopt/antenna_check.h"
+#include "route/cleanup/net_wiring.h"
+#include "route/fanout/wire_grid.h"
+#include "route/control/router_state.h"
+#include "rules/rules.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/variables.h"
+#include "shell/do_files.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+
+int conflict_cross_total = 0;
+int conflict_clear_total = 0;
+bool checking_off = false;
+
+namespace {
+
+int jumper_violations = 0;
+
+bool jumper_layer(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l && (l->kind_flags & layer_kind_bits::kJumper);
+}
+
+bool blind_or_buried_via(const shape_typ* s) {
+  if (s->objKind() != OBJ_TERM || !s->p_object) return false;
+  const term_typ* t = s->term();
+  return t->isVia() && (t->zlo > 1 || t->zhi < design_layer_count);
+}
+
+int gap_layer_depth() { return pcb_rule.gap_layer_depth < 0 ? design_layer_count : pcb_rule.gap_layer_depth; }
+
+// Lets the user interface stay responsive during a long walk.
+void flush_gui() { process_pending_events(); }
+
+void print_dbu_point(int32_t x, int32_t y, const char* trailing) {
+  double ux, uy;
+  to_user_units_d(x, &ux);
+  to_user_units_d(y, &uy);
+  out_printf("x%7.4f y%7.4f %s", ux, uy, trailing);
+}
+
+route_pass_record& pass_stats() {
+  if (current_pass_record) return *current_pass_record;
+  static route_pass_record standing;
+  return standing;
+}
+
+// The counts one walk produces.
+struct walk_counts {
+  int conflicts = 0;
+  int crossovers = 0;
+  int polygons = 0;
+  int testpoint_hits = 0;
+};
+
+// The candidates of one walked shape and their markers.
+void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check, walk_counts& n) {
+  if (s->shapeKind() == PATH) note_all_angle_path(s);
+  if (s->objKind() == OBJ_WIRE && jumper_layer(layer) && check_jumper_length(s)) {
+    ++n.conflicts;
+    ++jumper_violations;
+    add_conflict_marker(s, s, layer, false, 0);
+  }
+  const int32_t halo = conflict_search_box(s);
+  int first = layer, last = layer;
+  if (whole && !polygon_check && pcb_rule.buried_via_gap >= 0 && blind_or_buried_via(s)) {
+    first = std::max(1, layer - gap_layer_depth());
+    last = std::min(design_layer_count, layer + gap_layer_depth());
+  }
+  // The candidates are gathered before they are tested: a test may search
+  // the index itself.
+  std::vector<shape_typ*> candidates;
+  ZoneSearch* z = zone_search_begin(
+      static_cast<int32_t>(std::max<int64_t>(INT32_MIN, static_cast<int64_t>(s->xlo) - halo)),
+      static_cast<int32_t>(std::max<int64_t>(INT32_MIN, static_cast<int64_t>(s->ylo) - halo)),
+      static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(s->xhi) + halo)),
+      static_cast<int32_t>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(s->yhi) + halo)), first, last, 2, 0,
+      true, route_zone_index());
+  z->markSeen(s);
+  while (shape_typ* c = zone_search_next(z)) candidates.push_back(c);
+  z->release();
+  for (shape_typ* c : candidates) {
+    check_state.crossover_found = false;
+    bool marked = false;
+    if (polygon_check) {
+      if (!is_polygon_pair(s, c) || !wires_conflict_polygon(s, c, layer, layer)) continue;
+      marked = add_polygon_conflict_marker(s, c, layer, check_state.crossover_found, 0);
+    } else {
+      if (!wires_conflict(s, c, layer, layer)) continue;
+      if (whole && is_polygon_pair(s, c)) continue;
+      marked = add_conflict_marker(s, c, layer, check_state.crossover_found, 0);
+    }
+    if (marked) {
+      if (whole && conflict_involves_polygon(s, c)) {
+        ++n.polygons;
+      } else {
+        ++n.conflicts;
+        if (check_state.crossover_found) ++n.crossovers;
+      }
+    }
+    count_shape_conflict(s, check_state.crossover_found);
+    count_shape_conflict(c, check_state.crossover_found);
+    if (check_state.report)
+      report_clearance_violation(s, c, n.conflicts + n.polygons, check_state.crossover_found, layer, check_clearance());
+  }
+}
+
+bool walk_skips(const shape_typ* s, bool whole) {
+  if (s->isFixedTermShape()) return true;
+  const int k = s->objKind();
+  if (k == OBJ_PENALTY) return true;
+  return whole && (k == OBJ_REGION || k == OBJ_NO_RULES || k == OBJ_ELONGATE_KEEPOUT_2);
+}
+
+// Walks every shape of the layers over the box.  The walk stamps each shape
+// it hands out, and the candidate searches pass over stamped shapes, so a
+// pair is tested once, from the shape walked first.
+void walk_layers(const box_typ& box, int first, int last, bool whole, bool polygon_check, walk_counts& n) {
+  int walked = 0;
+  for (int l = first; l <= last; ++l) {
+    if (!interlayer_rules_flag) next_visit_stamp(1);
+    ZoneSearch* z = zone_search_begin(box.xlo, box.ylo, box.xhi, box.yhi, l, l, 3, 0, false, route_zone_index());
+    while (shape_typ* s = zone_search_next(z)) {
+      if (walk_skips(s, whole)) continue;
+      if (!whole && s->objKind() == OBJ_TERM && s->p_object && term_is_testpoint(s->term())) ++n.testpoint_hits;
+      check_walked_shape(s, l, whole, polygon_check, n);
+      if (++walked % 1000 == 0) flush_gui();
+    }
+    z->release();
+  }
+}
+
+box_typ whole_design_box() { return box_typ(design_bounds.xlo, design_bounds.ylo, design_bounds.xhi, design_bounds.yhi); }
+
+// Gives the shapes of the running chain to the undo records.
+void running_chain_to_undo() {
+  if (!ZORUndo_recording_active || !running_markers_head()) return;
+  irtu_ResetShapePtr(&running_markers_head()->shape);
+}
+
+}  // namespace
+
+void check_all_conflicts(int report) {
+  if (checking_off) return;
+  // Stand-in until the routing data are prepared after a load: what the
+  // read left out of the zone index is zoned before the walk.
+  zone_first_use();
+  zone_unzoned_net_shapes();
+  check_state.whole_check_in_progress = true;
+  const bool silent = report < 0;
+  if (silent) report = 0;
+  remove_all_conflict_markers();
+  route_pass_record& stats = pass_stats();
+  if (check_type_on(check_bit::kClearance)) {
+    set_check_mode(report > 0, 0, true, false);
+    check_state.whole_check_running = true;
+    set_check_clearance(design_largest_clearance());
+    const box_typ box = whole_design_box();
+    zone_search_all_indexes(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
+    int incorrect = 0, well = 0, mask_edge = 0, weak = 0;
+    if (check_state.incorrect_connections) incorrect = count_incorrect_connections(box.xlo, box.ylo, box.xhi, box.yhi);
+    if (ic_well_rules_active()) well = well_rule_check_area(box.xlo, box.ylo, box.xhi, box.yhi);
+    if (interlayer_rules_flag) next_visit_stamp(1);
+    jumper_violations = 0;
+    walk_counts n;
+    walk_layers(box, 1, design_layer_count, true, false, n);
+    if (check_state.report && jumper_violations) report_jumper_length_total(jumper_violations);
+    const int testpoints = testpoint_spacing_check(true, check_state.report);
+    adopt_running_markers();
+    running_chain_to_undo();
+    stats.crossovers = n.crossovers;
+    stats.clearances = (n.conflicts - n.crossovers) + incorrect + well + mask_edge + testpoints + weak;
+    stats.polygon_conflicts = n.polygons;
+    conflict_cross_total = stats.crossovers;
+    conflict_clear_total = stats.clearances;
+  } else {
+    // The markers are gone: no clearance conflict is known, and the totals
+    // of an earlier check must not be reported as this one's.
+    stats.crossovers = stats.clearances = stats.polygon_conflicts = 0;
+    conflict_cross_total = conflict_clear_total = 0;
+  }
+  stats.crosstalk = check_type_on(check_bit::kCrosstalk) ? check_all_crosstalk(nullptr, false) : 0;
+  stats.length_violations =
+      check_type_on(check_bit::kLength) || check_type_on(check_bit::kStub) ? length_stub_check() : 0;
+  int reentrant = 0;
+  if (check_type_on(check_bit::kReentrantPath)) reentrant = check_reentrant_paths(check_state.report);
+  stats.reentrant = reentrant;
+  conflict_clear_total += reentrant;
+  stats.clearances = conflict_clear_total;
+  const int polygons = check_type_on(check_bit::kClearance) ? stats.polygon_conflicts : 0;
+  const int total = stats.length_violations + stats.crosstalk + conflict_clear_total + conflict_cross_total + polygons;
+  if (!silent && (check_type_on(check_bit::kClearance) || check_type_on(check_bit::kLength) ||
+                  check_type_on(check_bit::kCrosstalk)))
+    emit_message("miscInfoAgain", format_int(total), format_int(conflict_cross_total), format_int(conflict_clear_total),
+                 format_int(stats.crosstalk), format_int(stats.length_violations), format_int(polygons));
+  if (check_type_on(check_bit::kReentrantPath)) emit_message("dispReentrantVio", format_int(reentrant));
+  if (check_type_on(check_bit::kAntennaRule)) antenna_rule_check(!silent);
+  if (check_type_on(check_bit::kEndCap)) end_cap_check(!silent);
+  compute_summary();
+  gui_set_variable("conflict_count_valid", "on", nullptr, 2);
+  check_state.whole_check_in_progress = false;
+  check_state.whole_check_running = false;
+  gui_set_variable_int("conflict_wire", total);
+  flush_gui();
+  if (!router_in_pass) post_check_net_pass();
+}
+
+void check_area_conflicts(int report, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer) {
+  if (checking_off) return;
+  check_state.whole_check_in_progress = true;
+  const bool silent = report < 0;
+  if (silent) report = 0;
+  const int first = layer >= 1 && layer <= design_layer_count ? layer : 1;
+  const int last = layer >= 1 && layer <= design_layer_count ? layer : design_layer_count;
+  remove_markers_in_area(xlo, ylo, xhi, yhi, first, last);
+  if (check_type_on(check_bit::kAntennaRule)) antenna_area_prepare(xlo, ylo, xhi, yhi);
+  clear_conflict_marker_list();
+  set_check_mode(report > 0, 0, true, false);
+  set_check_clearance(design_largest_clearance());
+  zone_search_all_indexes(xlo, ylo, xhi, yhi, first, last);
+  int well = 0, incorrect = 0;
+  if (ic_well_rules_active()) well = well_rule_check_area(xlo, ylo, xhi, yhi);
+  if (check_state.incorrect_connections) incorrect = count_incorrect_connections(xlo, ylo, xhi, yhi);
+  if (interlayer_rules_flag) next_visit_stamp(1);
+  jumper_violations = 0;
+  walk_counts n;
+  walk_layers(box_typ(xlo, ylo, xhi, yhi), first, last, false, false, n);
+  if (check_type_on(check_bit::kAntennaRule)) antenna_area_check(!silent, xlo, ylo, xhi, yhi);
+  if (check_type_on(check_bit::kEndCap)) end_cap_check_area(!silent, xlo, ylo, xhi, yhi);
+  if (n.testpoint_hits) testpoint_spacing_check(true, check_state.report);
+  if (check_state.report && jumper_violations) report_jumper_length_total(jumper_violations);
+  running_chain_to_undo();
+  prepend_running_markers();
+  check_state.whole_check_in_progress = false;
+  if (silent) return;
+  route_pass_record& stats = pass_stats();
+  stats.crossovers = n.crossovers;
+  stats.clearances = (incorrect - n.crossovers) + n.conflicts + well;
+  stats.polygon_conflicts = stats.crosstalk = stats.length_violations = 0;
+  const int total = stats.clearances + stats.crossovers;
+  emit_message("miscInfoAgain", format_int(total), format_int(stats.crossovers), format_int(stats.clearances),
+               format_int(0), format_int(0), format_int(0));
+  gui_set_variable_int("conflict_wire", total);
+}
+
+int recheck_all_conflicts(int report) {
+  const bool saved = checking_off;
+  checking_off = false;
+  check_all_conflicts(report);
+  checking_off = saved;
+  disp_layer_rule_vio();
+  return 0;
+}
+
+void check_wiring_polygons(bool run) {
+  if (!design_check_settings.design_has_positive_polygons || checking_off) return;
+  check_state.whole_check_in_progress = true;
+  remove_all_conflict_markers();
+  if (!run) {
+    check_state.whole_check_in_progress = false;
+    return;
+  }
+  set_check_mode(false, 0, true, false);
+  check_state.whole_check_running = true;
+  set_check_clearance(design_largest_clearance());
+  const box_typ box = whole_design_box();
+  zone_search_all_indexes(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
+  walk_counts n;
+  walk_layers(box, 1, design_layer_count, true, true, n);
+  adopt_running_markers();
+  running_chain_to_undo();
+  route_pass_record& stats = pass_stats();
+  stats.polygon_conflicts = n.polygons + n.conflicts;
+  if (check_type_on(check_bit::kAntennaRule)) antenna_rule_check(false);
+  if (check_type_on(check_bit::kEndCap)) end_cap_check(false);
+  compute_summary();
+  check_state.whole_check_in_progress = false;
+  check_state.whole_check_running = false;
+}
+
+// -- jumpers, wire ends and vias --------------------------------------------------------------
+
+bool check_jumper_length(shape_typ* s) {
+  if (s->xpt == s->xsize && s->ypt == s->ysize) return false;
+  int32_t length;
+  switch (s->dir()) {
+    case DIR_N:
+      length = s->ysize - s->ypt;
+      break;
+    case DIR_S:
+      length = s->ypt - s->ysize;
+      break;
+    case DIR_E:
+      length = s->xsize - s->xpt;
+      break;
+    case DIR_W:
+      length = s->xpt - s->xsize;
+      break;
+    default:
+      if (log_level >= 2) {
+        out_printf("## Error: diagonal jumper <%d> from ", s->dir());
+        print_dbu_point(s->xpt, s->ypt, "");
+        out_printf("to ");
+        print_dbu_point(s->xsize, s->ysize, "rejected.\n");
+      }
+      return true;
+  }
+  const jumper_typ* found = nullptr;
+  for (const jumper_typ* j = jumper_typ::firstJumper(); j; j = j->next)
+    if (j->length == length) {
+      found = j;
+      break;
+    }
+  if (!found) {
+    if (log_level >= 2) {
+      out_printf("## ERROR: jumper from ");
+      print_dbu_point(s->xpt, s->ypt, "");
+      out_printf("to ");
+      print_dbu_point(s->xsize, s->ysize, "");
+      double ul;
+      to_user_units_d(length, &ul);
+      out_printf("has bad length %8.4f\n", ul);
+    }
+    return true;
+  }
+  if (found->via && found->via->p_pads && s->wire()) {
+    const wire_typ* w = s->wire();
+    for (term_typ* end : {w->termFrom(), w->termTo()})
+      if (end && end->isVia() && end->p_pads != found->via->p_pads) mark_via_conflict(end, 0);
+  }
+  return false;
+}
+
+int check_wire_end_connection(shape_typ* s, bool start) {
+  const int32_t x = start ? s->xpt : s->xsize, y = start ? s->ypt : s->ysize;
+  const int32_t r = s->diameter / 2 - 1;
+  const net_typ* net = s->getNet();
+  shape_typ* remembered = nullptr;
+  bool connected = false;
+  ZoneSearch* z = zone_search_begin(x - r, y - r, x + r, y + r, s->zlo, s->zhi, 0, 0, false, route_zone_index());
+  while (shape_typ* c = zone_search_next(z)) {
+    if (c == s || c->isFixedTermShape()) continue;
+    const int k = c->objKind();
+    if (k != OBJ_WIRE && k != OBJ_TERM) continue;
+    const net_typ* cn = c->p_object ? c->getNet() : nullptr;
+    if (k == OBJ_WIRE && c->p_object == s->p_object) continue;
+    if (cn != net) {
+      if (trace_output_on)
+        out_printf(k == OBJ_WIRE ? "## Wire (of net %s) touching wire of different net (%s) at around %d, %d\n"
+                                 : "## Wire (of net %s) touching terminal of different net (%s) at around %d, %d\n",
+                   net_name(net), net_name(cn), x, y);
+      continue;
+    }
+    const bool contains = s->xlo <= c->xlo && s->ylo <= c->ylo && c->xhi <= s->xhi && c->yhi <= s->yhi;
+    const int32_t ox = std::min(s->xhi, c->xhi) - std::max(s->xlo, c->xlo);
+    const int32_t oy = std::min(s->yhi, c->yhi) - std::max(s->ylo, c->ylo);
+    if (contains || ox >= s->diameter || oy >= s->diameter) {
+      connected = true;
+      break;
+    }
+    remembered = c;
+  }
+  z->release();
+  if (connected || !remembered) return 0;
+  add_conflict_marker(s, remembered, s->zlo, false, 0);
+  return 1;
+}
+
+int check_via_connections(term_typ* v) {
+  int marked = 0;
+  for (shape_typ* p = v->shape; p; p = p->next) {
+    const layer_typ* l = layer_record(p->zlo);
+    if ((l && (l->cut || l->function == LAYER_FN_CUT)) || (p->polygon_word & (1u << 7))) continue;
+    int32_t t = std::min(p->xhi - p->xlo, p->yhi - p->ylo);
+    if (l && l->layer_rule && l->layer_rule->width > 0) t = std::min(t, l->layer_rule->width);
+    shape_typ* remembered = nullptr;
+    bool proper = false;
+    ZoneSearch* z = zone_search_box(p->xlo, p->ylo, p->xhi, p->yhi, p->zlo, 0, OBJ_TERM);
+    while (shape_typ* s = zone_search_next(z)) {
+      if (s == p || s->isFixedTermShape() || !s->p_object || s->term() == v || s->term()->net() != v->net()) continue;
+      const bool inside = p->xlo <= s->xlo && p->ylo <= s->ylo && s->xhi <= p->xhi && s->yhi <= p->yhi;
+      const int32_t ox = std::min(s->xhi, p->xhi) - std::max(s->xlo, p->xlo);
+      const int32_t oy = std::min(s->yhi, p->yhi) - std::max(s->ylo, p->ylo);
+      if (inside || ox >= t || oy >= t) {
+        proper = true;
+        break;
+      }
+      remembered = s;
+    }
+    z->release();
+    if (proper) return 0;
+    if (remembered) {
+      add_conflict_marker(p, remembered, p->zlo, false, 0);
+      ++marked;
+    }
+  }
+  return marked;
+}
+
+int count_incorrect_connections(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  int n = 0;
+  const box_typ box(xlo, ylo, xhi, yhi);
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->fixed() || !w->shape) continue;
+      shape_typ* first = w->shape;
+      shape_typ* last = w->lastShape();
+      auto point = [](const shape_typ* s) { return s->xpt == s->xsize && s->ypt == s->ysize; };
+      if (box.contains(first->xpt, first->ypt) && !point(first)) n += check_wire_end_connection(first, true);
+      if (box.contains(last->xsize, last->ysize) && !point(last)) n += check_wire_end_connection(last, false);
+      for (term_typ* end : {w->termFrom(), w->termTo()})
+        if (end && end->isVia() && box.contains(end->x, end->y)) n += check_via_connections(end);
+    }
+  return n;
+}
+
+void note_all_angle_path(const shape_typ* s) {
+  if (!view_engr || log_level < 5) return;
+  const int64_t dx = std::llabs(static_cast<int64_t>(s->xsize) - s->xpt);
+  const int64_t dy = std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
+  if (dx == 0 || dy == 0 || dx == dy) return;
+  out_printf("All angle path detected at :");
+  print_dbu_point(s->xpt, s->ypt, "");
+  print_dbu_point(s->xsize, s->ysize, "\n");
+}

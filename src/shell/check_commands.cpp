@@ -1,0 +1,99 @@
+// The check commands: "check" runs the routing and placement checks that the
+// check types select, "check_type" and "check_setup" (also "setup_check")
+// choose the check types.
+#include "shell/check_commands.h"
+
+#include <cstring>
+
+#include "checks/check_types.h"
+#include "checks/conflict_check.h"
+#include "checks/violation_display.h"
+#include "reader/keywords.h"
+#include "runtime/token_reader.h"
+#include "shell/command_table.h"
+
+namespace {
+
+// Stand-in until the placement checks exist: the placement check and its
+// online switch do nothing.
+int placement_setting(const char*) { return 0; }
+void placement_check() {}
+
+int cmd_check(const char*) {
+  int result = 0;
+  if (parse_check_options(&result) != 0) return 1;
+  char token[kTokenBuffer];
+  int code;
+  int answer = 0;
+  const bool has_word = read_token(&code, token) == 0;
+  if (has_word && word_is(token, "-off")) {
+    checking_off = true;
+    answer = placement_setting("-off");
+  } else if (has_word && word_is(token, "-on")) {
+    answer = placement_setting("-on");
+  } else {
+    if (check_types.route) {
+      checking_off = false;
+      check_all_conflicts(0);
+      disp_layer_rule_vio();
+    }
+    if (check_types.place & check_bit::kPlace) {
+      checking_off = false;
+      placement_check();
+    }
+  }
+  copy_check_options(check_types, configured_check_types);
+  return answer;
+}
+
+int cmd_check_type(const char*) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0 || !is_open(token)) return 1;
+  if (read_token(&code, token) != 0) return 1;
+  if (word_prefix(token, "include", 4)) return read_check_type_list(configured_check_types, true);
+  if (word_prefix(token, "exclude", 4)) return read_check_type_list(configured_check_types, false);
+  return 1;
+}
+
+int cmd_check_setup(const char*) {
+  char token[kTokenBuffer];
+  int code;
+  while (read_token(&code, token) == 0) {
+    if (!is_open(token)) return 1;
+    check_type_set parsed;
+    bool any = false;
+    for (;;) {
+      if (read_token(&code, token) != 0) return 1;
+      if (word_prefix(token, "place", 3)) {
+        parsed.place |= check_bit::kPlace;
+      } else if (word_prefix(token, "comp_outline", 6)) {
+        parsed.place |= check_bit::kCompOutline;
+      } else if (const uint32_t bit = check_type_keyword_bit(token)) {
+        parsed.route |= bit;
+      } else {
+        break;
+      }
+      any = true;
+    }
+    bool on;
+    if (word_is(token, "on")) on = true;
+    else if (word_is(token, "off")) on = false;
+    else return 1;
+    if (!any || read_token(&code, token) != 0 || !is_close(token)) return 1;
+    // The parser keeps the on/off value of "place" in its bit.
+    if (!on) parsed.place &= ~check_bit::kPlace;
+    merge_check_options(configured_check_types, parsed, on);
+  }
+  copy_check_options(check_types, configured_check_types);
+  return 0;
+}
+
+}  // namespace
+
+void register_check_commands() {
+  add_cmd("check", 0, cmd_check, 2);
+  add_cmd("check_type", 0, cmd_check_type, 2);
+  add_cmd("check_setup", 0, cmd_check_setup, 2);
+  add_cmd("setup_check", 0, cmd_check_setup, 2);
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checks/check_fixture.h"
+#include "checks/check_types.h"
+#include "checks/conflict_check.h"
+#include "checks/conflict_markers.h"
+#include "database/net.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
+#include "shell/command_table.h"
+#include "support/capture.h"
+
+namespace {
+
+// A board with one clearance conflict, the commands registered.
+class CheckCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static const bool registered = (register_all_commands(), true);
+    (void)registered;
+    set_command_executor(execute_command_string);
+    board.wire(board.net("A"), 1, 50, {{10000, 10000}, {20000, 10000}});
+    board.wire(board.net("B"), 1, 50, {{10000, 10100}, {20000, 10100}});
+  }
+  // Runs the line; what it printed on standard error.
+  std::string run(const char* line, int* result = nullptr) {
+    output_capture capture;
+    const int r = run_command(line);
+    if (result) *result = r;
+    return capture.err();
+  }
+  check_board board;
+};
+
+bool has(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
+
+}  // namespace
+
+TEST_F(CheckCommands, CheckRunsTheRoutingCheckAndOffStopsIt) {
+  EXPECT_TRUE(has(run("check"), "Total Conflicts: 1 (Cross: 0, Clear: 1,"));
+  EXPECT_EQ(count_conflict_markers(), 1);
+  int result = -1;
+  run("check -off", &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(checking_off);
+  // The routers' whole checks stay quiet while checking is off...
+  output_capture quiet;
+  check_all_conflicts(0);
+  EXPECT_FALSE(has(quiet.err(), "Total Conflicts"));
+  // ...until a plain check runs again.
+  EXPECT_TRUE(has(run("check"), "Total Conflicts: 1"));
+  EXPECT_FALSE(checking_off);
+}
+
+TEST_F(CheckCommands, SetupTurnsKindsOffAtOnceAndCheckTypeAfterTheNextCheck) {
+  run("setup_check (clearance crosstalk diffpair length off)");
+  EXPECT_EQ(configured_check_types.route, 0u);
+  EXPECT_EQ(check_types.route, 0u);
+  EXPECT_FALSE(has(run("check"), "Total Conflicts"));
+  int result = -1;
+  run("check_type (include clearance)", &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(check_types.route, 0u);  // taken over only by the next check
+  EXPECT_TRUE(configured_check_types.route & check_bit::kClearance);
+  run("check");
+  EXPECT_TRUE(check_types.route & check_bit::kClearance);
+  EXPECT_TRUE(has(run("check"), "Total Conflicts: 1"));
+}
+
+TEST_F(CheckCommands, OptionClausesAdjustOneRunAndBadInputFails) {
+  // A type clause without the clearance kind: no clearance conflict this time.
+  const std::string out = run("check (type crosstalk)");
+  EXPECT_TRUE(has(out, "Total Conflicts: 0")) << out;
+  EXPECT_TRUE(check_types.route & check_bit::kClearance);  // back from the configured set
+  int result = 0;
+  run("check (include bogus_kind)", &result);
+  EXPECT_NE(result, 0);
+  run("setup_check (clearance maybe)", &result);
+  EXPECT_NE(result, 0);
+  run("check_type include clearance", &result);
+  EXPECT_NE(result, 0);
+}

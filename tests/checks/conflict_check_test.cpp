@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "checks/brute_force_checker.h"
+#include "checks/check_fixture.h"
+#include "checks/check_state.h"
+#include "checks/check_types.h"
+#include "checks/checks.h"
+#include "checks/conflict_check.h"
+#include "checks/conflict_markers.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/control/router_state.h"
+#include "support/capture.h"
+
+namespace {
+
+std::string total_line(const std::string& err) {
+  const size_t at = err.find("Total Conflicts:");
+  if (at == std::string::npos) return "";
+  return err.substr(at, err.find('\n', at) - at);
+}
+
+// Two horizontal wires of width 50 under a clearance of 100: the second
+// where the case puts it.
+struct pair_case {
+  const char* name;
+  int32_t dy;         // centre line distance (edges dy - 50 apart)
+  int layer;          // of the second wire
+  bool same_net;
+  bool vertical;      // the second wire crosses the first
+  bool conflict;
+  const char* total;  // the whole check's totals line
+};
+
+}  // namespace
+
+TEST(ConflictCheck, TwoWiresAgainstTheClearance) {
+  const pair_case cases[] = {
+      {"clearance less one", 149, 1, false, false, true,
+       "Total Conflicts: 1 (Cross: 0, Clear: 1, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
+      {"exactly at clearance", 150, 1, false, false, false,
+       "Total Conflicts: 0 (Cross: 0, Clear: 0, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
+      {"clearance plus one", 151, 1, false, false, false,
+       "Total Conflicts: 0 (Cross: 0, Clear: 0, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
+      // Round-ended paths in a PCB design are no crossover: a crossing is a
+      // clearance conflict there.
+      {"crossing", 0, 1, false, true, true,
+       "Total Conflicts: 1 (Cross: 0, Clear: 1, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
+      {"on different layers", 0, 2, false, false, false,
+       "Total Conflicts: 0 (Cross: 0, Clear: 0, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
+      {"same net overlapping", 20, 1, true, false, false,
+       "Total Conflicts: 0 (Cross: 0, Clear: 0, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
+  };
+  for (const pair_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    check_board board;
+    net_typ* a = board.net("A");
+    net_typ* b = c.same_net ? a : board.net("B");
+    wire_typ* first = board.wire(a, 1, 50, {{10000, 10000}, {20000, 10000}});
+    wire_typ* second = c.vertical ? board.wire(b, c.layer, 50, {{15000, 5000}, {15000, 15000}})
+                                   : board.wire(b, c.layer, 50, {{10000, 10000 + c.dy}, {20000, 10000 + c.dy}});
+    set_check_mode(false, 0, true, false);
+    EXPECT_EQ(wires_conflict(first->shape, second->shape, 1, 1), c.conflict);
+    output_capture capture;
+    check_all_conflicts(0);
+    EXPECT_EQ(total_line(capture.err()), c.total);
+    EXPECT_EQ(count_conflict_markers(), c.conflict ? 1 : 0);
+    if (c.conflict) {
+      EXPECT_EQ(first_conflict_marker()->shape.diameter, 100);
+      EXPECT_EQ(first->shape->check_marks >> 4, 1);
+    }
+  }
+}
+
+TEST(ConflictCheck, RandomBoardAgreesWithBruteForce) {
+  std::mt19937 rng(7);
+  check_board board(3, 120, 200000);
+  std::vector<net_typ*> nets;
+  for (int i = 0; i < 12; ++i) nets.push_back(board.net(("N" + std::to_string(i)).c_str()));
+  std::uniform_int_distribution<int32_t> coord(20000, 60000), len(500, 8000), width(20, 200);
+  std::uniform_int_distribution<int> pick_net(0, 11), pick_layer(1, 3), pick_dir(0, 3);
+  for (int i = 0; i < 300; ++i) {
+    const int32_t x = coord(rng), y = coord(rng), l = len(rng);
+    int32_t x2 = x, y2 = y;
+    switch (pick_dir(rng)) {
+      case 0: x2 += l; break;
+      case 1: y2 += l; break;
+      case 2: x2 += l, y2 += l; break;  // 45 degrees
+      default: x2 += l, y2 += l / 3; break;  // any angle
+    }
+    board.wire(nets[pick_net(rng)], pick_layer(rng), width(rng), {{x, y}, {x2, y2}});
+  }
+  for (int i = 0; i < 40; ++i) board.via(nets[pick_net(rng)], coord(rng), coord(rng), 150);
+  output_capture capture;
+  check_all_conflicts(0);
+  const std::set<found_conflict> ours = checker_conflicts();
+  const std::set<found_conflict> theirs = brute_force_conflicts(design_copper_shapes());
+  EXPECT_FALSE(theirs.empty());
+  for (const found_conflict& c : theirs)
+    EXPECT_TRUE(ours.count(c)) << "missed: " << describe_conflict(c);
+  for (const found_conflict& c : ours)
+    EXPECT_TRUE(theirs.count(c)) << "extra: " << describe_conflict(c);
+}
+
+TEST(ConflictCheck, CheckKindsSilenceAndCounts) {
+  check_board board;
+  net_typ* a = board.net("A");
+  wire_typ* victim = board.wire(a, 1, 50, {{10000, 10000}, {20000, 10000}});
+  for (int i = 0; i < 3; ++i) board.wire(board.net(("B" + std::to_string(i)).c_str()), 1, 50,
+                                         {{11000 + 3000 * i, 9000}, {11000 + 3000 * i, 11000}});
+  {
+    output_capture capture;
+    check_all_conflicts(-1);
+    EXPECT_EQ(total_line(capture.err()), "");  // silent
+  }
+  EXPECT_EQ(conflict_clear_total, 3);
+  EXPECT_EQ(victim->shape->check_marks >> 4, 3);
+  // The clearance kind off: the old markers go and no new ones come.
+  check_types.route &= ~check_bit::kClearance;
+  {
+    output_capture capture;
+    check_all_conflicts(0);
+  }
+  EXPECT_EQ(count_conflict_markers(), 0);
+  check_types.route |= check_bit::kClearance;
+  // The count of a shape's conflicts stops at 15.
+  for (int i = 0; i < 20; ++i) count_shape_conflict(victim->shape, false);
+  EXPECT_EQ(victim->shape->check_marks >> 4, 15);
+  // Checking switched off: nothing runs, the markers stay.
+  {
+    output_capture capture;
+    check_all_conflicts(0);
+  }
+  EXPECT_EQ(count_conflict_markers(), 3);
+  checking_off = true;
+  {
+    output_capture capture;
+    check_all_conflicts(0);
+    EXPECT_EQ(total_line(capture.err()), "");
+  }
+  EXPECT_EQ(count_conflict_markers(), 3);
+  checking_off = false;
+}
+
+// Two wires crossing a third at the same place give two conflicts with the
+// same marker box: both are marked.
+TEST(ConflictCheck, DistinctPairsWithOneMarkerBox) {
+  check_board board;
+  board.wire(board.net("A"), 1, 100, {{0, 5000}, {10000, 5000}});
+  board.wire(board.net("B"), 1, 100, {{3000, 4000}, {3000, 6000}});
+  board.wire(board.net("C"), 1, 100, {{3000, 4500}, {3000, 5600}});
+  output_capture capture;
+  check_all_conflicts(0);
+  EXPECT_EQ(checker_conflicts().size(), 3u);
+  EXPECT_EQ(checker_conflicts(), brute_force_conflicts(design_copper_shapes()));
+}
+
+TEST(ConflictCheck, ZigZagBoardAgreesWithBruteForce) {
+  std::mt19937 rng(11);
+  check_board board(4, 2000, 4000000);
+  std::vector<net_typ*> nets;
+  for (int i = 0; i < 400; ++i) nets.push_back(board.net(("N" + std::to_string(i)).c_str()));
+  std::uniform_int_distribution<int32_t> coord(100000, 3500000), step(20000, 300000);
+  std::uniform_int_distribution<int> layer(1, 4), turn(0, 1);
+  for (int w = 0; w < 1500; ++w) {
+    int32_t x = coord(rng), y = coord(rng);
+    std::vector<std::pair<int32_t, int32_t>> pts{{x, y}};
+    for (int s = 0; s < 5; ++s) {
+      const int32_t nx = turn(rng) ? x + step(rng) : x, ny = nx == x ? y + step(rng) : y;
+      pts.push_back({nx, ny});
+      x = nx, y = ny;
+    }
+    board.wire(nets[static_cast<size_t>(w) % nets.size()], layer(rng), 1500, pts);
+  }
+  output_capture capture;
+  check_all_conflicts(0);
+  const std::set<found_conflict> ours = checker_conflicts();
+  const std::set<found_conflict> theirs = brute_force_conflicts(design_copper_shapes());
+  for (const found_conflict& c : theirs) EXPECT_TRUE(ours.count(c)) << "missed: " << describe_conflict(c);
+  for (const found_conflict& c : ours) EXPECT_TRUE(theirs.count(c)) << "extra: " << describe_conflict(c);
+}

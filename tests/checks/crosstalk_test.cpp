@@ -1,0 +1,186 @@
+// Crosstalk: segment rules on parallel and tandem stretches with their
+// markers, noise budgets with linear and root-sum-square accumulation and
+// interpolated weights, and the check of one wire.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "checks/check_fixture.h"
+#include "checks/check_settings.h"
+#include "checks/crosstalk.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "support/capture.h"
+
+namespace {
+
+struct entry {
+  double weight;
+  int32_t length, gap;
+};
+
+// Puts the entries (given by descending gap) on the list.
+void set_entries(segment_rule_entry** list, std::vector<entry> entries) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    segment_rule_entry* e = new_segment_rule_entry();
+    e->weight = it->weight, e->length = it->length, e->gap = it->gap;
+    e->next = *list;
+    *list = e;
+  }
+}
+
+void clear_entries(segment_rule_entry** list) {
+  while (segment_rule_entry* e = *list) {
+    *list = e->next;
+    delete e;
+  }
+}
+
+// A board whose PCB rule carries crosstalk entries; everything is taken
+// back when it goes.
+class Crosstalk : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    clear_talk_markers();
+    rule_typ& r = design_default_rule();
+    clear_entries(&r.parallel_segments);
+    clear_entries(&r.tandem_segments);
+    set_crosstalk_option("default_net_coupling", 1);
+    design_check_settings.noise_accumulation = 0;
+    design_check_settings.noise_calculation = 1;
+  }
+  // A noise limit of its own for the net (the net owns the rule).
+  void limit(net_typ* n, double max_noise) {
+    if (!n->own_rule) n->own_rule = clone_rule(nullptr);
+    n->own_rule->max_noise = max_noise;
+  }
+  // A horizontal wire of width 50 from x to x + length at y.
+  wire_typ* along(net_typ* n, int layer, int32_t x, int32_t length, int32_t y) {
+    return board.wire(n, layer, 50, {{x, y}, {x + length, y}});
+  }
+  int check() {
+    output_capture quiet;
+    return check_all_crosstalk(nullptr, false);
+  }
+  check_board board{3};
+};
+
+}  // namespace
+
+TEST_F(Crosstalk, SegmentRulesOnParallelAndTandemStretches) {
+  struct segment_case {
+    const char* name;
+    int layer;            // of the second wire
+    int32_t dy;           // centre lines apart (edges dy - 50)
+    int32_t overlap;      // of the two wires along x
+    int coupling;         // default_net_coupling
+    int violations;
+    int kind;             // of the marker
+  };
+  const segment_case cases[] = {
+      {"parallel within the gap and over the limit", 1, 250, 5000, 1, 1, kParallelCoupling},
+      {"parallel exactly at the gap", 1, 250 + 100, 5000, 1, 1, kParallelCoupling},
+      {"parallel beyond the gap", 1, 251 + 100, 5000, 1, 0, 0},
+      {"parallel shorter than the limit", 1, 250, 1000, 1, 0, 0},
+      {"friendly nets never couple", 1, 250, 5000, 0, 0, 0},
+      {"tandem on the next layer", 2, 0, 5000, 1, 1, kTandemCoupling},
+      {"no tandem two layers away", 3, 0, 5000, 1, 0, 0},
+  };
+  // Parallel: stretches over 1000 closer than 300; tandem: over 2000
+  // within 100 (edges across layers are 0 apart when stacked).
+  set_entries(&design_default_rule().parallel_segments, {{0.0, 1000, 300}});
+  set_entries(&design_default_rule().tandem_segments, {{0.0, 2000, 100}});
+  for (const segment_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_talk_markers();
+    board.builder().clear();
+    rebuild_zone_indexes();
+    set_crosstalk_option("default_net_coupling", c.coupling);
+    wire_typ* a = along(board.net("A"), 1, 10000, 8000, 20000);
+    wire_typ* b = along(board.net("B"), c.layer, 10000, c.overlap, 20000 + c.dy);
+    EXPECT_EQ(check(), c.violations);
+    EXPECT_EQ(crosstalk_violation_count, c.violations);
+    ASSERT_EQ(count_talk_markers(), c.violations);
+    if (c.violations) {
+      const shape_typ* m = first_talk_marker();
+      EXPECT_EQ(m->diameter, c.kind);
+      EXPECT_TRUE(a->shape->check_marks & (c.kind == kParallelCoupling ? 4 : 8));
+      EXPECT_TRUE(b->shape->check_marks & (c.kind == kParallelCoupling ? 4 : 8));
+      // The marker covers the coupled stretch.
+      EXPECT_EQ(m->xlo, 10000);
+      EXPECT_EQ(m->xhi, 10000 + c.overlap);
+    }
+    // Checked again, the markers are made anew, not doubled.
+    EXPECT_EQ(check(), c.violations);
+    EXPECT_EQ(count_talk_markers(), c.violations);
+    EXPECT_EQ(count_wire_crosstalk(a) != 0, c.violations != 0);
+    EXPECT_EQ(check_wire_crosstalk(b) != 0, c.violations != 0);
+  }
+}
+
+TEST_F(Crosstalk, NoiseBudgetsLinearAndRootSumSquare) {
+  // One unit of noise per 1000 of coupled length below a gap of 300.
+  set_entries(&design_default_rule().parallel_segments, {{0.001, 0, 300}});
+  net_typ* victim = board.net("V");
+  limit(victim, 5.0);
+  along(victim, 1, 10000, 10000, 20000);
+  along(board.net("B"), 1, 10000, 3000, 20000 + 200);  // 3 units
+  along(board.net("C"), 1, 14000, 4000, 20000 - 200);  // 4 units
+  compute_crosstalk_limits();
+
+  net_noise_budget(victim);
+  EXPECT_NEAR(remaining_noise_budget(victim), 5.0 - 7.0, 1e-9);
+  // Only the contributions without which the net keeps its limit are
+  // marked, the noisiest first.
+  EXPECT_EQ(check(), 1);
+  ASSERT_EQ(count_talk_markers(), 1);
+  EXPECT_EQ(first_talk_marker()->xlo, 14000);
+  limit(victim, 2.5);
+  EXPECT_EQ(check(), 2);
+  EXPECT_EQ(count_talk_markers(), 2);
+  limit(victim, 5.0);
+
+  // Under root-sum-square 3 and 4 use up a limit of 5 exactly.
+  design_check_settings.noise_accumulation = 1;
+  net_noise_budget(victim);
+  EXPECT_NEAR(remaining_noise_budget(victim), 0.0, 1e-9);
+  EXPECT_EQ(check(), 0);
+  limit(victim, 4.9);
+  EXPECT_EQ(check(), 1) << "only the noisiest contribution has to go";
+  EXPECT_EQ(count_talk_markers(), 1);
+  EXPECT_EQ(first_talk_marker()->xlo, 14000);
+}
+
+TEST_F(Crosstalk, NoiseWeightsBetweenEntries) {
+  // By descending gap: 0.001 per unit at 300, 0.002 at 100.
+  set_entries(&design_default_rule().parallel_segments, {{0.001, 0, 300}, {0.002, 0, 100}});
+  struct weight_case {
+    const char* name;
+    int32_t edge_gap;
+    bool stairstep;
+    double noise;  // of 1000 coupled
+  };
+  const weight_case cases[] = {
+      {"closer than every entry", 50, false, 2.0},
+      {"between two entries, interpolated", 200, false, 1.5},
+      {"between two entries, stair-step", 200, true, 1.0},
+      {"at an entry", 100, false, 2.0},
+  };
+  for (const weight_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    board.builder().clear();
+    rebuild_zone_indexes();
+    design_check_settings.noise_calculation = c.stairstep ? 1 : 0;
+    net_typ* victim = board.net("V");
+    limit(victim, 10.0);
+    along(victim, 1, 0, 1000, 5000);
+    along(board.net("A"), 1, 0, 1000, 5000 + 50 + c.edge_gap);
+    compute_crosstalk_limits();
+    net_noise_budget(victim);
+    EXPECT_NEAR(10.0 - remaining_noise_budget(victim), c.noise, 1e-9);
+  }
+}
