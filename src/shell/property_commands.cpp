@@ -78,6 +78,21 @@ int property_command_run(const property_command& c, Name&& name_object, Defaults
 
 void no_defaults(object_list&) {}
 
+// An object word looked up by find; an unknown name is reported with the
+// message key.
+template <typename Find>
+auto by_name(Find find, const char* not_found) {
+  return [find, not_found](const char* word, object_list& objects) {
+    void* object = find(word);
+    if (!object) {
+      emit_message(not_found, word);
+      return 1;
+    }
+    objects.add(object);
+    return 0;
+  };
+}
+
 }  // namespace
 
 int cmd_design_property() {
@@ -96,15 +111,7 @@ int cmd_net_property() {
   static const property_command c{"net_property", PROP_NET, "[<net_id>|property]"};
   return property_command_run(
       c,
-      [](const char* word, object_list& objects) {
-        net_typ* net = find_net(word);
-        if (!net) {
-          emit_message("netNotFound", word);
-          return 1;
-        }
-        objects.add(net);
-        return 0;
-      },
+      by_name([](const char* w) -> void* { return find_net(w); }, "netNotFound"),
       [](object_list& objects) {
         update_selection_counts();
         for (net_typ* n = net_typ::firstNet(); n; n = n->next)
@@ -116,15 +123,7 @@ int cmd_layer_property() {
   static const property_command c{"layer_property", PROP_LAYER, "[<layer_id>|property]"};
   return property_command_run(
       c,
-      [](const char* word, object_list& objects) {
-        layer_typ* layer = find_layer(word);
-        if (!layer) {
-          emit_message("layerNotFound", word);
-          return 1;
-        }
-        objects.add(layer);
-        return 0;
-      },
+      by_name([](const char* w) -> void* { return find_layer(w); }, "layerNotFound"),
       no_defaults);
 }
 
@@ -132,15 +131,7 @@ int cmd_via_property() {
   static const property_command c{"via_property", PROP_VIA, "[<via_id>|property]"};
   return property_command_run(
       c,
-      [](const char* word, object_list& objects) {
-        term_typ* via = find_via(word);
-        if (!via) {
-          emit_message("viaNotFound", word);
-          return 1;
-        }
-        objects.add(via);
-        return 0;
-      },
+      by_name([](const char* w) -> void* { return find_via(w); }, "viaNotFound"),
       no_defaults);
 }
 
