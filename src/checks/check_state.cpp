@@ -14,6 +14,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/edit_options.h"
 #include "route/fanout/wire_grid.h"
+#include "rules/class_pair_rules.h"
 #include "rules/rules.h"
 
 check_state_typ check_state;
@@ -76,13 +77,11 @@ int32_t clearance_table_lookup(int type_a, int type_b, int layer_a, int layer_b)
   return scaled_inter_layer(r->clearance[type_a][type_b]);
 }
 
-// Stand-in until the nets carry their class memberships and the compiled
-// class-pair table keeps inter-layer records: no class pair gives an
-// inter-layer clearance.
-int32_t class_pair_layer_clearance(const net_typ* a, const net_typ* b, int, int, int, int, const shape_typ*,
-                                   const shape_typ*) {
+int32_t class_pair_layer_clearance(const net_typ* a, const net_typ* b, int type_a, int type_b, int layer_a,
+                                   int layer_b, const shape_typ* shape_a, const shape_typ* shape_b) {
   if (!interlayer_rules_flag || !a || !b) return -1;
-  return -1;
+  const int32_t v = class_pair_inter_layer_value(a, b, type_a, type_b, layer_a, layer_b, shape_a, shape_b);
+  return v < 0 ? -1 : scaled_inter_layer(v);
 }
 
 int32_t min_via_pad_diameter() {

@@ -5,6 +5,7 @@
 #include "checks/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/component_lookup.h"
+#include "checks/connection_order.h"
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
 #include "checks/markers.h"
@@ -63,6 +64,7 @@ const char* fanout_words[4] = {"Fanout", "Padstack", "No_Fanout", "via_at_smd"};
 
 void reset_design_lists() {
   set_default_electrical_units();
+  reset_connection_order();
   clear_layer_references();
   reset_reader_state();
   reset_parser_settings();

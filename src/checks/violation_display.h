@@ -11,3 +11,6 @@ void disp_layer_rule_vio();
 // The stub check over the nets (the selected ones when any is selected);
 // with display it marks and reports, with a file it writes the stub report.
 int disp_stub_vio(bool display, FILE* file);
+// Whether the wire runs on a layer outside the layer set its use_layerset
+// rule chose.
+bool wire_breaks_layerset(const struct wire_typ* wire);

@@ -24,12 +24,6 @@ double user_length(long long dbu) {
   return d;
 }
 
-bool fixed_at_both_ends(const wire_typ* w) {
-  const term_typ* a = w->termFrom();
-  const term_typ* b = w->termTo();
-  return a && b && a->fixed() && b->fixed();
-}
-
 }  // namespace
 
 void wiring_completion_summary(int count, int action) {

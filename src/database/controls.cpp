@@ -58,6 +58,20 @@ void set_string_option(const char* name, const char* value) {
   c->text = string_arena_add(value);
 }
 
+const ctrl_typ* first_ctrl() { return controls.first; }
+
+void remove_ctrl(const char* name) {
+  ctrl_typ* previous = nullptr;
+  for (ctrl_typ* c = controls.first; c; previous = c, c = c->next) {
+    if (!strings_equal(c->name, name, false)) continue;
+    (previous ? previous->next : controls.first) = c->next;
+    if (controls.last == c) controls.last = previous;
+    c->next = nullptr;
+    ctrl_pool().free(c);
+    return;
+  }
+}
+
 ctrl_typ* new_ctrl() { return static_cast<ctrl_typ*>(ctrl_pool().alloc()); }
 
 void free_ctrl(ctrl_typ* first) { ctrl_pool().free_chain(first); }

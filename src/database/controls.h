@@ -20,6 +20,10 @@ void free_ctrl(ctrl_typ* first);
 // The control's value; -1 when no control of that name was set.
 int get_ctrl_value(const char* name);
 void set_ctrl_value(const char* name, int value);
+// The controls in name order, and the removal of one (its name is then
+// unset again).
+const ctrl_typ* first_ctrl();
+void remove_ctrl(const char* name);
 // The value of a string option, or none.
 const char* get_string_option(const char* name);
 void set_string_option(const char* name, const char* value);

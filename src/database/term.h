@@ -140,6 +140,7 @@ struct term_typ : public wire_base {
   int32_t reach_radius = -1;
   int32_t place_word = 0, route_word = 0;  // kept by placement and routing
   int32_t other_word = 0;                  // kept by other subsystems
+  int32_t penalty_count = 0;               // trouble of its connections, summed by the pass ordering
   int32_t subnet = 0;                      // subnet, island or clique number
   uint32_t kind_word = 0;
   uint32_t flags2 = 0;

@@ -67,6 +67,31 @@ constexpr uint8_t kOnSecondPath = 1u << 4;
 constexpr uint8_t kTieDown = 1u << 5;
 }  // namespace wire_path_marks
 
+// The routing byte: the attempted flag of a connection (cleared when the
+// passes select it, set by the rip-up when it conflicted).
+namespace wire_routing_bits {
+constexpr uint8_t kAttempted = 0x40;
+}  // namespace wire_routing_bits
+
+// The marks of a connection that the routing passes and their ordering keep
+// (the work word): one bit each, and the extra penalty byte on top.
+namespace wire_route_marks {
+constexpr uint32_t kInList = 1u << 0;  // in the routing work list
+constexpr uint32_t kEscape = 1u << 1;  // an escape wire at a virtual pin
+constexpr uint32_t kFinished = 1u << 2;
+constexpr uint32_t kOff = 1u << 3;
+constexpr uint32_t kBlocked = 1u << 4;
+constexpr uint32_t kForced = 1u << 5;
+constexpr uint32_t kDetour = 1u << 6;
+constexpr uint32_t kConflict = 1u << 7;
+constexpr uint32_t kLayerSetExempt = 1u << 8;
+constexpr uint32_t kDelayRequest = 1u << 9;
+constexpr uint32_t kRedone = 1u << 10;
+constexpr uint32_t kConnected = 1u << 11;  // the connected state
+constexpr uint32_t kExtraPenaltyShift = 24;
+constexpr uint32_t kExtraPenaltyMask = 0xffu << kExtraPenaltyShift;
+}  // namespace wire_route_marks
+
 struct wire_typ : public wire_base {
   shape_typ* shape = nullptr;  // first shape of the chain; every shape's owner is the wire
   net_typ* net_ = nullptr;

@@ -59,9 +59,9 @@ extern int sp_net_count;
 
 // The rule-kind marks: one bit per kind of rule present, among the rules the
 // design file gave (the reader sets them) and among those given by command.
-// Stand-in until the rule, define and circuit commands set the command
-// marks and the readers of class, group, class-pair and region rules
-// theirs: the design marks start unknown (-1) until a design is read, so
+// Stand-in until the define command sets the command marks and the
+// readers of class, group, class-pair and region rules theirs: the design
+// marks start unknown (-1) until a design is read, so
 // that the start-up does not report a design without rules before anything
 // has looked at its rules.
 struct rule_kind_marks_typ {
@@ -77,6 +77,18 @@ constexpr long long kPadstack = 1 << 3;
 constexpr long long kImage = 1 << 4;
 constexpr long long kComponent = 1 << 5;
 constexpr long long kLayerRule = 1 << 6;
+constexpr long long kClass = 1 << 7;
+constexpr long long kGroup = 1 << 8;
+constexpr long long kClassPair = 1 << 9;
+constexpr long long kRegion = 1 << 10;
+constexpr long long kClassVia = 1 << 11;
+constexpr long long kClassLayer = 1 << 12;
+constexpr long long kNetVia = 1 << 13;
+constexpr long long kNetLayer = 1 << 14;
+constexpr long long kGroupVia = 1 << 15;
+constexpr long long kGroupVia2 = 1 << 16;
+constexpr long long kGroupLayer = 1 << 17;
+constexpr long long kGroupLayer2 = 1 << 18;
 }
 
 // Forgets everything of the previous read (a new load).

@@ -311,6 +311,21 @@ int32_t class_pair_via_via_gap(const net_typ* a, const net_typ* b, int first, in
                     nullptr);
 }
 
+int32_t class_pair_inter_layer_value(const net_typ* a, const net_typ* b, int i, int j, int layer_a, int layer_b,
+                                     const shape_typ* shape_a, const shape_typ* shape_b) {
+  if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
+  const int lo = std::min(layer_a, layer_b), hi = std::max(layer_a, layer_b);
+  int32_t best = -1;
+  for_pair_rules(a, b, shape_a, shape_b, [&](const rule_typ* r, const net_class_typ*, const net_class_typ*) {
+    for (const inter_layer_typ* il = r->inter_layer; il; il = il->next) {
+      const bool applies = il->all_layers > 0 ? hi - lo <= il->all_layers
+                                              : il->first_layer == lo && il->last_layer == hi;
+      if (applies) best = std::max(best, il->clearance[i][j]);
+    }
+  });
+  return best;
+}
+
 rule_typ* class_pair_rule_in_region(const rule_region* region, const net_typ* a, const net_typ* b,
                                     const shape_typ* shape_a, const shape_typ* shape_b) {
   rule_typ* last = nullptr;

@@ -41,6 +41,12 @@ int32_t class_pair_pin_via_gap(const net_typ* a, const net_typ* b, int first, in
                                const shape_typ* shape_b);
 int32_t class_pair_via_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
                                const shape_typ* shape_b);
+// The largest entry (i, j) of the inter-layer records that the class-pair
+// rules of the two nets give for the two layers (unscaled), or -1: a record
+// for a layer pair answers for that pair, one for any two layers answers
+// while the layers lie no farther apart than its depth.
+int32_t class_pair_inter_layer_value(const net_typ* a, const net_typ* b, int i, int j, int layer_a, int layer_b,
+                                     const shape_typ* shape_a, const shape_typ* shape_b);
 rule_typ* class_pair_rule_in_region(const rule_region* region, const net_typ* a, const net_typ* b,
                                     const shape_typ* shape_a, const shape_typ* shape_b);
 // The tandem (32) or parallel (64) list of a compiled class-pair rule, the

@@ -36,6 +36,8 @@ bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 // form fails.  The name is copied.
 struct undoable_form {
   explicit undoable_form(const std::string& name) : scope(name.c_str()) {}
+  // A form that returns without closing has done its work.
+  ~undoable_form() { scope.close(0); }
   int close(int result) { return scope.close(result); }
   undoable_scope scope;
 };

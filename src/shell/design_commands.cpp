@@ -26,8 +26,11 @@
 #include "selection/selection.h"
 #include "shell/cell_commands.h"
 #include "shell/change_command.h"
+#include "shell/circuit_command.h"
 #include "shell/command_clauses.h"
 #include "shell/command_step.h"
+#include "shell/cost_command.h"
+#include "shell/define_command.h"
 #include "shell/delete_command.h"
 #include "shell/design_routines.h"
 #include "shell/direction_limit_commands.h"
@@ -37,7 +40,11 @@
 #include "shell/forget_command.h"
 #include "shell/object_gaps.h"
 #include "shell/protect_command.h"
+#include "shell/grid_command.h"
+#include "shell/pin_assignment_command.h"
 #include "shell/route_status.h"
+#include "shell/rule_command.h"
+#include "shell/set_command.h"
 #include "shell/shell_state.h"
 #include "shell/start.h"
 #include "shell/summary_synchronize_commands.h"
@@ -272,6 +279,12 @@ outcome dispatch(const char* word) {
   if (first_n(word, "add_well", 5)) return {cmd_add_well("add_well")};
   if (exact(word, "append")) return {cmd_append()};
   if (exact(word, "change")) return {cmd_change()};
+  if (exact(word, "assign_pin")) return {cmd_assign_pin()};
+  if (exact(word, "bell")) {
+    cmd_bell();
+    return {0};
+  }
+  if (first_n(word, "circuit", 4)) return {cmd_circuit()};
   if (first_n(word, "clearance", 5)) return cmd_clearance();
   if (exact(word, "close")) {
     script_file_close();
@@ -281,12 +294,17 @@ outcome dispatch(const char* word) {
   // Without graphics there are no report windows to close.
   if (exact(word, "close_all_reports")) return {0};
   if (exact(word, "command")) return {cmd_command()};
+  if (exact(word, "cost")) return {cmd_cost(false)};
   if (exact(word, "create")) return {cmd_create()};
+  if (exact(word, "define")) return {cmd_define()};
   if (first_n(word, "delete", 3)) return {cmd_delete(word)};
   if (first_n(word, "direction", 4)) return {cmd_direction()};
   if (exact(word, "vdo") || exact(word, "do") || exact(word, "qdo")) return {cmd_do(word)};
   if (exact(word, "fix")) return {cmd_fix(0)};
   if (exact(word, "forget")) return {cmd_forget()};
+  if (exact(word, "edit")) return {cmd_edit()};
+  if (exact(word, "gcost")) return {cmd_cost(false)};
+  if (exact(word, "grid")) return {cmd_grid()};
   if (exact(word, "inspect")) return cmd_inspect();
   if (first_n(word, "inspect_terms", 9)) return {cmd_inspect_terms(word)};
   if (exact(word, "limit")) return {cmd_limit()};
@@ -308,11 +326,13 @@ outcome dispatch(const char* word) {
     emit_message("commandSuperceded", "remove_text", "remove_report");
     return {0};
   }
+  if (exact(word, "rule")) return {cmd_rule()};
   if (first_n(word, "select", 3)) {
     const int result = cmd_select("select");
     note_partial_selection();
     return {result};
   }
+  if (exact(word, "set")) return {cmd_set()};
   if (exact(word, "shadow_ratio")) return {cmd_shadow_ratio()};
   if (first_n(word, "simplify", 4) && dataprep_flag) {
     const int result = cmd_simplify(word);
@@ -321,6 +341,7 @@ outcome dispatch(const char* word) {
   if (exact(word, "status_file")) return {cmd_status_file(word)};
   if (exact(word, "summary")) return {cmd_summary()};
   if (exact(word, "synchronize")) return {cmd_synchronize()};
+  if (exact(word, "tax")) return {cmd_cost(true)};
   if (exact(word, "testdynamiclibrary")) {
     out_printf("## Dynamic libraries not (yet?) supported on this platform\n");
     return {0};
@@ -341,9 +362,8 @@ outcome dispatch(const char* word) {
   }
   if (exact(word, "width")) return {cmd_width()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
-  // assign_pin, assign_io_port, assign_supply, unassign_supply, bell,
-  // extract, circuit, cost, gcost, tax, define, defkey, edit, grid, profile,
-  // rule, set, summary_place, testvm and toporoute are no words of this
+  // assign_io_port, assign_supply, unassign_supply, extract, defkey,
+  // profile, summary_place, testvm and toporoute are no words of this
   // parser.
   return {-2, true};
 }

@@ -83,6 +83,31 @@ void end_undoable_route() {
   finish_undoable_command();
 }
 
+int read_grid_option(int* direction, int32_t* offset, bool* offset_given) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("grid");
+  if (word_prefix(token, "direction", 3)) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("direction");
+    if (word_is(token, "x")) *direction = 1;
+    else if (word_is(token, "y")) *direction = 2;
+    else {
+      emit_message("unknownOption", "direction", token);
+      return 1;
+    }
+  } else if (word_prefix(token, "offset", 3)) {
+    int o = 0;
+    if (read_dimension_or_report(&o, "offset") != 0) return 1;
+    *offset = o;
+    *offset_given = true;
+  } else {
+    emit_message("unknownOption", "grid", token);
+    return 1;
+  }
+  if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "grid");
+  return 0;
+}
+
 int read_grid_value(int32_t* value, int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset) {
   int v = 0;
   if (read_dimension_or_report(&v, "grid") != 0) return 1;
@@ -97,25 +122,7 @@ int read_grid_value(int32_t* value, int32_t* x, int32_t* y, int32_t* x_offset, i
       unread_token();
       break;
     }
-    if (read_token(&code, token) != 0) return report_unexpected_eof("grid");
-    if (word_prefix(token, "direction", 3)) {
-      if (read_token(&code, token) != 0) return report_unexpected_eof("direction");
-      if (word_is(token, "x")) direction = 1;
-      else if (word_is(token, "y")) direction = 2;
-      else {
-        emit_message("unknownOption", "direction", token);
-        return 1;
-      }
-    } else if (word_prefix(token, "offset", 3)) {
-      int o = 0;
-      if (read_dimension_or_report(&o, "offset") != 0) return 1;
-      offset = o;
-      offset_given = true;
-    } else {
-      emit_message("unknownOption", "grid", token);
-      return 1;
-    }
-    if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "grid");
+    if (read_grid_option(&direction, &offset, &offset_given) != 0) return 1;
   }
   *value = v;
   if (direction != 2) {

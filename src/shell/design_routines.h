@@ -26,6 +26,9 @@ void end_undoable_route();
 // value and the offset go to both axes, or to the one the direction names.
 // 0, or 1 after the report.
 int read_grid_value(int32_t* value, int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset);
+// After a grid option's "(": "direction x|y" (1 x, 2 y) or "offset d", and
+// its ")".  0, or 1 after the report.
+int read_grid_option(int* direction, int32_t* offset, bool* offset_given);
 
 // In IC mode: warns once (xngClearRuleAffectRoutability) when a clearance of
 // the new rule exceeds the old rule's.

@@ -35,6 +35,14 @@ void set_repaint_mode(int value) {
   set_ctrl_value("no_repaint", value);
 }
 
+void replace_remembered_repaint(int value) {
+  if (repaint_saved) saved_repaint = value;
+}
+
+void reload_repaint_mode() { repaint_mode = get_ctrl_value("no_repaint"); }
+
+int current_repaint_mode() { return repaint_mode; }
+
 void abort_do_file(const char* path) {
   // The host framework hears of it; without one the failing command has
   // already been reported.

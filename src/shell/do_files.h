@@ -8,6 +8,12 @@
 int run_do_file(const char* name);
 void abort_do_file(const char* path);
 void set_repaint_mode(int value);
+// While a do file runs, the repaint state to go back to afterwards becomes
+// the value (nothing outside do files).
+void replace_remembered_repaint(int value);
+// The repaint state follows the control "no_repaint" again.
+void reload_repaint_mode();
+int current_repaint_mode();
 // "quit" ends the run at once; "quit -c" asks first.
 int cmd_quit(bool ask_first);
 // Ends the run as "quit" does, with the termination code given.

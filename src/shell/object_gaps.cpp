@@ -119,7 +119,13 @@ int read_pin_width_taper(rule_typ* rule, int flag) {
   uint32_t bits = 0;
   if (read_up_down(token, "pin_width_taper", b::kTaperUp, b::kTaperDown, &bits) != 0) return 1;
   rule->rule_flags = (rule->rule_flags & ~(b::kTaperUp | b::kTaperDown)) | bits | b::kTaperGiven;
-  if (read_token(&code, token) != 0) return report_unexpected_eof("pin_width_taper");
+  // A command line ("set pin_width_taper up") ends the item as its ")" would.
+  const bool line_ends_item = (current_syntax_options() & SINGLE_STATEMENT) != 0;
+  if (read_token(&code, token) != 0) {
+    if (!line_ends_item) return report_unexpected_eof("pin_width_taper");
+    invalidate_rule_cache();
+    return 0;
+  }
   if (is_open(token)) {
     if (read_token(&code, token) != 0 || !word_prefix(token, "max_length", 3))
       return report_unrecognized_token(token, "pin_width_taper");
@@ -127,7 +133,11 @@ int read_pin_width_taper(rule_typ* rule, int flag) {
     if (read_coord_checked(&length, "max_length") != 0) return 1;
     rule->max_taper_length = length < 0 ? -1 : length;
     if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "max_length");
-    if (read_token(&code, token) != 0) return report_unexpected_eof("pin_width_taper");
+    if (read_token(&code, token) != 0) {
+      if (!line_ends_item) return report_unexpected_eof("pin_width_taper");
+      invalidate_rule_cache();
+      return 0;
+    }
   }
   if (!is_close(token)) return report_expected_parens(token, "pin_width_taper");
   invalidate_rule_cache();

@@ -434,6 +434,8 @@ void restore_checkpoint(ZORUndoCheckpointRecord* cp) {
     c.nothing_recorded_yet = true;
     const undo_record_type& t = undo_record_types()[undo_record_code(copy)];
     if (t.undo) t.undo(copy);
+    // The record is gone from the stack: what it owned goes with it.
+    if (t.release) t.release(copy);
     ZORUndo_recording_active = true;
   }
   if (cp->depth == 0) drop_records_above(0);

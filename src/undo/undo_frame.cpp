@@ -7,6 +7,7 @@
 #include "runtime/messages.h"
 #include "geometry/keepout_simplify.h"
 #include "undo/undo.h"
+#include "undo/state_snapshot.h"
 #include "undo/undo_records.h"
 
 int undo_graphics_mode = 0;
@@ -282,4 +283,5 @@ void register_core_undo_record_types() {
   register_port_undo_types();
   register_simplify_undo_types();
   register_protection_undo_types();
+  register_state_snapshot_undo_type();
 }

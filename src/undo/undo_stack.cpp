@@ -91,7 +91,7 @@ const char* const kTypeNames[kUndoRecordTypeCount] = {
     "UndoFinishBoundRedrawOnUndo", "UndoFinishPushCmd", "UndoFinishRelocateCmd", "UndoFinishSpaceCmd",
     "UndoInitBoundRedraw", "UndoOrientShape", "UndoOrientTerm", "UndoPlcLockComp", "UndoPlcMoveComp",
     "UndoPlcNextComp", "UndoPlcPlaceComp", "UndoPlcSetPlaceInfo", "UndoRebuildTermLinksNow",
-    "UndoRebuildTermLinksOnUndo", "UndoRedrawNow", "UndoRedrawOnUndo", "UndoSetOrientBase",
+    "UndoRebuildTermLinksOnUndo", "UndoRedrawNow", "UndoRedrawOnUndo", "UndoRestoreState", "UndoSetOrientBase",
     "UndoShowWindowNow", "UndoShowWindowOnUndo", "UndoStartAlignCmd", "UndoStartPushCmd",
     "UndoStartRelocateCmd", "UndoStartSpaceCmd", "UndoUnfixDummyWiresOfCompNow",
     "UndoUnfixDummyWiresOfCompOnUndo", "UndoUpdateCompNow", "UndoUpdateCompOnUndo", "UndoZoomHereOnRedo",

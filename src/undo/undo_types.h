@@ -2,7 +2,7 @@
 // name in the byte-wise sorted list of all names, so the codes are fixed.
 #pragma once
 
-constexpr int kUndoRecordTypeCount = 367;
+constexpr int kUndoRecordTypeCount = 368;
 
 enum undo_type_code : int {
   UT_CompoundCommandMarker = 0,
@@ -353,23 +353,24 @@ enum undo_type_code : int {
   UT_UndoRebuildTermLinksOnUndo = 345,
   UT_UndoRedrawNow = 346,
   UT_UndoRedrawOnUndo = 347,
-  UT_UndoSetOrientBase = 348,
-  UT_UndoShowWindowNow = 349,
-  UT_UndoShowWindowOnUndo = 350,
-  UT_UndoStartAlignCmd = 351,
-  UT_UndoStartPushCmd = 352,
-  UT_UndoStartRelocateCmd = 353,
-  UT_UndoStartSpaceCmd = 354,
-  UT_UndoUnfixDummyWiresOfCompNow = 355,
-  UT_UndoUnfixDummyWiresOfCompOnUndo = 356,
-  UT_UndoUpdateCompNow = 357,
-  UT_UndoUpdateCompOnUndo = 358,
-  UT_UndoZoomHereOnRedo = 359,
-  UT_UndoZoomHereOnUndo = 360,
-  UT_UnsetControlValue = 361,
-  UT_UnsetNetProtection = 362,
-  UT_UnsetObjectWord = 363,
-  UT_UnsetTermProtection = 364,
-  UT_UnsetUserProperty = 365,
-  UT_UnsetWireProtection = 366,
+  UT_UndoRestoreState = 348,
+  UT_UndoSetOrientBase = 349,
+  UT_UndoShowWindowNow = 350,
+  UT_UndoShowWindowOnUndo = 351,
+  UT_UndoStartAlignCmd = 352,
+  UT_UndoStartPushCmd = 353,
+  UT_UndoStartRelocateCmd = 354,
+  UT_UndoStartSpaceCmd = 355,
+  UT_UndoUnfixDummyWiresOfCompNow = 356,
+  UT_UndoUnfixDummyWiresOfCompOnUndo = 357,
+  UT_UndoUpdateCompNow = 358,
+  UT_UndoUpdateCompOnUndo = 359,
+  UT_UndoZoomHereOnRedo = 360,
+  UT_UndoZoomHereOnUndo = 361,
+  UT_UnsetControlValue = 362,
+  UT_UnsetNetProtection = 363,
+  UT_UnsetObjectWord = 364,
+  UT_UnsetTermProtection = 365,
+  UT_UnsetUserProperty = 366,
+  UT_UnsetWireProtection = 367,
 };

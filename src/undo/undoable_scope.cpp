@@ -14,13 +14,14 @@ undoable_scope::undoable_scope(const char* name) {
 }
 
 undoable_scope::~undoable_scope() {
-  if (open_) close(0);
+  // Left by an exception: nothing of the command stays.
+  if (open_) close(1);
 }
 
 int undoable_scope::close(int result) {
   if (!open_) return result;
   open_ = false;
-  if (result > 0) restore_checkpoint(checkpoint_);
+  if (result != 0) restore_checkpoint(checkpoint_);
   else release_checkpoint(checkpoint_);
   checkpoint_ = nullptr;
   finish_undoable_command();

@@ -12,8 +12,9 @@ class undoable_scope {
   ~undoable_scope();
   undoable_scope(const undoable_scope&) = delete;
   undoable_scope& operator=(const undoable_scope&) = delete;
-  // Closes the command: a positive result takes back every record made
-  // since it opened.  The result is handed back.
+  // Closes the command: a non-zero result (a failure, or a question
+  // answered no) takes back every record made since it opened.  The result
+  // is handed back.
   int close(int result);
 
  private:

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../reader/reader_fixture.h"
+#include "checks/check_state.h"
 #include "checks/checks.h"
 #include "database/guide.h"
 #include "database/layers.h"
@@ -22,10 +23,20 @@
 
 namespace {
 
-using LoadedRules = ReaderTest;
+struct LoadedRules : ReaderTest {
+  // Loads the board and compiles its rules; the reader's output on failure.
+  ::testing::AssertionResult load_compiled(const std::string& pcb_rule, const std::string& network) {
+    std::string out;
+    if (load(board(pcb_rule, network), &out) != -1) return ::testing::AssertionFailure() << out;
+    output_capture quiet;
+    cache_rule_info();
+    return ::testing::AssertionSuccess();
+  }
+  static std::string board(const std::string& pcb_rule, const std::string& network);
+};
 
 // Two signal layers; L2 has a rule of its own.  Four parts of two pins each.
-std::string board(const std::string& pcb_rule, const std::string& network) {
+std::string LoadedRules::board(const std::string& pcb_rule, const std::string& network) {
   return "(pcb rules\n"
          "  (resolution mil 1)\n"
          "  (structure\n"
@@ -105,12 +116,7 @@ TEST_F(LoadedRules, ClassPairClearancesAndTheWiderOfTwoClassWidths) {
       "(class_class (classes A B) (rule (clearance 25)))"
       "(class_class (classes A C) (rule (clearance 8)) (directional))"
       "(class_class (classes C A) (rule (clearance 12)) (directional))";
-  std::string out;
-  ASSERT_EQ(load(board("(rule (width 10) (clearance 6))", network), &out), -1) << out;
-  {
-    output_capture quiet;
-    cache_rule_info();
-  }
+  ASSERT_TRUE(load_compiled("(rule (width 10) (clearance 6))", network));
   net_typ* a = find_net("NA");
   net_typ* b = find_net("NB");
   net_typ* c = find_net("NC");
@@ -157,6 +163,22 @@ TEST_F(LoadedRules, InterLayerClearancesOfThePcbRule) {
   EXPECT_EQ(clearance_table_lookup(RULE_VIA, RULE_WIRE, 2, 1), 30) << "the pair in either order";
   EXPECT_EQ(clearance_table_lookup(RULE_WIRE, RULE_WIRE, 1, 1), -1) << "no record for one layer";
   EXPECT_EQ(clearance_table_lookup(9, RULE_WIRE, 1, 2), -1) << "no such object kind";
+}
+
+TEST_F(LoadedRules, InterLayerClearancesOfAClassPair) {
+  const std::string network =
+      "(net NA (pins U1-1 U2-1)) (net NB (pins U1-2 U2-2)) (net NC (pins U3-1 U4-1))"
+      "(class A NA) (class B NB) (class C NC)"
+      "(class_class (classes A B) (rule (inter_layer_clearance 40 (layer_pair L1 L2))))";
+  ASSERT_TRUE(load_compiled("(rule (width 10) (clearance 6))", network));
+  net_typ* a = find_net("NA");
+  net_typ* b = find_net("NB");
+  net_typ* c = find_net("NC");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(class_pair_layer_clearance(a, b, RULE_WIRE, RULE_VIA, 1, 2, nullptr, nullptr), 40);
+  EXPECT_EQ(class_pair_layer_clearance(b, a, RULE_VIA, RULE_WIRE, 2, 1, nullptr, nullptr), 40) << "either way";
+  EXPECT_EQ(class_pair_layer_clearance(a, c, RULE_WIRE, RULE_VIA, 1, 2, nullptr, nullptr), -1) << "no class pair";
+  EXPECT_EQ(class_pair_layer_clearance(a, b, RULE_WIRE, RULE_VIA, 1, 1, nullptr, nullptr), -1) << "one layer";
 }
 
 }  // namespace

@@ -183,8 +183,8 @@ TEST(CrossingClearances, WarnsOnceInIcModeWhenAClearanceGrows) {
     EXPECT_TRUE(warned);
     check_crossing_clearances(after, before, &warned, false);
     const std::string messages = cap.err() + cap.out();
-    EXPECT_EQ(messages.find("routability"), messages.rfind("routability")) << "warned once";
-    EXPECT_NE(messages.find("routability"), std::string::npos);
+    EXPECT_EQ(messages.find("accessibility to the pin"), messages.rfind("accessibility to the pin")) << "warned once";
+    EXPECT_NE(messages.find("accessibility to the pin"), std::string::npos);
   }
   ic_mode_flag = false;
   destroy_rule(before);

@@ -12,5 +12,9 @@ namespace {
 int beeps = 0;
 }  // namespace
 
-void gui_beep() { ++beeps; }
+bool warning_beep_on = true;
+
+void gui_beep() {
+  if (warning_beep_on) ++beeps;
+}
 int gui_beep_count() { return beeps; }

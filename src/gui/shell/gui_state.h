@@ -7,6 +7,9 @@ void gui_quiet_command_on();
 void gui_quiet_command_off();
 bool gui_quiet_command();
 
-// Sounds the warning beep (counted only without a display).
+// The warning-beep switch of the "bell" command.
+extern bool warning_beep_on;
+// Sounds the warning beep while the switch is on (counted only without a
+// display).
 void gui_beep();
 int gui_beep_count();

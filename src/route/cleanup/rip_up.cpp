@@ -42,7 +42,7 @@ box_typ box;
 int dangling_power_lines = 0;
 
 // The routing byte of a wire: bit 6 marks a connection already attempted.
-constexpr uint8_t kAttempted = 0x40;
+constexpr uint8_t kAttempted = wire_routing_bits::kAttempted;
 
 bool stops_string(const term_typ* t) { return protected_term(t) || real_end(t); }
 bool power_contact(term_typ* t) { return is_plane_terminal(t) != nullptr; }

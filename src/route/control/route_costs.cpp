@@ -3,6 +3,8 @@
 #include "database/design.h"
 
 route_cost_table route_costs;
+router_cost_record user_costs;
+router_cost_record user_taxes;
 
 // Stand-in until the pass drivers complete the table (set_route_costs with
 // the via adjustment, the user's cost and tax overrides and the derived

@@ -65,3 +65,20 @@ extern route_cost_table route_costs;
 // the cycle cost, the current cost, the overlap cost and the cost limit keep
 // their values.
 void reset_route_costs(route_cost_table& table);
+
+// The cost record that the cost and gcost commands give, and the tax record
+// of the same layout that the tax command gives for the later passes: -1
+// where the user gave nothing and the pass keeps its own value.
+struct router_cost_record {
+  double way = -1.0;
+  double distance = -1.0;
+  double groute_congestion = -1.0;
+  double extra = -1.0;
+  int32_t narrow_pin = -1, bend = -1, contact = -1, cycle = -1, crossing = -1, diagonal = -1, drag = -1, excess = -1,
+          off_center = -1, off_grid = -1, overlap = -1, parallel = -1, penalty = -1, push = -1, random = -1,
+          shortage = -1, side_exit = -1, squeeze = -1, tandem = -1, thin = -1, tjwire = -1, tjvia = -1, via = -1,
+          cross_formula = -1, layer_coeff = -1, reserve_track = -1, unsel_layer = -1, via_threshold = -1,
+          zero_cap = -1, overflow = -1;
+};
+extern router_cost_record user_costs;
+extern router_cost_record user_taxes;

@@ -1,0 +1,3 @@
+#include "route/fanout/grid_settings.h"
+
+grid_settings route_grids;

@@ -1,0 +1,185 @@
+#include "shell/define_command.h"
+
+#include <string>
+
+#include "database/breakup.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "reader/keepouts.h"
+#include "reader/keywords.h"
+#include "reader/network_rules.h"
+#include "reader/network_section.h"
+#include "reader/padstack_reader.h"
+#include "reader/region_reader.h"
+#include "reader/structure_section.h"
+#include "rules/class_pair_rules.h"
+#include "rules/compiled_rules.h"
+#include "rules/regions.h"
+#include "rules/rule_holders.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/messages.h"
+#include "runtime/strings.h"
+#include "runtime/token_reader.h"
+#include "runtime/variables.h"
+#include "runtime/work_files.h"
+#include "shell/design_routines.h"
+#include "shell/rule_edit.h"
+
+namespace {
+
+int classes_with_members() {
+  int n = 0;
+  for (net_class_typ* c = first_class(); c; c = c->next)
+    if (c->nets) ++n;
+  return n;
+}
+
+int groups_with_members() {
+  int n = 0;
+  for (group_typ* g = first_group(); g; g = g->next)
+    if (g->members) ++n;
+  return n;
+}
+
+int group_sets_with_groups() {
+  int n = 0;
+  for (group_set_typ* s = first_group_set(); s; s = s->next)
+    if (s->groups) ++n;
+  return n;
+}
+
+// (class name ...): a redefinition that fails gets its old rule back.
+int define_class() {
+  const int before = classes_with_members();
+  rule_typ* backup = clone_rule(nullptr);
+  const int result = read_class(backup);
+  free_scratch_rule(backup);
+  if (result != 0) return result;
+  grow_pair_rule_table();
+  rebuild_class_rules();
+  // Stand-in until length constraints and the rule-conflict check of
+  // classes exist: the class's nets are only broken up again.
+  if (classes_with_members() > before) {
+    net_class_typ* last = nullptr;
+    for (net_class_typ* c = first_class(); c; c = c->next)
+      if (c->nets) last = c;
+    if (last) gui_set_variable("active_class", last->name, nullptr, 2);
+  }
+  return 0;
+}
+
+int define_net() {
+  link_typ* nets = nullptr;
+  const int result = read_net(&nets, false, true);
+  const net_typ* last = nullptr;
+  for (link_typ* l = nets; l; l = l->next) {
+    auto* net = static_cast<net_typ*>(l->item);
+    breakup_net(net, 1, false);
+    last = net;
+  }
+  free_links(nets);
+  if (result == 0 && last) gui_set_variable("active_net", last->name, nullptr, 2);
+  return result;
+}
+
+int define_region() {
+  set_rule_cache_deferral(true);
+  const int result = read_region(1);
+  set_rule_cache_deferral(false);
+  if (result == 0) {
+    const rule_region* last = nullptr;
+    for (const rule_region* r = rule_region_list; r; r = r->next) last = r;
+    if (last && last->name) gui_set_variable("active_region", last->name, nullptr, 2);
+  }
+  return result;
+}
+
+int define_keepout(const char* keyword) {
+  keepout_read_flags flags;
+  flags.own_net = flags.interactive = flags.make_terminal = flags.zone_now = true;
+  shape_typ* shapes = nullptr;
+  return read_keepout(&shapes, nullptr, keyword, flags);
+}
+
+// The keyword's reader; -2 for a keyword without one.
+int define_keyword(const char* k) {
+  if (word_is(k, "class")) return define_class();
+  if (word_is(k, "layer_set")) return read_layer_set();
+  if (word_is(k, "group")) {
+    const int before = groups_with_members();
+    const int result = read_group(1);
+    if (result != 0) return result;
+    compile_fromto_group_rules();
+    if (groups_with_members() > before) {
+      const group_typ* last = nullptr;
+      for (const group_typ* g = first_group(); g; g = g->next)
+        if (g->members) last = g;
+      if (last) gui_set_variable("active_group", last->name, nullptr, 2);
+    }
+    return 0;
+  }
+  if (word_is(k, "group_set")) {
+    const int before = group_sets_with_groups();
+    group_set_typ* set = nullptr;
+    const int result = read_group_set(&set);
+    if (result != 0) return result;
+    compile_fromto_group_rules();
+    compile_member_rules();
+    if (group_sets_with_groups() > before) gui_set_variable("active_grpset", set ? set->name : "", nullptr, 2);
+    return 0;
+  }
+  if (word_is(k, "net")) return define_net();
+  if (word_is(k, "padstack")) return read_define_padstack();
+  if (word_is(k, "class_pair") || word_is(k, "class_class")) return read_class_pair(nullptr);
+  if (word_is(k, "bundle")) return read_bundle(1);
+  if (word_is(k, "pair")) return read_pair_section(1);
+  if (word_prefix(k, "layer_noise_weight", 11)) return read_layer_noise_weights();
+  if (word_is(k, "plant_via")) return read_plant_via(true);
+  if (word_is(k, "region")) return define_region();
+  if (keepout_owner_kind(k) != 0) return define_keepout(k);
+  // Stand-in until their readers exist: boundary, identify_port_loc,
+  // convert_to_pin, port, port_texting, same_pin_name_in_net, pin,
+  // identical_pins, io_port, groute_layer_dir, port_net,
+  // net_for_port_texting, cluster, macro, copy_associate, room,
+  // place_boundary, align_component, component_spacing, folding_threshold,
+  // io_port_type, component, row_column_cluster, row, column, noise_table,
+  // default_input_pin_noise_margin, pin_model, pin_antenna, image, instance,
+  // image_pin, instance_pin and poly_wire are refused as unrecognised.
+  return -2;
+}
+
+}  // namespace
+
+int cmd_define() {
+  clear_net_marks();
+  char* group = read_paren_group(true);
+  if (!group) {
+    journal_command("error");
+    return 1;
+  }
+  echo_command("define");
+  const int opened = run_command_string(group, "# ();");
+  free_string(group);
+  if (opened != 0) {
+    journal_command("error");
+    return 1;
+  }
+  set_command_syntax(KEEP_QUOTES, current_quote_char(), '#', "# ();", nullptr);
+  char token[kTokenBuffer] = "";
+  int code = 0;
+  int result;
+  if (read_token(&code, token) != 0 || !is_open(token)) {
+    result = report_expected_parens(token, "define");
+  } else if (read_token(&code, token) != 0) {
+    result = report_unexpected_eof("define");
+  } else {
+    result = define_keyword(token);
+    if (result == -2) result = report_unrecognized_token(token, "define");
+  }
+  if (result == 0) invalidate_rule_cache();
+  else show_token_error_context(true);
+  pop_work_file();
+  journal_command(result == 0 ? "define" : "error");
+  return result;
+}

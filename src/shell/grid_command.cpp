@@ -1,0 +1,303 @@
+#include "shell/grid_command.h"
+
+#include <string>
+#include <vector>
+
+#include "database/layers.h"
+#include "database/library.h"
+#include "gui/draw/repaint.h"
+#include "reader/keywords.h"
+#include "route/fanout/grid_settings.h"
+#include "route/fanout/grid_tests.h"
+#include "route/fanout/via_grid.h"
+#include "route/fanout/wire_grid.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+#include "runtime/variables.h"
+#include "shell/design_routines.h"
+#include "shell/settings.h"
+#include "shell/undoable_command.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+// The options of one grid command.
+struct grid_options {
+  int direction = 0;  // 0 both, 1 x, 2 y
+  int32_t offset = 0;
+  bool offset_given = false;
+};
+
+// The grid with the pitch and offset put on the axes the options name.
+axis_grid applied(axis_grid grid, int32_t pitch, const grid_options& o) {
+  if (o.direction != 2) {
+    grid.x = pitch;
+    grid.x_offset = o.offset;
+  }
+  if (o.direction != 1) {
+    grid.y = pitch;
+    grid.y_offset = o.offset;
+  }
+  return grid;
+}
+
+axis_grid wire_grid_of(int layer) {
+  axis_grid g;
+  get_layer_wire_grid(layer, &g.x, &g.y, &g.x_offset, &g.y_offset);
+  return g;
+}
+
+void put_wire_grid(int layer, const axis_grid& g) { set_layer_wire_grid(layer, g.x, g.y, g.x_offset, g.y_offset); }
+
+axis_grid design_via_grid() {
+  axis_grid g;
+  get_via_grid(nullptr, &g.x, &g.y, &g.x_offset, &g.y_offset);
+  // The via grid keeps 0 for none.
+  if (g.x == 0) g.x = -1;
+  if (g.y == 0) g.y = -1;
+  return g;
+}
+
+void put_design_via_grid(const axis_grid& g) { set_via_grid(g.x, g.y, g.x_offset, g.y_offset); }
+
+int read_pitch(int32_t* pitch) {
+  int v = 0;
+  if (read_dimension_or_report(&v, "grid") != 0) return 1;
+  *pitch = v < 0 ? -1 : v;
+  return 0;
+}
+
+// Grid options up to the end of the line; a bare word is reported with the
+// command text.
+int read_options_only(grid_options* o, const char* command) {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    if (!is_open(token)) {
+      emit_message("unknownOption", command, token);
+      return 1;
+    }
+    if (read_grid_option(&o->direction, &o->offset, &o->offset_given) != 0) return 1;
+  }
+  return 0;
+}
+
+// The named objects of a wire or via grid, with options between them.
+template <typename Find>
+int read_names_and_options(grid_options* o, const char* kind, Find find) {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
+    if (is_open(token)) {
+      if (read_grid_option(&o->direction, &o->offset, &o->offset_given) != 0) return 1;
+      continue;
+    }
+    if (!find(token)) {
+      emit_message("unknownOption", kind, token);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void withdraw_smart_wire_grid() {
+  grid_settings& g = route_grids;
+  if (!g.smart_wire_on) return;
+  for (int i = 1; i <= design_layer_count && i < static_cast<int>(g.saved_wire_grids.size()); ++i)
+    put_wire_grid(i, g.saved_wire_grids[static_cast<size_t>(i)]);
+  g.smart_wire_on = false;
+}
+
+void withdraw_smart_via_grid() {
+  grid_settings& g = route_grids;
+  if (!g.smart_via_on) return;
+  put_design_via_grid(g.saved_via_grid);
+  g.smart_via_on = false;
+}
+
+int grid_wire() {
+  int32_t pitch = 0;
+  if (read_pitch(&pitch) != 0) return 1;
+  grid_options o;
+  std::vector<int> layers;
+  if (read_names_and_options(&o, "layer", [&](const char* name) {
+        const layer_typ* layer = find_layer(name);
+        if (layer && layer->index > 0) layers.push_back(layer->index);
+        return layer && layer->index > 0;
+      }) != 0)
+    return 1;
+  if (layers.empty()) {
+    withdraw_smart_wire_grid();
+    for (int i = 1; i <= design_layer_count; ++i) layers.push_back(i);
+  }
+  for (int n : layers) put_wire_grid(n, applied(wire_grid_of(n), pitch, o));
+  repaint_view(2);
+  return 0;
+}
+
+int grid_via() {
+  int32_t pitch = 0;
+  if (read_pitch(&pitch) != 0) return 1;
+  grid_options o;
+  std::vector<const padstack_typ*> vias;
+  if (read_names_and_options(&o, "via", [&](const char* name) {
+        const padstack_typ* via = find_padstack(name);
+        if (via) vias.push_back(via);
+        return via != nullptr;
+      }) != 0)
+    return 1;
+  if (vias.empty()) {
+    withdraw_smart_via_grid();
+    put_design_via_grid(applied(design_via_grid(), pitch, o));
+  }
+  for (const padstack_typ* via : vias) {
+    auto found = route_grids.via_grids.find(via);
+    const axis_grid old = found == route_grids.via_grids.end() ? axis_grid() : found->second;
+    route_grids.via_grids[via] = applied(old, pitch, o);
+  }
+  repaint_view(2);
+  return 0;
+}
+
+int grid_options_only(axis_grid* target, const char* command) {
+  int32_t pitch = 0;
+  if (read_pitch(&pitch) != 0) return 1;
+  grid_options o;
+  if (read_options_only(&o, command) != 0) return 1;
+  *target = applied(*target, pitch, o);
+  return 0;
+}
+
+// ( wire pitch ) ( via pitch ) and grid options.
+int grid_smart() {
+  grid_options o;
+  int32_t wire = -1, via = -1;
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    if (!is_open(token)) return report_expected_parens(token, "grid");
+    if (read_token(&code, token) != 0) return report_unexpected_eof("grid");
+    if (word_is(token, "wire") || word_is(token, "via")) {
+      int32_t* target = word_is(token, "wire") ? &wire : &via;
+      if (read_pitch(target) != 0) return 1;
+      if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "grid");
+      continue;
+    }
+    unread_token();
+    if (read_grid_option(&o.direction, &o.offset, &o.offset_given) != 0) return 1;
+  }
+  if (wire < 0 || via < 0) {
+    emit_message("smartReqGrid");
+    return 1;
+  }
+  // The via pitch becomes a multiple of the wire pitch.
+  if (wire > 0 && via % wire != 0) via = (via / wire + 1) * wire;
+  grid_settings& g = route_grids;
+  if (!g.smart_wire_on) {
+    g.saved_wire_grids.assign(static_cast<size_t>(design_layer_count) + 1, axis_grid());
+    for (int i = 1; i <= design_layer_count; ++i) g.saved_wire_grids[static_cast<size_t>(i)] = wire_grid_of(i);
+  }
+  if (!g.smart_via_on) g.saved_via_grid = design_via_grid();
+  g.smart_wire = applied(axis_grid(), wire, o);
+  g.smart_via = applied(axis_grid(), via, o);
+  g.smart_wire_on = g.smart_via_on = true;
+  for (int i = 1; i <= design_layer_count; ++i) put_wire_grid(i, g.smart_wire);
+  put_design_via_grid(g.smart_via);
+  repaint_view(2);
+  return 0;
+}
+
+// grid [by_center|by_edge|layer ...]
+int grid_manufacturing() {
+  int value = 0;
+  if (read_dimension_or_report(&value, "grid manufacturing") != 0) return 1;
+  grid_settings& g = route_grids;
+  std::vector<int> layers;
+  bool by_center = false;
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
+    if (word_prefix(token, "by_center", 6)) {
+      by_center = true;
+    } else if (word_prefix(token, "by_edge", 6)) {
+      by_center = false;
+    } else {
+      const layer_typ* layer = find_layer(token);
+      if (!layer || layer->index < 1) {
+        emit_message("unknownOption", "grid manufacturing", token);
+        return 1;
+      }
+      layers.push_back(layer->index);
+    }
+  }
+  const size_t entries = static_cast<size_t>(design_layer_count) + 1;
+  if (g.manufacturing.size() < entries) {
+    g.manufacturing.resize(entries, 0);
+    g.manufacturing_explicit.resize(entries, false);
+  }
+  g.manufacturing_by_center = by_center;
+  // Stand-in until the manufacturing check of via and wire widths exists:
+  // the grids are kept per layer and the widths are not checked.
+  if (!layers.empty()) {
+    for (int n : layers) {
+      g.manufacturing[static_cast<size_t>(n)] = value;
+      g.manufacturing_explicit[static_cast<size_t>(n)] = true;
+    }
+  } else {
+    for (size_t i = 0; i < entries; ++i)
+      if (i == 0 || !g.manufacturing_explicit[i]) g.manufacturing[i] = value;
+    manufacturing_grid = value;
+  }
+  irtu_GuiSetVariable("enable_visit_manuf", value > 0 ? "on" : "off", nullptr, 2);
+  return 0;
+}
+
+int grid_factor(int32_t* target, const char* name) {
+  int v = 0;
+  if (read_int_or_report(&v, name) != 0) return 1;
+  if (v >= -1) *target = v;
+  return 0;
+}
+
+int run_grid(const char* kind) {
+  grid_settings& g = route_grids;
+  if (word_is(kind, "wire")) return grid_wire();
+  if (word_is(kind, "via")) return grid_via();
+  if (word_is(kind, "via_keepout")) return grid_options_only(&g.via_keepout, "grid via_keepout");
+  if (word_is(kind, "snap")) return grid_options_only(&g.snap, "grid snap");
+  if (word_is(kind, "measure")) return grid_options_only(&g.snap, "grid measure");
+  if (word_is(kind, "view")) {
+    int32_t pitch = 0;
+    if (read_pitch(&pitch) != 0) return 1;
+    g.view_grid = pitch;
+    repaint_view(2);
+    return 0;
+  }
+  if (word_is(kind, "smart")) return grid_smart();
+  if (word_is(kind, "place") || word_is(kind, "image") || word_prefix(kind, "component", 4)) {
+    // Stand-in until placement reads its grid commands: the rest of the
+    // line is accepted unread.
+    skip_rest_of_line();
+    return 0;
+  }
+  if (word_prefix(kind, "manufacturing", 4)) return grid_manufacturing();
+  if (word_prefix(kind, "route_major_factor", 11)) return grid_factor(&g.route_major_factor, "route_major_factor");
+  if (word_prefix(kind, "place_major_factor", 11)) return grid_factor(&g.place_major_factor, "place_major_factor");
+  emit_message("unknownOption", "grid", kind);
+  return 1;
+}
+
+}  // namespace
+
+int cmd_grid() {
+  char kind[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, kind) != 0) {
+    declare_undo_neutral();
+    return report_unexpected_eof("grid");
+  }
+  undoable_command command("grid");
+  record_settings_snapshot();
+  return command.finish(run_grid(kind));
+}

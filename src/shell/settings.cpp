@@ -1,0 +1,151 @@
+#include "shell/settings.h"
+
+#include <string>
+#include <utility>
+
+#include "checks/check_settings.h"
+#include "checks/check_types.h"
+#include "checks/checks.h"
+#include "database/controls.h"
+#include "database/layers.h"
+#include "database/properties.h"
+#include "gui/shell/gui_state.h"
+#include "reader/reader_state.h"
+#include "route/bus_power/bus_mode.h"
+#include "route/control/route_costs.h"
+#include "route/fanout/grid_settings.h"
+#include "route/fanout/grid_tests.h"
+#include "route/fanout/via_grid.h"
+#include "route/fanout/wire_grid.h"
+#include "route/control/routing_controls.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "shell/do_files.h"
+#include "shell/shell_state.h"
+#include "undo/state_snapshot.h"
+
+program_settings settings;
+
+void reset_program_settings() { settings = program_settings(); }
+
+namespace {
+
+struct layer_costs {
+  int length = 0;
+  double way = 0.0;
+  double working_way = 0.0;
+};
+
+class settings_snapshot : public state_snapshot {
+ public:
+  settings_snapshot() {
+    program_ = settings;
+    route_ = route_controls;
+    checks_ = design_check_settings;
+    check_types_ = check_types;
+    configured_types_ = configured_check_types;
+    new_polygon_ = new_polygon_decomposition;
+    search_tapering_ = search_tapering;
+    microvia_ = microvia;
+    rotate_via_ = rotate_via;
+    non_path_ = read_non_path_in_wires_file;
+    terminal_point_ = force_to_terminal_point_default;
+    pattern_stacking_ = pattern_stacking;
+    dofile_repaint_ = do_file_repaint;
+    beep_ = warning_beep_on;
+    bus_mode_ = omnibus_mode();
+    costs_ = user_costs;
+    taxes_ = user_taxes;
+    const rule_typ& pcb = design_default_rule();
+    pcb_flags_ = pcb.rule_flags;
+    pcb_taper_ = pcb.max_taper_length;
+    for (const ctrl_typ* c = first_ctrl(); c; c = c->next) controls_.emplace_back(c->name, c->value);
+    for (int i = 1; i <= design_layer_count; ++i)
+      if (const layer_typ* l = layer_record(i)) layers_.push_back({l->length_cost, l->way_cost, l->working_way_cost});
+    grids_ = route_grids;
+    manufacturing_ = manufacturing_grid;
+    get_via_grid(nullptr, &via_grid_.x, &via_grid_.y, &via_grid_.x_offset, &via_grid_.y_offset);
+    for (int i = 0; i <= design_layer_count; ++i) {
+      axis_grid g;
+      get_layer_wire_grid(i, &g.x, &g.y, &g.x_offset, &g.y_offset);
+      wire_grids_.push_back(g);
+    }
+  }
+
+  state_snapshot* capture_live() const override { return new settings_snapshot; }
+
+  void restore() const override {
+    settings = program_;
+    route_controls = route_;
+    design_check_settings = checks_;
+    check_types = check_types_;
+    configured_check_types = configured_types_;
+    new_polygon_decomposition = new_polygon_;
+    search_tapering = search_tapering_;
+    microvia = microvia_;
+    rotate_via = rotate_via_;
+    read_non_path_in_wires_file = non_path_;
+    force_to_terminal_point_default = terminal_point_;
+    if (pattern_stacking != pattern_stacking_) set_pattern_stacking(pattern_stacking_);
+    do_file_repaint = dofile_repaint_;
+    warning_beep_on = beep_;
+    omnibus_set_mode(bus_mode_);
+    user_costs = costs_;
+    user_taxes = taxes_;
+    rule_typ& pcb = design_default_rule();
+    pcb.rule_flags = pcb_flags_;
+    pcb.max_taper_length = pcb_taper_;
+    // Controls made since go again; the others take their old values.
+    std::vector<std::string> made;
+    for (const ctrl_typ* c = first_ctrl(); c; c = c->next) {
+      bool known = false;
+      for (const auto& saved : controls_) known = known || saved.first == c->name;
+      if (!known) made.emplace_back(c->name);
+    }
+    for (const std::string& name : made) remove_ctrl(name.c_str());
+    for (const auto& saved : controls_) set_ctrl_value(saved.first.c_str(), saved.second);
+    reload_repaint_mode();
+    for (int i = 1; i <= design_layer_count && i <= static_cast<int>(layers_.size()); ++i) {
+      if (layer_typ* l = layer_record(i)) {
+        l->length_cost = layers_[static_cast<size_t>(i - 1)].length;
+        l->way_cost = layers_[static_cast<size_t>(i - 1)].way;
+        l->working_way_cost = layers_[static_cast<size_t>(i - 1)].working_way;
+      }
+    }
+    route_grids = grids_;
+    manufacturing_grid = manufacturing_;
+    set_via_grid(via_grid_.x, via_grid_.y, via_grid_.x_offset, via_grid_.y_offset);
+    for (size_t i = 0; i < wire_grids_.size(); ++i) {
+      const axis_grid& g = wire_grids_[i];
+      set_layer_wire_grid(static_cast<int>(i), g.x, g.y, g.x_offset, g.y_offset);
+    }
+    invalidate_rule_cache();
+  }
+
+  const char* describe() const override { return "settings"; }
+
+ private:
+  program_settings program_;
+  routing_controls route_;
+  check_settings checks_;
+  check_type_set check_types_, configured_types_;
+  int new_polygon_ = 0;
+  int bus_mode_ = 0;
+  bool search_tapering_ = false, microvia_ = false, rotate_via_ = false, non_path_ = false, terminal_point_ = false,
+       pattern_stacking_ = false, dofile_repaint_ = false, beep_ = false;
+  router_cost_record costs_, taxes_;
+  uint32_t pcb_flags_ = 0;
+  int32_t pcb_taper_ = 0;
+  std::vector<std::pair<std::string, int>> controls_;
+  std::vector<layer_costs> layers_;
+  grid_settings grids_;
+  int32_t manufacturing_ = 0;
+  axis_grid via_grid_;
+  std::vector<axis_grid> wire_grids_;
+};
+
+}  // namespace
+
+state_snapshot* capture_settings() { return new settings_snapshot; }
+
+void record_settings_snapshot() { record_state_snapshot(capture_settings()); }
