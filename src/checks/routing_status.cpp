@@ -124,16 +124,13 @@ int report_status(const char* destination, void* argument) {
                       });
 }
 
-int open_summary_update(const char* path, bool append, const char* first, const char* second, const char* third) {
+int open_summary_update(const char* path, bool append, bool short_form, const char* comment, const char* suffix) {
   FILE* f = report_open_file(path, "$/status.rpt", append ? "a" : "w");
   if (!f) {
     out_fprintf(stderr, "# Can not open %s for summary update.\n", path && *path ? path : "$/status.rpt");
     return 1;
   }
-  // Stand-in until the routing summary header of the "summary" command
-  // exists: the three arguments head the wiring statistics.
-  out_fprintf(f, "#%s %s %s\n", first ? first : "", second ? second : "", third ? third : "");
-  tabulate_routing(f);
+  write_regression_line(f, false, short_form, comment, suffix);
   report_info_file(path, "$/status.rpt", "Status", f);
   return 0;
 }

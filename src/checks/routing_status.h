@@ -23,10 +23,11 @@ void print_status_block(FILE* stream, bool with_times);
 void write_status_file();
 // Report kind "status": default "$/status.rpt", window "status.tmp".
 int report_status(const char* destination, void* = nullptr);
-// The file step of the "summary" command: the routing summary written to
-// the path (default "$/status.rpt"), appended or replacing it.  0, or 1
-// when the file cannot be opened.
-int open_summary_update(const char* path, bool append, const char* first, const char* second, const char* third);
+// The file step of the "summary" command: the one-line routing summary
+// (short without the system and user texts, the comment at its end)
+// written to the path (default "$/status.rpt"), appended or replacing it.
+// 0, or 1 when the file cannot be opened.
+int open_summary_update(const char* path, bool append, bool short_form, const char* comment, const char* suffix);
 // The end-of-run message with the routing history into the log.
 void report_all_route_time();
 // Runs the outside comparison program on two design files (IC mode only).

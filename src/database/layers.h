@@ -52,6 +52,9 @@ constexpr uint32_t kFlag1 = 1u << 1;  // set at creation
 // leading and trailing layers of the stack that carry it.
 constexpr uint32_t kFlag4 = 1u << 4;
 constexpr uint32_t kBuiltIn = 1u << 17;  // a built-in colour layer
+// The routing direction relative to a channel (none when both are clear).
+constexpr uint32_t kChannelParallel = 1u << 8;
+constexpr uint32_t kChannelPerpendicular = 1u << 9;
 }  // namespace layer_flags
 
 // What the router keeps of a layer: its routing permission and the wire,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -22,9 +23,11 @@
 #include "route/control/router_state.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/rules.h"
+#include "runtime/host.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "shell/start.h"
 #include "shell/switches.h"
@@ -532,4 +535,65 @@ void print_demand_histogram(FILE* file) {
       out_fprintf(file, " %c=%8.3f demand=%d\n", axis, user(static_cast<double>(low[a] + static_cast<long long>(b) * step)),
                   bins[a][b]);
   }
+}
+
+namespace {
+
+// The build date as the version line gives it: the text after "made" up to
+// the next blank.
+std::string build_date_word() {
+  const std::string line = version_line();
+  const size_t made = line.find(" made ");
+  if (made == std::string::npos) return "";
+  const size_t start = made + 6;
+  const size_t end = line.find(' ', start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The test name: ZOR_REGR_TEST_NAME, else the design name without ".dsn",
+// with the suffix.
+std::string regression_test_name(const char* suffix) {
+  if (const char* v = std::getenv("ZOR_REGR_TEST_NAME"); v && *v) return v;
+  std::string name = startup.design_name;
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".dsn") == 0) name.resize(name.size() - 4);
+  if (suffix && *suffix) name += suffix;
+  return name;
+}
+
+}  // namespace
+
+void write_regression_line(FILE* file, bool placement, bool short_form, const char* test_id, const char* suffix) {
+  if (!file) return;
+  // A build for this platform names it by none of the historical codes.
+  std::fprintf(file, "%-6s %-6s %-8s %-8s ", "???", product_version(), build_date_word().c_str(),
+               regression_test_name(suffix).c_str());
+  // Stand-in until the placement statistics of the placement model exist:
+  // a placement line carries no figures.
+  if (!placement) {
+    compute_summary();
+    const routing_summary& s = route_summary();
+    const route_pass_record* last = last_pass_record;
+    long seconds = 0;
+    for (const route_pass_record* r = first_pass_record; r; r = r->next)
+      if (r->end_time > r->start_time) seconds += r->end_time - r->start_time;
+    std::fprintf(file, "%5d %5d %5d %5d %5d %3ld:%02ld:%02ld %5d ", last ? last->crossovers : 0,
+                 last ? last->clearances : 0, last ? last->crosstalk : 0, last ? last->length_violations : 0,
+                 router_run_count, seconds / 3600, (seconds / 60) % 60, seconds % 60, count_vias());
+    double routed = 0.0;
+    for (const summary_layer_figures& l : s.layers) routed += l.length;
+    std::fprintf(file, "%5d %11.2f %3.0f", router_reroute_count, routed, s.percent_connected);
+  }
+  char* host = nullptr;
+  char* system = nullptr;
+  host_identification(&host, &system, nullptr);
+  std::fprintf(file, " %-8s ", host ? host : "");
+  std::fprintf(file, "%-12ld %-12s", static_cast<long>(std::time(nullptr)), run_start_time_text());
+  if (!short_form) {
+    const char* user = std::getenv("USER");
+    std::fprintf(file, " %-26s %-12s", system ? system : "", user ? user : "");
+  }
+  free_string(host);
+  free_string(system);
+  if (test_id && *test_id) std::fprintf(file, " %s\n", test_id);
+  else std::fprintf(file, "\n");
 }

@@ -60,6 +60,10 @@ int count_vias();
 void print_area_info(FILE* file, bool trace_density);
 int count_crossings();
 
+// The one-line routing summary of the "summary" command (placement: the
+// placement figures instead); the test id ends the line when given.
+void write_regression_line(FILE* file, bool placement, bool short_form, const char* test_id, const char* suffix);
+
 // Formats and keeps the banner of reports, and the start time of the run.
 void router_banner();
 const char* router_banner_text();

@@ -193,6 +193,34 @@ int read_user_properties(user_property_typ** list, const char* context) {
   return 0;
 }
 
+int read_user_property(user_property_typ** list) {
+  std::string name, text;
+  int code = 0;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0 || is_close(name.c_str()))
+    return report_unexpected_eof("property");
+  if (read_token_text(&code, text, TOKEN_STRIP_QUOTES) != 0 || is_close(text.c_str()))
+    return report_unexpected_eof("property");
+  prop_value value;
+  int kind = prop_kind::kText;
+  char token[kTokenBuffer] = "";
+  if (code == TOKEN_INT || code == TOKEN_REAL) {
+    kind = code == TOKEN_INT ? prop_kind::kInteger : prop_kind::kReal;
+    if (kind == prop_kind::kInteger) value.int_value = std::atoi(text.c_str());
+    else value.real_value = std::atof(text.c_str());
+    if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, "property");
+  } else {
+    for (;;) {
+      std::string more;
+      if (read_token_text(&code, more, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("property");
+      if (is_close(more.c_str())) break;
+      text += " " + more;
+    }
+    value.text = text.c_str();
+  }
+  set_user_property(list, name.c_str(), value, kind);
+  return 0;
+}
+
 void append_shape(shape_typ** head, shape_typ* chain) {
   if (!chain) return;
   while (*head) head = &(*head)->next;

@@ -82,6 +82,11 @@ void free_name_list(link_typ* list);
 // empty list reports optionMissing with the context and "property".
 struct user_property_typ;
 int read_user_properties(user_property_typ** list, const char* context);
+// The rest of a "(property name value)" clause after its keyword, into the
+// list (a name given before is replaced): an integer or a real value must
+// be followed by ")"; any other value takes the words up to ")", one blank
+// between each.  0, or 1 after the report.
+int read_user_property(user_property_typ** list);
 
 // -- nets and terminals -------------------------------------------------------------------
 // Hangs the chain on the terminal (after its own shapes), puts the terminal

@@ -115,6 +115,7 @@ void set_wire_delete_mark(wire_typ* w, bool on) {
 
 void protect_net_wires(net_typ* net, int action, int scope, unsigned filter, int layer) {
   if (!net) return;
+  irtu_SaveNetProtection(net);
   const uint16_t request = request_of(filter);
   const uint16_t attributes = attribute_bits(filter);
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
@@ -123,16 +124,16 @@ void protect_net_wires(net_typ* net, int action, int scope, unsigned filter, int
       if (scope == PROTECT_LAYER_WIRES && w->layer != layer) continue;
       if (attributes && !(w->attributes & attributes)) continue;
       if (filter_names_attributes(filter) && !attributes) continue;  // test points are terminals
+      // A wire read without terminals at its ends protects itself only.
       if (action == PROTECT_ON) {
         set_wire_layer_bits(w, request);
-        set_term_layer_bits(w->from, request);
-        set_term_layer_bits(w->to, request);
+        for (term_typ* t : {w->from, w->to})
+          if (t) set_term_layer_bits(t, request);
       } else {
         set_wire_layer_bits(w, 0);
-        if (!w->fixed()) {
-          set_term_layer_bits(w->from, 0);
-          set_term_layer_bits(w->to, 0);
-        }
+        if (!w->fixed())
+          for (term_typ* t : {w->from, w->to})
+            if (t) set_term_layer_bits(t, 0);
       }
     } else if (scope != PROTECT_LAYER_WIRES) {
       for (term_typ* t : {w->from, w->to}) {
@@ -146,6 +147,7 @@ void protect_net_wires(net_typ* net, int action, int scope, unsigned filter, int
 
 void protect_net_vias(net_typ* net, int action, int scope, unsigned filter) {
   if (!net) return;
+  irtu_SaveNetProtection(net);
   const uint16_t request = request_of(filter);
   const uint16_t attributes = attribute_bits(filter);
   for (term_typ* t = net->first_term; t; t = t->pterm) {
@@ -160,6 +162,7 @@ void protect_net_vias(net_typ* net, int action, int scope, unsigned filter) {
 
 void protect_poly_wires(net_typ* net, int action, int scope) {
   if (!net) return;
+  irtu_SaveNetProtection(net);
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (!is_polygon_term(t) || (scope != PROTECT_ALL && !t->isSelected())) continue;
     if (t->ttype & (term_type::kFix | term_type::kRoute)) {
@@ -222,6 +225,7 @@ int protect_all_of_kind(link_typ* items, const char* name, int action, int scope
     case PROTECT_UNROUTES:
       if (!ask("okTo%sAllUnroutes", word)) return -1;
       each_net(false, [&](net_typ* n) {
+        irtu_SaveNetProtection(n);
         for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
           if (!live(w) || !w->isUnrouted()) continue;
           if (action == PROTECT_ON) w->setProtectedMark(true);
@@ -268,6 +272,7 @@ int protect_marked_terms(int action, uint32_t mark, const char* question, const 
   const char* word = protect_word(action);
   if (!ask(question, word)) return -1;
   for (net_typ* n : all_nets(false)) {
+    irtu_SaveNetProtection(n);
     for (term_typ* t = n->first_term; t; t = t->pterm) {
       if (!(t->flags2 & mark)) continue;
       if (action == PROTECT_ON) t->setFixedFlag(true);
@@ -280,6 +285,20 @@ int protect_marked_terms(int action, uint32_t mark, const char* question, const 
 }
 
 }  // namespace
+
+int protect_selected_io_ports(int action) {
+  for (net_typ* n : all_nets(true)) {
+    bool any = false;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if ((t->flags2 & term_flags2::kPort) && t->isSelected()) any = true;
+    if (!any) continue;
+    irtu_SaveNetProtection(n);
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if ((t->flags2 & term_flags2::kPort) && t->isSelected()) t->setFixedFlag(action == PROTECT_ON);
+    irtu_draw_net(n);
+  }
+  return 0;
+}
 
 int protect_test_points(int action) {
   return protect_marked_terms(action, term_flags2::kTestpoint, "okTo%sAllTests", "actionAllTests");
@@ -294,6 +313,7 @@ int protect_diodes_or_ties(int action, int which) {
 
 void fix_net(net_typ* net, int action) {
   if (!net) return;
+  irtu_SaveNetProtection(net);
   const int index = net_list_index(net);
   if (action == PROTECT_ON) {
     net->flags |= net_flags::kFixed;
@@ -349,8 +369,12 @@ int fix_guides(link_typ* guides, int action, bool selected_only) {
     for (link_typ* p = guide->path; p; p = p->next) {
       auto* w = static_cast<wire_typ*>(p->item);
       if (!live(w) || !w->net() || (selected_only && !w->isSelected())) continue;
+      irtu_SaveWireProtection(w);
       for (term_typ* t : {w->from, w->to})
-        if (t) t->setFixedFlag(action == PROTECT_ON);
+        if (t) {
+          irtu_SaveTermProtection(t);
+          t->setFixedFlag(action == PROTECT_ON);
+        }
       if (w->guide == guide) w->setProtectedMark(action == PROTECT_ON);
     }
     if (guide->owner) irtu_draw_net(guide->owner);

@@ -34,6 +34,8 @@ int protect_all_of_kind(link_typ* items, const char* name, int action, int scope
 void protect_net_wires(net_typ* net, int action, int scope, unsigned filter, int layer);
 void protect_net_vias(net_typ* net, int action, int scope, unsigned filter);
 void protect_poly_wires(net_typ* net, int action, int scope);
+// The selected IO ports of every net.
+int protect_selected_io_ports(int action);
 int protect_test_points(int action);
 // which: 0 diodes, 1 well ties.
 int protect_diodes_or_ties(int action, int which);

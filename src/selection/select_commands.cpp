@@ -7,9 +7,14 @@
 #include <strings.h>
 #include <vector>
 
+#include "checks/wiring_profile.h"
 #include "database/component.h"
 #include "database/controls.h"
 #include "database/net.h"
+#include "database/net_loops.h"
+#include "database/wire.h"
+#include "gui/draw/view_draw.h"
+#include "route/cleanup/dangling.h"
 #include "gui/draw/repaint.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
@@ -21,24 +26,25 @@
 #include "shell/command_table.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
+#include "undo/undoable_scope.h"
 
 namespace {
 
 bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
-// One undoable command around a form's work.  Its records keep the name's
-// address, so the name is interned for the run.
+// One undoable command around a form's work, taken back whole when the
+// form fails.  The name is copied.
 struct undoable_form {
-  explicit undoable_form(const std::string& name) { begin_undoable_command(memInternName(name.c_str())); }
-  ~undoable_form() { finish_undoable_command(); }
-  undoable_form(const undoable_form&) = delete;
-  undoable_form& operator=(const undoable_form&) = delete;
+  explicit undoable_form(const std::string& name) : scope(name.c_str()) {}
+  // A form that returns without closing has done its work.
+  ~undoable_form() { scope.close(0); }
+  int close(int result) { return scope.close(result); }
+  undoable_scope scope;
 };
 
 template <typename F>
 int in_form(const std::string& name, F&& act) {
-  undoable_form f(name);
-  return act();
+  return run_undoable(name.c_str(), act);
 }
 
 int select_named_nets(const char* command, int mode) {
@@ -95,13 +101,13 @@ int select_named_components(const char* command, int mode) {
       names.emplace_back(word);
     }
   }
-  std::string name = std::string(command) + " component";
-  if (mode == SELECT_TOGGLE) name += " toggle";
-  undoable_form form(name);
   if (names.empty()) {
     emit_message("compNotFound", "");
     return 1;
   }
+  std::string name = std::string(command) + " component";
+  if (mode == SELECT_TOGGLE) name += " toggle";
+  undoable_form form(name);
   int components = 0;
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) ++components;
   const int many = std::max(200, components / 5);
@@ -148,6 +154,32 @@ int select_everything(const char* command, int mode, bool objects) {
   return 0;
 }
 
+bool first(const char* word, const char* name, size_t n) { return strncasecmp(word, name, n) == 0; }
+
+// Stand-in until the placement model's selections exist (clusters, rooms,
+// parts, gates, pins and the other placement objects): their kinds are
+// refused as an unknown kind is.
+bool placement_kind(const char* word, bool all) {
+  static const struct {
+    const char* name;
+    size_t letters;
+  } kAll[] = {{"clusters", 5}, {"family", 4},         {"supers", 5},         {"rooms", 4},
+              {"images", 5},   {"logical_parts", 5},  {"physical_parts", 6}, {"gates", 4},
+              {"subgates", 6}, {"pins", 4},           {"terminators", 4}},
+    kNamed[] = {{"gates", 4},        {"subgates", 4},     {"pins", 3},         {"equivalent", 4},
+                {"clusters", 5},     {"family", 4},       {"supers", 5},       {"images", 5},
+                {"logical_part", 5}, {"physical_part", 6}, {"room_contents", 8}, {"rooms", 4},
+                {"terminators", 4}};
+  if (all) {
+    for (const auto& k : kAll)
+      if (first(word, k.name, k.letters)) return true;
+  } else {
+    for (const auto& k : kNamed)
+      if (first(word, k.name, k.letters)) return true;
+  }
+  return false;
+}
+
 int select_all(const char* command, int mode) {
   char word[kTokenBuffer];
   int code = 0;
@@ -155,34 +187,99 @@ int select_all(const char* command, int mode) {
     emit_message("unknownOption", command, "all");
     return 1;
   }
-  if (same(word, "nets") || same(word, "wires")) {
-    const bool nets = same(word, "nets");
-    undoable_form form(std::string(command) + (nets ? " all nets" : " all wires"));
-    select_nets_by_kind(nullptr, nets ? "Nets" : "Wires", mode, SELECT_ALL_NETS);
-    return 0;
+  const std::string all_name = std::string(command) + " all";
+  if (first(word, "nets", 3) || first(word, "wires", 4)) {
+    const bool nets = first(word, "nets", 3);
+    return in_form(std::string(command) + (nets ? " all nets" : " all wires"), [&] {
+      select_nets_by_kind(nullptr, nets ? "Nets" : "Wires", mode, SELECT_ALL_NETS);
+      return 0;
+    });
   }
-  if (same(word, "unroutes")) {
-    undoable_form form(std::string(command) + " all unroutes");
-    select_nets_by_kind(nullptr, "Unroute", mode, SELECT_ALL_UNROUTES);
-    return 0;
+  if (first(word, "objects", 3)) return select_everything(command, mode, true);
+  if (first(word, "routing", 4)) return select_everything(command, mode, false);
+  if (first(word, "poly_wires", 4))
+    return in_form(all_name + " poly_wires", [&] { return select_port_terminals(mode, 1); });
+  if (first(word, "io_ports", 4))
+    return in_form(all_name + " io_ports", [&] { return select_port_terminals(mode, 2); });
+  if (first(word, "components", 3)) return select_all_components(command, mode);
+  if (first(word, "placement", 5) || placement_kind(word, true)) {
+    emit_message("unknownOption", all_name.c_str(), word);
+    return 1;
   }
-  if (same(word, "components")) return select_all_components(command, mode);
-  const std::string form = std::string(command) + " all " + word;
-  if (same(word, "layers")) return in_form(form, [&] { return select_layers(nullptr, mode, true); });
-  if (same(word, "vias")) return in_form(form, [&] { return select_vias(nullptr, mode, true); });
-  if (same(word, "group_sets")) return in_form(form, [&] { return select_group_sets(nullptr, mode, true); });
-  if (same(word, "group")) return in_form(form, [&] { return select_groups(nullptr, mode, true); });
-  if (same(word, "bundles")) return in_form(form, [&] { return select_all_bundles(mode); });
-  if (same(word, "pairs")) return in_form(form, [&] { return select_balanced_pairs(mode); });
-  if (same(word, "length_rule")) return in_form(form, [&] { return select_length_rule_nets(mode); });
+  const std::string form = all_name + " " + word;
+  if (first(word, "layers", 3)) return in_form(form, [&] { return select_layers(nullptr, mode, true); });
+  if (first(word, "group_sets", 9)) return in_form(form, [&] { return select_group_sets(nullptr, mode, true); });
+  if (first(word, "group", 5)) return in_form(form, [&] { return select_groups(nullptr, mode, true); });
+  if (first(word, "vias", 3)) return in_form(form, [&] { return select_vias(nullptr, mode, true); });
+  if (first(word, "unroutes", 3))
+    return in_form(all_name + " unroutes", [&] {
+      select_nets_by_kind(nullptr, "Unroute", mode, SELECT_ALL_UNROUTES);
+      return 0;
+    });
+  if (first(word, "shields", 6)) return in_form(form, [&] { return select_shield_nets(mode); });
+  if (first(word, "bundles", 6)) return in_form(form, [&] { return select_all_bundles(mode); });
+  if (first(word, "pairs", 4)) return in_form(form, [&] { return select_balanced_pairs(mode); });
   if (same(word, "length_error")) return in_form(form, [&] { return select_length_error_nets(mode); });
-  if (same(word, "shields")) return in_form(form, [&] { return select_shield_nets(mode); });
-  if (same(word, "poly_wires")) return in_form(form, [&] { return select_port_terminals(mode, 1); });
-  if (same(word, "io_ports")) return in_form(form, [&] { return select_port_terminals(mode, 2); });
-  if (same(word, "routing")) return select_everything(command, mode, false);
-  if (same(word, "objects")) return select_everything(command, mode, true);
-  emit_message("unknownOption", command, word);
+  if (first(word, "length_rule", 3)) return in_form(form, [&] { return select_length_rule_nets(mode); });
+  emit_message("unknownOption", all_name.c_str(), word);
   return 1;
+}
+
+// Every routed wire that reaches no pin through its net's wiring.
+int select_incomplete_wires(const char* command, int mode) {
+  return in_form(std::string(command) + " incomplete_wires", [&] {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      mark_reaching_wires(n, false);
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        if (w->state() != WIRE_DELETED && !w->isUnrouted() && !wire_walk_marked(w) && !w->isSelected()) {
+          irtu_SelectWire(w, false);
+          draw_connection(w);
+        }
+    }
+    return 0;
+  });
+}
+
+// area kind x1 y1 [x2 y2] [toggle] [(type net|wire)].
+int select_area(const char* command, int mode) {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(command);
+  static const struct {
+    const char* name;
+    size_t letters;
+  } kKinds[] = {{"net", 3},       {"wire", 3},          {"poly_wire", 4},     {"io_ports", 4},   {"guide", 3},
+                {"unroutes", 4},  {"component", 3},     {"macro", 5},         {"cluster", 5},    {"super", 5},
+                {"room", 4},      {"image", 4},         {"logical_part", 5},  {"physical_part", 6},
+                {"terminator", 4}, {"pin_to_conductor", 5}, {"pin", 3},       {"subgate", 4},    {"gate", 4},
+                {"equivalent", 5}};
+  bool known = false;
+  for (const auto& k : kKinds) known = known || first(word, k.name, k.letters);
+  if (!known) {
+    emit_message("unknownOption", (std::string(command) + " area").c_str(), word);
+    return 1;
+  }
+  int corners[4];
+  for (int i = 0; i < 2; ++i)
+    if (read_dimension(&corners[i]) != 0) {
+      emit_message("shortAreacrdnt");
+      return 1;
+    }
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+    unread_token();
+    if (read_dimension(&corners[2]) == 0) {
+      if (read_dimension(&corners[3]) != 0) {
+        emit_message("shortAreacrdnt");
+        return 1;
+      }
+    }
+  }
+  // Stand-in until the area selection of the interactive modes exists (the
+  // objects of the current area-selection kind in a box, and the pin to
+  // conductor conversion): the options are read and nothing is selected.
+  skip_rest_of_line();
+  (void)mode;
+  return 0;
 }
 
 
@@ -194,7 +291,7 @@ int each_name(const char* command, const char* form, F&& act) {
   int code = 0;
   int result = 0;
   while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) result |= act(word);
-  return result;
+  return f.close(result);
 }
 
 // "(" keyword values ")" groups of the fromto form.
@@ -255,6 +352,7 @@ int select_tie_downs(const char* command, const char* form, int mode) {
 
 int cmd_select(const char* command) {
   ++command_counter;
+  forget_last_message();
   const int mode = same(command, "unselect") ? SELECT_OFF : SELECT_ON;
   char word[kTokenBuffer];
   int code = 0;
@@ -262,25 +360,71 @@ int cmd_select(const char* command) {
     emit_message("unknownOption", command, "");
     return 1;
   }
-  if (same(word, "net")) return select_named_nets(command, mode);
   if (same(word, "all")) return select_all(command, mode);
-  if (same(word, "component") || same(word, "comp")) return select_named_components(command, mode);
-  if (same(word, "layer")) return each_name(command, "layer", [mode](const char* n) { return select_layers(n, mode, false); });
-  if (same(word, "layer_wires"))
-    return each_name(command, "layer_wires", [mode](const char* n) { return select_layer_wires(n, mode); });
-  if (same(word, "vias")) return each_name(command, "vias", [mode](const char* n) { return select_vias(n, mode, false); });
+  if (same(word, "area")) return select_area(command, mode);
+  if (same(word, "fromto")) return select_fromto(command, mode);
+  if (same(word, "net")) return select_named_nets(command, mode);
   if (same(word, "class"))
     return each_name(command, "class", [mode](const char* n) { return select_class(nullptr, n, mode); });
-  if (same(word, "group_set"))
-    return each_name(command, "group_set", [mode](const char* n) { return select_group_sets(n, mode, false); });
-  if (same(word, "group")) return each_name(command, "group", [mode](const char* n) { return select_groups(n, mode, false); });
-  if (same(word, "bundles")) {
-    each_name(command, "bundles", [mode](const char* n) { return select_bundle(nullptr, n, mode, true); });
+  if (first(word, "bundles", 6)) {
+    int changed = 0;
+    each_name(command, "bundles", [&](const char* n) { return changed |= select_bundle(nullptr, n, mode, true), 0; });
+    if (changed) repaint_view(2);
     return 0;
   }
+  if (placement_kind(word, false)) {
+    emit_message("unknownOption", command, word);
+    return 1;
+  }
+  if (same(word, "group_set")) {
+    const int result =
+        each_name(command, "group_set", [mode](const char* n) { return select_group_sets(n, mode, false); });
+    repaint_view(2);
+    return result;
+  }
+  if (first(word, "group", 5))
+    return each_name(command, "group", [mode](const char* n) { return select_groups(n, mode, false); });
+  if (first(word, "component", 4)) return select_named_components(command, mode);
+  if (same(word, "layer")) {
+    // The routing layers are a setting of the router, not of the design.
+    declare_undo_neutral();
+    int result = 0;
+    while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) result |= select_layers(word, mode, false);
+    return result;
+  }
+  if (first(word, "layer_wires", 7))
+    return each_name(command, "layer_wires", [mode](const char* n) { return select_layer_wires(n, mode); });
+  if (first(word, "vias", 3)) {
+    // With no via named the result is the select flag itself.
+    int result = mode == SELECT_OFF ? 1 : 0;
+    undoable_form f(std::string(command) + " vias");
+    while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) result = select_vias(word, mode, false);
+    f.close(0);
+    return result;
+  }
+  if (first(word, "worst", 5)) {
+    // The summary selects the wires it names; the form answers 1 after it.
+    int n = 0;
+    if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+      unread_token();
+      if (read_int_or_report(&n, command) != 0) return 1;
+    }
+    in_form(std::string(command) + " worst", [&] {
+      wiring_completion_summary(n, mode);
+      return 0;
+    });
+    return 1;
+  }
+  if (first(word, "dangling", 5)) {
+    in_form(std::string(command) + " dangling", [] {
+      select_dangling_wires();
+      return 0;
+    });
+    return 1;
+  }
+  if (first(word, "incomplete_wires", 12)) return select_incomplete_wires(command, mode);
   if (same(word, "shielding") || same(word, "shield_tie_downs") || same(word, "unrouted_shield_tie_downs"))
     return select_tie_downs(command, word, mode);
-  if (same(word, "fromto")) return select_fromto(command, mode);
   emit_message("unknownOption", command, word);
   return 1;
 }

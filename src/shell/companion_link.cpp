@@ -5,4 +5,5 @@
 // locks answer as they do outside synthesis mode.
 int oem_lock(int) { return 0; }
 int oem_unlock(int) { return 0; }
+int oem_full_sync(int) { return 0; }
 bool zori_is_locked() { return false; }

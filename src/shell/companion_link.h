@@ -10,5 +10,9 @@ int oem_lock(int kind);
 // routing, 8 all placement) and releases the companion; 0, or non-zero when
 // the link is not connected.
 int oem_unlock(int flags);
+// Brings the companion up to date: direction 0 asks it for a full
+// synchronisation, 1 sends the whole placement, routing and rules.  0, or 2
+// when the link is not connected.
+int oem_full_sync(int direction);
 // Whether this program holds its own lock on the companion's behalf.
 bool zori_is_locked();

@@ -1,38 +1,198 @@
 #include "shell/delete_command.h"
 
-#include <cstring>
-#include <strings.h>
+#include <string>
+#include <vector>
 
 #include "checks/markers.h"
+#include "database/net.h"
+#include "database/net_loops.h"
+#include "database/wire.h"
+#include "database/wire_removal.h"
 #include "geometry/fences.h"
+#include "gui/draw/repaint.h"
 #include "runtime/messages.h"
-#include "runtime/token_reader.h"
+#include "selection/protection.h"
+#include "selection/selection.h"
+#include "shell/command_words.h"
+#include "shell/design_routines.h"
+#include "shell/route_status.h"
 #include "shell/shell_state.h"
+#include "undo/undo.h"
+#include "undo/undoable_scope.h"
 
 namespace {
-// The word agrees with the name in its first n characters at least.
-bool agrees(const char* word, const char* name, size_t n) {
-  const size_t len = std::strlen(word);
-  return len >= n && strncasecmp(word, name, len) == 0;
-}
-}  // namespace
 
-int cmd_delete(const char* word) {
+// Brings the routing state up to date after wires went.
+int pausable_delete() {
+  return run_pausable_command([] {
+    recount_unconnected();
+    repaint_view(2);
+    return 0;
+  });
+}
+
+// The wires deleted by a wiring operation, then the pausable delete unless
+// the question was declined.
+int after_wiring(int result) {
+  if (result == -1) return -1;
+  pausable_delete();
+  return result;
+}
+
+// (no_confirm) and (include polygons), to the end of the line.
+int read_delete_options(int* flags) {
+  char word[kTokenBuffer];
+  while (next_word(word)) {
+    if (!is_open(word)) return report_expected_parens(word, "delete");
+    if (!next_word(word)) return report_unexpected_eof("delete");
+    if (word_is(word, "no_confirm")) {
+      *flags |= delete_flags::kNoQuestion;
+      if (!next_word(word) || !is_close(word)) return report_expected_parens(word, "no_confirm");
+    } else if (word_prefix(word, "include", 3)) {
+      if (!next_word(word)) return report_unexpected_eof("delete");
+      if (!word_prefix(word, "polygons", 7)) return report_unrecognized_token(word, "include");
+      *flags |= delete_flags::kPolygons;
+      if (!next_word(word) || !is_close(word)) return report_expected_parens(word, "include");
+    } else {
+      return report_unrecognized_token(word, "delete");
+    }
+  }
+  return 0;
+}
+
+int delete_all_wiring(const char* kind) {
+  int flags = delete_flags::kAll;
+  if (read_delete_options(&flags) != 0) return 1;
+  return after_wiring(delete_wiring(kind, flags));
+}
+
+// The routed wires of the net that reach no pin through its wiring are
+// deleted, each with its undo record, and the vias left without wires.  A
+// wire not joined to terminals at both ends is left: it could not be made
+// again by "undo".
+void delete_incomplete_wires(net_typ* net) {
+  mark_reaching_wires(net, false);
+  std::vector<wire_typ*> doomed;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && !w->isUnrouted() && !wire_walk_marked(w) && !w->fixed() && w->from && w->to)
+      doomed.push_back(w);
+  if (doomed.empty()) return;
+  for (wire_typ* w : doomed) irtu_delete_wire(w, nullptr, true, true, 0);
+  net->rebuildTermLinks();
+  std::vector<term_typ*> lone_vias;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia() && !t->fixed() && !t->wireLinks()) lone_vias.push_back(t);
+  for (term_typ* t : lone_vias) irtu_delete_terminal(t, 0);
+}
+
+// With redundant, the loops of every net's wiring go first.
+int delete_incomplete(const char* command, bool redundant) {
+  net_typ* only = nullptr;
+  char word[kTokenBuffer];
+  if (next_word(word)) {
+    // A malformed clause fails without a message.
+    char key[kTokenBuffer], name[kTokenBuffer], close[kTokenBuffer];
+    if (!is_open(word) || !next_word(key) || !word_prefix(key, "net", 4) || !next_word(name)) return 1;
+    only = find_net(name);
+    if (!only) {
+      emit_message("netNotFound", name);
+      return 1;
+    }
+    if (!next_word(close) || !is_close(close)) return 1;
+  }
+  run_undoable(command, [&] {
+    if (redundant)
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) remove_redundant_loops(n, true, false);
+    if (only) {
+      delete_incomplete_wires(only);
+    } else {
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) delete_incomplete_wires(n);
+    }
+    return 0;
+  });
+  return pausable_delete();
+}
+
+int delete_named_nets() {
+  std::vector<std::string> names;
+  char word[kTokenBuffer];
+  while (next_word(word)) names.emplace_back(word);
+  if (confirm_message("okToDeleteChosenNets") != 0) return -1;
+  bool any = false;
+  for (const std::string& n : names) {
+    if (nets_matching(n.c_str()).empty()) {
+      emit_message("netNotFound", n.c_str());
+      continue;
+    }
+    delete_wiring(n.c_str(), 0);
+    any = true;
+  }
+  if (any) pausable_delete();
+  return 0;
+}
+
+int delete_all(const char* command) {
+  char kind[kTokenBuffer];
+  if (!next_word(kind)) return report_unexpected_eof(command);
+  if (word_prefix(kind, "wires", 5) || word_is(kind, "wire")) return delete_all_wiring("wires");
+  if (word_prefix(kind, "nets", 3)) return delete_all_wiring("nets");
+  if (word_prefix(kind, "markers", 4)) {
+    delete_all_markers();
+    return 0;
+  }
+  // Stand-in until wiring polygons, regions, port texts, IO ports, global
+  // paths, fill pins and device rows can be deleted: their kinds are
+  // refused as an unknown kind is.
+  emit_message("unknownOption", "delete", kind);
+  return 1;
+}
+
+int delete_selected() {
+  char kind[kTokenBuffer];
+  if (next_word(kind)) {
+    // Stand-in until fill pins, wiring polygons, IO ports and global paths
+    // can be deleted: a kind word after "selected" is refused.
+    emit_message("unknownOption", "delete", kind);
+    return 1;
+  }
+  return after_wiring(delete_wiring(nullptr, delete_flags::kSelected));
+}
+
+int delete_what(const char* command) {
   char what[kTokenBuffer];
-  int code = 0;
-  if (read_token(&code, what, TOKEN_STRIP_QUOTES) != 0) return 0;
-  if (agrees(what, "fence", 5)) {
+  if (!next_word(what)) return 0;
+  if (word_prefix(what, "all_", 4)) {
+    if (word_prefix(what, "all_wires", 5)) return after_wiring(delete_wiring("wires", delete_flags::kAll));
+    if (word_prefix(what, "all_nets", 5)) return after_wiring(delete_wiring("nets", delete_flags::kAll));
+    emit_message("unknownOption", "delete", what);
+    return 1;
+  }
+  if (word_prefix(what, "all", 3)) return delete_all(command);
+  if (word_prefix(what, "selected", 3)) return delete_selected();
+  if (word_is(what, "net")) return delete_named_nets();
+  if (word_is(what, "incomplete_wires")) return delete_incomplete("delete incomplete_wires", false);
+  if (word_is(what, "redundant_wires")) return delete_incomplete("delete redundant_wires", true);
+  if (word_prefix(what, "fence", 5)) {
     // The question is asked only where a user answers it.
     ok_to_delete_fences(graphics_level > 0);
     return 0;
   }
-  if (agrees(what, "markers", 4)) {
+  // The markers also go without "all", as do files written for it expect.
+  if (word_prefix(what, "markers", 4)) {
     delete_all_markers();
     return 0;
   }
-  // Stand-in until the other objects "delete" removes (wires, nets, regions,
-  // conflicts, test points and the rest) can be deleted: their
-  // words are refused as an unknown word is.
-  emit_message("unknownOption", word, what);
+  // Stand-in until regions, conflicts, fill pins, the global router's data,
+  // pseudo pins, antennae, wire bonds, device rows, components, test
+  // points, diodes and ties can be deleted: their words are refused as an
+  // unknown word is.
+  emit_message("unknownOption", "delete", what);
   return 1;
+}
+
+}  // namespace
+
+int cmd_delete(const char* word) {
+  (void)word;
+  return delete_what("delete");
 }

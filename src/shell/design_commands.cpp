@@ -25,6 +25,7 @@
 #include "runtime/work_files.h"
 #include "selection/selection.h"
 #include "shell/cell_commands.h"
+#include "shell/change_command.h"
 #include "shell/circuit_command.h"
 #include "shell/command_clauses.h"
 #include "shell/command_step.h"
@@ -32,16 +33,21 @@
 #include "shell/define_command.h"
 #include "shell/delete_command.h"
 #include "shell/design_routines.h"
+#include "shell/direction_limit_commands.h"
 #include "shell/do_files.h"
 #include "shell/file_commands.h"
-#include "shell/grid_command.h"
+#include "shell/fix_command.h"
+#include "shell/forget_command.h"
 #include "shell/object_gaps.h"
+#include "shell/protect_command.h"
+#include "shell/grid_command.h"
 #include "shell/pin_assignment_command.h"
 #include "shell/route_status.h"
 #include "shell/rule_command.h"
 #include "shell/set_command.h"
 #include "shell/shell_state.h"
 #include "shell/start.h"
+#include "shell/summary_synchronize_commands.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -272,6 +278,7 @@ outcome dispatch(const char* word) {
   // A failed insertion is a failure, so that a do file stops at it.
   if (first_n(word, "add_well", 5)) return {cmd_add_well("add_well")};
   if (exact(word, "append")) return {cmd_append()};
+  if (exact(word, "change")) return {cmd_change()};
   if (exact(word, "assign_pin")) return {cmd_assign_pin()};
   if (exact(word, "bell")) {
     cmd_bell();
@@ -291,12 +298,16 @@ outcome dispatch(const char* word) {
   if (exact(word, "create")) return {cmd_create()};
   if (exact(word, "define")) return {cmd_define()};
   if (first_n(word, "delete", 3)) return {cmd_delete(word)};
+  if (first_n(word, "direction", 4)) return {cmd_direction()};
   if (exact(word, "vdo") || exact(word, "do") || exact(word, "qdo")) return {cmd_do(word)};
+  if (exact(word, "fix")) return {cmd_fix(0)};
+  if (exact(word, "forget")) return {cmd_forget()};
   if (exact(word, "edit")) return {cmd_edit()};
   if (exact(word, "gcost")) return {cmd_cost(false)};
   if (exact(word, "grid")) return {cmd_grid()};
   if (exact(word, "inspect")) return cmd_inspect();
   if (first_n(word, "inspect_terms", 9)) return {cmd_inspect_terms(word)};
+  if (exact(word, "limit")) return {cmd_limit()};
   if (exact(word, "offset")) return cmd_offset();
   if (exact(word, "order")) return {cmd_order()};
   if (exact(word, "pause")) {
@@ -304,6 +315,7 @@ outcome dispatch(const char* word) {
     pause_mode = true;
     return {0};
   }
+  if (first_n(word, "protect", 3)) return {cmd_protect(0)};
   if (exact(word, "read")) return {cmd_read()};
   if (exact(word, "redo")) {
     const int result = cmd_redo();
@@ -327,6 +339,8 @@ outcome dispatch(const char* word) {
     return {result, result != 0};
   }
   if (exact(word, "status_file")) return {cmd_status_file(word)};
+  if (exact(word, "summary")) return {cmd_summary()};
+  if (exact(word, "synchronize")) return {cmd_synchronize()};
   if (exact(word, "tax")) return {cmd_cost(true)};
   if (exact(word, "testdynamiclibrary")) {
     out_printf("## Dynamic libraries not (yet?) supported on this platform\n");
@@ -338,7 +352,9 @@ outcome dispatch(const char* word) {
     if (result == 0) refresh_selected_net_lists();
     return {result};
   }
+  if (exact(word, "unfix")) return {cmd_fix(1)};
   if (exact(word, "unit")) return {cmd_unit()};
+  if (first_n(word, "unprotect", 5)) return {cmd_protect(1)};
   if (first_n(word, "unselect", 5)) {
     const int result = cmd_select("unselect");
     note_partial_selection();
@@ -346,10 +362,9 @@ outcome dispatch(const char* word) {
   }
   if (exact(word, "width")) return {cmd_width()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
-  // assign_io_port, assign_supply, unassign_supply, change,
-  // extract, defkey, direction, fix, unfix, forget,
-  // limit, profile, protect, unprotect, summary, summary_place, synchronize,
-  // testvm and toporoute are no words of this parser.
+  // assign_io_port, assign_supply, unassign_supply, extract, defkey,
+  // profile, summary_place, testvm and toporoute are no words of this
+  // parser.
   return {-2, true};
 }
 
@@ -388,6 +403,9 @@ int cmd_order() {
 int cmd_parse_design_command(const char* word) {
   ++command_counter;
   const outcome o = dispatch(word);
+  // A command stopped by a bad clause has changed nothing: the history
+  // stays for "undo".
+  if (o.result > 0) declare_undo_neutral();
   if (o.at_once) return o.result;
   if (o.result == 0) invalidate_pass_count();
   // While rule edits wait to be compiled, the counts would be counted

@@ -3,21 +3,12 @@
 // through the undo checkpoint, so that a failed command changes nothing.
 #pragma once
 
-struct ZORUndoCheckpointRecord;
+#include "undo/undoable_scope.h"
 
-class undoable_command {
+class undoable_command : public undoable_scope {
  public:
-  // name: constant text, kept by address for the undo history.
-  explicit undoable_command(const char* name);
-  ~undoable_command();
-  undoable_command(const undoable_command&) = delete;
-  undoable_command& operator=(const undoable_command&) = delete;
+  using undoable_scope::undoable_scope;
   // Ends the command: a non-zero result rolls its changes back.  Returns
   // the result.
-  int finish(int result);
-
- private:
-  const char* name_ = nullptr;
-  ZORUndoCheckpointRecord* checkpoint_ = nullptr;
-  bool open_ = false;
+  int finish(int result) { return close(result); }
 };

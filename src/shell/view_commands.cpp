@@ -11,6 +11,8 @@
 #include "runtime/work_files.h"
 #include "shell/do_files.h"
 #include "shell/file_commands.h"
+#include "shell/highlight_command.h"
+#include "shell/property_commands.h"
 #include "shell/shell_state.h"
 
 bool measure_snap_shown = false;
@@ -69,6 +71,14 @@ int cmd_parse_view_command(const char* word) {
       {"draw_tol_plus", 10}, {"draw_tol_minus", 10}, {"draw_uncoupled_segs", 16}, {"draw_coupled_point", 14}};
   for (int i = 0; i < 4; ++i)
     if (first_n(word, kDrawOptions[i].name, kDrawOptions[i].letters)) return draw_option(i, kDrawOptions[i].name);
+  if (exact(word, "hl_area")) return cmd_hl_area();
+  if (first_n(word, "highlight", 5)) return cmd_highlight();
+  if (first_n(word, "unhighlight", 7)) return cmd_unhighlight();
+  if (first_n(word, "design_property", 8)) return cmd_design_property();
+  if (first_n(word, "io_port_property", 8)) return cmd_io_port_property();
+  if (first_n(word, "net_property", 8)) return cmd_net_property();
+  if (first_n(word, "layer_property", 10)) return cmd_layer_property();
+  if (first_n(word, "via_property", 8)) return cmd_via_property();
   if (exact(word, "quit")) {
     char arg[kTokenBuffer];
     int code;
@@ -82,8 +92,8 @@ int cmd_parse_view_command(const char* word) {
   // Without the extension-language link input is always executed as
   // commands: there is nothing to switch back.
   if (exact(word, "zor_mode")) return 0;
-  // Stand-in until their handlers exist: the rubber-band, highlight,
-  // property, measure, mode, report, view, zoom, show, startup, stop,
+  // Stand-in until their handlers exist: the rubber-band, pin antenna,
+  // measure, mode, report, view, zoom, show, startup, stop,
   // wildcard, 3-D angle, focus and set-up form words, and "drevo_cmd" and
   // "drevo_mode" of the extension-language link, are no words of this parser.
   return -2;

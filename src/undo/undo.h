@@ -286,6 +286,20 @@ void irtu_CreateWire(wire_typ* wire, wire_typ* tmpl, bool maintain, uint32_t id)
 void irtu_delete_wire(wire_typ* wire, wire_typ* tmpl, bool maintain, bool record_maintain, uint32_t id);
 void irtu_WireSetType(wire_typ* wire, uint16_t type);
 void irtu_WireSetFixed(wire_typ* wire, bool fixed);
+// Save the protection words of an object (a net with all its wires and
+// terminals) before protecting, fixing or freeing it.
+void irtu_SaveNetFlags(net_typ* net);
+void irtu_SaveWireProtection(wire_typ* wire);
+void irtu_SaveTermProtection(term_typ* term);
+void irtu_SaveNetProtection(net_typ* net);
+// Save a field of 1, 2 or 4 bytes of a lasting record (a layer, the PCB
+// rule) before it changes; the record is found again by its undo id.
+void irtu_SaveObjectWord(void* object, void* field, unsigned size);
+// Save a user property of an object (its value, or that it has none)
+// before it is set or removed.
+void irtu_SaveUserProperty(void* object, int object_kind, const char* name);
+// Sets a named control, saving its former value.
+void irtu_SetControlValue(const char* name, int value);
 void irtu_WireSetBridged(wire_typ* wire, bool bridged);
 bool wire_bridged(const wire_typ* wire);
 void irtu_WireSetUserDefinedFromTo(wire_typ* wire, bool flag);

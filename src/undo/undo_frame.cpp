@@ -189,7 +189,8 @@ void register_frame_undo_types() {
   KV_UNDO_REGISTER(UT_UnPrintCmdUndo, 8, rec_text, print_text, [](void* r) {
     const char* name = static_cast<rec_text*>(r)->text;
     irtu_PrintCmdRedo(name);
-    emit_message("undoingCommand", name);
+    // A command taken back at its checkpoint is no undo the user asked for.
+    if (!undo_state().checkpoint_undo_running) emit_message("undoingCommand", name);
   });
   KV_UNDO_REGISTER(UT_UnPrintCmdRedo, 8, rec_text, print_text, [](void* r) {
     const char* name = static_cast<rec_text*>(r)->text;
@@ -281,5 +282,6 @@ void register_core_undo_record_types() {
   register_edit_state_undo_types();
   register_port_undo_types();
   register_simplify_undo_types();
+  register_protection_undo_types();
   register_state_snapshot_undo_type();
 }

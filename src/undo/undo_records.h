@@ -76,3 +76,4 @@ void register_bracket_undo_types();
 void register_irt_state_undo_types();
 void register_edit_state_undo_types();
 void register_port_undo_types();
+void register_protection_undo_types();

@@ -95,7 +95,8 @@ const char* const kTypeNames[kUndoRecordTypeCount] = {
     "UndoShowWindowNow", "UndoShowWindowOnUndo", "UndoStartAlignCmd", "UndoStartPushCmd",
     "UndoStartRelocateCmd", "UndoStartSpaceCmd", "UndoUnfixDummyWiresOfCompNow",
     "UndoUnfixDummyWiresOfCompOnUndo", "UndoUpdateCompNow", "UndoUpdateCompOnUndo", "UndoZoomHereOnRedo",
-    "UndoZoomHereOnUndo",
+    "UndoZoomHereOnUndo", "UnsetControlValue", "UnsetNetProtection", "UnsetObjectWord",
+    "UnsetTermProtection", "UnsetUserProperty", "UnsetWireProtection",
 };
 
 undo_record_type* type_table() {

@@ -2,7 +2,7 @@
 // name in the byte-wise sorted list of all names, so the codes are fixed.
 #pragma once
 
-constexpr int kUndoRecordTypeCount = 362;
+constexpr int kUndoRecordTypeCount = 368;
 
 enum undo_type_code : int {
   UT_CompoundCommandMarker = 0,
@@ -367,4 +367,10 @@ enum undo_type_code : int {
   UT_UndoUpdateCompOnUndo = 359,
   UT_UndoZoomHereOnRedo = 360,
   UT_UndoZoomHereOnUndo = 361,
+  UT_UnsetControlValue = 362,
+  UT_UnsetNetProtection = 363,
+  UT_UnsetObjectWord = 364,
+  UT_UnsetTermProtection = 365,
+  UT_UnsetUserProperty = 366,
+  UT_UnsetWireProtection = 367,
 };

@@ -188,12 +188,12 @@ TEST_F(History, StatusFileReportAndSummary) {
   std::ofstream(dir + "/summary.sts") << "earlier\n";
   {
     output_capture quiet;
-    EXPECT_EQ(open_summary_update((dir + "/summary.sts").c_str(), true, "a", "b", "c"), 0);
+    EXPECT_EQ(open_summary_update((dir + "/summary.sts").c_str(), true, false, "a", ""), 0);
   }
   EXPECT_EQ(read(dir + "/summary.sts").rfind("earlier\n", 0), 0u);
   {
     output_capture capture;
-    EXPECT_EQ(open_summary_update((dir + "/no/such/dir/x.sts").c_str(), false, "", "", ""), 1);
+    EXPECT_EQ(open_summary_update((dir + "/no/such/dir/x.sts").c_str(), false, true, "", ""), 1);
     EXPECT_TRUE(has(capture.err(), "Can not open")) << capture.err();
   }
 

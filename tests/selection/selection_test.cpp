@@ -373,7 +373,7 @@ TEST_F(Selection, AllFormsReportAndUndo) {
     bool wire;
   };
   const row rows[] = {
-      {"select all bogus", "Unrecognized select option bogus", false},
+      {"select all bogus", "Unrecognized select all option bogus", false},
       {"select all nets", "Select all nets.", true},
       {"unselect all wires", "Unselect all wires.", false},
       {"select all routing", "Select all nets.", true},

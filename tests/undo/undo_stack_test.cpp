@@ -230,7 +230,8 @@ TEST_F(UndoStack, TypeCodesFollowTheByteOrderOfNames) {
   EXPECT_STREQ(undo_record_type_name(0), "CompoundCommandMarker");
   EXPECT_EQ(undo_record_type_code("UnZoneAddShape"), 324);
   EXPECT_EQ(undo_record_type_code("UndoAddAlignShape"), 325);
-  EXPECT_EQ(undo_record_type_code("UndoZoomHereOnUndo"), kUndoRecordTypeCount - 1);
+  EXPECT_EQ(undo_record_type_code("UndoZoomHereOnUndo"), 361);
+  EXPECT_EQ(undo_record_type_code("UnsetWireProtection"), kUndoRecordTypeCount - 1);
   for (int i = 1; i < kUndoRecordTypeCount; ++i)
     EXPECT_LT(std::string(undo_record_type_name(i - 1)), std::string(undo_record_type_name(i)));
 }
