@@ -1,4 +1,5 @@
 #include "checks/load_design.h"
+#include "geometry/design_bounds.h"
 
 #include <cstdio>
 
@@ -182,6 +183,10 @@ void load_design(const char* path, bool complete) {
   }
   design_kind_word = string_arena_add(design_technology());
   print_area_info(nullptr, word_is(design_technology(), "MCM") || word_is(design_technology(), "substrate"));
+  // Stand-in until the load computes the bounds from its boundary records:
+  // the signal bounds that the routing passes test connections against are
+  // the reader's signal boundary.
+  signal_bounds = signal_boundary_box();
   // The nets are broken into the connections the routers route.
   if (!startup.image_sampler) build_signal_connections();
   // Stand-in until the routing data, the router's set-up and the keep-out

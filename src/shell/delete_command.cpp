@@ -12,6 +12,7 @@
 #include "gui/draw/repaint.h"
 #include "runtime/messages.h"
 #include "selection/protection.h"
+#include "route/control/routing_params.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
 #include "shell/design_routines.h"
@@ -22,14 +23,9 @@
 
 namespace {
 
-// Brings the routing state up to date after wires went.
-int pausable_delete() {
-  return run_pausable_command([] {
-    recount_unconnected();
-    repaint_view(2);
-    return 0;
-  });
-}
+// Brings the routing state up to date after wires went: the command kind of
+// the shell's delete rechecks the conflicts and purges the deleted wires.
+int pausable_delete() { return run_pausable_command(kKindRecheck); }
 
 // The wires deleted by a wiring operation, then the pausable delete unless
 // the question was declined.

@@ -177,6 +177,11 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   // fence, which waits for it, is not built.
   if (route_attempt.keepout_fence && !is_ic_mode()) fit_window_to_keepout_walls();
 
+  // The island numbers of the bridging live for this attempt only: the
+  // terminals' subnet numbers are the net's own before and after it.
+  std::vector<std::pair<term_typ*, int32_t>> kept_subnets;
+  if (net_typ* net = connection->net())
+    for (term_typ* t = net->first_term; t; t = t->pterm) kept_subnets.emplace_back(t, t->subnet);
   out.result_code = bridge_power_pins(connection, nullptr);
   // Bridging may turn the connection round; the marks follow its ends.
   if (from == connection->termTo() && to == connection->termFrom()) std::swap(from, to);
@@ -185,6 +190,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     out.search_ran = true;
   }
   clear_maze_marks(connection->net(), nullptr);
+  for (const auto& [t, subnet] : kept_subnets) t->subnet = subnet;
   route_attempt.hide_level[0] = route_attempt.hide_level[1] = 0;
   set_check_override(false);
 

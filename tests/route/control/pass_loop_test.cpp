@@ -73,6 +73,7 @@ struct pass_result {
   int attempts = 0, successes = 0, failures = 0;
   int conflicts = 0;
   bool structure_sound = true;
+  std::string structure_report;  // what the continuity check printed
   std::string wires;  // every wire's path points, net by net
 };
 
@@ -139,6 +140,7 @@ class route_pass_test : public testing::Test {
       }
       const std::string out = capture.out() + capture.err();
       r.structure_sound = out.find("### Net structure Error") == std::string::npos;
+      r.structure_report = out;
     }
     trace_output_on = false;
     return r;
@@ -180,7 +182,7 @@ TEST_F(route_pass_test, RoutesEachBoardWithTheExpectedSuccessesAndNoConflict) {
     EXPECT_EQ(r.failures, c.failures) << r.output;
     EXPECT_EQ(r.attempts, c.successes + c.failures);
     EXPECT_EQ(r.conflicts, 0) << r.output;
-    EXPECT_TRUE(r.structure_sound);
+    EXPECT_TRUE(r.structure_sound) << r.structure_report;
     const std::string summary = "Attempts " + std::to_string(r.attempts) + " Successes " +
                                 std::to_string(r.successes) + " Failures " + std::to_string(r.failures) + " Vias ";
     EXPECT_NE(r.output.find(summary), std::string::npos) << r.output;
