@@ -127,12 +127,16 @@ void remove_all_conflict_markers() {
   clear_conflict_marker_list();
 }
 
-void remove_markers_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int first, int last) {
+namespace {
+
+// Unlinks and deletes every design marker the test picks (undoably while
+// undo records).
+template <typename Picks>
+void remove_design_markers_if(Picks picks) {
   shape_typ* prev = nullptr;
   for (shape_typ* s = design_conflict_markers ? &design_conflict_markers->shape : nullptr; s;) {
     shape_typ* next = s->next;
-    const bool meets = s->xlo < xhi && xlo < s->xhi && s->ylo < yhi && ylo < s->yhi && s->zlo <= last && first <= s->zhi;
-    if (!meets) {
+    if (!picks(s)) {
       prev = s;
       s = next;
       continue;
@@ -150,6 +154,26 @@ void remove_markers_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, 
     else delete_shape_chain(s, true);
     s = next;
   }
+}
+
+}  // namespace
+
+void remove_markers_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int first, int last) {
+  remove_design_markers_if([&](const shape_typ* s) {
+    return s->xlo < xhi && xlo < s->xhi && s->ylo < yhi && ylo < s->yhi && s->zlo <= last && first <= s->zhi;
+  });
+}
+
+void remove_markers_of_shapes(const shape_typ* chain) {
+  bool marked = false;
+  for (const shape_typ* c = chain; c && !marked; c = c->next) marked = c->check_marks != 0;
+  if (!marked || !design_conflict_markers) return;
+  remove_design_markers_if([&](const shape_typ* s) {
+    const auto* m = static_cast<const conflict_marker*>(penalty_marker::of(const_cast<shape_typ*>(s)));
+    for (const shape_typ* c = chain; c; c = c->next)
+      if (m->shapeA() == c || m->shapeB() == c) return true;
+    return false;
+  });
 }
 
 int count_conflict_markers() {

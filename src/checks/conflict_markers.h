@@ -54,6 +54,9 @@ void prepend_running_markers();
 void remove_all_conflict_markers();
 // Removes the design markers that meet the area.
 void remove_markers_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int first_layer, int last_layer);
+// Removes the design markers that name a shape of the chain, so that no
+// marker outlives the shapes it points at.
+void remove_markers_of_shapes(const shape_typ* chain);
 int count_conflict_markers();
 
 // Whether the shape belongs to a fixed object, by owner kind.

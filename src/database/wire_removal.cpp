@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "checks/conflict_markers.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -119,7 +120,10 @@ void delete_wire_shield(wire_typ* inner) {
 
 void detach_wire(wire_typ* wire, int shape_mode) {
   if (!wire) return;
-  if (shape_mode == 1 || shape_mode == 2) release_owned_shape(wire, shape_mode == 2);
+  if (shape_mode == 1 || shape_mode == 2) {
+    remove_markers_of_shapes(wire->shape);
+    release_owned_shape(wire, shape_mode == 2);
+  }
   if (net_typ* net = wire->net()) {
     set_object_flag_undoable(net, 1, 0);
     design_modified_flag = true;
