@@ -522,6 +522,28 @@ bool ConflictPair::wireTermConnectionExempt(ConflictSide& w, ConflictSide& t) {
 
 // -- the pair test ----------------------------------------------------------------------------
 
+namespace {
+
+// The pair at clearance c after the shapes are adjusted for the test (path
+// ends, pads); two paths that touch record a crossover.
+bool adjusted_shapes_conflict(shape_typ* a, shape_typ* b, int32_t c) {
+  shape_typ* pa = a;
+  shape_typ* pb = b;
+  shape_typ* a0 = nullptr;
+  shape_typ* b0 = nullptr;
+  int32_t clearance = c;
+  bool adjusted = false;
+  if (adjust_pair_shapes(&pa, &pb, &a0, &b0, &clearance, &adjusted)) return false;
+  set_check_clearance(clearance);
+  if (adjusted && !boxes_overlap_margin(pa, pb, clearance)) return false;
+  if (!shape_pair_test(pa, pb)) return false;
+  if (a0 && b0 && a0->shapeKind() == PATH && b0->shapeKind() == PATH && shapes_touch(a0, b0, false))
+    check_state.crossover_found = true;
+  return true;
+}
+
+}  // namespace
+
 bool shapes_conflict(shape_typ* a, shape_typ* b, int layer, int kind) {
   if (pair_skipped(a, b) || pair_exempt(a, b)) return false;
   ConflictPair p;
@@ -542,19 +564,7 @@ bool shapes_conflict(shape_typ* a, shape_typ* b, int layer, int kind) {
     if (!shape_pair_test(&p.a.working, &p.b.working)) return false;
     return kind == 2 ? p.diffusionAllows() : true;
   }
-  shape_typ* pa = a;
-  shape_typ* pb = b;
-  shape_typ* a0 = nullptr;
-  shape_typ* b0 = nullptr;
-  int32_t clearance = c;
-  bool adjusted = false;
-  if (adjust_pair_shapes(&pa, &pb, &a0, &b0, &clearance, &adjusted)) return false;
-  set_check_clearance(clearance);
-  if (adjusted && !boxes_overlap_margin(pa, pb, clearance)) return false;
-  if (!shape_pair_test(pa, pb)) return false;
-  if (a0 && b0 && a0->shapeKind() == PATH && b0->shapeKind() == PATH && shapes_touch(a0, b0, false))
-    check_state.crossover_found = true;
-  return true;
+  return adjusted_shapes_conflict(a, b, c);
 }
 
 bool shapes_conflict_plain(shape_typ* a, shape_typ* b, int layer) { return shapes_conflict(a, b, layer, 1); }
@@ -611,19 +621,7 @@ bool shapes_conflict_polygon(shape_typ* a, shape_typ* b, int layer) {
   if (!p.decide(false)) return false;
   const int32_t c = check_clearance();
   if (!boxes_overlap_margin(a, b, c)) return false;
-  shape_typ* pa = a;
-  shape_typ* pb = b;
-  shape_typ* a0 = nullptr;
-  shape_typ* b0 = nullptr;
-  int32_t clearance = c;
-  bool adjusted = false;
-  if (adjust_pair_shapes(&pa, &pb, &a0, &b0, &clearance, &adjusted)) return false;
-  set_check_clearance(clearance);
-  if (adjusted && !boxes_overlap_margin(pa, pb, clearance)) return false;
-  if (!shape_pair_test(pa, pb)) return false;
-  if (a0 && b0 && a0->shapeKind() == PATH && b0->shapeKind() == PATH && shapes_touch(a0, b0, false))
-    check_state.crossover_found = true;
-  return true;
+  return adjusted_shapes_conflict(a, b, c);
 }
 
 bool wires_conflict_polygon(shape_typ* a, shape_typ* b, int layer, int other_layer) {
