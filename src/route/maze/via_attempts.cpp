@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "database/jumper.h"
 #include "database/layers.h"
@@ -336,12 +337,11 @@ int32_t candidate_step(int32_t grid, int32_t via_step) {
 }
 
 // The fallback points of an area: via-grid points of the area a via step
-// apart, nearest to the area's base point first.
-std::vector<via_candidate> fallback_candidates(const probe_typ& area, const via_model& m, const padstack_typ* pad) {
+// apart, nearest to the point (x, y) of the area first.
+std::vector<via_candidate> fallback_candidates(const probe_typ& area, const via_model& m, const padstack_typ* pad,
+                                               int32_t x, int32_t y) {
   int32_t gx, gy, ox, oy;
   get_via_grid(pad, &gx, &gy, &ox, &oy);
-  int32_t x = area.xpt, y = area.ypt;
-  rtrprb_clamp_point(area, &x, &y);
   auto on_grid = [](int32_t v, int32_t lo, int32_t hi, auto snap) {
     int32_t g = snap(v, 0);
     if (g < lo || g > hi) g = snap(v, g < lo ? 1 : -1);
@@ -485,13 +485,31 @@ probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, i
   } else if ((area->xlo == area->xhi || area->ylo == area->yhi) && through) {
     line_candidates(area, *m, pad, &candidates);
   }
+  // Only points of the via grid: an area whose kind kept its own box can
+  // offer points off it.
+  std::erase_if(candidates, [pad](const via_candidate& c) {
+    return snap_x_to_via_grid(c.x, pad, 0) != c.x || snap_y_to_via_grid(c.y, pad, 0) != c.y;
+  });
   probe_typ* chain = nullptr;
   for (const via_candidate& c : candidates) try_via_at(area, target, c.x, c.y, count, skip_layer, cost, via, &chain);
-  // Nothing of the area's own stood: the via goes to the nearest point of
-  // the area where it can stand.
-  if (!chain)
-    for (const via_candidate& c : fallback_candidates(*area, *m, pad))
+  // Nothing of the area's own stood: the via goes to the free point of the
+  // area nearest its base point, and to the one nearest the point the
+  // area's side heads for, so that a wide area can also change layer where
+  // the goal lies.
+  if (!chain) {
+    int32_t x = area->xpt, y = area->ypt;
+    rtrprb_clamp_point(*area, &x, &y);
+    for (const via_candidate& c : fallback_candidates(*area, *m, pad, x, y))
       if (try_via_at(area, target, c.x, c.y, count, skip_layer, cost, via, &chain)) break;
+    if (area->isSource() != area->isTarget()) {
+      int32_t gx = area->isSource() ? maze.tgt_x : maze.src_x, gy = area->isSource() ? maze.tgt_y : maze.src_y;
+      rtrprb_clamp_point(*area, &gx, &gy);
+      const long long apart = std::llabs(static_cast<long long>(gx) - x) + std::llabs(static_cast<long long>(gy) - y);
+      if (apart > 2LL * m->via_step)
+        for (const via_candidate& c : fallback_candidates(*area, *m, pad, gx, gy))
+          if (try_via_at(area, target, c.x, c.y, count, skip_layer, cost, via, &chain)) break;
+    }
+  }
   for (probe_typ* v = chain; v; v = v->nextProbe()) {
     v->setDir(DIR_NONE);
     v->aux_ref = via;
