@@ -547,16 +547,17 @@ struct snapper {
     }
     G.setup(xmin, xmax, ymin, ymax, strip.size());
     G.fill_segments(strip, cell_items);
-    boxes.resize(strip.size());
-    for (size_t i = 0; i < strip.size(); ++i) {
-      const sseg& t = strip[i];
+    // The boxes of each cell's segments side by side, as the cell lists them.
+    boxes.resize(G.items.size());
+    for (size_t i = 0; i < G.items.size(); ++i) {
+      const sseg& t = strip[G.items[i]];
       boxes[i] = {t.a.x, t.b.x, std::min(t.a.y, t.b.y), std::max(t.a.y, t.b.y)};
     }
     for (size_t c = 0; c + 1 < G.start.size(); ++c) {
       for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-        const box& bp = boxes[G.items[i]];
+        const box& bp = boxes[i];
         for (int j = i + 1; j < G.start[c + 1]; ++j) {
-          const box& bq = boxes[G.items[j]];
+          const box& bq = boxes[j];
           if (bq.xl > bp.xh) break;  // and so do all later ones
           if (bq.xh < bp.xl || bq.yh < bp.yl || bq.yl > bp.yh) continue;
           const sseg& p = strip[G.items[i]];
@@ -598,7 +599,7 @@ struct snapper {
       const pt& h = hot[k];
       size_t c = G.cell_of(h);
       for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-        const box& bx = boxes[G.items[i]];
+        const box& bx = boxes[i];
         if (h.x < bx.xl) break;  // and so do all later ones
         if (h.x > bx.xh || h.y < bx.yl - 1 || h.y > bx.yh + 1) continue;
         int how = square_contact(strip[G.items[i]].a, strip[G.items[i]].b, h);
