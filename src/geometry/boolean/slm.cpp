@@ -559,7 +559,8 @@ struct snapper {
         for (int j = i + 1; j < G.start[c + 1]; ++j) {
           const box& bq = boxes[j];
           if (bq.xl > bp.xh) break;  // and so do all later ones
-          if (bq.xh < bp.xl || bq.yh < bp.yl || bq.yl > bp.yh) continue;
+          // (No later one ends left of bp: each starts at or right of it.)
+          if (bq.yh < bp.yl || bq.yl > bp.yh) continue;
           const sseg& p = strip[G.items[i]];
           const sseg& q = strip[G.items[j]];
           // Segments sharing an end do not cross properly.
