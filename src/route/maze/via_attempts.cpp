@@ -241,6 +241,8 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
             if (std::max(std::abs(dx), std::abs(dy)) >= m.via_via_same) break;
             return 1;
           }
+          // Stand-in until T-junction vias onto pads are built: no search
+          // ends in a via on a pad of its net.
           // A via on a pad of its own net is a via in the pad: only where
           // the net's via-at-SMD rule asks for it; elsewhere it keeps the
           // same-net SMD spacing, or the plain clearance when none is set,
@@ -492,10 +494,11 @@ probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, i
   });
   probe_typ* chain = nullptr;
   for (const via_candidate& c : candidates) try_via_at(area, target, c.x, c.y, count, skip_layer, cost, via, &chain);
-  // Nothing of the area's own stood: the via goes to the free point of the
-  // area nearest its base point, and to the one nearest the point the
-  // area's side heads for, so that a wide area can also change layer where
-  // the goal lies.
+  // Stand-in until the via-insertion step offers its fallback placement
+  // and SMD pads offer their edge points: when nothing of the area's own
+  // stood, the via goes to the free point of the area nearest its base
+  // point, and to the one nearest the point the area's side heads for, so
+  // that a wide area can also change layer where the goal lies.
   if (!chain) {
     int32_t x = area->xpt, y = area->ypt;
     rtrprb_clamp_point(*area, &x, &y);

@@ -92,51 +92,52 @@ int mark_shortfall(term_typ* via, int layer, int32_t need_x, int32_t need_y, int
   return mark_pad_extension(via, layer, std::max(dx, 0), std::max(dy, 0), kind, fix);
 }
 
-int wire_check(const end_cap_rule_typ& rule, term_typ* via, bool fix) {
+// Sums what fn(row, side, layer) answers for each metal layer of each cut
+// row (side 0 the upper layer, 1 the lower).
+template <typename Fn>
+int sum_over_metal(const end_cap_rule_typ& rule, Fn fn) {
   int made = 0;
-  const bool quarter = turned(via);
   for (const end_cap_row_typ& row : rule.rows)
-    for (int side = 0; side < 2; ++side) {
-      const int layer = row.metal[side];
-      if (layer <= 0) continue;
-      const int mask = wire_directions(via, layer);
-      if (!mask) continue;
-      int32_t has_x = row.present[side][0], has_y = row.present[side][1];
-      int32_t req_x = row.required[side][0], req_y = row.required[side][1];
-      if (quarter) std::swap(has_x, has_y), std::swap(req_x, req_y);
-      int32_t need_x = req_x, need_y = req_y;
-      if (mask != 15) {
-        // The larger overhang goes along the wires, the smaller across.
-        const int32_t along = std::max(req_x, req_y), across = std::min(req_x, req_y);
-        need_x = (mask & (dir_bit::kE | dir_bit::kW)) ? along : across;
-        need_y = (mask & (dir_bit::kN | dir_bit::kS)) ? along : across;
-      }
-      made += mark_shortfall(via, layer, need_x, need_y, has_x, has_y, end_cap_marker::kByWire, fix);
-    }
+    for (int side = 0; side < 2; ++side)
+      if (row.metal[side] > 0) made += fn(row, side, row.metal[side]);
   return made;
 }
 
-int array_check(const end_cap_rule_typ& rule, term_typ* via, bool fix) {
-  int made = 0;
+int wire_check(const end_cap_rule_typ& rule, term_typ* via, bool fix) {
   const bool quarter = turned(via);
-  for (const end_cap_row_typ& row : rule.rows)
-    for (int side = 0; side < 2; ++side) {
-      const int layer = row.metal[side];
-      if (layer <= 0) continue;
-      const int32_t rx = row.required[side][0], ry = row.required[side][1];
-      const int32_t big = std::max(rx, ry), small = std::min(rx, ry);
-      int32_t need_x = small, need_y = small;
-      if (rule.array_rows != rule.array_columns) {
-        // The long side of the array takes the larger overhang.
-        bool wide = rule.array_rows < rule.array_columns;
-        if (quarter) wide = !wide;
-        need_x = wide ? big : small;
-        need_y = wide ? small : big;
-      }
-      made += mark_shortfall(via, layer, need_x, need_y, row.present[side][0], row.present[side][1],
-                             end_cap_marker::kByArray, fix);
+  return sum_over_metal(rule, [&](const end_cap_row_typ& row, int side, int layer) {
+    const int mask = wire_directions(via, layer);
+    if (!mask) return 0;
+    int32_t has_x = row.present[side][0], has_y = row.present[side][1];
+    int32_t req_x = row.required[side][0], req_y = row.required[side][1];
+    if (quarter) std::swap(has_x, has_y), std::swap(req_x, req_y);
+    int32_t need_x = req_x, need_y = req_y;
+    if (mask != 15) {
+      // The larger overhang goes along the wires, the smaller across.
+      const int32_t along = std::max(req_x, req_y), across = std::min(req_x, req_y);
+      need_x = (mask & (dir_bit::kE | dir_bit::kW)) ? along : across;
+      need_y = (mask & (dir_bit::kN | dir_bit::kS)) ? along : across;
     }
-  return made;
+    return mark_shortfall(via, layer, need_x, need_y, has_x, has_y, end_cap_marker::kByWire, fix);
+  });
+}
+
+int array_check(const end_cap_rule_typ& rule, term_typ* via, bool fix) {
+  const bool quarter = turned(via);
+  return sum_over_metal(rule, [&](const end_cap_row_typ& row, int side, int layer) {
+    const int32_t rx = row.required[side][0], ry = row.required[side][1];
+    const int32_t big = std::max(rx, ry), small = std::min(rx, ry);
+    int32_t need_x = small, need_y = small;
+    if (rule.array_rows != rule.array_columns) {
+      // The long side of the array takes the larger overhang.
+      bool wide = rule.array_rows < rule.array_columns;
+      if (quarter) wide = !wide;
+      need_x = wide ? big : small;
+      need_y = wide ? small : big;
+    }
+    return mark_shortfall(via, layer, need_x, need_y, row.present[side][0], row.present[side][1],
+                          end_cap_marker::kByArray, fix);
+  });
 }
 
 double box_area(const box_typ& b) { return static_cast<double>(b.xhi - b.xlo) * (b.yhi - b.ylo); }

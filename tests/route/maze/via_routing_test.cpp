@@ -3,16 +3,12 @@
 // when one is set, and a via lands on an SMD pad only where the rule allows.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "checks/conflict_check.h"
-#include "checks/load_design.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -23,6 +19,7 @@
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -77,19 +74,9 @@ class via_routing_test : public testing::Test {
   }
 
   routed_board route(const std::string& text) {
-    const fs::path dir = fs::temp_directory_path() / ("kv_vias_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path file = dir / "case.dsn";
-    std::ofstream(file) << text;
     fresh.reset();
     fresh = std::make_unique<design_builder>(0);
-    {
-      output_capture quiet;
-      reset_units();
-      reset_startup_settings();
-      startup.design_dir = dir.string();
-      load_design(file.string().c_str());
-    }
+    const fs::path dir = load_design_text(text, "kv_vias_");
     routed_board r;
     // The command leaves its status report where it runs.
     const fs::path here = fs::current_path();
