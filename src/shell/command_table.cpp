@@ -96,6 +96,8 @@ cmd_entry* register_builtin_commands() {
       {"summary", 0, 6, B},
       {"limit", 0, 2, B},
       {"assign_pin", 0, 2, B},
+      {"assign_supply", 0, 2, B},
+      {"unassign_supply", 0, 2, B},
       {"bell", 0, 0, B},
       {"circuit", 0, 2, B},
       {"clearance", 5, 0, B},

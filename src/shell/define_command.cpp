@@ -1,5 +1,6 @@
 #include "shell/define_command.h"
 
+#include <cstring>
 #include <string>
 
 #include "database/breakup.h"
@@ -23,6 +24,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
+#include "shell/definitions_snapshot.h"
 #include "shell/design_routines.h"
 #include "shell/rule_edit.h"
 
@@ -159,11 +161,15 @@ int cmd_define() {
     return 1;
   }
   echo_command("define");
+  // A definition is one undoable command; one that fails part way leaves
+  // nothing of what it read.
+  const bool pairs = std::strstr(group, "class_pair") || std::strstr(group, "class_class");
+  definitions_edit edit("define", pairs);
   const int opened = run_command_string(group, "# ();");
   free_string(group);
   if (opened != 0) {
     journal_command("error");
-    return 1;
+    return edit.finish(1);
   }
   set_command_syntax(KEEP_QUOTES, current_quote_char(), '#', "# ();", nullptr);
   char token[kTokenBuffer] = "";
@@ -181,5 +187,5 @@ int cmd_define() {
   else show_token_error_context(true);
   pop_work_file();
   journal_command(result == 0 ? "define" : "error");
-  return result;
+  return edit.finish(result);
 }

@@ -20,6 +20,7 @@
 #include "selection/protection.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
+#include "shell/definitions_snapshot.h"
 #include "shell/forget_property_commands.h"
 
 namespace {
@@ -163,9 +164,15 @@ int forget_bundles() {
 int cmd_forget() {
   char kind[kTokenBuffer];
   if (!next_word(kind)) return report_unrecognized_token("", "forget");
-  if (word_is(kind, "net")) return forget_net("forget net");
+  if (word_is(kind, "net")) {
+    definitions_edit edit("forget net");
+    return edit.finish(forget_net("forget net"));
+  }
   for (const holder_kind& h : kHolders)
-    if (word_is(kind, h.word)) return forget_holders(h);
+    if (word_is(kind, h.word)) {
+      definitions_edit edit((std::string("forget ") + h.word).c_str());
+      return edit.finish(forget_holders(h));
+    }
   if (word_prefix(kind, "bundles", 6)) return forget_bundles();
   if (const int r = forget_property_form(kind); r != -2) return r;
   if (word_prefix(kind, "parallel_and_tandem_rules", 4)) {
