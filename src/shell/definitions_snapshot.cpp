@@ -1,6 +1,7 @@
 #include "shell/definitions_snapshot.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "database/breakup.h"
@@ -165,8 +166,10 @@ class definitions_snapshot : public state_snapshot {
     compile_fromto_group_rules();
     compile_member_rules();
     invalidate_rule_cache();
-    clear_net_marks();
-    for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
+    if (breakup_on_restore()) {
+      clear_net_marks();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
+    }
     repaint_view(2);
   }
 
@@ -215,20 +218,63 @@ class definitions_snapshot : public state_snapshot {
   std::vector<net_state> nets_;
 };
 
+namespace {
+
+class net_breakup_record : public state_snapshot {
+ public:
+  explicit net_breakup_record(std::shared_ptr<const std::vector<uint32_t>> nets) : nets_(std::move(nets)) {}
+  state_snapshot* capture_live() const override { return new net_breakup_record(nets_); }
+  void restore() const override {
+    if (!nets_ || nets_->empty()) {
+      clear_net_marks();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
+      return;
+    }
+    for (uint32_t id : *nets_)
+      if (net_typ* n = undo_object<net_typ>(id)) breakup_net(n, 1, false);
+  }
+  const char* describe() const override { return "connections"; }
+
+ private:
+  std::shared_ptr<const std::vector<uint32_t>> nets_;
+};
+
+}  // namespace
+
+void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets) {
+  record_state_snapshot(new net_breakup_record(std::move(nets)));
+}
+
+namespace {
+bool restoring_failed_command = false;
+}  // namespace
+
+bool breakup_on_restore() {
+  return !restoring_failed_command && !undo_state().undoing && !undo_state().checkpoint_undo_running;
+}
+
+void restore_failed_command(const state_snapshot& snapshot) {
+  restoring_failed_command = true;
+  snapshot.restore();
+  restoring_failed_command = false;
+}
+
 definitions_snapshot* capture_definitions(bool class_pairs) { return new definitions_snapshot(class_pairs); }
 
 void record_definitions(definitions_snapshot* snapshot) { record_state_snapshot(snapshot); }
 
 void restore_definitions(definitions_snapshot* snapshot) {
   if (!snapshot) return;
-  snapshot->restore();
+  restore_failed_command(*snapshot);
   delete snapshot;
 }
 
 struct definitions_edit::parts {
   undoable_scope scope;
   definitions_snapshot* saved;
-  parts(const char* name, bool class_pairs) : scope(name), saved(capture_definitions(class_pairs)) {}
+  parts(const char* name, bool class_pairs) : scope(name), saved(capture_definitions(class_pairs)) {
+    record_net_breakup(nullptr);
+  }
 };
 
 definitions_edit::definitions_edit(const char* name, bool class_pairs) : parts_(new parts(name, class_pairs)) {}
@@ -240,7 +286,8 @@ definitions_edit::~definitions_edit() {
 int definitions_edit::finish(int result) {
   if (!parts_) return result;
   // The definitions go back before the scope takes back the finer records
-  // the command made (its wires and terminals), the reverse of their order.
+  // the command made (its wires and terminals), the reverse of their order;
+  // the nets are broken up last, by the record made when the edit opened.
   if (result != 0) {
     restore_definitions(parts_->saved);
   } else {

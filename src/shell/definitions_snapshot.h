@@ -6,6 +6,10 @@
 // is broken into connections again under the restored rules.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "undo/state_snapshot.h"
 
 class definitions_snapshot;
@@ -33,3 +37,15 @@ class definitions_edit {
   struct parts;
   parts* parts_;
 };
+
+// The nets (undo ids; none given: every net) broken into connections
+// again.  Recorded before a command's edits, so that "undo" breaks them up
+// last, when terminals the command made are gone again: connections made
+// earlier would point at them.  The snapshots of such a command break up
+// only while redoing.
+void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets);
+// Whether a snapshot being put back should break its nets up now.
+bool breakup_on_restore();
+// Puts a snapshot back at once for a command that failed; the nets are
+// broken up when the command's records are taken back.
+void restore_failed_command(const state_snapshot& snapshot);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "runtime/messages.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
+#include "shell/definitions_snapshot.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"
@@ -49,7 +51,10 @@ class supply_snapshot : public state_snapshot {
     for (const auto& e : nets_)
       if (e.first == id) return;
     nets_.emplace_back(id, n->flags & net_flags::kPowerNet);
+    if (changed_nets_) changed_nets_->push_back(id);
   }
+  // The list of changed nets shared with the breakup record.
+  std::shared_ptr<std::vector<uint32_t>> changed_nets_;
   bool empty() const { return terms_.empty() && nets_.empty(); }
   state_snapshot* capture_live() const override {
     auto* live = new supply_snapshot;
@@ -65,7 +70,7 @@ class supply_snapshot : public state_snapshot {
     for (const auto& e : nets_)
       if (net_typ* n = undo_object<net_typ>(e.first)) {
         n->flags = (n->flags & ~net_flags::kPowerNet) | e.second;
-        breakup_net(n, 1, false);
+        if (breakup_on_restore()) breakup_net(n, 1, false);
       }
     repaint_view(2);
   }
@@ -114,7 +119,8 @@ term_typ* make_supply_metal(wire_typ* w, supply_request& r) {
     shape_typ* copy = irtu_CreateShape(s->xpt, s->ypt, s->xsize, s->ysize, s->diameter, false, s->zlo, s->dir(), 0);
     if (!copy) continue;
     irtu_InsertShpAsFirstOfTerm(t, copy);
-    irtu_ZoneAddShape(copy);
+    // Zoned as the wire's copper was.
+    if (s->zoned()) irtu_ZoneAddShape(copy);
   }
   r.saved->add_term(t);
   set_supply_mark(t, true);
@@ -356,11 +362,15 @@ bool terminal_is_supply(const term_typ* term) { return term && terminal_wiring_m
 int cmd_assign_supply(int assign) {
   supply_request r{assign ? "assign_supply" : "unassign_supply", assign != 0, new supply_snapshot};
   undoable_command command(r.command);
+  auto nets = std::make_shared<std::vector<uint32_t>>();
+  r.saved->changed_nets_ = nets;
+  record_net_breakup(nets);
   const int result = assign_supply(r);
+  r.saved->changed_nets_ = nullptr;
   if (result == 0 && !r.saved->empty()) {
     record_state_snapshot(r.saved);
   } else {
-    if (result != 0) r.saved->restore();
+    if (result != 0) restore_failed_command(*r.saved);
     delete r.saved;
   }
   return command.finish(result);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,11 +249,39 @@ TEST_F(DefinitionCommands, SupplyAssignmentRefusesBadClausesAndChangesNothing) {
   }
 }
 
+// Random lines of the definition and supply commands' words: every line
+// ends with a result, and one that fails leaves the definitions and the
+// wiring as they were.
+TEST_F(DefinitionCommands, RandomLinesThatFailChangeNothing) {
+  const std::vector<std::string> commands = {"define", "forget", "order", "assign_supply", "unassign_supply"};
+  const std::vector<std::string> words = {
+      "(", "(", "(", ")", ")", ")", "class", "K", "Z", "A", "B", "A*", "nosuch", "net", "group", "G1", "G3",
+      "group_set", "layer_set", "fromto", "U1-1", "U2-1", "U3-1", "rule", "width", "5", "0", "-3", "order_only",
+      "daisy", "starburst", "type", "balanced", "all_nets", "selected", "pin", "image_pin", "image", "ONE", "1",
+      "wide_wire", "layer", "signal", "min_width", "selected_wires", "sideways", "bundles", "noise_tables"};
+  std::mt19937 random(20261214);
+  auto pick = [&random](const std::vector<std::string>& v) {
+    return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(random)];
+  };
+  for (int i = 0; i < 1500; ++i) {
+    std::string line = pick(commands);
+    const int length = std::uniform_int_distribution<int>(0, 8)(random);
+    for (int k = 0; k < length; ++k) line += " " + pick(words);
+    const std::string before = definitions() + wiring();
+    const int result = run(line);
+    ASSERT_NE(result, -9) << line;
+    if (result > 0) {
+      ASSERT_EQ(definitions() + wiring(), before) << line;
+    }
+    if (i % 10 == 9) run("undo");
+  }
+}
+
 // The area highlight looks the rectangle up in the zone index: a board of
 // its own whose shapes are zoned as they are made.
 TEST(AreaHighlight, MarksTheWiresAndTerminalsThatMeetTheRectangle) {
-  design_builder::zone_test_board();
   pin_board pb;
+  design_builder::zone_test_board();
   net_typ* a = pb.b.net("A");
   net_typ* b = pb.b.net("B");
   pb.routed(a, pb.pin_at(a, 0, 0), pb.pin_at(a, 1000, 0));
