@@ -93,6 +93,7 @@ cmd_entry* register_builtin_commands() {
       {"unhighlight", 8, 7, A},
       {"unprotect", 5, 2, B},
       {"hl_area", 0, 1, A},
+      {"pin_antenna", 7, 2, A},
       {"summary", 0, 6, B},
       {"limit", 0, 2, B},
       {"assign_pin", 0, 2, B},

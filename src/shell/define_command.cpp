@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/breakup.h"
+#include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "reader/keepouts.h"
@@ -26,6 +27,7 @@
 #include "runtime/work_files.h"
 #include "shell/definitions_snapshot.h"
 #include "shell/design_routines.h"
+#include "shell/pin_antenna_command.h"
 #include "shell/rule_edit.h"
 
 namespace {
@@ -140,13 +142,14 @@ int define_keyword(const char* k) {
   if (word_is(k, "plant_via")) return read_plant_via(true);
   if (word_is(k, "region")) return define_region();
   if (keepout_owner_kind(k) != 0) return define_keepout(k);
+  if (is_ic_mode() && word_prefix(k, "pin_antenna", 7)) return define_pin_antenna();
   // Stand-in until their readers exist: boundary, identify_port_loc,
   // convert_to_pin, port, port_texting, same_pin_name_in_net, pin,
   // identical_pins, io_port, groute_layer_dir, port_net,
   // net_for_port_texting, cluster, macro, copy_associate, room,
   // place_boundary, align_component, component_spacing, folding_threshold,
   // io_port_type, component, row_column_cluster, row, column, noise_table,
-  // default_input_pin_noise_margin, pin_model, pin_antenna, image, instance,
+  // default_input_pin_noise_margin, pin_model, image, instance,
   // image_pin, instance_pin and poly_wire are refused as unrecognised.
   return -2;
 }

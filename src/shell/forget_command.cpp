@@ -22,6 +22,7 @@
 #include "shell/command_words.h"
 #include "shell/definitions_snapshot.h"
 #include "shell/forget_property_commands.h"
+#include "shell/pin_antenna_command.h"
 
 namespace {
 
@@ -174,14 +175,15 @@ int cmd_forget() {
       return edit.finish(forget_holders(h));
     }
   if (word_prefix(kind, "bundles", 6)) return forget_bundles();
+  if (word_prefix(kind, "pin_antenna", 7)) return cmd_forget_pin_antenna();
   if (const int r = forget_property_form(kind); r != -2) return r;
   if (word_prefix(kind, "parallel_and_tandem_rules", 4)) {
     forget_segment_rules();
     invalidate_rule_cache();
     return 0;
   }
-  // Stand-in until pairs, alignments, clusters, rooms, keep-outs, pin
-  // antennae, IC pin assignments and constraints, identical pins, IO ports,
+  // Stand-in until pairs, alignments, clusters, rooms, keep-outs,
+  // IC pin assignments and constraints, identical pins, IO ports,
   // device rows and noise tables can be forgotten: their kinds are refused
   // as an unknown kind is.
   return report_unrecognized_token(kind, "forget");

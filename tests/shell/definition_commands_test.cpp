@@ -19,6 +19,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "ic/pinopt/antenna_list.h"
 #include "geometry/zone.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_holders.h"
@@ -246,6 +247,43 @@ TEST_F(DefinitionCommands, SupplyAssignmentRefusesBadClausesAndChangesNothing) {
     EXPECT_EQ(run(r.line, &out), 1) << r.line;
     EXPECT_NE(out.find(r.seen), std::string::npos) << r.line << ": " << out;
     EXPECT_EQ(wiring(), before) << r.line;
+  }
+}
+
+TEST_F(DefinitionCommands, PinAntennaDataIsAttachedTakenOffAndUndone) {
+  const std::string layer = layer_record(1)->name;
+  term_typ* pin = pb.one_pin->pins;
+  auto area = [&]() -> std::string {
+    const antenna_list* list = term_antenna_list(pin);
+    if (!list) return "none";
+    const antenna_entry* e = find_antenna_entry(list, layer.c_str());
+    return e ? std::to_string(static_cast<int>(e->area)) : "no entry";
+  };
+  struct row {
+    std::string line;
+    int result;
+    std::string area;  // afterwards
+    const char* seen;
+  };
+  const std::vector<row> rows = {
+      {"pin_antenna (ONE) 1 (antenna_area (" + layer + " 5))", 0, "5", ""},
+      {"pin_antenna (ONE) 1 (antenna_area (" + layer + " 7)) (antenna_area (nosuch 1))", 1, "5", "nosuch"},
+      {"pin_antenna (ONE) 1 (sideways (" + layer + " 1))", 1, "5", "Unrecognized sideways in pin_antenna"},
+      {"pin_antenna (ONE) 9 (antenna_area (" + layer + " 1))", 1, "5", "Pin 9 not found in image ONE."},
+      {"pin_antenna (ONE) 1", 1, "5", "pin_antenna"},
+      {"forget pin_antenna (ONE) 1", 0, "none", ""},
+  };
+  for (const row& r : rows) {
+    const std::string before = area();
+    std::string out;
+    EXPECT_EQ(run(r.line, &out), r.result) << r.line << ": " << out;
+    EXPECT_EQ(area(), r.area) << r.line;
+    EXPECT_NE(out.find(r.seen), std::string::npos) << r.line << ": " << out;
+    if (r.result != 0) continue;
+    run("undo");
+    EXPECT_EQ(area(), before) << r.line;
+    run("redo");
+    EXPECT_EQ(area(), r.area) << r.line;
   }
 }
 

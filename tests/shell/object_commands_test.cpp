@@ -270,7 +270,7 @@ TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
       "select",  "unselect", "forget", "change", "protect", "unprotect", "delete", "fix",
       "unfix",   "direction", "limit", "order", "net_property", "layer_property", "via_property",
       "io_port_property", "design_property", "highlight", "unhighlight", "hl_area", "summary", "synchronize",
-      "undo",    "redo", "define", "assign_supply", "unassign_supply"};
+      "undo",    "redo", "define", "assign_supply", "unassign_supply", "pin_antenna"};
   const std::vector<std::string> words = {
       "(", ")", "(", ")", "all", "all_wires", "all_nets", "all_vias", "net", "nets", "class", "group", "group_set",
       "layer", "layer_wires", "vias", "wires", "selected", "area", "fromto", "component", "components", "A", "B",
@@ -281,7 +281,8 @@ TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
       "vertical", "diag", "parallel_to_channel", "vias", "in", "out", "way", "daisy", "starburst", "-new", "-short",
       "-com", "zor", "oem", "color", "off_grid", "bend", "identical_pins", "weak", "toggle", "pin", "worst",
       "dangling", "shielding", "0", "1", "-5", "2.5", "100", "99999999", "''", "x", "image_pin", "U1-1",
-      "ONE", "selected_wires", "wide_wire", "min_width", "signal", "fromto", "rule", "width", "starburst"};
+      "ONE", "selected_wires", "wide_wire", "min_width", "signal", "fromto", "rule", "width", "starburst", "antenna_area",
+      "antenna_active", "pin_antenna"};
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {
     return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(random)];
