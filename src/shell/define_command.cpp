@@ -7,6 +7,7 @@
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "gui/shell/listvar.h"
 #include "reader/keepouts.h"
 #include "reader/keywords.h"
 #include "reader/network_rules.h"
@@ -143,13 +144,19 @@ int define_keyword(const char* k) {
   if (word_is(k, "region")) return define_region();
   if (keepout_owner_kind(k) != 0) return define_keepout(k);
   if (is_ic_mode() && word_prefix(k, "pin_antenna", 7)) return define_pin_antenna();
+  // Pin models are defined nowhere else: the definition reads nothing and
+  // succeeds, and the list that shows them is refreshed.
+  if (word_is(k, "pin_model")) {
+    gui_update_listvar("pin_model");
+    return 0;
+  }
   // Stand-in until their readers exist: boundary, identify_port_loc,
   // convert_to_pin, port, port_texting, same_pin_name_in_net, pin,
   // identical_pins, io_port, groute_layer_dir, port_net,
   // net_for_port_texting, cluster, macro, copy_associate, room,
   // place_boundary, align_component, component_spacing, folding_threshold,
   // io_port_type, component, row_column_cluster, row, column, noise_table,
-  // default_input_pin_noise_margin, pin_model, image, instance,
+  // default_input_pin_noise_margin, image, instance,
   // image_pin, instance_pin and poly_wire are refused as unrecognised.
   return -2;
 }

@@ -10,6 +10,8 @@
 #include "database/wire_removal.h"
 #include "geometry/fences.h"
 #include "gui/draw/repaint.h"
+#include "route/cleanup/conflict_wiring.h"
+#include "route/cleanup/dangling.h"
 #include "runtime/messages.h"
 #include "selection/protection.h"
 #include "route/control/routing_params.h"
@@ -154,6 +156,24 @@ int delete_selected() {
   return after_wiring(delete_wiring(nullptr, delete_flags::kSelected));
 }
 
+// conflicts [-segment | (include fast)]: the wires in conflict, or only
+// their conflicting segments; other clause words are passed over.
+int delete_conflicts() {
+  bool segments = false, fast = false;
+  char word[kTokenBuffer];
+  while (next_word(word)) {
+    if (word_prefix(word, "-segment", 4)) {
+      segments = true;
+    } else if (is_open(word)) {
+      char key[kTokenBuffer], what[kTokenBuffer];
+      if (next_word(key) && word_is(key, "include") && next_word(what) && word_is(what, "fast")) fast = true;
+    }
+  }
+  if (segments) delete_conflict_segments();
+  else delete_conflict_wires(fast);
+  return pausable_delete();
+}
+
 int delete_what(const char* command) {
   char what[kTokenBuffer];
   if (!next_word(what)) return 0;
@@ -173,13 +193,20 @@ int delete_what(const char* command) {
     ok_to_delete_fences(graphics_level > 0);
     return 0;
   }
+  if (word_prefix(what, "conflicts", 3)) return delete_conflicts();
+  if (word_prefix(what, "antenna", 3)) {
+    remove_antennae();
+    return pausable_delete();
+  }
+  // Pin models are kept by no one: there is nothing to delete.
+  if (word_is(what, "pin_model")) return 0;
   // The markers also go without "all", as do files written for it expect.
   if (word_prefix(what, "markers", 4)) {
     delete_all_markers();
     return 0;
   }
-  // Stand-in until regions, conflicts, fill pins, the global router's data,
-  // pseudo pins, antennae, wire bonds, device rows, components, test
+  // Stand-in until regions, fill pins, the global router's data,
+  // pseudo pins, wire bonds, device rows, components, test
   // points, diodes and ties can be deleted: their words are refused as an
   // unknown word is.
   emit_message("unknownOption", "delete", what);
