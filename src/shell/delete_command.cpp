@@ -17,9 +17,11 @@
 #include "route/control/routing_params.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
+#include "shell/definitions_snapshot.h"
 #include "shell/design_routines.h"
 #include "shell/route_status.h"
 #include "shell/shell_state.h"
+#include "shell/undoable_command.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 
@@ -35,6 +37,15 @@ int after_wiring(int result) {
   if (result == -1) return -1;
   pausable_delete();
   return result;
+}
+
+// A deletion of wiring as one undoable command; "undo" breaks the nets into
+// connections again last, once the wires are back.
+template <typename F>
+int undoable_wiring_delete(const char* name, F&& work) {
+  undoable_command command(name);
+  record_net_breakup(nullptr);
+  return command.finish(work());
 }
 
 // (no_confirm) and (include polygons), to the end of the line.
@@ -61,7 +72,8 @@ int read_delete_options(int* flags) {
 int delete_all_wiring(const char* kind) {
   int flags = delete_flags::kAll;
   if (read_delete_options(&flags) != 0) return 1;
-  return after_wiring(delete_wiring(kind, flags));
+  const std::string name = std::string("delete all ") + kind;
+  return undoable_wiring_delete(name.c_str(), [&] { return after_wiring(delete_wiring(kind, flags)); });
 }
 
 // The routed wires of the net that reach no pin through its wiring are
@@ -116,17 +128,19 @@ int delete_named_nets() {
   char word[kTokenBuffer];
   while (next_word(word)) names.emplace_back(word);
   if (confirm_message("okToDeleteChosenNets") != 0) return -1;
-  bool any = false;
-  for (const std::string& n : names) {
-    if (nets_matching(n.c_str()).empty()) {
-      emit_message("netNotFound", n.c_str());
-      continue;
+  return undoable_wiring_delete("delete net", [&] {
+    bool any = false;
+    for (const std::string& n : names) {
+      if (nets_matching(n.c_str()).empty()) {
+        emit_message("netNotFound", n.c_str());
+        continue;
+      }
+      delete_wiring(n.c_str(), 0);
+      any = true;
     }
-    delete_wiring(n.c_str(), 0);
-    any = true;
-  }
-  if (any) pausable_delete();
-  return 0;
+    if (any) pausable_delete();
+    return 0;
+  });
 }
 
 int delete_all(const char* command) {
@@ -153,7 +167,8 @@ int delete_selected() {
     emit_message("unknownOption", "delete", kind);
     return 1;
   }
-  return after_wiring(delete_wiring(nullptr, delete_flags::kSelected));
+  return undoable_wiring_delete("delete selected",
+                                [] { return after_wiring(delete_wiring(nullptr, delete_flags::kSelected)); });
 }
 
 // conflicts [-segment | (include fast)]: the wires in conflict, or only
@@ -178,8 +193,12 @@ int delete_what(const char* command) {
   char what[kTokenBuffer];
   if (!next_word(what)) return 0;
   if (word_prefix(what, "all_", 4)) {
-    if (word_prefix(what, "all_wires", 5)) return after_wiring(delete_wiring("wires", delete_flags::kAll));
-    if (word_prefix(what, "all_nets", 5)) return after_wiring(delete_wiring("nets", delete_flags::kAll));
+    if (word_prefix(what, "all_wires", 5))
+      return undoable_wiring_delete("delete all_wires",
+                                    [] { return after_wiring(delete_wiring("wires", delete_flags::kAll)); });
+    if (word_prefix(what, "all_nets", 5))
+      return undoable_wiring_delete("delete all_nets",
+                                    [] { return after_wiring(delete_wiring("nets", delete_flags::kAll)); });
     emit_message("unknownOption", "delete", what);
     return 1;
   }

@@ -89,11 +89,8 @@ struct supply_request {
 
 bool live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
 
-// A routed wire that is not fixed and that "undo" can make again: joined to
-// terminals at both ends.
-// Stand-in until wires read from a wiring file are joined to the
-// terminals at their ends: such a wire is left as it is.
-bool convertible(const wire_typ* w) { return live(w) && !w->isUnrouted() && !w->fixed() && w->from && w->to; }
+// A routed wire that is not fixed.
+bool convertible(const wire_typ* w) { return live(w) && !w->isUnrouted() && !w->fixed(); }
 
 // The copper of a routed wire handed to a new wiring terminal of its net,
 // marked supply; the wire goes.

@@ -25,6 +25,7 @@
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "selection/highlight.h"
+#include "selection/selection.h"
 #include "shell/rule_edit.h"
 #include "shell/supply_command.h"
 #include "support/command_line.h"
@@ -248,6 +249,28 @@ TEST_F(DefinitionCommands, SupplyAssignmentRefusesBadClausesAndChangesNothing) {
     EXPECT_NE(out.find(r.seen), std::string::npos) << r.line << ": " << out;
     EXPECT_EQ(wiring(), before) << r.line;
   }
+}
+
+TEST_F(DefinitionCommands, DeletedWiringComesBackWithUndo) {
+  companion_link_answering = true;  // every question is answered yes
+  const std::vector<std::string> lines = {"delete net A", "delete all wires (no_confirm)", "delete all_nets",
+                                          "delete selected"};
+  for (const std::string& line : lines) {
+    run("select net A");
+    const std::string before = wiring();
+    std::string out;
+    ASSERT_EQ(run(line, &out), 0) << line << ": " << out;
+    const std::string after = wiring();
+    EXPECT_EQ(after.find("A: pin pin\n"), 0u) << line << ": the wires and the via of A went: " << after;
+    run("undo", &out);
+    EXPECT_NE(out.find("Undoing command delete"), std::string::npos) << line << ": " << out;
+    EXPECT_EQ(wiring(), before) << line;
+    run("redo");
+    EXPECT_EQ(wiring(), after) << line;
+    run("undo");
+    run("unselect net A");
+  }
+  companion_link_answering = false;
 }
 
 TEST_F(DefinitionCommands, PinAntennaDataIsAttachedTakenOffAndUndone) {
