@@ -29,6 +29,7 @@
 #include "shell/rule_edit.h"
 #include "shell/supply_command.h"
 #include "support/command_line.h"
+#include "support/design_rules_keeper.h"
 #include "support/pin_board.h"
 #include "undo/undo_commands.h"
 
@@ -69,17 +70,8 @@ struct DefinitionCommands : ::testing::Test {
     run("rule net A (width 7)");
     run("define (group G1 (fromto U1-1 U2-1))");
     clear_undo_history();
-    pcb_before = detached_copy(&design_default_rule());
   }
-  void TearDown() override {
-    clear_undo_history();
-    rule_typ::clear(&design_default_rule());
-    rule_typ::copy_deep(&design_default_rule(), pcb_before);
-    own_segment_lists(&design_default_rule());
-    free_scratch_rule(pcb_before);
-    reset_class_pair_rules();
-  }
-  rule_typ* pcb_before = nullptr;
+  design_rules_keeper rules;
 
   static int run(const std::string& line, std::string* out = nullptr) {
     int result = -9;
