@@ -192,7 +192,7 @@ void pick_port_locations(int32_t x, int32_t y) {
   emit_message("noObjectsPicked");
 }
 
-int define_port_from_form() {
+int define_port_from_form(int record_kind) {
   const std::string label = read_group();
   if (label.empty()) {
     emit_message("optionMissing", "define port", "<port_net_id>");
@@ -221,7 +221,7 @@ int define_port_from_form() {
   }
   net_typ* net = wire_or_term_shape_net(s);
   if (!net) return -2;
-  define_port(name.c_str(), x, y, loc->zlo, loc->zhi, net, 1, true);
+  define_port(name.c_str(), x, y, loc->zlo, loc->zhi, net, record_kind, true);
   return 0;
 }
 
@@ -304,7 +304,7 @@ bool delete_port_at(int32_t x, int32_t y, int zlo, int zhi) {
   return false;
 }
 
-int define_net_ports() {
+int define_net_ports(int record_kind) {
   char word[kTokenBuffer];
   int code = 0;
   for (;;) {
@@ -362,7 +362,7 @@ int define_net_ports() {
       zlo = zhi = w->layer;
       found = true;
     }
-    if (found) define_port(net->name, px, py, zlo, zhi, net, 0, true);
+    if (found) define_port(net->name, px, py, zlo, zhi, net, record_kind, true);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
@@ -25,6 +26,7 @@
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "selection/highlight.h"
+#include "selection/ports.h"
 #include "selection/selection.h"
 #include "shell/rule_edit.h"
 #include "shell/supply_command.h"
@@ -300,6 +302,29 @@ TEST_F(DefinitionCommands, PinAntennaDataIsAttachedTakenOffAndUndone) {
     run("redo");
     EXPECT_EQ(area(), r.area) << r.line;
   }
+}
+
+// The IC forms of define: ports of nets and antenna data, undone with the
+// define; outside IC mode they are not define's words.
+TEST_F(DefinitionCommands, IcPortsAndAntennaDataAreDefinedAndUndone) {
+  const std::string layer = layer_record(1)->name;
+  std::string out;
+  EXPECT_EQ(run("define (port_net A)", &out), 1) << "not a word outside IC mode: " << out;
+  struct ic_mode {
+    ic_mode() { ic_mode_flag = true; }
+    ~ic_mode() { ic_mode_flag = false; }
+  } ic;
+  EXPECT_EQ(run("define (port_net A)", &out), 0) << out;
+  EXPECT_TRUE(net_ports(a)) << out;
+  run("undo");
+  EXPECT_FALSE(net_ports(a)) << "undo takes the port back";
+  EXPECT_EQ(run("define (port_net A nosuch)", &out), 1);
+  EXPECT_NE(out.find("Unrecognized net nosuch"), std::string::npos) << out;
+  EXPECT_FALSE(net_ports(a)) << "a failed define leaves no port";
+  EXPECT_EQ(run("define (pin_antenna (ONE) 1 (antenna_area (" + layer + " 3)))", &out), 0) << out;
+  EXPECT_TRUE(term_antenna_list(pb.one_pin->pins));
+  run("undo");
+  EXPECT_FALSE(term_antenna_list(pb.one_pin->pins));
 }
 
 // Random lines of the definition and supply commands' words: every line
