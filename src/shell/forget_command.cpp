@@ -10,6 +10,7 @@
 #include "database/pair_access.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
+#include "reader/network_rules.h"
 #include "route/pairs/pair_groups.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
@@ -176,13 +177,14 @@ int cmd_forget() {
     }
   if (word_prefix(kind, "bundles", 6)) return forget_bundles();
   if (word_prefix(kind, "pin_antenna", 7)) return cmd_forget_pin_antenna();
+  if (word_is(kind, "pair")) return read_unpair();
   if (const int r = forget_property_form(kind); r != -2) return r;
   if (word_prefix(kind, "parallel_and_tandem_rules", 4)) {
     forget_segment_rules();
     invalidate_rule_cache();
     return 0;
   }
-  // Stand-in until pairs, alignments, clusters, rooms, keep-outs,
+  // Stand-in until alignments, clusters, rooms, keep-outs,
   // IC pin assignments and constraints, identical pins, IO ports,
   // device rows and noise tables can be forgotten: their kinds are refused
   // as an unknown kind is.
