@@ -473,6 +473,9 @@ int delete_net_wiring(net_typ* net, int scope) {
         // record, so that "undo" brings it back.
         if (ZORUndo_recording_active && !w->isUnrouted()) irtu_delete_wire(w, nullptr, false, false, 0);
         else mark_wire_deleted(w, 2);
+      } else if (ZORUndo_recording_active) {
+        // The net's connections are made again below.
+        irtu_delete_wire(w, nullptr, false, false, 0);
       } else {
         unroute_run(w, true);
       }

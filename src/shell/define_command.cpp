@@ -156,8 +156,8 @@ int define_keyword(const char* k) {
     // The port makers report what they refuse; their records go into this
     // command.
     // port_net first: "port_" would take it for port_texting.
-    if (word_is(k, "port_net") || word_prefix(k, "net_for_port_texting", 8)) return define_net_ports(2) == 0 ? 0 : 1;
-    if (word_is(k, "port") || word_prefix(k, "port_texting", 5)) return define_port_from_form(2) == 0 ? 0 : 1;
+    if (word_is(k, "port_net") || word_prefix(k, "net_for_port_texting", 8)) return define_net_ports_with_record(2) == 0 ? 0 : 1;
+    if (word_is(k, "port") || word_prefix(k, "port_texting", 5)) return define_port_with_record(2) == 0 ? 0 : 1;
     if (word_prefix(k, "pin_antenna", 7)) return define_pin_antenna();
   }
   // Pin models are defined nowhere else: the definition reads nothing and
