@@ -141,6 +141,11 @@ void update_net_supply(net_typ* net, supply_request& r) {
 // The objects of the net (every one, or only the selected ones, or only
 // its selected wires) made supply objects, or taken out of the supply.
 // False when nothing qualified.
+// Stand-in until nets keep their supply groups and the edits made since an
+// assignment: the nets of the same supply group are not merged in, a net
+// edited since its assignment is unassigned like any other, and supply
+// copper made from wires keeps its kind when unassigned (only its mark
+// goes).
 bool net_supply(net_typ* net, bool selected_only, bool wires_only, supply_request& r) {
   bool changed = false;
   if (!wires_only)
