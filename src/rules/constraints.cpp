@@ -871,3 +871,28 @@ void free_object_constraints(const void* object) {
   for (constraint_link_typ* l = constraint_chain_of(object); l; l = l->next) free_constraint_deep(l->constraint);
   free_chain_of(object);
 }
+
+void reset_constraint_model() {
+  while (constraint_list) {
+    constraint_typ* c = constraint_list;
+    constraint_list = c->next;
+    for (constraint_set_typ* s = c->sets; s;) {
+      constraint_set_typ* next = s->next;
+      free_constraint_set(s, true);
+      s = next;
+    }
+    constraint_pool().free(c);
+  }
+  free_all_set_links();
+  for (auto& [object, head] : chains())
+    for (constraint_link_typ* l = head; l;) {
+      constraint_link_typ* next = l->next;
+      link_pool().free(l);
+      l = next;
+    }
+  chains().clear();
+  wire_states().clear();
+  relatives().clear();
+  model_changed = false;
+  stale_mark = true;
+}

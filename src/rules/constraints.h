@@ -170,6 +170,8 @@ void set_constraint_model_changed(bool on);
 void length_control(bool count_unrouted);
 void rebuildAllConstraints(bool evaluate);
 void clear_all_constraints();
+// Forgets the whole model without touching design objects (a new design).
+void reset_constraint_model();
 void mark_constraint_wires();
 void build_fromto_constraints(guide_typ* fromto);
 void build_group_constraints(fromto_group_typ* group);

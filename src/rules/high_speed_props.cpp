@@ -198,14 +198,29 @@ const char* source_label(int32_t v, int32_t net_v, int32_t class_v) {
 
 hs_prop_typ* hs_prop_list(const rule_typ* rule) { return rule ? static_cast<hs_prop_typ*>(rule->hs_prop) : nullptr; }
 
+void hs_prop_own_list(rule_typ* rule) {
+  hs_prop_typ* head = rule ? head_of(rule) : nullptr;
+  if (!head || head->owner == rule) return;
+  head_of(rule) = nullptr;
+  hs_prop_typ** tail = &head_of(rule);
+  for (const hs_prop_typ* p = head; p; p = p->next) {
+    hs_prop_typ* c = new_prop();
+    c->value = p->value, c->value2 = p->value2, c->key = p->key, c->owner = rule;
+    *tail = c;
+    tail = &c->next;
+  }
+}
+
 void hs_prop_set(rule_typ* rule, int key, int32_t value, int32_t value2) {
   if (!rule) {
     report_unexpected_condition("ckt_hs_prop", __LINE__, "prule == NULL");
     return;
   }
+  hs_prop_own_list(rule);
   hs_prop_typ* p = find_record(rule, key);
   if (!p) {
     p = new_prop();
+    p->owner = rule;
     p->key = static_cast<int8_t>(key);
     p->next = head_of(rule);
     head_of(rule) = p;
@@ -237,11 +252,12 @@ int hs_prop_find_user(const rule_typ* rule, int key, double* x, double* x2) {
 
 void hs_prop_copy_list(rule_typ* dst, const rule_typ* src) {
   if (!dst) return;
+  hs_prop_own_list(dst);
   hs_prop_typ** tail = &head_of(dst);
   while (*tail) tail = &(*tail)->next;
   for (const hs_prop_typ* p = hs_prop_list(src); p; p = p->next) {
     hs_prop_typ* c = new_prop();
-    c->value = p->value, c->value2 = p->value2, c->key = p->key;
+    c->value = p->value, c->value2 = p->value2, c->key = p->key, c->owner = dst;
     *tail = c;
     tail = &c->next;
   }
@@ -254,6 +270,7 @@ void hs_prop_overlay(rule_typ* dst, const rule_typ* src) {
 
 void hs_prop_prune(rule_typ* rule) {
   if (!rule) return;
+  hs_prop_own_list(rule);
   for (hs_prop_typ** pp = &head_of(rule); *pp;) {
     hs_prop_typ* p = *pp;
     if (p->value < 0 && p->value2 < 0) {
@@ -271,11 +288,12 @@ void hs_prop_clear(rule_typ* rule) {
     report_unexpected_condition("ckt_hs_prop", __LINE__, "prule == NULL");
     return;
   }
-  for (hs_prop_typ* p = head_of(rule); p;) {
-    hs_prop_typ* next = p->next;
-    free_prop(p);
-    p = next;
-  }
+  if (head_of(rule) && head_of(rule)->owner == rule)
+    for (hs_prop_typ* p = head_of(rule); p;) {
+      hs_prop_typ* next = p->next;
+      free_prop(p);
+      p = next;
+    }
   head_of(rule) = nullptr;
 }
 

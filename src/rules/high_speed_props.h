@@ -57,6 +57,9 @@ struct hs_prop_typ {
   int32_t value = kHsUnset;
   int32_t value2 = 0;
   int8_t key = 0;
+  // The rule whose list holds the record: a rule copied field by field
+  // shares its source's list and takes a copy of its own before a change.
+  const rule_typ* owner = nullptr;
 };
 
 // -- one rule's list -------------------------------------------------------------------------
@@ -68,7 +71,10 @@ void hs_prop_copy_list(rule_typ* dst, const rule_typ* src);
 void hs_prop_overlay(rule_typ* dst, const rule_typ* src);
 // Drops the records whose two values are both negative.
 void hs_prop_prune(rule_typ* rule);
+// Frees the list when the rule owns it; a shared list is only let go.
 void hs_prop_clear(rule_typ* rule);
+// Gives the rule a copy of its own of a list it shares.
+void hs_prop_own_list(rule_typ* rule);
 hs_prop_typ* hs_prop_list(const rule_typ* rule);
 
 // -- the table -------------------------------------------------------------------------------

@@ -170,6 +170,7 @@ hs_rule_typ* store(hs_rule_typ* head, int method, int slot, int32_t max, int32_t
   hs_rule_typ* e = hs_rule_entry(head, method, slot);
   if (!e) {
     e = new_entry();
+    e->owner = head ? head->owner : nullptr;
     e->method = static_cast<int8_t>(method);
     e->slot = static_cast<int8_t>(slot);
     e->next = head;
@@ -200,6 +201,28 @@ hs_rule_typ* hs_rule_set_integer_ratios(hs_rule_typ* head, int method, int slot,
   return store(head, method, slot, max, min, max_ratio, min_ratio, given, false);
 }
 
+void hs_rule_own_list(rule_typ* rule) {
+  hs_rule_typ* head = rule ? hs_rule_list(rule) : nullptr;
+  if (!head || head->owner == rule) return;
+  hs_rule_list(rule) = nullptr;
+  hs_rule_typ** tail = &hs_rule_list(rule);
+  for (const hs_rule_typ* e = head; e; e = e->next) {
+    hs_rule_typ* c = new_entry();
+    *c = *e;
+    c->next = nullptr;
+    c->owner = rule;
+    *tail = c;
+    tail = &c->next;
+  }
+}
+
+void hs_rule_store(rule_typ* rule, int method, int slot, const method_limits& l, int given) {
+  if (!rule) return;
+  hs_rule_own_list(rule);
+  hs_rule_list(rule) = hs_rule_set(hs_rule_list(rule), method, slot, l.max, l.min, l.max_ratio, l.min_ratio, given);
+  hs_rule_list(rule)->owner = rule;
+}
+
 int hs_rule_find(const rule_typ* rule, int method, int slot, method_limits* out) {
   *out = method_limits();
   return hs_rule_peek(rule, method, slot, out);
@@ -214,6 +237,7 @@ int hs_rule_peek(const rule_typ* rule, int method, int slot, method_limits* out)
 
 void hs_rule_copy_list(rule_typ* dst, const rule_typ* src) {
   if (!dst) return;
+  hs_rule_own_list(dst);
   hs_rule_typ** tail = &hs_rule_list(dst);
   while (*tail) tail = &(*tail)->next;
   for (const hs_rule_typ* e = hs_rule_list_of(src); e; e = e->next) {
@@ -221,6 +245,7 @@ void hs_rule_copy_list(rule_typ* dst, const rule_typ* src) {
     *c = *e;
     c->next = nullptr;
     c->work[1] = c->work[2] = c->work[3] = c->work[4] = 0;
+    c->owner = dst;
     *tail = c;
     tail = &c->next;
   }
@@ -239,12 +264,13 @@ void hs_rule_overlay(rule_typ* dst, const rule_typ* src) {
         l.max = keep.max, l.max_ratio = keep.max_ratio;
       }
     }
-    hs_rule_list(dst) = hs_rule_set(hs_rule_list(dst), e->method, e->slot, l.max, l.min, l.max_ratio, l.min_ratio, 0);
+    hs_rule_store(dst, e->method, e->slot, l, 0);
   }
 }
 
 void hs_rule_prune(rule_typ* rule) {
   if (!rule) return;
+  hs_rule_own_list(rule);
   for (hs_rule_typ** pp = &hs_rule_list(rule); *pp;) {
     hs_rule_typ* e = *pp;
     e->given = 0;
@@ -259,6 +285,7 @@ void hs_rule_prune(rule_typ* rule) {
 
 void hs_rule_expand_members(net_class_typ* cls) {
   if (!cls || !cls->rule) return;
+  hs_rule_own_list(cls->rule);
   for (hs_rule_typ* e = hs_rule_list(cls->rule); e; e = e->next) {
     if (e->slot != SLOT_MATCH_NET_FROMTOS || e->target) continue;
     if (e->next && e->next->target) {
@@ -285,11 +312,12 @@ void hs_rule_clear(rule_typ* rule) {
     report_unexpected_condition("ckt_hs_rule", __LINE__, "prule == NULL");
     return;
   }
-  for (hs_rule_typ* e = hs_rule_list(rule); e;) {
-    hs_rule_typ* next = e->next;
-    free_entry(e);
-    e = next;
-  }
+  if (hs_rule_list(rule) && hs_rule_list(rule)->owner == rule)
+    for (hs_rule_typ* e = hs_rule_list(rule); e;) {
+      hs_rule_typ* next = e->next;
+      free_entry(e);
+      e = next;
+    }
   hs_rule_list(rule) = nullptr;
 }
 
@@ -379,6 +407,10 @@ bool hs_rule_applies(int method, int slot, int object_type) {
 
 bool method_limit_rules_defined() { return limit_rules_stored; }
 bool method_match_rules_defined() { return match_rules_stored; }
+void reset_method_rule_marks() {
+  limit_rules_stored = match_rules_stored = false;
+  design_method_rule_features = 0;
+}
 
 void set_reported_relative_holders(const fromto_group_typ* group, const group_set_typ* set) {
   reported_group = group;

@@ -30,6 +30,8 @@ struct hs_rule_typ {
   uint8_t given = 0;  // 1 the maximum part, 2 the minimum part, 3 both
   void* target = nullptr;
   int32_t work[5] = {};
+  // The rule whose list holds the record (see hs_prop_typ::owner).
+  const rule_typ* owner = nullptr;
 };
 
 // The four values of a rule.
@@ -51,6 +53,9 @@ hs_rule_typ* hs_rule_set_integer_ratios(hs_rule_typ* head, int method, int slot,
                                         int32_t max_ratio, int32_t min_ratio, int given);
 // The record of the key in a list, or none.
 hs_rule_typ* hs_rule_entry(hs_rule_typ* head, int method, int slot);
+// hs_rule_set on the rule's own list (a shared list is copied first).
+void hs_rule_store(rule_typ* rule, int method, int slot, const method_limits& limits, int given);
+void hs_rule_own_list(rule_typ* rule);
 int hs_rule_find(const rule_typ* rule, int method, int slot, method_limits* out);
 int hs_rule_peek(const rule_typ* rule, int method, int slot, method_limits* out);
 void hs_rule_copy_list(rule_typ* dst, const rule_typ* src);
@@ -75,6 +80,7 @@ bool hs_rule_applies(int method, int slot, int object_type);
 // Whether any limit rule (slots 0, 2, 4) or match rule (slots 8 to 11) was stored.
 bool method_limit_rules_defined();
 bool method_match_rules_defined();
+void reset_method_rule_marks();
 
 // The group or group set whose relative table the rules report prints.
 void set_reported_relative_holders(const fromto_group_typ* group, const group_set_typ* set);
