@@ -117,11 +117,10 @@ bool res_net_limits(net_typ*, int32_t max, int32_t min, int32_t* out_max, int32_
 // The resistance of an IC terminal's vias is not estimated: terminals add nothing.
 int32_t res_term_value(term_typ*) { return 0; }
 
-int32_t res_wire_value(wire_typ* w) {
-  const double scale = unit_scale_factor(3);
-  const double r = wire_resistance_path(w, w->shape);
-  return truncated(scale > 0 ? r / scale : r);
-}
+// The path resistance is already in the resistance unit's counts (the sheet
+// resistance carries the unit's resolution); scaling it once more by the
+// unit's size would leave values a million times too large for their limits.
+int32_t res_wire_value(wire_typ* w) { return truncated(wire_resistance_path(w, w->shape)); }
 
 int32_t res_wire_value_or_estimate(wire_typ* w) { return w->isUnrouted() ? 0 : res_wire_value(w); }
 
