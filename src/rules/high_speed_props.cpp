@@ -126,6 +126,7 @@ struct chain_lookup {
       }
     }
     if (!found) return false;
+    if (key == HS_PATTERNS_ALLOWED && v == 0) v = kHsUnset;
     if (hs_value_unset(*value)) *value = v;
     if (hs_value_unset(*value2)) *value2 = v2;
     return true;

@@ -125,7 +125,7 @@ int read_pair_property(rule_typ* rule, int key) {
 int read_single_property(rule_typ* rule, int key, int32_t* out_value) {
   const char* name = hs_prop_name(key);
   const int unit = hs_prop_unit(key);
-  int32_t v;
+  int32_t v = kHsUnset;
   if (unit == -3) {
     if (read_switch(name, &v) != 0) return 1;
   } else if (unit == -2) {
@@ -163,7 +163,7 @@ int read_property_of(rule_typ* rule, int key) {
     case kHsKindPair:
       return read_pair_property(rule, key);
     case kHsKindSingle: {
-      int32_t v;
+      int32_t v = kHsUnset;
       if (read_single_property(rule, key, &v) != 0) return 1;
       hs_prop_set(rule, key, v, 0);
       return 0;
