@@ -163,10 +163,18 @@ int32_t constraint_set_value_without(const constraint_set_typ* s, bool planned, 
   return rounded(sum);
 }
 
+bool wire_shared_by_fromtos(const wire_typ* wire) {
+  const net_typ* n = wire->net_;
+  int on = 0;
+  for (const guide_typ* g = n ? n->first_guides : nullptr; g; g = g->next)
+    if (path_holds(g, wire) && ++on > 1) return true;
+  return false;
+}
+
 int32_t constraint_set_shared_value(const constraint_set_typ* s) {
   double sum = 0.0;
   for (const wire_set_rule_typ* w = s->wires; w; w = w->next)
-    if (w->wire->marks & wire_marks::kFromToWire) sum += wire_weight(s, w, true) * w->actual;
+    if (wire_shared_by_fromtos(w->wire)) sum += wire_weight(s, w, true) * w->actual;
   return rounded(sum);
 }
 

@@ -896,3 +896,12 @@ void reset_constraint_model() {
   model_changed = false;
   stale_mark = true;
 }
+
+void relink_constraints(void** order, int count) {
+  constraint_list = nullptr;
+  for (int i = count - 1; i >= 0; --i) {
+    auto* c = static_cast<constraint_typ*>(order[i]);
+    c->next = constraint_list;
+    constraint_list = c;
+  }
+}

@@ -222,6 +222,21 @@ void propagate_caps_from_group(fromto_group_typ* group, int32_t start);
 void set_length_setup(void (*setup)());
 void incrementalOptimizeConstraints();
 
+// Whether the wire lies on the paths of more than one from-to of its net.
+bool wire_shared_by_fromtos(const wire_typ* wire);
+
+// -- optimising -----------------------------------------------------------------------------
+// Plans the share factors K of every wire and the windows of match and
+// relative constraints; x is the tolerance factor (0, then 0.1).
+void optimizeConstraints(double x);
+// One constraint (with commit off only a test); one set's missing length.
+bool optimizeConstraint(constraint_typ* constraint, double x, bool commit);
+bool optimizeConstraintSet(constraint_set_typ* set, double x, bool commit, int32_t* added);
+// Whether elongation leaves the wire alone (held at a lone maximum).
+bool wire_held_by_constraints(const wire_typ* wire);
+// Relinks the global list in the order given.
+void relink_constraints(void** order, int count);
+
 // -- report lines ----------------------------------------------------------------------------
 void report_constraint_heading(FILE* f, const constraint_typ* c, bool brief);
 // 1 when the line says "*ERROR*".

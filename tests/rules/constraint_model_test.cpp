@@ -204,3 +204,62 @@ TEST_F(ConstraintModel, ObjectNamesOfArcGroupsAndUnknownKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+double K_of_first(const constraint_typ* c) { return c->sets->wires->K; }
+
+TEST_F(ConstraintModel, OptimisingATotalMinimumPlansTheMissingLengthOnTheAdjustableWire) {
+  guide_typ* f = fromto("N", 0, 500);
+  limit(own(&f->own_rule), SLOT_LIMIT, kHsUnset, 1000);
+  length_control(false);
+  constraint_typ* c = find_object_rule(constraint_chain_of(f), METHOD_LENGTH, kTotalConstraint);
+  ASSERT_NE(c, nullptr);
+  optimizeConstraints(0);
+  EXPECT_DOUBLE_EQ(K_of_first(c), 2.0);
+  EXPECT_EQ(constraint_set_value(c->sets, true, true) - constraint_set_terminal_value(c->sets), 1000);
+  EXPECT_EQ(c->ok, 1);
+}
+
+TEST_F(ConstraintModel, APairedRecordReceivesTwiceTheRatio) {
+  guide_typ* f = fromto("N", 0, 500);
+  limit(own(&f->own_rule), SLOT_LIMIT, kHsUnset, 1000);
+  length_control(false);
+  constraint_typ* c = find_object_rule(constraint_chain_of(f), METHOD_LENGTH, kTotalConstraint);
+  c->sets->wires->paired = true;
+  route_controls.average_pair_length = true;
+  // Counted half, the wire gives 250 of the 1000: 750 missing, 3.0 on a weight of 0.5.
+  optimizeConstraints(0);
+  EXPECT_DOUBLE_EQ(K_of_first(c), 4.0);
+}
+
+TEST_F(ConstraintModel, TheOptimisationOrderOfConstraints) {
+  guide_typ* a = fromto("A", 0, 500);
+  guide_typ* b2 = fromto("B", 10, 500);
+  group_typ* g = make_group("G");
+  add_fromto_to_group(g, a);
+  add_fromto_to_group(g, b2);
+  limit(own(&g->rule), SLOT_MATCH_FROMTO, 10, kHsUnset);
+  limit(own(&a->own_rule), SLOT_LIMIT, kHsUnset, 600);
+  limit(own(&b2->own_rule), SLOT_LIMIT, kHsUnset, 900);
+  length_control(false);
+  optimizeConstraints(0);
+  // The largest minimum first.
+  ASSERT_NE(first_constraint(), nullptr);
+  EXPECT_EQ(first_constraint()->min, 900);
+  optimizeConstraints(0.1);
+  for (constraint_typ* c = first_constraint(); c && c->next; c = c->next)
+    EXPECT_LE(c->matching != kTotalConstraint, c->next->matching != kTotalConstraint);
+  // The match window starts at the longest minimum, and both members plan to reach into it.
+  constraint_typ* m = find_object_rule(constraint_chain_of(g), METHOD_LENGTH, kMatchConstraint);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->min, 900);
+  EXPECT_EQ(m->max, 910);
+  for (constraint_set_typ* s = m->sets; s; s = s->next) {
+    const int32_t planned = constraint_set_value(s, true, true) - constraint_set_terminal_value(s);
+    EXPECT_GE(planned, 900);
+    EXPECT_LE(planned, 910);
+  }
+}
+
+}  // namespace
