@@ -61,7 +61,6 @@ std::unordered_map<const void*, constraint_link_typ*>& chains() {
 struct wire_state {
   constraint_set_link_typ* links = nullptr;
   uint8_t marks = 0;
-  int length_error = 0;
 };
 std::unordered_map<const wire_typ*, wire_state>& wire_states() {
   static std::unordered_map<const wire_typ*, wire_state> m;
@@ -367,10 +366,7 @@ void free_all_set_links() {
   set_link_chain = nullptr;
 }
 
-int wire_length_error_mark(const wire_typ* wire) {
-  auto it = wire_states().find(wire);
-  return it == wire_states().end() ? 0 : it->second.length_error;
-}
+int wire_length_error_mark(const wire_typ* wire) { return (wire->attributes & kWireLengthErrorAttr) ? 1 : 0; }
 
 namespace {
 void clear_wire_state(wire_typ* w) {
@@ -381,7 +377,10 @@ void clear_wire_state(wire_typ* w) {
 }
 }  // namespace
 
-void set_wire_length_error(wire_typ* wire, int mark) { wire_states()[wire].length_error = mark; }
+void set_wire_length_error(wire_typ* wire, int mark) {
+  if (mark) wire->attributes |= kWireLengthErrorAttr;
+  else wire->attributes &= static_cast<uint16_t>(~kWireLengthErrorAttr);
+}
 
 void constraint_object_name(const void* object, int kind, char* buffer, size_t size) {
   if (!object) {

@@ -114,6 +114,10 @@ struct constraint_set_link_typ {
 constexpr uint32_t kArcGroupOfNet = 1u << 2;
 constexpr uint32_t kArcGroupOfClass = 1u << 3;
 
+// The length-error mark of a wire's attribute word, set by the checks on the
+// wires of failing sets.
+constexpr uint16_t kWireLengthErrorAttr = 1u << 10;
+
 // Marks of a wire kept for the router.
 namespace wire_constraint_marks {
 constexpr uint8_t kInMin = 1, kInTwoMin = 2, kInMax = 4, kInTwoMax = 8;
@@ -204,7 +208,7 @@ void evaluate_all_constraints(bool check);
 void mark_incomplete_constraints();
 void mark_constraint_length_errors(constraint_set_typ* set, int mark, bool count_unrouted);
 bool constraint_set_any_wire_selected(const constraint_set_typ* set);
-// The length-error mark of a wire set by the checks.
+// The length-error mark of a wire (kWireLengthErrorAttr) set by the checks.
 int wire_length_error_mark(const wire_typ* wire);
 void set_wire_length_error(wire_typ* wire, int mark);
 
