@@ -2,7 +2,11 @@
 
 #include "rules/constraint_internal.h"
 
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -13,6 +17,10 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/path_list.h"
+#include "database/properties.h"
+#include "database/design.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
@@ -80,6 +88,13 @@ struct relative_hash {
 std::unordered_map<relative_key, relative_entry, relative_hash>& relatives() {
   static std::unordered_map<relative_key, relative_entry, relative_hash> m;
   return m;
+}
+
+// The from-tos made between a driver and a load for arc rules, with the
+// temporary groups that match them; they go with the constraints.
+std::unordered_set<guide_typ*>& virtual_fromtos() {
+  static std::unordered_set<guide_typ*> s;
+  return s;
 }
 
 bool stale_mark = true;
@@ -195,6 +210,12 @@ struct collector {
   }
   void path(const guide_typ* g, bool in_set, bool paired) {
     for (const link_typ* l = g ? g->path : nullptr; l; l = l->next) wire(static_cast<wire_typ*>(l->item), in_set, paired);
+  }
+  // The wires between the two ends of a from-to made for arc rules.
+  void virtual_fromto(const guide_typ* g) {
+    link_typ* between = wires_between_terms(g->from, g->to, false);
+    for (const link_typ* l = between; l; l = l->next) wire(static_cast<wire_typ*>(l->item), true, false);
+    free_links(between);
   }
   void fromto(const guide_typ* g) {
     const guide_typ* partner = paired_guide(g);
@@ -479,8 +500,8 @@ constraint_set_typ* collect_member_set(constraint_typ* c, void* member, int kind
   constraint_set_typ* s = make_constraint_set(c, nullptr, member, kind);
   collector col(s);
   switch (kind) {
-    case CK_FROMTO:
-    case CK_VIRTUAL_FROMTO: col.fromto(static_cast<guide_typ*>(member)); break;
+    case CK_FROMTO: col.fromto(static_cast<guide_typ*>(member)); break;
+    case CK_VIRTUAL_FROMTO: col.virtual_fromto(static_cast<guide_typ*>(member)); break;
     case CK_GROUP: col.group(static_cast<fromto_group_typ*>(member)); break;
     case CK_NET: col.net(static_cast<net_typ*>(member)); break;
     default: break;
@@ -523,6 +544,76 @@ int32_t largest_reference(const constraint_typ* c) {
 
 }  // namespace
 
+bool is_virtual_fromto(const guide_typ* fromto) {
+  return virtual_fromtos().count(const_cast<guide_typ*>(fromto)) != 0;
+}
+
+namespace {
+
+// 1 for a driver, 2 for a load: the pin's "signal_direction" ("o..." or
+// "i...") or, without one, its source and load roles.
+int signal_role(term_typ* t) {
+  if (t->node() != PIN && t->node() != SMD) return 0;
+  property_value_text v;
+  int kind = 0, object_kind = PROP_COMPONENT_PIN;
+  if (find_object_property(t, &object_kind, "signal_direction", &v, &kind, false) == 0 && !v.text.empty()) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(v.text[0])));
+    return c == 'o' ? 1 : c == 'i' ? 2 : 0;
+  }
+  if (t->pin_type & term_pin_type::kSource) return 1;
+  if (t->pin_type & term_pin_type::kLoad) return 2;
+  return 0;
+}
+
+std::vector<std::pair<term_typ*, term_typ*>> driver_load_pairs(const net_typ* n) {
+  std::vector<term_typ*> drivers, loads;
+  for (term_typ* t = n->first_term; t; t = t->pterm) {
+    const int role = signal_role(t);
+    if (role == 1) drivers.push_back(t);
+    else if (role == 2) loads.push_back(t);
+  }
+  std::vector<std::pair<term_typ*, term_typ*>> pairs;
+  for (term_typ* d : drivers)
+    for (term_typ* l : loads) pairs.emplace_back(d, l);
+  return pairs;
+}
+
+// A from-to of the net's second list between a driver and a load, with a
+// rule of its own holding the slot's limits (none for slot -1).
+guide_typ* make_arc_fromto(net_typ* n, term_typ* driver, term_typ* load, int method, int slot, const method_limits& l) {
+  guide_typ* g = add_direct_guide(n, driver, load);
+  g->flags &= ~guide_flags::kFromTo;
+  g->own_rule = clone_rule(nullptr);
+  if (slot >= 0) {
+    hs_rule_store(g->own_rule, method, slot, l, 3);
+    hs_rule_prune(g->own_rule);
+  }
+  virtual_fromtos().insert(g);
+  return g;
+}
+
+group_typ* make_arc_group(const char* owner, uint32_t kind, int method, const method_limits& l) {
+  group_typ* g = make_group((std::string(owner ? owner : "") + ".match_arcs").c_str());
+  g->flags = (g->flags & ~(group_flag_bits::kKindMask | group_flag_bits::kDeleted)) | kind;
+  if (!g->rule) g->rule = clone_rule(nullptr);
+  hs_rule_store(g->rule, method, SLOT_MATCH_FROMTO, l, 3);
+  hs_rule_prune(g->rule);
+  return g;
+}
+
+void free_virtual_fromtos() {
+  for (guide_typ* g : virtual_fromtos()) {
+    remove_second_list_guide(g->owner, g);
+    remove_fromto_from_groups(g);
+    destroy_rule(g->own_rule);
+    g->own_rule = nullptr;
+    free_guide(g);
+  }
+  virtual_fromtos().clear();
+}
+
+}  // namespace
+
 void build_fromto_constraints(guide_typ* f) {
   if (!f) return;
   for (int m = 0; m < kMethodCount; ++m) {
@@ -542,10 +633,12 @@ void build_fromto_constraints(guide_typ* f) {
         for (const link_typ* k = f->memberships; k && !source; k = k->next)
           if (auto* mem = static_cast<const group_member_typ*>(k->item); mem && mem->group)
             source = rule_list(mem->group->rule);
-      c = make_constraint(nullptr, f, CK_FROMTO, m, SLOT_LIMIT, source, l.max, l.min, 0, 0, kTotalConstraint, 1);
+      const bool virt = is_virtual_fromto(f);
+      const int kind = virt ? CK_VIRTUAL_FROMTO : CK_FROMTO;
+      c = make_constraint(nullptr, f, kind, m, virt ? 1 : SLOT_LIMIT, source, l.max, l.min, 0, 0, kTotalConstraint, 1);
       link_constraint(f, c);
-      append_set(c, collect_member_set(c, f, CK_FROMTO));
-      notify(f, CK_FROMTO, l.max, l.min, kHsUnset);
+      append_set(c, collect_member_set(c, f, kind));
+      notify(f, kind, l.max, l.min, kHsUnset);
     }
     c->miter = miter_applies(c, reference, paired_guide(f) != nullptr);
   }
@@ -595,7 +688,8 @@ void build_group_constraints(fromto_group_typ* g) {
         for (const link_typ* k = g->members; k; k = k->next) {
           auto* mem = static_cast<const group_member_typ*>(k->item);
           if (!mem || !mem->fromto || guide_excluded(mem->fromto)) continue;
-          constraint_set_typ* s = collect_member_set(c, mem->fromto, CK_FROMTO);
+          constraint_set_typ* s =
+              collect_member_set(c, mem->fromto, is_virtual_fromto(mem->fromto) ? CK_VIRTUAL_FROMTO : CK_FROMTO);
           append_set(c, s);
           method_limits own;
           if (hs_rule_find(mem->fromto->own_rule, m, SLOT_LIMIT, &own)) {
@@ -741,6 +835,15 @@ void build_net_constraints(net_typ* n) {
         notify(n, CK_NET, kHsUnset, kHsUnset, c->max);
       }
     }
+    if (!ic_mode_flag) continue;
+    if (hs_rule_of_net(n, m, SLOT_ARC, &l))
+      for (const auto& [driver, load] : driver_load_pairs(n)) build_fromto_constraints(make_arc_fromto(n, driver, load, m, SLOT_LIMIT, l));
+    if (hs_rule_of_net(n, m, SLOT_MATCH_ARC, &l)) {
+      group_typ* g = make_arc_group(net_name(n), kArcGroupOfNet, m, l);
+      for (const auto& [driver, load] : driver_load_pairs(n))
+        add_fromto_to_group(g, make_arc_fromto(n, driver, load, m, -1, l));
+      build_group_constraints(g);
+    }
   }
 }
 
@@ -773,6 +876,17 @@ void build_class_constraints(net_class_typ* cls) {
     store_tolerance(c, tolerance);
     model_changed = true;
     notify(cls, CK_CLASS, kHsUnset, kHsUnset, c->max);
+  }
+  if (!ic_mode_flag) return;
+  for (int m = 0; m < kMethodCount; ++m) {
+    method_limits l;
+    if (!method_record_of(m) || !method_record_of(m)->net_value || !hs_rule_of_class(cls, m, SLOT_MATCH_CLASS_ARC, &l))
+      continue;
+    group_typ* g = make_arc_group(cls->name, kArcGroupOfClass, m, l);
+    for (const link_typ* k = cls->nets; k; k = k->next)
+      if (auto* n = static_cast<net_typ*>(k->item); n && !n->isPower())
+        for (const auto& [driver, load] : driver_load_pairs(n)) add_fromto_to_group(g, make_arc_fromto(n, driver, load, m, -1, l));
+    build_group_constraints(g);
   }
 }
 
@@ -816,6 +930,7 @@ void clear_all_constraints() {
   // operations; they go with the constraints.
   for (group_typ* g = first_group(); g; g = g->next)
     if (g->flags & group_flag_bits::kKindMask) clear_group(g);
+  free_virtual_fromtos();
   clear_all_wire_states();
 }
 
@@ -892,6 +1007,8 @@ void reset_constraint_model() {
   chains().clear();
   wire_states().clear();
   relatives().clear();
+  // The design that held the arc from-tos is gone with them.
+  virtual_fromtos().clear();
   model_changed = false;
   stale_mark = true;
 }

@@ -178,6 +178,8 @@ void clear_all_constraints();
 void reset_constraint_model();
 void mark_constraint_wires();
 void build_fromto_constraints(guide_typ* fromto);
+// Whether the from-to was made between a driver and a load for arc rules.
+bool is_virtual_fromto(const guide_typ* fromto);
 void build_group_constraints(fromto_group_typ* group);
 void build_group_set_constraints(group_set_typ* set);
 void build_net_constraints(net_typ* net);

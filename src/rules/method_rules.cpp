@@ -180,10 +180,12 @@ hs_rule_typ* store(hs_rule_typ* head, int method, int slot, int32_t max, int32_t
   e->max = max, e->min = min, e->max_ratio = max_ratio, e->min_ratio = min_ratio;
   e->given = static_cast<uint8_t>(given & 3);
   if (reset_work) e->work[0] = -1;
-  if (slot == SLOT_LIMIT || slot == SLOT_TOTAL || slot == SLOT_NET) {
+  // The arc slots count with their kinds: a design whose only length rules
+  // are arc rules still gets its constraints built.
+  if (slot == SLOT_LIMIT || slot == SLOT_TOTAL || slot == SLOT_NET || slot == SLOT_ARC) {
     limit_rules_stored = true;
     design_method_rule_features |= method_rule_features::kLimitRules;
-  } else if (slot >= SLOT_MATCH_FROMTO && slot <= SLOT_MATCH_NET) {
+  } else if (slot >= SLOT_MATCH_FROMTO && slot <= SLOT_MATCH_CLASS_ARC) {
     match_rules_stored = true;
     design_method_rule_features |= method_rule_features::kMatchRules;
   }

@@ -3,10 +3,14 @@
 // skipped constraint ends, and the names used in messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "database/controls.h"
+#include "database/design.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -260,6 +264,66 @@ TEST_F(ConstraintModel, TheOptimisationOrderOfConstraints) {
     EXPECT_GE(planned, 900);
     EXPECT_LE(planned, 910);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConstraintModel, ArcRulesInIcModeMakeFromTosFromDriversToLoads) {
+  ic_mode_flag = true;
+  register_methods();
+  net_typ* n = b.net("N1");
+  term_typ* drv = design_builder::point(n, PIN, 0, 0);
+  term_typ* ld1 = design_builder::point(n, PIN, 300, 0);
+  term_typ* ld2 = design_builder::point(n, PIN, 0, 400);
+  drv->pin_type = term_pin_type::kSource;
+  ld1->pin_type = ld2->pin_type = term_pin_type::kLoad;
+  b.wire(n, drv, ld1, 1, 4, {{0, 0}, {300, 0}});
+  b.wire(n, drv, ld2, 1, 4, {{0, 0}, {0, 400}});
+  rule_typ* r = own(&n->own_rule);
+  method_limits l;
+  l.max = 1000, l.min = kHsUnset;
+  hs_rule_store(r, METHOD_LENGTH, SLOT_ARC, l, 3);
+  l = method_limits();
+  l.max = 50;
+  hs_rule_store(r, METHOD_LENGTH, SLOT_MATCH_ARC, l, 3);
+  length_control(false);
+
+  int arcs = 0;
+  std::vector<int32_t> values;
+  for (guide_typ* g = n->second_guides; g; g = g->next) {
+    ASSERT_TRUE(is_virtual_fromto(g));
+    if (constraint_typ* c = find_object_rule(constraint_chain_of(g), METHOD_LENGTH, kTotalConstraint)) {
+      ++arcs;
+      EXPECT_EQ(c->objectKind, CK_VIRTUAL_FROMTO);
+      EXPECT_EQ(c->max, 1000);
+      values.push_back(constraint_set_value(c->sets, false, false));
+    }
+  }
+  EXPECT_EQ(arcs, 2);
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, (std::vector<int32_t>{300, 400}));
+
+  group_typ* g = find_group("N1.match_arcs");
+  ASSERT_NE(g, nullptr);
+  constraint_typ* m = find_object_rule(constraint_chain_of(g), METHOD_LENGTH, kMatchConstraint);
+  ASSERT_NE(m, nullptr);
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  report_constraint_heading(f, m, false);
+  std::fclose(f);
+  const std::string heading(text, size);
+  std::free(text);
+  EXPECT_EQ(heading.rfind("NET N1 : Target Len=", 0), 0u) << heading;
+
+  // Clearing the model takes the arc from-tos and their group away.
+  clear_all_constraints();
+  EXPECT_EQ(n->second_guides, nullptr);
+  EXPECT_NE(g->flags & group_flag_bits::kDeleted, 0u);
+  ic_mode_flag = false;
+  register_methods();
 }
 
 }  // namespace
