@@ -483,6 +483,39 @@ void remark_constraint_wire(wire_typ* wire) {
   store_wire_marks(wire, marks);
 }
 
+namespace {
+
+// Raises the caps of the holders' match constraints of the method to what a
+// member's lower value c asks (1.5 times its window floor); every other
+// member of a raised holder carries on with that floor.
+template <typename Holder, typename Member, typename Next>
+void raise_match_caps(const link_typ* holders, int method, int32_t c, const Member* from,
+                      const link_typ* (*members)(const Holder*), Next next) {
+  for (const link_typ* l = holders; l; l = l->next) {
+    auto* holder = static_cast<Holder*>(l->item);
+    for (constraint_link_typ* k = constraint_chain_of(holder); k; k = k->next) {
+      constraint_typ* match = k->constraint;
+      if (match->matching != kMatchConstraint || match->method != method) continue;
+      const int32_t d = c + match->min - match->max;
+      const int32_t b = static_cast<int32_t>(1.5 * d);
+      if (match->cap >= b) continue;
+      match->cap = b;
+      for (const link_typ* q = members(holder); q; q = q->next)
+        if (q->item != from) next(static_cast<Member*>(q->item), d);
+    }
+  }
+}
+
+const link_typ* class_nets(const net_class_typ* cls) { return cls->nets; }
+const link_typ* set_groups(const group_set_typ* set) { return set->groups; }
+
+int32_t raised_to(int32_t c, int32_t start) {
+  if (!hs_value_unset(start) && (hs_value_unset(c) || c < start)) return start;
+  return c;
+}
+
+}  // namespace
+
 void propagate_caps_from_net(net_typ* n, int32_t start) {
   for (int m = 0; m < kMethodCount; ++m) {
     const method_record* rec = method_record_of(m);
@@ -492,43 +525,18 @@ void propagate_caps_from_net(net_typ* n, int32_t start) {
       int32_t out_max, out_min;
       if (rec->net_limits(n, total->max, total->min, &out_max, &out_min)) c = out_min;
     }
-    if (!hs_value_unset(start) && (hs_value_unset(c) || c < start)) c = start;
+    c = raised_to(c, start);
     if (hs_value_unset(c)) continue;
-    for (const link_typ* l = n->classes; l; l = l->next) {
-      auto* cls = static_cast<net_class_typ*>(l->item);
-      for (constraint_link_typ* k = constraint_chain_of(cls); k; k = k->next) {
-        constraint_typ* match = k->constraint;
-        if (match->matching != kMatchConstraint || match->method != m) continue;
-        const int32_t d = c + match->min - match->max;
-        const int32_t b = static_cast<int32_t>(1.5 * d);
-        if (match->cap >= b) continue;
-        match->cap = b;
-        for (const link_typ* q = cls->nets; q; q = q->next)
-          if (q->item != n) propagate_caps_from_net(static_cast<net_typ*>(q->item), d);
-      }
-    }
+    raise_match_caps<net_class_typ, net_typ>(n->classes, m, c, n, class_nets, propagate_caps_from_net);
   }
 }
 
 void propagate_caps_from_group(fromto_group_typ* g, int32_t start) {
   for (int m = 0; m < kMethodCount; ++m) {
     constraint_typ* total = find_object_rule(constraint_chain_of(g), m, kTotalConstraint);
-    int32_t c = total ? total->min : kHsUnset;
-    if (!hs_value_unset(start) && (hs_value_unset(c) || c < start)) c = start;
+    const int32_t c = raised_to(total ? total->min : kHsUnset, start);
     if (hs_value_unset(c)) continue;
-    for (const link_typ* l = g->group_sets; l; l = l->next) {
-      auto* set = static_cast<group_set_typ*>(l->item);
-      for (constraint_link_typ* k = constraint_chain_of(set); k; k = k->next) {
-        constraint_typ* match = k->constraint;
-        if (match->matching != kMatchConstraint || match->method != m) continue;
-        const int32_t d = c + match->min - match->max;
-        const int32_t b = static_cast<int32_t>(1.5 * d);
-        if (match->cap >= b) continue;
-        match->cap = b;
-        for (const link_typ* q = set->groups; q; q = q->next)
-          if (q->item != g) propagate_caps_from_group(static_cast<fromto_group_typ*>(q->item), d);
-      }
-    }
+    raise_match_caps<group_set_typ, fromto_group_typ>(g->group_sets, m, c, g, set_groups, propagate_caps_from_group);
   }
 }
 

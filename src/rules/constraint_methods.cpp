@@ -49,12 +49,7 @@ int32_t length_fromto_value(guide_typ* g) {
   return capped_sum(static_cast<int64_t>(std::trunc(guide_length(g) * least_length_factor() + 0.5)));
 }
 
-int32_t length_group_value(fromto_group_typ* g) {
-  int64_t sum = 0;
-  for (const link_typ* l = g->members; l; l = l->next)
-    if (auto* m = static_cast<group_member_typ*>(l->item); m && m->fromto) sum += length_fromto_value(m->fromto);
-  return capped_sum(sum);
-}
+int32_t length_group_value(fromto_group_typ* g) { return group_fromto_sum(g, length_fromto_value); }
 
 int32_t length_net_value(net_typ* n) {
   int64_t sum = 0;
@@ -349,6 +344,19 @@ void scale_limits(int32_t max, int32_t min, double max_factor, double min_factor
 }
 
 int32_t capped_sum(int64_t sum) { return sum > 2147483646 ? 2147483646 : static_cast<int32_t>(sum); }
+
+int32_t group_fromto_sum(fromto_group_typ* g, int32_t (*value)(guide_typ*)) {
+  int64_t sum = 0;
+  for (const link_typ* l = g->members; l; l = l->next)
+    if (auto* m = static_cast<group_member_typ*>(l->item); m && m->fromto) sum += value(m->fromto);
+  return capped_sum(sum);
+}
+
+int32_t net_fromto_sum(net_typ* n, int32_t (*value)(guide_typ*)) {
+  int64_t sum = 0;
+  for (guide_typ* g = n->first_guides; g; g = g->next) sum += value(g);
+  return capped_sum(sum);
+}
 
 void define_length_method() {
   define_method(METHOD_LENGTH, "Length", "Len");

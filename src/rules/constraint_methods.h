@@ -112,6 +112,10 @@ void scale_limits(int32_t max, int32_t min, double max_factor, double min_factor
                   int32_t* out_min);
 // A sum capped at 2147483646.
 int32_t capped_sum(int64_t sum);
+// The capped sums of a from-to value over a group's from-tos and over a
+// net's first guide list.
+int32_t group_fromto_sum(fromto_group_typ* group, int32_t (*value)(guide_typ*));
+int32_t net_fromto_sum(net_typ* net, int32_t (*value)(guide_typ*));
 
 // The checks of a method (Delay, Capacitance, Resistance, Restricted
 // layer length) over the common pattern: find the object's constraint,

@@ -32,30 +32,18 @@
 
 namespace {
 
-typed_pool& constraint_pool() {
-  static typed_pool pool("constraint_typ", sizeof(constraint_typ), 512);
+// The pools of the model's records, one per record type.
+template <typename T>
+typed_pool& pool_of(const char* name) {
+  static typed_pool pool(name, sizeof(T), 512);
   return pool;
 }
-typed_pool& set_pool() {
-  static typed_pool pool("constraint_set_typ", sizeof(constraint_set_typ), 512);
-  return pool;
-}
-typed_pool& wire_rule_pool() {
-  static typed_pool pool("wire_set_rule_typ", sizeof(wire_set_rule_typ), 512);
-  return pool;
-}
-typed_pool& term_rule_pool() {
-  static typed_pool pool("term_set_rule_typ", sizeof(term_set_rule_typ), 512);
-  return pool;
-}
-typed_pool& link_pool() {
-  static typed_pool pool("constraint_link_typ", sizeof(constraint_link_typ), 512);
-  return pool;
-}
-typed_pool& set_link_pool() {
-  static typed_pool pool("constraint_set_link_typ", sizeof(constraint_set_link_typ), 512);
-  return pool;
-}
+typed_pool& constraint_pool() { return pool_of<constraint_typ>("constraint_typ"); }
+typed_pool& set_pool() { return pool_of<constraint_set_typ>("constraint_set_typ"); }
+typed_pool& wire_rule_pool() { return pool_of<wire_set_rule_typ>("wire_set_rule_typ"); }
+typed_pool& term_rule_pool() { return pool_of<term_set_rule_typ>("term_set_rule_typ"); }
+typed_pool& link_pool() { return pool_of<constraint_link_typ>("constraint_link_typ"); }
+typed_pool& set_link_pool() { return pool_of<constraint_set_link_typ>("constraint_set_link_typ"); }
 
 constraint_typ* constraint_list = nullptr;
 constraint_set_link_typ* set_link_chain = nullptr;

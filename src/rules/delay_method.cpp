@@ -52,18 +52,8 @@ int32_t delay_fromto_value(guide_typ* f) {
   return capped_sum(static_cast<int64_t>(std::trunc(guide_length(f) * least)));
 }
 
-int32_t delay_group_value(fromto_group_typ* g) {
-  int64_t sum = 0;
-  for (const link_typ* l = g->members; l; l = l->next)
-    if (auto* m = static_cast<group_member_typ*>(l->item); m && m->fromto) sum += delay_fromto_value(m->fromto);
-  return capped_sum(sum);
-}
-
-int32_t delay_net_value(net_typ* n) {
-  int64_t sum = 0;
-  for (guide_typ* g = n->first_guides; g; g = g->next) sum += delay_fromto_value(g);
-  return capped_sum(sum);
-}
+int32_t delay_group_value(fromto_group_typ* g) { return group_fromto_sum(g, delay_fromto_value); }
+int32_t delay_net_value(net_typ* n) { return net_fromto_sum(n, delay_fromto_value); }
 
 bool delay_fromto_limits(guide_typ* f, int32_t max, int32_t min, int32_t* out_max, int32_t* out_min) {
   double least, greatest;
@@ -162,16 +152,8 @@ double delay_layer_factor(int layer) {
 
 int32_t cap_value(double v) { return v > 0 ? capped_sum(static_cast<int64_t>(std::llround(v))) : 0; }
 int32_t cap_fromto_value(guide_typ* g) { return cap_value(capacitance_of_pin_pair(g)); }
-int32_t cap_group_value(fromto_group_typ* g) {
-  int64_t sum = 0;
-  each_group_fromto(g, [&](guide_typ* f) { sum += cap_fromto_value(f); });
-  return capped_sum(sum);
-}
-int32_t cap_net_value(net_typ* n) {
-  int64_t sum = 0;
-  each_net_fromto(n, [&](guide_typ* f) { sum += cap_fromto_value(f); });
-  return capped_sum(sum);
-}
+int32_t cap_group_value(fromto_group_typ* g) { return group_fromto_sum(g, cap_fromto_value); }
+int32_t cap_net_value(net_typ* n) { return net_fromto_sum(n, cap_fromto_value); }
 int32_t cap_wire_value(wire_typ* w) {
   capacitance_failure_clear();
   const int32_t v = cap_value(capacitance_of_wire_scaled(w));

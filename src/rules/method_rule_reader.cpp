@@ -304,15 +304,21 @@ int read_ratio(const char* name, double* ratio) {
   return 0;
 }
 
+// "on" or "off" opening a match or relative clause.
+int read_on_off(const char* name, bool* on) {
+  char word[kTokenBuffer];
+  if (!next_token(word)) return report_unexpected_eof(name);
+  if (word_is(word, "on")) *on = true;
+  else if (word_is(word, "off")) *on = false;
+  else return report_unrecognized_token(word, name);
+  return 0;
+}
+
 int read_match(rule_typ* rule, int method, int slot, int object_type) {
   char name[80];
   method_slot_name(method, slot, name);
-  char word[kTokenBuffer];
-  if (!next_token(word)) return report_unexpected_eof(name);
   bool on;
-  if (word_is(word, "on")) on = true;
-  else if (word_is(word, "off")) on = false;
-  else return report_unrecognized_token(word, name);
+  if (read_on_off(name, &on) != 0) return 1;
   int32_t tolerance = kHsUnset;
   double ratio = kRatioUnset;
   int target_slot = slot;
@@ -365,12 +371,8 @@ guide_typ* named_fromto(const char* a, const char* b) {
 int read_relative(rule_typ* rule, int method, int slot, int object_type) {
   char name[80];
   method_slot_name(method, slot, name);
-  char word[kTokenBuffer];
-  if (!next_token(word)) return report_unexpected_eof(name);
   bool on;
-  if (word_is(word, "on")) on = true;
-  else if (word_is(word, "off")) on = false;
-  else return report_unrecognized_token(word, name);
+  if (read_on_off(name, &on) != 0) return 1;
   const bool group_rule = object_type == method_object::kGroup;
   if (!on) {
     if (group_rule && current_group) {

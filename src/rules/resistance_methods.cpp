@@ -73,16 +73,11 @@ int32_t res_fromto_value(guide_typ* f) {
 
 template <int32_t (*Value)(guide_typ*)>
 int32_t group_sum(fromto_group_typ* g) {
-  int64_t sum = 0;
-  for (const link_typ* l = g->members; l; l = l->next)
-    if (auto* m = static_cast<group_member_typ*>(l->item); m && m->fromto) sum += Value(m->fromto);
-  return capped_sum(sum);
+  return group_fromto_sum(g, Value);
 }
 template <int32_t (*Value)(guide_typ*)>
 int32_t net_sum(net_typ* n) {
-  int64_t sum = 0;
-  for (guide_typ* g = n->first_guides; g; g = g->next) sum += Value(g);
-  return capped_sum(sum);
+  return net_fromto_sum(n, Value);
 }
 
 bool res_convert(double least, double greatest, double unit, int32_t max, int32_t min, int32_t* out_max,
