@@ -530,6 +530,29 @@ int32_t largest_reference(const constraint_typ* c) {
   return best;
 }
 
+// The tolerance of a match rule: as given, or its ratio of the base.
+int32_t match_tolerance(const method_limits& l, int32_t base) {
+  return hs_value_unset(l.max) && ratio_given(l.max_ratio) ? ratio_limit(base, l.max_ratio) : l.max;
+}
+// Two thirds of the cap: the longest member with nothing routed.
+int32_t cap_base(const constraint_typ* c) { return static_cast<int32_t>(c->cap * 2.0 / 3.0); }
+
+// An existing match takes its rule again: the window restarts at
+// [0, tolerance] once the object's sets are collected afresh.
+void retune_match(constraint_typ* c, const method_limits& l, bool by_reference) {
+  c->min = c->max = 0;
+  model_changed = true;
+  refresh_object_constraints(c->object, c->objectKind, true);
+  store_tolerance(c, match_tolerance(l, by_reference ? largest_reference(c) : cap_base(c)));
+}
+
+// A new match with its sets made: its tolerance, and the router told.
+void finish_new_match(constraint_typ* c, const method_limits& l, bool by_reference) {
+  store_tolerance(c, match_tolerance(l, by_reference ? largest_reference(c) : cap_base(c)));
+  model_changed = true;
+  notify(c->object, c->objectKind, kHsUnset, kHsUnset, c->max);
+}
+
 }  // namespace
 
 bool is_virtual_fromto(const guide_typ* fromto) {
@@ -662,12 +685,7 @@ void build_group_constraints(fromto_group_typ* g) {
       constraint_typ* c = find_object_rule(constraint_chain_of(g), m, kMatchConstraint);
       int32_t tolerance = l.max;
       if (c) {
-        c->min = c->max = 0;
-        model_changed = true;
-        refresh_group_constraints(g, nullptr, nullptr, true);
-        if (hs_value_unset(tolerance) && ratio_given(l.max_ratio))
-          tolerance = ratio_limit(largest_reference(c), l.max_ratio);
-        store_tolerance(c, tolerance);
+        retune_match(c, l, true);
       } else if (members > 1) {
         c = make_constraint(nullptr, g, CK_GROUP, m, SLOT_MATCH_FROMTO, rule_list(g->rule), 0, 0, 0, 0,
                             kMatchConstraint, 1);
@@ -685,8 +703,7 @@ void build_group_constraints(fromto_group_typ* g) {
             largest_min = max_of(largest_min, own.min);
           }
         }
-        if (hs_value_unset(tolerance) && ratio_given(l.max_ratio))
-          tolerance = ratio_limit(largest_reference(c), l.max_ratio);
+        tolerance = match_tolerance(l, largest_reference(c));
         c->min = 0;
         store_tolerance(c, tolerance);
         if (!hs_value_unset(largest_min) && !hs_value_unset(tolerance) && largest_min > tolerance) {
@@ -720,25 +737,15 @@ void build_group_set_constraints(group_set_typ* s) {
     method_limits l;
     if (hs_rule_of_group_set(s, m, SLOT_MATCH_GROUP, &l)) {
       constraint_typ* c = find_object_rule(constraint_chain_of(s), m, kMatchConstraint);
-      int32_t tolerance = l.max;
       if (c) {
-        c->min = c->max = 0;
-        model_changed = true;
-        refresh_group_set_constraints(s, nullptr, nullptr, true);
-        if (hs_value_unset(tolerance) && ratio_given(l.max_ratio))
-          tolerance = ratio_limit(static_cast<int32_t>(c->cap * 2.0 / 3.0), l.max_ratio);
-        store_tolerance(c, tolerance);
+        retune_match(c, l, false);
       } else {
         c = make_constraint(nullptr, s, CK_GROUP_SET, m, SLOT_MATCH_GROUP, rule_list(s->rule), l.max, 0, 0, 0,
                             kMatchConstraint, 1);
         link_constraint(s, c);
         for (const link_typ* k = s->groups; k; k = k->next)
           append_set(c, collect_member_set(c, k->item, CK_GROUP));
-        if (hs_value_unset(tolerance) && ratio_given(l.max_ratio))
-          tolerance = ratio_limit(largest_reference(c), l.max_ratio);
-        store_tolerance(c, tolerance);
-        model_changed = true;
-        notify(s, CK_GROUP_SET, kHsUnset, kHsUnset, c->max);
+        finish_new_match(c, l, true);
       }
     }
     if (hs_rule_of_group_set(s, m, SLOT_RELATIVE_GROUP, &l) &&
@@ -802,25 +809,15 @@ void build_net_constraints(net_typ* n) {
     }
     if (hs_rule_of_net(n, m, SLOT_MATCH_NET_FROMTOS, &l)) {
       constraint_typ* c = find_object_rule(constraint_chain_of(n), m, kMatchConstraint);
-      int32_t tolerance = l.max;
       if (c) {
-        c->min = c->max = 0;
-        model_changed = true;
-        refresh_net_constraints(n, nullptr, nullptr, true);
-        if (hs_value_unset(tolerance) && ratio_given(l.max_ratio))
-          tolerance = ratio_limit(static_cast<int32_t>(c->cap * 2.0 / 3.0), l.max_ratio);
-        store_tolerance(c, tolerance);
+        retune_match(c, l, false);
       } else {
         c = make_constraint(nullptr, n, CK_NET, m, SLOT_MATCH_NET_FROMTOS, net_rule_source(n), 0, 0, 0, 0,
                             kMatchConstraint, 1);
         link_constraint(n, c);
         for (guide_typ* g = n->first_guides; g; g = g->next)
           if (!guide_excluded(g)) append_set(c, collect_member_set(c, g, CK_FROMTO));
-        if (hs_value_unset(tolerance) && ratio_given(l.max_ratio))
-          tolerance = ratio_limit(static_cast<int32_t>(c->cap * 2.0 / 3.0), l.max_ratio);
-        store_tolerance(c, tolerance);
-        model_changed = true;
-        notify(n, CK_NET, kHsUnset, kHsUnset, c->max);
+        finish_new_match(c, l, false);
       }
     }
     if (!ic_mode_flag) continue;
@@ -843,14 +840,8 @@ void build_class_constraints(net_class_typ* cls) {
     method_limits l;
     if (!hs_rule_of_class(cls, m, SLOT_MATCH_NET, &l)) continue;
     constraint_typ* c = find_object_rule(constraint_chain_of(cls), m, kMatchConstraint);
-    int32_t tolerance = l.max;
     if (c) {
-      c->min = c->max = 0;
-      model_changed = true;
-      refresh_class_constraints(cls, nullptr, nullptr, true);
-      if (hs_value_unset(tolerance) && ratio_given(l.max_ratio))
-        tolerance = ratio_limit(static_cast<int32_t>(c->cap * 2.0 / 3.0), l.max_ratio);
-      store_tolerance(c, tolerance);
+      retune_match(c, l, false);
       continue;
     }
     c = make_constraint(nullptr, cls, CK_CLASS, m, SLOT_MATCH_NET, rule_list(cls->rule), 0, 0, 0, 0, kMatchConstraint,
@@ -859,11 +850,7 @@ void build_class_constraints(net_class_typ* cls) {
     link_constraint(cls, c);
     for (const link_typ* k = cls->nets; k; k = k->next)
       if (auto* n = static_cast<net_typ*>(k->item); n && !n->isPower()) append_set(c, collect_member_set(c, n, CK_NET));
-    if (hs_value_unset(tolerance) && ratio_given(l.max_ratio))
-      tolerance = ratio_limit(static_cast<int32_t>(c->cap * 2.0 / 3.0), l.max_ratio);
-    store_tolerance(c, tolerance);
-    model_changed = true;
-    notify(cls, CK_CLASS, kHsUnset, kHsUnset, c->max);
+    finish_new_match(c, l, false);
   }
   if (!ic_mode_flag) return;
   for (int m = 0; m < kMethodCount; ++m) {
