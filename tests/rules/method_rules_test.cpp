@@ -15,6 +15,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "reader/net_rule_checks.h"
 #include "reader/rule_descriptor.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
@@ -303,6 +304,34 @@ TEST_F(Precedence, RuleReportLinesOfPropertiesAndMethodRules) {
             "                      max_length =   20.0000\n"
             "                      min_length =    5.0000\n"
             "             match_fromto_length = ON, tolerance =    2.5000\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Precedence, ANetWhoseMaximumIsBelowItsMinimumIsReported) {
+  net_typ* n = b.net("N");
+  n->own_rule = rule();
+  const int32_t unit = current_resolution();
+  limits(n->own_rule, unit, 2 * unit);
+  std::string out;
+  {
+    output_capture capture;
+    check_net_rules(nullptr, n, net_check::kMinMax);
+    out = capture.out() + capture.err();
+  }
+  EXPECT_NE(out.find("Net N: Minimum length   2.0000 is greater than Maximum length   1.0000"), std::string::npos)
+      << out;
+  // A consistent pair says nothing.
+  limits(n->own_rule, 2 * unit, unit);
+  {
+    output_capture capture;
+    check_net_rules(nullptr, n, net_check::kMinMax);
+    out = capture.out() + capture.err();
+  }
+  EXPECT_EQ(out.find("Minimum length"), std::string::npos) << out;
+  n->own_rule = nullptr;
 }
 
 }  // namespace
