@@ -210,3 +210,34 @@ TEST_F(LoadedConstraints, MemberLinesSayWhetherTheLimitsHold) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string heading_of(const constraint_typ* c, bool brief) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  report_constraint_heading(f, c, brief);
+  std::fclose(f);
+  std::string s(text, size);
+  std::free(text);
+  return s;
+}
+
+TEST_F(LoadedConstraints, NetHeadingsInFullAndBriefLayout) {
+  load_board();
+  constraint_typ* c = total_of("LEN_OK", METHOD_LENGTH);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(heading_of(c, false),
+            "NET LEN_OK :\n"
+            "\n"
+            "FromTo Name           Manhattan Routed Len    Via Len  Total Len LF   Pair Avg  Status\n"
+            "-----------           --------- ----------    -------  --------- --   --------  ------\n");
+  EXPECT_EQ(heading_of(c, true),
+            "NET LEN_OK :\n"
+            "\n"
+            "Fromto Name           Total Len LF   Pair Avg  Status\n"
+            "-----------           --------- --   --------  ------ --------\n");
+}
+
+}  // namespace
