@@ -22,12 +22,14 @@
 #include "database/design.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "route/control/routing_controls.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "runtime/pool.h"
+#include "shell/settings.h"
 #include "runtime/strings.h"
 
 namespace {
@@ -513,8 +515,15 @@ void append_set(constraint_typ* c, constraint_set_typ* s) {
   *tail = s;
 }
 
+// Corners can be cut diagonally: the diagonal cost is below 2048 or the
+// diagonal mode is on.
+bool diagonals_possible() {
+  return (route_controls.diagonal_cost >= 0 && route_controls.diagonal_cost < 2048) || settings.diagonal_mode > 0;
+}
+
 bool miter_applies(const constraint_typ* c, int32_t reference, bool paired) {
-  return !hs_value_unset(c->max) && !paired && get_ctrl_value("length_miter") > 0 && c->max < reference;
+  return !hs_value_unset(c->max) && diagonals_possible() && !paired && get_ctrl_value("length_miter") > 0 &&
+         c->max < reference;
 }
 
 hs_rule_typ* rule_list(const rule_typ* r) { return hs_rule_list_of(r); }

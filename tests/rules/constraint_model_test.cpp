@@ -17,6 +17,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/control/routing_controls.h"
+#include "shell/settings.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
@@ -324,6 +325,41 @@ TEST_F(ConstraintModel, ArcRulesInIcModeMakeFromTosFromDriversToLoads) {
   EXPECT_NE(g->flags & group_flag_bits::kDeleted, 0u);
   ic_mode_flag = false;
   register_methods();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConstraintModel, AMaximumBelowTheManhattanLengthAsksForMitredCorners) {
+  const struct {
+    int diagonal_mode, length_miter;
+    int32_t max;
+    bool miter;
+  } cases[] = {
+      {1, 1, 900, true},
+      {0, 1, 900, false},   // no diagonal corners
+      {1, 0, 900, false},   // mitring switched off
+      {1, 1, 1100, false},  // the straight way fits
+  };
+  const int saved_mode = settings.diagonal_mode;
+  for (const auto& c : cases) {
+    reset_constraint_model();
+    b.clear();
+    settings.diagonal_mode = c.diagonal_mode;
+    set_ctrl_value("length_miter", c.length_miter);
+    guide_typ* f = fromto("N", 0, 1000);
+    limit(own(&f->own_rule), SLOT_LIMIT, c.max, kHsUnset);
+    length_control(false);
+    constraint_typ* t = find_object_rule(constraint_chain_of(f), METHOD_LENGTH, kTotalConstraint);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->miter, c.miter) << c.diagonal_mode << " " << c.length_miter << " " << c.max;
+    destroy_rule(f->own_rule);
+    f->own_rule = nullptr;
+    slots.pop_back();
+  }
+  settings.diagonal_mode = saved_mode;
+  set_ctrl_value("length_miter", -1);
 }
 
 }  // namespace
