@@ -314,28 +314,55 @@ bool place_relative_windows(constraint_typ* c) {
     for (constraint_set_typ* s = c->sets; s; s = s->next)
       if (!reference || s->reference > reference->reference) reference = s;
   if (!reference) return false;
-  int64_t sum = 0;
-  for (const wire_set_rule_typ* r = reference->wires; r; r = r->next)
-    if (r->inSet) sum += r->actual;
-  int32_t value = static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+  auto own_sum = [](const constraint_set_typ* set) {
+    int64_t sum = 0;
+    for (const wire_set_rule_typ* r = set->wires; r; r = r->next)
+      if (r->inSet) sum += r->actual;
+    return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+  };
+  const int32_t s_ref = own_sum(reference);
+  int32_t c_ref = s_ref;
+  const bool bounded = c->objectKind == CK_GROUP && (!unset(reference->lower) || !unset(reference->upper));
   if (c->objectKind == CK_GROUP) {
-    if (!unset(reference->lower)) value = std::max(value, reference->lower);
-    if (!unset(reference->upper)) value = std::min(value, reference->upper);
+    if (!unset(reference->lower)) c_ref = std::max(c_ref, reference->lower);
+    if (!unset(reference->upper)) c_ref = std::min(c_ref, reference->upper);
   }
-  for (constraint_set_typ* s = c->sets; s; s = s->next) {
-    if (s == reference) {
-      s->relative_max = value;
-      s->relative_min = value;
+  // The member furthest above its window pulls the reference up.
+  int32_t excess = 0, width = 0;
+  for (const constraint_set_typ* set = c->sets; set; set = set->next) {
+    if (unset(set->relative_max)) continue;
+    const int32_t over = own_sum(set) - set->relative_max;
+    if (over > excess) {
+      excess = over;
+      width = unset(set->relative_min) ? 0 : set->relative_max - set->relative_min;
+    }
+  }
+  int32_t target, upper;
+  if (excess > 0 && c_ref != 0) {
+    target = c_ref + excess;
+    upper = target + width;
+  } else if (bounded) {
+    target = upper = c_ref;
+  } else {
+    target = reference->relative_min;
+    upper = reference->relative_max;
+  }
+  const int32_t value = unset(target) ? s_ref : target;
+  (void)upper;
+  for (constraint_set_typ* set = c->sets; set; set = set->next) {
+    if (set == reference) {
+      set->relative_max = value;
+      set->relative_min = unset(target) ? value : target;
       continue;
     }
-    const relative_entry* e = entry_of(c, s);
+    const relative_entry* e = entry_of(c, set);
     const int32_t b = unset(e->delta) ? value : value + e->delta;
     int32_t t;
     if (!unset(e->tolerance)) t = e->tolerance;
     else if (ratio_given(e->ratio_tolerance)) t = static_cast<int32_t>(b * e->ratio_tolerance);
     else t = static_cast<int32_t>(b * 0.05);
-    s->relative_min = b - t;
-    s->relative_max = b + t;
+    set->relative_min = b - t;
+    set->relative_max = b + t;
   }
   return true;
 }

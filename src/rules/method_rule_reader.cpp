@@ -452,7 +452,11 @@ int read_relative(rule_typ* rule, int method, int slot, int object_type) {
     }
     hand_over();
   }
-  hs_rule_store(rule, method, group_rule ? SLOT_RELATIVE : SLOT_RELATIVE_GROUP, method_limits(), 3);
+  // The values live in the members' entries; the record keeps only whether
+  // the rule is on, so that pruning removes an "off" and keeps an "on".
+  method_limits l;
+  if (on) l.max = 1;
+  hs_rule_store(rule, method, group_rule ? SLOT_RELATIVE : SLOT_RELATIVE_GROUP, l, 3);
   return 0;
 }
 

@@ -185,7 +185,7 @@ hs_rule_typ* store(hs_rule_typ* head, int method, int slot, int32_t max, int32_t
   if (slot == SLOT_LIMIT || slot == SLOT_TOTAL || slot == SLOT_NET || slot == SLOT_ARC) {
     limit_rules_stored = true;
     design_method_rule_features |= method_rule_features::kLimitRules;
-  } else if (slot >= SLOT_MATCH_FROMTO && slot <= SLOT_MATCH_CLASS_ARC) {
+  } else if (slot >= SLOT_MATCH_FROMTO && slot <= SLOT_RELATIVE_GROUP) {
     match_rules_stored = true;
     design_method_rule_features |= method_rule_features::kMatchRules;
   }
@@ -442,6 +442,10 @@ void report_method_rule_value(FILE* f, int method, int slot, const char* prefix,
       std::fprintf(f, "%s%25s = %s, tolerance = %9.4f%s\n", prefix, name, "ON", convert_value_units(v, unit), suffix);
       break;
     }
+    case 6:
+      // A relative rule is its members' table.
+      report_method_rule_ratio(f, method, slot, prefix, kRatioUnset, kRatioUnset, suffix);
+      break;
     default:
       if (!hs_value_unset(max))
         std::fprintf(f, "%s%25s = %9.4f%s\n", prefix, name, convert_value_units(max, unit), suffix);

@@ -363,3 +363,37 @@ TEST_F(ConstraintModel, AMaximumBelowTheManhattanLengthAsksForMitredCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConstraintModel, RelativeMembersGetWindowsAroundTheReference) {
+  guide_typ* a = fromto("A", 0, 500);
+  guide_typ* c = fromto("C", 10, 650);
+  group_typ* g = make_group("G");
+  add_fromto_to_group(g, a);
+  add_fromto_to_group(g, c);
+  limit(own(&g->rule), SLOT_RELATIVE, 1, kHsUnset);  // "on"
+  relative_entry* e = relative_of_fromto(g, c, true);
+  ASSERT_NE(e, nullptr);
+  e->in_rule = 1;
+  e->delta = 100;
+  e->tolerance = 20;
+  relative_of_fromto(g, a, true)->in_rule = 1;
+  length_control(false);
+  constraint_typ* r = find_object_rule(constraint_chain_of(g), METHOD_LENGTH, kRelativeConstraint);
+  ASSERT_NE(r, nullptr);
+  optimizeConstraints(0);
+  for (constraint_set_typ* s = r->sets; s; s = s->next) {
+    if (s->object == a) {
+      EXPECT_EQ(s->relative_min, 500);
+      EXPECT_EQ(s->relative_max, 500);
+    } else {
+      EXPECT_EQ(s->relative_min, 580);
+      EXPECT_EQ(s->relative_max, 620);
+      EXPECT_FALSE(check_constraint_set(s, false));  // 650 lies above its window
+    }
+  }
+  forget_relative_entries();
+}
+
+}  // namespace

@@ -19,7 +19,12 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
+#include "reader/rule_descriptor.h"
 #include "rules/compiled_rules.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rule_reader.h"
+#include "rules/rule_holders.h"
+#include "rules/rule_record.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/method_rules.h"
@@ -238,6 +243,46 @@ TEST_F(LoadedConstraints, NetHeadingsInFullAndBriefLayout) {
             "\n"
             "Fromto Name           Total Len LF   Pair Avg  Status\n"
             "-----------           --------- --   --------  ------ --------\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadedConstraints, ARelativeRuleGivesEachNamedFromToItsValues) {
+  load_board();
+  guide_typ* ab = find_net("LEN_OK")->first_guides;
+  guide_typ* cd = find_net("LEN_SHORT")->first_guides;
+  ASSERT_TRUE(ab && cd);
+  group_typ* g = make_group("REL");
+  add_fromto_to_group(g, ab);
+  add_fromto_to_group(g, cd);
+  g->rule = clone_rule(nullptr);
+  set_method_rule_context(g, nullptr, nullptr);
+  int result;
+  {
+    output_capture quiet;
+    const method_rule_object_scope scope(method_object::kGroup);
+    text_source source("(relative_length on (fromto U1-1 U2-1) (delta 100) (fromto U1-2 U2-2) (tolerance 5)))");
+    result = read_rule_descriptor(g->rule, nullptr);
+  }
+  set_method_rule_context(nullptr, nullptr, nullptr);
+  ASSERT_EQ(result, 0);
+  const relative_entry* first = relative_of_fromto(g, ab, false);
+  const relative_entry* second = relative_of_fromto(g, cd, false);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->in_rule, 1);
+  EXPECT_EQ(first->delta, 100);
+  EXPECT_EQ(first->tolerance, kHsUnset);
+  EXPECT_EQ(second->in_rule, 1);
+  EXPECT_EQ(second->delta, kHsUnset);
+  EXPECT_EQ(second->tolerance, 5);
+  method_limits l;
+  hs_rule_prune(g->rule);
+  EXPECT_EQ(hs_rule_find(g->rule, METHOD_LENGTH, SLOT_RELATIVE, &l), 1);  // "on" survives pruning
+  forget_relative_entries();
+  destroy_rule(g->rule);
+  g->rule = nullptr;
 }
 
 }  // namespace
