@@ -1,7 +1,7 @@
 // Keeping the length constraints of a design current after one wire
 // changes: the per-wire refresh against re-collecting every constraint of
 // the design.  5,000 nets, each with a length limit and one routed wire,
-// in one class.
+// in one class whose nets must match each other.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -30,6 +30,10 @@ struct constrained_design {
     register_methods();
     reset_method_rule_marks();
     net_class_typ* cls = make_class("BUS");
+    cls->rule = clone_rule(nullptr);
+    method_limits match;
+    match.max = 50;
+    hs_rule_store(cls->rule, METHOD_LENGTH, SLOT_MATCH_NET, match, 3);
     for (int i = 0; i < kNets; ++i) {
       net_typ* n = builder.net(("N" + std::to_string(i)).c_str());
       const int32_t y = 10 * i;

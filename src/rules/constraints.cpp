@@ -891,12 +891,9 @@ void mark_constraint_wires() {
 }
 
 namespace {
-void clear_all_wire_states() {
-  for (auto& [w, st] : wire_states()) {
-    st.links = nullptr;
-    st.marks = 0;
-  }
-}
+// Every wire forgets its set links and marks (the links themselves go
+// through the global chain); entries of wires deleted since go as well.
+void clear_all_wire_states() { wire_states().clear(); }
 }  // namespace
 
 void clear_all_constraints() {

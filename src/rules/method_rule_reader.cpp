@@ -317,7 +317,7 @@ int read_on_off(const char* name, bool* on) {
 int read_match(rule_typ* rule, int method, int slot, int object_type) {
   char name[80];
   method_slot_name(method, slot, name);
-  bool on;
+  bool on = false;
   if (read_on_off(name, &on) != 0) return 1;
   int32_t tolerance = kHsUnset;
   double ratio = kRatioUnset;
@@ -371,7 +371,7 @@ guide_typ* named_fromto(const char* a, const char* b) {
 int read_relative(rule_typ* rule, int method, int slot, int object_type) {
   char name[80];
   method_slot_name(method, slot, name);
-  bool on;
+  bool on = false;
   if (read_on_off(name, &on) != 0) return 1;
   const bool group_rule = object_type == method_object::kGroup;
   if (!on) {
