@@ -478,6 +478,11 @@ void forget_relative_entries() { relatives().clear(); }
 // Building
 
 void mark_constraints_changed() { stale_mark = true; }
+
+void forget_constraint_source(const hs_rule_typ* entry) {
+  for (constraint_typ* c = constraint_list; c; c = c->next)
+    if (c->source == entry) c->source = nullptr;
+}
 bool constraint_model_changed() { return model_changed; }
 void set_constraint_model_changed(bool on) { model_changed = on; }
 void set_length_limit_notice(length_limit_notice notice) { router_notice = notice; }
