@@ -899,12 +899,9 @@ namespace {
 // Every wire forgets its set links and marks (the links themselves go
 // through the global chain); entries of wires deleted since go as well.
 void clear_all_wire_states() { wire_states().clear(); }
-}  // namespace
 
-void clear_all_constraints() {
-  while (constraint_list) free_constraint_deep(constraint_list);
-  clear_all_wire_states();
-  free_all_set_links();
+// Every object forgets its constraint chain.
+void free_all_constraint_chains() {
   for (auto& [object, head] : chains())
     for (constraint_link_typ* l = head; l;) {
       constraint_link_typ* next = l->next;
@@ -912,6 +909,14 @@ void clear_all_constraints() {
       l = next;
     }
   chains().clear();
+}
+}  // namespace
+
+void clear_all_constraints() {
+  while (constraint_list) free_constraint_deep(constraint_list);
+  clear_all_wire_states();
+  free_all_set_links();
+  free_all_constraint_chains();
   // The temporary arc-match groups are left out of the sweeping group
   // operations; they go with the constraints.
   for (group_typ* g = first_group(); g; g = g->next)
@@ -984,13 +989,7 @@ void reset_constraint_model() {
     constraint_pool().free(c);
   }
   free_all_set_links();
-  for (auto& [object, head] : chains())
-    for (constraint_link_typ* l = head; l;) {
-      constraint_link_typ* next = l->next;
-      link_pool().free(l);
-      l = next;
-    }
-  chains().clear();
+  free_all_constraint_chains();
   wire_states().clear();
   relatives().clear();
   // The design that held the arc from-tos is gone with them.
