@@ -22,6 +22,7 @@
 #include "database/design.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_runs.h"
 #include "route/control/routing_controls.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
@@ -955,8 +956,10 @@ void length_control(bool count_unrouted) {
 
 void rebuildAllConstraints(bool) {
   net_iter it;
-  for (net_typ* n = it.first(false); n; n = it.next())
+  for (net_typ* n = it.first(false); n; n = it.next()) {
+    build_super(n);
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) clear_wire_state(w);
+  }
   free_all_set_links();
   for (net_typ* n = it.first(false); n; n = it.next()) {
     for (guide_typ* g = n->first_guides; g; g = g->next)

@@ -181,6 +181,17 @@ TEST_F(LoadedConstraints, ValuesAndVerdictsFollowTheWiresBeforeAndAfterAChange) 
   EXPECT_EQ(wire_set_links(w)->set, con->sets);
   EXPECT_EQ(wire_constraint_mark_bits(w) & (wire_constraint_marks::kInMin | wire_constraint_marks::kInMax),
             wire_constraint_marks::kInMin | wire_constraint_marks::kInMax);
+  // Collecting the whole design again agrees with the one-wire refresh.
+  {
+    output_capture quiet;
+    rebuildAllConstraints(true);
+  }
+  EXPECT_NEAR(user_value(con), expected_user_value(kCases[1], longer), 1e-6);
+  EXPECT_TRUE(check_constraint_set(con->sets, false));
+  for (const net_case& c : kCases) {
+    if (std::string(c.net) == "LEN_SHORT") continue;
+    EXPECT_NEAR(user_value(total_of(c.net, c.method)), expected_user_value(c, c.path), 1e-6) << c.net;
+  }
 }
 
 TEST_F(LoadedConstraints, MemberLinesSayWhetherTheLimitsHold) {
