@@ -646,7 +646,8 @@ void build_fromto_constraints(guide_typ* f) {
     const method_record* rec = method_record_of(m);
     if (!rec || !rec->fromto_value) continue;
     method_limits l;
-    if (!hs_rule_of_fromto(f, m, SLOT_LIMIT, &l) && !l.any()) continue;
+    hs_rule_of_fromto(f, m, SLOT_LIMIT, &l);
+    if (!l.any()) continue;  // no rule, or one whose values were all cleared
     const int32_t reference = rec->fromto_value(f);
     apply_ratios(l, reference);
     constraint_typ* c = find_object_rule(constraint_chain_of(f), m, kTotalConstraint);
@@ -680,7 +681,7 @@ void build_group_constraints(fromto_group_typ* g) {
       if (auto* mem = static_cast<const group_member_typ*>(k->item); mem && mem->fromto && !guide_excluded(mem->fromto))
         ++members;
     method_limits l;
-    if (hs_rule_of_group(g, m, SLOT_TOTAL, &l)) {
+    if (hs_rule_of_group(g, m, SLOT_TOTAL, &l) && l.any()) {
       const int32_t reference = rec->group_value(g);
       apply_ratios(l, reference);
       constraint_typ* c = find_object_rule(constraint_chain_of(g), m, kTotalConstraint);
@@ -696,7 +697,7 @@ void build_group_constraints(fromto_group_typ* g) {
       }
       c->miter = miter_applies(c, reference, false);
     }
-    if (hs_rule_of_group(g, m, SLOT_MATCH_FROMTO, &l)) {
+    if (hs_rule_of_group(g, m, SLOT_MATCH_FROMTO, &l) && l.any()) {
       constraint_typ* c = find_object_rule(constraint_chain_of(g), m, kMatchConstraint);
       int32_t tolerance = l.max;
       if (c) {
@@ -730,7 +731,7 @@ void build_group_constraints(fromto_group_typ* g) {
         notify(g, CK_GROUP, kHsUnset, kHsUnset, c->max);
       }
     }
-    if (hs_rule_of_group(g, m, SLOT_RELATIVE, &l) && members > 1 &&
+    if (hs_rule_of_group(g, m, SLOT_RELATIVE, &l) && l.any() && members > 1 &&
         !find_object_rule(constraint_chain_of(g), m, kRelativeConstraint)) {
       constraint_typ* c = make_constraint(nullptr, g, CK_GROUP, m, SLOT_RELATIVE, rule_list(g->rule), 0, 0, 0, 0,
                                           kRelativeConstraint, 1);
@@ -750,7 +751,7 @@ void build_group_set_constraints(group_set_typ* s) {
     const method_record* rec = method_record_of(m);
     if (!rec || !rec->group_value) continue;
     method_limits l;
-    if (hs_rule_of_group_set(s, m, SLOT_MATCH_GROUP, &l)) {
+    if (hs_rule_of_group_set(s, m, SLOT_MATCH_GROUP, &l) && l.any()) {
       constraint_typ* c = find_object_rule(constraint_chain_of(s), m, kMatchConstraint);
       if (c) {
         retune_match(c, l, false);
@@ -763,7 +764,7 @@ void build_group_set_constraints(group_set_typ* s) {
         finish_new_match(c, l, true);
       }
     }
-    if (hs_rule_of_group_set(s, m, SLOT_RELATIVE_GROUP, &l) &&
+    if (hs_rule_of_group_set(s, m, SLOT_RELATIVE_GROUP, &l) && l.any() &&
         !find_object_rule(constraint_chain_of(s), m, kRelativeConstraint)) {
       constraint_typ* c = make_constraint(nullptr, s, CK_GROUP_SET, m, SLOT_RELATIVE_GROUP, rule_list(s->rule), 0, 0,
                                           0, 0, kRelativeConstraint, 1);
@@ -797,7 +798,7 @@ void build_net_constraints(net_typ* n) {
     if (!rec || !rec->net_value) continue;
     method_limits l;
     int source_kind = 0;
-    if (hs_rule_of_net(n, m, SLOT_NET, &l, &source_kind)) {
+    if (hs_rule_of_net(n, m, SLOT_NET, &l, &source_kind) && l.any()) {
       int32_t reference = rec->net_value(n);
       if (source_kind == 6 && (ratio_given(l.max_ratio) || ratio_given(l.min_ratio))) {
         // A class rule's ratio is taken of the class's longest net.
@@ -822,7 +823,7 @@ void build_net_constraints(net_typ* n) {
       }
       c->miter = miter_applies(c, reference, dp_differential_net_partner(n) != nullptr);
     }
-    if (hs_rule_of_net(n, m, SLOT_MATCH_NET_FROMTOS, &l)) {
+    if (hs_rule_of_net(n, m, SLOT_MATCH_NET_FROMTOS, &l) && l.any()) {
       constraint_typ* c = find_object_rule(constraint_chain_of(n), m, kMatchConstraint);
       if (c) {
         retune_match(c, l, false);
@@ -836,9 +837,9 @@ void build_net_constraints(net_typ* n) {
       }
     }
     if (!ic_mode_flag) continue;
-    if (hs_rule_of_net(n, m, SLOT_ARC, &l))
+    if (hs_rule_of_net(n, m, SLOT_ARC, &l) && l.any())
       for (const auto& [driver, load] : driver_load_pairs(n)) build_fromto_constraints(make_arc_fromto(n, driver, load, m, SLOT_LIMIT, l));
-    if (hs_rule_of_net(n, m, SLOT_MATCH_ARC, &l)) {
+    if (hs_rule_of_net(n, m, SLOT_MATCH_ARC, &l) && l.any()) {
       group_typ* g = make_arc_group(net_name(n), kArcGroupOfNet, m, l);
       for (const auto& [driver, load] : driver_load_pairs(n))
         add_fromto_to_group(g, make_arc_fromto(n, driver, load, m, -1, l));
@@ -853,7 +854,7 @@ void build_class_constraints(net_class_typ* cls) {
     const method_record* rec = method_record_of(m);
     if (!rec || !rec->net_value) continue;
     method_limits l;
-    if (!hs_rule_of_class(cls, m, SLOT_MATCH_NET, &l)) continue;
+    if (!hs_rule_of_class(cls, m, SLOT_MATCH_NET, &l) || !l.any()) continue;
     constraint_typ* c = find_object_rule(constraint_chain_of(cls), m, kMatchConstraint);
     if (c) {
       retune_match(c, l, false);
@@ -870,7 +871,8 @@ void build_class_constraints(net_class_typ* cls) {
   if (!ic_mode_flag) return;
   for (int m = 0; m < kMethodCount; ++m) {
     method_limits l;
-    if (!method_record_of(m) || !method_record_of(m)->net_value || !hs_rule_of_class(cls, m, SLOT_MATCH_CLASS_ARC, &l))
+    if (!method_record_of(m) || !method_record_of(m)->net_value || !hs_rule_of_class(cls, m, SLOT_MATCH_CLASS_ARC, &l) ||
+        !l.any())
       continue;
     group_typ* g = make_arc_group(cls->name, kArcGroupOfClass, m, l);
     for (const link_typ* k = cls->nets; k; k = k->next)
