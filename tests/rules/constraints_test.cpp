@@ -297,3 +297,35 @@ TEST_F(LoadedConstraints, ARelativeRuleGivesEachNamedFromToItsValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoadedConstraints, TheNetCheckCountsFailingSetsAndMarksTheirWires) {
+  load_board();
+  reset_constraint_checks();
+  const method_record* length = method_record_of(METHOD_LENGTH);
+  ASSERT_NE(length->check_net, nullptr);
+  net_typ* shorter = find_net("LEN_SHORT");
+  net_typ* fine = find_net("LEN_OK");
+  EXPECT_EQ(length->check_net(shorter, nullptr, 0, 1, false), 1);
+  EXPECT_EQ(wire_length_error_mark(shorter->first_wire), 1);
+  EXPECT_EQ(length->check_net(fine, nullptr, 0, 1, false), 0);
+  EXPECT_EQ(wire_length_error_mark(fine->first_wire), 0);
+  // A net is checked once until the checks start again.
+  EXPECT_EQ(length->check_net(shorter, nullptr, 0, 1, false), 0);
+  reset_constraint_checks();
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  EXPECT_EQ(length->check_net(shorter, f, 0, 1, false), 1);
+  std::fclose(f);
+  const std::string line(text, size);
+  std::free(text);
+  EXPECT_NE(line.find("*ERROR*"), std::string::npos) << line;
+  // A method without a constraint on the net counts nothing.
+  reset_constraint_checks();
+  EXPECT_EQ(method_record_of(METHOD_DELAY)->check_net(shorter, nullptr, 0, 1, false), 0);
+  EXPECT_EQ(method_record_of(METHOD_DELAY)->check_net(find_net("DELAY_LONG"), nullptr, 0, 1, false), 1);
+}
+
+}  // namespace
