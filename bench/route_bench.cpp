@@ -233,7 +233,7 @@ void MazeProbes_ours(benchmark::State& state) {
       static_cast<double>(total) / static_cast<double>(state.iterations() * c.cases.size());
   state.counters["paths_found"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
-BENCHMARK(MazeProbes_ours)->Name("maze_probes/ours")->Iterations(5)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(MazeProbes_ours)->Name("maze_probes/ours")->Iterations(50)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 long long grid_search(const search_case& k) {
   const int plane = k.rows * k.columns;
@@ -286,6 +286,6 @@ void MazeProbes_peer(benchmark::State& state) {
   state.counters["probes_per_search"] =
       static_cast<double>(total) / static_cast<double>(state.iterations() * c.cases.size());
 }
-BENCHMARK(MazeProbes_peer)->Name("maze_probes/peer")->Iterations(5)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(MazeProbes_peer)->Name("maze_probes/peer")->Iterations(50)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 }  // namespace
