@@ -1,4 +1,5 @@
 #include "reader/keepouts.h"
+#include "rules/method_rule_reader.h"
 
 #include <string>
 
@@ -240,6 +241,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
       if (flags.make_terminal && net) {
         if (!net->own_rule) net->own_rule = clone_rule(nullptr);
         bool reorder_given;
+        const method_rule_object_scope object_scope(8);
         result = read_rule_descriptor(net->own_rule, &reorder_given);
       } else {
         result = skip_sexpr();
