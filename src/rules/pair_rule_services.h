@@ -29,8 +29,22 @@ net_typ* net_of_partner_guides(const net_typ* net);
 // length, and is added to the minimum.  Unset limits stay as they are.
 void narrow_pair_length_window(int32_t* maximum, int32_t* minimum, int32_t wire_length, int32_t pseudo_inch);
 
-// Moves the router's current length limits onto the net and from-to rules
-// of a pair wire.
+// The length limits of the connection being routed, per method (index 0 to
+// 7): from-to and net maximum and minimum (INT32_MIN unset, INT32_MAX
+// unbounded), and the wire's own length.
+struct pair_length_limits {
+  int32_t fromto_max[8], fromto_min[8], net_max[8], net_min[8];
+  int32_t wire_length = 0;
+  pair_length_limits();
+};
+// The router's current limits.
+const pair_length_limits& router_pair_length_limits();
+
+// Moves the limits onto the wire's net rule (slot 4) and from-to rule (slot
+// 0) as method rules, corrected for the part of the value the wire itself
+// does not carry, for every method that can value a wire; a level without
+// limits loses its rule.  The one-argument form takes the router's limits.
+void transfer_pair_length_limits(wire_typ* wire, const pair_length_limits& limits);
 void transfer_pair_length_limits(wire_typ* wire);
 // Forgets every constraint made for the net and for its from-tos.
 void drop_net_constraints(net_typ* net);

@@ -12,6 +12,10 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/pairs/pair_rules.h"
+#include "database/units.h"
+#include "rules/constraint_methods.h"
+#include "rules/constraints.h"
+#include "rules/method_rules.h"
 #include "rules/pair_rule_services.h"
 #include "support/design_builder.h"
 
@@ -113,6 +117,42 @@ TEST_F(PairServices, TheNetOfTheGuidePartners) {
   pair(a2, other);
   EXPECT_EQ(net_of_partner_guides(p), nullptr);
   r->topology = nullptr;
+}
+
+TEST_F(PairServices, TheRoutersWindowMovesOntoTheNetRuleAndConstraintsCanBeDropped) {
+  register_methods();
+  const int32_t saved_inch = pseudo_inch;
+  pseudo_inch = 10000;
+  pair_length_limits limits;
+  limits.net_max[METHOD_LENGTH] = 1200;
+  limits.net_min[METHOD_LENGTH] = 1000;
+  // The window 1000..1200 narrows by 50; the rule then holds it moved by
+  // the net's total less the wire's own length of 1000.
+  struct transfer_case {
+    net_typ* net;
+    int32_t max, min;
+  } cases[] = {
+      {r, 1150, 1050},  // a lone wire is the whole total
+      {p, 650, 550},    // a paired wire counts half in its net's total
+  };
+  for (const transfer_case& c : cases) {
+    SCOPED_TRACE(c.net->name);
+    wire_typ* w = wire(c.net, XYZ, XYZ, {{0, 0}, {1000, 0}});
+    transfer_pair_length_limits(w, limits);
+    method_limits on_net;
+    ASSERT_TRUE(c.net->own_rule);
+    ASSERT_TRUE(hs_rule_find(c.net->own_rule, METHOD_LENGTH, SLOT_NET, &on_net));
+    EXPECT_EQ(on_net.max, c.max);
+    EXPECT_EQ(on_net.min, c.min);
+    EXPECT_NE(constraint_chain_of(c.net), nullptr);
+    // No limits any more: the rule goes; then the constraints are dropped.
+    transfer_pair_length_limits(w, pair_length_limits());
+    EXPECT_FALSE(hs_rule_find(c.net->own_rule, METHOD_LENGTH, SLOT_NET, &on_net));
+    drop_net_constraints(c.net);
+    EXPECT_EQ(constraint_chain_of(c.net), nullptr);
+  }
+  pseudo_inch = saved_inch;
+  reset_constraint_model();
 }
 
 TEST(pair_length_window, NarrowedByATenthOfAnInchOrAQuarterOfTheSpan) {
