@@ -12,7 +12,6 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_utils.h"
-#include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "rules/key_views.h"
 
@@ -49,7 +48,7 @@ struct KeyViews : ReaderTest {
   void SetUp() override {
     ReaderTest::SetUp();
     std::string out;
-    ASSERT_EQ(load("(pcb views\n"
+    ASSERT_EQ(load_zoned("(pcb views\n"
                    "  (resolution mil 1)\n"
                    "  (structure (layer L1 (type signal)) (layer L2 (type signal))"
                    " (boundary (rect pcb 0 0 2000 2000)) (rule (width 10) (clearance 5)))\n"
@@ -65,8 +64,6 @@ struct KeyViews : ReaderTest {
                    &out),
               -1)
         << out;
-    zone_design(false);
-    zone_unzoned_net_shapes();
     source = find_net("A")->first_wire->shape;
     ASSERT_NE(source, nullptr);
   }

@@ -10,7 +10,6 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/wire.h"
-#include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "interactive/edit/edit_options.h"
 #include "route/maze/maze_state.h"
@@ -44,7 +43,7 @@ struct NoiseLimits : ReaderTest {
   void SetUp() override {
     ReaderTest::SetUp();
     std::string out;
-    ASSERT_EQ(load("(pcb noise\n"
+    ASSERT_EQ(load_zoned("(pcb noise\n"
                    "  (resolution mil 1)\n"
                    "  (structure (layer L1 (type signal)) (layer L2 (type signal))"
                    " (boundary (rect pcb 0 0 2000 2000)) (rule (width 10) (clearance 5)))\n"
@@ -57,8 +56,6 @@ struct NoiseLimits : ReaderTest {
                    &out),
               -1)
         << out;
-    zone_design(false);
-    zone_unzoned_net_shapes();
     a = find_net("A")->first_wire;
     for (wire_typ* w = find_net("B")->first_wire; w; w = w->next_in_net)
       (w->shape->xpt == w->shape->xsize ? b_vertical : b) = w;

@@ -14,7 +14,6 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/wire.h"
-#include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "rules/compiled_rules.h"
 #include "rules/regions.h"
@@ -28,12 +27,9 @@ namespace {
 struct RegionRules : ReaderTest {
   ::testing::AssertionResult load_board(const std::string& regions) {
     std::string out;
-    if (load(board(regions), &out) != -1) return ::testing::AssertionFailure() << out;
+    if (load_zoned(board(regions), &out) != -1) return ::testing::AssertionFailure() << out;
     output_capture quiet;
     cache_rule_info();
-    // The wiring goes into the index as a routing pass puts it there.
-    zone_design(false);
-    zone_unzoned_net_shapes();
     return ::testing::AssertionSuccess();
   }
   // Two signal layers and a PCB rule of width 10 and clearance 8; nets A and
