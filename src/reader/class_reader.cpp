@@ -14,6 +14,7 @@
 #include "reader/network_rules.h"
 #include "reader/network_rule_items.h"
 #include "rules/method_rule_reader.h"
+#include "rules/method_rules.h"
 #include "reader/rule_descriptor.h"
 #include "rules/class_pair_rules.h"
 #include "reader/inter_layer_records.h"
@@ -188,6 +189,7 @@ struct class_reader {
     if (word_is(kw, "rule")) {
       const method_rule_object_scope object_scope(16);
       if (read_rule_descriptor(rule(), nullptr) != 0) return 1;
+      hs_rule_prune(rule());
       normalise_segment_lists(rule());
       return 0;
     }

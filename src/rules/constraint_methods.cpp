@@ -330,9 +330,10 @@ int32_t length_wire_value(wire_typ* w) {
   return capped_sum(wire_weighted_length(w));
 }
 
+// Stand-in until path segments carry the mark of lying inside a pin: runs
+// of such segments would count by their span; every wire counts by its
+// length.
 double length_wire_factor(wire_typ* w) {
-  // Runs of segments inside a pin would count by their span; no path
-  // segment carries that mark, so every wire counts by its length.
   (void)w;
   return 1.0;
 }

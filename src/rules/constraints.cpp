@@ -22,6 +22,7 @@
 #include "database/design.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_runs.h"
 #include "route/control/routing_controls.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
@@ -138,6 +139,8 @@ void free_constraint_deep(constraint_typ* c) {
   constraint_pool().free(c);
 }
 
+// Stand-in until guides carry the mark that leaves them out of length
+// rules: no from-to is excluded from groups and nets.
 bool guide_excluded(const guide_typ*) { return false; }
 bool user_fromto(const guide_typ* g) { return (g->flags & guide_flags::kFromTo) != 0; }
 
@@ -478,6 +481,11 @@ void forget_relative_entries() { relatives().clear(); }
 // Building
 
 void mark_constraints_changed() { stale_mark = true; }
+
+void forget_constraint_source(const hs_rule_typ* entry) {
+  for (constraint_typ* c = constraint_list; c; c = c->next)
+    if (c->source == entry) c->source = nullptr;
+}
 bool constraint_model_changed() { return model_changed; }
 void set_constraint_model_changed(bool on) { model_changed = on; }
 void set_length_limit_notice(length_limit_notice notice) { router_notice = notice; }
@@ -640,7 +648,8 @@ void build_fromto_constraints(guide_typ* f) {
     const method_record* rec = method_record_of(m);
     if (!rec || !rec->fromto_value) continue;
     method_limits l;
-    if (!hs_rule_of_fromto(f, m, SLOT_LIMIT, &l) && !l.any()) continue;
+    hs_rule_of_fromto(f, m, SLOT_LIMIT, &l);
+    if (!l.any()) continue;  // no rule, or one whose values were all cleared
     const int32_t reference = rec->fromto_value(f);
     apply_ratios(l, reference);
     constraint_typ* c = find_object_rule(constraint_chain_of(f), m, kTotalConstraint);
@@ -674,7 +683,7 @@ void build_group_constraints(fromto_group_typ* g) {
       if (auto* mem = static_cast<const group_member_typ*>(k->item); mem && mem->fromto && !guide_excluded(mem->fromto))
         ++members;
     method_limits l;
-    if (hs_rule_of_group(g, m, SLOT_TOTAL, &l)) {
+    if (hs_rule_of_group(g, m, SLOT_TOTAL, &l) && l.any()) {
       const int32_t reference = rec->group_value(g);
       apply_ratios(l, reference);
       constraint_typ* c = find_object_rule(constraint_chain_of(g), m, kTotalConstraint);
@@ -690,7 +699,7 @@ void build_group_constraints(fromto_group_typ* g) {
       }
       c->miter = miter_applies(c, reference, false);
     }
-    if (hs_rule_of_group(g, m, SLOT_MATCH_FROMTO, &l)) {
+    if (hs_rule_of_group(g, m, SLOT_MATCH_FROMTO, &l) && l.any()) {
       constraint_typ* c = find_object_rule(constraint_chain_of(g), m, kMatchConstraint);
       int32_t tolerance = l.max;
       if (c) {
@@ -724,7 +733,7 @@ void build_group_constraints(fromto_group_typ* g) {
         notify(g, CK_GROUP, kHsUnset, kHsUnset, c->max);
       }
     }
-    if (hs_rule_of_group(g, m, SLOT_RELATIVE, &l) && members > 1 &&
+    if (hs_rule_of_group(g, m, SLOT_RELATIVE, &l) && l.any() && members > 1 &&
         !find_object_rule(constraint_chain_of(g), m, kRelativeConstraint)) {
       constraint_typ* c = make_constraint(nullptr, g, CK_GROUP, m, SLOT_RELATIVE, rule_list(g->rule), 0, 0, 0, 0,
                                           kRelativeConstraint, 1);
@@ -744,7 +753,7 @@ void build_group_set_constraints(group_set_typ* s) {
     const method_record* rec = method_record_of(m);
     if (!rec || !rec->group_value) continue;
     method_limits l;
-    if (hs_rule_of_group_set(s, m, SLOT_MATCH_GROUP, &l)) {
+    if (hs_rule_of_group_set(s, m, SLOT_MATCH_GROUP, &l) && l.any()) {
       constraint_typ* c = find_object_rule(constraint_chain_of(s), m, kMatchConstraint);
       if (c) {
         retune_match(c, l, false);
@@ -757,7 +766,7 @@ void build_group_set_constraints(group_set_typ* s) {
         finish_new_match(c, l, true);
       }
     }
-    if (hs_rule_of_group_set(s, m, SLOT_RELATIVE_GROUP, &l) &&
+    if (hs_rule_of_group_set(s, m, SLOT_RELATIVE_GROUP, &l) && l.any() &&
         !find_object_rule(constraint_chain_of(s), m, kRelativeConstraint)) {
       constraint_typ* c = make_constraint(nullptr, s, CK_GROUP_SET, m, SLOT_RELATIVE_GROUP, rule_list(s->rule), 0, 0,
                                           0, 0, kRelativeConstraint, 1);
@@ -791,7 +800,7 @@ void build_net_constraints(net_typ* n) {
     if (!rec || !rec->net_value) continue;
     method_limits l;
     int source_kind = 0;
-    if (hs_rule_of_net(n, m, SLOT_NET, &l, &source_kind)) {
+    if (hs_rule_of_net(n, m, SLOT_NET, &l, &source_kind) && l.any()) {
       int32_t reference = rec->net_value(n);
       if (source_kind == 6 && (ratio_given(l.max_ratio) || ratio_given(l.min_ratio))) {
         // A class rule's ratio is taken of the class's longest net.
@@ -816,7 +825,7 @@ void build_net_constraints(net_typ* n) {
       }
       c->miter = miter_applies(c, reference, dp_differential_net_partner(n) != nullptr);
     }
-    if (hs_rule_of_net(n, m, SLOT_MATCH_NET_FROMTOS, &l)) {
+    if (hs_rule_of_net(n, m, SLOT_MATCH_NET_FROMTOS, &l) && l.any()) {
       constraint_typ* c = find_object_rule(constraint_chain_of(n), m, kMatchConstraint);
       if (c) {
         retune_match(c, l, false);
@@ -830,9 +839,9 @@ void build_net_constraints(net_typ* n) {
       }
     }
     if (!ic_mode_flag) continue;
-    if (hs_rule_of_net(n, m, SLOT_ARC, &l))
+    if (hs_rule_of_net(n, m, SLOT_ARC, &l) && l.any())
       for (const auto& [driver, load] : driver_load_pairs(n)) build_fromto_constraints(make_arc_fromto(n, driver, load, m, SLOT_LIMIT, l));
-    if (hs_rule_of_net(n, m, SLOT_MATCH_ARC, &l)) {
+    if (hs_rule_of_net(n, m, SLOT_MATCH_ARC, &l) && l.any()) {
       group_typ* g = make_arc_group(net_name(n), kArcGroupOfNet, m, l);
       for (const auto& [driver, load] : driver_load_pairs(n))
         add_fromto_to_group(g, make_arc_fromto(n, driver, load, m, -1, l));
@@ -847,7 +856,7 @@ void build_class_constraints(net_class_typ* cls) {
     const method_record* rec = method_record_of(m);
     if (!rec || !rec->net_value) continue;
     method_limits l;
-    if (!hs_rule_of_class(cls, m, SLOT_MATCH_NET, &l)) continue;
+    if (!hs_rule_of_class(cls, m, SLOT_MATCH_NET, &l) || !l.any()) continue;
     constraint_typ* c = find_object_rule(constraint_chain_of(cls), m, kMatchConstraint);
     if (c) {
       retune_match(c, l, false);
@@ -864,7 +873,8 @@ void build_class_constraints(net_class_typ* cls) {
   if (!ic_mode_flag) return;
   for (int m = 0; m < kMethodCount; ++m) {
     method_limits l;
-    if (!method_record_of(m) || !method_record_of(m)->net_value || !hs_rule_of_class(cls, m, SLOT_MATCH_CLASS_ARC, &l))
+    if (!method_record_of(m) || !method_record_of(m)->net_value || !hs_rule_of_class(cls, m, SLOT_MATCH_CLASS_ARC, &l) ||
+        !l.any())
       continue;
     group_typ* g = make_arc_group(cls->name, kArcGroupOfClass, m, l);
     for (const link_typ* k = cls->nets; k; k = k->next)
@@ -894,12 +904,9 @@ namespace {
 // Every wire forgets its set links and marks (the links themselves go
 // through the global chain); entries of wires deleted since go as well.
 void clear_all_wire_states() { wire_states().clear(); }
-}  // namespace
 
-void clear_all_constraints() {
-  while (constraint_list) free_constraint_deep(constraint_list);
-  clear_all_wire_states();
-  free_all_set_links();
+// Every object forgets its constraint chain.
+void free_all_constraint_chains() {
   for (auto& [object, head] : chains())
     for (constraint_link_typ* l = head; l;) {
       constraint_link_typ* next = l->next;
@@ -907,6 +914,14 @@ void clear_all_constraints() {
       l = next;
     }
   chains().clear();
+}
+}  // namespace
+
+void clear_all_constraints() {
+  while (constraint_list) free_constraint_deep(constraint_list);
+  clear_all_wire_states();
+  free_all_set_links();
+  free_all_constraint_chains();
   // The temporary arc-match groups are left out of the sweeping group
   // operations; they go with the constraints.
   for (group_typ* g = first_group(); g; g = g->next)
@@ -945,8 +960,10 @@ void length_control(bool count_unrouted) {
 
 void rebuildAllConstraints(bool) {
   net_iter it;
-  for (net_typ* n = it.first(false); n; n = it.next())
+  for (net_typ* n = it.first(false); n; n = it.next()) {
+    build_super(n);
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) clear_wire_state(w);
+  }
   free_all_set_links();
   for (net_typ* n = it.first(false); n; n = it.next()) {
     for (guide_typ* g = n->first_guides; g; g = g->next)
@@ -979,13 +996,7 @@ void reset_constraint_model() {
     constraint_pool().free(c);
   }
   free_all_set_links();
-  for (auto& [object, head] : chains())
-    for (constraint_link_typ* l = head; l;) {
-      constraint_link_typ* next = l->next;
-      link_pool().free(l);
-      l = next;
-    }
-  chains().clear();
+  free_all_constraint_chains();
   wire_states().clear();
   relatives().clear();
   // The design that held the arc from-tos is gone with them.

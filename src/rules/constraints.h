@@ -168,6 +168,8 @@ void forget_relative_entries();
 
 // -- building --------------------------------------------------------------------------------
 void mark_constraints_changed();
+// A method-rule entry that goes is no constraint's source any more.
+void forget_constraint_source(const hs_rule_typ* entry);
 // The model-changed flag of match, group-set and relative constraints.
 bool constraint_model_changed();
 void set_constraint_model_changed(bool on);

@@ -180,9 +180,11 @@ int read_property_of(rule_typ* rule, int key) {
 // A rule limits one of length, delay, capacitance and resistance at a time.
 void keep_one_method(rule_typ* rule, int method, int slot) {
   if (get_ctrl_value("allow_multiple_length_constraints") > 0 || method == METHOD_RESTRICTED_LAYER_LENGTH) return;
+  // Unset values (not a missing entry) so that a merge clears the other
+  // methods' limits in the target too; pruning then drops them.
   for (int m = 0; m < kMethodCount; ++m) {
-    if (m == method || m == METHOD_RESTRICTED_LAYER_LENGTH || m == METHOD_IRDROP) continue;
-    if (hs_rule_entry(hs_rule_list(rule), m, slot)) hs_rule_store(rule, m, slot, method_limits(), 0);
+    if (m == method || m == METHOD_RESTRICTED_LAYER_LENGTH || m == METHOD_IRDROP || !*method_name(m)) continue;
+    hs_rule_store(rule, m, slot, method_limits(), 3);
   }
 }
 

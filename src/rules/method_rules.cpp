@@ -26,7 +26,11 @@ typed_pool& rule_entry_pool() {
   return pool;
 }
 hs_rule_typ* new_entry() { return new (rule_entry_pool().alloc()) hs_rule_typ; }
-void free_entry(hs_rule_typ* e) { rule_entry_pool().free(e); }
+// A constraint that names the entry as its source forgets it first.
+void free_entry(hs_rule_typ* e) {
+  forget_constraint_source(e);
+  rule_entry_pool().free(e);
+}
 
 bool limit_rules_stored = false;
 bool match_rules_stored = false;

@@ -181,6 +181,17 @@ TEST_F(LoadedConstraints, ValuesAndVerdictsFollowTheWiresBeforeAndAfterAChange) 
   EXPECT_EQ(wire_set_links(w)->set, con->sets);
   EXPECT_EQ(wire_constraint_mark_bits(w) & (wire_constraint_marks::kInMin | wire_constraint_marks::kInMax),
             wire_constraint_marks::kInMin | wire_constraint_marks::kInMax);
+  // Collecting the whole design again agrees with the one-wire refresh.
+  {
+    output_capture quiet;
+    rebuildAllConstraints(true);
+  }
+  EXPECT_NEAR(user_value(con), expected_user_value(kCases[1], longer), 1e-6);
+  EXPECT_TRUE(check_constraint_set(con->sets, false));
+  for (const net_case& c : kCases) {
+    if (std::string(c.net) == "LEN_SHORT") continue;
+    EXPECT_NEAR(user_value(total_of(c.net, c.method)), expected_user_value(c, c.path), 1e-6) << c.net;
+  }
 }
 
 TEST_F(LoadedConstraints, MemberLinesSayWhetherTheLimitsHold) {
@@ -283,6 +294,38 @@ TEST_F(LoadedConstraints, ARelativeRuleGivesEachNamedFromToItsValues) {
   forget_relative_entries();
   destroy_rule(g->rule);
   g->rule = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoadedConstraints, TheNetCheckCountsFailingSetsAndMarksTheirWires) {
+  load_board();
+  reset_constraint_checks();
+  const method_record* length = method_record_of(METHOD_LENGTH);
+  ASSERT_NE(length->check_net, nullptr);
+  net_typ* shorter = find_net("LEN_SHORT");
+  net_typ* fine = find_net("LEN_OK");
+  EXPECT_EQ(length->check_net(shorter, nullptr, 0, 1, false), 1);
+  EXPECT_EQ(wire_length_error_mark(shorter->first_wire), 1);
+  EXPECT_EQ(length->check_net(fine, nullptr, 0, 1, false), 0);
+  EXPECT_EQ(wire_length_error_mark(fine->first_wire), 0);
+  // A net is checked once until the checks start again.
+  EXPECT_EQ(length->check_net(shorter, nullptr, 0, 1, false), 0);
+  reset_constraint_checks();
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  EXPECT_EQ(length->check_net(shorter, f, 0, 1, false), 1);
+  std::fclose(f);
+  const std::string line(text, size);
+  std::free(text);
+  EXPECT_NE(line.find("*ERROR*"), std::string::npos) << line;
+  // A method without a constraint on the net counts nothing.
+  reset_constraint_checks();
+  EXPECT_EQ(method_record_of(METHOD_DELAY)->check_net(shorter, nullptr, 0, 1, false), 0);
+  EXPECT_EQ(method_record_of(METHOD_DELAY)->check_net(find_net("DELAY_LONG"), nullptr, 0, 1, false), 1);
 }
 
 }  // namespace
