@@ -403,11 +403,14 @@ int main(int argc, char** argv) {
     std::string state = outcome_word(r.state);
     if (r.state == outcome::ok && !r.same_wiring) state = "readback-differs";
     if (adds) state += ",adds-conflicts";
+    // What the check finds on the session read back into a fresh run.
+    const long conflicts_back = back.first_conflicts;
     std::printf("BENCH corpus %-40s conns=%s unrouted=%s vias=%s length_mm=%s conflicts_input=%s conflicts=%s "
-                "time_s=%.1f",
+                "readback_conflicts=%s time_s=%.1f",
                 boards[i].name.c_str(), fmt_count(f.connections).c_str(), fmt_count(f.unrouted).c_str(),
                 fmt_count(back.vias).c_str(), fmt_mm(back.length, back.unit).c_str(),
-                fmt_count(conflicts_before).c_str(), fmt_count(conflicts_after).c_str(), r.route_seconds);
+                fmt_count(conflicts_before).c_str(), fmt_count(conflicts_after).c_str(),
+                fmt_count(conflicts_back).c_str(), r.route_seconds);
     if (r.truth_vias >= 0) std::printf(" designer_vias=%ld designer_length_mm=%.1f", r.truth_vias, r.truth_length_mm);
     std::printf(" status=%s\n", state.c_str());
     route_seconds += r.route_seconds;
