@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, run kestrove on the bundled example
 # make test  - install what is missing, build with sanitizers, run every test
-# make bench - install what is missing, build optimised, run the benchmarks
+# make bench - install what is missing, build optimised, run the benchmarks and the
+#              corpus table (CORPUS_ARGS, e.g. "--jobs 2 --only bm0", go to it)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = -G Ninja
@@ -31,6 +32,7 @@ build/bench/build.ninja: | deps
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/kv_bench_*; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2 || exit 1; done
+	build/bench/bench/kv_corpus_table $(CORPUS_ARGS)
 
 clean:
 	rm -rf build

@@ -1,5 +1,9 @@
-# The bundled example: what the program does so far with a design.
-testmessage showCurrTime example_run
-unit mm
-testmessage oneCharString units_set_to_mm
+# The bundled example routed end to end: the conflicts of the board as given,
+# the routing and clean-up passes, the conflicts left, and the session file
+# that holds the result (board.ses beside the design).
+check
+route 10
+clean 2
+check
+write session board.ses
 quit

@@ -339,8 +339,13 @@ void restore_ripped_string(reroute_record* record) {
   wire_typ* head = delete_chain_head();
   for (wire_typ* w = head; w && w != stale_run_marker(); w = w->run_link) {
     w->setType(WIRE_ATTEMPTED);
+    // A junction the string absorbed had its shapes fixed with the wires'
+    // for the attempt; it is an ordinary object again.
     for (term_typ* t : {w->from, w->to})
-      if (t) t->kind_word &= ~kTermRemovalMark;
+      if (t && (t->kind_word & kTermRemovalMark)) {
+        t->kind_word &= ~kTermRemovalMark;
+        term_unfix_shapes(t);
+      }
     for (shape_typ* s = w->shape; s; s = s->next) s->setFixed(false);
   }
   for (wire_typ* w = head; w;) {

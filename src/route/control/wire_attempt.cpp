@@ -167,6 +167,12 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   attempt_outcome& out = outcome ? *outcome : local;
   out = attempt_outcome{};
   if (!connection || !from || !to) return false;
+  // The search hides movable shapes near the ends for this attempt only: a
+  // shape left marked fixed would be passed over by the conflict checker and
+  // met at zero clearance by every later search.
+  struct hidden_shapes_release {
+    ~hidden_shapes_release() { rtrrt_unmark_shapes(); }
+  } release_hidden;
   // Stand-in until the space-tile router, virtual pins, stub wiring and the
   // length minima of routing are built: every attempt runs the maze search
   // of a plain connection.

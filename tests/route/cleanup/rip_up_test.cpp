@@ -138,6 +138,10 @@ TEST_F(rip_up, ARestoredStringIsTheWiringItWas) {
   }
   EXPECT_FALSE(term_marked_for_deletion(v1));
   EXPECT_FALSE(term_marked_for_deletion(v2));
+  // The vias the string went through are ordinary objects again too: a
+  // shape left fixed would be passed over by the conflict checker.
+  for (term_typ* v : {v1, v2})
+    for (shape_typ* s = v->shape; s; s = s->next) EXPECT_FALSE(s->fixed()) << v->x;
   EXPECT_EQ(delete_chain_head(), nullptr);
 }
 

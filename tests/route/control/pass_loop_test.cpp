@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "checks/load_design.h"
 #include "database/net.h"
 #include "database/units.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
@@ -37,9 +39,9 @@ namespace fs = std::filesystem;
 
 // A two-layer board of 2000 by 1500 mil with square SMD pads (50 mil) on
 // the top layer, and two obstacles: a block on the top layer (200 by 300
-// mil) and a wall on both layers across the board.  The case places them
-// and names the nets.
-std::string board(const std::string& places, const std::string& nets) {
+// mil) and a wall on both layers across the board.  The case places them,
+// names the nets and may bring wiring.
+std::string board(const std::string& places, const std::string& nets, const std::string& wiring = "") {
   return R"((pcb case.dsn
   (resolution mil 10)
   (unit mil)
@@ -65,7 +67,7 @@ std::string board(const std::string& places, const std::string& nets) {
   (network
 )" + nets + R"(
   )
-  (wiring)
+  (wiring )" + wiring + R"()
 ))";
 }
 
@@ -89,8 +91,9 @@ class route_pass_test : public testing::Test {
   }
 
   // Loads the board, runs one initial route pass over every open
-  // connection, checks the whole design and the nets.
-  pass_result route(const std::string& text) {
+  // connection (after `before_pass`, when given), checks the whole design
+  // and the nets.
+  pass_result route(const std::string& text, const std::function<void()>& before_pass = {}) {
     fresh.reset();
     fresh = std::make_unique<design_builder>(0);
     pass_result r;
@@ -105,6 +108,7 @@ class route_pass_test : public testing::Test {
     {
       output_capture capture;
       sort_and_delay_wires(false);
+      if (before_pass) before_pass();
       route_pass_loop(0, 0, 1, false, false, 0);
       r.output = capture.out() + capture.err();
     }
@@ -218,6 +222,33 @@ TEST_F(route_pass_test, ACleanPassKeepsWiringThatIsNoWorse) {
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
       for (const shape_typ* s = w->shape; s; s = s->next) ++after;
   EXPECT_LE(after, before) << "a clean pass never leaves more segments than it found";
+}
+
+// A connection that failed before may have its search hide a movable wire
+// of another net along the first run off its pin, on even passes, for that
+// one attempt. Once the attempt is over the wire is an ordinary object
+// again: nothing of it stays marked fixed (the checker passes over fixed
+// shapes against fixed pins, and later searches meet them at zero
+// clearance).
+TEST_F(route_pass_test, AWireHiddenForOneAttemptIsAnOrdinaryObjectAfterIt) {
+  const pass_result r =
+      route(board("(place A 400 700 front 0) (place B 1600 700 front 0) (place C 1530 1100 front 0) "
+                  "(place D 1000 1100 front 0)",
+                  "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1))",
+                  "(wire (path TOP 10 1530 1100 1530 700 1000 700 1000 1100) (net N2))"),
+            [] {
+              route_params.current_pass = 2;
+              route_costs.crossing = 5;
+              for (wire_typ* w = first_netless_wire(); w; w = w->list_link)
+                w->route_marks |= wire_attempt_bits::kTrouble;
+            });
+  ASSERT_GT(r.successes, 0) << r.output;
+  int shapes = 0;
+  for (const char* name : {"N1", "N2"})
+    for (wire_typ* w = find_net(name)->first_wire; w; w = w->next_in_net)
+      for (const shape_typ* s = w->shape; s; s = s->next, ++shapes)
+        EXPECT_FALSE(s->fixed()) << name << " " << s->xpt << "," << s->ypt;
+  EXPECT_GT(shapes, 0);
 }
 
 TEST_F(route_pass_test, ADrawnChainWithAWrongDirectionCodeIsRejected) {

@@ -1,0 +1,452 @@
+// The corpus table: every unrouted board of the designs folder's dac2020 and
+// pcbench sets routed by the kestrove program, as a user runs it, with one do
+// file (route passes, clean passes, check, write session). Each board runs in
+// a scratch folder of its own; a second run reads the written session back,
+// which gives the wiring statistics (vias, wire length) of what was saved and
+// shows whether the saved wiring reads back the same.
+//
+//   kv_corpus_table [--jobs N] [--timeout S] [--passes N] [--clean N]
+//                   [--only TEXT] [--keep] [--program PATH]
+//
+// One line per board, "BENCH corpus <board> ...", in the order of the boards,
+// then "BENCH corpus total ...". A board whose routing takes longer than the
+// time limit is stopped and counted as unfinished. The exit status is 1 when
+// a board crashed, failed, hung, added conflicts or read back differently.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_designs.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using steady = std::chrono::steady_clock;
+
+struct options {
+  int jobs = 0;
+  int timeout_s = 600;
+  int passes = 25;
+  int clean = 2;
+  std::string only;
+  bool keep = false;
+  std::string program = KV_PROGRAM;
+};
+
+struct board {
+  std::string name;
+  fs::path design;
+  fs::path truth;  // empty for boards without the designer's figures
+};
+
+// What a run of the program printed, read from its output.
+struct run_figures {
+  std::string unit;
+  long connections = -1;
+  long unrouted = -1;
+  long vias = -1;
+  double length = -1;  // in the design's master unit
+  long first_conflicts = -1;
+  long last_conflicts = -1;
+};
+
+enum class outcome { pending, ok, failed, crashed, unfinished };
+
+struct result {
+  outcome state = outcome::pending;
+  std::string why;
+  double route_seconds = 0;
+  run_figures routed, readback;
+  bool same_wiring = false;
+  long truth_vias = -1;
+  double truth_length_mm = -1;
+};
+
+// The number after "key" on a line, or -1.
+double number_after(const std::string& line, const char* key) {
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return -1;
+  return std::strtod(line.c_str() + at + std::strlen(key), nullptr);
+}
+
+run_figures read_output(const fs::path& file) {
+  run_figures f;
+  std::ifstream in(file);
+  std::string line;
+  bool in_do_file = false;
+  while (std::getline(in, line)) {
+    if (line.find("Loading Do File") != std::string::npos) in_do_file = true;
+    if (line.find("Master Unit set up as:") != std::string::npos) {
+      std::istringstream words(line.substr(line.find(':') + 1));
+      words >> f.unit;
+    }
+    // The statistics that the load prints.
+    if (line.rfind("# Nets ", 0) == 0 && line.find("Connections") != std::string::npos) {
+      f.connections = static_cast<long>(number_after(line, "Connections "));
+      f.unrouted = static_cast<long>(number_after(line, "Unroutes "));
+    }
+    if (line.find("Total Vias ") != std::string::npos) f.vias = static_cast<long>(number_after(line, "Total Vias "));
+    if (line.rfind("# Routed Length ", 0) == 0) f.length = number_after(line, "Routed Length ");
+    // What the passes and the checks print inside the do file.
+    if (!in_do_file) continue;
+    if (line.rfind("# Total Unroutes:", 0) == 0) f.unrouted = static_cast<long>(number_after(line, "Unroutes:"));
+    if (line.rfind("# Total Conflicts:", 0) == 0) {
+      const long n = static_cast<long>(number_after(line, "Conflicts:"));
+      if (f.first_conflicts < 0) f.first_conflicts = n;
+      f.last_conflicts = n;
+    }
+  }
+  return f;
+}
+
+double millimetres_per(const std::string& unit) {
+  if (unit == "um") return 0.001;
+  if (unit == "mm") return 1;
+  if (unit == "cm") return 10;
+  if (unit == "mil") return 0.0254;
+  if (unit == "inch") return 25.4;
+  return -1;
+}
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The designer's figures: "via_count" and "approximate_track_length_mm".
+void read_truth(const fs::path& file, result& r) {
+  const std::string text = read_file(file);
+  auto value = [&](const char* key) -> double {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return -1;
+    const size_t colon = text.find(':', at);
+    return colon == std::string::npos ? -1 : std::strtod(text.c_str() + colon + 1, nullptr);
+  };
+  r.truth_vias = static_cast<long>(value("\"via_count\""));
+  r.truth_length_mm = value("\"approximate_track_length_mm\"");
+}
+
+std::vector<board> corpus_boards(const std::string& only) {
+  std::vector<board> boards;
+  const fs::path root = designs_dir();
+  const fs::path dac = root / "dac2020";
+  if (fs::is_directory(dac))
+    for (const auto& e : fs::directory_iterator(dac))
+      if (e.path().extension() == ".dsn") boards.push_back({e.path().stem().string(), e.path(), {}});
+  const fs::path pcbench = root / "pcbench";
+  if (fs::is_directory(pcbench))
+    for (const auto& e : fs::directory_iterator(pcbench))
+      if (fs::is_regular_file(e.path() / "unrouted.dsn"))
+        boards.push_back({e.path().filename().string(), e.path() / "unrouted.dsn", e.path() / "ground_truth.json"});
+  std::sort(boards.begin(), boards.end(), [](const board& a, const board& b) { return a.design < b.design; });
+  if (!only.empty())
+    std::erase_if(boards, [&](const board& b) { return b.name.find(only) == std::string::npos; });
+  return boards;
+}
+
+// Starts the program in its folder with output to a file, standard input
+// empty and a configuration folder of its own; its process id, or -1.
+pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, const fs::path& output) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) env.emplace_back(*e);
+  env.push_back("XDG_CONFIG_HOME=" + (dir / ".config").string());
+  std::vector<char*> argv, envp;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid = -1;
+  const int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return err == 0 ? pid : -1;
+}
+
+// One board on its way through the two runs.
+struct job {
+  size_t index = 0;
+  fs::path dir;
+  int stage = 0;  // 0 routing, 1 reading the session back
+  pid_t pid = -1;
+  steady::time_point started;
+};
+
+void write_text(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+std::string route_do_file(const options& o) {
+  std::ostringstream s;
+  s << "# The conflicts of the board as it was given.\ncheck\n";
+  s << "route " << o.passes << "\n";
+  if (o.clean > 0) s << "clean " << o.clean << "\n";
+  s << "check\nwrite wire routed.w\nwrite session routed.ses\nquit\n";
+  return s.str();
+}
+
+const char* kReadbackDo = "check\nwrite wire readback.w\nquit\n";
+
+bool start_stage(job& j, const board& b, const options& o) {
+  const fs::path output = j.dir / (j.stage == 0 ? "route.out" : "readback.out");
+  const std::string design = j.stage == 0 ? b.design.filename().string() : "routed.ses";
+  const std::string do_file = j.stage == 0 ? "route.do" : "readback.do";
+  j.pid = start_program(j.dir, {o.program, "-nograph", design, "-nodid", "-do", do_file, "-quit"}, output);
+  j.started = steady::now();
+  return j.pid > 0;
+}
+
+std::string describe_status(int status) {
+  char text[64];
+  if (WIFSIGNALED(status))
+    std::snprintf(text, sizeof text, "signal %d (%s)", WTERMSIG(status), strsignal(WTERMSIG(status)));
+  else
+    std::snprintf(text, sizeof text, "exit status %d", WEXITSTATUS(status));
+  return text;
+}
+
+std::string last_lines(const fs::path& file, size_t count) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  std::string out;
+  for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i) out += "    " + lines[i] + "\n";
+  return out;
+}
+
+// A stage ended with `status`: the result so far, and whether the board
+// goes on to its next stage.
+bool finish_stage(job& j, int status, result& r) {
+  const bool crashed = WIFSIGNALED(status) || WEXITSTATUS(status) == 11 || WEXITSTATUS(status) == 8;
+  const bool clean_exit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const fs::path output = j.dir / (j.stage == 0 ? "route.out" : "readback.out");
+  if (j.stage == 0) {
+    r.route_seconds = std::chrono::duration<double>(steady::now() - j.started).count();
+    r.routed = read_output(output);
+  } else {
+    r.readback = read_output(output);
+  }
+  if (!clean_exit) {
+    r.state = crashed ? outcome::crashed : outcome::failed;
+    r.why = std::string(j.stage == 0 ? "routing run: " : "session read-back: ") + describe_status(status);
+    std::fprintf(stderr, "%s\n%s", r.why.c_str(), last_lines(output, 15).c_str());
+    return false;
+  }
+  if (j.stage == 1) {
+    const std::string routed = read_file(j.dir / "routed.w"), back = read_file(j.dir / "readback.w");
+    // The writer's banner names the file and its time; the wiring follows.
+    auto body = [](const std::string& w) {
+      const size_t at = w.find("(wiring");
+      return at == std::string::npos ? std::string() : w.substr(at);
+    };
+    r.same_wiring = !routed.empty() && body(routed) == body(back);
+    r.state = outcome::ok;
+    return false;
+  }
+  return true;
+}
+
+std::string fmt_count(long n) { return n < 0 ? "?" : std::to_string(n); }
+
+std::string fmt_mm(double length, const std::string& unit) {
+  const double per = millimetres_per(unit);
+  if (length < 0 || per < 0) return "?";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", length * per);
+  return text;
+}
+
+const char* outcome_word(outcome o) {
+  switch (o) {
+    case outcome::ok: return "ok";
+    case outcome::failed: return "failed";
+    case outcome::crashed: return "crashed";
+    case outcome::unfinished: return "unfinished";
+    case outcome::pending: break;
+  }
+  return "pending";
+}
+
+bool parse_options(int argc, char** argv, options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (a == "--keep") o.keep = true;
+    else if (a == "--jobs" && (v = value())) o.jobs = std::atoi(v);
+    else if (a == "--timeout" && (v = value())) o.timeout_s = std::atoi(v);
+    else if (a == "--passes" && (v = value())) o.passes = std::atoi(v);
+    else if (a == "--clean" && (v = value())) o.clean = std::atoi(v);
+    else if (a == "--only" && (v = value())) o.only = v;
+    else if (a == "--program" && (v = value())) o.program = v;
+    else {
+      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--program PATH]\n", argv[0]);
+      return false;
+    }
+  }
+  if (o.jobs <= 0) o.jobs = std::max(1, static_cast<int>(std::thread::hardware_concurrency() / 2));
+  return o.passes > 0 && o.timeout_s > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  options o;
+  if (!parse_options(argc, argv, o)) return 2;
+  const std::vector<board> boards = corpus_boards(o.only);
+  if (boards.empty()) {
+    std::printf("BENCH corpus skipped: no boards under %s\n", designs_dir().c_str());
+    return 0;
+  }
+  std::string scratch_pattern = (fs::temp_directory_path() / "kvcorpus.XXXXXX").string();
+  if (!mkdtemp(scratch_pattern.data())) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  const fs::path scratch = scratch_pattern;
+  std::vector<result> results(boards.size());
+  std::vector<job> running;
+  size_t next = 0;
+  const auto table_start = steady::now();
+  while (next < boards.size() || !running.empty()) {
+    while (next < boards.size() && static_cast<int>(running.size()) < o.jobs) {
+      const board& b = boards[next];
+      job j;
+      j.index = next++;
+      j.dir = scratch / b.name;
+      fs::create_directories(j.dir);
+      fs::copy_file(b.design, j.dir / b.design.filename());
+      write_text(j.dir / "route.do", route_do_file(o));
+      write_text(j.dir / "readback.do", kReadbackDo);
+      if (!b.truth.empty() && fs::exists(b.truth)) read_truth(b.truth, results[j.index]);
+      if (!start_stage(j, b, o)) {
+        results[j.index].state = outcome::failed;
+        results[j.index].why = "could not start " + o.program;
+        continue;
+      }
+      running.push_back(j);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (size_t i = 0; i < running.size();) {
+      job& j = running[i];
+      result& r = results[j.index];
+      int status = 0;
+      const pid_t done = waitpid(j.pid, &status, WNOHANG);
+      bool keep_going = true;
+      if (done == j.pid) {
+        if (finish_stage(j, status, r)) {
+          j.stage = 1;
+          if (!start_stage(j, boards[j.index], o)) {
+            r.state = outcome::failed;
+            r.why = "could not start " + o.program;
+            keep_going = false;
+          }
+        } else {
+          keep_going = false;
+        }
+      } else if (steady::now() - j.started > std::chrono::seconds(o.timeout_s)) {
+        kill(j.pid, SIGKILL);
+        waitpid(j.pid, &status, 0);
+        r.state = outcome::unfinished;
+        r.why = std::string(j.stage == 0 ? "routing" : "session read-back") + " stopped after " +
+                std::to_string(o.timeout_s) + " s";
+        if (j.stage == 0) r.route_seconds = o.timeout_s;
+        keep_going = false;
+      }
+      if (keep_going) {
+        ++i;
+        continue;
+      }
+      std::fprintf(stderr, "# %s: %s%s%s\n", boards[j.index].name.c_str(), outcome_word(r.state),
+                   r.why.empty() ? "" : ", ", r.why.c_str());
+      if (!o.keep && r.state == outcome::ok) fs::remove_all(j.dir);
+      running.erase(running.begin() + static_cast<long>(i));
+    }
+  }
+  const double table_seconds = std::chrono::duration<double>(steady::now() - table_start).count();
+
+  long conns = 0, unrouted = 0, vias = 0, truth_vias = 0, before = 0, after = 0, compared_vias = 0;
+  double length_mm = 0, truth_mm = 0, compared_mm = 0, route_seconds = 0;
+  int finished = 0, added = 0, differs = 0, failing = 0;
+  for (size_t i = 0; i < boards.size(); ++i) {
+    const result& r = results[i];
+    const run_figures& f = r.routed;
+    const run_figures& back = r.readback;
+    const long conflicts_before = f.first_conflicts;
+    const long conflicts_after = f.last_conflicts;
+    const bool adds = r.state == outcome::ok && conflicts_after > conflicts_before;
+    std::string state = outcome_word(r.state);
+    if (r.state == outcome::ok && !r.same_wiring) state = "readback-differs";
+    if (adds) state += ",adds-conflicts";
+    // What the check finds on the session read back into a fresh run.
+    const long conflicts_back = back.first_conflicts;
+    std::printf("BENCH corpus %-40s conns=%s unrouted=%s vias=%s length_mm=%s conflicts_input=%s conflicts=%s "
+                "readback_conflicts=%s time_s=%.1f",
+                boards[i].name.c_str(), fmt_count(f.connections).c_str(), fmt_count(f.unrouted).c_str(),
+                fmt_count(back.vias).c_str(), fmt_mm(back.length, back.unit).c_str(),
+                fmt_count(conflicts_before).c_str(), fmt_count(conflicts_after).c_str(),
+                fmt_count(conflicts_back).c_str(), r.route_seconds);
+    if (r.truth_vias >= 0) std::printf(" designer_vias=%ld designer_length_mm=%.1f", r.truth_vias, r.truth_length_mm);
+    std::printf(" status=%s\n", state.c_str());
+    route_seconds += r.route_seconds;
+    if (r.state != outcome::ok) {
+      ++failing;
+      continue;
+    }
+    ++finished;
+    if (adds) ++added;
+    if (!r.same_wiring) ++differs;
+    conns += std::max(0L, f.connections);
+    unrouted += std::max(0L, f.unrouted);
+    vias += std::max(0L, back.vias);
+    before += std::max(0L, conflicts_before);
+    after += std::max(0L, conflicts_after);
+    const double per = millimetres_per(back.unit);
+    const double mm = back.length > 0 && per > 0 ? back.length * per : 0;
+    length_mm += mm;
+    if (r.truth_vias >= 0) {
+      // Ours beside the designer's, over the boards that have both.
+      compared_vias += std::max(0L, back.vias);
+      compared_mm += mm;
+      truth_vias += r.truth_vias;
+      truth_mm += r.truth_length_mm;
+    }
+  }
+  std::printf("BENCH corpus total boards=%zu finished=%d not_finished=%d conns=%ld unrouted=%ld vias=%ld "
+              "length_mm=%.1f conflicts_input=%ld conflicts=%ld boards_adding_conflicts=%d readback_differs=%d "
+              "pcbench_vias=%ld designer_vias=%ld pcbench_length_mm=%.1f designer_length_mm=%.1f "
+              "routing_time_s=%.1f table_time_s=%.1f jobs=%d passes=%d clean=%d\n",
+              boards.size(), finished, failing, conns, unrouted, vias, length_mm, before, after, added, differs,
+              compared_vias, truth_vias, compared_mm, truth_mm, route_seconds, table_seconds, o.jobs, o.passes,
+              o.clean);
+  if (o.keep || failing > 0 || added > 0 || differs > 0)
+    std::fprintf(stderr, "# scratch folders kept under %s\n", scratch.c_str());
+  else
+    fs::remove_all(scratch);
+  return failing > 0 || added > 0 || differs > 0 ? 1 : 0;
+}
