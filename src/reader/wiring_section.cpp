@@ -10,6 +10,7 @@
 #include "database/units.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/term_create.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -719,6 +720,34 @@ int read_port() {
   return layers ? 0 : 1;
 }
 
+// The net's terminal at the point on the layer: a pin before a via before a
+// junction. The read vias are not in the zone index yet, so the net's own
+// list is searched first.
+static term_typ* read_wire_end_terminal(net_typ* net, int32_t x, int32_t y, int layer) {
+  term_typ* best = nullptr;
+  auto rank = [](const term_typ* t) { return t->isPinOrSmd() ? 0 : t->isVia() ? 1 : 2; };
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->x == x && t->y == y && t->zlo <= layer && layer <= t->zhi && (!best || rank(t) < rank(best))) best = t;
+  return best ? best : get_terminal(x, y, layer, 1, net, nullptr, nullptr, -1);
+}
+
+void tie_read_wire_ends() {
+  // A path is read without end terminals, and the vias it meets may come
+  // after it in the file: its ends are tied once the whole body is in, to
+  // the pin, via or junction at each end on the end's layer. A via left
+  // without wires would otherwise be taken for a dangling one and dropped.
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!w->shape || w->state() == WIRE_DELETED || w->termFrom() || w->termTo()) continue;
+      const shape_typ* first = w->shape;
+      const shape_typ* last = w->lastShape();
+      term_typ* a = read_wire_end_terminal(n, first->xpt, first->ypt, first->zlo);
+      term_typ* b = read_wire_end_terminal(n, last->xsize, last->ysize, last->zlo);
+      if (a && b && a != b) w->setTerms(a, b, false);
+    }
+  }
+}
+
 int read_wiring_body(int options, bool io_ports_only) {
   body_state& b = state().body;
   b = body_state{};
@@ -775,6 +804,7 @@ int read_wiring_body(int options, bool io_ports_only) {
   }
   end_section_resolution();
   if (unit_pushed) pop_unit();
+  tie_read_wire_ends();
   emit_message("numWiresVias", format_int(b.wires), format_int(b.vias));
   if (b.errors) emit_message("errWiresProc", format_int(b.errors));
   if (b.redundant) emit_message("redundantCount", format_int(b.redundant));
