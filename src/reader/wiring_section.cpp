@@ -10,7 +10,6 @@
 #include "database/units.h"
 #include "database/library.h"
 #include "database/net.h"
-#include "database/term_create.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -720,22 +719,24 @@ int read_port() {
   return layers ? 0 : 1;
 }
 
-// The net's terminal at the point on the layer: a pin before a via before a
-// junction. The read vias are not in the zone index yet, so the net's own
-// list is searched first.
+// The net's pin or via at the point on the layer, a pin first. The net's own
+// list is searched: the read vias are not in the zone index yet.
 static term_typ* read_wire_end_terminal(net_typ* net, int32_t x, int32_t y, int layer) {
-  term_typ* best = nullptr;
-  auto rank = [](const term_typ* t) { return t->isPinOrSmd() ? 0 : t->isVia() ? 1 : 2; };
-  for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->x == x && t->y == y && t->zlo <= layer && layer <= t->zhi && (!best || rank(t) < rank(best))) best = t;
-  return best ? best : get_terminal(x, y, layer, 1, net, nullptr, nullptr, -1);
+  term_typ* via = nullptr;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (t->x != x || t->y != y || layer < t->zlo || layer > t->zhi) continue;
+    if (t->isPinOrSmd()) return t;
+    if (t->isVia() && !via) via = t;
+  }
+  return via;
 }
 
 void tie_read_wire_ends() {
   // A path is read without end terminals, and the vias it meets may come
-  // after it in the file: its ends are tied once the whole body is in, to
-  // the pin, via or junction at each end on the end's layer. A via left
-  // without wires would otherwise be taken for a dangling one and dropped.
+  // after it in the file: once the whole body is in, each end is tied to the
+  // pin or via at it on the end's layer. A via left without wires would be
+  // taken for a dangling one on load and dropped. Ends that meet no terminal
+  // stay open for the net's breakup to join.
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (!w->shape || w->state() == WIRE_DELETED || w->termFrom() || w->termTo()) continue;
@@ -743,7 +744,7 @@ void tie_read_wire_ends() {
       const shape_typ* last = w->lastShape();
       term_typ* a = read_wire_end_terminal(n, first->xpt, first->ypt, first->zlo);
       term_typ* b = read_wire_end_terminal(n, last->xsize, last->ysize, last->zlo);
-      if (a && b && a != b) w->setTerms(a, b, false);
+      if (a != b) w->setTerms(a, b, false);
     }
   }
 }
