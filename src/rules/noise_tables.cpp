@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/check_settings.h"
 #include "checks/electrical_units.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -47,7 +48,6 @@ struct noise_model {
   // Switching windows stay as long as the rules that point at them.
   std::vector<std::unique_ptr<switch_table_typ>> switch_tables;
   noise_margins margins;
-  bool stair_step = false;
   int violations = 0;
 };
 
@@ -431,8 +431,6 @@ int read_noise_table() {
 
 const noise_margins& default_noise_margins() { return model().margins; }
 
-void set_noise_stair_step(bool on) { model().stair_step = on; }
-
 int noise_table_count() { return static_cast<int>(model().tables.size()); }
 
 double noise_for(int32_t rise_fall_time, int32_t gap, int64_t victim_length, int32_t resistance,
@@ -453,7 +451,7 @@ double noise_for(int32_t rise_fall_time, int32_t gap, int64_t victim_length, int
       continue;
     }
     const double x1 = table_value(t, victim_length, resistance, notes);
-    if (model().stair_step || !seen_time || !previous) return x1;
+    if (design_check_settings.noise_calculation == 1 || !seen_time || !previous) return x1;
     const double x0 = table_value(*previous, victim_length, resistance, notes);
     return x0 + (gap - previous->gap) * (x1 - x0) / static_cast<double>(t.gap - previous->gap);
   }
@@ -494,6 +492,8 @@ int check_noise_margins(FILE* report, bool report_count) {
       write(report, "\n  -- Maximum gap of %7.3f is too small. --\n", convert_value_units(max_gap, -2));
       prevented = true;
     } else if (!prevented) {
+      // The routed shapes are found through the zone index.
+      zone_first_use();
       for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
         if (n->isPower()) continue;
         noise_lookup_notes notes;

@@ -31,13 +31,12 @@ struct noise_margins {
 };
 const noise_margins& default_noise_margins();
 
-// Between two tables of one rise/fall time the noise is interpolated by
-// gap; with stair steps the next larger gap's value is taken.
-void set_noise_stair_step(bool on);
-
 // The noise per unit of coupled length for an aggressor of that rise/fall
 // time at that gap, over a victim of that length driven through that
-// resistance; the notes tell which table data was missing.
+// resistance; the notes tell which table data was missing.  Between two
+// tables of one rise/fall time the noise is interpolated by gap, or, with
+// the "noise_calculation" setting at stairstep, the next larger gap's
+// value is taken.
 struct noise_lookup_notes {
   bool missing_resistance = false;
   bool missing_time = false;

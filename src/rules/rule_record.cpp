@@ -526,7 +526,14 @@ layer_rule_cell* merge_layer_rule_lists(layer_rule_cell* target, const layer_rul
       c->next = target;
       target = c;
     }
-    if (s->rule) rule_typ::merge(c->rule, s->rule, &default_rule(), false);
+    if (!s->rule) continue;
+    rule_typ::merge(c->rule, s->rule, &default_rule(), false);
+    // Sub-rules free their coupled-segment lists with them: a list taken
+    // from the source becomes the cell's own copy, or both would free it.
+    if (c->rule->parallel_segments && c->rule->parallel_segments == s->rule->parallel_segments)
+      c->rule->parallel_segments = copy_segment_list(s->rule->parallel_segments);
+    if (c->rule->tandem_segments && c->rule->tandem_segments == s->rule->tandem_segments)
+      c->rule->tandem_segments = copy_segment_list(s->rule->tandem_segments);
   }
   return target;
 }

@@ -8,11 +8,14 @@
 
 #include "database/design.h"
 #include "database/guide.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/virtual_pin_placement.h"
 #include "database/virtual_pin_regions.h"
+#include "geometry/shape.h"
+#include "geometry/shape_chains.h"
 #include "route/control/conn_limits.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
@@ -23,11 +26,18 @@ namespace {
 struct placement_fixture : ::testing::Test {
   design_builder b{2};
   net_typ* n = b.net("n");
+  placement_fixture() {
+    design_bounds = design_box{0, 0, 100000, 100000};
+    saved_inch = pseudo_inch;
+    pseudo_inch = 40960;
+  }
   ~placement_fixture() override {
+    pseudo_inch = saved_inch;
     clear_regions();
     clear_conn_length_limits();
     reset_grids();
   }
+  int32_t saved_inch = 0;
   term_typ* xyz(int32_t x, int32_t y) { return design_builder::point(n, XYZ, x, y); }
   void limit(term_typ* a, term_typ* c, int32_t max_length, int32_t min_length) {
     set_conn_length_limits(add_guide(n, a, c), max_length, min_length, false);
@@ -41,7 +51,7 @@ TEST_F(placement_fixture, CandidatesAroundALimitedNeighbourWalkBackTowardIt) {
     int32_t max_length, min_length;
     int32_t step, reach;
   } cases[] = {
-      {INT32_MIN, 1000, 800, 200},  // minimum only: 0.8 and 0.2 of it
+      {INT32_MAX, 1000, 800, 200},  // minimum only: 0.8 and 0.2 of it
       {2000, INT32_MIN, 1600, 400}, // maximum only
       {3000, 1000, 800, 2000},      // both: the span between them
   };
@@ -89,7 +99,7 @@ TEST_F(placement_fixture, TheMeanCandidateRoundsHalvesAwayFromZero) {
 }
 
 TEST_F(placement_fixture, GridStepsAreKeptAtLeastAThousandthOfThePseudoInch) {
-  // The builder's pseudo inch is 40960: at least 40.
+  // A pseudo inch of 40960: at least 40.
   const struct {
     int32_t via_grid;
     int32_t step;
@@ -102,7 +112,9 @@ TEST_F(placement_fixture, GridStepsAreKeptAtLeastAThousandthOfThePseudoInch) {
   };
   for (const auto& c : cases) {
     reset_grids();
-    if (c.via_grid > 0) ASSERT_EQ(set_via_grid(c.via_grid, nullptr, grid_axis::kBoth, 0), 0);
+    if (c.via_grid > 0) {
+      ASSERT_EQ(set_via_grid(c.via_grid, nullptr, grid_axis::kBoth, 0), 0);
+    }
     EXPECT_EQ(grid_step_x(), c.step) << c.via_grid;
     EXPECT_EQ(grid_step_y(), c.step) << c.via_grid;
   }
@@ -110,6 +122,10 @@ TEST_F(placement_fixture, GridStepsAreKeptAtLeastAThousandthOfThePseudoInch) {
 
 TEST_F(placement_fixture, APinWithoutNeighboursGoesToTheMiddleOfTheBoard) {
   term_typ* vp = xyz(10, 10);
+  // Only a point whose shape is marked fixed is moved.
+  place_virtual_pin(vp, nullptr);
+  EXPECT_EQ(at(vp), std::make_pair(10, 10));
+  create_xyz_term_shape(vp);
   place_virtual_pin(vp, nullptr);
   EXPECT_EQ(at(vp), std::make_pair(50000, 50000));
   // A pin with a position of its own stays.

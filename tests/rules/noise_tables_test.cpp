@@ -9,8 +9,13 @@
 #include <string>
 
 #include "../reader/reader_fixture.h"
+#include "checks/check_settings.h"
 #include "checks/electrical_units.h"
 #include "database/layers.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
 #include "reader/circuit_descriptor.h"
 #include "rules/noise_tables.h"
 #include "rules/rule_record.h"
@@ -25,12 +30,14 @@ class NoiseTables : public ReaderTest {
     ReaderTest::SetUp();
     set_default_electrical_units();
     reset_rules();
-    set_noise_stair_step(false);
+    saved_calculation = design_check_settings.noise_calculation;
+    design_check_settings.noise_calculation = 0;
   }
   void TearDown() override {
-    set_noise_stair_step(false);
+    design_check_settings.noise_calculation = saved_calculation;
     ReaderTest::TearDown();
   }
+  int saved_calculation = 0;
   // Feeds the text to a reader that starts after its keyword; 0 on success.
   int read(int (*reader)(), const char* text) {
     text_source source(text);
@@ -149,7 +156,7 @@ TEST_F(NoiseTables, LookupInterpolatesBetweenGapsOrTakesTheNextStep) {
       {false, 3000, 5, 10, kResistanceFive, 0, false, false},   // past the end of the list
   };
   for (const auto& c : cases) {
-    set_noise_stair_step(c.stair);
+    design_check_settings.noise_calculation = c.stair ? 1 : 0;
     noise_lookup_notes notes;
     EXPECT_NEAR(noise_for(c.time, c.gap, c.length, c.resistance, &notes), c.volts * kVolt, 1e-6)
         << "time " << c.time << " gap " << c.gap << " length " << c.length;
@@ -191,8 +198,8 @@ TEST_F(NoiseTables, TheCheckRefusesToRunWithoutTablesOrLayerCapacitance) {
 
 // Two nets side by side on L1, 10 mils apart over 1000 mils, each with a
 // driver of resistance 5 and an input of 4 nF; a layer of 2 nF per mil.  With
-// one volt per mil in the table the noise of each is 1000 x 2 / 4 x 1 mV =
-// 0.5 V: above a high margin of 0.4 V, below a low margin of 0.6 V.
+// 1 mV per mil of coupled length in the table the noise of each is
+// 1000 x 2 / 4 x 1 mV = 0.5 V: above a high margin of 0.4 V, below a low margin of 0.6 V.
 TEST_F(NoiseTables, EachVictimsInputPinsAreCheckedAgainstTheNoiseOfItsNeighbours) {
   const std::string window =
       "(circuit (switch_window_table (rise_early 0) (rise_late 10) (rise_time 1) (fall_early 0) (fall_late 10) "
@@ -209,10 +216,17 @@ TEST_F(NoiseTables, EachVictimsInputPinsAreCheckedAgainstTheNoiseOfItsNeighbours
       " (image D (pin p 1 0 0 (property (signal_direction output) (resistance_h 5) (resistance_l 5)))"
       " (pin p 2 500 0 (property (signal_direction input) (input_capacitance 4) (noise_margin_h 0.4)"
       " (noise_margin_l 0.6)))))\n"
-      "  (network (net V (pins U1-1 U2-2) (rule " + window + ")) (net A (pins U2-1 U1-2) (rule " + window + ")))\n"
+      "  (network (net V (pins U1-1 U2-2) " + window + ") (net A (pins U2-1 U1-2) " + window + "))\n"
       "  (wiring (wire (path L1 5 100 100 1100 100) (net V)) (wire (path L1 5 100 110 1100 110) (net A))))\n";
   ASSERT_EQ(load(design, &messages), -1) << messages;
-  ASSERT_EQ(table("(rise_fall_time 1) (gap 20) (output_resistance 5) ((victim_net_length 5000) (noise 1)))"), 0)
+  // The program enters routed shapes in the zone index as it reads them
+  // once the index exists; here the index is made after the load.
+  zone_first_use();
+  for (const char* name : {"V", "A"})
+    for (wire_typ* w = find_net(name)->first_wire; w; w = w->next_in_net)
+      for (shape_typ* s = w->shape; s; s = s->next)
+        if (!s->zoned()) zone_add_shape(s);
+  ASSERT_EQ(table("(rise_fall_time 1) (gap 20) (output_resistance 5) ((victim_net_length 5000) (noise 0.001)))"), 0)
       << messages;
   char* text = nullptr;
   size_t size = 0;
@@ -236,7 +250,7 @@ TEST_F(NoiseTables, EachVictimsInputPinsAreCheckedAgainstTheNoiseOfItsNeighbours
 
   // Beyond the table's largest gap the neighbour adds nothing.
   reset_noise_model();
-  ASSERT_EQ(table("(rise_fall_time 1) (gap 5) (output_resistance 5) ((victim_net_length 5000) (noise 1)))"), 0);
+  ASSERT_EQ(table("(rise_fall_time 1) (gap 5) (output_resistance 5) ((victim_net_length 5000) (noise 0.001)))"), 0);
   EXPECT_EQ(check_noise_margins(nullptr, false), 0);
 }
 

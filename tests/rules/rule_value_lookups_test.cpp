@@ -168,7 +168,7 @@ TEST_F(RuleValues, PinDirectionsFollowTheFirstLetterOfTheirProperty) {
 
 TEST_F(RuleValues, CoupledSegmentListsComeFromTheNearestLevelAndLayer) {
   ASSERT_TRUE(load_board("(rule (width 10) (parallel_segment (gap 9) (limit 300)))",
-                         "(net OWN (pins U1-1 U2-1) (rule (parallel_segment (gap 4) (limit 100))))"
+                         "(net OWN (pins U1-1 U2-1) (layer_rule L1 (rule (parallel_segment (gap 4) (limit 100)))))"
                          "(net INCLASS (pins U1-2 U2-2))"
                          "(class C INCLASS (layer_rule L2 (rule (parallel_segment (gap 6) (limit 200)))))"));
   const struct {
@@ -177,8 +177,8 @@ TEST_F(RuleValues, CoupledSegmentListsComeFromTheNearestLevelAndLayer) {
     int code;
     int32_t gap;
   } cases[] = {
-      {"OWN", 1, 10, 4},      // the net rule
-      {"OWN", 2, 10, 4},
+      {"OWN", 1, 9, 4},       // the net's sub-rule for the layer
+      {"OWN", 2, 16, 9},      // none on this layer: the PCB's
       {"INCLASS", 2, 13, 6},  // its class's sub-rule for the layer
       {"INCLASS", 1, 16, 9},  // no class list there: the PCB's
   };
