@@ -16,6 +16,7 @@
 #include "database/virtual_pin_regions.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
+#include "geometry/zone.h"
 #include "route/control/conn_limits.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
@@ -28,16 +29,18 @@ struct placement_fixture : ::testing::Test {
   net_typ* n = b.net("n");
   placement_fixture() {
     design_bounds = design_box{0, 0, 100000, 100000};
-    saved_inch = pseudo_inch;
     pseudo_inch = 40960;
   }
   ~placement_fixture() override {
-    pseudo_inch = saved_inch;
     clear_regions();
     clear_conn_length_limits();
     reset_grids();
+    // A placed pin enters the zone index, which was made for this board's
+    // two layers: later boards make their own.
+    for (ZoneIndex* z : {route_zone_index(), probe_zone_index(), place_zone_index(), region_zone_index(),
+                         marker_zone_index()})
+      z->destroy();
   }
-  int32_t saved_inch = 0;
   term_typ* xyz(int32_t x, int32_t y) { return design_builder::point(n, XYZ, x, y); }
   void limit(term_typ* a, term_typ* c, int32_t max_length, int32_t min_length) {
     set_conn_length_limits(add_guide(n, a, c), max_length, min_length, false);

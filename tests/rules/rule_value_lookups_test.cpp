@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../reader/reader_fixture.h"
+#include "rules_board.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/links.h"
@@ -27,24 +28,7 @@ namespace {
 struct RuleValues : ReaderTest {
   ::testing::AssertionResult load_board(const std::string& pcb_rule, const std::string& network,
                                         const std::string& image_pins = "(pin p 1 0 0) (pin p 2 500 0)") {
-    const std::string text =
-        "(pcb values\n"
-        "  (resolution mil 1)\n"
-        "  (structure\n"
-        "    (layer L1 (type signal))\n"
-        "    (layer L2 (type signal) (rule (width 12) (clearance 7)))\n"
-        "    (boundary (rect pcb 0 0 4000 4000))\n"
-        "    (via v)\n"
-        "    " + pcb_rule + "\n"
-        "  )\n"
-        "  (placement (component D (place U1 100 100 front 0) (place U2 1100 100 front 0)"
-        " (place U3 100 2100 front 0) (place U4 1100 2100 front 0)))\n"
-        "  (library (padstack p (shape (circle signal 20)) (attach off))"
-        " (padstack v (shape (circle signal 30)) (attach off))"
-        " (image D " + image_pins + "))\n"
-        "  (network " + network + ")\n"
-        "  (wiring)\n"
-        ")\n";
+    const std::string text = rules_board(pcb_rule, network, image_pins);
     std::string out;
     if (load(text, &out) != -1) return ::testing::AssertionFailure() << out;
     output_capture quiet;
@@ -52,15 +36,6 @@ struct RuleValues : ReaderTest {
     return ::testing::AssertionSuccess();
   }
 };
-
-wire_typ* connection_of(const char* net_name) {
-  net_typ* n = find_net(net_name);
-  if (!n) return nullptr;
-  for (guide_typ* g = n->first_guides; g; g = g->next)
-    for (link_typ* l = g->path; l; l = l->next)
-      if (l->item) return static_cast<wire_typ*>(l->item);
-  return n->first_wire;
-}
 
 term_typ* pin_of(const char* net_name, const char* component, const char* pin) {
   net_typ* n = find_net(net_name);
