@@ -77,7 +77,14 @@ TEST_F(RuleValues, TimeLengthFactorsAndTheWarningWithoutOne) {
                          "(net TIMED (pins U1-1 U2-1) (rule (time_length_factor 0.05)))"
                          "(net INCLASS (pins U3-1 U4-1))"
                          "(net UNTIMED (pins U1-2 U2-2))"
-                         "(class C INCLASS (rule (time_length_factor 0.03)))"));
+                         "(class C INCLASS (rule (time_length_factor 0.03)))"
+                         "(net GROUPED (pins U3-2 U4-2) (rule (time_length_factor 0.05)))"
+                         "(group G (fromto U3-2 U4-2) (rule (time_length_factor 0.02)))"));
+  // A wire takes its from-to group's factor before its net's.
+  double grouped = 0;
+  ASSERT_NE(connection_of("GROUPED"), nullptr);
+  EXPECT_TRUE(fromto_net_time_length_factor(connection_of("GROUPED"), false, 0, &grouped));
+  EXPECT_NEAR(grouped, 20.0, 1e-9);
   const struct {
     const char* net;
     bool found;
