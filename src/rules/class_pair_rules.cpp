@@ -40,6 +40,12 @@ struct pair_tables {
   // when a layer holds more than one sub-rule (its list is walked then).
   std::vector<const layer_index*> indexes;
   std::vector<std::unique_ptr<layer_index>> index_store;
+  // Counts every rebuild of the compiled records; answers remembered from
+  // an older one are not used.
+  uint64_t builds = 0;
+  // Whether a class is bound to a region (its pair rules then depend on
+  // where the shapes are, and answers are not remembered).
+  bool region_classes = false;
   rule_typ*& at(std::vector<rule_typ*>& t, int a, int b) { return t[static_cast<size_t>(a) * (capacity + 1) + b]; }
   const layer_index* index_at(int a, int b) const {
     const size_t k = static_cast<size_t>(a) * (capacity + 1) + b;
@@ -51,6 +57,9 @@ struct pair_tables {
 // One index per compiled record (records shared by both directions share
 // it); none for a record with two sub-rules on one layer.
 void build_layer_indexes(pair_tables& t) {
+  ++t.builds;
+  t.region_classes = false;
+  for (const net_class_typ* c = first_class(); c && !t.region_classes; c = c->next) t.region_classes = c->region != nullptr;
   t.indexes.assign(t.compiled.size(), nullptr);
   t.index_store.clear();
   std::unordered_map<const rule_typ*, const layer_index*> made;
@@ -321,7 +330,9 @@ void reset_class_pair_rules() {
         rule_typ::destroy(r);
       }
     }
+  const uint64_t builds = t.builds;
   t = pair_tables();
+  t.builds = builds + 1;
   class_pair_rules_exist = false;
   parallel_segment_rules_exist = tandem_segment_rules_exist = false;
 }
@@ -353,8 +364,37 @@ int32_t pair_value(const net_typ* a, const net_typ* b, int first, int last, cons
 int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
                               const shape_typ* shape_a, const shape_typ* shape_b) {
   if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
-  return pair_value(a, b, first, last, shape_a, shape_b,
-                    [i, j](const rule_typ* r) { return scaled(r->clearance[i][j]); });
+  auto walk = [&] {
+    return pair_value(a, b, first, last, shape_a, shape_b,
+                      [i, j](const rule_typ* r) { return scaled(r->clearance[i][j]); });
+  };
+  const pair_tables& t = tables();
+  if (first != last || t.region_classes || !a || !b) return walk();
+  // The router asks the same pair of nets on every layer again and again:
+  // answers are remembered until the rules or the clearance scale change.
+  struct remembered {
+    const net_typ *a, *b;
+    const link_typ *a_classes, *b_classes;
+    int cell, layer;
+    uint64_t builds, changes;
+    double scale;
+    bool exist;
+    int32_t value;
+  };
+  static remembered memo[512];
+  const size_t slot = (reinterpret_cast<uintptr_t>(a) / 16 * 31 + reinterpret_cast<uintptr_t>(b) / 16 * 17 +
+                       static_cast<size_t>(first) * 64 + static_cast<size_t>(i * 8 + j)) %
+                      512;
+  remembered& m = memo[slot];
+  const int cell = i * 8 + j;
+  if (m.a == a && m.b == b && m.a_classes == a->classes && m.b_classes == b->classes && m.cell == cell &&
+      m.layer == first && m.builds == t.builds && m.changes == rule_change_count() &&
+      m.scale == clearance_scale_factor && m.exist == class_pair_rules_exist)
+    return m.value;
+  const int32_t v = walk();
+  m = {a, b, a->classes, b->classes, cell, first, t.builds, rule_change_count(), clearance_scale_factor,
+       class_pair_rules_exist, v};
+  return v;
 }
 
 int32_t class_pair_pin_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
