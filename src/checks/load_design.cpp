@@ -1,4 +1,8 @@
 #include "checks/load_design.h"
+
+#include "rules/constraint_methods.h"
+#include "rules/constraints.h"
+#include "rules/method_rules.h"
 #include "geometry/design_bounds.h"
 
 #include <cstdio>
@@ -150,14 +154,18 @@ void load_design(const char* path, bool complete) {
   design_loading = true;
   error_log_mode = true;
   set_fanout_words();
+  reset_constraint_model();
   reset_design_lists();
   reset_routing_controls();
   clear_user_costs();
   reset_rules();
   reset_no_value_rule();
   reset_compiled_rules();
-  // Stand-in until the class-pair rules, the high-speed rules, the placement
-  // types and the check types keep state of their own to reset.
+  reset_method_rule_marks();
+  // The method table follows the mode the design is read in.
+  register_methods();
+  // Stand-in until the class-pair rules, the placement types and the check
+  // types keep state of their own to reset.
   reset_pin_lookup_counts();
   // The check types start from the defaults of the program's mode; the
   // design's control options then adjust them.

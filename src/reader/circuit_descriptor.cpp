@@ -1,5 +1,7 @@
 #include "reader/circuit_descriptor.h"
 
+#include "rules/method_rule_reader.h"
+
 #include <string>
 #include <vector>
 
@@ -388,8 +390,18 @@ int read_int_then_close(int32_t* out, const char* keyword) {
   return 0;
 }
 
+namespace {
+// The method rules' object code of a holder context.
+int method_object_of(int context) {
+  switch (context) {
+    case 32: return 2;  // group
+    case 64: return 4;  // group set
+    default: return context;
+  }
+}
+}  // namespace
+
 int read_circuit_descriptor(rule_typ* rule, int context, net_typ* owner) {
-  (void)context;
   char token[kTokenBuffer];
   int code;
   int elements = 0;
@@ -421,9 +433,8 @@ int read_circuit_descriptor(rule_typ* rule, int context, net_typ* owner) {
       result = read_time_windows(rule, false, "switch_window");
     } else if (word_prefix(token, "sample_window", 8)) {
       result = read_time_windows(rule, true, "sample_window");
-    } else {
-      // Stand-in until the constraint table reads the high-speed constraint
-      // keywords of a circuit: the keyword's list is passed over.
+    } else if ((result = read_hs_property(token, rule)) == -1 &&
+               (result = read_method_rule(token, rule, method_object_of(context))) == -1) {
       result = skip_unread_list("Circuit entry", token);
     }
     if (result != 0) return 1;

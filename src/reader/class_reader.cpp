@@ -13,6 +13,8 @@
 #include "reader/circuit_descriptor.h"
 #include "reader/network_rules.h"
 #include "reader/network_rule_items.h"
+#include "rules/method_rule_reader.h"
+#include "rules/method_rules.h"
 #include "reader/rule_descriptor.h"
 #include "rules/class_pair_rules.h"
 #include "reader/inter_layer_records.h"
@@ -185,7 +187,9 @@ struct class_reader {
       return read_circuit_into(rule(), holder_context_class);
     }
     if (word_is(kw, "rule")) {
+      const method_rule_object_scope object_scope(16);
       if (read_rule_descriptor(rule(), nullptr) != 0) return 1;
+      hs_rule_prune(rule());
       normalise_segment_lists(rule());
       return 0;
     }
@@ -390,6 +394,7 @@ int read_class_pair(const char* region_name) {
       if (read_token(&code, token) != 0 || !is_close(token)) return fail(report_expected_parens(token, "class_class"));
       directional = true;
     } else if (word_is(token, "rule")) {
+      const method_rule_object_scope object_scope(16);
       if (read_rule_descriptor(scratch, nullptr) != 0) return fail(1);
     } else if (word_prefix(token, "circuit", 4)) {
       if (read_circuit_into(scratch, holder_context_class) != 0) return fail(1);

@@ -14,6 +14,8 @@
 #include "reader/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/network_rule_items.h"
+#include "rules/method_rule_reader.h"
+#include "rules/method_rules.h"
 #include "reader/network_rules.h"
 #include "reader/rule_descriptor.h"
 #include "rules/rule_holders.h"
@@ -141,7 +143,12 @@ struct group_reader {
       invalidate_rule_cache();
       return 0;
     }
-    if (word_is(kw, "rule")) return read_rule_descriptor(rule(), nullptr);
+    if (word_is(kw, "rule")) {
+      const method_rule_object_scope object_scope(2);
+      if (read_rule_descriptor(rule(), nullptr) != 0) return 1;
+      hs_rule_prune(rule());
+      return 0;
+    }
     if (word_is(kw, "layer_rule")) {
       if (read_layer_rule_into(rule()) != 0) return 1;
       note_layer_rules_present(layer_rule_level_group);
@@ -334,7 +341,9 @@ int read_group_set(group_set_typ** out) {
     if (word_is(token, "circuit")) {
       result = read_circuit_into(rule(), holder_context_group_set);
     } else if (word_is(token, "rule")) {
+      const method_rule_object_scope object_scope(4);
       result = read_rule_descriptor(rule(), nullptr);
+      if (result == 0) hs_rule_prune(rule());
     } else if (word_is(token, "layer_rule")) {
       result = read_layer_rule_into(rule());
       if (result == 0) note_layer_rules_present(layer_rule_level_group);

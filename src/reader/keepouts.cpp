@@ -1,4 +1,6 @@
 #include "reader/keepouts.h"
+#include "rules/method_rule_reader.h"
+#include "rules/method_rules.h"
 
 #include <string>
 
@@ -240,7 +242,9 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
       if (flags.make_terminal && net) {
         if (!net->own_rule) net->own_rule = clone_rule(nullptr);
         bool reorder_given;
+        const method_rule_object_scope object_scope(8);
         result = read_rule_descriptor(net->own_rule, &reorder_given);
+        if (result == 0) hs_rule_prune(net->own_rule);
       } else {
         result = skip_sexpr();
       }

@@ -1,5 +1,12 @@
 #include "reader/net_rule_checks.h"
 
+#include <cstdio>
+
+#include "rules/constraint_methods.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rules.h"
+#include "rules/pin_electrical.h"
+
 #include <cstdint>
 
 #include "database/component.h"
@@ -154,8 +161,16 @@ void check_net_rules(const net_rule_holder* holder, net_typ* net, int flags) {
     return;
   }
   if (!net) return;
-  // Stand-in until the high-speed constraints keep length and delay rules:
-  // a net has no minimum and maximum lengths to compare.
+  if (flags & net_check::kMinMax)
+    for (int m = 0; m < kMethodCount; ++m) {
+      method_limits l;
+      if (!hs_rule_of_net(net, m, SLOT_NET, &l) || hs_value_unset(l.max) || hs_value_unset(l.min) || l.max >= l.min)
+        continue;
+      char low[32], high[32];
+      std::snprintf(low, sizeof low, "%8.4lf", convert_value_units(l.min, method_unit(m)));
+      std::snprintf(high, sizeof high, "%8.4lf", convert_value_units(l.max, method_unit(m)));
+      emit_message("minMaxConflict", "Net", net_name(net), low, high);
+    }
   bool shield_reported = false, region_reported = false;
   for (guide_typ* g = net->first_guides; g; g = g->next) {
     wire_typ* w = g->path ? static_cast<wire_typ*>(g->path->item) : nullptr;

@@ -1,4 +1,5 @@
 #include "reader/network_section.h"
+#include "rules/method_rule_reader.h"
 
 #include <memory>
 #include <string>
@@ -147,6 +148,7 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
       st.rule_read = st.circuit_read = true;
     } else if (word_is(k, "rule")) {
       bool reorder_given = false;
+      const method_rule_object_scope object_scope(8);
       result = read_rule_descriptor(st.scratch, &reorder_given);
       st.rule_read = true;
       rule_kind_marks.design |= rule_kind_bits::kNet;

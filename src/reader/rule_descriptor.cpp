@@ -20,6 +20,8 @@
 #include "reader/rule_items.h"
 #include "route/optimize/testpoint_rules.h"
 #include "route/control/routing_controls.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rule_reader.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -574,12 +576,12 @@ int rule_reader::item(const char* kw) {
   if (word_prefix(kw, "tjunction", 4)) return junction_item(kw, true);
   if (word_prefix(kw, "joint_type", 5) || word_prefix(kw, "junction_type", 5)) return junction_item(kw, false);
   if (word_is(kw, "max_stub")) return length_item(&rule->max_stub, kw);
-  if (word_is(kw, "length_amplitude") || word_is(kw, "accordion_amplitude") || word_is(kw, "trombone_gap") ||
-      word_is(kw, "trombone_run_length") || word_is(kw, "sawtooth_amplitude") || word_is(kw, "sawtooth_gap") ||
-      word_is(kw, "patterns_allowed"))
-    // Stand-in until the length-pattern settings are read.
-    return skip_unread_list("Rule item", kw);
-  if (word_is(kw, "length_gap") || word_is(kw, "accordion_gap")) return length_item(&rule->accordion_gap, "accordion_gap");
+  if (word_is(kw, "length_amplitude")) return read_hs_property("accordion_amplitude", rule);
+  if (word_is(kw, "length_gap") || word_is(kw, "accordion_gap")) {
+    if (length_item(&rule->accordion_gap, "accordion_gap") != 0) return 1;
+    hs_prop_set(rule, HS_ACCORDION_GAP, rule->accordion_gap, 0);
+    return 0;
+  }
   if (word_is(kw, "shield_gap")) return length_item(&rule->shield_gap, kw);
   if (word_is(kw, "shield_width")) return length_item(&rule->shield_width, kw);
   if (word_is(kw, "tandem_shield_overhang")) return length_item(&rule->tandem_shield_overhang, kw);
@@ -670,6 +672,8 @@ int rule_reader::item(const char* kw) {
     design_rules.source_segment_ratio = v;
     return 0;
   }
+  if (int r = read_hs_property(kw, rule); r != -1) return r;
+  if (int r = read_method_rule(kw, rule, method_rule_object_type()); r != -1) return r;
   return report_unrecognized_token(kw, "rule");
 }
 
@@ -701,6 +705,7 @@ int read_rule_descriptor(rule_typ* rule, bool* reorder_given) {
     if (!is_open(r.token)) break;
   }
   invalidate_rule_cache();
+  hs_prop_prune(rule);
   if (!ended && is_close(r.token)) return 0;
   // A command line ends the descriptor as its ")" would.
   if (current_syntax_options() & SINGLE_STATEMENT) {

@@ -1,5 +1,7 @@
 #include "rules/rule_lookups.h"
 
+#include "rules/high_speed_props.h"
+
 #include <cmath>
 #include <initializer_list>
 
@@ -370,6 +372,11 @@ bool real_property(void* object, int kind, const char* name, double* out) {
 }
 }  // namespace
 
+bool layer_real_property(int layer, const char* name, double* out) {
+  layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
+  return l && real_property(l, PROP_LAYER, name, out);
+}
+
 bool layer_capacitance_coeffs(int layer, double* area, double* side_wall) {
   *area = *side_wall = 0.0;
   layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
@@ -383,5 +390,9 @@ bool layer_capacitance_coeffs(int layer, double* area, double* side_wall) {
 // matched-length entries.
 int32_t net_keyview_max(const net_typ*) { return 0; }
 
-// Stand-in until the high-speed properties are kept: no net has property 2.
-double net_property_per_mille(const net_typ*) { return 1.0; }
+// The net's "hs_time_length_factor" (kept in thousandths); 1.0 without one.
+double net_property_per_mille(const net_typ* net) {
+  int32_t v, v2;
+  if (hs_prop_of_net(net, HS_TIME_LENGTH_FACTOR, &v, &v2) && !hs_value_unset(v) && v > 0) return v * 0.001;
+  return 1.0;
+}

@@ -62,6 +62,8 @@ int32_t add_diag_clear_for_wire(const wire_typ* wire, int layer);
 // The "area_capacitance_coeff" and "side_wall_capacitance_coeff" properties
 // of a layer.
 bool layer_capacitance_coeffs(int layer, double* area, double* side_wall);
+// A numeric property of a layer; false when the layer has none.
+bool layer_real_property(int layer, const char* name, double* out);
 
 // The largest output of the keyviews' range callbacks over the net's
 // matched-length entries (0 when it has none).

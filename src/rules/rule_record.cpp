@@ -14,6 +14,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/optimize/testpoint_rules.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/noise_tables.h"
@@ -233,10 +235,12 @@ void rule_typ::copy(rule_typ* target, const rule_typ* source) {
 void rule_typ::copy_deep(rule_typ* target, const rule_typ* source) {
   if (!target || !source) return;
   copy(target, source);
-  // The owned parts become the target's own copies.  No high-speed records
-  // are made before their readers exist; their references are never set
-  // until then.
+  // The owned parts become the target's own copies.
   target->layer_rules = merge_layer_rule_lists(nullptr, source->layer_rules);
+  target->hs_prop = nullptr;
+  target->hs_rule = nullptr;
+  hs_prop_copy_list(target, source);
+  hs_rule_copy_list(target, source);
   if (source->testpoint_rule)
     target->testpoint_rule = new_testpoint_rule(static_cast<const testpoint_rule_typ*>(source->testpoint_rule));
 }
@@ -255,8 +259,9 @@ void rule_typ::clear(rule_typ* rule) {
   rule->layer_rules = nullptr;
   free_testpoint_rule(static_cast<testpoint_rule_typ*>(rule->testpoint_rule));
   rule->testpoint_rule = nullptr;
-  rule->hs_rule = nullptr;
-  rule->hs_prop = nullptr;
+  // A list shared with the rule this one was copied from stays with it.
+  hs_rule_clear(rule);
+  hs_prop_clear(rule);
 }
 
 void rule_typ::destroy(rule_typ* rule) {
@@ -442,6 +447,16 @@ rule_typ* rule_typ::merge(rule_typ* t, const rule_typ* s, const rule_typ* ref, b
     take(t->*f, s->*f, ref->*f);
   for (int32_t rule_typ::*f : {&rule_typ::limit_inside, &rule_typ::limit_fence, &rule_typ::limit_way})
     take(t->*f, s->*f, ref->*f);
+  // High-speed properties and method rules: the source's entries win, the
+  // target keeps the rest (a shared list is copied before it changes).
+  if (s->hs_prop != ref->hs_prop) {
+    hs_prop_overlay(t, s);
+    hs_prop_prune(t);
+  }
+  if (s->hs_rule != ref->hs_rule) {
+    hs_rule_overlay(t, s);
+    hs_rule_prune(t);
+  }
   return t;
 }
 

@@ -1,5 +1,6 @@
 #include "selection/highlight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "database/wire.h"
 #include "database/wire_chains.h"
 #include "database/wire_length.h"
+#include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
@@ -456,4 +458,30 @@ void unhighlight_by_code(const char* name, int code) {
     case 43: highlight_pins(false, true); break;
     default: break;
   }
+}
+
+int highlight_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2);
+  const int32_t ylo = std::min(y1, y2), yhi = std::max(y1, y2);
+  // The shapes of the design enter the index when routing starts; a look-up
+  // before that brings it up to date first.
+  zone_design(false);
+  zone_unzoned_net_shapes();
+  // The whole wire or terminal is marked, as a pick of one of its shapes
+  // marks it.
+  std::vector<shape_typ*> chains;
+  for (int kind : {OBJ_WIRE, OBJ_TERM}) {
+    link_typ* found = shapes_in_box(kind, xlo, ylo, xhi, yhi, 0);
+    for (link_typ* l = found; l; l = l->next) {
+      const auto* s = static_cast<const shape_typ*>(l->item);
+      if (!s || !s->p_object || (kind == OBJ_WIRE && !live(static_cast<wire_typ*>(s->p_object)))) continue;
+      shape_typ* first = kind == OBJ_WIRE ? static_cast<wire_typ*>(s->p_object)->shape
+                                          : static_cast<term_typ*>(s->p_object)->shape;
+      if (first && std::find(chains.begin(), chains.end(), first) == chains.end()) chains.push_back(first);
+    }
+    free_links(found);
+  }
+  for (shape_typ* first : chains) mark_chain(first, true);
+  if (!chains.empty()) repaint_view(2);
+  return static_cast<int>(chains.size());
 }

@@ -24,6 +24,9 @@ void highlight_component(place_typ* component, bool on);
 // Reads pin words ("component-pin" or a pin name) from the command line.
 void highlight_pins(bool on, bool draw);
 void highlight_shape_chain(shape_typ* first, bool on);
+// Highlights the wires and terminals with a shape meeting the rectangle
+// (corners in any order); the number of objects marked.
+int highlight_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // which: 1 wires, 2 pins, 4 vias, 15 all.  The query form answers whether
 // anything is off the grid (0 without a grid); the other form highlights and
 // reports, answering the number found.

@@ -192,7 +192,9 @@ void pick_port_locations(int32_t x, int32_t y) {
   emit_message("noObjectsPicked");
 }
 
-int define_port_from_form() {
+int define_port_from_form() { return define_port_with_record(1); }
+
+int define_port_with_record(int record_kind) {
   const std::string label = read_group();
   if (label.empty()) {
     emit_message("optionMissing", "define port", "<port_net_id>");
@@ -221,7 +223,7 @@ int define_port_from_form() {
   }
   net_typ* net = wire_or_term_shape_net(s);
   if (!net) return -2;
-  define_port(name.c_str(), x, y, loc->zlo, loc->zhi, net, 1, true);
+  define_port(name.c_str(), x, y, loc->zlo, loc->zhi, net, record_kind, true);
   return 0;
 }
 
@@ -304,7 +306,9 @@ bool delete_port_at(int32_t x, int32_t y, int zlo, int zhi) {
   return false;
 }
 
-int define_net_ports() {
+int define_net_ports() { return define_net_ports_with_record(0); }
+
+int define_net_ports_with_record(int record_kind) {
   char word[kTokenBuffer];
   int code = 0;
   for (;;) {
@@ -362,7 +366,7 @@ int define_net_ports() {
       zlo = zhi = w->layer;
       found = true;
     }
-    if (found) define_port(net->name, px, py, zlo, zhi, net, 0, true);
+    if (found) define_port(net->name, px, py, zlo, zhi, net, record_kind, true);
   }
 }
 

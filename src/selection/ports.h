@@ -38,6 +38,8 @@ port_loc_typ* first_port_location();
 // Reads "(label)" "(port name)" from the command line and defines the port
 // at the named candidate: 0, or -2 when there is no such candidate or net.
 int define_port_from_form();
+// The same with the record kind of define_port.
+int define_port_with_record(int record_kind);
 // Record kinds: 1 an undoable command "define" of its own, 2 a record in the
 // caller's command, any other none.  Refused (and reported) when a port of
 // the net lies within 8 pixels on the same layers or, with the shape check,
@@ -49,6 +51,8 @@ shape_typ* find_port_shape(int32_t x, int32_t y, int zlo, int zhi, net_typ* net)
 // Reads net names up to ")" and defines one port per net at its point
 // nearest the design boundary: 0, or -2.
 int define_net_ports();
+// The same with the record kind of define_port.
+int define_net_ports_with_record(int record_kind);
 // Records the deletion (in a command "define" of its own when asked) and
 // frees the port; the caller has unlinked it.
 void delete_port(port_typ* port, net_typ* net, bool own_command);

@@ -28,6 +28,7 @@
 #include "runtime/variables.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 #include "undo/verify_nets.h"
 
 namespace {
@@ -398,6 +399,29 @@ int fix_group_guides(int action) {
 
 // -- deleting ----------------------------------------------------------------------------------------
 
+namespace {
+
+// The vias and wire points the deletion left without wires; inside an
+// undoable command each goes with its undo record.
+void remove_dangling_terms_undoable(net_typ* net) {
+  if (!ZORUndo_recording_active) {
+    remove_dangling_terms(net);
+    return;
+  }
+  net->rebuildTermLinks();
+  std::vector<term_typ*> doomed;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!(t->node() == XYZ || (t->node() == VIA && !t->fixed())) || t->isVirtualMember()) continue;
+    bool touched = false;
+    for (link_typ* l = t->wireLinks(); l && !touched; l = l->next)
+      touched = static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED;
+    if (!touched) doomed.push_back(t);
+  }
+  for (term_typ* t : doomed) irtu_delete_terminal(t, 0);
+}
+
+}  // namespace
+
 int delete_net_wiring(net_typ* net, int scope) {
   if (!net || (net->flags & net_flags::kDeleteProcessed)) return 0;
   if (net->fixed()) {
@@ -445,7 +469,13 @@ int delete_net_wiring(net_typ* net, int scope) {
         }
         delete_shield_wire(w, wholly);
       } else if (wholly || w->isUnrouted()) {
-        mark_wire_deleted(w, 2);
+        // Inside an undoable command a routed wire goes with its undo
+        // record, so that "undo" brings it back.
+        if (ZORUndo_recording_active && !w->isUnrouted()) irtu_delete_wire(w, nullptr, false, false, 0);
+        else mark_wire_deleted(w, 2);
+      } else if (ZORUndo_recording_active) {
+        // The net's connections are made again below.
+        irtu_delete_wire(w, nullptr, false, false, 0);
       } else {
         unroute_run(w, true);
       }
@@ -460,7 +490,7 @@ int delete_net_wiring(net_typ* net, int scope) {
   // are left as they are.
   for (net_typ* g : changed) {
     prune_net_wires(g);
-    remove_dangling_terms(g);
+    remove_dangling_terms_undoable(g);
     g->flags &= ~net_flags::kChanged;
     if (!(g->flags & net_flags::kDeleteProcessed)) {
       g->flags |= net_flags::kDeleteProcessed;

@@ -11,11 +11,14 @@
 #include "database/component.h"
 #include "database/controls.h"
 #include "database/net.h"
+#include "database/links.h"
 #include "database/net_loops.h"
 #include "database/wire.h"
 #include "gui/draw/view_draw.h"
 #include "route/cleanup/dangling.h"
 #include "gui/draw/repaint.h"
+#include "geometry/design_zoning.h"
+#include "geometry/shape.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -255,6 +258,7 @@ int select_area(const char* command, int mode) {
                 {"equivalent", 5}};
   bool known = false;
   for (const auto& k : kKinds) known = known || first(word, k.name, k.letters);
+  const bool nets = first(word, "net", 3), wires = first(word, "wire", 3);
   if (!known) {
     emit_message("unknownOption", (std::string(command) + " area").c_str(), word);
     return 1;
@@ -265,21 +269,54 @@ int select_area(const char* command, int mode) {
       emit_message("shortAreacrdnt");
       return 1;
     }
+  corners[2] = corners[0], corners[3] = corners[1];
   if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
     unread_token();
-    if (read_dimension(&corners[2]) == 0) {
-      if (read_dimension(&corners[3]) != 0) {
+    if (code == TOKEN_INT || code == TOKEN_REAL) {
+      if (read_dimension(&corners[2]) != 0 || read_dimension(&corners[3]) != 0) {
         emit_message("shortAreacrdnt");
         return 1;
       }
     }
   }
-  // Stand-in until the area selection of the interactive modes exists (the
-  // objects of the current area-selection kind in a box, and the pin to
-  // conductor conversion): the options are read and nothing is selected.
-  skip_rest_of_line();
-  (void)mode;
-  return 0;
+  bool toggle = false;
+  while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0)
+    if (first(word, "toggle", 3)) toggle = true;
+  if (!nets && !wires) {
+    // Stand-in until the area selection of the placement and interactive
+    // kinds exists (components, guides, pins, ports and the pin to
+    // conductor conversion): nothing of those kinds is selected.
+    return 0;
+  }
+  const int how = toggle ? SELECT_TOGGLE : mode;
+  const int32_t xlo = std::min(corners[0], corners[2]), xhi = std::max(corners[0], corners[2]);
+  const int32_t ylo = std::min(corners[1], corners[3]), yhi = std::max(corners[1], corners[3]);
+  // The wires with a shape in the area, each once, in the index's order;
+  // the index is brought up to date first, as routing does.
+  zone_design(false);
+  zone_unzoned_net_shapes();
+  std::vector<wire_typ*> found;
+  link_typ* shapes = shapes_in_box(OBJ_WIRE, xlo, ylo, xhi, yhi, 0);
+  for (link_typ* l = shapes; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(static_cast<shape_typ*>(l->item)->p_object);
+    if (w && w->state() != WIRE_DELETED && std::find(found.begin(), found.end(), w) == found.end()) found.push_back(w);
+  }
+  free_links(shapes);
+  return in_form(std::string(command) + " area", [&] {
+    std::vector<net_typ*> done;
+    for (wire_typ* w : found) {
+      if (wires) {
+        set_wire_selection(w, how, true);
+        continue;
+      }
+      net_typ* n = w->net();
+      if (!n || std::find(done.begin(), done.end(), n) != done.end()) continue;
+      done.push_back(n);
+      select_net(n, how, true, false, false);
+    }
+    if (!found.empty()) refresh_selected_net_lists();
+    return 0;
+  });
 }
 
 

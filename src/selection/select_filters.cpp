@@ -1,5 +1,8 @@
 #include "selection/select_filters.h"
 
+#include "rules/constraints.h"
+#include "rules/method_rules.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -360,9 +363,32 @@ int select_balanced_pairs(int mode) {
 
 // -- rules -----------------------------------------------------------------------------------------------
 
-// Stand-in until the rules keep length rules: no net has one.
-int select_length_rule_nets(int) {
-  emit_message("noLenRule");
+// A net whose own rule carries method rules, or whose leading from-tos with
+// rules carry them, is taken whole; otherwise only its wires that stand in a
+// length constraint, with their terminals.
+int select_length_rule_nets(int mode) {
+  bool any = false;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    bool whole = hs_rule_list_of(n->own_rule) != nullptr;
+    for (const guide_typ* g = n->first_guides; g && g->own_rule && !whole; g = g->next)
+      whole = hs_rule_list_of(g->own_rule) != nullptr;
+    if (whole) {
+      select_net(n, mode, false, true, true);
+      any = true;
+      continue;
+    }
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live(w) && wire_constraint_mark_bits(w)) {
+        select_wire_and_ends(w, mode);
+        any = true;
+      }
+  }
+  if (any) {
+    emit_message("allStuffAction", "Routing with Length Rules", word_of(mode));
+    repaint_view(2);
+  } else {
+    emit_message("noLenRule");
+  }
   refresh_selected_net_lists();
   return 0;
 }
@@ -385,7 +411,7 @@ int select_shield_nets(int mode) {
 }
 
 int select_length_error_nets(int mode) {
-  constexpr uint16_t kLengthError = 1u << 10;
+  constexpr uint16_t kLengthError = kWireLengthErrorAttr;
   std::vector<net_typ*> nets;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {

@@ -1,5 +1,10 @@
 #include "shell/circuit_command.h"
 
+#include "database/links.h"
+#include "rules/constraints.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rules.h"
+
 #include <string>
 
 #include "database/net.h"
@@ -46,9 +51,14 @@ int circuit_class(rule_edit& edit, const std::string& name) {
   tidy_rule(rule);
   mark_restrictions(scratch, rule_kind_bits::kClassVia, rule_kind_bits::kClassLayer);
   free_scratch_rule(scratch);
-  // Stand-in until length constraints are built from rules: the class's
-  // method rules, arc lengths and constraints are not brought up to date.
+  // The class's net-level match rules get one entry per member net, and its
+  // constraints and those of its nets follow the new rules.
+  hs_rule_expand_members(cls);
+  hs_rule_prune(rule);
+  hs_prop_prune(rule);
   rebuild_class_rules();
+  build_class_constraints(cls);
+  for (const link_typ* l = cls->nets; l; l = l->next) build_net_constraints(static_cast<net_typ*>(l->item));
   return 0;
 }
 
@@ -72,6 +82,7 @@ int circuit_net(rule_edit& edit, const std::string& name) {
   merge_into_net_rule(net, scratch);
   mark_restrictions(scratch, rule_kind_bits::kNetVia, rule_kind_bits::kNetLayer);
   free_scratch_rule(scratch);
+  build_net_constraints(net);
   return 0;
 }
 

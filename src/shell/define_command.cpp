@@ -1,10 +1,13 @@
 #include "shell/define_command.h"
 
+#include <cstring>
 #include <string>
 
 #include "database/breakup.h"
+#include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "gui/shell/listvar.h"
 #include "reader/keepouts.h"
 #include "reader/keywords.h"
 #include "reader/network_rules.h"
@@ -24,7 +27,10 @@
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
+#include "shell/definitions_snapshot.h"
+#include "selection/ports.h"
 #include "shell/design_routines.h"
+#include "shell/pin_antenna_command.h"
 #include "shell/rule_edit.h"
 
 namespace {
@@ -141,13 +147,33 @@ int define_keyword(const char* k) {
   if (word_is(k, "noise_table")) return read_noise_table();
   if (word_is(k, "default_input_pin_noise_margin")) return read_default_input_pin_noise_margin();
   if (keepout_owner_kind(k) != 0) return define_keepout(k);
-  // Stand-in until their readers exist: boundary, identify_port_loc,
-  // convert_to_pin, port, port_texting, same_pin_name_in_net, pin,
-  // identical_pins, io_port, groute_layer_dir, port_net,
-  // net_for_port_texting, cluster, macro, copy_associate, room,
+  if (is_ic_mode()) {
+    if (word_is(k, "identify_port_loc")) {
+      int32_t x = 0, y = 0;
+      if (read_dimension_or_report(&x, "identify_port_loc") != 0 ||
+          read_dimension_or_report(&y, "identify_port_loc") != 0)
+        return 1;
+      pick_port_locations(x, y);
+      return 0;
+    }
+    // The port makers report what they refuse; their records go into this
+    // command.
+    // port_net first: "port_" would take it for port_texting.
+    if (word_is(k, "port_net") || word_prefix(k, "net_for_port_texting", 8)) return define_net_ports_with_record(2) == 0 ? 0 : 1;
+    if (word_is(k, "port") || word_prefix(k, "port_texting", 5)) return define_port_with_record(2) == 0 ? 0 : 1;
+    if (word_prefix(k, "pin_antenna", 7)) return define_pin_antenna();
+  }
+  // Pin models are defined nowhere else: the definition reads nothing and
+  // succeeds, and the list that shows them is refreshed.
+  if (word_is(k, "pin_model")) {
+    gui_update_listvar("pin_model");
+    return 0;
+  }
+  // Stand-in until their readers exist: boundary,
+  // convert_to_pin, same_pin_name_in_net, pin,
+  // identical_pins, io_port, groute_layer_dir, cluster, macro, copy_associate, room,
   // place_boundary, align_component, component_spacing, folding_threshold,
-  // io_port_type, component, row_column_cluster, row, column, pin_model,
-  // pin_antenna, image, instance,
+  // io_port_type, component, row_column_cluster, row, column, image, instance,
   // image_pin, instance_pin and poly_wire are refused as unrecognised.
   return -2;
 }
@@ -162,11 +188,15 @@ int cmd_define() {
     return 1;
   }
   echo_command("define");
+  // A definition is one undoable command; one that fails part way leaves
+  // nothing of what it read.
+  const bool pairs = std::strstr(group, "class_pair") || std::strstr(group, "class_class");
+  definitions_edit edit("define", pairs);
   const int opened = run_command_string(group, "# ();");
   free_string(group);
   if (opened != 0) {
     journal_command("error");
-    return 1;
+    return edit.finish(1);
   }
   set_command_syntax(KEEP_QUOTES, current_quote_char(), '#', "# ();", nullptr);
   char token[kTokenBuffer] = "";
@@ -184,5 +214,5 @@ int cmd_define() {
   else show_token_error_context(true);
   pop_work_file();
   journal_command(result == 0 ? "define" : "error");
-  return result;
+  return edit.finish(result);
 }

@@ -10,14 +10,18 @@
 #include "database/wire_removal.h"
 #include "geometry/fences.h"
 #include "gui/draw/repaint.h"
+#include "route/cleanup/conflict_wiring.h"
+#include "route/cleanup/dangling.h"
 #include "runtime/messages.h"
 #include "selection/protection.h"
 #include "route/control/routing_params.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
+#include "shell/definitions_snapshot.h"
 #include "shell/design_routines.h"
 #include "shell/route_status.h"
 #include "shell/shell_state.h"
+#include "shell/undoable_command.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 
@@ -33,6 +37,15 @@ int after_wiring(int result) {
   if (result == -1) return -1;
   pausable_delete();
   return result;
+}
+
+// A deletion of wiring as one undoable command; "undo" breaks the nets into
+// connections again last, once the wires are back.
+template <typename F>
+int undoable_wiring_delete(const char* name, F&& work) {
+  undoable_command command(name);
+  record_net_breakup(nullptr);
+  return command.finish(work());
 }
 
 // (no_confirm) and (include polygons), to the end of the line.
@@ -59,7 +72,8 @@ int read_delete_options(int* flags) {
 int delete_all_wiring(const char* kind) {
   int flags = delete_flags::kAll;
   if (read_delete_options(&flags) != 0) return 1;
-  return after_wiring(delete_wiring(kind, flags));
+  const std::string name = std::string("delete all ") + kind;
+  return undoable_wiring_delete(name.c_str(), [&] { return after_wiring(delete_wiring(kind, flags)); });
 }
 
 // The routed wires of the net that reach no pin through its wiring are
@@ -114,17 +128,19 @@ int delete_named_nets() {
   char word[kTokenBuffer];
   while (next_word(word)) names.emplace_back(word);
   if (confirm_message("okToDeleteChosenNets") != 0) return -1;
-  bool any = false;
-  for (const std::string& n : names) {
-    if (nets_matching(n.c_str()).empty()) {
-      emit_message("netNotFound", n.c_str());
-      continue;
+  return undoable_wiring_delete("delete net", [&] {
+    bool any = false;
+    for (const std::string& n : names) {
+      if (nets_matching(n.c_str()).empty()) {
+        emit_message("netNotFound", n.c_str());
+        continue;
+      }
+      delete_wiring(n.c_str(), 0);
+      any = true;
     }
-    delete_wiring(n.c_str(), 0);
-    any = true;
-  }
-  if (any) pausable_delete();
-  return 0;
+    if (any) pausable_delete();
+    return 0;
+  });
 }
 
 int delete_all(const char* command) {
@@ -151,15 +167,38 @@ int delete_selected() {
     emit_message("unknownOption", "delete", kind);
     return 1;
   }
-  return after_wiring(delete_wiring(nullptr, delete_flags::kSelected));
+  return undoable_wiring_delete("delete selected",
+                                [] { return after_wiring(delete_wiring(nullptr, delete_flags::kSelected)); });
+}
+
+// conflicts [-segment | (include fast)]: the wires in conflict, or only
+// their conflicting segments; other clause words are passed over.
+int delete_conflicts() {
+  bool segments = false, fast = false;
+  char word[kTokenBuffer];
+  while (next_word(word)) {
+    if (word_prefix(word, "-segment", 4)) {
+      segments = true;
+    } else if (is_open(word)) {
+      char key[kTokenBuffer], what[kTokenBuffer];
+      if (next_word(key) && word_is(key, "include") && next_word(what) && word_is(what, "fast")) fast = true;
+    }
+  }
+  if (segments) delete_conflict_segments();
+  else delete_conflict_wires(fast);
+  return pausable_delete();
 }
 
 int delete_what(const char* command) {
   char what[kTokenBuffer];
   if (!next_word(what)) return 0;
   if (word_prefix(what, "all_", 4)) {
-    if (word_prefix(what, "all_wires", 5)) return after_wiring(delete_wiring("wires", delete_flags::kAll));
-    if (word_prefix(what, "all_nets", 5)) return after_wiring(delete_wiring("nets", delete_flags::kAll));
+    if (word_prefix(what, "all_wires", 5))
+      return undoable_wiring_delete("delete all_wires",
+                                    [] { return after_wiring(delete_wiring("wires", delete_flags::kAll)); });
+    if (word_prefix(what, "all_nets", 5))
+      return undoable_wiring_delete("delete all_nets",
+                                    [] { return after_wiring(delete_wiring("nets", delete_flags::kAll)); });
     emit_message("unknownOption", "delete", what);
     return 1;
   }
@@ -173,13 +212,20 @@ int delete_what(const char* command) {
     ok_to_delete_fences(graphics_level > 0);
     return 0;
   }
+  if (word_prefix(what, "conflicts", 3)) return delete_conflicts();
+  if (word_prefix(what, "antenna", 3)) {
+    remove_antennae();
+    return pausable_delete();
+  }
+  // Pin models are kept by no one: there is nothing to delete.
+  if (word_is(what, "pin_model")) return 0;
   // The markers also go without "all", as do files written for it expect.
   if (word_prefix(what, "markers", 4)) {
     delete_all_markers();
     return 0;
   }
-  // Stand-in until regions, conflicts, fill pins, the global router's data,
-  // pseudo pins, antennae, wire bonds, device rows, components, test
+  // Stand-in until regions, fill pins, the global router's data,
+  // pseudo pins, wire bonds, device rows, components, test
   // points, diodes and ties can be deleted: their words are refused as an
   // unknown word is.
   emit_message("unknownOption", "delete", what);

@@ -48,6 +48,8 @@
 #include "shell/shell_state.h"
 #include "shell/start.h"
 #include "shell/summary_synchronize_commands.h"
+#include "shell/definitions_snapshot.h"
+#include "shell/supply_command.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 
@@ -280,6 +282,8 @@ outcome dispatch(const char* word) {
   if (exact(word, "append")) return {cmd_append()};
   if (exact(word, "change")) return {cmd_change()};
   if (exact(word, "assign_pin")) return {cmd_assign_pin()};
+  if (exact(word, "assign_supply")) return {cmd_assign_supply(1)};
+  if (exact(word, "unassign_supply")) return {cmd_assign_supply(0)};
   if (exact(word, "bell")) {
     cmd_bell();
     return {0};
@@ -362,7 +366,7 @@ outcome dispatch(const char* word) {
   }
   if (exact(word, "width")) return {cmd_width()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
-  // assign_io_port, assign_supply, unassign_supply, extract, defkey,
+  // assign_io_port, extract, defkey,
   // profile, summary_place, testvm and toporoute are no words of this
   // parser.
   return {-2, true};
@@ -372,7 +376,19 @@ outcome dispatch(const char* word) {
 
 // "order" kind [all_nets | selected | net name ...]: sets the connection
 // order and breaks the nets concerned up again.
+namespace {
+int order_nets();
+}  // namespace
+
+// A failure part way through puts back the orders already set.
 int cmd_order() {
+  definitions_edit edit("order");
+  return edit.finish(order_nets());
+}
+
+namespace {
+
+int order_nets() {
   int kind = 0, variant = 0;
   if (read_order_kind(&kind, &variant) != 0) return 1;
   char word[kTokenBuffer];
@@ -399,6 +415,8 @@ int cmd_order() {
   repaint_view(2);
   return result;
 }
+
+}  // namespace
 
 int cmd_parse_design_command(const char* word) {
   ++command_counter;

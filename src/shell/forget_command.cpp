@@ -10,6 +10,7 @@
 #include "database/pair_access.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
+#include "reader/network_rules.h"
 #include "route/pairs/pair_groups.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
@@ -20,7 +21,9 @@
 #include "selection/protection.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
+#include "shell/definitions_snapshot.h"
 #include "shell/forget_property_commands.h"
+#include "shell/pin_antenna_command.h"
 
 namespace {
 
@@ -163,18 +166,26 @@ int forget_bundles() {
 int cmd_forget() {
   char kind[kTokenBuffer];
   if (!next_word(kind)) return report_unrecognized_token("", "forget");
-  if (word_is(kind, "net")) return forget_net("forget net");
+  if (word_is(kind, "net")) {
+    definitions_edit edit("forget net");
+    return edit.finish(forget_net("forget net"));
+  }
   for (const holder_kind& h : kHolders)
-    if (word_is(kind, h.word)) return forget_holders(h);
+    if (word_is(kind, h.word)) {
+      definitions_edit edit((std::string("forget ") + h.word).c_str());
+      return edit.finish(forget_holders(h));
+    }
   if (word_prefix(kind, "bundles", 6)) return forget_bundles();
+  if (word_prefix(kind, "pin_antenna", 7)) return cmd_forget_pin_antenna();
+  if (word_is(kind, "pair")) return read_unpair();
   if (const int r = forget_property_form(kind); r != -2) return r;
   if (word_prefix(kind, "parallel_and_tandem_rules", 4)) {
     forget_segment_rules();
     invalidate_rule_cache();
     return 0;
   }
-  // Stand-in until pairs, alignments, clusters, rooms, keep-outs, pin
-  // antennae, IC pin assignments and constraints, identical pins, IO ports,
+  // Stand-in until alignments, clusters, rooms, keep-outs,
+  // IC pin assignments and constraints, identical pins, IO ports,
   // device rows and noise tables can be forgotten: their kinds are refused
   // as an unknown kind is.
   return report_unrecognized_token(kind, "forget");

@@ -10,6 +10,7 @@
 #include "database/term.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
+#include "selection/highlight.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
 #include "undo/undo.h"
@@ -176,8 +177,6 @@ int cmd_hl_area() {
       emit_message("shortAreacrdnt");
       return 1;
     }
-  // Stand-in until the area action of the selection exists (the objects of
-  // the current area-selection kind in a box): nothing in the rectangle is
-  // marked.
+  highlight_area(corners[0], corners[1], corners[2], corners[3]);
   return 0;
 }

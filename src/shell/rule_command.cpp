@@ -1,5 +1,8 @@
 #include "shell/rule_command.h"
 
+#include "rules/method_rule_reader.h"
+#include "rules/method_rules.h"
+
 #include <string>
 #include <vector>
 
@@ -40,6 +43,7 @@ int read_body(rule_edit& edit, rule_typ* rule, bool* reorder) {
   const int result = read_rule_descriptor(rule, reorder);
   if (result == 0) {
     tidy_rule(rule);
+    hs_rule_prune(rule);
     check_crossing_clearances(rule, before, &edit.warned, true);
   }
   free_scratch_rule(before);
@@ -81,6 +85,7 @@ int rule_class(rule_edit& edit, const std::string& name) {
   rule_typ* rule = ensure_rule(&cls->rule);
   const int kind = rule->reorder, variant = rule->daisy_type;
   bool reorder = false;
+  const method_rule_object_scope object_scope(16);
   if (read_body(edit, rule, &reorder) != 0) return 1;
   rebuild_class_rules();
   if (reorder && (rule->reorder != kind || rule->daisy_type != variant))
@@ -93,6 +98,7 @@ int rule_group(rule_edit& edit, const std::string& name) {
   group_typ* group = find_group(name.c_str());
   if (!group) return report_unknown_object("group", name);
   edit.snapshot->add_slot(&group->rule);
+  const method_rule_object_scope object_scope(2);
   if (read_body(edit, ensure_rule(&group->rule), nullptr) != 0) return 1;
   compile_fromto_group_rules();
   rule_kind_marks.command |= rule_kind_bits::kGroup;
@@ -103,6 +109,7 @@ int rule_group_set(rule_edit& edit, const std::string& name) {
   group_set_typ* set = find_group_set(name.c_str());
   if (!set) return report_unknown_object("group_set", name);
   edit.snapshot->add_slot(&set->rule);
+  const method_rule_object_scope object_scope(4);
   if (read_body(edit, ensure_rule(&set->rule), nullptr) != 0) return 1;
   compile_fromto_group_rules();
   compile_member_rules();
@@ -124,6 +131,7 @@ int rule_net(rule_edit& edit, const std::string& name) {
   const int kind = rule->reorder, variant = rule->daisy_type;
   bool reorder = false;
   rule_kind_marks.command |= rule_kind_bits::kNet;
+  const method_rule_object_scope object_scope(8);
   if (read_body(edit, rule, &reorder) != 0) return 1;
   // Stand-in until differential pairs keep rules of their own: a paired
   // net's pair rules are not refreshed from its net rule.
@@ -135,6 +143,7 @@ int rule_net(rule_edit& edit, const std::string& name) {
 int rule_selected(rule_edit& edit) {
   rule_typ* scratch = clone_rule(nullptr);
   bool reorder = false;
+  const method_rule_object_scope object_scope(8);
   if (read_rule_descriptor(scratch, &reorder) != 0) {
     free_scratch_rule(scratch);
     return 1;

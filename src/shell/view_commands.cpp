@@ -1,3 +1,4 @@
+#include "shell/pin_antenna_command.h"
 #include "shell/view_commands.h"
 
 #include <cstring>
@@ -72,6 +73,7 @@ int cmd_parse_view_command(const char* word) {
   for (int i = 0; i < 4; ++i)
     if (first_n(word, kDrawOptions[i].name, kDrawOptions[i].letters)) return draw_option(i, kDrawOptions[i].name);
   if (exact(word, "hl_area")) return cmd_hl_area();
+  if (first_n(word, "pin_antenna", 7)) return cmd_pin_antenna();
   if (first_n(word, "highlight", 5)) return cmd_highlight();
   if (first_n(word, "unhighlight", 7)) return cmd_unhighlight();
   if (first_n(word, "design_property", 8)) return cmd_design_property();
@@ -92,7 +94,7 @@ int cmd_parse_view_command(const char* word) {
   // Without the extension-language link input is always executed as
   // commands: there is nothing to switch back.
   if (exact(word, "zor_mode")) return 0;
-  // Stand-in until their handlers exist: the rubber-band, pin antenna,
+  // Stand-in until their handlers exist: the rubber-band,
   // measure, mode, report, view, zoom, show, startup, stop,
   // wildcard, 3-D angle, focus and set-up form words, and "drevo_cmd" and
   // "drevo_mode" of the extension-language link, are no words of this parser.

@@ -36,6 +36,7 @@ struct rec_delete_wire {
   uint32_t from;
   uint32_t to;
   uint32_t flags;  // bits 0-1 shield kind, 2 fixed, 3 maintain links
+  uint32_t net;    // the net, for a wire not joined to terminals
 };
 struct rec_wire_layer {
   uint32_t type;
@@ -82,9 +83,12 @@ void irtu_CreateWire(wire_typ* w, wire_typ* tmpl, bool maintain, uint32_t id) {
   if (auto* r = undo_reserve<rec_create_wire>(UT_UnCreateWire, 16)) r->wire = bound, r->tmpl = uid(tmpl), r->flags = maintain;
 }
 
-wire_typ* irtu_full_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, int shield_kind, bool maintain,
-                                bool record_maintain, uint32_t id) {
-  net_typ* net = from ? from->pnet : nullptr;
+namespace {
+
+// A wire on the net; a wire read from a wiring file is joined to no
+// terminal, so its net is named apart from its ends.
+wire_typ* create_wire_on_net(term_typ* from, term_typ* to, net_typ* net, wire_typ* tmpl, int shield_kind,
+                             bool maintain, bool record_maintain, uint32_t id) {
   wire_typ* w = add_wire(from, to, tmpl ? tmpl->width : 0, tmpl ? tmpl->layer : 0, net, nullptr, tmpl, maintain);
   if (!w) return nullptr;
   w->attributes &= static_cast<uint16_t>(~(wire_attr::kRoute | wire_attr::kFix | wire_attr::kConnectionLock));
@@ -92,6 +96,13 @@ wire_typ* irtu_full_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, in
   w->setShieldKind(shield_kind == -1 ? (tmpl ? tmpl->shieldKind() : NoShield) : shield_kind);
   irtu_CreateWire(w, tmpl, record_maintain, id);
   return w;
+}
+
+}  // namespace
+
+wire_typ* irtu_full_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, int shield_kind, bool maintain,
+                                bool record_maintain, uint32_t id) {
+  return create_wire_on_net(from, to, from ? from->pnet : nullptr, tmpl, shield_kind, maintain, record_maintain, id);
 }
 
 wire_typ* irtu_create_wire(term_typ* from, term_typ* to, wire_typ* tmpl, bool maintain, uint32_t id) {
@@ -126,7 +137,8 @@ void irtu_delete_wire(wire_typ* w, wire_typ* tmpl, bool maintain, bool record_ma
   }
   irtu_remove_wire_shapes(w, nullptr);
   if (w->shieldKind() == InnerWire || w->shieldKind() == ShieldLoop) irtu_detach_shields_from_wire(w);
-  if (auto* r = undo_reserve<rec_delete_wire>(UT_UnDeleteWire, 24)) {
+  if (auto* r = undo_reserve<rec_delete_wire>(UT_UnDeleteWire, 28)) {
+    r->net = uid(w->net());
     r->tmpl = uid(tmpl);
     r->from = uid(w->from);
     r->to = uid(w->to);
@@ -371,7 +383,7 @@ void register_wire_undo_types() {
                      if (w) irtu_delete_wire(w, undo_object<wire_typ>(x->tmpl), m, m, x->wire);
                      else forget_undo_id(x->wire);
                    });
-  KV_UNDO_REGISTER(UT_UnDeleteWire, 24, rec_delete_wire,
+  KV_UNDO_REGISTER(UT_UnDeleteWire, 28, rec_delete_wire,
                    [](FILE* f, const void* r) {
                      auto* x = static_cast<const rec_delete_wire*>(r);
                      out_fprintf(f, "oldwire_id=%d, termfrom_id=%d, termto_id=%d %s maintain_links=%d\n", x->wire, x->from,
@@ -380,9 +392,10 @@ void register_wire_undo_types() {
                    [](void* r) {
                      auto* x = static_cast<rec_delete_wire*>(r);
                      const bool m = (x->flags & 8) != 0;
-                     wire_typ* w = irtu_full_create_wire(undo_object<term_typ>(x->from), undo_object<term_typ>(x->to),
-                                                         undo_object<wire_typ>(x->tmpl), static_cast<int>(x->flags & 3), m, m,
-                                                         x->wire);
+                     term_typ* from = undo_object<term_typ>(x->from);
+                     net_typ* net = from ? from->pnet : undo_object<net_typ>(x->net);
+                     wire_typ* w = create_wire_on_net(from, undo_object<term_typ>(x->to), net, undo_object<wire_typ>(x->tmpl),
+                                                      static_cast<int>(x->flags & 3), m, m, x->wire);
                      if (w) w->setProtectedMark((x->flags & 4) != 0);
                    });
   KV_UNDO_REGISTER(UT_UnWireSetType, 16, undo_rec_id2,

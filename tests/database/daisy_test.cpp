@@ -315,7 +315,7 @@ TEST_F(order_command, ScopesAndFailures) {
     EXPECT_EQ(all.substr(0, std::string(r.output).size()), r.output);
   }
   EXPECT_EQ(own->own_rule->reorder, REORDER_DAISY);  // untouched by all_nets
-  EXPECT_EQ(plain->own_rule->reorder, REORDER_DAISY);  // done before the unknown name
+  EXPECT_EQ(plain->own_rule, nullptr);  // done before the unknown name, then taken back with the command
   EXPECT_EQ(power->own_rule, nullptr);
   EXPECT_EQ(design_default_rule().reorder, REORDER_STARBURST);
 }

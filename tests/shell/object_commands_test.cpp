@@ -258,7 +258,8 @@ TEST_F(ObjectCommands, SummaryAppendsOneLineWithTheComment) {
 }
 
 // Random lines of the commands' own words, numbers and parentheses: each
-// ends with a result, never a crash, hang or sanitizer report.
+// ends with a result, never a crash, hang or sanitizer report.  The
+// definition and supply commands are among them.
 TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
   char folder[] = "/tmp/kv_fuzz_XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
@@ -269,7 +270,7 @@ TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
       "select",  "unselect", "forget", "change", "protect", "unprotect", "delete", "fix",
       "unfix",   "direction", "limit", "order", "net_property", "layer_property", "via_property",
       "io_port_property", "design_property", "highlight", "unhighlight", "hl_area", "summary", "synchronize",
-      "undo",    "redo"};
+      "undo",    "redo", "define", "assign_supply", "unassign_supply", "pin_antenna"};
   const std::vector<std::string> words = {
       "(", ")", "(", ")", "all", "all_wires", "all_nets", "all_vias", "net", "nets", "class", "group", "group_set",
       "layer", "layer_wires", "vias", "wires", "selected", "area", "fromto", "component", "components", "A", "B",
@@ -279,7 +280,9 @@ TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
       "length", "cross", "pt_pt", "incomplete_wires", "redundant_wires", "no_confirm", "include", "polygons",
       "vertical", "diag", "parallel_to_channel", "vias", "in", "out", "way", "daisy", "starburst", "-new", "-short",
       "-com", "zor", "oem", "color", "off_grid", "bend", "identical_pins", "weak", "toggle", "pin", "worst",
-      "dangling", "shielding", "0", "1", "-5", "2.5", "100", "99999999", "''", "x"};
+      "dangling", "shielding", "0", "1", "-5", "2.5", "100", "99999999", "''", "x", "image_pin", "U1-1",
+      "ONE", "selected_wires", "wide_wire", "min_width", "signal", "fromto", "rule", "width", "starburst", "antenna_area",
+      "antenna_active", "pin_antenna"};
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {
     return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(random)];

@@ -17,6 +17,7 @@
 #include "shell/rule_edit.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
+#include "support/design_rules_keeper.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -33,15 +34,6 @@ class RuleCommands : public ::testing::Test {
     cls = make_class("K");
     add_net_to_class(cls, a);
     add_net_to_class(cls, c);
-    pcb_before = detached_copy(&design_default_rule());
-  }
-  ~RuleCommands() override {
-    clear_undo_history();
-    rule_typ::clear(&design_default_rule());
-    rule_typ::copy_deep(&design_default_rule(), pcb_before);
-    own_segment_lists(&design_default_rule());
-    free_scratch_rule(pcb_before);
-    reset_class_pair_rules();
   }
   int run(const char* line, std::string* messages = nullptr) {
     int result = -9;
@@ -54,7 +46,7 @@ class RuleCommands : public ::testing::Test {
   net_typ* a = nullptr;
   net_typ* c = nullptr;
   net_class_typ* cls = nullptr;
-  rule_typ* pcb_before = nullptr;
+  design_rules_keeper rules;
 };
 
 // The width of the rule a holder has; -2 for a holder without a rule.
@@ -110,7 +102,7 @@ TEST_F(RuleCommands, AFailingBodyChangesNothing) {
   EXPECT_EQ(run("rule pcb (width 40) (clearance"), 1);
   EXPECT_EQ(design_default_rule().width, width);
   EXPECT_EQ(run("undo"), 0) << "the failed command left nothing to undo";
-  EXPECT_EQ(design_default_rule().width, pcb_before->width);
+  EXPECT_EQ(design_default_rule().width, rules.saved->width);
 }
 
 TEST_F(RuleCommands, TargetsAndNamesThatAreMissingOrUnknown) {

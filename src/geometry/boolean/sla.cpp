@@ -28,8 +28,8 @@ struct output_ctx {
 
 i128 twice_area(int n, const sla_point* v) {
   i128 s = 0;
-  for (int i = 0; i < n; ++i) {
-    const sla_point& P = v[(i + n - 1) % n];
+  for (int i = 0, prev = n - 1; i < n; prev = i++) {
+    const sla_point& P = v[prev];
     const sla_point& Q = v[i];
     s += static_cast<i128>(static_cast<long long>(Q.y) + P.y) * (static_cast<long long>(P.x) - Q.x);
   }
@@ -285,8 +285,8 @@ void slaWritePolygonEdges(sla_writer* w, int n, const sla_point* v, int scale) {
     if (r.x1 != r.x2) emanWrite(w->layer, &r);
     return;
   }
-  for (int i = 0; i < n; ++i) {
-    sla_point P = v[(i + n - 1) % n], Q = v[i];
+  for (int i = 0, prev = n - 1; i < n; prev = i++) {
+    sla_point P = v[prev], Q = v[i];
     sla_point A, B;
     if (P.x < Q.x) {
       A = P, B = Q;

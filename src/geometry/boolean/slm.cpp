@@ -43,12 +43,13 @@ struct frag {
   int16_t value;
   int8_t layer;
 };
-inline bool frag_less(const frag& u, const frag& v) {
+// An object rather than a function, so that the sorts inline it.
+constexpr auto frag_less = [](const frag& u, const frag& v) {
   if (u.ax != v.ax) return u.ax < v.ax;
   if (u.ay != v.ay) return u.ay < v.ay;
   if (u.bx != v.bx) return u.bx < v.bx;
   return u.by < v.by;
-}
+};
 inline bool same_place(const frag& u, const frag& v) {
   return u.ax == v.ax && u.ay == v.ay && u.bx == v.bx && u.by == v.by;
 }
@@ -59,6 +60,13 @@ inline i128 orient(const pt& a, const pt& b, const pt& c) {
 
 // floor(n / d) for d > 0.
 inline i128 floor_div(i128 n, i128 d) {
+  // Most crossings need no more than 64 bits, whose division is far cheaper.
+  const long long n64 = static_cast<long long>(n), d64 = static_cast<long long>(d);
+  if (n64 == n && d64 == d) {
+    long long q = n64 / d64;
+    if ((n64 % d64 != 0) && (n64 < 0)) --q;
+    return q;
+  }
   i128 q = n / d;
   if ((n % d != 0) && (n < 0)) --q;
   return q;
@@ -104,11 +112,12 @@ struct grid {
     }
   }
 
-  // Cells of about two items each over the box.
+  // About one cell for every two items over the box: larger cells cost a
+  // few more pairs to test, and less to fill and to walk along.
   void setup(long long xmin, long long xmax, long long ymin, long long ymax, size_t count) {
     double W = static_cast<double>(xmax - xmin + 1), H = static_cast<double>(ymax - ymin + 1);
     double n = static_cast<double>(count) + 1;
-    long long gg = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(W * H / (2 * n)))));
+    long long gg = std::max(1LL, static_cast<long long>(std::ceil(std::sqrt(W * H * 2 / n))));
     while (static_cast<double>((xmax - xmin) / gg + 1) * static_cast<double>((ymax - ymin) / gg + 1) > 4 * n + 64)
       gg *= 2;
     shift = 0;
@@ -538,18 +547,20 @@ struct snapper {
     }
     G.setup(xmin, xmax, ymin, ymax, strip.size());
     G.fill_segments(strip, cell_items);
-    boxes.resize(strip.size());
-    for (size_t i = 0; i < strip.size(); ++i) {
-      const sseg& t = strip[i];
+    // The boxes of each cell's segments side by side, as the cell lists them.
+    boxes.resize(G.items.size());
+    for (size_t i = 0; i < G.items.size(); ++i) {
+      const sseg& t = strip[G.items[i]];
       boxes[i] = {t.a.x, t.b.x, std::min(t.a.y, t.b.y), std::max(t.a.y, t.b.y)};
     }
     for (size_t c = 0; c + 1 < G.start.size(); ++c) {
       for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-        const box& bp = boxes[G.items[i]];
+        const box& bp = boxes[i];
         for (int j = i + 1; j < G.start[c + 1]; ++j) {
-          const box& bq = boxes[G.items[j]];
+          const box& bq = boxes[j];
           if (bq.xl > bp.xh) break;  // and so do all later ones
-          if (bq.xh < bp.xl || bq.yh < bp.yl || bq.yl > bp.yh) continue;
+          // (No later one ends left of bp: each starts at or right of it.)
+          if (bq.yh < bp.yl || bq.yl > bp.yh) continue;
           const sseg& p = strip[G.items[i]];
           const sseg& q = strip[G.items[j]];
           // Segments sharing an end do not cross properly.
@@ -589,7 +600,7 @@ struct snapper {
       const pt& h = hot[k];
       size_t c = G.cell_of(h);
       for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-        const box& bx = boxes[G.items[i]];
+        const box& bx = boxes[i];
         if (h.x < bx.xl) break;  // and so do all later ones
         if (h.x > bx.xh || h.y < bx.yl - 1 || h.y > bx.yh + 1) continue;
         int how = square_contact(strip[G.items[i]].a, strip[G.items[i]].b, h);

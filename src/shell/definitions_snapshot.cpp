@@ -1,0 +1,301 @@
+#include "shell/definitions_snapshot.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "database/breakup.h"
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "gui/draw/repaint.h"
+#include "rules/compiled_rules.h"
+#include "rules/rule_holders.h"
+#include "rules/rule_record.h"
+#include "rules/rule_snapshot.h"
+#include "rules/rules.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
+#include "undo/undoable_scope.h"
+
+namespace {
+
+template <typename T>
+std::vector<T*> items_of(const link_typ* list) {
+  std::vector<T*> items;
+  for (const link_typ* l = list; l; l = l->next) items.push_back(static_cast<T*>(l->item));
+  return items;
+}
+
+template <typename T>
+bool holds(const std::vector<T>& v, const T& x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+bool guide_of_net(const net_typ* net, const guide_typ* guide) {
+  for (const guide_typ* list : {net->first_guides, net->second_guides})
+    for (const guide_typ* g = list; g; g = g->next)
+      if (g == guide) return true;
+  return false;
+}
+
+}  // namespace
+
+class definitions_snapshot : public state_snapshot {
+ public:
+  explicit definitions_snapshot(bool class_pairs) : class_pairs_(class_pairs) {
+    rules_.add_rule(&design_default_rule());
+    for (int n = 1; layer_typ* l = layer_record(n); ++n) rules_.add_slot(&l->layer_rule);
+    for (net_class_typ* c = first_class(); c; c = c->next) {
+      classes_.push_back({c, c->flags, items_of<net_typ>(c->nets)});
+      rules_.add_slot(&c->rule);
+    }
+    if (class_pairs)
+      for (int a = 1; a <= class_count(); ++a)
+        for (int b = a; b <= class_count(); ++b) rules_.add_class_pair(a, b);
+    for (layer_set_typ* s = first_layer_set(); s; s = s->next)
+      layer_sets_.push_back({s, s->flags, items_of<layer_typ>(s->layers)});
+    for (group_typ* g = first_group(); g; g = g->next) {
+      group_state saved{g, g->flags, {}};
+      for (const group_member_typ* m : items_of<group_member_typ>(g->members)) saved.members.push_back(*m);
+      groups_.push_back(saved);
+      rules_.add_slot(&g->rule);
+    }
+    for (group_set_typ* s = first_group_set(); s; s = s->next) {
+      group_sets_.push_back({s, s->flags, items_of<group_typ>(s->groups)});
+      rules_.add_slot(&s->rule);
+    }
+    for (net_typ* list : {net_typ::firstNet(), first_special_net()})
+      for (net_typ* n = list; n; n = n->next) add_net(n);
+  }
+
+  state_snapshot* capture_live() const override { return new definitions_snapshot(class_pairs_); }
+  const char* describe() const override { return "definitions"; }
+
+  void add_net(net_typ* n) {
+    {
+      rules_.add_net(n);
+      net_state saved{ptr_to_undo_id(n), n->ordering, {}, {}};
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        if (w->fromto_rule || w->own_rule) saved.wires.push_back({ptr_to_undo_id(w), w->fromto_rule, w->own_rule});
+      for (guide_typ* list : {n->first_guides, n->second_guides})
+        for (guide_typ* g = list; g; g = g->next) saved.guides.push_back({g, g->rule_word, g->fromto_rule, g->group_rule});
+      nets_.push_back(saved);
+    }
+  }
+
+  void restore() const override {
+    // Holders made since the snapshot go first, so that the memberships
+    // put back below are not taken away again.
+    for (net_class_typ* c = first_class(); c; c = c->next)
+      if (!find(classes_, c) && !(c->flags & class_flag_bits::kForgotten)) forget_class(c);
+    for (layer_set_typ* s = first_layer_set(); s; s = s->next)
+      if (!find(layer_sets_, s) && !(s->flags & layer_set_flag_bits::kForgotten)) forget_layer_set(s);
+    for (group_typ* g = first_group(); g; g = g->next)
+      if (!find(groups_, g) && !(g->flags & group_flag_bits::kDeleted)) clear_group(g);
+    for (group_set_typ* s = first_group_set(); s; s = s->next)
+      if (!find(group_sets_, s) && !(s->flags & group_set_flag_bits::kDeleted)) clear_group_set(s);
+
+    for (const class_state& saved : classes_) {
+      net_class_typ* c = saved.holder;
+      for (net_typ* n : items_of<net_typ>(c->nets))
+        if (!holds(saved.members, n)) remove_net_from_class(c, n);
+      for (net_typ* n : saved.members) add_net_to_class(c, n);
+      c->flags = saved.flags;
+    }
+    for (const layer_set_state& saved : layer_sets_) {
+      layer_set_typ* s = saved.holder;
+      for (layer_typ* l : items_of<layer_typ>(s->layers))
+        if (!holds(saved.members, l)) remove_layer_from_set(s, l);
+      for (layer_typ* l : saved.members) add_layer_to_set(s, l);
+      s->flags = saved.flags;
+    }
+    for (const group_state& saved : groups_) {
+      group_typ* g = saved.holder;
+      std::vector<guide_typ*> keep;
+      for (const group_member_typ& m : saved.members) keep.push_back(m.fromto);
+      for (group_member_typ* m : items_of<group_member_typ>(g->members))
+        if (!holds(keep, m->fromto)) remove_fromto_from_group(g, m->fromto);
+      // Members were kept newest first: added back oldest first.
+      for (auto it = saved.members.rbegin(); it != saved.members.rend(); ++it) {
+        add_fromto_to_group(g, it->fromto);
+        for (group_member_typ* m : items_of<group_member_typ>(g->members))
+          if (m->fromto == it->fromto) {
+            m->match_kind = it->match_kind;
+            m->match_value1 = it->match_value1;
+            m->match_value2 = it->match_value2;
+            m->match_real = it->match_real;
+          }
+      }
+      g->flags = saved.flags;
+    }
+    for (const group_set_state& saved : group_sets_) {
+      group_set_typ* s = saved.holder;
+      for (group_typ* g : items_of<group_typ>(s->groups))
+        if (!holds(saved.members, g)) remove_group_from_set(s, g);
+      for (group_typ* g : saved.members) add_group_to_set(s, g);
+      s->flags = saved.flags;
+    }
+
+    rules_.restore();
+
+    for (const net_state& saved : nets_) {
+      net_typ* n = undo_object<net_typ>(saved.id);
+      if (!n) continue;
+      n->ordering = saved.ordering;
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        w->fromto_rule = nullptr;
+        w->own_rule = nullptr;
+      }
+      for (const wire_rules& r : saved.wires)
+        if (wire_typ* w = undo_object<wire_typ>(r.id); w && w->net() == n) {
+          w->fromto_rule = r.fromto_rule;
+          w->own_rule = r.own_rule;
+        }
+      for (const guide_rules& r : saved.guides)
+        if (guide_of_net(n, r.guide)) {
+          r.guide->rule_word = r.rule_word;
+          r.guide->fromto_rule = r.fromto_rule;
+          r.guide->group_rule = r.group_rule;
+        }
+    }
+    rebuild_class_rules();
+    compile_fromto_group_rules();
+    compile_member_rules();
+    invalidate_rule_cache();
+    if (breakup_on_restore()) {
+      clear_net_marks();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
+    }
+    repaint_view(2);
+  }
+
+ private:
+  template <typename T, typename M>
+  struct holder_state {
+    T* holder;
+    uint32_t flags;
+    std::vector<M> members;
+  };
+  using class_state = holder_state<net_class_typ, net_typ*>;
+  using layer_set_state = holder_state<layer_set_typ, layer_typ*>;
+  using group_state = holder_state<group_typ, group_member_typ>;
+  using group_set_state = holder_state<group_set_typ, group_typ*>;
+  struct wire_rules {
+    uint32_t id;
+    rule_typ* fromto_rule;
+    rule_typ* own_rule;
+  };
+  struct guide_rules {
+    guide_typ* guide;
+    uint32_t rule_word;
+    rule_typ* fromto_rule;
+    rule_typ* group_rule;
+  };
+  struct net_state {
+    uint32_t id;
+    void* ordering;
+    std::vector<wire_rules> wires;
+    std::vector<guide_rules> guides;
+  };
+
+  template <typename S, typename T>
+  static bool find(const std::vector<S>& states, const T* holder) {
+    for (const S& s : states)
+      if (s.holder == holder) return true;
+    return false;
+  }
+
+  bool class_pairs_;
+  rule_snapshot rules_;
+  std::vector<class_state> classes_;
+  std::vector<layer_set_state> layer_sets_;
+  std::vector<group_state> groups_;
+  std::vector<group_set_state> group_sets_;
+  std::vector<net_state> nets_;
+};
+
+namespace {
+
+class net_breakup_record : public state_snapshot {
+ public:
+  explicit net_breakup_record(std::shared_ptr<const std::vector<uint32_t>> nets) : nets_(std::move(nets)) {}
+  state_snapshot* capture_live() const override { return new net_breakup_record(nets_); }
+  void restore() const override {
+    if (!nets_ || nets_->empty()) {
+      clear_net_marks();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
+      return;
+    }
+    for (uint32_t id : *nets_)
+      if (net_typ* n = undo_object<net_typ>(id)) breakup_net(n, 1, false);
+  }
+  const char* describe() const override { return "connections"; }
+
+ private:
+  std::shared_ptr<const std::vector<uint32_t>> nets_;
+};
+
+}  // namespace
+
+void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets) {
+  record_state_snapshot(new net_breakup_record(std::move(nets)));
+}
+
+namespace {
+bool restoring_failed_command = false;
+}  // namespace
+
+bool breakup_on_restore() {
+  return !restoring_failed_command && !undo_state().undoing && !undo_state().checkpoint_undo_running;
+}
+
+void restore_failed_command(const state_snapshot& snapshot) {
+  restoring_failed_command = true;
+  snapshot.restore();
+  restoring_failed_command = false;
+}
+
+definitions_snapshot* capture_definitions(bool class_pairs) { return new definitions_snapshot(class_pairs); }
+
+void record_definitions(definitions_snapshot* snapshot) { record_state_snapshot(snapshot); }
+
+void restore_definitions(definitions_snapshot* snapshot) {
+  if (!snapshot) return;
+  restore_failed_command(*snapshot);
+  delete snapshot;
+}
+
+struct definitions_edit::parts {
+  undoable_scope scope;
+  definitions_snapshot* saved;
+  parts(const char* name, bool class_pairs) : scope(name), saved(capture_definitions(class_pairs)) {
+    record_net_breakup(nullptr);
+  }
+};
+
+definitions_edit::definitions_edit(const char* name, bool class_pairs) : parts_(new parts(name, class_pairs)) {}
+
+definitions_edit::~definitions_edit() {
+  if (parts_) finish(1);
+}
+
+int definitions_edit::finish(int result) {
+  if (!parts_) return result;
+  // The definitions go back before the scope takes back the finer records
+  // the command made (its wires and terminals), the reverse of their order;
+  // the nets are broken up last, by the record made when the edit opened.
+  if (result != 0) {
+    restore_definitions(parts_->saved);
+  } else {
+    record_definitions(parts_->saved);
+  }
+  parts_->saved = nullptr;
+  parts_->scope.close(result);
+  delete parts_;
+  parts_ = nullptr;
+  return result;
+}

@@ -1,0 +1,51 @@
+// The undo of the commands that define and forget: the classes, layer sets,
+// groups and group sets with their members and rules, the nets' own rules
+// and connection orders, and the PCB rule, saved before the command.  An
+// undo puts them back into the same records; a holder made since is
+// forgotten again (its record stays, as "forget" leaves it), and every net
+// is broken into connections again under the restored rules.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "undo/state_snapshot.h"
+
+class definitions_snapshot;
+
+// Saves the definitions now; with class_pairs the class-pair rule table too.
+definitions_snapshot* capture_definitions(bool class_pairs);
+// Records the snapshot for undo (taken before the command changed them).
+void record_definitions(definitions_snapshot* snapshot);
+// Puts the snapshot back at once (a command that failed) and deletes it.
+void restore_definitions(definitions_snapshot* snapshot);
+
+// One command that changes definitions: saved when it opens, recorded for
+// undo when it succeeds, put back when it fails, inside one undoable
+// command of that name.
+class definitions_edit {
+ public:
+  definitions_edit(const char* name, bool class_pairs = false);
+  ~definitions_edit();
+  definitions_edit(const definitions_edit&) = delete;
+  definitions_edit& operator=(const definitions_edit&) = delete;
+  // A non-zero result puts everything back.  Returns the result.
+  int finish(int result);
+
+ private:
+  struct parts;
+  parts* parts_;
+};
+
+// The nets (undo ids; none given: every net) broken into connections
+// again.  Recorded before a command's edits, so that "undo" breaks them up
+// last, when terminals the command made are gone again: connections made
+// earlier would point at them.  The snapshots of such a command break up
+// only while redoing.
+void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets);
+// Whether a snapshot being put back should break its nets up now.
+bool breakup_on_restore();
+// Puts a snapshot back at once for a command that failed; the nets are
+// broken up when the command's records are taken back.
+void restore_failed_command(const state_snapshot& snapshot);

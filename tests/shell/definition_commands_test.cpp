@@ -1,0 +1,386 @@
+// The commands that define and forget (classes, layer sets, groups, the
+// rules and orders of nets), supply assignment and the area highlight, as a
+// user types them: each change is taken back whole by "undo" and made again
+// by "redo", and a command stopped by a bad clause leaves the design as it
+// found it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "ic/pinopt/antenna_list.h"
+#include "geometry/zone.h"
+#include "rules/class_pair_rules.h"
+#include "rules/rule_holders.h"
+#include "rules/rule_record.h"
+#include "selection/highlight.h"
+#include "selection/ports.h"
+#include "selection/selection.h"
+#include "shell/rule_edit.h"
+#include "shell/supply_command.h"
+#include "support/command_line.h"
+#include "support/design_rules_keeper.h"
+#include "support/pin_board.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+std::string rule_text(const rule_typ* r) {
+  if (!r) return "-";
+  std::ostringstream s;
+  s << "w" << r->width << "o" << int(r->reorder) << "d" << int(r->daisy_type);
+  return s.str();
+}
+
+// Nets A and B with two pins each joined by a routed wire; A also has a
+// via with a wire of its own, and a rule of its own; class K holds A.
+struct DefinitionCommands : ::testing::Test {
+  pin_board pb;
+  net_typ* a = nullptr;
+  net_typ* b = nullptr;
+  term_typ* a1 = nullptr;
+  term_typ* via = nullptr;
+
+  void SetUp() override {
+    clear_undo_history();
+    reset_class_pair_rules();
+    a = pb.b.net("A");
+    b = pb.b.net("B");
+    a1 = pb.pin_at(a, 0, 0);
+    term_typ* a2 = pb.pin_at(a, 1000, 0);
+    pb.routed(a, a1, a2);
+    via = pb.via_at(a, 1000, 500);
+    pb.routed(a, a2, via);
+    term_typ* b1 = pb.pin_at(b, 0, 2000);
+    term_typ* b2 = pb.pin_at(b, 1000, 2000);
+    pb.routed(b, b1, b2, 2);
+    // Pins are found by "component-pin" as the design reader lets them be.
+    for (term_typ* pin : {a1, a2, b1, b2}) register_component_pin(pin);
+    add_net_to_class(make_class("K"), a);
+    run("rule net A (width 7)");
+    run("define (group G1 (fromto U1-1 U2-1))");
+    clear_undo_history();
+  }
+  design_rules_keeper rules;
+
+  static int run(const std::string& line, std::string* out = nullptr) {
+    int result = -9;
+    const std::string printed = run_command_line(line.c_str(), &result);
+    if (out) *out = printed;
+    return result;
+  }
+
+  // What the commands define: holders with their members and rules, the
+  // nets' own rules and orders, the PCB rule's order.
+  std::string definitions() const {
+    std::ostringstream s;
+    for (const net_class_typ* c = first_class(); c; c = c->next) {
+      if (c->flags & class_flag_bits::kForgotten) continue;
+      s << "class " << c->name << " " << rule_text(c->rule) << ":";
+      for (const link_typ* l = c->nets; l; l = l->next) s << " " << static_cast<net_typ*>(l->item)->name;
+      s << "\n";
+    }
+    for (const layer_set_typ* ls = first_layer_set(); ls; ls = ls->next) {
+      if (ls->flags & layer_set_flag_bits::kForgotten) continue;
+      s << "layer_set " << ls->name << ":";
+      for (const link_typ* l = ls->layers; l; l = l->next) s << " " << static_cast<layer_typ*>(l->item)->name;
+      s << "\n";
+    }
+    for (const group_typ* g = first_group(); g; g = g->next)
+      if (!(g->flags & group_flag_bits::kDeleted)) s << "group " << g->name << " " << g->member_count << "\n";
+    for (const net_typ* n : {a, b}) s << "net " << n->name << " " << rule_text(n->own_rule) << "\n";
+    s << "pcb " << rule_text(&design_default_rule()) << "\n";
+    return s.str();
+  }
+
+  // The wiring: each net's routed wires and wiring terminals with their
+  // supply marks, and its power mark.
+  std::string wiring() const {
+    std::ostringstream s;
+    for (const net_typ* n : {a, b}) {
+      s << n->name << (n->isPower() ? " power" : "") << ":";
+      std::vector<std::string> terms;
+      for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        if (w->state() != WIRE_DELETED && !w->isUnrouted())
+          terms.push_back("wire" + std::to_string(w->shape->xpt) + "," + std::to_string(w->shape->ypt));
+      for (const term_typ* t = n->first_term; t; t = t->pterm)
+        terms.push_back(std::string(t->isPinOrSmd() ? "pin" : t->isVia() ? "via" : "metal") +
+                        (terminal_is_supply(t) ? "+" : ""));
+      std::sort(terms.begin(), terms.end());
+      for (const std::string& t : terms) s << " " << t;
+      s << "\n";
+    }
+    return s.str();
+  }
+};
+
+TEST_F(DefinitionCommands, DefineForgetAndOrderAreTakenBackByUndoAndMadeAgainByRedo) {
+  const std::string l1 = layer_record(1)->name, l2 = layer_record(2)->name;
+  const std::vector<std::string> lines = {
+      "define (class fast A B (rule (width 15)))",
+      "define (class K2 B)",
+      "define (layer_set LS " + l1 + " " + l2 + ")",
+      "define (group G2 (fromto U3-1 U4-1))",
+      "forget class K",
+      "forget group G1",
+      "forget net A",
+      "forget net A (order_only)",
+      "order daisy net A B",
+      "order starburst all_nets",
+  };
+  for (const std::string& line : lines) {
+    const std::string before = definitions();
+    std::string out;
+    ASSERT_EQ(run(line, &out), 0) << line << ": " << out;
+    const std::string after = definitions();
+    if (line != "forget net A (order_only)") {
+      EXPECT_NE(after, before) << line << " changed nothing";
+    }
+    run("undo", &out);
+    EXPECT_NE(out.find("Undoing command"), std::string::npos) << line << ": " << out;
+    EXPECT_EQ(definitions(), before) << line;
+    run("redo");
+    EXPECT_EQ(definitions(), after) << line;
+    run("undo");
+    EXPECT_EQ(definitions(), before) << line;
+  }
+}
+
+TEST_F(DefinitionCommands, ADefinitionCommandThatFailsLeavesTheDesignAndTheHistory) {
+  ASSERT_EQ(run("order daisy net B"), 0);
+  const std::string before = definitions();
+  struct row {
+    const char* line;
+    const char* seen;
+  };
+  // Each line changes something before it meets the bad part.
+  const row rows[] = {
+      {"define (class Z A B (rule (width 5) (sideways 1)))", "sideways"},
+      {"define (class K B (rule (width", "Incomplete"},
+      {"order starburst net A nosuch", "nosuch"},
+      {"define (bogus 1 2)", "bogus"},
+      {"forget net (order_only)", "Incomplete Command Specification"},
+  };
+  for (const row& r : rows) {
+    std::string out;
+    EXPECT_GT(run(r.line, &out), 0) << r.line;
+    EXPECT_NE(out.find(r.seen), std::string::npos) << r.line << ": " << out;
+    EXPECT_EQ(definitions(), before) << r.line;
+  }
+  std::string out;
+  run("undo", &out);
+  EXPECT_NE(out.find("Undoing command order"), std::string::npos) << "the last command that did something: " << out;
+}
+
+TEST_F(DefinitionCommands, SupplyAssignmentMarksTheObjectsAndIsTakenBack) {
+  struct row {
+    const char* line;
+    const char* after;  // the wiring line of net A afterwards
+  };
+  const row rows[] = {
+      // The whole net: its via and its wires become supply copper.
+      {"assign_supply A", "A power: metal+ metal+ pin pin via+"},
+      {"assign_supply A (pin U1-1)", "A power: pin pin+ via wire0,0 wire1000,0"},
+      {"assign_supply A (image_pin (image ONE) 1)", "A power: pin+ pin+ via wire0,0 wire1000,0"},
+      // Only the wires of at least that width; the via whose wires are all
+      // wide is supply too.
+      {"assign_supply A (wide_wire (layer signal (min_width 0)))", "A power: metal+ metal+ pin pin via+"},
+      {"assign_supply A (wide_wire (layer signal (min_width 100)))", "A power: pin pin via wire0,0 wire1000,0"},
+  };
+  for (const row& r : rows) {
+    const std::string before = wiring();
+    std::string out;
+    ASSERT_EQ(run(r.line, &out), 0) << r.line << ": " << out;
+    const std::string after = wiring();
+    EXPECT_EQ(after.substr(0, after.find('\n')), r.after) << r.line;
+    EXPECT_EQ(after.substr(after.find('\n')), before.substr(before.find('\n'))) << r.line << ": net B untouched";
+    run("undo");
+    EXPECT_EQ(wiring(), before) << r.line;
+    run("redo");
+    EXPECT_EQ(wiring(), after) << r.line;
+    run("undo");
+  }
+  ASSERT_EQ(run("assign_supply A (pin U1-1)"), 0);
+  std::string out;
+  EXPECT_EQ(run("unassign_supply A (pin U1-1)", &out), 0) << out;
+  EXPECT_EQ(wiring().substr(0, wiring().find('\n')), "A: pin pin via wire0,0 wire1000,0") << "no supply object left";
+}
+
+TEST_F(DefinitionCommands, SupplyAssignmentRefusesBadClausesAndChangesNothing) {
+  const std::string before = wiring();
+  struct row {
+    const char* line;
+    const char* seen;
+  };
+  const row rows[] = {
+      {"assign_supply A (pin U3-1)", "No pin U3-1 in net A."},
+      {"assign_supply A (pin U9-1)", "Pin U9-1 not found in net A"},
+      {"assign_supply A (image_pin 7)", "Pin 7 not found in net A"},
+      {"assign_supply ? (pin U1-1)", "Unrecognized token ? while parsing assign_supply pin"},
+      {"unassign_supply * (wide_wire (layer signal (min_width 1)))", "while parsing unassign_supply wide_wire"},
+      {"unassign_supply B", "No objects selected in net B."},
+      {"assign_supply A (selected)", "No objects selected in net A."},
+      {"assign_supply nosuch", "Unrecognized net nosuch"},
+      {"assign_supply A (sideways)", "Unrecognized token sideways while parsing assign_supply"},
+      {"assign_supply A (wide_wire (layer nosuch (min_width 1)))", "Layer nosuch not found"},
+      {"assign_supply", "Unexpected end of file while parsing assign_supply"},
+  };
+  for (const row& r : rows) {
+    std::string out;
+    EXPECT_EQ(run(r.line, &out), 1) << r.line;
+    EXPECT_NE(out.find(r.seen), std::string::npos) << r.line << ": " << out;
+    EXPECT_EQ(wiring(), before) << r.line;
+  }
+}
+
+TEST_F(DefinitionCommands, DeletedWiringComesBackWithUndo) {
+  companion_link_answering = true;  // every question is answered yes
+  const std::vector<std::string> lines = {"delete net A", "delete all wires (no_confirm)", "delete all_nets",
+                                          "delete selected"};
+  for (const std::string& line : lines) {
+    run("select net A");
+    const std::string before = wiring();
+    std::string out;
+    ASSERT_EQ(run(line, &out), 0) << line << ": " << out;
+    const std::string after = wiring();
+    EXPECT_EQ(after.find("A: pin pin\n"), 0u) << line << ": the wires and the via of A went: " << after;
+    run("undo", &out);
+    EXPECT_NE(out.find("Undoing command delete"), std::string::npos) << line << ": " << out;
+    EXPECT_EQ(wiring(), before) << line;
+    run("redo");
+    EXPECT_EQ(wiring(), after) << line;
+    run("undo");
+    run("unselect net A");
+  }
+  companion_link_answering = false;
+}
+
+TEST_F(DefinitionCommands, PinAntennaDataIsAttachedTakenOffAndUndone) {
+  const std::string layer = layer_record(1)->name;
+  term_typ* pin = pb.one_pin->pins;
+  auto area = [&]() -> std::string {
+    const antenna_list* list = term_antenna_list(pin);
+    if (!list) return "none";
+    const antenna_entry* e = find_antenna_entry(list, layer.c_str());
+    return e ? std::to_string(static_cast<int>(e->area)) : "no entry";
+  };
+  struct row {
+    std::string line;
+    int result;
+    std::string area;  // afterwards
+    const char* seen;
+  };
+  const std::vector<row> rows = {
+      {"pin_antenna (ONE) 1 (antenna_area (" + layer + " 5))", 0, "5", ""},
+      {"pin_antenna (ONE) 1 (antenna_area (" + layer + " 7)) (antenna_area (nosuch 1))", 1, "5", "nosuch"},
+      {"pin_antenna (ONE) 1 (sideways (" + layer + " 1))", 1, "5", "Unrecognized sideways in pin_antenna"},
+      {"pin_antenna (ONE) 9 (antenna_area (" + layer + " 1))", 1, "5", "Pin 9 not found in image ONE."},
+      {"pin_antenna (ONE) 1", 1, "5", "pin_antenna"},
+      {"forget pin_antenna (ONE) 1", 0, "none", ""},
+  };
+  for (const row& r : rows) {
+    const std::string before = area();
+    std::string out;
+    EXPECT_EQ(run(r.line, &out), r.result) << r.line << ": " << out;
+    EXPECT_EQ(area(), r.area) << r.line;
+    EXPECT_NE(out.find(r.seen), std::string::npos) << r.line << ": " << out;
+    if (r.result != 0) continue;
+    run("undo");
+    EXPECT_EQ(area(), before) << r.line;
+    run("redo");
+    EXPECT_EQ(area(), r.area) << r.line;
+  }
+}
+
+// The IC forms of define: ports of nets and antenna data, undone with the
+// define; outside IC mode they are not define's words.
+TEST_F(DefinitionCommands, IcPortsAndAntennaDataAreDefinedAndUndone) {
+  const std::string layer = layer_record(1)->name;
+  std::string out;
+  EXPECT_EQ(run("define (port_net A)", &out), 1) << "not a word outside IC mode: " << out;
+  struct ic_mode {
+    ic_mode() { ic_mode_flag = true; }
+    ~ic_mode() { ic_mode_flag = false; }
+  } ic;
+  EXPECT_EQ(run("define (port_net A)", &out), 0) << out;
+  EXPECT_TRUE(net_ports(a)) << out;
+  run("undo");
+  EXPECT_FALSE(net_ports(a)) << "undo takes the port back";
+  EXPECT_EQ(run("define (port_net A nosuch)", &out), 1);
+  EXPECT_NE(out.find("Unrecognized net nosuch"), std::string::npos) << out;
+  EXPECT_FALSE(net_ports(a)) << "a failed define leaves no port";
+  EXPECT_EQ(run("define (pin_antenna (ONE) 1 (antenna_area (" + layer + " 3)))", &out), 0) << out;
+  EXPECT_TRUE(term_antenna_list(pb.one_pin->pins));
+  run("undo");
+  EXPECT_FALSE(term_antenna_list(pb.one_pin->pins));
+}
+
+// Random lines of the definition and supply commands' words: every line
+// ends with a result, and one that fails leaves the definitions and the
+// wiring as they were.
+TEST_F(DefinitionCommands, RandomLinesThatFailChangeNothing) {
+  const std::vector<std::string> commands = {"define", "forget", "order", "assign_supply", "unassign_supply"};
+  const std::vector<std::string> words = {
+      "(", "(", "(", ")", ")", ")", "class", "K", "Z", "A", "B", "A*", "nosuch", "net", "group", "G1", "G3",
+      "group_set", "layer_set", "fromto", "U1-1", "U2-1", "U3-1", "rule", "width", "5", "0", "-3", "order_only",
+      "daisy", "starburst", "type", "balanced", "all_nets", "selected", "pin", "image_pin", "image", "ONE", "1",
+      "wide_wire", "layer", "signal", "min_width", "selected_wires", "sideways", "bundles", "noise_tables"};
+  std::mt19937 random(20261214);
+  auto pick = [&random](const std::vector<std::string>& v) {
+    return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(random)];
+  };
+  for (int i = 0; i < 1500; ++i) {
+    std::string line = pick(commands);
+    const int length = std::uniform_int_distribution<int>(0, 8)(random);
+    for (int k = 0; k < length; ++k) line += " " + pick(words);
+    const std::string before = definitions() + wiring();
+    const int result = run(line);
+    ASSERT_NE(result, -9) << line;
+    if (result > 0) {
+      ASSERT_EQ(definitions() + wiring(), before) << line;
+    }
+    if (i % 10 == 9) run("undo");
+  }
+}
+
+// The area highlight looks the rectangle up in the zone index: a board of
+// its own whose shapes are zoned as they are made.
+TEST(AreaHighlight, MarksTheWiresAndTerminalsThatMeetTheRectangle) {
+  pin_board pb;
+  design_builder::zone_test_board();
+  net_typ* a = pb.b.net("A");
+  net_typ* b = pb.b.net("B");
+  pb.routed(a, pb.pin_at(a, 0, 0), pb.pin_at(a, 1000, 0));
+  pb.routed(b, pb.pin_at(b, 0, 2000), pb.pin_at(b, 1000, 2000));
+  for (net_typ* n : {a, b})
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s);
+  auto lit = [](const net_typ* n) {
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->shape && shape_highlighted(w->shape)) return true;
+    return false;
+  };
+  int result = -9;
+  const std::string out = run_command_line("hl_area 100 0 300", &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_NE(out.find("Incomplete area coordinate."), std::string::npos) << out;
+  EXPECT_FALSE(lit(a));
+  run_command_line("hl_area 0 0 0 0", &result);
+  ASSERT_EQ(result, 0);
+  EXPECT_TRUE(lit(a));
+  EXPECT_FALSE(lit(b)) << "net B lies outside the rectangle";
+}
+
+}  // namespace
