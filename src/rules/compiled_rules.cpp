@@ -179,10 +179,13 @@ overlay_cache& overlays() {
   return *c;
 }
 
+// An overlay result shares the working rule's sub-rules and test-point rule;
+// high-speed lists it copied while merging are its own (they know their
+// owner) and go with it.
 void free_shallow_rule(rule_typ* r) {
   if (!r) return;
   r->layer_rules = nullptr;
-  r->testpoint_rule = r->hs_rule = r->hs_prop = nullptr;
+  r->testpoint_rule = nullptr;
   rule_typ::destroy(r);
 }
 
