@@ -181,6 +181,8 @@ void free_via_array_template(via_array_template_typ* t) {
 }
 
 padstack_typ::~padstack_typ() {
+  delete end_cap;
+  end_cap = nullptr;
   delete_shape_chain(reduced, false);
   reduced = nullptr;
   free_via_array_template(va_template);

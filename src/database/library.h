@@ -107,6 +107,20 @@ struct via_cut_typ {
   int connect1 = 0, connect2 = 0;
   bool named_by_layer = false;
 };
+// The end-cap rule of a via padstack: per cut layer the cut's two metal
+// layers (upper first), how far the metal overhangs the cut on each of them
+// (x, y) and how far the rule wants it to; the array's rows and columns.
+struct end_cap_row_typ {
+  int cut_layer = 0;
+  int metal[2] = {0, 0};
+  int32_t present[2][2] = {};
+  int32_t required[2][2] = {};
+};
+struct end_cap_rule_typ {
+  std::vector<end_cap_row_typ> rows;
+  int array_rows = 1, array_columns = 1;
+};
+
 struct via_array_template_typ {
   via_cut_typ* cuts = nullptr;  // in the order written
   bool single_cut = false;
@@ -169,6 +183,8 @@ struct padstack_typ {
   // in the base padstack it was made from.
   struct grid_info_typ* via_grid = nullptr;
   padstack_typ* array_base = nullptr;
+  // The end-cap rule of the padstack (none: it has none); owned.
+  end_cap_rule_typ* end_cap = nullptr;
 };
 
 // Finds or makes the padstack; it becomes the current padstack.

@@ -42,6 +42,9 @@ axis_grid applied(axis_grid grid, int32_t pitch, const grid_options& o) {
   return grid;
 }
 
+// The grid service's axis selector for the options' direction.
+int service_axis(const grid_options& o) { return o.direction == 1 ? grid_axis::kX : o.direction == 2 ? grid_axis::kY : grid_axis::kBoth; }
+
 axis_grid wire_grid_of(int layer) {
   axis_grid g;
   get_layer_wire_grid(layer, &g.x, &g.y, &g.x_offset, &g.y_offset);
@@ -158,22 +161,21 @@ int grid_via() {
     withdraw_smart_via_grid();
     put_design_via_grid(applied(design_via_grid(), pitch, o));
   }
-  for (padstack_typ* via : vias) {
-    auto found = route_grids.via_grids.find(via);
-    const axis_grid old = found == route_grids.via_grids.end() ? axis_grid() : found->second;
-    route_grids.via_grids[via] = applied(old, pitch, o);
-    put_via_grid(via, route_grids.via_grids[via]);
-  }
+  // A via's own grid lives with its padstack in the grid service; only the
+  // axes the options name change.
+  for (padstack_typ* via : vias) set_via_grid(pitch, via, service_axis(o), o.offset);
   repaint_view(2);
   return 0;
 }
 
-int grid_options_only(axis_grid* target, const char* command) {
+// A grid of the grid service that takes only options: the via keep-out
+// grid or the measure grid.
+int grid_options_only(int (*define)(int32_t step, int axis, int32_t offset), const char* command) {
   int32_t pitch = 0;
   if (read_pitch(&pitch) != 0) return 1;
   grid_options o;
   if (read_options_only(&o, command) != 0) return 1;
-  *target = applied(*target, pitch, o);
+  define(pitch, service_axis(o), o.offset);
   return 0;
 }
 
@@ -220,7 +222,6 @@ int grid_smart() {
 int grid_manufacturing() {
   int value = 0;
   if (read_dimension_or_report(&value, "grid manufacturing") != 0) return 1;
-  grid_settings& g = route_grids;
   std::vector<int> layers;
   bool by_center = false;
   char token[kTokenBuffer];
@@ -239,27 +240,14 @@ int grid_manufacturing() {
       layers.push_back(layer->index);
     }
   }
-  const size_t entries = static_cast<size_t>(design_layer_count) + 1;
-  if (g.manufacturing.size() < entries) {
-    g.manufacturing.resize(entries, 0);
-    g.manufacturing_explicit.resize(entries, false);
-  }
-  g.manufacturing_by_center = by_center;
   // The layers' manufacturing grids are the grid service's: it checks the
   // via and wire widths and keeps a layer's own grid from a later setting
   // for all layers.
   reset_grid_conflict_reports();
   if (!layers.empty()) {
-    for (int n : layers) {
-      g.manufacturing[static_cast<size_t>(n)] = value;
-      g.manufacturing_explicit[static_cast<size_t>(n)] = true;
-      set_layer_pitch(value, n, by_center, true, true);
-    }
+    for (int n : layers) set_layer_pitch(value, n, by_center, true, true);
   } else {
-    for (size_t i = 0; i < entries; ++i) {
-      if (i == 0 || !g.manufacturing_explicit[i]) g.manufacturing[i] = value;
-      set_layer_pitch(value, static_cast<int>(i), by_center, true, false);
-    }
+    for (int i = 0; i <= design_layer_count; ++i) set_layer_pitch(value, i, by_center, true, false);
   }
   irtu_GuiSetVariable("enable_visit_manuf", value > 0 ? "on" : "off", nullptr, 2);
   return 0;
@@ -276,9 +264,9 @@ int run_grid(const char* kind) {
   grid_settings& g = route_grids;
   if (word_is(kind, "wire")) return grid_wire();
   if (word_is(kind, "via")) return grid_via();
-  if (word_is(kind, "via_keepout")) return grid_options_only(&g.via_keepout, "grid via_keepout");
-  if (word_is(kind, "snap")) return grid_options_only(&g.snap, "grid snap");
-  if (word_is(kind, "measure")) return grid_options_only(&g.snap, "grid measure");
+  if (word_is(kind, "via_keepout")) return grid_options_only(set_viakeepout_grid, "grid via_keepout");
+  if (word_is(kind, "snap")) return grid_options_only(set_measure_grid, "grid snap");
+  if (word_is(kind, "measure")) return grid_options_only(set_measure_grid, "grid measure");
   if (word_is(kind, "view")) {
     int32_t pitch = 0;
     if (read_pitch(&pitch) != 0) return 1;

@@ -63,17 +63,7 @@ class settings_snapshot : public state_snapshot {
     for (int i = 1; i <= design_layer_count; ++i)
       if (const layer_typ* l = layer_record(i)) layers_.push_back({l->length_cost, l->way_cost, l->working_way_cost});
     grids_ = route_grids;
-    for (int i = 0; i <= design_layer_count; ++i) {
-      std::pair<int32_t, int> p;
-      get_layer_pitch(&p.first, &p.second, i);
-      pitches_.push_back(p);
-    }
-    get_via_grid(nullptr, &via_grid_.x, &via_grid_.y, &via_grid_.x_offset, &via_grid_.y_offset);
-    for (int i = 0; i <= design_layer_count; ++i) {
-      axis_grid g;
-      get_layer_wire_grid(i, &g.x, &g.y, &g.x_offset, &g.y_offset);
-      wire_grids_.push_back(g);
-    }
+    grid_values_ = copy_grid_values();
   }
 
   state_snapshot* capture_live() const override { return new settings_snapshot; }
@@ -117,16 +107,7 @@ class settings_snapshot : public state_snapshot {
       }
     }
     route_grids = grids_;
-    reset_layer_pitches();
-    for (size_t i = 0; i < pitches_.size(); ++i)
-      set_layer_pitch(pitches_[i].first, static_cast<int>(i), pitches_[i].second == 1, false, false);
-    set_via_grid(via_grid_.x, nullptr, grid_axis::kX, via_grid_.x_offset);
-    set_via_grid(via_grid_.y, nullptr, grid_axis::kY, via_grid_.y_offset);
-    for (size_t i = 0; i < wire_grids_.size(); ++i) {
-      const axis_grid& g = wire_grids_[i];
-      set_layer_wire_grid(g.x, static_cast<int>(i), grid_axis::kX, g.x_offset);
-      set_layer_wire_grid(g.y, static_cast<int>(i), grid_axis::kY, g.y_offset);
-    }
+    restore_grid_values(*grid_values_);
     invalidate_rule_cache();
   }
 
@@ -147,9 +128,7 @@ class settings_snapshot : public state_snapshot {
   std::vector<std::pair<std::string, int>> controls_;
   std::vector<layer_costs> layers_;
   grid_settings grids_;
-  std::vector<std::pair<int32_t, int>> pitches_;
-  axis_grid via_grid_;
-  std::vector<axis_grid> wire_grids_;
+  std::shared_ptr<grid_values_copy> grid_values_;
 };
 
 }  // namespace

@@ -290,16 +290,33 @@ TEST_F(SettingCommands, GridKinds) {
   EXPECT_EQ(route_grids.route_major_factor, factor);
   ASSERT_EQ(run("grid manufacturing 3 L2"), 0);
   ASSERT_EQ(run("grid manufacturing 7"), 0);
-  EXPECT_LT(route_grids.manufacturing[2], route_grids.manufacturing[1]) << "L2 keeps its own grid";
+  EXPECT_LT(layer_mfg_pitch(2), layer_mfg_pitch(1)) << "L2 keeps its own grid";
+  // The keep-out and measure grids are the grid service's, one axis at a
+  // time; "snap" and "measure" name one grid.
+  ASSERT_EQ(run("grid via_keepout 6 (direction y)"), 0);
+  get_viakeepout_grid(&x, &y, &ox, &oy);
+  EXPECT_EQ(x, -1);
+  EXPECT_GT(y, 0);
+  ASSERT_EQ(run("grid snap 8"), 0);
+  EXPECT_TRUE(measure_grid_set());
+  int32_t mx, my;
+  get_measure_grid(&mx, &my, &ox, &oy);
+  ASSERT_EQ(run("grid measure 4 (direction x)"), 0);
+  get_measure_grid(&x, &y, &ox, &oy);
+  EXPECT_LT(x, mx);
+  EXPECT_EQ(y, my);
   EXPECT_EQ(run("grid via_keepout 5 oops", &messages), 1);
   EXPECT_NE(messages.find("Unrecognized grid via_keepout option oops"), std::string::npos) << messages;
   EXPECT_EQ(run("grid bogus 3", &messages), 1);
   EXPECT_NE(messages.find("Unrecognized grid option bogus"), std::string::npos) << messages;
   EXPECT_EQ(run("grid wire 5 NOPE"), 1);
-  for (int i = 0; i < 7; ++i) ASSERT_EQ(run("undo"), 0);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(run("undo"), 0);
   get_layer_wire_grid(1, &x, &y, &ox, &oy);
   EXPECT_EQ(x, -1);
-  EXPECT_TRUE(route_grids.manufacturing.empty() || route_grids.manufacturing[2] == 0);
+  EXPECT_LE(layer_mfg_pitch(2), 0);
+  EXPECT_FALSE(measure_grid_set()) << "undo takes the measure grid back";
+  get_viakeepout_grid(&x, &y, &ox, &oy);
+  EXPECT_EQ(y, -1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/control/routing_params.h"
+#include "route/fanout/via_table.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -230,9 +231,11 @@ int finish_command_kind(int kind) {
 
 void prepare_route_kind(int kind) {
   read_attempt_settings();
-  // Stand-in until the fanout subsystem's into-via data, the rules' pair
-  // table, the pin-shape decomposition and the pipelines exist: they are
-  // not prepared.
+  // The layer-pair via table is built (and shown) before the first attempt
+  // can ask it for a via.
+  if (is_route_kind(kind)) make_via_table_report(true);
+  // Stand-in until the rules' pair table, the pin-shape decomposition and
+  // the pipelines exist: they are not prepared.
   routing_summary_after_kind();
   const int attack = route_attempt.attack_level;
   if (route_attempt.phase == kPhaseNone && attack > 80) route_attempt.phase = kPhaseConverge;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,37 @@ int set_layer_pitch(int32_t pitch, int layer, bool by_centre, bool check, bool e
 }
 
 void reset_layer_pitches() { pitches().reset(); }
+
+struct grid_values_copy {
+  struct values {
+    grid_info_typ* grid;
+    int32_t x_step, y_step, x_offset, y_offset;
+  };
+  std::vector<values> grids;
+  pitch_tables pitch;
+};
+
+std::shared_ptr<grid_values_copy> copy_grid_values() {
+  auto copy = std::make_shared<grid_values_copy>();
+  copy->pitch = pitches();
+  for_each_grid(
+      [](grid_info_typ* g, void* user) {
+        static_cast<grid_values_copy*>(user)->grids.push_back({g, g->x_step, g->y_step, g->x_offset, g->y_offset});
+      },
+      copy.get());
+  return copy;
+}
+
+void restore_grid_values(const grid_values_copy& copy) {
+  pitches() = copy.pitch;
+  // Grids made since the copy go back to unset; their records stay, so the
+  // layers and padstacks that point at them fall back to the global grids.
+  for_each_grid([](grid_info_typ* g, void*) { g->x_step = g->y_step = -1, g->x_offset = g->y_offset = 0; }, nullptr);
+  for (const grid_values_copy::values& v : copy.grids) {
+    v.grid->x_step = v.x_step, v.grid->y_step = v.y_step;
+    v.grid->x_offset = v.x_offset, v.grid->y_offset = v.y_offset;
+  }
+}
 
 void reset_grids() {
   for_each_grid([](grid_info_typ* g, void*) { g->x_step = g->y_step = -1, g->x_offset = g->y_offset = 0; },

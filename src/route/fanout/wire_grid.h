@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct shape_typ;
 
@@ -57,6 +58,11 @@ void reset_layer_pitches();
 // Sets every grid to unset and drops the grids of layers and padstacks (a
 // new design); the records stay, so references stay valid.
 void reset_grids();
+// A copy of the values of every grid and of the pitch tables, and putting
+// them back (undo of the settings).
+struct grid_values_copy;
+std::shared_ptr<grid_values_copy> copy_grid_values();
+void restore_grid_values(const grid_values_copy& copy);
 
 // -- queries (-1 when an axis has no grid; offsets 0 then) ---------------------------
 

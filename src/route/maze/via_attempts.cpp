@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "database/jumper.h"
 #include "database/layers.h"
@@ -31,6 +32,19 @@
 #include "runtime/run_flags.h"
 
 namespace {
+
+// Gives the search back however the scan ends.
+class zone_search_scope {
+ public:
+  explicit zone_search_scope(ZoneSearch* z) : z_(z) {}
+  ~zone_search_scope() { z_->release(); }
+  zone_search_scope(const zone_search_scope&) = delete;
+  zone_search_scope& operator=(const zone_search_scope&) = delete;
+  ZoneSearch* operator->() const { return z_; }
+
+ private:
+  ZoneSearch* z_;
+};
 
 struct candidate_state {
   int cost;
@@ -147,6 +161,23 @@ bool keeps_clear(const shape_typ* s, const box_typ& pad, int32_t radius, int32_t
   return box_gap(pad, *s) > clearance;
 }
 
+// Whether the net's via-at-SMD rule lets a via stand on the pad at (x, y):
+// at the pad's centre, or (through vias only with the "thru" option)
+// fitting inside the pad, centred within it, or merely touching it, as the
+// rule's options say.
+bool via_in_pad_allowed(const term_typ* smd, const shape_typ* s, const via_model& m, const box_typ& pad, int32_t x,
+                        int32_t y, int layer) {
+  namespace v = via_at_smd_bits;
+  const int32_t f = layer_rule_value_for_net(layer, smd->net());
+  if (!(f & v::kOn)) return false;
+  if (smd->x == x && smd->y == y) return true;
+  const bool through = m.zlo == 1 && m.zhi >= design_layer_count;
+  if (through && !(f & v::kThru)) return false;
+  if (f & v::kFit) return s->xlo <= pad.xlo && s->ylo <= pad.ylo && pad.xhi <= s->xhi && pad.yhi <= s->yhi;
+  if (f & v::kCentreEnclosed) return s->xlo <= x && x <= s->xhi && s->ylo <= y && y <= s->yhi;
+  return true;
+}
+
 int32_t layer_clearance_of(int layer) { return std::max(layer_route(layer).clearance, 0); }
 
 // 1 when the via cannot stand at (x, y) on the layer; otherwise the
@@ -158,8 +189,10 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
                              : box_typ{x + e->box.xlo, y + e->box.ylo, x + e->box.xhi, y + e->box.yhi};
   const int32_t reach = layer_clearance_of(layer) + std::max(m.via_via_same, 0);
   const net_typ* net = maze_net();
-  ZoneSearch* z = zone_search_begin(x + m.xlo - reach, y + m.ylo - reach, x + m.xhi + reach, y + m.yhi + reach, layer, layer, 2,
-                                    0, false, route_zone_index());
+  // A search of its own (mode 0): the obstacles that the skyline has just
+  // stamped must be met here too.
+  const zone_search_scope z(zone_search_begin(x + m.xlo - reach, y + m.ylo - reach, x + m.xhi + reach, y + m.yhi + reach,
+                                              layer, layer, 0, 0, false, route_zone_index()));
   while (shape_typ* s = z->next()) {
     if (s->isDeleted() || is_probe(s) || s->isFixedTermShape()) continue;
     const int kind = s->objKind();
@@ -203,13 +236,25 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
             c->tee_done = true;
             return 0;
           }
-          // Stand-in until T-junction vias onto pads are built: a pad of
-          // the connection's own net is passed; vias of the net keep their
-          // same-net spacing.
-          if (!t || t->node() != VIA) break;
-          const int32_t dx = t->x - x, dy = t->y - y;
-          if (std::max(std::abs(dx), std::abs(dy)) >= m.via_via_same) break;
-          return 1;
+          if (t && t->node() == VIA) {
+            const int32_t dx = t->x - x, dy = t->y - y;
+            if (std::max(std::abs(dx), std::abs(dy)) >= m.via_via_same) break;
+            return 1;
+          }
+          // Stand-in until T-junction vias onto pads are built: no search
+          // ends in a via on a pad of its net.
+          // A via on a pad of its own net is a via in the pad: only where
+          // the net's via-at-SMD rule asks for it; elsewhere it keeps the
+          // same-net SMD spacing, or the plain clearance when none is set,
+          // as the checker wants.  A through-hole pin of the net keeps the
+          // plain clearance.
+          if (t && t->node() == SMD) {
+            if (via_in_pad_allowed(t, s, m, pad, x, y, layer)) break;
+            const int32_t same = terms_same_net_via_gap(t, t);
+            if (keeps_clear(s, pad, r, x, y, same >= 0 ? same : need)) break;
+            return 1;
+          }
+          if (!t) break;
         }
         if (keeps_clear(s, pad, r, x, y, need)) break;
         if (kind == OBJ_TERM && !route_attempt.pair_routing && rtrfr_is_pushable_via(s, 4) && !shape_is_goal(s)) {
@@ -270,7 +315,7 @@ bool via_spacing_violation(const probe_typ* area, const via_model& m, int32_t x,
 // no higher cost: the via adds nothing.
 bool covered_on_far_layer(const via_model& m, int32_t x, int32_t y, int cost) {
   const int far = m.orig_z == m.zlo ? m.zhi : m.zlo;
-  ZoneSearch* z = zone_search_begin(x, y, x, y, far, far, 2, 0, false, probe_zone_index());
+  const zone_search_scope z(zone_search_begin(x, y, x, y, far, far, 0, 0, false, probe_zone_index()));
   while (shape_typ* s = z->next()) {
     const probe_typ* p = as_probe(s);
     if (p && !p->dead() && p->cost <= cost && p->contains(x, y) && p->zlo <= far && p->zhi >= far) return true;
@@ -285,6 +330,44 @@ int stacking_count(int layer) {
   if (r && r->stack_via_depth >= 1) return r->stack_via_depth;
   const int d = pcb_stack_via_depth();
   return d >= 1 ? d : 1;
+}
+
+// The via-grid step of one axis that is at least the via's step.
+int32_t candidate_step(int32_t grid, int32_t via_step) {
+  if (grid <= 0) return std::max(via_step, 1);
+  return grid * std::max<int32_t>(1, (via_step + grid - 1) / grid);
+}
+
+// The fallback points of an area: via-grid points of the area a via step
+// apart, nearest to the point (x, y) of the area first.
+std::vector<via_candidate> fallback_candidates(const probe_typ& area, const via_model& m, const padstack_typ* pad,
+                                               int32_t x, int32_t y) {
+  int32_t gx, gy, ox, oy;
+  get_via_grid(pad, &gx, &gy, &ox, &oy);
+  auto on_grid = [](int32_t v, int32_t lo, int32_t hi, auto snap) {
+    int32_t g = snap(v, 0);
+    if (g < lo || g > hi) g = snap(v, g < lo ? 1 : -1);
+    return g;
+  };
+  const int32_t cx = on_grid(x, area.xlo, area.xhi, [pad](int32_t v, int mode) { return snap_x_to_via_grid(v, pad, mode); });
+  const int32_t cy = on_grid(y, area.ylo, area.yhi, [pad](int32_t v, int mode) { return snap_y_to_via_grid(v, pad, mode); });
+  if (cx < area.xlo || cx > area.xhi || cy < area.ylo || cy > area.yhi) return {};
+  // Up to ten steps each way on each axis; the hundred nearest points.
+  auto steps = [](int32_t centre, int32_t lo, int32_t hi, int32_t step) {
+    std::vector<int32_t> v{centre};
+    for (long long k = 1; k <= 10; ++k) {
+      if (centre - k * step >= lo) v.push_back(static_cast<int32_t>(centre - k * step));
+      if (centre + k * step <= hi) v.push_back(static_cast<int32_t>(centre + k * step));
+    }
+    return v;
+  };
+  std::vector<via_candidate> out;
+  for (int32_t px : steps(cx, area.xlo, area.xhi, candidate_step(gx, m.via_step)))
+    for (int32_t py : steps(cy, area.ylo, area.yhi, candidate_step(gy, m.via_step)))
+      out.push_back({px, py, std::llabs(static_cast<long long>(px) - x) + std::llabs(static_cast<long long>(py) - y)});
+  std::stable_sort(out.begin(), out.end(), [](const via_candidate& a, const via_candidate& b) { return a.distance < b.distance; });
+  if (out.size() > 100) out.resize(100);
+  return out;
 }
 
 }  // namespace
@@ -404,19 +487,32 @@ probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, i
   } else if ((area->xlo == area->xhi || area->ylo == area->yhi) && through) {
     line_candidates(area, *m, pad, &candidates);
   }
-  // Stand-in until the via-insertion step offers its fallback placement
-  // and pads offer their edge points: an area with no candidate of its own
-  // tries the via-grid point nearest its base point.
-  if (candidates.empty()) {
-    int32_t x = area->xpt, y = area->ypt;
-    rtrprb_clamp_point(*area, &x, &y);
-    int32_t gx = snap_x_to_via_grid(x, pad, 0), gy = snap_y_to_via_grid(y, pad, 0);
-    if (gx < area->xlo || gx > area->xhi) gx = snap_x_to_via_grid(x, pad, gx < area->xlo ? 1 : -1);
-    if (gy < area->ylo || gy > area->yhi) gy = snap_y_to_via_grid(y, pad, gy < area->ylo ? 1 : -1);
-    if (gx >= area->xlo && gx <= area->xhi && gy >= area->ylo && gy <= area->yhi) candidates.push_back({gx, gy, 0});
-  }
+  // Only points of the via grid: an area whose kind kept its own box can
+  // offer points off it.
+  std::erase_if(candidates, [pad](const via_candidate& c) {
+    return snap_x_to_via_grid(c.x, pad, 0) != c.x || snap_y_to_via_grid(c.y, pad, 0) != c.y;
+  });
   probe_typ* chain = nullptr;
   for (const via_candidate& c : candidates) try_via_at(area, target, c.x, c.y, count, skip_layer, cost, via, &chain);
+  // Stand-in until the via-insertion step offers its fallback placement
+  // and SMD pads offer their edge points: when nothing of the area's own
+  // stood, the via goes to the free point of the area nearest its base
+  // point, and to the one nearest the point the area's side heads for, so
+  // that a wide area can also change layer where the goal lies.
+  if (!chain) {
+    int32_t x = area->xpt, y = area->ypt;
+    rtrprb_clamp_point(*area, &x, &y);
+    for (const via_candidate& c : fallback_candidates(*area, *m, pad, x, y))
+      if (try_via_at(area, target, c.x, c.y, count, skip_layer, cost, via, &chain)) break;
+    if (area->isSource() != area->isTarget()) {
+      int32_t gx = area->isSource() ? maze.tgt_x : maze.src_x, gy = area->isSource() ? maze.tgt_y : maze.src_y;
+      rtrprb_clamp_point(*area, &gx, &gy);
+      const long long apart = std::llabs(static_cast<long long>(gx) - x) + std::llabs(static_cast<long long>(gy) - y);
+      if (apart > 2LL * m->via_step)
+        for (const via_candidate& c : fallback_candidates(*area, *m, pad, gx, gy))
+          if (try_via_at(area, target, c.x, c.y, count, skip_layer, cost, via, &chain)) break;
+    }
+  }
   for (probe_typ* v = chain; v; v = v->nextProbe()) {
     v->setDir(DIR_NONE);
     v->aux_ref = via;

@@ -29,6 +29,7 @@
 #include "shell/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -90,22 +91,10 @@ class route_pass_test : public testing::Test {
   // Loads the board, runs one initial route pass over every open
   // connection, checks the whole design and the nets.
   pass_result route(const std::string& text) {
-    const fs::path dir = fs::temp_directory_path() / ("kv_pass_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path file = dir / "case.dsn";
-    std::ofstream(file) << text;
     fresh.reset();
     fresh = std::make_unique<design_builder>(0);
     pass_result r;
-    {
-      output_capture quiet;
-      reset_units();
-      set_master_unit("MIL", 1);
-      reset_startup_settings();
-      startup.design_dir = dir.string();
-      load_design(file.string().c_str());
-    }
-    fs::remove_all(dir);
+    fs::remove_all(load_design_text(text, "kv_pass_", "MIL"));
     route_attempt = route_attempt_state{};
     route_attempt.phase = kPhaseInitial;
     route_params.current_pass = 1;

@@ -236,6 +236,9 @@ int edit_command(const char*) {
 TEST_F(maze_queue_test, CommandsThatMayChangeTheDesignWaitUntilTheSearchEnds) {
   static bool registered = false;
   if (!registered) {
+    // The program's commands first: a table that holds only these two
+    // would hide every other command from the later tests.
+    if (!first_command_entry()) register_all_commands();
     add_cmd("zmazeedit", 0, edit_command, 0);
     add_cmd("zmazeview", 0, edit_command, 1);
     registered = true;

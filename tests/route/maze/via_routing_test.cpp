@@ -1,0 +1,160 @@
+// Connections that must change layer, routed by the "route" command on
+// small two-layer boards: each gets its vias, the vias stand on the via grid
+// when one is set, and a via lands on an SMD pad only where the rule allows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "geometry/shape.h"
+#include "rules/rules.h"
+#include "runtime/run_flags.h"
+#include "shell/switches.h"
+#include "support/capture.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A board of 2000 by 1500 mil (10 units a mil) with 50 mil SMD pads that a
+// component on the back puts on the bottom layer, a wall across the top
+// layer only, and a through via of 30 mil.
+std::string board(const std::string& structure, const std::string& places, const std::string& nets) {
+  return R"((pcb case.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2000 1500))
+    (via via30)
+)" + structure + R"(
+  )
+  (placement
+    (component PAD
+)" + places + R"(
+    )
+  )
+  (library
+    (image PAD (pin smd 1 0 0))
+    (image TOPWALL (keepout (rect TOP -50 -800 50 800)))
+    (padstack smd (shape (rect TOP -25 -25 25 25)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+)" + nets + R"(
+  )
+  (wiring)
+))";
+}
+
+struct routed_board {
+  std::string output;
+  int conflicts = 0;
+  std::vector<const term_typ*> vias;
+  std::vector<const term_typ*> smds;
+};
+
+class via_routing_test : public testing::Test {
+ protected:
+  void TearDown() override {
+    fresh.reset();
+    reset_units();
+    reset_startup_settings();
+    design_default_rule() = rule_typ();
+  }
+
+  routed_board route(const std::string& text) {
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(text, "kv_vias_");
+    routed_board r;
+    // The command leaves its status report where it runs.
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    r.output = run_command_line("route 2");
+    fs::current_path(here);
+    fs::remove_all(dir);
+    {
+      output_capture quiet;
+      check_all_conflicts(-1);
+    }
+    r.conflicts = conflict_cross_total + conflict_clear_total;
+    for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (const term_typ* t = n->first_term; t; t = t->pterm) {
+        if (t->isVia()) r.vias.push_back(t);
+        if (t->node() == SMD) r.smds.push_back(t);
+      }
+    return r;
+  }
+
+  std::unique_ptr<design_builder> fresh;
+};
+
+bool overlaps(const term_typ* a, const term_typ* b) {
+  for (const shape_typ* s = a->shape; s; s = s->next)
+    for (const shape_typ* t = b->shape; t; t = t->next)
+      if (s->zlo <= t->zhi && t->zlo <= s->zhi && s->xlo <= t->xhi && t->xlo <= s->xhi && s->ylo <= t->yhi &&
+          t->ylo <= s->yhi)
+        return true;
+  return false;
+}
+
+TEST_F(via_routing_test, ConnectionsThatMustChangeLayerGetTheirVias) {
+  const std::string two_sides = "(place A 400 700 front 0) (place B 1600 300 back 0)";
+  const std::string one_net = "(net N1 (pins A-1 B-1))";
+  struct via_case {
+    const char* name;
+    std::string structure, places;
+    int vias;             // at least this many
+    int32_t via_grid;     // database units; 0 for none
+    bool via_in_pad;      // the rule lets a via stand on a pad
+  };
+  const std::vector<via_case> cases = {
+      {"pads on the two sides", "(rule (width 10) (clearance 8))", two_sides, 1, 0, false},
+      {"a wall on the top layer", "(rule (width 10) (clearance 8))",
+       "(place A 400 700 front 0) (place B 1600 700 front 0)) (component TOPWALL (place K1 1000 700 front 0)", 2, 0,
+       false},
+      {"on a via grid", "(rule (width 10) (clearance 8)) (grid via 25)", two_sides, 1, 250, false},
+      {"via in pad allowed", "(rule (width 10) (clearance 8) (via_at_smd on))", two_sides, 1, 0, true},
+  };
+  for (const via_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const routed_board r = route(board(c.structure, c.places, one_net));
+    EXPECT_NE(r.output.find("Successes 1 Failures 0"), std::string::npos) << r.output;
+    EXPECT_GE(static_cast<int>(r.vias.size()), c.vias) << r.output;
+    EXPECT_EQ(r.conflicts, 0) << r.output;
+    for (const term_typ* v : r.vias) {
+      if (c.via_grid > 0) {
+        EXPECT_EQ(v->x % c.via_grid, 0) << v->x;
+        EXPECT_EQ(v->y % c.via_grid, 0) << v->y;
+      }
+      if (!c.via_in_pad) {
+        for (const term_typ* pad : r.smds) EXPECT_FALSE(overlaps(v, pad)) << "via at " << v->x << "," << v->y;
+      }
+    }
+  }
+}
+
+TEST_F(via_routing_test, RouteStartShowsTheViaOfEachLayerPair) {
+  const routed_board r =
+      route(board("(rule (width 10) (clearance 8))", "(place A 400 700 front 0) (place B 1600 300 back 0)",
+                  "(net N1 (pins A-1 B-1))"));
+  const std::string table = "#    VIA     TOP  BOTTOM\n"
+                            "# \n"
+                            "#    TOP  ------  via30 \n"
+                            "# BOTTOM  via30   ------\n";
+  EXPECT_NE(r.output.find(table), std::string::npos) << r.output;
+  EXPECT_LT(r.output.find(table), r.output.find("Routing 1 wires.")) << "before the first attempt";
+}
+
+}  // namespace

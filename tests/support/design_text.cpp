@@ -1,0 +1,25 @@
+#include "support/design_text.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "checks/load_design.h"
+#include "database/units.h"
+#include "shell/switches.h"
+#include "support/capture.h"
+
+std::filesystem::path load_design_text(const std::string& text, const char* folder_prefix, const char* master_unit) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / (std::string(folder_prefix) + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "case.dsn";
+  std::ofstream(file) << text;
+  output_capture quiet;
+  reset_units();
+  if (master_unit) set_master_unit(master_unit, 1);
+  reset_startup_settings();
+  startup.design_dir = dir.string();
+  load_design(file.string().c_str());
+  return dir;
+}
