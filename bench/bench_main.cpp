@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,19 @@
 
 namespace {
 
+// A benchmark that fixes its iteration count or times itself carries that
+// in its name ("/iterations:5", "/manual_time"); its BENCH line does not.
+std::string without_run_settings(std::string name) {
+  for (const char* tag : {"/manual_time", "/iterations:"}) {
+    const size_t at = name.find(tag);
+    if (at == std::string::npos) continue;
+    size_t end = at + std::strlen(tag);
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    name.erase(at, end - at);
+  }
+  return name;
+}
+
 // Collects the time per iteration of every run and prints the paired lines.
 class pairing_reporter : public benchmark::ConsoleReporter {
  public:
@@ -18,7 +32,7 @@ class pairing_reporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-      std::string name = r.benchmark_name();
+      std::string name = without_run_settings(r.benchmark_name());
       times_[name] = r.GetAdjustedRealTime();
       unit_[name] = benchmark::GetTimeUnitString(r.time_unit);
       // User counters (rates and totals) follow the time on the BENCH line.

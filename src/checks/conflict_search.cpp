@@ -31,6 +31,7 @@
 #include "route/pairs/pair_rules.h"
 #include "route/push/push_state.h"
 #include "rules/class_pair_rules.h"
+#include "rules/rule_holders.h"
 #include "rules/rules.h"
 #include "rules/shield_rules.h"
 #include "runtime/assertions.h"
@@ -166,9 +167,10 @@ bool region_rule_conflict(shape_typ* s) {
       s->yhi > design_bounds.yhi)
     return false;
   if (region_rules_skip(s->wire(), nullptr)) return false;
-  // Stand-in until rule regions keep their net and class restrictions: a
-  // region restricts nothing, so a wire crossing its border conflicts.
-  for (rule_region* r = rule_region_list; r; r = r->next)
+  // A wire crossing the border of a region that applies to its net conflicts.
+  const net_typ* net = s->wire()->net();
+  for (rule_region* r = rule_region_list; r; r = r->next) {
+    if ((r->net && r->net != net) || (r->cls && !net_in_class(net, r->cls))) continue;
     for (const shape_typ* rs = r->shapes; rs; rs = rs->next) {
       if (rs->zlo > s->zhi || rs->zhi < s->zlo) continue;
       const int32_t x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
@@ -177,6 +179,7 @@ bool region_rule_conflict(shape_typ* s) {
       if (same_side || (rs->contains(x1, y1) && rs->contains(x2, y2))) continue;
       return true;
     }
+  }
   return false;
 }
 

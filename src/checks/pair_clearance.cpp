@@ -19,6 +19,7 @@
 #include "database/term.h"
 #include "database/width_clear.h"
 #include "database/wire.h"
+#include "database/wire_utils.h"
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
 #include "interactive/edit/edit_options.h"
@@ -501,19 +502,13 @@ rule_typ* region_rule_at_point(const shape_typ* s, const shape_typ* o, int32_t x
   if (s->xlo < design_bounds.xlo || s->ylo < design_bounds.ylo || s->xhi > design_bounds.xhi ||
       s->yhi > design_bounds.yhi)
     return nullptr;
-  rule_typ* result = nullptr;
-  // Stand-in until rule regions keep their net and class restrictions and
-  // their precedence: the first region that holds the point gives the rule.
-  for (rule_region* r = rule_region_list; r && !result; r = r->next) {
-    if (!r->rule) continue;
-    for (const shape_typ* rs = r->shapes; rs; rs = rs->next) {
-      if (rs->zhi < lo || rs->zlo > hi || !rs->contains(x, y)) continue;
-      result = rule_typ::clone(r->rule);
-      break;
-    }
-  }
+  // The regions that apply to the shape's net combine by their precedence;
+  // the first layer of the range where any does gives the rule.
+  const net_typ* net = s->canHaveNet() ? shape_net(s) : nullptr;
+  for (int layer = lo; layer <= hi; ++layer)
+    if (const rule_typ* r = region_rule_at(x, y, layer, net)) return rule_typ::clone(r);
   (void)o;
-  return result;
+  return nullptr;
 }
 
 void region_rules_at_pair(const shape_typ* a, const shape_typ* b, rule_typ** ra, rule_typ** rb) {

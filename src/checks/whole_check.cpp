@@ -179,8 +179,9 @@ void running_chain_to_undo() {
 void check_all_conflicts(int report) {
   if (checking_off) return;
   // Stand-in until the routing data are prepared after a load: what the
-  // read left out of the zone index is zoned before the walk.
-  zone_first_use();
+  // read left out of the zone index is zoned before the walk, the keepouts
+  // of the structure and of the components as well as the nets' shapes.
+  zone_design(false);
   zone_unzoned_net_shapes();
   check_state.whole_check_in_progress = true;
   const bool silent = report < 0;

@@ -63,6 +63,7 @@ constexpr uint8_t kProtected = 1u << 0;
 constexpr uint8_t kGuideWire = 1u << 4;
 constexpr uint8_t kSelected = 1u << 5;
 constexpr uint8_t kFromToWire = 1u << 6;  // realises a from-to of its net
+constexpr uint8_t kNoHug = 1u << 7;       // no pair partner hugs this wire
 }  // namespace wire_marks
 
 // The router's record of a connection across passes: the attempt history

@@ -144,7 +144,7 @@ void make_component_regions() {
       return;
     // The region owns a copy: the regions and the components forget their
     // rules apart.
-    rule_region* region = make_region(nullptr);
+    rule_region* region = new_region(nullptr);
     region->rule = rule_typ::clone(rule);
     shape_typ** tail = &region->shapes;
     for (int z = std::max(zlo, 1); z <= zhi; ++z) {

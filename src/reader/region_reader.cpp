@@ -185,7 +185,7 @@ int read_region(int live) {
       if (!cls || std::strcmp(cls->name, name.c_str()) != 0) cls = make_class(name.c_str());
       if (read_token(&code, token) != 0 || !is_close(token)) return fail(report_expected_parens(token, "region_class"));
     } else if (word_is(token, "region_class_class")) {
-      if (!existing && !made_for_pairs && has_id) made_for_pairs = make_region(id.c_str());
+      if (!existing && !made_for_pairs && has_id) made_for_pairs = new_region(id.c_str());
       if (made_for_pairs) made_for_pairs->class_to_class = true;
       class_to_class = true;
       if (read_class_pair(has_id ? id.c_str() : nullptr) != 0) return fail(1);
@@ -209,9 +209,9 @@ int read_region(int live) {
         merge_into_region(r, rule);
         return fail(0);
       }
-    region = make_region(nullptr);
+    region = new_region(nullptr);
   } else if (!region) {
-    region = make_region(id.c_str());
+    region = new_region(id.c_str());
   } else if (region->given && !region->class_to_class) {
     if (same_area(region, box, lo, hi)) {
       emit_message("duplicatedRegionID", id.c_str());

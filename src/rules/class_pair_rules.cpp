@@ -171,7 +171,7 @@ void shield_minimums(rule_typ* rule, const net_class_typ* cls) {
 bool region_admits(const net_class_typ* c, const net_class_typ* d, const shape_typ* a, const shape_typ* b) {
   if (!c->region && !d->region) return true;
   if (c->region != d->region) return false;
-  return (a && shape_in_region(c->region, a)) || (b && shape_in_region(c->region, b));
+  return (a && overlaps_region_shape(a, c->region)) || (b && overlaps_region_shape(b, c->region));
 }
 
 template <typename Visit>
@@ -428,8 +428,8 @@ rule_typ* class_pair_rule_in_region(const rule_region* region, const net_typ* a,
   rule_typ* found = nullptr;
   for_pair_rules(a, b, shape_a, shape_b, [&](rule_typ* r, const net_class_typ* c, const net_class_typ*) {
     last = r;
-    if (!found && c->region == region && ((shape_a && shape_in_region(region, shape_a)) ||
-                                          (shape_b && shape_in_region(region, shape_b))))
+    if (!found && c->region == region && ((shape_a && overlaps_region_shape(shape_a, region)) ||
+                                          (shape_b && overlaps_region_shape(shape_b, region))))
       found = r;
   });
   return found ? found : last;
@@ -484,7 +484,7 @@ int32_t clearance_for_shapes(shape_typ* shape, int layer, int i, int j) {
   if (rule) {
     const int32_t v = cell_of(rule, i, j);
     if (v >= 0) {
-      if (region_shape || shape_in_any_region(shape)) return v;
+      if (region_shape || overlaps_any_region(shape)) return v;
       if (r >= 0) return r;
       return std::max(v, cell_of(current_layer, i, j));
     }

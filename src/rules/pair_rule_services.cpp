@@ -1,51 +1,193 @@
 #include "rules/pair_rule_services.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
-#include <limits>
 
+#include "database/guide.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/path_list.h"
+#include "database/term.h"
+#include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/control/router_state.h"
+#include "route/maze/maze_state.h"
+#include "route/maze/probe.h"
+#include "rules/constraint_methods.h"
+#include "rules/constraints.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rules.h"
+#include "rules/rule_record.h"
 #include "rules/rules.h"
 
 namespace {
 double design_time_length_factor = 0.0;
 
-int64_t point_distance(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-  return std::llabs(x1 - x0) + std::llabs(y1 - y0);
+int64_t term_distance(const term_typ* a, const term_typ* b) {
+  return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
 }
 
-// The least distance between the path points of two wires.
-int64_t wire_gap(const wire_typ* a, const wire_typ* b) {
-  int64_t best = std::numeric_limits<int64_t>::max();
-  for (const shape_typ* s = a->shape; s; s = s->next)
-    for (const shape_typ* t = b->shape; t; t = t->next) {
-      const int32_t pa[2][2] = {{s->xpt, s->ypt}, {s->xsize, s->ysize}};
-      const int32_t pb[2][2] = {{t->xpt, t->ypt}, {t->xsize, t->ysize}};
-      for (auto& p : pa)
-        for (auto& q : pb) best = std::min(best, point_distance(p[0], p[1], q[0], q[1]));
-    }
-  return best;
-}
+bool same_kind(const term_typ* a, const term_typ* b) { return a && b && a->node() == b->node(); }
+
+bool routed(const wire_typ* w) { return w->shape != nullptr; }
+
+// The copies of the ends of the last pair-mode path, made on first use.
+shape_typ* path_first = nullptr;
+shape_typ* path_last = nullptr;
 }  // namespace
 
-// Stand-in until the rules find pair partners by trace hugging: the routed
-// wire of the partner net on the wire's layer whose points come nearest.
+int32_t hug_distance(const wire_typ* a, const wire_typ* b) {
+  int64_t best = INT32_MAX;
+  if (!a || !b) return INT32_MAX;
+  if (same_kind(a->from, b->from) && same_kind(a->to, b->to))
+    best = std::min(best, term_distance(a->from, b->from) + term_distance(a->to, b->to));
+  if (same_kind(a->from, b->to) && same_kind(a->to, b->from))
+    best = std::min(best, term_distance(a->from, b->to) + term_distance(a->to, b->from));
+  return static_cast<int32_t>(best);
+}
+
 wire_typ* find_hug_pair_wire(const wire_typ* wire) {
-  if (!wire || !wire->shape || !wire->net()) return nullptr;
-  net_typ* partner_net = dp_differential_net_partner(wire->net());
-  if (!partner_net) return nullptr;
+  if (!wire || !wire->guide) return nullptr;
+  guide_typ* own = wire->guide;
+  guide_typ* partner = nullptr;
+  dp_pair_wire_iter it;
+  for (guide_typ* g = dp_first_pair_wire(own, &it); g && !partner; g = dp_next_pair_wire(&it))
+    if (g != own) partner = g;
+  if (!partner) return nullptr;
   wire_typ* best = nullptr;
-  int64_t best_gap = std::numeric_limits<int64_t>::max();
-  for (wire_typ* w = partner_net->first_wire; w; w = w->next_in_net) {
-    if (!w->shape || w->state() == WIRE_DELETED || w->layer != wire->layer) continue;
-    int64_t gap = wire_gap(wire, w);
-    if (gap < best_gap) best = w, best_gap = gap;
+  int32_t best_distance = INT32_MAX;
+  for (link_typ* l = get_path_list(partner); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || (w->marks & wire_marks::kNoHug) || routed(w) != routed(wire)) continue;
+    const int32_t d = hug_distance(wire, w);
+    if (!best || d < best_distance) best = w, best_distance = d;
   }
   return best;
 }
+
+net_typ* net_of_partner_guides(const net_typ* net) {
+  if (!net) return nullptr;
+  net_typ* found = nullptr;
+  for (const guide_typ* g = net->first_guides; g; g = g->next) {
+    const guide_typ* partner = paired_guide(g);
+    if (!partner) continue;
+    net_typ* n = guide_net(partner);
+    if (found && n != found) return nullptr;
+    found = n;
+  }
+  return found;
+}
+
+void narrow_pair_length_window(int32_t* maximum, int32_t* minimum, int32_t wire_length, int32_t pseudo_inch) {
+  if (!maximum || !minimum || *maximum == INT32_MAX || *maximum == INT32_MIN || *minimum == INT32_MIN ||
+      *minimum == INT32_MAX || *maximum <= *minimum)
+    return;
+  const int64_t span = static_cast<int64_t>(*maximum) - *minimum;
+  const int64_t step = span > pseudo_inch / 2 ? pseudo_inch / 10 : span / 4;
+  if (*maximum - step > wire_length) *maximum = static_cast<int32_t>(*maximum - step);
+  *minimum = static_cast<int32_t>(*minimum + step);
+}
+
+pair_length_limits::pair_length_limits() {
+  for (int m = 0; m < 8; ++m) fromto_max[m] = fromto_min[m] = net_max[m] = net_min[m] = kHsUnset;
+}
+
+// Stand-in until router control keeps the current length limits of the
+// connection per method: none is set.
+const pair_length_limits& router_pair_length_limits() {
+  static const pair_length_limits none;
+  return none;
+}
+
+namespace {
+// One level (the net with slot 4, or the from-to with slot 0).
+struct limit_level {
+  void* object;
+  rule_typ** rule;
+  int slot;
+  void (*rebuild)(void* object);
+  constraint_link_typ* (*chain)(const void* object);
+};
+
+void rebuild_net(void* object) {
+  auto* net = static_cast<net_typ*>(object);
+  free_object_constraints(net);
+  build_net_constraints(net);
+  refresh_net_constraints(net, nullptr, nullptr, true);
+}
+
+void rebuild_fromto(void* object) {
+  auto* fromto = static_cast<guide_typ*>(object);
+  free_object_constraints(fromto);
+  build_fromto_constraints(fromto);
+  refresh_fromto_constraints(fromto, nullptr, true);
+}
+
+void transfer_level(const limit_level& level, int method, int32_t max, int32_t min, wire_typ* wire,
+                    int32_t wire_length) {
+  const method_record* m = method_record_of(method);
+  if (hs_value_unset(max) && hs_value_unset(min)) {
+    if (!*level.rule) return;
+    hs_rule_store(*level.rule, method, level.slot, method_limits(), 3);
+    hs_rule_prune(*level.rule);
+    return;
+  }
+  if (method == METHOD_LENGTH && !hs_value_unset(max) && !hs_value_unset(min))
+    narrow_pair_length_window(&max, &min, wire_length, pseudo_inch);
+  if (!*level.rule) *level.rule = rule_typ::clone(nullptr);
+  method_limits probe;
+  probe.max = 1;
+  hs_rule_store(*level.rule, method, level.slot, probe, 3);
+  level.rebuild(level.object);
+  const constraint_typ* total = find_object_rule(level.chain(level.object), method, kTotalConstraint);
+  const int64_t t = total && total->sets ? constraint_set_value(total->sets, false, false) : 0;
+  const int64_t v = m->wire_value_or_estimate(wire);
+  method_limits moved;
+  if (!hs_value_unset(max)) moved.max = static_cast<int32_t>(max + t - v);
+  if (!hs_value_unset(min)) moved.min = static_cast<int32_t>(min + t - v);
+  hs_rule_store(*level.rule, method, level.slot, moved, 3);
+  level.rebuild(level.object);
+}
+}  // namespace
+
+void transfer_pair_length_limits(wire_typ* wire, const pair_length_limits& limits) {
+  if (!wire || !wire->net()) return;
+  net_typ* net = wire->net();
+  for (int method = 0; method < kMethodCount; ++method) {
+    const method_record* m = method_record_of(method);
+    if (!m || !m->wire_value_or_estimate) continue;
+    transfer_level({net, &net->own_rule, SLOT_NET, rebuild_net, constraint_chain_of}, method, limits.net_max[method],
+                   limits.net_min[method], wire, limits.wire_length);
+    if (guide_typ* fromto = wire->guide)
+      transfer_level({fromto, &fromto->fromto_rule, SLOT_LIMIT, rebuild_fromto, constraint_chain_of}, method,
+                     limits.fromto_max[method], limits.fromto_min[method], wire, limits.wire_length);
+  }
+}
+
+void transfer_pair_length_limits(wire_typ* wire) { transfer_pair_length_limits(wire, router_pair_length_limits()); }
+
+void drop_net_constraints(net_typ* net) {
+  if (!net) return;
+  free_object_constraints(net);
+  for (guide_typ* g = net->first_guides; g; g = g->next) free_object_constraints(g);
+  for (guide_typ* g = net->second_guides; g; g = g->next) free_object_constraints(g);
+}
+
+void record_maze_path_ends() {
+  if (!route_attempt.pair_routing || !maze.target_probe) return;
+  const shape_typ* last = maze.target_probe;
+  for (const shape_typ* p = maze.target_probe; is_probe(p); p = static_cast<const probe_typ*>(p)->psource) last = p;
+  if (!path_first) path_first = new_shape(), path_last = new_shape();
+  *path_first = *static_cast<const shape_typ*>(maze.target_probe);
+  *path_last = *last;
+  path_first->next = path_last->next = nullptr;
+}
+
+const shape_typ* maze_path_first_probe() { return path_first; }
+const shape_typ* maze_path_last_probe() { return path_last; }
 
 // Stand-in until the rule compiler keeps "time_length_factor" per rule: one
 // design-wide factor.

@@ -65,13 +65,6 @@ void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer) {}
 
 bool rule_regions_exist() { return rule_region_list != nullptr; }
 
-rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class) {
-  for (rule_region* r = rule_region_list; r; r = r->next)
-    for (shape_typ* s = r->shapes; s; s = s->next)
-      if (layer >= s->zlo && layer <= s->zhi && s->contains(x, y)) return r->rule;
-  return nullptr;
-}
-
 int pad_direction_mode_word = 0;
 bool control_pairing = false;
 

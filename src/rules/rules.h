@@ -100,11 +100,26 @@ struct rule_region {
   net_class_typ* cls = nullptr;
   bool class_to_class = false;
   bool indexed = false;         // entered in the region index
+  // The creation number: where regions overlap, the later one wins.
+  int sequence = 0;
+  uint8_t flags = 0;            // region_flag_bits
 };
+namespace region_flag_bits {
+// The wires have been cut at this region's edges.
+constexpr uint8_t kWiresCut = 1u << 2;
+// A region without net and class that stays out of the plain rules.
+constexpr uint8_t kNotPlain = 1u << 3;
+}  // namespace region_flag_bits
 extern rule_region* rule_region_list;
 bool rule_regions_exist();
-// The rule of the rule region that holds the point on that layer, or none.
-rule_typ* region_rule_at(int32_t x, int32_t y, int layer, int net_class);
+// The combined rule of the rule regions that hold the point on that layer
+// and apply to the net (none: only regions without net and class), or none.
+// Net regions win over class regions, class regions over plain ones, and
+// within each the later region over the earlier; fields the winner leaves
+// unset come from the others.  With snap a region counts only when the point
+// lies inside its box snapped out to the layer's wire grid.  The record lives
+// until the regions change.
+rule_typ* region_rule_at(int32_t x, int32_t y, int layer, const net_typ* net, bool snap = false);
 
 // Non-zero when a shape of the wire meets a rule region on a layer they share
 // (1), none when it lies under no rule region (0).

@@ -215,3 +215,11 @@ void mark_segment_wires(wire_typ* chain) {
     w->routing_byte = static_cast<uint8_t>(on ? (w->routing_byte | 0x8u) : (w->routing_byte & ~0x8u));
   }
 }
+
+segment_rule_entry* layer_noise_list(int layer, int kind, int other_layer) {
+  if (kind != kSegmentParallel && kind != kSegmentTandem) return nullptr;
+  const rule_typ* rule = layer_own_rule(layer);
+  if (other_layer > 0)
+    if (segment_rule_entry* l = sub_list(rule, other_layer, kind)) return l;
+  return list_of(rule, kind);
+}

@@ -341,6 +341,7 @@ void LineBasedLexer::split_line() {
 
 int LineBasedLexer::next_item(const line_item** item) {
   stopped_at_semicolon = false;
+  statement_ended = true;
   if (current < item_count()) {
     const line_item& next = items[static_cast<size_t>(current) + 1];
     if ((options & SINGLE_STATEMENT) && next.length == 1 && line_[static_cast<size_t>(next.start)] == ';') {
@@ -350,6 +351,7 @@ int LineBasedLexer::next_item(const line_item** item) {
     }
     ++current;
     *item = &items[static_cast<size_t>(current)];
+    statement_ended = false;
     return 0;
   }
   return 1;
@@ -358,6 +360,7 @@ int LineBasedLexer::next_item(const line_item** item) {
 void LineBasedLexer::unread() {
   if (current > 0) --current;
   stopped_at_semicolon = false;
+  statement_ended = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -116,6 +116,9 @@ class LineBasedLexer : public lexer_source {
   int current = 0;
   int line_count = 0;
   bool stopped_at_semicolon = false;
+  // The last read found the statement (or the line) at its end: a command
+  // that asked for more than it had has taken every item as valid.
+  bool statement_ended = false;
   bool at_end = false;
   // Source pushed by an #include: when it ends, the includer goes on.
   bool included = false;

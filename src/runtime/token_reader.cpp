@@ -660,7 +660,7 @@ bool show_token_error_context(bool flag) {
   }
   if (!token_error_context_enabled) return false;
   if (LineBasedLexer* ls = active_line_source()) {
-    if (!flag && ls->at_end) return false;
+    if (!flag && (ls->at_end || ls->statement_ended)) return false;
     token_error_context_enabled = false;
     bool command = ls->options & COMMAND_MODE;
     if (ls->current < 1 || ls->current > ls->item_count()) {

@@ -80,6 +80,9 @@ extern char global_quote_char;
 extern bool global_split_quoted_blanks;
 
 // Reports where the last token error happened; true when it printed.
+// Without the flag a line source says nothing once its input is used up or
+// its last read found the statement at its end: a command that read all its
+// items and then refused is no syntax error.
 bool show_token_error_context(bool flag);
 // The current line of the active line source, or "".
 const char* current_line_text();

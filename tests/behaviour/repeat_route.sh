@@ -1,17 +1,25 @@
 #!/bin/sh
 # Routing repeats exactly: two runs of the same do file on the same board
-# write byte-identical wires files.
+# write byte-identical wires files.  Each run is a fresh process, so heap
+# addresses differ between the two (address randomisation) while the seed of
+# the router's generator stays the same.
 #
-#   repeat_route.sh <kestrove> <designs folder>
+#   repeat_route.sh <kestrove> <design file> [do file text]
+#
+# The do file defaults to a full route and clean.  Exits 77 (skipped) when
+# the design file is absent, as the shared boards may be.
 set -u
 prog=$1
-designs=$2
+design=$2
+commands=${3:-'route 4\nclean 2\nwrite wire routed.w\n'}
+[ -f "$design" ] || { echo "no design $design: skipped"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvrepeat.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 for run in 1 2; do
   mkdir "$work/$run"
-  cp "$designs/board.dsn" "$work/$run/"
-  printf 'route 4\nclean 2\nwrite wire routed.w\n' > "$work/$run/route.do"
+  cp "$design" "$work/$run/board.dsn"
+  chmod u+w "$work/$run/board.dsn"
+  printf "$commands" > "$work/$run/route.do"
   (cd "$work/$run" && "$prog" -nograph board.dsn -nodid -do route.do -quit > output 2>&1) || {
     echo "run $run failed:"
     cat "$work/$run/output"

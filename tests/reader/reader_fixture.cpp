@@ -9,6 +9,7 @@
 
 #include "checks/load_design.h"
 #include "database/units.h"
+#include "geometry/design_zoning.h"
 #include "reader/parser_section.h"
 #include "rules/rules.h"
 #include "runtime/termination.h"
@@ -62,6 +63,15 @@ int ReaderTest::load_file(const std::string& path, std::string* output) {
 
 int ReaderTest::load(const std::string& text, std::string* output, const std::string& name) {
   return load_file(write(name, text), output);
+}
+
+int ReaderTest::load_zoned(const std::string& text, std::string* output) {
+  const int code = load(text, output);
+  if (code == -1) {
+    zone_design(false);
+    zone_unzoned_net_shapes();
+  }
+  return code;
 }
 
 std::string small_design(const std::string& structure_entries, const std::string& after) {

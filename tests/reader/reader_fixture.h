@@ -29,6 +29,9 @@ class ReaderTest : public ::testing::Test {
   // code (-1 when the load went through) and, in output, what it printed.
   int load(const std::string& text, std::string* output = nullptr, const std::string& name = "board.dsn");
   int load_file(const std::string& path, std::string* output = nullptr);
+  // load, then the wiring entered in the zone index as a routing pass
+  // enters it, for tests that search the index.
+  int load_zoned(const std::string& text, std::string* output = nullptr);
 
   std::string dir;
   design_builder db{0};

@@ -303,7 +303,6 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       advance();
       continue;
     }
-    ++p.attempts;
     const bool inside = is_ic_mode() || (point_strictly_inside(box, connection->from->x, connection->from->y) &&
                                          point_strictly_inside(box, connection->to->x, connection->to->y));
     if (!inside) {
@@ -312,6 +311,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       advance();
       continue;
     }
+    // Counted only once inside the routing boundary: an area route reports
+    // the connections of its area, not the whole design's.
+    ++p.attempts;
     p.current_connection = connection;
     p.current_net = connection->net();
     router_current_net = p.current_net;

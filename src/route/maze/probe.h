@@ -37,6 +37,9 @@ constexpr uint32_t kKept = 0x1000;        // has a queued child
 constexpr uint32_t kViasLaunched = 0x2000;
 constexpr uint32_t kJumped = 0x4000;
 constexpr uint32_t kDragCharged = 0x20000;
+// Cut back by a parallel or a tandem noise rule.
+constexpr uint32_t kParallelCoupled = 0x40000;
+constexpr uint32_t kTandemCoupled = 0x80000;
 }  // namespace probe_flags
 
 // Bits of `sflags`.

@@ -14,6 +14,7 @@
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
+#include "rules/noise_limits.h"
 #include "rules/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -72,9 +73,9 @@ int32_t trial_length(const shape_typ* from, const shape_typ* to) {
   return static_cast<int32_t>(std::min<long long>(std::llabs(dx) + std::llabs(dy), INT_MAX));
 }
 
-// Stand-in until the rules compute the crosstalk of an extension: no
-// extension adds noise.
-double extension_noise(const probe_noise_typ*, const probe_typ*, const probe_typ*) { return 0.0; }
+double extension_noise(const probe_noise_typ* e, const probe_typ* parent, const probe_typ* child) {
+  return segment_noise(e, child, parent);
+}
 
 // Each group of entries of one net whose summed noise along the extension
 // exceeds the group's smallest budget costs a crossing.
