@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "checks/conflict_markers.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/links.h"
@@ -337,14 +338,20 @@ void remove_wire_from_guide_for_net(net_typ* net, wire_typ* wire) {
   }
 }
 
+// Every owner's shapes go through here, so no conflict marker is left naming
+// a freed shape, whether the owner is a wire or a via the clean-up removed.
 void release_owned_shape(wire_base* object, bool unzone) {
-  if (auto* w = dynamic_cast<wire_typ*>(object)) {
-    if (w->shape) delete_shape_chain(w->shape, unzone);
-    w->shape = nullptr;
-  } else if (auto* t = dynamic_cast<term_typ*>(object)) {
-    if (t->shape) delete_shape_chain(t->shape, unzone);
-    t->shape = nullptr;
+  shape_typ** slot = nullptr;
+  if (auto* w = dynamic_cast<wire_typ*>(object))
+    slot = &w->shape;
+  else if (auto* t = dynamic_cast<term_typ*>(object))
+    slot = &t->shape;
+  if (!slot) return;
+  if (*slot) {
+    remove_markers_of_shapes(*slot);
+    delete_shape_chain(*slot, unzone);
   }
+  *slot = nullptr;
 }
 
 // The no-link wires of a path belong to the path alone: they go straight

@@ -121,7 +121,6 @@ void delete_wire_shield(wire_typ* inner) {
 void detach_wire(wire_typ* wire, int shape_mode) {
   if (!wire) return;
   if (shape_mode == 1 || shape_mode == 2) {
-    remove_markers_of_shapes(wire->shape);
     release_owned_shape(wire, shape_mode == 2);
   }
   if (net_typ* net = wire->net()) {

@@ -14,6 +14,7 @@
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
+#include "rules/noise_tables.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -417,8 +418,7 @@ int read_circuit_descriptor(rule_typ* rule, int context, net_typ* owner) {
     if (word_is(token, "use_via")) {
       result = read_use_via(rule);
     } else if (word_is(token, "switch_window_table")) {
-      // Stand-in until the crosstalk tables read switch window tables.
-      result = skip_unread_list("Circuit entry", "switch_window_table");
+      result = read_switch_window_table(rule);
     } else if (word_is(token, "use_layer")) {
       result = read_use_layer(rule);
     } else if (word_is(token, "use_layerset")) {

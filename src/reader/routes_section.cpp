@@ -241,6 +241,7 @@ int read_routes_file(int options, bool* present) {
   }
   end_section_resolution();
   if (unit_pushed) pop_unit();
+  tie_read_wire_ends();
   return failed;
 }
 

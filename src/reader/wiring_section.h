@@ -42,6 +42,9 @@ constexpr uint32_t kTypeBits = kFix | kRoute | kProtect | kSoft;
 int read_wiring_section(bool at_end_of_design);
 // The elements of a wiring body up to its ")", with the summary.
 int read_wiring_body(int options, bool io_ports_only);
+// Ties the ends of the paths just read, which have none yet, to the
+// terminals at them; a body or routes file ends with it.
+void tie_read_wire_ends();
 // One (wire ...) after "wire"; net overrides the nets named in it.
 int read_wire(net_typ* net, int options, bool io_ports_only);
 // One (via ...) after "via"; image: the image being defined, or none.

@@ -1,6 +1,8 @@
 #include "rules/class_pair_rules.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "database/library.h"
@@ -24,13 +26,73 @@ bool tandem_segment_rules_exist = false;
 
 namespace {
 
+// The layer sub-rules of a compiled record by layer number, so that a
+// lookup on one layer does not walk the record's list of them.
+struct layer_index {
+  std::vector<const rule_typ*> by_layer;
+};
+
 struct pair_tables {
   int capacity = 0;
   std::vector<rule_typ*> read;      // (capacity + 1) squared
   std::vector<rule_typ*> compiled;  // the same shape, owning its records
+  // The same shape again: the layer index of the compiled record, or none
+  // when a layer holds more than one sub-rule (its list is walked then).
+  std::vector<const layer_index*> indexes;
+  std::vector<std::unique_ptr<layer_index>> index_store;
+  // Counts every rebuild of the compiled records; answers remembered from
+  // an older one are not used.
+  uint64_t builds = 0;
+  // Whether a class is bound to a region (its pair rules then depend on
+  // where the shapes are, and answers are not remembered).
+  bool region_classes = false;
   rule_typ*& at(std::vector<rule_typ*>& t, int a, int b) { return t[static_cast<size_t>(a) * (capacity + 1) + b]; }
+  const layer_index* index_at(int a, int b) const {
+    const size_t k = static_cast<size_t>(a) * (capacity + 1) + b;
+    return k < indexes.size() ? indexes[k] : nullptr;
+  }
   bool inside(int a, int b) const { return a >= 1 && b >= 1 && a <= capacity && b <= capacity; }
 };
+
+// One index per compiled record (records shared by both directions share
+// it); none for a record with two sub-rules on one layer.
+void build_layer_indexes(pair_tables& t) {
+  ++t.builds;
+  t.region_classes = false;
+  for (const net_class_typ* c = first_class(); c && !t.region_classes; c = c->next) t.region_classes = c->region != nullptr;
+  t.indexes.assign(t.compiled.size(), nullptr);
+  t.index_store.clear();
+  std::unordered_map<const rule_typ*, const layer_index*> made;
+  for (size_t k = 0; k < t.compiled.size(); ++k) {
+    const rule_typ* r = t.compiled[k];
+    if (!r || !r->layer_rules) continue;
+    auto seen = made.find(r);
+    if (seen != made.end()) {
+      t.indexes[k] = seen->second;
+      continue;
+    }
+    auto ix = std::make_unique<layer_index>();
+    bool unique = true;
+    for (const layer_rule_cell* c = r->layer_rules; c && unique; c = c->next) {
+      if (!c->rule) continue;
+      if (c->layer < 0) {
+        unique = false;
+        break;
+      }
+      const size_t l = static_cast<size_t>(c->layer);
+      if (ix->by_layer.size() <= l) ix->by_layer.resize(l + 1, nullptr);
+      unique = ix->by_layer[l] == nullptr;
+      ix->by_layer[l] = c->rule;
+    }
+    const layer_index* kept = nullptr;
+    if (unique) {
+      kept = ix.get();
+      t.index_store.push_back(std::move(ix));
+    }
+    made.emplace(r, kept);
+    t.indexes[k] = kept;
+  }
+}
 
 pair_tables& tables() {
   static auto* t = new pair_tables;
@@ -165,6 +227,7 @@ void grow_pair_rule_table() {
   t.read.swap(read);
   t.compiled.swap(compiled);
   t.capacity = cap;
+  build_layer_indexes(t);
 }
 
 void compile_class_pair_rules() {
@@ -250,6 +313,7 @@ void compile_class_pair_rules() {
         t.at(t.compiled, j, k) = r;
       }
     }
+  build_layer_indexes(t);
 }
 
 void reset_class_pair_rules() {
@@ -266,7 +330,9 @@ void reset_class_pair_rules() {
         rule_typ::destroy(r);
       }
     }
+  const uint64_t builds = t.builds;
   t = pair_tables();
+  t.builds = builds + 1;
   class_pair_rules_exist = false;
   parallel_segment_rules_exist = tandem_segment_rules_exist = false;
 }
@@ -275,13 +341,21 @@ void reset_class_pair_rules() {
 // Lookups
 
 namespace {
-int32_t pair_value(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* sa,
-                   const shape_typ* sb, int32_t (*cell)(const rule_typ*, void*), void* data) {
+template <typename Cell>
+int32_t pair_value(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* sa, const shape_typ* sb,
+                   Cell cell) {
   int32_t sub = -1, own = -1;
-  for_pair_rules(a, b, sa, sb, [&](const rule_typ* r, const net_class_typ*, const net_class_typ*) {
-    for (const layer_rule_cell* c = r->layer_rules; c; c = c->next)
-      if (c->layer >= first && c->layer <= last && c->rule) sub = std::max(sub, cell(c->rule, data));
-    own = std::max(own, cell(r, data));
+  const pair_tables& t = tables();
+  for_pair_rules(a, b, sa, sb, [&](const rule_typ* r, const net_class_typ* c, const net_class_typ* d) {
+    const layer_index* ix = first == last ? t.index_at(c->index, d->index) : nullptr;
+    if (ix) {
+      if (first >= 0 && static_cast<size_t>(first) < ix->by_layer.size())
+        if (const rule_typ* s = ix->by_layer[static_cast<size_t>(first)]) sub = std::max(sub, cell(s));
+    } else {
+      for (const layer_rule_cell* l = r->layer_rules; l; l = l->next)
+        if (l->layer >= first && l->layer <= last && l->rule) sub = std::max(sub, cell(l->rule));
+    }
+    own = std::max(own, cell(r));
   });
   return sub >= 0 ? sub : own;
 }
@@ -290,25 +364,47 @@ int32_t pair_value(const net_typ* a, const net_typ* b, int first, int last, cons
 int32_t class_pair_rule_value(const net_typ* a, const net_typ* b, int i, int j, int first, int last,
                               const shape_typ* shape_a, const shape_typ* shape_b) {
   if (i < 0 || i > 7 || j < 0 || j > 7) return -1;
-  int cells[2] = {i, j};
-  return pair_value(a, b, first, last, shape_a, shape_b,
-                    [](const rule_typ* r, void* d) {
-                      const int* ij = static_cast<const int*>(d);
-                      return scaled(r->clearance[ij[0]][ij[1]]);
-                    },
-                    cells);
+  auto walk = [&] {
+    return pair_value(a, b, first, last, shape_a, shape_b,
+                      [i, j](const rule_typ* r) { return scaled(r->clearance[i][j]); });
+  };
+  const pair_tables& t = tables();
+  if (first != last || t.region_classes || !a || !b) return walk();
+  // The router asks the same pair of nets on every layer again and again:
+  // answers are remembered until the rules or the clearance scale change.
+  struct remembered {
+    const net_typ *a, *b;
+    const link_typ *a_classes, *b_classes;
+    int cell, layer;
+    uint64_t builds, changes;
+    double scale;
+    bool exist;
+    int32_t value;
+  };
+  static remembered memo[512];
+  const size_t slot = (reinterpret_cast<uintptr_t>(a) / 16 * 31 + reinterpret_cast<uintptr_t>(b) / 16 * 17 +
+                       static_cast<size_t>(first) * 64 + static_cast<size_t>(i * 8 + j)) %
+                      512;
+  remembered& m = memo[slot];
+  const int cell = i * 8 + j;
+  if (m.a == a && m.b == b && m.a_classes == a->classes && m.b_classes == b->classes && m.cell == cell &&
+      m.layer == first && m.builds == t.builds && m.changes == rule_change_count() &&
+      m.scale == clearance_scale_factor && m.exist == class_pair_rules_exist)
+    return m.value;
+  const int32_t v = walk();
+  m = {a, b, a->classes, b->classes, cell, first, t.builds, rule_change_count(), clearance_scale_factor,
+       class_pair_rules_exist, v};
+  return v;
 }
 
 int32_t class_pair_pin_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
                                const shape_typ* shape_b) {
-  return pair_value(a, b, first, last, shape_a, shape_b, [](const rule_typ* r, void*) { return r->smd_via_same_net; },
-                    nullptr);
+  return pair_value(a, b, first, last, shape_a, shape_b, [](const rule_typ* r) { return r->smd_via_same_net; });
 }
 
 int32_t class_pair_via_via_gap(const net_typ* a, const net_typ* b, int first, int last, const shape_typ* shape_a,
                                const shape_typ* shape_b) {
-  return pair_value(a, b, first, last, shape_a, shape_b, [](const rule_typ* r, void*) { return r->via_via_same_net; },
-                    nullptr);
+  return pair_value(a, b, first, last, shape_a, shape_b, [](const rule_typ* r) { return r->via_via_same_net; });
 }
 
 int32_t class_pair_inter_layer_value(const net_typ* a, const net_typ* b, int i, int j, int layer_a, int layer_b,

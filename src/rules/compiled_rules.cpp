@@ -1,6 +1,7 @@
 #include "rules/compiled_rules.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "checks/check_state.h"
@@ -111,9 +112,12 @@ rule_typ* rule_for_members(const void* key, int mode) {
 // The layer's current rule, made private on the first change.
 rule_typ* writable_current(layer_typ* l) {
   if (l->current_rule && l->current_rule == l->private_rule) return l->private_rule;
-  const rule_typ* working = l->working_rule ? l->working_rule : &design_default_rule();
+  // The current rule may be a shared overlay result: it is copied, never
+  // written.
+  const rule_typ* from = l->current_rule ? l->current_rule
+                                         : l->working_rule ? l->working_rule : &design_default_rule();
   if (!l->private_rule) l->private_rule = rule_typ::allocate();
-  rule_typ::copy(l->private_rule, working);
+  rule_typ::copy(l->private_rule, from);
   l->current_rule = l->private_rule;
   return l->private_rule;
 }
@@ -145,6 +149,94 @@ void update_layer_pitch(layer_typ* l) {
   l->route.half_width = l->current_half_width;
   l->route.clearance = clearance;
   l->route.pitch = l->current_pitch;
+}
+
+// -- overlay results ---------------------------------------------------------------------
+//
+// Overlaying a wire's rules onto every layer's working rule is the same work
+// for every wire whose levels hold the same rules, and the router asks for
+// the wires of one net, class or group again and again.  The results are
+// kept per set of level rules until the rules change; layers point at them
+// and copy them before writing (writable_current).
+
+struct overlay_entry {
+  const rule_typ* levels[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  bool use_via = false, use_layer = false;
+  uint64_t last_use = 0;
+  std::vector<rule_typ*> layers;  // by layer number; [0] the PCB as a whole
+};
+
+struct overlay_cache {
+  static constexpr size_t kEntries = 8;
+  uint64_t rule_changes = ~uint64_t{0};
+  int layer_count = -1;
+  uint64_t clock = 0;
+  std::vector<overlay_entry*> entries;
+};
+
+overlay_cache& overlays() {
+  static auto* c = new overlay_cache;
+  return *c;
+}
+
+// An overlay result shares the working rule's sub-rules and test-point rule;
+// high-speed lists it copied while merging are its own (they know their
+// owner) and go with it.
+void free_shallow_rule(rule_typ* r) {
+  if (!r) return;
+  r->layer_rules = nullptr;
+  r->testpoint_rule = nullptr;
+  rule_typ::destroy(r);
+}
+
+// Drops an entry; a layer still pointing at its results falls back to its
+// working rule first.
+void drop_overlay(overlay_entry* e) {
+  for (size_t i = 0; i < e->layers.size(); ++i) {
+    if (!e->layers[i]) continue;
+    layer_typ* l = i == 0 ? &pcb_layer_values()
+                          : static_cast<int>(i) <= design_layer_count ? layer_record(static_cast<int>(i)) : nullptr;
+    if (l && l->current_rule == e->layers[i]) l->current_rule = l->working_rule;
+    free_shallow_rule(e->layers[i]);
+  }
+  delete e;
+}
+
+void drop_all_overlays() {
+  overlay_cache& c = overlays();
+  for (overlay_entry* e : c.entries) drop_overlay(e);
+  c.entries.clear();
+}
+
+// The entry for the level rules, made empty (layers to fill) when new.
+overlay_entry* overlay_for(const rule_typ* const levels[5]) {
+  overlay_cache& c = overlays();
+  if (c.rule_changes != rule_change_count() || c.layer_count != design_layer_count) {
+    drop_all_overlays();
+    c.rule_changes = rule_change_count();
+    c.layer_count = design_layer_count;
+  }
+  ++c.clock;
+  for (overlay_entry* e : c.entries)
+    if (std::equal(levels, levels + 5, e->levels) && e->use_via == rule_marks.use_via &&
+        e->use_layer == rule_marks.use_layer) {
+      e->last_use = c.clock;
+      return e;
+    }
+  if (c.entries.size() >= overlay_cache::kEntries) {
+    auto oldest = std::min_element(c.entries.begin(), c.entries.end(),
+                                   [](const overlay_entry* a, const overlay_entry* b) { return a->last_use < b->last_use; });
+    drop_overlay(*oldest);
+    c.entries.erase(oldest);
+  }
+  auto* e = new overlay_entry;
+  std::copy(levels, levels + 5, e->levels);
+  e->use_via = rule_marks.use_via;
+  e->use_layer = rule_marks.use_layer;
+  e->last_use = c.clock;
+  e->layers.assign(static_cast<size_t>(design_layer_count) + 1, nullptr);
+  c.entries.push_back(e);
+  return e;
 }
 
 // The levels of a wire's rules, lowest precedence first.
@@ -361,6 +453,7 @@ void reset_compiled_rules() {
     }
     list.clear();
   }
+  drop_all_overlays();
   current_rules = current_rule_state();
   reset_layer_rule_states();
 }
@@ -370,6 +463,8 @@ void reset_compiled_rules() {
 
 void cache_rule_info() {
   if (rule_compilation_state == 2) return;
+  // The working rules are rebuilt below: overlays made from them go.
+  drop_all_overlays();
   rules_stale_flag = false;
   rule_caching_flag = true;
   emit_message("cachingRuleInfo");
@@ -415,29 +510,31 @@ void set_rules_for_wire(const wire_typ* wire) {
   c.wire = wire;
   current_wire_limits = wire_route_limits{};
   set_limit_globals(&pcb, wire, true);
-  rule_typ acc = default_rule();
+  // The levels merged, made only when more than one level sets rules.
+  std::optional<rule_typ> acc;
   if (rules_stale_flag) cache_rule_info();
   const rule_typ* q = nullptr;
   bool layer_path = false;
   bool skip_trailing = false;
   // Stand-in until shield rules are compiled: no wire is shielded.
   c.shield = false;
+  wire_levels v;
   if (wire) {
-    const wire_levels v = levels_of(wire);
+    v = levels_of(wire);
     for (int level = LEVEL_CLASS; level <= LEVEL_WIRE; ++level) {
       const rule_typ* r = v.rules[level];
       if (r) {
         if (!q) {
           q = r;
         } else {
-          if (q != &acc) {
-            acc = *q;
-            acc.layer_rules = nullptr;
+          if (!acc || q != &*acc) {
+            acc.emplace(*q);
+            acc->layer_rules = nullptr;
           }
-          if (r->use_layer) acc.use_layerset = nullptr;
-          if (r->use_layerset) acc.use_layer = nullptr;
-          rule_typ::merge(&acc, r, &default_rule(), false);
-          q = &acc;
+          if (r->use_layer) acc->use_layerset = nullptr;
+          if (r->use_layerset) acc->use_layer = nullptr;
+          rule_typ::merge(&*acc, r, &default_rule(), false);
+          q = &*acc;
         }
         layer_path = layer_path || v.layer_path[level];
       }
@@ -451,11 +548,8 @@ void set_rules_for_wire(const wire_typ* wire) {
     }
     if (!wire->net()) c.net = nullptr;
     if (q) {
-      if (q != &acc) {
-        acc = *q;
-        acc.layer_rules = nullptr;
-      }
-      set_limit_globals(&acc, wire, false);
+      // The limits read no layer sub-rules.
+      set_limit_globals(q, wire, false);
       c.previous_had_rules = true;
     } else {
       skip_trailing = !c.previous_had_rules;
@@ -463,11 +557,25 @@ void set_rules_for_wire(const wire_typ* wire) {
   } else {
     c.net = nullptr;
   }
+  overlay_entry* kept = q && !layer_path ? overlay_for(v.rules) : nullptr;
+  // The layer's working rule overlaid with q, made once per entry.
+  auto overlay_kept = [&](layer_typ* l, size_t i) {
+    rule_typ*& r = kept->layers[i];
+    if (!r) {
+      r = rule_typ::allocate();
+      rule_typ::copy(r, layer_current_rule(l));
+      rule_typ::merge(r, q, &default_rule(), false);
+      apply_use_defaults(r);
+    }
+    l->current_rule = r;
+  };
   // The PCB as a whole.
   layer_typ& zero = pcb_layer_values();
   if (!zero.working_rule) zero.working_rule = &design_default_rule();
   reset_current(&zero);
-  if (q) {
+  if (kept) {
+    overlay_kept(&zero, 0);
+  } else if (q) {
     overlay_onto_layer(&zero, q);
     apply_use_defaults(writable_current(&zero));
   }
@@ -479,7 +587,9 @@ void set_rules_for_wire(const wire_typ* wire) {
     l->current_way_limit = l->layer_rule ? l->layer_rule->limit_way : -1;
     if (l->current_way_limit < 0) l->current_way_limit = -1;
     reset_current(l);
-    if (q) {
+    if (kept) {
+      overlay_kept(l, static_cast<size_t>(i));
+    } else if (q) {
       if (layer_path) apply_layer_level_rules(l, wire);
       else overlay_onto_layer(l, q);
       apply_use_defaults(writable_current(l));
@@ -491,6 +601,7 @@ void set_rules_for_wire(const wire_typ* wire) {
     // differential pairs, shield widths and width-based clearances adjust
     // a wire's values per layer.
     update_layer_pitch(l);
+    l->saved_wire_clearance = l->largest_wire_clearance;
   }
   if (!skip_trailing) {
     // Stand-in until fanout prepares its into-vias and the maze search its
@@ -506,6 +617,4 @@ void set_rules_for_wire(const wire_typ* wire) {
     // rules and rule regions refresh themselves per wire.
   }
   if (wire && !q) c.previous_had_rules = false;
-  for (int i = 1; i <= design_layer_count; ++i)
-    if (layer_typ* l = layer_record(i)) l->saved_wire_clearance = l->largest_wire_clearance;
 }

@@ -88,9 +88,11 @@ rule_typ* layer_working_rule(int layer) {
 rule_typ* layer_current_rule(int layer) {
   layer_typ& st = layer_rules_of(layer);
   rule_typ* working = layer_working_rule(layer);
-  if (!st.current_rule || st.current_rule == working) {
+  if (!st.current_rule || st.current_rule != st.private_rule) {
+    // A shared overlay result is copied, never written.
+    const rule_typ* from = st.current_rule ? st.current_rule : working;
     if (!st.private_rule) st.private_rule = rule_typ::allocate();
-    rule_typ::copy(st.private_rule, working);
+    rule_typ::copy(st.private_rule, from);
     st.current_rule = st.private_rule;
   }
   return st.current_rule;

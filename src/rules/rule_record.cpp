@@ -18,6 +18,7 @@
 #include "rules/method_rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
+#include "rules/noise_tables.h"
 #include "rules/regions.h"
 #include "rules/rules.h"
 #include "runtime/hash_table.h"
@@ -87,7 +88,7 @@ void content_of(const rule_typ* r, content_words& w) {
                         r->use_layerset,     r->spare_link,        r->parallel_segments, r->tandem_segments,
                         r->width_based_clear, r->shield_use_net,   r->shield_use_net2, r->use_array,
                         r->testpoint_rule,   r->hs_rule,           r->hs_prop,         r->inter_layer,
-                        r->spare_ref2,       r->sample_window,     r->switch_window,   r->spiral_via,
+                        r->switch_table,       r->sample_window,     r->switch_window,   r->spiral_via,
                         r->staggered_via,    r->staired_via,       r->width_by_pin,    r->layer_rule,
                         r->region};
   for (const void* p : refs) w.add_ptr(p);
@@ -372,7 +373,7 @@ rule_typ* rule_typ::merge(rule_typ* t, const rule_typ* s, const rule_typ* ref, b
   // Plain references and values.
   take(t->spare_link, s->spare_link, ref->spare_link);
   take(t->use_array, s->use_array, ref->use_array);
-  take(t->spare_ref2, s->spare_ref2, ref->spare_ref2);
+  take(t->switch_table, s->switch_table, ref->switch_table);
   take(t->spiral_via, s->spiral_via, ref->spiral_via);
   take(t->staggered_via, s->staggered_via, ref->staggered_via);
   take(t->staired_via, s->staired_via, ref->staired_via);
@@ -503,6 +504,7 @@ void reset_rules() {
   reset_layer_rule_states();
   reset_layer_coupling_table();
   reset_regions();
+  reset_noise_model();
   t.special_head = t.special_tail = nullptr;
   for (auto& bucket : t.special_table) bucket.clear();
   rule_typ& p = t.pcb;
@@ -539,7 +541,14 @@ layer_rule_cell* merge_layer_rule_lists(layer_rule_cell* target, const layer_rul
       c->next = target;
       target = c;
     }
-    if (s->rule) rule_typ::merge(c->rule, s->rule, &default_rule(), false);
+    if (!s->rule) continue;
+    rule_typ::merge(c->rule, s->rule, &default_rule(), false);
+    // Sub-rules free their coupled-segment lists with them: a list taken
+    // from the source becomes the cell's own copy, or both would free it.
+    if (c->rule->parallel_segments && c->rule->parallel_segments == s->rule->parallel_segments)
+      c->rule->parallel_segments = copy_segment_list(s->rule->parallel_segments);
+    if (c->rule->tandem_segments && c->rule->tandem_segments == s->rule->tandem_segments)
+      c->rule->tandem_segments = copy_segment_list(s->rule->tandem_segments);
   }
   return target;
 }
@@ -594,7 +603,15 @@ int count_special_rules() {
 // ---------------------------------------------------------------------------
 // The rule cache and the clearance scale
 
-void invalidate_rule_cache() { rules_stale_flag = true; }
+namespace {
+uint64_t rule_changes = 0;
+}  // namespace
+
+void invalidate_rule_cache() {
+  rules_stale_flag = true;
+  ++rule_changes;
+}
+uint64_t rule_change_count() { return rule_changes; }
 bool rule_cache_stale() { return rules_stale_flag; }
 
 int32_t scaled(int32_t value) {

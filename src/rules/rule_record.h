@@ -42,6 +42,8 @@ inter_layer_typ* new_inter_layer();
 void free_inter_layer(inter_layer_typ* record);
 
 // A sample or switch window of a rule: from start to stop.
+struct switch_table_typ;
+
 struct time_window_typ {
   time_window_typ* next = nullptr;
   int16_t start = 0;
@@ -133,7 +135,7 @@ struct rule_typ {
   void* hs_rule = nullptr;
   void* hs_prop = nullptr;
   inter_layer_typ* inter_layer = nullptr;
-  void* spare_ref2 = nullptr;
+  switch_table_typ* switch_table = nullptr;  // the crosstalk model's switching window; not owned
   time_window_typ* sample_window = nullptr;
   time_window_typ* switch_window = nullptr;
   via_pattern_typ* spiral_via = nullptr;
@@ -316,6 +318,9 @@ int count_special_rules();
 // Every reader of rule keywords and every command that changes rules calls it.
 void invalidate_rule_cache();
 bool rule_cache_stale();
+// Changes with every invalidation: values derived from rules and kept
+// beyond one call are good while it stays the same.
+uint64_t rule_change_count();
 
 // Applied to every clearance cell read from a rule when not 0; the router's
 // shrink retry sets it and clears it afterwards.

@@ -17,6 +17,7 @@
 #include "reader/structure_section.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
+#include "rules/noise_tables.h"
 #include "rules/regions.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
@@ -143,6 +144,8 @@ int define_keyword(const char* k) {
   if (word_prefix(k, "layer_noise_weight", 11)) return read_layer_noise_weights();
   if (word_is(k, "plant_via")) return read_plant_via(true);
   if (word_is(k, "region")) return define_region();
+  if (word_is(k, "noise_table")) return read_noise_table();
+  if (word_is(k, "default_input_pin_noise_margin")) return read_default_input_pin_noise_margin();
   if (keepout_owner_kind(k) != 0) return define_keepout(k);
   if (is_ic_mode()) {
     if (word_is(k, "identify_port_loc")) {
@@ -170,8 +173,7 @@ int define_keyword(const char* k) {
   // convert_to_pin, same_pin_name_in_net, pin,
   // identical_pins, io_port, groute_layer_dir, cluster, macro, copy_associate, room,
   // place_boundary, align_component, component_spacing, folding_threshold,
-  // io_port_type, component, row_column_cluster, row, column, noise_table,
-  // default_input_pin_noise_margin, image, instance,
+  // io_port_type, component, row_column_cluster, row, column, image, instance,
   // image_pin, instance_pin and poly_wire are refused as unrecognised.
   return -2;
 }

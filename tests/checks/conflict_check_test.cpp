@@ -11,6 +11,7 @@
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
 #include "database/net.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/control/router_state.h"
@@ -182,4 +183,29 @@ TEST(ConflictCheck, ZigZagBoardAgreesWithBruteForce) {
   const std::set<found_conflict> theirs = brute_force_conflicts(design_copper_shapes());
   for (const found_conflict& c : theirs) EXPECT_TRUE(ours.count(c)) << "missed: " << describe_conflict(c);
   for (const found_conflict& c : ours) EXPECT_TRUE(theirs.count(c)) << "extra: " << describe_conflict(c);
+}
+
+// A marker names the two shapes in conflict; when the clean-up deletes a
+// via or a wire, the marker must go with its shapes, or the routing summary
+// reads freed memory through it.
+TEST(ConflictCheck, MarkersGoWithTheShapesTheyName) {
+  for (const bool delete_the_via : {true, false}) {
+    SCOPED_TRACE(delete_the_via ? "via deleted" : "wire deleted");
+    check_board board;
+    net_typ* a = board.net("A");
+    net_typ* b = board.net("B");
+    wire_typ* w = board.wire(a, 1, 50, {{10000, 10000}, {20000, 10000}});
+    term_typ* v = board.via(b, 15000, 10150, 40);
+    set_check_mode(false, 0, true, false);
+    {
+      output_capture capture;
+      check_all_conflicts(0);
+    }
+    ASSERT_EQ(count_conflict_markers(), 1);
+    if (delete_the_via)
+      del_term(v, false, true);
+    else
+      release_owned_shape(w, true);
+    EXPECT_EQ(count_conflict_markers(), 0);
+  }
 }

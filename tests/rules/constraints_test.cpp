@@ -120,12 +120,14 @@ struct LoadedConstraints : ReaderTest {
     length_control(false);
   }
   // The read wire takes the place of the net's one connection: it joins the
-  // connection's two pins and realises its guide.
+  // connection's two pins and realises its guide. A load that tied the wire
+  // to the pins itself leaves no open connection to replace.
   static void route_over_connection(net_typ* n) {
     wire_typ* routed = nullptr;
     wire_typ* open = nullptr;
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) (w->shape ? routed : open) = w;
-    ASSERT_TRUE(routed && open);
+    ASSERT_TRUE(routed);
+    if (!open) return;
     term_typ* a = open->from;
     term_typ* b = open->to;
     for (guide_typ* g = n->first_guides; g; g = g->next)

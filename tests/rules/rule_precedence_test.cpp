@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../reader/reader_fixture.h"
+#include "rules_board.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
 #include "database/guide.h"
@@ -35,36 +36,8 @@ struct LoadedRules : ReaderTest {
   static std::string board(const std::string& pcb_rule, const std::string& network);
 };
 
-// Two signal layers; L2 has a rule of its own.  Four parts of two pins each.
 std::string LoadedRules::board(const std::string& pcb_rule, const std::string& network) {
-  return "(pcb rules\n"
-         "  (resolution mil 1)\n"
-         "  (structure\n"
-         "    (layer L1 (type signal))\n"
-         "    (layer L2 (type signal) (rule (width 12) (clearance 7)))\n"
-         "    (boundary (rect pcb 0 0 4000 4000))\n"
-         "    (via v)\n"
-         "    " + pcb_rule + "\n"
-         "  )\n"
-         "  (placement (component D (place U1 100 100 front 0) (place U2 1100 100 front 0)"
-         " (place U3 100 2100 front 0) (place U4 1100 2100 front 0)))\n"
-         "  (library (padstack p (shape (circle signal 20)) (attach off))"
-         " (padstack v (shape (circle signal 30)) (attach off))"
-         " (image D (pin p 1 0 0) (pin p 2 500 0)))\n"
-         "  (network " + network + ")\n"
-         "  (wiring)\n"
-         ")\n";
-}
-
-// The connection wire of the net that runs between the two pins.
-wire_typ* connection_of(const char* net_name) {
-  net_typ* n = find_net(net_name);
-  if (!n) return nullptr;
-  for (guide_typ* g = n->first_guides; g; g = g->next)
-    for (link_typ* l = g->path; l; l = l->next)
-      if (l->item) return static_cast<wire_typ*>(l->item);
-  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) return w;
-  return nullptr;
+  return rules_board(pcb_rule, network);
 }
 
 TEST_F(LoadedRules, TheWidthAndClearanceOfAWireComeFromTheHighestLevelThatSetsThem) {

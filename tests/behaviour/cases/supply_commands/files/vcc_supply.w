@@ -9,6 +9,7 @@
     (net VCC )
     (type normal)
    )
+   (via via_round_30 3000 5000 (net VCC ) (supply))
 # Net SIG1 
  (wire (path BOTTOM 200  5400 5000 11500 5000 11500 7750)
     (net SIG1 ))

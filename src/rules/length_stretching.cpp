@@ -1,0 +1,238 @@
+#include "rules/length_stretching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "database/wire_length.h"
+#include "route/control/router_state.h"
+#include "route/fanout/via_grid.h"
+#include "route/fanout/via_launch.h"
+#include "route/fanout/via_table.h"
+#include "route/maze/via_services.h"
+#include "rules/compiled_rules.h"
+#include "rules/pin_electrical.h"
+#include "runtime/output.h"
+#include "runtime/ptrset.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+
+namespace {
+
+int64_t manhattan(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+  return std::llabs(static_cast<int64_t>(ax) - bx) + std::llabs(static_cast<int64_t>(ay) - by);
+}
+
+// The smallest grid point at or above v (up) or at or below it.
+int32_t snap_to_lattice(int32_t v, int32_t step, int32_t offset, bool up) {
+  if (step < 1) return v;
+  const int64_t d = static_cast<int64_t>(v) - offset;
+  int64_t q = d / step;
+  if (d % step != 0) {
+    if (d < 0 && !up) --q;
+    if (d > 0 && up) ++q;
+  }
+  return static_cast<int32_t>(q * step + offset);
+}
+
+void clamp_axis(int32_t* lo, int32_t* hi, int32_t blo, int32_t bhi, int32_t half_inch) {
+  if (*lo >= bhi) *lo = bhi - half_inch;
+  else if (*lo < blo) *lo = blo;
+  if (*hi <= blo) *hi = blo + half_inch;
+  else if (*hi > bhi) *hi = bhi;
+}
+
+// Stand-in until the router's site check of seeded vias exists: every site
+// the via-site search returns is accepted.
+bool router_accepts_far_via_site(const wire_typ*, int32_t, int32_t) { return true; }
+
+// Stand-in until the pass loop keeps a work list of connections to route:
+// the split-off connection waits in its net like any unrouted connection.
+void queue_split_connection(wire_typ*) {}
+
+// Stand-in until the maze search finds detours for run stretching: no
+// detour is found, so no wire is lengthened.
+int64_t stretch_wire_by_detour(wire_typ*, int64_t) { return 0; }
+
+void print_terminal(const term_typ* t) {
+  if (!t) return;
+  out_printf("%s (%d %d)", terminal_label(t).c_str(), t->x, t->y);
+}
+
+}  // namespace
+
+far_via_ring far_via_ring_for(int32_t minimum, int32_t maximum, int32_t manhattan_distance, int32_t inch) {
+  far_via_ring r;
+  r.inner = static_cast<int32_t>(0.45 * (static_cast<double>(minimum) - manhattan_distance));
+  r.outer = maximum >= 1 ? static_cast<int32_t>(0.45 * (static_cast<double>(maximum) - manhattan_distance))
+                         : r.inner + inch / 4;
+  return r;
+}
+
+std::vector<far_via_area> far_via_areas(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, far_via_ring r) {
+  const int32_t t = r.inner, c = r.outer;
+  return {
+      {xlo - c, ylo, xlo - t, ylo, xlo, ylo},  // left, bottom edge
+      {xlo - c, yhi, xlo - t, yhi, xlo, yhi},  // left, top edge
+      {xlo, yhi + t, xlo, yhi + c, xlo, yhi},  // above, left edge
+      {xhi, yhi + t, xhi, yhi + c, xhi, yhi},  // above, right edge
+      {xhi + t, yhi, xhi + c, yhi, xhi, yhi},  // right, top edge
+      {xhi + t, ylo, xhi + c, ylo, xhi, ylo},  // right, bottom edge
+      {xhi, ylo - c, xhi, ylo - t, xhi, ylo},  // below, right edge
+      {xlo, ylo - c, xlo, ylo - t, xlo, ylo},  // below, left edge
+  };
+}
+
+far_via_area clamp_far_via_area(far_via_area a, int32_t bxlo, int32_t bylo, int32_t bxhi, int32_t byhi, int32_t inch,
+                                int32_t step_x, int32_t offset_x, int32_t step_y, int32_t offset_y) {
+  clamp_axis(&a.xlo, &a.xhi, bxlo, bxhi, inch / 2);
+  clamp_axis(&a.ylo, &a.yhi, bylo, byhi, inch / 2);
+  a.xlo = snap_to_lattice(a.xlo, step_x, offset_x, true);
+  a.xhi = snap_to_lattice(a.xhi, step_x, offset_x, false);
+  a.ylo = snap_to_lattice(a.ylo, step_y, offset_y, true);
+  a.yhi = snap_to_lattice(a.yhi, step_y, offset_y, false);
+  return a;
+}
+
+bool far_via_site_is_better(int32_t d, int32_t kept, int32_t minimum) {
+  const int32_t quarter = minimum / 4;
+  return (d < kept && d > quarter) || (d > kept && d < quarter);
+}
+
+int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum) {
+  if (!connection || !route_attempt.design_length_rules) return 0;
+  if (get_ctrl_value("seed_far_via") == 0) return 0;
+  term_typ* from = connection->termFrom();
+  term_typ* to = connection->termTo();
+  net_typ* net = connection->net();
+  if (!from || !to || !net || from->isVirtualMember() || to->isVirtualMember()) return 0;
+  const int64_t h = manhattan(from->x, from->y, to->x, to->y);
+  const int32_t way = current_rules.way;
+  if (way >= 0 && minimum < way) return 0;
+  if (h > minimum / 16 || minimum < pseudo_inch) return 0;
+  term_typ* via = select_via_for_layers(std::min(from->zlo, to->zlo), std::max(from->zhi, to->zhi));
+  if (!via) via = select_via_for_layers(1, design_layer_count);
+  if (!via || !via->p_pads) return 0;
+  const far_via_ring ring = far_via_ring_for(minimum, maximum, static_cast<int32_t>(h), pseudo_inch);
+  if (!(ring.outer > 0 && ring.outer >= ring.inner && ring.inner >= 0)) return 0;
+  const int32_t xlo = std::min(from->x, to->x), xhi = std::max(from->x, to->x);
+  const int32_t ylo = std::min(from->y, to->y), yhi = std::max(from->y, to->y);
+  std::vector<far_via_area> areas = far_via_areas(xlo, ylo, xhi, yhi, ring);
+  // A random order, repeatable with the router's seed.
+  std::vector<std::pair<double, int>> order;
+  for (int i = 0; i < static_cast<int>(areas.size()); ++i) order.emplace_back(router_randomizer().next(), i);
+  std::sort(order.begin(), order.end());
+  int32_t step_x = 0, step_y = 0, offset_x = 0, offset_y = 0;
+  get_via_grid(via->p_pads, &step_x, &step_y, &offset_x, &offset_y);
+  const design_box b = design_bounds;
+  bool found = false;
+  int32_t kept = 0, site_x = 0, site_y = 0;
+  for (const auto& [key, index] : order) {
+    (void)key;
+    const far_via_area a = clamp_far_via_area(areas[static_cast<size_t>(index)], b.xlo, b.ylo, b.xhi, b.yhi,
+                                              pseudo_inch, step_x, offset_x, step_y, offset_y);
+    if (a.empty()) continue;
+    if (log_level > 2) {
+      out_printf("## Case %d Net %s From ", index + 1, net->name ? net->name : "");
+      print_terminal(from);
+      out_printf(" to ");
+      print_terminal(to);
+      out_printf(" far via area is (%d %d) to (%d %d)\n", a.xlo, a.ylo, a.xhi, a.yhi);
+    }
+    int32_t x = 0, y = 0;
+    if (!find_via_site(connection, a.xlo, a.ylo, a.xhi, a.yhi, a.ref_x, a.ref_y, &x, &y, via)) continue;
+    if (!router_accepts_far_via_site(connection, x, y)) continue;
+    const int64_t d = manhattan(x, y, a.ref_x, a.ref_y);
+    if (d < h) continue;
+    if (!found || far_via_site_is_better(static_cast<int32_t>(d), kept, minimum)) {
+      found = true;
+      kept = static_cast<int32_t>(d);
+      site_x = x;
+      site_y = y;
+    }
+  }
+  if (!found) {
+    if (log_level > 1) {
+      out_printf("seed far via fails ");
+      print_terminal(from);
+      out_printf("to ");
+      print_terminal(to);
+      out_printf("\n");
+    }
+    return 0;
+  }
+  net_typ* saved_net = router_current_net;
+  router_current_net = net;
+  term_typ* placed = draw_via(nullptr, via->p_pads, site_x, site_y, via->zlo, via->zhi);
+  router_current_net = saved_net;
+  if (!placed) return 0;
+  // The connection now ends at the via; a copy runs on from it.
+  irtu_WireSetTermto(connection, placed, true, true);
+  wire_typ* copy = irtu_create_wire(placed, to, connection, true, 0);
+  if (!copy) return 0;
+  if (net->connection_count < kNetCountLimit) ++net->connection_count;
+  queue_split_connection(copy);
+  if (log_level > 1 || !placed->isVia()) {
+    out_printf("## Seed_far_via assignment %s\n", net->name ? net->name : "");
+    print_terminal(from);
+    out_printf(" To ");
+    print_terminal(to);
+    out_printf(" via (%d %d) Seed Far Via\n", placed->x, placed->y);
+    out_printf("manhattan %lld min_len %d new_length %lld\n", static_cast<long long>(h), minimum,
+               static_cast<long long>(manhattan(from->x, from->y, placed->x, placed->y) +
+                                      manhattan(placed->x, placed->y, to->x, to->y)));
+  }
+  if (trace_output_on) out_printf("## seed_far_via for %s\n", net->name ? net->name : "");
+  return 1;
+}
+
+int64_t stretch_run(wire_typ* connection, int64_t required) {
+  if (!connection || !route_attempt.design_length_rules || get_ctrl_value("stretch_run") <= 0) return 0;
+  int64_t shortage = required - wire_weighted_length(connection);
+  if (trace_output_on && router_trace_level > 0) out_printf("## stretch_run shortage = %lld\n", static_cast<long long>(shortage));
+  if (shortage <= 0 || !connection->shape || connection->fixed()) return 0;
+  int64_t gained = 0;
+  const int64_t gain = stretch_wire_by_detour(connection, (shortage + 1) / 2);
+  if (gain > 0) {
+    gained += gain;
+    if (log_level > 2) out_printf("stretch success\n");
+  } else if (log_level > 2 || get_ctrl_value("inspect_fail") > 0) {
+    out_printf("stretch failure\n");
+  }
+  return gained;
+}
+
+std::vector<path_point> cut_detour(const std::vector<path_point>& path, int64_t target, int32_t grid) {
+  std::vector<path_point> out;
+  if (path.empty()) return out;
+  out.push_back(path.front());
+  double run = 0;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const path_point a = path[i - 1], b = path[i];
+    const int64_t m = manhattan(a.x, a.y, b.x, b.y);
+    const bool orthogonal = a.x == b.x || a.y == b.y;
+    const double length = orthogonal ? static_cast<double>(m) : m * 0.7071067811865476;
+    if (orthogonal && run + length >= static_cast<double>(target)) {
+      int64_t rest = static_cast<int64_t>(std::ceil(static_cast<double>(target) - run));
+      if (grid > 1) rest = (rest + grid - 1) / grid * grid;
+      rest = std::min<int64_t>(rest, m);
+      path_point end = a;
+      if (a.x == b.x) end.y = static_cast<int32_t>(a.y + (b.y > a.y ? rest : -rest));
+      else end.x = static_cast<int32_t>(a.x + (b.x > a.x ? rest : -rest));
+      if (!(end == a)) out.push_back(end);
+      return out;
+    }
+    run += length;
+    out.push_back(b);
+  }
+  return out;
+}

@@ -1,0 +1,10 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net N1 
+ (wire (path BOTTOM 100  16000 7000 16000 3000)
+    (net N1 ))
+ (wire (path TOP 100  4000 7000 16000 7000)
+    (net N1 ))
+   (via via30 16000 7000 (net N1 ))
+)

@@ -1,0 +1,2 @@
+write wire out.w
+quit
