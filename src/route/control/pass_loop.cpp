@@ -226,9 +226,9 @@ void keep_new_wiring(attempt_step& a, const attempt_outcome& out) {
     w = next;
   }
   if (a.ripped) delete_wire_list(delete_chain_head(), out.new_wiring);
-  // The drawing leaves the connection out of the new wiring when nothing of
-  // it is worth keeping (a loop back to its own end); it goes with the old
-  // wiring now that the new one stays.
+  // The drawing leaves the connection out of the new wiring when it ended up
+  // a loop back to its own end or deleted; it goes now that the new wiring
+  // stays.
   if (!connection_kept) {
     if (a.connection == a.record.replacement) a.record.replacement = nullptr;
     recover_leaked_wire(a.connection);
