@@ -26,6 +26,7 @@
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_window.h"
+#include "route/maze/path_drawing.h"
 #include "rules/route_control.h"
 #include "rules/rules.h"
 #include "runtime/assertions.h"
@@ -217,12 +218,21 @@ void keep_new_wiring(attempt_step& a, const attempt_outcome& out) {
     w->setType(WIRE_ATTEMPTED);
     w->route_marks &= static_cast<uint8_t>(~wire_attempt_bits::kTrouble);
   }
+  bool connection_kept = false;
   for (wire_typ* w = out.new_wiring; w;) {
     wire_typ* next = w->run_link;
+    connection_kept = connection_kept || w == a.connection;
     w->run_link = nullptr;
     w = next;
   }
   if (a.ripped) delete_wire_list(delete_chain_head(), out.new_wiring);
+  // The drawing leaves the connection out of the new wiring when it ended up
+  // a loop back to its own end or deleted; it goes now that the new wiring
+  // stays.
+  if (!connection_kept) {
+    if (a.connection == a.record.replacement) a.record.replacement = nullptr;
+    recover_leaked_wire(a.connection);
+  }
 }
 
 void undo_attempt(attempt_step& a, int mode, int priority) {

@@ -355,7 +355,7 @@ wire_typ* draw_maze_path(wire_typ* run_wire, bool copy, bool link, bool leave_zo
     return copy ? nullptr : run_wire;
   }
   draw_wiring(wire, leave_zoned, show, link);
-  return order_super_wires(wire, from, to, link);
+  return order_super_wires(wire, from, to, link, copy ? nullptr : run_wire);
 }
 
 int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool) {
@@ -550,7 +550,7 @@ wire_typ* drop_from_chain(wire_typ* chain, wire_typ* w) {
 }
 }  // namespace
 
-wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool link) {
+wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool link, const wire_typ* held) {
   if (!chain) return chain;
   if (chain->run_link) {
     wire_typ* last = chain;
@@ -615,7 +615,7 @@ wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool 
         if (trace_output_on)
           out_printf("## after draw wiring: found deleted wire in run super wire on net %s.\n", net_name_of(w));
         chain = drop_from_chain(chain, w);
-        recover_leaked_wire(w);
+        if (w != held) recover_leaked_wire(w);
       }
       w = next;
     }
@@ -626,7 +626,7 @@ wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool 
       if (w->net() && !listed_in_net(w)) {
         if (is_loop(w) && (w != chain || w->run_link)) {
           chain = drop_from_chain(chain, w);
-          recover_leaked_wire(w);
+          if (w != held) recover_leaked_wire(w);
         } else {
           if (trace_output_on && order_message_counter < 5) {
             ++order_message_counter;

@@ -17,12 +17,15 @@ struct wire_typ;
 // fresh copy of it with copy) and answers the first wire of the new chain;
 // draw_failed tells whether usable wiring was made.  link adds new wires to
 // the net, leave_zoned keeps their shapes zoned, show draws them on screen.
+// The run wire is never freed here: when the drawing leaves it out of the
+// new chain the caller still holds it, and lets it go or takes it back.
 wire_typ* draw_maze_path(wire_typ* run_wire, bool copy, bool link, bool leave_zoned, bool show, bool* draw_failed);
 // The clean-ups every new wire of the chain receives; the number of errors.
 int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool link);
 // Joins the drawn wires (chained through run_link) into one chain from the
-// from terminal towards the to terminal; loop and deleted wires go.
-wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool link);
+// from terminal towards the to terminal; loop and deleted wires go, except
+// held (the wire the caller keeps a hold of), which only leaves the chain.
+wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool link, const wire_typ* held = nullptr);
 void recover_leaked_wire(wire_typ* wire);
 int leaked_wire_count();
 bool has_all_angle_wire(const wire_typ* wire);

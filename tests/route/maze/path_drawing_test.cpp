@@ -346,6 +346,33 @@ TEST_F(path_drawing_test, ChainWhoseWiresDoNotFollowOneAnotherIsRebuilt) {
   }
 }
 
+// The drawing may turn the run wire into a loop back to its own end; it
+// leaves the chain, but the caller still holds it (a clean pass puts the old
+// wiring back through it), so only loops the caller does not hold are freed.
+TEST_F(path_drawing_test, HeldRunWireLeftOutOfChainIsNotFreed) {
+  term_typ* a = pin(net, 10000, 10000);
+  term_typ* b = pin(net, 20000, 10000);
+  wire_typ* run = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {10000, 12000}, {10000, 10000}});
+  wire_typ* path = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {20000, 10000}});
+  wire_typ* stray = builder->wire(net, b, a, 1, kWidth, {{20000, 10000}, {20000, 12000}, {20000, 10000}});
+  ASSERT_TRUE(run && path && stray);
+  // Made loops as the drawing leaves them: back at the end they left.
+  run->setTermTo(a, true);
+  stray->setTermTo(b, true);
+  run->run_link = path;
+  path->run_link = stray;
+  const int leaked_before = leaked_wire_count();
+  wire_typ* first = order_super_wires(run, a, b, true, run);
+  ASSERT_EQ(first, path);
+  EXPECT_EQ(path->run_link, nullptr);
+  EXPECT_EQ(leaked_wire_count(), leaked_before + 1) << "the loop nobody holds is freed";
+  // Reading the held wire is what a freed one fails under the sanitizer.
+  EXPECT_NE(run->state(), WIRE_DELETED);
+  EXPECT_EQ(run->run_link, nullptr);
+  EXPECT_EQ(run->from, a);
+  EXPECT_NE(run->shape, nullptr);
+}
+
 TEST_F(path_drawing_test, ProbeOnAWireBecomesATestPointViaTeedIntoIt) {
   term_typ* a = pin(net, 10000, 10000);
   term_typ* b = pin(net, 20000, 10000);
