@@ -6,6 +6,7 @@
 
 #include "checks/load_design.h"
 #include "database/units.h"
+#include "runtime/termination.h"
 #include "shell/switches.h"
 #include "support/capture.h"
 
@@ -22,4 +23,18 @@ std::filesystem::path load_design_text(const std::string& text, const char* fold
   startup.design_dir = dir.string();
   load_design(file.string().c_str());
   return dir;
+}
+
+bool load_design_file_quietly(const std::filesystem::path& file) {
+  output_capture quiet;
+  reset_units();
+  set_master_unit("MIL", 1);
+  reset_startup_settings();
+  startup.design_dir = file.parent_path().string();
+  try {
+    load_design(file.string().c_str());
+  } catch (const ZORTerminationReason&) {
+    return false;
+  }
+  return true;
 }

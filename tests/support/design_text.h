@@ -10,3 +10,8 @@
 // caller removes it.  With a master unit it is set before the design loads.
 std::filesystem::path load_design_text(const std::string& text, const char* folder_prefix,
                                        const char* master_unit = nullptr);
+
+// Loads a design file quietly as a user would, its folder the design folder,
+// in mils.  Returns true when it loaded, false when the reader refused it
+// (the reader's own tests name those boards).
+bool load_design_file_quietly(const std::filesystem::path& file);

@@ -19,6 +19,7 @@
 #include "shell/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -46,20 +47,7 @@ TEST(corpus_cleanup, WiredBoardsKeepASoundNetStructure) {
   for (const fs::path& f : files) {
     SCOPED_TRACE(f.string());
     design_builder fresh{0};
-    int code = -1;
-    {
-      output_capture quiet;
-      reset_units();
-      set_master_unit("MIL", 1);
-      reset_startup_settings();
-      startup.design_dir = f.parent_path().string();
-      try {
-        load_design(f.string().c_str());
-      } catch (const ZORTerminationReason& end) {
-        code = end.code;
-      }
-    }
-    if (code != -1) continue;  // the reader's own tests cover refusals
+    if (!load_design_file_quietly(f)) continue;  // the reader's own tests cover refusals
     ++checked;
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) routed += w->shape != nullptr;

@@ -26,6 +26,7 @@
 #include "shell/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -50,20 +51,7 @@ TEST(corpus_route_pass, OnePassOverEachUnroutedBoardDrawsOnlyCleanWiring) {
     if (only && f.string().find(only) == std::string::npos) continue;
     SCOPED_TRACE(f.string());
     design_builder fresh{0};
-    int code = -1;
-    {
-      output_capture quiet;
-      reset_units();
-      set_master_unit("MIL", 1);
-      reset_startup_settings();
-      startup.design_dir = f.parent_path().string();
-      try {
-        load_design(f.string().c_str());
-      } catch (const ZORTerminationReason& end) {
-        code = end.code;
-      }
-    }
-    if (code != -1) continue;
+    if (!load_design_file_quietly(f)) continue;
     ++boards;
     route_attempt = route_attempt_state{};
     route_attempt.phase = kPhaseInitial;
