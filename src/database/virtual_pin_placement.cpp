@@ -44,12 +44,21 @@ bool pin_via(const term_typ* t) { return t->isVia() && (t->ttype & term_type::kR
 
 const padstack_typ* pads_of(const term_typ* via_template) { return via_template ? via_template->p_pads : nullptr; }
 
-// The point kept inside the board and put on the template's via grid.
+// The point kept inside the board and put on the template's via grid; a
+// nearest grid line beyond a board edge gives way to the one inside it.
 void snap_within_board(const term_typ* via_template, int32_t* x, int32_t* y) {
   const design_box& b = design_bounds;
-  *x = std::clamp(*x, b.xlo, std::max(b.xlo, b.xhi));
-  *y = std::clamp(*y, b.ylo, std::max(b.ylo, b.yhi));
-  snap_point_to_via_grid(x, y, pads_of(via_template), snap_mode::kNearest);
+  const padstack_typ* pads = pads_of(via_template);
+  auto snap_axis = [pads](int32_t v, int32_t lo, int32_t hi, bool x_axis) {
+    v = std::clamp(v, lo, std::max(lo, hi));
+    auto snap = [&](int mode) { return x_axis ? snap_x_to_via_grid(v, pads, mode) : snap_y_to_via_grid(v, pads, mode); };
+    int32_t s = snap(snap_mode::kNearest);
+    if (s > hi) s = snap(snap_mode::kDown);
+    else if (s < lo) s = snap(snap_mode::kUp);
+    return s < lo || s > hi ? v : s;
+  };
+  *x = snap_axis(*x, b.xlo, b.xhi, true);
+  *y = snap_axis(*y, b.ylo, b.yhi, false);
 }
 
 bool inside_board(int64_t x, int64_t y, bool lines_count) {

@@ -15,6 +15,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "database/via_sites.h"
 #include "database/virtual_pin_placement.h"
 #include "database/virtual_pin_regions.h"
 #include "database/wire.h"
@@ -523,6 +524,30 @@ TEST_F(placement_fixture, WithoutAThroughViaNothingIsSnapped) {
   snap_virtual_pin_to_grid(t, true);
   EXPECT_EQ(at(t), std::make_pair(1030, 2070));
   EXPECT_TRUE(t->shape->zoned());
+}
+
+TEST_F(snap_fixture, CandidatesStayOnTheBoardWhenItsEdgeIsOffTheGrid) {
+  // Grid lines every 100; the board ends half-way between two of them.
+  design_bounds = design_box{-50, -50, 100050, 100050};
+  const struct {
+    int32_t x, y;
+    std::pair<int32_t, int32_t> snapped;
+  } cases[] = {
+      {100050, -50, {100000, 0}},   // the nearest lines lie beyond the edges
+      {100049, 20049, {100000, 20000}},
+      {150000, 30070, {100000, 30100}},  // beyond the board: pulled onto it first
+  };
+  for (const auto& c : cases) {
+    term_typ* a = xyz(c.x, c.y);
+    term_typ* vp = xyz(5000, 5000);
+    add_guide(n, a, vp);
+    vp_neighbours ns;
+    ASSERT_TRUE(collect_virtual_pin_neighbours(vp, nullptr, nullptr, ns));
+    vp_candidate mean;
+    ASSERT_TRUE(mean_candidates(ns, nullptr, &mean, nullptr));
+    free_virtual_pin_neighbours(ns);
+    EXPECT_EQ(std::make_pair(mean.x, mean.y), c.snapped) << c.x << " " << c.y;
+  }
 }
 
 }  // namespace
