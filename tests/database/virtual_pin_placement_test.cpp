@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <utility>
 
+#include "checks/check_types.h"
+#include "checks/conflict_check.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/library.h"
@@ -27,6 +30,7 @@
 #include "route/fanout/via_grid.h"
 #include "route/fanout/via_table.h"
 #include "route/fanout/wire_grid.h"
+#include "rules/rule_record.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -547,6 +551,53 @@ TEST_F(snap_fixture, CandidatesStayOnTheBoardWhenItsEdgeIsOffTheGrid) {
     ASSERT_TRUE(mean_candidates(ns, nullptr, &mean, nullptr));
     free_virtual_pin_neighbours(ns);
     EXPECT_EQ(std::make_pair(mean.x, mean.y), c.snapped) << c.x << " " << c.y;
+  }
+}
+
+// The checker finds conflicts once the design has a rule with clearances.
+struct conflict_fixture : snap_fixture {
+  conflict_fixture() {
+    reset_rules();
+    set_blank_clearances(&design_default_rule(), 20);
+    design_default_rule().width = 10;
+    invalidate_rule_cache();
+    invalidate_largest_clearance();
+    init_check_options();
+    checking_off = false;
+  }
+  ~conflict_fixture() override {
+    reset_rules();
+    invalidate_rule_cache();
+    invalidate_largest_clearance();
+  }
+};
+
+TEST_F(conflict_fixture, APinWithAPositionWalksAwayFromItsFromPartnersPastTakenSites) {
+  net_typ* other = b.net("other");
+  term_typ* obstacle = b.via(other, 2000, 1000, find_padstack("through"));
+  zone_shape_chain(obstacle->shape);
+  const struct {
+    int32_t from_y, to_y;  // the partners, both at x 2000
+    int32_t radius;
+    std::pair<int32_t, int32_t> placed;
+  } cases[] = {
+      {500, 3000, 150, {2000, 900}},   // from-partner below: the walk goes down
+      {3000, 500, 150, {2000, 1100}},  // above: up
+      {500, 3000, 50, {2000, 1000}},   // no room within its radius: it stays
+  };
+  int case_number = 0;
+  for (const auto& c : cases) {
+    n = b.net(("n" + std::to_string(++case_number)).c_str());
+    term_typ* t = movable(2000, 1000);
+    t->kind_word |= term_kind::kVirtualPlaced;
+    t->setVirtualRadius(c.radius);
+    ASSERT_TRUE(via_site_conflicts(2000, 1000, t, true));
+    add_guide(n, xyz(2000, c.from_y), t)->flags |= guide_flags::kComponentOrder;
+    add_guide(n, t, xyz(2000, c.to_y))->flags |= guide_flags::kComponentOrder;
+    place_given_virtual_pin(t, nullptr);
+    EXPECT_EQ(at(t), c.placed) << c.from_y << " " << c.radius;
+    // Out of the way of the next case.
+    if (t->shape->zoned()) unzone_shape(t->shape);
   }
 }
 
