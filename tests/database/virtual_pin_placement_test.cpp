@@ -169,6 +169,10 @@ TEST_F(placement_fixture, APinWithoutNeighboursGoesToTheMiddleOfTheBoard) {
   given->kind_word |= term_kind::kVirtualPlaced;
   place_virtual_pin(given, nullptr);
   EXPECT_EQ(at(given), std::make_pair(70, 70));
+  // So does the via code's placement.
+  term_typ* for_via = movable(10, 10);
+  place_virtual_pin_at_via(for_via, nullptr, nullptr);
+  EXPECT_EQ(at(for_via), std::make_pair(50000, 50000));
 }
 
 TEST_F(placement_fixture, PinsOfAListTakeTheCentreOfTheirNeighboursDiamonds) {
@@ -344,12 +348,6 @@ TEST_F(placement_fixture, PartnersThatLeadBackToEachOtherArePlacedOnce) {
   add_guide(n, c, a)->flags |= guide_flags::kComponentOrder;
   place_virtual_pin(a, nullptr);
   EXPECT_TRUE(a->isSoft());
-}
-
-TEST_F(placement_fixture, TheViaCodePlacesAPinWithoutNeighboursInTheMiddle) {
-  term_typ* vp = movable(10, 10);
-  place_virtual_pin_at_via(vp, nullptr, nullptr);
-  EXPECT_EQ(at(vp), std::make_pair(50000, 50000));
 }
 
 TEST_F(placement_fixture, TheViaCodeKeepsTheRegionOfLimitedNeighbours) {
