@@ -460,6 +460,42 @@ TEST_F(placement_fixture, ABudgetThatCannotBeMetDropsItsNeighbourOrMovesThePin) 
   }
 }
 
+TEST_F(placement_fixture, ABudgetPinIsMeasuredAtItsFanoutVia) {
+  // An SMD pin 10000 left of the pin's region centre, its fanout via 500
+  // above it.
+  const struct {
+    bool budget_pins;
+    int32_t max_length;
+    std::pair<int32_t, int32_t> placed, nearest;
+    int32_t slack;
+  } cases[] = {
+      {false, 11000, {20000, 10000}, {10000, 10000}, 1000},  // the pin itself
+      {true, 11000, {20000, 10000}, {10000, 10500}, 0},      // via and stub spend it all
+      // 500 short: the region moves toward the via by the room it has.
+      {true, 10500, {18500, 10250}, {10000, 10500}, 1250},
+  };
+  for (const auto& c : cases) {
+    b.clear();
+    n = b.net("n");
+    if (c.budget_pins) n->flags2 |= net_flags::kBudgetPins;
+    term_typ* smd = design_builder::point(n, SMD, 10000, 10000);
+    term_typ* fanout = design_builder::point(n, VIA, 10000, 10500);
+    fanout->ttype |= term_type::kReal;
+    fanout->setReal(smd);
+    term_typ* vp = movable(20000, 10000);
+    limit(smd, vp, c.max_length, INT32_MIN);
+    new_region(vp, diamond_of_point(20000, 10000, 3000));
+    place_virtual_pin_with_budgets(vp, nullptr, nullptr);
+    diamond_typ* r = region_of(vp);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(at(vp), c.placed) << c.budget_pins << " " << c.max_length;
+    EXPECT_EQ(std::make_pair(r->nearest_x, r->nearest_y), c.nearest) << c.budget_pins << " " << c.max_length;
+    EXPECT_EQ(r->slack, c.slack) << c.budget_pins << " " << c.max_length;
+    clear_regions();
+    clear_conn_length_limits();
+  }
+}
+
 TEST_F(placement_fixture, BudgetsLeaveAPinAtAnOpenWireEndAlone) {
   term_typ* a = xyz(10000, 10000);
   term_typ* vp = movable(15000, 10000);
@@ -505,6 +541,20 @@ TEST_F(snap_fixture, VirtualPinsMoveOntoTheThroughViaGrid) {
     EXPECT_EQ(std::make_pair(t->shape->xpt, t->shape->ypt), c.to) << c.from.first;
     EXPECT_TRUE(t->shape->zoned()) << c.from.first;
   }
+}
+
+TEST_F(snap_fixture, ReplacingPlacesAPinWithAPositionAgainUnderItsBudgets) {
+  term_typ* a = xyz(10000, 2000);
+  term_typ* t = member(1000, 2000);
+  t->kind_word |= term_kind::kVirtualPlaced;
+  limit(a, t, 12000, INT32_MIN);
+  snap_virtual_pin_to_grid(t, false);
+  EXPECT_EQ(region_of(t), nullptr);
+  snap_virtual_pin_to_grid(t, true);
+  ASSERT_NE(region_of(t), nullptr);
+  // 12000 less the 9000 to a.
+  EXPECT_EQ(region_of(t)->bounds, diamond_of_point(1000, 2000, 3000));
+  EXPECT_EQ(at(t), std::make_pair(1000, 2000));
 }
 
 TEST_F(snap_fixture, OnlyXyzVirtualPinsAreSnapped) {
