@@ -108,12 +108,6 @@ int32_t nearest_lattice(int32_t v, int32_t pitch, int32_t offset) {
   return static_cast<int32_t>(v - below <= above - v ? below : above);
 }
 
-bool linked_wire_routed(term_typ* t) {
-  t->rebuildLinks();
-  for (const link_typ* l = t->wireLinks(); l; l = l->next)
-    if (const auto* w = static_cast<const wire_typ*>(l->item); w && w->shape) return true;
-  return false;
-}
 
 int32_t default_diameter() {
   const padstack_typ* p = current_padstack();
@@ -141,6 +135,13 @@ bool at_lowest_corner(const term_typ* t) { return t->x == design_bounds.xlo && t
 link_typ* current_wire_links(term_typ* t) {
   link_typ* l = t->rebuildLinks();
   return t->linkStorage() == 0 ? l : nullptr;
+}
+
+// Links brought up to date; whether a wire linked to t is routed.
+bool linked_wire_routed(term_typ* t) {
+  for (const link_typ* l = current_wire_links(t); l; l = l->next)
+    if (const auto* w = static_cast<const wire_typ*>(l->item); w && w->shape) return true;
+  return false;
 }
 
 term_typ* other_end(const wire_typ* w, const term_typ* t) { return w->termFrom() == t ? w->termTo() : w->termFrom(); }
@@ -648,7 +649,7 @@ bool fixed_partner_candidate(term_typ* t, const term_typ* via_template, vp_candi
   int64_t r = std::lround(0.2 * reach) - to_fixed;
   if (r < to_fixed / 5 && !(strong && (own_end || !own_fixed))) r = to_fixed / 5;
   // A minimum length toward the free end keeps the pin that far from it.
-  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+  for (const link_typ* l = current_wire_links(t); l; l = l->next) {
     const auto* w = static_cast<const wire_typ*>(l->item);
     if (!w || w->shape || other_end(w, t) != chain_end || !w->guide) continue;
     int32_t mx_len = 0, mn_len = 0;
