@@ -702,7 +702,9 @@ int rtrsk_sneak_cost(probe_typ* p, shape_typ* target) {
   box_typ q;
   if (vertical) q = {mid, std::min(p->yhi, target->yhi), mid, std::max(p->ylo, target->ylo)};
   else q = {std::min(p->xhi, target->xhi), mid, std::max(p->xlo, target->xlo), mid};
-  ZoneSearch* z = zone_search_begin(q.xlo, q.ylo, q.xhi, q.yhi, p->zlo, p->zlo, 2, 0, false, route_zone_index());
+  // A search of its own (mode 0): the sweep has stamped the shapes it met,
+  // and a stamped shape in the gap must stop the sneak all the same.
+  ZoneSearch* z = zone_search_begin(q.xlo, q.ylo, q.xhi, q.yhi, p->zlo, p->zlo, 0, 0, false, route_zone_index());
   bool open = false;
   int result = 0;
   term_typ* t = target->term();

@@ -185,6 +185,24 @@ TEST_F(target_test, ATargetPinBesideTheProbeCostsASneakUnlessAnOwnWireLeadsToIt)
   EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), -1);
 }
 
+// The sweep stamps every shape it meets; a shape in the gap that the sweep
+// has already met must still stop the sneak, or the drawn piece from the
+// probe to the pin runs through it.
+TEST_F(target_test, AShapeInTheGapStopsTheSneakAlsoWhenTheSweepHasMetIt) {
+  route_costs.crossing = 30;
+  probe_typ* p = north(900, 1100, 1100, 2500);
+  net_typ* other = builder->net("N2");
+  term_typ* a = design_builder::point(other, XYZ, 800, 2700);
+  term_typ* b = design_builder::point(other, XYZ, 1200, 2700);
+  wire_typ* w = builder->wire(other, a, b, 1, 20, {{800, 2700}, {1200, 2700}});
+  ASSERT_NE(w, nullptr);
+  zone(w);
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), -1);
+  next_visit_stamp(1);
+  for (shape_typ* s = w->shape; s; s = s->next) s->stamp = visit_stamp;
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), -1);
+}
+
 TEST_F(target_test, APadSideIsBlockedOnlyWhereTheStubOfTheWireWouldMeetAnotherObject) {
   route_costs.crossing = 30;
   // The pad spans 950..1050 by 2950..3050; a wire of another net (x
