@@ -451,7 +451,7 @@ TEST_F(DefinitionCommands, IcPortsAndAntennaDataAreDefinedAndUndone) {
 // wiring as they were.
 TEST_F(DefinitionCommands, RandomLinesThatFailChangeNothing) {
   const std::vector<std::string> commands = {"define", "forget", "order", "assign_supply", "unassign_supply",
-                                             "delete"};
+                                             "delete", "select", "unselect"};
   const std::vector<std::string> words = {
       "(", "(", "(", ")", ")", ")", "class", "K", "Z", "A", "B", "A*", "nosuch", "net", "group", "G1", "G3",
       "group_set", "layer_set", "fromto", "U1-1", "U2-1", "U3-1", "rule", "width", "5", "0", "-3", "order_only",
@@ -459,7 +459,8 @@ TEST_F(DefinitionCommands, RandomLinesThatFailChangeNothing) {
       "wide_wire", "layer", "signal", "min_width", "selected_wires", "sideways", "bundles", "noise_tables",
       "region", "R1", "rect", "all", "bundle", "BN", "pair", "nets", "add_net", "remove_net", "gap", "padstack",
       "via", "via_site", "attach", "off", "plant_via", "layer_noise_weight", "layer_pair", "supply", "power",
-      "fix", "net_number", "7", "conflicts", "antenna", "-segment"};
+      "fix", "net_number", "7", "conflicts", "antenna", "-segment", "area", "component", "guide", "io_ports",
+      "poly_wire", "toggle", "1000"};
   companion_link_answering = true;  // a question of "delete" is answered, never waited for
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {
