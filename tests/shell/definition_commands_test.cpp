@@ -256,6 +256,26 @@ TEST_F(DefinitionCommands, SupplyAssignmentMarksTheObjectsAndIsTakenBack) {
   EXPECT_EQ(wiring().substr(0, wiring().find('\n')), "A: pin pin via wire0,0 wire1000,0") << "no supply object left";
 }
 
+// A via that keeps a narrow wire stays out of the supply: the wide wire
+// that became supply copper is joined to it by a stub wire, and undo takes
+// the conversion and the join back.
+TEST_F(DefinitionCommands, WideWiresBecomeSupplyCopperJoinedToTheViasLeftOut) {
+  term_typ* far = pb.via_at(a, 2000, 500);
+  pb.b.wire(a, via, far, 1, 4, {{1000, 500}, {2000, 500}});
+  const std::string before = wiring();
+  std::string out;
+  ASSERT_EQ(run("assign_supply A (wide_wire (layer signal (min_width 0.000003)))", &out), 0) << out;
+  const std::string after = wiring();
+  EXPECT_EQ(after.substr(0, after.find('\n')), "A power: metal+ metal+ pin pin via via wire1000,500 wire2000,500")
+      << "the narrow wire and the join at the via";
+  run("undo");
+  EXPECT_EQ(wiring(), before);
+  run("redo");
+  EXPECT_EQ(wiring(), after);
+  run("undo");
+  EXPECT_EQ(wiring(), before);
+}
+
 TEST_F(DefinitionCommands, SupplyAssignmentRefusesBadClausesAndChangesNothing) {
   const std::string before = wiring();
   struct row {
