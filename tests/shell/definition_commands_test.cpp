@@ -21,6 +21,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/pair_access.h"
+#include "database/properties.h"
 #include "ic/pinopt/antenna_list.h"
 #include "geometry/zone.h"
 #include "reader/network_rules.h"
@@ -123,6 +124,12 @@ struct DefinitionCommands : ::testing::Test {
       s << "net " << n->name << " " << rule_text(n->own_rule) << " flags " << (n->flags & kDefined) << " number "
         << n->net_number << " pins";
       for (const term_typ* t = n->first_term; t; t = t->pterm) s << " " << int(t->pin_type) << "/" << t->ttype;
+      for (const char* property : {"speed", "Max Skew"}) {
+        int kind = PROP_NET, value_kind = 0;
+        property_value_text value;
+        if (find_object_property(const_cast<net_typ*>(n), &kind, property, &value, &value_kind, true) == 0)
+          s << " " << property << "=" << value.int_value << "/" << value.real_value << "/" << value.text;
+      }
       const dp_pair_rule* pr = dp_find_pair_rule(n);
       s << " pair rule " << (pr ? pr->params[0] : -2) << "\n";
     }
@@ -388,6 +395,7 @@ TEST_F(DefinitionCommands, EveryKindOfDefinitionIsTakenBackByUndo) {
       {{}, "define (plant_via via 0 0 100 100)"},
       {{}, "define (layer_noise_weight (layer_pair " + l1 + " " + l2 + " 0.5))"},
       {{}, "define (net A (type fix) (supply power) (net_number 7) (load U1-1))"},
+      {{"define (net A (property (speed 5)))"}, "define (net A (property (speed 7) (\"Max Skew\" 3)))"},
       {{}, "define (net * (type fix))"},
   };
   for (const row& r : rows) {
