@@ -197,8 +197,10 @@ void tie_net_wire_ends(net_typ* net) {
       else open.push_back(e);
     }
   }
-  tie_vias_on_wires(net);
-  if (open.empty()) return;
+  if (open.empty()) {
+    tie_vias_on_wires(net);
+    return;
+  }
   // Ends that meet each other, or a junction the net already has, share
   // one junction; a wire passing through where they meet is cut there.
   std::map<end_key, std::vector<const open_end*>> meeting;
@@ -241,6 +243,7 @@ void tie_net_wire_ends(net_typ* net) {
       for (size_t j = i + 1; j < lone.size(); ++j)
         if (!lone_terms[j] && ends_touch(e, lone[j])) lone_terms[j] = t;
   }
+  tie_vias_on_wires(net);
 }
 
 }  // namespace
