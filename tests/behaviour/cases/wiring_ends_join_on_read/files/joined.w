@@ -21,7 +21,12 @@
     (net C ))
  (wire (path TOP 100  10400 5000 10400 7000)
     (net C ))
- (wire (path BOTTOM 100  10400 7000 10400 9500 2000 9500)
+ (wire (path BOTTOM 100  10400 7080 10400 9500 2000 9500)
     (net C ))
    (via via_round_30 10400 7000 (net C ))
+# Net D 
+ (wire (path TOP 100  7400 9000 10000 9000)
+    (net D ))
+ (wire (path TOP 100  10030 9000 12600 9000)
+    (net D ))
 )
