@@ -223,8 +223,7 @@ void tie_net_wire_ends(net_typ* net) {
     for (const open_end* e : ends) tie(*e, junction);
   }
   // A lone end: on a pad or via away from its centre, inside the copper of
-  // another wire's end, a T on another wire, or else a loose end that gets
-  // a junction of its own.
+  // another wire's end, or a T on another wire.
   std::vector<term_typ*> lone_terms(lone.size(), nullptr);
   for (size_t i = 0; i < lone.size(); ++i) {
     const open_end& e = lone[i];
@@ -236,8 +235,8 @@ void tie_net_wire_ends(net_typ* net) {
         if (!lone_terms[j] && ends_touch(e, lone[j])) t = create_pseudo_term(e.x, e.y, e.layer, net, true);
     }
     if (!t) t = junction_inside_wire(net, e);
-    if (!t || t == other_end_term(e)) t = create_pseudo_term(e.x, e.y, e.layer, net, true);
-    if (!t) continue;
+    // A loose end stays open: the net's breakup joins it if it must.
+    if (!t || t == other_end_term(e)) continue;
     tie(e, t);
     if (t->node() == XYZ)
       for (size_t j = i + 1; j < lone.size(); ++j)
