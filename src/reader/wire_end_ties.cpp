@@ -106,9 +106,9 @@ void split_at_bend(wire_typ* w, shape_typ* s, term_typ* junction) {
   cut_off_parts()[w] = added;
 }
 
-// Cuts a wire of the net that passes through the point on one of the layers
-// (not ending there) around the junction, which then joins its two parts.
-bool cut_passing_wire(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, const wire_typ* skip, term_typ* junction) {
+// The shape of a wire of the net that passes through the point on one of
+// the layers, at a bend or inside a segment, without ending there.
+shape_typ* passing_shape(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, const wire_typ* skip, wire_typ** wire) {
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w == skip || !w->shape || w->state() == WIRE_DELETED) continue;
     // Ending there, the wire joins the junction as one of the meeting ends.
@@ -118,29 +118,35 @@ bool cut_passing_wire(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, cons
       if (s->zlo < zlo || s->zlo > zhi || !is_straight_path(s)) continue;
       const bool bend = s->next && s->xsize == x && s->ysize == y && s->next->zlo == s->zlo;
       if (!bend && !inside_segment(s, x, y)) continue;
-      if (bend) split_at_bend(w, s, junction);
-      else if (make_tjunction(s, junction, false, nullptr)) cut_off_parts()[w] = last_created_wire();
-      return true;
+      *wire = w;
+      return s;
     }
   }
-  return false;
+  return nullptr;
 }
 
-// A new junction at the end where another wire of the net passes through
-// it, that wire cut there; none when no wire passes.
+// Cuts the wire of the passing shape around the junction, which then joins
+// its two parts.
+void cut_at(wire_typ* w, shape_typ* s, term_typ* junction) {
+  if (s->next && s->xsize == junction->x && s->ysize == junction->y) split_at_bend(w, s, junction);
+  else if (make_tjunction(s, junction, false, nullptr)) cut_off_parts()[w] = last_created_wire();
+}
+
+// Cuts every wire of the net that passes through the junction on one of
+// the layers: overlapping wires all meet there, so that reading the result
+// again finds nothing more to cut.
+void cut_passing_wires(net_typ* net, int zlo, int zhi, const wire_typ* skip, term_typ* junction) {
+  wire_typ* w = nullptr;
+  while (shape_typ* s = passing_shape(net, junction->x, junction->y, zlo, zhi, skip, &w)) cut_at(w, s, junction);
+}
+
+// A new junction at the end where other wires of the net pass through it,
+// those wires cut there; none when no wire passes.
 term_typ* junction_inside_wire(net_typ* net, const open_end& e) {
-  bool passes = false;
-  for (wire_typ* w = net->first_wire; w && !passes; w = w->next_in_net) {
-    if (w == e.wire || !w->shape || w->state() == WIRE_DELETED) continue;
-    const shape_typ* last = w->lastShape();
-    if ((w->shape->xpt == e.x && w->shape->ypt == e.y) || (last->xsize == e.x && last->ysize == e.y)) continue;
-    for (const shape_typ* s = w->shape; s && !passes; s = s->next)
-      passes = s->zlo == e.layer && is_straight_path(s) &&
-               ((s->next && s->xsize == e.x && s->ysize == e.y && s->next->zlo == s->zlo) || inside_segment(s, e.x, e.y));
-  }
-  if (!passes) return nullptr;
+  wire_typ* w = nullptr;
+  if (!passing_shape(net, e.x, e.y, e.layer, e.layer, e.wire, &w)) return nullptr;
   term_typ* junction = create_pseudo_term(e.x, e.y, e.layer, net, true);
-  if (junction) cut_passing_wire(net, e.x, e.y, e.layer, e.layer, e.wire, junction);
+  if (junction) cut_passing_wires(net, e.layer, e.layer, e.wire, junction);
   return junction;
 }
 
@@ -178,7 +184,7 @@ void tie_vias_on_wires(net_typ* net) {
   for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (w->shape && w->state() != WIRE_DELETED) used.insert(w->from), used.insert(w->to);
   for (term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->isVia() && !used.count(t)) cut_passing_wire(net, t->x, t->y, t->zlo, t->zhi, nullptr, t);
+    if (t->isVia() && !used.count(t)) cut_passing_wires(net, t->zlo, t->zhi, nullptr, t);
 }
 
 void tie_net_wire_ends(net_typ* net) {
@@ -254,4 +260,13 @@ void tie_read_wire_ends() {
   // dangling one on load and dropped.
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) tie_net_wire_ends(n);
   cut_off_parts().clear();
+}
+
+void count_net_terminals(int* nets, int* terminals) {
+  *nets = *terminals = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    ++*nets;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() != XYZ) ++*terminals;
+  }
 }

@@ -850,11 +850,8 @@ int read_wires_file(const char* path, int options, bool io_ports_only) {
       if (source_has_more()) skip_sexpr();
     }
   }
-  int nets = 0, terminals = 0;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    ++nets;
-    for (term_typ* t = n->first_term; t; t = t->pterm) ++terminals;
-  }
+  int nets, terminals;
+  count_net_terminals(&nets, &terminals);
   emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
   close_sexpr_file();
   forget_wires_before_read();
