@@ -417,6 +417,30 @@ inline bool edge_before(const eman_edge* a, const eman_edge* b) {
   return a->ptr < b->ptr;
 }
 
+// Sorts items in the engine's edge order.  The leading fields (start x,
+// then start y downward) go into one word kept beside each item, so that
+// nearly every comparison is one of words and reads no record.
+template <class EdgeOf>
+void sort_in_edge_order(void** items, size_t n, EdgeOf edge_of) {
+  struct keyed {
+    uint64_t key;
+    void* item;
+  };
+  static thread_local std::vector<keyed> work;
+  work.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const eman_edge* e = edge_of(items[i]);
+    work[i] = {(static_cast<uint64_t>(static_cast<uint32_t>(e->x1) ^ 0x80000000u) << 32) |
+                   static_cast<uint32_t>(0x7FFFFFFFLL - e->y1),
+               items[i]};
+  }
+  std::sort(work.begin(), work.end(), [edge_of](const keyed& a, const keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return edge_before(edge_of(a.item), edge_of(b.item));
+  });
+  for (size_t i = 0; i < n; ++i) items[i] = work[i].item;
+}
+
 eman_key_fn current_key = nullptr;
 double node_key(const void* p) { return current_key(&static_cast<const eman_node*>(p)->edge); }
 double edge_key(const void* p) { return current_key(static_cast<const eman_edge*>(p)); }
@@ -426,9 +450,8 @@ void emanSortMemory(eman_layer* l) {
   std::vector<void*> items;
   for (eman_node* n = s.first; n; n = n->next) items.push_back(n);
   if (current_compare == emanEdgeCompare)
-    std::sort(items.begin(), items.end(), [](const void* a, const void* b) {
-      return edge_before(&static_cast<const eman_node*>(a)->edge, &static_cast<const eman_node*>(b)->edge);
-    });
+    sort_in_edge_order(items.data(), items.size(),
+                       [](const void* p) { return &static_cast<const eman_node*>(p)->edge; });
   else if (!items.empty())
     bucket_sort(items.data(), static_cast<int>(items.size()), current_key ? node_key : nullptr, node_order, 1000,
                 1e-9);
@@ -475,9 +498,7 @@ void sort_array_into(eman_layer* dest, eman_edge* recs, int n, eman_compare_fn c
   current_compare = compare;
   current_key = key;
   if (compare == emanEdgeCompare)
-    std::sort(items.begin(), items.end(), [](const void* a, const void* b) {
-      return edge_before(static_cast<const eman_edge*>(a), static_cast<const eman_edge*>(b));
-    });
+    sort_in_edge_order(items.data(), items.size(), [](const void* p) { return static_cast<const eman_edge*>(p); });
   else if (n > 0)
     bucket_sort(items.data(), n, key ? edge_key : nullptr, edge_order, 2000, 1e-10);
   current_compare = saved;
