@@ -744,6 +744,7 @@ void emanOpen(eman_layer* l) {
   s.read_finished = true;
   s.spilled = false;
   s.in_buffer = 0;
+  s.in_edge_order = true;
   register_open(l);
 }
 
@@ -771,6 +772,8 @@ void emanWrite(eman_layer* l, const eman_edge* r) {
     // Without a directory for spill files the layer stays in memory.
     if (s.count > s.threshold && !M().dirs.empty()) emanSpill(l);
   }
+  if (s.count > 0 && s.in_edge_order && edge_before(r, &s.last_written)) s.in_edge_order = false;
+  s.last_written = *r;
   ++s.count;
   if (r->serial > s.max_serial) s.max_serial = r->serial;
   if (r->node > s.max_node) s.max_node = r->node;
@@ -936,7 +939,12 @@ void emanSort(eman_layer* l, eman_compare_fn compare, eman_key_fn key) {
   current_key = key;
   ++temp_compare_depth;
   try {
-    if (l->s.spilled)
+    if (compare == emanEdgeCompare && l->s.in_edge_order) {
+      // Written in order already: what a sort leaves behind, without one.
+      l->s.order = 1;
+      l->s.merge_state = EMAN_UNMERGED;
+      emanRewind(l, 0);
+    } else if (l->s.spilled)
       emanMergeSort(l, compare, key);
     else
       emanSortMemory(l);
@@ -952,6 +960,16 @@ void emanSort(eman_layer* l, eman_compare_fn compare, eman_key_fn key) {
 }
 
 void emanSortLayer(eman_layer* l) { emanSort(l, emanEdgeCompare, emanSortKey); }
+
+void emanWriteSorted(eman_layer* l, eman_edge* records, size_t count) {
+  std::vector<void*> items(count);
+  for (size_t i = 0; i < count; ++i) items[i] = &records[i];
+  sort_in_edge_order(items.data(), count, [](const void* p) { return static_cast<const eman_edge*>(p); });
+  for (size_t i = 0; i < count; ++i) {
+    if ((i & 255) == 0 && engineAborted()) return;
+    emanWrite(l, static_cast<const eman_edge*>(items[i]));
+  }
+}
 
 // -- dump and shutdown -------------------------------------------------------------
 
