@@ -748,10 +748,10 @@ void emanOpen(eman_layer* l) {
   register_open(l);
 }
 
-void emanWrite(eman_layer* l, const eman_edge* r) {
+namespace {
+// Writes one record; the caller keeps the layer's order mark.
+void write_record(eman_layer* l, const eman_edge* r) {
   eman_state& s = l->s;
-  if (M().write_failed) return;
-  if (s.count < 0) emanOpen(l);
   if (s.locked) {
     engineAbort();
     kwErrorExit("Writing to locked file %d.\n", l->id);
@@ -772,13 +772,21 @@ void emanWrite(eman_layer* l, const eman_edge* r) {
     // Without a directory for spill files the layer stays in memory.
     if (s.count > s.threshold && !M().dirs.empty()) emanSpill(l);
   }
-  if (s.count > 0 && s.in_edge_order && edge_before(r, &s.last_written)) s.in_edge_order = false;
-  s.last_written = *r;
   ++s.count;
   if (r->serial > s.max_serial) s.max_serial = r->serial;
   if (r->node > s.max_node) s.max_node = r->node;
   if (r->x1 < s.min_x1) s.min_x1 = r->x1;
   if (r->x1 > s.max_x1) s.max_x1 = r->x1;
+}
+}  // namespace
+
+void emanWrite(eman_layer* l, const eman_edge* r) {
+  eman_state& s = l->s;
+  if (M().write_failed) return;
+  if (s.count < 0) emanOpen(l);
+  if (s.count > 0 && s.in_edge_order && edge_before(r, &s.last_written)) s.in_edge_order = false;
+  s.last_written = *r;
+  write_record(l, r);
 }
 
 int emanLayerEdgeCount(const eman_layer* l) {
@@ -962,13 +970,18 @@ void emanSort(eman_layer* l, eman_compare_fn compare, eman_key_fn key) {
 void emanSortLayer(eman_layer* l) { emanSort(l, emanEdgeCompare, emanSortKey); }
 
 void emanWriteSorted(eman_layer* l, eman_edge* records, size_t count) {
+  if (count == 0) return;
   std::vector<void*> items(count);
   for (size_t i = 0; i < count; ++i) items[i] = &records[i];
   sort_in_edge_order(items.data(), count, [](const void* p) { return static_cast<const eman_edge*>(p); });
-  for (size_t i = 0; i < count; ++i) {
+  // Only the first record can break the layer's order: the rest follow it.
+  emanWrite(l, static_cast<const eman_edge*>(items[0]));
+  for (size_t i = 1; i < count; ++i) {
     if ((i & 255) == 0 && engineAborted()) return;
-    emanWrite(l, static_cast<const eman_edge*>(items[i]));
+    if (M().write_failed) return;
+    write_record(l, static_cast<const eman_edge*>(items[i]));
   }
+  l->s.last_written = *static_cast<const eman_edge*>(items[count - 1]);
 }
 
 // -- dump and shutdown -------------------------------------------------------------

@@ -37,31 +37,21 @@ struct sseg {
   int near;       // its list of nearby vertices (see snapper::nears), -1 when empty
 };
 
-// A noded piece of one segment, left end first.  Each end keeps y before x,
-// so that an end read as one 64-bit word (with the sign bits flipped)
-// orders as (x, y) does: the sorts of the pieces compare two words.
+// A noded piece of one segment, left end first.
 struct frag {
-  int32_t ay, ax, by, bx;
+  int32_t ax, ay, bx, by;
   int16_t value;
   int8_t layer;
 };
-inline frag make_frag(long long ax, long long ay, long long bx, long long by, int16_t value, int8_t layer) {
-  return {static_cast<int32_t>(ay), static_cast<int32_t>(ax), static_cast<int32_t>(by), static_cast<int32_t>(bx), value,
-          layer};
-}
-inline uint64_t end_key(const int32_t* y_then_x) {
-  uint64_t w;
-  std::memcpy(&w, y_then_x, sizeof w);
-  return w ^ 0x8000000080000000ULL;
-}
 // An object rather than a function, so that the sorts inline it.
 constexpr auto frag_less = [](const frag& u, const frag& v) {
-  const uint64_t ua = end_key(&u.ay), va = end_key(&v.ay);
-  if (ua != va) return ua < va;
-  return end_key(&u.by) < end_key(&v.by);
+  if (u.ax != v.ax) return u.ax < v.ax;
+  if (u.ay != v.ay) return u.ay < v.ay;
+  if (u.bx != v.bx) return u.bx < v.bx;
+  return u.by < v.by;
 };
 inline bool same_place(const frag& u, const frag& v) {
-  return end_key(&u.ay) == end_key(&v.ay) && end_key(&u.by) == end_key(&v.by);
+  return u.ax == v.ax && u.ay == v.ay && u.bx == v.bx && u.by == v.by;
 }
 
 inline i128 orient(const pt& a, const pt& b, const pt& c) {
@@ -411,7 +401,8 @@ struct snapper {
     if (s.near < 0) {
       pt u = p, v = q;
       if (u.x > v.x || (u.x == v.x && u.y > v.y)) std::swap(u, v);
-      out.push_back(make_frag(u.x, u.y, v.x, v.y, s.value, s.layer));
+      out.push_back({static_cast<int32_t>(u.x), static_cast<int32_t>(u.y), static_cast<int32_t>(v.x),
+                     static_cast<int32_t>(v.y), s.value, s.layer});
       return;
     }
     on.clear();
@@ -431,7 +422,8 @@ struct snapper {
       pt u = on[k], v = on[k + 1];
       if (u == v) continue;
       if (u.x > v.x || (u.x == v.x && u.y > v.y)) std::swap(u, v);
-      out.push_back(make_frag(u.x, u.y, v.x, v.y, s.value, s.layer));
+      out.push_back({static_cast<int32_t>(u.x), static_cast<int32_t>(u.y), static_cast<int32_t>(v.x),
+                     static_cast<int32_t>(v.y), s.value, s.layer});
     }
   }
 
