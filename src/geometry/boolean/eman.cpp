@@ -971,7 +971,8 @@ void emanSortLayer(eman_layer* l) { emanSort(l, emanEdgeCompare, emanSortKey); }
 
 void emanWriteSorted(eman_layer* l, eman_edge* records, size_t count) {
   if (count == 0) return;
-  std::vector<void*> items(count);
+  static thread_local std::vector<void*> items;
+  items.resize(count);
   for (size_t i = 0; i < count; ++i) items[i] = &records[i];
   sort_in_edge_order(items.data(), count, [](const void* p) { return static_cast<const eman_edge*>(p); });
   // Only the first record can break the layer's order: the rest follow it.

@@ -83,10 +83,26 @@ bool slaReadPolygons(sla_input_fn in, void* context, eman_layer* layer0, eman_la
   // and a spilled layer is not read back, sorted and written again.
   struct gathering {
     eman_layer* layer;
-    std::vector<eman_edge> records;
+    std::vector<eman_edge>& records;
     bool on = true;
   };
-  gathering g[2] = {{layer0, {}, true}, {layer1 ? layer1 : layer0, {}, layer1 != nullptr}};
+  // The gathering space stays for the next call: fresh pages for every
+  // call cost more than the sort saves.  A nested call gathers apart.
+  static std::vector<eman_edge> kept[2];
+  static bool kept_busy = false;
+  std::vector<eman_edge> own[2];
+  const bool use_kept = !kept_busy;
+  std::vector<eman_edge>* space = use_kept ? kept : own;
+  struct release {
+    bool on;
+    ~release() {
+      if (on) kept_busy = false;
+    }
+  } busy_until_return{use_kept};
+  kept_busy = true;
+  space[0].clear();
+  space[1].clear();
+  gathering g[2] = {{layer0, space[0], true}, {layer1 ? layer1 : layer0, space[1], layer1 != nullptr}};
   const size_t budget = drcMemBudget() / 2 / sizeof(eman_edge);
   auto finish = [&](bool sorted) {
     for (gathering& k : g) {
@@ -95,7 +111,7 @@ bool slaReadPolygons(sla_input_fn in, void* context, eman_layer* layer0, eman_la
         emanWriteSorted(k.layer, k.records.data(), k.records.size());
       else
         for (const eman_edge& r : k.records) emanWrite(k.layer, &r);
-      k.records = std::vector<eman_edge>();
+      k.records.clear();
       k.on = false;
     }
   };
