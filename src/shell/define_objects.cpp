@@ -1,0 +1,179 @@
+#include "shell/define_objects.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "database/net.h"
+#include "database/term.h"
+#include "geometry/area_points.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "reader/keywords.h"
+#include "reader/shape_descriptor.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+#include "undo/state_snapshot.h"
+
+namespace {
+
+bool holds(const std::vector<net_typ*>& nets, const net_typ* net) {
+  return std::find(nets.begin(), nets.end(), net) != nets.end();
+}
+
+// A special net taken out of the design by "undo", with the shapes that
+// were zoned then, kept for "redo".  Nets never leave this list once they
+// come here after the history that could bring them back is gone; they are
+// few (one per undone boundary).
+struct parked_net {
+  net_typ* net;
+  std::vector<shape_typ*> zoned;
+};
+
+std::vector<parked_net>& parked_nets() {
+  static auto* parked = new std::vector<parked_net>;
+  return *parked;
+}
+
+void park(net_typ* net) {
+  parked_net entry{net, {}};
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zoned()) entry.zoned.push_back(s);
+  for (shape_typ* s : entry.zoned) unzone_shape(s);
+  parked_nets().push_back(entry);
+}
+
+void unpark(net_typ* net) {
+  auto& parked = parked_nets();
+  for (auto it = parked.begin(); it != parked.end(); ++it) {
+    if (it->net != net) continue;
+    for (shape_typ* s : it->zoned) zone_add_shape(s);
+    parked.erase(it);
+    return;
+  }
+}
+
+std::vector<net_typ*> linked_special_nets() {
+  std::vector<net_typ*> nets;
+  for (net_typ* n = first_special_net(); n; n = n->next) nets.push_back(n);
+  return nets;
+}
+
+// The special nets (boundaries, keepouts) in their list order and the
+// design's boundary records.  Putting it back takes out the nets made since
+// and brings back the ones taken out, in their old places.
+class special_nets_snapshot : public state_snapshot {
+ public:
+  special_nets_snapshot() : nets_(linked_special_nets()), boundaries_(design_boundaries()) {}
+
+  state_snapshot* capture_live() const override { return new special_nets_snapshot(); }
+  const char* describe() const override { return "boundaries"; }
+
+  void restore() const override {
+    const std::vector<net_typ*> now = linked_special_nets();
+    for (net_typ* n : now)
+      if (!holds(nets_, n)) park(n);
+    for (net_typ* n : nets_)
+      if (!holds(now, n)) unpark(n);
+    net_typ* previous = nullptr;
+    for (net_typ* n : nets_) {
+      if (previous) previous->next = n;
+      else set_first_special_net(n);
+      previous = n;
+    }
+    if (previous) previous->next = nullptr;
+    else set_first_special_net(nullptr);
+    design_boundaries() = boundaries_;
+  }
+
+ private:
+  std::vector<net_typ*> nets_;
+  boundary_state boundaries_;
+};
+
+// The special nets as they are now, put back at once when the definition
+// fails and recorded for undo when it succeeds.
+class special_nets_edit {
+ public:
+  special_nets_edit() : saved_(new special_nets_snapshot()) {}
+  ~special_nets_edit() { delete saved_; }
+  special_nets_edit(const special_nets_edit&) = delete;
+  special_nets_edit& operator=(const special_nets_edit&) = delete;
+  int finish(int result) {
+    if (result != 0) saved_->restore();
+    else record_state_snapshot(saved_);
+    if (result == 0) saved_ = nullptr;
+    return result;
+  }
+
+ private:
+  special_nets_snapshot* saved_;
+};
+
+void zone_net(net_typ* net) {
+  if (!net) return;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (!s->zoned()) zone_add_shape(s);
+}
+
+// Takes a special net out of the special-net list, unzoned.
+void drop_special_net(net_typ* net) {
+  park(net);
+  net_typ* previous = nullptr;
+  for (net_typ* n = first_special_net(); n; previous = n, n = n->next) {
+    if (n != net) continue;
+    if (previous) previous->next = n->next;
+    else set_first_special_net(n->next);
+    n->next = nullptr;
+    return;
+  }
+}
+
+// (boundary shape ... [(rule ...)]): one more routing boundary, kept off
+// by the router at once.
+int define_boundary() {
+  special_nets_edit edit;
+  net_typ* net = nullptr;
+  const int result = read_boundary(nullptr, true, false, nullptr, &net);
+  if (result == 0) zone_net(net);
+  return edit.finish(result);
+}
+
+// (place_boundary shape) or (place_boundary digitized): the outline that
+// components are placed in, in place of the one the design had.
+int define_place_boundary() {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token) != 0) return report_unexpected_eof("place_boundary");
+  if (word_is(token, "digitized")) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("place_boundary");
+    if (!is_close(token)) return report_expected_parens(token, "place_boundary");
+    // Stand-in until the view digitises outlines: without a digitised
+    // outline the definition is refused.
+    if (!digitized_area_points()) emit_message("noEditAreaPoints");
+    return 1;
+  }
+  unread_token();
+  special_nets_edit edit;
+  net_typ* const old = design_boundaries().place_boundary_net;
+  net_typ* net = nullptr;
+  const int result = read_boundary(nullptr, false, false, nullptr, &net);
+  if (result != 0) return edit.finish(result);
+  if (!net) {
+    // Larger than the routing boundary: the old outline stays.
+    emit_message("noPlaceBound");
+    return edit.finish(0);
+  }
+  if (old && old != net) drop_special_net(old);
+  zone_net(net);
+  return edit.finish(0);
+}
+
+}  // namespace
+
+int define_object_keyword(const char* k) {
+  if (word_is(k, "boundary")) return define_boundary();
+  if (word_prefix(k, "place_boundary", 11)) return define_place_boundary();
+  return -2;
+}

@@ -1,0 +1,9 @@
+// The keywords of "define" that add objects to the layout itself rather
+// than rules: routing and placement boundaries and wiring polygons.  Each
+// reads the rest of its parenthesised group; the object it makes is taken
+// back by "undo" like any edit.
+#pragma once
+
+// The definition for the keyword: 0, 1 after the report, or -2 when the
+// keyword is not one of these.
+int define_object_keyword(const char* keyword);
