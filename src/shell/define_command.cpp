@@ -175,8 +175,8 @@ int define_keyword(const char* k) {
   // pin, identical_pins, io_port, groute_layer_dir, cluster, macro,
   // copy_associate, room, align_component, component_spacing,
   // folding_threshold, io_port_type, component, row_column_cluster, row,
-  // column, image, instance, image_pin, instance_pin and poly_wire are
-  // refused as unrecognised.
+  // column, image, instance, image_pin and instance_pin are refused as
+  // unrecognised.
   return -2;
 }
 

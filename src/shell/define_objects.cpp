@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <vector>
 
+#include "checks/conflict_check.h"
+#include "database/breakup.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/area_points.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "reader/keywords.h"
+#include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
+#include "rules/rules.h"
+#include "shell/command_step.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "undo/state_snapshot.h"
+#include "undo/undo.h"
+#include "undo/undo_ids.h"
 
 namespace {
 
@@ -170,10 +177,110 @@ int define_place_boundary() {
   return edit.finish(0);
 }
 
+// The connections of a net that gained a terminal: undoing drops them
+// before the terminal goes (they would point at it), redoing makes them
+// again once the terminal is back.
+class net_connections_record : public state_snapshot {
+ public:
+  net_connections_record(uint32_t net, bool make) : net_(net), make_(make) {}
+  state_snapshot* capture_live() const override { return new net_connections_record(net_, !make_); }
+  const char* describe() const override { return "connections of a net"; }
+  void restore() const override {
+    net_typ* net = undo_object<net_typ>(net_);
+    if (!net) return;
+    if (make_) breakup_net(net, 1, false);
+    else net->dropUnroutedWires(false);
+  }
+
+ private:
+  uint32_t net_;
+  bool make_;
+};
+
+// The clauses of (poly_wire ...): the shape, the last one given, and the
+// net.  0 at the group's ")", 1 after the report.
+int read_poly_wire_clauses(shape_typ** shape, net_typ** net) {
+  char token[kTokenBuffer];
+  int code;
+  for (;;) {
+    const int next = next_list_keyword(token, "define poly_wire");
+    if (next < 0) return 0;
+    if (next > 0) return 1;
+    if (word_prefix(token, "polygon", 4) || word_prefix(token, "rectangle", 4)) {
+      unread_token();
+      shape_typ* read = nullptr;
+      if (read_shape_descriptor(&read, false) != 0) return 1;
+      delete_shape_chain(*shape, false);
+      *shape = read;
+    } else if (word_is(token, "net")) {
+      if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("net");
+      *net = find_net(token);
+      if (!*net) {
+        emit_message("netNotFound", token);
+        return 1;
+      }
+      if (expect_close("net") != 0) return 1;
+    } else {
+      emit_message("unknownOption", "define poly_wire", token);
+      return 1;
+    }
+  }
+}
+
+// (poly_wire (polygon|rectangle ...) [(net name)]): copper of a net, or of
+// a new net of its own, that the router connects to and routes around.
+int define_poly_wire() {
+  shape_typ* shape = nullptr;
+  net_typ* net = nullptr;
+  if (read_poly_wire_clauses(&shape, &net) != 0) {
+    delete_shape_chain(shape, false);
+    return 1;
+  }
+  if (!shape) {
+    emit_message("noShpDef4PW");
+    return 1;
+  }
+  int32_t xlo = shape->xlo, ylo = shape->ylo, xhi = shape->xhi, yhi = shape->yhi;
+  for (const shape_typ* s = shape->next; s; s = s->next) {
+    xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);
+    xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
+  }
+  const int32_t x = static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) / 2);
+  const int32_t y = static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) / 2);
+  const bool own_net = !net;
+  if (own_net) net = irtu_CreateUnassignedNet(0, false, 0);
+  term_typ* term = irtu_CreateWireTerminal(net, x, y, shape->zlo, shape->zhi, false, 0);
+  // The chain goes onto the terminal front first, so that it keeps its
+  // order; each shape is recorded as made, so that undo frees it.
+  std::vector<shape_typ*> parts;
+  for (shape_typ* s = shape; s; s = s->next) parts.push_back(s);
+  for (shape_typ* s : parts) s->next = nullptr;
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+    irtu_register_shape(*it, false, false);
+    irtu_InsertShpAsFirstOfTerm(term, *it);
+  }
+  for (shape_typ* s : parts) irtu_ZoneAddShape(s);
+  if (!own_net) {
+    breakup_net(net, 1, false);
+    record_state_snapshot(new net_connections_record(ptr_to_undo_id(net), false));
+  }
+  // The check needs the rules compiled, even inside a run of rule edits
+  // that defers compiling them.
+  if (rules_stale_flag) {
+    const int deferred = rule_compilation_state;
+    rule_compilation_state = 1;
+    cache_rule_info();
+    rule_compilation_state = deferred;
+  }
+  if (owner_has_conflict(term)) emit_message("errInDefPW");
+  return 0;
+}
+
 }  // namespace
 
 int define_object_keyword(const char* k) {
   if (word_is(k, "boundary")) return define_boundary();
   if (word_prefix(k, "place_boundary", 11)) return define_place_boundary();
+  if (word_is(k, "poly_wire")) return define_poly_wire();
   return -2;
 }
