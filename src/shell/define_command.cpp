@@ -171,11 +171,11 @@ int define_keyword(const char* k) {
     return 0;
   }
   if (const int result = define_object_keyword(k); result != -2) return result;
+  if (const int result = define_ic_keyword(k); result != -2) return result;
   // Stand-in until their readers exist: convert_to_pin, same_pin_name_in_net,
   // pin, identical_pins, io_port, groute_layer_dir, cluster, macro,
-  // copy_associate, room, align_component, component_spacing,
-  // folding_threshold, io_port_type, component, row_column_cluster, row,
-  // column, image, instance, image_pin and instance_pin are refused as
+  // copy_associate, room, align_component, component, row_column_cluster,
+  // row, column, image, instance, image_pin and instance_pin are refused as
   // unrecognised.
   return -2;
 }

@@ -7,3 +7,8 @@
 // The definition for the keyword: 0, 1 after the report, or -2 when the
 // keyword is not one of these.
 int define_object_keyword(const char* keyword);
+
+// The IC keywords of device-level placement: component_spacing,
+// folding_threshold and io_port_type; outside IC mode, or for another
+// keyword, -2.
+int define_ic_keyword(const char* keyword);
