@@ -174,9 +174,8 @@ int define_keyword(const char* k) {
   if (const int result = define_ic_keyword(k); result != -2) return result;
   // Stand-in until their readers exist: convert_to_pin, same_pin_name_in_net,
   // pin, identical_pins, io_port, groute_layer_dir, cluster, macro,
-  // copy_associate, room, align_component, component, row_column_cluster,
-  // row, column, image, instance, image_pin and instance_pin are refused as
-  // unrecognised.
+  // copy_associate, room, align_component, component, image, instance,
+  // image_pin and instance_pin are refused as unrecognised.
   return -2;
 }
 

@@ -9,6 +9,6 @@
 int define_object_keyword(const char* keyword);
 
 // The IC keywords of device-level placement: component_spacing,
-// folding_threshold and io_port_type; outside IC mode, or for another
-// keyword, -2.
+// folding_threshold, io_port_type, row, column and row_column_cluster;
+// outside IC mode, or for another keyword, -2.
 int define_ic_keyword(const char* keyword);

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "database/design.h"
+#include "database/layers.h"
 #include "database/library.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "ic/devplace/comp_types.h"
+#include "ic/devplace/rows.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "undo/undo_commands.h"
@@ -32,9 +34,11 @@ struct DefineIcRules : ::testing::Test {
     }
     b.image("plain");
     reset_dlp_comp_types();
+    reset_dlp_rows();
   }
   void TearDown() override {
     reset_dlp_comp_types();
+    reset_dlp_rows();
     clear_undo_history();
     ic_mode_flag = false;
   }
@@ -132,6 +136,77 @@ TEST_F(DefineIcRules, PortTypesAndThresholdsAreTakenBackAndMadeAgain) {
   run("redo");
   run("redo");
   EXPECT_TRUE(dlp_comp_types() == after);
+}
+
+std::string row_names() {
+  std::string names;
+  for (const dlp_row& r : dlp_rows().rows) names += r.name + " ";
+  return names;
+}
+
+TEST_F(DefineIcRules, ARepeatedRowBecomesSeparateRowsOnePitchApart) {
+  const char* rules = " (area 0 0 100 10) (alignment auto) (allow_type undefined) (allow_orient 0 180xy)";
+  ASSERT_EQ(run(std::string("define (row r_1") + rules + ")"), 0);
+  ASSERT_EQ(run(std::string("define (row r") + rules + " (repeat 3 10))"), 0);
+  EXPECT_EQ(row_names(), "r_2 r_1A r r_1 ") << "a taken name gets an A";
+  const dlp_row* r = dlp_find_row("r");
+  const dlp_row* r2 = dlp_find_row("r_2");
+  ASSERT_TRUE(r && r2);
+  EXPECT_EQ(r2->lly - r->lly, 20 * current_resolution());
+  EXPECT_EQ(r2->llx, r->llx);
+  EXPECT_EQ(r->repeat, 1);
+  EXPECT_EQ(r2->repeat, 1);
+  EXPECT_EQ(r->alignment, 1) << "auto is bottom for a row";
+  EXPECT_EQ(r->allowed_orients, 1) << "0 and 180xy are one orientation";
+  b.net("VCC");
+  ASSERT_EQ(run(std::string("define (column c (area 0 0 10 100) (alignment auto) (allow_type left) (allow_orient all)"
+                            " (add_rail VCC ") +
+                layer_record(1)->name + " 2 outside 0 SHARABLE))"),
+            0);
+  ASSERT_EQ(dlp_find_row("c")->rails.size(), 1u);
+  EXPECT_TRUE(dlp_find_row("c")->rails[0].sharable);
+  EXPECT_TRUE(dlp_rows().rails_present);
+  EXPECT_EQ(dlp_find_row("c")->alignment, 3) << "auto is left for a column";
+  EXPECT_TRUE(dlp_find_row("c")->takes_ports);
+}
+
+TEST_F(DefineIcRules, BadRowsAreReportedAndDefineNothing) {
+  const struct {
+    const char* line;
+    std::vector<const char*> messages;
+  } cases[] = {
+      {"define (row q)",
+       {"'area' is not provided.", "'alignment' is not provided.", "'allow_type' is not provided.",
+        "'allow_orient' is not provided."}},
+      {"define (row q (area 0 0 1 1) (alignment left) (allow_type undefined) (allow_orient 0))",
+       {"Illegal alignment 'left' for row 'q'."}},
+      {"define (column q (area 1 0 0 1))", {"The upper right corner must be greater then lower left corner."}},
+      {"define (column q (area 0 0 1))", {"Expect (area digitize | <<llx> <lly> <urx> <ury>>)."}},
+      {"define (row q (area 0 0 1 1) (area 0 0 1 1))", {"'area' is redefined."}},
+      {"define (row q (allow_orient 45))", {"'45' is an unrecognized orient."}},
+      {"define (row q (class_id 1 2))", {"Incorrect classId, need only one positive id."}},
+      {"define (row q (add_rail VCC 1 2))", {"Usage: add_rail <net_id> <layer_id>"}},
+      {"define (row q (bogus))", {"'bogus' is an unrecognized keyword."}},
+      {"define (row_column_cluster k (add_row_column nosuch))", {"Could not find row/column 'nosuch'."}},
+      {"define (row_column_cluster k (join))", {"'add_row_column/remove_row_column' is not provided."}},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(run(c.line, &out), 1) << c.line;
+    for (const char* m : c.messages) EXPECT_NE(out.find(m), std::string::npos) << c.line << "\n" << out;
+    EXPECT_TRUE(dlp_rows() == dlp_row_table()) << c.line;
+  }
+}
+
+TEST_F(DefineIcRules, ClustersKeepEachMemberOnceAndGoWithUndo) {
+  ASSERT_EQ(run("define (row a (area 0 0 1 1) (alignment top) (allow_type undefined) (allow_orient 0))"), 0);
+  const dlp_row_table rows_only = dlp_rows();
+  ASSERT_EQ(run("define (row_column_cluster k (add_row_column a a))"), 0);
+  ASSERT_EQ(run("define (row_column_cluster k (add_row_column a))"), 0);
+  EXPECT_EQ(dlp_rows().clusters["k"], std::vector<std::string>{"a"});
+  run("undo");
+  run("undo");
+  EXPECT_TRUE(dlp_rows() == rows_only);
 }
 
 TEST_F(DefineIcRules, TheKeywordsAreRefusedOutsideIcMode) {

@@ -1,4 +1,5 @@
 #include "ic/devplace/comp_types.h"
+#include "ic/devplace/rule_groups.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -111,89 +112,6 @@ void dlp_apply_overlap_defaults() {
 
 namespace {
 
-using group = std::vector<std::string>;
-
-// The next "(" words ")" group of the form, or false at its ")" (done set)
-// or after the report.
-bool next_group(group* words, bool* done) {
-  char token[kTokenBuffer];
-  int code;
-  words->clear();
-  *done = false;
-  if (read_token(&code, token) != 0 || std::strcmp(token, ")") == 0) {
-    *done = true;
-    return false;
-  }
-  if (std::strcmp(token, "(") != 0) {
-    out_printf("Expect '(' for vector.\n");
-    return false;
-  }
-  for (;;) {
-    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) {
-      out_printf("Expect ')' to end vector.\n");
-      return false;
-    }
-    if (std::strcmp(token, ")") == 0) return true;
-    words->push_back(token);
-  }
-}
-
-// Reads the groups of the form, each handed to the handler; 0 at the
-// form's ")", 1 when a group or the handler fails.
-template <typename F>
-int read_groups(F&& handle) {
-  group words;
-  bool done = false;
-  while (next_group(&words, &done)) {
-    // An empty group is ignored.
-    if (!words.empty() && handle(words) != 0) return 1;
-  }
-  return done ? 0 : 1;
-}
-
-// A user coordinate: an optional "-", digits with at most one ".", in
-// database units of the design's resolution, the fraction truncated.
-bool parse_user_coord(const std::string& text, int32_t* out) {
-  const int64_t r = current_resolution();
-  size_t i = 0;
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) i = 1;
-  int64_t whole = 0, fraction = 0, scale = 1;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '.' && !point) {
-      point = true;
-      continue;
-    }
-    if (c < '0' || c > '9') {
-      emit_message("illegalDBU", text.c_str());
-      return false;
-    }
-    if (!point) {
-      whole = whole * 10 + (c - '0');
-      if (whole > INT32_MAX) {
-        emit_message("illegalDBU", text.c_str());
-        return false;
-      }
-      continue;
-    }
-    fraction = fraction * 10 + (c - '0');
-    scale *= 10;
-    if (scale > 10 * r) {
-      out_printf("Input is truncated for too detailed resolution.\n");
-      break;
-    }
-  }
-  const int64_t value = r * whole + (r * fraction) / scale;
-  if (value > INT32_MAX) {
-    emit_message("illegalDBU", text.c_str());
-    return false;
-  }
-  *out = static_cast<int32_t>(negative ? -value : value);
-  return true;
-}
-
 void refresh_type_lists() {
   for (const char* list : {"comp_types", "io_port_types", "dlp_row_allowed_comp_types", "dlp_row_allowed_port_types"})
     gui_update_listvar(list);
@@ -206,7 +124,7 @@ int dlp_define_spacing() {
   std::vector<int> sequence;
   bool has_distance = false, overlap = false;
   int32_t x = 0, y = 0;
-  const int read = read_groups([&](const group& g) {
+  const int read = dlp_read_groups([&](const dlp_group& g) {
     if (g[0] == "type") {
       if (g.size() != 3) return emit_message("twoTypes"), 1;
       for (size_t i = 1; i < 3; ++i) {
@@ -217,9 +135,9 @@ int dlp_define_spacing() {
     } else if (g[0] == "distance") {
       if (has_distance) return emit_message("redefinedProperty", "distance"), 1;
       if (g.size() < 2 || g.size() > 3) return emit_message("illegalDistance"), 1;
-      if (!parse_user_coord(g[1], &x)) return 1;
+      if (!dlp_user_coord(g[1], &x)) return 1;
       y = 0;
-      if (g.size() == 3 && !parse_user_coord(g[2], &y)) return 1;
+      if (g.size() == 3 && !dlp_user_coord(g[2], &y)) return 1;
       has_distance = true;
     } else if (g[0] == "allow_overlap") {
       if (g.size() > 1) return emit_message("syntaxError", g[1].c_str()), 1;
@@ -244,9 +162,9 @@ int dlp_define_spacing() {
 
 int dlp_define_port_type() {
   dlp_type_table& t = dlp_comp_types();
-  group words;
+  dlp_group words;
   bool done = false;
-  if (!next_group(&words, &done)) return 1;
+  if (!dlp_next_group(&words, &done)) return 1;
   if (words.empty()) return emit_message("notProvided", "type"), 1;
   const size_t before = t.types.size();
   int result = 0;
@@ -285,14 +203,14 @@ int dlp_define_fold_thresh() {
   bool has_min = false, has_max = false, has_choices = false;
   int32_t min_size = 0, max_size = 0;
   int choices = 0;
-  auto size_value = [](const group& g, bool* given, int32_t* value) {
+  auto size_value = [](const dlp_group& g, bool* given, int32_t* value) {
     if (*given) return emit_message("redefinedProperty", g[0].c_str()), 1;
     if (g.size() > 2) return emit_message("expectValue", g[0].c_str()), 1;
     *given = true;
     *value = 0;
-    return g.size() == 2 && !parse_user_coord(g[1], value) ? 1 : 0;
+    return g.size() == 2 && !dlp_user_coord(g[1], value) ? 1 : 0;
   };
-  const int read = read_groups([&](const group& g) {
+  const int read = dlp_read_groups([&](const dlp_group& g) {
     if (g[0] == "type") {
       for (size_t i = 1; i < g.size(); ++i) {
         const dlp_comp_type* type = dlp_find_type(g[i].c_str());
