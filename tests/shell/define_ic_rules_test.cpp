@@ -3,7 +3,9 @@
 // types them, each taken back by "undo" and made again by "redo".
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "database/design.h"
 #include "database/layers.h"
@@ -207,6 +209,33 @@ TEST_F(DefineIcRules, ClustersKeepEachMemberOnceAndGoWithUndo) {
   run("undo");
   run("undo");
   EXPECT_TRUE(dlp_rows() == rows_only);
+}
+
+// Random forms of the rule words: each ends with a result, never a crash
+// or a sanitizer report, and a failing one changes nothing.
+TEST_F(DefineIcRules, RandomFormsEndCleanly) {
+  const std::vector<std::string> words = {
+      "(", ")", "(", ")", "(", ")", "component_spacing", "folding_threshold", "io_port_type", "row", "column",
+      "row_column_cluster", "type", "distance", "allow_overlap", "min_size", "max_size", "choices", "area",
+      "alignment", "allow_type", "allow_orient", "repeat", "add_rail", "attached_comp", "attached_port",
+      "place_grid", "class_id", "max_util", "add_row_column", "remove_row_column", "undefined", "n_transistor",
+      "left", "auto", "all", "0", "1", "2.5", "-3", "1.2.3", "99999999999", "r", "r_1", "VCC", "x"};
+  std::mt19937 random(20261214);
+  auto pick = [&] { return words[std::uniform_int_distribution<size_t>(0, words.size() - 1)(random)]; };
+  for (int i = 0; i < 1500; ++i) {
+    std::string line = "define (" + pick();
+    const int length = std::uniform_int_distribution<int>(0, 10)(random);
+    for (int k = 0; k < length; ++k) line += " " + pick();
+    line += ")";
+    const dlp_type_table types = dlp_comp_types();
+    const dlp_row_table rows = dlp_rows();
+    const int result = run(line);
+    EXPECT_TRUE(result == 0 || result == 1) << line;
+    if (result != 0) {
+      EXPECT_TRUE(dlp_comp_types() == types) << line;
+      EXPECT_TRUE(dlp_rows() == rows) << line;
+    }
+  }
 }
 
 TEST_F(DefineIcRules, TheKeywordsAreRefusedOutsideIcMode) {
