@@ -28,9 +28,8 @@ bool holds(const std::vector<net_typ*>& nets, const net_typ* net) {
 }
 
 // A special net taken out of the design by "undo", with the shapes that
-// were zoned then, kept for "redo".  Nets never leave this list once they
-// come here after the history that could bring them back is gone; they are
-// few (one per undone boundary).
+// were zoned then, kept for "redo".  An entry stays after the history that
+// could bring its net back is gone; they are few (one per undone boundary).
 struct parked_net {
   net_typ* net;
   std::vector<shape_typ*> zoned;
@@ -42,12 +41,15 @@ std::vector<parked_net>& parked_nets() {
 }
 
 void park(net_typ* net) {
+  // An entry left by a record that a new design has made stale goes.
+  auto& parked = parked_nets();
+  std::erase_if(parked, [net](const parked_net& p) { return p.net == net; });
   parked_net entry{net, {}};
   for (term_typ* t = net->first_term; t; t = t->pterm)
     for (shape_typ* s = t->shape; s; s = s->next)
       if (s->zoned()) entry.zoned.push_back(s);
   for (shape_typ* s : entry.zoned) unzone_shape(s);
-  parked_nets().push_back(entry);
+  parked.push_back(entry);
 }
 
 void unpark(net_typ* net) {
