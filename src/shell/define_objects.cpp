@@ -129,14 +129,7 @@ void zone_net(net_typ* net) {
 // Takes a special net out of the special-net list, unzoned.
 void drop_special_net(net_typ* net) {
   park(net);
-  net_typ* previous = nullptr;
-  for (net_typ* n = first_special_net(); n; previous = n, n = n->next) {
-    if (n != net) continue;
-    if (previous) previous->next = n->next;
-    else set_first_special_net(n->next);
-    n->next = nullptr;
-    return;
-  }
+  unlink_special_net(net);
 }
 
 // (boundary shape ... [(rule ...)]): one more routing boundary, kept off

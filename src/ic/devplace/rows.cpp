@@ -236,6 +236,15 @@ void repeat_row(dlp_row_table& t, dlp_row row) {
   }
 }
 
+// The id that starts a rule; false after "notProvided" with what.
+bool read_id(char* token, const char* what) {
+  int code;
+  if (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0 && std::strcmp(token, ")") != 0 && std::strcmp(token, "(") != 0)
+    return true;
+  emit_message("notProvided", what);
+  return false;
+}
+
 void refresh_row_lists() {
   for (const char* list : {"row_col", "row_col_id", "non_cluster_rc"}) gui_update_listvar(list);
 }
@@ -262,10 +271,7 @@ const dlp_row* dlp_find_row(const std::string& name) {
 int dlp_define_row_col(int kind) {
   dlp_row_table& t = dlp_rows();
   char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0 || std::strcmp(token, ")") == 0 ||
-      std::strcmp(token, "(") == 0)
-    return emit_message("notProvided", "<id>"), 1;
+  if (!read_id(token, "<id>")) return 1;
   if (name_taken(t, token)) return emit_message("redefinedProperty", token), 1;
   dlp_row row;
   row.name = token;
@@ -290,10 +296,7 @@ int dlp_define_row_col(int kind) {
 int dlp_define_row_col_pair() {
   dlp_row_table& t = dlp_rows();
   char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0 || std::strcmp(token, ")") == 0 ||
-      std::strcmp(token, "(") == 0)
-    return emit_message("notProvided", "<clusterId>"), 1;
+  if (!read_id(token, "<clusterId>")) return 1;
   const std::string id = token;
   const bool existing = t.clusters.count(id) != 0;
   std::vector<std::string> members = existing ? t.clusters[id] : std::vector<std::string>();
