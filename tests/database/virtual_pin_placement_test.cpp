@@ -17,6 +17,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/units.h"
 #include "database/via_sites.h"
 #include "database/virtual_pin_placement.h"
@@ -650,3 +651,35 @@ TEST_F(conflict_fixture, APinWithAPositionWalksAwayFromItsFromPartnersPastTakenS
 }
 
 }  // namespace
+
+// A virtual pin merged into a real via: a partner link that held both chain
+// bits keeps the fixed-partner bit when the pin also had fixed partners, else
+// the chain bit; a via that stands for no real object changes nothing.
+TEST_F(placement_fixture, MergingAVirtualPinIntoARealViaSettlesItsChainBits) {
+  const struct {
+    const char* name;
+    bool fixed_partner, real_via;
+    uint32_t strong_after;
+  } rows[] = {
+      {"with a fixed partner", true, true, kToFixed},
+      {"chain only", false, true, kToEnd},
+      {"via of no real object", true, false, kStrong},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    term_typ* t = xyz(5000, 5000);
+    t->kind_word |= term_kind::kVirtualMember;
+    term_typ* partner = xyz(6000, 5000);
+    guide_typ* strong = chain(t, partner, kStrong);
+    guide_typ* to_fixed = r.fixed_partner ? chain(xyz(1000, 1000), t, kToFixed) : nullptr;
+    term_typ* via = design_builder::point(n, VIA, 5000, 5000);
+    if (r.real_via) via->ttype |= term_type::kReal;
+    t->rebuildLinks();
+    merge_terminal_into(t, via, nullptr);
+    EXPECT_EQ(strong->flags & kStrong, r.strong_after);
+    EXPECT_TRUE(strong->from == via || strong->to == via);
+    if (to_fixed) {
+      EXPECT_EQ(to_fixed->flags & kStrong, kToFixed);
+    }
+  }
+}
