@@ -616,7 +616,10 @@ bool decompose_shape(shape_typ* chain, shape_typ** out, int mode, bool path_flag
     if (!simplified && polygon_input) {
       p->setPolygonShape(true);
       p->setPolygonStart(p == pieces);
-      if (p->diameter <= 1 && p->dir() < 5) p->setConnect(true);
+      // Only a thin path piece is left unconnectable: a rectangle's diameter
+      // is 0 by definition, and marking those would shut every polygon pad
+      // off from the router.
+      if (p->shapeKind() == PATH && p->diameter <= 1 && p->dir() < 5) p->setConnect(true);
     }
   }
   *out = pieces;

@@ -14,6 +14,7 @@
 #include "route/control/router_state.h"
 #include "route/maze/maze_search.h"
 #include "route/maze/probe.h"
+#include "route/maze/seeding.h"
 #include "rules/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -77,6 +78,10 @@ void rtrprb_init_maze(term_typ* from, term_typ* to) {
   maze.probe_count = 0;
   maze.source_probe_count = 0;
   maze.two_sided = 0;
+  // One-sided until the window decides otherwise: target seeds left on from
+  // an earlier two-sided search would give a one-sided search probes that it
+  // never expands but still meets.
+  seeding.target_seeds = false;
   maze.child_head = maze.child_tail = nullptr;
   route_costs.cost_limit = 2047;
   for (int side = 0; side < 2; ++side)

@@ -24,6 +24,7 @@
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
+#include "route/maze/seeding.h"
 #include "rules/route_control.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
@@ -365,7 +366,20 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
   print_window_note();
 }
 
+namespace {
+int decide_search_sides(term_typ* from, term_typ* to, int size_class);
+}  // namespace
+
 int decide_two_sided_search(term_typ* from, term_typ* to, int size_class) {
+  const int sides = decide_search_sides(from, to, size_class);
+  // A two-sided search needs probes on the target side from the start: with
+  // none, its first turns there run dry and end the search at once.
+  seeding.target_seeds = sides != 0;
+  return sides;
+}
+
+namespace {
+int decide_search_sides(term_typ* from, term_typ* to, int size_class) {
   maze.two_sided = 0;
   if (size_class == 0 || from == to || (route_attempt.global_path && !maze_space.a_d_m_g)) return 0;
   long long maze_cells = 0, rout_cells = 0;
@@ -399,6 +413,7 @@ int decide_two_sided_search(term_typ* from, term_typ* to, int size_class) {
   }
   return maze.two_sided;
 }
+}  // namespace
 
 void fence_from_length_limit(int32_t* margin) {
   const box_typ b = points_box();

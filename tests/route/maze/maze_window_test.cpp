@@ -13,6 +13,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/probe.h"
+#include "route/maze/seeding.h"
 #include "rules/route_control.h"
 #include "support/design_builder.h"
 
@@ -102,6 +103,9 @@ TEST_F(maze_window, TwoSidedSearchFollowsTheGridCellsBetweenTheEnds) {
     term_typ* b = r.same_end ? a : end(20000 + r.distance, 20000 + r.distance);
     set_up_between(a, b, r.size_class);
     EXPECT_EQ(maze.two_sided, r.expect);
+    // The marking seeds the target side exactly when the search grows from
+    // it too; a one-sided search after a two-sided one gets no target seeds.
+    EXPECT_EQ(seeding.target_seeds, r.expect != 0);
   }
 }
 
