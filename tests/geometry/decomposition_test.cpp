@@ -293,8 +293,10 @@ TEST(Decomposition, SlabShortCutsAndSimplification) {
     // A zero-width border edge cannot be connected to; the area pieces of
     // a pad must stay connectable, or the router can never reach the pad.
     EXPECT_EQ(border->connect(), r.width <= 1);
-    for (const shape_typ* p : list_of(pieces))
-      if (p->shapeKind() != PATH) EXPECT_FALSE(p->connect()) << "piece " << p->xlo << "," << p->ylo;
+    for (const shape_typ* p : list_of(pieces)) {
+      if (p->shapeKind() == PATH) continue;
+      EXPECT_FALSE(p->connect()) << "piece " << p->xlo << "," << p->ylo;
+    }
     delete_shape_chain(pieces, false);
     delete_shape_chain(border, false);
   }
