@@ -1,5 +1,6 @@
 #include "checks/routing_history.h"
 
+#include "checks/net_order.h"
 #include "checks/pair_checks.h"
 #include "checks/routing_status.h"
 #include "checks/violation_display.h"
@@ -27,9 +28,9 @@ int troute_following() {
   return 0;
 }
 
-// Stand-in until the net-order checker, the pair checks and the layer-set
-// checks count their violations: none are counted.
-int net_order_violations() { return 0; }
+int net_order_violations() { return check_net_order(true, false, false, nullptr); }
+// Stand-in until the pair checks and the layer-set checks count their
+// violations: none are counted.
 int uncoupled_length_violations() { return 0; }
 int phase_tolerance_violations() { return 0; }
 int layerset_violations(bool exclude_fanout_and_stagger) {

@@ -1,9 +1,245 @@
 #include "checks/violation_display.h"
 
-// Stand-in until the violation displays run their rule checks: the driver
-// runs none and the stub check finds nothing.
-void disp_layer_rule_vio() {}
-int disp_stub_vio(bool, FILE*) { return 0; }
+#include <algorithm>
+#include <cstdint>
+#include <set>
+
+#include "checks/check_types.h"
+#include "checks/net_order.h"
+#include "checks/report_output.h"
+#include "database/layers.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "database/wire_length.h"
+#include "database/wire_runs.h"
+#include "geometry/shape.h"
+#include "reader/inter_layer_records.h"
+#include "rules/compiled_rules.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "selection/selection.h"
+
+namespace {
+
+// The violation mark the view draws a shape with.
+void mark_shape(shape_typ* s) { s->setPrecheckMark(true); }
+void mark_wire(wire_typ* w) {
+  for (shape_typ* s = w->shape; s; s = s->next) mark_shape(s);
+}
+void mark_term(term_typ* t) {
+  for (shape_typ* s = t->shape; s; s = s->next) mark_shape(s);
+}
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+// Wires fixed at both ends are left alone by the rule checks.
+bool checked_wire(const wire_typ* w) {
+  if (!live(w) || !w->shape) return false;
+  const bool from_fixed = w->from && w->from->fixed();
+  const bool to_fixed = w->to && w->to->fixed();
+  return !(from_fixed && to_fixed);
+}
+
+// -- stubs ---------------------------------------------------------------------------------------
+
+struct stub_report_state {
+  const net_typ* net = nullptr;  // the net whose header is written
+};
+stub_report_state stub_report;
+
+bool junction_candidate(const term_typ* t, const net_typ* net) {
+  if (t->node() != XYZ && t->node() != VIA) return false;
+  int attached = 0;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w) || (w->from != t && w->to != t)) continue;
+    if (!w->shape) return false;
+    ++attached;
+  }
+  return attached > 0;
+}
+
+int64_t run_length(wire_typ* run) {
+  int64_t sum = 0;
+  for (wire_typ* w = run; w; w = w->run_link) sum += wire_weighted_length(w);
+  return sum;
+}
+
+int check_junction_stubs(term_typ* junction, net_typ* net, bool display, FILE* file) {
+  int count = 0;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w) || (w->from != junction && w->to != junction) || !(w->kind & wire_flags::kStub)) continue;
+    const int32_t max_stub = std::max<int32_t>(wire_rule_int(w), 0);
+    if (net_junction_type(net) != REORDER_DAISY && w->joinType() == 0) continue;
+    wire_typ* run = collect_wire_run(w, 0);
+    term_typ* a = nullptr;
+    term_typ* b = nullptr;
+    count_super_terms(run, &a, &b);
+    term_typ* pin = a == junction ? b : b == junction ? a : nullptr;
+    if (!pin || !term_is_pin_like(pin)) continue;
+    const int64_t length = run_length(run);
+    if (length <= max_stub) continue;
+    ++count;
+    if (display) {
+      for (wire_typ* r = run; r; r = r->run_link) mark_wire(r);
+    } else if (file) {
+      report_stub_violations(file, net, junction, pin, length, max_stub);
+    }
+  }
+  return count;
+}
+
+// -- the per-wire checks -------------------------------------------------------------------------
+
+bool stagger_violation(wire_typ* w) {
+  const rule_typ* r = layer_current_rule(layer_record(w->layer));
+  if (!r || r->max_stagger < 0) return false;
+  if (wire_weighted_length(w) <= r->max_stagger) return false;
+  mark_wire(w);
+  return true;
+}
+
+bool use_layer_violation(wire_typ* w) {
+  const rule_typ* r = layer_current_rule(layer_record(w->layer));
+  if (!r || !r->use_layer) return false;
+  for (const link_typ* l = r->use_layer; l; l = l->next)
+    if (const auto* layer = static_cast<const layer_typ*>(l->item); layer && layer->index == w->layer) return false;
+  mark_wire(w);
+  return true;
+}
+
+bool limit_way_violation(wire_typ* w) {
+  const layer_typ* layer = layer_record(w->layer);
+  if (!layer || (layer->direction != LAYER_HORIZONTAL && layer->direction != LAYER_VERTICAL)) return false;
+  const int32_t limit = rule_int_or_default(layer);
+  if (limit < 0) return false;
+  const bool horizontal = layer->direction == LAYER_HORIZONTAL;
+  int32_t lo = INT32_MAX, hi = INT32_MIN;
+  for (const shape_typ* s = w->shape; s; s = s->next) {
+    lo = std::min(lo, horizontal ? s->ylo : s->xlo);
+    hi = std::max(hi, horizontal ? s->yhi : s->xhi);
+  }
+  const int64_t across = int64_t{hi} - lo - w->shape->diameter;
+  if (across <= limit) return false;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    const int d = s->dir();
+    const bool along = horizontal ? (d == DIR_E || d == DIR_W) : (d == DIR_N || d == DIR_S);
+    if (!along) mark_shape(s);
+  }
+  return true;
+}
+
+bool below_min_process_width(const wire_typ* w) {
+  const int32_t minimum = layer_min_process_width(w->layer);
+  if (minimum <= 0 || !w->shape) return false;
+  const shape_typ* s = w->shape;
+  if (!s->next && s->isPath() && s->xpt == s->xsize && s->ypt == s->ysize) return false;
+  return w->width < minimum;
+}
+
+// -- via counts ----------------------------------------------------------------------------------
+
+int net_via_count(const net_typ* net) {
+  int n = 0;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia()) ++n;
+  return n;
+}
+
+bool net_via_limit_exceeded(net_typ* net, const rule_typ* rule) {
+  if (!rule || rule->max_total_vias < 0) return false;
+  const int count = net_via_count(net);
+  if (count <= rule->max_total_vias) return false;
+  emit_message("netMaxViasError", net_name(net), format_int(count), format_int(rule->max_total_vias));
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia()) mark_term(t);
+  return true;
+}
+
+void check_max_vias() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (!net_via_limit_exceeded(n, n->own_rule)) net_via_limit_exceeded(n, n->class_rule);
+}
+
+bool nets_to_check(const net_typ* n) { return count_selected_nets() == 0 || (n->flags & net_flags::kSelected); }
+
+}  // namespace
+
+void report_stub_violations(FILE* file, const net_typ* net, const term_typ* from, const term_typ* to, int64_t length,
+                            int32_t max_stub) {
+  if (!file) return;
+  if (stub_report.net != net) {
+    stub_report.net = net;
+    out_fprintf(file, "-----------------------------------------------------\n");
+    out_fprintf(file, "\n\n--- Stub Violations for Net %s ----------------------\n", net ? net_name(net) : "");
+  }
+  char* a = describe_object(from, nullptr);
+  char* b = describe_object(to, nullptr);
+  if ((!a || !*a) && b && *b) {
+    std::swap(a, b);
+    std::swap(from, to);
+  }
+  const double ax = from ? to_user_units(from->x) : 0, ay = from ? to_user_units(from->y) : 0;
+  const double bx = to ? to_user_units(to->x) : 0, by = to ? to_user_units(to->y) : 0;
+  out_fprintf(file, "From %s (%g, %g),  To %s (%g, %g)", a && *a ? a : "Junction", ax, ay, b && *b ? b : "Junction",
+              bx, by);
+  out_fprintf(file, " length = %g, max stub = %g\n", to_user_units(static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX))),
+              to_user_units(max_stub));
+  delete[] a;
+  delete[] b;
+}
+
+int disp_stub_vio(bool display, FILE* file) {
+  update_selection_counts();
+  stub_report.net = nullptr;
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (!nets_to_check(n)) continue;
+    n->rebuildTermLinks();
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (junction_candidate(t, n)) count += check_junction_stubs(t, n, display, display ? nullptr : file);
+  }
+  stub_report.net = nullptr;
+  if (display) emit_message("dispStubVio", format_int(count));
+  return count;
+}
+
+void disp_layer_rule_vio() {
+  const uint32_t on = check_types.route;
+  if (on & check_bit::kStub) disp_stub_vio(true, nullptr);
+  if (on & check_bit::kOrder) check_net_order(false, true, false, nullptr);
+  int stagger = 0, use_layer = 0, limit_way = 0, min_width = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!checked_wire(w)) continue;
+      set_rules_for_wire(w);
+      if ((on & check_bit::kStagger) && stagger_violation(w)) ++stagger;
+      if ((on & check_bit::kUseLayer) && use_layer_violation(w)) ++use_layer;
+      if ((on & check_bit::kLimitWay) && limit_way_violation(w)) ++limit_way;
+    }
+  set_rules_for_wire(nullptr);
+  if (on & check_bit::kStagger) emit_message("dispStaggerVio", format_int(stagger));
+  if (on & check_bit::kUseLayer) emit_message("dispUseLayerVio", format_int(use_layer));
+  if (on & check_bit::kLimitWay) emit_message("dispLimitWayVio", format_int(limit_way));
+  if (on & check_bit::kMaxVia) check_max_vias();
+  if (on & check_bit::kMinWidthWire) {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        if (live(w) && below_min_process_width(w)) {
+          mark_wire(w);
+          ++min_width;
+        }
+    emit_message("dispMinProcWidthVio", format_int(min_width));
+  }
+  // Stand-in until the mitre, use_via, layer-set marking and pin checks of
+  // the displays are built: those check types find nothing yet.
+}
+
+bool wire_below_min_process_width(const wire_typ* wire) { return live(wire) && below_min_process_width(wire); }
 
 // Stand-in until the layer-set check of the violation displays: no wire
 // breaks its layer set.
