@@ -14,6 +14,10 @@
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"
+#include "database/links.h"
+#include "database/pair_access.h"
+#include "database/path_list.h"
+#include "database/wire_runs.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -21,7 +25,11 @@
 #include "geometry/shape.h"
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
+#include "checks/electrical_units.h"
 #include "gui/draw/repaint.h"
+#include "route/pairs/pair_rules.h"
+#include "rules/noise_tables.h"
+#include "rules/parasitics.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/assertions.h"
@@ -774,9 +782,10 @@ bool any_net_selected() {
 }  // namespace
 
 int check_all_crosstalk(FILE* file, bool announce) {
-  // Stand-in until the capacitance-ratio model and the noise tables exist:
-  // models 2 and 3 find nothing.
-  if (get_noise_mode() >= 2) return 0;
+  if (get_noise_mode() == 2) return check_all_capacitance_ratio(file, announce);
+  // Stand-in until the noise tables take part in the whole-design check:
+  // model 3 finds nothing here.
+  if (get_noise_mode() >= 3) return 0;
   crosstalk_violation_count = 0;
   clear_talk_markers();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
@@ -868,4 +877,154 @@ int report_xtalk(const char* destination, void* argument) {
   out_fprintf(f, " =====================================================\n");
   report_info_file(destination, "$/xtalk.rpt", "Crosstalk", f);
   return 0;
+}
+
+// -- the capacitance-ratio model ---------------------------------------------------------------
+
+namespace {
+
+// The coupling capacitance of one coupled stretch from the entries with a
+// positive weight, interpolated between the entries around the gap.
+double coupling_capacitance(const segment_rule_entry* entries, const shape_typ* a, const shape_typ* b, int32_t length,
+                            int32_t gap) {
+  const double w = layer_noise_weight(a->zlo, b->zlo);
+  if (w <= 0.0) return 0.0;
+  int32_t previous_gap = 0;
+  double previous_weight = 0.0;
+  for (const segment_rule_entry* e : collect_entries(entries, true)) {
+    if (e->length < 0 || e->length >= length || e->gap >= length) continue;
+    if (e->gap < gap) {
+      previous_gap = e->gap;
+      previous_weight = e->weight;
+      continue;
+    }
+    double weight = e->weight;
+    if (previous_gap != gap && !stairstep() && e->gap != previous_gap)
+      weight = previous_weight + (e->weight - previous_weight) * static_cast<double>(gap - previous_gap) /
+                                     (e->gap - previous_gap);
+    return w * length * weight;
+  }
+  return 0.0;
+}
+
+struct capacitance_sums {
+  double mutual = 0.0;   // from every neighbour
+  double coupled = 0.0;  // from the neighbours whose nets can disturb the net
+};
+
+void shape_coupling_capacitance(const shape_typ* s, int32_t max_gap, int kind, int layer, capacitance_sums* sums) {
+  if (s->shapeKind() != PATH) return;
+  const int t = orientation(s);
+  if (t != 1 && t != 2) return;
+  const net_typ* victim = owner_net(s);
+  if (!victim) return;
+  box_typ window = t == 1 ? box_typ{s->xlo - max_gap, s->ymin(), s->xhi + max_gap, s->ymax()}
+                          : box_typ{s->xmin(), s->ylo - max_gap, s->xmax(), s->yhi + max_gap};
+  window.xlo = std::max(window.xlo, design_bounds.xlo), window.ylo = std::max(window.ylo, design_bounds.ylo);
+  window.xhi = std::min(window.xhi, design_bounds.xhi), window.yhi = std::min(window.yhi, design_bounds.yhi);
+  const extent mine = extent_of(s, t);
+  ZoneSearch* z = zone_search_box(window.xlo, window.ylo, window.xhi, window.yhi, layer, 0, 0);
+  std::vector<shape_typ*> found;
+  while (shape_typ* u = zone_search_next(z)) found.push_back(u);
+  z->release();
+  for (shape_typ* u : found) {
+    if (u->p_object == s->p_object || u->shapeKind() != PATH || orientation(u) != t) continue;
+    if (u->objKind() != OBJ_WIRE && u->objKind() != OBJ_TERM) continue;
+    if (u->objKind() == OBJ_WIRE && s->objKind() == OBJ_WIRE && u->wire() && s->wire() &&
+        dp_same_pair_id(s->wire(), u->wire()))
+      continue;
+    const net_typ* other = owner_net(u);
+    if (!other || other == victim) continue;
+    const extent theirs = extent_of(u, t);
+    const int32_t gap = std::max(mine.across_lo, theirs.across_lo) - std::min(mine.across_hi, theirs.across_hi);
+    const int32_t length = std::min(mine.along_hi, theirs.along_hi) - std::max(mine.along_lo, theirs.along_lo);
+    if (gap > max_gap || length <= 0) continue;
+    // Stand-in until class-pair crosstalk rules are compiled: the
+    // neighbour's own entries decide.
+    const segment_rule_entry* entries =
+        u->objKind() == OBJ_WIRE ? wire_entries(u->wire(), layer, kind) : net_entries(other, layer, kind);
+    if (!entries) continue;
+    const double c = coupling_capacitance(entries, s, u, length, gap);
+    sums->mutual += c;
+    if (nets_can_couple(victim, other)) sums->coupled += c;
+  }
+}
+
+void wire_coupling_capacitance(const wire_typ* w, capacitance_sums* sums) {
+  for (const shape_typ* s = w->shape; s; s = s->next) {
+    const int i = s->zlo;
+    if (limits.parallel_gap >= 0) shape_coupling_capacitance(s, limits.parallel_gap, kParallelCoupling, i, sums);
+    if (limits.tandem_gap < 0) continue;
+    int j = i, k = i;
+    for (int step = 0; step < limits.tandem_depth && couples_below(j); ++step) --j;
+    for (int step = 0; step < limits.tandem_depth && couples_above(k); ++step) ++k;
+    for (int n = j; n <= k; ++n)
+      if (n != i) shape_coupling_capacitance(s, limits.tandem_gap, kTandemCoupling, n, sums);
+  }
+}
+
+int32_t capacitance_ratio_limit(const net_typ* n) {
+  int32_t limit = 0;
+  for (const rule_typ* r : {pcb_level_rule(), static_cast<const rule_typ*>(n->class_rule),
+                            static_cast<const rule_typ*>(n->own_rule)})
+    if (r && r->max_coupling_capacitance_ratio > 0) limit = r->max_coupling_capacitance_ratio;
+  return limit;
+}
+
+}  // namespace
+
+int32_t net_input_capacitance(const net_typ* net) {
+  int32_t sum = 0;
+  for (const term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
+    if (!t->isPinOrSmd()) continue;
+    int32_t c = 0;
+    if (pin_property_quantity(t, "input_capacitance", kCapacitanceQuantity, &c)) sum += c;
+  }
+  return sum;
+}
+
+int net_capacitance_ratio_check(net_typ* n) {
+  const int32_t limit = capacitance_ratio_limit(n);
+  if (limit <= 0) return 0;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setVisited(false);
+  capacitance_sums sums;
+  double wire_capacitance = 0.0;
+  for (guide_typ* g = n->first_guides; g; g = g->next)
+    for (link_typ* l = get_path_list(g); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || !live(w)) continue;
+      double value = 0.0;
+      if (parasitic_value_of(w, &value)) wire_capacitance += value;
+      if (w->visited()) continue;
+      w->setVisited(true);
+      wire_coupling_capacitance(w, &sums);
+    }
+  const int resolution = electrical_resolution(kCapacitanceQuantity);
+  if (resolution > 0) wire_capacitance /= resolution;
+  const double total = wire_capacitance + sums.mutual + net_input_capacitance(n);
+  const double ratio = total > 0.0 ? 100.0 * sums.coupled / total : 0.0;
+  if (ratio <= limit) return 0;
+  if (ctx.file) out_fprintf(ctx.file, " NET %s Capacitance Ratio=%7.5f%%\n", n->name ? n->name : "", ratio);
+  return 1;
+}
+
+int check_all_capacitance_ratio(FILE* file, bool announce) {
+  crosstalk_violation_count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED)
+        for (shape_typ* s = w->shape; s; s = s->next) s->clearCheckMarks23();
+  compute_crosstalk_limits();
+  if (!limits.active()) return 0;
+  const bool selected_only = any_net_selected();
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->isPower() || (selected_only && !(n->flags & net_flags::kSelected))) continue;
+    build_super(n);
+    set_measure_context(file, 0.0, -1, false, false, false);
+    count += net_capacitance_ratio_check(n);
+  }
+  if (announce) emit_message("xtalkViolatDetect", format_int(count));
+  crosstalk_violation_count = count;
+  return count;
 }

@@ -80,5 +80,18 @@ void clear_talk_markers();
 int check_all_crosstalk(FILE* file, bool announce);
 // The violations of the last whole-design check.
 extern int crosstalk_violation_count;
+// -- the capacitance-ratio model --------------------------------------------------------------
+
+// The electrical quantity of capacitances (the units' quantity code).
+constexpr int kCapacitanceQuantity = 5;
+// The nets (the selected ones when any is) whose coupling capacitance from
+// nets that can disturb them exceeds their ratio limit; printed into the
+// file when given.  The number of such nets.
+int check_all_capacitance_ratio(FILE* file, bool announce);
+// 1 when the net is over its limit (printed into the measure context's file).
+int net_capacitance_ratio_check(net_typ* net);
+// The "input_capacitance" properties of the net's PIN and SMD terminals.
+int32_t net_input_capacitance(const net_typ* net);
+
 // The "crosstalk" report (default "$/xtalk.rpt"); 0, or 1 on failure.
 int report_xtalk(const char* destination, void* argument = nullptr);
