@@ -80,6 +80,19 @@ void clear_talk_markers();
 int check_all_crosstalk(FILE* file, bool announce);
 // The violations of the last whole-design check.
 extern int crosstalk_violation_count;
+// -- the coupled-run model -------------------------------------------------------------------
+
+// Forgets the per-aggressor records of the last victim measured.
+void clear_net_noise_records();
+// The budget excesses signalled for one victim wire (its noisiest run from
+// each aggressor net charged to its net's budget).
+int wire_run_noise(wire_typ* wire);
+// The records cleared, then the sum over the net's wires.
+int net_run_noise(net_typ* net, bool skip_hidden);
+// The noisiest runs of a net over its limit, printed (with a file) and
+// marked until the net would be within it; the contributions reported.
+int report_worst_runs(net_typ* net, FILE* file, double max_noise);
+
 // -- the capacitance-ratio model --------------------------------------------------------------
 
 // The electrical quantity of capacitances (the units' quantity code).

@@ -225,3 +225,43 @@ TEST_F(Crosstalk, CapacitanceRatioAgainstTheLimitOfTheHighestRule) {
   design_default_rule().max_coupling_capacitance_ratio = -1;
   if (pcb_design_rule) pcb_design_rule->max_coupling_capacitance_ratio = -1;
 }
+
+// The coupled-run model: from every aggressor net only its noisiest run is
+// charged, a run over the aggressor's saturation length only in part.
+TEST_F(Crosstalk, CoupledRunsChargeTheNoisiestRunOfEachAggressorNet) {
+  set_entries(&design_default_rule().parallel_segments, {{0.001, 0, 300}});
+  struct run_case {
+    const char* name;
+    bool with_c;
+    int accumulation;      // 1 root-sum-square
+    int32_t saturation;    // of B, -1 none
+    int violations;
+  } cases[] = {
+      {"B's two runs (3 and 4) never add up", false, 0, -1, 0},
+      {"B's noisiest run and C's run add up over the limit", true, 0, -1, 1},
+      {"the same under root-sum-square stays within it", true, 1, -1, 0},
+      {"B saturated after 2000 charges 2 of its 4", true, 0, 2000, 0},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_talk_markers();
+    board.builder().clear();
+    rebuild_zone_indexes();
+    set_crosstalk_model(1);
+    design_check_settings.noise_accumulation = c.accumulation;
+    net_typ* victim = board.net("V");
+    limit(victim, 5.0);
+    along(victim, 1, 10000, 10000, 20000);
+    net_typ* b = board.net("B");
+    along(b, 1, 10000, 3000, 20000 + 200);  // 3 units
+    along(b, 1, 14000, 4000, 20000 + 200);  // 4 units
+    if (c.saturation > 0) {
+      b->own_rule = clone_rule(nullptr);
+      b->own_rule->saturation_length = c.saturation;
+    }
+    if (c.with_c) along(board.net("C"), 1, 12000, 2000, 20000 - 200);  // 2 units
+    EXPECT_EQ(check(), c.violations);
+    EXPECT_EQ(count_talk_markers(), c.violations) << "the reported run is marked";
+  }
+  set_crosstalk_model(0);
+}
