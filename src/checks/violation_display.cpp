@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
+#include <vector>
 
 #include "checks/check_types.h"
+#include "checks/conflict_markers.h"
 #include "checks/net_order.h"
 #include "checks/report_output.h"
 #include "database/layers.h"
@@ -17,11 +18,14 @@
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "reader/inter_layer_records.h"
+#include "route/fanout/wire_grid.h"
+#include "route/optimize/corner_geometry.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "selection/highlight.h"
 #include "selection/selection.h"
 
 namespace {
@@ -165,6 +169,86 @@ void check_max_vias() {
     if (!net_via_limit_exceeded(n, n->own_rule)) net_via_limit_exceeded(n, n->class_rule);
 }
 
+// -- corners --------------------------------------------------------------------------------------
+
+// Pairs of consecutive shapes that turn by a right angle or more.
+int unmitered_corners(wire_typ* w) {
+  int count = 0;
+  for (shape_typ* a = w->shape; a && a->next; a = a->next) {
+    shape_typ* b = a->next;
+    if (a->dir() == DIR_ALL_ANGLE || b->dir() == DIR_ALL_ANGLE) continue;
+    const int corner = corner_table(a->dir(), b->dir());
+    if (corner == 0 || corner == 1 || corner == 3) continue;
+    mark_shape(a);
+    mark_shape(b);
+    ++count;
+  }
+  return count;
+}
+
+// -- pins ----------------------------------------------------------------------------------------
+
+// Per layer: the minimum process width when positive, else the layer's
+// wire width.  False (after noLayerWidth) when a layer has neither.
+bool minimum_width_table(std::vector<int32_t>* table) {
+  table->assign(static_cast<size_t>(design_layer_count) + 1, 0);
+  for (int l = 1; l <= design_layer_count; ++l) {
+    int32_t w = layer_min_process_width(l);
+    if (w <= 0) {
+      const layer_typ* layer = layer_record(l);
+      const rule_typ* r = layer ? layer_current_rule(layer) : nullptr;
+      w = r && r->width > 0 ? r->width : 0;
+    }
+    if (w <= 0) {
+      const layer_typ* layer = layer_record(l);
+      emit_message("noLayerWidth", layer && layer->name ? layer->name : "");
+      return false;
+    }
+    (*table)[l] = w;
+  }
+  return true;
+}
+
+bool is_pin(const term_typ* t) { return t->isVirtualMember() || t->isMetalPinOrSmd(); }
+
+bool pin_too_small(const term_typ* t, const std::vector<int32_t>& minimum) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    for (int l = std::max<int>(s->zlo, 1); l <= s->zhi && l <= design_layer_count; ++l)
+      if (s->xhi - s->xlo >= minimum[l] || s->yhi - s->ylo >= minimum[l]) return false;
+  return true;
+}
+
+bool pin_on_wire_grid(const term_typ* t, const std::vector<int32_t>& minimum) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    for (int l = std::max<int>(s->zlo, 1); l <= s->zhi && l <= design_layer_count; ++l) {
+      const int32_t half = minimum[l] / 2;
+      const int32_t x = snap_x_to_wire_grid((s->xlo + s->xhi) / 2, l, 0, 0);
+      const int32_t y = snap_y_to_wire_grid((s->ylo + s->yhi) / 2, l, 0, 0);
+      if (x - half >= s->xlo && x + half <= s->xhi) return true;
+      if (y - half >= s->ylo && y + half <= s->yhi) return true;
+    }
+  return false;
+}
+
+void check_pins(uint32_t on, const std::vector<int32_t>& minimum) {
+  int too_small = 0, off_grid = 0;
+  const bool small_on = (on & check_bit::kPinTooSmall) || (on & check_bit::kMinWidthPin);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!is_pin(t) || !t->shape || t->shape->shapeKind() != RECTANGLE) continue;
+      if (small_on && pin_too_small(t, minimum)) {
+        mark_via_conflict_on_layer(t, minimum.data(), 8);
+        ++too_small;
+      }
+      if ((on & check_bit::kOffWireGridPin) && !pin_on_wire_grid(t, minimum)) {
+        mark_via_conflict(t, 4);
+        ++off_grid;
+      }
+    }
+  if (small_on) emit_message("dispPinTooSmall", format_int(too_small));
+  if (on & check_bit::kOffWireGridPin) emit_message("dispPinOffWireGrid", format_int(off_grid));
+}
+
 bool nets_to_check(const net_typ* n) { return count_selected_nets() == 0 || (n->flags & net_flags::kSelected); }
 
 }  // namespace
@@ -212,31 +296,42 @@ void disp_layer_rule_vio() {
   const uint32_t on = check_types.route;
   if (on & check_bit::kStub) disp_stub_vio(true, nullptr);
   if (on & check_bit::kOrder) check_net_order(false, true, false, nullptr);
-  int stagger = 0, use_layer = 0, limit_way = 0, min_width = 0;
+  int stagger = 0, use_layer = 0, limit_way = 0, miter = 0, min_width = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
       if (!checked_wire(w)) continue;
       set_rules_for_wire(w);
       if ((on & check_bit::kStagger) && stagger_violation(w)) ++stagger;
       if ((on & check_bit::kUseLayer) && use_layer_violation(w)) ++use_layer;
+      if (on & check_bit::kMiter) miter += unmitered_corners(w);
       if ((on & check_bit::kLimitWay) && limit_way_violation(w)) ++limit_way;
     }
   set_rules_for_wire(nullptr);
   if (on & check_bit::kStagger) emit_message("dispStaggerVio", format_int(stagger));
   if (on & check_bit::kUseLayer) emit_message("dispUseLayerVio", format_int(use_layer));
+  if (on & check_bit::kMiter) emit_message("dispMiterVio", format_int(miter));
   if (on & check_bit::kLimitWay) emit_message("dispLimitWayVio", format_int(limit_way));
   if (on & check_bit::kMaxVia) check_max_vias();
-  if (on & check_bit::kMinWidthWire) {
-    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-        if (live(w) && below_min_process_width(w)) {
-          mark_wire(w);
-          ++min_width;
-        }
-    emit_message("dispMinProcWidthVio", format_int(min_width));
+  constexpr uint32_t kPinChecks = check_bit::kMinWidthPin | check_bit::kMinWidthWire | check_bit::kOffWireGridPin |
+                                  check_bit::kPinTooSmall | check_bit::kInaccessiblePin;
+  if (on & kPinChecks) {
+    std::vector<int32_t> minimum;
+    if (!minimum_width_table(&minimum)) return;
+    if (on & check_bit::kMinWidthWire) {
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+          if (live(w) && below_min_process_width(w)) {
+            mark_wire(w);
+            ++min_width;
+          }
+      emit_message("dispMinProcWidthVio", format_int(min_width));
+    }
+    check_pins(on, minimum);
   }
-  // Stand-in until the mitre, use_via, layer-set marking and pin checks of
-  // the displays are built: those check types find nothing yet.
+  if (on & check_bit::kOffManufGridPin) highlight_off_manufacturing_pins(true);
+  // Stand-in until the use_via, layer-set marking, group via-count and
+  // inaccessible-pin checks of the displays are built: those check types
+  // find nothing yet.
 }
 
 bool wire_below_min_process_width(const wire_typ* wire) { return live(wire) && below_min_process_width(wire); }
