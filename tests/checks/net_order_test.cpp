@@ -16,6 +16,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "runtime/output.h"
 #include "support/design_builder.h"
 #include "support/capture.h"
@@ -145,6 +147,60 @@ TEST_F(OrderedNet, ASingleFromToThroughAThirdPinNamesTheFarEndAndTheMiddlePin) {
   EXPECT_EQ(found, 1);
   // A is 2000 from the middle pin C, B 1000: A is the far end.
   EXPECT_NE(text.find("Connection (A-1, C-1) out of order"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A pin C on a stub from via V of the chain A-V-B, its wire longer or not
+// than the stub limit of the net.
+struct StubNet : OrderedNet {
+  term_typ* v = nullptr;
+  wire_typ* stub = nullptr;
+  void build(int32_t max_stub) {
+    v = db.via(net, 1000, 400, db.through_pad("via", 10));
+    routed(a, v, 400);
+    routed(v, b, 400);
+    stub = db.wire(net, v, c, 1, 10, {{1000, 400}, {2000, 400}, {2000, 0}});
+    stub->kind |= wire_flags::kStub;
+    net->own_rule = clone_rule(nullptr);
+    net->own_rule->reorder = REORDER_DAISY;
+    net->own_rule->max_stub = max_stub;
+  }
+  std::string reported(int* count) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&text, &size);
+    *count = disp_stub_vio(false, f);
+    std::fclose(f);
+    std::string out(text ? text : "");
+    std::free(text);
+    return out;
+  }
+};
+
+TEST_F(StubNet, AStubLongerThanTheLimitIsReportedOrMarked) {
+  build(1000);  // the stub is 1400 long
+  int count = 0;
+  const std::string text = reported(&count);
+  EXPECT_EQ(count, 1);
+  EXPECT_NE(text.find("--- Stub Violations for Net N"), std::string::npos) << text;
+  // The junction has no name: the pin comes first.
+  EXPECT_NE(text.find("From C-1 ("), std::string::npos) << text;
+  EXPECT_NE(text.find(",  To Junction ("), std::string::npos) << text;
+  EXPECT_NE(text.find("max stub = "), std::string::npos) << text;
+  output_capture quiet;
+  EXPECT_EQ(disp_stub_vio(true, nullptr), 1);
+  EXPECT_TRUE(stub->shape->stateBit(shape_state::kPrecheckMark)) << "the stub is drawn as a violation";
+  EXPECT_NE((quiet.err() + quiet.out()).find("1 stub violations are detected"), std::string::npos);
+}
+
+TEST_F(StubNet, AStubWithinTheLimitPasses) {
+  build(1400);
+  int count = -1;
+  EXPECT_EQ(reported(&count), "");
+  EXPECT_EQ(count, 0);
 }
 
 }  // namespace
