@@ -204,3 +204,43 @@ TEST_F(StubNet, AStubWithinTheLimitPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ecl_report() {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  write_net_ecl_reports(f);
+  std::fclose(f);
+  std::string out(text ? text : "");
+  std::free(text);
+  return out;
+}
+
+TEST_F(OrderedNet, TheEclReportShowsTheTreeFromTheSource) {
+  a->pin_type = term_pin_type::kSource;
+  c->pin_type = term_pin_type::kLoad;
+  wire_typ* ab = routed(a, b, 0);
+  wire_typ* bc = routed(b, c, 0);
+  fromto(a, b, {ab});
+  fromto(b, c, {bc});
+  const std::string text = ecl_report();
+  EXPECT_EQ(text.find("---  ECL Report for NET: N --------------\nTotal Length="), 0u) << text;
+  EXPECT_NE(text.find(",  Max S-To-I="), std::string::npos) << "a source and a load:\n" << text;
+  EXPECT_NE(text.find("\n\nA-1(S)\nB-1( ) Length "), std::string::npos) << "the tree starts at the source:\n" << text;
+  EXPECT_NE(text.find("C-1(L) Length "), std::string::npos) << text;
+}
+
+TEST_F(OrderedNet, TheEclReportRefusesANetOutOfOrder) {
+  term_typ* d = pin_at("D", 3000);
+  wire_typ* ac = routed(a, c, 300);
+  wire_typ* cb = routed(c, b, 0);
+  wire_typ* bd = routed(b, d, -300);
+  fromto(a, b, {ac, cb});
+  fromto(b, c, {cb});
+  fromto(c, d, {cb, bd});
+  EXPECT_EQ(ecl_report(), "***** Net N is out of order, no report generated.\n\n");
+}
+
+}  // namespace
