@@ -249,6 +249,43 @@ void check_pins(uint32_t on, const std::vector<int32_t>& minimum) {
   if (on & check_bit::kOffWireGridPin) emit_message("dispPinOffWireGrid", format_int(off_grid));
 }
 
+// -- vias ----------------------------------------------------------------------------------------
+
+const link_typ* via_list_of(const rule_typ* r) { return r ? r->use_via : nullptr; }
+
+bool padstack_listed(const link_typ* list, const void* padstack) {
+  for (const link_typ* l = list; l; l = l->next)
+    if (l->item == padstack) return true;
+  return false;
+}
+
+// Vias whose padstack the use_via list that applies to them leaves out.
+int check_use_via() {
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    n->rebuildTermLinks();
+    const link_typ* net_default = via_list_of(n->own_rule) ? via_list_of(n->own_rule) : via_list_of(n->class_rule);
+    const link_typ* previous = net_default;
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!t->isVia()) continue;
+      const wire_typ* ruled = nullptr;
+      for (const wire_typ* w = n->first_wire; w && !ruled; w = w->next_in_net)
+        if (live(w) && (w->from == t || w->to == t)) ruled = w;
+      if (!ruled) continue;
+      const link_typ* list = via_list_of(ruled->fromtoRule());
+      if (!list) list = via_list_of(ruled->groupRule());
+      if (!list) list = via_list_of(ruled->own_rule);
+      if (!list) list = previous;
+      previous = list;
+      if (list && !padstack_listed(list, t->p_pads)) {
+        mark_via_conflict(t, 0);
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
 bool nets_to_check(const net_typ* n) { return count_selected_nets() == 0 || (n->flags & net_flags::kSelected); }
 
 }  // namespace
@@ -311,6 +348,7 @@ void disp_layer_rule_vio() {
   if (on & check_bit::kUseLayer) emit_message("dispUseLayerVio", format_int(use_layer));
   if (on & check_bit::kMiter) emit_message("dispMiterVio", format_int(miter));
   if (on & check_bit::kLimitWay) emit_message("dispLimitWayVio", format_int(limit_way));
+  if (on & check_bit::kUseVia) emit_message("dispUseViaVio", format_int(check_use_via()));
   if (on & check_bit::kMaxVia) check_max_vias();
   constexpr uint32_t kPinChecks = check_bit::kMinWidthPin | check_bit::kMinWidthWire | check_bit::kOffWireGridPin |
                                   check_bit::kPinTooSmall | check_bit::kInaccessiblePin;
@@ -329,7 +367,7 @@ void disp_layer_rule_vio() {
     check_pins(on, minimum);
   }
   if (on & check_bit::kOffManufGridPin) highlight_off_manufacturing_pins(true);
-  // Stand-in until the use_via, layer-set marking, group via-count and
+  // Stand-in until the layer-set marking, group via-count and
   // inaccessible-pin checks of the displays are built: those check types
   // find nothing yet.
 }
