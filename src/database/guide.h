@@ -31,6 +31,11 @@ constexpr uint32_t kUnroutedOnly = 1u << 17;
 constexpr uint32_t kPending = 1u << 18;
 constexpr uint32_t kPathValid = 1u << 20;
 constexpr uint32_t kComponentOrder = 1u << 21;
+// Along a chain of virtual pins: a guide with both bits leads on to the next
+// pin of the chain; the chain bit alone reaches the chain's free end, the
+// fixed bit alone a fixed partner of the chain.
+constexpr uint32_t kChainPartner = 1u << 22;
+constexpr uint32_t kFixedPartner = 1u << 23;
 // The connections of the guide are marked at their two terminals only.
 constexpr uint32_t kTermOnlyMarking = 1u << 24;
 }  // namespace guide_flags

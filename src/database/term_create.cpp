@@ -334,6 +334,28 @@ void del_term(term_typ* t, bool detach_only, bool unlink_from_net) {
 void merge_terminal_into(term_typ* t, term_typ* target, wire_typ* extra_wires) {
   if (!t || !t->pnet || !target) return;
   net_typ* net = t->pnet;
+  // A virtual pin merged into a real via stops being a free chain end: a
+  // partner link that held both chain bits keeps only the one that still
+  // tells the chain apart from its fixed partners.
+  if (t->isVirtualMember() && !t->linksStale() && !(t->linkStorage() == 1 && t->wireLinks()) && target->isVia() &&
+      (target->ttype & term_type::kReal)) {
+    constexpr uint32_t kBoth = guide_flags::kChainPartner | guide_flags::kFixedPartner;
+    int fixed_only = 0, both = 0;
+    auto unrouted_bits = [](const link_typ* l) -> uint32_t {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      return w && !w->shape && w->guide ? w->guide->flags & kBoth : 0;
+    };
+    for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+      const uint32_t bits = unrouted_bits(l);
+      if (bits == guide_flags::kFixedPartner) ++fixed_only;
+      else if (bits == kBoth) ++both;
+    }
+    if (both)
+      for (const link_typ* l = t->wireLinks(); l; l = l->next)
+        if (unrouted_bits(l) == kBoth)
+          static_cast<const wire_typ*>(l->item)->guide->flags &=
+              ~(fixed_only ? guide_flags::kChainPartner : guide_flags::kFixedPartner);
+  }
   auto re_end = [&](wire_typ* w) {
     if (w->from == t) irtu_WireSetTermfrom(w, target, true, true);
     if (w->to == t) irtu_WireSetTermto(w, target, true, true);

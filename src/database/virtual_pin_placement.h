@@ -8,6 +8,7 @@
 
 struct diamond;
 struct link_typ;
+struct padstack_typ;
 struct term_typ;
 struct vp_neighbours;
 
@@ -62,3 +63,36 @@ void place_virtual_pin(term_typ* t, const term_typ* via_template);
 // Sets the location (only) of each pin of the list from its neighbours or
 // its valid region; the list is reversed when every pin had a valid region.
 void place_virtual_pins(link_typ** list, const term_typ* via_template, const std::vector<link_typ*>* guide_paths);
+
+// A pin with a position of its own: walked from there to a free via site,
+// away from the side its from-partners lie on; its partners that are still
+// unplaced virtual pins are placed first.
+void place_given_virtual_pin(term_typ* t, const term_typ* via_template);
+// Places one virtual pin for the via code: into the diamond its limited
+// neighbours leave (frozen when a fixed partner's reach meets the pin's
+// region), or near its fixed partners or the mean of its neighbours.
+void place_virtual_pin_at_via(term_typ* t, const term_typ* via_template, const std::vector<link_typ*>* paths);
+// Recomputes the pin's region from the length budgets its neighbours leave
+// it, and records the nearest neighbour, the second one and the slacks.
+void place_virtual_pin_with_budgets(term_typ* t, const term_typ* via_template, const std::vector<link_typ*>* paths);
+
+// A point near the fixed partners of the pin's chain of virtual pins, with
+// the radius the chain's free end allows; false when there is none (the
+// radius is written whenever the mean of the fixed partners was reached).
+bool fixed_partner_candidate(term_typ* t, const term_typ* via_template, vp_candidate* out, int32_t* radius);
+// The free end of the chain of virtual pins through t; null when the chain
+// has none.  Walks leave visit marks on the terminals they pass.
+term_typ* virtual_chain_end(term_typ* t);
+// The number of fixed partners reached along t's chain, the sum of their
+// locations and the last of them.
+int collect_fixed_positions(term_typ* t, term_typ** last, int64_t* sum_x, int64_t* sum_y);
+// When a via of t's net stands for t (a virtual-pin member of t's name), t
+// takes its location and the via stops standing for it.
+bool take_stacked_via_position(term_typ* t);
+
+// Every XYZ virtual pin of every net moved onto the grid of the through
+// via; false when the design has none.
+bool snap_all_virtual_pins();
+// With replace, a pin with a position of its own is placed again even when
+// it already stood on the grid.
+void snap_virtual_pin_to_grid(term_typ* t, bool replace);
