@@ -794,6 +794,13 @@ bool any_net_selected() {
 
 }  // namespace
 
+void clear_coupling_marks() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED)
+        for (shape_typ* s = w->shape; s; s = s->next) s->clearCheckMarks23();
+}
+
 int check_all_crosstalk(FILE* file, bool announce) {
   if (get_noise_mode() == 2) return check_all_capacitance_ratio(file, announce);
   // Stand-in until the noise tables take part in the whole-design check:
@@ -801,10 +808,7 @@ int check_all_crosstalk(FILE* file, bool announce) {
   if (get_noise_mode() >= 3) return 0;
   crosstalk_violation_count = 0;
   clear_talk_markers();
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (w->state() != WIRE_DELETED)
-        for (shape_typ* s = w->shape; s; s = s->next) s->clearCheckMarks23();
+  clear_coupling_marks();
   compute_crosstalk_limits();
   if (!limits.active()) return 0;
   recorder = noise_recorder();
@@ -1295,10 +1299,7 @@ int net_capacitance_ratio_check(net_typ* n) {
 
 int check_all_capacitance_ratio(FILE* file, bool announce) {
   crosstalk_violation_count = 0;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (w->state() != WIRE_DELETED)
-        for (shape_typ* s = w->shape; s; s = s->next) s->clearCheckMarks23();
+  clear_coupling_marks();
   compute_crosstalk_limits();
   if (!limits.active()) return 0;
   const bool selected_only = any_net_selected();

@@ -75,6 +75,8 @@ int count_talk_markers();
 // Takes every crosstalk marker out of the zone index and frees it.
 void clear_talk_markers();
 
+// Clears the coupling marks of every live wire's shapes (markers stay).
+void clear_coupling_marks();
 // The whole-design crosstalk check; with a file the violating nets and the
 // contributions that matter are printed.  The number of violations.
 int check_all_crosstalk(FILE* file, bool announce);

@@ -39,11 +39,8 @@ int uncoupled_length_violations() {
   return uncoupled_length_pass();
 }
 int phase_tolerance_violations() { return phase_pass(); }
-// Stand-in until the layer-set checks count their violations: none are
-// counted.
 int layerset_violations(bool exclude_fanout_and_stagger) {
-  (void)exclude_fanout_and_stagger;
-  return 0;
+  return exclude_fanout_and_stagger ? count_layerset_violations_a() : count_layerset_violations_b();
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "checks/conflict_markers.h"
 #include "checks/net_order.h"
 #include "checks/report_output.h"
+#include "database/guide.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -21,6 +23,8 @@
 #include "route/fanout/wire_grid.h"
 #include "route/optimize/corner_geometry.h"
 #include "rules/compiled_rules.h"
+#include "rules/layer_set_rules.h"
+#include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -340,6 +344,7 @@ void disp_layer_rule_vio() {
       set_rules_for_wire(w);
       if ((on & check_bit::kStagger) && stagger_violation(w)) ++stagger;
       if ((on & check_bit::kUseLayer) && use_layer_violation(w)) ++use_layer;
+      if (on & check_bit::kUseLayerset) check_use_layerset(w, wire_layer_sets(w), true);
       if (on & check_bit::kMiter) miter += unmitered_corners(w);
       if ((on & check_bit::kLimitWay) && limit_way_violation(w)) ++limit_way;
     }
@@ -367,13 +372,116 @@ void disp_layer_rule_vio() {
     check_pins(on, minimum);
   }
   if (on & check_bit::kOffManufGridPin) highlight_off_manufacturing_pins(true);
-  // Stand-in until the layer-set marking, group via-count and
-  // inaccessible-pin checks of the displays are built: those check types
+  // Stand-in until the group via-count and inaccessible-pin checks of the displays are built: those check types
   // find nothing yet.
 }
 
 bool wire_below_min_process_width(const wire_typ* wire) { return live(wire) && below_min_process_width(wire); }
 
-// Stand-in until the layer-set check of the violation displays: no wire
-// breaks its layer set.
-bool wire_breaks_layerset(const wire_typ*) { return false; }
+// -- layer sets ----------------------------------------------------------------------------------
+
+const link_typ* wire_layer_sets(const wire_typ* wire) {
+  const rule_typ* r = wire ? layer_current_rule(layer_record(wire->layer)) : nullptr;
+  return r ? r->use_layerset : nullptr;
+}
+
+int find_layerset_rule(const wire_typ* wire, const link_typ* sets, layer_set_typ** chosen, bool* from_pairs) {
+  *chosen = nullptr;
+  if (from_pairs) *from_pairs = false;  // no pair tables of layer sets yet
+  if (!wire || !sets) return 0;
+  if (wire->guide && choose_layer_set_by_length(wire->guide, sets, chosen)) return 1;
+  for (const link_typ* l = wire->guide ? wire->guide->memberships : nullptr; l; l = l->next)
+    if (const auto* m = static_cast<const group_member_typ*>(l->item); m && m->group &&
+        choose_layer_set_by_length(m->group, sets, chosen))
+      return 1;
+  const net_typ* net = wire->net();
+  if (net && choose_layer_set_by_length(net, sets, chosen)) return 1;
+  for (const link_typ* l = net ? net->classes : nullptr; l; l = l->next)
+    if (choose_layer_set_by_length(static_cast<const net_class_typ*>(l->item), sets, chosen)) return 1;
+  return 0;
+}
+
+bool layer_in_set(int layer, const layer_set_typ* set) {
+  for (const link_typ* l = set ? set->layers : nullptr; l; l = l->next)
+    if (const auto* t = static_cast<const layer_typ*>(l->item); t && t->index == layer) return true;
+  return false;
+}
+
+bool layer_in_layersets(const wire_typ* wire, const link_typ* sets) {
+  for (const link_typ* l = sets; l; l = l->next)
+    if (layer_in_set(wire->layer, static_cast<const layer_set_typ*>(l->item))) return true;
+  return false;
+}
+
+bool check_use_layerset(wire_typ* wire, const link_typ* sets, bool mark) {
+  if (!sets) return false;
+  layer_set_typ* chosen = nullptr;
+  const bool violates = find_layerset_rule(wire, sets, &chosen, nullptr) ? !layer_in_set(wire->layer, chosen)
+                                                                          : !layer_in_layersets(wire, sets);
+  if (violates && mark) mark_wire(wire);
+  return violates;
+}
+
+namespace {
+
+bool exempt_by_length(wire_typ* w) { return wire_weighted_length(w) <= fanout_length_threshold; }
+
+// A wire on the first or last layer between a via and an SMD pad.
+bool outer_fanout_wire(const wire_typ* w) {
+  if (w->layer != 1 && w->layer != design_layer_count) return false;
+  const term_typ* a = w->from;
+  const term_typ* b = w->to;
+  return a && b && ((a->isVia() && b->node() == SMD) || (b->isVia() && a->node() == SMD));
+}
+
+// Stand-in until the via code answers whether every via of the design is
+// a through via: all are taken to be.
+bool all_vias_are_through() { return true; }
+
+bool between_vias(const wire_typ* w) { return w->from && w->to && w->from->isVia() && w->to->isVia(); }
+
+template <typename Test>
+int count_layerset_wires(Test test) {
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!checked_wire(w)) continue;
+      set_rules_for_wire(w);
+      if (test(w)) ++count;
+    }
+  set_rules_for_wire(nullptr);
+  return count;
+}
+
+}  // namespace
+
+bool wire_breaks_layerset(const wire_typ* wire) {
+  auto* w = const_cast<wire_typ*>(wire);
+  const link_typ* sets = wire_layer_sets(w);
+  if (!w || w->layer == 0 || !sets) return false;
+  if (!layer_in_layersets(w, sets) && exempt_by_length(w)) return false;
+  if (outer_fanout_wire(w) && exempt_by_length(w)) return false;
+  layer_set_typ* chosen = nullptr;
+  bool from_pairs = false;
+  const int ruled = find_layerset_rule(w, sets, &chosen, &from_pairs);
+  if (from_pairs) return false;
+  return ruled ? !layer_in_set(w->layer, chosen) : true;
+}
+
+bool wire_breaks_layerset_for_report(const wire_typ* wire) {
+  auto* w = const_cast<wire_typ*>(wire);
+  const link_typ* sets = wire_layer_sets(w);
+  if (!w || !sets) return false;
+  layer_set_typ* chosen = nullptr;
+  bool from_pairs = false;
+  const int ruled = find_layerset_rule(w, sets, &chosen, &from_pairs);
+  if (ruled ? layer_in_set(w->layer, chosen) : (from_pairs && layer_in_layersets(w, sets))) return false;
+  if (outer_fanout_wire(w) && exempt_by_length(w)) return false;
+  if (between_vias(w) && !all_vias_are_through() && exempt_by_length(w)) return false;
+  return true;
+}
+
+int count_layerset_violations_a() { return count_layerset_wires(wire_breaks_layerset_for_report); }
+int count_layerset_violations_b() {
+  return count_layerset_wires([](wire_typ* w) { return check_use_layerset(w, wire_layer_sets(w), false); });
+}

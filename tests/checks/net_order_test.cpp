@@ -24,6 +24,19 @@
 
 namespace {
 
+// What the writer writes into a stream, as text.
+template <typename Writer>
+std::string written_by(Writer write) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  write(f);
+  std::fclose(f);
+  std::string out(text ? text : "");
+  std::free(text);
+  return out;
+}
+
 struct OrderedNet : ::testing::Test {
   design_builder db{1};
   net_typ* net = db.net("N");
@@ -59,14 +72,7 @@ struct OrderedNet : ::testing::Test {
     return g;
   }
   std::string checked_into_file(int* result) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    *result = check_one_net_order(net, false, false, f, false);
-    std::fclose(f);
-    std::string out(text ? text : "");
-    std::free(text);
-    return out;
+    return written_by([&](FILE* f) { *result = check_one_net_order(net, false, false, f, false); });
   }
 };
 
@@ -113,13 +119,8 @@ TEST_F(OrderedNet, NetsWiredInOrderOrNotOrderCheckedReportNothing) {
   std::string text = checked_into_file(&found);
   EXPECT_EQ(found, 0);
   EXPECT_EQ(text, "");
-  char* all = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&all, &size);
-  EXPECT_EQ(check_net_order(false, false, false, f), 0);
-  std::fclose(f);
-  EXPECT_NE(std::string(all).find(" --- No Order Violations Detected ---"), std::string::npos);
-  std::free(all);
+  const std::string all = written_by([](FILE* f) { EXPECT_EQ(check_net_order(false, false, false, f), 0); });
+  EXPECT_NE(all.find(" --- No Order Violations Detected ---"), std::string::npos);
 
   // A single pin-to-pin guide asks for no order.
   net->first_guides->next = nullptr;
@@ -169,14 +170,7 @@ struct StubNet : OrderedNet {
     net->own_rule->max_stub = max_stub;
   }
   std::string reported(int* count) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    *count = disp_stub_vio(false, f);
-    std::fclose(f);
-    std::string out(text ? text : "");
-    std::free(text);
-    return out;
+    return written_by([&](FILE* f) { *count = disp_stub_vio(false, f); });
   }
 };
 
@@ -207,16 +201,7 @@ TEST_F(StubNet, AStubWithinTheLimitPasses) {
 
 namespace {
 
-std::string ecl_report() {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
-  write_net_ecl_reports(f);
-  std::fclose(f);
-  std::string out(text ? text : "");
-  std::free(text);
-  return out;
-}
+std::string ecl_report() { return written_by(write_net_ecl_reports); }
 
 TEST_F(OrderedNet, TheEclReportShowsTheTreeFromTheSource) {
   a->pin_type = term_pin_type::kSource;
