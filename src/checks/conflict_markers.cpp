@@ -113,12 +113,14 @@ void remove_all_conflict_markers() {
   shape_typ* head = design_conflict_markers ? &design_conflict_markers->shape : nullptr;
   if (head) {
     if (ZORUndo_recording_active) {
+      // The list head is recorded while its marker still lives: undo makes
+      // the markers again first and then finds the head by its id.
+      irtu_SetGlobalShapePtr(&design_conflict_markers, nullptr);
       for (shape_typ* s = head; s;) {
         shape_typ* next = s->next;
         irtu_DeleteGPathShape(s, true, 0);
         s = next;
       }
-      irtu_SetGlobalShapePtr(&design_conflict_markers, nullptr);
     } else {
       delete_shape_chain(head, true);
     }
@@ -173,6 +175,14 @@ void remove_markers_of_shapes(const shape_typ* chain) {
     for (const shape_typ* c = chain; c; c = c->next)
       if (m->shapeA() == c || m->shapeB() == c) return true;
     return false;
+  });
+}
+
+void remove_markers_of_shape(const shape_typ* shape) {
+  if (!shape || !design_conflict_markers) return;
+  remove_design_markers_if([shape](const shape_typ* s) {
+    const auto* m = static_cast<const conflict_marker*>(penalty_marker::of(const_cast<shape_typ*>(s)));
+    return m->shapeA() == shape || m->shapeB() == shape;
   });
 }
 

@@ -57,6 +57,8 @@ void remove_markers_in_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, 
 // Removes the design markers that name a shape of the chain, so that no
 // marker outlives the shapes it points at.
 void remove_markers_of_shapes(const shape_typ* chain);
+// The same for one shape.
+void remove_markers_of_shape(const shape_typ* shape);
 int count_conflict_markers();
 
 // Whether the shape belongs to a fixed object, by owner kind.

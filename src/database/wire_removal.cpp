@@ -161,6 +161,24 @@ void remove_wire_and_orphans(wire_typ* wire, int shape_mode) {
   if (b != a) remove_orphan_term(b, wire);
 }
 
+void remove_wire_and_orphans_undoable(wire_typ* wire) {
+  if (!wire) return;
+  if (!ZORUndo_recording_active || wire->isUnrouted()) {
+    remove_wire_and_orphans(wire, 2);
+    return;
+  }
+  term_typ* ends[2] = {wire->from, wire->to};
+  irtu_delete_wire(wire, nullptr, false, false, 0);
+  for (int i = 0; i < 2; ++i) {
+    term_typ* t = ends[i];
+    if (!t || (i == 1 && t == ends[0]) || t->fixed() || t->isVirtualMember() || in_short_ring(t)) continue;
+    if (t->node() != XYZ && t->node() != VIA) continue;
+    bool wired = false;
+    for (link_typ* l = t->rebuildLinks(); l && !wired; l = l->next) wired = live(static_cast<wire_typ*>(l->item));
+    if (!wired) irtu_delete_terminal(t, 0);
+  }
+}
+
 void remove_orphan_term(term_typ* t, wire_typ* wire) {
   if (!t) return;
   if (t->linksStale()) t->rebuildLinks();

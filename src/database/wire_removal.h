@@ -23,6 +23,10 @@ void mark_wire_deleted(wire_typ* wire, int shape_mode);
 // mark_wire_deleted, and its end terminals go when nothing needs them.
 void remove_wire_and_orphans(wire_typ* wire, int shape_mode);
 void remove_orphan_term(term_typ* t, wire_typ* wire);
+// The same inside an undoable command: a routed wire and the bare ends it
+// leaves (pseudo points and unfixed vias) go with their undo records, so
+// that "undo" brings them back; otherwise as remove_wire_and_orphans.
+void remove_wire_and_orphans_undoable(wire_typ* wire);
 // Removes the net's tie-down wires (not fixed, not loop wires).
 void remove_shield_pieces(net_typ* net);
 void delete_shield_wire(wire_typ* wire, bool full);

@@ -25,6 +25,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
+#include "undo/state_snapshot.h"
 
 namespace {
 
@@ -536,3 +537,19 @@ int read_layer_noise_weights() {
   }
   return 0;
 }
+
+namespace {
+
+class noise_weights_snapshot : public state_snapshot {
+ public:
+  state_snapshot* capture_live() const override { return new noise_weights_snapshot; }
+  const char* describe() const override { return "layer noise weights"; }
+  void restore() const override { noise_weights() = saved_; }
+
+ private:
+  std::vector<std::vector<double>> saved_ = noise_weights();
+};
+
+}  // namespace
+
+state_snapshot* capture_layer_noise_weights() { return new noise_weights_snapshot; }

@@ -433,12 +433,7 @@ void count_design(int* components, int* images, int* padstacks, int* nets, int* 
     if (!is_design_image(i)) ++*images;
   *padstacks = 0;
   for (padstack_typ* p = first_padstack(); p; p = p->next) ++*padstacks;
-  *nets = 0;
-  *terminals = 0;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    ++*nets;
-    for (term_typ* t = n->first_term; t; t = t->pterm) ++*terminals;
-  }
+  count_net_terminals(nets, terminals);
 }
 
 void finish_design_read(bool report) {

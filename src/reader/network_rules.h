@@ -19,6 +19,9 @@ int read_class_pair(const char* region);
 int read_layer_set();
 // {(layer_pair <layer> <layer> <weight>)} ")".
 int read_layer_noise_weights();
+// The layer noise weights as they are now, for undo.
+class state_snapshot;
+state_snapshot* capture_layer_noise_weights();
 // The layer noise weight between two signal layers (0.0 when none).
 double layer_noise_weight(int a, int b);
 void reset_layer_noise_weights();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "database/design.h"
 #include "database/layers.h"
@@ -22,6 +23,7 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "shell/switches.h"
+#include "undo/state_snapshot.h"
 
 namespace {
 
@@ -561,3 +563,34 @@ int read_via_array_template(padstack_typ* p) {
   if (t.highest_conn) p->connect_hi = static_cast<uint8_t>(t.highest_conn);
   return 0;
 }
+
+namespace {
+
+class padstack_definitions_snapshot : public state_snapshot {
+ public:
+  padstack_definitions_snapshot() {
+    for (padstack_typ* p = first_padstack(); p; p = p->next) saved_.push_back({p, p->flags, p->attach_via, p->sites});
+  }
+  state_snapshot* capture_live() const override { return new padstack_definitions_snapshot; }
+  const char* describe() const override { return "padstack definitions"; }
+  void restore() const override {
+    for (const saved_padstack& s : saved_) {
+      s.padstack->flags = s.flags;
+      s.padstack->attach_via = s.attach_via;
+      s.padstack->sites = s.sites;
+    }
+  }
+
+ private:
+  struct saved_padstack {
+    padstack_typ* padstack;
+    uint8_t flags;
+    term_typ* attach_via;
+    std::vector<padstack_typ::via_site> sites;
+  };
+  std::vector<saved_padstack> saved_;
+};
+
+}  // namespace
+
+state_snapshot* capture_padstack_definitions() { return new padstack_definitions_snapshot; }

@@ -23,5 +23,8 @@ int read_via_site(padstack_typ* padstack);
 int read_via_properties(padstack_typ* padstack);
 // The define command's "<name> {(via_site ...) | (attach ...)}".
 int read_define_padstack();
+// What that form changes, of every padstack as it is now, for undo.
+class state_snapshot;
+state_snapshot* capture_padstack_definitions();
 // After the template's name up to its ")".  The padstack is the template's.
 int read_via_array_template(padstack_typ* padstack);

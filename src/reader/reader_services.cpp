@@ -24,6 +24,7 @@
 #include "shell/switches.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "undo/undo.h"
 
 double reader_scale_factor = -1.0;
 
@@ -279,6 +280,12 @@ net_typ* create_sp_net(bool append) {
   net_typ* net = get_net(name);
   if (net) net->flags |= net_flags::kSpecial;
   return net;
+}
+
+net_typ* create_sp_net_undoable() {
+  char name[32];
+  std::snprintf(name, sizeof name, "sp_net%d", ++sp_net_count);
+  return irtu_CreateSpecialNet(name, true, false, 0);
 }
 
 bool is_sp_net_name(const char* name) { return name && std::strncmp(name, "sp_net", 6) == 0; }

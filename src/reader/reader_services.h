@@ -97,6 +97,8 @@ void attach_shapes_to_term(term_typ* term, shape_typ* chain, net_typ* net, int o
 // skipped, on the special-net list; with append, special only and at the
 // end of the design's net list instead.
 net_typ* create_sp_net(bool append = false);
+// The same for a command: its creation is recorded for undo.
+net_typ* create_sp_net_undoable();
 bool is_sp_net_name(const char* name);
 // A net of that name made for the reader, optionally listed in reading
 // order; it becomes the current net.

@@ -179,11 +179,8 @@ int read_network_out(int options, bool* present) {
 }
 
 void count_terminals() {
-  int nets = 0, terminals = 0;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    ++nets;
-    for (term_typ* t = n->first_term; t; t = t->pterm) ++terminals;
-  }
+  int nets, terminals;
+  count_net_terminals(&nets, &terminals);
   emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
 }
 

@@ -36,6 +36,7 @@
 #include "runtime/token_reader.h"
 #include "shell/cost_values.h"
 #include "shell/switches.h"
+#include "undo/state_snapshot.h"
 
 namespace {
 
@@ -620,7 +621,6 @@ void reset_structure_reader() {
 }
 
 int read_plant_via(bool repaint) {
-  (void)repaint;
   std::string name;
   int code;
   if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("plant_via");
@@ -629,7 +629,7 @@ int read_plant_via(bool repaint) {
   p.via = get_via(name.c_str());
   if (read_point_checked(&p.x1, &p.y1, "plant_via") != 0 || read_point_checked(&p.x2, &p.y2, "plant_via") != 0)
     return 1;
-  p.net = create_sp_net();
+  p.net = repaint ? create_sp_net_undoable() : create_sp_net();
   state().planted.push_back(p);
   return expect_close("plant_via");
 }
@@ -737,3 +737,19 @@ int read_structure_section(image_typ* design_image) {
   design_read_stage = 2;
   return after_structure(design_image);
 }
+
+namespace {
+
+class planted_vias_snapshot : public state_snapshot {
+ public:
+  state_snapshot* capture_live() const override { return new planted_vias_snapshot; }
+  const char* describe() const override { return "planted vias"; }
+  void restore() const override { state().planted = saved_; }
+
+ private:
+  std::vector<planted_via> saved_ = state().planted;
+};
+
+}  // namespace
+
+state_snapshot* capture_planted_vias() { return new planted_vias_snapshot; }

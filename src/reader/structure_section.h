@@ -40,6 +40,9 @@ struct planted_via {
   int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 const std::vector<planted_via>& planted_vias();
+// The planted vias as they are now, for undo.
+class state_snapshot;
+state_snapshot* capture_planted_vias();
 // The plane nets of the design (flagged power nets with a plane terminal).
 const std::vector<net_typ*>& plane_nets();
 

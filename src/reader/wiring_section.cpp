@@ -719,36 +719,6 @@ int read_port() {
   return layers ? 0 : 1;
 }
 
-// The net's pin or via at the point on the layer, a pin first. The net's own
-// list is searched: the read vias are not in the zone index yet.
-static term_typ* read_wire_end_terminal(net_typ* net, int32_t x, int32_t y, int layer) {
-  term_typ* via = nullptr;
-  for (term_typ* t = net->first_term; t; t = t->pterm) {
-    if (t->x != x || t->y != y || layer < t->zlo || layer > t->zhi) continue;
-    if (t->isPinOrSmd()) return t;
-    if (t->isVia() && !via) via = t;
-  }
-  return via;
-}
-
-void tie_read_wire_ends() {
-  // A path is read without end terminals, and the vias it meets may come
-  // after it in the file: once the whole body is in, each end is tied to the
-  // pin or via at it on the end's layer. A via left without wires would be
-  // taken for a dangling one on load and dropped. Ends that meet no terminal
-  // stay open for the net's breakup to join.
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
-      if (!w->shape || w->state() == WIRE_DELETED || w->termFrom() || w->termTo()) continue;
-      const shape_typ* first = w->shape;
-      const shape_typ* last = w->lastShape();
-      term_typ* a = read_wire_end_terminal(n, first->xpt, first->ypt, first->zlo);
-      term_typ* b = read_wire_end_terminal(n, last->xsize, last->ysize, last->zlo);
-      if (a != b) w->setTerms(a, b, false);
-    }
-  }
-}
-
 int read_wiring_body(int options, bool io_ports_only) {
   body_state& b = state().body;
   b = body_state{};
@@ -880,11 +850,8 @@ int read_wires_file(const char* path, int options, bool io_ports_only) {
       if (source_has_more()) skip_sexpr();
     }
   }
-  int nets = 0, terminals = 0;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    ++nets;
-    for (term_typ* t = n->first_term; t; t = t->pterm) ++terminals;
-  }
+  int nets, terminals;
+  count_net_terminals(&nets, &terminals);
   emit_message("numNetsTerminal", format_int(nets), format_int(terminals));
   close_sexpr_file();
   forget_wires_before_read();

@@ -45,6 +45,9 @@ int read_wiring_body(int options, bool io_ports_only);
 // Ties the ends of the paths just read, which have none yet, to the
 // terminals at them; a body or routes file ends with it.
 void tie_read_wire_ends();
+// The nets and their terminals as read: the junctions that tying the wire
+// ends made are the wiring's, not terminals the file gave.
+void count_net_terminals(int* nets, int* terminals);
 // One (wire ...) after "wire"; net overrides the nets named in it.
 int read_wire(net_typ* net, int options, bool io_ports_only);
 // One (via ...) after "via"; image: the image being defined, or none.

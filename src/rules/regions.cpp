@@ -23,6 +23,7 @@
 #include "route/fanout/wire_grid.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
+#include "rules/rule_snapshot.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -30,6 +31,7 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "selection/selection.h"
+#include "undo/undo_commands.h"
 
 bool regions_present = false;
 bool region_or_image_rules_present = false;
@@ -274,6 +276,37 @@ void unlink_region(rule_region* region) {
     }
 }
 
+// Regions taken out of the list while undo records are made: kept for the
+// run, since a snapshot may link them in again.
+std::vector<rule_region*>& retired_regions() {
+  static auto* retired = new std::vector<rule_region*>;
+  return *retired;
+}
+
+void unindex_region(rule_region* region) {
+  for (shape_typ* s = region->shapes; s; s = s->next)
+    if (s->zoned()) unzone_shape(s);
+  region->indexed = false;
+}
+
+void retire_region(rule_region* region) {
+  unlink_region(region);
+  unindex_region(region);
+  if (std::find(retired_regions().begin(), retired_regions().end(), region) == retired_regions().end())
+    retired_regions().push_back(region);
+  drop_combined_rules();
+}
+
+// Takes the region out of the list: freed, or kept while undo records it.
+void discard_region(rule_region* region) {
+  if (ZORUndo_recording_active) {
+    retire_region(region);
+    return;
+  }
+  unlink_region(region);
+  delete_region(region);
+}
+
 void clear_region_marks() {
   rule_region_list = nullptr;
   regions_present = false;
@@ -335,19 +368,14 @@ int forget_region(const char* name, bool one) {
       token_error_context_off();
       return 1;
     }
-    unlink_region(found);
-    delete_region(found);
+    discard_region(found);
     if (!rule_region_list) region_rules_on = false;
     invalidate_rule_cache();
     repaint_view(2);
     return 0;
   }
   if (confirm_message("okToDeleteAllRegions") != 0) return -1;
-  for (rule_region* r = rule_region_list; r;) {
-    rule_region* next = r->next;
-    delete_region(r);
-    r = next;
-  }
+  while (rule_region_list) discard_region(rule_region_list);
   clear_region_marks();
   region_or_image_rules_present = false;
   invalidate_rule_cache();
@@ -537,3 +565,94 @@ void reset_regions() {
   std::strcpy(auto_name, "AutoRegion1");
   region_or_image_rules_present = false;
 }
+
+namespace {
+
+class region_snapshot : public state_snapshot {
+ public:
+  region_snapshot() {
+    std::memcpy(auto_name_, auto_name, sizeof auto_name);
+    for (rule_region* r = rule_region_list; r; r = r->next) {
+      saved_region saved{r, {}, r->given, r->direction, r->net, r->cls, r->class_to_class, r->indexed, r->sequence,
+                         r->flags};
+      for (shape_typ* s = r->shapes; s; s = s->next) saved.shapes.push_back(s);
+      regions_.push_back(saved);
+      rules_.add_region(r);
+    }
+  }
+
+  state_snapshot* capture_live() const override { return new region_snapshot; }
+  const char* describe() const override { return "regions"; }
+
+  void restore() const override {
+    while (rule_region_list) {
+      rule_region* r = rule_region_list;
+      const bool kept = std::any_of(regions_.begin(), regions_.end(), [r](const saved_region& s) { return s.region == r; });
+      if (kept) {
+        unindex_region(r);
+        unlink_region(r);
+      } else {
+        retire_region(r);
+      }
+    }
+    rule_region** tail = &rule_region_list;
+    for (const saved_region& saved : regions_) {
+      rule_region* r = saved.region;
+      unindex_region(r);
+      shape_typ** link = &r->shapes;
+      for (shape_typ* s : saved.shapes) {
+        *link = s;
+        link = &s->next;
+      }
+      *link = nullptr;
+      r->given = saved.given;
+      r->direction = saved.direction;
+      r->net = saved.net;
+      r->cls = saved.cls;
+      r->class_to_class = saved.class_to_class;
+      r->sequence = saved.sequence;
+      r->flags = saved.flags;
+      r->next = nullptr;
+      *tail = r;
+      tail = &r->next;
+      auto& retired = retired_regions();
+      retired.erase(std::remove(retired.begin(), retired.end(), r), retired.end());
+    }
+    rules_.restore();
+    for (const saved_region& saved : regions_)
+      if (saved.indexed) enter_region_index(saved.region);
+    region_sequence = sequence_;
+    std::memcpy(auto_name, auto_name_, sizeof auto_name);
+    region_rules_on = rules_on_;
+    regions_present = present_;
+    region_or_image_rules_present = rules_present_;
+    drop_combined_rules();
+    invalidate_rule_cache();
+    repaint_view(2);
+  }
+
+ private:
+  struct saved_region {
+    rule_region* region;
+    std::vector<shape_typ*> shapes;
+    shape_typ* given;
+    int direction;
+    net_typ* net;
+    net_class_typ* cls;
+    bool class_to_class;
+    bool indexed;
+    int sequence;
+    uint8_t flags;
+  };
+  std::vector<saved_region> regions_;
+  rule_snapshot rules_;
+  int sequence_ = region_sequence;
+  char auto_name_[sizeof auto_name];
+  bool rules_on_ = region_rules_on;
+  bool present_ = regions_present;
+  bool rules_present_ = region_or_image_rules_present;
+};
+
+}  // namespace
+
+state_snapshot* capture_regions() { return new region_snapshot; }

@@ -28,6 +28,14 @@ void delete_region(rule_region* region);
 // region rules off.  0 when done.
 int forget_region(const char* name, bool one);
 
+// Regions for undo.  A region that a command forgets or deletes while its
+// changes are recorded leaves the list but stays alive, so that "undo" can
+// link it in again; the snapshot holds the list as it is now with each
+// region's fields, shapes and rule.  An undo puts them back; regions made
+// since leave the list the same way.
+class state_snapshot;
+state_snapshot* capture_regions();
+
 // Enters the region's shapes in the region index.
 void enter_region_index(rule_region* region);
 // Whether the shape (its box, on its layers) meets one of the region's shapes.

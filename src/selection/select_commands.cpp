@@ -13,10 +13,12 @@
 #include "database/net.h"
 #include "database/links.h"
 #include "database/net_loops.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "gui/draw/view_draw.h"
 #include "route/cleanup/dangling.h"
 #include "gui/draw/repaint.h"
+#include "gui/shell/listvar.h"
 #include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "runtime/memory_groups.h"
@@ -201,9 +203,9 @@ int select_all(const char* command, int mode) {
   if (first(word, "objects", 3)) return select_everything(command, mode, true);
   if (first(word, "routing", 4)) return select_everything(command, mode, false);
   if (first(word, "poly_wires", 4))
-    return in_form(all_name + " poly_wires", [&] { return select_port_terminals(mode, 1); });
+    return in_form(all_name + " poly_wires", [&] { return select_port_terminals(mode, 1), 0; });
   if (first(word, "io_ports", 4))
-    return in_form(all_name + " io_ports", [&] { return select_port_terminals(mode, 2); });
+    return in_form(all_name + " io_ports", [&] { return select_port_terminals(mode, 2), 0; });
   if (first(word, "components", 3)) return select_all_components(command, mode);
   if (first(word, "placement", 5) || placement_kind(word, true)) {
     emit_message("unknownOption", all_name.c_str(), word);
@@ -243,6 +245,81 @@ int select_incomplete_wires(const char* command, int mode) {
   });
 }
 
+bool box_meets(int32_t axlo, int32_t aylo, int32_t axhi, int32_t ayhi, int32_t xlo, int32_t ylo, int32_t xhi,
+               int32_t yhi) {
+  return axlo <= xhi && xlo <= axhi && aylo <= yhi && ylo <= ayhi;
+}
+
+// The components whose placement point or a pin lies in the area, each
+// once, in list order.
+int select_components_in_area(const std::string& form, int how, bool with_nets, int32_t xlo, int32_t ylo,
+                               int32_t xhi, int32_t yhi) {
+  std::vector<place_typ*> found;
+  int components = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    ++components;
+    bool in = box_meets(c->x, c->y, c->x, c->y, xlo, ylo, xhi, yhi);
+    for (term_typ* t = c->pins; t && !in; t = t->next_in_list) {
+      int32_t txlo, tylo, txhi, tyhi;
+      t->bbox(&txlo, &tylo, &txhi, &tyhi);
+      in = box_meets(txlo, tylo, txhi, tyhi, xlo, ylo, xhi, yhi);
+    }
+    // Unselecting passes over the components that are not selected.
+    if (in && !(how == SELECT_OFF && !c->isSelected())) found.push_back(c);
+  }
+  if (found.empty()) {
+    declare_undo_neutral();
+    return 0;
+  }
+  // Many components are not drawn one by one: the view is repainted once.
+  const bool draw = static_cast<int>(found.size()) <= std::max(200, components / 5);
+  return in_form(form, [&] {
+    for (place_typ* c : found) select_component_objects(c, how, false, with_nets, draw);
+    gui_update_listvar("comp_selected");
+    if (!draw) repaint_view(2);
+    return 0;
+  });
+}
+
+// Whether the segment from (x1, y1) to (x2, y2) meets the box.
+bool segment_meets_box(double x1, double y1, double x2, double y2, int32_t xlo, int32_t ylo, int32_t xhi,
+                       int32_t yhi) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - xlo, xhi - x1, y1 - ylo, yhi - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, r);
+    else t1 = std::min(t1, r);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// The unrouted connections whose straight line meets the area.
+int select_guides_in_area(const std::string& form, int how, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  std::vector<wire_typ*> found;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->isUnrouted() || !w->from || !w->to) continue;
+      if (segment_meets_box(w->from->x, w->from->y, w->to->x, w->to->y, xlo, ylo, xhi, yhi)) found.push_back(w);
+    }
+  if (found.empty()) {
+    declare_undo_neutral();
+    return 0;
+  }
+  return in_form(form, [&] {
+    for (wire_typ* w : found) set_wire_selection(w, how, true);
+    refresh_selected_net_lists();
+    return 0;
+  });
+}
+
 // area kind x1 y1 [x2 y2] [toggle] [(type net|wire)].
 int select_area(const char* command, int mode) {
   char word[kTokenBuffer];
@@ -259,6 +336,7 @@ int select_area(const char* command, int mode) {
   bool known = false;
   for (const auto& k : kKinds) known = known || first(word, k.name, k.letters);
   const bool nets = first(word, "net", 3), wires = first(word, "wire", 3);
+  const std::string kind_word = word;
   if (!known) {
     emit_message("unknownOption", (std::string(command) + " area").c_str(), word);
     return 1;
@@ -280,17 +358,46 @@ int select_area(const char* command, int mode) {
     }
   }
   bool toggle = false;
-  while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0)
-    if (first(word, "toggle", 3)) toggle = true;
-  if (!nets && !wires) {
-    // Stand-in until the area selection of the placement and interactive
-    // kinds exists (components, guides, pins, ports and the pin to
-    // conductor conversion): nothing of those kinds is selected.
-    return 0;
+  bool with_nets = false;
+  // Options to the end of the line; any other word ends them silently.
+  while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0) {
+    if (first(word, "toggle", 3)) {
+      toggle = true;
+    } else if (same(word, "(")) {
+      char key[kTokenBuffer], value[kTokenBuffer], close[kTokenBuffer];
+      if (read_token(&code, key, TOKEN_STRIP_QUOTES) != 0 || !same(key, "type") ||
+          read_token(&code, value, TOKEN_STRIP_QUOTES) != 0 || read_token(&code, close) != 0 || !same(close, ")"))
+        break;
+      if (same(value, "net")) with_nets = true;
+      else if (same(value, "wire")) with_nets = false;
+      else break;
+    } else {
+      break;
+    }
   }
   const int how = toggle ? SELECT_TOGGLE : mode;
   const int32_t xlo = std::min(corners[0], corners[2]), xhi = std::max(corners[0], corners[2]);
   const int32_t ylo = std::min(corners[1], corners[3]), yhi = std::max(corners[1], corners[3]);
+  const std::string form = std::string(command) + " area " + kind_word + (toggle ? " toggle" : "");
+  if (first(kind_word.c_str(), "component", 3))
+    return select_components_in_area(form, how, with_nets, xlo, ylo, xhi, yhi);
+  const bool ports = first(kind_word.c_str(), "io_ports", 4);
+  if (ports || first(kind_word.c_str(), "poly_wire", 4)) {
+    const int32_t area[4] = {xlo, ylo, xhi, yhi};
+    int handled = 0;
+    const int result = in_form(form, [&] { return handled = select_port_terminals(how, ports ? 2 : 1, area), 0; });
+    if (ports && handled == 0) emit_message("noIOPortPicked");
+    return result;
+  }
+  if (first(kind_word.c_str(), "guide", 3) || first(kind_word.c_str(), "unroutes", 4))
+    return select_guides_in_area(form, how, xlo, ylo, xhi, yhi);
+  if (!nets && !wires) {
+    // Stand-in until the placement model selects its objects in an area
+    // (rooms, clusters, super components, images, parts, pins, gates and
+    // terminators) and pins can be converted to conductors: nothing of
+    // those kinds is selected.
+    return 0;
+  }
   // The wires with a shape in the area, each once, in the index's order;
   // the index is brought up to date first, as routing does.
   zone_design(false);

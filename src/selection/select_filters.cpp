@@ -506,17 +506,24 @@ int select_shield_tie_downs(const char* net_name_pattern, int mode, bool shields
 
 // -- polygon wires and IO ports ------------------------------------------------------------------------
 
-int select_port_terminals(int mode, int which) {
+int select_port_terminals(int mode, int which, const int32_t* area) {
+  int handled = 0;
   for (net_typ* list : {net_typ::firstNet(), first_special_net()})
     for (net_typ* n = list; n; n = n->next)
       for (term_typ* t = n->first_term; t; t = t->pterm) {
         if (!is_polygon_term(t)) continue;
         const bool io_port = (t->flags2 & term_flags2::kPort) != 0;
         if ((which == 1 && io_port) || (which == 2 && !io_port)) continue;
+        if (area) {
+          int32_t xlo, ylo, xhi, yhi;
+          t->bbox(&xlo, &ylo, &xhi, &yhi);
+          if (xhi < area[0] || xlo > area[2] || yhi < area[1] || ylo > area[3]) continue;
+        }
         set_term_selection(mode, t, true);
         redraw_terminal(t);
+        ++handled;
       }
-  return 0;
+  return handled;
 }
 
 // -- filtered unroutes ----------------------------------------------------------------------------------

@@ -42,8 +42,10 @@ int select_shield_nets(int mode);
 // Switches: shield wires, unrouted tie-downs, routed tie-downs and
 // direct-connect vias.  The number of wires and vias selected.
 int select_shield_tie_downs(const char* net_name, int mode, bool shields, bool unrouted, bool routed);
-// which: 1 polygon wires that are no IO ports, 2 IO ports, 3 both.
-int select_port_terminals(int mode, int which);
+// which: 1 polygon wires that are no IO ports, 2 IO ports, 3 both.  With
+// an area (xlo, ylo, xhi, yhi) only the terminals whose box meets it; the
+// number of terminals handled.
+int select_port_terminals(int mode, int which, const int32_t* area = nullptr);
 
 // The filters of unrouted connections; a filter is off at its default.
 struct unroute_filters {

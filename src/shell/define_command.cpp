@@ -2,11 +2,15 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "database/breakup.h"
 #include "database/design.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/properties.h"
+#include "database/term.h"
+#include "database/wire.h"
 #include "gui/shell/listvar.h"
 #include "reader/keepouts.h"
 #include "reader/keywords.h"
@@ -29,9 +33,11 @@
 #include "runtime/work_files.h"
 #include "shell/definitions_snapshot.h"
 #include "selection/ports.h"
+#include "selection/selection.h"
 #include "shell/design_routines.h"
 #include "shell/pin_antenna_command.h"
 #include "shell/rule_edit.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -178,6 +184,100 @@ int define_keyword(const char* k) {
   return -2;
 }
 
+// The keyword and the first name of a definition's text "(keyword name
+// ...)", for what the command must save before it reads.
+struct definition_head {
+  std::string keyword, name;
+};
+definition_head head_of(const char* text) {
+  definition_head head;
+  const char* p = text;
+  auto skip_space = [&p] {
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  };
+  auto word = [&p](std::string& out) {
+    const char quote = *p == '"' || *p == '\'' ? *p : 0;
+    if (quote) ++p;
+    while (*p && (quote ? *p != quote : std::strchr(" \t\r\n()", *p) == nullptr)) out += *p++;
+    if (quote && *p) ++p;
+  };
+  skip_space();
+  if (*p != '(') return head;
+  ++p;
+  skip_space();
+  word(head.keyword);
+  skip_space();
+  word(head.name);
+  return head;
+}
+
+// The parts a definition of that keyword changes beyond the holders.
+unsigned parts_of(const std::string& keyword, const char* text) {
+  namespace d = definition_parts;
+  const char* k = keyword.c_str();
+  unsigned parts = std::strstr(text, "class_pair") || std::strstr(text, "class_class") ? d::kClassPairs : 0;
+  if (word_is(k, "region")) parts |= d::kRegions;
+  if (word_is(k, "bundle") || word_is(k, "pair")) parts |= d::kPairs;
+  if (word_is(k, "padstack")) parts |= d::kPadstacks;
+  if (word_is(k, "plant_via")) parts |= d::kPlantedVias;
+  if (word_prefix(k, "layer_noise_weight", 11)) parts |= d::kNoiseWeights;
+  return parts;
+}
+
+// The words and parentheses of a definition's text, quotes taken off.
+std::vector<std::string> words_of(const char* text) {
+  std::vector<std::string> words;
+  for (const char* p = text; *p;) {
+    if (std::strchr(" \t\r\n", *p)) {
+      ++p;
+    } else if (*p == '(' || *p == ')') {
+      words.emplace_back(1, *p++);
+    } else {
+      std::string w;
+      const char quote = *p == '"' ? *p++ : 0;
+      while (*p && (quote ? *p != quote : std::strchr(" \t\r\n()", *p) == nullptr)) w += *p++;
+      if (quote && *p) ++p;
+      words.push_back(w);
+    }
+  }
+  return words;
+}
+
+// The property names of the (property (name value) ...) clauses of a net
+// definition.
+std::vector<std::string> property_names(const char* text) {
+  const std::vector<std::string> w = words_of(text);
+  std::vector<std::string> names;
+  for (size_t i = 1; i + 1 < w.size(); ++i) {
+    if (w[i - 1] != "(" || !word_prefix(w[i].c_str(), "property", 6)) continue;
+    int depth = 1;
+    for (size_t k = i + 1; k < w.size() && depth > 0; ++k) {
+      if (w[k] == "(") {
+        if (depth == 1 && k + 1 < w.size() && w[k + 1] != "(" && w[k + 1] != ")") names.push_back(w[k + 1]);
+        ++depth;
+      } else if (w[k] == ")") {
+        --depth;
+      }
+    }
+  }
+  return names;
+}
+
+// A net definition changes the named nets in place: their flags, number
+// and properties, their wires' state and their pins' marks and flags are
+// recorded first, so that "undo" puts them back.
+void record_net_fields(const std::string& pattern, const char* text) {
+  if (pattern.empty()) return;
+  const std::vector<std::string> properties = property_names(text);
+  for (net_typ* net : nets_matching(pattern.c_str())) {
+    for (const std::string& name : properties) irtu_SaveUserProperty(net, PROP_NET, name.c_str());
+    irtu_SaveNetProtection(net);
+    irtu_SaveObjectWord(net, &net->net_number, sizeof net->net_number);
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+    for (term_typ* t = net->first_term; t; t = t->pterm) irtu_SaveObjectWord(t, &t->pin_type, sizeof t->pin_type);
+  }
+}
+
 }  // namespace
 
 int cmd_define() {
@@ -190,8 +290,9 @@ int cmd_define() {
   echo_command("define");
   // A definition is one undoable command; one that fails part way leaves
   // nothing of what it read.
-  const bool pairs = std::strstr(group, "class_pair") || std::strstr(group, "class_class");
-  definitions_edit edit("define", pairs);
+  const definition_head head = head_of(group);
+  definitions_edit edit("define", parts_of(head.keyword, group));
+  if (word_is(head.keyword.c_str(), "net")) record_net_fields(head.name, group);
   const int opened = run_command_string(group, "# ();");
   free_string(group);
   if (opened != 0) {

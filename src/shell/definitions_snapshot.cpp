@@ -12,9 +12,14 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "gui/draw/repaint.h"
+#include "reader/network_rules.h"
+#include "reader/padstack_reader.h"
+#include "reader/structure_section.h"
+#include "route/pairs/pair_groups.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
+#include "rules/regions.h"
 #include "rules/rule_snapshot.h"
 #include "rules/rules.h"
 #include "undo/undo_commands.h"
@@ -272,12 +277,19 @@ void restore_definitions(definitions_snapshot* snapshot) {
 struct definitions_edit::parts {
   undoable_scope scope;
   definitions_snapshot* saved;
-  parts(const char* name, bool class_pairs) : scope(name), saved(capture_definitions(class_pairs)) {
+  std::vector<state_snapshot*> more;
+  parts(const char* name, unsigned which)
+      : scope(name), saved(capture_definitions((which & definition_parts::kClassPairs) != 0)) {
     record_net_breakup(nullptr);
+    if (which & definition_parts::kRegions) more.push_back(capture_regions());
+    if (which & definition_parts::kPairs) more.push_back(capture_pair_groups());
+    if (which & definition_parts::kPadstacks) more.push_back(capture_padstack_definitions());
+    if (which & definition_parts::kPlantedVias) more.push_back(capture_planted_vias());
+    if (which & definition_parts::kNoiseWeights) more.push_back(capture_layer_noise_weights());
   }
 };
 
-definitions_edit::definitions_edit(const char* name, bool class_pairs) : parts_(new parts(name, class_pairs)) {}
+definitions_edit::definitions_edit(const char* name, unsigned which) : parts_(new parts(name, which)) {}
 
 definitions_edit::~definitions_edit() {
   if (parts_) finish(1);
@@ -289,10 +301,16 @@ int definitions_edit::finish(int result) {
   // the command made (its wires and terminals), the reverse of their order;
   // the nets are broken up last, by the record made when the edit opened.
   if (result != 0) {
+    for (state_snapshot* more : parts_->more) {
+      restore_failed_command(*more);
+      delete more;
+    }
     restore_definitions(parts_->saved);
   } else {
     record_definitions(parts_->saved);
+    for (state_snapshot* more : parts_->more) record_state_snapshot(more);
   }
+  parts_->more.clear();
   parts_->saved = nullptr;
   parts_->scope.close(result);
   delete parts_;

@@ -21,12 +21,23 @@ void record_definitions(definitions_snapshot* snapshot);
 // Puts the snapshot back at once (a command that failed) and deletes it.
 void restore_definitions(definitions_snapshot* snapshot);
 
+// What a command that changes definitions saves beyond the holders, their
+// rules and the nets' rules and orders.
+namespace definition_parts {
+constexpr unsigned kClassPairs = 1u << 0;   // the class-pair rule table
+constexpr unsigned kRegions = 1u << 1;      // the rule regions
+constexpr unsigned kPairs = 1u << 2;        // pairs, bundles and pair rules
+constexpr unsigned kPadstacks = 1u << 3;    // via sites and attach settings
+constexpr unsigned kPlantedVias = 1u << 4;  // the planted vias
+constexpr unsigned kNoiseWeights = 1u << 5; // the layer noise weights
+}  // namespace definition_parts
+
 // One command that changes definitions: saved when it opens, recorded for
 // undo when it succeeds, put back when it fails, inside one undoable
 // command of that name.
 class definitions_edit {
  public:
-  definitions_edit(const char* name, bool class_pairs = false);
+  definitions_edit(const char* name, unsigned parts = 0);
   ~definitions_edit();
   definitions_edit(const definitions_edit&) = delete;
   definitions_edit& operator=(const definitions_edit&) = delete;

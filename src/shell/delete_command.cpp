@@ -10,11 +10,14 @@
 #include "database/wire_removal.h"
 #include "geometry/fences.h"
 #include "gui/draw/repaint.h"
+#include "gui/shell/listvar.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
 #include "runtime/messages.h"
+#include "runtime/variables.h"
 #include "selection/protection.h"
 #include "route/control/routing_params.h"
+#include "rules/regions.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
 #include "shell/definitions_snapshot.h"
@@ -143,6 +146,30 @@ int delete_named_nets() {
   });
 }
 
+// After regions went: the region list and the active region are refreshed.
+void refresh_region_lists() {
+  gui_update_listvar("region");
+  gui_set_variable("active_region", "", nullptr, 0);
+}
+
+// region name ...: each named region, until one is unknown.
+int delete_named_regions() {
+  definitions_edit edit("delete region", definition_parts::kRegions);
+  char word[kTokenBuffer];
+  int result = 0;
+  while (result == 0 && next_word(word)) result = forget_region(word, true);
+  refresh_region_lists();
+  return edit.finish(result);
+}
+
+int delete_all_regions() {
+  definitions_edit edit("delete all region", definition_parts::kRegions);
+  const int result = forget_region(nullptr, false);
+  if (result != 0) return edit.finish(result);
+  refresh_region_lists();
+  return edit.finish(pausable_delete());
+}
+
 int delete_all(const char* command) {
   char kind[kTokenBuffer];
   if (!next_word(kind)) return report_unexpected_eof(command);
@@ -152,7 +179,8 @@ int delete_all(const char* command) {
     delete_all_markers();
     return 0;
   }
-  // Stand-in until wiring polygons, regions, port texts, IO ports, global
+  if (word_prefix(kind, "region", 6)) return delete_all_regions();
+  // Stand-in until wiring polygons, port texts, IO ports, global
   // paths, fill pins and device rows can be deleted: their kinds are
   // refused as an unknown kind is.
   emit_message("unknownOption", "delete", kind);
@@ -184,9 +212,11 @@ int delete_conflicts() {
       if (next_word(key) && word_is(key, "include") && next_word(what) && word_is(what, "fast")) fast = true;
     }
   }
-  if (segments) delete_conflict_segments();
-  else delete_conflict_wires(fast);
-  return pausable_delete();
+  return undoable_wiring_delete("delete conflicts", [&] {
+    if (segments) delete_conflict_segments();
+    else delete_conflict_wires(fast);
+    return pausable_delete();
+  });
 }
 
 int delete_what(const char* command) {
@@ -203,6 +233,7 @@ int delete_what(const char* command) {
     return 1;
   }
   if (word_prefix(what, "all", 3)) return delete_all(command);
+  if (word_prefix(what, "region", 6)) return delete_named_regions();
   if (word_prefix(what, "selected", 3)) return delete_selected();
   if (word_is(what, "net")) return delete_named_nets();
   if (word_is(what, "incomplete_wires")) return delete_incomplete("delete incomplete_wires", false);
@@ -213,10 +244,11 @@ int delete_what(const char* command) {
     return 0;
   }
   if (word_prefix(what, "conflicts", 3)) return delete_conflicts();
-  if (word_prefix(what, "antenna", 3)) {
-    remove_antennae();
-    return pausable_delete();
-  }
+  if (word_prefix(what, "antenna", 3))
+    return undoable_wiring_delete("delete antenna", [] {
+      remove_antennae();
+      return pausable_delete();
+    });
   // Pin models are kept by no one: there is nothing to delete.
   if (word_is(what, "pin_model")) return 0;
   // The markers also go without "all", as do files written for it expect.
@@ -224,7 +256,7 @@ int delete_what(const char* command) {
     delete_all_markers();
     return 0;
   }
-  // Stand-in until regions, fill pins, the global router's data,
+  // Stand-in until fill pins, the global router's data,
   // pseudo pins, wire bonds, device rows, components, test
   // points, diodes and ties can be deleted: their words are refused as an
   // unknown word is.

@@ -175,9 +175,15 @@ int cmd_forget() {
       definitions_edit edit((std::string("forget ") + h.word).c_str());
       return edit.finish(forget_holders(h));
     }
-  if (word_prefix(kind, "bundles", 6)) return forget_bundles();
+  if (word_prefix(kind, "bundles", 6)) {
+    definitions_edit edit("forget bundles", definition_parts::kPairs);
+    return edit.finish(forget_bundles());
+  }
   if (word_prefix(kind, "pin_antenna", 7)) return cmd_forget_pin_antenna();
-  if (word_is(kind, "pair")) return read_unpair();
+  if (word_is(kind, "pair")) {
+    definitions_edit edit("forget pair", definition_parts::kPairs);
+    return edit.finish(read_unpair());
+  }
   if (const int r = forget_property_form(kind); r != -2) return r;
   if (word_prefix(kind, "parallel_and_tandem_rules", 4)) {
     forget_segment_rules();

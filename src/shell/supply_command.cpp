@@ -19,6 +19,7 @@
 #include "reader/name_matching.h"
 #include "reader/reader_services.h"
 #include "reader/wiring_section.h"
+#include "route/bus_power/stub_wire.h"
 #include "runtime/messages.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
@@ -123,6 +124,20 @@ term_typ* make_supply_metal(wire_typ* w, supply_request& r) {
   set_supply_mark(t, true);
   irtu_delete_wire(w, nullptr, false, false, 0);
   return t;
+}
+
+// A via that stays out of the supply keeps its connection to the copper
+// that a converted wire became: a new wire from the via to the supply
+// terminal with a zero-length stub on the wire's layer at the via, made
+// through the undoable primitives.
+void join_to_supply_metal(term_typ* via, term_typ* metal, int layer) {
+  wire_typ* join = irtu_create_wire(via, metal, nullptr, false, 0);
+  if (!join) return;
+  const int32_t width = layer_default_wire_width(layer);
+  shape_typ* stub = irtu_CreateShape(via->x, via->y, via->x, via->y, width, false, layer, DIR_NONE, 0);
+  if (!stub) return;
+  irtu_InsertShpAsFirstOfWire(join, stub);
+  irtu_ZoneAddShape(stub);
 }
 
 // The net's supply state brought up to date: a net that holds supply
@@ -302,11 +317,16 @@ int supply_wide_wires(net_typ* net, supply_request& r) {
     r.saved->add_term(t);
     set_supply_mark(t, r.assign);
   }
-  // Stand-in until wires can be joined to supply copper: a via end of a
-  // converted wire that is not itself supply is left without the joining
-  // wire and stub.
   if (r.assign)
-    for (wire_typ* w : marked) make_supply_metal(w, r);
+    for (wire_typ* w : marked) {
+      term_typ* ends[2] = {w->from, w->to};
+      const int layer = w->shape ? w->shape->zlo : w->layer;
+      term_typ* metal = make_supply_metal(w, r);
+      if (!metal) continue;
+      for (int i = 0; i < 2; ++i)
+        if (ends[i] && ends[i]->isVia() && !terminal_is_supply(ends[i]) && (i == 0 || ends[1] != ends[0]))
+          join_to_supply_metal(ends[i], metal, layer);
+    }
   update_net_supply(net, r);
   repaint_view(2);
   return 0;

@@ -4,6 +4,7 @@
 
 #include "database/term.h"
 #include "database/wire.h"
+#include "checks/conflict_markers.h"
 #include "geometry/shape.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape_chains.h"
@@ -70,6 +71,9 @@ struct rec_del_penalty {
   uint32_t dir, layer;
   uint32_t shape_flags;   // the shape's check-mark byte
   uint32_t marker_flags;  // the marker's connectivity marks
+  // A conflict marker of a check is made again as one, with its rule flags
+  // and details (the readers of the marker list take every marker for one).
+  uint32_t rule_flags, details;
 };
 struct rec_del_gpath {
   uint32_t type;
@@ -259,6 +263,11 @@ void record_undo_delete_shape(shape_typ* s, bool zoning, uint32_t id) {
           r->layer = s->zlo;
           r->shape_flags = s->check_marks;
           r->marker_flags = s->state & (shape_state::kConnectivityMark20 | shape_state::kConnectivityMark21);
+          const auto* conflict = embedded ? dynamic_cast<const conflict_marker*>(penalty_marker::of(s)) : nullptr;
+          r->pad[0] = conflict ? 1 : 0;
+          r->pad[1] = static_cast<uint8_t>(s->zhi);
+          r->rule_flags = conflict ? conflict->rule_flags : 0;
+          r->details = conflict ? conflict->details : 0;
           r->id = retire_undo_id(s, id);
         }
         return;
@@ -318,10 +327,42 @@ void record_undo_delete_shape(shape_typ* s, bool zoning, uint32_t id) {
   }
 }
 
+namespace {
+
+shape_typ* finish_penalty_copy(clearance_penalty* m, int kind, int obj_kind, uint8_t shape_flags,
+                               uint32_t marker_flags, bool zone, uint32_t id);
+
+}  // namespace
+
 shape_typ* irtu_create_shape_copy_3(int kind, int obj_kind, int dir, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi,
                                     int layer, int32_t diameter, uint8_t shape_flags, void* object1, void* object2,
                                     uint32_t marker_flags, bool zone, uint32_t id) {
   clearance_penalty* m = make_clearance_penalty(dir, diameter, layer, layer, xlo, ylo, xhi, yhi, object1, object2);
+  return finish_penalty_copy(m, kind, obj_kind, shape_flags, marker_flags, zone, id);
+}
+
+namespace {
+
+// A conflict marker of a check made again from its deletion record.
+shape_typ* recreate_conflict_marker(const rec_del_penalty& x) {
+  auto* m = new conflict_marker;
+  const int zhi = x.pad[1] >= x.layer ? x.pad[1] : static_cast<int>(x.layer);
+  m->shape.setDir(static_cast<int>(x.dir));
+  m->shape.diameter = x.diameter;
+  m->shape.setLayers(static_cast<int>(x.layer), zhi);
+  m->shape.set(x.xlo, x.ylo, x.xhi, x.yhi);
+  m->shape.setCentreFromBox();
+  m->shape.p_object = m;
+  m->object1 = undo_id_to_ptr(x.object1);
+  m->object2 = undo_id_to_ptr(x.object2);
+  m->rule_flags = x.rule_flags;
+  m->details = x.details;
+  return finish_penalty_copy(m, static_cast<int>(x.kind), static_cast<int>(x.obj_kind),
+                             static_cast<uint8_t>(x.shape_flags), x.marker_flags, x.zoning != 0, x.id);
+}
+
+shape_typ* finish_penalty_copy(clearance_penalty* m, int kind, int obj_kind, uint8_t shape_flags,
+                               uint32_t marker_flags, bool zone, uint32_t id) {
   shape_typ* s = &m->shape;
   s->setShapeKind(kind);
   s->setObjKind(obj_kind);
@@ -330,6 +371,8 @@ shape_typ* irtu_create_shape_copy_3(int kind, int obj_kind, int dir, int32_t xlo
   finish_created(s, zone, id);
   return s;
 }
+
+}  // namespace
 
 shape_typ* irtu_create_trapezoid_shape(void* owner, int obj_kind, const int32_t corners[8], int zlo, int zhi,
                                        bool polygon_part, polygon_typ* polygon, bool zone, uint32_t id) {
@@ -344,6 +387,9 @@ shape_typ* irtu_create_trapezoid_shape(void* owner, int obj_kind, const int32_t 
 
 void irtu_DeleteGPathShape(shape_typ* s, bool unzone, uint32_t id) {
   if (!s) return;
+  // No conflict marker may outlive a shape it names; its removal is
+  // recorded first, so that undo makes it again after the shape.
+  if (s->objKind() != OBJ_PENALTY && s->check_marks != 0) remove_markers_of_shape(s);
   record_undo_delete_shape(s, unzone, id);
   s->next = nullptr;
   if (unzone && s->zoned()) unzone_and_undraw_shape(s);
@@ -352,6 +398,7 @@ void irtu_DeleteGPathShape(shape_typ* s, bool unzone, uint32_t id) {
 
 void irtu_delete_shape(shape_typ* s) {
   if (!s) return;
+  if (s->objKind() != OBJ_PENALTY && s->check_marks != 0) remove_markers_of_shape(s);
   record_undo_delete_shape(s, false, 0);
   s->next = nullptr;
   if (s->zoned()) unzone_shape(s);
@@ -702,6 +749,10 @@ void register_shape_undo_types() {
                    },
                    [](void* r) {
                      auto* x = static_cast<rec_del_penalty*>(r);
+                     if (x->pad[0] == 1) {
+                       recreate_conflict_marker(*x);
+                       return;
+                     }
                      irtu_create_shape_copy_3(static_cast<int>(x->kind), static_cast<int>(x->obj_kind),
                                               static_cast<int>(x->dir), x->xlo, x->ylo, x->xhi, x->yhi,
                                               static_cast<int>(x->layer), x->diameter,

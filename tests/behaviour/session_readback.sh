@@ -1,13 +1,16 @@
 #!/bin/sh
 # A written session reads back into the same wiring: a few small real boards
-# of the designs folder get one routing pass, their session is written, and
-# the program started on that session writes the same wires file as the run
-# that routed it. Skips (77) when the designs folder is absent.
+# of the designs folder are routed, their session is written, and the
+# program started on that session writes a wires file of the same copper
+# (wiring_copper.awk: a path may run the other way round, or be cut where a
+# wire ends on it or a via stands on it) and finds the same conflicts as the
+# run that routed it. Skips (77) when the designs folder is absent.
 #
 #   session_readback.sh <kestrove> <designs folder>
 set -u
 prog=$1
 designs=$2
+copper=$(dirname "$0")/wiring_copper.awk
 [ -d "$designs/dac2020" ] && [ -d "$designs/pcbench" ] || { echo "no designs folder"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvreadback.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
@@ -16,13 +19,15 @@ fail=0
 for board in dac2020/DAC2020_bm08.dsn \
              pcbench/PixyWirelessShield_Shield_PIXY/unrouted.dsn \
              pcbench/PCB_serie_led_strip/unrouted.dsn \
-             pcbench/KiCad-LTC6802-2_main/unrouted.dsn; do
+             pcbench/KiCad-LTC6802-2_main/unrouted.dsn \
+             pcbench/Hardware_Playground_nrf52832_coin/unrouted.dsn \
+             pcbench/hardware-designs_energy-harvester/unrouted.dsn; do
   [ -f "$designs/$board" ] || { echo "$board: missing"; fail=1; continue; }
   dir="$work/$(echo "$board" | tr / _)"
   mkdir "$dir"
   cp "$designs/$board" "$dir/board.dsn"
-  printf 'route 1\nwrite wire routed.w\nwrite session routed.ses\nquit\n' > "$dir/route.do"
-  printf 'write wire readback.w\nquit\n' > "$dir/readback.do"
+  printf 'route 3\nclean 1\ncheck\nwrite wire routed.w\nwrite session routed.ses\nquit\n' > "$dir/route.do"
+  printf 'check\nwrite wire readback.w\nquit\n' > "$dir/readback.do"
   if ! (cd "$dir" && "$prog" -nograph board.dsn -nodid -do route.do -quit > route.out 2>&1); then
     echo "$board: the routing run failed"; tail -20 "$dir/route.out"; fail=1; continue
   fi
@@ -30,9 +35,19 @@ for board in dac2020/DAC2020_bm08.dsn \
   if ! (cd "$dir" && "$prog" -nograph routed.ses -nodid -do readback.do -quit > readback.out 2>&1); then
     echo "$board: the session did not read back"; tail -20 "$dir/readback.out"; fail=1; continue
   fi
-  if ! cmp -s "$dir/routed.w" "$dir/readback.w"; then
+  awk -f "$copper" "$dir/routed.w" | sort > "$dir/routed.copper"
+  awk -f "$copper" "$dir/readback.w" | sort > "$dir/readback.copper"
+  if ! cmp -s "$dir/routed.copper" "$dir/readback.copper"; then
     echo "$board: the session read back into other wiring"
-    diff "$dir/routed.w" "$dir/readback.w" | head -20
+    diff "$dir/routed.copper" "$dir/readback.copper" | head -20
+    fail=1
+  fi
+  # The last check of each run: the wiring read back has the conflicts it
+  # was written with.
+  routed_conflicts=$(grep 'Total Conflicts' "$dir/route.out" | tail -1)
+  readback_conflicts=$(grep 'Total Conflicts' "$dir/readback.out" | tail -1)
+  if [ "$routed_conflicts" != "$readback_conflicts" ]; then
+    echo "$board: written with $routed_conflicts, read back with $readback_conflicts"
     fail=1
   fi
 done

@@ -20,9 +20,16 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "database/pair_access.h"
+#include "database/properties.h"
 #include "ic/pinopt/antenna_list.h"
 #include "geometry/zone.h"
+#include "reader/network_rules.h"
+#include "reader/reader_state.h"
+#include "reader/structure_section.h"
+#include "route/pairs/pair_groups.h"
 #include "rules/class_pair_rules.h"
+#include "rules/regions.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "selection/highlight.h"
@@ -73,7 +80,18 @@ struct DefinitionCommands : ::testing::Test {
     run("define (group G1 (fromto U1-1 U2-1))");
     clear_undo_history();
   }
+  void TearDown() override { reset_design_state(); }
   design_rules_keeper rules;
+
+  // The design-wide records the definitions make beyond the holders.
+  static void reset_design_state() {
+    clear_undo_history();
+    reset_regions();
+    dp_reset_groups();
+    reset_structure_reader();
+    reset_layer_noise_weights();
+    reset_reader_state();  // the net definitions leave their net as the reader's current one
+  }
 
   static int run(const std::string& line, std::string* out = nullptr) {
     int result = -9;
@@ -100,8 +118,35 @@ struct DefinitionCommands : ::testing::Test {
     }
     for (const group_typ* g = first_group(); g; g = g->next)
       if (!(g->flags & group_flag_bits::kDeleted)) s << "group " << g->name << " " << g->member_count << "\n";
-    for (const net_typ* n : {a, b}) s << "net " << n->name << " " << rule_text(n->own_rule) << "\n";
+    for (const net_typ* n : {a, b}) {
+      constexpr uint32_t kDefined =
+          net_flags::kFixed | net_flags::kPowerSupply | net_flags::kGroundSupply | net_flags::kPowerNet;
+      s << "net " << n->name << " " << rule_text(n->own_rule) << " flags " << (n->flags & kDefined) << " number "
+        << n->net_number << " pins";
+      for (const term_typ* t = n->first_term; t; t = t->pterm) s << " " << int(t->pin_type) << "/" << t->ttype;
+      for (const char* property : {"speed", "Max Skew"}) {
+        int kind = PROP_NET, value_kind = 0;
+        property_value_text value;
+        if (find_object_property(const_cast<net_typ*>(n), &kind, property, &value, &value_kind, true) == 0)
+          s << " " << property << "=" << value.int_value << "/" << value.real_value << "/" << value.text;
+      }
+      const dp_pair_rule* pr = dp_find_pair_rule(n);
+      s << " pair rule " << (pr ? pr->params[0] : -2) << "\n";
+    }
     s << "pcb " << rule_text(&design_default_rule()) << "\n";
+    for (const rule_region* r = rule_region_list; r; r = r->next) {
+      int shapes = 0;
+      for (const shape_typ* x = r->shapes; x; x = x->next) ++shapes;
+      s << "region " << r->name << " #" << r->sequence << " shapes " << shapes << " " << rule_text(r->rule) << "\n";
+    }
+    for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
+      s << "net group " << g->kind << " " << (g->name ? g->name : "-") << " gap " << g->default_gap << ":";
+      for (int i = 0; i < g->member_count; ++i) s << " " << g->members[i]->name;
+      s << "\n";
+    }
+    for (const padstack_typ* p = first_padstack(); p; p = p->next)
+      s << "padstack " << p->name << " flags " << int(p->flags) << " sites " << p->sites.size() << "\n";
+    s << "planted " << planted_vias().size() << " noise " << layer_noise_weight(1, 2) << "\n";
     return s.str();
   }
 
@@ -218,6 +263,26 @@ TEST_F(DefinitionCommands, SupplyAssignmentMarksTheObjectsAndIsTakenBack) {
   EXPECT_EQ(wiring().substr(0, wiring().find('\n')), "A: pin pin via wire0,0 wire1000,0") << "no supply object left";
 }
 
+// A via that keeps a narrow wire stays out of the supply: the wide wire
+// that became supply copper is joined to it by a stub wire, and undo takes
+// the conversion and the join back.
+TEST_F(DefinitionCommands, WideWiresBecomeSupplyCopperJoinedToTheViasLeftOut) {
+  term_typ* far = pb.via_at(a, 2000, 500);
+  pb.b.wire(a, via, far, 1, 4, {{1000, 500}, {2000, 500}});
+  const std::string before = wiring();
+  std::string out;
+  ASSERT_EQ(run("assign_supply A (wide_wire (layer signal (min_width 0.000003)))", &out), 0) << out;
+  const std::string after = wiring();
+  EXPECT_EQ(after.substr(0, after.find('\n')), "A power: metal+ metal+ pin pin via via wire1000,500 wire2000,500")
+      << "the narrow wire and the join at the via";
+  run("undo");
+  EXPECT_EQ(wiring(), before);
+  run("redo");
+  EXPECT_EQ(wiring(), after);
+  run("undo");
+  EXPECT_EQ(wiring(), before);
+}
+
 TEST_F(DefinitionCommands, SupplyAssignmentRefusesBadClausesAndChangesNothing) {
   const std::string before = wiring();
   struct row {
@@ -304,6 +369,88 @@ TEST_F(DefinitionCommands, PinAntennaDataIsAttachedTakenOffAndUndone) {
   }
 }
 
+// Regions, pairs, bundles, padstack sites, planted vias, noise weights and
+// the fields of nets: each definition, and each forgetting or deletion of
+// what an earlier line made, is taken back whole by "undo".
+TEST_F(DefinitionCommands, EveryKindOfDefinitionIsTakenBackByUndo) {
+  companion_link_answering = true;  // "delete all region" asks
+  const std::string l1 = layer_record(1)->name, l2 = layer_record(2)->name;
+  const std::string region1 = "define (region R1 (rect " + l1 + " 0 0 0.0004 0.0004) (rule (width 9)))";
+  const std::string region2 = "define (region R2 (rect " + l2 + " 0.0005 0 0.0008 0.0004))";
+  struct row {
+    std::vector<std::string> setup;
+    std::string line;
+  };
+  const std::vector<row> rows = {
+      {{}, region1},
+      {{region1}, "define (region R1 (rect " + l1 + " 0 0 0.0004 0.0004) (rule (width 11)))"},
+      {{region1, region2}, "delete region R2 R1"},
+      {{region1, region2}, "delete all region"},
+      {{}, "define (bundle BN (nets A B) (gap 4))"},
+      {{"define (bundle BN (nets A B))"}, "forget bundles B*"},
+      {{}, "define (pair (nets A B (gap 6)))"},
+      {{"define (pair (nets A B))"}, "forget pair (nets A)"},
+      {{}, "define (padstack via (via_site 5 5) (attach off))"},
+      {{"define (padstack via (via_site 5 5))"}, "define (padstack via (via_site off))"},
+      {{}, "define (plant_via via 0 0 100 100)"},
+      {{}, "define (layer_noise_weight (layer_pair " + l1 + " " + l2 + " 0.5))"},
+      {{}, "define (net A (type fix) (supply power) (net_number 7) (load U1-1))"},
+      {{"define (net A (property (speed 5)))"}, "define (net A (property (speed 7) (\"Max Skew\" 3)))"},
+      {{}, "define (net * (type fix))"},
+  };
+  for (const row& r : rows) {
+    for (const std::string& line : r.setup) ASSERT_EQ(run(line), 0) << line;
+    const std::string before = definitions() + wiring();
+    std::string out;
+    ASSERT_EQ(run(r.line, &out), 0) << r.line << ": " << out;
+    const std::string after = definitions() + wiring();
+    EXPECT_NE(after, before) << r.line << " changed nothing";
+    run("undo", &out);
+    EXPECT_NE(out.find("Undoing command"), std::string::npos) << r.line << ": " << out;
+    EXPECT_EQ(definitions() + wiring(), before) << r.line;
+    run("redo");
+    EXPECT_EQ(definitions() + wiring(), after) << r.line;
+    run("undo");
+    EXPECT_EQ(definitions() + wiring(), before) << r.line;
+    reset_design_state();
+  }
+  companion_link_answering = false;
+}
+
+// A definition or deletion that stops at a bad part leaves everything it
+// did before that part undone, and the history as it was.
+TEST_F(DefinitionCommands, AFailingDefinitionOfTheNewKindsChangesNothing) {
+  const std::string l1 = layer_record(1)->name;
+  ASSERT_EQ(run("define (region R1 (rect " + l1 + " 0 0 0.0004 0.0004))"), 0);
+  ASSERT_EQ(run("define (bundle BN (nets A B))"), 0);
+  const std::string before = definitions() + wiring();
+  struct row {
+    std::string line;
+    const char* seen;
+  };
+  const std::vector<row> rows = {
+      {"delete region R1 nosuch", "Unrecognized region nosuch"},
+      {"define (region R2 (rect " + l1 + " 0 0 0.0001 0.0001) (rule (width 5)) (sideways))", "sideways"},
+      {"define (bundle BN (remove_net A) (add_net B))", ""},
+      {"define (bundle B2 (nets A nosuch))", "nosuch"},
+      {"define (net A (type fix) (sideways))", "sideways"},
+      {"define (padstack nosuch (via_site 1 1))", "nosuch"},
+      {"define (padstack via (via_site 1 1) (attach maybe))", "maybe"},
+      {"define (plant_via via 0 0 100)", "plant_via"},
+      {"define (layer_noise_weight (layer_pair " + l1 + " nosuch 1))", ""},
+  };
+  for (const row& r : rows) {
+    std::string out;
+    EXPECT_GT(run(r.line, &out), 0) << r.line << ": " << out;
+    EXPECT_NE(out.find(r.seen), std::string::npos) << r.line << ": " << out;
+    EXPECT_EQ(definitions() + wiring(), before) << r.line;
+  }
+  std::string out;
+  run("undo", &out);
+  EXPECT_NE(out.find("Undoing command define"), std::string::npos) << out;
+  EXPECT_EQ(definitions().find("net group 2 BN"), std::string::npos) << "the bundle was the last change";
+}
+
 // The IC forms of define: ports of nets and antenna data, undone with the
 // define; outside IC mode they are not define's words.
 TEST_F(DefinitionCommands, IcPortsAndAntennaDataAreDefinedAndUndone) {
@@ -331,12 +478,18 @@ TEST_F(DefinitionCommands, IcPortsAndAntennaDataAreDefinedAndUndone) {
 // ends with a result, and one that fails leaves the definitions and the
 // wiring as they were.
 TEST_F(DefinitionCommands, RandomLinesThatFailChangeNothing) {
-  const std::vector<std::string> commands = {"define", "forget", "order", "assign_supply", "unassign_supply"};
+  const std::vector<std::string> commands = {"define", "forget", "order", "assign_supply", "unassign_supply",
+                                             "delete", "select", "unselect"};
   const std::vector<std::string> words = {
       "(", "(", "(", ")", ")", ")", "class", "K", "Z", "A", "B", "A*", "nosuch", "net", "group", "G1", "G3",
       "group_set", "layer_set", "fromto", "U1-1", "U2-1", "U3-1", "rule", "width", "5", "0", "-3", "order_only",
       "daisy", "starburst", "type", "balanced", "all_nets", "selected", "pin", "image_pin", "image", "ONE", "1",
-      "wide_wire", "layer", "signal", "min_width", "selected_wires", "sideways", "bundles", "noise_tables"};
+      "wide_wire", "layer", "signal", "min_width", "selected_wires", "sideways", "bundles", "noise_tables",
+      "region", "R1", "rect", "all", "bundle", "BN", "pair", "nets", "add_net", "remove_net", "gap", "padstack",
+      "via", "via_site", "attach", "off", "plant_via", "layer_noise_weight", "layer_pair", "supply", "power",
+      "fix", "net_number", "7", "conflicts", "antenna", "-segment", "area", "component", "guide", "io_ports",
+      "poly_wire", "toggle", "1000"};
+  companion_link_answering = true;  // a question of "delete" is answered, never waited for
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {
     return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(random)];
@@ -353,6 +506,7 @@ TEST_F(DefinitionCommands, RandomLinesThatFailChangeNothing) {
     }
     if (i % 10 == 9) run("undo");
   }
+  companion_link_answering = false;
 }
 
 // The area highlight looks the rectangle up in the zone index: a board of

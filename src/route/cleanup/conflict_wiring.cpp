@@ -22,6 +22,8 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "undo/edit_cleanup.h"
+#include "undo/undo.h"
 #include "undo/verify_nets.h"
 
 using namespace cleanup;
@@ -109,7 +111,7 @@ void delete_run(wire_typ* head) {
   for (wire_typ* w = head; w && w != stale_run_marker(); w = w->run_link) wires.push_back(w);
   for (wire_typ* w : wires) {
     w->run_link = nullptr;
-    remove_wire_and_orphans(w, 2);
+    remove_wire_and_orphans_undoable(w);
   }
 }
 
@@ -183,7 +185,10 @@ int remove_conflict_segments(wire_typ* wire) {
     shape_typ* next = s->next;
     if (object_has_conflict(s)) {
       wire_typ* owner = s->wire();
-      del_seg(s);
+      // Inside an undoable command the cut goes through the undoable
+      // primitives, so that "undo" joins the wire again.
+      if (ZORUndo_recording_active) delete_shape_from_wire(s);
+      else del_seg(s);
       ++cut;
       // The rest of the chain now belongs to the wire made for the shapes
       // after the cut, or still to the owner.

@@ -100,7 +100,10 @@ int antenna_pass(net_typ* net, bool* again) {
     }
     if (next == r) next = r->pterm;
     replace_term(p, r);
-    mark_wire_deleted(q, 2);
+    // Inside an undoable command the wire goes with its undo record, as the
+    // terminal did.
+    if (ZORUndo_recording_active) irtu_delete_wire(q, nullptr, false, false, 0);
+    else mark_wire_deleted(q, 2);
     net->rebuildTermLinks();
     ++removed;
     if (pseudo_or_via(r)) *again = true;
@@ -282,7 +285,8 @@ int merge_points_into_coincident_terms(net_typ* net) {
       term_typ* point = a->node() == XYZ ? a : b;
       term_typ* keep = point == a ? b : a;
       replace_term(point, keep);
-      mark_wire_deleted(w, 2);
+      if (ZORUndo_recording_active) irtu_delete_wire(w, nullptr, false, false, 0);
+      else mark_wire_deleted(w, 2);
       net->rebuildTermLinks();
       ++merged;
     }

@@ -330,8 +330,9 @@ wire_typ* join_wires_through_junctions(wire_typ* start) {
   joined->shield_list = nullptr;
   delete_chain_start(start);
   start->shape = nullptr;
-  const bool fixed_ends = (real_end(joined->from) || protected_term(joined->from)) &&
-                          (real_end(joined->to) || protected_term(joined->to));
+  // A loose end (a wire read without a terminal there) ends the string too.
+  auto stays = [](const term_typ* t) { return !t || real_end(t) || protected_term(t); };
+  const bool fixed_ends = stays(joined->from) && stays(joined->to);
   if (!fixed_ends && joined->from != joined->to) {
     // A ring of two-wire junctions comes back to W's far end; the count of
     // wires bounds both walks.

@@ -191,22 +191,21 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   const bool wire = s->objKind() == OBJ_WIRE;
   net_typ* net = s->p_object ? s->getNet() : nullptr;
   const bool own = own_net(net);
-  if (parent && behind_probe_front(parent, s)) return;
   const probe_typ* child = maze.child_head;
-  if (child && child->bends == 0 && blocked_by_parent_terminal(child, s)) return;
-  int32_t clearance, halo;
+  term_typ* t = wire ? nullptr : s->term();
+  int32_t clearance = wire ? obstacle_clearance(s, layer, RULE_WIRE)
+                           : obstacle_clearance(s, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN);
+  int32_t halo = clearance + half_width(layer);
+  const int32_t reach = own && !skyline.own_net_blocks ? 0 : halo;
+  if (parent && behind_probe_front(parent, s, reach)) return;
+  if (child && child->bends == 0 && blocked_by_parent_terminal(child, s, reach)) return;
   bool passed = false;
   if (!wire) {
-    term_typ* t = s->term();
     if (t && own && own_terminal_item(maze.child_head, t, s)) return;
-    clearance = obstacle_clearance(s, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN);
     const first_run f = t ? first_run_term(s, t, net) : first_run::keep;
     if (f == first_run::ignore) return;
     passed = f == first_run::pass;
-  } else {
-    clearance = obstacle_clearance(s, layer, RULE_WIRE);
   }
-  halo = clearance + half_width(layer);
   if ((own && !skyline.own_net_blocks) || passed) clearance = halo = 0;
   box_typ centre_line;
   if (wire && first_run_wire(s, net, halo, &centre_line)) {
@@ -510,7 +509,10 @@ void rtrsk_scan_obstacles(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t x
 namespace {
 
 // The strip [d, c] along the expansion (for S and W the strip runs downward).
-void scan_strip(probe_typ* parent, int32_t d, int32_t c, int32_t b) {
+// The obstacles of the first strip are also looked for up to b behind its
+// near side: one that ends just behind it still reaches into the new probes
+// with its clearance zone (a neighbour of the pad a seed leaves, say).
+void scan_strip(probe_typ* parent, int32_t d, int32_t c, int32_t b, bool first) {
   const box_typ& r = skyline.region;
   const int layer = skyline.layer;
   int32_t xlo, ylo, xhi, yhi;
@@ -519,7 +521,11 @@ void scan_strip(probe_typ* parent, int32_t d, int32_t c, int32_t b) {
   } else {
     ylo = clamp_add(r.ylo, -b), yhi = clamp_add(r.yhi, b), xlo = std::min(d, c), xhi = std::max(d, c);
   }
+  int32_t& back = d <= c ? (skyline.axis == 1 ? ylo : xlo) : (skyline.axis == 1 ? yhi : xhi);
+  const int32_t near = back;
+  if (first) back = d <= c ? clamp_add(back, -static_cast<long long>(b)) : clamp_add(back, b);
   rtrsk_scan_obstacles(parent, xlo, ylo, xhi, yhi, layer);
+  back = near;
   if (rtrsk_live_children() == 0) return;
   probe_typ* expanding = maze.old_probe && is_probe(maze.old_probe) ? static_cast<probe_typ*>(maze.old_probe) : nullptr;
   add_probe_items(xlo, ylo, xhi, yhi, layer, expanding);
@@ -578,10 +584,12 @@ void rtrsk_current_wavefront(probe_typ*) {
     lo = std::max(snap_to_zone_grid(hi, layer, limit, false), limit);
   }
   const int32_t cell = std::max(zone_cell_size(layer), 1);
+  bool first_strip = true;
   while (lo <= hi) {
     wave_table_clear();
     k.strip_far = up ? hi : lo;
-    scan_strip(parent, up ? lo : hi, up ? hi : lo, b);
+    scan_strip(parent, up ? lo : hi, up ? hi : lo, b, first_strip);
+    first_strip = false;
     if (rtrsk_live_children() == 0) break;
     if (k.count > 0) {
       if (k.count >= 2 && rtr_frontier(false)) {
@@ -694,7 +702,9 @@ int rtrsk_sneak_cost(probe_typ* p, shape_typ* target) {
   box_typ q;
   if (vertical) q = {mid, std::min(p->yhi, target->yhi), mid, std::max(p->ylo, target->ylo)};
   else q = {std::min(p->xhi, target->xhi), mid, std::max(p->xlo, target->xlo), mid};
-  ZoneSearch* z = zone_search_begin(q.xlo, q.ylo, q.xhi, q.yhi, p->zlo, p->zlo, 2, 0, false, route_zone_index());
+  // A search of its own (mode 0): the sweep has stamped the shapes it met,
+  // and a stamped shape in the gap must stop the sneak all the same.
+  ZoneSearch* z = zone_search_begin(q.xlo, q.ylo, q.xhi, q.yhi, p->zlo, p->zlo, 0, 0, false, route_zone_index());
   bool open = false;
   int result = 0;
   term_typ* t = target->term();

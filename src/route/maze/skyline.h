@@ -183,14 +183,19 @@ int overlap_bias(const probe_typ* child);
 // -- skyline tests and run trims -------------------------------------------------------
 
 void add_probe_items(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer, probe_typ* expanding);
-bool behind_probe_front(const probe_typ* probe, const shape_typ* shape);
+// Whether the shape, with its clearance zone (reach), lies behind the front
+// of the probe being expanded, so that no new probe can meet it.
+bool behind_probe_front(const probe_typ* probe, const shape_typ* shape, int32_t reach = 0);
 bool own_terminal_item(probe_typ* probe, term_typ* terminal, shape_typ* shape);
 shape_typ* seed_shape_of(const probe_typ* probe);
 // Covers a 45-degree or all-angle path with a staircase of rectangles.
 template <typename F>
 void decompose_nonortho_rects(const shape_typ* shape, int32_t step, F&& callback);
 void decompose_path_rects(const shape_typ* shape, int32_t step, void (*callback)(void*, const box_typ&), void* ctx);
-bool blocked_by_parent_terminal(const probe_typ* probe, const shape_typ* shape);
+// Whether the shape, with its clearance zone (reach), lies behind the
+// terminal that the probe's straight run leaves, so that it cannot stand in
+// the run's way.
+bool blocked_by_parent_terminal(const probe_typ* probe, const shape_typ* shape, int32_t reach = 0);
 int32_t run_length(const probe_typ* probe);
 // Each trim answers false when the probe is rejected.
 bool stagger(probe_typ* probe, int32_t allowance);

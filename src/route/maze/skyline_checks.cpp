@@ -94,13 +94,16 @@ void add_probe_items(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int lay
   z->release();
 }
 
-bool behind_probe_front(const probe_typ* p, const shape_typ* s) {
+bool behind_probe_front(const probe_typ* p, const shape_typ* s, int32_t reach) {
+  // The obstacle is met grown by its clearance zone: a shape that ends at
+  // the front still reaches past it with that zone.
   const bool slant = p->kind() == SLNT;
+  const long long r = std::max<int32_t>(reach, 0);
   switch (skyline.dir) {
-    case DIR_N: return (slant ? p->ylo : p->yhi) >= s->yhi;
-    case DIR_S: return s->ylo >= (slant ? p->yhi : p->ylo);
-    case DIR_E: return (slant ? p->xlo : p->xhi) >= s->xhi;
-    case DIR_W: return s->xlo >= (slant ? p->xhi : p->xlo);
+    case DIR_N: return (slant ? p->ylo : p->yhi) >= s->yhi + r;
+    case DIR_S: return s->ylo - r >= (slant ? p->yhi : p->ylo);
+    case DIR_E: return (slant ? p->xlo : p->xhi) >= s->xhi + r;
+    case DIR_W: return s->xlo - r >= (slant ? p->xhi : p->xlo);
     default: return false;
   }
 }
@@ -196,7 +199,7 @@ void decompose_path_rects(const shape_typ* s, int32_t step, void (*callback)(voi
   }
 }
 
-bool blocked_by_parent_terminal(const probe_typ* p, const shape_typ* s) {
+bool blocked_by_parent_terminal(const probe_typ* p, const shape_typ* s, int32_t reach) {
   if (p->bends != 0 || shape_is_goal(s)) return false;
   const shape_typ* a = p;
   while (a && is_probe(a)) {
@@ -213,12 +216,16 @@ bool blocked_by_parent_terminal(const probe_typ* p, const shape_typ* s) {
   int32_t g = 0;
   if (is_ic_mode() && s->objKind() == OBJ_TERM && s->p_object && s->term()->node() == METAL && own_net(s->getNet()))
     g = layer_route(p->zlo).wire_width;
+  // A neighbour that ends where the terminal ends still reaches into the
+  // run with its clearance zone: only what lies behind even with that zone
+  // is dropped, or the run passes it too close.
   const box_typ& T = *a;
+  const long long r = std::max<int32_t>(reach, 0);
   switch (skyline.dir) {
-    case DIR_N: return static_cast<long long>(T.yhi) + g >= s->yhi;
-    case DIR_S: return s->ylo >= static_cast<long long>(T.ylo) - g;
-    case DIR_E: return static_cast<long long>(T.xhi) + g >= s->xhi;
-    case DIR_W: return s->xlo >= static_cast<long long>(T.xlo) - g;
+    case DIR_N: return static_cast<long long>(T.yhi) + g >= s->yhi + r;
+    case DIR_S: return s->ylo - r >= static_cast<long long>(T.ylo) - g;
+    case DIR_E: return static_cast<long long>(T.xhi) + g >= s->xhi + r;
+    case DIR_W: return s->xlo - r >= static_cast<long long>(T.xlo) - g;
     default: return false;
   }
 }

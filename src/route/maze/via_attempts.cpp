@@ -49,9 +49,14 @@ class zone_search_scope {
 struct candidate_state {
   int cost;
   int crossings;
-  // A tee into a wire of the net committed here at no extra price: the
-  // search has found its end.
-  bool tee_done = false;
+  // A goal of the net that the via could tee into (a wire under the point,
+  // or a via of the net on layers the search is not on).  The tee is only
+  // committed once every layer of the via has been checked at the tee's
+  // point: a via that ends the search must keep its clearances like any
+  // other, or it lands on pads and vias that the checker then reports.
+  shape_typ* tee = nullptr;
+  int32_t tee_x = 0, tee_y = 0;
+  int tee_layer = 0;
 };
 
 // The via probe that stands for the target when the search ends in a tee.
@@ -100,25 +105,25 @@ bool commit_tj_via(probe_typ* area, shape_typ* target, int32_t x, int32_t y, int
 }
 
 // A via at (x, y) standing on a wire of the net on another layer of the
-// span tees into it.
-bool tj_via_on_wire(probe_typ* area, shape_typ* wire, int32_t x, int32_t y, int layer, candidate_state* c,
-                    const via_model& m) {
+// span could tee into it.
+bool via_on_wire_fits(const shape_typ* wire, int32_t x, int32_t y, int layer, const via_model& m) {
   if (layer == m.orig_z) return false;
   const layer_typ* l = layer_record(layer);
   if (l && l->cut) return false;
   const int32_t half = std::max(wire->diameter / 2, 0);
-  bool on_wire;
   if (wire->isPath() && wire->dir() >= DIR_N && wire->dir() <= DIR_W) {
     const int32_t xlo = std::min(wire->xpt, wire->xsize), xhi = std::max(wire->xpt, wire->xsize);
     const int32_t ylo = std::min(wire->ypt, wire->ysize), yhi = std::max(wire->ypt, wire->ysize);
-    on_wire = x >= xlo && x <= xhi && y >= ylo && y <= yhi;
-  } else {
-    on_wire = x >= wire->xlo + half && x <= wire->xhi - half && y >= wire->ylo + half && y <= wire->yhi - half;
+    return x >= xlo && x <= xhi && y >= ylo && y <= yhi;
   }
-  if (!on_wire) return false;
-  if (!commit_tj_via(area, wire, x, y, layer, c->cost, m)) return false;
-  c->tee_done = true;
-  return true;
+  return x >= wire->xlo + half && x <= wire->xhi - half && y >= wire->ylo + half && y <= wire->yhi - half;
+}
+
+void note_tee(candidate_state* c, shape_typ* target, int32_t x, int32_t y, int layer) {
+  if (c->tee) return;
+  c->tee = target;
+  c->tee_x = x, c->tee_y = y;
+  c->tee_layer = layer;
 }
 
 int crossing_limit() { return current_wire_limits.limit_crossing; }
@@ -202,7 +207,8 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
     switch (kind) {
       case OBJ_WIRE: {
         if (same_net) {
-          if (!route_attempt.pair_routing && goal_of_side(area, s) && tj_via_on_wire(area, s, x, y, layer, c, m)) return 0;
+          if (!route_attempt.pair_routing && goal_of_side(area, s) && via_on_wire_fits(s, x, y, layer, m))
+            note_tee(c, s, x, y, layer);
           break;
         }
         if (keeps_clear(s, pad, r, x, y, clearance)) break;
@@ -229,13 +235,16 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
         const int32_t need = clearance;
         if (kind == OBJ_TERM && same_net) {
           const term_typ* t = s->term();
-          // A goal via of the net on another layer: the search may end in
-          // a via onto it, at its position.
-          if (t && t->node() == VIA && layer != m.orig_z && goal_of_side(area, s) && area->contains(t->x, t->y) &&
-              !route_attempt.pair_routing && commit_tj_via(area, s, t->x, t->y, layer, c->cost, m)) {
-            c->tee_done = true;
-            return 0;
+          // A goal via of the net that does not reach the layer the search
+          // is on: the search may end in a via stacked onto it, at its
+          // position.  (A via that does reach it is met there as a goal.)
+          if (t && t->node() == VIA && layer != m.orig_z && (t->zlo > m.orig_z || t->zhi < m.orig_z) &&
+              goal_of_side(area, s) && area->contains(t->x, t->y) && !route_attempt.pair_routing) {
+            note_tee(c, s, t->x, t->y, layer);
+            if (t->x == x && t->y == y) break;
           }
+          // The via the tee stacks onto is no neighbour to keep apart from.
+          if (t && t->node() == VIA && c->tee == s && t->x == x && t->y == y) break;
           if (t && t->node() == VIA) {
             const int32_t dx = t->x - x, dy = t->y - y;
             if (std::max(std::abs(dx), std::abs(dy)) >= m.via_via_same) break;
@@ -370,6 +379,18 @@ std::vector<via_candidate> fallback_candidates(const probe_typ& area, const via_
   return out;
 }
 
+// Whether a via at (x, y) keeps clear on every layer it spans (bar the
+// skipped one) at a price below the cost limit.
+bool via_point_clear(probe_typ* area, via_model& m, int32_t x, int32_t y, int skip_layer, candidate_state* c) {
+  for (int z = m.zlo; z <= m.zhi; ++z) {
+    if (z == skip_layer) continue;
+    const via_layer_model* e = m.layer(z);
+    if (!e->has_box && e->radius <= 0) continue;
+    if (via_layer_conflicts(area, m, x, y, z, c)) return false;
+  }
+  return c->cost < route_costs.cost_limit;
+}
+
 }  // namespace
 
 std::vector<via_candidate> via_grid_candidates(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t cx, int32_t cy,
@@ -427,14 +448,19 @@ bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, in
     c.cost = cost_add(c.cost, route_costs.crossing);
     if (c.cost >= route_costs.cost_limit) return false;
   }
-  for (int z = m->zlo; z <= m->zhi; ++z) {
-    if (z == skip_layer) continue;
-    const via_layer_model* e = m->layer(z);
-    if (!e->has_box && e->radius <= 0) continue;
-    if (via_layer_conflicts(area, *m, x, y, z, &c)) return false;
-    if (c.tee_done) return false;
+  if (!via_point_clear(area, *m, x, y, skip_layer, &c)) return false;
+  if (c.tee) {
+    // The search ends in a tee: checked again where the tee puts the via
+    // when that is not the candidate point, then committed; no via probe.
+    if (c.tee_x != x || c.tee_y != y) {
+      candidate_state at_tee{cost, area->jumps};
+      at_tee.tee = c.tee;
+      if (!via_point_clear(area, *m, c.tee_x, c.tee_y, skip_layer, &at_tee)) return false;
+      c.cost = at_tee.cost;
+    }
+    commit_tj_via(area, c.tee, c.tee_x, c.tee_y, c.tee_layer, c.cost, *m);
+    return false;
   }
-  if (c.cost >= route_costs.cost_limit) return false;
   if (m->zhi - m->zlo == 1 && covered_on_far_layer(*m, x, y, c.cost)) return false;
   probe_typ* v = rtrprb_alloc_probe(area, 3);
   if (!v) return false;

@@ -1,8 +1,11 @@
 #include "route/pairs/pair_groups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "database/guide.h"
 #include "database/layers.h"
@@ -11,6 +14,7 @@
 #include "database/units.h"
 #include "route/pairs/pair_rules.h"
 #include "runtime/strings.h"
+#include "undo/state_snapshot.h"
 
 namespace {
 
@@ -166,3 +170,63 @@ int32_t dp_pair_rule_param(const dp_pair_rule* rule, const char* name) {
   const int i = param_index(name);
   return rule && i >= 0 ? rule->params[i] : -1;
 }
+
+namespace {
+
+class pair_groups_snapshot : public state_snapshot {
+ public:
+  pair_groups_snapshot() {
+    for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
+      saved_group saved{g->name != nullptr, g->name ? g->name : "", g->kind, {}, g->default_gap, {}};
+      saved.members.assign(g->members, g->members + g->member_count);
+      if (g->layer_gaps) saved.layer_gaps.assign(g->layer_gaps, g->layer_gaps + design_layer_count + 1);
+      groups_.push_back(saved);
+    }
+    for (const dp_pair_rule* r : pair_rules()) rules_.push_back(*r);
+  }
+
+  state_snapshot* capture_live() const override { return new pair_groups_snapshot; }
+  const char* describe() const override { return "pairs and bundles"; }
+
+  void restore() const override {
+    while (dp_group_typ* g = dp_first_group()) dp_dissolve_group(g);
+    for (const saved_group& saved : groups_) {
+      dp_group_typ* g = dp_new_group(static_cast<int>(saved.members.size()), saved.named ? saved.name.c_str() : nullptr,
+                                     saved.kind);
+      for (size_t i = 0; i < saved.members.size(); ++i) g->members[i] = saved.members[i];
+      g->default_gap = saved.default_gap;
+      if (!saved.layer_gaps.empty()) {
+        g->layer_gaps = new int32_t[saved.layer_gaps.size()];
+        std::copy(saved.layer_gaps.begin(), saved.layer_gaps.end(), g->layer_gaps);
+      }
+      dp_register_group(g);
+    }
+    // The rule records are kept where a saved one has their key.
+    std::vector<dp_pair_rule*> kept;
+    for (const dp_pair_rule& saved : rules_) {
+      dp_pair_rule* r = dp_find_pair_rule_by_key(saved.net, saved.layer);
+      if (!r) r = new dp_pair_rule;
+      *r = saved;
+      kept.push_back(r);
+    }
+    for (dp_pair_rule* r : pair_rules())
+      if (std::find(kept.begin(), kept.end(), r) == kept.end()) delete r;
+    pair_rules() = kept;
+  }
+
+ private:
+  struct saved_group {
+    bool named;
+    std::string name;
+    int kind;
+    std::vector<net_typ*> members;
+    int32_t default_gap;
+    std::vector<int32_t> layer_gaps;
+  };
+  std::vector<saved_group> groups_;
+  std::vector<dp_pair_rule> rules_;
+};
+
+}  // namespace
+
+state_snapshot* capture_pair_groups() { return new pair_groups_snapshot; }

@@ -40,6 +40,13 @@ void dp_group_gaps_to_table(const dp_group_typ* group, pair_gap_table* gaps);
 // Forgets every group (a new design).
 void dp_reset_groups();
 
+// The groups and the pair rule objects as they are now, for undo: an undo
+// makes the groups again with their members and gaps, in their order, and
+// gives every pair rule its values back (rules made since go).  The
+// wire-pair records of from-tos are not part of it.
+class state_snapshot;
+state_snapshot* capture_pair_groups();
+
 // The wire-pair record of two from-tos with the gaps.
 dp_pair_typ* dp_make_wire_pair(guide_typ* a, guide_typ* b, const pair_gap_table& gaps);
 

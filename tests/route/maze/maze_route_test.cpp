@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <queue>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "database/term.h"
@@ -208,6 +209,44 @@ TEST_F(maze_search_test, FindsAPathWheneverTheGridSearchDoes) {
   }
   EXPECT_GT(routable, 40);
   EXPECT_GT(checked, routable - 1);
+}
+
+// A pad of another net in a row with the source pad, ending flush with it:
+// the probes that leave the source pad keep its clearance zone, whichever
+// side of the row the path leaves by and whichever way it then turns.
+TEST_F(maze_search_test, ProbesLeavingAPadKeepClearOfTheNeighbourEndingFlushWithIt) {
+  constexpr int32_t kHalo = kMazeClearance + 9;
+  struct row_case {
+    const char* what;
+    int32_t dx, dy;  // the neighbour's offset from the source pad
+    int32_t tx, ty;  // the target's
+  };
+  const row_case cases[] = {
+      {"neighbour above, path east then north", 0, 125, 3000, 2500},
+      {"neighbour below, path east then south", 0, -125, 3000, -500},
+      {"neighbour right, path north then east", 125, 0, 2500, 3000},
+      {"neighbour left, path north then west", -125, 0, -500, 3000},
+  };
+  net_typ* other = builder->net("N2");
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    term_typ* a = pad_at(1000, 1000);
+    term_typ* b = pad_at(1000 + c.tx, 1000 + c.ty);
+    const std::string name = "X" + std::to_string(++pads);
+    term_typ* n = builder->connect(other, builder->component(name.c_str(), smd, 1000 + c.dx, 1000 + c.dy), "1");
+    for (shape_typ* s = n->shape; s; s = s->next) zone_add_shape(s);
+    const box_typ zone{n->shape->xlo - kHalo, n->shape->ylo - kHalo, n->shape->xhi + kHalo, n->shape->yhi + kHalo};
+    ASSERT_TRUE(route(a, b, {-1000, -1000, 5000, 5000}));
+    for (const probe_typ* p = maze.target_probe; p; p = p->parentProbe()) {
+      if (p->zlo > 1 || p->zhi < 1) continue;
+      EXPECT_FALSE(p->xlo < zone.xhi && zone.xlo < p->xhi && p->ylo < zone.yhi && zone.ylo < p->yhi)
+          << "probe (" << p->xlo << " " << p->ylo << " " << p->xhi << " " << p->yhi << ")";
+    }
+    for (shape_typ* s = n->shape; s; s = s->next) unzone_shape(s);
+    TearDown();
+    SetUp();
+    other = builder->net("N2");
+  }
 }
 
 TEST_F(maze_search_test, TheFirstRunOffAPinHidesAMovableViaBesideThePinForTheAttempt) {

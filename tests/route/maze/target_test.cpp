@@ -67,6 +67,15 @@ class target_test : public maze_route_test {
       zoned.push_back(s);
     }
   }
+  // A zoned straight wire of another net on layer 1 between two points.
+  wire_typ* other_net_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width) {
+    net_typ* other = builder->net("N2");
+    term_typ* a = design_builder::point(other, XYZ, x1, y1);
+    term_typ* b = design_builder::point(other, XYZ, x2, y2);
+    wire_typ* w = builder->wire(other, a, b, 1, width, {{x1, y1}, {x2, y2}});
+    if (w) zone(w);
+    return w;
+  }
   term_typ* from = nullptr;
   term_typ* to = nullptr;
   std::vector<shape_typ*> zoned;
@@ -185,18 +194,28 @@ TEST_F(target_test, ATargetPinBesideTheProbeCostsASneakUnlessAnOwnWireLeadsToIt)
   EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), -1);
 }
 
+// The sweep stamps every shape it meets; a shape in the gap that the sweep
+// has already met must still stop the sneak, or the drawn piece from the
+// probe to the pin runs through it.
+TEST_F(target_test, AShapeInTheGapStopsTheSneakAlsoWhenTheSweepHasMetIt) {
+  route_costs.crossing = 30;
+  probe_typ* p = north(900, 1100, 1100, 2500);
+  wire_typ* w = other_net_wire(800, 2700, 1200, 2700, 20);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), -1);
+  next_visit_stamp(1);
+  for (shape_typ* s = w->shape; s; s = s->next) s->stamp = visit_stamp;
+  EXPECT_EQ(rtrsk_sneak_cost(p, to->shape), -1);
+}
+
 TEST_F(target_test, APadSideIsBlockedOnlyWhereTheStubOfTheWireWouldMeetAnotherObject) {
   route_costs.crossing = 30;
   // The pad spans 950..1050 by 2950..3050; a wire of another net (x
   // 1060..1100, y 2880..2955 with its ends) lies beside its east side at the
   // low end.  The stub belongs to the pad's terminal: a keepout would block
   // it only with the pin check type on, a wire of another net always does.
-  net_typ* other = builder->net("N2");
-  term_typ* a = design_builder::point(other, XYZ, 1080, 2900);
-  term_typ* b = design_builder::point(other, XYZ, 1080, 2935);
-  wire_typ* w = builder->wire(other, a, b, 1, 40, {{1080, 2900}, {1080, 2935}});
+  wire_typ* w = other_net_wire(1080, 2900, 1080, 2935, 40);
   ASSERT_NE(w, nullptr);
-  zone(w);
   struct side_case {
     int side, dir;
     int32_t coordinate;

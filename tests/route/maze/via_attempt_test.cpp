@@ -158,6 +158,60 @@ TEST_F(via_attempt_test, AViaLandingOnAWireOfTheNetThatIsTheGoalEndsTheSearchInA
   EXPECT_EQ(route_costs.cost_limit, 7);
 }
 
+// A tee is a via like any other: whatever stands in its way on any layer of
+// the span refuses it, also on the layers checked after the goal's, and a
+// goal via that already reaches the search's layer is no place for a second
+// via.
+TEST_F(via_attempt_test, ATeeViaKeepsItsClearancesOnEveryLayer) {
+  struct obstacle_case {
+    const char* what;
+    int keepout_layer;  // 0: none
+    bool through_goal_via;
+  };
+  const obstacle_case cases[] = {
+      {"a keepout on the layer after the goal wire's", 4, false},
+      {"a keepout on the goal wire's own layer", 3, false},
+      {"a through via of the net at the point", 0, true},
+  };
+  term_typ* via = through_via();
+  maze.from = pad_at(100, 100);
+  for (const obstacle_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    route_costs.cost_limit = 2047;
+    maze.hit_count = 0;
+    maze.target_probe = nullptr;
+    std::vector<shape_typ*> goal_shapes;
+    if (c.through_goal_via) {
+      term_typ* goal = builder->via(net, 6000, 6000, builder->through_pad("G", 20));
+      for (shape_typ* s = goal->shape; s; s = s->next) goal_shapes.push_back(s);
+    } else {
+      term_typ* p = design_builder::point(net, XYZ, 6000, 5000);
+      term_typ* q = design_builder::point(net, XYZ, 6000, 7000);
+      wire_typ* w = builder->wire(net, p, q, 3, 20, {{6000, 5000}, {6000, 7000}});
+      for (shape_typ* s = w->shape; s; s = s->next) goal_shapes.push_back(s);
+    }
+    for (shape_typ* s : goal_shapes) {
+      zone_add_shape(s);
+      s->setMazeTargetMark(true);
+    }
+    shape_typ* block = nullptr;
+    if (c.keepout_layer) {
+      block = keepout({5990, 5990, 6010, 6010});
+      unzone_shape(block);
+      block->zlo = block->zhi = static_cast<uint8_t>(c.keepout_layer);
+      zone_add_shape(block);
+    }
+    EXPECT_EQ(maze_via_attempt(area(6000, 6000, 6000, 6000), nullptr, 7, 0, 0, via->p_pads), nullptr);
+    EXPECT_EQ(maze.hit_count, 0);
+    EXPECT_EQ(maze.target_probe, nullptr);
+    for (shape_typ* s : goal_shapes) {
+      s->setMazeTargetMark(false);
+      unzone_shape(s);
+    }
+    if (block) unzone_shape(block);
+  }
+}
+
 TEST_F(via_attempt_test, AViaOfTheNetThatIsTheGoalOnAnotherLayerIsReachedByATee) {
   term_typ* via = through_via();
   route_costs.cost_limit = 2047;

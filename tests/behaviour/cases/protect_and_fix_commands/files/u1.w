@@ -2,9 +2,11 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net VCC 
- (wire (path TOP 100  4600 5000 3000 5000 3000 7000
-     2000 7000 2000 7000)
+ (wire (path TOP 100  4600 5000 3000 5000 3000 7000)
     (net VCC ))
+ (wire (path TOP 100  3000 7000 2000 7000 2000 7000)
+    (net VCC ))
+   (via via_round_30 3000 7000 (net VCC ))
 # Net SIG1 
  (wire (path BOTTOM 100  5400 5000 11500 5000 11500 7750)
     (net SIG1 ))

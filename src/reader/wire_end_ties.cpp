@@ -1,0 +1,272 @@
+// Giving the paths of a wiring body their end terminals. A written wire
+// carries only its copper: which pin, via or junction each end stood on is
+// found again from where the ends lie, so that a session or wires file
+// read back joins its wiring as it was joined when it was written.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "database/net.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/shape_pair.h"
+#include "reader/wiring_section.h"
+#include "route/cleanup/net_merge.h"
+
+namespace {
+
+struct open_end {
+  wire_typ* wire;
+  bool first;  // the end at the chain's first point, else at its last
+  int32_t x, y;
+  int layer;
+};
+
+using end_key = std::tuple<int32_t, int32_t, int>;
+
+// A wire cut after its ends were noted hands its second end to the part
+// cut off: the parts by the wire they were cut from.
+std::map<const wire_typ*, wire_typ*>& cut_off_parts() {
+  static std::map<const wire_typ*, wire_typ*> parts;
+  return parts;
+}
+
+wire_typ* end_wire(const open_end& e) {
+  wire_typ* w = e.wire;
+  if (e.first) return w;
+  for (auto found = cut_off_parts().find(w); found != cut_off_parts().end(); found = cut_off_parts().find(w))
+    w = found->second;
+  return w;
+}
+
+void tie(const open_end& e, term_typ* t) {
+  if (e.first) e.wire->setTermFrom(t, false);
+  else end_wire(e)->setTermTo(t, false);
+}
+
+term_typ* other_end_term(const open_end& e) { return e.first ? e.wire->termTo() : end_wire(e)->termFrom(); }
+
+bool on_layer(const term_typ* t, int layer) { return layer >= t->zlo && layer <= t->zhi; }
+
+// The net's pin or via standing at the point on the layer, a pin first. The
+// net's own list is searched: the read vias are not in the zone index yet.
+term_typ* terminal_at(net_typ* net, int32_t x, int32_t y, int layer) {
+  term_typ* via = nullptr;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (t->x != x || t->y != y || !on_layer(t, layer)) continue;
+    if (t->isPinOrSmd()) return t;
+    if (t->isVia() && !via) via = t;
+  }
+  return via;
+}
+
+// A pin or via of the net whose copper on the layer holds the point: a wire
+// may end anywhere on a pad, not only at its centre.
+term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer) {
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!(t->isPinOrSmd() || t->isVia()) || !on_layer(t, layer)) continue;
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (layer >= s->zlo && layer <= s->zhi && disc_shape_test(x, y, 0, s)) return t;
+  }
+  return nullptr;
+}
+
+bool is_straight_path(const shape_typ* s) {
+  return s->isPath() && !(s->dir() >= DIR_ARC_UR && s->dir() <= DIR_ARC_UL);
+}
+
+// The point lies on the centre line of the segment, strictly between its ends.
+bool inside_segment(const shape_typ* s, int32_t x, int32_t y) {
+  if ((x == s->xpt && y == s->ypt) || (x == s->xsize && y == s->ysize)) return false;
+  if (x < std::min(s->xpt, s->xsize) || x > std::max(s->xpt, s->xsize)) return false;
+  if (y < std::min(s->ypt, s->ysize) || y > std::max(s->ypt, s->ysize)) return false;
+  const int64_t cross = (int64_t{s->xsize} - s->xpt) * (int64_t{y} - s->ypt) -
+                        (int64_t{s->ysize} - s->ypt) * (int64_t{x} - s->xpt);
+  return cross == 0;
+}
+
+// Cuts the wire between the shape and the one after it, where the junction
+// stands: the wire ends at the junction and a new wire carries the rest.
+void split_at_bend(wire_typ* w, shape_typ* s, term_typ* junction) {
+  shape_typ* rest = s->next;
+  s->next = nullptr;
+  wire_typ* added = add_wire(junction, w->to, w->width, w->layer, w->net(), rest, w, false);
+  if (!added) {
+    s->next = rest;
+    return;
+  }
+  added->setType(w->state());
+  w->setTermTo(junction, false);
+  cut_off_parts()[w] = added;
+}
+
+// The shape of a wire of the net that passes through the point on one of
+// the layers, at a bend or inside a segment, without ending there.
+shape_typ* passing_shape(net_typ* net, int32_t x, int32_t y, int zlo, int zhi, const wire_typ* skip, wire_typ** wire) {
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w == skip || !w->shape || w->state() == WIRE_DELETED) continue;
+    // Ending there, the wire joins the junction as one of the meeting ends.
+    const shape_typ* last = w->lastShape();
+    if ((w->shape->xpt == x && w->shape->ypt == y) || (last->xsize == x && last->ysize == y)) continue;
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      if (s->zlo < zlo || s->zlo > zhi || !is_straight_path(s)) continue;
+      const bool bend = s->next && s->xsize == x && s->ysize == y && s->next->zlo == s->zlo;
+      if (!bend && !inside_segment(s, x, y)) continue;
+      *wire = w;
+      return s;
+    }
+  }
+  return nullptr;
+}
+
+// Cuts the wire of the passing shape around the junction, which then joins
+// its two parts.
+void cut_at(wire_typ* w, shape_typ* s, term_typ* junction) {
+  if (s->next && s->xsize == junction->x && s->ysize == junction->y) split_at_bend(w, s, junction);
+  else if (make_tjunction(s, junction, false, nullptr)) cut_off_parts()[w] = last_created_wire();
+}
+
+// Cuts every wire of the net that passes through the junction on one of
+// the layers: overlapping wires all meet there, so that reading the result
+// again finds nothing more to cut.
+void cut_passing_wires(net_typ* net, int zlo, int zhi, const wire_typ* skip, term_typ* junction) {
+  wire_typ* w = nullptr;
+  while (shape_typ* s = passing_shape(net, junction->x, junction->y, zlo, zhi, skip, &w)) cut_at(w, s, junction);
+}
+
+// A new junction at the end where other wires of the net pass through it,
+// those wires cut there; none when no wire passes.
+term_typ* junction_inside_wire(net_typ* net, const open_end& e) {
+  wire_typ* w = nullptr;
+  if (!passing_shape(net, e.x, e.y, e.layer, e.layer, e.wire, &w)) return nullptr;
+  term_typ* junction = create_pseudo_term(e.x, e.y, e.layer, net, true);
+  if (junction) cut_passing_wires(net, e.layer, e.layer, e.wire, junction);
+  return junction;
+}
+
+// One end lies in the copper of the other's end: within half a width of it.
+bool ends_touch(const open_end& a, const open_end& b) {
+  if (a.layer != b.layer || a.wire == b.wire) return false;
+  const double reach = std::max(a.wire->width, b.wire->width) / 2.0;
+  return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y) <= reach;
+}
+
+// The terminal of another wire's tied end whose copper holds the end: the
+// nearest such.
+term_typ* tied_end_touching(net_typ* net, const open_end& e) {
+  term_typ* best = nullptr;
+  double best_distance = 0;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w == e.wire || !w->shape || w->state() == WIRE_DELETED) continue;
+    const shape_typ* last = w->lastShape();
+    const open_end ends[2] = {{w, true, w->shape->xpt, w->shape->ypt, w->shape->zlo},
+                              {w, false, last->xsize, last->ysize, last->zlo}};
+    for (const open_end& o : ends) {
+      term_typ* t = o.first ? w->termFrom() : w->termTo();
+      if (!t || !ends_touch(e, o)) continue;
+      const double d = std::hypot(static_cast<double>(e.x) - o.x, static_cast<double>(e.y) - o.y);
+      if (!best || d < best_distance) best = t, best_distance = d;
+    }
+  }
+  return best;
+}
+
+// A via that no wire ends at but that a wire passes through on one of its
+// layers joins that wire there: left alone it would be dropped as dangling.
+void tie_vias_on_wires(net_typ* net) {
+  std::set<const term_typ*> used;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->shape && w->state() != WIRE_DELETED) used.insert(w->from), used.insert(w->to);
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->isVia() && !used.count(t)) cut_passing_wires(net, t->zlo, t->zhi, nullptr, t);
+}
+
+void tie_net_wire_ends(net_typ* net) {
+  // First the ends at a pin or via. A point wire on a via ties both its ends
+  // to the via: it was written so, and the via keeps a wire.
+  std::vector<open_end> open;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!w->shape || w->state() == WIRE_DELETED) continue;
+    const shape_typ* first = w->shape;
+    const shape_typ* last = w->lastShape();
+    const open_end ends[2] = {{w, true, first->xpt, first->ypt, first->zlo},
+                              {w, false, last->xsize, last->ysize, last->zlo}};
+    for (const open_end& e : ends) {
+      if (e.first ? w->termFrom() : w->termTo()) continue;
+      if (term_typ* t = terminal_at(net, e.x, e.y, e.layer)) tie(e, t);
+      else open.push_back(e);
+    }
+  }
+  if (open.empty()) {
+    tie_vias_on_wires(net);
+    return;
+  }
+  // Ends that meet each other, or a junction the net already has, share
+  // one junction; a wire passing through where they meet is cut there.
+  std::map<end_key, std::vector<const open_end*>> meeting;
+  for (const open_end& e : open) meeting[{e.x, e.y, e.layer}].push_back(&e);
+  std::map<end_key, term_typ*> junctions;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->node() == XYZ) junctions.emplace(end_key{t->x, t->y, t->zlo}, t);
+  std::vector<open_end> lone;
+  for (auto& [key, ends] : meeting) {
+    term_typ* junction = nullptr;
+    if (auto found = junctions.find(key); found != junctions.end()) junction = found->second;
+    else if (ends.size() > 1) junction = terminal_covering(net, std::get<0>(key), std::get<1>(key), std::get<2>(key));
+    if (!junction && ends.size() > 1) junction = junction_inside_wire(net, *ends.front());
+    if (!junction && ends.size() > 1)
+      junction = create_pseudo_term(std::get<0>(key), std::get<1>(key), std::get<2>(key), net, true);
+    if (!junction) {
+      for (const open_end* e : ends) lone.push_back(*e);
+      continue;
+    }
+    for (const open_end* e : ends) tie(*e, junction);
+  }
+  // A lone end: on a pad or via away from its centre, inside the copper of
+  // another wire's end, or a T on another wire.
+  std::vector<term_typ*> lone_terms(lone.size(), nullptr);
+  for (size_t i = 0; i < lone.size(); ++i) {
+    const open_end& e = lone[i];
+    term_typ* t = lone_terms[i];
+    if (!t) t = terminal_covering(net, e.x, e.y, e.layer);
+    if (!t) t = tied_end_touching(net, e);
+    if (!t) {
+      for (size_t j = i + 1; j < lone.size() && !t; ++j)
+        if (!lone_terms[j] && ends_touch(e, lone[j])) t = create_pseudo_term(e.x, e.y, e.layer, net, true);
+    }
+    if (!t) t = junction_inside_wire(net, e);
+    // A loose end stays open: the net's breakup joins it if it must.
+    if (!t || t == other_end_term(e)) continue;
+    tie(e, t);
+    if (t->node() == XYZ)
+      for (size_t j = i + 1; j < lone.size(); ++j)
+        if (!lone_terms[j] && ends_touch(e, lone[j])) lone_terms[j] = t;
+  }
+  tie_vias_on_wires(net);
+}
+
+}  // namespace
+
+void tie_read_wire_ends() {
+  // A path is read without end terminals, and the vias and wires it meets
+  // may come after it in the file: once the whole body is in, each end is
+  // tied to what it meets. A via left without wires would be taken for a
+  // dangling one on load and dropped.
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) tie_net_wire_ends(n);
+  cut_off_parts().clear();
+}
+
+void count_net_terminals(int* nets, int* terminals) {
+  *nets = *terminals = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    ++*nets;
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() != XYZ) ++*terminals;
+  }
+}

@@ -1,0 +1,2 @@
+write wire joined.w
+quit
