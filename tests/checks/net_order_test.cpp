@@ -71,20 +71,26 @@ struct OrderedNet : ::testing::Test {
     }
     return g;
   }
+  // Wired A-C-B-D where A-B-C-D is asked for: A to C and B to D skip a pin.
+  struct skipping_chain {
+    wire_typ *ac, *cb, *bd;
+  };
+  skipping_chain wire_skipping_chain() {
+    term_typ* d = pin_at("D", 3000);
+    skipping_chain w{routed(a, c, 300), routed(c, b, 0), nullptr};
+    w.bd = routed(b, d, -300);
+    fromto(a, b, {w.ac, w.cb});
+    fromto(b, c, {w.cb});
+    fromto(c, d, {w.cb, w.bd});
+    return w;
+  }
   std::string checked_into_file(int* result) {
     return written_by([&](FILE* f) { *result = check_one_net_order(net, false, false, f, false); });
   }
 };
 
 TEST_F(OrderedNet, WiresThatSkipPinsOfTheOrderAreReportedAndMarked) {
-  // Wired A-C-B-D where A-B-C-D is asked for: A to C and B to D skip a pin.
-  term_typ* d = pin_at("D", 3000);
-  wire_typ* ac = routed(a, c, 300);
-  wire_typ* cb = routed(c, b, 0);
-  wire_typ* bd = routed(b, d, -300);
-  fromto(a, b, {ac, cb});
-  fromto(b, c, {cb});
-  fromto(c, d, {cb, bd});
+  const auto [ac, cb, bd] = wire_skipping_chain();
   net->rebuildTermLinks();
   int found = 0;
   const std::string text = checked_into_file(&found);
@@ -218,13 +224,7 @@ TEST_F(OrderedNet, TheEclReportShowsTheTreeFromTheSource) {
 }
 
 TEST_F(OrderedNet, TheEclReportRefusesANetOutOfOrder) {
-  term_typ* d = pin_at("D", 3000);
-  wire_typ* ac = routed(a, c, 300);
-  wire_typ* cb = routed(c, b, 0);
-  wire_typ* bd = routed(b, d, -300);
-  fromto(a, b, {ac, cb});
-  fromto(b, c, {cb});
-  fromto(c, d, {cb, bd});
+  wire_skipping_chain();
   EXPECT_EQ(ecl_report(), "***** Net N is out of order, no report generated.\n\n");
 }
 
