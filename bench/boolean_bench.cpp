@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <cstdio>
@@ -117,17 +118,26 @@ bool next_input(void* ctx, int* layer, int* count, const sla_point** v) {
   ++f->i;
   return true;
 }
+struct result {
+  long long area = 0;
+  uint64_t hash = 14695981039346656037ULL;  // of every vertex, in output order
+};
 bool add_area(void* user, int count, const sla_point* v) {
-  *static_cast<long long*>(user) += area2(ring(v, v + count));
+  result* r = static_cast<result*>(user);
+  r->area += area2(ring(v, v + count));
+  auto mix = [r](uint64_t word) { r->hash = (r->hash ^ word) * 1099511628211ULL; };
+  mix(static_cast<uint64_t>(count));
+  for (int i = 0; i < count; ++i) mix((static_cast<uint64_t>(static_cast<uint32_t>(v[i].x)) << 32) | static_cast<uint32_t>(v[i].y));
   return true;
 }
 
-long long ours(const dataset& d, int op) {
+result run_ours(const dataset& d, int op) {
   feed f{&d};
-  long long a = 0;
-  if (!slaBooleanPolygons(next_input, &f, add_area, &a, 2047, op)) return -1;
-  return a;
+  result r;
+  if (!slaBooleanPolygons(next_input, &f, add_area, &r, 2047, op)) r.area = -1;
+  return r;
 }
+long long ours(const dataset& d, int op) { return run_ours(d, op).area; }
 
 ClipperLib::Paths to_paths(const std::vector<ring>& rs) {
   ClipperLib::Paths p;
@@ -163,10 +173,12 @@ void register_cases() {
     for (int op : {SLA_AND, SLA_AND_NOT, SLA_OR, SLA_XOR}) {
       auto d = std::make_shared<dataset>(make_set(edges));
       if (d->a.empty()) return;
-      long long a = ours(*d, op), b = peer(*d, op);
+      result r = run_ours(*d, op);
+      long long a = r.area, b = peer(*d, op);
       double rel = b ? std::fabs(static_cast<double>(a - b)) / std::fabs(static_cast<double>(b)) : 0;
-      std::printf("AREA %s_%zu ours=%lld peer=%lld rel_diff=%.2e %s\n", op_name(op), edges, a, b, rel,
-                  rel < 1e-4 ? "equal" : "DIFFERENT");
+      // The vertex hash shows whether a change to the engine changed any result.
+      std::printf("AREA %s_%zu ours=%lld peer=%lld rel_diff=%.2e %s vertices=%016llx\n", op_name(op), edges, a, b, rel,
+                  rel < 1e-4 ? "equal" : "DIFFERENT", static_cast<unsigned long long>(r.hash));
       std::string name = std::string(op_name(op)) + "_" + std::to_string(edges);
       benchmark::RegisterBenchmark((name + "/ours").c_str(), [d, op](benchmark::State& s) {
         for (auto _ : s) benchmark::DoNotOptimize(ours(*d, op));

@@ -22,6 +22,8 @@
 #include "database/rebuild.h"
 #include "database/summary.h"
 #include "ic/devgen/device_rules.h"
+#include "ic/devplace/comp_types.h"
+#include "ic/devplace/rows.h"
 #include "reader/colors_section.h"
 #include "output/wire_data_index.h"
 #include "reader/global_wiring.h"
@@ -90,6 +92,8 @@ void reset_design_lists() {
   reset_class_reader();
   reset_inter_layer_state();
   reset_device_rules();
+  reset_dlp_comp_types();
+  reset_dlp_rows();
   design_colors_read = false;
   design_check_settings = check_settings();
   reset_parking();

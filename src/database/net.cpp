@@ -208,6 +208,17 @@ bool collect_net_name_chars(bool table[256]) {
 net_typ* first_special_net() { return special_nets; }
 void set_first_special_net(net_typ* net) { special_nets = net; }
 
+void unlink_special_net(net_typ* net) {
+  net_typ* previous = nullptr;
+  for (net_typ* n = first_special_net(); n; previous = n, n = n->next) {
+    if (n != net) continue;
+    if (previous) previous->next = n->next;
+    else set_first_special_net(n->next);
+    net->next = nullptr;
+    return;
+  }
+}
+
 net_typ* new_special_net(const char* name, bool add_to_list, bool fixed, bool unassigned) {
   net_typ* net = new_net();
   if (!net) return nullptr;

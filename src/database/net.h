@@ -181,6 +181,8 @@ void set_first_special_net(net_typ* net);
 // A special net: flags special, fixed and unassigned as asked, appended to
 // the special-net list when asked.
 net_typ* new_special_net(const char* name, bool add_to_list, bool fixed, bool unassigned);
+// Takes the net out of the special-net list (nothing when it is not there).
+void unlink_special_net(net_typ* net);
 // How many nets have a fill pin.
 extern int fill_pin_count;
 

@@ -32,6 +32,7 @@
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "shell/definitions_snapshot.h"
+#include "shell/define_objects.h"
 #include "selection/ports.h"
 #include "selection/selection.h"
 #include "shell/design_routines.h"
@@ -175,12 +176,12 @@ int define_keyword(const char* k) {
     gui_update_listvar("pin_model");
     return 0;
   }
-  // Stand-in until their readers exist: boundary,
-  // convert_to_pin, same_pin_name_in_net, pin,
-  // identical_pins, io_port, groute_layer_dir, cluster, macro, copy_associate, room,
-  // place_boundary, align_component, component_spacing, folding_threshold,
-  // io_port_type, component, row_column_cluster, row, column, image, instance,
-  // image_pin, instance_pin and poly_wire are refused as unrecognised.
+  if (const int result = define_object_keyword(k); result != -2) return result;
+  if (const int result = define_ic_keyword(k); result != -2) return result;
+  // Stand-in until their readers exist: convert_to_pin, same_pin_name_in_net,
+  // pin, identical_pins, io_port, groute_layer_dir, cluster, macro,
+  // copy_associate, room, align_component, component, image, instance,
+  // image_pin and instance_pin are refused as unrecognised.
   return -2;
 }
 

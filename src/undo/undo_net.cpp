@@ -58,17 +58,6 @@ struct rec_unassigned_delete {
   uint32_t fixed;
 };
 
-void unlink_special(net_typ* net) {
-  net_typ* previous = nullptr;
-  for (net_typ* n = first_special_net(); n; previous = n, n = n->next) {
-    if (n != net) continue;
-    if (previous) previous->next = n->next;
-    else set_first_special_net(n->next);
-    net->next = nullptr;
-    return;
-  }
-}
-
 }  // namespace
 
 int special_net_counter() { return sp_net_counter; }
@@ -162,7 +151,7 @@ void irtu_DeleteSpecialNet(net_typ* net, uint32_t id) {
     forget_undo_id(id);
     undo_object_freed(net);
   }
-  unlink_special(net);
+  unlink_special_net(net);
   deleted_nets().push_back(net);
 }
 
@@ -193,7 +182,7 @@ void irtu_DeleteUnassignedNet(net_typ* net, uint32_t id) {
     forget_undo_id(id);
     undo_object_freed(net);
   }
-  unlink_special(net);
+  unlink_special_net(net);
   deleted_nets().push_back(net);
 }
 

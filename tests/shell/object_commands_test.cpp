@@ -282,7 +282,9 @@ TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
       "-com", "zor", "oem", "color", "off_grid", "bend", "identical_pins", "weak", "toggle", "pin", "worst",
       "dangling", "shielding", "0", "1", "-5", "2.5", "100", "99999999", "''", "x", "image_pin", "U1-1",
       "ONE", "selected_wires", "wide_wire", "min_width", "signal", "fromto", "rule", "width", "starburst", "antenna_area",
-      "antenna_active", "pin_antenna"};
+      "antenna_active", "pin_antenna", "boundary", "place_boundary", "digitized", "poly_wire", "rect", "polygon",
+      "1000", "component_spacing", "folding_threshold", "io_port_type", "row", "column", "row_column_cluster",
+      "distance", "allow_type", "allow_orient", "repeat", "add_rail", "add_row_column", "undefined"};
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {
     return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(random)];

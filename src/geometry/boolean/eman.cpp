@@ -417,6 +417,30 @@ inline bool edge_before(const eman_edge* a, const eman_edge* b) {
   return a->ptr < b->ptr;
 }
 
+// Sorts items in the engine's edge order.  The leading fields (start x,
+// then start y downward) go into one word kept beside each item, so that
+// nearly every comparison is one of words and reads no record.
+template <class EdgeOf>
+void sort_in_edge_order(void** items, size_t n, EdgeOf edge_of) {
+  struct keyed {
+    uint64_t key;
+    void* item;
+  };
+  static thread_local std::vector<keyed> work;
+  work.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const eman_edge* e = edge_of(items[i]);
+    work[i] = {(static_cast<uint64_t>(static_cast<uint32_t>(e->x1) ^ 0x80000000u) << 32) |
+                   static_cast<uint32_t>(0x7FFFFFFFLL - e->y1),
+               items[i]};
+  }
+  std::sort(work.begin(), work.end(), [edge_of](const keyed& a, const keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    return edge_before(edge_of(a.item), edge_of(b.item));
+  });
+  for (size_t i = 0; i < n; ++i) items[i] = work[i].item;
+}
+
 eman_key_fn current_key = nullptr;
 double node_key(const void* p) { return current_key(&static_cast<const eman_node*>(p)->edge); }
 double edge_key(const void* p) { return current_key(static_cast<const eman_edge*>(p)); }
@@ -426,9 +450,8 @@ void emanSortMemory(eman_layer* l) {
   std::vector<void*> items;
   for (eman_node* n = s.first; n; n = n->next) items.push_back(n);
   if (current_compare == emanEdgeCompare)
-    std::sort(items.begin(), items.end(), [](const void* a, const void* b) {
-      return edge_before(&static_cast<const eman_node*>(a)->edge, &static_cast<const eman_node*>(b)->edge);
-    });
+    sort_in_edge_order(items.data(), items.size(),
+                       [](const void* p) { return &static_cast<const eman_node*>(p)->edge; });
   else if (!items.empty())
     bucket_sort(items.data(), static_cast<int>(items.size()), current_key ? node_key : nullptr, node_order, 1000,
                 1e-9);
@@ -475,9 +498,7 @@ void sort_array_into(eman_layer* dest, eman_edge* recs, int n, eman_compare_fn c
   current_compare = compare;
   current_key = key;
   if (compare == emanEdgeCompare)
-    std::sort(items.begin(), items.end(), [](const void* a, const void* b) {
-      return edge_before(static_cast<const eman_edge*>(a), static_cast<const eman_edge*>(b));
-    });
+    sort_in_edge_order(items.data(), items.size(), [](const void* p) { return static_cast<const eman_edge*>(p); });
   else if (n > 0)
     bucket_sort(items.data(), n, key ? edge_key : nullptr, edge_order, 2000, 1e-10);
   current_compare = saved;
@@ -723,13 +744,14 @@ void emanOpen(eman_layer* l) {
   s.read_finished = true;
   s.spilled = false;
   s.in_buffer = 0;
+  s.in_edge_order = true;
   register_open(l);
 }
 
-void emanWrite(eman_layer* l, const eman_edge* r) {
+namespace {
+// Writes one record; the caller keeps the layer's order mark.
+void write_record(eman_layer* l, const eman_edge* r) {
   eman_state& s = l->s;
-  if (M().write_failed) return;
-  if (s.count < 0) emanOpen(l);
   if (s.locked) {
     engineAbort();
     kwErrorExit("Writing to locked file %d.\n", l->id);
@@ -755,6 +777,16 @@ void emanWrite(eman_layer* l, const eman_edge* r) {
   if (r->node > s.max_node) s.max_node = r->node;
   if (r->x1 < s.min_x1) s.min_x1 = r->x1;
   if (r->x1 > s.max_x1) s.max_x1 = r->x1;
+}
+}  // namespace
+
+void emanWrite(eman_layer* l, const eman_edge* r) {
+  eman_state& s = l->s;
+  if (M().write_failed) return;
+  if (s.count < 0) emanOpen(l);
+  if (s.count > 0 && s.in_edge_order && edge_before(r, &s.last_written)) s.in_edge_order = false;
+  s.last_written = *r;
+  write_record(l, r);
 }
 
 int emanLayerEdgeCount(const eman_layer* l) {
@@ -915,7 +947,12 @@ void emanSort(eman_layer* l, eman_compare_fn compare, eman_key_fn key) {
   current_key = key;
   ++temp_compare_depth;
   try {
-    if (l->s.spilled)
+    if (compare == emanEdgeCompare && l->s.in_edge_order) {
+      // Written in order already: what a sort leaves behind, without one.
+      l->s.order = 1;
+      l->s.merge_state = EMAN_UNMERGED;
+      emanRewind(l, 0);
+    } else if (l->s.spilled)
       emanMergeSort(l, compare, key);
     else
       emanSortMemory(l);
@@ -931,6 +968,22 @@ void emanSort(eman_layer* l, eman_compare_fn compare, eman_key_fn key) {
 }
 
 void emanSortLayer(eman_layer* l) { emanSort(l, emanEdgeCompare, emanSortKey); }
+
+void emanWriteSorted(eman_layer* l, eman_edge* records, size_t count) {
+  if (count == 0) return;
+  static thread_local std::vector<void*> items;
+  items.resize(count);
+  for (size_t i = 0; i < count; ++i) items[i] = &records[i];
+  sort_in_edge_order(items.data(), count, [](const void* p) { return static_cast<const eman_edge*>(p); });
+  // Only the first record can break the layer's order: the rest follow it.
+  emanWrite(l, static_cast<const eman_edge*>(items[0]));
+  for (size_t i = 1; i < count; ++i) {
+    if ((i & 255) == 0 && engineAborted()) return;
+    if (M().write_failed) return;
+    write_record(l, static_cast<const eman_edge*>(items[i]));
+  }
+  l->s.last_written = *static_cast<const eman_edge*>(items[count - 1]);
+}
 
 // -- dump and shutdown -------------------------------------------------------------
 

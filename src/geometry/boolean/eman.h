@@ -93,6 +93,10 @@ struct eman_state {
   eman_file* last_file = nullptr;
   eman_file* current_file = nullptr;
   bool registered = false;  // among the open layers
+  // Every record so far came in the engine's edge order (emanEdgeCompare,
+  // then ptr): sorting in that order then has nothing to do.
+  bool in_edge_order = true;
+  eman_edge last_written{};
 };
 
 struct eman_layer {
@@ -117,6 +121,9 @@ eman_layer* emanNewLayer();
 void emanFreeLayer(eman_layer* layer);
 void emanOpen(eman_layer* layer);
 void emanWrite(eman_layer* layer, const eman_edge* record);
+// Sorts the records in the engine's edge order and writes them, so that
+// sorting the layer afterwards (emanSortLayer) finds it in order.
+void emanWriteSorted(eman_layer* layer, eman_edge* records, size_t count);
 int emanLayerEdgeCount(const eman_layer* layer);
 void emanRewind(eman_layer* layer, int direction);
 const eman_edge* emanRead(eman_layer* layer);

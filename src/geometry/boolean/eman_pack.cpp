@@ -108,7 +108,12 @@ int emanCompress(const eman_edge* records, int n, unsigned char* out, int room) 
     }
     bool small = fits16(w[i]);
     size_t k = 1;
-    while (k < 64 && i + k < size && fits16(w[i + k]) == small && !pair_at(w, size, i + k)) ++k;
+    const size_t limit = std::min<size_t>(64, size - i);
+    const size_t pairs_end = size > 3 ? size - 3 : 0;  // where a pair can still start
+    for (; k < limit; ++k) {
+      const size_t j = i + k;
+      if (fits16(w[j]) != small || (j < pairs_end && w[j] == w[j + 2] && w[j + 1] == w[j + 3])) break;
+    }
     if (!p.run(static_cast<unsigned char>((k - 1) | (small ? 0 : 0x80)), w + i, k, small)) return -1;
     i += k;
   }
@@ -139,30 +144,29 @@ int emanDecompress(const unsigned char* in, int size, eman_edge* records, int ro
     if (kind == 0 || kind == 2) {
       int width = kind == 0 ? 2 : 4;
       if (pos + cnt * width > size) break;
-      for (int j = 0; j < cnt; ++j) {
-        if (count >= max_words) {
-          too_small = true;
-          break;
-        }
-        w[count++] = width == 2 ? get16(in + pos) : get32(in + pos);
-        pos += width;
+      if (count + static_cast<size_t>(cnt) > max_words) {
+        too_small = true;
+        break;
       }
+      uint32_t* to = w + count;
+      if (width == 2)
+        for (int j = 0; j < cnt; ++j) to[j] = get16(in + pos + 2 * j);
+      else
+        for (int j = 0; j < cnt; ++j) to[j] = get32(in + pos + 4 * j);
+      count += static_cast<size_t>(cnt);
+      pos += cnt * width;
     } else {
       int width = kind == 1 ? 2 : 4;
       if (pos + 2 * width > size) break;
       uint32_t a = width == 2 ? get16(in + pos) : get32(in + pos);
       uint32_t b = width == 2 ? get16(in + pos + width) : get32(in + pos + width);
       pos += 2 * width;
+      if (count + 2 * static_cast<size_t>(cnt) > max_words) {
+        too_small = true;
+        break;
+      }
       for (int j = 0; j < cnt; ++j) {
-        if (count >= max_words) {
-          too_small = true;
-          break;
-        }
         w[count++] = a;
-        if (count >= max_words) {
-          too_small = true;
-          break;
-        }
         w[count++] = b;
       }
     }

@@ -78,6 +78,43 @@ void slaOutputPolygon(const sla_point* v, uint32_t node_a, uint32_t node_b, int 
 bool slaReadPolygons(sla_input_fn in, void* context, eman_layer* layer0, eman_layer* layer1) {
   if (!engineInit()) return false;
   slaMessageScale = 1000;
+  // The edges gather in memory, while the memory budget allows, and go to
+  // their layers sorted: the sort before the sweep then finds them in order
+  // and a spilled layer is not read back, sorted and written again.
+  struct gathering {
+    eman_layer* layer;
+    std::vector<eman_edge>& records;
+    bool on = true;
+  };
+  // The gathering space stays for the next call: fresh pages for every
+  // call cost more than the sort saves.  A nested call gathers apart.
+  static std::vector<eman_edge> kept[2];
+  static bool kept_busy = false;
+  std::vector<eman_edge> own[2];
+  const bool use_kept = !kept_busy;
+  std::vector<eman_edge>* space = use_kept ? kept : own;
+  struct release {
+    bool on;
+    ~release() {
+      if (on) kept_busy = false;
+    }
+  } busy_until_return{use_kept};
+  kept_busy = true;
+  space[0].clear();
+  space[1].clear();
+  gathering g[2] = {{layer0, space[0], true}, {layer1 ? layer1 : layer0, space[1], layer1 != nullptr}};
+  const size_t budget = drcMemBudget() / 2 / sizeof(eman_edge);
+  auto finish = [&](bool sorted) {
+    for (gathering& k : g) {
+      if (!k.on) continue;
+      if (sorted)
+        emanWriteSorted(k.layer, k.records.data(), k.records.size());
+      else
+        for (const eman_edge& r : k.records) emanWrite(k.layer, &r);
+      k.records.clear();
+      k.on = false;
+    }
+  };
   for (;;) {
     int layer = 0, count = 0;
     const sla_point* v = nullptr;
@@ -85,16 +122,23 @@ bool slaReadPolygons(sla_input_fn in, void* context, eman_layer* layer0, eman_la
       engineAbort();
       return false;
     }
-    if (count <= 0) return true;
+    if (count <= 0) {
+      finish(true);
+      return !engineAborted();
+    }
     if (layer != 0 && layer != 1) {
       kwWarn("Layer index is <0 or >1 -- %d\n", layer);
       engineAbort();
       return false;
     }
+    gathering& k = g[layer == 1 && layer1 ? 1 : 0];
     sla_writer w;
-    w.layer = layer == 1 && layer1 ? layer1 : layer0;
+    w.layer = k.layer;
+    if (k.on) w.gather = &k.records;
     slaWritePolygonEdges(&w, count, v, 8);
     if (engineAborted()) return false;
+    // Beyond the budget the layers are written as they come, and sorted on disk.
+    if (g[0].records.size() + g[1].records.size() > budget) finish(false);
   }
 }
 
@@ -261,6 +305,15 @@ bool slaXorPolygons(sla_input_fn in, void* context, sla_output_fn out, void* use
   return slaBooleanPolygons(in, context, out, user, maxVert, SLA_XOR);
 }
 
+namespace {
+void put_record(sla_writer* w, const eman_edge& r) {
+  if (w->gather)
+    w->gather->push_back(r);
+  else
+    emanWrite(w->layer, &r);
+}
+}  // namespace
+
 void slaWritePolygonEdges(sla_writer* w, int n, const sla_point* v, int scale) {
   if (n < 2) return;
   int32_t xmin = v[0].x, xmax = v[0].x, ymin = v[0].y, ymax = v[0].y;
@@ -282,7 +335,7 @@ void slaWritePolygonEdges(sla_writer* w, int n, const sla_point* v, int scale) {
     r.x2 = scaled(xmax, scale);
     r.y2 = scaled(ymin, scale);
     r.type = w->vertical ? EMAN_RBV : EMAN_RNV;
-    if (r.x1 != r.x2) emanWrite(w->layer, &r);
+    if (r.x1 != r.x2) put_record(w, r);
     return;
   }
   for (int i = 0, prev = n - 1; i < n; prev = i++) {
@@ -305,7 +358,7 @@ void slaWritePolygonEdges(sla_writer* w, int n, const sla_point* v, int scale) {
     r.x2 = scaled(B.x, scale);
     r.y2 = scaled(B.y, scale);
     if (r.x1 == r.x2 && r.y1 == r.y2) continue;
-    emanWrite(w->layer, &r);
+    put_record(w, r);
   }
 }
 

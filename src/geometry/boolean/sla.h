@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct eman_layer;
+struct eman_edge;
 
 struct sla_point {
   int32_t x, y;
@@ -29,6 +31,8 @@ bool slaBooleanPolygons(sla_input_fn in, void* context, sla_output_fn out, void*
 // Writes polygons into an edge layer.
 struct sla_writer {
   eman_layer* layer = nullptr;
+  // When set, the records gather here instead of going to the layer.
+  std::vector<eman_edge>* gather = nullptr;
   bool vertical = false;  // vertical edges are written too
   int32_t serial = 0;
   uint32_t ptr = 0;

@@ -963,22 +963,21 @@ int slmNextScan(slm_machine* m) {
   m->starters.clear();
   for (size_t k = 0; k < m->here.size();) {
     size_t j = k;
-    int sum[SLM_MAX_LAYERS] = {};
     const frag& f = m->here[k];
-    bool vertical = f.ax == f.bx;
-    while (j < m->here.size() && same_place(m->here[j], f)) {
-      const frag& g = m->here[j];
-      if (!vertical && g.layer >= 0 && g.layer < m->layers) sum[g.layer] += g.value;
-      ++j;
-    }
-    if (vertical) {
+    if (f.ax == f.bx) {
+      while (j < m->here.size() && same_place(m->here[j], f)) ++j;
       slm_vertical v{};
       v.x = f.ax;
       v.ylo = f.ay;
       v.yhi = f.by;
       m->cur_verticals.push_back(v);
     } else {
+      // A fresh edge's contributions are zero: the pieces add theirs in.
       slm_edge* e = m->take_edge();
+      for (; j < m->here.size() && same_place(m->here[j], f); ++j) {
+        const frag& g = m->here[j];
+        if (g.layer >= 0 && g.layer < m->layers) e->contrib[g.layer] = static_cast<int16_t>(e->contrib[g.layer] + g.value);
+      }
       e->x1 = f.ax;
       e->y1 = f.ay;
       e->x2 = f.bx;
@@ -986,7 +985,6 @@ int slmNextScan(slm_machine* m) {
       e->slope = (static_cast<double>(e->y2) - e->y1) / (static_cast<double>(e->x2) - e->x1);
       e->ry = e->y1;
       e->serial = m->next_serial++;
-      for (int l = 0; l < m->layers; ++l) e->contrib[l] = static_cast<int16_t>(sum[l]);
       m->starters.push_back(e);
     }
     k = j;

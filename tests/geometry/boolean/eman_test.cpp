@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/boolean/bm.h"
@@ -110,6 +111,57 @@ TEST(EdgeManager, SortOnDiskMatchesSortInMemory) {
   EXPECT_EQ(n, 6000);
   emanFreeLayer(mem);
   emanFreeLayer(disk);
+  unsetenv("DRCTEMPDIR");
+  EXPECT_EQ(rmdir(tmpl), 0);
+}
+
+// A layer found in order skips its sort; one record out of place, at the
+// end or the start, must still bring the sort, in memory and spilled, and
+// records handed over unsorted come back in order.
+TEST(EdgeManager, LayersWrittenInOrderOrNotReadBackSorted) {
+  char tmpl[] = "/tmp/kv_eman_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  setenv("DRCTEMPDIR", tmpl, 1);
+  engineInit();
+  std::vector<eman_edge> sorted;
+  for (int i = 0; i < 5000; ++i) sorted.push_back(record(i));
+  std::sort(sorted.begin(), sorted.end(),
+            [](const eman_edge& a, const eman_edge& b) { return emanEdgeCompare(&a, &b) < 0; });
+  std::vector<eman_edge> last_early = sorted, first_late = sorted;
+  std::rotate(last_early.rbegin(), last_early.rbegin() + 1, last_early.rend());
+  std::rotate(first_late.begin(), first_late.begin() + 1, first_late.end());
+  std::vector<eman_edge> shuffled = sorted;
+  std::reverse(shuffled.begin(), shuffled.end());
+  struct written {
+    const char* name;
+    const std::vector<eman_edge>* records;
+    bool handed_over;  // through emanWriteSorted
+  };
+  const written cases[] = {{"in order", &sorted, false},
+                           {"last record first", &last_early, false},
+                           {"first record last", &first_late, false},
+                           {"reversed, handed over", &shuffled, true}};
+  for (int threshold : {1000000, 2000}) {
+    for (const written& c : cases) {
+      emanSetSpillThreshold(threshold);
+      eman_layer* l = emanNewLayer();
+      std::vector<eman_edge> copy = *c.records;
+      if (c.handed_over)
+        emanWriteSorted(l, copy.data(), copy.size());
+      else
+        for (const eman_edge& e : copy) emanWrite(l, &e);
+      emanSortLayer(l);
+      size_t n = 0;
+      while (const eman_edge* e = emanRead(l)) {
+        ASSERT_LT(n, sorted.size());
+        ASSERT_TRUE(same(*e, sorted[n])) << c.name << " threshold " << threshold << " record " << n;
+        ++n;
+      }
+      EXPECT_EQ(n, sorted.size()) << c.name;
+      emanFreeLayer(l);
+    }
+  }
+  emanSetSpillThreshold(2000);
   unsetenv("DRCTEMPDIR");
   EXPECT_EQ(rmdir(tmpl), 0);
 }

@@ -12,6 +12,7 @@
 #include "boolean_support.h"
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/sla.h"
+#include "verify/drc_services.h"
 #include "support/capture.h"
 
 namespace {
@@ -357,26 +358,35 @@ TEST(BooleanEngineSpill, LargeSetsSpillToPrivateFilesAndMatchInMemory) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
   std::vector<layered_ring> in = many_diamonds();
-  op_result memory, spilled;
+  op_result memory, spilled, over_budget;
   {
     env_guard e("DRCTEMPDIR", dir.c_str());
     emanSetSpillThreshold(1000000);
     memory = run_op(SLA_XOR, in);
     emanSetSpillThreshold(2000);
     spilled = run_op(SLA_XOR, in);
+    // Input larger than the memory budget goes to its layers unsorted and
+    // is sorted on disk in runs.
+    drcSetMemBudget(64 * 1024);
+    over_budget = run_op(SLA_XOR, in);
+    drcSetMemBudget(0);
   }
   ASSERT_TRUE(memory.ok);
   ASSERT_TRUE(spilled.ok);
   EXPECT_EQ(memory.rings.size(), spilled.rings.size());
   EXPECT_EQ(total_area(memory), total_area(spilled));
   // The very same rings, vertex for vertex, in the same order.
-  bool same = memory.rings.size() == spilled.rings.size();
-  for (size_t i = 0; same && i < memory.rings.size(); ++i) {
-    same = memory.rings[i].size() == spilled.rings[i].size();
-    for (size_t k = 0; same && k < memory.rings[i].size(); ++k)
-      same = memory.rings[i][k].x == spilled.rings[i][k].x && memory.rings[i][k].y == spilled.rings[i][k].y;
-  }
-  EXPECT_TRUE(same);
+  auto same_rings = [&](const op_result& r) {
+    if (!r.ok || r.rings.size() != memory.rings.size()) return false;
+    for (size_t i = 0; i < memory.rings.size(); ++i) {
+      if (memory.rings[i].size() != r.rings[i].size()) return false;
+      for (size_t k = 0; k < memory.rings[i].size(); ++k)
+        if (memory.rings[i][k].x != r.rings[i][k].x || memory.rings[i][k].y != r.rings[i][k].y) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(same_rings(spilled));
+  EXPECT_TRUE(same_rings(over_budget));
   EXPECT_EQ(pdv_files_in(dir), 0);
   EXPECT_EQ(emanSpillFileCount(), 0);
   rmdir(dir.c_str());

@@ -2,8 +2,9 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net VCC 
- (wire (path TOP 100  4600 5000 3000 5000 3000 7000
-     2000 7000 2000 7000)
+ (wire (path TOP 100  4600 5000 3000 5000 3000 7000)
+    (net VCC ))
+ (wire (path TOP 100  3000 7000 2000 7000 2000 7000)
     (net VCC ))
 # Net GND 
  (wire (path TOP 100  7000 3000 7000 9000)

@@ -1,0 +1,74 @@
+#include "ic/devplace/rule_groups.h"
+
+#include <cstring>
+
+#include "database/units.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/token_reader.h"
+
+bool dlp_next_group(dlp_group* words, bool* done) {
+  char token[kTokenBuffer];
+  int code;
+  words->clear();
+  *done = false;
+  if (read_token(&code, token) != 0 || std::strcmp(token, ")") == 0) {
+    *done = true;
+    return false;
+  }
+  if (std::strcmp(token, "(") != 0) {
+    out_printf("Expect '(' for vector.\n");
+    return false;
+  }
+  for (int depth = 1;;) {
+    if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) {
+      out_printf("Expect ')' to end vector.\n");
+      return false;
+    }
+    if (std::strcmp(token, "(") == 0) ++depth;
+    if (std::strcmp(token, ")") == 0 && --depth == 0) return true;
+    words->push_back(token);
+  }
+}
+
+bool dlp_user_coord(const std::string& text, int32_t* out) {
+  const int64_t r = current_resolution();
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) i = 1;
+  int64_t whole = 0, fraction = 0, scale = 1;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (c < '0' || c > '9') {
+      emit_message("illegalDBU", text.c_str());
+      return false;
+    }
+    if (!point) {
+      whole = whole * 10 + (c - '0');
+      if (whole > INT32_MAX) {
+        emit_message("illegalDBU", text.c_str());
+        return false;
+      }
+      continue;
+    }
+    fraction = fraction * 10 + (c - '0');
+    scale *= 10;
+    if (scale > 10 * r) {
+      out_printf("Input is truncated for too detailed resolution.\n");
+      break;
+    }
+  }
+  const int64_t value = r * whole + (r * fraction) / scale;
+  if (value > INT32_MAX) {
+    emit_message("illegalDBU", text.c_str());
+    return false;
+  }
+  *out = static_cast<int32_t>(negative ? -value : value);
+  return true;
+}
+

@@ -1,0 +1,55 @@
+#include <memory>
+
+#include "database/design.h"
+#include "ic/devplace/comp_types.h"
+#include "ic/devplace/rows.h"
+#include "reader/keywords.h"
+#include "shell/define_objects.h"
+#include "undo/state_snapshot.h"
+
+namespace {
+
+// The rules of device-level placement as they were: the component types
+// with their spacings and thresholds, the rows, columns and clusters.
+class device_rules_snapshot : public state_snapshot {
+ public:
+  device_rules_snapshot()
+      : types_(std::make_unique<dlp_type_table>(dlp_comp_types())),
+        rows_(std::make_unique<dlp_row_table>(dlp_rows())) {}
+  state_snapshot* capture_live() const override { return new device_rules_snapshot(); }
+  const char* describe() const override { return "device placement rules"; }
+  void restore() const override {
+    dlp_comp_types() = *types_;
+    dlp_rows() = *rows_;
+  }
+
+ private:
+  std::unique_ptr<dlp_type_table> types_;
+  std::unique_ptr<dlp_row_table> rows_;
+};
+
+template <typename F>
+int with_undo(F&& rule) {
+  auto* saved = new device_rules_snapshot();
+  const int result = rule();
+  if (result != 0) {
+    saved->restore();
+    delete saved;
+  } else {
+    record_state_snapshot(saved);
+  }
+  return result;
+}
+
+}  // namespace
+
+int define_ic_keyword(const char* k) {
+  if (!is_ic_mode()) return -2;
+  if (word_is(k, "component_spacing")) return with_undo(dlp_define_spacing);
+  if (word_is(k, "folding_threshold")) return with_undo(dlp_define_fold_thresh);
+  if (word_is(k, "io_port_type")) return with_undo(dlp_define_port_type);
+  if (word_is(k, "row_column_cluster")) return with_undo(dlp_define_row_col_pair);
+  if (word_is(k, "row")) return with_undo([] { return dlp_define_row_col(0); });
+  if (word_is(k, "column")) return with_undo([] { return dlp_define_row_col(1); });
+  return -2;
+}

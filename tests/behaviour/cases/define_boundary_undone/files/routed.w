@@ -1,0 +1,34 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net VCC 
+ (wire (path TOP 100  14500 8250 15030 8250 15030 6190
+     4600 6190)
+    (net VCC ))
+ (wire (path TOP 100  2000 6060 2000 6190)
+    (net VCC ))
+ (wire (path BOTTOM 100  2000 7000 2000 6060)
+    (net VCC ))
+ (wire (path TOP 100  4600 6190 2000 6190)
+    (net VCC ))
+ (wire (path TOP 100  4600 6190 4600 5000)
+    (net VCC ))
+# Net GND 
+ (wire (path TOP 100  4390 10400 2000 10400 2000 8000)
+    (net GND ))
+ (wire (path TOP 100  11500 6750 11500 7000 4390 7000
+     4390 10100)
+    (net GND ))
+ (wire (path TOP 100  4390 10100 4390 10400)
+    (net GND ))
+ (wire (path TOP 100  4390 10100 5000 10100 5000 10400)
+    (net GND ))
+# Net SIG1 
+ (wire (path TOP 100  11500 7750 12390 7750 12390 8680
+     15210 8680 15210 5000 5400 5000)
+    (net SIG1 ))
+# Net SIG2 
+ (wire (path TOP 100  11500 7250 11500 7500 8230 7500
+     8230 9600 5000 9600)
+    (net SIG2 ))
+)
