@@ -372,8 +372,8 @@ void disp_layer_rule_vio() {
     check_pins(on, minimum);
   }
   if (on & check_bit::kOffManufGridPin) highlight_off_manufacturing_pins(true);
-  // Stand-in until the group via-count and inaccessible-pin checks of the displays are built: those check types
-  // find nothing yet.
+  // Stand-in until the group via-count and inaccessible-pin checks of the
+  // displays are built: those check types find nothing yet.
 }
 
 bool wire_below_min_process_width(const wire_typ* wire) { return live(wire) && below_min_process_width(wire); }
