@@ -14,6 +14,10 @@
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"
+#include "database/links.h"
+#include "database/pair_access.h"
+#include "database/path_list.h"
+#include "database/wire_runs.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -21,7 +25,11 @@
 #include "geometry/shape.h"
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
+#include "checks/electrical_units.h"
 #include "gui/draw/repaint.h"
+#include "route/pairs/pair_rules.h"
+#include "rules/noise_tables.h"
+#include "rules/parasitics.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/assertions.h"
@@ -491,6 +499,14 @@ void start_budget(const net_typ* n) {
 int measure_net_noise(net_typ* n, wire_typ* extra) {
   start_budget(n);
   int r = 0;
+  if (get_noise_mode() == 1) {
+    bool in_net = false;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) in_net |= w == extra;
+    r = net_run_noise(n, true);
+    if (!r && extra && !in_net) r = wire_run_noise(extra);
+    clear_net_noise_records();
+    return r;
+  }
   bool extra_seen = false;
   for (wire_typ* w = n->first_wire; w && !r; w = w->next_in_net) {
     if (!live(w)) continue;
@@ -645,8 +661,13 @@ void net_noise_budget(net_typ* n) {
   set_measure_context(nullptr, 0.0, 0, false, false, false);
   start_budget(n);
   if (net_max_noise(n) > 0.0) {
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
-      if (live(w)) wire_crosstalk(w, kMeasureNoise);
+    if (get_noise_mode() == 1) {
+      net_run_noise(n, true);
+      clear_net_noise_records();
+    } else {
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        if (live(w)) wire_crosstalk(w, kMeasureNoise);
+    }
     if (rss()) {
       const double b = budget_of(n);
       budget_of(n) = b > 0 ? std::sqrt(b) : 0.0;
@@ -773,16 +794,21 @@ bool any_net_selected() {
 
 }  // namespace
 
-int check_all_crosstalk(FILE* file, bool announce) {
-  // Stand-in until the capacitance-ratio model and the noise tables exist:
-  // models 2 and 3 find nothing.
-  if (get_noise_mode() >= 2) return 0;
-  crosstalk_violation_count = 0;
-  clear_talk_markers();
+void clear_coupling_marks() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (w->state() != WIRE_DELETED)
         for (shape_typ* s = w->shape; s; s = s->next) s->clearCheckMarks23();
+}
+
+int check_all_crosstalk(FILE* file, bool announce) {
+  if (get_noise_mode() == 2) return check_all_capacitance_ratio(file, announce);
+  // Stand-in until the noise tables take part in the whole-design check:
+  // model 3 finds nothing here.
+  if (get_noise_mode() >= 3) return 0;
+  crosstalk_violation_count = 0;
+  clear_talk_markers();
+  clear_coupling_marks();
   compute_crosstalk_limits();
   if (!limits.active()) return 0;
   recorder = noise_recorder();
@@ -797,8 +823,16 @@ int check_all_crosstalk(FILE* file, bool announce) {
     FILE* print = selected_only && !(n->flags & net_flags::kSelected) ? nullptr : file;
     const double max = net_max_noise(n);
     if (max > 0.0) {
-      // Stand-in until the coupled-run noise model exists: model 1 measures
-      // noise as model 0 does.
+      if (get_noise_mode() == 1) {
+        start_budget(n);
+        set_measure_context(nullptr, 0.0, -1, false, false, false);
+        net_run_noise(n, false);
+        count += report_worst_runs(n, print, max);
+        clear_net_noise_records();
+        set_measure_context(print, 0.0, 1, false, false, false);
+        count += net_crosstalk(n, kParallelCoupling);
+        continue;
+      }
       start_budget(n);
       set_measure_context(nullptr, 0.0, -1, false, false, false);
       recorder_clear();
@@ -868,4 +902,415 @@ int report_xtalk(const char* destination, void* argument) {
   out_fprintf(f, " =====================================================\n");
   report_info_file(destination, "$/xtalk.rpt", "Crosstalk", f);
   return 0;
+}
+
+// -- the coupled-run model ---------------------------------------------------------------------
+
+namespace {
+
+// One coupled stretch of a run, kept for the report.
+struct run_contribution {
+  shape_typ* victim;
+  shape_typ* aggressor;
+  int kind;
+  double noise;
+  int32_t entry_length, entry_gap, gap, length;
+  box_typ box;
+};
+struct coupled_run {
+  std::vector<run_contribution> contributions;
+  double noise = 0.0;
+};
+// What one aggressor net put into the victim being measured: the noise of
+// its noisiest run, and its runs noisiest first.
+struct net_noise_record {
+  const net_typ* aggressor = nullptr;
+  double value = 0.0;
+  std::vector<coupled_run> runs;
+};
+std::vector<net_noise_record> noise_records;
+
+net_noise_record* net_noise_record_of(const net_typ* n) {
+  for (net_noise_record& r : noise_records)
+    if (r.aggressor == n) return &r;
+  noise_records.push_back({n, 0.0, {}});
+  return &noise_records.back();
+}
+
+// The noise of a stretch from the noise entries at the measured gap: the
+// first entry at or beyond it, interpolated from the one before unless the
+// weights step.  The deciding entry's gap and length come back.
+double interpolated_noise(const segment_rule_entry* entries, int32_t length, int32_t max_gap, int32_t gap,
+                          double weight, int32_t* entry_gap, int32_t* entry_length) {
+  if (weight <= 0.0 || gap > max_gap || length <= 0) return 0.0;
+  int32_t previous_gap = gap;
+  double previous_weight = 0.0;
+  for (const segment_rule_entry* e : collect_entries(entries, true)) {
+    if (e->gap < gap) {
+      previous_gap = e->gap;
+      previous_weight = e->weight;
+      continue;
+    }
+    *entry_gap = e->gap;
+    *entry_length = e->length;
+    double w = e->weight;
+    if (!stairstep() && previous_gap != gap && e->gap != previous_gap)
+      w = previous_weight + (e->weight - previous_weight) * static_cast<double>(gap - previous_gap) /
+                                (e->gap - previous_gap);
+    return weight * length * w;
+  }
+  return 0.0;
+}
+
+// Charges the run to the victim when it is its aggressor's noisiest; 1 when
+// that sends the budget below 0 and the measure stops there.
+int add_run(net_noise_record* record, const net_typ* victim, coupled_run run) {
+  auto at = record->runs.begin();
+  while (at != record->runs.end() && at->noise > run.noise) ++at;
+  const double noise = run.noise;
+  record->runs.insert(at, std::move(run));
+  if (noise <= record->value) return 0;
+  double& budget = budget_of(victim);
+  budget -= rss() ? noise * noise - record->value * record->value : noise - record->value;
+  record->value = noise;
+  return ctx.stop_exceeded && budget < 0.0 ? 1 : 0;
+}
+
+box_typ run_window(const shape_typ* s, int cls, int32_t max_gap) {
+  if (cls == 1) return {s->xlo - max_gap, s->ymin(), s->xhi + max_gap, s->ymax()};
+  if (cls == 2) return {s->xmin(), s->ylo - max_gap, s->xmax(), s->yhi + max_gap};
+  const int32_t o = ceil_half_sqrt2(max_gap + ceil_half(s->diameter));
+  return {s->xmin() - o, s->ymin() - o, s->xmax() + o, s->ymax() + o};
+}
+
+bool run_class(int cls) { return cls == 1 || cls == 2 || cls == 5 || cls == 6; }
+
+// The coupled length, gap and box of two paths of one orientation class.
+bool couple(const shape_typ* v, const shape_typ* a, int cls, int32_t* length, int32_t* gap, box_typ* box) {
+  const extent x = extent_of(v, cls), y = extent_of(a, cls);
+  const int32_t along_lo = std::max(x.along_lo, y.along_lo), along_hi = std::min(x.along_hi, y.along_hi);
+  const int32_t across_lo = std::min(x.across_hi, y.across_hi), across_hi = std::max(x.across_lo, y.across_lo);
+  *length = along_hi - along_lo;
+  *gap = across_hi - across_lo;
+  if (cls == 1) *box = {std::min(across_lo, across_hi), along_lo, std::max(across_lo, across_hi), along_hi};
+  else if (cls == 2) *box = {along_lo, std::min(across_lo, across_hi), along_hi, std::max(across_lo, across_hi)};
+  else {
+    const int32_t a_lo = cls == 5 ? along_lo : across_lo, a_hi = cls == 5 ? along_hi : across_hi;
+    const int32_t b_lo = cls == 5 ? across_lo : along_lo, b_hi = cls == 5 ? across_hi : along_hi;
+    *box = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (int32_t p : {a_lo, a_hi})
+      for (int32_t q : {b_lo, b_hi}) {
+        const int32_t yy = (p + q) / 2, xx = p - yy;
+        box->xlo = std::min(box->xlo, xx), box->xhi = std::max(box->xhi, xx);
+        box->ylo = std::min(box->ylo, yy), box->yhi = std::max(box->yhi, yy);
+      }
+    *length = static_cast<int32_t>(std::ceil(*length * 0.7071067811865475));
+    *gap = static_cast<int32_t>(std::ceil(*gap * 0.7071067811865475));
+  }
+  return *length >= 1;
+}
+
+int wire_layer_run_noise(wire_typ* victim, int layer, int32_t max_gap, double weight) {
+  net_typ* v = victim->net();
+  if (!victim->shape || !v || !has_noise_limit(v) || v->isPower() || layer < 1 || layer > design_layer_count ||
+      max_gap < 0 || weight <= 0.0)
+    return 0;
+  const int kind = layer == victim->layer ? kParallelCoupling : kTandemCoupling;
+  std::vector<wire_typ*> candidates_found;
+  for (shape_typ* s = victim->shape; s; s = s->next) {
+    const int cls = s->shapeKind() == PATH ? orientation(s) : 0;
+    if (!run_class(cls)) continue;
+    box_typ w = run_window(s, cls, max_gap);
+    w.xlo = std::max(w.xlo, design_bounds.xlo), w.ylo = std::max(w.ylo, design_bounds.ylo);
+    w.xhi = std::min(w.xhi, design_bounds.xhi), w.yhi = std::min(w.yhi, design_bounds.yhi);
+    ZoneSearch* z = zone_search_box(w.xlo, w.ylo, w.xhi, w.yhi, layer, 0, 0);
+    while (shape_typ* u = zone_search_next(z)) {
+      if (u->objKind() != OBJ_WIRE || u->fixed() || !u->wire() || u->wire() == victim || !live(u->wire())) continue;
+      if (std::find(candidates_found.begin(), candidates_found.end(), u->wire()) == candidates_found.end())
+        candidates_found.push_back(u->wire());
+    }
+    z->release();
+  }
+  int count = 0;
+  for (wire_typ* c : candidates_found) {
+    net_typ* a = c->net();
+    if (!a || a->isPower() || a == v || !nets_can_couple(v, a) || dp_same_group(v, a)) continue;
+    if (victim->shieldKind() == 1 && (wire_shield_net(victim) == a || wire_shield_net2(victim) == a)) continue;
+    if (c->shieldKind() == 1 && (wire_shield_net(c) == v || wire_shield_net2(c) == v)) continue;
+    // Stand-in until class-pair crosstalk rules are compiled: the
+    // neighbour's own entries decide.
+    const segment_rule_entry* entries = wire_entries(c, layer, kind);
+    if (!entries) continue;
+    const int32_t saturation = net_saturation_length(a) > 0 ? net_saturation_length(a) : INT32_MAX;
+    if (ctx.collect && has_noise_limit(a) && std::find(disturbed_nets.begin(), disturbed_nets.end(), a) == disturbed_nets.end())
+      disturbed_nets.push_back(a);
+    net_noise_record* record = nullptr;
+    bool open = false;
+    coupled_run run;
+    int64_t run_length = 0;
+    int32_t last_gap = 0, min_length = 0;
+    auto close_run = [&]() -> int {
+      if (!open) return 0;
+      open = false;
+      if (run_length > 0) run.noise *= static_cast<double>(std::min<int64_t>(saturation, run_length)) / run_length;
+      if (run_length < min_length) return 0;
+      if (!record) record = net_noise_record_of(a);
+      return add_run(record, v, std::move(run));
+    };
+    for (shape_typ* as = c->shape; as; as = as->next) {
+      if (as->fixed() || as->shapeKind() != PATH) continue;
+      const int cls = orientation(as);
+      if (!run_class(cls)) continue;
+      for (shape_typ* vs = victim->shape; vs; vs = vs->next) {
+        if (vs->fixed() || vs->shapeKind() != PATH || orientation(vs) != cls) continue;
+        int32_t length = 0, gap = 0, entry_gap = 0, entry_length = 0;
+        box_typ box;
+        if (!couple(vs, as, cls, &length, &gap, &box)) continue;
+        if (box.xlo > box.xhi) std::swap(box.xlo, box.xhi);
+        if (box.ylo > box.yhi) std::swap(box.ylo, box.yhi);
+        const double noise = interpolated_noise(entries, length, max_gap, gap, weight, &entry_gap, &entry_length);
+        const run_contribution part{vs, as, kind, noise, entry_length, entry_gap, gap, length, box};
+        const bool alike = open && std::abs(static_cast<double>(last_gap) - gap) / length <= 1.5;
+        if (open && !alike) {
+          count += close_run();
+          if (ctx.stop_exceeded && count) return count;
+        }
+        if (noise <= 0.0) continue;
+        if (!open) {
+          open = true;
+          run = coupled_run{};
+          run.noise = noise;
+          run_length = length;
+          min_length = entry_length;
+        } else {
+          run.noise += noise;
+          run_length += length;
+          min_length = std::min(min_length, entry_length);
+        }
+        last_gap = gap;
+        if (!ctx.stop_exceeded) run.contributions.insert(run.contributions.begin(), part);
+      }
+    }
+    count += close_run();
+    if (ctx.stop_exceeded && count) return count;
+  }
+  return count;
+}
+
+int report_run(FILE* file, const coupled_run& run) {
+  for (const run_contribution& c : run.contributions) {
+    if (file)
+      print_noise_contribution(file, c.victim, c.aggressor, c.entry_gap, c.gap, c.length, c.noise, c.kind);
+    add_talk_marker(c.victim, c.aggressor, c.kind, c.entry_length, c.entry_gap, c.box);
+  }
+  return static_cast<int>(run.contributions.size());
+}
+
+}  // namespace
+
+void clear_net_noise_records() { noise_records.clear(); }
+
+int wire_run_noise(wire_typ* w) {
+  if (!w || !w->shape || !limits.active()) return 0;
+  for (shape_typ* s = w->shape; s; s = s->next)
+    if (!s->zoned()) {
+      s->setDirFromPoints();
+      s->updateBox();
+    }
+  const int l = w->layer;
+  int count = 0;
+  if (limits.parallel_gap >= 0 && layer_noise_weight(l, l) > 0.0) {
+    count = wire_layer_run_noise(w, l, limits.parallel_gap, layer_noise_weight(l, l));
+    if ((ctx.stop_exceeded && count) || limits.tandem_gap < 0) return count;
+  }
+  if (limits.tandem_gap < 0) return count;
+  int j = l, k = l;
+  for (int step = 0; step < limits.tandem_depth && couples_below(j); ++step) --j;
+  for (int step = 0; step < limits.tandem_depth && couples_above(k); ++step) ++k;
+  for (int n = j; n <= k; ++n) {
+    if (n == l || layer_noise_weight(l, n) <= 0.0) continue;
+    count += wire_layer_run_noise(w, n, limits.tandem_gap, layer_noise_weight(l, n));
+    if (ctx.stop_exceeded && count) break;
+  }
+  return count;
+}
+
+int net_run_noise(net_typ* n, bool skip_hidden) {
+  clear_net_noise_records();
+  int sum = 0;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || (skip_hidden && w->state() == WIRE_HIDDEN)) continue;
+    sum += wire_run_noise(w);
+  }
+  return sum;
+}
+
+int report_worst_runs(net_typ* n, FILE* file, double max_noise) {
+  const double budget = budget_of(n);
+  if (budget >= 0.0 || noise_records.empty()) return 0;
+  const double limit = rss() ? max_noise * max_noise : max_noise;
+  double d = limit - budget;
+  if (file)
+    out_fprintf(file, " NET %s  Noise_Max=%05.3f  Actual_Noise=%05.3f\n", n->name ? n->name : "", max_noise,
+                rss() ? (d > 0 ? std::sqrt(d) : 0.0) : d);
+  int reported = 0;
+  for (int guard = 0; d > limit && guard < 1000000; ++guard) {
+    net_noise_record* worst = nullptr;
+    for (net_noise_record& r : noise_records)
+      if (!worst || r.value > worst->value) worst = &r;
+    if (!worst || worst->value <= 0.0 || worst->runs.empty()) break;
+    reported += report_run(file, worst->runs.front());
+    const double old_value = worst->value;
+    worst->runs.erase(worst->runs.begin());
+    worst->value = worst->runs.empty() ? 0.0 : worst->runs.front().noise;
+    d = rss() ? d - old_value * old_value + worst->value * worst->value : d - old_value + worst->value;
+  }
+  return reported;
+}
+
+// -- the capacitance-ratio model ---------------------------------------------------------------
+
+namespace {
+
+// The coupling capacitance of one coupled stretch from the entries with a
+// positive weight, interpolated between the entries around the gap.
+double coupling_capacitance(const segment_rule_entry* entries, const shape_typ* a, const shape_typ* b, int32_t length,
+                            int32_t gap) {
+  const double w = layer_noise_weight(a->zlo, b->zlo);
+  if (w <= 0.0) return 0.0;
+  int32_t previous_gap = 0;
+  double previous_weight = 0.0;
+  for (const segment_rule_entry* e : collect_entries(entries, true)) {
+    if (e->length < 0 || e->length >= length || e->gap >= length) continue;
+    if (e->gap < gap) {
+      previous_gap = e->gap;
+      previous_weight = e->weight;
+      continue;
+    }
+    double weight = e->weight;
+    if (previous_gap != gap && !stairstep() && e->gap != previous_gap)
+      weight = previous_weight + (e->weight - previous_weight) * static_cast<double>(gap - previous_gap) /
+                                     (e->gap - previous_gap);
+    return w * length * weight;
+  }
+  return 0.0;
+}
+
+struct capacitance_sums {
+  double mutual = 0.0;   // from every neighbour
+  double coupled = 0.0;  // from the neighbours whose nets can disturb the net
+};
+
+void shape_coupling_capacitance(const shape_typ* s, int32_t max_gap, int kind, int layer, capacitance_sums* sums) {
+  if (s->shapeKind() != PATH) return;
+  const int t = orientation(s);
+  if (t != 1 && t != 2) return;
+  const net_typ* victim = owner_net(s);
+  if (!victim) return;
+  box_typ window = t == 1 ? box_typ{s->xlo - max_gap, s->ymin(), s->xhi + max_gap, s->ymax()}
+                          : box_typ{s->xmin(), s->ylo - max_gap, s->xmax(), s->yhi + max_gap};
+  window.xlo = std::max(window.xlo, design_bounds.xlo), window.ylo = std::max(window.ylo, design_bounds.ylo);
+  window.xhi = std::min(window.xhi, design_bounds.xhi), window.yhi = std::min(window.yhi, design_bounds.yhi);
+  const extent mine = extent_of(s, t);
+  ZoneSearch* z = zone_search_box(window.xlo, window.ylo, window.xhi, window.yhi, layer, 0, 0);
+  std::vector<shape_typ*> found;
+  while (shape_typ* u = zone_search_next(z)) found.push_back(u);
+  z->release();
+  for (shape_typ* u : found) {
+    if (u->p_object == s->p_object || u->shapeKind() != PATH || orientation(u) != t) continue;
+    if (u->objKind() != OBJ_WIRE && u->objKind() != OBJ_TERM) continue;
+    if (u->objKind() == OBJ_WIRE && s->objKind() == OBJ_WIRE && u->wire() && s->wire() &&
+        dp_same_pair_id(s->wire(), u->wire()))
+      continue;
+    const net_typ* other = owner_net(u);
+    if (!other || other == victim) continue;
+    const extent theirs = extent_of(u, t);
+    const int32_t gap = std::max(mine.across_lo, theirs.across_lo) - std::min(mine.across_hi, theirs.across_hi);
+    const int32_t length = std::min(mine.along_hi, theirs.along_hi) - std::max(mine.along_lo, theirs.along_lo);
+    if (gap > max_gap || length <= 0) continue;
+    // Stand-in until class-pair crosstalk rules are compiled: the
+    // neighbour's own entries decide.
+    const segment_rule_entry* entries =
+        u->objKind() == OBJ_WIRE ? wire_entries(u->wire(), layer, kind) : net_entries(other, layer, kind);
+    if (!entries) continue;
+    const double c = coupling_capacitance(entries, s, u, length, gap);
+    sums->mutual += c;
+    if (nets_can_couple(victim, other)) sums->coupled += c;
+  }
+}
+
+void wire_coupling_capacitance(const wire_typ* w, capacitance_sums* sums) {
+  for (const shape_typ* s = w->shape; s; s = s->next) {
+    const int i = s->zlo;
+    if (limits.parallel_gap >= 0) shape_coupling_capacitance(s, limits.parallel_gap, kParallelCoupling, i, sums);
+    if (limits.tandem_gap < 0) continue;
+    int j = i, k = i;
+    for (int step = 0; step < limits.tandem_depth && couples_below(j); ++step) --j;
+    for (int step = 0; step < limits.tandem_depth && couples_above(k); ++step) ++k;
+    for (int n = j; n <= k; ++n)
+      if (n != i) shape_coupling_capacitance(s, limits.tandem_gap, kTandemCoupling, n, sums);
+  }
+}
+
+int32_t capacitance_ratio_limit(const net_typ* n) {
+  int32_t limit = 0;
+  for (const rule_typ* r : {pcb_level_rule(), static_cast<const rule_typ*>(n->class_rule),
+                            static_cast<const rule_typ*>(n->own_rule)})
+    if (r && r->max_coupling_capacitance_ratio > 0) limit = r->max_coupling_capacitance_ratio;
+  return limit;
+}
+
+}  // namespace
+
+int32_t net_input_capacitance(const net_typ* net) {
+  int32_t sum = 0;
+  for (const term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
+    if (!t->isPinOrSmd()) continue;
+    int32_t c = 0;
+    if (pin_property_quantity(t, "input_capacitance", kCapacitanceQuantity, &c)) sum += c;
+  }
+  return sum;
+}
+
+int net_capacitance_ratio_check(net_typ* n) {
+  const int32_t limit = capacitance_ratio_limit(n);
+  if (limit <= 0) return 0;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setVisited(false);
+  capacitance_sums sums;
+  double wire_capacitance = 0.0;
+  for (guide_typ* g = n->first_guides; g; g = g->next)
+    for (link_typ* l = get_path_list(g); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || !live(w)) continue;
+      double value = 0.0;
+      if (parasitic_value_of(w, &value)) wire_capacitance += value;
+      if (w->visited()) continue;
+      w->setVisited(true);
+      wire_coupling_capacitance(w, &sums);
+    }
+  const int resolution = electrical_resolution(kCapacitanceQuantity);
+  if (resolution > 0) wire_capacitance /= resolution;
+  const double total = wire_capacitance + sums.mutual + net_input_capacitance(n);
+  const double ratio = total > 0.0 ? 100.0 * sums.coupled / total : 0.0;
+  if (ratio <= limit) return 0;
+  if (ctx.file) out_fprintf(ctx.file, " NET %s Capacitance Ratio=%7.5f%%\n", n->name ? n->name : "", ratio);
+  return 1;
+}
+
+int check_all_capacitance_ratio(FILE* file, bool announce) {
+  crosstalk_violation_count = 0;
+  clear_coupling_marks();
+  compute_crosstalk_limits();
+  if (!limits.active()) return 0;
+  const bool selected_only = any_net_selected();
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->isPower() || (selected_only && !(n->flags & net_flags::kSelected))) continue;
+    build_super(n);
+    set_measure_context(file, 0.0, -1, false, false, false);
+    count += net_capacitance_ratio_check(n);
+  }
+  if (announce) emit_message("xtalkViolatDetect", format_int(count));
+  crosstalk_violation_count = count;
+  return count;
 }

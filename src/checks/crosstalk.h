@@ -75,10 +75,38 @@ int count_talk_markers();
 // Takes every crosstalk marker out of the zone index and frees it.
 void clear_talk_markers();
 
+// Clears the coupling marks of every live wire's shapes (markers stay).
+void clear_coupling_marks();
 // The whole-design crosstalk check; with a file the violating nets and the
 // contributions that matter are printed.  The number of violations.
 int check_all_crosstalk(FILE* file, bool announce);
 // The violations of the last whole-design check.
 extern int crosstalk_violation_count;
+// -- the coupled-run model -------------------------------------------------------------------
+
+// Forgets the per-aggressor records of the last victim measured.
+void clear_net_noise_records();
+// The budget excesses signalled for one victim wire (its noisiest run from
+// each aggressor net charged to its net's budget).
+int wire_run_noise(wire_typ* wire);
+// The records cleared, then the sum over the net's wires.
+int net_run_noise(net_typ* net, bool skip_hidden);
+// The noisiest runs of a net over its limit, printed (with a file) and
+// marked until the net would be within it; the contributions reported.
+int report_worst_runs(net_typ* net, FILE* file, double max_noise);
+
+// -- the capacitance-ratio model --------------------------------------------------------------
+
+// The electrical quantity of capacitances (the units' quantity code).
+constexpr int kCapacitanceQuantity = 5;
+// The nets (the selected ones when any is) whose coupling capacitance from
+// nets that can disturb them exceeds their ratio limit; printed into the
+// file when given.  The number of such nets.
+int check_all_capacitance_ratio(FILE* file, bool announce);
+// 1 when the net is over its limit (printed into the measure context's file).
+int net_capacitance_ratio_check(net_typ* net);
+// The "input_capacitance" properties of the net's PIN and SMD terminals.
+int32_t net_input_capacitance(const net_typ* net);
+
 // The "crosstalk" report (default "$/xtalk.rpt"); 0, or 1 on failure.
 int report_xtalk(const char* destination, void* argument = nullptr);

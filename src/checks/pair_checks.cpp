@@ -1,5 +1,226 @@
 #include "checks/pair_checks.h"
 
-// Stand-in until the pair checks after a whole-design check are built: no
-// pair is re-evaluated and none violates.
-int post_check_net_pass() { return 0; }
+#include <cstring>
+#include <vector>
+
+#include "checks/check_types.h"
+#include "checks/pair_reports.h"
+#include "database/guide.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/pair_measure.h"
+#include "database/path_list.h"
+#include "database/wire.h"
+#include "route/pairs/pair_rule_values.h"
+#include "rules/pair_rule_services.h"
+
+namespace {
+
+constexpr int kMaxUncoupled = 9;
+constexpr int kGatherIgnored = 8;
+
+int phase_total = 0;
+
+bool measuring() { return measure_state::existing() != nullptr; }
+
+wire_typ* first_path_wire(guide_typ* g) {
+  link_typ* l = get_path_list(g);
+  return l ? static_cast<wire_typ*>(l->item) : nullptr;
+}
+
+bool has_measured_segments(wire_typ* w) {
+  coupling_record* r = w && w->coupling ? static_cast<coupling_record*>(w->coupling) : nullptr;
+  return r && !r->matches.empty();
+}
+
+// The coupling of the wires between two ordered pins.
+void compute_coupling(term_typ* first, term_typ* second) {
+  link_typ* wires = find_oriented_wire(first, second);
+  for (link_typ* l = wires; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!dp_conn_paired(w)) continue;
+    measure_coupling_matches(w);
+    measure_uncoupled_stretches(w);
+  }
+  free_links(wires);
+}
+
+// The measured segments of the paired wires from first to second, checked
+// for phase at the level; nothing when the walk stops early.
+int walk_and_check_phase(FILE* file, term_typ* first, term_typ* second, int level) {
+  link_typ* wires = find_oriented_wire(first, second);
+  std::vector<coupling_record*> records;
+  wire_typ* last = nullptr;
+  bool reached = wires != nullptr;
+  for (link_typ* l = wires; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!dp_conn_paired(w) || !has_measured_segments(w)) {
+      reached = false;
+      break;
+    }
+    records.push_back(static_cast<coupling_record*>(w->coupling));
+    last = w;
+  }
+  const int count = reached && last ? check_path_phase(file, last, records, level) : 0;
+  free_links(wires);
+  return count;
+}
+
+void mark_guide_pair_wires(guide_typ* g) {
+  for (link_typ* l = get_path_list(g); l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); w && dp_conn_paired(w)) w->uncoupled_mark = 1;
+}
+
+}  // namespace
+
+void reset_net_pair_data(net_typ* net) {
+  for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net) {
+    if (coupling_record* r = static_cast<coupling_record*>(w->coupling)) r->matches.clear();
+    if (stretch_list* s = wire_stretch_list(w)) s->points.clear();
+    w->phase_mark = 0;
+    w->uncoupled_mark = 0;
+  }
+}
+
+void prepare_net_pairs(net_typ* net) {
+  if (!net || std::strcmp(net_name(net), "dummy_diffpair_net") == 0 || !measuring()) return;
+  link_typ* pins = pair_pin_pairs(net);
+  for (link_typ* l = pins; l && l->next; l = l->next->next)
+    compute_coupling(static_cast<term_typ*>(l->item), static_cast<term_typ*>(l->next->item));
+  free_links(pins);
+  for (guide_typ* g = net->first_guides; g; g = g->next) {
+    wire_typ* w = first_path_wire(g);
+    if (!w || !dp_conn_paired(w)) continue;
+    if (coupling_record* r = coupling_record_of(w); r && !r->matches.empty()) continue;
+    term_typ *first = nullptr, *second = nullptr;
+    order_pin_pair(g->from, g->to, &first, &second);
+    if (first && second) compute_coupling(first, second);
+  }
+}
+
+int32_t fromto_uncoupled_length(guide_typ* guide) {
+  if (!measuring() || !guide) return 0;
+  int32_t sum = 0;
+  for (link_typ* l = get_path_list(guide); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || !dp_conn_paired(w)) continue;
+    if (!find_hug_pair_wire(w)) return 0;
+    w->phase_mark = 0;
+    w->uncoupled_mark = 0;
+    if (check_type_on(check_bit::kDiffpair)) sum = static_cast<int32_t>(sum + measure_uncoupled_length(w));
+  }
+  return sum;
+}
+
+int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total) {
+  wire_typ* subject = nullptr;
+  for (link_typ* l = get_path_list(guide); l && !subject; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); w && !(w->kind & wire_flags::kStub) && dp_conn_paired(w)) subject = w;
+  if (!subject) return 0;
+  const int32_t maximum = dp_wire_rule_lookup(subject, kMaxUncoupled);
+  const int32_t gather = dp_wire_rule_lookup(subject, kGatherIgnored);
+  const int level = gather == -1 ? -1 : kLevelFromto;
+  // Stand-in until the guides keep their gather lengths: none is taken off.
+  const int32_t actual = total;
+  (void)gather;
+  if (maximum == -1 || maximum >= actual) return 0;
+  mark_guide_pair_wires(guide);
+  if (file && level != kLevelGroup) print_fromto_uncoupled_violation(file, guide, level, actual, maximum);
+  return 1;
+}
+
+int check_net_uncoupled(FILE* file, net_typ* net, int32_t total) {
+  int32_t maximum = dp_net_rule_lookup(net, kMaxUncoupled);
+  if (maximum == -1) maximum = dp_default_rule_lookup(kMaxUncoupled);
+  int level;
+  // The level named is that of the gather-length lookup.
+  level = dp_net_rule_lookup(net, kGatherIgnored) != -1 ? kLevelNet : 0;
+  // Stand-in until the nets keep their gather lengths: none is taken off.
+  const int32_t actual = total;
+  if (maximum == -1 || maximum >= actual) return 0;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (dp_conn_paired(w)) w->uncoupled_mark = 1;
+  if (file) print_net_uncoupled_violation(file, net, level, actual, maximum);
+  return 1;
+}
+
+int check_net_pairs(FILE* file, net_typ* net) {
+  int result = 0;
+  int32_t net_total = 0;
+  for (guide_typ* g = net ? net->first_guides : nullptr; g; g = g->next) {
+    const int32_t a = fromto_uncoupled_length(g);
+    if (a != 0) result += check_fromto_uncoupled(file, g, a);
+    net_total += a;
+  }
+  if (net_total != 0) result += check_net_uncoupled(file, net, net_total);
+  return result;
+}
+
+// Stand-in until pair groups carry group rules: no group is checked.
+int check_group_uncoupled(FILE*) { return 0; }
+
+int check_net_phase(FILE* file, net_typ* net) {
+  if (!net || !dp_net_paired(net) || !measuring()) return 0;
+  int count = 0;
+  link_typ* pins = pair_pin_pairs(net);
+  for (link_typ* l = pins; l && l->next; l = l->next->next)
+    count += walk_and_check_phase(file, static_cast<term_typ*>(l->item), static_cast<term_typ*>(l->next->item),
+                                  kLevelNet);
+  free_links(pins);
+  phase_total += count;
+  return count;
+}
+
+int check_fromto_phase(FILE* file, net_typ* net) {
+  if (!net || !measuring()) return 0;
+  int count = 0;
+  for (guide_typ* g = net->first_guides; g; g = g->next) {
+    wire_typ* w = first_path_wire(g);
+    if (!w || !dp_conn_paired(w)) continue;
+    term_typ *first = nullptr, *second = nullptr;
+    order_pin_pair(g->from, g->to, &first, &second);
+    if (first && second) count += walk_and_check_phase(file, first, second, kLevelFromto);
+  }
+  phase_total += count;
+  return count;
+}
+
+void mark_phase_wires() {
+  if (!measuring()) return;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!dp_conn_paired(w) || !has_measured_segments(w)) continue;
+      w->phase_mark = 0;
+      const auto& m = static_cast<coupling_record*>(w->coupling)->matches;
+      for (size_t k = 0; k + 1 < m.size(); k += 2)
+        if (m[k].code == MATCH_PHASE_VIOLATION && m[k + 1].code == MATCH_PHASE_VIOLATION) {
+          w->phase_mark = 1;
+          break;
+        }
+    }
+}
+
+int uncoupled_length_pass() {
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) count += check_net_pairs(nullptr, n);
+  return count + check_group_uncoupled(nullptr);
+}
+
+int phase_pass() {
+  int count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) count += check_net_phase(nullptr, n);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) count += check_fromto_phase(nullptr, n);
+  mark_phase_wires();
+  return count;
+}
+
+int phase_violation_total() { return phase_total; }
+
+int post_check_net_pass() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) reset_net_pair_data(n);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (dp_net_paired(n)) prepare_net_pairs(n);
+  phase_total = 0;
+  return uncoupled_length_pass() + phase_pass();
+}

@@ -3,7 +3,31 @@
 // the phase tolerance at the net and from-to levels.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+
+struct guide_typ;
+struct net_typ;
 
 // Re-evaluates every pair; the number of violations found.
 int post_check_net_pass();
+
+// The pair data of the net's wires emptied, and computed again for a paired net.
+void reset_net_pair_data(net_typ* net);
+void prepare_net_pairs(net_typ* net);
+// The uncoupled length of the guide's path (0 with the diffpair check off).
+int32_t fromto_uncoupled_length(guide_typ* guide);
+// Each returns the number of violations; with a stream the lines are written.
+int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total);
+int check_net_uncoupled(FILE* file, net_typ* net, int32_t total);
+int check_net_pairs(FILE* file, net_typ* net);
+int check_group_uncoupled(FILE* file);
+int check_net_phase(FILE* file, net_typ* net);
+int check_fromto_phase(FILE* file, net_typ* net);
+void mark_phase_wires();
+
+// The whole-design passes: uncoupled lengths, and phase (which marks the wires).
+int uncoupled_length_pass();
+int phase_pass();
+// The phase violations counted since the last post_check_net_pass.
+int phase_violation_total();

@@ -1,14 +1,291 @@
 #include "checks/pair_reports.h"
 
-#include "database/pair_measure.h"
+#include <cstring>
+#include <string>
 
-// Stand-in until the checker's pair reports are built: one plain line per
-// violation, without the report's headings.
-void write_phase_violation(std::FILE* file, int kind, const match_record& wire_point,
-                           const match_record& partner_point, int32_t tolerance, int32_t delay_flag,
-                           double difference) {
+#include "checks/pair_checks.h"
+#include "checks/report_output.h"
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/pair_measure.h"
+#include "database/units.h"
+#include "route/pairs/pair_groups.h"
+#include "route/pairs/pair_rule_values.h"
+#include "runtime/output.h"
+#include "runtime/strings.h"
+
+namespace {
+
+const char kClosingLine[] = "\n===========================================================\n";
+
+// The section heads printed so far: the group individual head has a flag of
+// its own, the other violation heads share one.
+bool group_head_printed = false;
+bool shared_head_printed = false;
+
+double uu(int32_t length) { return to_user_units(length); }
+
+std::string fromto_text(const guide_typ* fromto) {
+  char* text = fromto ? format_connection_description(fromto, 128, "", "") : nullptr;
+  std::string out = text ? text : "";
+  free_string(text);
+  return out;
+}
+
+const char* layer_name_at(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l && l->name ? l->name : "";
+}
+
+// -- pair rules ----------------------------------------------------------------------------------
+
+// The values of one pair rule by the kinds of the design's pair rule values
+// (-1 when not given).
+struct pair_rule_view {
+  int32_t value[kPairRuleKinds];
+  int32_t min_line_spacing = -1;
+};
+
+pair_rule_view design_pair_rule() {
+  pair_rule_view v{};
+  for (int k = 0; k < kPairRuleKinds; ++k) v.value[k] = dp_default_rule_lookup(k);
+  return v;
+}
+
+// A net's pair rule object: its parameters in the order of the design's kinds.
+pair_rule_view object_pair_rule(const dp_pair_rule* r) {
+  pair_rule_view v{};
+  for (int32_t& x : v.value) x = -1;
+  const int from_param[kPairRuleKinds] = {0, 1, 2, 3, 4, 5, -1, -1, 7, 8, 9, 10, -1};
+  for (int k = 0; k < kPairRuleKinds; ++k)
+    if (from_param[k] >= 0) v.value[k] = r->params[from_param[k]];
+  // The tolerance of a delay rule stands in the delay parameter.
+  if (v.value[11] < 0 && r->params[11] >= 0) v.value[11] = r->params[11], v.value[12] = 1;
+  v.min_line_spacing = r->params[12];
+  return v;
+}
+
+void print_pair_rule_value(FILE* f, const char* name, int32_t length) {
+  if (std::strcmp(name, "Phase Control Tolerance") == 0) out_fprintf(f, "        %-24s: %10.3f", name, uu(length));
+  else out_fprintf(f, "        %-24s: %10.3f\n", name, uu(length));
+}
+
+void print_pair_rule_switch(FILE* f, const char* name, bool flag) {
+  out_fprintf(f, "        %-24s: %10s\n", name, flag ? "Off" : "On");
+}
+
+void print_pair_tolerance_type(FILE* f, const pair_rule_view& r) {
+  out_fprintf(f, r.value[12] > 0 ? " (type delay)\n" : " (type length)\n");
+}
+
+void print_pair_rule(FILE* f, const pair_rule_view& r) {
+  static const char* const kLengths[] = {"Edge Primary Gap",      "Line Width",           "Neck Gap", "Neck Width",
+                                         "Edge Coupled Tol Plus", "Edge Coupled Tol Minus"};
+  for (int k = 0; k < 6; ++k)
+    if (r.value[k] > 0) print_pair_rule_value(f, kLengths[k], r.value[k]);
+  if (r.min_line_spacing > 0) print_pair_rule_value(f, "Min Line Spacing", r.min_line_spacing);
+  if (r.value[8] != -1) print_pair_rule_switch(f, "Gather Length Ignored", r.value[8] != 0);
+  if (r.value[9] > 0) print_pair_rule_value(f, "Max Uncoupled Length", r.value[9]);
+  if (r.value[10] != -1) print_pair_rule_switch(f, "Phase Control Mode", r.value[10] != 0);
+  if (r.value[11] >= 1) {
+    print_pair_rule_value(f, "Phase Control Tolerance", r.value[11]);
+    print_pair_tolerance_type(f, r);
+  }
+}
+
+void pair_rules_body(FILE* f, void*) {
+  out_fprintf(f, "== Pair Rules Report ======================================\n");
+  out_fprintf(f, "\n*** Pcb Rules **********************************\n");
+  print_pair_rule(f, design_pair_rule());
+  // Stand-in until the layers, classes, group sets, groups and from-tos
+  // carry pair rules of their own: only the design's and the nets' rules
+  // are listed.
+  bool title = false;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (const dp_pair_rule* r = dp_find_pair_rule_by_key(n, 0)) {
+      if (!title) out_fprintf(f, "\n*** Net Rules **********************************\n");
+      title = true;
+      out_fprintf(f, "\n   === Net %s\n", net_name(n));
+      print_pair_rule(f, object_pair_rule(r));
+    }
+  title = false;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    bool named = false;
+    for (int layer = 1; layer <= design_layer_count; ++layer) {
+      const dp_pair_rule* r = dp_find_pair_rule_by_key(n, layer);
+      if (!r) continue;
+      if (!title) out_fprintf(f, "\n*** Net Layer Rules ****************************\n");
+      if (!named) out_fprintf(f, "\n   === Net %s\n", net_name(n));
+      title = named = true;
+      out_fprintf(f, "\n       === Layer %s\n", layer_name_at(layer));
+      print_pair_rule(f, object_pair_rule(r));
+    }
+  }
+}
+
+// -- bundles and pairs -----------------------------------------------------------------------------
+
+void frame(FILE* f, const char* note) {
+  const std::string stars(std::strlen(note) + 8, '*');
+  out_fprintf(f, "%s\n**  %s  **\n%s\n", stars.c_str(), note, stars.c_str());
+}
+
+void bundles_body(FILE* f, void*) {
+  out_fprintf(f, "== Bundles Report =========================================\n");
+  bool any = false;
+  for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
+    if (!dp_group_named(g)) continue;
+    any = true;
+    out_fprintf(f, " Bundle %s contains:\n", g->name);
+    for (int i = 0; i < g->member_count; ++i) out_fprintf(f, "      %s\n", net_name(g->members[i]));
+    out_fprintf(f, "\n");
+    bool gap = false;
+    for (int layer = 1; g->layer_gaps && layer <= design_layer_count; ++layer)
+      if (g->layer_gaps[layer] > 0) {
+        out_fprintf(f, "   Gap: %s, on layer: %s\n", format_dbu(g->layer_gaps[layer]), layer_name_at(layer));
+        gap = true;
+      }
+    if (g->default_gap > 0) {
+      out_fprintf(f, "   Gap: %s\n", format_dbu(g->default_gap));
+      gap = true;
+    }
+    if (!gap) out_fprintf(f, "   No Gap Specified\n");
+    out_fprintf(f, "\n\n");
+  }
+  if (!any) frame(f, "No Bundles Currently Defined");
+  out_fprintf(f, kClosingLine);
+}
+
+void pairs_body(FILE* f, void*) {
+  out_fprintf(f, "== Pairs Report ===========================================\n");
+  bool any = false;
+  for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
+    if (dp_group_named(g)) continue;
+    any = true;
+    out_fprintf(f, " Paired Nets");
+    for (int i = 0; i < g->member_count; ++i) out_fprintf(f, " %s", net_name(g->members[i]));
+    out_fprintf(f, "\n");
+    clear_pair_report_heads();
+    for (int i = 0; i < g->member_count; ++i) reset_net_pair_data(g->members[i]);
+    if (g->member_count > 0) prepare_net_pairs(g->members[0]);
+    for (int i = 0; i < g->member_count; ++i) check_net_pairs(f, g->members[i]);
+    shared_head_printed = false;
+    if (g->member_count > 0) {
+      check_net_phase(f, g->members[0]);
+      check_fromto_phase(f, g->members[0]);
+    }
+    out_fprintf(f, kClosingLine);
+  }
+  if (!any) frame(f, "No Pairs Currently Defined");
+  check_group_uncoupled(f);
+  out_fprintf(f, kClosingLine);
+}
+
+void shared_head(FILE* f, const char* title_line, const char* columns) {
+  if (shared_head_printed) return;
+  shared_head_printed = true;
+  out_fprintf(f, "\n%s\n\n%s", title_line, columns);
+}
+
+void uncoupled_head(FILE* f, const char* what) {
+  if (shared_head_printed) return;
+  shared_head_printed = true;
+  out_fprintf(f, "\n   **** Max Uncoupled Length Violations ***\n\n");
+  out_fprintf(f, "        %-32s %-10s %-10s %-10s\n", what, "Maximum", "(Level)", "Actual");
+  out_fprintf(f, "        %-32s %-21s %-10s\n", "------------------------------", "---------------------", "----------");
+}
+
+}  // namespace
+
+void rule_level_name(int level, char* text, std::size_t size) {
+  const char* name = "???";
+  switch (level) {
+    case kLevelPcb: name = "Pcb"; break;
+    case kLevelClass: name = "Class"; break;
+    case kLevelGroupSet: name = "Group_Set"; break;
+    case kLevelNet: name = "Net"; break;
+    case kLevelGroup: name = "Group"; break;
+    case kLevelFromto: name = "Fromto"; break;
+    default: break;
+  }
+  if (size > 0) std::snprintf(text, size, "%s", name);
+}
+
+void clear_pair_report_heads() { group_head_printed = shared_head_printed = false; }
+
+int report_bundles(const char* destination, void* argument) {
+  return write_report(destination, argument, report_bundles, "bundles.tmp", "Bundles", "$/bundles.rpt", "Bundles",
+                      bundles_body);
+}
+
+int report_pairs(const char* destination, void* argument) {
+  return write_report(destination, argument, report_pairs, "pairs.tmp", "Pairs", "$/pairs.rpt", "Pairs", pairs_body);
+}
+
+int report_pair_rules(const char* destination, void* argument) {
+  return write_report(destination, argument, report_pair_rules, "pair_rules.tmp", "Pair Rules", "$/pair_rules.rpt",
+                      "Pair Rules", pair_rules_body);
+}
+
+void print_phase_tolerance_violation(std::FILE* file, int level, const match_record& first_end,
+                                     const match_record& second_end, int32_t tolerance, int32_t delay_flag,
+                                     double actual) {
+  if (!file || !(actual > 0)) return;
+  char columns[256];
+  std::snprintf(columns, sizeof columns, "        %-33s %-10s %-8s %-11s  %-6s\n        %-33s %-31s  %-10s\n",
+                "Location", "Tolerance", "(Type)", "(Level)", "Actual", "--------------------------------",
+                "-------------------------------", "----------");
+  shared_head(file, "   **** Phase Tolerance Violations ***", columns);
+  const int32_t x = static_cast<int32_t>((int64_t{first_end.x} + second_end.x) / 2);
+  const int32_t y = static_cast<int32_t>((int64_t{first_end.y} + second_end.y) / 2);
+  char level_text[16];
+  rule_level_name(level, level_text, sizeof level_text);
+  out_fprintf(file, "        %-16.3f %-16.3f %-10.3f (%-6s) (%-9s)  %-10.3f\n", uu(x), uu(y), uu(tolerance),
+              delay_flag > 0 ? "Delay" : "Length", level_text, uu(static_cast<int32_t>(actual)));
+}
+
+void print_group_individual_uncoupled_violation(std::FILE* file, const dp_group_typ* group, int32_t actual,
+                                                int32_t maximum) {
   if (!file) return;
-  std::fprintf(file, "phase %d at (%d, %d) and (%d, %d): %s difference %.1f over tolerance %d\n", kind, wire_point.x,
-               wire_point.y, partner_point.x, partner_point.y, delay_flag > 0 ? "delay" : "length", difference,
-               tolerance);
+  if (!group_head_printed) {
+    group_head_printed = true;
+    out_fprintf(file, "\n   **** Group Individual Max Uncoupled Length Violations ***\n\n");
+    out_fprintf(file, "        %-32s %-20s %-10s\n", "Group", "Maximum Individual", "Actual");
+    out_fprintf(file, "        %-32s %-20s %-10s\n", "------------------------------", "------------------", "----------");
+  }
+  out_fprintf(file, "\n        %-32s %-13.3f\n", group && group->name ? group->name : "", uu(maximum));
+  (void)actual;
+}
+
+void print_group_total_uncoupled_violation(std::FILE* file, const dp_group_typ* group, int32_t actual,
+                                           int32_t maximum) {
+  if (!file) return;
+  if (!shared_head_printed) {
+    shared_head_printed = true;
+    out_fprintf(file, "\n   **** Group Total Max Uncoupled Length Violations ***\n\n");
+    out_fprintf(file, "        %-32s %-13s %-10s\n", "Group", "Maximum Total", "Actual");
+    out_fprintf(file, "        %-32s %-13s %-10s\n", "------------------------------", "-------------", "----------");
+  }
+  out_fprintf(file, "\n        %-32s %-13.3f %-10.3f\n", group && group->name ? group->name : "", uu(maximum), uu(actual));
+}
+
+void print_fromto_uncoupled_violation(std::FILE* file, const guide_typ* fromto, int level, int32_t actual,
+                                      int32_t maximum) {
+  if (!file) return;
+  uncoupled_head(file, "Fromto");
+  char level_text[16];
+  rule_level_name(level, level_text, sizeof level_text);
+  out_fprintf(file, "        %-32s %-10.3f (%-8s) %-10.3f\n", fromto_text(fromto).c_str(), uu(maximum), level_text,
+              uu(actual));
+}
+
+void print_net_uncoupled_violation(std::FILE* file, const net_typ* net, int level, int32_t actual, int32_t maximum) {
+  if (!file) return;
+  uncoupled_head(file, "Net");
+  char level_text[16];
+  rule_level_name(level, level_text, sizeof level_text);
+  out_fprintf(file, "        %-32s %-10.3f (%-8s) %-10.3f\n", net ? net_name(net) : "", uu(maximum), level_text,
+              uu(actual));
 }

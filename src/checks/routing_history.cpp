@@ -1,10 +1,13 @@
 #include "checks/routing_history.h"
 
+#include "checks/net_order.h"
 #include "checks/pair_checks.h"
 #include "checks/routing_status.h"
 #include "checks/violation_display.h"
 #include "database/controls.h"
 #include "database/design.h"
+#include "database/net.h"
+#include "database/pair_access.h"
 #include "route/control/router_state.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -27,14 +30,17 @@ int troute_following() {
   return 0;
 }
 
-// Stand-in until the net-order checker, the pair checks and the layer-set
-// checks count their violations: none are counted.
-int net_order_violations() { return 0; }
-int uncoupled_length_violations() { return 0; }
-int phase_tolerance_violations() { return 0; }
+int net_order_violations() { return check_net_order(true, false, false, nullptr); }
+// The pair data made afresh, then the two whole-design pair passes.
+int uncoupled_length_violations() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) reset_net_pair_data(n);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (dp_net_paired(n)) prepare_net_pairs(n);
+  return uncoupled_length_pass();
+}
+int phase_tolerance_violations() { return phase_pass(); }
 int layerset_violations(bool exclude_fanout_and_stagger) {
-  (void)exclude_fanout_and_stagger;
-  return 0;
+  return exclude_fanout_and_stagger ? count_layerset_violations_a() : count_layerset_violations_b();
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void rebreak(net_typ* net, bool keep) {
 }
 
 rule_typ& own_rule_of(net_typ* net) {
-  if (!net->own_rule) net->own_rule = clone_rule(&design_default_rule());
+  if (!net->own_rule) net->own_rule = clone_owning_rule(&design_default_rule());
   return *net->own_rule;
 }
 

@@ -151,7 +151,7 @@ bool net_typ::release(bool unhash, bool free_it) {
   if (free_it) {
     remove_net_from_classes(this);
     free_net_name(this);
-    destroy_rule(own_rule);
+    destroy_owning_rule(own_rule);
     own_rule = nullptr;
     if (the_current_net == this) the_current_net = nullptr;
     undo_object_freed(this);
@@ -247,7 +247,7 @@ void reset_net_list() {
       net_typ* next = lists->next;
       remove_net_from_classes(lists);
       free_net_name(lists);
-      destroy_rule(lists->own_rule);
+      destroy_owning_rule(lists->own_rule);
       lists->own_rule = nullptr;
       undo_object_freed(lists);
       net_pool().free(lists);

@@ -384,7 +384,7 @@ int check_pair_phase(std::FILE* report, int kind, int32_t mode, int32_t toleranc
       if (!rec || rec->matches.size() < 2) continue;
       rec->matches[0].code = rec->matches[1].code = MATCH_PHASE_VIOLATION;
       if (report)
-        write_phase_violation(report, kind, rec->matches[0], rec->matches[1], tolerance, delay_flag, std::fabs(sum));
+        print_phase_tolerance_violation(report, kind, rec->matches[0], rec->matches[1], tolerance, delay_flag, std::fabs(sum));
       ++violations;
     }
     return violations;
@@ -399,7 +399,7 @@ int check_pair_phase(std::FILE* report, int kind, int32_t mode, int32_t toleranc
       if (diff > tolerance) {
         w.code = wp.code = MATCH_PHASE_VIOLATION;
         ++violations;
-        if (report) write_phase_violation(report, kind, w, wp, tolerance, delay_flag, diff);
+        if (report) print_phase_tolerance_violation(report, kind, w, wp, tolerance, delay_flag, diff);
       } else {
         w.code = wp.code = MATCH_PHASE_OK;
       }

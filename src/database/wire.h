@@ -54,6 +54,8 @@ constexpr uint16_t kRoute = 1u << 5;
 constexpr uint16_t kFix = 1u << 6;
 // A connection that may end only on its two terminals.
 constexpr uint16_t kTermToTerm = 1u << 8;
+// Found out of order by the net-order checker (the constraint model reads it too).
+constexpr uint16_t kOrderViolation = 1u << 12;
 constexpr uint16_t kJumper = 1u << 13;
 constexpr uint16_t kConnectionLock = 1u << 15;
 }  // namespace wire_attr

@@ -13,6 +13,8 @@
 #include "database/path_list.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "interactive/route/polygon.h"
+#include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/shape_queries.h"
 #include "geometry/shape_report.h"
@@ -56,8 +58,21 @@ bool zero_width_ic_keepout(const shape_typ* s, const net_typ* net) {
   return !net || !(net->flags & net_flags::kKeepZeroWidthKeepouts);
 }
 
+// A polygon that heads the chain is zoned whole: its area pieces, with its
+// windows cut out, go in front of its border.  Zoning the border alone
+// would leave the inside open and a window no different from the rest.
+void zone_chain_polygon(term_typ* t) {
+  shape_typ* first = t->shape;
+  if (!first || !first->isPolygonPart() || first->zoned()) return;
+  polygon_typ* polygon = static_cast<PolygonPart*>(first)->wholePolygon;
+  if (!polygon || polygon->_prev || polygon->_head || polygon->_firstBorder != first) return;
+  polygon->zone();
+  if (polygon->_head) t->shape = polygon->_head;
+}
+
 void zone_special_terminal(term_typ* t, const net_typ* net) {
   if (pin_like(t)) return;
+  zone_chain_polygon(t);
   for (shape_typ* s = t->shape; s; s = s->next)
     if (!zero_width_ic_keepout(s, net)) zone_if_unzoned(s);
 }

@@ -524,3 +524,7 @@ void reset_noise_model() {
   // The switching windows are kept: a rule record that outlives the reset
   // may still point at its window.
 }
+
+bool pin_property_quantity(const term_typ* pin, const char* name, int quantity, int32_t* out) {
+  return pin && pin_quantity(pin, name, quantity, out);
+}

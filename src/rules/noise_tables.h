@@ -9,6 +9,7 @@
 #include <cstdio>
 
 struct rule_typ;
+struct term_typ;
 
 // The switching window of a rule's net, in internal time units.
 struct switch_table_typ {
@@ -44,6 +45,9 @@ struct noise_lookup_notes {
 double noise_for(int32_t rise_fall_time, int32_t gap, int64_t victim_length, int32_t resistance,
                  noise_lookup_notes* notes);
 int noise_table_count();
+// A real (or integer) property of the pin in internal units of the
+// electrical quantity (5 capacitance); false when the pin has none.
+bool pin_property_quantity(const term_typ* pin, const char* name, int quantity, int32_t* out);
 
 // Checks every victim net; returns the number of margin violations and
 // keeps it as the design's crosstalk count.  Notes and violation lines go

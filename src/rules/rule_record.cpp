@@ -208,6 +208,19 @@ void own_segment_lists(rule_typ* rule) {
   for (layer_rule_cell* c = rule->layer_rules; c; c = c->next) own_segment_lists(c->rule);
 }
 
+rule_typ* clone_owning_rule(const rule_typ* tmpl) {
+  rule_typ* r = rule_typ::clone(tmpl);
+  r->parallel_segments = copy_segment_list(r->parallel_segments);
+  r->tandem_segments = copy_segment_list(r->tandem_segments);
+  return r;
+}
+
+void destroy_owning_rule(rule_typ* rule) {
+  if (!rule) return;
+  rule_typ::free_segment_lists(rule);
+  rule_typ::destroy(rule);  // the layer sub-rules free their own lists
+}
+
 // ---------------------------------------------------------------------------
 // The record
 

@@ -67,6 +67,14 @@ segment_rule_entry* copy_segment_list(const segment_rule_entry* first);
 // The coupled-segment lists of the rule and of its layer sub-rules become
 // copies of their own (a rule cloned from another shares them until then).
 void own_segment_lists(rule_typ* rule);
+// Destroys a rule that owns its coupled-segment lists (a net's own rule, into
+// which the reader copies them, or a private copy): the lists go with it.
+// A plain clone shares its template's lists and is destroyed with
+// destroy_rule instead.
+void destroy_owning_rule(rule_typ* rule);
+// A clone of the template that owns copies of its coupled-segment lists, to
+// be destroyed with destroy_owning_rule.
+rule_typ* clone_owning_rule(const rule_typ* tmpl);
 
 // A via pattern of a rule (spiral, staggered or staired vias); bit 0 of the
 // flags turns the pattern on.

@@ -21,12 +21,7 @@ rule_typ* private_copy(const rule_typ* rule) {
   return copy;
 }
 
-void free_private_copy(rule_typ* rule) {
-  if (!rule) return;
-  for (layer_rule_cell* c = rule->layer_rules; c; c = c->next) rule_typ::free_segment_lists(c->rule);
-  rule_typ::free_segment_lists(rule);
-  rule_typ::destroy(rule);
-}
+void free_private_copy(rule_typ* rule) { destroy_owning_rule(rule); }
 
 // The record keeps its address (compiled rules and holders point at it);
 // only its content becomes that of the saved copy.

@@ -564,7 +564,7 @@ void forget_nets(link_typ* nets, bool order_only) {
     if (!net) continue;
     get_net(net->name);
     if (!order_only && net->own_rule) {
-      destroy_rule(net->own_rule);
+      destroy_owning_rule(net->own_rule);
       net->own_rule = nullptr;
     }
     net->ordering = nullptr;

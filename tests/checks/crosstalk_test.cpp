@@ -9,6 +9,8 @@
 #include "checks/check_fixture.h"
 #include "checks/check_settings.h"
 #include "checks/crosstalk.h"
+#include "database/guide.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -183,4 +185,83 @@ TEST_F(Crosstalk, NoiseWeightsBetweenEntries) {
     net_noise_budget(victim);
     EXPECT_NEAR(10.0 - remaining_noise_budget(victim), c.noise, 1e-9);
   }
+}
+
+// The capacitance-ratio model: the coupling capacitance from nets that can
+// disturb the net against all the net's capacitance, as a percentage.
+TEST_F(Crosstalk, CapacitanceRatioAgainstTheLimitOfTheHighestRule) {
+  set_entries(&design_default_rule().parallel_segments, {{0.001, 0, 300}});
+  net_typ* victim = board.net("V");
+  wire_typ* w = along(victim, 1, 10000, 10000, 20000);
+  guide_typ* g = add_guide(victim, w->from, w->to);
+  g->path = new_link_cell(w);
+  g->flags |= guide_flags::kPathValid;
+  along(board.net("B"), 1, 10000, 3000, 20000 + 200);
+  set_crosstalk_model(2);
+  victim->own_rule = clone_rule(nullptr);
+  struct ratio_case {
+    const char* name;
+    int16_t pcb_limit, own_limit;
+    int coupling;
+    int violations;
+  } cases[] = {
+      {"all coupling comes from a net that can disturb it", 0, 40, 1, 1},
+      {"a ratio equal to the limit passes", 0, 100, 1, 0},
+      // B has no limit of its own: under a PCB limit it is over it too.
+      {"the net's own limit wins over the PCB's", 10, 100, 1, 1},
+      {"the PCB limit applies without one of the net's", 10, -1, 1, 2},
+      {"friendly neighbours add nothing to the ratio", 0, 40, 0, 0},
+      {"no limit, no check", -1, -1, 1, 0},
+  };
+  for (const ratio_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    design_default_rule().max_coupling_capacitance_ratio = c.pcb_limit;
+    if (pcb_design_rule) pcb_design_rule->max_coupling_capacitance_ratio = c.pcb_limit;
+    victim->own_rule->max_coupling_capacitance_ratio = c.own_limit;
+    set_crosstalk_option("default_net_coupling", c.coupling);
+    EXPECT_EQ(check(), c.violations);
+  }
+  set_crosstalk_model(0);
+  design_default_rule().max_coupling_capacitance_ratio = -1;
+  if (pcb_design_rule) pcb_design_rule->max_coupling_capacitance_ratio = -1;
+}
+
+// The coupled-run model: from every aggressor net only its noisiest run is
+// charged, a run over the aggressor's saturation length only in part.
+TEST_F(Crosstalk, CoupledRunsChargeTheNoisiestRunOfEachAggressorNet) {
+  set_entries(&design_default_rule().parallel_segments, {{0.001, 0, 300}});
+  struct run_case {
+    const char* name;
+    bool with_c;
+    int accumulation;      // 1 root-sum-square
+    int32_t saturation;    // of B, -1 none
+    int violations;
+  } cases[] = {
+      {"B's two runs (3 and 4) never add up", false, 0, -1, 0},
+      {"B's noisiest run and C's run add up over the limit", true, 0, -1, 1},
+      {"the same under root-sum-square stays within it", true, 1, -1, 0},
+      {"B saturated after 2000 charges 2 of its 4", true, 0, 2000, 0},
+  };
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_talk_markers();
+    board.builder().clear();
+    rebuild_zone_indexes();
+    set_crosstalk_model(1);
+    design_check_settings.noise_accumulation = c.accumulation;
+    net_typ* victim = board.net("V");
+    limit(victim, 5.0);
+    along(victim, 1, 10000, 10000, 20000);
+    net_typ* b = board.net("B");
+    along(b, 1, 10000, 3000, 20000 + 200);  // 3 units
+    along(b, 1, 14000, 4000, 20000 + 200);  // 4 units
+    if (c.saturation > 0) {
+      b->own_rule = clone_rule(nullptr);
+      b->own_rule->saturation_length = c.saturation;
+    }
+    if (c.with_c) along(board.net("C"), 1, 12000, 2000, 20000 - 200);  // 2 units
+    EXPECT_EQ(check(), c.violations);
+    EXPECT_EQ(count_talk_markers(), c.violations) << "the reported run is marked";
+  }
+  set_crosstalk_model(0);
 }

@@ -1,0 +1,152 @@
+// The bundle, pair and pair-rule reports and the violation lines of the
+// pair checks, written into report files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "checks/pair_reports.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/pair_measure.h"
+#include "database/units.h"
+#include "route/pairs/pair_groups.h"
+#include "route/pairs/pair_rule_values.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+
+namespace {
+
+struct PairReports : ::testing::Test {
+  design_builder db{4};
+  std::string dir;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/kvpairsXXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    dp_reset_groups();
+    dp_clear_rule_values();
+  }
+  void TearDown() override {
+    dp_reset_groups();
+    dp_clear_rule_values();
+    std::filesystem::remove_all(dir);
+  }
+  std::string written(int (*writer)(const char*, void*), const char* name) {
+    const std::string path = dir + "/" + name;
+    {
+      output_capture quiet;
+      EXPECT_EQ(writer(path.c_str(), nullptr), 0);
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  static pair_gap_table gaps(std::initializer_list<std::pair<int, int32_t>> given) {
+    pair_gap_table t;
+    t.reset(4);
+    for (auto [layer, gap] : given) t.gaps[layer] = gap, t.given[layer] = true;
+    return t;
+  }
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(PairReports, BundlesListTheirMembersAndGaps) {
+  EXPECT_TRUE(has(written(report_bundles, "none.rpt"), "**  No Bundles Currently Defined  **"));
+
+  net_typ* a = db.net("A");
+  net_typ* b = db.net("B");
+  net_typ* c = db.net("C");
+  net_typ* d = db.net("D");
+  ASSERT_NE(dp_make_groups({a, b}, gaps({{2, 40}}), 0, "LAYERED"), nullptr);
+  ASSERT_NE(dp_make_groups({c, d}, gaps({}), 0, "PLAIN"), nullptr);
+  const std::string text = written(report_bundles, "bundles.rpt");
+  EXPECT_EQ(text.rfind("== Bundles Report ====", 0), 0u) << text;
+  EXPECT_TRUE(has(text, " Bundle LAYERED contains:\n      A\n      B\n\n   Gap: ")) << text;
+  EXPECT_TRUE(has(text, ", on layer: L2\n\n\n Bundle PLAIN contains:\n      C\n      D\n\n   No Gap Specified\n"))
+      << "a gap on one layer only prints no 'No Gap Specified' line:\n"
+      << text;
+  EXPECT_FALSE(has(text, "No Bundles"));
+  EXPECT_TRUE(has(text, "\n===========================================================\n"));
+}
+
+TEST_F(PairReports, PairsWithinTheirRulesShowTheirMembersAndNoViolationHeads) {
+  EXPECT_TRUE(has(written(report_pairs, "none.rpt"), "**  No Pairs Currently Defined  **"));
+  net_typ* p = db.net("P");
+  net_typ* n = db.net("N");
+  ASSERT_NE(dp_make_groups({p, n}, gaps({}), 0, nullptr), nullptr);
+  const std::string text = written(report_pairs, "pairs.rpt");
+  EXPECT_TRUE(has(text, " Paired Nets P N\n")) << text;
+  EXPECT_FALSE(has(text, "****")) << text;
+}
+
+TEST_F(PairReports, PairRuleSwitchesPrintOnForZeroAndOffForOne) {
+  struct row {
+    int32_t phase_control;
+    const char* expected;  // null: no line
+  } rows[] = {{0, "On"}, {1, "Off"}, {-1, nullptr}};
+  for (const row& r : rows) {
+    dp_clear_rule_values();
+    dp_set_rule_value(10, r.phase_control);
+    const std::string text = written(report_pair_rules, "pair_rules.rpt");
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(has(text, "\n*** Pcb Rules ****"));
+    if (!r.expected) {
+      EXPECT_FALSE(has(text, "Phase Control Mode"));
+      continue;
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "        %-24s: %10s\n", "Phase Control Mode", r.expected);
+    EXPECT_TRUE(has(text, line));
+  }
+  // Net rules, and a net's layer rule under its own head.
+  net_typ* net = db.net("SIG");
+  dp_pair_rule* own = dp_make_pair_rule(net, 0);
+  own->params[8] = 500;  // max_uncoupled_length
+  dp_make_pair_rule(net, 3)->params[0] = 20;
+  const std::string text = written(report_pair_rules, "pair_rules.rpt");
+  EXPECT_TRUE(has(text, "\n*** Net Rules ****")) << text;
+  EXPECT_TRUE(has(text, "\n   === Net SIG\n        Max Uncoupled Length    : ")) << text;
+  EXPECT_TRUE(has(text, "\n*** Net Layer Rules ****")) << text;
+  EXPECT_TRUE(has(text, "\n       === Layer L3\n        Edge Primary Gap        : ")) << text;
+}
+
+TEST_F(PairReports, ViolationLinesShareOneHeadUntilItIsCleared) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&buffer, &size);
+  net_typ* net = db.net("SIG");
+  clear_pair_report_heads();
+  match_record at{}, partner{};
+  print_phase_tolerance_violation(f, kLevelNet, at, partner, 10, 0, 0.0);  // nothing at 0
+  print_net_uncoupled_violation(f, net, kLevelNet, 900, 500);
+  print_net_uncoupled_violation(f, net, kLevelPcb, 700, 500);
+  clear_pair_report_heads();
+  print_net_uncoupled_violation(f, net, 99, 600, 500);
+  std::fclose(f);
+  const std::string text(buffer, size);
+  std::free(buffer);
+  EXPECT_FALSE(has(text, "Phase Tolerance")) << text;
+  size_t heads = 0;
+  for (size_t at_pos = text.find("Max Uncoupled Length Violations"); at_pos != std::string::npos;
+       at_pos = text.find("Max Uncoupled Length Violations", at_pos + 1))
+    ++heads;
+  EXPECT_EQ(heads, 2u) << text;
+  EXPECT_TRUE(has(text, "(Net     )")) << text;
+  EXPECT_TRUE(has(text, "(Pcb     )")) << text;
+  EXPECT_TRUE(has(text, "(???     )")) << "an unknown level:\n" << text;
+  char name[16];
+  for (auto [level, expected] : {std::pair<int, const char*>{kLevelGroupSet, "Group_Set"}, {kLevelFromto, "Fromto"}, {3, "???"}}) {
+    rule_level_name(level, name, sizeof name);
+    EXPECT_STREQ(name, expected);
+  }
+}
+
+}  // namespace
