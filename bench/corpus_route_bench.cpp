@@ -19,15 +19,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -242,106 +239,20 @@ std::string last_lines(const fs::path& file, size_t count) {
   return out;
 }
 
-// The wiring of a wires file as copper: per layer, width, net and marks the
-// straight pieces between every two path points of the layer or vias that
-// lie on one segment, each with its smaller end first, and the via records; sorted.
-// A path read back may run the other way round, or be cut in two where a
-// wire ends on it or a via stands on it, and still be the same copper.
-std::vector<std::string> copper_of(const std::string& file) {
-  const size_t start = file.find("(wiring");
-  std::vector<std::string> tokens;
-  for (size_t i = start == std::string::npos ? file.size() : start; i < file.size();) {
-    const char c = file[i];
-    if (c == '#' && (i == 0 || file[i - 1] == '\n')) {
-      i = file.find('\n', i);
-      if (i == std::string::npos) break;
-    } else if (c == '(' || c == ')') {
-      tokens.emplace_back(1, c);
-      ++i;
-    } else if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-    } else {
-      size_t e = i;
-      while (e < file.size() && !std::isspace(static_cast<unsigned char>(file[e])) && file[e] != '(' && file[e] != ')')
-        ++e;
-      tokens.push_back(file.substr(i, e - i));
-      i = e;
-    }
-  }
-  using point = std::pair<long, long>;
-  struct path_record {
-    std::string layer, key;
-    std::vector<point> points;
-  };
-  std::vector<path_record> paths;
-  std::vector<point> vias;
-  std::vector<std::string> out;
-  // The tokens from an opening parenthesis up to its closing one, and past it.
-  auto list_end = [&](size_t open) {
-    int depth = 0;
-    for (size_t k = open; k < tokens.size(); ++k) {
-      if (tokens[k] == "(") ++depth;
-      else if (tokens[k] == ")" && --depth == 0) return k + 1;
-    }
-    return tokens.size();
-  };
-  auto joined = [&](size_t from, size_t to) {
-    std::string text;
-    for (size_t k = from; k < to; ++k) text += tokens[k] + " ";
-    return text;
-  };
-  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-    if (tokens[i] != "(") continue;
-    if (tokens[i + 1] == "via") {
-      const size_t end = list_end(i);
-      out.push_back(joined(i, end));
-      if (i + 4 < end) vias.emplace_back(std::strtol(tokens[i + 3].c_str(), nullptr, 10), std::strtol(tokens[i + 4].c_str(), nullptr, 10));
-      i = end - 1;
-    } else if (tokens[i + 1] == "wire" && i + 5 < tokens.size() && tokens[i + 2] == "(" && tokens[i + 3] == "path") {
-      const size_t end = list_end(i), path_end = list_end(i + 2);
-      path_record p;
-      p.layer = tokens[i + 4];
-      p.key = tokens[i + 4] + " " + tokens[i + 5] + " " + joined(path_end, end);
-      for (size_t k = i + 6; k + 1 < path_end - 1 && tokens[k] != "(" && tokens[k + 1] != "("; k += 2)
-        p.points.emplace_back(std::strtol(tokens[k].c_str(), nullptr, 10), std::strtol(tokens[k + 1].c_str(), nullptr, 10));
-      if (!p.points.empty()) paths.push_back(std::move(p));
-      i = end - 1;
-    }
-  }
-  std::map<std::string, std::set<point>> corners;
-  for (const path_record& p : paths) {
-    corners[p.layer].insert(p.points.begin(), p.points.end());
-    corners[p.layer].insert(vias.begin(), vias.end());
-  }
-  auto text = [](const std::string& key, point a, point b) {
-    if (b < a) std::swap(a, b);
-    return key + std::to_string(a.first) + " " + std::to_string(a.second) + " " + std::to_string(b.first) + " " +
-           std::to_string(b.second);
-  };
-  for (const path_record& p : paths) {
-    if (p.points.size() == 1 || std::all_of(p.points.begin(), p.points.end(), [&](point q) { return q == p.points[0]; })) {
-      out.push_back(text(p.key, p.points[0], p.points[0]));
-      continue;
-    }
-    for (size_t k = 0; k + 1 < p.points.size(); ++k) {
-      const point a = p.points[k], b = p.points[k + 1];
-      if (a == b) continue;
-      std::vector<point> cuts{a, b};
-      for (const point& v : corners[p.layer]) {
-        if (v == a || v == b || v.first < std::min(a.first, b.first) || v.first > std::max(a.first, b.first) ||
-            v.second < std::min(a.second, b.second) || v.second > std::max(a.second, b.second))
-          continue;
-        if ((b.first - a.first) * (v.second - a.second) == (b.second - a.second) * (v.first - a.first)) cuts.push_back(v);
-      }
-      std::sort(cuts.begin() + 1, cuts.end(), [&](point u, point v) {
-        return std::labs(u.first - a.first) + std::labs(u.second - a.second) <
-               std::labs(v.first - a.first) + std::labs(v.second - a.second);
-      });
-      for (size_t c = 0; c + 1 < cuts.size(); ++c) out.push_back(text(p.key, cuts[c], cuts[c + 1]));
-    }
-  }
-  std::sort(out.begin(), out.end());
-  return out;
+// The wiring of a wires file as copper, sorted, by the script the read-back
+// test uses: a path read back may run the other way round, or be cut in two
+// where a wire ends on it or a via stands on it, and still be the same
+// copper. Empty when the script cannot be run.
+std::vector<std::string> copper_of(const fs::path& dir, const std::string& wires) {
+  const fs::path listing = dir / (wires + ".copper");
+  const pid_t pid = start_program(dir, {"/usr/bin/awk", "-f", KV_COPPER_SCRIPT, wires}, listing);
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::vector<std::string> lines;
+  std::istringstream in(read_file(listing));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(lines.begin(), lines.end());
+  return lines;
 }
 
 // A stage ended with `status`: the result so far, and whether the board
@@ -363,8 +274,8 @@ bool finish_stage(job& j, int status, result& r) {
     return false;
   }
   if (j.stage == 1) {
-    const std::string routed = read_file(j.dir / "routed.w"), back = read_file(j.dir / "readback.w");
-    r.same_wiring = !routed.empty() && copper_of(routed) == copper_of(back);
+    const std::vector<std::string> copper = copper_of(j.dir, "routed.w");
+    r.same_wiring = !copper.empty() && copper == copper_of(j.dir, "readback.w");
     r.state = outcome::ok;
     return false;
   }
