@@ -97,6 +97,8 @@ struct polygon_typ {
   void uRemoveAllWindows();
   // Window iterator: start with *cursor = nullptr.
   const DBPointArray* nextWindow(const polygon_window** cursor) const;
+  // Cuts the windows out of decomposition pieces that still cover them.
+  void cutWindowsFromPieces(shape_typ** pieces) const;
   int windowCount() const;
   int windowVertexCount() const;
 
