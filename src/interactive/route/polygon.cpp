@@ -411,11 +411,6 @@ bool polygon_typ::zoned() const {
 
 // -- zoning ----------------------------------------------------------------------------------------
 
-namespace {
-
-// The window as rectangles that lie inside it: a rectangular window as it
-// is, any other decomposed in inner mode, so that cutting them out of a
-// polygon never opens more than the window.
 shape_typ* window_rectangles(const DBPointArray& w, const shape_typ* border) {
   const int n = w.size();
   if (n < 3) return nullptr;
@@ -451,6 +446,8 @@ shape_typ* window_rectangles(const DBPointArray& w, const shape_typ* border) {
   delete_shape_chain(head, false);
   return rects;
 }
+
+namespace {
 
 bool strictly_overlaps(const shape_typ* a, const shape_typ* b) {
   return a->xlo < b->xhi && b->xlo < a->xhi && a->ylo < b->yhi && b->ylo < a->yhi;

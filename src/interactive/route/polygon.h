@@ -31,6 +31,11 @@ struct DBPointArray {
   void recordAt(int i);
 };
 
+// The window as rectangles that lie inside it, on the layers of the shape
+// given: a rectangular window as it is, any other decomposed in inner mode,
+// so that cutting them out of a keepout never opens more than the window.
+shape_typ* window_rectangles(const DBPointArray& window, const shape_typ* layers);
+
 // A node of the window list.
 struct polygon_window {
   polygon_window* next = nullptr;
