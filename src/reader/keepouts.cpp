@@ -104,22 +104,6 @@ polygon_typ* make_polygon_object(shape_typ** chain) {
   return new polygon_typ(nullptr, first, true, first->next && !first->next->next);
 }
 
-// The corner points of a window as read: a rectangle's four corners, else
-// the first point of each shape of its chain.
-DBPointArray* window_points(const shape_typ* window) {
-  if (window->shapeKind() == RECTANGLE) {
-    const int32_t corners[8] = {window->xlo, window->ylo, window->xhi, window->ylo,
-                                window->xhi, window->yhi, window->xlo, window->yhi};
-    return new DBPointArray(corners, 4);
-  }
-  int n = 0;
-  for (const shape_typ* s = window; s; s = s->next) ++n;
-  auto* points = new DBPointArray(nullptr, n);
-  int i = 0;
-  for (const shape_typ* s = window; s; s = s->next) points->setAt(i++, s->xpt, s->ypt);
-  return points;
-}
-
 // The windows of a keepout that is no polygon object are subtracted from
 // its shapes once they are all read: the shapes become rectangles (a large
 // circle or a polygon decomposed) with the windows cut out.  A shape that
@@ -138,7 +122,8 @@ shape_typ* cut_windows_from_keepout(shape_typ* shapes, const std::vector<shape_t
   }
   shape_typ* cutters = nullptr;
   for (const shape_typ* w : windows) {
-    DBPointArray* points = window_points(w);
+    DBPointArray* points = polygon_typ::uAttachPolygonWindow(w);
+    if (!points) continue;
     shape_typ* inside = window_rectangles(*points, rects);
     delete points;
     append_shape(&cutters, inside);

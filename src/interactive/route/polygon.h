@@ -83,7 +83,7 @@ struct polygon_typ {
   bool uAddWindowArray(const DBPointArray& array, bool cut, bool merge);
   bool uAddWindow(const shape_typ* shape, bool cut, bool merge);
   // The window made from a shape's outline, or none.
-  DBPointArray* uAttachPolygonWindow(const shape_typ* shape);
+  static DBPointArray* uAttachPolygonWindow(const shape_typ* shape);
   // A new array of size points (0, 0) at the head of the list, bound to the
   // undo id (or a fresh one); recorded.
   DBPointArray* uAddDBPointArray(int size, uint32_t undoId = 0);
