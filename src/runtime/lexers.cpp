@@ -407,7 +407,7 @@ bool block_scan_allowed = true;
 // Stretches of tokens are cut by the block scan only: what handles them may
 // use the processor's bit counts.
 #if defined(KV_BLOCK_SCAN)
-#define KV_STRETCH_TARGET __attribute__((target("popcnt,bmi,bmi2")))
+#define KV_STRETCH_TARGET __attribute__((target("avx2,popcnt,bmi,bmi2")))
 #else
 #define KV_STRETCH_TARGET
 #endif
@@ -605,17 +605,11 @@ KV_STRETCH_TARGET void StreamLexer::keep_in_history(const stretch& st, uint64_t 
 }
 
 KV_STRETCH_TARGET void StreamLexer::retire_stretch() {
-  const size_t count = static_cast<size_t>(__builtin_popcountll(now_.starts));
   // The stretch before is wanted for the last tokens only when this one has
   // too few.
-  if (before_.starts && count < kKeptFromStretch)
-    keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch - count);
-  const unsigned e = 63u - static_cast<unsigned>(__builtin_clzll(now_.ends));
-  line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(now_.starts)));
-  line_broken_ = (now_.newlines >> e >> 1) != 0;
-  cut_ += count;
-  taken_ += count;
-  scan_ = now_.base + now_.length;
+  if (before_.starts && now_.count < kKeptFromStretch)
+    keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch - now_.count);
+  taken_ = cut_;
   before_ = now_;
   now_.starts = 0;
 }
@@ -626,16 +620,17 @@ KV_STRETCH_TARGET void StreamLexer::settle_stretches() {
     before_.starts = 0;
   }
   if (!now_.starts) return;
+  // Back to what the tokens handed out leave.
   const uint64_t handed = now_.starts & ~starts_;
+  cut_ = taken_ = now_.first;
   scan_ = now_.base;
+  line_tokens_ = now_.carried;
+  line_broken_ = false;
   if (handed) {
     keep_in_history(now_, handed, now_.ends & ~ends_, kKeptFromStretch);
     const unsigned e = 63u - static_cast<unsigned>(__builtin_clzll(now_.ends & ~ends_));
     line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(handed)));
-    line_broken_ = false;
-    const size_t count = static_cast<size_t>(__builtin_popcountll(handed));
-    cut_ += count;
-    taken_ += count;
+    cut_ = taken_ = now_.first + static_cast<size_t>(__builtin_popcountll(handed));
     scan_ = now_.base + e + 1;
   }
   now_.starts = 0;
@@ -911,7 +906,7 @@ inline uint64_t words_without(uint64_t word, uint64_t starts, uint64_t x) {
 // first quoted string or comment, or the last word when it may go on past
 // them.  Returns how many bytes the stretch covers; with tokens in it, they
 // are at hand.
-__attribute__((target("avx2,bmi,bmi2"))) size_t StreamLexer::cut_stretch(size_t p) {
+KV_STRETCH_TARGET size_t StreamLexer::cut_stretch(size_t p) {
   const unsigned char* b = data();
   const __m256i delimiter_table =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
@@ -922,17 +917,19 @@ __attribute__((target("avx2,bmi,bmi2"))) size_t StreamLexer::cut_stretch(size_t 
   const uint64_t valid = room < 64 ? (uint64_t{1} << room) - 1 : ~uint64_t{0};
   const uint64_t word = ~m.nonword & valid;
   const uint64_t starts = word & ~(word << 1);
-  const bool next_is_word = room > 64 && !(word_byte_[b[p + 64]] & kEndsWord);
+  // (The byte after the block lies in the buffer, past the data at worst.)
+  const bool next_is_word = (room > 64) & !(word_byte_[b[p + 64]] & kEndsWord);
   const uint64_t ends = word & ~((word >> 1) | (static_cast<uint64_t>(next_is_word) << 63));
   // The stretch ends before a quoted string or a comment, and before a word
-  // that goes on past the block or may go on in the next read.
-  size_t length = std::min<size_t>(room, 64);
+  // that goes on past the block or may go on in the next read.  Chosen
+  // without branches: which it is, is as unforeseeable as the data.
   const uint64_t special_starts = starts & m.special;
-  if (special_starts) {
-    length = static_cast<size_t>(__builtin_ctzll(special_starts));
-  } else if (next_is_word || (room <= 64 && !eof_ && (word >> (room - 1) & 1))) {
-    length = 63u - static_cast<unsigned>(__builtin_clzll(starts));
-  }
+  const unsigned last_bit = static_cast<unsigned>(std::min<size_t>(room, 64)) - 1u;
+  const bool open = next_is_word | ((room <= 64) & !eof_ & static_cast<bool>((word >> last_bit) & 1));
+  const size_t open_start = 63u - static_cast<unsigned>(__builtin_clzll(starts | 1));
+  const size_t special_start = static_cast<size_t>(__builtin_ctzll(special_starts | (uint64_t{1} << 63)));
+  size_t length = open ? open_start : last_bit + size_t{1};
+  length = special_starts ? special_start : length;
   const uint64_t within = length < 64 ? (uint64_t{1} << length) - 1 : ~uint64_t{0};
   const uint64_t delimiters = m.delimiter & within;
   uint64_t token_starts = (starts | delimiters) & within;
@@ -966,7 +963,31 @@ __attribute__((target("avx2,bmi,bmi2"))) size_t StreamLexer::cut_stretch(size_t 
   ends_ = token_ends;
   numbers_ = numbers;
   reals_ = reals;
-  now_ = {p, length, token_starts, token_ends, numbers, reals, newlines, line_broken_ ? 0 : line_tokens_, cut_};
+  const size_t count = static_cast<size_t>(__builtin_popcountll(token_starts));
+  now_ = {p, length, token_starts, token_ends, numbers, reals, newlines, line_broken_ ? 0 : line_tokens_, cut_, count};
+  // Taken on now, as if the stretch were handed out whole (a read that
+  // stops in it settles it again).
+  const unsigned last_end = 63u - static_cast<unsigned>(__builtin_clzll(token_ends));
+  line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(token_starts)));
+  line_broken_ = (newlines >> last_end >> 1) != 0;
+  cut_ += count;
+  scan_ = p + length;
   return length;
 }
+
+// The stretch at hand is used up: the next one from the data that follows,
+// when the scan finds one there without reading more or cutting byte by byte.
+KV_STRETCH_TARGET bool StreamLexer::next_stretch() {
+  retire_stretch();
+  for (size_t p = scan_; p < end_;) {
+    const size_t covered = cut_stretch(p);
+    if (now_.starts) return true;
+    if (covered == 0) return false;
+    p += covered;
+    scan_ = p;
+  }
+  return false;
+}
+#else
+bool StreamLexer::next_stretch() { return false; }
 #endif

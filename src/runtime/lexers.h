@@ -178,6 +178,9 @@ class StreamLexer : public lexer_source {
   // The next token when take_ready found none: 0 with it, non-zero at the
   // end of input.
   int take_next(ready_token& t);
+  // The next token when take_ready found the stretch at hand used up and the
+  // scan has the next stretch at once; else none, and take_next goes on.
+  bool take_from_next_stretch(ready_token& t) { return now_.starts && next_stretch() && take_ready(t); }
   // Another source goes on top of this one: the reads here start again from
   // the slow path (which sets up the reader's state) when it comes back.
   void set_aside() { settle(); }
@@ -268,6 +271,7 @@ class StreamLexer : public lexer_source {
     uint64_t newlines = 0;
     int carried = 0;   // the count of tokens in the line at its base
     size_t first = 0;  // tokens cut before it
+    size_t count = 0;
   };
   stretch now_;
   // The stretch before, handed out whole: its tokens go into the history
@@ -278,8 +282,10 @@ class StreamLexer : public lexer_source {
   void keep_in_history(const stretch& st, uint64_t starts, uint64_t ends, size_t wanted);
   // The number within its line of the token of a stretch that starts at bit s.
   static int number_in_line(const stretch& st, unsigned s);
-  // The stretch at hand is used up.
+  // The stretch at hand is used up.  (The counts of tokens and the line
+  // they leave were taken on when it was cut.)
   void retire_stretch();
+  bool next_stretch();
 
   byte_class start_class_[256];
   unsigned char word_byte_[256];

@@ -183,14 +183,17 @@ namespace {
 }
 
 // A data-file read that found no token at hand.  The reader's own state is
-// set here, and the reads that take tokens at hand leave it as it is (a
-// data source set aside for another source starts here again).
+// set here, and the reads that take tokens at hand, or go on to the next
+// stretch of them, leave it as it is (a data source set aside for another
+// source starts here again).
 [[gnu::noinline]] int read_stream_token(StreamLexer* ss, int* code, char* buffer) {
   StreamLexer::ready_token t;
-  if (ss->take_next(t) != 0) return data_source_ended(code, buffer);
-  last_item = nullptr;
-  last_read_ended = false;
-  last_stream = ss;
+  if (!ss->take_from_next_stretch(t)) {
+    if (ss->take_next(t) != 0) return data_source_ended(code, buffer);
+    last_item = nullptr;
+    last_read_ended = false;
+    last_stream = ss;
+  }
   if (t.length >= 16) return hand_out_long(t.text, t.length, t.code, code, buffer);
   std::memcpy(buffer, t.text, 16);
   buffer[t.length] = '\0';
