@@ -404,13 +404,6 @@ __attribute__((target("avx2"))) size_t count_newlines_avx2(const char* s, size_t
 
 bool block_scan_allowed = true;
 
-// Stretches of tokens are cut by the block scan only: what handles them may
-// use the processor's bit counts.
-#if defined(KV_BLOCK_SCAN)
-#define KV_STRETCH_TARGET __attribute__((target("avx2,popcnt,bmi,bmi2")))
-#else
-#define KV_STRETCH_TARGET
-#endif
 
 namespace {
 
@@ -581,7 +574,7 @@ void StreamLexer::add_token(size_t start, size_t length, int code, int quoted) {
   line_broken_ = false;
 }
 
-KV_STRETCH_TARGET int StreamLexer::number_in_line(const stretch& st, unsigned s) {
+[[gnu::always_inline]] inline int StreamLexer::number_in_line(const stretch& st, unsigned s) {
   // Counted from the last line break before it in the stretch, else on from
   // the line the stretch started in.  Without branches: whether a line ends
   // before it is as unforeseeable as the data.
@@ -592,7 +585,7 @@ KV_STRETCH_TARGET int StreamLexer::number_in_line(const stretch& st, unsigned s)
   return (breaks ? 0 : st.carried) + __builtin_popcountll(st.starts & counted) + 1;
 }
 
-KV_STRETCH_TARGET void StreamLexer::keep_in_history(const stretch& st, uint64_t starts, uint64_t ends, size_t wanted) {
+void StreamLexer::keep_in_history(const stretch& st, uint64_t starts, uint64_t ends, size_t wanted) {
   const size_t count = static_cast<size_t>(__builtin_popcountll(starts));
   for (size_t k = 0; k < count && k < wanted; ++k) {
     const unsigned s = 63u - static_cast<unsigned>(__builtin_clzll(starts));
@@ -604,7 +597,7 @@ KV_STRETCH_TARGET void StreamLexer::keep_in_history(const stretch& st, uint64_t 
   }
 }
 
-KV_STRETCH_TARGET void StreamLexer::retire_stretch() {
+void StreamLexer::retire_stretch() {
   // The stretch before is wanted for the last tokens only when this one has
   // too few.
   if (before_.starts && now_.count < kKeptFromStretch)
@@ -614,7 +607,7 @@ KV_STRETCH_TARGET void StreamLexer::retire_stretch() {
   now_.starts = 0;
 }
 
-KV_STRETCH_TARGET void StreamLexer::settle_stretches() {
+void StreamLexer::settle_stretches() {
   if (before_.starts) {
     keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch);
     before_.starts = 0;
@@ -747,22 +740,105 @@ int StreamLexer::take_next(ready_token& t) {
 }
 
 StreamLexer::cut_result StreamLexer::cut_next() {
-#if defined(KV_BLOCK_SCAN)
-  if (blocks_ok_) {
-    for (size_t p = scan_; p < end_;) {
-      const size_t covered = cut_stretch(p);
-      if (now_.starts) return kStretch;
-      if (covered == 0) {
-        settle();
-        return cut_one(p);
-      }
-      p += covered;
-      scan_ = p;
-    }
+  for (size_t p = scan_; p < end_;) {
+    const size_t covered = cut_stretch_at(p);
+    if (now_.starts) return kStretch;
+    if (covered == 0) break;
+    p += covered;
+    scan_ = p;
   }
-#endif
   settle();
   return cut_one(scan_);
+}
+
+// The stretch at hand is used up: the next one from the data that follows,
+// when the scan finds one there without reading more or cutting byte by byte.
+bool StreamLexer::next_stretch() {
+  retire_stretch();
+  for (size_t p = scan_; p < end_;) {
+    const size_t covered = cut_stretch_at(p);
+    if (now_.starts) return true;
+    if (covered == 0) return false;
+    p += covered;
+    scan_ = p;
+  }
+  return false;
+}
+
+size_t StreamLexer::cut_stretch_at(size_t p) {
+#if defined(KV_BLOCK_SCAN)
+  if (blocks_ok_) return cut_stretch(p);
+#endif
+  return cut_stretch_bytewise(p);
+}
+
+// As cut_stretch, byte by byte.
+size_t StreamLexer::cut_stretch_bytewise(size_t p) {
+  const unsigned char* b = data() + p;
+  const size_t limit = std::min<size_t>(end_ - p, 64);
+  uint64_t starts = 0, ends = 0, numbers = 0, reals = 0, newlines = 0;
+  size_t i = 0;
+  while (i < limit) {
+    const unsigned char c = b[i];
+    const uint64_t bit = uint64_t{1} << i;
+    const byte_class k = start_class_[c];
+    if (k == kBlank) {
+      ++i;
+    } else if (k == kNewline) {
+      newlines |= bit;
+      ++i;
+    } else if (k == kDelimiter) {
+      starts |= bit;
+      ends |= bit;
+      ++i;
+    } else if (k == kWordByte) {
+      size_t e = i;
+      unsigned mask = 0;
+      for (unsigned w = word_byte_[c]; !(w & kEndsWord); w = word_byte_[b[++e]]) mask |= w;
+      // A word that goes on past the block, or may go on in the next read,
+      // is left to the next stretch.
+      if (e > 64 || (p + e == end_ && !eof_)) break;
+      const int code = (mask & kOther)   ? TOKEN_WORD
+                       : mask == kDigit ? TOKEN_INT
+                                        : data_token_code(reinterpret_cast<const char*>(b + i), e - i);
+      starts |= bit;
+      ends |= uint64_t{1} << (e - 1);
+      numbers |= static_cast<uint64_t>(code != TOKEN_WORD) << (e - 1);
+      reals |= static_cast<uint64_t>(code == TOKEN_REAL) << (e - 1);
+      i = e;
+    } else {
+      break;  // a quoted string or a comment
+    }
+  }
+  const size_t length = i < limit ? i : limit;
+  if (!ends) {
+    if (newlines) line_broken_ = cut_ > 0;
+    return length;
+  }
+  take_on_stretch(p, length, starts, ends, numbers, reals, newlines);
+  return length;
+}
+
+// A stretch with tokens is at hand, and what it leaves once it is handed out
+// whole is taken on now (a read that stops in it settles it again).
+// (Inlined, so that the block scan counts bits with the processor's own
+// instruction.)
+[[gnu::always_inline]] inline void StreamLexer::take_on_stretch(size_t p, size_t length, uint64_t starts, uint64_t ends, uint64_t numbers,
+                                  uint64_t reals, uint64_t newlines) {
+  // Line breaks before the first token of the file start no line.
+  if (cut_ == 0) newlines &= ~((starts & -starts) - 1);
+  stretch_text_ = buf_.get() + p;
+  starts_ = starts;
+  ends_ = ends;
+  numbers_ = numbers;
+  reals_ = reals;
+  const size_t count = static_cast<size_t>(__builtin_popcountll(starts));
+  now_ = {p, length, starts, ends, numbers, reals, newlines, line_broken_ ? 0 : line_tokens_, cut_, count};
+  const unsigned last_end = 63u - static_cast<unsigned>(__builtin_clzll(ends));
+  line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(starts)));
+  line_broken_ = (newlines >> last_end >> 1) != 0;
+  cut_ += count;
+  scan_ = p + length;
 }
 
 size_t StreamLexer::special_end(size_t p) const {
@@ -906,7 +982,7 @@ inline uint64_t words_without(uint64_t word, uint64_t starts, uint64_t x) {
 // first quoted string or comment, or the last word when it may go on past
 // them.  Returns how many bytes the stretch covers; with tokens in it, they
 // are at hand.
-KV_STRETCH_TARGET size_t StreamLexer::cut_stretch(size_t p) {
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(size_t p) {
   const unsigned char* b = data();
   const __m256i delimiter_table =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
@@ -932,15 +1008,12 @@ KV_STRETCH_TARGET size_t StreamLexer::cut_stretch(size_t p) {
   length = special_starts ? special_start : length;
   const uint64_t within = length < 64 ? (uint64_t{1} << length) - 1 : ~uint64_t{0};
   const uint64_t delimiters = m.delimiter & within;
-  uint64_t token_starts = (starts | delimiters) & within;
+  const uint64_t token_starts = (starts | delimiters) & within;
   const uint64_t token_ends = (ends | delimiters) & within;
   if (!token_ends) {
     if (m.newline & within) line_broken_ = cut_ > 0;
     return length;
   }
-  uint64_t newlines = m.newline & within;
-  // Line breaks before the first token of the file start no line.
-  if (cut_ == 0) newlines &= ~((token_starts & -token_starts) - 1);
   // The number tests: at most a sign first, at most one dot, digits, and no
   // other byte; a word with an exponent letter and no other letter is left
   // to the plain test.
@@ -958,36 +1031,8 @@ KV_STRETCH_TARGET size_t StreamLexer::cut_stretch(size_t p) {
     numbers |= static_cast<uint64_t>(code != TOKEN_WORD) << e;
     reals |= static_cast<uint64_t>(code == TOKEN_REAL) << e;
   }
-  stretch_text_ = buf_.get() + p;
-  starts_ = token_starts;
-  ends_ = token_ends;
-  numbers_ = numbers;
-  reals_ = reals;
-  const size_t count = static_cast<size_t>(__builtin_popcountll(token_starts));
-  now_ = {p, length, token_starts, token_ends, numbers, reals, newlines, line_broken_ ? 0 : line_tokens_, cut_, count};
-  // Taken on now, as if the stretch were handed out whole (a read that
-  // stops in it settles it again).
-  const unsigned last_end = 63u - static_cast<unsigned>(__builtin_clzll(token_ends));
-  line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(token_starts)));
-  line_broken_ = (newlines >> last_end >> 1) != 0;
-  cut_ += count;
-  scan_ = p + length;
+  take_on_stretch(p, length, token_starts, token_ends, numbers, reals, m.newline & within);
   return length;
 }
 
-// The stretch at hand is used up: the next one from the data that follows,
-// when the scan finds one there without reading more or cutting byte by byte.
-KV_STRETCH_TARGET bool StreamLexer::next_stretch() {
-  retire_stretch();
-  for (size_t p = scan_; p < end_;) {
-    const size_t covered = cut_stretch(p);
-    if (now_.starts) return true;
-    if (covered == 0) return false;
-    p += covered;
-    scan_ = p;
-  }
-  return false;
-}
-#else
-bool StreamLexer::next_stretch() { return false; }
 #endif

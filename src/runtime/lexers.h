@@ -230,7 +230,14 @@ class StreamLexer : public lexer_source {
   // byte by byte (into the history), or neither before more data is read.
   cut_result cut_next();
   cut_result cut_one(size_t p);
+  // The stretch of tokens from p (a token boundary) up to 64 bytes, up to the
+  // first quoted string or comment, or the last word when it may go on past
+  // them: how many bytes it covers; with tokens in it, they are at hand.
+  size_t cut_stretch_at(size_t p);
   size_t cut_stretch(size_t p);
+  size_t cut_stretch_bytewise(size_t p);
+  void take_on_stretch(size_t p, size_t length, uint64_t starts, uint64_t ends, uint64_t numbers, uint64_t reals,
+                       uint64_t newlines);
   // The quoted string or comment at p: where the scan goes on, or npos when
   // it does not end in the data read so far.
   size_t special_end(size_t p) const;
