@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/sla.h"
@@ -16,8 +17,9 @@ namespace {
 
 struct pt {
   long long x, y;
-  bool operator<(const pt& o) const { return x != o.x ? x < o.x : y < o.y; }
-  bool operator==(const pt& o) const { return x == o.x && y == o.y; }
+  // Without a branch between the two tests: sorts of vertices mispredict less.
+  bool operator<(const pt& o) const { return (x < o.x) | ((x == o.x) & (y < o.y)); }
+  bool operator==(const pt& o) const { return (x == o.x) & (y == o.y); }
 };
 
 // One input segment, left end first, with its contribution to one layer.
@@ -44,6 +46,12 @@ struct frag {
   int8_t layer;
 };
 // An object rather than a function, so that the sorts inline it.
+// Each end packs into one word that orders as (x, y) does, and the two
+// words are compared without a branch between them: the sorts of pieces
+// mispredict less.
+inline uint64_t packed_end(int32_t x, int32_t y) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(x) ^ 0x80000000u) << 32) | (static_cast<uint32_t>(y) ^ 0x80000000u);
+}
 constexpr auto frag_less = [](const frag& u, const frag& v) {
   if (u.ax != v.ax) return u.ax < v.ax;
   if (u.ay != v.ay) return u.ay < v.ay;
@@ -340,6 +348,20 @@ struct snapper {
   };
   std::vector<endpoint> ends;
 
+  // Back to the state of a fresh snapper; the scratch keeps its room.
+  void reset() {
+    layers = 1;
+    streams.clear();
+    handed.clear();
+    failed = started = input_done = done = false;
+    next_col = 0;
+    frontier = LLONG_MIN;
+    active.clear();
+    strip.clear();
+    nears.clear();
+    free_near = -1;
+  }
+
   bool peek(stream*& from) {
     from = nullptr;
     for (stream& s : streams) {
@@ -560,11 +582,13 @@ struct snapper {
           const box& bq = boxes[j];
           if (bq.xl > bp.xh) break;  // and so do all later ones
           // (No later one ends left of bp: each starts at or right of it.)
-          if (bq.yh < bp.yl || bq.yl > bp.yh) continue;
+          // One branch for the tests of each filter: whether a pair passes
+          // follows no pattern, and each branch would mispredict apart.
+          if ((bq.yh < bp.yl) | (bq.yl > bp.yh)) continue;
           const sseg& p = strip[G.items[i]];
           const sseg& q = strip[G.items[j]];
           // Segments sharing an end do not cross properly.
-          if (p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b) continue;
+          if ((p.a == q.a) | (p.a == q.b) | (p.b == q.a) | (p.b == q.b)) continue;
           int s1 = orient_sign(q.a, q.b, p.a), s2 = orient_sign(q.a, q.b, p.b);
           if (s1 == 0 || s2 == 0 || s1 == s2) continue;
           int s3 = orient_sign(p.a, p.b, q.a), s4 = orient_sign(p.a, p.b, q.b);
@@ -602,7 +626,7 @@ struct snapper {
       for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
         const box& bx = boxes[i];
         if (h.x < bx.xl) break;  // and so do all later ones
-        if (h.x > bx.xh || h.y < bx.yl - 1 || h.y > bx.yh + 1) continue;
+        if ((h.x > bx.xh) | (h.y < bx.yl - 1) | (h.y > bx.yh + 1)) continue;
         int how = square_contact(strip[G.items[i]].a, strip[G.items[i]].b, h);
         if (how) contacts.push_back({G.items[i], static_cast<int>(k), how});
       }
@@ -683,6 +707,11 @@ struct frag_runs {
   std::vector<run> runs;
   std::vector<frag> spare;
 
+  void reset() {
+    runs.clear();
+    spare.clear();
+  }
+
   void add(std::vector<frag>& batch) {
     if (batch.empty()) return;
     std::sort(batch.begin(), batch.end(), frag_less);
@@ -760,10 +789,9 @@ struct slm_machine {
   }
   slm_edge* take_edge() {
     if (!free_edges) {
-      constexpr int kBlock = 256;
-      slm_edge* b = new slm_edge[kBlock];
+      slm_edge* b = new slm_edge[kEdgeBlock];
       blocks.push_back(b);
-      for (int i = 0; i < kBlock; ++i) {
+      for (int i = 0; i < kEdgeBlock; ++i) {
         b[i].next_changed = free_edges;
         free_edges = &b[i];
       }
@@ -777,6 +805,28 @@ struct slm_machine {
     e->next_changed = free_edges;
     free_edges = e;
   }
+  // Back to the state of a fresh machine, keeping the room of its lists,
+  // its tree nodes and its edge blocks for the next sweep.
+  void reset() {
+    done = false;
+    cur_x = INT_MIN;
+    sn.reset();
+    waiting.reset();
+    ends.clear();
+    next_serial = 0;
+    active.clear();
+    changed = nullptr;
+    ended.clear();
+    cur_verticals.clear();
+    batch.clear();
+    here.clear();
+    enders.clear();
+    starters.clear();
+    free_edges = nullptr;
+    for (slm_edge* b : blocks)
+      for (int i = 0; i < kEdgeBlock; ++i) give_edge(&b[i]);
+  }
+  static constexpr int kEdgeBlock = 256;
 };
 
 namespace {
@@ -873,8 +923,15 @@ void slmSourceFree(slm_source* s) { delete s; }
 
 // -- the machine -----------------------------------------------------------------
 
+namespace {
+// A freed machine kept for the next sweep: most sweeps are small, and
+// building a machine's lists afresh for each cost more than its sweep.
+// One is enough; a machine made while it is taken (a nested sweep) is new.
+thread_local std::unique_ptr<slm_machine> spare_machine;
+}  // namespace
+
 slm_machine* slmCreate(slm_remove_fn remove, slm_combine_fn combine, int layers, slm_source* source) {
-  slm_machine* m = new slm_machine();
+  slm_machine* m = spare_machine ? spare_machine.release() : new slm_machine();
   m->remove = remove;
   m->combine = combine;
   m->layers = std::clamp(layers, 1, SLM_MAX_LAYERS);
@@ -900,7 +957,15 @@ slm_machine* slmCreate(slm_remove_fn remove, slm_combine_fn combine, int layers,
   return m;
 }
 
-void slmFree(slm_machine* m) { delete m; }
+void slmFree(slm_machine* m) {
+  if (!m) return;
+  if (spare_machine) {
+    delete m;
+    return;
+  }
+  m->reset();
+  spare_machine.reset(m);
+}
 
 slm_edge* slmChanged(slm_machine* m) { return m->changed; }
 const std::vector<slm_vertical>& slmVerticals(slm_machine* m) { return m->cur_verticals; }
