@@ -754,10 +754,18 @@ struct frag_runs {
     if (sources > 1) std::sort(out.begin(), out.end(), frag_less);
   }
 };
+// An edge in the heap of right ends: its right x and serial packed in one
+// key (the serial breaks ties in the order of making), beside the edge, so
+// that the heap neither follows pointers nor tests twice per step.
+struct end_entry {
+  int64_t key;
+  slm_edge* e;
+};
+inline int64_t end_key(const slm_edge* e) {
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(e->x2)) << 32) | static_cast<uint32_t>(e->serial);
+}
 struct ends_after {
-  bool operator()(const slm_edge* a, const slm_edge* b) const {
-    return a->x2 != b->x2 ? a->x2 > b->x2 : a->serial > b->serial;
-  }
+  bool operator()(const end_entry& a, const end_entry& b) const { return a.key > b.key; }
 };
 
 }  // namespace
@@ -771,7 +779,7 @@ struct slm_machine {
   int cur_x = INT_MIN;
   snapper sn;
   frag_runs waiting;
-  std::vector<slm_edge*> ends;      // heap of active edges by right end
+  std::vector<end_entry> ends;      // heap of active edges by right end
   int32_t next_serial = 0;
   std::pmr::unsynchronized_pool_resource nodes;  // the line's tree nodes
   slm_active_set active;
@@ -1006,7 +1014,7 @@ int slmNextScan(slm_machine* m) {
   long long X;
   for (;;) {
     X = m->waiting.least_x();
-    if (!m->ends.empty()) X = std::min<long long>(X, m->ends.front()->x2);
+    if (!m->ends.empty()) X = std::min<long long>(X, m->ends.front().e->x2);
     if (X < m->sn.frontier) break;
     if (m->sn.done) break;
     if (!m->sn.run_strip(m->batch)) {
@@ -1059,9 +1067,9 @@ int slmNextScan(slm_machine* m) {
   for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.left);
   // Edges ending here leave the line; they stay visible for this position.
   m->enders.clear();
-  while (!m->ends.empty() && m->ends.front()->x2 == X) {
+  while (!m->ends.empty() && m->ends.front().e->x2 == X) {
     std::pop_heap(m->ends.begin(), m->ends.end(), ends_after());
-    slm_edge* e = m->ends.back();
+    slm_edge* e = m->ends.back().e;
     m->ends.pop_back();
     for (int l = 0; l < m->layers; ++l) {
       e->count[l] = static_cast<int16_t>(e->count[l] - e->contrib[l]);
@@ -1115,7 +1123,7 @@ int slmNextScan(slm_machine* m) {
       e->pos = m->active.insert(e).first;
       e->in_set = true;
     }
-    m->ends.push_back(e);
+    m->ends.push_back({end_key(e), e});
     std::push_heap(m->ends.begin(), m->ends.end(), ends_after());
   }
   std::sort(m->starters.begin(), m->starters.end(), slm_order{m});
