@@ -329,8 +329,8 @@ struct snapper {
   // Scratch of one strip.
   grid G;
   std::vector<std::pair<int, int>> cell_items;
-  struct box {
-    long long xl, xh, yl, yh;
+  struct box {  // segment ends are 32-bit: half the room to walk
+    int32_t xl, xh, yl, yh;
   };
   std::vector<box> boxes;
   struct contact {
@@ -573,20 +573,28 @@ struct snapper {
     boxes.resize(G.items.size());
     for (size_t i = 0; i < G.items.size(); ++i) {
       const sseg& t = strip[G.items[i]];
-      boxes[i] = {t.a.x, t.b.x, std::min(t.a.y, t.b.y), std::max(t.a.y, t.b.y)};
+      boxes[i] = {static_cast<int32_t>(t.a.x), static_cast<int32_t>(t.b.x), static_cast<int32_t>(std::min(t.a.y, t.b.y)),
+                  static_cast<int32_t>(std::max(t.a.y, t.b.y))};
     }
+    // The lists are read through plain pointers: the crossings written
+    // on the way would otherwise make the compiler read every bound again.
+    const box* const bxs = boxes.data();
+    const int* const cell_start = G.start.data();
+    const int* const listed = G.items.data();
+    const sseg* const segs = strip.data();
     for (size_t c = 0; c + 1 < G.start.size(); ++c) {
-      for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-        const box& bp = boxes[i];
-        for (int j = i + 1; j < G.start[c + 1]; ++j) {
-          const box& bq = boxes[j];
+      const int cell_end = cell_start[c + 1];
+      for (int i = cell_start[c]; i < cell_end; ++i) {
+        const box bp = bxs[i];
+        for (int j = i + 1; j < cell_end; ++j) {
+          const box& bq = bxs[j];
           if (bq.xl > bp.xh) break;  // and so do all later ones
           // (No later one ends left of bp: each starts at or right of it.)
           // One branch for the tests of each filter: whether a pair passes
           // follows no pattern, and each branch would mispredict apart.
           if ((bq.yh < bp.yl) | (bq.yl > bp.yh)) continue;
-          const sseg& p = strip[G.items[i]];
-          const sseg& q = strip[G.items[j]];
+          const sseg& p = segs[listed[i]];
+          const sseg& q = segs[listed[j]];
           // Segments sharing an end do not cross properly.
           if ((p.a == q.a) | (p.a == q.b) | (p.b == q.a) | (p.b == q.b)) continue;
           int s1 = orient_sign(q.a, q.b, p.a), s2 = orient_sign(q.a, q.b, p.b);
@@ -623,12 +631,13 @@ struct snapper {
     for (size_t k = 0; k < hot.size(); ++k) {
       const pt& h = hot[k];
       size_t c = G.cell_of(h);
-      for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-        const box& bx = boxes[i];
+      const int cell_end = cell_start[c + 1];
+      for (int i = cell_start[c]; i < cell_end; ++i) {
+        const box& bx = bxs[i];
         if (h.x < bx.xl) break;  // and so do all later ones
-        if ((h.x > bx.xh) | (h.y < bx.yl - 1) | (h.y > bx.yh + 1)) continue;
-        int how = square_contact(strip[G.items[i]].a, strip[G.items[i]].b, h);
-        if (how) contacts.push_back({G.items[i], static_cast<int>(k), how});
+        if ((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh)) continue;
+        int how = square_contact(segs[listed[i]].a, segs[listed[i]].b, h);
+        if (how) contacts.push_back({listed[i], static_cast<int>(k), how});
       }
     }
     contact_start.assign(strip.size() + 1, 0);
