@@ -333,6 +333,7 @@ struct snapper {
     int32_t xl, xh, yl, yh;
   };
   std::vector<box> boxes;
+  std::vector<int> picks;  // the boxes of one cell that pass a filter
   struct contact {
     int seg, hot, how;
   };
@@ -582,17 +583,25 @@ struct snapper {
     const int* const cell_start = G.start.data();
     const int* const listed = G.items.data();
     const sseg* const segs = strip.data();
+    // Whether a box passes a filter follows no pattern: the boxes that pass
+    // are picked without a branch (the index is written either way and
+    // the count rises only for a pass), and only they are tested further.
+    picks.resize(G.items.size() + 1);
+    int* const pick = picks.data();
     for (size_t c = 0; c + 1 < G.start.size(); ++c) {
       const int cell_end = cell_start[c + 1];
       for (int i = cell_start[c]; i < cell_end; ++i) {
         const box bp = bxs[i];
+        int picked = 0;
         for (int j = i + 1; j < cell_end; ++j) {
           const box& bq = bxs[j];
           if (bq.xl > bp.xh) break;  // and so do all later ones
           // (No later one ends left of bp: each starts at or right of it.)
-          // One branch for the tests of each filter: whether a pair passes
-          // follows no pattern, and each branch would mispredict apart.
-          if ((bq.yh < bp.yl) | (bq.yl > bp.yh)) continue;
+          pick[picked] = j;
+          picked += !((bq.yh < bp.yl) | (bq.yl > bp.yh));
+        }
+        for (int t = 0; t < picked; ++t) {
+          const int j = pick[t];
           const sseg& p = segs[listed[i]];
           const sseg& q = segs[listed[j]];
           // Segments sharing an end do not cross properly.
@@ -632,10 +641,15 @@ struct snapper {
       const pt& h = hot[k];
       size_t c = G.cell_of(h);
       const int cell_end = cell_start[c + 1];
+      int picked = 0;
       for (int i = cell_start[c]; i < cell_end; ++i) {
         const box& bx = bxs[i];
         if (h.x < bx.xl) break;  // and so do all later ones
-        if ((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh)) continue;
+        pick[picked] = i;
+        picked += !((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh));
+      }
+      for (int t = 0; t < picked; ++t) {
+        const int i = pick[t];
         int how = square_contact(segs[listed[i]].a, segs[listed[i]].b, h);
         if (how) contacts.push_back({listed[i], static_cast<int>(k), how});
       }
