@@ -570,7 +570,7 @@ TEST_F(DefinitionCommands, RandomLinesThatFailChangeNothing) {
       "region", "R1", "rect", "all", "bundle", "BN", "pair", "nets", "add_net", "remove_net", "gap", "padstack",
       "via", "via_site", "attach", "off", "plant_via", "layer_noise_weight", "layer_pair", "supply", "power",
       "fix", "net_number", "7", "conflicts", "antenna", "-segment", "area", "component", "guide", "io_ports",
-      "poly_wire", "toggle", "1000"};
+      "poly_wire", "toggle", "1000", "wires", "U4-1", "U5-1", "soft", "comp_order", "U3", "U5", "newpad"};
   companion_link_answering = true;  // a question of "delete" is answered, never waited for
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {
