@@ -32,6 +32,7 @@
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "shell/definitions_snapshot.h"
+#include "shell/define_alignment.h"
 #include "shell/define_io_ports.h"
 #include "shell/define_objects.h"
 #include "shell/define_pin_rules.h"
@@ -182,10 +183,10 @@ int define_keyword(const char* k) {
   if (const int result = define_ic_keyword(k); result != -2) return result;
   if (const int result = define_pin_rule_keyword(k); result != -2) return result;
   if (const int result = define_io_port_keyword(k); result != -2) return result;
+  if (const int result = define_alignment_keyword(k); result != -2) return result;
   // Stand-in until their readers exist: convert_to_pin, same_pin_name_in_net,
-  // pin, identical_pins, groute_layer_dir, cluster, macro,
-  // copy_associate, room, align_component and component are refused as
-  // unrecognised.
+  // pin, identical_pins, groute_layer_dir, cluster, macro, copy_associate,
+  // room and component are refused as unrecognised.
   return -2;
 }
 
