@@ -7,24 +7,15 @@
 #include "runtime/messages.h"
 #include "shell/command_words.h"
 #include "shell/undoable_command.h"
-#include "undo/state_snapshot.h"
+#include "shell/value_snapshot.h"
 
 namespace {
 
-class alignments_snapshot : public state_snapshot {
- public:
-  alignments_snapshot() : saved_(component_alignments()) {}
-  state_snapshot* capture_live() const override { return new alignments_snapshot; }
-  void restore() const override { set_component_alignments(saved_); }
-  const char* describe() const override { return "alignment groups"; }
-
- private:
-  alignment_groups saved_;
-};
+using alignments_snapshot = value_snapshot<alignment_groups, component_alignments, set_component_alignments>;
 
 // A change recorded for undo when it succeeds.
 int recorded(int (*change)(bool), bool define) {
-  auto* saved = new alignments_snapshot;
+  auto* saved = new alignments_snapshot("alignment groups");
   const int result = change(define);
   if (result == 0) {
     record_state_snapshot(saved);

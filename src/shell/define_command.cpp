@@ -184,9 +184,13 @@ int define_keyword(const char* k) {
   if (const int result = define_pin_rule_keyword(k); result != -2) return result;
   if (const int result = define_io_port_keyword(k); result != -2) return result;
   if (const int result = define_alignment_keyword(k); result != -2) return result;
-  // Stand-in until their readers exist: convert_to_pin, same_pin_name_in_net,
-  // pin, identical_pins, groute_layer_dir, cluster, macro, copy_associate,
-  // room and component are refused as unrecognised.
+  // Stand-in until their readers exist, these keywords are refused as
+  // unrecognised: convert_to_pin and pin wait for the pin conversion of
+  // data preparation; same_pin_name_in_net, identical_pins, component and
+  // copy_associate for the join types and bridges, identical-pin groups,
+  // component addition and small-component patterns of the placement
+  // operations; cluster, macro and room for the clusters and rooms of the
+  // placement model; groute_layer_dir for the cells of global routing.
   return -2;
 }
 

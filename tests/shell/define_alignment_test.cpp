@@ -27,12 +27,6 @@ struct DefineAlignment : ::testing::Test {
     set_component_alignments({});
     clear_undo_history();
   }
-  static int run(const std::string& line, std::string* out = nullptr) {
-    int result = -9;
-    const std::string printed = run_command_line(line.c_str(), &result);
-    if (out) *out = printed;
-    return result;
-  }
   // "v:U1 U2 h:U3 U4" for the group of each component's first appearance.
   static std::string groups() {
     std::string out;
@@ -45,25 +39,25 @@ struct DefineAlignment : ::testing::Test {
 };
 
 TEST_F(DefineAlignment, GroupsOfOneDirectionMergeThroughSharedMembers) {
-  ASSERT_EQ(run("define (align_component U1 U2 (direction vertical))"), 0);
-  ASSERT_EQ(run("define (align_component U3 U4 (direction horiz))"), 0);
+  ASSERT_EQ(run_line("define (align_component U1 U2 (direction vertical))"), 0);
+  ASSERT_EQ(run_line("define (align_component U3 U4 (direction horiz))"), 0);
   EXPECT_EQ(groups(), "h:U3 U4 v:U1 U2 ");
-  ASSERT_EQ(run("define (align_component U2 U3 (direction vert))"), 0);
+  ASSERT_EQ(run_line("define (align_component U2 U3 (direction vert))"), 0);
   EXPECT_EQ(groups(), "v:U1 U2 U3 h:U3 U4 ") << "the earlier partner first, then the members named";
-  ASSERT_EQ(run("forget align_component U2 (direction vertical)"), 0);
+  ASSERT_EQ(run_line("forget align_component U2 (direction vertical)"), 0);
   EXPECT_EQ(groups(), "v:U1 U3 h:U3 U4 ");
-  ASSERT_EQ(run("forget align_component U3 (direction all)"), 0);
+  ASSERT_EQ(run_line("forget align_component U3 (direction all)"), 0);
   EXPECT_EQ(groups(), "") << "groups left with one member go";
 }
 
 TEST_F(DefineAlignment, WithoutNamesTheSelectedComponentsAreAligned) {
   for (const char* name : {"U2", "U4"}) find_component(name)->flag_byte |= place_flags::kSelected;
-  ASSERT_EQ(run("define (align_component (direction vertical))"), 0);
+  ASSERT_EQ(run_line("define (align_component (direction vertical))"), 0);
   EXPECT_EQ(groups(), "v:U2 U4 ");
 }
 
 TEST_F(DefineAlignment, BadFormsAreReportedAndChangeNothing) {
-  ASSERT_EQ(run("define (align_component U1 U2 (direction vertical))"), 0);
+  ASSERT_EQ(run_line("define (align_component U1 U2 (direction vertical))"), 0);
   const struct {
     const char* line;
     const char* message;
@@ -84,7 +78,7 @@ TEST_F(DefineAlignment, BadFormsAreReportedAndChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     std::string out;
-    EXPECT_EQ(run(c.line, &out), 1);
+    EXPECT_EQ(run_line(c.line, &out), 1);
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
     EXPECT_EQ(groups(), "v:U1 U2 ");
   }
@@ -95,15 +89,15 @@ TEST_F(DefineAlignment, UndoBringsBackEachStateAndRedoMakesItAgain) {
   for (const char* line : {"define (align_component U1 U2 (direction vertical))",
                            "define (align_component U2 U3 U4 (direction vertical))",
                            "forget align_component U1 U4 (direction all)"}) {
-    ASSERT_EQ(run(line), 0) << line;
+    ASSERT_EQ(run_line(line), 0) << line;
     states.push_back(groups());
   }
   for (size_t i = states.size() - 1; i > 0; --i) {
-    run("undo");
+    run_line("undo");
     EXPECT_EQ(groups(), states[i - 1]) << "undo to state " << i - 1;
   }
   for (size_t i = 1; i < states.size(); ++i) {
-    run("redo");
+    run_line("redo");
     EXPECT_EQ(groups(), states[i]) << "redo to state " << i;
   }
 }

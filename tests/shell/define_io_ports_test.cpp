@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "database/net.h"
 #include "database/units.h"
@@ -29,12 +31,6 @@ struct DefineIoPorts : ::testing::Test {
     set_pending_io_ports({});
     clear_undo_history();
   }
-  static int run(const std::string& line, std::string* out = nullptr) {
-    int result = -9;
-    const std::string printed = run_command_line(line.c_str(), &result);
-    if (out) *out = printed;
-    return result;
-  }
   static std::string counts() {
     std::string out;
     for (const auto& list : pending_io_ports()) out += std::to_string(list.size());
@@ -53,15 +49,15 @@ struct DefineIoPorts : ::testing::Test {
 
 TEST_F(DefineIoPorts, APortGoesToTheListOfItsSideOrOfPortsWithACoordinate) {
   std::string out;
-  EXPECT_EQ(run("define (io_port (net A) (id p1))", &out), 1);
+  EXPECT_EQ(run_line("define (io_port (net A) (id p1))", &out), 1);
   EXPECT_NE(out.find("Descriptor define io_port has one or more option(s) [net|id|position|side|use_shape] missing"),
             std::string::npos)
       << out;
   EXPECT_EQ(counts(), "00000");
-  ASSERT_EQ(run("define (io_port (net A) (id p1) (side top))"), 0);
-  ASSERT_EQ(run("define (io_port (net A) (id p2) (side left 250) (type edge_port) (place_type lock))"), 0);
-  ASSERT_EQ(run("define (io_port (net B) (id p1) (position 10 20) (layer L1 L2) (pin_constraint (type io)))", &out), 0) << out;
-  ASSERT_EQ(run("define (io_port (net B) (id p3) (shapes (rect L2 0 0 10 10)))"), 0);
+  ASSERT_EQ(run_line("define (io_port (net A) (id p1) (side top))"), 0);
+  ASSERT_EQ(run_line("define (io_port (net A) (id p2) (side left 250) (type edge_port) (place_type lock))"), 0);
+  ASSERT_EQ(run_line("define (io_port (net B) (id p1) (position 10 20) (layer L1 L2) (pin_constraint (type io)))", &out), 0) << out;
+  ASSERT_EQ(run_line("define (io_port (net B) (id p3) (shapes (rect L2 0 0 10 10)))"), 0);
   EXPECT_EQ(counts(), "21010");
 
   const io_port_typ& left = *pending_io_ports()[3][0];
@@ -103,7 +99,7 @@ TEST_F(DefineIoPorts, APortGoesToTheListOfItsSideOrOfPortsWithACoordinate) {
 }
 
 TEST_F(DefineIoPorts, BadDefinitionsAreReportedAndQueueNothing) {
-  ASSERT_EQ(run("define (io_port (net A) (id p1) (side top))"), 0);
+  ASSERT_EQ(run_line("define (io_port (net A) (id p1) (side top))"), 0);
   const struct {
     const char* line;
     const char* message;
@@ -127,27 +123,51 @@ TEST_F(DefineIoPorts, BadDefinitionsAreReportedAndQueueNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     std::string out;
-    EXPECT_EQ(run(c.line, &out), 1);
+    EXPECT_EQ(run_line(c.line, &out), 1);
     if (*c.message) {
       EXPECT_NE(out.find(c.message), std::string::npos) << out;
     }
     EXPECT_EQ(counts(), "01000");
   }
-  EXPECT_EQ(run("define (io_port (net B) (id p1) (side bottom))"), 0) << "the same id on another net";
+  EXPECT_EQ(run_line("define (io_port (net B) (id p1) (side bottom))"), 0) << "the same id on another net";
 }
 
 TEST_F(DefineIoPorts, UndoTakesQueuedPortsBackAndRedoQueuesThemAgain) {
-  ASSERT_EQ(run("define (io_port (net A) (id p1) (side top))"), 0);
-  ASSERT_EQ(run("define (io_port (net A) (id p2) (position 1 1))"), 0);
+  ASSERT_EQ(run_line("define (io_port (net A) (id p1) (side top))"), 0);
+  ASSERT_EQ(run_line("define (io_port (net A) (id p2) (position 1 1))"), 0);
   const std::string both = report();
-  run("undo");
+  run_line("undo");
   EXPECT_EQ(counts(), "01000");
-  run("undo");
+  run_line("undo");
   EXPECT_EQ(counts(), "00000");
   EXPECT_EQ(report(), "");
-  run("redo");
-  run("redo");
+  run_line("redo");
+  run_line("redo");
   EXPECT_EQ(report(), both);
+}
+
+// Random forms: each ends with a result, never a crash or a sanitizer
+// report, and a failing one queues nothing.
+TEST_F(DefineIoPorts, RandomFormsEndCleanly) {
+  const std::vector<std::string> words = {
+      "(", ")", "(", ")", "(", ")", "net", "A", "B", "id", "p1", "p2", "side", "top", "left", "bot", "middle",
+      "position", "pos", "layer", "L1", "L2", "M9", "shapes", "rect", "circle", "use_shapes", "specified",
+      "digitized", "property", "edge_offset", "previous_port_offset", "type", "edge_port", "trunk", "place_type",
+      "lock", "pin_constraint", "num_pins", "allowed_side", "0", "1", "-3", "2.5", "99999999999", "x"};
+  std::mt19937 random(20261214);
+  auto pick = [&] { return words[std::uniform_int_distribution<size_t>(0, words.size() - 1)(random)]; };
+  for (int i = 0; i < 1500; ++i) {
+    std::string line = "define (io_port";
+    const int length = std::uniform_int_distribution<int>(0, 14)(random);
+    for (int k = 0; k < length; ++k) line += " " + pick();
+    line += ")";
+    const std::string before = counts();
+    const int result = run_line(line);
+    EXPECT_TRUE(result == 0 || result == 1) << line;
+    if (result != 0) {
+      EXPECT_EQ(counts(), before) << line;
+    }
+  }
 }
 
 }  // namespace

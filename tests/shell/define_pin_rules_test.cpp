@@ -106,12 +106,6 @@ struct DefinePinRules : ::testing::Test {
     clear_undo_history();
     ic_mode_flag = false;
   }
-  static int run(const std::string& line, std::string* out = nullptr) {
-    int result = -9;
-    const std::string printed = run_command_line(line.c_str(), &result);
-    if (out) *out = printed;
-    return result;
-  }
   // Every pin-optimisation record of the design, for comparing states.
   static std::string all_rules() {
     std::string out;
@@ -135,7 +129,7 @@ struct DefinePinRules : ::testing::Test {
 };
 
 TEST_F(DefinePinRules, AnAssignmentGoesToEveryMatchedTargetAndLaterOnesOverrideOnlyWhatTheyGive) {
-  ASSERT_EQ(run("define (instance U* (pin_assignment (num_pins 3) (legal_edge top left) (pin_spacing 2)))"), 0);
+  ASSERT_EQ(run_line("define (instance U* (pin_assignment (num_pins 3) (legal_edge top left) (pin_spacing 2)))"), 0);
   for (place_typ* c : {u1, u2}) {
     const PinAssignment* a = component_pin_assignment(c);
     ASSERT_NE(a, nullptr) << c->pname;
@@ -148,14 +142,14 @@ TEST_F(DefinePinRules, AnAssignmentGoesToEveryMatchedTargetAndLaterOnesOverrideO
   }
   EXPECT_EQ(component_pin_assignment(find_component("P1")), nullptr) << "P1 does not match U*";
 
-  ASSERT_EQ(run("define (instance U1 (pin_assignment (num_pins 9) (edge_offset (top 1) (left 3))))"), 0);
+  ASSERT_EQ(run_line("define (instance U1 (pin_assignment (num_pins 9) (edge_offset (top 1) (left 3))))"), 0);
   const PinAssignment* a = component_pin_assignment(u1);
   EXPECT_EQ(a->num_pins, 4) << "clamped to four";
   EXPECT_EQ(a->legal_edges, 1 | 8) << "kept: not given again";
   EXPECT_EQ(sides(a->edge_offset), scaled("-1 #1 -1 -1 #3 "));
   EXPECT_EQ(component_pin_assignment(u2)->num_pins, 3);
 
-  ASSERT_EQ(run("define (image BLK (pin_assignment (macro_type hard) (pin_layer L1 L1 L2) (cut_keepout chip)))"), 0);
+  ASSERT_EQ(run_line("define (image BLK (pin_assignment (macro_type hard) (pin_layer L1 L1 L2) (cut_keepout chip)))"), 0);
   const PinAssignment* i = image_pin_assignment(blk);
   ASSERT_NE(i, nullptr);
   EXPECT_EQ(i->macro_type, 1);
@@ -164,7 +158,7 @@ TEST_F(DefinePinRules, AnAssignmentGoesToEveryMatchedTargetAndLaterOnesOverrideO
 }
 
 TEST_F(DefinePinRules, APinConstraintReplacesThePinsWholeRule) {
-  ASSERT_EQ(run("define (image_pin BLK (pin A B) (pin_constraint (allowed_side top) (num_pins 2 3)))"), 0);
+  ASSERT_EQ(run_line("define (image_pin BLK (pin A B) (pin_constraint (allowed_side top) (num_pins 2 3)))"), 0);
   const term_typ* a = blk->pins;
   ASSERT_NE(constraint_of(a), nullptr);
   EXPECT_EQ(constraint_of(a)->allowed_sides, 1);
@@ -173,13 +167,13 @@ TEST_F(DefinePinRules, APinConstraintReplacesThePinsWholeRule) {
   EXPECT_NE(constraint_of(blk->pins->next_in_list), nullptr) << "pin B";
   EXPECT_EQ(constraint_of(blk->pins->next_in_list->next_in_list), nullptr) << "pin C was not named";
 
-  ASSERT_EQ(run("define (image_pin BLK (pin A) (pin_constraint (type supply)))"), 0);
+  ASSERT_EQ(run_line("define (image_pin BLK (pin A) (pin_constraint (type supply)))"), 0);
   EXPECT_EQ(constraint_of(a)->allowed_sides, kAllSidesMask) << "back to the default";
   EXPECT_EQ(constraint_of(a)->min_pins, 1);
   EXPECT_EQ(constraint_of(a)->pin_type, 0);
   EXPECT_EQ(constraint_of(a)->set_mask, 0x2u);
 
-  ASSERT_EQ(run("define (instance_pin U2 (pin ?) (pin_constraint (status fixed)))"), 0);
+  ASSERT_EQ(run_line("define (instance_pin U2 (pin ?) (pin_constraint (status fixed)))"), 0);
   for (const char* name : {"A", "B", "C"}) {
     ASSERT_NE(constraint_of(pin_of(u2, name)), nullptr) << name;
     EXPECT_FALSE(constraint_of(pin_of(u2, name))->floating);
@@ -215,7 +209,7 @@ TEST_F(DefinePinRules, ConstraintKeywordsKeepTheirValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    ASSERT_EQ(run(std::string("define (image_pin BLK (pin C) (pin_constraint ") + c.body + "))"), 0);
+    ASSERT_EQ(run_line(std::string("define (image_pin BLK (pin C) (pin_constraint ") + c.body + "))"), 0);
     const PinConstraint* got = constraint_of(blk->pins->next_in_list->next_in_list);
     ASSERT_NE(got, nullptr);
     EXPECT_NE(describe(*got).find(scaled(c.want)), std::string::npos) << describe(*got);
@@ -244,7 +238,7 @@ TEST_F(DefinePinRules, AssignmentKeywordsKeepTheirValues) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     std::string out;
-    ASSERT_EQ(run(std::string("define (image PAD (pin_assignment ") + c.body + "))", &out), 0);
+    ASSERT_EQ(run_line(std::string("define (image PAD (pin_assignment ") + c.body + "))", &out), 0);
     const PinAssignment* got = image_pin_assignment(find_image("PAD"));
     ASSERT_NE(got, nullptr);
     EXPECT_NE(describe(*got).find(scaled(c.want)), std::string::npos) << describe(*got);
@@ -257,8 +251,8 @@ TEST_F(DefinePinRules, AssignmentKeywordsKeepTheirValues) {
 // A bad form is reported, fails the command and leaves every rule as it
 // was.
 TEST_F(DefinePinRules, BadFormsAreReportedAndChangeNothing) {
-  ASSERT_EQ(run("define (image_pin BLK (pin A) (pin_constraint (type bus)))"), 0);
-  ASSERT_EQ(run("define (instance U1 (pin_assignment (num_pins 2)))"), 0);
+  ASSERT_EQ(run_line("define (image_pin BLK (pin A) (pin_constraint (type bus)))"), 0);
+  ASSERT_EQ(run_line("define (instance U1 (pin_assignment (num_pins 2)))"), 0);
   const std::string before = all_rules();
   const struct {
     const char* line;
@@ -306,7 +300,7 @@ TEST_F(DefinePinRules, BadFormsAreReportedAndChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     std::string out;
-    EXPECT_EQ(run(c.line, &out), 1);
+    EXPECT_EQ(run_line(c.line, &out), 1);
     if (*c.message) {
       EXPECT_NE(out.find(c.message), std::string::npos) << out;
     }
@@ -315,24 +309,24 @@ TEST_F(DefinePinRules, BadFormsAreReportedAndChangeNothing) {
 }
 
 TEST_F(DefinePinRules, ForgettingRemovesTheRecordsOfTheNamedTargetsOnly) {
-  ASSERT_EQ(run("define (instance U* (pin_assignment (num_pins 3)))"), 0);
-  ASSERT_EQ(run("define (instance_pin U* (pin A B) (pin_constraint (type io)))"), 0);
-  ASSERT_EQ(run("forget instance U1 (pin_assignment)"), 0);
+  ASSERT_EQ(run_line("define (instance U* (pin_assignment (num_pins 3)))"), 0);
+  ASSERT_EQ(run_line("define (instance_pin U* (pin A B) (pin_constraint (type io)))"), 0);
+  ASSERT_EQ(run_line("forget instance U1 (pin_assignment)"), 0);
   EXPECT_EQ(component_pin_assignment(u1), nullptr);
   EXPECT_NE(component_pin_assignment(u2), nullptr);
-  ASSERT_EQ(run("forget instance_pin U2 (pin B) (pin_constraint)"), 0);
+  ASSERT_EQ(run_line("forget instance_pin U2 (pin B) (pin_constraint)"), 0);
   EXPECT_EQ(constraint_of(pin_of(u2, "B")), nullptr);
   EXPECT_NE(constraint_of(pin_of(u2, "A")), nullptr);
   EXPECT_NE(constraint_of(pin_of(u1, "B")), nullptr);
 
-  ASSERT_EQ(run("define (image_pin BLK (pin C) (pin_constraint (type bus)))"), 0);
-  ASSERT_EQ(run("forget image_pin BLK (pin C) (pin_constraint)"), 0) << "not taken for image_pin_property";
+  ASSERT_EQ(run_line("define (image_pin BLK (pin C) (pin_constraint (type bus)))"), 0);
+  ASSERT_EQ(run_line("forget image_pin BLK (pin C) (pin_constraint)"), 0) << "not taken for image_pin_property";
   EXPECT_EQ(constraint_of(blk->pins->next_in_list->next_in_list), nullptr);
 
   // A forget that misses its closing parenthesis fails and keeps the records.
   const std::string before = all_rules();
-  EXPECT_EQ(run("forget instance U2 (pin_assignment"), 1);
-  EXPECT_EQ(run("forget instance_pin U1 (pin A) (pin_constraint x"), 1);
+  EXPECT_EQ(run_line("forget instance U2 (pin_assignment"), 1);
+  EXPECT_EQ(run_line("forget instance_pin U1 (pin A) (pin_constraint x"), 1);
   EXPECT_EQ(all_rules(), before);
 }
 
@@ -347,16 +341,16 @@ TEST_F(DefinePinRules, UndoBringsBackEachStateAndRedoMakesItAgain) {
            "forget image BLK (pin_assignment)",
        }) {
     SCOPED_TRACE(line);
-    ASSERT_EQ(run(line), 0);
+    ASSERT_EQ(run_line(line), 0);
     EXPECT_NE(all_rules(), states.back()) << "the command changed something";
     states.push_back(all_rules());
   }
   for (size_t i = states.size() - 1; i > 0; --i) {
-    run("undo");
+    run_line("undo");
     EXPECT_EQ(all_rules(), states[i - 1]) << "undo to state " << i - 1;
   }
   for (size_t i = 1; i < states.size(); ++i) {
-    run("redo");
+    run_line("redo");
     EXPECT_EQ(all_rules(), states[i]) << "redo to state " << i;
   }
 }
@@ -365,7 +359,7 @@ TEST_F(DefinePinRules, TheDefinitionsAreRefusedOutsideIcMode) {
   ic_mode_flag = false;
   for (const char* keyword : {"image", "instance", "image_pin", "instance_pin"}) {
     std::string out;
-    EXPECT_EQ(run(std::string("define (") + keyword + " BLK (pin_assignment (num_pins 2)))", &out), 1);
+    EXPECT_EQ(run_line(std::string("define (") + keyword + " BLK (pin_assignment (num_pins 2)))", &out), 1);
     EXPECT_NE(out.find(std::string("Unrecognized token ") + keyword + " while parsing define"), std::string::npos)
         << out;
   }
@@ -389,7 +383,7 @@ TEST_F(DefinePinRules, RandomFormsEndCleanly) {
     for (int k = 0; k < length; ++k) line += " " + pick();
     if (i % 5 != 0) line += ")";
     const std::string before = all_rules();
-    const int result = run(line);
+    const int result = run_line(line);
     EXPECT_TRUE(result == 0 || result == 1) << line;
     if (result != 0) {
       EXPECT_EQ(all_rules(), before) << line;
