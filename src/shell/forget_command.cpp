@@ -195,8 +195,7 @@ int cmd_forget() {
     invalidate_rule_cache();
     return 0;
   }
-  // Stand-in until clusters, rooms, keep-outs,
-  // identical pins, IO ports,
+  // Stand-in until clusters, rooms, keep-outs, identical pins, IO ports,
   // device rows and noise tables can be forgotten: their kinds are refused
   // as an unknown kind is.
   return report_unrecognized_token(kind, "forget");

@@ -83,7 +83,10 @@ struct PinConstraint {
   SideRange& makeSideRange(int side, const SideRange* source);
 };
 
-// The options of an image, a component or the design.
+// The options of an image, a component or the design, as the rule
+// language gives them; the working tables of the assignment itself (pitch
+// cache, jumper use, side records, edge ranges, pin-order groups) come with
+// the assignment.
 struct PinAssignment {
   const char* name = nullptr;  // not owned
   void* owner = nullptr;       // the image or component
