@@ -16,6 +16,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/cleanup/io_ports.h"
 #include "route/optimize/optimize_queries.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
@@ -146,6 +147,7 @@ int report_ioport(const char* destination, void* argument) {
                           }
                           if (!first) out_fprintf(f, "\n");
                         }
+                        if (report_unassigned_io_ports(f)) any = true;
                         if (!any) frame_note(f, "** No IO Port Defined **");
                       });
 }

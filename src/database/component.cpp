@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ic/pinopt/pin_opt_records.h"
 #include "place/commands/place_ops.h"
 #include "place/model/place_data.h"
 #include "rules/rule_record.h"
@@ -35,6 +36,8 @@ place_typ::~place_typ() {
   part_number = nullptr;
   destroy_rule(rule);
   rule = nullptr;
+  delete_pin_assignment(pin_assignment);
+  pin_assignment = nullptr;
 }
 
 void place_typ::destroy() {

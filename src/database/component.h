@@ -98,6 +98,8 @@ struct place_typ : public wire_base {
   place_int_typ* interactive = nullptr;
   // The layer the component is placed on (1 front, the last layer back).
   uint8_t place_layer = 0;
+  // The pin-optimisation options given to the component, owned; none when unset.
+  struct PinAssignment* pin_assignment = nullptr;
 
   place_typ() = default;
   place_typ(const place_typ&) = delete;

@@ -12,6 +12,7 @@
 #include "place/model/identical.h"
 #include "rules/rule_record.h"
 #include "database/properties.h"
+#include "ic/pinopt/pin_opt_records.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/pool.h"
@@ -108,6 +109,8 @@ image_typ::~image_typ() {
   rule = nullptr;
   delete_shape_chain(outline, true);
   outline = nullptr;
+  delete_pin_assignment(pin_assignment);
+  pin_assignment = nullptr;
   for (term_typ* b = bond_sites; b;) {
     term_typ* next = b->next_in_list;
     b->destroy();

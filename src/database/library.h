@@ -38,6 +38,8 @@ struct image_typ {
   // The running count of padstacks made from the image's pin shapes.
   int32_t shape_pin_count = 0;
   int32_t pin_count = 0;
+  // The pin-optimisation options given to the image, owned; none when unset.
+  struct PinAssignment* pin_assignment = nullptr;
 
   // Names the image, appends it to the image list and enters it in "image".
   explicit image_typ(const char* name);

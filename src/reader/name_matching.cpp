@@ -4,6 +4,7 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "runtime/hash_table.h"
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"
@@ -56,5 +57,37 @@ std::vector<place_typ*> components_named(const char* name) {
   for (void* item : take(found)) out.push_back(static_cast<place_typ*>(item));
   if (out.empty() && !name_has_wildcard(name))
     if (place_typ* c = find_component(name)) out.push_back(c);
+  return out;
+}
+
+std::vector<image_typ*> images_named(const char* name) {
+  std::vector<image_typ*> out;
+  if (!name || !*name) return out;
+  if (!name_has_wildcard(name)) {
+    if (image_typ* i = find_image(name)) out.push_back(i);
+    return out;
+  }
+  link_typ* found = match_names_wild(
+      name, image_typ::firstImage(), [](void* o) -> void* { return static_cast<image_typ*>(o)->next; },
+      [](void* o) -> const char* { return static_cast<image_typ*>(o)->name; }, names_case_sensitive, nullptr);
+  for (void* item : take(found)) out.push_back(static_cast<image_typ*>(item));
+  return out;
+}
+
+std::vector<term_typ*> terminals_named(term_typ* first, const char* name) {
+  std::vector<term_typ*> out;
+  if (!name || !*name) return out;
+  if (!name_has_wildcard(name)) {
+    for (term_typ* t = first; t; t = t->next_in_list)
+      if (compare_term_name(t, name)) out.push_back(t);
+    return out;
+  }
+  link_typ* found = match_names_wild(
+      name, first, [](void* o) -> void* { return static_cast<term_typ*>(o)->next_in_list; },
+      [](void* o) -> const char* {
+        const char* n = static_cast<term_typ*>(o)->pname;
+        return n ? n : "";
+      }, names_case_sensitive, nullptr);
+  for (void* item : take(found)) out.push_back(static_cast<term_typ*>(item));
   return out;
 }

@@ -23,6 +23,8 @@
 #include "shell/command_words.h"
 #include "shell/definitions_snapshot.h"
 #include "shell/forget_property_commands.h"
+#include "shell/define_alignment.h"
+#include "shell/define_pin_rules.h"
 #include "shell/pin_antenna_command.h"
 
 namespace {
@@ -184,14 +186,16 @@ int cmd_forget() {
     definitions_edit edit("forget pair", definition_parts::kPairs | definition_parts::kFromTos);
     return edit.finish(read_unpair());
   }
+  if (const int r = forget_alignment_kind(kind); r != -2) return r;
+  // Before the property forms: "image_pin" would pass for image_pin_property.
+  if (const int r = forget_pin_rule_kind(kind); r != -2) return r;
   if (const int r = forget_property_form(kind); r != -2) return r;
   if (word_prefix(kind, "parallel_and_tandem_rules", 4)) {
     forget_segment_rules();
     invalidate_rule_cache();
     return 0;
   }
-  // Stand-in until alignments, clusters, rooms, keep-outs,
-  // IC pin assignments and constraints, identical pins, IO ports,
+  // Stand-in until clusters, rooms, keep-outs, identical pins, IO ports,
   // device rows and noise tables can be forgotten: their kinds are refused
   // as an unknown kind is.
   return report_unrecognized_token(kind, "forget");

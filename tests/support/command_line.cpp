@@ -42,3 +42,10 @@ int run_after_command_word(const char* line, int (*body)()) {
   run_command_text(line, step);
   return body_result;
 }
+
+int run_line(const std::string& line, std::string* out) {
+  int result = -9;
+  const std::string printed = run_command_line(line.c_str(), &result);
+  if (out) *out = printed;
+  return result;
+}

@@ -9,6 +9,8 @@
 // What the line printed (standard output, then standard error) without the
 // echo of the line; the command's result through result.
 std::string run_command_line(const char* line, int* result = nullptr);
+// The command's result, and what it printed through out when given.
+int run_line(const std::string& line, std::string* out = nullptr);
 
 // The body's result (0 for an empty line).
 int run_after_command_word(const char* line, int (*body)());

@@ -15,6 +15,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/antenna_list.h"
+#include "ic/pinopt/pin_opt_records.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
 #include "database/design.h"
@@ -90,6 +91,7 @@ void design_builder::clear_all() {
   clear_pin_tables();
   for (term_typ* t : terms) {
     term_antenna_free(t);
+    term_pin_opt_free(t);
     t->clearLinks(false);
     release_owned_shape(t, true);
     t->destroy();

@@ -1,0 +1,34 @@
+// Alignment groups of compaction: components that must stay lined up
+// vertically (direction 1) or horizontally (direction 2) while the design
+// is compacted.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct place_typ;
+
+constexpr uint32_t kAlignVertical = 1;
+constexpr uint32_t kAlignHorizontal = 2;
+
+// The members are kept by undo id, so that a component that goes is
+// simply no longer found.
+struct alignment_group {
+  uint32_t mask = 0;
+  std::vector<uint32_t> members;
+  bool operator==(const alignment_group&) const = default;
+};
+using alignment_groups = std::vector<alignment_group>;
+
+const alignment_groups& component_alignments();
+// Replaces every group (undo puts a former state back).
+void set_component_alignments(const alignment_groups& groups);
+
+// One group of the components and of every group of that mask they are in.
+void join_alignment_group(const std::vector<place_typ*>& members, uint32_t mask);
+// Takes the component out of its groups that share a bit with the mask; a
+// group left with one member goes.
+void forget_component_alignment(place_typ* component, uint32_t mask);
+// The components aligned with the component in its group of that mask
+// (itself included), or none.
+std::vector<place_typ*> aligned_components(const place_typ* component, uint32_t mask);
