@@ -660,7 +660,13 @@ term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low
   }
   t->kind_word &= ~term_kind::kLinkCountMask;
   t->buildShapes(x, y, static_cast<double>(rotation), pad, false, 0, nullptr, false);
-  t->zlo = static_cast<uint8_t>(low), t->zhi = static_cast<uint8_t>(high);
+  // The via joins every layer its padstack has copper on, whatever span
+  // the search asked for: a through via drawn to change between two layers
+  // still meets the wiring of the others, and so does the same via read
+  // back from a written file. A narrower span would let a later connection
+  // stack a second via onto it at the same point.
+  if (t->zlo == 0 || t->zlo > low) t->zlo = static_cast<uint8_t>(low);
+  if (t->zhi == 0 || t->zhi < high) t->zhi = static_cast<uint8_t>(high);
   irtu_register_term_shapes(t, true);
   (void)show;
   return t;
