@@ -3,6 +3,7 @@
 // new wires where they leave a pin.
 
 #include <algorithm>
+#include <cmath>
 
 #include "database/design.h"
 #include "database/layers.h"
@@ -16,6 +17,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
+#include "geometry/shape_pair.h"
 #include "geometry/zone.h"
 #include "route/cleanup/net_merge.h"
 #include "route/fanout/via_grid.h"
@@ -377,6 +379,22 @@ bool draw_probe_chain() {
   return true;
 }
 
+namespace {
+
+// A search seeded from a wire of the net can leave it anywhere on its copper,
+// half a width beside its centre line or past its end. The wire being drawn
+// goes on to the nearest point of that centre line, so that the junction
+// made there lies on both wires (and on the wire's own end terminal when
+// that is the nearest point).
+void draw_onto_centre_line(const shape_typ* s) {
+  const double t = std::clamp(project_point_on_segment(draw_walk.x, draw_walk.y, s), 0.0, 1.0);
+  const auto x = static_cast<int32_t>(std::llround(s->xpt + t * (static_cast<double>(s->xsize) - s->xpt)));
+  const auto y = static_cast<int32_t>(std::llround(s->ypt + t * (static_cast<double>(s->ysize) - s->ypt)));
+  draw_orthogonal_to(x, y);
+}
+
+}  // namespace
+
 bool finish_source_end() {
   probe_typ* last = draw_walk.probe;
   shape_typ* source = last ? last->psource : nullptr;
@@ -388,6 +406,7 @@ bool finish_source_end() {
     return false;
   }
   set_wire_layer(w, layer);
+  if (is_wire_shape(source) && source->isPath()) draw_onto_centre_line(source);
   take_chain(w);
   const int32_t x = draw_walk.x, y = draw_walk.y;
   if (!is_term_shape(source)) {
