@@ -393,6 +393,45 @@ void draw_onto_centre_line(const shape_typ* s) {
   draw_orthogonal_to(x, y);
 }
 
+// The chain left a wire of the net on another layer through a via: the
+// via stands on the wire's centre line and is teed into it (or joins the
+// junction already there); without it the two wires would only cross.
+bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int32_t x, int32_t y, int layer) {
+  wire_typ* w = draw_walk.wire;
+  const int on = source->zlo;
+  const int lo = std::min(layer, on), hi = std::max(layer, on);
+  void* owner = nullptr;
+  find_object_at_point(OBJ_TERM, x, y, on, &owner, nullptr, 4, nullptr, draw_walk.net, 0);
+  term_typ* there = static_cast<term_typ*>(owner);
+  term_typ* via = there && there->isVia() && there->zlo <= lo && there->zhi >= hi ? there : nullptr;
+  if (!via) {
+    padstack_typ* own = last && is_via(last) ? pad_of(last) : nullptr;
+    via = draw_via(nullptr, own, x, y, lo, hi, own == nullptr, 0, draw_walk.show, nullptr);
+    if (!via) return false;
+    mark_made_via(via);
+    if (log_level >= 3) out_printf("# via source z (%d %d)\n", x, y);
+    if (there) {
+      wire_typ* joint = add_wire(via, there, layer_wire_width(on), on, w->net(), nullptr, nullptr, true);
+      if (!joint) return false;
+      joint->setType(WIRE_ATTEMPTED);
+      reset_current_chain();
+      add_path_on_layer(x, y, x, y, on, layer_wire_width(on), DIR_N, joint);
+      take_chain(joint);
+      joint->run_link = w->run_link;
+      w->run_link = joint;
+    } else if (!tee_into_wire(source, via)) {
+      return false;
+    }
+  }
+  w->setTermTo(via, true);
+  if (!w->shape) {
+    reset_current_chain();
+    add_path_on_layer(x, y, x, y, layer, layer_wire_width(layer), DIR_N, w);
+    take_chain(w);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool finish_source_end() {
@@ -409,6 +448,8 @@ bool finish_source_end() {
   if (is_wire_shape(source) && source->isPath()) draw_onto_centre_line(source);
   take_chain(w);
   const int32_t x = draw_walk.x, y = draw_walk.y;
+  if (is_wire_shape(source) && (source->zlo > layer || source->zhi < layer))
+    return close_on_wire_through_via(source, last, x, y, layer);
   if (!is_term_shape(source)) {
     bool created = false;
     term_typ* pin = get_pseudo_pin(x, y, layer, 4, draw_walk.net, &created, 0);
