@@ -4,8 +4,8 @@
 # program started on that session writes a wires file of the same copper
 # (wiring_copper.awk: a path may run the other way round, or be cut where a
 # wire ends on it or a via stands on it) and finds the same conflicts as the
-# run that routed it. The routed wiring has sound joints (wiring_joints.awk:
-# no via twice at one point, no wire ending beside a wire of its net instead
+# run that routed it. The routed wiring has sound joints (wiring_copper.awk
+# -v joints=1: no via twice at one point, no wire ending beside a wire of its net instead
 # of on it). Skips (77) when the designs folder is absent.
 #
 #   session_readback.sh <kestrove> <designs folder>
@@ -13,7 +13,6 @@ set -u
 prog=$1
 designs=$2
 copper=$(dirname "$0")/wiring_copper.awk
-joints=$(dirname "$0")/wiring_joints.awk
 [ -d "$designs/dac2020" ] && [ -d "$designs/pcbench" ] || { echo "no designs folder"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvreadback.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
@@ -36,7 +35,7 @@ for board in dac2020/DAC2020_bm08.dsn \
     echo "$board: the routing run failed"; tail -20 "$dir/route.out"; fail=1; continue
   fi
   grep -q '(wire' "$dir/routed.w" || { echo "$board: nothing was routed"; tail -20 "$dir/route.out"; fail=1; continue; }
-  faults=$(awk -f "$joints" "$dir/routed.w")
+  faults=$(awk -v joints=1 -f "$copper" "$dir/routed.w")
   if [ -n "$faults" ]; then
     echo "$board: the routed wiring has faulty joints"
     echo "$faults" | head -10
