@@ -8,9 +8,9 @@
 #
 # With -v joints=1 it prints instead the faults of the wiring's joints, one
 # line each, and nothing for sound wiring: a via that stands twice at one
-# point, and a wire that ends beside a wire of its net on its layer (within
-# that wire's half width of its centre line, but not on it), where the two
-# only overlap instead of meeting at a junction.
+# point, and a wire end that meets no via and no wire of its net on its
+# layer but lies beside one (within that wire's half width of its centre
+# line), where the two only overlap instead of meeting at a junction.
 /^#/ { next }
 {
   gsub(/\(/, " ( ")
@@ -40,23 +40,24 @@ function segment_distance(x, y, ax, ay, bx, by,    dx, dy, len2, t, px, py) {
   px = ax + t * dx - x; py = ay + t * dy - y
   return sqrt(px * px + py * py)
 }
-function joint_faults(    p, q, s, c, end, x, y, d, near) {
+function joint_faults(    p, q, s, c, end, x, y, d, near, meets, beside, v) {
   for (p = 1; p <= paths; p++)
     for (end = 0; end < 2; end++) {
       c = end ? count[p] : 1
       x = px[p, c]; y = py[p, c]
-      for (q = 1; q <= paths; q++) {
+      meets = beside = 0
+      for (v = 1; v <= vias; v++) if (vx[v] == x && vy[v] == y) meets = 1
+      for (q = 1; q <= paths && !meets; q++) {
         if (q == p || layer[q] != layer[p] || net[q] != net[p]) continue
         near = -1
         for (s = 1; s <= count[q]; s++) {
           d = segment_distance(x, y, px[q, s], py[q, s], px[q, s < count[q] ? s + 1 : s], py[q, s < count[q] ? s + 1 : s])
           if (near < 0 || d < near) near = d
         }
-        if (near > 0.5 && near <= width[q] / 2) {
-          print "wire end beside a wire: " layer[p] " " x " " y " " net[p]
-          break
-        }
+        if (near <= 0.5) meets = 1
+        else if (near <= width[q] / 2) beside = 1
       }
+      if (beside && !meets) print "wire end beside a wire: " layer[p] " " x " " y " " net[p]
     }
 }
 function piece(key, ax, ay, bx, by) {
