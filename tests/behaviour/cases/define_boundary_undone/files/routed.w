@@ -13,6 +13,7 @@
     (net VCC ))
  (wire (path TOP 100  4600 6190 4600 5000)
     (net VCC ))
+   (via via_round_30 2000 6060 (net VCC ))
 # Net GND 
  (wire (path TOP 100  4390 10400 2000 10400 2000 8000)
     (net GND ))
