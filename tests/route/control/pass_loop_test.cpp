@@ -353,3 +353,25 @@ TEST_F(route_pass_test, AFailedRerouteMarksTheConnectionThatStays) {
     EXPECT_EQ(unrouted > 0, !c.wiring_kept) << r.wires;
   }
 }
+
+// An unrouted connection whose pins are buried under another net's wires:
+// the first search seeds no probe at its source and misses the target (the
+// crossing cost lets no probe jump a wire); the attempt searches once more
+// with the blocking shapes near that end hidden, and routes.
+TEST_F(route_pass_test, ABlockedEndIsSearchedAgainWithItsBlockersHidden) {
+  const pass_result r = route(
+      board("(place A 400 700 front 0) (place B 1600 700 front 0) (place C 300 1200 front 0) (place D 1700 1300 front 0)",
+            "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1))",
+            "(wire (path TOP 10 340 680 460 680) (net N2)) (wire (path TOP 10 340 700 460 700) (net N2)) "
+            "(wire (path TOP 10 340 720 460 720) (net N2)) (wire (path TOP 10 1540 680 1660 680) (net N2)) "
+            "(wire (path TOP 10 1540 700 1660 700) (net N2)) (wire (path TOP 10 1540 720 1660 720) (net N2))"),
+      [] {
+        trace_output_on = true;
+        route_costs.crossing = 2047;
+      });
+  EXPECT_NE(r.output.find("source blocked"), std::string::npos) << r.output;
+  bool routed = false;
+  for (const wire_typ* w = find_net("N1")->first_wire; w; w = w->next_in_net) routed = routed || w->shape;
+  EXPECT_TRUE(routed) << r.output;
+  EXPECT_EQ(r.failures, 0) << r.output;
+}
