@@ -375,15 +375,14 @@ constexpr size_t kReadChunk = 65536;
 // block scan starting before it reads (a token copy reads 16 bytes).
 constexpr size_t kBufferStart = kReadChunk + kReadChunk / 2;
 constexpr size_t kPastData = 1 + 64;
-// Tokens are cut a few hundred at a time, so that the queue stays small.
-constexpr size_t kBatch = 512;
 
 #if defined(__x86_64__)
 #define KV_BLOCK_SCAN 1
 bool block_scan_available() {
   static const bool available = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+           __builtin_cpu_supports("popcnt");
   }();
   return available;
 }
@@ -404,6 +403,7 @@ __attribute__((target("avx2"))) size_t count_newlines_avx2(const char* s, size_t
 }  // namespace
 
 bool block_scan_allowed = true;
+
 
 namespace {
 
@@ -442,7 +442,7 @@ int data_token_code(const char* text, size_t n) {
 }
 
 StreamLexer::StreamLexer(const char* name, int fd, const char* delimiters)
-    : lexer_source(name, true), fd_(fd), buf_(new char[kBufferStart]), capacity_(kBufferStart), queue_(kBatch + 128) {
+    : lexer_source(name, true), fd_(fd), buf_(new char[kBufferStart]), capacity_(kBufferStart) {
   std::memset(buf_.get(), 0, kPastData);
   buf_[0] = '\n';
   set_delimiters(delimiters);
@@ -454,6 +454,7 @@ StreamLexer::~StreamLexer() {
 }
 
 void StreamLexer::set_delimiters(const char* delimiters) {
+  settle();
   char comment = '#';
   bool delimiter[256] = {false};
   if (delimiters && *delimiters) {
@@ -499,8 +500,11 @@ void StreamLexer::set_delimiters(const char* delimiters) {
     delimiter_by_low_nibble_[c & 15] = static_cast<unsigned char>(c);
   }
 #endif
-  // Tokens cut under the old delimiters are cut again.
-  if (changed && q_end_ > q_next_) rescan_from(position());
+  // Tokens pushed back were cut under the old delimiters: they are cut again.
+  if (changed && cut_ > taken_) {
+    const size_t from = position();
+    rescan_from(taken_, from);
+  }
 }
 
 size_t StreamLexer::line_start_before(size_t p) const {
@@ -510,51 +514,51 @@ size_t StreamLexer::line_start_before(size_t p) const {
 
 size_t StreamLexer::newlines_before(size_t p) const { return dropped_newlines_ + count_newlines(buf_.get(), p); }
 
-size_t StreamLexer::position() const {
+size_t StreamLexer::position() {
+  settle();
   if (skipped_) return skip_pos_;
   if (ended_) return end_;
-  if (unread_run_ > 0) return queue_[q_next_].start();
-  return q_next_ > 0 ? queue_[q_next_ - 1].end() : 0;
+  if (unread_run_ > 0) return history(taken_ + 1).start();
+  return taken_ > 0 ? history(taken_).end() : 0;
 }
 
-void StreamLexer::rescan_from(size_t p) {
-  q_end_ = q_next_;
+void StreamLexer::rescan_from(size_t n, size_t p) {
+  settle();
+  cut_ = n;
+  line_tokens_ = n > 0 ? history(n).in_line : -1;
+  line_broken_ = false;
+  if (n > 0) {
+    const size_t after = history(n).end();
+    line_broken_ = p > after && std::memchr(buf_.get() + after, '\n', p - after);
+  }
   scan_ = p;
   skipped_ = false;
 }
 
-int StreamLexer::line_count() const { return static_cast<int>(1 + newlines_before(position())); }
+int StreamLexer::line_count() { return static_cast<int>(1 + newlines_before(position())); }
 
-int StreamLexer::token_number(size_t k) const {
-  const char* b = buf_.get();
-  for (size_t j = k; j > 0; --j) {
-    const char* from = b + queue_[j - 1].end();
-    const char* to = b + queue_[j].start();
-    while (from < to && *from != '\n') ++from;
-    if (from < to) return static_cast<int>(k - j + 1);
-  }
-  return front_token_in_line_ + static_cast<int>(k);
-}
-
-int StreamLexer::token_in_line() const {
-  const long k = last_index();
-  if (k < 0) return 0;
+int StreamLexer::token_in_line() {
+  settle();
+  const size_t n = last_number();
+  if (n == 0) return 0;
   // Reading on to the end of the file passed the line breaks after the last token.
-  const size_t after = queue_[static_cast<size_t>(k)].end();
+  const size_t after = history(n).end();
   if (ended_ && after < end_ && std::memchr(buf_.get() + after, '\n', end_ - after)) return 0;
-  return std::max(0, token_number(static_cast<size_t>(k)) - unread_run_);
+  return std::max(0, history(n).in_line - unread_run_);
 }
 
-std::string StreamLexer::last_token() const {
-  const long k = last_index();
-  if (k < 0) return std::string();
-  const token& t = queue_[static_cast<size_t>(k)];
+std::string StreamLexer::last_token() {
+  settle();
+  const size_t n = last_number();
+  if (n == 0) return std::string();
+  const token& t = history(n);
   return std::string(buf_.get() + t.text, t.length);
 }
 
-std::string StreamLexer::current_line_text() const {
-  const long k = last_index();
-  const size_t furthest = ended_ ? end_ : k >= 0 ? queue_[static_cast<size_t>(k)].end() : 0;
+std::string StreamLexer::current_line_text() {
+  settle();
+  const size_t n = last_number();
+  const size_t furthest = ended_ ? end_ : n > 0 ? history(n).end() : 0;
   const char* b = buf_.get();
   const size_t start = line_start_before(furthest);
   size_t stop = start;
@@ -562,27 +566,117 @@ std::string StreamLexer::current_line_text() const {
   return std::string(b + start, stop - start);
 }
 
-void StreamLexer::recycle_queue() {
-  const size_t history = std::min<size_t>(q_next_, 4);
-  const size_t first_kept = q_next_ - history;
-  if (first_kept == 0) return;
-  front_token_in_line_ = token_number(first_kept);
-  for (size_t i = 0; i < history; ++i) queue_[i] = queue_[first_kept + i];
-  q_next_ = q_end_ = history;
-  queue_base_ += first_kept;
+void StreamLexer::add_token(size_t start, size_t length, int code, int quoted) {
+  const size_t n = ++cut_;
+  const int in_line = line_broken_ ? 1 : line_tokens_ + 1;
+  history(n) = {start + static_cast<size_t>(quoted), length, code, quoted, in_line};
+  line_tokens_ = in_line;
+  line_broken_ = false;
+}
+
+[[gnu::always_inline]] inline int StreamLexer::number_in_line(const stretch& st, unsigned s) {
+  // Counted from the last line break before it in the stretch, else on from
+  // the line the stretch started in.  Without branches: whether a line ends
+  // before it is as unforeseeable as the data.
+  const uint64_t below = (uint64_t{1} << s) - 1;
+  const uint64_t breaks = st.newlines & below;
+  const unsigned last_break = 63u - static_cast<unsigned>(__builtin_clzll(breaks | 1));
+  const uint64_t counted = breaks ? below & ~((uint64_t{2} << last_break) - 1) : below;
+  return (breaks ? 0 : st.carried) + __builtin_popcountll(st.starts & counted) + 1;
+}
+
+void StreamLexer::keep_in_history(const stretch& st, uint64_t starts, uint64_t ends, size_t wanted) {
+  const size_t count = static_cast<size_t>(__builtin_popcountll(starts));
+  for (size_t k = 0; k < count && k < wanted; ++k) {
+    const unsigned s = 63u - static_cast<unsigned>(__builtin_clzll(starts));
+    const unsigned e = 63u - static_cast<unsigned>(__builtin_clzll(ends));
+    starts &= ~(uint64_t{1} << s);
+    ends &= ~(uint64_t{1} << e);
+    const int code = TOKEN_WORD + static_cast<int>((st.numbers >> e) & 1) + static_cast<int>((st.reals >> e) & 1);
+    history(st.first + count - k) = {st.base + s, e - s + 1u, code, 0, number_in_line(st, s)};
+  }
+}
+
+void StreamLexer::retire_stretch() {
+  // The stretch before is wanted for the last tokens only when this one has
+  // too few.
+  if (before_.starts && now_.count < kKeptFromStretch)
+    keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch - now_.count);
+  taken_ = cut_;
+  before_ = now_;
+  now_.starts = 0;
+}
+
+void StreamLexer::settle_stretches() {
+  if (before_.starts) {
+    keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch);
+    before_.starts = 0;
+  }
+  if (!now_.starts) return;
+  // Back to what the tokens handed out leave.
+  const uint64_t handed = now_.starts & ~starts_;
+  cut_ = taken_ = now_.first;
+  scan_ = now_.base;
+  line_tokens_ = now_.carried;
+  line_broken_ = false;
+  if (handed) {
+    keep_in_history(now_, handed, now_.ends & ~ends_, kKeptFromStretch);
+    const unsigned e = 63u - static_cast<unsigned>(__builtin_clzll(now_.ends & ~ends_));
+    line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(handed)));
+    cut_ = taken_ = now_.first + static_cast<size_t>(__builtin_popcountll(handed));
+    scan_ = now_.base + e + 1;
+  }
+  now_.starts = 0;
+  starts_ = ends_ = 0;
+}
+
+void StreamLexer::unread() {
+  settle();
+  const int marks_now = marks();
+  if (marks_now == 0 || unread_run_ >= 3 || taken_ == 0) return;
+  ++unread_run_;
+  --taken_;
+  marks_then_ = marks_now - 1;
+  marks_index_ = taken_;
+  ended_ = false;
+  if (skipped_) {
+    // What the skip passed over is read again after the token.
+    skipped_ = false;
+    rescan_from(taken_ + 1, history(taken_ + 1).end());
+  }
+}
+
+void StreamLexer::skip_line() {
+  const size_t from = position();
+  rescan_from(taken_, from);
+  ended_ = false;
+  for (;;) {
+    const void* nl = std::memchr(buf_.get() + scan_, '\n', end_ - scan_);
+    if (nl) {
+      scan_ = static_cast<size_t>(static_cast<const char*>(nl) - buf_.get());
+      break;
+    }
+    scan_ = end_;
+    if (!fill()) break;
+  }
+  skip_pos_ = scan_;
+  skipped_ = true;
 }
 
 bool StreamLexer::fill() {
   if (eof_) return false;
-  recycle_queue();
-  // Keep the last tokens handed out (they may be pushed back), the line the
-  // reader is on (for the reports that show it) and what is not cut yet.
+  settle();
+  // Keep the last tokens (they may be pushed back), the line the reader is
+  // on (for the reports that show it) and what is not cut yet.
   size_t keep_from = scan_;
-  if (q_next_ > 0) keep_from = std::min(keep_from, queue_[0].start());
-  const long k = last_index();
-  keep_from = std::min(keep_from, line_start_before(ended_ ? end_ : k >= 0 ? queue_[static_cast<size_t>(k)].end() : 0));
-  for (size_t i = 0; i < q_end_; ++i) queue_[i].text -= keep_from;
+  if (cut_ > 0) {
+    const size_t oldest = taken_ > 3 ? taken_ - 3 : 1;
+    if (oldest <= cut_) keep_from = std::min(keep_from, history(oldest).start());
+  }
+  const size_t n = last_number();
+  keep_from = std::min(keep_from, line_start_before(ended_ ? end_ : n > 0 ? history(n).end() : 0));
   if (keep_from > 0) {
+    for (token& t : history_) t.text -= keep_from;
     dropped_newlines_ += count_newlines(buf_.get(), keep_from);
     std::memmove(buf_.get(), buf_.get() + keep_from, end_ - keep_from);
     end_ -= keep_from;
@@ -596,58 +690,158 @@ bool StreamLexer::fill() {
     buf_ = std::move(bigger);
     capacity_ = grown;
   }
-  ssize_t n;
+  ssize_t n_read;
   do {
-    n = ::read(fd_, buf_.get() + end_, kReadChunk);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) {
+    n_read = ::read(fd_, buf_.get() + end_, kReadChunk);
+  } while (n_read < 0 && errno == EINTR);
+  if (n_read < 0) {
     out_fprintf(stderr, "### Internal error in _fillBufferPreservingTokens(), read failed errno %d.\n", errno);
     eof_ = true;
-  } else if (n == 0) {
+  } else if (n_read == 0) {
     eof_ = true;
   } else {
-    end_ += static_cast<size_t>(n);
+    end_ += static_cast<size_t>(n_read);
   }
   std::memset(buf_.get() + end_, 0, kPastData);
   buf_[end_] = '\n';
   return !eof_;
 }
 
-// The queue ran out: more is cut from the data, read first when it is used up.
-int StreamLexer::next_token_slow(const char*& text, size_t& length, int& code) {
+// The stretch at hand is used up: tokens pushed back come again, else the
+// scan goes on, reading more data when it is used up.
+int StreamLexer::take_next(ready_token& t) {
+  if (now_.starts) retire_stretch();
   skipped_ = false;
   for (;;) {
-    if (q_next_ < q_end_) {
+    if (taken_ < cut_) {
+      const token& h = history(++taken_);
+      unread_run_ = 0;
       ended_ = false;
-      return next_token(text, length, code);
+      t = {buf_.get() + h.text, h.length, h.code};
+      return 0;
     }
-    if (scan_ < end_) {
-      recycle_queue();
-      cut_tokens();
-      if (q_next_ < q_end_) continue;
+    const cut_result r = cut_next();
+    if (r == kStretch) {
+      unread_run_ = 0;
+      ended_ = false;
+      take_ready(t);
+      return 0;
     }
-    if (!fill()) {
-      // The end of the file ends a word; an open quoted string ends the input.
-      cut_tokens();
-      if (q_next_ < q_end_) continue;
+    if (r == kOneToken) continue;
+    if (eof_) {
+      // The end of the file ended the last word; an open quoted string ends
+      // the input.
       ended_ = true;
       unread_run_ = 0;
       return 1;
     }
+    fill();
   }
 }
 
-void StreamLexer::cut_tokens() {
+StreamLexer::cut_result StreamLexer::cut_next() {
+  for (size_t p = scan_; p < end_;) {
+    const size_t covered = cut_stretch_at(p);
+    if (now_.starts) return kStretch;
+    if (covered == 0) break;
+    p += covered;
+    scan_ = p;
+  }
+  settle();
+  return cut_one(scan_);
+}
+
+// The stretch at hand is used up: the next one from the data that follows,
+// when the scan finds one there without reading more or cutting byte by byte.
+bool StreamLexer::next_stretch() {
+  retire_stretch();
+  for (size_t p = scan_; p < end_;) {
+    const size_t covered = cut_stretch_at(p);
+    if (now_.starts) return true;
+    if (covered == 0) return false;
+    p += covered;
+    scan_ = p;
+  }
+  return false;
+}
+
+size_t StreamLexer::cut_stretch_at(size_t p) {
 #if defined(KV_BLOCK_SCAN)
-  if (blocks_ok_) {
-    scan_ = cut_tokens_by_blocks(scan_);
-    return;
-  }
+  if (blocks_ok_) return cut_stretch(p);
 #endif
-  scan_ = cut_tokens_bytewise(scan_);
+  return cut_stretch_bytewise(p);
 }
 
-size_t StreamLexer::cut_special(size_t p) {
+// As cut_stretch, byte by byte.
+size_t StreamLexer::cut_stretch_bytewise(size_t p) {
+  const unsigned char* b = data() + p;
+  const size_t limit = std::min<size_t>(end_ - p, 64);
+  uint64_t starts = 0, ends = 0, numbers = 0, reals = 0, newlines = 0;
+  size_t i = 0;
+  while (i < limit) {
+    const unsigned char c = b[i];
+    const uint64_t bit = uint64_t{1} << i;
+    const byte_class k = start_class_[c];
+    if (k == kBlank) {
+      ++i;
+    } else if (k == kNewline) {
+      newlines |= bit;
+      ++i;
+    } else if (k == kDelimiter) {
+      starts |= bit;
+      ends |= bit;
+      ++i;
+    } else if (k == kWordByte) {
+      size_t e = i;
+      unsigned mask = 0;
+      for (unsigned w = word_byte_[c]; !(w & kEndsWord); w = word_byte_[b[++e]]) mask |= w;
+      // A word that goes on past the block, or may go on in the next read,
+      // is left to the next stretch.
+      if (e > 64 || (p + e == end_ && !eof_)) break;
+      const int code = (mask & kOther)   ? TOKEN_WORD
+                       : mask == kDigit ? TOKEN_INT
+                                        : data_token_code(reinterpret_cast<const char*>(b + i), e - i);
+      starts |= bit;
+      ends |= uint64_t{1} << (e - 1);
+      numbers |= static_cast<uint64_t>(code != TOKEN_WORD) << (e - 1);
+      reals |= static_cast<uint64_t>(code == TOKEN_REAL) << (e - 1);
+      i = e;
+    } else {
+      break;  // a quoted string or a comment
+    }
+  }
+  const size_t length = i < limit ? i : limit;
+  if (!ends) {
+    if (newlines) line_broken_ = cut_ > 0;
+    return length;
+  }
+  take_on_stretch(p, length, starts, ends, numbers, reals, newlines);
+  return length;
+}
+
+// A stretch with tokens is at hand, and what it leaves once it is handed out
+// whole is taken on now (a read that stops in it settles it again).
+// (Inlined, so that the block scan counts bits with the processor's own
+// instruction.)
+[[gnu::always_inline]] inline void StreamLexer::take_on_stretch(size_t p, size_t length, uint64_t starts, uint64_t ends, uint64_t numbers,
+                                  uint64_t reals, uint64_t newlines) {
+  // Line breaks before the first token of the file start no line.
+  if (cut_ == 0) newlines &= ~((starts & -starts) - 1);
+  stretch_text_ = buf_.get() + p;
+  starts_ = starts;
+  ends_ = ends;
+  numbers_ = numbers;
+  reals_ = reals;
+  const size_t count = static_cast<size_t>(__builtin_popcountll(starts));
+  now_ = {p, length, starts, ends, numbers, reals, newlines, line_broken_ ? 0 : line_tokens_, cut_, count};
+  const unsigned last_end = 63u - static_cast<unsigned>(__builtin_clzll(ends));
+  line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(starts)));
+  line_broken_ = (newlines >> last_end >> 1) != 0;
+  cut_ += count;
+  scan_ = p + length;
+}
+
+size_t StreamLexer::special_end(size_t p) const {
   const char* b = buf_.get();
   if (start_class_[static_cast<unsigned char>(b[p])] == kComment) {
     // The rest of the line; its newline is white space.  The newline after
@@ -668,50 +862,63 @@ size_t StreamLexer::cut_special(size_t p) {
     }
     break;
   }
-  add_token(p, q - start, TOKEN_WORD, 1);
   return q + 1;
 }
 
-size_t StreamLexer::cut_tokens_bytewise(size_t p) {
+StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
   const unsigned char* b = data();
-  while (q_end_ < kBatch) {
+  for (;;) {
     const unsigned char c = b[p];
     switch (start_class_[c]) {
       case kBlank:
         ++p;
         continue;
       case kNewline:
-        if (p == end_) return p;
+        if (p == end_) {
+          scan_ = p;
+          return kNeedData;
+        }
+        line_broken_ = cut_ > 0;
         ++p;
         continue;
       case kComment:
       case kQuote: {
-        const size_t q = cut_special(p);
-        if (q == std::string::npos) return p;
+        const size_t q = special_end(p);
+        if (q == std::string::npos) {
+          scan_ = p;
+          return kNeedData;
+        }
+        if (start_class_[c] == kQuote) {
+          add_token(p, q - p - 2, TOKEN_WORD, 1);
+          scan_ = q;
+          return kOneToken;
+        }
         p = q;
         continue;
       }
       case kDelimiter:
         add_token(p, 1, TOKEN_WORD, 0);
-        ++p;
-        continue;
+        scan_ = p + 1;
+        return kOneToken;
       case kWordByte: {
         size_t e = p;
         unsigned mask = 0;
         for (unsigned w = word_byte_[c]; !(w & kEndsWord); w = word_byte_[b[++e]]) mask |= w;
         // A word that reaches the end of the data may go on in the next read.
-        if (e == end_ && !eof_) return p;
+        if (e == end_ && !eof_) {
+          scan_ = p;
+          return kNeedData;
+        }
         // A byte that no number holds makes a word; digits alone an integer.
         const int code = (mask & kOther)   ? TOKEN_WORD
                          : mask == kDigit ? TOKEN_INT
                                           : data_token_code(reinterpret_cast<const char*>(b + p), e - p);
         add_token(p, e - p, code, 0);
-        p = e;
-        continue;
+        scan_ = e;
+        return kOneToken;
       }
     }
   }
-  return p;
 }
 
 #if defined(KV_BLOCK_SCAN)
@@ -722,6 +929,7 @@ struct block_masks {
   uint64_t nonword;  // white space and delimiters: they end words
   uint64_t delimiter;
   uint64_t special;  // the quote and the comment character
+  uint64_t newline;
   uint64_t digit, dot, sign, exponent;
 };
 
@@ -734,7 +942,7 @@ __attribute__((target("avx2"))) inline void classify_block(const unsigned char* 
                                                            __m256i comment, block_masks& m) {
   const __m256i blank_table = _mm256_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0, ' ', 0, 0,
                                                0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0);
-  __m256i nonword[2], delimiter[2], special[2], digit[2], dot[2], sign[2], exponent[2];
+  __m256i nonword[2], delimiter[2], special[2], newline[2], digit[2], dot[2], sign[2], exponent[2];
   for (int h = 0; h < 2; ++h) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32 * h));
     const __m256i blank = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(blank_table, v)),
@@ -742,6 +950,7 @@ __attribute__((target("avx2"))) inline void classify_block(const unsigned char* 
     delimiter[h] = _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(delimiter_table, v));
     nonword[h] = _mm256_or_si256(blank, delimiter[h]);
     special[h] = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')), _mm256_cmpeq_epi8(v, comment));
+    newline[h] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
     const __m256i from_zero = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
     digit[h] = _mm256_cmpeq_epi8(_mm256_min_epu8(from_zero, _mm256_set1_epi8(9)), from_zero);
     dot[h] = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('.'));
@@ -751,6 +960,7 @@ __attribute__((target("avx2"))) inline void classify_block(const unsigned char* 
   m.nonword = bits_of(nonword[0], nonword[1]);
   m.delimiter = bits_of(delimiter[0], delimiter[1]);
   m.special = bits_of(special[0], special[1]);
+  m.newline = bits_of(newline[0], newline[1]);
   m.digit = bits_of(digit[0], digit[1]);
   m.dot = bits_of(dot[0], dot[1]);
   m.sign = bits_of(sign[0], sign[1]);
@@ -760,173 +970,69 @@ __attribute__((target("avx2"))) inline void classify_block(const unsigned char* 
 // The words of a block that hold none of the bytes x, as marks on their
 // last bytes: the carry from each word's first byte runs through the bytes
 // that are not x and comes out past the word's end only when none was x.
-// A word that goes on past the block takes its carry into the next one.
-inline uint64_t words_without(uint64_t word, uint64_t starts, uint64_t x, unsigned char& carry) {
+inline uint64_t words_without(uint64_t word, uint64_t starts, uint64_t x) {
   unsigned long long total;
-  carry = _addcarry_u64(carry, word & ~x, starts, &total);
+  const unsigned char carry = _addcarry_u64(0, word & ~x, starts, &total);
   return ((total & ~word) >> 1) | (static_cast<uint64_t>(carry) << 63);
 }
 
 }  // namespace
 
-__attribute__((target("avx2,bmi,bmi2"))) size_t StreamLexer::cut_tokens_by_blocks(size_t p) {
+// The 64 bytes from p (a token boundary) as a stretch of tokens, up to the
+// first quoted string or comment, or the last word when it may go on past
+// them.  Returns how many bytes the stretch covers; with tokens in it, they
+// are at hand.
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(size_t p) {
   const unsigned char* b = data();
-  __m128i table = _mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_));
-  const __m256i delimiter_table = _mm256_broadcastsi128_si256(table);
-  const __m256i comment = _mm256_set1_epi8(static_cast<char>(comment_));
-  // The state that runs from block to block: the last byte was a word byte,
-  // the start of the word that goes on, and the carries of the number tests.
-  uint64_t word_goes_on = 0;
-  size_t open_word = std::string::npos;
-  unsigned char c_simple = 0, c_other = 0, c_digit = 0, c_dot = 0, c_first_dot = 0;
-  const size_t data_end = end_;
-  const bool at_eof = eof_;
-  // A block adds at most 64 tokens to a batch.
-  if (queue_.size() < kBatch + 64) queue_.resize(kBatch + 64);
-  token* out = queue_.data();
-  size_t q = q_end_;
-  while (p < data_end && q < kBatch) {
-    block_masks m;
-    classify_block(b + p, delimiter_table, comment, m);
-    // Past the data every byte is white space.
-    const size_t room = data_end - p;
-    if (room < 64) {
-      const uint64_t valid = (uint64_t{1} << room) - 1;
-      m.nonword |= ~valid;
-      m.delimiter &= valid;
-      m.special &= valid;
-      m.digit &= valid;
-      m.dot &= valid;
-      m.sign &= valid;
-      m.exponent &= valid;
-    }
-    const uint64_t word = ~m.nonword;
-    const uint64_t word_goes_on_before = word_goes_on;
-    const uint64_t starts = word & ~((word << 1) | word_goes_on);
-    const uint64_t next_is_word = room > 64 && !(word_byte_[b[p + 64]] & kEndsWord);
-    const uint64_t ends = word & ~((word >> 1) | (next_is_word << 63));
-    word_goes_on = word >> 63;
-    // The number tests: at most a sign first, at most one dot, digits, and
-    // no other byte; a word with an exponent letter and no other letter is
-    // left to the plain test.
-    unsigned long long first_dot_sum;
-    c_first_dot = _addcarry_u64(c_first_dot, word & ~m.dot, starts, &first_dot_sum);
-    const uint64_t first_dot = first_dot_sum & m.dot;
-    const uint64_t other = word & ~(m.digit | m.dot | m.sign | m.exponent);
-    const uint64_t not_simple = other | m.exponent | (m.sign & ~starts) | (m.dot & ~first_dot);
-    const uint64_t simple_end = words_without(word, starts, not_simple, c_simple);
-    const uint64_t no_other_end = words_without(word, starts, other, c_other);
-    const uint64_t no_digit_end = words_without(word, starts, m.digit, c_digit);
-    const uint64_t no_dot_end = words_without(word, starts, m.dot, c_dot);
-    const uint64_t number_end = ends & simple_end & ~no_digit_end;
-    const uint64_t real_end = number_end & ~no_dot_end;
-    const uint64_t plain_test_end = ends & no_other_end & ~number_end;
-
-    // The word that goes on from the block before starts here as far as
-    // the bits go; its token is mended below.
-    const uint64_t goes_on = word_goes_on_before & word & 1;
-    uint64_t token_starts = starts | m.delimiter | goes_on;
-    uint64_t token_ends = ends | m.delimiter;
-    size_t next = p + 64;
-    // A quoted string or a comment: the tokens before it are cut here, it
-    // is cut byte by byte, and the blocks start again after it.
-    const uint64_t special_starts = starts & m.special;
-    if (special_starts) {
-      const uint64_t before = (special_starts & -special_starts) - 1;
-      token_starts &= before;
-      token_ends &= before;
-      next = p + static_cast<size_t>(__builtin_ctzll(special_starts));
-    } else if (room <= 64 && !at_eof && (ends >> (room - 1) & 1)) {
-      // The last word reaches the end of the data: it may go on in the next
-      // read.  Its start is left over below (or is the open word's).
-      token_ends &= ~(uint64_t{1} << (room - 1));
-      next = std::string::npos;
-    }
-    // Token codes: 1 for a word, one more for a number, one more again for
-    // a real; the words left to the plain test are done after the block.
-    token* const first = out + q;
-    token* t = first;
-    const uint64_t all_ends = token_ends;
-    while (token_ends) {
-      const unsigned e = static_cast<unsigned>(__builtin_ctzll(token_ends));
-      const unsigned s = static_cast<unsigned>(__builtin_ctzll(token_starts));
-      t->text = p + s;
-      t->length = e - s + 1u;
-      t->code = TOKEN_WORD + static_cast<int>((number_end >> e) & 1) + static_cast<int>((real_end >> e) & 1);
-      t->quoted = 0;
-      ++t;
-      token_ends &= token_ends - 1;
-      token_starts &= token_starts - 1;
-    }
-    // The word from the block before, when it ended here, is the first token.
-    // (Without branches: whether it ended here is as unforeseeable as the data.)
-    const uint64_t mend = 0 - (goes_on & static_cast<uint64_t>(t != first));
-    const size_t first_text = first->text;
-    first->length += (first_text - open_word) & mend;
-    first->text = (open_word & mend) | (first_text & ~mend);
-    q = static_cast<size_t>(t - out);
-    for (uint64_t plain = plain_test_end & all_ends; plain; plain &= plain - 1) {
-      const uint64_t below = (plain & -plain) - 1;
-      token& pt = first[__builtin_popcountll(all_ends & below)];
-      pt.code = data_token_code(reinterpret_cast<const char*>(b + pt.text), pt.length);
-    }
-    // A start left over is a word that goes on into the next block: a new
-    // one, or still the one from before.
-    const size_t left_over = p + static_cast<size_t>(__builtin_ctzll(token_starts | (uint64_t{1} << 63)));
-    const uint64_t keep = 0 - (token_starts & goes_on);
-    const uint64_t none = 0 - static_cast<uint64_t>(token_starts == 0);
-    open_word = (std::string::npos & none) | (~none & ((open_word & keep) | (left_over & ~keep)));
-    if (next == std::string::npos) {
-      q_end_ = q;
-      return open_word;
-    }
-    if (special_starts) {
-      q_end_ = q;
-      const size_t after = cut_special(next);
-      if (after == std::string::npos) return next;
-      out = queue_.data();
-      q = q_end_;
-      p = after;
-      word_goes_on = 0;
-      c_simple = c_other = c_digit = c_dot = c_first_dot = 0;
-      continue;
-    }
-    p = next;
+  const __m256i delimiter_table =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
+  block_masks m;
+  classify_block(b + p, delimiter_table, _mm256_set1_epi8(static_cast<char>(comment_)), m);
+  const size_t room = end_ - p;
+  // Past the data every byte is white space.
+  const uint64_t valid = room < 64 ? (uint64_t{1} << room) - 1 : ~uint64_t{0};
+  const uint64_t word = ~m.nonword & valid;
+  const uint64_t starts = word & ~(word << 1);
+  // (The byte after the block lies in the buffer, past the data at worst.)
+  const bool next_is_word = (room > 64) & !(word_byte_[b[p + 64]] & kEndsWord);
+  const uint64_t ends = word & ~((word >> 1) | (static_cast<uint64_t>(next_is_word) << 63));
+  // The stretch ends before a quoted string or a comment, and before a word
+  // that goes on past the block or may go on in the next read.  Chosen
+  // without branches: which it is, is as unforeseeable as the data.
+  const uint64_t special_starts = starts & m.special;
+  const unsigned last_bit = static_cast<unsigned>(std::min<size_t>(room, 64)) - 1u;
+  const bool open = next_is_word | ((room <= 64) & !eof_ & static_cast<bool>((word >> last_bit) & 1));
+  const size_t open_start = 63u - static_cast<unsigned>(__builtin_clzll(starts | 1));
+  const size_t special_start = static_cast<size_t>(__builtin_ctzll(special_starts | (uint64_t{1} << 63)));
+  size_t length = open ? open_start : last_bit + size_t{1};
+  length = special_starts ? special_start : length;
+  const uint64_t within = length < 64 ? (uint64_t{1} << length) - 1 : ~uint64_t{0};
+  const uint64_t delimiters = m.delimiter & within;
+  const uint64_t token_starts = (starts | delimiters) & within;
+  const uint64_t token_ends = (ends | delimiters) & within;
+  if (!token_ends) {
+    if (m.newline & within) line_broken_ = cut_ > 0;
+    return length;
   }
-  q_end_ = q;
-  // The batch is full: a word that goes on past the last block is cut next time.
-  return open_word != std::string::npos ? open_word : std::min(p, data_end);
+  // The number tests: at most a sign first, at most one dot, digits, and no
+  // other byte; a word with an exponent letter and no other letter is left
+  // to the plain test.
+  const uint64_t first_dot = ((word & ~m.dot) + starts) & m.dot;
+  const uint64_t other = word & ~(m.digit | m.dot | m.sign | m.exponent);
+  const uint64_t not_simple = other | m.exponent | (m.sign & ~starts) | (m.dot & ~first_dot);
+  const uint64_t number_end = token_ends & words_without(word, starts, not_simple) & ~words_without(word, starts, m.digit);
+  uint64_t numbers = number_end;
+  uint64_t reals = number_end & ~words_without(word, starts, m.dot);
+  for (uint64_t plain = token_ends & words_without(word, starts, other) & ~number_end; plain; plain &= plain - 1) {
+    const unsigned e = static_cast<unsigned>(__builtin_ctzll(plain));
+    const uint64_t upto = e < 63 ? (uint64_t{2} << e) - 1 : ~uint64_t{0};
+    const unsigned s = 63u - static_cast<unsigned>(__builtin_clzll(starts & upto));
+    const int code = data_token_code(reinterpret_cast<const char*>(b + p + s), e - s + 1);
+    numbers |= static_cast<uint64_t>(code != TOKEN_WORD) << e;
+    reals |= static_cast<uint64_t>(code == TOKEN_REAL) << e;
+  }
+  take_on_stretch(p, length, token_starts, token_ends, numbers, reals, m.newline & within);
+  return length;
 }
+
 #endif
-
-void StreamLexer::unread() {
-  const int marks_now = marks();
-  if (marks_now == 0 || unread_run_ >= 3 || q_next_ == 0) return;
-  ++unread_run_;
-  --q_next_;
-  marks_then_ = marks_now - 1;
-  marks_index_ = queue_base_ + q_next_;
-  ended_ = false;
-  if (skipped_) {
-    // What the skip passed over is read again after the token.
-    skipped_ = false;
-    q_end_ = q_next_ + 1;
-    scan_ = queue_[q_next_].end();
-  }
-}
-
-void StreamLexer::skip_line() {
-  rescan_from(position());
-  ended_ = false;
-  for (;;) {
-    const void* nl = std::memchr(buf_.get() + scan_, '\n', end_ - scan_);
-    if (nl) {
-      scan_ = static_cast<size_t>(static_cast<const char*>(nl) - buf_.get());
-      break;
-    }
-    scan_ = end_;
-    if (!fill()) break;
-  }
-  skip_pos_ = scan_;
-  skipped_ = true;
-}

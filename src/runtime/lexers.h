@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -165,34 +166,46 @@ class StreamLexer : public lexer_source {
   // valid until the next call (a quoted string comes without its quotes),
   // and the 16 bytes from its start may be read whatever its length.
   int next_token(const char*& text, size_t& length, int& code);
-  // The next token when one is ready in the queue (none when the data must
-  // be read or cut first: next_token does that): its text, length and code.
+  // The next token when the scan of the buffer has it at hand (none when
+  // the data must be read or scanned first, or tokens pushed back come
+  // again: next_token does that): its text, length and code.
   struct ready_token {
     const char* text;
     size_t length;
     int code;
   };
   bool take_ready(ready_token& t);
+  // The next token when take_ready found none: 0 with it, non-zero at the
+  // end of input.
+  int take_next(ready_token& t);
+  // The next token when take_ready found the stretch at hand used up and the
+  // scan has the next stretch at once; else none, and take_next goes on.
+  bool take_from_next_stretch(ready_token& t) { return now_.starts && next_stretch() && take_ready(t); }
+  // Another source goes on top of this one: the reads here start again from
+  // the slow path (which sets up the reader's state) when it comes back.
+  void set_aside() { settle(); }
   // Back to the start of the last token (at most three times in a row).
   void unread();
   void skip_line();
   // Where the reader stands: its line, the number of the last token within
   // its line, and that line (at most 1,024 characters).
-  int line_count() const;
-  int token_in_line() const;
-  std::string current_line_text() const;
+  int line_count();
+  int token_in_line();
+  std::string current_line_text();
   void set_delimiters(const char* delimiters);
   // The text of the last token handed out.
-  std::string last_token() const;
+  std::string last_token();
 
  private:
-  // A token cut from the data: where the scan found it (its first byte, or
-  // its opening quote), the length of its text and its code.
+  // A token handed out: where the scan found it (its first byte, or its
+  // opening quote), the length of its text, its code and its number within
+  // its line.
   struct token {
     size_t text;
     size_t length;
     int code;
     int quoted;  // 1: the text lies between an opening and a closing quote
+    int in_line;
     size_t start() const { return text - static_cast<size_t>(quoted); }
     size_t end() const { return text + length + static_cast<size_t>(quoted); }
   };
@@ -201,39 +214,85 @@ class StreamLexer : public lexer_source {
   // What a byte is inside a word: the bits the number test needs, and
   // whether it ends the word.
   enum word_bits : unsigned char { kDigit = 1, kDot = 2, kSign = 4, kExponent = 8, kOther = 16, kEndsWord = 128 };
+  enum cut_result { kStretch, kOneToken, kNeedData };
 
-  int next_token_slow(const char*& text, size_t& length, int& code);
-  // The queue ran out: the last tokens handed out move to its front.
-  void recycle_queue();
-  // The number within its line of the token at index k of the queue.
-  int token_number(size_t k) const;
-  // Reads more data, keeping what the tokens still to be handed out, the
-  // last tokens (for pushing back) and the current line need; false at the
-  // end of the file.
+  // The last tokens: token n (counted from 1) is history(n) while n is one
+  // of the last eight.
+  static constexpr size_t kHistory = 8;
+  // What a stretch leaves in the history: the cursor goes back at most four
+  // tokens from the furthest, and the reports name the token before it.
+  static constexpr size_t kKeptFromStretch = 5;
+  token& history(size_t n) { return history_[n & (kHistory - 1)]; }
+  // Reads more data, keeping what the last tokens (for pushing back), the
+  // current line and the scan still need; false at the end of the file.
   bool fill();
-  // Cuts the data from scan_ into tokens, up to the first one that the data
-  // read so far does not hold whole.
-  void cut_tokens();
-  size_t cut_tokens_bytewise(size_t p);
-  size_t cut_tokens_by_blocks(size_t p);
+  // The next tokens from scan_: a stretch of them at hand, or one token cut
+  // byte by byte (into the history), or neither before more data is read.
+  cut_result cut_next();
+  cut_result cut_one(size_t p);
+  // The stretch of tokens from p (a token boundary) up to 64 bytes, up to the
+  // first quoted string or comment, or the last word when it may go on past
+  // them: how many bytes it covers; with tokens in it, they are at hand.
+  size_t cut_stretch_at(size_t p);
+  size_t cut_stretch(size_t p);
+  size_t cut_stretch_bytewise(size_t p);
+  void take_on_stretch(size_t p, size_t length, uint64_t starts, uint64_t ends, uint64_t numbers, uint64_t reals,
+                       uint64_t newlines);
   // The quoted string or comment at p: where the scan goes on, or npos when
   // it does not end in the data read so far.
-  size_t cut_special(size_t p);
-  void add_token(size_t start, size_t length, int code, int quoted) {
-    if (q_end_ == queue_.size()) queue_.resize(queue_.size() * 2);
-    queue_[q_end_++] = {start + static_cast<size_t>(quoted), length, code, quoted};
+  size_t special_end(size_t p) const;
+  // A token cut byte by byte goes into the history.
+  void add_token(size_t start, size_t length, int code, int quoted);
+  // The tokens of the stretches handed out so far go into the history, and
+  // the rest of the stretch at hand is left to be cut again.
+  void settle() {
+    if (now_.starts | before_.starts) settle_stretches();
   }
+  void settle_stretches();
+  // The tokens after the nth are dropped and the scan goes on from p.
+  void rescan_from(size_t n, size_t p);
   // Where the reader stands in the data, as a position in the buffer.
-  size_t position() const;
-  // The tokens still queued are dropped and the scan goes on from where the
-  // reader stands (after skipping a line or changing the delimiters).
-  void rescan_from(size_t p);
-  // The last token handed out (index into the queue), or -1.
-  long last_index() const { return static_cast<long>(q_next_) - 1 + unread_run_; }
+  size_t position();
+  // The number of the last token handed out, or 0.
+  size_t last_number() const { return taken_ + static_cast<size_t>(unread_run_); }
   size_t newlines_before(size_t p) const;
   // The start of the line that holds p (the line before a line break at p).
   size_t line_start_before(size_t p) const;
   unsigned char* data() { return reinterpret_cast<unsigned char*>(buf_.get()); }
+
+  // The stretch at hand: up to 64 bytes from its base cut into tokens by
+  // the scan, as bit masks by byte.  The reads take tokens from it (clearing
+  // their start and end bits) with no other book-keeping.
+  uint64_t starts_ = 0;
+  uint64_t ends_ = 0;
+  uint64_t numbers_ = 0;  // ends of integers and reals
+  uint64_t reals_ = 0;
+  const char* stretch_text_ = nullptr;
+  struct stretch {
+    size_t base = 0;
+    size_t length = 0;
+    uint64_t starts = 0;  // every token start; 0: no stretch
+    uint64_t ends = 0;
+    uint64_t numbers = 0;
+    uint64_t reals = 0;
+    uint64_t newlines = 0;
+    int carried = 0;   // the count of tokens in the line at its base
+    size_t first = 0;  // tokens cut before it
+    size_t count = 0;
+  };
+  stretch now_;
+  // The stretch before, handed out whole: its tokens go into the history
+  // only when they may still be asked for.
+  stretch before_;
+  // The last tokens of a stretch (at most `wanted`, of those in starts and
+  // ends) into the history.
+  void keep_in_history(const stretch& st, uint64_t starts, uint64_t ends, size_t wanted);
+  // The number within its line of the token of a stretch that starts at bit s.
+  static int number_in_line(const stretch& st, unsigned s);
+  // The stretch at hand is used up.  (The counts of tokens and the line
+  // they leave were taken on when it was cut.)
+  void retire_stretch();
+  bool next_stretch();
 
   byte_class start_class_[256];
   unsigned char word_byte_[256];
@@ -249,13 +308,17 @@ class StreamLexer : public lexer_source {
   size_t capacity_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
-  // The data before scan_ is cut into the tokens of the queue.
+  // The data before scan_ is cut (or the stretch at hand starts there).
   size_t scan_ = 0;
-  std::vector<token> queue_;
-  size_t q_next_ = 0;  // the next token to hand out
-  size_t q_end_ = 0;
-  // The number of tokens cut before the queue's first.
-  size_t queue_base_ = 0;
+  token history_[kHistory];
+  // Tokens cut so far, and handed out (fewer after pushing back).
+  size_t cut_ = 0;
+  size_t taken_ = 0;
+  // The count of tokens in the line where the scan stands: the number of the
+  // last token cut within its line, and whether a line break came after it.
+  // The first line counts from 0.
+  int line_tokens_ = -1;
+  bool line_broken_ = false;
   // Pushing back: how many tokens went back since the last read, and how
   // many could go back at the last push (at most 4, one more with each read
   // since then), with the token count then.
@@ -263,7 +326,7 @@ class StreamLexer : public lexer_source {
   int marks_then_ = 0;
   size_t marks_index_ = 0;
   int marks() const {
-    return static_cast<int>(std::min<size_t>(4, static_cast<size_t>(marks_then_) + queue_base_ + q_next_ - marks_index_));
+    return static_cast<int>(std::min<size_t>(4, static_cast<size_t>(marks_then_) + taken_ - marks_index_));
   }
   // The last read found no token.
   bool ended_ = false;
@@ -273,31 +336,27 @@ class StreamLexer : public lexer_source {
   // Bytes dropped from the front of the buffer, and the line breaks in them.
   size_t dropped_ = 0;
   size_t dropped_newlines_ = 0;
-  // The token just before the queue's first (for the count of tokens in a
-  // line): its number in its line and where it ended.
-  int front_token_in_line_ = 0;
-  size_t front_previous_end_ = 0;
 };
 
-// Data files are read a token at a time by the thousand: a token is handed
-// out from the queue that the scan of the buffer filled.
+// Data files are read a token at a time by the thousand: a token is taken
+// straight from the bit masks of the stretch that the scan has at hand.
 inline bool StreamLexer::take_ready(ready_token& r) {
-  const size_t i = q_next_;
-  if (i == q_end_) return false;
-  q_next_ = i + 1;
-  unread_run_ = 0;
-  const token& t = queue_[i];
-  r = {buf_.get() + t.text, t.length, t.code};
+  const uint64_t e = ends_;
+  if (!e) return false;
+  const uint64_t s = starts_;
+  const unsigned last = static_cast<unsigned>(__builtin_ctzll(e));
+  const unsigned first = static_cast<unsigned>(__builtin_ctzll(s));
+  ends_ = e & (e - 1);
+  starts_ = s & (s - 1);
+  r = {stretch_text_ + first, last - first + 1u,
+       TOKEN_WORD + static_cast<int>((numbers_ >> last) & 1) + static_cast<int>((reals_ >> last) & 1)};
   return true;
 }
 
 inline int StreamLexer::next_token(const char*& text, size_t& length, int& code) {
-  const size_t i = q_next_;
-  if (i == q_end_) return next_token_slow(text, length, code);
-  q_next_ = i + 1;
-  unread_run_ = 0;
-  const token& t = queue_[i];
-  text = buf_.get() + t.text;
+  ready_token t;
+  if (!take_ready(t) && take_next(t) != 0) return 1;
+  text = t.text;
   length = t.length;
   code = t.code;
   return 0;

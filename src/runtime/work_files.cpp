@@ -145,6 +145,7 @@ bool active_source_hit_nul() {
 int push_work_file(const char* name, FILE* file, int fd, const char* command_string,
                    const char* delimiters) {
   if (!active_lexer) active_lexer = new LineBasedLexer("", nullptr, nullptr, nullptr);
+  if (active_data_source) active_data_source->set_aside();
   stack.push_back({active_lexer, std::move(queue)});
   queue.clear();
   if (is_donated_block(command_string)) {

@@ -549,4 +549,49 @@ TEST(DataTokens, SkipToTheNextLine) {
   }
 }
 
+// A data source covered by another source reads on where it stood once the
+// other is gone: typed reads and reports take its tokens, not what the
+// other source read last (a token, or its end).
+TEST(DataTokens, ReadsOnAfterAnotherSourceOnTop) {
+  data_file covering("x 99");
+  for (bool data_on_top : {false, true}) {
+    for (bool bytewise : {false, true}) {
+      SCOPED_TRACE(data_on_top ? "data source on top" : "command string on top");
+      SCOPED_TRACE(bytewise ? "byte by byte" : "by blocks");
+      cut_bytewise cut(bytewise);
+      data_file f("(a 7 2.5 b)\n");
+      output_capture cap;
+      push_data_descriptor(f.path.c_str(), ::open(f.path.c_str(), O_RDONLY), "# ();");
+      char buf[kTokenBuffer];
+      int code;
+      ASSERT_EQ(read_token(&code, buf, 0), 0);
+      ASSERT_EQ(read_token(&code, buf, 0), 0);
+      EXPECT_STREQ(buf, "a");
+      if (data_on_top) {
+        push_data_descriptor(covering.path.c_str(), ::open(covering.path.c_str(), O_RDONLY), "# ();");
+      } else {
+        run_command_string("x 99", "# ();");
+        set_command_syntax(0, '"', '#', "# ();", nullptr);
+      }
+      int value = 0;
+      ASSERT_EQ(read_token(&code, buf, 0), 0);
+      ASSERT_EQ(read_int(&value), 0);
+      EXPECT_EQ(value, 99);
+      EXPECT_NE(read_token(&code, buf, 0), 0);
+      pop_work_file();
+      ASSERT_EQ(read_int(&value), 0);
+      EXPECT_EQ(value, 7);
+      double real = 0;
+      ASSERT_EQ(read_real(&real), 0);
+      EXPECT_EQ(real, 2.5);
+      token_error_context_off();
+      show_token_error_context(false);
+      EXPECT_EQ(read_int_or_report(&value, "test"), 1);
+      pop_work_file();
+      const std::string err = cap.out() + cap.err();
+      EXPECT_NE(err.find("saw b while parsing test"), std::string::npos) << err;
+    }
+  }
+}
+
 }  // namespace
