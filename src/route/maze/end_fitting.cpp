@@ -242,6 +242,11 @@ void rtrtk_limit_exit_to_pad(shape_typ* s, probe_typ* e, int towards_parent) {
 
 int32_t rtrtk_pin_side_width(term_typ* t, shape_typ* s, int layer, int side, shape_typ* outline) {
   if (!t || !s || side < 1 || side > 4) return 0;
+  // Only a pin or SMD side on a layer that limits exits can count as
+  // limited; any other side is not measured at all. That matters for the
+  // pieces of a polygon pad from a padstack: they carry no outline (the
+  // reader keeps the pieces only), so measuring them would find none.
+  if (!t->isPinOrSmd() || !(exits_limited(layer, true) || exits_limited(layer, false))) return 0;
   int32_t length = (side <= 2) ? s->xhi - s->xlo : s->yhi - s->ylo;
   if (s->isPolygonPart()) {
     shape_typ* edge = rtrtk_outline_edge_on_side(s, side, outline ? outline : rtrtk_polygon_outline(s));
@@ -250,7 +255,7 @@ int32_t rtrtk_pin_side_width(term_typ* t, shape_typ* s, int layer, int side, sha
   }
   const int32_t width = layer_route(layer).wire_width;
   const bool narrow = length < width;
-  if (!exits_limited(layer, narrow) || !t->isPinOrSmd()) return 0;
+  if (!exits_limited(layer, narrow)) return 0;
   return length;
 }
 

@@ -23,6 +23,7 @@
 #include "route/maze/probe_cost.h"
 #include "route/maze/slant_geometry.h"
 #include "route/maze/target_test.h"
+#include "rules/layer_rules.h"
 #include "rules/route_control.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -54,6 +55,38 @@ int32_t obstacle_clearance(const shape_typ* s, int layer, int kind) {
   if (s->rule_cache) c = rule_clearance(s->rule_cache, RULE_WIRE, kind);
   if (c >= 0 && rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
   if (c < 0) c = layer_clearance(layer);
+  if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, kind));
+  return std::max(c, 0);
+}
+
+// One wire-to-KIND cell of a rule, scaled as the conflict check scales it;
+// negative when the rule leaves the cell unset.
+int32_t rule_cell(const rule_typ* r, int kind) {
+  const int32_t c = rule_clearance(r, RULE_WIRE, kind);
+  if (c < 0) return -1;
+  return clearance_scale_factor != 0.0 ? static_cast<int32_t>(c * clearance_scale_factor) : c;
+}
+
+// The larger of the wire-to-kind cells; an SMD pad answers to its own kind
+// and to the pin kind alike.
+int32_t rule_cells(const rule_typ* r, int kind, bool smd) {
+  return smd ? std::max(rule_cell(r, RULE_PIN), rule_cell(r, RULE_SMD)) : rule_cell(r, kind);
+}
+
+// The clearance between the routed wire and a wire or term of another net,
+// as the conflict check measures it: the larger of the two sides, the
+// obstacle's side from its own rule (else the layer's rule without the
+// routed wire's) and the wire's from the layer's current rule. Taking the
+// layer's current value for an obstacle without a rule would let a wire
+// whose net asks less clearance than the board pass closer than the check
+// allows.
+int32_t conductor_clearance(shape_typ* s, int layer, int kind, bool smd) {
+  const rule_typ* own = s->ruleCacheValid() ? s->rule_cache : s->computeRules();
+  int32_t theirs = rule_cells(own, kind, smd);
+  if (theirs < 0) theirs = rule_cells(layer_working_rule(layer), kind, smd);
+  int32_t c = std::max(theirs, rule_cells(layer_current_rule_view(layer), kind, smd));
+  if (c < 0) c = layer_route(layer).clearance;
+  if (rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
   if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, kind));
   return std::max(c, 0);
 }
@@ -193,8 +226,9 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   const bool own = own_net(net);
   const probe_typ* child = maze.child_head;
   term_typ* t = wire ? nullptr : s->term();
-  int32_t clearance = wire ? obstacle_clearance(s, layer, RULE_WIRE)
-                           : obstacle_clearance(s, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN);
+  int32_t clearance = wire ? conductor_clearance(s, layer, RULE_WIRE, false)
+                           : conductor_clearance(s, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN,
+                                                 t && t->node() == SMD);
   int32_t halo = clearance + half_width(layer);
   const int32_t reach = own && !skyline.own_net_blocks ? 0 : halo;
   if (parent && behind_probe_front(parent, s, reach)) return;
