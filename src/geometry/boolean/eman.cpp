@@ -434,10 +434,42 @@ void sort_in_edge_order(void** items, size_t n, EdgeOf edge_of) {
                    static_cast<uint32_t>(0x7FFFFFFFLL - e->y1),
                items[i]};
   }
-  std::sort(work.begin(), work.end(), [edge_of](const keyed& a, const keyed& b) {
+  auto before = [edge_of](const keyed& a, const keyed& b) {
     if (a.key != b.key) return a.key < b.key;
     return edge_before(edge_of(a.item), edge_of(b.item));
-  });
+  };
+  if (n < 1024) {
+    std::sort(work.begin(), work.end(), before);
+  } else {
+    // Large layers sort their keys a byte at a time (bytes equal in every
+    // key skipped), which mispredicts no branch, then order each run of
+    // equal keys by the whole record: runs are short, mostly one or two
+    // edges leaving one vertex.
+    static thread_local std::vector<keyed> moved;
+    moved.resize(n);
+    uint64_t differ = 0;
+    for (size_t i = 1; i < n; ++i) differ |= work[i].key ^ work[0].key;
+    size_t count[256];
+    for (int shift = 0; shift < 64; shift += 8) {
+      if (!((differ >> shift) & 0xFF)) continue;
+      std::memset(count, 0, sizeof count);
+      for (size_t i = 0; i < n; ++i) ++count[(work[i].key >> shift) & 0xFF];
+      size_t at = 0;
+      for (size_t& c : count) {
+        size_t here = c;
+        c = at;
+        at += here;
+      }
+      for (size_t i = 0; i < n; ++i) moved[count[(work[i].key >> shift) & 0xFF]++] = work[i];
+      work.swap(moved);
+    }
+    for (size_t i = 0; i < n;) {
+      size_t j = i + 1;
+      while (j < n && work[j].key == work[i].key) ++j;
+      if (j - i > 1) std::sort(work.begin() + static_cast<long>(i), work.begin() + static_cast<long>(j), before);
+      i = j;
+    }
+  }
   for (size_t i = 0; i < n; ++i) items[i] = work[i].item;
 }
 

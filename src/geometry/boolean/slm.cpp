@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/sla.h"
@@ -16,8 +17,9 @@ namespace {
 
 struct pt {
   long long x, y;
-  bool operator<(const pt& o) const { return x != o.x ? x < o.x : y < o.y; }
-  bool operator==(const pt& o) const { return x == o.x && y == o.y; }
+  // Without a branch between the two tests: sorts of vertices mispredict less.
+  bool operator<(const pt& o) const { return (x < o.x) | ((x == o.x) & (y < o.y)); }
+  bool operator==(const pt& o) const { return (x == o.x) & (y == o.y); }
 };
 
 // One input segment, left end first, with its contribution to one layer.
@@ -44,6 +46,12 @@ struct frag {
   int8_t layer;
 };
 // An object rather than a function, so that the sorts inline it.
+// Each end packs into one word that orders as (x, y) does, and the two
+// words are compared without a branch between them: the sorts of pieces
+// mispredict less.
+inline uint64_t packed_end(int32_t x, int32_t y) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(x) ^ 0x80000000u) << 32) | (static_cast<uint32_t>(y) ^ 0x80000000u);
+}
 constexpr auto frag_less = [](const frag& u, const frag& v) {
   if (u.ax != v.ax) return u.ax < v.ax;
   if (u.ay != v.ay) return u.ay < v.ay;
@@ -321,10 +329,11 @@ struct snapper {
   // Scratch of one strip.
   grid G;
   std::vector<std::pair<int, int>> cell_items;
-  struct box {
-    long long xl, xh, yl, yh;
+  struct box {  // segment ends are 32-bit: half the room to walk
+    int32_t xl, xh, yl, yh;
   };
   std::vector<box> boxes;
+  std::vector<int> picks;  // the boxes of one cell that pass a filter
   struct contact {
     int seg, hot, how;
   };
@@ -339,6 +348,20 @@ struct snapper {
     int8_t sign;
   };
   std::vector<endpoint> ends;
+
+  // Back to the state of a fresh snapper; the scratch keeps its room.
+  void reset() {
+    layers = 1;
+    streams.clear();
+    handed.clear();
+    failed = started = input_done = done = false;
+    next_col = 0;
+    frontier = LLONG_MIN;
+    active.clear();
+    strip.clear();
+    nears.clear();
+    free_near = -1;
+  }
 
   bool peek(stream*& from) {
     from = nullptr;
@@ -551,20 +574,38 @@ struct snapper {
     boxes.resize(G.items.size());
     for (size_t i = 0; i < G.items.size(); ++i) {
       const sseg& t = strip[G.items[i]];
-      boxes[i] = {t.a.x, t.b.x, std::min(t.a.y, t.b.y), std::max(t.a.y, t.b.y)};
+      boxes[i] = {static_cast<int32_t>(t.a.x), static_cast<int32_t>(t.b.x), static_cast<int32_t>(std::min(t.a.y, t.b.y)),
+                  static_cast<int32_t>(std::max(t.a.y, t.b.y))};
     }
+    // The lists are read through plain pointers: the crossings written
+    // on the way would otherwise make the compiler read every bound again.
+    const box* const bxs = boxes.data();
+    const int* const cell_start = G.start.data();
+    const int* const listed = G.items.data();
+    const sseg* const segs = strip.data();
+    // Whether a box passes a filter follows no pattern: the boxes that pass
+    // are picked without a branch (the index is written either way and
+    // the count rises only for a pass), and only they are tested further.
+    picks.resize(G.items.size() + 1);
+    int* const pick = picks.data();
     for (size_t c = 0; c + 1 < G.start.size(); ++c) {
-      for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-        const box& bp = boxes[i];
-        for (int j = i + 1; j < G.start[c + 1]; ++j) {
-          const box& bq = boxes[j];
+      const int cell_end = cell_start[c + 1];
+      for (int i = cell_start[c]; i < cell_end; ++i) {
+        const box bp = bxs[i];
+        int picked = 0;
+        for (int j = i + 1; j < cell_end; ++j) {
+          const box& bq = bxs[j];
           if (bq.xl > bp.xh) break;  // and so do all later ones
           // (No later one ends left of bp: each starts at or right of it.)
-          if (bq.yh < bp.yl || bq.yl > bp.yh) continue;
-          const sseg& p = strip[G.items[i]];
-          const sseg& q = strip[G.items[j]];
+          pick[picked] = j;
+          picked += !((bq.yh < bp.yl) | (bq.yl > bp.yh));
+        }
+        for (int t = 0; t < picked; ++t) {
+          const int j = pick[t];
+          const sseg& p = segs[listed[i]];
+          const sseg& q = segs[listed[j]];
           // Segments sharing an end do not cross properly.
-          if (p.a == q.a || p.a == q.b || p.b == q.a || p.b == q.b) continue;
+          if ((p.a == q.a) | (p.a == q.b) | (p.b == q.a) | (p.b == q.b)) continue;
           int s1 = orient_sign(q.a, q.b, p.a), s2 = orient_sign(q.a, q.b, p.b);
           if (s1 == 0 || s2 == 0 || s1 == s2) continue;
           int s3 = orient_sign(p.a, p.b, q.a), s4 = orient_sign(p.a, p.b, q.b);
@@ -599,12 +640,18 @@ struct snapper {
     for (size_t k = 0; k < hot.size(); ++k) {
       const pt& h = hot[k];
       size_t c = G.cell_of(h);
-      for (int i = G.start[c]; i < G.start[c + 1]; ++i) {
-        const box& bx = boxes[i];
+      const int cell_end = cell_start[c + 1];
+      int picked = 0;
+      for (int i = cell_start[c]; i < cell_end; ++i) {
+        const box& bx = bxs[i];
         if (h.x < bx.xl) break;  // and so do all later ones
-        if (h.x > bx.xh || h.y < bx.yl - 1 || h.y > bx.yh + 1) continue;
-        int how = square_contact(strip[G.items[i]].a, strip[G.items[i]].b, h);
-        if (how) contacts.push_back({G.items[i], static_cast<int>(k), how});
+        pick[picked] = i;
+        picked += !((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh));
+      }
+      for (int t = 0; t < picked; ++t) {
+        const int i = pick[t];
+        int how = square_contact(segs[listed[i]].a, segs[listed[i]].b, h);
+        if (how) contacts.push_back({listed[i], static_cast<int>(k), how});
       }
     }
     contact_start.assign(strip.size() + 1, 0);
@@ -683,6 +730,11 @@ struct frag_runs {
   std::vector<run> runs;
   std::vector<frag> spare;
 
+  void reset() {
+    runs.clear();
+    spare.clear();
+  }
+
   void add(std::vector<frag>& batch) {
     if (batch.empty()) return;
     std::sort(batch.begin(), batch.end(), frag_less);
@@ -725,10 +777,18 @@ struct frag_runs {
     if (sources > 1) std::sort(out.begin(), out.end(), frag_less);
   }
 };
+// An edge in the heap of right ends: its right x and serial packed in one
+// key (the serial breaks ties in the order of making), beside the edge, so
+// that the heap neither follows pointers nor tests twice per step.
+struct end_entry {
+  int64_t key;
+  slm_edge* e;
+};
+inline int64_t end_key(const slm_edge* e) {
+  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(e->x2)) << 32) | static_cast<uint32_t>(e->serial);
+}
 struct ends_after {
-  bool operator()(const slm_edge* a, const slm_edge* b) const {
-    return a->x2 != b->x2 ? a->x2 > b->x2 : a->serial > b->serial;
-  }
+  bool operator()(const end_entry& a, const end_entry& b) const { return a.key > b.key; }
 };
 
 }  // namespace
@@ -742,7 +802,7 @@ struct slm_machine {
   int cur_x = INT_MIN;
   snapper sn;
   frag_runs waiting;
-  std::vector<slm_edge*> ends;      // heap of active edges by right end
+  std::vector<end_entry> ends;      // heap of active edges by right end
   int32_t next_serial = 0;
   std::pmr::unsynchronized_pool_resource nodes;  // the line's tree nodes
   slm_active_set active;
@@ -760,10 +820,9 @@ struct slm_machine {
   }
   slm_edge* take_edge() {
     if (!free_edges) {
-      constexpr int kBlock = 256;
-      slm_edge* b = new slm_edge[kBlock];
+      slm_edge* b = new slm_edge[kEdgeBlock];
       blocks.push_back(b);
-      for (int i = 0; i < kBlock; ++i) {
+      for (int i = 0; i < kEdgeBlock; ++i) {
         b[i].next_changed = free_edges;
         free_edges = &b[i];
       }
@@ -777,6 +836,28 @@ struct slm_machine {
     e->next_changed = free_edges;
     free_edges = e;
   }
+  // Back to the state of a fresh machine, keeping the room of its lists,
+  // its tree nodes and its edge blocks for the next sweep.
+  void reset() {
+    done = false;
+    cur_x = INT_MIN;
+    sn.reset();
+    waiting.reset();
+    ends.clear();
+    next_serial = 0;
+    active.clear();
+    changed = nullptr;
+    ended.clear();
+    cur_verticals.clear();
+    batch.clear();
+    here.clear();
+    enders.clear();
+    starters.clear();
+    free_edges = nullptr;
+    for (slm_edge* b : blocks)
+      for (int i = 0; i < kEdgeBlock; ++i) give_edge(&b[i]);
+  }
+  static constexpr int kEdgeBlock = 256;
 };
 
 namespace {
@@ -873,8 +954,15 @@ void slmSourceFree(slm_source* s) { delete s; }
 
 // -- the machine -----------------------------------------------------------------
 
+namespace {
+// A freed machine kept for the next sweep: most sweeps are small, and
+// building a machine's lists afresh for each cost more than its sweep.
+// One is enough; a machine made while it is taken (a nested sweep) is new.
+thread_local std::unique_ptr<slm_machine> spare_machine;
+}  // namespace
+
 slm_machine* slmCreate(slm_remove_fn remove, slm_combine_fn combine, int layers, slm_source* source) {
-  slm_machine* m = new slm_machine();
+  slm_machine* m = spare_machine ? spare_machine.release() : new slm_machine();
   m->remove = remove;
   m->combine = combine;
   m->layers = std::clamp(layers, 1, SLM_MAX_LAYERS);
@@ -900,7 +988,15 @@ slm_machine* slmCreate(slm_remove_fn remove, slm_combine_fn combine, int layers,
   return m;
 }
 
-void slmFree(slm_machine* m) { delete m; }
+void slmFree(slm_machine* m) {
+  if (!m) return;
+  if (spare_machine) {
+    delete m;
+    return;
+  }
+  m->reset();
+  spare_machine.reset(m);
+}
 
 slm_edge* slmChanged(slm_machine* m) { return m->changed; }
 const std::vector<slm_vertical>& slmVerticals(slm_machine* m) { return m->cur_verticals; }
@@ -941,7 +1037,7 @@ int slmNextScan(slm_machine* m) {
   long long X;
   for (;;) {
     X = m->waiting.least_x();
-    if (!m->ends.empty()) X = std::min<long long>(X, m->ends.front()->x2);
+    if (!m->ends.empty()) X = std::min<long long>(X, m->ends.front().e->x2);
     if (X < m->sn.frontier) break;
     if (m->sn.done) break;
     if (!m->sn.run_strip(m->batch)) {
@@ -994,9 +1090,9 @@ int slmNextScan(slm_machine* m) {
   for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.left);
   // Edges ending here leave the line; they stay visible for this position.
   m->enders.clear();
-  while (!m->ends.empty() && m->ends.front()->x2 == X) {
+  while (!m->ends.empty() && m->ends.front().e->x2 == X) {
     std::pop_heap(m->ends.begin(), m->ends.end(), ends_after());
-    slm_edge* e = m->ends.back();
+    slm_edge* e = m->ends.back().e;
     m->ends.pop_back();
     for (int l = 0; l < m->layers; ++l) {
       e->count[l] = static_cast<int16_t>(e->count[l] - e->contrib[l]);
@@ -1050,7 +1146,7 @@ int slmNextScan(slm_machine* m) {
       e->pos = m->active.insert(e).first;
       e->in_set = true;
     }
-    m->ends.push_back(e);
+    m->ends.push_back({end_key(e), e});
     std::push_heap(m->ends.begin(), m->ends.end(), ends_after());
   }
   std::sort(m->starters.begin(), m->starters.end(), slm_order{m});

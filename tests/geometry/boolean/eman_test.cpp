@@ -166,6 +166,60 @@ TEST(EdgeManager, LayersWrittenInOrderOrNotReadBackSorted) {
   EXPECT_EQ(rmdir(tmpl), 0);
 }
 
+// Records handed over in large numbers sort on their leading fields a byte
+// at a time and then by the whole record: many records sharing a start,
+// starts far apart and on both sides of zero, must come back in the
+// engine's edge order, in memory and spilled.
+TEST(EdgeManager, LargeHandedOverLayersSortByWholeRecord) {
+  char tmpl[] = "/tmp/kv_eman_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  setenv("DRCTEMPDIR", tmpl, 1);
+  engineInit();
+  const int32_t xs[] = {-2147483000, -70000, -1, 0, 5, 65536, 2147483000};
+  const int32_t ys[] = {-2147483000, -300, 0, 1, 256, 2147483000};
+  unsigned seed = 11;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  std::vector<eman_edge> recs;
+  for (int i = 0; i < 3000; ++i) {
+    eman_edge e{};
+    e.x1 = xs[next(7)];
+    e.y1 = ys[next(6)];
+    e.x2 = e.x1 + 1 + static_cast<int32_t>(next(3));
+    e.y2 = e.y1 + static_cast<int32_t>(next(5)) - 2;
+    e.type = next(2);
+    e.serial = static_cast<int32_t>(next(4));
+    e.node = next(3);
+    e.ptr = next(2);
+    recs.push_back(e);
+  }
+  std::vector<eman_edge> expected = recs;
+  std::sort(expected.begin(), expected.end(), [](const eman_edge& a, const eman_edge& b) {
+    int c = emanEdgeCompare(&a, &b);
+    return c != 0 ? c < 0 : a.ptr < b.ptr;
+  });
+  for (int threshold : {1000000, 2000}) {
+    emanSetSpillThreshold(threshold);
+    eman_layer* l = emanNewLayer();
+    std::vector<eman_edge> copy = recs;
+    emanWriteSorted(l, copy.data(), copy.size());
+    emanSortLayer(l);
+    size_t n = 0;
+    while (const eman_edge* e = emanRead(l)) {
+      ASSERT_LT(n, expected.size());
+      ASSERT_TRUE(same(*e, expected[n])) << "threshold " << threshold << " record " << n;
+      ++n;
+    }
+    EXPECT_EQ(n, expected.size());
+    emanFreeLayer(l);
+  }
+  emanSetSpillThreshold(2000);
+  unsetenv("DRCTEMPDIR");
+  EXPECT_EQ(rmdir(tmpl), 0);
+}
+
 TEST(EngineMemory, BlockSizesAndHeapGrowth) {
   bm_header h;
   bmCreate(&h, 64, 200);
