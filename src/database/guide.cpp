@@ -169,22 +169,82 @@ void guide_detach_and_free(guide_typ* guide, net_typ* net) {
   free_guide(guide);
 }
 
+namespace {
+
+struct parked_guide {
+  guide_typ* guide;
+  bool second;
+};
+std::vector<parked_guide>& parking() {
+  static auto* v = new std::vector<parked_guide>;
+  return *v;
+}
+
+void free_detached_guide(guide_typ* g) {
+  remove_fromto_from_groups(g);
+  destroy_rule(g->own_rule);
+  g->own_rule = nullptr;
+  dp_destroy_guide_pair(g);
+  free_links(g->fromto_list);
+  free_wire_list(g->path);
+  free_guide(g);
+}
+
+}  // namespace
+
 void free_net_guides(net_typ* net) {
   if (!net) return;
   for (guide_typ** head : {&net->first_guides, &net->second_guides}) {
     while (guide_typ* g = *head) {
       *head = g->next;
       g->next = nullptr;
-      remove_fromto_from_groups(g);
-      destroy_rule(g->own_rule);
-      g->own_rule = nullptr;
-      dp_destroy_guide_pair(g);
-      free_links(g->fromto_list);
-      free_wire_list(g->path);
-      free_guide(g);
+      free_detached_guide(g);
     }
   }
+  std::vector<parked_guide>& parked = parking();
+  for (auto it = parked.begin(); it != parked.end();) {
+    if (it->guide->owner != net) {
+      ++it;
+      continue;
+    }
+    free_detached_guide(it->guide);
+    it = parked.erase(it);
+  }
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) w->guide = nullptr;
+}
+
+void park_guide(guide_typ* g, net_typ* net, bool second) {
+  if (!g || !net) return;
+  if (second) remove_second_list_guide(net, g);
+  else unlink_guide(g, net);
+  g->next = nullptr;
+  g->owner = net;
+  dp_destroy_guide_pair(g);
+  for (link_typ* l = g->path; l; l = l->next)
+    if (auto* w = static_cast<wire_typ*>(l->item); w && w->guide == g) {
+      w->guide = nullptr;
+      w->marks &= ~wire_marks::kGuideWire;
+    }
+  free_wire_list(g->path);
+  g->path = nullptr;
+  g->flags &= ~guide_flags::kPathValid;
+  parking().push_back({g, second});
+}
+
+guide_typ* unpark_guide(net_typ* net, term_typ* from, term_typ* to, bool second) {
+  std::vector<parked_guide>& parked = parking();
+  for (auto it = parked.begin(); it != parked.end(); ++it) {
+    guide_typ* g = it->guide;
+    if (g->owner != net || it->second != second) continue;
+    if (!((g->from == from && g->to == to) || (g->from == to && g->to == from))) continue;
+    parked.erase(it);
+    guide_typ** list = second ? &net->second_guides : &net->first_guides;
+    g->next = *list;
+    *list = g;
+    set_guide_ends(g, from, to);
+    return g;
+  }
+  return nullptr;
 }
 
 void set_guide_ends(guide_typ* guide, term_typ* from, term_typ* to) {

@@ -78,8 +78,17 @@ void unlink_guide(guide_typ* guide, net_typ* net);
 // Unlinks the guide, releases its own rule, its from-to memberships and its
 // pair, forgets it on its path wires and frees its path and the guide.
 void guide_detach_and_free(guide_typ* guide, net_typ* net);
-// Frees both guide lists of the net with their paths (a net that goes away).
+// Frees both guide lists of the net with their paths (a net that goes away),
+// and its parked guides.
 void free_net_guides(net_typ* net);
+// Takes the guide off the net's first list (second: the direct list) and
+// keeps it, with its rules, group memberships and from-to records, for a
+// redo that puts it back; its path and pair go.  Freed with the net's
+// guides.
+void park_guide(guide_typ* guide, net_typ* net, bool second);
+// The net's parked guide of that list between the two terminals, either
+// way, put back at the head of its list with those ends; none: null.
+guide_typ* unpark_guide(net_typ* net, term_typ* from, term_typ* to, bool second);
 // Sets both ends' guided bit and makes them the guide's ends.
 void set_guide_ends(guide_typ* guide, term_typ* from, term_typ* to);
 

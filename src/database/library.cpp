@@ -1,5 +1,6 @@
 #include "database/library.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -254,6 +255,73 @@ term_typ* get_via(const char* name) {
   return result;
 }
 
+namespace {
+
+// Records taken out of the lists by an undo: kept for a redo, freed with
+// the library.
+struct retired_records {
+  std::vector<padstack_typ*> padstacks;
+  std::vector<term_typ*> vias;
+};
+retired_records& retired() {
+  static auto* r = new retired_records;
+  return *r;
+}
+
+template <typename T>
+void erase_item(std::vector<T*>& v, const T* x) {
+  v.erase(std::remove(v.begin(), v.end(), x), v.end());
+}
+
+template <typename T>
+bool contains(const std::vector<T*>& v, const T* x) {
+  return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+}  // namespace
+
+library_lists library_lists_now() {
+  library_lists lists;
+  for (padstack_typ* p = lib().first_pad; p; p = p->next) lists.padstacks.push_back(p);
+  for (term_typ* v = lib().first_via; v; v = v->next_in_list) lists.vias.push_back(v);
+  lists.current = lib().current_pad;
+  return lists;
+}
+
+void restore_library_lists(const library_lists& lists) {
+  library_state& s = lib();
+  for (padstack_typ* p = s.first_pad; p; p = p->next)
+    if (!contains(lists.padstacks, p)) {
+      pads_table().remove_object(p);
+      retired().padstacks.push_back(p);
+    }
+  for (term_typ* v = s.first_via; v; v = v->next_in_list)
+    if (!contains(lists.vias, v)) {
+      via_table_remove(v);
+      retired().vias.push_back(v);
+    }
+  s.first_pad = s.last_pad = nullptr;
+  for (padstack_typ* p : lists.padstacks) {
+    if (contains(retired().padstacks, p)) {
+      erase_item(retired().padstacks, p);
+      pads_table().insert(p);
+    }
+    append(s.first_pad, s.last_pad, p);
+  }
+  s.first_via = s.last_via = nullptr;
+  for (term_typ* v : lists.vias) {
+    if (contains(retired().vias, v)) {
+      erase_item(retired().vias, v);
+      via_table_add(v);
+    }
+    v->next_in_list = nullptr;
+    if (s.last_via) s.last_via->next_in_list = v;
+    else s.first_via = v;
+    s.last_via = v;
+  }
+  s.current_pad = lists.current;
+}
+
 bool collect_via_name_chars(bool table[256]) {
   for (term_typ* v = lib().first_via; v; v = v->next_in_list) mark_chars(table, v->pname);
   return has_special_char(table, "wildcardDisabledVia");
@@ -432,6 +500,12 @@ void reset_library() {
     v = next;
   }
   if (s.scratch_via) s.scratch_via->destroy();
+  for (padstack_typ* p : retired().padstacks) {
+    free_string(p->name);
+    delete p;
+  }
+  for (term_typ* v : retired().vias) v->destroy();
+  retired() = retired_records{};
   class_table().clear();
   for (net_class_typ* c = s.first_class; c;) {
     net_class_typ* next = c->next;

@@ -197,6 +197,16 @@ padstack_typ* first_padstack();
 // Finds or makes the via definition of that name, bound to the current padstack.
 term_typ* get_via(const char* name);
 term_typ* first_via_definition();
+// The padstack and via-definition lists as they stand.  Putting them back
+// takes out the records made since (kept, not freed, so that a redo can put
+// them back in) and puts back the ones taken out since.
+struct library_lists {
+  std::vector<padstack_typ*> padstacks;
+  std::vector<term_typ*> vias;
+  padstack_typ* current = nullptr;
+};
+library_lists library_lists_now();
+void restore_library_lists(const library_lists& lists);
 bool collect_via_name_chars(bool char_table[256]);
 // A VIA terminal with the current padstack at the point, pushed on the list
 // (chained through next_in_list).

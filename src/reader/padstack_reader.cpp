@@ -574,6 +574,7 @@ class padstack_definitions_snapshot : public state_snapshot {
   state_snapshot* capture_live() const override { return new padstack_definitions_snapshot; }
   const char* describe() const override { return "padstack definitions"; }
   void restore() const override {
+    restore_library_lists(lists_);
     for (const saved_padstack& s : saved_) {
       s.padstack->flags = s.flags;
       s.padstack->attach_via = s.attach_via;
@@ -589,6 +590,8 @@ class padstack_definitions_snapshot : public state_snapshot {
     std::vector<padstack_typ::via_site> sites;
   };
   std::vector<saved_padstack> saved_;
+  // A definition may make the padstack and via records it names.
+  library_lists lists_ = library_lists_now();
 };
 
 }  // namespace

@@ -744,10 +744,15 @@ class planted_vias_snapshot : public state_snapshot {
  public:
   state_snapshot* capture_live() const override { return new planted_vias_snapshot; }
   const char* describe() const override { return "planted vias"; }
-  void restore() const override { state().planted = saved_; }
+  void restore() const override {
+    state().planted = saved_;
+    sp_net_count = saved_count_;
+  }
 
  private:
   std::vector<planted_via> saved_ = state().planted;
+  // The planted via's special net took the next "sp_net" number.
+  int saved_count_ = sp_net_count;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "reader/network_rules.h"
 #include "reader/network_section.h"
 #include "reader/padstack_reader.h"
+#include "reader/reader_services.h"
 #include "reader/region_reader.h"
 #include "reader/structure_section.h"
 #include "rules/class_pair_rules.h"
@@ -220,7 +221,7 @@ unsigned parts_of(const std::string& keyword, const char* text) {
   if (word_is(k, "region")) parts |= d::kRegions;
   if (word_is(k, "bundle") || word_is(k, "pair")) parts |= d::kPairs;
   if (word_is(k, "padstack")) parts |= d::kPadstacks;
-  if (word_is(k, "plant_via")) parts |= d::kPlantedVias;
+  if (word_is(k, "plant_via")) parts |= d::kPlantedVias | d::kPadstacks;
   if (word_prefix(k, "layer_noise_weight", 11)) parts |= d::kNoiseWeights;
   return parts;
 }
@@ -292,8 +293,13 @@ int cmd_define() {
   // A definition is one undoable command; one that fails part way leaves
   // nothing of what it read.
   const definition_head head = head_of(group);
-  definitions_edit edit("define", parts_of(head.keyword, group));
+  // Nets, groups, classes and pairs of wires may all name from-tos, which
+  // make or mark the nets' guides.
+  definitions_edit edit("define", parts_of(head.keyword, group) | definition_parts::kFromTos);
   if (word_is(head.keyword.c_str(), "net")) record_net_fields(head.name, group);
+  // A definition names its own nets: a from-to of a pair of wires must not
+  // be read as one of the net an earlier definition left current.
+  set_current_net(nullptr);
   const int opened = run_command_string(group, "# ();");
   free_string(group);
   if (opened != 0) {

@@ -16,6 +16,7 @@
 #include "reader/padstack_reader.h"
 #include "reader/structure_section.h"
 #include "route/pairs/pair_groups.h"
+#include "route/pairs/pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
@@ -225,6 +226,184 @@ class definitions_snapshot : public state_snapshot {
 
 namespace {
 
+// A guide named by its net, its ends and its list, never by its address:
+// a plain connection guide may be freed and made again between the
+// command and its undo.
+struct guide_key {
+  uint32_t net, from, to;
+  bool second;
+  bool operator==(const guide_key&) const = default;
+};
+
+guide_key key_of(const guide_typ* g, const net_typ* net, bool second) {
+  return {ptr_to_undo_id(const_cast<net_typ*>(net)), ptr_to_undo_id(g->from), ptr_to_undo_id(g->to), second};
+}
+
+bool same_ends(const guide_key& a, const guide_key& b) {
+  return a.net == b.net && a.second == b.second &&
+         ((a.from == b.from && a.to == b.to) || (a.from == b.to && a.to == b.from));
+}
+
+// What makes a guide a wanted connection of its own rather than one the
+// breakup chose.
+constexpr uint32_t kWantedGuide = guide_flags::kFromTo | guide_flags::kOrderLink | guide_flags::kComponentOrder;
+constexpr uint32_t kDefinedGuideBits = kWantedGuide | guide_flags::kInheritRule;
+constexpr uint32_t kDefinedNetBits = net_flags::kHasFromTos | breakup_flags::kComponentOrderMade;
+
+// The from-to guides of every net (from-tos, pin orders and component
+// orders, with their direction) and the wire pairs made of them.
+class fromto_guides_snapshot : public state_snapshot {
+ public:
+  fromto_guides_snapshot() {
+    for (net_typ* list : {net_typ::firstNet(), first_special_net()})
+      for (net_typ* n = list; n; n = n->next) {
+        net_guides saved{ptr_to_undo_id(n), n->flags & kDefinedNetBits, {}};
+        for (const bool second : {false, true})
+          for (guide_typ* g = second ? n->second_guides : n->first_guides; g; g = g->next) {
+            saved.guides.push_back({key_of(g, n, second), g->flags & kDefinedGuideBits});
+            if (g->pair && g == first_member(g->pair)) pairs_.push_back(pair_of(g->pair));
+          }
+        nets_.push_back(saved);
+      }
+  }
+
+  state_snapshot* capture_live() const override { return new fromto_guides_snapshot; }
+  const char* describe() const override { return "from-tos"; }
+
+  void restore() const override {
+    for (net_typ* list : {net_typ::firstNet(), first_special_net()})
+      for (net_typ* n = list; n; n = n->next)
+        for (guide_typ* g : {n->first_guides, n->second_guides})
+          for (; g; g = g->next) dp_destroy_guide_pair(g);
+    for (const net_guides& saved : nets_)
+      if (net_typ* n = undo_object<net_typ>(saved.id)) restore_net(n, saved);
+    for (const wire_pair& saved : pairs_) {
+      std::vector<guide_typ*> members;
+      for (const guide_key& key : saved.members)
+        if (net_typ* n = undo_object<net_typ>(key.net))
+          if (guide_typ* g = find_keyed(n, key, members)) members.push_back(g);
+      if (members.size() != saved.members.size()) continue;
+      dp_pair_typ* pair = dp_make_pair(members.data(), static_cast<int>(members.size()));
+      pair->default_gap = saved.default_gap;
+      if (!saved.layer_gaps.empty()) {
+        pair->layer_gaps = new int32_t[saved.layer_gaps.size()];
+        std::copy(saved.layer_gaps.begin(), saved.layer_gaps.end(), pair->layer_gaps);
+      }
+    }
+    if (breakup_on_restore()) {
+      clear_net_marks();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
+    }
+  }
+
+ private:
+  struct saved_guide {
+    guide_key key;
+    uint32_t flags;
+  };
+  struct net_guides {
+    uint32_t id;
+    uint32_t flags;
+    std::vector<saved_guide> guides;
+  };
+  struct wire_pair {
+    std::vector<guide_key> members;
+    int32_t default_gap;
+    std::vector<int32_t> layer_gaps;
+  };
+
+  static const guide_typ* first_member(const dp_pair_typ* pair) {
+    for (const link_typ* l = pair->guides; l; l = l->next)
+      if (l->item) return static_cast<const guide_typ*>(l->item);
+    return nullptr;
+  }
+
+  static wire_pair pair_of(const dp_pair_typ* pair) {
+    wire_pair saved{{}, pair->default_gap, {}};
+    for (const link_typ* l = pair->guides; l; l = l->next) {
+      const auto* g = static_cast<const guide_typ*>(l->item);
+      if (!g) continue;
+      net_typ* n = guide_net(g);
+      bool second = false;
+      for (const guide_typ* q = n ? n->second_guides : nullptr; q; q = q->next) second = second || q == g;
+      saved.members.push_back(key_of(g, n, second));
+    }
+    if (pair->layer_gaps) saved.layer_gaps.assign(pair->layer_gaps, pair->layer_gaps + design_layer_count + 1);
+    return saved;
+  }
+
+  // The first guide of the key's list with its ends that is not taken yet
+  // (the breakup may join two pins twice).
+  static guide_typ* find_keyed(net_typ* n, const guide_key& key, const std::vector<guide_typ*>& taken = {}) {
+    for (guide_typ* g = key.second ? n->second_guides : n->first_guides; g; g = g->next)
+      if (same_ends(key_of(g, n, key.second), key) && !holds(taken, g)) return g;
+    return nullptr;
+  }
+
+  // The net's lists in their saved order: the from-to guides made since go
+  // to the parking, the saved ones come back with their bits and direction,
+  // and the breakup's own guides stay, after them.
+  static void restore_net(net_typ* n, const net_guides& saved) {
+    for (const bool second : {false, true}) {
+      std::vector<guide_typ*> current;
+      for (guide_typ* g = second ? n->second_guides : n->first_guides; g; g = g->next) current.push_back(g);
+      for (guide_typ* g : current) {
+        if (!(g->flags & kWantedGuide)) continue;
+        const guide_key key = key_of(g, n, second);
+        bool kept = false;
+        for (const saved_guide& s : saved.guides) kept = kept || same_ends(s.key, key);
+        if (!kept) park_guide(g, n, second);
+      }
+      // A guide that a group, a pair or a redo may still name is parked,
+      // never freed: a guide that was the breakup's own and became a
+      // from-to goes to the parking rather than back to the breakup, which
+      // frees its guides at will.
+      std::vector<guide_typ*> ordered;
+      for (const saved_guide& s : saved.guides) {
+        if (s.key.second != second) continue;
+        auto* from = undo_object<term_typ>(s.key.from);
+        auto* to = undo_object<term_typ>(s.key.to);
+        guide_typ* g = find_keyed(n, s.key, ordered);
+        if (!(s.flags & kWantedGuide)) {
+          if (g && (g->flags & kWantedGuide)) park_guide(g, n, second);
+          else if (g) ordered.push_back(g);
+          continue;
+        }
+        if ((!g || !(g->flags & kWantedGuide)) && from && to) {
+          if (guide_typ* parked = unpark_guide(n, from, to, second)) {
+            // The breakup's guide between the same ends is the breakup's
+            // to free.
+            if (g && second) park_guide(g, n, second);
+            else if (g) guide_detach_and_free(g, n);
+            g = parked;
+          }
+        }
+        if (!g && from && to) g = second ? add_direct_guide(n, from, to) : add_guide(n, from, to);
+        if (!g) continue;
+        g->flags = (g->flags & ~kDefinedGuideBits) | s.flags;
+        if (from && to && g->from != from) set_guide_ends(g, from, to);
+        ordered.push_back(g);
+      }
+      for (guide_typ* g = second ? n->second_guides : n->first_guides; g; g = g->next)
+        if (std::find(ordered.begin(), ordered.end(), g) == ordered.end()) ordered.push_back(g);
+      guide_typ** list = second ? &n->second_guides : &n->first_guides;
+      *list = nullptr;
+      for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        (*it)->next = *list;
+        *list = *it;
+      }
+    }
+    n->flags = (n->flags & ~kDefinedNetBits) | saved.flags;
+  }
+
+  std::vector<net_guides> nets_;
+  std::vector<wire_pair> pairs_;
+};
+
+}  // namespace
+
+namespace {
+
 class net_breakup_record : public state_snapshot {
  public:
   explicit net_breakup_record(std::shared_ptr<const std::vector<uint32_t>> nets) : nets_(std::move(nets)) {}
@@ -286,6 +465,7 @@ struct definitions_edit::parts {
     if (which & definition_parts::kPadstacks) more.push_back(capture_padstack_definitions());
     if (which & definition_parts::kPlantedVias) more.push_back(capture_planted_vias());
     if (which & definition_parts::kNoiseWeights) more.push_back(capture_layer_noise_weights());
+    if (which & definition_parts::kFromTos) more.push_back(new fromto_guides_snapshot);
   }
 };
 

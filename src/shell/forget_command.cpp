@@ -181,7 +181,7 @@ int cmd_forget() {
   }
   if (word_prefix(kind, "pin_antenna", 7)) return cmd_forget_pin_antenna();
   if (word_is(kind, "pair")) {
-    definitions_edit edit("forget pair", definition_parts::kPairs);
+    definitions_edit edit("forget pair", definition_parts::kPairs | definition_parts::kFromTos);
     return edit.finish(read_unpair());
   }
   if (const int r = forget_property_form(kind); r != -2) return r;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/design.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
@@ -28,6 +29,7 @@
 #include "reader/reader_state.h"
 #include "reader/structure_section.h"
 #include "route/pairs/pair_groups.h"
+#include "route/pairs/pair_rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/regions.h"
 #include "rules/rule_holders.h"
@@ -73,8 +75,9 @@ struct DefinitionCommands : ::testing::Test {
     term_typ* b1 = pb.pin_at(b, 0, 2000);
     term_typ* b2 = pb.pin_at(b, 1000, 2000);
     pb.routed(b, b1, b2, 2);
+    term_typ* b3 = pb.pin_at(b, 2000, 2000);
     // Pins are found by "component-pin" as the design reader lets them be.
-    for (term_typ* pin : {a1, a2, b1, b2}) register_component_pin(pin);
+    for (term_typ* pin : {a1, a2, b1, b2, b3}) register_component_pin(pin);
     add_net_to_class(make_class("K"), a);
     run("rule net A (width 7)");
     run("define (group G1 (fromto U1-1 U2-1))");
@@ -131,7 +134,17 @@ struct DefinitionCommands : ::testing::Test {
           s << " " << property << "=" << value.int_value << "/" << value.real_value << "/" << value.text;
       }
       const dp_pair_rule* pr = dp_find_pair_rule(n);
-      s << " pair rule " << (pr ? pr->params[0] : -2) << "\n";
+      s << " pair rule " << (pr ? pr->params[0] : -2) << " from-tos " << (n->flags & net_flags::kHasFromTos ? 1 : 0)
+        << "\n";
+      // The from-tos with their direction and pairing (component orders
+      // come and go with each breakup).
+      constexpr uint32_t kWanted = guide_flags::kFromTo | guide_flags::kOrderLink;
+      for (const guide_typ* list : {n->first_guides, n->second_guides})
+        for (const guide_typ* g = list; g; g = g->next)
+          if (g->flags & kWanted)
+            s << " guide " << g->from->x << "," << g->from->y << " to " << g->to->x << "," << g->to->y << " kind "
+              << (g->flags & kWanted) << (list == n->second_guides ? " direct" : "")
+              << (g->pair ? " paired gap " + std::to_string(g->pair->default_gap) : "") << "\n";
     }
     s << "pcb " << rule_text(&design_default_rule()) << "\n";
     for (const rule_region* r = rule_region_list; r; r = r->next) {
@@ -146,7 +159,9 @@ struct DefinitionCommands : ::testing::Test {
     }
     for (const padstack_typ* p = first_padstack(); p; p = p->next)
       s << "padstack " << p->name << " flags " << int(p->flags) << " sites " << p->sites.size() << "\n";
+    for (const term_typ* v = first_via_definition(); v; v = v->next_in_list) s << "via " << v->pname << "\n";
     s << "planted " << planted_vias().size() << " noise " << layer_noise_weight(1, 2) << "\n";
+    for (const net_typ* n = first_special_net(); n; n = n->next) s << "special net " << n->name << "\n";
     return s.str();
   }
 
@@ -393,6 +408,9 @@ TEST_F(DefinitionCommands, EveryKindOfDefinitionIsTakenBackByUndo) {
       {{}, "define (padstack via (via_site 5 5) (attach off))"},
       {{"define (padstack via (via_site 5 5))"}, "define (padstack via (via_site off))"},
       {{}, "define (plant_via via 0 0 100 100)"},
+      // The padstack and via records it makes go with the undo, and the
+      // special net it makes takes the same name again.
+      {{"define (plant_via via 0 0 100 100)", "undo"}, "define (plant_via newpad 0 0 100 100)"},
       {{}, "define (layer_noise_weight (layer_pair " + l1 + " " + l2 + " 0.5))"},
       {{}, "define (net A (type fix) (supply power) (net_number 7) (load U1-1))"},
       {{"define (net A (property (speed 5)))"}, "define (net A (property (speed 7) (\"Max Skew\" 3)))"},
@@ -415,6 +433,70 @@ TEST_F(DefinitionCommands, EveryKindOfDefinitionIsTakenBackByUndo) {
     reset_design_state();
   }
   companion_link_answering = false;
+}
+
+// From-tos of nets and groups, soft from-tos and pairs of
+// wires: each is taken back whole by "undo" and made again by "redo"; the
+// lines that set a row up are undone after it, so each row starts afresh.
+TEST_F(DefinitionCommands, FromTosAndWirePairsAreTakenBackByUndo) {
+  struct row {
+    std::vector<std::string> setup;
+    std::string line;
+  };
+  const std::vector<row> rows = {
+      {{}, "define (net B (fromto U5-1 U4-1))"},
+      {{}, "define (net B (fromto U3-1 U5-1 (type soft)))"},
+      {{}, "define (group G2 (fromto U5-1 U4-1))"},
+      // Right after a definition of net B: the from-to of net A is still
+      // read as one of A.
+      {{"define (net B (fromto U3-1 U5-1 (type soft)))"},
+       "define (pair (wires (fromto U1-1 U2-1) (fromto U5-1 U4-1) (gap 3)))"},
+      {{"define (pair (wires (fromto U1-1 U2-1) (fromto U5-1 U4-1)))"},
+       "forget pair (wires (fromto U1-1 U2-1) (fromto U5-1 U4-1))"},
+  };
+  const std::string start = definitions();
+  for (const row& r : rows) {
+    for (const std::string& line : r.setup) ASSERT_EQ(run(line), 0) << line;
+    const std::string before = definitions();
+    std::string out;
+    ASSERT_EQ(run(r.line, &out), 0) << r.line << ": " << out;
+    const std::string after = definitions();
+    EXPECT_NE(after, before) << r.line << " changed nothing";
+    run("undo");
+    EXPECT_EQ(definitions(), before) << r.line;
+    run("redo");
+    EXPECT_EQ(definitions(), after) << r.line;
+    run("undo");
+    for (size_t i = 0; i < r.setup.size(); ++i) run("undo");
+    EXPECT_EQ(definitions(), start) << r.line;
+  }
+}
+
+// A planted via undone takes its special net's number with it, so the next
+// one is named as the undone one was; a padstack it named anew is gone
+// after the undo and the same record is back after the redo.
+TEST_F(DefinitionCommands, APlantedViaUndoneLeavesNoNameOrRecordBehind) {
+  auto special_names = [] {
+    std::string names;
+    for (const net_typ* n = first_special_net(); n; n = n->next) names += std::string(n->name) + " ";
+    return names;
+  };
+  ASSERT_EQ(run("define (plant_via via 0 0 100 100)"), 0);
+  const std::string first = special_names();
+  ASSERT_FALSE(first.empty());
+  run("undo");
+  EXPECT_EQ(special_names(), "");
+  ASSERT_EQ(run("define (plant_via via 0 0 100 100)"), 0);
+  EXPECT_EQ(special_names(), first);
+  ASSERT_EQ(run("define (plant_via newpad 0 0 100 100)"), 0);
+  padstack_typ* made = find_padstack("newpad");
+  ASSERT_NE(made, nullptr);
+  run("undo");
+  EXPECT_EQ(find_padstack("newpad"), nullptr);
+  EXPECT_EQ(find_via("newpad"), nullptr);
+  run("redo");
+  EXPECT_EQ(find_padstack("newpad"), made);
+  EXPECT_NE(find_via("newpad"), nullptr);
 }
 
 // A definition or deletion that stops at a bad part leaves everything it
@@ -488,7 +570,7 @@ TEST_F(DefinitionCommands, RandomLinesThatFailChangeNothing) {
       "region", "R1", "rect", "all", "bundle", "BN", "pair", "nets", "add_net", "remove_net", "gap", "padstack",
       "via", "via_site", "attach", "off", "plant_via", "layer_noise_weight", "layer_pair", "supply", "power",
       "fix", "net_number", "7", "conflicts", "antenna", "-segment", "area", "component", "guide", "io_ports",
-      "poly_wire", "toggle", "1000"};
+      "poly_wire", "toggle", "1000", "wires", "U4-1", "U5-1", "soft", "comp_order", "U3", "U5", "newpad"};
   companion_link_answering = true;  // a question of "delete" is answered, never waited for
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {

@@ -24,6 +24,9 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "route/control/route_costs.h"
+#include "route/fanout/grid_settings.h"
+#include "route/fanout/wire_grid.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "selection/selection.h"
@@ -172,6 +175,77 @@ TEST_F(ObjectCommands, SettingsChangeAndUndoRestoresThem) {
   const int direction = layer_record(1)->direction;
   EXPECT_EQ(run("direction " + l1), 0);
   EXPECT_EQ(layer_record(1)->direction, direction);
+}
+
+// Each family of design commands, run and then undone line by line, leaves
+// the settings printout and every record those commands reach as they were
+// before; consecutive "undo" lines step back one command each.
+TEST_F(ObjectCommands, EveryCommandFamilyIsTakenBackLineByLine) {
+  const std::string l1 = layer_record(1)->name;
+  auto state = [this] {
+    std::ostringstream s;
+    std::string printout;
+    run("set", &printout);
+    s << printout;
+    for (int z = 1; z <= 2; ++z) {
+      const layer_typ* l = layer_record(z);
+      int32_t gx = 0, gy = 0, ox = 0, oy = 0;
+      get_layer_wire_grid(z, &gx, &gy, &ox, &oy);
+      s << "layer " << z << " dir " << l->direction << " flags " << l->flags << " escape " << l->escape_distance
+        << " cost " << l->length_cost << "/" << l->way_cost << " grid " << gx << "," << gy << "," << ox << "," << oy
+        << "\n";
+    }
+    const rule_typ& pcb = design_default_rule();
+    s << "limits " << pcb.limit_vias << " " << pcb.limit_bends << " " << pcb.limit_inside << " " << pcb.limit_fence
+      << " controls " << get_ctrl_value("escape_limit") << " " << get_ctrl_value("min_shield") << "\n";
+    s << "costs " << user_costs.via << " " << user_costs.crossing << " " << user_taxes.via << " grids "
+      << route_grids.smart_wire_on << route_grids.smart_via_on << " " << route_grids.route_major_factor << "\n";
+    // The net bits a user sets (the breakup's own bits come and go).
+    constexpr uint32_t kUserBits = net_flags::kFixed | net_flags::kHasFromTos | net_flags::kPowerSupply |
+                                   net_flags::kGroundSupply | net_flags::kSelected | net_flags::kPowerNet |
+                                   net_flags::kHighlighted;
+    for (net_typ* n : {a, b}) {
+      s << "net " << n->name << " " << (n->flags & kUserBits) << " order " << (n->ordering != nullptr)
+        << " rule " << (n->own_rule ? n->own_rule->priority : -1);
+      int kind = PROP_NET, value_kind = 0;
+      property_value_text value;
+      if (find_object_property(n, &kind, "cost", &value, &value_kind, true) == 0) s << " cost=" << value.text;
+      for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        if (w->state() != WIRE_DELETED && !w->isUnrouted()) s << " wire " << w->attributes << "/" << int(w->marks);
+      for (const term_typ* t = n->first_term; t; t = t->pterm)
+        s << " term " << t->ttype << "/" << int(t->pin_type);
+      s << "\n";
+    }
+    return s.str();
+  };
+  const std::vector<std::vector<std::string>> families = {
+      {"set dloop on", "set same_net_checking on", "set tandem_depth 4"},
+      {"change smd_escape 30 (layer " + l1 + ")", "change min_shield 100"},
+      {"protect all_wires", "unprotect net B", "fix net A", "unfix net A"},
+      {"direction " + l1 + " vertical", "limit vias 4", "limit way 30"},
+      {"order daisy net A B", "order starburst all_nets"},
+      {"grid wire 10 " + l1 + " (direction x)", "grid smart (wire 10) (via 25)", "grid route_major_factor 3"},
+      {"circuit net A (priority 5)"},
+      {"assign_pin source U1"},
+      {"assign_supply A", "unassign_supply A"},
+      {"cost via 40", "tax via 1.5", "cost layer " + l1 + " 10 (type length)"},
+      {"select net A", "select all wires", "unselect net A"},
+      {"net_property A (property cost 5)", "forget net_property A (property cost)"},
+  };
+  for (const std::vector<std::string>& lines : families) {
+    const std::string before = state();
+    for (const std::string& line : lines) {
+      std::string out;
+      ASSERT_EQ(run(line, &out), 0) << line << ": " << out;
+    }
+    EXPECT_NE(state(), before) << lines.front() << "... changed nothing";
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string out;
+      run("undo", &out);
+      EXPECT_NE(out.find("Undoing command"), std::string::npos) << lines.front() << ": " << out;
+    }
+    EXPECT_EQ(state(), before) << lines.front();
+  }
 }
 
 TEST_F(ObjectCommands, DeleteIncompleteWiresTakesWiresThatReachNoPin) {

@@ -57,13 +57,16 @@ void design_builder::clear_all() {
   for (net_typ* lists : {net_typ::firstNet(), first_special_net()}) {
     for (net_typ* n = lists; n; n = n->next) {
       free_net_guides(n);
-      for (wire_typ* w = n->first_wire; w;) {
+      // Taken off the net first: freeing a shape may look over the nets'
+      // wires again.
+      wire_typ* first = n->first_wire;
+      n->first_wire = nullptr;
+      for (wire_typ* w = first; w;) {
         wire_typ* next = w->next_in_net;
         release_owned_shape(w, true);
         w->destroy();
         w = next;
       }
-      n->first_wire = nullptr;
       for (term_typ* t = n->first_term; t; t = t->pterm) drop_term(t);
     }
   }
