@@ -4,7 +4,9 @@
 # program started on that session writes a wires file of the same copper
 # (wiring_copper.awk: a path may run the other way round, or be cut where a
 # wire ends on it or a via stands on it) and finds the same conflicts as the
-# run that routed it. Skips (77) when the designs folder is absent.
+# run that routed it. The routed wiring has sound joints (wiring_copper.awk
+# -v joints=1: no via twice at one point, no wire ending beside a wire of its net instead
+# of on it). Skips (77) when the designs folder is absent.
 #
 #   session_readback.sh <kestrove> <designs folder>
 set -u
@@ -17,6 +19,7 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/.config"
 fail=0
 for board in dac2020/DAC2020_bm08.dsn \
+             dac2020/DAC2020_bm10.dsn \
              pcbench/PixyWirelessShield_Shield_PIXY/unrouted.dsn \
              pcbench/PCB_serie_led_strip/unrouted.dsn \
              pcbench/KiCad-LTC6802-2_main/unrouted.dsn \
@@ -32,6 +35,12 @@ for board in dac2020/DAC2020_bm08.dsn \
     echo "$board: the routing run failed"; tail -20 "$dir/route.out"; fail=1; continue
   fi
   grep -q '(wire' "$dir/routed.w" || { echo "$board: nothing was routed"; tail -20 "$dir/route.out"; fail=1; continue; }
+  faults=$(awk -v joints=1 -f "$copper" "$dir/routed.w")
+  if [ -n "$faults" ]; then
+    echo "$board: the routed wiring has faulty joints"
+    echo "$faults" | head -10
+    fail=1
+  fi
   if ! (cd "$dir" && "$prog" -nograph routed.ses -nodid -do readback.do -quit > readback.out 2>&1); then
     echo "$board: the session did not read back"; tail -20 "$dir/readback.out"; fail=1; continue
   fi

@@ -5,6 +5,12 @@
 # may run the other way round, or be cut in two where a wire ends on it or a
 # via stands on it, and still be the same copper; sort the output to
 # compare two files.
+#
+# With -v joints=1 it prints instead the faults of the wiring's joints, one
+# line each, and nothing for sound wiring: a via that stands twice at one
+# point, and a wire end that meets no via and no wire of its net on its
+# layer but lies beside one (within that wire's half width of its centre
+# line), where the two only overlap instead of meeting at a junction.
 /^#/ { next }
 {
   gsub(/\(/, " ( ")
@@ -24,6 +30,36 @@ function joined(from, to,    text, k) {
   for (k = from; k < to; k++) text = text tok[k] " "
   return text
 }
+# The distance from (x, y) to the segment (ax, ay)-(bx, by).
+function segment_distance(x, y, ax, ay, bx, by,    dx, dy, len2, t, px, py) {
+  dx = bx - ax; dy = by - ay
+  len2 = dx * dx + dy * dy
+  t = len2 == 0 ? 0 : ((x - ax) * dx + (y - ay) * dy) / len2
+  if (t < 0) t = 0
+  if (t > 1) t = 1
+  px = ax + t * dx - x; py = ay + t * dy - y
+  return sqrt(px * px + py * py)
+}
+function joint_faults(    p, q, s, c, end, x, y, d, near, meets, beside, v) {
+  for (p = 1; p <= paths; p++)
+    for (end = 0; end < 2; end++) {
+      c = end ? count[p] : 1
+      x = px[p, c]; y = py[p, c]
+      meets = beside = 0
+      for (v = 1; v <= vias; v++) if (vx[v] == x && vy[v] == y) meets = 1
+      for (q = 1; q <= paths && !meets; q++) {
+        if (q == p || layer[q] != layer[p] || net[q] != net[p]) continue
+        near = -1
+        for (s = 1; s <= count[q]; s++) {
+          d = segment_distance(x, y, px[q, s], py[q, s], px[q, s < count[q] ? s + 1 : s], py[q, s < count[q] ? s + 1 : s])
+          if (near < 0 || d < near) near = d
+        }
+        if (near <= 0.5) meets = 1
+        else if (near <= width[q] / 2) beside = 1
+      }
+      if (beside && !meets) print "wire end beside a wire: " layer[p] " " x " " y " " net[p]
+    }
+}
 function piece(key, ax, ay, bx, by) {
   if (bx < ax || (bx == ax && by < ay)) print key, bx, by, ax, ay
   else print key, ax, ay, bx, by
@@ -34,7 +70,10 @@ END {
     if (tok[i] != "(") continue
     if (tok[i + 1] == "via") {
       e = list_end(i)
-      print joined(i, e)
+      v = joined(i, e)
+      if (joints && v in seen) print "doubled via: " v
+      seen[v] = 1
+      if (!joints) print v
       vias++
       vx[vias] = tok[i + 3] + 0
       vy[vias] = tok[i + 4] + 0
@@ -43,7 +82,9 @@ END {
       e = list_end(i)
       pe = list_end(i + 2)
       layer[++paths] = tok[i + 4]
-      key[paths] = tok[i + 4] " " tok[i + 5] " " joined(pe, e)
+      width[paths] = tok[i + 5] + 0
+      net[paths] = joined(pe, e)
+      key[paths] = tok[i + 4] " " tok[i + 5] " " net[paths]
       count[paths] = 0
       for (k = i + 6; k + 1 < pe - 1 && tok[k] != "(" && tok[k + 1] != "("; k += 2) {
         c = ++count[paths]
@@ -55,6 +96,10 @@ END {
       }
       i = e - 1
     }
+  }
+  if (joints) {
+    joint_faults()
+    exit
   }
   for (p = 1; p <= paths; p++) {
     K = key[p]

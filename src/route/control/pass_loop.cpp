@@ -18,6 +18,7 @@
 #include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
+#include "route/cleanup/dangling.h"
 #include "route/cleanup/net_merge.h"
 #include "route/cleanup/rip_up.h"
 #include "route/control/attack_levels.h"
@@ -195,7 +196,12 @@ struct attempt_step {
   int clearances = 0;
   bool had_no_wiring = true;
   bool troubled = false;
+  // The ripped string ended at a junction point or via that other wiring
+  // of the net still uses.
+  bool junction_end = false;
 };
+
+bool junction_term(const term_typ* t) { return t && (t->node() == XYZ || t->isVia()); }
 
 // The replacement lets go of its ends before it goes, so that no terminal
 // keeps a link to it; then the ripped-up string is live again.
@@ -235,25 +241,49 @@ void keep_new_wiring(attempt_step& a, const attempt_outcome& out) {
   }
 }
 
+bool wire_in_conflict(const wire_typ* w) {
+  if (!w->shape) return true;
+  for (const shape_typ* s = w->shape; s; s = s->next)
+    if (s->check_marks != 0) return true;
+  return false;
+}
+
 void undo_attempt(attempt_step& a, int mode, int priority) {
   pass_loop_state& p = pass_state;
   const int score = a.ripped ? old_wiring_score(delete_chain_head()) : 0;
   const bool throw_away = a.ripped && ((mode != 0 && priority < 200 && score > p.ripup_threshold &&
                                         !route_attempt.stop_request) ||
                                        score > 255);
-  if (a.ripped && !a.had_no_wiring) {
-    a.connection->attempt_history |= wire_attempt_bits::kRerouteFailed;
-    p.reroute_failed_in_pass = true;
-  }
+  const bool reroute_failed = a.ripped && !a.had_no_wiring;
+  if (reroute_failed) p.reroute_failed_in_pass = true;
   if (throw_away) {
     delete_wire_list(delete_chain_head(), a.record.replacement);
+    // The replacement is the connection now, unrouted: it joins the net's
+    // wires, or the pins it joins would be counted neither routed nor open.
+    wire_typ* open = a.connection;
+    open->attempt_history |= wire_attempt_bits::kRerouteFailed;
+    if (net_typ* n = open->net()) {
+      bool listed = false;
+      for (const wire_typ* w = n->first_wire; w && !listed; w = w->next_in_net) listed = w == open;
+      if (!listed) link_wire_to_net(open, n);
+    }
     return;
   }
-  if (a.ripped) put_back_ripped_string(a);
-  wire_typ* marked = a.ripped ? nullptr : a.connection;
-  if (marked) {
-    marked->route_marks |= wire_attempt_bits::kTrouble;
-    shift_history(marked, true);
+  if (!a.ripped) {
+    a.connection->route_marks |= wire_attempt_bits::kTrouble;
+    shift_history(a.connection, true);
+    return;
+  }
+  // The old wiring is the connection again: the marks that steer the later
+  // passes go on its wires, not on the replacement that is about to go.
+  std::vector<wire_typ*> old;
+  for (wire_typ* w = delete_chain_head(); w && w != stale_run_marker(); w = w->run_link) old.push_back(w);
+  put_back_ripped_string(a);
+  for (wire_typ* w : old) {
+    if (reroute_failed) w->attempt_history |= wire_attempt_bits::kRerouteFailed;
+    if (!wire_in_conflict(w)) continue;
+    w->route_marks |= wire_attempt_bits::kTrouble;
+    shift_history(w, true);
   }
 }
 
@@ -340,6 +370,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     p.unrouted_at_start = connection->shape == nullptr;
     a.troubled = (connection->route_marks & wire_attempt_bits::kTrouble) && route_attempt.phase != 3;
     p.no_crossings = route_attempt.no_crossing && !(p.unrouted_at_start && a.troubled);
+    route_attempt.crossings_forbidden = p.no_crossings;
     route_attempt.attempt_mode = 1;
     if (p.unrouted_at_start && a.troubled) {
       const bool reroute_failed = connection->attempt_history & wire_attempt_bits::kRerouteFailed;
@@ -358,12 +389,17 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     // Rip up: a routed connection's string is set aside for a replacement.
     if (connection->shape) {
       a.record.connection = connection;
-      int sum = 0, second = 0;
-      a.conflict_level = prepare_connection_reroute(&a.record, 0, &a.crossings, &sum, &second, 0);
-      a.clearances = second;
+      // The crossings are the sum of the shapes' conflict counts, the
+      // clearance violations the sum of their second counts; the level
+      // (0 to 8) only says how bad the wiring was as a whole.
+      int level_out = 0;
+      a.conflict_level = prepare_connection_reroute(&a.record, 1, &level_out, &a.crossings, &a.clearances, 1);
       a.had_no_wiring = false;
       a.ripped = a.record.replacement != nullptr;
-      if (a.ripped) a.connection = a.record.replacement;
+      if (a.ripped) {
+        a.connection = a.record.replacement;
+        a.junction_end = junction_term(a.connection->from) || junction_term(a.connection->to);
+      }
     }
     shift_history(a.connection, a.conflict_level != 0);
     count_done(connection);
@@ -396,6 +432,11 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     } else if (ok) {
       ++p.successes;
       keep_new_wiring(a, out);
+      // The new wiring may leave the net at another point of the old
+      // string's end junction: what hung on that junction (wiring already
+      // routed in this pass, which the rip-up does not take) now leads
+      // nowhere and would stay as a stub in other nets' way.
+      if (a.junction_end) remove_net_dangling_wires(p.current_net);
     } else {
       ++p.failures;
       const rule_typ* rule = a.connection->net() ? a.connection->net()->own_rule : nullptr;
@@ -407,6 +448,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     route_attempt.default_margin = p.margin_snapshot;
     route_attempt.attempt_mode = 1;
     route_attempt.keepout_fence = false;
+    route_attempt.crossings_forbidden = false;
     process_pending_events();
     if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;
     advance();

@@ -13,6 +13,7 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "route/control/attack_levels.h"
+#include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/fanout/connection_islands.h"
@@ -161,7 +162,52 @@ bool new_wiring_clean(wire_typ* chain) {
   return true;
 }
 
-bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_had_conflicts, int,
+namespace {
+
+int blocked_trace_count = 0;
+
+// The first search missed its target with conflicts allowed: an end whose
+// side grew no probe at all is walled in by other wiring. The second search
+// may hide the shapes that block it (hide levels) in a doubled window.
+// Answers whether a second search is worth running; sets the hide levels
+// and the push cost for it.
+bool prepare_blocked_end_search(int conflict_level) {
+  if (route_attempt.attempt_mode != 1 || (route_attempt.phase != 1 && route_attempt.phase != 2)) return false;
+  if (conflict_level <= 0 || maze.hit_count > 0) return false;
+  if (route_costs.crossing >= kForbidCost || route_attempt.crossings_forbidden) return false;
+  const wire_typ* c = pass_state.current_connection;
+  if (c && (c->attempt_history & wire_attempt_bits::kRerouteFailed)) return false;
+  route_attempt.attempt_mode = 2;
+  const bool unrouted = pass_state.unrouted_at_start;
+  if (!is_ic_mode() && !unrouted) return false;
+  if (route_attempt.global_path) route_attempt.default_margin *= 2;
+  const int few = is_ic_mode() ? 50 : 0;
+  int hide_source = 0, hide_target = 0;
+  if (maze.source_probe_count <= few) {
+    if (trace_output_on && blocked_trace_count++ < 10) out_printf("## source blocked; hide blocking shapes\n");
+    hide_source = 4;
+  }
+  if (maze.two_sided && maze.probe_count - maze.source_probe_count <= few) {
+    if (trace_output_on && blocked_trace_count++ < 10) out_printf("## target blocked; hide blocking shapes\n");
+    hide_target = 4;
+  }
+  if (!route_attempt.global_path && hide_source == 0 && hide_target == 0) return false;
+  if (unrouted) {
+    ++hide_source;
+    ++hide_target;
+    route_costs.push = 4;
+  }
+  // The shapes the first search hid are ordinary obstacles again before the
+  // second one decides what to hide.
+  rtrrt_unmark_shapes();
+  route_attempt.hide_level[0] = hide_source;
+  route_attempt.hide_level[1] = hide_target;
+  return true;
+}
+
+}  // namespace
+
+bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_had_conflicts, int conflict_level,
                   bool no_rejection, bool last_pass, attempt_outcome* outcome) {
   attempt_outcome local;
   attempt_outcome& out = outcome ? *outcome : local;
@@ -188,17 +234,27 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   std::vector<std::pair<term_typ*, int32_t>> kept_subnets;
   if (net_typ* net = connection->net())
     for (term_typ* t = net->first_term; t; t = t->pterm) kept_subnets.emplace_back(t, t->subnet);
-  out.result_code = bridge_power_pins(connection, nullptr);
-  // Bridging may turn the connection round; the marks follow its ends.
-  if (from == connection->termTo() && to == connection->termFrom()) std::swap(from, to);
-  if (out.result_code == 0 && mark_maze(from, to, connection, connection->net(), nullptr)) {
-    maze_runner();
-    out.search_ran = true;
+  auto search = [&] {
+    out.result_code = bridge_power_pins(connection, nullptr);
+    // Bridging may turn the connection round; the marks follow its ends.
+    if (from == connection->termTo() && to == connection->termFrom()) std::swap(from, to);
+    bool ran = false;
+    if (out.result_code == 0 && mark_maze(from, to, connection, connection->net(), nullptr)) {
+      maze_runner();
+      ran = true;
+    }
+    clear_maze_marks(connection->net(), nullptr);
+    for (const auto& [t, subnet] : kept_subnets) t->subnet = subnet;
+    set_check_override(false);
+    return ran;
+  };
+  out.search_ran = search();
+  if (out.search_ran && !route_attempt.stop_request && prepare_blocked_end_search(conflict_level)) {
+    clear_probe_zone();
+    set_maze_space(from, to, 1, 2);
+    if (search()) out.search_ran = true;
   }
-  clear_maze_marks(connection->net(), nullptr);
-  for (const auto& [t, subnet] : kept_subnets) t->subnet = subnet;
   route_attempt.hide_level[0] = route_attempt.hide_level[1] = 0;
-  set_check_override(false);
 
   bool success = false;
   wire_typ* chain = nullptr;

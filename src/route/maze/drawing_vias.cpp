@@ -3,6 +3,7 @@
 // new wires where they leave a pin.
 
 #include <algorithm>
+#include <cmath>
 
 #include "database/design.h"
 #include "database/layers.h"
@@ -16,6 +17,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
+#include "geometry/shape_pair.h"
 #include "geometry/zone.h"
 #include "route/cleanup/net_merge.h"
 #include "route/fanout/via_grid.h"
@@ -377,6 +379,61 @@ bool draw_probe_chain() {
   return true;
 }
 
+namespace {
+
+// A search seeded from a wire of the net can leave it anywhere on its copper,
+// half a width beside its centre line or past its end. The wire being drawn
+// goes on to the nearest point of that centre line, so that the junction
+// made there lies on both wires (and on the wire's own end terminal when
+// that is the nearest point).
+void draw_onto_centre_line(const shape_typ* s) {
+  const double t = std::clamp(project_point_on_segment(draw_walk.x, draw_walk.y, s), 0.0, 1.0);
+  const auto x = static_cast<int32_t>(std::llround(s->xpt + t * (static_cast<double>(s->xsize) - s->xpt)));
+  const auto y = static_cast<int32_t>(std::llround(s->ypt + t * (static_cast<double>(s->ysize) - s->ypt)));
+  draw_orthogonal_to(x, y);
+}
+
+// The chain left a wire of the net on another layer through a via: the
+// via stands on the wire's centre line and is teed into it (or joins the
+// junction already there); without it the two wires would only cross.
+bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int32_t x, int32_t y, int layer) {
+  wire_typ* w = draw_walk.wire;
+  const int on = source->zlo;
+  const int lo = std::min(layer, on), hi = std::max(layer, on);
+  void* owner = nullptr;
+  find_object_at_point(OBJ_TERM, x, y, on, &owner, nullptr, 4, nullptr, draw_walk.net, 0);
+  term_typ* there = static_cast<term_typ*>(owner);
+  term_typ* via = there && there->isVia() && there->zlo <= lo && there->zhi >= hi ? there : nullptr;
+  if (!via) {
+    padstack_typ* own = last && is_via(last) ? pad_of(last) : nullptr;
+    via = draw_via(nullptr, own, x, y, lo, hi, own == nullptr, 0, draw_walk.show, nullptr);
+    if (!via) return false;
+    mark_made_via(via);
+    if (log_level >= 3) out_printf("# via source z (%d %d)\n", x, y);
+    if (there) {
+      wire_typ* joint = add_wire(via, there, layer_wire_width(on), on, w->net(), nullptr, nullptr, true);
+      if (!joint) return false;
+      joint->setType(WIRE_ATTEMPTED);
+      reset_current_chain();
+      add_path_on_layer(x, y, x, y, on, layer_wire_width(on), DIR_N, joint);
+      take_chain(joint);
+      joint->run_link = w->run_link;
+      w->run_link = joint;
+    } else if (!tee_into_wire(source, via)) {
+      return false;
+    }
+  }
+  w->setTermTo(via, true);
+  if (!w->shape) {
+    reset_current_chain();
+    add_path_on_layer(x, y, x, y, layer, layer_wire_width(layer), DIR_N, w);
+    take_chain(w);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool finish_source_end() {
   probe_typ* last = draw_walk.probe;
   shape_typ* source = last ? last->psource : nullptr;
@@ -388,8 +445,11 @@ bool finish_source_end() {
     return false;
   }
   set_wire_layer(w, layer);
+  if (is_wire_shape(source) && source->isPath()) draw_onto_centre_line(source);
   take_chain(w);
   const int32_t x = draw_walk.x, y = draw_walk.y;
+  if (is_wire_shape(source) && (source->zlo > layer || source->zhi < layer))
+    return close_on_wire_through_via(source, last, x, y, layer);
   if (!is_term_shape(source)) {
     bool created = false;
     term_typ* pin = get_pseudo_pin(x, y, layer, 4, draw_walk.net, &created, 0);
@@ -660,7 +720,13 @@ term_typ* draw_via(term_typ* t, padstack_typ* pad, int32_t x, int32_t y, int low
   }
   t->kind_word &= ~term_kind::kLinkCountMask;
   t->buildShapes(x, y, static_cast<double>(rotation), pad, false, 0, nullptr, false);
-  t->zlo = static_cast<uint8_t>(low), t->zhi = static_cast<uint8_t>(high);
+  // The via joins every layer its padstack has copper on, whatever span
+  // the search asked for: a through via drawn to change between two layers
+  // still meets the wiring of the others, and so does the same via read
+  // back from a written file. A narrower span would let a later connection
+  // stack a second via onto it at the same point.
+  if (t->zlo == 0 || t->zlo > low) t->zlo = static_cast<uint8_t>(low);
+  if (t->zhi == 0 || t->zhi < high) t->zhi = static_cast<uint8_t>(high);
   irtu_register_term_shapes(t, true);
   (void)show;
   return t;

@@ -386,6 +386,10 @@ int tee_on_wire(const shape_typ* ws, probe_typ* b) {
       if (b->kind() == RECT) b->setYRange(ty, ty);
     }
   }
+  // Pulled into the bridge's range, the point can leave the wire's centre
+  // line (past a corner, or past the trim at a pad): a wire ending there
+  // would stop beside the wire instead of on it.
+  if (tx < ext.xlo || tx > ext.xhi || ty < ext.ylo || ty > ext.yhi) return 1;
   if (probe_short_of_target(b, ws)) return 1;
   b->setXYpt(tx, ty);
   return 0;

@@ -13,6 +13,7 @@
 
 #include "checks/conflict_check.h"
 #include "checks/load_design.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/units.h"
 #include "database/term.h"
@@ -275,3 +276,102 @@ TEST_F(route_pass_test, ADrawnChainWithAWrongDirectionCodeIsRejected) {
 
 }  // namespace
 
+
+namespace {
+
+// Whether any via or junction point of the net has fewer than two live
+// wires: a stub that leads nowhere.
+std::string dangling_ends(net_typ* n) {
+  std::string out;
+  n->rebuildTermLinks();
+  for (term_typ* t = n->first_term; t; t = t->pterm) {
+    if (t->node() != XYZ && !t->isVia()) continue;
+    int wires = 0;
+    for (link_typ* l = t->wireLinks(); l; l = l->next)
+      if (l->item && static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED) ++wires;
+    if (wires < 2) out += std::to_string(t->x) + "," + std::to_string(t->y) + " ";
+  }
+  return out;
+}
+
+bool has_shapes(const wire_typ* w) { return w->shape != nullptr; }
+
+}  // namespace
+
+// The string of a connection ends at a junction whose other wire was
+// already routed in this pass (the rip-up leaves it alone). The new path
+// may join that wire anywhere: the end of it that hung on the junction then
+// leads nowhere and goes, instead of staying as a stub in other nets' way.
+TEST_F(route_pass_test, AReroutedStringLeavesNoStubAtItsEndJunction) {
+  const pass_result r = route(
+      board("(place A 400 300 front 0) (place B 1600 300 front 0)", "(net N1 (pins A-1 B-1))",
+            "(wire (path TOP 10 400 300 400 1100 1000 1100) (net N1)) "
+            "(wire (path TOP 10 1000 1100 1000 300 1600 300) (net N1))"),
+      [] {
+        // The wire on B's side counts as routed in this pass already.
+        for (wire_typ* w = first_netless_wire(); w; w = w->list_link)
+          if (w->shape && (w->from->x == 1600 * 10 || w->to->x == 1600 * 10)) w->setType(WIRE_ATTEMPTED);
+      });
+  ASSERT_EQ(r.successes, 1) << r.output;
+  EXPECT_EQ(r.conflicts, 0) << r.output;
+  EXPECT_EQ(dangling_ends(find_net("N1")), "") << r.wires;
+  EXPECT_EQ(r.wires.find("10000,11000"), std::string::npos) << "the stub up to the junction stays: " << r.wires;
+}
+
+// A failed re-route puts the old wiring back, or (in a route pass, when
+// the old wiring carried more conflicts than the pass tolerates) leaves the
+// connection unrouted. Either way the marks that steer the later passes
+// (re-route failed; troubled when the wiring still conflicts) stay on the
+// connection as it is afterwards, not on the replacement that the rip-up
+// made for the attempt.
+TEST_F(route_pass_test, AFailedRerouteMarksTheConnectionThatStays) {
+  struct case_t {
+    const char* name;
+    int crossing_cost;
+    bool wiring_kept;
+  };
+  for (const case_t& c : {case_t{"old wiring restored", 5, true}, case_t{"old wiring thrown away", kForbidCost, false}}) {
+    SCOPED_TRACE(c.name);
+    const pass_result r =
+        route(board("(place A 400 700 front 0) (place B 1600 700 front 0)) (component WALL (place K1 1000 700 front 0)",
+                    "(net N1 (pins A-1 B-1))", "(wire (path TOP 10 400 700 1600 700) (net N1))"),
+              [&] {
+                check_all_conflicts(-1);
+                route_costs.crossing = c.crossing_cost;
+              });
+    ASSERT_EQ(r.failures, 1) << r.output;
+    int routed = 0, unrouted = 0;
+    for (wire_typ* w = find_net("N1")->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      has_shapes(w) ? ++routed : ++unrouted;
+      EXPECT_TRUE(w->attempt_history & wire_attempt_bits::kRerouteFailed);
+      if (has_shapes(w)) {
+        EXPECT_TRUE(w->route_marks & wire_attempt_bits::kTrouble);
+      }
+    }
+    EXPECT_EQ(routed > 0, c.wiring_kept) << r.wires;
+    EXPECT_EQ(unrouted > 0, !c.wiring_kept) << r.wires;
+  }
+}
+
+// An unrouted connection whose pins are buried under another net's wires:
+// the first search seeds no probe at its source and misses the target (the
+// crossing cost lets no probe jump a wire); the attempt searches once more
+// with the blocking shapes near that end hidden, and routes.
+TEST_F(route_pass_test, ABlockedEndIsSearchedAgainWithItsBlockersHidden) {
+  const pass_result r = route(
+      board("(place A 400 700 front 0) (place B 1600 700 front 0) (place C 300 1200 front 0) (place D 1700 1300 front 0)",
+            "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1))",
+            "(wire (path TOP 10 340 680 460 680) (net N2)) (wire (path TOP 10 340 700 460 700) (net N2)) "
+            "(wire (path TOP 10 340 720 460 720) (net N2)) (wire (path TOP 10 1540 680 1660 680) (net N2)) "
+            "(wire (path TOP 10 1540 700 1660 700) (net N2)) (wire (path TOP 10 1540 720 1660 720) (net N2))"),
+      [] {
+        trace_output_on = true;
+        route_costs.crossing = 2047;
+      });
+  EXPECT_NE(r.output.find("source blocked"), std::string::npos) << r.output;
+  bool routed = false;
+  for (const wire_typ* w = find_net("N1")->first_wire; w; w = w->next_in_net) routed = routed || w->shape;
+  EXPECT_TRUE(routed) << r.output;
+  EXPECT_EQ(r.failures, 0) << r.output;
+}

@@ -157,4 +157,45 @@ TEST_F(via_routing_test, RouteStartShowsTheViaOfEachLayerPair) {
   EXPECT_LT(r.output.find(table), r.output.find("Routing 1 wires.")) << "before the first attempt";
 }
 
+// A through via drawn to go from the top layer down to the second joins
+// every layer it has copper on: with a narrower span a later connection
+// reaching it on a deeper layer stacked a second via onto it, and the via
+// read back from a written file had another span than the one routed.
+TEST_F(via_routing_test, ADrawnViaSpansTheLayersOfItsCopper) {
+  const std::string text = R"((pcb case.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer IN1 (type signal) (direction vertical))
+    (layer IN2 (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2000 1500))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component PAD (place A 400 700 front 0))
+    (component INNER (place B 1600 300 front 0))
+  )
+  (library
+    (image PAD (pin smd 1 0 0))
+    (image INNER (pin inner 1 0 0))
+    (padstack smd (shape (rect TOP -25 -25 25 25)) (attach off))
+    (padstack inner (shape (rect IN1 -25 -25 25 25)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle IN1 30)) (shape (circle IN2 30))
+              (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network (net N1 (pins A-1 B-1)))
+  (wiring)
+))";
+  const routed_board r = route(text);
+  EXPECT_NE(r.output.find("Successes 1 Failures 0"), std::string::npos) << r.output;
+  ASSERT_FALSE(r.vias.empty()) << r.output;
+  for (const term_typ* v : r.vias) {
+    EXPECT_EQ(v->zlo, 1) << "via at " << v->x << "," << v->y;
+    EXPECT_EQ(v->zhi, 4) << "via at " << v->x << "," << v->y;
+  }
+}
+
 }  // namespace

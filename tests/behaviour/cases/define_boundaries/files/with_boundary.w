@@ -2,28 +2,24 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net VCC 
- (wire (path TOP 100  14500 8250 14500 8700)
+ (wire (path BOTTOM 100  2000 7000 1949 7000 1949 6239
+     13849 6239 13849 8000)
     (net VCC ))
- (wire (path TOP 100  4070 5000 2000 5000 2000 5350)
+ (wire (path TOP 100  13849 8000 14500 8000 14500 8250)
     (net VCC ))
- (wire (path BOTTOM 100  14500 8700 14500 5050 4070 5050)
+ (wire (path TOP 100  2000 7000 4600 7000 4600 5000)
     (net VCC ))
- (wire (path TOP 100  2000 5350 2000 7000)
-    (net VCC ))
- (wire (path TOP 100  2000 5350 4600 5350 4600 5000)
-    (net VCC ))
-   (via via_round_30 14500 8700 (net VCC ))
+   (via via_round_30 13849 8000 (net VCC ))
 # Net GND 
- (wire (path TOP 100  11500 6750 11500 6300)
+ (wire (path BOTTOM 100  2000 8000 2000 8051 8380 8051
+     8380 7000)
     (net GND ))
- (wire (path TOP 100  2000 8580 2000 8000)
+ (wire (path TOP 100  8380 7000 11500 7000 11500 6750)
     (net GND ))
- (wire (path BOTTOM 100  11500 6300 11500 8580 2050 8580)
+ (wire (path TOP 100  2000 8000 3510 8000 3510 10100
+     5000 10100 5000 10400)
     (net GND ))
- (wire (path TOP 100  2000 8000 2251 8000 2251 9980
-     5000 9980 5000 10400)
-    (net GND ))
-   (via via_round_30 11500 6300 (net GND ))
+   (via via_round_30 8380 7000 (net GND ))
 # Net SIG1 
  (wire (path TOP 100  11500 7750 12030 7750 12030 6011
      10699 6011 10699 5650)

@@ -13,15 +13,16 @@
     (net VCC ))
  (wire (path TOP 100  4600 6190 4600 5000)
     (net VCC ))
+   (via via_round_30 2000 6060 (net VCC ))
 # Net GND 
- (wire (path TOP 100  4390 10400 2000 10400 2000 8000)
+ (wire (path TOP 100  4570 10400 2000 10400 2000 8000)
     (net GND ))
- (wire (path TOP 100  11500 6750 11500 7000 4390 7000
-     4390 10100)
+ (wire (path TOP 100  4570 10400 4570 10199)
     (net GND ))
- (wire (path TOP 100  4390 10100 4390 10400)
+ (wire (path TOP 100  4570 10199 4570 6920 11500 6920
+     11500 6750)
     (net GND ))
- (wire (path TOP 100  4390 10100 5000 10100 5000 10400)
+ (wire (path TOP 100  5000 10400 5000 10199 4570 10199)
     (net GND ))
 # Net SIG1 
  (wire (path TOP 100  11500 7750 12390 7750 12390 8680
