@@ -241,6 +241,13 @@ void keep_new_wiring(attempt_step& a, const attempt_outcome& out) {
   }
 }
 
+// Whether a connection of the net is still to come in the work list from w on.
+bool net_listed_from(const net_typ* net, const wire_typ* w) {
+  for (; w; w = w->next_attempt)
+    if (w->net() == net) return true;
+  return false;
+}
+
 bool wire_in_conflict(const wire_typ* w) {
   if (!w->shape) return true;
   for (const shape_typ* s = w->shape; s; s = s->next)
@@ -324,6 +331,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   if (!power_cleanup_active) write_status_file();
   const design_box box = signal_boundary_box();
 
+  std::vector<net_typ*> stubbed_nets;
   wire_typ* c = route_work_list;
   while (c && !route_attempt.stop_request) {
     p.next_connection = c->next_attempt;
@@ -436,7 +444,15 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       // string's end junction: what hung on that junction (wiring already
       // routed in this pass, which the rip-up does not take) now leads
       // nowhere and would stay as a stub in other nets' way.
-      if (a.junction_end) remove_net_dangling_wires(p.current_net);
+      // The removal frees the net's deleted wires too, and a connection
+      // still ahead in the work list may be one of them: such a net waits
+      // for the end of the pass.
+      if (a.junction_end) {
+        if (!net_listed_from(p.current_net, p.next_connection))
+          remove_net_dangling_wires(p.current_net);
+        else if (std::find(stubbed_nets.begin(), stubbed_nets.end(), p.current_net) == stubbed_nets.end())
+          stubbed_nets.push_back(p.current_net);
+      }
     } else {
       ++p.failures;
       const rule_typ* rule = a.connection->net() ? a.connection->net()->own_rule : nullptr;
@@ -455,6 +471,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   }
   p.current_connection = nullptr;
   router_current_net = nullptr;
+  for (net_typ* n : stubbed_nets) remove_net_dangling_wires(n);
   (void)push_after;
   (void)criticize_as_check;
   return finish_routing_pass(mode, push_after, criticize_as_check, p.last_pass);
