@@ -14,6 +14,7 @@
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
 #include "checks/markers.h"
+#include "checks/routing_status.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -108,6 +109,8 @@ void reset_design_lists() {
   reset_global_wiring();
   reset_session_reader();
   reset_data_indexes();
+  // The counts of the summary and the status file are the new design's.
+  invalidate_connection_count();
 }
 
 }  // namespace
@@ -195,20 +198,24 @@ void load_design(const char* path, bool complete) {
   }
   design_kind_word = string_arena_add(design_technology());
   print_area_info(nullptr, word_is(design_technology(), "MCM") || word_is(design_technology(), "substrate"));
-  // Stand-in until the load computes the bounds from its boundary records:
-  // the signal bounds that the routing passes test connections against are
-  // the reader's signal boundary.
+  // Stand-in until the structure reader keeps its boundary records for the
+  // bounds computation, which also reports the limits: the signal bounds
+  // that the routing passes test connections against are the reader's
+  // signal boundary.
   signal_bounds = signal_boundary_box();
-  // The nets are broken into the connections the routers route.
+  // Stand-in until the routing-data refresh leaves read wiring as it was
+  // written (its tidy steps now merge wires that end near each other and
+  // drop doubled points and vias on bends), and the router's set-up and the
+  // IC keep-out cutting exist: the nets are only broken into connections.
   if (!startup.image_sampler) build_signal_connections();
-  // Stand-in until the routing data, the router's set-up and the keep-out
-  // cutting are prepared after a load.
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
   // Stand-in until the view-only check runs after a load: the rules are
   // marked for rebuilding as it would do first.
   if (!startup.no_check && !startup.image_sampler && !startup.pin_opt) invalidate_rule_cache();
   tabulate_routing(nullptr);
+  // The status file shows the loaded design before any pass rewrites it.
+  write_status_file();
   report_load_conflicts();
   check_default_rules();
   error_log_mode = false;

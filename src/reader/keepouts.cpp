@@ -3,6 +3,7 @@
 #include "rules/method_rules.h"
 
 #include <string>
+#include <vector>
 
 #include "database/layers.h"
 #include "database/library.h"
@@ -101,6 +102,36 @@ polygon_typ* make_polygon_object(shape_typ** chain) {
   }
   if (first->shapeKind() != POLYGON) return nullptr;
   return new polygon_typ(nullptr, first, true, first->next && !first->next->next);
+}
+
+// The windows of a keepout that is no polygon object are subtracted from
+// its shapes once they are all read: the shapes become rectangles (a large
+// circle or a polygon decomposed) with the windows cut out.  A shape that
+// cannot be made rectangles (a path, a small circle) stays whole.
+shape_typ* cut_windows_from_keepout(shape_typ* shapes, const std::vector<shape_typ*>& windows) {
+  if (!shapes || windows.empty()) return shapes;
+  shape_typ* rects = nullptr;
+  if (shapes->shapeKind() == RECTANGLE && !shapes->next) {
+    rects = shapes;
+  } else if (shapes->shapeKind() == POLYGON || shapes->shapeKind() == CIRCLE) {
+    decompose_shape(shapes, &rects, 0, false);
+    if (!rects) return shapes;
+    delete_shape_chain(shapes, false);
+  } else {
+    return shapes;
+  }
+  shape_typ* cutters = nullptr;
+  for (const shape_typ* w : windows) {
+    DBPointArray* points = polygon_typ::uAttachPolygonWindow(w);
+    if (!points) continue;
+    shape_typ* inside = window_rectangles(*points, rects);
+    delete points;
+    append_shape(&cutters, inside);
+  }
+  shape_typ* cut = nullptr;
+  cut_windows_from_rects(&cut, rects, cutters, 0);
+  delete_shape_chain(cutters, false);
+  return cut;
 }
 
 }  // namespace
@@ -226,14 +257,20 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
   design_keepout record;
   record.owner_kind = owner_kind;
   record.anonymous = !named;
-  shape_typ* windows = nullptr;
+  std::vector<shape_typ*> windows;
+  // Windows not cut go with the read, whichever way it ends.
+  struct windows_release {
+    std::vector<shape_typ*>& list;
+    ~windows_release() {
+      for (shape_typ* w : list) delete_shape_chain(w, false);
+    }
+  } release_windows{windows};
   // The entries.
   for (;;) {
     if (read_token(&code, token) != 0) break;
     if (is_close(token)) break;
     if (!is_open(token)) {
       report_expected_parens(token, keyword);
-      delete_shape_chain(windows, false);
       return 1;
     }
     if (read_token(&code, token) != 0) return report_unexpected_eof(keyword);
@@ -264,7 +301,7 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
         polygon->uAddWindow(window, true, false);
         delete_shape_chain(window, false);
       } else if (result == 0) {
-        append_shape(&windows, window);
+        windows.push_back(window);
       }
     } else if (word_is(token, "attr") || word_is(token, "type")) {
       const bool type = word_is(token, "type");
@@ -288,13 +325,9 @@ int read_keepout(shape_typ** out, image_typ* image, const char* keyword, const k
     } else {
       result = skip_sexpr();
     }
-    if (result != 0) {
-      delete_shape_chain(windows, false);
-      return 1;
-    }
+    if (result != 0) return 1;
   }
-  // Windows of a keepout that is not filled: not cut from a circle or a path.
-  delete_shape_chain(windows, false);
+  if (!polygon) shapes = cut_windows_from_keepout(shapes, windows);
   if (startup.image_sampler) {
     delete_shape_chain(shapes, false);
     return 0;

@@ -241,7 +241,9 @@ void tie_net_wire_ends(net_typ* net) {
         if (!lone_terms[j] && ends_touch(e, lone[j])) t = create_pseudo_term(e.x, e.y, e.layer, net, true);
     }
     if (!t) t = junction_inside_wire(net, e);
-    // A loose end stays open: the net's breakup joins it if it must.
+    // A loose end stays open here: its junction point is made by the repair
+    // of wire-end terminals in the routing-data refresh, which a load does
+    // not run yet.
     if (!t || t == other_end_term(e)) continue;
     tie(e, t);
     if (t->node() == XYZ)

@@ -56,6 +56,24 @@ padstack_typ* padstack_of(const char* name, std::vector<std::vector<int32_t>> sh
   return p;
 }
 
+// The status file is written once the design is in, before any pass: it
+// counts the connections of the design as read.
+TEST_F(LoadDesign, TheStatusFileShowsTheLoadedDesign) {
+  const std::string design =
+      board_design("(component P (place A 100 100 front 0) (place B 600 100 front 0))",
+                   "(image P (pin pad 1 0 0)) (padstack pad (shape (rect L1 -5 -5 5 5)))", "(net N (pins A-1 B-1))",
+                   "(rule (width 8) (clearance 6))");
+  std::string out;
+  ASSERT_EQ(load(design, &out), -1) << out;
+  std::ifstream file(dir + "/status.rpt");
+  ASSERT_TRUE(file) << "no status file in " << dir;
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_NE(text.str().find("#ROUTING STATUS <<<"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("Connections         =        1"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("Completion   =    0.00%"), std::string::npos) << text.str();
+}
+
 TEST_F(LoadDesign, PadstackPrechecks) {
   set_design_layers(2);
   const struct {

@@ -13,6 +13,7 @@
 #include "reader/parser_section.h"
 #include "rules/rules.h"
 #include "runtime/termination.h"
+#include "runtime/paths.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "shell/switches.h"
@@ -33,9 +34,13 @@ void ReaderTest::SetUp() {
   set_master_unit("MIL", 1);
   reset_startup_settings();
   startup.design_dir = dir;
+  // What a load writes (the status file) goes to the scratch folder.
+  saved_output_directory = output_directory();
+  set_output_directory(dir.c_str());
 }
 
 void ReaderTest::TearDown() {
+  set_output_directory(saved_output_directory.c_str());
   std::filesystem::remove_all(dir);
   reset_units();
   reset_startup_settings();

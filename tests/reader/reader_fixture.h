@@ -34,6 +34,7 @@ class ReaderTest : public ::testing::Test {
   int load_zoned(const std::string& text, std::string* output = nullptr);
 
   std::string dir;
+  std::string saved_output_directory;
   design_builder db{0};
 };
 

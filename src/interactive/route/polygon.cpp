@@ -411,6 +411,71 @@ bool polygon_typ::zoned() const {
 
 // -- zoning ----------------------------------------------------------------------------------------
 
+shape_typ* window_rectangles(const DBPointArray& w, const shape_typ* border) {
+  const int n = w.size();
+  if (n < 3) return nullptr;
+  box_typ box{w.x(0), w.y(0), w.x(0), w.y(0)};
+  for (int i = 1; i < n; ++i) box.unite(box_typ{w.x(i), w.y(i), w.x(i), w.y(i)});
+  bool on_box = true;
+  for (int i = 0; i < n && on_box; ++i) {
+    const int j = (i + 1) % n;
+    const bool vertical = w.x(i) == w.x(j) && (w.x(i) == box.xlo || w.x(i) == box.xhi);
+    const bool horizontal = w.y(i) == w.y(j) && (w.y(i) == box.ylo || w.y(i) == box.yhi);
+    on_box = vertical || horizontal;
+  }
+  if (on_box) {
+    shape_typ* r = new_shape();
+    r->setShapeKind(RECTANGLE);
+    r->set(box.xlo, box.ylo, box.xhi, box.yhi);
+    r->setCentreFromBox();
+    r->copyLayers(*border);
+    return r;
+  }
+  shape_typ* head = nullptr;
+  shape_typ* tail = nullptr;
+  for (int i = 0; i < n; ++i) {
+    const int j = (i + 1) % n;
+    shape_typ* edge = plain_border_edge(POLYGON, OBJ_QUERY_RECT, w.x(i), w.y(i), w.x(j), w.y(j), border->zlo,
+                                        border->zhi, 0, i == 0);
+    if (tail) tail->next = edge;
+    else head = edge;
+    tail = edge;
+  }
+  shape_typ* rects = nullptr;
+  decompose_shape(head, &rects, kDecomposeInner, false);
+  delete_shape_chain(head, false);
+  return rects;
+}
+
+namespace {
+
+bool strictly_overlaps(const shape_typ* a, const shape_typ* b) {
+  return a->xlo < b->xhi && b->xlo < a->xhi && a->ylo < b->yhi && b->ylo < a->yhi;
+}
+
+}  // namespace
+
+// The slab decomposition (-oldpoly, -simple, or a trapezoid decomposition
+// that failed) leaves the windows covered: they are cut out of its
+// rectangles here, else a keepout would stay shut where its window opens it.
+void polygon_typ::cutWindowsFromPieces(shape_typ** pieces) const {
+  shape_typ* windows = nullptr;
+  for (const polygon_window* node = _windows; node; node = node->next) {
+    if (!node->_vertices) continue;
+    shape_typ* rects = window_rectangles(*node->_vertices, _firstBorder);
+    if (!rects) continue;
+    shape_typ* last = rects;
+    while (last->next) last = last->next;
+    last->next = windows;
+    windows = rects;
+  }
+  bool covered = false;
+  for (const shape_typ* p = *pieces; p && !covered; p = p->next)
+    for (const shape_typ* w = windows; w && !covered; w = w->next) covered = strictly_overlaps(p, w);
+  if (covered) cut_windows_from_rects(pieces, *pieces, windows, 0);
+  delete_shape_chain(windows, false);
+}
+
 int polygon_typ::decompose() {
   if (!_firstBorder || !_lastBorder) return -1;
   shape_typ* rest = _lastBorder->next;
@@ -419,6 +484,10 @@ int polygon_typ::decompose() {
   shape_typ* pieces = nullptr;
   bool simplified = false;
   decompose_polygon_parts(_firstBorder, &pieces, &simplified);
+  if (pieces && _windows) {
+    cutWindowsFromPieces(&pieces);
+    if (pieces && simplified) simplified = !pieces->next;
+  }
   if (!pieces) {
     _lastBorder->next = rest;
     report_unexpected_condition(kUnit, __LINE__, "polygon decomposition failed");

@@ -31,6 +31,11 @@ struct DBPointArray {
   void recordAt(int i);
 };
 
+// The window as rectangles that lie inside it, on the layers of the shape
+// given: a rectangular window as it is, any other decomposed in inner mode,
+// so that cutting them out of a keepout never opens more than the window.
+shape_typ* window_rectangles(const DBPointArray& window, const shape_typ* layers);
+
 // A node of the window list.
 struct polygon_window {
   polygon_window* next = nullptr;
@@ -78,7 +83,7 @@ struct polygon_typ {
   bool uAddWindowArray(const DBPointArray& array, bool cut, bool merge);
   bool uAddWindow(const shape_typ* shape, bool cut, bool merge);
   // The window made from a shape's outline, or none.
-  DBPointArray* uAttachPolygonWindow(const shape_typ* shape);
+  static DBPointArray* uAttachPolygonWindow(const shape_typ* shape);
   // A new array of size points (0, 0) at the head of the list, bound to the
   // undo id (or a fresh one); recorded.
   DBPointArray* uAddDBPointArray(int size, uint32_t undoId = 0);
@@ -97,6 +102,8 @@ struct polygon_typ {
   void uRemoveAllWindows();
   // Window iterator: start with *cursor = nullptr.
   const DBPointArray* nextWindow(const polygon_window** cursor) const;
+  // Cuts the windows out of decomposition pieces that still cover them.
+  void cutWindowsFromPieces(shape_typ** pieces) const;
   int windowCount() const;
   int windowVertexCount() const;
 
