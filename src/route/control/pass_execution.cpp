@@ -1,7 +1,6 @@
 // Every router command that changes wiring ends in a command kind: the
 // single operations run at once, the pass kinds are prepared and run
 // through the pass drivers.
-#include "geometry/design_zoning.h"
 #include <chrono>
 
 #include "database/controls.h"
@@ -191,11 +190,6 @@ void update_total_pass() {
   clear_attempt_options();
   forget_pass_records();
   clear_route_status();
-  // What the read left out of the index is zoned before the rules are cached
-  // and the connections ordered, as a conflict check would zone it: else the
-  // route's result would hang on whether a check ran first.
-  zone_design(false);
-  zone_unzoned_net_shapes();
   invalidate_rule_cache();
   update_selection_counts();
   const int initial =
