@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "checks/conflict_check.h"
 #include "database/design.h"
 #include "database/jumper.h"
 #include "database/layers.h"
@@ -92,6 +93,19 @@ int32_t conductor_clearance(shape_typ* s, int layer, int kind, bool smd) {
 }
 
 int32_t half_width(int layer) { return std::max(layer_route(layer).half_width, 0); }
+
+// How far beside the region an obstacle may lie and still reach it with its
+// clearance zone. The layer's current clearance is the routed net's; an
+// obstacle keeping a larger one of its own (the board's, when the net's
+// class asks less) lies farther out and would never be scanned, so the
+// largest clearance the conflict check knows bounds the reach instead.
+int32_t scan_reach(int layer) {
+  int32_t c = design_largest_clearance();
+  if (rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
+  if (skyline.region_rule)
+    for (int kind = 0; kind < 8; ++kind) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, kind));
+  return clamp_add(std::max(c, layer_clearance(layer)), half_width(layer));
+}
 
 int32_t layer_pitch_of(int layer) {
   const layer_route_fields& r = layer_route(layer);
@@ -580,7 +594,7 @@ void rtrsk_current_wavefront(probe_typ*) {
   shape_typ* parent_shape = head->psource;
   probe_typ* parent = is_probe(parent_shape) ? static_cast<probe_typ*>(parent_shape) : nullptr;
   const int layer = k.layer;
-  const int32_t b = layer_clearance(layer) + half_width(layer);
+  const int32_t b = scan_reach(layer);
   const int dir = k.dir;
   const bool up = dir == DIR_N || dir == DIR_E;
   auto near_side = [&]() { return dir == DIR_N ? k.region.ylo : dir == DIR_S ? k.region.yhi : dir == DIR_E ? k.region.xlo : k.region.xhi; };
