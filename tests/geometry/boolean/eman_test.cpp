@@ -12,6 +12,24 @@
 
 namespace {
 
+// The scratch folder the engine spills into for one test; it must be empty
+// again when the test ends: every spill file is gone.
+struct spill_folder {
+  char path[32] = "/tmp/kv_eman_XXXXXX";
+  bool made = false;
+  spill_folder() {
+    made = mkdtemp(path) != nullptr;
+    if (made) setenv("DRCTEMPDIR", path, 1);
+  }
+  ~spill_folder() {
+    if (!made) return;
+    unsetenv("DRCTEMPDIR");
+    EXPECT_EQ(rmdir(path), 0) << "spill files left in " << path;
+  }
+  spill_folder(const spill_folder&) = delete;
+  spill_folder& operator=(const spill_folder&) = delete;
+};
+
 eman_edge record(int i) {
   eman_edge e{};
   e.x1 = i * 3;
@@ -43,9 +61,8 @@ TEST(EdgeManager, BlockPackingRoundTrips) {
 }
 
 TEST(EdgeManager, SpilledLayerReadsBackBothWaysAndLeavesNoFiles) {
-  char tmpl[] = "/tmp/kv_eman_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  setenv("DRCTEMPDIR", tmpl, 1);
+  spill_folder folder;
+  ASSERT_TRUE(folder.made);
   engineInit();
   emanSetSpillThreshold(2000);
   eman_layer* l = emanNewLayer();
@@ -68,14 +85,11 @@ TEST(EdgeManager, SpilledLayerReadsBackBothWaysAndLeavesNoFiles) {
   EXPECT_EQ(i, 0);
   emanFreeLayer(l);
   EXPECT_EQ(emanSpillFileCount(), 0);
-  unsetenv("DRCTEMPDIR");
-  EXPECT_EQ(rmdir(tmpl), 0);  // empty: every spill file is gone
 }
 
 TEST(EdgeManager, SortOnDiskMatchesSortInMemory) {
-  char tmpl[] = "/tmp/kv_eman_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  setenv("DRCTEMPDIR", tmpl, 1);
+  spill_folder folder;
+  ASSERT_TRUE(folder.made);
   engineInit();
   eman_layer* mem = emanNewLayer();
   eman_layer* disk = emanNewLayer();
@@ -111,17 +125,14 @@ TEST(EdgeManager, SortOnDiskMatchesSortInMemory) {
   EXPECT_EQ(n, 6000);
   emanFreeLayer(mem);
   emanFreeLayer(disk);
-  unsetenv("DRCTEMPDIR");
-  EXPECT_EQ(rmdir(tmpl), 0);
 }
 
 // A layer found in order skips its sort; one record out of place, at the
 // end or the start, must still bring the sort, in memory and spilled, and
 // records handed over unsorted come back in order.
 TEST(EdgeManager, LayersWrittenInOrderOrNotReadBackSorted) {
-  char tmpl[] = "/tmp/kv_eman_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  setenv("DRCTEMPDIR", tmpl, 1);
+  spill_folder folder;
+  ASSERT_TRUE(folder.made);
   engineInit();
   std::vector<eman_edge> sorted;
   for (int i = 0; i < 5000; ++i) sorted.push_back(record(i));
@@ -162,8 +173,6 @@ TEST(EdgeManager, LayersWrittenInOrderOrNotReadBackSorted) {
     }
   }
   emanSetSpillThreshold(2000);
-  unsetenv("DRCTEMPDIR");
-  EXPECT_EQ(rmdir(tmpl), 0);
 }
 
 // Records handed over in large numbers sort on their leading fields a byte
@@ -171,9 +180,8 @@ TEST(EdgeManager, LayersWrittenInOrderOrNotReadBackSorted) {
 // starts far apart and on both sides of zero, must come back in the
 // engine's edge order, in memory and spilled.
 TEST(EdgeManager, LargeHandedOverLayersSortByWholeRecord) {
-  char tmpl[] = "/tmp/kv_eman_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  setenv("DRCTEMPDIR", tmpl, 1);
+  spill_folder folder;
+  ASSERT_TRUE(folder.made);
   engineInit();
   const int32_t xs[] = {-2147483000, -70000, -1, 0, 5, 65536, 2147483000};
   const int32_t ys[] = {-2147483000, -300, 0, 1, 256, 2147483000};
@@ -216,8 +224,6 @@ TEST(EdgeManager, LargeHandedOverLayersSortByWholeRecord) {
     emanFreeLayer(l);
   }
   emanSetSpillThreshold(2000);
-  unsetenv("DRCTEMPDIR");
-  EXPECT_EQ(rmdir(tmpl), 0);
 }
 
 TEST(EngineMemory, BlockSizesAndHeapGrowth) {
