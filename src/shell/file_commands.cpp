@@ -167,7 +167,7 @@ int cmd_write() {
     return result;
   }
   if (k == "session") return write_session_command();
-  if (k == "placement" || k == "images" || k == "selected_comps") {
+  if (k == "placement" || k == "images" || k == "selected_comps" || k == "floor_plan") {
     const std::string context = "write " + k;
     if (read_write_request(context.c_str(), r, true) != 0) return 1;
     int result;
@@ -175,8 +175,10 @@ int cmd_write() {
       result = write_selected_components(r.name.c_str());
       if (result != 0) emit_message("errWriteFile", r.name.c_str());
     } else {
-      result = write_component_file(k == "placement" ? COMPONENT_FILE_PLACEMENT : COMPONENT_FILE_IMAGES,
-                                    r.name.c_str(), r.flags);
+      const int file = k == "placement" ? COMPONENT_FILE_PLACEMENT
+                       : k == "images"  ? COMPONENT_FILE_IMAGES
+                                        : COMPONENT_FILE_FLOOR_PLAN;
+      result = write_component_file(file, r.name.c_str(), r.flags);
     }
     if (result == 0) apply_output_permissions(r);
     return result;

@@ -16,6 +16,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -248,12 +249,34 @@ std::vector<place_typ*> selected_components() {
   return out;
 }
 
+// A component that belongs to another cluster moves only when the user
+// agrees; it then leaves all its clusters.
+bool ok_to_change_cluster(place_typ* c, const macro_typ& m) {
+  const place_fp_typ* fp = component_fp_if_any(c);
+  if (!fp) return true;
+  std::string current = fp->super_cluster;
+  if (current.empty() && !fp->floor_plan_clusters.empty()) current = fp->floor_plan_clusters.front();
+  if (current.empty() && !fp->piggy_back_clusters.empty()) current = fp->piggy_back_clusters.front();
+  if (current.empty() || current == m.name) return true;
+  const macro_typ* other = find_cluster(current.c_str());
+  const bool ask = !is_ic_mode() || (other && (other->type & cluster_type::kSuper) && (m.type & cluster_type::kSuper));
+  if (!ask) return true;
+  if (confirm_message("okToChangeCluster", c->name(), current.c_str(), m.name.c_str()) != 0) return false;
+  std::vector<std::string> clusters = fp->floor_plan_clusters;
+  if (!fp->super_cluster.empty()) clusters.push_back(fp->super_cluster);
+  for (const std::string& p : fp->piggy_back_clusters) clusters.push_back(p);
+  for (const std::string& name : clusters)
+    if (macro_typ* held = find_cluster(name.c_str())) remove_component(*held, c);
+  return true;
+}
+
 // The add and remove lists of a definition that changes a cluster.
 void apply_edit_lists(macro_typ& m, const cluster_edit& edit) {
   std::vector<place_typ*> adds = edit.add_components;
   if (edit.add_selected)
     for (place_typ* c : selected_components()) adds.push_back(c);
-  for (place_typ* c : adds) add_component(m, c);
+  for (place_typ* c : adds)
+    if (!holds_component(m, c) && ok_to_change_cluster(c, m)) add_component(m, c);
   std::vector<place_typ*> removes = edit.remove_components;
   if (edit.remove_selected && !edit.add_selected)
     for (place_typ* c : selected_components()) removes.push_back(c);
