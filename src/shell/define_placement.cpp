@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gui/shell/listvar.h"
+#include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
@@ -100,4 +101,9 @@ int forget_placement_kind(const char* kind) {
     return command.finish(recorded(forget_clusters));
   }
   return -2;
+}
+
+int read_floor_plan_command(const char* path) {
+  undoable_command command("read floor_plan");
+  return command.finish(recorded([path] { return plc_read_floor_plan_file(path); }));
 }

@@ -18,6 +18,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "shell/define_placement.h"
 #include "shell/design_routines.h"
 #include "shell/write_options.h"
 
@@ -242,7 +243,11 @@ int cmd_read() {
     skip_rest_of_line();
     return 0;
   }
-  if (exact(kind, "gerber") || kind_matches(kind, "floor_plan", 5) || kind_matches(kind, "keepout", 7) ||
+  if (kind_matches(kind, "floor_plan", 5)) {
+    if (read_file_and_options("read floor_plan", true, name, &mode) != 0) return 1;
+    return read_floor_plan_command(name.c_str());
+  }
+  if (exact(kind, "gerber") || kind_matches(kind, "keepout", 7) ||
       kind_matches(kind, "colormap", 5) || kind_matches(kind, "pin_placement", 6) ||
       kind_matches(kind, "pin_optimization", 7)) {
     // Stand-in until the readers of these files exist.

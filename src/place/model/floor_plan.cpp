@@ -9,10 +9,17 @@
 #include "database/component.h"
 #include "database/net.h"
 #include "database/units.h"
+#include "gui/shell/listvar.h"
 #include "gui/toolkit/colour_table.h"
 #include "output/output_files.h"
 #include "output/wires_writer.h"
 #include "place/model/floor_plan_model.h"
+#include "reader/keywords.h"
+#include "reader/parser_section.h"
+#include "runtime/messages.h"
+#include "runtime/paths.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
 #include "shell/start.h"
 
 namespace {
@@ -209,3 +216,34 @@ int plc_write_floor_plan_file(const char* name) {
 // has none, so the placement file's boundary lines have nothing to say.
 bool plc_floor_plan_boundary_exists() { return false; }
 int plc_write_floor_plan_boundary(FILE*) { return 0; }
+
+int plc_read_floor_plan_file(const char* path) {
+  emit_message("FloorPlanFileProc", path ? path : "");
+  if (!path || !*path) {
+    emit_message("openfileFail", "");
+    return 1;
+  }
+  const std::string expanded = expand_file_name(path);
+  if (open_command_file(expanded.c_str()) != 0) return 1;
+  char token[kTokenBuffer];
+  int code = 0;
+  int result = 1;
+  if (read_token(&code, token) != 0) {
+    report_unexpected_eof("floor_plan");
+  } else if (!is_open(token)) {
+    report_expected_parens(token, "floor_plan");
+  } else if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0 || !word_is(token, "floor_plan")) {
+    report_unrecognized_token(token, "floor_plan");
+  } else {
+    result = read_floor_plan();
+  }
+  if (result != 0) show_token_error_context(true);
+  pop_work_file();
+  // Stand-in until the placement engine brings super clusters to their
+  // anchors and checks the placement: the floor plan is only recorded.
+  if (result == 0) {
+    gui_update_listvar("macro");
+    gui_update_listvar("room");
+  }
+  return result;
+}
