@@ -10,6 +10,7 @@
 #include "database/component.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/place_reports.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "undo/undo_commands.h"
@@ -34,9 +35,9 @@ struct DefinePlacement : ::testing::Test {
     for (const room_typ& r : floor_plan().rooms) out += r.name + " ";
     return out;
   }
-  static std::string written() {
+  static std::string written(int (*writer)(FILE*) = plc_write_floor_plan) {
     FILE* f = std::tmpfile();
-    EXPECT_EQ(plc_write_floor_plan(f), 0);
+    EXPECT_EQ(writer(f), 0);
     std::string text(static_cast<size_t>(std::ftell(f)), '\0');
     std::rewind(f);
     EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
@@ -110,6 +111,28 @@ TEST_F(DefinePlacement, UndoAndRedoTakeEachChangeBackAndMakeItAgain) {
   ASSERT_EQ(run_line("redo"), 0);
   ASSERT_EQ(run_line("redo"), 0);
   EXPECT_EQ(written(), changed);
+}
+
+// The reports list each room's and cluster's members by role, with the
+// remaining components under the role they fill.
+TEST_F(DefinePlacement, ReportsListMembersByRole) {
+  ASSERT_EQ(run_line("define (room R1 (polygon L1 0 0 0 100 0 100 100 0 0) (include U1 (type hard))"
+                     " (exclude remain) (height -1 50))"),
+            0);
+  ASSERT_EQ(run_line("define (cluster S1 (comp U1 U2) (type super))"), 0);
+  ASSERT_EQ(run_line("define (cluster P1 (subcluster S1))"), 0);
+  const std::string rooms = written([](FILE* f) { return report_rooms(f, true); });
+  EXPECT_NE(rooms.find(" Total number of rooms defined : 1."), std::string::npos) << rooms;
+  EXPECT_NE(rooms.find(" Room R1 ----"), std::string::npos) << rooms;
+  EXPECT_NE(rooms.find("   Included Components:[HARD] U1\n"), std::string::npos) << rooms;
+  EXPECT_NE(rooms.find("   Excluded Components:[SOFT] remain\n"), std::string::npos) << rooms;
+  EXPECT_NE(rooms.find(" max -- don't care     min -- "), std::string::npos) << rooms;
+  EXPECT_NE(rooms.find("   Outline:  0 0,  100 0,  100 100.\n"), std::string::npos) << rooms;
+  const std::string clusters = written(report_clusters);
+  EXPECT_NE(clusters.find(" Total number of clusters defined : 2."), std::string::npos) << clusters;
+  EXPECT_NE(clusters.find("   Component members: U1 U2\n   Type:  super_component\n"), std::string::npos)
+      << clusters;
+  EXPECT_NE(clusters.find("   Sub cluster members: S1\n"), std::string::npos) << clusters;
 }
 
 }  // namespace
