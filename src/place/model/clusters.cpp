@@ -453,16 +453,7 @@ int cluster_clause(const char* keyword, macro_typ*& m, cluster_edit& edit, bool 
     // Stand-in until the place rules of clusters are read: the clause is
     // kept as written and goes back into the floor plan unchanged.
     std::string text;
-    int depth = 1;
-    while (depth > 0) {
-      if (!next(token)) return 1;
-      if (is_open(token)) ++depth;
-      else if (is_close(token)) --depth;
-      if (depth > 0) {
-        if (!text.empty() && !is_close(token) && text.back() != '(') text += ' ';
-        text += token;
-      }
-    }
+    if (read_clause_text(text) != 0) return 1;
     m->place_rules.push_back(text);
     return 0;
   }

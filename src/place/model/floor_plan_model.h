@@ -150,6 +150,10 @@ void release_place_fp_if_empty(const place_typ* component);
 // A component that leaves the design leaves every room and cluster.
 void floor_plan_release_component(const place_typ* component);
 
+// The words of a clause up to its ")", nested lists included, as they
+// were written; 1 when the input ends first.
+int read_clause_text(std::string& text);
+
 // -- rooms -----------------------------------------------------------------------------
 // Reads a room definition after the word "room"; 0 on success, 1 after the
 // report.  A failed definition leaves no room of that name.

@@ -27,23 +27,6 @@ bool next(char* token) {
   return read_token(&code, token, TOKEN_STRIP_QUOTES) == 0;
 }
 
-// The words of a clause up to its ")", nested lists included, joined as
-// they were written.
-int read_clause_text(std::string& text) {
-  char token[kTokenBuffer];
-  int depth = 1;
-  while (depth > 0) {
-    if (!next(token)) return 1;
-    if (is_open(token)) ++depth;
-    else if (is_close(token)) --depth;
-    if (depth > 0) {
-      if (!text.empty() && !is_close(token) && text.back() != '(') text += ' ';
-      text += token;
-    }
-  }
-  return 0;
-}
-
 int skip_clause() {
   std::string ignored;
   return read_clause_text(ignored);
@@ -219,6 +202,21 @@ int side_of_layer(int z) {
 }
 
 }  // namespace
+
+int read_clause_text(std::string& text) {
+  char token[kTokenBuffer];
+  int depth = 1;
+  while (depth > 0) {
+    if (!next(token)) return 1;
+    if (is_open(token)) ++depth;
+    else if (is_close(token)) --depth;
+    if (depth > 0) {
+      if (!text.empty() && !is_close(token) && text.back() != '(') text += ' ';
+      text += token;
+    }
+  }
+  return 0;
+}
 
 int read_room_outline(shape_typ** out, int object_kind) {
   shape_typ* chain = nullptr;
