@@ -795,18 +795,81 @@ struct frag_runs {
     if (sources > 1) std::sort(out.begin(), out.end(), frag_less);
   }
 };
-// An edge in the heap of right ends: its right x and serial packed in one
-// key (the serial breaks ties in the order of making), beside the edge, so
-// that the heap neither follows pointers nor tests twice per step.
-struct end_entry {
-  int64_t key;
-  slm_edge* e;
-};
-inline int64_t end_key(const slm_edge* e) {
-  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(e->x2)) << 32) | static_cast<uint32_t>(e->serial);
-}
-struct ends_after {
-  bool operator()(const end_entry& a, const end_entry& b) const { return a.key > b.key; }
+// The edges of the line by right end, taken in the order of (right x,
+// serial), both packed in one key.  Every edge ends right of the scan
+// position that made it, so no key comes in below the last one taken: the
+// queue is a radix heap.  A key waits in the bucket of the highest bit in
+// which it differs from the last key taken, and only ever moves to lower
+// buckets; all keys of a bucket lie below those of the next one.  It
+// compares no keys on the way in and mispredicts little on the way out.
+class end_queue {
+ public:
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    for (std::vector<entry>& b : bucket_) b.clear();
+    used_ = 0;
+    size_ = 0;
+    last_ = 0;
+    least_known_ = false;
+  }
+  void push(slm_edge* e) {
+    const uint64_t k = key(e);
+    put({k, e});
+    ++size_;
+    if (least_known_ && k < least_) least_ = k;
+  }
+  // The least right x; the queue must not be empty.
+  int32_t least_x() {
+    if (!least_known_) {
+      const std::vector<entry>& b = bucket_[lowest()];
+      uint64_t least = b[0].key;
+      for (const entry& t : b) least = std::min(least, t.key);
+      least_ = least;
+      least_known_ = true;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(least_ >> 32) ^ 0x80000000u);
+  }
+  // Takes the edge of the least key; the queue must not be empty.
+  slm_edge* pop() {
+    if (bucket_[0].empty()) {
+      // The lowest bucket spreads out below the new last key, its least
+      // one into bucket 0.
+      const int b = lowest();
+      least_x();
+      last_ = least_;
+      used_ &= ~(uint64_t{1} << (b - 1));
+      for (const entry& t : bucket_[b]) put(t);
+      bucket_[b].clear();
+    }
+    slm_edge* e = bucket_[0].back().e;
+    bucket_[0].pop_back();
+    --size_;
+    least_known_ = false;
+    return e;
+  }
+
+ private:
+  struct entry {
+    uint64_t key;
+    slm_edge* e;
+  };
+  static uint64_t key(const slm_edge* e) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(e->x2) ^ 0x80000000u) << 32) | static_cast<uint32_t>(e->serial);
+  }
+  void put(const entry& t) {
+    const uint64_t differ = t.key ^ last_;
+    const int b = differ ? 64 - __builtin_clzll(differ) : 0;
+    bucket_[b].push_back(t);
+    if (b) used_ |= uint64_t{1} << (b - 1);
+  }
+  int lowest() const { return bucket_[0].empty() ? 1 + __builtin_ctzll(used_) : 0; }
+
+  std::vector<entry> bucket_[65];
+  uint64_t used_ = 0;  // bit b - 1 set while bucket b (1 to 64) holds keys
+  size_t size_ = 0;
+  uint64_t last_ = 0;  // the last key taken
+  uint64_t least_ = 0;
+  bool least_known_ = false;
 };
 
 }  // namespace
@@ -820,7 +883,7 @@ struct slm_machine {
   int cur_x = INT_MIN;
   snapper sn;
   frag_runs waiting;
-  std::vector<end_entry> ends;      // heap of active edges by right end
+  end_queue ends;  // the edges of the line by right end
   int32_t next_serial = 0;
   std::pmr::unsynchronized_pool_resource nodes;  // the line's tree nodes
   slm_active_set active;
@@ -1063,7 +1126,7 @@ int slmNextScan(slm_machine* m) {
   long long X;
   for (;;) {
     X = m->waiting.least_x();
-    if (!m->ends.empty()) X = std::min<long long>(X, m->ends.front().e->x2);
+    if (!m->ends.empty()) X = std::min<long long>(X, m->ends.least_x());
     if (X < m->sn.frontier) break;
     if (m->sn.done) break;
     if (!m->sn.run_strip(m->batch)) {
@@ -1116,10 +1179,8 @@ int slmNextScan(slm_machine* m) {
   for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.left);
   // Edges ending here leave the line; they stay visible for this position.
   m->enders.clear();
-  while (!m->ends.empty() && m->ends.front().e->x2 == X) {
-    std::pop_heap(m->ends.begin(), m->ends.end(), ends_after());
-    slm_edge* e = m->ends.back().e;
-    m->ends.pop_back();
+  while (!m->ends.empty() && m->ends.least_x() == X) {
+    slm_edge* e = m->ends.pop();
     for (int l = 0; l < m->layers; ++l) {
       e->count[l] = static_cast<int16_t>(e->count[l] - e->contrib[l]);
       e->contrib[l] = 0;
@@ -1191,8 +1252,7 @@ int slmNextScan(slm_machine* m) {
     }
   }
   for (slm_edge* e : st) {
-    m->ends.push_back({end_key(e), e});
-    std::push_heap(m->ends.begin(), m->ends.end(), ends_after());
+    m->ends.push(e);
   }
   for (slm_edge* e : st) {
     const slm_edge* above = e->pos == m->active.begin() ? nullptr : *std::prev(e->pos);
