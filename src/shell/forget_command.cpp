@@ -25,6 +25,7 @@
 #include "shell/forget_property_commands.h"
 #include "shell/define_alignment.h"
 #include "shell/define_pin_rules.h"
+#include "shell/define_pins.h"
 #include "shell/pin_antenna_command.h"
 
 namespace {
@@ -195,8 +196,8 @@ int cmd_forget() {
     invalidate_rule_cache();
     return 0;
   }
-  // Stand-in until clusters, rooms, keep-outs, identical pins, IO ports,
-  // device rows and noise tables can be forgotten: their kinds are refused
-  // as an unknown kind is.
+  if (const int r = forget_pin_kind(kind); r != -2) return r;
+  // Stand-in until clusters and rooms can be forgotten: their kinds are
+  // refused as an unknown kind is.
   return report_unrecognized_token(kind, "forget");
 }
