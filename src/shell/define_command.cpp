@@ -37,6 +37,7 @@
 #include "shell/define_io_ports.h"
 #include "shell/define_objects.h"
 #include "shell/define_pin_rules.h"
+#include "shell/define_pins.h"
 #include "selection/ports.h"
 #include "selection/selection.h"
 #include "shell/design_routines.h"
@@ -185,6 +186,7 @@ int define_keyword(const char* k) {
   if (const int result = define_pin_rule_keyword(k); result != -2) return result;
   if (const int result = define_io_port_keyword(k); result != -2) return result;
   if (const int result = define_alignment_keyword(k); result != -2) return result;
+  if (const int result = define_pin_keyword(k); result != -2) return result;
   // Stand-in until their readers exist, these keywords are refused as
   // unrecognised: convert_to_pin and pin wait for the pin conversion of
   // data preparation; same_pin_name_in_net, identical_pins, component and

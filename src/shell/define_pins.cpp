@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "place/commands/forget_keepouts.h"
+#include "place/commands/same_name_join.h"
 #include "reader/keywords.h"
 #include "rules/noise_tables.h"
 #include "rules/rule_record.h"
@@ -24,6 +25,31 @@ class noise_tables_snapshot : public state_snapshot {
   std::shared_ptr<const noise_table_set> saved_;
 };
 
+// The join types of same-name pins and whether the session writes them.
+class same_name_joins_snapshot : public state_snapshot {
+ public:
+  same_name_joins_snapshot() : lists_(same_name_joins()), changed_(same_name_nets_changed()) {}
+  state_snapshot* capture_live() const override { return new same_name_joins_snapshot; }
+  void restore() const override {
+    set_same_name_joins(lists_);
+    set_same_name_nets_changed(changed_);
+  }
+  const char* describe() const override { return "same-name join types"; }
+
+ private:
+  same_name_join_lists lists_;
+  bool changed_;
+};
+
+// Runs the change with its state recorded for undo; a failure keeps what
+// it changed up to the error, as the reader leaves it, and undo takes that
+// back too.
+template <typename Snapshot, typename F>
+int recorded(F&& change) {
+  record_state_snapshot(new Snapshot);
+  return change();
+}
+
 bool is_keepout_kind(const char* kind) {
   return word_is(kind, "keepout") || word_prefix(kind, "via_keepout", 8) || word_prefix(kind, "wire_keepout", 9) ||
          word_prefix(kind, "bend_keepout", 9) || word_prefix(kind, "place_keepout", 10);
@@ -31,12 +57,20 @@ bool is_keepout_kind(const char* kind) {
 
 }  // namespace
 
-int define_pin_keyword(const char*) { return -2; }
+int define_pin_keyword(const char* k) {
+  if (word_prefix(k, "same_pin_name_in_net", 13))
+    return recorded<same_name_joins_snapshot>([] { return plc_define_same_pin_name_in_net(true); });
+  return -2;
+}
 
 int forget_pin_kind(const char* kind) {
   if (is_keepout_kind(kind)) {
     undoable_command command("forget keepout");
     return command.finish(plc_forget_keepouts(kind));
+  }
+  if (word_prefix(kind, "same_pin_name_in_net", 13)) {
+    undoable_command command("forget same_pin_name_in_net");
+    return command.finish(recorded<same_name_joins_snapshot>(plc_forget_same_pin_name_in_net));
   }
   if (const int r = forget_io_ports_kind(kind); r != -2) return r;
   if (const int r = forget_ic_kind(kind); r != -2) return r;
