@@ -177,6 +177,8 @@ int parser_entry(const char* keyword) {
 
 }  // namespace
 
+int default_join_type() { return design_parser.same_pin_name; }
+
 int read_parser_section(bool base_design_only) {
   char token[kTokenBuffer];
   int code;

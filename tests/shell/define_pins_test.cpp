@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "database/library.h"
+#include "database/term.h"
 #include "place/commands/same_name_join.h"
+#include "place/model/identical.h"
 #include "rules/noise_tables.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
@@ -116,6 +119,55 @@ TEST_F(DefinePins, ForgottenNoiseTablesComeBackWithUndo) {
   EXPECT_EQ(noise_table_count(), 1);
   run_line("redo");
   EXPECT_EQ(noise_table_count(), 0);
+}
+
+// "IMG: 1 2 3" for the image's groups, the type after the colon.
+std::string groups_of(const image_typ* image) {
+  std::string out;
+  for (const identical_group& g : image_identical_groups(image)) {
+    out += std::to_string(g.type) + ":";
+    for (const term_typ* t : g.members) out += std::string(" ") + t->name();
+    out += ";";
+  }
+  return out;
+}
+
+TEST_F(DefinePins, IdenticalPinGroupsComeFromPinsOfOneComponentOnOneNet) {
+  image_typ* image = b.image("IMG");
+  padstack_typ* pad = b.smd_pad("pad", 10);
+  b.image_pin(image, "1", 0, 0, pad);
+  b.image_pin(image, "2", 100, 0, pad);
+  b.image_pin(image, "3", 200, 0, pad);
+  place_typ* u1 = b.component("U1", image, 1000, 1000);
+  net_typ* a = b.net("A");
+  net_typ* c = b.net("C");
+  b.connect(a, u1, "1");
+  b.connect(a, u1, "2");
+  b.connect(c, u1, "3");
+  std::string out;
+  ASSERT_EQ(run_line("define (identical_pins IMG-1 IMG-3 nodash NOIMG-1 IMG-9 (type strong))", &out), 0);
+  EXPECT_EQ(groups_of(image), "") << "pins on different nets make no group";
+  for (const char* m : {"Illegal reference designator: nodash; needs '-'", "Image NOIMG not found in image list.",
+                        "## Image IMG does not have pin 9."})
+    EXPECT_NE(out.find(m), std::string::npos) << m << "\n" << out;
+  ASSERT_EQ(run_line("define (identical_pins IMG-2 IMG-1 (type strong))", &out), 0);
+  EXPECT_EQ(groups_of(image), "2: 1 2;");
+  EXPECT_TRUE(image->state & image_state::kIdenticalPinsChanged);
+  EXPECT_EQ(run_line("define (identical_pins (type strong x))", &out), 1);
+  EXPECT_EQ(run_line("define (identical_pins (bogus on))", &out), 1);
+  EXPECT_EQ(run_line("forget identical_pins (type strong)", &out), 1);
+  EXPECT_EQ(groups_of(image), "2: 1 2;");
+  ASSERT_EQ(run_line("forget identical_pins selected"), 0);
+  EXPECT_EQ(groups_of(image), "2: 1 2;") << "nothing selected, nothing forgotten";
+  ASSERT_EQ(run_line("forget identical_pins IMG-1 IMG-2", &out), 0) << out;
+  EXPECT_EQ(groups_of(image), "");
+  run_line("undo");
+  EXPECT_EQ(groups_of(image), "2: 1 2;");
+  run_line("undo");  // forget selected
+  run_line("undo");
+  EXPECT_EQ(groups_of(image), "");
+  run_line("undo");
+  EXPECT_FALSE(image->state & image_state::kIdenticalPinsChanged);
 }
 
 }  // namespace

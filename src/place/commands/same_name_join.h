@@ -31,6 +31,10 @@ void reset_same_name_joins();
 int join_type_of_word(const char* word);
 const char* join_type_word(int type);
 
+// The join type of same-name pins that no list names: the design's
+// parser setting, must_join unless set.
+int default_join_type();
+
 bool plc_net_has_join_type(const net_typ* net, int type);
 // The nets of the type's list, newest first.
 std::vector<net_typ*> plc_same_name_nets_of_type(int type);
