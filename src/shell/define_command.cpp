@@ -189,7 +189,7 @@ int define_keyword(const char* k) {
   if (const int result = define_pin_keyword(k); result != -2) return result;
   // Stand-in until their readers exist, these keywords are refused as
   // unrecognised: convert_to_pin and pin wait for the pin conversion of
-  // data preparation; same_pin_name_in_net, identical_pins, component and
+  // data preparation; component and
   // copy_associate for the join types and bridges, identical-pin groups,
   // component addition and small-component patterns of the placement
   // operations; cluster, macro and room for the clusters and rooms of the
