@@ -35,9 +35,7 @@ namespace {
 int32_t scaled_cell(const rule_typ* r, int row, int column) { return scale_clearance(r->clearance[row][column]); }
 
 const rule_typ* shape_rule(shape_typ* s) {
-  if (!s) return nullptr;
-  if (s->ruleCacheValid()) return s->rule_cache;
-  return s->computeRules();
+  return s ? s->currentRules() : nullptr;
 }
 
 bool is_cut_layer(int layer) {

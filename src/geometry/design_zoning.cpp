@@ -1,6 +1,7 @@
 #include "geometry/design_zoning.h"
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "database/component.h"
@@ -216,6 +217,17 @@ void zone_unzoned_net_shapes() {
         for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
 }
 
+void zone_whole_design(bool compile_rules) {
+  {
+    // The rules are compiled once, over the whole index: compiling them at
+    // the first shape would rebuild the index over a part of the design.
+    rule_caching_hold hold;
+    zone_design(false);
+    zone_unzoned_net_shapes();
+  }
+  if (compile_rules) refresh_stale_rules();
+}
+
 void zone_region_shapes() {
   for (rule_region* r = rule_region_list; r; r = r->next)
     for (shape_typ* s = r->shapes; s; s = s->next) zone_if_unzoned(s);
@@ -292,6 +304,13 @@ void ZoneIndex::rezone() {
       for (shape_typ* c : split_shape(s)) listed.push_back(c);
   }
   if (full) {
+    // Entered again in an order of their own, not the index's: the order a
+    // search meets shapes in would otherwise depend on how often and from
+    // which state the index was rebuilt before.
+    std::stable_sort(listed.begin(), listed.end(), [](const shape_typ* a, const shape_typ* b) {
+      return std::tie(a->zlo, a->ylo, a->xlo, a->yhi, a->xhi, a->zhi) <
+             std::tie(b->zlo, b->ylo, b->xlo, b->yhi, b->xhi, b->zhi);
+    });
     newGeneration();
     for (shape_typ* s : listed) {
       s->setZoned(true);

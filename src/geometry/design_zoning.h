@@ -23,6 +23,9 @@ void zone_net_shapes();
 // Zones what a read left out of the index: the shapes of the regular nets'
 // terminals and live wires, and of the component pins without a net.
 void zone_unzoned_net_shapes();
+// Both of the above, everything a read may have left out of the index,
+// then the stale rules compiled (else at their next use).
+void zone_whole_design(bool compile_rules = true);
 void zone_region_shapes();
 // Zones the shape chains of the terminals read but not yet handed to their
 // net (chained through next_in_list).

@@ -364,6 +364,10 @@ struct shape_typ : box_typ {
   // -- rules and protection -------------------------------------------------------
   bool isFixedTermShape() const;
   rule_typ* computeRules();
+  // The rule of the shape: the cached one while it is valid, else computed
+  // now. Reading rule_cache without the check would answer with whatever
+  // the last whole-design pass (a conflict check, say) left there.
+  rule_typ* currentRules() { return ruleCacheValid() ? rule_cache : computeRules(); }
   void setRuleCache(rule_typ* rule) { clearFlag14(), rule_cache = rule; }
   void setRules(rule_typ* rule) { setRuleCache(rule); }
   void clearFlag14() { state &= ~shape_state::kRuleCacheValid; }

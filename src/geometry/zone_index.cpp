@@ -1005,7 +1005,7 @@ void already_note(const char* text, const shape_typ* s) {
 
 bool zone_add_shape(shape_typ* s) {
   zone_first_use();
-  if (rules_stale_flag && !rule_caching_flag) cache_rule_info();
+  refresh_stale_rules();
   if (s->isDeleted()) return false;
   if (s->objKind() != OBJ_PROBE) {
     if (zone_refuses(s)) return false;
@@ -1024,7 +1024,7 @@ bool zone_add_shape(shape_typ* s) {
 }
 
 bool unzone_shape(shape_typ* s) {
-  if (rules_stale_flag && !rule_caching_flag) cache_rule_info();
+  refresh_stale_rules();
   if (s->objKind() != OBJ_PROBE) {
     if (zone_refuses(s)) return false;
     if (!s->zoned()) already_note("## unzone shape, already not in zone\n", s);

@@ -41,7 +41,7 @@ bool is_via_shape(const shape_typ* s) {
 }
 
 void refresh_rules() {
-  if (rules_stale_flag && !rule_caching_flag) cache_rule_info();
+  refresh_stale_rules();
 }
 
 }  // namespace

@@ -511,7 +511,8 @@ int32_t clearance_for_shape_kind(shape_typ* shape, int kind, int layer) {
       if (t->net() == current_rules.net && kind == RULE_VIA && (t->isVia() || t->node() == SMD)) {
         int32_t rule_typ::*gap = t->isVia() ? &rule_typ::via_via_same_net : &rule_typ::smd_via_same_net;
         const rule_typ* cur = layer_current_rule_view(layer);
-        const rule_typ* own = shape->rule_cache ? shape->rule_cache : layer_working_rule(layer);
+        const rule_typ* cached = shape->currentRules();
+        const rule_typ* own = cached ? cached : layer_working_rule(layer);
         const int32_t v = std::max(cur ? cur->*gap : -1, own ? own->*gap : -1);
         if (v >= 0) return v;
       }

@@ -501,6 +501,10 @@ void cache_rule_info() {
   rule_caching_flag = false;
 }
 
+void refresh_stale_rules() {
+  if (rules_stale_flag && !rule_caching_flag) cache_rule_info();
+}
+
 void set_rules_for_wire(const wire_typ* wire) {
   current_rule_state& c = current_rules;
   const rule_typ& pcb = design_default_rule();

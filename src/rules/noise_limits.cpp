@@ -324,7 +324,8 @@ segment_rule_entry* noise_rule_list(const shape_typ* shape, const net_typ* a, co
   if (!shape || (kind != kSegmentParallel && kind != kSegmentTandem)) return nullptr;
   if (class_pair_rules_exist && a && b)
     if (segment_rule_entry* l = class_pair_rule_for_nets(a, b, kind, layer)) return l;
-  if (const rule_typ* cached = shape->rule_cache) {
+  // Filling the rule cache leaves the shape as it is.
+  if (const rule_typ* cached = const_cast<shape_typ*>(shape)->currentRules()) {
     segment_rule_entry* l = kind == kSegmentTandem ? cached->tandem_segments : cached->parallel_segments;
     if (l) return l;
   }

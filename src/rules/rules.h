@@ -65,6 +65,21 @@ extern bool rules_stale_flag;
 extern bool rule_caching_flag;
 // Rebuilds every compiled and cached rule value of the design.
 void cache_rule_info();
+// cache_rule_info when the rules are stale and no rebuild is held off.
+void refresh_stale_rules();
+// Holds the rebuild of stale rules off while it lives: shapes entered into
+// the index in bulk do not each start one, and the rules are rebuilt at the
+// next use after it.
+class rule_caching_hold {
+ public:
+  rule_caching_hold() : saved_(rule_caching_flag) { rule_caching_flag = true; }
+  ~rule_caching_hold() { rule_caching_flag = saved_; }
+  rule_caching_hold(const rule_caching_hold&) = delete;
+  rule_caching_hold& operator=(const rule_caching_hold&) = delete;
+
+ private:
+  bool saved_;
+};
 
 // Set when inter-layer clearance tables or compiled inter-layer rules exist.
 extern bool interlayer_rules_flag;

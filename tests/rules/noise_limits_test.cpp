@@ -70,9 +70,12 @@ struct NoiseLimits : ReaderTest {
       }
     ReaderTest::TearDown();
   }
+  // As a rule change does, the shapes' cached rules are dropped: they may
+  // hold the list that was there before.
   static void give(wire_typ* w, segment_rule_entry* list) {
     if (!w->own_rule) w->own_rule = rule_typ::clone(nullptr);
     w->own_rule->parallel_segments = list;
+    for (shape_typ* s = w->shape; s; s = s->next) s->setRuleCache(nullptr);
   }
   wire_typ* a = nullptr;
   wire_typ* b = nullptr;

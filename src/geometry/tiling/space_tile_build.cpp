@@ -154,7 +154,7 @@ int32_t space_tile_clearance(void* context, int kind, int layer, shape_typ* shap
     v = std::max(v, rule_cell(layer_min, RULE_VIA, col));
     if (v >= 0) return scaled(v);
   }
-  const rule_typ* shape_rule = shape->rule_cache;
+  const rule_typ* shape_rule = shape->currentRules();
   int32_t v = rule_cell(shape_rule, kind, node_class);
   if (!shape_rule || v <= 0) v = rule_cell(layer_rule, kind, node_class);
   v = std::max(v, rule_cell(layer_min, kind, node_class));

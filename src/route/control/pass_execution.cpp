@@ -8,6 +8,7 @@
 #include "database/layers.h"
 #include "database/summary.h"
 #include "database/units.h"
+#include "geometry/design_zoning.h"
 #include "gui/draw/repaint.h"
 #include "route/cleanup/refresh.h"
 #include "route/control/pass_drivers.h"
@@ -230,6 +231,13 @@ int finish_command_kind(int kind) {
 }
 
 void prepare_route_kind(int kind) {
+  if (is_route_kind(kind)) {
+    // What the read left out of the index is zoned before the connections
+    // are ordered, as a conflict check would have zoned it: else the route
+    // would hang on whether a check ran first.  The rules are compiled where
+    // the first pass starts.
+    zone_whole_design(false);
+  }
   read_attempt_settings();
   // The layer-pair via table is built (and shown) before the first attempt
   // can ask it for a via.

@@ -300,9 +300,9 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
                                    int passes_left) {
   pass_loop_state& p = pass_state;
   // Keepouts, boundaries and wiring that the read left out of the index
-  // must be obstacles of the search and of the checks.
-  zone_design(false);
-  zone_unzoned_net_shapes();
+  // must be obstacles of the search and of the checks; the pass works with
+  // rules compiled before its first search.
+  zone_whole_design();
   read_route_direction_settings();
   // The work list that the connection ordering left, chained for the pass.
   int listed = 0;

@@ -52,9 +52,9 @@ int32_t layer_clearance(int layer) {
 
 // The clearance an obstacle shape asks on the layer: the rule of its shape
 // when it has one, else the layer table's, raised to the rule region's.
-int32_t obstacle_clearance(const shape_typ* s, int layer, int kind) {
+int32_t obstacle_clearance(shape_typ* s, int layer, int kind) {
   int32_t c = -1;
-  if (s->rule_cache) c = rule_clearance(s->rule_cache, RULE_WIRE, kind);
+  if (const rule_typ* own = s->currentRules()) c = rule_clearance(own, RULE_WIRE, kind);
   if (c >= 0 && rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
   if (c < 0) c = layer_clearance(layer);
   if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, kind));
@@ -83,7 +83,7 @@ int32_t rule_cells(const rule_typ* r, int kind, bool smd) {
 // whose net asks less clearance than the board pass closer than the check
 // allows.
 int32_t conductor_clearance(shape_typ* s, int layer, int kind, bool smd) {
-  const rule_typ* own = s->ruleCacheValid() ? s->rule_cache : s->computeRules();
+  const rule_typ* own = s->currentRules();
   int32_t theirs = rule_cells(own, kind, smd);
   if (theirs < 0) theirs = rule_cells(layer_working_rule(layer), kind, smd);
   int32_t c = std::max(theirs, rule_cells(layer_current_rule_view(layer), kind, smd));

@@ -313,6 +313,8 @@ TEST_F(BuildTest, TerminalClearanceFromShapeLayerAndMinimumRules) {
   rule_typ* const saved_rule = l2->layer_rule;
   l2->layer_rule = &layer_rule;
   auto wire_clearance = [&] { return space_tile_clearance(&own, 3, 2, s, true, true); };
+  // The cache counts while it is marked valid, as computing it marks it.
+  s->state |= shape_state::kRuleCacheValid;
 
   s->rule_cache = &shape_rule;
   EXPECT_EQ(wire_clearance(), 5);
