@@ -394,8 +394,11 @@ void draw_onto_centre_line(const shape_typ* s) {
 }
 
 // The chain left a wire of the net on another layer through a via: the
-// via stands on the wire's centre line and is teed into it (or joins the
-// junction already there); without it the two wires would only cross.
+// via stands on the wire's centre line and joins it through a junction
+// point teed into the wire (or the junction already there); without it the
+// two wires would only cross. The via itself is not teed in: the wire would
+// end on it, and a drawing that is taken back would leave the via standing
+// on the old wiring, its copper beside whatever the search passed close to.
 bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int32_t x, int32_t y, int layer) {
   wire_typ* w = draw_walk.wire;
   const int on = source->zlo;
@@ -405,23 +408,23 @@ bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int32_t
   term_typ* there = static_cast<term_typ*>(owner);
   term_typ* via = there && there->isVia() && there->zlo <= lo && there->zhi >= hi ? there : nullptr;
   if (!via) {
+    if (!there) {
+      there = make_via_at(draw_walk.net, x, y, on);
+      if (!there || !tee_into_wire(source, there)) return false;
+    }
     padstack_typ* own = last && is_via(last) ? pad_of(last) : nullptr;
     via = draw_via(nullptr, own, x, y, lo, hi, own == nullptr, 0, draw_walk.show, nullptr);
     if (!via) return false;
     mark_made_via(via);
     if (log_level >= 3) out_printf("# via source z (%d %d)\n", x, y);
-    if (there) {
-      wire_typ* joint = add_wire(via, there, layer_wire_width(on), on, w->net(), nullptr, nullptr, true);
-      if (!joint) return false;
-      joint->setType(WIRE_ATTEMPTED);
-      reset_current_chain();
-      add_path_on_layer(x, y, x, y, on, layer_wire_width(on), DIR_N, joint);
-      take_chain(joint);
-      joint->run_link = w->run_link;
-      w->run_link = joint;
-    } else if (!tee_into_wire(source, via)) {
-      return false;
-    }
+    wire_typ* joint = add_wire(via, there, layer_wire_width(on), on, w->net(), nullptr, nullptr, true);
+    if (!joint) return false;
+    joint->setType(WIRE_ATTEMPTED);
+    reset_current_chain();
+    add_path_on_layer(x, y, x, y, on, layer_wire_width(on), DIR_N, joint);
+    take_chain(joint);
+    joint->run_link = w->run_link;
+    w->run_link = joint;
   }
   w->setTermTo(via, true);
   if (!w->shape) {
