@@ -196,13 +196,11 @@ int report_conflict(const char* destination, void* argument) {
     return 0;
   }
   if (report_to_window(destination)) return report_begin("conflict.tmp", "Conflict", report_conflict, argument);
-  conflict_report_options defaults;
-  const auto* options = argument ? static_cast<const conflict_report_options*>(argument) : &defaults;
   FILE* f = report_open_file(destination, "$/conflict.rpt", "w");
   if (!f) return 1;
   // Stand-in until the placement checks write their conflict report: the
   // placement kinds add nothing to the file.
-  if (options->routing) {
+  if (check_types.route != 0) {
     out_fprintf(f, "== Routing Conflict Report ============================ \n");
     report_file = f;
     out_fprintf(f, "======================================================\n");

@@ -7,12 +7,6 @@
 
 struct shape_typ;
 
-// The options of "report conflicts": which kinds of violation it lists.
-struct conflict_report_options {
-  bool placement = false;
-  bool routing = true;
-};
-
 int report_port(const char* destination, void* = nullptr);
 int report_ioport(const char* destination, void* = nullptr);
 int report_conduit(const char* destination, void* = nullptr);
@@ -21,7 +15,8 @@ int report_groute_layer_direction(const char* destination, void* = nullptr);
 int report_groute_failure(const char* destination, void* = nullptr);
 // The argument is non-null for the selected nets only.
 int report_groute_length(const char* destination, void* selected_only = nullptr);
-int report_conflict(const char* destination, void* options = nullptr);
+// The violation kinds listed are those of the working check types.
+int report_conflict(const char* destination, void* = nullptr);
 int report_corners(const char* destination, void* = nullptr);
 int report_histgram(const char* destination, void* = nullptr);
 

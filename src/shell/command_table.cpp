@@ -148,6 +148,7 @@ cmd_entry* register_builtin_commands() {
       {"testmessage", 0, 0, B},
       {"offset", 0, 0, B},
       {"read", 0, 6, B},
+      {"report", 0, 7, A},
       {"zor_mode", 0, 1, A},
   };
   cmd_entry* last = nullptr;

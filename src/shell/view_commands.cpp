@@ -14,6 +14,7 @@
 #include "shell/file_commands.h"
 #include "shell/highlight_command.h"
 #include "shell/property_commands.h"
+#include "shell/report_command.h"
 #include "shell/shell_state.h"
 
 bool measure_snap_shown = false;
@@ -89,13 +90,14 @@ int cmd_parse_view_command(const char* word) {
   }
   if (exact(word, "repaint")) return cmd_repaint();
   if (exact(word, "write")) return cmd_write();
+  if (exact(word, "report")) return cmd_report();
   if (exact(word, "regression_test")) return cmd_regression_test();
   if (exact(word, "debug")) return debug_command(word);
   // Without the extension-language link input is always executed as
   // commands: there is nothing to switch back.
   if (exact(word, "zor_mode")) return 0;
   // Stand-in until their handlers exist: the rubber-band,
-  // measure, mode, report, view, zoom, show, startup, stop,
+  // measure, mode, view, zoom, show, startup, stop,
   // wildcard, 3-D angle, focus and set-up form words, and "drevo_cmd" and
   // "drevo_mode" of the extension-language link, are no words of this parser.
   return -2;

@@ -1,0 +1,233 @@
+#include "shell/report_command.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "checks/check_types.h"
+#include "checks/crosstalk.h"
+#include "checks/pair_reports.h"
+#include "checks/report_output.h"
+#include "checks/route_reports.h"
+#include "checks/routing_status.h"
+#include "database/design.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+// A kind word matches the whole name (letters 0) or the name's first
+// `letters` characters, the word being at least that long; case is not
+// minded.  The writer is null where a kind has its own argument shape or
+// no writer yet.
+struct report_kind {
+  const char* name;
+  size_t letters;
+  bool ic_only;
+  report_writer writer;
+};
+
+// In the order of comparison: an earlier kind wins over a later one that
+// shares its first letters.
+const report_kind kReportKinds[] = {
+    {"network", 0, false, nullptr},
+    {"crosstalk", 0, false, report_xtalk},
+    {"eco", 0, true, nullptr},
+    {"placement", 0, false, nullptr},
+    {"io_port", 0, true, report_ioport},
+    {"estimated_load", 8, false, nullptr},
+    {"port_texting", 4, true, report_port},
+    {"conduits", 7, true, report_conduit},
+    {"groute", 0, false, nullptr},
+    {"groute_blocked_pins", 9, true, report_gr_blk_pin},
+    {"status", 0, false, report_status},
+    {"conflicts", 8, false, nullptr},
+    {"unconnections", 6, false, nullptr},
+    {"corners", 6, false, report_corners},
+    {"rules", 4, false, nullptr},
+    {"histogram", 5, false, report_histgram},
+    {"padstacks", 4, false, nullptr},
+    {"via_images", 5, false, nullptr},
+    {"order_violations", 9, false, nullptr},
+    {"netecl", 0, false, nullptr},
+    {"ecl", 0, false, nullptr},
+    {"stack_via_depth", 0, false, nullptr},
+    {"jumpers", 0, false, nullptr},
+    {"antenna_rule", 9, false, nullptr},
+    {"end_cap_violation", 7, false, nullptr},
+    {"pin_opt_constraint", 11, false, nullptr},
+    {"via_property", 8, false, nullptr},
+    {"vias", 3, false, nullptr},
+    {"no_fanout", 0, false, nullptr},
+    {"power_fanout_order_violations", 0, false, nullptr},
+    {"elongation_violations", 0, false, nullptr},
+    {"class_class", 0, false, nullptr},
+    {"classes", 5, false, nullptr},
+    {"group_sets", 8, false, nullptr},
+    {"groups", 5, false, nullptr},
+    {"testpoint", 5, false, nullptr},
+    {"diode", 3, false, nullptr},
+    {"tie", 3, false, nullptr},
+    {"proute_failures", 8, false, nullptr},
+    {"lengths", 6, false, nullptr},
+    {"irdrop", 6, false, nullptr},
+    {"design_property", 8, false, nullptr},
+    {"property", 8, false, nullptr},
+    {"design", 4, false, nullptr},
+    {"file", 0, false, nullptr},
+    {"README", 0, false, nullptr},
+    {"net", 0, false, nullptr},
+    {"netlength", 6, false, nullptr},
+    {"component_spacings", 12, false, nullptr},
+    {"folding_threshold", 12, false, nullptr},
+    {"component", 4, false, nullptr},
+    {"image", 0, false, nullptr},
+    {"layer_property", 5, false, nullptr},
+    {"regions", 3, false, nullptr},
+    {"rowcolumns", 6, false, nullptr},
+    {"dlp_violations", 6, false, nullptr},
+    {"place_density", 9, false, nullptr},
+    {"placedensity", 9, false, nullptr},
+    {"place_congestion", 9, false, nullptr},
+    {"placecongestion", 9, false, nullptr},
+    {"utilization", 6, false, nullptr},
+    {"pin_stat", 8, false, nullptr},
+    {"bundles", 6, false, report_bundles},
+    {"pairs", 4, false, nullptr},
+    {"keepouts", 4, false, nullptr},
+    {"swap", 0, false, nullptr},
+    {"rooms", 4, false, nullptr},
+    {"clusters", 4, false, nullptr},
+    {"place_rule", 8, false, nullptr},
+    {"interchange", 5, false, nullptr},
+    {"place_status", 10, false, nullptr},
+    {"place_lengths", 12, false, nullptr},
+    {"associate", 6, false, nullptr},
+    {"family", 4, false, nullptr},
+    {"place_area_estimation", 10, false, nullptr},
+    {"power_dissipation", 9, false, nullptr},
+    {"*undo", 0, false, nullptr},
+    {"invocation", 0, false, nullptr},
+    {"selected_objects", 0, false, nullptr},
+    {"uilist", 0, false, nullptr},
+    {"emissions", 3, false, nullptr},
+    {"pin_model_assignments", 20, false, nullptr},
+    {"pin_models", 5, false, nullptr},
+};
+
+bool matches(const char* word, const report_kind& k) {
+  if (k.letters == 0) return strcasecmp(word, k.name) == 0;
+  return std::strlen(word) >= k.letters && strncasecmp(word, k.name, k.letters) == 0;
+}
+
+const report_kind* find_report_kind(const char* word) {
+  for (const report_kind& k : kReportKinds) {
+    if (k.ic_only && !is_ic_mode()) continue;
+    if (matches(word, k)) return &k;
+  }
+  return nullptr;
+}
+
+// The optional output name: empty when the line ends.
+std::string read_output_name() {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return {};
+  return token;
+}
+
+// Every token to the end of the line: "(" opens check-option clauses that
+// apply to this report only, any other token is the output name.
+int report_conflicts_command() {
+  std::string name;
+  int result = 0;
+  char token[kTokenBuffer];
+  int code;
+  while (read_token(&code, token, TOKEN_FILE_NAME) == 0) {
+    if (std::strcmp(token, "(") != 0) {
+      name = token;
+      continue;
+    }
+    unread_token();
+    int put_back = 0;
+    if (parse_check_options(&put_back) != 0) {
+      result = 1;
+      break;
+    }
+    if (put_back) {
+      // A clause of another command: no report is written with options
+      // the user did not mean.
+      if (read_token(&code, token) == 0) report_unrecognized_token(token, "report conflicts");
+      skip_rest_of_line();
+      result = 1;
+      break;
+    }
+  }
+  if (result == 0) result = report_conflict(name.c_str());
+  copy_check_options(check_types, configured_check_types);
+  return result;
+}
+
+int report_groute_command() {
+  char word[kTokenBuffer];
+  int code;
+  if (read_token(&code, word, TOKEN_FILE_NAME) != 0) return report_unexpected_eof("report groute");
+  const auto sub = [&](const char* kind) { return std::strlen(word) >= 5 && strncasecmp(word, kind, 5) == 0; };
+  if (sub("blocked_pins")) return report_gr_blk_pin(read_output_name().c_str());
+  if (sub("layer_direction")) return report_groute_layer_direction(read_output_name().c_str());
+  if (sub("failure")) return report_groute_failure(read_output_name().c_str());
+  if (!sub("length")) return 0;
+  static int selected_only = 1;
+  if (read_token(&code, word, TOKEN_FILE_NAME) != 0) return report_groute_length("");
+  if (strcasecmp(word, "all") == 0) return report_groute_length(read_output_name().c_str());
+  if (strncmp(word, "select", 6) == 0) return report_groute_length(read_output_name().c_str(), &selected_only);
+  return report_groute_length(word);
+}
+
+int report_eco_command() {
+  char first[kTokenBuffer], second[kTokenBuffer];
+  int code;
+  if (read_token(&code, first, TOKEN_FILE_NAME) != 0 || read_token(&code, second, TOKEN_FILE_NAME) != 0) {
+    emit_message("nameNotAvail", "Design");
+    return 1;
+  }
+  return report_eco(read_output_name().c_str(), first, second);
+}
+
+int report_pairs_command(const char* word) {
+  const std::string name = read_output_name();
+  if (strncmp(word, "pair_rules", 10) == 0) return report_pair_rules(name.c_str(), nullptr);
+  return report_pairs(name.c_str(), nullptr);
+}
+
+// Stand-in until each kind's writer exists: the kind is named and nothing
+// is written.
+int report_kind_not_available(const char* kind) {
+  skip_rest_of_line();
+  emit_message("reportKindNotAvailable", kind);
+  return 1;
+}
+
+}  // namespace
+
+int cmd_report() {
+  char word[kTokenBuffer];
+  int code;
+  if (read_token(&code, word, TOKEN_FILE_NAME) != 0) return 1;
+  const report_kind* kind = find_report_kind(word);
+  if (!kind) {
+    emit_message("unknownOption", "report", word);
+    return 1;
+  }
+  const std::string k = kind->name;
+  if (kind->writer) return kind->writer(read_output_name().c_str(), nullptr);
+  if (k == "conflicts") return report_conflicts_command();
+  if (k == "groute") return report_groute_command();
+  if (k == "eco") return report_eco_command();
+  if (k == "pairs") return report_pairs_command(word);
+  if (k == "estimated_load") {
+    read_output_name();
+    return 0;
+  }
+  return report_kind_not_available(kind->name);
+}

@@ -1,0 +1,3 @@
+report conflicts (type length) length_only.rpt
+report conflicts
+report conflicts clearance.rpt
