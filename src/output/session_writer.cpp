@@ -10,6 +10,8 @@
 #include "output/routes_writer.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
+#include "place/model/floor_plan.h"
+#include "place/model/floor_plan_model.h"
 #include "reader/design_reader.h"
 #include "reader/session_file.h"
 #include "runtime/messages.h"
@@ -49,6 +51,7 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
     // library section before its placement.
     if (write_placement(f, true, flags) != 0) return 1;
   }
+  if (floor_plan_exists() && plc_write_floor_plan(f) != 0) return 1;
   if (write_net_pin_changes(f) != 0 || write_was_is(f) != 0 || write_swap_history(f) != 0) return 1;
   if (with_wiring) {
     if (write_wiring(f, default_write_flags()) != 0) return 1;

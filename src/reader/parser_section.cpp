@@ -5,6 +5,7 @@
 #include "database/design.h"
 #include "database/properties.h"
 #include "database/units.h"
+#include "place/model/floor_plan_model.h"
 #include "reader/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
@@ -205,7 +206,9 @@ int floor_plan_entries(bool* unit_pushed) {
     } else if (word_is(token, "file")) {
       // Stand-in until nested floor-plan files are read with the floor-plan entries.
       if (skip_unread_list("Floor plan entry", token) != 0) return report_unexpected_eof("floor_plan");
-    } else if (word_is(token, "cluster") || word_is(token, "room") || word_is(token, "row_column_cluster") ||
+    } else if (word_is(token, "room") || word_is(token, "cluster")) {
+      if ((word_is(token, "room") ? read_room_definition() : define_cluster(false)) != 0) return 1;
+    } else if (word_is(token, "row_column_cluster") ||
                word_is(token, "row") || word_is(token, "component_spacing") || word_is(token, "column") ||
                word_is(token, "image_property") || word_is(token, "io_port_type")) {
       // Stand-in until the floor-plan entries of the placement model and the
@@ -221,7 +224,10 @@ int floor_plan_entries(bool* unit_pushed) {
 
 int read_floor_plan() {
   bool unit_pushed = false;
+  reset_floor_plan();
+  floor_plan_reading = true;
   const int result = floor_plan_entries(&unit_pushed);
+  floor_plan_reading = false;
   if (unit_pushed) pop_unit();
   end_section_resolution();
   return result;

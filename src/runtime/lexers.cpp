@@ -387,13 +387,24 @@ bool block_scan_available() {
   return available;
 }
 
+// Every refill counts the line breaks of the data it drops: 64 bytes a
+// round, into byte counters that are summed before they can overflow (each
+// grows by at most two a round).
 __attribute__((target("avx2"))) size_t count_newlines_avx2(const char* s, size_t n) {
   size_t count = 0, i = 0;
   const __m256i nl = _mm256_set1_epi8('\n');
-  for (; i + 32 <= n; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    count += static_cast<size_t>(
-        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, nl)))));
+  while (i + 64 <= n) {
+    const size_t stop = std::min(n - 63, i + 127 * 64);
+    __m256i counters = _mm256_setzero_si256();
+    for (; i < stop; i += 64) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 32));
+      counters = _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(a, nl));
+      counters = _mm256_sub_epi8(counters, _mm256_cmpeq_epi8(b, nl));
+    }
+    const __m256i sums = _mm256_sad_epu8(counters, _mm256_setzero_si256());
+    count += static_cast<size_t>(_mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) +
+                                 _mm256_extract_epi64(sums, 2) + _mm256_extract_epi64(sums, 3));
   }
   for (; i < n; ++i) count += s[i] == '\n';
   return count;
@@ -580,9 +591,11 @@ void StreamLexer::add_token(size_t start, size_t length, int code, int quoted) {
   // before it is as unforeseeable as the data.
   const uint64_t below = (uint64_t{1} << s) - 1;
   const uint64_t breaks = st.newlines & below;
-  const unsigned last_break = 63u - static_cast<unsigned>(__builtin_clzll(breaks | 1));
-  const uint64_t counted = breaks ? below & ~((uint64_t{2} << last_break) - 1) : below;
-  return (breaks ? 0 : st.carried) + __builtin_popcountll(st.starts & counted) + 1;
+  // (Masks rather than conditions, which the compiler makes jumps.)
+  const uint64_t some_break = uint64_t{0} - static_cast<uint64_t>(breaks != 0);
+  const uint64_t up_to_last_break = (~uint64_t{0} >> __builtin_clzll(breaks | 1)) & some_break;
+  const int carried = st.carried & ~static_cast<int>(some_break);
+  return carried + __builtin_popcountll(st.starts & below & ~up_to_last_break) + 1;
 }
 
 void StreamLexer::keep_in_history(const stretch& st, uint64_t starts, uint64_t ends, size_t wanted) {
@@ -833,7 +846,8 @@ size_t StreamLexer::cut_stretch_bytewise(size_t p) {
   numbers_ = numbers;
   reals_ = reals;
   const size_t count = static_cast<size_t>(__builtin_popcountll(starts));
-  now_ = {p, length, starts, ends, numbers, reals, newlines, line_broken_ ? 0 : line_tokens_, cut_, count};
+  const int carried = line_tokens_ & -static_cast<int>(!line_broken_);
+  now_ = {p, length, starts, ends, numbers, reals, newlines, carried, cut_, count};
   const unsigned last_end = 63u - static_cast<unsigned>(__builtin_clzll(ends));
   line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(starts)));
   line_broken_ = (newlines >> last_end >> 1) != 0;
@@ -990,23 +1004,28 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(
   classify_block(b + p, delimiter_table, _mm256_set1_epi8(static_cast<char>(comment_)), m);
   const size_t room = end_ - p;
   // Past the data every byte is white space.
-  const uint64_t valid = room < 64 ? (uint64_t{1} << room) - 1 : ~uint64_t{0};
+  // (Masks by bzhi, which keeps every bit from an index of 64 on, and by
+  // arithmetic rather than conditions: the compiler makes jumps of those,
+  // as unforeseeable as the data.)
+  const uint64_t valid = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(std::min<size_t>(room, 64)));
   const uint64_t word = ~m.nonword & valid;
   const uint64_t starts = word & ~(word << 1);
   // (The byte after the block lies in the buffer, past the data at worst.)
   const bool next_is_word = (room > 64) & !(word_byte_[b[p + 64]] & kEndsWord);
   const uint64_t ends = word & ~((word >> 1) | (static_cast<uint64_t>(next_is_word) << 63));
   // The stretch ends before a quoted string or a comment, and before a word
-  // that goes on past the block or may go on in the next read.  Chosen
-  // without branches: which it is, is as unforeseeable as the data.
+  // that goes on past the block or may go on in the next read.
   const uint64_t special_starts = starts & m.special;
   const unsigned last_bit = static_cast<unsigned>(std::min<size_t>(room, 64)) - 1u;
   const bool open = next_is_word | ((room <= 64) & !eof_ & static_cast<bool>((word >> last_bit) & 1));
   const size_t open_start = 63u - static_cast<unsigned>(__builtin_clzll(starts | 1));
   const size_t special_start = static_cast<size_t>(__builtin_ctzll(special_starts | (uint64_t{1} << 63)));
-  size_t length = open ? open_start : last_bit + size_t{1};
-  length = special_starts ? special_start : length;
-  const uint64_t within = length < 64 ? (uint64_t{1} << length) - 1 : ~uint64_t{0};
+  const size_t covered = std::min<size_t>(room, 64);
+  const size_t open_mask = size_t{0} - static_cast<size_t>(open);
+  const size_t special_mask = size_t{0} - static_cast<size_t>(special_starts != 0);
+  size_t length = (open_start & open_mask) | (covered & ~open_mask);
+  length = (special_start & special_mask) | (length & ~special_mask);
+  const uint64_t within = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(length));
   const uint64_t delimiters = m.delimiter & within;
   const uint64_t token_starts = (starts | delimiters) & within;
   const uint64_t token_ends = (ends | delimiters) & within;

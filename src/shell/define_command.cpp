@@ -33,6 +33,7 @@
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "shell/definitions_snapshot.h"
+#include "shell/define_placement.h"
 #include "shell/define_alignment.h"
 #include "shell/define_io_ports.h"
 #include "shell/define_objects.h"
@@ -185,13 +186,13 @@ int define_keyword(const char* k) {
   if (const int result = define_pin_rule_keyword(k); result != -2) return result;
   if (const int result = define_io_port_keyword(k); result != -2) return result;
   if (const int result = define_alignment_keyword(k); result != -2) return result;
+  if (const int result = define_placement_keyword(k); result != -2) return result;
   // Stand-in until their readers exist, these keywords are refused as
   // unrecognised: convert_to_pin and pin wait for the pin conversion of
   // data preparation; same_pin_name_in_net, identical_pins, component and
   // copy_associate for the join types and bridges, identical-pin groups,
   // component addition and small-component patterns of the placement
-  // operations; cluster, macro and room for the clusters and rooms of the
-  // placement model; groute_layer_dir for the cells of global routing.
+  // operations; groute_layer_dir for the cells of global routing.
   return -2;
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
+#include "shell/define_placement.h"
 #include "shell/design_routines.h"
 #include "shell/write_options.h"
 
@@ -167,7 +168,7 @@ int cmd_write() {
     return result;
   }
   if (k == "session") return write_session_command();
-  if (k == "placement" || k == "images" || k == "selected_comps") {
+  if (k == "placement" || k == "images" || k == "selected_comps" || k == "floor_plan") {
     const std::string context = "write " + k;
     if (read_write_request(context.c_str(), r, true) != 0) return 1;
     int result;
@@ -175,8 +176,10 @@ int cmd_write() {
       result = write_selected_components(r.name.c_str());
       if (result != 0) emit_message("errWriteFile", r.name.c_str());
     } else {
-      result = write_component_file(k == "placement" ? COMPONENT_FILE_PLACEMENT : COMPONENT_FILE_IMAGES,
-                                    r.name.c_str(), r.flags);
+      const int file = k == "placement" ? COMPONENT_FILE_PLACEMENT
+                       : k == "images"  ? COMPONENT_FILE_IMAGES
+                                        : COMPONENT_FILE_FLOOR_PLAN;
+      result = write_component_file(file, r.name.c_str(), r.flags);
     }
     if (result == 0) apply_output_permissions(r);
     return result;
@@ -240,7 +243,11 @@ int cmd_read() {
     skip_rest_of_line();
     return 0;
   }
-  if (exact(kind, "gerber") || kind_matches(kind, "floor_plan", 5) || kind_matches(kind, "keepout", 7) ||
+  if (kind_matches(kind, "floor_plan", 5)) {
+    if (read_file_and_options("read floor_plan", true, name, &mode) != 0) return 1;
+    return read_floor_plan_command(name.c_str());
+  }
+  if (exact(kind, "gerber") || kind_matches(kind, "keepout", 7) ||
       kind_matches(kind, "colormap", 5) || kind_matches(kind, "pin_placement", 6) ||
       kind_matches(kind, "pin_optimization", 7)) {
     // Stand-in until the readers of these files exist.

@@ -24,6 +24,7 @@
 #include "shell/definitions_snapshot.h"
 #include "shell/forget_property_commands.h"
 #include "shell/define_alignment.h"
+#include "shell/define_placement.h"
 #include "shell/define_pin_rules.h"
 #include "shell/pin_antenna_command.h"
 
@@ -187,6 +188,7 @@ int cmd_forget() {
     return edit.finish(read_unpair());
   }
   if (const int r = forget_alignment_kind(kind); r != -2) return r;
+  if (const int r = forget_placement_kind(kind); r != -2) return r;
   // Before the property forms: "image_pin" would pass for image_pin_property.
   if (const int r = forget_pin_rule_kind(kind); r != -2) return r;
   if (const int r = forget_property_form(kind); r != -2) return r;
@@ -195,7 +197,7 @@ int cmd_forget() {
     invalidate_rule_cache();
     return 0;
   }
-  // Stand-in until clusters, rooms, keep-outs, identical pins, IO ports,
+  // Stand-in until keep-outs, identical pins, IO ports,
   // device rows and noise tables can be forgotten: their kinds are refused
   // as an unknown kind is.
   return report_unrecognized_token(kind, "forget");

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <thread>
 #include <string>
@@ -457,7 +458,8 @@ TEST(DataTokens, GeneratedTextAcrossRefills) {
 
 // The line the reader stands on, after every token, and the place of a token
 // within its line in the report of a bad token: across refills (a pipe that
-// hands the text over in small pieces), pushed-back tokens and quoted
+// hands the text over in small pieces, and a file read in whole buffers, whose
+// refills drop tens of kilobytes at once), pushed-back tokens and quoted
 // strings over lines.
 TEST(DataTokens, LineNumbersAcrossRefills) {
   const std::string text = generated_data_text(11);
@@ -468,17 +470,21 @@ TEST(DataTokens, LineNumbersAcrossRefills) {
   auto line_at = [&](size_t at) { return lines[at]; };
   // Far into the text, the report of a bad token.
   const size_t reported = want.size() - want.size() / 7;
-  for (bool bytewise : {false, true}) {
+  const data_file whole(text);
+  for (int way = 0; way < 4; ++way) {
+    const bool bytewise = way & 1, from_pipe = way < 2;
     SCOPED_TRACE(bytewise ? "byte by byte" : "by blocks");
+    SCOPED_TRACE(from_pipe ? "from a pipe" : "from a file");
     cut_bytewise cut(bytewise);
-    text_in_pieces pipe(text, 7, 900);
+    std::optional<text_in_pieces> pipe;
+    if (from_pipe) pipe.emplace(text, 7, 900);
     std::string err, trouble;
     {
       output_capture cap;  // reports of tokens cut to length
       // A suppression of the next report left by an earlier test is used up.
       token_error_context_off();
       show_token_error_context(false);
-      push_data_descriptor("gen.dsn", pipe.read_end(), "# ();");
+      push_data_descriptor("gen.dsn", from_pipe ? pipe->read_end() : ::open(whole.path.c_str(), O_RDONLY), "# ();");
       char buf[kTokenBuffer];
       int code;
       for (size_t k = 0; k < want.size() && trouble.empty(); ++k) {

@@ -358,7 +358,10 @@ TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
       "ONE", "selected_wires", "wide_wire", "min_width", "signal", "fromto", "rule", "width", "starburst", "antenna_area",
       "antenna_active", "pin_antenna", "boundary", "place_boundary", "digitized", "poly_wire", "rect", "polygon",
       "1000", "component_spacing", "folding_threshold", "io_port_type", "row", "column", "row_column_cluster",
-      "distance", "allow_type", "allow_orient", "repeat", "add_rail", "add_row_column", "undefined"};
+      "distance", "allow_type", "allow_orient", "repeat", "add_rail", "add_row_column", "undefined", "room",
+      "rooms", "cluster", "clusters", "macro", "macros", "changed", "height", "power_dissipation", "exclude",
+      "remain", "hard", "add_comp", "remove_comp", "subcluster", "add_subcluster", "cloning", "super", "plan",
+      "super_placement", "base_component", "outline", "aspect_ratio", "R1", "U1", "TOP", "-1"};
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {
     return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(random)];

@@ -1,12 +1,201 @@
 #include "place/model/place_reports.h"
 
+#include <string>
+#include <vector>
+
 #include "database/component.h"
+#include "database/design.h"
+#include "database/net.h"
+#include "database/units.h"
+#include "geometry/shape.h"
+#include "place/model/floor_plan_model.h"
 #include "place/model/place_data.h"
 #include "runtime/messages.h"
+#include "runtime/output.h"
 
 void component_report_lines(const place_typ* c) {
   if (!c) return;
   if (c->logical_part && *c->logical_part) emit_message("twoStringShow", "    Part Number:", c->logical_part);
   if (c->electrical && c->electrical->value && *c->electrical->value)
     emit_message("twoStringShow", "    Value:", c->electrical->value);
+}
+
+namespace {
+
+// A catalogue text with its arguments, for a report line.
+std::string catalogue_text(const char* key, const char* a1 = nullptr) {
+  char* text = message_text(key, a1);
+  std::string out = text ? text : "";
+  delete[] text;
+  return out;
+}
+
+// Names, per_line to a line, later lines after the continuation.
+void put_names(FILE* f, const std::vector<std::string>& names, int per_line, const char* continuation) {
+  int on_line = 0;
+  for (const std::string& n : names) {
+    if (on_line == per_line) {
+      std::fprintf(f, "\n%s", continuation);
+      on_line = 0;
+    }
+    std::fprintf(f, " %s", n.c_str());
+    ++on_line;
+  }
+}
+
+void put_room_members(FILE* f, const room_typ& r) {
+  struct part {
+    int role;
+    bool clusters;
+  };
+  static constexpr part kOrder[] = {{kIncludeSoft, false}, {kIncludeSoft, true},  {kIncludeHard, false},
+                                    {kIncludeHard, true},  {kExcludeSoft, false}, {kExcludeSoft, true},
+                                    {kExcludeHard, false}, {kExcludeHard, true}};
+  for (const part& p : kOrder) {
+    std::vector<std::string> names;
+    if (p.clusters) {
+      names = r.clusters.lists[p.role];
+    } else {
+      for (const place_typ* c : r.components.lists[p.role]) names.push_back(c->name());
+    }
+    if (names.empty()) continue;
+    const bool include = p.role == kIncludeSoft || p.role == kIncludeHard;
+    const char* key = include ? (p.clusters ? "roomIncludeMacro" : "roomIncludeComp")
+                              : (p.clusters ? "roomExcludeMacro" : "roomExcludeComp");
+    std::fprintf(f, "%s", catalogue_text(key).c_str());
+    std::fprintf(f, "%s", p.role == kIncludeHard || p.role == kExcludeHard ? "[HARD]" : "[SOFT]");
+    if (r.remain == p.role + 1) {
+      std::fprintf(f, " remain\n");
+      continue;
+    }
+    put_names(f, names, 10, "                     ");
+    std::fprintf(f, "\n");
+  }
+}
+
+std::string user_units(int32_t v) { return format_dbu(v); }
+
+}  // namespace
+
+int report_rooms(FILE* f, bool own_report) {
+  const floor_plan_state& plan = floor_plan();
+  if (own_report) std::fprintf(f, "%s\n", catalogue_text("roomReportTitle", "").c_str());
+  int selected = 0;
+  for (const room_typ& r : plan.rooms) selected += (r.flags & 0x20) ? 1 : 0;
+  if (own_report || !plan.rooms.empty())
+    std::fprintf(f, "\n Total number of rooms defined : %d.\n", static_cast<int>(plan.rooms.size()));
+  if (own_report && selected == 1) std::fprintf(f, " Selected room is reported.\n");
+  else if (own_report && selected > 1) std::fprintf(f, " %d selected rooms are reported.\n", selected);
+  for (const room_typ& r : plan.rooms) {
+    if (own_report && selected > 0 && !(r.flags & 0x20)) continue;
+    const std::string id = catalogue_text("roomID", r.name.c_str());
+    if (r.flags & 1) std::fprintf(f, "\n%s\n", id.c_str());
+    else std::fprintf(f, "\n%s [Split Power Plane]\n", id.c_str());
+    if (!is_ic_mode())
+      std::fprintf(f, "   Layer:%s", r.side == 0 ? " FRONT\n" : r.side == 1 ? " BACK\n" : " FRONT & BACK\n");
+    if (r.outline.get()) {
+      // The corners of the outline's box, or the points of its shapes.
+      std::vector<std::pair<int32_t, int32_t>> points;
+      const shape_typ* s = r.outline.get();
+      if (s->shapeKind() == RECTANGLE) {
+        points = {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}};
+      } else {
+        // Each edge from its start point.
+        for (; s; s = s->next) points.emplace_back(s->xpt, s->ypt);
+      }
+      std::fprintf(f, "   Outline:");
+      for (size_t i = 0; i < points.size(); ++i) {
+        if (i == 4 || (i > 4 && (i - 4) % 5 == 0)) std::fprintf(f, "\n           ");
+        std::fprintf(f, "  %s", user_units(points[i].first).c_str());
+        std::fprintf(f, " %s%s", user_units(points[i].second).c_str(), i + 1 == points.size() ? "." : ",");
+      }
+      std::fprintf(f, "\n");
+    }
+    if (r.min_height >= 0 || r.max_height >= 0) {
+      std::fprintf(f, "%s", catalogue_text("roomHeight").c_str());
+      if (r.max_height >= 0) std::fprintf(f, " max -- %8.4f    ", to_user_units(r.max_height));
+      else std::fprintf(f, " max -- don't care    ");
+      if (r.min_height >= 0) std::fprintf(f, " min -- %8.4f", to_user_units(r.min_height));
+      else std::fprintf(f, " min -- don't care");
+      std::fprintf(f, "\n");
+    }
+    if (!is_ic_mode() && r.heat_limit != -1.0) {
+      std::fprintf(f, "%s %8.4f", catalogue_text("roomMaxThermal").c_str(), r.heat_limit);
+      std::fprintf(f, "    %s %8.4f", catalogue_text("roomCurrentThermal").c_str(), r.heat);
+      std::fprintf(f, "\n");
+    }
+    if (!r.power_nets.empty()) {
+      std::fprintf(f, "%s", catalogue_text("roomPower").c_str());
+      for (const net_typ* n : r.power_nets) std::fprintf(f, " %s", n->name);
+      std::fprintf(f, "\n");
+    }
+    put_room_members(f, r);
+    // Stand-in until the place rules of rooms are read: a room has no rule
+    // block to print.
+  }
+  return 0;
+}
+
+int report_clusters(FILE* f) {
+  const floor_plan_state& plan = floor_plan();
+  std::fprintf(f, "%s\n", catalogue_text("macroReportTitle", "").c_str());
+  std::fprintf(f, "\n Total number of clusters defined : %d.\n", static_cast<int>(plan.clusters.size()));
+  int selected = 0;
+  for (const macro_typ& m : plan.clusters) selected += (m.state & 0x20) ? 1 : 0;
+  if (selected == 1) std::fprintf(f, " Selected cluster is reported.\n");
+  else if (selected > 1) std::fprintf(f, " %d selected clusters are reported.\n", selected);
+  for (const macro_typ& m : plan.clusters) {
+    if (selected > 0 && !(m.state & 0x20)) continue;
+    std::fprintf(f, "\n%s\n", catalogue_text("macroID", m.name.c_str()).c_str());
+    std::vector<std::string> components, subclusters, all;
+    bool mixed = false;
+    for (const macro_element& e : m.elements) {
+      if (e.kind == 1) {
+        components.push_back(e.component->name());
+        all.push_back(e.component->name());
+      } else if (e.kind == 2) {
+        subclusters.push_back(e.name);
+        all.push_back(e.name);
+        mixed = true;
+      } else {
+        all.push_back(e.name + "(net " + e.net + ")");
+        mixed = true;
+      }
+    }
+    if (!m.elements.empty()) {
+      if (mixed) {
+        std::fprintf(f, "   All the members in the cluster:");
+        put_names(f, all, 4, "                                  ");
+        std::fprintf(f, "\n");
+      }
+      std::fprintf(f, "%s", catalogue_text("macroComp").c_str());
+      put_names(f, components, 6, "                     ");
+      std::fprintf(f, "\n");
+    }
+    std::fprintf(f, "   Type:");
+    if (m.type & cluster_type::kFloorPlan) std::fprintf(f, "  floor_plan");
+    if (m.type & cluster_type::kSuper) std::fprintf(f, "  super_component");
+    if (m.type & cluster_type::kPiggyBack) std::fprintf(f, "  piggy_back(check override)");
+    if (m.type & cluster_type::kBus) std::fprintf(f, "  bus");
+    std::fprintf(f, "\n");
+    if (!m.clone_target.empty()) std::fprintf(f, "   Clone to: %s\n", m.clone_target.c_str());
+    if (m.type & cluster_type::kSuper) {
+      std::fprintf(f, "%s\n", catalogue_text("macroRelativeLoc").c_str());
+      for (const macro_element& e : m.elements) {
+        const place_fp_typ* fp = e.kind == 1 ? component_fp_if_any(e.component) : nullptr;
+        if (!fp || !fp->has_relative) continue;
+        const relative_place& r = fp->relative;
+        std::fprintf(f, "     %s [", e.component->name());
+        std::fprintf(f, " %8.4f %8.4f ", to_user_units(r.x), to_user_units(r.y));
+        std::fprintf(f, "%s", r.side ? " Back  " : " Front ");
+        std::fprintf(f, " %3d ]\n", static_cast<int>(r.rotation));
+      }
+    }
+    if (!subclusters.empty()) {
+      std::fprintf(f, "   Sub cluster members:");
+      put_names(f, subclusters, 4, "                       ");
+      std::fprintf(f, "\n");
+    }
+  }
+  return 0;
 }

@@ -1,7 +1,15 @@
 // Placement report lines of a component that other reports include.
 #pragma once
 
+#include <cstdio>
+
 struct place_typ;
 
 // The part number and the value of the component, where it has them.
 void component_report_lines(const place_typ* component);
+
+// The room report: with own_report its title and selection lines, else the
+// body alone as the placement rules report holds it.  0.
+int report_rooms(FILE* stream, bool own_report);
+// The cluster report.  0.
+int report_clusters(FILE* stream);
