@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/boolean/bm.h"
+#include "geometry/boolean/radix_sort.h"
 #include "geometry/boolean/sla.h"
 #include "lang/core/kw.h"
 #include "runtime/output.h"
@@ -419,7 +420,9 @@ inline bool edge_before(const eman_edge* a, const eman_edge* b) {
 
 // Sorts items in the engine's edge order.  The leading fields (start x,
 // then start y downward) go into one word kept beside each item, so that
-// nearly every comparison is one of words and reads no record.
+// nearly every comparison is one of words and reads no record.  From
+// kRadixFrom items on, the words sort a byte at a time.
+constexpr size_t kRadixFrom = 64;
 template <class EdgeOf>
 void sort_in_edge_order(void** items, size_t n, EdgeOf edge_of) {
   struct keyed {
@@ -438,31 +441,14 @@ void sort_in_edge_order(void** items, size_t n, EdgeOf edge_of) {
     if (a.key != b.key) return a.key < b.key;
     return edge_before(edge_of(a.item), edge_of(b.item));
   };
-  if (n < 1024) {
+  if (n < kRadixFrom) {
     std::sort(work.begin(), work.end(), before);
   } else {
-    // Large layers sort their keys a byte at a time (bytes equal in every
-    // key skipped), which mispredicts no branch, then order each run of
-    // equal keys by the whole record: runs are short, mostly one or two
-    // edges leaving one vertex.
+    // The keys sort a byte at a time, which mispredicts no branch, then
+    // each run of equal keys is ordered by the whole record: runs are
+    // short, mostly one or two edges leaving one vertex.
     static thread_local std::vector<keyed> moved;
-    moved.resize(n);
-    uint64_t differ = 0;
-    for (size_t i = 1; i < n; ++i) differ |= work[i].key ^ work[0].key;
-    size_t count[256];
-    for (int shift = 0; shift < 64; shift += 8) {
-      if (!((differ >> shift) & 0xFF)) continue;
-      std::memset(count, 0, sizeof count);
-      for (size_t i = 0; i < n; ++i) ++count[(work[i].key >> shift) & 0xFF];
-      size_t at = 0;
-      for (size_t& c : count) {
-        size_t here = c;
-        c = at;
-        at += here;
-      }
-      for (size_t i = 0; i < n; ++i) moved[count[(work[i].key >> shift) & 0xFF]++] = work[i];
-      work.swap(moved);
-    }
+    radixSortByKey(work, moved, [](const keyed& k) { return k.key; });
     for (size_t i = 0; i < n;) {
       size_t j = i + 1;
       while (j < n && work[j].key == work[i].key) ++j;

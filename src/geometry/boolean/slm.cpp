@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "geometry/boolean/eman.h"
+#include "geometry/boolean/radix_sort.h"
 #include "geometry/boolean/sla.h"
 #include "lang/core/kw.h"
 #include "verify/drc_services.h"
@@ -45,19 +46,36 @@ struct frag {
   int16_t value;
   int8_t layer;
 };
-// An object rather than a function, so that the sorts inline it.
-// Each end packs into one word that orders as (x, y) does, and the two
-// words are compared without a branch between them: the sorts of pieces
-// mispredict less.
+// Each end packs into one word that orders as (x, y) does.
 inline uint64_t packed_end(int32_t x, int32_t y) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(x) ^ 0x80000000u) << 32) | (static_cast<uint32_t>(y) ^ 0x80000000u);
 }
+// An object rather than a function, so that the sorts inline it.
 constexpr auto frag_less = [](const frag& u, const frag& v) {
   if (u.ax != v.ax) return u.ax < v.ax;
   if (u.ay != v.ay) return u.ay < v.ay;
   if (u.bx != v.bx) return u.bx < v.bx;
   return u.by < v.by;
 };
+// From this many items on, sorts go a byte at a time on a packed key.
+constexpr size_t kRadixFrom = 64;
+// Pieces in (left end, right end) order: the left ends sort on their packed
+// words, then each run of pieces leaving one point (mostly one or two) by
+// its right ends.
+void sort_frags(std::vector<frag>& v, std::vector<frag>& spare) {
+  if (v.size() < kRadixFrom) {
+    std::sort(v.begin(), v.end(), frag_less);
+    return;
+  }
+  radixSortByKey(v, spare, [](const frag& f) { return packed_end(f.ax, f.ay); });
+  const size_t n = v.size();
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && v[j].ax == v[i].ax && v[j].ay == v[i].ay) ++j;
+    if (j - i > 1) std::sort(v.begin() + static_cast<long>(i), v.begin() + static_cast<long>(j), frag_less);
+    i = j;
+  }
+}
 inline bool same_place(const frag& u, const frag& v) {
   return u.ax == v.ax && u.ay == v.ay && u.bx == v.bx && u.by == v.by;
 }
@@ -347,7 +365,7 @@ struct snapper {
     int8_t layer;
     int8_t sign;
   };
-  std::vector<endpoint> ends;
+  std::vector<endpoint> ends, ends_room;
 
   // Back to the state of a fresh snapper; the scratch keeps its room.
   void reset() {
@@ -462,7 +480,7 @@ struct snapper {
       if (s.a.x >= C0) ends.push_back({s.a.x, s.a.y, sort_key(s.a, C0), s.value, s.layer, 1});
       if (s.b.x < C1) ends.push_back({s.b.x, s.b.y, sort_key(s.b, C0), s.value, s.layer, -1});
     }
-    std::sort(ends.begin(), ends.end(), [](const endpoint& a, const endpoint& b) { return a.key < b.key; });
+    radixSortByKey(ends, ends_room, [](const endpoint& e) { return e.key; });
     int delta[SLM_MAX_LAYERS];
     size_t i = 0;
     while (i < ends.size()) {
@@ -728,7 +746,7 @@ struct frag_runs {
     size_t left() const { return v.size() - at; }
   };
   std::vector<run> runs;
-  std::vector<frag> spare;
+  std::vector<frag> spare, sort_room;
 
   void reset() {
     runs.clear();
@@ -737,7 +755,7 @@ struct frag_runs {
 
   void add(std::vector<frag>& batch) {
     if (batch.empty()) return;
-    std::sort(batch.begin(), batch.end(), frag_less);
+    sort_frags(batch, sort_room);
     runs.emplace_back();
     runs.back().v.swap(batch);
     batch.swap(spare);
@@ -777,18 +795,81 @@ struct frag_runs {
     if (sources > 1) std::sort(out.begin(), out.end(), frag_less);
   }
 };
-// An edge in the heap of right ends: its right x and serial packed in one
-// key (the serial breaks ties in the order of making), beside the edge, so
-// that the heap neither follows pointers nor tests twice per step.
-struct end_entry {
-  int64_t key;
-  slm_edge* e;
-};
-inline int64_t end_key(const slm_edge* e) {
-  return static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(e->x2)) << 32) | static_cast<uint32_t>(e->serial);
-}
-struct ends_after {
-  bool operator()(const end_entry& a, const end_entry& b) const { return a.key > b.key; }
+// The edges of the line by right end, taken in the order of (right x,
+// serial), both packed in one key.  Every edge ends right of the scan
+// position that made it, so no key comes in below the last one taken: the
+// queue is a radix heap.  A key waits in the bucket of the highest bit in
+// which it differs from the last key taken, and only ever moves to lower
+// buckets; all keys of a bucket lie below those of the next one.  It
+// compares no keys on the way in and mispredicts little on the way out.
+class end_queue {
+ public:
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    for (std::vector<entry>& b : bucket_) b.clear();
+    used_ = 0;
+    size_ = 0;
+    last_ = 0;
+    least_known_ = false;
+  }
+  void push(slm_edge* e) {
+    const uint64_t k = key(e);
+    put({k, e});
+    ++size_;
+    if (least_known_ && k < least_) least_ = k;
+  }
+  // The least right x; the queue must not be empty.
+  int32_t least_x() {
+    if (!least_known_) {
+      const std::vector<entry>& b = bucket_[lowest()];
+      uint64_t least = b[0].key;
+      for (const entry& t : b) least = std::min(least, t.key);
+      least_ = least;
+      least_known_ = true;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(least_ >> 32) ^ 0x80000000u);
+  }
+  // Takes the edge of the least key; the queue must not be empty.
+  slm_edge* pop() {
+    if (bucket_[0].empty()) {
+      // The lowest bucket spreads out below the new last key, its least
+      // one into bucket 0.
+      const int b = lowest();
+      least_x();
+      last_ = least_;
+      used_ &= ~(uint64_t{1} << (b - 1));
+      for (const entry& t : bucket_[b]) put(t);
+      bucket_[b].clear();
+    }
+    slm_edge* e = bucket_[0].back().e;
+    bucket_[0].pop_back();
+    --size_;
+    least_known_ = false;
+    return e;
+  }
+
+ private:
+  struct entry {
+    uint64_t key;
+    slm_edge* e;
+  };
+  static uint64_t key(const slm_edge* e) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(e->x2) ^ 0x80000000u) << 32) | static_cast<uint32_t>(e->serial);
+  }
+  void put(const entry& t) {
+    const uint64_t differ = t.key ^ last_;
+    const int b = differ ? 64 - __builtin_clzll(differ) : 0;
+    bucket_[b].push_back(t);
+    if (b) used_ |= uint64_t{1} << (b - 1);
+  }
+  int lowest() const { return bucket_[0].empty() ? 1 + __builtin_ctzll(used_) : 0; }
+
+  std::vector<entry> bucket_[65];
+  uint64_t used_ = 0;  // bit b - 1 set while bucket b (1 to 64) holds keys
+  size_t size_ = 0;
+  uint64_t last_ = 0;  // the last key taken
+  uint64_t least_ = 0;
+  bool least_known_ = false;
 };
 
 }  // namespace
@@ -802,7 +883,7 @@ struct slm_machine {
   int cur_x = INT_MIN;
   snapper sn;
   frag_runs waiting;
-  std::vector<end_entry> ends;      // heap of active edges by right end
+  end_queue ends;  // the edges of the line by right end
   int32_t next_serial = 0;
   std::pmr::unsynchronized_pool_resource nodes;  // the line's tree nodes
   slm_active_set active;
@@ -811,6 +892,14 @@ struct slm_machine {
   std::vector<slm_vertical> cur_verticals;
   std::vector<frag> batch, here;
   std::vector<slm_edge*> enders, starters;
+  // The new edges at one point (starters from..to) and the first edge
+  // below them that stays in the line, when the ending ones showed it.
+  struct place {
+    size_t from, to;
+    slm_active_set::iterator below;
+    bool known;
+  };
+  std::vector<place> places;
   // Edge storage: blocks, recycled through a free list.
   std::vector<slm_edge*> blocks;
   slm_edge* free_edges = nullptr;
@@ -1037,7 +1126,7 @@ int slmNextScan(slm_machine* m) {
   long long X;
   for (;;) {
     X = m->waiting.least_x();
-    if (!m->ends.empty()) X = std::min<long long>(X, m->ends.front().e->x2);
+    if (!m->ends.empty()) X = std::min<long long>(X, m->ends.least_x());
     if (X < m->sn.frontier) break;
     if (m->sn.done) break;
     if (!m->sn.run_strip(m->batch)) {
@@ -1090,10 +1179,8 @@ int slmNextScan(slm_machine* m) {
   for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.left);
   // Edges ending here leave the line; they stay visible for this position.
   m->enders.clear();
-  while (!m->ends.empty() && m->ends.front().e->x2 == X) {
-    std::pop_heap(m->ends.begin(), m->ends.end(), ends_after());
-    slm_edge* e = m->ends.back().e;
-    m->ends.pop_back();
+  while (!m->ends.empty() && m->ends.least_x() == X) {
+    slm_edge* e = m->ends.pop();
     for (int l = 0; l < m->layers; ++l) {
       e->count[l] = static_cast<int16_t>(e->count[l] - e->contrib[l]);
       e->contrib[l] = 0;
@@ -1105,52 +1192,69 @@ int slmNextScan(slm_machine* m) {
   }
   // Where one edge ends and one starts at a point that no other edge
   // meets, the new edge takes the old one's place in the line; elsewhere
-  // the ending edges leave and the new ones are inserted.
+  // the ending edges leave and the new ones are inserted.  Edges meeting at
+  // a point lie side by side in the line (the noding split every other
+  // edge there), so the new ones at a point go where the old ones were, or
+  // beside the first of them inserted: each is placed from a hint, with two
+  // comparisons rather than a descent of the tree.
   std::sort(m->enders.begin(), m->enders.end(), [](const slm_edge* a, const slm_edge* b) {
     if (a->y2 != b->y2) return a->y2 > b->y2;
     return a->slope < b->slope;
   });
   auto& en = m->enders;
-  auto& st = m->starters;  // by start y, lowest first
-  size_t ei = 0, si = st.size();
-  while (ei < en.size() && si > 0) {
-    int32_t ye = en[ei]->y2, ys = st[si - 1]->y1;
+  auto& st = m->starters;  // top to bottom
+  std::sort(st.begin(), st.end(), slm_order{m});
+  auto& places = m->places;
+  places.clear();
+  const auto line_end = m->active.end();
+  size_t ei = 0, si = 0;
+  while (si < st.size()) {
+    const int32_t ys = st[si]->y1;
+    while (ei < en.size() && en[ei]->y2 > ys) ++ei;
     size_t ej = ei, sj = si;
-    while (ej < en.size() && en[ej]->y2 == ye) ++ej;
-    while (sj > 0 && st[sj - 1]->y1 == ys) --sj;
-    if (ye > ys) {
-      ei = ej;
-    } else if (ys > ye) {
-      si = sj;
+    while (ej < en.size() && en[ej]->y2 == ys) ++ej;
+    while (sj < st.size() && st[sj]->y1 == ys) ++sj;
+    if (ej - ei == 1 && sj - si == 1) {
+      slm_edge* e = en[ei];
+      slm_edge* n = st[si];
+      auto hint = std::next(e->pos);
+      auto node = m->active.extract(e->pos);
+      node.value() = n;
+      n->pos = m->active.insert(hint, std::move(node));
+      n->in_set = true;
+      e->in_set = false;
     } else {
-      if (ej - ei == 1 && si - sj == 1) {
-        slm_edge* e = en[ei];
-        slm_edge* n = st[sj];
-        auto hint = std::next(e->pos);
-        auto node = m->active.extract(e->pos);
-        node.value() = n;
-        n->pos = m->active.insert(hint, std::move(node));
-        n->in_set = true;
-        e->in_set = false;
+      // The first edge below the ones ending here that stays in the line.
+      auto below = line_end;
+      if (ej > ei) {
+        below = std::next(en[ei]->pos);
+        while (below != line_end && (*below)->ending) ++below;
       }
-      ei = ej;
-      si = sj;
+      places.push_back({si, sj, below, ej > ei});
     }
+    ei = ej;
+    si = sj;
   }
   for (slm_edge* e : en) {
     if (e->in_set) m->active.erase(e->pos);
     e->in_set = false;
   }
-  for (slm_edge* e : st) {
-    if (!e->in_set) {
-      e->pos = m->active.insert(e).first;
-      e->in_set = true;
+  for (const slm_machine::place& p : places) {
+    size_t k = p.from;
+    slm_active_set::iterator below = p.below;
+    if (!p.known) {
+      below = std::next(st[k]->pos = m->active.insert(st[k]).first);
+      st[k++]->in_set = true;
     }
-    m->ends.push_back({end_key(e), e});
-    std::push_heap(m->ends.begin(), m->ends.end(), ends_after());
+    for (; k < p.to; ++k) {
+      st[k]->pos = m->active.insert(below, st[k]);
+      st[k]->in_set = true;
+    }
   }
-  std::sort(m->starters.begin(), m->starters.end(), slm_order{m});
-  for (slm_edge* e : m->starters) {
+  for (slm_edge* e : st) {
+    m->ends.push(e);
+  }
+  for (slm_edge* e : st) {
     const slm_edge* above = e->pos == m->active.begin() ? nullptr : *std::prev(e->pos);
     for (int l = 0; l < m->layers; ++l) e->count[l] = static_cast<int16_t>((above ? above->count[l] : 0) + e->contrib[l]);
   }

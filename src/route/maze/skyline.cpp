@@ -12,6 +12,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "database/wire_removal.h"
 #include "geometry/zone.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
@@ -233,8 +234,21 @@ bool first_run_wire(shape_typ* s, const net_typ* net, int32_t halo, box_typ* cen
   return true;
 }
 
+// The wiring that an attempt rips up is off the board while the attempt
+// searches: the wires being replaced and the junctions they pass through,
+// whose shapes the rip-up marks fixed.  Met as obstacles they would block
+// the very pad exit that the old route used, so the search could never
+// find its way back out of a crowded pad.
+bool taken_up_for_attempt(const shape_typ* s) {
+  if (!s->fixed()) return false;
+  if (s->objKind() == OBJ_WIRE) return s->wire()->state() == WIRE_HIDDEN;
+  const term_typ* t = s->term();
+  return t && (t->kind_word & kTermRemovalMark);
+}
+
 // Decides and adds the items of one wire or term shape.
 void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
+  if (taken_up_for_attempt(s)) return;
   const bool wire = s->objKind() == OBJ_WIRE;
   net_typ* net = s->p_object ? s->getNet() : nullptr;
   const bool own = own_net(net);

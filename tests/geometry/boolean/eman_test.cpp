@@ -8,6 +8,7 @@
 
 #include "geometry/boolean/bm.h"
 #include "geometry/boolean/eman.h"
+#include "geometry/boolean/radix_sort.h"
 #include "geometry/boolean/sla.h"
 
 namespace {
@@ -224,6 +225,50 @@ TEST(EdgeManager, LargeHandedOverLayersSortByWholeRecord) {
     emanFreeLayer(l);
   }
   emanSetSpillThreshold(2000);
+}
+
+// The byte-at-a-time sort packs each key's two words by their spreads: it
+// must order as the plain key does and keep equal keys in their order,
+// whether the words are all equal, close together or spread over the
+// whole range.
+TEST(EngineSorts, ByteSortOrdersLikeTheKeyAndKeepsTies) {
+  struct item {
+    uint64_t key;
+    int order;  // position before sorting
+  };
+  struct spread {
+    uint32_t hi_base, hi_range, lo_base, lo_range;
+  };
+  const spread cases[] = {
+      {7, 1, 9, 1},                         // one key throughout
+      {0x80000000u, 40, 0x7FFFFF00u, 600},  // a few bits in each word
+      {0, 0xFFFFFFFFu, 0, 0xFFFFFFFFu},     // both words over their whole range
+      {0xFFFFFFF0u, 16, 0, 1},              // high words only, at the top
+  };
+  unsigned seed = 5;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 4) ^ (seed << 20);
+  };
+  for (const spread& c : cases) {
+    for (size_t n : {size_t{1}, size_t{2}, size_t{63}, size_t{700}}) {
+      std::vector<item> items, spare;
+      for (size_t i = 0; i < n; ++i) {
+        // Every key drawn twice on average, so that ties are common.
+        uint64_t hi = c.hi_base + next() % c.hi_range, lo = c.lo_base + next() % c.lo_range;
+        if (i > 0 && next() % 2) hi = items[next() % i].key >> 32, lo = static_cast<uint32_t>(items[i - 1].key);
+        items.push_back({hi << 32 | lo, static_cast<int>(i)});
+      }
+      std::vector<item> expected = items;
+      std::stable_sort(expected.begin(), expected.end(), [](const item& a, const item& b) { return a.key < b.key; });
+      radixSortByKey(items, spare, [](const item& t) { return t.key; });
+      ASSERT_EQ(items.size(), n);
+      for (size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(items[i].key, expected[i].key) << "spread " << (&c - cases) << " n " << n << " at " << i;
+        ASSERT_EQ(items[i].order, expected[i].order) << "spread " << (&c - cases) << " n " << n << " at " << i;
+      }
+    }
+  }
 }
 
 TEST(EngineMemory, BlockSizesAndHeapGrowth) {

@@ -2,7 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net VCC 
- (wire (path TOP 100  14500 8250 15030 8250 15030 6190
+ (wire (path TOP 100  14500 8250 13290 8250 13290 6190
      4600 6190)
     (net VCC ))
  (wire (path TOP 100  2000 6060 2000 6190)
@@ -19,8 +19,7 @@
     (net GND ))
  (wire (path TOP 100  4570 10400 4570 10199)
     (net GND ))
- (wire (path TOP 100  4570 10199 4570 6920 11500 6920
-     11500 6750)
+ (wire (path TOP 100  4570 10199 4570 6750 11500 6750)
     (net GND ))
  (wire (path TOP 100  5000 10400 5000 10199 4570 10199)
     (net GND ))
@@ -29,7 +28,6 @@
      15210 8680 15210 5000 5400 5000)
     (net SIG1 ))
 # Net SIG2 
- (wire (path TOP 100  11500 7250 11500 7500 8230 7500
-     8230 9600 5000 9600)
+ (wire (path TOP 100  11500 7250 5000 7250 5000 9600)
     (net SIG2 ))
 )

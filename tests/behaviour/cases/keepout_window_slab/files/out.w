@@ -6,7 +6,6 @@
      16000 3000)
     (net ACROSS ))
 # Net THROUGH_WINDOW 
- (wire (path TOP 100  16000 8000 16000 8560 4000 8560
-     4000 8000)
+ (wire (path TOP 100  16000 8000 4000 8000)
     (net THROUGH_WINDOW ))
 )
