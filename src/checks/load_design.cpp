@@ -25,6 +25,7 @@
 #include "ic/devgen/device_rules.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
+#include "place/commands/same_name_join.h"
 #include "reader/colors_section.h"
 #include "output/wire_data_index.h"
 #include "reader/global_wiring.h"
@@ -95,6 +96,7 @@ void reset_design_lists() {
   reset_device_rules();
   reset_dlp_comp_types();
   reset_dlp_rows();
+  reset_same_name_joins();
   design_colors_read = false;
   design_check_settings = check_settings();
   reset_parking();

@@ -57,6 +57,7 @@ constexpr uint8_t kDefined = 1u << 0;
 constexpr uint8_t kChanged = 1u << 1;        // the body changed identical pins only
 constexpr uint8_t kDefinedAfterLoad = 1u << 2;
 constexpr uint8_t kConsolidated = 1u << 3;
+constexpr uint8_t kIdenticalPinsChanged = 1u << 4;  // the session writes its groups
 }  // namespace image_state
 
 // A new image from the image pool (the constructor's effects included).

@@ -10,6 +10,7 @@
 #include "output/routes_writer.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
+#include "place/commands/same_name_join.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "reader/design_reader.h"
@@ -43,8 +44,9 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
   if (base.rfind("./", 0) == 0) base = base.substr(2);
   w.put(" (base_design %s)\n", path_text(base).c_str());
   if (w.failed || write_history_section(f, comment) != 0) return 1;
-  // Stand-in until the same-pin-name settings, structure changes and
-  // identical pins of a session are kept: their sections are not written.
+  if (same_name_nets_changed() && write_session_parser(f) != 0) return 1;
+  // Stand-in until the structure changes and identical pins of a session
+  // are kept: their sections are not written.
   if (placement_changed() || session_placement_read() || (flags & write_flags::kPlacement) ||
       (startup.has_placement && file_exists(startup.placement_file.c_str()))) {
     // Stand-in until the library writer of images writes the session's

@@ -2,6 +2,7 @@
 #include "rules/method_rule_reader.h"
 #include "rules/method_rules.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,14 @@ const std::vector<design_keepout>& design_keepouts() { return state().keepouts; 
 void number_design_keepout(net_typ* net) {
   if (design_keepout* k = keepout_of(net)) k->sequence = ++state().sequence;
 }
+
+void drop_design_keepout(net_typ* net) {
+  std::vector<design_keepout>& list = state().keepouts;
+  list.erase(std::remove_if(list.begin(), list.end(), [net](const design_keepout& k) { return k.net == net; }),
+             list.end());
+}
+
+void set_design_keepouts(const std::vector<design_keepout>& keepouts) { state().keepouts = keepouts; }
 
 void reset_keepout_reader() {
   state().keepouts.clear();

@@ -45,3 +45,8 @@ const std::vector<design_keepout>& design_keepouts();
 void number_design_keepout(net_typ* net);
 // Forgets the design keepouts (a new load).
 void reset_keepout_reader();
+// Takes the keepout of the net off the design keepouts, when its net is
+// about to be deleted.
+void drop_design_keepout(net_typ* net);
+// Replaces the design keepouts (undo puts a former list back).
+void set_design_keepouts(const std::vector<design_keepout>& keepouts);

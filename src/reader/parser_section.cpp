@@ -5,10 +5,13 @@
 #include "database/design.h"
 #include "database/properties.h"
 #include "database/units.h"
+#include "place/commands/same_name_join.h"
 #include "place/model/floor_plan_model.h"
 #include "reader/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
+#include "reader/session_file.h"
+#include "reader/wiring_section.h"
 #include "route/control/routing_controls.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
@@ -146,9 +149,11 @@ int parser_entry(const char* keyword) {
   if (word_prefix(keyword, "host_version", 6)) return host_entry("host_version", &p.host_version);
   if (word_prefix(keyword, "routes_include", 6)) return routes_include_entry();
   if (word_prefix(keyword, "constant", 5)) return constant_entry();
-  if (word_is(keyword, "same_pin_name_in_net"))
-    // Stand-in until the identical-pin lists of the placement operations are read.
-    return skip_unread_list("Parser entry", keyword);
+  if (word_is(keyword, "same_pin_name_in_net")) {
+    // A session writes the lists whole: its base design's are passed over.
+    if (reading_session_base()) return skip_sexpr();
+    return plc_define_same_pin_name_in_net(*session_file_name() != '\0');
+  }
   if (word_prefix(keyword, "same_pin_name", 8)) {
     char token[kTokenBuffer];
     int code;
@@ -172,6 +177,8 @@ int parser_entry(const char* keyword) {
 }
 
 }  // namespace
+
+int default_join_type() { return design_parser.same_pin_name; }
 
 int read_parser_section(bool base_design_only) {
   char token[kTokenBuffer];

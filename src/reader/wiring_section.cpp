@@ -296,6 +296,7 @@ int skip_element_with_warning(const char* what) { return skip_unread_list("Wirin
 void set_reading_design(bool on) { state().reading_design = on; }
 bool reading_design() { return state().reading_design; }
 void set_reading_session_base(bool on) { state().base_of_session = on; }
+bool reading_session_base() { return state().base_of_session; }
 
 via_marks terminal_wiring_marks(const term_typ* term) {
   auto it = state().marks.find(term);

@@ -74,6 +74,7 @@ void set_reading_design(bool on);
 bool reading_design();
 // Set while the base design of a session is read: its wiring is skipped.
 void set_reading_session_base(bool on);
+bool reading_session_base();
 
 // What the writers need of the read wiring that the records do not keep.
 struct via_marks {

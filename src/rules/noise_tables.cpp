@@ -516,6 +516,18 @@ int check_noise_margins(FILE* report, bool report_count) {
 
 int design_noise_violations() { return model().violations; }
 
+struct noise_table_set {
+  std::vector<noise_table> tables;
+};
+
+std::shared_ptr<const noise_table_set> copy_noise_tables() {
+  return std::make_shared<const noise_table_set>(noise_table_set{model().tables});
+}
+
+void restore_noise_tables(const noise_table_set& tables) { model().tables = tables.tables; }
+
+void forget_noise_tables() { model().tables.clear(); }
+
 void reset_noise_model() {
   noise_model& m = model();
   m.tables.clear();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 struct rule_typ;
 struct term_typ;
@@ -55,6 +56,13 @@ bool pin_property_quantity(const term_typ* pin, const char* name, int quantity, 
 // is also announced.
 int check_noise_margins(FILE* report, bool report_count);
 int design_noise_violations();
+
+// The noise tables as a whole: "forget noise_tables" drops them, and undo
+// puts a copy back.
+struct noise_table_set;
+std::shared_ptr<const noise_table_set> copy_noise_tables();
+void restore_noise_tables(const noise_table_set& tables);
+void forget_noise_tables();
 
 // Drops the tables, switching windows and margins (a new design).
 void reset_noise_model();

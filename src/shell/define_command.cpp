@@ -38,6 +38,7 @@
 #include "shell/define_io_ports.h"
 #include "shell/define_objects.h"
 #include "shell/define_pin_rules.h"
+#include "shell/define_pins.h"
 #include "selection/ports.h"
 #include "selection/selection.h"
 #include "shell/design_routines.h"
@@ -186,13 +187,14 @@ int define_keyword(const char* k) {
   if (const int result = define_pin_rule_keyword(k); result != -2) return result;
   if (const int result = define_io_port_keyword(k); result != -2) return result;
   if (const int result = define_alignment_keyword(k); result != -2) return result;
+  if (const int result = define_pin_keyword(k); result != -2) return result;
   if (const int result = define_placement_keyword(k); result != -2) return result;
   // Stand-in until their readers exist, these keywords are refused as
-  // unrecognised: convert_to_pin and pin wait for the pin conversion of
-  // data preparation; same_pin_name_in_net, identical_pins, component and
-  // copy_associate for the join types and bridges, identical-pin groups,
-  // component addition and small-component patterns of the placement
-  // operations; groute_layer_dir for the cells of global routing.
+  // unrecognised: convert_to_pin, pin and (in that mode) identical_pins
+  // wait for the pin conversion of data preparation; component and
+  // copy_associate for the component addition and small-component patterns
+  // of the placement operations; groute_layer_dir for the cells of global
+  // routing.
   return -2;
 }
 

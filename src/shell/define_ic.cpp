@@ -5,6 +5,7 @@
 #include "ic/devplace/rows.h"
 #include "reader/keywords.h"
 #include "shell/define_objects.h"
+#include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
 
 namespace {
@@ -52,4 +53,16 @@ int define_ic_keyword(const char* k) {
   if (word_is(k, "row")) return with_undo([] { return dlp_define_row_col(0); });
   if (word_is(k, "column")) return with_undo([] { return dlp_define_row_col(1); });
   return -2;
+}
+
+int forget_ic_kind(const char* k) {
+  if (!is_ic_mode()) return -2;
+  const char* name = word_is(k, "row_column_cluster") ? "forget row_column_cluster"
+                     : word_is(k, "row")              ? "forget row"
+                     : word_is(k, "column")           ? "forget column"
+                                                      : nullptr;
+  if (!name) return -2;
+  undoable_command command(name);
+  if (word_is(k, "row_column_cluster")) return command.finish(with_undo(dlp_delete_clusters));
+  return command.finish(with_undo([k] { return dlp_delete_row_col(word_is(k, "row") ? 0 : 1); }));
 }

@@ -4,3 +4,6 @@
 
 // 0, 1 after the report, or -2 for another keyword.
 int define_io_port_keyword(const char* keyword);
+// "forget all io_ports": the ports waiting for assignment are dropped, one
+// step of "undo".  0, 1 after the report, or -2 for another kind.
+int forget_io_ports_kind(const char* kind);

@@ -12,3 +12,6 @@ int define_object_keyword(const char* keyword);
 // folding_threshold, io_port_type, row, column and row_column_cluster;
 // outside IC mode, or for another keyword, -2.
 int define_ic_keyword(const char* keyword);
+// The forget kinds row, column and row_column_cluster, each one step of
+// "undo"; outside IC mode, or for another kind, -2.
+int forget_ic_kind(const char* kind);

@@ -26,6 +26,7 @@
 #include "shell/define_alignment.h"
 #include "shell/define_placement.h"
 #include "shell/define_pin_rules.h"
+#include "shell/define_pins.h"
 #include "shell/pin_antenna_command.h"
 
 namespace {
@@ -197,8 +198,9 @@ int cmd_forget() {
     invalidate_rule_cache();
     return 0;
   }
-  // Stand-in until keep-outs, identical pins, IO ports,
-  // device rows and noise tables can be forgotten: their kinds are refused
-  // as an unknown kind is.
+  if (const int r = forget_pin_kind(kind); r != -2) return r;
+  // Stand-in until the pin data of data preparation can be forgotten:
+  // "pins" and, in that mode, "identical_pins" are refused as an unknown
+  // kind is.
   return report_unrecognized_token(kind, "forget");
 }

@@ -10,6 +10,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "place/commands/same_name_join.h"
 #include "reader/design_reader.h"
 #include "reader/parser_section.h"
 #include "reader/reader_state.h"
@@ -79,7 +80,7 @@ TEST_F(DesignReader, ParserSettings) {
   // The quote settings take effect from the next line on.
   ASSERT_EQ(load("(pcb t (parser (string_quote ')\n (space_in_quoted_tokens on)\n (host_cad 'ACME CAD')"
                  " (write_resolution a 1 b 2) (routes_include testpoint guides)"
-                 " (constant Z 1) (constant A 2) (same_pin_name_in_net (x)) (same_pin_name weak))"
+                 " (constant Z 1) (constant A 2) (same_pin_name_in_net (type strong) (net N1)) (same_pin_name weak))"
                  " (resolution mil 1)"
                  " (structure (layer 'Top Side' (type signal)) (boundary (rect pcb 0 0 9 9))))",
                  &out),
@@ -93,6 +94,11 @@ TEST_F(DesignReader, ParserSettings) {
   ASSERT_EQ(design_parser.constants.size(), 2u);
   EXPECT_EQ(design_parser.constants[0].first, "A") << "kept sorted";
   EXPECT_EQ(design_parser.same_pin_name, WEAK);
+  // A name that names no net yet is kept as it is.
+  ASSERT_EQ(same_name_joins().size(), 1u);
+  EXPECT_EQ(same_name_joins()[0].type, 2);
+  EXPECT_EQ(same_name_joins()[0].nets, std::vector<std::string>{"N1"});
+  EXPECT_EQ(load("(pcb t (parser (same_pin_name_in_net (x))))", &out), 5) << "an unknown form fails the read";
   EXPECT_EQ(load("(pcb t (parser (string_quote x)))", &out), 5);
 }
 

@@ -211,6 +211,49 @@ TEST_F(DefineIcRules, ClustersKeepEachMemberOnceAndGoWithUndo) {
   EXPECT_TRUE(dlp_rows() == rows_only);
 }
 
+// "forget row/column/row_column_cluster": what each form removes, what it
+// refuses, and that "undo" gives the rows back.
+TEST_F(DefineIcRules, ForgottenRowsAndClustersComeBackWithUndo) {
+  const char* rules = " (area 0 0 100 10) (alignment top) (allow_type undefined) (allow_orient 0))";
+  for (const char* name : {"a", "b", "bb", "c", "d"}) ASSERT_EQ(run(std::string("define (row ") + name + rules), 0);
+  ASSERT_EQ(run("define (column b2 (area 0 0 10 100) (alignment left) (allow_type undefined) (allow_orient 0))"), 0);
+  ASSERT_EQ(run("define (row_column_cluster k (add_row_column a d))"), 0);
+  const dlp_row_table defined = dlp_rows();
+  const struct {
+    const char* line;
+    int result;
+    const char* rows_left;  // after a success, newest first
+    const char* message;
+  } cases[] = {
+      {"forget row (range a c)", 0, "b2 d ", nullptr},
+      {"forget column all", 0, "d c bb b a ", nullptr},
+      {"forget row b2 d", 0, "b2 c bb b a ", "Could not find row 'b2'."},
+      {"forget row selected", 0, "b2 d c bb b a ", nullptr},
+      {"forget row all d", 1, "", "Syntax error at d."},
+      {"forget row a all", 1, "", "Syntax error at all."},
+      {"forget row (range a)", 1, "", "Expect (range <fromId> <toId>)"},
+      {"forget column", 1, "", "No options are provided for delete column."},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(run(c.line, &out), c.result) << c.line;
+    if (c.result == 0) {
+      EXPECT_EQ(row_names(), c.rows_left) << c.line;
+      run("undo");
+    }
+    if (c.message) {
+      EXPECT_NE(out.find(c.message), std::string::npos) << c.line << "\n" << out;
+    }
+    EXPECT_TRUE(dlp_rows() == defined) << c.line;
+  }
+  std::string out;
+  EXPECT_EQ(run("forget row_column_cluster k nosuch", &out), 0);
+  EXPECT_NE(out.find("Could not find <cluster_id> 'nosuch'."), std::string::npos) << out;
+  EXPECT_TRUE(dlp_rows().clusters.empty());
+  run("undo");
+  EXPECT_TRUE(dlp_rows() == defined);
+}
+
 // Random forms of the rule words: each ends with a result, never a crash
 // or a sanitizer report, and a failing one changes nothing.
 TEST_F(DefineIcRules, RandomFormsEndCleanly) {

@@ -146,6 +146,23 @@ TEST_F(DefineIoPorts, UndoTakesQueuedPortsBackAndRedoQueuesThemAgain) {
   EXPECT_EQ(report(), both);
 }
 
+TEST_F(DefineIoPorts, ForgetAllDropsTheQueuedPortsUntilUndo) {
+  ASSERT_EQ(run_line("define (io_port (net A) (id p1) (side top))"), 0);
+  ASSERT_EQ(run_line("define (io_port (net B) (id p2) (position 1 1))"), 0);
+  const std::string both = report();
+  std::string out;
+  EXPECT_EQ(run_line("forget all sideways", &out), 1);
+  EXPECT_NE(out.find("Unrecognized forget all io_ports option sideways"), std::string::npos) << out;
+  EXPECT_EQ(run_line("forget all", &out), 1);
+  EXPECT_EQ(report(), both);
+  ASSERT_EQ(run_line("forget all io_p"), 0);
+  EXPECT_EQ(counts(), "00000");
+  run_line("undo");
+  EXPECT_EQ(report(), both);
+  run_line("redo");
+  EXPECT_EQ(counts(), "00000");
+}
+
 // Random forms: each ends with a result, never a crash or a sanitizer
 // report, and a failing one queues nothing.
 TEST_F(DefineIoPorts, RandomFormsEndCleanly) {

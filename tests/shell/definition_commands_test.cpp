@@ -570,7 +570,9 @@ TEST_F(DefinitionCommands, RandomLinesThatFailChangeNothing) {
       "region", "R1", "rect", "all", "bundle", "BN", "pair", "nets", "add_net", "remove_net", "gap", "padstack",
       "via", "via_site", "attach", "off", "plant_via", "layer_noise_weight", "layer_pair", "supply", "power",
       "fix", "net_number", "7", "conflicts", "antenna", "-segment", "area", "component", "guide", "io_ports",
-      "poly_wire", "toggle", "1000", "wires", "U4-1", "U5-1", "soft", "comp_order", "U3", "U5", "newpad"};
+      "poly_wire", "toggle", "1000", "wires", "U4-1", "U5-1", "soft", "comp_order", "U3", "U5", "newpad",
+      "same_pin_name_in_net", "identical_pins", "same_name_pins_only", "on", "must_join", "strong", "weak",
+      "ONE-1", "keepout", "wire_keepout", "K1", "row", "column", "row_column_cluster", "range", "noise"};
   companion_link_answering = true;  // a question of "delete" is answered, never waited for
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {

@@ -335,3 +335,72 @@ int dlp_define_row_col_pair() {
   }
   return existing ? 0 : result;
 }
+
+namespace {
+
+// Removes the rows the test picks; the lists are refreshed when any went.
+template <typename Test>
+void remove_rows_if(Test&& test) {
+  std::vector<dlp_row>& rows = dlp_rows().rows;
+  const size_t before = rows.size();
+  rows.erase(std::remove_if(rows.begin(), rows.end(), test), rows.end());
+  if (rows.size() != before) refresh_row_lists();
+}
+
+}  // namespace
+
+int dlp_delete_row_col(int kind) {
+  const auto of_kind = [kind](const dlp_row& r) { return kind == 2 || r.kind == kind; };
+  char token[kTokenBuffer];
+  int code;
+  bool first = true;
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
+    const bool all = strcasecmp(token, "all") == 0;
+    const bool selected = strcasecmp(token, "selected") == 0;
+    if (all || selected) {
+      char more[kTokenBuffer];
+      if (!first || read_token(&code, more, TOKEN_STRIP_QUOTES) == 0) {
+        emit_message("syntaxError", first ? more : token);
+        return 1;
+      }
+      if (all) remove_rows_if(of_kind);
+      else remove_rows_if([](const dlp_row& r) { return r.empty; });
+      return 0;
+    }
+    first = false;
+    if (std::strcmp(token, "(") == 0) {
+      std::vector<std::string> words;
+      while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0 && std::strcmp(token, ")") != 0) words.push_back(token);
+      if (words.size() != 3 || strcasecmp(words[0].c_str(), "range") != 0) {
+        emit_message("expectRange");
+        return 1;
+      }
+      const std::string from = words[1], to = words[2];
+      remove_rows_if([&](const dlp_row& r) { return of_kind(r) && r.name >= from && r.name <= to; });
+      continue;
+    }
+    const std::string id = token;
+    const dlp_row* row = dlp_find_row(id);
+    if (!row || !of_kind(*row)) {
+      emit_message("notFound", kind_word(kind), token);
+      continue;
+    }
+    remove_rows_if([&](const dlp_row& r) { return r.name == id; });
+  }
+  if (first) {
+    emit_message("noOptions", kind == 0 ? "delete row" : kind == 1 ? "delete column" : "delete row_column");
+    return 1;
+  }
+  return 0;
+}
+
+int dlp_delete_clusters() {
+  std::map<std::string, std::vector<std::string>>& clusters = dlp_rows().clusters;
+  char token[kTokenBuffer];
+  int code;
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0)
+    if (clusters.erase(token) == 0) emit_message("notFound", "<cluster_id>", token);
+  gui_set_variable("active_rc_cluster", "", nullptr, 0);
+  for (const char* list : {"rc_cluster", "non_cluster_rc", "rc_in_cluster"}) gui_update_listvar(list);
+  return 0;
+}

@@ -36,6 +36,7 @@ struct dlp_row {
   std::vector<std::string> attached_ports;  // "net pin"
   uint8_t allowed_orients = 0;
   bool takes_ports = false;
+  bool empty = false;  // no segment of the row holds a component
   bool operator==(const dlp_row&) const = default;
 };
 
@@ -56,3 +57,10 @@ const dlp_row* dlp_find_row(const std::string& name);
 // report.
 int dlp_define_row_col(int kind);
 int dlp_define_row_col_pair();
+// delete row/column: "all", "selected" (the empty rows and columns of
+// either kind), or ids and "(range from to)" groups, to the end of the
+// command; 0, or 1 after the report.
+int dlp_delete_row_col(int kind);
+// The clusters named, to the end of the command; unknown names are
+// reported.  Always 0.
+int dlp_delete_clusters();

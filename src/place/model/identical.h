@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+struct image_typ;
 struct link_typ;
+struct term_typ;
 
 struct identical_typ {
   identical_typ* next = nullptr;
@@ -18,3 +21,18 @@ identical_typ* new_identical();
 // Gives the record in the slot back to its pool and clears the slot.
 void free_identical_ref(identical_typ** slot);
 long long live_identical_count();
+
+// An identical-pin group of an image as a value: its join type (1
+// must_join, 2 strong, 3 weak) and its member image pins.
+struct identical_group {
+  uint8_t type = 0;
+  std::vector<term_typ*> members;
+  bool operator==(const identical_group&) const = default;
+};
+// The image's groups, in list order.
+std::vector<identical_group> image_identical_groups(const image_typ* image);
+// Replaces the image's groups, each group's members ordered by name and
+// the groups by their first member.
+void set_image_identical_groups(image_typ* image, std::vector<identical_group> groups);
+// Gives back the member lists and the records of the list.
+void plc_free_identical_groups(identical_typ* groups);

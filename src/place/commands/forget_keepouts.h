@@ -1,0 +1,7 @@
+// "forget keepout ..." and its kinds: the user keepouts of the design are
+// deleted by name or by the area they meet, as one step of "undo".
+#pragma once
+
+// The words after the keyword, to the end of the command: 0, or 1 on a
+// syntax error.
+int plc_forget_keepouts(const char* keyword);

@@ -1,0 +1,147 @@
+#include "shell/define_pins.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "database/library.h"
+#include "database/term.h"
+
+#include "place/commands/forget_keepouts.h"
+#include "place/commands/identical_pins.h"
+#include "place/commands/same_name_join.h"
+#include "place/model/identical.h"
+#include "reader/reader_state.h"
+#include "reader/keywords.h"
+#include "rules/noise_tables.h"
+#include "rules/rule_record.h"
+#include "shell/define_io_ports.h"
+#include "shell/define_objects.h"
+#include "shell/undoable_command.h"
+#include "undo/state_snapshot.h"
+#include "undo/undo_ids.h"
+
+namespace {
+
+class noise_tables_snapshot : public state_snapshot {
+ public:
+  noise_tables_snapshot() : saved_(copy_noise_tables()) {}
+  state_snapshot* capture_live() const override { return new noise_tables_snapshot; }
+  void restore() const override { restore_noise_tables(*saved_); }
+  const char* describe() const override { return "noise tables"; }
+
+ private:
+  std::shared_ptr<const noise_table_set> saved_;
+};
+
+// The join types of same-name pins and whether the session writes them.
+class same_name_joins_snapshot : public state_snapshot {
+ public:
+  same_name_joins_snapshot() : lists_(same_name_joins()), changed_(same_name_nets_changed()) {}
+  state_snapshot* capture_live() const override { return new same_name_joins_snapshot; }
+  void restore() const override {
+    set_same_name_joins(lists_);
+    set_same_name_nets_changed(changed_);
+  }
+  const char* describe() const override { return "same-name join types"; }
+
+ private:
+  same_name_join_lists lists_;
+  bool changed_;
+};
+
+// The identical-pin groups of every image, found again by undo id, with
+// the marks that make the session write them.
+class identical_groups_snapshot : public state_snapshot {
+ public:
+  identical_groups_snapshot() : changed_(identical_pins_changed) {
+    for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
+      image_entry e{ptr_to_undo_id(i), static_cast<uint8_t>(i->state & image_state::kIdenticalPinsChanged), {}};
+      for (const identical_group& g : image_identical_groups(i)) {
+        std::vector<uint32_t> ids;
+        for (term_typ* t : g.members) ids.push_back(ptr_to_undo_id(t));
+        e.groups.emplace_back(g.type, ids);
+      }
+      images_.push_back(e);
+    }
+  }
+  state_snapshot* capture_live() const override { return new identical_groups_snapshot; }
+  void restore() const override {
+    identical_pins_changed = changed_;
+    for (const image_entry& e : images_) {
+      image_typ* image = undo_object<image_typ>(e.id);
+      if (!image) continue;
+      std::vector<identical_group> groups;
+      for (const auto& [type, ids] : e.groups) {
+        identical_group g;
+        g.type = type;
+        for (uint32_t id : ids)
+          if (term_typ* t = undo_object<term_typ>(id)) g.members.push_back(t);
+        groups.push_back(g);
+      }
+      set_image_identical_groups(image, groups);
+      image->state = static_cast<uint8_t>((image->state & ~image_state::kIdenticalPinsChanged) | e.changed);
+    }
+  }
+  const char* describe() const override { return "identical pin groups"; }
+
+ private:
+  struct image_entry {
+    uint32_t id;
+    uint8_t changed;
+    std::vector<std::pair<uint8_t, std::vector<uint32_t>>> groups;
+  };
+  std::vector<image_entry> images_;
+  bool changed_;
+};
+
+// Runs the change with its state recorded for undo; a failure keeps what
+// it changed up to the error, as the reader leaves it, and undo takes that
+// back too.
+template <typename Snapshot, typename F>
+int recorded(F&& change) {
+  record_state_snapshot(new Snapshot);
+  return change();
+}
+
+bool is_keepout_kind(const char* kind) {
+  return word_is(kind, "keepout") || word_prefix(kind, "via_keepout", 8) || word_prefix(kind, "wire_keepout", 9) ||
+         word_prefix(kind, "bend_keepout", 9) || word_prefix(kind, "place_keepout", 10);
+}
+
+}  // namespace
+
+int define_pin_keyword(const char* k) {
+  if (word_prefix(k, "same_pin_name_in_net", 13))
+    return recorded<same_name_joins_snapshot>([] { return plc_define_same_pin_name_in_net(true); });
+  // Stand-in until the identical-pin kinds of data preparation exist: in
+  // that mode the keyword is refused as unrecognised.
+  if (word_prefix(k, "identical_pins", 6) && !data_preparation_mode())
+    return recorded<identical_groups_snapshot>(plc_define_identical_pins);
+  return -2;
+}
+
+int forget_pin_kind(const char* kind) {
+  if (is_keepout_kind(kind)) {
+    undoable_command command("forget keepout");
+    return command.finish(plc_forget_keepouts(kind));
+  }
+  if (word_prefix(kind, "identical_pins", 6) && !data_preparation_mode()) {
+    undoable_command command("forget identical_pins");
+    return command.finish(recorded<identical_groups_snapshot>(plc_forget_identical_pins));
+  }
+  if (word_prefix(kind, "same_pin_name_in_net", 13)) {
+    undoable_command command("forget same_pin_name_in_net");
+    return command.finish(recorded<same_name_joins_snapshot>(plc_forget_same_pin_name_in_net));
+  }
+  if (const int r = forget_io_ports_kind(kind); r != -2) return r;
+  if (const int r = forget_ic_kind(kind); r != -2) return r;
+  if (word_prefix(kind, "noise_tables", 5)) {
+    undoable_command command("forget noise_tables");
+    record_state_snapshot(new noise_tables_snapshot);
+    forget_noise_tables();
+    invalidate_rule_cache();
+    return command.finish(0);
+  }
+  return -2;
+}

@@ -1,0 +1,173 @@
+// The pin data that "define" and "forget" change as a user types them: the
+// join types of same-name pins with the session section that keeps them,
+// and the noise tables; each change taken back by "undo".
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "database/library.h"
+#include "database/term.h"
+#include "place/commands/same_name_join.h"
+#include "place/model/identical.h"
+#include "rules/noise_tables.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+struct DefinePins : ::testing::Test {
+  design_builder b;
+  void SetUp() override {
+    clear_undo_history();
+    reset_same_name_joins();
+    reset_noise_model();
+    for (const char* n : {"A", "B", "C", "D", "E", "F"}) b.net(n);
+  }
+  void TearDown() override {
+    reset_same_name_joins();
+    reset_noise_model();
+    clear_undo_history();
+  }
+  static std::string parser_section() {
+    FILE* f = std::tmpfile();
+    EXPECT_EQ(write_session_parser(f), 0);
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+  }
+};
+
+TEST_F(DefinePins, SameNameJoinTypesMoveNetsBetweenListsAndAreWrittenWithTheSession) {
+  EXPECT_EQ(parser_section(), "") << "no lists, no section";
+  // A before any type says nothing; unknown nets are passed over.
+  ASSERT_EQ(run_line("define (same_pin_name_in_net (net A) (type strong) (net A B nosuch C D E F))"), 0);
+  ASSERT_EQ(run_line("define (same_pin_name_in_net (type weak) (net B))"), 0);
+  EXPECT_EQ(parser_section(),
+            " (parser\n"
+            "  (same_pin_name_in_net(type  strong)\n"
+            "   (net F E D C\n"
+            "        A)\n"
+            "  )\n"
+            "  (same_pin_name_in_net(type  weak)\n"
+            "   (net B)\n"
+            "  )\n"
+            " )\n");
+  EXPECT_TRUE(same_name_nets_changed());
+  const same_name_join_lists defined = same_name_joins();
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {"define (same_pin_name_in_net (type sideways) (net A))", "Unrecognized token sideways while parsing type"},
+      {"define (same_pin_name_in_net (type weak) (pins A))",
+       "Unrecognized token pins while parsing same_pin_name_in_net"},
+      {"define (same_pin_name_in_net (type weak x) (net A))", "Expected ( or ), saw x while parsing type"},
+      {"forget same_pin_name_in_net A", "Expected ( or ), saw A while parsing forget same_pin_name_in_net"},
+      {"forget same_pin_name_in_net (A", "Unexpected end of file while parsing forget same_pin_name_in_net"},
+  };
+  for (const auto& c : bad) {
+    std::string out;
+    EXPECT_EQ(run_line(c.line, &out), 1) << c.line;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.line << "\n" << out;
+    EXPECT_TRUE(same_name_joins() == defined) << c.line;
+  }
+  ASSERT_EQ(run_line("forget same_pin_name_in_net (B C nosuch)"), 0);
+  EXPECT_FALSE(plc_net_has_join_type(b.net("B"), 3));
+  EXPECT_FALSE(plc_net_has_join_type(b.net("C"), 2));
+  EXPECT_TRUE(plc_net_has_join_type(b.net("D"), 2));
+  run_line("undo");
+  EXPECT_TRUE(same_name_joins() == defined);
+  run_line("undo");
+  EXPECT_TRUE(plc_net_has_join_type(b.net("B"), 2)) << "back in the strong list";
+  run_line("undo");
+  EXPECT_TRUE(same_name_joins().empty() || same_name_joins()[0].nets.empty());
+  EXPECT_FALSE(same_name_nets_changed());
+  run_line("redo");
+  run_line("redo");
+  EXPECT_TRUE(same_name_joins() == defined);
+}
+
+TEST_F(DefinePins, ARoutedWireOnAPinOfTheNetsRefusesTheJoinButKeepsTheType) {
+  image_typ* image = b.image("IMG");
+  padstack_typ* pad = b.smd_pad("pad", 10);
+  b.image_pin(image, "1", 0, 0, pad);
+  b.image_pin(image, "2", 100, 0, pad);
+  place_typ* u1 = b.component("U1", image, 1000, 1000);
+  net_typ* a = b.net("A");
+  b.wire(a, b.connect(a, u1, "1"), b.connect(a, u1, "2"), 1, 10, {{1000, 1000}, {1100, 1000}});
+  std::string out;
+  EXPECT_EQ(run_line("define (same_pin_name_in_net (type weak) (net A))", &out), 0);
+  EXPECT_NE(out.find("No processing since specified pins contain routed wires."), std::string::npos) << out;
+  EXPECT_TRUE(plc_net_has_join_type(a, 3));
+}
+
+TEST_F(DefinePins, ForgottenNoiseTablesComeBackWithUndo) {
+  std::string out;
+  ASSERT_EQ(run_line("define (noise_table (rise_fall_time 1) (gap 5) (output_resistance 5)"
+                     " ((victim_net_length 10) (noise 2)))",
+                     &out),
+            0)
+      << out;
+  ASSERT_EQ(noise_table_count(), 1);
+  ASSERT_EQ(run_line("forget noise"), 0);
+  EXPECT_EQ(noise_table_count(), 0);
+  run_line("undo");
+  EXPECT_EQ(noise_table_count(), 1);
+  run_line("redo");
+  EXPECT_EQ(noise_table_count(), 0);
+}
+
+// "IMG: 1 2 3" for the image's groups, the type after the colon.
+std::string groups_of(const image_typ* image) {
+  std::string out;
+  for (const identical_group& g : image_identical_groups(image)) {
+    out += std::to_string(g.type) + ":";
+    for (const term_typ* t : g.members) out += std::string(" ") + t->name();
+    out += ";";
+  }
+  return out;
+}
+
+TEST_F(DefinePins, IdenticalPinGroupsComeFromPinsOfOneComponentOnOneNet) {
+  image_typ* image = b.image("IMG");
+  padstack_typ* pad = b.smd_pad("pad", 10);
+  b.image_pin(image, "1", 0, 0, pad);
+  b.image_pin(image, "2", 100, 0, pad);
+  b.image_pin(image, "3", 200, 0, pad);
+  place_typ* u1 = b.component("U1", image, 1000, 1000);
+  net_typ* a = b.net("A");
+  net_typ* c = b.net("C");
+  b.connect(a, u1, "1");
+  b.connect(a, u1, "2");
+  b.connect(c, u1, "3");
+  std::string out;
+  ASSERT_EQ(run_line("define (identical_pins IMG-1 IMG-3 nodash NOIMG-1 IMG-9 (type strong))", &out), 0);
+  EXPECT_EQ(groups_of(image), "") << "pins on different nets make no group";
+  for (const char* m : {"Illegal reference designator: nodash; needs '-'", "Image NOIMG not found in image list.",
+                        "## Image IMG does not have pin 9."})
+    EXPECT_NE(out.find(m), std::string::npos) << m << "\n" << out;
+  ASSERT_EQ(run_line("define (identical_pins IMG-2 IMG-1 (type strong))", &out), 0);
+  EXPECT_EQ(groups_of(image), "2: 1 2;");
+  EXPECT_TRUE(image->state & image_state::kIdenticalPinsChanged);
+  EXPECT_EQ(run_line("define (identical_pins (type strong x))", &out), 1);
+  EXPECT_EQ(run_line("define (identical_pins (bogus on))", &out), 1);
+  EXPECT_EQ(run_line("forget identical_pins (type strong)", &out), 1);
+  EXPECT_EQ(groups_of(image), "2: 1 2;");
+  ASSERT_EQ(run_line("forget identical_pins selected"), 0);
+  EXPECT_EQ(groups_of(image), "2: 1 2;") << "nothing selected, nothing forgotten";
+  ASSERT_EQ(run_line("forget identical_pins IMG-1 IMG-2", &out), 0) << out;
+  EXPECT_EQ(groups_of(image), "");
+  run_line("undo");
+  EXPECT_EQ(groups_of(image), "2: 1 2;");
+  run_line("undo");  // forget selected
+  run_line("undo");
+  EXPECT_EQ(groups_of(image), "");
+  run_line("undo");
+  EXPECT_FALSE(image->state & image_state::kIdenticalPinsChanged);
+}
+
+}  // namespace
