@@ -386,47 +386,80 @@ namespace {
 // goes on to the nearest point of that centre line, so that the junction
 // made there lies on both wires (and on the wire's own end terminal when
 // that is the nearest point).
+void nearest_on_centre_line(const shape_typ* s, int32_t x, int32_t y, int32_t* cx, int32_t* cy) {
+  const double t = std::clamp(project_point_on_segment(x, y, s), 0.0, 1.0);
+  *cx = static_cast<int32_t>(std::llround(s->xpt + t * (static_cast<double>(s->xsize) - s->xpt)));
+  *cy = static_cast<int32_t>(std::llround(s->ypt + t * (static_cast<double>(s->ysize) - s->ypt)));
+}
+
 void draw_onto_centre_line(const shape_typ* s) {
-  const double t = std::clamp(project_point_on_segment(draw_walk.x, draw_walk.y, s), 0.0, 1.0);
-  const auto x = static_cast<int32_t>(std::llround(s->xpt + t * (static_cast<double>(s->xsize) - s->xpt)));
-  const auto y = static_cast<int32_t>(std::llround(s->ypt + t * (static_cast<double>(s->ysize) - s->ypt)));
+  int32_t x, y;
+  nearest_on_centre_line(s, draw_walk.x, draw_walk.y, &x, &y);
   draw_orthogonal_to(x, y);
 }
 
 // The chain left a wire of the net on another layer through a via: the
-// via stands on the wire's centre line and is teed into it (or joins the
-// junction already there); without it the two wires would only cross.
-bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int32_t x, int32_t y, int layer) {
+// via stands where the search placed it, at the via probe's point, which it
+// checked against its neighbours, when that point lies on the wire's copper;
+// a joint on the wire's layer leads from it to a junction teed into the
+// wire's centre line (or to the junction already there). Moving the via
+// onto the centre line instead would bring it up to half a wire width
+// nearer to the copper beside the wire. A probe point off the copper keeps
+// the via on the centre line, where the chain's wire is drawn on to, so
+// that no unchecked joint runs on the wire's layer. The via itself is not
+// teed in: the wire would end on it, and a drawing that is taken back would
+// leave the via standing on the old wiring. A via of the net already at the
+// junction point serves as it is.
+bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int layer) {
   wire_typ* w = draw_walk.wire;
   const int on = source->zlo;
   const int lo = std::min(layer, on), hi = std::max(layer, on);
+  int32_t cx = draw_walk.x, cy = draw_walk.y;
+  if (source->isPath()) nearest_on_centre_line(source, draw_walk.x, draw_walk.y, &cx, &cy);
+  const double off = std::hypot(static_cast<double>(draw_walk.x) - cx, static_cast<double>(draw_walk.y) - cy);
   void* owner = nullptr;
-  find_object_at_point(OBJ_TERM, x, y, on, &owner, nullptr, 4, nullptr, draw_walk.net, 0);
+  find_object_at_point(OBJ_TERM, cx, cy, on, &owner, nullptr, 4, nullptr, draw_walk.net, 0);
   term_typ* there = static_cast<term_typ*>(owner);
   term_typ* via = there && there->isVia() && there->zlo <= lo && there->zhi >= hi ? there : nullptr;
-  if (!via) {
+  if (via || off > source->diameter / 2) draw_orthogonal_to(cx, cy);
+  const int32_t vx = draw_walk.x, vy = draw_walk.y;
+  if (via) {
+    take_chain(w);
+  } else {
+    take_chain(w);
+    if (!there) {
+      there = make_via_at(draw_walk.net, cx, cy, on);
+      if (!there || !tee_into_wire(source, there)) return false;
+    }
     padstack_typ* own = last && is_via(last) ? pad_of(last) : nullptr;
-    via = draw_via(nullptr, own, x, y, lo, hi, own == nullptr, 0, draw_walk.show, nullptr);
+    via = draw_via(nullptr, own, vx, vy, lo, hi, own == nullptr, 0, draw_walk.show, nullptr);
     if (!via) return false;
     mark_made_via(via);
-    if (log_level >= 3) out_printf("# via source z (%d %d)\n", x, y);
-    if (there) {
-      wire_typ* joint = add_wire(via, there, layer_wire_width(on), on, w->net(), nullptr, nullptr, true);
-      if (!joint) return false;
-      joint->setType(WIRE_ATTEMPTED);
-      reset_current_chain();
-      add_path_on_layer(x, y, x, y, on, layer_wire_width(on), DIR_N, joint);
-      take_chain(joint);
-      joint->run_link = w->run_link;
-      w->run_link = joint;
-    } else if (!tee_into_wire(source, via)) {
-      return false;
+    if (log_level >= 3) out_printf("# via source z (%d %d)\n", vx, vy);
+    wire_typ* joint = add_wire(via, there, layer_wire_width(on), on, w->net(), nullptr, nullptr, true);
+    if (!joint) return false;
+    joint->setType(WIRE_ATTEMPTED);
+    reset_current_chain();
+    if (vx == cx && vy == cy) {
+      add_path_on_layer(vx, vy, vx, vy, on, layer_wire_width(on), DIR_N, joint);
+    } else {
+      // The joint is drawn by the walk's own piece maker, on the wire's
+      // layer; the walk is left as it was.
+      wire_typ* const drawing = draw_walk.wire;
+      const int walk_layer = draw_walk.layer;
+      draw_walk.wire = joint, draw_walk.layer = on;
+      draw_orthogonal_to(cx, cy);
+      draw_walk.wire = drawing, draw_walk.layer = walk_layer;
+      draw_walk.x = vx, draw_walk.y = vy;
     }
+    take_chain(joint);
+    joint->run_link = w->run_link;
+    w->run_link = joint;
   }
   w->setTermTo(via, true);
   if (!w->shape) {
     reset_current_chain();
-    add_path_on_layer(x, y, x, y, layer, layer_wire_width(layer), DIR_N, w);
+    add_path_on_layer(via->x, via->y, via->x, via->y, layer, layer_wire_width(layer), DIR_N, w);
     take_chain(w);
   }
   return true;
@@ -445,11 +478,11 @@ bool finish_source_end() {
     return false;
   }
   set_wire_layer(w, layer);
+  if (is_wire_shape(source) && (source->zlo > layer || source->zhi < layer))
+    return close_on_wire_through_via(source, last, layer);
   if (is_wire_shape(source) && source->isPath()) draw_onto_centre_line(source);
   take_chain(w);
   const int32_t x = draw_walk.x, y = draw_walk.y;
-  if (is_wire_shape(source) && (source->zlo > layer || source->zhi < layer))
-    return close_on_wire_through_via(source, last, x, y, layer);
   if (!is_term_shape(source)) {
     bool created = false;
     term_typ* pin = get_pseudo_pin(x, y, layer, 4, draw_walk.net, &created, 0);

@@ -11,6 +11,7 @@
 #include "geometry/shape.h"
 #include "maze_fixture.h"
 #include "route/control/router_state.h"
+#include "route/control/wire_attempt.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/path_drawing.h"
 #include "route/maze/probe.h"
@@ -567,6 +568,76 @@ TEST_F(path_drawing_test, DrawingIntoACopyLeavesTheRunWireUnrouted) {
   ASSERT_NE(drawn_wire->shape, nullptr);
   EXPECT_FALSE(drawn_wire->shape->zoned()) << "not left zoned when not asked";
   EXPECT_TRUE((drawn_wire->from == a && drawn_wire->to == b) || (drawn_wire->from == b && drawn_wire->to == a));
+}
+
+}  // namespace
+
+namespace {
+
+// A chain that leaves a wire of its net on another layer joins it through a
+// via. The via stands at its probe's point, where the search checked it, and
+// a joint leads to the wire's centre line (a via moved onto that line would
+// come up to half a width nearer to the copper beside the wire); a probe
+// point off the wire's copper puts the via on the centre line. When the
+// attempt throws the new wiring away (a clean pass that finds it in
+// conflict, a rejected path), the old wiring must be as it was: no via of
+// the attempt may stay on it.
+TEST_F(path_drawing_test, ViaOntoAWireOfAnotherLayerStandsAtItsProbeAndGoesWithTheDrawingTakenBack) {
+  struct case_row {
+    int32_t off_centre, via_y;
+  };
+  for (const case_row row : {case_row{0, 10000}, case_row{8, 10008}, case_row{30, 10000}}) {
+    const int32_t off_centre = row.off_centre;
+    SCOPED_TRACE(off_centre);
+    term_typ* a = pin(net, 10000, 10000);
+    term_typ* b = pin(net, 12000, 20000);
+    term_typ* end = design_builder::point(net, XYZ, 20000, 10000);
+    wire_typ* routed = builder->wire(net, a, end, 1, kWidth, {{10000, 10000}, {20000, 10000}});
+    wire_typ* run = builder->connection(net, a, b);
+    const int32_t vy = 10000 + off_centre;
+    probe_typ* down = probe(DIR_NONE, 11950, vy - 50, 12050, vy + 50, 1, 2, routed->shape, via_pad);
+    probe_typ* up = probe(DIR_N, 11950, vy, 12050, 20000, 2, 2, down);
+    reach(up, pad_on(b, 2), 12000, 19950);
+    bool failed = true;
+    wire_typ* first = draw(run, &failed);
+    ASSERT_FALSE(failed);
+    const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+    ASSERT_EQ(vias.size(), 1u);
+    EXPECT_EQ(vias[0]->x, 12000);
+    EXPECT_EQ(vias[0]->y, row.via_y);
+    // The via joins the old wire: a wire of layer 1 runs from it to a
+    // junction on the old wire's centre line.
+    bool joined = false;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || w->layer != 1 || (w->from != vias[0] && w->to != vias[0])) continue;
+      const term_typ* other = w->from == vias[0] ? w->to : w->from;
+      joined = joined || (other && other->x == 12000 && other->y == 10000);
+    }
+    EXPECT_TRUE(joined);
+
+    discard_new_wiring(run, first, a, b);
+    EXPECT_TRUE(net_terms_of_kind(VIA).empty()) << "the attempt's via went with its wiring";
+    EXPECT_EQ(run->shape, nullptr);
+    EXPECT_EQ(run->from, a);
+    EXPECT_EQ(run->to, b);
+    // The old copper is whole: layer 1 still runs from 10000 to 20000.
+    int64_t length = 0;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w == run || w->state() == WIRE_DELETED) continue;
+      for (const shape_typ* s = w->shape; s; s = s->next) {
+        EXPECT_EQ(s->zlo, 1);
+        EXPECT_EQ(s->ypt, 10000);
+        EXPECT_EQ(s->ysize, 10000);
+        length += s->xsize > s->xpt ? s->xsize - s->xpt : s->xpt - s->xsize;
+      }
+    }
+    EXPECT_EQ(length, 10000);
+    builder->clear();
+    net = builder->net("N1");
+    image = builder->image("ONE");
+    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
+    via_pad = builder->padstack("V12", 20, {{1, 2}});
+  }
 }
 
 }  // namespace

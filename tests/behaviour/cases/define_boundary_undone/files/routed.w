@@ -11,7 +11,7 @@
     (net VCC ))
  (wire (path TOP 100  4600 6190 2000 6190)
     (net VCC ))
- (wire (path TOP 100  4600 6190 4600 5000)
+ (wire (path TOP 100  4600 5000 4600 6190)
     (net VCC ))
    (via via_round_30 2000 6060 (net VCC ))
 # Net GND 
