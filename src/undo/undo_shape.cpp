@@ -475,18 +475,30 @@ shape_typ* irtu_RemoveFirstShapeOfWire(wire_typ* w) {
   return s;
 }
 
-void irtu_InsertShpAsFirstOfTerm(term_typ* t, shape_typ* s) {
+namespace {
+
+// A terminal owns keepout and other shapes besides its own pads: a shape put
+// back keeps the kind it had, and with it its own zone index.
+void insert_shape_as_first_of_term(term_typ* t, shape_typ* s, int kind) {
   if (!t || !s) return;
   if (auto* r = undo_reserve<undo_rec_id>(UT_UnInsertShpAsFirstOfTerm, 8)) r->id = uid(t);
   s->next = t->shape;
-  move_owner(s, t, OBJ_TERM);
+  move_owner(s, t, kind);
   t->shape = s;
 }
+
+}  // namespace
+
+void irtu_InsertShpAsFirstOfTerm(term_typ* t, shape_typ* s) { insert_shape_as_first_of_term(t, s, OBJ_TERM); }
 
 shape_typ* irtu_RemoveFirstShapeOfTerm(term_typ* t) {
   if (!t || !t->shape) return nullptr;
   shape_typ* s = t->shape;
-  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnRemoveFirstShapeOfTerm, 16)) r->id = uid(t), r->value = uid(s);
+  // The removed shape's owner kind rides in the record's last word.
+  if (auto* r = undo_reserve<undo_rec_id3>(UT_UnRemoveFirstShapeOfTerm, 16)) {
+    r->id = uid(t), r->a = uid(s);
+    r->b = static_cast<uint32_t>(s->objKind() == OBJ_NONE ? int{OBJ_TERM} : s->objKind());
+  }
   t->shape = s->next;
   s->next = nullptr;
   return s;
@@ -847,8 +859,8 @@ void register_shape_undo_types() {
   });
   register_undo_record_type(UT_UnRemoveFirstShapeOfTerm, [](undo_record_type* t) {
     define_undo_record_type(t, 16, term_shape_printer, [](void* r) {
-      auto* x = static_cast<undo_rec_id2*>(r);
-      irtu_InsertShpAsFirstOfTerm(undo_object<term_typ>(x->id), undo_object<shape_typ>(x->value));
+      auto* x = static_cast<undo_rec_id3*>(r);
+      insert_shape_as_first_of_term(undo_object<term_typ>(x->id), undo_object<shape_typ>(x->a), static_cast<int>(x->b));
     });
   });
   register_undo_record_type(UT_UnResetTermShapePtr, [](undo_record_type* t) {

@@ -814,6 +814,55 @@ TEST_F(UndoRecords, RemovingAWiresOnlyShapeComesBackWithTheWiresLayer) {
   EXPECT_EQ(w->layer, 3);
 }
 
+// A terminal's keepout shapes taken off and deleted come back with their own
+// owner kind, in the zone index of that kind, where checks look for them.
+TEST_F(UndoShapes, TerminalShapesComeBackWithTheirOwnKindAndZoneIndex) {
+  struct kind_case {
+    const char* name;
+    bool circle;
+    int kind;
+  };
+  const std::vector<kind_case> cases = {
+      {"keepout rectangle", false, OBJ_KEEPOUT},
+      {"keepout circle", true, OBJ_KEEPOUT},
+      {"placement keepout rectangle", false, OBJ_PLACE_KEEPOUT},
+      {"via keepout circle", true, OBJ_VIA_KEEPOUT},
+      {"terminal's own rectangle", false, OBJ_TERM},
+  };
+  for (const kind_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    begin_undoable_command(nullptr);
+    term_typ* t = irtu_CreateKeepoutTerminal(a, 300, 300, 1, 1, 0);
+    finish_undoable_command();
+    shape_typ* s = c.circle ? irtu_create_shape_copy(300, 300, 80, 1, 1, false, 0)
+                            : create_rect_shape(nullptr, OBJ_NONE, 250, 250, 350, 350, 1, 1);
+    set_shape_owner(s, t, c.kind);
+    s->next = t->shape;
+    t->shape = s;
+    zone_add_shape(s);
+    clear_undo_history();
+    auto observe = [&] {
+      std::string text;
+      for (shape_typ* f = t->shape; f; f = f->next) {
+        int found = 0;
+        ZoneSearch* z = zone_search_box(f->xlo, f->ylo, f->xhi, f->yhi, f->zlo, 0, c.kind);
+        while (shape_typ* g = z->next()) found += g == f;
+        z->release();
+        text += "kind " + std::to_string(f->objKind()) + " found " + std::to_string(found) + ";";
+      }
+      return text;
+    };
+    EXPECT_EQ(observe(), "kind " + std::to_string(c.kind) + " found 1;");
+    expect_undo_round_trip(observe, [&] { irtu_remove_term_shapes(t, nullptr); });
+    while (t->shape) {
+      shape_typ* f = irtu_RemoveFirstShapeOfTerm(t);
+      unzone_shape(f);
+      delete_shape(f);
+    }
+    clear_undo_history();
+  }
+}
+
 // -- selection ----------------------------------------------------------------------------------
 
 TEST_F(UndoRecords, SelectionRecordsOnlyRealChangesAndDumpTheirFlag) {

@@ -9,7 +9,6 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
 #include "gui/shell/listvar.h"
 #include "reader/keepouts.h"
 #include "rules/rule_record.h"
@@ -21,16 +20,6 @@
 #include "undo/undo_ids.h"
 
 namespace {
-
-// A shape that undo gave back to its terminal comes back as a terminal's
-// shape: it gets its keepout kind again, and the zone index of that kind.
-void give_owner_kind(shape_typ* s, int kind) {
-  if (s->objKind() == kind) return;
-  const bool zoned = s->zoned();
-  if (zoned) unzone_shape(s);
-  s->setObjKind(kind);
-  if (zoned) zone_add_shape(s);
-}
 
 // The design keepout records by the undo ids of their nets, with copies of
 // the keepouts' own rules: "undo" brings the deleted nets back as new
@@ -55,8 +44,6 @@ class design_keepouts_snapshot : public state_snapshot {
       k.net = e.net_id ? undo_object<net_typ>(e.net_id) : nullptr;
       if (!k.net) continue;
       if (e.rule && !k.net->own_rule) k.net->own_rule = clone_rule(e.rule);
-      for (term_typ* t = k.net->first_term; t; t = t->pterm)
-        for (shape_typ* s = t->shape; s; s = s->next) give_owner_kind(s, k.owner_kind);
       list.push_back(k);
     }
     set_design_keepouts(list);
