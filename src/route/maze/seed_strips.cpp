@@ -12,6 +12,7 @@
 #include "route/maze/maze_window.h"
 #include "route/maze/probe.h"
 #include "route/maze/seeding.h"
+#include "route/maze/target_test.h"
 #include "rules/route_control.h"
 #include "runtime/ptrset.h"
 
@@ -130,10 +131,15 @@ void rtrrt_seed_box(const shape_typ* shape, int32_t x, int32_t y, int layer) {
   box_typ outer = *shape, inner = *shape;
   const int32_t half = r.half_width;
   const int32_t half_width = r.wire_width / 2;
-  // Stand-in until target boxes answer which pad sides are blocked: no
-  // side is, so every side grows by the half width.
-  outer.xlo -= half, outer.ylo -= half, outer.xhi += half, outer.yhi += half;
-  inner.xlo += half_width, inner.ylo += half_width, inner.xhi -= half_width, inner.yhi -= half_width;
+  // A side a wire cannot leave keeps both boxes at the pad's edge, so no
+  // strip starts half a wire out into what blocks it.
+  const auto free_side = [&](int side, int dir, int32_t reach) {
+    return route_attempt.phase == 0 || pad_side_blocked(shape, side, dir, reach, layer) == 0;
+  };
+  if (free_side(1, DIR_N, shape->yhi + half)) outer.yhi += half, inner.yhi -= half_width;
+  if (free_side(2, DIR_S, shape->ylo - half)) outer.ylo -= half, inner.ylo += half_width;
+  if (free_side(3, DIR_E, shape->xhi + half)) outer.xhi += half, inner.xhi -= half_width;
+  if (free_side(4, DIR_W, shape->xlo - half)) outer.xlo -= half, inner.xlo += half_width;
   if (route_attempt.phase == 3 &&
       (shape->shapeKind() == CIRCLE || (shape->shapeKind() == PATH && !(shape->state & (1u << 4))))) {
     const int32_t eighth = shape->diameter / 8;

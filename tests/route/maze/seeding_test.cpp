@@ -5,10 +5,13 @@
 #include <set>
 #include <vector>
 
+#include "database/controls.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/zone.h"
 #include "maze_fixture.h"
+#include "maze_route_fixture.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/maze/maze_search.h"
@@ -180,6 +183,73 @@ TEST_F(seeding_test, AWireEndIsSeededAcrossItAsAStub) {
       EXPECT_LT(p->xhi, 23950);
     }
   EXPECT_EQ(dirs, (std::set<int>{DIR_N, DIR_S}));
+}
+
+// Seeding beside objects of another net, with the clearances the checker
+// judges a wire leaving a pad by.
+class seeding_beside_test : public maze_route_test {
+ protected:
+  void TearDown() override {
+    for (shape_typ* s : zoned) unzone_shape(s);
+    maze_route_test::TearDown();
+  }
+  void other_net_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    net_typ* other = builder->net("N2");
+    term_typ* a = design_builder::point(other, XYZ, x1, y1);
+    term_typ* b = design_builder::point(other, XYZ, x2, y2);
+    wire_typ* w = builder->wire(other, a, b, 1, 20, {{x1, y1}, {x2, y2}});
+    ASSERT_NE(w, nullptr);
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      zone_add_shape(s);
+      zoned.push_back(s);
+    }
+  }
+  std::vector<shape_typ*> zoned;
+};
+
+TEST_F(seeding_beside_test, APadSideAWireCannotLeaveIsSeededFromThePadsEdge) {
+  // A short wire of another net stands just above the middle of the pad
+  // (950..1050 square, the wire 990..1010 by 1065..1110): the north side is
+  // blocked, the others are free and clear of it.
+  other_net_wire(1000, 1075, 1000, 1100);
+  term_typ* t = pad_at(1000, 1000);
+  maze.src_x = maze.tgt_x = 1000;
+  maze.src_y = maze.tgt_y = 1000;
+  rtrrt_seed_probes(t->shape, 0, kSourceSideCode, 10);
+  std::map<int, std::vector<box_typ>> by_dir;
+  for (int c = 0; c < kCostBuckets; ++c)
+    for (const probe_typ* p = maze.head(0, c); p; p = p->nextProbe()) {
+      if (p->zlo == 1) by_dir[p->dir()].push_back(*p);
+    }
+  // The blocked side's strips start at the pad's edge, not half a wire out
+  // beside the wire, and no strip runs into the wire.
+  ASSERT_FALSE(by_dir[DIR_N].empty());
+  for (const box_typ& b : by_dir[DIR_N]) {
+    EXPECT_EQ(b.ylo, 1051);
+    EXPECT_TRUE(b.xhi < 990 || b.xlo > 1010) << b.xlo << ".." << b.xhi;
+  }
+  // The free sides keep one strip each; along the blocked side those stop
+  // at the pad's edge instead of half a wire beyond it.
+  for (int dir : {DIR_S, DIR_E, DIR_W}) ASSERT_EQ(by_dir[dir].size(), 1u) << dir;
+  EXPECT_EQ(std::make_pair(by_dir[DIR_S][0].xlo, by_dir[DIR_S][0].xhi), std::make_pair(941, 1059));
+  EXPECT_EQ(by_dir[DIR_S][0].yhi, 940);
+  for (int dir : {DIR_E, DIR_W}) {
+    SCOPED_TRACE(dir);
+    EXPECT_EQ(std::make_pair(by_dir[dir][0].ylo, by_dir[dir][0].yhi), std::make_pair(941, 1050));
+  }
+}
+
+TEST_F(seeding_test, WithPadSideExitsOffEverySideIsSeededFromThePadsEdge) {
+  set_ctrl_value("exit_pad_side", 0);
+  term_typ* t = pin(smd_image);
+  rtrrt_seed_probes(t->shape, 0, kSourceSideCode, 10);
+  set_ctrl_value("exit_pad_side", -1);
+  const std::vector<probe_typ*> seeds = queued();
+  ASSERT_FALSE(seeds.empty());
+  for (const probe_typ* p : seeds) {
+    const bool vertical = p->dir() == DIR_N || p->dir() == DIR_S;
+    EXPECT_EQ(std::make_pair(vertical ? p->xlo : p->ylo, vertical ? p->xhi : p->yhi), std::make_pair(19950, 20050));
+  }
 }
 
 }  // namespace
