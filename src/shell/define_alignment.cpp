@@ -15,15 +15,7 @@ using alignments_snapshot = value_snapshot<alignment_groups, component_alignment
 
 // A change recorded for undo when it succeeds.
 int recorded(int (*change)(bool), bool define) {
-  auto* saved = new alignments_snapshot("alignment groups");
-  const int result = change(define);
-  if (result == 0) {
-    record_state_snapshot(saved);
-  } else {
-    saved->restore();
-    delete saved;
-  }
-  return result;
+  return record_unless_failed(new alignments_snapshot("alignment groups"), [&] { return change(define); });
 }
 
 std::vector<place_typ*> selected_components() {

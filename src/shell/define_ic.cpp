@@ -31,15 +31,7 @@ class device_rules_snapshot : public state_snapshot {
 
 template <typename F>
 int with_undo(F&& rule) {
-  auto* saved = new device_rules_snapshot();
-  const int result = rule();
-  if (result != 0) {
-    saved->restore();
-    delete saved;
-  } else {
-    record_state_snapshot(saved);
-  }
-  return result;
+  return record_unless_failed(new device_rules_snapshot(), rule);
 }
 
 }  // namespace

@@ -19,15 +19,7 @@ using floor_plan_snapshot = value_snapshot<floor_plan_state, floor_plan, set_flo
 // fails leaves the floor plan as it was.
 template <typename F>
 int recorded(F&& change) {
-  auto* saved = new floor_plan_snapshot("floor plan");
-  const int result = change();
-  if (result == 0) {
-    record_state_snapshot(saved);
-  } else {
-    saved->restore();
-    delete saved;
-  }
-  return result;
+  return record_unless_failed(new floor_plan_snapshot("floor plan"), change);
 }
 
 void refresh_cluster_lists(const char* active) {

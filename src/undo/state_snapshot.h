@@ -19,4 +19,19 @@ class state_snapshot {
 // it.  While nothing is recorded the snapshot is deleted at once.
 void record_state_snapshot(state_snapshot* snapshot);
 
+// Runs a change with `saved` taken before it: a change that succeeds (0)
+// keeps the snapshot as its undo record, one that fails gets the state put
+// back, so a failed command changes nothing.
+template <typename F>
+int record_unless_failed(state_snapshot* saved, F&& change) {
+  const int result = change();
+  if (result == 0) {
+    record_state_snapshot(saved);
+  } else {
+    saved->restore();
+    delete saved;
+  }
+  return result;
+}
+
 void register_state_snapshot_undo_type();
