@@ -86,8 +86,11 @@ void remake(const component_state& s) {
 // that an added component may take its record from.
 class components_snapshot : public state_snapshot {
  public:
-  // As absent, the state before a definition that has made them already.
-  components_snapshot(const std::vector<std::string>& names, bool absent) : deleted_(plc_deleted_components()) {
+  // As absent, with the deleted list as it was, the state before a
+  // definition that has made them already.
+  components_snapshot(const std::vector<std::string>& names, bool absent,
+                      const std::vector<plc_name_record>& deleted = plc_deleted_components())
+      : deleted_(deleted) {
     for (const std::string& n : names) {
       states_.push_back(absent ? component_state{} : capture(n));
       states_.back().name = n;
@@ -142,16 +145,19 @@ void take_deleted_record(place_typ* c) {
 int plc_define_components() {
   std::vector<place_typ*>& added = components_added_by_definition();
   added.clear();
+  // The reading may record deleted components too.
+  const std::vector<plc_name_record> deleted = plc_deleted_components();
   placement_read_mode mode;
   mode.define = true;
   if (read_component(mode, nullptr) != 0) {
     for (place_typ* c : added) plc_discard_component(c);
     added.clear();
+    plc_deleted_components() = deleted;
     return 1;
   }
   std::vector<std::string> names;
   for (place_typ* c : added) names.emplace_back(c->name());
-  record_state_snapshot(new components_snapshot(names, true));
+  record_state_snapshot(new components_snapshot(names, true, deleted));
   for (place_typ* c : added) {
     resolve_component_images(c);
     if (c->state_word & place_state::kPlaced) plc_place(c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, 0);
