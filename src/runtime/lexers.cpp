@@ -387,6 +387,17 @@ bool block_scan_available() {
   return available;
 }
 
+// The block scan with 64 bytes in one register, and the tokens of a stretch
+// packed by one instruction each.
+bool wide_scan_available() {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi2");
+  }();
+  return available;
+}
+
 // Every refill counts the line breaks of the data it drops: 64 bytes a
 // round, into byte counters that are summed before they can overflow (each
 // grows by at most two a round).
@@ -413,7 +424,7 @@ __attribute__((target("avx2"))) size_t count_newlines_avx2(const char* s, size_t
 
 }  // namespace
 
-bool block_scan_allowed = true;
+scan_width widest_scan_allowed = scan_width::wide_blocks;
 
 
 namespace {
@@ -500,9 +511,9 @@ void StreamLexer::set_delimiters(const char* delimiters) {
   // by comparing, and the other delimiters through a table by their low
   // half-byte: each must have a half-byte of its own, and none may start a
   // quoted string or a comment.
-  blocks_ok_ = false;
+  blocks_ok_ = wide_blocks_ok_ = false;
 #if defined(KV_BLOCK_SCAN)
-  blocks_ok_ = block_scan_available() && block_scan_allowed;
+  blocks_ok_ = block_scan_available() && widest_scan_allowed != scan_width::bytes;
   comment_ = start_class_[static_cast<unsigned char>(comment)] == kComment ? static_cast<unsigned char>(comment) : '"';
   std::memset(delimiter_by_low_nibble_, 0x80, sizeof delimiter_by_low_nibble_);
   for (int c = 0; c < 256; ++c) {
@@ -510,6 +521,7 @@ void StreamLexer::set_delimiters(const char* delimiters) {
     if (starts[c] != kDelimiter || c >= 0x80 || delimiter_by_low_nibble_[c & 15] != 0x80) blocks_ok_ = false;
     delimiter_by_low_nibble_[c & 15] = static_cast<unsigned char>(c);
   }
+  wide_blocks_ok_ = blocks_ok_ && wide_scan_available() && widest_scan_allowed == scan_width::wide_blocks;
 #endif
   // Tokens pushed back were cut under the old delimiters: they are cut again.
   if (changed && cut_ > taken_) {
@@ -620,6 +632,15 @@ void StreamLexer::retire_stretch() {
   now_.starts = 0;
 }
 
+namespace {
+// The lowest n bits that are set in bits.
+uint64_t lowest_bits(uint64_t bits, size_t n) {
+  uint64_t out = 0;
+  for (; n > 0 && bits; --n, bits &= bits - 1) out |= bits & -bits;
+  return out;
+}
+}  // namespace
+
 void StreamLexer::settle_stretches() {
   if (before_.starts) {
     keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch);
@@ -627,20 +648,22 @@ void StreamLexer::settle_stretches() {
   }
   if (!now_.starts) return;
   // Back to what the tokens handed out leave.
-  const uint64_t handed = now_.starts & ~starts_;
+  const size_t count = ready_at_;
+  const uint64_t handed = lowest_bits(now_.starts, count);
+  const uint64_t handed_ends = lowest_bits(now_.ends, count);
   cut_ = taken_ = now_.first;
   scan_ = now_.base;
   line_tokens_ = now_.carried;
   line_broken_ = false;
   if (handed) {
-    keep_in_history(now_, handed, now_.ends & ~ends_, kKeptFromStretch);
-    const unsigned e = 63u - static_cast<unsigned>(__builtin_clzll(now_.ends & ~ends_));
+    keep_in_history(now_, handed, handed_ends, kKeptFromStretch);
+    const unsigned e = 63u - static_cast<unsigned>(__builtin_clzll(handed_ends));
     line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(handed)));
     cut_ = taken_ = now_.first + static_cast<size_t>(__builtin_popcountll(handed));
     scan_ = now_.base + e + 1;
   }
   now_.starts = 0;
-  starts_ = ends_ = 0;
+  ready_at_ = ready_count_ = 0;
 }
 
 void StreamLexer::unread() {
@@ -780,6 +803,7 @@ bool StreamLexer::next_stretch() {
 
 size_t StreamLexer::cut_stretch_at(size_t p) {
 #if defined(KV_BLOCK_SCAN)
+  if (wide_blocks_ok_) return cut_stretch_wide(p);
   if (blocks_ok_) return cut_stretch(p);
 #endif
   return cut_stretch_bytewise(p);
@@ -829,7 +853,18 @@ size_t StreamLexer::cut_stretch_bytewise(size_t p) {
     return length;
   }
   take_on_stretch(p, length, starts, ends, numbers, reals, newlines);
+  set_ready(starts, ends, numbers, reals);
   return length;
+}
+
+void StreamLexer::set_ready(uint64_t starts, uint64_t ends, uint64_t numbers, uint64_t reals) {
+  for (unsigned i = 0; starts; starts &= starts - 1, ends &= ends - 1, ++i) {
+    const unsigned first = static_cast<unsigned>(__builtin_ctzll(starts));
+    const unsigned last = static_cast<unsigned>(__builtin_ctzll(ends));
+    ready_first_[i] = static_cast<unsigned char>(first);
+    ready_length_[i] = static_cast<unsigned char>(last - first + 1u);
+    ready_code_[i] = static_cast<unsigned char>(TOKEN_WORD + ((numbers >> last) & 1) + ((reals >> last) & 1));
+  }
 }
 
 // A stretch with tokens is at hand, and what it leaves once it is handed out
@@ -841,11 +876,9 @@ size_t StreamLexer::cut_stretch_bytewise(size_t p) {
   // Line breaks before the first token of the file start no line.
   if (cut_ == 0) newlines &= ~((starts & -starts) - 1);
   stretch_text_ = buf_.get() + p;
-  starts_ = starts;
-  ends_ = ends;
-  numbers_ = numbers;
-  reals_ = reals;
   const size_t count = static_cast<size_t>(__builtin_popcountll(starts));
+  ready_at_ = 0;
+  ready_count_ = static_cast<unsigned>(count);
   const int carried = line_tokens_ & -static_cast<int>(!line_broken_);
   now_ = {p, length, starts, ends, numbers, reals, newlines, carried, cut_, count};
   const unsigned last_end = 63u - static_cast<unsigned>(__builtin_clzll(ends));
@@ -936,8 +969,6 @@ StreamLexer::cut_result StreamLexer::cut_one(size_t p) {
 }
 
 #if defined(KV_BLOCK_SCAN)
-namespace {
-
 // The bytes of a block of 64 as bit masks, bit i for byte i.
 struct block_masks {
   uint64_t nonword;  // white space and delimiters: they end words
@@ -946,6 +977,8 @@ struct block_masks {
   uint64_t newline;
   uint64_t digit, dot, sign, exponent;
 };
+
+namespace {
 
 __attribute__((target("avx2"))) inline uint64_t bits_of(__m256i lo, __m256i hi) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(lo)) |
@@ -981,6 +1014,49 @@ __attribute__((target("avx2"))) inline void classify_block(const unsigned char* 
   m.exponent = bits_of(exponent[0], exponent[1]);
 }
 
+// The bytes of a stretch picked out by a mask, packed to the front: one
+// instruction each for the first bytes of the tokens, their last bytes and
+// their codes.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline void pack_tokens(uint64_t starts, uint64_t ends,
+                                                                          uint64_t numbers, uint64_t reals,
+                                                                          unsigned char* first, unsigned char* length,
+                                                                          unsigned char* code) {
+  const __m512i index = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
+                                        44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26,
+                                        25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5,
+                                        4, 3, 2, 1, 0);
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i firsts = _mm512_maskz_compress_epi8(starts, index);
+  const __m512i lasts = _mm512_maskz_compress_epi8(ends, index);
+  __m512i codes = _mm512_mask_add_epi8(one, numbers, one, one);
+  codes = _mm512_mask_add_epi8(codes, reals, codes, one);
+  _mm512_storeu_si512(first, firsts);
+  _mm512_storeu_si512(length, _mm512_add_epi8(_mm512_sub_epi8(lasts, firsts), one));
+  _mm512_storeu_si512(code, _mm512_maskz_compress_epi8(ends, codes));
+}
+
+// As classify_block, 64 bytes at once into mask registers.
+__attribute__((target("avx512f,avx512bw"))) inline void classify_block_wide(const unsigned char* s,
+                                                                          __m512i delimiter_table, __m512i comment,
+                                                                          block_masks& m) {
+  const __m512i blank_table = _mm512_broadcast_i32x4(
+      _mm_setr_epi8(' ', 0, 0, 0, 0, 0, 0, 0, 0, '\t', '\n', 0, 0, '\r', 0, 0));
+  const __m512i v = _mm512_loadu_si512(s);
+  const uint64_t blank = _mm512_cmpeq_epi8_mask(v, _mm512_shuffle_epi8(blank_table, v)) |
+                         _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512());
+  m.delimiter = _mm512_cmpeq_epi8_mask(v, _mm512_shuffle_epi8(delimiter_table, v));
+  m.nonword = blank | m.delimiter;
+  m.special = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('"')) | _mm512_cmpeq_epi8_mask(v, comment);
+  m.newline = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
+  m.digit = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('0')), _mm512_set1_epi8(10));
+  m.dot = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('.'));
+  m.sign = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('+')) | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('-'));
+  m.exponent = _mm512_cmpeq_epi8_mask(_mm512_or_si512(v, _mm512_set1_epi8(0x20)), _mm512_set1_epi8('e'));
+}
+
+// The mask of the bits below n (every bit from n = 64 on).
+inline uint64_t bits_below(unsigned n) { return n >= 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1; }
+
 // The words of a block that hold none of the bytes x, as marks on their
 // last bytes: the carry from each word's first byte runs through the bytes
 // that are not x and comes out past the word's end only when none was x.
@@ -996,18 +1072,15 @@ inline uint64_t words_without(uint64_t word, uint64_t starts, uint64_t x) {
 // first quoted string or comment, or the last word when it may go on past
 // them.  Returns how many bytes the stretch covers; with tokens in it, they
 // are at hand.
-__attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(size_t p) {
+[[gnu::always_inline]] inline StreamLexer::classified_cut StreamLexer::cut_classified(size_t p,
+                                                                                      const block_masks& m) {
   const unsigned char* b = data();
-  const __m256i delimiter_table =
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
-  block_masks m;
-  classify_block(b + p, delimiter_table, _mm256_set1_epi8(static_cast<char>(comment_)), m);
   const size_t room = end_ - p;
   // Past the data every byte is white space.
-  // (Masks by bzhi, which keeps every bit from an index of 64 on, and by
-  // arithmetic rather than conditions: the compiler makes jumps of those,
+  // (Masks by bits_below, which keeps every bit from an index of 64 on, and
+  // by arithmetic rather than conditions: the compiler makes jumps of those,
   // as unforeseeable as the data.)
-  const uint64_t valid = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(std::min<size_t>(room, 64)));
+  const uint64_t valid = bits_below(static_cast<unsigned>(std::min<size_t>(room, 64)));
   const uint64_t word = ~m.nonword & valid;
   const uint64_t starts = word & ~(word << 1);
   // (The byte after the block lies in the buffer, past the data at worst.)
@@ -1025,13 +1098,13 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(
   const size_t special_mask = size_t{0} - static_cast<size_t>(special_starts != 0);
   size_t length = (open_start & open_mask) | (covered & ~open_mask);
   length = (special_start & special_mask) | (length & ~special_mask);
-  const uint64_t within = _bzhi_u64(~uint64_t{0}, static_cast<unsigned>(length));
+  const uint64_t within = bits_below(static_cast<unsigned>(length));
   const uint64_t delimiters = m.delimiter & within;
   const uint64_t token_starts = (starts | delimiters) & within;
   const uint64_t token_ends = (ends | delimiters) & within;
   if (!token_ends) {
     if (m.newline & within) line_broken_ = cut_ > 0;
-    return length;
+    return {length, false};
   }
   // The number tests: at most a sign first, at most one dot, digits, and no
   // other byte; a word with an exponent letter and no other letter is left
@@ -1051,7 +1124,29 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(
     reals |= static_cast<uint64_t>(code == TOKEN_REAL) << e;
   }
   take_on_stretch(p, length, token_starts, token_ends, numbers, reals, m.newline & within);
-  return length;
+  return {length, true};
+}
+
+__attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(size_t p) {
+  const __m256i delimiter_table =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
+  block_masks m;
+  classify_block(data() + p, delimiter_table, _mm256_set1_epi8(static_cast<char>(comment_)), m);
+  const classified_cut c = cut_classified(p, m);
+  if (c.cut) set_ready(now_.starts, now_.ends, now_.numbers, now_.reals);
+  return c.length;
+}
+
+// As cut_stretch, with the instructions for 64 bytes at once.
+__attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch_wide(
+    size_t p) {
+  const __m512i delimiter_table =
+      _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(delimiter_by_low_nibble_)));
+  block_masks m;
+  classify_block_wide(data() + p, delimiter_table, _mm512_set1_epi8(static_cast<char>(comment_)), m);
+  const classified_cut c = cut_classified(p, m);
+  if (c.cut) pack_tokens(now_.starts, now_.ends, now_.numbers, now_.reals, ready_first_, ready_length_, ready_code_);
+  return c.length;
 }
 
 #endif

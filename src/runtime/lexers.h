@@ -15,6 +15,8 @@
 #include "runtime/token_reader.h"
 
 struct command_buffer;
+// The bytes of a block of 64 as bit masks (the block scan of a data source).
+struct block_masks;
 
 // The text of an if or while block, read once.  The blocks nested in it run
 // from this text: where each of them ends is found in the index of its
@@ -235,6 +237,15 @@ class StreamLexer : public lexer_source {
   // them: how many bytes it covers; with tokens in it, they are at hand.
   size_t cut_stretch_at(size_t p);
   size_t cut_stretch(size_t p);
+  size_t cut_stretch_wide(size_t p);
+  // The stretch from p once its bytes are classified: how many bytes it
+  // covers, and whether it has tokens (they are then taken on, but not yet
+  // in the ready arrays).
+  struct classified_cut {
+    size_t length;
+    bool cut;
+  };
+  classified_cut cut_classified(size_t p, const block_masks& m);
   size_t cut_stretch_bytewise(size_t p);
   void take_on_stretch(size_t p, size_t length, uint64_t starts, uint64_t ends, uint64_t numbers, uint64_t reals,
                        uint64_t newlines);
@@ -260,14 +271,18 @@ class StreamLexer : public lexer_source {
   size_t line_start_before(size_t p) const;
   unsigned char* data() { return reinterpret_cast<unsigned char*>(buf_.get()); }
 
-  // The stretch at hand: up to 64 bytes from its base cut into tokens by
-  // the scan, as bit masks by byte.  The reads take tokens from it (clearing
-  // their start and end bits) with no other book-keeping.
-  uint64_t starts_ = 0;
-  uint64_t ends_ = 0;
-  uint64_t numbers_ = 0;  // ends of integers and reals
-  uint64_t reals_ = 0;
+  // The tokens of the stretch at hand, in order: where each starts in the
+  // stretch, its length and its code.  The reads take them one after the
+  // other with no other book-keeping.
+  unsigned ready_at_ = 0;  // the next of them
+  unsigned ready_count_ = 0;
   const char* stretch_text_ = nullptr;
+  unsigned char ready_first_[64];
+  unsigned char ready_length_[64];
+  unsigned char ready_code_[64];
+  // The tokens of a stretch, from its masks, into the arrays above (their
+  // count is set when the stretch is taken on).
+  void set_ready(uint64_t starts, uint64_t ends, uint64_t numbers, uint64_t reals);
   struct stretch {
     size_t base = 0;
     size_t length = 0;
@@ -299,6 +314,7 @@ class StreamLexer : public lexer_source {
   // The block scan: white space, delimiters (a table by low half-byte) and
   // the quote and comment characters; off when the delimiters do not fit.
   bool blocks_ok_ = false;
+  bool wide_blocks_ok_ = false;
   unsigned char delimiter_by_low_nibble_[16];
   unsigned char comment_ = '#';
   int fd_;
@@ -339,17 +355,12 @@ class StreamLexer : public lexer_source {
 };
 
 // Data files are read a token at a time by the thousand: a token is taken
-// straight from the bit masks of the stretch that the scan has at hand.
+// straight from the arrays of the stretch that the scan has at hand.
 inline bool StreamLexer::take_ready(ready_token& r) {
-  const uint64_t e = ends_;
-  if (!e) return false;
-  const uint64_t s = starts_;
-  const unsigned last = static_cast<unsigned>(__builtin_ctzll(e));
-  const unsigned first = static_cast<unsigned>(__builtin_ctzll(s));
-  ends_ = e & (e - 1);
-  starts_ = s & (s - 1);
-  r = {stretch_text_ + first, last - first + 1u,
-       TOKEN_WORD + static_cast<int>((numbers_ >> last) & 1) + static_cast<int>((reals_ >> last) & 1)};
+  const unsigned i = ready_at_;
+  if (i == ready_count_) return false;
+  ready_at_ = i + 1;
+  r = {stretch_text_ + ready_first_[i], ready_length_[i], ready_code_[i]};
   return true;
 }
 
@@ -362,10 +373,12 @@ inline int StreamLexer::next_token(const char*& text, size_t& length, int& code)
   return 0;
 }
 
-// Data sources made from now on may cut their tokens by blocks of bytes
-// where the processor allows it (the tests turn it off to try the byte-wise
-// cut on the same data).
-extern bool block_scan_allowed;
+// How data sources made from now on may cut their tokens: by blocks of 64
+// bytes in one wide register, by blocks in two registers, or byte by byte.
+// Each takes the widest way the processor allows up to this one (the tests
+// narrow it to try the others on the same data).
+enum class scan_width { bytes, blocks, wide_blocks };
+extern scan_width widest_scan_allowed;
 
 // The token reader keeps the text of the last token of a data source that
 // goes away.

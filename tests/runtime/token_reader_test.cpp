@@ -309,20 +309,28 @@ std::string file_text(const std::string& path) {
   return s;
 }
 
-// The reader cuts tokens by blocks of bytes where the processor allows it,
-// else byte by byte: both must give the same tokens.
-struct cut_bytewise {
-  explicit cut_bytewise(bool on) { block_scan_allowed = !on; }
-  ~cut_bytewise() { block_scan_allowed = true; }
+// The reader cuts tokens by blocks of bytes in one wide register or in two
+// where the processor allows it, else byte by byte: every way must give the
+// same tokens.  (Where the processor lacks a way, the next narrower one is
+// tried twice.)
+struct scan_way {
+  scan_width width;
+  const char* name;
+};
+constexpr scan_way kScanWays[] = {
+    {scan_width::wide_blocks, "by wide blocks"}, {scan_width::blocks, "by blocks"}, {scan_width::bytes, "byte by byte"}};
+struct narrow_scan {
+  explicit narrow_scan(const scan_way& way) { widest_scan_allowed = way.width; }
+  ~narrow_scan() { widest_scan_allowed = scan_width::wide_blocks; }
 };
 
 TEST(DataTokens, RealDesignsGiveTheTokensOfThePlainRules) {
   namespace fs = std::filesystem;
   fs::path root(KV_DESIGNS_DIR);
   if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder";
-  for (bool bytewise : {false, true}) {
-  SCOPED_TRACE(bytewise ? "byte by byte" : "by blocks");
-  cut_bytewise cut(bytewise);
+  for (const scan_way& way : kScanWays) {
+  SCOPED_TRACE(way.name);
+  narrow_scan scan(way);
   int files = 0;
   size_t largest = 0;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
@@ -436,11 +444,11 @@ class text_in_pieces {
 TEST(DataTokens, GeneratedTextAcrossRefills) {
   const std::string text = generated_data_text(3);
   const std::vector<token> want = reference_tokens(text);
-  for (int way = 0; way < 4; ++way) {
+  for (int way = 0; way < 6; ++way) {
     const bool piped = way & 1;
     SCOPED_TRACE(piped ? "pipe" : "file");
-    SCOPED_TRACE(way & 2 ? "byte by byte" : "by blocks");
-    cut_bytewise cut(way & 2);
+    SCOPED_TRACE(kScanWays[way / 2].name);
+    narrow_scan scan(kScanWays[way / 2]);
     std::string trouble;
     std::vector<token> got;
     if (!piped) {
@@ -471,11 +479,11 @@ TEST(DataTokens, LineNumbersAcrossRefills) {
   // Far into the text, the report of a bad token.
   const size_t reported = want.size() - want.size() / 7;
   const data_file whole(text);
-  for (int way = 0; way < 4; ++way) {
-    const bool bytewise = way & 1, from_pipe = way < 2;
-    SCOPED_TRACE(bytewise ? "byte by byte" : "by blocks");
+  for (int way = 0; way < 6; ++way) {
+    const bool from_pipe = way & 1;
+    SCOPED_TRACE(kScanWays[way / 2].name);
     SCOPED_TRACE(from_pipe ? "from a pipe" : "from a file");
-    cut_bytewise cut(bytewise);
+    narrow_scan scan(kScanWays[way / 2]);
     std::optional<text_in_pieces> pipe;
     if (from_pipe) pipe.emplace(text, 7, 900);
     std::string err, trouble;
@@ -537,9 +545,10 @@ TEST(DataTokens, SkipToTheNextLine) {
       {"a b", 2, 0, {{"a", 1}, {"b", 1}}},
   };
   for (auto& c : cases) {
-    for (bool bytewise : {false, true}) {
+    for (const scan_way& way : kScanWays) {
       SCOPED_TRACE(c.text);
-      cut_bytewise cut(bytewise);
+      SCOPED_TRACE(way.name);
+      narrow_scan scan(way);
       data_file f(c.text);
       push_data_descriptor(f.path.c_str(), ::open(f.path.c_str(), O_RDONLY), "# ();");
       std::vector<token> got;
@@ -561,10 +570,10 @@ TEST(DataTokens, SkipToTheNextLine) {
 TEST(DataTokens, ReadsOnAfterAnotherSourceOnTop) {
   data_file covering("x 99");
   for (bool data_on_top : {false, true}) {
-    for (bool bytewise : {false, true}) {
+    for (const scan_way& way : kScanWays) {
       SCOPED_TRACE(data_on_top ? "data source on top" : "command string on top");
-      SCOPED_TRACE(bytewise ? "byte by byte" : "by blocks");
-      cut_bytewise cut(bytewise);
+      SCOPED_TRACE(way.name);
+      narrow_scan scan(way);
       data_file f("(a 7 2.5 b)\n");
       output_capture cap;
       push_data_descriptor(f.path.c_str(), ::open(f.path.c_str(), O_RDONLY), "# ();");
