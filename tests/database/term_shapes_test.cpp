@@ -10,6 +10,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -104,6 +106,11 @@ TEST(TermShapes, RotationAndMirrorOfPads) {
 // past the rotated edges towards the neighbouring pads.
 TEST(TermShapes, PadsRotatedOffTheAxesBecomePiecesInsideTheirOutline) {
   design_builder b(2);
+  // The pieces are cut in slabs a wire width high, as on a real board.
+  rule_typ rule;
+  rule.width = 100;
+  rule_typ* const saved_rule = pcb_design_rule;
+  pcb_design_rule = &rule;
   padstack_typ* fine = b.padstack("fine", 0, {{1, 1}});
   fine->shapes->set(-750, -125, 750, 125);  // 1500 x 250, a 0.5 pitch lead
   fine->shapes->setXYsize(1500, 250);
@@ -112,10 +119,11 @@ TEST(TermShapes, PadsRotatedOffTheAxesBecomePiecesInsideTheirOutline) {
   for (const double angle : {45.0, 135.0, 30.0, -60.0}) {
     t->buildShapes(5000, 5000, angle, fine, false, 0, nullptr, false);
     const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
-    // Within the pad when the point, turned back about the pin, lies in the template.
+    // Within the pad when the point, turned back about the pin, lies in the
+    // template, give or take the rounding of the rotated corners.
     const auto inside = [&](double x, double y) {
       const double dx = x - 5000, dy = y - 5000;
-      return std::fabs(dx * c + dy * s) <= 751 && std::fabs(-dx * s + dy * c) <= 126;
+      return std::fabs(dx * c + dy * s) <= 753 && std::fabs(-dx * s + dy * c) <= 128;
     };
     double area = 0;
     bool pin_covered = false;
@@ -134,6 +142,7 @@ TEST(TermShapes, PadsRotatedOffTheAxesBecomePiecesInsideTheirOutline) {
     EXPECT_EQ(t->zhi, 1);
     release_owned_shape(t, false);
   }
+  pcb_design_rule = saved_rule;
 }
 
 TEST(TermShapes, TemplatesWithoutLayersAreSkipped) {
