@@ -9,6 +9,7 @@
 #include "database/library.h"
 #include "database/rotate.h"
 #include "database/term.h"
+#include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "route/cleanup/via_arrays.h"
 #include "runtime/output.h"
@@ -69,6 +70,40 @@ shape_typ* term_edge_shape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int l
   return s;
 }
 
+namespace {
+
+// A box template at an angle off the axes: its four rotated corners make a
+// polygon whose pieces are the pad's copper; only when the polygon yields no
+// pieces do its edges stand for the pad.  A pad left as bare zero-width
+// edges has nothing inside it to connect to or to leave from but its
+// corners, which are where its neighbours crowd it, and the edges, met as
+// diagonal obstacles, fence in the neighbouring pads as well.
+shape_typ* rotated_outline_pieces(shape_typ* s, term_typ* t, const int32_t cx[4], const int32_t cy[4],
+                                  int owner_kind) {
+  shape_typ* border = nullptr;
+  shape_typ** tail = &border;
+  for (int i = 0; i < 4; ++i) {
+    *tail = term_edge_shape(cx[i], cy[i], cx[(i + 1) % 4], cy[(i + 1) % 4], s->zlo, s->zhi, t);
+    tail = &(*tail)->next;
+  }
+  s->destroy();
+  shape_typ* pieces = nullptr;
+  decompose_shape(border, &pieces, kDecomposeInner, false);
+  shape_typ* head = border;
+  if (pieces) {
+    delete_shape_chain(border, false);
+    head = pieces;
+  }
+  const bool paths = head->shapeKind() == POLYGON;
+  for (shape_typ* p = head; p; p = p->next) {
+    if (owner_kind != OBJ_TERM) p->setObjKind(owner_kind);
+    if (paths) p->setShapeKind(PATH);
+  }
+  return head;
+}
+
+}  // namespace
+
 shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_typ* t, int32_t x, int32_t y,
                                     double r, int mirror, bool flip) {
   const int owner_kind = term_shape_owner_kind(tmpl);
@@ -103,22 +138,7 @@ shape_typ* term_shape_from_template(shape_typ* s, const shape_typ* tmpl, term_ty
   } else {
     int32_t cx[4], cy[4];
     rotated_corners(tmpl, x, y, r, mirror, cx, cy);
-    if (!multiple_of_90(r)) {
-      // The rotated outline as four polygon edges; the edges turn into paths.
-      shape_typ* head = nullptr;
-      shape_typ** tail = &head;
-      for (int i = 0; i < 4; ++i) {
-        shape_typ* e = term_edge_shape(cx[i], cy[i], cx[(i + 1) % 4], cy[(i + 1) % 4], s->zlo, s->zhi, t);
-        if (owner_kind != OBJ_TERM) e->setObjKind(owner_kind);
-        e->setShapeKind(PATH);
-        e->setDiameter(0);
-        e->updateBox();
-        *tail = e;
-        tail = &e->next;
-      }
-      s->destroy();
-      return head;
-    }
+    if (!multiple_of_90(r)) return rotated_outline_pieces(s, t, cx, cy, owner_kind);
     const int32_t lx = std::min({cx[0], cx[1], cx[2], cx[3]}), hx = std::max({cx[0], cx[1], cx[2], cx[3]});
     const int32_t ly = std::min({cy[0], cy[1], cy[2], cy[3]}), hy = std::max({cy[0], cy[1], cy[2], cy[3]});
     s->set(lx, ly, hx, hy);

@@ -2,12 +2,16 @@
 // side of the board, rotation, mirroring and the padstack's own flags.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -95,17 +99,50 @@ TEST(TermShapes, RotationAndMirrorOfPads) {
   t->buildShapes(1000, 1000, 90, oblong, false, 1, nullptr, false);
   EXPECT_TRUE(t->shape->sameBox(box_typ(980, 995, 1030, 1005)));
   release_owned_shape(t, false);
-  oblong->flags = 0;
-  // At 45 degrees the rectangle's outline comes out as four path pieces.
-  t->buildShapes(1000, 1000, 45, oblong, false, 0, nullptr, false);
-  int pieces = 0;
-  for (shape_typ* s = t->shape; s; s = s->next) {
-    ++pieces;
-    EXPECT_EQ(s->shapeKind(), PATH);
-    EXPECT_EQ(s->term(), t);
+}
+
+// A fine-pitch pad rotated off the axes must still be copper inside its
+// outline: pieces that cover the pin and most of the pad, none reaching
+// past the rotated edges towards the neighbouring pads.
+TEST(TermShapes, PadsRotatedOffTheAxesBecomePiecesInsideTheirOutline) {
+  design_builder b(2);
+  // The pieces are cut in slabs a wire width high, as on a real board.
+  rule_typ rule;
+  rule.width = 100;
+  rule_typ* const saved_rule = pcb_design_rule;
+  pcb_design_rule = &rule;
+  padstack_typ* fine = b.padstack("fine", 0, {{1, 1}});
+  fine->shapes->set(-750, -125, 750, 125);  // 1500 x 250, a 0.5 pitch lead
+  fine->shapes->setXYsize(1500, 250);
+  net_typ* n = b.net("n");
+  term_typ* t = b.via(n, 5000, 5000, nullptr);
+  for (const double angle : {45.0, 135.0, 30.0, -60.0}) {
+    t->buildShapes(5000, 5000, angle, fine, false, 0, nullptr, false);
+    const double c = std::cos(angle * M_PI / 180), s = std::sin(angle * M_PI / 180);
+    // Within the pad when the point, turned back about the pin, lies in the
+    // template, give or take the rounding of the rotated corners.
+    const auto inside = [&](double x, double y) {
+      const double dx = x - 5000, dy = y - 5000;
+      return std::fabs(dx * c + dy * s) <= 753 && std::fabs(-dx * s + dy * c) <= 128;
+    };
+    double area = 0;
+    bool pin_covered = false;
+    for (const shape_typ* p = t->shape; p; p = p->next) {
+      EXPECT_EQ(p->term(), t) << angle;
+      EXPECT_EQ(p->zlo, 1) << angle;
+      EXPECT_NE(p->shapeKind(), PATH) << angle;
+      for (const auto& [x, y] : {std::pair{p->xlo, p->ylo}, {p->xhi, p->ylo}, {p->xlo, p->yhi}, {p->xhi, p->yhi}})
+        EXPECT_TRUE(inside(x, y)) << angle << ": corner " << x << "," << y;
+      area += static_cast<double>(p->xhi - p->xlo) * (p->yhi - p->ylo);
+      if (p->contains(5000, 5000)) pin_covered = true;
+    }
+    EXPECT_TRUE(pin_covered) << angle;
+    EXPECT_GT(area, 0.5 * 1500 * 250) << angle;
+    EXPECT_EQ(t->zlo, 1);
+    EXPECT_EQ(t->zhi, 1);
+    release_owned_shape(t, false);
   }
-  EXPECT_EQ(pieces, 4);
-  EXPECT_EQ(t->zlo, 1);
+  pcb_design_rule = saved_rule;
 }
 
 TEST(TermShapes, TemplatesWithoutLayersAreSkipped) {

@@ -155,7 +155,9 @@ int terminal_target(shape_typ* target, probe_typ& b, int layer, int* hit) {
     r = circle_target_box(target, &b, true, hit);
   } else {
     switch (target->shapeKind()) {
-      case PATH: r = path_target_box(target, &b, hit); break;
+      // A path pad at 45 degrees has no side a straight wire can meet
+      // squarely, so it is entered through its box like any other pad.
+      case PATH: r = target->dir() > DIR_W ? rect_target_box(target, &b, hit) : path_target_box(target, &b, hit); break;
       case CIRCLE: r = circle_target_box(target, &b, false, hit); break;
       case TRIANGLE:
       case TRAPEZOID: r = slanted_pad_target_box(target, &b, hit); break;

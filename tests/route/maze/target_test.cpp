@@ -102,6 +102,26 @@ TEST_F(target_test, APadReachedStraightIsEnteredAtItsCentreAndBecomesTheBestTarg
   EXPECT_EQ(maze.hit_count, 1);
 }
 
+// An oval lead of a part turned 45 degrees is a diagonal path: no straight
+// probe meets one of its sides squarely, yet it must stay reachable, on its
+// copper, or every connection that ends on it searches until it gives up.
+TEST_F(target_test, APathPadAt45DegreesIsEnteredAtItsPoint) {
+  shape_typ* pad = to->shape;
+  unzone_shape(pad);
+  pad->setShapeKind(PATH);
+  pad->setBothPoints(960, 2960, 1040, 3040);
+  pad->setDiameter(40);
+  pad->setDirFromPoints();
+  pad->updateBox();
+  zone_add_shape(pad);
+  ASSERT_EQ(pad->dir(), DIR_NE);
+  probe_typ* p = north(900, 1100, 1100, 5000);
+  EXPECT_GE(hit_cost(pad, p), 0);
+  ASSERT_NE(maze.target_probe, nullptr);
+  EXPECT_EQ(maze.target_shape, pad);
+  EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1000, 3000));
+}
+
 TEST_F(target_test, AWireOfAnotherNetIsNeverATargetAndLosesItsSourceMark) {
   net_typ* other = builder->net("N2");
   term_typ* a = design_builder::point(other, XYZ, 500, 2000);
