@@ -383,7 +383,10 @@ link_typ* shapes_in_box(int obj_kind, int32_t xlo, int32_t ylo, int32_t xhi, int
   if (!index) return nullptr;
   const int first = layer ? layer : 1;
   const int last = layer ? layer : design_layer_count;
-  ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, first, last, 2, obj_kind, false, index);
+  // Each shape once by the search's own memory, not by the visit stamp:
+  // shapes that an earlier walk stamped (a rebuild of the index stamps them
+  // all) are in the box all the same.
+  ZoneSearch* z = zone_search_begin(xlo, ylo, xhi, yhi, first, last, 0, obj_kind, false, index);
   while (shape_typ* s = zone_search_next(z)) {
     if (s->objKind() == OBJ_PROBE || s->isFixedTermShape()) continue;
     push_link(&list, s);

@@ -463,10 +463,9 @@ void unhighlight_by_code(const char* name, int code) {
 int highlight_area(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int32_t xlo = std::min(x1, x2), xhi = std::max(x1, x2);
   const int32_t ylo = std::min(y1, y2), yhi = std::max(y1, y2);
-  // The shapes of the design enter the index when routing starts; a look-up
-  // before that brings it up to date first.
-  zone_design(false);
-  zone_unzoned_net_shapes();
+  // The index is brought up to date as a route or a check does it, so that
+  // a highlight before a route leaves the route's wires as they are.
+  zone_whole_design();
   // The whole wire or terminal is marked, as a pick of one of its shapes
   // marks it.
   std::vector<shape_typ*> chains;

@@ -399,9 +399,9 @@ int select_area(const char* command, int mode) {
     return 0;
   }
   // The wires with a shape in the area, each once, in the index's order;
-  // the index is brought up to date first, as routing does.
-  zone_design(false);
-  zone_unzoned_net_shapes();
+  // the index is brought up to date first as a route or a check does it,
+  // so that a selection before a route leaves the route's wires as they are.
+  zone_whole_design();
   std::vector<wire_typ*> found;
   link_typ* shapes = shapes_in_box(OBJ_WIRE, xlo, ylo, xhi, yhi, 0);
   for (link_typ* l = shapes; l; l = l->next) {

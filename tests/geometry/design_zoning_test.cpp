@@ -8,6 +8,7 @@
 
 #include "database/component.h"
 #include "database/library.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -133,6 +134,29 @@ TEST_F(DesignZoning, RezoneWithoutChangesOnlyPrintsAnEmptyLine) {
   rezone_route_index();
   EXPECT_FALSE(t->shape->ruleCacheValid());
   EXPECT_FALSE(shape_rules_computed_flag);
+  unzone_shape_chain(t->shape);
+}
+
+// A rebuild stamps every shape it walks; an area look-up after it (select
+// or highlight in an area) must still meet them all.
+TEST_F(DesignZoning, AreaLookUpAfterARebuildFindsEveryShape) {
+  net_typ* ruled = db.net("RULED");
+  ruled->rules[0].count = 1;
+  term_typ* t = pad(ruled, 1, 2);
+  zone_add_shape(t->shape);
+  rules_reloaded_flag = true;
+  {
+    output_capture cap;
+    rezone_route_index();
+  }
+  ASSERT_EQ(shapes_of(t), 2);
+  for (int layer : {0, 1, 2}) {
+    link_typ* found = shapes_in_box(OBJ_TERM, kAt, kAt, kAt + 10, kAt + 10, layer);
+    int count = 0;
+    for (link_typ* l = found; l; l = l->next) count += l->item == t->shape || l->item == t->shape->next;
+    free_links(found);
+    EXPECT_EQ(count, layer == 0 ? 2 : 1) << "layer " << layer;
+  }
   unzone_shape_chain(t->shape);
 }
 
