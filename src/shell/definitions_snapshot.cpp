@@ -18,6 +18,7 @@
 #include "route/pairs/pair_groups.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/compiled_rules.h"
+#include "rules/noise_tables.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/regions.h"
@@ -466,6 +467,7 @@ struct definitions_edit::parts {
     if (which & definition_parts::kPlantedVias) more.push_back(capture_planted_vias());
     if (which & definition_parts::kNoiseWeights) more.push_back(capture_layer_noise_weights());
     if (which & definition_parts::kFromTos) more.push_back(new fromto_guides_snapshot);
+    if (which & definition_parts::kNoiseTables) more.push_back(capture_noise_model());
   }
 };
 
