@@ -5,14 +5,21 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
+#include "database/component.h"
 #include "database/library.h"
+#include "database/net.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/identical.h"
 #include "rules/noise_tables.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
+#include "undo/undo.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -168,6 +175,91 @@ TEST_F(DefinePins, IdenticalPinGroupsComeFromPinsOfOneComponentOnOneNet) {
   EXPECT_EQ(groups_of(image), "");
   run_line("undo");
   EXPECT_FALSE(image->state & image_state::kIdenticalPinsChanged);
+}
+
+// The live bridges of the net: "x1-x2:type" by the x of their two pins,
+// in wire order.
+std::string bridges_of(const net_typ* net) {
+  std::string out;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && wire_bridged(w)) {
+      if (!out.empty()) out += " ";
+      out += std::to_string(std::min(w->from->x, w->to->x)) + "-" + std::to_string(std::max(w->from->x, w->to->x)) +
+             ":" + std::to_string(w->joinType()) + (w->isUnrouted() ? "" : " routed!");
+    }
+  return out;
+}
+
+// Each line, then the bridges it leaves on the two nets; undo takes each
+// line back to the bridges before it, and redo makes them again.
+void expect_bridge_steps(const std::vector<std::pair<const char*, std::string>>& steps, net_typ* a, net_typ* b) {
+  const auto both = [&] { return bridges_of(a) + " | " + bridges_of(b); };
+  std::vector<std::string> seen{both()};
+  for (const auto& [line, want] : steps) {
+    std::string out;
+    ASSERT_EQ(run_line(line, &out), 0) << line << "\n" << out;
+    EXPECT_EQ(both(), want) << line;
+    seen.push_back(both());
+  }
+  for (size_t i = steps.size(); i > 0; --i) {
+    run_line("undo");
+    EXPECT_EQ(both(), seen[i - 1]) << "undo of " << steps[i - 1].first;
+  }
+  for (size_t i = 0; i < steps.size(); ++i) {
+    run_line("redo");
+    EXPECT_EQ(both(), seen[i + 1]) << "redo of " << steps[i].first;
+  }
+}
+
+// Pins of one component that share a name are chained by bridges of their
+// net's join type: strong and weak give bridges of that type, must_join
+// none; a net forgotten goes back to the image's type (must_join here).
+TEST_F(DefinePins, SameNamePinsAreBridgedWithTheJoinTypeOfTheirNet) {
+  image_typ* image = b.image("IMG");
+  padstack_typ* pad = b.smd_pad("pad", 10);
+  b.image_pin(image, "A", 0, 0, pad);
+  b.image_pin(image, "A", 100, 0, pad);
+  b.image_pin(image, "B", 200, 0, pad);
+  place_typ* u1 = b.component("U1", image, 1000, 1000);
+  place_typ* u2 = b.component("U2", image, 3000, 1000);
+  net_typ* n = b.net("A");
+  net_typ* m = b.net("B");
+  for (term_typ* p = u1->pins; p; p = p->next_in_list) n->addTerm(p);
+  for (term_typ* p = u2->pins; p; p = p->next_in_list) m->addTerm(p);
+  expect_bridge_steps({{"define (same_pin_name_in_net (type weak) (net A))", "1000-1100:3 | "},
+                       {"define (same_pin_name_in_net (type strong) (net A B))", "1000-1100:2 | 3000-3100:2"},
+                       // Already strong: left as it is, not bridged twice.
+                       {"define (same_pin_name_in_net (type strong) (net A))", "1000-1100:2 | 3000-3100:2"},
+                       {"define (same_pin_name_in_net (type must_join) (net A))", " | 3000-3100:2"},
+                       {"define (same_pin_name_in_net (type weak) (net A) (type strong) (net B))",
+                        "1000-1100:3 | 3000-3100:2"},
+                       {"forget same_pin_name_in_net (B)", "1000-1100:3 | "}},
+                      n, m);
+}
+
+// The identical pins of an image are bridged on every component of it, and
+// lose their bridges when the group goes.
+TEST_F(DefinePins, IdenticalPinGroupsAreBridgedOnEveryComponentOfTheImage) {
+  image_typ* image = b.image("IMG");
+  padstack_typ* pad = b.smd_pad("pad", 10);
+  b.image_pin(image, "1", 0, 0, pad);
+  b.image_pin(image, "2", 100, 0, pad);
+  b.image_pin(image, "3", 200, 0, pad);
+  place_typ* u1 = b.component("U1", image, 1000, 1000);
+  place_typ* u2 = b.component("U2", image, 3000, 1000);
+  net_typ* a = b.net("A");
+  net_typ* c = b.net("C");
+  b.connect(a, u1, "1");
+  b.connect(a, u1, "2");
+  b.connect(a, u1, "3");
+  b.connect(c, u2, "1");
+  b.connect(c, u2, "2");
+  expect_bridge_steps({{"define (identical_pins IMG-1 IMG-2 (type strong))", "1000-1100:2 | 3000-3100:2"},
+                       {"define (identical_pins IMG-1 IMG-2 (type weak))", "1000-1100:3 | 3000-3100:3"},
+                       {"define (identical_pins IMG-1 IMG-2 (type must_join))", " | "},
+                       {"define (identical_pins IMG-2 IMG-1 (type strong))", "1000-1100:2 | 3000-3100:2"},
+                       {"forget identical_pins IMG-1 IMG-2", " | "}},
+                      a, c);
 }
 
 }  // namespace
