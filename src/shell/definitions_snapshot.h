@@ -62,3 +62,13 @@ bool breakup_on_restore();
 // Puts a snapshot back at once for a command that failed; the nets are
 // broken up when the command's records are taken back.
 void restore_failed_command(const state_snapshot& snapshot);
+
+struct net_typ;
+// The connections of a net that gained a terminal, made after it: undoing
+// drops them before the terminal goes (they would point at it), redoing
+// makes them again once the terminal is back.
+void record_net_connections(net_typ* net);
+// The connections of a net that the command is about to release (drop
+// with the release, before terminals they end at go): undoing breaks the
+// net up again once the terminals are back, redoing releases them again.
+void record_net_release(net_typ* net, void (*release)(net_typ*));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,14 @@ struct DefinePins : ::testing::Test {
     reset_same_name_joins();
     reset_noise_model();
     clear_undo_history();
+  }
+  // An image IMG whose pins of these names stand 100 apart from x 0.
+  image_typ* image_of_pins(std::initializer_list<const char*> names) {
+    image_typ* image = b.image("IMG");
+    padstack_typ* pad = b.smd_pad("pad", 10);
+    int32_t x = 0;
+    for (const char* n : names) b.image_pin(image, n, x, 0, pad), x += 100;
+    return image;
   }
   static std::string parser_section() {
     FILE* f = std::tmpfile();
@@ -140,11 +149,7 @@ std::string groups_of(const image_typ* image) {
 }
 
 TEST_F(DefinePins, IdenticalPinGroupsComeFromPinsOfOneComponentOnOneNet) {
-  image_typ* image = b.image("IMG");
-  padstack_typ* pad = b.smd_pad("pad", 10);
-  b.image_pin(image, "1", 0, 0, pad);
-  b.image_pin(image, "2", 100, 0, pad);
-  b.image_pin(image, "3", 200, 0, pad);
+  image_typ* image = image_of_pins({"1", "2", "3"});
   place_typ* u1 = b.component("U1", image, 1000, 1000);
   net_typ* a = b.net("A");
   net_typ* c = b.net("C");
@@ -215,11 +220,7 @@ void expect_bridge_steps(const std::vector<std::pair<const char*, std::string>>&
 // net's join type: strong and weak give bridges of that type, must_join
 // none; a net forgotten goes back to the image's type (must_join here).
 TEST_F(DefinePins, SameNamePinsAreBridgedWithTheJoinTypeOfTheirNet) {
-  image_typ* image = b.image("IMG");
-  padstack_typ* pad = b.smd_pad("pad", 10);
-  b.image_pin(image, "A", 0, 0, pad);
-  b.image_pin(image, "A", 100, 0, pad);
-  b.image_pin(image, "B", 200, 0, pad);
+  image_typ* image = image_of_pins({"A", "A", "B"});
   place_typ* u1 = b.component("U1", image, 1000, 1000);
   place_typ* u2 = b.component("U2", image, 3000, 1000);
   net_typ* n = b.net("A");
@@ -240,11 +241,7 @@ TEST_F(DefinePins, SameNamePinsAreBridgedWithTheJoinTypeOfTheirNet) {
 // The identical pins of an image are bridged on every component of it, and
 // lose their bridges when the group goes.
 TEST_F(DefinePins, IdenticalPinGroupsAreBridgedOnEveryComponentOfTheImage) {
-  image_typ* image = b.image("IMG");
-  padstack_typ* pad = b.smd_pad("pad", 10);
-  b.image_pin(image, "1", 0, 0, pad);
-  b.image_pin(image, "2", 100, 0, pad);
-  b.image_pin(image, "3", 200, 0, pad);
+  image_typ* image = image_of_pins({"1", "2", "3"});
   place_typ* u1 = b.component("U1", image, 1000, 1000);
   place_typ* u2 = b.component("U2", image, 3000, 1000);
   net_typ* a = b.net("A");
