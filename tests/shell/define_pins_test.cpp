@@ -46,6 +46,18 @@ struct DefinePins : ::testing::Test {
     for (const char* n : names) b.image_pin(image, n, x, 0, pad), x += 100;
     return image;
   }
+  // Components U1 at x 1000 and U2 at x 3000 of the image, every pin of U1
+  // on the first net and every pin of U2 on the second.
+  std::pair<net_typ*, net_typ*> two_components_on_nets(image_typ* image, const char* first, const char* second) {
+    net_typ* nets[] = {b.net(first), b.net(second)};
+    int32_t x = 1000;
+    for (net_typ* net : nets) {
+      place_typ* c = b.component(x == 1000 ? "U1" : "U2", image, x, 1000);
+      for (term_typ* p = c->pins; p; p = p->next_in_list) net->addTerm(p);
+      x += 2000;
+    }
+    return {nets[0], nets[1]};
+  }
   static std::string parser_section() {
     FILE* f = std::tmpfile();
     EXPECT_EQ(write_session_parser(f), 0);
@@ -220,13 +232,7 @@ void expect_bridge_steps(const std::vector<std::pair<const char*, std::string>>&
 // net's join type: strong and weak give bridges of that type, must_join
 // none; a net forgotten goes back to the image's type (must_join here).
 TEST_F(DefinePins, SameNamePinsAreBridgedWithTheJoinTypeOfTheirNet) {
-  image_typ* image = image_of_pins({"A", "A", "B"});
-  place_typ* u1 = b.component("U1", image, 1000, 1000);
-  place_typ* u2 = b.component("U2", image, 3000, 1000);
-  net_typ* n = b.net("A");
-  net_typ* m = b.net("B");
-  for (term_typ* p = u1->pins; p; p = p->next_in_list) n->addTerm(p);
-  for (term_typ* p = u2->pins; p; p = p->next_in_list) m->addTerm(p);
+  const auto [n, m] = two_components_on_nets(image_of_pins({"A", "A", "B"}), "A", "B");
   expect_bridge_steps({{"define (same_pin_name_in_net (type weak) (net A))", "1000-1100:3 | "},
                        {"define (same_pin_name_in_net (type strong) (net A B))", "1000-1100:2 | 3000-3100:2"},
                        // Already strong: left as it is, not bridged twice.
@@ -241,16 +247,7 @@ TEST_F(DefinePins, SameNamePinsAreBridgedWithTheJoinTypeOfTheirNet) {
 // The identical pins of an image are bridged on every component of it, and
 // lose their bridges when the group goes.
 TEST_F(DefinePins, IdenticalPinGroupsAreBridgedOnEveryComponentOfTheImage) {
-  image_typ* image = image_of_pins({"1", "2", "3"});
-  place_typ* u1 = b.component("U1", image, 1000, 1000);
-  place_typ* u2 = b.component("U2", image, 3000, 1000);
-  net_typ* a = b.net("A");
-  net_typ* c = b.net("C");
-  b.connect(a, u1, "1");
-  b.connect(a, u1, "2");
-  b.connect(a, u1, "3");
-  b.connect(c, u2, "1");
-  b.connect(c, u2, "2");
+  const auto [a, c] = two_components_on_nets(image_of_pins({"1", "2", "3"}), "A", "C");
   expect_bridge_steps({{"define (identical_pins IMG-1 IMG-2 (type strong))", "1000-1100:2 | 3000-3100:2"},
                        {"define (identical_pins IMG-1 IMG-2 (type weak))", "1000-1100:3 | 3000-3100:3"},
                        {"define (identical_pins IMG-1 IMG-2 (type must_join))", " | "},
