@@ -10,7 +10,9 @@
 #include "output/routes_writer.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
+#include "place/commands/identical_pins.h"
 #include "place/commands/same_name_join.h"
+#include "reader/reader_state.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "reader/design_reader.h"
@@ -45,8 +47,10 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
   w.put(" (base_design %s)\n", path_text(base).c_str());
   if (w.failed || write_history_section(f, comment) != 0) return 1;
   if (same_name_nets_changed() && write_session_parser(f) != 0) return 1;
-  // Stand-in until the structure changes and identical pins of a session
-  // are kept: their sections are not written.
+  // Stand-in until the structure changes of a session are kept: their
+  // section is not written.
+  // A library that cannot be written does not stop the session.
+  if (identical_pins_changed) write_session_library(f);
   if (placement_changed() || session_placement_read() || (flags & write_flags::kPlacement) ||
       (startup.has_placement && file_exists(startup.placement_file.c_str()))) {
     // Stand-in until the library writer of images writes the session's

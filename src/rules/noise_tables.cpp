@@ -25,6 +25,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
+#include "undo/state_snapshot.h"
 
 namespace {
 
@@ -516,15 +517,28 @@ int check_noise_margins(FILE* report, bool report_count) {
 
 int design_noise_violations() { return model().violations; }
 
-struct noise_table_set {
-  std::vector<noise_table> tables;
+namespace {
+
+// The tables and margins that define and forget change; the switching
+// windows belong to their rules.
+class noise_model_snapshot : public state_snapshot {
+ public:
+  noise_model_snapshot() : tables_(model().tables), margins_(model().margins) {}
+  state_snapshot* capture_live() const override { return new noise_model_snapshot; }
+  void restore() const override {
+    model().tables = tables_;
+    model().margins = margins_;
+  }
+  const char* describe() const override { return "noise tables"; }
+
+ private:
+  std::vector<noise_table> tables_;
+  noise_margins margins_;
 };
 
-std::shared_ptr<const noise_table_set> copy_noise_tables() {
-  return std::make_shared<const noise_table_set>(noise_table_set{model().tables});
-}
+}  // namespace
 
-void restore_noise_tables(const noise_table_set& tables) { model().tables = tables.tables; }
+state_snapshot* capture_noise_model() { return new noise_model_snapshot; }
 
 void forget_noise_tables() { model().tables.clear(); }
 

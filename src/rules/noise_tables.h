@@ -57,12 +57,12 @@ bool pin_property_quantity(const term_typ* pin, const char* name, int quantity, 
 int check_noise_margins(FILE* report, bool report_count);
 int design_noise_violations();
 
-// The noise tables as a whole: "forget noise_tables" drops them, and undo
-// puts a copy back.
-struct noise_table_set;
-std::shared_ptr<const noise_table_set> copy_noise_tables();
-void restore_noise_tables(const noise_table_set& tables);
+// The noise tables as a whole: "forget noise_tables" drops them.
 void forget_noise_tables();
+// The tables and the default margins as they are now, for undo of the
+// commands that define or forget them.
+class state_snapshot;
+state_snapshot* capture_noise_model();
 
 // Drops the tables, switching windows and margins (a new design).
 void reset_noise_model();

@@ -234,6 +234,7 @@ unsigned parts_of(const std::string& keyword, const char* text) {
   if (word_is(k, "padstack")) parts |= d::kPadstacks;
   if (word_is(k, "plant_via")) parts |= d::kPlantedVias | d::kPadstacks;
   if (word_prefix(k, "layer_noise_weight", 11)) parts |= d::kNoiseWeights;
+  if (word_is(k, "noise_table") || word_is(k, "default_input_pin_noise_margin")) parts |= d::kNoiseTables;
   return parts;
 }
 

@@ -15,6 +15,7 @@
 #include "reader/shape_descriptor.h"
 #include "rules/rules.h"
 #include "shell/command_step.h"
+#include "shell/definitions_snapshot.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "undo/state_snapshot.h"
@@ -172,26 +173,6 @@ int define_place_boundary() {
   return edit.finish(0);
 }
 
-// The connections of a net that gained a terminal: undoing drops them
-// before the terminal goes (they would point at it), redoing makes them
-// again once the terminal is back.
-class net_connections_record : public state_snapshot {
- public:
-  net_connections_record(uint32_t net, bool make) : net_(net), make_(make) {}
-  state_snapshot* capture_live() const override { return new net_connections_record(net_, !make_); }
-  const char* describe() const override { return "connections of a net"; }
-  void restore() const override {
-    net_typ* net = undo_object<net_typ>(net_);
-    if (!net) return;
-    if (make_) breakup_net(net, 1, false);
-    else net->dropUnroutedWires(false);
-  }
-
- private:
-  uint32_t net_;
-  bool make_;
-};
-
 // The clauses of (poly_wire ...): the shape, the last one given, and the
 // net.  0 at the group's ")", 1 after the report.
 int read_poly_wire_clauses(shape_typ** shape, net_typ** net) {
@@ -257,7 +238,7 @@ int define_poly_wire() {
   for (shape_typ* s : parts) irtu_ZoneAddShape(s);
   if (!own_net) {
     breakup_net(net, 1, false);
-    record_state_snapshot(new net_connections_record(ptr_to_undo_id(net), false));
+    record_net_connections(net);
   }
   // The check needs the rules compiled, even inside a run of rule edits
   // that defers compiling them.

@@ -27,17 +27,6 @@
 
 namespace {
 
-class noise_tables_snapshot : public state_snapshot {
- public:
-  noise_tables_snapshot() : saved_(copy_noise_tables()) {}
-  state_snapshot* capture_live() const override { return new noise_tables_snapshot; }
-  void restore() const override { restore_noise_tables(*saved_); }
-  const char* describe() const override { return "noise tables"; }
-
- private:
-  std::shared_ptr<const noise_table_set> saved_;
-};
-
 // The join types of same-name pins and whether the session writes them.
 class same_name_joins_snapshot : public state_snapshot {
  public:
@@ -160,7 +149,7 @@ int forget_pin_kind(const char* kind) {
   if (const int r = forget_ic_kind(kind); r != -2) return r;
   if (word_prefix(kind, "noise_tables", 5)) {
     undoable_command command("forget noise_tables");
-    record_state_snapshot(new noise_tables_snapshot);
+    record_state_snapshot(capture_noise_model());
     forget_noise_tables();
     invalidate_rule_cache();
     return command.finish(0);

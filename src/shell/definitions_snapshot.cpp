@@ -18,6 +18,7 @@
 #include "route/pairs/pair_groups.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/compiled_rules.h"
+#include "rules/noise_tables.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/regions.h"
@@ -425,6 +426,40 @@ class net_breakup_record : public state_snapshot {
 
 }  // namespace
 
+namespace {
+
+// Making a net's connections (a breakup) or dropping them, by undo or redo
+// in turn; the release drops them (the net's unrouted wires by default).
+class net_connections_record : public state_snapshot {
+ public:
+  net_connections_record(uint32_t net, bool make, void (*release)(net_typ*))
+      : net_(net), make_(make), release_(release) {}
+  state_snapshot* capture_live() const override { return new net_connections_record(net_, !make_, release_); }
+  const char* describe() const override { return "connections of a net"; }
+  void restore() const override {
+    net_typ* net = undo_object<net_typ>(net_);
+    if (!net) return;
+    if (make_) breakup_net(net, 1, false);
+    else if (release_) release_(net);
+    else net->dropUnroutedWires(false);
+  }
+
+ private:
+  uint32_t net_;
+  bool make_;
+  void (*release_)(net_typ*);
+};
+
+}  // namespace
+
+void record_net_connections(net_typ* net) {
+  if (net) record_state_snapshot(new net_connections_record(ptr_to_undo_id(net), false, nullptr));
+}
+
+void record_net_release(net_typ* net, void (*release)(net_typ*)) {
+  if (net) record_state_snapshot(new net_connections_record(ptr_to_undo_id(net), true, release));
+}
+
 void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets) {
   record_state_snapshot(new net_breakup_record(std::move(nets)));
 }
@@ -466,6 +501,7 @@ struct definitions_edit::parts {
     if (which & definition_parts::kPlantedVias) more.push_back(capture_planted_vias());
     if (which & definition_parts::kNoiseWeights) more.push_back(capture_layer_noise_weights());
     if (which & definition_parts::kFromTos) more.push_back(new fromto_guides_snapshot);
+    if (which & definition_parts::kNoiseTables) more.push_back(capture_noise_model());
   }
 };
 

@@ -31,6 +31,7 @@ constexpr unsigned kPadstacks = 1u << 3;    // via sites and attach settings
 constexpr unsigned kPlantedVias = 1u << 4;  // the planted vias
 constexpr unsigned kNoiseWeights = 1u << 5; // the layer noise weights
 constexpr unsigned kFromTos = 1u << 6;      // from-to guides and wire pairs
+constexpr unsigned kNoiseTables = 1u << 7;  // noise tables and default margins
 }  // namespace definition_parts
 
 // One command that changes definitions: saved when it opens, recorded for
@@ -61,3 +62,13 @@ bool breakup_on_restore();
 // Puts a snapshot back at once for a command that failed; the nets are
 // broken up when the command's records are taken back.
 void restore_failed_command(const state_snapshot& snapshot);
+
+struct net_typ;
+// The connections of a net that gained a terminal, made after it: undoing
+// drops them before the terminal goes (they would point at it), redoing
+// makes them again once the terminal is back.
+void record_net_connections(net_typ* net);
+// The connections of a net that the command is about to release (drop
+// with the release, before terminals they end at go): undoing breaks the
+// net up again once the terminals are back, redoing releases them again.
+void record_net_release(net_typ* net, void (*release)(net_typ*));

@@ -32,6 +32,7 @@
 #include "shell/cost_command.h"
 #include "shell/define_command.h"
 #include "shell/delete_command.h"
+#include "shell/define_io_ports.h"
 #include "shell/design_routines.h"
 #include "shell/direction_limit_commands.h"
 #include "shell/do_files.h"
@@ -365,8 +366,9 @@ outcome dispatch(const char* word) {
     return {result};
   }
   if (exact(word, "width")) return {cmd_width()};
+  if (first_n(word, "assign_io_port", 9)) return {cmd_assign_io_port()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
-  // assign_io_port, extract, defkey,
+  // extract, defkey,
   // profile, summary_place, testvm and toporoute are no words of this
   // parser.
   return {-2, true};

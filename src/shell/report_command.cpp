@@ -11,10 +11,14 @@
 #include "checks/route_reports.h"
 #include "checks/routing_status.h"
 #include "database/design.h"
+#include "place/model/place_reports.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 
 namespace {
+
+int report_rooms_kind(const char* destination, void*) { return placement_report(2, destination); }
+int report_clusters_kind(const char* destination, void*) { return placement_report(3, destination); }
 
 // A kind word matches the whole name (letters 0) or the name's first
 // `letters` characters, the word being at least that long; case is not
@@ -96,8 +100,8 @@ const report_kind kReportKinds[] = {
     {"pairs", 4, false, nullptr},
     {"keepouts", 4, false, nullptr},
     {"swap", 0, false, nullptr},
-    {"rooms", 4, false, nullptr},
-    {"clusters", 4, false, nullptr},
+    {"rooms", 4, false, report_rooms_kind},
+    {"clusters", 4, false, report_clusters_kind},
     {"place_rule", 8, false, nullptr},
     {"interchange", 5, false, nullptr},
     {"place_status", 10, false, nullptr},

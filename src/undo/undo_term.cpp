@@ -43,7 +43,8 @@ struct rec_del_wire_term {
   uint32_t net;
   int32_t x, y;
   uint8_t zlo, zhi, pad[2];
-  uint32_t flags;  // bit 0 IO port
+  uint32_t flags;  // bit 0 IO port, bit 1 edge port
+  const char* name;  // interned
 };
 struct rec_del_keepout_term {
   uint32_t type;
@@ -185,10 +186,11 @@ term_typ* irtu_CreateWireTerminal(net_typ* net, int32_t x, int32_t y, int zlo, i
 
 void irtu_DeleteWireTerminal(term_typ* t, uint32_t id) {
   if (!t) return;
-  if (auto* r = undo_reserve<rec_del_wire_term>(UT_UnDeleteWireTerminal, 32)) {
+  if (auto* r = undo_reserve<rec_del_wire_term>(UT_UnDeleteWireTerminal, sizeof(rec_del_wire_term))) {
     r->net = uid(t->pnet);
     r->x = t->x, r->y = t->y, r->zlo = t->zlo, r->zhi = t->zhi;
-    r->flags = (t->flags2 & term_flags2::kPort) ? 1u : 0u;
+    r->flags = ((t->flags2 & term_flags2::kPort) ? 1u : 0u) | ((t->flags2 & term_flags2::kEdgePort) ? 2u : 0u);
+    r->name = t->pname;
     r->id = retire_undo_id(t, id);
   } else {
     forget_undo_id(id);
@@ -431,7 +433,7 @@ void register_term_undo_types() {
     const uint32_t id = static_cast<undo_rec_id*>(r)->id;
     irtu_DeleteWireTerminal(undo_object<term_typ>(id), id);
   });
-  KV_UNDO_REGISTER(UT_UnDeleteWireTerminal, 32, rec_del_wire_term,
+  KV_UNDO_REGISTER(UT_UnDeleteWireTerminal, sizeof(rec_del_wire_term), rec_del_wire_term,
                    [](FILE* f, const void* r) {
                      auto* x = static_cast<const rec_del_wire_term*>(r);
                      out_fprintf(f, "oldterm_id=%d,pnet_id=%d,x=%d,y=%d,zlo=%d,zhi=%d, %sIO_port\n", x->id, x->net, x->x,
@@ -439,8 +441,11 @@ void register_term_undo_types() {
                    },
                    [](void* r) {
                      auto* x = static_cast<rec_del_wire_term*>(r);
-                     irtu_CreateWireTerminal(undo_object<net_typ>(x->net), x->x, x->y, x->zlo, x->zhi, (x->flags & 1u) != 0,
-                                             x->id);
+                     term_typ* t = irtu_CreateWireTerminal(undo_object<net_typ>(x->net), x->x, x->y, x->zlo, x->zhi,
+                                                           (x->flags & 1u) != 0, x->id);
+                     if (!t) return;
+                     t->pname = x->name;
+                     if (x->flags & 2u) t->flags2 |= term_flags2::kEdgePort;
                    });
   KV_UNDO_REGISTER(UT_UnCreateKeepoutTerminal, 8, undo_rec_id,
                    [](FILE* f, const void* r) { out_fprintf(f, "_term_id=%d\n", static_cast<const undo_rec_id*>(r)->id); },

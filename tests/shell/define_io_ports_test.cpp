@@ -3,12 +3,16 @@
 // "undo" taking a queued port back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "database/design.h"
 #include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/pin_opt_records.h"
@@ -161,6 +165,72 @@ TEST_F(DefineIoPorts, ForgetAllDropsTheQueuedPortsUntilUndo) {
   EXPECT_EQ(report(), both);
   run_line("redo");
   EXPECT_EQ(counts(), "00000");
+}
+
+// The IO-port terminals of the net: "name x,y" each, and the routed wires
+// that end at them as "wire x1,y1-x2,y2".
+std::string port_terminals(const net_typ* net) {
+  std::vector<std::string> lines;
+  for (const term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!(t->flags2 & term_flags2::kPort)) continue;
+    lines.push_back(std::string(t->name() ? t->name() : "?") + " " + std::to_string(t->x) + "," + std::to_string(t->y));
+    for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->shape && (w->from == t || w->to == t))
+        lines.push_back("wire " + std::to_string(w->shape->xpt) + "," + std::to_string(w->shape->ypt) + "-" +
+                        std::to_string(w->lastShape()->xsize) + "," + std::to_string(w->lastShape()->ysize));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// A port goes against its side at the along-side place of the net's pin
+// nearest that side, and moves past a port of another net that stands
+// there; "forget all io_ports" takes the terminals with their routed wires,
+// and undo brings both back.
+TEST_F(DefineIoPorts, AssignedPortsBecomeTerminalsThatForgetTakesWithTheirWires) {
+  design_builder::zone_test_board();
+  // The board of the zone index, with no boundary shapes of its own.
+  const design_box kept[] = {design_bounds, signal_boundary, pcb_boundary};
+  design_bounds = design_box{0, 0, 100000, 100000};
+  signal_boundary = pcb_boundary = design_box{};
+  image_typ* one_pin = b.image("ONE");
+  b.image_pin(one_pin, "1", 0, 0, b.through_pad("pad", 10));
+  net_typ* a = b.net("A");
+  net_typ* c = b.net("C");
+  term_typ* pin = b.connect(a, b.component("U1", one_pin, 30000, 60000), "1");
+  b.connect(a, b.component("U2", one_pin, 50000, 20000), "1");
+  const std::string pad = " (shapes (rect L1 -" + std::to_string(to_user_units(500)) + " -" +
+                          std::to_string(to_user_units(500)) + " " + std::to_string(to_user_units(500)) + " " +
+                          std::to_string(to_user_units(500)) + "))";
+  ASSERT_EQ(run_line("define (io_port (net A) (id p1) (side top)" + pad + ")"), 0);
+  // In the way of p1: C's port stands at p1's place, placed first.
+  const std::string at_pin = std::to_string(to_user_units(pin->x));
+  ASSERT_EQ(run_line("define (io_port (net C) (id q1) (side top " + at_pin + ")" + pad + ")"), 0);
+  std::string out;
+  ASSERT_EQ(run_line("assign_io_port", &out), 0) << out;
+  EXPECT_EQ(counts(), "00000");
+  const std::string c_ports = port_terminals(c);
+  ASSERT_FALSE(c_ports.empty()) << out;
+  EXPECT_EQ(c_ports.substr(0, 9), "q1 30000,") << c_ports;
+  const std::string a_ports = port_terminals(a);
+  ASSERT_FALSE(a_ports.empty()) << out;
+  EXPECT_GT(std::stoi(a_ports.substr(3)), 30000) << "p1 moved past q1: " << a_ports;
+  term_typ* port = nullptr;
+  for (term_typ* t = a->first_term; t; t = t->pterm)
+    if (t->flags2 & term_flags2::kPort) port = t;
+  ASSERT_NE(port, nullptr);
+  b.wire(a, pin, port, 1, 10, {{pin->x, pin->y}, {port->x, pin->y}, {port->x, port->y}});
+  const std::string routed = port_terminals(a);
+  ASSERT_EQ(run_line("forget all io_ports", &out), 0) << out;
+  EXPECT_EQ(port_terminals(a) + port_terminals(c), "");
+  run_line("undo");
+  EXPECT_EQ(port_terminals(a), routed);
+  EXPECT_EQ(port_terminals(c), c_ports);
+  run_line("redo");
+  EXPECT_EQ(port_terminals(a) + port_terminals(c), "");
+  design_bounds = kept[0], signal_boundary = kept[1], pcb_boundary = kept[2];
 }
 
 // Random forms: each ends with a result, never a crash or a sanitizer

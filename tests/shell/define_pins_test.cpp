@@ -4,18 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "database/component.h"
 #include "database/library.h"
 #include "database/net.h"
-#include "database/wire.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/identical.h"
 #include "rules/noise_tables.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
+#include "undo/undo.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -32,6 +37,26 @@ struct DefinePins : ::testing::Test {
     reset_same_name_joins();
     reset_noise_model();
     clear_undo_history();
+  }
+  // An image IMG whose pins of these names stand 100 apart from x 0.
+  image_typ* image_of_pins(std::initializer_list<const char*> names) {
+    image_typ* image = b.image("IMG");
+    padstack_typ* pad = b.smd_pad("pad", 10);
+    int32_t x = 0;
+    for (const char* n : names) b.image_pin(image, n, x, 0, pad), x += 100;
+    return image;
+  }
+  // Components U1 at x 1000 and U2 at x 3000 of the image, every pin of U1
+  // on the first net and every pin of U2 on the second.
+  std::pair<net_typ*, net_typ*> two_components_on_nets(image_typ* image, const char* first, const char* second) {
+    net_typ* nets[] = {b.net(first), b.net(second)};
+    int32_t x = 1000;
+    for (net_typ* net : nets) {
+      place_typ* c = b.component(x == 1000 ? "U1" : "U2", image, x, 1000);
+      for (term_typ* p = c->pins; p; p = p->next_in_list) net->addTerm(p);
+      x += 2000;
+    }
+    return {nets[0], nets[1]};
   }
   static std::string parser_section() {
     FILE* f = std::tmpfile();
@@ -136,11 +161,7 @@ std::string groups_of(const image_typ* image) {
 }
 
 TEST_F(DefinePins, IdenticalPinGroupsComeFromPinsOfOneComponentOnOneNet) {
-  image_typ* image = b.image("IMG");
-  padstack_typ* pad = b.smd_pad("pad", 10);
-  b.image_pin(image, "1", 0, 0, pad);
-  b.image_pin(image, "2", 100, 0, pad);
-  b.image_pin(image, "3", 200, 0, pad);
+  image_typ* image = image_of_pins({"1", "2", "3"});
   place_typ* u1 = b.component("U1", image, 1000, 1000);
   net_typ* a = b.net("A");
   net_typ* c = b.net("C");
@@ -171,6 +192,68 @@ TEST_F(DefinePins, IdenticalPinGroupsComeFromPinsOfOneComponentOnOneNet) {
   EXPECT_EQ(groups_of(image), "");
   run_line("undo");
   EXPECT_FALSE(image->state & image_state::kIdenticalPinsChanged);
+}
+
+// The live bridges of the net: "x1-x2:type" by the x of their two pins,
+// in wire order.
+std::string bridges_of(const net_typ* net) {
+  std::string out;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && wire_bridged(w)) {
+      if (!out.empty()) out += " ";
+      out += std::to_string(std::min(w->from->x, w->to->x)) + "-" + std::to_string(std::max(w->from->x, w->to->x)) +
+             ":" + std::to_string(w->joinType()) + (w->isUnrouted() ? "" : " routed!");
+    }
+  return out;
+}
+
+// Each line, then the bridges it leaves on the two nets; undo takes each
+// line back to the bridges before it, and redo makes them again.
+void expect_bridge_steps(const std::vector<std::pair<const char*, std::string>>& steps, net_typ* a, net_typ* b) {
+  const auto both = [&] { return bridges_of(a) + " | " + bridges_of(b); };
+  std::vector<std::string> seen{both()};
+  for (const auto& [line, want] : steps) {
+    std::string out;
+    ASSERT_EQ(run_line(line, &out), 0) << line << "\n" << out;
+    EXPECT_EQ(both(), want) << line;
+    seen.push_back(both());
+  }
+  for (size_t i = steps.size(); i > 0; --i) {
+    run_line("undo");
+    EXPECT_EQ(both(), seen[i - 1]) << "undo of " << steps[i - 1].first;
+  }
+  for (size_t i = 0; i < steps.size(); ++i) {
+    run_line("redo");
+    EXPECT_EQ(both(), seen[i + 1]) << "redo of " << steps[i].first;
+  }
+}
+
+// Pins of one component that share a name are chained by bridges of their
+// net's join type: strong and weak give bridges of that type, must_join
+// none; a net forgotten goes back to the image's type (must_join here).
+TEST_F(DefinePins, SameNamePinsAreBridgedWithTheJoinTypeOfTheirNet) {
+  const auto [n, m] = two_components_on_nets(image_of_pins({"A", "A", "B"}), "A", "B");
+  expect_bridge_steps({{"define (same_pin_name_in_net (type weak) (net A))", "1000-1100:3 | "},
+                       {"define (same_pin_name_in_net (type strong) (net A B))", "1000-1100:2 | 3000-3100:2"},
+                       // Already strong: left as it is, not bridged twice.
+                       {"define (same_pin_name_in_net (type strong) (net A))", "1000-1100:2 | 3000-3100:2"},
+                       {"define (same_pin_name_in_net (type must_join) (net A))", " | 3000-3100:2"},
+                       {"define (same_pin_name_in_net (type weak) (net A) (type strong) (net B))",
+                        "1000-1100:3 | 3000-3100:2"},
+                       {"forget same_pin_name_in_net (B)", "1000-1100:3 | "}},
+                      n, m);
+}
+
+// The identical pins of an image are bridged on every component of it, and
+// lose their bridges when the group goes.
+TEST_F(DefinePins, IdenticalPinGroupsAreBridgedOnEveryComponentOfTheImage) {
+  const auto [a, c] = two_components_on_nets(image_of_pins({"1", "2", "3"}), "A", "C");
+  expect_bridge_steps({{"define (identical_pins IMG-1 IMG-2 (type strong))", "1000-1100:2 | 3000-3100:2"},
+                       {"define (identical_pins IMG-1 IMG-2 (type weak))", "1000-1100:3 | 3000-3100:3"},
+                       {"define (identical_pins IMG-1 IMG-2 (type must_join))", " | "},
+                       {"define (identical_pins IMG-2 IMG-1 (type strong))", "1000-1100:2 | 3000-3100:2"},
+                       {"forget identical_pins IMG-1 IMG-2", " | "}},
+                      a, c);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "route/pairs/pair_groups.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/class_pair_rules.h"
+#include "rules/noise_tables.h"
 #include "rules/regions.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
@@ -93,6 +94,7 @@ struct DefinitionCommands : ::testing::Test {
     dp_reset_groups();
     reset_structure_reader();
     reset_layer_noise_weights();
+    reset_noise_model();
     reset_reader_state();  // the net definitions leave their net as the reader's current one
   }
 
@@ -162,6 +164,10 @@ struct DefinitionCommands : ::testing::Test {
     for (const term_typ* v = first_via_definition(); v; v = v->next_in_list) s << "via " << v->pname << "\n";
     s << "planted " << planted_vias().size() << " noise " << layer_noise_weight(1, 2) << "\n";
     for (const net_typ* n = first_special_net(); n; n = n->next) s << "special net " << n->name << "\n";
+    // Rise/fall time 1 and output resistance 5 in internal units.
+    const noise_margins& m = default_noise_margins();
+    s << "noise tables " << noise_table_count() << " value " << noise_for(1000, 0, 0, 5000, nullptr) << " margins "
+      << m.high << "/" << m.low << "/" << m.output_high << "/" << m.output_low << "\n";
     return s.str();
   }
 
@@ -392,6 +398,8 @@ TEST_F(DefinitionCommands, EveryKindOfDefinitionIsTakenBackByUndo) {
   const std::string l1 = layer_record(1)->name, l2 = layer_record(2)->name;
   const std::string region1 = "define (region R1 (rect " + l1 + " 0 0 0.0004 0.0004) (rule (width 9)))";
   const std::string region2 = "define (region R2 (rect " + l2 + " 0.0005 0 0.0008 0.0004))";
+  const std::string noise_table =
+      "define (noise_table (rise_fall_time 1) (gap 5) (output_resistance 5) ((victim_net_length 10) ";
   struct row {
     std::vector<std::string> setup;
     std::string line;
@@ -412,6 +420,10 @@ TEST_F(DefinitionCommands, EveryKindOfDefinitionIsTakenBackByUndo) {
       // special net it makes takes the same name again.
       {{"define (plant_via via 0 0 100 100)", "undo"}, "define (plant_via newpad 0 0 100 100)"},
       {{}, "define (layer_noise_weight (layer_pair " + l1 + " " + l2 + " 0.5))"},
+      {{}, noise_table + "(noise 2)))"},
+      // The same rise/fall time and gap: the new table replaces the old.
+      {{noise_table + "(noise 2)))"}, noise_table + "(noise 3)))"},
+      {{}, "define (default_input_pin_noise_margin 1 2 3 4)"},
       {{}, "define (net A (type fix) (supply power) (net_number 7) (load U1-1))"},
       {{"define (net A (property (speed 5)))"}, "define (net A (property (speed 7) (\"Max Skew\" 3)))"},
       {{}, "define (net * (type fix))"},

@@ -7,8 +7,10 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/units.h"
 #include "database/wire.h"
 #include "gui/draw/repaint.h"
+#include "place/commands/pin_bridges.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/identical.h"
 #include "reader/keywords.h"
@@ -112,8 +114,9 @@ void take_out(std::vector<identical_group>* existing, const std::vector<identica
 
 // Groups that still share names with the new groups give those members up
 // (the names list grows through the groups it meets); a group split so
-// that fewer than two members are left goes.
-void split(std::vector<identical_group>* existing, const std::vector<identical_group>& fresh) {
+// that fewer than two members are left goes.  The members split off, a
+// group for each group they left.
+std::vector<identical_group> split(std::vector<identical_group>* existing, const std::vector<identical_group>& fresh) {
   std::vector<const term_typ*> names;
   for (const identical_group& n : fresh)
     if (n.members.size() >= 2) names.push_back(n.members[0]);
@@ -121,17 +124,20 @@ void split(std::vector<identical_group>* existing, const std::vector<identical_g
     return std::any_of(names.begin(), names.end(), [m](const term_typ* n) { return same_name(n, m); });
   };
   std::vector<bool> gone(existing->size(), false);
+  std::vector<identical_group> split_off;
   for (size_t i = 0; i < existing->size(); ++i) {
     identical_group& e = (*existing)[i];
     std::vector<term_typ*> gathered, others;
     for (term_typ* m : e.members) (listed(m) ? gathered : others).push_back(m);
     names.insert(names.end(), others.begin(), others.end());
     if (gathered.size() < 2) continue;
+    split_off.push_back(identical_group{e.type, gathered});
     e.members = others;
     gone[i] = e.members.size() < 2;
   }
   size_t i = 0;
   std::erase_if(*existing, [&](const identical_group&) { return gone[i++]; });
+  return split_off;
 }
 
 // Sets the type of the image's one-member group of the pin's name.
@@ -195,11 +201,12 @@ int run(const run_options& o) {
       std::vector<identical_group> existing = image_identical_groups(image);
       take_out(&existing, fresh);
       if (o.define) {
-        split(&existing, fresh);
+        plc_rebridge_groups(image, split(&existing, fresh), 0, true);
+        plc_rebridge_groups(image, fresh, o.type, true);
         existing.insert(existing.end(), fresh.begin(), fresh.end());
+      } else {
+        plc_rebridge_groups(image, fresh, 0, false);
       }
-      // Stand-in until bridges between identical pins exist: the groups
-      // change and the pins stay joined as they are.
       set_image_identical_groups(image, existing);
       image->state |= image_state::kIdenticalPinsChanged;
       identical_pins_changed = true;
@@ -210,11 +217,23 @@ int run(const run_options& o) {
       term_typ* ip = p->imagePin();
       if (!p->pnet || !ip || std::find(done.begin(), done.end(), ip) != done.end()) continue;
       done.push_back(ip);
-      // Stand-in until bridges between same-name pins exist: only the
-      // type of the name's one-member group changes.
       set_same_name_type(image, ip, o.define ? o.type : default_join_type());
+      // A net that a same-name list names keeps the list's type.
+      int list_type = 0;
+      for (int t = 1; t <= 3 && !list_type; ++t)
+        if (plc_net_has_join_type(p->pnet, t)) list_type = t;
+      if (o.define && o.type != 0 && list_type == 0) plc_rebridge_same_name(image, ip, o.type);
+      if (!o.define) plc_rebridge_same_name(image, ip, list_type ? list_type : default_join_type());
     }
   }
+  // The nets of every component of the images concerned.
+  std::vector<net_typ*> nets;
+  for (const involved& e : work)
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (c->pimage == e.component->pimage)
+        for (term_typ* p = c->pins; p; p = p->next_in_list)
+          if (p->pnet && std::find(nets.begin(), nets.end(), p->pnet) == nets.end()) nets.push_back(p->pnet);
+  plc_break_up_joined_nets(nets);
   repaint_view(2);
   return 0;
 }
@@ -257,4 +276,28 @@ int plc_forget_identical_pins() {
   if (parse(&o) != 0) return 1;
   if (o.listed.empty() && !o.selected) return 0;
   return run(o);
+}
+
+int write_session_library(FILE* f) {
+  bool any = false;
+  for (const image_typ* i = image_typ::firstImage(); i && !any; i = i->next)
+    any = (i->state & image_state::kIdenticalPinsChanged) != 0;
+  if (!any) return 0;
+  static constexpr const char* kTypes[] = {"strong", "must_join", "strong", "weak"};
+  bool failed = out_fprintf(f, " (library\n  (resolution %s %d)\n", master_unit_name(), master_resolution()) < 0;
+  for (const image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    if (!(i->state & image_state::kIdenticalPinsChanged)) continue;
+    failed |= out_fprintf(f, "  (image %s (changed identical_pins)\n", i->name ? i->name : "") < 0;
+    for (const identical_group& g : image_identical_groups(i)) {
+      failed |= out_fprintf(f, "   (identical_pin") < 0;
+      for (size_t k = 0; k < g.members.size(); ++k) {
+        if (k >= 4 && k % 4 == 0) failed |= out_fprintf(f, "\n                 ") < 0;
+        failed |= out_fprintf(f, " %s", name_of(g.members[k])) < 0;
+      }
+      failed |= out_fprintf(f, "(type %s))\n", kTypes[g.type <= 3 ? g.type : 2]) < 0;
+    }
+    failed |= out_fprintf(f, "  )\n") < 0;
+  }
+  failed |= out_fprintf(f, " )\n") < 0;
+  return failed ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 // takes such pins out of their groups.
 #pragma once
 
+#include <cstdio>
 #include <vector>
 
 struct term_typ;
@@ -15,3 +16,8 @@ int plc_forget_identical_pins();
 // Reads one reference image-pin: the image pin goes on the list, or the
 // reference is reported.
 void plc_parse_image_pin_refs(const char* token, std::vector<term_typ*>* list);
+
+// The session's (library ...) section: the identical-pin groups of each
+// image whose groups changed, as changes of that image; nothing when no
+// image's groups changed.  0, or 1 when a write failed.
+int write_session_library(FILE* f);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <strings.h>
+#include <utility>
 
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "gui/draw/repaint.h"
+#include "place/commands/pin_bridges.h"
 #include "reader/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -35,23 +37,16 @@ same_name_join_list& list_of_type(int type) {
 
 bool same_name(const std::string& a, const char* b) { return b && compare_names_by_rule(a.c_str(), b); }
 
-// A live routed wire on a pin of one of the nets refuses a join change.
-bool has_routed_pin_wire(const std::vector<net_typ*>& nets) {
-  for (const net_typ* net : nets)
-    for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
-      if (w->state() != WIRE_DELETED && w->shape && ((w->from && w->from->isPinOrSmd()) || (w->to && w->to->isPinOrSmd())))
-        return true;
-  return false;
-}
-
-// Joins the same-name pins of the nets again with their new type.
-void apply_same_name_join(const std::vector<net_typ*>& nets) {
-  if (has_routed_pin_wire(nets)) {
+// Joins the same-name pins of the nets again with their new types.
+void apply_same_name_join(const std::vector<std::pair<net_typ*, int>>& joins) {
+  std::vector<net_typ*> nets;
+  for (const auto& [net, type] : joins) nets.push_back(net);
+  if (plc_nets_have_routed_pin_wire(nets)) {
     emit_message("NoProcessForRoutedWire");
     return;
   }
-  // Stand-in until bridges between same-name pins exist: the type is kept
-  // for the nets and their pins are left joined as they are.
+  for (const auto& [net, type] : joins) plc_apply_same_name_type(net, type);
+  plc_break_up_joined_nets(nets);
   state().changed = true;
   repaint_view(2);
 }
@@ -107,7 +102,8 @@ int plc_define_same_pin_name_in_net(bool command_mode) {
   char word[kTokenBuffer];
   int code;
   int type = 0;
-  std::vector<net_typ*> joined;
+  // Each net joins with the type of the list it went into.
+  std::vector<std::pair<net_typ*, int>> joined;
   for (;;) {
     if (read_token(&code, word) != 0) return report_unexpected_eof("same_pin_name_in_net");
     if (is_close(word)) break;
@@ -141,7 +137,10 @@ int plc_define_same_pin_name_in_net(bool command_mode) {
         }
       }
       own.nets.insert(own.nets.begin(), name);
-      if (command_mode && std::find(joined.begin(), joined.end(), net) == joined.end()) joined.push_back(net);
+      if (command_mode) {
+        std::erase_if(joined, [net](const auto& j) { return j.first == net; });
+        joined.emplace_back(net, type);
+      }
     }
   }
   if (command_mode) apply_same_name_join(joined);
@@ -168,12 +167,12 @@ int plc_forget_same_pin_name_in_net() {
         break;
       }
     }
-    if (has_routed_pin_wire({net})) {
+    if (plc_nets_have_routed_pin_wire({net})) {
       emit_message("NoProcessForRoutedWire");
       continue;
     }
-    // Stand-in until bridges between same-name pins exist: the net's pins
-    // are left joined as they are.
+    plc_restore_same_name_join(net);
+    plc_break_up_joined_nets({net});
     state().changed = true;
   }
   repaint_view(2);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/report_output.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/net.h"
@@ -198,4 +199,32 @@ int report_clusters(FILE* f) {
     }
   }
   return 0;
+}
+
+namespace {
+
+void rooms_body(FILE* f, void*) { report_rooms(f, true); }
+void clusters_body(FILE* f, void*) { report_clusters(f); }
+
+int rooms_report(const char* destination, void* argument) {
+  return write_report(destination, argument, rooms_report, "room.tmp", "Placement Room", "$/room.rpt",
+                      "Placement Room", rooms_body);
+}
+
+int clusters_report(const char* destination, void* argument) {
+  return write_report(destination, argument, clusters_report, "cluster.tmp", "Placement Cluster",
+                      "$/cluster.rpt", "Placement Cluster", clusters_body);
+}
+
+}  // namespace
+
+int placement_report(int kind, const char* destination) {
+  switch (kind) {
+    case 2:
+      return rooms_report(destination, nullptr);
+    case 3:
+      return clusters_report(destination, nullptr);
+    default:
+      return 0;
+  }
 }

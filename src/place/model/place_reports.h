@@ -13,3 +13,9 @@ void component_report_lines(const place_typ* component);
 int report_rooms(FILE* stream, bool own_report);
 // The cluster report.  0.
 int report_clusters(FILE* stream);
+
+// The placement report of that kind number (2 rooms, 3 clusters) to the
+// destination: "window", a file name, or empty for the kind's default file.
+// 0, or 1 when the file could not be written; a kind without a report
+// writes nothing and gives 0.
+int placement_report(int kind, const char* destination);

@@ -253,7 +253,8 @@ int complete(port_reading& r) {
     shape_typ** tail = &p.shapes;
     for (int layer : r.layers) {
       const int32_t half = default_port_width(layer) / 2;
-      *tail = create_rect_shape(nullptr, 4, p.x - half, p.y - half, p.x + half, p.y + half, layer, layer);
+      // Relative to the port position, like given shapes.
+      *tail = create_rect_shape(nullptr, 4, -half, -half, half, half, layer, layer);
       tail = &(*tail)->next;
     }
   }

@@ -54,3 +54,19 @@ void set_pending_io_ports(const io_port_lists& lists);
 int parse_define_io_port();
 // Writes the pending ports; 1 when anything was written.
 int report_unassigned_io_ports(FILE* stream);
+
+// "assign_io_port": every pending port becomes an IO-port terminal of its
+// net (a port that finds no legal place is reported and dropped); the
+// lists are empty afterwards.  The nets that got a terminal are added to
+// *nets and broken up again.  0.
+int assign_io_ports(std::vector<net_typ*>* nets);
+// Drops the net's unrouted connections and the connection guides that end
+// at its IO ports, before the ports are removed (a breakup makes them
+// again).
+void release_io_port_connections(net_typ* net);
+// Removes the net's IO-port terminals that are not protected (with
+// selected_only only the selected ones, with a property name only those
+// that carry it) with the routed wires linked to them, through the
+// undoable primitives, and breaks the net up again.  Call it after
+// release_io_port_connections.  0.
+int remove_io_ports(net_typ* net, const char* property, bool selected_only);
