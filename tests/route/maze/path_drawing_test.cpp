@@ -16,6 +16,7 @@
 #include "route/maze/path_drawing.h"
 #include "route/maze/probe.h"
 #include "route/maze/track_assignment.h"
+#include "rules/layer_rules.h"
 #include "rules/rule_record.h"
 #include "support/design_builder.h"
 
@@ -412,17 +413,15 @@ TEST_F(path_drawing_test, WireLeavingANarrowPadIsTaperedForTheTaperLength) {
   builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 5));
   term_typ* a = builder->connect(net, builder->component("S1", smd, 10000, 10000), "1");
   term_typ* b = pin(net, 11000, 12000);
-  rule_typ* rule = rule_typ::allocate();
-  rule->max_taper_length = 50;
-  layer_record(1)->layer_rule = rule;
+  // The layer's rule as it stands for the wire gives the taper length.
+  layer_current_rule(1)->max_taper_length = 50;
   wire_typ* w = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {11000, 10000}, {11000, 12000}});
   wire_typ* piece_from = nullptr;
   wire_typ* piece_to = nullptr;
   EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, true), 1) << "a dry run only reports";
   EXPECT_EQ(w->shape->diameter, kWidth);
   EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, false), 1);
-  layer_record(1)->layer_rule = nullptr;
-  rule_typ::destroy(rule);
+  layer_reset_current_rule(1);
   ASSERT_NE(piece_from, nullptr);
   EXPECT_EQ(piece_to, nullptr) << "the through pin is wider than the wire and widening is not allowed";
   EXPECT_EQ(piece_from->from, a);
@@ -437,6 +436,57 @@ TEST_F(path_drawing_test, WireLeavingANarrowPadIsTaperedForTheTaperLength) {
   EXPECT_EQ(w->from, cut);
   EXPECT_EQ(w->shape->xpt, 10055);
   EXPECT_EQ(w->shape->diameter, kWidth);
+}
+
+TEST_F(path_drawing_test, WithoutATaperLengthOnlyAnEndThatDoesNotFitNarrows) {
+  image_typ* smd = builder->image("SMD");
+  builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 5));
+  struct row {
+    const char* what;
+    bool neighbour;    // a pad of another net overlaps the wide end segment
+    bool may_narrow;   // the layer's rule lets wires narrow at pins
+    int32_t expected;  // the width of the end segment afterwards
+  };
+  const std::vector<row> rows = {
+      {"a clear exit keeps the wire's width", false, true, kWidth},
+      {"a pad of another net beside the exit narrows the end to the pad's width", true, true, 10},
+      {"without permission to narrow the end keeps its width", true, false, kWidth},
+  };
+  int32_t y = 10000;
+  for (const row& r : rows) {
+    y += 3000;
+    const std::string name = "S" + std::to_string(y);
+    term_typ* a = builder->connect(net, builder->component(name.c_str(), smd, 10000, y), "1");
+    term_typ* b = pin(net, 11000, y + 2000);
+    if (r.neighbour) {
+      // Wholly beside the narrowed end, but inside the wire's full width.
+      const std::string other_name = "X" + std::to_string(y);
+      builder->connect(other, builder->component(other_name.c_str(), smd, 10500, y + 12), "1");
+    }
+    if (!r.may_narrow) layer_current_rule(1)->rule_flags &= ~rule_flag_bits::kTaperDown;
+    wire_typ* w = builder->wire(net, a, b, 1, kWidth, {{10000, y}, {11000, y}, {11000, y + 2000}});
+    wire_typ* piece_from = nullptr;
+    wire_typ* piece_to = nullptr;
+    taper_wire_at_pins(w, &piece_from, &piece_to, false, false);
+    layer_reset_current_rule(1);
+    EXPECT_EQ(piece_to, nullptr) << r.what;
+    if (r.expected == kWidth) {
+      EXPECT_EQ(piece_from, nullptr) << r.what;
+      EXPECT_EQ(w->from, a) << r.what;
+      EXPECT_EQ(w->shape->diameter, kWidth) << r.what;
+      continue;
+    }
+    // The narrowed end is a wire of its own, so that each wire keeps one width.
+    ASSERT_NE(piece_from, nullptr) << r.what;
+    EXPECT_EQ(piece_from->from, a) << r.what;
+    EXPECT_EQ(piece_from->width, r.expected) << r.what;
+    ASSERT_NE(piece_from->shape, nullptr) << r.what;
+    EXPECT_EQ(piece_from->shape->diameter, r.expected) << r.what;
+    EXPECT_EQ(piece_from->shape->xsize, 11000) << r.what;
+    EXPECT_EQ(w->from, piece_from->to) << r.what;
+    EXPECT_EQ(w->width, kWidth) << r.what;
+    EXPECT_EQ(w->shape->diameter, kWidth) << r.what;
+  }
 }
 
 }  // namespace
