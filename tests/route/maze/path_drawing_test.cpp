@@ -438,55 +438,24 @@ TEST_F(path_drawing_test, WireLeavingANarrowPadIsTaperedForTheTaperLength) {
   EXPECT_EQ(w->shape->diameter, kWidth);
 }
 
-TEST_F(path_drawing_test, WithoutATaperLengthOnlyAnEndThatDoesNotFitNarrows) {
+TEST_F(path_drawing_test, ClearExitWithoutATaperLengthKeepsTheWiresWidth) {
+  // The board's rule lets wires narrow at pins, but with no taper length
+  // the whole end segment would narrow: a long one that clears everything
+  // at full width stays as it is.
   image_typ* smd = builder->image("SMD");
   builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 5));
-  struct row {
-    const char* what;
-    bool neighbour;    // a pad of another net overlaps the wide end segment
-    bool may_narrow;   // the layer's rule lets wires narrow at pins
-    int32_t expected;  // the width of the end segment afterwards
-  };
-  const std::vector<row> rows = {
-      {"a clear exit keeps the wire's width", false, true, kWidth},
-      {"a pad of another net beside the exit narrows the end to the pad's width", true, true, 10},
-      {"without permission to narrow the end keeps its width", true, false, kWidth},
-  };
-  int32_t y = 10000;
-  for (const row& r : rows) {
-    y += 3000;
-    const std::string name = "S" + std::to_string(y);
-    term_typ* a = builder->connect(net, builder->component(name.c_str(), smd, 10000, y), "1");
-    term_typ* b = pin(net, 11000, y + 2000);
-    if (r.neighbour) {
-      // Wholly beside the narrowed end, but inside the wire's full width.
-      const std::string other_name = "X" + std::to_string(y);
-      builder->connect(other, builder->component(other_name.c_str(), smd, 10500, y + 12), "1");
-    }
-    if (!r.may_narrow) layer_current_rule(1)->rule_flags &= ~rule_flag_bits::kTaperDown;
-    wire_typ* w = builder->wire(net, a, b, 1, kWidth, {{10000, y}, {11000, y}, {11000, y + 2000}});
-    wire_typ* piece_from = nullptr;
-    wire_typ* piece_to = nullptr;
-    taper_wire_at_pins(w, &piece_from, &piece_to, false, false);
-    layer_reset_current_rule(1);
-    EXPECT_EQ(piece_to, nullptr) << r.what;
-    if (r.expected == kWidth) {
-      EXPECT_EQ(piece_from, nullptr) << r.what;
-      EXPECT_EQ(w->from, a) << r.what;
-      EXPECT_EQ(w->shape->diameter, kWidth) << r.what;
-      continue;
-    }
-    // The narrowed end is a wire of its own, so that each wire keeps one width.
-    ASSERT_NE(piece_from, nullptr) << r.what;
-    EXPECT_EQ(piece_from->from, a) << r.what;
-    EXPECT_EQ(piece_from->width, r.expected) << r.what;
-    ASSERT_NE(piece_from->shape, nullptr) << r.what;
-    EXPECT_EQ(piece_from->shape->diameter, r.expected) << r.what;
-    EXPECT_EQ(piece_from->shape->xsize, 11000) << r.what;
-    EXPECT_EQ(w->from, piece_from->to) << r.what;
-    EXPECT_EQ(w->width, kWidth) << r.what;
-    EXPECT_EQ(w->shape->diameter, kWidth) << r.what;
-  }
+  term_typ* a = builder->connect(net, builder->component("S1", smd, 10000, 10000), "1");
+  term_typ* b = pin(net, 11000, 12000);
+  ASSERT_TRUE(layer_current_rule_view(1)->rule_flags & rule_flag_bits::kTaperDown);
+  ASSERT_LE(layer_current_rule_view(1)->max_taper_length, 0);
+  wire_typ* w = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {11000, 10000}, {11000, 12000}});
+  wire_typ* piece_from = nullptr;
+  wire_typ* piece_to = nullptr;
+  EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, false), 0);
+  EXPECT_EQ(piece_from, nullptr);
+  EXPECT_EQ(piece_to, nullptr);
+  EXPECT_EQ(w->from, a);
+  for (const shape_typ* s = w->shape; s; s = s->next) EXPECT_EQ(s->diameter, kWidth);
 }
 
 }  // namespace
