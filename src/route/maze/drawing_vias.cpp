@@ -34,6 +34,9 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "route/fanout/via_table.h"
+#include "route/fanout/wire_grid.h"
+#include "rules/layer_rules.h"
+#include "checks/conflict_check.h"
 
 using namespace track;
 
@@ -530,11 +533,6 @@ bool finish_source_end() {
 
 namespace {
 
-rule_typ* layer_rule_of(int layer) {
-  const layer_typ* l = layer_record(layer);
-  return l ? l->layer_rule : nullptr;
-}
-
 // The narrowest shape of the terminal on the layer that holds the point.
 const shape_typ* pin_shape_at_point(const term_typ* t, int layer, int32_t x, int32_t y, bool across_x) {
   const shape_typ* best = nullptr;
@@ -570,12 +568,39 @@ bool square_touches_other_pad(const term_typ* t, const wire_typ* w, int32_t side
   return touches;
 }
 
+// The narrowest width the layer's rules let a wire take: the layer's own
+// minimum, else the width of the layer's rule (the board's rule overlaid
+// with the layer's). A net's or class's wider width is no minimum: it is
+// what tapering narrows from.
+int32_t layer_minimum_width(int layer) {
+  const int32_t own = layer_route(layer).min_width;
+  if (own > 0) return own;
+  const rule_typ* r = layer_working_rule(layer);
+  return std::max(r && r->width > 0 ? r->width : 1, 1);
+}
+
+// Without a taper length the whole end segment would narrow, however long:
+// such a segment keeps the wire's width when it is longer than a wire-grid
+// step and clears everything at that width, so that only the exits where
+// the full width does not fit are narrowed. A taper length bounds the
+// narrowed piece, which is then always made.
+bool end_segment_fits(wire_typ* w, const shape_typ* seg, const rule_typ* rule) {
+  if (rule->max_taper_length > 0) return false;
+  int32_t xs = 0, ys = 0, xo = 0, yo = 0;
+  get_layer_wire_grid(w->layer, &xs, &ys, &xo, &yo);
+  int32_t step = std::max(xs, ys);
+  if (xs > 0 && ys > 0) step = std::min(xs, ys);
+  const int64_t length = std::llabs(static_cast<int64_t>(seg->xsize) - seg->xpt) +
+                         std::llabs(static_cast<int64_t>(seg->ysize) - seg->ypt);
+  if (length <= step) return false;
+  return !segment_has_conflict(seg->xpt, seg->ypt, seg->xsize, seg->ysize, seg->diameter, w->layer, w);
+}
+
 // The width the end segment takes at the pad.
 int32_t taper_width_at_pin(const wire_typ* w, const shape_typ* pad, const rule_typ* rule, const term_typ* t) {
   const int32_t width = w->width;
   const int32_t t_width = std::min(pad->xhi - pad->xlo, pad->yhi - pad->ylo);
-  const int32_t own_min = layer_route(w->layer).min_width;
-  const int32_t min_width = std::max(own_min > 0 ? own_min : (rule && rule->width > 0 ? rule->width : 1), 1);
+  const int32_t min_width = layer_minimum_width(w->layer);
   if (t_width < min_width) return width;
   const bool narrow_ok = rule && (rule->rule_flags & rule_flag_bits::kTaperDown);
   const bool widen_ok = rule && (rule->rule_flags & rule_flag_bits::kTaperUp);
@@ -591,49 +616,47 @@ int32_t taper_width_at_pin(const wire_typ* w, const shape_typ* pad, const rule_t
   return min_width;
 }
 
+void resize_shape(shape_typ* s, int32_t width) {
+  const bool zoned = s->zoned();
+  if (zoned) unzone_shape(s);
+  s->setDiameter(width);
+  s->refresh();
+  if (zoned) zone_add_shape(s);
+}
+
 // Gives the end segment of the wire at the pin the new width; with a taper
-// length the part at the pad is cut off first, and when more segments
-// follow it becomes its own wire to an XYZ point at the cut (returned).
+// length only the part up to that distance beyond the pad's edge. When more
+// segments follow, the tapered part becomes its own wire from the pin to an
+// XYZ point at the cut (returned), so that every wire keeps one width.
 wire_typ* split_taper_piece(wire_typ* wire, shape_typ* seg, bool at_from, const shape_typ* pad, int32_t width,
                             const rule_typ* rule) {
-  const bool zoned = seg->zoned();
-  auto resize = [&](shape_typ* s) {
-    const bool z = s->zoned();
-    if (z) unzone_shape(s);
-    s->setDiameter(width);
-    s->refresh();
-    if (z) zone_add_shape(s);
-  };
   const int32_t taper_length = rule ? rule->max_taper_length : 0;
-  if (taper_length <= 0 || (!seg->next && at_from && wire->shape == seg && !wire->shape->next)) {
-    resize(seg);
-    if (!wire->shape->next) wire->width = width;
-    return nullptr;
-  }
-  // The cut lies the taper length beyond the pad's edge along the segment.
+  // The segment runs from the pin (p) away from it (q).
   const int32_t px = at_from ? seg->xpt : seg->xsize, py = at_from ? seg->ypt : seg->ysize;
   const int32_t qx = at_from ? seg->xsize : seg->xpt, qy = at_from ? seg->ysize : seg->ypt;
   int32_t cx = qx, cy = qy;
-  if (px == qx) {
-    const int32_t edge = qy > py ? pad->yhi + taper_length : pad->ylo - taper_length;
-    if ((qy > py && edge < qy) || (qy < py && edge > qy)) cy = edge;
-  } else if (py == qy) {
-    const int32_t edge = qx > px ? pad->xhi + taper_length : pad->xlo - taper_length;
-    if ((qx > px && edge < qx) || (qx < px && edge > qx)) cx = edge;
-  }
-  if (cx == qx && cy == qy) {
-    if (wire->shape->next) {
-      // The whole segment lies within the taper length: it is the piece.
-    } else {
-      resize(seg);
-      wire->width = width;
-      return nullptr;
+  if (taper_length > 0) {
+    if (px == qx) {
+      const int32_t edge = qy > py ? pad->yhi + taper_length : pad->ylo - taper_length;
+      if ((qy > py && edge > py && edge < qy) || (qy < py && edge < py && edge > qy)) cy = edge;
+    } else if (py == qy) {
+      const int32_t edge = qx > px ? pad->xhi + taper_length : pad->xlo - taper_length;
+      if ((qx > px && edge > px && edge < qx) || (qx < px && edge < px && edge > qx)) cx = edge;
     }
   }
+  // A wider piece must not reach into other objects: the width stays.
+  if (width > seg->diameter && segment_has_conflict(px, py, cx, cy, width, wire->layer, wire)) return nullptr;
+  const bool cut = cx != qx || cy != qy;
+  const bool more = cut || (at_from ? seg->next != nullptr : wire->shape != seg);
+  if (!more) {
+    resize_shape(seg, width);
+    wire->width = width;
+    return nullptr;
+  }
+  const bool zoned = seg->zoned();
   if (zoned) unzone_shape(seg);
-  shape_typ* near_part = seg;
-  if (cx != qx || cy != qy) {
-    // Split the segment at the cut: the part at the pad keeps seg.
+  if (cut) {
+    // The part away from the pin stays in the wire as its own shape.
     shape_typ* rest = new_shape(seg);
     rest->setZoned(false);
     if (at_from) {
@@ -657,29 +680,24 @@ wire_typ* split_taper_piece(wire_typ* wire, shape_typ* seg, bool at_from, const 
     rest->refresh();
     if (zoned) zone_add_shape(rest);
   }
-  near_part->setDiameter(width);
-  near_part->refresh();
-  if (zoned) zone_add_shape(near_part);
-  const bool more = at_from ? near_part->next != nullptr : wire->shape != near_part;
-  if (!more) {
-    wire->width = width;
-    return nullptr;
-  }
+  seg->setDiameter(width);
+  seg->refresh();
+  if (zoned) zone_add_shape(seg);
   // The tapered piece becomes its own wire from the pin to an XYZ point.
   term_typ* pin = at_from ? wire->from : wire->to;
-  const int32_t jx = at_from ? near_part->xsize : near_part->xpt, jy = at_from ? near_part->ysize : near_part->ypt;
+  const int32_t jx = at_from ? seg->xsize : seg->xpt, jy = at_from ? seg->ysize : seg->ypt;
   term_typ* xyz = make_via_at(wire->net(), jx, jy, wire->layer);
   if (!xyz) return nullptr;
   if (at_from) {
-    wire->shape = near_part->next;
-    near_part->next = nullptr;
+    wire->shape = seg->next;
+    seg->next = nullptr;
   } else {
     shape_typ* before = wire->shape;
-    while (before->next != near_part) before = before->next;
+    while (before->next != seg) before = before->next;
     before->next = nullptr;
   }
-  wire_typ* piece = add_wire(at_from ? pin : xyz, at_from ? xyz : pin, width, wire->layer, wire->net(), near_part,
-                             nullptr, true);
+  wire_typ* piece = add_wire(at_from ? pin : xyz, at_from ? xyz : pin, width, wire->layer, wire->net(), seg, nullptr,
+                             true);
   if (!piece) return nullptr;
   piece->setType(wire->state());
   if (at_from)
@@ -696,7 +714,9 @@ int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_t
   if (piece_to) *piece_to = nullptr;
   if (!wire || !wire->shape) return 0;
   if (!wire->shape->next && wire->shape->xpt == wire->shape->xsize && wire->shape->ypt == wire->shape->ysize) return 0;
-  const rule_typ* rule = layer_rule_of(wire->layer);
+  // The layer's rule as it stands for this wire: a class or net rule that
+  // sets pin_width_taper has been laid over it.
+  const rule_typ* rule = layer_current_rule_view(wire->layer);
   if (!rule || !(rule->rule_flags & (rule_flag_bits::kTaperDown | rule_flag_bits::kTaperUp))) return 0;
   int result = 0;
   for (int end = 0; end < 2; ++end) {
@@ -707,19 +727,14 @@ int taper_wire_at_pins(wire_typ* wire, wire_typ** piece_from, wire_typ** piece_t
     const bool across_x = is_vertical(seg->dir());
     const shape_typ* pad = pin_shape_at_point(t, wire->layer, px, py, across_x);
     if (!pad) continue;
+    if (end_segment_fits(wire, seg, rule)) continue;
     const int32_t width = taper_width_at_pin(wire, pad, rule, t);
     if (width == 0 || width == seg->diameter) continue;
     result |= end == 0 ? 1 : 2;
     if (dry_run) continue;
     // Power nets narrow as a whole (outside IC mode).
     if (!is_ic_mode() && wire->net() && wire->net()->isPower() && width < wire->width) {
-      for (shape_typ* s = wire->shape; s; s = s->next) {
-        const bool zoned = s->zoned();
-        if (zoned) unzone_shape(s);
-        s->setDiameter(width);
-        s->refresh();
-        if (zoned) zone_add_shape(s);
-      }
+      for (shape_typ* s = wire->shape; s; s = s->next) resize_shape(s, width);
       wire->width = width;
       continue;
     }

@@ -16,6 +16,7 @@
 #include "route/maze/path_drawing.h"
 #include "route/maze/probe.h"
 #include "route/maze/track_assignment.h"
+#include "rules/layer_rules.h"
 #include "rules/rule_record.h"
 #include "support/design_builder.h"
 
@@ -412,17 +413,15 @@ TEST_F(path_drawing_test, WireLeavingANarrowPadIsTaperedForTheTaperLength) {
   builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 5));
   term_typ* a = builder->connect(net, builder->component("S1", smd, 10000, 10000), "1");
   term_typ* b = pin(net, 11000, 12000);
-  rule_typ* rule = rule_typ::allocate();
-  rule->max_taper_length = 50;
-  layer_record(1)->layer_rule = rule;
+  // The layer's rule as it stands for the wire gives the taper length.
+  layer_current_rule(1)->max_taper_length = 50;
   wire_typ* w = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {11000, 10000}, {11000, 12000}});
   wire_typ* piece_from = nullptr;
   wire_typ* piece_to = nullptr;
   EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, true), 1) << "a dry run only reports";
   EXPECT_EQ(w->shape->diameter, kWidth);
   EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, false), 1);
-  layer_record(1)->layer_rule = nullptr;
-  rule_typ::destroy(rule);
+  layer_reset_current_rule(1);
   ASSERT_NE(piece_from, nullptr);
   EXPECT_EQ(piece_to, nullptr) << "the through pin is wider than the wire and widening is not allowed";
   EXPECT_EQ(piece_from->from, a);
@@ -437,6 +436,26 @@ TEST_F(path_drawing_test, WireLeavingANarrowPadIsTaperedForTheTaperLength) {
   EXPECT_EQ(w->from, cut);
   EXPECT_EQ(w->shape->xpt, 10055);
   EXPECT_EQ(w->shape->diameter, kWidth);
+}
+
+TEST_F(path_drawing_test, ClearExitWithoutATaperLengthKeepsTheWiresWidth) {
+  // The board's rule lets wires narrow at pins, but with no taper length
+  // the whole end segment would narrow: a long one that clears everything
+  // at full width stays as it is.
+  image_typ* smd = builder->image("SMD");
+  builder->image_pin(smd, "1", 0, 0, builder->smd_pad("S", 5));
+  term_typ* a = builder->connect(net, builder->component("S1", smd, 10000, 10000), "1");
+  term_typ* b = pin(net, 11000, 12000);
+  ASSERT_TRUE(layer_current_rule_view(1)->rule_flags & rule_flag_bits::kTaperDown);
+  ASSERT_LE(layer_current_rule_view(1)->max_taper_length, 0);
+  wire_typ* w = builder->wire(net, a, b, 1, kWidth, {{10000, 10000}, {11000, 10000}, {11000, 12000}});
+  wire_typ* piece_from = nullptr;
+  wire_typ* piece_to = nullptr;
+  EXPECT_EQ(taper_wire_at_pins(w, &piece_from, &piece_to, false, false), 0);
+  EXPECT_EQ(piece_from, nullptr);
+  EXPECT_EQ(piece_to, nullptr);
+  EXPECT_EQ(w->from, a);
+  for (const shape_typ* s = w->shape; s; s = s->next) EXPECT_EQ(s->diameter, kWidth);
 }
 
 }  // namespace
