@@ -395,6 +395,28 @@ void nearest_on_centre_line(const shape_typ* s, int32_t x, int32_t y, int32_t* c
   *cy = static_cast<int32_t>(std::llround(s->ypt + t * (static_cast<double>(s->ysize) - s->ypt)));
 }
 
+// Whether a joint of the width from a via's centre to the point offset by
+// (dx, dy), drawn straight or with one corner, lies wholly under the via's
+// pad on the layer: such a joint adds
+// no copper that the via's own check did not cover.
+bool joint_under_pad(const padstack_typ* pad, int layer, int32_t dx, int32_t dy, int32_t width) {
+  if (!pad) return false;
+  const double half = width / 2.0;
+  for (const shape_typ* s = pad->shapes; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer) continue;
+    if (s->shapeKind() == CIRCLE) {
+      // The far corner of the joint's box, square ends and all.
+      if (std::hypot(std::abs(dx) + half, std::abs(dy) + half) <= (s->xhi - s->xlo) / 2.0) return true;
+      continue;
+    }
+    if (s->shapeKind() != RECTANGLE) continue;
+    if (std::min(0, dx) - half >= s->xlo && std::max(0, dx) + half <= s->xhi && std::min(0, dy) - half >= s->ylo &&
+        std::max(0, dy) + half <= s->yhi)
+      return true;
+  }
+  return false;
+}
+
 void draw_onto_centre_line(const shape_typ* s) {
   int32_t x, y;
   nearest_on_centre_line(s, draw_walk.x, draw_walk.y, &x, &y);
@@ -424,7 +446,15 @@ bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int lay
   find_object_at_point(OBJ_TERM, cx, cy, on, &owner, nullptr, 4, nullptr, draw_walk.net, 0);
   term_typ* there = static_cast<term_typ*>(owner);
   term_typ* via = there && there->isVia() && there->zlo <= lo && there->zhi >= hi ? there : nullptr;
-  if (via || off > source->diameter / 2) draw_orthogonal_to(cx, cy);
+  padstack_typ* own = last && is_via(last) ? pad_of(last) : nullptr;
+  // A point off the copper whose joint to the centre line still lies under
+  // the via's own pad keeps the via where it was checked: moved onto the
+  // centre line it would stand where nothing checked it, up to a pad's
+  // radius nearer to the copper beside the wire's end.
+  const padstack_typ* pad = own ? own : via_padstack(select_via_for_layers(lo, hi));
+  const bool joint_covered =
+      joint_under_pad(pad, on, cx - draw_walk.x, cy - draw_walk.y, layer_wire_width(on));
+  if (via || (off > source->diameter / 2 && !joint_covered)) draw_orthogonal_to(cx, cy);
   const int32_t vx = draw_walk.x, vy = draw_walk.y;
   if (via) {
     take_chain(w);
@@ -434,7 +464,6 @@ bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int lay
       there = make_via_at(draw_walk.net, cx, cy, on);
       if (!there || !tee_into_wire(source, there)) return false;
     }
-    padstack_typ* own = last && is_via(last) ? pad_of(last) : nullptr;
     via = draw_via(nullptr, own, vx, vy, lo, hi, own == nullptr, 0, draw_walk.show, nullptr);
     if (!via) return false;
     mark_made_via(via);

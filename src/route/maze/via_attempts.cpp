@@ -307,12 +307,15 @@ void line_candidates(const probe_typ* a, const via_model& m, const padstack_typ*
 
 // Whether the point comes nearer than the buried-via gap or the same-net
 // spacing to one of the vias below it in the chain (up to count of them).
+// A via probe of the search stands on the one point its box holds; its base
+// point is the one of the area it was placed in, not the via's.
 bool via_spacing_violation(const probe_typ* area, const via_model& m, int32_t x, int32_t y, int count) {
   int seen = 0;
   for (const probe_typ* p = area->parentProbe(); p && seen < count; p = p->parentProbe()) {
     if (p->dir() != DIR_NONE) continue;
     ++seen;
-    const long long d = std::max(std::llabs(static_cast<long long>(p->xpt) - x), std::llabs(static_cast<long long>(p->ypt) - y));
+    const long long d = std::max({0LL, static_cast<long long>(p->xlo) - x, static_cast<long long>(x) - p->xhi,
+                                  static_cast<long long>(p->ylo) - y, static_cast<long long>(y) - p->yhi});
     const bool shares_layer = p->zlo <= m.zhi && m.zlo <= p->zhi;
     if (d == 0) continue;
     if (shares_layer ? d < m.via_via_same : (m.bury_via_gap >= 0 && d < m.bury_via_gap)) return true;
@@ -442,18 +445,28 @@ bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, in
   via_model* m = via_model_of_padstack(via);
   if (!m) return false;
   if (check_jumper_length(area, x, y)) return false;
-  candidate_state c{cost, area->jumps};
   // A stacked via too near the vias below it in the chain pays a crossing.
-  if (count > 1 && via_spacing_violation(area, *m, x, y, count)) {
-    c.cost = cost_add(c.cost, route_costs.crossing);
-    if (c.cost >= route_costs.cost_limit) return false;
-  }
+  // A through via that near is refused: two through vias of one drawing
+  // stand side by side on every layer, where nothing the search counts as a
+  // crossing would ever move them apart.  -1: refused.
+  const bool through = m->zlo == 1 && m->zhi >= design_layer_count;
+  auto spacing_price = [&](int32_t px, int32_t py) {
+    if (count <= 1 || !via_spacing_violation(area, *m, px, py, count)) return 0;
+    return through ? -1 : route_costs.crossing;
+  };
+  const int price = spacing_price(x, y);
+  if (price < 0) return false;
+  candidate_state c{cost_add(cost, price), area->jumps};
+  if (c.cost >= route_costs.cost_limit) return false;
   if (!via_point_clear(area, *m, x, y, skip_layer, &c)) return false;
   if (c.tee) {
     // The search ends in a tee: checked again where the tee puts the via
     // when that is not the candidate point, then committed; no via probe.
     if (c.tee_x != x || c.tee_y != y) {
-      candidate_state at_tee{cost, area->jumps};
+      const int at_tee_price = spacing_price(c.tee_x, c.tee_y);
+      if (at_tee_price < 0) return false;
+      candidate_state at_tee{cost_add(cost, at_tee_price), area->jumps};
+      if (at_tee.cost >= route_costs.cost_limit) return false;
       at_tee.tee = c.tee;
       if (!via_point_clear(area, *m, c.tee_x, c.tee_y, skip_layer, &at_tee)) return false;
       c.cost = at_tee.cost;
@@ -499,9 +512,12 @@ probe_typ* maze_via_attempt(probe_typ* area, shape_typ* target, int cost, int, i
                         from->term()->node() == VIA;
     if (on_via && stacking < 2) return nullptr;
   }
+  // Through vias keep the same-net spacing from the chain's earlier vias as
+  // well: the search places each via on a point, which the tracking then has
+  // no room to move apart, so two vias of one drawing closer than the rule
+  // asks would stand as they were placed.
   int count = 0;
-  if (!through && (m->bury_via_gap >= 0 || m->via_via_same > 0 || stacking == 1)) count = area->vias;
-  if (through && jumper_typ::firstJumper()) count = area->vias;
+  if (through || m->bury_via_gap >= 0 || m->via_via_same > 0 || stacking == 1) count = area->vias;
   if (log_level > 4) {
     out_printf("attempt via zl %d zh %d cost %d\n", m->zlo, m->zhi, cost);
     rtrprb_print_probe("attempt via area", area);

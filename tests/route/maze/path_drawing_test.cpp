@@ -597,24 +597,28 @@ namespace {
 // via. The via stands at its probe's point, where the search checked it, and
 // a joint leads to the wire's centre line (a via moved onto that line would
 // come up to half a width nearer to the copper beside the wire); a probe
-// point off the wire's copper puts the via on the centre line. When the
+// point off the wire's copper puts the via on the centre line, unless the
+// joint to that line stays under the via's own pad (a via moved there would
+// stand where nothing checked it, beside the wire's end). When the
 // attempt throws the new wiring away (a clean pass that finds it in
 // conflict, a rejected path), the old wiring must be as it was: no via of
 // the attempt may stay on it.
 TEST_F(path_drawing_test, ViaOntoAWireOfAnotherLayerStandsAtItsProbeAndGoesWithTheDrawingTakenBack) {
   struct case_row {
-    int32_t off_centre, via_y;
+    int32_t off_centre, via_y, pad_half;
   };
-  for (const case_row row : {case_row{0, 10000}, case_row{8, 10008}, case_row{30, 10000}}) {
+  for (const case_row row : {case_row{0, 10000, 20}, case_row{8, 10008, 20}, case_row{30, 10000, 20},
+                             case_row{15, 10015, 30}, case_row{30, 10000, 30}}) {
     const int32_t off_centre = row.off_centre;
-    SCOPED_TRACE(off_centre);
+    SCOPED_TRACE(::testing::Message() << off_centre << " off the centre line, pad half size " << row.pad_half);
+    padstack_typ* pad = row.pad_half == 20 ? via_pad : builder->padstack("W12", row.pad_half, {{1, 2}});
     term_typ* a = pin(net, 10000, 10000);
     term_typ* b = pin(net, 12000, 20000);
     term_typ* end = design_builder::point(net, XYZ, 20000, 10000);
     wire_typ* routed = builder->wire(net, a, end, 1, kWidth, {{10000, 10000}, {20000, 10000}});
     wire_typ* run = builder->connection(net, a, b);
     const int32_t vy = 10000 + off_centre;
-    probe_typ* down = probe(DIR_NONE, 11950, vy - 50, 12050, vy + 50, 1, 2, routed->shape, via_pad);
+    probe_typ* down = probe(DIR_NONE, 11950, vy - 50, 12050, vy + 50, 1, 2, routed->shape, pad);
     probe_typ* up = probe(DIR_N, 11950, vy, 12050, 20000, 2, 2, down);
     reach(up, pad_on(b, 2), 12000, 19950);
     bool failed = true;

@@ -259,6 +259,43 @@ TEST_F(via_attempt_test, AStackedViaTooNearTheViaBelowPaysACrossing) {
   EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, through_via()->p_pads)), 1);
 }
 
+// Two through vias of one drawing, joined by a short wire on another layer,
+// must keep the same-net spacing: the search puts each via on a point that
+// nothing later moves apart.  The via below is where its box is; its base
+// point is the one of the area it was placed in.
+TEST_F(via_attempt_test, AThroughViaTooNearTheChainsViaBelowIsRefused) {
+  term_typ* via = through_via();
+  const int32_t spacing = build_via_model(via)->via_via_same;
+  ASSERT_GT(spacing, 0);
+  struct spacing_case {
+    const char* what;
+    int32_t apart, base_apart;
+    bool stands;
+  };
+  const spacing_case cases[] = {
+      {"nearer than the spacing", spacing - 10, spacing - 10, false},
+      {"nearer, its base point far off", spacing - 10, 4000, false},
+      {"the spacing apart", spacing, spacing, true},
+      {"on the same point", 0, 0, true},
+  };
+  route_costs.crossing = 10;
+  route_costs.cost_limit = 2047;
+  for (const spacing_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    probe_typ* below = make_probe(RECT, DIR_NONE, 5000 + c.apart, 5000, 5000 + c.apart, 5000);
+    below->setXYpt(5000 + c.base_apart, 5000);
+    below->zlo = 1, below->zhi = kMazeLayers;
+    probe_typ* run = make_probe(RECT, DIR_W, 5000, 5000, 5000 + c.apart, 5000);
+    run->psource = below;
+    probe_typ* a = area(5000, 5000, 5000, 5000);
+    a->psource = run;
+    a->vias = 2;
+    probe_typ* v = maze_via_attempt(a, nullptr, 7, 0, 0, via->p_pads);
+    EXPECT_EQ(count(v), c.stands ? 1 : 0);
+    if (v) EXPECT_EQ(v->cost, 7);
+  }
+}
+
 TEST_F(via_attempt_test, TheViaBudgetStopsNewViasAtTheLimit) {
   term_typ* via = through_via();
   route_costs.cost_limit = 2047;
