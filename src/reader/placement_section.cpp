@@ -219,10 +219,12 @@ int read_location(const placement_read_mode& mode, place_location* at) {
   if (read_token(&code, token) != 0) return report_unexpected_eof("place");
   unread_token();
   if (code != TOKEN_INT && code != TOKEN_REAL) return 0;
-  const int r = mode.design ? read_point_checked(&at->x, &at->y, "place") : read_scaled_point(&at->x, &at->y);
-  if (r != 0) return mode.design ? 1 : report_failed_to_get_token("y", "place");
+  // A definition is written as the design's section is: in user units.
+  const bool as_design = mode.design || mode.define;
+  const int r = as_design ? read_point_checked(&at->x, &at->y, "place") : read_scaled_point(&at->x, &at->y);
+  if (r != 0) return as_design ? 1 : report_failed_to_get_token("y", "place");
   if (read_token(&code, token) != 0) return report_unexpected_eof("place");
-  if (code == TOKEN_INT) at->back = std::atoi(token) > 1 || (!mode.design && std::atoi(token) >= 1);
+  if (code == TOKEN_INT) at->back = std::atoi(token) > 1 || (!as_design && std::atoi(token) >= 1);
   else if (word_is(token, "front") || word_is(token, "top")) at->back = false;
   else if (word_is(token, "back") || word_is(token, "bottom")) at->back = true;
   else return report_unrecognized_token(token, "place");

@@ -20,6 +20,7 @@
 #include "reader/reader_services.h"
 #include "reader/region_reader.h"
 #include "reader/structure_section.h"
+#include "route/global/layer_directions.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/noise_tables.h"
@@ -175,6 +176,7 @@ int define_keyword(const char* k) {
     if (word_is(k, "port_net") || word_prefix(k, "net_for_port_texting", 8)) return define_net_ports_with_record(2) == 0 ? 0 : 1;
     if (word_is(k, "port") || word_prefix(k, "port_texting", 5)) return define_port_with_record(2) == 0 ? 0 : 1;
     if (word_prefix(k, "pin_antenna", 7)) return define_pin_antenna();
+    if (word_prefix(k, "groute_layer_dir", 8)) return groute_layer_dir_command();
   }
   // Pin models are defined nowhere else: the definition reads nothing and
   // succeeds, and the list that shows them is refreshed.
@@ -189,12 +191,9 @@ int define_keyword(const char* k) {
   if (const int result = define_alignment_keyword(k); result != -2) return result;
   if (const int result = define_pin_keyword(k); result != -2) return result;
   if (const int result = define_placement_keyword(k); result != -2) return result;
-  // Stand-in until their readers exist, these keywords are refused as
-  // unrecognised: convert_to_pin, pin and (in that mode) identical_pins
-  // wait for the pin conversion of data preparation; component and
-  // copy_associate for the component addition and small-component patterns
-  // of the placement operations; groute_layer_dir for the cells of global
-  // routing.
+  // Stand-in until the pin conversion of data preparation exists:
+  // convert_to_pin, pin and (in that mode) identical_pins are refused as
+  // unrecognised.
   return -2;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/define_pins.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "place/commands/forget_keepouts.h"
 #include "place/commands/identical_pins.h"
+#include "place/commands/pin_nets.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/identical.h"
 #include "reader/reader_state.h"
@@ -17,8 +19,10 @@
 #include "rules/rule_record.h"
 #include "shell/define_io_ports.h"
 #include "shell/define_objects.h"
+#include "shell/definitions_snapshot.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
+#include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
 
 namespace {
@@ -129,6 +133,24 @@ int forget_pin_kind(const char* kind) {
   if (word_prefix(kind, "identical_pins", 6) && !data_preparation_mode()) {
     undoable_command command("forget identical_pins");
     return command.finish(recorded<identical_groups_snapshot>(plc_forget_identical_pins));
+  }
+  if (word_prefix(kind, "pins", 3) && !data_preparation_mode()) {
+    // A command that takes no pin off changes nothing: the history stays.
+    const std::vector<term_typ*> pins = plc_keep_movable_pins(plc_read_forget_pins(), nullptr, true);
+    if (pins.empty()) {
+      declare_undo_neutral();
+      return 0;
+    }
+    undoable_command command("forget pins");
+    // The nets are broken into connections last when this is undone, with
+    // the pins back on them.
+    auto nets = std::make_shared<std::vector<uint32_t>>();
+    for (term_typ* t : pins)
+      if (std::find(nets->begin(), nets->end(), ptr_to_undo_id(t->pnet)) == nets->end())
+        nets->push_back(ptr_to_undo_id(t->pnet));
+    record_net_breakup(nets);
+    remove_pins_from_net(pins, true, true);
+    return command.finish(0);
   }
   if (word_prefix(kind, "same_pin_name_in_net", 13)) {
     undoable_command command("forget same_pin_name_in_net");

@@ -284,8 +284,10 @@ TEST_F(DefineIcRules, RandomFormsEndCleanly) {
 TEST_F(DefineIcRules, TheKeywordsAreRefusedOutsideIcMode) {
   ic_mode_flag = false;
   std::string out;
+  // Outside IC mode the word falls through to the component definition,
+  // which its first four letters select, and is refused there.
   EXPECT_EQ(run("define (component_spacing (distance 1))", &out), 1);
-  EXPECT_NE(out.find("Unrecognized token component_spacing while parsing define"), std::string::npos) << out;
+  EXPECT_NE(out.find("Image ( not found in image list."), std::string::npos) << out;
 }
 
 }  // namespace

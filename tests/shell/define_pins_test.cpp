@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "database/component.h"
 #include "database/library.h"
+#include "database/net.h"
+#include "database/wire.h"
 #include "database/term.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/identical.h"
@@ -171,3 +174,55 @@ TEST_F(DefinePins, IdenticalPinGroupsComeFromPinsOfOneComponentOnOneNet) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string terms_of(const net_typ* net) {
+  std::string out;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    out += std::string(t->component() ? t->component()->name() : "?") + "-" + (t->name() ? t->name() : "") + " ";
+  return out;
+}
+
+}  // namespace
+
+// "forget pins" takes each pin that may go off its net with its wiring, and
+// reports each one it must leave; undo puts the pins back in their order.
+TEST_F(DefinePins, ForgottenPinsLeaveTheirNetsUnlessHeldAndComeBackWithUndo) {
+  image_typ* image = b.image("R");
+  b.image_pin(image, "1", -40, 0, b.smd_pad("P", 10));
+  b.image_pin(image, "2", 40, 0, b.smd_pad("Q", 10));
+  place_typ* u[3];
+  for (int i = 0; i < 3; ++i) u[i] = b.component(("U" + std::to_string(i + 1)).c_str(), image, 1000 * i, 0);
+  net_typ* a = b.net("A");
+  net_typ* fixed = b.net("B");
+  net_typ* c = b.net("C");
+  for (place_typ* p : u) b.connect(a, p, "1");
+  b.connect(fixed, u[0], "2");
+  fixed->flags |= net_flags::kFixed;
+  b.connect(c, u[1], "2");
+  b.connect(c, u[2], "2");
+  b.connection(a, b.pin(u[0], "1"), b.pin(u[1], "1"));
+  b.wire(c, b.pin(u[1], "2"), b.pin(u[2], "2"), 1, 10, {{1040, 0}, {2040, 0}})->setProtectedMark(true);
+  const std::string before = terms_of(a);
+  std::string out;
+  ASSERT_EQ(run_line("forget pins U2-1 U1-2 U3-2 nodash NOSUCH-1", &out), 0);
+  for (const char* said : {"Pin U2-1 has been removed from net A.", "Pin U1-2 can not be removed from fixed net B.",
+                           "Pin U3-2 can not be removed from net C since the pin is attached with fixed or protected wires.",
+                           "Illegal reference designator: nodash; needs '-'", "Component NOSUCH not found"})
+    EXPECT_NE(out.find(said), std::string::npos) << said << "\n" << out;
+  EXPECT_EQ(b.pin(u[1], "1")->pnet, nullptr);
+  EXPECT_EQ(terms_of(a), "U3-1 U1-1 ");
+  EXPECT_EQ(b.pin(u[0], "2")->pnet, fixed);
+  EXPECT_EQ(b.pin(u[2], "2")->pnet, c);
+  for (wire_typ* w = a->first_wire; w; w = w->next_in_net)
+    EXPECT_TRUE(w->from != b.pin(u[1], "1") && w->to != b.pin(u[1], "1")) << "no connection stays at the pin";
+  ASSERT_EQ(run_line("undo"), 0);
+  EXPECT_EQ(terms_of(a), before);
+  EXPECT_EQ(b.pin(u[1], "1")->pnet, a);
+  ASSERT_EQ(run_line("redo"), 0);
+  EXPECT_EQ(terms_of(a), "U3-1 U1-1 ");
+  // Nothing selected: nothing to forget.
+  ASSERT_EQ(run_line("forget pins selected", &out), 0);
+  EXPECT_EQ(terms_of(a), "U3-1 U1-1 ");
+}

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/library.h"
+#include "database/term.h"
+#include "place/commands/place_ops.h"
+#include "place/commands/small_comp_pattern.h"
+#include "place/model/place_data.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_reports.h"
@@ -22,10 +27,18 @@ struct DefinePlacement : ::testing::Test {
   void SetUp() override {
     clear_undo_history();
     reset_floor_plan();
+    plc_set_small_comp_pattern({});
+    plc_deleted_components().clear();
     image_typ* image = b.image("R");
+    b.image_pin(image, "1", -40, 0, b.smd_pad("P", 10));
+    b.image_pin(image, "2", 40, 0, b.smd_pad("Q", 10));
+    // As the library section leaves it: definitions may name it.
+    image->state |= image_state::kDefined;
     for (const char* name : {"U1", "U2", "U3", "U4"}) b.component(name, image, 0, 0);
   }
   void TearDown() override {
+    plc_set_small_comp_pattern({});
+    plc_deleted_components().clear();
     reset_floor_plan();
     clear_undo_history();
   }
@@ -136,3 +149,127 @@ TEST_F(DefinePlacement, ReportsListMembersByRole) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string pattern_text() {
+  const small_comp_pattern_state& p = plc_small_comp_pattern();
+  std::string out = p.large;
+  for (const small_comp_member& m : p.members)
+    out += " " + m.component + "@" + std::to_string(m.dx) + "," + std::to_string(m.dy) + "/" +
+           std::to_string(m.rotation) + (m.side ? "b" : "f");
+  return out;
+}
+
+void make_large(place_typ* c) {
+  if (!c->electrical) c->electrical = new_place_elec();
+  c->electrical->type |= elec_type::kLarge;
+}
+
+}  // namespace
+
+// A component made by a definition is placed with its pins, and a redo
+// makes it again under the undo ids it had: the later commands' records
+// still find it and its pins.
+TEST_F(DefinePlacement, ADefinedComponentComesBackUnderItsOwnIdsOnRedo) {
+  std::string out;
+  ASSERT_EQ(run_line("define (component R (place N1 10 20 front 90))", &out), 0) << out;
+  place_typ* made = c("N1");
+  ASSERT_NE(made, nullptr);
+  const int32_t x = made->x, y = made->y;
+  EXPECT_GT(y, x);
+  EXPECT_EQ(made->rotation, 9000);
+  EXPECT_NE(made->state_word & place_state::kAdded, 0u);
+  // Turned by 90 degrees: pin 2 lies above the origin.
+  ASSERT_NE(b.pin(made, "2"), nullptr);
+  EXPECT_EQ(b.pin(made, "2")->x, x);
+  EXPECT_EQ(b.pin(made, "2")->y, y + 40);
+  ASSERT_EQ(run_line("select component N1"), 0);
+  ASSERT_TRUE(made->isSelected());
+  ASSERT_EQ(run_line("undo"), 0);
+  ASSERT_EQ(run_line("undo"), 0);
+  EXPECT_EQ(c("N1"), nullptr);
+  ASSERT_EQ(run_line("redo"), 0);
+  ASSERT_EQ(run_line("redo"), 0);
+  made = c("N1");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->isSelected()) << "the selection's record found the component made again";
+  EXPECT_EQ(made->x, x);
+  EXPECT_EQ(b.pin(made, "2")->y, y + 40);
+  ASSERT_EQ(run_line("undo"), 0);
+  EXPECT_FALSE(made->isSelected());
+}
+
+// A definition that fails part way adds none of its components; one that
+// names a component of the design adds nothing either.
+TEST_F(DefinePlacement, AFailedComponentDefinitionAddsNothing) {
+  for (const char* line : {"define (component R (place N1 0 0 front 0) (place N2 0 0 front 0 (bogus 1)))",
+                           "define (component R (place N3 0 0 front 0) (place U1 0 0 front 0))",
+                           "define (component R (place N4 0 0 sideways 0))"}) {
+    std::string out;
+    EXPECT_NE(run_line(line, &out), 0) << line;
+    for (const char* name : {"N1", "N2", "N3", "N4"}) EXPECT_EQ(c(name), nullptr) << line << "\n" << out;
+  }
+}
+
+// A component deleted earlier comes back as it was: without the added mark
+// and without a deleted record; another image marks it substituted.
+TEST_F(DefinePlacement, ADeletedComponentDefinedAgainLosesItsDeletedRecord) {
+  b.image("S")->state |= image_state::kDefined;
+  plc_deleted_components().push_back({"R", "D1"});
+  plc_deleted_components().push_back({"R", "D2"});
+  ASSERT_EQ(run_line("define (component R (place D1 0 0 front 0))"), 0);
+  ASSERT_EQ(run_line("define (component S (place D2 0 0 front 0))"), 0);
+  ASSERT_EQ(run_line("define (component R (place D3 0 0 front 0))"), 0);
+  EXPECT_TRUE(plc_deleted_components().empty());
+  EXPECT_EQ(c("D1")->state_word & (place_state::kAdded | place_state::kSubstituted), 0u);
+  EXPECT_EQ(c("D2")->state_word & (place_state::kAdded | place_state::kSubstituted), place_state::kSubstituted);
+  EXPECT_EQ(c("D3")->state_word & (place_state::kAdded | place_state::kSubstituted), place_state::kAdded);
+  ASSERT_EQ(run_line("undo"), 0);
+  ASSERT_EQ(run_line("undo"), 0);
+  ASSERT_EQ(plc_deleted_components().size(), 1u);
+  EXPECT_EQ(plc_deleted_components().front().component, "D2");
+}
+
+TEST_F(DefinePlacement, ThePatternKeepsEachSmallComponentsPlaceAroundTheLargeOne) {
+  make_large(c("U3"));
+  c("U1")->x = 100, c("U1")->y = -50, c("U1")->rotation = 27000, c("U1")->side = 1;
+  c("U3")->x = 40, c("U3")->y = 10;
+  // The large component leads, wherever the list names it.
+  ASSERT_EQ(run_line("define (copy_associate (comp U1 U3 U2))"), 0);
+  const std::string first = pattern_text();
+  EXPECT_EQ(first, "U3 U1@60,-60/27000b U2@-40,-10/0f");
+  struct refused {
+    const char* line;
+    int result;
+    const char* said;
+  };
+  for (const refused& r : {refused{"define (copy_associate (comp U1 U2))", 0, "There is no large component"},
+                           refused{"define (copy_associate (comp U3 U4 U4))", -1, ""},
+                           refused{"define (copy_associate (comp U1 NOSUCH))", 1, "Component NOSUCH is never defined."},
+                           refused{"define (copy_associate (place U1))", 1, ""},
+                           refused{"define (copy_associate sel)", 0, "No component was selected or specified."},
+                           refused{"define (copy_associate)", 1, ""}}) {
+    if (r.result < 0) make_large(c("U4"));
+    std::string out;
+    const int result = run_line(r.line, &out);
+    if (r.result < 0) {
+      EXPECT_EQ(result, 0) << out;
+      EXPECT_NE(out.find("There are more than two large components"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(result, r.result) << r.line << "\n" << out;
+      EXPECT_NE(out.find(r.said), std::string::npos) << r.line << "\n" << out;
+    }
+    EXPECT_EQ(pattern_text(), first) << r.line;
+  }
+  ASSERT_EQ(run_line("select component U4"), 0);
+  ASSERT_EQ(run_line("define (copy_associate selected)"), 0);
+  EXPECT_EQ(pattern_text(), "U4");
+  EXPECT_TRUE(plc_small_comp_pattern().from_selection);
+  ASSERT_EQ(run_line("undo"), 0);
+  ASSERT_EQ(run_line("undo"), 0);
+  EXPECT_EQ(pattern_text(), first);
+  // A small member that leaves the design takes the pattern with it.
+  plc_remove_component(c("U2"));
+  EXPECT_EQ(pattern_text(), "");
+}

@@ -1,5 +1,6 @@
 #include "place/commands/place_ops.h"
 
+#include "place/commands/small_comp_pattern.h"
 #include "place/model/floor_plan_model.h"
 #include "reader/reader_services.h"
 
@@ -108,7 +109,13 @@ void plc_update_comp_wires(place_typ* c, int flag) {
 void plc_remove_component(place_typ* c) {
   if (!c) return;
   emit_message("compRemovedFrDsn", c->name() ? c->name() : "");
+  plc_discard_component(c);
+}
+
+void plc_discard_component(place_typ* c) {
+  if (!c) return;
   floor_plan_release_component(c);
+  plc_drop_pattern_of_component(c);
   zone_component_shapes(c, true, true);
   for (term_typ* t = c->pins; t;) {
     term_typ* next = t->next_in_list;

@@ -19,6 +19,8 @@ void plc_place(place_typ* component, int32_t x, int32_t y, double rotation, int 
 void plc_update_comp_wires(place_typ* component, int flag);
 // Removes the component and its pins from the design (compRemovedFrDsn).
 void plc_remove_component(place_typ* component);
+// The same without the report, for undo taking back a component it added.
+void plc_discard_component(place_typ* component);
 // Gives the component another image and rebuilds its pins.
 void plc_change_image(place_typ* component, image_typ* image);
 // Loads an image from the image library ("<name>.i"); none when not found.

@@ -1,0 +1,259 @@
+#include "place/commands/pin_nets.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "database/breakup.h"
+#include "database/component.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "database/wire_removal.h"
+#include "database/wire_runs.h"
+#include "gui/draw/repaint.h"
+#include "reader/keywords.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+#include "undo/state_snapshot.h"
+#include "undo/undo_ids.h"
+
+namespace {
+
+const char* text_of(const char* s) { return s ? s : ""; }
+const char* component_name(const term_typ* pin) { return pin->component() ? text_of(pin->component()->name()) : ""; }
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->isNoLink(); }
+
+// The terminals of some nets in their order; the terminals a change took
+// off one of them are found again by id and left without a net.
+class net_members_snapshot : public state_snapshot {
+ public:
+  net_members_snapshot(const std::vector<uint32_t>& nets, const std::vector<uint32_t>& moved) : moved_(moved) {
+    for (uint32_t id : nets) {
+      std::vector<uint32_t> terms;
+      if (auto* net = undo_object<net_typ>(id))
+        for (term_typ* t = net->first_term; t; t = t->pterm) terms.push_back(pin_undo_id(t));
+      nets_.emplace_back(id, terms);
+    }
+    for (uint32_t id : moved_) pin_undo_id(undo_object<term_typ>(id));
+  }
+  ~net_members_snapshot() override {
+    for (const auto& [net, terms] : nets_)
+      for (uint32_t t : terms) unpin_undo_id(t);
+    for (uint32_t id : moved_) unpin_undo_id(id);
+  }
+  state_snapshot* capture_live() const override {
+    std::vector<uint32_t> nets;
+    for (const auto& entry : nets_) nets.push_back(entry.first);
+    return new net_members_snapshot(nets, moved_);
+  }
+  void restore() const override {
+    for (uint32_t id : moved_)
+      if (auto* t = undo_object<term_typ>(id); t && t->pnet) {
+        find_term_in_net(t, t->pnet);
+        t->setNet(nullptr);
+      }
+    for (const auto& [id, terms] : nets_) {
+      auto* net = undo_object<net_typ>(id);
+      if (!net) continue;
+      while (term_typ* t = net->first_term) {
+        find_term_in_net(t, net);
+        t->setNet(nullptr);
+      }
+      // addTerm puts a terminal first: the saved order is rebuilt from its end.
+      for (auto it = terms.rbegin(); it != terms.rend(); ++it)
+        if (auto* t = undo_object<term_typ>(*it)) {
+          if (t->pnet) find_term_in_net(t, t->pnet);
+          net->addTerm(t);
+        }
+    }
+    repaint_view(2);
+  }
+  const char* describe() const override { return "net terminals"; }
+
+ private:
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> nets_;
+  std::vector<uint32_t> moved_;
+};
+
+// The order of the wires of some nets.  Undo makes a deleted wire again at
+// the head of its net: this puts it back in its place, after the wires,
+// so that the nets are written as they were.
+class net_wire_order_snapshot : public state_snapshot {
+ public:
+  explicit net_wire_order_snapshot(const std::vector<uint32_t>& nets) {
+    for (uint32_t id : nets) {
+      std::vector<uint32_t> wires;
+      if (auto* net = undo_object<net_typ>(id))
+        for (wire_typ* w = net->first_wire; w; w = w->next_in_net) wires.push_back(pin_undo_id(w));
+      nets_.emplace_back(id, wires);
+    }
+  }
+  ~net_wire_order_snapshot() override {
+    for (const auto& [net, wires] : nets_)
+      for (uint32_t w : wires) unpin_undo_id(w);
+  }
+  state_snapshot* capture_live() const override {
+    std::vector<uint32_t> nets;
+    for (const auto& entry : nets_) nets.push_back(entry.first);
+    return new net_wire_order_snapshot(nets);
+  }
+  void restore() const override {
+    for (const auto& [id, saved] : nets_) {
+      auto* net = undo_object<net_typ>(id);
+      if (!net) continue;
+      std::vector<wire_typ*> now, order;
+      for (wire_typ* w = net->first_wire; w; w = w->next_in_net) now.push_back(w);
+      for (uint32_t wid : saved)
+        if (auto* w = undo_object<wire_typ>(wid); w && std::find(now.begin(), now.end(), w) != now.end())
+          order.push_back(w);
+      // Wires made since keep their order, after the saved ones.
+      for (wire_typ* w : now)
+        if (std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
+      wire_typ** link = &net->first_wire;
+      for (wire_typ* w : order) {
+        *link = w;
+        link = &w->next_in_net;
+      }
+      *link = nullptr;
+    }
+  }
+  const char* describe() const override { return "net wire order"; }
+
+ private:
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> nets_;
+};
+
+// The routed wires at the pin with the whole runs they belong to, up to
+// the next terminals.
+std::vector<wire_typ*> routed_runs_at(term_typ* pin) {
+  std::vector<wire_typ*> found;
+  for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!live(w) || w->isUnrouted()) continue;
+    for (wire_typ* r = collect_wire_run(w, 0); r; r = r->run_link)
+      if (std::find(found.begin(), found.end(), r) == found.end()) found.push_back(r);
+  }
+  return found;
+}
+
+std::vector<wire_typ*> connections_at(term_typ* pin) {
+  std::vector<wire_typ*> found;
+  for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (live(w) && std::find(found.begin(), found.end(), w) == found.end()) found.push_back(w);
+  }
+  return found;
+}
+
+// "component-pin": the pins of that name (every one in IC designs, else the
+// first); none after the report.
+std::vector<term_typ*> pins_of_reference(const char* text) {
+  const std::string ref = text;
+  const size_t dash = ref.rfind('-');
+  if (dash == std::string::npos || dash == 0) {
+    emit_message("unlawRefDsgntr", text);
+    return {};
+  }
+  const std::string comp = ref.substr(0, dash), pin = ref.substr(dash + 1);
+  place_typ* c = find_component(comp.c_str());
+  if (!c) {
+    emit_message("compNotFound", comp.c_str());
+    return {};
+  }
+  std::vector<term_typ*> pins;
+  for (term_typ* t = c->pins; t; t = t->next_in_list) {
+    if (!compare_term_name(t, pin.c_str())) continue;
+    pins.push_back(t);
+    if (!is_ic_mode()) break;
+  }
+  return pins;
+}
+
+}  // namespace
+
+bool plc_pin_has_fixed_wire(term_typ* pin, bool report) {
+  for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!live(w) || !w->fixed()) continue;
+    if (report && pin->component() && pin->pnet)
+      emit_message("pinHasFixWire", component_name(pin), text_of(pin->name()), net_name(pin->pnet));
+    return true;
+  }
+  return false;
+}
+
+bool plc_pin_may_leave_net(term_typ* pin, const net_typ* target, bool report) {
+  if (target && target->fixed()) return false;
+  if (!pin->pnet) return true;
+  if (pin->pnet == target) return false;
+  if (pin->pnet->fixed()) {
+    if (report && pin->component())
+      emit_message("pinNotOutFrFixNet", component_name(pin), text_of(pin->name()), net_name(pin->pnet));
+    return false;
+  }
+  return !plc_pin_has_fixed_wire(pin, report);
+}
+
+std::vector<term_typ*> plc_keep_movable_pins(const std::vector<term_typ*>& list, const net_typ* target, bool report) {
+  std::vector<term_typ*> pins;
+  for (term_typ* t : list)
+    if (t && std::find(pins.begin(), pins.end(), t) == pins.end() && plc_pin_may_leave_net(t, target, report))
+      pins.push_back(t);
+  return pins;
+}
+
+void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool report) {
+  std::vector<term_typ*> pins;
+  for (term_typ* t : plc_keep_movable_pins(list, nullptr, report))
+    if (t->pnet) pins.push_back(t);
+  if (pins.empty()) return;
+  std::vector<net_typ*> nets;
+  for (term_typ* t : pins)
+    if (std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
+  std::vector<uint32_t> net_ids;
+  for (net_typ* n : nets) net_ids.push_back(ptr_to_undo_id(n));
+  record_state_snapshot(new net_wire_order_snapshot(net_ids));
+  // The routed runs first, then what is left at the pins: their
+  // connections, which the breakup makes again between the pins that stay.
+  for (term_typ* t : pins)
+    for (wire_typ* w : routed_runs_at(t)) remove_wire_and_orphans_undoable(w);
+  for (term_typ* t : pins)
+    for (wire_typ* w : connections_at(t)) remove_wire_and_orphans_undoable(w);
+  std::vector<uint32_t> moved;
+  for (term_typ* t : pins) moved.push_back(ptr_to_undo_id(t));
+  record_state_snapshot(new net_members_snapshot(net_ids, moved));
+  for (term_typ* t : pins) {
+    net_typ* net = t->pnet;
+    if (report && t->isPinOrSmd())
+      emit_message("pinRemovedFrNet", component_name(t), text_of(t->name()), net_name(net));
+    find_term_in_net(t, net);
+    t->setNet(nullptr);
+  }
+  if (rebuild)
+    for (net_typ* n : nets) breakup_net(n, 1, false);
+  if (report) repaint_view(2);
+}
+
+std::vector<term_typ*> plc_read_forget_pins() {
+  char token[kTokenBuffer];
+  int code = 0;
+  bool selected = false;
+  std::vector<term_typ*> pins;
+  while (read_token(&code, token, TOKEN_STRIP_QUOTES) == 0) {
+    if (word_prefix(token, "selected", 6)) {
+      selected = true;
+      continue;
+    }
+    for (term_typ* t : pins_of_reference(token))
+      if (t->pnet) pins.push_back(t);
+  }
+  if (selected)
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (term_typ* t = n->first_term; t; t = t->pterm)
+        if (t->isPinOrSmd() && t->isSelected()) pins.push_back(t);
+  return pins;
+}

@@ -1,0 +1,28 @@
+// Taking pins off their nets: which pins may leave (fixed nets, fixed or
+// protected wires), the wiring the move invalidates, and the "forget pins"
+// command.  The changes are recorded for undo.
+#pragma once
+
+#include <vector>
+
+struct net_typ;
+struct term_typ;
+
+// Whether a fixed or protected wire holds the pin (pinHasFixWire when
+// reporting).
+bool plc_pin_has_fixed_wire(term_typ* pin, bool report);
+// Whether the pin may leave its net for the target (none: for no net).
+bool plc_pin_may_leave_net(term_typ* pin, const net_typ* target, bool report);
+// The pins of the list that may leave their nets for the target, each
+// once; the others are reported when asked.
+std::vector<term_typ*> plc_keep_movable_pins(const std::vector<term_typ*>& pins, const net_typ* target, bool report);
+// Takes every pin of the list that may leave its net off it: its routed
+// wires and their runs go, then its connections; each move is reported
+// (pinRemovedFrNet) when asked, and the nets left are broken into
+// connections again when rebuild is set.
+void remove_pins_from_net(const std::vector<term_typ*>& pins, bool rebuild, bool report);
+// The pins "forget pins" names after its kind: pin references
+// ("component-pin", each one that names nothing reported) and the word
+// "selected" for the selected pins, up to the end of the command; only
+// pins on a net.
+std::vector<term_typ*> plc_read_forget_pins();
