@@ -45,6 +45,9 @@ struct manager {
   int threshold = 0;
   bool write_failed = false;
   int spill_files = 0;
+  // The room of the last array layer closed, for the next one: fresh pages
+  // for every operation cost more than its sweep of a small layer.
+  std::vector<eman_edge> spare_array;
 };
 
 manager& M() {
@@ -82,6 +85,35 @@ void give_nodes(eman_state& s) {
     n = next;
   }
   s.first = s.last = s.cursor = nullptr;
+}
+
+void append_node(eman_state& s, const eman_edge& r) {
+  eman_node* n = take_node();
+  n->edge = r;
+  n->next = nullptr;
+  n->prev = s.last;
+  if (s.last)
+    s.last->next = n;
+  else
+    s.first = n;
+  s.last = n;
+}
+
+void drop_array(eman_state& s) {
+  if (s.array.capacity() > M().spare_array.capacity()) {
+    s.array.clear();
+    M().spare_array.swap(s.array);
+  }
+  s.array.clear();
+  s.in_array = false;
+  s.array_at = 0;
+}
+
+// An array layer about to be sorted in another order goes back to nodes.
+void array_to_nodes(eman_state& s) {
+  if (!s.in_array) return;
+  for (const eman_edge& r : s.array) append_node(s, r);
+  drop_array(s);
 }
 
 void register_open(eman_layer* l) {
@@ -465,6 +497,7 @@ double edge_key(const void* p) { return current_key(static_cast<const eman_edge*
 
 void emanSortMemory(eman_layer* l) {
   eman_state& s = l->s;
+  array_to_nodes(s);
   std::vector<void*> items;
   for (eman_node* n = s.first; n; n = n->next) items.push_back(n);
   if (current_compare == emanEdgeCompare)
@@ -774,19 +807,13 @@ void write_record(eman_layer* l, const eman_edge* r) {
     engineAbort();
     kwErrorExit("Writing to locked file %d.\n", l->id);
   }
-  if (s.spilled) {
+  if (s.in_array) {
+    s.array.push_back(*r);
+  } else if (s.spilled) {
     s.records[s.in_buffer++] = *r;
     if (s.in_buffer == EMAN_BLOCK_RECORDS) write_block(l);
   } else {
-    eman_node* n = take_node();
-    n->edge = *r;
-    n->next = nullptr;
-    n->prev = s.last;
-    if (s.last)
-      s.last->next = n;
-    else
-      s.first = n;
-    s.last = n;
+    append_node(s, *r);
     // Without a directory for spill files the layer stays in memory.
     if (s.count > s.threshold && !M().dirs.empty()) emanSpill(l);
   }
@@ -834,6 +861,7 @@ void emanClose(eman_layer* l) {
   eman_state& s = l->s;
   unregister_open(l);
   give_nodes(s);
+  drop_array(s);
   remove_files(s);
   free_buffers(s);
   s.spilled = false;
@@ -849,6 +877,12 @@ void emanRewind(eman_layer* l, int direction) {
   if (s.count < 0) emanOpen(l);
   bool forward = (s.order == 1) != (direction != 0);
   s.read_dir = forward ? 1 : -1;
+  if (s.in_array) {
+    s.locked = true;
+    s.array_at = forward ? 0 : static_cast<long long>(s.array.size()) - 1;
+    s.read_finished = false;
+    return;
+  }
   if (!s.spilled) {
     s.locked = true;
     s.cursor = forward ? s.first : s.last;
@@ -868,6 +902,15 @@ void emanRewind(eman_layer* l, int direction) {
 const eman_edge* emanRead(eman_layer* l) {
   eman_state& s = l->s;
   if (s.count < 0 || s.read_finished) return nullptr;
+  if (s.in_array) {
+    if (s.array_at < 0 || s.array_at >= static_cast<long long>(s.array.size())) {
+      s.read_finished = true;
+      return nullptr;
+    }
+    const eman_edge* e = &s.array[static_cast<size_t>(s.array_at)];
+    s.array_at += s.read_dir;
+    return e;
+  }
   if (!s.spilled) {
     eman_node* n = s.cursor;
     if (!n) {
@@ -901,9 +944,10 @@ int emanMove(eman_layer* from, eman_layer* to) {
   emanClose(to);
   if (from->s.count < 0) return 0;
   emanFlush(from);
-  to->s = from->s;
+  const bool spilled = from->s.spilled;
+  to->s = std::move(from->s);
   to->s.registered = false;
-  if (!from->s.spilled) {
+  if (!spilled) {
     from->s = eman_state();
     return 0;
   }
@@ -993,6 +1037,25 @@ void emanWriteSorted(eman_layer* l, eman_edge* records, size_t count) {
   items.resize(count);
   for (size_t i = 0; i < count; ++i) items[i] = &records[i];
   sort_in_edge_order(items.data(), count, [](const void* p) { return static_cast<const eman_edge*>(p); });
+  eman_state& s = l->s;
+  if (M().write_failed) return;
+  if (s.count < 0) emanOpen(l);
+  if (s.count == 0 && !s.spilled && !s.locked) {
+    s.in_array = true;
+    s.array.swap(M().spare_array);
+    s.array.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const eman_edge& r = *static_cast<const eman_edge*>(items[i]);
+      s.array[i] = r;
+      if (r.serial > s.max_serial) s.max_serial = r.serial;
+      if (r.node > s.max_node) s.max_node = r.node;
+    }
+    s.min_x1 = std::min(s.min_x1, s.array.front().x1);
+    s.max_x1 = std::max(s.max_x1, s.array.back().x1);
+    s.count = static_cast<int32_t>(count);
+    s.last_written = s.array.back();
+    return;
+  }
   // Only the first record can break the layer's order: the rest follow it.
   emanWrite(l, static_cast<const eman_edge*>(items[0]));
   for (size_t i = 1; i < count; ++i) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 struct eman_edge {
   int32_t x1, y1;  // left end (a rectangle record: left x, top y)
@@ -97,6 +98,11 @@ struct eman_state {
   // then ptr): sorting in that order then has nothing to do.
   bool in_edge_order = true;
   eman_edge last_written{};
+  // Records handed over together (emanWriteSorted) live in one array
+  // instead of the node list, whatever their number.
+  bool in_array = false;
+  std::vector<eman_edge> array;
+  long long array_at = 0;  // index of the next record to read
 };
 
 struct eman_layer {
@@ -122,7 +128,10 @@ void emanFreeLayer(eman_layer* layer);
 void emanOpen(eman_layer* layer);
 void emanWrite(eman_layer* layer, const eman_edge* record);
 // Sorts the records in the engine's edge order and writes them, so that
-// sorting the layer afterwards (emanSortLayer) finds it in order.
+// sorting the layer afterwards (emanSortLayer) finds it in order.  Handed to
+// an empty layer, they stay in memory as one array however many they are:
+// the caller gathered them within the memory budget, and writing them to
+// spill files only to read them back would cost more than the sweep saves.
 void emanWriteSorted(eman_layer* layer, eman_edge* records, size_t count);
 int emanLayerEdgeCount(const eman_layer* layer);
 void emanRewind(eman_layer* layer, int direction);

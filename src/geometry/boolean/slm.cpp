@@ -436,14 +436,25 @@ struct snapper {
     s.near = k;
   }
 
+  // Written field by field into its place: a piece built aside from 16-
+  // and 8-bit parts and copied whole stalls on reading them back.
+  static void put(const pt& u, const pt& v, const sseg& s, std::vector<frag>& out) {
+    frag& f = out.emplace_back();
+    f.ax = static_cast<int32_t>(u.x);
+    f.ay = static_cast<int32_t>(u.y);
+    f.bx = static_cast<int32_t>(v.x);
+    f.by = static_cast<int32_t>(v.y);
+    f.value = s.value;
+    f.layer = s.layer;
+  }
+
   // The pieces of p-q, a piece of s between two of its vertices, split at
   // the hot vertices lying exactly on it.
   void emit(const sseg& s, const pt& p, const pt& q, std::vector<frag>& out) {
     if (s.near < 0) {
       pt u = p, v = q;
       if (u.x > v.x || (u.x == v.x && u.y > v.y)) std::swap(u, v);
-      out.push_back({static_cast<int32_t>(u.x), static_cast<int32_t>(u.y), static_cast<int32_t>(v.x),
-                     static_cast<int32_t>(v.y), s.value, s.layer});
+      put(u, v, s, out);
       return;
     }
     on.clear();
@@ -463,8 +474,7 @@ struct snapper {
       pt u = on[k], v = on[k + 1];
       if (u == v) continue;
       if (u.x > v.x || (u.x == v.x && u.y > v.y)) std::swap(u, v);
-      out.push_back({static_cast<int32_t>(u.x), static_cast<int32_t>(u.y), static_cast<int32_t>(v.x),
-                     static_cast<int32_t>(v.y), s.value, s.layer});
+      put(u, v, s, out);
     }
   }
 
@@ -918,7 +928,20 @@ struct slm_machine {
     }
     slm_edge* e = free_edges;
     free_edges = e->next_changed;
-    *e = slm_edge();
+    // Field by field: clearing the whole record at once compiles to a
+    // string store whose start-up costs more than the stores themselves.
+    e->next_changed = e->prev_changed = nullptr;
+    e->x1 = e->y1 = e->x2 = e->y2 = 0;
+    e->slope = 0;
+    e->ry = 0;
+    e->user = nullptr;
+    std::memset(e->contrib, 0, sizeof e->contrib);
+    std::memset(e->count, 0, sizeof e->count);
+    e->mark = 0;
+    e->ending = false;
+    e->serial = 0;
+    e->pos = {};
+    e->in_set = false;
     return e;
   }
   void give_edge(slm_edge* e) {

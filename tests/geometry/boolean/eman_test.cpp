@@ -88,6 +88,66 @@ TEST(EdgeManager, SpilledLayerReadsBackBothWaysAndLeavesNoFiles) {
   EXPECT_EQ(emanSpillFileCount(), 0);
 }
 
+// Records handed over to an empty layer stay in memory past the spill
+// threshold; the layer must still read both ways, take later writes in
+// their place, sort in another order and move to another layer.
+TEST(EdgeManager, HandedOverLayerStaysInMemoryAndActsLikeAnyOther) {
+  spill_folder folder;
+  ASSERT_TRUE(folder.made);
+  engineInit();
+  emanSetSpillThreshold(2000);
+  std::vector<eman_edge> recs;
+  for (int i = 4999; i >= 0; --i) recs.push_back(record(i));
+  auto read_all = [](eman_layer* l, int direction) {
+    std::vector<eman_edge> out;
+    emanRewind(l, direction);
+    while (const eman_edge* e = emanRead(l)) out.push_back(*e);
+    return out;
+  };
+  auto serials = [](const std::vector<eman_edge>& v) {
+    std::vector<int> s;
+    for (const eman_edge& e : v) s.push_back(e.serial);
+    return s;
+  };
+  std::vector<int> up(5000), down(5000);
+  for (int i = 0; i < 5000; ++i) up[i] = i, down[i] = 4999 - i;
+
+  eman_layer* l = emanNewLayer();
+  emanWriteSorted(l, recs.data(), recs.size());
+  EXPECT_EQ(emanSpillFileCount(), 0);
+  EXPECT_EQ(emanLayerEdgeCount(l), 5000);
+  emanSortLayer(l);
+  EXPECT_EQ(serials(read_all(l, 0)), up);
+  EXPECT_EQ(serials(read_all(l, 1)), down);
+
+  // A record written later, ahead of the others, still sorts into place.
+  eman_layer* more = emanNewLayer();
+  std::vector<eman_edge> copy = recs;
+  emanWriteSorted(more, copy.data(), copy.size());
+  eman_edge early = record(0);
+  early.x1 = -10;
+  early.serial = -1;
+  emanWrite(more, &early);
+  emanSortLayer(more);
+  std::vector<int> with_early = up;
+  with_early.insert(with_early.begin(), -1);
+  EXPECT_EQ(serials(read_all(more, 0)), with_early);
+
+  // Another order: greatest start first.
+  eman_layer* other = emanNewLayer();
+  copy = recs;
+  emanWriteSorted(other, copy.data(), copy.size());
+  emanSort(other, [](const eman_edge* a, const eman_edge* b) { return -emanEdgeCompare(a, b); }, nullptr);
+  EXPECT_EQ(serials(read_all(other, 0)), down);
+
+  eman_layer* to = emanNewLayer();
+  emanMove(l, to);
+  EXPECT_EQ(emanLayerEdgeCount(l), -1);
+  EXPECT_EQ(serials(read_all(to, 0)), up);
+  EXPECT_EQ(emanSpillFileCount(), 0);
+  for (eman_layer* k : {l, more, other, to}) emanFreeLayer(k);
+}
+
 TEST(EdgeManager, SortOnDiskMatchesSortInMemory) {
   spill_folder folder;
   ASSERT_TRUE(folder.made);

@@ -358,13 +358,15 @@ TEST(BooleanEngineSpill, LargeSetsSpillToPrivateFilesAndMatchInMemory) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string dir = tmpl;
   std::vector<layered_ring> in = many_diamonds();
-  op_result memory, spilled, over_budget;
+  op_result memory, small_threshold, over_budget;
   {
     env_guard e("DRCTEMPDIR", dir.c_str());
     emanSetSpillThreshold(1000000);
     memory = run_op(SLA_XOR, in);
+    // Input gathered within the memory budget stays in memory whatever
+    // the threshold.
     emanSetSpillThreshold(2000);
-    spilled = run_op(SLA_XOR, in);
+    small_threshold = run_op(SLA_XOR, in);
     // Input larger than the memory budget goes to its layers unsorted and
     // is sorted on disk in runs.
     drcSetMemBudget(64 * 1024);
@@ -372,9 +374,9 @@ TEST(BooleanEngineSpill, LargeSetsSpillToPrivateFilesAndMatchInMemory) {
     drcSetMemBudget(0);
   }
   ASSERT_TRUE(memory.ok);
-  ASSERT_TRUE(spilled.ok);
-  EXPECT_EQ(memory.rings.size(), spilled.rings.size());
-  EXPECT_EQ(total_area(memory), total_area(spilled));
+  ASSERT_TRUE(small_threshold.ok);
+  EXPECT_EQ(memory.rings.size(), small_threshold.rings.size());
+  EXPECT_EQ(total_area(memory), total_area(small_threshold));
   // The very same rings, vertex for vertex, in the same order.
   auto same_rings = [&](const op_result& r) {
     if (!r.ok || r.rings.size() != memory.rings.size()) return false;
@@ -385,7 +387,7 @@ TEST(BooleanEngineSpill, LargeSetsSpillToPrivateFilesAndMatchInMemory) {
     }
     return true;
   };
-  EXPECT_TRUE(same_rings(spilled));
+  EXPECT_TRUE(same_rings(small_threshold));
   EXPECT_TRUE(same_rings(over_budget));
   EXPECT_EQ(pdv_files_in(dir), 0);
   EXPECT_EQ(emanSpillFileCount(), 0);
