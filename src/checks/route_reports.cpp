@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
@@ -234,4 +235,57 @@ int report_corners(const char* destination, void* argument) {
 int report_histgram(const char* destination, void* argument) {
   return write_report(destination, argument, report_histgram, "histgram.tmp", "Histogram", "$/histgram.rpt",
                       "Histogram", [](FILE* f, void*) { print_demand_histogram(f); });
+}
+
+namespace {
+
+// A connection is listed when routing still owes it: a guide of a net the
+// user left free, with both ends known and apart.  A guide from a terminal
+// to itself (the link of an unused pin) has nothing to route.
+bool owed_connection(const wire_typ* w) {
+  return w->from && w->to && w->from != w->to && is_unrouted_connection(w);
+}
+
+void print_connection_end(FILE* f, const term_typ* t) {
+  print_object_line(f, t);
+  out_fprintf(f, " <%0.4f, %0.4f>", uu(t->x), uu(t->y));
+}
+
+void write_unconnections(FILE* f, void*) {
+  out_fprintf(f, "== Connections Not Routed =================================\n");
+  std::vector<const wire_typ*> owed;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->fixed() || !n->first_term) continue;
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (owed_connection(w)) owed.push_back(w);
+  }
+  const char* rule = "----------------------------------------\n";
+  if (owed.empty()) {
+    out_fprintf(f, "****************************\n** No unrouted connections *\n****************************\n");
+  } else {
+    out_fprintf(f, "\n %d unrouted connections\n\n%s", static_cast<int>(owed.size()), rule);
+    const net_typ* previous = nullptr;
+    for (const wire_typ* w : owed) {
+      const net_typ* n = w->net();
+      if (n != previous) {
+        if (previous) out_fprintf(f, "%s", rule);
+        out_fprintf(f, "  Net %s :\n", n && n->name ? n->name : "");
+        previous = n;
+      }
+      out_fprintf(f, "    From ");
+      print_connection_end(f, w->from);
+      out_fprintf(f, " To ");
+      print_connection_end(f, w->to);
+      out_fprintf(f, "\n");
+    }
+    out_fprintf(f, "%s", rule);
+  }
+  out_fprintf(f, "===========================================================\n");
+}
+
+}  // namespace
+
+int report_unconn(const char* destination, void* argument) {
+  return write_report(destination, argument, report_unconn, "unconn.tmp", "Unconnection", "$/unconn.rpt",
+                      "Unconnection", write_unconnections);
 }

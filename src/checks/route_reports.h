@@ -19,6 +19,8 @@ int report_groute_length(const char* destination, void* selected_only = nullptr)
 int report_conflict(const char* destination, void* = nullptr);
 int report_corners(const char* destination, void* = nullptr);
 int report_histgram(const char* destination, void* = nullptr);
+// The connections still to route, net by net, with both ends located.
+int report_unconn(const char* destination, void* = nullptr);
 
 // The violations written into the conflict report since it started.
 extern int report_violation_count;

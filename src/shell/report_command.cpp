@@ -46,7 +46,7 @@ const report_kind kReportKinds[] = {
     {"groute_blocked_pins", 9, true, report_gr_blk_pin},
     {"status", 0, false, report_status},
     {"conflicts", 8, false, nullptr},
-    {"unconnections", 6, false, nullptr},
+    {"unconnections", 6, false, report_unconn},
     {"corners", 6, false, report_corners},
     {"rules", 4, false, nullptr},
     {"histogram", 5, false, report_histgram},
