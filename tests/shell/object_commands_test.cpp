@@ -344,7 +344,7 @@ TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
       "select",  "unselect", "forget", "change", "protect", "unprotect", "delete", "fix",
       "unfix",   "direction", "limit", "order", "net_property", "layer_property", "via_property",
       "io_port_property", "design_property", "highlight", "unhighlight", "hl_area", "summary", "synchronize",
-      "undo",    "redo", "define", "assign_supply", "unassign_supply", "pin_antenna"};
+      "undo",    "redo", "define", "assign_supply", "unassign_supply", "pin_antenna", "assign_io_port", "report"};
   const std::vector<std::string> words = {
       "(", ")", "(", ")", "all", "all_wires", "all_nets", "all_vias", "net", "nets", "class", "group", "group_set",
       "layer", "layer_wires", "vias", "wires", "selected", "area", "fromto", "component", "components", "A", "B",
@@ -361,7 +361,9 @@ TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
       "distance", "allow_type", "allow_orient", "repeat", "add_rail", "add_row_column", "undefined", "room",
       "rooms", "cluster", "clusters", "macro", "macros", "changed", "height", "power_dissipation", "exclude",
       "remain", "hard", "add_comp", "remove_comp", "subcluster", "add_subcluster", "cloning", "super", "plan",
-      "super_placement", "base_component", "outline", "aspect_ratio", "R1", "U1", "TOP", "-1"};
+      "super_placement", "base_component", "outline", "aspect_ratio", "R1", "U1", "TOP", "-1", "pins", "io_ports",
+      "copy_associate", "sel", "comp", "place", "front", "back", "groute_layer_dir", "noise_table", "rooms",
+      "clusters", "conflicts", "same_pin_name_in_net", "strong", "must_join", "default_input_pin_noise_margin"};
   std::mt19937 random(20261214);
   auto pick = [&random](const std::vector<std::string>& v) {
     return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(random)];
