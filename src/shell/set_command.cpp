@@ -293,7 +293,7 @@ int act_number(const set_option& o) {
   }
   if (name == "route_diagonal") {
     if (read_on_off_int(o.name, 3, 0, &v) != 0) return 1;
-    s.route_diagonal = v;
+    s.diagonal_mode = v;
     return 0;
   }
   if (name == "routability_colors") {

@@ -58,7 +58,7 @@ struct program_settings {
   int pipeline = 0;
   int turbo_stagger = 0;
   int ruler_label_min_space = 2;
-  int route_diagonal = 0;
+  // The routing diagonal mode, set by "set diagonal_mode" and "set route_diagonal".
   int diagonal_mode = 0;
   int monster_mode = 0;
   int routability_colors = 10;

@@ -12,10 +12,13 @@
 #include "database/layers.h"
 #include "gui/shell/gui_state.h"
 #include "route/bus_power/bus_mode.h"
+#include "route/control/attack_levels.h"
 #include "route/control/route_costs.h"
+#include "route/control/router_state.h"
 #include "route/fanout/grid_settings.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
+#include "rules/route_control.h"
 #include "runtime/token_reader.h"
 #include "shell/cost_values.h"
 #include "shell/set_command.h"
@@ -254,6 +257,45 @@ TEST_F(SettingCommands, CostAndTaxRecordsAndLayerCosts) {
   ASSERT_EQ(run("undo"), 0);
   ASSERT_EQ(run("undo"), 0);
   EXPECT_EQ(layer_record(1)->length_cost, 0) << "undo puts the layer's cost back";
+}
+
+// Both set options store the one diagonal mode; a pass hands it to the
+// route control, except modes 1 and 3 outside the clean phase.
+TEST_F(SettingCommands, TheDiagonalModeReachesTheRouteControlAtPassStart) {
+  struct row {
+    const char* line;
+    int phase;
+    int seen;
+  };
+  const row rows[] = {
+      {"set diagonal_mode on 2", 1, 2},   {"set diagonal_mode always", 2, 4}, {"set diagonal_mode on", 1, 0},
+      {"set diagonal_mode on 3", 1, 0},   {"set diagonal_mode on 3", 3, 3},   {"set diagonal_mode on 1", 2, 0},
+      {"set diagonal_mode on -4", 3, 0},  {"set route_diagonal on", 3, 3},    {"set route_diagonal on", 1, 0},
+      {"set route_diagonal 2", 1, 2},     {"set diagonal_mode off", 3, 0},
+  };
+  const route_control_typ saved_control = route_control;
+  const attempt_settings saved_attempt = attempt_config;
+  const int saved_phase = route_attempt.phase;
+  for (const row& r : rows) {
+    ASSERT_EQ(run(r.line), 0) << r.line;
+    route_attempt.phase = r.phase;
+    route_control.route_diagonal = -1;
+    read_route_direction_settings();
+    EXPECT_EQ(route_control.route_diagonal, r.seen) << r.line << " in phase " << r.phase;
+    EXPECT_EQ(route_control.diagonal_routing, r.seen != 0) << r.line << " in phase " << r.phase;
+  }
+  // The slant switches are taken at pass start from the same settings.
+  read_route_direction_settings();
+  EXPECT_FALSE(attempt_config.limit_slant_diag);
+  EXPECT_TRUE(attempt_config.limit_slant_hv) << "on by default";
+  ASSERT_EQ(run("set limit_slant_diag_layer on"), 0);
+  ASSERT_EQ(run("set limit_slant_hv_layer off"), 0);
+  read_route_direction_settings();
+  EXPECT_TRUE(attempt_config.limit_slant_diag);
+  EXPECT_FALSE(attempt_config.limit_slant_hv);
+  route_control = saved_control;
+  attempt_config = saved_attempt;
+  route_attempt.phase = saved_phase;
 }
 
 TEST_F(SettingCommands, BellToggles) {

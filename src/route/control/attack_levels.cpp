@@ -19,8 +19,10 @@
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "rules/route_control.h"
 #include "rules/rule_record.h"
 #include "runtime/run_flags.h"
+#include "shell/settings.h"
 
 attempt_settings attempt_config;
 
@@ -105,7 +107,10 @@ void read_attempt_settings() {
 void read_route_direction_settings() {
   attempt_settings& c = attempt_config;
   c.short_cut = get_ctrl_value("do_short_cut") > 0;
-  const int mode = std::max(0, get_ctrl_value("diagonal_mode"));
+  // The mode is what "set diagonal_mode" or "set route_diagonal" stored;
+  // the maze search, the track assignment and push and shove see it only
+  // through the route control, so a pass that drops it routes orthogonally.
+  const int mode = std::max(0, settings.diagonal_mode);
   if ((mode != 1 && mode != 3) || route_attempt.phase == 3) {
     c.diagonal_mode = mode;
   } else {
@@ -113,8 +118,10 @@ void read_route_direction_settings() {
     if (!diag_warned) emit_message("noDiagRoute");
     diag_warned = true;
   }
-  c.limit_slant_diag = get_ctrl_value("limit_slant_diag_layer") > 0;
-  c.limit_slant_hv = get_ctrl_value("limit_slant_hv_layer") > 0;
+  route_control.route_diagonal = c.diagonal_mode;
+  route_control.diagonal_routing = c.diagonal_mode != 0;
+  c.limit_slant_diag = settings.limit_slant_diag_layer;
+  c.limit_slant_hv = settings.limit_slant_hv_layer;
   c.slant_third = false;
 }
 

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include "database/controls.h"
 #include "database/layers.h"
+#include "route/control/attack_levels.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/fanout/via_grid.h"
@@ -60,8 +60,9 @@ bool diagonal_layer(int layer) {
   return d == LAYER_POSITIVE_DIAGONAL || d == LAYER_NEGATIVE_DIAGONAL;
 }
 
-bool slant_diag_limited() { return get_ctrl_value("limit_slant_diag_layer") > 0; }
-bool slant_hv_limited() { return get_ctrl_value("limit_slant_hv_layer") > 0; }
+// The slant switches as the pass took them when it started.
+bool slant_diag_limited() { return attempt_config.limit_slant_diag; }
+bool slant_hv_limited() { return attempt_config.limit_slant_hv; }
 
 // -- rectangles ---------------------------------------------------------------------------
 
