@@ -327,6 +327,9 @@ bool parse_options(int argc, char** argv, options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The table goes to a file as often as to a terminal; whole lines keep the
+  // progress notes on stderr from splitting a board's line.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   options o;
   if (!parse_options(argc, argv, o)) return 2;
   const std::vector<board> boards = corpus_boards(o.only);
