@@ -6,6 +6,7 @@
 
 #include "checks/check_types.h"
 #include "checks/crosstalk.h"
+#include "checks/padstack_reports.h"
 #include "checks/pair_reports.h"
 #include "checks/report_output.h"
 #include "checks/route_reports.h"
@@ -50,8 +51,8 @@ const report_kind kReportKinds[] = {
     {"corners", 6, false, report_corners},
     {"rules", 4, false, nullptr},
     {"histogram", 5, false, report_histgram},
-    {"padstacks", 4, false, nullptr},
-    {"via_images", 5, false, nullptr},
+    {"padstacks", 4, false, report_padstack},
+    {"via_images", 5, false, report_padstack},
     {"order_violations", 9, false, nullptr},
     {"netecl", 0, false, nullptr},
     {"ecl", 0, false, nullptr},
@@ -61,7 +62,7 @@ const report_kind kReportKinds[] = {
     {"end_cap_violation", 7, false, nullptr},
     {"pin_opt_constraint", 11, false, nullptr},
     {"via_property", 8, false, nullptr},
-    {"vias", 3, false, nullptr},
+    {"vias", 3, false, report_vias},
     {"no_fanout", 0, false, nullptr},
     {"power_fanout_order_violations", 0, false, nullptr},
     {"elongation_violations", 0, false, nullptr},

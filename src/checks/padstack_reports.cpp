@@ -1,0 +1,191 @@
+#include "checks/padstack_reports.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "checks/load_design.h"
+#include "checks/report_output.h"
+#include "database/design.h"
+#include "database/jumper.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "geometry/shape.h"
+#include "route/fanout/via_grid.h"
+#include "runtime/output.h"
+
+namespace {
+
+const char* padstack_word() { return fanout_word(1); }
+
+const char* layer_name_of(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l && l->name ? l->name : "";
+}
+
+double uu(int32_t v) {
+  double d;
+  to_user_units_d(v, &d);
+  return d;
+}
+
+void print_head(FILE* f, const std::string& head) {
+  out_fprintf(f, "%s\n", head.c_str());
+  out_fprintf(f, "%s\n", std::string(head.size(), '-').c_str());
+}
+
+// One value when both directions agree (in database units), else both.
+void print_pair(FILE* f, const char* lead, int32_t h, int32_t v, const char* tail) {
+  if (h == v) out_fprintf(f, "%s%8.4f%s", lead, uu(h), tail);
+  else out_fprintf(f, "%shoriz. %8.4f, vert. %8.4f%s", lead, uu(h), uu(v), tail);
+}
+
+void print_overlap_width_table(const std::vector<via_cut_typ::width_range>& table) {
+  FILE* f = report_file;
+  for (const via_cut_typ::width_range& r : table) {
+    if (r.overhang_x == r.overhang_y)
+      out_fprintf(f, "%28s%8.4f, for %8.4f <= wire width <= %8.4f\n", "", uu(r.overhang_x), uu(r.min_width),
+                  uu(r.max_width));
+    else
+      out_fprintf(f, "%28shoriz. %8.4f, vert. %8.4f,   for %8.4f <= wire width <= %8.4f\n", "", uu(r.overhang_x),
+                  uu(r.overhang_y), uu(r.min_width), uu(r.max_width));
+  }
+}
+
+// The overlap of one connect layer; a width table is the exception to the
+// plain value, which then stands as the default.
+void print_layer_overlap(const via_cut_typ& c, int side) {
+  FILE* f = report_file;
+  const int layer = side == 0 ? c.connect1 : c.connect2;
+  const int32_t h = side == 0 ? c.overhang1_x : c.overhang2_x;
+  const int32_t v = side == 0 ? c.overhang1_y : c.overhang2_y;
+  // The table belongs to whichever connect layer it was given for.
+  const std::vector<via_cut_typ::width_range>* table = nullptr;
+  for (int k = 0; k < 2; ++k)
+    if (!c.ranges[k].empty() && c.range_layer[k] == layer) table = &c.ranges[k];
+  const std::string lead = std::string("   overlap of layer ") + layer_name_of(layer) + ": ";
+  print_pair(f, lead.c_str(), h, v, table ? " (default)\n" : "\n");
+  if (table) print_overlap_width_table(*table);
+}
+
+void print_via_array_cuts(const via_cut_typ* first) {
+  FILE* f = report_file;
+  for (const via_cut_typ* c = first; c; c = c->next) {
+    if (c->name && *c->name)
+      out_fprintf(f, " Cut layer %s between layer %s and layer %s:\n", c->name, layer_name_of(c->connect1),
+                  layer_name_of(c->connect2));
+    else
+      out_fprintf(f, " Cut between layer %s and layer %s:\n", layer_name_of(c->connect1), layer_name_of(c->connect2));
+    print_pair(f, "   cut size: ", c->size_x, c->size_y, "\n");
+    print_pair(f, "   cut clearance: ", c->clear_x, c->clear_y, "\n");
+    print_layer_overlap(*c, 0);
+    print_layer_overlap(*c, 1);
+    // The reader keeps the connect-off overlaps newest first.
+    std::vector<const shape_typ*> off;
+    for (const shape_typ* s = c->no_connect; s; s = s->next) off.insert(off.begin(), s);
+    for (const shape_typ* s : off) {
+      const std::string lead = std::string("   overlap of layer ") + layer_name_of(s->zlo) + ": ";
+      print_pair(f, lead.c_str(), s->xlo, s->ylo, "  *connect off*\n");
+    }
+  }
+}
+
+bool is_template(const padstack_typ* p) { return (p->array & 1) != 0; }
+
+bool used_by_a_via(const padstack_typ* p) {
+  for (term_typ* v = first_via_definition(); v; v = v->next_in_list)
+    if (v->p_pads == p) return true;
+  return false;
+}
+
+void write_padstacks(FILE* f, void*) {
+  report_file = f;
+  const bool ic = is_ic_mode();
+  out_fprintf(f, "== %s Report ======================================\n\n", padstack_word());
+  int listed = 0;
+  for (const padstack_typ* p = first_padstack(); p; p = p->next) {
+    if (ic) {
+      if (p->zlo == p->zhi) continue;
+      if (!is_template(p) && !used_by_a_via(p)) continue;
+    }
+    const char* name = p->name ? p->name : "";
+    std::string head;
+    if (is_template(p)) {
+      head = std::string("Via Array Template ") + name;
+    } else {
+      head = std::string(padstack_word()) + " " + name;
+      ++listed;
+    }
+    print_head(f, head);
+    out_fprintf(f, " Attach = %s, Rotate = %s", (p->flags & padstack_flags::kNoAttach) ? "off" : "on",
+                (p->flags & padstack_flags::kNoRotation) ? "off" : "on");
+    if (ic) out_fprintf(f, ", Absolute = %s\n", (p->flags & padstack_flags::kAbsolute) ? "on" : "off");
+    else out_fprintf(f, "\n");
+    if (is_template(p)) {
+      // A template without its cut data has nothing more to show; the rest
+      // of the report still holds.
+      if (p->va_template) print_via_array_cuts(p->va_template->cuts);
+    } else {
+      for (const shape_typ* s = p->shapes; s; s = s->next) print_shape_line(s, true, "");
+    }
+    out_fprintf(f, "\n");
+  }
+  for (const jumper_typ* j = jumper_typ::firstJumper(); j; j = j->next) {
+    out_fprintf(f, "Fixed Length Jumper: %8.4f", uu(j->length));
+    if (j->via && j->via->p_pads && j->via->p_pads->name) out_fprintf(f, "  -  Uses via: %s", j->via->p_pads->name);
+    out_fprintf(f, "\n\n");
+  }
+  if (listed) out_fprintf(f, "\n For %s Rules, use the report rules command\n", padstack_word());
+  out_fprintf(f, "=========================================================\n");
+}
+
+void write_vias(FILE* f, void*) {
+  report_file = f;
+  out_fprintf(f, "== Via Report =========================================\n\n");
+  bool first = true;
+  for (term_typ* v = first_via_definition(); v; v = v->next_in_list) {
+    if (!first) out_fprintf(f, "------------------------------------------------------\n\n");
+    first = false;
+    const padstack_typ* p = v->p_pads;
+    const bool array = p && (v->kind_word & term_kind::kViaArray) != 0;
+    const char* name = p && p->name ? p->name : "";
+    print_head(f, std::string(array ? "Via array " : "Via ") + name);
+    if (v->zlo > 0) {
+      out_fprintf(f, " Layer %s", layer_name_of(v->zlo));
+      out_fprintf(f, " to %s\n", layer_name_of(v->zhi));
+    } else {
+      out_fprintf(f, " No Signal Layers Defined\n");
+    }
+    out_fprintf(f, " %s for Routing\n", p && p->usable_as_via ? "Selected" : "Unselected");
+    int32_t xs = 0, ys = 0, xo = 0, yo = 0;
+    if (p) get_via_grid(p, &xs, &ys, &xo, &yo);
+    if (xs > 0) out_fprintf(f, " X Grid:          %8.4f with offset %8.4f\n", uu(xs), uu(xo));
+    if (ys > 0) out_fprintf(f, " Y Grid:          %8.4f with offset %8.4f\n", uu(ys), uu(yo));
+    if (array) {
+      if (p->va_template) print_via_array_cuts(p->va_template->cuts);
+    } else if (p) {
+      out_fprintf(f, " Outline: ");
+      out_fprintf(f, "      %8.4f  %8.4f", uu(p->xlo), uu(p->ylo));
+      out_fprintf(f, " to %8.4f  %8.4f\n", uu(p->xhi), uu(p->yhi));
+      for (const shape_typ* s = p->shapes; s; s = s->next) print_shape_line(s, true, "");
+    }
+  }
+  out_fprintf(f, "\n=======================================================\n");
+}
+
+}  // namespace
+
+int report_padstack(const char* destination, void* argument) {
+  // The mode, not the keyword, names the report.
+  if (is_ic_mode())
+    return write_report(destination, argument, report_padstack, "via_image.tmp", padstack_word(), "$/via_image.rpt",
+                        "Via Image", write_padstacks);
+  return write_report(destination, argument, report_padstack, "padstack.tmp", padstack_word(), "$/padstack.rpt",
+                      "Padstack", write_padstacks);
+}
+
+int report_vias(const char* destination, void* argument) {
+  return write_report(destination, argument, report_vias, "vias.tmp", "Via", "$/vias.rpt", "Vias", write_vias);
+}
