@@ -10,10 +10,14 @@
 #include "database/jumper.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/fanout/via_grid.h"
+#include "rules/rule_record.h"
 #include "runtime/output.h"
 
 namespace {
@@ -175,7 +179,72 @@ void write_vias(FILE* f, void*) {
   out_fprintf(f, "\n=======================================================\n");
 }
 
+void write_stack_via_depth(FILE* f, void*) {
+  report_file = f;
+  out_fprintf(f, "== Stack Via Depth Report =====================================\n\n");
+  const int rule = pcb_stack_via_depth();
+  if (rule < 0) {
+    out_fprintf(f, "  -- No Stack Via Depth Rule In Effect --\n");
+  } else {
+    int n = 0;
+    for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+      for (term_typ* t = net->first_term; t; t = t->pterm) {
+        if (t->node() != VIA) continue;
+        const int d = stacked_via_depth(t);
+        if (d <= rule) continue;
+        ++n;
+        out_fprintf(f, " #%d: Stack Via Depth exceeded  rule %d  actual %d\n", n, rule, d);
+        out_fprintf(f, " VIA %10.4f %10.4f %s %s", uu(t->x), uu(t->y), padstack_word(),
+                    t->p_pads && t->p_pads->name ? t->p_pads->name : "");
+        out_fprintf(f, " Layer %s", layer_name_of(t->zlo));
+        out_fprintf(f, " to %s\n", layer_name_of(t->zhi));
+        for (const shape_typ* s = t->shape; s; s = s->next) print_shape_line(s, true, "");
+      }
+    }
+    if (n == 0) out_fprintf(f, "  -- No Stack Via Depth Rule Violations Found --\n");
+  }
+  out_fprintf(f, "\n=======================================================\n");
+}
+
 }  // namespace
+
+int stacked_via_depth(term_typ* via) {
+  via->rebuildLinks();
+  int depth = 1;
+  for (link_typ* l = via->wireLinks(); l; l = l->next) {
+    const wire_typ* w = static_cast<const wire_typ*>(l->item);
+    if (!w) continue;
+    term_typ* other = w->termFrom() == via ? w->termTo() : w->termFrom();
+    // Only a via straight below this one continues the stack; the first
+    // layers fall along the chain, so the walk ends.
+    if (other && other != via && other->node() == VIA && other->x == via->x && other->y == via->y &&
+        other->zlo < via->zlo)
+      depth += stacked_via_depth(other);
+  }
+  return depth;
+}
+
+int report_stackviadepth(const char* destination, void* argument) {
+  return write_report(destination, argument, report_stackviadepth, "stack_via_depth.tmp", "Stack_via_depth",
+                      "$/stackviadepth.rpt", "Stack_via_depth", write_stack_via_depth);
+}
+
+int report_jumpers(const char* destination, void*) {
+  // No window form: "window" names a file like any other.
+  const char* default_name = "$/jumpers.rpt";
+  FILE* f = report_open_file(destination, default_name, "w");
+  if (!f) return 1;
+  report_file = f;
+  out_fprintf(f, "== Net Order Report ===================================\n\n");
+  long count = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && (w->attributes & wire_attr::kJumper)) ++count;
+  out_printf("Total Jumpers = %ld\n", count);
+  out_fprintf(f, "\n=======================================================\n");
+  report_info_file(destination, default_name, "Vias", f);
+  return 0;
+}
 
 int report_padstack(const char* destination, void* argument) {
   // The mode, not the keyword, names the report.

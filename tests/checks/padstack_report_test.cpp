@@ -7,14 +7,18 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "checks/load_design.h"
 #include "checks/padstack_reports.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "database/wire.h"
+#include "rules/rule_record.h"
 #include "geometry/shape.h"
 #include "runtime/paths.h"
 #include "support/capture.h"
@@ -150,4 +154,85 @@ TEST_F(PadstackReport, ViaWithoutLayersOrYGridPrintsWhatItHas) {
   EXPECT_TRUE(has(text, "Via v1\n------\n No Signal Layers Defined\n")) << text;
   EXPECT_FALSE(has(text, " Layer ")) << text;
   EXPECT_TRUE(has(text, " Outline: ")) << text;
+}
+
+namespace {
+
+// Vias at one point of a net, their first layers given; wires join the
+// pairs named by index.
+struct stack_fixture {
+  design_builder& db;
+  net_typ* net;
+  std::vector<term_typ*> vias;
+  stack_fixture(design_builder& b, std::vector<int> firsts, std::vector<std::pair<int, int>> joins)
+      : db(b), net(b.net("n")) {
+    for (int z : firsts) {
+      term_typ* v = design_builder::point(net, VIA, 1000, 1000);
+      v->zlo = static_cast<uint8_t>(z);
+      v->zhi = static_cast<uint8_t>(z + 1);
+      vias.push_back(v);
+    }
+    for (auto [a, b2] : joins) db.wire(net, vias[a], vias[b2], 1, 10, {{1000, 1000}, {1000, 1000}});
+  }
+};
+
+}  // namespace
+
+TEST_F(PadstackReport, StackedViaDepthFollowsWiresToLowerViasAtThePoint) {
+  const struct {
+    const char* what;
+    std::vector<int> firsts;
+    std::vector<std::pair<int, int>> joins;
+    std::vector<int> depths;
+  } cases[] = {
+      {"a chain of three", {1, 2, 3}, {{0, 1}, {1, 2}}, {1, 2, 3}},
+      {"two lower vias on one", {1, 1, 3}, {{2, 0}, {2, 1}}, {1, 1, 3}},
+      {"not joined", {1, 2, 3}, {}, {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    db.clear();
+    stack_fixture s(db, c.firsts, c.joins);
+    for (size_t i = 0; i < s.vias.size(); ++i) EXPECT_EQ(stacked_via_depth(s.vias[i]), c.depths[i]) << i;
+  }
+}
+
+TEST_F(PadstackReport, StackViaDepthReportNamesOnlyTheViasOverTheRule) {
+  db.clear();
+  set_design_layers(4);
+  stack_fixture s(db, {1, 2, 3}, {{0, 1}, {1, 2}});
+  EXPECT_TRUE(has(report(report_stackviadepth, "stackviadepth.rpt"), "  -- No Stack Via Depth Rule In Effect --\n"));
+  design_default_rule().stack_via_depth = 2;
+  const std::string text = report(report_stackviadepth, "stackviadepth.rpt");
+  design_default_rule().stack_via_depth = -1;
+  EXPECT_TRUE(has(text, " #1: Stack Via Depth exceeded  rule 2  actual 3\n")) << text;
+  EXPECT_FALSE(has(text, "#2")) << text;
+  const std::string l3 = layer_record(3)->name, l4 = layer_record(4)->name;
+  EXPECT_TRUE(has(text, " Layer " + l3 + " to " + l4 + "\n")) << text;
+}
+
+TEST_F(PadstackReport, JumperCountLeavesOutDeletedWiresAndTheFileHoldsTheFrame) {
+  net_typ* n = db.net("n");
+  term_typ* a = design_builder::point(n, PIN, 0, 0);
+  term_typ* b = design_builder::point(n, PIN, 1000, 0);
+  wire_typ* jumpers[3];
+  for (wire_typ*& w : jumpers) {
+    w = db.wire(n, a, b, 1, 10, {{0, 0}, {1000, 0}});
+    w->attributes |= wire_attr::kJumper;
+  }
+  db.wire(n, a, b, 1, 10, {{0, 0}, {1000, 0}});
+  jumpers[1]->setType(WIRE_DELETED);
+  // "window" is a file name here, the count has no window of its own; the
+  // file lands in the working directory.
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  output_capture out;
+  EXPECT_EQ(report_jumpers("window", nullptr), 0);
+  std::filesystem::current_path(home);
+  EXPECT_NE(out.out().find("Total Jumpers = 2\n"), std::string::npos) << out.out();
+  std::ifstream in(dir + "/window");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "== Net Order Report ===================================\n\n"
+                  "\n=======================================================\n");
+  EXPECT_FALSE(has(text, "Total Jumpers"));
 }
