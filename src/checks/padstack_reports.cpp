@@ -24,17 +24,6 @@ namespace {
 
 const char* padstack_word() { return fanout_word(1); }
 
-const char* layer_name_of(int layer) {
-  const layer_typ* l = layer_record(layer);
-  return l && l->name ? l->name : "";
-}
-
-double uu(int32_t v) {
-  double d;
-  to_user_units_d(v, &d);
-  return d;
-}
-
 void print_head(FILE* f, const std::string& head) {
   out_fprintf(f, "%s\n", head.c_str());
   out_fprintf(f, "%s\n", std::string(head.size(), '-').c_str());
@@ -42,19 +31,19 @@ void print_head(FILE* f, const std::string& head) {
 
 // One value when both directions agree (in database units), else both.
 void print_pair(FILE* f, const char* lead, int32_t h, int32_t v, const char* tail) {
-  if (h == v) out_fprintf(f, "%s%8.4f%s", lead, uu(h), tail);
-  else out_fprintf(f, "%shoriz. %8.4f, vert. %8.4f%s", lead, uu(h), uu(v), tail);
+  if (h == v) out_fprintf(f, "%s%8.4f%s", lead, report_length(h), tail);
+  else out_fprintf(f, "%shoriz. %8.4f, vert. %8.4f%s", lead, report_length(h), report_length(v), tail);
 }
 
 void print_overlap_width_table(const std::vector<via_cut_typ::width_range>& table) {
   FILE* f = report_file;
   for (const via_cut_typ::width_range& r : table) {
     if (r.overhang_x == r.overhang_y)
-      out_fprintf(f, "%28s%8.4f, for %8.4f <= wire width <= %8.4f\n", "", uu(r.overhang_x), uu(r.min_width),
-                  uu(r.max_width));
+      out_fprintf(f, "%28s%8.4f, for %8.4f <= wire width <= %8.4f\n", "", report_length(r.overhang_x), report_length(r.min_width),
+                  report_length(r.max_width));
     else
-      out_fprintf(f, "%28shoriz. %8.4f, vert. %8.4f,   for %8.4f <= wire width <= %8.4f\n", "", uu(r.overhang_x),
-                  uu(r.overhang_y), uu(r.min_width), uu(r.max_width));
+      out_fprintf(f, "%28shoriz. %8.4f, vert. %8.4f,   for %8.4f <= wire width <= %8.4f\n", "", report_length(r.overhang_x),
+                  report_length(r.overhang_y), report_length(r.min_width), report_length(r.max_width));
   }
 }
 
@@ -69,7 +58,7 @@ void print_layer_overlap(const via_cut_typ& c, int side) {
   const std::vector<via_cut_typ::width_range>* table = nullptr;
   for (int k = 0; k < 2; ++k)
     if (!c.ranges[k].empty() && c.range_layer[k] == layer) table = &c.ranges[k];
-  const std::string lead = std::string("   overlap of layer ") + layer_name_of(layer) + ": ";
+  const std::string lead = std::string("   overlap of layer ") + report_layer_name(layer) + ": ";
   print_pair(f, lead.c_str(), h, v, table ? " (default)\n" : "\n");
   if (table) print_overlap_width_table(*table);
 }
@@ -78,10 +67,10 @@ void print_via_array_cuts(const via_cut_typ* first) {
   FILE* f = report_file;
   for (const via_cut_typ* c = first; c; c = c->next) {
     if (c->name && *c->name)
-      out_fprintf(f, " Cut layer %s between layer %s and layer %s:\n", c->name, layer_name_of(c->connect1),
-                  layer_name_of(c->connect2));
+      out_fprintf(f, " Cut layer %s between layer %s and layer %s:\n", c->name, report_layer_name(c->connect1),
+                  report_layer_name(c->connect2));
     else
-      out_fprintf(f, " Cut between layer %s and layer %s:\n", layer_name_of(c->connect1), layer_name_of(c->connect2));
+      out_fprintf(f, " Cut between layer %s and layer %s:\n", report_layer_name(c->connect1), report_layer_name(c->connect2));
     print_pair(f, "   cut size: ", c->size_x, c->size_y, "\n");
     print_pair(f, "   cut clearance: ", c->clear_x, c->clear_y, "\n");
     print_layer_overlap(*c, 0);
@@ -90,7 +79,7 @@ void print_via_array_cuts(const via_cut_typ* first) {
     std::vector<const shape_typ*> off;
     for (const shape_typ* s = c->no_connect; s; s = s->next) off.insert(off.begin(), s);
     for (const shape_typ* s : off) {
-      const std::string lead = std::string("   overlap of layer ") + layer_name_of(s->zlo) + ": ";
+      const std::string lead = std::string("   overlap of layer ") + report_layer_name(s->zlo) + ": ";
       print_pair(f, lead.c_str(), s->xlo, s->ylo, "  *connect off*\n");
     }
   }
@@ -137,7 +126,7 @@ void write_padstacks(FILE* f, void*) {
     out_fprintf(f, "\n");
   }
   for (const jumper_typ* j = jumper_typ::firstJumper(); j; j = j->next) {
-    out_fprintf(f, "Fixed Length Jumper: %8.4f", uu(j->length));
+    out_fprintf(f, "Fixed Length Jumper: %8.4f", report_length(j->length));
     if (j->via && j->via->p_pads && j->via->p_pads->name) out_fprintf(f, "  -  Uses via: %s", j->via->p_pads->name);
     out_fprintf(f, "\n\n");
   }
@@ -157,22 +146,22 @@ void write_vias(FILE* f, void*) {
     const char* name = p && p->name ? p->name : "";
     print_head(f, std::string(array ? "Via array " : "Via ") + name);
     if (v->zlo > 0) {
-      out_fprintf(f, " Layer %s", layer_name_of(v->zlo));
-      out_fprintf(f, " to %s\n", layer_name_of(v->zhi));
+      out_fprintf(f, " Layer %s", report_layer_name(v->zlo));
+      out_fprintf(f, " to %s\n", report_layer_name(v->zhi));
     } else {
       out_fprintf(f, " No Signal Layers Defined\n");
     }
     out_fprintf(f, " %s for Routing\n", p && p->usable_as_via ? "Selected" : "Unselected");
     int32_t xs = 0, ys = 0, xo = 0, yo = 0;
     if (p) get_via_grid(p, &xs, &ys, &xo, &yo);
-    if (xs > 0) out_fprintf(f, " X Grid:          %8.4f with offset %8.4f\n", uu(xs), uu(xo));
-    if (ys > 0) out_fprintf(f, " Y Grid:          %8.4f with offset %8.4f\n", uu(ys), uu(yo));
+    if (xs > 0) out_fprintf(f, " X Grid:          %8.4f with offset %8.4f\n", report_length(xs), report_length(xo));
+    if (ys > 0) out_fprintf(f, " Y Grid:          %8.4f with offset %8.4f\n", report_length(ys), report_length(yo));
     if (array) {
       if (p->va_template) print_via_array_cuts(p->va_template->cuts);
     } else if (p) {
       out_fprintf(f, " Outline: ");
-      out_fprintf(f, "      %8.4f  %8.4f", uu(p->xlo), uu(p->ylo));
-      out_fprintf(f, " to %8.4f  %8.4f\n", uu(p->xhi), uu(p->yhi));
+      out_fprintf(f, "      %8.4f  %8.4f", report_length(p->xlo), report_length(p->ylo));
+      out_fprintf(f, " to %8.4f  %8.4f\n", report_length(p->xhi), report_length(p->yhi));
       for (const shape_typ* s = p->shapes; s; s = s->next) print_shape_line(s, true, "");
     }
   }
@@ -194,10 +183,10 @@ void write_stack_via_depth(FILE* f, void*) {
         if (d <= rule) continue;
         ++n;
         out_fprintf(f, " #%d: Stack Via Depth exceeded  rule %d  actual %d\n", n, rule, d);
-        out_fprintf(f, " VIA %10.4f %10.4f %s %s", uu(t->x), uu(t->y), padstack_word(),
+        out_fprintf(f, " VIA %10.4f %10.4f %s %s", report_length(t->x), report_length(t->y), padstack_word(),
                     t->p_pads && t->p_pads->name ? t->p_pads->name : "");
-        out_fprintf(f, " Layer %s", layer_name_of(t->zlo));
-        out_fprintf(f, " to %s\n", layer_name_of(t->zhi));
+        out_fprintf(f, " Layer %s", report_layer_name(t->zlo));
+        out_fprintf(f, " to %s\n", report_layer_name(t->zhi));
         for (const shape_typ* s = t->shape; s; s = s->next) print_shape_line(s, true, "");
       }
     }
