@@ -6,6 +6,7 @@
 
 #include "checks/check_types.h"
 #include "checks/crosstalk.h"
+#include "checks/network_report.h"
 #include "checks/padstack_reports.h"
 #include "checks/pair_reports.h"
 #include "checks/report_output.h"
@@ -199,6 +200,14 @@ int report_eco_command() {
   return report_eco(read_output_name().c_str(), first, second);
 }
 
+// "report network [name] [-key]": a first word starting with "-" is the key.
+int report_network_command() {
+  std::string first = read_output_name();
+  if (!first.empty() && first[0] == '-') return report_network("", first.c_str());
+  const std::string key = read_output_name();
+  return report_network(first.c_str(), key.c_str());
+}
+
 int report_pairs_command(const char* word) {
   const std::string name = read_output_name();
   if (strncmp(word, "pair_rules", 10) == 0) return report_pair_rules(name.c_str(), nullptr);
@@ -230,6 +239,7 @@ int cmd_report() {
   if (k == "groute") return report_groute_command();
   if (k == "eco") return report_eco_command();
   if (k == "pairs") return report_pairs_command(word);
+  if (k == "network") return report_network_command();
   if (k == "estimated_load") {
     read_output_name();
     return 0;
