@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "checks/load_design.h"
 #include "checks/report_output.h"
 #include "checks/wiring_profile.h"
 #include "database/component.h"
@@ -12,6 +13,7 @@
 #include "database/units.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -66,6 +68,62 @@ void write_placement(FILE* f, void*) {
                 s.links ? s.span / s.links : 0.0);
   }
   out_fprintf(f, "\n ====================================================\n");
+}
+
+// A rotation in degrees: two decimals only when it has a fraction.
+void print_rotation(FILE* f, const char* with_fraction, const char* whole, double degrees) {
+  const double whole_part = static_cast<double>(static_cast<long long>(degrees));
+  if (degrees - whole_part > 1e-6) out_fprintf(f, with_fraction, degrees);
+  else out_fprintf(f, whole, static_cast<int>(whole_part));
+}
+
+void write_component(FILE* f, void* argument) {
+  place_typ* c = static_cast<place_typ*>(argument);
+  const bool ic = is_ic_mode();
+  out_fprintf(f, "== Component %s ==================================\n", c->pname ? c->pname : "");
+  if (ic) {
+    static const char* const kMirror[] = {"none", "Y", "X", "XY", "OFF"};
+    out_fprintf(f, " Component Mirroring : %s\n", kMirror[c->mirror <= 4 ? c->mirror : 4]);
+  } else {
+    out_fprintf(f, " Placed on : %s\n", c->side ? "back" : "front");
+  }
+  print_rotation(f, " Component Rotation : %.2f\n", " Component Rotation : %d\n", c->rotation / 100.0);
+  out_fprintf(f, " Location (X,Y) : %7.3f , %7.3f\n", uu(c->x), uu(c->y));
+  // Stand-in until the component placement-information, property-list and
+  // alignment-group printers exist: those sections are left out.
+  out_fprintf(f, "\n== Component Pins ===========================\n");
+  if (ic) {
+    out_fprintf(f, "   Pin     X         Y       Z  Rotate Wires    Net\n");
+    out_fprintf(f, "   ---   -----     -----     -  ------ -----    ---\n");
+  } else {
+    out_fprintf(f, "   Pin %s    X        Y      Z   Rotate Wires  Net\n", fanout_word(1));
+    out_fprintf(f, "   --- --------  -----    -----    -   ------ -----  ---\n");
+  }
+  for (term_typ* p = c->pins; p; p = p->next_in_list) {
+    const char* pin = p->pname ? p->pname : "";
+    if (ic) out_fprintf(f, "%6s  ", pin);
+    else out_fprintf(f, "%6s  %-6s", pin, p->p_pads && p->p_pads->name ? p->p_pads->name : "");
+    out_fprintf(f, " %7.3f  %7.3f", uu(p->x), uu(p->y));
+    if (p->zlo == p->zhi) out_fprintf(f, " %4d   ", p->zlo);
+    else out_fprintf(f, " %3d-%-3d", p->zlo, p->zhi);
+    print_rotation(f, "%4.2f", "%4d", p->rotation());
+    if (p->linksStale()) p->rebuildLinks();
+    out_fprintf(f, "%6d", count_links(p->wireLinks()));
+    if (p->pnet && p->pnet->name) out_fprintf(f, "    %s", p->pnet->name);
+    out_fprintf(f, "\n");
+  }
+  if (c->lock) {
+    out_fprintf(f, "\n (lock_type");
+    static const struct {
+      uint16_t bit;
+      const char* word;
+    } kLocks[] = {{place_lock::kPosition, " position"}, {place_lock::kGate, " gate"}, {place_lock::kPin, " pin"},
+                  {place_lock::kSubgate, " subgate"}, {place_lock::kImage, " image"}};
+    for (const auto& l : kLocks)
+      if (c->lock & l.bit) out_fprintf(f, "%s", l.word);
+    out_fprintf(f, ")\n");
+  }
+  out_fprintf(f, "=============================================\n");
 }
 
 void write_net_lengths(FILE* f, const net_typ* n) {
@@ -142,4 +200,22 @@ int report_netlen_by_name(const char* destination, const char* name) {
 int report_plcment(const char* destination, void* argument) {
   return write_report(destination, argument, report_plcment, "plcment.tmp", "Placement", "$/plcment.rpt",
                       "Placement", write_placement);
+}
+
+int report_comp(const char* destination, void* component) {
+  if (!component) return 1;
+  const place_typ* c = static_cast<place_typ*>(component);
+  const std::string title = std::string("Component ") + (c->pname ? c->pname : "");
+  return write_report(destination, component, report_comp, "comp.tmp", title.c_str(), "$/comp.rpt", "Component",
+                      write_component);
+}
+
+int report_comp_by_name(const char* destination, const char* reference) {
+  place_typ* c = reference ? find_component(reference) : nullptr;
+  if (!c) {
+    emit_message("compNotFound", reference ? reference : "");
+    token_error_context_off();
+    return 1;
+  }
+  return report_comp(destination, c);
 }

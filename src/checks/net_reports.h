@@ -17,3 +17,8 @@ int report_netlen(const char* destination, void* nets);
 // position, side (mirroring in the IC mode), rotation, pins, wire links and
 // the lengths of its links.
 int report_plcment(const char* destination, void* = nullptr);
+
+// The component of that reference; compNotFound and 1 when there is none.
+int report_comp_by_name(const char* destination, const char* reference);
+// The argument is the place_typ; 1 without writing when there is none.
+int report_comp(const char* destination, void* component);

@@ -210,6 +210,16 @@ int report_netlength_command() {
   return report_netlen_by_name(read_output_name().c_str(), name);
 }
 
+int report_component_command() {
+  char reference[kTokenBuffer];
+  int code;
+  if (read_token(&code, reference, TOKEN_FILE_NAME) != 0) {
+    emit_message("nameNotAvail", "Component");
+    return 1;
+  }
+  return report_comp_by_name(read_output_name().c_str(), reference);
+}
+
 int report_pairs_command(const char* word) {
   const std::string name = read_output_name();
   if (strncmp(word, "pair_rules", 10) == 0) return report_pair_rules(name.c_str(), nullptr);
@@ -242,6 +252,7 @@ int cmd_report() {
   if (k == "eco") return report_eco_command();
   if (k == "pairs") return report_pairs_command(word);
   if (k == "netlength") return report_netlength_command();
+  if (k == "component") return report_component_command();
   if (k == "estimated_load") {
     read_output_name();
     return 0;
