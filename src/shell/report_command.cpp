@@ -199,25 +199,16 @@ int report_eco_command() {
   return report_eco(read_output_name().c_str(), first, second);
 }
 
-// The net name comes first, then the optional output name.
-int report_netlength_command() {
+// The object's name comes first, then the optional output name; what the
+// name is ("Net", "Component") is told when it is missing.
+int report_named_object(const char* what, int (*writer)(const char* destination, const char* name)) {
   char name[kTokenBuffer];
   int code;
   if (read_token(&code, name, TOKEN_FILE_NAME) != 0) {
-    emit_message("nameNotAvail", "Net");
+    emit_message("nameNotAvail", what);
     return 1;
   }
-  return report_netlen_by_name(read_output_name().c_str(), name);
-}
-
-int report_component_command() {
-  char reference[kTokenBuffer];
-  int code;
-  if (read_token(&code, reference, TOKEN_FILE_NAME) != 0) {
-    emit_message("nameNotAvail", "Component");
-    return 1;
-  }
-  return report_comp_by_name(read_output_name().c_str(), reference);
+  return writer(read_output_name().c_str(), name);
 }
 
 int report_pairs_command(const char* word) {
@@ -251,8 +242,8 @@ int cmd_report() {
   if (k == "groute") return report_groute_command();
   if (k == "eco") return report_eco_command();
   if (k == "pairs") return report_pairs_command(word);
-  if (k == "netlength") return report_netlength_command();
-  if (k == "component") return report_component_command();
+  if (k == "netlength") return report_named_object("Net", report_netlen_by_name);
+  if (k == "component") return report_named_object("Component", report_comp_by_name);
   if (k == "estimated_load") {
     read_output_name();
     return 0;
