@@ -6,6 +6,7 @@
 
 #include "checks/check_types.h"
 #include "checks/crosstalk.h"
+#include "checks/net_reports.h"
 #include "checks/pair_reports.h"
 #include "checks/report_output.h"
 #include "checks/route_reports.h"
@@ -37,7 +38,7 @@ const report_kind kReportKinds[] = {
     {"network", 0, false, nullptr},
     {"crosstalk", 0, false, report_xtalk},
     {"eco", 0, true, nullptr},
-    {"placement", 0, false, nullptr},
+    {"placement", 0, false, report_plcment},
     {"io_port", 0, true, report_ioport},
     {"estimated_load", 8, false, nullptr},
     {"port_texting", 4, true, report_port},
@@ -198,6 +199,18 @@ int report_eco_command() {
   return report_eco(read_output_name().c_str(), first, second);
 }
 
+// The object's name comes first, then the optional output name; what the
+// name is ("Net", "Component") is told when it is missing.
+int report_named_object(const char* what, int (*writer)(const char* destination, const char* name)) {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) {
+    emit_message("nameNotAvail", what);
+    return 1;
+  }
+  return writer(read_output_name().c_str(), name);
+}
+
 int report_pairs_command(const char* word) {
   const std::string name = read_output_name();
   if (strncmp(word, "pair_rules", 10) == 0) return report_pair_rules(name.c_str(), nullptr);
@@ -229,6 +242,8 @@ int cmd_report() {
   if (k == "groute") return report_groute_command();
   if (k == "eco") return report_eco_command();
   if (k == "pairs") return report_pairs_command(word);
+  if (k == "netlength") return report_named_object("Net", report_netlen_by_name);
+  if (k == "component") return report_named_object("Component", report_comp_by_name);
   if (k == "estimated_load") {
     read_output_name();
     return 0;
