@@ -6,6 +6,7 @@
 
 #include "checks/check_types.h"
 #include "checks/crosstalk.h"
+#include "checks/net_reports.h"
 #include "checks/network_report.h"
 #include "checks/padstack_reports.h"
 #include "checks/pair_reports.h"
@@ -39,7 +40,7 @@ const report_kind kReportKinds[] = {
     {"network", 0, false, nullptr},
     {"crosstalk", 0, false, report_xtalk},
     {"eco", 0, true, nullptr},
-    {"placement", 0, false, nullptr},
+    {"placement", 0, false, report_plcment},
     {"io_port", 0, true, report_ioport},
     {"estimated_load", 8, false, nullptr},
     {"port_texting", 4, true, report_port},
@@ -208,6 +209,18 @@ int report_network_command() {
   return report_network(first.c_str(), key.c_str());
 }
 
+// The object's name comes first, then the optional output name; what the
+// name is ("Net", "Component") is told when it is missing.
+int report_named_object(const char* what, int (*writer)(const char* destination, const char* name)) {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) {
+    emit_message("nameNotAvail", what);
+    return 1;
+  }
+  return writer(read_output_name().c_str(), name);
+}
+
 int report_pairs_command(const char* word) {
   const std::string name = read_output_name();
   if (strncmp(word, "pair_rules", 10) == 0) return report_pair_rules(name.c_str(), nullptr);
@@ -240,6 +253,8 @@ int cmd_report() {
   if (k == "eco") return report_eco_command();
   if (k == "pairs") return report_pairs_command(word);
   if (k == "network") return report_network_command();
+  if (k == "netlength") return report_named_object("Net", report_netlen_by_name);
+  if (k == "component") return report_named_object("Component", report_comp_by_name);
   if (k == "estimated_load") {
     read_output_name();
     return 0;

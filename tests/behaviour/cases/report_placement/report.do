@@ -1,0 +1,3 @@
+report placement all.rpt
+select component U3
+report placement selected.rpt
