@@ -190,17 +190,16 @@ void print_object_line(FILE* stream, const term_typ* t) {
   delete[] name;
 }
 
-namespace {
-const char* layer_name_of(int layer) {
+const char* report_layer_name(int layer) {
   const layer_typ* l = layer_record(layer);
   return l && l->name ? l->name : "";
 }
-double uu(int32_t v) {
+
+double report_length(int32_t length) {
   double d;
-  to_user_units_d(v, &d);
+  to_user_units_d(length, &d);
   return d;
 }
-}  // namespace
 
 void print_layer_range(FILE* stream, int first, int last) {
   if (!stream) return;
@@ -208,7 +207,7 @@ void print_layer_range(FILE* stream, int first, int last) {
     out_fprintf(stream, "signal");
     return;
   }
-  for (int l = first; l <= last; ++l) out_fprintf(stream, "%s%s", l > first ? ", " : "", layer_name_of(l));
+  for (int l = first; l <= last; ++l) out_fprintf(stream, "%s%s", l > first ? ", " : "", report_layer_name(l));
 }
 
 void print_shape_line(const shape_typ* s, bool with_layer, const char* trailing) {
@@ -222,32 +221,32 @@ void print_shape_line(const shape_typ* s, bool with_layer, const char* trailing)
     const layer_reference* r = find_layer_reference(s->zhi);
     layer_text = r && r->name ? r->name : "";
   } else {
-    layer_text = layer_name_of(s->zlo);
+    layer_text = report_layer_name(s->zlo);
   }
   switch (s->shapeKind()) {
     case PATH:
       out_fprintf(f, " PATH ");
       if (with_layer) out_fprintf(f, "%-8s ", layer_text);
-      out_fprintf(f, " %8.4f  %8.4f", uu(s->xpt), uu(s->ypt));
-      out_fprintf(f, " to %8.4f  %8.4f", uu(s->xsize), uu(s->ysize));
-      out_fprintf(f, is_ic_mode() ? " wire width=%8.4f" : " apt width=%8.4f", uu(s->diameter));
+      out_fprintf(f, " %8.4f  %8.4f", report_length(s->xpt), report_length(s->ypt));
+      out_fprintf(f, " to %8.4f  %8.4f", report_length(s->xsize), report_length(s->ysize));
+      out_fprintf(f, is_ic_mode() ? " wire width=%8.4f" : " apt width=%8.4f", report_length(s->diameter));
       break;
     case CIRCLE:
       out_fprintf(f, " CIRC ");
       if (with_layer) out_fprintf(f, "%-8s ", layer_text);
-      out_fprintf(f, " %8.4f  %8.4f", uu(s->xpt), uu(s->ypt));
-      out_fprintf(f, " radius=%8.4f", uu(s->diameter / 2));
+      out_fprintf(f, " %8.4f  %8.4f", report_length(s->xpt), report_length(s->ypt));
+      out_fprintf(f, " radius=%8.4f", report_length(s->diameter / 2));
       break;
     case RECTANGLE:
       out_fprintf(f, " RECT ");
       if (with_layer) out_fprintf(f, "%-8s ", layer_text);
-      out_fprintf(f, " %8.4f  %8.4f", uu(s->xlo), uu(s->ylo));
-      out_fprintf(f, " to %8.4f  %8.4f", uu(s->xhi), uu(s->yhi));
+      out_fprintf(f, " %8.4f  %8.4f", report_length(s->xlo), report_length(s->ylo));
+      out_fprintf(f, " to %8.4f  %8.4f", report_length(s->xhi), report_length(s->yhi));
       break;
     default:
       out_fprintf(f, " AREA shape: %d", s->shapeKind());
-      out_fprintf(f, " %8.4f  %8.4f", uu(s->xlo), uu(s->ylo));
-      out_fprintf(f, " to %8.4f  %8.4f", uu(s->xhi), uu(s->yhi));
+      out_fprintf(f, " %8.4f  %8.4f", report_length(s->xlo), report_length(s->ylo));
+      out_fprintf(f, " to %8.4f  %8.4f", report_length(s->xhi), report_length(s->yhi));
       break;
   }
   if (s->connect()) out_fprintf(f, " *connect off*");

@@ -5,6 +5,7 @@
 // small printers of objects, layer ranges and shapes.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 struct shape_typ;
@@ -45,6 +46,10 @@ const char* last_window_report_path();
 const char* last_window_report_header();
 
 // -- line printers ------------------------------------------------------------------------
+
+// The layer's name ("" for none) and a length in the current user unit.
+const char* report_layer_name(int layer);
+double report_length(int32_t length);
 
 // The terminal's name (component-pin for a pin); the kind text (may be
 // null) receives "Port METAL", "Virtual VIA", "AREA" ...  New texts the caller

@@ -29,17 +29,6 @@ int report_violation_count = 0;
 
 namespace {
 
-const char* layer_name_of(int layer) {
-  const layer_typ* l = layer_record(layer);
-  return l && l->name ? l->name : "";
-}
-
-double uu(int32_t v) {
-  double d;
-  to_user_units_d(v, &d);
-  return d;
-}
-
 void frame_note(FILE* f, const char* note) {
   std::string stars(std::strlen(note), '*');
   out_fprintf(f, " %s\n %s\n %s\n", stars.c_str(), note, stars.c_str());
@@ -89,7 +78,7 @@ void report_testpoint_clearance(const shape_typ* a, const shape_typ* b, const ch
   ++report_violation_count;
   if (!report_file) return;
   out_fprintf(report_file, " #%d: Testpoint %s Clearance on Layer %s, Minimum=%s\n", report_violation_count, text,
-              layer_name_of(layer), format_dbu(minimum));
+              report_layer_name(layer), format_dbu(minimum));
   for (const shape_typ* s : {a, b}) {
     print_shape_line(s, false, "");
     if (s->objKind() == OBJ_TERM) print_violation_net_line(s);
@@ -101,8 +90,8 @@ void report_clearance_violation(const shape_typ* a, const shape_typ* b, int numb
                                 int32_t minimum) {
   if (!report_file) return;
   ++report_violation_count;
-  if (crossover) out_fprintf(report_file, " #%d: Crossover on Layer %s \n", number, layer_name_of(layer));
-  else out_fprintf(report_file, " #%d: Clearance on Layer %s Minimum=%8.4f\n", number, layer_name_of(layer), uu(minimum));
+  if (crossover) out_fprintf(report_file, " #%d: Crossover on Layer %s \n", number, report_layer_name(layer));
+  else out_fprintf(report_file, " #%d: Clearance on Layer %s Minimum=%8.4f\n", number, report_layer_name(layer), report_length(minimum));
   for (const shape_typ* s : {a, b}) {
     print_shape_line(s, false, "");
     print_violation_net_line(s);
@@ -111,7 +100,7 @@ void report_clearance_violation(const shape_typ* a, const shape_typ* b, int numb
 
 void report_reentrant_violation(const shape_typ* a, const shape_typ* b, int number) {
   if (!report_file) return;
-  out_fprintf(report_file, " #%d: Re-entrant path violation on Layer %s\n", number, layer_name_of(a->zlo));
+  out_fprintf(report_file, " #%d: Re-entrant path violation on Layer %s\n", number, report_layer_name(a->zlo));
   for (const shape_typ* s : {a, b}) {
     print_shape_line(s, false, "");
     print_violation_net_line(s);
@@ -142,7 +131,7 @@ int report_ioport(const char* destination, void* argument) {
                             first = false;
                             any = true;
                             out_fprintf(f, "   Port id= %-25s", t->pname ? t->pname : "");
-                            out_fprintf(f, "Location= %10.4f %10.4f\t", uu(t->x), uu(t->y));
+                            out_fprintf(f, "Location= %10.4f %10.4f\t", report_length(t->x), report_length(t->y));
                             out_fprintf(f, "Type= normal\t");
                             out_fprintf(f, t->fixed() ? "Place Type= locked\n" : "Place Type= unlocked\n");
                           }
@@ -248,7 +237,7 @@ bool owed_connection(const wire_typ* w) {
 
 void print_connection_end(FILE* f, const term_typ* t) {
   print_object_line(f, t);
-  out_fprintf(f, " <%0.4f, %0.4f>", uu(t->x), uu(t->y));
+  out_fprintf(f, " <%0.4f, %0.4f>", report_length(t->x), report_length(t->y));
 }
 
 void write_unconnections(FILE* f, void*) {

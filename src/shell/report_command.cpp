@@ -7,6 +7,8 @@
 #include "checks/check_types.h"
 #include "checks/crosstalk.h"
 #include "checks/net_reports.h"
+#include "checks/network_report.h"
+#include "checks/padstack_reports.h"
 #include "checks/pair_reports.h"
 #include "checks/report_output.h"
 #include "checks/route_reports.h"
@@ -51,18 +53,18 @@ const report_kind kReportKinds[] = {
     {"corners", 6, false, report_corners},
     {"rules", 4, false, nullptr},
     {"histogram", 5, false, report_histgram},
-    {"padstacks", 4, false, nullptr},
-    {"via_images", 5, false, nullptr},
+    {"padstacks", 4, false, report_padstack},
+    {"via_images", 5, false, report_padstack},
     {"order_violations", 9, false, nullptr},
     {"netecl", 0, false, nullptr},
     {"ecl", 0, false, nullptr},
-    {"stack_via_depth", 0, false, nullptr},
-    {"jumpers", 0, false, nullptr},
+    {"stack_via_depth", 0, false, report_stackviadepth},
+    {"jumpers", 0, false, report_jumpers},
     {"antenna_rule", 9, false, nullptr},
     {"end_cap_violation", 7, false, nullptr},
     {"pin_opt_constraint", 11, false, nullptr},
     {"via_property", 8, false, nullptr},
-    {"vias", 3, false, nullptr},
+    {"vias", 3, false, report_vias},
     {"no_fanout", 0, false, nullptr},
     {"power_fanout_order_violations", 0, false, nullptr},
     {"elongation_violations", 0, false, nullptr},
@@ -199,6 +201,14 @@ int report_eco_command() {
   return report_eco(read_output_name().c_str(), first, second);
 }
 
+// "report network [name] [-key]": a first word starting with "-" is the key.
+int report_network_command() {
+  std::string first = read_output_name();
+  if (!first.empty() && first[0] == '-') return report_network("", first.c_str());
+  const std::string key = read_output_name();
+  return report_network(first.c_str(), key.c_str());
+}
+
 // The object's name comes first, then the optional output name; what the
 // name is ("Net", "Component") is told when it is missing.
 int report_named_object(const char* what, int (*writer)(const char* destination, const char* name)) {
@@ -242,6 +252,7 @@ int cmd_report() {
   if (k == "groute") return report_groute_command();
   if (k == "eco") return report_eco_command();
   if (k == "pairs") return report_pairs_command(word);
+  if (k == "network") return report_network_command();
   if (k == "netlength") return report_named_object("Net", report_netlen_by_name);
   if (k == "component") return report_named_object("Component", report_comp_by_name);
   if (k == "estimated_load") {

@@ -1,0 +1,2 @@
+report stack_via_depth depth.rpt
+report jumpers window
