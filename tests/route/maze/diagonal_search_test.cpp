@@ -31,22 +31,9 @@ namespace {
 
 class diagonal_search_test : public maze_route_test {
  protected:
-  void TearDown() override {
-    for (shape_typ* s : zoned_) unzone_shape(s);
-    zoned_.clear();
-    maze_route_test::TearDown();
-  }
   // A 20-wide wire of another net on layer 1 along the 45-degree segment.
   void diagonal_wall(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    net_typ* other = builder->net(("W" + std::to_string(++walls_)).c_str());
-    term_typ* p = design_builder::point(other, XYZ, x1, y1);
-    term_typ* q = design_builder::point(other, XYZ, x2, y2);
-    wire_typ* w = builder->wire(other, p, q, 1, 20, {{x1, y1}, {x2, y2}});
-    ASSERT_NE(w, nullptr);
-    for (shape_typ* s = w->shape; s; s = s->next) {
-      zone_add_shape(s);
-      zoned_.push_back(s);
-    }
+    other_net_wire(("W" + std::to_string(++walls_)).c_str(), x1, y1, x2, y2);
   }
   // On layer 1 alone (no via leads out), two walls along y = x + d and
   // y = x - d from x = 3000 to 5000 leave a channel whose free centre lines
@@ -80,7 +67,6 @@ class diagonal_search_test : public maze_route_test {
     }
     return false;
   }
-  std::vector<shape_typ*> zoned_;
   int walls_ = 0;
 };
 
@@ -144,7 +130,7 @@ TEST_F(diagonal_search_test, ARoundPadMetAsAnOctagonKeepsTheSearchOutOfItsCleara
     s->setShapeKind(CIRCLE);
     s->diameter = 600;
     zone_add_shape(s);
-    zoned_.push_back(s);
+    zoned.push_back(s);
   }
   term_typ* a = pad_at(1000, 1000);
   term_typ* b = pad_at(3000, 3000);
@@ -208,7 +194,7 @@ TEST_F(diagonal_search_test, ADiagonalWireAcrossTheWindowIsJumpedOnlyWhenCrossin
   bool jumped = false;
   for (shape_typ* s = maze.target_probe; is_probe(s); s = static_cast<probe_typ*>(s)->psource) {
     const auto* p = static_cast<probe_typ*>(s);
-    if ((p->sflags & probe_side::kJump) && p->jumped == zoned_.front()) jumped = true;
+    if ((p->sflags & probe_side::kJump) && p->jumped == zoned.front()) jumped = true;
   }
   EXPECT_TRUE(jumped);
 }

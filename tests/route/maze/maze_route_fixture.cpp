@@ -7,6 +7,7 @@
 #include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "route/control/route_costs.h"
@@ -49,6 +50,8 @@ void maze_route_test::SetUp() {
 }
 
 void maze_route_test::TearDown() {
+  for (shape_typ* s : zoned) unzone_shape(s);
+  zoned.clear();
   maze_test::TearDown();
   // The keepout terminals own their shapes: the design frees them.
   for (shape_typ* s : keepouts) unzone_shape(s);
@@ -59,6 +62,18 @@ void maze_route_test::TearDown() {
   delete builder;
   pcb_design_rule = saved_design_rule;
   invalidate_largest_clearance();
+}
+
+void maze_route_test::other_net_wire(const char* net_name, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  net_typ* other = builder->net(net_name);
+  term_typ* a = design_builder::point(other, XYZ, x1, y1);
+  term_typ* b = design_builder::point(other, XYZ, x2, y2);
+  wire_typ* w = builder->wire(other, a, b, 1, 20, {{x1, y1}, {x2, y2}});
+  ASSERT_NE(w, nullptr);
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    zone_add_shape(s);
+    zoned.push_back(s);
+  }
 }
 
 term_typ* maze_route_test::pad_at(int32_t x, int32_t y) {

@@ -189,22 +189,9 @@ TEST_F(seeding_test, AWireEndIsSeededAcrossItAsAStub) {
 // judges a wire leaving a pad by.
 class seeding_beside_test : public maze_route_test {
  protected:
-  void TearDown() override {
-    for (shape_typ* s : zoned) unzone_shape(s);
-    maze_route_test::TearDown();
-  }
   void other_net_wire(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    net_typ* other = builder->net("N2");
-    term_typ* a = design_builder::point(other, XYZ, x1, y1);
-    term_typ* b = design_builder::point(other, XYZ, x2, y2);
-    wire_typ* w = builder->wire(other, a, b, 1, 20, {{x1, y1}, {x2, y2}});
-    ASSERT_NE(w, nullptr);
-    for (shape_typ* s = w->shape; s; s = s->next) {
-      zone_add_shape(s);
-      zoned.push_back(s);
-    }
+    maze_route_test::other_net_wire("N2", x1, y1, x2, y2);
   }
-  std::vector<shape_typ*> zoned;
 };
 
 TEST_F(seeding_beside_test, APadSideAWireCannotLeaveIsSeededFromThePadsEdge) {
