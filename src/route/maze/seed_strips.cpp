@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/trapezoid.h"
+#include "route/control/attack_levels.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/maze/maze_expansion.h"
@@ -14,7 +17,9 @@
 #include "route/maze/seeding.h"
 #include "route/maze/target_test.h"
 #include "rules/route_control.h"
+#include "runtime/output.h"
 #include "runtime/ptrset.h"
+#include "runtime/run_flags.h"
 
 namespace {
 
@@ -99,23 +104,250 @@ int rtrrt_seed_strip(int dir, int extra, int32_t xlo, int32_t ylo, int32_t xhi, 
   return maze.probe_count > before ? 1 : 0;
 }
 
-// Stand-in until slanted pads are normalised (rtrrt_tz_shrink_bdy) and
-// seeded along their 45-degree edges with slant strips: in diagonal routing
-// a trapezoid or triangle pad is seeded by its box like any other pad.
-void rtrrt_seed_bands(const shape_typ*, const box_typ& outer, int32_t cx, int32_t cy, const box_typ& inner,
+namespace {
+
+// Slanted-side flags of one side: its slope +1 and slope -1 bits.
+constexpr int kNorthSlants = 0x03, kSouthSlants = 0x0c, kEastSlants = 0x30, kWestSlants = 0xc0;
+
+// A side of a pad far off 45 degrees is no diagonal edge; one or two units
+// off is the rounding of a rotated outline.
+constexpr int32_t kSlopeSlack = 2;
+
+struct corner {
+  int32_t x, y;
+};
+
+// Makes the bottom edge ll-lr and the top edge ul-ur (vertical left and
+// right sides) exactly 45 degrees by moving their ends into the outline,
+// then settles sides that came to cross; the south and north flags, or -1
+// when a side is far off 45 degrees or the outline degenerates.
+int square_slants(corner& ll, corner& lr, corner& ur, corner& ul) {
+  const int32_t w = lr.x - ll.x;
+  if (w <= 0 || ur.x != lr.x || ul.x != ll.x) return -1;
+  int flags = 0;
+  // The bottom edge's ends may only rise, the top edge's only drop.
+  const auto square = [&](corner& a, corner& b, bool bottom, int rising, int falling) {
+    const long long dy = static_cast<long long>(b.y) - a.y;
+    if (dy == 0) return true;
+    if (std::llabs(std::llabs(dy) - w) > kSlopeSlack) return false;
+    corner& low = dy > 0 ? a : b;
+    corner& high = dy > 0 ? b : a;
+    if (bottom) {
+      if (high.y - low.y > w) low.y = high.y - w;
+      else high.y = low.y + w;
+    } else {
+      if (high.y - low.y > w) high.y = low.y + w;
+      else low.y = high.y - w;
+    }
+    flags |= dy > 0 ? rising : falling;
+    return true;
+  };
+  if (!square(ll, lr, true, 4, 8) || !square(ul, ur, false, 1, 2)) return -1;
+  // Where the moves made the two slanted edges cross, the side shrinks to
+  // the crossing, stepped inward until the top lies on or above the bottom.
+  const auto bottom_at = [&](int32_t x) { return ll.y + static_cast<long long>((lr.y > ll.y) - (lr.y < ll.y)) * (x - ll.x); };
+  const auto top_at = [&](int32_t x) { return ul.y + static_cast<long long>((ur.y > ul.y) - (ur.y < ul.y)) * (x - ul.x); };
+  const corner bl = ll, tl = ul, br = lr, tr = ur;
+  if (ul.y < ll.y || ur.y < lr.y) {
+    int32_t x = ul.y < ll.y ? bl.x : br.x;
+    const int32_t step = ul.y < ll.y ? 1 : -1;
+    ll = bl, ul = tl;
+    for (; x >= bl.x && x <= br.x; x += step)
+      if (top_at(x) >= bottom_at(x)) break;
+    if (x < bl.x || x > br.x) return -1;
+    const corner bottom{x, static_cast<int32_t>(bottom_at(x))}, top{x, static_cast<int32_t>(top_at(x))};
+    if (step > 0) ll = bottom, ul = top, lr = br, ur = tr;
+    else lr = bottom, ur = top, ll = bl, ul = tl;
+  }
+  if (lr.x <= ll.x || ul.y < ll.y || ur.y < lr.y) return -1;
+  return flags;
+}
+
+}  // namespace
+
+int rtrrt_tz_shrink_bdy(const shape_typ* shape, slanted_outline& out) {
+  const int kind = shape->shapeKind();
+  if (kind != TRIANGLE && kind != TRAPEZOID) return 0;
+  const int dir = shape->dir();
+  const bool vertical = dir == DIR_N || dir == DIR_S;
+  if (!vertical && dir != DIR_E && dir != DIR_W) return 0;
+  corner_point p1, p2, p3, p4;
+  triangle_vertices(shape, p1, p2, p3, p4);
+  // Vertical sides: p1-p2 on the left, p3-p4 on the right.  Horizontal
+  // sides: p1-p2 at the bottom, p3-p4 at the top; these are worked with x
+  // and y exchanged, which keeps the slopes, turns the left and right edges
+  // into bottom and top, and so puts p3 and p2 at lower right and upper left
+  // in either case.
+  const auto at = [&](const corner_point& p) { return vertical ? corner{p.x, p.y} : corner{p.y, p.x}; };
+  corner ll = at(p1), lr = at(p3), ur = at(p4), ul = at(p2);
+  const int flags = square_slants(ll, lr, ur, ul);
+  if (flags <= 0) {
+    if (flags < 0 && trace_output_on)
+      out_printf(vertical ? "##Error: Invalid V pshape: rtrrt_tz_shrink_bdy()\n" : "##Error: Invalid H pshape: rtrrt_tz_shrink_bdy()\n");
+    return 0;
+  }
+  const corner c[4] = {ll, lr, ur, ul};
+  // Back from exchanged axes, lower-right and upper-left change places.
+  const int order[4] = {0, vertical ? 1 : 3, 2, vertical ? 3 : 1};
+  for (int i = 0; i < 4; ++i) {
+    const corner& k = c[order[i]];
+    out.xs[i] = vertical ? k.x : k.y;
+    out.ys[i] = vertical ? k.y : k.x;
+  }
+  return vertical ? flags : flags << 4;
+}
+
+void rtrrt_slant_from_diagonal_edge(int extra, int32_t lo, int32_t hi, int32_t x1, int32_t y1, int32_t x2,
+                                    int32_t y2, int dir, int orient, int layer, int32_t step) {
+  probe_typ* t = seeding.tmpl;
+  const bool across_x = dir == DIR_N || dir == DIR_S;
+  if (step <= 0 || lo > hi || std::llabs(static_cast<long long>(x2) - x1) != std::llabs(static_cast<long long>(y2) - y1) ||
+      x1 == x2 || (dir != DIR_N && dir != DIR_S && dir != DIR_E && dir != DIR_W)) {
+    if (trace_output_on) out_printf("## Error in inputs: rtrrt_slant_from_diagonal_edge()\n");
+    return;
+  }
+  if (!t || static_cast<long long>(extra) + t->cost >= route_costs.cost_limit) return;
+  lo = std::max(lo, across_x ? maze.xmin : maze.ymin);
+  hi = std::min(hi, across_x ? maze.xmax : maze.ymax);
+  // The edge's other coordinate at a coordinate along the strip's span.
+  const int slope = (x2 > x1) == (y2 > y1) ? 1 : -1;
+  const auto other = [&](int32_t v) -> long long {
+    return across_x ? y1 + static_cast<long long>(slope) * (v - x1) : x1 + static_cast<long long>(slope) * (v - y1);
+  };
+  const int ld = layer_record(layer) ? layer_record(layer)->direction : 0;
+  const bool limited = ld == LAYER_POSITIVE_DIAGONAL || ld == LAYER_NEGATIVE_DIAGONAL ? attempt_config.limit_slant_diag
+                                                                                      : attempt_config.limit_slant_hv;
+  const int16_t saved_cost = t->cost;
+  t->cost = cost_add(t->cost, extra);
+  for (long long a = lo; a <= hi; a += static_cast<long long>(step) + 1) {
+    const int32_t b = static_cast<int32_t>(std::min<long long>(hi, a + step));
+    // Each strip starts one unit clear of the edge over its whole span.
+    const long long near_hi = std::max(other(static_cast<int32_t>(a)), other(b)) + 1;
+    const long long near_lo = std::min(other(static_cast<int32_t>(a)), other(b)) - 1;
+    const int32_t s = static_cast<int32_t>(a);
+    switch (dir) {
+      case DIR_N:
+        if (near_hi < maze.ymax) rtrla_launch_slant(t, s, static_cast<int32_t>(std::max<long long>(near_hi, maze.ymin)), b, maze.ymax, dir, orient, limited, layer);
+        break;
+      case DIR_S:
+        if (near_lo > maze.ymin) rtrla_launch_slant(t, s, maze.ymin, b, static_cast<int32_t>(std::min<long long>(near_lo, maze.ymax)), dir, orient, limited, layer);
+        break;
+      case DIR_E:
+        if (near_hi < maze.xmax) rtrla_launch_slant(t, static_cast<int32_t>(std::max<long long>(near_hi, maze.xmin)), s, maze.xmax, b, dir, orient, limited, layer);
+        break;
+      default:
+        if (near_lo > maze.xmin) rtrla_launch_slant(t, maze.xmin, s, static_cast<int32_t>(std::min<long long>(near_lo, maze.xmax)), b, dir, orient, limited, layer);
+        break;
+    }
+  }
+  t->cost = saved_cost;
+}
+
+namespace {
+
+// One slanted edge of a pad and the way out of it: the direction of the
+// outward normal (NE, NW, SE or SW).
+struct diagonal_edge {
+  int flag;
+  int corner_a, corner_b;  // indices into the outline's corners
+  int normal;
+};
+
+// Which edge each flag names and where it faces: a side leaning one way or
+// the other faces out between its own direction and a neighbour.
+constexpr diagonal_edge kDiagonalEdges[] = {
+    {0x01, 3, 2, DIR_NW}, {0x02, 3, 2, DIR_NE}, {0x04, 0, 1, DIR_SE}, {0x08, 0, 1, DIR_SW},
+    {0x10, 1, 2, DIR_SE}, {0x20, 1, 2, DIR_NE}, {0x40, 0, 3, DIR_NW}, {0x80, 0, 3, DIR_SW},
+};
+
+// The orientation of a slant launched in dir that runs out along the
+// normal; 0 when the normal does not face dir.
+int facing_orientation(int normal, int dir) {
+  switch (normal) {
+    case DIR_NE: return dir == DIR_N || dir == DIR_E ? 1 : 0;
+    case DIR_SW: return dir == DIR_S || dir == DIR_W ? 1 : 0;
+    case DIR_NW: return dir == DIR_N || dir == DIR_W ? 2 : 0;
+    case DIR_SE: return dir == DIR_S || dir == DIR_E ? 2 : 0;
+    default: return 0;
+  }
+}
+
+// An edge seeded in one direction: plain, one run of strips; otherwise a
+// band around its middle at the exit cost, the parts beside it dearer by
+// the off-centre cost and the outer parts by twice that.
+void seed_diag_edge(bool plain, int exit_cost, const diagonal_edge& e, const slanted_outline& o, int dir, int orient,
+                    int layer) {
+  const int32_t x1 = o.xs[e.corner_a], y1 = o.ys[e.corner_a], x2 = o.xs[e.corner_b], y2 = o.ys[e.corner_b];
+  const bool across_x = dir == DIR_N || dir == DIR_S;
+  const int32_t lo = across_x ? std::min(x1, x2) : std::min(y1, y2);
+  const int32_t hi = across_x ? std::max(x1, x2) : std::max(y1, y2);
+  const layer_route_fields& r = layer_route(layer);
+  const int32_t step = std::max<int32_t>(1, r.wire_width / 2);
+  const auto run = [&](int extra, int32_t a, int32_t b) {
+    if (a <= b) rtrrt_slant_from_diagonal_edge(extra, a, b, x1, y1, x2, y2, dir, orient, layer, step);
+  };
+  if (plain) {
+    run(jittered(exit_cost), lo, hi);
+    return;
+  }
+  const int32_t m = centre(lo, hi);
+  const auto u = static_cast<int32_t>(std::ceil(r.wire_width / 2 * 1.4142135));
+  const int32_t off = route_costs.off_center;
+  run(exit_cost, std::max(lo, m - u), std::min(hi, m + u));
+  run(exit_cost + off, std::max(lo, lo + u), m - u - 1);
+  run(exit_cost + off, m + u + 1, std::min(hi, hi - u));
+  run(exit_cost + 2 * off, lo, std::min(lo + u - 1, m - u - 1));
+  run(exit_cost + 2 * off, std::max(hi - u + 1, m + u + 1), hi);
+}
+
+// The slanted edges of a pad that face dir, each seeded by slant strips.
+void seed_diag_edges(bool plain, int dir, int exit_cost, int flags, const slanted_outline& o, int layer) {
+  for (const diagonal_edge& e : kDiagonalEdges) {
+    if (!(flags & e.flag)) continue;
+    const int orient = facing_orientation(e.normal, dir);
+    if (orient) seed_diag_edge(plain, exit_cost, e, o, dir, orient, layer);
+  }
+}
+
+}  // namespace
+
+// In diagonal routing a triangle or trapezoid pad leaves through its
+// slanted edges by slant strips, and through the straight part of each
+// other side by the strips of that side.
+void rtrrt_seed_bands(const shape_typ* shape, const box_typ& outer, int32_t cx, int32_t cy, const box_typ& inner,
                       int layer) {
   const side_strip sides[4] = {
       {DIR_N, seeding.exit_n}, {DIR_S, seeding.exit_s}, {DIR_E, seeding.exit_e}, {DIR_W, seeding.exit_w}};
   const bool simple = simple_bands();
+  slanted_outline o;
+  const int slants = shape && route_control.route_diagonal != 0 &&
+                             !(route_attempt.pair_routing && shape->objKind() != OBJ_TERM)
+                         ? rtrrt_tz_shrink_bdy(shape, o)
+                         : 0;
   const int32_t off = route_costs.off_center;
   for (const side_strip& s : sides) {
     const bool across_x = s.dir == DIR_N || s.dir == DIR_S;
-    const int32_t lo = across_x ? outer.xlo : outer.ylo, hi = across_x ? outer.xhi : outer.yhi;
+    int32_t lo = across_x ? outer.xlo : outer.ylo, hi = across_x ? outer.xhi : outer.yhi;
+    if (slants) {
+      seed_diag_edges(simple, s.dir, s.exit, slants, o, layer);
+      // The straight part of the side, between the corners that bound it.
+      int mask, a, b;
+      switch (s.dir) {
+        case DIR_N: mask = kNorthSlants, a = 3, b = 2; break;
+        case DIR_S: mask = kSouthSlants, a = 0, b = 1; break;
+        case DIR_E: mask = kEastSlants, a = 1, b = 2; break;
+        default: mask = kWestSlants, a = 0, b = 3; break;
+      }
+      if (slants & mask) continue;
+      const int32_t* along = across_x ? o.xs : o.ys;
+      lo = std::max(lo, std::min(along[a], along[b]));
+      hi = std::min(hi, std::max(along[a], along[b]));
+    }
     if (simple) {
       side_strip_over(s.dir, jittered(s.exit), outer, lo, hi, layer);
       continue;
     }
-    const int32_t c = across_x ? cx : cy;
+    const int32_t c = slants ? std::clamp(across_x ? cx : cy, lo, std::max(lo, hi)) : (across_x ? cx : cy);
     const int32_t in_lo = std::max(lo, across_x ? inner.xlo : inner.ylo);
     const int32_t in_hi = std::min(hi, across_x ? inner.xhi : inner.yhi);
     side_strip_over(s.dir, s.exit, outer, c, c, layer);
