@@ -147,6 +147,9 @@ TEST_F(target_test, ASlantedPadIsEnteredSquarelyOrAtAPriceOnlyFromASeed) {
       {"straight under the level bottom", RECT, DIR_N, 0, {900, 1100, 1000, 5000}, true, true},
       {"straight under the outward east edge, from the pad", RECT, DIR_N, 0, {1040, 1100, 1100, 5000}, false, true},
       {"straight under the outward east edge, from a probe", RECT, DIR_N, 0, {1040, 1100, 1100, 5000}, true, false},
+      {"straight down onto the level top, from a probe", RECT, DIR_S, 0, {1000, 1100, 1100, 5000}, true, true},
+      {"straight east into the slanted west edge, from a probe", RECT, DIR_E, 0, {0, 2900, 2000, 3100}, true, false},
+      {"straight west into the slanted east edge, from the pad", RECT, DIR_W, 0, {0, 2900, 2000, 3100}, false, true},
       {"a north-west slant square to the east edge", SLNT, DIR_N, probe_flags::SPN45Dir, {1000, 2900, 1200, 3000},
        true, true},
   };
@@ -156,15 +159,16 @@ TEST_F(target_test, ASlantedPadIsEnteredSquarelyOrAtAPriceOnlyFromASeed) {
     p->setLayer(1);
     p->cost = 10;
     p->psource = from->shape;
-    p->setXYpt(e.box.xhi, e.box.ylo);
+    p->setXYpt(e.dir == DIR_W ? e.box.xhi : e.box.xlo, e.dir == DIR_S ? e.box.yhi : e.box.ylo);
     if (e.from_probe) p->psource = north(900, 1000, 1100, 1099);
     const int cost = hit_cost(pad, p);
     if (!e.accepted) {
       EXPECT_EQ(cost, -1);
       continue;
     }
-    ASSERT_GE(cost, 0);
-    ASSERT_EQ(maze.target_shape, pad);
+    EXPECT_GE(cost, 0);
+    if (cost < 0) continue;
+    EXPECT_EQ(maze.target_shape, pad);
     const long long d = static_cast<long long>(maze.target_y) - maze.target_x;
     EXPECT_TRUE(d >= 1950 && d <= 2050 && maze.target_y >= 2950 && maze.target_y <= 3050)
         << maze.target_x << "," << maze.target_y;
