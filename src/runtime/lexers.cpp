@@ -668,7 +668,7 @@ void StreamLexer::pause() {
   const size_t in_now = run_[0].first + handed - now.first;
   if (in_now > 0) keep_in_history(now, lowest_bits(now.starts, in_now), lowest_bits(now.ends, in_now), kKeptFromStretch);
   run_cut_ = cut_;
-  run_tokens_ = ready_count_;
+  paused_count_ = ready_count_;
   cut_ = taken_ = run_[0].first + handed;
   ready_count_ = ready_at_;
   paused_ = true;
@@ -780,8 +780,8 @@ bool StreamLexer::fill() {
 // The run at hand is used up, or waits for tokens pushed back: those come
 // again, else the scan goes on, reading more data when it is used up.
 int StreamLexer::take_next(ready_token& t) {
-  if (run_size_ && !paused_) retire_run();
   skipped_ = false;
+  if (run_size_ && !paused_ && take_from_next_run(t)) return 0;
   for (;;) {
     if (taken_ < cut_) {
       const token& h = history(++taken_);
@@ -794,11 +794,10 @@ int StreamLexer::take_next(ready_token& t) {
       // Back to the run where the reads left it.
       paused_ = false;
       cut_ = run_cut_;
-      ready_count_ = run_tokens_;
+      ready_count_ = paused_count_;
       unread_run_ = 0;
       ended_ = false;
-      if (take_ready(t)) return 0;
-      retire_run();
+      if (take_ready(t) || take_from_next_run(t)) return 0;
     }
     const cut_result r = cut_next();
     if (r == kRun) {
@@ -820,22 +819,30 @@ int StreamLexer::take_next(ready_token& t) {
 }
 
 bool StreamLexer::cut_run() {
-  run_size_ = 0;
-  paused_ = false;
-  ready_at_ = ready_count_ = 0;
+  run_size_ = run_open_ = run_tries_ = 0;
+  run_stopped_ = paused_ = false;
+  ready_at_ = ready_count_ = run_tokens_ = 0;
   run_base_ = scan_;
   run_text_ = buf_.get() + scan_;
-  // (A bounded number of stretches, with tokens or without, keeps the
-  // offsets of the ready arrays small.)
-  size_t p = scan_;
-  for (unsigned k = 0; k < kRunStretches; ++k) {
-    if (p >= end_) return true;
-    const size_t covered = cut_stretch_at(p);
-    if (covered == 0) return true;
-    p += covered;
-    scan_ = p;
+  cut_ahead();
+  if (run_size_) {
+    run_open_ = 1;
+    ready_count_ = run_tokens_;
+    cut_ahead();
   }
-  return false;
+  return run_stopped_;
+}
+
+// (A bounded number of stretches, with tokens or without, keeps the offsets
+// of the ready arrays small.)
+void StreamLexer::cut_ahead() {
+  while (run_size_ == run_open_ && !run_stopped_ && run_tries_ < kRunStretches) {
+    const size_t p = scan_;
+    const size_t covered = p < end_ ? cut_stretch_at(p) : 0;
+    ++run_tries_;
+    run_stopped_ = covered == 0;
+    scan_ = p + covered;
+  }
 }
 
 StreamLexer::cut_result StreamLexer::cut_next() {
@@ -848,9 +855,14 @@ StreamLexer::cut_result StreamLexer::cut_next() {
   return cut_one(scan_);
 }
 
-// The run at hand is used up: the next one from the data that follows, when
-// the scan finds one there without reading more or cutting byte by byte.
-bool StreamLexer::next_run() {
+bool StreamLexer::go_on() {
+  if (run_open_ < run_size_) {
+    // (The reads may go on before the next stretch is cut.)
+    ready_count_ = run_tokens_;
+    ++run_open_;
+    cut_ahead();
+    return true;
+  }
   retire_run();
   for (;;) {
     const bool stopped = cut_run();
@@ -917,7 +929,7 @@ size_t StreamLexer::cut_stretch_bytewise(size_t p) {
 
 void StreamLexer::set_ready(const stretch& st) {
   const unsigned offset = static_cast<unsigned>(st.base - run_base_);
-  unsigned i = ready_count_;
+  unsigned i = run_tokens_;
   for (uint64_t starts = st.starts, ends = st.ends; starts; starts &= starts - 1, ends &= ends - 1, ++i) {
     const unsigned first = static_cast<unsigned>(__builtin_ctzll(starts));
     const unsigned last = static_cast<unsigned>(__builtin_ctzll(ends));
@@ -925,7 +937,7 @@ void StreamLexer::set_ready(const stretch& st) {
     ready_length_[i] = static_cast<unsigned char>(last - first + 1u);
     ready_code_[i] = static_cast<unsigned char>(TOKEN_WORD + ((st.numbers >> last) & 1) + ((st.reals >> last) & 1));
   }
-  ready_count_ = i;
+  run_tokens_ = i;
 }
 
 // A stretch with tokens joins the run, and what it leaves once it is handed
@@ -1216,10 +1228,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt,bmi,bmi2"))) siz
   const classified_cut c = cut_classified(p, m);
   if (c.cut) {
     const stretch& st = run_[run_size_ - 1];
-    const unsigned i = ready_count_;
+    const unsigned i = run_tokens_;
     pack_tokens(st.starts, st.ends, st.numbers, st.reals, static_cast<unsigned>(st.base - run_base_), ready_first_ + i,
                 ready_length_ + i, ready_code_ + i);
-    ready_count_ = i + static_cast<unsigned>(st.count);
+    run_tokens_ = i + static_cast<unsigned>(st.count);
   }
   return c.length;
 }

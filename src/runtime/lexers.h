@@ -180,9 +180,9 @@ class StreamLexer : public lexer_source {
   // The next token when take_ready found none: 0 with it, non-zero at the
   // end of input.
   int take_next(ready_token& t);
-  // The next token when take_ready found the run at hand used up and the
-  // scan has the next run at once; else none, and take_next goes on.
-  bool take_from_next_run(ready_token& t) { return run_size_ && !paused_ && next_run() && take_ready(t); }
+  // The next token when take_ready found the open stretches used up and
+  // the scan has more at once; else none, and take_next goes on.
+  bool take_from_next_run(ready_token& t) { return run_size_ && !paused_ && go_on() && take_ready(t); }
   // Another source goes on top of this one: the reads here start again from
   // the slow path (which sets up the reader's state) when it comes back.
   void set_aside() { settle(); }
@@ -286,19 +286,25 @@ class StreamLexer : public lexer_source {
     size_t count = 0;
   };
   // The run at hand: the stretches that follow one another from where the
-  // scan stood, cut at once, so that the reads seldom wait for the scan.
-  // Its tokens, in order, in the ready arrays: where each starts in the
-  // run, its length and its code.  The reads take them one after the other
-  // with no other book-keeping; the history and the counts of the reader
-  // are brought up to date only when something asks for them.
+  // scan stood.  Their tokens, in order, are in the ready arrays: where each
+  // starts in the run, its length and its code.  The reads take them one
+  // after the other with no other book-keeping, up to the end of the
+  // stretches open to them; the history and the counts of the reader are
+  // brought up to date only when something asks for them.  The scan cuts
+  // one stretch ahead of the reads: cutting it does not hold up the reads
+  // of the stretch before, which are ready.
   static constexpr unsigned kRunStretches = 16;
   static constexpr unsigned kRunTokens = kRunStretches * 64;
   stretch run_[kRunStretches];
   unsigned run_size_ = 0;  // stretches in the run; 0: none
+  unsigned run_open_ = 0;  // of them, open to the reads
+  unsigned run_tries_ = 0;  // stretches cut, with tokens or without
+  bool run_stopped_ = false;  // at what the stretches leave, or the end of the data
   size_t run_base_ = 0;
   const char* run_text_ = nullptr;
-  unsigned ready_at_ = 0;  // the next of its tokens
-  unsigned ready_count_ = 0;
+  unsigned ready_at_ = 0;     // the next token
+  unsigned ready_count_ = 0;  // the end of the open stretches
+  unsigned run_tokens_ = 0;   // the end of all
   // (Each array has room for a whole block stored past the last token.)
   uint16_t ready_first_[kRunTokens + 64];
   unsigned char ready_length_[kRunTokens + 64];
@@ -308,15 +314,18 @@ class StreamLexer : public lexer_source {
   // those of the reads, the ready arrays wait (ready_count_ is ready_at_)
   // until the tokens pushed back are read again.
   bool paused_ = false;
-  unsigned run_tokens_ = 0;
-  size_t run_cut_ = 0;  // cut_ at the end of the run
+  unsigned paused_count_ = 0;  // ready_count_ before the pause
+  size_t run_cut_ = 0;         // cut_ at the end of the run
   // The stretch before the run, handed out whole: its tokens go into the
   // history only when they may still be asked for.
   stretch before_;
-  // Cuts the run from scan_ (none when the stretches there have no tokens):
-  // true when the scan stopped at what the stretches leave to the byte by
-  // byte cut, or at the end of the data.
+  // Starts a run at scan_ with the first stretch that has tokens (none when
+  // the scan stops first): true when the scan stopped at what the stretches
+  // leave to the byte by byte cut, or at the end of the data.
   bool cut_run();
+  // One more stretch with tokens, ahead of the reads, while the run has
+  // room and the scan has not stopped.
+  void cut_ahead();
   // The tokens of a stretch just taken on, from its masks, into the ready
   // arrays.
   void set_ready(const stretch& st);
@@ -334,7 +343,10 @@ class StreamLexer : public lexer_source {
   // The run is used up.  (The counts of tokens and the line they leave
   // were taken on when it was cut.)
   void retire_run();
-  bool next_run();
+  // The open stretches are used up: the next stretch of the run opens, or
+  // the next run starts; false when there is none without reading more or
+  // cutting byte by byte.
+  bool go_on();
 
   byte_class start_class_[256];
   unsigned char word_byte_[256];
