@@ -622,14 +622,16 @@ void StreamLexer::keep_in_history(const stretch& st, uint64_t starts, uint64_t e
   }
 }
 
-// A stretch handed out whole after `before`: the stretch before is wanted
-// for the last tokens only when this one has too few.
+void StreamLexer::hand_out_whole(stretch& before, const stretch& st) {
+  // The stretch before is wanted for the last tokens only when this one has
+  // too few.
+  if (before.starts && st.count < kKeptFromStretch)
+    keep_in_history(before, before.starts, before.ends, kKeptFromStretch - st.count);
+  before = st;
+}
+
 void StreamLexer::retire_run() {
-  for (unsigned j = 0; j < run_size_; ++j) {
-    if (before_.starts && run_[j].count < kKeptFromStretch)
-      keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch - run_[j].count);
-    before_ = run_[j];
-  }
+  for (unsigned j = 0; j < run_size_; ++j) hand_out_whole(before_, run_[j]);
   taken_ = cut_;
   run_size_ = 0;
   paused_ = false;
@@ -655,18 +657,15 @@ void StreamLexer::pause() {
   if (!run_size_ || paused_) return;
   const unsigned handed = ready_at_;
   const unsigned j = stretch_holding(handed);
-  // The stretches before the one the reader stopped in, as if retired (the
-  // stretch before the run stays for a later retirement).
+  // The stretches before the one the reads stopped in, as if the run were
+  // retired (the stretch before the run stays as it is for that).
   stretch before = before_;
-  for (unsigned i = 0; i < j; ++i) {
-    if (before.starts && run_[i].count < kKeptFromStretch)
-      keep_in_history(before, before.starts, before.ends, kKeptFromStretch - run_[i].count);
-    before = run_[i];
-  }
+  for (unsigned i = 0; i < j; ++i) hand_out_whole(before, run_[i]);
   if (before.starts) keep_in_history(before, before.starts, before.ends, kKeptFromStretch);
   const stretch& now = run_[j];
   const size_t in_now = run_[0].first + handed - now.first;
-  if (in_now > 0) keep_in_history(now, lowest_bits(now.starts, in_now), lowest_bits(now.ends, in_now), kKeptFromStretch);
+  if (in_now > 0)
+    keep_in_history(now, lowest_bits(now.starts, in_now), lowest_bits(now.ends, in_now), kKeptFromStretch);
   run_cut_ = cut_;
   paused_count_ = ready_count_;
   cut_ = taken_ = run_[0].first + handed;

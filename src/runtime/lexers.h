@@ -340,6 +340,8 @@ class StreamLexer : public lexer_source {
   // The history and the token counts brought up to the last token handed
   // out of the run, which is kept to go on with.
   void pause();
+  // A stretch is handed out whole after `before`, which it then becomes.
+  void hand_out_whole(stretch& before, const stretch& st);
   // The run is used up.  (The counts of tokens and the line they leave
   // were taken on when it was cut.)
   void retire_run();
@@ -394,7 +396,7 @@ class StreamLexer : public lexer_source {
 };
 
 // Data files are read a token at a time by the thousand: a token is taken
-// straight from the arrays of the stretch that the scan has at hand.
+// straight from the arrays of the run that the scan has at hand.
 inline bool StreamLexer::take_ready(ready_token& r) {
   const unsigned i = ready_at_;
   if (i == ready_count_) return false;
