@@ -622,20 +622,14 @@ void StreamLexer::keep_in_history(const stretch& st, uint64_t starts, uint64_t e
   }
 }
 
-void StreamLexer::hand_out_whole(stretch& before, const stretch& st) {
+void StreamLexer::retire_stretch() {
   // The stretch before is wanted for the last tokens only when this one has
   // too few.
-  if (before.starts && st.count < kKeptFromStretch)
-    keep_in_history(before, before.starts, before.ends, kKeptFromStretch - st.count);
-  before = st;
-}
-
-void StreamLexer::retire_run() {
-  for (unsigned j = 0; j < run_size_; ++j) hand_out_whole(before_, run_[j]);
+  if (before_.starts && now_.count < kKeptFromStretch)
+    keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch - now_.count);
   taken_ = cut_;
-  run_size_ = 0;
-  paused_ = false;
-  ready_at_ = ready_count_ = 0;
+  before_ = now_;
+  now_.starts = 0;
 }
 
 namespace {
@@ -647,60 +641,33 @@ uint64_t lowest_bits(uint64_t bits, size_t n) {
 }
 }  // namespace
 
-unsigned StreamLexer::stretch_holding(unsigned n) const {
-  unsigned j = 0;
-  while (j + 1 < run_size_ && run_[j + 1].first - run_[0].first < n) ++j;
-  return j;
-}
-
-void StreamLexer::pause() {
-  if (!run_size_ || paused_) return;
-  const unsigned handed = ready_at_;
-  const unsigned j = stretch_holding(handed);
-  // The stretches before the one the reads stopped in, as if the run were
-  // retired (the stretch before the run stays as it is for that).
-  stretch before = before_;
-  for (unsigned i = 0; i < j; ++i) hand_out_whole(before, run_[i]);
-  if (before.starts) keep_in_history(before, before.starts, before.ends, kKeptFromStretch);
-  const stretch& now = run_[j];
-  const size_t in_now = run_[0].first + handed - now.first;
-  if (in_now > 0)
-    keep_in_history(now, lowest_bits(now.starts, in_now), lowest_bits(now.ends, in_now), kKeptFromStretch);
-  run_cut_ = cut_;
-  paused_count_ = ready_count_;
-  cut_ = taken_ = run_[0].first + handed;
-  ready_count_ = ready_at_;
-  paused_ = true;
-}
-
 void StreamLexer::settle_stretches() {
-  pause();
-  if (before_.starts && !run_size_) keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch);
-  before_.starts = 0;
-  if (!run_size_) return;
-  // The scan goes back to what the tokens handed out leave.
-  const unsigned handed = ready_at_;
-  const stretch& now = run_[stretch_holding(handed)];
-  const size_t in_now = run_[0].first + handed - now.first;
-  scan_ = now.base;
-  line_tokens_ = now.carried;
-  line_broken_ = false;
-  if (in_now > 0) {
-    const uint64_t starts = lowest_bits(now.starts, in_now);
-    const unsigned e = 63u - static_cast<unsigned>(__builtin_clzll(lowest_bits(now.ends, in_now)));
-    line_tokens_ = number_in_line(now, 63u - static_cast<unsigned>(__builtin_clzll(starts)));
-    scan_ = now.base + e + 1;
+  if (before_.starts) {
+    keep_in_history(before_, before_.starts, before_.ends, kKeptFromStretch);
+    before_.starts = 0;
   }
-  run_size_ = 0;
-  paused_ = false;
+  if (!now_.starts) return;
+  // Back to what the tokens handed out leave.
+  const size_t count = ready_at_;
+  const uint64_t handed = lowest_bits(now_.starts, count);
+  const uint64_t handed_ends = lowest_bits(now_.ends, count);
+  cut_ = taken_ = now_.first;
+  scan_ = now_.base;
+  line_tokens_ = now_.carried;
+  line_broken_ = false;
+  if (handed) {
+    keep_in_history(now_, handed, handed_ends, kKeptFromStretch);
+    const unsigned e = 63u - static_cast<unsigned>(__builtin_clzll(handed_ends));
+    line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(handed)));
+    cut_ = taken_ = now_.first + static_cast<size_t>(__builtin_popcountll(handed));
+    scan_ = now_.base + e + 1;
+  }
+  now_.starts = 0;
   ready_at_ = ready_count_ = 0;
 }
 
 void StreamLexer::unread() {
-  // A run stays: the reads go on in it once the tokens pushed back are read
-  // again.
-  if (run_size_) pause();
-  else settle();
+  settle();
   const int marks_now = marks();
   if (marks_now == 0 || unread_run_ >= 3 || taken_ == 0) return;
   ++unread_run_;
@@ -776,11 +743,11 @@ bool StreamLexer::fill() {
   return !eof_;
 }
 
-// The run at hand is used up, or waits for tokens pushed back: those come
-// again, else the scan goes on, reading more data when it is used up.
+// The stretch at hand is used up: tokens pushed back come again, else the
+// scan goes on, reading more data when it is used up.
 int StreamLexer::take_next(ready_token& t) {
+  if (now_.starts) retire_stretch();
   skipped_ = false;
-  if (run_size_ && !paused_ && take_from_next_run(t)) return 0;
   for (;;) {
     if (taken_ < cut_) {
       const token& h = history(++taken_);
@@ -789,17 +756,8 @@ int StreamLexer::take_next(ready_token& t) {
       t = {buf_.get() + h.text, h.length, h.code};
       return 0;
     }
-    if (paused_) {
-      // Back to the run where the reads left it.
-      paused_ = false;
-      cut_ = run_cut_;
-      ready_count_ = paused_count_;
-      unread_run_ = 0;
-      ended_ = false;
-      if (take_ready(t) || take_from_next_run(t)) return 0;
-    }
     const cut_result r = cut_next();
-    if (r == kRun) {
+    if (r == kStretch) {
       unread_run_ = 0;
       ended_ = false;
       take_ready(t);
@@ -817,57 +775,30 @@ int StreamLexer::take_next(ready_token& t) {
   }
 }
 
-bool StreamLexer::cut_run() {
-  run_size_ = run_open_ = run_tries_ = 0;
-  run_stopped_ = paused_ = false;
-  ready_at_ = ready_count_ = run_tokens_ = 0;
-  run_base_ = scan_;
-  run_text_ = buf_.get() + scan_;
-  cut_ahead();
-  if (run_size_) {
-    run_open_ = 1;
-    ready_count_ = run_tokens_;
-    cut_ahead();
-  }
-  return run_stopped_;
-}
-
-// (A bounded number of stretches, with tokens or without, keeps the offsets
-// of the ready arrays small.)
-void StreamLexer::cut_ahead() {
-  while (run_size_ == run_open_ && !run_stopped_ && run_tries_ < kRunStretches) {
-    const size_t p = scan_;
-    const size_t covered = p < end_ ? cut_stretch_at(p) : 0;
-    ++run_tries_;
-    run_stopped_ = covered == 0;
-    scan_ = p + covered;
-  }
-}
-
 StreamLexer::cut_result StreamLexer::cut_next() {
-  for (;;) {
-    const bool stopped = cut_run();
-    if (run_size_) return kRun;
-    if (stopped) break;
+  for (size_t p = scan_; p < end_;) {
+    const size_t covered = cut_stretch_at(p);
+    if (now_.starts) return kStretch;
+    if (covered == 0) break;
+    p += covered;
+    scan_ = p;
   }
   settle();
   return cut_one(scan_);
 }
 
-bool StreamLexer::go_on() {
-  if (run_open_ < run_size_) {
-    // (The reads may go on before the next stretch is cut.)
-    ready_count_ = run_tokens_;
-    ++run_open_;
-    cut_ahead();
-    return true;
+// The stretch at hand is used up: the next one from the data that follows,
+// when the scan finds one there without reading more or cutting byte by byte.
+bool StreamLexer::next_stretch() {
+  retire_stretch();
+  for (size_t p = scan_; p < end_;) {
+    const size_t covered = cut_stretch_at(p);
+    if (now_.starts) return true;
+    if (covered == 0) return false;
+    p += covered;
+    scan_ = p;
   }
-  retire_run();
-  for (;;) {
-    const bool stopped = cut_run();
-    if (run_size_) return true;
-    if (stopped) return false;
-  }
+  return false;
 }
 
 size_t StreamLexer::cut_stretch_at(size_t p) {
@@ -922,37 +853,36 @@ size_t StreamLexer::cut_stretch_bytewise(size_t p) {
     return length;
   }
   take_on_stretch(p, length, starts, ends, numbers, reals, newlines);
-  set_ready(run_[run_size_ - 1]);
+  set_ready(starts, ends, numbers, reals);
   return length;
 }
 
-void StreamLexer::set_ready(const stretch& st) {
-  const unsigned offset = static_cast<unsigned>(st.base - run_base_);
-  unsigned i = run_tokens_;
-  for (uint64_t starts = st.starts, ends = st.ends; starts; starts &= starts - 1, ends &= ends - 1, ++i) {
+void StreamLexer::set_ready(uint64_t starts, uint64_t ends, uint64_t numbers, uint64_t reals) {
+  for (unsigned i = 0; starts; starts &= starts - 1, ends &= ends - 1, ++i) {
     const unsigned first = static_cast<unsigned>(__builtin_ctzll(starts));
     const unsigned last = static_cast<unsigned>(__builtin_ctzll(ends));
-    ready_first_[i] = static_cast<uint16_t>(offset + first);
+    ready_first_[i] = static_cast<unsigned char>(first);
     ready_length_[i] = static_cast<unsigned char>(last - first + 1u);
-    ready_code_[i] = static_cast<unsigned char>(TOKEN_WORD + ((st.numbers >> last) & 1) + ((st.reals >> last) & 1));
+    ready_code_[i] = static_cast<unsigned char>(TOKEN_WORD + ((numbers >> last) & 1) + ((reals >> last) & 1));
   }
-  run_tokens_ = i;
 }
 
-// A stretch with tokens joins the run, and what it leaves once it is handed
-// out whole is taken on now (a read that stops in it settles it again).
+// A stretch with tokens is at hand, and what it leaves once it is handed out
+// whole is taken on now (a read that stops in it settles it again).
 // (Inlined, so that the block scan counts bits with the processor's own
 // instruction.)
 [[gnu::always_inline]] inline void StreamLexer::take_on_stretch(size_t p, size_t length, uint64_t starts, uint64_t ends, uint64_t numbers,
                                   uint64_t reals, uint64_t newlines) {
   // Line breaks before the first token of the file start no line.
   if (cut_ == 0) newlines &= ~((starts & -starts) - 1);
+  stretch_text_ = buf_.get() + p;
   const size_t count = static_cast<size_t>(__builtin_popcountll(starts));
+  ready_at_ = 0;
+  ready_count_ = static_cast<unsigned>(count);
   const int carried = line_tokens_ & -static_cast<int>(!line_broken_);
-  stretch& st = run_[run_size_++];
-  st = {p, length, starts, ends, numbers, reals, newlines, carried, cut_, count};
+  now_ = {p, length, starts, ends, numbers, reals, newlines, carried, cut_, count};
   const unsigned last_end = 63u - static_cast<unsigned>(__builtin_clzll(ends));
-  line_tokens_ = number_in_line(st, 63u - static_cast<unsigned>(__builtin_clzll(starts)));
+  line_tokens_ = number_in_line(now_, 63u - static_cast<unsigned>(__builtin_clzll(starts)));
   line_broken_ = (newlines >> last_end >> 1) != 0;
   cut_ += count;
   scan_ = p + length;
@@ -1086,12 +1016,11 @@ __attribute__((target("avx2"))) inline void classify_block(const unsigned char* 
 
 // The bytes of a stretch picked out by a mask, packed to the front: one
 // instruction each for the first bytes of the tokens, their last bytes and
-// their codes.  The first bytes go out as offsets in the run (the stretch
-// starts at `offset` in it).
+// their codes.
 __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline void pack_tokens(uint64_t starts, uint64_t ends,
                                                                           uint64_t numbers, uint64_t reals,
-                                                                          unsigned offset, uint16_t* first,
-                                                                          unsigned char* length, unsigned char* code) {
+                                                                          unsigned char* first, unsigned char* length,
+                                                                          unsigned char* code) {
   const __m512i index = _mm512_set_epi8(63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
                                         44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26,
                                         25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5,
@@ -1101,16 +1030,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2"))) inline void pack_tokens(
   const __m512i lasts = _mm512_maskz_compress_epi8(ends, index);
   __m512i codes = _mm512_mask_add_epi8(one, numbers, one, one);
   codes = _mm512_mask_add_epi8(codes, reals, codes, one);
-  // The offsets by halves of the stretch, 32 to an instruction.
-  const __m512i low_half = _mm512_add_epi16(
-      _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7,
-                       6, 5, 4, 3, 2, 1, 0),
-      _mm512_set1_epi16(static_cast<short>(offset)));
-  const __m512i high_half = _mm512_add_epi16(low_half, _mm512_set1_epi16(32));
-  const auto low_starts = static_cast<__mmask32>(starts);
-  _mm512_storeu_si512(first, _mm512_maskz_compress_epi16(low_starts, low_half));
-  _mm512_storeu_si512(first + __builtin_popcount(low_starts),
-                      _mm512_maskz_compress_epi16(static_cast<__mmask32>(starts >> 32), high_half));
+  _mm512_storeu_si512(first, firsts);
   _mm512_storeu_si512(length, _mm512_add_epi8(_mm512_sub_epi8(lasts, firsts), one));
   _mm512_storeu_si512(code, _mm512_maskz_compress_epi8(ends, codes));
 }
@@ -1213,7 +1133,7 @@ __attribute__((target("avx2,popcnt,bmi,bmi2"))) size_t StreamLexer::cut_stretch(
   block_masks m;
   classify_block(data() + p, delimiter_table, _mm256_set1_epi8(static_cast<char>(comment_)), m);
   const classified_cut c = cut_classified(p, m);
-  if (c.cut) set_ready(run_[run_size_ - 1]);
+  if (c.cut) set_ready(now_.starts, now_.ends, now_.numbers, now_.reals);
   return c.length;
 }
 
@@ -1225,13 +1145,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt,bmi,bmi2"))) siz
   block_masks m;
   classify_block_wide(data() + p, delimiter_table, _mm512_set1_epi8(static_cast<char>(comment_)), m);
   const classified_cut c = cut_classified(p, m);
-  if (c.cut) {
-    const stretch& st = run_[run_size_ - 1];
-    const unsigned i = run_tokens_;
-    pack_tokens(st.starts, st.ends, st.numbers, st.reals, static_cast<unsigned>(st.base - run_base_), ready_first_ + i,
-                ready_length_ + i, ready_code_ + i);
-    run_tokens_ = i + static_cast<unsigned>(st.count);
-  }
+  if (c.cut) pack_tokens(now_.starts, now_.ends, now_.numbers, now_.reals, ready_first_, ready_length_, ready_code_);
   return c.length;
 }
 

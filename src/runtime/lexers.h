@@ -180,9 +180,9 @@ class StreamLexer : public lexer_source {
   // The next token when take_ready found none: 0 with it, non-zero at the
   // end of input.
   int take_next(ready_token& t);
-  // The next token when take_ready found the open stretches used up and
-  // the scan has more at once; else none, and take_next goes on.
-  bool take_from_next_run(ready_token& t) { return run_size_ && !paused_ && go_on() && take_ready(t); }
+  // The next token when take_ready found the stretch at hand used up and the
+  // scan has the next stretch at once; else none, and take_next goes on.
+  bool take_from_next_stretch(ready_token& t) { return now_.starts && next_stretch() && take_ready(t); }
   // Another source goes on top of this one: the reads here start again from
   // the slow path (which sets up the reader's state) when it comes back.
   void set_aside() { settle(); }
@@ -216,7 +216,7 @@ class StreamLexer : public lexer_source {
   // What a byte is inside a word: the bits the number test needs, and
   // whether it ends the word.
   enum word_bits : unsigned char { kDigit = 1, kDot = 2, kSign = 4, kExponent = 8, kOther = 16, kEndsWord = 128 };
-  enum cut_result { kRun, kOneToken, kNeedData };
+  enum cut_result { kStretch, kOneToken, kNeedData };
 
   // The last tokens: token n (counted from 1) is history(n) while n is one
   // of the last eight.
@@ -228,19 +228,19 @@ class StreamLexer : public lexer_source {
   // Reads more data, keeping what the last tokens (for pushing back), the
   // current line and the scan still need; false at the end of the file.
   bool fill();
-  // The next tokens from scan_: a run of them at hand, or one token cut
+  // The next tokens from scan_: a stretch of them at hand, or one token cut
   // byte by byte (into the history), or neither before more data is read.
   cut_result cut_next();
   cut_result cut_one(size_t p);
   // The stretch of tokens from p (a token boundary) up to 64 bytes, up to the
   // first quoted string or comment, or the last word when it may go on past
-  // them: how many bytes it covers; with tokens in it, they join the run.
+  // them: how many bytes it covers; with tokens in it, they are at hand.
   size_t cut_stretch_at(size_t p);
   size_t cut_stretch(size_t p);
   size_t cut_stretch_wide(size_t p);
   // The stretch from p once its bytes are classified: how many bytes it
-  // covers, and whether it has tokens (they are then taken on into the run,
-  // but not yet into the ready arrays).
+  // covers, and whether it has tokens (they are then taken on, but not yet
+  // in the ready arrays).
   struct classified_cut {
     size_t length;
     bool cut;
@@ -254,10 +254,10 @@ class StreamLexer : public lexer_source {
   size_t special_end(size_t p) const;
   // A token cut byte by byte goes into the history.
   void add_token(size_t start, size_t length, int code, int quoted);
-  // The tokens of the run handed out so far go into the history, and the
-  // rest of the run is left to be cut again.
+  // The tokens of the stretches handed out so far go into the history, and
+  // the rest of the stretch at hand is left to be cut again.
   void settle() {
-    if (run_size_ | before_.starts) settle_stretches();
+    if (now_.starts | before_.starts) settle_stretches();
   }
   void settle_stretches();
   // The tokens after the nth are dropped and the scan goes on from p.
@@ -271,8 +271,18 @@ class StreamLexer : public lexer_source {
   size_t line_start_before(size_t p) const;
   unsigned char* data() { return reinterpret_cast<unsigned char*>(buf_.get()); }
 
-  // A stretch of tokens: up to 64 bytes from a token boundary, its tokens
-  // held as bit masks.
+  // The tokens of the stretch at hand, in order: where each starts in the
+  // stretch, its length and its code.  The reads take them one after the
+  // other with no other book-keeping.
+  unsigned ready_at_ = 0;  // the next of them
+  unsigned ready_count_ = 0;
+  const char* stretch_text_ = nullptr;
+  unsigned char ready_first_[64];
+  unsigned char ready_length_[64];
+  unsigned char ready_code_[64];
+  // The tokens of a stretch, from its masks, into the arrays above (their
+  // count is set when the stretch is taken on).
+  void set_ready(uint64_t starts, uint64_t ends, uint64_t numbers, uint64_t reals);
   struct stretch {
     size_t base = 0;
     size_t length = 0;
@@ -285,70 +295,19 @@ class StreamLexer : public lexer_source {
     size_t first = 0;  // tokens cut before it
     size_t count = 0;
   };
-  // The run at hand: the stretches that follow one another from where the
-  // scan stood.  Their tokens, in order, are in the ready arrays: where each
-  // starts in the run, its length and its code.  The reads take them one
-  // after the other with no other book-keeping, up to the end of the
-  // stretches open to them; the history and the counts of the reader are
-  // brought up to date only when something asks for them.  The scan cuts
-  // one stretch ahead of the reads: cutting it does not hold up the reads
-  // of the stretch before, which are ready.
-  static constexpr unsigned kRunStretches = 16;
-  static constexpr unsigned kRunTokens = kRunStretches * 64;
-  stretch run_[kRunStretches];
-  unsigned run_size_ = 0;  // stretches in the run; 0: none
-  unsigned run_open_ = 0;  // of them, open to the reads
-  unsigned run_tries_ = 0;  // stretches cut, with tokens or without
-  bool run_stopped_ = false;  // at what the stretches leave, or the end of the data
-  size_t run_base_ = 0;
-  const char* run_text_ = nullptr;
-  unsigned ready_at_ = 0;     // the next token
-  unsigned ready_count_ = 0;  // the end of the open stretches
-  unsigned run_tokens_ = 0;   // the end of all
-  // (Each array has room for a whole block stored past the last token.)
-  uint16_t ready_first_[kRunTokens + 64];
-  unsigned char ready_length_[kRunTokens + 64];
-  unsigned char ready_code_[kRunTokens + 64];
-  // A read pushed back, or a question about where the reader stands, that
-  // leaves the run to go on with: the count of tokens and the history are
-  // those of the reads, the ready arrays wait (ready_count_ is ready_at_)
-  // until the tokens pushed back are read again.
-  bool paused_ = false;
-  unsigned paused_count_ = 0;  // ready_count_ before the pause
-  size_t run_cut_ = 0;         // cut_ at the end of the run
-  // The stretch before the run, handed out whole: its tokens go into the
-  // history only when they may still be asked for.
+  stretch now_;
+  // The stretch before, handed out whole: its tokens go into the history
+  // only when they may still be asked for.
   stretch before_;
-  // Starts a run at scan_ with the first stretch that has tokens (none when
-  // the scan stops first): true when the scan stopped at what the stretches
-  // leave to the byte by byte cut, or at the end of the data.
-  bool cut_run();
-  // One more stretch with tokens, ahead of the reads, while the run has
-  // room and the scan has not stopped.
-  void cut_ahead();
-  // The tokens of a stretch just taken on, from its masks, into the ready
-  // arrays.
-  void set_ready(const stretch& st);
   // The last tokens of a stretch (at most `wanted`, of those in starts and
   // ends) into the history.
   void keep_in_history(const stretch& st, uint64_t starts, uint64_t ends, size_t wanted);
   // The number within its line of the token of a stretch that starts at bit s.
   static int number_in_line(const stretch& st, unsigned s);
-  // The stretch of the run that holds its nth token (counted from 1; the
-  // first stretch for 0).
-  unsigned stretch_holding(unsigned n) const;
-  // The history and the token counts brought up to the last token handed
-  // out of the run, which is kept to go on with.
-  void pause();
-  // A stretch is handed out whole after `before`, which it then becomes.
-  void hand_out_whole(stretch& before, const stretch& st);
-  // The run is used up.  (The counts of tokens and the line they leave
-  // were taken on when it was cut.)
-  void retire_run();
-  // The open stretches are used up: the next stretch of the run opens, or
-  // the next run starts; false when there is none without reading more or
-  // cutting byte by byte.
-  bool go_on();
+  // The stretch at hand is used up.  (The counts of tokens and the line
+  // they leave were taken on when it was cut.)
+  void retire_stretch();
+  bool next_stretch();
 
   byte_class start_class_[256];
   unsigned char word_byte_[256];
@@ -396,12 +355,12 @@ class StreamLexer : public lexer_source {
 };
 
 // Data files are read a token at a time by the thousand: a token is taken
-// straight from the arrays of the run that the scan has at hand.
+// straight from the arrays of the stretch that the scan has at hand.
 inline bool StreamLexer::take_ready(ready_token& r) {
   const unsigned i = ready_at_;
   if (i == ready_count_) return false;
   ready_at_ = i + 1;
-  r = {run_text_ + ready_first_[i], ready_length_[i], ready_code_[i]};
+  r = {stretch_text_ + ready_first_[i], ready_length_[i], ready_code_[i]};
   return true;
 }
 

@@ -188,7 +188,7 @@ namespace {
 // source starts here again).
 [[gnu::noinline]] int read_stream_token(StreamLexer* ss, int* code, char* buffer) {
   StreamLexer::ready_token t;
-  if (!ss->take_from_next_run(t)) {
+  if (!ss->take_from_next_stretch(t)) {
     if (ss->take_next(t) != 0) return data_source_ended(code, buffer);
     last_item = nullptr;
     last_read_ended = false;
