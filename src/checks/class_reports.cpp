@@ -37,83 +37,66 @@ void print_framed_note(FILE* f, const char* note) {
   out_fprintf(f, "%s\n%s\n%s\n", frame.c_str(), note, frame.c_str());
 }
 
-void write_classes(FILE* f, void*) {
+// The frame of a membership report: the title, the number of holders that
+// count or the note that none is defined, each holder through the body,
+// the hint to the rules report and the closing line.
+template <typename T, typename Counts, typename Body>
+void write_membership(FILE* f, const char* title, const char* kind, const char* kinds, T* first, Counts counts,
+                      Body body) {
   report_file = f;
-  out_fprintf(f, "== Class Report ===========================================\n");
+  out_fprintf(f, "%s\n", title);
   int n = 0;
-  for (const net_class_typ* c = first_class(); c; c = c->next)
-    if (class_defined(c)) ++n;
+  for (T* h = first; h; h = h->next)
+    if (counts(h)) ++n;
   if (n == 0) {
-    print_framed_note(f, "** No Classes Currently Defined **");
+    print_framed_note(f, (std::string("** No ") + kinds + " Currently Defined **").c_str());
   } else {
-    out_fprintf(f, "\n Number of Classes Defined: %d\n", n);
-    for (const net_class_typ* c = first_class(); c; c = c->next) {
-      if (!class_defined(c)) continue;
-      out_fprintf(f, "\n Class %s ----------\n", c->name);
-      for (const link_typ* l = c->nets; l; l = l->next) out_fprintf(f, "    Net %s\n", net_name(static_cast<net_typ*>(l->item)));
-      if (!c->nets) out_fprintf(f, "    (No member nets)\n");
-    }
-    out_fprintf(f, "\n For Class Rules, use the report rules command\n");
+    out_fprintf(f, "\n Number of %s Defined: %d\n", kinds, n);
+    for (T* h = first; h; h = h->next)
+      if (counts(h)) body(h);
+    out_fprintf(f, "\n For %s Rules, use the report rules command\n", kind);
   }
   out_fprintf(f, "%s", kClosing);
 }
 
-void print_fromto_ends(FILE* f, const guide_typ* g) {
-  print_object_line(f, g->from);
-  out_fprintf(f, " To ");
-  print_object_line(f, g->to);
+void write_classes(FILE* f, void*) {
+  write_membership(f, "== Class Report ===========================================", "Class", "Classes", first_class(),
+                   class_defined, [f](const net_class_typ* c) {
+                     out_fprintf(f, "\n Class %s ----------\n", c->name);
+                     for (const link_typ* l = c->nets; l; l = l->next)
+                       out_fprintf(f, "    Net %s\n", net_name(static_cast<net_typ*>(l->item)));
+                     if (!c->nets) out_fprintf(f, "    (No member nets)\n");
+                   });
 }
 
 void write_groups(FILE* f, void*) {
-  report_file = f;
-  out_fprintf(f, "== Group Report ===========================================\n");
-  int n = 0;
-  for (const group_typ* g = first_group(); g; g = g->next)
-    if (group_listed(g)) ++n;
-  if (n == 0) {
-    print_framed_note(f, "** No Groups Currently Defined **");
-  } else {
-    out_fprintf(f, "\n Number of Groups Defined: %d\n", n);
-    for (const group_typ* g = first_group(); g; g = g->next) {
-      if (!group_listed(g)) continue;
-      out_fprintf(f, "\n Group %s ---------------------------------------------\n", g->name);
-      for (const link_typ* l = g->members; l; l = l->next) {
-        const auto* m = static_cast<const group_member_typ*>(l->item);
-        if (!m || !m->fromto) continue;
-        out_fprintf(f, "    Net %s From ", net_name(m->fromto->owner));
-        print_fromto_ends(f, m->fromto);
-        out_fprintf(f, "\n");
-      }
-      if (!g->members) out_fprintf(f, "    (No member fromtos)\n");
-    }
-    out_fprintf(f, "\n For Group Rules, use the report rules command\n");
-  }
-  out_fprintf(f, "%s", kClosing);
+  write_membership(f, "== Group Report ===========================================", "Group", "Groups", first_group(),
+                   group_listed, [f](const group_typ* g) {
+                     out_fprintf(f, "\n Group %s ---------------------------------------------\n", g->name);
+                     for (const link_typ* l = g->members; l; l = l->next) {
+                       const auto* m = static_cast<const group_member_typ*>(l->item);
+                       if (!m || !m->fromto) continue;
+                       out_fprintf(f, "    Net %s From ", net_name(m->fromto->owner));
+                       print_object_line(f, m->fromto->from);
+                       out_fprintf(f, " To ");
+                       print_object_line(f, m->fromto->to);
+                       out_fprintf(f, "\n");
+                     }
+                     if (!g->members) out_fprintf(f, "    (No member fromtos)\n");
+                   });
 }
 
 void write_group_sets(FILE* f, void*) {
-  report_file = f;
-  out_fprintf(f, "== Group_Set Report =======================================\n");
-  int n = 0;
-  for (const group_set_typ* s = first_group_set(); s; s = s->next)
-    if (group_set_listed(s)) ++n;
-  if (n == 0) {
-    print_framed_note(f, "** No Group_Sets Currently Defined **");
-  } else {
-    out_fprintf(f, "\n Number of Group_Sets Defined: %d\n", n);
-    for (const group_set_typ* s = first_group_set(); s; s = s->next) {
-      if (!group_set_listed(s)) continue;
-      out_fprintf(f, "\n Group_Set %s -----------------------------------------\n", s->name);
-      // Member groups without members of their own are not shown.
-      for (const link_typ* l = s->groups; l; l = l->next) {
-        const group_typ* g = static_cast<const group_typ*>(l->item);
-        if (g && g->members) out_fprintf(f, "    Group %s\n", g->name);
-      }
-      if (!s->groups) out_fprintf(f, "    (No member groups)\n");
-    }
-    out_fprintf(f, "\n For Group_Set Rules, use the report rules command\n");
-  }
-  out_fprintf(f, "%s", kClosing);
+  write_membership(f, "== Group_Set Report =======================================", "Group_Set", "Group_Sets",
+                   first_group_set(), group_set_listed, [f](const group_set_typ* s) {
+                     out_fprintf(f, "\n Group_Set %s -----------------------------------------\n", s->name);
+                     // Member groups without members of their own are not shown.
+                     for (const link_typ* l = s->groups; l; l = l->next) {
+                       const group_typ* g = static_cast<const group_typ*>(l->item);
+                       if (g && g->members) out_fprintf(f, "    Group %s\n", g->name);
+                     }
+                     if (!s->groups) out_fprintf(f, "    (No member groups)\n");
+                   });
 }
 
 // A rule and its per-layer parts against the blank rule.

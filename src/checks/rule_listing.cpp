@@ -13,6 +13,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/units.h"
+#include "database/width_clear.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
 #include "route/fanout/via_grid.h"
@@ -280,6 +281,58 @@ void print_testpoint_part(FILE* f, const testpoint_rule_typ& t, const char* sour
   if (!diode_tie && t.max_len >= 0) heading(), length_line(f, "max_len", t.max_len, source, printed);
 }
 
+// The clearances of one width threshold: for each kind the first entry
+// that gives it, with its second-level limit.
+struct width_kind_values {
+  int32_t clearance = -1, limit = -1, second = -1;
+  bool adjacent = false;
+};
+
+void print_width_clearances(FILE* f, const width_clear_typ* list, bool* printed) {
+  namespace w = width_clear_flags;
+  static const struct {
+    const char* name;
+    uint32_t bit;
+  } kKinds[] = {{"wire_wire clearance", w::kWireWire}, {"wire_pin clearance", w::kPinWire},
+                {"wire_via clearance", w::kViaWire},   {"wire_area clearance", w::kAreaWire},
+                {"via_pin clearance", w::kViaPin},     {"via_via clearance", w::kViaVia},
+                {"via_area clearance", w::kViaArea}};
+  const width_clear_typ* group = list;
+  int32_t previous = -1;
+  while (group) {
+    width_kind_values values[7];
+    const width_clear_typ* e = group;
+    for (; e && e->width_threshold == group->width_threshold; e = e->next)
+      for (int k = 0; k < 7; ++k) {
+        if (!(e->flags & kKinds[k].bit) || values[k].clearance >= 0) continue;
+        values[k].clearance = e->clearance;
+        if (e->length_threshold > 0) {
+          values[k].limit = e->length_threshold;
+          values[k].second = e->long_clearance;
+          values[k].adjacent = (e->flags & w::kAdjacentWidth) != 0;
+        }
+      }
+    if (group == list)
+      out_fprintf(f, "\n    Width Based Clearance with width >= %9.4f :\n", report_length(group->width_threshold));
+    else
+      out_fprintf(f, "\n    Width Based Clearance with %9.4f > width >= %9.4f :\n", report_length(previous),
+                  report_length(group->width_threshold));
+    for (int k = 0; k < 7; ++k) {
+      const width_kind_values& v = values[k];
+      if (v.clearance <= 0) continue;
+      print_rule_length_value(f, kKinds[k].name, v.clearance);
+      if (v.limit <= 0) out_fprintf(f, "\n");
+      else
+        out_fprintf(f, v.adjacent ? "   (With adjacent wire width >= %9.4f, clearance = %9.4f)\n"
+                                  : "   (With wire length >= %9.4f, clearance = %9.4f)\n",
+                    report_length(v.limit), report_length(v.second));
+      *printed = true;
+    }
+    previous = group->width_threshold;
+    group = e;
+  }
+}
+
 }  // namespace
 
 void print_rule_length_value(FILE* f, const char* name, int32_t length) {
@@ -391,8 +444,7 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   bool printed = false;
   length_if_changed(f, "width", r.width, ref.width, source, &printed);
   print_clearances(f, r, ref, source, &printed);
-  // Stand-in until the width-based clearance listing of the IC mode exists:
-  // a rule's width-based clearances are not listed.
+  if (ic && r.width_based_clear) print_width_clearances(f, r.width_based_clear, &printed);
   if (r.min_area > 0) {
     // Square database units shown as square user units.
     print_rule_length_value(f, "minimum area", static_cast<int32_t>(std::lround(r.min_area / current_resolution())));

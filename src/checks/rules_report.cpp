@@ -11,14 +11,18 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "reader/design_reader.h"
 #include "reader/network_rules.h"
+#include "place/model/place_reports.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "selection/select_filters.h"
 
@@ -220,4 +224,68 @@ void write_rules(FILE* f, void* argument) {
 
 int report_rules(const char* destination, void* sections) {
   return write_report(destination, sections, report_rules, "rules.tmp", "Rules", "$/rules.rpt", "Rules", write_rules);
+}
+
+namespace {
+
+void write_properties(FILE* f, const std::string& title, const user_property_typ* list) {
+  report_file = f;
+  out_fprintf(f, "== %s Properties ==================================\n", title.c_str());
+  print_property_table(f, list);
+  out_fprintf(f, "=============================================\n");
+}
+
+void write_design_properties(FILE* f, void*) { write_properties(f, "Design", design_properties()); }
+
+void write_layer_properties(FILE* f, void* argument) {
+  const layer_typ* layer = static_cast<const layer_typ*>(argument);
+  write_properties(f, std::string("Layer ") + (layer->name ? layer->name : ""), layer->properties);
+}
+
+void write_via_properties(FILE* f, void* argument) {
+  const padstack_typ* padstack = static_cast<const padstack_typ*>(argument);
+  write_properties(f, std::string("Via ") + (padstack->name ? padstack->name : ""), padstack->properties);
+}
+
+}  // namespace
+
+int report_design(const char* destination, void* argument) {
+  return write_report(destination, argument, report_design, "design.tmp", "Design", "$/design.rpt", "Design",
+                      write_design_properties);
+}
+
+int report_layer(const char* destination, void* layer) {
+  if (!layer) return 1;
+  const layer_typ* l = static_cast<const layer_typ*>(layer);
+  const std::string title = std::string("Layer ") + (l->name ? l->name : "");
+  return write_report(destination, layer, report_layer, "layer.tmp", title.c_str(), "$/layer.rpt", "Layer",
+                      write_layer_properties);
+}
+
+int report_via(const char* destination, void* padstack) {
+  if (!padstack) return 1;
+  const padstack_typ* p = static_cast<const padstack_typ*>(padstack);
+  const std::string title = std::string("Via ") + (p->name ? p->name : "");
+  return write_report(destination, padstack, report_via, "via.tmp", title.c_str(), "$/via.rpt", "Via",
+                      write_via_properties);
+}
+
+int report_layer_by_name(const char* destination, const char* name) {
+  layer_typ* layer = name ? find_layer(name) : nullptr;
+  if (!layer) {
+    emit_message("layerNotFound", name ? name : "");
+    token_error_context_off();
+    return 1;
+  }
+  return report_layer(destination, layer);
+}
+
+int report_via_by_name(const char* destination, const char* name) {
+  padstack_typ* padstack = name ? find_padstack(name) : nullptr;
+  if (!padstack) {
+    emit_message("viaNotFound", name ? name : "");
+    token_error_context_off();
+    return 1;
+  }
+  return report_via(destination, padstack);
 }

@@ -20,3 +20,12 @@ int report_rules(const char* destination, void* sections);
 void print_rules_body(FILE* f, uint32_t sections, bool command_form);
 // The rules of the net's from-tos (hard ones first); the number listed.
 int print_net_fromto_rules(const net_typ* net, FILE* f, bool with_heading);
+
+// The user properties of the design, of a layer and of a padstack; the
+// layer and via reports give 1 without an object, and their by-name entries
+// report an unknown name.
+int report_design(const char* destination, void* argument);
+int report_layer(const char* destination, void* layer);
+int report_via(const char* destination, void* padstack);
+int report_layer_by_name(const char* destination, const char* name);
+int report_via_by_name(const char* destination, const char* name);

@@ -80,7 +80,7 @@ const report_kind kReportKinds[] = {
     {"proute_failures", 8, false, nullptr},
     {"lengths", 6, false, nullptr},
     {"irdrop", 6, false, nullptr},
-    {"design_property", 8, false, nullptr},
+    {"design_property", 8, false, report_design},
     {"property", 8, false, nullptr},
     {"design", 4, false, nullptr},
     {"file", 0, false, nullptr},
@@ -297,6 +297,8 @@ int cmd_report() {
   if (k == "rules") return report_rules_command();
   if (k == "netlength") return report_named_object("Net", report_netlen_by_name);
   if (k == "component") return report_named_object("Component", report_comp_by_name);
+  if (k == "layer_property") return report_named_object("Layer", report_layer_by_name);
+  if (k == "via_property") return report_named_object("Via", report_via_by_name);
   if (k == "estimated_load") {
     read_output_name();
     return 0;

@@ -16,6 +16,8 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/units.h"
+#include "database/width_clear.h"
+#include "database/design.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_holders.h"
@@ -129,6 +131,47 @@ TEST_F(RulesReport, SourceTextEndsEachLineUnlessWrittenAsCommands) {
   const std::string command = listing(rule, default_rule(), &printed, "net_layer L1");
   rule_command_form = false;
   EXPECT_EQ(command, "(width    7.0000) \\\n");
+}
+
+TEST_F(RulesReport, WidthBasedClearancesGroupByThresholdInTheIcMode) {
+  namespace w = width_clear_flags;
+  // Two entries of one threshold, then a lower threshold.
+  struct entry {
+    int32_t width, clearance, length, long_clearance;
+    uint32_t flags;
+  };
+  const entry entries[] = {{100, 20, -1, -1, w::kWireWire},
+                           {100, 30, 500, 40, w::kViaVia | w::kWireWire},
+                           {50, 10, -1, -1, w::kWireWire}};
+  rule_typ rule;
+  width_clear_typ** tail = &rule.width_based_clear;
+  for (const entry& e : entries) {
+    width_clear_typ* c = new_width_clear();
+    c->width_threshold = e.width;
+    c->clearance = e.clearance;
+    c->length_threshold = e.length;
+    c->long_clearance = e.long_clearance;
+    c->flags = e.flags;
+    *tail = c;
+    tail = &c->next;
+  }
+  ic_mode_flag = true;
+  bool printed = false;
+  const std::string text = listing(rule, default_rule(), &printed);
+  ic_mode_flag = false;
+  for (width_clear_typ* c = rule.width_based_clear; c;) {
+    width_clear_typ* next = c->next;
+    free_width_clear(c);
+    c = next;
+  }
+  rule.width_based_clear = nullptr;
+  EXPECT_EQ(text,
+            "\n    Width Based Clearance with width >=   10.0000 :\n"
+            "             wire_wire clearance =    2.0000\n"
+            "               via_via clearance =    3.0000   (With wire length >=   50.0000, clearance =    4.0000)\n"
+            "\n    Width Based Clearance with   10.0000 > width >=    5.0000 :\n"
+            "             wire_wire clearance =    1.0000\n");
+  EXPECT_TRUE(printed);
 }
 
 // Classes A and B with pair cells as the row gives them.
