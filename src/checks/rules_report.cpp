@@ -244,7 +244,11 @@ void write_layer_properties(FILE* f, void* argument) {
 
 void write_via_properties(FILE* f, void* argument) {
   const padstack_typ* padstack = static_cast<const padstack_typ*>(argument);
-  write_properties(f, std::string("Via ") + (padstack->name ? padstack->name : ""), padstack->properties);
+  // The design file gives via properties to the padstack, the property
+  // command to the padstack's via definition.
+  const user_property_typ* list = padstack->properties;
+  if (!list && padstack->via) list = padstack->via->properties();
+  write_properties(f, std::string("Via ") + (padstack->name ? padstack->name : ""), list);
 }
 
 }  // namespace
