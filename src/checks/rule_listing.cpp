@@ -196,7 +196,8 @@ void print_lists(FILE* f, const rule_typ& r, const rule_typ& ref, const char* so
       print_layer_set_members(f, set);
     }
     out_fprintf(f, "%35s%s", "",
-                (r.rule_flags & rule_flag_bits::kExclusiveLayerSets) ? "Exclusive Layerset  ON" : "Exclusive Layerset  OFF");
+                (r.rule_flags & rule_flag_bits::kExclusiveLayerSets) ? "Exclusive Layerset  ON"
+                                                                     : "Exclusive Layerset  OFF");
     end_line(f, source);
     *printed = true;
   }
@@ -399,14 +400,15 @@ void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* 
   if (!record) return;
   const bool ic = is_ic_mode();
   if (rule_command_form) out_fprintf(f, "inter_layer_clearance \\");
-  else if (record->all_layers) out_fprintf(f, "\n%sBetween Any Two Layers With Depth %d :\n", prefix, record->all_layers);
+  else if (record->all_layers)
+    out_fprintf(f, "\n%sBetween Any Two Layers With Depth %d :\n", prefix, record->all_layers);
   else
     out_fprintf(f, "\n%sBetween %s And %s :\n", prefix, report_layer_name(record->first_layer),
                 report_layer_name(record->last_layer));
   // The rows of the staircase, each holding its type against the rows before.
   std::vector<int> rows = {RULE_AREA, RULE_PIN, RULE_SMD, RULE_VIA, RULE_WIRE, RULE_TEST};
   if (ic) rows.erase(rows.begin() + 2);
-  static const auto row_name = [](int t) -> const char* {
+  const auto row_name = [](int t) -> const char* {
     switch (t) {
       case RULE_AREA: return "Area";
       case RULE_PIN: return "Pin";
@@ -418,18 +420,15 @@ void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* 
   };
   if (!ic || !rule_command_form) out_fprintf(f, "%s              %s\n", prefix, "Area");
   for (size_t n = 0; n < rows.size(); ++n) {
-    std::string line = std::string(prefix) + " " + row_name(rows[n]);
-    for (size_t k = 0; k <= n; ++k) {
-      const std::string cell = clearance_cell(scaled(record->clearance[rows[n]][rows[k]]));
-      if (k == 0) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, " %9s", cell.c_str());
-        line += buf;
-      } else {
-        line += " " + cell;
-      }
+    char name[32];
+    std::snprintf(name, sizeof name, "%9s", row_name(rows[n]));
+    std::string line = std::string(prefix) + " " + name;
+    for (size_t k = 0; k <= n; ++k) line += " " + clearance_cell(scaled(record->clearance[rows[n]][rows[k]]));
+    // The next row's name heads the next column.
+    if (n + 1 < rows.size()) {
+      const int gap = rows[n] == RULE_WIRE ? 2 : rows[n] == RULE_VIA ? 4 : 5;
+      line += std::string(gap, ' ') + row_name(rows[n + 1]);
     }
-    if (n + 1 < rows.size()) line += std::string(n + 2 == rows.size() ? "  " : "     ") + row_name(rows[n + 1]);
     out_fprintf(f, "%s\n", line.c_str());
   }
 }
@@ -507,7 +506,8 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
     end_line(f, source);
     printed = true;
   }
-  if (r.priority != 0 && r.priority != ref.priority) text_line(f, "priority", std::to_string(r.priority), source, &printed);
+  if (r.priority != 0 && r.priority != ref.priority)
+    text_line(f, "priority", std::to_string(r.priority), source, &printed);
   if (r.timing_severity >= 0 && r.timing_severity != ref.timing_severity)
     text_line(f, "timing_severity", std::to_string(r.timing_severity & 15), source, &printed);
   print_shield(f, r, ref, source, &printed);
@@ -528,7 +528,8 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
     printed = true;
   }
   if (view_engr && (r.rule_flags & rule_flag_bits::kScalingGiven)) {
-    out_fprintf(f, "%s %25s = %s", kPrefix, "ENGR: Scale Via Array Up", (r.rule_flags & rule_flag_bits::kScaleUp) ? "on" : "off");
+    out_fprintf(f, "%s %25s = %s", kPrefix, "ENGR: Scale Via Array Up",
+                (r.rule_flags & rule_flag_bits::kScaleUp) ? "on" : "off");
     end_line(f, source);
     out_fprintf(f, "%s %25s = %s", kPrefix, "ENGR: Scale Via Array DOWN",
                 (r.rule_flags & rule_flag_bits::kScaleDown) ? "on" : "off");
@@ -551,7 +552,8 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   }
   if (design_check_settings.bbv_ctr2ctr)
     out_fprintf(f, "%s %25s = %s\n", kPrefix, "Blind/Buried Via Gap Measured Center to Center", "on");
-  if (r.testpoint_rule) print_testpoint_part(f, *static_cast<const testpoint_rule_typ*>(r.testpoint_rule), source, &printed);
+  if (r.testpoint_rule)
+    print_testpoint_part(f, *static_cast<const testpoint_rule_typ*>(r.testpoint_rule), source, &printed);
   // Stand-in until the crosstalk rule printer exists: a rule's crosstalk
   // rules are not listed.
   if (printed && printed_out) *printed_out = true;

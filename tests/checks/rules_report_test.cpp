@@ -174,6 +174,26 @@ TEST_F(RulesReport, WidthBasedClearancesGroupByThresholdInTheIcMode) {
   EXPECT_TRUE(printed);
 }
 
+TEST_F(RulesReport, InterLayerTableScalesSetCellsAndShowsUnsetOnesAsMinusOne) {
+  inter_layer_typ record;
+  for (auto& row : record.clearance)
+    for (int32_t& cell : row) cell = -1;
+  record.clearance[RULE_WIRE][RULE_WIRE] = 30;
+  record.first_layer = 1;
+  record.last_layer = 2;
+  clearance_scale_factor = 2.0;
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&text, &size);
+  print_inter_layer_rule(f, "   ", &record);
+  std::fclose(f);
+  const std::string out(text, size);
+  std::free(text);
+  EXPECT_TRUE(has(out, "\n   Between L1 And L2 :\n")) << out;
+  EXPECT_TRUE(has(out, "        Area     -1        Pin\n")) << out;
+  EXPECT_TRUE(has(out, "    -1       6.0000  Testpoint\n")) << out;
+}
+
 // Classes A and B with pair cells as the row gives them.
 struct pair_row {
   const char* what;
