@@ -106,6 +106,25 @@ void print_holder_rule(FILE* f, const rule_typ* rule, const char* layer_word) {
   print_layer_parts(f, rule, layer_word, true, &printed);
 }
 
+// The rules of the groups or group sets: the note that none is defined
+// (in both forms), else each listed holder that has a rule.
+template <typename T, typename Listed>
+void print_holder_rules_section(FILE* f, const char* kind, const char* kinds, T* first, Listed listed,
+                                const char* layer_word) {
+  out_fprintf(f, "\n %s Rules:\n", kind);
+  bool any = false;
+  for (const T* h = first; h; h = h->next) any = any || listed(h);
+  if (!any) {
+    out_fprintf(f, "\n    No %s Currently Defined\n", kinds);
+    return;
+  }
+  for (const T* h = first; h; h = h->next) {
+    if (!listed(h) || !h->rule) continue;
+    out_fprintf(f, "\n    %s %s:\n", kind, h->name);
+    print_holder_rule(f, h->rule, layer_word);
+  }
+}
+
 void print_class_topology(FILE* f, const net_class_typ* c) {
   out_fprintf(f, "\n    Class %s Topology :\n", c->name);
   for (const auto* t = static_cast<const class_topology_item*>(c->topology); t; t = t->next) {
@@ -256,33 +275,11 @@ void print_class_rules_section(FILE* f) {
 }
 
 void print_group_rules_section(FILE* f) {
-  out_fprintf(f, "\n Group Rules:\n");
-  bool any = false;
-  for (const group_typ* g = first_group(); g; g = g->next) any = any || group_listed(g);
-  if (!any) {
-    out_fprintf(f, "\n    No Groups Currently Defined\n");
-    return;
-  }
-  for (const group_typ* g = first_group(); g; g = g->next) {
-    if (!group_listed(g) || !g->rule) continue;
-    out_fprintf(f, "\n    Group %s:\n", g->name);
-    print_holder_rule(f, g->rule, "group_layer");
-  }
+  print_holder_rules_section(f, "Group", "Groups", first_group(), group_listed, "group_layer");
 }
 
 void print_group_set_rules_section(FILE* f) {
-  out_fprintf(f, "\n Group_Set Rules:\n");
-  bool any = false;
-  for (const group_set_typ* s = first_group_set(); s; s = s->next) any = any || group_set_listed(s);
-  if (!any) {
-    out_fprintf(f, "\n    No Group_Sets Currently Defined\n");
-    return;
-  }
-  for (const group_set_typ* s = first_group_set(); s; s = s->next) {
-    if (!group_set_listed(s) || !s->rule) continue;
-    out_fprintf(f, "\n    Group_Set %s:\n", s->name);
-    print_holder_rule(f, s->rule, "group_set_layer");
-  }
+  print_holder_rules_section(f, "Group_Set", "Group_Sets", first_group_set(), group_set_listed, "group_set_layer");
 }
 
 int report_classes(const char* destination, void* argument) {

@@ -385,16 +385,12 @@ void print_grid_values(FILE* f, const char* name, int32_t x_grid, int32_t y_grid
   if (y_offset != 0) print_rule_length_value(f, "y grid offset", y_offset), out_fprintf(f, "\n");
 }
 
-namespace {
-
-std::string clearance_cell(int32_t value) {
+std::string format_clearance_cell(int32_t value) {
   char buf[64];
   if (value < 0) std::snprintf(buf, sizeof buf, "%6.0f   ", -1.0);
   else std::snprintf(buf, sizeof buf, "%9.4f", report_length(value));
   return buf;
 }
-
-}  // namespace
 
 void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* record) {
   if (!record) return;
@@ -423,7 +419,7 @@ void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* 
     char name[32];
     std::snprintf(name, sizeof name, "%9s", row_name(rows[n]));
     std::string line = std::string(prefix) + " " + name;
-    for (size_t k = 0; k <= n; ++k) line += " " + clearance_cell(scaled(record->clearance[rows[n]][rows[k]]));
+    for (size_t k = 0; k <= n; ++k) line += " " + format_clearance_cell(scaled(record->clearance[rows[n]][rows[k]]));
     // The next row's name heads the next column.
     if (n + 1 < rows.size()) {
       const int gap = rows[n] == RULE_WIRE ? 2 : rows[n] == RULE_VIA ? 4 : 5;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct inter_layer_typ;
 struct rule_typ;
@@ -26,6 +27,9 @@ void print_rule_text_value(FILE* f, const char* name, const char* text);
 // form writes grid commands with the extra text after the name.
 void print_grid_values(FILE* f, const char* name, int32_t x_grid, int32_t y_grid, int32_t x_offset, int32_t y_offset,
                        const char* extra);
+// A clearance in the current user unit ("%9.4f"), or -1 ("%6.0f   ") for
+// a value that is not set.
+std::string format_clearance_cell(int32_t value);
 // The staircase table of an inter-layer clearance record.
 void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* record);
 // Prints, against the blank rule, the rule made of the blank rule and the
