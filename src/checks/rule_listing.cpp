@@ -16,7 +16,6 @@
 #include "database/width_clear.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
-#include "route/fanout/via_grid.h"
 #include "route/optimize/testpoint_rules.h"
 #include "rules/pin_electrical.h"
 #include "runtime/output.h"
