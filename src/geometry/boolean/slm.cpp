@@ -357,6 +357,7 @@ struct snapper {
   };
   std::vector<contact> contacts, by_seg;
   std::vector<int> contact_start, contact_fill;
+  std::vector<int> hot_start, hot_fill, hot_cell, hot_in_cell, spanning;
   std::vector<pt> hot, cross, hits, on;
   struct endpoint {
     long long x, y;
@@ -663,23 +664,44 @@ struct snapper {
     }
 
     // The segments meeting each hot square are among those listed in its
-    // cell: a segment is listed wherever it passes within a unit.
+    // cell: a segment is listed wherever it passes within a unit.  Each
+    // cell's hot vertices, in order of x, sweep its list: a listed box
+    // joins when the sweep reaches its left side and leaves behind its
+    // right one, so a vertex looks only at the boxes spanning its x.
+    const size_t cells = G.start.size() - 1;
+    hot_start.assign(cells + 1, 0);
+    hot_cell.resize(hot.size());
+    for (size_t k = 0; k < hot.size(); ++k) ++hot_start[(hot_cell[k] = static_cast<int>(G.cell_of(hot[k]))) + 1];
+    for (size_t c = 1; c <= cells; ++c) hot_start[c] += hot_start[c - 1];
+    hot_in_cell.resize(hot.size());
+    hot_fill.assign(hot_start.begin(), hot_start.end() - 1);
+    for (size_t k = 0; k < hot.size(); ++k) hot_in_cell[hot_fill[hot_cell[k]]++] = static_cast<int>(k);
+    spanning.resize(G.items.size());
+    int* const span = spanning.data();
     contacts.clear();
-    for (size_t k = 0; k < hot.size(); ++k) {
-      const pt& h = hot[k];
-      size_t c = G.cell_of(h);
+    for (size_t c = 0; c < cells; ++c) {
+      if (hot_start[c] == hot_start[c + 1]) continue;
+      int next = cell_start[c], spans = 0;
       const int cell_end = cell_start[c + 1];
-      int picked = 0;
-      for (int i = cell_start[c]; i < cell_end; ++i) {
-        const box& bx = bxs[i];
-        if (h.x < bx.xl) break;  // and so do all later ones
-        pick[picked] = i;
-        picked += !((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh));
-      }
-      for (int t = 0; t < picked; ++t) {
-        const int i = pick[t];
-        int how = square_contact(segs[listed[i]].a, segs[listed[i]].b, h);
-        if (how) contacts.push_back({listed[i], static_cast<int>(k), how});
+      for (int at = hot_start[c]; at < hot_start[c + 1]; ++at) {
+        const int k = hot_in_cell[at];
+        const pt& h = hot[k];
+        for (; next < cell_end && bxs[next].xl <= h.x; ++next) span[spans++] = next;
+        int kept = 0, picked = 0;
+        for (int t = 0; t < spans; ++t) {
+          const int i = span[t];
+          const box& bx = bxs[i];
+          span[kept] = i;
+          kept += !(h.x > bx.xh);
+          pick[picked] = i;
+          picked += !((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh));
+        }
+        spans = kept;
+        for (int t = 0; t < picked; ++t) {
+          const int i = pick[t];
+          int how = square_contact(segs[listed[i]].a, segs[listed[i]].b, h);
+          if (how) contacts.push_back({listed[i], k, how});
+        }
       }
     }
     contact_start.assign(strip.size() + 1, 0);
