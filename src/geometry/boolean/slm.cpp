@@ -98,6 +98,25 @@ inline i128 floor_div(i128 n, i128 d) {
   return q;
 }
 
+// One coordinate of the point at d1 / den along u-v (den != 0, the
+// fraction within [0, 1]) rounded to the nearest integer, halves upward.
+// The fraction t = d1 / den as a double puts the point within 1e-5 of
+// its place for coordinates of 32 bits; only a point that close to a
+// half needs the exact quotient.
+inline long long nearest_on(long long u, long long v, double t, i128 d1, i128 den) {
+  const double f = static_cast<double>(v - u) * t + 0.5;
+  const double whole = std::floor(f);
+  constexpr double kSafe = 1e-4;
+  if (f - whole > kSafe && whole + 1 - f > kSafe) return u + static_cast<long long>(whole);
+  i128 n = static_cast<i128>(u) * den + static_cast<i128>(v - u) * d1;
+  i128 d = den;
+  if (d < 0) {
+    d = -d;
+    n = -n;
+  }
+  return static_cast<long long>(floor_div(2 * n + d, 2 * d));
+}
+
 // A uniform grid of cells over a box, each cell listing the items that
 // may lie in it.
 struct grid {
@@ -258,6 +277,7 @@ int square_contact(const pt& a, const pt& b, const pt& h) {
   // With integer ends the segment meets no square beyond its columns, and a
   // vertical or horizontal one meets a square exactly where the closed one.
   if (h.x < a.x || h.x > b.x) return 0;
+  if (h == a || h == b) return 2;  // most vertices tested are the segment's own ends
   if (a.x == b.x) return h.y >= a.y && h.y <= b.y ? 2 : 0;
   if (a.y == b.y) return h.y == a.y ? 2 : 0;
   // Decided from doubles when the segment passes well clear of the
@@ -639,18 +659,12 @@ struct snapper {
           if (s1 == 0 || s2 == 0 || s1 == s2) continue;
           int s3 = orient_sign(p.a, p.b, q.a), s4 = orient_sign(p.a, p.b, q.b);
           if (s3 == 0 || s4 == 0 || s3 == s4) continue;
-          i128 d1 = orient(q.a, q.b, p.a), d2 = orient(q.a, q.b, p.b);
-          i128 den = d1 - d2;
-          i128 nx = static_cast<i128>(p.a.x) * den + static_cast<i128>(p.b.x - p.a.x) * d1;
-          i128 ny = static_cast<i128>(p.a.y) * den + static_cast<i128>(p.b.y - p.a.y) * d1;
-          if (den < 0) {
-            den = -den;
-            nx = -nx;
-            ny = -ny;
-          }
-          long long hx = static_cast<long long>(floor_div(2 * nx + den, 2 * den));
+          const i128 d1 = orient(q.a, q.b, p.a), d2 = orient(q.a, q.b, p.b);
+          const i128 den = d1 - d2;
+          const double along = static_cast<double>(d1) / static_cast<double>(den);
+          long long hx = nearest_on(p.a.x, p.b.x, along, d1, den);
           if (hx < C0 || hx >= C1) continue;
-          cross.push_back({hx, static_cast<long long>(floor_div(2 * ny + den, 2 * den))});
+          cross.push_back({hx, nearest_on(p.a.y, p.b.y, along, d1, den)});
         }
       }
     }
@@ -1260,12 +1274,13 @@ int slmNextScan(slm_machine* m) {
     while (ej < en.size() && en[ej]->y2 == ys) ++ej;
     while (sj < st.size() && st[sj]->y1 == ys) ++sj;
     if (ej - ei == 1 && sj - si == 1) {
+      // Nothing else lies at that point, so the new edge orders exactly
+      // where the old one did: it takes over the old one's tree node,
+      // which leaves the tree's shape as it is.
       slm_edge* e = en[ei];
       slm_edge* n = st[si];
-      auto hint = std::next(e->pos);
-      auto node = m->active.extract(e->pos);
-      node.value() = n;
-      n->pos = m->active.insert(hint, std::move(node));
+      const_cast<slm_edge*&>(*e->pos) = n;
+      n->pos = e->pos;
       n->in_set = true;
       e->in_set = false;
     } else {
