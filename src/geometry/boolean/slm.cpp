@@ -545,7 +545,7 @@ struct snapper {
     size_t carried = strip.size();
     // At least as many new segments as are carried over, so that carrying
     // long segments from strip to strip costs no more than reading them.
-    size_t want = std::max<size_t>(128, carried);
+    size_t want = std::max<size_t>(256, carried);
     long long C0 = next_col;
     long long lastx = LLONG_MIN;
     size_t got = 0;
