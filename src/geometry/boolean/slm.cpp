@@ -1162,6 +1162,31 @@ void counts_at(slm_machine* m, const slm_vertical& v, int16_t* out) {
   std::memcpy(out, (*std::prev(it))->count, sizeof(int16_t) * SLM_MAX_LAYERS);
 }
 
+// The counts on one side of each vertical piece: those below the lowest
+// edge on that side whose end (y_at) is the piece's top, or, when no edge
+// ends or starts there on that side, those below the edge of the line
+// above the piece's middle.  No edge crosses a piece (the noding split
+// both where one would), so the two are the same; the edges at the
+// point, `at` (ending ones, or starting ones after their insertion), are
+// ordered top to bottom with the lowest last at each height.
+template <class End>
+void beside_verticals(slm_machine* m, const std::vector<slm_edge*>& at, End y_at,
+                      int16_t (slm_vertical::*side)[SLM_MAX_LAYERS]) {
+  size_t k = 0;
+  // The pieces at a position lie in increasing y: take them downwards.
+  for (auto v = m->cur_verticals.rbegin(); v != m->cur_verticals.rend(); ++v) {
+    while (k < at.size() && y_at(at[k]) > v->yhi) ++k;
+    size_t j = k;
+    while (j < at.size() && y_at(at[j]) == v->yhi) ++j;
+    if (j > k) {
+      std::memcpy(*v.*side, at[j - 1]->count, sizeof(int16_t) * SLM_MAX_LAYERS);
+    } else {
+      counts_at(m, *v, *v.*side);
+    }
+    k = j;
+  }
+}
+
 
 }  // namespace
 
@@ -1234,16 +1259,10 @@ int slmNextScan(slm_machine* m) {
     k = j;
   }
 
-  // Vertical pieces: the counts on their left, from the edges before x.
-  for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.left);
   // Edges ending here leave the line; they stay visible for this position.
   m->enders.clear();
   while (!m->ends.empty() && m->ends.least_x() == X) {
     slm_edge* e = m->ends.pop();
-    for (int l = 0; l < m->layers; ++l) {
-      e->count[l] = static_cast<int16_t>(e->count[l] - e->contrib[l]);
-      e->contrib[l] = 0;
-    }
     e->ending = true;
     e->ry = e->y2;
     m->enders.push_back(e);
@@ -1263,6 +1282,14 @@ int slmNextScan(slm_machine* m) {
   auto& en = m->enders;
   auto& st = m->starters;  // top to bottom
   std::sort(st.begin(), st.end(), slm_order{m});
+  // Vertical pieces: the counts on their left, from the edges before x.
+  beside_verticals(m, en, [](const slm_edge* e) { return e->y2; }, &slm_vertical::left);
+  for (slm_edge* e : en) {
+    for (int l = 0; l < m->layers; ++l) {
+      e->count[l] = static_cast<int16_t>(e->count[l] - e->contrib[l]);
+      e->contrib[l] = 0;
+    }
+  }
   auto& places = m->places;
   places.clear();
   const auto line_end = m->active.end();
@@ -1318,7 +1345,7 @@ int slmNextScan(slm_machine* m) {
     const slm_edge* above = e->pos == m->active.begin() ? nullptr : *std::prev(e->pos);
     for (int l = 0; l < m->layers; ++l) e->count[l] = static_cast<int16_t>((above ? above->count[l] : 0) + e->contrib[l]);
   }
-  for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.right);
+  beside_verticals(m, st, [](const slm_edge* e) { return e->y1; }, &slm_vertical::right);
 
   // The changed list, top to bottom: at one height the ending edges first.
   slm_edge* tail = nullptr;
