@@ -308,6 +308,42 @@ TEST(BooleanEngine, LongEdgesAcrossManyStripsAgreeWithRasterOracle) {
   }
 }
 
+// Vertical sides whose ends are shared with edges fanning out to the
+// left, to the right or to both: the counts beside each vertical piece
+// come from the lowest of those edges.
+TEST(BooleanEngine, VerticalSidesWithEdgesFanningFromTheirEndsAgreeWithRasterOracle) {
+  const std::vector<std::vector<layered_ring>> cases = {
+      // Two edges end at the top of a vertical side from the left, two
+      // start there to the right; a rectangle on the right has nothing on
+      // the left at its upper corner.
+      {{0, rect(0, 0, 10, 10)},
+       {1, {{3, 4}, {10, 10}, {5, 10}}},
+       {1, {{10, 10}, {20, 4}, {20, 16}}},
+       {0, rect(10, 2, 18, 8)}},
+      // Stacked rectangles alternating sides of one vertical line, with a
+      // slanted band passing over them all.
+      {{0, rect(0, 0, 10, 4)},
+       {0, rect(10, 2, 20, 6)},
+       {1, rect(0, 6, 10, 12)},
+       {1, rect(10, 8, 20, 14)},
+       {0, {{-2, 15}, {22, 17}, {22, 19}, {-2, 17}}}},
+      // Diamonds meeting vertical sides at their left and right corners.
+      {{0, rect(4, 0, 10, 20)},
+       {1, {{10, 10}, {15, 5}, {20, 10}, {15, 15}}},
+       {1, {{0, 14}, {4, 10}, {8, 14}, {4, 18}}},
+       {0, {{10, 4}, {14, 0}, {18, 4}, {14, 8}}}},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    for (int op : kAllOps) {
+      SCOPED_TRACE(testing::Message() << "case " << k << " op " << op);
+      op_result r = run_op(op, cases[k]);
+      ASSERT_TRUE(r.ok);
+      expect_well_formed(r, 2047);
+      expect_matches_raster(op, cases[k], r, -3, 24);
+    }
+  }
+}
+
 int pdv_files_in(const std::string& dir) {
   int n = 0;
   if (DIR* d = opendir(dir.c_str())) {
