@@ -277,7 +277,7 @@ int square_contact(const pt& a, const pt& b, const pt& h) {
   // With integer ends the segment meets no square beyond its columns, and a
   // vertical or horizontal one meets a square exactly where the closed one.
   if (h.x < a.x || h.x > b.x) return 0;
-  if (h == a || h == b) return 2;  // most vertices tested are the segment's own ends
+  if ((h == a) | (h == b)) return 2;  // most vertices tested are the segment's own ends
   if (a.x == b.x) return h.y >= a.y && h.y <= b.y ? 2 : 0;
   if (a.y == b.y) return h.y == a.y ? 2 : 0;
   // Decided from doubles when the segment passes well clear of the
