@@ -8,12 +8,14 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cmath>
 #include <memory>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -168,6 +170,25 @@ const char* op_name(int op) {
   return op == SLA_AND ? "and" : op == SLA_AND_NOT ? "andnot" : op == SLA_OR ? "or" : "xor";
 }
 
+double thread_seconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+// The least processor time per call of ours and of the peer over the
+// turns, each turn making `calls` calls of one side and then the other.
+std::array<double, 2> by_turns(const dataset& d, int op, int turns, int calls) {
+  std::array<double, 2> least{1e30, 1e30};
+  for (int t = 0; t < turns; ++t) {
+    for (int side : {0, 1}) {
+      const double start = thread_seconds();
+      for (int c = 0; c < calls; ++c) benchmark::DoNotOptimize(side ? peer(d, op) : ours(d, op));
+      least[side] = std::min(least[side], (thread_seconds() - start) / calls);
+    }
+  }
+  return least;
+}
+
 void register_cases() {
   for (size_t edges : {1000, 10000, 100000}) {
     for (int op : {SLA_AND, SLA_AND_NOT, SLA_OR, SLA_XOR}) {
@@ -180,12 +201,19 @@ void register_cases() {
       std::printf("AREA %s_%zu ours=%lld peer=%lld rel_diff=%.2e %s vertices=%016llx\n", op_name(op), edges, a, b, rel,
                   rel < 1e-4 ? "equal" : "DIFFERENT", static_cast<unsigned long long>(r.hash));
       std::string name = std::string(op_name(op)) + "_" + std::to_string(edges);
-      benchmark::RegisterBenchmark((name + "/ours").c_str(), [d, op](benchmark::State& s) {
-        for (auto _ : s) benchmark::DoNotOptimize(ours(*d, op));
-      })->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark((name + "/peer").c_str(), [d, op](benchmark::State& s) {
-        for (auto _ : s) benchmark::DoNotOptimize(peer(*d, op));
-      })->Unit(benchmark::kMillisecond);
+      // Ours and the peer are timed together, by turns: each line reports
+      // the least processor time per call that its side took in any turn,
+      // so that both sides meet the same load on a busy machine.
+      const int calls = static_cast<int>(std::max<size_t>(1, 10000 / edges));
+      const int turns = edges <= 1000 ? 40 : edges <= 10000 ? 15 : 5;
+      for (int side : {0, 1})
+        benchmark::RegisterBenchmark((name + (side ? "/peer" : "/ours")).c_str(),
+                                     [d, op, side, turns, calls](benchmark::State& s) {
+                                       for (auto _ : s) s.SetIterationTime(by_turns(*d, op, turns, calls)[side]);
+                                     })
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     }
   }
 }

@@ -426,9 +426,15 @@ bool slaSelfIntersects(int n, const sla_point* v) {
       if (a.x == b.x && a.y == b.y) continue;
       double P[2] = {static_cast<double>(a.x), static_cast<double>(a.y)};
       double d[2] = {static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y};
+      const int32_t axl = std::min(a.x, b.x), axh = std::max(a.x, b.x);
+      const int32_t ayl = std::min(a.y, b.y), ayh = std::max(a.y, b.y);
       for (int j = i + 1; j < n && !suspect; ++j) {
         sla_point c = v[j], e2 = v[(j + 1) % n];
         if (c.x == e2.x && c.y == e2.y) continue;
+        // Edges whose boxes lie a unit or more apart have no common point.
+        if (std::max(c.x, e2.x) < axl || std::min(c.x, e2.x) > axh || std::max(c.y, e2.y) < ayl ||
+            std::min(c.y, e2.y) > ayh)
+          continue;
         double Q[2] = {static_cast<double>(c.x), static_cast<double>(c.y)};
         double e[2] = {static_cast<double>(e2.x) - c.x, static_cast<double>(e2.y) - c.y};
         double pts2[2][2], params[2];

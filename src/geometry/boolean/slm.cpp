@@ -98,6 +98,25 @@ inline i128 floor_div(i128 n, i128 d) {
   return q;
 }
 
+// One coordinate of the point at d1 / den along u-v (den != 0, the
+// fraction within [0, 1]) rounded to the nearest integer, halves upward.
+// The fraction t = d1 / den as a double puts the point within 1e-5 of
+// its place for coordinates of 32 bits; only a point that close to a
+// half needs the exact quotient.
+inline long long nearest_on(long long u, long long v, double t, i128 d1, i128 den) {
+  const double f = static_cast<double>(v - u) * t + 0.5;
+  const double whole = std::floor(f);
+  constexpr double kSafe = 1e-4;
+  if (f - whole > kSafe && whole + 1 - f > kSafe) return u + static_cast<long long>(whole);
+  i128 n = static_cast<i128>(u) * den + static_cast<i128>(v - u) * d1;
+  i128 d = den;
+  if (d < 0) {
+    d = -d;
+    n = -n;
+  }
+  return static_cast<long long>(floor_div(2 * n + d, 2 * d));
+}
+
 // A uniform grid of cells over a box, each cell listing the items that
 // may lie in it.
 struct grid {
@@ -258,6 +277,7 @@ int square_contact(const pt& a, const pt& b, const pt& h) {
   // With integer ends the segment meets no square beyond its columns, and a
   // vertical or horizontal one meets a square exactly where the closed one.
   if (h.x < a.x || h.x > b.x) return 0;
+  if ((h == a) | (h == b)) return 2;  // most vertices tested are the segment's own ends
   if (a.x == b.x) return h.y >= a.y && h.y <= b.y ? 2 : 0;
   if (a.y == b.y) return h.y == a.y ? 2 : 0;
   // Decided from doubles when the segment passes well clear of the
@@ -357,6 +377,7 @@ struct snapper {
   };
   std::vector<contact> contacts, by_seg;
   std::vector<int> contact_start, contact_fill;
+  std::vector<int> hot_start, hot_fill, hot_cell, hot_in_cell, spanning;
   std::vector<pt> hot, cross, hits, on;
   struct endpoint {
     long long x, y;
@@ -524,7 +545,7 @@ struct snapper {
     size_t carried = strip.size();
     // At least as many new segments as are carried over, so that carrying
     // long segments from strip to strip costs no more than reading them.
-    size_t want = std::max<size_t>(128, carried);
+    size_t want = std::max<size_t>(256, carried);
     long long C0 = next_col;
     long long lastx = LLONG_MIN;
     size_t got = 0;
@@ -638,18 +659,12 @@ struct snapper {
           if (s1 == 0 || s2 == 0 || s1 == s2) continue;
           int s3 = orient_sign(p.a, p.b, q.a), s4 = orient_sign(p.a, p.b, q.b);
           if (s3 == 0 || s4 == 0 || s3 == s4) continue;
-          i128 d1 = orient(q.a, q.b, p.a), d2 = orient(q.a, q.b, p.b);
-          i128 den = d1 - d2;
-          i128 nx = static_cast<i128>(p.a.x) * den + static_cast<i128>(p.b.x - p.a.x) * d1;
-          i128 ny = static_cast<i128>(p.a.y) * den + static_cast<i128>(p.b.y - p.a.y) * d1;
-          if (den < 0) {
-            den = -den;
-            nx = -nx;
-            ny = -ny;
-          }
-          long long hx = static_cast<long long>(floor_div(2 * nx + den, 2 * den));
+          const i128 d1 = orient(q.a, q.b, p.a), d2 = orient(q.a, q.b, p.b);
+          const i128 den = d1 - d2;
+          const double along = static_cast<double>(d1) / static_cast<double>(den);
+          long long hx = nearest_on(p.a.x, p.b.x, along, d1, den);
           if (hx < C0 || hx >= C1) continue;
-          cross.push_back({hx, static_cast<long long>(floor_div(2 * ny + den, 2 * den))});
+          cross.push_back({hx, nearest_on(p.a.y, p.b.y, along, d1, den)});
         }
       }
     }
@@ -663,23 +678,44 @@ struct snapper {
     }
 
     // The segments meeting each hot square are among those listed in its
-    // cell: a segment is listed wherever it passes within a unit.
+    // cell: a segment is listed wherever it passes within a unit.  Each
+    // cell's hot vertices, in order of x, sweep its list: a listed box
+    // joins when the sweep reaches its left side and leaves behind its
+    // right one, so a vertex looks only at the boxes spanning its x.
+    const size_t cells = G.start.size() - 1;
+    hot_start.assign(cells + 1, 0);
+    hot_cell.resize(hot.size());
+    for (size_t k = 0; k < hot.size(); ++k) ++hot_start[(hot_cell[k] = static_cast<int>(G.cell_of(hot[k]))) + 1];
+    for (size_t c = 1; c <= cells; ++c) hot_start[c] += hot_start[c - 1];
+    hot_in_cell.resize(hot.size());
+    hot_fill.assign(hot_start.begin(), hot_start.end() - 1);
+    for (size_t k = 0; k < hot.size(); ++k) hot_in_cell[hot_fill[hot_cell[k]]++] = static_cast<int>(k);
+    spanning.resize(G.items.size());
+    int* const span = spanning.data();
     contacts.clear();
-    for (size_t k = 0; k < hot.size(); ++k) {
-      const pt& h = hot[k];
-      size_t c = G.cell_of(h);
+    for (size_t c = 0; c < cells; ++c) {
+      if (hot_start[c] == hot_start[c + 1]) continue;
+      int next = cell_start[c], spans = 0;
       const int cell_end = cell_start[c + 1];
-      int picked = 0;
-      for (int i = cell_start[c]; i < cell_end; ++i) {
-        const box& bx = bxs[i];
-        if (h.x < bx.xl) break;  // and so do all later ones
-        pick[picked] = i;
-        picked += !((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh));
-      }
-      for (int t = 0; t < picked; ++t) {
-        const int i = pick[t];
-        int how = square_contact(segs[listed[i]].a, segs[listed[i]].b, h);
-        if (how) contacts.push_back({listed[i], static_cast<int>(k), how});
+      for (int at = hot_start[c]; at < hot_start[c + 1]; ++at) {
+        const int k = hot_in_cell[at];
+        const pt& h = hot[k];
+        for (; next < cell_end && bxs[next].xl <= h.x; ++next) span[spans++] = next;
+        int kept = 0, picked = 0;
+        for (int t = 0; t < spans; ++t) {
+          const int i = span[t];
+          const box& bx = bxs[i];
+          span[kept] = i;
+          kept += !(h.x > bx.xh);
+          pick[picked] = i;
+          picked += !((h.x > bx.xh) | (h.y + 1 < bx.yl) | (h.y - 1 > bx.yh));
+        }
+        spans = kept;
+        for (int t = 0; t < picked; ++t) {
+          const int i = pick[t];
+          int how = square_contact(segs[listed[i]].a, segs[listed[i]].b, h);
+          if (how) contacts.push_back({listed[i], k, how});
+        }
       }
     }
     contact_start.assign(strip.size() + 1, 0);
@@ -1126,6 +1162,31 @@ void counts_at(slm_machine* m, const slm_vertical& v, int16_t* out) {
   std::memcpy(out, (*std::prev(it))->count, sizeof(int16_t) * SLM_MAX_LAYERS);
 }
 
+// The counts on one side of each vertical piece: those below the lowest
+// edge on that side whose end (y_at) is the piece's top, or, when no edge
+// ends or starts there on that side, those below the edge of the line
+// above the piece's middle.  No edge crosses a piece (the noding split
+// both where one would), so the two are the same; the edges at the
+// point, `at` (ending ones, or starting ones after their insertion), are
+// ordered top to bottom with the lowest last at each height.
+template <class End>
+void beside_verticals(slm_machine* m, const std::vector<slm_edge*>& at, End y_at,
+                      int16_t (slm_vertical::*side)[SLM_MAX_LAYERS]) {
+  size_t k = 0;
+  // The pieces at a position lie in increasing y: take them downwards.
+  for (auto v = m->cur_verticals.rbegin(); v != m->cur_verticals.rend(); ++v) {
+    while (k < at.size() && y_at(at[k]) > v->yhi) ++k;
+    size_t j = k;
+    while (j < at.size() && y_at(at[j]) == v->yhi) ++j;
+    if (j > k) {
+      std::memcpy(*v.*side, at[j - 1]->count, sizeof(int16_t) * SLM_MAX_LAYERS);
+    } else {
+      counts_at(m, *v, *v.*side);
+    }
+    k = j;
+  }
+}
+
 
 }  // namespace
 
@@ -1198,16 +1259,10 @@ int slmNextScan(slm_machine* m) {
     k = j;
   }
 
-  // Vertical pieces: the counts on their left, from the edges before x.
-  for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.left);
   // Edges ending here leave the line; they stay visible for this position.
   m->enders.clear();
   while (!m->ends.empty() && m->ends.least_x() == X) {
     slm_edge* e = m->ends.pop();
-    for (int l = 0; l < m->layers; ++l) {
-      e->count[l] = static_cast<int16_t>(e->count[l] - e->contrib[l]);
-      e->contrib[l] = 0;
-    }
     e->ending = true;
     e->ry = e->y2;
     m->enders.push_back(e);
@@ -1227,6 +1282,14 @@ int slmNextScan(slm_machine* m) {
   auto& en = m->enders;
   auto& st = m->starters;  // top to bottom
   std::sort(st.begin(), st.end(), slm_order{m});
+  // Vertical pieces: the counts on their left, from the edges before x.
+  beside_verticals(m, en, [](const slm_edge* e) { return e->y2; }, &slm_vertical::left);
+  for (slm_edge* e : en) {
+    for (int l = 0; l < m->layers; ++l) {
+      e->count[l] = static_cast<int16_t>(e->count[l] - e->contrib[l]);
+      e->contrib[l] = 0;
+    }
+  }
   auto& places = m->places;
   places.clear();
   const auto line_end = m->active.end();
@@ -1238,12 +1301,13 @@ int slmNextScan(slm_machine* m) {
     while (ej < en.size() && en[ej]->y2 == ys) ++ej;
     while (sj < st.size() && st[sj]->y1 == ys) ++sj;
     if (ej - ei == 1 && sj - si == 1) {
+      // Nothing else lies at that point, so the new edge orders exactly
+      // where the old one did: it takes over the old one's tree node,
+      // which leaves the tree's shape as it is.
       slm_edge* e = en[ei];
       slm_edge* n = st[si];
-      auto hint = std::next(e->pos);
-      auto node = m->active.extract(e->pos);
-      node.value() = n;
-      n->pos = m->active.insert(hint, std::move(node));
+      const_cast<slm_edge*&>(*e->pos) = n;
+      n->pos = e->pos;
       n->in_set = true;
       e->in_set = false;
     } else {
@@ -1281,7 +1345,7 @@ int slmNextScan(slm_machine* m) {
     const slm_edge* above = e->pos == m->active.begin() ? nullptr : *std::prev(e->pos);
     for (int l = 0; l < m->layers; ++l) e->count[l] = static_cast<int16_t>((above ? above->count[l] : 0) + e->contrib[l]);
   }
-  for (slm_vertical& v : m->cur_verticals) counts_at(m, v, v.right);
+  beside_verticals(m, st, [](const slm_edge* e) { return e->y1; }, &slm_vertical::right);
 
   // The changed list, top to bottom: at one height the ending edges first.
   slm_edge* tail = nullptr;

@@ -229,6 +229,20 @@ TEST(BooleanEngine, RandomSetsAgreeWithRasterOracle) {
 // The four operations and the one-layer merge (0).
 const int kAllOps[] = {SLA_AND, SLA_AND_NOT, SLA_OR, SLA_XOR, 0};
 
+// Every case under every operation: well formed and as the raster oracle
+// has it over [lo, hi).
+void expect_cases_match_raster(const std::vector<std::vector<layered_ring>>& cases, int lo, int hi) {
+  for (size_t k = 0; k < cases.size(); ++k) {
+    for (int op : kAllOps) {
+      SCOPED_TRACE(testing::Message() << "case " << k << " op " << op);
+      op_result r = run_op(op, cases[k]);
+      ASSERT_TRUE(r.ok);
+      expect_well_formed(r, 2047);
+      expect_matches_raster(op, cases[k], r, lo, hi);
+    }
+  }
+}
+
 // Edges steeper than the noding grid's cells are wide once crossed between
 // two columns unseen; such inputs failed with "Bad data".
 TEST(BooleanEngine, SteepEdgesCrossingBetweenGridColumnsAreNoded) {
@@ -236,15 +250,7 @@ TEST(BooleanEngine, SteepEdgesCrossingBetweenGridColumnsAreNoded) {
       {{0, {{8, 1}, {4, 3}, {6, 2}, {1, 8}}}, {1, {{5, 0}, {6, 8}, {4, 5}, {0, 7}, {5, 2}}}},
       {{0, {{6, 2}, {3, 1}, {4, 4}, {4, 4}, {0, 5}, {3, 7}}}, {1, {{2, 0}, {3, 3}, {5, 5}, {1, 8}}}},
   };
-  for (size_t k = 0; k < cases.size(); ++k) {
-    for (int op : kAllOps) {
-      SCOPED_TRACE(testing::Message() << "case " << k << " op " << op);
-      op_result r = run_op(op, cases[k]);
-      ASSERT_TRUE(r.ok);
-      expect_well_formed(r, 2047);
-      expect_matches_raster(op, cases[k], r, -1, 10);
-    }
-  }
+  expect_cases_match_raster(cases, -1, 10);
 }
 
 // Edges whose scaled ends lie more than 2^31 apart kept their order along
@@ -306,6 +312,34 @@ TEST(BooleanEngine, LongEdgesAcrossManyStripsAgreeWithRasterOracle) {
     }
     expect_matches_raster(op, in, r, -110, 420, 7);
   }
+}
+
+// Vertical sides whose ends are shared with edges fanning out to the
+// left, to the right or to both: the counts beside each vertical piece
+// come from the lowest of those edges.
+TEST(BooleanEngine, VerticalSidesWithEdgesFanningFromTheirEndsAgreeWithRasterOracle) {
+  const std::vector<std::vector<layered_ring>> cases = {
+      // Two edges end at the top of a vertical side from the left, two
+      // start there to the right; a rectangle on the right has nothing on
+      // the left at its upper corner.
+      {{0, rect(0, 0, 10, 10)},
+       {1, {{3, 4}, {10, 10}, {5, 10}}},
+       {1, {{10, 10}, {20, 4}, {20, 16}}},
+       {0, rect(10, 2, 18, 8)}},
+      // Stacked rectangles alternating sides of one vertical line, with a
+      // slanted band passing over them all.
+      {{0, rect(0, 0, 10, 4)},
+       {0, rect(10, 2, 20, 6)},
+       {1, rect(0, 6, 10, 12)},
+       {1, rect(10, 8, 20, 14)},
+       {0, {{-2, 15}, {22, 17}, {22, 19}, {-2, 17}}}},
+      // Diamonds meeting vertical sides at their left and right corners.
+      {{0, rect(4, 0, 10, 20)},
+       {1, {{10, 10}, {15, 5}, {20, 10}, {15, 15}}},
+       {1, {{0, 14}, {4, 10}, {8, 14}, {4, 18}}},
+       {0, {{10, 4}, {14, 0}, {18, 4}, {14, 8}}}},
+  };
+  expect_cases_match_raster(cases, -3, 24);
 }
 
 int pdv_files_in(const std::string& dir) {
