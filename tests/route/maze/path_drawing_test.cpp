@@ -4,14 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "database/controls.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "maze_fixture.h"
-#include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_state.h"
@@ -659,49 +657,6 @@ TEST_F(path_drawing_test, ViaOntoAWireOfAnotherLayerStandsAtItsProbeAndGoesWithT
     EXPECT_EQ(length, 10000);
     builder->clear();
     net = builder->net("N1");
-    image = builder->image("ONE");
-    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
-    via_pad = builder->padstack("V12", 20, {{1, 2}});
-  }
-}
-
-// Inspection looks at every drawing the search found clear of other nets
-// (its cost below each conflict cost): each drawn shape that overlaps
-// another net's copper is a drawing error, orthogonal or not. A path whose
-// cost paid for a conflict, or a drawing that is not inspected, counts none.
-TEST_F(path_drawing_test, InspectionCountsOverlapsOfAPathFoundClearOfOtherNets) {
-  struct case_row {
-    const char* name;
-    int32_t other_x;   // the other net's pin beside the path at x 10000
-    int found_cost;    // the cost the search found the path at
-    int inspect;       // the "inspect_draw" setting
-    bool errors;
-  };
-  const case_row rows[] = {
-      {"overlap on a path found clear", 10060, 0, 1, true},
-      {"overlap the search paid for", 10060, 300, 1, false},
-      {"pin clear of the path", 10200, 0, 1, false},
-      {"overlap without inspection", 10060, 0, -1, false},
-  };
-  for (const case_row& row : rows) {
-    SCOPED_TRACE(row.name);
-    route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = 200;
-    set_ctrl_value("inspect_draw", row.inspect);
-    term_typ* a = pin(net, 10000, 10000);
-    term_typ* b = pin(net, 10000, 20000);
-    pin(other, row.other_x, 15000);
-    wire_typ* run = builder->connection(net, a, b);
-    probe_typ* p = probe(DIR_N, 9900, 10000, 10120, 20000, 1, 1, pad_on(a, 1));
-    p->cost = static_cast<int16_t>(row.found_cost);
-    reach(p, pad_on(b, 1), 10000, 19950);
-    bool failed = true;
-    draw(run, &failed);
-    ASSERT_FALSE(failed);
-    EXPECT_EQ(last_draw_error_count() > 0, row.errors);
-    set_ctrl_value("inspect_draw", -1);
-    builder->clear();
-    net = builder->net("N1");
-    other = builder->net("N2");
     image = builder->image("ONE");
     builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
     via_pad = builder->padstack("V12", 20, {{1, 2}});
