@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct box_typ;
 struct link_typ;
@@ -77,6 +78,8 @@ bool terminals_touch(term_typ* a, term_typ* b);
 
 int32_t conflict_search_box(shape_typ* s);
 bool object_has_conflict(shape_typ* s);
+// Appends the shapes that the shape is in conflict with.
+void collect_conflicting_shapes(shape_typ* s, std::vector<shape_typ*>* out);
 bool object_conflicts_with(shape_typ* s, term_typ* t);
 bool shape_has_conflict(shape_typ* s, int search_mode);
 bool list_has_conflict(shape_typ* first, int check_mode, int search_mode);

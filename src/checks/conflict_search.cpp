@@ -4,6 +4,7 @@
 // around the shape grown by the largest clearance it can need, and runs the
 // pair test on each.
 #include <algorithm>
+#include <vector>
 
 #include "checks/check_state.h"
 #include "checks/checks.h"
@@ -250,6 +251,19 @@ bool object_has_conflict(shape_typ* s) {
   for (int l = first; l <= last; ++l)
     if (layer_has_conflict(s, l, halo, 0)) return true;
   return false;
+}
+
+void collect_conflicting_shapes(shape_typ* s, std::vector<shape_typ*>* out) {
+  set_check_mode(false, 0, false, false);
+  const int32_t halo = conflict_search_box(s);
+  int first, last;
+  shape_layer_range(s, &first, &last);
+  for (int l = first; l <= last; ++l) {
+    ZoneSearch* z = zone_search_around_box(s, halo, l, 0, 0);
+    while (shape_typ* c = zone_search_next(z))
+      if (c != s && wires_conflict(s, c, l, l)) out->push_back(c);
+    z->release();
+  }
 }
 
 bool object_conflicts_with(shape_typ* s, term_typ* t) {

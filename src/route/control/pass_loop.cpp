@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "database/controls.h"
 #include "database/design.h"
@@ -23,6 +24,7 @@
 #include "route/cleanup/rip_up.h"
 #include "route/control/attack_levels.h"
 #include "route/control/pass_end.h"
+#include "route/control/pass_stats.h"
 #include "route/control/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
@@ -294,6 +296,45 @@ void undo_attempt(attempt_step& a, int mode, int priority) {
   }
 }
 
+// The wires and terminals of other nets that the shapes are in conflict
+// with; fixed terminals are left out, since no re-route moves them.
+void add_conflict_partners(shape_typ* first, const net_typ* net, std::vector<const void*>* partners) {
+  std::vector<shape_typ*> hits;
+  for (shape_typ* s = first; s; s = s->next) collect_conflicting_shapes(s, &hits);
+  for (shape_typ* c : hits) {
+    const void* owner = nullptr;
+    if (c->objKind() == OBJ_WIRE && c->wire() && c->wire()->net() != net) owner = c->wire();
+    else if (c->objKind() == OBJ_TERM && c->term() && !c->term()->fixed() && c->term()->net() != net) owner = c->term();
+    if (owner && std::find(partners->begin(), partners->end(), owner) == partners->end()) partners->push_back(owner);
+  }
+}
+
+// What the old wiring of a connection was in conflict with: its shapes and
+// the shapes of its ends.
+std::vector<const void*> old_conflict_partners(const net_typ* net) {
+  std::vector<const void*> partners;
+  for (wire_typ* w = delete_chain_head(); w && w != stale_run_marker(); w = w->run_link) {
+    add_conflict_partners(w->shape, net, &partners);
+    for (term_typ* t : {w->from, w->to})
+      if (t) add_conflict_partners(t->shape, net, &partners);
+  }
+  return partners;
+}
+
+// Whether the new wiring, or a via at its ends, is again in conflict with
+// one of the old wiring's partners.
+bool conflicts_again(wire_typ* new_wiring, const net_typ* net, const std::vector<const void*>& old_partners) {
+  std::vector<const void*> now;
+  for (wire_typ* w = new_wiring; w; w = w->run_link) {
+    add_conflict_partners(w->shape, net, &now);
+    for (term_typ* t : {w->from, w->to})
+      if (t && t->isVia()) add_conflict_partners(t->shape, net, &now);
+  }
+  for (const void* o : now)
+    if (std::find(old_partners.begin(), old_partners.end(), o) != old_partners.end()) return true;
+  return false;
+}
+
 }  // namespace
 
 route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_after, bool criticize_as_check,
@@ -328,6 +369,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.margin_snapshot = route_attempt.default_margin;
   p.ripup_threshold = std::min(8, kForbidCost / (route_costs.crossing + 1));
   read_pass_settings();
+  p.deadlock_skips = 0;
+  deadlock_setup(current_pass_record ? current_pass_record->crossovers + current_pass_record->clearances : 0);
   if (!power_cleanup_active) write_status_file();
   const design_box box = signal_boundary_box();
 
@@ -411,7 +454,13 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     }
     shift_history(a.connection, a.conflict_level != 0);
     count_done(connection);
-    set_maze_window_from_run_wire(a.connection);
+    // A clean pass improves on wiring that stands: its window covers the
+    // wiring just ripped up, so that the search can always find the old way
+    // again, however far it strays from the ends. A route pass leaves its
+    // window at the ends: stretched over wiring in conflict it sends the
+    // search back to the same crowded place.
+    set_maze_window_from_run_wire(a.connection,
+                                  a.ripped && route_attempt.phase == kPhaseClean ? delete_chain_head() : nullptr);
 
     set_attempt_via_costs(a.connection->from, a.connection->to);
     apply_attack_margin(a.connection, a.conflict_level, a.crossings, a.clearances, a.troubled, p.unrouted_at_start,
@@ -425,6 +474,21 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     dynamic_costing(a.connection, a.troubled, p.unrouted_at_start, mode, a.crossings, a.clearances, a.had_no_wiring);
 
     const bool old_conflicts = a.crossings > 0 || a.clearances > 0;
+    if (attempt_config.deadlock_level > 0 && !route_attempt.pair_routing) {
+      const wire_typ* old_first = a.ripped ? delete_chain_head() : nullptr;
+      const bool repeated = is_ic_mode() || (old_first && old_first != stale_run_marker() &&
+                                             (old_first->route_marks & wire_attempt_bits::kRepeatConflict));
+      // Stand-in until the wiring clean-up keeps deadlock records: a
+      // connection that keeps meeting the same wiring is found, but nothing
+      // takes its old wiring over yet.
+      if (!repeated && trace_output_on && p.deadlock_skips++ < 5) out_printf("## skipped wire for deadlock\n");
+    }
+    // Whom the old wiring was in conflict with, to tell whether the new
+    // wiring meets the same wiring again.
+    const bool watch_repeat = route_attempt.phase == kPhaseConverge && old_conflicts && a.ripped && !route_attempt.pair_routing &&
+                              attempt_config.deadlock_level == 0;
+    const std::vector<const void*> old_partners =
+        watch_repeat ? old_conflict_partners(p.current_net) : std::vector<const void*>{};
     attempt_outcome out;
     term_typ* const from = a.connection->from;
     term_typ* const to = a.connection->to;
@@ -439,6 +503,10 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       ++p.successes;
     } else if (ok) {
       ++p.successes;
+      const bool again = !old_partners.empty() && conflicts_again(out.new_wiring, p.current_net, old_partners);
+      for (wire_typ* w = out.new_wiring; w; w = w->run_link)
+        w->route_marks = static_cast<uint8_t>(again ? w->route_marks | wire_attempt_bits::kRepeatConflict
+                                                    : w->route_marks & ~wire_attempt_bits::kRepeatConflict);
       keep_new_wiring(a, out);
       // The new wiring may leave the net at another point of the old
       // string's end junction: what hung on that junction (wiring already

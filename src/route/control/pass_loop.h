@@ -21,6 +21,8 @@ struct pass_loop_state {
   net_typ* current_net = nullptr;
   bool unrouted_at_start = false;
   bool no_crossings = false;
+  // Trace lines of connections that deadlock breaking passed by.
+  int deadlock_skips = 0;
   int attempts = 0;
   int successes = 0;
   int failures = 0;

@@ -431,7 +431,7 @@ void fence_from_length_limit(int32_t* margin) {
 
 // -- window extensions ---------------------------------------------------------------
 
-void set_maze_window_from_run_wire(wire_typ* run_wire) {
+void set_maze_window_from_run_wire(wire_typ* run_wire, wire_typ* old_wiring) {
   bool any = false;
   box_typ w;
   auto take = [&](const box_typ& b) {
@@ -439,11 +439,12 @@ void set_maze_window_from_run_wire(wire_typ* run_wire) {
     else w.unite(b);
     any = true;
   };
-  for (wire_typ* wire = run_wire; wire && wire != stale_run_marker(); wire = wire->run_link) {
-    for (const term_typ* t : {wire->from, wire->to})
-      if (t) take(term_box(t));
-    for (const shape_typ* s = wire->shape; s; s = s->next) take(*s);
-  }
+  for (wire_typ* chain : {run_wire, old_wiring})
+    for (wire_typ* wire = chain; wire && wire != stale_run_marker(); wire = wire->run_link) {
+      for (const term_typ* t : {wire->from, wire->to})
+        if (t) take(term_box(t));
+      for (const shape_typ* s = wire->shape; s; s = s->next) take(*s);
+    }
   if (any) set_window(w);
 }
 

@@ -54,7 +54,9 @@ int decide_two_sided_search(term_typ* from, term_typ* to, int size_class);
 void fence_from_length_limit(int32_t* margin);
 
 // Window extensions made before the set-up.
-void set_maze_window_from_run_wire(wire_typ* run_wire);
+// The box of the run wire's chain and of the wiring it replaces, with their
+// terminals.
+void set_maze_window_from_run_wire(wire_typ* run_wire, wire_typ* old_wiring = nullptr);
 void extend_window_by_net_shapes(net_typ* net);
 void extend_window_by_connected_terms(wire_typ* fromto);
 void extend_window_to_linked_terminal(wire_typ* run_wire);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "checks/check_state.h"
+#include "checks/conflict_check.h"
 #include "database/controls.h"
 #include "database/jumper.h"
 #include "database/layers.h"
@@ -11,6 +13,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
+#include "geometry/shape_report.h"
 #include "geometry/zone.h"
 #include "route/cleanup/net_merge.h"
 #include "route/cleanup/wire_shapes.h"
@@ -20,6 +23,7 @@
 #include "route/fanout/wire_grid.h"
 #include "route/maze/corner_slanting.h"
 #include "route/maze/drawing_state.h"
+#include "route/control/route_costs.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
@@ -44,6 +48,33 @@ int draw_error_count = 0;
 bool inspect_draw = false;
 int leaked_wires = 0;
 int dummy_path_counter = 0;
+
+bool overlap_error(shape_typ* s) {
+  set_check_mode(false, 0, false, false);
+  if (s->dir() != DIR_ALL_ANGLE && !shape_has_conflict(s, 0)) return false;
+  if (trace_output_on) {
+    out_printf("## Shape causing draw error: \n");
+    print_shape_info(s);
+  }
+  return true;
+}
+
+// The shapes of the drawn wires and of their via ends that overlap what
+// they must keep clear of; an any-angle shape counts as one, since the
+// orthogonal drawing never makes one.
+int count_overlap_errors(wire_typ* chain) {
+  int errors = 0;
+  std::vector<const term_typ*> vias;
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    for (shape_typ* s = w->shape; s; s = s->next) errors += overlap_error(s) ? 1 : 0;
+    for (term_typ* t : {w->from, w->to}) {
+      if (!t || !t->isVia() || std::find(vias.begin(), vias.end(), t) != vias.end()) continue;
+      vias.push_back(t);
+      for (shape_typ* s = t->shape; s; s = s->next) errors += overlap_error(s) ? 1 : 0;
+    }
+  }
+  return errors;
+}
 
 // Tracks the chain that the probe heads, as the head of the search.
 int track_chain(probe_typ* head) {
@@ -331,8 +362,13 @@ wire_typ* draw_maze_path(wire_typ* run_wire, bool copy, bool link, bool leave_zo
     *draw_failed = true;
     return wire;
   }
-  const int inspect = get_ctrl_value("inspect_draw");
-  inspect_draw = inspect > 0 || log_level >= 2;
+  // A path whose cost stayed below every conflict cost was found clear of
+  // other nets: any overlap in its drawing is a drawing fault, not a
+  // conflict the search chose.
+  const int found = head->cost;
+  const bool priced_clear = found < route_costs.crossing && found < route_costs.wire_to_via_clearance &&
+                            found < route_costs.via_to_wire_clearance;
+  inspect_draw = priced_clear && (get_ctrl_value("inspect_draw") > 0 || log_level >= 2);
   draw_error_count = 0;
   if (log_level >= 3 && maze.target_shape) out_printf("target_shape: %d %d\n", maze.target_shape->xpt, maze.target_shape->ypt);
   term_typ* from = run_wire->from;
@@ -398,13 +434,7 @@ int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool) {
     (void)show;
   }
   draw_error_count += errors;
-  if (inspect_draw)
-    for (wire_typ* w = chain; w; w = w->run_link)
-      for (shape_typ* s = w->shape; s; s = s->next)
-        if (s->dir() == DIR_ALL_ANGLE) {
-          ++draw_error_count;
-          if (trace_output_on) out_printf("## Shape causing draw error: \n");
-        }
+  if (inspect_draw) draw_error_count += count_overlap_errors(chain);
   if (trace_output_on && draw_error_count > 0) {
     out_printf("## Draw Error, Pass %d, Attempt %d\n", router_pass_setting, route_attempt.attempt_number);
     rtrprb_print_chain(maze.target_probe);
@@ -427,6 +457,8 @@ void recover_leaked_wire(wire_typ* wire) {
 }
 
 int leaked_wire_count() { return leaked_wires; }
+
+int last_draw_error_count() { return draw_error_count; }
 
 namespace {
 int order_message_counter = 0;

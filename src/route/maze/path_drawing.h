@@ -28,6 +28,9 @@ int draw_wiring(wire_typ* chain, bool leave_zoned, bool show, bool link);
 wire_typ* order_super_wires(wire_typ* chain, term_typ* from, term_typ* to, bool link, const wire_typ* held = nullptr);
 void recover_leaked_wire(wire_typ* wire);
 int leaked_wire_count();
+// The draw errors of the last drawing: its faulty shapes and, when it was
+// inspected, the overlaps of a path the search found clear.
+int last_draw_error_count();
 bool has_all_angle_wire(const wire_typ* wire);
 
 // -- terminals made while drawing -------------------------------------------------

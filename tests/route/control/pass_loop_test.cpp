@@ -375,3 +375,41 @@ TEST_F(route_pass_test, ABlockedEndIsSearchedAgainWithItsBlockersHidden) {
   EXPECT_TRUE(routed) << r.output;
   EXPECT_EQ(r.failures, 0) << r.output;
 }
+
+// In conflict reduction a connection whose old wiring was in conflict
+// remembers what it met: new wiring that meets the same wiring again
+// carries the repeat-conflict mark on every wire. Where crossing is
+// forbidden no wiring meets it again and none is marked.
+TEST_F(route_pass_test, NewWiringThatMeetsTheSameWiringAgainIsMarked) {
+  struct case_t {
+    const char* name;
+    int crossing_cost;
+    bool marked;
+  };
+  for (const case_t& c : {case_t{"crossing again is cheap", 5, true}, case_t{"crossing is forbidden", kForbidCost, false}}) {
+    SCOPED_TRACE(c.name);
+    const pass_result r = route(
+        board("(place A 400 700 front 0) (place B 1600 700 front 0) (place C 1000 200 front 0) "
+              "(place D 1000 1300 front 0)",
+              "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1))",
+              "(wire (path TOP 10 400 700 1600 700) (net N1)) (wire (path TOP 10 1000 200 1000 1300) (net N2))"),
+        [&] {
+          check_all_conflicts(-1);
+          route_attempt.phase = kPhaseConverge;
+          route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance =
+              c.crossing_cost;
+        });
+    if (c.marked) ASSERT_EQ(r.successes, 2) << r.output;
+    for (const char* name : {"N1", "N2"}) {
+      bool any = false, all = true;
+      for (const wire_typ* w = find_net(name)->first_wire; w; w = w->next_in_net) {
+        if (w->state() == WIRE_DELETED || !w->shape) continue;
+        const bool mark = w->route_marks & wire_attempt_bits::kRepeatConflict;
+        any = any || mark;
+        all = all && mark;
+      }
+      EXPECT_EQ(any, c.marked) << name << ": " << r.wires;
+      EXPECT_EQ(any && all, c.marked) << name << ": " << r.wires;
+    }
+  }
+}
