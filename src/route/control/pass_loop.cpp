@@ -454,13 +454,10 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     }
     shift_history(a.connection, a.conflict_level != 0);
     count_done(connection);
-    // A clean pass improves on wiring that stands: its window covers the
-    // wiring just ripped up, so that the search can always find the old way
-    // again, however far it strays from the ends. A route pass leaves its
-    // window at the ends: stretched over wiring in conflict it sends the
-    // search back to the same crowded place.
+    // The window covers the wiring just ripped up, so that the search can
+    // always find the old way again, however far it strays from the ends.
     set_maze_window_from_run_wire(a.connection,
-                                  a.ripped && route_attempt.phase == kPhaseClean ? delete_chain_head() : nullptr);
+                                  a.ripped ? delete_chain_head() : nullptr);
 
     set_attempt_via_costs(a.connection->from, a.connection->to);
     apply_attack_margin(a.connection, a.conflict_level, a.crossings, a.clearances, a.troubled, p.unrouted_at_start,

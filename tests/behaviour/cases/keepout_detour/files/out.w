@@ -2,7 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net PAST_TOP_KEEPOUT 
- (wire (path TOP 100  16000 4000 16000 7130 4000 7130
+ (wire (path TOP 100  16000 4000 16000 7310 4000 7310
      4000 4000)
     (net PAST_TOP_KEEPOUT ))
 # Net PAST_ALL_LAYERS 
