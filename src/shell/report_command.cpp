@@ -6,6 +6,7 @@
 
 #include "checks/check_types.h"
 #include "checks/crosstalk.h"
+#include "checks/net_report.h"
 #include "checks/net_reports.h"
 #include "checks/network_report.h"
 #include "checks/padstack_reports.h"
@@ -221,6 +222,24 @@ int report_named_object(const char* what, int (*writer)(const char* destination,
   return writer(read_output_name().c_str(), name);
 }
 
+// "report net name [output] [length_per_layer]": the per-layer word may
+// stand in the output's place; after an output only that word may follow.
+int report_net_command() {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) {
+    emit_message("nameNotAvail", "Net");
+    return 1;
+  }
+  const auto per_layer_word = [](const std::string& word) { return strncasecmp(word.c_str(), "length_per_", 11) == 0; };
+  std::string output = read_output_name();
+  if (per_layer_word(output)) return report_net_by_name("", name, true);
+  const std::string next = read_output_name();
+  if (next.empty()) return report_net_by_name(output.c_str(), name, false);
+  if (!per_layer_word(next)) return 0;
+  return report_net_by_name(output.c_str(), name, true);
+}
+
 int report_pairs_command(const char* word) {
   const std::string name = read_output_name();
   if (strncmp(word, "pair_rules", 10) == 0) return report_pair_rules(name.c_str(), nullptr);
@@ -253,6 +272,7 @@ int cmd_report() {
   if (k == "eco") return report_eco_command();
   if (k == "pairs") return report_pairs_command(word);
   if (k == "network") return report_network_command();
+  if (k == "net") return report_net_command();
   if (k == "netlength") return report_named_object("Net", report_netlen_by_name);
   if (k == "component") return report_named_object("Component", report_comp_by_name);
   if (k == "estimated_load") {
