@@ -11,6 +11,7 @@
 #include "checks/network_report.h"
 #include "checks/padstack_reports.h"
 #include "checks/pair_reports.h"
+#include "checks/region_reports.h"
 #include "checks/report_output.h"
 #include "checks/route_reports.h"
 #include "checks/routing_status.h"
@@ -91,7 +92,7 @@ const report_kind kReportKinds[] = {
     {"component", 4, false, nullptr},
     {"image", 0, false, nullptr},
     {"layer_property", 5, false, nullptr},
-    {"regions", 3, false, nullptr},
+    {"regions", 3, false, report_regions},
     {"rowcolumns", 6, false, nullptr},
     {"dlp_violations", 6, false, nullptr},
     {"place_density", 9, false, nullptr},
