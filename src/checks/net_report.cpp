@@ -29,7 +29,8 @@ namespace {
 
 constexpr char kHeading = '#';
 constexpr char kData = ' ';
-const char* const kRuleLine = "# -------------------------------------------------------------------------------------------------\n";
+const char* const kRuleLine =
+    "# -------------------------------------------------------------------------------------------------\n";
 
 bool per_layer_option = false;
 
@@ -177,8 +178,7 @@ void print_net_rules_in_effect(const net_typ* net, FILE* f) {
                           "limit_crossing");
   print_count_with_source(f, e.limit_vias, n.limit_vias, c.limit_vias, b.limit_vias, "limit_vias");
   print_value_with_source(f, e.limit_way, n.limit_way, c.limit_way, b.limit_way, "limit_way");
-  print_count_with_source(f, e.max_total_vias, n.max_total_vias, c.max_total_vias, b.max_total_vias,
-                          "max_total_vias");
+  print_count_with_source(f, e.max_total_vias, n.max_total_vias, c.max_total_vias, b.max_total_vias, "max_total_vias");
   print_value_with_source(f, e.max_stagger, n.max_stagger, c.max_stagger, b.max_stagger,
                           is_ic_mode() ? "max_segment" : "max_stagger");
   print_count_with_source(f, e.priority, n.priority, c.priority, b.priority, "priority");
@@ -202,8 +202,7 @@ void print_net_rules_in_effect(const net_typ* net, FILE* f) {
                           b.shield_min_separation, "shield_min_separation");
   print_value_with_source(f, e.tandem_shield_overhang, n.tandem_shield_overhang, c.tandem_shield_overhang,
                           b.tandem_shield_overhang, "tandem_shield_overhang");
-  print_value_with_source(f, e.add_diag_clear, n.add_diag_clear, c.add_diag_clear, b.add_diag_clear,
-                          "add_diag_clear");
+  print_value_with_source(f, e.add_diag_clear, n.add_diag_clear, c.add_diag_clear, b.add_diag_clear, "add_diag_clear");
   print_name_list(f, r, "use_via", &rule_typ::use_via, [](const void* p) {
     const auto* pad = static_cast<const padstack_typ*>(p);
     return pad && pad->name ? static_cast<const char*>(pad->name) : "";
@@ -261,8 +260,9 @@ void print_other_rules_notice(FILE* f, const net_typ* net) {
 
 void print_network(FILE* f, const net_typ* net, const std::vector<term_typ*>& chain) {
   const report_column_formats& c = report_columns();
-  out_fprintf(f, "# === Network =====================================================================================\n");
-  out_fprintf(f, c.terminal_short_row, kHeading, "Pin", "Type", is_ic_mode() ? "" : fanout_word(1), "X", "Y");
+  out_fprintf(f,
+              "# === Network =====================================================================================\n");
+  out_fprintf(f, c.row[TERMINAL_SHORT_ROW], kHeading, "Pin", "Type", is_ic_mode() ? "" : fanout_word(1), "X", "Y");
   out_fprintf(f, "Layer\n%s", kRuleLine);
   if (!chain.empty()) {
     for (const term_typ* t : chain) print_terminal_line(f, net, t, true);
@@ -316,19 +316,20 @@ void print_chain_connection(FILE* f, wire_typ* w, const term_typ* from, const ne
 void print_connections(FILE* f, const net_typ* net, const std::vector<term_typ*>& chain) {
   const report_column_formats& c = report_columns();
   const bool ic = is_ic_mode();
-  out_fprintf(f, "# === Connections =================================================================================\n");
+  out_fprintf(f,
+              "# === Connections =================================================================================\n");
   if (per_layer_option) {
-    out_fprintf(f, c.connection_row_open, kHeading, "", "", "", "", "Manhattan", "Actual");
-    out_fprintf(f, c.layer_length_row, "", "Wiring");
-    out_fprintf(f, c.connection_row_open, kHeading, "From", "Type", "To", "Type", "Length", "Length");
-    out_fprintf(f, c.layer_length_row, "Layer", "Length");
+    out_fprintf(f, c.row[CONNECTION_ROW_OPEN], kHeading, "", "", "", "", "Manhattan", "Actual");
+    out_fprintf(f, c.row[LAYER_LENGTH_ROW], "", "Wiring");
+    out_fprintf(f, c.row[CONNECTION_ROW_OPEN], kHeading, "From", "Type", "To", "Type", "Length", "Length");
+    out_fprintf(f, c.row[LAYER_LENGTH_ROW], "Layer", "Length");
   } else {
-    out_fprintf(f, c.connection_row, kHeading, "", "", "", "", "Manhattan", "Actual");
-    out_fprintf(f, c.connection_row_open, kHeading, "From", "Type", "To", "Type", "Length", "Length");
+    out_fprintf(f, c.row[CONNECTION_ROW], kHeading, "", "", "", "", "Manhattan", "Actual");
+    out_fprintf(f, c.row[CONNECTION_ROW_OPEN], kHeading, "From", "Type", "To", "Type", "Length", "Length");
     out_fprintf(f, "Belongs to Group(s)\n");
   }
   if (ic) {
-    out_fprintf(f, c.connection_row_open, kHeading, "", "", "", "", "(Ctr to Ctr)", "");
+    out_fprintf(f, c.row[CONNECTION_ROW_OPEN], kHeading, "", "", "", "", "(Ctr to Ctr)", "");
     out_fprintf(f, "\n");
   }
   out_fprintf(f, "%s", kRuleLine);
@@ -340,7 +341,8 @@ void print_connections(FILE* f, const net_typ* net, const std::vector<term_typ*>
   if (!chain.empty()) {
     const std::vector<term_typ*> ends = keep_connection_terminals(chain, net);
     for (size_t i = 0; i + 1 < ends.size(); ++i)
-      if (wire_typ* w = connection_between(net, ends[i], ends[i + 1])) print_chain_connection(f, w, ends[i], net, totals);
+      if (wire_typ* w = connection_between(net, ends[i], ends[i + 1]))
+        print_chain_connection(f, w, ends[i], net, totals);
   } else {
     for (wire_typ* w : connections_of(net)) print_chain_connection(f, w, w->from, net, totals);
   }
@@ -348,15 +350,17 @@ void print_connections(FILE* f, const net_typ* net, const std::vector<term_typ*>
   if (!per_layer_option) return;
   for (int l = 1; l <= design_layer_count; ++l)
     if (totals[static_cast<size_t>(l)] != 0)
-      out_fprintf(f, "  Total wiring length on layer %s = %10.3f\n", report_layer_name(l), totals[static_cast<size_t>(l)]);
+      out_fprintf(f, "  Total wiring length on layer %s = %10.3f\n", report_layer_name(l),
+                  totals[static_cast<size_t>(l)]);
   out_fprintf(f, "\n");
 }
 
 void print_routing(FILE* f, const net_typ* net, const std::vector<term_typ*>& chain) {
   const report_column_formats& c = report_columns();
-  out_fprintf(f, "# === Routing =====================================================================================\n");
-  out_fprintf(f, c.wire_detail_row, kHeading, "", "From", "Type", "X", "Y", "To", "Type", "X", "Y", "Attribute", "Layer",
-              "Width");
+  out_fprintf(f,
+              "# === Routing =====================================================================================\n");
+  out_fprintf(f, c.row[WIRE_DETAIL_ROW], kHeading, "", "From", "Type", "X", "Y", "To", "Type", "X", "Y", "Attribute",
+              "Layer", "Width");
   out_fprintf(f, "%s", kRuleLine);
   if (pause_mode) {
     out_fprintf(f, "  * Routing Information cannot be displayed during pause mode *\n");
@@ -389,7 +393,7 @@ void print_routing(FILE* f, const net_typ* net, const std::vector<term_typ*>& ch
 void print_pin_attributes(FILE* f, const net_typ* net) {
   const report_column_formats& c = report_columns();
   out_fprintf(f, "# === Pin Attributes =========================================\n");
-  out_fprintf(f, c.termination_row, kHeading, "Pin", "Attributes", "");
+  out_fprintf(f, c.row[TERMINATION_ROW], kHeading, "Pin", "Attributes", "");
   out_fprintf(f, "# ------------------------------------------------------------\n");
   for (const term_typ* t = net->first_term; t; t = t->pterm) {
     const bool port = t->node() == METAL && (t->flags2 & term_flags2::kPort);
@@ -403,7 +407,8 @@ void print_pin_attributes(FILE* f, const net_typ* net) {
     const char* role = (t->pin_type & term_pin_type::kSource)       ? "Source"
                        : (t->pin_type & term_pin_type::kTerminator) ? "Terminator"
                                                                     : "Load";
-    out_fprintf(f, c.termination_row, kData, name.c_str(), role, (t->pin_type & term_pin_type::kExpose) ? "Exposed" : "");
+    out_fprintf(f, c.row[TERMINATION_ROW], kData, name.c_str(), role,
+                (t->pin_type & term_pin_type::kExpose) ? "Exposed" : "");
   }
   out_fprintf(f, "\n");
 }
@@ -433,7 +438,8 @@ void write_net(FILE* f, void* argument) {
   print_routing(f, net, chain);
   out_fprintf(f, "\n");
   print_pin_attributes(f, net);
-  out_fprintf(f, "# =================================================================================================\n");
+  out_fprintf(f,
+              "# =================================================================================================\n");
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #include "checks/report_columns.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 #include "checks/report_output.h"
 #include "checks/wiring_profile.h"
@@ -26,8 +27,21 @@
 
 namespace {
 
-enum width_kind { BUNDLE, COMPONENT, ELECT_VALUE, IMAGE, IOPORT, LAYER, NET, PADSTACK, PART_NUMBER, TERM_REF,
-                  UP_NAME, UP_VALUE, KIND_COUNT };
+enum width_kind {
+  BUNDLE,
+  COMPONENT,
+  ELECT_VALUE,
+  IMAGE,
+  IOPORT,
+  LAYER,
+  NET,
+  PADSTACK,
+  PART_NUMBER,
+  TERM_REF,
+  UP_NAME,
+  UP_VALUE,
+  KIND_COUNT
+};
 
 // The kind words in the order they are tried, with the letters that decide.
 struct kind_word {
@@ -36,10 +50,18 @@ struct kind_word {
   int kind;  // -1: the unit
 };
 constexpr kind_word kKindWords[] = {
-    {"bundle", 6, BUNDLE},     {"component", 4, COMPONENT}, {"elect_value", 5, ELECT_VALUE},
-    {"image", 5, IMAGE},       {"ioport", 6, IOPORT},       {"layer", 5, LAYER},
-    {"net", 3, NET},           {"padstack", 4, PADSTACK},   {"part_number", 8, PART_NUMBER},
-    {"term_ref", 4, TERM_REF}, {"unit", 4, -1},             {"up_name", 7, UP_NAME},
+    {"bundle", 6, BUNDLE},
+    {"component", 4, COMPONENT},
+    {"elect_value", 5, ELECT_VALUE},
+    {"image", 5, IMAGE},
+    {"ioport", 6, IOPORT},
+    {"layer", 5, LAYER},
+    {"net", 3, NET},
+    {"padstack", 4, PADSTACK},
+    {"part_number", 8, PART_NUMBER},
+    {"term_ref", 4, TERM_REF},
+    {"unit", 4, -1},
+    {"up_name", 7, UP_NAME},
     {"up_value", 8, UP_VALUE},
 };
 constexpr int kStartWidths[KIND_COUNT] = {6, 4, 12, 5, 7, 5, 3, 9, 8, 3, 13, 14};
@@ -50,7 +72,7 @@ struct column_state {
   std::string built_unit;
   std::string value_format = "%10.3f";
   int value_width = 10;
-  std::string formats[12];
+  std::string formats[REPORT_COLUMN_FORMATS];
   report_column_formats view{};
   column_state() { std::memcpy(widths, kStartWidths, sizeof widths); }
 };
@@ -144,23 +166,24 @@ void build_report_column_formats() {
   const int v = s.value_width;
   const int n = w[NET], i = w[IMAGE], l = w[LAYER], p = w[PADSTACK], pn = w[PART_NUMBER], ev = w[ELECT_VALUE];
   std::string* f = s.formats;
-  f[0] = make_format("%%c %%-%ds %%5s %%5s %%6s %%9s %%10s %%10s %%10s %%10s\n", n + 1);
-  f[1] = make_format("%%c %%-%ds %%7s %%7s %%11s  %%%ds %%%ds   %%-%ds %%-15s\n", wc + 1, v, v, pn + 1);
-  f[2] = make_format("%%c %%-%ds %%-%ds %%-15s %%%ds %%%ds %%%ds\n", wc + 1, i + 1, v, v, ev + 1);
-  f[3] = make_format("%%c %%-%ds %%-11s  %%-%ds %%-11s %%10s %%10s\n", wp, wp);
-  f[4] = make_format("%%c %%-%ds %%-11s  %%-%ds %%-11s %%10s %%10s   ", wp, wp);
-  f[5] = make_format("%%-%ds  %%%ds\n", l, v);
-  f[6] = make_format("%%c %%-%ds %%-11s %%%ds %%%ds   %%-%ds %%-11s %%%ds %%%ds  %%-%ds\n", wp, v, v, wp, v, v,
-                     l + 1);
-  f[7] = make_format("%%c %%5s  %%-%ds %%-11s %%%ds %%%ds  %%-%ds %%-11s %%%ds %%%ds %%10s  %%-%ds %%%ds\n", wp, v, v,
-                     wp, v, v, l + 1, v);
-  f[8] = make_format("%%c %%-%ds %%-11s  %%-%ds  %%%ds %%%ds  %%-%ds  ", wp, n + 1, v, v, p + 1);
-  f[9] = make_format("%%c %%-%ds %%-11s %%-%ds  %%%ds %%%ds  ", wp, p + 1, v, v);
-  f[10] = make_format("%%c %%-%ds     %%-%ds     %%-%ds\n", wp, 10, 6);
-  f[11] = make_format("%%c %%-%ds    %%7s      ", i);
-  s.view = {f[0].c_str(), f[1].c_str(), f[2].c_str(),  f[3].c_str(),  f[4].c_str(),         f[5].c_str(),
-            f[6].c_str(), f[7].c_str(), f[8].c_str(),  f[9].c_str(),  f[10].c_str(),        f[11].c_str(),
-            s.value_format.c_str(), s.value_width};
+  f[NET_ROW] = make_format("%%c %%-%ds %%5s %%5s %%6s %%9s %%10s %%10s %%10s %%10s\n", n + 1);
+  f[COMPONENT_ROW] = make_format("%%c %%-%ds %%7s %%7s %%11s  %%%ds %%%ds   %%-%ds %%-15s\n", wc + 1, v, v, pn + 1);
+  f[PIN_ATTRIBUTE_ROW] = make_format("%%c %%-%ds %%-%ds %%-15s %%%ds %%%ds %%%ds\n", wc + 1, i + 1, v, v, ev + 1);
+  f[CONNECTION_ROW] = make_format("%%c %%-%ds %%-11s  %%-%ds %%-11s %%10s %%10s\n", wp, wp);
+  f[CONNECTION_ROW_OPEN] = make_format("%%c %%-%ds %%-11s  %%-%ds %%-11s %%10s %%10s   ", wp, wp);
+  f[LAYER_LENGTH_ROW] = make_format("%%-%ds  %%%ds\n", l, v);
+  f[WIRE_ROW] =
+      make_format("%%c %%-%ds %%-11s %%%ds %%%ds   %%-%ds %%-11s %%%ds %%%ds  %%-%ds\n", wp, v, v, wp, v, v, l + 1);
+  f[WIRE_DETAIL_ROW] =
+      make_format("%%c %%5s  %%-%ds %%-11s %%%ds %%%ds  %%-%ds %%-11s %%%ds %%%ds %%10s  %%-%ds %%%ds\n", wp, v, v, wp,
+                  v, v, l + 1, v);
+  f[TERMINAL_ROW] = make_format("%%c %%-%ds %%-11s  %%-%ds  %%%ds %%%ds  %%-%ds  ", wp, n + 1, v, v, p + 1);
+  f[TERMINAL_SHORT_ROW] = make_format("%%c %%-%ds %%-11s %%-%ds  %%%ds %%%ds  ", wp, p + 1, v, v);
+  f[TERMINATION_ROW] = make_format("%%c %%-%ds     %%-%ds     %%-%ds\n", wp, 10, 6);
+  f[IMAGE_ROW] = make_format("%%c %%-%ds    %%7s      ", i);
+  for (int k = 0; k < REPORT_COLUMN_FORMATS; ++k) s.view.row[k] = f[k].c_str();
+  s.view.value = s.value_format.c_str();
+  s.view.value_width = s.value_width;
   s.built_unit = unit ? unit : "";
   s.built = true;
 }
@@ -192,7 +215,7 @@ void print_net_wiring_summary(FILE* stream, net_typ* net, bool lines) {
   const bool with_ratio = manhattan > 0 && extra > 0;
   if (!lines) {
     const report_column_formats& f = report_columns();
-    out_fprintf(stream, f.net_row, kData, net->name ? net->name : "", format_count(pins).c_str(),
+    out_fprintf(stream, f.row[NET_ROW], kData, net->name ? net->name : "", format_count(pins).c_str(),
                 format_count(vias).c_str(), format_count(wires).c_str(), format_count(tj).c_str(),
                 format_user_value(manhattan).c_str(), format_user_value(actual).c_str(),
                 with_ratio ? format_user_value(actual / manhattan).c_str() : "",
@@ -212,7 +235,8 @@ void print_net_wiring_summary(FILE* stream, net_typ* net, bool lines) {
   out_fprintf(stream, "  Number of Vias      = %10d\n", vias);
   out_fprintf(stream, "  Number of Wires     = %10d\n", wires);
   out_fprintf(stream, "  Number of Tjunction = %10d\n", tj);
-  if (is_ic_mode()) out_fprintf(stream, "  Manhattan Length    = %10.3f  %s\n", manhattan, "(Calculated From Pin Edges)");
+  if (is_ic_mode())
+    out_fprintf(stream, "  Manhattan Length    = %10.3f  %s\n", manhattan, "(Calculated From Pin Edges)");
   else out_fprintf(stream, "  Manhattan Length    = %10.3f\n", manhattan);
   out_fprintf(stream, "  Actual Length       = %10.3f\n", actual);
   if (with_ratio) {
@@ -240,8 +264,8 @@ void print_net_layer_lengths(FILE* stream, wire_typ* connection, std::vector<dou
   for (int l = 1; l <= design_layer_count; ++l) {
     const double sum = sums[static_cast<size_t>(l)];
     if (sum == 0) continue;
-    if (!first) out_fprintf(stream, f.connection_row_open, kData, "", "", "", "", "", "");
-    out_fprintf(stream, f.layer_length_row, layer_text(l), format_user_value(sum).c_str());
+    if (!first) out_fprintf(stream, f.row[CONNECTION_ROW_OPEN], kData, "", "", "", "", "", "");
+    out_fprintf(stream, f.row[LAYER_LENGTH_ROW], layer_text(l), format_user_value(sum).c_str());
     first = false;
   }
   if (first) out_fprintf(stream, "\n");
@@ -258,11 +282,11 @@ void print_connection_line(FILE* stream, wire_typ* connection, const net_typ* ne
   const double actual = connection->shape ? wire_length_user(connection) : 0.0;
   const std::string m = format_user_value(manhattan, "%10.3f"), a = format_user_value(actual, "%10.3f");
   if (!open) {
-    out_fprintf(stream, f.connection_row, kData, from.name.c_str(), from.kind, to.name.c_str(), to.kind, m.c_str(),
+    out_fprintf(stream, f.row[CONNECTION_ROW], kData, from.name.c_str(), from.kind, to.name.c_str(), to.kind, m.c_str(),
                 a.c_str());
     return;
   }
-  out_fprintf(stream, f.connection_row_open, kData, from.name.c_str(), from.kind, to.name.c_str(), to.kind,
+  out_fprintf(stream, f.row[CONNECTION_ROW_OPEN], kData, from.name.c_str(), from.kind, to.name.c_str(), to.kind,
               m.c_str(), a.c_str());
   if (no_names) return;
   bool first = true;
@@ -285,16 +309,16 @@ void print_wire_line(FILE* stream, wire_typ* wire, bool detail) {
   const std::string tx = wire->to ? position(wire->to->x) : "", ty = wire->to ? position(wire->to->y) : "";
   const char* layer = layer_text(wire->shape ? wire->shape->zlo : 0);
   if (!detail) {
-    out_fprintf(stream, f.wire_row, kData, from.name.c_str(), from.kind, fx.c_str(), fy.c_str(), to.name.c_str(),
+    out_fprintf(stream, f.row[WIRE_ROW], kData, from.name.c_str(), from.kind, fx.c_str(), fy.c_str(), to.name.c_str(),
                 to.kind, tx.c_str(), ty.c_str(), layer);
     return;
   }
-  out_fprintf(stream, f.wire_detail_row, kData, "WIRE ", from.name.c_str(), from.kind, fx.c_str(), fy.c_str(),
+  out_fprintf(stream, f.row[WIRE_DETAIL_ROW], kData, "WIRE ", from.name.c_str(), from.kind, fx.c_str(), fy.c_str(),
               to.name.c_str(), to.kind, tx.c_str(), ty.c_str(), wire->fixed() ? "PROTECTED" : "", layer, "");
   for (const shape_typ* s = wire->shape; s; s = s->next) {
     if (s->isFixedTermShape()) continue;
-    out_fprintf(stream, f.wire_detail_row, kData, "Path", "", "", position(s->xpt).c_str(), position(s->ypt).c_str(),
-                "", "", position(s->xsize).c_str(), position(s->ysize).c_str(), "", "",
+    out_fprintf(stream, f.row[WIRE_DETAIL_ROW], kData, "Path", "", "", position(s->xpt).c_str(),
+                position(s->ypt).c_str(), "", "", position(s->xsize).c_str(), position(s->ysize).c_str(), "", "",
                 position(s->diameter).c_str());
   }
 }
@@ -306,11 +330,11 @@ void print_terminal_line(FILE* stream, const net_typ* net, const term_typ* termi
   const char* padstack = terminal->p_pads && terminal->p_pads->name ? terminal->p_pads->name : "";
   const std::string x = position(terminal->x), y = position(terminal->y);
   if (short_form)
-    out_fprintf(stream, f.terminal_short_row, kData, o.name.c_str(), o.kind, is_ic_mode() ? "" : padstack, x.c_str(),
-                y.c_str());
+    out_fprintf(stream, f.row[TERMINAL_SHORT_ROW], kData, o.name.c_str(), o.kind, is_ic_mode() ? "" : padstack,
+                x.c_str(), y.c_str());
   else
-    out_fprintf(stream, f.terminal_row, kData, o.name.c_str(), o.kind, net && net->name ? net->name : "", x.c_str(),
-                y.c_str(), padstack);
+    out_fprintf(stream, f.row[TERMINAL_ROW], kData, o.name.c_str(), o.kind, net && net->name ? net->name : "",
+                x.c_str(), y.c_str(), padstack);
   print_layer_range(stream, terminal->zlo, terminal->zhi);
   out_fprintf(stream, "\n");
 }

@@ -30,19 +30,23 @@ void build_report_column_formats();
 void select_value_format();
 
 // The built formats, for the headings of the tables.
+enum report_column_format {
+  NET_ROW,
+  COMPONENT_ROW,
+  PIN_ATTRIBUTE_ROW,
+  CONNECTION_ROW,
+  CONNECTION_ROW_OPEN,
+  LAYER_LENGTH_ROW,
+  WIRE_ROW,
+  WIRE_DETAIL_ROW,
+  TERMINAL_ROW,
+  TERMINAL_SHORT_ROW,
+  TERMINATION_ROW,
+  IMAGE_ROW,
+  REPORT_COLUMN_FORMATS
+};
 struct report_column_formats {
-  const char* net_row;
-  const char* component_row;
-  const char* pin_attribute_row;
-  const char* connection_row;
-  const char* connection_row_open;
-  const char* layer_length_row;
-  const char* wire_row;
-  const char* wire_detail_row;
-  const char* terminal_row;
-  const char* terminal_short_row;
-  const char* termination_row;
-  const char* image_row;
+  const char* row[REPORT_COLUMN_FORMATS];
   const char* value;
   int value_width;
 };

@@ -1,6 +1,8 @@
 // The net tables: name columns as wide as the longest name of their kind,
 // value columns as wide as a number in the unit, the summary's ratio lines,
 // and the net report's chain order for a net whose pins have a fixed order.
+#include "checks/net_report.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <sstream>
 #include <string>
 
-#include "checks/net_report.h"
 #include "checks/report_columns.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -44,19 +45,20 @@ TEST_F(ReportColumns, NameColumnsGrowWithTheLongestNameOfTheirKind) {
     const char* component_column;  // in the component row format
   };
   const step steps[] = {
-      {nullptr, nullptr, "%-4s", "%-10s"},                      // the starting widths
-      {"N12345678901234567890", "net", "%-22s", "%-10s"},        // 21 characters
-      {"SHORT", "net", "%-22s", "%-10s"},                        // never narrower
-      {"U1234567890", "component", "%-22s", "%-12s"},           // past "component"
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "colour", "%-22s", "%-12s"},  // no such kind
-      {"", "net", "%-22s", "%-12s"},                              // an empty name
+      {nullptr, nullptr, "%-4s", "%-10s"},                            // the starting widths
+      {"N12345678901234567890", "net", "%-22s", "%-10s"},             // 21 characters
+      {"SHORT", "net", "%-22s", "%-10s"},                             // never narrower
+      {"U1234567890", "component", "%-22s", "%-12s"},                 // past "component"
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "colour", "%-22s", "%-12s"},     // no such kind
+      {"", "net", "%-22s", "%-12s"},                                  // an empty name
       {"NETWORK_NAME_LONGER_THAN_ALL", "network", "%-29s", "%-12s"},  // "net" decides
   };
   for (const step& s : steps) {
     if (s.name) note_property_width(s.name, s.kind);
     const report_column_formats& f = report_columns();
-    EXPECT_TRUE(has(f.net_row, s.net_column)) << (s.name ? s.name : "(start)") << ": " << f.net_row;
-    EXPECT_TRUE(has(f.component_row, s.component_column)) << (s.name ? s.name : "(start)") << ": " << f.component_row;
+    EXPECT_TRUE(has(f.row[NET_ROW], s.net_column)) << (s.name ? s.name : "(start)") << ": " << f.row[NET_ROW];
+    EXPECT_TRUE(has(f.row[COMPONENT_ROW], s.component_column))
+        << (s.name ? s.name : "(start)") << ": " << f.row[COMPONENT_ROW];
   }
 }
 
@@ -66,8 +68,8 @@ TEST_F(ReportColumns, ValueColumnsFollowTheUnitWhenItChanges) {
     const char* value;
     int width;
   };
-  const unit_case cases[] = {{"mil", "%9.3f", 9}, {"inch", "%7.3f", 7}, {"mm", "%9.3f", 9},
-                             {"cm", "%7.3f", 7},  {"um", "%10.3f", 10}};
+  const unit_case cases[] = {
+      {"mil", "%9.3f", 9}, {"inch", "%7.3f", 7}, {"mm", "%9.3f", 9}, {"cm", "%7.3f", 7}, {"um", "%10.3f", 10}};
   for (const unit_case& c : cases) {
     // No width changes in between: the unit alone must rebuild the formats.
     set_unit(c.unit);
@@ -75,7 +77,7 @@ TEST_F(ReportColumns, ValueColumnsFollowTheUnitWhenItChanges) {
     EXPECT_STREQ(f.value, c.value) << c.unit;
     EXPECT_EQ(f.value_width, c.width) << c.unit;
     const std::string layer_value = "%" + std::to_string(c.width) + "s\n";
-    EXPECT_TRUE(has(f.layer_length_row, layer_value)) << c.unit << ": " << f.layer_length_row;
+    EXPECT_TRUE(has(f.row[LAYER_LENGTH_ROW], layer_value)) << c.unit << ": " << f.row[LAYER_LENGTH_ROW];
   }
   set_unit("mil");
 }

@@ -59,7 +59,8 @@ TEST_F(RegionReport, ShapeLinesEndWithTheRegionsDirection) {
     int direction;
     const char* ending;
   };
-  const direction_case cases[] = {{"VERT", 1, " Vertical\n"}, {"HORZ", 2, " Horizontal\n"}, {"NONE", 0, ""}, {"ODD", 3, ""}};
+  const direction_case cases[] = {
+      {"VERT", 1, " Vertical\n"}, {"HORZ", 2, " Horizontal\n"}, {"NONE", 0, ""}, {"ODD", 3, ""}};
   int32_t x = 0;
   for (const direction_case& c : cases) {
     rule_region* r = new_region(c.name);
@@ -83,7 +84,8 @@ TEST_F(RegionReport, ShapeLinesEndWithTheRegionsDirection) {
     // Without a direction the line ends with its last coordinate.
     const std::string ending = *c.ending ? c.ending : "\n";
     EXPECT_EQ(shape_line.substr(shape_line.size() - ending.size()), ending) << c.name << ": " << shape_line;
-    if (!*c.ending) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(shape_line[shape_line.size() - 2]))) << shape_line;
+    if (!*c.ending)
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(shape_line[shape_line.size() - 2]))) << shape_line;
   }
 }
 
