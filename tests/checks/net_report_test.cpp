@@ -4,11 +4,9 @@
 #include "checks/net_report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -20,7 +18,6 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/fromto_reader.h"
-#include "runtime/paths.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 
@@ -84,38 +81,20 @@ TEST_F(ReportColumns, ValueColumnsFollowTheUnitWhenItChanges) {
 
 class NetReport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kvnetrptXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    set_output_directory(dir.c_str());
-    reset_report_column_widths();
-  }
-  void TearDown() override {
-    set_output_directory(".");
-    std::filesystem::remove_all(dir);
-  }
-  std::string summary(net_typ* n, bool lines) {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    print_net_wiring_summary(f, n, lines);
-    std::fclose(f);
-    std::string out(text, size);
-    std::free(text);
-    return out;
+  void SetUp() override { reset_report_column_widths(); }
+  static std::string summary(net_typ* n, bool lines) {
+    return stream_text([&](FILE* f) { print_net_wiring_summary(f, n, lines); });
   }
   std::string report(net_typ* n) {
     {
       output_capture quiet;
       EXPECT_EQ(report_net_by_name("", n->name, false), 0);
     }
-    std::ifstream in(dir + "/net.rpt");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return out.file("net.rpt");
   }
 
+  scratch_output_directory out;
   design_builder db{2};
-  std::string dir;
 };
 
 TEST_F(NetReport, RatioAndExtraOnlyForWiringLongerThanManhattan) {
@@ -192,7 +171,7 @@ TEST_F(NetReport, UnknownNetIsNamedAndNothingWritten) {
   EXPECT_EQ(report_net_by_name("", "NOSUCH", false), 1);
   const std::string said = capture.out() + capture.err();
   EXPECT_TRUE(has(said, "NOSUCH")) << said;
-  EXPECT_FALSE(std::filesystem::exists(dir + "/net.rpt"));
+  EXPECT_FALSE(std::filesystem::exists(out.path() + "/net.rpt"));
 }
 
 }  // namespace

@@ -1,18 +1,14 @@
 // The region report: the note for a design without regions, and the
 // direction each region's shape lines end with.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
 #include "checks/region_reports.h"
 #include "geometry/shape.h"
 #include "rules/regions.h"
-#include "runtime/paths.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 
@@ -20,30 +16,19 @@ namespace {
 
 class RegionReport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kvregionsXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    set_output_directory(dir.c_str());
-    reset_regions();
-  }
-  void TearDown() override {
-    reset_regions();
-    set_output_directory(".");
-    std::filesystem::remove_all(dir);
-  }
+  void SetUp() override { reset_regions(); }
+  void TearDown() override { reset_regions(); }
   std::string report() {
     {
       output_capture quiet;
       EXPECT_EQ(report_regions(""), 0);
     }
-    std::ifstream in(dir + "/regions.rpt");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return out.file("regions.rpt");
   }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+  scratch_output_directory out;
   design_builder db{2};
-  std::string dir;
 };
 
 TEST_F(RegionReport, NoRegionsIsFramedAndAsksForNoRules) {
