@@ -14,6 +14,7 @@
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
 #include "checks/markers.h"
+#include "checks/report_columns.h"
 #include "checks/routing_status.h"
 #include "database/component.h"
 #include "database/design.h"
@@ -199,6 +200,8 @@ void load_design(const char* path, bool complete) {
     throw ZORTerminationReason(5);
   }
   design_kind_word = string_arena_add(design_technology());
+  // The report tables size their name columns by the names just read.
+  note_design_name_widths();
   print_area_info(nullptr, word_is(design_technology(), "MCM") || word_is(design_technology(), "substrate"));
   // Stand-in until the structure reader keeps its boundary records for the
   // bounds computation, which also reports the limits: the signal bounds

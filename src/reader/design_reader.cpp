@@ -374,17 +374,12 @@ int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wirin
   }
 }
 
-namespace {
-
-// A design that holds IC-only library items cannot be read in PCB mode.
-int refuse_ic_only_items() {
-  if (!frame().ic_only_items) return 0;
+int refuse_ic_only_items(bool ic_only_items) {
+  if (!ic_only_items) return 0;
   emit_message("NoRunKestroveForIcDesign");
   if (view_engr) emit_message("NoRunKestroveForIcDesignDetail");
   return 1;
 }
-
-}  // namespace
 
 int read_design_header(bool report, bool complete) {
   (void)report;
@@ -412,7 +407,7 @@ int read_design_header(bool report, bool complete) {
   if (design_record_typ* r = current_design_record()) r->image = design_image;
   bool unit_pushed = false, wiring_seen = false;
   if (read_design_sections(design_image, &unit_pushed, &wiring_seen) != 0) return 1;
-  if (refuse_ic_only_items() != 0) return 1;
+  if (refuse_ic_only_items(f.ic_only_items) != 0) return 1;
   if (complete && design_read_stage < 5) return report_unexpected_eof(f.technology.c_str());
   if (read_colormap_file() != 0) return 1;
   if (unit_pushed) pop_unit();

@@ -18,6 +18,9 @@ int read_design_header(bool report, bool complete);
 // The sections until the design's ")" or the end of a nested file;
 // unit_pushed and wiring_seen report what the sections did.
 int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wiring_seen);
+// A design or session whose library held IC-only items cannot be read in
+// PCB mode: NoRunKestroveForIcDesign and 1; 0 when there were none.
+int refuse_ic_only_items(bool ic_only_items);
 // Pushes the file as the active input source with the design syntax; 0, or
 // 1 after the report.
 int open_sexpr_file(const char* path, bool low_level);

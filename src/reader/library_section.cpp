@@ -655,7 +655,10 @@ int read_image(image_typ* given, bool* ic_only) {
   }
   if (read_image_body(image, change, ic_only) != 0) return 1;
   if (change) {
-    image->state |= image_state::kChanged;
+    // The groups take the order the identical-pin commands keep, so that a
+    // session written again lists them as it read them.
+    set_image_identical_groups(image, image_identical_groups(image));
+    image->state |= image_state::kChanged | image_state::kIdenticalPinsChanged;
     identical_pins_changed = true;
     return 0;
   }
@@ -722,7 +725,10 @@ int read_image_body(image_typ* image, bool change, bool* ic_only) {
       flags.image = true;
       result = read_keepout(nullptr, image, k, flags);
     } else if (word_prefix(k, "identical_pin", 4)) {
-      if (!is_ic_mode()) *ic_only = true;
+      // A change of identical pins is what a session records after the
+      // identical-pin commands, in either mode; only a definition's groups
+      // are IC-only.
+      if (!is_ic_mode() && !change) *ic_only = true;
       result = read_identical_pins(image, change);
     } else if (word_is(k, "via")) {
       result = read_via(nullptr, image, 0);

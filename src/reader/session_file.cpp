@@ -8,7 +8,9 @@
 #include "database/placement_file.h"
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"
+#include "place/commands/identical_pins.h"
 #include "reader/keywords.h"
+#include "reader/library_section.h"
 #include "reader/parser_section.h"
 #include "reader/placement_section.h"
 #include "reader/reader_services.h"
@@ -88,9 +90,10 @@ std::string join(const std::string& dir, const std::string& name) {
 int read_session_sections(const std::string& session_name) {
   char token[kTokenBuffer];
   int code;
+  bool ic_only_items = false;
   for (;;) {
     if (read_token(&code, token) != 0) return report_unexpected_eof("session");
-    if (is_close(token)) return 0;
+    if (is_close(token)) return refuse_ic_only_items(ic_only_items);
     if (!is_open(token)) return report_expected_parens(token, "session");
     if (read_token(&code, token) != 0) return report_unexpected_eof("session");
     const char* k = token;
@@ -100,8 +103,8 @@ int read_session_sections(const std::string& session_name) {
     } else if (word_is(k, "parser")) {
       result = read_parser_section(false);
     } else if (word_is(k, "library")) {
-      // Stand-in until the library reader reads a session's library changes.
-      result = skip_unread_list("Session section", "library");
+      result = read_library_section(&ic_only_items);
+      if (result == 0) apply_library_changes();
     } else if (word_is(k, "placement")) {
       if (startup.has_placement) {
         result = skip_sexpr();

@@ -7,10 +7,12 @@
 #include "checks/check_types.h"
 #include "checks/class_reports.h"
 #include "checks/crosstalk.h"
+#include "checks/net_report.h"
 #include "checks/net_reports.h"
 #include "checks/network_report.h"
 #include "checks/padstack_reports.h"
 #include "checks/pair_reports.h"
+#include "checks/region_reports.h"
 #include "checks/report_output.h"
 #include "checks/route_reports.h"
 #include "checks/rules_report.h"
@@ -92,7 +94,7 @@ const report_kind kReportKinds[] = {
     {"component", 4, false, nullptr},
     {"image", 0, false, nullptr},
     {"layer_property", 5, false, nullptr},
-    {"regions", 3, false, nullptr},
+    {"regions", 3, false, report_regions},
     {"rowcolumns", 6, false, nullptr},
     {"dlp_violations", 6, false, nullptr},
     {"place_density", 9, false, nullptr},
@@ -223,6 +225,24 @@ int report_named_object(const char* what, int (*writer)(const char* destination,
   return writer(read_output_name().c_str(), name);
 }
 
+// "report net name [output] [length_per_layer]": the per-layer word may
+// stand in the output's place; after an output only that word may follow.
+int report_net_command() {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) {
+    emit_message("nameNotAvail", "Net");
+    return 1;
+  }
+  const auto per_layer_word = [](const std::string& word) { return strncasecmp(word.c_str(), "length_per_", 11) == 0; };
+  std::string output = read_output_name();
+  if (per_layer_word(output)) return report_net_by_name("", name, true);
+  const std::string next = read_output_name();
+  if (next.empty()) return report_net_by_name(output.c_str(), name, false);
+  if (!per_layer_word(next)) return 0;
+  return report_net_by_name(output.c_str(), name, true);
+}
+
 int report_pairs_command(const char* word) {
   const std::string name = read_output_name();
   if (strncmp(word, "pair_rules", 10) == 0) return report_pair_rules(name.c_str(), nullptr);
@@ -295,6 +315,7 @@ int cmd_report() {
   if (k == "pairs") return report_pairs_command(word);
   if (k == "network") return report_network_command();
   if (k == "rules") return report_rules_command();
+  if (k == "net") return report_net_command();
   if (k == "netlength") return report_named_object("Net", report_netlen_by_name);
   if (k == "component") return report_named_object("Component", report_comp_by_name);
   if (k == "layer_property") return report_named_object("Layer", report_layer_by_name);

@@ -232,14 +232,7 @@ TEST_F(LoadedConstraints, MemberLinesSayWhetherTheLimitsHold) {
 namespace {
 
 std::string heading_of(const constraint_typ* c, bool brief) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
-  report_constraint_heading(f, c, brief);
-  std::fclose(f);
-  std::string s(text, size);
-  std::free(text);
-  return s;
+  return stream_text([&](FILE* f) { report_constraint_heading(f, c, brief); });
 }
 
 TEST_F(LoadedConstraints, NetHeadingsInFullAndBriefLayout) {

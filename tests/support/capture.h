@@ -1,6 +1,8 @@
 // Captures what the code under test prints on standard output and error.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 class output_capture {
@@ -15,4 +17,23 @@ class output_capture {
   void finish();
   bool done_ = false;
   std::string out_, err_;
+};
+
+// What the printer writes into a stream, as text.
+std::string stream_text(const std::function<void(FILE*)>& print);
+
+// A fresh output directory for reports for the life of the object; the
+// directory and what was written there go with it.
+class scratch_output_directory {
+ public:
+  scratch_output_directory();
+  ~scratch_output_directory();
+  scratch_output_directory(const scratch_output_directory&) = delete;
+  scratch_output_directory& operator=(const scratch_output_directory&) = delete;
+  const std::string& path() const { return path_; }
+  // The text of a file written there ("" when there is none).
+  std::string file(const char* name) const;
+
+ private:
+  std::string path_;
 };

@@ -301,3 +301,12 @@ int write_session_library(FILE* f) {
   failed |= out_fprintf(f, " )\n") < 0;
   return failed ? 1 : 0;
 }
+
+void apply_library_changes() {
+  for (image_typ* image = image_typ::firstImage(); image; image = image->next) {
+    if (!(image->state & image_state::kChanged)) continue;
+    image->state &= static_cast<uint8_t>(~image_state::kChanged);
+    for (const identical_group& g : image_identical_groups(image))
+      if (g.members.size() >= 2) plc_rebridge_groups(image, {g}, g.type, true);
+  }
+}

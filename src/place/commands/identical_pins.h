@@ -21,3 +21,7 @@ void plc_parse_image_pin_refs(const char* token, std::vector<term_typ*>* list);
 // image whose groups changed, as changes of that image; nothing when no
 // image's groups changed.  0, or 1 when a write failed.
 int write_session_library(FILE* f);
+// Bridges the pins of every component of each image whose identical pins a
+// session's library section changed, as the identical-pin commands did when
+// the session was written.
+void apply_library_changes();

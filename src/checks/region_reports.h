@@ -1,0 +1,13 @@
+// The region report: the design's rule regions, each with its kind (plain,
+// net, class or class-to-class), the class pairs of a class-to-class
+// region, and its shapes with their routing direction.
+#pragma once
+
+#include <cstdio>
+
+struct rule_region;
+
+int report_regions(const char* destination, void* = nullptr);
+// The groups of classes of a class-to-class region that share one
+// class-pair rule.
+void print_region_class_pairs(FILE* stream, const rule_region* region);
