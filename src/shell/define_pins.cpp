@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "database/library.h"
@@ -11,6 +12,7 @@
 
 #include "output/identical_relations.h"
 #include "output/nets_from_pins.h"
+#include "output/pin_definition.h"
 #include "place/commands/forget_keepouts.h"
 #include "place/commands/identical_pins.h"
 #include "place/commands/pin_nets.h"
@@ -168,6 +170,47 @@ int forget_selected_identical_pins() {
   return command.finish(result);
 }
 
+// "(convert_to_pin x y)": the candidates under the point.
+int define_convert_to_pin() {
+  int x = 0, y = 0;
+  if (read_dimension_or_report(&x, "define convert_to_pin") != 0 ||
+      read_dimension_or_report(&y, "define convert_to_pin") != 0)
+    return 1;
+  collect_pin_candidates(x, y);
+  return 0;
+}
+
+// One parenthesised group of words, joined by blanks; false when the group
+// does not open.
+bool read_word_group(std::string* out) {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return false;
+  if (!is_open(word)) {
+    unread_token();
+    return false;
+  }
+  while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0 && !is_close(word)) {
+    if (!out->empty()) *out += ' ';
+    *out += word;
+  }
+  return true;
+}
+
+// "(pin (candidate label) (pin name))" of data preparation.
+int define_named_pin() {
+  std::string label, name;
+  if (!read_word_group(&label) || label.empty()) {
+    emit_message("optionMissing", "define pin", "<def_pin_id>");
+    return 1;
+  }
+  if (!read_word_group(&name) || name.empty()) {
+    emit_message("optionMissing", "define pin", "<pin_id>");
+    return 1;
+  }
+  return identical_change([&] { return define_pin_command(label, name); });
+}
+
 // Takes the pins off their nets as one step of "undo"; a command that
 // takes no pin off changes nothing and leaves the history alone.
 int forget_pins_recorded(const std::vector<term_typ*>& pins, bool data_preparation) {
@@ -198,6 +241,8 @@ bool is_keepout_kind(const char* kind) {
 int define_pin_keyword(const char* k) {
   if (word_prefix(k, "same_pin_name_in_net", 13))
     return recorded<same_name_joins_snapshot>([] { return plc_define_same_pin_name_in_net(true); });
+  if (word_prefix(k, "convert_to_pin", 8)) return define_convert_to_pin();
+  if (word_is(k, "pin") && data_preparation_mode()) return define_named_pin();
   if (word_prefix(k, "identical_pins", 6)) {
     if (data_preparation_mode()) return define_selected_identical_pins();
     return recorded<identical_groups_snapshot>(plc_define_identical_pins);
