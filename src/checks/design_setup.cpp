@@ -128,7 +128,8 @@ void build_component_keepouts(place_typ* c) {
     term_typ* t = new_terminal(METAL, c->x, c->y, k->zlo, k->zhi, 0.0);
     t->setNode(k->node());
     if (selector == 2 || selector == c->side) {
-      t->buildShapes(c->x, c->y, c->rotation / 100.0, nullptr, c->side != 0, c->mirror, k->shape, false);
+      t->buildShapes(c->x, c->y, c->rotation / 100.0, nullptr, c->side != 0, placed_mirror(c->mirror, c->side),
+                     k->shape, false);
     }
     shape_typ* built = t->shape;
     t->shape = nullptr;

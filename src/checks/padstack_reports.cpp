@@ -6,6 +6,7 @@
 
 #include "checks/load_design.h"
 #include "checks/report_output.h"
+#include "checks/rule_listing.h"
 #include "database/design.h"
 #include "database/jumper.h"
 #include "database/layers.h"
@@ -246,4 +247,21 @@ int report_padstack(const char* destination, void* argument) {
 
 int report_vias(const char* destination, void* argument) {
   return write_report(destination, argument, report_vias, "vias.tmp", "Via", "$/vias.rpt", "Vias", write_vias);
+}
+
+void print_padstack_rules_section(FILE* f) {
+  out_fprintf(f, "\n %s Rules:\n", padstack_word());
+  bool any = false;
+  for (const padstack_typ* p = first_padstack(); p; p = p->next) any = any || p->rule;
+  if (!any) {
+    out_fprintf(f, "\n    No %s Rules Currently Defined\n", padstack_word());
+    return;
+  }
+  for (const padstack_typ* p = first_padstack(); p; p = p->next) {
+    if (!p->rule) continue;
+    out_fprintf(f, "\n    Padstack %s:\n", p->name ? p->name : "");
+    bool printed = false;
+    print_rule_differences(f, p->rule, &default_rule(), &printed, "", false);
+    print_layer_parts(f, p->rule, "padstack_layer", true, &printed);
+  }
 }

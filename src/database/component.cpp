@@ -332,6 +332,8 @@ void release_fixed_pin_wires(place_typ* c) {
 
 }  // namespace
 
+int placed_mirror(int mirror, int side) { return mirror == 0 ? (side ? 1 : 0) : mirror; }
+
 int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, int side, int mirror, bool keep) {
   if (!c) return side;
   image_typ* image = c->images[side ? 1 : 0] ? c->images[side ? 1 : 0] : c->pimage;

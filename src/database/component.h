@@ -154,6 +154,10 @@ int resolve_all_component_images();
 // Builds or moves the pin terminals at the component's position; the side.
 // Without keep, placement is told of the pins and the component.
 int build_component_pins(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, bool keep);
+// The mirror flags that placing a component applies: a code of 0 takes the
+// side, so a component on the back is mirrored in x unless its code says
+// otherwise ("off" mirrors nothing).
+int placed_mirror(int mirror, int side);
 // While set (the design reader's pin check), pins whose padstack has no
 // shapes are reported when a PCB component is built.
 extern bool component_pin_check;

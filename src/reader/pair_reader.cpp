@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/rule_listing.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -82,24 +83,16 @@ int read_gaps(pair_gap_table& gaps, const char* context) {
   }
 }
 
-// The text of a gap for a pair rule parameter: in the current user unit.
-std::string gap_text(int32_t gap) {
-  char text[64];
-  if (gap < 0) std::snprintf(text, sizeof text, "%6.0f   ", -1.0);
-  else std::snprintf(text, sizeof text, "%9.4f", to_user_units(gap));
-  return text;
-}
-
 }  // namespace
 
 void set_pair_gap_rules(net_typ* net, const dp_group_typ* group) {
   if (!net || !group) return;
   if (group->default_gap > 0)
-    dp_set_pair_rule_param(dp_make_pair_rule(net, 0), "edge_primary_gap", gap_text(group->default_gap).c_str());
+    dp_set_pair_rule_param(dp_make_pair_rule(net, 0), "edge_primary_gap", format_clearance_cell(group->default_gap).c_str());
   if (group->layer_gaps)
     for (int z = 1; z <= design_layer_count; ++z)
       if (group->layer_gaps[z] != -1)
-        dp_set_pair_rule_param(dp_make_pair_rule(net, z), "edge_primary_gap", gap_text(group->layer_gaps[z]).c_str());
+        dp_set_pair_rule_param(dp_make_pair_rule(net, z), "edge_primary_gap", format_clearance_cell(group->layer_gaps[z]).c_str());
 }
 
 namespace {

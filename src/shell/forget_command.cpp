@@ -194,9 +194,13 @@ int cmd_forget() {
   if (const int r = forget_pin_rule_kind(kind); r != -2) return r;
   if (const int r = forget_property_form(kind); r != -2) return r;
   if (word_prefix(kind, "parallel_and_tandem_rules", 4)) {
+    // The segment lists leave every rule holder, so all of them are saved
+    // for undo; without the record an undo could not cross this command.
+    definitions_edit edit("forget parallel_and_tandem_rules",
+                          definition_parts::kClassPairs | definition_parts::kRegions | definition_parts::kFromTos);
     forget_segment_rules();
     invalidate_rule_cache();
-    return 0;
+    return edit.finish(0);
   }
   if (const int r = forget_pin_kind(kind); r != -2) return r;
   return report_unrecognized_token(kind, "forget");

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "checks/check_types.h"
+#include "checks/class_reports.h"
 #include "checks/crosstalk.h"
 #include "checks/net_reports.h"
 #include "checks/network_report.h"
@@ -12,6 +13,7 @@
 #include "checks/pair_reports.h"
 #include "checks/report_output.h"
 #include "checks/route_reports.h"
+#include "checks/rules_report.h"
 #include "checks/routing_status.h"
 #include "database/design.h"
 #include "place/model/place_reports.h"
@@ -68,17 +70,17 @@ const report_kind kReportKinds[] = {
     {"no_fanout", 0, false, nullptr},
     {"power_fanout_order_violations", 0, false, nullptr},
     {"elongation_violations", 0, false, nullptr},
-    {"class_class", 0, false, nullptr},
-    {"classes", 5, false, nullptr},
-    {"group_sets", 8, false, nullptr},
-    {"groups", 5, false, nullptr},
+    {"class_class", 0, false, report_clscls},
+    {"classes", 5, false, report_classes},
+    {"group_sets", 8, false, report_grpset},
+    {"groups", 5, false, report_group},
     {"testpoint", 5, false, nullptr},
     {"diode", 3, false, nullptr},
     {"tie", 3, false, nullptr},
     {"proute_failures", 8, false, nullptr},
     {"lengths", 6, false, nullptr},
     {"irdrop", 6, false, nullptr},
-    {"design_property", 8, false, nullptr},
+    {"design_property", 8, false, report_design},
     {"property", 8, false, nullptr},
     {"design", 4, false, nullptr},
     {"file", 0, false, nullptr},
@@ -227,6 +229,45 @@ int report_pairs_command(const char* word) {
   return report_pairs(name.c_str(), nullptr);
 }
 
+// "report rules [name] [( section words )]": the words choose the sections.
+int report_rules_command() {
+  static const struct {
+    const char* word;
+    uint32_t bits;
+  } kSections[] = {
+      {"PCB", rules_section::kPcb},         {"layer", rules_section::kLayer},
+      {"layerset", rules_section::kLayerSet}, {"class", rules_section::kClass},
+      {"net", rules_section::kNet},         {"group", rules_section::kGroup},
+      {"group_set", rules_section::kGroupSet}, {"fromto", rules_section::kFromTo},
+      {"class_class", rules_section::kClassClass}, {"region", rules_section::kRegion},
+      {"padstack", rules_section::kPadstack}, {"via_image", rules_section::kPadstack},
+      {"all", rules_section::kAll},
+  };
+  std::string name;
+  uint32_t sections = 0;
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return report_rules("", &sections);
+  if (std::strcmp(token, "(") != 0) {
+    name = token;
+    if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return report_rules(name.c_str(), &sections);
+    if (std::strcmp(token, "(") != 0) {
+      const int result = report_failed_to_get_token("(", "report");
+      skip_rest_of_line();
+      return result;
+    }
+  }
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("report");
+    if (std::strcmp(token, ")") == 0) break;
+    // Words that name no section are passed over.
+    for (const auto& s : kSections)
+      if (strcasecmp(token, s.word) == 0) sections |= s.bits;
+  }
+  skip_rest_of_line();
+  return report_rules(name.c_str(), &sections);
+}
+
 // Stand-in until each kind's writer exists: the kind is named and nothing
 // is written.
 int report_kind_not_available(const char* kind) {
@@ -253,8 +294,11 @@ int cmd_report() {
   if (k == "eco") return report_eco_command();
   if (k == "pairs") return report_pairs_command(word);
   if (k == "network") return report_network_command();
+  if (k == "rules") return report_rules_command();
   if (k == "netlength") return report_named_object("Net", report_netlen_by_name);
   if (k == "component") return report_named_object("Component", report_comp_by_name);
+  if (k == "layer_property") return report_named_object("Layer", report_layer_by_name);
+  if (k == "via_property") return report_named_object("Via", report_via_by_name);
   if (k == "estimated_load") {
     read_output_name();
     return 0;

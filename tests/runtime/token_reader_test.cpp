@@ -464,11 +464,12 @@ TEST(DataTokens, GeneratedTextAcrossRefills) {
   }
 }
 
-// The line the reader stands on, after every token, and the place of a token
-// within its line in the report of a bad token: across refills (a pipe that
-// hands the text over in small pieces, and a file read in whole buffers, whose
-// refills drop tens of kilobytes at once), pushed-back tokens and quoted
-// strings over lines.
+// The line the reader stands on, and the place of a token within its line
+// in the report of a bad token: across refills (a pipe that hands the text
+// over in small pieces, and a file read in whole buffers, whose refills drop
+// tens of kilobytes at once), pushed-back tokens and quoted strings over
+// lines.  Asked after every token, or only now and then, so that tokens are
+// pushed back and read again while the reader is far ahead in its scan.
 TEST(DataTokens, LineNumbersAcrossRefills) {
   const std::string text = generated_data_text(11);
   std::vector<span> spans;
@@ -479,11 +480,13 @@ TEST(DataTokens, LineNumbersAcrossRefills) {
   // Far into the text, the report of a bad token.
   const size_t reported = want.size() - want.size() / 7;
   const data_file whole(text);
-  for (int way = 0; way < 6; ++way) {
+  for (int way = 0; way < 12; ++way) {
     const bool from_pipe = way & 1;
-    SCOPED_TRACE(kScanWays[way / 2].name);
+    const size_t asked_every = way & 2 ? 29 : 1;
+    SCOPED_TRACE(kScanWays[way / 4].name);
     SCOPED_TRACE(from_pipe ? "from a pipe" : "from a file");
-    narrow_scan scan(kScanWays[way / 2]);
+    SCOPED_TRACE("line asked every " + std::to_string(asked_every) + " tokens");
+    narrow_scan scan(kScanWays[way / 4]);
     std::optional<text_in_pieces> pipe;
     if (from_pipe) pipe.emplace(text, 7, 900);
     std::string err, trouble;
@@ -501,17 +504,22 @@ TEST(DataTokens, LineNumbersAcrossRefills) {
           break;
         }
         int line = 0;
-        source_position(&line, nullptr);
-        if (line != line_at(spans[k].end)) trouble = "token " + std::to_string(k) + " on line " + std::to_string(line);
+        if (k % asked_every == 0) {
+          source_position(&line, nullptr);
+          if (line != line_at(spans[k].end)) trouble = "token " + std::to_string(k) + " on line " + std::to_string(line);
+        }
         if (k % 13 == 5 && k >= 2) {
           // Two back: the reader stands at the start of the token before.
           unread_token();
           unread_token();
-          source_position(&line, nullptr);
-          if (line != line_at(spans[k - 1].start))
-            trouble = "back at token " + std::to_string(k - 1) + " on line " + std::to_string(line);
-          read_token(&code, buf, 0);
-          read_token(&code, buf, 0);
+          if (k % asked_every == 0) {
+            source_position(&line, nullptr);
+            if (line != line_at(spans[k - 1].start))
+              trouble = "back at token " + std::to_string(k - 1) + " on line " + std::to_string(line);
+          }
+          for (size_t again = k - 1; again <= k; ++again)
+            if (read_token(&code, buf, 0) != 0 || !(token{buf, code} == want[again]))
+              trouble = "token " + std::to_string(again) + " read again as " + buf;
         }
         if (k == reported) show_token_error_context(true);
       }

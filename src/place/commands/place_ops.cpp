@@ -93,7 +93,7 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   c->side = static_cast<uint8_t>(side ? 1 : 0);
   c->mirror = static_cast<uint8_t>(mirror);
   if (c->images[c->side]) c->pimage = c->images[c->side];
-  build_component_pins(c, x, y, c->rotation * 0.01, c->side, mirror, false);
+  build_component_pins(c, x, y, c->rotation * 0.01, c->side, placed_mirror(mirror, c->side), false);
   zone_component_shapes(c, false, true);
   c->flag_byte |= place_flags::kChanged;
   (void)flag;
@@ -151,7 +151,7 @@ void plc_change_image(place_typ* c, image_typ* image) {
   c->pimage = image;
   resolve_component_images(c);
   zone_component_shapes(c, true, true);
-  build_component_pins(c, c->x, c->y, c->rotation * 0.01, c->side, c->mirror, false);
+  build_component_pins(c, c->x, c->y, c->rotation * 0.01, c->side, placed_mirror(c->mirror, c->side), false);
   zone_component_shapes(c, false, true);
   c->flag_byte |= place_flags::kChanged;
 }

@@ -7,6 +7,7 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/net.h"
+#include "database/properties.h"
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "place/model/floor_plan_model.h"
@@ -19,6 +20,21 @@ void component_report_lines(const place_typ* c) {
   if (c->logical_part && *c->logical_part) emit_message("twoStringShow", "    Part Number:", c->logical_part);
   if (c->electrical && c->electrical->value && *c->electrical->value)
     emit_message("twoStringShow", "    Value:", c->electrical->value);
+}
+
+void print_property_table(FILE* f, const user_property_typ* list) {
+  if (!f || !list) return;
+  out_fprintf(f, "      %-20s %s\n", "Property Name", "Property Value");
+  out_fprintf(f, "      %-20s %s\n", "-------------", "--------------");
+  for (const user_property_typ* p = list; p; p = p->next) {
+    const char* name = p->name ? p->name : "";
+    switch (p->kind()) {
+      case prop_kind::kInteger: out_fprintf(f, "      %-20s %d\n", name, p->int_value); break;
+      case prop_kind::kReal: out_fprintf(f, "      %-20s %-9.3f\n", name, p->real_value); break;
+      case prop_kind::kText: out_fprintf(f, "      %-20s %s\n", name, p->text ? p->text : ""); break;
+      default: break;
+    }
+  }
 }
 
 namespace {

@@ -4,9 +4,13 @@
 #include <cstdio>
 
 struct place_typ;
+struct user_property_typ;
 
 // The part number and the value of the component, where it has them.
 void component_report_lines(const place_typ* component);
+
+// A property list under its column heads; nothing for an empty list.
+void print_property_table(FILE* stream, const user_property_typ* list);
 
 // The room report: with own_report its title and selection lines, else the
 // body alone as the placement rules report holds it.  0.

@@ -5,6 +5,7 @@
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/trapezoid.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/maze/maze_expansion.h"
@@ -14,7 +15,9 @@
 #include "route/maze/seeding.h"
 #include "route/maze/target_test.h"
 #include "rules/route_control.h"
+#include "runtime/output.h"
 #include "runtime/ptrset.h"
+#include "runtime/run_flags.h"
 
 namespace {
 
@@ -99,9 +102,101 @@ int rtrrt_seed_strip(int dir, int extra, int32_t xlo, int32_t ylo, int32_t xhi, 
   return maze.probe_count > before ? 1 : 0;
 }
 
-// Stand-in until slanted pads are normalised (rtrrt_tz_shrink_bdy) and
-// seeded along their 45-degree edges with slant strips: in diagonal routing
-// a trapezoid or triangle pad is seeded by its box like any other pad.
+namespace {
+
+// A side of a pad far off 45 degrees is no diagonal edge; one or two units
+// off is the rounding of a rotated outline.
+constexpr int32_t kSlopeSlack = 2;
+
+struct corner {
+  int32_t x, y;
+};
+
+// Makes the bottom edge ll-lr and the top edge ul-ur (vertical left and
+// right sides) exactly 45 degrees by moving their ends into the outline,
+// then settles sides that came to cross; the south and north flags, or -1
+// when a side is far off 45 degrees or the outline degenerates.
+int square_slants(corner& ll, corner& lr, corner& ur, corner& ul) {
+  const int32_t w = lr.x - ll.x;
+  if (w <= 0 || ur.x != lr.x || ul.x != ll.x) return -1;
+  int flags = 0;
+  // The bottom edge's ends may only rise, the top edge's only drop.
+  const auto square = [&](corner& a, corner& b, bool bottom, int rising, int falling) {
+    const long long dy = static_cast<long long>(b.y) - a.y;
+    if (dy == 0) return true;
+    if (std::llabs(std::llabs(dy) - w) > kSlopeSlack) return false;
+    corner& low = dy > 0 ? a : b;
+    corner& high = dy > 0 ? b : a;
+    if (bottom) {
+      if (high.y - low.y > w) low.y = high.y - w;
+      else high.y = low.y + w;
+    } else {
+      if (high.y - low.y > w) high.y = low.y + w;
+      else low.y = high.y - w;
+    }
+    flags |= dy > 0 ? rising : falling;
+    return true;
+  };
+  if (!square(ll, lr, true, 4, 8) || !square(ul, ur, false, 1, 2)) return -1;
+  // Where the moves made the two slanted edges cross, the side shrinks to
+  // the crossing, stepped inward until the top lies on or above the bottom.
+  const auto bottom_at = [&](int32_t x) { return ll.y + static_cast<long long>((lr.y > ll.y) - (lr.y < ll.y)) * (x - ll.x); };
+  const auto top_at = [&](int32_t x) { return ul.y + static_cast<long long>((ur.y > ul.y) - (ur.y < ul.y)) * (x - ul.x); };
+  const corner bl = ll, tl = ul, br = lr, tr = ur;
+  if (ul.y < ll.y || ur.y < lr.y) {
+    int32_t x = ul.y < ll.y ? bl.x : br.x;
+    const int32_t step = ul.y < ll.y ? 1 : -1;
+    ll = bl, ul = tl;
+    for (; x >= bl.x && x <= br.x; x += step)
+      if (top_at(x) >= bottom_at(x)) break;
+    if (x < bl.x || x > br.x) return -1;
+    const corner bottom{x, static_cast<int32_t>(bottom_at(x))}, top{x, static_cast<int32_t>(top_at(x))};
+    if (step > 0) ll = bottom, ul = top, lr = br, ur = tr;
+    else lr = bottom, ur = top, ll = bl, ul = tl;
+  }
+  if (lr.x <= ll.x || ul.y < ll.y || ur.y < lr.y) return -1;
+  return flags;
+}
+
+}  // namespace
+
+int rtrrt_tz_shrink_bdy(const shape_typ* shape, slanted_outline& out) {
+  const int kind = shape->shapeKind();
+  if (kind != TRIANGLE && kind != TRAPEZOID) return 0;
+  const int dir = shape->dir();
+  const bool vertical = dir == DIR_N || dir == DIR_S;
+  if (!vertical && dir != DIR_E && dir != DIR_W) return 0;
+  corner_point p1, p2, p3, p4;
+  triangle_vertices(shape, p1, p2, p3, p4);
+  // Vertical sides: p1-p2 on the left, p3-p4 on the right.  Horizontal
+  // sides: p1-p2 at the bottom, p3-p4 at the top; these are worked with x
+  // and y exchanged, which keeps the slopes, turns the left and right edges
+  // into bottom and top, and so puts p3 and p2 at lower right and upper left
+  // in either case.
+  const auto at = [&](const corner_point& p) { return vertical ? corner{p.x, p.y} : corner{p.y, p.x}; };
+  corner ll = at(p1), lr = at(p3), ur = at(p4), ul = at(p2);
+  const int flags = square_slants(ll, lr, ur, ul);
+  if (flags <= 0) {
+    if (flags < 0 && trace_output_on)
+      out_printf(vertical ? "##Error: Invalid V pshape: rtrrt_tz_shrink_bdy()\n" : "##Error: Invalid H pshape: rtrrt_tz_shrink_bdy()\n");
+    return 0;
+  }
+  const corner c[4] = {ll, lr, ur, ul};
+  // Back from exchanged axes, lower-right and upper-left change places.
+  const int order[4] = {0, vertical ? 1 : 3, 2, vertical ? 3 : 1};
+  for (int i = 0; i < 4; ++i) {
+    const corner& k = c[order[i]];
+    out.xs[i] = vertical ? k.x : k.y;
+    out.ys[i] = vertical ? k.y : k.x;
+  }
+  return vertical ? flags : flags << 4;
+}
+
+// Stand-in until the tracking of a found path turns a slant that leaves a
+// pad into a diagonal reaching the pad's edge (rtrrt_seed_diag_edges): a
+// slant seed from a 45-degree pad edge is dropped from the drawn wire,
+// which then ends short of the pad, so in diagonal routing a trapezoid or
+// triangle pad is seeded by its box like any other pad.
 void rtrrt_seed_bands(const shape_typ*, const box_typ& outer, int32_t cx, int32_t cy, const box_typ& inner,
                       int layer) {
   const side_strip sides[4] = {

@@ -50,3 +50,19 @@ void rtrrt_seed_wire(const shape_typ* wire_shape, probe_typ* tmpl, int side_code
 void rtrrt_seed_ic_pad(const term_typ* t, const shape_typ* shape, int32_t x, int32_t y, int layer, int side_code);
 // Trims a strip clear of the owner's other shapes; 1 when nothing is left.
 int rtrrt_clear_of_owner(const term_typ* owner, box_typ& box, int layer, int dir);
+
+// -- slanted pads -------------------------------------------------------------------
+
+// The outline of a triangle or trapezoid pad with its slanted sides made
+// exactly 45 degrees by moving corners inward, corners in the order
+// lower-left, lower-right, upper-right, upper-left.
+struct slanted_outline {
+  int32_t xs[4] = {0, 0, 0, 0};
+  int32_t ys[4] = {0, 0, 0, 0};
+};
+// Slanted-side flags, two a side for its lean (slope +1, slope -1): 1 and 2
+// north, 4 and 8 south, 0x10 and 0x20 east, 0x40 and 0x80 west.  0 when the
+// shape is no triangle or trapezoid, has no slanted side, a side is not
+// close to 45 degrees, or the outline degenerates.
+int rtrrt_tz_shrink_bdy(const shape_typ* shape, slanted_outline& out);
+

@@ -290,9 +290,216 @@ int circle_target_box(const shape_typ* pad, probe_typ* b, bool bare, int* hit) {
   return cut_and_centre(b, pad, cx, cy, w, hit);
 }
 
-// Stand-in until slanted pads are normalised with their slanted-side flags:
-// a triangle or trapezoid pad is entered through its box like a rectangle.
-int slanted_pad_target_box(const shape_typ* pad, probe_typ* b, int* hit) { return rect_target_box(pad, b, hit); }
+namespace {
+
+struct pad_corner {
+  int32_t x, y;
+};
+
+// A slanted pad's corners, lower-left, lower-right, upper-right and
+// upper-left, in a frame turned so that the probe runs north.
+struct turned_pad {
+  pad_corner c[4];
+};
+
+// Turns a point so that direction dir becomes north, and back.
+pad_corner turn(pad_corner p, int dir) {
+  switch (dir) {
+    case DIR_S: return {-p.x, -p.y};
+    case DIR_E: return {-p.y, p.x};
+    case DIR_W: return {p.y, -p.x};
+    default: return p;
+  }
+}
+pad_corner turn_back(pad_corner p, int dir) {
+  switch (dir) {
+    case DIR_S: return {-p.x, -p.y};
+    case DIR_E: return {p.y, -p.x};
+    case DIR_W: return {-p.y, p.x};
+    default: return p;
+  }
+}
+
+box_typ turn_back(const box_typ& b, int dir) {
+  const pad_corner a = turn_back({b.xlo, b.ylo}, dir), c = turn_back({b.xhi, b.yhi}, dir);
+  return {std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+}
+
+// The slanted-side flags of an outline: 1 and 2 north, 4 and 8 south, 0x10
+// and 0x20 east, 0x40 and 0x80 west, the first of each pair for slope +1.
+int outline_flags(const pad_corner c[4]) {
+  const auto lean = [](long long d, int plus, int minus) { return d > 0 ? plus : (d < 0 ? minus : 0); };
+  return lean(static_cast<long long>(c[2].y) - c[3].y, 0x01, 0x02) | lean(static_cast<long long>(c[1].y) - c[0].y, 0x04, 0x08) |
+         lean(static_cast<long long>(c[2].x) - c[1].x, 0x10, 0x20) | lean(static_cast<long long>(c[3].x) - c[0].x, 0x40, 0x80);
+}
+
+// The y of the 45-degree (or level) edge a-b at x.
+long long edge_y(pad_corner a, pad_corner b, long long x) {
+  if (a.x == b.x) return std::max(a.y, b.y);
+  const long long slope = (b.y > a.y) == (b.x > a.x) ? 1 : -1;
+  return a.y == b.y ? a.y : a.y + slope * (x - a.x);
+}
+
+struct entry_window {
+  box_typ box;
+  long long score = -1;
+  bool direct = false;
+};
+
+long long score_of(const box_typ& w, const box_typ& pad) {
+  box_typ c = w;
+  c.intersect(pad);
+  return std::min(static_cast<long long>(c.xhi) - c.xlo, static_cast<long long>(c.yhi) - c.ylo);
+}
+
+// A straight probe going north (in the turned frame) with its x range
+// [blo, bhi] and its top bhy: the facing bottom side when it is level,
+// else the better of the slanted bottom and the sides leaning outward.
+entry_window straight_entry(const pad_corner c[4], int32_t blo, int32_t bhi, int32_t bhy, int32_t h) {
+  const int flags = outline_flags(c);
+  const pad_corner ll = c[0], lr = c[1], ur = c[2], ul = c[3];
+  const box_typ pad{std::min(ll.x, ul.x), std::min(ll.y, lr.y), std::max(lr.x, ur.x), std::max(ul.y, ur.y)};
+  const long long top = pad.yhi;
+  if (!(flags & 0x0c)) {
+    // Level bottom: held half a wire inside an end whose side leans in,
+    // and kept under that side where it passes over the window's end.
+    long long xl = std::max(blo, ll.x), xr = std::min(bhi, lr.x), yh = std::min<long long>(top, bhy);
+    if (flags & 0x40) xl = std::max<long long>(xl, static_cast<long long>(ll.x) + h);
+    if (flags & 0x20) xr = std::min<long long>(xr, static_cast<long long>(lr.x) - h);
+    if (flags & 0x40) yh = std::min(yh, edge_y(ll, ul, xl));
+    if (flags & 0x20) yh = std::min(yh, edge_y(lr, ur, xr));
+    entry_window e;
+    e.direct = true;
+    e.box = {static_cast<int32_t>(std::clamp<long long>(xl, INT_MIN, INT_MAX)), ll.y,
+             static_cast<int32_t>(std::clamp<long long>(xr, INT_MIN, INT_MAX)),
+             static_cast<int32_t>(std::clamp<long long>(yh, INT_MIN, INT_MAX))};
+    e.score = xl > xr || yh < ll.y ? -1 : score_of(e.box, pad);
+    if (e.score >= 0) return e;
+  }
+  entry_window best;
+  const auto consider = [&](long long xl, long long yl, long long xr, long long yh) {
+    if (xl > xr || yl > yh) return;
+    entry_window e;
+    e.box = {static_cast<int32_t>(xl), static_cast<int32_t>(yl), static_cast<int32_t>(xr), static_cast<int32_t>(yh)};
+    e.score = score_of(e.box, pad);
+    if (e.score > best.score) best = e;
+  };
+  if (flags & 0x0c)
+    consider(std::max(blo, ll.x), std::max(ll.y, lr.y), std::min(bhi, lr.x), std::min<long long>(std::min(ul.y, ur.y), bhy));
+  if (flags & 0x10) {
+    const long long xr = std::min<long long>(bhi, static_cast<long long>(ur.x) - h);
+    consider(std::max(blo, lr.x), edge_y(lr, ur, xr), xr, std::min(ur.y, bhy));
+  }
+  if (flags & 0x80) {
+    const long long xl = std::max<long long>(blo, static_cast<long long>(ul.x) + h);
+    consider(xl, edge_y(ll, ul, xl), std::min(bhi, ll.x), std::min(ul.y, bhy));
+  }
+  return best;
+}
+
+// A slant meeting the pad: of the two sides that face it (those parallel to
+// its slanted sides left out), a side at 45 degrees is entered squarely.
+// The window is a square into the pad from the middle of the part of the
+// side that the slant covers, half as wide as that part.
+entry_window slant_entry(const probe_typ* b, const pad_corner c[4], int flags) {
+  const bool positive = (b->pflags & SPP45Dir) != 0;
+  const int diag = slant_direction(b);
+  struct side {
+    int a, b, parallel, slants;
+  };
+  // Corners of each side, the flag that makes it parallel to the slant and
+  // the flags that make it slanted.
+  const side south{0, 1, 0, 0x0c}, north{3, 2, 0, 0x03}, east{1, 2, 0, 0x30}, west{0, 3, 0, 0xc0};
+  side first, second;
+  switch (diag) {
+    case DIR_NE: first = south, first.parallel = 0x04, second = west, second.parallel = 0x40; break;
+    case DIR_SW: first = east, first.parallel = 0x10, second = north, second.parallel = 0x01; break;
+    case DIR_NW: first = south, first.parallel = 0x08, second = east, second.parallel = 0x20; break;
+    case DIR_SE: first = north, first.parallel = 0x02, second = west, second.parallel = 0x80; break;
+    default: return {};
+  }
+  const box_typ pad{std::min(c[0].x, c[3].x), std::min(c[0].y, c[1].y), std::max(c[1].x, c[2].x),
+                    std::max(c[3].y, c[2].y)};
+  const diagonal_extent ext = probe_diagonal_extent(b);
+  const long long slo = positive ? ext.dlo : ext.slo, shi = positive ? ext.dhi : ext.shi;
+  const auto coord = [&](pad_corner p) { return positive ? static_cast<long long>(p.y) - p.x : static_cast<long long>(p.y) + p.x; };
+  const auto window = [&](const side& s) {
+    entry_window e;
+    if (flags & s.parallel) return e;
+    const pad_corner a = c[s.a], z = c[s.b];
+    const long long lo = std::max(slo, std::min(coord(a), coord(z))), hi = std::min(shi, std::max(coord(a), coord(z)));
+    if (lo > hi) return e;
+    const long long mid = lo + (hi - lo) / 2, half = (hi - lo) / 2;
+    // The point of the side at the middle: along a level or upright side one
+    // coordinate is fixed, along a slanted one both move with the diagonal.
+    long long px, py;
+    if (a.y == z.y) py = a.y, px = positive ? py - mid : mid - py;
+    else if (a.x == z.x) px = a.x, py = positive ? mid + px : mid - px;
+    else {
+      // Square to the slant: the side runs along the other diagonal.
+      const long long other = positive ? static_cast<long long>(a.y) + a.x : static_cast<long long>(a.y) - a.x;
+      px = positive ? (other - mid) / 2 : (mid - other) / 2;
+      py = positive ? mid + px : mid - px;
+    }
+    const bool east_going = diag == DIR_NE || diag == DIR_SE, north_going = diag == DIR_NE || diag == DIR_NW;
+    long long xl = east_going ? px : px - half, xr = east_going ? px + half : px;
+    long long yl = north_going ? py : py - half, yh = north_going ? py + half : py;
+    switch (b->dir()) {
+      case DIR_N: yh = std::min<long long>(yh, b->yhi); break;
+      case DIR_S: yl = std::max<long long>(yl, b->ylo); break;
+      case DIR_E: xr = std::min<long long>(xr, b->xhi); break;
+      default: xl = std::max<long long>(xl, b->xlo); break;
+    }
+    if (xl > xr || yl > yh) return e;
+    e.box = {static_cast<int32_t>(xl), static_cast<int32_t>(yl), static_cast<int32_t>(xr), static_cast<int32_t>(yh)};
+    e.score = score_of(e.box, pad);
+    e.direct = (flags & s.slants) != 0;
+    return e;
+  };
+  entry_window chosen = window(first);
+  const entry_window other = window(second);
+  if (other.score >= 0 && (chosen.score < 0 || (other.direct && !chosen.direct) ||
+                           (other.direct == chosen.direct && other.score > chosen.score)))
+    chosen = other;
+  return chosen;
+}
+
+}  // namespace
+
+int slanted_pad_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
+  slanted_outline o;
+  const int flags = rtrrt_tz_shrink_bdy(pad, o);
+  // An outline that cannot be squared to 45 degrees is entered by its box.
+  if (flags == 0) return rect_target_box(pad, b, hit);
+  pad_corner c[4];
+  for (int i = 0; i < 4; ++i) c[i] = {o.xs[i], o.ys[i]};
+  entry_window e;
+  if (b->kind() == SLNT) {
+    e = slant_entry(b, c, flags);
+  } else {
+    const int d = b->dir();
+    if (d < DIR_N || d > DIR_W) return 1;
+    // In the turned frame the corners are sorted again: the side that was
+    // on the left of a probe going east is at the bottom after the turn.
+    static constexpr int kFrom[5][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {2, 3, 0, 1}, {3, 0, 1, 2}, {1, 2, 3, 0}};
+    pad_corner t[4];
+    for (int i = 0; i < 4; ++i) t[i] = turn(c[kFrom[d][i]], d);
+    const pad_corner lo = turn({b->xlo, b->ylo}, d), hi = turn({b->xhi, b->yhi}, d);
+    e = straight_entry(t, std::min(lo.x, hi.x), std::max(lo.x, hi.x), std::max(lo.y, hi.y), half_width(b->zlo));
+    if (e.score >= 0) e.box = turn_back(e.box, d);
+  }
+  if (e.score < 0) return 1;
+  int32_t tx, ty;
+  pad_point(pad, &tx, &ty);
+  tx = std::clamp(tx, e.box.xlo, e.box.xhi);
+  ty = std::clamp(ty, e.box.ylo, e.box.yhi);
+  if (rtrta_probe_target_box(b, tx, ty, e.box)) return 1;
+  if (!e.direct) {
+    if (b->psource && is_probe(b->psource)) return 1;
+    probe_add_cost(b, std::max(route_costs.off_center, 20));
+  }
+  return 0;
+}
 
 int tee_on_wire(const shape_typ* ws, probe_typ* b) {
   const int d = ws->dir();

@@ -9,6 +9,7 @@
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/trapezoid.h"
 #include "geometry/zone.h"
 #include "maze_fixture.h"
 #include "maze_route_fixture.h"
@@ -183,6 +184,45 @@ TEST_F(seeding_test, AWireEndIsSeededAcrossItAsAStub) {
       EXPECT_LT(p->xhi, 23950);
     }
   EXPECT_EQ(dirs, (std::set<int>{DIR_N, DIR_S}));
+}
+
+// The outline squared to 45 degrees: corners moved into the pad, never out
+// of it, and the slanted sides named by side and lean.
+TEST(SlantedOutline, SidesAreSquaredInwardAndNamedBySideAndLean) {
+  struct corners {
+    corner_point p1, p2, p3, p4;
+  };
+  struct row {
+    const char* what;
+    int kind, dir;
+    corners in;
+    int flags;
+    std::vector<int32_t> xs, ys;  // lower-left, lower-right, upper-right, upper-left
+  };
+  const std::vector<row> rows = {
+      {"slab of an east trapezoid", TRAPEZOID, DIR_E, {{0, 0}, {100, 0}, {100, 100}, {200, 100}}, 0x50,
+       {0, 100, 200, 100}, {0, 0, 100, 100}},
+      {"a unit off 45 degrees moves the corner in", TRAPEZOID, DIR_E, {{0, 0}, {100, 0}, {101, 100}, {200, 100}},
+       0x50, {1, 100, 200, 101}, {0, 0, 100, 100}},
+      {"north trapezoid, lead falling", TRAPEZOID, DIR_N, {{0, 0}, {0, 300}, {100, 0}, {100, 200}}, 0x02,
+       {0, 100, 100, 0}, {0, 0, 200, 300}},
+      {"south side rising and falling top", TRAPEZOID, DIR_N, {{0, 0}, {0, 300}, {100, 100}, {100, 200}}, 0x06,
+       {0, 100, 100, 0}, {0, 100, 200, 300}},
+      {"30 degrees is no diagonal", TRAPEZOID, DIR_E, {{0, 0}, {100, 0}, {173, 100}, {273, 100}}, 0, {}, {}},
+      {"a rectangle has no slanted side", TRAPEZOID, DIR_E, {{0, 0}, {100, 0}, {0, 100}, {100, 100}}, 0, {}, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    shape_typ s;
+    s.setShapeKind(r.kind);
+    s.setDir(r.dir);
+    encode_trapezoid(&s, r.in.p1, r.in.p2, r.in.p3, r.in.p4, r.dir == DIR_N || r.dir == DIR_S);
+    slanted_outline o;
+    EXPECT_EQ(rtrrt_tz_shrink_bdy(&s, o), r.flags);
+    if (r.flags == 0) continue;
+    EXPECT_EQ(std::vector<int32_t>(o.xs, o.xs + 4), r.xs);
+    EXPECT_EQ(std::vector<int32_t>(o.ys, o.ys + 4), r.ys);
+  }
 }
 
 // Seeding beside objects of another net, with the clearances the checker

@@ -12,6 +12,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "geometry/trapezoid.h"
 #include "geometry/zone.h"
 #include "maze_route_fixture.h"
 #include "route/control/length_limits.h"
@@ -120,6 +121,58 @@ TEST_F(target_test, APathPadAt45DegreesIsEnteredAtItsPoint) {
   ASSERT_NE(maze.target_probe, nullptr);
   EXPECT_EQ(maze.target_shape, pad);
   EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1000, 3000));
+}
+
+// A slab of a lead turned 45 degrees, the target pad's copper: level at
+// y = 2950 and 3050, its west edge y - x = 2050 leaning in over the bottom,
+// its east edge y - x = 1950 leaning out.  A wire may end on it only where
+// a probe meets its copper squarely, or, straight from the other end's pad,
+// at the off-centre price; the target point always lies on the copper.
+TEST_F(target_test, ASlantedPadIsEnteredSquarelyOrAtAPriceOnlyFromASeed) {
+  shape_typ* pad = to->shape;
+  unzone_shape(pad);
+  pad->setShapeKind(TRAPEZOID);
+  pad->setDir(DIR_E);
+  encode_trapezoid(pad, {900, 2950}, {1000, 2950}, {1000, 3050}, {1100, 3050}, false);
+  zone_add_shape(pad);
+  struct entry {
+    const char* what;
+    int kind, dir;
+    uint32_t bits;
+    box_typ box;
+    bool from_probe;
+    bool accepted;
+  };
+  const entry entries[] = {
+      {"straight under the level bottom", RECT, DIR_N, 0, {900, 1100, 1000, 5000}, true, true},
+      {"straight under the outward east edge, from the pad", RECT, DIR_N, 0, {1040, 1100, 1100, 5000}, false, true},
+      {"straight under the outward east edge, from a probe", RECT, DIR_N, 0, {1040, 1100, 1100, 5000}, true, false},
+      {"straight down onto the level top, from a probe", RECT, DIR_S, 0, {1000, 1100, 1100, 5000}, true, true},
+      {"straight east into the slanted west edge, from a probe", RECT, DIR_E, 0, {0, 2900, 2000, 3100}, true, false},
+      {"straight west into the slanted east edge, from the pad", RECT, DIR_W, 0, {0, 2900, 2000, 3100}, false, true},
+      {"a north-west slant square to the east edge", SLNT, DIR_N, probe_flags::SPN45Dir, {1000, 2900, 1200, 3000},
+       true, true},
+  };
+  for (const entry& e : entries) {
+    SCOPED_TRACE(e.what);
+    probe_typ* p = make_probe(e.kind, e.dir, e.box.xlo, e.box.ylo, e.box.xhi, e.box.yhi, e.bits);
+    p->setLayer(1);
+    p->cost = 10;
+    p->psource = from->shape;
+    p->setXYpt(e.dir == DIR_W ? e.box.xhi : e.box.xlo, e.dir == DIR_S ? e.box.yhi : e.box.ylo);
+    if (e.from_probe) p->psource = north(900, 1000, 1100, 1099);
+    const int cost = hit_cost(pad, p);
+    if (!e.accepted) {
+      EXPECT_EQ(cost, -1);
+      continue;
+    }
+    EXPECT_GE(cost, 0);
+    if (cost < 0) continue;
+    EXPECT_EQ(maze.target_shape, pad);
+    const long long d = static_cast<long long>(maze.target_y) - maze.target_x;
+    EXPECT_TRUE(d >= 1950 && d <= 2050 && maze.target_y >= 2950 && maze.target_y <= 3050)
+        << maze.target_x << "," << maze.target_y;
+  }
 }
 
 TEST_F(target_test, AWireOfAnotherNetIsNeverATargetAndLosesItsSourceMark) {

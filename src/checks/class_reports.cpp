@@ -1,0 +1,302 @@
+#include "checks/class_reports.h"
+
+#include <cstring>
+#include <string>
+
+#include "checks/report_output.h"
+#include "checks/rule_listing.h"
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/units.h"
+#include "reader/fromto_reader.h"
+#include "rules/class_pair_rules.h"
+#include "rules/compiled_rules.h"
+#include "rules/rule_holders.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "runtime/output.h"
+
+namespace {
+
+constexpr const char* kClosing = "===========================================================\n";
+
+bool class_listed(const net_class_typ* c) { return !(c->flags & class_flag_bits::kForgotten); }
+// The class report also leaves out the region copies of classes.
+bool class_defined(const net_class_typ* c) { return class_listed(c) && !c->region; }
+bool group_listed(const group_typ* g) {
+  return !(g->flags & group_flag_bits::kDeleted) && !(g->flags & group_flag_bits::kKindMask);
+}
+bool group_set_listed(const group_set_typ* s) { return !(s->flags & group_set_flag_bits::kDeleted); }
+
+// A note that nothing is defined, framed by lines of "*" as long as it.
+void print_framed_note(FILE* f, const char* note) {
+  const std::string frame(std::strlen(note), '*');
+  out_fprintf(f, "%s\n%s\n%s\n", frame.c_str(), note, frame.c_str());
+}
+
+// The frame of a membership report: the title, the number of holders that
+// count or the note that none is defined, each holder through the body,
+// the hint to the rules report and the closing line.
+template <typename T, typename Counts, typename Body>
+void write_membership(FILE* f, const char* title, const char* kind, const char* kinds, T* first, Counts counts,
+                      Body body) {
+  report_file = f;
+  out_fprintf(f, "%s\n", title);
+  int n = 0;
+  for (T* h = first; h; h = h->next)
+    if (counts(h)) ++n;
+  if (n == 0) {
+    print_framed_note(f, (std::string("** No ") + kinds + " Currently Defined **").c_str());
+  } else {
+    out_fprintf(f, "\n Number of %s Defined: %d\n", kinds, n);
+    for (T* h = first; h; h = h->next)
+      if (counts(h)) body(h);
+    out_fprintf(f, "\n For %s Rules, use the report rules command\n", kind);
+  }
+  out_fprintf(f, "%s", kClosing);
+}
+
+void write_classes(FILE* f, void*) {
+  write_membership(f, "== Class Report ===========================================", "Class", "Classes", first_class(),
+                   class_defined, [f](const net_class_typ* c) {
+                     out_fprintf(f, "\n Class %s ----------\n", c->name);
+                     for (const link_typ* l = c->nets; l; l = l->next)
+                       out_fprintf(f, "    Net %s\n", net_name(static_cast<net_typ*>(l->item)));
+                     if (!c->nets) out_fprintf(f, "    (No member nets)\n");
+                   });
+}
+
+void write_groups(FILE* f, void*) {
+  write_membership(f, "== Group Report ===========================================", "Group", "Groups", first_group(),
+                   group_listed, [f](const group_typ* g) {
+                     out_fprintf(f, "\n Group %s ---------------------------------------------\n", g->name);
+                     for (const link_typ* l = g->members; l; l = l->next) {
+                       const auto* m = static_cast<const group_member_typ*>(l->item);
+                       if (!m || !m->fromto) continue;
+                       out_fprintf(f, "    Net %s From ", net_name(m->fromto->owner));
+                       print_object_line(f, m->fromto->from);
+                       out_fprintf(f, " To ");
+                       print_object_line(f, m->fromto->to);
+                       out_fprintf(f, "\n");
+                     }
+                     if (!g->members) out_fprintf(f, "    (No member fromtos)\n");
+                   });
+}
+
+void write_group_sets(FILE* f, void*) {
+  write_membership(f, "== Group_Set Report =======================================", "Group_Set", "Group_Sets",
+                   first_group_set(), group_set_listed, [f](const group_set_typ* s) {
+                     out_fprintf(f, "\n Group_Set %s -----------------------------------------\n", s->name);
+                     // Member groups without members of their own are not shown.
+                     for (const link_typ* l = s->groups; l; l = l->next) {
+                       const group_typ* g = static_cast<const group_typ*>(l->item);
+                       if (g && g->members) out_fprintf(f, "    Group %s\n", g->name);
+                     }
+                     if (!s->groups) out_fprintf(f, "    (No member groups)\n");
+                   });
+}
+
+// A rule and its per-layer parts against the blank rule.
+void print_holder_rule(FILE* f, const rule_typ* rule, const char* layer_word) {
+  bool printed = false;
+  print_rule_differences(f, rule, &default_rule(), &printed, "", true);
+  print_layer_parts(f, rule, layer_word, true, &printed);
+}
+
+// The rules of the groups or group sets: the note that none is defined
+// (in both forms), else each listed holder that has a rule.
+template <typename T, typename Listed>
+void print_holder_rules_section(FILE* f, const char* kind, const char* kinds, T* first, Listed listed,
+                                const char* layer_word) {
+  out_fprintf(f, "\n %s Rules:\n", kind);
+  bool any = false;
+  for (const T* h = first; h; h = h->next) any = any || listed(h);
+  if (!any) {
+    out_fprintf(f, "\n    No %s Currently Defined\n", kinds);
+    return;
+  }
+  for (const T* h = first; h; h = h->next) {
+    if (!listed(h) || !h->rule) continue;
+    out_fprintf(f, "\n    %s %s:\n", kind, h->name);
+    print_holder_rule(f, h->rule, layer_word);
+  }
+}
+
+void print_class_topology(FILE* f, const net_class_typ* c) {
+  out_fprintf(f, "\n    Class %s Topology :\n", c->name);
+  for (const auto* t = static_cast<const class_topology_item*>(c->topology); t; t = t->next) {
+    if (const auto* d = static_cast<const fromto_descriptor*>(t->fromto);
+        d && d->from.kind == FROMTO_COMPONENT && d->to.kind == FROMTO_COMPONENT)
+      out_fprintf(f, "        From Component %s to Component %s\n", d->from.text.c_str(), d->to.text.c_str());
+    if (t->comp_order) {
+      out_fprintf(f, "        Comp_Order :");
+      for (const link_typ* l = t->comp_order; l; l = l->next) out_fprintf(f, " %s", static_cast<const char*>(l->item));
+      out_fprintf(f, "\n");
+    }
+  }
+}
+
+// Cells shown: every set cell, a record shared by both orders once.
+template <typename Fn>
+void for_each_shown_pair(Fn fn) {
+  const int n = class_count();
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) {
+      rule_typ* cell = read_pair_rule(i, j);
+      if (!cell || (j < i && cell == read_pair_rule(j, i))) continue;
+      fn(i, j, cell);
+    }
+}
+
+void write_class_pairs(FILE* f, void*) {
+  report_file = f;
+  out_fprintf(f, "== Class to Class Rule Report =============================\n");
+  int shown = 0;
+  if (class_count() >= 1) {
+    for_each_shown_pair([&](int i, int j, const rule_typ* rule) {
+      const std::string a = class_display_name(i), b = class_display_name(j);
+      if (const char* region = class_region_name(i))
+        out_fprintf(f, "\n Region %s:  Class %s to Class %s:\n", region, a.c_str(), b.c_str());
+      else
+        out_fprintf(f, "\n Class %s to Class %s:\n", a.c_str(), b.c_str());
+      if (rule == read_pair_rule(j, i)) out_fprintf(f, "   Same as Class %s to Class %s\n", b.c_str(), a.c_str());
+      ++shown;
+      bool printed = false, layer_printed = false;
+      print_class_class_rule(f, rule, &printed);
+      for (const layer_rule_cell* c = rule->layer_rules; c; c = c->next) {
+        out_fprintf(f, "\n * Layer rules for layer %s\n", report_layer_name(c->layer));
+        print_class_class_rule(f, c->rule, &layer_printed);
+        out_fprintf(f, " * End layer rules for layer %s\n", report_layer_name(c->layer));
+      }
+      if (!printed && !layer_printed) out_fprintf(f, "   No Rules Defined\n");
+      out_fprintf(f, " -------------------------------------------------\n");
+    });
+  }
+  if (shown == 0) print_framed_note(f, "** No Class to Class Rules Currently Defined **");
+  out_fprintf(f, "%s", kClosing);
+}
+
+void print_segment_table(FILE* f, const char* head, const segment_rule_entry* e, bool* printed) {
+  if (!e) return;
+  out_fprintf(f, "%s", head);
+  for (; e; e = e->next) {
+    char gap[40], length[40];
+    format_user_length(e->gap, gap);
+    format_user_length(e->length, length);
+    out_fprintf(f, "     Gap = %8s, Length = %8s, Weight = %9.4f\n", gap, length, e->weight * current_resolution());
+  }
+  out_fprintf(f, "\n");
+  *printed = true;
+}
+
+}  // namespace
+
+const char* class_region_name(int number) {
+  for (const net_class_typ* c = first_class(); c; c = c->next)
+    if (c->index == number && c->region) return c->region->name ? c->region->name : "";
+  return nullptr;
+}
+
+const char* class_display_name(int number) {
+  const net_class_typ* c = first_class();
+  while (c && c->index != number) c = c->next;
+  if (!c) return "Class Not Found";
+  if (!c->region) return c->name;
+  // A region copy is shown by the plain class's name.
+  std::string plain = c->name ? c->name : "";
+  const std::string lead = std::string(c->region->name ? c->region->name : "") + "###_";
+  if (plain.compare(0, lead.size(), lead) == 0) plain = plain.substr(lead.size());
+  for (const net_class_typ* k = first_class(); k; k = k->next)
+    if (k->name && plain == k->name) return k->name;
+  return "Class Not Found";
+}
+
+void print_class_class_rule(FILE* f, const rule_typ* rule, bool* printed) {
+  if (!rule) return;
+  for (int a = 1; a <= 7; ++a)
+    for (int b = 1; b <= 7; ++b) {
+      const int32_t v = scaled(rule->clearance[a][b]);
+      if (v < 0) continue;
+      if (a > b && scaled(rule->clearance[b][a]) != v)
+        out_fprintf(f, " * Warning: non-symmetrical clearance rule %d %d\n", a, b);
+      print_clearance_line(f, a, b, v, "");
+      out_fprintf(f, "\n");
+      *printed = true;
+    }
+  print_segment_table(f, " * Parallel table:\n", rule->parallel_segments, printed);
+  print_segment_table(f, " * Tandem table:\n", rule->tandem_segments, printed);
+}
+
+void print_class_class_rules(FILE* f, bool region_pairs) {
+  for_each_shown_pair([&](int i, int j, const rule_typ* rule) {
+    const char* region = class_region_name(i);
+    if ((region != nullptr) != region_pairs) return;
+    const std::string a = class_display_name(i), b = class_display_name(j);
+    if (region) out_fprintf(f, "\n Region %s:  Class %s to Class %s:\n", region, a.c_str(), b.c_str());
+    else out_fprintf(f, "\n Class %s to Class %s:\n", a.c_str(), b.c_str());
+    if (rule == read_pair_rule(j, i)) out_fprintf(f, "         Same as Class %s to Class %s\n", b.c_str(), a.c_str());
+    bool printed = false;
+    print_rule_differences(f, rule, &default_rule(), &printed, "", true);
+    if (rule->inter_layer) {
+      out_fprintf(f, "\n        Inter Layer Rules :\n");
+      for (const inter_layer_typ* il = rule->inter_layer; il; il = il->next) print_inter_layer_rule(f, "         ", il);
+    }
+    print_layer_parts(f, rule, "class_class_layer", true, &printed);
+  });
+}
+
+void print_class_class_rules_section(FILE* f) {
+  out_fprintf(f, "\n Class_Class Rules:\n");
+  bool any = false;
+  for_each_shown_pair([&](int, int, const rule_typ*) { any = true; });
+  if (!any) out_fprintf(f, "\n    No Class_Class Rules Currently Defined\n");
+  else print_class_class_rules(f, false);
+}
+
+void print_class_rules_section(FILE* f) {
+  out_fprintf(f, "\n Class Rules:\n");
+  bool any = false;
+  for (const net_class_typ* c = first_class(); c; c = c->next) any = any || class_listed(c);
+  if (!any) {
+    if (!rule_command_form) out_fprintf(f, "\n    No Classes Currently Defined\n");
+    return;
+  }
+  for (const net_class_typ* c = first_class(); c; c = c->next) {
+    if (!class_listed(c)) continue;
+    if (c->rule) {
+      out_fprintf(f, "\n    Class %s:\n", c->name);
+      print_holder_rule(f, c->rule, "class_layer");
+    }
+    if (c->topology) print_class_topology(f, c);
+  }
+}
+
+void print_group_rules_section(FILE* f) {
+  print_holder_rules_section(f, "Group", "Groups", first_group(), group_listed, "group_layer");
+}
+
+void print_group_set_rules_section(FILE* f) {
+  print_holder_rules_section(f, "Group_Set", "Group_Sets", first_group_set(), group_set_listed, "group_set_layer");
+}
+
+int report_classes(const char* destination, void* argument) {
+  return write_report(destination, argument, report_classes, "classes.tmp", "Classes", "$/classes.rpt", "Classes",
+                      write_classes);
+}
+
+int report_group(const char* destination, void* argument) {
+  return write_report(destination, argument, report_group, "group.tmp", "Group", "$/group.rpt", "Group", write_groups);
+}
+
+int report_grpset(const char* destination, void* argument) {
+  return write_report(destination, argument, report_grpset, "grpset.tmp", "Group_Set", "$/grpset.rpt", "Group_Set",
+                      write_group_sets);
+}
+
+int report_clscls(const char* destination, void* argument) {
+  return write_report(destination, argument, report_clscls, "clscls.tmp", "Class_Class", "$/clscls.rpt",
+                      "Class_Class", write_class_pairs);
+}

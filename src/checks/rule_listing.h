@@ -1,0 +1,38 @@
+// The printers that turn a rule record into report lines: every attribute
+// in which a rule differs from a reference rule, in the readable report form
+// or as rule commands, and the grid lines and inter-layer tables beside them.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct inter_layer_typ;
+struct rule_typ;
+
+// Set by the rules report body: lines take the command syntax and carry no
+// source suffix.
+extern bool rule_command_form;
+
+// Lists every attribute of the rule that differs from the reference and is
+// set; each line ends with " (source rule)" when the source text is not
+// empty.  Sets *printed when a line was printed; true then.
+bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* reference, bool* printed, const char* source,
+                            bool with_crosstalk);
+// "prefix  pin_wire clearance = value" for two object type codes.
+void print_clearance_line(FILE* f, int type_a, int type_b, int32_t value, const char* prefix);
+void print_rule_length_value(FILE* f, const char* name, int32_t length);
+void print_rule_text_value(FILE* f, const char* name, const char* text);
+// The name and the grid lines of a grid (negative: no grid); the command
+// form writes grid commands with the extra text after the name.
+void print_grid_values(FILE* f, const char* name, int32_t x_grid, int32_t y_grid, int32_t x_offset, int32_t y_offset,
+                       const char* extra);
+// A clearance in the current user unit ("%9.4f"), or -1 ("%6.0f   ") for
+// a value that is not set.
+std::string format_clearance_cell(int32_t value);
+// The staircase table of an inter-layer clearance record.
+void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* record);
+// Prints, against the blank rule, the rule made of the blank rule and the
+// per-layer parts of the rule for each layer, with the source word and the
+// layer's name ("class_layer TOP").
+void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed);
