@@ -122,8 +122,9 @@ void print_clearances_with_source(FILE* f, const net_rules& r) {
       if (ic && (a == RULE_SMD || b == RULE_SMD)) continue;
       const int32_t v = scaled(r.effective.clearance[a][b]);
       print_clearance_line(f, a, b, v, " ");
-      out_fprintf(f, "%s\n",
-                  source_text(v > 0 && v == scaled(r.net->clearance[a][b]), v > 0 && v == scaled(r.cls->clearance[a][b])));
+      const bool from_net = v > 0 && v == scaled(r.net->clearance[a][b]);
+      const bool from_class = v > 0 && v == scaled(r.cls->clearance[a][b]);
+      out_fprintf(f, "%s\n", source_text(from_net, from_class));
     }
   }
 }
