@@ -146,6 +146,28 @@ net_typ* get_net(const char* name) {
   return net;
 }
 
+void unlist_net(net_typ* net) {
+  if (!net) return;
+  net->unlink();
+  net->next = nullptr;
+  net->release(true, false);
+  if (the_current_net == net) the_current_net = nullptr;
+}
+
+void relist_net(net_typ* net, net_typ* after) {
+  if (!net) return;
+  if (after) {
+    net->next = after->next;
+    after->next = net;
+    if (last_net == after) last_net = net;
+  } else {
+    net->next = first_net;
+    first_net = net;
+    if (!last_net) last_net = net;
+  }
+  net_table().insert(net);
+}
+
 bool net_typ::release(bool unhash, bool free_it) {
   if (unhash && !net_table().remove_object(this)) return false;
   if (free_it) {

@@ -165,6 +165,11 @@ void free_net(net_typ** net);
 // The net of that name, made when absent; "*UNUSED_PINS*" names "+UNUSED_PINS+".
 net_typ* get_net(const char* name);
 net_typ* find_net(const char* name);
+// Takes the net out of the net list and the name table; the record stays.
+void unlist_net(net_typ* net);
+// Puts an unlisted net back after the other (none: first) and into the
+// name table.
+void relist_net(net_typ* net, net_typ* after);
 // The net last found or made by get_net.
 net_typ* current_net();
 net_typ* sort_nets_by_name();

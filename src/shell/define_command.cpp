@@ -191,9 +191,6 @@ int define_keyword(const char* k) {
   if (const int result = define_alignment_keyword(k); result != -2) return result;
   if (const int result = define_pin_keyword(k); result != -2) return result;
   if (const int result = define_placement_keyword(k); result != -2) return result;
-  // Stand-in until the pin conversion of data preparation exists:
-  // convert_to_pin, pin and (in that mode) identical_pins are refused as
-  // unrecognised.
   return -2;
 }
 

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "database/library.h"
 #include "database/term.h"
+#include "database/wire.h"
 
+#include "output/identical_relations.h"
+#include "output/nets_from_pins.h"
+#include "output/pin_definition.h"
 #include "place/commands/forget_keepouts.h"
 #include "place/commands/identical_pins.h"
 #include "place/commands/pin_nets.h"
@@ -17,6 +22,8 @@
 #include "reader/keywords.h"
 #include "rules/noise_tables.h"
 #include "rules/rule_record.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
 #include "shell/define_io_ports.h"
 #include "shell/define_objects.h"
 #include "shell/definitions_snapshot.h"
@@ -97,6 +104,133 @@ int recorded(F&& change) {
   return change();
 }
 
+// Data preparation: the identical-pin groups and the normalisation state
+// are recorded; the connections and nets through their own primitives.
+template <typename F>
+int identical_change(F&& change) {
+  record_state_snapshot(new identical_groups_snapshot);
+  record_state_snapshot(capture_identical_relation_state());
+  return change();
+}
+
+// "(identical_pins selected (type weak|strong|must_join))" of data
+// preparation, after the keyword.
+int define_selected_identical_pins() {
+  const char* context = "define identical_pins";
+  char word[kTokenBuffer];
+  int code = 0;
+  bool selected = false;
+  int model = 0;
+  for (;;) {
+    if (read_token(&code, word) != 0) return report_unexpected_eof(context);
+    if (is_close(word)) break;
+    if (word_prefix(word, "selected", 6)) {
+      selected = true;
+      continue;
+    }
+    if (!is_open(word)) {
+      emit_message("unknownOption", context, word);
+      return 1;
+    }
+    if (read_token(&code, word) != 0) return report_unexpected_eof(context);
+    if (!word_is(word, "type")) {
+      emit_message("unknownOption", context, word);
+      return 1;
+    }
+    if (read_token(&code, word) != 0) return report_unexpected_eof(context);
+    if (word_prefix(word, "weak", 4)) model = JOIN_WEAK;
+    else if (word_prefix(word, "strong", 4)) model = JOIN_STRONG;
+    else if (word_prefix(word, "must_join", 4)) model = MUST_JOIN;
+    else {
+      emit_message("unknownOption", context, word);
+      return 1;
+    }
+    if (read_token(&code, word) != 0 || !is_close(word)) return report_expected_parens(word, context);
+  }
+  if (!selected || model == 0) {
+    emit_message("optionMissing", context, selected ? "type" : "selected");
+    return 1;
+  }
+  return identical_change([model] { return define_identical_pins(model); });
+}
+
+// "forget identical_pins selected" of data preparation, after the kind.
+int forget_selected_identical_pins() {
+  char word[kTokenBuffer] = "";
+  int code = 0;
+  if (read_token(&code, word) != 0 || !word_prefix(word, "selected", 6)) {
+    emit_message("unknownOption", "forget identical_pins", word);
+    return 1;
+  }
+  undoable_command command("forget identical_pins");
+  // Undo puts the connections back and then breaks the nets up again.
+  record_net_breakup(std::make_shared<std::vector<uint32_t>>());
+  const int result = identical_change(forget_identical_pins);
+  invalidate_rule_cache();
+  return command.finish(result);
+}
+
+// "(convert_to_pin x y)": the candidates under the point.
+int define_convert_to_pin() {
+  int x = 0, y = 0;
+  if (read_dimension_or_report(&x, "define convert_to_pin") != 0 ||
+      read_dimension_or_report(&y, "define convert_to_pin") != 0)
+    return 1;
+  collect_pin_candidates(x, y);
+  return 0;
+}
+
+// One parenthesised group of words, joined by blanks; false when the group
+// does not open.
+bool read_word_group(std::string* out) {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return false;
+  if (!is_open(word)) {
+    unread_token();
+    return false;
+  }
+  while (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0 && !is_close(word)) {
+    if (!out->empty()) *out += ' ';
+    *out += word;
+  }
+  return true;
+}
+
+// "(pin (candidate label) (pin name))" of data preparation.
+int define_named_pin() {
+  std::string label, name;
+  if (!read_word_group(&label) || label.empty()) {
+    emit_message("optionMissing", "define pin", "<def_pin_id>");
+    return 1;
+  }
+  if (!read_word_group(&name) || name.empty()) {
+    emit_message("optionMissing", "define pin", "<pin_id>");
+    return 1;
+  }
+  return identical_change([&] { return define_pin_command(label, name); });
+}
+
+// Takes the pins off their nets as one step of "undo"; a command that
+// takes no pin off changes nothing and leaves the history alone.
+int forget_pins_recorded(const std::vector<term_typ*>& pins, bool data_preparation) {
+  if (pins.empty()) {
+    declare_undo_neutral();
+    return 0;
+  }
+  undoable_command command("forget pins");
+  // The nets are broken into connections last when this is undone, with
+  // the pins back on them.
+  auto nets = std::make_shared<std::vector<uint32_t>>();
+  for (term_typ* t : pins)
+    if (t->pnet && std::find(nets->begin(), nets->end(), ptr_to_undo_id(t->pnet)) == nets->end())
+      nets->push_back(ptr_to_undo_id(t->pnet));
+  record_net_breakup(nets);
+  if (data_preparation) forget_pins(pins);
+  else remove_pins_from_net(pins, true, true);
+  return command.finish(0);
+}
+
 bool is_keepout_kind(const char* kind) {
   return word_is(kind, "keepout") || word_prefix(kind, "via_keepout", 8) || word_prefix(kind, "wire_keepout", 9) ||
          word_prefix(kind, "bend_keepout", 9) || word_prefix(kind, "place_keepout", 10);
@@ -107,10 +241,12 @@ bool is_keepout_kind(const char* kind) {
 int define_pin_keyword(const char* k) {
   if (word_prefix(k, "same_pin_name_in_net", 13))
     return recorded<same_name_joins_snapshot>([] { return plc_define_same_pin_name_in_net(true); });
-  // Stand-in until the identical-pin kinds of data preparation exist: in
-  // that mode the keyword is refused as unrecognised.
-  if (word_prefix(k, "identical_pins", 6) && !data_preparation_mode())
+  if (word_prefix(k, "convert_to_pin", 8)) return define_convert_to_pin();
+  if (word_is(k, "pin") && data_preparation_mode()) return define_named_pin();
+  if (word_prefix(k, "identical_pins", 6)) {
+    if (data_preparation_mode()) return define_selected_identical_pins();
     return recorded<identical_groups_snapshot>(plc_define_identical_pins);
+  }
   return -2;
 }
 
@@ -119,27 +255,14 @@ int forget_pin_kind(const char* kind) {
     undoable_command command("forget keepout");
     return command.finish(plc_forget_keepouts(kind));
   }
-  if (word_prefix(kind, "identical_pins", 6) && !data_preparation_mode()) {
+  if (word_prefix(kind, "identical_pins", 6)) {
+    if (data_preparation_mode()) return forget_selected_identical_pins();
     undoable_command command("forget identical_pins");
     return command.finish(recorded<identical_groups_snapshot>(plc_forget_identical_pins));
   }
-  if (word_prefix(kind, "pins", 3) && !data_preparation_mode()) {
-    // A command that takes no pin off changes nothing: the history stays.
-    const std::vector<term_typ*> pins = plc_keep_movable_pins(plc_read_forget_pins(), nullptr, true);
-    if (pins.empty()) {
-      declare_undo_neutral();
-      return 0;
-    }
-    undoable_command command("forget pins");
-    // The nets are broken into connections last when this is undone, with
-    // the pins back on them.
-    auto nets = std::make_shared<std::vector<uint32_t>>();
-    for (term_typ* t : pins)
-      if (std::find(nets->begin(), nets->end(), ptr_to_undo_id(t->pnet)) == nets->end())
-        nets->push_back(ptr_to_undo_id(t->pnet));
-    record_net_breakup(nets);
-    remove_pins_from_net(pins, true, true);
-    return command.finish(0);
+  if (word_prefix(kind, "pins", 3)) {
+    if (data_preparation_mode()) return forget_pins_recorded(read_pins_to_forget(), true);
+    return forget_pins_recorded(plc_keep_movable_pins(plc_read_forget_pins(), nullptr, true), false);
   }
   if (word_prefix(kind, "same_pin_name_in_net", 13)) {
     undoable_command command("forget same_pin_name_in_net");

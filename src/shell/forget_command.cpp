@@ -203,8 +203,5 @@ int cmd_forget() {
     return edit.finish(0);
   }
   if (const int r = forget_pin_kind(kind); r != -2) return r;
-  // Stand-in until the pin data of data preparation can be forgotten:
-  // "pins" and, in that mode, "identical_pins" are refused as an unknown
-  // kind is.
   return report_unrecognized_token(kind, "forget");
 }

@@ -107,6 +107,13 @@ void irtu_SetGlobalExtraGtilesNeeded(int count);
 void irtu_UnselectNet(net_typ* net);
 void irtu_SetNetName(net_typ* net, const char* name);
 void irtu_SetNetPterm(net_typ* net, term_typ* term);
+// A net of the design's list made (found when it exists: nothing is
+// recorded then) or taken out of the list and the name table.  Undo and
+// redo move the same record in and out, so that ids held elsewhere stay.
+net_typ* irtu_create_net(const char* name);
+void irtu_delete_net(net_typ* net);
+// Puts a terminal that is on no net first on the net.
+void irtu_add_term_to_net(term_typ* term, net_typ* net);
 net_typ* irtu_CreateSpecialNet(const char* name, bool fixed, bool unassigned, uint32_t id);
 void irtu_DeleteSpecialNet(net_typ* net, uint32_t id);
 net_typ* irtu_CreateUnassignedNet(int number, bool fixed, uint32_t id);

@@ -1,5 +1,6 @@
 // Record types of nets: the changed mark, selection, names, first terminals,
 // special and unassigned nets and the bracket of a terminal's net change.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -120,6 +121,43 @@ void irtu_SetNetPterm(net_typ* net, term_typ* term) {
   net->first_term = term;
 }
 
+net_typ* irtu_create_net(const char* name) {
+  if (!name) return nullptr;
+  if (net_typ* existing = find_net(name)) return existing;
+  net_typ* net = get_net(name);
+  if (net) record_id(UT_UnCreateGlobalNet, net);
+  return net;
+}
+
+void irtu_delete_net(net_typ* net) {
+  if (!net) return;
+  net_typ* before = nullptr;
+  for (net_typ* p = net_typ::firstNet(); p && p != net; p = p->next) before = p;
+  if (auto* r = undo_reserve<undo_rec_id2>(UT_UnDeleteGlobalNet, 16)) r->id = uid(net), r->value = uid(before);
+  unlist_net(net);
+  if (std::find(deleted_nets().begin(), deleted_nets().end(), net) == deleted_nets().end())
+    deleted_nets().push_back(net);
+}
+
+namespace {
+void undelete_net(net_typ* net, net_typ* after) {
+  if (!net) return;
+  std::erase(deleted_nets(), net);
+  relist_net(net, after);
+  record_id(UT_UnCreateGlobalNet, net);
+}
+}  // namespace
+
+void irtu_add_term_to_net(term_typ* t, net_typ* net) {
+  if (!t || !net || t->pnet) return;
+  irtu_SaveObjectWord(net, &net->pin_count, sizeof net->pin_count);
+  irtu_SetTermPnet(t, net);
+  irtu_SetTermPterm(t, net->first_term);
+  irtu_SetNetPterm(net, t);
+  if (t->isPinOrSmd() && net->pin_count < kNetCountLimit) ++net->pin_count;
+  net->clearVisitMark();
+}
+
 net_typ* irtu_CreateSpecialNet(const char* name, bool fixed, bool unassigned, uint32_t id) {
   char buffer[32];
   std::string text;
@@ -238,6 +276,18 @@ void irtu_draw_net(net_typ* net) {
 }
 
 void register_net_undo_types() {
+  KV_UNDO_REGISTER(UT_UnCreateGlobalNet, 8, undo_rec_id,
+                   [](FILE* f, const void* r) { out_fprintf(f, "_undoId=%d\n", static_cast<const undo_rec_id*>(r)->id); },
+                   [](void* r) { irtu_delete_net(undo_object<net_typ>(static_cast<undo_rec_id*>(r)->id)); });
+  KV_UNDO_REGISTER(UT_UnDeleteGlobalNet, 16, undo_rec_id2,
+                   [](FILE* f, const void* r) {
+                     auto* x = static_cast<const undo_rec_id2*>(r);
+                     out_fprintf(f, "_undoId=%d, _afterId=%d\n", x->id, x->value);
+                   },
+                   [](void* r) {
+                     auto* x = static_cast<undo_rec_id2*>(r);
+                     undelete_net(undo_object<net_typ>(x->id), undo_object<net_typ>(x->value));
+                   });
   KV_UNDO_REGISTER(UT_UnSetNetKeepoutAdded, 16, undo_rec_id2,
                    [](FILE* f, const void* r) {
                      auto* x = static_cast<const undo_rec_id2*>(r);

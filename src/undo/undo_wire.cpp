@@ -230,9 +230,15 @@ void irtu_ChangeWireNet(wire_typ* w, net_typ* net) {
   if (!w || w->net_ == net) return;
   if (auto* r = undo_reserve<undo_rec_id3>(UT_UnChangeWireNet, 24)) r->id = uid(w), r->a = uid(w->net_);
   w->kind &= ~wire_flags::kRedundant;
+  // The old net's connection paths must not keep a wire it no longer has.
+  if (net_typ* old = w->net_) {
+    remove_wire_from_guide_for_net(old, w);
+    old->flags &= ~net_flags::kSuperValid;
+  }
   unlink_wire_from_net(w);
   w->setNet(net);
   if (net) {
+    net->flags &= ~net_flags::kSuperValid;
     w->next_in_net = net->first_wire;
     net->first_wire = w;
     if (net->connection_count < kNetCountLimit) ++net->connection_count;

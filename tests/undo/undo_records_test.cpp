@@ -149,6 +149,46 @@ TEST_F(UndoRecords, NetRecordsRoundTrip) {
   }
 }
 
+// Design nets made and deleted come back as the same records, in their
+// place in the net list and found by name; a pin joins a net and leaves it.
+TEST_F(UndoRecords, DesignNetsComeAndGoAsTheSameRecordsInTheirPlace) {
+  net_typ* c = db.net("C");
+  image_typ* image = db.image("I");
+  db.image_pin(image, "1", 0, 0, db.smd_pad("P", 10));
+  place_typ* u = db.component("U", image, 100, 100);
+  term_typ* pin = db.pin(u, "1");
+  const uint32_t b_id = ptr_to_undo_id(b);
+  auto observe = [&] {
+    std::string s;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      s += std::string(n->name) + (find_net(n->name) == n ? "" : "(unfound)") + " ";
+    s += "| pin on " + std::string(pin->pnet ? net_name(pin->pnet) : "-");
+    for (const term_typ* t = c->first_term; t; t = t->pterm) s += t == pin ? " listed" : "";
+    return s;
+  };
+  struct net_case {
+    const char* name;
+    std::function<void()> edit;
+    const char* after;
+  };
+  const std::vector<net_case> cases = {
+      {"made", [] { irtu_create_net("NEW"); }, "A B C NEW | pin on -"},
+      {"middle one deleted", [&] { irtu_delete_net(b); }, "A C | pin on -"},
+      {"first one deleted", [&] { irtu_delete_net(a); }, "B C | pin on -"},
+      {"pin added", [&] { irtu_add_term_to_net(pin, c); }, "A B C | pin on C listed"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(round_trip(k.edit, observe), k.after);
+  }
+  // A name that exists is found, not made again, and records nothing.
+  begin_undoable_command(nullptr);
+  EXPECT_EQ(irtu_create_net("B"), b);
+  finish_undoable_command();
+  EXPECT_EQ(undo_object<net_typ>(b_id), b);
+  EXPECT_EQ(observe(), "A B C | pin on -");
+}
+
 TEST_F(UndoRecords, UnassignedNetComesBackUnderItsIdForOlderRecords) {
   begin_undoable_command(nullptr);
   net_typ* n = irtu_CreateUnassignedNet(0, false, 0);

@@ -219,7 +219,7 @@ TEST_F(UndoStack, RecordTypeWithoutHandlersIsRefusedAndDiscardsTheHistory) {
   start_command_undo_state();
   begin_undoable_command(nullptr);
   irtu_IncNewKeepoutAdd(1);
-  EXPECT_EQ(getUndoRecord(16, UT_UnCreateGlobalNet), nullptr);
+  EXPECT_EQ(getUndoRecord(16, UT_UnCreateGPin), nullptr);
   finish_undoable_command();
   end_command_undo_state();
   EXPECT_EQ(undo_stack_record_count(), 0);

@@ -59,13 +59,6 @@ bool bridged_with(const term_typ* a, const term_typ* b, int type) {
   return false;
 }
 
-std::vector<place_typ*> components_of(const image_typ* image) {
-  std::vector<place_typ*> out;
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
-    if (c->pimage == image) out.push_back(c);
-  return out;
-}
-
 // The join type the image gives pins of that name: its one-member group's.
 int image_join_type(const term_typ* pin) {
   const place_typ* c = pin->component();
@@ -119,15 +112,24 @@ void drop_same_name_wires(const std::vector<term_typ*>& members, int keep_type) 
 
 }  // namespace
 
-wire_typ* plc_add_bridge(term_typ* a, term_typ* b, int type) {
+wire_typ* plc_add_bridge(term_typ* a, term_typ* b, int type, bool mark) {
   if (!a || !b || !a->pnet) return nullptr;
   wire_typ* w = irtu_create_wire(a, b, GetATemplateWire(a->pnet, nullptr), true, 0);
   if (!w) return nullptr;
-  irtu_WireSetBridged(w, true);
+  if (mark) irtu_WireSetBridged(w, true);
   irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
   w->setJoinType(type);
   return w;
 }
+
+std::vector<place_typ*> plc_components_of_image(const image_typ* image) {
+  std::vector<place_typ*> out;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->pimage == image) out.push_back(c);
+  return out;
+}
+
+void plc_remove_bridge(wire_typ* w) { delete_if_shapeless(w); }
 
 void plc_chain_bridges(const std::vector<term_typ*>& pins, int type) {
   if (type != JOIN_STRONG && type != JOIN_WEAK) return;
@@ -172,7 +174,7 @@ void plc_rebridge_groups(image_typ* image, const std::vector<identical_group>& g
     while (p && !same_name(p, n)) p = p->next_in_list;
     if (p) firsts.push_back(p);
   }
-  for (place_typ* c : components_of(image)) {
+  for (place_typ* c : plc_components_of_image(image)) {
     for (term_typ* p = c->pins; p; p = p->next_in_list) {
       if (!named(p->imagePin())) continue;
       for (wire_typ* w : wires_at(p)) {
@@ -199,7 +201,7 @@ void plc_rebridge_groups(image_typ* image, const std::vector<identical_group>& g
 }
 
 void plc_rebridge_same_name(image_typ* image, const term_typ* image_pin, int type) {
-  for (place_typ* c : components_of(image)) {
+  for (place_typ* c : plc_components_of_image(image)) {
     std::vector<term_typ*> pins;
     for (term_typ* p = c->pins; p; p = p->next_in_list)
       if (p->pnet && p->isPinOrSmd() && same_name(p, image_pin)) pins.push_back(p);
@@ -227,6 +229,8 @@ void plc_break_up_joined_nets(const std::vector<net_typ*>& nets) {
   for (net_typ* net : nets) {
     if (!net) continue;
     net->clearVisitMark();
+    // A net broken up earlier in the same command is broken up again too.
+    net->flags &= ~breakup_flags::kBrokenUp;
     breakup_net(net, 1, false);
   }
 }

@@ -11,11 +11,17 @@
 struct identical_group;
 struct image_typ;
 struct net_typ;
+struct place_typ;
 struct term_typ;
 struct wire_typ;
 
-// The bridge from a to b on a's net with the join type.
-wire_typ* plc_add_bridge(term_typ* a, term_typ* b, int type);
+// The bridge from a to b on a's net with the join type; without mark it
+// is a plain connection of that join type.
+wire_typ* plc_add_bridge(term_typ* a, term_typ* b, int type, bool mark = true);
+// The components of the image, in component order.
+std::vector<place_typ*> plc_components_of_image(const image_typ* image);
+// Takes a connection without shapes away (a routed wire stays).
+void plc_remove_bridge(wire_typ* wire);
 // Chains consecutive pins of the list by bridges of the type (2 or 3); two
 // pins already joined by a live bridge of that type keep it.
 void plc_chain_bridges(const std::vector<term_typ*>& pins, int type);

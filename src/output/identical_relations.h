@@ -1,0 +1,45 @@
+// Identical pins of data preparation: per image, pairs of image elements
+// (pins or conductors) that are electrically one pin, with a model (1
+// must_join, 2 strong, 3 weak), shown on every component of the image as a
+// connection of that join type between the corresponding terminals.  The
+// relations are brought to pairs once between changes; every change is
+// made on all components of the image and goes through undoable
+// primitives (the groups themselves are recorded by the caller).
+#pragma once
+
+#include <vector>
+
+class state_snapshot;
+struct place_typ;
+struct term_typ;
+
+// The normalisation marks and the net-name counter, for undo.
+state_snapshot* capture_identical_relation_state();
+
+// The component's terminal that comes from the image element: a pin whose
+// image pin it is, or a conductor made from it; none otherwise.
+term_typ* component_terminal_of(const term_typ* image_element, const place_typ* component);
+// For every component of the terminal's image, in component order, its
+// terminal from the same image element (none where it has none).
+std::vector<term_typ*> component_terminals_of_image_element(const term_typ* terminal);
+
+// Brings the relations to pairs: the first time in a run the same-name
+// pins of each image are grouped and every pin is given a net; every time
+// groups of more than two members are split into joined pairs.
+void normalize_identical_pins();
+// Joins the terminals (of one component) into one identical set of the
+// model: touching terminals and terminals already joined by a connection
+// with a join type form clusters; the clusters are chained to the first,
+// their nets merged, and their pairs recorded on the image.
+void connect_identical_set(const std::vector<term_typ*>& terminals, int model, bool update);
+// The connection of the model between a and b on a's net (b must be on it).
+void connect_identical(term_typ* a, term_typ* b, int model, bool mark);
+
+// The commands on the selected pins: 0, or 1 when the selection does not
+// qualify (reported).
+int define_identical_pins(int model);
+int forget_identical_pins();
+// Drops every pair of the pin's image element (pairs of two pins of one
+// name are kept and reported) and the connections with a join type at the
+// corresponding terminal of every component of the image.
+void drop_pin_identical_relations(term_typ* pin);
