@@ -57,14 +57,7 @@ class RulesReport : public ::testing::Test {
   // it said it printed.
   static std::string listing(const rule_typ& rule, const rule_typ& reference, bool* printed,
                              const char* source = "") {
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&text, &size);
-    print_rule_differences(f, &rule, &reference, printed, source, true);
-    std::fclose(f);
-    std::string out(text, size);
-    std::free(text);
-    return out;
+    return stream_text([&](FILE* f) { print_rule_differences(f, &rule, &reference, printed, source, true); });
   }
   std::string report(int (*writer)(const char*, void*), const char* file, void* argument = nullptr) {
     {
@@ -187,13 +180,7 @@ TEST_F(RulesReport, InterLayerTableScalesSetCellsAndShowsUnsetOnesAsMinusOne) {
   record.first_layer = 1;
   record.last_layer = 2;
   clearance_scale_factor = 2.0;
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* f = open_memstream(&text, &size);
-  print_inter_layer_rule(f, "   ", &record);
-  std::fclose(f);
-  const std::string out(text, size);
-  std::free(text);
+  const std::string out = stream_text([&](FILE* f) { print_inter_layer_rule(f, "   ", &record); });
   EXPECT_TRUE(has(out, "\n   Between L1 And L2 :\n")) << out;
   EXPECT_TRUE(has(out, "        Area     -1        Pin\n")) << out;
   EXPECT_TRUE(has(out, "    -1       6.0000  Testpoint\n")) << out;
