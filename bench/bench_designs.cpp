@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -15,6 +16,22 @@ std::string designs_dir() {
 }
 
 std::string design_file(const char* relative) { return designs_dir() + "/" + relative; }
+
+std::string design_copy(const std::string& path) {
+  namespace fs = std::filesystem;
+  struct scratch {
+    fs::path dir = fs::temp_directory_path() / ("kv_bench_designs_" + std::to_string(::getpid()));
+    scratch() { fs::create_directories(dir); }
+    ~scratch() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  };
+  static const scratch copies;
+  const fs::path copy = copies.dir / fs::path(path).filename();
+  fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+  return copy.string();
+}
 
 std::vector<std::string> design_tokens(const std::string& path) {
   std::vector<std::string> out;

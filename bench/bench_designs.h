@@ -8,6 +8,10 @@
 std::string designs_dir();
 // The path of a design below the designs folder.
 std::string design_file(const char* relative);
+// A copy of the design in a scratch folder of the process, to load in its
+// place: a load writes its status file into the design's folder, and the
+// shared designs are read-only.
+std::string design_copy(const std::string& path);
 // The tokens of a design file as the program's data-file reader gives them
 // ("(" and ")" apart, quoted strings without their quotes); empty when the
 // file cannot be opened.

@@ -151,10 +151,11 @@ bool load_largest_routed() {
       best = e.path().string();
     }
   if (best.empty()) return false;
-  startup.design_dir = fs::path(best).parent_path().string();
+  const std::string copy = design_copy(best);
+  startup.design_dir = fs::path(copy).parent_path().string();
   try {
     silence quiet;
-    load_design(best.c_str());
+    load_design(copy.c_str());
   } catch (const ZORTerminationReason&) {
     return false;
   }

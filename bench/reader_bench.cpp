@@ -56,7 +56,8 @@ void scan_tokens(const std::string& path) {
 // Loads the design once per iteration; the clean database between loads is
 // not timed.  With warm_up, one load first: the record pools have their
 // pages, as the scan has the file's bytes in the cache.
-void time_loads(benchmark::State& state, const std::string& path, bool warm_up) {
+void time_loads(benchmark::State& state, const std::string& original, bool warm_up) {
+  const std::string path = design_copy(original);
   startup.design_dir = std::filesystem::path(path).parent_path().string();
   auto load = [&]() {
     output_silence quiet;

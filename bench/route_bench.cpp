@@ -167,9 +167,10 @@ corpus load_corpus() {
   reset_units();
   set_master_unit("MIL", 1);
   reset_startup_settings();
-  startup.design_dir = path.substr(0, path.find_last_of('/'));
+  const std::string copy = design_copy(path);
+  startup.design_dir = copy.substr(0, copy.find_last_of('/'));
   try {
-    load_design(path.c_str());
+    load_design(copy.c_str());
   } catch (const ZORTerminationReason&) {
     return out;
   }

@@ -68,8 +68,9 @@ loaded_board& board_of(int layers) {
   current = layers;
   b = loaded_board();
   { design_builder fresh{0}; }
-  const std::string path = layered_board(layers);
-  if (!path.empty()) {
+  const std::string original = layered_board(layers);
+  if (!original.empty()) {
+    const std::string path = design_copy(original);
     startup.design_dir = std::filesystem::path(path).parent_path().string();
     output_silence quiet;
     try {
