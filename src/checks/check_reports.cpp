@@ -121,19 +121,17 @@ int report_netecl(const char* destination, void* argument) {
 }
 
 int report_nofanout(const char* destination, void* argument) {
-  static const finding_report r = {
-      nullptr, unfanned_pin_check,
+  const finding_report r = {
+      fanout_word(2), unfanned_pin_check,
       [](FILE* f) { out_fprintf(f, "== Pins Without %s Vias ===============================\n", fanout_word(0)); },
       [](FILE* f, int count) { print_total(f, is_ic_mode() ? "pinNoPinEscape" : "pinNoFanout", count); },
       [](FILE* f) { print_pin_head(f, !is_ic_mode()); }};
-  finding_report named = r;
-  named.refusal_word = fanout_word(2);
-  return write_finding_report(named, destination, argument, report_nofanout,
+  return write_finding_report(r, destination, argument, report_nofanout,
                               is_ic_mode() ? "nopin_escape.tmp" : "nofanout.tmp", fanout_word(2), "$/nofanout.rpt");
 }
 
 int report_pwr_fan_order_viol(const char* destination, void* argument) {
-  static const finding_report r = {
+  const finding_report r = {
       "Power Order Violations", power_order_check,
       [](FILE* f) {
         out_fprintf(f, "== Pins With Power %s Order Violations ================\n", fanout_word(0));
@@ -146,7 +144,7 @@ int report_pwr_fan_order_viol(const char* destination, void* argument) {
 }
 
 int report_elongation_viols(const char* destination, void* argument) {
-  static const finding_report r = {
+  const finding_report r = {
       "Elongation Violations", elongation_check,
       [](FILE* f) { out_fprintf(f, "== Elongation Control Violations ================\n"); },
       [](FILE* f, int count) { out_fprintf(f, "\n   Total Elongation Violations: %d\n", count); }, nullptr};

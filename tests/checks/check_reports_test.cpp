@@ -9,6 +9,9 @@
 #include <string>
 
 #include "checks/check_reports.h"
+#include "checks/load_design.h"
+#include "checks/report_output.h"
+#include "database/design.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -29,6 +32,8 @@ class CheckReports : public ::testing::Test {
   }
   void TearDown() override {
     pause_mode = false;
+    ic_mode_flag = false;
+    set_fanout_words();
     set_output_directory(".");
     std::filesystem::remove_all(dir);
   }
@@ -111,4 +116,23 @@ TEST_F(CheckReports, PinAndElongationReportsRefuseWhileRoutingPauses) {
     EXPECT_NE(said.find(std::string("report ") + c.named + " is not allowed"), std::string::npos) << said;
     EXPECT_FALSE(std::filesystem::exists(dir + "/" + c.file)) << c.file;
   }
+}
+
+TEST_F(CheckReports, NoFanoutInTheIcModeSpeaksOfPinEscapesWithoutThePadstackColumn) {
+  pads("owed", 0);
+  ic_mode_flag = true;
+  set_fanout_words();
+  {
+    output_capture quiet;
+    ASSERT_EQ(report_nofanout("window"), 0);
+  }
+  const std::string path = last_window_report_path();
+  ASSERT_EQ(std::filesystem::path(path).filename(), "nopin_escape.tmp");
+  std::ifstream in(path);
+  const std::string r((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(r.find("== Pins Without Pin_Escape Vias"), std::string::npos) << r;
+  EXPECT_NE(r.find("Total Pins With No Pin Escape Vias: 2"), std::string::npos) << r;
+  EXPECT_NE(r.find("PIN REFERENCE"), std::string::npos) << r;
+  EXPECT_EQ(r.find("PADSTACK"), std::string::npos) << r;
+  std::filesystem::remove(path);
 }
