@@ -280,37 +280,20 @@ void collect_redundant() {
   if (found) visit_mark_found("visit_redundant", false);
 }
 
-// Fanout mode bits: 1 signal nets, 2 power nets, 4 SMD pins, 8 through pins,
-// 16 nets marked for fanout; 3 when none is set.
-int fanout_mode_bits() { return 3; }
-
 void collect_no_fanout() {
-  const int mode = fanout_mode_bits();
   bool found = false;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    n->rebuildTermLinks();
-    for (term_typ* t = n->first_term; t; t = t->pterm) {
-      if (t->node() != SMD) continue;
-      const bool taken = n->isPower() ? (mode & 2) != 0 : (mode & 1) != 0;
-      if (!taken) continue;
-      bool unfanned = true;
-      for (link_typ* l = t->wireLinks(); l && unfanned; l = l->next) {
-        const auto* w = static_cast<const wire_typ*>(l->item);
-        if (live(w) && (!w->isUnrouted() || w->fixed())) unfanned = false;
-      }
-      if (!unfanned) continue;
-      int32_t xlo, ylo, xhi, yhi;
-      int zlo, zhi;
-      chain_box(t->shape, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi);
-      if (!t->shape) xlo = xhi = t->x, ylo = yhi = t->y;
-      const shape_typ* last = t->shape;
-      while (last && last->next) last = last->next;
-      visit_add_pin_description(t);
-      visit_append_shapes(t->shape, true);
-      visit_make_item(last ? last->zlo : t->zlo, last ? last->zhi : t->zhi, xlo, ylo, xhi, yhi, pct5(xhi - xlo),
-                      pct5(yhi - ylo));
-      found = true;
-    }
+  for (term_typ* t : unfanned_pins()) {
+    int32_t xlo, ylo, xhi, yhi;
+    int zlo, zhi;
+    chain_box(t->shape, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi);
+    if (!t->shape) xlo = xhi = t->x, ylo = yhi = t->y;
+    const shape_typ* last = t->shape;
+    while (last && last->next) last = last->next;
+    visit_add_pin_description(t);
+    visit_append_shapes(t->shape, true);
+    visit_make_item(last ? last->zlo : t->zlo, last ? last->zhi : t->zhi, xlo, ylo, xhi, yhi, pct5(xhi - xlo),
+                    pct5(yhi - ylo));
+    found = true;
   }
   if (found) visit_mark_found("visit_no_fanout", false);
 }

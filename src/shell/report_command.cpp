@@ -4,6 +4,7 @@
 #include <string>
 #include <strings.h>
 
+#include "checks/check_reports.h"
 #include "checks/check_types.h"
 #include "checks/class_reports.h"
 #include "checks/crosstalk.h"
@@ -25,6 +26,10 @@
 namespace {
 
 int report_rooms_kind(const char* destination, void*) { return placement_report(2, destination); }
+int report_proute_failures(const char* destination, void*) {
+  static char kind[] = "proute via_on_mesh";
+  return report_via_on_mesh(destination, kind);
+}
 int report_clusters_kind(const char* destination, void*) { return placement_report(3, destination); }
 
 // A kind word matches the whole name (letters 0) or the name's first
@@ -60,8 +65,8 @@ const report_kind kReportKinds[] = {
     {"padstacks", 4, false, report_padstack},
     {"via_images", 5, false, report_padstack},
     {"order_violations", 9, false, nullptr},
-    {"netecl", 0, false, nullptr},
-    {"ecl", 0, false, nullptr},
+    {"netecl", 0, false, report_netecl},
+    {"ecl", 0, false, report_netecl},
     {"stack_via_depth", 0, false, report_stackviadepth},
     {"jumpers", 0, false, report_jumpers},
     {"antenna_rule", 9, false, nullptr},
@@ -69,9 +74,9 @@ const report_kind kReportKinds[] = {
     {"pin_opt_constraint", 11, false, nullptr},
     {"via_property", 8, false, nullptr},
     {"vias", 3, false, report_vias},
-    {"no_fanout", 0, false, nullptr},
-    {"power_fanout_order_violations", 0, false, nullptr},
-    {"elongation_violations", 0, false, nullptr},
+    {"no_fanout", 0, false, report_nofanout},
+    {"power_fanout_order_violations", 0, false, report_pwr_fan_order_viol},
+    {"elongation_violations", 0, false, report_elongation_viols},
     {"class_class", 0, false, report_clscls},
     {"classes", 5, false, report_classes},
     {"group_sets", 8, false, report_grpset},
@@ -79,7 +84,7 @@ const report_kind kReportKinds[] = {
     {"testpoint", 5, false, nullptr},
     {"diode", 3, false, nullptr},
     {"tie", 3, false, nullptr},
-    {"proute_failures", 8, false, nullptr},
+    {"proute_failures", 8, false, report_proute_failures},
     {"lengths", 6, false, nullptr},
     {"irdrop", 6, false, nullptr},
     {"design_property", 8, false, report_design},
@@ -249,6 +254,32 @@ int report_pairs_command(const char* word) {
   return report_pairs(name.c_str(), nullptr);
 }
 
+// "[name] [( words )]": the optional output name, then the optional list
+// whose words are handed to take_word.  -1 when both were read, else the
+// command's result (a token out of place, or the line ending inside the list).
+template <typename TakeWord>
+int read_report_options(std::string* name, TakeWord take_word) {
+  char token[kTokenBuffer];
+  int code;
+  if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return -1;
+  if (std::strcmp(token, "(") != 0) {
+    *name = token;
+    if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return -1;
+    if (std::strcmp(token, "(") != 0) {
+      const int result = report_failed_to_get_token("(", "report");
+      skip_rest_of_line();
+      return result;
+    }
+  }
+  for (;;) {
+    if (read_token(&code, token) != 0) return report_unexpected_eof("report");
+    if (std::strcmp(token, ")") == 0) break;
+    take_word(token);
+  }
+  skip_rest_of_line();
+  return -1;
+}
+
 // "report rules [name] [( section words )]": the words choose the sections.
 int report_rules_command() {
   static const struct {
@@ -265,27 +296,24 @@ int report_rules_command() {
   };
   std::string name;
   uint32_t sections = 0;
-  char token[kTokenBuffer];
-  int code;
-  if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return report_rules("", &sections);
-  if (std::strcmp(token, "(") != 0) {
-    name = token;
-    if (read_token(&code, token, TOKEN_FILE_NAME) != 0) return report_rules(name.c_str(), &sections);
-    if (std::strcmp(token, "(") != 0) {
-      const int result = report_failed_to_get_token("(", "report");
-      skip_rest_of_line();
-      return result;
-    }
-  }
-  for (;;) {
-    if (read_token(&code, token) != 0) return report_unexpected_eof("report");
-    if (std::strcmp(token, ")") == 0) break;
-    // Words that name no section are passed over.
+  // Words that name no section are passed over.
+  const int result = read_report_options(&name, [&](const char* word) {
     for (const auto& s : kSections)
-      if (strcasecmp(token, s.word) == 0) sections |= s.bits;
-  }
-  skip_rest_of_line();
+      if (strcasecmp(word, s.word) == 0) sections |= s.bits;
+  });
+  if (result >= 0) return result;
   return report_rules(name.c_str(), &sections);
+}
+
+// "report order_violations [name] [( no_stubs )]".
+int report_order_violations_command() {
+  std::string name;
+  int with_stubs = 1;
+  const int result = read_report_options(&name, [&](const char* word) {
+    if (std::strcmp(word, "no_stubs") == 0) with_stubs = 0;
+  });
+  if (result >= 0) return result;
+  return report_order_viols(name.c_str(), &with_stubs);
 }
 
 // Stand-in until each kind's writer exists: the kind is named and nothing
@@ -315,6 +343,7 @@ int cmd_report() {
   if (k == "pairs") return report_pairs_command(word);
   if (k == "network") return report_network_command();
   if (k == "rules") return report_rules_command();
+  if (k == "order_violations") return report_order_violations_command();
   if (k == "net") return report_net_command();
   if (k == "netlength") return report_named_object("Net", report_netlen_by_name);
   if (k == "component") return report_named_object("Component", report_comp_by_name);

@@ -10,7 +10,10 @@
 
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "geometry/direction.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
@@ -548,6 +551,27 @@ std::vector<int>& layer_conflicts() {
 }  // namespace
 
 int nofanout_pin_count = 0;
+
+int fanout_mode_bits() { return 3; }
+
+std::vector<term_typ*> unfanned_pins() {
+  const int mode = fanout_mode_bits();
+  std::vector<term_typ*> found;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    n->rebuildTermLinks();
+    if ((mode & (n->isPower() ? 2 : 1)) == 0) continue;
+    for (term_typ* t = n->first_term; t; t = t->pterm) {
+      if (t->node() != SMD) continue;
+      bool unfanned = true;
+      for (link_typ* l = t->wireLinks(); l && unfanned; l = l->next) {
+        const auto* w = static_cast<const wire_typ*>(l->item);
+        if (w && w->state() != WIRE_DELETED && (!w->isUnrouted() || w->fixed())) unfanned = false;
+      }
+      if (unfanned) found.push_back(t);
+    }
+  }
+  return found;
+}
 
 int layer_conflict_count(int layer) {
   const std::vector<int>& v = layer_conflicts();

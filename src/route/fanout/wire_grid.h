@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 struct shape_typ;
 
@@ -153,6 +154,12 @@ int layer_conflict_count(int layer);
 void set_layer_conflict_count(int layer, int count);
 // The pins still without fanout, as the fanout pass counted them last.
 extern int nofanout_pin_count;
+// Fanout mode bits: 1 signal nets, 2 power nets, 4 SMD pins, 8 through pins,
+// 16 nets marked for fanout; 3 when none is set.
+int fanout_mode_bits();
+// The SMD pins of the nets the fanout mode takes that no routed or fixed
+// wire leaves yet, net by net in list order.
+std::vector<struct term_typ*> unfanned_pins();
 
 // A wire shape off its layer's wire grid, or a via shape off the via grid.
 bool off_grid_wire(const shape_typ* s);
