@@ -16,6 +16,7 @@
 #include "rules/compiled_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
+#include "rules/regions.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 
@@ -206,9 +207,7 @@ const char* class_display_name(int number) {
   if (!c) return "Class Not Found";
   if (!c->region) return c->name;
   // A region copy is shown by the plain class's name.
-  std::string plain = c->name ? c->name : "";
-  const std::string lead = std::string(c->region->name ? c->region->name : "") + "###_";
-  if (plain.compare(0, lead.size(), lead) == 0) plain = plain.substr(lead.size());
+  const std::string plain = qualify_name(c->region->name ? c->region->name : "", c->name ? c->name : "", false);
   for (const net_class_typ* k = first_class(); k; k = k->next)
     if (k->name && plain == k->name) return k->name;
   return "Class Not Found";

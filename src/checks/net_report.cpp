@@ -7,6 +7,8 @@
 #include "checks/load_design.h"
 #include "checks/report_columns.h"
 #include "checks/report_output.h"
+#include "checks/rule_listing.h"
+#include "checks/rules_report.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/guide.h"
@@ -14,9 +16,11 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "place/model/place_reports.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -48,12 +52,6 @@ std::vector<wire_typ*> connections_of(const net_typ* net) {
 bool fixed_order(const net_typ* net) {
   for (const guide_typ* g = net->first_guides; g; g = g->next)
     if (g->flags & guide_flags::kOrderLink) return true;
-  return false;
-}
-
-bool has_fromto_rules(const net_typ* net) {
-  for (const guide_typ* g = net->first_guides; g; g = g->next)
-    if (g->fromto_rule) return true;
   return false;
 }
 
@@ -115,6 +113,22 @@ struct net_rules {
   }
 };
 
+// Every pair of the clearance matrix, set or not, with the level it comes
+// from.
+void print_clearances_with_source(FILE* f, const net_rules& r) {
+  const bool ic = is_ic_mode();
+  for (int a = RULE_PIN; a <= RULE_TEST; ++a) {
+    for (int b = a; b <= RULE_TEST; ++b) {
+      if (ic && (a == RULE_SMD || b == RULE_SMD)) continue;
+      const int32_t v = scaled(r.effective.clearance[a][b]);
+      print_clearance_line(f, a, b, v, " ");
+      const bool from_net = v > 0 && v == scaled(r.net->clearance[a][b]);
+      const bool from_class = v > 0 && v == scaled(r.cls->clearance[a][b]);
+      out_fprintf(f, "%s\n", source_text(from_net, from_class));
+    }
+  }
+}
+
 void print_order_words(FILE* f, const net_rules& r) {
   const rule_typ& e = r.effective;
   out_fprintf(f, "  %25s = ", "reorder");
@@ -161,9 +175,21 @@ void print_net_rules_in_effect(const net_typ* net, FILE* f) {
   const net_rules r(net);
   const rule_typ &e = r.effective, &n = *r.net, &c = *r.cls, &b = r.blank;
   print_value_with_source(f, e.width, n.width, c.width, b.width, "width");
-  // Stand-in until the rule listing exists: the clearance matrix, the
-  // same-net and gap values and the length and delay lines it prints are
-  // left out.
+  print_clearances_with_source(f, r);
+  const bool ic = is_ic_mode();
+  print_value_with_source(f, e.smd_via_same_net, n.smd_via_same_net, c.smd_via_same_net, b.smd_via_same_net,
+                          ic ? "pin_via_same_net" : "smd_via_same_net");
+  print_value_with_source(f, e.via_via_same_net, n.via_via_same_net, c.via_via_same_net, b.via_via_same_net,
+                          "via_via_same_net");
+  print_value_with_source(f, e.buried_via_gap, n.buried_via_gap, c.buried_via_gap, b.buried_via_gap,
+                          ic ? "non_planar_via_gap" : "buried_via_gap");
+  print_value_with_source(f, e.pin_to_turn_gap, n.pin_to_turn_gap, c.pin_to_turn_gap, b.pin_to_turn_gap,
+                          ic ? "pin_to_turn_gap" : "pad_to_turn_gap");
+  if (!ic)
+    print_value_with_source(f, e.smd_to_turn_gap, n.smd_to_turn_gap, c.smd_to_turn_gap, b.smd_to_turn_gap,
+                            "smd_to_turn_gap");
+  print_value_with_source(f, e.antipad_gap, n.antipad_gap, c.antipad_gap, b.antipad_gap, "antipad_gap");
+  print_value_with_source(f, e.drill_gap, n.drill_gap, c.drill_gap, b.drill_gap, "drill_gap");
   print_order_words(f, r);
   print_value_with_source(f, e.max_stub, n.max_stub, c.max_stub, b.max_stub, "max_stub");
   print_value_with_source(f, e.accordion_gap, n.accordion_gap, c.accordion_gap, b.accordion_gap, "min_accordion_gap");
@@ -212,26 +238,29 @@ void print_net_rules_in_effect(const net_typ* net, FILE* f) {
     return layer && layer->name ? static_cast<const char*>(layer->name) : "";
   });
   print_count_with_source(f, e.track_id, n.track_id, c.track_id, b.track_id, "track_id");
-  // Stand-in until the rule listing exists: test-point rules and the
-  // crosstalk rule set are not listed.
+  // Stand-in until the per-level test-point listing and the crosstalk rule
+  // printer exist: the test-point rules in effect and the crosstalk rule
+  // set are not listed.
   if (!e.parallel_segments && !e.tandem_segments) out_fprintf(f, " No Net Crosstalk Rules Defined\n");
 }
 
-// The layer rules that apply for the name; "No ... Rules In Effect" when
-// none does.
+// The layer rules that apply for the name, as their differences from the
+// PCB rule; "No ... Rules In Effect" when none does.
 void print_layer_rules_in_effect(FILE* f, const rule_typ* rule, const char* name, bool pcb) {
-  bool any = false;
+  const rule_typ* base = &design_default_rule();
+  bool printed = false;
   if (pcb) {
-    for (int l = 1; l <= design_layer_count && !any; ++l) {
+    for (int l = 1; l <= design_layer_count; ++l) {
       const layer_typ* layer = layer_record(l);
-      any = layer && layer->layer_rule && layer->layer_rule != &design_default_rule();
+      if (!layer || !layer->layer_rule || layer->layer_rule == base) continue;
+      const std::string source = std::string(name) + " " + report_layer_name(l);
+      print_rule_differences(f, layer->layer_rule, base, &printed, source.c_str(), true);
     }
-  } else {
-    any = rule && rule->layer_rules;
+  } else if (rule && rule->layer_rules) {
+    if (!is_ic_mode() && design_layer_count > 0) out_fprintf(f, "The layer rules have been merged with PCB rules.\n");
+    print_layer_parts(f, rule, name, true, &printed, base);
   }
-  // Stand-in until the rule listing exists: the differences of each layer's
-  // rule from the PCB rule are not listed.
-  if (!any) out_fprintf(f, "  ** No %s Rules In Effect **\n", name);
+  if (!printed) out_fprintf(f, "  ** No %s Rules In Effect **\n", name);
 }
 
 // "Group rules ...", padstack rules and region rules that may act on the net.
@@ -424,12 +453,12 @@ void write_net(FILE* f, void* argument) {
   if (net->own_rule && net->own_rule->layer_rules) print_layer_rules_in_effect(f, net->own_rule, "net_layer", false);
   if (!net->isPower()) {
     out_fprintf(f, "== FromTo Rules In Effect =================================\n");
-    // Stand-in until the fromto rule listing exists: a net with from-to
-    // rules lists none of them.
-    if (!has_fromto_rules(net)) out_fprintf(f, "  -- No FromTo Rules Defined --\n");
+    if (print_net_fromto_rules(net, f, false) == 0) out_fprintf(f, "  -- No FromTo Rules Defined --\n");
   }
-  // Stand-in until the property-list printer exists: the net's properties
-  // are not listed.
+  if (net->properties) {
+    out_fprintf(f, "\n== Net Properties =========================================\n");
+    print_property_table(f, net->properties);
+  }
   print_other_rules_notice(f, net);
   std::vector<term_typ*> chain = net_order_chain(net);
   if (!chain.empty()) insert_extra_terminals(chain, net);

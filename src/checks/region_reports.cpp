@@ -4,29 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "checks/class_reports.h"
 #include "checks/report_output.h"
+#include "checks/rule_listing.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "geometry/shape.h"
 #include "rules/class_pair_rules.h"
+#include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 
 namespace {
-
-// Stand-in until the class-to-class listing gives the display name of a
-// class number: a region-scoped copy shows the plain class name it was
-// made from.
-std::string display_name(const net_class_typ* c) {
-  std::string name = c && c->name ? c->name : "";
-  if (c && c->region && c->region->name) {
-    // A copy is named after its class and its region (region_class_name).
-    const std::string suffix = std::string("_") + c->region->name;
-    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-      name.resize(name.size() - suffix.size());
-  }
-  return name;
-}
 
 std::vector<const net_class_typ*> classes_in_order() {
   std::vector<const net_class_typ*> out;
@@ -87,13 +76,43 @@ void print_region_class_pairs(FILE* f, const rule_region* region) {
       bool open = false;
       for (size_t s = q + 1; s < classes.size(); ++s) {
         if (read_pair_rule(classes[q]->index, classes[s]->index) != rule) continue;
-        if (!open) out_fprintf(f, " (classes %s ", display_name(classes[q]).c_str());
-        out_fprintf(f, "%s ", display_name(classes[s]).c_str());
+        if (!open) out_fprintf(f, " (classes %s ", class_display_name(classes[q]->index));
+        out_fprintf(f, "%s ", class_display_name(classes[s]->index));
         open = true;
       }
       if (open) out_fprintf(f, ")\n");
     }
   }
+}
+
+void print_region_rules_section(FILE* f) {
+  out_fprintf(f, "\n Region Rules:\n");
+  if (!rule_region_list) {
+    out_fprintf(f, "\n    No Regions Currently Defined\n");
+    return;
+  }
+  bool any_rule = false, any_pairs = false;
+  for (const rule_region* r = rule_region_list; r; r = r->next) {
+    any_rule = any_rule || r->rule;
+    any_pairs = any_pairs || r->class_to_class;
+  }
+  if (!any_rule && !any_pairs) {
+    out_fprintf(f, "\n    No Region Rules Currently Defined\n");
+    return;
+  }
+  for (const rule_region* r = rule_region_list; r; r = r->next) {
+    if (!r->rule) continue;
+    const char* name = r->name ? r->name : "";
+    if (r->net) out_fprintf(f, "\n    Net Region %s (net %s):\n", name, net_name(r->net));
+    else if (r->cls) out_fprintf(f, "\n    Class Region %s (class %s):\n", name, r->cls->name ? r->cls->name : "");
+    else if (!r->class_to_class) out_fprintf(f, "\n    Region %s:\n", name);
+    bool printed = false;
+    print_rule_differences(f, r->rule, &default_rule(), &printed, "", false);
+    print_layer_parts(f, r->rule, "region_layer", false, &printed);
+  }
+  // The class pairs of class-to-class regions are rules of the region's
+  // class copies.
+  if (any_pairs) print_class_class_rules(f, true);
 }
 
 int report_regions(const char* destination, void* argument) {

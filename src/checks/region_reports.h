@@ -8,6 +8,9 @@
 struct rule_region;
 
 int report_regions(const char* destination, void* = nullptr);
+// The region section of the rules report: each region's rule and per-layer
+// rules, then the class pairs of the class-to-class regions.
+void print_region_rules_section(FILE* f);
 // The groups of classes of a class-to-class region that share one
 // class-pair rule.
 void print_region_class_pairs(FILE* stream, const rule_region* region);

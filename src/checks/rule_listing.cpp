@@ -555,13 +555,15 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
   return printed;
 }
 
-void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed) {
+void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed,
+                       const rule_typ* base) {
   if (!rule || !rule->layer_rules) return;
+  if (!base) base = &default_rule();
   for (int j = 1; j <= design_layer_count; ++j) {
-    rule_typ* working = rule_typ::clone(&default_rule());
+    rule_typ* working = rule_typ::clone(base);
     merge_object_layer_rule(working, rule->layer_rules, j);
     const std::string source = std::string(source_word) + " " + report_layer_name(j);
-    print_rule_differences(f, working, &default_rule(), printed, source.c_str(), with_crosstalk);
+    print_rule_differences(f, working, base, printed, source.c_str(), with_crosstalk);
     rule_typ::destroy(working);
   }
 }

@@ -32,7 +32,8 @@ void print_grid_values(FILE* f, const char* name, int32_t x_grid, int32_t y_grid
 std::string format_clearance_cell(int32_t value);
 // The staircase table of an inter-layer clearance record.
 void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* record);
-// Prints, against the blank rule, the rule made of the blank rule and the
-// per-layer parts of the rule for each layer, with the source word and the
-// layer's name ("class_layer TOP").
-void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed);
+// Prints, against the base rule (none: the blank rule), the rule made of
+// the base rule and the per-layer parts of the rule for each layer, with
+// the source word and the layer's name ("class_layer TOP").
+void print_layer_parts(FILE* f, const rule_typ* rule, const char* source_word, bool with_crosstalk, bool* printed,
+                       const rule_typ* base = nullptr);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "checks/class_reports.h"
+#include "checks/region_reports.h"
 #include "checks/padstack_reports.h"
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"
@@ -206,8 +207,7 @@ void print_rules_body(FILE* f, uint32_t sections, bool command_form) {
   if (sections & s::kFromTo) print_fromto_rules_section(f);
   if (sections & s::kClassClass) print_class_class_rules_section(f);
   if (sections & s::kPadstack) print_padstack_rules_section(f);
-  // Stand-in until the region report exists: the region section is not
-  // printed.
+  if (sections & s::kRegion) print_region_rules_section(f);
   rule_command_form = false;
 }
 

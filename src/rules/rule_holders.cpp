@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "route/pairs/pair_groups.h"
 #include "rules/class_pair_rules.h"
+#include "rules/regions.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/strings.h"
@@ -119,8 +120,7 @@ void remove_net_from_classes(net_typ* net) {
 }
 
 const char* region_class_name(const char* cls, const char* region) {
-  std::string name = std::string(cls ? cls : "") + "_" + (region ? region : "");
-  return string_arena_add(name.c_str());
+  return string_arena_add(qualify_name(region ? region : "", cls ? cls : "", true).c_str());
 }
 
 // ---------------------------------------------------------------------------

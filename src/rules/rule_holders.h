@@ -49,7 +49,7 @@ struct class_topology_item {
 };
 
 // Region classes: the class that restricts its pair rules to a region is
-// named after the class and the region.
+// named after the region and the class, joined as owner and member.
 const char* region_class_name(const char* cls, const char* region);
 
 // -- layer sets ------------------------------------------------------------------------------

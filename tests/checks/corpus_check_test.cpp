@@ -13,6 +13,7 @@
 #include "checks/load_design.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "support/design_text.h"
 #include "database/net.h"
 #include "database/units.h"
 #include "geometry/shape.h"
@@ -37,14 +38,15 @@ TEST(CorpusCheck, EveryRoutedBoardAgreesWithBruteForce) {
     SCOPED_TRACE(board.string());
     db.clear();
     reset_startup_settings();
-    startup.design_dir = board.parent_path().string();
+    const fs::path copy = scratch_copy_of_design(board);
+    startup.design_dir = copy.parent_path().string();
     bool loaded = true;
     {
       output_capture quiet;
       reset_units();
       set_master_unit("MIL", 1);
       try {
-        load_design(board.string().c_str());
+        load_design(copy.string().c_str());
       } catch (const ZORTerminationReason&) {
         loaded = false;  // a board the reader refuses: the reader's tests name it
       }

@@ -1,6 +1,7 @@
 // The net tables: name columns as wide as the longest name of their kind,
 // value columns as wide as a number in the unit, the summary's ratio lines,
-// and the net report's chain order for a net whose pins have a fixed order.
+// the net report's chain order for a net whose pins have a fixed order, and
+// the level each rule in effect comes from.
 #include "checks/net_report.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,14 @@
 #include <string>
 
 #include "checks/report_columns.h"
+#include "database/design.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/fromto_reader.h"
+#include "rules/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 
@@ -164,6 +167,65 @@ TEST_F(NetReport, ChainBreaksIntoPlainOrderWhenLinksDoNotJoin) {
   term_typ* q = design_builder::point(plain, PIN, 1000, 5000);
   db.connection(plain, p, q);
   EXPECT_TRUE(net_order_chain(plain).empty());
+}
+
+// The line of the report that holds the part, or "" when none does.
+std::string line_with(const std::string& text, const std::string& part) {
+  const size_t at = text.find(part);
+  if (at == std::string::npos) return "";
+  const size_t start = text.rfind('\n', at) + 1;
+  return text.substr(start, text.find('\n', at) - start);
+}
+
+TEST_F(NetReport, RulesInEffectNameTheLevelEachValueComesFrom) {
+  net_typ* n = db.net("SIG");
+  design_builder::point(n, PIN, 0, 0);
+  design_builder::point(n, PIN, 1000, 0);
+  rule_typ* net_rule = clone_rule(nullptr);
+  rule_typ* class_rule = clone_rule(nullptr);
+  net_rule->clearance[RULE_WIRE][RULE_WIRE] = 70;
+  class_rule->clearance[RULE_PIN][RULE_WIRE] = 90;
+  // The class gives the same wire_wire value as the net: the net wins.
+  class_rule->clearance[RULE_WIRE][RULE_WIRE] = 70;
+  net_rule->via_via_same_net = 40;
+  auto* cell = new layer_rule_cell;
+  cell->layer = 1;
+  cell->rule = clone_rule(nullptr);
+  cell->rule->width = 33;
+  net_rule->layer_rules = cell;
+  n->own_rule = net_rule;
+  n->class_rule = class_rule;
+
+  const std::string text = report(n);
+  struct source_case {
+    const char* part;
+    const char* ending;
+  };
+  const char* const pcb = is_ic_mode() ? " (default rule)" : " (PCB rule)";
+  const source_case cases[] = {
+      {"wire_wire clearance", " (net rule)"},
+      {"pin_wire clearance", " (class rule)"},
+      // Unset in both rules: still listed, from the PCB rule.
+      {"via_via clearance", pcb},
+      {"via_via_same_net", " (net rule)"},
+      {"The layer rules have been merged with PCB rules.", "."},
+      {"(net_layer ", " rule)"},
+      {"** No class_layer Rules In Effect **", "**"},
+      {"-- No FromTo Rules Defined --", "--"},
+  };
+  for (const source_case& c : cases) {
+    const std::string line = line_with(text, c.part);
+    ASSERT_FALSE(line.empty()) << c.part << "\n" << text;
+    EXPECT_EQ(line.substr(line.size() - std::string(c.ending).size()), c.ending) << line;
+  }
+  EXPECT_TRUE(has(line_with(text, "(net_layer "), "width")) << text;
+  // Properties are listed only for a net that has some.
+  EXPECT_FALSE(has(text, "== Net Properties")) << text;
+
+  n->own_rule = n->class_rule = nullptr;
+  rule_typ::clear(net_rule);
+  destroy_rule(net_rule);
+  destroy_rule(class_rule);
 }
 
 TEST_F(NetReport, UnknownNetIsNamedAndNothingWritten) {

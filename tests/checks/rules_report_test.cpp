@@ -1,5 +1,6 @@
 // The rule listing against a reference rule, the class pair report with its
-// shared and directed cells, and the class, group and group-set reports.
+// shared and directed cells, the class, group and group-set reports, and
+// the region rules with the class pairs of class-to-class regions.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "checks/class_reports.h"
+#include "checks/region_reports.h"
 #include "checks/rule_listing.h"
 #include "checks/rules_report.h"
 #include "database/library.h"
@@ -20,6 +22,7 @@
 #include "database/design.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
+#include "rules/regions.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -43,6 +46,8 @@ class RulesReport : public ::testing::Test {
   }
   void TearDown() override {
     clearance_scale_factor = 0.0;
+    reset_regions();
+    reset_class_pair_rules();
     reset_rule_holders();
     reset_units();
     set_output_directory(".");
@@ -260,6 +265,41 @@ TEST_F(RulesReport, MembershipReportsLeaveOutWhatIsNotDefined) {
   region_copy->region = nullptr;
 }
 
+// A class-to-class region keeps its pair rules on copies of the classes
+// named after the region; the listings show the plain class names.
+TEST_F(RulesReport, RegionSectionGrowsWithRuledAndClassPairRegions) {
+  const auto section = [] { return stream_text([](FILE* f) { print_region_rules_section(f); }); };
+  EXPECT_TRUE(has(section(), "\n    No Regions Currently Defined\n")) << section();
+
+  new_region("BARE");
+  EXPECT_TRUE(has(section(), "\n    No Region Rules Currently Defined\n")) << section();
+
+  rule_region* wide = new_region("WIDE");
+  wide->rule = rule_typ::clone(nullptr);
+  wide->rule->width = 50;
+  std::string text = section();
+  EXPECT_TRUE(has(text, "\n    Region WIDE:\n                           width =    5.0000\n")) << text;
+  EXPECT_FALSE(has(text, "BARE")) << text;
+  EXPECT_FALSE(has(text, "Currently Defined")) << text;
+
+  rule_region* pairs = new_region("CC");
+  pairs->class_to_class = true;
+  net_class_typ* a = make_class("A");
+  net_class_typ* b = make_class("B");
+  net_class_typ* a_copy = make_class(region_class_name(a->name, "CC"));
+  net_class_typ* b_copy = make_class(region_class_name(b->name, "CC"));
+  a_copy->region = b_copy->region = pairs;
+  grow_pair_rule_table();
+  rule_typ* pair_rule = rule_typ::clone(nullptr);
+  pair_rule->width = 60;
+  set_read_pair_rule(a_copy->index, b_copy->index, pair_rule);
+  set_read_pair_rule(b_copy->index, a_copy->index, pair_rule);
+  text = section();
+  EXPECT_TRUE(has(text, "\n Region CC:  Class A to Class B:\n")) << text;
+  EXPECT_FALSE(has(text, "\n    Region CC:")) << text;
+  EXPECT_EQ(stream_text([&](FILE* f) { print_region_class_pairs(f, pairs); }), " (classes A B )\n");
+}
+
 TEST_F(RulesReport, SectionsFollowTheChosenBits) {
   net_class_typ* cls = make_class("K");
   cls->rule = rule_typ::clone(nullptr);
@@ -272,7 +312,7 @@ TEST_F(RulesReport, SectionsFollowTheChosenBits) {
   EXPECT_FALSE(has(text, " Class Rules:")) << text;
   text = report(report_rules, "rules.rpt", &all);
   for (const char* head : {" Class Rules:", " Group_Set Rules:", " Net Rules:", " Group Rules:", " FromTo Rules:",
-                           " Class_Class Rules:", " Padstack Rules:", " Layerset Rules:"})
+                           " Class_Class Rules:", " Padstack Rules:", " Layerset Rules:", " Region Rules:"})
     EXPECT_TRUE(has(text, head)) << head;
   EXPECT_TRUE(has(text, "\n    Class K:\n                           width =    9.0000\n")) << text;
 }

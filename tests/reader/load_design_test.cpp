@@ -14,6 +14,7 @@
 
 #include "checks/design_prechecks.h"
 #include "checks/load_design.h"
+#include "support/design_text.h"
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -354,10 +355,11 @@ TEST_F(LoadDesign, EveryBoardOfTheCorpus) {
     SCOPED_TRACE(f.string());
     std::string out;
     int code;
+    const fs::path copy = scratch_copy_of_design(f);
     {
       design_builder fresh{0};
-      startup.design_dir = f.parent_path().string();
-      code = load_file(f.string(), &out);
+      startup.design_dir = copy.parent_path().string();
+      code = load_file(copy.string(), &out);
     }
     if (code == -1) {
       ++loaded;
@@ -379,7 +381,7 @@ TEST_F(LoadDesign, EveryBoardOfTheCorpus) {
       continue;
     }
     EXPECT_EQ(code, 5) << out;
-    EXPECT_NE(out.find("Error in file " + f.string() + ", line "), std::string::npos) << out;
+    EXPECT_NE(out.find("Error in file " + copy.string() + ", line "), std::string::npos) << out;
     EXPECT_NE(out.find("Input design file had a syntax error."), std::string::npos) << out;
   }
   EXPECT_GT(loaded, static_cast<int>(files.size()) * 9 / 10) << "most real boards load";

@@ -18,6 +18,7 @@
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "reader/routes_section.h"
+#include "support/design_text.h"
 #include "reader/session_file.h"
 #include "reader/wiring_section.h"
 #include "reader_fixture.h"
@@ -353,7 +354,8 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
   for (const fs::path& board : boards) {
     SCOPED_TRACE(board.string());
     const fs::path unrouted = board.parent_path() / "unrouted.dsn";
-    auto load_board = [&](const fs::path& file, bool without_wiring) {
+    auto load_board = [&](const fs::path& original, bool without_wiring) {
+      const fs::path file = scratch_copy_of_design(original);
       db.clear();
       reset_startup_settings();
       startup.design_dir = file.parent_path().string();

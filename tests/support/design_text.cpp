@@ -25,7 +25,8 @@ std::filesystem::path load_design_text(const std::string& text, const char* fold
   return dir;
 }
 
-bool load_design_file_quietly(const std::filesystem::path& file) {
+bool load_design_file_quietly(const std::filesystem::path& original) {
+  const std::filesystem::path file = scratch_copy_of_design(original);
   output_capture quiet;
   reset_units();
   set_master_unit("MIL", 1);
@@ -37,4 +38,22 @@ bool load_design_file_quietly(const std::filesystem::path& file) {
     return false;
   }
   return true;
+}
+
+std::filesystem::path scratch_copy_of_design(const std::filesystem::path& design) {
+  namespace fs = std::filesystem;
+  // The shared designs are read-only to the tests, but a load writes its
+  // status file into the design's folder: the tests load a copy instead.
+  struct scratch {
+    fs::path dir = fs::temp_directory_path() / ("kv_design_copies_" + std::to_string(::getpid()));
+    scratch() { fs::create_directories(dir); }
+    ~scratch() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  };
+  static const scratch copies;
+  const fs::path copy = copies.dir / design.filename();
+  fs::copy_file(design, copy, fs::copy_options::overwrite_existing);
+  return copy;
 }

@@ -15,3 +15,7 @@ std::filesystem::path load_design_text(const std::string& text, const char* fold
 // in mils.  Returns true when it loaded, false when the reader refused it
 // (the reader's own tests name those boards).
 bool load_design_file_quietly(const std::filesystem::path& file);
+
+// A copy of the design in a scratch folder of the test process, loaded in
+// its place so that nothing is written beside the shared designs.
+std::filesystem::path scratch_copy_of_design(const std::filesystem::path& design);
