@@ -410,11 +410,13 @@ void clear_net_marks() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->flags &= ~breakup_flags::kBrokenUp;
 }
 
+bool breakup_remakes_wire(const wire_typ* w) {
+  return !(w->fixed() || (w->marks & wire_marks::kGuideWire) || w->shape || w->joinType() == MUST_JOIN);
+}
+
 void net_typ::dropUnroutedWires(bool keep_tidy) {
   flags &= ~net_flags::kSuperValid;
-  drop_net_wires(this, [](wire_typ* w) {
-    return !(w->fixed() || (w->marks & wire_marks::kGuideWire) || w->shape || w->joinType() == MUST_JOIN);
-  });
+  drop_net_wires(this, [](wire_typ* w) { return breakup_remakes_wire(w); });
   if (!keep_tidy) remove_dangling_terms(this);
 }
 

@@ -61,6 +61,9 @@ constexpr int kLargeNetTerms = 500;
 // was done.  keep_same_order keeps the present connections when the net is
 // already broken up in the same order.
 int breakup_net(net_typ* net, int set_order, bool keep_same_order);
+// A connection that a breakup of its net drops and makes anew: neither
+// routed, fixed, a guide nor a must-join joint.
+bool breakup_remakes_wire(const wire_typ* wire);
 // Clears the broken-up mark of every net.
 void clear_net_marks();
 // The starburst breakup.

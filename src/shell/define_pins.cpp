@@ -218,14 +218,9 @@ int forget_pins_recorded(const std::vector<term_typ*>& pins, bool data_preparati
     declare_undo_neutral();
     return 0;
   }
+  // The connections go and come back as records: undo needs no breakup of
+  // the nets, which would replace the connections the records bring back.
   undoable_command command("forget pins");
-  // The nets are broken into connections last when this is undone, with
-  // the pins back on them.
-  auto nets = std::make_shared<std::vector<uint32_t>>();
-  for (term_typ* t : pins)
-    if (t->pnet && std::find(nets->begin(), nets->end(), ptr_to_undo_id(t->pnet)) == nets->end())
-      nets->push_back(ptr_to_undo_id(t->pnet));
-  record_net_breakup(nets);
   if (data_preparation) forget_pins(pins);
   else remove_pins_from_net(pins, true, true);
   return command.finish(0);

@@ -14,10 +14,12 @@
 #include "database/wire_removal.h"
 #include "database/wire_runs.h"
 #include "gui/draw/repaint.h"
+#include "place/commands/pin_bridges.h"
 #include "reader/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "undo/state_snapshot.h"
+#include "undo/undo.h"
 #include "undo/undo_ids.h"
 
 namespace {
@@ -140,6 +142,41 @@ std::vector<wire_typ*> routed_runs_at(term_typ* pin) {
   return found;
 }
 
+// A connection taken away so that undo makes it again as it was: its
+// state, join type, marks and protection are put back after it.
+void delete_connection_recorded(wire_typ* w) {
+  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+  irtu_SaveWireProtection(w);
+  irtu_delete_wire(w, nullptr, true, true, 0);
+}
+
+// A connection goes as a record with its ends left in place, so that undo
+// gives it back; routed wiring goes with the terminals it leaves orphaned.
+void delete_wire_recorded(wire_typ* w) {
+  if (w->isUnrouted()) delete_connection_recorded(w);
+  else remove_wire_and_orphans_undoable(w);
+}
+
+// Breaks the net into connections again as one step of undo: the
+// connections the breakup would drop go first as records, and those it
+// makes are recorded as made, with their words, so that redo gives back
+// the same ones.
+void break_up_recorded(net_typ* net) {
+  std::vector<wire_typ*> before;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && breakup_remakes_wire(w)) before.push_back(w);
+  for (wire_typ* w : before) delete_connection_recorded(w);
+  before.clear();
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) before.push_back(w);
+  plc_break_up_joined_nets({net});
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w) || std::find(before.begin(), before.end(), w) != before.end()) continue;
+    irtu_CreateWire(w, nullptr, true, 0);
+    irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+    irtu_SaveWireProtection(w);
+  }
+}
+
 std::vector<wire_typ*> connections_at(term_typ* pin) {
   std::vector<wire_typ*> found;
   for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
@@ -222,7 +259,7 @@ void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool
   for (term_typ* t : pins)
     for (wire_typ* w : routed_runs_at(t)) remove_wire_and_orphans_undoable(w);
   for (term_typ* t : pins)
-    for (wire_typ* w : connections_at(t)) remove_wire_and_orphans_undoable(w);
+    for (wire_typ* w : connections_at(t)) delete_wire_recorded(w);
   std::vector<uint32_t> moved;
   for (term_typ* t : pins) moved.push_back(ptr_to_undo_id(t));
   record_state_snapshot(new net_members_snapshot(net_ids, moved));
@@ -234,7 +271,7 @@ void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool
     t->setNet(nullptr);
   }
   if (rebuild)
-    for (net_typ* n : nets) breakup_net(n, 1, false);
+    for (net_typ* n : nets) break_up_recorded(n);
   if (report) repaint_view(2);
 }
 
