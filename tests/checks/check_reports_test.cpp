@@ -1,7 +1,6 @@
 // The reports that run a check: which pins count as without fanout, the
 // total and column head around them, and the refusal while routing pauses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +14,6 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "runtime/paths.h"
 #include "runtime/work_files.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -24,18 +22,10 @@ namespace {
 
 class CheckReports : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kvchkrptXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    set_output_directory(dir.c_str());
-  }
   void TearDown() override {
     pause_mode = false;
     ic_mode_flag = false;
     set_fanout_words();
-    set_output_directory(".");
-    std::filesystem::remove_all(dir);
   }
   // Two SMD pads of the net at (x, 0) and (x + 1000, 0) and the guide between.
   wire_typ* pads(const char* name, int32_t x) {
@@ -44,10 +34,7 @@ class CheckReports : public ::testing::Test {
     term_typ* b = design_builder::point(n, SMD, x + 1000, 0);
     return db.connection(n, a, b);
   }
-  std::string text(const char* file) {
-    std::ifstream in(dir + "/" + file);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  std::string text(const char* file) { return out.file(file); }
   std::string nofanout() {
     {
       output_capture quiet;
@@ -61,8 +48,8 @@ class CheckReports : public ::testing::Test {
     return n;
   }
 
+  scratch_output_directory out;
   design_builder db{2};
-  std::string dir;
 };
 
 }  // namespace
@@ -114,7 +101,7 @@ TEST_F(CheckReports, PinAndElongationReportsRefuseWhileRoutingPauses) {
     EXPECT_EQ(c.writer(nullptr, nullptr), 0) << c.file;
     const std::string said = capture.out() + capture.err();
     EXPECT_NE(said.find(std::string("report ") + c.named + " is not allowed"), std::string::npos) << said;
-    EXPECT_FALSE(std::filesystem::exists(dir + "/" + c.file)) << c.file;
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "/" + c.file)) << c.file;
   }
 }
 
