@@ -216,7 +216,7 @@ bool testpoint_spacing_hit(shape_typ* s) {
   if (s->objKind() != OBJ_TERM || !s->term() || !term_is_testpoint(s->term())) return false;
   const term_typ* t = s->term();
   const testpoint_rule_typ* rule = get_net_testpoint_rule(t->net());
-  if (!rule || (rule->image_outline_clearance <= 0 && rule->center_comp_edge <= 0)) return false;
+  if (!rule || (rule->image_outline_clearance <= 0 && rule->comp_edge_center <= 0)) return false;
   const int32_t a = testpoint_search_margin();
   box_typ b(grown(s->xlo, -a), grown(s->ylo, -a), grown(s->xhi, a), grown(s->yhi, a));
   b.set(std::max(b.xlo, design_bounds.xlo), std::max(b.ylo, design_bounds.ylo), std::min(b.xhi, design_bounds.xhi),

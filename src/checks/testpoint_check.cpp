@@ -39,7 +39,7 @@ int testpoint_spacing_check(bool mark, bool report) {
     const bool back = term_back_side(t);
     if ((!back && q->zlo != 1) || (back && q->zhi != last)) continue;
     const testpoint_rule_typ* rule = get_net_testpoint_rule(t->net());
-    if (!rule || (rule->image_outline_clearance <= 0 && rule->center_comp_edge <= 0)) continue;
+    if (!rule || (rule->image_outline_clearance <= 0 && rule->comp_edge_center <= 0)) continue;
     const int layer = back ? last : 1;
     box_typ b(q->xlo - a, q->ylo - a, q->xhi + a, q->yhi + a);
     b.set(std::max(b.xlo, design_bounds.xlo), std::max(b.ylo, design_bounds.ylo), std::min(b.xhi, design_bounds.xhi),

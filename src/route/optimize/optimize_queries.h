@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "route/optimize/testpoint_rules.h"
+
 struct net_typ;
 struct shape_typ;
 struct term_typ;
@@ -18,14 +20,6 @@ bool corner_acceptable(int dir_a, int dir_b);
 // The corner counts of all wiring.
 void count_wire_corners(long* corners_135, long* corners_90, long* arcs, long* other);
 
-struct testpoint_rule_typ {
-  // Both 0 or less when not given.
-  int32_t image_outline_clearance = 0;
-  int32_t center_comp_edge = 0;
-  uint8_t insert = 1;  // 1 off, 2 on
-  uint8_t side = 0xC0;
-  int32_t x_grid = -1, y_grid = -1, x_offset = 0, y_offset = 0;
-};
 // The effective test-point rule of a net, or none.
 const testpoint_rule_typ* get_net_testpoint_rule(const net_typ* net);
 // The largest test-point spacing of the design (0 or less: no rules).
