@@ -1,7 +1,6 @@
 // The padstack and via reports: which padstacks the IC mode lists, and how
 // the cut data of a via array template is written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,7 +19,6 @@
 #include "database/wire.h"
 #include "rules/rule_record.h"
 #include "geometry/shape.h"
-#include "runtime/paths.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 
@@ -28,18 +26,10 @@ namespace {
 
 class PadstackReport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kvpadsXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    set_output_directory(dir.c_str());
-  }
   void TearDown() override {
     ic_mode_flag = false;
     set_fanout_words();
     reset_units();
-    set_output_directory(".");
-    std::filesystem::remove_all(dir);
   }
   void ic() {
     // Ten database units to the user unit, so that the values read back whole.
@@ -67,13 +57,13 @@ class PadstackReport : public ::testing::Test {
       output_capture quiet;
       EXPECT_EQ(writer(nullptr, nullptr), 0);
     }
-    std::ifstream in(dir + "/" + file);
+    std::ifstream in(output_dir.path() + "/" + file);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
   design_builder db{2};
-  std::string dir;
+  scratch_output_directory output_dir;
 };
 
 }  // namespace
@@ -225,12 +215,12 @@ TEST_F(PadstackReport, JumperCountLeavesOutDeletedWiresAndTheFileHoldsTheFrame) 
   // "window" is a file name here, the count has no window of its own; the
   // file lands in the working directory.
   const std::filesystem::path home = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  std::filesystem::current_path(output_dir.path());
   output_capture out;
   EXPECT_EQ(report_jumpers("window", nullptr), 0);
   std::filesystem::current_path(home);
   EXPECT_NE(out.out().find("Total Jumpers = 2\n"), std::string::npos) << out.out();
-  std::ifstream in(dir + "/window");
+  std::ifstream in(output_dir.path() + "/window");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "== Net Order Report ===================================\n\n"
                   "\n=======================================================\n");

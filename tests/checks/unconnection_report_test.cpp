@@ -1,7 +1,6 @@
 // The report of connections still to route: which guides count as owed, and
 // how the lines of several nets are framed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +11,6 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "runtime/paths.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 
@@ -20,16 +18,6 @@ namespace {
 
 class UnconnectionReport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kvunconnXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    set_output_directory(dir.c_str());
-  }
-  void TearDown() override {
-    set_output_directory(".");
-    std::filesystem::remove_all(dir);
-  }
   // A net of two bare pins at (x, 0) and (x + 1000, 0) and the guide between.
   wire_typ* guide(const char* name, int32_t x) {
     net_typ* n = db.net(name);
@@ -42,13 +30,13 @@ class UnconnectionReport : public ::testing::Test {
       output_capture quiet;
       EXPECT_EQ(report_unconn(nullptr), 0);
     }
-    std::ifstream in(dir + "/unconn.rpt");
+    std::ifstream in(output_dir.path() + "/unconn.rpt");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
   design_builder db{2};
-  std::string dir;
+  scratch_output_directory output_dir;
 };
 
 }  // namespace
