@@ -646,7 +646,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     if (worse || taken_back) {
       discard_new_wiring(a.connection, out.new_wiring, from, to);
       put_back_ripped_string(a);
-      ++p.successes;
+      // A take-over that did not stand changed nothing: it counts as failed.
+      ++(taken_back ? p.failures : p.successes);
     } else if (ok) {
       ++p.successes;
       const bool again = !old_partners.empty() && conflicts_again(out.new_wiring, p.current_net, old_partners);
