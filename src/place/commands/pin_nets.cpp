@@ -142,39 +142,11 @@ std::vector<wire_typ*> routed_runs_at(term_typ* pin) {
   return found;
 }
 
-// A connection taken away so that undo makes it again as it was: its
-// state, join type, marks and protection are put back after it.
-void delete_connection_recorded(wire_typ* w) {
-  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
-  irtu_SaveWireProtection(w);
-  irtu_delete_wire(w, nullptr, true, true, 0);
-}
-
 // A connection goes as a record with its ends left in place, so that undo
 // gives it back; routed wiring goes with the terminals it leaves orphaned.
 void delete_wire_recorded(wire_typ* w) {
-  if (w->isUnrouted()) delete_connection_recorded(w);
+  if (w->isUnrouted()) plc_delete_connection(w);
   else remove_wire_and_orphans_undoable(w);
-}
-
-// Breaks the net into connections again as one step of undo: the
-// connections the breakup would drop go first as records, and those it
-// makes are recorded as made, with their words, so that redo gives back
-// the same ones.
-void break_up_recorded(net_typ* net) {
-  std::vector<wire_typ*> before;
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (live(w) && breakup_remakes_wire(w)) before.push_back(w);
-  for (wire_typ* w : before) delete_connection_recorded(w);
-  before.clear();
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) before.push_back(w);
-  plc_break_up_joined_nets({net});
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!live(w) || std::find(before.begin(), before.end(), w) != before.end()) continue;
-    irtu_CreateWire(w, nullptr, true, 0);
-    irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
-    irtu_SaveWireProtection(w);
-  }
 }
 
 std::vector<wire_typ*> connections_at(term_typ* pin) {
@@ -211,6 +183,34 @@ std::vector<term_typ*> pins_of_reference(const char* text) {
 }
 
 }  // namespace
+
+// A connection taken away so that undo makes it again as it was: its
+// state, join type, marks and protection are put back after it.
+void plc_delete_connection(wire_typ* w) {
+  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+  irtu_SaveWireProtection(w);
+  irtu_delete_wire(w, nullptr, true, true, 0);
+}
+
+// Breaks the net into connections again as one step of undo: the
+// connections the breakup would drop go first as records, and those it
+// makes are recorded as made, with their words, so that redo gives back
+// the same ones.
+void plc_break_up_recorded(net_typ* net) {
+  std::vector<wire_typ*> before;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && breakup_remakes_wire(w)) before.push_back(w);
+  for (wire_typ* w : before) plc_delete_connection(w);
+  before.clear();
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) before.push_back(w);
+  plc_break_up_joined_nets({net});
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w) || std::find(before.begin(), before.end(), w) != before.end()) continue;
+    irtu_CreateWire(w, nullptr, true, 0);
+    irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+    irtu_SaveWireProtection(w);
+  }
+}
 
 bool plc_pin_has_fixed_wire(term_typ* pin, bool report) {
   for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
@@ -271,7 +271,7 @@ void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool
     t->setNet(nullptr);
   }
   if (rebuild)
-    for (net_typ* n : nets) break_up_recorded(n);
+    for (net_typ* n : nets) plc_break_up_recorded(n);
   if (report) repaint_view(2);
 }
 
