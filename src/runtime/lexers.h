@@ -277,9 +277,11 @@ class StreamLexer : public lexer_source {
   unsigned ready_at_ = 0;  // the next of them
   unsigned ready_count_ = 0;
   const char* stretch_text_ = nullptr;
-  unsigned char ready_first_[64];
-  unsigned char ready_length_[64];
-  unsigned char ready_code_[64];
+  // (Each on lines of the cache of its own: measurably faster than where
+  // the allocation happens to put them.)
+  alignas(64) unsigned char ready_first_[64];
+  alignas(64) unsigned char ready_length_[64];
+  alignas(64) unsigned char ready_code_[64];
   // The tokens of a stretch, from its masks, into the arrays above (their
   // count is set when the stretch is taken on).
   void set_ready(uint64_t starts, uint64_t ends, uint64_t numbers, uint64_t reals);
