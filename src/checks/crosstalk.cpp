@@ -879,6 +879,10 @@ int check_all_crosstalk(FILE* file, bool announce) {
 
 namespace {
 
+bool has_own_items(const rule_typ& r) {
+  return r.max_noise > 0.0 || r.saturation_length >= 0 || r.parallel_segments || r.tandem_segments;
+}
+
 // The four crosstalk items of one rule under the title, printed before the
 // first of them.
 int print_rule_items(FILE* f, const std::string& title, const rule_typ& r) {
@@ -910,6 +914,14 @@ int print_rule_items(FILE* f, const std::string& title, const rule_typ& r) {
 }
 
 }  // namespace
+
+bool has_crosstalk_rules(const rule_typ* rule) {
+  if (!rule) return false;
+  if (has_own_items(*rule)) return true;
+  for (const layer_rule_cell* cell = rule->layer_rules; cell; cell = cell->next)
+    if (cell->rule && has_own_items(*cell->rule)) return true;
+  return false;
+}
 
 int print_rule_set(FILE* file, const char* prefix, const char* name, const rule_typ* rule) {
   if (!file || !rule) return 0;

@@ -115,3 +115,5 @@ int report_xtalk(const char* destination, void* argument = nullptr);
 // title "prefix name" (a layer's part under "name Layer L Rules"), the
 // title once before the first item; the number of item kinds printed.
 int print_rule_set(FILE* file, const char* prefix, const char* name, const rule_typ* rule);
+// Whether print_rule_set would print anything.
+bool has_crosstalk_rules(const rule_typ* rule);

@@ -555,9 +555,12 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
     out_fprintf(f, "%s %25s = %s\n", kPrefix, "Blind/Buried Via Gap Measured Center to Center", "on");
   if (r.testpoint_rule)
     print_testpoint_part(f, *static_cast<const testpoint_rule_typ*>(r.testpoint_rule), source, &printed);
-  if (with_crosstalk) {
+  // The crosstalk set between blank lines; a rule without one adds no
+  // blank lines, so that a rule with nothing to list prints nothing.
+  if (with_crosstalk && has_crosstalk_rules(&r)) {
     out_fprintf(f, "\n");
-    if (print_rule_set(f, "", " Crosstalk Rules", &r) > 0) out_fprintf(f, "\n");
+    print_rule_set(f, "", " Crosstalk Rules", &r);
+    out_fprintf(f, "\n");
   }
   if (printed && printed_out) *printed_out = true;
   return printed;
