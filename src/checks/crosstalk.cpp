@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -873,6 +874,65 @@ int check_all_crosstalk(FILE* file, bool announce) {
   if (announce && !talk_markers.empty()) repaint_view(2);
   recorder = noise_recorder();
   report_threshold = 0.0;
+  return count;
+}
+
+namespace {
+
+bool has_own_items(const rule_typ& r) {
+  return r.max_noise > 0.0 || r.saturation_length >= 0 || r.parallel_segments || r.tandem_segments;
+}
+
+// The four crosstalk items of one rule under the title, printed before the
+// first of them.
+int print_rule_items(FILE* f, const std::string& title, const rule_typ& r) {
+  int items = 0;
+  auto item = [&] {
+    if (items++ == 0) out_fprintf(f, "\n  %s\n", title.c_str());
+  };
+  if (r.max_noise > 0.0) {
+    item();
+    out_fprintf(f, "   Maximum Noise=%05.3f\n", r.max_noise);
+  }
+  if (r.saturation_length >= 0) {
+    item();
+    out_fprintf(f, "       Saturation Length=%05.3f\n", report_length(r.saturation_length));
+  }
+  const auto entries = [&](const segment_rule_entry* list, const char* head) {
+    if (!list) return;
+    item();
+    for (const segment_rule_entry* e = list; e; e = e->next) {
+      out_fprintf(f, "%s Gap=%7.3f Length=%7.3f", head, report_length(e->gap), report_length(e->length));
+      if (e->weight > 0.0) out_fprintf(f, " Noise/Unit Length=%7.3f", e->weight * current_resolution());
+      else out_fprintf(f, " Segment Rule");
+      out_fprintf(f, "\n");
+    }
+  };
+  entries(r.parallel_segments, "     Parallel");
+  entries(r.tandem_segments, "       Tandem");
+  return items;
+}
+
+}  // namespace
+
+bool has_crosstalk_rules(const rule_typ* rule) {
+  if (!rule) return false;
+  if (has_own_items(*rule)) return true;
+  for (const layer_rule_cell* cell = rule->layer_rules; cell; cell = cell->next)
+    if (cell->rule && has_own_items(*cell->rule)) return true;
+  return false;
+}
+
+int print_rule_set(FILE* file, const char* prefix, const char* name, const rule_typ* rule) {
+  if (!file || !rule) return 0;
+  const std::string title = std::string(prefix ? prefix : "") + (name ? name : "");
+  int count = print_rule_items(file, title, *rule);
+  for (const layer_rule_cell* cell = rule->layer_rules; cell; cell = cell->next) {
+    if (!cell->rule) continue;
+    const char* layer = report_layer_name(cell->layer);
+    const std::string layer_title = layer && *layer ? title + " Layer " + layer + " Rules" : title;
+    count += print_rule_items(file, layer_title, *cell->rule);
+  }
   return count;
 }
 

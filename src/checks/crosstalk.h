@@ -9,6 +9,7 @@
 #include <cstdio>
 
 struct net_typ;
+struct rule_typ;
 struct shape_typ;
 struct wire_typ;
 
@@ -110,3 +111,9 @@ int32_t net_input_capacitance(const net_typ* net);
 
 // The "crosstalk" report (default "$/xtalk.rpt"); 0, or 1 on failure.
 int report_xtalk(const char* destination, void* argument = nullptr);
+// The crosstalk rules of the rule and of its per-layer parts under the
+// title "prefix name" (a layer's part under "name Layer L Rules"), the
+// title once before the first item; the number of item kinds printed.
+int print_rule_set(FILE* file, const char* prefix, const char* name, const rule_typ* rule);
+// Whether print_rule_set would print anything.
+bool has_crosstalk_rules(const rule_typ* rule);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "checks/crosstalk.h"
 #include "checks/load_design.h"
 #include "checks/report_columns.h"
 #include "checks/report_output.h"
@@ -21,6 +22,8 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "place/model/place_reports.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -192,7 +195,9 @@ void print_net_rules_in_effect(const net_typ* net, FILE* f) {
   print_value_with_source(f, e.drill_gap, n.drill_gap, c.drill_gap, b.drill_gap, "drill_gap");
   print_order_words(f, r);
   print_value_with_source(f, e.max_stub, n.max_stub, c.max_stub, b.max_stub, "max_stub");
+  report_method_rules(f, &e, &n, &c, &b);
   print_value_with_source(f, e.accordion_gap, n.accordion_gap, c.accordion_gap, b.accordion_gap, "min_accordion_gap");
+  report_hs_props(f, &e, &n, &c, &b);
   print_value_with_source(f, e.effective_via_length, n.effective_via_length, c.effective_via_length,
                           b.effective_via_length, "effective_via_length");
   print_real_with_source(f, e.length_factor, n.length_factor, c.length_factor, b.length_factor, "length_factor");
@@ -238,10 +243,9 @@ void print_net_rules_in_effect(const net_typ* net, FILE* f) {
     return layer && layer->name ? static_cast<const char*>(layer->name) : "";
   });
   print_count_with_source(f, e.track_id, n.track_id, c.track_id, b.track_id, "track_id");
-  // Stand-in until the per-level test-point listing and the crosstalk rule
-  // printer exist: the test-point rules in effect and the crosstalk rule
-  // set are not listed.
-  if (!e.parallel_segments && !e.tandem_segments) out_fprintf(f, " No Net Crosstalk Rules Defined\n");
+  // Stand-in until the per-level test-point listing exists: the test-point
+  // rules in effect are not listed.
+  if (print_rule_set(f, "", " Net Crosstalk Rules", &e) == 0) out_fprintf(f, " No Net Crosstalk Rules Defined\n");
 }
 
 // The layer rules that apply for the name, as their differences from the

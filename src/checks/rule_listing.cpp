@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checks/check_settings.h"
+#include "checks/crosstalk.h"
 #include "checks/report_output.h"
 #include "database/component.h"
 #include "database/design.h"
@@ -15,6 +16,8 @@
 #include "database/units.h"
 #include "database/width_clear.h"
 #include "rules/class_pair_rules.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rules.h"
 #include "rules/rule_record.h"
 #include "route/optimize/testpoint_rules.h"
 #include "rules/pin_electrical.h"
@@ -39,14 +42,18 @@ const char* type_word(int type) {
   }
 }
 
-// The end of every listed line: the source suffix in the readable form.
+// The source suffix of the readable form: " (net rule)"; empty in the
+// command form or without a source.
+std::string suffix_of(const char* source) {
+  if (rule_command_form || !source || !*source) return "";
+  return std::string(" (") + source + " rule)";
+}
+
+// The end of every listed line.
 void end_line(FILE* f, const char* source) {
-  if (!rule_command_form && source && *source) {
-    const std::string suffix = std::string(" (") + source + " rule)";
-    out_fprintf(f, " %s\n", suffix.c_str());
-  } else {
-    out_fprintf(f, "\n");
-  }
+  const std::string suffix = suffix_of(source);
+  if (!suffix.empty()) out_fprintf(f, " %s\n", suffix.c_str());
+  else out_fprintf(f, "\n");
 }
 
 void length_line(FILE* f, const char* name, int32_t value, const char* source, bool* printed) {
@@ -430,7 +437,6 @@ void print_inter_layer_rule(FILE* f, const char* prefix, const inter_layer_typ* 
 
 bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* reference, bool* printed_out,
                             const char* source, bool with_crosstalk) {
-  (void)with_crosstalk;
   if (!f || !rule) return false;
   const rule_typ& r = *rule;
   const rule_typ& ref = reference ? *reference : default_rule();
@@ -475,9 +481,9 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
     end_line(f, source);
     printed = true;
   }
-  // Stand-in until the rules unit prints its length and delay limits and
-  // its further attributes in the difference form: they are not listed.
+  report_method_rules_of_rule(f, &r, &printed);
   length_if_changed(f, "min_accordion_gap", r.accordion_gap, ref.accordion_gap, source, &printed);
+  report_hs_props_of_rule(f, &r, &ref, suffix_of(source).c_str(), &printed);
   length_if_changed(f, "effective_via_length", r.effective_via_length, ref.effective_via_length, source, &printed);
   factor_if_changed(f, "length_factor", r.length_factor, ref.length_factor, source, &printed);
   if (std::fabs(r.time_length_factor - ref.time_length_factor) > 1e-13 && r.time_length_factor > 1e-13) {
@@ -549,8 +555,13 @@ bool print_rule_differences(FILE* f, const rule_typ* rule, const rule_typ* refer
     out_fprintf(f, "%s %25s = %s\n", kPrefix, "Blind/Buried Via Gap Measured Center to Center", "on");
   if (r.testpoint_rule)
     print_testpoint_part(f, *static_cast<const testpoint_rule_typ*>(r.testpoint_rule), source, &printed);
-  // Stand-in until the crosstalk rule printer exists: a rule's crosstalk
-  // rules are not listed.
+  // The crosstalk set between blank lines; a rule without one adds no
+  // blank lines, so that a rule with nothing to list prints nothing.
+  if (with_crosstalk && has_crosstalk_rules(&r)) {
+    out_fprintf(f, "\n");
+    print_rule_set(f, "", " Crosstalk Rules", &r);
+    out_fprintf(f, "\n");
+  }
   if (printed && printed_out) *printed_out = true;
   return printed;
 }

@@ -14,6 +14,7 @@
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
+#include "runtime/pool.h"
 #include "runtime/token_reader.h"
 #include "shell/object_gaps.h"
 #include "shell/switches.h"
@@ -410,12 +411,35 @@ void reset_inter_layer_state() {
 // ---------------------------------------------------------------------------
 // Layer width tables
 
+namespace {
+
+// Tables come from a pool like the rule's other lists: a rule copied for
+// undo shares them, and a rule that goes does not free them.
+typed_pool& table_pool() {
+  static typed_pool* p = new typed_pool("layer_width_table", sizeof(layer_width_table), 64, true);
+  return *p;
+}
+
+// A table of widths for every layer, all 0, or a copy of the source's.
+layer_width_table* new_layer_width_table(int layers, const layer_width_table* source = nullptr) {
+  auto* t = new (table_pool().alloc()) layer_width_table;
+  t->count = source ? source->count : layers;
+  t->widths = new int32_t[static_cast<size_t>(std::max(t->count, 1))]();
+  if (source) {
+    std::copy(source->widths, source->widths + source->count, t->widths);
+    t->next = source->next;
+  }
+  return t;
+}
+
+}  // namespace
+
 void free_layer_width_tables(rule_typ* rule) {
   if (!rule) return;
   for (auto* t = static_cast<layer_width_table*>(rule->width_by_pin); t;) {
     layer_width_table* next = t->next;
     delete[] t->widths;
-    delete t;
+    table_pool().free(t);
     t = next;
   }
   rule->width_by_pin = nullptr;
@@ -430,27 +454,30 @@ int read_width_by_pin(rule_typ* rule) {
   if (!on && !add && !off && !delete_all) return 1;
   if (on || add) rule->rule_flags |= b::kLayerWidthTables;
   else rule->rule_flags &= ~b::kLayerWidthTables;
+  // The tables the rule had may be shared with a copy kept for undo: they
+  // are never changed or freed here; "add" appends to a copy of them.
   if (delete_all) {
-    free_layer_width_tables(rule);
+    rule->width_by_pin = nullptr;
     return r.close() ? 0 : 1;
   }
   if (off) return r.close() ? 0 : 1;
   const int n = design_layer_count;
+  bool own_list = false;
   for (;;) {
     if (!r.next()) return 1;
     if (!is_open(r.token)) break;
-    auto* table = new layer_width_table;
-    table->count = n;
-    table->widths = new int32_t[static_cast<size_t>(std::max(n, 1))]();
+    layer_width_table* table = new_layer_width_table(n);
     // An "on" item's every table starts the list anew; "add" appends.
     if (add && rule->width_by_pin) {
       auto** p = reinterpret_cast<layer_width_table**>(&rule->width_by_pin);
-      while (*p) p = &(*p)->next;
+      for (; *p; p = &(*p)->next)
+        if (!own_list) *p = new_layer_width_table(n, *p);
       *p = table;
     } else {
-      free_layer_width_tables(rule);
+      if (own_list) free_layer_width_tables(rule);
       rule->width_by_pin = table;
     }
+    own_list = true;
     if (!r.next() || !word_prefix(r.token, "layer_width_table", 7)) return 1;
     if (!r.next()) return 1;  // the pair list's "("
     for (;;) {
@@ -502,10 +529,15 @@ int read_min_process_width(rule_typ* rule) {
   if (read_coord(&v) != 0) return 1;
   token_reader r;
   if (!r.close()) return report_failed_to_get_token(")", "min_process_width");
+  set_layer_min_process_width(layer, v);
+  return 0;
+}
+
+void set_layer_min_process_width(int layer, int32_t width) {
+  if (layer < 0) return;
   inter_layer_state& s = state();
   if (static_cast<int>(s.min_process_width.size()) <= layer) s.min_process_width.resize(static_cast<size_t>(layer) + 1, 0);
-  s.min_process_width[layer] = v;
-  return 0;
+  s.min_process_width[layer] = width;
 }
 
 int32_t layer_min_process_width(int layer) {

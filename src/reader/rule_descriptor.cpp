@@ -272,7 +272,9 @@ int rule_reader::junction_item(const char* keyword, bool tjunction) {
 int rule_reader::via_pattern_item(const char* keyword, via_pattern_typ** pattern) {
   int on;
   if (parse_on_off(keyword, false, &on) != 0) return 1;
-  if (!*pattern) *pattern = new via_pattern_typ;
+  // The old record may be shared with a copy kept for undo: a pattern
+  // that changes is a new record.
+  *pattern = new_via_pattern(*pattern);
   design_rules.features |= rule_feature_bits::kViaPatterns;
   if (!on) {
     (*pattern)->flags &= ~1u;
@@ -445,7 +447,8 @@ int rule_reader::sd_strapping_item() {
   if (is_close(token)) return 0;
   if (!is_open(token) || !next() || !word_prefix(token, "use_via", 4))
     return report_expected_parens(token, "sd_strapping");
-  free_links(rule->sd_strapping_vias);
+  // The old list may be shared with a copy kept for undo: it is left as it
+  // is and a new one is built.
   rule->sd_strapping_vias = nullptr;
   for (;;) {
     if (!next()) return 1;

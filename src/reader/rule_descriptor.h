@@ -40,6 +40,7 @@ struct design_rule_settings {
   int32_t ground_return_horizontal = -1;
   int32_t ground_return_vertical = -1;
   int source_segment_ratio = -1;
+  bool operator==(const design_rule_settings&) const = default;
 };
 extern design_rule_settings design_rules;
 void reset_design_rule_settings();

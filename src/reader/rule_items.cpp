@@ -65,6 +65,16 @@ void insert_width_entry(rule_typ* rule, width_clear_typ* entry) {
   *p = entry;
 }
 
+// The rule's list may be shared with a copy kept for undo, so the entries
+// are inserted into a copy of it.
+void own_width_entries(rule_typ* rule) {
+  for (auto** p = reinterpret_cast<width_clear_typ**>(&rule->width_based_clear); *p; p = &(*p)->next) {
+    width_clear_typ* copy = new_width_clear();
+    *copy = **p;
+    *p = copy;
+  }
+}
+
 }  // namespace
 
 int read_width_based_clear(rule_typ* rule) {
@@ -83,6 +93,7 @@ int read_width_based_clear(rule_typ* rule) {
     if (!r.next() || !is_open(r.token) || !r.next()) return 1;
   }
   if (!kinds) kinds = f::kAllKinds;
+  bool own_list = false;
   for (;;) {
     if (!word_prefix(r.token, "width_thresh", 3)) return 1;
     auto* e = new_width_clear();
@@ -108,6 +119,8 @@ int read_width_based_clear(rule_typ* rule) {
       free_width_clear(e);
       return 1;
     }
+    if (!own_list) own_width_entries(rule);
+    own_list = true;
     insert_width_entry(rule, e);
     invalidate_rule_cache();
     if (!r.next()) return 1;

@@ -187,6 +187,25 @@ void free_time_windows(time_window_typ* first) {
   }
 }
 
+namespace {
+
+typed_pool& via_pattern_pool() {
+  static typed_pool* p = new typed_pool("via_pattern_typ", sizeof(via_pattern_typ), 128, true);
+  return *p;
+}
+
+}  // namespace
+
+via_pattern_typ* new_via_pattern(const via_pattern_typ* source) {
+  auto* p = new (via_pattern_pool().alloc()) via_pattern_typ;
+  if (source) *p = *source;
+  return p;
+}
+
+void free_via_pattern(via_pattern_typ* pattern) {
+  if (pattern) via_pattern_pool().free(pattern);
+}
+
 segment_rule_entry* new_segment_rule_entry() { return new segment_rule_entry; }
 
 segment_rule_entry* copy_segment_list(const segment_rule_entry* first) {

@@ -83,6 +83,11 @@ struct via_pattern_typ {
   int32_t max_gap = 0;
   uint32_t flags = 0;
 };
+// Pattern records come from a pool: rules share them (a rule copied for
+// undo keeps the records it had) and a rule that goes does not free them.
+// A new record is blank or a copy of the source.
+via_pattern_typ* new_via_pattern(const via_pattern_typ* source = nullptr);
+void free_via_pattern(via_pattern_typ* pattern);
 
 // Bits of rule_typ::rule_flags.  The daisy variant and the timing severity,
 // which the same word could carry, live in their own fields (daisy_type and

@@ -8,6 +8,7 @@
 struct net_typ;
 struct rule_typ;
 class rule_snapshot;
+class state_snapshot;
 
 // The rules one command changes.  finish records them for undo when the
 // command succeeded and puts them back when it failed.
@@ -19,6 +20,10 @@ struct rule_edit {
   int finish(int result);
 
   rule_snapshot* snapshot;
+  // What a rule body sets beside the rule record: the design-wide emission,
+  // ground-return and segment settings, the device rules and the layers'
+  // via rotation, dielectric constant and thickness.
+  state_snapshot* design_wide;
   bool warned = false;  // the clearance warning was given
 };
 

@@ -131,6 +131,36 @@ TEST_F(RulesReport, SourceTextEndsEachLineUnlessWrittenAsCommands) {
   EXPECT_EQ(command, "(width    7.0000) \\\n");
 }
 
+TEST_F(RulesReport, CrosstalkRulesCloseTheListingWithTheirLayerParts) {
+  design_builder b(2);
+  rule_typ rule;
+  rule.max_noise = 0.5;
+  segment_rule_entry segment, noise;
+  segment.gap = 50, segment.length = 1000;
+  noise.gap = 30, noise.length = 200, noise.weight = 0.002;
+  segment.next = &noise;
+  rule.parallel_segments = &segment;
+  rule_typ layer_part;
+  layer_part.saturation_length = 400;
+  layer_rule_cell cell;
+  cell.layer = 2;
+  cell.rule = &layer_part;
+  rule.layer_rules = &cell;
+  bool printed = false;
+  EXPECT_EQ(listing(rule, default_rule(), &printed),
+            "\n\n   Crosstalk Rules\n"
+            "   Maximum Noise=0.500\n"
+            "     Parallel Gap=  5.000 Length=100.000 Segment Rule\n"
+            "     Parallel Gap=  3.000 Length= 20.000 Noise/Unit Length=  0.020\n"
+            "\n   Crosstalk Rules Layer L2 Rules\n"
+            "       Saturation Length=40.000\n\n");
+  EXPECT_FALSE(printed) << "crosstalk rules alone leave the note that no rules are defined";
+  EXPECT_EQ(stream_text([&](FILE* f) { print_rule_differences(f, &rule, &default_rule(), &printed, "", false); }), "")
+      << "not asked for";
+  rule.parallel_segments = nullptr;
+  rule.layer_rules = nullptr;
+}
+
 TEST_F(RulesReport, WidthBasedClearancesGroupByThresholdInTheIcMode) {
   namespace w = width_clear_flags;
   // Two entries of one threshold, then a lower threshold.

@@ -103,7 +103,7 @@ TEST_F(RuleDescriptors, ValuesOfOtherItems) {
   EXPECT_EQ(rule->limit_vias, 3);
   EXPECT_EQ((rule->rule_flags & rule_flag_bits::kShieldLoopMask) >> rule_flag_bits::kShieldLoopShift, 2u);
   EXPECT_EQ(rule->max_stub, 40);
-  delete rule->spiral_via;
+  free_via_pattern(rule->spiral_via);
   rule->spiral_via = nullptr;
 }
 
@@ -139,7 +139,7 @@ TEST_F(RuleDescriptors, FailuresKeepWhatWasRead) {
     EXPECT_EQ(rule->width, 6);
     EXPECT_NE(output.find(c.message), std::string::npos) << output;
   }
-  delete rule->staggered_via;
+  free_via_pattern(rule->staggered_via);
   rule->staggered_via = nullptr;
 }
 

@@ -30,7 +30,13 @@ const char* const kWords[] = {
     "manufacturing", "by_center", "view", "direction", "x", "y", "offset", "route_major_factor", "density_move",
     "routability_colors", "push_shape", "same_net_checking", "crosstalk_model", "zor2", "crosstalk_report_layers",
     "repaint", "manual", "dofile_auto_repaint", "pin_width_taper", "up", "high", "forbidden", "type", "length",
-    "way", "crossing", "diagonal", "groute_congestion", "component", "signal", "stub_viols_cost", "tandem_depth", "source", "load", "terminator", "unconnect", "pins", "U1", "1", "add_pins", "U1-1", "fromto", "layer_set"};
+    "way", "crossing", "diagonal", "groute_congestion", "component", "signal", "stub_viols_cost", "tandem_depth", "source", "load", "terminator", "unconnect", "pins", "U1", "1", "add_pins", "U1-1", "fromto", "layer_set",
+    "use_layerset", "layer_rule", "rule", "spiral_via", "min_gap", "width_based_clear", "width_thresh", "clear",
+    "width_by_pin", "layer_width_table", "add", "delete_all", "testpoint", "insert", "use_via", "parallel_segment",
+    "tandem_noise", "gap", "limit", "threshold", "weight", "max_noise", "max_length", "min_length", "length_gap",
+    "source_seg_ratio", "ground_return", "horizontal", "emissions_limit", "fcc_class_a", "design_margin", "device",
+    "contact_width", "dielectric_constant", "layer_thickness", "via_rotation", "min_process_width", "stack_via",
+    "any_overlap", "stack_cut", "shield_loop", "open", "wave_type", "clock"};
 
 std::string random_line(std::mt19937& rng) {
   auto pick = [&rng](auto& words) {

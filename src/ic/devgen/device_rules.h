@@ -16,6 +16,7 @@ struct device_rules_typ {
   int32_t folding_grid = -1;
   int32_t gate_feedthru_threshold = -1;
   bool reserve_strapping_space = false;
+  bool operator==(const device_rules_typ&) const = default;
 };
 
 // The record, made on first use.
