@@ -9,7 +9,10 @@
 #include "checks/rule_listing.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/term.h"
 #include "geometry/shape.h"
+#include "output/wires_writer.h"
+#include "reader/keepouts.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -61,6 +64,99 @@ void write_regions(FILE* f, void*) {
   }
   if (n > 0) out_fprintf(f, "\n For Region Rules, use the report rules command\n");
   out_fprintf(f, "===========================================================\n");
+}
+
+const char* keepout_type_text(int owner_kind) {
+  switch (owner_kind) {
+    case OBJ_KEEPOUT: return "Keepout";
+    case OBJ_BEND_KEEPOUT: return "Bend Keepout";
+    case OBJ_VIA_KEEPOUT: return "Via Keepout";
+    case OBJ_WIRE_KEEPOUT: return "Wire Keepout";
+    case OBJ_H_KEEPOUT: return "Horiz Keepout";
+    case OBJ_V_KEEPOUT: return "Vert Keepout";
+    case OBJ_PLACE_KEEPOUT: return "Place Keepout";
+    // The first elongation kind marks areas the router makes for itself.
+    case OBJ_ELONGATE_KEEPOUT_2: return "Elong Keepout";
+    default: return nullptr;
+  }
+}
+
+// A named keepout shows its name; an anonymous one only carries the name
+// its net was given when it was read.
+bool keepout_named(const net_typ* net) {
+  for (const design_keepout& k : design_keepouts())
+    if (k.net == net) return !k.anonymous;
+  return false;
+}
+
+// Writes the keepout shapes of one net; true when anything was written.
+bool write_net_keepouts(FILE* f, const net_typ* net, bool named, bool* header_done) {
+  bool any = false;
+  const char* id = net_name(net);
+  for (const term_typ* t = net->first_term; t; t = t->pterm) {
+    const shape_typ* s = t->shape;
+    while (s) {
+      const shape_typ* next = s->next;
+      const char* type = keepout_type_text(s->objKind());
+      // Paths draw outlines (the boundary's own keepouts); a polygon is
+      // listed once, from the piece that starts its border.
+      const bool printable = type && !s->isPath() &&
+                             (s->shapeKind() == CIRCLE || s->shapeKind() == RECTANGLE || s->polygonStart());
+      if (!printable) {
+        s = next;
+        continue;
+      }
+      if (!*header_done) {
+        out_fprintf(f, "\nKeepout Type  Shape Type  Layers  Coordinate List\n");
+        out_fprintf(f, "------------  ----------  ------  ---------------\n");
+        *header_done = true;
+      }
+      any = true;
+      const char* layer = shape_layer_name(s);
+      if (!layer) layer = "";
+      if (s->polygonStart()) {
+        out_fprintf(f, "\n%-14s%-12s%-8s%6s, %6s  %6s, %6s", type, "Polygon", layer, format_dbu(s->xpt),
+                    format_dbu(s->ypt), format_dbu(s->xsize), format_dbu(s->ysize));
+        if (named) out_fprintf(f, " (ID: %s)", id);
+        // The outline's other corners: the end point of each following piece
+        // up to the start of the next outline, two to a line.
+        bool new_line = true;
+        for (next = s->next; next && next->polygonShape() && !next->polygonStart(); next = next->next) {
+          out_fprintf(f, new_line ? "\n%34s" : "  ", "");
+          out_fprintf(f, "%6s, %6s", format_dbu(next->xsize), format_dbu(next->ysize));
+          new_line = !new_line;
+        }
+        out_fprintf(f, "\n");
+      } else if (s->shapeKind() == CIRCLE) {
+        out_fprintf(f, "\n%-14s%-12s%-8s%6s, %6s   Dia = %6s", type, "Circle", layer, format_dbu(s->xpt),
+                    format_dbu(s->ypt), format_dbu(s->diameter));
+        if (named) out_fprintf(f, " (ID: %s)", id);
+        out_fprintf(f, "\n");
+      } else {
+        out_fprintf(f, "\n%-14s%-12s%-8s%6s, %6s  %6s, %6s", type, "Rectangle", layer, format_dbu(s->xlo),
+                    format_dbu(s->ylo), format_dbu(s->xhi), format_dbu(s->yhi));
+        if (named) out_fprintf(f, " (ID: %s)", id);
+        out_fprintf(f, "\n");
+      }
+      s = next;
+    }
+  }
+  return any;
+}
+
+void write_keepouts(FILE* f, void*) {
+  out_fprintf(f, "== Keepouts Report ======================================================\n");
+  bool header_done = false, any = false;
+  // Named keepouts first, then the others, each group in list order.
+  for (const bool named_pass : {true, false})
+    for (const net_typ* n = first_special_net(); n; n = n->next)
+      if (keepout_named(n) == named_pass) any = write_net_keepouts(f, n, named_pass, &header_done) || any;
+  if (!any) {
+    out_fprintf(f, "\n*************************************************************************\n");
+    out_fprintf(f, "**  No Keepouts Currently Defined on Top Level(<structure_descriptor>) **\n");
+    out_fprintf(f, "*************************************************************************\n\n");
+  }
+  out_fprintf(f, "=========================================================================\n");
 }
 
 }  // namespace
@@ -118,4 +214,9 @@ void print_region_rules_section(FILE* f) {
 int report_regions(const char* destination, void* argument) {
   return write_report(destination, argument, report_regions, "regions.tmp", "Regions", "$/regions.rpt", "Regions",
                       write_regions);
+}
+
+int report_keepouts(const char* destination, void* argument) {
+  return write_report(destination, argument, report_keepouts, "keepouts.tmp", "Keepouts", "$/keepouts.rpt",
+                      "Keepouts", write_keepouts);
 }

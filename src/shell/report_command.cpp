@@ -110,7 +110,7 @@ const report_kind kReportKinds[] = {
     {"pin_stat", 8, false, nullptr},
     {"bundles", 6, false, report_bundles},
     {"pairs", 4, false, nullptr},
-    {"keepouts", 4, false, nullptr},
+    {"keepouts", 4, false, report_keepouts},
     {"swap", 0, false, nullptr},
     {"rooms", 4, false, report_rooms_kind},
     {"clusters", 4, false, report_clusters_kind},
