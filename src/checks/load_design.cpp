@@ -1,4 +1,5 @@
 #include "checks/load_design.h"
+#include "route/cleanup/component_conductors.h"
 
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
@@ -211,8 +212,13 @@ void load_design(const char* path, bool complete) {
   // Stand-in until the routing-data refresh leaves read wiring as it was
   // written (its tidy steps now merge wires that end near each other and
   // drop doubled points and vias on bends), and the router's set-up and the
-  // IC keep-out cutting exist: the nets are only broken into connections.
-  if (!startup.image_sampler) build_signal_connections();
+  // IC keep-out cutting exist: the nets are only broken into connections,
+  // once the copper of the images is on the components and joined to their
+  // pins.
+  if (!startup.image_sampler) {
+    attach_component_conductors();
+    build_signal_connections();
+  }
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
   // Stand-in until the view-only check runs after a load: the rules are

@@ -142,6 +142,9 @@ void clear_pin_tables() {
 void register_component_pin(term_typ* pin) {
   if (pin && pin->component()) component_pin_table().insert(pin);
 }
+void register_image_pin(term_typ* pin) {
+  if (pin && pin->image()) image_pin_table().insert(pin);
+}
 
 term_typ* new_image_pin(image_typ* image, const char* name, int32_t x, int32_t y, int low, int high, double rotation,
                         term_typ** last_pin_slot) {

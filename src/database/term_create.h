@@ -33,6 +33,8 @@ void forget_component_pin(term_typ* pin);
 void clear_pin_tables();
 // Enters a pin that already has its name and component in the component-pin table.
 void register_component_pin(term_typ* pin);
+// The same for an image pin that already has its name and image.
+void register_image_pin(term_typ* pin);
 
 // The terminal at the point, or a new pseudo pin there.  kind_filter: 0 any,
 // 2 XYZ only, 3 VIA only, 4 VIA or XYZ.

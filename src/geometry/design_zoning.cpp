@@ -211,10 +211,14 @@ void zone_unzoned_net_shapes() {
       if (w->state() != WIRE_DELETED)
         for (shape_typ* s = w->shape; s; s = s->next) zone_if_unzoned(s);
   }
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     for (term_typ* t = c->pins; t; t = t->next_in_list)
       if (!t->net())
         for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
+    for (term_typ* t = c->conductors; t; t = t->next_in_list)
+      if (!t->net())
+        for (shape_typ* s = t->shape; s; s = s->next) zone_if_unzoned(s);
+  }
 }
 
 void zone_whole_design(bool compile_rules) {
@@ -344,6 +348,8 @@ int remove_orphan_shapes(int mode) {
   }
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     for (term_typ* t = c->pins; t; t = t->next_in_list)
+      if (!t->net()) stamp_chain(t->shape);
+    for (term_typ* t = c->conductors; t; t = t->next_in_list)
       if (!t->net()) stamp_chain(t->shape);
     stamp_chain(c->shapes);
     for (term_typ* t = c->keepoutTerm(); t; t = t->next_in_list) stamp_chain(t->shape);

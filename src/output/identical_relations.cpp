@@ -56,10 +56,7 @@ image_typ* image_of(const term_typ* t) {
   return c ? c->pimage : nullptr;
 }
 
-void mark_changed(image_typ* image) {
-  image->state |= image_state::kIdenticalPinsChanged;
-  identical_pins_changed = true;
-}
+void mark_changed(image_typ* image) { mark_identical_pins_changed(image); }
 
 // The live connection with a join type between the two terminals.
 wire_typ* connection_between(const term_typ* a, const term_typ* b) {
@@ -76,7 +73,16 @@ bool is_pair_of(const identical_group& g, const term_typ* a, const term_typ* b) 
 
 // Gives the pair of the two image elements the model, adding it when the
 // image has none.
-void set_pair_model(image_typ* image, term_typ* a, term_typ* b, int model) {
+void set_pair_model(image_typ* image, term_typ* a, term_typ* b, int model) { add_identical_pair(image, a, b, model); }
+
+}  // namespace
+
+void mark_identical_pins_changed(image_typ* image) {
+  image->state |= image_state::kIdenticalPinsChanged;
+  identical_pins_changed = true;
+}
+
+void add_identical_pair(image_typ* image, term_typ* a, term_typ* b, int model) {
   if (!image || !a || !b || a == b) return;
   std::vector<identical_group> groups = image_identical_groups(image);
   auto it = std::find_if(groups.begin(), groups.end(), [&](const identical_group& g) { return is_pair_of(g, a, b); });
@@ -86,12 +92,6 @@ void set_pair_model(image_typ* image, term_typ* a, term_typ* b, int model) {
   set_image_identical_groups(image, groups);
 }
 
-void remove_pair(image_typ* image, const term_typ* a, const term_typ* b) {
-  std::vector<identical_group> groups = image_identical_groups(image);
-  const auto n = std::erase_if(groups, [&](const identical_group& g) { return is_pair_of(g, a, b); });
-  if (n) set_image_identical_groups(image, groups);
-}
-
 net_typ* new_identical_net() {
   char name[32];
   do std::snprintf(name, sizeof name, "ZORNET_IP_%d", ++state.net_counter);
@@ -99,8 +99,7 @@ net_typ* new_identical_net() {
   return irtu_create_net(name);
 }
 
-// Moves every terminal and wire of `from` onto `into`; the emptied net goes.
-void merge_nets(net_typ* into, net_typ* from) {
+void merge_identical_nets(net_typ* into, net_typ* from) {
   if (!into || !from || into == from) return;
   std::vector<term_typ*> terms;
   for (term_typ* t = from->first_term; t; t = t->pterm) terms.push_back(t);
@@ -110,6 +109,18 @@ void merge_nets(net_typ* into, net_typ* from) {
   for (wire_typ* w : wires) irtu_ChangeWireNet(w, into);
   irtu_delete_net(from);
 }
+
+wire_typ* identical_connection(const term_typ* a, const term_typ* b) { return connection_between(a, b); }
+
+namespace {
+
+void remove_pair(image_typ* image, const term_typ* a, const term_typ* b) {
+  std::vector<identical_group> groups = image_identical_groups(image);
+  const auto n = std::erase_if(groups, [&](const identical_group& g) { return is_pair_of(g, a, b); });
+  if (n) set_image_identical_groups(image, groups);
+}
+
+void merge_nets(net_typ* into, net_typ* from) { merge_identical_nets(into, from); }
 
 bool made_for_identical_pins(const net_typ* net) { return std::strncmp(net_name(net), "ZORNET_IP_", 10) == 0; }
 
@@ -403,4 +414,34 @@ void drop_pin_identical_relations(term_typ* pin) {
     for (wire_typ* w : wires)
       if (!same_name(w->from, w->to)) plc_remove_bridge(w);
   }
+}
+
+int change_identical_pin_model(int model) {
+  normalize_identical_pins();
+  std::vector<wire_typ*> chosen;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->isSelected() && live(w) && w->joinType() != JOIN_NONE) chosen.push_back(w);
+  if (chosen.empty()) {
+    gui_beep();
+    emit_message("missSelGuideWireForIdentPin");
+    return 1;
+  }
+  const auto set_model = [model](wire_typ* w) {
+    if (!w || w->joinType() == model) return;
+    irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+    w->setJoinType(model);
+  };
+  for (wire_typ* w : chosen) {
+    set_model(w);
+    image_typ* image = image_of(w->from);
+    if (!image || !w->to || w->to->component() != w->from->component()) continue;
+    mark_changed(image);
+    add_identical_pair(image, w->from->imagePin(), w->to->imagePin(), model);
+    const std::vector<term_typ*> as = component_terminals_of_image_element(w->from);
+    const std::vector<term_typ*> bs = component_terminals_of_image_element(w->to);
+    for (size_t i = 0; i < as.size() && i < bs.size(); ++i) set_model(connection_between(as[i], bs[i]));
+  }
+  repaint_view(2);
+  return 0;
 }

@@ -10,8 +10,11 @@
 #include <vector>
 
 class state_snapshot;
+struct image_typ;
+struct net_typ;
 struct place_typ;
 struct term_typ;
+struct wire_typ;
 
 // The normalisation marks and the net-name counter, for undo.
 state_snapshot* capture_identical_relation_state();
@@ -34,11 +37,26 @@ void normalize_identical_pins();
 void connect_identical_set(const std::vector<term_typ*>& terminals, int model, bool update);
 // The connection of the model between a and b on a's net (b must be on it).
 void connect_identical(term_typ* a, term_typ* b, int model, bool mark);
+// The live connection with a join type between the two terminals, if any.
+wire_typ* identical_connection(const term_typ* a, const term_typ* b);
+// Gives the pair of the two image elements the model, adding the pair when
+// the image has none.
+void add_identical_pair(image_typ* image, term_typ* a, term_typ* b, int model);
+// The session writes the image's identical pins.
+void mark_identical_pins_changed(image_typ* image);
+// A new net "ZORNET_IP_<n>" for identical pins.
+net_typ* new_identical_net();
+// Moves every terminal and wire of `from` onto `into`; the emptied net goes.
+void merge_identical_nets(net_typ* into, net_typ* from);
 
 // The commands on the selected pins: 0, or 1 when the selection does not
 // qualify (reported).
 int define_identical_pins(int model);
 int forget_identical_pins();
+// The selected connections with a join type, their pairs and the same
+// connections on every other component of the image take the model: 0, or
+// 1 when no such connection is selected (reported).
+int change_identical_pin_model(int model);
 // Drops every pair of the pin's image element (pairs of two pins of one
 // name are kept and reported) and the connections with a join type at the
 // corresponding terminal of every component of the image.

@@ -2,13 +2,25 @@
 
 #include <algorithm>
 
+#include <cstdio>
+
 #include "database/component.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "gui/draw/repaint.h"
+#include "place/commands/pin_bridges.h"
+#include "place/model/identical.h"
+#include "route/cleanup/component_conductors.h"
+#include "undo/state_snapshot.h"
+#include "undo/undo.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "gui/shell/gui_state.h"
 #include "gui/shell/listvar.h"
+#include "output/copper_roles.h"
 #include "output/identical_relations.h"
 #include "place/commands/same_name_join.h"
 #include "runtime/messages.h"
@@ -26,10 +38,6 @@ constexpr size_t kLabelLimit = 2057;
 std::vector<pin_candidate>& candidates() {
   static auto* list = new std::vector<pin_candidate>;
   return *list;
-}
-
-bool is_component_conductor(const term_typ* t) {
-  return t && (t->node() == METAL || t->isVia()) && (t->ttype & term_type::kConductor) && t->component();
 }
 
 const char* layer_name_of(int z) {
@@ -52,12 +60,47 @@ bool has_pin_named(const place_typ* c, const std::string& name) {
 
 const char* model_word(int model) { return model == 1 ? "must_join" : model == 2 ? "strong" : "weak"; }
 
-// One conductor becomes a pin; the questions are asked for the first only.
+int next_pad_number = 0;
+
+// A METAL element has no padstack: one is made of its shapes, around its
+// location.
+void give_padstack(term_typ* element) {
+  if (element->p_pads) return;
+  char name[32];
+  do std::snprintf(name, sizeof name, "ZORPAD_%d", ++next_pad_number);
+  while (find_padstack(name));
+  padstack_typ* pad = get_padstack(name);
+  shape_typ** tail = &pad->shapes;
+  for (const shape_typ* s = element->shape; s; s = s->next) {
+    shape_typ* copy = new_shape(s);
+    copy->clearObject();
+    copy->next = nullptr;
+    copy->setZoned(false);
+    copy->move(-element->x, -element->y);
+    *tail = copy;
+    tail = &copy->next;
+  }
+  pad->flags |= padstack_flags::kDefined;
+  pad->zlo = element->zlo;
+  pad->zhi = element->zhi;
+  element->p_pads = pad;
+}
+
+term_typ* pin_named(const place_typ* c, const std::string& name, const term_typ* other_than) {
+  for (term_typ* p = c->pins; p; p = p->next_in_list)
+    if (p != other_than && compare_term_name(p, name.c_str())) return p;
+  return nullptr;
+}
+
+// One conductor becomes a pin; the questions are asked, and the image
+// changed, for the first only.
 int define_pin_on(term_typ* conductor, const std::string& name, bool ask) {
   place_typ* c = conductor->component();
   if (!c) return 1;
-  if (has_pin_named(c, name)) {
-    if (ask && ask_message(true, "okToSameIdentName", model_word(default_join_type())) != 0) return 1;
+  image_typ* image = c->pimage;
+  const int model = default_join_type();
+  if (pin_named(c, name, nullptr)) {
+    if (ask && ask_message(true, "okToSameIdentName", model_word(model)) != 0) return 1;
   } else if (ask && conductor->pnet && ask_message(true, "okToCreateIdentPin") != 0) {
     return 1;
   }
@@ -67,16 +110,51 @@ int define_pin_on(term_typ* conductor, const std::string& name, bool ask) {
     if (trace_output_on) out_printf("### Internal error for not finding an component conductor from list.\n");
     return 1;
   }
-  // Stand-in until components carry the conductors of their images (the
-  // conductor build of the routing refresh): no conductor is listed on a
-  // component yet, and the conversion of a listed one is refused.
-  return 1;
+  term_typ* element = conductor->imagePin();
+  if (ask) {
+    if (element && image) {
+      give_padstack(element);
+      make_pin(element, name.c_str(), image, nullptr);
+    } else if (trace_output_on) {
+      out_printf("### Internal error for not finding an image conductor from component.\n");
+    }
+  }
+  make_pin(conductor, name.c_str(), nullptr, c);
+  if (element && element->p_pads) conductor->p_pads = element->p_pads;
+  if (conductor->pnet) {
+    if (term_typ* joined = find_pin_through_wiring(conductor)) {
+      connect_identical(conductor, joined, JOIN_STRONG, true);
+      if (ask) add_identical_pair(image, element, joined->imagePin(), JOIN_STRONG);
+    } else if (trace_output_on) {
+      out_printf("### Internal error for identical pin list.\n");
+    }
+  }
+  term_typ* same = pin_named(c, name, conductor);
+  if (same) {
+    if (conductor->pnet && same->pnet && conductor->pnet != same->pnet) {
+      net_typ* kept = same->pnet;
+      merge_identical_nets(kept, conductor->pnet);
+      plc_break_up_joined_nets({kept});
+    }
+  }
+  if (!conductor->pnet) {
+    net_typ* net = same && same->pnet ? same->pnet : new_identical_net();
+    irtu_add_term_to_net(conductor, net);
+  }
+  // Two pins of one name are one pin: joined by the model of same-name pins
+  // once both are on the net, a netless conductor too.
+  if (same && same->pnet == conductor->pnet) {
+    connect_identical(conductor, same, model, model != MUST_JOIN);
+    if (ask) add_identical_pair(image, element, same->imagePin(), model);
+  }
+  repaint_view(2);
+  return 0;
 }
 
 }  // namespace
 
 void collect_pin_candidates(int x, int y) {
-  link_typ* picked = shapes_in_box(OBJ_TERM, x, y, x, y, 0);
+  link_typ* picked = terminal_shapes_in_box(x, y, x, y);
   std::vector<pin_candidate> found;
   for (link_typ* l = picked; l; l = l->next) {
     const auto* s = static_cast<const shape_typ*>(l->item);
@@ -104,9 +182,12 @@ int define_pin_command(const std::string& label, const std::string& name) {
   term_typ* picked = it == candidates().end() ? nullptr : undo_object<term_typ>(it->terminal);
   if (!is_component_conductor(picked)) return 0;
   normalize_identical_pins();
+  const image_typ* image = picked->component()->pimage;
+  if (image) record_state_snapshot(capture_copper_roles(image));
   bool first = true;
   for (term_typ* t : component_terminals_of_image_element(picked)) {
     if (!t) continue;
+    if (image) mark_identical_pins_changed(const_cast<image_typ*>(image));
     if (define_pin_on(t, name, first) != 0) return 1;
     first = false;
   }

@@ -1,4 +1,5 @@
 #include "reader/parser_section.h"
+#include "reader/routes_include.h"
 
 #include <algorithm>
 
@@ -243,6 +244,9 @@ int read_floor_plan() {
 char design_quote_char() { return design_parser.string_quote ? design_parser.string_quote : '"'; }
 
 int design_routes_include() { return static_cast<int>(design_parser.routes_include); }
+bool routes_include_image_conductors() {
+  return (design_parser.routes_include & routes_include_bits::kImageConductor) != 0;
+}
 
 int write_routes_parser(FILE* stream) {
   const parser_settings& p = design_parser;

@@ -648,7 +648,7 @@ void StreamLexer::settle_stretches() {
   }
   if (!now_.starts) return;
   // Back to what the tokens handed out leave.
-  const size_t count = ready_at_;
+  const size_t count = run_.at;
   const uint64_t handed = lowest_bits(now_.starts, count);
   const uint64_t handed_ends = lowest_bits(now_.ends, count);
   cut_ = taken_ = now_.first;
@@ -663,7 +663,7 @@ void StreamLexer::settle_stretches() {
     scan_ = now_.base + e + 1;
   }
   now_.starts = 0;
-  ready_at_ = ready_count_ = 0;
+  run_.at = run_.count = 0;
 }
 
 void StreamLexer::unread() {
@@ -861,9 +861,9 @@ void StreamLexer::set_ready(uint64_t starts, uint64_t ends, uint64_t numbers, ui
   for (unsigned i = 0; starts; starts &= starts - 1, ends &= ends - 1, ++i) {
     const unsigned first = static_cast<unsigned>(__builtin_ctzll(starts));
     const unsigned last = static_cast<unsigned>(__builtin_ctzll(ends));
-    ready_first_[i] = static_cast<unsigned char>(first);
-    ready_length_[i] = static_cast<unsigned char>(last - first + 1u);
-    ready_code_[i] = static_cast<unsigned char>(TOKEN_WORD + ((numbers >> last) & 1) + ((reals >> last) & 1));
+    run_.first[i] = static_cast<unsigned char>(first);
+    run_.length[i] = static_cast<unsigned char>(last - first + 1u);
+    run_.code[i] = static_cast<unsigned char>(TOKEN_WORD + ((numbers >> last) & 1) + ((reals >> last) & 1));
   }
 }
 
@@ -875,10 +875,10 @@ void StreamLexer::set_ready(uint64_t starts, uint64_t ends, uint64_t numbers, ui
                                   uint64_t reals, uint64_t newlines) {
   // Line breaks before the first token of the file start no line.
   if (cut_ == 0) newlines &= ~((starts & -starts) - 1);
-  stretch_text_ = buf_.get() + p;
+  run_.text = buf_.get() + p;
   const size_t count = static_cast<size_t>(__builtin_popcountll(starts));
-  ready_at_ = 0;
-  ready_count_ = static_cast<unsigned>(count);
+  run_.at = 0;
+  run_.count = static_cast<unsigned>(count);
   const int carried = line_tokens_ & -static_cast<int>(!line_broken_);
   now_ = {p, length, starts, ends, numbers, reals, newlines, carried, cut_, count};
   const unsigned last_end = 63u - static_cast<unsigned>(__builtin_clzll(ends));
@@ -1145,7 +1145,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt,bmi,bmi2"))) siz
   block_masks m;
   classify_block_wide(data() + p, delimiter_table, _mm512_set1_epi8(static_cast<char>(comment_)), m);
   const classified_cut c = cut_classified(p, m);
-  if (c.cut) pack_tokens(now_.starts, now_.ends, now_.numbers, now_.reals, ready_first_, ready_length_, ready_code_);
+  if (c.cut) pack_tokens(now_.starts, now_.ends, now_.numbers, now_.reals, run_.first, run_.length, run_.code);
   return c.length;
 }
 

@@ -186,6 +186,8 @@ class StreamLexer : public lexer_source {
   // Another source goes on top of this one: the reads here start again from
   // the slow path (which sets up the reader's state) when it comes back.
   void set_aside() { settle(); }
+  // The tokens at hand, for the reads of the token reader.
+  ready_token_run* token_run() { return &run_; }
   // Back to the start of the last token (at most three times in a row).
   void unread();
   void skip_line();
@@ -271,15 +273,9 @@ class StreamLexer : public lexer_source {
   size_t line_start_before(size_t p) const;
   unsigned char* data() { return reinterpret_cast<unsigned char*>(buf_.get()); }
 
-  // The tokens of the stretch at hand, in order: where each starts in the
-  // stretch, its length and its code.  The reads take them one after the
-  // other with no other book-keeping.
-  unsigned ready_at_ = 0;  // the next of them
-  unsigned ready_count_ = 0;
-  const char* stretch_text_ = nullptr;
-  unsigned char ready_first_[64];
-  unsigned char ready_length_[64];
-  unsigned char ready_code_[64];
+  // The tokens of the stretch at hand, in order.  The reads take them one
+  // after the other with no other book-keeping.
+  ready_token_run run_;
   // The tokens of a stretch, from its masks, into the arrays above (their
   // count is set when the stretch is taken on).
   void set_ready(uint64_t starts, uint64_t ends, uint64_t numbers, uint64_t reals);
@@ -357,10 +353,10 @@ class StreamLexer : public lexer_source {
 // Data files are read a token at a time by the thousand: a token is taken
 // straight from the arrays of the stretch that the scan has at hand.
 inline bool StreamLexer::take_ready(ready_token& r) {
-  const unsigned i = ready_at_;
-  if (i == ready_count_) return false;
-  ready_at_ = i + 1;
-  r = {stretch_text_ + ready_first_[i], ready_length_[i], ready_code_[i]};
+  const unsigned i = run_.at;
+  if (i == run_.count) return false;
+  run_.at = i + 1;
+  r = {run_.text + run_.first[i], run_.length[i], run_.code[i]};
   return true;
 }
 

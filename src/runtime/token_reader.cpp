@@ -176,12 +176,6 @@ int advance_line_token() {
 
 namespace {
 
-[[gnu::noinline]] int hand_out_long(const char* text, size_t length, int c, int* code, char* buffer) {
-  copy_out(text, length, buffer);
-  if (code) *code = c;
-  return 0;
-}
-
 // A data-file read that found no token at hand.  The reader's own state is
 // set here, and the reads that take tokens at hand, or go on to the next
 // stretch of them, leave it as it is (a data source set aside for another
@@ -194,7 +188,7 @@ namespace {
     last_read_ended = false;
     last_stream = ss;
   }
-  if (t.length >= 16) return hand_out_long(t.text, t.length, t.code, code, buffer);
+  if (t.length >= 16) return hand_out_long_token(t.text, t.length, t.code, code, buffer);
   std::memcpy(buffer, t.text, 16);
   buffer[t.length] = '\0';
   if (code) *code = t.code;
@@ -203,19 +197,16 @@ namespace {
 
 }  // namespace
 
-// Data files first, and lean: their reads are by far the most numerous, and
-// nearly all of them take a token that the scan of the data has at hand.
-int read_token(int* code, char* buffer, int flags) {
+int hand_out_long_token(const char* text, size_t length, int token_code, int* code, char* buffer) {
+  copy_out(text, length, buffer);
+  if (code) *code = token_code;
+  return 0;
+}
+
+int read_token_not_at_hand(int* code, char* buffer, int flags) {
   StreamLexer* ss = active_data_source;
   if (!ss) return read_line_token(code, buffer, flags);
-  StreamLexer::ready_token t;
-  if (!ss->take_ready(t)) return read_stream_token(ss, code, buffer);
-  if (t.length >= 16) return hand_out_long(t.text, t.length, t.code, code, buffer);
-  // Most tokens are short: a fixed copy (the source lets 16 bytes be read).
-  std::memcpy(buffer, t.text, 16);
-  buffer[t.length] = '\0';
-  if (code) *code = t.code;
-  return 0;
+  return read_stream_token(ss, code, buffer);
 }
 
 int read_token_text(int* code, std::string& text, int flags) {

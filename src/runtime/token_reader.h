@@ -3,7 +3,9 @@
 // the active source (the top of the work-file stack).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 enum token_code { TOKEN_WORD = 1, TOKEN_INT = 2, TOKEN_REAL = 3 };
@@ -28,7 +30,7 @@ enum syntax_option : unsigned {
 };
 
 // 0 and the next token with its code, or non-zero at the end of input.
-int read_token(int* code, char* buffer, int flags = 0);
+inline int read_token(int* code, char* buffer, int flags = 0);
 // The same with the whole token, however long (names are never cut).
 int read_token_text(int* code, std::string& text, int flags = 0);
 // Puts the last token back.
@@ -100,3 +102,42 @@ int read_in_unit_or_report(int unit_index, int* out, const char* context);
 
 // Set when a command was found incomplete and already reported.
 extern bool incomplete_command_flag;
+
+// ---------------------------------------------------------------------------
+// Data files are read a token at a time by the hundred thousand, and nearly
+// every read takes a token that the scan of the data has at hand: that read
+// is made where it is asked for, without a call.  (Internal to the runtime:
+// the active data source keeps the run; with none active it is empty.)
+
+struct ready_token_run {
+  unsigned at = 0;  // the next token
+  unsigned count = 0;
+  const char* text = nullptr;  // the stretch of data the tokens lie in
+  // Where each token starts in the stretch, its length and its code, each
+  // array starting a line of the cache, so that the reads of a run touch
+  // the fewest lines whatever the allocation did.
+  alignas(64) unsigned char first[64];
+  alignas(64) unsigned char length[64];
+  alignas(64) unsigned char code[64];
+};
+extern ready_token_run* active_token_run;
+
+// The reads that find no token at hand, and those of a long token.
+int read_token_not_at_hand(int* code, char* buffer, int flags);
+int hand_out_long_token(const char* text, size_t length, int token_code, int* code, char* buffer);
+
+inline int read_token(int* code, char* buffer, int flags) {
+  ready_token_run& run = *active_token_run;
+  const unsigned i = run.at;
+  if (i == run.count) return read_token_not_at_hand(code, buffer, flags);
+  run.at = i + 1;
+  const char* text = run.text + run.first[i];
+  const size_t length = run.length[i];
+  const int token_code = run.code[i];
+  if (length >= 16) return hand_out_long_token(text, length, token_code, code, buffer);
+  // Most tokens are short: a fixed copy (the source lets 16 bytes be read).
+  std::memcpy(buffer, text, 16);
+  buffer[length] = '\0';
+  if (code) *code = token_code;
+  return 0;
+}

@@ -39,6 +39,10 @@ bool command_string_stop = false;
 bool token_error_context_enabled = false;
 lexer_source* active_lexer = nullptr;
 StreamLexer* active_data_source = nullptr;
+namespace {
+ready_token_run no_tokens_at_hand;
+}  // namespace
+ready_token_run* active_token_run = &no_tokens_at_hand;
 
 namespace {
 
@@ -135,6 +139,14 @@ StreamLexer* active_stream_source() {
   return active_lexer && active_lexer->is_stream() ? static_cast<StreamLexer*>(active_lexer) : nullptr;
 }
 
+namespace {
+// The data source on top, and the run of tokens the reads take from it.
+void set_active_data_source() {
+  active_data_source = active_stream_source();
+  active_token_run = active_data_source ? active_data_source->token_run() : &no_tokens_at_hand;
+}
+}  // namespace
+
 int work_file_depth() { return static_cast<int>(stack.size()); }
 
 bool active_source_hit_nul() {
@@ -156,7 +168,7 @@ int push_work_file(const char* name, FILE* file, int fd, const char* command_str
   } else {
     active_lexer = new StreamLexer(name, fd, delimiters);
   }
-  active_data_source = active_stream_source();
+  set_active_data_source();
   token_error_context_enabled = true;
   return 0;
 }
@@ -200,7 +212,7 @@ int pop_work_file() {
   saved_source top = std::move(stack.back());
   stack.pop_back();
   active_lexer = top.source;
-  active_data_source = active_stream_source();
+  set_active_data_source();
   queue = std::move(top.queue);
   if (LineBasedLexer* ls = active_line_source()) {
     std::vector<const char*> kw;

@@ -21,6 +21,7 @@
 #include "gui/shell/listvar.h"
 #include "geometry/design_zoning.h"
 #include "geometry/shape.h"
+#include "output/pin_conversion.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -335,6 +336,8 @@ int select_area(const char* command, int mode) {
                 {"equivalent", 5}};
   bool known = false;
   for (const auto& k : kKinds) known = known || first(word, k.name, k.letters);
+  const bool to_conductor = first(word, "pin_to_conductor", 5);
+  if (to_conductor && !data_preparation_mode()) known = false;
   const bool nets = first(word, "net", 3), wires = first(word, "wire", 3);
   const std::string kind_word = word;
   if (!known) {
@@ -391,11 +394,12 @@ int select_area(const char* command, int mode) {
   }
   if (first(kind_word.c_str(), "guide", 3) || first(kind_word.c_str(), "unroutes", 4))
     return select_guides_in_area(form, how, xlo, ylo, xhi, yhi);
+  // The pins in the area become conductors instead of being selected.
+  if (to_conductor) return in_form(form, [&] { return convert_pins_in_area(xlo, ylo, xhi, yhi); });
   if (!nets && !wires) {
     // Stand-in until the placement model selects its objects in an area
     // (rooms, clusters, super components, images, parts, pins, gates and
-    // terminators) and pins can be converted to conductors: nothing of
-    // those kinds is selected.
+    // terminators): nothing of those kinds is selected.
     return 0;
   }
   // The wires with a shape in the area, each once, in the index's order;

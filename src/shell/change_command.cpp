@@ -5,12 +5,26 @@
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "output/identical_relations.h"
+#include "output/pin_conversion.h"
+#include "shell/command_clauses.h"
+#include "shell/identical_change.h"
 #include "runtime/messages.h"
 #include "shell/command_words.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 
 namespace {
+
+// The design layer of that name (case ignored): its number, 0 when none.
+int design_layer_named(const char* word) {
+  for (int i = 1; i <= design_layer_count; ++i)
+    if (layer_typ* l = layer_record(i); l && l->name && word_is(word, l->name)) return i;
+  return 0;
+}
 
 // distance [(layer name ...)]: without the clause the design-wide escape
 // limit, with it the escape distance of each named layer.  A clause that
@@ -29,9 +43,7 @@ int change_escape(const char* command) {
   for (;;) {
     if (!next_word(word)) return 1;
     if (is_close(word)) break;
-    layer_typ* found = nullptr;
-    for (int i = 1; i <= design_layer_count && !found; ++i)
-      if (layer_typ* l = layer_record(i); l && l->name && word_is(word, l->name)) found = l;
+    layer_typ* found = layer_record(design_layer_named(word));
     if (!found) return 1;
     layers.push_back(found);
   }
@@ -45,6 +57,96 @@ int change_escape(const char* command) {
   return 0;
 }
 
+// must_join, strong or weak: the model of the selected identical-pin
+// connections.
+int change_identical_model() {
+  const char* context = "change identical_pin_model";
+  char word[kTokenBuffer];
+  if (!next_word(word)) return report_unexpected_eof(context);
+  int model = 0;
+  if (word_prefix(word, "must_join", 4)) model = MUST_JOIN;
+  else if (word_prefix(word, "strong", 4)) model = JOIN_STRONG;
+  else if (word_is(word, "weak")) model = JOIN_WEAK;
+  if (!model) {
+    emit_message("unknownOption", context, word);
+    return 1;
+  }
+  return identical_change([model] { return change_identical_pin_model(model); });
+}
+
+// The nets of "(net name ... | selected)" after "net"; 0, or 1 after the
+// report.
+int read_net_clause(const char* context, std::vector<net_typ*>* nets) {
+  char word[kTokenBuffer];
+  for (;;) {
+    if (!next_word(word)) return report_unexpected_eof(context);
+    if (is_close(word)) break;
+    if (word_prefix(word, "selected", 6)) {
+      nets->clear();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+        if (n->flags & net_flags::kSelected) nets->push_back(n);
+      if (!next_word(word) || !is_close(word)) return report_expected_parens(word, context);
+      break;
+    }
+    net_typ* n = find_net(word);
+    if (!n) {
+      emit_message("netNotFound", word);
+      return 1;
+    }
+    nets->push_back(n);
+  }
+  if (nets->empty()) {
+    emit_message("selectNetFirst");
+    return 1;
+  }
+  return 0;
+}
+
+int change_conductor_to_keepout() {
+  const char* context = "change conductor_to_keepout";
+  conductor_keepout_options options;
+  char word[kTokenBuffer];
+  while (next_word(word)) {
+    if (word_is(word, "all")) {
+      options.all = true;
+      continue;
+    }
+    if (word_prefix(word, "unconnected_conductors", 6)) continue;
+    if (!is_open(word)) {
+      emit_message("unknownOption", context, word);
+      return 1;
+    }
+    if (!next_word(word)) return report_unexpected_eof(context);
+    if (word_is(word, "net")) {
+      if (read_net_clause(context, &options.nets) != 0) return 1;
+    } else if (word_prefix(word, "layer", 3)) {
+      while (next_word(word) && !is_close(word)) {
+        const int z = design_layer_named(word);
+        if (!z) {
+          emit_message("layerNotFound", word);
+          return 1;
+        }
+        options.layers.push_back(z);
+      }
+    } else if (word_prefix(word, "component", 4)) {
+      unread_token();
+      if (parse_component_option("(", context, &options.components) != 0) return 1;
+    } else {
+      emit_message("unknownOption", context, word);
+      return 1;
+    }
+  }
+  return identical_change([&] { return conductors_to_keepouts(options), 0; });
+}
+
+// [(component name ...)]
+int change_keepout_to_conductor() {
+  std::vector<place_typ*> components;
+  char word[kTokenBuffer];
+  if (next_word(word) && parse_component_option(word, "change keepout_to_conductor", &components) != 0) return 1;
+  return identical_change([&] { return keepouts_to_conductors(components), 0; });
+}
+
 int change_kind() {
   char kind[kTokenBuffer];
   if (!next_word(kind)) return report_unexpected_eof("change");
@@ -56,11 +158,15 @@ int change_kind() {
     irtu_SetControlValue("min_shield", distance);
     return 0;
   }
+  if (data_preparation_mode()) {
+    if (word_prefix(kind, "identical_pin_model", 9)) return change_identical_model();
+    if (word_prefix(kind, "conductor_to_keepout", 9)) return change_conductor_to_keepout();
+    if (word_prefix(kind, "keepout_to_conductor", 4)) return change_keepout_to_conductor();
+  }
   // Stand-in until the placement settings, the component-image change and
-  // the identical-pin and conductor conversions exist: work_origin,
-  // align_base, align_priority, component_image, identical_pin_model,
-  // conductor_to_keepout, same_identical_pin_name and keepout_to_conductor
-  // are refused as an unknown kind is.
+  // the identical-pin renaming exist: work_origin, align_base,
+  // align_priority, component_image and same_identical_pin_name are refused
+  // as an unknown kind is.
   emit_message("unknownOption", "change", kind);
   return 1;
 }

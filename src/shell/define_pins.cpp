@@ -26,6 +26,7 @@
 #include "shell/define_io_ports.h"
 #include "shell/define_objects.h"
 #include "shell/definitions_snapshot.h"
+#include "shell/identical_change.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo_commands.h"
@@ -49,66 +50,12 @@ class same_name_joins_snapshot : public state_snapshot {
   bool changed_;
 };
 
-// The identical-pin groups of every image, found again by undo id, with
-// the marks that make the session write them.
-class identical_groups_snapshot : public state_snapshot {
- public:
-  identical_groups_snapshot() : changed_(identical_pins_changed) {
-    for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
-      image_entry e{ptr_to_undo_id(i), static_cast<uint8_t>(i->state & image_state::kIdenticalPinsChanged), {}};
-      for (const identical_group& g : image_identical_groups(i)) {
-        std::vector<uint32_t> ids;
-        for (term_typ* t : g.members) ids.push_back(ptr_to_undo_id(t));
-        e.groups.emplace_back(g.type, ids);
-      }
-      images_.push_back(e);
-    }
-  }
-  state_snapshot* capture_live() const override { return new identical_groups_snapshot; }
-  void restore() const override {
-    identical_pins_changed = changed_;
-    for (const image_entry& e : images_) {
-      image_typ* image = undo_object<image_typ>(e.id);
-      if (!image) continue;
-      std::vector<identical_group> groups;
-      for (const auto& [type, ids] : e.groups) {
-        identical_group g;
-        g.type = type;
-        for (uint32_t id : ids)
-          if (term_typ* t = undo_object<term_typ>(id)) g.members.push_back(t);
-        groups.push_back(g);
-      }
-      set_image_identical_groups(image, groups);
-      image->state = static_cast<uint8_t>((image->state & ~image_state::kIdenticalPinsChanged) | e.changed);
-    }
-  }
-  const char* describe() const override { return "identical pin groups"; }
-
- private:
-  struct image_entry {
-    uint32_t id;
-    uint8_t changed;
-    std::vector<std::pair<uint8_t, std::vector<uint32_t>>> groups;
-  };
-  std::vector<image_entry> images_;
-  bool changed_;
-};
-
 // Runs the change with its state recorded for undo; a failure keeps what
 // it changed up to the error, as the reader leaves it, and undo takes that
 // back too.
 template <typename Snapshot, typename F>
 int recorded(F&& change) {
   record_state_snapshot(new Snapshot);
-  return change();
-}
-
-// Data preparation: the identical-pin groups and the normalisation state
-// are recorded; the connections and nets through their own primitives.
-template <typename F>
-int identical_change(F&& change) {
-  record_state_snapshot(new identical_groups_snapshot);
-  record_state_snapshot(capture_identical_relation_state());
   return change();
 }
 
@@ -239,7 +186,7 @@ int define_pin_keyword(const char* k) {
   if (word_is(k, "pin") && data_preparation_mode()) return define_named_pin();
   if (word_prefix(k, "identical_pins", 6)) {
     if (data_preparation_mode()) return define_selected_identical_pins();
-    return recorded<identical_groups_snapshot>(plc_define_identical_pins);
+    return recorded_identical_groups(plc_define_identical_pins);
   }
   return -2;
 }
@@ -252,7 +199,7 @@ int forget_pin_kind(const char* kind) {
   if (word_prefix(kind, "identical_pins", 6)) {
     if (data_preparation_mode()) return forget_selected_identical_pins();
     undoable_command command("forget identical_pins");
-    return command.finish(recorded<identical_groups_snapshot>(plc_forget_identical_pins));
+    return command.finish(recorded_identical_groups(plc_forget_identical_pins));
   }
   if (word_prefix(kind, "pins", 3)) {
     if (data_preparation_mode()) return forget_pins_recorded(read_pins_to_forget(), true);

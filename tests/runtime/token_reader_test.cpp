@@ -575,6 +575,32 @@ TEST(DataTokens, SkipToTheNextLine) {
 // A data source covered by another source reads on where it stood once the
 // other is gone: typed reads and reports take its tokens, not what the
 // other source read last (a token, or its end).
+// A data source that goes away with tokens still at hand leaves none of
+// them to the source beneath.
+TEST(DataTokens, SourceBeneathReadsItsOwnTokensAfterAPop) {
+  for (const scan_way& way : kScanWays) {
+    SCOPED_TRACE(way.name);
+    narrow_scan scan(way);
+    data_file f("(a 7 2.5 b c d e f)\n");
+    run_command_string("p 5", "# ();");
+    set_command_syntax(0, '"', '#', "# ();", nullptr);
+    push_data_descriptor(f.path.c_str(), ::open(f.path.c_str(), O_RDONLY), "# ();");
+    char buf[kTokenBuffer];
+    int code;
+    ASSERT_EQ(read_token(&code, buf, 0), 0);
+    EXPECT_STREQ(buf, "(");
+    pop_work_file();
+    ASSERT_EQ(read_token(&code, buf, 0), 0);
+    EXPECT_STREQ(buf, "p");
+    EXPECT_EQ(code, TOKEN_WORD);
+    ASSERT_EQ(read_token(&code, buf, 0), 0);
+    EXPECT_STREQ(buf, "5");
+    EXPECT_EQ(code, TOKEN_INT);
+    EXPECT_NE(read_token(&code, buf, 0), 0);
+    pop_work_file();
+  }
+}
+
 TEST(DataTokens, ReadsOnAfterAnotherSourceOnTop) {
   data_file covering("x 99");
   for (bool data_on_top : {false, true}) {

@@ -27,6 +27,7 @@
 #include "selection/ports.h"
 #include "place/commands/angles.h"
 #include "rules/rules.h"
+#include "route/cleanup/component_conductors.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
 #include "runtime/hash_table.h"
@@ -82,9 +83,14 @@ void design_builder::clear_all() {
   for (place_typ* c : components) {
     for (term_typ* t = c->pins; t; t = t->next_in_list) drop_term(t);
     for (term_typ* t = c->keepouts; t; t = t->next_in_list) drop_term(t);
+    for (term_typ* t = c->conductors; t; t = t->next_in_list) drop_term(t);
   }
-  for (image_typ* i = image_typ::firstImage(); i; i = i->next)
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
     for (term_typ* t = i->pins; t; t = t->next_in_list) drop_term(t);
+    for (term_typ* t = i->conductors; t; t = t->next_in_list) drop_term(t);
+  }
+  // The next design loaded builds its components' conductors again.
+  reset_component_conductors();
   for (term_typ* t : loose_terms_) drop_term(t);
   for (term_typ* t : terms) {
     term_remove_key(t, kCliqueKeyStrong, false);

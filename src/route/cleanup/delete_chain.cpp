@@ -65,6 +65,17 @@ void delete_chain_start(wire_typ* wire) {
   if (wire) wire->run_link = nullptr;
 }
 
+delete_chain_state set_delete_chain_aside() {
+  const delete_chain_state kept{chain_head, chain_tail};
+  chain_head = chain_tail = nullptr;
+  return kept;
+}
+
+void put_back_delete_chain(const delete_chain_state& kept) {
+  chain_head = kept.head;
+  chain_tail = kept.tail;
+}
+
 void delete_chain_prepend(wire_typ* wire) {
   if (!wire) return;
   if (!chain_head) return delete_chain_start(wire);

@@ -22,6 +22,13 @@ wire_typ* delete_chain_head();
 void delete_chain_start(wire_typ* wire);
 void delete_chain_prepend(wire_typ* wire);
 void delete_chain_append(wire_typ* wire);
+// The chain set aside while another connection is ripped up, and put back.
+struct delete_chain_state {
+  wire_typ* head = nullptr;
+  wire_typ* tail = nullptr;
+};
+delete_chain_state set_delete_chain_aside();
+void put_back_delete_chain(const delete_chain_state& kept);
 // The deletion mark of a junction that the chain passes through.
 void mark_term_for_deletion(term_typ* t);
 bool term_marked_for_deletion(const term_typ* t);

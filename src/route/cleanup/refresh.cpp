@@ -9,6 +9,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/net_continuity.h"
 #include "rules/rules.h"
@@ -23,15 +24,14 @@ bool changed(const net_typ* n) {
   return !refresh_partial_mode || (n->flags2 & breakup_flags::kChangedNet) != 0;
 }
 
-// Stand-in until the steps of the netless and orphan wiring, component
-// conductors, must-join and serial-node nets, island bridges, shield loops
-// and virtual pins are built: each leaves the design as it is.
+// Stand-in until the steps of the netless and orphan wiring, must-join and
+// serial-node nets, island bridges, shield loops and virtual pins are
+// built: each leaves the design as it is.
 void drop_bridge_connections(net_typ*) {}
 void assign_must_join_nets() {}
 void claim_netless_vias(int) {}
 void check_net_pseudo_pins(net_typ*) {}
 void create_serial_node_nets() {}
-void attach_component_conductors() {}
 void repair_wire_end_terms_all_nets() {}
 void assign_netless_wires(int) {}
 void extract_ic_nets() {}

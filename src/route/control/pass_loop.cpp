@@ -22,6 +22,7 @@
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/net_merge.h"
 #include "route/cleanup/rip_up.h"
+#include "route/cleanup/wiring_predicates.h"
 #include "route/control/attack_levels.h"
 #include "route/control/pass_end.h"
 #include "route/control/pass_stats.h"
@@ -321,18 +322,132 @@ std::vector<const void*> old_conflict_partners(const net_typ* net) {
   return partners;
 }
 
-// Whether the new wiring, or a via at its ends, is again in conflict with
-// one of the old wiring's partners.
-bool conflicts_again(wire_typ* new_wiring, const net_typ* net, const std::vector<const void*>& old_partners) {
+// What the new wiring, or a via at its ends, is in conflict with.
+std::vector<const void*> new_wiring_partners(wire_typ* new_wiring, const net_typ* net) {
   std::vector<const void*> now;
   for (wire_typ* w = new_wiring; w; w = w->run_link) {
     add_conflict_partners(w->shape, net, &now);
     for (term_typ* t : {w->from, w->to})
       if (t && t->isVia()) add_conflict_partners(t->shape, net, &now);
   }
-  for (const void* o : now)
+  return now;
+}
+
+// Whether the new wiring is again in conflict with one of the old wiring's
+// partners.
+bool conflicts_again(wire_typ* new_wiring, const net_typ* net, const std::vector<const void*>& old_partners) {
+  for (const void* o : new_wiring_partners(new_wiring, net))
     if (std::find(old_partners.begin(), old_partners.end(), o) != old_partners.end()) return true;
   return false;
+}
+
+// The deadlock record: the wiring of another net that a connection's old
+// wiring kept running into, pass after pass.  It is off the board while the
+// connection searches, so that the connection takes that room over instead
+// of paying its way through it once more; the wiring is then routed again
+// at once, now that it knows where the connection went.
+struct deadlock_record {
+  struct victim {
+    wire_typ* wire;
+    int state;
+    std::vector<shape_typ*> hidden;
+  };
+  std::vector<victim> victims;
+};
+
+// A wire that a re-route may move: routed, of another net, neither fixed
+// nor protected nor on a fixed net.
+bool movable_victim(const wire_typ* w, const net_typ* net) {
+  const net_typ* n = w->net();
+  if (!n || n == net || !w->shape || cleanup::fixed_wire(w) || cleanup::protected_wire(w) || n->fixed()) return false;
+  return w->state() == WIRE_FRESH || w->state() == WIRE_ATTEMPTED;
+}
+
+void hide_victim(deadlock_record* r, wire_typ* w) {
+  for (const deadlock_record::victim& v : r->victims)
+    if (v.wire == w) return;
+  deadlock_record::victim v{w, w->state(), {}};
+  for (shape_typ* s = w->shape; s; s = s->next)
+    if (!s->fixed()) {
+      s->setFixed(true);
+      v.hidden.push_back(s);
+    }
+  w->setType(WIRE_HIDDEN);
+  r->victims.push_back(std::move(v));
+}
+
+// Hides the wire of another net that the ripped-up wiring, or a junction
+// at its ends, is in conflict with.  Only a deadlock of two is broken this
+// way: both must end clean, and one victim can be put back as it was.
+void take_over(deadlock_record* r, const net_typ* net) {
+  std::vector<shape_typ*> hits;
+  for (wire_typ* w = delete_chain_head(); w && w != stale_run_marker(); w = w->run_link) {
+    for (shape_typ* s = w->shape; s; s = s->next) collect_conflicting_shapes(s, &hits);
+    for (term_typ* t : {w->from, w->to})
+      if (t && (t->node() == XYZ || t->isVia()))
+        for (shape_typ* s = t->shape; s; s = s->next) collect_conflicting_shapes(s, &hits);
+  }
+  wire_typ* victim = nullptr;
+  for (shape_typ* h : hits) {
+    wire_typ* w = h->objKind() == OBJ_WIRE ? h->wire() : nullptr;
+    if (!w || w == victim) continue;
+    if (victim || !movable_victim(w, net)) return;
+    victim = w;
+  }
+  if (victim) hide_victim(r, victim);
+}
+
+// The victims are on the board again as they were.
+void put_back_victims(deadlock_record* r) {
+  for (deadlock_record::victim& v : r->victims) {
+    v.wire->setType(v.state);
+    for (shape_typ* s : v.hidden) s->setFixed(false);
+  }
+}
+
+void forbid_conflicts() {
+  route_costs.crossing = route_costs.wire_to_via_clearance = route_costs.via_to_wire_clearance = kForbidCost;
+  route_attempt.crossings_forbidden = true;
+  route_attempt.aside_level = route_attempt.plow_level = 0;
+}
+
+// Routes the victim of a take-over again at once, with no conflict
+// allowed, while the taker's ripped-up wiring waits aside.  True when it
+// found a clean way (its end junction then tells whether stubs may hang
+// there); else its old wiring is back as it was.
+bool reroute_victim_clean(wire_typ* victim, bool last_pass, bool* junction_end) {
+  const bool still_to_come = victim->state() == WIRE_FRESH;
+  const delete_chain_state taker = set_delete_chain_aside();
+  attempt_step v{victim, {}, false};
+  v.record.connection = victim;
+  int level_out = 0;
+  v.conflict_level = prepare_connection_reroute(&v.record, 1, &level_out, &v.crossings, &v.clearances, 1);
+  v.ripped = v.record.replacement != nullptr;
+  bool ok = false;
+  if (v.ripped) {
+    v.connection = v.record.replacement;
+    *junction_end = junction_term(v.connection->from) || junction_term(v.connection->to);
+    set_rules_for_wire(v.connection);
+    set_maze_window_from_run_wire(v.connection, delete_chain_head());
+    forbid_conflicts();
+    attempt_outcome out;
+    ok = wire_attempt(v.connection, v.connection->from, v.connection->to, true, v.conflict_level, false, last_pass,
+                      &out);
+    clear_probe_zone();
+    if (ok) {
+      keep_new_wiring(v, out);
+    } else {
+      // The string is back as it was: still to be attempted in this pass
+      // when it was so before.
+      std::vector<wire_typ*> string;
+      for (wire_typ* w = delete_chain_head(); w && w != stale_run_marker(); w = w->run_link) string.push_back(w);
+      put_back_ripped_string(v);
+      if (still_to_come)
+        for (wire_typ* w : string) w->setType(WIRE_FRESH);
+    }
+  }
+  put_back_delete_chain(taker);
+  return ok;
 }
 
 }  // namespace
@@ -471,15 +586,27 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     dynamic_costing(a.connection, a.troubled, p.unrouted_at_start, mode, a.crossings, a.clearances, a.had_no_wiring);
 
     const bool old_conflicts = a.crossings > 0 || a.clearances > 0;
+    deadlock_record deadlock;
     if (attempt_config.deadlock_level > 0 && !route_attempt.pair_routing) {
       const wire_typ* old_first = a.ripped ? delete_chain_head() : nullptr;
       const bool repeated = is_ic_mode() || (old_first && old_first != stale_run_marker() &&
                                              (old_first->route_marks & wire_attempt_bits::kRepeatConflict));
-      // Stand-in until the wiring clean-up keeps deadlock records: a
-      // connection that keeps meeting the same wiring is found, but nothing
-      // takes its old wiring over yet.
+      // Stand-in until a take-over during conflict reduction is found that
+      // leaves no corpus board with more conflicts at the end (each one
+      // tried moved the later passes onto other ways, better on some boards
+      // and worse on others): a repeated crossing is still priced here, and
+      // its room is taken over in the clean passes.
       if (!repeated && trace_output_on && p.deadlock_skips++ < 5) out_printf("## skipped wire for deadlock\n");
     }
+    // A clean pass takes the room of the one wiring that the old wiring is
+    // in conflict with, when both then find a clean way: a pair that blocks
+    // each other's clean way is parted only by moving both.  No conflict is
+    // allowed in a clean pass, so a take-over that stands leaves fewer
+    // conflicts, and one that does not leaves both as they were.
+    if (route_attempt.phase == kPhaseClean && old_conflicts && a.ripped && mode == 0 && !route_attempt.pair_routing)
+      take_over(&deadlock, p.current_net);
+    // The connection takes the victim's room only on a clean way.
+    if (!deadlock.victims.empty()) forbid_conflicts();
     // Whom the old wiring was in conflict with, to tell whether the new
     // wiring meets the same wiring again.
     const bool watch_repeat = route_attempt.phase == kPhaseConverge && old_conflicts && a.ripped && !route_attempt.pair_routing &&
@@ -491,13 +618,36 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     term_typ* const to = a.connection->to;
     const bool ok = wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
                                  p.no_rejection >= 0, p.last_pass, &out);
+    put_back_victims(&deadlock);
+    // The take-over stands only when the victim, routed again now, finds a
+    // clean way around the new wiring too; else both keep their old wiring.
+    bool taken_back = false;
+    if (ok && !deadlock.victims.empty()) {
+      wire_typ* victim = deadlock.victims.front().wire;
+      const std::vector<const void*> now = new_wiring_partners(out.new_wiring, p.current_net);
+      if (std::find(now.begin(), now.end(), victim) != now.end()) {
+        net_typ* const victim_net = victim->net();
+        bool victim_junction = false;
+        const bool moved = reroute_victim_clean(victim, p.last_pass, &victim_junction);
+        ++p.attempts;
+        ++(moved ? p.successes : p.failures);
+        set_rules_for_wire(a.connection);
+        // The victim's net may have connections ahead in the work list: a
+        // stub at its end junction goes at the end of the pass.
+        if (moved && victim_junction &&
+            std::find(stubbed_nets.begin(), stubbed_nets.end(), victim_net) == stubbed_nets.end())
+          stubbed_nets.push_back(victim_net);
+        taken_back = !moved;
+      }
+    }
     // A clean pass keeps the old wiring when the new one is worse.
     const bool worse = ok && a.ripped && route_attempt.phase == kPhaseClean && !old_conflicts &&
                        measure_chain(out.new_wiring, nullptr).worse_than(measure_chain(delete_chain_head(), stale_run_marker()));
-    if (worse) {
+    if (worse || taken_back) {
       discard_new_wiring(a.connection, out.new_wiring, from, to);
       put_back_ripped_string(a);
-      ++p.successes;
+      // A take-over that did not stand changed nothing: it counts as failed.
+      ++(taken_back ? p.failures : p.successes);
     } else if (ok) {
       ++p.successes;
       const bool again = !old_partners.empty() && conflicts_again(out.new_wiring, p.current_net, old_partners);

@@ -1,0 +1,10 @@
+# Two nets cross the board through a channel that holds one wire, and both
+# run in it.  A clean pass tries to let one of them take the channel and to
+# route the other again with no conflict; the other has no clean way, so
+# the take-over does not stand: both keep their wiring exactly as it was,
+# still in conflict, and nothing is left unrouted.
+check
+clean 1
+check
+write wire out.w
+quit

@@ -1,0 +1,12 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net A 
+ (wire (path TOP 100  300 3000 300 4630 19700 4630
+     19700 3000)
+    (net A ))
+# Net B 
+ (wire (path TOP 100  300 7000 300 5370 19700 5370
+     19700 7000)
+    (net B ))
+)
