@@ -399,29 +399,6 @@ int fix_group_guides(int action) {
 
 // -- deleting ----------------------------------------------------------------------------------------
 
-namespace {
-
-// The vias and wire points the deletion left without wires; inside an
-// undoable command each goes with its undo record.
-void remove_dangling_terms_undoable(net_typ* net) {
-  if (!ZORUndo_recording_active) {
-    remove_dangling_terms(net);
-    return;
-  }
-  net->rebuildTermLinks();
-  std::vector<term_typ*> doomed;
-  for (term_typ* t = net->first_term; t; t = t->pterm) {
-    if (!(t->node() == XYZ || (t->node() == VIA && !t->fixed())) || t->isVirtualMember()) continue;
-    bool touched = false;
-    for (link_typ* l = t->wireLinks(); l && !touched; l = l->next)
-      touched = static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED;
-    if (!touched) doomed.push_back(t);
-  }
-  for (term_typ* t : doomed) irtu_delete_terminal(t, 0);
-}
-
-}  // namespace
-
 int delete_net_wiring(net_typ* net, int scope) {
   if (!net || (net->flags & net_flags::kDeleteProcessed)) return 0;
   if (net->fixed()) {

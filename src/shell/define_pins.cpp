@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,9 +108,9 @@ int forget_selected_identical_pins() {
     emit_message("unknownOption", "forget identical_pins", word);
     return 1;
   }
+  // The connections go and come back as records, with no breakup of
+  // their own on undo.
   undoable_command command("forget identical_pins");
-  // Undo puts the connections back and then breaks the nets up again.
-  record_net_breakup(std::make_shared<std::vector<uint32_t>>());
   const int result = identical_change(forget_identical_pins);
   invalidate_rule_cache();
   return command.finish(result);

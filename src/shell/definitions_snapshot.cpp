@@ -405,23 +405,39 @@ class fromto_guides_snapshot : public state_snapshot {
 
 namespace {
 
+// When the nets are broken up: on undo and on redo alike; on undo only,
+// with the connections dropped on redo instead, for a command that deletes
+// terminals (a breakup would make connections to terminals the records
+// still to come delete); or on redo only, recorded after such a command's
+// edits so that redo breaks the nets up last.
+enum class breakup_when { kEveryStep, kUndoDroppingOnRedo, kRedoOnly };
+
 class net_breakup_record : public state_snapshot {
  public:
-  explicit net_breakup_record(std::shared_ptr<const std::vector<uint32_t>> nets) : nets_(std::move(nets)) {}
-  state_snapshot* capture_live() const override { return new net_breakup_record(nets_); }
+  net_breakup_record(std::shared_ptr<const std::vector<uint32_t>> nets, breakup_when when)
+      : nets_(std::move(nets)), when_(when) {}
+  state_snapshot* capture_live() const override { return new net_breakup_record(nets_, when_); }
   void restore() const override {
+    const bool redoing = undo_state().redoing;
+    if (when_ == breakup_when::kRedoOnly && !redoing) return;
+    const bool drop = when_ == breakup_when::kUndoDroppingOnRedo && redoing;
+    const auto act = [drop](net_typ* n) {
+      if (drop) n->dropUnroutedWires(true);
+      else breakup_net(n, 1, false);
+    };
     if (!nets_ || nets_->empty()) {
-      clear_net_marks();
-      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
+      if (!drop) clear_net_marks();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) act(n);
       return;
     }
     for (uint32_t id : *nets_)
-      if (net_typ* n = undo_object<net_typ>(id)) breakup_net(n, 1, false);
+      if (net_typ* n = undo_object<net_typ>(id)) act(n);
   }
   const char* describe() const override { return "connections"; }
 
  private:
   std::shared_ptr<const std::vector<uint32_t>> nets_;
+  breakup_when when_;
 };
 
 }  // namespace
@@ -461,7 +477,15 @@ void record_net_release(net_typ* net, void (*release)(net_typ*)) {
 }
 
 void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets) {
-  record_state_snapshot(new net_breakup_record(std::move(nets)));
+  record_state_snapshot(new net_breakup_record(std::move(nets), breakup_when::kEveryStep));
+}
+
+int record_net_breakup_around_deletions(std::shared_ptr<const std::vector<uint32_t>> nets,
+                                         const std::function<int()>& deletions) {
+  record_state_snapshot(new net_breakup_record(nets, breakup_when::kUndoDroppingOnRedo));
+  const int result = deletions();
+  record_state_snapshot(new net_breakup_record(std::move(nets), breakup_when::kRedoOnly));
+  return result;
 }
 
 namespace {

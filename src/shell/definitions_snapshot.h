@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,12 @@ class definitions_edit {
 // earlier would point at them.  The snapshots of such a command break up
 // only while redoing.
 void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets);
+// The same around edits that delete terminals: "undo" breaks the nets up
+// last, and "redo" drops their connections first (a connection made by the
+// undo may end at a terminal the edits delete) and breaks them up last.
+// The edits' result is handed back.
+int record_net_breakup_around_deletions(std::shared_ptr<const std::vector<uint32_t>> nets,
+                                        const std::function<int()>& deletions);
 // Whether a snapshot being put back should break its nets up now.
 bool breakup_on_restore();
 // Puts a snapshot back at once for a command that failed; the nets are

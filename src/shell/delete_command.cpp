@@ -43,12 +43,12 @@ int after_wiring(int result) {
 }
 
 // A deletion of wiring as one undoable command; "undo" breaks the nets into
-// connections again last, once the wires are back.
+// connections again last, once the wires are back, and "redo" once they
+// are gone again.
 template <typename F>
 int undoable_wiring_delete(const char* name, F&& work) {
   undoable_command command(name);
-  record_net_breakup(nullptr);
-  return command.finish(work());
+  return command.finish(record_net_breakup_around_deletions(nullptr, work));
 }
 
 // (no_confirm) and (include polygons), to the end of the line.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "undo/undo_commands.h"
 #include "ic/devgen/host_db.h"
@@ -308,6 +309,22 @@ void irtu_SaveUserProperty(void* object, int object_kind, const char* name);
 // Sets a named control, saving its former value.
 void irtu_SetControlValue(const char* name, int value);
 void irtu_WireSetBridged(wire_typ* wire, bool bridged);
+// Breaks the net into connections again through `breakup` as part of the
+// command being recorded: the connections a breakup drops go first as
+// records and those it makes are recorded as made, with their words, so
+// that undo and redo give back exactly the connections and need no breakup
+// of their own (which would make different ones).
+void break_up_net_recorded(net_typ* net, void (*breakup)(net_typ*));
+// The order of the wires of the nets (by undo id), recorded so that undo
+// puts back a deleted wire, which it makes again at the head of its net, in
+// its place.
+void record_net_wire_order(const std::vector<uint32_t>& nets);
+// The vias and wire points of the net left without wires; inside an
+// undoable command each goes with its undo record.
+void remove_dangling_terms_undoable(net_typ* net);
+// A connection taken away so that undo makes it again as it was: its
+// state, join type, marks and protection are put back after it.
+void delete_connection_recorded(wire_typ* connection);
 bool wire_bridged(const wire_typ* wire);
 void irtu_WireSetUserDefinedFromTo(wire_typ* wire, bool flag);
 void irtu_WireSetTermto(wire_typ* wire, term_typ* term, bool maintain, bool record_maintain);

@@ -1,7 +1,10 @@
 // Record types of wires (creation, deletion, fields, nets, layers, error
 // marks, guides, shields, selection) and of component selection.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
+#include "database/breakup.h"
 #include "database/component.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -11,10 +14,13 @@
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
 #include "interactive/route/irt_state.h"
+#include "route/cleanup/net_wiring.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
+#include "undo/state_snapshot.h"
+#include "undo/undo_ids.h"
 #include "undo/undo_records.h"
 
 namespace {
@@ -571,4 +577,111 @@ void register_wire_undo_types() {
                                  static_cast<unsigned long>(reinterpret_cast<uintptr_t>(undo_id_to_ptr(id))));
                    },
                    [](void* r) { irtu_SelectComponent(undo_object<place_typ>(static_cast<undo_rec_id*>(r)->id)); });
+}
+
+// The order of the wires of some nets.  Undo makes a deleted wire again at
+// the head of its net: this puts it back in its place, after the wires,
+// so that the nets are written as they were.
+namespace {
+
+class net_wire_order_snapshot : public state_snapshot {
+ public:
+  explicit net_wire_order_snapshot(const std::vector<uint32_t>& nets) {
+    for (uint32_t id : nets) {
+      std::vector<uint32_t> wires;
+      if (auto* net = undo_object<net_typ>(id))
+        for (wire_typ* w = net->first_wire; w; w = w->next_in_net) wires.push_back(pin_undo_id(w));
+      nets_.emplace_back(id, wires);
+    }
+  }
+  ~net_wire_order_snapshot() override {
+    for (const auto& [net, wires] : nets_)
+      for (uint32_t w : wires) unpin_undo_id(w);
+  }
+  state_snapshot* capture_live() const override {
+    std::vector<uint32_t> nets;
+    for (const auto& entry : nets_) nets.push_back(entry.first);
+    return new net_wire_order_snapshot(nets);
+  }
+  void restore() const override {
+    for (const auto& [id, saved] : nets_) {
+      auto* net = undo_object<net_typ>(id);
+      if (!net) continue;
+      std::vector<wire_typ*> now, order;
+      for (wire_typ* w = net->first_wire; w; w = w->next_in_net) now.push_back(w);
+      for (uint32_t wid : saved)
+        if (auto* w = undo_object<wire_typ>(wid); w && std::find(now.begin(), now.end(), w) != now.end())
+          order.push_back(w);
+      // Wires made since keep their order, after the saved ones.
+      for (wire_typ* w : now)
+        if (std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
+      wire_typ** link = &net->first_wire;
+      for (wire_typ* w : order) {
+        *link = w;
+        link = &w->next_in_net;
+      }
+      *link = nullptr;
+    }
+  }
+  const char* describe() const override { return "net wire order"; }
+
+ private:
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> nets_;
+};
+
+}  // namespace
+
+void record_net_wire_order(const std::vector<uint32_t>& nets) {
+  record_state_snapshot(new net_wire_order_snapshot(nets));
+}
+
+void remove_dangling_terms_undoable(net_typ* net) {
+  if (!ZORUndo_recording_active) {
+    remove_dangling_terms(net);
+    return;
+  }
+  net->rebuildTermLinks();
+  std::vector<term_typ*> doomed;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!(t->node() == XYZ || (t->node() == VIA && !t->fixed())) || t->isVirtualMember()) continue;
+    bool touched = false;
+    for (link_typ* l = t->wireLinks(); l && !touched; l = l->next)
+      touched = static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED;
+    if (!touched) doomed.push_back(t);
+  }
+  for (term_typ* t : doomed) irtu_delete_terminal(t, 0);
+}
+
+void delete_connection_recorded(wire_typ* w) {
+  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+  irtu_SaveWireProtection(w);
+  irtu_delete_wire(w, nullptr, true, true, 0);
+}
+
+void break_up_net_recorded(net_typ* net, void (*breakup)(net_typ*)) {
+  if (!net) return;
+  const auto live = [](const wire_typ* w) { return w->state() != WIRE_DELETED; };
+  std::vector<wire_typ*> before;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && breakup_remakes_wire(w)) before.push_back(w);
+  // The order goes back last on undo, and on redo once the connections
+  // are made again, so that the nets are written as they were.
+  record_net_wire_order({ptr_to_undo_id(net)});
+  for (wire_typ* w : before) delete_connection_recorded(w);
+  // The breakup of an ordinary net would take the vias left without wires
+  // unrecorded; a power net keeps them.
+  if (!net->isPower()) remove_dangling_terms_undoable(net);
+  before.clear();
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) before.push_back(w);
+  std::sort(before.begin(), before.end());
+  // With its connections gone the net is no longer broken up.
+  net->flags &= ~breakup_flags::kBrokenUp;
+  breakup(net);
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w) || std::binary_search(before.begin(), before.end(), w)) continue;
+    irtu_CreateWire(w, nullptr, true, 0);
+    irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+    irtu_SaveWireProtection(w);
+  }
+  record_net_wire_order({ptr_to_undo_id(net)});
 }

@@ -50,7 +50,10 @@ void design_builder::clear_all() {
   move_tool() = move_tool_state{};
   reset_layer_panel();
   reset_ports();
-  // Nothing is recompiled from records that are being freed.
+  // Freeing a from-to guide marks the rules stale: the guides go first, so
+  // that nothing is recompiled from records that are being freed.
+  for (net_typ* lists : {net_typ::firstNet(), first_special_net()})
+    for (net_typ* n = lists; n; n = n->next) free_net_guides(n);
   rules_stale_flag = false;
   std::set<term_typ*> terms;
   auto drop_term = [&terms](term_typ* t) {
@@ -58,7 +61,6 @@ void design_builder::clear_all() {
   };
   for (net_typ* lists : {net_typ::firstNet(), first_special_net()}) {
     for (net_typ* n = lists; n; n = n->next) {
-      free_net_guides(n);
       // Taken off the net first: freeing a shape may look over the nets'
       // wires again.
       wire_typ* first = n->first_wire;

@@ -229,8 +229,8 @@ void plc_break_up_joined_nets(const std::vector<net_typ*>& nets) {
   for (net_typ* net : nets) {
     if (!net) continue;
     net->clearVisitMark();
-    // A net broken up earlier in the same command is broken up again too.
-    net->flags &= ~breakup_flags::kBrokenUp;
-    breakup_net(net, 1, false);
+    // A net broken up earlier in the same command is broken up again too;
+    // undo gives back exactly the connections the net had.
+    break_up_net_recorded(net, [](net_typ* n) { breakup_net(n, 1, false); });
   }
 }

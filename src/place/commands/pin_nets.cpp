@@ -81,54 +81,6 @@ class net_members_snapshot : public state_snapshot {
   std::vector<uint32_t> moved_;
 };
 
-// The order of the wires of some nets.  Undo makes a deleted wire again at
-// the head of its net: this puts it back in its place, after the wires,
-// so that the nets are written as they were.
-class net_wire_order_snapshot : public state_snapshot {
- public:
-  explicit net_wire_order_snapshot(const std::vector<uint32_t>& nets) {
-    for (uint32_t id : nets) {
-      std::vector<uint32_t> wires;
-      if (auto* net = undo_object<net_typ>(id))
-        for (wire_typ* w = net->first_wire; w; w = w->next_in_net) wires.push_back(pin_undo_id(w));
-      nets_.emplace_back(id, wires);
-    }
-  }
-  ~net_wire_order_snapshot() override {
-    for (const auto& [net, wires] : nets_)
-      for (uint32_t w : wires) unpin_undo_id(w);
-  }
-  state_snapshot* capture_live() const override {
-    std::vector<uint32_t> nets;
-    for (const auto& entry : nets_) nets.push_back(entry.first);
-    return new net_wire_order_snapshot(nets);
-  }
-  void restore() const override {
-    for (const auto& [id, saved] : nets_) {
-      auto* net = undo_object<net_typ>(id);
-      if (!net) continue;
-      std::vector<wire_typ*> now, order;
-      for (wire_typ* w = net->first_wire; w; w = w->next_in_net) now.push_back(w);
-      for (uint32_t wid : saved)
-        if (auto* w = undo_object<wire_typ>(wid); w && std::find(now.begin(), now.end(), w) != now.end())
-          order.push_back(w);
-      // Wires made since keep their order, after the saved ones.
-      for (wire_typ* w : now)
-        if (std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
-      wire_typ** link = &net->first_wire;
-      for (wire_typ* w : order) {
-        *link = w;
-        link = &w->next_in_net;
-      }
-      *link = nullptr;
-    }
-  }
-  const char* describe() const override { return "net wire order"; }
-
- private:
-  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> nets_;
-};
-
 // The routed wires at the pin with the whole runs they belong to, up to
 // the next terminals.
 std::vector<wire_typ*> routed_runs_at(term_typ* pin) {
@@ -184,33 +136,9 @@ std::vector<term_typ*> pins_of_reference(const char* text) {
 
 }  // namespace
 
-// A connection taken away so that undo makes it again as it was: its
-// state, join type, marks and protection are put back after it.
-void plc_delete_connection(wire_typ* w) {
-  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
-  irtu_SaveWireProtection(w);
-  irtu_delete_wire(w, nullptr, true, true, 0);
-}
+void plc_delete_connection(wire_typ* w) { delete_connection_recorded(w); }
 
-// Breaks the net into connections again as one step of undo: the
-// connections the breakup would drop go first as records, and those it
-// makes are recorded as made, with their words, so that redo gives back
-// the same ones.
-void plc_break_up_recorded(net_typ* net) {
-  std::vector<wire_typ*> before;
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-    if (live(w) && breakup_remakes_wire(w)) before.push_back(w);
-  for (wire_typ* w : before) plc_delete_connection(w);
-  before.clear();
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) before.push_back(w);
-  plc_break_up_joined_nets({net});
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!live(w) || std::find(before.begin(), before.end(), w) != before.end()) continue;
-    irtu_CreateWire(w, nullptr, true, 0);
-    irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
-    irtu_SaveWireProtection(w);
-  }
-}
+void plc_break_up_recorded(net_typ* net) { plc_break_up_joined_nets({net}); }
 
 bool plc_pin_has_fixed_wire(term_typ* pin, bool report) {
   for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
@@ -253,7 +181,7 @@ void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool
     if (std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
   std::vector<uint32_t> net_ids;
   for (net_typ* n : nets) net_ids.push_back(ptr_to_undo_id(n));
-  record_state_snapshot(new net_wire_order_snapshot(net_ids));
+  record_net_wire_order(net_ids);
   // The routed runs first, then what is left at the pins: their
   // connections, which the breakup makes again between the pins that stay.
   for (term_typ* t : pins)

@@ -1,0 +1,419 @@
+// Every design command a user types, one line per form, is taken back by
+// "undo" to exactly the design it found and made again by "redo" to
+// exactly what it made, as seen through the wires file, the session file,
+// the rules report, the settings printout and the unconnections report
+// (the connections a command breaks up anew are in no file).  A line
+// stopped by a bad clause fails and leaves all five as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/preprocessor.h"
+#include "selection/selection.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small routed board with what the commands reach: components of three
+// images, nets in two classes with their own rules, a region, a keepout,
+// wires of three kinds and a via.
+const char* const kBoard = R"((pcb audit.dsn
+  (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2000 1500))
+    (via via_round_30)
+    (rule (width 10) (clearance 8))
+    (region R_TOP (rect TOP 1600 100 1900 400) (rule (width 12)))
+    (keepout K1 (rect BOTTOM 1700 1200 1900 1400))
+  )
+  (placement
+    (component R0805
+      (place R1 500 500 front 0)
+      (place R2 500 1000 front 90)
+    )
+    (component SOIC8
+      (place U1 1300 750 front 0)
+    )
+    (component CONN2
+      (place J1 200 750 back 0)
+    )
+  )
+  (library
+    (image R0805
+      (pin smd_pad 1 -40 0)
+      (pin smd_pad 2 40 0)
+    )
+    (image SOIC8
+      (pin soic_pad 1 -150 75)
+      (pin soic_pad 2 -150 25)
+      (pin soic_pad 3 -150 -25)
+      (pin soic_pad 4 -150 -75)
+      (pin soic_pad 5 150 -75)
+      (pin soic_pad 6 150 -25)
+      (pin soic_pad 7 150 25)
+      (pin soic_pad 8 150 75)
+    )
+    (image CONN2
+      (pin thru_pad 1 0 -50)
+      (pin thru_pad 2 0 50)
+    )
+    (padstack smd_pad (shape (rect TOP -25 -30 25 30)) (attach off))
+    (padstack soic_pad (shape (rect TOP -40 -12 40 12)) (attach off))
+    (padstack thru_pad (shape (circle TOP 60)) (shape (circle BOTTOM 60)) (attach off))
+    (padstack via_round_30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+    (net VCC (pins J1-1 R1-1 U1-8))
+    (net GND (pins J1-2 R2-2 U1-4))
+    (net SIG1 (pins R1-2 U1-2))
+    (net SIG2 (pins R2-1 U1-3))
+    (net SIG3 (pins U1-6 U1-7))
+    (class power VCC GND (rule (width 15) (clearance 10)))
+    (class signal SIG1 SIG2 SIG3 (rule (width 10) (clearance 8)))
+  )
+  (wiring
+    (wire (path TOP 10 460 500 300 500 300 700 200 700) (net VCC))
+    (wire (path BOTTOM 10 540 500 1150 500 1150 775) (net SIG1))
+    (wire (path TOP 10 500 960 500 800 1150 800 1150 725) (net SIG2) (type fix))
+    (wire (path TOP 10 1450 725 1500 725 1500 775 1450 775) (net SIG3) (type protect))
+    (via via_round_30 300 700 (net VCC))
+  )
+)
+)";
+
+// What a row's line does to the design.
+enum class effect {
+  kChanges,    // changes what the views show
+  kUnseen,     // changes state the views do not show (properties, the
+               // selection) or may leave the design as it is
+  kFails,      // stops at a bad clause: failure, and nothing changes
+};
+
+struct row {
+  const char* line;
+  effect what = effect::kChanges;
+  // Lines run first, each its own step of the history, taken back after.
+  std::vector<const char*> prepare = {};
+  bool data_preparation = false;
+};
+
+// The design as the user can see it in files and printouts.
+struct design_views {
+  std::string wires, session, rules, settings, connections;
+  bool operator==(const design_views&) const = default;
+};
+
+// The file's lines without the time it was written.
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file);
+  std::string text, line;
+  while (std::getline(in, line))
+    if (line.find("(created_time") == std::string::npos) text += line + "\n";
+  return text;
+}
+
+// The first line where two texts part, for a readable failure.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::istringstream sa(a), sb(b);
+  std::string la, lb;
+  for (int n = 1;; ++n) {
+    const bool ea = !std::getline(sa, la), eb = !std::getline(sb, lb);
+    if (ea && eb) return "same";
+    if (ea != eb || la != lb)
+      return "line " + std::to_string(n) + ": [" + (ea ? "<end>" : la) + "] / [" + (eb ? "<end>" : lb) + "]";
+  }
+}
+
+std::string differences(const design_views& a, const design_views& b) {
+  std::string out;
+  if (a.wires != b.wires) out += "\n  wires " + first_difference(a.wires, b.wires);
+  if (a.session != b.session) out += "\n  session " + first_difference(a.session, b.session);
+  if (a.rules != b.rules) out += "\n  rules " + first_difference(a.rules, b.rules);
+  if (a.settings != b.settings) out += "\n  settings " + first_difference(a.settings, b.settings);
+  if (a.connections != b.connections) out += "\n  connections " + first_difference(a.connections, b.connections);
+  return out;
+}
+
+struct CommandUndoAudit : ::testing::Test {
+  std::unique_ptr<design_builder> fresh;
+  fs::path dir;
+
+  void SetUp() override {
+    fresh = std::make_unique<design_builder>(0);
+    dir = load_design_text(kBoard, "kv_undo_audit_", "MIL");
+    companion_link_answering = true;  // every question is answered yes
+    int result = 0;
+    const std::string out = run_command_line("define (layer_set outer TOP BOTTOM)", &result);
+    ASSERT_EQ(result, 0) << out;
+    clear_undo_history();
+  }
+  // Undoing a definition breaks every net up afresh (see KnownGaps): the
+  // nets start with the connections a fresh breakup makes, so that the
+  // other commands are judged on their own.
+  void settle_connections() {
+    int result = 0;
+    run("define (layer_set settle TOP)", &result);
+    ASSERT_EQ(result, 0);
+    run("undo");
+    clear_undo_history();
+  }
+  void TearDown() override {
+    companion_link_answering = false;
+    dataprep_flag = false;
+    clear_undo_history();
+    fs::remove_all(dir);
+  }
+
+  std::string run(const std::string& line, int* result = nullptr) const {
+    int r = 0;
+    const std::string out = run_command_line(line.c_str(), &r);
+    if (result) *result = r;
+    return out;
+  }
+
+  design_views views() const {
+    design_views v;
+    const fs::path w = dir / "audit.w", s = dir / "audit.ses", r = dir / "audit.rpt", u = dir / "audit.unc";
+    run("write wire " + w.string());
+    run("write session " + s.string());
+    run("report rules " + r.string() + " (all)");
+    run("report unconnections " + u.string());
+    v.wires = file_text(w);
+    v.session = file_text(s);
+    v.rules = file_text(r);
+    v.settings = run("set");
+    v.connections = file_text(u);
+    return v;
+  }
+
+  // Runs the row and checks it; answers what went wrong, empty when
+  // nothing did.
+  std::string audit(const row& r) {
+    dataprep_flag = r.data_preparation;
+    for (const char* line : r.prepare) {
+      int result = 0;
+      const std::string out = run(line, &result);
+      if (result != 0) return std::string("preparing ") + line + " failed: " + out;
+    }
+    std::string faults;
+    const design_views before = views();
+    int result = 0;
+    const std::string out = run(r.line, &result);
+    const design_views after = views();
+    if (r.what == effect::kFails) {
+      if (result == 0) faults += "\n succeeded: " + out;
+      if (after != before) faults += "\n changed the design:" + differences(before, after);
+    } else {
+      if (result != 0) faults += "\n failed: " + out;
+      if (r.what == effect::kChanges && after == before) faults += "\n changed nothing the views show";
+      const std::string undone = run("undo");
+      if (undone.find("Undoing") == std::string::npos) faults += "\n undo: " + undone;
+      const design_views back = views();
+      if (back != before) faults += "\n undo is not exact:" + differences(before, back);
+      run("redo");
+      const design_views again = views();
+      if (again != after) faults += "\n redo is not exact:" + differences(after, again);
+      run("undo");
+    }
+    for (size_t i = 0; i < r.prepare.size(); ++i) run("undo");
+    dataprep_flag = false;
+    return faults;
+  }
+
+  void audit_all(const std::vector<row>& rows, bool settle = true) {
+    if (settle) settle_connections();
+    for (const row& r : rows) {
+      const std::string faults = audit(r);
+      EXPECT_EQ(faults, "") << r.line;
+    }
+  }
+};
+
+TEST_F(CommandUndoAudit, RulesAndProperties) {
+  audit_all({
+      {"rule pcb (width 12) (clearance 6)"},
+      {"rule layer TOP (width 9) (clearance 7)"},
+      {"rule net VCC (width 20) (limit_vias 3) (tjunction on)"},
+      {"rule class power (clearance 11)"},
+      {"rule class_class power signal (clearance 15)"},
+      {"rule padstack via_round_30 (width 4)"},
+      {"rule selected (width 14)", effect::kChanges, {"select net SIG1"}},
+      {"rule net GND (width 20) (nosuch 3)", effect::kFails},
+      {"rule layer NOPE (width 9)", effect::kFails},
+      {"rule bogus", effect::kFails},
+      {"net_property VCC GND (property cost 5) (property note hello)", effect::kUnseen},
+      {"layer_property TOP (property thick 1.5)", effect::kUnseen},
+      {"design_property (property rev A)", effect::kUnseen},
+      {"via_property via_round_30 (property overhang_by_wire 2)", effect::kUnseen},
+      {"net_property VCC (property cost 5) (property note", effect::kFails},
+      {"net_property nosuch (property a 1)", effect::kFails},
+      {"forget net_property VCC (property cost)", effect::kUnseen, {"net_property VCC (property cost 5)"}},
+      {"forget layer_property TOP (property thick)", effect::kUnseen, {"layer_property TOP (property thick 1.5)"}},
+      {"forget design_property (property rev)", effect::kUnseen, {"design_property (property rev A)"}},
+      {"forget property (property note) (net GND SIG1)", effect::kUnseen,
+       {"net_property GND SIG1 (property note hi)"}},
+      {"forget property (sideways x)", effect::kFails},
+  });
+}
+
+TEST_F(CommandUndoAudit, DefinitionsAndForgetting) {
+  audit_all({
+      {"define (layer_set inner TOP)"},
+      {"define (pair (nets SIG1 SIG2))", effect::kUnseen},
+      {"define (bundle b1 (nets SIG1 VCC))", effect::kUnseen},
+      {"define (region r1 (rect TOP 100 100 600 600) (rule (width 20)))"},
+      {"define (keepout (rect TOP 900 100 1000 200))", effect::kUnseen},
+      {"define (component R0805 (place R9 800 300 front 90))"},
+      {"define (cluster C1 (comp R1 R2))"},
+      {"define (room r1 (rect TOP 0 0 700 1400))"},
+      {"define (align_component R1 R2 (direction vertical))", effect::kUnseen},
+      {"define (identical_pins SOIC8-1 SOIC8-8 (type strong))"},
+      {"define (class broken SIG1 (rule (width", effect::kFails},
+      {"define (class broken SIG1 (rule (width 5) (sideways 1)))", effect::kFails},
+      {"define (bogus 1 2)", effect::kFails},
+      {"forget class power"},
+      {"forget layer_set outer"},
+      {"forget net VCC", effect::kUnseen},
+      {"forget net SIG* (order_only)", effect::kUnseen, {"order daisy net SIG1 SIG2"}},
+      {"forget pair (nets SIG1 SIG2)", effect::kUnseen, {"define (pair (nets SIG1 SIG2))"}},
+      {"forget bundles b1", effect::kUnseen, {"define (bundle b1 (nets SIG1 VCC))"}},
+      {"forget identical_pins", effect::kUnseen, {"define (identical_pins SOIC8-1 SOIC8-8 (type strong))"}},
+      {"forget pins R1-2"},
+      {"forget same_pin_name_in_net (VCC)", effect::kUnseen,
+       {"define (same_pin_name_in_net (net VCC) (type weak))"}},
+      {"forget noise_tables", effect::kUnseen},
+      {"forget parallel_and_tandem_rules", effect::kUnseen},
+      {"forget net (order_only)", effect::kFails},
+      {"forget net (sideways)", effect::kFails},
+      {"forget pair (sideways)", effect::kFails},
+      {"forget bogus", effect::kFails},
+  });
+}
+
+TEST_F(CommandUndoAudit, DataPreparationPins) {
+  audit_all({
+      {"forget pins R1-2", effect::kChanges, {}, true},
+      {"define (identical_pins selected (type strong))", effect::kChanges, {"select component U1"}, true},
+      {"forget identical_pins selected", effect::kChanges,
+       {"select component U1", "define (identical_pins selected (type strong))"}, true},
+      {"forget identical_pins everything", effect::kFails, {"select component U1"}, true},
+  });
+}
+
+TEST_F(CommandUndoAudit, SettingsAndSelection) {
+  audit_all({
+      {"set dloop on"},
+      {"set same_net_checking on"},
+      {"set tandem_depth 4"},
+      {"change smd_escape 30 (layer TOP BOTTOM)", effect::kUnseen},
+      {"change min_shield 100", effect::kUnseen},
+      {"change smd_escape 30 (layer TOP nosuch)", effect::kFails},
+      {"select net GND", effect::kUnseen},
+      {"select all wires", effect::kUnseen},
+      {"select component U1", effect::kUnseen},
+      {"unselect net GND", effect::kUnseen, {"select net GND VCC"}},
+      {"select all sideways", effect::kFails},
+      {"bell", effect::kUnseen},
+  });
+}
+
+TEST_F(CommandUndoAudit, WiringProtectionAndDeletion) {
+  audit_all({
+      {"protect all_wires"},
+      {"protect net SIG* (attr test)"},
+      {"protect class power (type soft)"},
+      {"unprotect net SIG2", effect::kUnseen},
+      {"unprotect all_wires"},
+      {"protect net VCC (attr sideways)", effect::kFails},
+      {"fix net VCC"},
+      {"fix class signal"},
+      {"unfix net VCC", effect::kChanges, {"fix net VCC"}},
+      {"fix pin 200 700", effect::kUnseen},
+      {"fix class nosuch", effect::kFails},
+      {"delete redundant_wires", effect::kUnseen},
+      {"delete incomplete_wires", effect::kUnseen},
+      {"delete all wires (include bogus)", effect::kFails},
+  });
+}
+
+TEST_F(CommandUndoAudit, RoutingControls) {
+  audit_all({
+      {"direction TOP vertical"},
+      {"direction BOTTOM perpendicular_to_channel", effect::kUnseen},
+      {"direction TOP sideways", effect::kFails},
+      {"limit vias 4"},
+      {"limit way 30"},
+      {"limit vias many", effect::kFails},
+      {"order daisy net VCC GND"},
+      {"order starburst all_nets", effect::kUnseen},
+      {"order daisy net nosuch", effect::kFails},
+      {"grid wire 10 TOP (direction x)"},
+      {"grid via 25"},
+      {"grid smart (wire 10) (via 25)"},
+      {"grid route_major_factor 3", effect::kUnseen},
+      {"grid wire 5 NOPE", effect::kFails},
+      {"circuit net VCC (use_via via_round_30) (priority 5)"},
+      {"circuit class power (priority 7)"},
+      {"circuit selected (shield on (use_net GND))", effect::kChanges, {"select net SIG1"}},
+      {"circuit class power (priority x)", effect::kFails},
+      {"cost via 40", effect::kUnseen},
+      {"tax via 1.5", effect::kUnseen},
+      {"cost layer TOP 10 (type length)", effect::kUnseen},
+      {"cost crossing zzz", effect::kFails},
+  });
+}
+
+TEST_F(CommandUndoAudit, PinAndSupplyAssignment) {
+  audit_all({
+      {"assign_pin source U1", effect::kUnseen},
+      {"assign_pin load R1 R2 (pins 1)", effect::kUnseen},
+      {"assign_pin sideways U1", effect::kFails},
+      {"assign_supply VCC"},
+      {"assign_supply SIG1 (wide_wire (layer signal (min_width 15)))", effect::kUnseen},
+      {"assign_supply VCC (pin R1-1)", effect::kUnseen},
+      {"assign_supply VCC (image_pin (image CONN2) 1)", effect::kUnseen},
+      {"unassign_supply VCC", effect::kChanges, {"assign_supply VCC"}},
+      {"unassign_supply VCC (pin R1-1)", effect::kUnseen, {"assign_supply VCC (pin R1-1)"}},
+      {"assign_supply VCC (pin R1-1", effect::kFails},
+      {"assign_supply SIG1 (wide_wire (layer nosuch (min_width 1)))", effect::kFails},
+  });
+}
+
+// Known gaps, kept here to be turned on once mended.  A definition or a
+// deletion of wiring undone breaks every net up afresh, which gives other
+// connections than the ones the design was read with or a from-to group
+// made; a supply assignment stopped by a bad clause breaks its nets up
+// afresh as it takes its change back; forgetting a design keepout and undoing
+// it leaves a shape whose polygon part was freed (seen when the design is
+// freed).
+TEST_F(CommandUndoAudit, DISABLED_KnownGaps) {
+  audit_all({
+      {"rule class power (clearance 11) (reorder daisy)"},
+      {"define (class fast SIG1 SIG2 (rule (width 15)))"},
+      {"define (group g2 (fromto R2-1 U1-3))"},
+      {"rule group g1 (width 7)", effect::kChanges, {"define (group g1 (fromto R1-1 U1-8))"}},
+      {"forget group g1", effect::kChanges, {"define (group g1 (fromto R1-1 U1-8))"}},
+      {"order daisy net VCC GND"},
+      {"forget keepout K1", effect::kUnseen},
+      {"delete net VCC"},
+      {"delete all wires"},
+      {"delete region R_TOP"},
+      {"assign_supply VCC (sideways)", effect::kFails},
+  }, false);
+}
+
+}  // namespace
