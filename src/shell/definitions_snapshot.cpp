@@ -126,8 +126,10 @@ class definitions_snapshot : public state_snapshot {
       for (const group_member_typ& m : saved.members) keep.push_back(m.fromto);
       for (group_member_typ* m : items_of<group_member_typ>(g->members))
         if (!holds(keep, m->fromto)) remove_fromto_from_group(g, m->fromto);
-      // Members were kept newest first: added back oldest first.
+      // Members were kept newest first: added back oldest first.  A member
+      // whose guide a breakup has freed since is gone with it.
       for (auto it = saved.members.rbegin(); it != saved.members.rend(); ++it) {
+        if (!guide_exists(it->fromto)) continue;
         add_fromto_to_group(g, it->fromto);
         for (group_member_typ* m : items_of<group_member_typ>(g->members))
           if (m->fromto == it->fromto) {
@@ -451,6 +453,28 @@ class net_connections_record : public state_snapshot {
 };
 
 }  // namespace
+
+namespace {
+
+// The connections of every net, released by a deletion of wiring: undoing
+// leaves them to the breakup recorded before, redoing drops them first.
+class connections_release_record : public state_snapshot {
+ public:
+  explicit connections_release_record(bool drop) : drop_(drop) {}
+  state_snapshot* capture_live() const override { return new connections_release_record(!drop_); }
+  const char* describe() const override { return "connections released"; }
+  void restore() const override {
+    if (!drop_) return;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(false);
+  }
+
+ private:
+  bool drop_;
+};
+
+}  // namespace
+
+void record_connections_release() { record_state_snapshot(new connections_release_record(false)); }
 
 void record_net_connections(net_typ* net) {
   if (net) record_state_snapshot(new net_connections_record(ptr_to_undo_id(net), false, nullptr));

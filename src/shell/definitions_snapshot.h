@@ -57,6 +57,10 @@ class definitions_edit {
 // earlier would point at them.  The snapshots of such a command break up
 // only while redoing.
 void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets);
+// The connections of every net, which a deletion of wiring drops without
+// records before vias go: recorded after the breakup, so that "redo" drops
+// them again first and no connection is left at a via it deletes.
+void record_connections_release();
 // Whether a snapshot being put back should break its nets up now.
 bool breakup_on_restore();
 // Puts a snapshot back at once for a command that failed; the nets are

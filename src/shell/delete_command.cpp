@@ -43,12 +43,17 @@ int after_wiring(int result) {
 }
 
 // A deletion of wiring as one undoable command; "undo" breaks the nets into
-// connections again last, once the wires are back.
+// connections again last, once the wires are back.  "Redo" drops the
+// connections first, as the deletion did, so that none is left at a via it
+// deletes, and breaks the nets up again last, once the wires are gone.
 template <typename F>
 int undoable_wiring_delete(const char* name, F&& work) {
   undoable_command command(name);
   record_net_breakup(nullptr);
-  return command.finish(work());
+  record_connections_release();
+  const int result = work();
+  record_net_breakup(nullptr);
+  return command.finish(result);
 }
 
 // (no_confirm) and (include polygons), to the end of the line.

@@ -26,6 +26,7 @@
 #include "interactive/route/irt_state.h"
 #include "selection/ports.h"
 #include "place/commands/angles.h"
+#include "route/pairs/pair_groups.h"
 #include "rules/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
@@ -49,8 +50,10 @@ void design_builder::clear_all() {
   move_tool() = move_tool_state{};
   reset_layer_panel();
   reset_ports();
-  // Nothing is recompiled from records that are being freed.
+  // Nothing is recompiled from records that are being freed, also when
+  // freeing a record marks the rules stale again on the way.
   rules_stale_flag = false;
+  const rule_caching_hold no_recompiling;
   std::set<term_typ*> terms;
   auto drop_term = [&terms](term_typ* t) {
     if (!t || !terms.insert(t).second) return;
@@ -109,9 +112,12 @@ void design_builder::clear_all() {
     delete_shape_chain(p->shapes, true);
     p->shapes = nullptr;
   }
+  // The pairs and bundles name their member nets: they go before the nets.
+  dp_reset_groups();
   reset_net_list();
   reset_library();
   reset_layers();
+  rules_stale_flag = false;
 }
 
 padstack_typ* design_builder::padstack(const char* name, int32_t half, std::vector<std::pair<int, int>> ranges) {
