@@ -241,19 +241,19 @@ void assign_slant_coordinates(probe_typ* P, probe_typ* R, shape_typ* S) {
     if (a.x == b.x && y >= std::min(a.y, b.y) && y <= std::max(a.y, b.y)) x = a.x;
     else x = G * y + (kmin + kmax) / 2 * (positive ? -1 : 1);
   }
-  // The end point, on the parent's side.
+  // The end point, on the parent's side.  A slant whose parent is no probe
+  // was launched from a pad's 45-degree edge: it ends on its own near side,
+  // where it left the pad, whichever way its ends lie; taken at its far
+  // corner instead, the drawn wire would stop short of the pad.
   probe_typ* Sp = as_probe(S);
   const bool s_vertical = Sp && is_vertical(Sp->dir());
   const bool s_horizontal = Sp && is_horizontal(Sp->dir());
   const bool bottom_level = c[0].y == c[1].y;
+  const bool along_x = Sp ? s_vertical || (!s_horizontal && Sp->dir() == DIR_NONE && bottom_level)
+                          : is_horizontal(P->dir());
   long long ex, ey;
-  if (s_vertical || (!s_horizontal && (!Sp || Sp->dir() == DIR_NONE) && bottom_level)) {
-    if (Sp) ex = Sp->xpt;
-    else {
-      ex = P->dir() == DIR_E ? P->xlo : P->xhi;
-      if (P->dir() != DIR_W && P->dir() != DIR_E && trace_allowed(&reports, 25))
-        out_printf("##Error: plook->dir=%d (WEST): assign_slant_coordinates()\n", P->dir());
-    }
+  if (along_x) {
+    ex = Sp ? Sp->xpt : (P->dir() == DIR_E ? P->xlo : P->xhi);
     ey = y + G * (ex - x);
     if (Sp) {
       const long long clamped = std::clamp<long long>(ey, Sp->ylo, Sp->yhi);
@@ -263,12 +263,7 @@ void assign_slant_coordinates(probe_typ* P, probe_typ* R, shape_typ* S) {
       Sp->xpt = static_cast<int32_t>(ex);
     }
   } else {
-    if (Sp) ey = Sp->ypt;
-    else {
-      ey = P->dir() == DIR_N ? P->ylo : P->yhi;
-      if (P->dir() != DIR_S && P->dir() != DIR_N && trace_allowed(&reports, 25))
-        out_printf("##Error: plook->dir=%d (SOUTH): assign_slant_coordinates()\n", P->dir());
-    }
+    ey = Sp ? Sp->ypt : (P->dir() == DIR_N ? P->ylo : P->yhi);
     ex = x + G * (ey - y);
     if (Sp) {
       const long long clamped = std::clamp<long long>(ex, Sp->xlo, Sp->xhi);

@@ -180,6 +180,23 @@ void add_straight_piece() {
   }
 }
 
+namespace {
+
+// The point of a 45-degree line nearest (x, y), rounded so that it stays on
+// the line (halving an odd sum would leave it half a unit beside).  The line
+// is y - x = k for class 5 (NE, SW), x + y = k for class 6 (SE, NW).
+void nearest_on_diagonal(int cls, int64_t k, int32_t x, int32_t y, int32_t* ex, int32_t* ey) {
+  if (cls == 5) {
+    *ex = static_cast<int32_t>((static_cast<int64_t>(x) + y - k) >> 1);
+    *ey = static_cast<int32_t>(*ex + k);
+  } else {
+    *ex = static_cast<int32_t>((k + x - y) >> 1);
+    *ey = static_cast<int32_t>(k - *ex);
+  }
+}
+
+}  // namespace
+
 void rtrdr_add_path_to_slant(const shape_typ* target) {
   probe_typ* p = draw_walk.probe;
   const int32_t tx = maze.target_x, ty = maze.target_y;
@@ -196,14 +213,12 @@ void rtrdr_add_path_to_slant(const shape_typ* target) {
       if (dir_class(target->dir()) == 1) ex = draw_walk.x, ey = ex + off;
       else ey = ty, ex = ey - off;
     } else {
-      const int64_t sum = static_cast<int64_t>(ty) + draw_walk.x;
-      ex = static_cast<int32_t>((sum - off) >> 1), ey = static_cast<int32_t>((sum + off) >> 1);
+      nearest_on_diagonal(5, off, draw_walk.x, ty, &ex, &ey);
     }
   } else if (d == 7 || d == 8) {
     const int32_t off = p->ylo + p->xhi;  // x + y on the line
     if (draw_walk.y + draw_walk.x == off) return;
-    const int64_t diff = static_cast<int64_t>(draw_walk.x) - ty;
-    ex = static_cast<int32_t>((off + diff) >> 1), ey = static_cast<int32_t>((off - diff) >> 1);
+    nearest_on_diagonal(6, off, draw_walk.x, ty, &ex, &ey);
   } else {
     if (trace_output_on) out_printf("## Error going=%d: rtrdr_add_path_to_slant()\n", draw_walk.going);
     return;
@@ -234,6 +249,22 @@ void add_path_bet_source_and_term(int32_t* tx, int32_t* ty, bool from_via) {
     }
   }
   *tx = px, *ty = py;
+  // A path that leaves its source along a diagonal (a slant launched from a
+  // pad's 45-degree edge) runs on along that line to the point nearest the
+  // terminal's; a corner there would turn off the lead it follows.
+  if (last && is_diagonal(last->dir()) && draw_walk.going == dir_reverse(last->dir())) {
+    int32_t ex, ey;
+    const int cls = dir_class(last->dir());
+    nearest_on_diagonal(cls, cls == 5 ? static_cast<int64_t>(last->ylo) - last->xlo : static_cast<int64_t>(last->xlo) + last->yhi,
+                        px, py, &ex, &ey);
+    // The line goes on towards the source: an end behind the probe's start
+    // means the probe was not left where the source lies.
+    const bool behind = draw_walk.going == DIR_NE || draw_walk.going == DIR_SE ? ex < last->xlo : ex > last->xhi;
+    static const char* const kNames[] = {"NE", "SW", "SE", "NW"};
+    if (behind && trace_output_on) out_printf("## Error: %s add_path_bet_source_and_term()\n", kNames[draw_walk.going - DIR_NE]);
+    if (ex != draw_walk.x || ey != draw_walk.y) draw_piece_to(ex, ey);
+    return;
+  }
   if (draw_walk.x == px && draw_walk.y == py) return;
   if (is_vertical(draw_walk.going) || draw_walk.going == 0) {
     draw_piece_to(draw_walk.x, py);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "database/design.h"
@@ -6,6 +7,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/trapezoid.h"
+#include "route/control/attack_levels.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/maze/maze_expansion.h"
@@ -104,6 +106,9 @@ int rtrrt_seed_strip(int dir, int extra, int32_t xlo, int32_t ylo, int32_t xhi, 
 
 namespace {
 
+// Slanted-side flags of one side: its slope +1 and slope -1 bits.
+constexpr int kNorthSlants = 0x03, kSouthSlants = 0x0c, kEastSlants = 0x30, kWestSlants = 0xc0;
+
 // A side of a pad far off 45 degrees is no diagonal edge; one or two units
 // off is the rounding of a rotated outline.
 constexpr int32_t kSlopeSlack = 2;
@@ -192,25 +197,157 @@ int rtrrt_tz_shrink_bdy(const shape_typ* shape, slanted_outline& out) {
   return vertical ? flags : flags << 4;
 }
 
-// Stand-in until the tracking of a found path turns a slant that leaves a
-// pad into a diagonal reaching the pad's edge (rtrrt_seed_diag_edges): a
-// slant seed from a 45-degree pad edge is dropped from the drawn wire,
-// which then ends short of the pad, so in diagonal routing a trapezoid or
-// triangle pad is seeded by its box like any other pad.
-void rtrrt_seed_bands(const shape_typ*, const box_typ& outer, int32_t cx, int32_t cy, const box_typ& inner,
+void rtrrt_slant_from_diagonal_edge(int extra, int32_t lo, int32_t hi, int32_t x1, int32_t y1, int32_t x2,
+                                    int32_t y2, int dir, int orient, int layer, int32_t step) {
+  probe_typ* t = seeding.tmpl;
+  const bool across_x = dir == DIR_N || dir == DIR_S;
+  if (step <= 0 || lo > hi || std::llabs(static_cast<long long>(x2) - x1) != std::llabs(static_cast<long long>(y2) - y1) ||
+      x1 == x2 || (dir != DIR_N && dir != DIR_S && dir != DIR_E && dir != DIR_W)) {
+    if (trace_output_on) out_printf("## Error in inputs: rtrrt_slant_from_diagonal_edge()\n");
+    return;
+  }
+  if (!t || static_cast<long long>(extra) + t->cost >= route_costs.cost_limit) return;
+  lo = std::max(lo, across_x ? maze.xmin : maze.ymin);
+  hi = std::min(hi, across_x ? maze.xmax : maze.ymax);
+  // The edge's other coordinate at a coordinate along the strip's span.
+  const int slope = (x2 > x1) == (y2 > y1) ? 1 : -1;
+  const auto other = [&](int32_t v) -> long long {
+    return across_x ? y1 + static_cast<long long>(slope) * (v - x1) : x1 + static_cast<long long>(slope) * (v - y1);
+  };
+  const int ld = layer_record(layer) ? layer_record(layer)->direction : 0;
+  const bool limited = ld == LAYER_POSITIVE_DIAGONAL || ld == LAYER_NEGATIVE_DIAGONAL ? attempt_config.limit_slant_diag
+                                                                                      : attempt_config.limit_slant_hv;
+  const int16_t saved_cost = t->cost;
+  t->cost = cost_add(t->cost, extra);
+  for (long long a = lo; a <= hi; a += static_cast<long long>(step) + 1) {
+    const int32_t b = static_cast<int32_t>(std::min<long long>(hi, a + step));
+    // Each strip starts one unit clear of the edge over its whole span.
+    const long long near_hi = std::max(other(static_cast<int32_t>(a)), other(b)) + 1;
+    const long long near_lo = std::min(other(static_cast<int32_t>(a)), other(b)) - 1;
+    const int32_t s = static_cast<int32_t>(a);
+    switch (dir) {
+      case DIR_N:
+        if (near_hi < maze.ymax) rtrla_launch_slant(t, s, static_cast<int32_t>(std::max<long long>(near_hi, maze.ymin)), b, maze.ymax, dir, orient, limited, layer);
+        break;
+      case DIR_S:
+        if (near_lo > maze.ymin) rtrla_launch_slant(t, s, maze.ymin, b, static_cast<int32_t>(std::min<long long>(near_lo, maze.ymax)), dir, orient, limited, layer);
+        break;
+      case DIR_E:
+        if (near_hi < maze.xmax) rtrla_launch_slant(t, static_cast<int32_t>(std::max<long long>(near_hi, maze.xmin)), s, maze.xmax, b, dir, orient, limited, layer);
+        break;
+      default:
+        if (near_lo > maze.xmin) rtrla_launch_slant(t, maze.xmin, s, static_cast<int32_t>(std::min<long long>(near_lo, maze.xmax)), b, dir, orient, limited, layer);
+        break;
+    }
+  }
+  t->cost = saved_cost;
+}
+
+namespace {
+
+// One slanted edge of a pad and the way out of it: the direction of the
+// outward normal (NE, NW, SE or SW).
+struct diagonal_edge {
+  int flag;
+  int corner_a, corner_b;  // indices into the outline's corners
+  int normal;
+};
+
+// Which edge each flag names and where it faces: a side leaning one way or
+// the other faces out between its own direction and a neighbour.
+constexpr diagonal_edge kDiagonalEdges[] = {
+    {0x01, 3, 2, DIR_NW}, {0x02, 3, 2, DIR_NE}, {0x04, 0, 1, DIR_SE}, {0x08, 0, 1, DIR_SW},
+    {0x10, 1, 2, DIR_SE}, {0x20, 1, 2, DIR_NE}, {0x40, 0, 3, DIR_NW}, {0x80, 0, 3, DIR_SW},
+};
+
+// The orientation of a slant launched in dir that runs out along the
+// normal; 0 when the normal does not face dir.
+int facing_orientation(int normal, int dir) {
+  switch (normal) {
+    case DIR_NE: return dir == DIR_N || dir == DIR_E ? 1 : 0;
+    case DIR_SW: return dir == DIR_S || dir == DIR_W ? 1 : 0;
+    case DIR_NW: return dir == DIR_N || dir == DIR_W ? 2 : 0;
+    case DIR_SE: return dir == DIR_S || dir == DIR_E ? 2 : 0;
+    default: return 0;
+  }
+}
+
+// An edge seeded in one direction: plain, one run of strips; otherwise a
+// band around its middle at the exit cost, the parts beside it dearer by
+// the off-centre cost and the outer parts by twice that.
+void seed_diag_edge(bool plain, int exit_cost, const diagonal_edge& e, const slanted_outline& o, int dir, int orient,
+                    int layer) {
+  const int32_t x1 = o.xs[e.corner_a], y1 = o.ys[e.corner_a], x2 = o.xs[e.corner_b], y2 = o.ys[e.corner_b];
+  const bool across_x = dir == DIR_N || dir == DIR_S;
+  const int32_t lo = across_x ? std::min(x1, x2) : std::min(y1, y2);
+  const int32_t hi = across_x ? std::max(x1, x2) : std::max(y1, y2);
+  const layer_route_fields& r = layer_route(layer);
+  const int32_t step = std::max<int32_t>(1, r.wire_width / 2);
+  const auto run = [&](int extra, int32_t a, int32_t b) {
+    if (a <= b) rtrrt_slant_from_diagonal_edge(extra, a, b, x1, y1, x2, y2, dir, orient, layer, step);
+  };
+  if (plain) {
+    run(jittered(exit_cost), lo, hi);
+    return;
+  }
+  const int32_t m = centre(lo, hi);
+  const auto u = static_cast<int32_t>(std::ceil(r.wire_width / 2 * 1.4142135));
+  const int32_t off = route_costs.off_center;
+  run(exit_cost, std::max(lo, m - u), std::min(hi, m + u));
+  run(exit_cost + off, std::max(lo, lo + u), m - u - 1);
+  run(exit_cost + off, m + u + 1, std::min(hi, hi - u));
+  run(exit_cost + 2 * off, lo, std::min(lo + u - 1, m - u - 1));
+  run(exit_cost + 2 * off, std::max(hi - u + 1, m + u + 1), hi);
+}
+
+// The slanted edges of a pad that face dir, each seeded by slant strips.
+void seed_diag_edges(bool plain, int dir, int exit_cost, int flags, const slanted_outline& o, int layer) {
+  for (const diagonal_edge& e : kDiagonalEdges) {
+    if (!(flags & e.flag)) continue;
+    const int orient = facing_orientation(e.normal, dir);
+    if (orient) seed_diag_edge(plain, exit_cost, e, o, dir, orient, layer);
+  }
+}
+
+}  // namespace
+
+// In diagonal routing a triangle or trapezoid pad leaves through its
+// slanted edges by slant strips, and through the straight part of each
+// other side by the strips of that side.
+void rtrrt_seed_bands(const shape_typ* shape, const box_typ& outer, int32_t cx, int32_t cy, const box_typ& inner,
                       int layer) {
   const side_strip sides[4] = {
       {DIR_N, seeding.exit_n}, {DIR_S, seeding.exit_s}, {DIR_E, seeding.exit_e}, {DIR_W, seeding.exit_w}};
   const bool simple = simple_bands();
+  slanted_outline o;
+  const int slants = shape && route_control.route_diagonal != 0 &&
+                             !(route_attempt.pair_routing && shape->objKind() != OBJ_TERM)
+                         ? rtrrt_tz_shrink_bdy(shape, o)
+                         : 0;
   const int32_t off = route_costs.off_center;
   for (const side_strip& s : sides) {
     const bool across_x = s.dir == DIR_N || s.dir == DIR_S;
-    const int32_t lo = across_x ? outer.xlo : outer.ylo, hi = across_x ? outer.xhi : outer.yhi;
+    int32_t lo = across_x ? outer.xlo : outer.ylo, hi = across_x ? outer.xhi : outer.yhi;
+    if (slants) {
+      seed_diag_edges(simple, s.dir, s.exit, slants, o, layer);
+      // The straight part of the side, between the corners that bound it.
+      int mask, a, b;
+      switch (s.dir) {
+        case DIR_N: mask = kNorthSlants, a = 3, b = 2; break;
+        case DIR_S: mask = kSouthSlants, a = 0, b = 1; break;
+        case DIR_E: mask = kEastSlants, a = 1, b = 2; break;
+        default: mask = kWestSlants, a = 0, b = 3; break;
+      }
+      if (slants & mask) continue;
+      const int32_t* along = across_x ? o.xs : o.ys;
+      lo = std::max(lo, std::min(along[a], along[b]));
+      hi = std::min(hi, std::max(along[a], along[b]));
+    }
     if (simple) {
       side_strip_over(s.dir, jittered(s.exit), outer, lo, hi, layer);
       continue;
     }
-    const int32_t c = across_x ? cx : cy;
+    const int32_t c = slants ? std::clamp(across_x ? cx : cy, lo, std::max(lo, hi)) : (across_x ? cx : cy);
     const int32_t in_lo = std::max(lo, across_x ? inner.xlo : inner.ylo);
     const int32_t in_hi = std::min(hi, across_x ? inner.xhi : inner.yhi);
     side_strip_over(s.dir, s.exit, outer, c, c, layer);

@@ -65,4 +65,9 @@ struct slanted_outline {
 // shape is no triangle or trapezoid, has no slanted side, a side is not
 // close to 45 degrees, or the outline degenerates.
 int rtrrt_tz_shrink_bdy(const shape_typ* shape, slanted_outline& out);
-
+// Slant strips from one 45-degree edge (x1, y1)-(x2, y2) of a pad, launched
+// in direction dir with orientation orient (1 +45, 2 -45) over the part
+// [lo, hi] of the edge (x for north and south, y for east and west), one
+// strip for every step + 1 units, at the template's cost plus extra.
+void rtrrt_slant_from_diagonal_edge(int extra, int32_t lo, int32_t hi, int32_t x1, int32_t y1, int32_t x2,
+                                    int32_t y2, int dir, int orient, int layer, int32_t step);

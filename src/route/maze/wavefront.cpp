@@ -1,6 +1,7 @@
 // The order in which the growing probes meet the items of a strip, and the
 // loops that hand each item to the obstacle or probe encounter.
 #include <algorithm>
+#include <vector>
 
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
@@ -107,23 +108,79 @@ int rtr_frontier(bool report) {
   return 0;
 }
 
-void sort_wavefront() {
-  skyline_state& k = skyline;
-  const int n = k.count;
+namespace {
+
+// The orthogonal order of an item as one number: the near edge turned so
+// that the smaller comes first, a goal before a non-goal on the same edge.
+// Two items compare exactly as wave_compare compares them when neither is
+// slanted, so a sort by key moves the entries as the comparison would.
+long long wave_key(const wave_item* it, int dir) {
+  long long edge;
+  switch (dir) {
+    case DIR_N: edge = it->ylo; break;
+    case DIR_S: edge = -static_cast<long long>(it->yhi); break;
+    case DIR_E: edge = it->xlo; break;
+    default: edge = -static_cast<long long>(it->xhi); break;
+  }
+  return edge * 2 + ((it->flags & wave_flags::kGoal) ? 0 : 1);
+}
+
+bool any_slanted(const skyline_state& k) {
+  for (int i = 1; i <= k.count; ++i)
+    if (k.items[static_cast<size_t>(i)].slope != 0) return true;
+  return false;
+}
+
+// Shell sort of positions 1 to n with the gaps 1, 4, 13, 40, ..., the first
+// the smallest above n / 9; an entry moves up only past one that is after it.
+template <typename T, typename After>
+void shell_sort(std::vector<T>& a, int n, After after) {
   int gap = 1;
   if (n / 9 >= 1)
     while (gap <= n / 9) gap = 3 * gap + 1;
   for (; gap > 0; gap /= 3) {
     for (int i = gap + 1; i <= n; ++i) {
-      wave_item* v = k.items[static_cast<size_t>(i)].order;
+      const T v = a[static_cast<size_t>(i)];
       int j = i;
-      while (j > gap && wave_compare(k.items[static_cast<size_t>(j - gap)].order, v) > 0) {
-        k.items[static_cast<size_t>(j)].order = k.items[static_cast<size_t>(j - gap)].order;
+      while (j > gap && after(a[static_cast<size_t>(j - gap)], v)) {
+        a[static_cast<size_t>(j)] = a[static_cast<size_t>(j - gap)];
         j -= gap;
       }
-      k.items[static_cast<size_t>(j)].order = v;
+      a[static_cast<size_t>(j)] = v;
     }
   }
+}
+
+}  // namespace
+
+// The strips of a large search are sorted hundreds of thousands of times,
+// each over a few hundred items. Without slanted items the comparison reads
+// only each item's key, which is worked out once per sort and kept beside
+// the order pointer, so the inner loop touches one small array instead of
+// chasing each item.
+void sort_wavefront() {
+  skyline_state& k = skyline;
+  const int n = k.count;
+  if (route_control.diagonal_routing && any_slanted(k)) {
+    static std::vector<wave_item*> order;
+    order.resize(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i) order[static_cast<size_t>(i)] = k.items[static_cast<size_t>(i)].order;
+    shell_sort(order, n, [](const wave_item* a, const wave_item* b) { return wave_compare(a, b) > 0; });
+    for (int i = 1; i <= n; ++i) k.items[static_cast<size_t>(i)].order = order[static_cast<size_t>(i)];
+    return;
+  }
+  struct keyed {
+    long long key;
+    wave_item* item;
+  };
+  static std::vector<keyed> table;
+  table.resize(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) {
+    wave_item* it = k.items[static_cast<size_t>(i)].order;
+    table[static_cast<size_t>(i)] = {wave_key(it, k.dir), it};
+  }
+  shell_sort(table, n, [](const keyed& a, const keyed& b) { return a.key > b.key; });
+  for (int i = 1; i <= n; ++i) k.items[static_cast<size_t>(i)].order = table[static_cast<size_t>(i)].item;
 }
 
 int process_wavefront_item(wave_item* it) {

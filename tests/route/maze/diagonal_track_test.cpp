@@ -61,6 +61,39 @@ TEST_F(diagonal_track_test, ASlantWhoseChildRunsStraightThroughItsStartLeavesThe
   EXPECT_EQ(below->next, above);
 }
 
+TEST_F(diagonal_track_test, ASlantLeavingAPadRunsFromThePadSideToItsFarCorner) {
+  // A slant launched from a pad's 45-degree edge, already put on its line
+  // (the bounding square (100,100)-(300,300)), with the pad as its parent.
+  // Whichever way it goes and leans, the segment spans the whole square and
+  // starts on the side it left the pad from, so the wire reaches the pad.
+  struct slant_case {
+    int dir;
+    uint32_t lean;
+    int diagonal;
+    int32_t start_x, start_y;
+  };
+  const slant_case cases[] = {
+      {DIR_N, SPP45Dir, DIR_NE, 100, 100}, {DIR_N, SPN45Dir, DIR_NW, 300, 100},
+      {DIR_S, SPP45Dir, DIR_SW, 300, 300}, {DIR_S, SPN45Dir, DIR_SE, 100, 300},
+      {DIR_E, SPP45Dir, DIR_NE, 100, 100}, {DIR_E, SPN45Dir, DIR_SE, 100, 300},
+      {DIR_W, SPP45Dir, DIR_SW, 300, 300}, {DIR_W, SPN45Dir, DIR_NW, 300, 100},
+  };
+  shape_typ pad;
+  pad.setShapeKind(TRAPEZOID);
+  for (const slant_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "dir " << c.dir << " lean " << c.lean);
+    probe_typ* slant = make_probe(SLNT, c.dir, 100, 100, 300, 300, c.lean);
+    slant->psource = &pad;
+    slant->next = nullptr;
+    maze.target_probe = slant;
+    handle_diagonal_slants();
+    EXPECT_EQ(slant->dir(), c.diagonal);
+    EXPECT_EQ(box(slant), (std::array<int32_t, 4>{100, 100, 300, 300}));
+    EXPECT_EQ(slant->xpt, c.start_x);
+    EXPECT_EQ(slant->ypt, c.start_y);
+  }
+}
+
 TEST_F(diagonal_track_test, ATrapezoidTurningIntoARunGetsA45DegreeJointUnderItsLead) {
   // A north trapezoid (0,0)-(100,300) whose lead rises from (0,200) to
   // (100,300), tracked on x = 50, then a run east on y = 260.

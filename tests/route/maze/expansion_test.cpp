@@ -234,6 +234,28 @@ TEST_F(expansion_test, ItemsAreVisitedInTheOrderAFrontWouldMeetThem) {
   }
 }
 
+// A strip of a large search holds hundreds of items, many on one edge, some
+// far out on either side of the origin: the sort must still leave every item
+// exactly once and in order, goals first on each shared edge.
+TEST_F(expansion_test, ALargeStripWithSharedAndFarEdgesSortsIntoOrder) {
+  const int32_t edges[] = {-2000000000, 40, -7, 40, 2000000000, 0, 40};
+  for (int dir = DIR_N; dir <= DIR_W; ++dir) {
+    skyline.dir = dir;
+    wave_table_clear();
+    for (int i = 0; i < 250; ++i) {
+      const int32_t e = edges[(i * 5) % 7];
+      wave_item* it = dir == DIR_N || dir == DIR_S ? rtrsk_add_item(nullptr, 0, e, 10, e + 5, 0, 0, false)
+                                                   : rtrsk_add_item(nullptr, e, 0, e + 5, 10, 0, 0, false);
+      if (i % 3 == 0) it->flags |= wave_flags::kGoal;
+    }
+    sort_wavefront();
+    EXPECT_EQ(rtr_frontier(false), 0) << "dir " << dir;
+    std::set<const wave_item*> seen;
+    for (int i = 1; i <= skyline.count; ++i) seen.insert(skyline.items[static_cast<size_t>(i)].order);
+    EXPECT_EQ(seen.size(), 250u) << "dir " << dir;
+  }
+}
+
 TEST_F(expansion_test, TheItemTableDoublesWhenFull) {
   wave_table_clear();
   rtrsk_add_item(nullptr, 0, 0, 1, 1, 0, 0, false);

@@ -19,6 +19,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 #include "route/maze/seeding.h"
+#include "route/maze/slant_geometry.h"
 #include "rules/route_control.h"
 #include "support/design_builder.h"
 
@@ -184,6 +185,60 @@ TEST_F(seeding_test, AWireEndIsSeededAcrossItAsAStub) {
       EXPECT_LT(p->xhi, 23950);
     }
   EXPECT_EQ(dirs, (std::set<int>{DIR_N, DIR_S}));
+}
+
+// A lead of a part turned 45 degrees is cut into slabs with slanted ends:
+// the slab of 100 units between its slope +1 edges y - x = 50 (west) and
+// y - x = -50 (east), level at y = 19950 and 20050.
+void make_slab(shape_typ* s) {
+  s->setShapeKind(TRAPEZOID);
+  s->setDir(DIR_E);
+  encode_trapezoid(s, {19900, 19950}, {20000, 19950}, {20000, 20050}, {20100, 20050}, false);
+}
+
+TEST_F(seeding_test, InDiagonalRoutingASlabLeavesItsSlantedEdgesBySlantsThatStayOffItsCopper) {
+  struct run {
+    int mode;
+    bool slants;
+  };
+  const int saved = route_control.route_diagonal;
+  for (const run r : {run{0, false}, run{4, true}}) {
+    SCOPED_TRACE(r.mode);
+    route_control.route_diagonal = r.mode;
+    rtrprb_init_maze(nullptr, nullptr);
+    term_typ* t = pin(smd_image);
+    make_slab(t->shape);
+    rtrrt_seed_probes(t->shape, 1, kSourceSideCode, 10);
+    int slants = 0;
+    std::set<int> straight;
+    for (const probe_typ* p : queued()) {
+      if (p->kind() != SLNT) {
+        straight.insert(p->dir());
+        if (!r.slants) continue;
+        // Straight strips leave only the level sides, over their length.
+        ASSERT_TRUE(p->dir() == DIR_N || p->dir() == DIR_S) << p->dir();
+        EXPECT_GE(p->xlo, p->dir() == DIR_N ? 20000 : 19900);
+        EXPECT_LE(p->xhi, p->dir() == DIR_N ? 20100 : 20000);
+        continue;
+      }
+      ++slants;
+      probe_point c[4];
+      probe_corners(p, c);
+      // Out of the west edge to the north-west, or of the east edge to the
+      // south-east, square to the edge (sides at slope -1) and wholly
+      // beyond it.
+      EXPECT_EQ(p->pflags & probe_flags::kSlantBits, probe_flags::SPN45Dir);
+      const bool west = p->dir() == DIR_N || p->dir() == DIR_W;
+      for (const probe_point& k : c) {
+        if (west) EXPECT_GT(k.y - k.x, 50) << k.x << "," << k.y;
+        else EXPECT_LT(k.y - k.x, -50) << k.x << "," << k.y;
+      }
+    }
+    EXPECT_EQ(slants > 0, r.slants);
+    if (!r.slants) EXPECT_EQ(straight, (std::set<int>{DIR_N, DIR_S, DIR_E, DIR_W}));
+    else EXPECT_EQ(straight, (std::set<int>{DIR_N, DIR_S}));
+  }
+  route_control.route_diagonal = saved;
 }
 
 // The outline squared to 45 degrees: corners moved into the pad, never out
