@@ -456,25 +456,32 @@ class net_connections_record : public state_snapshot {
 
 namespace {
 
-// The connections of every net, released by a deletion of wiring: undoing
-// leaves them to the breakup recorded before, redoing drops them first.
-class connections_release_record : public state_snapshot {
+// What "redo" does to every net's connections around a deletion of wiring
+// redone: drops them first, breaks the nets up again last.  Undoing does
+// nothing here; the breakup recorded before the deletion serves it.
+class redo_connections_record : public state_snapshot {
  public:
-  explicit connections_release_record(bool drop) : drop_(drop) {}
-  state_snapshot* capture_live() const override { return new connections_release_record(!drop_); }
-  const char* describe() const override { return "connections released"; }
+  redo_connections_record(bool breakup, bool act) : breakup_(breakup), act_(act) {}
+  state_snapshot* capture_live() const override { return new redo_connections_record(breakup_, !act_); }
+  const char* describe() const override { return breakup_ ? "connections made on redo" : "connections released"; }
   void restore() const override {
-    if (!drop_) return;
-    for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(false);
+    if (!act_) return;
+    if (breakup_) clear_net_marks();
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      if (breakup_) breakup_net(n, 1, false);
+      else n->dropUnroutedWires(false);
+    }
   }
 
  private:
-  bool drop_;
+  bool breakup_;
+  bool act_;
 };
 
 }  // namespace
 
-void record_connections_release() { record_state_snapshot(new connections_release_record(false)); }
+void record_connections_release() { record_state_snapshot(new redo_connections_record(false, false)); }
+void record_breakup_on_redo() { record_state_snapshot(new redo_connections_record(true, false)); }
 
 void record_net_connections(net_typ* net) {
   if (net) record_state_snapshot(new net_connections_record(ptr_to_undo_id(net), false, nullptr));

@@ -61,6 +61,9 @@ void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets);
 // records before vias go: recorded after the breakup, so that "redo" drops
 // them again first and no connection is left at a via it deletes.
 void record_connections_release();
+// Every net broken up again at the end of a deletion of wiring redone;
+// recorded after the deletion, it does nothing on undo.
+void record_breakup_on_redo();
 // Whether a snapshot being put back should break its nets up now.
 bool breakup_on_restore();
 // Puts a snapshot back at once for a command that failed; the nets are

@@ -52,7 +52,7 @@ int undoable_wiring_delete(const char* name, F&& work) {
   record_net_breakup(nullptr);
   record_connections_release();
   const int result = work();
-  record_net_breakup(nullptr);
+  record_breakup_on_redo();
   return command.finish(result);
 }
 
