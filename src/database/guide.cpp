@@ -231,6 +231,18 @@ void park_guide(guide_typ* g, net_typ* net, bool second) {
   parking().push_back({g, second});
 }
 
+bool guide_exists(const guide_typ* guide) {
+  if (!guide) return false;
+  for (const net_typ* list : {net_typ::firstNet(), first_special_net()})
+    for (const net_typ* n = list; n; n = n->next)
+      for (const guide_typ* head : {n->first_guides, n->second_guides})
+        for (const guide_typ* g = head; g; g = g->next)
+          if (g == guide) return true;
+  for (const parked_guide& p : parking())
+    if (p.guide == guide) return true;
+  return false;
+}
+
 guide_typ* unpark_guide(net_typ* net, term_typ* from, term_typ* to, bool second) {
   std::vector<parked_guide>& parked = parking();
   for (auto it = parked.begin(); it != parked.end(); ++it) {

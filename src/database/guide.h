@@ -89,6 +89,10 @@ void park_guide(guide_typ* guide, net_typ* net, bool second);
 // The net's parked guide of that list between the two terminals, either
 // way, put back at the head of its list with those ends; none: null.
 guide_typ* unpark_guide(net_typ* net, term_typ* from, term_typ* to, bool second);
+// Whether the guide is still on a net's lists or parked: a record that kept
+// a guide's address asks before it uses it, since a breakup frees the
+// guides it does not want.
+bool guide_exists(const guide_typ* guide);
 // Sets both ends' guided bit and makes them the guide's ends.
 void set_guide_ends(guide_typ* guide, term_typ* from, term_typ* to);
 

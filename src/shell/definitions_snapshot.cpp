@@ -126,8 +126,10 @@ class definitions_snapshot : public state_snapshot {
       for (const group_member_typ& m : saved.members) keep.push_back(m.fromto);
       for (group_member_typ* m : items_of<group_member_typ>(g->members))
         if (!holds(keep, m->fromto)) remove_fromto_from_group(g, m->fromto);
-      // Members were kept newest first: added back oldest first.
+      // Members were kept newest first: added back oldest first.  A member
+      // whose guide a breakup has freed since is gone with it.
       for (auto it = saved.members.rbegin(); it != saved.members.rend(); ++it) {
+        if (!guide_exists(it->fromto)) continue;
         add_fromto_to_group(g, it->fromto);
         for (group_member_typ* m : items_of<group_member_typ>(g->members))
           if (m->fromto == it->fromto) {

@@ -7,6 +7,7 @@
 #include "checks/conflict_markers.h"
 #include "geometry/shape.h"
 #include "geometry/polygon_part.h"
+#include "interactive/route/polygon.h"
 #include "geometry/shape_chains.h"
 #include "geometry/shape_queries.h"
 #include "geometry/trapezoid.h"
@@ -390,9 +391,20 @@ void irtu_DeleteGPathShape(shape_typ* s, bool unzone, uint32_t id) {
   // No conflict marker may outlive a shape it names; its removal is
   // recorded first, so that undo makes it again after the shape.
   if (s->objKind() != OBJ_PENALTY && s->check_marks != 0) remove_markers_of_shape(s);
-  record_undo_delete_shape(s, unzone, id);
+  // A shape made unzoned may have been zoned since (a rezone after a rule
+  // change zones every shape): it leaves the index before it is freed, and
+  // comes back zoned.
+  const bool zoned = s->zoned();
+  // The polygon stops naming the shape before it goes, so that nothing
+  // reaches it freed; undo names it again once it is made again.
+  if (polygon_typ* polygon = polygon_of(s)) {
+    if (polygon->_head == s) polygon->setHead(nullptr);
+    if (polygon->_firstBorder == s) polygon->setFirstBorder(nullptr);
+    if (polygon->_lastBorder == s) polygon->setLastBorder(nullptr);
+  }
+  record_undo_delete_shape(s, unzone || zoned, id);
   s->next = nullptr;
-  if (unzone && s->zoned()) unzone_and_undraw_shape(s);
+  if (zoned) unzone_and_undraw_shape(s);
   delete_shape(s);
 }
 

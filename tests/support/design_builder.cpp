@@ -26,6 +26,7 @@
 #include "interactive/route/irt_state.h"
 #include "selection/ports.h"
 #include "place/commands/angles.h"
+#include "route/pairs/pair_groups.h"
 #include "rules/rules.h"
 #include "route/cleanup/component_conductors.h"
 #include "runtime/memory_groups.h"
@@ -55,6 +56,7 @@ void design_builder::clear_all() {
   for (net_typ* lists : {net_typ::firstNet(), first_special_net()})
     for (net_typ* n = lists; n; n = n->next) free_net_guides(n);
   rules_stale_flag = false;
+  const rule_caching_hold no_recompiling;
   std::set<term_typ*> terms;
   auto drop_term = [&terms](term_typ* t) {
     if (!t || !terms.insert(t).second) return;
@@ -117,9 +119,12 @@ void design_builder::clear_all() {
     delete_shape_chain(p->shapes, true);
     p->shapes = nullptr;
   }
+  // The pairs and bundles name their member nets: they go before the nets.
+  dp_reset_groups();
   reset_net_list();
   reset_library();
   reset_layers();
+  rules_stale_flag = false;
 }
 
 padstack_typ* design_builder::padstack(const char* name, int32_t half, std::vector<std::pair<int, int>> ranges) {
