@@ -427,7 +427,11 @@ class net_breakup_record : public state_snapshot {
       if (drop) n->dropUnroutedWires(true);
       else breakup_net(n, 1, false);
     };
-    if (!nets_ || nets_->empty()) {
+    // No list means every net; an empty list is a command that changed no
+    // net (a supply command that failed before it reached one), and breaking
+    // every net up for it would drop the lone vias it never touched.
+    if (nets_ && nets_->empty()) return;
+    if (!nets_) {
       if (!drop) clear_net_marks();
       for (net_typ* n = net_typ::firstNet(); n; n = n->next) act(n);
       return;

@@ -399,6 +399,11 @@ TEST(DesignCommandFuzz, TheLinesThatFoundFaults) {
       // Undoing the forgotten keepout left its polygon naming the freed
       // border piece, which freeing the design reached.
       {"forget keepout KO"},
+      // A supply command that failed before it reached a net broke every
+      // net up as it took itself back, and the via left alone by the
+      // deletion went without a record.
+      {"protect all vias poly_wires", "delete all_wires", "order GND GS type (", "unprotect all_wires",
+       "unassign_supply (layer TOP)"},
   };
   for (const std::vector<std::string>& lines : cases) {
     SCOPED_TRACE(lines.front());
