@@ -62,7 +62,7 @@ std::vector<wire_typ*> connections_at(term_typ* t) {
 // between the terminals that stay.
 void take_off_net(term_typ* t) {
   if (!t->pnet) return;
-  for (wire_typ* w : connections_at(t)) plc_delete_connection(w);
+  for (wire_typ* w : connections_at(t)) delete_connection_recorded(w);
   remove_pins_from_net({t}, true, false);
 }
 
@@ -76,7 +76,7 @@ void convert_component_pin(term_typ* pin) {
   make_conductor(pin, nullptr, c);
   if (!net) return;
   if (has_pin(net)) {
-    if (other) plc_break_up_recorded(net);
+    if (other) plc_break_up_joined_nets({net});
     return;
   }
   // Copper without a pin is no net: it goes with its wiring.
@@ -85,7 +85,7 @@ void convert_component_pin(term_typ* pin) {
   for (term_typ* t : members) take_off_net(t);
   std::vector<wire_typ*> wires;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) wires.push_back(w);
-  for (wire_typ* w : wires) plc_delete_connection(w);
+  for (wire_typ* w : wires) delete_connection_recorded(w);
   if (!net->first_term) irtu_delete_net(net);
   if (pin->isVia()) pin->setNode(METAL);
 }
@@ -215,7 +215,7 @@ void back_to_net(term_typ* t) {
     if (net_typ* net = undo_object<net_typ>(net_id)) {
       irtu_add_term_to_net(t, net);
       join_touching_terms(t);
-      plc_break_up_recorded(net);
+      plc_break_up_joined_nets({net});
     }
     return;
   }

@@ -97,7 +97,7 @@ std::vector<wire_typ*> routed_runs_at(term_typ* pin) {
 // A connection goes as a record with its ends left in place, so that undo
 // gives it back; routed wiring goes with the terminals it leaves orphaned.
 void delete_wire_recorded(wire_typ* w) {
-  if (w->isUnrouted()) plc_delete_connection(w);
+  if (w->isUnrouted()) delete_connection_recorded(w);
   else remove_wire_and_orphans_undoable(w);
 }
 
@@ -135,10 +135,6 @@ std::vector<term_typ*> pins_of_reference(const char* text) {
 }
 
 }  // namespace
-
-void plc_delete_connection(wire_typ* w) { delete_connection_recorded(w); }
-
-void plc_break_up_recorded(net_typ* net) { plc_break_up_joined_nets({net}); }
 
 bool plc_pin_has_fixed_wire(term_typ* pin, bool report) {
   for (link_typ* l = pin->rebuildLinks(); l; l = l->next) {
@@ -198,8 +194,7 @@ void remove_pins_from_net(const std::vector<term_typ*>& list, bool rebuild, bool
     find_term_in_net(t, net);
     t->setNet(nullptr);
   }
-  if (rebuild)
-    for (net_typ* n : nets) plc_break_up_recorded(n);
+  if (rebuild) plc_break_up_joined_nets(nets);
   if (report) repaint_view(2);
 }
 

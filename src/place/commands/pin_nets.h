@@ -9,12 +9,6 @@ struct net_typ;
 struct term_typ;
 struct wire_typ;
 
-// A connection taken away so that undo makes it again as it was (state,
-// join type, marks and protection).
-void plc_delete_connection(wire_typ* wire);
-// Breaks the net into connections again as one step of undo: redo gives
-// back the same connections.
-void plc_break_up_recorded(net_typ* net);
 // Whether a fixed or protected wire holds the pin (pinHasFixWire when
 // reporting).
 bool plc_pin_has_fixed_wire(term_typ* pin, bool report);
