@@ -200,14 +200,8 @@ int select_all_unroutes(const std::string& form, int mode) {
       return 0;
     });
   const char* context = "unselect/select all unroutes";
-  int model = 0;
-  if (first(word, "must_join", 4)) model = MUST_JOIN;
-  else if (first(word, "strong", 4)) model = JOIN_STRONG;
-  else if (same(word, "weak")) model = JOIN_WEAK;
-  if (!model) {
-    emit_message("unknownOption", context, word);
-    return 1;
-  }
+  const int model = identical_model_of_word(word, context);
+  if (!model) return 1;
   std::vector<place_typ*> components;
   if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0 && parse_component_option(word, context, &components) != 0)
     return 1;

@@ -63,14 +63,8 @@ int change_identical_model() {
   const char* context = "change identical_pin_model";
   char word[kTokenBuffer];
   if (!next_word(word)) return report_unexpected_eof(context);
-  int model = 0;
-  if (word_prefix(word, "must_join", 4)) model = MUST_JOIN;
-  else if (word_prefix(word, "strong", 4)) model = JOIN_STRONG;
-  else if (word_is(word, "weak")) model = JOIN_WEAK;
-  if (!model) {
-    emit_message("unknownOption", context, word);
-    return 1;
-  }
+  const int model = identical_model_of_word(word, context);
+  if (!model) return 1;
   return identical_change([model] { return change_identical_pin_model(model); });
 }
 
