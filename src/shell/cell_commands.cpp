@@ -146,7 +146,6 @@ int cmd_simplify(const char* word) {
 
 // identical_pin_model | poly_gate_keepout [(component name ...)]
 int cmd_extract() {
-  if (!dataprep_flag) return -2;
   char what[kTokenBuffer];
   int code = 0;
   if (read_token(&code, what, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("extract");

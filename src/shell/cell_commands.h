@@ -6,5 +6,5 @@
 
 int cmd_add_well(const char* word);
 int cmd_simplify(const char* word);
-// Data preparation only: -2 outside it.
+// Data preparation only: the parser offers the word in that mode alone.
 int cmd_extract();
