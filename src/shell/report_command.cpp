@@ -350,6 +350,7 @@ int cmd_report() {
   if (k == "component") return report_named_object("Component", report_comp_by_name);
   if (k == "layer_property") return report_named_object("Layer", report_layer_by_name);
   if (k == "via_property") return report_named_object("Via", report_via_by_name);
+  if (k == "image") return report_named_object("Image", report_image_by_name);
   if (k == "diode" || k == "tie") return report_diode_tie(read_output_name().c_str(), kind->name);
   if (k == "estimated_load") {
     read_output_name();
