@@ -1,6 +1,5 @@
 #include "place/model/place_reports.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -321,9 +320,7 @@ void print_image_pins(FILE* f, const image_typ* image) {
     if (ic) out_fprintf(f, "%10s  ", name);
     else out_fprintf(f, "%6s  %-6s", name, p->p_pads && p->p_pads->name ? p->p_pads->name : "");
     out_fprintf(f, " %7.3f  %7.3f", to_user_units(p->x), to_user_units(p->y));
-    const double rotation = p->rotation();
-    if (std::fabs(rotation - std::trunc(rotation)) > 1e-6) out_fprintf(f, "%10.2f", rotation);
-    else out_fprintf(f, "%10d", static_cast<int>(rotation));
+    print_rotation(f, "%10.2f", "%10d", p->rotation());
     out_fprintf(f, "\n");
   }
   bool head = false;
