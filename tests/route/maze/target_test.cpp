@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "checks/check_state.h"
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -121,6 +122,66 @@ TEST_F(target_test, APathPadAt45DegreesIsEnteredAtItsPoint) {
   ASSERT_NE(maze.target_probe, nullptr);
   EXPECT_EQ(maze.target_shape, pad);
   EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1000, 3000));
+}
+
+// A lead turned 45 degrees, or one rectangle of a polygon pad, covers only
+// part of its box; beside it lie the neighbouring leads.  A straight probe
+// that reaches the box away from the terminal's point must end its wire on
+// the copper, not at the point's height off to the side, and the wire's
+// last leg through the box pays a crossing when it passes another object
+// too close.
+TEST_F(target_test, APadNotFillingItsBoxIsEnteredOnItsCopperAndItsLastLegIsChecked) {
+  route_attempt.phase = 2;
+  route_costs.crossing = 30;
+  route_costs.off_center = 0;
+  // As inside a search: the leg may lie on its own pad.
+  check_state.override_mode = true;
+  shape_typ* pad = to->shape;
+  unzone_shape(pad);
+  pad->setShapeKind(PATH);
+  pad->setBothPoints(960, 2960, 1040, 3040);
+  pad->setDiameter(40);
+  pad->setDirFromPoints();
+  pad->updateBox();
+  zone_add_shape(pad);
+  struct leg_case {
+    int32_t wire_x;  // another net's wire beside the leg, 0 for none
+    int crossing;
+  };
+  for (const leg_case c : {leg_case{0, 0}, leg_case{1075, 0}, leg_case{1068, 30}}) {
+    wire_typ* w = c.wire_x ? other_net_wire(c.wire_x, 2900, c.wire_x, 2950, 20) : nullptr;
+    probe_typ* b = north(1040, 1100, 1100, 5000);
+    const int before = b->cost;
+    int hit = 0;
+    ASSERT_EQ(rect_target_box(pad, b, &hit), 0) << c.wire_x;
+    // On the centre line's end, not at (1040, 3000) off the copper.
+    EXPECT_EQ(std::make_pair(b->xpt, b->ypt), std::make_pair(1040, 3040)) << c.wire_x;
+    EXPECT_EQ(b->cost - before, c.crossing) << c.wire_x;
+    if (w) {
+      for (shape_typ* s = w->shape; s; s = s->next) unzone_shape(s);
+      zoned.clear();
+    }
+  }
+  // A probe beyond the end of the centre line cannot end on the lead.
+  probe_typ* beyond = north(1045, 1100, 1100, 5000);
+  int hit = 0;
+  EXPECT_EQ(rect_target_box(pad, beyond, &hit), 1);
+
+  // A piece of a polygon pad east of the terminal's point: the wire ends in
+  // the piece, half a wire width inside its edge, at the point's height.
+  unzone_shape(pad);
+  pad->setShapeKind(RECT);
+  pad->setBothPoints(1150, 3000, 1150, 3000);
+  pad->setDiameter(0);
+  pad->setDir(0);
+  pad->xlo = 1100, pad->ylo = 2950, pad->xhi = 1200, pad->yhi = 3050;
+  pad->setPolygonShape(true);
+  zone_add_shape(pad);
+  probe_typ* b = north(1050, 1100, 1300, 5000);
+  ASSERT_EQ(rect_target_box(pad, b, &hit), 0);
+  EXPECT_EQ(std::make_pair(b->xpt, b->ypt), std::make_pair(1109, 3000));
+  pad->setPolygonShape(false);
+  check_state.override_mode = false;
 }
 
 // A slab of a lead turned 45 degrees, the target pad's copper: level at
