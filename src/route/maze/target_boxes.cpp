@@ -112,7 +112,21 @@ void enter_pad_inside(const shape_typ* pad, probe_typ* b, int layer) {
 
 bool pad_fills_box(const shape_typ* pad) {
   if (pad->shapeKind() == PATH) return pad->dir() <= DIR_W;
-  return !pad->polygonShape();
+  if (!pad->polygonShape()) return true;
+  // A piece of a polygon pad that covers nearly all of the pad's box (a
+  // rounded rectangle) still leads straight to the terminal's point over
+  // copper; a turned pad covers half its box or less.
+  const term_typ* t = pad->objKind() == OBJ_TERM && pad->p_object ? pad->term() : nullptr;
+  if (!t) return false;
+  box_typ box = *pad;
+  double copper = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (!s->polygonShape() || s->shapeKind() == PATH || s->zlo > pad->zlo || s->zhi < pad->zlo) continue;
+    const double area = static_cast<double>(s->xhi - s->xlo) * static_cast<double>(s->yhi - s->ylo);
+    copper += s->shapeKind() == TRIANGLE ? area / 2 : area;
+    box.unite(*s);
+  }
+  return copper >= 0.8 * static_cast<double>(box.xhi - box.xlo) * static_cast<double>(box.yhi - box.ylo);
 }
 
 void point_on_pad_copper(const shape_typ* pad, bool vertical_leg, int32_t h, int32_t* x, int32_t* y) {

@@ -39,8 +39,8 @@ void keep_target_chain(probe_typ* probe);
 
 // -- target boxes (0 success, 1 the goal cannot be entered) ------------------------
 
-// Whether the pad covers its whole box.  A path pad at 45 degrees, or one
-// rectangle of a polygon pad, does not: beside it in its box lie the
+// Whether the pad covers its whole box.  A path pad at 45 degrees, or a
+// rectangle of a turned polygon pad, does not: beside it in its box lie the
 // neighbouring leads of a rotated part, so a wire ends on it at a point of
 // its copper rather than at the terminal's point.
 bool pad_fills_box(const shape_typ* pad);

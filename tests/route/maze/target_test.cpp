@@ -167,8 +167,11 @@ TEST_F(target_test, APadNotFillingItsBoxIsEnteredOnItsCopperAndItsLastLegIsCheck
   int hit = 0;
   EXPECT_EQ(rect_target_box(pad, beyond, &hit), 1);
 
-  // A piece of a polygon pad east of the terminal's point: the wire ends in
-  // the piece, half a wire width inside its edge, at the point's height.
+  // Two pieces of a turned polygon pad, a step of a staircase covering half
+  // of the pad's box, the terminal's point on neither: the wire ends in the
+  // piece it reaches, half a wire width inside its edge, at the point's
+  // height.  The same piece alone fills its pad's box and leads to the
+  // terminal's point as a plain pad does.
   unzone_shape(pad);
   pad->setShapeKind(RECT);
   pad->setBothPoints(1150, 3000, 1150, 3000);
@@ -177,9 +180,21 @@ TEST_F(target_test, APadNotFillingItsBoxIsEnteredOnItsCopperAndItsLastLegIsCheck
   pad->xlo = 1100, pad->ylo = 2950, pad->xhi = 1200, pad->yhi = 3050;
   pad->setPolygonShape(true);
   zone_add_shape(pad);
+  EXPECT_TRUE(pad_fills_box(pad));
+  shape_typ step;
+  step.setShapeKind(RECT);
+  step.setOwner(to, OBJ_TERM);
+  step.setLayer(pad->zlo);
+  step.xlo = 1000, step.ylo = 3050, step.xhi = 1100, step.yhi = 3150;
+  step.setPolygonShape(true);
+  shape_typ* const rest = pad->next;
+  step.next = rest;
+  pad->next = &step;
+  EXPECT_FALSE(pad_fills_box(pad));
   probe_typ* b = north(1050, 1100, 1300, 5000);
   ASSERT_EQ(rect_target_box(pad, b, &hit), 0);
   EXPECT_EQ(std::make_pair(b->xpt, b->ypt), std::make_pair(1109, 3000));
+  pad->next = rest;
   pad->setPolygonShape(false);
   check_state.override_mode = false;
 }
