@@ -239,7 +239,7 @@ void add_path_bet_source_and_term(int32_t* tx, int32_t* ty, bool from_via) {
       px = t->x, py = t->y;
       if (is_ic_mode() && t->node() != VIA) px = (source->xlo + source->xhi) / 2, py = (source->ylo + source->yhi) / 2;
       const bool fixed_point = t->node() == XYZ || t->node() == VIA || (t->node() != METAL && force_to_terminal_point_of(t));
-      if (!fixed_point && !is_area_target_probe(source) && !pad_fills_box(source)) {
+      if (!fixed_point && !is_area_target_probe(source) && !pad_fills_box(source) && !is_diagonal(last->dir())) {
         // Off the pad's copper the way to the terminal's point would pass
         // beside the pad: the wire starts on the copper the tail leaves.
         px = draw_walk.x, py = draw_walk.y;

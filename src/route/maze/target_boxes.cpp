@@ -112,7 +112,9 @@ void enter_pad_inside(const shape_typ* pad, probe_typ* b, int layer) {
 
 bool pad_fills_box(const shape_typ* pad) {
   if (pad->shapeKind() == PATH) return pad->dir() <= DIR_W;
-  if (!pad->polygonShape()) return true;
+  // Triangles and trapezoids keep their slanted edges and are entered
+  // through them.
+  if (pad->shapeKind() != RECTANGLE || !pad->polygonShape()) return true;
   // A piece of a polygon pad that covers nearly all of the pad's box (a
   // rounded rectangle) still leads straight to the terminal's point over
   // copper; a turned pad covers half its box or less.

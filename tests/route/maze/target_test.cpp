@@ -78,6 +78,19 @@ class target_test : public maze_route_test {
     if (w) zone(w);
     return w;
   }
+  // The target pad made an oval lead turned 45 degrees: a path 40 wide
+  // from (960, 2960) to (1040, 3040) through the terminal's point.
+  shape_typ* turn_target_pad() {
+    shape_typ* pad = to->shape;
+    unzone_shape(pad);
+    pad->setShapeKind(PATH);
+    pad->setBothPoints(960, 2960, 1040, 3040);
+    pad->setDiameter(40);
+    pad->setDirFromPoints();
+    pad->updateBox();
+    zone_add_shape(pad);
+    return pad;
+  }
   term_typ* from = nullptr;
   term_typ* to = nullptr;
   std::vector<shape_typ*> zoned;
@@ -108,14 +121,7 @@ TEST_F(target_test, APadReachedStraightIsEnteredAtItsCentreAndBecomesTheBestTarg
 // probe meets one of its sides squarely, yet it must stay reachable, on its
 // copper, or every connection that ends on it searches until it gives up.
 TEST_F(target_test, APathPadAt45DegreesIsEnteredAtItsPoint) {
-  shape_typ* pad = to->shape;
-  unzone_shape(pad);
-  pad->setShapeKind(PATH);
-  pad->setBothPoints(960, 2960, 1040, 3040);
-  pad->setDiameter(40);
-  pad->setDirFromPoints();
-  pad->updateBox();
-  zone_add_shape(pad);
+  shape_typ* pad = turn_target_pad();
   ASSERT_EQ(pad->dir(), DIR_NE);
   probe_typ* p = north(900, 1100, 1100, 5000);
   EXPECT_GE(hit_cost(pad, p), 0);
@@ -136,14 +142,7 @@ TEST_F(target_test, APadNotFillingItsBoxIsEnteredOnItsCopperAndItsLastLegIsCheck
   route_costs.off_center = 0;
   // As inside a search: the leg may lie on its own pad.
   check_state.override_mode = true;
-  shape_typ* pad = to->shape;
-  unzone_shape(pad);
-  pad->setShapeKind(PATH);
-  pad->setBothPoints(960, 2960, 1040, 3040);
-  pad->setDiameter(40);
-  pad->setDirFromPoints();
-  pad->updateBox();
-  zone_add_shape(pad);
+  shape_typ* pad = turn_target_pad();
   struct leg_case {
     int32_t wire_x;  // another net's wire beside the leg, 0 for none
     int crossing;
