@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checks/class_reports.h"
+#include "checks/conflict_check.h"
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"
 #include "database/library.h"
@@ -98,8 +99,9 @@ bool write_net_keepouts(FILE* f, const net_typ* net, bool named, bool* header_do
     while (s) {
       const shape_typ* next = s->next;
       const char* type = keepout_type_text(s->objKind());
-      // Paths draw outlines (the boundary's own keepouts); a polygon is
-      // listed once, from the piece that starts its border.
+      // Paths draw outlines (the boundary's own keepouts, and the border of
+      // a zoned polygon); a polygon is listed once, from its first marked
+      // shape.
       const bool printable = type && !s->isPath() &&
                              (s->shapeKind() == CIRCLE || s->shapeKind() == RECTANGLE || s->polygonStart());
       if (!printable) {
@@ -115,13 +117,22 @@ bool write_net_keepouts(FILE* f, const net_typ* net, bool named, bool* header_do
       const char* layer = shape_layer_name(s);
       if (!layer) layer = "";
       if (s->polygonStart()) {
-        out_fprintf(f, "\n%-14s%-12s%-8s%6s, %6s  %6s, %6s", type, "Polygon", layer, format_dbu(s->xpt),
-                    format_dbu(s->ypt), format_dbu(s->xsize), format_dbu(s->ysize));
+        // A zoned polygon leads with its area pieces, the first of them
+        // marked too; their fields are slab boxes, so the outline is read
+        // from the border that follows them.
+        const shape_typ* border = s;
+        if (is_polygon_piece(s)) {
+          const shape_typ* b = s->next;
+          while (b && is_polygon_piece(b) && !b->polygonStart()) b = b->next;
+          if (b && b->isPath() && b->polygonShape() && b->polygonStart()) border = b;
+        }
+        out_fprintf(f, "\n%-14s%-12s%-8s%6s, %6s  %6s, %6s", type, "Polygon", layer, format_dbu(border->xpt),
+                    format_dbu(border->ypt), format_dbu(border->xsize), format_dbu(border->ysize));
         if (named) out_fprintf(f, " (ID: %s)", id);
-        // The outline's other corners: the end point of each following piece
+        // The outline's other corners: the end point of each following edge
         // up to the start of the next outline, two to a line.
         bool new_line = true;
-        for (next = s->next; next && next->polygonShape() && !next->polygonStart(); next = next->next) {
+        for (next = border->next; next && next->polygonShape() && !next->polygonStart(); next = next->next) {
           out_fprintf(f, new_line ? "\n%34s" : "  ", "");
           out_fprintf(f, "%6s, %6s", format_dbu(next->xsize), format_dbu(next->ysize));
           new_line = !new_line;

@@ -2,11 +2,13 @@
 // keepout's name shows, and the note for a design without keepouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "checks/region_reports.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "reader/keepouts.h"
 #include "support/capture.h"
@@ -99,6 +101,57 @@ TEST_F(KeepoutReport, PathsAreNotListed) {
   ASSERT_NE(first, std::string::npos) << text;
   EXPECT_EQ(text.find("Rectangle", first + 20), std::string::npos) << text;
   EXPECT_EQ(text.find("Path"), std::string::npos) << text;
+}
+
+// Zoning puts a polygon's area pieces in front of its border and marks the
+// first piece as the polygon's start too; the pieces' fields are slab boxes,
+// not outline points, so the listing must not change with zoning.
+TEST_F(KeepoutReport, ZonedPolygonListsTheSameOutline) {
+  // A 1000 x 500 outline with a slot across its middle, as a window leaves.
+  const int32_t corners[4][2] = {{0, 0}, {1000, 0}, {1000, 500}, {0, 500}};
+  const int32_t slabs[2][4] = {{0, 0, 1000, 200}, {0, 300, 1000, 500}};
+  struct form {
+    const char* net;
+    bool zoned;
+  };
+  const form forms[] = {{"BORDER", false}, {"ZONED", true}};
+  for (const form& f : forms) {
+    net_typ* n = new_special_net(f.net, true, true, false);
+    term_typ* t = design_builder::point(n, AREA, 0, 0);
+    shape_typ* head = nullptr;
+    shape_typ** link = &head;
+    if (f.zoned) {
+      for (const auto& b : slabs) {
+        PolygonPart* piece = polygon_part_rect(t, OBJ_KEEPOUT, b[0], b[1], b[2], b[3], 1, 1);
+        piece->setPolygonShape(true);
+        piece->setPolygonStart(head == nullptr);
+        *link = piece;
+        link = &piece->next;
+      }
+    }
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) % 4;
+      PolygonPart* edge = plain_border_edge(f.zoned ? PATH : POLYGON, OBJ_KEEPOUT, corners[i][0], corners[i][1],
+                                            corners[j][0], corners[j][1], 1, 1, 0, i == 0);
+      edge->setOwner(t, OBJ_KEEPOUT);
+      *link = edge;
+      link = &edge->next;
+    }
+    t->shape = head;
+  }
+  const std::string text = report();
+  const std::string head = "\nKeepout       Polygon     ";
+  const size_t border = text.find(head);
+  ASSERT_NE(border, std::string::npos) << text;
+  const size_t zoned = text.find(head, border + 1);
+  ASSERT_NE(zoned, std::string::npos) << text;
+  const std::string border_block = text.substr(border, zoned - border);
+  const std::string zoned_block = text.substr(zoned, text.find("\n=", zoned) + 1 - zoned);
+  EXPECT_EQ(zoned_block, border_block) << text;
+  // Four corners and the closing one: the first line and two more.
+  EXPECT_EQ(std::count(border_block.begin(), border_block.end(), '\n'), 4) << border_block;
+  // The pieces themselves are not listed.
+  EXPECT_EQ(text.find("\nKeepout", zoned + 1), std::string::npos) << text;
 }
 
 TEST_F(KeepoutReport, NamedKeepoutsComeFirstWithTheirName) {
