@@ -24,6 +24,7 @@
 #include "route/maze/drawing_state.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/path_drawing.h"
+#include "route/maze/target_test.h"
 #include "route/maze/track_internal.h"
 #include "route/maze/via_services.h"
 #include "route/control/router_state.h"
@@ -279,9 +280,15 @@ bool draw_target_terminal_end(shape_typ* target) {
   if (maze.target_dir != 0) {
     if (t->node() != XYZ && t->node() != VIA) {
       const bool power_flagged = w->net() && w->net()->isPower() && t->layer_flags != 0;
-      if (power_flagged || ((t->node() == METAL || !force_to_terminal_point_of(t)) && is_area_target_probe(target))) {
+      const bool free_point = t->node() == METAL || !force_to_terminal_point_of(t);
+      if (power_flagged || (free_point && is_area_target_probe(target))) {
         ex = draw_walk.x, ey = draw_walk.y;
         pull_point_into_shape(head, target, &ex, &ey, layer_wire_width(draw_walk.layer));
+      } else if (free_point && !pad_fills_box(target)) {
+        // The terminal's point may lie off this piece of copper: the way
+        // there would pass beside the pad.
+        ex = draw_walk.x, ey = draw_walk.y;
+        point_on_pad_copper(target, is_vertical(head->dir()), layer_wire_width(draw_walk.layer) / 2, &ex, &ey);
       }
     }
     draw_walk.x = ex, draw_walk.y = ey;

@@ -12,6 +12,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "route/maze/maze_state.h"
+#include "route/maze/target_test.h"
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
 #include "runtime/assertions.h"
@@ -123,6 +124,9 @@ void fit_end(shape_typ* s, probe_typ* e, bool target) {
     rtrtk_limit_exit_to_pad(s, e, target ? 1 : 0);
     return;
   }
+  // The target box put the end on the copper of a pad that does not fill
+  // its box; the terminal's point may lie beside it.
+  if (e->kind() != SLNT && !pad_fills_box(s)) return;
   const bool middle = centre || limited;
   // The cross axis of the end probe (y for an E or W probe) takes the pad's
   // middle or the terminal's point; a slant also moves along its run axis.

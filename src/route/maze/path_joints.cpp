@@ -11,6 +11,7 @@
 #include "route/maze/drawing_state.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/path_drawing.h"
+#include "route/maze/target_test.h"
 #include "route/maze/track_internal.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -238,7 +239,13 @@ void add_path_bet_source_and_term(int32_t* tx, int32_t* ty, bool from_via) {
       px = t->x, py = t->y;
       if (is_ic_mode() && t->node() != VIA) px = (source->xlo + source->xhi) / 2, py = (source->ylo + source->yhi) / 2;
       const bool fixed_point = t->node() == XYZ || t->node() == VIA || (t->node() != METAL && force_to_terminal_point_of(t));
-      if (!fixed_point) {
+      if (!fixed_point && !is_area_target_probe(source) && !pad_fills_box(source) && !is_diagonal(last->dir())) {
+        // Off the pad's copper the way to the terminal's point would pass
+        // beside the pad: the wire starts on the copper the tail leaves.
+        px = draw_walk.x, py = draw_walk.y;
+        const int going = draw_walk.going ? draw_walk.going : last->dir();
+        point_on_pad_copper(source, is_vertical(going), layer_wire_width(draw_walk.layer) / 2, &px, &py);
+      } else if (!fixed_point) {
         if (is_area_target_probe(source)) px = draw_walk.x, py = draw_walk.y;
         pull_point_into_shape(last, source, &px, &py, layer_wire_width(draw_walk.layer));
       }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "checks/conflict_check.h"
 #include "checks/object_conflicts.h"
 #include "database/controls.h"
 #include "database/layers.h"
@@ -80,7 +81,82 @@ bool stub_conflicts(const shape_typ* pad, const box_typ& stub, int side, int lay
 
 void shrink(box_typ& b, int32_t by) { b.xlo += by, b.ylo += by, b.xhi -= by, b.yhi -= by; }
 
+// Puts the bridge's point inside a pad that does not fill its box, and
+// charges a crossing when the wire's last leg, from where the bridge enters
+// the pad's box to that point, would come too close to something else.
+void enter_pad_inside(const shape_typ* pad, probe_typ* b, int layer) {
+  const bool v = vertical(b);
+  const int32_t h = half_width(layer);
+  int32_t x = b->xpt, y = b->ypt;
+  point_on_pad_copper(pad, v, h, &x, &y);
+  const int32_t c = v ? x : y, along = v ? y : x;
+  int32_t near = 0;
+  switch (b->dir()) {
+    case DIR_N: near = std::clamp(pad->ylo, b->ylo, std::max(b->ylo, b->yhi)); break;
+    case DIR_S: near = std::clamp(pad->yhi, b->ylo, std::max(b->ylo, b->yhi)); break;
+    case DIR_E: near = std::clamp(pad->xlo, b->xlo, std::max(b->xlo, b->xhi)); break;
+    default: near = std::clamp(pad->xhi, b->xlo, std::max(b->xlo, b->xhi)); break;
+  }
+  b->setXYpt(x, y);
+  const auto* t = pad->objKind() == OBJ_TERM && pad->p_object ? pad->term() : nullptr;
+  if (!t || near == along) return;
+  wire_typ leg;
+  leg.setNet(t->net());
+  const int32_t width = layer_route(layer).wire_width;
+  const bool blocked = v ? segment_has_conflict(c, near, c, along, width, layer, &leg)
+                         : segment_has_conflict(near, c, along, c, width, layer, &leg);
+  if (blocked) probe_add_cost(b, route_costs.crossing);
+}
+
 }  // namespace
+
+bool pad_fills_box(const shape_typ* pad) {
+  if (pad->shapeKind() == PATH) return pad->dir() <= DIR_W;
+  // Triangles and trapezoids keep their slanted edges and are entered
+  // through them.
+  if (pad->shapeKind() != RECTANGLE || !pad->polygonShape()) return true;
+  // A piece of a polygon pad that covers nearly all of the pad's box (a
+  // rounded rectangle) still leads straight to the terminal's point over
+  // copper; a turned pad covers half its box or less.
+  const term_typ* t = pad->objKind() == OBJ_TERM && pad->p_object ? pad->term() : nullptr;
+  if (!t) return false;
+  box_typ box = *pad;
+  double copper = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (!s->polygonShape() || s->shapeKind() == PATH || s->zlo > pad->zlo || s->zhi < pad->zlo) continue;
+    const double area = static_cast<double>(s->xhi - s->xlo) * static_cast<double>(s->yhi - s->ylo);
+    copper += s->shapeKind() == TRIANGLE ? area / 2 : area;
+    box.unite(*s);
+  }
+  return copper >= 0.8 * static_cast<double>(box.xhi - box.xlo) * static_cast<double>(box.yhi - box.ylo);
+}
+
+void point_on_pad_copper(const shape_typ* pad, bool vertical_leg, int32_t h, int32_t* x, int32_t* y) {
+  int32_t& c = vertical_leg ? *x : *y;
+  int32_t& along = vertical_leg ? *y : *x;
+  // Held h inside [lo, hi], or its middle when that is narrower than 2h.
+  const auto inside = [h](int32_t v, int32_t lo, int32_t hi) {
+    if (static_cast<long long>(lo) + h > static_cast<long long>(hi) - h) return (lo >> 1) + ((hi + 1) >> 1);
+    return std::clamp(v, lo + h, hi - h);
+  };
+  if (pad->shapeKind() != PATH) {
+    c = inside(c, vertical_leg ? pad->xlo : pad->ylo, vertical_leg ? pad->xhi : pad->yhi);
+    along = inside(along, vertical_leg ? pad->ylo : pad->xlo, vertical_leg ? pad->yhi : pad->xhi);
+    return;
+  }
+  const long long a1 = vertical_leg ? pad->xpt : pad->ypt, b1 = vertical_leg ? pad->ypt : pad->xpt;
+  const long long a2 = vertical_leg ? pad->xsize : pad->ysize, b2 = vertical_leg ? pad->ysize : pad->xsize;
+  c = static_cast<int32_t>(std::clamp<long long>(c, std::min(a1, a2), std::max(a1, a2)));
+  if (a1 == a2) {
+    along = static_cast<int32_t>(b1);
+    return;
+  }
+  // The centre line at c, rounded to the nearer unit.
+  const long long num = (b2 - b1) * (c - a1), den = a2 - a1;
+  const long long q = num / den, r = num % den;
+  const long long round = 2 * std::llabs(r) >= std::llabs(den) ? ((num < 0) == (den < 0) ? 1 : -1) : 0;
+  along = static_cast<int32_t>(b1 + q + round);
+}
 
 bool probe_short_of_target(const probe_typ* b, const shape_typ* t) {
   switch (b->dir()) {
@@ -170,10 +246,12 @@ int rect_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
   const int phase = route_attempt.phase;
   const bool metal = pad->objKind() == OBJ_TERM && pad->p_object && pad->term()->node() == METAL;
   box_typ w;
+  const bool fills = pad_fills_box(pad);
+  const bool v = vertical(b);
   if (metal || phase == 2 || phase == 3) {
     w = *pad;
     shrink(w, h);
-    w.unite(tx, ty, tx, ty);
+    if (fills) w.unite(tx, ty, tx, ty);
     w.xlo = std::min(w.xlo, w.xhi), w.ylo = std::min(w.ylo, w.yhi);
   } else if (phase == 1) {
     const int32_t p = pitch(layer);
@@ -182,7 +260,20 @@ int rect_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
   } else {
     w = {tx - h, ty - h, tx + h, ty + h};
   }
-  const bool v = vertical(b);
+  if (!fills) {
+    // Across the bridge the wire can only end where the centre line runs,
+    // or half a wire width inside the piece.
+    int32_t& lo = v ? w.xlo : w.ylo;
+    int32_t& hi = v ? w.xhi : w.yhi;
+    int32_t a = v ? pad->xpt : pad->ypt, z = v ? pad->xsize : pad->ysize;
+    if (pad->shapeKind() != PATH) {
+      a = (v ? pad->xlo : pad->ylo), z = (v ? pad->xhi : pad->yhi);
+      if (static_cast<long long>(a) + h <= static_cast<long long>(z) - h) a += h, z -= h;
+      else a = z = (a >> 1) + ((z + 1) >> 1);
+    }
+    lo = std::max(lo, std::min(a, z)), hi = std::min(hi, std::max(a, z));
+    if (lo > hi) return 1;
+  }
   const int32_t blo = v ? b->xlo : b->ylo, bhi = v ? b->xhi : b->yhi;
   if (blo > (v ? w.xhi : w.yhi) || bhi < (v ? w.xlo : w.ylo)) {
     const int32_t plo = v ? pad->xlo : pad->ylo, phi = v ? pad->xhi : pad->yhi;
@@ -208,7 +299,9 @@ int rect_target_box(const shape_typ* pad, probe_typ* b, int* hit) {
     *hit = 1;
     return 1;
   }
-  return cut_and_centre(b, pad, tx, ty, w, hit);
+  if (cut_and_centre(b, pad, tx, ty, w, hit)) return 1;
+  if (!fills) enter_pad_inside(pad, b, layer);
+  return 0;
 }
 
 int polygon_target_box(const shape_typ* pad, probe_typ* b, int* hit) {

@@ -156,7 +156,8 @@ int terminal_target(shape_typ* target, probe_typ& b, int layer, int* hit) {
   } else {
     switch (target->shapeKind()) {
       // A path pad at 45 degrees has no side a straight wire can meet
-      // squarely, so it is entered through its box like any other pad.
+      // squarely, so it is entered through its box, ending on its centre
+      // line.
       case PATH: r = target->dir() > DIR_W ? rect_target_box(target, &b, hit) : path_target_box(target, &b, hit); break;
       case CIRCLE: r = circle_target_box(target, &b, false, hit); break;
       case TRIANGLE:

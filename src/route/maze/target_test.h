@@ -39,6 +39,16 @@ void keep_target_chain(probe_typ* probe);
 
 // -- target boxes (0 success, 1 the goal cannot be entered) ------------------------
 
+// Whether the pad covers its whole box.  A path pad at 45 degrees, or a
+// rectangle of a turned polygon pad, does not: beside it in its box lie the
+// neighbouring leads of a rotated part, so a wire ends on it at a point of
+// its copper rather than at the terminal's point.
+bool pad_fills_box(const shape_typ* pad);
+// Moves (x, y) onto such a pad for a last leg running vertically or not:
+// onto a slanted path's centre line, keeping the cross coordinate where the
+// line passes it; into a piece held h inside its edges.
+void point_on_pad_copper(const shape_typ* pad, bool vertical_leg, int32_t h, int32_t* x, int32_t* y);
+
 int rect_target_box(const shape_typ* pad, probe_typ* pbridge, int* hit);
 int path_target_box(const shape_typ* pad, probe_typ* pbridge, int* hit);
 // IC mode: a pad entered where a wire leaving it back along the probe fits.

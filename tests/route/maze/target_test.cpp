@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "checks/check_state.h"
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -77,6 +78,19 @@ class target_test : public maze_route_test {
     if (w) zone(w);
     return w;
   }
+  // The target pad made an oval lead turned 45 degrees: a path 40 wide
+  // from (960, 2960) to (1040, 3040) through the terminal's point.
+  shape_typ* turn_target_pad() {
+    shape_typ* pad = to->shape;
+    unzone_shape(pad);
+    pad->setShapeKind(PATH);
+    pad->setBothPoints(960, 2960, 1040, 3040);
+    pad->setDiameter(40);
+    pad->setDirFromPoints();
+    pad->updateBox();
+    zone_add_shape(pad);
+    return pad;
+  }
   term_typ* from = nullptr;
   term_typ* to = nullptr;
   std::vector<shape_typ*> zoned;
@@ -107,20 +121,81 @@ TEST_F(target_test, APadReachedStraightIsEnteredAtItsCentreAndBecomesTheBestTarg
 // probe meets one of its sides squarely, yet it must stay reachable, on its
 // copper, or every connection that ends on it searches until it gives up.
 TEST_F(target_test, APathPadAt45DegreesIsEnteredAtItsPoint) {
-  shape_typ* pad = to->shape;
-  unzone_shape(pad);
-  pad->setShapeKind(PATH);
-  pad->setBothPoints(960, 2960, 1040, 3040);
-  pad->setDiameter(40);
-  pad->setDirFromPoints();
-  pad->updateBox();
-  zone_add_shape(pad);
+  shape_typ* pad = turn_target_pad();
   ASSERT_EQ(pad->dir(), DIR_NE);
   probe_typ* p = north(900, 1100, 1100, 5000);
   EXPECT_GE(hit_cost(pad, p), 0);
   ASSERT_NE(maze.target_probe, nullptr);
   EXPECT_EQ(maze.target_shape, pad);
   EXPECT_EQ(std::make_pair(maze.target_x, maze.target_y), std::make_pair(1000, 3000));
+}
+
+// A lead turned 45 degrees, or one rectangle of a polygon pad, covers only
+// part of its box; beside it lie the neighbouring leads.  A straight probe
+// that reaches the box away from the terminal's point must end its wire on
+// the copper, not at the point's height off to the side, and the wire's
+// last leg through the box pays a crossing when it passes another object
+// too close.
+TEST_F(target_test, APadNotFillingItsBoxIsEnteredOnItsCopperAndItsLastLegIsChecked) {
+  route_attempt.phase = 2;
+  route_costs.crossing = 30;
+  route_costs.off_center = 0;
+  // As inside a search: the leg may lie on its own pad.
+  check_state.override_mode = true;
+  shape_typ* pad = turn_target_pad();
+  struct leg_case {
+    int32_t wire_x;  // another net's wire beside the leg, 0 for none
+    int crossing;
+  };
+  for (const leg_case c : {leg_case{0, 0}, leg_case{1075, 0}, leg_case{1068, 30}}) {
+    wire_typ* w = c.wire_x ? other_net_wire(c.wire_x, 2900, c.wire_x, 2950, 20) : nullptr;
+    probe_typ* b = north(1040, 1100, 1100, 5000);
+    const int before = b->cost;
+    int hit = 0;
+    ASSERT_EQ(rect_target_box(pad, b, &hit), 0) << c.wire_x;
+    // On the centre line's end, not at (1040, 3000) off the copper.
+    EXPECT_EQ(std::make_pair(b->xpt, b->ypt), std::make_pair(1040, 3040)) << c.wire_x;
+    EXPECT_EQ(b->cost - before, c.crossing) << c.wire_x;
+    if (w) {
+      for (shape_typ* s = w->shape; s; s = s->next) unzone_shape(s);
+      zoned.clear();
+    }
+  }
+  // A probe beyond the end of the centre line cannot end on the lead.
+  probe_typ* beyond = north(1045, 1100, 1100, 5000);
+  int hit = 0;
+  EXPECT_EQ(rect_target_box(pad, beyond, &hit), 1);
+
+  // Two pieces of a turned polygon pad, a step of a staircase covering half
+  // of the pad's box, the terminal's point on neither: the wire ends in the
+  // piece it reaches, half a wire width inside its edge, at the point's
+  // height.  The same piece alone fills its pad's box and leads to the
+  // terminal's point as a plain pad does.
+  unzone_shape(pad);
+  pad->setShapeKind(RECT);
+  pad->setBothPoints(1150, 3000, 1150, 3000);
+  pad->setDiameter(0);
+  pad->setDir(0);
+  pad->xlo = 1100, pad->ylo = 2950, pad->xhi = 1200, pad->yhi = 3050;
+  pad->setPolygonShape(true);
+  zone_add_shape(pad);
+  EXPECT_TRUE(pad_fills_box(pad));
+  shape_typ step;
+  step.setShapeKind(RECT);
+  step.setOwner(to, OBJ_TERM);
+  step.setLayer(pad->zlo);
+  step.xlo = 1000, step.ylo = 3050, step.xhi = 1100, step.yhi = 3150;
+  step.setPolygonShape(true);
+  shape_typ* const rest = pad->next;
+  step.next = rest;
+  pad->next = &step;
+  EXPECT_FALSE(pad_fills_box(pad));
+  probe_typ* b = north(1050, 1100, 1300, 5000);
+  ASSERT_EQ(rect_target_box(pad, b, &hit), 0);
+  EXPECT_EQ(std::make_pair(b->xpt, b->ypt), std::make_pair(1109, 3000));
+  pad->next = rest;
+  pad->setPolygonShape(false);
+  check_state.override_mode = false;
 }
 
 // A slab of a lead turned 45 degrees, the target pad's copper: level at

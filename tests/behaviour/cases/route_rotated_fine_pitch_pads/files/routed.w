@@ -2,26 +2,34 @@
 # Wiring file created by Kestrove V<version>
  (resolution um 10)
 # Net A 
- (wire (path TOP 1800  10000 110000 10000 98000 53255 98000)
+ (wire (path TOP 1800  10000 110000 24900 110000 24900 44140
+     67055 44140)
     (net A ))
- (wire (path BOTTOM 1800  53255 98000 53255 44140)
-    (net A ))
- (wire (path TOP 1800  53255 44140 68855 44140)
-    (net A ))
-   (via via600 53255 98000 (net A ))
-   (via via600 53255 44140 (net A ))
 # Net B 
- (wire (path TOP 1800  110000 110000 69014 110000 69014 60402)
+ (wire (path TOP 1800  110000 110000 82203 110000)
     (net B ))
+ (wire (path BOTTOM 1800  82203 110000 82203 60402)
+    (net B ))
+ (wire (path TOP 1800  82203 60402 69014 60402)
+    (net B ))
+   (via via600 82203 110000 (net B ))
+   (via via600 82203 60402 (net B ))
 # Net C 
- (wire (path TOP 1800  60000 110000 63358 110000 63358 67102)
+ (wire (path TOP 1800  60000 110000 35429 110000 35429 55453
+     55742 55453)
     (net C ))
 # Net D 
- (wire (path TOP 1800  10000 10000 10000 84860 57702 84860
-     57702 71714)
+ (wire (path TOP 1800  10000 10000 10000 91160)
     (net D ))
+ (wire (path BOTTOM 1800  10000 91160 45457 91160)
+    (net D ))
+ (wire (path TOP 1800  45457 91160 45457 94761 39029 94761
+     39029 61109 50086 61109)
+    (net D ))
+   (via via600 10000 91160 (net D ))
+   (via via600 45457 91160 (net D ))
 # Net E 
- (wire (path TOP 1800  110000 10000 40829 10000 40829 64966
-     45329 64966)
+ (wire (path TOP 1800  110000 10000 110000 80971 53234 80971
+     53234 75571)
     (net E ))
 )
