@@ -35,6 +35,7 @@
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "undo/undo.h"
 
 int breakup_connections_made = 0;
 int redundant_connection_count = 0;
@@ -417,7 +418,9 @@ bool breakup_remakes_wire(const wire_typ* w) {
 void net_typ::dropUnroutedWires(bool keep_tidy) {
   flags &= ~net_flags::kSuperValid;
   drop_net_wires(this, [](wire_typ* w) { return breakup_remakes_wire(w); });
-  if (!keep_tidy) remove_dangling_terms(this);
+  // Inside a command being recorded the terminals go with their records:
+  // a breakup taking a lone via must leave undo a way to bring it back.
+  if (!keep_tidy) remove_dangling_terms_undoable(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -425,6 +428,13 @@ void net_typ::dropUnroutedWires(bool keep_tidy) {
 
 int breakup_net(net_typ* net, int set_order, bool keep_same_order) {
   if (!net || (net->flags & breakup_flags::kBrokenUp) || (net->flags & net_flags::kSpecial)) return 0;
+  // A fixed ordinary net keeps its connections through the breakup: there
+  // is nothing to record.
+  if (breakup_goes_on_record(net) && (net->isPower() || !net->fixed())) {
+    int result = 0;
+    break_up_net_recorded(net, [&](net_typ* n) { result = breakup_net(n, set_order, keep_same_order); });
+    return result;
+  }
   if (dp_net_pair_active(net)) {
     int addition = 0;
     if (const int made = dp_pair_breakup(net, &addition)) return keep_same_order ? made : made + addition;

@@ -19,6 +19,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
+#include "reader/wiring_section.h"
 #include "runtime/assertions.h"
 #include "runtime/hash_table.h"
 #include "runtime/memory_groups.h"
@@ -331,6 +332,7 @@ void del_term(term_typ* t, bool detach_only, bool unlink_from_net) {
   }
   release_owned_shape(t, true);
   if (t->pair_partner) cut_super_chain(t, 2);
+  forget_terminal_wiring_marks(t);
   t->destroy();
 }
 

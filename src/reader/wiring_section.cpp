@@ -305,6 +305,8 @@ via_marks terminal_wiring_marks(const term_typ* term) {
 
 void set_terminal_wiring_marks(const term_typ* term, const via_marks& marks) { state().marks[term] = marks; }
 
+void forget_terminal_wiring_marks(const term_typ* term) { state().marks.erase(term); }
+
 uint32_t terminal_wiring_word(const term_typ* term) {
   uint32_t word = term->ttype & wiring_attr::kTypeBits;
   word |= terminal_wiring_marks(term).attributes;

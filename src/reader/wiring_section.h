@@ -86,6 +86,9 @@ struct via_marks {
 // The marks of a via or wiring terminal (zero marks when it has none).
 via_marks terminal_wiring_marks(const term_typ* term);
 void set_terminal_wiring_marks(const term_typ* term, const via_marks& marks);
+// A terminal freed takes its marks along: a new one made at its address
+// starts without them.
+void forget_terminal_wiring_marks(const term_typ* term);
 // The whole type and attribute word of a via or wiring terminal.
 uint32_t terminal_wiring_word(const term_typ* term);
 // The net a shield wire shields, or none.

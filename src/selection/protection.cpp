@@ -446,9 +446,10 @@ int delete_net_wiring(net_typ* net, int scope) {
         }
         delete_shield_wire(w, wholly);
       } else if (wholly || w->isUnrouted()) {
-        // Inside an undoable command a routed wire goes with its undo
-        // record, so that "undo" brings it back.
-        if (ZORUndo_recording_active && !w->isUnrouted()) irtu_delete_wire(w, nullptr, false, false, 0);
+        // Inside an undoable command a wire goes with its undo record, so
+        // that "undo" brings it back: a connection with its marks too.
+        if (ZORUndo_recording_active && w->isUnrouted()) delete_connection_recorded(w);
+        else if (ZORUndo_recording_active) irtu_delete_wire(w, nullptr, false, false, 0);
         else mark_wire_deleted(w, 2);
       } else if (ZORUndo_recording_active) {
         // The net's connections are made again below.

@@ -236,10 +236,7 @@ int define_poly_wire() {
     irtu_InsertShpAsFirstOfTerm(term, *it);
   }
   for (shape_typ* s : parts) irtu_ZoneAddShape(s);
-  if (!own_net) {
-    breakup_net(net, 1, false);
-    record_net_connections(net);
-  }
+  if (!own_net) breakup_net(net, 1, false);
   // The check needs the rules compiled, even inside a run of rule edits
   // that defers compiling them.
   if (rules_stale_flag) {

@@ -24,6 +24,7 @@
 #include "rules/regions.h"
 #include "rules/rule_snapshot.h"
 #include "rules/rules.h"
+#include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
 #include "undo/undoable_scope.h"
@@ -175,10 +176,6 @@ class definitions_snapshot : public state_snapshot {
     compile_fromto_group_rules();
     compile_member_rules();
     invalidate_rule_cache();
-    if (breakup_on_restore()) {
-      clear_net_marks();
-      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
-    }
     repaint_view(2);
   }
 
@@ -293,10 +290,6 @@ class fromto_guides_snapshot : public state_snapshot {
         std::copy(saved.layer_gaps.begin(), saved.layer_gaps.end(), pair->layer_gaps);
       }
     }
-    if (breakup_on_restore()) {
-      clear_net_marks();
-      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
-    }
   }
 
  private:
@@ -336,10 +329,14 @@ class fromto_guides_snapshot : public state_snapshot {
   }
 
   // The first guide of the key's list with its ends that is not taken yet
-  // (the breakup may join two pins twice).
-  static guide_typ* find_keyed(net_typ* n, const guide_key& key, const std::vector<guide_typ*>& taken = {}) {
+  // (the breakup may join two pins twice); with wanted 1 only a wanted
+  // guide, with 0 only one of the breakup's own.
+  static guide_typ* find_keyed(net_typ* n, const guide_key& key, const std::vector<guide_typ*>& taken = {},
+                               int wanted = -1) {
     for (guide_typ* g = key.second ? n->second_guides : n->first_guides; g; g = g->next)
-      if (same_ends(key_of(g, n, key.second), key) && !holds(taken, g)) return g;
+      if (same_ends(key_of(g, n, key.second), key) && !holds(taken, g) &&
+          (wanted < 0 || ((g->flags & kWantedGuide) != 0) == (wanted == 1)))
+        return g;
     return nullptr;
   }
 
@@ -350,11 +347,16 @@ class fromto_guides_snapshot : public state_snapshot {
     for (const bool second : {false, true}) {
       std::vector<guide_typ*> current;
       for (guide_typ* g = second ? n->second_guides : n->first_guides; g; g = g->next) current.push_back(g);
+      // Each saved guide keeps one wanted guide between its ends: a second
+      // one, made since by a breakup of the net, goes too.
+      std::vector<bool> claimed(saved.guides.size(), false);
       for (guide_typ* g : current) {
         if (!(g->flags & kWantedGuide)) continue;
         const guide_key key = key_of(g, n, second);
         bool kept = false;
-        for (const saved_guide& s : saved.guides) kept = kept || same_ends(s.key, key);
+        for (size_t i = 0; i < saved.guides.size() && !kept; ++i)
+          if (!claimed[i] && (saved.guides[i].flags & kWantedGuide) && same_ends(saved.guides[i].key, key))
+            kept = claimed[i] = true;
         if (!kept) park_guide(g, n, second);
       }
       // A guide that a group, a pair or a redo may still name is parked,
@@ -366,12 +368,15 @@ class fromto_guides_snapshot : public state_snapshot {
         if (s.key.second != second) continue;
         auto* from = undo_object<term_typ>(s.key.from);
         auto* to = undo_object<term_typ>(s.key.to);
-        guide_typ* g = find_keyed(n, s.key, ordered);
-        if (!(s.flags & kWantedGuide)) {
-          if (g && (g->flags & kWantedGuide)) park_guide(g, n, second);
-          else if (g) ordered.push_back(g);
+        // A wanted guide and one of the breakup's own may join the same
+        // ends: each saved guide finds its own kind first.
+        const bool wanted = (s.flags & kWantedGuide) != 0;
+        guide_typ* g = find_keyed(n, s.key, ordered, wanted ? 1 : 0);
+        if (!wanted) {
+          if (g) ordered.push_back(g);
           continue;
         }
+        if (!g) g = find_keyed(n, s.key, ordered);
         if ((!g || !(g->flags & kWantedGuide)) && from && to) {
           if (guide_typ* parked = unpark_guide(n, from, to, second)) {
             // The breakup's guide between the same ends is the breakup's
@@ -407,43 +412,25 @@ class fromto_guides_snapshot : public state_snapshot {
 
 namespace {
 
-// When the nets are broken up: on undo and on redo alike; on undo only,
-// with the connections dropped on redo instead, for a command that deletes
-// terminals (a breakup would make connections to terminals the records
-// still to come delete); or on redo only, recorded after such a command's
-// edits so that redo breaks the nets up last.
-enum class breakup_when { kEveryStep, kUndoDroppingOnRedo, kRedoOnly };
-
+// The nets broken up again on undo and on redo alike.
 class net_breakup_record : public state_snapshot {
  public:
-  net_breakup_record(std::shared_ptr<const std::vector<uint32_t>> nets, breakup_when when)
-      : nets_(std::move(nets)), when_(when) {}
-  state_snapshot* capture_live() const override { return new net_breakup_record(nets_, when_); }
+  explicit net_breakup_record(std::shared_ptr<const std::vector<uint32_t>> nets) : nets_(std::move(nets)) {}
+  state_snapshot* capture_live() const override { return new net_breakup_record(nets_); }
   void restore() const override {
-    const bool redoing = undo_state().redoing;
-    if (when_ == breakup_when::kRedoOnly && !redoing) return;
-    const bool drop = when_ == breakup_when::kUndoDroppingOnRedo && redoing;
-    const auto act = [drop](net_typ* n) {
-      if (drop) n->dropUnroutedWires(true);
-      else breakup_net(n, 1, false);
-    };
-    // No list means every net; an empty list is a command that changed no
-    // net (a supply command that failed before it reached one), and breaking
-    // every net up for it would drop the lone vias it never touched.
-    if (nets_ && nets_->empty()) return;
+    // No list means every net.
     if (!nets_) {
-      if (!drop) clear_net_marks();
-      for (net_typ* n = net_typ::firstNet(); n; n = n->next) act(n);
+      clear_net_marks();
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
       return;
     }
     for (uint32_t id : *nets_)
-      if (net_typ* n = undo_object<net_typ>(id)) act(n);
+      if (net_typ* n = undo_object<net_typ>(id)) breakup_net(n, 1, false);
   }
   const char* describe() const override { return "connections"; }
 
  private:
   std::shared_ptr<const std::vector<uint32_t>> nets_;
-  breakup_when when_;
 };
 
 }  // namespace
@@ -483,29 +470,7 @@ void record_net_release(net_typ* net, void (*release)(net_typ*)) {
 }
 
 void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets) {
-  record_state_snapshot(new net_breakup_record(std::move(nets), breakup_when::kEveryStep));
-}
-
-int record_net_breakup_around_deletions(std::shared_ptr<const std::vector<uint32_t>> nets,
-                                         const std::function<int()>& deletions) {
-  record_state_snapshot(new net_breakup_record(nets, breakup_when::kUndoDroppingOnRedo));
-  const int result = deletions();
-  record_state_snapshot(new net_breakup_record(std::move(nets), breakup_when::kRedoOnly));
-  return result;
-}
-
-namespace {
-bool restoring_failed_command = false;
-}  // namespace
-
-bool breakup_on_restore() {
-  return !restoring_failed_command && !undo_state().undoing && !undo_state().checkpoint_undo_running;
-}
-
-void restore_failed_command(const state_snapshot& snapshot) {
-  restoring_failed_command = true;
-  snapshot.restore();
-  restoring_failed_command = false;
+  record_state_snapshot(new net_breakup_record(std::move(nets)));
 }
 
 definitions_snapshot* capture_definitions(bool class_pairs) { return new definitions_snapshot(class_pairs); }
@@ -514,17 +479,19 @@ void record_definitions(definitions_snapshot* snapshot) { record_state_snapshot(
 
 void restore_definitions(definitions_snapshot* snapshot) {
   if (!snapshot) return;
-  restore_failed_command(*snapshot);
+  snapshot->restore();
   delete snapshot;
 }
 
 struct definitions_edit::parts {
   undoable_scope scope;
+  // The nets the command breaks up again go with the connections they
+  // dropped and made: undo and redo give back exactly those.
+  recorded_breakups breakups;
   definitions_snapshot* saved;
   std::vector<state_snapshot*> more;
   parts(const char* name, unsigned which)
       : scope(name), saved(capture_definitions((which & definition_parts::kClassPairs) != 0)) {
-    record_net_breakup(nullptr);
     if (which & definition_parts::kRegions) more.push_back(capture_regions());
     if (which & definition_parts::kPairs) more.push_back(capture_pair_groups());
     if (which & definition_parts::kPadstacks) more.push_back(capture_padstack_definitions());
@@ -544,11 +511,11 @@ definitions_edit::~definitions_edit() {
 int definitions_edit::finish(int result) {
   if (!parts_) return result;
   // The definitions go back before the scope takes back the finer records
-  // the command made (its wires and terminals), the reverse of their order;
-  // the nets are broken up last, by the record made when the edit opened.
+  // the command made (its wires, terminals and connections), the reverse of
+  // their order.
   if (result != 0) {
     for (state_snapshot* more : parts_->more) {
-      restore_failed_command(*more);
+      more->restore();
       delete more;
     }
     restore_definitions(parts_->saved);

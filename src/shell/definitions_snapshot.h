@@ -2,12 +2,12 @@
 // groups and group sets with their members and rules, the nets' own rules
 // and connection orders, and the PCB rule, saved before the command.  An
 // undo puts them back into the same records; a holder made since is
-// forgotten again (its record stays, as "forget" leaves it), and every net
-// is broken into connections again under the restored rules.
+// forgotten again (its record stays, as "forget" leaves it).  The nets the
+// command breaks up again keep the records of the connections dropped and
+// made, which undo takes back with the rest.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,22 +53,10 @@ class definitions_edit {
 };
 
 // The nets (undo ids; none given: every net) broken into connections
-// again.  Recorded before a command's edits, so that "undo" breaks them up
-// last, when terminals the command made are gone again: connections made
-// earlier would point at them.  The snapshots of such a command break up
-// only while redoing.
+// again, on undo and on redo alike.  Recorded before a command's edits, so
+// that "undo" breaks them up last, when terminals the command made are gone
+// again: connections made earlier would point at them.
 void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets);
-// The same around edits that delete terminals: "undo" breaks the nets up
-// last, and "redo" drops their connections first (a connection made by the
-// undo may end at a terminal the edits delete) and breaks them up last.
-// The edits' result is handed back.
-int record_net_breakup_around_deletions(std::shared_ptr<const std::vector<uint32_t>> nets,
-                                        const std::function<int()>& deletions);
-// Whether a snapshot being put back should break its nets up now.
-bool breakup_on_restore();
-// Puts a snapshot back at once for a command that failed; the nets are
-// broken up when the command's records are taken back.
-void restore_failed_command(const state_snapshot& snapshot);
 
 struct net_typ;
 // The connections of a net that gained a terminal, made after it: undoing

@@ -42,13 +42,14 @@ int after_wiring(int result) {
   return result;
 }
 
-// A deletion of wiring as one undoable command; "undo" breaks the nets into
-// connections again last, once the wires are back, and "redo" once they
-// are gone again.
+// A deletion of wiring as one undoable command; the nets broken up again
+// keep the records of the connections dropped and made, so that "undo"
+// gives back the connections the wires had.
 template <typename F>
 int undoable_wiring_delete(const char* name, F&& work) {
   undoable_command command(name);
-  return command.finish(record_net_breakup_around_deletions(nullptr, work));
+  const recorded_breakups breakups;
+  return command.finish(work());
 }
 
 // (no_confirm) and (include polygons), to the end of the line.

@@ -14,6 +14,7 @@
 #include "runtime/token_reader.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
+#include "undo/undo.h"
 #include "undo/undo_commands.h"
 
 namespace {
@@ -98,6 +99,8 @@ int run_rule_edit_command(const char* name, int (*body)(rule_edit& edit, const c
     return 0;
   }
   undoable_command command(name);
+  // A rule that changes a net's order breaks the net up again, on record.
+  const recorded_breakups breakups;
   rule_edit edit;
   int result = body(edit, target);
   if (result < 0) result = 0;

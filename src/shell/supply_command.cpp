@@ -38,7 +38,7 @@ void set_supply_mark(const term_typ* t, bool on) {
 }
 
 // The supply marks of terminals and the power mark of nets, found again by
-// undo id; the nets are broken up again after the restore.
+// undo id.
 class supply_snapshot : public state_snapshot {
  public:
   void add_term(const term_typ* t) {
@@ -52,10 +52,7 @@ class supply_snapshot : public state_snapshot {
     for (const auto& e : nets_)
       if (e.first == id) return;
     nets_.emplace_back(id, n->flags & net_flags::kPowerNet);
-    if (changed_nets_) changed_nets_->push_back(id);
   }
-  // The list of changed nets shared with the breakup record.
-  std::shared_ptr<std::vector<uint32_t>> changed_nets_;
   bool empty() const { return terms_.empty() && nets_.empty(); }
   state_snapshot* capture_live() const override {
     auto* live = new supply_snapshot;
@@ -69,10 +66,7 @@ class supply_snapshot : public state_snapshot {
     for (const auto& e : terms_)
       if (term_typ* t = undo_object<term_typ>(e.first)) set_supply_mark(t, e.second);
     for (const auto& e : nets_)
-      if (net_typ* n = undo_object<net_typ>(e.first)) {
-        n->flags = (n->flags & ~net_flags::kPowerNet) | e.second;
-        if (breakup_on_restore()) breakup_net(n, 1, false);
-      }
+      if (net_typ* n = undo_object<net_typ>(e.first)) n->flags = (n->flags & ~net_flags::kPowerNet) | e.second;
     repaint_view(2);
   }
   const char* describe() const override { return "supply marks"; }
@@ -384,15 +378,14 @@ bool terminal_is_supply(const term_typ* term) { return term && terminal_wiring_m
 int cmd_assign_supply(int assign) {
   supply_request r{assign ? "assign_supply" : "unassign_supply", assign != 0, new supply_snapshot};
   undoable_command command(r.command);
-  auto nets = std::make_shared<std::vector<uint32_t>>();
-  r.saved->changed_nets_ = nets;
-  record_net_breakup(nets);
+  // The nets broken up under their new supply state keep the records of
+  // the connections dropped and made.
+  const recorded_breakups breakups;
   const int result = assign_supply(r);
-  r.saved->changed_nets_ = nullptr;
   if (result == 0 && !r.saved->empty()) {
     record_state_snapshot(r.saved);
   } else {
-    if (result != 0) restore_failed_command(*r.saved);
+    if (result != 0) r.saved->restore();
     delete r.saved;
   }
   return command.finish(result);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "undo/undo_commands.h"
@@ -314,7 +315,22 @@ void irtu_WireSetBridged(wire_typ* wire, bool bridged);
 // records and those it makes are recorded as made, with their words, so
 // that undo and redo give back exactly the connections and need no breakup
 // of their own (which would make different ones).
-void break_up_net_recorded(net_typ* net, void (*breakup)(net_typ*));
+void break_up_net_recorded(net_typ* net, const std::function<void(net_typ*)>& breakup);
+// While one lives, every breakup of a net that the command being recorded
+// asks for goes through break_up_net_recorded, so that undo and redo give
+// back exactly the connections it dropped and made.
+class recorded_breakups {
+ public:
+  recorded_breakups();
+  ~recorded_breakups();
+  recorded_breakups(const recorded_breakups&) = delete;
+  recorded_breakups& operator=(const recorded_breakups&) = delete;
+};
+// Whether a breakup of the net now is to be recorded: inside a
+// recorded_breakups scope of a command being recorded (not an undo, a redo
+// or the taking back of a failed command), and not the net's own breakup
+// under its records.
+bool breakup_goes_on_record(const net_typ* net);
 // The order of the wires of the nets (by undo id), recorded so that undo
 // puts back a deleted wire, which it makes again at the head of its net, in
 // its place.

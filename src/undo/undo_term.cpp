@@ -14,8 +14,11 @@
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
 #include "runtime/memory_groups.h"
+#include "reader/wiring_section.h"
 #include "runtime/run_flags.h"
+#include "undo/state_snapshot.h"
 #include "undo/undo.h"
+#include "undo/undo_ids.h"
 #include "undo/undo_records.h"
 
 namespace {
@@ -139,10 +142,44 @@ term_typ* irtu_create_terminal(net_typ* net, int32_t x, int32_t y, int zlo, int 
   return t;
 }
 
+namespace {
+
+// The wiring marks of a terminal (its via number, supply mark and further
+// attributes), which live beside it: put back once undo has made the
+// terminal again under its id.
+class terminal_marks_snapshot : public state_snapshot {
+ public:
+  terminal_marks_snapshot(uint32_t id, const via_marks& marks) : id_(id), marks_(marks) {}
+  state_snapshot* capture_live() const override {
+    const term_typ* t = undo_object<term_typ>(id_);
+    return new terminal_marks_snapshot(id_, t ? terminal_wiring_marks(t) : via_marks{});
+  }
+  void restore() const override {
+    if (const term_typ* t = undo_object<term_typ>(id_)) set_terminal_wiring_marks(t, marks_);
+  }
+  const char* describe() const override { return "terminal marks"; }
+
+ private:
+  uint32_t id_;
+  via_marks marks_;
+};
+
+// Recorded before the deletion record, so that undo puts the marks back
+// after it.
+void record_terminal_marks(const term_typ* t, uint32_t id) {
+  if (!ZORUndo_recording_active) return;
+  const via_marks marks = terminal_wiring_marks(t);
+  if (!marks.attributes && !marks.mirror && !marks.via_number && !marks.supply) return;
+  record_state_snapshot(new terminal_marks_snapshot(id ? id : ptr_to_undo_id(t), marks));
+}
+
+}  // namespace
+
 void irtu_delete_terminal(term_typ* t, uint32_t id) {
   if (!t) return;
   const int kind = t->node();
   if ((kind == VIA && t->fixed()) || kind == METAL || kind == PIN || kind == SMD) return;
+  record_terminal_marks(t, id);
   if (t->pnet && t->pnet->isPower() && (t->flags2 & term_flags2::kPlaneMask)) record_id(UT_UnPowerTermOnUndo, t);
   if (t->shape) irtu_remove_term_shapes(t, nullptr);
   if (kind == XYZ) {
@@ -186,6 +223,7 @@ term_typ* irtu_CreateWireTerminal(net_typ* net, int32_t x, int32_t y, int zlo, i
 
 void irtu_DeleteWireTerminal(term_typ* t, uint32_t id) {
   if (!t) return;
+  record_terminal_marks(t, id);
   if (auto* r = undo_reserve<rec_del_wire_term>(UT_UnDeleteWireTerminal, sizeof(rec_del_wire_term))) {
     r->net = uid(t->pnet);
     r->x = t->x, r->y = t->y, r->zlo = t->zlo, r->zhi = t->zhi;

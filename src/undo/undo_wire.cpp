@@ -2,6 +2,7 @@
 // marks, guides, shields, selection) and of component selection.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "database/breakup.h"
@@ -20,6 +21,7 @@
 #include "undo/irt_state_undo.h"
 #include "undo/undo.h"
 #include "undo/state_snapshot.h"
+#include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_records.h"
 
@@ -640,16 +642,9 @@ void remove_dangling_terms_undoable(net_typ* net) {
     remove_dangling_terms(net);
     return;
   }
-  net->rebuildTermLinks();
-  std::vector<term_typ*> doomed;
-  for (term_typ* t = net->first_term; t; t = t->pterm) {
-    if (!(t->node() == XYZ || (t->node() == VIA && !t->fixed())) || t->isVirtualMember()) continue;
-    bool touched = false;
-    for (link_typ* l = t->wireLinks(); l && !touched; l = l->next)
-      touched = static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED;
-    if (!touched) doomed.push_back(t);
-  }
-  for (term_typ* t : doomed) irtu_delete_terminal(t, 0);
+  // An area terminal has no record of its own and stays.
+  for (term_typ* t : dangling_terms(net))
+    if (t->node() != AREA) irtu_delete_terminal(t, 0);
 }
 
 void delete_connection_recorded(wire_typ* w) {
@@ -658,7 +653,27 @@ void delete_connection_recorded(wire_typ* w) {
   irtu_delete_wire(w, nullptr, true, true, 0);
 }
 
-void break_up_net_recorded(net_typ* net, void (*breakup)(net_typ*)) {
+namespace {
+
+// Scopes of commands whose breakups are recorded, and the nets being broken
+// up through the records now (their own breakup runs plainly inside).
+int recorded_breakup_scopes = 0;
+std::vector<const net_typ*> nets_in_recorded_breakup;
+
+}  // namespace
+
+recorded_breakups::recorded_breakups() { ++recorded_breakup_scopes; }
+recorded_breakups::~recorded_breakups() { --recorded_breakup_scopes; }
+
+bool breakup_goes_on_record(const net_typ* net) {
+  if (recorded_breakup_scopes == 0 || !ZORUndo_recording_active) return false;
+  const undo_command_state& c = undo_state();
+  if (c.undoing || c.redoing || c.checkpoint_undo_running) return false;
+  return std::find(nets_in_recorded_breakup.begin(), nets_in_recorded_breakup.end(), net) ==
+         nets_in_recorded_breakup.end();
+}
+
+void break_up_net_recorded(net_typ* net, const std::function<void(net_typ*)>& breakup) {
   if (!net) return;
   const auto live = [](const wire_typ* w) { return w->state() != WIRE_DELETED; };
   std::vector<wire_typ*> before;
@@ -676,7 +691,9 @@ void break_up_net_recorded(net_typ* net, void (*breakup)(net_typ*)) {
   std::sort(before.begin(), before.end());
   // With its connections gone the net is no longer broken up.
   net->flags &= ~breakup_flags::kBrokenUp;
+  nets_in_recorded_breakup.push_back(net);
   breakup(net);
+  nets_in_recorded_breakup.pop_back();
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (!live(w) || std::binary_search(before.begin(), before.end(), w)) continue;
     irtu_CreateWire(w, nullptr, true, 0);

@@ -2,7 +2,7 @@
 // "undo" to exactly the design it found and made again by "redo" to
 // exactly what it made, as seen through the wires file, the session file,
 // the rules report, the settings printout and the unconnections report
-// (the connections a command breaks up anew are in no file).  A line
+// (the connections a command breaks up anew show only there).  A line
 // stopped by a bad clause fails and leaves all five as they were.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 
 // A small routed board with what the commands reach: components of three
 // images, nets in two classes with their own rules, a region, a keepout,
-// wires of three kinds and a via.
+// wires of three kinds, a via on a wire and a protected lone via with a
+// number.
 const char* const kBoard = R"((pcb audit.dsn
   (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
   (resolution mil 10)
@@ -91,6 +92,7 @@ const char* const kBoard = R"((pcb audit.dsn
     (wire (path TOP 10 500 960 500 800 1150 800 1150 725) (net SIG2) (type fix))
     (wire (path TOP 10 1450 725 1500 725 1500 775 1450 775) (net SIG3) (type protect))
     (via via_round_30 300 700 (net VCC))
+    (via via_round_30 800 300 (net SIG1) (type protect) (via_number 3))
   )
 )
 )";
@@ -161,16 +163,6 @@ struct CommandUndoAudit : ::testing::Test {
     ASSERT_EQ(result, 0) << out;
     clear_undo_history();
   }
-  // Undoing a definition breaks every net up afresh (see KnownGaps): the
-  // nets start with the connections a fresh breakup makes, so that the
-  // other commands are judged on their own.
-  void settle_connections() {
-    int result = 0;
-    run("define (layer_set settle TOP)", &result);
-    ASSERT_EQ(result, 0);
-    run("undo");
-    clear_undo_history();
-  }
   void TearDown() override {
     companion_link_answering = false;
     dataprep_flag = false;
@@ -234,8 +226,7 @@ struct CommandUndoAudit : ::testing::Test {
     return faults;
   }
 
-  void audit_all(const std::vector<row>& rows, bool settle = true) {
-    if (settle) settle_connections();
+  void audit_all(const std::vector<row>& rows) {
     for (const row& r : rows) {
       const std::string faults = audit(r);
       EXPECT_EQ(faults, "") << r.line;
@@ -249,6 +240,7 @@ TEST_F(CommandUndoAudit, RulesAndProperties) {
       {"rule layer TOP (width 9) (clearance 7)"},
       {"rule net VCC (width 20) (limit_vias 3) (tjunction on)"},
       {"rule class power (clearance 11)"},
+      {"rule class power (clearance 11) (reorder daisy)"},
       {"rule class_class power signal (clearance 15)"},
       {"rule padstack via_round_30 (width 4)"},
       {"rule selected (width 14)", effect::kChanges, {"select net SIG1"}},
@@ -282,11 +274,16 @@ TEST_F(CommandUndoAudit, DefinitionsAndForgetting) {
       {"define (room r1 (rect TOP 0 0 700 1400))"},
       {"define (align_component R1 R2 (direction vertical))", effect::kUnseen},
       {"define (identical_pins SOIC8-1 SOIC8-8 (type strong))"},
+      {"define (class fast SIG1 SIG2 (rule (width 15)))"},
+      {"define (group g2 (fromto R2-1 U1-3))"},
+      {"rule group g1 (width 7)", effect::kChanges, {"define (group g1 (fromto R1-1 U1-8))"}},
       {"define (class broken SIG1 (rule (width", effect::kFails},
       {"define (class broken SIG1 (rule (width 5) (sideways 1)))", effect::kFails},
       {"define (bogus 1 2)", effect::kFails},
       {"forget class power"},
       {"forget layer_set outer"},
+      {"forget group g1", effect::kChanges, {"define (group g1 (fromto R1-1 U1-8))"}},
+      {"forget keepout K1", effect::kUnseen},
       {"forget net VCC", effect::kUnseen},
       {"forget net SIG* (order_only)", effect::kUnseen, {"order daisy net SIG1 SIG2"}},
       {"forget pair (nets SIG1 SIG2)", effect::kUnseen, {"define (pair (nets SIG1 SIG2))"}},
@@ -346,6 +343,9 @@ TEST_F(CommandUndoAudit, WiringProtectionAndDeletion) {
       {"fix class nosuch", effect::kFails},
       {"delete redundant_wires", effect::kUnseen},
       {"delete incomplete_wires", effect::kUnseen},
+      {"delete net VCC"},
+      {"delete all wires"},
+      {"delete region R_TOP"},
       {"delete all wires (include bogus)", effect::kFails},
   });
 }
@@ -359,6 +359,9 @@ TEST_F(CommandUndoAudit, RoutingControls) {
       {"limit way 30"},
       {"limit vias many", effect::kFails},
       {"order daisy net VCC GND"},
+      // The lone via left unprotected goes with the breakup, and comes
+      // back with its number.
+      {"order daisy net SIG1", effect::kChanges, {"unprotect all vias"}},
       {"order starburst all_nets", effect::kUnseen},
       {"order daisy net nosuch", effect::kFails},
       {"grid wire 10 TOP (direction x)"},
@@ -389,31 +392,9 @@ TEST_F(CommandUndoAudit, PinAndSupplyAssignment) {
       {"unassign_supply VCC", effect::kChanges, {"assign_supply VCC"}},
       {"unassign_supply VCC (pin R1-1)", effect::kUnseen, {"assign_supply VCC (pin R1-1)"}},
       {"assign_supply VCC (pin R1-1", effect::kFails},
+      {"assign_supply VCC (sideways)", effect::kFails},
       {"assign_supply SIG1 (wide_wire (layer nosuch (min_width 1)))", effect::kFails},
   });
-}
-
-// Known gaps, kept here to be turned on once mended.  A definition or a
-// deletion of wiring undone breaks every net up afresh, which gives other
-// connections than the ones the design was read with or a from-to group
-// made; a supply assignment stopped by a bad clause breaks its nets up
-// afresh as it takes its change back; forgetting a design keepout and undoing
-// it leaves a shape whose polygon part was freed (seen when the design is
-// freed).
-TEST_F(CommandUndoAudit, DISABLED_KnownGaps) {
-  audit_all({
-      {"rule class power (clearance 11) (reorder daisy)"},
-      {"define (class fast SIG1 SIG2 (rule (width 15)))"},
-      {"define (group g2 (fromto R2-1 U1-3))"},
-      {"rule group g1 (width 7)", effect::kChanges, {"define (group g1 (fromto R1-1 U1-8))"}},
-      {"forget group g1", effect::kChanges, {"define (group g1 (fromto R1-1 U1-8))"}},
-      {"order daisy net VCC GND"},
-      {"forget keepout K1", effect::kUnseen},
-      {"delete net VCC"},
-      {"delete all wires"},
-      {"delete region R_TOP"},
-      {"assign_supply VCC (sideways)", effect::kFails},
-  }, false);
 }
 
 }  // namespace

@@ -404,6 +404,10 @@ TEST(DesignCommandFuzz, TheLinesThatFoundFaults) {
       // deletion went without a record.
       {"protect all vias poly_wires", "delete all_wires", "order GND GS type (", "unprotect all_wires",
        "unassign_supply (layer TOP)"},
+      // The failed order took itself back by breaking every net up, and
+      // the via left alone by the deletion went without a record.
+      {"protect all vias poly_wires", "delete all_wires", "order GND GS type (",
+       "unprotect all_wires vias class layer_wires VCC", "delete region poly_wires all incomplete_wires (net SIG1)"},
   };
   for (const std::vector<std::string>& lines : cases) {
     SCOPED_TRACE(lines.front());

@@ -76,10 +76,10 @@ int prune_net_wires(net_typ* net) {
   return open;
 }
 
-int remove_dangling_terms(net_typ* net) {
-  if (!net) return 0;
-  net->rebuildTermLinks();
+std::vector<term_typ*> dangling_terms(net_typ* net) {
   std::vector<term_typ*> doomed;
+  if (!net) return doomed;
+  net->rebuildTermLinks();
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     const int n = t->node();
     if (n == PIN || n == SMD || n == METAL || t->isVirtualMember()) continue;
@@ -89,6 +89,11 @@ int remove_dangling_terms(net_typ* net) {
       touched = static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED;
     if (!touched) doomed.push_back(t);
   }
+  return doomed;
+}
+
+int remove_dangling_terms(net_typ* net) {
+  const std::vector<term_typ*> doomed = dangling_terms(net);
   for (term_typ* t : doomed) del_term(t, false, true);
   return static_cast<int>(doomed.size());
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct net_typ;
 struct term_typ;
@@ -19,8 +20,10 @@ int drop_net_wires(net_typ* net, const std::function<bool(wire_typ*)>& drop);
 // a power net also the open connections between two plane terminals.  The
 // number of open connections left (live, unrouted, not fixed connections).
 int prune_net_wires(net_typ* net);
-// Removes the terminals that no live wire touches and that are not pins, SMD
-// pads, metal terminals or virtual pins; a fixed via stays.  The number removed.
+// The terminals that no live wire touches and that are not pins, SMD pads,
+// metal terminals or virtual pins, nor fixed vias.
+std::vector<term_typ*> dangling_terms(net_typ* net);
+// Removes those terminals.  The number removed.
 int remove_dangling_terms(net_typ* net);
 // A METAL terminal of a component with the conductor flag.
 bool is_conductor_metal(const term_typ* t);
