@@ -9,9 +9,14 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "database/term_create.h"
+#include "runtime/memory_groups.h"
 #include "database/wire.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/gui_state.h"
+#include "interactive/edit/edit_delete.h"
+#include "database/path_list.h"
+#include "output/copper_roles.h"
 #include "output/nets_from_pins.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/same_name_join.h"
@@ -444,4 +449,158 @@ int change_identical_pin_model(int model) {
   }
   repaint_view(2);
   return 0;
+}
+
+std::vector<image_typ*> images_of_components(const std::vector<place_typ*>& given, bool mark) {
+  std::vector<place_typ*> components = given;
+  if (components.empty())
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (c->isSelected()) components.push_back(c);
+  std::vector<image_typ*> images;
+  if (components.empty()) {
+    for (image_typ* image = image_typ::firstImage(); image; image = image->next) images.push_back(image);
+  } else {
+    for (const place_typ* c : components)
+      if (c->pimage && std::find(images.begin(), images.end(), c->pimage) == images.end()) images.push_back(c->pimage);
+  }
+  // The mark belongs to the components: an image that no component uses
+  // (the design's own) has nothing to write.
+  if (mark)
+    for (image_typ* image : images)
+      if (!plc_components_of_image(image).empty()) mark_changed(image);
+  return images;
+}
+
+namespace {
+
+// The live connection without shapes that runs straight from a to b.
+wire_typ* direct_connection(const term_typ* a, const term_typ* b) {
+  for (wire_typ* w = a->pnet ? a->pnet->first_wire : nullptr; w; w = w->next_in_net)
+    if (live(w) && w->isUnrouted() && ((w->from == a && w->to == b) || (w->from == b && w->to == a))) return w;
+  return nullptr;
+}
+
+// Two must-join pins of one component: one must_join connection between
+// them replaces the longest open connection of the chain that joins them.
+void join_must_pair(term_typ* a, term_typ* b) {
+  if (wire_typ* w = direct_connection(a, b)) {
+    if (w->joinType() != MUST_JOIN) {
+      irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+      w->setJoinType(MUST_JOIN);
+    }
+    return;
+  }
+  // Pins of two nets are joined by nothing here: merging nets is the
+  // business of the commands that define relations.
+  if (!a->pnet || a->pnet != b->pnet) return;
+  a->pnet->rebuildTermLinks();
+  bool removed = false;
+  if (link_typ* chain = wires_between_terms(a, b, false)) {
+    removed = drop_longest_connection(chain, nullptr);
+    free_wire_list(chain);
+  }
+  connect_identical(a, b, MUST_JOIN, !removed);
+}
+
+bool named(const term_typ* t) { return t && t->name() && *t->name(); }
+
+// Every member of the group bears one name.
+bool one_name(const identical_group& g) {
+  if (g.members.size() < 2) return false;
+  return std::all_of(g.members.begin(), g.members.end(), [&](const term_typ* m) { return same_name(m, g.members[0]); });
+}
+
+// The later image pins of that name, and every component pin made from
+// them, are renamed "<name>_IP_<n>"; the first keeps the name.
+void rename_same_name_pins(image_typ* image, const char* name) {
+  const std::string base = name;
+  int n = 0;
+  bool first = true;
+  for (term_typ* p = image->pins; p; p = p->next_in_list) {
+    if (compare_names_by_rule(name_of(p), base.c_str()) == 0) continue;
+    if (first) {
+      first = false;
+      continue;
+    }
+    char renamed[512];
+    std::snprintf(renamed, sizeof renamed, "%s_IP_%d", base.c_str(), ++n);
+    const char* interned = memInternName(renamed);
+    for (place_typ* c : plc_components_of_image(image))
+      if (term_typ* t = component_terminal_of(p, c)) {
+        forget_component_pin(t);
+        t->pname = interned;
+        register_component_pin(t);
+      }
+    forget_image_pin(p);
+    p->pname = interned;
+    register_image_pin(p);
+  }
+}
+
+}  // namespace
+
+void apply_must_join_pairs() {
+  normalize_identical_pins();
+  for (image_typ* image = image_typ::firstImage(); image; image = image->next) {
+    const std::vector<identical_group> groups = image_identical_groups(image);
+    for (place_typ* c : plc_components_of_image(image))
+      for (const identical_group& g : groups) {
+        if (g.type != MUST_JOIN || g.members.size() != 2 || !named(g.members[0]) || !named(g.members[1])) continue;
+        term_typ* a = component_terminal_of(g.members[0], c);
+        term_typ* b = component_terminal_of(g.members[1], c);
+        if (a && b && a->isPinOrSmd() && b->isPinOrSmd()) join_must_pair(a, b);
+      }
+  }
+}
+
+int check_same_identical_pin_names(const std::vector<place_typ*>& components, bool ask, bool mark) {
+  if (!state.normalised) return 0;
+  bool asked = false, renamed = false;
+  int result = 0;
+  std::vector<image_typ*> recorded;
+  for (image_typ* image : images_of_components(components, mark)) {
+    std::vector<identical_group> groups = image_identical_groups(image);
+    bool merged = false;
+    for (size_t i = 0; i < groups.size() && result == 0; ++i)
+      for (size_t m = 0; m < groups[i].members.size() && result == 0; ++m) {
+        term_typ* member = groups[i].members[m];
+        for (size_t j = i + 1; j < groups.size();) {
+          identical_group& later = groups[j];
+          const auto at = std::find(later.members.begin(), later.members.end(), member);
+          if (later.members.size() != 2 || at == later.members.end()) {
+            ++j;
+            continue;
+          }
+          if (later.type == groups[i].type) {
+            term_typ* other = later.members[at == later.members.begin() ? 1 : 0];
+            if (std::find(groups[i].members.begin(), groups[i].members.end(), other) == groups[i].members.end())
+              groups[i].members.push_back(other);
+            groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(j));
+            merged = true;
+            continue;
+          }
+          ++j;
+          if (!one_name(groups[i]) && !one_name(later)) continue;
+          if (ask) {
+            asked = true;
+            if (ask_message(true, "okToChangeSamePinName", name_of(member)) != 0) {
+              result = 1;
+              break;
+            }
+            ask = false;
+          }
+          if (std::find(recorded.begin(), recorded.end(), image) == recorded.end()) {
+            record_state_snapshot(capture_copper_roles(image));
+            recorded.push_back(image);
+          }
+          rename_same_name_pins(image, name_of(member));
+          renamed = true;
+        }
+      }
+    if (merged) set_image_identical_groups(image, groups);
+    if (result != 0) break;
+  }
+  state.normalised = false;
+  if (asked || renamed) repaint_view(2);
+  return result;
 }

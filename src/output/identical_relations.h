@@ -57,6 +57,31 @@ int forget_identical_pins();
 // connections on every other component of the image take the model: 0, or
 // 1 when no such connection is selected (reported).
 int change_identical_pin_model(int model);
+// The images of the components; with none given those of the selected
+// components, with none selected every image.  With mark, each of them
+// is marked for the session.
+std::vector<image_typ*> images_of_components(const std::vector<place_typ*>& components, bool mark);
+
+// Every must_join pair of named pins is shown on every component of its
+// image by one must_join connection: a direct connection takes that join
+// type; pins already joined by a chain lose its longest open connection
+// to it.
+void apply_must_join_pairs();
+// Selects (or unselects, by select mode) the connections of the join type;
+// only those starting at the components when any are given, else at the
+// selected components when any are.  0.
+int select_unroutes_by_model(int mode, int model, const std::vector<place_typ*>& components);
+// Merges pairs that share a member and a model; a member that a group of
+// same-name pins shares with a pair of another model has its name's later
+// pins renamed "<name>_IP_<n>" (asking first when ask is on).  0, or 1 when
+// the renaming is refused.  Runs only on normalised relations.
+int check_same_identical_pin_names(const std::vector<place_typ*>& components, bool ask, bool mark);
+// Rates every pair of the components' images by the copper that joins the
+// two pins on the image's first component: metal strong, copper with a
+// layer of another function weak, no copper must_join; pins joined by
+// copper become pairs first.
+void extract_identical_pin_model(const std::vector<place_typ*>& components);
+
 // Drops every pair of the pin's image element (pairs of two pins of one
 // name are kept and reported) and the connections with a join type at the
 // corresponding terminal of every component of the image.

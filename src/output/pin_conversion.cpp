@@ -299,9 +299,8 @@ void conductors_to_keepouts(const conductor_keepout_options& o) {
 
 void keepouts_to_conductors(const std::vector<place_typ*>& given) {
   normalize_identical_pins();
-  for (image_typ* image : images_of(chosen_components(given))) {
+  for (image_typ* image : images_of_components(given, true)) {
     record_state_snapshot(capture_copper_roles(image));
-    mark_identical_pins_changed(image);
     std::vector<term_typ*> elements;
     for (shape_typ* run : converted_runs(image->keepouts)) elements.push_back(conductor_of_run(run, image, nullptr, nullptr));
     for (place_typ* c : plc_components_of_image(image)) {

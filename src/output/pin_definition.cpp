@@ -130,12 +130,11 @@ int define_pin_on(term_typ* conductor, const std::string& name, bool ask) {
     }
   }
   term_typ* same = pin_named(c, name, conductor);
-  if (same) {
-    if (conductor->pnet && same->pnet && conductor->pnet != same->pnet) {
-      net_typ* kept = same->pnet;
-      merge_identical_nets(kept, conductor->pnet);
-      plc_break_up_joined_nets({kept});
-    }
+  if (same && conductor->pnet && same->pnet && conductor->pnet != same->pnet) {
+    apply_must_join_pairs();
+    net_typ* kept = same->pnet;
+    merge_identical_nets(kept, conductor->pnet);
+    plc_break_up_joined_nets({kept});
   }
   if (!conductor->pnet) {
     net_typ* net = same && same->pnet ? same->pnet : new_identical_net();
@@ -147,6 +146,7 @@ int define_pin_on(term_typ* conductor, const std::string& name, bool ask) {
     connect_identical(conductor, same, model, model != MUST_JOIN);
     if (ask) add_identical_pair(image, element, same->imagePin(), model);
   }
+  if (same && model == MUST_JOIN) apply_must_join_pairs();
   repaint_view(2);
   return 0;
 }

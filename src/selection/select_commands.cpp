@@ -21,6 +21,7 @@
 #include "gui/shell/listvar.h"
 #include "geometry/design_zoning.h"
 #include "geometry/shape.h"
+#include "output/identical_relations.h"
 #include "output/pin_conversion.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
@@ -28,7 +29,9 @@
 #include "selection/select_filters.h"
 #include "selection/selection.h"
 #include "selection/visit.h"
+#include "shell/command_clauses.h"
 #include "shell/command_step.h"
+#include "shell/identical_change.h"
 #include "shell/command_table.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -186,6 +189,28 @@ bool placement_kind(const char* word, bool all) {
   return false;
 }
 
+// [must_join | strong | weak [(component name ...)]]: in data preparation
+// a model word picks the identical-pin connections of that model.
+int select_all_unroutes(const std::string& form, int mode) {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (!data_preparation_mode() || read_token(&code, word, TOKEN_STRIP_QUOTES) != 0)
+    return in_form(form, [&] {
+      select_nets_by_kind(nullptr, "Unroute", mode, SELECT_ALL_UNROUTES);
+      return 0;
+    });
+  const char* context = "unselect/select all unroutes";
+  const int model = identical_model_of_word(word, context);
+  if (!model) return 1;
+  std::vector<place_typ*> components;
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0 && parse_component_option(word, context, &components) != 0)
+    return 1;
+  return in_form(form, [&] {
+    record_identical_state();
+    return select_unroutes_by_model(mode, model, components);
+  });
+}
+
 int select_all(const char* command, int mode) {
   char word[kTokenBuffer];
   int code = 0;
@@ -217,11 +242,7 @@ int select_all(const char* command, int mode) {
   if (first(word, "group_sets", 9)) return in_form(form, [&] { return select_group_sets(nullptr, mode, true); });
   if (first(word, "group", 5)) return in_form(form, [&] { return select_groups(nullptr, mode, true); });
   if (first(word, "vias", 3)) return in_form(form, [&] { return select_vias(nullptr, mode, true); });
-  if (first(word, "unroutes", 3))
-    return in_form(all_name + " unroutes", [&] {
-      select_nets_by_kind(nullptr, "Unroute", mode, SELECT_ALL_UNROUTES);
-      return 0;
-    });
+  if (first(word, "unroutes", 3)) return select_all_unroutes(all_name + " unroutes", mode);
   if (first(word, "shields", 6)) return in_form(form, [&] { return select_shield_nets(mode); });
   if (first(word, "bundles", 6)) return in_form(form, [&] { return select_all_bundles(mode); });
   if (first(word, "pairs", 4)) return in_form(form, [&] { return select_balanced_pairs(mode); });

@@ -3,11 +3,16 @@
 #include <climits>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "geometry/ic_wells.h"
 #include "geometry/keepout_simplify.h"
 #include "gui/draw/repaint.h"
+#include "output/identical_relations.h"
 #include "runtime/preprocessor.h"
+#include "shell/command_clauses.h"
+#include "shell/identical_change.h"
+#include "undo/undoable_scope.h"
 #include "undo/undo_commands.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -137,4 +142,25 @@ int cmd_simplify(const char* word) {
   }
   repaint_view(2);
   return result;
+}
+
+// identical_pin_model | poly_gate_keepout [(component name ...)]
+int cmd_extract() {
+  char what[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, what, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("extract");
+  // Stand-in until poly gate keepouts exist: poly_gate_keepout is refused
+  // as an unknown word is.
+  if (!agrees(what, "identical_pin_model", 6)) {
+    emit_message("unknownOption", "extract", what);
+    return 1;
+  }
+  std::vector<place_typ*> components;
+  char word[kTokenBuffer];
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) == 0 &&
+      parse_component_option(word, "extract identical_pin_model", &components) != 0)
+    return 1;
+  return run_undoable("extract", [&] {
+    return identical_change([&] { return extract_identical_pin_model(components), 0; });
+  });
 }

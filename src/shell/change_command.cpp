@@ -63,14 +63,8 @@ int change_identical_model() {
   const char* context = "change identical_pin_model";
   char word[kTokenBuffer];
   if (!next_word(word)) return report_unexpected_eof(context);
-  int model = 0;
-  if (word_prefix(word, "must_join", 4)) model = MUST_JOIN;
-  else if (word_prefix(word, "strong", 4)) model = JOIN_STRONG;
-  else if (word_is(word, "weak")) model = JOIN_WEAK;
-  if (!model) {
-    emit_message("unknownOption", context, word);
-    return 1;
-  }
+  const int model = identical_model_of_word(word, context);
+  if (!model) return 1;
   return identical_change([model] { return change_identical_pin_model(model); });
 }
 
@@ -147,6 +141,15 @@ int change_keepout_to_conductor() {
   return identical_change([&] { return keepouts_to_conductors(components), 0; });
 }
 
+// [(component name ...)]: pins of one name that a relation of another
+// model splits are renamed apart, after asking.
+int change_same_pin_names() {
+  std::vector<place_typ*> components;
+  char word[kTokenBuffer];
+  if (next_word(word) && parse_component_option(word, "change identical_pin_name", &components) != 0) return 1;
+  return identical_change([&] { return check_same_identical_pin_names(components, true, true); });
+}
+
 int change_kind() {
   char kind[kTokenBuffer];
   if (!next_word(kind)) return report_unexpected_eof("change");
@@ -161,12 +164,12 @@ int change_kind() {
   if (data_preparation_mode()) {
     if (word_prefix(kind, "identical_pin_model", 9)) return change_identical_model();
     if (word_prefix(kind, "conductor_to_keepout", 9)) return change_conductor_to_keepout();
-    if (word_prefix(kind, "keepout_to_conductor", 4)) return change_keepout_to_conductor();
   }
-  // Stand-in until the placement settings, the component-image change and
-  // the identical-pin renaming exist: work_origin, align_base,
-  // align_priority, component_image and same_identical_pin_name are refused
-  // as an unknown kind is.
+  if (word_prefix(kind, "same_identical_pin_name", 4)) return change_same_pin_names();
+  if (data_preparation_mode() && word_prefix(kind, "keepout_to_conductor", 4)) return change_keepout_to_conductor();
+  // Stand-in until the placement settings and the component-image change
+  // exist: work_origin, align_base, align_priority and component_image are
+  // refused as an unknown kind is.
   emit_message("unknownOption", "change", kind);
   return 1;
 }

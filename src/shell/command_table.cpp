@@ -132,6 +132,7 @@ cmd_entry* register_builtin_commands() {
       {"wildcard", 0, 3, A},
       {"write", 0, 7, A},
       {"simplify", 0, 1, B},
+      {"extract", 0, 6, B},
       {"append", 0, 0, B},
       {"close", 0, 0, B},
       {"command", 0, 0, B},

@@ -339,6 +339,7 @@ outcome dispatch(const char* word) {
   }
   if (exact(word, "set")) return {cmd_set()};
   if (exact(word, "shadow_ratio")) return {cmd_shadow_ratio()};
+  if (exact(word, "extract") && dataprep_flag) return {cmd_extract()};
   if (first_n(word, "simplify", 4) && dataprep_flag) {
     const int result = cmd_simplify(word);
     return {result, result != 0};
@@ -368,9 +369,8 @@ outcome dispatch(const char* word) {
   if (exact(word, "width")) return {cmd_width()};
   if (first_n(word, "assign_io_port", 9)) return {cmd_assign_io_port()};
   // Stand-in until their handlers exist: add_welltie, analyze, area,
-  // extract, defkey,
-  // profile, summary_place, testvm and toporoute are no words of this
-  // parser.
+  // defkey, profile, summary_place, testvm and toporoute are no words of
+  // this parser.
   return {-2, true};
 }
 

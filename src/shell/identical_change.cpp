@@ -6,9 +6,12 @@
 
 #include "database/library.h"
 #include "database/term.h"
+#include "database/wire.h"
 #include "output/identical_relations.h"
 #include "place/model/identical.h"
 #include "reader/reader_state.h"
+#include "runtime/messages.h"
+#include "shell/command_words.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo_ids.h"
 
@@ -66,4 +69,12 @@ void record_identical_groups() { record_state_snapshot(new identical_groups_snap
 void record_identical_state() {
   record_identical_groups();
   record_state_snapshot(capture_identical_relation_state());
+}
+
+int identical_model_of_word(const char* word, const char* context) {
+  if (word_prefix(word, "must_join", 4)) return MUST_JOIN;
+  if (word_prefix(word, "strong", 4)) return JOIN_STRONG;
+  if (word_is(word, "weak")) return JOIN_WEAK;
+  emit_message("unknownOption", context, word);
+  return 0;
 }

@@ -4,6 +4,10 @@
 // go through their own primitives.
 #pragma once
 
+// must_join (4 letters), strong (4) or weak: the model 1, 2 or 3; 0 after
+// reporting another word as an option the context does not know.
+int identical_model_of_word(const char* word, const char* context);
+
 // Records the identical-pin groups of every image.
 void record_identical_groups();
 // Records the groups and the normalisation state.
