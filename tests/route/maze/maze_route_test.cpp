@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "database/library.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
