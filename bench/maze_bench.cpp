@@ -4,6 +4,7 @@
 // than itself.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <queue>
@@ -14,6 +15,7 @@
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
+#include "route/maze/skyline.h"
 
 namespace {
 
@@ -98,5 +100,98 @@ void CostQueue_peer(benchmark::State& state) {
   state.SetItemsProcessed(pops);
 }
 BENCHMARK(CostQueue_peer)->Name("maze_cost_queue_pops/peer")->Unit(benchmark::kMillisecond);
+
+// The wavefront sort of a strip as large searches meet it: a few hundred
+// items, met cell by cell (so in short runs that each rise along the strip),
+// many of them on a shared edge (pins and probes on one pitch), a few goals.
+// Ours is the skyline's own sort, which must keep the order of equal edges
+// that routing results depend on; the peer is std::sort over the same keys,
+// which is free to put equal edges in any order.
+constexpr int kStrips = 256;
+constexpr int kStripItems = 300;
+
+struct strip_script {
+  struct item {
+    int32_t lo, hi;
+    bool goal;
+  };
+  std::vector<std::vector<item>> strips;
+  strip_script() {
+    std::mt19937 rng(11);
+    for (int s = 0; s < kStrips; ++s) {
+      std::vector<item> items;
+      while (items.size() < static_cast<size_t>(kStripItems)) {
+        // One cell's run: edges rising on a 79-unit pitch from a random start.
+        int32_t edge = static_cast<int32_t>(rng() % 40) * 79;
+        const int run = 4 + static_cast<int>(rng() % 24);
+        for (int i = 0; i < run && items.size() < static_cast<size_t>(kStripItems); ++i) {
+          items.push_back({edge, edge + 55 + static_cast<int32_t>(rng() % 400), rng() % 16 == 0});
+          if (rng() % 3 != 0) edge += 79;
+        }
+      }
+      strips.push_back(std::move(items));
+    }
+  }
+};
+
+const strip_script& the_strips() {
+  static const strip_script s;
+  return s;
+}
+
+void fill_strip(const std::vector<strip_script::item>& items) {
+  wave_table_clear();
+  for (const strip_script::item& it : items) {
+    wave_item* w = rtrsk_add_item(nullptr, 0, it.lo, 1000, it.hi, 0, 0, false);
+    if (it.goal) w->flags |= wave_flags::kGoal;
+  }
+}
+
+void WavefrontSort_ours(benchmark::State& state) {
+  const strip_script& s = the_strips();
+  skyline.dir = DIR_N;
+  long long items = 0;
+  for (auto _ : state) {
+    for (const auto& strip : s.strips) {
+      state.PauseTiming();
+      fill_strip(strip);
+      state.ResumeTiming();
+      sort_wavefront();
+      benchmark::DoNotOptimize(skyline.items[1].order);
+      items += skyline.count;
+    }
+  }
+  state.SetItemsProcessed(items);
+}
+BENCHMARK(WavefrontSort_ours)->Name("maze_wavefront_sort/ours")->Unit(benchmark::kMicrosecond);
+
+void WavefrontSort_peer(benchmark::State& state) {
+  const strip_script& s = the_strips();
+  skyline.dir = DIR_N;
+  long long items = 0;
+  struct keyed {
+    long long key;
+    wave_item* item;
+  };
+  std::vector<keyed> table;
+  for (auto _ : state) {
+    for (const auto& strip : s.strips) {
+      state.PauseTiming();
+      fill_strip(strip);
+      state.ResumeTiming();
+      table.clear();
+      for (int i = 1; i <= skyline.count; ++i) {
+        wave_item* it = skyline.items[static_cast<size_t>(i)].order;
+        table.push_back({static_cast<long long>(it->ylo) * 2 + ((it->flags & wave_flags::kGoal) ? 0 : 1), it});
+      }
+      std::sort(table.begin(), table.end(), [](const keyed& a, const keyed& b) { return a.key < b.key; });
+      for (int i = 1; i <= skyline.count; ++i) skyline.items[static_cast<size_t>(i)].order = table[static_cast<size_t>(i - 1)].item;
+      benchmark::DoNotOptimize(skyline.items[1].order);
+      items += skyline.count;
+    }
+  }
+  state.SetItemsProcessed(items);
+}
+BENCHMARK(WavefrontSort_peer)->Name("maze_wavefront_sort/peer")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/links.h"
 #include "database/pair_access.h"
 #include "database/path_list.h"
@@ -29,7 +31,10 @@
 #include "checks/electrical_units.h"
 #include "gui/draw/repaint.h"
 #include "route/pairs/pair_rules.h"
+#include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
 #include "rules/noise_tables.h"
+#include "rules/rule_holders.h"
 #include "rules/parasitics.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -936,6 +941,82 @@ int print_rule_set(FILE* file, const char* prefix, const char* name, const rule_
   return count;
 }
 
+namespace {
+
+// One section of the rule listing: its heading, the rule sets its visit
+// hands to the printer, and the none line when no set printed anything.
+template <typename Visit>
+bool print_crosstalk_section(FILE* f, const std::string& heading, const std::string& none, Visit visit) {
+  out_fprintf(f, "%s", heading.c_str());
+  int printed = 0;
+  visit([&](const std::string& prefix, const std::string& name, const rule_typ* rule) {
+    if (rule) printed += print_rule_set(f, prefix.c_str(), name.c_str(), rule);
+  });
+  if (printed == 0) out_fprintf(f, "%s", none.c_str());
+  return printed > 0;
+}
+
+// Every crosstalk rule of the design, level by level; whether any was
+// printed.
+bool print_crosstalk_rule_sections(FILE* f) {
+  using printer = std::function<void(const std::string&, const std::string&, const rule_typ*)>;
+  const std::string kind = "PCB";
+  bool any = false;
+  any |= print_crosstalk_section(f, "\n " + kind + " Crosstalk Rules ================================\n",
+                                 "  --  No " + kind + " Crosstalk Rules Defined --\n",
+                                 [](const printer& print) { print("", "", &design_default_rule()); });
+  any |= print_crosstalk_section(f, "\n Layer Crosstalk Rules ==============================\n",
+                                 "  --  No Layer Crosstalk Rules Defined --\n", [](const printer& print) {
+                                   for (int l = 1; l <= design_layer_count; ++l)
+                                     print(" Layer ", report_layer_name(l), layer_own_rule(l));
+                                 });
+  any |= print_crosstalk_section(f, "\n Group_Set Crosstalk Rules ================================\n",
+                                 "  --  No Group_Set Crosstalk Rules Defined --\n", [](const printer& print) {
+                                   for (const group_set_typ* s = first_group_set(); s; s = s->next)
+                                     if (!(s->flags & group_set_flag_bits::kDeleted))
+                                       print(" Group_Set ", s->name ? s->name : "", s->rule);
+                                 });
+  any |= print_crosstalk_section(f, "\n Group Crosstalk Rules ================================\n",
+                                 "  --  No Group Crosstalk Rules Defined --\n", [](const printer& print) {
+                                   for (const group_typ* g = first_group(); g; g = g->next)
+                                     if (!(g->flags & (group_flag_bits::kDeleted | group_flag_bits::kKindMask)))
+                                       print(" Group ", g->name ? g->name : "", g->rule);
+                                 });
+  any |= print_crosstalk_section(f, "\n Net Crosstalk Rules ================================\n",
+                                 "  --  No Net Crosstalk Rules Defined --\n", [](const printer& print) {
+                                   for (const net_typ* n = net_typ::firstNet(); n; n = n->next)
+                                     print(" Net ", n->name ? n->name : "", n->own_rule);
+                                 });
+  // The classes with members, by class number.
+  std::vector<const net_class_typ*> numbered(static_cast<size_t>(class_count()) + 1, nullptr);
+  for (const net_class_typ* c = first_class(); c; c = c->next)
+    if (c->nets && c->index > 0 && c->index < static_cast<int>(numbered.size()) && !numbered[c->index])
+      numbered[c->index] = c;
+  any |= print_crosstalk_section(f, "\n Class Crosstalk Rules ==============================\n",
+                                 "  --  No Class Crosstalk Rules Defined --\n", [&](const printer& print) {
+                                   for (const net_class_typ* c = first_class(); c; c = c->next)
+                                     if (c->nets) print(" Class ", c->name ? c->name : "", c->rule);
+                                 });
+  any |= print_crosstalk_section(
+      f, "\n Class to Class Crosstalk Rules ==================\n",
+      "  --  No Class to Class Crosstalk Rules Defined --\n", [&](const printer& print) {
+        const int n = static_cast<int>(numbered.size()) - 1;
+        for (int i = 1; i <= n; ++i)
+          for (int j = 1; j <= n; ++j) {
+            if (!numbered[i] || !numbered[j]) continue;
+            const rule_typ* rule = read_pair_rule(i, j);
+            // A rule shared by both orders is listed once.
+            if (!rule || (j < i && read_pair_rule(j, i) == rule)) continue;
+            print(" Class ", std::string(numbered[i]->name ? numbered[i]->name : "") + " to Class " +
+                                 (numbered[j]->name ? numbered[j]->name : ""),
+                  rule);
+          }
+      });
+  return any;
+}
+
+}  // namespace
+
 int report_xtalk(const char* destination, void* argument) {
   if (pause_mode) {
     emit_message("nocmdPauseMode", "report crosstalk");
@@ -950,9 +1031,7 @@ int report_xtalk(const char* destination, void* argument) {
     out_fprintf(f, " *************************************************\n");
     out_fprintf(f, " ** No Crosstalk Segment or Noise Rules Defined **\n");
     out_fprintf(f, " *************************************************\n");
-  } else {
-    // Stand-in until the rule listing prints the crosstalk rule sections:
-    // the violations follow the banner directly.
+  } else if (print_crosstalk_rule_sections(f) || get_noise_mode() == 3) {
     out_fprintf(f, "\n\n Crosstalk Violations ===============================\n");
     const int n = check_all_crosstalk(f, true);
     if (n > 0) out_fprintf(f, " %d Crosstalk Violations Detected\n", n);

@@ -22,6 +22,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "place/model/place_reports.h"
+#include "route/optimize/optimize_queries.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "rules/rule_holders.h"
@@ -173,6 +174,77 @@ void print_name_list(FILE* f, const net_rules& r, const char* keyword, link_typ*
   out_fprintf(f, "\n");
 }
 
+// The test-point rule in effect, each item with the level it comes from:
+// the net's or the class's own test-point part when that sets the same.
+void print_testpoint_rules_in_effect(FILE* f, const net_typ* net) {
+  const testpoint_rule_typ* effective = get_net_testpoint_rule(net);
+  if (!effective) return;
+  const testpoint_rule_typ& e = *effective;
+  // A level without a test-point part matches nothing.
+  const testpoint_rule_typ none;
+  const auto part = [&](const rule_typ* r) -> const testpoint_rule_typ& {
+    return r && r->testpoint_rule ? *static_cast<const testpoint_rule_typ*>(r->testpoint_rule) : none;
+  };
+  const testpoint_rule_typ* classes = get_class_testpoint_rule(net);
+  const testpoint_rule_typ &n = part(net->own_rule), &c = classes ? *classes : none;
+  bool head = false;
+  const auto heading = [&] {
+    if (!head) out_fprintf(f, " %25s\n", "testpoint rules:");
+    head = true;
+  };
+  const auto setting = [&](const char* name, uint8_t testpoint_rule_typ::*field) {
+    if (!(e.*field)) return;
+    heading();
+    out_fprintf(f, "  %25s = %9s", name, e.*field == 2 ? "ON" : "OFF");
+    out_fprintf(f, "%s\n", source_text(e.*field == n.*field, e.*field == c.*field));
+  };
+  const auto length = [&](const char* name, int32_t testpoint_rule_typ::*field) {
+    if (e.*field < 0) return;
+    heading();
+    print_value_with_source(f, e.*field, n.*field, c.*field, -1, name);
+  };
+  const auto names = [&](const char* name, link_typ* testpoint_rule_typ::*list, const char* (*name_of)(const void*)) {
+    if (!(e.*list)) return;
+    heading();
+    out_fprintf(f, "  %25s = ", name);
+    for (const link_typ* l = e.*list; l; l = l->next) out_fprintf(f, " %s", name_of(l->item));
+    out_fprintf(f, "%s\n", source_text(e.*list == n.*list, e.*list == c.*list));
+  };
+  setting("insert", &testpoint_rule_typ::insert);
+  if (e.grid_x >= 0 || e.grid_y >= 0) {
+    heading();
+    print_value_with_source(f, e.grid_x, n.grid_x, c.grid_x, -1, "x grid");
+    print_value_with_source(f, e.grid_y, n.grid_y, c.grid_y, -1, "y grid");
+    // An offset comes with its grid pitch.
+    const auto offset = [](const testpoint_rule_typ& t, bool x) {
+      return (x ? t.grid_x : t.grid_y) < 0 ? -1 : x ? t.grid_x_offset : t.grid_y_offset;
+    };
+    print_value_with_source(f, e.grid_x_offset, offset(n, true), offset(c, true), -1, "x offset");
+    print_value_with_source(f, e.grid_y_offset, offset(n, false), offset(c, false), -1, "y offset");
+  }
+  if (e.side) {
+    static const char* const kSides[] = {"", "FRONT", "BACK", "BOTH"};
+    heading();
+    out_fprintf(f, "  %25s = %9s", "side", e.side <= 3 ? kSides[e.side] : "");
+    out_fprintf(f, "%s\n", source_text(e.side == n.side, e.side == c.side));
+  }
+  names("use_via", &testpoint_rule_typ::use_vias, [](const void* p) {
+    const auto* pad = static_cast<const padstack_typ*>(p);
+    return pad && pad->name ? static_cast<const char*>(pad->name) : "";
+  });
+  length("center_center", &testpoint_rule_typ::center_center);
+  length("center_comp_edge", &testpoint_rule_typ::comp_edge_center);
+  length("image_outline_clearance", &testpoint_rule_typ::image_outline_clearance);
+  setting("pin_allow", &testpoint_rule_typ::pin_allow);
+  if (e.pin_allow)
+    names("pin_allow components", &testpoint_rule_typ::pin_allow_components, [](const void* p) {
+      const auto* comp = static_cast<const place_typ*>(p);
+      return comp && comp->pname ? static_cast<const char*>(comp->pname) : "";
+    });
+  setting("allow_antenna", &testpoint_rule_typ::allow_antenna);
+  length("max_len", &testpoint_rule_typ::max_len);
+}
+
 void print_net_rules_in_effect(const net_typ* net, FILE* f) {
   out_fprintf(f, "== Rules In Effect ========================================\n");
   const net_rules r(net);
@@ -243,8 +315,7 @@ void print_net_rules_in_effect(const net_typ* net, FILE* f) {
     return layer && layer->name ? static_cast<const char*>(layer->name) : "";
   });
   print_count_with_source(f, e.track_id, n.track_id, c.track_id, b.track_id, "track_id");
-  // Stand-in until the per-level test-point listing exists: the test-point
-  // rules in effect are not listed.
+  print_testpoint_rules_in_effect(f, net);
   if (print_rule_set(f, "", " Net Crosstalk Rules", &e) == 0) out_fprintf(f, " No Net Crosstalk Rules Defined\n");
 }
 

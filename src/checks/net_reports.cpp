@@ -70,13 +70,6 @@ void write_placement(FILE* f, void*) {
   out_fprintf(f, "\n ====================================================\n");
 }
 
-// A rotation in degrees: two decimals only when it has a fraction.
-void print_rotation(FILE* f, const char* with_fraction, const char* whole, double degrees) {
-  const double whole_part = static_cast<double>(static_cast<long long>(degrees));
-  if (degrees - whole_part > 1e-6) out_fprintf(f, with_fraction, degrees);
-  else out_fprintf(f, whole, static_cast<int>(whole_part));
-}
-
 void write_component(FILE* f, void* argument) {
   place_typ* c = static_cast<place_typ*>(argument);
   const bool ic = is_ic_mode();

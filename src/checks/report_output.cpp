@@ -252,3 +252,10 @@ void print_shape_line(const shape_typ* s, bool with_layer, const char* trailing)
   if (s->connect()) out_fprintf(f, " *connect off*");
   out_fprintf(f, "%s\n", trailing ? trailing : "");
 }
+
+// A rotation in degrees: two decimals only when it has a fraction.
+void print_rotation(FILE* f, const char* with_fraction, const char* whole, double degrees) {
+  const double whole_part = static_cast<double>(static_cast<long long>(degrees));
+  if (degrees - whole_part > 1e-6) out_fprintf(f, with_fraction, degrees);
+  else out_fprintf(f, whole, static_cast<int>(whole_part));
+}

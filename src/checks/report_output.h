@@ -57,6 +57,9 @@ double report_length(int32_t length);
 char* describe_object(const term_typ* t, char* kind_text);
 void print_object_line(FILE* stream, const term_typ* t);
 void print_layer_range(FILE* stream, int first, int last);
+// A rotation in degrees through the first format when it has a fraction,
+// else as a whole number through the second.
+void print_rotation(FILE* stream, const char* with_fraction, const char* whole, double degrees);
 // One shape into report_file: kind, layer text (when asked), coordinates
 // and width, and the trailing text.
 void print_shape_line(const shape_typ* s, bool with_layer, const char* trailing);

@@ -14,6 +14,7 @@
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
 #include "reader/rule_descriptor.h"
+#include "route/optimize/testpoint_rules.h"
 #include "rules/noise_tables.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
@@ -366,6 +367,7 @@ bool overlay_rule(rule_typ* target, const rule_typ* source, const rule_typ* blan
   rest.rule_flags &= ~off_marks;
   rest.layer_rules = nullptr;
   rule_typ::merge(target, &rest, blank ? blank : &default_rule(), false);
+  merge_testpoint_rule(target, source);
   if (merge_lists) {
     merge_kind(target, &rule_typ::parallel_segments, source->parallel_segments, source->rule_flags,
                b::kParallelNoiseOff, b::kParallelSegmentOff, copy);

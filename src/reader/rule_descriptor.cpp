@@ -28,6 +28,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "shell/object_gaps.h"
+#include "undo/undo.h"
 
 design_rule_settings design_rules;
 
@@ -603,7 +604,8 @@ int rule_reader::item(const char* kw) {
       rule->rule_flags = (rule->rule_flags & ~b::kShieldLoopMask) | (v << b::kShieldLoopShift);
     } else {
       rule->rule_flags = (rule->rule_flags & ~b::kDeferShieldMask) | (v << b::kDeferShieldShift);
-      gui_set_variable("pcb_defer_shield", v == 2 ? "on" : "off", nullptr, 2);
+      // A rule command changes the form's mirror with the rule: undo takes both back.
+      irtu_GuiSetVariable("pcb_defer_shield", v == 2 ? "on" : "off", nullptr, 2);
     }
     return 0;
   }

@@ -14,6 +14,7 @@
 #include "database/wire.h"
 #include "geometry/design_zoning.h"
 #include "route/maze/via_budget.h"
+#include "route/optimize/testpoint_rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/layer_set_rules.h"
@@ -390,6 +391,7 @@ rule_typ* make_compiled_rule(const void* key, int mode) {
     if (!r) continue;
     rule_typ::merge(entry->rule, r, &default_rule(), false);
     entry->rule->layer_rules = merge_layer_rule_lists(entry->rule->layer_rules, r->layer_rules);
+    merge_testpoint_rule(entry->rule, r);
   }
   return entry->rule;
 }

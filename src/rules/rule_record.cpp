@@ -540,6 +540,8 @@ void reset_rules() {
   t.special_head = t.special_tail = nullptr;
   for (auto& bucket : t.special_table) bucket.clear();
   rule_typ& p = t.pcb;
+  // The PCB rule owns its test-point part; the other fields are values.
+  free_testpoint_rule(static_cast<testpoint_rule_typ*>(p.testpoint_rule));
   p = rule_typ();
   // The PCB defaults.
   set_blank_clearances(&p, 0);

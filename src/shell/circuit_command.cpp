@@ -12,7 +12,6 @@
 #include "reader/circuit_descriptor.h"
 #include "reader/keywords.h"
 #include "reader/reader_state.h"
-#include "route/optimize/testpoint_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
@@ -47,7 +46,6 @@ int circuit_class(rule_edit& edit, const std::string& name) {
   edit.snapshot->add_slot(&cls->rule);
   rule_typ* rule = ensure_rule(&cls->rule);
   overlay_rule(rule, scratch, &default_rule(), true, true);
-  merge_testpoint_rule(rule, scratch);
   tidy_rule(rule);
   mark_restrictions(scratch, rule_kind_bits::kClassVia, rule_kind_bits::kClassLayer);
   free_scratch_rule(scratch);

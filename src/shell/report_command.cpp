@@ -18,6 +18,7 @@
 #include "checks/route_reports.h"
 #include "checks/rules_report.h"
 #include "checks/routing_status.h"
+#include "checks/testpoint_reports.h"
 #include "database/design.h"
 #include "place/model/place_reports.h"
 #include "runtime/messages.h"
@@ -81,7 +82,7 @@ const report_kind kReportKinds[] = {
     {"classes", 5, false, report_classes},
     {"group_sets", 8, false, report_grpset},
     {"groups", 5, false, report_group},
-    {"testpoint", 5, false, nullptr},
+    {"testpoint", 5, false, report_tstpt},
     {"diode", 3, false, nullptr},
     {"tie", 3, false, nullptr},
     {"proute_failures", 8, false, report_proute_failures},
@@ -349,6 +350,8 @@ int cmd_report() {
   if (k == "component") return report_named_object("Component", report_comp_by_name);
   if (k == "layer_property") return report_named_object("Layer", report_layer_by_name);
   if (k == "via_property") return report_named_object("Via", report_via_by_name);
+  if (k == "image") return report_named_object("Image", report_image_by_name);
+  if (k == "diode" || k == "tie") return report_diode_tie(read_output_name().c_str(), kind->name);
   if (k == "estimated_load") {
     read_output_name();
     return 0;

@@ -8,7 +8,6 @@
 #include "reader/circuit_descriptor.h"
 #include "reader/inter_layer_records.h"
 #include "reader/rule_descriptor.h"
-#include "route/optimize/testpoint_rules.h"
 #include "rules/rule_record.h"
 #include "rules/rule_snapshot.h"
 #include "runtime/messages.h"
@@ -127,7 +126,6 @@ void merge_into_net_rule(net_typ* net, const rule_typ* scratch) {
   overlay_rule(rule, scratch, &default_rule(), true, true);
   rule->layer_rules = merge_layer_rule_lists(rule->layer_rules, scratch->layer_rules);
   tidy_rule(rule);
-  merge_testpoint_rule(rule, scratch);
 }
 
 rule_typ* detached_copy(const rule_typ* rule) {

@@ -1,6 +1,8 @@
 // Record types of shapes: creation, deletion, zoning, in-place changes, the
 // first shapes of wires and terminals, chain links, owners and extensions.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "database/term.h"
 #include "database/wire.h"
@@ -620,12 +622,31 @@ void irtu_remove_wire_shapes(wire_typ* w, shape_typ* keep) {
   }
 }
 
+namespace {
+
+// A polygon object is owned by the terminal whose chain holds its parts:
+// once none of its parts is left it goes too, its windows first, each step
+// recorded, so that undo makes it again under its id before the parts come
+// back and name it.
+void release_emptied_polygon(polygon_typ* polygon) {
+  if (polygon->_head || polygon->_firstBorder || polygon->_lastBorder) return;
+  while (polygon->_windows) polygon->uRemoveDBPointArray(polygon->_windows->_vertices);
+  polygon_typ::destructKeepUnzonedBorders(polygon);
+}
+
+}  // namespace
+
 void irtu_remove_term_shapes(term_typ* t, shape_typ* keep) {
   if (!t) return;
+  std::vector<polygon_typ*> polygons;
+  for (const shape_typ* s = t->shape; s && s != keep; s = s->next)
+    if (polygon_typ* p = polygon_of(s); p && std::find(polygons.begin(), polygons.end(), p) == polygons.end())
+      polygons.push_back(p);
   while (t->shape && t->shape != keep) {
     shape_typ* s = irtu_RemoveFirstShapeOfTerm(t);
     irtu_DeleteGPathShape(s, s->zoned(), 0);
   }
+  for (polygon_typ* p : polygons) release_emptied_polygon(p);
 }
 
 void irtu_register_term_shapes(term_typ* t, bool zone) {

@@ -14,6 +14,8 @@
 #include "rules/class_pair_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
+#include "runtime/strings.h"
+#include "runtime/variables.h"
 #include "shell/rule_edit.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
@@ -103,6 +105,35 @@ TEST_F(RuleCommands, AFailingBodyChangesNothing) {
   EXPECT_EQ(design_default_rule().width, width);
   EXPECT_EQ(run("undo"), 0) << "the failed command left nothing to undo";
   EXPECT_EQ(design_default_rule().width, rules.saved->width);
+}
+
+// The form's "pcb_defer_shield" mirrors the design rule's defer_shield:
+// undo, redo and a failing command must keep the two in step.
+TEST_F(RuleCommands, DeferShieldAndItsFormVariableUndoTogether) {
+  const auto form_value = [] {
+    char* text = gui_get_variable_string("pcb_defer_shield", 1);
+    std::string value = text ? text : "";
+    free_string(text);
+    return value;
+  };
+  const auto deferred = [] {
+    return (design_default_rule().rule_flags & rule_flag_bits::kDeferShieldMask) >> rule_flag_bits::kDeferShieldShift;
+  };
+  gui_set_variable("pcb_defer_shield", "off", nullptr, 2);
+  ASSERT_EQ(run("rule pcb (defer_shield on)"), 0);
+  EXPECT_EQ(form_value(), "on");
+  EXPECT_EQ(deferred(), 2u);
+  ASSERT_EQ(run("undo"), 0);
+  EXPECT_EQ(form_value(), "off") << "undo takes the form back with the rule";
+  EXPECT_EQ(deferred(), (rules.saved->rule_flags & rule_flag_bits::kDeferShieldMask) >> rule_flag_bits::kDeferShieldShift);
+  ASSERT_EQ(run("redo"), 0);
+  EXPECT_EQ(form_value(), "on");
+  EXPECT_EQ(deferred(), 2u);
+  EXPECT_EQ(run("rule pcb (defer_shield off) (nosuch 3)"), 1);
+  EXPECT_EQ(form_value(), "on") << "a failing command leaves the form as it found it";
+  EXPECT_EQ(deferred(), 2u);
+  ASSERT_EQ(run("undo"), 0);
+  EXPECT_EQ(form_value(), "off");
 }
 
 TEST_F(RuleCommands, TargetsAndNamesThatAreMissingOrUnknown) {

@@ -17,6 +17,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "route/cleanup/component_conductors.h"
 #include "runtime/messages.h"
 #include "database/layers.h"
 #include "geometry/shape.h"
@@ -95,6 +96,7 @@ void plc_place(place_typ* c, int32_t x, int32_t y, double rotation, int side, in
   if (c->images[c->side]) c->pimage = c->images[c->side];
   build_component_pins(c, x, y, c->rotation * 0.01, c->side, placed_mirror(mirror, c->side), false);
   zone_component_shapes(c, false, true);
+  place_component_conductors(c);
   c->flag_byte |= place_flags::kChanged;
   (void)flag;
 }
@@ -117,32 +119,37 @@ void plc_discard_component(place_typ* c) {
   floor_plan_release_component(c);
   plc_drop_pattern_of_component(c);
   zone_component_shapes(c, true, true);
+  discard_component_conductors(c);
   for (term_typ* t = c->pins; t;) {
     term_typ* next = t->next_in_list;
     plc_set_pin_name_before_swap(t, nullptr);
     plc_set_pin_matched(t, false);
-    if (net_typ* net = t->pnet) {
-      // Nothing of the net may keep pointing at the pin that goes.
-      for (guide_typ* list : {net->first_guides, net->second_guides})
-        for (guide_typ* g = list; g;) {
-          guide_typ* following = g->next;
-          if (g->from == t || g->to == t) guide_detach_and_free(g, net);
-          g = following;
-        }
-      for (wire_typ* w = net->first_wire; w;) {
-        wire_typ* following = w->next_in_net;
-        if (w->from == t || w->to == t) delete_wire(w, true);
-        w = following;
-      }
-      del_term(t, true, true);
-    }
-    t->clearLinks(false);
-    release_owned_shape(t, true);
-    t->destroy();
+    discard_component_terminal(t);
     t = next;
   }
   c->pins = nullptr;
   free_component(&c, false);
+}
+
+void discard_component_terminal(term_typ* t) {
+  if (net_typ* net = t->pnet) {
+    // Nothing of the net may keep pointing at the terminal that goes.
+    for (guide_typ* list : {net->first_guides, net->second_guides})
+      for (guide_typ* g = list; g;) {
+        guide_typ* following = g->next;
+        if (g->from == t || g->to == t) guide_detach_and_free(g, net);
+        g = following;
+      }
+    for (wire_typ* w = net->first_wire; w;) {
+      wire_typ* following = w->next_in_net;
+      if (w->from == t || w->to == t) delete_wire(w, true);
+      w = following;
+    }
+    del_term(t, true, true);
+  }
+  t->clearLinks(false);
+  release_owned_shape(t, true);
+  t->destroy();
 }
 
 void plc_change_image(place_typ* c, image_typ* image) {
@@ -153,6 +160,7 @@ void plc_change_image(place_typ* c, image_typ* image) {
   zone_component_shapes(c, true, true);
   build_component_pins(c, c->x, c->y, c->rotation * 0.01, c->side, placed_mirror(c->mirror, c->side), false);
   zone_component_shapes(c, false, true);
+  place_component_conductors(c);
   c->flag_byte |= place_flags::kChanged;
 }
 

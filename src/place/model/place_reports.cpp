@@ -3,14 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "checks/load_design.h"
 #include "checks/report_output.h"
 #include "database/component.h"
 #include "database/design.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/properties.h"
+#include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "place/model/floor_plan_model.h"
+#include "place/model/identical.h"
 #include "place/model/place_data.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -243,4 +247,159 @@ int placement_report(int kind, const char* destination) {
     default:
       return 0;
   }
+}
+
+// -- image report ------------------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t kHiddenProperty = 4;
+
+bool any_shown_property(const user_property_typ* list) {
+  for (const user_property_typ* p = list; p; p = p->next)
+    if (!(p->flags & kHiddenProperty)) return true;
+  return false;
+}
+
+// The image a component was made from before any image change.
+const image_typ* root_image(const place_typ* c) {
+  const image_typ* i = c->pimage;
+  while (i && i->derived_from) i = i->derived_from;
+  return i;
+}
+
+// An image whose pins are all surface pads.
+bool smd_image(const image_typ* image) {
+  if (!image->pins) return false;
+  for (const term_typ* p = image->pins; p; p = p->next_in_list)
+    if (p->node() != SMD) return false;
+  return true;
+}
+
+// The corner points of the outline: where each path or polygon piece
+// starts and ends, a rectangle's four corners, a circle's centre.
+std::vector<std::pair<int32_t, int32_t>> outline_points(const shape_typ* outline) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const shape_typ* s = outline; s; s = s->next) {
+    if (s->shapeKind() == RECTANGLE) {
+      points.insert(points.end(), {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}});
+    } else if (s->shapeKind() == CIRCLE) {
+      points.emplace_back(s->xpt, s->ypt);
+    } else {
+      if (s == outline || s->polygonStart()) points.emplace_back(s->xpt, s->ypt);
+      points.emplace_back(s->xsize, s->ysize);
+    }
+  }
+  return points;
+}
+
+void print_image_type_lines(FILE* f, const image_typ* image) {
+  // Stand-in until images carry their placement properties (type bits,
+  // height, power dissipation, type property) and the placement rules
+  // report prints an object's rule details and families: only what the
+  // library gives the image is shown.
+  if (is_ic_mode()) return;
+  out_fprintf(f, smd_image(image) ? "   This is a SMD image.\n" : "   This is a through-pin image.\n");
+  if (image->side_kind == 3) out_fprintf(f, "   This image is used for both sides.\n");
+  else if (image->side_kind == 1) out_fprintf(f, "   This image is used for the front side.\n");
+  else out_fprintf(f, "   This image is used for the back side.\n");
+}
+
+void print_image_pins(FILE* f, const image_typ* image) {
+  out_fprintf(f, "\n== Image Pins ===============================\n");
+  const bool ic = is_ic_mode();
+  if (ic) {
+    out_fprintf(f, "       Pin     X         Y         Rotate\n");
+    out_fprintf(f, "       ---   -----     -----       ------ \n");
+  } else {
+    out_fprintf(f, "   Pin %s    X        Y        Rotate\n", fanout_word(1));
+    out_fprintf(f, "   --- --------  -----    -----      ------ \n");
+  }
+  for (const term_typ* p = image->pins; p; p = p->next_in_list) {
+    const char* name = p->pname ? p->pname : "";
+    if (ic) out_fprintf(f, "%10s  ", name);
+    else out_fprintf(f, "%6s  %-6s", name, p->p_pads && p->p_pads->name ? p->p_pads->name : "");
+    out_fprintf(f, " %7.3f  %7.3f", to_user_units(p->x), to_user_units(p->y));
+    print_rotation(f, "%10.2f", "%10d", p->rotation());
+    out_fprintf(f, "\n");
+  }
+  bool head = false;
+  for (const term_typ* p = image->pins; p; p = p->next_in_list) {
+    if (!any_shown_property(p->properties())) continue;
+    if (!head) out_fprintf(f, "\n== Image Pin Properties ===============================\n");
+    head = true;
+    out_fprintf(f, "Pin %s:\n", p->pname ? p->pname : "");
+    print_property_table(f, p->properties());
+  }
+}
+
+void print_identical_pins(FILE* f, const image_typ* image) {
+  static const char* const kJoin[] = {"", "must_join", "strong_join", "weak_join"};
+  const std::vector<identical_group> groups = image_identical_groups(image);
+  if (groups.empty()) return;
+  out_fprintf(f, "\n== Image Identical Pins =====================\n");
+  out_fprintf(f, "Pins with names                             join_type\n");
+  out_fprintf(f, "---------------                             ---------\n");
+  for (const identical_group& g : groups) {
+    if (g.type < 1 || g.type > 3) continue;
+    // Three names to a line; the join word ends the last line.
+    std::string line;
+    for (size_t i = 0; i < g.members.size(); ++i) {
+      if (!line.empty()) line += " ";
+      line += g.members[i]->pname ? g.members[i]->pname : "";
+      if ((i + 1) % 3 == 0 && i + 1 < g.members.size()) {
+        out_fprintf(f, "%s\n", line.c_str());
+        line.clear();
+      }
+    }
+    out_fprintf(f, "%-44s%s\n", line.c_str(), kJoin[g.type]);
+  }
+  // Stand-in until same_pin_name_in_net definitions are kept: no net
+  // changes the join type of a one-pin group.
+}
+
+void write_image(FILE* f, void* argument) {
+  const image_typ* image = static_cast<const image_typ*>(argument);
+  out_fprintf(f, "== Image %s ==================================\n", image->name);
+  out_fprintf(f, "\n= Image Properties ==========\n");
+  print_image_type_lines(f, image);
+  if (any_shown_property(image->properties)) print_property_table(f, image->properties);
+  int shown = 0;
+  for (const place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (root_image(c) != image) continue;
+    if (shown == 0) out_fprintf(f, "\n= Components are instantiated from the image =====\n");
+    if (shown % 6 == 0) out_fprintf(f, "%s   ", shown ? "\n" : "");
+    out_fprintf(f, "%s  ", c->pname ? c->pname : "");
+    ++shown;
+  }
+  if (shown) out_fprintf(f, "\n\n");
+  const std::vector<std::pair<int32_t, int32_t>> points = outline_points(image->outline);
+  if (!points.empty()) {
+    out_fprintf(f, "\n= Image Outline ======\n");
+    for (size_t i = 0; i < points.size(); ++i) {
+      const std::string x = format_dbu(points[i].first), y = format_dbu(points[i].second);
+      if (i + 1 == points.size()) out_fprintf(f, "%8s %8s\n", x.c_str(), y.c_str());
+      else out_fprintf(f, (i + 1) % 4 == 0 ? "%8s %8s,\n" : "%8s %8s,", x.c_str(), y.c_str());
+    }
+  }
+  print_image_pins(f, image);
+  if (is_ic_mode()) print_identical_pins(f, image);
+  out_fprintf(f, "=============================================\n");
+}
+
+int report_image(const char* destination, void* image) {
+  const std::string title = std::string("Image ") + static_cast<const image_typ*>(image)->name;
+  return write_report(destination, image, report_image, "image.tmp", title.c_str(), "$/image.rpt", "Image",
+                      write_image);
+}
+
+}  // namespace
+
+int report_image_by_name(const char* destination, const char* image_name) {
+  image_typ* image = find_image(image_name);
+  if (!image) {
+    emit_message("invalidImages", image_name ? image_name : "");
+    return 1;
+  }
+  return report_image(destination, image);
 }

@@ -12,6 +12,11 @@ void component_report_lines(const place_typ* component);
 // A property list under its column heads; nothing for an empty list.
 void print_property_table(FILE* stream, const user_property_typ* list);
 
+// The image report of the image of that name: its properties, the
+// components made from it, its outline and its pins.  1 for an unknown
+// image (invalidImages) or a file that cannot be written, else 0.
+int report_image_by_name(const char* destination, const char* image_name);
+
 // The room report: with own_report its title and selection lines, else the
 // body alone as the placement rules report holds it.  0.
 int report_rooms(FILE* stream, bool own_report);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "place/commands/pin_bridges.h"
+#include "place/commands/place_ops.h"
 #include "reader/routes_include.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -24,6 +26,9 @@
 namespace {
 
 bool conductors_done = false;
+// The image conductors each built conductor was made from, its own first
+// and then those whose copper it absorbed: a move builds them again.
+std::unordered_map<const term_typ*, std::vector<term_typ*>> templates_of;
 // Terminals already joined in the component being joined: each once.
 std::unordered_set<const term_typ*> attached;
 // Nets whose bridges took a weak join type: their cliques are regrouped.
@@ -107,6 +112,11 @@ bool absorb_conductor(term_typ* r, term_typ* t) {
   for (shape_typ* s = r->shape; s; s = s->next) s->setObject(t);
   *tail = r->shape;
   r->shape = nullptr;
+  if (auto from = templates_of.find(r); from != templates_of.end()) {
+    std::vector<term_typ*>& into = templates_of[t];
+    into.insert(into.end(), from->second.begin(), from->second.end());
+    templates_of.erase(r);
+  }
   attached.insert(r);
   return true;
 }
@@ -133,8 +143,80 @@ void drop_emptied_conductors(place_typ* c) {
     }
     *p = t->next_in_list;
     t->next_in_list = nullptr;
+    templates_of.erase(t);
     t->destroy();
   }
+}
+
+// The copper of the templates, turned, mirrored and moved as the component
+// now lies, becomes the terminal's shapes, zoned.  The first template gives
+// the terminal its layers and, a via, its place; false when nothing was made.
+bool shape_conductor(term_typ* t, const std::vector<term_typ*>& templates, const place_typ* c) {
+  const double rotation = c->rotation / 100.0;
+  const int mirror = placed_mirror(c->mirror, c->side);
+  const bool back = c->side == 1;
+  shape_typ* shapes = nullptr;
+  shape_typ** tail = &shapes;
+  // The terminal as its own template makes it; the absorbed copper only
+  // adds shapes.
+  struct {
+    int32_t x, y, radius;
+    int zlo, zhi;
+    double rotation;
+  } own{t->x, t->y, t->radius(), t->zlo, t->zhi, t->rotation()};
+  for (size_t i = 0; i < templates.size(); ++i) {
+    term_typ* tmpl = templates[i];
+    if (tmpl->isVia()) {
+      int32_t x = 0, y = 0;
+      rotate_offset(c->x, c->y, tmpl->x, tmpl->y, &x, &y, rotation, mirror);
+      t->init(x, y, tmpl->zlo, tmpl->zhi, rotation);
+      t->buildShapes(x, y, rotation, tmpl->p_pads, back, mirror, nullptr, false);
+    } else {
+      for (shape_typ* s = tmpl->shape; s; s = s->next) s->setObjKind(OBJ_TERM);
+      t->init(c->x, c->y, tmpl->zlo, tmpl->zhi, rotation);
+      t->buildShapes(c->x, c->y, rotation, nullptr, back, mirror, tmpl->shape, false);
+      if (i == 0 && t->shape) {
+        // The box of the shapes alone: the terminal's own point is the
+        // component's until it moves to the centre.
+        int32_t xlo = t->shape->xlo, ylo = t->shape->ylo, xhi = t->shape->xhi, yhi = t->shape->yhi;
+        for (const shape_typ* s = t->shape->next; s; s = s->next)
+          xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo), xhi = std::max(xhi, s->xhi),
+          yhi = std::max(yhi, s->yhi);
+        t->x = static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) / 2);
+        t->y = static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) / 2);
+        t->setRadius(std::max({t->x - xlo, xhi - t->x, t->y - ylo, yhi - t->y}));
+      }
+    }
+    if (i == 0) own = {t->x, t->y, t->radius(), t->zlo, t->zhi, t->rotation()};
+    *tail = t->shape;
+    while (*tail) tail = &(*tail)->next;
+    t->shape = nullptr;
+  }
+  if (!shapes) return false;
+  t->init(own.x, own.y, own.zlo, own.zhi, own.rotation);
+  t->setRadius(own.radius);
+  t->shape = shapes;
+  for (shape_typ* s = shapes; s; s = s->next) {
+    s->setOwner(t, OBJ_TERM);
+    zone_add_shape(s);
+  }
+  return true;
+}
+
+// Whether every conductor of the component was made from the image it now
+// shows: a changed image (or side image) needs conductors of its own.
+bool conductors_match_image(const place_typ* c) {
+  for (const term_typ* t = c->conductors; t; t = t->next_in_list) {
+    auto it = templates_of.find(t);
+    if (it == templates_of.end()) return false;
+    for (const term_typ* tmpl : it->second) {
+      bool found = false;
+      for (const term_typ* k = c->pimage ? c->pimage->conductors : nullptr; k && !found; k = k->next_in_list)
+        found = k == tmpl;
+      if (!found) return false;
+    }
+  }
+  return true;
 }
 
 void attach_one_component(place_typ* c) {
@@ -174,9 +256,6 @@ void set_conductor_marks(term_typ* t, bool on) {
 bool build_component_conductors(place_typ* c) {
   const image_typ* image = c ? c->pimage : nullptr;
   if (!image || !image->conductors) return false;
-  const double rotation = c->rotation / 100.0;
-  const int mirror = placed_mirror(c->mirror, c->side);
-  const bool back = c->side == 1;
   term_typ* built = nullptr;
   term_typ** tail = &built;
   for (term_typ* tmpl = image->conductors; tmpl; tmpl = tmpl->next_in_list) {
@@ -184,39 +263,16 @@ bool build_component_conductors(place_typ* c) {
     // that keeps its image element, a via too.
     term_typ* t = make_terminal(tmpl->isVia() && !data_preparation_mode() ? VIA : METAL);
     if (tmpl->isVia()) t->setNode(VIA);
-    if (tmpl->isVia()) {
-      int32_t x = 0, y = 0;
-      rotate_offset(c->x, c->y, tmpl->x, tmpl->y, &x, &y, rotation, mirror);
-      t->init(x, y, tmpl->zlo, tmpl->zhi, rotation);
-      t->buildShapes(x, y, rotation, tmpl->p_pads, back, mirror, nullptr, false);
-    } else {
-      for (shape_typ* s = tmpl->shape; s; s = s->next) s->setObjKind(OBJ_TERM);
-      t->init(c->x, c->y, tmpl->zlo, tmpl->zhi, rotation);
-      t->buildShapes(c->x, c->y, rotation, nullptr, back, mirror, tmpl->shape, false);
-    }
-    if (!t->shape) {
+    if (!shape_conductor(t, {tmpl}, c)) {
       t->destroy();
       continue;
     }
-    if (!tmpl->isVia()) {
-      // The box of the shapes alone: the terminal's own point is the
-      // component's until it moves to the centre.
-      int32_t xlo = t->shape->xlo, ylo = t->shape->ylo, xhi = t->shape->xhi, yhi = t->shape->yhi;
-      for (const shape_typ* s = t->shape->next; s; s = s->next)
-        xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo), xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
-      t->x = static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) / 2);
-      t->y = static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) / 2);
-      t->setRadius(std::max({t->x - xlo, xhi - t->x, t->y - ylo, yhi - t->y}));
-    }
+    templates_of[t] = {tmpl};
     t->ttype = tmpl->ttype;
     set_conductor_marks(t, true);
     t->setFixedFlag(true);
     t->setComponent(c);
     t->setImagePin(tmpl);
-    for (shape_typ* s = t->shape; s; s = s->next) {
-      s->setOwner(t, OBJ_TERM);
-      zone_add_shape(s);
-    }
     // In the image's order.
     *tail = t;
     tail = &t->next_in_list;
@@ -267,7 +323,36 @@ void join_touching_terms(term_typ* t) {
   attached.clear();
 }
 
+void place_component_conductors(place_typ* c) {
+  if (!c || !c->conductors) return;
+  if (!conductors_match_image(c)) {
+    discard_component_conductors(c);
+    stale_cliques.clear();
+    attach_one_component(c);
+    for (net_typ* n : stale_cliques) n->collectCliques();
+    stale_cliques.clear();
+    return;
+  }
+  for (term_typ* t = c->conductors; t; t = t->next_in_list) {
+    for (shape_typ* s = t->shape; s; s = s->next)
+      if (s->zoned()) unzone_shape(s);
+    t->detachShapes();
+    shape_conductor(t, templates_of[t], c);
+  }
+}
+
+void discard_component_conductors(place_typ* c) {
+  if (!c) return;
+  while (term_typ* t = c->conductors) {
+    c->conductors = t->next_in_list;
+    t->next_in_list = nullptr;
+    templates_of.erase(t);
+    discard_component_terminal(t);
+  }
+}
+
 void reset_component_conductors() {
+  templates_of.clear();
   conductors_done = false;
   attached.clear();
   stale_cliques.clear();

@@ -14,6 +14,14 @@ void attach_component_conductors();
 // mirrored as the component is), zoned and listed in the image's order.
 // False when the component has no image or the image no conductors.
 bool build_component_conductors(place_typ* component);
+// Every placement change of a built component comes here: its conductors
+// are made again where the component now lies (turned, mirrored, on its
+// side), with their nets and wires; a component whose image changed gets
+// the new image's conductors, joined to its pins.  Undoing a placement
+// places the component again, so the conductors follow it back.
+void place_component_conductors(place_typ* component);
+// The component's conductors go, with the wires and guides at them.
+void discard_component_conductors(place_typ* component);
 // Whether the terminal is a conductor of a component (not a pin).
 bool is_component_conductor(const term_typ* terminal);
 // The conductor marks a terminal carries while it is one.

@@ -232,7 +232,13 @@ void route_passes_phase2(int passes_done) {
       share = aside = 0;
       route_costs.penalty_box = route_costs.push = 0;
     }
-    set_push_request(muscle ? 1 : 0);
+    // Stand-in until push and shove are built (the search shoving wiring
+    // aside, the pass-end push): muscle asks no push.  A push request lets
+    // the re-route of a connection without conflicts pay the pass's low
+    // conflict costs, so that it may push through other wiring; with
+    // nothing to push it crosses that wiring instead, and every pass that
+    // starts under 20 conflicts made new ones.
+    set_push_request(0);
     set_route_costs();
     route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;
     prepare_nets_for_pass();

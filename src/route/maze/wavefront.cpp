@@ -1,6 +1,7 @@
 // The order in which the growing probes meet the items of a strip, and the
 // loops that hand each item to the obstacle or probe encounter.
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/shape.h"
@@ -131,14 +132,20 @@ bool any_slanted(const skyline_state& k) {
   return false;
 }
 
-// Shell sort of positions 1 to n with the gaps 1, 4, 13, 40, ..., the first
-// the smallest above n / 9; an entry moves up only past one that is after it.
-template <typename T, typename After>
-void shell_sort(std::vector<T>& a, int n, After after) {
+// The gaps of the shell sorts: 1, 4, 13, 40, ..., the first the smallest
+// above n / 9.
+int first_gap(int n) {
   int gap = 1;
   if (n / 9 >= 1)
     while (gap <= n / 9) gap = 3 * gap + 1;
-  for (; gap > 0; gap /= 3) {
+  return gap;
+}
+
+// Shell sort of positions 1 to n; an entry moves up only past one that is
+// after it.
+template <typename T, typename After>
+void shell_sort(std::vector<T>& a, int n, After after) {
+  for (int gap = first_gap(n); gap > 0; gap /= 3) {
     for (int i = gap + 1; i <= n; ++i) {
       const T v = a[static_cast<size_t>(i)];
       int j = i;
@@ -151,17 +158,51 @@ void shell_sort(std::vector<T>& a, int n, After after) {
   }
 }
 
+// The same sort over words whose bits above `low` are the key: one word
+// goes after another when its key is larger. Most entries move by none or
+// one or two places in a pass, in no pattern a branch could learn, so the
+// first steps of each move are taken without jumps; the rest of a longer
+// move goes on as above. Position 0 of the table is read but never moved.
+void shell_sort_words(std::vector<uint64_t>& table, int n, uint64_t low) {
+  constexpr int kSteps = 2;
+  uint64_t* const a = table.data();
+  for (int gap = first_gap(n); gap > 0; gap /= 3) {
+    for (int i = gap + 1; i <= n; ++i) {
+      const uint64_t v = a[i];
+      const uint64_t v_top = v | low;
+      int j = i;
+      bool moving = true;
+      for (int s = 0; s < kSteps; ++s) {
+        const int p = j - gap;
+        const uint64_t before = a[p > 0 ? p : 0];
+        moving = moving & (p > 0) & (before > v_top);
+        a[j] = moving ? before : a[j];
+        j = moving ? p : j;
+      }
+      if (moving)
+        while (j > gap && a[j - gap] > v_top) {
+          a[j] = a[j - gap];
+          j -= gap;
+        }
+      a[j] = v;
+    }
+  }
+}
+
 }  // namespace
 
 // The strips of a large search are sorted hundreds of thousands of times,
 // each over a few hundred items. Without slanted items the comparison reads
-// only each item's key, which is worked out once per sort and kept beside
-// the order pointer, so the inner loop touches one small array instead of
-// chasing each item.
+// only each item's key, which is worked out once per sort and packed above
+// the item's place in the table: the sort then moves one word per entry, and
+// one entry goes after another exactly when its key is larger, since the
+// places below the key never decide.
 void sort_wavefront() {
   skyline_state& k = skyline;
   const int n = k.count;
-  if (route_control.diagonal_routing && any_slanted(k)) {
+  constexpr int kPlaceBits = 30;
+  constexpr uint64_t kPlaceMask = (uint64_t{1} << kPlaceBits) - 1;
+  if ((route_control.diagonal_routing && any_slanted(k)) || static_cast<uint64_t>(n) > kPlaceMask) {
     static std::vector<wave_item*> order;
     order.resize(static_cast<size_t>(n) + 1);
     for (int i = 1; i <= n; ++i) order[static_cast<size_t>(i)] = k.items[static_cast<size_t>(i)].order;
@@ -169,18 +210,22 @@ void sort_wavefront() {
     for (int i = 1; i <= n; ++i) k.items[static_cast<size_t>(i)].order = order[static_cast<size_t>(i)];
     return;
   }
-  struct keyed {
-    long long key;
-    wave_item* item;
-  };
-  static std::vector<keyed> table;
+  static std::vector<uint64_t> table;
+  static std::vector<wave_item*> before;
   table.resize(static_cast<size_t>(n) + 1);
+  before.resize(static_cast<size_t>(n) + 1);
+  // Keys run from -2^32 to 2^32 + 1: shifted up by 2^32 they take 34 bits,
+  // which leaves 30 for the place.
+  const int dir = k.dir;
   for (int i = 1; i <= n; ++i) {
     wave_item* it = k.items[static_cast<size_t>(i)].order;
-    table[static_cast<size_t>(i)] = {wave_key(it, k.dir), it};
+    before[static_cast<size_t>(i)] = it;
+    const uint64_t key = static_cast<uint64_t>(wave_key(it, dir) + (int64_t{1} << 32));
+    table[static_cast<size_t>(i)] = key << kPlaceBits | static_cast<uint64_t>(i);
   }
-  shell_sort(table, n, [](const keyed& a, const keyed& b) { return a.key > b.key; });
-  for (int i = 1; i <= n; ++i) k.items[static_cast<size_t>(i)].order = table[static_cast<size_t>(i)].item;
+  shell_sort_words(table, n, kPlaceMask);
+  for (int i = 1; i <= n; ++i)
+    k.items[static_cast<size_t>(i)].order = before[table[static_cast<size_t>(i)] & kPlaceMask];
 }
 
 int process_wavefront_item(wave_item* it) {

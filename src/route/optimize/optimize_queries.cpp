@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "rules/rule_record.h"
 
 bool corner_touch_once = false;
 int testpoint_rule_cache = -1;
@@ -40,8 +43,68 @@ void count_wire_corners(long* c135, long* c90, long* arcs, long* other) {
   if (other) *other = nother;
 }
 
-// Stand-in until the test-point rules are read: no net has one.
-const testpoint_rule_typ* get_net_testpoint_rule(const net_typ*) { return nullptr; }
+namespace {
+// Overlays the set values of the source onto the target.  The lists are
+// the source's own: an effective rule only reads them.
+void overlay_testpoint_fields(testpoint_rule_typ* to, const testpoint_rule_typ& from) {
+  for (int32_t testpoint_rule_typ::*f :
+       {&testpoint_rule_typ::center_center, &testpoint_rule_typ::comp_edge_center,
+        &testpoint_rule_typ::image_outline_clearance, &testpoint_rule_typ::max_len})
+    if (from.*f >= 0) to->*f = from.*f;
+  // A grid pitch brings its offset along.
+  if (from.grid_x >= 0) to->grid_x = from.grid_x, to->grid_x_offset = from.grid_x_offset;
+  if (from.grid_y >= 0) to->grid_y = from.grid_y, to->grid_y_offset = from.grid_y_offset;
+  for (uint8_t testpoint_rule_typ::*f : {&testpoint_rule_typ::insert, &testpoint_rule_typ::pin_allow,
+                                          &testpoint_rule_typ::allow_antenna, &testpoint_rule_typ::side,
+                                          &testpoint_rule_typ::use})
+    if (from.*f) to->*f = from.*f;
+  if (from.pin_allow_components) to->pin_allow_components = from.pin_allow_components;
+  if (from.use_vias) to->use_vias = from.use_vias;
+}
+
+// Results rotate through a handful of records: callers hold a few at a
+// time (two nets compared, a net's rule and its class's).
+testpoint_rule_typ* scratch_testpoint_rule() {
+  static testpoint_rule_typ scratch[5];
+  static int next = 0;
+  testpoint_rule_typ* r = &scratch[next];
+  next = (next + 1) % 5;
+  *r = testpoint_rule_typ{};
+  return r;
+}
+
+// Overlays the rule's test-point part onto the result, made on first use.
+void overlay_level(testpoint_rule_typ** result, const rule_typ* level) {
+  if (!level || !level->testpoint_rule) return;
+  if (!*result) *result = scratch_testpoint_rule();
+  overlay_testpoint_fields(*result, *static_cast<const testpoint_rule_typ*>(level->testpoint_rule));
+}
+
+// The class level read from the classes' own rules, which stand whether or
+// not the compiled class rules are up to date.
+void overlay_classes(testpoint_rule_typ** result, const net_typ* net) {
+  for (const link_typ* l = net ? net->classes : nullptr; l; l = l->next)
+    if (const auto* c = static_cast<const net_class_typ*>(l->item)) overlay_level(result, c->rule);
+}
+
+}  // namespace
+
+const testpoint_rule_typ* get_net_testpoint_rule(const net_typ* net) {
+  testpoint_rule_typ* result = nullptr;
+  overlay_level(&result, &design_default_rule());
+  overlay_classes(&result, net);
+  overlay_level(&result, net ? net->own_rule : nullptr);
+  return result;
+}
+
+const testpoint_rule_typ* get_class_testpoint_rule(const net_typ* net) {
+  testpoint_rule_typ* result = nullptr;
+  overlay_classes(&result, net);
+  return result;
+}
+
+// Stand-in until the test-point spacing checks are built: no spacing is
+// searched or violated.
 int32_t testpoint_search_margin() { return 0; }
 bool testpoint_spacing_test(const term_typ*, const shape_typ*, const shape_typ*, const testpoint_rule_typ*,
                             int32_t* distance, bool* image_outline) {

@@ -20,8 +20,12 @@ bool corner_acceptable(int dir_a, int dir_b);
 // The corner counts of all wiring.
 void count_wire_corners(long* corners_135, long* corners_90, long* arcs, long* other);
 
-// The effective test-point rule of a net, or none.
+// The effective test-point rule of a net (the PCB rule's test-point part,
+// overlaid by its classes' and then its own), or none.  The record is the
+// caller's to read until a few more requests have been made.
 const testpoint_rule_typ* get_net_testpoint_rule(const net_typ* net);
+// The test-point part its classes give the net, or none; read the same way.
+const testpoint_rule_typ* get_class_testpoint_rule(const net_typ* net);
 // The largest test-point spacing of the design (0 or less: no rules).
 int32_t testpoint_search_margin();
 // Whether the test point and the component shape violate the rule; the

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "database/term.h"
@@ -253,6 +256,59 @@ TEST_F(expansion_test, ALargeStripWithSharedAndFarEdgesSortsIntoOrder) {
     std::set<const wave_item*> seen;
     for (int i = 1; i <= skyline.count; ++i) seen.insert(skyline.items[static_cast<size_t>(i)].order);
     EXPECT_EQ(seen.size(), 250u) << "dir " << dir;
+  }
+}
+
+// Items on one near edge are met in the order the sort has always left
+// them in (not the order they were added in): which of two probes on the
+// same edge cuts the other first decides the routes, so a faster sort must
+// leave them exactly where this one does.
+TEST_F(expansion_test, ItemsOnASharedEdgeKeepTheirSettledOrder) {
+  skyline.dir = DIR_N;
+  wave_table_clear();
+  for (int i = 0; i < 40; ++i) {
+    const int32_t e = ((i * 7) % 5) * 10;
+    wave_item* it = rtrsk_add_item(nullptr, 0, e, 10, e + 5, 0, 0, false);
+    if (i % 6 == 0) it->flags |= wave_flags::kGoal;
+  }
+  sort_wavefront();
+  std::vector<int> got;
+  for (int i = 1; i <= skyline.count; ++i)
+    got.push_back(static_cast<int>(skyline.items[static_cast<size_t>(i)].order - skyline.items.data()));
+  const std::vector<int> want = {1,  31, 6,  16, 21, 36, 11, 26, 19, 4,  14, 29, 9,  39, 24, 34, 7,  37, 2,  27,
+                                 12, 22, 32, 17, 25, 15, 5,  10, 20, 30, 35, 40, 13, 3,  8,  28, 33, 38, 18, 23};
+  EXPECT_EQ(got, want);
+}
+
+// Near edges at the ends of the coordinate range, goals among them: the
+// order of the front holds there too. (The top value itself is left out:
+// an item's centre is worked out one past its high side.)
+TEST_F(expansion_test, EdgesAtTheEndsOfTheRangeSortIntoOrder) {
+  const int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max() - 1;
+  struct edge_case {
+    int32_t near;
+    bool goal;
+  };
+  const edge_case added[] = {{highest, false}, {0, false}, {lowest, false}, {highest, true}, {lowest, true}, {-1, false}};
+  for (int dir = DIR_N; dir <= DIR_W; ++dir) {
+    skyline.dir = dir;
+    wave_table_clear();
+    for (const edge_case& c : added) {
+      wave_item* it = dir == DIR_N || dir == DIR_S ? rtrsk_add_item(nullptr, 0, c.near, 10, c.near, 0, 0, false)
+                                                   : rtrsk_add_item(nullptr, c.near, 0, c.near, 10, 0, 0, false);
+      if (c.goal) it->flags |= wave_flags::kGoal;
+    }
+    sort_wavefront();
+    std::vector<std::pair<int32_t, bool>> got;
+    for (int i = 1; i <= skyline.count; ++i) {
+      const wave_item* it = skyline.items[static_cast<size_t>(i)].order;
+      got.emplace_back(dir == DIR_N || dir == DIR_S ? it->ylo : it->xlo, (it->flags & wave_flags::kGoal) != 0);
+    }
+    const bool rising = dir == DIR_N || dir == DIR_E;
+    const std::vector<std::pair<int32_t, bool>> want =
+        rising ? std::vector<std::pair<int32_t, bool>>{{lowest, true}, {lowest, false}, {-1, false}, {0, false}, {highest, true}, {highest, false}}
+               : std::vector<std::pair<int32_t, bool>>{{highest, true}, {highest, false}, {0, false}, {-1, false}, {lowest, true}, {lowest, false}};
+    EXPECT_EQ(got, want) << "dir " << dir;
   }
 }
 
