@@ -341,6 +341,32 @@ bool conflicts_again(wire_typ* new_wiring, const net_typ* net, const std::vector
   return false;
 }
 
+// The shapes that the ripped-up wiring, or a junction at its ends, is in
+// conflict with.
+std::vector<shape_typ*> ripped_wiring_conflicts() {
+  std::vector<shape_typ*> hits;
+  for (wire_typ* w = delete_chain_head(); w && w != stale_run_marker(); w = w->run_link) {
+    for (shape_typ* s = w->shape; s; s = s->next) collect_conflicting_shapes(s, &hits);
+    for (term_typ* t : {w->from, w->to})
+      if (junction_term(t))
+        for (shape_typ* s = t->shape; s; s = s->next) collect_conflicting_shapes(s, &hits);
+  }
+  return hits;
+}
+
+// Whether the ripped-up wiring is in conflict with pins of other nets
+// only: no re-route of the other side clears that.
+bool conflicts_only_with_pins(const net_typ* net) {
+  bool pin = false;
+  for (shape_typ* h : ripped_wiring_conflicts()) {
+    const term_typ* t = h->objKind() == OBJ_TERM ? h->term() : nullptr;
+    if (t && t->net() == net) continue;
+    if (!t || !t->isMetalPinOrSmd()) return false;
+    pin = true;
+  }
+  return pin;
+}
+
 // The deadlock record: the wiring of another net that a connection's old
 // wiring kept running into, pass after pass.  It is off the board while the
 // connection searches, so that the connection takes that room over instead
@@ -380,15 +406,8 @@ void hide_victim(deadlock_record* r, wire_typ* w) {
 // at its ends, is in conflict with.  Only a deadlock of two is broken this
 // way: both must end clean, and one victim can be put back as it was.
 void take_over(deadlock_record* r, const net_typ* net) {
-  std::vector<shape_typ*> hits;
-  for (wire_typ* w = delete_chain_head(); w && w != stale_run_marker(); w = w->run_link) {
-    for (shape_typ* s = w->shape; s; s = s->next) collect_conflicting_shapes(s, &hits);
-    for (term_typ* t : {w->from, w->to})
-      if (t && (t->node() == XYZ || t->isVia()))
-        for (shape_typ* s = t->shape; s; s = s->next) collect_conflicting_shapes(s, &hits);
-  }
   wire_typ* victim = nullptr;
-  for (shape_typ* h : hits) {
+  for (shape_typ* h : ripped_wiring_conflicts()) {
     wire_typ* w = h->objKind() == OBJ_WIRE ? h->wire() : nullptr;
     if (!w || w == victim) continue;
     if (victim || !movable_victim(w, net)) return;
@@ -586,6 +605,13 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     dynamic_costing(a.connection, a.troubled, p.unrouted_at_start, mode, a.crossings, a.clearances, a.had_no_wiring);
 
     const bool old_conflicts = a.crossings > 0 || a.clearances > 0;
+    // Wiring in conflict with pins alone whose last re-route failed is
+    // stuck there: no other wiring moves out of its way, and the search
+    // that keeps failing meets round pads by their boxes, which may close
+    // the one clean way.  Its next search measures the discs.
+    route_attempt.round_pads_as_discs = old_conflicts && a.ripped &&
+                                        (connection->attempt_history & wire_attempt_bits::kRerouteFailed) &&
+                                        conflicts_only_with_pins(p.current_net);
     deadlock_record deadlock;
     if (attempt_config.deadlock_level > 0 && !route_attempt.pair_routing) {
       const wire_typ* old_first = a.ripped ? delete_chain_head() : nullptr;
@@ -680,6 +706,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     route_attempt.attempt_mode = 1;
     route_attempt.keepout_fence = false;
     route_attempt.crossings_forbidden = false;
+    route_attempt.round_pads_as_discs = false;
     process_pending_events();
     if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;
     advance();

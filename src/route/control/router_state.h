@@ -87,6 +87,9 @@ struct route_attempt_state {
   bool fixed_cost_net = false;
   // The hide levels of the attempt, cleared when its marked shapes are.
   int hide_level[2] = {0, 0};
+  // The search measures large round pads by their discs, not their boxes:
+  // set for the re-route of wiring stuck in conflict with pins.
+  bool round_pads_as_discs = false;
   // Left by the length-rule preparation of the connection: the per-rule
   // excess check and the repulse cost are charged.
   bool length_check_flag = false;

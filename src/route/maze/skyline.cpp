@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "checks/conflict_check.h"
@@ -173,6 +174,39 @@ void add_staircase(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
 
 bool diagonal_dir(int d) { return d >= DIR_NE && d <= DIR_NW; }
 
+// A large round pad is met as the disc its clearance makes, covered by
+// slabs each as wide as the disc within it: its box grown by the clearance
+// closes the room beside its corners that the conflict check finds open,
+// and between two such pads (or one and a pin beside it) the search then
+// finds no clean way where there is one.  Only the re-route of wiring
+// stuck in conflict with pins measures the discs: the slabs cost items and
+// probe pieces, and elsewhere the search keeps the ways it finds with
+// boxes.
+// Small pads stay boxes, as the diagonal search keeps them: what their
+// corners hide is less than a wire.  The slabs stand side by side across
+// the way of the probes, so that each probe meeting the pad stops where
+// the disc begins.
+bool add_disc_slabs(shape_typ* s, int32_t clearance, int32_t halo) {
+  if (s->shapeKind() != CIRCLE || route_control.diagonal_routing || !route_attempt.round_pads_as_discs) return false;
+  const long long diameter = s->diameter;
+  if (diameter / 4 <= halo) return false;
+  constexpr int kSlabsPerSide = 8;
+  const long long r = (diameter + 1) / 2 + halo;
+  const bool across_x = skyline.axis == 1;  // probes going N or S meet slabs stacked along x
+  const long long cu = across_x ? s->xpt : s->ypt, cv = across_x ? s->ypt : s->xpt;
+  for (int i = -kSlabsPerSide; i < kSlabsPerSide; ++i) {
+    const long long lo = r * i / kSlabsPerSide, hi = r * (i + 1) / kSlabsPerSide;
+    const long long near = lo <= 0 && hi >= 0 ? 0 : std::min(std::llabs(lo), std::llabs(hi));
+    long long half = static_cast<long long>(std::sqrt(static_cast<double>(r * r - near * near)));
+    while (half * half + near * near < r * r) ++half;
+    const int32_t ulo = clamp_add(0, cu + lo), uhi = clamp_add(0, cu + hi);
+    const int32_t vlo = clamp_add(0, cv - half), vhi = clamp_add(0, cv + half);
+    const box_typ q = across_x ? box_typ{ulo, vlo, uhi, vhi} : box_typ{vlo, ulo, vhi, uhi};
+    if (!misses_region(q.xlo, q.ylo, q.xhi, q.yhi)) rtrsk_add_item(s, q.xlo, q.ylo, q.xhi, q.yhi, clearance, halo, false);
+  }
+  return true;
+}
+
 // Within one pseudo inch of the probe.
 bool near_probe(const probe_typ* p, const shape_typ* s) {
   const long long gx = std::max({0LL, static_cast<long long>(s->xlo) - p->xhi, static_cast<long long>(p->xlo) - s->xhi});
@@ -315,6 +349,7 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
       return;
     }
   }
+  if (!wire && !own && !shape_is_goal(s) && add_disc_slabs(s, clearance, halo)) return;
   // Stand-in until the attempt keeps its routing-mode levels and its share
   // level and terms their pass flag: no term is passable.
   add_grown(s, b, clearance, halo, false);

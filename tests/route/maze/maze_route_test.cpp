@@ -2,12 +2,14 @@
 // on random boards a path whenever a grid search finds one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <queue>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "database/library.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -307,6 +309,67 @@ TEST_F(maze_search_test, TheFirstRunOffAPinHidesAMovableWireAlongItOnEvenPassesA
   }
   current_pass_record = nullptr;
   unzone_shape(w->shape);
+}
+
+// Two round pads of another net sit on a wall across the board, one a step
+// up and across from the other.  Their boxes grown by the halo overlap, so
+// that only their discs tell whether a wire passes between them: a search
+// that measures the discs (the re-route of wiring in conflict with a pin)
+// gets through exactly when they leave room, and no probe of the path
+// comes into either disc.
+TEST_F(maze_search_test, AWirePassesBetweenTwoRoundPadsExactlyWhenTheirDiscsLeaveRoom) {
+  constexpr int32_t kRadius = 300;
+  constexpr long long kReach = kRadius + kMazeClearance + 9;  // the disc the wire's centre keeps out of
+  struct gap_case {
+    const char* what;
+    int32_t step;  // the second pad's offset from the first, along both axes
+    bool found;
+  };
+  const gap_case cases[] = {
+      {"discs apart, grown boxes overlapping", 560, true},
+      {"discs too close for the wire", 420, false},
+  };
+  for (const gap_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    padstack_typ* round = builder->padstack("ROUND", kRadius, {{1, 1}});
+    round->shapes->setShapeKind(CIRCLE);
+    round->shapes->setXYsize(0, 0);
+    round->shapes->setDiameter(2 * kRadius);
+    image_typ* hole = builder->image("HOLE");
+    builder->image_pin(hole, "1", 0, 0, round);
+    net_typ* other = builder->net("N2");
+    const int32_t x1 = 2000, y1 = 2000, x2 = x1 + c.step, y2 = y1 + c.step;
+    std::vector<term_typ*> holes;
+    for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+      const std::string name = "H" + std::to_string(++pads);
+      term_typ* t = builder->connect(other, builder->component(name.c_str(), hole, x, y), "1");
+      ASSERT_NE(t, nullptr);
+      ASSERT_EQ(t->shape->shapeKind(), CIRCLE);
+      for (shape_typ* s = t->shape; s; s = s->next) zone_add_shape(s);
+      pad_terms.push_back(t);
+      holes.push_back(t);
+    }
+    // The wall: from the window's left edge into the first pad, from the
+    // second pad to the right edge.
+    keepout({-1000, y1 - 20, x1, y1 + 20});
+    keepout({x2, y2 - 20, 5000, y2 + 20});
+    term_typ* a = pad_at(4000, 500);
+    term_typ* b = pad_at(500, 4000);
+    route_attempt.round_pads_as_discs = true;
+    EXPECT_EQ(route(a, b, {-1000, -1000, 5000, 5000}), c.found);
+    route_attempt.round_pads_as_discs = false;
+    for (const probe_typ* p = c.found ? maze.target_probe : nullptr; p; p = p->parentProbe()) {
+      if (p->zlo > 1 || p->zhi < 1) continue;
+      for (const term_typ* h : holes) {
+        const long long dx = std::max({0LL, static_cast<long long>(p->xlo) - h->x, static_cast<long long>(h->x) - p->xhi});
+        const long long dy = std::max({0LL, static_cast<long long>(p->ylo) - h->y, static_cast<long long>(h->y) - p->yhi});
+        EXPECT_GE(dx * dx + dy * dy, kReach * kReach)
+            << "probe (" << p->xlo << " " << p->ylo << " " << p->xhi << " " << p->yhi << ") pad at " << h->x << "," << h->y;
+      }
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace
