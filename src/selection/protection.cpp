@@ -472,6 +472,10 @@ int delete_net_wiring(net_typ* net, int scope) {
     g->flags &= ~net_flags::kChanged;
     if (!(g->flags & net_flags::kDeleteProcessed)) {
       g->flags |= net_flags::kDeleteProcessed;
+      // The mark of an earlier breakup (the load's, a route's) no longer
+      // holds once the wiring went: left on, the breakup would do nothing
+      // and the net would be left with neither wires nor connections.
+      g->flags &= ~breakup_flags::kBrokenUp;
       breakup_net(g, 0, false);
     }
     if (!wholly) select_net(g, (g->flags & net_flags::kSelected) ? 0 : 1, false, g == changed.back(), false);
