@@ -412,6 +412,9 @@ TEST_F(CommandUndoAudit, IoPorts) {
       {"forget all io_ports", effect::kChanges, {top, "assign_io_port"}},
       {"forget all io_ports", effect::kChanges, {top, located, power, "assign_io_port", pending}},
       {"forget all io_p", effect::kChanges, {located, "assign_io_port"}},
+      // On a supply net the port is written among the net's polygons, in
+      // its place.
+      {"forget all io_ports", effect::kChanges, {located, "assign_io_port", "assign_supply VCC"}},
       {"forget all sideways", effect::kFails, {top, "assign_io_port"}},
   });
 }
