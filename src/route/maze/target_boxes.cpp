@@ -115,9 +115,11 @@ bool pad_fills_box(const shape_typ* pad) {
   // Triangles and trapezoids keep their slanted edges and are entered
   // through them.
   if (pad->shapeKind() != RECTANGLE || !pad->polygonShape()) return true;
-  // A piece of a polygon pad that covers nearly all of the pad's box (a
-  // rounded rectangle) still leads straight to the terminal's point over
-  // copper; a turned pad covers half its box or less.
+  // A piece of a polygon pad that covers most of the pad's box (a rounded
+  // rectangle) still leads straight to the terminal's point over copper; a
+  // turned pad covers half its box or little more.  The rectangles inside a
+  // nearly round pad cover only about three quarters of its box, and taking
+  // those for turned leads sends their wires to odd ends on their rims.
   const term_typ* t = pad->objKind() == OBJ_TERM && pad->p_object ? pad->term() : nullptr;
   if (!t) return false;
   box_typ box = *pad;
@@ -128,7 +130,7 @@ bool pad_fills_box(const shape_typ* pad) {
     copper += s->shapeKind() == TRIANGLE ? area / 2 : area;
     box.unite(*s);
   }
-  return copper >= 0.8 * static_cast<double>(box.xhi - box.xlo) * static_cast<double>(box.yhi - box.ylo);
+  return copper >= 0.7 * static_cast<double>(box.xhi - box.xlo) * static_cast<double>(box.yhi - box.ylo);
 }
 
 void point_on_pad_copper(const shape_typ* pad, bool vertical_leg, int32_t h, int32_t* x, int32_t* y) {

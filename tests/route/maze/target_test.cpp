@@ -198,6 +198,39 @@ TEST_F(target_test, APadNotFillingItsBoxIsEnteredOnItsCopperAndItsLastLegIsCheck
   check_state.override_mode = false;
 }
 
+// The pieces of a polygon pad inside its box: a band across the middle and
+// a cap above and below it as wide as the table says.  A nearly round pad
+// covers about three quarters of its box with such pieces and is entered
+// towards its terminal's point like any pad; one covering little more than
+// half, as a turned lead does, is not.
+TEST_F(target_test, APolygonPadFillsItsBoxWhenItsPiecesCoverMostOfIt) {
+  shape_typ* pad = to->shape;
+  unzone_shape(pad);
+  pad->xlo = 950, pad->ylo = 2970, pad->xhi = 1050, pad->yhi = 3030;
+  pad->setPolygonShape(true);
+  shape_typ caps[2];
+  for (shape_typ& cap : caps) {
+    cap.setShapeKind(RECT);
+    cap.setOwner(to, OBJ_TERM);
+    cap.setLayer(pad->zlo);
+    cap.setPolygonShape(true);
+  }
+  shape_typ* const rest = pad->next;
+  pad->next = &caps[0], caps[0].next = &caps[1], caps[1].next = rest;
+  struct cover_case {
+    int32_t cap_width;  // of each cap; the band is 100 by 60 in a 100 by 100 box
+    bool fills;
+  };
+  for (const cover_case c : {cover_case{30, true}, cover_case{80, true}, cover_case{10, false}}) {
+    caps[0].xlo = caps[1].xlo = 1000 - c.cap_width / 2, caps[0].xhi = caps[1].xhi = 1000 + c.cap_width / 2;
+    caps[0].ylo = 2950, caps[0].yhi = 2970, caps[1].ylo = 3030, caps[1].yhi = 3050;
+    EXPECT_EQ(pad_fills_box(pad), c.fills) << c.cap_width;
+    EXPECT_EQ(pad_fills_box(&caps[0]), c.fills) << c.cap_width;
+  }
+  pad->next = rest;
+  pad->setPolygonShape(false);
+}
+
 // A slab of a lead turned 45 degrees, the target pad's copper: level at
 // y = 2950 and 3050, its west edge y - x = 2050 leaning in over the bottom,
 // its east edge y - x = 1950 leaning out.  A wire may end on it only where
