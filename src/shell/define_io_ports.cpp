@@ -3,30 +3,20 @@
 #include <vector>
 
 #include "database/net.h"
-#include "database/term.h"
 #include "gui/draw/repaint.h"
 #include "reader/keywords.h"
+#include "route/cleanup/io_ports.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"
 #include "shell/command_words.h"
-#include "shell/definitions_snapshot.h"
 #include "shell/undoable_command.h"
-#include "route/cleanup/io_ports.h"
 #include "shell/value_snapshot.h"
+#include "undo/state_snapshot.h"
+#include "undo/undo.h"
 
 namespace {
 // The queued ports are never changed once queued, so the copies share them.
 using pending_ports_snapshot = value_snapshot<io_port_lists, pending_io_ports, set_pending_io_ports>;
-
-void remove_net_io_ports(net_typ* net) {
-  bool any = false;
-  for (const term_typ* t = net->first_term; t && !any; t = t->pterm) any = (t->flags2 & term_flags2::kPort) != 0;
-  if (!any) return;
-  record_net_release(net, release_io_port_connections);
-  release_io_port_connections(net);
-  remove_io_ports(net, nullptr, false);
-  record_net_connections(net);
-}
 }  // namespace
 
 int define_io_port_keyword(const char* keyword) {
@@ -46,11 +36,13 @@ int forget_io_ports_kind(const char* kind) {
     emit_message("unknownOption", "forget all io_ports", word);
     return command.finish(1);
   }
+  // The nets broken up without their ports keep the records of the
+  // connections dropped and made.
+  const recorded_breakups breakups;
   // The ports still waiting for assignment go with the terminals.
-  record_net_breakup(nullptr);
   record_state_snapshot(new pending_ports_snapshot("pending io ports"));
   set_pending_io_ports(io_port_lists());
-  for (net_typ* net = net_typ::firstNet(); net; net = net->next) remove_net_io_ports(net);
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) remove_io_ports(net, nullptr, false);
   repaint_view(2);
   invalidate_rule_cache();
   return command.finish(0);
@@ -58,12 +50,12 @@ int forget_io_ports_kind(const char* kind) {
 
 int cmd_assign_io_port() {
   undoable_command command("assign_io_port");
-  // Undo breaks every net up again last, when the terminals are gone.
-  record_net_breakup(nullptr);
+  // The nets broken up with their new ports keep the records of the
+  // connections dropped and made.
+  const recorded_breakups breakups;
   record_state_snapshot(new pending_ports_snapshot("pending io ports"));
   std::vector<net_typ*> nets;
   const int result = assign_io_ports(&nets);
-  for (net_typ* net : nets) record_net_connections(net);
   repaint_view(2);
   return command.finish(result);
 }

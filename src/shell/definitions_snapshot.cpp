@@ -410,69 +410,6 @@ class fromto_guides_snapshot : public state_snapshot {
 
 }  // namespace
 
-namespace {
-
-// The nets broken up again on undo and on redo alike.
-class net_breakup_record : public state_snapshot {
- public:
-  explicit net_breakup_record(std::shared_ptr<const std::vector<uint32_t>> nets) : nets_(std::move(nets)) {}
-  state_snapshot* capture_live() const override { return new net_breakup_record(nets_); }
-  void restore() const override {
-    // No list means every net.
-    if (!nets_) {
-      clear_net_marks();
-      for (net_typ* n = net_typ::firstNet(); n; n = n->next) breakup_net(n, 1, false);
-      return;
-    }
-    for (uint32_t id : *nets_)
-      if (net_typ* n = undo_object<net_typ>(id)) breakup_net(n, 1, false);
-  }
-  const char* describe() const override { return "connections"; }
-
- private:
-  std::shared_ptr<const std::vector<uint32_t>> nets_;
-};
-
-}  // namespace
-
-namespace {
-
-// Making a net's connections (a breakup) or dropping them, by undo or redo
-// in turn; the release drops them (the net's unrouted wires by default).
-class net_connections_record : public state_snapshot {
- public:
-  net_connections_record(uint32_t net, bool make, void (*release)(net_typ*))
-      : net_(net), make_(make), release_(release) {}
-  state_snapshot* capture_live() const override { return new net_connections_record(net_, !make_, release_); }
-  const char* describe() const override { return "connections of a net"; }
-  void restore() const override {
-    net_typ* net = undo_object<net_typ>(net_);
-    if (!net) return;
-    if (make_) breakup_net(net, 1, false);
-    else if (release_) release_(net);
-    else net->dropUnroutedWires(false);
-  }
-
- private:
-  uint32_t net_;
-  bool make_;
-  void (*release_)(net_typ*);
-};
-
-}  // namespace
-
-void record_net_connections(net_typ* net) {
-  if (net) record_state_snapshot(new net_connections_record(ptr_to_undo_id(net), false, nullptr));
-}
-
-void record_net_release(net_typ* net, void (*release)(net_typ*)) {
-  if (net) record_state_snapshot(new net_connections_record(ptr_to_undo_id(net), true, release));
-}
-
-void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets) {
-  record_state_snapshot(new net_breakup_record(std::move(nets)));
-}
-
 definitions_snapshot* capture_definitions(bool class_pairs) { return new definitions_snapshot(class_pairs); }
 
 void record_definitions(definitions_snapshot* snapshot) { record_state_snapshot(snapshot); }

@@ -7,10 +7,6 @@
 // made, which undo takes back with the rest.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "undo/state_snapshot.h"
 
 class definitions_snapshot;
@@ -51,19 +47,3 @@ class definitions_edit {
   struct parts;
   parts* parts_;
 };
-
-// The nets (undo ids; none given: every net) broken into connections
-// again, on undo and on redo alike.  Recorded before a command's edits, so
-// that "undo" breaks them up last, when terminals the command made are gone
-// again: connections made earlier would point at them.
-void record_net_breakup(std::shared_ptr<const std::vector<uint32_t>> nets);
-
-struct net_typ;
-// The connections of a net that gained a terminal, made after it: undoing
-// drops them before the terminal goes (they would point at it), redoing
-// makes them again once the terminal is back.
-void record_net_connections(net_typ* net);
-// The connections of a net that the command is about to release (drop
-// with the release, before terminals they end at go): undoing breaks the
-// net up again once the terminals are back, redoing releases them again.
-void record_net_release(net_typ* net, void (*release)(net_typ*));

@@ -6,11 +6,13 @@
 
 #include "database/breakup.h"
 #include "database/component.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "gui/draw/repaint.h"
 #include "reader/keywords.h"
 #include "reader/name_matching.h"
+#include "reader/network_rules.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "shell/undoable_command.h"
@@ -86,9 +88,16 @@ int read_pin_clause(std::vector<std::string>* pins) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return report_unexpected_eof("assign_pin");
-  // Stand-in until composite pin lists are read: their names count as
-  // plain pin names.
-  if (!word_is(token, "pins") && !word_is(token, "composite")) return report_unrecognized_token(token, "assign_pin");
+  if (word_is(token, "composite")) {
+    // A generated range, "[prefix] first last step [suffix]", as group sets
+    // and the network section read it.
+    link_typ* names = nullptr;
+    if (read_name_range(&names) != 0) return 1;
+    for (link_typ* l = names; l; l = l->next) pins->push_back(static_cast<const char*>(l->item));
+    free_links(names);
+    return pins->empty() ? 1 : 0;
+  }
+  if (!word_is(token, "pins")) return report_unrecognized_token(token, "assign_pin");
   std::string name;
   while (read_token_text(&code, name, TOKEN_STRIP_QUOTES) == 0 && name != ")") pins->push_back(name);
   return pins->empty() ? 1 : 0;

@@ -23,7 +23,6 @@
 #include "runtime/messages.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
-#include "shell/definitions_snapshot.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"

@@ -331,9 +331,9 @@ class recorded_breakups {
 // or the taking back of a failed command), and not the net's own breakup
 // under its records.
 bool breakup_goes_on_record(const net_typ* net);
-// The order of the wires of the nets (by undo id), recorded so that undo
-// puts back a deleted wire, which it makes again at the head of its net, in
-// its place.
+// The order of the wires and terminals of the nets (by undo id), recorded
+// so that undo puts back a deleted wire or terminal, which it makes again
+// at the head of its net, in its place.
 void record_net_wire_order(const std::vector<uint32_t>& nets);
 // The vias and wire points of the net left without wires; inside an
 // undoable command each goes with its undo record.

@@ -581,56 +581,76 @@ void register_wire_undo_types() {
                    [](void* r) { irtu_SelectComponent(undo_object<place_typ>(static_cast<undo_rec_id*>(r)->id)); });
 }
 
-// The order of the wires of some nets.  Undo makes a deleted wire again at
-// the head of its net: this puts it back in its place, after the wires,
-// so that the nets are written as they were.
+// The order of the wires and terminals of some nets.  Undo makes a deleted
+// wire or terminal again at the head of its net: this puts it back in its
+// place, after the others, so that the nets are written as they were.
 namespace {
+
+template <typename T>
+std::vector<uint32_t> pinned_order(T* first, T* T::*next) {
+  std::vector<uint32_t> ids;
+  for (T* x = first; x; x = x->*next) ids.push_back(pin_undo_id(x));
+  return ids;
+}
+
+// Relinks the list in the saved order; those made since keep their order,
+// after the saved ones.
+template <typename T>
+void restore_order(T** first, T* T::*next, const std::vector<uint32_t>& saved) {
+  std::vector<T*> now, order;
+  for (T* x = *first; x; x = x->*next) now.push_back(x);
+  for (uint32_t id : saved)
+    if (auto* x = undo_object<T>(id); x && std::find(now.begin(), now.end(), x) != now.end()) order.push_back(x);
+  for (T* x : now)
+    if (std::find(order.begin(), order.end(), x) == order.end()) order.push_back(x);
+  T** link = first;
+  for (T* x : order) {
+    *link = x;
+    link = &(x->*next);
+  }
+  *link = nullptr;
+}
 
 class net_wire_order_snapshot : public state_snapshot {
  public:
   explicit net_wire_order_snapshot(const std::vector<uint32_t>& nets) {
     for (uint32_t id : nets) {
-      std::vector<uint32_t> wires;
-      if (auto* net = undo_object<net_typ>(id))
-        for (wire_typ* w = net->first_wire; w; w = w->next_in_net) wires.push_back(pin_undo_id(w));
-      nets_.emplace_back(id, wires);
+      saved_order o{id};
+      if (auto* net = undo_object<net_typ>(id)) {
+        o.wires = pinned_order(net->first_wire, &wire_typ::next_in_net);
+        o.terms = pinned_order(net->first_term, &term_typ::pterm);
+      }
+      nets_.push_back(std::move(o));
     }
   }
   ~net_wire_order_snapshot() override {
-    for (const auto& [net, wires] : nets_)
-      for (uint32_t w : wires) unpin_undo_id(w);
+    for (const saved_order& o : nets_) {
+      for (uint32_t w : o.wires) unpin_undo_id(w);
+      for (uint32_t t : o.terms) unpin_undo_id(t);
+    }
   }
   state_snapshot* capture_live() const override {
     std::vector<uint32_t> nets;
-    for (const auto& entry : nets_) nets.push_back(entry.first);
+    for (const saved_order& o : nets_) nets.push_back(o.net);
     return new net_wire_order_snapshot(nets);
   }
   void restore() const override {
-    for (const auto& [id, saved] : nets_) {
-      auto* net = undo_object<net_typ>(id);
+    for (const saved_order& o : nets_) {
+      auto* net = undo_object<net_typ>(o.net);
       if (!net) continue;
-      std::vector<wire_typ*> now, order;
-      for (wire_typ* w = net->first_wire; w; w = w->next_in_net) now.push_back(w);
-      for (uint32_t wid : saved)
-        if (auto* w = undo_object<wire_typ>(wid); w && std::find(now.begin(), now.end(), w) != now.end())
-          order.push_back(w);
-      // Wires made since keep their order, after the saved ones.
-      for (wire_typ* w : now)
-        if (std::find(order.begin(), order.end(), w) == order.end()) order.push_back(w);
-      wire_typ** link = &net->first_wire;
-      for (wire_typ* w : order) {
-        *link = w;
-        link = &w->next_in_net;
-      }
-      *link = nullptr;
+      restore_order(&net->first_wire, &wire_typ::next_in_net, o.wires);
+      restore_order(&net->first_term, &term_typ::pterm, o.terms);
     }
   }
   const char* describe() const override { return "net wire order"; }
 
  private:
-  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> nets_;
+  struct saved_order {
+    uint32_t net;
+    std::vector<uint32_t> wires, terms;
+  };
+  std::vector<saved_order> nets_;
 };
-
 }  // namespace
 
 void record_net_wire_order(const std::vector<uint32_t>& nets) {

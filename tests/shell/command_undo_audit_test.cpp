@@ -397,4 +397,26 @@ TEST_F(CommandUndoAudit, PinAndSupplyAssignment) {
   });
 }
 
+// IO ports become terminals of their nets, which are broken up again with
+// them; forgetting them takes the terminals and the wires ending there.
+TEST_F(CommandUndoAudit, IoPorts) {
+  const char* const top = "define (io_port (net SIG1) (id p1) (side top))";
+  const char* const located = "define (io_port (net VCC) (id p2) (position 1000 100) (layer TOP))";
+  const char* const power = "define (io_port (net GND) (id p3) (side bottom) (edge_offset 20))";
+  const char* const pending = "define (io_port (net SIG2) (id p4) (side left 750))";
+  audit_all({
+      {"assign_io_port", effect::kChanges, {top}},
+      {"assign_io_port", effect::kChanges, {top, located, power}},
+      {"assign_io_port", effect::kUnseen},
+      {"forget all io_ports", effect::kUnseen, {top}},
+      {"forget all io_ports", effect::kChanges, {top, "assign_io_port"}},
+      {"forget all io_ports", effect::kChanges, {top, located, power, "assign_io_port", pending}},
+      {"forget all io_p", effect::kChanges, {located, "assign_io_port"}},
+      // On a supply net the port is written among the net's polygons, in
+      // its place.
+      {"forget all io_ports", effect::kChanges, {located, "assign_io_port", "assign_supply VCC"}},
+      {"forget all sideways", effect::kFails, {top, "assign_io_port"}},
+  });
+}
+
 }  // namespace

@@ -26,6 +26,8 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_ids.h"
 
 namespace {
 
@@ -288,7 +290,11 @@ int assign_io_ports(std::vector<net_typ*>* nets) {
     place_located(work[i], i, nets);
   }
   for (net_typ* net : *nets) {
-    if (net->isPower()) net->dropUnroutedWires(true);
+    // A power net's breakup keeps the connections it finds; a recorded
+    // breakup drops them itself, each with its record.
+    if (net->isPower() && !breakup_goes_on_record(net)) net->dropUnroutedWires(true);
+    // The net gained a terminal: an earlier breakup no longer holds.
+    net->flags &= ~breakup_flags::kBrokenUp;
     breakup_net(net, 1, false);
   }
   // A port that found no place is reported; the command still succeeds.
@@ -312,22 +318,6 @@ bool has_property(const term_typ* t, const char* name) {
 
 }  // namespace
 
-void release_io_port_connections(net_typ* net) {
-  if (!net) return;
-  net->dropUnroutedWires(true);
-  // Guide ends are only compared: a guide may still name a terminal that
-  // the router has removed.
-  std::vector<const term_typ*> ports;
-  for (const term_typ* t = net->first_term; t; t = t->pterm)
-    if (is_port_terminal(t)) ports.push_back(t);
-  const auto at_port = [&](const term_typ* t) { return std::find(ports.begin(), ports.end(), t) != ports.end(); };
-  for (guide_typ* g = net->first_guides; g;) {
-    guide_typ* following = g->next;
-    if (!(g->flags & guide_flags::kFromTo) && (at_port(g->from) || at_port(g->to))) guide_detach_and_free(g, net);
-    g = following;
-  }
-}
-
 int remove_io_ports(net_typ* net, const char* property, bool selected_only) {
   std::vector<term_typ*> ports;
   for (term_typ* t = net ? net->first_term : nullptr; t; t = t->pterm) {
@@ -339,6 +329,18 @@ int remove_io_ports(net_typ* net, const char* property, bool selected_only) {
     ports.push_back(t);
   }
   if (ports.empty()) return 0;
+  // The connection guides ending at the ports go first: they would name
+  // terminals that are gone.  The connections themselves go with the
+  // wires below and with the breakup.
+  const auto at_port = [&](const term_typ* t) { return std::find(ports.begin(), ports.end(), t) != ports.end(); };
+  for (guide_typ* g = net->first_guides; g;) {
+    guide_typ* following = g->next;
+    if (at_port(g->from) || at_port(g->to)) guide_detach_and_free(g, net);
+    g = following;
+  }
+  // Undo makes a deleted wire again at the head of its net: the order goes
+  // back after, so that the net is written as it was.
+  if (ZORUndo_recording_active) record_net_wire_order({ptr_to_undo_id(net)});
   for (term_typ* t : ports) {
     std::vector<wire_typ*> wires;
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
@@ -354,6 +356,7 @@ int remove_io_ports(net_typ* net, const char* property, bool selected_only) {
     if (t->shape) irtu_remove_term_shapes(t, nullptr);
     irtu_DeleteWireTerminal(t, 0);
   }
+  net->flags &= ~breakup_flags::kBrokenUp;
   breakup_net(net, 1, false);
   return 0;
 }

@@ -60,13 +60,9 @@ int report_unassigned_io_ports(FILE* stream);
 // lists are empty afterwards.  The nets that got a terminal are added to
 // *nets and broken up again.  0.
 int assign_io_ports(std::vector<net_typ*>* nets);
-// Drops the net's unrouted connections and the connection guides that end
-// at its IO ports, before the ports are removed (a breakup makes them
-// again).
-void release_io_port_connections(net_typ* net);
 // Removes the net's IO-port terminals that are not protected (with
 // selected_only only the selected ones, with a property name only those
-// that carry it) with the routed wires linked to them, through the
-// undoable primitives, and breaks the net up again.  Call it after
-// release_io_port_connections.  0.
+// that carry it) with the wires linked to them, through the undoable
+// primitives, and breaks the net up again; the connection guides ending at
+// them are dropped.  0.
 int remove_io_ports(net_typ* net, const char* property, bool selected_only);
