@@ -26,6 +26,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "geometry/design_zoning.h"
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
 #include "checks/electrical_units.h"
@@ -38,7 +39,9 @@
 #include "rules/parasitics.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
+#include "rules/segment_rules.h"
 #include "runtime/assertions.h"
+#include "selection/selection.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/work_files.h"
@@ -57,42 +60,19 @@ crosstalk_limits limits;
 bool rss() { return design_check_settings.noise_accumulation == 1; }
 bool stairstep() { return design_check_settings.noise_calculation == 1; }
 
-const segment_rule_entry* entries_of(const rule_typ* r, int kind) {
-  if (!r) return nullptr;
-  return kind == kTandemCoupling ? r->tandem_segments : r->parallel_segments;
-}
-
 const rule_typ* pcb_level_rule() { return pcb_design_rule ? pcb_design_rule : &design_default_rule(); }
 
-// The entry list of the first rule that gives one, in the precedence of
-// the wire (its own rule, its from-to's, its net's, its class's, the
-// layer's, the PCB's).
-const segment_rule_entry* wire_entries(const wire_typ* w, int layer, int kind) {
-  const net_typ* n = w ? w->net() : nullptr;
-  const layer_typ* l = layer_record(layer);
-  const rule_typ* const rules[] = {w ? w->own_rule : nullptr, w ? w->fromtoRule() : nullptr,
-                                   n ? n->own_rule : nullptr,  n ? n->class_rule : nullptr,
-                                   l ? l->layer_rule : nullptr, pcb_level_rule()};
-  for (const rule_typ* r : rules)
-    if (const segment_rule_entry* e = entries_of(r, kind)) return e;
-  return nullptr;
-}
+// The entries that apply to a wire or a terminal's net on a layer, looked
+// up where the rules keep them as given, so a rule changed since the last
+// compilation is seen at once.
+const segment_rule_entry* wire_entries(const wire_typ* w, int kind) { return wire_segment_list(w, kind, nullptr); }
 
 const segment_rule_entry* net_entries(const net_typ* n, int layer, int kind) {
-  const layer_typ* l = layer_record(layer);
-  const rule_typ* const rules[] = {n ? n->own_rule : nullptr, n ? n->class_rule : nullptr,
-                                   l ? l->layer_rule : nullptr, pcb_level_rule()};
-  for (const rule_typ* r : rules)
-    if (const segment_rule_entry* e = entries_of(r, kind)) return e;
-  return nullptr;
+  return net_segment_list(n, layer, kind, nullptr);
 }
 
-void widen_limits(const rule_typ* r) {
-  if (!r) return;
-  for (const segment_rule_entry* e = r->parallel_segments; e; e = e->next)
-    limits.parallel_gap = std::max(limits.parallel_gap, e->gap);
-  for (const segment_rule_entry* e = r->tandem_segments; e; e = e->next)
-    limits.tandem_gap = std::max(limits.tandem_gap, e->gap);
+const segment_rule_entry* shape_entries(const shape_typ* s, const net_typ* n, int layer, int kind) {
+  return s->objKind() == OBJ_WIRE ? wire_entries(s->wire(), kind) : net_entries(n, layer, kind);
 }
 
 // Stand-in until the layers carry their tandem adjacency flags: every layer
@@ -286,6 +266,11 @@ void print_segment_violation(FILE* f, const shape_typ* a, const shape_typ* b, in
       out_fprintf(f, " PIN ");
       print_object_line(f, s->term());
     }
+    if (n && n->classes) {
+      out_fprintf(f, " Class");
+      for (const link_typ* l = n->classes; l; l = l->next)
+        out_fprintf(f, " %s", static_cast<const net_class_typ*>(l->item)->name);
+    }
     print_crosstalk_shape(f, s, false);
   }
 }
@@ -472,12 +457,10 @@ int shape_layer_crosstalk(shape_typ* s, int32_t max_gap, int kind, int victim_la
       disturbed_nets.push_back(const_cast<net_typ*>(aggressor));
     if (ctx.collect && s->isFixedTermShape()) continue;
 
-    auto rule_of = [&](const shape_typ* x, const net_typ* n, int layer) {
-      return x->objKind() == OBJ_WIRE ? wire_entries(x->wire(), layer, kind) : net_entries(n, layer, kind);
-    };
-    // Stand-in until class-pair crosstalk rules are compiled: the
-    // neighbour's own entries decide.
-    const segment_rule_entry* entries = rule_of(u, aggressor, search_layer);
+    // A class-pair rule between the two nets decides alone; otherwise each
+    // side's own entries are applied, the neighbour's first.
+    const segment_rule_entry* pair = class_pair_rule_for_nets(aggressor, victim, kind, search_layer);
+    const segment_rule_entry* entries = pair ? pair : shape_entries(u, aggressor, search_layer, kind);
     if (mode == kMeasureNoise) {
       if (victim_disturbed && has_noise_limit(victim))
         count += add_noise(victim, s, u, victim_layer, search_layer, entries, length, gap, box, kind);
@@ -485,8 +468,8 @@ int shape_layer_crosstalk(shape_typ* s, int32_t max_gap, int kind, int victim_la
       count += segment_rule_check(s, u, entries, length, gap, box, kind);
     }
     if (ctx.stop_first && count > 0) break;
-    if (mode != kMeasureNoise) {
-      count += segment_rule_check(u, s, rule_of(s, victim, victim_layer), length, gap, box, kind);
+    if (mode != kMeasureNoise && !pair) {
+      count += segment_rule_check(u, s, shape_entries(s, victim, victim_layer, kind), length, gap, box, kind);
       if (ctx.stop_first && count > 0) break;
     }
   }
@@ -548,21 +531,14 @@ bool pins_in_crosstalk() {
 }
 
 void compute_crosstalk_limits() {
+  summarise_segment_rules();
+  const segment_summary& summary = segment_rules_summary;
   limits = crosstalk_limits();
-  widen_limits(&design_default_rule());
-  widen_limits(pcb_design_rule);
-  for (int l = 1; l <= design_layer_count; ++l)
-    if (const layer_typ* r = layer_record(l)) widen_limits(r->layer_rule);
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    widen_limits(n->own_rule);
-    widen_limits(n->class_rule);
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) widen_limits(w->own_rule);
+  limits.parallel_gap = summary.largest_parallel_gap;
+  limits.tandem_gap = summary.largest_tandem_gap;
+  limits.tandem_depth = summary.tandem_layers < 0 ? (is_ic_mode() ? 2 : 1) : summary.tandem_layers;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (has_noise_limit(n)) ++limits.noise_nets;
-  }
-  // Stand-in until the rules carry the tandem depth setting: 2 layers in
-  // IC mode, 1 otherwise.
-  limits.tandem_depth = is_ic_mode() ? 2 : 1;
-  if (limits.tandem_depth == 0) limits.tandem_gap = -1;
 }
 
 const crosstalk_limits& current_crosstalk_limits() { return limits; }
@@ -792,7 +768,9 @@ void recorder_print() {
   }
 }
 
-bool any_net_selected() {
+// Read from the nets themselves: the selection's counts are only as fresh
+// as the last command.
+bool net_flagged_selected() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
     if (n->flags & net_flags::kSelected) return true;
   return false;
@@ -822,7 +800,7 @@ int check_all_crosstalk(FILE* file, bool announce) {
   recorder.open = true;
   std::vector<double> summary_noise(1);
   std::vector<void*> summary_nets(1);
-  const bool selected_only = any_net_selected();
+  const bool selected_only = net_flagged_selected();
   int count = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->isPower()) continue;
@@ -1026,17 +1004,26 @@ int report_xtalk(const char* destination, void* argument) {
   FILE* f = report_open_file(destination, "$/xtalk.rpt", "w");
   if (!f) return 1;
   out_fprintf(f, " == Crosstalk Report =================================\n");
+  // Asked of the rules as given: the compiled ones may not have caught up
+  // with a rule command yet.
   compute_crosstalk_limits();
-  if (!limits.active() && limits.noise_nets == 0 && get_noise_mode() != 3) {
+  if (!design_has_segment_rules() && limits.noise_nets == 0 && get_noise_mode() != 3) {
     out_fprintf(f, " *************************************************\n");
     out_fprintf(f, " ** No Crosstalk Segment or Noise Rules Defined **\n");
     out_fprintf(f, " *************************************************\n");
   } else if (print_crosstalk_rule_sections(f) || get_noise_mode() == 3) {
     out_fprintf(f, "\n\n Crosstalk Violations ===============================\n");
+    // Stand-in until the routing data are prepared after a load: the check
+    // finds its neighbours in the zone index, so what the read left out of
+    // it is zoned first.
+    zone_whole_design();
+    // The check reads the compiled rules (class pairs, class working rules).
+    set_rules_for_wire(nullptr);
+    update_selection_counts();
     const int n = check_all_crosstalk(f, true);
     if (n > 0) out_fprintf(f, " %d Crosstalk Violations Detected\n", n);
     else out_fprintf(f, "   No Crosstalk Detected\n");
-    if (any_net_selected()) out_fprintf(f, " Note: Only selected nets are shown in this report\n");
+    if (net_flagged_selected()) out_fprintf(f, " Note: Only selected nets are shown in this report\n");
   }
   out_fprintf(f, " =====================================================\n");
   report_info_file(destination, "$/xtalk.rpt", "Crosstalk", f);
@@ -1176,9 +1163,8 @@ int wire_layer_run_noise(wire_typ* victim, int layer, int32_t max_gap, double we
     if (!a || a->isPower() || a == v || !nets_can_couple(v, a) || dp_same_group(v, a)) continue;
     if (victim->shieldKind() == 1 && (wire_shield_net(victim) == a || wire_shield_net2(victim) == a)) continue;
     if (c->shieldKind() == 1 && (wire_shield_net(c) == v || wire_shield_net2(c) == v)) continue;
-    // Stand-in until class-pair crosstalk rules are compiled: the
-    // neighbour's own entries decide.
-    const segment_rule_entry* entries = wire_entries(c, layer, kind);
+    const segment_rule_entry* entries = class_pair_rule_for_nets(a, v, kind, layer);
+    if (!entries) entries = wire_entries(c, kind);
     if (!entries) continue;
     const int32_t saturation = net_saturation_length(a) > 0 ? net_saturation_length(a) : INT32_MAX;
     if (ctx.collect && has_noise_limit(a) && std::find(disturbed_nets.begin(), disturbed_nets.end(), a) == disturbed_nets.end())
@@ -1367,10 +1353,8 @@ void shape_coupling_capacitance(const shape_typ* s, int32_t max_gap, int kind, i
     const int32_t gap = std::max(mine.across_lo, theirs.across_lo) - std::min(mine.across_hi, theirs.across_hi);
     const int32_t length = std::min(mine.along_hi, theirs.along_hi) - std::max(mine.along_lo, theirs.along_lo);
     if (gap > max_gap || length <= 0) continue;
-    // Stand-in until class-pair crosstalk rules are compiled: the
-    // neighbour's own entries decide.
-    const segment_rule_entry* entries =
-        u->objKind() == OBJ_WIRE ? wire_entries(u->wire(), layer, kind) : net_entries(other, layer, kind);
+    const segment_rule_entry* entries = class_pair_rule_for_nets(other, victim, kind, layer);
+    if (!entries) entries = shape_entries(u, other, layer, kind);
     if (!entries) continue;
     const double c = coupling_capacitance(entries, s, u, length, gap);
     sums->mutual += c;
@@ -1441,7 +1425,7 @@ int check_all_capacitance_ratio(FILE* file, bool announce) {
   clear_coupling_marks();
   compute_crosstalk_limits();
   if (!limits.active()) return 0;
-  const bool selected_only = any_net_selected();
+  const bool selected_only = net_flagged_selected();
   int count = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->isPower() || (selected_only && !(n->flags & net_flags::kSelected))) continue;

@@ -162,6 +162,10 @@ void summarise_segment_rules() {
       n->flags2 &= ~net_flags::kNoise;
     }
   }
+  // The design bits say which kinds of list exist at all, whatever the
+  // tandem depth; class-pair lookups are gated on them.
+  parallel_segment_rules_exist = s.largest_parallel_gap >= 0;
+  tandem_segment_rules_exist = s.largest_tandem_gap >= 0;
   if (tandem == 0) s.largest_tandem_gap = -1;
   s.present = s.largest_parallel_gap >= 0 || s.largest_tandem_gap >= 0;
   if (!s.present) s.nets_with_noise = 0;

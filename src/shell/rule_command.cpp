@@ -228,6 +228,9 @@ int rule_class_pair(rule_edit& edit) {
     for (size_t j = i + 1; j < classes.size(); ++j) {
       const int a = classes[i]->index, b = classes[j]->index;
       edit.snapshot->add_class_pair(a, b);
+      // As a pair read from the design: without the mark the lookups of
+      // class-pair rules pass both classes over.
+      classes[i]->pair_rules = classes[j]->pair_rules = true;
       rule_typ* forward = read_pair_rule(a, b);
       rule_typ* reverse = read_pair_rule(b, a);
       if (!edit.warned && forward) check_crossing_clearances(scratch, forward, &edit.warned, true);
