@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // images, nets in two classes with their own rules, a region, a keepout,
 // wires of three kinds, a via on a wire and a protected lone via with a
 // number.
-const char* const kBoard = R"((pcb audit.dsn
+const std::string kBoard = R"((pcb audit.dsn
   (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
   (resolution mil 10)
   (unit mil)
@@ -41,42 +41,7 @@ const char* const kBoard = R"((pcb audit.dsn
     (region R_TOP (rect TOP 1600 100 1900 400) (rule (width 12)))
     (keepout K1 (rect BOTTOM 1700 1200 1900 1400))
   )
-  (placement
-    (component R0805
-      (place R1 500 500 front 0)
-      (place R2 500 1000 front 90)
-    )
-    (component SOIC8
-      (place U1 1300 750 front 0)
-    )
-    (component CONN2
-      (place J1 200 750 back 0)
-    )
-  )
-  (library
-    (image R0805
-      (pin smd_pad 1 -40 0)
-      (pin smd_pad 2 40 0)
-    )
-    (image SOIC8
-      (pin soic_pad 1 -150 75)
-      (pin soic_pad 2 -150 25)
-      (pin soic_pad 3 -150 -25)
-      (pin soic_pad 4 -150 -75)
-      (pin soic_pad 5 150 -75)
-      (pin soic_pad 6 150 -25)
-      (pin soic_pad 7 150 25)
-      (pin soic_pad 8 150 75)
-    )
-    (image CONN2
-      (pin thru_pad 1 0 -50)
-      (pin thru_pad 2 0 50)
-    )
-    (padstack smd_pad (shape (rect TOP -25 -30 25 30)) (attach off))
-    (padstack soic_pad (shape (rect TOP -40 -12 40 12)) (attach off))
-    (padstack thru_pad (shape (circle TOP 60)) (shape (circle BOTTOM 60)) (attach off))
-    (padstack via_round_30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
-  )
+)" + small_board_parts("via_round_30") + R"(
   (network
     (net VCC (pins J1-1 R1-1 U1-8))
     (net GND (pins J1-2 R2-2 U1-4))

@@ -57,3 +57,30 @@ std::filesystem::path scratch_copy_of_design(const std::filesystem::path& design
   fs::copy_file(design, copy, fs::copy_options::overwrite_existing);
   return copy;
 }
+
+std::string small_board_parts(const std::string& via_padstack) {
+  return R"(  (placement
+    (component R0805
+      (place R1 500 500 front 0)
+      (place R2 500 1000 front 90)
+    )
+    (component SOIC8
+      (place U1 1300 750 front 0)
+    )
+    (component CONN2
+      (place J1 200 750 back 0)
+    )
+  )
+  (library
+    (image R0805 (pin smd_pad 1 -40 0) (pin smd_pad 2 40 0))
+    (image SOIC8
+      (pin soic_pad 1 -150 75) (pin soic_pad 2 -150 25) (pin soic_pad 3 -150 -25) (pin soic_pad 4 -150 -75)
+      (pin soic_pad 5 150 -75) (pin soic_pad 6 150 -25) (pin soic_pad 7 150 25) (pin soic_pad 8 150 75))
+    (image CONN2 (pin thru_pad 1 0 -50) (pin thru_pad 2 0 50))
+    (padstack smd_pad (shape (rect TOP -25 -30 25 30)) (attach off))
+    (padstack soic_pad (shape (rect TOP -40 -12 40 12)) (attach off))
+    (padstack thru_pad (shape (circle TOP 60)) (shape (circle BOTTOM 60)) (attach off))
+    (padstack )" + via_padstack + R"( (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+)";
+}

@@ -19,3 +19,8 @@ bool load_design_file_quietly(const std::filesystem::path& file);
 // A copy of the design in a scratch folder of the test process, loaded in
 // its place so that nothing is written beside the shared designs.
 std::filesystem::path scratch_copy_of_design(const std::filesystem::path& design);
+
+// The placement and library sections of the small routed boards the command
+// tests share: R1 and R2 (R0805), U1 (SOIC8) and J1 (CONN2, on the back),
+// with the via padstack named as the board's structure names it.
+std::string small_board_parts(const std::string& via_padstack);
