@@ -85,7 +85,10 @@ bool contact_class_of_shape(const shape_typ* s, int* c) {
 
 int32_t contact_spacing(int a, int b, int la, int lb, bool mark) {
   const contact_spacing_typ* r = contact_spacing_record(la, lb);
-  if (!r || a < 1 || a > 4 || b < 1 || b > 4) return -1;
+  if (!r) return -1;
+  // A shape without a class of its own is measured as a diffusion pin.
+  a = std::clamp(a, 1, 4);
+  b = std::clamp(b, 1, 4);
   return r->given[a - 1][b - 1] == mark ? r->spacing[a - 1][b - 1] : 0;
 }
 
@@ -150,6 +153,9 @@ void diffusion_and_well_layers(int* pd, int* nd, int* pw, int* nw) {
   if (nw) *nw = summary_n_well;
 }
 
+// Stand-in until the design reader reads the contact spacing records and
+// the design flags that switch the well rules on: no design can turn them on
+// yet, so the well checks run only where a caller sets them.
 bool ic_well_rules_active() { return well_rules; }
 void set_ic_well_rules(bool on) { well_rules = on; }
 

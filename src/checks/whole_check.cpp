@@ -193,6 +193,8 @@ void check_all_conflicts(int report) {
     set_check_clearance(design_largest_clearance());
     const box_typ box = whole_design_box();
     zone_search_all_indexes(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
+    // Stand-in until the weak-connection and minimum mask edge checks of the
+    // IC connectivity checker are built: both counts stay 0.
     int incorrect = 0, well = 0, mask_edge = 0, weak = 0;
     if (check_state.incorrect_connections) incorrect = count_incorrect_connections(box.xlo, box.ylo, box.xhi, box.yhi);
     if (ic_well_rules_active()) well = well_rule_check_area(box.xlo, box.ylo, box.xhi, box.yhi);

@@ -10,6 +10,7 @@
 #include "checks/design_prechecks.h"
 #include "checks/design_setup.h"
 #include "checks/electrical_units.h"
+#include "checks/ic_rules.h"
 #include "checks/markers.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -138,6 +139,8 @@ int finish_library_section() {
   // Stand-in until the placement engine sets up components and images for
   // placement and the data preparation checks the layers of its shapes.
   finish_design_load();
+  // The well checks need to know which layers hold diffusions and wells.
+  find_diffusion_and_well_layers(nullptr, nullptr, nullptr, nullptr);
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) build_component_keepouts(c);
   design_read_stage = 4;
   if (startup.image_sampler) design_read_stage = 5;
