@@ -53,8 +53,8 @@ shape_typ* find_plane_shape_under_term(term_typ* t);
 // Whether a plane's copper joins the terminal: on a layer both share, a
 // shape of the terminal lies inside the plane's polygon or touches it
 // (windows are no copper).  The plane is the METAL terminal that carries the
-// copper (kPlaneCopper), zoned whole; the answer is the plane shape met, or
-// null.  A plane joins itself.
+// copper (kPlaneCopper): the pieces of its polygon ahead of its border.  The
+// answer is the plane shape met, or null.  A plane joins itself.
 const shape_typ* plane_copper_reaches_term(const term_typ* plane, const term_typ* t);
 bool is_plane_copper(const term_typ* t);
 void add_split_power_plane(net_typ* net);
