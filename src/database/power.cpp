@@ -7,6 +7,7 @@
 
 #include "database/breakup.h"
 #include "database/cliques.h"
+#include "database/conductors.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -85,6 +86,8 @@ void breakup_power_net(net_typ* net) {
     return;
   }
   power_record_of(net, true);
+  // Which terminals the planes reach decides the islands.
+  for (term_typ* t = net->first_term; t; t = t->pterm) power_term_on_plane(t);
   std::vector<wire_typ*> anchors;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (is_anchor(w) && !w->fixed()) anchors.push_back(w);
@@ -198,6 +201,10 @@ bool power_term_on_plane(term_typ* t) {
   t->contact &= ~power_contact::kPlaneConnected;
   net_typ* net = t->net();
   if (!net || !net->isPower()) return false;
+  if (is_plane_copper(t)) {
+    t->contact |= power_contact::kPlaneConnected;
+    return true;
+  }
   if (plane_layer_count == 0) {
     const power_record* record = power_record_of(net, true);
     if (!record->plane_by_shapes && find_plane_shape_under_term(t)) {
@@ -207,6 +214,11 @@ bool power_term_on_plane(term_typ* t) {
     return false;
   }
   if (t->contact & power_contact::kNoPlane) return false;
+  // A pour on a routing layer joins what its copper reaches, planes or not.
+  if (find_plane_shape_under_term(t)) {
+    t->contact |= power_contact::kPlaneConnected;
+    return true;
+  }
   int lo = 0, hi = 0;
   const int plane = power_term_plane_layers(net, t, &lo, &hi);
   if (net->flags & power_net_flags::kSplitPlane) {
@@ -232,26 +244,39 @@ bool power_term_on_plane(term_typ* t) {
   return false;
 }
 
+bool is_plane_copper(const term_typ* t) {
+  return t && t->node() == METAL && (t->contact & power_contact::kPlaneCopper) != 0;
+}
+
+const shape_typ* plane_copper_reaches_term(const term_typ* plane, const term_typ* t) {
+  if (!is_plane_copper(plane) || !t) return nullptr;
+  if (plane == t) return plane->shape;
+  return chain_copper_meets_term(plane->shape, t);
+}
+
 shape_typ* find_plane_shape_under_term(term_typ* t) {
-  if (!t || !t->net() || !route_zone_index()->built()) return nullptr;
+  if (!t || !t->net()) return nullptr;
   const net_typ* net = t->net();
+  for (const term_typ* p = net->first_term; p; p = p->pterm)
+    if (p != t)
+      if (const shape_typ* s = plane_copper_reaches_term(p, t)) return const_cast<shape_typ*>(s);
+  if (!route_zone_index()->built()) return nullptr;
+  // Other terminals that reach the plane join by their copper as a plane does.
   for (const shape_typ* own = t->shape; own; own = own->next) {
     const int lo = own->zlo ? own->zlo : 1;
     const int hi = own->zlo ? own->zhi : design_layer_count;
     ZoneSearch* z = zone_search_begin(own->xlo, own->ylo, own->xhi, own->yhi, lo, hi, 2, OBJ_TERM, false,
                                       route_zone_index());
-    shape_typ* found = nullptr;
+    const shape_typ* found = nullptr;
     while (shape_typ* s = zone_search_next(z)) {
       if (s->objKind() != OBJ_TERM || !s->p_object || s->term() == t) continue;
       const term_typ* o = s->term();
       if (o->net() != net || !reaches_plane(o)) continue;
-      if (s->zlo <= own->zhi && own->zlo <= s->zhi && s->meets(*own)) {
-        found = s;
+      if (s->zlo <= own->zhi && own->zlo <= s->zhi && s->meets(*own) && (found = chain_copper_meets_term(o->shape, t)))
         break;
-      }
     }
     z->release();
-    if (found) return found;
+    if (found) return const_cast<shape_typ*>(found);
   }
   return nullptr;
 }

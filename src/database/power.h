@@ -17,6 +17,9 @@ struct term_typ;
 namespace power_contact {
 constexpr uint8_t kNoPlane = 1u << 2;
 constexpr uint8_t kPlaneConnected = 1u << 6;
+// The METAL terminal that carries a plane's copper (its polygon, windows cut
+// out), made by the design reader for each plane.
+constexpr uint8_t kPlaneCopper = 1u << 3;
 }  // namespace power_contact
 
 // Net flag bits (first flag word): bit 7 keeps terminals spanning every
@@ -47,6 +50,13 @@ bool power_term_on_plane(term_typ* t);
 bool power_net_without_plane(net_typ* net);
 int power_term_plane_layers(net_typ* net, term_typ* t, int* out_low, int* out_high);
 shape_typ* find_plane_shape_under_term(term_typ* t);
+// Whether a plane's copper joins the terminal: on a layer both share, a
+// shape of the terminal lies inside the plane's polygon or touches it
+// (windows are no copper).  The plane is the METAL terminal that carries the
+// copper (kPlaneCopper): the pieces of its polygon ahead of its border.  The
+// answer is the plane shape met, or null.  A plane joins itself.
+const shape_typ* plane_copper_reaches_term(const term_typ* plane, const term_typ* t);
+bool is_plane_copper(const term_typ* t);
 void add_split_power_plane(net_typ* net);
 void split_power_planes();
 // The nets examined for split planes, in order, and their number.

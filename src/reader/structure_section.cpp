@@ -9,6 +9,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/power.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -531,6 +532,11 @@ int read_plane_entry() {
   term_typ* term = new_terminal(METAL, static_cast<int32_t>((static_cast<int64_t>(xlo) + xhi) >> 1),
                                 static_cast<int32_t>((static_cast<int64_t>(ylo) + yhi) >> 1), shape->zlo, shape->zhi, 0.0);
   attach_shapes_to_term(term, shape, net, OBJ_TERM);
+  term->contact |= power_contact::kPlaneCopper;
+  // A plane is copper over its whole area: its pieces (windows cut out) go
+  // before its border, so that other nets keep clear of its inside and the
+  // copper it joins is known before the first breakup.
+  if (polygon && polygon->decompose() == 0) term->shape = polygon->_head;
   state().planes.push_back(net);
   return 0;
 }

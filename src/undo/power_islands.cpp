@@ -16,8 +16,9 @@ constexpr uint32_t kReachesPlane = 1u << 26;  // of the second flag word
 bool touches_plane(const term_typ* t) {
   switch (t->node()) {
     case METAL:
-    case AREA: return (t->flags2 & kReachesPlane) != 0;
+    case AREA: return (t->flags2 & kReachesPlane) != 0 || (t->contact & kPlaneConnected) != 0;
     case PIN:
+    case SMD:
     case VIA: return (t->contact & kPlaneConnected) != 0;
     default: return false;
   }

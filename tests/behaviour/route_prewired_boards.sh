@@ -25,6 +25,9 @@ for board in regress/case163-pic_programmer.dsn \
   if ! (cd "$dir" && "$prog" -nograph board.dsn -nodid -do route.do -quit > route.out 2>&1); then
     echo "$board: the routing run failed"; tail -30 "$dir/route.out"; fail=1; continue
   fi
+  # complex_hierarchy's one routing layer is all GND plane: its pads are
+  # joined by the plane and no other net may cross it, so it writes no wire.
+  case $board in *complex_hierarchy*) continue ;; esac
   grep -q '(wire' "$dir/routed.w" || { echo "$board: no wires written"; tail -20 "$dir/route.out"; fail=1; }
 done
 exit $fail

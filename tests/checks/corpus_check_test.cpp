@@ -60,9 +60,11 @@ TEST(CorpusCheck, EveryRoutedBoardAgreesWithBruteForce) {
     ++checked;
     const std::set<found_conflict> ours = checker_conflicts();
     const std::set<found_conflict> theirs = brute_force_conflicts(shapes);
-    // The check walks the zone index: everything read must be in it.
+    // The check walks the zone index: everything read must be in it, but for
+    // the thin border of a polygon (a plane) whose pieces stand for its area.
     int unzoned = 0;
-    for (const shape_typ* x : shapes) unzoned += !x->zoned();
+    for (const shape_typ* x : shapes)
+      unzoned += !x->zoned() && !(x->isPolygonPart() && x->shapeKind() == PATH && x->diameter <= 1);
     EXPECT_EQ(unzoned, 0);
     for (const found_conflict& c : theirs) EXPECT_TRUE(ours.count(c)) << "missed: " << describe_conflict(c);
     for (const found_conflict& c : ours) EXPECT_TRUE(theirs.count(c)) << "extra: " << describe_conflict(c);

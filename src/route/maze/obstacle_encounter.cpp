@@ -8,6 +8,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/control/route_costs.h"
@@ -133,7 +134,8 @@ int term_encounter(wave_item* it, probe_typ* c, bool diagonal, bool no_via_squee
     stop_at_near_edge(c, it, diagonal);
     return 0;
   }
-  if (!is_ic_mode() && t->node() == METAL && !own_net(t->net()) && skyline.layer_rec &&
+  // A plane of another net is copper to keep clear of, never one to pass.
+  if (!is_ic_mode() && t->node() == METAL && !own_net(t->net()) && !is_plane_copper(t) && skyline.layer_rec &&
       (skyline.layer_rec->flags & 2u))
     return 0;
   const bool round = s->shapeKind() == CIRCLE || (!is_ic_mode() && s->isPath() && s->diameter != 0 && !(s->state & 4u));

@@ -1,0 +1,119 @@
+// A plane read from the structure section is copper: a terminal of its net is
+// joined to it only where the plane's polygon (its window cut out) reaches
+// the terminal's copper on the plane's layer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "database/component.h"
+#include "database/net.h"
+#include "database/power.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+// GND's plane lies on BOT from (1000, 200) to (2000, 1300) with a window
+// round (1500, 1000).  Through pins have a round pad of 60 on both layers;
+// TOPPAD and BOTPAD have a pad on one layer only.
+const char* kBoard = R"((pcb pour.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOT (type signal))
+    (boundary (rect pcb 0 0 3000 1500))
+    (plane GND (polygon BOT 0 1000 200 2000 200 2000 1300 1000 1300 1000 200)
+      (window (rect BOT 1400 900 1600 1100)))
+    (via via40)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component TH
+      (place INSIDE 1500 500 front 0)
+      (place OUTSIDE 2500 700 front 0)
+      (place EDGE 2030 700 front 0)
+      (place WINDOW 1500 1000 front 0)
+      (place OTHER 1300 700 front 0)
+    )
+    (component TOPPAD (place ONTOP 1200 500 front 0))
+    (component BOTPAD (place ONBOT 1200 1200 front 0))
+  )
+  (library
+    (image TH (pin th 1 0 0))
+    (image TOPPAD (pin top 1 0 0))
+    (image BOTPAD (pin bot 1 0 0))
+    (padstack th (shape (circle TOP 60)) (shape (circle BOT 60)) (attach off))
+    (padstack top (shape (rect TOP -30 -30 30 30)) (attach off))
+    (padstack bot (shape (rect BOT -30 -30 30 30)) (attach off))
+    (padstack via40 (shape (circle TOP 40)) (shape (circle BOT 40)) (attach off))
+  )
+  (network
+    (net GND (pins INSIDE-1 OUTSIDE-1 EDGE-1 WINDOW-1 ONTOP-1 ONBOT-1))
+    (net SIG (pins OTHER-1))
+  )
+))";
+
+class plane_copper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(kBoard, "kv_plane_copper_"));
+    for (term_typ* t = find_net("GND")->first_term; t; t = t->pterm)
+      if (is_plane_copper(t)) plane = t;
+  }
+  void TearDown() override { fresh.reset(); }
+
+  static term_typ* pin(const char* component) { return find_component_pin(find_component(component), "1"); }
+
+  std::unique_ptr<design_builder> fresh;
+  term_typ* plane = nullptr;
+};
+
+TEST_F(plane_copper, JoinsOnlyWhereItsCopperReachesThePad) {
+  ASSERT_NE(plane, nullptr) << "the plane's terminal carries its copper";
+  EXPECT_TRUE(power_term_on_plane(plane)) << "a plane is on itself";
+  const struct {
+    const char* component;
+    bool joined;
+    const char* why;
+  } cases[] = {
+      {"INSIDE", true, "a through pad inside the polygon"},
+      {"EDGE", true, "a pad that touches the polygon's edge from outside"},
+      {"ONBOT", true, "a surface pad inside, on the plane's layer"},
+      {"OUTSIDE", false, "a pad beyond the polygon"},
+      {"WINDOW", false, "a pad in the window: no copper there"},
+      {"ONTOP", false, "a surface pad over the plane on the other layer"},
+  };
+  for (const auto& c : cases) {
+    term_typ* t = pin(c.component);
+    ASSERT_NE(t, nullptr) << c.component;
+    EXPECT_EQ(plane_copper_reaches_term(plane, t) != nullptr, c.joined) << c.why;
+    EXPECT_EQ(power_term_on_plane(t), c.joined) << c.why;
+    EXPECT_EQ((t->contact & power_contact::kPlaneConnected) != 0, c.joined) << c.why;
+  }
+  // Another net's pad in the copper is reached by it (a short), but never
+  // joined to the power net's plane.
+  term_typ* other = pin("OTHER");
+  EXPECT_NE(plane_copper_reaches_term(plane, other), nullptr);
+  EXPECT_FALSE(power_term_on_plane(other));
+}
+
+TEST_F(plane_copper, TheBreakupAnchorsOnlyThePadsThePlaneMisses) {
+  net_typ* gnd = find_net("GND");
+  int anchored = 0;
+  for (wire_typ* w = gnd->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || !w->isUnrouted() || w->termFrom() != w->termTo()) continue;
+    ++anchored;
+    const term_typ* t = w->termFrom();
+    EXPECT_TRUE(t == pin("OUTSIDE") || t == pin("WINDOW") || t == pin("ONTOP"))
+        << "an anchor at a pad the plane joins: " << (t->name() ? t->name() : "?");
+  }
+  EXPECT_EQ(anchored, 3);
+}
+
+}  // namespace
