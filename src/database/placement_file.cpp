@@ -53,7 +53,7 @@ const char* mirror_text(int code) {
   }
 }
 
-bool put_side_and_rotation(file_writer& w, const place_typ* c) {
+bool put_side_and_rotation(file_writer& w, const place_typ* c, int flip_style) {
   const double r = c->rotation * 0.01;
   bool back;
   double written;
@@ -61,13 +61,13 @@ bool put_side_and_rotation(file_writer& w, const place_typ* c) {
     // The front of a component flipped as a whole is written as the reader
     // takes it back: turned under mirror_first unless its mirror is off.
     back = c->side == (c->flip_byte & 1);
-    written = !back && place_flip_style == FLIP_MIRROR_FIRST && c->mirror != 4 ? 360.0 - r : r;
+    written = !back && flip_style == FLIP_MIRROR_FIRST && c->mirror != 4 ? 360.0 - r : r;
   } else if (c->side == 0) {
     back = false;
     written = r;
   } else {
     back = true;
-    written = place_flip_style == FLIP_MIRROR_FIRST && c->mirror != 4 ? 360.0 - r : r;
+    written = flip_style == FLIP_MIRROR_FIRST && c->mirror != 4 ? 360.0 - r : r;
   }
   if (!w.put("%s", back ? " back " : " front ")) return false;
   return put_rotation(w, written);
@@ -125,10 +125,10 @@ void put_lock(file_writer& w, const place_typ* c, bool after_electrical, bool* w
   *written = true;
 }
 
-void put_component(file_writer& w, const place_typ* c) {
+void put_component(file_writer& w, const place_typ* c, int flip_style) {
   w.put("   (place %s ", design_name_text(c->name()).c_str());
   w.put("%d %d", c->x, c->y);
-  put_side_and_rotation(w, c);
+  put_side_and_rotation(w, c, flip_style);
   w.put("%s", mirror_text(c->mirror));
   if (c->state_word & place_state::kAdded) {
     w.put("(status added) ");
@@ -191,7 +191,10 @@ int write_placement(FILE* stream, bool in_session, int flags) {
   w.put(" (placement \n");
   w.put("# Placement file created by %s\n", version_line());
   w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
-  if (place_flip_style == FLIP_ROTATE_FIRST) w.put(" (place_control (flip_style rotate_first))\n");
+  // A session's angles are always rotate-first, which its reader assumes:
+  // the editors that import sessions refuse a place_control entry.
+  const int flip_style = in_session ? FLIP_ROTATE_FIRST : place_flip_style;
+  if (!in_session && flip_style == FLIP_ROTATE_FIRST) w.put(" (place_control (flip_style rotate_first))\n");
   if ((flags & plc_write_flags::kBoundary) && plc_floor_plan_boundary_exists() && !w.failed)
     w.failed = plc_write_floor_plan_boundary(stream) != 0;
   if (plc_instance_mode) {
@@ -207,7 +210,7 @@ int write_placement(FILE* stream, bool in_session, int flags) {
         if (first) w.put("  (component %s\n", design_name_text(image->name).c_str());
         else w.put(" )\n");
         first = false;
-        put_component(w, c);
+        put_component(w, c, flip_style);
       }
       if (!first) w.put(")\n  )\n");
       put_deleted(w, image->name);

@@ -17,6 +17,7 @@
 #include "output/wire_data_index.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
+#include "reader/fromto_reader.h"
 #include "reader/reader_state.h"
 #include "reader/wiring_section.h"
 #include "route/control/routing_controls.h"
@@ -48,25 +49,26 @@ void put_terminal(file_writer& w, const term_typ* t) {
 void write_route_wire(file_writer& w, const wire_typ* wire) {
   const shape_typ* first = wire->shape;
   if (!first || !shape_layer_name(first)) return;
-  for (const shape_typ* s = first; s && !w.failed;) {
+  const std::vector<wire_piece> pieces = written_wire_pieces(wire);
+  for (size_t i = 0; i < pieces.size() && !w.failed; ++i) {
+    const shape_typ* s = pieces[i].first;
     w.put("   (wire ");
     bool skipped = false;
-    const shape_typ* end = write_shape_descriptor(w, s, &skipped);
+    write_shape_descriptor(w, s, &skipped);
     const int turret = static_cast<int>((wire->kind & wire_flags::kTurretMask) >> wire_flags::kTurretShift);
     if (wire->net_ && (turret || wire->fixed() || has_data_index(wire)))
       w.put("\n     (net %s )", design_name_text(wire->net_->name).c_str());
     w.put("\n    (connect");
     // Where the chain is cut the pieces meet at no terminal.
-    if (s == first) put_terminal(w, wire->from);
+    if (i == 0) put_terminal(w, wire->from);
     else w.put(" (terminal wire)");
-    if (end) w.put(" (terminal wire)");
+    if (i + 1 < pieces.size()) w.put(" (terminal wire)");
     else put_terminal(w, wire->to);
     w.put(")");
     if (turret) w.put("\n    (turret %d)", turret);
     if (has_data_index(wire)) w.put("\n    (data_index %d)", data_index_of(wire));
     write_type_attrs(w, wire->attributes);
     w.put("\n   )\n");
-    s = end;
   }
 }
 
@@ -89,7 +91,7 @@ void write_structure_out(file_writer& w) {
 }
 
 // Every padstack some via uses, so that the file is whole for the host.
-void write_library_out(file_writer& w) {
+void write_library_out(file_writer& w, int flags) {
   w.put("  (library_out\n");
   std::unordered_set<const padstack_typ*> used;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next)
@@ -110,6 +112,17 @@ void write_library_out(file_writer& w) {
     }
     w.put("  )\n");
   }
+  if ((flags & write_flags::kVirtualPins) && design_has_virtual_pins) {
+    auto each_virtual_pin = [&w](net_typ* n) {
+      std::vector<const term_typ*> pins;
+      for (const term_typ* t = n->first_term; t; t = t->pterm)
+        if (t->isVirtualMember() && t->name()) pins.push_back(t);
+      for (auto it = pins.rbegin(); it != pins.rend(); ++it)
+        w.put("   (virtual_pin %s)\n", design_name_text((*it)->name()).c_str());
+    };
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) each_virtual_pin(n);
+    for (net_typ* n = first_special_net(); n; n = n->next) each_virtual_pin(n);
+  }
   w.put("  )\n");
 }
 
@@ -125,7 +138,9 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
   auto open_block = [&]() {
     if (open) return;
     open = true;
-    w.put("   (Net %s \n", design_name_text(n->name).c_str());
+    // The keyword in lower case: the importers of other editors take no
+    // other (the reader matches either).
+    w.put("   (net %s \n", design_name_text(n->name).c_str());
     if (special) w.put("   (unassigned)\n");
   };
   if (!filtered && !special) open_block();
@@ -133,7 +148,7 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
   for (auto it = wires.rbegin(); it != wires.rend() && !w.failed; ++it) {
     wire_typ* x = *it;
     if (x->state() == WIRE_DELETED || !x->shape) continue;
-    if (wire_is_degenerate(x)) continue;
+    if (written_wire_pieces(x).empty()) continue;
     if (!passes_object_filter(flags, x->isSelected(), x->fixed())) continue;
     open_block();
     write_route_wire(w, x);
@@ -155,7 +170,16 @@ void write_net_out(file_writer& w, net_typ* n, int flags, bool special) {
       w.put("\n   )\n");
     } else if (t->isVia() && !(t->ttype & term_type::kConductor)) {
       open_block();
-      write_via_record(w, t);
+      write_via_record(w, t, (flags & write_flags::kVirtualPins) != 0);
+    }
+  }
+  if ((flags & write_flags::kVirtualPins) && !special) {
+    bool any = false;
+    for (const term_typ* t = n->first_term; t && !any; t = t->pterm)
+      any = t->node() == XYZ && t->isVirtualMember() && design_has_virtual_pins;
+    if (any) {
+      open_block();
+      write_virtual_pins(w, n, flags, "   ");
     }
   }
   if (open) w.put("   )\n");
@@ -192,7 +216,7 @@ int write_routes_header(FILE* stream, int flags) {
   w.put("  (resolution %s %d)\n", master_unit_name(), master_resolution());
   if (!w.failed && write_routes_parser(stream) != 0) w.failed = true;
   write_structure_out(w);
-  write_library_out(w);
+  write_library_out(w, flags);
   write_network_out(w, flags);
   if (flags & write_flags::kTestPoints) write_test_point_list(w, flags, "   ");
   w.put(" )\n");

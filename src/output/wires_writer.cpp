@@ -1,5 +1,6 @@
 #include "output/wires_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "output/output_files.h"
 #include "output/wire_data_index.h"
 #include "output/write_flags.h"
+#include "reader/fromto_reader.h"
 #include "reader/global_wiring.h"
 #include "reader/reader_state.h"
 #include "reader/wiring_section.h"
@@ -39,14 +41,32 @@ bool continues(const shape_typ* previous, const shape_typ* s, int kind) {
   return s->xpt == previous->xsize && s->ypt == previous->ysize;
 }
 
+// Whether the descriptor from first up to end goes anywhere: a point
+// other than its start.
+bool descriptor_has_length(const shape_typ* first, const shape_typ* end) {
+  for (const shape_typ* s = first; s != end; s = s->next)
+    if (s->xsize != first->xpt || s->ysize != first->ypt || s->xpt != first->xpt || s->ypt != first->ypt) return true;
+  return false;
+}
+
 // The points of a path or polygon: three on the first line, four on each
-// line after it.
+// line after it.  A point equal to the one before it is left out (a
+// zero-length segment stops the importers of other editors), unless the
+// descriptor has no length at all and so keeps both its points.
 void put_points(file_writer& w, const shape_typ* first, const shape_typ* end) {
+  const bool every_point = !descriptor_has_length(first, end);
+  std::vector<const shape_typ*> kept;
+  int32_t x = first->xpt, y = first->ypt;
+  for (const shape_typ* s = first; s != end; s = s->next) {
+    if (!every_point && s->xsize == x && s->ysize == y) continue;
+    kept.push_back(s);
+    x = s->xsize, y = s->ysize;
+  }
   w.put(" %d %d", first->xpt, first->ypt);
   int count = 2;
-  for (const shape_typ* s = first; s != end; s = s->next) {
-    w.put(" %d %d", s->xsize, s->ysize);
-    if (++count > 3 && s->next != end) {
+  for (size_t i = 0; i < kept.size(); ++i) {
+    w.put(" %d %d", kept[i]->xsize, kept[i]->ysize);
+    if (++count > 3 && i + 1 < kept.size()) {
       w.put("\n    ");
       count = 0;
     }
@@ -148,8 +168,10 @@ bool term_protected(const term_typ* t) { return t->fixed() || (t->ttype & wiring
 // The wire's shape chain cut where one descriptor cannot hold it: each
 // quarter arc alone, an end extension ends a piece, a break of the line.
 void write_wire_records(file_writer& w, const wire_typ* wire, bool force_net) {
-  for (const shape_typ* s = wire->shape; s && !w.failed;) {
-    const shape_typ* end = descriptor_end(s);
+  for (const wire_piece& piece : written_wire_pieces(wire)) {
+    if (w.failed) return;
+    const shape_typ* s = piece.first;
+    const shape_typ* end = piece.end;
     w.put(" (wire ");
     const bool written = put_descriptor(w, s, end);
     if (written) {
@@ -163,7 +185,6 @@ void write_wire_records(file_writer& w, const wire_typ* wire, bool force_net) {
       write_type_attrs(w, wire->attributes);
     }
     w.put(")\n");
-    s = end;
   }
 }
 
@@ -175,13 +196,17 @@ void write_shield_record(file_writer& w, const wire_typ* wire) {
     if (trace_output_on) out_printf("## Shield pointer %s has NULL p_wire\n", net_name(wire->net_));
     return;
   }
+  if (!descriptor_has_length(first, nullptr)) return;
   w.put(" (wire (path %s %d", design_name_text(layer).c_str(), first->diameter);
   w.put(" %d %d", first->xpt, first->ypt);
   int count = 1;
   const shape_typ* last = first;
+  int32_t x = first->xpt, y = first->ypt;
   for (const shape_typ* s = first; s; s = s->next) {
-    w.put(" %d %d", s->xsize, s->ysize);
     last = s;
+    if (s->xsize == x && s->ysize == y) continue;
+    x = s->xsize, y = s->ysize;
+    w.put(" %d %d", x, y);
     if (++count % 4 == 0 && s->next) w.put("\n    ");
   }
   w.put(")\n  (shield %s )", design_name_text(shielded->name).c_str());
@@ -205,6 +230,8 @@ void write_polygon_record(file_writer& w, const term_typ* t, bool force_net) {
     put_descriptor(w, s, end);
     s = end;
   }
+  // Stand-in until the reader cuts windows out of wiring areas and makes
+  // io-port terminals: no (window ...) or (io_port ...) clause is written.
   const via_marks marks = terminal_wiring_marks(t);
   if (marks.supply) w.put(" (supply)");
   if (t->pnet && (force_net || !net_is_special(t->pnet)))
@@ -217,9 +244,23 @@ void write_polygon_record(file_writer& w, const term_typ* t, bool force_net) {
 
 bool wire_is_written(const wire_typ* wire, int flags) {
   if (!wire->shape || wire->state() == WIRE_DELETED) return false;
-  if (wire_is_degenerate(wire)) return false;
+  if (written_wire_pieces(wire).empty()) return false;
   return passes_object_filter(flags, wire->isSelected(), wire->fixed());
 }
+
+bool layers_disjoint(const term_typ* a, const term_typ* b) { return a->zhi < b->zlo || b->zhi < a->zlo; }
+
+// The plane a via of a power net reaches, named by its "(contact" clause.
+const layer_typ* contact_plane(const term_typ* via) {
+  if (!via->pnet || !via->pnet->isPower()) return nullptr;
+  for (int p = 1; p <= plane_layer_count; ++p) {
+    const layer_typ* plane = plane_layer(p);
+    if (plane && plane->plane_below_layer >= via->zlo && plane->plane_below_layer < via->zhi) return plane;
+  }
+  return nullptr;
+}
+
+bool is_virtual_pin(const term_typ* t) { return design_has_virtual_pins && t->isVirtualMember(); }
 
 template <typename T, typename Next>
 std::vector<T*> in_creation_order(T* first, Next next) {
@@ -241,6 +282,8 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
   for (wire_typ* x : wires) {
     if (w.failed) return;
     if (!wire_is_written(x, flags)) continue;
+    // Stand-in until bond wires are made from (bond ...) records: no bond
+    // record is written.
     if (x->shieldKind() == ShieldLoop && shielded_net_of(x)) write_shield_record(w, x);
     else write_wire_records(w, x, special);
   }
@@ -249,11 +292,17 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
     if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
     write_polygon_record(w, t, special);
   }
+  const bool virtual_pins = (flags & write_flags::kVirtualPins) != 0;
   for (term_typ* t : terms) {
     if (!t->isVia() || (t->ttype & term_type::kConductor)) continue;
     if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
-    write_via_record(w, t);
+    write_via_record(w, t, virtual_pins);
   }
+  // Stand-in until supply marks are kept on component pins: no supply_pin
+  // record is written (the reader makes only the net a power net).
+  if (virtual_pins) write_virtual_pins(w, net, flags, "   ");
+  // Stand-in until the fill pins of IC nets keep their filler shapes: no
+  // filler wire is written with include fill_pins.
 }
 
 
@@ -271,7 +320,8 @@ bool is_save_file_name(const char* name) {
 
 }  // namespace
 
-int default_write_flags() { return design_routes_include(); }
+// A write includes virtual pins unless told to leave them out.
+int default_write_flags() { return write_flags::kVirtualPins | design_routes_include(); }
 
 std::string design_name_text(const char* name) {
   if (!name) return "\"\"";
@@ -329,9 +379,16 @@ void write_area_type(file_writer& w, unsigned word) {
 }
 
 void write_test_point_list(file_writer& w, int flags, const char* indent) {
+  auto written = [flags](const test_point_record& p) {
+    return !(flags & write_flags::kSelectedOnly) || (p.net && (p.net->flags & net_flags::kSelected));
+  };
+  // An empty section stops the importers of other editors: none is
+  // written.
+  const auto& points = design_test_points();
+  if (std::none_of(points.begin(), points.end(), written)) return;
   w.put(" (test_points\n");
-  for (const test_point_record& p : design_test_points()) {
-    if ((flags & write_flags::kSelectedOnly) && !(p.net && (p.net->flags & net_flags::kSelected))) continue;
+  for (const test_point_record& p : points) {
+    if (!written(p)) continue;
     w.put("%s(point %d %d", indent, p.x, p.y);
     w.put(p.back ? " back" : " front");
     if (p.net) w.put(" (net %s )", design_name_text(p.net->name).c_str());
@@ -342,7 +399,42 @@ void write_test_point_list(file_writer& w, int flags, const char* indent) {
   w.put(" )\n");
 }
 
-void write_via_record(file_writer& w, const term_typ* via) {
+void write_virtual_pins(file_writer& w, net_typ* net, int flags, const char* indent) {
+  std::vector<term_typ*> pins;
+  for (term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->node() == XYZ && is_virtual_pin(t) && t->name()) pins.push_back(t);
+  for (auto it = pins.rbegin(); it != pins.rend() && !w.failed; ++it) {
+    const term_typ* t = *it;
+    if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
+    w.put("%s(virtual_pin %s ", indent, design_name_text(t->name()).c_str());
+    w.put("%d %d", t->x, t->y);
+    w.put(" (net %s )", design_name_text(net->name).c_str());
+    w.put(")\n");
+  }
+}
+
+std::vector<wire_piece> written_wire_pieces(const wire_typ* wire) {
+  std::vector<wire_piece> pieces;
+  bool any_length = false;
+  for (const shape_typ* s = wire->shape; s;) {
+    const shape_typ* end = descriptor_end(s);
+    const bool length = descriptor_has_length(s, end);
+    any_length = any_length || length;
+    pieces.push_back({s, end, length});
+    s = end;
+  }
+  if (!any_length) {
+    // A wire that stays at one point is kept only where its ends lie on
+    // layers that share none: it is the link between them.
+    if (!wire->from || !wire->to || !layers_disjoint(wire->from, wire->to)) pieces.clear();
+    return pieces;
+  }
+  if (wire_is_degenerate(wire)) return {};
+  std::erase_if(pieces, [](const wire_piece& p) { return !p.has_length; });
+  return pieces;
+}
+
+void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins) {
   const padstack_typ* pad = via->p_pads;
   w.put("   (via %s ", design_name_text(pad && pad->name ? pad->name : "").c_str());
   w.put("%d %d", via->x, via->y);
@@ -360,7 +452,10 @@ void write_via_record(file_writer& w, const term_typ* via) {
   if (via->pnet) w.put(" (net %s )", design_name_text(via->pnet->name).c_str());
   if (marks.via_number) w.put(" (via_number %d)", marks.via_number);
   if (has_data_index(via)) w.put(" (data_index %d)", data_index_of(via));
+  if (virtual_pins && is_virtual_pin(via) && via->name())
+    w.put("\n    (attr virtual_pin %s)", design_name_text(via->name()).c_str());
   write_type_attrs(w, terminal_wiring_word(via));
+  if (const layer_typ* plane = contact_plane(via)) w.put(" (contact %s)", design_name_text(plane->name).c_str());
   if (marks.supply) w.put(" (supply)");
   w.put(")\n");
 }

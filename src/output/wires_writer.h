@@ -6,9 +6,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+struct net_typ;
 struct shape_typ;
 struct term_typ;
+struct wire_typ;
 struct file_writer;
 
 // The write wire command's entry: writes the file and reports a failure
@@ -38,7 +41,21 @@ void write_type_attrs(file_writer& w, unsigned word);
 void write_area_type(file_writer& w, unsigned word);
 // The " (test_points" section, each point after the indent.
 void write_test_point_list(file_writer& w, int flags, const char* indent);
-// A via record "   (via ...)\n" of the via on its net.
-void write_via_record(file_writer& w, const term_typ* via);
+// A via record "   (via ...)\n" of the via on its net; with virtual_pins
+// a via that is a virtual pin says so.
+void write_via_record(file_writer& w, const term_typ* via, bool virtual_pins);
+// The "(virtual_pin name x y (net ...))" records of the net's virtual pins
+// that are not vias, each after the indent.
+void write_virtual_pins(file_writer& w, net_typ* net, int flags, const char* indent);
+// One descriptor's share of a wire's shape chain, from first up to end.
+struct wire_piece {
+  const shape_typ* first;
+  const shape_typ* end;
+  bool has_length;
+};
+// The pieces of the wire that are written, in chain order: none for a wire
+// that goes nowhere (unless its ends lie on disjoint layers) or doubles
+// back onto a via of its other end, else those that have length.
+std::vector<wire_piece> written_wire_pieces(const wire_typ* wire);
 // Whether the object passes the write flags' object filter.
 bool passes_object_filter(int flags, bool selected, bool protected_object);

@@ -248,13 +248,33 @@ bool routes_include_image_conductors() {
   return (design_parser.routes_include & routes_include_bits::kImageConductor) != 0;
 }
 
+namespace {
+
+// A parser string as one token: quoted when it holds a blank, a bracket or
+// a quote of either kind, as the host gave it (its quotes were taken off
+// on reading).  The other quote encloses a string that holds the design's.
+std::string parser_string_text(const std::string& text) {
+  if (!text.empty() && text.find_first_of(" \t();#\"'") == std::string::npos) return text;
+  // A constant keeps the quotes it was read with.
+  if (text.size() >= 2 && text.front() == text.back() && (text.front() == '"' || text.front() == '\''))
+    return text;
+  char quote = design_quote_char();
+  if (text.find(quote) != std::string::npos) quote = quote == '"' ? '\'' : '"';
+  return quote + text + quote;
+}
+
+}  // namespace
+
 int write_routes_parser(FILE* stream) {
   const parser_settings& p = design_parser;
   bool ok = out_fprintf(stream, "  (parser\n") >= 0;
-  if (!p.host_cad.empty()) ok = ok && out_fprintf(stream, "   (host_cad %s)\n", p.host_cad.c_str()) >= 0;
-  if (!p.host_version.empty()) ok = ok && out_fprintf(stream, "   (host_version %s)\n", p.host_version.c_str()) >= 0;
+  if (!p.host_cad.empty())
+    ok = ok && out_fprintf(stream, "   (host_cad %s)\n", parser_string_text(p.host_cad).c_str()) >= 0;
+  if (!p.host_version.empty())
+    ok = ok && out_fprintf(stream, "   (host_version %s)\n", parser_string_text(p.host_version).c_str()) >= 0;
   for (const auto& [name, value] : p.constants)
-    ok = ok && out_fprintf(stream, "   (constant %s %s )\n", name.c_str(), value.c_str()) >= 0;
+    ok = ok && out_fprintf(stream, "   (constant %s %s )\n", parser_string_text(name).c_str(),
+                           parser_string_text(value).c_str()) >= 0;
   if (p.write_resolution_count > 0 && p.write_resolution[0].value > 0) {
     ok = ok && out_fprintf(stream, "   (write_resolution") >= 0;
     for (int i = 0; i < p.write_resolution_count; ++i)

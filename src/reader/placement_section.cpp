@@ -617,7 +617,7 @@ int read_component(const placement_read_mode& mode, image_typ** image_out) {
 int read_placement_body(const placement_read_mode& mode) {
   const bool outermost = nested_placement_files == 0;
   if (outermost) {
-    if (!mode.design) place_flip_style = FLIP_MIRROR_FIRST;
+    if (!mode.design) place_flip_style = mode.session ? FLIP_ROTATE_FIRST : FLIP_MIRROR_FIRST;
     body_pushed_unit = false;
   }
   char token[kTokenBuffer];

@@ -23,6 +23,10 @@ struct placement_read_mode {
   // components are made (install), or only present ones are touched.
   bool install = true;
   bool existing_only = false;
+  // A session's section: without a place_control entry its angles are
+  // rotate-first, as the session writer gives them (a placement file's are
+  // mirror-first).
+  bool session = false;
 };
 
 // After "(placement" in a design; in IC mode a placement file named at

@@ -81,6 +81,14 @@ std::string drop_first_component(const std::string& dir) {
   return dir.substr(slash);
 }
 
+// "04:23:40" as "04 : 23 : 40": a colon inside a word stops the importers
+// of other editors.
+std::string spaced_time(const std::string& time) {
+  std::string spaced;
+  for (char c : time) spaced += c == ':' ? std::string(" : ") : std::string(1, c);
+  return spaced;
+}
+
 std::string join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
@@ -111,6 +119,7 @@ int read_session_sections(const std::string& session_name) {
       } else {
         placement_read_mode mode;
         mode.existing_only = true;
+        mode.session = true;
         result = read_placement_body(mode);
         if (result == 0) state().placement_read = true;
       }
@@ -254,14 +263,25 @@ int read_history_section(const char* session_name) {
       if (read_token_text(&code, entry, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("history");
       if (is_close(entry.c_str())) return 1;
       if (word_prefix(entry.c_str(), "created_time", 4)) {
-        std::string words[4];
-        for (std::string& word : words)
+        // Month, day, the time and the year.  The time comes as one word
+        // ("04:23:40", older sessions) or as hours, minutes and seconds
+        // apart with their colons between ("04 : 23 : 40"), the form the
+        // editors that import sessions expect; both read the same.
+        std::vector<std::string> words;
+        for (;;) {
+          std::string word;
           if (read_token_text(&code, word, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("created_time");
+          if (is_close(word.c_str())) break;
+          if (is_open(word.c_str())) return report_failed_to_get_token(")", "created_time");
+          words.push_back(word);
+        }
+        if (words.size() < 4) return report_failed_to_get_token(words.size() < 3 ? "time" : "year", "created_time");
+        std::string time;
+        for (size_t i = 2; i + 1 < words.size(); ++i) time += words[i];
         r.month = words[0].substr(0, kMonthSize);
         r.day = words[1].substr(0, kDaySize);
-        r.time = words[2].substr(0, kTimeSize);
-        r.year = words[3].substr(0, kYearSize);
-        if (read_list_close("created_time") != 0) return 1;
+        r.time = time.substr(0, kTimeSize);
+        r.year = words.back().substr(0, kYearSize);
       } else if (word_prefix(entry.c_str(), "comment", 4)) {
         std::string comment;
         for (;;) {
@@ -289,15 +309,18 @@ int write_history_section(FILE* stream, const char* comment) {
   const auto& history = state().history;
   for (auto it = history.rbegin(); it != history.rend() && ok; ++it) {
     ok = put("  (ancestor " + it->name + "\n") &&
-         put("   (created_time " + it->month + " " + it->day + " " + it->time + " " + it->year + ")\n") &&
+         put("   (created_time " + it->month + " " + it->day + " " + spaced_time(it->time) + " " + it->year + ")\n") &&
          (it->comment.empty() || put("   (comment " + it->comment + ")\n")) && put("  )\n");
   }
-  char now[64];
+  char month_day[16], clock[16], year[16];
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   localtime_r(&t, &local);
-  std::strftime(now, sizeof now, "%b %d %X %Y", &local);
-  ok = ok && put("  (self\n") && put(std::string("   (created_time ") + now + " )\n") &&
+  std::strftime(month_day, sizeof month_day, "%b %d", &local);
+  std::strftime(clock, sizeof clock, "%X", &local);
+  std::strftime(year, sizeof year, "%Y", &local);
+  ok = ok && put("  (self\n") &&
+       put(std::string("   (created_time ") + month_day + " " + spaced_time(clock) + " " + year + ")\n") &&
        (!comment || !*comment || put(std::string("   (comment ") + comment + ")\n")) && put("  )\n") &&
        put(" )\n");
   return ok && !std::ferror(stream) ? 0 : 1;

@@ -52,7 +52,7 @@ normalise() {
       -e 's/[0-9]\{10\}\.did/<stamp>.did/g' \
       -e 's/^# Wiring Statistics -* .*/# Wiring Statistics <time>/' \
       -e 's/# Current time = .*/# Current time = <time>/' \
-      -e 's/(created_time [A-Z][a-z]* *[0-9]* [0-9:]* [0-9]* )/(created_time <time>)/' \
+      -e 's/(created_time [A-Z][a-z]* *[0-9]* [0-9]* : [0-9]* : [0-9]* [0-9]*)/(created_time <time>)/' \
       -e 's/Cpu Time = [0-9:]*  Elapsed Time = [0-9:]*/Cpu Time = <time>  Elapsed Time = <time>/' \
       -e 's/Overall Routing Time: [0-9:]*/Overall Routing Time: <time>/' \
       -e "s#$work#<work>#g" "$1"

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "database/library.h"
+#include "database/placement_file.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "output/routes_writer.h"
 #include "output/session_writer.h"
 #include "output/wires_writer.h"
@@ -181,12 +183,112 @@ TEST_F(Wiring, ASessionCarriesItsHistoryAndLoadsOverItsBaseDesign) {
   EXPECT_NE(out.find("Using design file specified in session file: " + dir + "/board.dsn"), std::string::npos) << out;
   EXPECT_EQ(wires_text(), wiring);
   const std::string again = written([](FILE* f) { return write_history_section(f, nullptr); });
-  EXPECT_EQ(again.rfind(" (history\n  (ancestor s0\n   (created_time Jan 01 10:00:00 1999)\n   (comment older)\n  )\n"
-                        "  (ancestor s1\n   (created_time Feb 02 11:00:00 2000)\n  )\n  (self\n",
+  EXPECT_EQ(again.rfind(" (history\n  (ancestor s0\n   (created_time Jan 01 10 : 00 : 00 1999)\n   (comment older)\n  )\n"
+                        "  (ancestor s1\n   (created_time Feb 02 11 : 00 : 00 2000)\n  )\n  (self\n",
                         0),
             0u)
       << again;
   EXPECT_EQ(test_base_design_mapping(), 0);
+}
+
+// A session as the editors that import sessions take it: the time of its
+// history in words apart, no place_control entry in its placement, parser
+// strings quoted, the routes' nets in lower case, no empty test_points.
+// Read back, it is the same board as the older form of the same session
+// (time in one word, "(Net", rotate_first declared).
+TEST_F(Wiring, ASessionInTheFormEditorsImportReadsAsItsOlderForm) {
+  const std::string board =
+      "(pcb test\n  (parser (string_quote \") (space_in_quoted_tokens on) (host_cad \"KiCad's Pcbnew\")\n"
+      "    (host_version \"7.0 (stable)\") (constant WIDE \"a b\"))\n  (resolution mil 1)\n"
+      "  (structure (layer L1 (type signal)) (layer L2 (type signal)) (boundary (rect pcb 0 0 1000 800)) (via V1))\n"
+      "  (placement (component IMG (place U1 200 200 back 90) (place U2 600 200 front 270)))\n"
+      "  (library (image IMG (pin PAD 1 0 0) (pin PAD 2 50 0))\n"
+      "    (padstack PAD (shape (circle L1 20)) (shape (circle L2 20)))\n"
+      "    (padstack V1 (shape (circle L1 10)) (shape (circle L2 10))))\n"
+      "  (network (net \"GND (A)/#*\" (pins U1-1 U2-1)) (net N2 (pins U1-2 U2-2)))\n"
+      "  (wiring (wire (path L1 10 200 200 400 200 400 200 600 200) (net \"GND (A)/#*\"))\n"
+      "    (via V1 400 200 (net \"GND (A)/#*\"))))\n";
+  std::string out;
+  db.clear();
+  ASSERT_EQ(load(board, &out, "board.dsn"), -1) << out;
+  // The back component is turned: its placement differs from a front one.
+  const std::string placement = written([](FILE* f) { return write_placement(f, true, 0); });
+  {
+    output_capture quiet;
+    ASSERT_EQ(save_session((dir + "/new.ses").c_str(), false, nullptr, write_flags::kPlacement), 0);
+  }
+  std::ifstream in(dir + "/new.ses");
+  const std::string session((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string wires = wires_text();
+  struct expectation {
+    const char* text;
+    bool present;
+  };
+  const expectation expected[] = {
+      {"(host_cad \"KiCad's Pcbnew\")", true},
+      {"(host_version \"7.0 (stable)\")", true},
+      {"(constant WIDE \"a b\" )", true},
+      {"place_control", false},
+      {"(Net ", false},
+      {"   (net \"GND (A)/#*\" \n", true},
+      {"test_points", false},
+  };
+  for (const expectation& e : expected) EXPECT_EQ(session.find(e.text) != std::string::npos, e.present) << e.text << "\n" << session;
+  const size_t time_at = session.find("(created_time ");
+  ASSERT_NE(time_at, std::string::npos) << session;
+  const std::string time = session.substr(time_at, session.find(')', time_at) - time_at);
+  EXPECT_EQ(time.find_first_of(":"), time.find(" : ") + 1) << time;
+
+  // The older form of the same session, by hand.
+  std::string old = session;
+  old.replace(time_at, time.size(), "(created_time Dec 15 04:23:40 2026 ");
+  for (size_t at; (at = old.find("   (net \"GND")) != std::string::npos;) old.replace(at, 7, "   (Net");
+  const size_t resolution = old.find("\n", old.find("(resolution", old.find(" (placement"))) + 1;
+  old.insert(resolution, " (place_control (flip_style rotate_first))\n");
+  write("old.ses", old);
+  for (const char* name : {"new.ses", "old.ses"}) {
+    SCOPED_TRACE(name);
+    db.clear();
+    reset_startup_settings();
+    ASSERT_EQ(load_file(dir + "/" + name, &out), -1) << out;
+    EXPECT_EQ(written([](FILE* f) { return write_placement(f, true, 0); }), placement);
+    EXPECT_EQ(wires_text(), wires);
+  }
+}
+
+// No written path repeats a point or goes nowhere: the importers of other
+// editors refuse a segment of no length.
+TEST_F(Wiring, PathsAreWrittenWithoutRepeatedPointsOrWithoutLength) {
+  struct path_case {
+    const char* wire;
+    const char* written;  // none: nothing is written for the wire
+  };
+  const path_case cases[] = {
+      {"(path L1 10 0 0 100 0 100 0 100 50)", "(path L1 10  0 0 100 0 100 50)"},
+      {"(path L1 10 0 0 0 0 100 0)", "(path L1 10  0 0 100 0)"},
+      {"(path L1 10 0 0 100 0 100 0)", "(path L1 10  0 0 100 0)"},
+      {"(path L1 10 0 0 100 0 100 0 100 0 200 0 200 0 200 100 300 100)",
+       "(path L1 10  0 0 100 0 200 0\n     200 100 300 100)"},
+      {"(path L1 10 5 5 5 5)", nullptr},
+      {"(path L1 10 5 5 5 5 5 5)", nullptr},
+  };
+  for (const path_case& c : cases) {
+    SCOPED_TRACE(c.wire);
+    load_or_fail(design(""));
+    std::string out;
+    ASSERT_EQ(read_wires(std::string("(wiring (resolution mil 1) (wire ") + c.wire + " (net N1)))", 0, &out), 0) << out;
+    for (const std::string& text : {wires_text(), routes_text()}) {
+      if (c.written) EXPECT_NE(text.find(c.written), std::string::npos) << text;
+      else EXPECT_EQ(text.find("(path"), std::string::npos) << text;
+    }
+  }
+  // A wire that editing left at one point, on one layer, is not written.
+  load_or_fail(design(""));
+  ASSERT_EQ(read_wires("(wiring (resolution mil 1) (wire (path L1 10 5 5 9 5) (net N1)))"), 0);
+  shape_typ* shape = find_net("N1")->first_wire->shape;
+  shape->xsize = shape->xpt;
+  EXPECT_EQ(wires_text().find("(path"), std::string::npos) << wires_text();
+  EXPECT_EQ(routes_text().find("(path"), std::string::npos) << routes_text();
 }
 
 TEST_F(Wiring, ElementsThatFailOrAreLeftOut) {
@@ -310,6 +412,24 @@ TEST_F(Wiring, VirtualPinsOfTheWiring) {
   EXPECT_NE(find_net("N2"), nullptr) << "the wiring after the via is read";
   EXPECT_NE(out.find("Wires Processed 2, Vias Processed 1"), std::string::npos) << out;
 
+  // Written with them (as a write includes them unless told otherwise),
+  // they read back the same, through a wires file and a routes file.
+  const int with_pins = write_flags::kVirtualPins;
+  const std::string wires = wires_text(with_pins);
+  const std::string routes = written([](FILE* f) { return write_routes_header(f, write_flags::kVirtualPins); });
+  for (const char* record : {"   (virtual_pin A 450 300 (net N1 ))\n", "   (virtual_pin B 10 20 (net N1 ))\n",
+                             "   (via V1 100 100 (net N1 )\n    (attr virtual_pin C))\n"})
+    EXPECT_NE(wires.find(record), std::string::npos) << record << "\n" << wires;
+  EXPECT_NE(routes.find("   (virtual_pin C)\n"), std::string::npos) << routes;
+  EXPECT_NE(routes.find("   (virtual_pin B 10 20 (net N1 ))\n"), std::string::npos) << routes;
+  EXPECT_EQ(wires_text(0).find("virtual_pin"), std::string::npos) << "left out when told to";
+  for (const std::string& text : {wires, routes}) {
+    load_or_fail(design(""));
+    db.padstack("V1", 5, {{1, 2}});
+    EXPECT_EQ(read_wires(text, 0, &out), 0) << out;
+    EXPECT_EQ(wires_text(with_pins), wires);
+  }
+
   // In a routes file the pin belongs to the net it is listed under.
   EXPECT_EQ(read_wires("(routes (resolution mil 1) (network_out (net N2 (virtual_pin E 5 5))))", 0, &out), 0) << out;
   ASSERT_NE(named("N2", "E"), nullptr) << out;
@@ -369,6 +489,12 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
       return fs::exists(unrouted) ? load_board(unrouted, false) : load_board(board, true);
     };
     if (!load_board(board, false)) continue;  // a board the reader refuses
+    // A designer's wire that goes nowhere is left out by the writers; the
+    // board read back without it may join some wires the other way round.
+    bool leaves_out = false;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* x = n->first_wire; x; x = x->next_in_net)
+        leaves_out = leaves_out || (x->shape && x->state() != WIRE_DELETED && written_wire_pieces(x).empty());
     const std::string wires = wires_text();
     const std::string routes = routes_text();
     const std::string session_path = dir + "/board.ses";
@@ -407,8 +533,29 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
       output_capture quiet;
       ASSERT_EQ(save_session((dir + "/again.ses").c_str(), false, nullptr, 0), 0);
     }
-    EXPECT_EQ(session_body(dir + "/again.ses"), session);
-    EXPECT_EQ(wires_text(), wires);
+    if (!leaves_out) {
+      EXPECT_EQ(session_body(dir + "/again.ses"), session);
+      EXPECT_EQ(wires_text(), wires);
+      continue;
+    }
+    // Then the same records are written, and the session written from the
+    // read-back reads back unchanged.
+    auto records = [](const std::string& text) {
+      size_t n = 0;
+      for (size_t at = 0; (at = text.find("(wire ", at)) != std::string::npos; ++at) ++n;
+      return n;
+    };
+    const std::string again = session_body(dir + "/again.ses");
+    EXPECT_EQ(records(again), records(session));
+    EXPECT_EQ(records(wires_text()), records(wires));
+    db.clear();
+    reset_startup_settings();
+    ASSERT_EQ(load_file(dir + "/again.ses", &out), -1) << out;
+    {
+      output_capture quiet;
+      ASSERT_EQ(save_session((dir + "/third.ses").c_str(), false, nullptr, 0), 0);
+    }
+    EXPECT_EQ(session_body(dir + "/third.ses"), again);
   }
 }
 

@@ -2,7 +2,7 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net VCC 
- (wire (path TOP 100  2000 7000 2000 7000 3000 7000)
+ (wire (path TOP 100  2000 7000 3000 7000)
     (net VCC ))
    (via via_round_30 3000 7000 (net VCC ))
 # Net SIG1 

@@ -4,7 +4,7 @@
 # Net VCC 
  (wire (path TOP 100  4600 5000 3000 5000 3000 7000)
     (net VCC ))
- (wire (path TOP 100  3000 7000 2000 7000 2000 7000)
+ (wire (path TOP 100  3000 7000 2000 7000)
     (net VCC ))
    (via via_round_30 3000 7000 (net VCC ))
 # Net SIG1 

@@ -17,8 +17,6 @@
     (net B ))
    (via via_round_30 5400 7000 (net B ))
 # Net C 
- (wire (path TOP 100  10400 7000 10400 7000)
-    (net C ))
  (wire (path TOP 100  10400 5000 10400 7000)
     (net C ))
  (wire (path BOTTOM 100  10400 7080 10400 9500 2000 9500)
