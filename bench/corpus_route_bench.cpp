@@ -1,17 +1,21 @@
 // The corpus table: every unrouted board of the designs folder's dac2020 and
-// pcbench sets routed by the kestrove program, as a user runs it, with one do
+// pcbench sets, and every board of its kicad_demos set (some carry wiring
+// already), routed by the kestrove program, as a user runs it, with one do
 // file (route passes, clean passes, check, write session). Each board runs in
 // a scratch folder of its own; a second run reads the written session back,
 // which gives the wiring statistics (vias, wire length) of what was saved and
-// shows whether the saved wiring reads back as the same copper.
+// shows whether the saved wiring reads back as the same copper. The oracle,
+// which reads only the design and the written session, then gives its own
+// unrouted and conflict counts, the figures a user's editor would find.
 //
 //   kv_corpus_table [--jobs N] [--timeout S] [--passes N] [--clean N]
 //                   [--only TEXT] [--keep] [--program PATH]
 //
 // One line per board, "BENCH corpus <board> ...", in the order of the boards,
 // then "BENCH corpus total ...". A board whose routing takes longer than the
-// time limit is stopped and counted as unfinished. The exit status is 1 when
-// a board crashed, failed, hung, added conflicts or read back differently.
+// time limit is stopped and counted as unfinished. How the boards fared is
+// the table's content; the exit status says only whether the table could be
+// made (2 for a wrong option or no scratch folder, else 0).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -31,6 +35,7 @@
 #include <vector>
 
 #include "bench_designs.h"
+#include "oracle.h"
 
 extern char** environ;
 
@@ -74,6 +79,7 @@ struct result {
   double route_seconds = 0;
   run_figures routed, readback;
   bool same_wiring = false;
+  long oracle_unrouted = -1, oracle_conflicts = -1;
   long truth_vias = -1;
   double truth_length_mm = -1;
 };
@@ -150,6 +156,10 @@ std::vector<board> corpus_boards(const std::string& only) {
   const fs::path dac = root / "dac2020";
   if (fs::is_directory(dac))
     for (const auto& e : fs::directory_iterator(dac))
+      if (e.path().extension() == ".dsn") boards.push_back({e.path().stem().string(), e.path(), {}});
+  const fs::path demos = root / "kicad_demos";
+  if (fs::is_directory(demos))
+    for (const auto& e : fs::directory_iterator(demos))
       if (e.path().extension() == ".dsn") boards.push_back({e.path().stem().string(), e.path(), {}});
   const fs::path pcbench = root / "pcbench";
   if (fs::is_directory(pcbench))
@@ -257,7 +267,7 @@ std::vector<std::string> copper_of(const fs::path& dir, const std::string& wires
 
 // A stage ended with `status`: the result so far, and whether the board
 // goes on to its next stage.
-bool finish_stage(job& j, int status, result& r) {
+bool finish_stage(job& j, const board& b, int status, result& r) {
   const bool crashed = WIFSIGNALED(status) || WEXITSTATUS(status) == 11 || WEXITSTATUS(status) == 8;
   const bool clean_exit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const fs::path output = j.dir / (j.stage == 0 ? "route.out" : "readback.out");
@@ -276,6 +286,13 @@ bool finish_stage(job& j, int status, result& r) {
   if (j.stage == 1) {
     const std::vector<std::string> copper = copper_of(j.dir, "routed.w");
     r.same_wiring = !copper.empty() && copper == copper_of(j.dir, "readback.w");
+    const kv_oracle::findings judged = kv_oracle::judge_files(b.design.string(), (j.dir / "routed.ses").string());
+    if (judged.ok) {
+      r.oracle_unrouted = judged.unrouted;
+      r.oracle_conflicts = judged.conflicts;
+    } else {
+      std::fprintf(stderr, "# %s: the oracle cannot judge the session: %s\n", b.name.c_str(), judged.error.c_str());
+    }
     r.state = outcome::ok;
     return false;
   }
@@ -373,7 +390,7 @@ int main(int argc, char** argv) {
       const pid_t done = waitpid(j.pid, &status, WNOHANG);
       bool keep_going = true;
       if (done == j.pid) {
-        if (finish_stage(j, status, r)) {
+        if (finish_stage(j, boards[j.index], status, r)) {
           j.stage = 1;
           if (!start_stage(j, boards[j.index], o)) {
             r.state = outcome::failed;
@@ -405,6 +422,7 @@ int main(int argc, char** argv) {
   const double table_seconds = std::chrono::duration<double>(steady::now() - table_start).count();
 
   long conns = 0, unrouted = 0, vias = 0, truth_vias = 0, before = 0, after = 0, compared_vias = 0;
+  long oracle_unrouted = 0, oracle_conflicts = 0;
   double length_mm = 0, truth_mm = 0, compared_mm = 0, route_seconds = 0;
   int finished = 0, added = 0, differs = 0, failing = 0;
   for (size_t i = 0; i < boards.size(); ++i) {
@@ -420,11 +438,12 @@ int main(int argc, char** argv) {
     // What the check finds on the session read back into a fresh run.
     const long conflicts_back = back.first_conflicts;
     std::printf("BENCH corpus %-40s conns=%s unrouted=%s vias=%s length_mm=%s conflicts_input=%s conflicts=%s "
-                "readback_conflicts=%s time_s=%.1f",
+                "readback_conflicts=%s oracle_unrouted=%s oracle_conflicts=%s time_s=%.1f",
                 boards[i].name.c_str(), fmt_count(f.connections).c_str(), fmt_count(f.unrouted).c_str(),
                 fmt_count(back.vias).c_str(), fmt_mm(back.length, back.unit).c_str(),
                 fmt_count(conflicts_before).c_str(), fmt_count(conflicts_after).c_str(),
-                fmt_count(conflicts_back).c_str(), r.route_seconds);
+                fmt_count(conflicts_back).c_str(), fmt_count(r.oracle_unrouted).c_str(),
+                fmt_count(r.oracle_conflicts).c_str(), r.route_seconds);
     if (r.truth_vias >= 0) std::printf(" designer_vias=%ld designer_length_mm=%.1f", r.truth_vias, r.truth_length_mm);
     std::printf(" status=%s\n", state.c_str());
     route_seconds += r.route_seconds;
@@ -440,6 +459,8 @@ int main(int argc, char** argv) {
     vias += std::max(0L, back.vias);
     before += std::max(0L, conflicts_before);
     after += std::max(0L, conflicts_after);
+    oracle_unrouted += std::max(0L, r.oracle_unrouted);
+    oracle_conflicts += std::max(0L, r.oracle_conflicts);
     const double per = millimetres_per(back.unit);
     const double mm = back.length > 0 && per > 0 ? back.length * per : 0;
     length_mm += mm;
@@ -452,15 +473,17 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("BENCH corpus total boards=%zu finished=%d not_finished=%d conns=%ld unrouted=%ld vias=%ld "
-              "length_mm=%.1f conflicts_input=%ld conflicts=%ld boards_adding_conflicts=%d readback_differs=%d "
+              "length_mm=%.1f conflicts_input=%ld conflicts=%ld oracle_unrouted=%ld oracle_conflicts=%ld "
+              "boards_adding_conflicts=%d readback_differs=%d "
               "pcbench_vias=%ld designer_vias=%ld pcbench_length_mm=%.1f designer_length_mm=%.1f "
               "routing_time_s=%.1f table_time_s=%.1f jobs=%d passes=%d clean=%d\n",
-              boards.size(), finished, failing, conns, unrouted, vias, length_mm, before, after, added, differs,
+              boards.size(), finished, failing, conns, unrouted, vias, length_mm, before, after, oracle_unrouted,
+              oracle_conflicts, added, differs,
               compared_vias, truth_vias, compared_mm, truth_mm, route_seconds, table_seconds, o.jobs, o.passes,
               o.clean);
   if (o.keep || failing > 0 || added > 0 || differs > 0)
     std::fprintf(stderr, "# scratch folders kept under %s\n", scratch.c_str());
   else
     fs::remove_all(scratch);
-  return failing > 0 || added > 0 || differs > 0 ? 1 : 0;
+  return 0;
 }

@@ -1,0 +1,39 @@
+// kv_oracle design.dsn [session.ses] [--list]: what a user's editor finds on
+// the board the files describe, "unrouted=N conflicts=M"; with --list also
+// each net that falls apart and each conflict.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "oracle.h"
+
+int main(int argc, char** argv) {
+  bool list = false;
+  std::string files[2];
+  int count = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--list") == 0) list = true;
+    else if (count < 2 && argv[i][0] != '-') files[count++] = argv[i];
+    else count = 3;
+  }
+  if (count < 1 || count > 2) {
+    std::fprintf(stderr, "usage: %s design.dsn [session.ses] [--list]\n", argv[0]);
+    return 2;
+  }
+  const kv_oracle::findings f = kv_oracle::judge_files(files[0], files[1]);
+  if (!f.ok) {
+    std::fprintf(stderr, "kv_oracle: %s\n", f.error.c_str());
+    return 1;
+  }
+  if (list) {
+    for (const auto& n : f.split) {
+      std::printf("split net %s pins=%d islands=%d\n", n.name.c_str(), n.pins, n.islands);
+      for (const std::string& pins : n.island_pins) std::printf("  island: %s\n", pins.c_str());
+    }
+    for (const auto& c : f.conflict_list)
+      std::printf("conflict %s | %s layer=%s distance_um=%.3f clearance_um=%.3f\n", c.first.c_str(),
+                  c.second.c_str(), c.layer.c_str(), c.distance_um, c.clearance_um);
+  }
+  std::printf("%s\n", kv_oracle::summary(f).c_str());
+  return 0;
+}

@@ -1,0 +1,940 @@
+#include "oracle.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <variant>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+#include <boost/geometry/geometries/segment.hpp>
+#include <boost/geometry/index/rtree.hpp>
+
+namespace kv_oracle {
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+using point = bg::model::d2::point_xy<double>;
+using segment = bg::model::segment<point>;
+using polygon = bg::model::polygon<point>;
+using box = bg::model::box<point>;
+
+// ---------------------------------------------------------------------------
+// The parenthesised text.
+
+struct node {
+  bool list = false;
+  std::string text;  // an atom's text, quote characters removed
+  std::vector<node> items;
+  int line = 0;
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool is_word(const node& n, const char* word) { return !n.list && lower(n.text) == word; }
+
+// The keyword of a list: its first atom, in lower case.
+std::string key(const node& n) {
+  if (!n.list || n.items.empty() || n.items[0].list) return {};
+  return lower(n.items[0].text);
+}
+
+class parser {
+ public:
+  explicit parser(const std::string& text) : s_(text) {}
+
+  bool parse(node& root, std::string& error) {
+    std::vector<node> stack;
+    std::string tok;
+    bool seen_open = false;
+    while (next(tok)) {
+      if (tok == "(") {
+        node n;
+        n.list = true;
+        n.line = line_;
+        stack.push_back(std::move(n));
+        seen_open = true;
+      } else if (tok == ")") {
+        if (stack.empty()) {
+          error = "unbalanced ')' at line " + std::to_string(line_);
+          return false;
+        }
+        node done = std::move(stack.back());
+        stack.pop_back();
+        if (stack.empty()) {
+          root = std::move(done);
+          return true;
+        }
+        stack.back().items.push_back(std::move(done));
+      } else {
+        if (stack.empty()) continue;
+        node a;
+        a.text = tok;
+        a.line = line_;
+        stack.back().items.push_back(std::move(a));
+      }
+    }
+    error = seen_open ? "the file ends inside a list" : "no list in the file";
+    return false;
+  }
+
+ private:
+  static bool delimiter(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '(' || c == ')'; }
+
+  bool next(std::string& tok) {
+    tok.clear();
+    for (;;) {
+      while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) {
+        if (s_[i_] == '\n') ++line_;
+        ++i_;
+      }
+      if (i_ >= s_.size()) return false;
+      if (s_[i_] != '#') break;
+      while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+    }
+    // (string_quote Q) names the quote character of what follows; Q itself
+    // is read bare, whatever it is.
+    if (prev_ == "string_quote" && prev2_ == "(") {
+      while (i_ < s_.size() && !delimiter(s_[i_])) tok += s_[i_++];
+      if (!tok.empty()) quote_ = tok[0];
+      shift(tok);
+      return true;
+    }
+    const char c = s_[i_];
+    if (c == '(' || c == ')') {
+      tok = std::string(1, c);
+      ++i_;
+      shift(tok);
+      return true;
+    }
+    while (i_ < s_.size() && !delimiter(s_[i_])) {
+      if (s_[i_] == quote_) {
+        ++i_;
+        while (i_ < s_.size() && s_[i_] != quote_) {
+          if (s_[i_] == '\n') ++line_;
+          tok += s_[i_++];
+        }
+        if (i_ < s_.size()) ++i_;
+      } else {
+        tok += s_[i_++];
+      }
+    }
+    shift(tok);
+    return true;
+  }
+
+  void shift(const std::string& tok) {
+    prev2_ = prev_;
+    prev_ = lower(tok);
+  }
+
+  const std::string& s_;
+  size_t i_ = 0;
+  int line_ = 1;
+  char quote_ = '"';
+  std::string prev_, prev2_;
+};
+
+bool number(const node& n, double& v) {
+  if (n.list || n.text.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(n.text.c_str(), &end);
+  return end && *end == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Units: everything is held in micrometres.
+
+double unit_um(const std::string& unit) {
+  const std::string u = lower(unit);
+  if (u == "inch") return 25400;
+  if (u == "mil") return 25.4;
+  if (u == "cm") return 10000;
+  if (u == "mm") return 1000;
+  if (u == "um") return 1;
+  if (u == "nm") return 0.001;
+  return 0;
+}
+
+// The unit of a list's numbers: its own (unit U), else its (resolution U n),
+// which inside a section makes the numbers counts of U/n; at the top of a
+// design the resolution only names the unit the numbers are in.
+double unit_of(const node& n, double inherited, bool top = false) {
+  double unit = 0, resolution = 0;
+  for (const node& c : n.items) {
+    const std::string k = key(c);
+    double count = 0;
+    if (k == "unit" && c.items.size() >= 2) unit = unit_um(c.items[1].text);
+    if (k == "resolution" && c.items.size() >= 3 && number(c.items[2], count) && count > 0)
+      resolution = unit_um(c.items[1].text) / (top ? 1 : count);
+  }
+  if (unit > 0) return unit;
+  return resolution > 0 ? resolution : inherited;
+}
+
+// One resolution step of a list that carries (resolution U n), or 0.
+double resolution_step(const node& n) {
+  for (const node& c : n.items) {
+    double count = 0;
+    if (key(c) == "resolution" && c.items.size() >= 3 && number(c.items[2], count) && count > 0)
+      return unit_um(c.items[1].text) / count;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry: every shape of copper is a core (a point, a segment or a filled
+// polygon) grown by a radius, so the gap between two shapes is the distance
+// of their cores less both radii, exact for round, oval, rectangular and
+// polygonal pads, for wires with round ends and for vias.
+
+using core = std::variant<point, segment, polygon>;
+
+struct shape {
+  core c;
+  double radius = 0;
+  int layer = -1;  // -1: every layer (a "signal" shape of a padstack)
+};
+
+double core_distance(const core& a, const core& b) {
+  return std::visit([](const auto& x, const auto& y) -> double { return bg::distance(x, y); }, a, b);
+}
+
+box core_box(const core& c, double grow) {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  auto take = [&](const point& p) {
+    x0 = std::min(x0, p.x());
+    y0 = std::min(y0, p.y());
+    x1 = std::max(x1, p.x());
+    y1 = std::max(y1, p.y());
+  };
+  if (const point* p = std::get_if<point>(&c)) take(*p);
+  else if (const segment* s = std::get_if<segment>(&c)) take(s->first), take(s->second);
+  else for (const point& p : std::get<polygon>(c).outer()) take(p);
+  return box(point(x0 - grow, y0 - grow), point(x1 + grow, y1 + grow));
+}
+
+// A placement: rotate about the origin, then move; a back-side part is
+// mirrored in x before it turns.
+struct transform {
+  double dx = 0, dy = 0, degrees = 0;
+  bool mirror = false;
+  point apply(const point& p) const {
+    const double x = mirror ? -p.x() : p.x();
+    const double r = degrees * M_PI / 180.0;
+    const double c = std::cos(r), s = std::sin(r);
+    return point(x * c - p.y() * s + dx, x * s + p.y() * c + dy);
+  }
+};
+
+core moved(const core& c, const transform& t) {
+  if (const point* p = std::get_if<point>(&c)) return t.apply(*p);
+  if (const segment* s = std::get_if<segment>(&c)) return segment(t.apply(s->first), t.apply(s->second));
+  polygon out;
+  for (const point& p : std::get<polygon>(c).outer()) out.outer().push_back(t.apply(p));
+  bg::correct(out);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Rules: an 8 by 8 clearance matrix per rule; -1 says "not given".
+
+enum kind_index { k_metal = 1, k_pin = 2, k_wire = 3, k_via = 4, k_smd = 5, k_area = 6, k_test = 7 };
+
+struct rule {
+  std::array<double, 64> cell;
+  rule() { cell.fill(-1); }
+  double at(int i, int j) const { return cell[i * 8 + j]; }
+  bool any() const {
+    return std::any_of(cell.begin(), cell.end(), [](double v) { return v >= 0; });
+  }
+};
+
+int kind_of_word(const std::string& w) {
+  if (w == "pin") return k_pin;
+  if (w == "wire") return k_wire;
+  if (w == "via") return k_via;
+  if (w == "smd") return k_smd;
+  if (w == "area") return k_area;
+  if (w == "test" || w == "testpoint") return k_test;
+  return 0;
+}
+
+// (rule (clearance v) (clearance v (type a_b ...)) ...): the clearance items;
+// the other items of a rule say nothing about gaps between nets.
+void read_rule(const node& r, double unit, rule& out) {
+  for (const node& item : r.items) {
+    if (!item.list || item.items.size() < 2) continue;
+    const std::string k = key(item);
+    if (k.rfind("clear", 0) != 0) continue;
+    double v = 0;
+    if (!number(item.items[1], v)) continue;
+    v *= unit;
+    bool typed = false;
+    for (size_t i = 2; i < item.items.size(); ++i) {
+      const node& t = item.items[i];
+      if (key(t) != "type") continue;
+      for (size_t j = 1; j < t.items.size(); ++j) {
+        const std::string w = lower(t.items[j].text);
+        const size_t bar = w.find('_');
+        if (bar == std::string::npos) continue;
+        const int a = kind_of_word(w.substr(0, bar)), b = kind_of_word(w.substr(bar + 1));
+        typed = true;
+        if (!a || !b) continue;  // same-net gaps and turn gaps: not between nets
+        out.cell[a * 8 + b] = v;
+        out.cell[b * 8 + a] = v;
+      }
+    }
+    if (!typed) out.cell.fill(v);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The board as the oracle sees it.
+
+struct pad {
+  std::vector<shape> shapes;  // in the padstack's own frame
+};
+
+struct pin_def {
+  std::string name;
+  std::string padstack;
+  double x = 0, y = 0, degrees = 0;
+};
+
+struct image {
+  std::vector<pin_def> pins;
+};
+
+struct component {
+  std::string name, image;
+  double x = 0, y = 0, degrees = 0;
+  bool back = false;
+  bool placed = false;
+};
+
+struct item {
+  int net = -1;
+  int kind = k_wire;  // clearance kind; k_metal for planes
+  int component = -1;
+  std::string label;
+};
+
+struct layer_shape {
+  int item = 0;
+  shape s;
+  box b;
+};
+
+struct board {
+  double design_unit = 1;
+  double tolerance = 0;
+  std::vector<std::string> layers;
+  std::map<std::string, int> layer_index;  // lower-case names
+  std::map<std::string, pad> padstacks;
+  std::map<std::string, image> images;
+  std::vector<component> components;
+  std::map<std::string, int> component_index;
+  std::vector<std::string> nets;
+  std::map<std::string, int> net_index;
+  std::map<std::string, int> pin_net;  // "U1-3" -> net
+  std::vector<int> net_pins;
+  rule pcb;
+  std::vector<rule> layer_rules;
+  std::vector<rule> net_rules;
+  std::vector<std::vector<int>> net_classes;
+  std::map<std::string, int> class_index;
+  std::vector<rule> class_rules;
+  std::map<std::pair<int, int>, rule> class_pairs;
+  std::vector<item> items;
+  std::vector<layer_shape> shapes_on_layers;
+  std::string error;
+
+  int net(const std::string& name) {
+    auto [it, fresh] = net_index.emplace(name, static_cast<int>(nets.size()));
+    if (fresh) {
+      nets.push_back(name);
+      net_pins.push_back(0);
+      net_rules.emplace_back();
+      net_classes.emplace_back();
+    }
+    return it->second;
+  }
+
+  int layer(const std::string& name) const {
+    auto it = layer_index.find(lower(name));
+    return it == layer_index.end() ? -2 : it->second;
+  }
+
+  int add_item(int net_id, int kind, int comp, std::string label) {
+    items.push_back({net_id, kind, comp, std::move(label)});
+    return static_cast<int>(items.size()) - 1;
+  }
+
+  // A shape on its layers: one copy per layer it reaches.
+  void add_shape(int item_id, const shape& s) {
+    if (s.layer >= 0) {
+      shapes_on_layers.push_back({item_id, s, core_box(s.c, s.radius)});
+      return;
+    }
+    for (int l = 0; l < static_cast<int>(layers.size()); ++l) {
+      shape on = s;
+      on.layer = l;
+      shapes_on_layers.push_back({item_id, on, core_box(s.c, s.radius)});
+    }
+  }
+};
+
+// A shape descriptor: rect, circle, polygon, path (qarc and arc are taken
+// by their chords). Paths give one shape per segment.
+bool read_shape(const node& d, double unit, const board& b, std::vector<shape>& out) {
+  const std::string k = key(d);
+  if (d.items.size() < 3) return false;
+  int layer = -1;
+  if (!is_word(d.items[1], "signal")) {
+    layer = b.layer(d.items[1].text);
+    if (layer == -2) return false;  // a layer that is not copper: no copper
+  }
+  std::vector<double> v;
+  for (size_t i = 2; i < d.items.size(); ++i) {
+    double x = 0;
+    if (!number(d.items[i], x)) break;
+    v.push_back(x * unit);
+  }
+  if (k.rfind("rect", 0) == 0 && v.size() >= 4) {
+    polygon p;
+    const double x0 = std::min(v[0], v[2]), x1 = std::max(v[0], v[2]);
+    const double y0 = std::min(v[1], v[3]), y1 = std::max(v[1], v[3]);
+    p.outer() = {point(x0, y0), point(x0, y1), point(x1, y1), point(x1, y0), point(x0, y0)};
+    bg::correct(p);
+    out.push_back({p, 0, layer});
+    return true;
+  }
+  if (k.rfind("circ", 0) == 0 && !v.empty()) {
+    const point c = v.size() >= 3 ? point(v[1], v[2]) : point(0, 0);
+    out.push_back({c, v[0] / 2, layer});
+    return true;
+  }
+  if (k.rfind("poly", 0) == 0 && v.size() >= 3) {
+    polygon p;
+    for (size_t i = 1; i + 1 < v.size(); i += 2) p.outer().push_back(point(v[i], v[i + 1]));
+    if (p.outer().size() < 3) {
+      for (size_t i = 0; i + 1 < p.outer().size(); ++i)
+        out.push_back({segment(p.outer()[i], p.outer()[i + 1]), v[0] / 2, layer});
+      return !p.outer().empty();
+    }
+    bg::correct(p);
+    out.push_back({p, v[0] / 2, layer});
+    return true;
+  }
+  if ((k.rfind("path", 0) == 0 || k == "qarc" || k == "arc") && v.size() >= 3) {
+    size_t end = v.size();
+    if (k == "qarc") end = std::min<size_t>(v.size(), 5);  // the centre is no copper
+    if (k == "arc") end = std::min<size_t>(v.size(), 7);
+    std::vector<point> pts;
+    for (size_t i = 1; i + 1 < end; i += 2) pts.push_back(point(v[i], v[i + 1]));
+    if (pts.size() == 1) out.push_back({pts[0], v[0] / 2, layer});
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+      if (bg::equals(pts[i], pts[i + 1]))
+        out.push_back({pts[i], v[0] / 2, layer});
+      else
+        out.push_back({segment(pts[i], pts[i + 1]), v[0] / 2, layer});
+    }
+    return !pts.empty();
+  }
+  return false;
+}
+
+void read_padstack(const node& p, double unit, board& b, std::map<std::string, pad>& into) {
+  if (p.items.size() < 2) return;
+  pad ps;
+  const double u = unit_of(p, unit);
+  for (const node& c : p.items)
+    if (key(c) == "shape")
+      for (const node& d : c.items)
+        if (d.list) read_shape(d, u, b, ps.shapes);
+  into[p.items[1].text] = std::move(ps);
+}
+
+void read_structure(const node& s, board& b) {
+  const double u = unit_of(s, b.design_unit);
+  for (const node& c : s.items)
+    if (key(c) == "layer" && c.items.size() >= 2) {
+      b.layer_index[lower(c.items[1].text)] = static_cast<int>(b.layers.size());
+      b.layers.push_back(c.items[1].text);
+    }
+  b.layer_rules.assign(b.layers.size(), rule());
+  for (const node& c : s.items) {
+    const std::string k = key(c);
+    if (k == "rule") {
+      read_rule(c, u, b.pcb);
+    } else if (k == "layer" && c.items.size() >= 2) {
+      for (const node& e : c.items)
+        if (key(e) == "rule") read_rule(e, u, b.layer_rules[b.layer(c.items[1].text)]);
+    } else if (k == "plane" && c.items.size() >= 3) {
+      // The plane's outline is copper of its net (its windows are not cut out).
+      const int net_id = b.net(c.items[1].text);
+      std::vector<shape> shapes;
+      if (c.items[2].list) read_shape(c.items[2], u, b, shapes);
+      const int id = b.add_item(net_id, k_metal, -1, "plane " + c.items[1].text);
+      for (const shape& sh : shapes) b.add_shape(id, sh);
+    }
+  }
+}
+
+void read_library(const node& l, board& b) {
+  const double u = unit_of(l, b.design_unit);
+  for (const node& c : l.items) {
+    const std::string k = key(c);
+    if (k == "padstack") read_padstack(c, u, b, b.padstacks);
+    if (k != "image" || c.items.size() < 2) continue;
+    image img;
+    const double iu = unit_of(c, u);
+    for (const node& p : c.items) {
+      if (key(p) != "pin") continue;
+      // (pin padstack [(rotate r)] id x y)
+      pin_def d;
+      std::vector<const node*> atoms;
+      for (size_t i = 1; i < p.items.size(); ++i) {
+        const node& e = p.items[i];
+        if (e.list) {
+          double r = 0;
+          if (key(e).rfind("rot", 0) == 0 && e.items.size() >= 2 && number(e.items[1], r)) d.degrees = r;
+        } else {
+          atoms.push_back(&e);
+        }
+      }
+      if (atoms.size() < 4) continue;
+      d.padstack = atoms[0]->text;
+      d.name = atoms[1]->text;
+      if (!number(*atoms[2], d.x) || !number(*atoms[3], d.y)) continue;
+      d.x *= iu;
+      d.y *= iu;
+      img.pins.push_back(std::move(d));
+    }
+    b.images[c.items[1].text] = std::move(img);
+  }
+}
+
+void read_placement(const node& pl, double unit, board& b) {
+  const double u = unit_of(pl, unit);
+  for (const node& c : pl.items) {
+    const std::string k = key(c);
+    if ((k != "component" && k != "model") || c.items.size() < 2) continue;
+    for (const node& p : c.items) {
+      if (key(p) != "place" || p.items.size() < 2) continue;
+      component comp;
+      comp.name = p.items[1].text;
+      comp.image = c.items[1].text;
+      double x = 0, y = 0, r = 0;
+      if (p.items.size() >= 6 && number(p.items[2], x) && number(p.items[3], y)) {
+        comp.placed = true;
+        comp.x = x * u;
+        comp.y = y * u;
+        const std::string side = lower(p.items[4].text);
+        double side_number = 0;
+        comp.back = side == "back" || side == "bottom" || (number(p.items[4], side_number) && side_number > 1);
+        if (number(p.items[5], r)) comp.degrees = r;
+      }
+      for (const node& e : p.items) {
+        double v = 0;
+        if (key(e) == "rotate" && e.items.size() >= 2 && number(e.items[1], v)) comp.degrees = v;
+      }
+      auto [it, fresh] = b.component_index.emplace(comp.name, static_cast<int>(b.components.size()));
+      if (fresh)
+        b.components.push_back(std::move(comp));
+      else
+        b.components[it->second] = std::move(comp);  // a session's placement moves the part
+    }
+  }
+}
+
+void read_network(const node& n, board& b) {
+  const double u = unit_of(n, b.design_unit);
+  for (const node& c : n.items) {
+    if (key(c) != "net" || c.items.size() < 2) continue;
+    const int id = b.net(c.items[1].text);
+    for (const node& e : c.items) {
+      const std::string k = key(e);
+      if (k == "pins")
+        for (size_t i = 1; i < e.items.size(); ++i)
+          if (!e.items[i].list) b.pin_net[e.items[i].text] = id;
+      if (k == "rule") read_rule(e, u, b.net_rules[id]);
+    }
+  }
+  for (const node& c : n.items) {
+    if (key(c) != "class" || c.items.size() < 2) continue;
+    const int cls = static_cast<int>(b.class_rules.size());
+    b.class_index[c.items[1].text] = cls;
+    b.class_rules.emplace_back();
+    for (size_t i = 2; i < c.items.size(); ++i) {
+      const node& e = c.items[i];
+      if (!e.list) {
+        auto it = b.net_index.find(e.text);
+        if (it != b.net_index.end()) b.net_classes[it->second].push_back(cls);
+      } else if (key(e) == "rule") {
+        read_rule(e, u, b.class_rules[cls]);
+      }
+    }
+  }
+  for (const node& c : n.items) {
+    const std::string k = key(c);
+    if (k != "class_class" && k != "class_pair") continue;
+    std::vector<int> classes;
+    rule r;
+    for (const node& e : c.items) {
+      if (key(e).rfind("class", 0) == 0 && key(e) != "class_class")
+        for (size_t i = 1; i < e.items.size(); ++i) {
+          auto it = b.class_index.find(e.items[i].text);
+          if (it != b.class_index.end()) classes.push_back(it->second);
+        }
+      if (key(e) == "rule") read_rule(e, u, r);
+    }
+    for (size_t i = 0; i < classes.size(); ++i)
+      for (size_t j = i + 1; j < classes.size(); ++j) {
+        for (auto pair : {std::pair(classes[i], classes[j]), std::pair(classes[j], classes[i])}) {
+          rule& cell = b.class_pairs[pair];
+          for (int x = 0; x < 64; ++x) cell.cell[x] = std::max(cell.cell[x], r.cell[x]);
+        }
+      }
+  }
+}
+
+// The pins of the placed components as copper.
+void place_pins(board& b) {
+  const int last = static_cast<int>(b.layers.size()) - 1;
+  for (int ci = 0; ci < static_cast<int>(b.components.size()); ++ci) {
+    const component& comp = b.components[ci];
+    auto img = b.images.find(comp.image);
+    if (!comp.placed || img == b.images.end()) continue;
+    for (const pin_def& pd : img->second.pins) {
+      auto ps = b.padstacks.find(pd.padstack);
+      if (ps == b.padstacks.end()) continue;
+      const std::string ref = comp.name + "-" + pd.name;
+      auto net = b.pin_net.find(ref);
+      const int net_id = net == b.pin_net.end() ? -1 : net->second;
+      // A pad on one layer is a surface-mount pad.
+      std::set<int> on;
+      for (const shape& s : ps->second.shapes) on.insert(s.layer);
+      const bool smd = on.size() == 1 && *on.begin() >= 0;
+      const int id = b.add_item(net_id, smd ? k_smd : k_pin, ci, "pin " + ref);
+      if (net_id >= 0) ++b.net_pins[net_id];
+      const transform in_image{pd.x, pd.y, pd.degrees, false};
+      const transform on_board{comp.x, comp.y, comp.degrees, comp.back};
+      for (shape s : ps->second.shapes) {
+        s.c = moved(moved(s.c, in_image), on_board);
+        // A part on the back side has its layers turned over.
+        if (comp.back && s.layer >= 0) s.layer = last - s.layer;
+        b.add_shape(id, s);
+      }
+    }
+  }
+}
+
+std::string net_label(const board& b, int net_id) { return net_id >= 0 ? b.nets[net_id] : "(no net)"; }
+
+// Where a wire or via starts, in micrometres, so that a listed conflict can
+// be found on the board.
+std::string at(const core& c) {
+  point p;
+  if (const point* q = std::get_if<point>(&c)) p = *q;
+  else if (const segment* s = std::get_if<segment>(&c)) p = s->first;
+  else p = std::get<polygon>(c).outer().front();
+  char text[64];
+  std::snprintf(text, sizeof text, " at (%.1f %.1f)", p.x(), p.y());
+  return text;
+}
+
+// A wire, a via or a wiring polygon of a wiring body or of a session's
+// network_out.
+void read_copper(const node& c, int net_id, double unit, board& b,
+                 const std::map<std::string, pad>& vias) {
+  const std::string k = key(c);
+  if (k == "wire") {
+    int wire_net = net_id;
+    for (const node& e : c.items)
+      if (key(e) == "net" && e.items.size() >= 2) wire_net = b.net(e.items[1].text);
+    std::vector<shape> shapes;
+    bool area = false;
+    for (const node& e : c.items) {
+      if (!e.list) continue;
+      const std::string ek = key(e);
+      if (ek.rfind("path", 0) == 0 || ek.rfind("poly", 0) == 0 || ek.rfind("rect", 0) == 0 ||
+          ek.rfind("circ", 0) == 0 || ek == "qarc" || ek == "arc") {
+        area = area || ek.rfind("poly", 0) == 0 || ek.rfind("rect", 0) == 0;
+        read_shape(e, unit, b, shapes);
+      }
+    }
+    if (shapes.empty()) return;
+    const int id = b.add_item(wire_net, area ? k_area : k_wire, -1,
+                              std::string(area ? "area" : "wire") + " of " + net_label(b, wire_net) + at(shapes[0].c));
+    for (const shape& s : shapes) b.add_shape(id, s);
+  } else if (k == "via" && c.items.size() >= 4) {
+    int via_net = net_id;
+    for (const node& e : c.items)
+      if (key(e) == "net" && e.items.size() >= 2) via_net = b.net(e.items[1].text);
+    // The session's own copy of a via's padstack first, else the design's.
+    const pad* ps = nullptr;
+    if (auto own = vias.find(c.items[1].text); own != vias.end()) ps = &own->second;
+    else if (auto lib = b.padstacks.find(c.items[1].text); lib != b.padstacks.end()) ps = &lib->second;
+    if (!ps) return;
+    for (size_t i = 2; i + 1 < c.items.size(); i += 2) {
+      double x = 0, y = 0;
+      if (!number(c.items[i], x) || !number(c.items[i + 1], y)) break;
+      const int id = b.add_item(via_net, k_via, -1, "via of " + net_label(b, via_net) + at(point(x * unit, y * unit)));
+      const transform place{x * unit, y * unit, 0, false};
+      for (shape s : ps->shapes) {
+        s.c = moved(s.c, place);
+        b.add_shape(id, s);
+      }
+    }
+  }
+}
+
+void read_wiring(const node& w, double unit, board& b) {
+  const double u = unit_of(w, unit);
+  for (const node& c : w.items) read_copper(c, -1, u, b, b.padstacks);
+}
+
+void read_routes(const node& r, board& b) {
+  const double u = unit_of(r, b.design_unit);
+  std::map<std::string, pad> vias;
+  for (const node& c : r.items)
+    if (key(c) == "library_out")
+      for (const node& p : c.items)
+        if (key(p) == "padstack" || key(p) == "via_image") read_padstack(p, u, b, vias);
+  for (const node& c : r.items) {
+    if (key(c) != "network_out") continue;
+    for (const node& n : c.items) {
+      if (key(n) != "net" || n.items.size() < 2) continue;
+      const int id = b.net(n.items[1].text);
+      for (const node& e : n.items)
+        if (e.list) read_copper(e, id, u, b, vias);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Judging.
+
+struct disjoint {
+  std::vector<int> up;
+  explicit disjoint(size_t n) : up(n) { std::iota(up.begin(), up.end(), 0); }
+  int find(int x) {
+    while (up[x] != x) x = up[x] = up[up[x]];
+    return x;
+  }
+  void join(int a, int b) { up[find(a)] = find(b); }
+};
+
+double gap(const layer_shape& a, const layer_shape& b) { return core_distance(a.s.c, b.s.c) - a.s.radius - b.s.radius; }
+
+// The clearance two objects must keep on a layer: the PCB rule, replaced
+// where the layer's rule gives the cell; each side then takes its class
+// rules and its net rule over that; a class-pair rule of the two nets
+// decides for both; the larger side wins.
+double clearance(const board& b, const item& x, const item& y, int layer) {
+  const int i = x.kind, j = y.kind;
+  double base = b.pcb.at(i, j);
+  if (layer >= 0 && b.layer_rules[layer].at(i, j) >= 0) base = b.layer_rules[layer].at(i, j);
+  auto side = [&](int net) {
+    double v = base;
+    if (net < 0) return v;
+    double from_class = -1;
+    for (int cls : b.net_classes[net]) from_class = std::max(from_class, b.class_rules[cls].at(i, j));
+    if (from_class >= 0) v = from_class;
+    if (b.net_rules[net].at(i, j) >= 0) v = b.net_rules[net].at(i, j);
+    return v;
+  };
+  double a = side(x.net), c = side(y.net);
+  if (x.net >= 0 && y.net >= 0) {
+    double pair = -1;
+    for (int cx : b.net_classes[x.net])
+      for (int cy : b.net_classes[y.net]) {
+        auto it = b.class_pairs.find({cx, cy});
+        if (it != b.class_pairs.end()) pair = std::max(pair, it->second.at(i, j));
+      }
+    if (pair >= 0) a = c = pair;
+  }
+  return std::max(a, c);
+}
+
+findings judge(board& b) {
+  findings f;
+  f.tolerance_um = b.tolerance;
+  using entry = std::pair<box, int>;
+  std::vector<bgi::rtree<entry, bgi::quadratic<16>>> trees(b.layers.size());
+  for (int i = 0; i < static_cast<int>(b.shapes_on_layers.size()); ++i) trees[b.shapes_on_layers[i].s.layer].insert({b.shapes_on_layers[i].b, i});
+
+  double widest = 0;
+  for (double v : b.pcb.cell) widest = std::max(widest, v);
+  for (const auto* set : {&b.layer_rules, &b.net_rules, &b.class_rules})
+    for (const rule& r : *set)
+      for (double v : r.cell) widest = std::max(widest, v);
+  for (const auto& [pair, r] : b.class_pairs)
+    for (double v : r.cell) widest = std::max(widest, v);
+
+  disjoint joined(b.items.size());
+  std::map<std::pair<int, int>, conflict> found;
+  std::vector<entry> near;
+  for (int i = 0; i < static_cast<int>(b.shapes_on_layers.size()); ++i) {
+    const layer_shape& p = b.shapes_on_layers[i];
+    const item& pi = b.items[p.item];
+    const double reach = widest + b.tolerance;
+    const box around(point(p.b.min_corner().x() - reach, p.b.min_corner().y() - reach),
+                     point(p.b.max_corner().x() + reach, p.b.max_corner().y() + reach));
+    near.clear();
+    trees[p.s.layer].query(bgi::intersects(around), std::back_inserter(near));
+    for (const entry& e : near) {
+      if (e.second <= i) continue;
+      const layer_shape& q = b.shapes_on_layers[e.second];
+      if (q.item == p.item) continue;
+      const item& qi = b.items[q.item];
+      const bool same_net = pi.net >= 0 && pi.net == qi.net;
+      if (same_net) {
+        if (joined.find(p.item) != joined.find(q.item) && bg::intersects(p.b, q.b) && gap(p, q) <= b.tolerance)
+          joined.join(p.item, q.item);
+        continue;
+      }
+      if (pi.net < 0 && qi.net < 0) continue;
+      // Planes are poured again around other nets' copper by the editor;
+      // the pads of one part keep the gaps its footprint gives them.
+      if (pi.kind == k_metal || qi.kind == k_metal) continue;
+      if (pi.component >= 0 && pi.component == qi.component) continue;
+      const double need = clearance(b, pi, qi, p.s.layer);
+      if (need <= 0) continue;
+      const double g = gap(p, q);
+      if (g >= need - b.tolerance) continue;
+      const auto key_pair = std::minmax(p.item, q.item);
+      auto it = found.find(key_pair);
+      if (it != found.end() && it->second.distance_um <= g) continue;
+      found[key_pair] = {pi.label, qi.label, b.layers[p.s.layer], std::max(0.0, g), need};
+    }
+  }
+  for (auto& [pair, c] : found) f.conflict_list.push_back(c);
+  f.conflicts = static_cast<long>(found.size());
+
+  std::vector<std::map<int, std::string>> islands_of(b.nets.size());  // island -> its pins
+  for (int i = 0; i < static_cast<int>(b.items.size()); ++i) {
+    const item& it = b.items[i];
+    if (it.net < 0 || (it.kind != k_pin && it.kind != k_smd)) continue;
+    std::string& pins = islands_of[it.net][joined.find(i)];
+    pins += (pins.empty() ? "" : " ") + it.label.substr(4);  // the label less "pin "
+  }
+  for (int n = 0; n < static_cast<int>(b.nets.size()); ++n) {
+    const int count = static_cast<int>(islands_of[n].size());
+    if (count <= 1) continue;
+    f.unrouted += count - 1;
+    split_net s{b.nets[n], b.net_pins[n], count, {}};
+    for (const auto& [root, pins] : islands_of[n]) s.island_pins.push_back(pins);
+    std::sort(s.island_pins.begin(), s.island_pins.end());
+    f.split.push_back(std::move(s));
+  }
+  std::sort(f.split.begin(), f.split.end(), [](const split_net& x, const split_net& y) { return x.name < y.name; });
+  f.ok = true;
+  return f;
+}
+
+bool parse_text(const std::string& text, node& root, std::string& error) {
+  parser p(text);
+  return p.parse(root, error);
+}
+
+std::string read_file(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  ok = static_cast<bool>(in);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+findings judge_texts(const std::string& design, const std::string& session) {
+  findings fail;
+  node d;
+  if (!parse_text(design, d, fail.error)) {
+    fail.error = "design: " + fail.error;
+    return fail;
+  }
+  node s;
+  if (!session.empty() && !parse_text(session, s, fail.error)) {
+    fail.error = "session: " + fail.error;
+    return fail;
+  }
+  board b;
+  b.design_unit = unit_of(d, 1, true);
+  b.tolerance = resolution_step(d);
+  // The sections in the order they depend on each other.
+  for (const char* section : {"structure", "library", "placement", "network"})
+    for (const node& c : d.items) {
+      if (key(c) != section) continue;
+      const std::string k = key(c);
+      if (k == "structure") read_structure(c, b);
+      if (k == "library") read_library(c, b);
+      if (k == "placement") read_placement(c, b.design_unit, b);
+      if (k == "network") read_network(c, b);
+    }
+  if (b.layers.empty()) {
+    fail.error = "design: no layers in the structure";
+    return fail;
+  }
+  if (session.empty()) {
+    for (const node& c : d.items)
+      if (key(c) == "wiring") read_wiring(c, b.design_unit, b);
+  } else {
+    if (key(s) != "session") {
+      fail.error = "session: the file is not a session";
+      return fail;
+    }
+    for (const node& c : s.items) {
+      if (key(c) == "placement") read_placement(c, b.design_unit, b);
+      if (key(c) == "routes") {
+        b.tolerance = std::max(b.tolerance, resolution_step(c));
+        read_routes(c, b);
+      }
+      if (key(c) == "wiring") read_wiring(c, b.design_unit, b);
+    }
+  }
+  place_pins(b);
+  return judge(b);
+}
+
+findings judge_files(const std::string& design_path, const std::string& session_path) {
+  bool ok = false;
+  const std::string design = read_file(design_path, ok);
+  if (!ok) {
+    findings f;
+    f.error = "cannot read " + design_path;
+    return f;
+  }
+  std::string session;
+  if (!session_path.empty()) {
+    session = read_file(session_path, ok);
+    if (!ok || session.empty()) {
+      findings f;
+      f.error = "cannot read " + session_path;
+      return f;
+    }
+  }
+  return judge_texts(design, session);
+}
+
+std::string summary(const findings& f) {
+  return "unrouted=" + std::to_string(f.unrouted) + " conflicts=" + std::to_string(f.conflicts);
+}
+
+}  // namespace kv_oracle

@@ -1,0 +1,241 @@
+// The oracle on small boards whose answers are worked out by hand. Units are
+// micrometres at (resolution um 10), so the rounding allowance is 0.1 um.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "oracle.h"
+
+namespace {
+
+using kv_oracle::findings;
+using kv_oracle::judge_texts;
+
+// A two-layer board: the structure's rule, the library (a round through
+// pad "round", a square top pad "sq" and whatever the case adds), the
+// placement, the network and the wiring are the case's own.
+std::string board(const std::string& rule, const std::string& library, const std::string& placement,
+                  const std::string& network, const std::string& wiring = "") {
+  return "(pcb test\n"
+         " (parser (string_quote \")(space_in_quoted_tokens on))\n"
+         " (resolution um 10) (unit um)\n"
+         " (structure (layer Top (type signal)) (layer Bottom (type signal))\n"
+         "  (boundary (rect pcb -20000 -20000 20000 20000))\n"
+         "  (via via600) (rule " + rule + "))\n"
+         " (placement " + placement + ")\n"
+         " (library\n"
+         "  (image one (pin round 1 0 0))\n"
+         "  (image smd (pin sq 1 0 0))\n" + library +
+         "  (padstack round (shape (circle Top 1000)) (shape (circle Bottom 1000)))\n"
+         "  (padstack sq (shape (rect Top -300 -300 300 300)))\n"
+         "  (padstack via600 (shape (circle signal 600))))\n"
+         " (network " + network + ")\n"
+         " (wiring " + wiring + "))\n";
+}
+
+std::string wire(const std::string& layer, const std::string& net, const std::string& points, int width = 200) {
+  return "(wire (path " + layer + " " + std::to_string(width) + " " + points + ")(net " + net + "))\n";
+}
+
+findings judged(const std::string& design, const std::string& session = "") {
+  findings f = judge_texts(design, session);
+  EXPECT_TRUE(f.ok) << f.error;
+  return f;
+}
+
+TEST(OracleConnections, IslandsOfEachNetCountedFromTheCopper) {
+  const std::string parts = "(component one (place A 0 0 front 0) (place B 5000 0 front 0) (place C 2500 4000 front 0))";
+  const std::string net = "(net N (pins A-1 B-1 C-1))";
+  struct row {
+    const char* what;
+    std::string wiring;
+    long unrouted;
+  } rows[] = {
+      {"no wiring: three islands", "", 2},
+      {"A to B only", wire("Top", "N", "0 0 5000 0"), 1},
+      {"a wire that stops 0.5 um short of B's pad", wire("Top", "N", "0 0 4399.5 0"), 2},
+      {"a wire whose round end just reaches B's pad", wire("Top", "N", "0 0 4400 0"), 1},
+      {"a T: C's wire ends on the middle of A-B",
+       wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 4000 2500 0"), 0},
+      {"a stem on the other layer crosses the wire without joining it",
+       wire("Top", "N", "0 0 5000 0") + wire("Bottom", "N", "2500 4000 2500 0"), 1},
+      {"C joined to B on Bottom through B's through pad",
+       wire("Top", "N", "0 0 5000 0") + wire("Bottom", "N", "2500 4000 5000 0"), 0},
+      {"the stem of the T stops 1 um above the wire's edge",
+       wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 4000 2500 201"), 1},
+      {"a wire of another net proves nothing", wire("Top", "M", "0 0 5000 0"), 2},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200) (clearance 100)", "", parts, net, r.wiring));
+    EXPECT_EQ(f.unrouted, r.unrouted) << r.what;
+  }
+  const findings f = judged(board("(width 200) (clearance 100)", "", parts, net, wire("Top", "N", "0 0 5000 0")));
+  ASSERT_EQ(f.split.size(), 1u);
+  EXPECT_EQ(f.split[0].name, "N");
+  EXPECT_EQ(f.split[0].pins, 3);
+  EXPECT_EQ(f.split[0].island_pins, (std::vector<std::string>{"A-1 B-1", "C-1"}));
+}
+
+TEST(OracleConnections, PadsOfOnePartAtOneSpotOnTwoLayersNeedAVia) {
+  // An edge connector's pads: one on Top, one on Bottom, at the same place.
+  const std::string library =
+      "  (image edge (pin sq 1 0 0) (pin sqb 2 0 0))\n"
+      "  (padstack sqb (shape (rect Bottom -300 -300 300 300)))\n";
+  const std::string parts = "(component edge (place E 0 0 front 0))";
+  const std::string net = "(net GND (pins E-1 E-2))";
+  EXPECT_EQ(judged(board("(width 200)", library, parts, net)).unrouted, 1);
+  EXPECT_EQ(judged(board("(width 200)", library, parts, net, "(via via600 0 0 (net GND))")).unrouted, 0);
+}
+
+TEST(OracleConnections, ViaJoinsTheLayersAndAPlaneJoinsWhatLiesInIt) {
+  // GND: an SMD pad on Top at (0,0), one on the bottom side far away, and a
+  // plane on Bottom that covers the second pad and the via's place.
+  const std::string parts =
+      "(component smd (place A 0 0 front 0) (place B 10000 0 back 0))";
+  const std::string net = "(net GND (pins A-1 B-1))";
+  auto design = [&](const std::string& plane, const std::string& wiring) {
+    std::string d = board("(width 200) (clearance 100)", "", parts, net, wiring);
+    d.replace(d.find("(via via600)"), 0, plane);
+    return d;
+  };
+  const std::string plane = "(plane GND (polygon Bottom 0 4000 -3000 16000 -3000 16000 3000 4000 3000))";
+  const std::string to_via = wire("Top", "GND", "0 0 5000 0") + "(via via600 5000 0 (net GND))\n";
+  EXPECT_EQ(judged(design(plane, to_via)).unrouted, 0) << "via inside the plane";
+  EXPECT_EQ(judged(design("", to_via)).unrouted, 1) << "no plane: the via stands alone on Bottom";
+  const std::string outside = wire("Top", "GND", "0 0 3000 0") + "(via via600 3000 0 (net GND))\n";
+  EXPECT_EQ(judged(design(plane, outside)).unrouted, 1) << "via 700 um left of the plane";
+  // The plane's net is the one that counts: a plane of another net joins nothing.
+  std::string other = plane;
+  other.replace(other.find("GND"), 3, "VCC");
+  EXPECT_EQ(judged(design(other, to_via)).unrouted, 1);
+}
+
+TEST(OracleConnections, BackSidePartIsMirroredThenTurnedAndItsLayersSwap) {
+  // The image's pad sits at (1000, 0) on Top. Placed on the back at 90
+  // degrees, x is mirrored first (-1000, 0), then turned: (0, -1000), on
+  // Bottom.
+  const std::string library = "  (image off (pin sq 1 1000 0))\n";
+  const std::string parts = "(component off (place U 0 0 back 90)) (component smd (place T 5000 -1000 back 0))";
+  const std::string net = "(net S (pins U-1 T-1))";
+  struct row {
+    const char* what;
+    std::string wiring;
+    long unrouted;
+  } rows[] = {
+      {"on Bottom at (0, -1000)", wire("Bottom", "S", "0 -1000 5000 -1000"), 0},
+      {"on Top at (0, -1000)", wire("Top", "S", "0 -1000 5000 -1000"), 1},
+      {"on Bottom at (0, 1000), where turning before mirroring would put it",
+       wire("Bottom", "S", "0 1000 5000 -1000"), 1},
+  };
+  for (const row& r : rows) EXPECT_EQ(judged(board("(width 200)", library, parts, net, r.wiring)).unrouted, r.unrouted) << r.what;
+}
+
+TEST(OracleConflicts, TurnedOvalPadAgainstAWireAtTheClearance) {
+  // An oval pad 1000 long and 400 wide: along y once turned by 90 degrees,
+  // so its edge is 200 from the axis. A wire of width 200 (edge 100 from its
+  // centre line) runs along y at x = X: the gap is X - 300 and wire_smd asks
+  // for 250, so X = 549.8 conflicts and X = 550 does not; unturned, the pad
+  // reaches x = 500 and both conflict. The turn is given once by the part
+  // and once by the pin.
+  const std::string library =
+      "  (image oval (pin oval 1 0 0))\n  (image oval_pin (pin oval (rotate 90) 1 0 0))\n"
+      "  (padstack oval (shape (path Top 400 -300 0 300 0)))\n";
+  const std::string net = "(net A (pins U-1)) (net B (pins))";
+  const std::string rule = "(width 200) (clearance 100) (clearance 250 (type wire_smd))";
+  struct row {
+    const char* part;
+    const char* x;
+    long conflicts;
+  } rows[] = {
+      {"(component oval (place U 0 0 front 90))", "549.8", 1},
+      {"(component oval (place U 0 0 front 90))", "550", 0},
+      {"(component oval_pin (place U 0 0 front 0))", "549.8", 1},
+      {"(component oval_pin (place U 0 0 front 0))", "550", 0},
+      {"(component oval (place U 0 0 front 0))", "550", 1},
+      {"(component oval (place U 0 0 front 270))", "550", 0},
+  };
+  for (const row& r : rows) {
+    const std::string x = r.x;
+    const findings f = judged(board(rule, library, r.part, net, wire("Top", "B", x + " -3000 " + x + " 3000")));
+    EXPECT_EQ(f.conflicts, r.conflicts) << r.part << " wire at x=" << x;
+    if (f.conflicts == 1) {
+      ASSERT_EQ(f.conflict_list.size(), 1u);
+      EXPECT_DOUBLE_EQ(f.conflict_list[0].clearance_um, 250);
+    }
+  }
+}
+
+TEST(OracleConflicts, ClassAndClassPairClearancesAndNetRules) {
+  // Two parallel wires 150 um apart, edge to edge; the PCB asks for 100.
+  const std::string wires = wire("Top", "P", "0 0 5000 0") + wire("Top", "Q", "0 350 5000 350");
+  struct row {
+    const char* what;
+    std::string network;
+    long conflicts;
+  } rows[] = {
+      {"PCB rule only", "(net P (pins)) (net Q (pins))", 0},
+      {"one side's class asks for 200: the larger side wins",
+       "(net P (pins)) (net Q (pins)) (class C1 P (rule (clearance 200)))", 1},
+      {"a typed class clearance for other kinds leaves wires at the PCB's",
+       "(net P (pins)) (net Q (pins)) (class C1 P (rule (clearance 200 (type via_via pin_wire))))", 0},
+      {"a class pair decides for both nets, below the class's own",
+       "(net P (pins)) (net Q (pins)) (class C1 P (rule (clearance 200))) (class C2 Q)"
+       " (class_class (classes C1 C2) (rule (clearance 120)))",
+       0},
+      {"a class pair above the gap",
+       "(net P (pins)) (net Q (pins)) (class C1 P) (class C2 Q)"
+       " (class_class (classes C1 C2) (rule (clearance 160 (type wire_wire))))",
+       1},
+      {"a net rule over its class's",
+       "(net P (pins) (rule (clearance 90))) (net Q (pins)) (class C1 P (rule (clearance 200)))", 0},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(judged(board("(width 200) (clearance 100)", "", "", r.network, wires)).conflicts, r.conflicts) << r.what;
+}
+
+TEST(OracleConflicts, SameNetAndOnePartsOwnPadsAreNoConflict) {
+  // Two pads 100 apart in one footprint, each on its own net, and a via of
+  // net X touching a wire of net X.
+  const std::string library = "  (image two (pin sq 1 0 0) (pin sq 2 700 0))\n";
+  const std::string network = "(net X (pins U-1)) (net Y (pins U-2))";
+  const std::string wiring = wire("Top", "X", "0 0 0 3000") + "(via via600 0 3000 (net X))\n";
+  const findings f = judged(board("(width 200) (clearance 200)", library, "(component two (place U 0 0 front 0))", network, wiring));
+  EXPECT_EQ(f.conflicts, 0);
+  EXPECT_EQ(f.unrouted, 0);
+  // The same pads in two parts conflict: pad edges 100 apart, 200 asked.
+  const std::string apart = "(component smd (place U 0 0 front 0) (place V 700 0 front 0))";
+  const findings g = judged(board("(width 200) (clearance 200)", "", apart, "(net X (pins U-1)) (net Y (pins V-1))"));
+  EXPECT_EQ(g.conflicts, 1);
+}
+
+TEST(OracleSession, SessionRoutesAndPlacementReplaceTheDesignsCopper) {
+  const std::string design =
+      board("(width 200) (clearance 100)", "", "(component one (place A 0 0 front 0) (place B 5000 0 front 0))",
+            "(net \"N 1\" (pins A-1 B-1))", wire("Top", "\"N 1\"", "0 0 5000 0"));
+  EXPECT_EQ(judged(design).unrouted, 0);
+  // The session moves B up by 3000 um (in thousandths of a mil) and routes to it
+  // in its own resolution; both spellings of the net keyword are read.
+  const std::string placement = "(placement (resolution mil 1000) (component one (place B 196850 118110 front 0)))";
+  auto session = [&](const std::string& net_word, const std::string& points) {
+    return "(session test.ses (base_design test.dsn)\n"
+           " (history (ancestor a (created_time Dec 15 04 : 23 : 40 2026)) (self (created_time Dec 15 04:23:40 2026)))\n" +
+           placement +
+           "\n (was_is)\n (routes (resolution um 10) (parser (string_quote \") (host_cad \"a b\"))\n"
+           "  (library_out (padstack via600 (shape (circle Top 600)) (shape (circle Bottom 600))))\n"
+           "  (network_out (" + net_word + " \"N 1\" (wire (path Top 2000 " + points + ")) (via via600 25000 15000))))\n)\n";
+  };
+  EXPECT_EQ(judged(design, session("Net", "0 0 50000 30000")).unrouted, 0);
+  EXPECT_EQ(judged(design, session("net", "0 0 50000 0")).unrouted, 1) << "the design's own wire is not copper";
+}
+
+TEST(OracleSession, FilesThatCannotBeJudgedSaySo) {
+  EXPECT_FALSE(judge_texts("(pcb x (structure (layer Top (type signal)))").ok);
+  EXPECT_FALSE(judge_texts("(pcb x (structure))").ok);
+  const findings f = judge_texts(board("", "", "", ""), "(pcb not_a_session)");
+  EXPECT_FALSE(f.ok);
+  EXPECT_NE(f.error.find("session"), std::string::npos);
+  EXPECT_FALSE(kv_oracle::judge_files("/nonexistent/board.dsn").ok);
+}
+
+}  // namespace
