@@ -170,11 +170,15 @@ int read_check_type_list(check_type_set& set, bool on) {
   }
 }
 
-int parse_check_options(int* result) {
+int parse_check_options(int* result, bool* ended) {
   *result = 0;
+  if (ended) *ended = false;
   char token[kTokenBuffer];
   int code;
+  // A read at the end of a statement ends it, and one more read would take
+  // the words of the next statement: the caller learns that none are left.
   if (read_token(&code, token) != 0) {
+    if (ended) *ended = true;
     copy_check_options(check_types, configured_check_types);
     return 0;
   }
@@ -199,7 +203,10 @@ int parse_check_options(int* result) {
       return 0;
     }
     if (failed) break;
-    if (read_token(&code, token) != 0) return 0;
+    if (read_token(&code, token) != 0) {
+      if (ended) *ended = true;
+      return 0;
+    }
   }
   copy_check_options(check_types, configured_check_types);
   return 1;

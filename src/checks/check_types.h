@@ -85,5 +85,6 @@ int read_check_type_list(check_type_set& set, bool on);
 // The clauses "(type ...)", "(include ...)", "(exclude ...)" of a command
 // into the working set; result 1 when a clause word of another kind was put
 // back for the caller.  0, or 1 on an error (the working set then comes
-// back from the configured one).
-int parse_check_options(int* result);
+// back from the configured one).  ended, when given, is set when the
+// command's words ran out, so that the caller reads no further.
+int parse_check_options(int* result, bool* ended = nullptr);

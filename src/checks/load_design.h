@@ -7,8 +7,9 @@
 
 // Loads the design file; a file that cannot be opened ends the run with
 // termination code 3, one that cannot be read with code 5.  With complete
-// the design must reach its network section.
-void load_design(const char* path, bool complete = false);
+// the design must reach its network section: a file cut short before it is
+// a read failure, not an empty board.
+void load_design(const char* path, bool complete = true);
 
 // Up while a design is loaded.
 extern bool design_loading;

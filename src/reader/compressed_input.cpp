@@ -54,27 +54,48 @@ bool inflate_into(const std::string& source, int fd) {
   return ok;
 }
 
+// The expansion of gzip data in a private temporary file (*temporary
+// set), or the plain path when it cannot be made.
+std::string expand_gzip(const std::string& compressed, const std::string& path, bool* temporary) {
+  emit_message("uncompressFile", "gzip expansion", compressed.c_str());
+  std::string expanded;
+  const int fd = make_temporary_file("dsn", expanded);
+  if (fd < 0) return path;
+  const bool ok = inflate_into(compressed, fd);
+  ::close(fd);
+  if (!ok) {
+    ::unlink(expanded.c_str());
+    return path;
+  }
+  *temporary = true;
+  return expanded;
+}
+
+const char* const kSuffixes[] = {".Z", ".z", ".gz", "-gz"};
+
+bool has_compression_suffix(const std::string& path) {
+  for (const char* suffix : kSuffixes) {
+    const std::string s = suffix;
+    if (path.size() > s.size() && path.compare(path.size() - s.size(), s.size(), s) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string decompress_if_needed(const std::string& path, bool* temporary) {
   *temporary = false;
-  if (path.empty() || exists(path)) return path;
-  for (const char* suffix : {".Z", ".z", ".gz", "-gz"}) {
+  if (path.empty()) return path;
+  if (exists(path)) {
+    // A compressed file named with its suffix is read as its expansion.
+    if (has_compression_suffix(path) && is_gzip(path)) return expand_gzip(path, path, temporary);
+    return path;
+  }
+  for (const char* suffix : kSuffixes) {
     const std::string compressed = path + suffix;
     if (!exists(compressed)) continue;
     if (!is_gzip(compressed)) return path;
-    emit_message("uncompressFile", "gzip expansion", compressed.c_str());
-    std::string expanded;
-    const int fd = make_temporary_file("dsn", expanded);
-    if (fd < 0) return path;
-    const bool ok = inflate_into(compressed, fd);
-    ::close(fd);
-    if (!ok) {
-      ::unlink(expanded.c_str());
-      return path;
-    }
-    *temporary = true;
-    return expanded;
+    return expand_gzip(compressed, path, temporary);
   }
   return path;
 }

@@ -6,7 +6,8 @@
 #include <string>
 
 // The file to open for the expanded path: the path itself when a file of
-// that name exists; else, for the first of the suffixes ".Z", ".z", ".gz"
+// that name exists (its expansion when it is gzip data named with one of
+// the suffixes below); else, for the first of the suffixes ".Z", ".z", ".gz"
 // and "-gz" under which the file exists, a new private temporary file with
 // its expansion (*temporary set; the caller removes it).  Only gzip data is
 // expanded; for anything else the plain path comes back, and opening it

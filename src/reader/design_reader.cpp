@@ -411,14 +411,16 @@ int read_design_header(bool report, bool complete) {
   bool unit_pushed = false, wiring_seen = false;
   if (read_design_sections(design_image, &unit_pushed, &wiring_seen) != 0) return 1;
   if (refuse_ic_only_items(f.ic_only_items) != 0) return 1;
-  if (complete && design_read_stage < 5) return report_unexpected_eof(f.technology.c_str());
+  if (complete && design_read_stage < 5) return report_section_cut(f.technology.c_str());
   if (read_colormap_file() != 0) return 1;
   if (unit_pushed) pop_unit();
   // The "-marker" file, when no markers section has read it: a file that
   // fails is reported and the design stays loaded.
   load_pending_markers_file();
-  if (!wiring_seen && !startup.image_sampler && design_read_stage >= 5 && startup.has_wires)
-    return read_wiring_section(true);
+  if (!wiring_seen && !startup.image_sampler && design_read_stage >= 5 && startup.has_wires &&
+      read_wiring_section(true) != 0)
+    return 1;
+  protect_wires_of_protected_nets();
   return 0;
 }
 

@@ -705,6 +705,9 @@ int read_image_body(image_typ* image, bool change, bool* ic_only) {
     } else if (word_is(k, "place_rule")) {
       // Stand-in until the place rules of the placement model are read.
       result = skip_unread_list("Image entry", "place_rule");
+    } else if (word_is(k, "clearance_class")) {
+      // Other tools write one after a keepout; no rule of this program reads it.
+      result = skip_unread_list("Image entry", "clearance_class");
     } else if (word_is(k, "outline")) {
       result = read_outline(image);
     } else if (word_is(k, "property")) {
@@ -789,11 +792,17 @@ namespace {
 
 int read_library_entries(bool* ic_only, section_unit_scope& unit);
 
+// Library files being read inside the section: the end of one ends it,
+// while the section itself ends only at its ")".
+int nested_library_files = 0;
+
 int read_library_file(bool* ic_only, section_unit_scope& unit) {
   std::string name;
   if (read_name(name, "file") != 0 || expect_close("file") != 0) return 1;
   if (open_sexpr_file(design_relative_path(name).c_str(), false) != 0) return 1;
+  ++nested_library_files;
   const int result = read_library_entries(ic_only, unit);
+  --nested_library_files;
   if (result != 0) show_token_error_context(true);
   close_sexpr_file();
   return result;
@@ -820,7 +829,7 @@ int read_library_entries(bool* ic_only, section_unit_scope& unit) {
   char token[kTokenBuffer];
   int code;
   for (;;) {
-    if (read_token(&code, token) != 0) return 0;
+    if (read_token(&code, token) != 0) return nested_library_files > 0 ? 0 : report_section_cut("library");
     if (is_close(token)) return 0;
     if (!is_open(token)) return report_expected_parens(token, "library");
     if (read_token(&code, token) != 0) return report_unexpected_eof("library");

@@ -42,6 +42,9 @@ constexpr int kSignalNetPinLimit = 99;
 struct network_reader_state {
   int missing_pins = 0;
   int nesting = 0;
+  // Nets of type protect: their wires, read after the network, are
+  // protected when the design has been read.
+  std::vector<net_typ*> protected_nets;
 };
 
 network_reader_state& state() {
@@ -75,10 +78,12 @@ struct net_statement {
   rule_typ* scratch = nullptr;
   bool rule_read = false;
   bool circuit_read = false;
-  int type = -1;    // 1 fix, 0 normal
+  int type = -1;    // 1 fix, 0 normal, 2 protect
   int supply = -1;  // 1 power, 2 ground
   int net_number = -1;
   bool add_pins = false;
+  // The first add_pins or add_pin_pair element, by its keyword.
+  std::string pin_change;
 
   net_statement() : scratch(clone_rule(nullptr)) {}
   ~net_statement() {
@@ -123,9 +128,10 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
     } else if (word_prefix(k, "add_pin_pair", 10) || word_prefix(k, "add_pins", 7) ||
                word_prefix(k, "delete_pins", 10)) {
       // Stand-in until the placement operations put pins on nets and take
-      // them off: the pin changes of the define command and of a session's
-      // net_pin_changes are read past.
+      // them off: the pin changes of a session's net_pin_changes are read
+      // past, and the define command refuses them after its statement.
       if (word_prefix(k, "add_pins", 7) && !word_prefix(k, "add_pin_pair", 10)) st.add_pins = true;
+      if (!word_prefix(k, "delete_pins", 10)) st.pin_change = k;
       result = skip_sexpr();
       (void)design;
     } else if (word_prefix(k, "property", 6)) {
@@ -161,6 +167,9 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
       if (read_word_then_close(word, "type") != 0) return 1;
       if (word_is(word, "fix")) st.type = 1;
       else if (word_is(word, "normal")) st.type = 0;
+      // Written by other tools for a net whose routing must stay as it is:
+      // its wires are protected, the net itself stays routable.
+      else if (word_is(word, "protect")) st.type = 2;
       else return report_unrecognized_token(word, "type");
       result = expect_close("type");
     } else if (word_prefix(k, "supply", 5)) {
@@ -254,6 +263,14 @@ int comp_order_components(const std::vector<std::string>& names, link_typ** list
   return 0;
 }
 
+void protect_wires_of_net(net_typ* net) {
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED) continue;
+    w->attributes = static_cast<uint16_t>(w->attributes | wire_attr::kProtect);
+    w->setProtectedMark(true);
+  }
+}
+
 // Everything the statement read, applied to one net.
 int complete_net(net_statement& st, net_typ* net, bool design, bool was_current) {
   // Pins.
@@ -287,7 +304,11 @@ int complete_net(net_statement& st, net_typ* net, bool design, bool was_current)
   }
   // Fixed state, supply kind, number and properties.
   if (st.type == 1) net->flags |= net_flags::kFixed;
-  else if (st.type == 0 || (design && !was_current)) net->flags &= ~net_flags::kFixed;
+  else if (st.type == 0 || st.type == 2 || (design && !was_current)) net->flags &= ~net_flags::kFixed;
+  if (st.type == 2) {
+    protect_wires_of_net(net);
+    state().protected_nets.push_back(net);
+  }
   if (st.supply == 1) net->flags = (net->flags | net_flags::kPowerSupply) & ~net_flags::kGroundSupply;
   else if (st.supply == 2) net->flags = (net->flags | net_flags::kGroundSupply) & ~net_flags::kPowerSupply;
   if (st.supply > 0 && is_ic_mode()) net->flags |= net_flags::kPowerNet;
@@ -359,7 +380,9 @@ int read_network_entries() {
   char token[kTokenBuffer];
   int code;
   for (;;) {
-    if (read_token(&code, token) != 0) return 0;
+    // A nested network file ends at its end; the section itself only at
+    // its ")", so a design cut short is not taken for a smaller one.
+    if (read_token(&code, token) != 0) return state().nesting > 0 ? 0 : report_section_cut("network");
     if (is_close(token)) return 0;
     if (!is_open(token)) return report_expected_parens(token, "network");
     if (read_token(&code, token) != 0) return report_unexpected_eof("network");
@@ -548,14 +571,18 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
   net_statement st;
   if (read_net_body(st, nets.empty() ? nullptr : nets.front(), name.c_str(), change, from_command) != 0) return 1;
   int result = 0;
-  if (new_name) {
-    if (!st.add_pins) {
-      emit_message("netNotFound", name.c_str());
-      return 1;
-    }
-    return 0;
+  if (new_name && !st.add_pins) {
+    emit_message("netNotFound", name.c_str());
+    return 1;
   }
-  if (nets.size() > 1 && st.add_pins) emit_message("noAddPinsForWildCardNet");
+  if (nets.size() > 1 && !st.pin_change.empty()) {
+    emit_message("noAddPinsForWildCardNet");
+  } else if (from_command && !st.pin_change.empty()) {
+    // A definition that cannot put its pins on the net fails: nothing of
+    // the statement is applied.
+    emit_message("featNotSupport", st.pin_change.c_str(), "Kestrove");
+    return 1;
+  }
   for (net_typ* net : nets) {
     set_current_net(net);
     if (complete_net(st, net, design, was_current) != 0) {
@@ -589,6 +616,10 @@ int read_network_section() {
   for (const std::string& name : startup.fixed_nets)
     if (net_typ* net = find_net(name.c_str())) net->flags |= net_flags::kFixed;
   return 0;
+}
+
+void protect_wires_of_protected_nets() {
+  for (net_typ* net : state().protected_nets) protect_wires_of_net(net);
 }
 
 void reset_network_reader() { state() = network_reader_state(); }

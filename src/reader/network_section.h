@@ -39,5 +39,8 @@ term_typ* find_referenced_pin(const char* text, std::string* component, std::str
 int resolve_pin_ref(const char* text, bool define_or_change, term_typ** pin, place_typ** component,
                     std::vector<term_typ*>* list, net_typ* net);
 
+// Protects the wires of the nets of type protect (once the design's wiring
+// has been read).
+void protect_wires_of_protected_nets();
 // Forgets the section's state (a new load).
 void reset_network_reader();

@@ -72,11 +72,11 @@ int read_antenna_target(image_typ** image, net_typ** net, term_typ** pin) {
   std::string kind, name, pin_name;
   if (read_token_text(&code, kind, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("pin_antenna");
   const bool port = word_is(kind.c_str(), "io_port_net");
-  if (port) {
-    if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("pin_antenna");
-  } else {
-    name = kind;
+  if (!port && !word_is(kind.c_str(), "image")) {
+    emit_message("unknownObjectType", kind.c_str(), "in pin_antenna");
+    return 1;
   }
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("pin_antenna");
   if (port) {
     *net = find_net(name.c_str());
     if (!*net) {
@@ -217,9 +217,13 @@ term_typ* make_pin_padstack(image_typ* image, const char* pin_name, shape_typ* s
     if (s->zlo > 0 && (!lo || s->zlo < lo)) lo = s->zlo;
     if (s->zhi > hi) hi = s->zhi;
   }
-  const std::string name = std::string(pin_name ? pin_name : "") + "_" + std::to_string(image->shape_pin_count++);
+  // The counter is the image's, so another image's pin of the same name may
+  // hold the name already: its padstack keeps its shapes, this one takes
+  // the next free number.
+  const std::string stem = std::string(pin_name ? pin_name : "") + "_";
+  std::string name = stem + std::to_string(image->shape_pin_count++);
+  while (find_padstack(name.c_str())) name = stem + std::to_string(image->shape_pin_count++);
   padstack_typ* p = get_padstack(name.c_str());
-  delete_shape_chain(p->shapes, false);
   p->shapes = shapes;
   p->origin_x = ox;
   p->origin_y = oy;

@@ -1,5 +1,6 @@
 #include "reader/reader_services.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,22 +31,34 @@ double reader_scale_factor = -1.0;
 
 namespace {
 
-// An integer of the section's resolution in database units.
-int32_t section_integer(int value) {
-  double v = value;
+// An integer of the section's resolution in database units: the token's
+// own text, so that a number too large for an integer is not cut to one
+// that fits.  2 after an overflow, as a dimension in the user unit.
+int read_section_integer(int32_t* out, const char* descriptor) {
+  char text[kTokenBuffer];
+  int code;
+  if (read_token(&code, text) != 0) return descriptor ? report_unexpected_eof(descriptor) : 1;
+  if (code != TOKEN_INT) {
+    unread_token();
+    int ignored;
+    return descriptor ? read_int_or_report(&ignored, descriptor) : 1;
+  }
+  double v = std::strtod(text, nullptr);
   if (reader_scale_factor > 0) v *= reader_scale_factor;
-  return snap_to_precision(static_cast<int32_t>(v));
+  int32_t value;
+  if (round_to_int(std::trunc(v), &value)) {
+    emit_message("overFlowDetect");
+    return 2;
+  }
+  *out = snap_to_precision(value);
+  return 0;
 }
 
 // One coordinate; descriptor names the construct in the reports (none:
 // no report in normal mode).
 int read_one(int32_t* out, const char* descriptor, bool nonneg) {
   int v;
-  if (reader_scaling_flag) {
-    if (descriptor ? read_int_or_report(&v, descriptor) != 0 : read_int(&v) != 0) return 1;
-    *out = section_integer(v);
-    return 0;
-  }
+  if (reader_scaling_flag) return read_section_integer(out, descriptor);
   if (descriptor) {
     if (read_dimension_or_report(&v, descriptor) != 0) return 1;
   } else if (read_dimension(&v) != 0) {
@@ -78,7 +91,10 @@ int read_scaled_point(int32_t* x, int32_t* y) {
     if (read_real(&v) != 0) return 1;
     if (reader_scaling_flag && reader_scale_factor > 0) v *= reader_scale_factor;
     int r;
-    round_to_int(v, &r);
+    if (round_to_int(v, &r)) {
+      emit_message("overFlowDetect");
+      return 2;
+    }
     *out = r;
   }
   return 0;
@@ -156,9 +172,13 @@ int skip_unread_list(const char* kind, const char* name) {
   static auto* warned = new std::set<std::string>;
   if (warned->insert(std::string(kind) + " " + name).second) emit_message("entryNotRead", kind, name);
   if (skip_sexpr() == 0) return 0;
+  return report_section_cut(name);
+}
+
+int report_section_cut(const char* section) {
   // At the end of the file there is no token to show; the reader names the line.
   token_error_context_off();
-  return report_unexpected_eof(name);
+  return report_unexpected_eof(section);
 }
 
 int read_user_properties(user_property_typ** list, const char* context) {

@@ -66,6 +66,9 @@ std::string design_relative_path(const std::string& name);
 // ")", after warning once per kind and name that it is not read.  0 when
 // the ")" was found.
 int skip_unread_list(const char* kind, const char* name);
+// A file that ends inside a section: unexpectedEOF with the section, and
+// the reader names the file and the line where it ended.  Returns 1.
+int report_section_cut(const char* section);
 
 // -- lists ------------------------------------------------------------------------------
 // Skips the rest of a list whose "(" was read, up to its ")"; 0 when found.

@@ -418,19 +418,29 @@ shape_typ* read_boundary_shapes(bool routing, bool* not_by_rectangles, rule_typ*
         return fail();
       }
     append_shape_tracked(&head, &tail, chain);
-    if (read_token(&code, token) != 0) {
-      report_unexpected_eof("boundary");
-      return fail();
-    }
-    if (is_close(token)) return head;
-    if (!is_open(token)) {
-      report_expected_parens(token, "boundary");
-      return fail();
-    }
-    if (read_token(&code, token) != 0) {
-      report_unexpected_eof("boundary");
-      return fail();
-    }
+    // Other tools write a clearance class after the outline; no rule of
+    // this program reads it, so it is passed over with a warning.
+    bool passed_over;
+    do {
+      passed_over = false;
+      if (read_token(&code, token) != 0) {
+        report_unexpected_eof("boundary");
+        return fail();
+      }
+      if (is_close(token)) return head;
+      if (!is_open(token)) {
+        report_expected_parens(token, "boundary");
+        return fail();
+      }
+      if (read_token(&code, token) != 0) {
+        report_unexpected_eof("boundary");
+        return fail();
+      }
+      if (word_is(token, "clearance_class")) {
+        if (skip_unread_list("Boundary entry", "clearance_class") != 0) return fail();
+        passed_over = true;
+      }
+    } while (passed_over);
     if (word_is(token, "rule")) {
       rule_typ* rule = rule_out ? *rule_out : nullptr;
       if (!rule) rule = clone_rule(&design_default_rule());

@@ -640,12 +640,13 @@ int read_plant_via(bool repaint) {
   return expect_close("plant_via");
 }
 
-int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_head) {
+int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_head, int nesting) {
   const bool design = mode == 1;
   char token[kTokenBuffer];
   int code;
   for (;;) {
-    if (read_token(&code, token) != 0) return 0;
+    // A nested structure file ends at its end, the section only at its ")".
+    if (read_token(&code, token) != 0) return nesting > 0 ? 0 : report_section_cut("structure");
     if (is_close(token)) return 0;
     if (!is_open(token)) return report_expected_parens(token, "structure");
     if (read_token(&code, token) != 0) return report_unexpected_eof("structure");
@@ -662,7 +663,7 @@ int read_structure_entries(bool* unit_pushed, int mode, shape_typ** boundary_hea
         if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("file");
         if (expect_close("file") != 0) return 1;
         if (open_sexpr_file(design_relative_path(name).c_str(), false) != 0) return 1;
-        result = read_structure_entries(unit_pushed, mode, boundary_head);
+        result = read_structure_entries(unit_pushed, mode, boundary_head, nesting + 1);
         if (result != 0) show_token_error_context(true);
         close_sexpr_file();
       }

@@ -222,9 +222,11 @@ segment_rule_entry* copy_segment_list(const segment_rule_entry* first) {
 
 void own_segment_lists(rule_typ* rule) {
   if (!rule) return;
+  // The layer sub-rules of a copy own their lists already (the layer-rule
+  // list is copied with its sub-rules' lists): copying them again would
+  // lose those copies.
   rule->parallel_segments = copy_segment_list(rule->parallel_segments);
   rule->tandem_segments = copy_segment_list(rule->tandem_segments);
-  for (layer_rule_cell* c = rule->layer_rules; c; c = c->next) own_segment_lists(c->rule);
 }
 
 rule_typ* clone_owning_rule(const rule_typ* tmpl) {

@@ -64,8 +64,9 @@ struct segment_rule_entry {
 segment_rule_entry* new_segment_rule_entry();
 // A copy of the whole list, cell by cell.
 segment_rule_entry* copy_segment_list(const segment_rule_entry* first);
-// The coupled-segment lists of the rule and of its layer sub-rules become
-// copies of their own (a rule cloned from another shares them until then).
+// The coupled-segment lists of the rule become copies of its own (a rule
+// cloned from another shares them until then; its layer sub-rules were
+// given their own by the clone).
 void own_segment_lists(rule_typ* rule);
 // Destroys a rule that owns its coupled-segment lists (a net's own rule, into
 // which the reader copies them, or a private copy): the lists go with it.

@@ -39,6 +39,8 @@ int last_code = TOKEN_WORD;
 const line_item* last_item = nullptr;
 int large_value_reports = 0;
 bool context_suppressed = false;
+// The context shown for a command closed with cmdNoExecute already.
+bool command_refusal_shown = false;
 // The last read found no token at all.
 bool last_read_ended = false;
 
@@ -641,6 +643,12 @@ bool pop_quote_state() {
 
 void token_error_context_off() { context_suppressed = true; }
 
+bool take_command_refusal_shown() {
+  const bool shown = command_refusal_shown;
+  command_refusal_shown = false;
+  return shown;
+}
+
 const char* current_line_text() {
   LineBasedLexer* ls = active_line_source();
   return ls ? ls->line_.c_str() : "";
@@ -669,7 +677,10 @@ bool show_token_error_context(bool flag) {
                      text.c_str());
     }
     emit_message("whatIsContent", ls->line_.c_str());
-    if (command) emit_message("cmdNoExecute");
+    if (command) {
+      emit_message("cmdNoExecute");
+      command_refusal_shown = true;
+    }
     return command;
   } else if (StreamLexer* ss = active_stream_source()) {
     token_error_context_enabled = false;

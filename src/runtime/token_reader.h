@@ -89,6 +89,9 @@ bool show_token_error_context(bool flag);
 // The current line of the active line source, or "".
 const char* current_line_text();
 void token_error_context_off();
+// Whether a command's syntax error has been shown, with its closing
+// cmdNoExecute, since the last call; clears the mark.
+bool take_command_refusal_shown();
 int report_unrecognized_token(const char* token, const char* context);
 int report_failed_to_get_token(const char* expected, const char* context);
 int report_expected_parens(const char* token, const char* context);

@@ -21,11 +21,12 @@ void placement_check() {}
 
 int cmd_check(const char*) {
   int result = 0;
-  if (parse_check_options(&result) != 0) return 1;
+  bool ended = false;
+  if (parse_check_options(&result, &ended) != 0) return 1;
   char token[kTokenBuffer];
   int code;
   int answer = 0;
-  const bool has_word = read_token(&code, token) == 0;
+  const bool has_word = !ended && read_token(&code, token) == 0;
   if (has_word && word_is(token, "-off")) {
     checking_off = true;
     answer = placement_setting("-off");

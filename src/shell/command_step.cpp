@@ -253,6 +253,7 @@ int execute_next_command() {
   stop_requested = false;
   repaint_skip_requested = false;
   char saved_quote = current_quote_char();
+  (void)take_command_refusal_shown();
   int r = cmd_parsing();
   set_current_quote_char(saved_quote);
   if (r < -1) r = 1;
@@ -266,6 +267,8 @@ int execute_next_command() {
     incomplete_command_flag = false;
     return r;
   }
+  // A parser that showed the offending text has closed it already.
+  if (take_command_refusal_shown()) return r;
   if (!show_token_error_context(false)) emit_message("cmdNoExecute");
   return r;
 }

@@ -167,10 +167,12 @@ int report_conflicts_command() {
     }
     unread_token();
     int put_back = 0;
-    if (parse_check_options(&put_back) != 0) {
+    bool ended = false;
+    if (parse_check_options(&put_back, &ended) != 0) {
       result = 1;
       break;
     }
+    if (ended) break;
     if (put_back) {
       // A clause of another command: no report is written with options
       // the user did not mean.

@@ -400,6 +400,7 @@ void set_startup_message(const char* text) {
 void print_switch_help() {
   emit_message("commandSwitchHeader");
   // In the order of the list; the IC-only switches show in IC mode only.
+  // "-zor_version" has the line of "zor": a line of its own would repeat it.
   static const struct {
     const char* word;
     bool ic_only;
@@ -409,7 +410,7 @@ void print_switch_help() {
                {"merges", false},    {"noclean", false},    {"nocutout", true},     {"nog", false},
                {"noinit", true},     {"nowire", false},     {"o", false},           {"path2twire1", true},
                {"path2twire2", true}, {"pesetup", true},    {"private", false},     {"quit", false},
-               {"s", false},         {"sim", false},        {"translation", true},  {"version", false},
+               {"s", false},         {"sim", false},        {"translation", true},
                {"palimbre", true},   {"w", false}};
   for (const auto& e : kList) {
     if (e.ic_only && !is_ic_mode()) continue;

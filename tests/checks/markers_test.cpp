@@ -69,7 +69,7 @@ class Markers : public ::testing::Test {
     reset_units();
     set_master_unit("MIL", 1);
     try {
-      load_design(path.c_str());
+      load_design(path.c_str(), false);  // the board ends after its structure
     } catch (const ZORTerminationReason& e) {
       ADD_FAILURE() << "load ended with " << e.code << ": " << capture_text(quiet);
     }

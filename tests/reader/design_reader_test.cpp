@@ -2,6 +2,7 @@
 // nested and compressed files, and names as the file gives them.
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -56,6 +57,46 @@ TEST_F(DesignReader, OrderRulesBetweenSections) {
     EXPECT_EQ(load(c.design, &out), 5);
     EXPECT_NE(out.find(c.message), std::string::npos) << out;
   }
+}
+
+// A file cut short is a failed read that names where the file ended, never
+// a smaller board: cut anywhere before the network is done, it fails.
+TEST_F(DesignReader, AFileCutShortIsRefused) {
+  whole_design = true;
+  const std::string whole = board_design("(component I (place U1 100 100 front 0))",
+                                         "(image I (pin P 1 0 0) (pin P 2 10 0)) (padstack P (shape (rect L1 0 0 5 5)))",
+                                         "(net A (pins U1-1))\n(net B (pins U1-2))\n");
+  const struct {
+    const char* after;  // the file is cut just before the text that follows this
+    const char* message;
+  } cases[] = {
+      {"(pcb test", "Unexpected end of file while parsing PCB"},
+      {"(layer L2 (type signal))\n", "Unexpected end of file while parsing structure"},
+      {"(library ", "Unexpected end of file while parsing library"},
+      {"(padstack P (shape (rect L1 0 0 5 5)))", "Unexpected end of file while parsing library"},
+      {"(net A (pins U1-1))\n", "Unexpected end of file while parsing network"},
+      {"(net B (pins U1-2))\n", "Unexpected end of file while parsing network"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after);
+    const size_t at = whole.find(c.after);
+    ASSERT_NE(at, std::string::npos);
+    const std::string cut = whole.substr(0, at + std::strlen(c.after));
+    std::string out;
+    design_builder fresh{0};
+    EXPECT_EQ(load(cut, &out), 5) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_NE(out.find("board.dsn, line "), std::string::npos) << "names the file and its line: " << out;
+  }
+  // Cut after the network, the design is whole; a network of no nets too.
+  std::string out;
+  design_builder fresh{0};
+  EXPECT_EQ(load(whole.substr(0, whole.find("(wiring)")), &out), -1) << out;
+  EXPECT_NE(find_net("B"), nullptr);
+  design_builder again{0};
+  EXPECT_EQ(load(small_design("", "(placement) (library) (network)"), &out), -1) << out;
+  design_builder once_more{0};
+  EXPECT_EQ(load(small_design(""), &out), 5) << "a design without a network: " << out;
 }
 
 TEST_F(DesignReader, ASecondLibraryIsPassedOver) {
@@ -150,6 +191,11 @@ TEST_F(DesignReader, ACompressedDesignIsExpandedWithoutTouchingIt) {
   EXPECT_TRUE(std::filesystem::exists(compressed));
   EXPECT_EQ(std::filesystem::file_size(compressed), size);
   EXPECT_FALSE(std::filesystem::exists(dir + "/zipped.dsn")) << "the user's folder gains no expanded file";
+  // Named with its suffix, the compressed file is read the same way.
+  design_builder fresh{0};
+  ASSERT_EQ(load_file(compressed, &out), -1) << out;
+  EXPECT_EQ(design_layer_count, 3);
+  EXPECT_EQ(std::filesystem::file_size(compressed), size);
   // Data that is not gzip is not expanded: the open fails as for a missing file.
   std::ofstream(dir + "/other.dsn.Z") << "not compressed data";
   EXPECT_EQ(load_file(dir + "/other.dsn", &out), 3);

@@ -78,6 +78,13 @@ TEST_F(Library, RefusedItems) {
       {"(component X (place U1 0 0 front 0))", "", "Component X is never defined."},
       {"", "(jumper (width 5))", "token 25 = width"},
       {"", "(image I (spin 1 (shapes (rect L1 0 0 1 1))))", "Sorry, KESTROVE can not process this IC design."},
+      // Integers of a section's resolution past the coordinate range.
+      {"", "(resolution mil 10) (image I (outline (rect L1 -5 0 9223372036854775808 5)))",
+       "Overflow detected; compare input unit with resolution unit."},
+      {"", "(resolution mil 10) (image I (outline (path L1 1 0 0 99999999999999999999 0)))",
+       "Overflow detected; compare input unit with resolution unit."},
+      {"", "(resolution mil 10) (image I (outline (rect L1 -5 0 30000000000 5)))",
+       "Overflow detected; compare input unit with resolution unit."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.library);
@@ -246,6 +253,36 @@ TEST_F(LibraryItems, IdenticalPinsAndTheirType) {
   for (size_t at = err.find("Identical pin"); at != std::string::npos; at = err.find("Identical pin", at + 1)) ++reports;
   EXPECT_EQ(reports, 20) << "unknown identical pins are reported twenty times a run";
   EXPECT_NE(err.find("Identical pin I-x0 not found."), std::string::npos) << err;
+}
+
+// Pins given by their own shapes get padstacks of their own: a pin of
+// another image with the same name leaves the first one's padstack alone.
+TEST_F(LibraryItems, ShapePinsOfTwoImagesKeepTheirOwnPadstacks) {
+  const struct {
+    const char* image;
+    const char* body;
+    int32_t width;
+  } images[] = {
+      {"I", "(spin 1 (shapes (rect L1 0 0 10 10))))", 10},
+      {"J", "(spin 1 (shapes (rect L1 0 0 40 20))))", 40},
+  };
+  std::vector<padstack_typ*> pads;
+  for (const auto& i : images) {
+    image_typ* image = new_image(i.image);
+    bool ic_only = false;
+    text_source text(i.body);
+    output_capture capture;
+    ASSERT_EQ(read_image_body(image, false, &ic_only), 0) << capture.err();
+    ASSERT_NE(image->pins, nullptr);
+    pads.push_back(image->pins->p_pads);
+  }
+  ASSERT_TRUE(pads[0] && pads[1]);
+  EXPECT_NE(pads[0], pads[1]);
+  EXPECT_NE(std::string(pads[0]->name), std::string(pads[1]->name));
+  for (size_t k = 0; k < pads.size(); ++k) {
+    ASSERT_NE(pads[k]->shapes, nullptr);
+    EXPECT_EQ(pads[k]->shapes->xhi - pads[k]->shapes->xlo, images[k].width) << pads[k]->name;
+  }
 }
 
 TEST_F(LibraryItems, ViaArrayTemplateCuts) {

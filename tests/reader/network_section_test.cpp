@@ -139,6 +139,26 @@ TEST_F(NetworkSection, RefusedStatements) {
   }
 }
 
+// Other tools mark a net whose routing must stay with (type protect): the
+// net stays routable and its wires, read after the network, are protected.
+TEST_F(NetworkSection, AProtectedNetKeepsItsWires) {
+  std::string out;
+  ASSERT_EQ(load(small_design("", std::string("(placement ") + kPlacement + ") (library " + kLibrary +
+                                      ") (network (net A (pins U1-1 U1-2) (type fix)) (net A (type protect))"
+                                      " (net B (pins U2-1 U2-2)))"
+                                      " (wiring (wire (path L1 5 0 0 100 0) (net A)) (wire (path L1 5 1000 0 1100 0) (net B)))"),
+                 &out),
+            -1)
+      << out;
+  const net_typ* a = find_net("A");
+  ASSERT_TRUE(a && a->first_wire);
+  EXPECT_FALSE(a->fixed());
+  EXPECT_TRUE(a->first_wire->fixed());
+  EXPECT_TRUE(a->first_wire->attributes & wire_attr::kProtect);
+  ASSERT_TRUE(find_net("B")->first_wire);
+  EXPECT_FALSE(find_net("B")->first_wire->fixed()) << "another net's wires stay as read";
+}
+
 // A file that ends where a list should close names what it was reading.
 TEST_F(NetworkSection, AFileThatEndsInsideAListIsRefusedByName) {
   std::string text = design("(net A (type fix))");

@@ -58,7 +58,7 @@ int ReaderTest::load_file(const std::string& path, std::string* output) {
   output_capture capture;
   int code = -1;
   try {
-    load_design(path.c_str());
+    load_design(path.c_str(), whole_design);
   } catch (const ZORTerminationReason& end) {
     code = end.code;
   }

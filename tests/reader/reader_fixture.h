@@ -35,6 +35,9 @@ class ReaderTest : public ::testing::Test {
 
   std::string dir;
   std::string saved_output_directory;
+  // The program requires a design to reach its network section; the tests
+  // of the sections before it read designs that end earlier.
+  bool whole_design = false;
   design_builder db{0};
 };
 

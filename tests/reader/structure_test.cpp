@@ -79,6 +79,24 @@ TEST_F(Structure, RefusedLayerEntries) {
   }
 }
 
+// Other tools write a clearance class after a boundary's outline: it is
+// passed over with a warning and the boundary stands.
+TEST_F(Structure, ABoundarysClearanceClassIsPassedOver) {
+  std::string out;
+  ASSERT_EQ(load(small_design("(boundary (rect signal 10 10 900 700) (clearance_class boundary))"), &out), -1)
+      << out;
+  EXPECT_NE(out.find("Boundary entry clearance_class is not read; it was skipped."), std::string::npos) << out;
+  // So do keepouts of images.
+  design_builder fresh{0};
+  ASSERT_EQ(load(small_design("", "(placement) (library (image I (keepout (circle signal 20 5 5))"
+                                  " (clearance_class boundary))) (network)"),
+                 &out),
+            -1)
+      << out;
+  EXPECT_EQ(load(small_design("(boundary (rect signal 10 10 900 700) (clearance_class boundary) (colour red))"), &out),
+            5);
+}
+
 TEST_F(Structure, CutLayersGiveBackTheirNumberOnRequest) {
   startup.ignore_cut_layer = true;
   std::string out;

@@ -71,7 +71,7 @@ TEST(MessageCatalogue, EveryEmittedKeyIsDefined) {
   // Keys made by joining words at run time.
   for (const char* w : {"Header", "c", "zor", "dataprep", "did", "display", "do", "docmd", "geometry", "help",
                         "mergec", "merges", "noclean", "nog", "nowire", "o", "private", "quit", "s", "sim",
-                        "version", "w", "fixnet", "marker", "nocutout", "noinit", "path2twire1", "path2twire2",
+                        "w", "fixnet", "marker", "nocutout", "noinit", "path2twire1", "path2twire2",
                         "pesetup", "translation", "palimbre"})
     keys.insert(std::string("commandSwitch") + w);
   std::string missing;

@@ -369,12 +369,13 @@ TEST_F(DefinitionCommands, PinAntennaDataIsAttachedTakenOffAndUndone) {
     const char* seen;
   };
   const std::vector<row> rows = {
-      {"pin_antenna (ONE) 1 (antenna_area (" + layer + " 5))", 0, "5", ""},
-      {"pin_antenna (ONE) 1 (antenna_area (" + layer + " 7)) (antenna_area (nosuch 1))", 1, "5", "nosuch"},
-      {"pin_antenna (ONE) 1 (sideways (" + layer + " 1))", 1, "5", "Unrecognized sideways in pin_antenna"},
-      {"pin_antenna (ONE) 9 (antenna_area (" + layer + " 1))", 1, "5", "Pin 9 not found in image ONE."},
-      {"pin_antenna (ONE) 1", 1, "5", "pin_antenna"},
-      {"forget pin_antenna (ONE) 1", 0, "none", ""},
+      {"pin_antenna (image ONE) 1 (antenna_area (" + layer + " 5))", 0, "5", ""},
+      {"pin_antenna (image ONE) 1 (antenna_area (" + layer + " 7)) (antenna_area (nosuch 1))", 1, "5", "nosuch"},
+      {"pin_antenna (image ONE) 1 (sideways (" + layer + " 1))", 1, "5", "Unrecognized sideways in pin_antenna"},
+      {"pin_antenna (image ONE) 9 (antenna_area (" + layer + " 1))", 1, "5", "Pin 9 not found in image ONE."},
+      {"pin_antenna (image ONE) 1", 1, "5", "pin_antenna"},
+      {"pin_antenna (ONE) 1 (antenna_area (" + layer + " 9))", 1, "5", "Unrecognized ONE in pin_antenna"},
+      {"forget pin_antenna (image ONE) 1", 0, "none", ""},
   };
   for (const row& r : rows) {
     const std::string before = area();
@@ -528,6 +529,10 @@ TEST_F(DefinitionCommands, AFailingDefinitionOfTheNewKindsChangesNothing) {
       {"define (bundle BN (remove_net A) (add_net B))", ""},
       {"define (bundle B2 (nets A nosuch))", "nosuch"},
       {"define (net A (type fix) (sideways))", "sideways"},
+      // Pins are not put on nets by this version: the definition says so.
+      {"define (net A (type fix) (add_pins U1-1))", "Feature add_pins is not available"},
+      {"define (net NEWNET (add_pins U1-1))", "Feature add_pins is not available"},
+      {"define (net A (add_pin_pair (U1-1 U2-1)))", "Feature add_pin_pair is not available"},
       {"define (padstack nosuch (via_site 1 1))", "nosuch"},
       {"define (padstack via (via_site 1 1) (attach maybe))", "maybe"},
       {"define (plant_via via 0 0 100)", "plant_via"},
@@ -562,7 +567,7 @@ TEST_F(DefinitionCommands, IcPortsAndAntennaDataAreDefinedAndUndone) {
   EXPECT_EQ(run("define (port_net A nosuch)", &out), 1);
   EXPECT_NE(out.find("Unrecognized net nosuch"), std::string::npos) << out;
   EXPECT_FALSE(net_ports(a)) << "a failed define leaves no port";
-  EXPECT_EQ(run("define (pin_antenna (ONE) 1 (antenna_area (" + layer + " 3)))", &out), 0) << out;
+  EXPECT_EQ(run("define (pin_antenna (image ONE) 1 (antenna_area (" + layer + " 3)))", &out), 0) << out;
   EXPECT_TRUE(term_antenna_list(pb.one_pin->pins));
   run("undo");
   EXPECT_FALSE(term_antenna_list(pb.one_pin->pins));
