@@ -222,7 +222,8 @@ int clean_net_dangling_wiring(net_typ* net) {
   if (unused) {
     for (term_typ* t = net->first_term; t;) {
       term_typ* next = t->pterm;
-      if (!t->fixed() && live_wire_count(t) == 0) del_term(t, false, true);
+      // A component pin is only taken off the net: its part keeps it.
+      if (!t->fixed() && live_wire_count(t) == 0) del_term(t, t->isPinOrSmd(), true);
       t = next;
     }
   }

@@ -205,18 +205,32 @@ int make_tjunction(shape_typ* shape, term_typ* term, bool clamp, ZoneIndex* seco
     }
     y = std::abs(y - shape->ymin()) < std::abs(y - shape->ymax()) ? shape->ymin() : shape->ymax();
   }
-  const bool zoned = shape->zoned();
-  if (zoned) zone_both(shape, second_index, false);
-  shape_typ* copy = new_shape(shape);
-  copy->next = shape->next;
-  shape->next = nullptr;
-  shape->setPoints(shape->xpt, shape->ypt, x, y);
-  copy->setPoints(x, y, copy->xsize, copy->ysize);
-  if (zoned) {
-    zone_both(shape, second_index, true);
-    zone_both(copy, second_index, true);
+  // A point on a joint between two shapes of the wire splits the chain at
+  // that joint: cutting a shape there would leave a piece of no length, a
+  // doubled point in the written path.
+  shape_typ* before = nullptr;
+  for (shape_typ* s = wire->shape; s && s != shape; s = s->next) before = s;
+  shape_typ* rest = nullptr;
+  if (x == shape->xsize && y == shape->ysize && shape->next) {
+    rest = shape->next;
+    shape->next = nullptr;
+  } else if (x == shape->xpt && y == shape->ypt && before) {
+    rest = shape;
+    before->next = nullptr;
+  } else {
+    const bool zoned = shape->zoned();
+    if (zoned) zone_both(shape, second_index, false);
+    rest = new_shape(shape);
+    rest->next = shape->next;
+    shape->next = nullptr;
+    shape->setPoints(shape->xpt, shape->ypt, x, y);
+    rest->setPoints(x, y, rest->xsize, rest->ysize);
+    if (zoned) {
+      zone_both(shape, second_index, true);
+      zone_both(rest, second_index, true);
+    }
   }
-  wire_typ* added = add_wire(term, wire->to, wire->width, wire->layer, wire->net(), copy, wire, true);
+  wire_typ* added = add_wire(term, wire->to, wire->width, wire->layer, wire->net(), rest, wire, true);
   if (!added) return 0;
   added->setType(wire->state());
   if (wire->shieldKind() == InnerWire) irtu_ShiftShieldPointers(wire, added);

@@ -134,21 +134,6 @@ bool ancestry_off_routing(const probe_typ* p) {
 
 bool spans_layer(const shape_typ* s, int layer) { return s->zlo <= layer && layer <= s->zhi; }
 
-// Whether layer a reaches layer b (a below b) by vias: directly, or through
-// a layer between them that is not a cut layer.
-bool layer_reaches(int a, int b, int depth = 0) {
-  if (a > b) std::swap(a, b);
-  if (a == b) return true;
-  if (select_via_for_layers(a, b)) return true;  // a below b
-  if (depth > 64) return false;
-  for (int m = a + 1; m < b; ++m) {
-    const layer_typ* l = layer_record(m);
-    if (l && l->function == LAYER_FN_CUT) continue;
-    if (layer_reaches(a, m, depth + 1) && layer_reaches(m, b, depth + 1)) return true;
-  }
-  return false;
-}
-
 bool escape_layer_reachable(const term_typ* t, int j) {
   if (j >= t->zlo && j <= t->zhi) return true;
   const bool below = j < t->zlo;
@@ -207,6 +192,29 @@ bool nearest_wire_point(const term_typ* t, int32_t x, int32_t y, int32_t* out_x,
 bool unused_pins_net(const net_typ* net) { return net && net->name && std::string_view(net->name) == "+UNUSED_PINS+"; }
 
 }  // namespace
+
+// Layer a reaches layer b when vias join them directly or through layers
+// between them that are not cut layers: that is, along a rising chain of
+// layers, each step one via. The reach of every layer from a is worked out
+// once, from the nearest up, so the cost grows with the square of the
+// layers between, not with the number of ways to split the range.
+bool layer_reaches(int a, int b) {
+  if (a > b) std::swap(a, b);
+  if (a == b) return true;
+  std::vector<char> reached(static_cast<size_t>(b - a) + 1, 0);
+  reached[0] = 1;
+  for (int m = a + 1; m <= b; ++m) {
+    for (int k = a; k < m && !reached[static_cast<size_t>(m - a)]; ++k) {
+      if (!reached[static_cast<size_t>(k - a)]) continue;
+      if (k != a) {
+        const layer_typ* l = layer_record(k);
+        if (l && l->function == LAYER_FN_CUT) continue;
+      }
+      if (select_via_for_layers(k, m)) reached[static_cast<size_t>(m - a)] = 1;
+    }
+  }
+  return reached.back() != 0;
+}
 
 // -- settings and the set-up -----------------------------------------------------------
 

@@ -67,6 +67,9 @@ void create_inner_fence(int32_t limit_inside);
 void create_barrier(int32_t margin);
 void remove_fences();
 
+// Whether vias join the two layers, directly or through layers between
+// them that are not cut layers.
+bool layer_reaches(int a, int b);
 bool create_escape_window(term_typ* terminal);
 void build_escape_windows(term_typ* terminal, int side, int ignored);
 shape_typ* build_source_escape_windows(term_typ* terminal);

@@ -263,6 +263,10 @@ probe_typ* rtrprb_alloc_probe(const probe_typ* tmpl, int type) {
 
 int rtrprb_free_probe(probe_typ* probe) {
   if (!probe || (probe->pflags & probe_flags::kKept)) return pool().live();
+  // The best target found so far heads the chain the path is drawn from: a
+  // record given back would be handed out again and overwritten before the
+  // drawing. A breakout via that wins is priced 0 and so dropped at once.
+  if (probe == maze.target_probe) return pool().live();
   // A record given back twice would sit twice on the free list.
   if (probe->shapeKind() == DELETED_SHAPE) return pool().live();
   rtrprb_release_polypts(probe);
@@ -274,7 +278,7 @@ int rtrprb_free_probe(probe_typ* probe) {
 void rtrprb_free_probe_chain(probe_typ* first) {
   while (first) {
     probe_typ* next = first->nextProbe();
-    if (first->shapeKind() != DELETED_SHAPE) {
+    if (first->shapeKind() != DELETED_SHAPE && first != maze.target_probe) {
       rtrprb_release_polypts(first);
       first->setShapeKind(DELETED_SHAPE);
       pool().give_back(first);

@@ -29,11 +29,13 @@ long long slanted_compare(const wave_item* a, const wave_item* b) {
   const long long bcx = b->cx, bcy = b->cy;
   const int d = skyline.dir;
   if (d == DIR_N || d == DIR_S) {
+    // A slanted A slides along its face to B's abscissa; a slanted B slides
+    // to A's, which is the same as moving A by B's rise the other way.
     if (a->slope != 0) acy += (bcx - acx) * a->slope;
-    else acy -= (bcx - acx) * b->slope;
+    else acy += (bcx - acx) * b->slope;
   } else {
     if (a->slope != 0) acx += (bcy - acy) * a->slope;
-    else acx -= (bcy - acy) * b->slope;
+    else acx += (bcy - acy) * b->slope;
   }
   switch (d) {
     case DIR_N: return acy - bcy;

@@ -8,6 +8,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/cleanup/dangling.h"
+#include "runtime/assertions.h"
 
 namespace {
 
@@ -104,6 +105,21 @@ TEST_F(dangling, APointOnAViaMergesIntoIt) {
   EXPECT_FALSE(is_live(n, joint));
   EXPECT_FALSE(has_term(n, point));
   EXPECT_EQ(onward->from, via);
+}
+
+TEST_F(dangling, TheUnusedPinsNetLetsGoOfItsUnwiredPins) {
+  net_typ* n = b.net("+UNUSED_PINS+");
+  term_typ* lone = pin_at(n, 0, 0);
+  term_typ* wired = pin_at(n, 500, 0);
+  term_typ* other = pin_at(n, 500, 300);
+  zoned_wire(n, wired, other, {{500, 0}, {500, 300}});
+  const int alarms = internal_alarm_count();
+  clean_net_dangling_wiring(n);
+  EXPECT_EQ(internal_alarm_count(), alarms);
+  EXPECT_FALSE(has_term(n, lone));
+  EXPECT_EQ(lone->net(), nullptr);
+  EXPECT_TRUE(has_term(n, wired));
+  EXPECT_TRUE(has_term(n, other));
 }
 
 TEST_F(dangling, NothingIsRemovedWhilePowerRoutingRuns) {

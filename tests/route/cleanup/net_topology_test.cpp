@@ -36,12 +36,16 @@ TEST_F(net_topology, SplittingAWireAtATerminal) {
     int expected;
     const char* first_after;   // the old wire's chain
     const char* second_after;  // the new wire's chain
+    int on_shape = 0;          // the shape handed in, counted from the first
   };
   const row rows[] = {
       {"on the segment", 40, 0, false, 1, "0,0>40,0:3", "40,0>100,0:3 100,0>100,50:1"},
       {"beside the segment projects onto it", 60, 7, false, 1, "0,0>60,0:3", "60,0>100,0:3 100,0>100,50:1"},
       {"beyond the end, refused", -20, 0, false, 0, "0,0>100,0:3 100,0>100,50:1", ""},
       {"beyond the end, clamped", -20, 0, true, 1, "0,0>0,0:1", "0,0>100,0:3 100,0>100,50:1"},
+      // On the joint of two shapes the chain parts there: no piece of no length.
+      {"at the corner, by the shape that ends there", 100, 0, false, 1, "0,0>100,0:3", "100,0>100,50:1"},
+      {"at the corner, by the shape that starts there", 100, 0, false, 1, "0,0>100,0:3", "100,0>100,50:1", 1},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -56,7 +60,9 @@ TEST_F(net_topology, SplittingAWireAtATerminal) {
       const bool engr = view_engr;
       view_engr = true;
       output_capture capture;
-      result = make_tjunction(w->shape, t, r.clamp, nullptr);
+      shape_typ* split_shape = w->shape;
+      for (int i = 0; i < r.on_shape; ++i) split_shape = split_shape->next;
+      result = make_tjunction(split_shape, t, r.clamp, nullptr);
       out = capture.out();
       view_engr = engr;
     }

@@ -237,6 +237,42 @@ TEST_F(expansion_test, ItemsAreVisitedInTheOrderAFrontWouldMeetThem) {
   }
 }
 
+// In diagonal routing a flat item and a slanted one are compared where the
+// slanted face crosses the flat item's contact line; whichever way round
+// they are asked, the answers must agree.
+TEST_F(expansion_test, AFlatAndASlantedItemCompareTheSameEitherWayRound) {
+  struct slant_case {
+    const char* what;
+    int dir;
+    int32_t flat_x, flat_y;
+    int32_t slant_x, slant_y, slope;
+    bool flat_first;
+  };
+  const slant_case cases[] = {
+      // B's face passes y = -5 at x = 0, below the flat item at y = 10.
+      {"north, the face below the flat item", DIR_N, 0, 10, 10, 5, 1, false},
+      {"north, the face above the flat item", DIR_N, 0, -10, 10, 5, 1, true},
+      {"south, the face below the flat item", DIR_S, 0, 10, 10, 5, 1, true},
+      {"north, a falling face", DIR_N, 0, 10, -10, 5, -1, false},
+      // B's face passes x = -5 at y = 0, west of the flat item at x = 10.
+      {"east, the face to the west", DIR_E, 10, 0, 5, 10, 1, false},
+      {"west, the face to the west", DIR_W, 10, 0, 5, 10, 1, true},
+  };
+  const bool was_diagonal = route_control.diagonal_routing;
+  route_control.diagonal_routing = true;
+  for (const slant_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    skyline.dir = c.dir;
+    wave_item flat, slanted;
+    for (wave_item* it : {&flat, &slanted}) it->xlo = it->ylo = -100, it->xhi = it->yhi = 100;
+    flat.cx = c.flat_x, flat.cy = c.flat_y;
+    slanted.cx = c.slant_x, slanted.cy = c.slant_y, slanted.slope = c.slope;
+    EXPECT_EQ(wave_compare(&flat, &slanted), c.flat_first ? -1 : 1);
+    EXPECT_EQ(wave_compare(&slanted, &flat), c.flat_first ? 1 : -1);
+  }
+  route_control.diagonal_routing = was_diagonal;
+}
+
 // A strip of a large search holds hundreds of items, many on one edge, some
 // far out on either side of the origin: the sort must still leave every item
 // exactly once and in order, goals first on each shared edge.

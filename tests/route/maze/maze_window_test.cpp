@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "database/layers.h"
+#include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
@@ -10,6 +13,7 @@
 #include "maze_fixture.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
+#include "route/fanout/via_table.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/probe.h"
@@ -186,6 +190,47 @@ TEST_F(maze_window, EscapeWindowsOpenOnlyFromLayersWithoutRouting) {
   EXPECT_EQ(clip_seed_to_escape_window(seed, 1), 0);
   remove_fences();
   EXPECT_EQ(maze_fences.source_windows, nullptr);
+}
+
+TEST_F(maze_window, LayersReachEachOtherAlongChainsOfViasThatAvoidCutLayers) {
+  struct row {
+    const char* what;
+    std::vector<std::pair<int, int>> vias;
+    int cut_layer;  // 0: none
+    bool reaches;   // layer 1 reaches layer 4
+  };
+  const row rows[] = {
+      {"no vias", {}, 0, false},
+      {"a via for every step", {{1, 2}, {2, 3}, {3, 4}}, 0, true},
+      {"a gap between 2 and 3", {{1, 2}, {3, 4}}, 0, false},
+      {"one step over two layers", {{1, 2}, {2, 4}}, 0, true},
+      {"the step lands on a cut layer", {{1, 2}, {2, 4}}, 2, false},
+      {"a via that spans the first steps", {{1, 3}, {3, 4}}, 0, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    delete builder;
+    builder = new design_builder(kMazeLayers);
+    reset_via_table();
+    int n = 0;
+    for (auto [lo, hi] : r.vias) {
+      const std::string name = "V" + std::to_string(++n);
+      padstack_typ* p = builder->padstack(name.c_str(), 10, {{lo, hi}});
+      p->zlo = static_cast<uint8_t>(lo), p->zhi = static_cast<uint8_t>(hi);
+      p->usable_as_via = true;
+      term_typ* v = get_via(name.c_str());
+      v->zlo = p->zlo, v->zhi = p->zhi;
+    }
+    const uint8_t was = r.cut_layer ? layer_record(r.cut_layer)->function : 0;
+    if (r.cut_layer) layer_record(r.cut_layer)->function = LAYER_FN_CUT;
+    EXPECT_EQ(layer_reaches(1, 4), r.reaches);
+    EXPECT_EQ(layer_reaches(4, 1), r.reaches);
+    if (r.cut_layer) layer_record(r.cut_layer)->function = was;
+  }
+  // Far apart and nothing joins them: the answer comes without trying every
+  // way to split the range.
+  EXPECT_FALSE(layer_reaches(1, 200));
+  reset_via_table();
 }
 
 TEST_F(maze_window, ResultFenceWallsAreTrimmedWhereBoxesOverlap) {

@@ -4,6 +4,7 @@
 
 #include "database/controls.h"
 #include "maze_fixture.h"
+#include "route/fanout/via_launch.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 
@@ -49,6 +50,36 @@ TEST_F(probe_pool, ProbeLimitRefusesTheNextProbeUntilOneIsFreed) {
   EXPECT_NE(rtrprb_alloc_probe(nullptr, 0), nullptr);
   EXPECT_EQ(rtrprb_alloc_probe(nullptr, 0), nullptr);
   set_probe_limit(0);
+}
+
+// A breakout via that wins becomes the search's best target at cost 0, and
+// a via chain drops its probes of cost 0: the target must not go back to the
+// pool, or the next probe made is written over the chain the path is drawn
+// from.
+TEST_F(probe_pool, TheBestTargetIsNeverHandedOutAgain) {
+  const struct {
+    const char* how;
+    void (*drop)(probe_typ*);
+  } ways[] = {
+      {"dropped from a via chain", [](probe_typ* p) { push_via_probes(p, 5); }},
+      {"freed", [](probe_typ* p) { rtrprb_free_probe(p); }},
+      {"freed with its chain", [](probe_typ* p) { rtrprb_free_probe_chain(p); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    rtrprb_init_maze(nullptr, nullptr);
+    probe_typ* target = make_probe(RECT, DIR_NONE, 700, 800, 700, 800);
+    target->setLayers(1, 2);
+    target->cost = 0;
+    maze.target_probe = target;
+    way.drop(target);
+    const probe_typ* next = rtrprb_alloc_probe(nullptr, 0);
+    EXPECT_NE(next, target);
+    EXPECT_EQ(target->zlo, 1);
+    EXPECT_EQ(target->zhi, 2);
+    EXPECT_EQ(target->xlo, 700);
+    maze.target_probe = nullptr;
+  }
 }
 
 TEST_F(probe_pool, TheMazeSettingIsReadOncePerRun) {
