@@ -1,12 +1,13 @@
 # make run   - install what is missing, build, run kestrove on the bundled example
 # make test  - install what is missing, build with sanitizers, run every test
+# make test-plain - the same set-up, then every test in a build without sanitizers
 # make bench - install what is missing, build optimised, run the benchmarks and the
 #              corpus table (CORPUS_ARGS, e.g. "--jobs 2 --only bm0", go to it)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN = -G Ninja
 
-.PHONY: deps run test bench clean
+.PHONY: deps run test test-plain bench clean
 
 deps:
 	@sh scripts/install-deps.sh
@@ -25,6 +26,17 @@ build/test/build.ninja: | deps
 test: deps build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+# The build without sanitizers, as make run and make bench build the
+# program: the heap checker delays the reuse of freed memory, which hides a
+# pointer kept to a freed record; here the program's own pools hand the
+# record out again at once.
+build/plain/build.ninja: | deps
+	cmake -S . -B build/plain $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1"
+
+test-plain: deps build/plain/build.ninja
+	cmake --build build/plain -j $(JOBS)
+	cd build/plain && ctest --output-on-failure -j $(JOBS)
 
 build/bench/build.ninja: | deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DKV_TESTS=OFF -DKV_BENCH=ON

@@ -216,8 +216,14 @@ wire_typ* new_wire(const wire_typ* tmpl, bool maintain_links) {
       term_typ* ends[2] = {w->from, w->to != w->from ? w->to : nullptr};
       for (term_typ* t : ends) {
         if (!t) continue;
-        if (maintain_links && w->net_) t->addLink(w);
-        else t->setLinksStale(true, true);
+        // A stale list is built afresh from the net's wires when next read,
+        // and until then may still name wires that are gone, whose records
+        // the new wire may reuse: it is left alone, as a moved end leaves it.
+        if (maintain_links && w->net_) {
+          if (!t->linksStale()) t->addLink(w);
+        } else {
+          t->setLinksStale(true, true);
+        }
       }
     }
     if (w->guide) w->guide->flags &= ~guide_flags::kPathValid;

@@ -821,7 +821,13 @@ void mark_wires_before_read() {
 
 int read_wires_file(const char* path, int options, bool io_ports_only) {
   emit_message("wireFileProc", path);
+  const bool marked = !state().present_before_read.empty();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) n->dropUnroutedWires(true);
+  // The dropped connections' records go back to their pool, and the wires
+  // read now may get them: what the design held before the read is noted
+  // again without them, or a wire read would count as one held before and
+  // its copy later in the file as a repeat.
+  if (marked) mark_wires_before_read();
   precision_grid = 1;
   precision_offset = 0;
   if (open_sexpr_file(path, false) != 0) return 1;

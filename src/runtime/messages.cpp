@@ -60,6 +60,13 @@ FILE* error_log = nullptr;
 bool error_log_tried = false;
 std::string message_area_text;
 
+// The console stream of the stderr destination, chosen by the class: info
+// and name texts are the run's log and go to standard output; warnings,
+// errors, questions and form errors go to standard error.  A log sent to a
+// file thus keeps what the run did, and the terminal still shows what needs
+// attention.
+FILE* console_stream(int klass) { return klass == MSG_INFO || klass == MSG_NAME ? stdout : stderr; }
+
 const char* kUndefinedTemplate =
     "Undefined message mnemonic <$0>,\n  with params <$1> <$2> <$3> <$4> <$5> <$6> <$7> <$8> <$9> <$10>";
 
@@ -563,7 +570,8 @@ int emit_message_entry(msg_def* e, const char* mnemonic, const char* const args[
     to_std = true;
   }
   if (e->destinations & DEST_STDERR) {
-    print_message_entry(stderr, e, text);
+    FILE* console = console_stream(e->klass);
+    if (!(console == stdout && (e->destinations & DEST_STDOUT))) print_message_entry(console, e, text);
     to_std = true;
   }
   if (e->destinations & DEST_MSG_AREA) {

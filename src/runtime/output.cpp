@@ -69,6 +69,11 @@ int out_vfprintf(FILE* stream, const char* format, va_list args) {
     output_window_append(windowed.c_str());
     return n;
   }
+  // The two console streams often end in one place (a terminal, or a file
+  // with both redirected): what waits in the other one goes out first, so
+  // that the lines keep the order in which they were written.
+  if (stream == stderr) std::fflush(stdout);
+  else if (stream == stdout) std::fflush(stderr);
   if (std::fwrite(text, 1, static_cast<size_t>(n), stream) != static_cast<size_t>(n)) return -1;
   return n;
 }

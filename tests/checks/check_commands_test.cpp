@@ -29,7 +29,7 @@ class CheckCommands : public ::testing::Test {
     output_capture capture;
     const int r = run_command(line);
     if (result) *result = r;
-    return capture.err();
+    return capture.out() + capture.err();
   }
   check_board board;
 };

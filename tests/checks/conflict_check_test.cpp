@@ -68,7 +68,7 @@ TEST(ConflictCheck, TwoWiresAgainstTheClearance) {
     EXPECT_EQ(wires_conflict(first->shape, second->shape, 1, 1), c.conflict);
     output_capture capture;
     check_all_conflicts(0);
-    EXPECT_EQ(total_line(capture.err()), c.total);
+    EXPECT_EQ(total_line(capture.out()), c.total);
     EXPECT_EQ(count_conflict_markers(), c.conflict ? 1 : 0);
     if (c.conflict) {
       EXPECT_EQ(first_conflict_marker()->shape.diameter, 100);
@@ -116,7 +116,7 @@ TEST(ConflictCheck, CheckKindsSilenceAndCounts) {
   {
     output_capture capture;
     check_all_conflicts(-1);
-    EXPECT_EQ(total_line(capture.err()), "");  // silent
+    EXPECT_EQ(total_line(capture.out()), "");  // silent
   }
   EXPECT_EQ(conflict_clear_total, 3);
   EXPECT_EQ(victim->shape->check_marks >> 4, 3);
@@ -141,7 +141,7 @@ TEST(ConflictCheck, CheckKindsSilenceAndCounts) {
   {
     output_capture capture;
     check_all_conflicts(0);
-    EXPECT_EQ(total_line(capture.err()), "");
+    EXPECT_EQ(total_line(capture.out()), "");
   }
   EXPECT_EQ(count_conflict_markers(), 3);
   checking_off = false;

@@ -169,7 +169,7 @@ TEST_F(History, StatusFileReportAndSummary) {
   {
     output_capture capture;
     EXPECT_EQ(report_status(nullptr), 0);
-    EXPECT_TRUE(has(capture.err(), "status.rpt"));
+    EXPECT_TRUE(has(capture.out(), "status.rpt"));
   }
   std::string report = read(dir + "/status.rpt");
   EXPECT_TRUE(has(report, "# Overall Routing Time:  1:02:05\n")) << report;

@@ -514,8 +514,8 @@ TEST_F(breakup, MismatchedWiresAreCountedRemovedAndReportedOnlyWhenThereAreAny) 
   ASSERT_NE(bad, nullptr);
   output_capture cap;
   build_signal_connections();
-  EXPECT_EQ(cap.out() + cap.err(),
-            "# <<ERROR:>> Wire mismatch pin's net. 1 wires removed.\n# Signal Connections Created 2\n");
+  EXPECT_EQ(cap.err(), "# <<ERROR:>> Wire mismatch pin's net. 1 wires removed.\n");
+  EXPECT_EQ(cap.out(), "# Signal Connections Created 2\n");
   for (wire_typ* w : live_wires(n)) EXPECT_NE(w->termTo(), foreign);
   EXPECT_EQ(open_connections(n).size(), 1u);
   (void)a;

@@ -312,7 +312,7 @@ TEST_F(order_command, ScopesAndFailures) {
     SCOPED_TRACE(r.line);
     std::string all;
     EXPECT_EQ(run(r.line, &all), r.result);
-    EXPECT_EQ(all.substr(0, std::string(r.output).size()), r.output);
+    EXPECT_NE(all.find(r.output), std::string::npos) << all;
   }
   EXPECT_EQ(own->own_rule->reorder, REORDER_DAISY);  // untouched by all_nets
   EXPECT_EQ(plain->own_rule, nullptr);  // done before the unknown name, then taken back with the command

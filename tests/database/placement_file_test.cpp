@@ -98,7 +98,7 @@ TEST_F(PlacementFiles, WritesTheDocumentedLayout) {
             "   (place U2 5000 0 back  270 (mirror x))\n"
             "  )\n"
             " ) \n");
-  EXPECT_NE(out.err().find("Placement Written to File " + path("a.plc")), std::string::npos);
+  EXPECT_NE(out.out().find("Placement Written to File " + path("a.plc")), std::string::npos);
 }
 
 // Names that hold the delimiters of the format are written quoted, so that
@@ -335,7 +335,7 @@ TEST_F(PlacementFiles, ReadingScalesAnotherUnit) {
   ASSERT_EQ(read_placement_file(path("mm.plc").c_str(), 0), 0);
   EXPECT_EQ(c->x, 39370);
   EXPECT_EQ(c->y, -78740);
-  EXPECT_NE(out.err().find("Processing Placement File " + path("mm.plc")), std::string::npos);
+  EXPECT_NE(out.out().find("Processing Placement File " + path("mm.plc")), std::string::npos);
   // The unit of the file does not outlive it.
   EXPECT_STREQ(current_unit_name(), "MIL");
   EXPECT_EQ(unit_stack_depth(), depth);
@@ -356,7 +356,7 @@ TEST_F(PlacementFiles, ReadInstallsRemovesAndRecords) {
        "  (place X5 (status deleted))))\n");
   output_capture out;
   ASSERT_EQ(read_placement_file(path("eco.plc").c_str(), 0), 0);
-  EXPECT_NE(out.err().find("Component G1 has been removed from the design file."), std::string::npos);
+  EXPECT_NE(out.out().find("Component G1 has been removed from the design file."), std::string::npos);
   EXPECT_EQ(find_component("G1"), nullptr);
   // The net lost the pin and the connection to it.
   EXPECT_EQ(n->first_wire, nullptr);

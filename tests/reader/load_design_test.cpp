@@ -122,13 +122,13 @@ TEST_F(LoadDesign, ViaShapesFromTheirPadstacks) {
   term_typ* via = get_via("round");
   output_capture capture;
   precheck_via_shapes(via, false);
-  const std::string err = capture.err();
+  const std::string out = capture.out();
   ASSERT_NE(via->shape, nullptr);
   EXPECT_EQ(p->kind_summary, CIRCLE);
   EXPECT_EQ(p->size, 10);
   EXPECT_EQ(via->zlo, 2);
   EXPECT_EQ(via->zhi, 3);
-  EXPECT_NE(err.find("Via round z=2, 3"), std::string::npos) << err;
+  EXPECT_NE(out.find("Via round z=2, 3"), std::string::npos) << out;
   padstack_typ* none = get_padstack("empty");
   term_typ* empty = get_via("empty");
   output_capture capture2;

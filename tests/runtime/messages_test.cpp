@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "runtime/messages.h"
+#include "runtime/output.h"
 #include "support/capture.h"
 
 namespace {
@@ -106,9 +111,68 @@ TEST(MessageEmission, DestinationsAndUnknownKeys) {
   output_capture cap;
   EXPECT_EQ(emit_message("twoStringShow", "a", "b"), -1);
   emit_message("noSuchKeyEver", "x");
-  EXPECT_EQ(cap.out(), "") << "ofile is standard output and the entry already went to standard error";
-  EXPECT_EQ(cap.err(),
-            "# a b\nUndefined message mnemonic <noSuchKeyEver>,\n  with params <x> <> <> <> <> <> <> <> <> <>\n");
+  EXPECT_EQ(cap.out(), "# a b\n") << "ofile is standard output and the entry already went there";
+  EXPECT_EQ(cap.err(), "Undefined message mnemonic <noSuchKeyEver>,\n  with params <x> <> <> <> <> <> <> <> <> <>\n");
+}
+
+// The console destination follows the class: the run's log on standard
+// output, what needs attention on standard error; each text once.
+TEST(MessageEmission, ConsoleStreamFollowsTheClass) {
+  struct console_case {
+    int klass;
+    unsigned destinations;
+    bool to_out, to_err;
+  };
+  const console_case cases[] = {
+      {MSG_INFO, DEST_OFILE | DEST_STDERR, true, false},    {MSG_NAME, DEST_OFILE | DEST_STDERR, true, false},
+      {MSG_WARNING, DEST_OFILE | DEST_STDERR, false, true}, {MSG_ERROR, DEST_OFILE | DEST_STDERR, false, true},
+      {MSG_INFO, DEST_STDOUT | DEST_STDERR, true, false},   {MSG_ERROR, DEST_STDOUT | DEST_STDERR, true, true},
+      {MSG_WARNING, DEST_STDOUT, true, false},
+  };
+  for (const console_case& c : cases) {
+    SCOPED_TRACE("class " + std::to_string(c.klass) + " destinations " + std::to_string(c.destinations));
+    define_message("tConsole", "console text", c.klass, nullptr, c.destinations, nullptr);
+    output_capture cap;
+    emit_message("tConsole");
+    const std::string out = cap.out(), err = cap.err();
+    const auto times = [](const std::string& text) {
+      size_t n = 0;
+      for (size_t at = text.find("console text"); at != std::string::npos; at = text.find("console text", at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(times(out), c.to_out ? 1u : 0u) << out;
+    EXPECT_EQ(times(err), c.to_err ? 1u : 0u) << err;
+  }
+}
+
+// Both console streams redirected into one file keep the order in which
+// they were written, also when standard output is fully buffered.
+TEST(MessageEmission, InterleavedStreamsKeepTheirOrder) {
+  char path[] = "/tmp/kvconsoleXXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int saved_out = ::dup(1), saved_err = ::dup(2);
+  ::dup2(fd, 1);
+  ::dup2(fd, 2);
+  char buffer[BUFSIZ];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  out_printf("one\n");
+  out_fprintf(stderr, "two\n");
+  out_printf("three\n");
+  out_fprintf(stderr, "four\n");
+  std::fflush(stdout);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  ::dup2(saved_out, 1);
+  ::dup2(saved_err, 2);
+  ::close(saved_out);
+  ::close(saved_err);
+  ::close(fd);
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ::unlink(path);
+  EXPECT_EQ(text, "one\ntwo\nthree\nfour\n");
 }
 
 TEST(MessageEmission, RepeatLimiter) {
@@ -116,15 +180,14 @@ TEST(MessageEmission, RepeatLimiter) {
   forget_last_message();
   for (int i = 0; i < 5; ++i) emit_message_limited(2, "twoStringShow", "limited", std::to_string(i).c_str());
   emit_message_limited(2, "oneCharString", "other");
-  std::string err = cap.err();
-  EXPECT_NE(err.find("# limited 0\n# limited 1\n# limited 2\n# ...\n# other\n"), std::string::npos) << err;
+  std::string out = cap.out();
+  EXPECT_NE(out.find("# limited 0\n# limited 1\n# limited 2\n# ...\n# other\n"), std::string::npos) << out;
 }
 
 TEST(MessageEmission, ErrorsInBatchStopPoppingAfterFive) {
   output_capture cap;
   for (int i = 0; i < 7; ++i) emit_message("openfileFail", "x");
-  std::string err = cap.err();
-  EXPECT_NE(err.find("A total of 5 message popups have been displayed"), std::string::npos);
+  EXPECT_NE(cap.out().find("A total of 5 message popups have been displayed"), std::string::npos);
   EXPECT_EQ(find_message("openfileFail")->popup_count, -1);
 }
 

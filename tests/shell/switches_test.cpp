@@ -42,7 +42,7 @@ TEST(Switches, DesignDoFilesAndFlags) {
   EXPECT_EQ(startup_list_size(), 2);
   std::string err = cap.err();
   EXPECT_NE(err.find("Unrecognized argument: other"), std::string::npos) << "a second plain argument";
-  EXPECT_NE(err.find("Batch File Name: a.do"), std::string::npos);
+  EXPECT_NE(cap.out().find("Batch File Name: a.do"), std::string::npos);
 }
 
 TEST(Switches, MissingArgumentsAreReported) {

@@ -12,7 +12,25 @@
 
 #include "runtime/paths.h"
 
+namespace {
+// The failed parts that the running test has so far (0 outside a test).
+int failed_parts() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  if (!test) return 0;
+  const testing::TestResult* result = test->result();
+  int failed = 0;
+  for (int i = 0; i < result->total_part_count(); ++i)
+    if (result->GetTestPartResult(i).failed()) ++failed;
+  return failed;
+}
+
+// The failed parts when the capture began: one capture runs at a time, as
+// the streams cannot be captured twice.
+int failed_before_capture = 0;
+}  // namespace
+
 output_capture::output_capture() {
+  failed_before_capture = failed_parts();
   std::fflush(stdout);
   std::fflush(stderr);
   testing::internal::CaptureStdout();
@@ -28,6 +46,14 @@ void output_capture::finish() {
   std::fflush(stderr);
   out_ = testing::internal::GetCapturedStdout();
   err_ = testing::internal::GetCapturedStderr();
+  // A check that failed while the capture ran wrote its message into the
+  // capture: it is shown after all, with what the code printed around it.
+  if (failed_parts() > failed_before_capture) {
+    std::fwrite(out_.data(), 1, out_.size(), stdout);
+    std::fwrite(err_.data(), 1, err_.size(), stderr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+  }
 }
 
 std::string output_capture::err() {

@@ -58,6 +58,14 @@ void after_pass(bool repaint) {
   if (smart_route_pass()) route_attempt.stop_request = kStopRequested;
 }
 
+// After pass a of n: the passes that would only repeat it are left out,
+// and said so; the number left out.
+int leave_out_idle_passes(int a, int n) {
+  const int k = idle_passes_after(n - a);
+  if (k > 0) emit_message("infoPassesLeftOut", format_int(a + 1), format_int(a + k));
+  return k;
+}
+
 bool stop_after_pass(int passes_left) {
   return !route_work_list || route_attempt.stop_request != kStopNone || passes_left <= 0;
 }
@@ -177,6 +185,9 @@ void route_passes(int* passes_done, int kind) {
       route_params.layer_set_cleanup_armed = false;
     }
     after_pass(true);
+    const int left_out = leave_out_idle_passes(i, n);
+    i += left_out;
+    *passes_done += left_out;
     const bool stop = to_converge || stop_after_pass(n - i);
     route_first_pass = false;
     if (stop) break;
@@ -253,6 +264,7 @@ void route_passes_phase2(int passes_done) {
     previous_attack = attack;
     after_pass(!power_cleanup_active);
     route_first_pass = false;
+    a += leave_out_idle_passes(a, n);
     if (stop_after_pass(n - a)) break;
     ++route_params.pass_stage;
   }

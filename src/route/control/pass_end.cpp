@@ -59,6 +59,7 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   emit_message("infoUnroutes", std::to_string(unroutes).c_str());
   emit_message("infoSuccFail", std::to_string(p.attempts).c_str(), std::to_string(p.successes).c_str(),
                std::to_string(p.failures).c_str(), std::to_string(vias).c_str());
+  if (p.passed_over > 0) emit_message("infoPassedOver", std::to_string(p.passed_over).c_str());
   if (stop_requested) route_attempt.stop_request = 1;
   record->attempts = p.attempts;
   record->successes = p.successes;
@@ -77,6 +78,11 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
                    : mode == 2                         ? kKindFilter
                    : route_params.area_routing         ? kKindAreaRoute
                                                        : kKindRoute;
+  // The status file written now shows the board as this pass leaves it,
+  // not as the last full summary found it.
+  routing_summary& summary = route_summary();
+  summary.unroutes = unroutes;
+  summary.percent_connected = record->completion;
   route_pass_record* made = make_pass_stats(kind, p.start_time, end_time);
   write_status_file();
   return made;

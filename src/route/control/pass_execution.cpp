@@ -189,7 +189,7 @@ void update_total_pass() {
   route_attempt.stop_request = kStopNone;
   route_params.fanout_aborted = false;
   clear_attempt_options();
-  forget_pass_records();
+  start_command_pass_records();
   clear_route_status();
   invalidate_rule_cache();
   update_selection_counts();

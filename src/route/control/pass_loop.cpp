@@ -471,6 +471,16 @@ bool reroute_victim_clean(wire_typ* victim, bool last_pass, bool* junction_end) 
 
 }  // namespace
 
+int idle_passes_after(int passes_left) {
+  const pass_loop_state& p = pass_state;
+  const route_pass_record* r = current_pass_record;
+  if (p.passed_over == 0 || p.attempts != p.passed_over || !r) return 0;
+  if (r->crossovers || r->clearances || r->crosstalk || r->length_violations) return 0;
+  if (p.without_layer == p.passed_over) return std::max(passes_left, 0);
+  // The last six passes attempt troubled connections again.
+  return std::max(passes_left - 6, 0);
+}
+
 route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_after, bool criticize_as_check,
                                    int passes_left) {
   pass_loop_state& p = pass_state;
@@ -490,6 +500,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   *tail = nullptr;
   p.connections = listed;
   p.attempts = p.successes = p.failures = p.done = 0;
+  p.passed_over = p.without_layer = 0;
   p.start_time = static_cast<long>(std::time(nullptr));
   emit_message("routeWireInfo", std::to_string(listed).c_str());
   if (trace_output_on) out_printf("## Attack level %d\n", route_attempt.attack_level);
@@ -546,6 +557,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     if (p.diagonal_layers && current_wire_limits.inside < 0) current_wire_limits.inside = 0;
     if (trace_output_on) out_printf("## Attempt=%03d, Net=%-10s\n", p.attempts, net_name(p.current_net));
     if (routable_layer_count(connection) == 0) {
+      if (!connection->shape) ++p.passed_over, ++p.without_layer;
       advance();
       continue;
     }
@@ -561,6 +573,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       const bool reroute_failed = connection->attempt_history & wire_attempt_bits::kRerouteFailed;
       if (p.always_attempt < 1 && passes_left > 5 &&
           ((reroute_failed && p.reroute_guard > 5) || (!reroute_failed && pass_number > 10))) {
+        ++p.passed_over;
         advance();
         continue;
       }

@@ -27,6 +27,10 @@ struct pass_loop_state {
   int successes = 0;
   int failures = 0;
   int done = 0;
+  // Unrouted connections counted for the pass but left without an attempt:
+  // all of them, and those that no layer lets the pass route.
+  int passed_over = 0;
+  int without_layer = 0;
   int connections = 0;
   long start_time = 0;
   // Passes since a previously routed connection last failed to re-route,
@@ -52,6 +56,12 @@ struct pass_loop_state {
   int32_t margin_snapshot = 0;
 };
 extern pass_loop_state pass_state;
+
+// The passes to leave out after a route pass (with the passes left after
+// it) that attempted no connection and left no conflict: every pass until
+// the last ones, which try the passed-over connections again, would repeat
+// it; and when no layer lets any of them be routed, every pass left would.
+int idle_passes_after(int passes_left);
 
 // One pass (share and aside levels, mode 0 clean, 1 route, 2 filter; the
 // push-after and criticize-as-check flags; the passes left after this one).

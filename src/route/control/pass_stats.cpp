@@ -4,6 +4,7 @@ route_pass_record route_status;
 route_pass_record* first_pass_record = nullptr;
 route_pass_record* current_pass_record = nullptr;
 route_pass_record* last_pass_record = nullptr;
+route_pass_record* command_first_pass_record = nullptr;
 
 void free_failure_history(failure_history_entry* list) {
   while (list) {
@@ -37,16 +38,17 @@ route_pass_record* make_pass_stats(int pass_kind, long start_time, long end_time
   r->end_time = end_time;
   if (last_pass_record) last_pass_record->next = r;
   else first_pass_record = r;
+  if (!command_first_pass_record) command_first_pass_record = r;
   last_pass_record = current_pass_record = r;
   return r;
 }
 
 route_pass_record* nth_last_pass_record(int n) {
   int count = 0;
-  for (const route_pass_record* r = first_pass_record; r; r = r->next) ++count;
+  for (const route_pass_record* r = command_first_pass_record; r; r = r->next) ++count;
   const int index = count - 1 - n;
   if (n < 0 || index < 0) return nullptr;
-  route_pass_record* r = first_pass_record;
+  route_pass_record* r = command_first_pass_record;
   for (int i = 0; i < index; ++i) r = r->next;
   return r;
 }
@@ -58,5 +60,7 @@ void forget_pass_records() {
     delete r;
     r = next;
   }
-  first_pass_record = current_pass_record = last_pass_record = nullptr;
+  first_pass_record = current_pass_record = last_pass_record = command_first_pass_record = nullptr;
 }
+
+void start_command_pass_records() { current_pass_record = command_first_pass_record = nullptr; }

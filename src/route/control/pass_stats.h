@@ -64,22 +64,28 @@ struct route_pass_record {
 
 // The running totals of the command kind in progress.
 extern route_pass_record route_status;
-// The pass records of the current command, oldest first; the current one is
-// the record of the last pass (current and last are the same record).
+// The pass records of the run, oldest first: the routing history of the
+// status file and the status report.  The current one is the record of the
+// last pass of the command in progress (none before its first pass); the
+// command's own records run from command_first_pass_record to the last.
 extern route_pass_record* first_pass_record;
 extern route_pass_record* current_pass_record;
 extern route_pass_record* last_pass_record;
+extern route_pass_record* command_first_pass_record;
 
 // Clears the route status (its failure history is freed).
 void clear_route_status();
 // Copies the route status into a new record of the kind with the pass
 // times, appends it and makes it current.
 route_pass_record* make_pass_stats(int pass_kind, long start_time, long end_time);
-// The record n places before the newest (0: the newest); none when the list
-// is shorter.
+// The record of the command in progress n places before its newest (0: the
+// newest); none when the command has fewer.
 route_pass_record* nth_last_pass_record(int n);
-// Forgets the records of the last command.
+// Forgets every record of the run (a new design, the routing set-up reset).
 void forget_pass_records();
+// A command begins: its passes start a list of their own inside the run's
+// history, which keeps the passes of the commands before it.
+void start_command_pass_records();
 // Copies a failure history (the status keeps its own, the record its copy).
 failure_history_entry* copy_failure_history(const failure_history_entry* list);
 void free_failure_history(failure_history_entry* list);

@@ -55,7 +55,7 @@ TEST_F(PassDrivers, ConflictReductionFromStartPassSeventeenRunsStageSevenWithThe
   EXPECT_NE(out.find("\nprobe crossing wire=345\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\nwire clearance violation to via=330\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\ncurrent cycle cost=200\n"), std::string::npos) << out;
-  EXPECT_NE(capture.err().find("Start Route Pass 1 of 1"), std::string::npos);
+  EXPECT_NE(out.find("Start Route Pass 1 of 1"), std::string::npos);
 }
 
 TEST_F(PassDrivers, InitialStageThreeCostsAreHalvedOnBoards) {
@@ -192,15 +192,20 @@ TEST_F(PassExecution, ThePhaseFollowsTheAttackLevelBeforeEveryPassKind) {
 
 TEST_F(PassExecution, EveryKindStartsWithoutTheLastCommandsStatusOrStop) {
   route_status.attempts = 7;
-  make_pass_stats(kKindRoute, 0, 0);
+  route_pass_record* earlier = make_pass_stats(kKindRoute, 0, 0);
   route_attempt.stop_request = kStopRequested;
   {
     output_capture capture;
     run_command_kind(kKindNone);
   }
   EXPECT_EQ(route_status.attempts, 0);
-  EXPECT_EQ(first_pass_record, nullptr) << "the record of the last command is forgotten; this kind makes none";
+  // The run's history keeps the last command's pass; this kind makes none,
+  // and its own records start empty.
+  EXPECT_EQ(first_pass_record, earlier);
+  EXPECT_EQ(last_pass_record, earlier);
   EXPECT_EQ(current_pass_record, nullptr);
+  EXPECT_EQ(command_first_pass_record, nullptr);
+  EXPECT_EQ(nth_last_pass_record(0), nullptr);
   EXPECT_EQ(route_attempt.stop_request, kStopNone);
 }
 

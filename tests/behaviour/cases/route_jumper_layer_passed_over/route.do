@@ -1,0 +1,2 @@
+route 25
+quit
