@@ -76,6 +76,10 @@ int32_t design_largest_clearance() {
       if (w->own_rule || w->fromto_rule) m = std::max({m, rule_largest(w->own_rule), rule_largest(w->fromto_rule)});
   }
   for (const padstack_typ* p = first_padstack(); p; p = p->next) m = std::max(m, rule_largest(p->rule));
+  // A class pair may ask more than either class does on its own.
+  const int classes = pair_rule_capacity();
+  for (int i = 1; i <= classes; ++i)
+    for (int j = 1; j <= classes; ++j) m = std::max(m, rule_largest(compiled_pair_rule(i, j)));
   largest.value = m;
   largest.valid = true;
   return m;

@@ -294,15 +294,14 @@ rule_typ* shape_typ::computeRules() {
   bool merged = false;
   auto merge = [&](const rule_typ* r) {
     if (!r) return;
-    working.merge(*r);
+    merge_level_rule(working, r, layer);
     merged = true;
   };
+  // The class rule first, so that the net's own rule overrides it.
   auto merge_net = [&](const net_typ* net) {
     if (!net) return;
-    if (net->rules[1].count) merge(net->rules[1].rule);
-    if (net->rules[0].count) merge(net->rules[0].rule);
-    merge(class_rule_lookup(net, 32));
-    merge(class_rule_lookup(net, 64));
+    merge(net->class_rule);
+    merge(net->own_rule);
   };
   if (kind == OBJ_WIRE) {
     const wire_typ* w = wire();

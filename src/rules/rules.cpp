@@ -16,6 +16,7 @@
 #include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
+#include "rules/class_pair_rules.h"
 #include "runtime/strings.h"
 
 uint32_t rule_mask = rule_mask_bits::kNet | rule_mask_bits::kClass | rule_mask_bits::kFromTo | rule_mask_bits::kWire;
@@ -54,9 +55,10 @@ int interned_rule_count() { return count_special_rules(); }
 // entry's own reach answers for every layer.
 int32_t compiled_rule_layer_reach(const rule_typ* entry, int layer) { return entry ? entry->layer_reach : 0; }
 
-rule_typ* class_rule_lookup(const net_typ* net, int code) {
-  if (!net) return nullptr;
-  return code == 32 ? net->class_rule32 : code == 64 ? net->class_rule64 : nullptr;
+void merge_level_rule(rule_typ& working, const rule_typ* level, int layer) {
+  if (!level) return;
+  working.merge(*level);
+  merge_object_layer_rule(&working, level->layer_rules, layer);
 }
 
 // Stand-in until shielding rules are compiled: a shielded wire's working

@@ -96,8 +96,9 @@ extern rule_typ* pcb_design_rule;
 // The layer reach of the compiled record of a rule entry on a layer.
 int32_t compiled_rule_layer_reach(const rule_typ* entry, int layer);
 
-// Class rule lookup of a net by code (32 or 64).
-rule_typ* class_rule_lookup(const net_typ* net, int code);
+// Overlays one holder's rule onto a working rule, then the holder's
+// sub-rule for the layer, as each level of a wire's current rule is taken.
+void merge_level_rule(rule_typ& working, const rule_typ* level, int layer);
 // The shielding adjustment of a shielded wire's rule on a layer.
 void shield_layer_rule(rule_typ& working, const wire_typ* wire, int layer);
 

@@ -196,12 +196,17 @@ TEST(ShapeQueries, QueryRectangles) {
 }
 
 TEST(ShapeQueries, RuleCache) {
-  rule_typ net_rule, wire_rule, layer_rule;
+  // The class rule comes first, the net's own rule and the wire's over it.
+  rule_typ class_rule, net_rule, wire_rule, layer_rule;
+  class_rule.width = 20;
+  class_rule.clearance[3][3] = 30;
+  class_rule.clearance[3][4] = 40;
   net_rule.width = 25;
   wire_rule.clearance[3][3] = 12;
   layer_rule.width = 99;
   net_typ net;
-  net.rules[0] = net_rule_ref{&net_rule, 1};
+  net.class_rule = &class_rule;
+  net.own_rule = &net_rule;
   wire_typ w;
   w.net_ = &net;
   w.own_rule = &wire_rule;
@@ -215,6 +220,7 @@ TEST(ShapeQueries, RuleCache) {
   EXPECT_TRUE(shape_rules_computed_flag);
   EXPECT_EQ(r->width, 25);
   EXPECT_EQ(r->clearance[3][3], 12);
+  EXPECT_EQ(r->clearance[3][4], 40);
   EXPECT_EQ(r->layer_rule, &layer_rule);
   // Equal rules are interned once.
   shape_typ* t = create_path_shape(&w, OBJ_WIRE, 0, 50, 100, 50, 10, 0, 1);

@@ -26,6 +26,7 @@
 #include "route/maze/probe_cost.h"
 #include "route/maze/slant_geometry.h"
 #include "route/maze/target_test.h"
+#include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/route_control.h"
 #include "rules/rule_record.h"
@@ -83,11 +84,18 @@ int32_t rule_cells(const rule_typ* r, int kind, bool smd) {
 // layer's current value for an obstacle without a rule would let a wire
 // whose net asks less clearance than the board pass closer than the check
 // allows.
-int32_t conductor_clearance(shape_typ* s, int layer, int kind, bool smd) {
+// A rule between the classes of the two nets replaces what either side asks
+// on its own, as it does in the check.
+int32_t conductor_clearance(shape_typ* s, const net_typ* net, int layer, int kind, bool smd) {
   const rule_typ* own = s->currentRules();
   int32_t theirs = rule_cells(own, kind, smd);
   if (theirs < 0) theirs = rule_cells(layer_working_rule(layer), kind, smd);
   int32_t c = std::max(theirs, rule_cells(layer_current_rule_view(layer), kind, smd));
+  if (const net_typ* routed = maze_net(); routed && net && routed != net) {
+    int32_t pair = class_pair_rule_value(routed, net, RULE_WIRE, kind, layer, layer, nullptr, s);
+    if (smd) pair = std::max(pair, class_pair_rule_value(routed, net, RULE_WIRE, RULE_SMD, layer, layer, nullptr, s));
+    if (pair >= 0) c = pair;
+  }
   if (c < 0) c = layer_route(layer).clearance;
   if (rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
   if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, kind));
@@ -288,8 +296,8 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   const bool own = own_net(net);
   const probe_typ* child = maze.child_head;
   term_typ* t = wire ? nullptr : s->term();
-  int32_t clearance = wire ? conductor_clearance(s, layer, RULE_WIRE, false)
-                           : conductor_clearance(s, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN,
+  int32_t clearance = wire ? conductor_clearance(s, net, layer, RULE_WIRE, false)
+                           : conductor_clearance(s, net, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN,
                                                  t && t->node() == SMD);
   int32_t halo = clearance + half_width(layer);
   const int32_t reach = own && !skyline.own_net_blocks ? 0 : halo;
