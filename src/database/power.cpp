@@ -110,7 +110,8 @@ void breakup_power_net(net_typ* net) {
           anchor->setShieldKind(StubWire);
           break;
         }
-      renumber_island(net, r, 1);
+      r->subnet = 1;
+      flood_mark_island(r);
       if (weak_joins)
         for (link_typ* l = term_lookup_key(r, kCliqueKeyWeak); l; l = l->next)
           static_cast<term_typ*>(l->item)->subnet = r->subnet;
@@ -393,7 +394,8 @@ void verify_power_loops(net_typ* net) {
       if (members[static_cast<size_t>(i)] > members[static_cast<size_t>(main_island)]) main_island = i;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (t->subnet == main_island || !has_live_anchor(t)) continue;
-    renumber_island(net, t, main_island);
+    t->subnet = main_island;
+    flood_mark_island(t);
   }
   if (!trace_output_on) return;
   std::vector<int> apart(static_cast<size_t>(islands) + 1, 0);

@@ -1,6 +1,5 @@
 #include "undo/power_islands.h"
 
-#include <cstddef>
 #include <vector>
 
 #include "database/net.h"
@@ -28,30 +27,31 @@ bool touches_plane(const term_typ* t) {
 int number_power_net_islands(net_typ* net, bool anchors_reach_plane, bool report_redundant) {
   if (!net) return 0;
   net->rebuildTermLinks();
-  for (term_typ* t = net->first_term; t; t = t->pterm) t->subnet = touches_plane(t) ? 1 : -1;
+  std::vector<term_typ*> on_plane;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    t->subnet = touches_plane(t) ? 1 : -1;
+    if (t->subnet == 1) on_plane.push_back(t);
+  }
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
     if (w->state() == WIRE_DELETED) continue;
     w->kind &= ~wire_flags::kRedundant;
     // An unrouted loop wire is a power anchor: its terminal counts as on the plane.
     if (!anchors_reach_plane || !w->termFrom() || w->termFrom() != w->termTo() || !w->isUnrouted()) continue;
-    if (w->termFrom()->subnet != 1) w->termFrom()->subnet = 1;
-    else if (report_redundant && !(net->flags2 & kSilenceRedundancy)) report_redundant_power_anchor(net, w);
+    if (w->termFrom()->subnet != 1) {
+      w->termFrom()->subnet = 1;
+      on_plane.push_back(w->termFrom());
+    } else if (report_redundant && !(net->flags2 & kSilenceRedundancy)) {
+      report_redundant_power_anchor(net, w);
+    }
   }
-  // Everything the copper or a connection joins to a terminal on the
-  // planes is on the planes too.
-  const copper_groups g = group_net_copper(net);
-  std::vector<char> planes(g.terms.size(), 0);
-  for (size_t i = 0; i < g.terms.size(); ++i)
-    if (g.terms[i]->subnet == 1) planes[static_cast<size_t>(g.group[i])] = 1;
+  for (term_typ* t : on_plane) flood_mark_island(t);
   // Island 1 is the planes' island even when nothing reaches them.
-  if (g.terms.empty()) return 0;
-  std::vector<int> number(g.terms.size(), 0);
+  if (!net->first_term) return 0;
   int n = 1;
-  for (size_t i = 0; i < g.terms.size(); ++i) {
-    const auto root = static_cast<size_t>(g.group[i]);
-    if (planes[root]) number[root] = 1;
-    else if (!number[root]) number[root] = ++n;
-    g.terms[i]->subnet = number[root];
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (t->subnet != -1) continue;
+    t->subnet = ++n;
+    flood_mark_island(t);
   }
   return n;
 }

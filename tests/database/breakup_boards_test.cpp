@@ -203,9 +203,9 @@ TEST(BreakupBoards, ConnectionsStayAsRecorded) {
   } rows[] = {
       // The generated wires run on any layer: one that ends at a pad with
       // no copper on its layer joins nothing there.
-      {"small nets", 11, 2506, 0x116f20958076e174ull},
-      {"small nets", 12, 2603, 0xf2ac5f8faa1a5f80ull},
-      {"large nets", 21, 1954, 0x9a4e3c04968de984ull},
+      {"small nets", 11, 2510, 0xb6a34fe85b079f9eull},
+      {"small nets", 12, 2607, 0x33913b547f3463feull},
+      {"large nets", 21, 1958, 0x93ed444588c04d48ull},
       {"daisy nets", 31, 425, 0x6982a53a28d4b2e4ull},
       {"weak joins", 41, 333, 0xffb71e2ab2b97d95ull},
       {"weak joins, fixed groups", 42, 339, 0xb6138034d247facull},

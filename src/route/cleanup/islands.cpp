@@ -135,6 +135,14 @@ copper_groups group_net_copper(net_typ* net) {
       // Terminals meet through wiring: two pads that touch are joined by
       // the stub the breakup gives them, not counted joined before it.
       if (pieces[i].node < terms && pieces[j].node < terms) continue;
+      // A wire takes a terminal only at its own ends: vias stacked on a pin
+      // are joined by the stub the breakup gives them.
+      if ((pieces[i].node < terms) != (pieces[j].node < terms)) {
+        const bool i_term = pieces[i].node < terms;
+        const term_typ* t = out.terms[static_cast<size_t>(i_term ? pieces[i].node : pieces[j].node)];
+        const wire_typ* w = routed[static_cast<size_t>((i_term ? pieces[j].node : pieces[i].node) - terms)];
+        if (t != w->from && t != w->to) continue;
+      }
       if (sets.find(pieces[i].node) == sets.find(pieces[j].node)) continue;
       if (copper_touches(a, b)) sets.unite(pieces[i].node, pieces[j].node);
     }
@@ -190,22 +198,16 @@ void renumber_island(net_typ* net, term_typ* t, int number) {
 
 namespace {
 
-// The pieces a net's terminals fall into: its islands, less the planes'
-// island of a power net when nothing stands on it.
-int net_pieces(net_typ* net) {
-  const int islands = number_net_islands(net);
-  if (!net->isPower() || islands < 2) return islands;
-  for (const term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->subnet == 1) return islands;
-  return islands - 1;
-}
+int net_pieces(net_typ* net) { return number_net_islands(net); }
 
 }  // namespace
 
 int reopen_split_nets() {
   int reopened = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
-    if (net->fixed() || (net->flags & net_flags::kSpecial) || !net->first_term) continue;
+    // Power nets are anchored to their planes: their pieces are the power
+    // breakup's.
+    if (net->fixed() || net->isPower() || (net->flags & net_flags::kSpecial) || !net->first_term) continue;
     if (net_pieces(net) < 2) continue;
     net->flags &= ~breakup_flags::kBrokenUp;
     breakup_net(net, 0, false);
