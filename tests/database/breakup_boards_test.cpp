@@ -201,12 +201,14 @@ TEST(BreakupBoards, ConnectionsStayAsRecorded) {
     int made;
     uint64_t fingerprint;
   } rows[] = {
-      {"small nets", 11, 2481, 0x18017caf7837a6feull},
-      {"small nets", 12, 2574, 0xdd9c590e8101bde0ull},
-      {"large nets", 21, 1966, 0xfa0999df46d1c39full},
-      {"daisy nets", 31, 419, 0x680506c2d7d86002ull},
+      // The generated wires run on any layer: one that ends at a pad with
+      // no copper on its layer joins nothing there.
+      {"small nets", 11, 2510, 0xb6a34fe85b079f9eull},
+      {"small nets", 12, 2607, 0x33913b547f3463feull},
+      {"large nets", 21, 1958, 0x93ed444588c04d48ull},
+      {"daisy nets", 31, 425, 0x6982a53a28d4b2e4ull},
       {"weak joins", 41, 333, 0xffb71e2ab2b97d95ull},
-      {"weak joins, fixed groups", 42, 339, 0xb731f28b1aa628d6ull},
+      {"weak joins, fixed groups", 42, 339, 0xb6138034d247facull},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.board << " seed " << r.seed);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "cleanup_fixture.h"
+#include "database/breakup.h"
 #include "database/design.h"
 #include "database/net.h"
+#include "database/summary.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -215,7 +217,7 @@ TEST_F(net_topology, WhichWiresMayJoin) {
 TEST_F(net_topology, IslandsAreNumberedInTerminalOrder) {
   net_typ* n = b.net("islands");
   term_typ* p1 = pin_at(n, 0, 0);
-  term_typ* p2 = pin_at(n, 100, 0);
+  term_typ* p2 = pin_at(n, 100, 50);  // off the wire between the others
   term_typ* p3 = pin_at(n, 200, 0);
   EXPECT_EQ(number_net_islands(n), 3);
   std::vector<int> numbers;
@@ -229,6 +231,70 @@ TEST_F(net_topology, IslandsAreNumberedInTerminalOrder) {
   EXPECT_EQ(number_net_islands(n), 3) << "a deleted wire joins nothing";
   w->setType(WIRE_HIDDEN);
   EXPECT_EQ(number_net_islands(n), 3) << "nor does a wire being replaced";
+}
+
+TEST_F(net_topology, IslandsFollowTheCopperNotTheWireEnds) {
+  // Two pins 1000 apart; what the extra copper or wire does to them.
+  struct row {
+    const char* name;
+    int islands;
+    void (*build)(net_topology&, net_typ*, term_typ*, term_typ*);
+  };
+  const row rows[] = {
+      {"a wire along the pins joins them", 1,
+       [](net_topology& f, net_typ* n, term_typ* a, term_typ* c) { f.routed(n, a, c); }},
+      {"a wire that names both pins but stays at one joins nothing", 2,
+       [](net_topology& f, net_typ* n, term_typ* a, term_typ* c) { f.b.wire(n, a, c, 1, 10, {{0, 0}, {0, 0}}); }},
+      {"an end beside the other wire's centre line, in its copper, joins it", 1,
+       [](net_topology& f, net_typ* n, term_typ* a, term_typ* c) {
+         f.routed(n, a, c);
+         term_typ* p = f.pin_at(n, 500, 300);
+         f.b.wire(n, p, f.point_at(n, 500, 3), 1, 10, {{500, 300}, {500, 3}});
+       }},
+      {"wires crossing on two layers stay apart", 2,
+       [](net_topology& f, net_typ* n, term_typ* a, term_typ* c) {
+         f.b.wire(n, a, f.point_at(n, 500, 300), 1, 10, {{0, 0}, {500, 300}});
+         f.b.wire(n, c, f.point_at(n, 0, 300, 2), 2, 10, {{1000, 0}, {0, 300}});
+       }},
+      {"two wires whose ends overlap join without a junction", 1,
+       [](net_topology& f, net_typ* n, term_typ* a, term_typ* c) {
+         f.b.wire(n, a, f.point_at(n, 500, 0), 1, 10, {{0, 0}, {500, 0}});
+         f.b.wire(n, c, f.point_at(n, 504, 0), 1, 10, {{1000, 0}, {504, 0}});
+       }},
+      {"an open connection joins without copper", 1,
+       [](net_topology& f, net_typ* n, term_typ* a, term_typ* c) { f.b.connection(n, a, c); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* c = pin_at(n, 1000, 0);
+    r.build(*this, n, a, c);
+    EXPECT_EQ(number_net_islands(n), r.islands);
+    EXPECT_EQ(a->subnet == c->subnet, r.islands == 1);
+  }
+}
+
+TEST_F(net_topology, ANetInPiecesIsOpenedAgain) {
+  // The wire says the pins are joined, its copper stays at the first pin.
+  net_typ* split = b.net("split");
+  term_typ* a = pin_at(split, 0, 0);
+  term_typ* c = pin_at(split, 1000, 0);
+  b.wire(split, a, c, 1, 10, {{0, 0}, {0, 0}});
+  net_typ* whole = b.net("whole");
+  routed(whole, pin_at(whole, 0, 2000), pin_at(whole, 1000, 2000));
+  for (net_typ* n : {split, whole}) n->flags |= breakup_flags::kBrokenUp;
+  EXPECT_EQ(count_unrouted(), 0);
+  EXPECT_EQ(reopen_split_nets(), 1);
+  EXPECT_EQ(count_unrouted(), 1);
+  int open = 0;
+  for (const wire_typ* w = split->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && w->isUnrouted()) {
+      ++open;
+      EXPECT_TRUE((w->from == a && w->to == c) || (w->from == c && w->to == a));
+    }
+  EXPECT_EQ(open, 1);
+  EXPECT_EQ(reopen_split_nets(), 0) << "the open connection joins the pieces";
 }
 
 TEST_F(net_topology, ALongChainIsFloodedWithoutDeepRecursion) {
