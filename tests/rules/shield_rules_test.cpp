@@ -21,10 +21,10 @@ namespace {
 // A and B are shielded by G1 (B by G2 in the second network) with unequal
 // gaps and widths, so a sum that takes the wrong side's value, or a
 // smaller of two where the larger is meant, shows.  T asks for a tandem
-// shield, which does not count here.  G1 keeps 7 from wires, G2 only 4.
+// shield, which does not count here.  G1 keeps 7 from wires (3 from vias), G2 only 4.
 std::string network(const char* b_shield) {
   return std::string(
-             "(net G1 (pins U3-1 U4-1) (rule (clearance 7 (type wire_wire)) (clearance 9 (type wire_via))))"
+             "(net G1 (pins U3-1 U4-1) (rule (clearance 7 (type wire_wire)) (clearance 3 (type wire_via))))"
              "(net G2 (pins U3-2 U4-2) (rule (clearance 4 (type wire_wire))))"
              "(net O (pins U3-3 U4-3) (rule (clearance 3 (type wire_wire)) (clearance 2 (type wire_via))))"
              "(net A (pins U1-1 U2-1) (rule (shield_gap 5) (shield_width 8))"
@@ -132,8 +132,8 @@ TEST_F(ShieldRules, AnObjectNextToOneInnerWire) {
       {"shield-net wire", g1, nullptr, ng1, RULE_WIRE, false, 5},
       // A via of the shield net keeps the nets' wire-via clearance; with no
       // element given, at least the shield gap.
-      {"shield-net via with its shape", g1, &via_element, ng1, RULE_VIA, false, 9},
-      {"shield-net via alone", g1, nullptr, ng1, RULE_VIA, false, 9},
+      {"shield-net via with its shape", g1, &via_element, ng1, RULE_VIA, false, 3},
+      {"shield-net via alone", g1, nullptr, ng1, RULE_VIA, false, 5},
       // Another net: the nets' clearance, with room for the shield wire
       // only while shielding is being routed or edited.
       {"other-net wire", o, nullptr, no, RULE_WIRE, false, 3},
