@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checks/checks.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
@@ -103,14 +104,53 @@ const testpoint_rule_typ* get_class_testpoint_rule(const net_typ* net) {
   return result;
 }
 
-// Stand-in until the test-point spacing checks are built: no spacing is
-// searched or violated.
-int32_t testpoint_search_margin() { return 0; }
-bool testpoint_spacing_test(const term_typ*, const shape_typ*, const shape_typ*, const testpoint_rule_typ*,
-                            int32_t* distance, bool* image_outline) {
+int32_t testpoint_search_margin() {
+  int32_t largest = 0;
+  bool outline = false;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    const testpoint_rule_typ* r = get_net_testpoint_rule(n);
+    if (!r) continue;
+    largest = std::max({largest, r->center_center, r->image_outline_clearance, r->comp_edge_center});
+    if (r->image_outline_clearance > 0) outline = true;
+  }
+  // An image outline clearance is measured from the pad, so the search
+  // reaches as far again as the largest via pad.
+  if (outline) {
+    box_typ vias;
+    bool any = false;
+    for (const term_typ* v = first_via_definition(); v; v = v->next_in_list)
+      for (const shape_typ* s = v->shape; s; s = s->next) {
+        if (!any) vias.set(s->xlo, s->ylo, s->xhi, s->yhi);
+        else vias.set(std::min(vias.xlo, s->xlo), std::min(vias.ylo, s->ylo), std::max(vias.xhi, s->xhi),
+                      std::max(vias.yhi, s->yhi));
+        any = true;
+      }
+    if (any) largest += std::max((vias.xhi - vias.xlo) / 2, (vias.yhi - vias.ylo) / 2);
+  }
+  return largest;
+}
+
+bool testpoint_spacing_test(const term_typ* tp, const shape_typ* tp_shape, const shape_typ* candidate,
+                            const testpoint_rule_typ* rule, int32_t* distance, bool* image_outline) {
   if (distance) *distance = 0;
   if (image_outline) *image_outline = false;
-  return false;
+  if (!tp || !tp_shape || !candidate || !rule || !candidate->p_object) return false;
+  const int32_t outline = rule->image_outline_clearance, edge = rule->comp_edge_center;
+  bool hit = false;
+  bool by_outline = false;
+  if (outline >= 1 && shapes_within_clearance(tp_shape, candidate, outline)) hit = by_outline = true;
+  if (edge > 0 && (!hit || outline < edge)) {
+    // The centre of the test point, not its pad, keeps this distance.
+    shape_typ centre;
+    centre.setShapeKind(RECTANGLE);
+    centre.set(tp->x, tp->y, tp->x, tp->y);
+    centre.setZlo(tp_shape->zlo);
+    centre.setZhi(tp_shape->zhi);
+    if (shapes_within_clearance(&centre, candidate, edge)) hit = true, by_outline = false;
+  }
+  if (hit && distance) *distance = by_outline ? outline : edge;
+  if (hit && image_outline) *image_outline = by_outline;
+  return hit;
 }
 bool testpoint_pair_test(const term_typ*, const term_typ*) { return false; }
 

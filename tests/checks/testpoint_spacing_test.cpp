@@ -1,0 +1,201 @@
+// Test points kept away from the components on their side: a component
+// body closer than the net's spacing is counted and marked, one at exactly
+// the spacing is not, the spacing comes from the nearest level that gives
+// it, and a back-side test point is held only to the components of the last
+// layer.  The component bodies are placed into the placement index by hand,
+// as the placer enters them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checks/testpoint_check.h"
+#include "database/component.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "geometry/design_zoning.h"
+#include "geometry/shape.h"
+#include "geometry/zone.h"
+#include "route/optimize/optimize_queries.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+// One test-point via of net N at (1000, 1000), wired to U1: a through pad
+// of diameter 30 (front), or a pad on BOTTOM alone (back).  One part U1 far away owns
+// the bodies the tests place.
+std::string design(const std::string& pcb_rule, const std::string& class_rule, const std::string& net_rule,
+                   bool back) {
+  return "(pcb tp.dsn (resolution mil 1) (unit mil)\n"
+         " (structure (layer TOP (type signal)) (layer BOTTOM (type signal))\n"
+         "  (boundary (rect pcb 0 0 3000 3000)) (via v) (rule (width 10) (clearance 8))" +
+         (pcb_rule.empty() ? "" : " (rule " + pcb_rule + ")") +
+         ")\n"
+         " (placement (component P (place U1 300 300 front 0) (place U2 2500 300 front 0)))\n"
+         " (library (image P (pin p 1 0 0))\n"
+         "  (padstack p (shape (circle TOP 50)) (shape (circle BOTTOM 50)) (attach off))\n" +
+         (back ? "  (padstack v (shape (circle BOTTOM 30)) (attach off)))\n"
+               : "  (padstack v (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off)))\n") +
+         " (network (net N (pins U1-1 U2-1)" + (net_rule.empty() ? "" : " (rule " + net_rule + ")") + ")" +
+         (class_rule.empty() ? "" : " (class K N (rule " + class_rule + "))") +
+         ")\n"
+         " (wiring (wire (path " + std::string(back ? "BOTTOM" : "TOP") + " 10 300 300 1000 300 1000 1000) (net N))\n"
+         "  (via v 1000 1000 (net N) (attr test))))\n";
+}
+
+class TestpointSpacing : public ::testing::Test {
+ protected:
+  ~TestpointSpacing() override { clear(); }
+  void load(const std::string& text) {
+    clear();
+    fresh = std::make_unique<design_builder>(0);
+    folder = load_design_text(text, "kv_tps");
+    output_capture quiet;
+    zone_design(false);
+    zone_unzoned_net_shapes();
+  }
+  // A component body of U1: a rectangle on the layer whose left edge lies
+  // gap to the right of the test point's centre, level with it.
+  shape_typ* body(int layer, int32_t gap) {
+    place_typ* u1 = nullptr;
+    for (place_typ* p = place_typ::firstPlace(); p; p = p->next)
+      if (std::string(p->name()) == "U1") u1 = p;
+    EXPECT_NE(u1, nullptr);
+    auto* s = new shape_typ;
+    s->setShapeKind(RECTANGLE);
+    s->set(1000 + gap, 900, 1000 + gap + 200, 1100);
+    s->setLayers(layer, layer);
+    s->setComponent(u1);
+    EXPECT_TRUE(zone_add_shape(s));
+    bodies.push_back(s);
+    return s;
+  }
+  term_typ* testpoint() {
+    term_typ* found = nullptr;
+    ZoneSearch* z = zone_search_begin(0, 0, 3000, 3000, 1, 2, 0, OBJ_TERM, false, route_zone_index());
+    while (shape_typ* s = zone_search_next(z))
+      if (s->term() && (s->term()->flags2 & term_flags2::kTestpoint)) found = s->term();
+    z->release();
+    return found;
+  }
+  void clear() {
+    for (shape_typ* s : bodies) {
+      unzone_shape(s);
+      delete s;
+    }
+    bodies.clear();
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+    folder.clear();
+  }
+  std::unique_ptr<design_builder> fresh;
+  std::filesystem::path folder;
+  std::vector<shape_typ*> bodies;
+};
+
+TEST_F(TestpointSpacing, CloserThanTheSpacingCountsAndExactlyAtItDoesNot) {
+  // The centre keeps the centre-to-edge spacing (50); the pad's edge, 15
+  // from the centre, keeps the image outline clearance (40).
+  const struct {
+    const char* name;
+    const char* rule;
+    int32_t gap;
+    int want;
+  } cases[] = {
+      {"centre to edge one short", "(testpoint (comp_edge_center 50))", 49, 1},
+      {"centre to edge exactly", "(testpoint (comp_edge_center 50))", 50, 0},
+      {"pad to outline one short", "(testpoint (image_outline_clearance 40))", 15 + 39, 1},
+      {"pad to outline exactly", "(testpoint (image_outline_clearance 40))", 15 + 40, 0},
+      {"no distance given", "(testpoint (center_center 500))", 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(design("", "", c.rule, false));
+    ASSERT_NE(testpoint(), nullptr);
+    shape_typ* b = body(1, c.gap);
+    EXPECT_EQ(testpoint_spacing_check(true, false), c.want);
+    // A marked pair counts a clearance conflict on both shapes.
+    EXPECT_EQ((b->check_marks & 1) != 0, c.want == 1);
+  }
+}
+
+TEST_F(TestpointSpacing, TheNetsOwnRuleOverItsClassOverThePcbRule) {
+  // A body 70 from the test point's centre.
+  const struct {
+    const char* name;
+    const char* pcb;
+    const char* cls;
+    const char* net;
+    int want;
+  } cases[] = {
+      {"the PCB rule alone, short of the body", "(testpoint (comp_edge_center 60))", "", "", 0},
+      {"the class over the PCB rule", "(testpoint (comp_edge_center 60))", "(testpoint (comp_edge_center 80))", "",
+       1},
+      {"the net over its class", "", "(testpoint (comp_edge_center 80))", "(testpoint (comp_edge_center 60))", 0},
+      {"the net over the PCB rule", "(testpoint (comp_edge_center 60))", "", "(testpoint (comp_edge_center 80))", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(design(c.pcb, c.cls, c.net, false));
+    body(1, 70);
+    EXPECT_EQ(testpoint_spacing_check(false, false), c.want);
+  }
+}
+
+TEST_F(TestpointSpacing, ABackSideTestPointMeetsOnlyTheLastLayersBodies) {
+  const struct {
+    const char* name;
+    bool back;
+    int body_layer;
+    int want;
+  } cases[] = {
+      {"front point, front body", false, 1, 1},
+      {"front point, back body", false, 2, 0},
+      {"back point, back body", true, 2, 1},
+      {"back point, front body", true, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(design("", "", "(testpoint (comp_edge_center 50))", c.back));
+    body(c.body_layer, 20);
+    EXPECT_EQ(testpoint_spacing_check(false, false), c.want);
+  }
+}
+
+TEST_F(TestpointSpacing, TheLargerOfTwoViolatedDistancesIsTheOneReported) {
+  const struct {
+    const char* name;
+    const char* rule;
+    int32_t gap;
+    int32_t distance;
+    bool outline;
+  } cases[] = {
+      // Both are broken: the larger names the violation.
+      {"edge spacing larger", "(testpoint (image_outline_clearance 40) (comp_edge_center 60))", 30, 60, false},
+      {"outline clearance larger", "(testpoint (image_outline_clearance 60) (comp_edge_center 40))", 30, 60, true},
+      // Only the outline is broken, although its value is the smaller.
+      {"outline alone", "(testpoint (image_outline_clearance 40) (comp_edge_center 50))", 52, 40, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(design("", "", c.rule, false));
+    term_typ* t = testpoint();
+    ASSERT_NE(t, nullptr);
+    shape_typ* b = body(1, c.gap);
+    int32_t distance = 0;
+    bool outline = false;
+    ASSERT_TRUE(testpoint_spacing_test(t, t->shape, b, get_net_testpoint_rule(t->net()), &distance, &outline));
+    EXPECT_EQ(distance, c.distance);
+    EXPECT_EQ(outline, c.outline);
+  }
+  // No rule anywhere: no margin, nothing searched.
+  load(design("", "", "", false));
+  body(1, 0);
+  EXPECT_LE(testpoint_search_margin(), 0);
+  EXPECT_EQ(testpoint_spacing_check(true, false), 0);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The separations shielding asks for, read from a small board: two inner
+// wires sharing a shield wire or keeping one each, the room an inner wire
+// keeps from its own shield net and from other nets, and the clearance a
+// deferred shield keeps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../reader/reader_fixture.h"
+#include "rules_board.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "rules/rule_lookups.h"
+#include "rules/rule_record.h"
+#include "rules/rules.h"
+#include "rules/shield_rules.h"
+#include "runtime/assertions.h"
+
+namespace {
+
+// A and B are shielded by G1 (B by G2 in the second network) with unequal
+// gaps and widths, so a sum that takes the wrong side's value, or a
+// smaller of two where the larger is meant, shows.  T asks for a tandem
+// shield, which does not count here.  G1 keeps 7 from wires (3 from vias), G2 only 4.
+std::string network(const char* b_shield) {
+  return std::string(
+             "(net G1 (pins U3-1 U4-1) (rule (clearance 7 (type wire_wire)) (clearance 3 (type wire_via))))"
+             "(net G2 (pins U3-2 U4-2) (rule (clearance 4 (type wire_wire))))"
+             "(net O (pins U3-3 U4-3) (rule (clearance 3 (type wire_wire)) (clearance 2 (type wire_via))))"
+             "(net A (pins U1-1 U2-1) (rule (shield_gap 5) (shield_width 8))"
+             " (circuit (shield on (type parallel) (use_net G1))))"
+             "(net B (pins U1-2 U2-2) (rule (shield_gap 6) (shield_width 10))"
+             " (circuit (shield on (type coax) (use_net ") +
+         b_shield +
+         "))))"
+         "(net T (pins U1-3 U2-3) (rule (shield_gap 6) (shield_width 10))"
+         " (circuit (shield on (type tandem) (use_net G1))))";
+}
+
+const char* const kPins = "(pin p 1 0 0) (pin p 2 500 0) (pin p 3 0 300)";
+
+struct ShieldRules : ReaderTest {
+  ::testing::AssertionResult load_board(const char* b_shield) {
+    std::string out;
+    if (load(rules_board("(rule (width 10) (clearance 1))", network(b_shield), kPins), &out) != -1)
+      return ::testing::AssertionFailure() << out;
+    output_capture quiet;
+    cache_rule_info();
+    // The shield gaps and widths count only where shielding rules are
+    // present.
+    rule_mask |= rule_mask_bits::kShielding;
+    for (const char* name : {"A", "B", "T"})
+      if (wire_typ* w = connection_of(name)) w->setShieldKind(InnerWire);
+    return ::testing::AssertionSuccess();
+  }
+  void TearDown() override {
+    rule_mask &= ~rule_mask_bits::kShielding;
+    shield_routing = shield_routing_state{};
+    interactive_edit_in_progress = false;
+    ReaderTest::TearDown();
+  }
+};
+
+TEST_F(ShieldRules, InnerWiresOfOneShieldNetShareTheirShieldWire) {
+  ASSERT_TRUE(load_board("G1"));
+  wire_typ* a = connection_of("A");
+  wire_typ* b = connection_of("B");
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(shield_gap_for_wire(a, 1), 5);
+  ASSERT_EQ(shield_width_for_wire(b, 1), 10);
+  // One shield wire between them: the gaps of both and the wider width.
+  EXPECT_EQ(inner_wire_separation(a, b, 1), 5 + 10 + 6);
+  EXPECT_EQ(inner_wire_separation(b, a, 1), 5 + 10 + 6);
+}
+
+TEST_F(ShieldRules, InnerWiresOfTwoShieldNetsKeepAShieldWireEach) {
+  ASSERT_TRUE(load_board("G2"));
+  wire_typ* a = connection_of("A");
+  wire_typ* b = connection_of("B");
+  ASSERT_TRUE(a && b);
+  // A shield wire each, kept apart by the larger of the shield nets' own
+  // wire clearances.
+  EXPECT_EQ(shield_net_clearance(find_net("G1"), find_net("G2"), 1), 7);
+  EXPECT_EQ(shield_net_clearance(find_net("G2"), find_net("G1"), 1), 7);
+  EXPECT_EQ(inner_wire_separation(a, b, 1), 7 + 8 + 5 + 10 + 6);
+}
+
+TEST_F(ShieldRules, OnlyParallelAndCoaxCountAndOnlyInnerWiresAreAsked) {
+  ASSERT_TRUE(load_board("G1"));
+  wire_typ* a = connection_of("A");
+  wire_typ* t = connection_of("T");
+  wire_typ* g = connection_of("G1");
+  ASSERT_TRUE(a && t && g);
+  ASSERT_EQ(wire_shield_type(t), 3);
+  const int before = internal_alarm_count();
+  {
+    output_capture quiet;
+    EXPECT_EQ(inner_wire_separation(a, t, 1), -1);
+  }
+  EXPECT_EQ(internal_alarm_count(), before) << "a tandem shield is no fault";
+
+  output_capture capture;
+  EXPECT_EQ(inner_wire_separation(a, g, 1), -1);
+  EXPECT_EQ(inner_wire_separation(a, a, 0), -1);
+  if (before < 8) {
+    EXPECT_EQ(internal_alarm_count(), before + 2);
+    EXPECT_NE(capture.err().find("wpa && wpb && player && wpa->shieldInfo() == InnerWire"), std::string::npos)
+        << capture.err();
+  }
+}
+
+TEST_F(ShieldRules, AnObjectNextToOneInnerWire) {
+  ASSERT_TRUE(load_board("G2"));
+  wire_typ* a = connection_of("A");
+  wire_typ* g1 = connection_of("G1");
+  wire_typ* o = connection_of("O");
+  ASSERT_TRUE(a && g1 && o);
+  const net_typ* na = find_net("A");
+  const net_typ* ng1 = find_net("G1");
+  const net_typ* no = find_net("O");
+  int via_element = 0;
+  const struct {
+    const char* name;
+    const void* other;
+    const void* element;
+    const net_typ* net;
+    int kind;
+    bool active;
+    int32_t want;
+  } cases[] = {
+      // A wire of the shield net is the shield itself: the gap alone.
+      {"shield-net wire", g1, nullptr, ng1, RULE_WIRE, false, 5},
+      // A via of the shield net keeps the nets' wire-via clearance; with no
+      // element given, at least the shield gap.
+      {"shield-net via with its shape", g1, &via_element, ng1, RULE_VIA, false, 3},
+      {"shield-net via alone", g1, nullptr, ng1, RULE_VIA, false, 5},
+      // Another net: the nets' clearance, with room for the shield wire
+      // only while shielding is being routed or edited.
+      {"other-net wire", o, nullptr, no, RULE_WIRE, false, 3},
+      {"other-net wire while shielding", o, nullptr, no, RULE_WIRE, true, 3 + 8 + 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    interactive_edit_in_progress = c.active;
+    const int other_kind = c.kind;
+    EXPECT_EQ(object_separation_with_shields(-5, a, c.other, nullptr, c.element, na, c.net, RULE_WIRE, other_kind, 1),
+              c.want);
+    // The same with the sides swapped.
+    EXPECT_EQ(object_separation_with_shields(-5, c.other, a, c.element, nullptr, c.net, na, other_kind, RULE_WIRE, 1),
+              c.want);
+  }
+  interactive_edit_in_progress = false;
+  // Two nets the same, or neither side shielded: the default.
+  EXPECT_EQ(object_separation_with_shields(-5, a, a, nullptr, nullptr, na, na, RULE_WIRE, RULE_WIRE, 1), -5);
+  EXPECT_EQ(object_separation_with_shields(-5, o, g1, nullptr, nullptr, no, ng1, RULE_WIRE, RULE_WIRE, 1), -5);
+  // Two inner wires only while shielding counts as active.
+  wire_typ* b = connection_of("B");
+  const net_typ* nb = find_net("B");
+  EXPECT_EQ(object_separation_with_shields(-5, a, b, nullptr, nullptr, na, nb, RULE_WIRE, RULE_WIRE, 1), -5);
+  interactive_edit_in_progress = true;
+  EXPECT_EQ(object_separation_with_shields(-5, a, b, nullptr, nullptr, na, nb, RULE_WIRE, RULE_WIRE, 1),
+            7 + 8 + 5 + 10 + 6);
+}
+
+TEST_F(ShieldRules, ADeferredShieldKeepsAtLeastItsGap) {
+  ASSERT_TRUE(load_board("G1"));
+  wire_typ* a = connection_of("A");
+  ASSERT_NE(a, nullptr);
+  // Nothing while no shield is being routed.
+  EXPECT_EQ(deferred_shield_clearance(a, RULE_WIRE, 1, 2), -1);
+  shield_routing = {true, 2, find_net("A"), find_net("G1")};
+  rule_typ& pcb = design_default_rule();
+  EXPECT_EQ(deferred_shield_clearance(a, RULE_WIRE, 1, 2), -1) << "deferred shielding is off";
+  pcb.rule_flags = (pcb.rule_flags & ~rule_flag_bits::kDeferShieldMask) | (2u << rule_flag_bits::kDeferShieldShift);
+  EXPECT_EQ(deferred_shield_clearance(a, RULE_WIRE, 1, 2), 5);
+  EXPECT_EQ(deferred_shield_clearance(a, RULE_WIRE, 1, 40), 40);
+  shield_routing.shield_type = 3;
+  EXPECT_EQ(deferred_shield_clearance(a, RULE_WIRE, 1, 40), -1) << "a tandem shield";
+}
+
+}  // namespace
