@@ -269,6 +269,9 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
       x->cost = cost_add(rtrprb_point_cost(x, px, py), 1);
       if (!is_ic_mode() && breakout.fanout_pin) crowding_cost(x, px, py);
       const int c = via_site_conflicts(v, px, py);
+      // Stand-in until a via keeps a maze keep box of its own that its
+      // probes can be made again from: a crowded site only pays for its
+      // conflicts, the via's keep-out is not widened for the wires between.
       if (c > 0) probe_add_cost(x, c);
     }
     if (log_level > 3) rtrprb_print_probe(" breakout via probe ", x);
