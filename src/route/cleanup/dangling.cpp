@@ -33,6 +33,10 @@ bool skipped(const net_typ* n) { return (n->flags & net_flags::kSkip) != 0; }
 bool pseudo_or_via(const term_typ* t) { return t && (t->node() == XYZ || t->node() == VIA); }
 
 bool dangling(term_typ* t) { return t && pseudo_or_via(t) && !t->isVirtualMember() && live_wire_count(t) < 2; }
+// Stand-in until the database offers a standalone mark for vias and a
+// fanout attribute for the vias the fanout pass plants: neither keeps a
+// dangling end or an antenna here yet, only the fixed flag and the test,
+// tie and diode attributes do.
 bool pinned_down(const term_typ* t) { return t->fixed() || test_tie_or_diode(t); }
 
 // Stand-in until the database keeps stacked vias: no via has a partner, so
@@ -132,6 +136,8 @@ void replace_term(term_typ* old_term, term_typ* new_term) {
       out_printf("## wire in net still pointing to replace'd_term %p\n", static_cast<void*>(old_term));
 }
 
+// Stand-in until the database offers the net flag that exempts a net from
+// this removal: only skipped nets are left alone.
 int remove_net_dangling_wires(net_typ* net) {
   if (!net || skipped(net)) return 0;
   if (net->isPower()) return clean_net_dangling_wiring(net);

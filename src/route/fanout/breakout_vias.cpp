@@ -8,11 +8,13 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/power.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/direction.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
+#include "route/cleanup/wiring_predicates.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/pin_vias.h"
 #include "route/fanout/via_grid.h"
@@ -30,6 +32,8 @@
 breakout_settings breakout;
 
 namespace {
+
+using probe_flags::kPowerSource;
 
 randomizer& tie_draws() {
   static randomizer r;
@@ -58,13 +62,46 @@ int32_t manhattan(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
 
 // The distance value of a probe at a point: how far it still is from the
 // point the escape heads for.
+// Stand-in until the maze search offers its own target distance of a probe
+// at a point: the Manhattan distance to the escape's target point.
 int32_t target_distance(const probe_typ*, int32_t x, int32_t y) {
   return manhattan(x, y, breakout.target_x, breakout.target_y);
 }
 
 bool layer_span_inside(int t, int a, int b) { return (t > a && t < b) || (t > b && t < a); }
 
+// A free escape via of a power net that has no plane to feed it: a test via
+// on the one target layer, or a via during the second test-point state.
+bool free_without_power_source(const probe_typ* x) {
+  const int lo = via_expansion.target_zlo, hi = via_expansion.target_zhi;
+  if (test_via_mode && lo == hi && x->zlo <= lo && lo <= x->zhi) return true;
+  return test_point_state == 2 && x->zlo <= hi && lo <= x->zhi;
+}
+
 }  // namespace
+
+// The box of half the via's size must fit the net's plane regions, and the
+// plane's copper (its windows cut out) must reach the via's own: a blind via
+// short of the plane, a via in a gap between two parts of a split plane and
+// a net with no plane at all take no supply there.
+bool power_via_site(net_typ* net, term_typ* v, int32_t x, int32_t y) {
+  if (!net || !v) return false;
+  const int32_t h = via_half_size(v);
+  term_typ* placed = via_standing_at(v, x, y);
+  if (!placed) return false;
+  placed->setNet(net);
+  power_source_box box;
+  box.xlo = x - h, box.ylo = y - h, box.xhi = x + h, box.yhi = y + h;
+  box.x = x, box.y = y;
+  bool fed = choose_power_source(&box, h, placed);
+  if (fed) {
+    fed = false;
+    for (const term_typ* plane = net->first_term; plane && !fed; plane = plane->pterm)
+      fed = plane_copper_reaches_term(plane, placed) != nullptr;
+  }
+  placed->setNet(nullptr);
+  return fed;
+}
 
 void seed_breakout_ties(unsigned seed) { tie_draws().set_seed(static_cast<int32_t>(seed)); }
 
@@ -183,14 +220,6 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
         previous->yhi == x->yhi)
       continue;
     if (x->cost > cost_limit()) continue;
-    bool free_candidate = false;
-    const net_typ* net = maze.from ? maze.from->net() : nullptr;
-    if (net && net->isPower() && !is_ic_mode()) {
-      if ((breakout.fanout_mode || testpoint_insertion_active) && probe_outside_targets(x)) continue;
-      free_candidate = true;
-    } else if (probe_outside_targets(x)) {
-      continue;
-    }
     int32_t px = x->xpt, py = x->ypt;
     rtrprb_nearest_point(x, &px, &py);
     int32_t gx, gy;
@@ -213,6 +242,23 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
     }
     if (gx >= x->xlo && gx <= x->xhi) px = gx;
     if (gy >= x->ylo && gy <= x->yhi) py = gy;
+    bool free_candidate = false;
+    net_typ* net = maze.from ? maze.from->net() : nullptr;
+    if (net && net->isPower() && !is_ic_mode() && !cleanup::unused_pins_net(net)) {
+      // The plane test asks where the via would stand, so the point comes
+      // first.
+      if ((x->pflags & kPowerSource) || power_via_site(net, const_cast<term_typ*>(v), px, py)) {
+        x->pflags |= kPowerSource;
+        if ((breakout.fanout_mode || testpoint_insertion_active) && probe_outside_targets(x)) continue;
+        free_candidate = true;
+      } else if (free_without_power_source(x)) {
+        free_candidate = true;
+      } else {
+        continue;
+      }
+    } else if (probe_outside_targets(x)) {
+      continue;
+    }
     if (s > 0) {
       const probe_typ* parent = x->parentProbe();
       if (parent && parent->xlo - px < s && px - parent->xhi < s && parent->ylo - py < s && py - parent->yhi < s) return;
@@ -223,6 +269,9 @@ void breakout_via_probes(probe_typ* chain, int32_t s, const term_typ* v) {
       x->cost = cost_add(rtrprb_point_cost(x, px, py), 1);
       if (!is_ic_mode() && breakout.fanout_pin) crowding_cost(x, px, py);
       const int c = via_site_conflicts(v, px, py);
+      // Stand-in until a via keeps a maze keep box of its own that its
+      // probes can be made again from: a crowded site only pays for its
+      // conflicts, the via's keep-out is not widened for the wires between.
       if (c > 0) probe_add_cost(x, c);
     }
     if (log_level > 3) rtrprb_print_probe(" breakout via probe ", x);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct net_typ;
 struct probe_typ;
 struct term_typ;
 
@@ -35,6 +36,10 @@ extern breakout_settings breakout;
 
 void breakout_via_probes(probe_typ* chain, int32_t spacing, const term_typ* via);
 bool probe_outside_targets(const probe_typ* probe);
+// Whether a via of the template standing at (x, y) takes the power net's
+// supply there: the net's planes serve the spot and a plane of the net has
+// copper that the via's copper reaches on a layer the via spans.
+bool power_via_site(net_typ* net, term_typ* via, int32_t x, int32_t y);
 void set_fanout_via_limit(int32_t length);
 void clear_fanout_via_limit();
 int breakout_too_long(const probe_typ* probe, int32_t x, int32_t y);

@@ -15,6 +15,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "route/optimize/testpoint_rules.h"
+#include "undo/undo.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "database/controls.h"
@@ -38,6 +39,8 @@ struct table_state {
   bool no_via_reported = false;
   int name_width = 0;  // the longest layer name, kept from the first report
   std::unordered_map<const term_typ*, term_typ*> twin_of;
+  // Copies of via templates moved about to ask about copper at a spot.
+  std::unordered_map<const term_typ*, term_typ*> standing;
   std::unordered_map<const term_typ*, const term_typ*> source_of;
   std::unordered_set<const term_typ*> use_via_marks;
 };
@@ -274,7 +277,7 @@ void reset_via_table() {
   s.cells.clear(), s.twins.clear();
   s.active = false, s.single = nullptr, s.current_kind = -1, s.rebuild_needed = true;
   s.twins_exist = false, s.no_via_reported = false;
-  s.twin_of.clear(), s.source_of.clear(), s.use_via_marks.clear();
+  s.twin_of.clear(), s.source_of.clear(), s.use_via_marks.clear(), s.standing.clear();
 }
 
 term_typ* via_table_cell(int row, int column) {
@@ -462,6 +465,23 @@ term_typ* through_via_of_table(const char* command) {
   }
   if (command && *command) emit_message("viaRequireExec", command);
   return nullptr;
+}
+
+term_typ* via_standing_at(term_typ* via, int32_t x, int32_t y) {
+  if (!via || !via->p_pads) return nullptr;
+  table_state& s = st();
+  term_typ*& copy = s.standing[via];
+  if (!copy) {
+    copy = clone_terminal(via);
+    if (!copy) return nullptr;
+    copy->shape = nullptr;
+    copy->next_in_list = nullptr;
+    copy->setNet(nullptr);
+    copy->x = copy->y = 0;
+    copy->buildShapes(0, 0, 0.0, via->p_pads, false, 0, nullptr, false);
+  }
+  move_term_shapes(copy, x - copy->x, y - copy->y, false);
+  return copy;
 }
 
 term_typ* rotated_twin_of(const term_typ* via) {

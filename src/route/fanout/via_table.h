@@ -52,6 +52,10 @@ bool via_twins_exist();
 extern bool power_array_via_mode;
 // The test-via mode: only test vias are taken.
 extern bool test_via_mode;
+// A copy of the via template standing at (x, y), outside the design: it
+// asks what copper the via would meet there.  One copy per template, moved
+// at each call.
+term_typ* via_standing_at(term_typ* via, int32_t x, int32_t y);
 // Forgets the table and the twins (a new design).
 void reset_via_table();
 // The padstack of a via template (none without one).

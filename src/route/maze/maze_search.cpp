@@ -44,14 +44,6 @@ void append_to_bucket(int side, int cost, probe_typ* p) {
   tail = p;
 }
 
-// Takes a probe out of its bucket chain, after `before` (none: the head).
-void unlink_from_bucket(int side, int cost, probe_typ* before, probe_typ* p) {
-  probe_typ*& head = maze.head(side, cost);
-  if (before) before->next = p->next;
-  else head = p->nextProbe();
-  if (maze.tail(side, cost) == p) maze.tail(side, cost) = before;
-}
-
 // The first probe of the chain, from the cursor or the head, that passes.
 template <typename Test>
 probe_typ* walk_chain(int side, int bucket, Test test) {
@@ -66,21 +58,13 @@ void note_pop(int side, int stage) {
 }
 
 // The ordinary stage: the next probe of bucket i in order of addition.  A
-// probe whose cost grew after it was queued moves on to the bucket of its
-// new cost, where the scan will find it.
+// probe stays in the bucket of the cost it was queued at; one whose cost has
+// grown since is handed out all the same, and the search loop refuses it.
 probe_typ* take_ordinary(int side, int i) {
   probe_typ*& taken = maze_queue.taken[side];
-  for (;;) {
-    probe_typ* p = taken ? taken->nextProbe() : maze.head(side, i);
-    if (!p) return nullptr;
-    if (p->cost > i && p->cost < kCostBuckets) {
-      unlink_from_bucket(side, i, taken, p);
-      append_to_bucket(side, p->cost, p);
-      continue;
-    }
-    taken = p;
-    return p;
-  }
+  probe_typ* p = taken ? taken->nextProbe() : maze.head(side, i);
+  if (p) taken = p;
+  return p;
 }
 
 // The depth of a probe's box that counts towards its goal on a layer routed
@@ -127,6 +111,8 @@ bool overlaps_queued_probe(probe_typ* p) {
   rtrprb_print_probe("old", old);
   if (probe_typ* parent = old->parentProbe()) rtrprb_print_probe("old parent", parent);
   if (log_level < 3) log_level = 3;
+  // Stand-in until the user interface can be asked for a pause from inside
+  // the search: the request is printed, and the search goes on.
   out_printf("Now hit pause!!!\n");
   return true;
 }
@@ -234,8 +220,7 @@ int rtrprb_add_probe(probe_typ* p) {
   append_to_bucket(side, p->cost, p);
   if (probe_typ* parent = p->parentProbe()) parent->pflags |= kKept;
   if (p->dir() >= DIR_N && p->dir() <= DIR_NW) zone_add_shape(p);
-  if (trace_output_on)
-    for (int i = 0; i < maze_settings.wheelspin; ++i) rtrtk_mark_side(p, 0);
+  for (int i = 0; i < maze_settings.wheelspin; ++i) rtrtk_mark_side(p, 0);
   return 1;
 }
 
@@ -392,6 +377,8 @@ void maze_run() {
         break;
       }
     }
+    // Stand-in until the connection debug view exists: the "maze_run" and
+    // "Before Expansion" views are a trace line after the expansion.
     if (log_level >= 4 && maze.probe_count > before) out_printf("## maze_run: %d probes added\n", maze.probe_count - before);
   }
   if (q.pruning && maze_settings.print_trim) maze_trim_print(q.pops, q.pbatgt);

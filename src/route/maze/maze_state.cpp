@@ -47,10 +47,8 @@ void rtrprb_read_attempt_settings() {
   maze.inspect_probe = get_ctrl_value("inspect_probe");
   const int depth = get_ctrl_value("depth_first");
   maze.depth_first = depth < 0 ? 0 : depth;
-  if (trace_output_on) {
-    const int spin = get_ctrl_value("wheelspin");
-    maze_settings.wheelspin = spin < 0 ? 0 : spin;
-  }
+  const int spin = get_ctrl_value("wheelspin");
+  maze_settings.wheelspin = spin < 0 ? 0 : spin;
   read_turbo_settings();
 }
 

@@ -74,7 +74,7 @@ extern maze_attempt_settings maze_settings;
 
 // The maze reset before each search.
 void rtrprb_init_maze(term_typ* from, term_typ* to);
-// "inspect_probe", "depth_first", "wheelspin" (with tracing on), then the
+// "inspect_probe", "depth_first", "wheelspin", then the
 // pruning settings; once per attempt.
 void rtrprb_read_attempt_settings();
 void read_turbo_settings();

@@ -153,10 +153,9 @@ bool escape_layer_reachable(const term_typ* t, int j) {
 
 void print_window_note() {
   if (log_level < 4 || !trace_output_on) return;
-  const double unit = pseudo_inch_d > 0 ? pseudo_inch_d : 1.0;
   out_printf("## Fence ");
-  out_printf("x%7.4f y%7.4f %s", maze.xmin / unit, maze.ymin / unit, "");
-  out_printf("x%7.4f y%7.4f %s", maze.xmax / unit, maze.ymax / unit, "\n");
+  out_printf("x%7.4f y%7.4f %s", to_user_units(maze.xmin), to_user_units(maze.ymin), "");
+  out_printf("x%7.4f y%7.4f %s", to_user_units(maze.xmax), to_user_units(maze.ymax), "\n");
 }
 
 // Stand-in until the push-and-shove state, the pipeline stamps and the
@@ -367,7 +366,9 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
                                 (maze.sourceBBox.yhi - maze.sourceBBox.ylo);
     const long long to_half = static_cast<long long>(maze.targetBBox.xhi - maze.targetBBox.xlo) +
                               (maze.targetBBox.yhi - maze.targetBBox.ylo);
-    if (from_half != 0 && to_half / from_half > 10) size_class = 0;
+    // The ratio itself, not its whole part: a target box 10.5 times the
+    // source's is large against it.
+    if (from_half != 0 && to_half > 10 * from_half) size_class = 0;
   }
   decide_two_sided_search(from, to, size_class);
   rtrsk_accept_probe(nullptr);

@@ -36,6 +36,8 @@ constexpr uint32_t kCrossingMarks = 0xC00;
 constexpr uint32_t kKept = 0x1000;        // has a queued child
 constexpr uint32_t kViasLaunched = 0x2000;
 constexpr uint32_t kJumped = 0x4000;
+// A power net's escape via that stands where a plane of the net feeds it.
+constexpr uint32_t kPowerSource = 0x8000;
 constexpr uint32_t kDragCharged = 0x20000;
 // Cut back by a parallel or a tandem noise rule.
 constexpr uint32_t kParallelCoupled = 0x40000;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "route/fanout/wire_grid.h"
 #include "route/maze/probe.h"
@@ -174,15 +175,23 @@ void force_side(probe_typ* p, int32_t value, side s) {
   if (p->kind() == TZOID && !(p->pflags & kSlantBits)) p->setKind(RECT);
 }
 
-// The vertices of the probe's true outline: its polygon points, else its
+// The vertices of the probe's true outline: all its polygon points, else its
 // corners.
-int outline(const probe_typ* p, int32_t* xs, int32_t* ys, int capacity) {
+struct outline_points {
+  std::vector<int32_t> xs, ys;
+  int n = 0;
+};
+outline_points outline(const probe_typ* p) {
+  outline_points o;
   if (p->kind() == POLY) {
-    int n = 0;
-    for (const polypt_typ* pt = p->polypts; pt && n < capacity; pt = pt->next) xs[n] = pt->x, ys[n] = pt->y, ++n;
-    return n;
+    for (const polypt_typ* pt = p->polypts; pt; pt = pt->next) o.xs.push_back(pt->x), o.ys.push_back(pt->y);
+  } else {
+    o.xs.resize(4), o.ys.resize(4);
+    o.xs.resize(static_cast<size_t>(probe_vertices(p, o.xs.data(), o.ys.data())));
+    o.ys.resize(o.xs.size());
   }
-  return probe_vertices(p, xs, ys);
+  o.n = static_cast<int>(o.xs.size());
+  return o;
 }
 
 // Inside or on a simple polygon (not only convex ones: POLY probes).
@@ -202,8 +211,6 @@ bool inside_or_on(const int32_t* xs, const int32_t* ys, int n, int32_t x, int32_
   }
   return inside;
 }
-
-constexpr int kMaxOutline = 64;
 
 }  // namespace
 
@@ -226,9 +233,8 @@ void rtrprb_clip_to_box(probe_typ* p, const box_typ& b) {
 bool rtrprb_point_outside(const probe_typ* p, int32_t x, int32_t y) {
   if (!p->contains(x, y)) return true;
   if (p->kind() == RECT) return false;
-  int32_t xs[kMaxOutline], ys[kMaxOutline];
-  const int n = outline(p, xs, ys, kMaxOutline);
-  return !inside_or_on(xs, ys, n, x, y);
+  const outline_points o = outline(p);
+  return !inside_or_on(o.xs.data(), o.ys.data(), o.n, x, y);
 }
 
 void rtrprb_clamp_point(const box_typ& b, int32_t* x, int32_t* y) {
@@ -241,8 +247,10 @@ void rtrprb_nearest_point(const probe_typ* p, int32_t* x, int32_t* y) {
   const bool in_box = p->contains(want_x, want_y);
   rtrprb_clamp_point(*p, x, y);
   if (p->kind() == RECT) return;
-  int32_t xs[kMaxOutline], ys[kMaxOutline];
-  const int n = outline(p, xs, ys, kMaxOutline);
+  const outline_points o = outline(p);
+  const int n = o.n;
+  const int32_t* xs = o.xs.data();
+  const int32_t* ys = o.ys.data();
   if (n == 0 || (in_box && inside_or_on(xs, ys, n, want_x, want_y))) return;
   long long best = -1;
   for (int i = 0; i < n; ++i) {

@@ -243,6 +243,8 @@ int rtrslaErrProbGeom(const probe_typ* p) {
     probe_point c[4];
     probe_corners(p, c);
     if (c[LL].x > c[LR].x || c[UL].x > c[UR].x || c[UL].y < c[LL].y || c[UR].y < c[LR].y) {
+      // Stand-in until the connection debug view exists: the bad geometry is
+      // told as a line only, and nothing is shown at log level 2.
       if (checks)
         out_printf("Error: %s%s(%d %d) (%d %d) (%d %d) (%d %d)\n", direction_word(p->dir()), kind_word(kind), c[LL].x,
                    c[LL].y, c[LR].x, c[LR].y, c[UR].x, c[UR].y, c[UL].x, c[UL].y);
@@ -339,18 +341,24 @@ bool probe_inside(const probe_typ* a, const probe_typ* b) {
 
 int probe_relation(const probe_typ* a, const probe_typ* b) {
   if (a->kind() == POLY || b->kind() == POLY) {
-    // Vertices of each against the other's outline.
-    auto vertices = [](const probe_typ* p, int32_t* xs, int32_t* ys) {
-      if (p->kind() != POLY) return probe_vertices(p, xs, ys);
-      int n = 0;
-      for (const polypt_typ* q = p->polypts; q && n < 64; q = q->next) xs[n] = q->x, ys[n] = q->y, ++n;
-      return n;
+    // Vertices of each against the other's outline, every one of them: a
+    // polygon may have any number of points.
+    auto vertices = [](const probe_typ* p, std::vector<probe_point>& out) {
+      if (p->kind() != POLY) {
+        probe_point c[4];
+        probe_corners(p, c);
+        out.assign(c, c + 4);
+        return;
+      }
+      for (const polypt_typ* q = p->polypts; q; q = q->next) out.push_back({q->x, q->y});
     };
-    int32_t ax[64], ay[64], bx[64], by[64];
-    const int na = vertices(a, ax, ay), nb = vertices(b, bx, by);
+    std::vector<probe_point> av, bv;
+    vertices(a, av);
+    vertices(b, bv);
+    const int na = static_cast<int>(av.size()), nb = static_cast<int>(bv.size());
     int a_in = 0, b_in = 0;
-    for (int i = 0; i < na; ++i) a_in += rtrprb_point_outside(b, ax[i], ay[i]) ? 0 : 1;
-    for (int i = 0; i < nb; ++i) b_in += rtrprb_point_outside(a, bx[i], by[i]) ? 0 : 1;
+    for (const probe_point& v : av) a_in += rtrprb_point_outside(b, v.x, v.y) ? 0 : 1;
+    for (const probe_point& v : bv) b_in += rtrprb_point_outside(a, v.x, v.y) ? 0 : 1;
     const bool a_all = a_in == na, b_all = b_in == nb;
     if (a_all && b_all) return 5;
     if ((a_in > 0 && !a_all) || (b_in > 0 && !b_all)) return 2;
@@ -457,6 +465,9 @@ int morph_probe_into_polygon(probe_typ* p, const shape_typ*) {
   probe_corners(p, c);
   std::vector<probe_point> pts(c, c + 4);
   const bool slant = p->kind() == SLNT;
+  // Stand-in until a layer's via grid can be looked up for the snap shape's
+  // layer: the slant is clipped to the window lines as they stand, not to
+  // the via-grid lines just inside them.
   if (slant) {
     if (p->xhi < maze.xmin || p->xlo > maze.xmax || p->yhi < maze.ymin || p->ylo > maze.ymax) {
       p->kill();

@@ -58,6 +58,8 @@ bool jumped_by(const probe_typ* parent, const wave_item* it) {
   return jumper && parent->jumped && parent->jumped == it->object;
 }
 
+// Stand-in until the connection debug view exists: the item shown as
+// "Current Wavefront" is written as a trace line instead.
 void show_item(const wave_item* it) {
   if (trace_output_on && log_level >= 2 && it->object) out_printf("## Current Wavefront (%d %d) (%d %d)\n", it->xlo, it->ylo, it->xhi, it->yhi);
 }

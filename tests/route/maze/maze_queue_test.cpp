@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/controls.h"
 #include "database/layers.h"
 #include "maze_fixture.h"
 #include "route/control/route_costs.h"
@@ -63,20 +64,56 @@ TEST_F(maze_queue_test, RefusedProbesGoBackToThePool) {
   EXPECT_EQ(maze.probe_count, 0);
 }
 
-TEST_F(maze_queue_test, AProbeWhoseCostGrewAfterItWasQueuedIsPoppedAtItsNewCost) {
+// A probe stays in the bucket it was queued in: one whose cost has grown since
+// comes out there, in its turn, and is neither moved on nor expanded.
+TEST_F(maze_queue_test, AProbeWhoseCostGrewAfterItWasQueuedComesOutOfItsOldBucket) {
   probe_typ* a = queue_probe(5);
   probe_typ* b = queue_probe(5);
   probe_typ* c = queue_probe(8);
   a->cost = 9;
-  EXPECT_EQ(ordinary_pops(), (std::vector<probe_typ*>{b, c, a}));
-  // The search loop meets no probe above its bucket.
-  rtrprb_init_maze(nullptr, nullptr);
-  a = queue_probe(5), b = queue_probe(5), c = queue_probe(8);
-  a->cost = 9;
-  const int alarms = internal_alarm_count();
-  maze_run();
-  EXPECT_EQ(internal_alarm_count(), alarms);
-  EXPECT_NE(a->pflags & probe_flags::kViasLaunched, 0u);
+  start_pops();
+  std::vector<std::pair<probe_typ*, int>> order;
+  while (probe_typ* p = maze_pop_probe())
+    if (maze_queue.last_stage == 0) order.emplace_back(p, maze_queue.last_bucket);
+  EXPECT_EQ(order, (std::vector<std::pair<probe_typ*, int>>{{a, 5}, {b, 5}, {c, 8}}));
+  EXPECT_EQ(maze.head(0, 9), nullptr) << "nothing was moved to the bucket of the new cost";
+}
+
+TEST_F(maze_queue_test, TheSearchRefusesAProbeWhoseCostGrewWithAnAlarm) {
+  struct row {
+    const char* what;
+    int grown_to;
+    bool alarm;
+  } rows[] = {{"grown within the buckets", 9, true}, {"killed", kDeadCost, false}, {"unchanged", 5, false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    rtrprb_init_maze(nullptr, nullptr);
+    route_costs.via = 50;
+    probe_typ* grown = queue_probe(5);
+    probe_typ* plain = queue_probe(5);
+    grown->cost = static_cast<int16_t>(r.grown_to);
+    const int alarms = internal_alarm_count();
+    output_capture cap;
+    maze_run();
+    const std::string said = cap.out() + cap.err();
+    EXPECT_EQ(internal_alarm_count() - alarms, r.alarm ? 1 : 0) << said;
+    EXPECT_EQ(said.find("unexpected condition: pcost > kost") != std::string::npos, r.alarm) << said;
+    // The deferred via stage still walks the old bucket; a killed probe
+    // launches nothing.
+    EXPECT_EQ((grown->pflags & probe_flags::kViasLaunched) != 0, r.grown_to < kDeadCost);
+    EXPECT_NE(plain->pflags & probe_flags::kViasLaunched, 0u);
+  }
+}
+
+// "wheelspin" is read whether or not the run traces.
+TEST_F(maze_queue_test, WheelspinIsReadWithTracingOff) {
+  trace_output_on = false;
+  set_ctrl_value("wheelspin", 3);
+  rtrprb_read_attempt_settings();
+  EXPECT_EQ(maze_settings.wheelspin, 3);
+  set_ctrl_value("wheelspin", -1);
+  rtrprb_read_attempt_settings();
+  EXPECT_EQ(maze_settings.wheelspin, 0);
 }
 
 TEST_F(maze_queue_test, ViasAreLaunchedWhenTheScanReachesCostPlusViaCost) {

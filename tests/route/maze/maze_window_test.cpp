@@ -42,6 +42,16 @@ class maze_window : public maze_test {
     t->zhi = static_cast<uint8_t>(zhi);
     return t;
   }
+  // Gives the terminal one square shape of the side around its point.
+  static term_typ* squared(term_typ* t, int32_t side) {
+    shape_typ* s = new_shape();
+    s->setShapeKind(RECTANGLE);
+    s->set(t->x - side / 2, t->y - side / 2, t->x + side / 2, t->y + side / 2);
+    s->setLayers(1, kMazeLayers);
+    s->setOwner(t, OBJ_TERM);
+    t->shape = s;
+    return t;
+  }
   static box_typ window() { return {maze.xmin, maze.ymin, maze.xmax, maze.ymax}; }
   // Runs the set-up with the caller's window preset to the two points.
   void set_up_between(term_typ* a, term_typ* b, int size_class) {
@@ -110,6 +120,26 @@ TEST_F(maze_window, TwoSidedSearchFollowsTheGridCellsBetweenTheEnds) {
     // The marking seeds the target side exactly when the search grows from
     // it too; a one-sided search after a two-sided one gets no target seeds.
     EXPECT_EQ(seeding.target_seeds, r.expect != 0);
+  }
+}
+
+// A target whose box is large against the source's (half perimeters more
+// than ten to one) is searched from the source alone.
+TEST_F(maze_window, ALargeTargetAgainstItsSourceIsSearchedFromOneSide) {
+  for (int z = 1; z <= kMazeLayers; ++z) layer_route(z).pitch = 10;
+  route_attempt.phase = 1;
+  route_costs.crossing = kForbidCost;
+  struct row {
+    int32_t target_side;
+    int expect;
+  } rows[] = {{200, 1}, {210, 0}, {400, 0}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.target_side);
+    // Half perimeters 40 and 2 x the target's side: 10, 10.5 and 20 to one.
+    term_typ* a = squared(end(20000, 20000), 20);
+    term_typ* b = squared(end(21000, 21000), r.target_side);
+    set_up_between(a, b, 1);
+    EXPECT_EQ(maze.two_sided, r.expect);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "maze_fixture.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
+#include "route/maze/slant_geometry.h"
 #include "route/maze/track_assignment.h"
 
 namespace {
@@ -87,6 +88,32 @@ TEST_F(polygon_to_rect_test, ALineIsMovedOntoTheNearestEdgeAndAMisdirectedLineFa
   // A line whose direction does not match its points.
   x1 = 10, y1 = 0, x2 = 30, y2 = 0, dir = DIR_W;
   EXPECT_EQ(rtrtk_line_on_poly_boundary(&x1, &y1, &x2, &y2, &dir, DIR_S, q), 0);
+}
+
+// A polygon probe of many points is judged by all of them: a square 0..1000
+// whose bottom edge carries 70 points and whose top edge has a narrow notch
+// reaching down into a rectangle held inside the square otherwise.  The
+// notch's points come after the seventieth.
+TEST_F(polygon_to_rect_test, EveryPointOfALongPolygonCountsInTheRelationOfTwoProbes) {
+  probe_typ* q = make_probe(POLY, DIR_N, 0, 0, 1000, 1000);
+  std::vector<std::array<int32_t, 2>> ring;
+  for (int i = 0; i < 70; ++i) ring.push_back({i * 10, 0});
+  for (const std::array<int32_t, 2>& p : std::vector<std::array<int32_t, 2>>{
+           {1000, 0}, {1000, 1000}, {510, 1000}, {510, 500}, {490, 500}, {490, 1000}, {0, 1000}})
+    ring.push_back(p);
+  polypt_typ** tail = &q->polypts;
+  for (const auto& p : ring) {
+    polypt_typ* pt = rtrprb_alloc_polypt(nullptr);
+    pt->x = p[0], pt->y = p[1], pt->dir = 0, pt->next = nullptr;
+    *tail = pt;
+    tail = &pt->next;
+  }
+  probe_typ* inner = make_probe(RECT, DIR_N, 400, 400, 600, 600);
+  EXPECT_TRUE(rtrprb_point_outside(q, 500, 700)) << "inside the notch";
+  EXPECT_FALSE(rtrprb_point_outside(q, 450, 700));
+  EXPECT_EQ(probe_relation(q, inner), 2) << "the notch cuts into the rectangle: they overlap";
+  probe_typ* clear = make_probe(RECT, DIR_N, 100, 100, 300, 300);
+  EXPECT_EQ(probe_relation(q, clear), 4) << "a rectangle away from the notch lies inside";
 }
 
 }  // namespace
