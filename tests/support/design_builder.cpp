@@ -29,6 +29,7 @@
 #include "route/pairs/pair_groups.h"
 #include "rules/rules.h"
 #include "route/cleanup/component_conductors.h"
+#include "route/fanout/via_table.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
 #include "runtime/hash_table.h"
@@ -51,6 +52,9 @@ void design_builder::clear_all() {
   move_tool() = move_tool_state{};
   reset_layer_panel();
   reset_ports();
+  // The via table keeps a placed copy of each template, pointing at
+  // padstacks this builder frees.
+  reset_via_table();
   // Freeing a from-to guide marks the rules stale: the guides go first, so
   // that nothing is recompiled from records that are being freed.
   for (net_typ* lists : {net_typ::firstNet(), first_special_net()})
