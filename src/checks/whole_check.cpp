@@ -311,6 +311,10 @@ void check_wiring_polygons(bool run) {
   const box_typ box = whole_design_box();
   zone_search_all_indexes(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
   walk_counts n;
+  // Stand-in until the polygon view's check runs the rest of the whole
+  // check (wrong connections, test points, crosstalk, length and re-entrant
+  // counts): only the polygon pairs are walked, and the other counts keep
+  // the values of the last whole check.
   walk_layers(box, 1, design_layer_count, true, true, n);
   adopt_running_markers();
   running_chain_to_undo();

@@ -301,6 +301,9 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
     if (routed) w.put("# Net %s \n", design_name_text(net->name).c_str());
   }
   net->rebuildTermLinks();
+  // No trace from the pins marks the wires they reach: it would only tell
+  // which wires may leave out their net clause, and every wire names its
+  // net here.
   for (wire_typ* x : wires) {
     if (w.failed) return;
     if (!wire_is_written(x, flags)) continue;
