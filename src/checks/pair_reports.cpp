@@ -1,7 +1,9 @@
 #include "checks/pair_reports.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "checks/pair_checks.h"
 #include "checks/report_output.h"
@@ -32,6 +34,15 @@ std::string fromto_text(const guide_typ* fromto) {
   std::string out = text ? text : "";
   free_string(text);
   return out;
+}
+
+// The from-tos of a group's member nets, member by member.
+std::vector<guide_typ*> member_fromtos(const dp_group_typ* group) {
+  std::vector<guide_typ*> fromtos;
+  for (int i = 0; group && i < group->member_count; ++i)
+    for (guide_typ* q = group->members[i] ? group->members[i]->first_guides : nullptr; q; q = q->next)
+      fromtos.push_back(q);
+  return fromtos;
 }
 
 const char* layer_name_at(int layer) {
@@ -158,15 +169,32 @@ void bundles_body(FILE* f, void*) {
   out_fprintf(f, kClosingLine);
 }
 
+// The from-to pairs of a wire-pair group, from its first member's from-tos.
+void print_paired_fromtos(FILE* f, const dp_group_typ* g) {
+  if (g->member_count < 1 || !g->members[0]) return;
+  std::vector<const dp_pair_typ*> printed;
+  for (guide_typ* q = g->members[0]->first_guides; q; q = q->next) {
+    if (!q->pair || std::find(printed.begin(), printed.end(), q->pair) != printed.end()) continue;
+    printed.push_back(q->pair);
+    out_fprintf(f, " Paired Fromtos:\n");
+    dp_pair_wire_iter it;
+    for (const guide_typ* m = dp_first_pair_wire(q, &it); m; m = dp_next_pair_wire(&it))
+      out_fprintf(f, "   %s\n", fromto_text(m).c_str());
+  }
+}
+
 void pairs_body(FILE* f, void*) {
   out_fprintf(f, "== Pairs Report ===========================================\n");
   bool any = false;
   for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
     if (dp_group_named(g)) continue;
     any = true;
-    out_fprintf(f, " Paired Nets");
-    for (int i = 0; i < g->member_count; ++i) out_fprintf(f, " %s", net_name(g->members[i]));
-    out_fprintf(f, "\n");
+    if (g->kind == kWirePairGroup) print_paired_fromtos(f, g);
+    else {
+      out_fprintf(f, " Paired Nets");
+      for (int i = 0; i < g->member_count; ++i) out_fprintf(f, " %s", net_name(g->members[i]));
+      out_fprintf(f, "\n");
+    }
     clear_pair_report_heads();
     for (int i = 0; i < g->member_count; ++i) reset_net_pair_data(g->members[i]);
     if (g->member_count > 0) prepare_net_pairs(g->members[0]);
@@ -256,7 +284,13 @@ void print_group_individual_uncoupled_violation(std::FILE* file, const dp_group_
     out_fprintf(file, "        %-32s %-20s %-10s\n", "------------------------------", "------------------", "----------");
   }
   out_fprintf(file, "\n        %-32s %-13.3f\n", group && group->name ? group->name : "", uu(maximum));
+  // The line names the offending from-tos themselves: every one over the
+  // maximum, not only the one the check met first.
   (void)actual;
+  for (guide_typ* q : member_fromtos(group)) {
+    const int32_t length = fromto_uncoupled_length(q);
+    if (length > maximum) out_fprintf(file, "       (%-53s %-10.3f)\n", fromto_text(q).c_str(), uu(length));
+  }
 }
 
 void print_group_total_uncoupled_violation(std::FILE* file, const dp_group_typ* group, int32_t actual,
@@ -269,6 +303,8 @@ void print_group_total_uncoupled_violation(std::FILE* file, const dp_group_typ* 
     out_fprintf(file, "        %-32s %-13s %-10s\n", "------------------------------", "-------------", "----------");
   }
   out_fprintf(file, "\n        %-32s %-13.3f %-10.3f\n", group && group->name ? group->name : "", uu(maximum), uu(actual));
+  for (guide_typ* q : member_fromtos(group))
+    out_fprintf(file, "       (%-46s %-10.3f)\n", fromto_text(q).c_str(), uu(fromto_uncoupled_length(q)));
 }
 
 void print_fromto_uncoupled_violation(std::FILE* file, const guide_typ* fromto, int level, int32_t actual,

@@ -193,8 +193,9 @@ void check_all_conflicts(int report) {
     set_check_clearance(design_largest_clearance());
     const box_typ box = whole_design_box();
     zone_search_all_indexes(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
-    // Stand-in until the weak-connection and minimum mask edge checks of the
-    // IC connectivity checker are built: both counts stay 0.
+    // Stand-in until the checks can read the "weak_connect_check" setting of
+    // the set command without reaching up into the shell: the weak
+    // connections are not counted.
     int incorrect = 0, well = 0, mask_edge = 0, weak = 0;
     if (check_state.incorrect_connections) incorrect = count_incorrect_connections(box.xlo, box.ylo, box.xhi, box.yhi);
     if (ic_well_rules_active()) well = well_rule_check_area(box.xlo, box.ylo, box.xhi, box.yhi);
@@ -203,6 +204,8 @@ void check_all_conflicts(int report) {
     walk_counts n;
     walk_layers(box, 1, design_layer_count, true, false, n);
     if (check_state.report && jumper_violations) report_jumper_length_total(jumper_violations);
+    if (is_ic_mode() && check_type_on(check_bit::kMinMaskEdgeLength))
+      mask_edge = mask_edge_length_check(box.xlo, box.ylo, box.xhi, box.yhi);
     const int testpoints = testpoint_spacing_check(true, check_state.report);
     adopt_running_markers();
     running_chain_to_undo();
@@ -234,6 +237,8 @@ void check_all_conflicts(int report) {
   if (check_type_on(check_bit::kReentrantPath)) emit_message("dispReentrantVio", format_int(reentrant));
   if (check_type_on(check_bit::kAntennaRule)) antenna_rule_check(!silent);
   if (check_type_on(check_bit::kEndCap)) end_cap_check(!silent);
+  // Stand-in until the wiring clean-up counts the incorrectly connected
+  // wires it meets: the engineering line with their total is not printed.
   compute_summary();
   gui_set_variable("conflict_count_valid", "on", nullptr, 2);
   check_state.whole_check_in_progress = false;
@@ -256,6 +261,8 @@ void check_area_conflicts(int report, int32_t xlo, int32_t ylo, int32_t xhi, int
   set_check_mode(report > 0, 0, true, false);
   set_check_clearance(design_largest_clearance());
   zone_search_all_indexes(xlo, ylo, xhi, yhi, first, last);
+  // The area's short mask edges are marked; only the whole check counts them.
+  if (is_ic_mode() && check_type_on(check_bit::kMinMaskEdgeLength)) mask_edge_length_check(xlo, ylo, xhi, yhi);
   int well = 0, incorrect = 0;
   if (ic_well_rules_active()) well = well_rule_check_area(xlo, ylo, xhi, yhi);
   if (check_state.incorrect_connections) incorrect = count_incorrect_connections(xlo, ylo, xhi, yhi);
@@ -304,6 +311,10 @@ void check_wiring_polygons(bool run) {
   const box_typ box = whole_design_box();
   zone_search_all_indexes(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
   walk_counts n;
+  // Stand-in until the polygon view's check runs the rest of the whole
+  // check (wrong connections, test points, crosstalk, length and re-entrant
+  // counts): only the polygon pairs are walked, and the other counts keep
+  // the values of the last whole check.
   walk_layers(box, 1, design_layer_count, true, true, n);
   adopt_running_markers();
   running_chain_to_undo();

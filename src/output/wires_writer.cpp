@@ -242,6 +242,28 @@ void write_polygon_record(file_writer& w, const term_typ* t, bool force_net) {
   w.put("\n   )\n");
 }
 
+// Copper that a component's image brings: written only when the write asks
+// for it, since reading the design builds it again from the image.
+bool image_conductor(const term_typ* t) { return (t->ttype & term_type::kConductor) != 0; }
+
+bool conductor_written(const term_typ* t, int flags) {
+  return !image_conductor(t) || (flags & write_flags::kImageConductors);
+}
+
+// An image conductor's copper as wires of its net, one record a descriptor.
+void write_conductor_records(file_writer& w, const term_typ* t) {
+  for (const shape_typ* s = t->shape; s && !w.failed;) {
+    const shape_typ* end = descriptor_end(s);
+    w.put(" (wire ");
+    if (put_descriptor(w, s, end)) {
+      if (t->pnet) w.put("\n    (net %s )", design_name_text(t->pnet->name).c_str());
+      write_type_attrs(w, terminal_wiring_word(t));
+    }
+    w.put(")\n");
+    s = end;
+  }
+}
+
 bool wire_is_written(const wire_typ* wire, int flags) {
   if (!wire->shape || wire->state() == WIRE_DELETED) return false;
   if (written_wire_pieces(wire).empty()) return false;
@@ -279,6 +301,9 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
     if (routed) w.put("# Net %s \n", design_name_text(net->name).c_str());
   }
   net->rebuildTermLinks();
+  // No trace from the pins marks the wires they reach: it would only tell
+  // which wires may leave out their net clause, and every wire names its
+  // net here.
   for (wire_typ* x : wires) {
     if (w.failed) return;
     if (!wire_is_written(x, flags)) continue;
@@ -287,14 +312,20 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
     if (x->shieldKind() == ShieldLoop && shielded_net_of(x)) write_shield_record(w, x);
     else write_wire_records(w, x, special);
   }
+  if (flags & write_flags::kImageConductors)
+    for (term_typ* t : terms) {
+      if (t->node() != METAL || !image_conductor(t) || (t->flags2 & term_flags2::kWireTerm)) continue;
+      if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
+      write_conductor_records(w, t);
+    }
   for (term_typ* t : terms) {
-    if (!(t->flags2 & term_flags2::kWireTerm)) continue;
+    if (!(t->flags2 & term_flags2::kWireTerm) || !conductor_written(t, flags)) continue;
     if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
     write_polygon_record(w, t, special);
   }
   const bool virtual_pins = (flags & write_flags::kVirtualPins) != 0;
   for (term_typ* t : terms) {
-    if (!t->isVia() || (t->ttype & term_type::kConductor)) continue;
+    if (!t->isVia() || !conductor_written(t, flags)) continue;
     if (!passes_object_filter(flags, t->isSelected(), term_protected(t))) continue;
     write_via_record(w, t, virtual_pins);
   }

@@ -390,6 +390,11 @@ bool layer_capacitance_coeffs(int layer, double* area, double* side_wall) {
 // matched-length entries.
 int32_t net_keyview_max(const net_typ*) { return 0; }
 
+// Stand-in until the high-speed rules keep keyview entries: as
+// net_keyview_max, gated by the class marks instead of the net's own
+// matched-length rules (every class of the net gives the same answer).
+int32_t net_keyview_max_by_class(const net_typ* net) { return net_keyview_max(net); }
+
 // The net's "hs_time_length_factor" (kept in thousandths); 1.0 without one.
 double net_property_per_mille(const net_typ* net) {
   int32_t v, v2;

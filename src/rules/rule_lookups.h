@@ -65,7 +65,11 @@ bool layer_capacitance_coeffs(int layer, double* area, double* side_wall);
 // A numeric property of a layer; false when the layer has none.
 bool layer_real_property(int layer, const char* name, double* out);
 
+// The length and delay entries of a from-to, group, group set, class or net
+// are read with hs_rule_of_fromto, hs_rule_of_group and their siblings
+// (rules/method_rules.h).
 // The largest output of the keyviews' range callbacks over the net's
 // matched-length entries (0 when it has none).
 int32_t net_keyview_max(const net_typ* net);
+int32_t net_keyview_max_by_class(const net_typ* net);
 double net_property_per_mille(const net_typ* net);

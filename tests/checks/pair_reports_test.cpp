@@ -10,6 +10,8 @@
 #include <string>
 
 #include "checks/pair_reports.h"
+#include "database/guide.h"
+#include "database/term.h"
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/pair_measure.h"
@@ -146,6 +148,42 @@ TEST_F(PairReports, ViolationLinesShareOneHeadUntilItIsCleared) {
   for (auto [level, expected] : {std::pair<int, const char*>{kLevelGroupSet, "Group_Set"}, {kLevelFromto, "Fromto"}, {3, "???"}}) {
     rule_level_name(level, name, sizeof name);
     EXPECT_STREQ(name, expected);
+  }
+}
+
+// A group line names its member from-tos: the total line every one with its
+// uncoupled length, the individual line only those over the maximum.
+TEST_F(PairReports, GroupViolationsListTheMemberFromtos) {
+  net_typ* a = db.net("A");
+  net_typ* b = db.net("B");
+  add_guide(a, design_builder::point(a, XYZ, 0, 0), design_builder::point(a, XYZ, 100, 0));
+  add_guide(b, design_builder::point(b, XYZ, 0, 50), design_builder::point(b, XYZ, 100, 50));
+  dp_group_typ* group = dp_make_groups({a, b}, gaps({}), 0, "G");
+  ASSERT_NE(group, nullptr);
+  struct row {
+    void (*print)(FILE*, const dp_group_typ*, int32_t, int32_t);
+    int32_t maximum;
+    size_t member_lines;
+  } rows[] = {
+      {print_group_total_uncoupled_violation, 100, 2},
+      {print_group_individual_uncoupled_violation, 100, 0},
+      {print_group_individual_uncoupled_violation, -1, 2},
+  };
+  for (const row& r : rows) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&buffer, &size);
+    clear_pair_report_heads();
+    r.print(f, group, 300, r.maximum);
+    std::fclose(f);
+    const std::string text(buffer, size);
+    std::free(buffer);
+    size_t lines = 0;
+    for (size_t at = text.find("\n       ("); at != std::string::npos; at = text.find("\n       (", at + 1)) ++lines;
+    EXPECT_EQ(lines, r.member_lines) << text;
+    if (r.member_lines) {
+      EXPECT_TRUE(has(text, " to ")) << "a member line names its from-to:\n" << text;
+    }
   }
 }
 

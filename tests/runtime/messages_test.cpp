@@ -58,6 +58,32 @@ TEST(MessageCatalogue, BuiltInEntriesAndUndefinedKeys) {
   EXPECT_STREQ(q->prefix, " ");
 }
 
+// The router words' refusals: an ignored option warns and the run goes on,
+// a conduit line without a direction fails, and the guide pick names what
+// it did not find; none asks a question.
+TEST(MessageCatalogue, RouterWordRefusalsHaveTheirTextsAndClasses) {
+  struct {
+    const char* key;
+    int klass;
+    const char* text;
+  } cases[] = {
+      {"grIgnoreAutoBundle", MSG_WARNING, "Input to option auto_bundle_generation is less than 2.  Option is ignored."},
+      {"conduitOptMissing", MSG_ERROR, "At least one layer must be defined as parallel or perpendicular in conduit mode"},
+      {"noGuideSelected", MSG_WARNING, "No guide has been selected."},
+      {"moreThanOneGuideSelected", MSG_WARNING, "More than one guide has been selected."},
+  };
+  for (const auto& c : cases) {
+    msg_def* e = find_message(c.key);
+    ASSERT_NE(e, nullptr) << c.key;
+    EXPECT_EQ(e->klass, c.klass) << c.key;
+    EXPECT_EQ(e->buttons, nullptr) << c.key;
+    EXPECT_TRUE(e->destinations & DEST_STDERR) << c.key;
+    char* t = message_text(c.key);
+    EXPECT_STREQ(t, c.text);
+    delete[] t;
+  }
+}
+
 TEST(MessageCatalogue, ParsesBlocksAndInheritance) {
   output_capture cap;
   int r = load_message_text("test", R"((messages

@@ -854,6 +854,28 @@ TEST_F(UndoRecords, RemovingAWiresOnlyShapeComesBackWithTheWiresLayer) {
   EXPECT_EQ(w->layer, 3);
 }
 
+// A deleted wire comes back with the fixed mark it had: a fixed wire stays
+// out of the router's rip-up after undo, an unfixed one is not frozen by a
+// mark left on a reused record.
+TEST_F(UndoRecords, DeletedWireComesBackWithItsOwnFixedMark) {
+  int row = 0;
+  for (const bool fixed : {true, false, true}) {
+    net_typ* n = db.net(("F" + std::to_string(row++)).c_str());
+    term_typ* p = design_builder::point(n, XYZ, 0, 0);
+    term_typ* q = design_builder::point(n, XYZ, 400, 0);
+    wire_typ* w = db.wire(n, p, q, 1, 10, {{0, 0}, {400, 0}});
+    w->setProtectedMark(fixed);
+    auto observe = [&] {
+      std::string s;
+      for (const wire_typ* x = n->first_wire; x; x = x->next_in_net)
+        if (x->state() != WIRE_DELETED) s += std::string(x->fixed() ? "fixed" : "unfixed") + ";";
+      return s;
+    };
+    EXPECT_EQ(round_trip([&] { irtu_delete_wire(w, nullptr, true, true, 0); }, observe), "");
+    EXPECT_EQ(observe(), fixed ? "fixed;" : "unfixed;");
+  }
+}
+
 // A terminal's keepout shapes taken off and deleted come back with their own
 // owner kind, in the zone index of that kind, where checks look for them.
 TEST_F(UndoShapes, TerminalShapesComeBackWithTheirOwnKindAndZoneIndex) {
