@@ -63,44 +63,54 @@ int32_t obstacle_clearance(shape_typ* s, int layer, int kind) {
   return std::max(c, 0);
 }
 
-// One wire-to-KIND cell of a rule, scaled as the conflict check scales it;
+// One FROM-to-KIND cell of a rule, scaled once: by the rule scale while the
+// narrowed retry sets it (together with the clearance scale, to the same
+// factor), else by the clearance scale as the conflict check scales it;
 // negative when the rule leaves the cell unset.
-int32_t rule_cell(const rule_typ* r, int kind) {
-  const int32_t c = rule_clearance(r, RULE_WIRE, kind);
+int32_t rule_cell(const rule_typ* r, int from, int kind) {
+  const int32_t c = rule_clearance(r, from, kind);
   if (c < 0) return -1;
-  return clearance_scale_factor != 0.0 ? static_cast<int32_t>(c * clearance_scale_factor) : c;
+  const double f = rule_scale != 0.0 ? rule_scale : clearance_scale_factor;
+  return f != 0.0 ? static_cast<int32_t>(c * f) : c;
 }
 
-// The larger of the wire-to-kind cells; an SMD pad answers to its own kind
+// The larger of the from-to-kind cells; an SMD pad answers to its own kind
 // and to the pin kind alike.
-int32_t rule_cells(const rule_typ* r, int kind, bool smd) {
-  return smd ? std::max(rule_cell(r, RULE_PIN), rule_cell(r, RULE_SMD)) : rule_cell(r, kind);
+int32_t rule_cells(const rule_typ* r, int from, int kind, bool smd) {
+  return smd ? std::max(rule_cell(r, from, RULE_PIN), rule_cell(r, from, RULE_SMD)) : rule_cell(r, from, kind);
 }
 
-// The clearance between the routed wire and a wire or term of another net,
-// as the conflict check measures it: the larger of the two sides, the
-// obstacle's side from its own rule (else the layer's rule without the
-// routed wire's) and the wire's from the layer's current rule. Taking the
-// layer's current value for an obstacle without a rule would let a wire
-// whose net asks less clearance than the board pass closer than the check
-// allows.
+}  // namespace
+
+// The clearance between the routed net's wire (or via) and a wire or term
+// of another net, as the conflict check measures it: the larger of the two
+// sides, the obstacle's side from its own rule (else the layer's rule
+// without the routed net's) and the routed net's from the layer's current
+// rule. Taking the layer's current value for an obstacle without a rule
+// would let a wire whose net asks less clearance than the board pass closer
+// than the check allows.
 // A rule between the classes of the two nets replaces what either side asks
 // on its own, as it does in the check.
-int32_t conductor_clearance(shape_typ* s, const net_typ* net, int layer, int kind, bool smd) {
+// Each value is scaled once: the retry that narrows the search sets the
+// clearance scale (which the class-pair value already carries) and the
+// rule scale to one factor, and scaling a rule's cell by both shrank it
+// by the square of that factor.
+int32_t maze_conductor_clearance(int from, shape_typ* s, const net_typ* net, int layer, int kind, bool smd) {
   const rule_typ* own = s->currentRules();
-  int32_t theirs = rule_cells(own, kind, smd);
-  if (theirs < 0) theirs = rule_cells(layer_working_rule(layer), kind, smd);
-  int32_t c = std::max(theirs, rule_cells(layer_current_rule_view(layer), kind, smd));
+  int32_t theirs = rule_cells(own, from, kind, smd);
+  if (theirs < 0) theirs = rule_cells(layer_working_rule(layer), from, kind, smd);
+  int32_t c = std::max(theirs, rule_cells(layer_current_rule_view(layer), from, kind, smd));
   if (const net_typ* routed = maze_net(); routed && net && routed != net) {
-    int32_t pair = class_pair_rule_value(routed, net, RULE_WIRE, kind, layer, layer, nullptr, s);
-    if (smd) pair = std::max(pair, class_pair_rule_value(routed, net, RULE_WIRE, RULE_SMD, layer, layer, nullptr, s));
+    int32_t pair = class_pair_rule_value(routed, net, from, kind, layer, layer, nullptr, s);
+    if (smd) pair = std::max(pair, class_pair_rule_value(routed, net, from, RULE_SMD, layer, layer, nullptr, s));
     if (pair >= 0) c = pair;
   }
-  if (c < 0) c = layer_route(layer).clearance;
-  if (rule_scale != 0.0) c = static_cast<int32_t>(c * rule_scale);
-  if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, RULE_WIRE, kind));
+  if (c < 0) c = layer_clearance(layer);
+  if (skyline.region_rule) c = std::max(c, rule_clearance(skyline.region_rule, from, kind));
   return std::max(c, 0);
 }
+
+namespace {
 
 int32_t half_width(int layer) { return std::max(layer_route(layer).half_width, 0); }
 
@@ -296,9 +306,9 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
   const bool own = own_net(net);
   const probe_typ* child = maze.child_head;
   term_typ* t = wire ? nullptr : s->term();
-  int32_t clearance = wire ? conductor_clearance(s, net, layer, RULE_WIRE, false)
-                           : conductor_clearance(s, net, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN,
-                                                 t && t->node() == SMD);
+  int32_t clearance = wire ? maze_conductor_clearance(RULE_WIRE, s, net, layer, RULE_WIRE, false)
+                           : maze_conductor_clearance(RULE_WIRE, s, net, layer, t && t->node() == VIA ? RULE_VIA : RULE_PIN,
+                                                      t && t->node() == SMD);
   int32_t halo = clearance + half_width(layer);
   const int32_t reach = own && !skyline.own_net_blocks ? 0 : halo;
   if (parent && behind_probe_front(parent, s, reach)) return;

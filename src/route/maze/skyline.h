@@ -73,6 +73,13 @@ struct skyline_state {
 };
 extern skyline_state skyline;
 
+// The clearance the routed net's FROM kind (a wire or a via) keeps on the
+// layer from a wire or term shape of the given net and clearance KIND (an
+// SMD pad, with SMD set, answers to the pin kind too), by the precedence
+// the conflict check applies: the larger of the two nets' rules, replaced
+// by their class pair's rule; the layer table's when no rule gives one.
+int32_t maze_conductor_clearance(int from, shape_typ* s, const net_typ* net, int layer, int kind, bool smd);
+
 // The connection's net (the from terminal's, else the router's current).
 net_typ* maze_net();
 // The route phase of the attempt (0 none, 1 initial, 2 conflict reduction, 3 clean).

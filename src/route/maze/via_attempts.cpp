@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "checks/conflict_check.h"
 #include "database/jumper.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -141,12 +142,6 @@ bool cross(const probe_typ* area, candidate_state* c, int price) {
   return c->cost < route_costs.cost_limit;
 }
 
-long long box_gap(const box_typ& a, const box_typ& b) {
-  const long long gx = std::max<long long>({0, static_cast<long long>(b.xlo) - a.xhi, static_cast<long long>(a.xlo) - b.xhi});
-  const long long gy = std::max<long long>({0, static_cast<long long>(b.ylo) - a.yhi, static_cast<long long>(a.ylo) - b.yhi});
-  return std::max(gx, gy);
-}
-
 // The perpendicular distance from the point to a 45-degree wire's edge.
 double diagonal_wire_distance(const shape_typ* s, int32_t x, int32_t y) {
   const bool rising = (static_cast<long long>(s->xsize) - s->xpt) * (static_cast<long long>(s->ysize) - s->ypt) > 0;
@@ -192,7 +187,11 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
   const int32_t r = e->radius;
   const box_typ pad = r >= 0 ? box_typ{x - r, y - r, x + r, y + r}
                              : box_typ{x + e->box.xlo, y + e->box.ylo, x + e->box.xhi, y + e->box.yhi};
-  const int32_t reach = layer_clearance_of(layer) + std::max(m.via_via_same, 0);
+  // An obstacle whose rules ask more than the layer's clearance reaches
+  // farther out: the largest clearance the check knows bounds the search.
+  int32_t widest = design_largest_clearance();
+  if (clearance_scale_factor != 0.0) widest = static_cast<int32_t>(widest * clearance_scale_factor);
+  const int32_t reach = std::max(layer_clearance_of(layer), widest) + std::max(m.via_via_same, 0);
   const net_typ* net = maze_net();
   // A search of its own (mode 0): the obstacles that the skyline has just
   // stamped must be met here too.
@@ -211,7 +210,8 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
             note_tee(c, s, x, y, layer);
           break;
         }
-        if (keeps_clear(s, pad, r, x, y, clearance)) break;
+        if (keeps_clear(s, pad, r, x, y, maze_conductor_clearance(RULE_VIA, s, owner_net, layer, RULE_WIRE, false)))
+          break;
         if (rtrfr_is_pushable(s, 4) && rtrfr_is_plain_wire(s->wire())) {
           const bool on_axis = x == s->xpt || y == s->ypt;
           if (on_axis) {
@@ -232,7 +232,13 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
       case OBJ_VIA_KEEPOUT:
       case OBJ_WIRE_KEEPOUT: {
         if (kind == OBJ_WIRE_KEEPOUT && !(m.zhi - m.zlo == 1 && layer != m.orig_z)) break;
-        const int32_t need = clearance;
+        // A pad of another net keeps what its rules and the class pair ask
+        // of a via; keep-outs keep the layer's clearance.
+        const term_typ* owner = kind == OBJ_TERM ? s->term() : nullptr;
+        const int32_t need = owner && !same_net && owner->node() >= 0 && owner->node() <= 7
+                                 ? maze_conductor_clearance(RULE_VIA, s, owner_net, layer, owner->node() == SMD ? RULE_PIN : owner->node(),
+                                                            owner->node() == SMD)
+                                 : clearance;
         if (kind == OBJ_TERM && same_net) {
           const term_typ* t = s->term();
           // A goal via of the net that does not reach the layer the search

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -24,6 +25,7 @@
 #include "route/maze/skyline.h"
 #include "route/maze/target_test.h"
 #include "rules/route_control.h"
+#include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "support/design_builder.h"
 
@@ -194,6 +196,39 @@ TEST_F(expansion_test, ASearchWithoutCrossingsMeetsWiresNarrowedByTheRuleScale) 
   rule_scale = 0.0;
   route_attempt.no_crossing = false;
   unzone_shape(w->shape);
+}
+
+// The narrowed retry sets the clearance scale and the rule scale to one
+// factor: a clearance that a wire's rule asks shrinks by that factor once,
+// as the layer table's does.
+TEST_F(expansion_test, TheNarrowedRetryScalesARulesClearanceOnce) {
+  rule_typ wide;
+  wide.clearance[RULE_WIRE][RULE_WIRE] = 40;
+  net_typ* other = builder->net("N2");
+  other->own_rule = &wide;
+  term_typ* a = design_builder::point(other, XYZ, 500, 5000);
+  term_typ* b = design_builder::point(other, XYZ, 2500, 5000);
+  wire_typ* w = builder->wire(other, a, b, 1, 100, {{500, 5000}, {2500, 5000}});
+  ASSERT_NE(w, nullptr);
+  zone_add_shape(w->shape);
+  struct narrow_case {
+    double scale;
+    int32_t stop;  // one unit before the wire's near edge less the halo
+  };
+  // The halo is the rule's clearance, scaled, and the half width 9.
+  for (const narrow_case c : {narrow_case{0.0, 4950 - 49 - 1}, narrow_case{0.5, 4950 - 29 - 1}}) {
+    rtrprb_init_maze(nullptr, nullptr);
+    clearance_scale_factor = rule_scale = c.scale;
+    probe_typ* p = make_probe(RECT, DIR_N, 1000, 1000, 2000, 2000);
+    p->cost = 10;
+    p->sflags |= 4 | 8;  // only the north side grows
+    const std::vector<probe_typ*> out = expand(p);
+    ASSERT_EQ(out.size(), 1u) << c.scale;
+    EXPECT_EQ(out[0]->yhi, c.stop) << c.scale;
+  }
+  clearance_scale_factor = rule_scale = 0.0;
+  unzone_shape(w->shape);
+  other->own_rule = nullptr;
 }
 
 TEST_F(expansion_test, ItemsAreVisitedInTheOrderAFrontWouldMeetThem) {

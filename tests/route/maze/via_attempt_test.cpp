@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/library.h"
+#include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -132,6 +133,37 @@ TEST_F(via_attempt_test, CandidatesStandOnlyWhereEveryLayerOfTheSpanIsClear) {
   probe_typ* beside = maze_via_attempt(area(8010, 8000, 8010, 8000), nullptr, 7, 0, 0, via->p_pads);
   ASSERT_EQ(count(beside), 1);
   EXPECT_EQ(beside->cost, 27);
+}
+
+// A via keeps from another net's wire what that net's rule asks of a via,
+// not only the layer's clearance: a gap enough for the layer but short of
+// the rule is met as a crossing.
+TEST_F(via_attempt_test, AViaKeepsTheClearanceTheOtherNetsRuleAsks) {
+  term_typ* via = through_via();
+  route_costs.crossing = 10;
+  route_costs.via_to_wire_clearance = 10;
+  route_costs.cost_limit = 2047;
+  rule_typ wide;
+  wide.clearance[RULE_VIA][RULE_WIRE] = wide.clearance[RULE_WIRE][RULE_VIA] = 60;
+  net_typ* other = builder->net("N2");
+  other->own_rule = &wide;
+  struct gap_case {
+    int32_t wire_y;  // the wire's centre line; its near edge is 10 below
+    int cost;
+  };
+  // The via's pad reaches y 5020: gaps of 50 and 70 against the rule's 60.
+  for (const gap_case c : {gap_case{5080, 27}, gap_case{5100, 7}}) {
+    term_typ* p = design_builder::point(other, XYZ, 4000, c.wire_y);
+    term_typ* q = design_builder::point(other, XYZ, 6000, c.wire_y);
+    wire_typ* w = builder->wire(other, p, q, 1, 20, {{4000, c.wire_y}, {6000, c.wire_y}});
+    ASSERT_NE(w, nullptr);
+    for (shape_typ* s = w->shape; s; s = s->next) zone_add_shape(s);
+    probe_typ* v = maze_via_attempt(area(5000, 5000, 5000, 5000), nullptr, 7, 0, 0, via->p_pads);
+    ASSERT_EQ(count(v), 1) << c.wire_y;
+    EXPECT_EQ(v->cost, c.cost) << c.wire_y;
+    for (shape_typ* s = w->shape; s; s = s->next) unzone_shape(s);
+  }
+  other->own_rule = nullptr;
 }
 
 TEST_F(via_attempt_test, AViaLandingOnAWireOfTheNetThatIsTheGoalEndsTheSearchInATee) {
