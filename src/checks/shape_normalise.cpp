@@ -160,8 +160,13 @@ bool removed_end_leaves_pads(const shape_typ& whole, const shape_typ& trimmed, c
   return (first_moved && leaves(whole.xpt, whole.ypt)) || (second_moved && leaves(whole.xsize, whole.ysize));
 }
 
-void unite_pads(box_typ& pads, const term_typ* t, const shape_typ& w) {
-  if (!t) return;
+// Trims the wire shape by the terminal; the pads of a terminal that moved
+// it stand for the copper it took away.
+template <class Trim>
+void trim_noting_pads(shape_typ& w, const term_typ* t, box_typ& pads, Trim trim) {
+  const int32_t x1 = w.xpt, y1 = w.ypt, x2 = w.xsize, y2 = w.ysize;
+  trim(&w, t);
+  if (!t || (!w.isDeleted() && w.xpt == x1 && w.ypt == y1 && w.xsize == x2 && w.ysize == y2)) return;
   box_typ b;
   term_layer_bbox(t, w.zlo, w.zhi, &b);
   if (b.xlo <= b.xhi) pads.unite(b);
@@ -191,12 +196,10 @@ shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int i
   bool second_last = s->next && s->next == last;
   box_typ pads = kNoPads;
   if (s == first || (first && s == first->next)) {
-    trim_by_terminal(&copy, wire->termFrom());
-    unite_pads(pads, wire->termFrom(), *w);
+    trim_noting_pads(copy, wire->termFrom(), pads, trim_by_terminal);
   }
   if (!copy.isDeleted() && (s == last || second_last)) {
-    trim_by_terminal(&copy, wire->termTo());
-    unite_pads(pads, wire->termTo(), *w);
+    trim_noting_pads(copy, wire->termTo(), pads, trim_by_terminal);
   }
   if (removed_end_leaves_pads(*w, copy, pads)) return w;
   if (copy.isDeleted()) return &copy;
@@ -263,8 +266,7 @@ void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o) {
       if (t->isFixedTermShape() || t->isDeleted() || !t->p_object) continue;
       const term_typ* term = t->term();
       if (term->node() == XYZ || term->net() != net) continue;
-      trim_path_at_pad(&w, term);
-      unite_pads(pads, term, whole);
+      trim_noting_pads(w, term, pads, trim_path_at_pad);
       if (w.isDeleted()) break;
     }
     z->release();
