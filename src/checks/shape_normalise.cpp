@@ -12,6 +12,7 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/layers.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape_pair.h"
@@ -142,6 +143,37 @@ bool trimmable_wire_shape(const shape_typ* w) {
   return wire->shape && wire->termFrom() && wire->termTo();
 }
 
+// Whether a wire end the trim took away reached out of the pads that took
+// it: a wire wider than its pad, or ending near the pad's rim, has copper
+// beyond the pad there, which only the whole wire stands for.  The pads are
+// taken by their boxes on the wire's layers, the end by its round cap.
+bool removed_end_leaves_pads(const shape_typ& whole, const shape_typ& trimmed, const box_typ& pads) {
+  if (whole.shapeKind() != PATH) return false;
+  const int32_t h = whole.diameter / 2;
+  const auto leaves = [&](int32_t x, int32_t y) {
+    return int64_t{x} - h < pads.xlo || int64_t{x} + h > pads.xhi || int64_t{y} - h < pads.ylo ||
+           int64_t{y} + h > pads.yhi;
+  };
+  const bool gone = trimmed.isDeleted();
+  const bool first_moved = gone || trimmed.xpt != whole.xpt || trimmed.ypt != whole.ypt;
+  const bool second_moved = gone || trimmed.xsize != whole.xsize || trimmed.ysize != whole.ysize;
+  return (first_moved && leaves(whole.xpt, whole.ypt)) || (second_moved && leaves(whole.xsize, whole.ysize));
+}
+
+// Trims the wire shape by the terminal; the pads of a terminal that moved
+// it stand for the copper it took away.
+template <class Trim>
+void trim_noting_pads(shape_typ& w, const term_typ* t, box_typ& pads, Trim trim) {
+  const int32_t x1 = w.xpt, y1 = w.ypt, x2 = w.xsize, y2 = w.ysize;
+  trim(&w, t);
+  if (!t || (!w.isDeleted() && w.xpt == x1 && w.ypt == y1 && w.xsize == x2 && w.ysize == y2)) return;
+  box_typ b;
+  term_layer_bbox(t, w.zlo, w.zhi, &b);
+  if (b.xlo <= b.xhi) pads.unite(b);
+}
+
+constexpr box_typ kNoPads{2147483647, 2147483647, -2147483647, -2147483647};
+
 // Step 4 of the trim: the part of the wire that faced the other shape lay
 // inside the pad.
 void delete_when_facing_part_trimmed(shape_typ* copy, const shape_typ* s, const shape_typ* o) {
@@ -162,14 +194,15 @@ shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int i
   const shape_typ* first = wire->shape;
   const shape_typ* last = wire->lastShape();
   bool second_last = s->next && s->next == last;
+  box_typ pads = kNoPads;
   if (s == first || (first && s == first->next)) {
-    trim_by_terminal(&copy, wire->termFrom());
-    if (copy.isDeleted()) return &copy;
+    trim_noting_pads(copy, wire->termFrom(), pads, trim_by_terminal);
   }
-  if (s == last || second_last) {
-    trim_by_terminal(&copy, wire->termTo());
-    if (copy.isDeleted()) return &copy;
+  if (!copy.isDeleted() && (s == last || second_last)) {
+    trim_noting_pads(copy, wire->termTo(), pads, trim_by_terminal);
   }
+  if (removed_end_leaves_pads(*w, copy, pads)) return w;
+  if (copy.isDeleted()) return &copy;
   delete_when_facing_part_trimmed(&copy, s, o);
   return &copy;
 }
@@ -224,16 +257,23 @@ void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o) {
   if (!trimmable_wire_shape(&w)) return;
   const wire_typ* wire = w.wire();
   const net_typ* net = wire->termFrom() ? wire->termFrom()->net() : nullptr;
+  shape_typ whole;
+  whole = w;
+  box_typ pads = kNoPads;
   for (int layer = std::max<int>(w.zlo, 1); layer <= w.zhi && !w.isDeleted(); ++layer) {
     ZoneSearch* z = zone_search_box(w.xlo, w.ylo, w.xhi, w.yhi, layer, 0, OBJ_TERM);
     while (shape_typ* t = zone_search_next(z)) {
       if (t->isFixedTermShape() || t->isDeleted() || !t->p_object) continue;
       const term_typ* term = t->term();
       if (term->node() == XYZ || term->net() != net) continue;
-      trim_path_at_pad(&w, term);
+      trim_noting_pads(w, term, pads, trim_path_at_pad);
       if (w.isDeleted()) break;
     }
     z->release();
+  }
+  if (removed_end_leaves_pads(whole, w, pads)) {
+    w = whole;
+    return;
   }
   if (!w.isDeleted()) delete_when_facing_part_trimmed(&w, s, o);
 }

@@ -374,8 +374,7 @@ int build_component_pins(place_typ* c, int32_t x, int32_t y, double rotation, in
       made = true;
     }
     t->setImagePin(ip);
-    double r = std::fmod(ip->rotation() + rotation, 360.0);
-    if (r < 0) r += 360.0;
+    const double r = placed_pin_rotation(ip->rotation(), rotation, mirror);
     t->detachShapes();
     t->init(px, py, ip->zlo, ip->zhi, r);
     t->p_pads = ip->p_pads;

@@ -73,6 +73,17 @@ void rotate_offset(int32_t base_x, int32_t base_y, int32_t dx0, int32_t dy0, int
   *out_y = clamp32(base_y + yr);
 }
 
+double placed_pin_rotation(double pin_degrees, double component_degrees, int mirror) {
+  // A pad's own turn happens inside the image, before the part is mirrored:
+  // one reflection after it reverses its sense, so on a mirrored part the
+  // two turns no longer add up.  Turning before mirroring keeps the sense,
+  // and mirroring in both axes is itself a half turn.
+  const bool reversed = !rotate_first_switch && ((mirror & 3) == 1 || (mirror & 3) == 2);
+  double r = std::fmod(reversed ? component_degrees - pin_degrees : component_degrees + pin_degrees, 360.0);
+  if (r < 0) r += 360.0;
+  return r;
+}
+
 rotate_point rotate_offset_args(rotate_args& a) {
   rotate_offset(a.base.x, a.base.y, a.offset.x, a.offset.y, &a.result.x, &a.result.y, a.angle, a.flags);
   return a.result;

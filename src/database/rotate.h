@@ -19,6 +19,11 @@ extern bool rotate_rounding;
 void rotate_offset(int32_t base_x, int32_t base_y, int32_t dx, int32_t dy, int32_t* out_x, int32_t* out_y,
                    double angle, int mirror);
 
+// The turn in degrees, in [0, 360), that places a pad turned pin_degrees
+// within its image on a part turned component_degrees and mirrored by the
+// mirror flags, for rotate_offset with the same flags.
+double placed_pin_rotation(double pin_degrees, double component_degrees, int mirror);
+
 struct rotate_point {
   int32_t x = 0, y = 0;
 };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/rotate.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -175,4 +177,64 @@ TEST(TermShapes, ComponentPinsFollowRotationAndMirror) {
   EXPECT_TRUE(p->shape->sameBox(box_typ(96, 106, 104, 114)));
   place_typ* m = b.component("U2", img, 0, 0, 90, 0, 1);
   EXPECT_EQ(b.pin(m, "1")->y, -10);
+}
+
+// A pad turned within its image keeps that turn relative to the part: on a
+// mirrored part it runs the other way round, unless the part turns before
+// it mirrors, or mirrors in both axes (a half turn).  Each row places an
+// oval turned in the image and compares its ends with the image geometry
+// moved onto the board step by step.
+TEST(TermShapes, PadsTurnedInTheirImageStayTurnedOnMirroredParts) {
+  design_builder b(2);
+  padstack_typ* oval = b.smd_pad("oval", 0);
+  oval->shapes->setShapeKind(PATH);
+  oval->shapes->setDiameter(203);
+  oval->shapes->setBothPoints(0, -51, 0, 51);
+  oval->shapes->updateBox();
+  image_typ* img = b.image("valve");
+  b.image_pin(img, "4", 3450, 4760, oval, 54);
+  const struct {
+    double component;
+    int side, mirror;
+    bool rotate_first;
+  } rows[] = {{0, 0, 0, false},  {0, 1, 1, false},  {45, 1, 1, false}, {135, 1, 1, false},
+              {90, 0, 2, false}, {30, 0, 3, false}, {45, 1, 1, true}};
+  int n = 0;
+  for (const auto& r : rows) {
+    rotate_first_switch = r.rotate_first;
+    const std::string name = "U" + std::to_string(++n);
+    place_typ* c = b.component(name.c_str(), img, 1000, 2000, r.component, r.side, r.mirror);
+    build_component_pins(c, 1000, 2000, r.component, r.side, r.mirror, true);
+    const term_typ* t = b.pin(c, "4");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->shape->shapeKind(), PATH);
+    // Image frame: the pad turns about its pin, then the pin sits at its
+    // offset; board: mirror and turn by the part (in the order asked), move.
+    const auto on_board = [&](double px, double py) {
+      const double a = 54 * M_PI / 180;
+      double x = 3450 + px * std::cos(a) - py * std::sin(a), y = 4760 + px * std::sin(a) + py * std::cos(a);
+      const double b2 = r.component * M_PI / 180;
+      const auto mirror = [&] {
+        if (r.mirror & 1) x = -x;
+        if (r.mirror & 2) y = -y;
+      };
+      const auto turn = [&] {
+        const double tx = x * std::cos(b2) - y * std::sin(b2), ty = x * std::sin(b2) + y * std::cos(b2);
+        x = tx, y = ty;
+      };
+      if (r.rotate_first) turn(), mirror();
+      else mirror(), turn();
+      return std::pair{x + 1000, y + 2000};
+    };
+    const auto [x1, y1] = on_board(0, -51);
+    const auto [x2, y2] = on_board(0, 51);
+    // The pin's offset and the pad's ends each truncate toward zero.
+    const auto near = [](double want, int32_t got) { return std::fabs(want - got) < 2.0; };
+    EXPECT_TRUE(near(x1, t->shape->xpt) && near(y1, t->shape->ypt) && near(x2, t->shape->xsize) &&
+                near(y2, t->shape->ysize))
+        << "part at " << r.component << " mirror " << r.mirror << (r.rotate_first ? " turned first" : "") << ": ("
+        << t->shape->xpt << "," << t->shape->ypt << ")-(" << t->shape->xsize << "," << t->shape->ysize
+        << ") where (" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ")";
+  }
+  rotate_first_switch = false;
 }

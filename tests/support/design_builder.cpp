@@ -191,7 +191,7 @@ place_typ* design_builder::component(const char* name, image_typ* image, int32_t
     int32_t px, py;
     rotate_offset(x, y, ip->x, ip->y, &px, &py, rotation, mirror);
     term_typ* t = make_terminal(ip->node());
-    const double r = normalize_angle(ip->rotation() + rotation, 360.0);
+    const double r = placed_pin_rotation(ip->rotation(), rotation, mirror);
     t->init(px, py, ip->zlo, ip->zhi, r);
     t->pname = ip->pname;
     t->setComponent(c);
