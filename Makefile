@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, run kestrove on the bundled example
-# make test  - install what is missing, build with sanitizers, run every test
+# make test  - install what is missing, build with sanitizers, run every test;
+#              then the corpus tests in a build without sanitizers
 # make test-plain - the same set-up, then every test in a build without sanitizers
 # make bench - install what is missing, build optimised, run the benchmarks and the
 #              corpus table (CORPUS_ARGS, e.g. "--jobs 2 --only bm0", go to it)
@@ -23,9 +24,11 @@ build/test/build.ninja: | deps
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 
-test: deps build/test/build.ninja
+test: deps build/test/build.ninja build/plain/build.ninja
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+	cmake --build build/plain -j $(JOBS) --target $(PLAIN_TARGETS)
+	cd build/plain && ctest --output-on-failure -j $(JOBS) -R '$(PLAIN_TESTS)'
 
 # The build without sanitizers, as make run and make bench build the
 # program: the heap checker delays the reuse of freed memory, which hides a
@@ -33,6 +36,12 @@ test: deps build/test/build.ninja
 # record out again at once.
 build/plain/build.ninja: | deps
 	cmake -S . -B build/plain $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1"
+
+# What make test runs in that build too: the corpus tests and the suites run
+# with the program's own pools, and only the programs they need.
+PLAIN_TARGETS = kestrove kv_test_cleanup_corpus kv_test_route_passes_corpus kv_test_oracle_corpus \
+  kv_test_checks kv_test_reader kv_test_undo
+PLAIN_TESTS = corpus|own_pools
 
 test-plain: deps build/plain/build.ninja
 	cmake --build build/plain -j $(JOBS)

@@ -100,6 +100,8 @@ void report_clearance_violation(const shape_typ* a, const shape_typ* b, int numb
 
 void report_reentrant_violation(const shape_typ* a, const shape_typ* b, int number) {
   if (!report_file) return;
+  // A report that lists a violation must not also say it found none.
+  ++report_violation_count;
   out_fprintf(report_file, " #%d: Re-entrant path violation on Layer %s\n", number, report_layer_name(a->zlo));
   for (const shape_typ* s : {a, b}) {
     print_shape_line(s, false, "");

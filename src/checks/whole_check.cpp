@@ -224,7 +224,9 @@ void check_all_conflicts(int report) {
   stats.length_violations =
       check_type_on(check_bit::kLength) || check_type_on(check_bit::kStub) ? length_stub_check() : 0;
   int reentrant = 0;
-  if (check_type_on(check_bit::kReentrantPath)) reentrant = check_reentrant_paths(check_state.report);
+  // The clearance walk alone sets the check mode's report flag: a check of
+  // re-entrant paths without it must still write its pairs to the report.
+  if (check_type_on(check_bit::kReentrantPath)) reentrant = check_reentrant_paths(report > 0);
   stats.reentrant = reentrant;
   conflict_clear_total += reentrant;
   stats.clearances = conflict_clear_total;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "checks/conflict_markers.h"
 #include "database/design.h"
@@ -11,6 +12,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/pair_measure.h"
+#include "database/wire_release.h"
 #include "database/term.h"
 #include "geometry/fences.h"
 #include "geometry/shape.h"
@@ -46,7 +48,20 @@ unsigned long addr(const void* p) { return static_cast<unsigned long>(reinterpre
 wire_typ* last_created_wire() { return last_wire; }
 long long live_wire_count() { return wire_pool().live_count(); }
 
+namespace {
+std::vector<wire_release_fn>& wire_release_hooks() {
+  static auto* hooks = new std::vector<wire_release_fn>;
+  return *hooks;
+}
+}  // namespace
+
+void add_wire_release_hook(wire_release_fn fn) {
+  auto& hooks = wire_release_hooks();
+  if (fn && std::find(hooks.begin(), hooks.end(), fn) == hooks.end()) hooks.push_back(fn);
+}
+
 void wire_typ::destroy() {
+  for (wire_release_fn fn : wire_release_hooks()) fn(this);
   undo_object_freed(this);
   measure_forget_wire(this);
   this->~wire_typ();

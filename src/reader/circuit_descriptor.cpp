@@ -263,6 +263,8 @@ int read_shield(rule_typ* rule, net_typ* owner) {
     return 1;
   }
   rule->shield = kind ? kind : 2;
+  // Without this bit the shield gap and width of every rule are passed over.
+  rule_mask |= rule_mask_bits::kShielding;
   rule->shield_use_net = nets[0];
   rule->shield_use_net2 = nets[1];
   return 0;

@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_release.h"
 #include "geometry/shape.h"
 #include "output/wire_data_index.h"
 #include "reader/design_reader.h"
@@ -162,6 +163,10 @@ bool same_chain(const shape_typ* a, const shape_typ* b) {
   return !a && !b;
 }
 
+// A wire made later at a freed shield wire's address is no shield of the
+// old wire's net.
+void forget_shield_of(const wire_typ* wire) { state().shields.erase(wire); }
+
 bool present_before_read(const void* object);
 
 // Only what the design held before the read counts: a file may repeat its
@@ -273,6 +278,7 @@ void add_wire_shapes(read_wire_data& d, int options) {
   }
   if (d.shield) {
     w->setShieldKind(ShieldLoop);
+    add_wire_release_hook(forget_shield_of);
     state().shields[w] = d.shield;
   }
   w->kind = (w->kind & ~wire_flags::kTurretMask) |

@@ -560,6 +560,8 @@ void reset_rules() {
   t.initial_pcb = p;
   t.blank = rule_typ();
   pcb_design_rule = &p;
+  // A shield of the last design must not switch the next one's shield sizes on.
+  rule_mask &= ~rule_mask_bits::kShielding;
   rules_stale_flag = true;
 }
 

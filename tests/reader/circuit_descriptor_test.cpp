@@ -17,6 +17,7 @@
 #include "reader_fixture.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
+#include "rules/shield_rules.h"
 
 namespace {
 
@@ -98,6 +99,19 @@ TEST_F(Circuit, TimeWindows) {
     EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
   }
   EXPECT_EQ(windows(rule->switch_window).size(), 2u) << "a refused list leaves the previous one";
+}
+
+// The shield gap and width count only while the rule mask has its
+// shielding bit: a shield that is on sets it, one that is off does not, and
+// the next design starts without it.
+TEST_F(Circuit, AShieldThatIsOnEnablesTheShieldSizes) {
+  get_net("GND");
+  ASSERT_EQ(circuit("(shield off))"), 0) << messages;
+  EXPECT_FALSE(shielding_rules_present());
+  ASSERT_EQ(circuit("(shield on (use_net GND)))"), 0) << messages;
+  EXPECT_TRUE(shielding_rules_present());
+  reset_rules();
+  EXPECT_FALSE(shielding_rules_present());
 }
 
 TEST_F(Circuit, ShieldUseViaAndUseLayer) {
