@@ -43,7 +43,8 @@ bool wire_shape_conflicts(shape_typ* s) {
   while (shape_typ* c = zone_search_next(z)) {
     if (c->objKind() == OBJ_WIRE) {
       const wire_typ* w = c->wire();
-      if (w && w->fixed() && !(w->kind & wire_flags::kFixedShapes)) {
+      // As for the whole check: a walk's loop mark does not release fixed wiring.
+      if (w && w->fixed()) {
         hit = true;
         break;
       }

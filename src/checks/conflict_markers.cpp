@@ -201,7 +201,12 @@ bool shape_is_fixed(const shape_typ* s) {
   if (k == OBJ_WIRE) {
     const wire_typ* w = s->wire();
     if (!w) return false;
-    if (w->fixed() && !(w->kind & wire_flags::kFixedShapes) && !protected_check) return true;
+    // A fixed wire stays fixed whatever marks a walk leaves in its kind word:
+    // the subnet numbering marks the wire that closes a loop with the bit that
+    // also stands for released fixed shapes, and a clean pass would otherwise
+    // turn a designer's loop of fixed wiring into checked copper that the same
+    // board, read back, no longer checks.
+    if (w->fixed() && !protected_check) return true;
     if (const net_typ* n = w->net()) return (n->flags & net_flags::kFixed) != 0;
     if (view_engr && netless_wire_notes < 10) {
       ++netless_wire_notes;

@@ -283,13 +283,24 @@ void check_technology(const char* technology) {
   throw ZORTerminationReason(5);
 }
 
+namespace {
+// Whether the last section loop ended at a ")" rather than at the end of its
+// input: a design that closes before its network is complete but has no
+// network, one that ends without its ")" was cut short.
+bool sections_closed = false;
+}  // namespace
+
 int read_design_sections(image_typ* design_image, bool* unit_pushed, bool* wiring_seen) {
   char token[kTokenBuffer];
   int code;
   static bool pushed_by_read = false;
   for (;;) {
+    sections_closed = false;
     if (read_token(&code, token) != 0) return 0;
-    if (is_close(token)) return 0;
+    if (is_close(token)) {
+      sections_closed = true;
+      return 0;
+    }
     if (!is_open(token)) return report_expected_parens(token, design_technology());
     if (read_token(&code, token) != 0) return report_unexpected_eof(design_technology());
     const char* k = token;
@@ -411,7 +422,11 @@ int read_design_header(bool report, bool complete) {
   bool unit_pushed = false, wiring_seen = false;
   if (read_design_sections(design_image, &unit_pushed, &wiring_seen) != 0) return 1;
   if (refuse_ic_only_items(f.ic_only_items) != 0) return 1;
-  if (complete && design_read_stage < 5) return report_section_cut(f.technology.c_str());
+  if (complete && design_read_stage < 5) {
+    if (!sections_closed) return report_section_cut(f.technology.c_str());
+    emit_message("noNetworkSection", f.path.c_str());
+    return 1;
+  }
   if (read_colormap_file() != 0) return 1;
   if (unit_pushed) pop_unit();
   // The "-marker" file, when no markers section has read it: a file that

@@ -95,8 +95,12 @@ TEST_F(DesignReader, AFileCutShortIsRefused) {
   EXPECT_NE(find_net("B"), nullptr);
   design_builder again{0};
   EXPECT_EQ(load(small_design("", "(placement) (library) (network)"), &out), -1) << out;
+  // A whole file that closes without a network is refused for what it
+  // lacks, not as a file cut short.
   design_builder once_more{0};
   EXPECT_EQ(load(small_design(""), &out), 5) << "a design without a network: " << out;
+  EXPECT_NE(out.find("No network section in design file"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Unexpected end of file"), std::string::npos) << out;
 }
 
 TEST_F(DesignReader, ASecondLibraryIsPassedOver) {
