@@ -333,6 +333,12 @@ void del_term(term_typ* t, bool detach_only, bool unlink_from_net) {
   release_owned_shape(t, true);
   if (t->pair_partner) cut_super_chain(t, 2);
   forget_terminal_wiring_marks(t);
+  // Deleted wires stay in the net's list until the net is tidied, and a
+  // later tidy (a breakup dropping them) would move their ends off a record
+  // that is gone.
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() == WIRE_DELETED && (w->from == t || w->to == t))
+      w->setTermsRaw(w->from == t ? nullptr : w->from, w->to == t ? nullptr : w->to);
   t->destroy();
 }
 

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "checks/checks.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -66,15 +67,25 @@ term_typ* terminal_at(net_typ* net, int32_t x, int32_t y, int layer) {
   return via;
 }
 
-// A pin or via of the net whose copper on the layer holds the point: a wire
-// may end anywhere on a pad, not only at its centre.
-term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer) {
+// A pin or via of the net whose copper on the layer comes within `reach` of
+// the point: a wire may end anywhere on a pad, not only at its centre.
+term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer, int32_t reach = 0) {
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (!(t->isPinOrSmd() || t->isVia()) || !on_layer(t, layer)) continue;
     for (const shape_typ* s = t->shape; s; s = s->next)
-      if (layer >= s->zlo && layer <= s->zhi && disc_shape_test(x, y, 0, s)) return t;
+      if (layer >= s->zlo && layer <= s->zhi && disc_shape_test(x, y, reach, s)) return t;
   }
   return nullptr;
+}
+
+// A pin or via of the net that the copper of the wire's end disc touches.
+// The shape tests widen by the check's clearance: none here.
+term_typ* terminal_under_end_copper(net_typ* net, const open_end& e) {
+  const int32_t clearance = check_clearance();
+  set_check_clearance(0);
+  term_typ* t = terminal_covering(net, e.x, e.y, e.layer, end_wire(e)->width / 2);
+  set_check_clearance(clearance);
+  return t;
 }
 
 bool is_straight_path(const shape_typ* s) {
@@ -241,6 +252,9 @@ void tie_net_wire_ends(net_typ* net) {
         if (!lone_terms[j] && ends_touch(e, lone[j])) t = create_pseudo_term(e.x, e.y, e.layer, net, true);
     }
     if (!t) t = junction_inside_wire(net, e);
+    // The router ends a wire where its copper meets the pad, and the centre
+    // line may stop just short of a pad's rounded edge.
+    if (!t) t = terminal_under_end_copper(net, e);
     // A loose end stays open here: its junction point is made by the repair
     // of wire-end terminals in the routing-data refresh, which a load does
     // not run yet.

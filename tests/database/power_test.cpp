@@ -10,8 +10,11 @@
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/power.h"
+#include "database/summary.h"
+#include "database/wire.h"
 #include "geometry/power_sources.h"
 #include "geometry/shape_chains.h"
+#include "route/cleanup/islands.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 
@@ -81,6 +84,25 @@ TEST_F(power, OffPlaneTerminalsGetOneAnchorEachNearTheirPlaneTerminal) {
   anchors(n).front()->setProtectedMark(true);
   breakup_net(n, 0, false);
   EXPECT_EQ(anchors(n).size(), 2u);
+}
+
+// Routing may leave pads joined to each other but not to the plane, their
+// anchors gone: the pass end anchors them again, once.
+TEST_F(power, ANetWhosePadsLostThePlaneIsAnchoredAgain) {
+  net_typ* n = power_net("VCC");
+  pin_at(n, 20000, 0);
+  term_typ* a = smd_at(n, 0, 0);
+  term_typ* c = smd_at(n, 5000, 0);
+  mark_planes(n);
+  breakup_net(n, 0, false);
+  ASSERT_EQ(anchors(n).size(), 2u);
+  EXPECT_EQ(reopen_split_nets(), 0) << "anchored pads count as on the plane";
+  for (wire_typ* w : anchors(n)) delete_wire(w, true);
+  b.wire(n, a, c, 1, 10, {{0, 0}, {5000, 0}});
+  EXPECT_EQ(reopen_split_nets(), 1);
+  EXPECT_EQ(anchors(n).size(), 1u) << "one anchor for the two joined pads";
+  EXPECT_EQ(count_unrouted(), 1);
+  EXPECT_EQ(reopen_split_nets(), 0);
 }
 
 TEST_F(power, AllOnThePlaneMeansNoAnchor) {

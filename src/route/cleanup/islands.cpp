@@ -10,6 +10,7 @@
 #include "database/breakup.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -198,17 +199,26 @@ void renumber_island(net_typ* net, term_typ* t, int number) {
 
 namespace {
 
-int net_pieces(net_typ* net) { return number_net_islands(net); }
+// A power net is whole when every terminal that the breakup would anchor is
+// on the planes' island, reached by copper, a plane or an open anchor.
+bool power_net_open(net_typ* net) {
+  // Vias the passes stood on a plane reach it only once asked.
+  for (term_typ* t = net->first_term; t; t = t->pterm) power_term_on_plane(t);
+  if (number_power_net_islands(net) < 2) return false;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->subnet != 1 && !(t->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded))) return true;
+  return false;
+}
+
+bool net_open(net_typ* net) { return net->isPower() ? power_net_open(net) : number_net_islands(net) > 1; }
 
 }  // namespace
 
 int reopen_split_nets() {
   int reopened = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
-    // Power nets are anchored to their planes: their pieces are the power
-    // breakup's.
-    if (net->fixed() || net->isPower() || (net->flags & net_flags::kSpecial) || !net->first_term) continue;
-    if (net_pieces(net) < 2) continue;
+    if (net->fixed() || (net->flags & net_flags::kSpecial) || !net->first_term) continue;
+    if (!net_open(net)) continue;
     net->flags &= ~breakup_flags::kBrokenUp;
     breakup_net(net, 0, false);
     ++reopened;

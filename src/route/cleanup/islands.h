@@ -35,5 +35,6 @@ copper_groups group_net_copper(net_typ* net);
 
 // Nets whose copper and open connections leave their terminals in more than
 // one piece are broken up again, so that each missing link becomes an open
-// connection.  Returns the number of nets broken up again.
+// connection; a power net, when a terminal is neither on its planes' island
+// nor anchored.  Returns the number of nets broken up again.
 int reopen_split_nets();

@@ -6,6 +6,7 @@
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "database/summary.h"
+#include "route/cleanup/islands.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_limits.h"
 #include "route/control/pass_loop.h"
@@ -41,6 +42,9 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   current_pass_record = record;
   check_all_conflicts(-1);
   current_pass_record = previous;
+  // A net whose copper fell into pieces while its connections counted it
+  // joined owes connections again: the count and the next pass see them.
+  reopen_split_nets();
   const int vias = count_vias();
   const int unroutes = count_unrouted();
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,

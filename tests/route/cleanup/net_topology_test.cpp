@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/summary.h"
 #include "database/term.h"
+#include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/cleanup/islands.h"
@@ -295,6 +296,24 @@ TEST_F(net_topology, ANetInPiecesIsOpenedAgain) {
     }
   EXPECT_EQ(open, 1);
   EXPECT_EQ(reopen_split_nets(), 0) << "the open connection joins the pieces";
+}
+
+// The rip-up leaves deleted wires in the net's list with their ends, and the
+// dangling clean-up may remove a junction they end at: opening the net
+// again drops those wires and must not reach the junction's freed record.
+TEST_F(net_topology, OpeningANetAgainPassesOverDeletedWiresOfARemovedJunction) {
+  net_typ* n = b.net("ripped");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 1000, 0);
+  b.wire(n, a, c, 1, 10, {{0, 0}, {0, 0}});
+  term_typ* junction = point_at(n, 500, 0);
+  wire_typ* old = b.connection(n, a, junction);
+  old->setType(WIRE_DELETED);
+  n->flags |= breakup_flags::kBrokenUp;
+  del_term(junction, false, true);
+  EXPECT_EQ(old->to, nullptr);
+  EXPECT_EQ(reopen_split_nets(), 1);
+  EXPECT_EQ(count_unrouted(), 1);
 }
 
 TEST_F(net_topology, ALongChainIsFloodedWithoutDeepRecursion) {
