@@ -141,6 +141,10 @@ void replace_term(term_typ* old_term, term_typ* new_term) {
 int remove_net_dangling_wires(net_typ* net) {
   if (!net || skipped(net)) return 0;
   if (net->isPower()) return clean_net_dangling_wiring(net);
+  // A re-routed ring that closed on one junction comes back as a wire from
+  // that point to itself of no length: it joins nothing, yet it would keep
+  // the point, and the stub that led to the ring, from counting as dangling.
+  remove_degenerate_wires(net);
   net->rebuildTermLinks();
   int removed = 0;
   for (wire_typ* w = net->first_wire; w;) {

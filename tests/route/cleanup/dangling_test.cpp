@@ -64,6 +64,25 @@ TEST_F(dangling, ADanglingStringGoesWithItsEnd) {
   }
 }
 
+// A re-routed ring of wiring that closes on one junction point is drawn as
+// a wire from the point to itself of no length: it joins nothing, and the
+// stub that led to the ring leads nowhere once it is gone.
+TEST_F(dangling, AWireOfNoLengthFromAPointToItselfGoesWithTheStubToIt) {
+  net_typ* n = b.net("sig");
+  term_typ* pin = pin_at(n, 0, 0);
+  routed(n, pin, pin_at(n, 0, 300));
+  term_typ* point = point_at(n, 200, 0);
+  zoned_wire(n, pin, point, {{0, 0}, {200, 0}});
+  // As the drawing makes it: a connection whose ends became one point,
+  // given its point of a path.
+  zoned_wire(n, point, pin, {{200, 0}, {200, 0}})->setTermTo(point, true);
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setType(WIRE_FRESH);
+  EXPECT_EQ(remove_net_dangling_wires(n), 1);
+  EXPECT_FALSE(has_term(n, point));
+  EXPECT_EQ(links(pin), 1);
+  EXPECT_EQ(live_wires(n), 1);
+}
+
 TEST_F(dangling, APowerNetKeepsTheEndsUntilNothingNeedsThem) {
   net_typ* n = b.net("vcc");
   n->flags |= net_flags::kPowerNet;
