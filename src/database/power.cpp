@@ -254,12 +254,18 @@ const shape_typ* plane_copper_reaches_term(const term_typ* plane, const term_typ
   return chain_copper_meets_term(plane->shape, t);
 }
 
+const shape_typ* net_plane_copper_reaches_term(const net_typ* net, const term_typ* t) {
+  if (!net || !t) return nullptr;
+  for (const term_typ* p = net->first_term; p; p = p->pterm)
+    if (p != t)
+      if (const shape_typ* s = plane_copper_reaches_term(p, t)) return s;
+  return nullptr;
+}
+
 shape_typ* find_plane_shape_under_term(term_typ* t) {
   if (!t || !t->net()) return nullptr;
   const net_typ* net = t->net();
-  for (const term_typ* p = net->first_term; p; p = p->pterm)
-    if (p != t)
-      if (const shape_typ* s = plane_copper_reaches_term(p, t)) return const_cast<shape_typ*>(s);
+  if (const shape_typ* s = net_plane_copper_reaches_term(net, t)) return const_cast<shape_typ*>(s);
   if (!route_zone_index()->built()) return nullptr;
   // Other terminals that reach the plane join by their copper as a plane does.
   for (const shape_typ* own = t->shape; own; own = own->next) {

@@ -56,6 +56,9 @@ shape_typ* find_plane_shape_under_term(term_typ* t);
 // copper (kPlaneCopper): the pieces of its polygon ahead of its border.  The
 // answer is the plane shape met, or null.  A plane joins itself.
 const shape_typ* plane_copper_reaches_term(const term_typ* plane, const term_typ* t);
+// The first plane of the net whose copper reaches the terminal, as above;
+// the terminal need not be on the net (a via asked about before it is made).
+const shape_typ* net_plane_copper_reaches_term(const net_typ* net, const term_typ* t);
 bool is_plane_copper(const term_typ* t);
 void add_split_power_plane(net_typ* net);
 void split_power_planes();

@@ -1,6 +1,7 @@
 #include "database/wire.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <new>

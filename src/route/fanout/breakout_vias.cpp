@@ -94,11 +94,7 @@ bool power_via_site(net_typ* net, term_typ* v, int32_t x, int32_t y) {
   box.xlo = x - h, box.ylo = y - h, box.xhi = x + h, box.yhi = y + h;
   box.x = x, box.y = y;
   bool fed = choose_power_source(&box, h, placed);
-  if (fed) {
-    fed = false;
-    for (const term_typ* plane = net->first_term; plane && !fed; plane = plane->pterm)
-      fed = plane_copper_reaches_term(plane, placed) != nullptr;
-  }
+  if (fed) fed = net_plane_copper_reaches_term(net, placed) != nullptr;
   placed->setNet(nullptr);
   return fed;
 }
