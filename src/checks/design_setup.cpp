@@ -13,7 +13,6 @@
 #include "place/commands/place_ops.h"
 #include "reader/reader_services.h"
 #include "runtime/hash_table.h"
-#include "shell/switches.h"
 
 namespace {
 

@@ -135,7 +135,6 @@ long long live_component_count() { return place_pool().live_count(); }
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/named_tables.h"
 #include "runtime/wildcard.h"
 
 namespace {

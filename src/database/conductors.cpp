@@ -25,7 +25,6 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
-#include "undo/undo_commands.h"
 #include "undo/verify_nets.h"
 
 namespace {

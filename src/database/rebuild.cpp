@@ -15,7 +15,6 @@
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
-#include "route/cleanup/net_wiring.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -28,7 +28,6 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "undo/undo.h"
-#include "undo/undo_ids.h"
 
 namespace {
 

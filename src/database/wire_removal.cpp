@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-
-#include "checks/conflict_markers.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"

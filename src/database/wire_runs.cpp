@@ -14,7 +14,6 @@
 #include "route/cleanup/net_merge.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rule_holders.h"
-#include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"

@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "database/component.h"
-#include "database/design.h"
-#include "database/guide.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/links.h"
@@ -24,8 +22,6 @@
 #include "reader/reader_services.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/regions.h"
-#include "rules/rule_record.h"
-#include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

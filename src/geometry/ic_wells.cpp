@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "database/component.h"
-#include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"

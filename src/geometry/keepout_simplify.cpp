@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "database/component.h"
-#include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/term.h"

@@ -4,8 +4,6 @@
 
 #include <new>
 #include <vector>
-
-#include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/polygon_part.h"

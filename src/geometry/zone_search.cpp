@@ -4,7 +4,6 @@
 
 #include "checks/checks.h"
 #include "database/layers.h"
-#include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"

@@ -10,7 +10,6 @@
 #include "database/wire.h"
 #include "gui/draw/repaint.h"
 #include "place/commands/pin_bridges.h"
-#include "place/model/identical.h"
 #include "route/cleanup/component_conductors.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"

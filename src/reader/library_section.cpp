@@ -41,7 +41,6 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
-#include "shell/start.h"
 #include "shell/switches.h"
 
 namespace {

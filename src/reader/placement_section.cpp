@@ -32,7 +32,6 @@
 #include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/start.h"
 #include "shell/switches.h"
 
 namespace {

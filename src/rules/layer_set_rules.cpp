@@ -11,7 +11,6 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
-#include "reader/circuit_descriptor.h"
 #include "reader/rule_descriptor.h"
 #include "rules/layer_rules.h"
 #include "rules/rule_holders.h"

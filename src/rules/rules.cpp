@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
-
-#include "checks/check_state.h"
-#include "checks/conflict_check.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"

@@ -8,7 +8,6 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "geometry/shape.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 #include "runtime/hash_table.h"

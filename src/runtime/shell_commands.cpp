@@ -30,7 +30,6 @@
 #include "runtime/work_files.h"
 #include "shell/command_table.h"
 #include "shell/do_files.h"
-#include "undo/undo_commands.h"
 #include "undo/undo_stack.h"
 
 extern char** environ;

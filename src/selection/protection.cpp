@@ -19,7 +19,6 @@
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "gui/draw/repaint.h"
-#include "gui/draw/view_draw.h"
 #include "gui/shell/listvar.h"
 #include "route/cleanup/net_wiring.h"
 #include "rules/rules.h"

@@ -27,7 +27,6 @@
 #include "runtime/output.h"
 #include "runtime/strings.h"
 #include "shell/command_step.h"
-#include "shell/command_table.h"
 #include "shell/shell_state.h"
 #include "undo/undo.h"
 

@@ -13,7 +13,6 @@
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/layer_panel.h"
-#include "route/fanout/grid_tests.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <set>
 #include <string>
-
-#include "checks/checks.h"
 #include "checks/conflict_markers.h"
 #include "checks/markers.h"
 #include "database/component.h"

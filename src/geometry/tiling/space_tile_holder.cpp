@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-
-#include "database/design.h"
 #include "database/layers.h"
 #include "geometry/tiling/space_layer_facts.h"
 #include "geometry/tiling/space_tile.h"

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#include "database/design.h"
 #include "database/fasthash.h"
 #include "geometry/direction.h"
 #include "geometry/tiling/space_tile.h"
