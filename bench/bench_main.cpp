@@ -8,6 +8,7 @@
 
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"
+#include "shell/floor_hooks.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ class pairing_reporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  install_floor_hooks();
   register_builtin_definition("msg_txt", builtin_message_catalogue);
   load_message_file();
   benchmark::Initialize(&argc, argv);

@@ -16,6 +16,7 @@
 #include "runtime/run_flags.h"
 #include "shell/crash_handler.h"
 #include "shell/exit_routine.h"
+#include "shell/floor_hooks.h"
 #include "shell/shell_state.h"
 #include "shell/start.h"
 #include "shell/switches.h"
@@ -103,6 +104,7 @@ std::vector<std::string> prescan_arguments(std::vector<std::string> args) {
 
 int app_main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
+  install_floor_hooks();
   args = prescan_arguments(args);
   set_profile_name(std::string("KESTROVE-") + (is_ic_mode() ? "notused" : "15.0"));
   read_settings();

@@ -2,9 +2,11 @@
 
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"
+#include "shell/floor_hooks.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  install_floor_hooks();
   register_builtin_definition("msg_txt", builtin_message_catalogue);
   if (load_message_file() != 0) return 2;
   return RUN_ALL_TESTS();
