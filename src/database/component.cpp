@@ -8,7 +8,7 @@
 #include "rules/rule_record.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
-#include "undo/undo_ids.h"
+#include "database/undo_hooks.h"
 
 namespace {
 typed_pool& place_pool() {

@@ -24,7 +24,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 #include "undo/verify_nets.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/power_islands.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "route/fanout/via_grid.h"
 #include "route/maze/via_services.h"
 #include "rules/rules.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 #include "route/fanout/via_table.h"
 
 namespace {

@@ -23,8 +23,7 @@
 #include "runtime/pool.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
-#include "undo/undo.h"
-#include "undo/undo_ids.h"
+#include "database/undo_hooks.h"
 #include "output/wire_data_index.h"
 
 namespace {
