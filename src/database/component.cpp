@@ -3,7 +3,7 @@
 #include <new>
 
 #include "ic/pinopt/pin_opt_records.h"
-#include "place/commands/place_ops.h"
+#include "database/placement_hooks.h"
 #include "place/model/place_data.h"
 #include "rules/rule_record.h"
 #include "runtime/pool.h"

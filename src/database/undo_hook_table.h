@@ -12,7 +12,6 @@ struct net_typ;
 struct shape_typ;
 struct term_typ;
 struct wire_typ;
-struct ZORUndoCheckpointRecord;
 struct ZORUndoPreservePtrRec;
 
 struct undo_hook_table {
@@ -59,10 +58,6 @@ struct undo_hook_table {
   void (*record_wire_invert)(wire_typ*) = nullptr;
   void (*remove_dangling_terms_undoable)(net_typ*) = nullptr;
   void (*set_object_flag_undoable)(net_typ*, int, int) = nullptr;
-  // undo_commands
-  ZORUndoCheckpointRecord* (*create_checkpoint)() = nullptr;
-  void (*restore_checkpoint)(ZORUndoCheckpointRecord*) = nullptr;
-  void (*release_checkpoint)(ZORUndoCheckpointRecord*) = nullptr;
   // undo_ids
   uint32_t (*ptr_to_undo_id)(const void*, uint32_t, ZORUndoPreservePtrRec*) = nullptr;
   void* (*undo_id_to_ptr)(uint32_t) = nullptr;

@@ -1,8 +1,7 @@
 // The undo calls of the database and the geometry kernel, under the names
-// the undo floor gives them (undo/undo.h, undo/undo_commands.h,
-// undo/undo_ids.h), made through the table the undo floor fills.  Until it
-// is filled they record nothing (an id is 0, an object null) and a recorded
-// breakup is a plain one.
+// the undo floor gives them (undo/undo.h, undo/undo_ids.h), made through
+// the table the undo floor fills.  Until it is filled they record nothing
+// (an id is 0, an object null) and a recorded breakup is a plain one.
 //
 // A file reaches these either through this header or through the undo
 // headers, never both: the names would be declared twice.
@@ -26,8 +25,10 @@ extern int undo_graphics_mode;
 namespace undo_calls {
 
 inline void break_up_net_recorded(net_typ* net, const std::function<void(net_typ*)>& breakup) {
-  if (undo_hooks.break_up_net_recorded) undo_hooks.break_up_net_recorded(net, breakup);
-  else breakup(net);
+  if (undo_hooks.break_up_net_recorded)
+    undo_hooks.break_up_net_recorded(net, breakup);
+  else
+    breakup(net);
 }
 inline bool breakup_goes_on_record(const net_typ* net) {
   return undo_hooks.breakup_goes_on_record ? undo_hooks.breakup_goes_on_record(net) : false;
@@ -47,8 +48,10 @@ inline void irtu_ChangeTermNet(term_typ* term, net_typ* net) {
 inline void irtu_ChangeWireNet(wire_typ* wire, net_typ* net) {
   if (undo_hooks.irtu_ChangeWireNet) undo_hooks.irtu_ChangeWireNet(wire, net);
 }
-inline shape_typ* irtu_CreateShape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, bool zone, int layer, int dir, uint32_t id) {
-  return undo_hooks.irtu_CreateShape ? undo_hooks.irtu_CreateShape(x1, y1, x2, y2, width, zone, layer, dir, id) : nullptr;
+inline shape_typ* irtu_CreateShape(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, bool zone, int layer,
+                                   int dir, uint32_t id) {
+  return undo_hooks.irtu_CreateShape ? undo_hooks.irtu_CreateShape(x1, y1, x2, y2, width, zone, layer, dir, id)
+                                     : nullptr;
 }
 inline void irtu_CreateTerm(term_typ* term, uint32_t id) {
   if (undo_hooks.irtu_CreateTerm) undo_hooks.irtu_CreateTerm(term, id);
@@ -152,45 +155,28 @@ inline void remove_dangling_terms_undoable(net_typ* net) {
 inline void set_object_flag_undoable(net_typ* net, int value, int force) {
   if (undo_hooks.set_object_flag_undoable) undo_hooks.set_object_flag_undoable(net, value, force);
 }
-inline ZORUndoCheckpointRecord* create_checkpoint() {
-  return undo_hooks.create_checkpoint ? undo_hooks.create_checkpoint() : nullptr;
-}
-inline void restore_checkpoint(ZORUndoCheckpointRecord* checkpoint) {
-  if (undo_hooks.restore_checkpoint) undo_hooks.restore_checkpoint(checkpoint);
-}
-inline void release_checkpoint(ZORUndoCheckpointRecord* checkpoint) {
-  if (undo_hooks.release_checkpoint) undo_hooks.release_checkpoint(checkpoint);
-}
 inline uint32_t ptr_to_undo_id(const void* object, uint32_t id = 0, ZORUndoPreservePtrRec* list = nullptr) {
   return undo_hooks.ptr_to_undo_id ? undo_hooks.ptr_to_undo_id(object, id, list) : 0;
 }
-inline void* undo_id_to_ptr(uint32_t id) {
-  return undo_hooks.undo_id_to_ptr ? undo_hooks.undo_id_to_ptr(id) : nullptr;
-}
+inline void* undo_id_to_ptr(uint32_t id) { return undo_hooks.undo_id_to_ptr ? undo_hooks.undo_id_to_ptr(id) : nullptr; }
 inline uint32_t retire_undo_id(const void* object, uint32_t id = 0) {
   return undo_hooks.retire_undo_id ? undo_hooks.retire_undo_id(object, id) : 0;
 }
 inline void forget_undo_id(uint32_t id) {
   if (undo_hooks.forget_undo_id) undo_hooks.forget_undo_id(id);
 }
-inline uint32_t pin_undo_id(const void* object) {
-  return undo_hooks.pin_undo_id ? undo_hooks.pin_undo_id(object) : 0;
-}
+inline uint32_t pin_undo_id(const void* object) { return undo_hooks.pin_undo_id ? undo_hooks.pin_undo_id(object) : 0; }
 inline void unpin_undo_id(uint32_t id) {
   if (undo_hooks.unpin_undo_id) undo_hooks.unpin_undo_id(id);
 }
 inline void forget_all_undo_ids() {
   if (undo_hooks.forget_all_undo_ids) undo_hooks.forget_all_undo_ids();
 }
-inline uint32_t new_undo_id() {
-  return undo_hooks.new_undo_id ? undo_hooks.new_undo_id() : 0;
-}
+inline uint32_t new_undo_id() { return undo_hooks.new_undo_id ? undo_hooks.new_undo_id() : 0; }
 inline void undo_object_freed(const void* object) {
   if (undo_hooks.undo_object_freed) undo_hooks.undo_object_freed(object);
 }
-inline uint32_t undo_id_count() {
-  return undo_hooks.undo_id_count ? undo_hooks.undo_id_count() : 0;
-}
+inline uint32_t undo_id_count() { return undo_hooks.undo_id_count ? undo_hooks.undo_id_count() : 0; }
 
 // The object bound to the id, or null when unknown or gone.
 template <typename T>
@@ -203,56 +189,53 @@ T* undo_object(uint32_t id) {
 using undo_calls::break_up_net_recorded;
 using undo_calls::breakup_goes_on_record;
 using undo_calls::build_super_now;
+using undo_calls::forget_all_undo_ids;
+using undo_calls::forget_undo_id;
 using undo_calls::irtu_AttachShield;
 using undo_calls::irtu_BuildSuperOnUndo;
 using undo_calls::irtu_ChangeTermNet;
 using undo_calls::irtu_ChangeWireNet;
+using undo_calls::irtu_convert_via;
+using undo_calls::irtu_create_wire;
 using undo_calls::irtu_CreateShape;
 using undo_calls::irtu_CreateTerm;
 using undo_calls::irtu_CreateUnassignedNet;
+using undo_calls::irtu_delete_terminal;
+using undo_calls::irtu_delete_wire;
 using undo_calls::irtu_DeleteUnassignedNet;
 using undo_calls::irtu_DetachShield;
 using undo_calls::irtu_DrawGuide;
-using undo_calls::irtu_UndrawGuide;
 using undo_calls::irtu_InsertShpAsFirstOfTerm;
 using undo_calls::irtu_SelectTerm;
+using undo_calls::irtu_set_wire_first_shape;
 using undo_calls::irtu_SetTermPnear;
 using undo_calls::irtu_SetWireSelect;
+using undo_calls::irtu_UndrawGuide;
 using undo_calls::irtu_WireInvert;
 using undo_calls::irtu_WireSetTermfrom;
 using undo_calls::irtu_WireSetTermto;
 using undo_calls::irtu_WireSetType;
-using undo_calls::irtu_convert_via;
-using undo_calls::irtu_create_wire;
-using undo_calls::irtu_delete_terminal;
-using undo_calls::irtu_delete_wire;
-using undo_calls::irtu_set_wire_first_shape;
 using undo_calls::move_term_shapes;
+using undo_calls::new_undo_id;
+using undo_calls::pin_undo_id;
+using undo_calls::ptr_to_undo_id;
 using undo_calls::record_all_routing_modified;
 using undo_calls::record_create_shape;
 using undo_calls::record_move_shape;
 using undo_calls::record_polygon_shape;
 using undo_calls::record_polygon_start;
+using undo_calls::record_set_short_term;
 using undo_calls::record_shape_direct;
 using undo_calls::record_shape_kind;
-using undo_calls::record_shape_zbounds;
 using undo_calls::record_shape_lead_ext;
 using undo_calls::record_shape_trail_ext;
-using undo_calls::record_set_short_term;
+using undo_calls::record_shape_zbounds;
 using undo_calls::record_wire_invert;
 using undo_calls::remove_dangling_terms_undoable;
-using undo_calls::set_object_flag_undoable;
-using undo_calls::create_checkpoint;
-using undo_calls::restore_checkpoint;
-using undo_calls::release_checkpoint;
-using undo_calls::ptr_to_undo_id;
-using undo_calls::undo_id_to_ptr;
 using undo_calls::retire_undo_id;
-using undo_calls::forget_undo_id;
-using undo_calls::pin_undo_id;
-using undo_calls::unpin_undo_id;
-using undo_calls::forget_all_undo_ids;
-using undo_calls::new_undo_id;
-using undo_calls::undo_object_freed;
+using undo_calls::set_object_flag_undoable;
 using undo_calls::undo_id_count;
+using undo_calls::undo_id_to_ptr;
 using undo_calls::undo_object;
+using undo_calls::undo_object_freed;
+using undo_calls::unpin_undo_id;

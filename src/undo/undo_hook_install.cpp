@@ -2,7 +2,6 @@
 // geometry kernel record their edits through these.
 #include "database/undo_hook_table.h"
 #include "undo/undo.h"
-#include "undo/undo_commands.h"
 #include "undo/undo_ids.h"
 
 void install_undo_hooks() {
@@ -49,9 +48,6 @@ void install_undo_hooks() {
   h.record_wire_invert = &::record_wire_invert;
   h.remove_dangling_terms_undoable = &::remove_dangling_terms_undoable;
   h.set_object_flag_undoable = &::set_object_flag_undoable;
-  h.create_checkpoint = &::create_checkpoint;
-  h.restore_checkpoint = &::restore_checkpoint;
-  h.release_checkpoint = &::release_checkpoint;
   h.ptr_to_undo_id = &::ptr_to_undo_id;
   h.undo_id_to_ptr = &::undo_id_to_ptr;
   h.retire_undo_id = &::retire_undo_id;

@@ -1,4 +1,4 @@
-#include "database/via_sites.h"
+#include "route/virtual_pins/via_sites.h"
 
 #include <unordered_map>
 
@@ -19,7 +19,7 @@
 #include "route/fanout/via_grid.h"
 #include "route/maze/via_services.h"
 #include "rules/rules.h"
-#include "database/undo_hooks.h"
+#include "undo/undo.h"
 #include "route/fanout/via_table.h"
 
 namespace {

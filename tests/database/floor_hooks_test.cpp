@@ -1,9 +1,10 @@
-// The database and the geometry kernel record their edits only through the
-// table the undo floor fills at start-up: an entry left empty would make its
-// edits silently unrecorded.
-#include "database/undo_hook_table.h"
-
+// The database and the geometry kernel record their edits, and tell
+// placement of what they place, only through the tables the higher floors
+// fill at start-up: an entry left empty would silently skip its call.
 #include <gtest/gtest.h>
+
+#include "database/placement_hook_table.h"
+#include "database/undo_hook_table.h"
 
 TEST(UndoHooks, EveryEntryIsInstalled) {
   EXPECT_NE(undo_hooks.break_up_net_recorded, nullptr) << "break_up_net_recorded";
@@ -48,9 +49,6 @@ TEST(UndoHooks, EveryEntryIsInstalled) {
   EXPECT_NE(undo_hooks.record_wire_invert, nullptr) << "record_wire_invert";
   EXPECT_NE(undo_hooks.remove_dangling_terms_undoable, nullptr) << "remove_dangling_terms_undoable";
   EXPECT_NE(undo_hooks.set_object_flag_undoable, nullptr) << "set_object_flag_undoable";
-  EXPECT_NE(undo_hooks.create_checkpoint, nullptr) << "create_checkpoint";
-  EXPECT_NE(undo_hooks.restore_checkpoint, nullptr) << "restore_checkpoint";
-  EXPECT_NE(undo_hooks.release_checkpoint, nullptr) << "release_checkpoint";
   EXPECT_NE(undo_hooks.ptr_to_undo_id, nullptr) << "ptr_to_undo_id";
   EXPECT_NE(undo_hooks.undo_id_to_ptr, nullptr) << "undo_id_to_ptr";
   EXPECT_NE(undo_hooks.retire_undo_id, nullptr) << "retire_undo_id";
@@ -61,4 +59,11 @@ TEST(UndoHooks, EveryEntryIsInstalled) {
   EXPECT_NE(undo_hooks.new_undo_id, nullptr) << "new_undo_id";
   EXPECT_NE(undo_hooks.undo_object_freed, nullptr) << "undo_object_freed";
   EXPECT_NE(undo_hooks.undo_id_count, nullptr) << "undo_id_count";
+}
+
+TEST(PlacementHooks, EveryEntryIsInstalled) {
+  EXPECT_NE(placement_hooks.plc_pin_placed, nullptr);
+  EXPECT_NE(placement_hooks.plc_component_placed, nullptr);
+  EXPECT_NE(placement_hooks.plc_wants_interactive_record, nullptr);
+  EXPECT_NE(placement_hooks.plc_place, nullptr);
 }
