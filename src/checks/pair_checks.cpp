@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "checks/check_types.h"
+#include "checks/pair_phase.h"
 #include "checks/pair_reports.h"
 #include "database/guide.h"
 #include "database/links.h"

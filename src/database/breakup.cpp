@@ -35,7 +35,7 @@
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 int breakup_connections_made = 0;
 int redundant_connection_count = 0;

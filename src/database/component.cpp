@@ -3,12 +3,12 @@
 #include <new>
 
 #include "ic/pinopt/pin_opt_records.h"
-#include "place/commands/place_ops.h"
+#include "database/placement_hooks.h"
 #include "place/model/place_data.h"
 #include "rules/rule_record.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
-#include "undo/undo_ids.h"
+#include "database/undo_hooks.h"
 
 namespace {
 typed_pool& place_pool() {

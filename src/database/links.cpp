@@ -12,7 +12,7 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "runtime/ptrset.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 #include "runtime/output.h"
 #include "runtime/pool.h"

@@ -18,8 +18,7 @@
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"
 #include "shell/named_tables.h"
-#include "undo/undo.h"
-#include "undo/undo_ids.h"
+#include "database/undo_hooks.h"
 
 int fill_pin_count = 0;
 

@@ -111,12 +111,6 @@ int measure_coupling_matches(wire_typ* wire);
 double measure_uncoupled_ends(wire_typ* wire, int end);
 double pin_pair_uncoupled_ends(term_typ* a, term_typ* b);
 double net_uncoupled_ends(net_typ* net);
-void pair_phase_rules(const wire_typ* owner, int kind, int32_t* mode, int32_t* tolerance, int32_t* delay_flag);
-int check_path_phase(std::FILE* report, wire_typ* last_wire, std::vector<coupling_record*>& records, int kind);
-int check_pair_phase(std::FILE* report, int kind, int32_t mode, int32_t tolerance, int32_t delay_flag,
-                     std::vector<coupling_record*>& records);
-bool phase_difference_sum(std::FILE* report, std::vector<coupling_record*>& records, int32_t delay_flag,
-                          double* difference);
 // Pin pairs as consecutive cells of a link list (free it with free_links).
 link_typ* pair_pin_pairs(net_typ* net);
 void order_pin_pair(term_typ* a, term_typ* b, term_typ** first, term_typ** second);

@@ -1,6 +1,6 @@
-// Plane layers as the design view shows them (plane metal, anti-pads and
-// thermal spokes) and the plane sizes of padstacks that the routers and
-// clean-up read.
+// Plane layers: the layers a padstack shape stands for on the planes, and
+// the plane sizes of padstacks that the routers and clean-up read (the view
+// draws them with gui/draw/plane_draw.h).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,8 @@ struct shape_typ;
 
 // Computes the flagged-shape size, anti-pad and drill diameters of every padstack.
 void compute_padstack_plane_sizes();
-void draw_power_planes();
+// The first and last plane-capable signal layers; false when there is none.
+bool plane_capable_layers(int* low, int* high);
 // Sets a layer-less shape's layer range to the planes it stands for: 1 when
 // set (or the shape has its own layers), -1 when its layer is no plane.
 int map_plane_layers(shape_typ* shape);

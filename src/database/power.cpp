@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "checks/checks.h"
 #include "database/breakup.h"
 #include "database/cliques.h"
-#include "database/conductors.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -27,7 +27,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/power_islands.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 namespace {
 
@@ -252,6 +252,24 @@ const shape_typ* plane_copper_reaches_term(const term_typ* plane, const term_typ
   if (!is_plane_copper(plane) || !t) return nullptr;
   if (plane == t) return plane->shape;
   return chain_copper_meets_term(plane->shape, t);
+}
+
+const shape_typ* chain_copper_meets_term(const shape_typ* chain, const term_typ* term) {
+  if (!term) return nullptr;
+  auto low = [](const shape_typ* s) { return s->zlo ? int{s->zlo} : 1; };
+  auto high = [](const shape_typ* s) { return s->zlo ? int{s->zhi} : design_layer_count; };
+  const int32_t saved = check_clearance();
+  const shape_typ* met = nullptr;
+  for (const shape_typ* c = chain; c && !met; c = c->next) {
+    if (c->isDeleted()) continue;
+    for (const shape_typ* s = term->shape; s && !met; s = s->next) {
+      if (s == c || s->isDeleted() || low(s) > high(c) || low(c) > high(s)) continue;
+      // Within one unit: copper that only touches counts as met.
+      if (shapes_within_clearance(s, c, 1)) met = c;
+    }
+  }
+  set_check_clearance(saved);
+  return met;
 }
 
 const shape_typ* net_plane_copper_reaches_term(const net_typ* net, const term_typ* t) {

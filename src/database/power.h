@@ -56,6 +56,10 @@ shape_typ* find_plane_shape_under_term(term_typ* t);
 // copper (kPlaneCopper): the pieces of its polygon ahead of its border.  The
 // answer is the plane shape met, or null.  A plane joins itself.
 const shape_typ* plane_copper_reaches_term(const term_typ* plane, const term_typ* t);
+// The first shape of the chain whose copper touches or overlaps a shape of
+// the terminal on a layer both share (a shape without a layer lies on every
+// layer), or null.
+const shape_typ* chain_copper_meets_term(const shape_typ* chain, const term_typ* term);
 // The first plane of the net whose copper reaches the terminal, as above;
 // the terminal need not be on the net (a via asked about before it is made).
 const shape_typ* net_plane_copper_reaches_term(const net_typ* net, const term_typ* t);

@@ -22,8 +22,7 @@
 #include "runtime/pool.h"
 #include "runtime/preprocessor.h"
 #include "runtime/strings.h"
-#include "undo/undo.h"
-#include "undo/undo_ids.h"
+#include "database/undo_hooks.h"
 
 // The block of all optional attributes (state 2): fourteen words, the six
 // half-words 28-33, and words 17 and 18.

@@ -1,7 +1,9 @@
 #include "database/term_create.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "database/component.h"
 #include "database/design.h"
@@ -13,13 +15,13 @@
 #include "database/pair_access.h"
 #include "database/properties.h"
 #include "database/term.h"
+#include "database/term_release.h"
 #include "database/virtual_pin_regions.h"
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
-#include "reader/wiring_section.h"
 #include "runtime/assertions.h"
 #include "runtime/hash_table.h"
 #include "runtime/memory_groups.h"
@@ -27,7 +29,19 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
+
+namespace {
+std::vector<term_release_fn>& term_release_hooks() {
+  static auto* hooks = new std::vector<term_release_fn>;
+  return *hooks;
+}
+}  // namespace
+
+void add_term_release_hook(term_release_fn fn) {
+  auto& hooks = term_release_hooks();
+  if (fn && std::find(hooks.begin(), hooks.end(), fn) == hooks.end()) hooks.push_back(fn);
+}
 
 namespace {
 
@@ -331,7 +345,7 @@ void del_term(term_typ* t, bool detach_only, bool unlink_from_net) {
   }
   release_owned_shape(t, true);
   if (t->pair_partner) cut_super_chain(t, 2);
-  forget_terminal_wiring_marks(t);
+  for (term_release_fn fn : term_release_hooks()) fn(t);
   // Deleted wires stay in the net's list until the net is tidied, and a
   // later tidy (a breakup dropping them) would move their ends off a record
   // that is gone.

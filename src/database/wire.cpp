@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
-#include "checks/conflict_markers.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/pair_measure.h"
+#include "database/shape_release.h"
 #include "database/wire_release.h"
 #include "database/term.h"
 #include "geometry/fences.h"
@@ -23,8 +23,7 @@
 #include "runtime/pool.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
-#include "undo/undo.h"
-#include "undo/undo_ids.h"
+#include "database/undo_hooks.h"
 #include "output/wire_data_index.h"
 
 namespace {
@@ -54,10 +53,19 @@ std::vector<wire_release_fn>& wire_release_hooks() {
   static auto* hooks = new std::vector<wire_release_fn>;
   return *hooks;
 }
+std::vector<shape_release_fn>& shape_release_hooks() {
+  static auto* hooks = new std::vector<shape_release_fn>;
+  return *hooks;
+}
 }  // namespace
 
 void add_wire_release_hook(wire_release_fn fn) {
   auto& hooks = wire_release_hooks();
+  if (fn && std::find(hooks.begin(), hooks.end(), fn) == hooks.end()) hooks.push_back(fn);
+}
+
+void add_shape_release_hook(shape_release_fn fn) {
+  auto& hooks = shape_release_hooks();
   if (fn && std::find(hooks.begin(), hooks.end(), fn) == hooks.end()) hooks.push_back(fn);
 }
 
@@ -370,7 +378,7 @@ void release_owned_shape(wire_base* object, bool unzone) {
     slot = &t->shape;
   if (!slot) return;
   if (*slot) {
-    remove_markers_of_shapes(*slot);
+    for (shape_release_fn fn : shape_release_hooks()) fn(*slot);
     delete_shape_chain(*slot, unzone);
   }
   *slot = nullptr;

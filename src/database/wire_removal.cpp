@@ -26,7 +26,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "shell/shell_state.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 namespace {
 

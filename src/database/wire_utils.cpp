@@ -16,7 +16,7 @@
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 namespace {
 bool run_protection_mode = false;

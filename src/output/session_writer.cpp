@@ -5,7 +5,7 @@
 #include "checks/markers.h"
 #include "database/component.h"
 #include "database/net.h"
-#include "database/placement_file.h"
+#include "place/files/placement_file.h"
 #include "output/output_files.h"
 #include "output/routes_writer.h"
 #include "output/wires_writer.h"

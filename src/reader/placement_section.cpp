@@ -13,7 +13,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
-#include "database/placement_file.h"
+#include "database/placement_state.h"
 #include "database/units.h"
 #include "place/commands/place_ops.h"
 #include "place/model/place_data.h"

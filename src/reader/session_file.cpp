@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "checks/markers.h"
-#include "database/placement_file.h"
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"
 #include "place/commands/identical_pins.h"

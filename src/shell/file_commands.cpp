@@ -8,7 +8,7 @@
 
 #include "checks/markers.h"
 #include "database/design.h"
-#include "database/placement_file.h"
+#include "place/files/placement_file.h"
 #include "output/routes_writer.h"
 #include "output/session_writer.h"
 #include "output/wires_writer.h"

@@ -1,5 +1,10 @@
 #include "shell/floor_hooks.h"
 
+void install_undo_hooks();
+void install_component_placement_hooks();
+void install_wiring_mark_hooks();
+void install_conflict_marker_hooks();
+
 // Each floor that serves a lower one has one installer; the list below is
 // the only place that knows them all.
 
@@ -7,4 +12,8 @@ void install_floor_hooks() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  install_undo_hooks();
+  install_component_placement_hooks();
+  install_wiring_mark_hooks();
+  install_conflict_marker_hooks();
 }

@@ -11,8 +11,6 @@
 #include "undo/undo_ids.h"
 #include "undo/undo_stack.h"
 
-bool ZORUndo_recording_active = false;
-
 namespace {
 
 typed_pool& checkpoint_pool() {

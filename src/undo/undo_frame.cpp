@@ -10,7 +10,6 @@
 #include "undo/state_snapshot.h"
 #include "undo/undo_records.h"
 
-int undo_graphics_mode = 0;
 bool undo_zooms_view = true;
 bool gr_has_new_placement = false;
 int new_keepout_add_count = 0;

@@ -18,8 +18,6 @@
 #include "undo/undo.h"
 #include "undo/undo_records.h"
 
-bool design_change_recording = false;
-
 namespace {
 
 int sp_net_counter = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/conductors.h"
+#include "interactive/edit/conductors.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"

@@ -1,7 +1,7 @@
 // The conduits of the routing area.
 #include <gtest/gtest.h>
 
-#include "database/conduits.h"
+#include "route/global/conduits.h"
 #include "database/design.h"
 #include "route/global/conduit_pool.h"
 #include "geometry/edges.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/pair_phase.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"

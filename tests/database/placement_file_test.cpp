@@ -13,7 +13,7 @@
 #include "database/component.h"
 #include "database/library.h"
 #include "database/net.h"
-#include "database/placement_file.h"
+#include "place/files/placement_file.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "place/model/place_data.h"

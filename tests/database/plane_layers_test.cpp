@@ -10,6 +10,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "gui/draw/kind_draw.h"
+#include "gui/draw/plane_draw.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
-#include "database/via_sites.h"
+#include "route/virtual_pins/via_sites.h"
 #include "database/virtual_pin_regions.h"
 #include "geometry/shape.h"
 #include "route/fanout/via_grid.h"

@@ -5,7 +5,7 @@
 
 #include "database/component.h"
 #include "database/library.h"
-#include "database/placement_file.h"
+#include "database/placement_state.h"
 #include "reader/placement_section.h"
 #include "reader_fixture.h"
 #include "rules/rule_record.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "database/library.h"
-#include "database/placement_file.h"
+#include "place/files/placement_file.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"

@@ -1,4 +1,4 @@
-#include "database/via_sites.h"
+#include "route/virtual_pins/via_sites.h"
 
 #include <unordered_map>
 

@@ -1,4 +1,4 @@
-#include "database/conduits.h"
+#include "route/global/conduits.h"
 
 #include <algorithm>
 #include <climits>

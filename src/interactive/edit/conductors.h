@@ -54,7 +54,3 @@ int resolve_special_net(net_typ* net);
 void resolve_all_special_nets();
 // Moves the conductors of one special net to another net; the emptied net goes.
 void merge_special_net(net_typ* from, net_typ* into);
-// The first shape of the chain whose copper touches or overlaps a shape of
-// the terminal on a layer both share (a shape without a layer lies on every
-// layer), or null.
-const shape_typ* chain_copper_meets_term(const shape_typ* chain, const term_typ* term);

@@ -1,4 +1,4 @@
-#include "database/virtual_pin_placement.h"
+#include "route/virtual_pins/virtual_pin_placement.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,7 +14,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
-#include "database/via_sites.h"
+#include "route/virtual_pins/via_sites.h"
 #include "database/virtual_pin_regions.h"
 #include "database/wire.h"
 #include "geometry/shape.h"

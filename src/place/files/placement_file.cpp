@@ -1,4 +1,4 @@
-#include "database/placement_file.h"
+#include "place/files/placement_file.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -31,8 +31,6 @@
 #include "output/output_files.h"
 #include "output/wires_writer.h"
 #include "gui/shell/listvar.h"
-
-int place_flip_style = FLIP_MIRROR_FIRST;
 
 namespace {
 
@@ -180,10 +178,6 @@ bool any_changed_component() {
 }
 
 }  // namespace
-
-void clear_changed_marks() {
-  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) c->flag_byte &= ~place_flags::kChanged;
-}
 
 int write_placement(FILE* stream, bool in_session, int flags) {
   if ((flags & plc_write_flags::kChangedOnly) && !any_changed_component()) return 0;

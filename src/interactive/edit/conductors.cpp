@@ -1,4 +1,4 @@
-#include "database/conductors.h"
+#include "interactive/edit/conductors.h"
 
 #include "undo/edit_cleanup.h"
 
@@ -593,22 +593,4 @@ int assign_new_conductor(term_typ* term) {
   release_checkpoint(cp);
   rebuild_super_connections(term->pnet);
   return 1;
-}
-
-const shape_typ* chain_copper_meets_term(const shape_typ* chain, const term_typ* term) {
-  if (!term) return nullptr;
-  auto low = [](const shape_typ* s) { return s->zlo ? int{s->zlo} : 1; };
-  auto high = [](const shape_typ* s) { return s->zlo ? int{s->zhi} : design_layer_count; };
-  const int32_t saved = check_clearance();
-  const shape_typ* met = nullptr;
-  for (const shape_typ* c = chain; c && !met; c = c->next) {
-    if (c->isDeleted()) continue;
-    for (const shape_typ* s = term->shape; s && !met; s = s->next) {
-      if (s == c || s->isDeleted() || low(s) > high(c) || low(c) > high(s)) continue;
-      // Within one unit: copper that only touches counts as met.
-      if (shapes_within_clearance(s, c, 1)) met = c;
-    }
-  }
-  set_check_clearance(saved);
-  return met;
 }

@@ -6,11 +6,9 @@
 
 #include <cstdio>
 
-struct image_typ;
+#include "database/placement_state.h"
 
-// How a back-side rotation is written and read.
-enum place_flip_style_code { FLIP_MIRROR_FIRST = 0, FLIP_ROTATE_FIRST = 1 };
-extern int place_flip_style;
+struct image_typ;
 
 namespace plc_write_flags {
 constexpr int kChangedOnly = 0x8;      // only components changed since the last write
@@ -36,6 +34,3 @@ int write_selected_components(const char* name);
 // The read command's entry: the placement file (read by the design
 // reader's placement reader), then the refresh of the design.
 int read_placement(const char* path, int flags);
-
-// Clears the changed mark of every component.
-void clear_changed_marks();

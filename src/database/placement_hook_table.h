@@ -1,0 +1,20 @@
+// What component placement does when the database builds or places a
+// component, and the placing of a component the database makes for an
+// image.  Placement sits above the database, so it fills this table at
+// start-up (install_component_placement_hooks); callers use
+// database/placement_hooks.h.
+#pragma once
+
+#include <cstdint>
+
+struct place_typ;
+struct term_typ;
+
+struct placement_hook_table {
+  void (*plc_pin_placed)(term_typ*) = nullptr;
+  void (*plc_component_placed)(place_typ*) = nullptr;
+  bool (*plc_wants_interactive_record)(const place_typ*) = nullptr;
+  void (*plc_place)(place_typ*, int32_t, int32_t, double, int, int, int) = nullptr;
+};
+
+extern placement_hook_table placement_hooks;

@@ -1,0 +1,43 @@
+// The placement calls of the database, under the names placement gives
+// them, made through database/placement_hook_table.h.  While the table is
+// empty nothing is told, no component asks for an interactive-placement
+// record and none is placed.
+//
+// A file reaches these either through this header or through
+// place/commands/place_ops.h, never both: the names would be declared twice.
+#pragma once
+
+#include <cstdint>
+
+#include "database/placement_hook_table.h"
+
+struct place_typ;
+struct term_typ;
+
+namespace placement_calls {
+
+// A pin built at its place, then the component whose pins were built.
+inline void plc_pin_placed(term_typ* pin) {
+  if (placement_hooks.plc_pin_placed) placement_hooks.plc_pin_placed(pin);
+}
+inline void plc_component_placed(place_typ* component) {
+  if (placement_hooks.plc_component_placed) placement_hooks.plc_component_placed(component);
+}
+// Whether the placement model keeps an interactive-placement record for the
+// component (IC designs).
+inline bool plc_wants_interactive_record(const place_typ* component) {
+  return placement_hooks.plc_wants_interactive_record ? placement_hooks.plc_wants_interactive_record(component) : false;
+}
+
+// Places the component at the point, turned and on the side given, and
+// builds its pins there.
+inline void plc_place(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) {
+  if (placement_hooks.plc_place) placement_hooks.plc_place(component, x, y, rotation, side, mirror, flag);
+}
+
+}  // namespace placement_calls
+
+using placement_calls::plc_component_placed;
+using placement_calls::plc_pin_placed;
+using placement_calls::plc_place;
+using placement_calls::plc_wants_interactive_record;

@@ -1,0 +1,12 @@
+// The placement side of database/placement_hooks.h: the database tells
+// placement of the pins and components it places, and has it place the
+// components it makes.
+#include "database/placement_hook_table.h"
+#include "place/commands/place_ops.h"
+
+void install_component_placement_hooks() {
+  placement_hooks.plc_pin_placed = &::plc_pin_placed;
+  placement_hooks.plc_component_placed = &::plc_component_placed;
+  placement_hooks.plc_wants_interactive_record = &::plc_wants_interactive_record;
+  placement_hooks.plc_place = &::plc_place;
+}
