@@ -3,8 +3,13 @@
 // Each floor that serves a lower one has one installer; the list below is
 // the only place that knows them all.
 
+void install_space_design_hooks();
+void install_space_view_hooks();
+
 void install_floor_hooks() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  install_space_design_hooks();
+  install_space_view_hooks();
 }
