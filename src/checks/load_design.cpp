@@ -4,7 +4,7 @@
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/method_rules.h"
-#include "geometry/design_bounds.h"
+#include "database/figures/design_bounds.h"
 
 #include <cstdio>
 

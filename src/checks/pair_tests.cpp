@@ -24,7 +24,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "geometry/power_terms.h"
+#include "database/power_terms.h"
 #include "geometry/shape_pair.h"
 #include "geometry/shape_queries.h"
 #include "place/commands/place_ops.h"

@@ -7,7 +7,7 @@
 #include "database/links.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "geometry/power_sources.h"
+#include "database/power_sources.h"
 #include "rules/rule_holders.h"
 #include "rules/rules.h"
 #include "runtime/hash_table.h"

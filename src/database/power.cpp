@@ -16,7 +16,7 @@
 #include "database/term.h"
 #include "database/term_route_marks.h"
 #include "database/wire.h"
-#include "geometry/power_sources.h"
+#include "database/power_sources.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "route/bus_power/stub_wire.h"

@@ -15,7 +15,7 @@
 #include "database/shape_release.h"
 #include "database/wire_release.h"
 #include "database/term.h"
-#include "geometry/fences.h"
+#include "database/figures/fences.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "rules/rules.h"

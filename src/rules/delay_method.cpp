@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
-#include "geometry/capacitance.h"
+#include "database/capacitance.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
 #include "rules/parasitics.h"

@@ -5,8 +5,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "geometry/ic_wells.h"
-#include "geometry/keepout_simplify.h"
+#include "ic/devplace/ic_wells.h"
+#include "database/figures/keepout_simplify.h"
 #include "gui/draw/repaint.h"
 #include "output/identical_relations.h"
 #include "runtime/preprocessor.h"

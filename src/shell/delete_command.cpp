@@ -8,7 +8,7 @@
 #include "database/net_loops.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
-#include "geometry/fences.h"
+#include "database/figures/fences.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
 #include "route/cleanup/conflict_wiring.h"

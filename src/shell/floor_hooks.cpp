@@ -8,6 +8,9 @@ void install_conflict_marker_hooks();
 // Each floor that serves a lower one has one installer; the list below is
 // the only place that knows them all.
 
+void install_space_design_hooks();
+void install_space_view_hooks();
+
 void install_floor_hooks() {
   static bool installed = false;
   if (installed) return;
@@ -16,4 +19,6 @@ void install_floor_hooks() {
   install_component_placement_hooks();
   install_wiring_mark_hooks();
   install_conflict_marker_hooks();
+  install_space_design_hooks();
+  install_space_view_hooks();
 }

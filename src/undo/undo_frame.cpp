@@ -5,7 +5,7 @@
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
 #include "runtime/messages.h"
-#include "geometry/keepout_simplify.h"
+#include "database/figures/keepout_simplify.h"
 #include "undo/undo.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo_records.h"

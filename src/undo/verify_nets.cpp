@@ -153,13 +153,6 @@ void check_shield_partners(const wire_typ* w, int member_kind, report_kind membe
 bool is_orphan(const net_typ* net) { return net && net->name && std::strcmp(net->name, "Orphan_net") == 0; }
 }  // namespace
 
-bool count_limited_message(int* counter, int limit) {
-  ++*counter;
-  if (*counter == limit && view_engr)
-    out_printf("## The following message has reached a max count of %d and will not appear again:\n", limit);
-  return *counter <= limit;
-}
-
 const char* format_term_ref(const term_typ* t) {
   static char bufs[3][100];
   static int next = 0;

@@ -4,13 +4,12 @@
 // times in a run.
 #pragma once
 
+#include "runtime/limited_messages.h"
+
 struct net_typ;
 struct term_typ;
 struct wire_typ;
 
-// Adds one to the counter; when it has just reached the limit, first says
-// that this message will not appear again.  True while the caller may print.
-bool count_limited_message(int* counter, int limit);
 // "<kind><0x...> <name> @ (x, y)" in one of three rotating buffers.
 const char* format_term_ref(const term_typ* term);
 

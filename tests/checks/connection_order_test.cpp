@@ -11,7 +11,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "geometry/design_bounds.h"
+#include "database/figures/design_bounds.h"
 #include "geometry/shape.h"
 #include "route/control/router_state.h"
 #include "route/fanout/wire_grid.h"

@@ -12,7 +12,7 @@
 #include "database/power.h"
 #include "database/summary.h"
 #include "database/wire.h"
-#include "geometry/power_sources.h"
+#include "database/power_sources.h"
 #include "geometry/shape_chains.h"
 #include "route/cleanup/islands.h"
 #include "runtime/run_flags.h"

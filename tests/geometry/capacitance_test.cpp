@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "geometry/capacitance.h"
+#include "database/capacitance.h"
 #include "rules/parasitics.h"
 #include "support/design_builder.h"
 

@@ -11,7 +11,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/area_points.h"
-#include "geometry/design_bounds.h"
+#include "database/figures/design_bounds.h"
 #include "geometry/shape.h"
 #include "runtime/preprocessor.h"
 #include "runtime/run_flags.h"

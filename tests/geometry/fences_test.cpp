@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/area_points.h"
-#include "geometry/fences.h"
+#include "database/figures/fences.h"
 #include "geometry/shape.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"

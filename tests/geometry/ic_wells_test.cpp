@@ -14,7 +14,7 @@
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"
-#include "geometry/ic_wells.h"
+#include "ic/devplace/ic_wells.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "support/command_line.h"

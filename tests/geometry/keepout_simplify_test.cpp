@@ -12,7 +12,7 @@
 #include "database/library.h"
 #include "database/term.h"
 #include "database/units.h"
-#include "geometry/keepout_simplify.h"
+#include "database/figures/keepout_simplify.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"

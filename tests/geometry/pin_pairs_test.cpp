@@ -9,7 +9,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
-#include "geometry/pin_pairs.h"
+#include "database/figures/pin_pairs.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "rules/rules.h"

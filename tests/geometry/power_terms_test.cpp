@@ -10,8 +10,8 @@
 #include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "geometry/power_sources.h"
-#include "geometry/power_terms.h"
+#include "database/power_sources.h"
+#include "database/power_terms.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "database/term_create.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "geometry/keepout_simplify.h"
+#include "database/figures/keepout_simplify.h"
 #include "geometry/shape.h"
 #include "gui/shell/layer_panel.h"
 #include "database/layers.h"

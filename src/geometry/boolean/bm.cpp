@@ -6,8 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lang/core/kw.h"
-#include "verify/drc_services.h"
+#include "runtime/kw.h"
+#include "geometry/boolean/drc_services.h"
 
 namespace {
 // Every header made by bmCreate and not yet destroyed.  A standard set keeps

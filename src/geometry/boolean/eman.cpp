@@ -15,9 +15,9 @@
 #include "geometry/boolean/bm.h"
 #include "geometry/boolean/radix_sort.h"
 #include "geometry/boolean/sla.h"
-#include "lang/core/kw.h"
+#include "runtime/kw.h"
 #include "runtime/output.h"
-#include "verify/drc_services.h"
+#include "geometry/boolean/drc_services.h"
 
 namespace {
 

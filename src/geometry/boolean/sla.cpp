@@ -9,8 +9,8 @@
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/lameld.h"
 #include "geometry/boolean/slm.h"
-#include "lang/core/kw.h"
-#include "verify/drc_services.h"
+#include "runtime/kw.h"
+#include "geometry/boolean/drc_services.h"
 
 using i128 = __int128;
 

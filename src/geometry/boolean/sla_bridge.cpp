@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "runtime/assertions.h"
+#include "runtime/limited_messages.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "undo/verify_nets.h"
 
 namespace {
 const char* const kUnit = "geometry/boolean/sla_bridge";

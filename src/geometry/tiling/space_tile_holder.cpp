@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include "database/layers.h"
+#include "geometry/tiling/space_design_hooks.h"
 #include "geometry/tiling/space_layer_facts.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_internal.h"
+#include "geometry/tiling/space_view_hooks.h"
 #include "gui/draw/repaint.h"
-#include "gui/draw/space_tile_draw.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
 using namespace space_tiling;
+
+space_view_hook_table space_view_hooks;
 
 namespace {
 
@@ -154,7 +156,7 @@ void SpaceTileHolder::reportTiles(int32_t x1, int32_t y1, int32_t x2, int32_t y2
       box_octagon(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
   int count = 0;
   SpaceTileIter* it = take_tile_iterator();
-  for (int layer = 1; layer <= design_layer_count && layer < plane->recordCount(); ++layer) {
+  for (int layer = 1; layer <= space_design_layer_count() && layer < plane->recordCount(); ++layer) {
     if (!space_layer_visible(layer)) continue;
     it->startOctagon(box, layer, 2, plane);
     while (SpaceTile* t = it->next()) {
@@ -164,7 +166,7 @@ void SpaceTileHolder::reportTiles(int32_t x1, int32_t y1, int32_t x2, int32_t y2
         return;
       }
       space_tile_print(t);
-      space_tile_highlight(t, 0);
+      space_view_highlight(t, 0);
     }
   }
   give_tile_iterator(it);
@@ -175,13 +177,13 @@ void SpaceTileHolder::reportTiles(int32_t x1, int32_t y1, int32_t x2, int32_t y2
 void SpaceTilePlane::drawTiles(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   SpaceTileIter* it = take_tile_iterator();
   it->startClamped(xlo, ylo, xhi, yhi, viewed_record(this), 2, this);
-  while (SpaceTile* t = it->next()) space_tile_fill(t);
+  while (SpaceTile* t = it->next()) space_view_fill(t);
   give_tile_iterator(it);
 }
 
 void SpaceTilePlane::pickTile(int32_t x, int32_t y) {
   SpaceTileHolder& h = space_tile_holder();
-  const int64_t d = static_cast<int64_t>(2 * view_units_per_pixel());
+  const int64_t d = static_cast<int64_t>(2 * space_view_units_per_pixel());
   const octagon_bounds box = box_octagon(saturate(x - d), saturate(y - d), saturate(x + d), saturate(y + d));
   SpaceTileIter* it = take_tile_iterator();
   it->startOctagon(box, viewed_record(this), 2, this);
@@ -201,7 +203,7 @@ void SpaceTilePlane::pickTile(int32_t x, int32_t y) {
   h.picked_index = 0;
   space_debug_view_update(false);
   repaint_view(2);
-  space_tile_highlight(picked, -1);
+  space_view_highlight(picked, -1);
 }
 
 // -- the free list of planes -------------------------------------------------------------------
@@ -212,9 +214,9 @@ SpaceTilePlane* take_tile_plane() {
     free_planes = p->free_next;
     p->free_next = nullptr;
     // A plane kept from a design with fewer layers is made again.
-    if (p->recordCount() < design_layer_count + 1) p->init(design_layer_count + 1);
+    if (p->recordCount() < space_design_layer_count() + 1) p->init(space_design_layer_count() + 1);
   } else {
-    p = new SpaceTilePlane(design_layer_count + 1);
+    p = new SpaceTilePlane(space_design_layer_count() + 1);
   }
   space_tile_holder().set(p);
   return p;

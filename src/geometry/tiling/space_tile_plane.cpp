@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "database/layers.h"
 #include "geometry/direction.h"
+#include "geometry/tiling/space_design_hooks.h"
 #include "geometry/tiling/space_layer_facts.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_holder.h"
@@ -11,6 +11,8 @@
 #include "route/tile/tile_index.h"
 
 using namespace space_tiling;
+
+space_design_hook_table space_design_hooks;
 
 namespace space_tiling {
 
@@ -185,7 +187,7 @@ void SpaceTilePlane::init(int count) {
   records_ = new SpaceLayerRecord[static_cast<size_t>(count)];
   record_count_ = count;
   for (int i = 0; i < count; ++i) {
-    records_[i].first_layer = design_layer_count + 1;
+    records_[i].first_layer = space_design_layer_count() + 1;
     records_[i].last_layer = 0;
     records_[i].index = i;
   }
@@ -249,7 +251,7 @@ SpaceTile* SpaceTilePlane::newRecordTile(int32_t xlo, int32_t ylo, int32_t xhi, 
 
 void SpaceTilePlane::newBlankTiles(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
   for (int i = 0; i < record_count_; ++i)
-    if (i < 1 || i > design_layer_count || space_layer_blank_flag(i))
+    if (i < 1 || i > space_design_layer_count() || space_layer_blank_flag(i))
       newTile(xlo, ylo, xhi, yhi, &records_[i], true, true, true);
 }
 

@@ -11,7 +11,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
-#include "geometry/fences.h"
+#include "database/figures/fences.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
 #include "route/cleanup/net_merge.h"

@@ -11,7 +11,7 @@
 #include "database/controls.h"
 #include "database/design.h"
 #include "geometry/area_points.h"
-#include "geometry/fences.h"
+#include "database/figures/fences.h"
 #include "output/output_files.h"
 #include "reader/keywords.h"
 #include "route/control/route_costs.h"

@@ -10,7 +10,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
-#include "geometry/fences.h"
+#include "database/figures/fences.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/breakout_vias.h"
 #include "route/fanout/pin_vias.h"

@@ -13,7 +13,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "geometry/power_terms.h"
+#include "database/power_terms.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"

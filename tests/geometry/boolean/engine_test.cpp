@@ -12,7 +12,7 @@
 #include "boolean_support.h"
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/sla.h"
-#include "verify/drc_services.h"
+#include "geometry/boolean/drc_services.h"
 #include "support/capture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "verify/drc_services.h"
+#include "geometry/boolean/drc_services.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 
 #include "geometry/boolean/bm.h"
 #include "geometry/boolean/eman.h"
-#include "lang/core/kw.h"
+#include "runtime/kw.h"
 
 bool drcContinueOnDiskError = false;
 bool drcStopFlag = false;

@@ -1,4 +1,4 @@
-#include "geometry/pin_pairs.h"
+#include "database/figures/pin_pairs.h"
 
 #include <algorithm>
 #include <cmath>

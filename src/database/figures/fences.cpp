@@ -1,4 +1,4 @@
-#include "geometry/fences.h"
+#include "database/figures/fences.h"
 
 #include <algorithm>
 #include <vector>

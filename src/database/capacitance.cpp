@@ -1,4 +1,4 @@
-#include "geometry/capacitance.h"
+#include "database/capacitance.h"
 
 #include <algorithm>
 #include <cmath>

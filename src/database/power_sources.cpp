@@ -1,4 +1,4 @@
-#include "geometry/power_sources.h"
+#include "database/power_sources.h"
 
 #include <unordered_map>
 

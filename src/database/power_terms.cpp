@@ -1,4 +1,4 @@
-#include "geometry/power_terms.h"
+#include "database/power_terms.h"
 
 #include <strings.h>
 
@@ -8,7 +8,7 @@
 #include "database/net.h"
 #include "database/power.h"
 #include "database/term.h"
-#include "geometry/power_sources.h"
+#include "database/power_sources.h"
 #include "route/cleanup/islands.h"
 
 namespace {

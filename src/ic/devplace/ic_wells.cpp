@@ -1,4 +1,4 @@
-#include "geometry/ic_wells.h"
+#include "ic/devplace/ic_wells.h"
 
 #include <strings.h>
 

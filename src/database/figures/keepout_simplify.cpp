@@ -1,4 +1,4 @@
-#include "geometry/keepout_simplify.h"
+#include "database/figures/keepout_simplify.h"
 
 #include <strings.h>
 

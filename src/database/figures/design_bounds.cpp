@@ -1,4 +1,4 @@
-#include "geometry/design_bounds.h"
+#include "database/figures/design_bounds.h"
 
 #include <algorithm>
 #include <cstdlib>
