@@ -25,7 +25,7 @@
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
-#include "output/wire_data_index.h"
+#include "database/wire_data_index.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "place/commands/pin_bridges.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/identical.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -12,7 +12,7 @@
 #include "output/write_flags.h"
 #include "place/commands/identical_pins.h"
 #include "place/commands/same_name_join.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "reader/design_reader.h"

@@ -12,7 +12,7 @@
 #include "database/layers.h"
 #include "gui/toolkit/colour_table.h"
 #include "reader/design_reader.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -9,7 +9,7 @@
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"
 #include "place/commands/identical_pins.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/library_section.h"
 #include "reader/parser_section.h"
 #include "reader/placement_section.h"

@@ -9,7 +9,7 @@
 #include "database/wire.h"
 #include "output/identical_relations.h"
 #include "place/model/identical.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "runtime/messages.h"
 #include "shell/command_words.h"
 #include "undo/state_snapshot.h"
