@@ -9,9 +9,9 @@
 #include "database/term.h"
 #include "database/wire.h"
 
-#include "output/identical_relations.h"
-#include "output/nets_from_pins.h"
-#include "output/pin_definition.h"
+#include "place/dataprep/identical_relations.h"
+#include "place/dataprep/nets_from_pins.h"
+#include "place/dataprep/pin_definition.h"
 #include "place/commands/forget_keepouts.h"
 #include "place/commands/identical_pins.h"
 #include "place/commands/pin_nets.h"

@@ -7,7 +7,7 @@
 #include "database/library.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "output/identical_relations.h"
+#include "place/dataprep/identical_relations.h"
 #include "place/model/identical.h"
 #include "database/reader_state.h"
 #include "runtime/messages.h"

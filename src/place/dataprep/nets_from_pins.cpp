@@ -1,4 +1,4 @@
-#include "output/nets_from_pins.h"
+#include "place/dataprep/nets_from_pins.h"
 
 #include <string>
 
