@@ -29,6 +29,7 @@
 #include "reader/network_section.h"
 #include "reader/placement_section.h"
 #include "reader/parser_section.h"
+#include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
 #include "reader/region_reader.h"
 #include "database/reader_state.h"
@@ -43,7 +44,6 @@
 #include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "place/commands/place_ops.h"
 #include "runtime/run_flags.h"
 #include "shell/start.h"
 #include "shell/switches.h"
@@ -105,7 +105,7 @@ int check_undefined_images() {
   for (image_typ* i = image_typ::firstImage(); i; i = i->next)
     if (!(i->state & image_state::kDefined) && !is_design_image(i)) undefined.push_back(i);
   for (image_typ* i : undefined) {
-    if (plc_load_library_image(i->name) && (i->state & image_state::kDefined)) continue;
+    if (placement_hooks::load_library_image(i->name) && (i->state & image_state::kDefined)) continue;
     if (!is_ic_mode()) {
       emit_message("compNotDefine", i->name ? i->name : "");
       result = 1;
