@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "database/design.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/token_reader.h"
 
 check_type_set check_types;

@@ -7,7 +7,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/term_create.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -11,7 +11,7 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/parser_section.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -14,7 +14,7 @@
 #include "output/output_files.h"
 #include "output/wires_writer.h"
 #include "reader/design_reader.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
 #include "runtime/messages.h"

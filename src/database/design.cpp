@@ -25,7 +25,7 @@ int design_component_count() {
 }
 
 #include "geometry/shape.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "runtime/strings.h"
 #include "shell/shell_state.h"
 

@@ -11,7 +11,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "route/control/router_state.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"

@@ -24,7 +24,7 @@
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
 #include "database/undo_hooks.h"
-#include "output/wire_data_index.h"
+#include "database/wire_data_index.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "geometry/shape_queries.h"
 #include "geometry/shape_report.h"
 #include "geometry/zone.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "reader/reader_services.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/regions.h"

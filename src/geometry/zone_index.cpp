@@ -17,7 +17,7 @@
 #include "geometry/zone_internal.h"
 #include "ic/devgen/coarse_area_map.h"
 #include "place/model/place_bounds.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "route/control/router_state.h"
 #include "rules/rules.h"
 #include "runtime/output.h"

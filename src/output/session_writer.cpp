@@ -10,12 +10,9 @@
 #include "output/routes_writer.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
-#include "place/commands/identical_pins.h"
-#include "place/commands/same_name_join.h"
-#include "reader/reader_state.h"
-#include "place/model/floor_plan.h"
-#include "place/model/floor_plan_model.h"
+#include "database/reader_state.h"
 #include "reader/design_reader.h"
+#include "reader/placement_model_hooks.h"
 #include "reader/session_file.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -46,18 +43,18 @@ int write_session_body(FILE* f, bool with_wiring, const char* comment, int flags
   if (base.rfind("./", 0) == 0) base = base.substr(2);
   w.put(" (base_design %s)\n", path_text(base).c_str());
   if (w.failed || write_history_section(f, comment) != 0) return 1;
-  if (same_name_nets_changed() && write_session_parser(f) != 0) return 1;
+  if (placement_hooks::same_name_nets_changed() && placement_hooks::write_session_parser(f) != 0) return 1;
   // Stand-in until the structure changes of a session are kept: their
   // section is not written.
   // A library that cannot be written does not stop the session.
-  if (identical_pins_changed) write_session_library(f);
+  if (identical_pins_changed) placement_hooks::write_session_library(f);
   if (placement_changed() || session_placement_read() || (flags & write_flags::kPlacement) ||
       (startup.has_placement && file_exists(startup.placement_file.c_str()))) {
     // Stand-in until the library writer of images writes the session's
     // library section before its placement.
     if (write_placement(f, true, flags) != 0) return 1;
   }
-  if (floor_plan_exists() && plc_write_floor_plan(f) != 0) return 1;
+  if (placement_hooks::floor_plan_exists() && placement_hooks::write_floor_plan(f) != 0) return 1;
   if (write_net_pin_changes(f) != 0 || write_was_is(f) != 0 || write_swap_history(f) != 0) return 1;
   if (with_wiring) {
     if (write_wiring(f, default_write_flags()) != 0) return 1;

@@ -8,7 +8,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/wire.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/circuit_descriptor.h"
 #include "reader/network_rules.h"

@@ -12,13 +12,13 @@
 #include "database/layers.h"
 #include "gui/toolkit/colour_table.h"
 #include "reader/design_reader.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
-#include "shell/journal.h"
+#include "runtime/work_files.h"
 #include "shell/start.h"
 #include "shell/switches.h"
 
@@ -298,6 +298,12 @@ struct colors_reader {
   }
 };
 
+// The journal the shell opened is the runtime's: the choice of colour map
+// goes into it as comment lines, while it records.
+void journal_note(const char* text) {
+  if (journal_file) out_fprintf(journal_file, "%s", text);
+}
+
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -315,7 +321,7 @@ int read_colors_section(int mode) {
 int read_colormap_file() {
   if (design_colors_read && !startup.has_color) {
     emit_message("useColorMap", "design file");
-    journal_comment("# Use Colormap In Design File.\n#\n#\n#\n#\n");
+    journal_note("# Use Colormap In Design File.\n#\n#\n#\n#\n");
     return 0;
   }
   std::string path;
@@ -323,7 +329,7 @@ int read_colormap_file() {
     path = startup.color_file;
     if (!file_exists(design_relative_path(path))) return 1;
     path = design_relative_path(path);
-    journal_comment((std::string("# Colormap File Name : ") + startup.color_file + "\n#\n#\n#\n#\n").c_str());
+    journal_note((std::string("# Colormap File Name : ") + startup.color_file + "\n#\n#\n#\n#\n").c_str());
   } else {
     const std::string user = user_settings_dir(false);
     if (!startup.no_init && !user.empty() && file_exists(user + "/colors")) {

@@ -2,7 +2,7 @@
 
 #include "checks/check_settings.h"
 #include "database/units.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/rule_items.h"
 #include "rules/rule_record.h"

@@ -24,14 +24,15 @@
 #include "geometry/shape_chains.h"
 #include "reader/colors_section.h"
 #include "reader/compressed_input.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/library_section.h"
 #include "reader/network_section.h"
 #include "reader/placement_section.h"
 #include "reader/parser_section.h"
+#include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
 #include "reader/region_reader.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "reader/session_file.h"
 #include "reader/wiring_section.h"
@@ -43,7 +44,6 @@
 #include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "place/commands/place_ops.h"
 #include "runtime/run_flags.h"
 #include "shell/start.h"
 #include "shell/switches.h"
@@ -105,7 +105,7 @@ int check_undefined_images() {
   for (image_typ* i = image_typ::firstImage(); i; i = i->next)
     if (!(i->state & image_state::kDefined) && !is_design_image(i)) undefined.push_back(i);
   for (image_typ* i : undefined) {
-    if (plc_load_library_image(i->name) && (i->state & image_state::kDefined)) continue;
+    if (placement_hooks::load_library_image(i->name) && (i->state & image_state::kDefined)) continue;
     if (!is_ic_mode()) {
       emit_message("compNotDefine", i->name ? i->name : "");
       result = 1;

@@ -8,7 +8,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -11,7 +11,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/network_rule_items.h"
 #include "rules/method_rule_reader.h"

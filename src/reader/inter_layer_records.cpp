@@ -7,7 +7,7 @@
 
 #include "database/design.h"
 #include "database/layers.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/rule_descriptor.h"
 #include "route/control/routing_controls.h"

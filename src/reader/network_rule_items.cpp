@@ -8,7 +8,7 @@
 #include "database/wire.h"
 #include "reader/circuit_descriptor.h"
 #include "reader/fromto_reader.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/net_rule_checks.h"
 #include "reader/reader_services.h"

@@ -13,7 +13,7 @@
 #include "database/pair_access.h"
 #include "database/units.h"
 #include "gui/shell/listvar.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/network_rule_items.h"
 #include "reader/network_rules.h"

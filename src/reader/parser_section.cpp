@@ -6,11 +6,10 @@
 #include "database/design.h"
 #include "database/properties.h"
 #include "database/units.h"
-#include "place/commands/same_name_join.h"
-#include "place/model/floor_plan_model.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
+#include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "reader/session_file.h"
 #include "reader/wiring_section.h"
 #include "route/control/routing_controls.h"
@@ -153,7 +152,7 @@ int parser_entry(const char* keyword) {
   if (word_is(keyword, "same_pin_name_in_net")) {
     // A session writes the lists whole: its base design's are passed over.
     if (reading_session_base()) return skip_sexpr();
-    return plc_define_same_pin_name_in_net(*session_file_name() != '\0');
+    return placement_hooks::define_same_pin_name_in_net(*session_file_name() != '\0');
   }
   if (word_prefix(keyword, "same_pin_name", 8)) {
     char token[kTokenBuffer];
@@ -195,50 +194,6 @@ int read_parser_section(bool base_design_only) {
     }
     if (parser_entry(token) != 0) return 1;
   }
-}
-
-namespace {
-
-// The floor-plan entries and the file, unit and resolution statements
-// until the section's ")" or the end of a nested file.
-int floor_plan_entries(bool* unit_pushed) {
-  char token[kTokenBuffer];
-  int code;
-  for (;;) {
-    if (read_token(&code, token) != 0) return 0;
-    if (is_close(token)) return 0;
-    if (!is_open(token)) return report_expected_parens(token, "floor_plan");
-    if (read_token(&code, token) != 0) return report_unexpected_eof("floor_plan");
-    if (word_prefix(token, "unit", 4) || word_prefix(token, "resolution", 4)) {
-      if (read_section_unit(word_prefix(token, "resolution", 4), unit_pushed, true) != 0) return 1;
-    } else if (word_is(token, "file")) {
-      // Stand-in until nested floor-plan files are read with the floor-plan entries.
-      if (skip_unread_list("Floor plan entry", token) != 0) return report_unexpected_eof("floor_plan");
-    } else if (word_is(token, "room") || word_is(token, "cluster")) {
-      if ((word_is(token, "room") ? read_room_definition() : define_cluster(false)) != 0) return 1;
-    } else if (word_is(token, "row_column_cluster") ||
-               word_is(token, "row") || word_is(token, "component_spacing") || word_is(token, "column") ||
-               word_is(token, "image_property") || word_is(token, "io_port_type")) {
-      // Stand-in until the floor-plan entries of the placement model and the
-      // device-level placer are read.
-      if (skip_unread_list("Floor plan entry", token) != 0) return report_unexpected_eof("floor_plan");
-    } else {
-      return report_unrecognized_token(token, "floor_plan");
-    }
-  }
-}
-
-}  // namespace
-
-int read_floor_plan() {
-  bool unit_pushed = false;
-  reset_floor_plan();
-  floor_plan_reading = true;
-  const int result = floor_plan_entries(&unit_pushed);
-  floor_plan_reading = false;
-  if (unit_pushed) pop_unit();
-  end_section_resolution();
-  return result;
 }
 
 char design_quote_char() { return design_parser.string_quote ? design_parser.string_quote : '"'; }

@@ -37,10 +37,13 @@ struct parser_settings {
 };
 extern parser_settings design_parser;
 void reset_parser_settings();
+// The join type of same-name pins that no list names: the design's
+// same_pin_name setting, must_join unless set.
+int default_join_type();
 
 // Reads the body of (parser ...) after its keyword up to its ")"; with
 // base_design_only only case_sensitive is applied.  0 or 1.
 int read_parser_section(bool base_design_only);
-// Reads the body of (floor_plan ...); 0 or 1.
+// Reads the body of (floor_plan ...) into the placement model; 0 or 1.
 int read_floor_plan();
 

@@ -12,7 +12,7 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/antenna_list.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"

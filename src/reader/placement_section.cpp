@@ -15,12 +15,12 @@
 #include "database/library.h"
 #include "database/placement_state.h"
 #include "database/units.h"
-#include "place/commands/place_ops.h"
 #include "place/model/place_data.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/parser_section.h"
+#include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
 #include "rules/rule_record.h"
@@ -246,14 +246,7 @@ int read_mirror_item(int* mirror) {
 // -- a place statement of a design or a definition ------------------------------------------
 
 // The deleted-component record of that name takes the image.
-int record_deleted(const char* name, image_typ* image) {
-  for (plc_name_record& d : plc_deleted_components())
-    if (compare_component_names(d.component.c_str(), name)) {
-      d.image = image && image->name ? image->name : "";
-      return 0;
-    }
-  return 1;
-}
+int record_deleted(const char* name, image_typ* image) { return placement_hooks::give_deleted_image(name, image); }
 
 int read_design_place(const placement_read_mode& mode, image_typ* image, place_typ** out) {
   char name[kTokenBuffer];
@@ -332,7 +325,7 @@ int read_design_place(const placement_read_mode& mode, image_typ* image, place_t
       if (mode.design || c->logical_part) result = skip_sexpr();
       else result = read_name_list(&c->logical_part, "logical_part");
     } else if (word_is(token, "place_rule")) {
-      result = plc_read_place_rule(c);
+      result = placement_hooks::read_place_rule(c);
     } else if (word_is(token, "lock_type")) {
       result = read_lock_kinds(c);
     } else if (word_is(token, "pn")) {
@@ -361,7 +354,7 @@ int read_design_place(const placement_read_mode& mode, image_typ* image, place_t
       c->lock |= place_lock::kPosition | place_lock::kFixed;
       result = expect_close("type");
     } else if (word_is(token, "gates")) {
-      result = plc_read_gates(c);
+      result = placement_hooks::read_gates(c);
     } else {
       return fail();
     }
@@ -424,17 +417,17 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
       const char* image_name = section_image ? section_image->name : "";
       if (word_is(token, "deleted")) {
         if (c) {
-          plc_remove_component(c);
+          placement_hooks::remove_component(c);
           c = nullptr;
         } else {
-          plc_deleted_components().push_back({image_name, name});
+          placement_hooks::note_absent_component(0, image_name, name);
         }
         deleted = true;
       } else if (word_is(token, "added") || word_is(token, "substituted")) {
         const bool added = word_is(token, "added");
         if (!c) {
           if (install) status |= added ? place_state::kAdded : place_state::kSubstituted;
-          else (added ? plc_added_components() : plc_substituted_components()).push_back({image_name, name});
+          else placement_hooks::note_absent_component(added ? 1 : 2, image_name, name);
         }
       } else {
         return report_unrecognized_token(token, "status");
@@ -458,9 +451,9 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
       bool reorder_given = false;
       if (read_rule_descriptor(c->rule, &reorder_given) != 0) return 1;
     } else if (c && install && word_is(token, "place_rule")) {
-      if (plc_read_place_rule(c) != 0) return report_unexpected_eof("place_rule");
+      if (placement_hooks::read_place_rule(c) != 0) return report_unexpected_eof("place_rule");
     } else if (c && install && word_is(token, "gates")) {
-      if (plc_read_gates(c) != 0) return report_unexpected_eof("gates");
+      if (placement_hooks::read_gates(c) != 0) return report_unexpected_eof("gates");
     } else if (word_is(token, "rule") || word_is(token, "property") || word_is(token, "logical_part") ||
                word_is(token, "place_rule") || word_is(token, "pn") || word_is(token, "lock_type") ||
                word_is(token, "type") || word_is(token, "gates")) {
@@ -473,14 +466,14 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
   if (deleted) return 0;
   if (c) {
     if (!at.located) {
-      plc_park_component(c);
+      placement_hooks::park_component(c);
       return 0;
     }
     int side = 0;
     const double stored = file_rotation(at.rotation, at.back, mirror, c, &side);
     const uint16_t hundredths = component_rotation_hundredths(stored);
     if (section_image && c->pimage && !compare_component_names(section_image->name, c->pimage->name)) {
-      if (plc_instance_mode) {
+      if (placement_hooks::instance_mode()) {
         c->state_word |= place_state::kSubstituted;
         c->pimage = section_image;
         return 0;
@@ -490,12 +483,12 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
       c->side = static_cast<uint8_t>(side);
       c->rotation = hundredths;
       c->mirror = static_cast<uint8_t>(mirror);
-      plc_change_image(c, section_image);
+      placement_hooks::change_image(c, section_image);
       return 0;
     }
     if (c->x != at.x || c->y != at.y || c->side != side || c->rotation != hundredths || c->mirror != mirror) {
-      plc_place(c, at.x, at.y, hundredths * 0.01, side, mirror, 0);
-      plc_update_comp_wires(c, 0);
+      placement_hooks::place(c, at.x, at.y, hundredths * 0.01, side, mirror, 0);
+      placement_hooks::update_component_wires(c, 0);
     }
     return 0;
   }
@@ -508,8 +501,8 @@ int read_file_place(const placement_read_mode& mode, image_typ* section_image) {
   made->mirror = static_cast<uint8_t>(mirror);
   made->place_layer = static_cast<uint8_t>(side ? design_layer_count : 1);
   resolve_component_images(made);
-  if (at.located) plc_place(made, at.x, at.y, made->rotation * 0.01, side, mirror, 0);
-  else plc_park_component(made);
+  if (at.located) placement_hooks::place(made, at.x, at.y, made->rotation * 0.01, side, mirror, 0);
+  else placement_hooks::park_component(made);
   made->state_word |= place_state::kAdded | (status & place_state::kSubstituted);
   return 0;
 }
@@ -573,15 +566,15 @@ int read_component(const placement_read_mode& mode, image_typ** image_out) {
     if (!image) image = new_image(name);
   } else if (mode.define) {
     image = find_image(name);
-    if (!image || !(image->state & image_state::kDefined)) image = plc_load_library_image(name);
+    if (!image || !(image->state & image_state::kDefined)) image = placement_hooks::load_library_image(name);
     if (!image) {
       emit_message("imageNotFound", name);
       return 1;
     }
   } else if (!mode.existing_only) {
     image = find_image(name);
-    if (!image && mode.install) image = plc_load_library_image(name);
-    if (!image && plc_eco_mode) image = new_image(name);
+    if (!image && mode.install) image = placement_hooks::load_library_image(name);
+    if (!image && placement_hooks::eco_mode()) image = new_image(name);
     if (!image) {
       emit_message("imageNotFound", name);
       return 1;
@@ -704,7 +697,7 @@ int read_placement_file(const char* path, int flags) {
   }
   pop_work_file();
   if (result != 0) return 1;
-  plc_placement_read = true;
+  placement_hooks::mark_placement_read();
   if (flags & kReadPlacementResetChanged) clear_changed_marks();
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/network_rules.h"
 #include "reader/region_reader.h"
 #include "reader/rule_descriptor.h"

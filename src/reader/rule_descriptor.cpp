@@ -15,7 +15,7 @@
 #include "database/units.h"
 #include "reader/coupled_length_items.h"
 #include "reader/inter_layer_records.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/rule_items.h"
 #include "route/optimize/testpoint_rules.h"

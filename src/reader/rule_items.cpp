@@ -8,7 +8,7 @@
 #include "database/term.h"
 #include "database/width_clear.h"
 #include "ic/devgen/device_rules.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/reader_services.h"
 #include "reader/rule_descriptor.h"

@@ -7,10 +7,10 @@
 #include "checks/markers.h"
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"
-#include "place/commands/identical_pins.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/library_section.h"
 #include "reader/parser_section.h"
+#include "reader/placement_model_hooks.h"
 #include "reader/placement_section.h"
 #include "reader/reader_services.h"
 #include "reader/routes_section.h"
@@ -111,7 +111,7 @@ int read_session_sections(const std::string& session_name) {
       result = read_parser_section(false);
     } else if (word_is(k, "library")) {
       result = read_library_section(&ic_only_items);
-      if (result == 0) apply_library_changes();
+      if (result == 0) placement_hooks::apply_library_changes();
     } else if (word_is(k, "placement")) {
       if (startup.has_placement) {
         result = skip_sexpr();

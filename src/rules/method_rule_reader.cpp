@@ -19,7 +19,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"

@@ -19,7 +19,7 @@
 #include "database/wire_length.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "rules/pin_electrical.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"

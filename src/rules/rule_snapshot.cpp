@@ -2,7 +2,7 @@
 
 #include "database/net.h"
 #include "geometry/shape.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_record.h"

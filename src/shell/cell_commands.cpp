@@ -8,7 +8,7 @@
 #include "ic/devplace/ic_wells.h"
 #include "database/figures/keepout_simplify.h"
 #include "gui/draw/repaint.h"
-#include "output/identical_relations.h"
+#include "place/dataprep/identical_relations.h"
 #include "runtime/preprocessor.h"
 #include "shell/command_clauses.h"
 #include "shell/identical_change.h"

@@ -8,7 +8,7 @@
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
 #include "checks/violation_display.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/token_reader.h"
 #include "shell/command_table.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "database/component.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

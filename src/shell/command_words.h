@@ -2,7 +2,7 @@
 // a word put back, and the keyword tests of the design file's readers.
 #pragma once
 
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/token_reader.h"
 
 // The next word of the command line; false at its end.

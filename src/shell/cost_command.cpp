@@ -4,7 +4,7 @@
 
 #include "database/layers.h"
 #include "gui/shell/gui_state.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "route/bus_power/bus_mode.h"
 #include "route/control/route_costs.h"
 #include "route/control/routing_controls.h"

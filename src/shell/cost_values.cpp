@@ -1,6 +1,6 @@
 #include "shell/cost_values.h"
 
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 

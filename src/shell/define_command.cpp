@@ -13,7 +13,7 @@
 #include "database/wire.h"
 #include "gui/shell/listvar.h"
 #include "reader/keepouts.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/network_rules.h"
 #include "reader/network_section.h"
 #include "reader/padstack_reader.h"

@@ -3,7 +3,7 @@
 #include "database/design.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rows.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "shell/define_objects.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"

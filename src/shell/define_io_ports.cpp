@@ -4,7 +4,7 @@
 
 #include "database/net.h"
 #include "gui/draw/repaint.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "route/cleanup/io_ports.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"

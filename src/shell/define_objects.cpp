@@ -10,7 +10,7 @@
 #include "geometry/area_points.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
 #include "rules/rules.h"

@@ -11,7 +11,7 @@
 #include "database/net.h"
 #include "database/units.h"
 #include "gui/draw/repaint.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/order_kind.h"
 #include "route/control/router_state.h"
 #include "rules/rule_record.h"

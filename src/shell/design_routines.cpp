@@ -6,7 +6,7 @@
 #include "database/controls.h"
 #include "database/design.h"
 #include "gui/draw/repaint.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "route/control/routing_params.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"

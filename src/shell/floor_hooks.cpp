@@ -11,6 +11,7 @@ void install_conflict_marker_hooks();
 void install_space_design_hooks();
 void install_space_view_hooks();
 
+void install_placement_model_hooks();
 void install_floor_hooks() {
   static bool installed = false;
   if (installed) return;
@@ -21,4 +22,5 @@ void install_floor_hooks() {
   install_conflict_marker_hooks();
   install_space_design_hooks();
   install_space_view_hooks();
+  install_placement_model_hooks();
 }

@@ -6,7 +6,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "gui/draw/repaint.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "route/fanout/grid_settings.h"
 #include "route/fanout/grid_tests.h"
 #include "route/fanout/via_grid.h"

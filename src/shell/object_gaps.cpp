@@ -5,7 +5,7 @@
 
 #include "database/design.h"
 #include "database/layers.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "rules/rules.h"
 #include "runtime/token_reader.h"

@@ -10,7 +10,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "gui/draw/repaint.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/network_rules.h"
 #include "runtime/messages.h"

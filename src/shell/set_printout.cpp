@@ -12,7 +12,7 @@
 #include "database/layers.h"
 #include "database/properties.h"
 #include "database/units.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "route/control/routing_controls.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"

@@ -10,7 +10,7 @@
 #include "database/layers.h"
 #include "database/properties.h"
 #include "gui/shell/gui_state.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "route/bus_power/bus_mode.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/grid_settings.h"

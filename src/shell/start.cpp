@@ -12,7 +12,7 @@
 #include "database/design.h"
 #include "database/status_vars.h"
 #include "database/summary.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "runtime/config_sources.h"
 #include "runtime/fatal_record.h"
 #include "runtime/host.h"

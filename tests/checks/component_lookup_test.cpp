@@ -9,7 +9,7 @@
 #include "database/component.h"
 #include "database/net.h"
 #include "database/term.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "route/control/router_state.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rules.h"

@@ -16,7 +16,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "support/capture.h"

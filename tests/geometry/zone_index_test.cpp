@@ -15,7 +15,7 @@
 #include "geometry/zone.h"
 #include "geometry/zone_internal.h"
 #include "ic/devgen/coarse_area_map.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "rules/rules.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"

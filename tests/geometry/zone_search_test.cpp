@@ -15,7 +15,7 @@
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
 #include "geometry/zone_internal.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "test_design.h"
 
 namespace {

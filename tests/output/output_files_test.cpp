@@ -13,7 +13,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "output/output_files.h"
-#include "output/wire_data_index.h"
+#include "database/wire_data_index.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -13,7 +13,7 @@
 #include "reader/fromto_reader.h"
 #include "reader/net_rule_checks.h"
 #include "reader/reader_services.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "reader_fixture.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"

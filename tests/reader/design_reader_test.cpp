@@ -14,7 +14,7 @@
 #include "place/commands/same_name_join.h"
 #include "reader/design_reader.h"
 #include "reader/parser_section.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "reader_fixture.h"
 #include "runtime/hash_table.h"
 

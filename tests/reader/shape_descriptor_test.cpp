@@ -7,7 +7,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "reader/reader_services.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "reader/shape_descriptor.h"
 #include "reader_fixture.h"
 #include "runtime/token_reader.h"

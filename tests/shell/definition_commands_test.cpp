@@ -26,7 +26,7 @@
 #include "ic/pinopt/antenna_list.h"
 #include "geometry/zone.h"
 #include "reader/network_rules.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "reader/structure_section.h"
 #include "route/pairs/pair_groups.h"
 #include "route/pairs/pair_rules.h"

@@ -10,7 +10,7 @@
 #include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"

@@ -9,7 +9,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "ic/pinopt/pin_opt_records.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 

@@ -15,7 +15,7 @@
 #include "database/wire_runs.h"
 #include "gui/draw/repaint.h"
 #include "place/commands/pin_bridges.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "undo/state_snapshot.h"

@@ -9,7 +9,7 @@
 #include "database/wire.h"
 #include "gui/draw/repaint.h"
 #include "place/commands/pin_bridges.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

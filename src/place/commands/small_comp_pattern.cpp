@@ -4,7 +4,7 @@
 
 #include "database/component.h"
 #include "place/model/place_data.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 

@@ -11,7 +11,7 @@
 #include "database/design.h"
 #include "geometry/shape.h"
 #include "place/model/floor_plan_model.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -14,7 +14,7 @@
 #include "output/output_files.h"
 #include "output/wires_writer.h"
 #include "place/model/floor_plan_model.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/parser_section.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"

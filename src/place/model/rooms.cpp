@@ -12,7 +12,7 @@
 #include "geometry/shape.h"
 #include "gui/toolkit/colour_table.h"
 #include "place/model/floor_plan_model.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
 #include "runtime/messages.h"

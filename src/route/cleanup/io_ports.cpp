@@ -12,7 +12,7 @@
 #include "geometry/shape_chains.h"
 #include "ic/pinopt/pin_opt_language.h"
 #include "ic/pinopt/pin_opt_records.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
 #include "rules/rule_record.h"

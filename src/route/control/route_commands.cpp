@@ -13,7 +13,7 @@
 #include "geometry/area_points.h"
 #include "database/figures/fences.h"
 #include "output/output_files.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "route/control/route_costs.h"
 #include "route/control/routing_controls.h"
 #include "route/control/routing_params.h"

@@ -11,7 +11,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/units.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "route/control/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/fanout/via_grid.h"

@@ -1,7 +1,7 @@
 #include "route/control/routing_controls.h"
 
 #include "database/design.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "runtime/token_reader.h"
 
 routing_controls route_controls;

@@ -7,7 +7,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "gui/shell/gui_state.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"

@@ -1,4 +1,4 @@
-#include "output/pin_conversion.h"
+#include "place/dataprep/pin_conversion.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,8 +13,8 @@
 #include "geometry/zone.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/gui_state.h"
-#include "output/copper_roles.h"
-#include "output/identical_relations.h"
+#include "place/dataprep/copper_roles.h"
+#include "place/dataprep/identical_relations.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/pin_nets.h"
 #include "route/cleanup/component_conductors.h"

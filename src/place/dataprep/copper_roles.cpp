@@ -1,4 +1,4 @@
-#include "output/copper_roles.h"
+#include "place/dataprep/copper_roles.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "output/pin_definition.h"
+#include "place/dataprep/pin_definition.h"
 
 #include <algorithm>
 
@@ -19,8 +19,8 @@
 #include "geometry/shape.h"
 #include "gui/shell/gui_state.h"
 #include "gui/shell/listvar.h"
-#include "output/copper_roles.h"
-#include "output/identical_relations.h"
+#include "place/dataprep/copper_roles.h"
+#include "place/dataprep/identical_relations.h"
 #include "place/commands/same_name_join.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -1,4 +1,4 @@
-#include "output/wire_data_index.h"
+#include "database/wire_data_index.h"
 
 #include <new>
 #include <unordered_map>

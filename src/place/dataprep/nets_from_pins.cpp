@@ -1,4 +1,4 @@
-#include "output/nets_from_pins.h"
+#include "place/dataprep/nets_from_pins.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "database/term.h"
 #include "gui/draw/repaint.h"
 #include "place/commands/pin_nets.h"
-#include "reader/keywords.h"
+#include "database/keywords.h"
 #include "reader/network_section.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"

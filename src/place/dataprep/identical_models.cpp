@@ -14,7 +14,7 @@
 #include "database/wire.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/gui_state.h"
-#include "output/identical_relations.h"
+#include "place/dataprep/identical_relations.h"
 #include "place/commands/pin_bridges.h"
 #include "place/model/identical.h"
 #include "runtime/messages.h"

@@ -1,4 +1,4 @@
-#include "output/identical_relations.h"
+#include "place/dataprep/identical_relations.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,12 +16,12 @@
 #include "gui/shell/gui_state.h"
 #include "interactive/edit/edit_delete.h"
 #include "database/path_list.h"
-#include "output/copper_roles.h"
-#include "output/nets_from_pins.h"
+#include "place/dataprep/copper_roles.h"
+#include "place/dataprep/nets_from_pins.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/same_name_join.h"
 #include "place/model/identical.h"
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

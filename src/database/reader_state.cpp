@@ -1,4 +1,4 @@
-#include "reader/reader_state.h"
+#include "database/reader_state.h"
 
 #include <string>
 

@@ -1,0 +1,57 @@
+// The placement model serves the reader and the session writer, which sit
+// below it, through their hook table.
+#include "reader/placement_model_hooks.h"
+
+#include "database/component.h"
+#include "database/library.h"
+#include "place/commands/identical_pins.h"
+#include "place/commands/place_ops.h"
+#include "place/commands/same_name_join.h"
+#include "place/model/floor_plan.h"
+#include "place/model/floor_plan_model.h"
+#include "place/model/floor_plan_section.h"
+
+namespace {
+
+void note_absent_component(int list, const char* image, const char* component) {
+  auto& records = list == 0   ? plc_deleted_components()
+                  : list == 1 ? plc_added_components()
+                              : plc_substituted_components();
+  records.push_back({image, component});
+}
+
+int give_deleted_image(const char* component, const image_typ* image) {
+  for (plc_name_record& d : plc_deleted_components())
+    if (compare_component_names(d.component.c_str(), component)) {
+      d.image = image && image->name ? image->name : "";
+      return 0;
+    }
+  return 1;
+}
+
+}  // namespace
+
+void install_placement_model_hooks() {
+  placement_model_hooks& h = placement_model();
+  h.read_floor_plan = read_floor_plan_section;
+  h.define_same_pin_name_in_net = plc_define_same_pin_name_in_net;
+  h.apply_library_changes = apply_library_changes;
+  h.load_library_image = plc_load_library_image;
+  h.place = plc_place;
+  h.update_component_wires = plc_update_comp_wires;
+  h.park_component = plc_park_component;
+  h.remove_component = plc_remove_component;
+  h.change_image = plc_change_image;
+  h.read_place_rule = plc_read_place_rule;
+  h.read_gates = plc_read_gates;
+  h.note_absent_component = note_absent_component;
+  h.give_deleted_image = give_deleted_image;
+  h.instance_mode = [] { return plc_instance_mode; };
+  h.eco_mode = [] { return plc_eco_mode; };
+  h.mark_placement_read = [] { plc_placement_read = true; };
+  h.same_name_nets_changed = same_name_nets_changed;
+  h.write_session_parser = write_session_parser;
+  h.write_session_library = write_session_library;
+  h.floor_plan_exists = floor_plan_exists;
+  h.write_floor_plan = plc_write_floor_plan;
+}

@@ -1,0 +1,95 @@
+#include "reader/placement_model_hooks.h"
+
+#include "reader/parser_section.h"
+#include "reader/reader_services.h"
+
+placement_model_hooks& placement_model() {
+  static placement_model_hooks hooks;
+  return hooks;
+}
+
+int read_floor_plan() {
+  if (!placement_model().read_floor_plan) return skip_sexpr();
+  return placement_model().read_floor_plan();
+}
+
+namespace placement_hooks {
+
+int define_same_pin_name_in_net(bool command_mode) {
+  if (!placement_model().define_same_pin_name_in_net) return skip_sexpr();
+  return placement_model().define_same_pin_name_in_net(command_mode);
+}
+
+void apply_library_changes() {
+  if (placement_model().apply_library_changes) placement_model().apply_library_changes();
+}
+
+image_typ* load_library_image(const char* name) {
+  return placement_model().load_library_image ? placement_model().load_library_image(name) : nullptr;
+}
+
+void place(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) {
+  if (placement_model().place) placement_model().place(component, x, y, rotation, side, mirror, flag);
+}
+
+void update_component_wires(place_typ* component, int flag) {
+  if (placement_model().update_component_wires) placement_model().update_component_wires(component, flag);
+}
+
+void park_component(place_typ* component) {
+  if (placement_model().park_component) placement_model().park_component(component);
+}
+
+void remove_component(place_typ* component) {
+  if (placement_model().remove_component) placement_model().remove_component(component);
+}
+
+void change_image(place_typ* component, image_typ* image) {
+  if (placement_model().change_image) placement_model().change_image(component, image);
+}
+
+int read_place_rule(place_typ* component) {
+  if (!placement_model().read_place_rule) return skip_sexpr();
+  return placement_model().read_place_rule(component);
+}
+
+int read_gates(place_typ* component) {
+  if (!placement_model().read_gates) return skip_sexpr();
+  return placement_model().read_gates(component);
+}
+
+void note_absent_component(int list, const char* image, const char* component) {
+  if (placement_model().note_absent_component) placement_model().note_absent_component(list, image, component);
+}
+
+int give_deleted_image(const char* component, const image_typ* image) {
+  return placement_model().give_deleted_image ? placement_model().give_deleted_image(component, image) : 1;
+}
+
+bool instance_mode() { return placement_model().instance_mode && placement_model().instance_mode(); }
+
+bool eco_mode() { return placement_model().eco_mode && placement_model().eco_mode(); }
+
+void mark_placement_read() {
+  if (placement_model().mark_placement_read) placement_model().mark_placement_read();
+}
+
+bool same_name_nets_changed() {
+  return placement_model().same_name_nets_changed && placement_model().same_name_nets_changed();
+}
+
+int write_session_parser(FILE* f) {
+  return placement_model().write_session_parser ? placement_model().write_session_parser(f) : 0;
+}
+
+int write_session_library(FILE* f) {
+  return placement_model().write_session_library ? placement_model().write_session_library(f) : 0;
+}
+
+bool floor_plan_exists() { return placement_model().floor_plan_exists && placement_model().floor_plan_exists(); }
+
+int write_floor_plan(FILE* f) {
+  return placement_model().write_floor_plan ? placement_model().write_floor_plan(f) : 0;
+}
+
+}  // namespace placement_hooks

@@ -1,0 +1,72 @@
+// The placement model (placing components, floor plan, identical-pin
+// groups, same-name pin lists, the image library) lives on a floor above the reader and the
+// writers, yet its sections come and go with the design and session files:
+// the reader and the session writer reach it through this table, which the
+// placement model fills at start-up.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct image_typ;
+struct place_typ;
+
+struct placement_model_hooks {
+  // The body of (floor_plan ...) after its keyword; 0 or 1.
+  int (*read_floor_plan)() = nullptr;
+  // The body of (same_pin_name_in_net ...) after its keyword; 0 or 1.
+  int (*define_same_pin_name_in_net)(bool command_mode) = nullptr;
+  // After a session's (library ...) section.
+  void (*apply_library_changes)() = nullptr;
+  image_typ* (*load_library_image)(const char* name) = nullptr;
+  // What a placement section does to the model and its lists.
+  void (*place)(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, int flag) =
+      nullptr;
+  void (*update_component_wires)(place_typ* component, int flag) = nullptr;
+  void (*park_component)(place_typ* component) = nullptr;
+  void (*remove_component)(place_typ* component) = nullptr;
+  void (*change_image)(place_typ* component, image_typ* image) = nullptr;
+  int (*read_place_rule)(place_typ* component) = nullptr;
+  int (*read_gates)(place_typ* component) = nullptr;
+  // A component the placement names but the design lacks, as deleted (0),
+  // added (1) or substituted (2).
+  void (*note_absent_component)(int list, const char* image, const char* component) = nullptr;
+  // The deleted-component record of that name takes the image; 1 when none.
+  int (*give_deleted_image)(const char* component, const image_typ* image) = nullptr;
+  bool (*instance_mode)() = nullptr;
+  bool (*eco_mode)() = nullptr;
+  void (*mark_placement_read)() = nullptr;
+  // What a session writes of the model.
+  bool (*same_name_nets_changed)() = nullptr;
+  int (*write_session_parser)(FILE* f) = nullptr;
+  int (*write_session_library)(FILE* f) = nullptr;
+  bool (*floor_plan_exists)() = nullptr;
+  int (*write_floor_plan)(FILE* f) = nullptr;
+};
+placement_model_hooks& placement_model();
+
+// The calls of the reader and the writers.  Unset, a section is passed over
+// and nothing is written.
+namespace placement_hooks {
+int define_same_pin_name_in_net(bool command_mode);
+void apply_library_changes();
+// None when the library has no such image.
+image_typ* load_library_image(const char* name);
+void place(place_typ* component, int32_t x, int32_t y, double rotation, int side, int mirror, int flag);
+void update_component_wires(place_typ* component, int flag);
+void park_component(place_typ* component);
+void remove_component(place_typ* component);
+void change_image(place_typ* component, image_typ* image);
+int read_place_rule(place_typ* component);
+int read_gates(place_typ* component);
+void note_absent_component(int list, const char* image, const char* component);
+int give_deleted_image(const char* component, const image_typ* image);
+bool instance_mode();
+bool eco_mode();
+void mark_placement_read();
+bool same_name_nets_changed();
+int write_session_parser(FILE* f);
+int write_session_library(FILE* f);
+bool floor_plan_exists();
+int write_floor_plan(FILE* f);
+}  // namespace placement_hooks
