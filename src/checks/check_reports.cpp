@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
 #include "checks/net_order.h"
 #include "checks/report_output.h"
 #include "database/design.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "checks/crosstalk.h"
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
 #include "checks/report_columns.h"
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
 #include "checks/report_output.h"
 #include "checks/wiring_profile.h"
 #include "database/component.h"

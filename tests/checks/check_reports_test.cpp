@@ -8,7 +8,8 @@
 #include <string>
 
 #include "checks/check_reports.h"
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
+#include "shell/load_design.h"
 #include "checks/report_output.h"
 #include "database/design.h"
 #include "database/net.h"

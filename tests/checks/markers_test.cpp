@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "checks/markers.h"
 #include "database/links.h"
 #include "database/units.h"
