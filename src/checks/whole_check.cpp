@@ -17,7 +17,7 @@
 #include "checks/ic_rules.h"
 #include "checks/pair_checks.h"
 #include "checks/reentrant_check.h"
-#include "checks/route_reports.h"
+#include "checks/violation_lines.h"
 #include "checks/testpoint_check.h"
 #include "checks/violation_display.h"
 #include "database/design.h"

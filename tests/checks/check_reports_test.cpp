@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "checks/check_reports.h"
+#include "reports/check_reports.h"
 #include "checks/design_defaults.h"
 #include "shell/load_design.h"
 #include "checks/report_output.h"

@@ -1,4 +1,4 @@
-#include "checks/check_reports.h"
+#include "reports/check_reports.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "checks/net_reports.h"
+#include "reports/net_reports.h"
 
 #include <algorithm>
 #include <cstring>
