@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/design_setup.h"
+#include "reader/design_setup.h"
 #include "checks/design_defaults.h"
 #include "database/component.h"
 #include "database/design.h"

@@ -13,7 +13,7 @@
 #include "checks/check_types.h"
 #include "checks/component_lookup.h"
 #include "checks/connection_order.h"
-#include "checks/design_setup.h"
+#include "reader/design_setup.h"
 #include "checks/electrical_units.h"
 #include "checks/markers.h"
 #include "checks/report_columns.h"

@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "checks/design_prechecks.h"
+#include "reader/design_prechecks.h"
 #include "checks/design_defaults.h"
 #include "shell/load_design.h"
 #include "support/design_text.h"
