@@ -3,11 +3,13 @@
 // Each floor that serves a lower one has one installer; the list below is
 // the only place that knows them all.
 
+void install_antenna_check_hooks();
 void install_placement_check_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
   if (installed) return;
   installed = true;
+  install_antenna_check_hooks();
   install_placement_check_hooks();
 }
