@@ -16,7 +16,7 @@
 #include "checks/check_types.h"
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"

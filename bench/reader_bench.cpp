@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bench_designs.h"
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"

@@ -34,7 +34,7 @@
 
 #include "bench_designs.h"
 #include "checks/connection_order.h"
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_designs.h"
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/links.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench_designs.h"
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "runtime/termination.h"

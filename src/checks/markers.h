@@ -2,8 +2,9 @@
 // violation given from outside (a markers file, a design's or session's
 // "markers" section) or made by the interactive tools, each with the rule
 // identifier it breaks and an optional text.  One program-wide list,
-// newest first; the markers file format (reader and writer); the search
-// for markers in an area and the description of one marker.
+// newest first; the search for markers in an area and the description of
+// one marker.  The markers file format is read in reader/markers_reader and
+// written in output/markers_writer.
 #pragma once
 
 #include <cstdio>
@@ -39,26 +40,11 @@ void set_markers_read();
 // Clears both flags and the pending file (a fresh start in the tests).
 void reset_marker_flags();
 
-// -- the markers file ---------------------------------------------------------------------
-
-// Reads a markers file ("(markers" entries ")") and adds its markers.  0,
-// or 1 on any error (the markers read before it stay).
-int read_markers_file(const char* path);
-// The entries of a "markers" list up to and including its ")".
-int read_markers_body();
-// A "markers" section of a design or session file: the pending markers file
-// first (its failure is the section's), then the section's entries.
-int read_markers_section();
-// The file named with "-marker", read once when the design reader asks.
+// The file named with "-marker", read once when the design reader asks:
+// set here, taken (and so forgotten) by the markers reader.
 void set_pending_markers_file(const char* path);
-int load_pending_markers_file();
-// One marker entry after its keyword "marker".
-int read_marker();
-
-// The markers section of a session; nothing when the list is empty or
-// neither flag is set.  Non-zero when a write failed.
-int write_markers(FILE* file);
-int write_marker(FILE* file, const marker_typ* marker);
+// The pending file's path, or nullptr when none is pending.
+const char* take_pending_markers_file();
 
 // Pushes every marker shape over the box, layer by layer, onto the list.
 void find_markers_in_box(link_typ** list, int xlo, int ylo, int xhi, int yhi);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"
 #include "database/design.h"

@@ -12,6 +12,7 @@
 #include "checks/conflict_pair.h"
 #include "checks/conflict_markers.h"
 #include "checks/ic_rules.h"
+#include "checks/placement_check_hooks.h"
 #include "database/controls.h"
 #include "database/units.h"
 #include "interactive/edit/edit_options.h"
@@ -27,7 +28,6 @@
 #include "database/power_terms.h"
 #include "geometry/shape_pair.h"
 #include "geometry/shape_queries.h"
-#include "place/commands/place_ops.h"
 #include "place/model/place_data.h"
 #include "route/control/router_state.h"
 #include "route/fanout/wire_grid.h"
@@ -36,6 +36,9 @@
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+
+using placement_check::placement_pair_rule;
+using placement_check::placement_pin_pair_rule;
 
 // -- classification -----------------------------------------------------------------------
 

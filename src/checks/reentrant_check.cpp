@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "checks/conflict_markers.h"
-#include "checks/route_reports.h"
+#include "checks/violation_lines.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/wire.h"

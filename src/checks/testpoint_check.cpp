@@ -6,7 +6,7 @@
 #include "checks/checks.h"
 #include "checks/conflict_markers.h"
 #include "checks/conflict_pair.h"
-#include "checks/route_reports.h"
+#include "checks/violation_lines.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/term.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "checks/antenna_hooks.h"
 #include "checks/check_settings.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
@@ -17,7 +18,7 @@
 #include "checks/ic_rules.h"
 #include "checks/pair_checks.h"
 #include "checks/reentrant_check.h"
-#include "checks/route_reports.h"
+#include "checks/violation_lines.h"
 #include "checks/testpoint_check.h"
 #include "checks/violation_display.h"
 #include "database/design.h"
@@ -31,7 +32,6 @@
 #include "database/wire.h"
 #include "geometry/design_zoning.h"
 #include "geometry/zone.h"
-#include "ic/pinopt/antenna_check.h"
 #include "route/cleanup/net_wiring.h"
 #include "route/fanout/wire_grid.h"
 #include "route/control/router_state.h"
@@ -47,6 +47,10 @@
 int conflict_cross_total = 0;
 int conflict_clear_total = 0;
 bool checking_off = false;
+
+using antenna_hook::antenna_area_check;
+using antenna_hook::antenna_area_prepare;
+using antenna_hook::antenna_rule_check;
 
 namespace {
 

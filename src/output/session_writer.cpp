@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "checks/markers.h"
+#include "output/markers_writer.h"
 #include "database/component.h"
 #include "database/net.h"
 #include "place/files/placement_file.h"

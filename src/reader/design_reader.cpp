@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "checks/design_prechecks.h"
-#include "checks/design_setup.h"
+#include "reader/design_prechecks.h"
+#include "reader/design_setup.h"
 #include "checks/electrical_units.h"
 #include "checks/ic_rules.h"
-#include "checks/markers.h"
+#include "reader/markers_reader.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"

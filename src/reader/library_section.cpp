@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "checks/design_setup.h"
-#include "checks/load_design.h"
+#include "reader/design_setup.h"
+#include "checks/design_defaults.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/jumper.h"

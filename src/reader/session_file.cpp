@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checks/markers.h"
+#include "reader/markers_reader.h"
 #include "reader/design_reader.h"
 #include "reader/global_wiring.h"
 #include "database/keywords.h"

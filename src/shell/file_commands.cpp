@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "checks/markers.h"
+#include "reader/markers_reader.h"
 #include "database/design.h"
 #include "place/files/placement_file.h"
 #include "output/routes_writer.h"

@@ -12,6 +12,8 @@ void install_space_design_hooks();
 void install_space_view_hooks();
 
 void install_placement_model_hooks();
+void install_antenna_check_hooks();
+void install_placement_check_hooks();
 void install_floor_hooks() {
   static bool installed = false;
   if (installed) return;
@@ -23,4 +25,6 @@ void install_floor_hooks() {
   install_space_design_hooks();
   install_space_view_hooks();
   install_placement_model_hooks();
+  install_antenna_check_hooks();
+  install_placement_check_hooks();
 }

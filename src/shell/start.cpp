@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/controls.h"
 #include "database/design.h"
 #include "database/status_vars.h"

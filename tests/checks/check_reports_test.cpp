@@ -7,8 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "checks/check_reports.h"
-#include "checks/load_design.h"
+#include "reports/check_reports.h"
+#include "checks/design_defaults.h"
+#include "shell/load_design.h"
 #include "checks/report_output.h"
 #include "database/design.h"
 #include "database/net.h"

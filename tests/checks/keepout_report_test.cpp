@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "checks/region_reports.h"
+#include "reports/region_reports.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/polygon_part.h"

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "checks/markers.h"
+#include "output/markers_writer.h"
+#include "reader/markers_reader.h"
 #include "database/links.h"
 #include "database/units.h"
 #include "geometry/shape.h"

@@ -2,7 +2,7 @@
 // value columns as wide as a number in the unit, the summary's ratio lines,
 // the net report's chain order for a net whose pins have a fixed order, and
 // the level each rule in effect comes from.
-#include "checks/net_report.h"
+#include "reports/net_report.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
+#include "shell/load_design.h"
 #include "checks/padstack_reports.h"
 #include "database/design.h"
 #include "database/layers.h"

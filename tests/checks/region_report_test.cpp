@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "checks/region_reports.h"
+#include "reports/region_reports.h"
 #include "geometry/shape.h"
 #include "rules/regions.h"
 #include "support/capture.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "checks/class_reports.h"
-#include "checks/region_reports.h"
+#include "reports/class_reports.h"
+#include "reports/region_reports.h"
 #include "checks/rule_listing.h"
-#include "checks/rules_report.h"
+#include "reports/rules_report.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/units.h"

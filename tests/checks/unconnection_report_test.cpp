@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "checks/route_reports.h"
+#include "reports/route_reports.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"

@@ -12,8 +12,9 @@
 #include <tuple>
 #include <vector>
 
-#include "checks/design_prechecks.h"
-#include "checks/load_design.h"
+#include "reader/design_prechecks.h"
+#include "checks/design_defaults.h"
+#include "shell/load_design.h"
 #include "support/design_text.h"
 #include "database/controls.h"
 #include "database/design.h"

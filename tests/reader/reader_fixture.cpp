@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/units.h"
 #include "geometry/design_zoning.h"
 #include "reader/parser_section.h"

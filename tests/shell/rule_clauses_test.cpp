@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "checks/rules_report.h"
+#include "reports/rules_report.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"

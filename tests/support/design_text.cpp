@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/units.h"
 #include "runtime/termination.h"
 #include "shell/switches.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
 #include "checks/report_output.h"
 #include "database/component.h"
 #include "database/design.h"

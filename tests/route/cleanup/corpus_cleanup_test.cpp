@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/net.h"
 #include "database/units.h"
 #include "database/wire.h"

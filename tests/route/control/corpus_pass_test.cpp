@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/net.h"
 #include "database/units.h"
 #include "route/cleanup/net_continuity.h"

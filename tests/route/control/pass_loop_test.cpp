@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
-#include "checks/load_design.h"
+#include "shell/load_design.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/units.h"

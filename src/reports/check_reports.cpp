@@ -1,10 +1,10 @@
-#include "checks/check_reports.h"
+#include "reports/check_reports.h"
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
 #include "checks/net_order.h"
 #include "checks/report_output.h"
 #include "database/design.h"

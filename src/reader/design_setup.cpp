@@ -1,9 +1,9 @@
-#include "checks/design_setup.h"
+#include "reader/design_setup.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "checks/design_prechecks.h"
+#include "reader/design_prechecks.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/library.h"

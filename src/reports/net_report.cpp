@@ -1,15 +1,15 @@
-#include "checks/net_report.h"
+#include "reports/net_report.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "checks/crosstalk.h"
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
 #include "checks/report_columns.h"
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"
-#include "checks/rules_report.h"
+#include "reports/rules_report.h"
 #include "database/component.h"
 #include "database/design.h"
 #include "database/guide.h"

@@ -1,4 +1,5 @@
-#include "checks/load_design.h"
+#include "shell/load_design.h"
+#include "checks/design_defaults.h"
 #include "route/cleanup/component_conductors.h"
 
 #include "rules/constraint_methods.h"
@@ -12,7 +13,7 @@
 #include "checks/check_types.h"
 #include "checks/component_lookup.h"
 #include "checks/connection_order.h"
-#include "checks/design_setup.h"
+#include "reader/design_setup.h"
 #include "checks/electrical_units.h"
 #include "checks/markers.h"
 #include "checks/report_columns.h"
@@ -62,18 +63,12 @@
 #include "runtime/termination.h"
 #include "shell/switches.h"
 
-bool design_loading = false;
-int32_t default_wire_width = 0;
-int32_t default_clearance = 0;
-
 namespace {
 
 void syntax_error_exit_line() {
   out_printf("# Input design file had a syntax error.\n");
   std::fflush(stdout);
 }
-
-const char* fanout_words[4] = {"Fanout", "Padstack", "No_Fanout", "via_at_smd"};
 
 void reset_design_lists() {
   set_default_electrical_units();
@@ -116,36 +111,6 @@ void reset_design_lists() {
 }
 
 }  // namespace
-
-const char* fanout_word(int which) { return which >= 0 && which < 4 ? fanout_words[which] : ""; }
-
-void set_fanout_words() {
-  static const char* const pcb[4] = {"Fanout", "Padstack", "No_Fanout", "via_at_smd"};
-  static const char* const ic[4] = {"Pin_Escape", "Via_Image", "No_Pin_Escape", "via_on_pin"};
-  for (int i = 0; i < 4; ++i) fanout_words[i] = is_ic_mode() ? ic[i] : pcb[i];
-}
-
-void check_default_rules() {
-  const rule_typ& pcb = design_default_rule();
-  const int32_t w = pcb.width;
-  if (w > 0) {
-    default_wire_width = w;
-    const int32_t c = scaled(pcb.clearance[RULE_WIRE][RULE_WIRE]);
-    if (c > 0) {
-      default_clearance = c;
-      invalidate_rule_cache();
-    } else if (!is_ic_mode()) {
-      emit_message("badRules", "pcb wire_wire clearance", "cannot be zero");
-      default_clearance = 2147483647;
-    }
-  } else if (w < 0) {
-    emit_message("badRules", is_ic_mode() ? "ic wire width" : "pcb wire width", "too large");
-    default_wire_width = 2147483647;
-    invalidate_rule_cache();
-  } else {
-    invalidate_rule_cache();
-  }
-}
 
 void report_load_conflicts() {
   int cross = 0, clear = 0, xtalk = 0, length = 0, polygon = 0;

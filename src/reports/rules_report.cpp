@@ -1,9 +1,9 @@
-#include "checks/rules_report.h"
+#include "reports/rules_report.h"
 
 #include <string>
 
-#include "checks/class_reports.h"
-#include "checks/region_reports.h"
+#include "reports/class_reports.h"
+#include "reports/region_reports.h"
 #include "checks/padstack_reports.h"
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"

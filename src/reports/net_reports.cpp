@@ -1,11 +1,11 @@
-#include "checks/net_reports.h"
+#include "reports/net_reports.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
 
-#include "checks/load_design.h"
+#include "checks/design_defaults.h"
 #include "checks/report_output.h"
 #include "checks/wiring_profile.h"
 #include "database/component.h"

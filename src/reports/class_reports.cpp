@@ -1,4 +1,4 @@
-#include "checks/class_reports.h"
+#include "reports/class_reports.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "checks/design_prechecks.h"
+#include "reader/design_prechecks.h"
 
 #include <algorithm>
 #include <climits>

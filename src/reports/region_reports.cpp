@@ -1,10 +1,10 @@
-#include "checks/region_reports.h"
+#include "reports/region_reports.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "checks/class_reports.h"
+#include "reports/class_reports.h"
 #include "checks/conflict_check.h"
 #include "checks/report_output.h"
 #include "checks/rule_listing.h"
