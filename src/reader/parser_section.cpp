@@ -13,7 +13,7 @@
 #include "reader/reader_state.h"
 #include "reader/session_file.h"
 #include "reader/wiring_section.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -9,7 +9,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/run_flags.h"

@@ -12,7 +12,7 @@
 #include "gui/draw/view_draw.h"
 #include "gui/shell/gui_state.h"
 #include "gui/toolkit/command_history.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -5,7 +5,7 @@
 #include <strings.h>
 
 #include "database/pair_measure.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "runtime/router_trace.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"

@@ -17,7 +17,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "runtime/router_trace.h"
 #include "runtime/run_flags.h"
 #include "support/command_line.h"

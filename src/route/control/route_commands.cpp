@@ -15,7 +15,7 @@
 #include "output/output_files.h"
 #include "reader/keywords.h"
 #include "route/control/route_costs.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "route/control/routing_params.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"

@@ -1,4 +1,4 @@
-#include "route/fanout/grid_tests.h"
+#include "rules/grid_tests.h"
 
 #include <cstring>
 #include <strings.h>
@@ -9,8 +9,8 @@
 #include "database/term.h"
 #include "geometry/direction.h"
 #include "geometry/shape.h"
-#include "route/fanout/via_grid.h"
-#include "route/fanout/wire_grid.h"
+#include "rules/via_grid.h"
+#include "database/routing/wire_grid.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"

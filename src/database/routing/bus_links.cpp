@@ -1,4 +1,4 @@
-#include "route/bus_power/bus_links.h"
+#include "database/routing/bus_links.h"
 
 #include "database/guide.h"
 #include "database/links.h"
@@ -6,7 +6,7 @@
 #include "database/path_list.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/cleanup/islands.h"
+#include "database/routing/islands.h"
 #include "runtime/ptrset.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "route/maze/via_budget.h"
+#include "rules/via_budget.h"
 
 #include <algorithm>
 #include <cstdlib>

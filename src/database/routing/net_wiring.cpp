@@ -1,4 +1,4 @@
-#include "route/cleanup/net_wiring.h"
+#include "database/routing/net_wiring.h"
 
 #include "database/controls.h"
 

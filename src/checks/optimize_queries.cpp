@@ -1,4 +1,4 @@
-#include "route/optimize/optimize_queries.h"
+#include "checks/optimize_queries.h"
 
 #include <algorithm>
 

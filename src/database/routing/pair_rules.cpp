@@ -1,5 +1,5 @@
-#include "route/pairs/pair_rules.h"
-#include "route/pairs/pair_rule_values.h"
+#include "database/routing/pair_rules.h"
+#include "database/routing/pair_rule_values.h"
 
 #include "database/guide.h"
 #include "database/links.h"

@@ -1,4 +1,4 @@
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 
 #include "database/design.h"
 #include "reader/keywords.h"

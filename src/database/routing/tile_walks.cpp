@@ -1,4 +1,4 @@
-#include "route/tile/tile_walks.h"
+#include "database/routing/tile_walks.h"
 
 #include "geometry/direction.h"
 #include "geometry/tiling/space_tile.h"

@@ -1,4 +1,4 @@
-#include "route/cleanup/islands.h"
+#include "database/routing/islands.h"
 
 #include <algorithm>
 #include <deque>

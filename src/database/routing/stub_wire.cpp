@@ -1,4 +1,4 @@
-#include "route/bus_power/stub_wire.h"
+#include "database/routing/stub_wire.h"
 
 #include "database/layers.h"
 #include "database/term.h"

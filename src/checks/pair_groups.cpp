@@ -1,4 +1,4 @@
-#include "route/pairs/pair_groups.h"
+#include "checks/pair_groups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/units.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "runtime/strings.h"
 #include "undo/state_snapshot.h"
 

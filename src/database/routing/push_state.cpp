@@ -1,4 +1,4 @@
-#include "route/push/push_state.h"
+#include "database/routing/push_state.h"
 
 #include "runtime/ptrset.h"
 

@@ -1,4 +1,4 @@
-#include "route/tile/tile_index.h"
+#include "database/routing/tile_index.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "route/optimize/testpoint_rules.h"
+#include "rules/testpoint_rules.h"
 
 #include <initializer_list>
 

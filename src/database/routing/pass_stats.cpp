@@ -1,4 +1,4 @@
-#include "route/control/pass_stats.h"
+#include "database/routing/pass_stats.h"
 
 route_pass_record route_status;
 route_pass_record* first_pass_record = nullptr;

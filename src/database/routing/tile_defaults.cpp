@@ -1,4 +1,4 @@
-#include "route/tile/tile_defaults.h"
+#include "database/routing/tile_defaults.h"
 
 namespace {
 void* default_record = nullptr;

@@ -1,4 +1,4 @@
-#include "route/control/conn_limits.h"
+#include "database/routing/conn_limits.h"
 
 #include <climits>
 #include <unordered_map>

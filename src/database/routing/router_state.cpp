@@ -1,4 +1,4 @@
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 
 #include "runtime/ptrset.h"
 

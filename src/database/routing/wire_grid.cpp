@@ -1,4 +1,4 @@
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,7 +18,7 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "route/control/route_costs.h"
-#include "route/fanout/grid_tests.h"
+#include "rules/grid_tests.h"
 #include "runtime/hash_table.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"

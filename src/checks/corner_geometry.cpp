@@ -1,4 +1,4 @@
-#include "route/optimize/corner_geometry.h"
+#include "checks/corner_geometry.h"
 
 #include <cstdlib>
 
@@ -12,7 +12,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
-#include "route/cleanup/wire_shapes.h"
+#include "checks/wire_shapes.h"
 #include "runtime/output.h"
 #include "runtime/router_trace.h"
 #include "runtime/run_flags.h"

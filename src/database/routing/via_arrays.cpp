@@ -1,4 +1,4 @@
-#include "route/cleanup/via_arrays.h"
+#include "database/routing/via_arrays.h"
 
 // Stand-in until the via-array code keeps array templates: none is found.
 padstack_typ* get_array_of_template(const char* template_name, int rows, int columns, double rotation) {

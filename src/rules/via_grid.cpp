@@ -1,4 +1,4 @@
-#include "route/fanout/via_grid.h"
+#include "rules/via_grid.h"
 
 #include <algorithm>
 #include <string>
@@ -8,8 +8,8 @@
 #include "database/term.h"
 #include "geometry/octagon.h"
 #include "geometry/shape.h"
-#include "route/fanout/grid_tests.h"
-#include "route/fanout/wire_grid.h"
+#include "rules/grid_tests.h"
+#include "database/routing/wire_grid.h"
 
 const padstack_typ* via_grid_owner(const padstack_typ* via) {
   if (!via) return nullptr;

@@ -1,4 +1,4 @@
-#include "route/cleanup/conflict_lookup.h"
+#include "checks/conflict_lookup.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "route/control/pass_stats.h"
+#include "database/routing/pass_stats.h"
 
 struct net_typ;
 

@@ -1,9 +1,9 @@
-#include "route/pairs/pair_rule_values.h"
+#include "database/routing/pair_rule_values.h"
 
 #include "database/links.h"
 #include "database/path_list.h"
 #include "database/wire.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 
 namespace {
 int32_t rule_values[kPairRuleKinds] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
