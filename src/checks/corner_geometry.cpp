@@ -14,7 +14,7 @@
 #include "geometry/zone.h"
 #include "checks/wire_shapes.h"
 #include "runtime/output.h"
-#include "runtime/router_trace.h"
+#include "runtime/direction_names.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 

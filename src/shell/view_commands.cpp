@@ -6,7 +6,7 @@
 
 #include "database/pair_measure.h"
 #include "rules/routing_controls.h"
-#include "runtime/router_trace.h"
+#include "route/control/router_trace.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"

@@ -24,7 +24,7 @@
 #include "database/routing/router_state.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/do_files.h"
+#include "runtime/event_hooks.h"
 #include "undo/verify_nets.h"
 
 using namespace cleanup;

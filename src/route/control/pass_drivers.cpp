@@ -18,7 +18,7 @@
 #include "checks/connection_order.h"
 #include "route/control/pass_loop.h"
 #include "database/routing/pass_stats.h"
-#include "route/control/route_commands.h"
+#include "route/control/route_words.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"

@@ -37,8 +37,8 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/event_hooks.h"
 #include "shell/command_step.h"
-#include "shell/do_files.h"
 
 wire_typ* route_work_list = nullptr;
 pass_loop_state pass_state;

@@ -21,7 +21,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "selection/check_override.h"
-#include "shell/do_files.h"
+#include "runtime/event_hooks.h"
 
 maze_queue_typ maze_queue;
 

@@ -10,7 +10,7 @@
 #include "database/controls.h"
 #include "database/units.h"
 #include "database/routing/pass_stats.h"
-#include "route/control/route_commands.h"
+#include "shell/route_commands.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"

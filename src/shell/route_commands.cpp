@@ -1,4 +1,4 @@
-#include "route/control/route_commands.h"
+#include "shell/route_commands.h"
 
 #include <strings.h>
 
@@ -21,18 +21,14 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
-#include "shell/command_table.h"
+#include "runtime/command_registry.h"
 #include "shell/design_routines.h"
 #include "shell/route_status.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "shell/journal.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "shell/switches.h"
-
-route_command_state route_words;
-
-void reset_route_command_state() { route_words = route_command_state(); }
 
 int cmd_fence(const char* word) {
   char what[kTokenBuffer];

@@ -52,6 +52,3 @@ bool trace_wire(const wire_typ* wire, const char* text);
 bool trace_probe(const shape_typ* probe, const char* text);
 bool trace_cost_buckets(const char* text);
 bool trace_target_backtrace(const char* text);
-
-// The name of a shape's direction code ("" for an unknown code).
-const char* direction_name(int dir);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "route/control/route_words.h"
+
 void register_route_commands();
 
 // The handlers of the command table: 0 success, 1 failure, -2 not a word
@@ -23,24 +25,6 @@ int area_route_command();
 // route kind; the kind's result.
 int new_area_route(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi);
 
-// The router command state of the run.
-struct route_command_state {
-  // The last count or dimension read by a router word.
-  int32_t count_argument = 1;
-  int32_t second_argument = 0;
-  bool save_groutes = false;
-  bool split_bundle = false;
-  int32_t auto_bundle_count = -1;
-  int32_t groute_output_mode = 1;
-  int32_t groute_mode = 1;
-  int32_t padstack_reduction = 0;  // 0 off, 1 auto, 2 on
-  bool autosave = false;
-  char autosave_name[256] = "$/autosave.w";
-  bool bestsave = false;
-  char bestsave_name[256] = "$/bestsave.w";
-};
-extern route_command_state route_words;
-void reset_route_command_state();
 
 // Reads "on" or "off" into a one-byte flag (parse_on_off of
 // routing_controls.h); its result.

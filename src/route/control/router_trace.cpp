@@ -1,4 +1,4 @@
-#include "runtime/router_trace.h"
+#include "route/control/router_trace.h"
 
 #include <strings.h>
 
@@ -11,6 +11,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "runtime/hash_table.h"
+#include "runtime/direction_names.h"
 #include "runtime/messages.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
@@ -233,11 +234,4 @@ bool trace_target_backtrace(const char* text) {
     p = static_cast<const probe_typ*>(p)->psource;
   }
   return ok;
-}
-
-const char* direction_name(int dir) {
-  static const char* const names[] = {"NODIRECTION", "NORTH",       "SOUTH",      "EAST",        "WEST",
-                                      "NORTHEAST",   "SOUTHWEST",   "SOUTHEAST",  "NORTHWEST",   "UPPER_RIGHT",
-                                      "LOWER_LEFT",  "LOWER_RIGHT", "UPPER_LEFT", "ALL_ANGLE"};
-  return dir >= 0 && dir <= 13 ? names[dir] : "";
 }
