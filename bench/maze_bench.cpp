@@ -14,7 +14,7 @@
 #include "route/control/route_costs.h"
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/skyline.h"
 
 namespace {

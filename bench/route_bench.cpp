@@ -46,7 +46,7 @@
 #include "route/control/attack_levels.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/maze_marking.h"

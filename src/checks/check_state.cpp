@@ -13,7 +13,7 @@
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "interactive/edit/edit_options.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rules.h"
 

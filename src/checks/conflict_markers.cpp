@@ -15,7 +15,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/zone.h"
-#include "route/cleanup/conflict_lookup.h"
+#include "checks/conflict_lookup.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"

@@ -31,7 +31,7 @@
 #include "geometry/zone.h"
 #include "checks/electrical_units.h"
 #include "gui/draw/repaint.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/noise_tables.h"

@@ -18,7 +18,7 @@
 #include "geometry/point_lists.h"
 #include "geometry/trapezoid.h"
 #include "geometry/zone.h"
-#include "route/optimize/optimize_queries.h"
+#include "checks/optimize_queries.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -20,7 +20,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "geometry/shape.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"

@@ -17,7 +17,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "route/fanout/via_grid.h"
+#include "rules/via_grid.h"
 #include "rules/rule_record.h"
 #include "runtime/output.h"
 

@@ -13,7 +13,7 @@
 #include "database/pair_measure.h"
 #include "database/path_list.h"
 #include "database/wire.h"
-#include "route/pairs/pair_rule_values.h"
+#include "database/routing/pair_rule_values.h"
 #include "rules/pair_rule_services.h"
 
 namespace {

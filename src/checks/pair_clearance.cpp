@@ -24,7 +24,7 @@
 #include "geometry/zone.h"
 #include "interactive/edit/edit_options.h"
 #include "route/maze/maze_queries.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rules.h"
 #include "rules/shield_rules.h"

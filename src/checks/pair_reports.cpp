@@ -13,8 +13,8 @@
 #include "database/pair_access.h"
 #include "database/pair_measure.h"
 #include "database/units.h"
-#include "route/pairs/pair_groups.h"
-#include "route/pairs/pair_rule_values.h"
+#include "checks/pair_groups.h"
+#include "database/routing/pair_rule_values.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
 

@@ -9,7 +9,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "route/optimize/optimize_queries.h"
+#include "checks/optimize_queries.h"
 
 bool shapes_share_box_edge(const shape_typ* a, const shape_typ* b) {
   return a->xlo == b->xhi || a->xhi == b->xlo || a->ylo == b->yhi || a->yhi == b->ylo;

@@ -8,7 +8,7 @@
 #include "database/design.h"
 #include "database/net.h"
 #include "database/pair_access.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "shell/switches.h"

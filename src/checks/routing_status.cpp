@@ -13,7 +13,7 @@
 #include "database/controls.h"
 #include "database/summary.h"
 #include "geometry/shape_report.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -19,7 +19,7 @@
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "rules/rule_record.h"
-#include "route/optimize/testpoint_rules.h"
+#include "rules/testpoint_rules.h"
 #include "rules/pin_electrical.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -17,8 +17,8 @@
 #include "database/wire.h"
 #include "geometry/shape_pair.h"
 #include "geometry/zone.h"
-#include "route/optimize/optimize_queries.h"
-#include "route/push/push_state.h"
+#include "checks/optimize_queries.h"
+#include "database/routing/push_state.h"
 #include "runtime/assertions.h"
 
 shape_typ& normalise_scratch(int index) {

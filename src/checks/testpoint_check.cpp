@@ -11,7 +11,7 @@
 #include "database/layers.h"
 #include "database/term.h"
 #include "geometry/zone.h"
-#include "route/optimize/optimize_queries.h"
+#include "checks/optimize_queries.h"
 
 void mark_testpoint_conflict(shape_typ* q, shape_typ* c, int layer) {
   add_conflict_marker(q, c, layer, false, 0);

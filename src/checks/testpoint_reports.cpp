@@ -16,7 +16,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "route/optimize/optimize_queries.h"
+#include "checks/optimize_queries.h"
 #include "rules/rule_record.h"
 #include "runtime/output.h"
 

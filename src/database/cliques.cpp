@@ -8,7 +8,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "place/model/identical.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"

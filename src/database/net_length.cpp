@@ -18,7 +18,7 @@
 #include "database/wire.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
-#include "route/cleanup/islands.h"
+#include "database/routing/islands.h"
 #include "rules/rules.h"
 #include "runtime/access_lists.h"
 #include "runtime/output.h"

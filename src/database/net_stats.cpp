@@ -12,7 +12,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "database/reader_state.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -10,7 +10,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"

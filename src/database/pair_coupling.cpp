@@ -17,7 +17,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
-#include "route/pairs/pair_rule_values.h"
+#include "database/routing/pair_rule_values.h"
 #include "rules/pair_rule_services.h"
 #include "rules/rules.h"
 

@@ -9,8 +9,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "route/control/router_state.h"
-#include "route/global/global_state.h"
+#include "database/routing/router_state.h"
+#include "database/routing/global_state.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -9,7 +9,7 @@
 #include "database/power.h"
 #include "database/term.h"
 #include "database/power_sources.h"
-#include "route/cleanup/islands.h"
+#include "database/routing/islands.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "database/properties.h"
 #include "database/virtual_pin_regions.h"
 #include "geometry/shape.h"
-#include "route/tile/tile_defaults.h"
+#include "database/routing/tile_defaults.h"
 #include "runtime/hash_table.h"
 #include "runtime/pool.h"
 #include "runtime/preprocessor.h"

@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "route/cleanup/via_arrays.h"
+#include "database/routing/via_arrays.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -12,7 +12,7 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "geometry/shape_queries.h"
-#include "route/control/conn_limits.h"
+#include "database/routing/conn_limits.h"
 #include "rules/rules.h"
 #include "runtime/hash_table.h"
 #include "runtime/output.h"

@@ -18,7 +18,7 @@
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_draw.h"
-#include "route/cleanup/net_wiring.h"
+#include "database/routing/net_wiring.h"
 #include "rules/rule_lookups.h"
 #include "rules/rules.h"
 #include "runtime/output.h"

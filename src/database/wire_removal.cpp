@@ -19,7 +19,7 @@
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
 #include "interactive/edit/edit_delete.h"
-#include "route/cleanup/net_wiring.h"
+#include "database/routing/net_wiring.h"
 #include "route/cleanup/via_usage.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"

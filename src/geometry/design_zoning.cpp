@@ -20,7 +20,7 @@
 #include "geometry/zone.h"
 #include "database/reader_state.h"
 #include "reader/reader_services.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "rules/regions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

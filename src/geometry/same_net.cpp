@@ -16,7 +16,7 @@
 #include "geometry/zone.h"
 #include "ic/pinopt/notch_rules.h"
 #include "interactive/edit/move_tool.h"
-#include "route/cleanup/via_arrays.h"
+#include "database/routing/via_arrays.h"
 #include "rules/rules.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
-#include "route/push/push_state.h"
+#include "database/routing/push_state.h"
 #include "runtime/assertions.h"
 #include "runtime/hash_table.h"
 #include "runtime/pool.h"

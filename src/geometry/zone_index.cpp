@@ -18,7 +18,7 @@
 #include "ic/devgen/coarse_area_map.h"
 #include "place/model/place_bounds.h"
 #include "database/reader_state.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

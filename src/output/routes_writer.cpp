@@ -20,7 +20,7 @@
 #include "reader/fromto_reader.h"
 #include "database/reader_state.h"
 #include "reader/wiring_section.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "runtime/messages.h"
 #include "shell/start.h"
 #include "shell/switches.h"

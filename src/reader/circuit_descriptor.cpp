@@ -14,7 +14,7 @@
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
-#include "route/optimize/testpoint_rules.h"
+#include "rules/testpoint_rules.h"
 #include "rules/noise_tables.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"

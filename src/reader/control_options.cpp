@@ -7,7 +7,7 @@
 #include "database/properties.h"
 #include "database/keywords.h"
 #include "database/reader_state.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "rules/rules.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"

@@ -10,7 +10,7 @@
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/rule_descriptor.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"

@@ -33,7 +33,7 @@
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
 #include "reader/wiring_section.h"
-#include "route/cleanup/via_arrays.h"
+#include "database/routing/via_arrays.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -12,7 +12,7 @@
 #include "database/reader_state.h"
 #include "reader/session_file.h"
 #include "reader/wiring_section.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

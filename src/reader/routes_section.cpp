@@ -13,7 +13,7 @@
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
 #include "reader/wiring_section.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

@@ -13,7 +13,7 @@
 #include "reader/reader_services.h"
 #include "reader/rule_descriptor.h"
 #include "reader/structure_section.h"
-#include "route/optimize/testpoint_rules.h"
+#include "rules/testpoint_rules.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"

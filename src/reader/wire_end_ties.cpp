@@ -18,7 +18,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "reader/wiring_section.h"
-#include "route/cleanup/net_merge.h"
+#include "database/routing/net_merge.h"
 
 namespace {
 

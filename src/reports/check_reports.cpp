@@ -13,7 +13,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "gui/draw/repaint.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/work_files.h"

@@ -22,7 +22,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "place/model/place_reports.h"
-#include "route/optimize/optimize_queries.h"
+#include "checks/optimize_queries.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "rules/rule_holders.h"

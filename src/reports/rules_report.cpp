@@ -17,7 +17,7 @@
 #include "reader/design_reader.h"
 #include "reader/network_rules.h"
 #include "place/model/place_reports.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"

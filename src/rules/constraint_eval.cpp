@@ -13,7 +13,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "geometry/shape.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraint_internal.h"
 #include "rules/constraints.h"

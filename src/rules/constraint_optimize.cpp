@@ -16,7 +16,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"

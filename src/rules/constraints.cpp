@@ -23,7 +23,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_runs.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"

@@ -12,7 +12,7 @@
 #include "database/guide.h"
 #include "database/wire.h"
 #include "database/width_clear.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/regions.h"

@@ -19,7 +19,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "rules/layer_rules.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"

@@ -9,7 +9,7 @@
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
-#include "route/pairs/pair_groups.h"
+#include "checks/pair_groups.h"
 #include "rules/class_pair_rules.h"
 #include "rules/regions.h"
 #include "rules/rule_record.h"

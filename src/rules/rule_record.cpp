@@ -13,7 +13,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/optimize/testpoint_rules.h"
+#include "rules/testpoint_rules.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "rules/class_pair_rules.h"

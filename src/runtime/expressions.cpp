@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/controls.h"
-#include "gui/shell/object_tests.h"
+#include "runtime/expression_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
@@ -202,13 +202,13 @@ class expression_parser {
       emit_message("expectedParens", "isa", "isa");
       return -1;
     }
-    return isa_test(t[1].c_str(), t[2].c_str());
+    return evaluator::isa_test(t[1].c_str(), t[2].c_str());
   }
 
   int builtin_is_selected() {
     std::string g = group_or_empty();
     if (g.size() >= 2) g = g.substr(1, g.size() - 2);
-    return is_selected_test(g.c_str());
+    return evaluator::is_selected_test(g.c_str());
   }
 
   int builtin_is_nonblank() {

@@ -8,8 +8,8 @@
 
 #include "database/units.h"
 #include "database/wire.h"
-#include "gui/toolkit/output_window.h"
 #include "runtime/messages.h"
+#include "runtime/output_hooks.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
 #include "shell/shell_state.h"
@@ -59,14 +59,14 @@ int out_vfprintf(FILE* stream, const char* format, va_list args) {
     std::vsnprintf(longer.data(), longer.size(), format, args);
     text = longer.c_str();
   }
-  if (output_window_exists() && graphics_level != 0 && (stream == stdout || stream == stderr)) {
+  if (console::output_window_exists() && graphics_level != 0 && (stream == stdout || stream == stderr)) {
     std::string windowed;
     windowed.reserve(static_cast<size_t>(n) + 16);
     for (const char* c = text; *c; ++c) {
       if (*c == '\n') windowed += '\r';
       windowed += *c;
     }
-    output_window_append(windowed.c_str());
+    console::output_window_append(windowed.c_str());
     return n;
   }
   // The two console streams often end in one place (a terminal, or a file

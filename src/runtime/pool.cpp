@@ -6,7 +6,6 @@
 #include <new>
 #include <unordered_set>
 
-#include "database/env_value.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -55,7 +54,8 @@ void program_allocation_failure(size_t bytes) { allocation_failure(bytes, true);
 bool allocator_bypass_active() {
   static const bool active = [] {
     if (!memory_checker_running()) return false;
-    return env_value::read("ALLOCATOR_DEBUG", false).value != 2;
+    const char* text = std::getenv("ALLOCATOR_DEBUG");
+    return (text ? std::atoi(text) : 0) != 2;
   }();
   return active;
 }

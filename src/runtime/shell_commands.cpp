@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/command_hooks.h"
 #include "runtime/expressions.h"
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
@@ -28,9 +29,8 @@
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
-#include "shell/command_table.h"
-#include "shell/do_files.h"
-#include "undo/undo_stack.h"
+#include "runtime/command_registry.h"
+#include "runtime/event_hooks.h"
 
 extern char** environ;
 
@@ -486,7 +486,7 @@ void read_stopwatch() {
     trace_output_on = saved;
   }
   emit_message("memoryUsageHeap", format_long(static_cast<long long>(heap_start_address())));
-  report_undo_stack_usage();
+  runner::report_undo_stack_usage();
   return 0;
 }
 

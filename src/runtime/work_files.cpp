@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "gui/draw/space_tile_draw.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/gui_state.h"
-#include "gui/toolkit/command_history.h"
-#include "route/fanout/wire_grid.h"
+#include "runtime/command_hooks.h"
+#include "runtime/command_registry.h"
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -21,9 +20,6 @@
 #include "runtime/source_stack.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
-#include "shell/command_step.h"
-#include "shell/command_table.h"
-#include "undo/undo_commands.h"
 
 bool echo_off_flag = false;
 bool pause_mode = false;
@@ -375,7 +371,7 @@ void write_statement_to_file(const char* kind, FILE* file) {
 void offer_to_history(const std::string& text) {
   const cmd_entry* e = find_command(first_word(text).c_str());
   if (!e || !(e->flags & CMD_RECORDED)) return;
-  note_command_in_history((e->flags & CMD_NOT_RULE) != 0, statement_text(text, "").c_str());
+  runner::note_command_in_history((e->flags & CMD_NOT_RULE) != 0, statement_text(text, "").c_str());
 }
 
 void journal_command(const char* kind) {
@@ -395,7 +391,7 @@ void journal_command(const char* kind) {
     std::string rest = rest_of_current_line();
     out_fprintf(journal_file, rest.empty() ? "#\n" : "# %s\n", rest.c_str());
   } else if (std::strcmp(kind, "ifelse") == 0) {
-    if (rule_compilation_state != 2) out_fprintf(journal_file, "# %s\n", block_line.c_str());
+    if (runner::rule_compilation_state() != 2) out_fprintf(journal_file, "# %s\n", block_line.c_str());
   } else {
     for (size_t i = 0; i < queue.size(); ++i) {
       queued_line& l = queue[i];
@@ -492,9 +488,9 @@ int run_command3(const char* a, const char* b, const char* c) {
 }
 
 int run_command_nested(const char* line) {
-  begin_nested_command();
+  runner::begin_nested_command();
   int r = run_command(line);
-  end_nested_command();
+  runner::end_nested_command();
   return r;
 }
 
@@ -537,9 +533,9 @@ int do_command_2(const char* word, int32_t a, int32_t b, action2_fn handler) {
     std::string line = std::string(word) + " " + format_dbu(a) + " " + format_dbu(b);
     return run_command(line.c_str());
   }
-  start_command_undo_state();
+  runner::start_command_undo_state();
   int r = handler(a, b);
-  end_command_undo_state();
+  runner::end_command_undo_state();
   return r;
 }
 
@@ -549,9 +545,9 @@ int do_command_4(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y
                        " " + format_dbu(y2);
     return run_command(line.c_str());
   }
-  start_command_undo_state();
+  runner::start_command_undo_state();
   int r = handler(x1, y1, x2, y2);
-  end_command_undo_state();
+  runner::end_command_undo_state();
   return r;
 }
 
@@ -560,15 +556,15 @@ namespace {
 int box_action(const char* word, int32_t x1, int32_t y1, int32_t x2, int32_t y2, action4_fn handler,
                bool to_pitch) {
   if (to_pitch) {
-    snap_point_to_layer_pitch(&x1, &y1, 0, -1, 0);
-    snap_point_to_layer_pitch(&x2, &y2, 0, -1, 0);
+    runner::snap_point_to_layer_pitch(&x1, &y1, 0, -1, 0);
+    runner::snap_point_to_layer_pitch(&x2, &y2, 0, -1, 0);
   }
-  const double pixel = view_units_per_pixel();
+  const double pixel = runner::view_units_per_pixel();
   if (std::abs(static_cast<double>(x2) - x1) >= 5 * pixel || std::abs(static_cast<double>(y2) - y1) >= 5 * pixel)
     return do_command_4(word, x1, y1, x2, y2, handler);
   int32_t cx = ((x2 + 1) >> 1) + (x1 >> 1), cy = ((y2 + 1) >> 1) + (y1 >> 1);
   snap_point_to_pixel(&cx, &cy);
-  if (to_pitch) snap_point_to_layer_pitch(&cx, &cy, 0, -1, 0);
+  if (to_pitch) runner::snap_point_to_layer_pitch(&cx, &cy, 0, -1, 0);
   return do_command_4(word, cx, cy, cx, cy, handler);
 }
 
@@ -584,7 +580,7 @@ int do_command_box_snapped(const char* word, int32_t x1, int32_t y1, int32_t x2,
 }
 
 int do_command_point(const char* word, int32_t x, int32_t y, action4_fn handler) {
-  const int32_t p3 = static_cast<int32_t>(3 * view_units_per_pixel());
+  const int32_t p3 = static_cast<int32_t>(3 * runner::view_units_per_pixel());
   int32_t x1 = x - p3, y1 = y - p3, x2 = x + p3, y2 = y + p3;
   snap_point_to_pixel(&x1, &y1);
   snap_point_to_pixel(&x2, &y2);
@@ -592,6 +588,6 @@ int do_command_point(const char* word, int32_t x, int32_t y, action4_fn handler)
 }
 
 int do_command_xy(const char* word, int32_t x, int32_t y, action4_fn handler) {
-  if (snap_point_to_layer_pitch(&x, &y, 0, -1, 0)) return do_command_4(word, x, y, x, y, handler);
+  if (runner::snap_point_to_layer_pitch(&x, &y, 0, -1, 0)) return do_command_4(word, x, y, x, y, handler);
   return do_command_point(word, x, y, handler);
 }

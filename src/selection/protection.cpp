@@ -20,7 +20,7 @@
 #include "geometry/shape.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
-#include "route/cleanup/net_wiring.h"
+#include "database/routing/net_wiring.h"
 #include "rules/rules.h"
 #include "rules/rule_holders.h"
 #include "runtime/messages.h"

@@ -22,7 +22,7 @@
 #include "runtime/work_files.h"
 #include "selection/visit_types.h"
 #include "shell/command_table.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 
 namespace {
 

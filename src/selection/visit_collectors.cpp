@@ -21,12 +21,12 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "gui/shell/layer_panel.h"
-#include "route/fanout/grid_tests.h"
+#include "rules/grid_tests.h"
 #include "runtime/messages.h"
 #include "selection/highlight.h"
 #include "selection/visit.h"
 #include "selection/visit_types.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 
 namespace {
 

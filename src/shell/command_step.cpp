@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gui/draw/repaint.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"

@@ -7,7 +7,7 @@
 #include "database/keywords.h"
 #include "route/bus_power/bus_mode.h"
 #include "route/control/route_costs.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "shell/cost_values.h"

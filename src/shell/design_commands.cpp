@@ -13,7 +13,7 @@
 #include "gui/draw/repaint.h"
 #include "database/keywords.h"
 #include "reader/order_kind.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "rules/rule_record.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"

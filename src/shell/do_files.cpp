@@ -18,13 +18,9 @@
 #include "undo/undo_commands.h"
 
 bool do_file_abort = false;
-bool do_file_repaint = true;
-bool batch_mode = true;
 bool demo_switch = false;
 
 namespace {
-bool events_busy = false;
-int events_suspended = 0;
 int saved_repaint = 0;
 bool repaint_saved = false;
 int repaint_mode = 0;
@@ -158,16 +154,13 @@ void run_console_step() {
   recompute_repaint_deferral();
 }
 
-void process_pending_events() {
-  if (events_busy || events_suspended > 0) return;
-  events_busy = true;
+namespace {
+// Pending events are dispatched inside an undo-neutral group.
+void dispatch_pending_events() {
   begin_undo_neutral_group();
   // Nothing to dispatch without a display or a companion link.
   end_undo_neutral_group();
-  events_busy = false;
 }
+}  // namespace
 
-void suspend_event_processing() { ++events_suspended; }
-void resume_event_processing() {
-  if (events_suspended > 0) --events_suspended;
-}
+void install_event_hooks() { event_hooks.dispatch_pending = dispatch_pending_events; }

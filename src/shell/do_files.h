@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "runtime/event_hooks.h"
+
 // Runs a command file to its end or to its first failing command; 1 when
 // it could not be opened, was refused or stopped on a failure, else 0.
 int run_do_file(const char* name);
@@ -24,16 +26,9 @@ void run_console_step();
 // The prompt, then one line of standard input ("quit" at its end), of any
 // length.
 std::string read_console_command();
-void process_pending_events();
-void suspend_event_processing();
-void resume_event_processing();
 
 // Set when a command of a do file fails or the nesting limit is exceeded.
 extern bool do_file_abort;
-// While on, do files run with repaint suppression 0, else with 2.
-extern bool do_file_repaint;
-// The program runs without graphics.
-extern bool batch_mode;
 // The -demo switch.
 extern bool demo_switch;
 constexpr int kMaxDoFiles = 20;

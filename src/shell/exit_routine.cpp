@@ -4,7 +4,7 @@
 
 #include "runtime/messages.h"
 #include "runtime/pool.h"
-#include "runtime/router_trace.h"
+#include "route/control/router_trace.h"
 #include "runtime/startup_list.h"
 #include "shell/journal.h"
 

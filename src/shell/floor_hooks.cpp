@@ -14,6 +14,15 @@ void install_space_view_hooks();
 void install_placement_model_hooks();
 void install_antenna_check_hooks();
 void install_placement_check_hooks();
+void install_event_hooks();
+void install_pending_read_hooks();
+void install_runner_undo_hooks();
+void install_command_history_hooks();
+void install_rule_state_hooks();
+void install_object_test_hooks();
+void install_wire_grid_hooks();
+void install_view_scale_hooks();
+void install_output_window_hooks();
 void install_floor_hooks() {
   static bool installed = false;
   if (installed) return;
@@ -27,4 +36,13 @@ void install_floor_hooks() {
   install_placement_model_hooks();
   install_antenna_check_hooks();
   install_placement_check_hooks();
+  install_event_hooks();
+  install_pending_read_hooks();
+  install_runner_undo_hooks();
+  install_command_history_hooks();
+  install_rule_state_hooks();
+  install_object_test_hooks();
+  install_wire_grid_hooks();
+  install_view_scale_hooks();
+  install_output_window_hooks();
 }

@@ -11,7 +11,7 @@
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
 #include "reader/network_rules.h"
-#include "route/pairs/pair_groups.h"
+#include "checks/pair_groups.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/segment_rules.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "database/summary.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "runtime/variables.h"
 #include "selection/selection.h"
 

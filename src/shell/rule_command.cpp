@@ -15,7 +15,7 @@
 #include "database/keywords.h"
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
-#include "route/optimize/testpoint_rules.h"
+#include "rules/testpoint_rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/layer_rules.h"

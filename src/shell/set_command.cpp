@@ -19,7 +19,7 @@
 #include "gui/shell/gui_state.h"
 #include "database/keywords.h"
 #include "database/reader_state.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"

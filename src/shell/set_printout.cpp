@@ -13,7 +13,7 @@
 #include "database/properties.h"
 #include "database/units.h"
 #include "database/reader_state.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"

@@ -19,6 +19,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
+#include "runtime/product.h"
 #include "runtime/startup_list.h"
 #include "runtime/strings.h"
 #include "runtime/termination.h"
@@ -39,24 +40,15 @@ bool drevo_link_enabled = true;
 std::string status_file_name;
 
 namespace {
-std::string title = "Kestrove";
-std::string version_text;
-std::string program = "kestrove";
 bool version_only = false;
 bool startup_finished = false;
 
 void make_version_lines() {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%s V%s made %s at %s", title.c_str(), product_version(), __DATE__, __TIME__);
-  version_text = buf;
+  std::snprintf(buf, sizeof buf, "%s V%s made %s at %s", product_title(), product_version(), __DATE__, __TIME__);
+  set_version_line(buf);
 }
 }  // namespace
-
-const char* product_title() { return title.c_str(); }
-const char* product_version() { return "1.0"; }
-const char* maker_name() { return "Malvory"; }
-const char* version_line() { return version_text.c_str(); }
-const char* program_name() { return program.c_str(); }
 
 bool check_startup_files(bool report) {
   if (startup.host_library_mode) return false;
@@ -147,7 +139,7 @@ void load_initial_design() {
 int zor_start(std::vector<std::string> args) {
   graphics_level = 1;
   for (const std::string& a : args)
-    if (strncasecmp(a.c_str(), "-krdmode", 8) == 0) title = "KRD pin optimization";
+    if (strncasecmp(a.c_str(), "-krdmode", 8) == 0) set_product_title("KRD pin optimization");
   platform_code = 1;  // a UNIX build
   for (const std::string& a : args)
     if (strcasecmp(a.c_str(), "-nodrevo") == 0) drevo_link_enabled = false;
@@ -156,7 +148,7 @@ int zor_start(std::vector<std::string> args) {
   if (!args.empty()) {
     std::string p = path_basename(args[0].c_str());
     size_t dot = p.rfind('.');
-    program = dot == std::string::npos || dot == 0 ? p : p.substr(0, dot);
+    set_program_name((dot == std::string::npos || dot == 0 ? p : p.substr(0, dot)).c_str());
     args.erase(args.begin());
   }
   for (const std::string& a : args) {
@@ -167,7 +159,7 @@ int zor_start(std::vector<std::string> args) {
   (void)graphics_requested;
   // The runtime takes its own switches out of the arguments.
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
+  argv.push_back(const_cast<char*>(program_name()));
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int argc = static_cast<int>(argv.size()) - 1;

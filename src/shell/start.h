@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/product.h"
+
 // Runs the program with its arguments (ZOR_OPTIONS already merged); ends the
 // run by throwing the termination exception.
 int zor_start(std::vector<std::string> args);
@@ -13,12 +15,6 @@ void load_initial_design();
 void select_main_loop();
 void finish_startup();
 
-const char* product_title();
-const char* product_version();
-const char* maker_name();
-// "<title> V<version> made <date> at <time>".
-const char* version_line();
-const char* program_name();
 // The termination code of a -quit run whose start-up do files or command
 // strings stopped on a failing command.
 constexpr int kStartupListFailed = 5;

@@ -19,7 +19,7 @@
 #include "reader/name_matching.h"
 #include "reader/reader_services.h"
 #include "reader/wiring_section.h"
-#include "route/bus_power/stub_wire.h"
+#include "database/routing/stub_wire.h"
 #include "runtime/messages.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"

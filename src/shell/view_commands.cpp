@@ -5,8 +5,8 @@
 #include <strings.h>
 
 #include "database/pair_measure.h"
-#include "route/control/routing_controls.h"
-#include "runtime/router_trace.h"
+#include "rules/routing_controls.h"
+#include "route/control/router_trace.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"

@@ -5,7 +5,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/cleanup/islands.h"
+#include "database/routing/islands.h"
 #include "undo/verify_nets.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // global tiles.
 #include "database/guide.h"
 #include "database/wire.h"
-#include "route/global/global_state.h"
+#include "database/routing/global_state.h"
 #include "runtime/ptrset.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"

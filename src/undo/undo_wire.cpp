@@ -15,7 +15,7 @@
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
 #include "interactive/route/irt_state.h"
-#include "route/cleanup/net_wiring.h"
+#include "database/routing/net_wiring.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
 #include "undo/irt_state_undo.h"

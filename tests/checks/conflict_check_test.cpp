@@ -14,7 +14,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "support/capture.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "database/wire.h"
 #include "database/figures/design_bounds.h"
 #include "geometry/shape.h"
-#include "route/control/router_state.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
 #include "selection/selection.h"
 
 namespace {

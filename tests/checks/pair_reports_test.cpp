@@ -16,8 +16,8 @@
 #include "database/pair_access.h"
 #include "database/pair_measure.h"
 #include "database/units.h"
-#include "route/pairs/pair_groups.h"
-#include "route/pairs/pair_rule_values.h"
+#include "checks/pair_groups.h"
+#include "database/routing/pair_rule_values.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

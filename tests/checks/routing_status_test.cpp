@@ -13,7 +13,7 @@
 #include "checks/routing_history.h"
 #include "checks/routing_status.h"
 #include "database/controls.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "runtime/paths.h"
 #include "runtime/work_files.h"
 #include "shell/start.h"

@@ -9,7 +9,7 @@
 
 #include "checks/testpoint_reports.h"
 #include "database/net.h"
-#include "route/optimize/optimize_queries.h"
+#include "checks/optimize_queries.h"
 #include "rules/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

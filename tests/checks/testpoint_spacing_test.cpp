@@ -18,7 +18,7 @@
 #include "geometry/design_zoning.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "route/optimize/optimize_queries.h"
+#include "checks/optimize_queries.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"

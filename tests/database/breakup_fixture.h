@@ -19,7 +19,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "route/cleanup/islands.h"
+#include "database/routing/islands.h"
 #include "support/pin_board.h"
 
 struct breakup_board : ::testing::Test, pin_board {

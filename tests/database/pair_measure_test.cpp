@@ -16,8 +16,8 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "route/pairs/pair_rule_values.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rule_values.h"
+#include "database/routing/pair_rules.h"
 #include "rules/pair_rule_services.h"
 #include "support/design_builder.h"
 

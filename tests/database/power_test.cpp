@@ -14,7 +14,7 @@
 #include "database/wire.h"
 #include "database/power_sources.h"
 #include "geometry/shape_chains.h"
-#include "route/cleanup/islands.h"
+#include "database/routing/islands.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 

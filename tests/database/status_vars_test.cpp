@@ -9,7 +9,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "gui/draw/view_draw.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "shell/switches.h"

@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "rules/rules.h"
 #include "runtime/variables.h"
 #include "runtime/strings.h"

@@ -12,7 +12,7 @@
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/tile/tile_defaults.h"
+#include "database/routing/tile_defaults.h"
 #include "runtime/assertions.h"
 #include "runtime/hash_table.h"
 #include "runtime/preprocessor.h"

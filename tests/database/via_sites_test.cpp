@@ -11,7 +11,7 @@
 #include "route/virtual_pins/via_sites.h"
 #include "database/virtual_pin_regions.h"
 #include "geometry/shape.h"
-#include "route/fanout/via_grid.h"
+#include "rules/via_grid.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -27,10 +27,10 @@
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
 #include "reader/rule_descriptor.h"
-#include "route/control/conn_limits.h"
-#include "route/fanout/via_grid.h"
+#include "database/routing/conn_limits.h"
+#include "rules/via_grid.h"
 #include "route/fanout/via_table.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "rules/rule_record.h"
 #include "support/design_builder.h"
 

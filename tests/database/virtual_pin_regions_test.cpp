@@ -10,7 +10,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/virtual_pin_regions.h"
-#include "route/control/conn_limits.h"
+#include "database/routing/conn_limits.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "geometry/shape.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "rules/rules.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"

@@ -18,7 +18,7 @@
 #include "database/wire_chains.h"
 #include "database/wire_removal.h"
 #include "database/wire_utils.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"

@@ -11,7 +11,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "test_design.h"
 #include "undo/undo.h"
 #include "undo/undo_stack.h"

@@ -12,7 +12,7 @@
 #include "geometry/shape_chains.h"
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "rules/rules.h"
 #include "test_design.h"
 

@@ -11,7 +11,7 @@
 #include "geometry/shape_chains.h"
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
-#include "route/push/push_state.h"
+#include "database/routing/push_state.h"
 #include "runtime/assertions.h"
 #include "runtime/ptrset.h"
 #include "support/capture.h"

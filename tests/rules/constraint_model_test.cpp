@@ -16,7 +16,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 #include "shell/settings.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"

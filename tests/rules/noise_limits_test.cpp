@@ -13,7 +13,7 @@
 #include "geometry/shape.h"
 #include "interactive/edit/edit_options.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "rules/noise_limits.h"
 #include "rules/rule_record.h"
 #include "rules/segment_rules.h"

@@ -11,7 +11,7 @@
 #include "database/pair_access.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "database/units.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"

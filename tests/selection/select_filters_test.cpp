@@ -21,7 +21,7 @@
 #include "database/wire_chains.h"
 #include "rules/rule_holders.h"
 #include "gui/shell/listvar.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "rules/rule_record.h"
 #include "runtime/memory_groups.h"
 #include "selection/select_filters.h"

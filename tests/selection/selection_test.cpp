@@ -17,7 +17,7 @@
 #include "gui/shell/listvar.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "shell/shell_state.h"

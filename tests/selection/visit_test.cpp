@@ -18,7 +18,7 @@
 #include "geometry/shape.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/layer_panel.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "database/layers.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "rules/rule_record.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"

@@ -26,7 +26,7 @@
 #include "database/wire.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/grid_settings.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "rules/rule_holders.h"
 #include "rules/rule_record.h"
 #include "selection/selection.h"

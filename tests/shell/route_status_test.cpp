@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "runtime/variables.h"
 #include "shell/route_status.h"
 #include "support/design_builder.h"

@@ -26,7 +26,7 @@
 #include "interactive/route/irt_state.h"
 #include "selection/ports.h"
 #include "place/commands/angles.h"
-#include "route/pairs/pair_groups.h"
+#include "checks/pair_groups.h"
 #include "rules/rules.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/fanout/via_table.h"

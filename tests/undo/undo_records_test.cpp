@@ -30,7 +30,7 @@
 #include "gui/draw/view_draw.h"
 #include "gui/shell/listvar.h"
 #include "database/guide.h"
-#include "route/global/global_state.h"
+#include "database/routing/global_state.h"
 #include "runtime/ptrset.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"

@@ -19,8 +19,8 @@
 #include "geometry/tiling/space_tile_holder.h"
 #include "geometry/tiling/space_tile_internal.h"
 #include "geometry/zone.h"
-#include "route/push/push_state.h"
-#include "route/tile/tile_index.h"
+#include "database/routing/push_state.h"
+#include "database/routing/tile_index.h"
 #include "rules/rules.h"
 #include "shell/command_table.h"
 

@@ -19,7 +19,7 @@
 #include "geometry/zone.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/route/term_overlap.h"
-#include "route/pairs/pair_rules.h"
+#include "database/routing/pair_rules.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

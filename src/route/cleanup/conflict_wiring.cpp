@@ -16,7 +16,7 @@
 #include "geometry/zone.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/net_continuity.h"
-#include "route/cleanup/net_merge.h"
+#include "database/routing/net_merge.h"
 #include "route/cleanup/via_usage.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "runtime/messages.h"

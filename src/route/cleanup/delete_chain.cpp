@@ -11,11 +11,11 @@
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "geometry/shape_report.h"
-#include "route/cleanup/net_merge.h"
+#include "database/routing/net_merge.h"
 #include "route/cleanup/wiring_predicates.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
-#include "route/push/push_state.h"
+#include "database/routing/push_state.h"
 #include "runtime/ptrset.h"
 
 using namespace cleanup;

@@ -19,12 +19,12 @@
 #include "geometry/shape.h"
 #include "geometry/shape_report.h"
 #include "geometry/zone.h"
-#include "route/cleanup/net_merge.h"
+#include "database/routing/net_merge.h"
 #include "route/cleanup/wiring_predicates.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/do_files.h"
+#include "runtime/event_hooks.h"
 #include "undo/verify_nets.h"
 
 using namespace cleanup;

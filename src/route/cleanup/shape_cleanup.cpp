@@ -3,7 +3,7 @@
 
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "route/cleanup/wire_shapes.h"
+#include "checks/wire_shapes.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 

@@ -2,7 +2,7 @@
 
 #include "geometry/shape.h"
 #include "route/cleanup/change_rounds.h"
-#include "route/cleanup/wire_shapes.h"
+#include "checks/wire_shapes.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"
 

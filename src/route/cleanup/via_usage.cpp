@@ -5,7 +5,7 @@
 #include "database/pair_access.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/cleanup/net_wiring.h"
+#include "database/routing/net_wiring.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "rules/rule_record.h"
 #include "undo/undo.h"

@@ -12,7 +12,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"

@@ -11,14 +11,15 @@
 #include "geometry/design_zoning.h"
 #include "gui/draw/repaint.h"
 #include "route/cleanup/refresh.h"
+#include "route/control/pending_reads.h"
 #include "route/control/pass_drivers.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "route/control/attack_levels.h"
 #include "route/control/pass_loop.h"
-#include "route/control/pass_stats.h"
+#include "database/routing/pass_stats.h"
 #include "route/control/route_costs.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/fanout/via_table.h"
 #include "rules/rule_record.h"
@@ -28,7 +29,6 @@
 #include "runtime/shell_commands.h"
 #include "runtime/variables.h"
 #include "selection/selection.h"
-#include "shell/write_options.h"
 
 routing_params route_params;
 bool route_passes_running = false;
@@ -95,9 +95,9 @@ int run_direct_kind(int kind, bool* changes_wiring) {
       repaint_view(1);
       return 0;
     case kKindReadWires:
-      return run_pending_wires_read();
+      return read_pending_wires();
     case kKindReadRoutes:
-      return run_pending_route_read();
+      return read_pending_routes();
     default:
       return -1;
   }

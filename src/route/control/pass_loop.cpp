@@ -20,13 +20,13 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "route/cleanup/dangling.h"
-#include "route/cleanup/net_merge.h"
+#include "database/routing/net_merge.h"
 #include "route/cleanup/rip_up.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/attack_levels.h"
 #include "route/control/pass_end.h"
-#include "route/control/pass_stats.h"
-#include "route/control/router_state.h"
+#include "database/routing/pass_stats.h"
+#include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "route/maze/maze_window.h"
@@ -37,8 +37,8 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/event_hooks.h"
 #include "shell/command_step.h"
-#include "shell/do_files.h"
 
 wire_typ* route_work_list = nullptr;
 pass_loop_state pass_state;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "route/control/routing_controls.h"
+#include "rules/routing_controls.h"
 
 struct route_cost_table {
   double fanout_length_factor = 0.0;

@@ -12,7 +12,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_report.h"
 #include "geometry/zone.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/fanout/marking_state.h"
 #include "runtime/output.h"
 

@@ -12,7 +12,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/control/attempt_items.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/fanout/shield_marking.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

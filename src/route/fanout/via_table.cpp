@@ -14,7 +14,7 @@
 #include "database/links.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "route/optimize/testpoint_rules.h"
+#include "rules/testpoint_rules.h"
 #include "undo/undo.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"

@@ -13,7 +13,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
-#include "route/optimize/corner_geometry.h"
+#include "checks/corner_geometry.h"
 #include "rules/route_control.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/slant_geometry.h"
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"

@@ -8,20 +8,20 @@
 #include "database/units.h"
 #include "geometry/zone.h"
 #include "route/control/route_costs.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/fanout/via_launch.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_pruning.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/slant_geometry.h"
 #include "rules/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "selection/check_override.h"
-#include "shell/do_files.h"
+#include "runtime/event_hooks.h"
 
 maze_queue_typ maze_queue;
 

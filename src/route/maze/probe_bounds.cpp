@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "route/fanout/wire_grid.h"
-#include "route/maze/probe.h"
+#include "database/routing/wire_grid.h"
+#include "database/routing/probe.h"
 #include "route/maze/slant_geometry.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

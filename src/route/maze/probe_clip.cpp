@@ -4,7 +4,7 @@
 
 #include "geometry/box.h"
 #include "route/maze/maze_expansion.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "route/maze/probe_fracture.h"
 #include "route/maze/skyline.h"

@@ -3,7 +3,7 @@
 
 #include "database/controls.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"

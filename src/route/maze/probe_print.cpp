@@ -1,7 +1,7 @@
 #include <cstdint>
 
 #include "database/net.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 
 namespace track {
 

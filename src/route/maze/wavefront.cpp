@@ -6,9 +6,9 @@
 
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
 #include "rules/route_control.h"

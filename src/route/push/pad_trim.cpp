@@ -7,7 +7,7 @@
 #include "geometry/exact_geometry.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
-#include "route/push/push_state.h"
+#include "database/routing/push_state.h"
 
 bool push_in_progress[2] = {false, false};
 

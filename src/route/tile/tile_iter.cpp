@@ -10,7 +10,7 @@
 #include "geometry/direction.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_internal.h"
-#include "route/tile/tile_index.h"
+#include "database/routing/tile_index.h"
 
 using namespace space_tiling;
 

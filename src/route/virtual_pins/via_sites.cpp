@@ -16,7 +16,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
-#include "route/fanout/via_grid.h"
+#include "rules/via_grid.h"
 #include "route/maze/via_services.h"
 #include "rules/rules.h"
 #include "undo/undo.h"

@@ -12,7 +12,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "route/cleanup/net_continuity.h"
-#include "route/cleanup/net_merge.h"
+#include "database/routing/net_merge.h"
 #include "rules/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"

@@ -15,8 +15,8 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "route/cleanup/islands.h"
-#include "route/cleanup/net_merge.h"
+#include "database/routing/islands.h"
+#include "database/routing/net_merge.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 

@@ -12,7 +12,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/probe_coordinates.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "rules/route_control.h"
 
 namespace {

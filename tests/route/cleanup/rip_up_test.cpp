@@ -13,7 +13,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "output/wires_writer.h"
-#include "route/cleanup/net_merge.h"
+#include "database/routing/net_merge.h"
 #include "route/cleanup/rip_up.h"
 
 namespace {

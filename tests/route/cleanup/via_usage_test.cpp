@@ -6,7 +6,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "route/cleanup/net_wiring.h"
+#include "database/routing/net_wiring.h"
 #include "route/cleanup/via_usage.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "route/cleanup/wire_shapes.h"
+#include "checks/wire_shapes.h"
 #include "undo/undo_round_trip.h"
 
 namespace {

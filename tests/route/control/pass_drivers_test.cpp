@@ -9,10 +9,10 @@
 
 #include "database/controls.h"
 #include "database/units.h"
-#include "route/control/pass_stats.h"
-#include "route/control/route_commands.h"
+#include "database/routing/pass_stats.h"
+#include "shell/route_commands.h"
 #include "route/control/route_costs.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

@@ -23,7 +23,7 @@
 #include "checks/connection_order.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "rules/rules.h"

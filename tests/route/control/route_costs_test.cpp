@@ -5,7 +5,7 @@
 #include "database/controls.h"
 #include "database/library.h"
 #include "database/units.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

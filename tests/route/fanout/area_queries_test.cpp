@@ -10,7 +10,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "support/design_builder.h"
 
 namespace {

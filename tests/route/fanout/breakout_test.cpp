@@ -8,7 +8,7 @@
 #include "route/control/route_costs.h"
 #include "route/fanout/breakout_vias.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 
 namespace {

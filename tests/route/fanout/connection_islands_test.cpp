@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "database/term_route_marks.h"
 #include "database/wire.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -12,12 +12,12 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "maze_route_fixture.h"
-#include "route/fanout/via_grid.h"
+#include "rules/via_grid.h"
 #include "route/fanout/via_launch.h"
 #include "route/fanout/via_table.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/wire_grid.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/path_drawing.h"
 #include "route/control/route_costs.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
 #include "rules/route_control.h"

@@ -12,7 +12,7 @@
 #include "geometry/trapezoid.h"
 #include "maze_fixture.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/probe_fracture.h"
 #include "route/maze/slant_geometry.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "maze_route_fixture.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/maze/maze_pruning.h"
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"

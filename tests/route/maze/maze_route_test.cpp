@@ -17,9 +17,9 @@
 #include "maze_route_fixture.h"
 #include "support/design_builder.h"
 #include "route/control/route_costs.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "geometry/shape.h"
 #include "maze_fixture.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/slant_geometry.h"
 #include "route/maze/track_assignment.h"
 

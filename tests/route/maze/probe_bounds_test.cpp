@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "maze_fixture.h"
-#include "route/fanout/wire_grid.h"
-#include "route/maze/probe.h"
+#include "database/routing/wire_grid.h"
+#include "database/routing/probe.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include "database/term.h"
 #include "maze_fixture.h"
 #include "route/control/route_costs.h"
-#include "route/control/router_state.h"
-#include "route/fanout/wire_grid.h"
+#include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "rules/route_control.h"
 

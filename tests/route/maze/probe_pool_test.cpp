@@ -6,7 +6,7 @@
 #include "maze_fixture.h"
 #include "route/fanout/via_launch.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 
 namespace {
 

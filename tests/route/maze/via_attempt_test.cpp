@@ -13,7 +13,7 @@
 #include "maze_route_fixture.h"
 #include "route/control/route_costs.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/via_attempts.h"
 #include "route/maze/via_models.h"
 #include "route/maze/via_services.h"

@@ -8,7 +8,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "maze_fixture.h"
-#include "route/maze/via_budget.h"
+#include "rules/via_budget.h"
 #include "rules/compiled_rules.h"
 #include "rules/route_control.h"
 #include "rules/rule_holders.h"

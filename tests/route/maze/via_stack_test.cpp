@@ -10,7 +10,7 @@
 #include "geometry/shape.h"
 #include "maze_fixture.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 #include "route/maze/track_assignment.h"
 #include "rules/layer_rules.h"
 #include "rules/rule_record.h"

@@ -7,7 +7,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "route/optimize/corner_geometry.h"
+#include "checks/corner_geometry.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -1,0 +1,320 @@
+#include "checks/corner_geometry.h"
+
+#include <cstdlib>
+
+#include "checks/conflict_check.h"
+#include "database/controls.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+#include "geometry/shape_chains.h"
+#include "geometry/zone.h"
+#include "checks/wire_shapes.h"
+#include "runtime/output.h"
+#include "runtime/direction_names.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+
+namespace {
+
+constexpr int kStepDx[9] = {0, 0, 0, 1, -1, 1, -1, 1, -1};
+constexpr int kStepDy[9] = {0, 1, -1, 0, 0, 1, -1, -1, 1};
+constexpr int kAxisClass[14] = {0, 1, 1, 2, 2, 5, 5, 6, 6, 9, 10, 11, 12, 13};
+
+constexpr int kCorner[9][9] = {
+    {-1, 1, 1, 1, 1, 1, 1, 1, 1},     {1, 0, -1, 5, 8, 3, -1, -1, 3},   {1, -1, 0, 7, 6, -1, 3, 3, -1},
+    {1, 5, 7, 0, -1, 3, -1, 3, -1},   {1, 8, 6, -1, 0, -1, 3, -1, 3},   {1, 3, -1, 3, -1, 0, -1, -1, -1},
+    {1, -1, 3, -1, 3, -1, 0, -1, -1}, {1, -1, 3, 3, -1, -1, -1, 0, -1}, {1, 3, -1, -1, 3, -1, -1, -1, 0},
+};
+
+constexpr int kTurn[13][13] = {
+    {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}, {-1, 0, 0, 0, 0, 1, -1, -1, 1, 1, -1, -1, 1},
+    {-1, 0, 0, 0, 0, -1, 1, 1, -1, -1, 1, 1, -1},         {-1, 0, 0, 0, 0, 1, -1, 1, -1, 1, -1, 1, -1},
+    {-1, 0, 0, 0, 0, -1, 1, -1, 1, -1, 1, -1, 1},         {-1, 1, -1, 1, -1, 0, 0, 0, 0, -1, -1, -1, -1},
+    {-1, -1, 1, -1, 1, 0, 0, 0, 0, -1, -1, -1, -1},       {-1, -1, 1, 1, -1, 0, 0, 0, 0, -1, -1, -1, -1},
+    {-1, 1, -1, -1, 1, 0, 0, 0, 0, -1, -1, -1, -1},       {-1, -1, 1, -1, 1, 0, 0, 0, 0, -1, -1, -1, -1},
+    {-1, 1, -1, 1, -1, 0, 0, 0, 0, -1, -1, -1, -1},       {-1, 1, -1, -1, 1, 0, 0, 0, 0, -1, -1, -1, -1},
+    {-1, -1, 1, 1, -1, 0, 0, 0, 0, -1, -1, -1, -1},
+};
+
+uint8_t pad_exit_flag = 0;
+
+bool in_range(int v, int hi) { return v >= 0 && v <= hi; }
+
+void print_user_point(int32_t x, int32_t y) {
+  out_printf("%.4f %.4f ", to_user_units(x), to_user_units(y));
+}
+
+}  // namespace
+
+int corner_step_dx(int dir) { return in_range(dir, 8) ? kStepDx[dir] : 0; }
+int corner_step_dy(int dir) { return in_range(dir, 8) ? kStepDy[dir] : 0; }
+int corner_axis_class(int dir) { return in_range(dir, 13) ? kAxisClass[dir] : dir; }
+int corner_table(int from, int to) { return in_range(from, 8) && in_range(to, 8) ? kCorner[from][to] : -1; }
+
+int corner_arc_table(int from, int to) {
+  if (from == DIR_N && to == DIR_E) return 12;
+  if (from == DIR_N && to == DIR_W) return 9;
+  if (from == DIR_S && to == DIR_E) return 10;
+  if (from == DIR_S && to == DIR_W) return 11;
+  if (from == DIR_E && to == DIR_N) return 11;
+  if (from == DIR_E && to == DIR_S) return 9;
+  if (from == DIR_W && to == DIR_N) return 10;
+  if (from == DIR_W && to == DIR_S) return 12;
+  return corner_table(from, to);
+}
+
+int corner_turn_table(int from, int to) { return in_range(from, 12) && in_range(to, 12) ? kTurn[from][to] : -1; }
+
+int32_t seg_x_at_y(const shape_typ* seg, int32_t y) {
+  if (seg->ypt == seg->ysize || seg->xpt == seg->xsize) return seg->xpt;
+  const double slope = static_cast<double>(seg->xsize - seg->xpt) / static_cast<double>(seg->ysize - seg->ypt);
+  return static_cast<int32_t>(seg->xpt + slope * (static_cast<double>(y) - seg->ypt));
+}
+
+int32_t seg_y_at_x(const shape_typ* seg, int32_t x) {
+  if (seg->xpt == seg->xsize || seg->ypt == seg->ysize) return seg->ypt;
+  const double slope = static_cast<double>(seg->ysize - seg->ypt) / static_cast<double>(seg->xsize - seg->xpt);
+  return static_cast<int32_t>(seg->ypt + slope * (static_cast<double>(x) - seg->xpt));
+}
+
+int v_cut_point(const shape_typ* first, const shape_typ* second, int32_t* x, int32_t* y) {
+  // The V is the first segment's second point; its far end is its first point.
+  const int32_t vx = first->xsize, vy = first->ysize;
+  const int32_t ax = first->xpt, ay = first->ypt;      // far end of the first arm
+  const int32_t bx = second->xsize, by = second->ysize;  // far end of the second arm
+  if ((ax > vx && bx > vx) || (ax < vx && bx < vx)) {
+    const bool right = ax > vx;
+    // The nearer far end (in x) is chosen; the cut lies on the other arm.
+    const bool take_first = right ? ax <= bx : ax >= bx;
+    *x = take_first ? ax : bx;
+    *y = seg_y_at_x(take_first ? second : first, *x);
+    return 0;
+  }
+  if ((ay > vy && by > vy) || (ay < vy && by < vy)) {
+    const bool up = ay > vy;
+    const bool take_first = up ? ay <= by : ay >= by;
+    *y = take_first ? ay : by;
+    *x = seg_x_at_y(take_first ? second : first, *y);
+    return 0;
+  }
+  return 1;
+}
+
+int short_u_turn(int layer, int32_t ax, int32_t ay, int32_t bx, int32_t by, int32_t cx, int32_t cy, int32_t dx,
+                 int32_t dy, int32_t limit) {
+  int32_t length;
+  if (bx == cx) {
+    if ((ax < bx && dx > bx) || (ax > bx && dx < bx)) return 0;
+    length = std::abs(cy - by);
+  } else if (by == cy) {
+    if ((ay < by && dy > by) || (ay > by && dy < by)) return 0;
+    length = std::abs(cx - bx);
+  } else {
+    return 1;
+  }
+  if (limit <= 0) limit = 2 * layer_route(layer).pitch;
+  return length < limit ? 1 : 0;
+}
+
+int shape_near_terminal_pad(term_typ* terminal, shape_typ* shape) {
+  if (!terminal || !shape) return 0;
+  shape_typ* pad = terminal->shape;
+  while (pad && !(pad->zlo <= shape->zlo && shape->zlo <= pad->zhi)) pad = pad->next;
+  if (!pad) return 0;
+  const int32_t c = objects_conflict(shape, pad, shape->zlo);
+  const int32_t xlo = shape->xlo - c, ylo = shape->ylo - c, xhi = shape->xhi + c, yhi = shape->yhi + c;
+  return (std::min(xhi, pad->xhi) > std::max(xlo, pad->xlo) && std::min(yhi, pad->yhi) > std::max(ylo, pad->ylo)) ? 1
+                                                                                                                  : 0;
+}
+
+int pad_blocks_diagonal(const term_typ* terminal) {
+  if (!terminal) return 1;
+  if (!terminal->isPinOrSmd()) return 1;
+  const shape_typ* s = terminal->shape;
+  if (!s || s->next) return 1;
+  if (s->shapeKind() == CIRCLE) return 0;
+  return (s->xhi - s->xlo) == (s->yhi - s->ylo) ? 0 : 1;
+}
+
+int crosses_own_wire(const shape_typ* added, const wire_typ* wire, const shape_typ* skip1, const shape_typ* skip2,
+                     const shape_typ* skip3) {
+  if (!added || !wire || !wire->shape) return 0;
+  for (const shape_typ* s = wire->shape; s; s = s->next) {
+    if (s == skip1 || s == skip2 || s == skip3) continue;
+    int32_t x = 0, y = 0;
+    if (segment_intersection(added, s, x, y) == 1) {
+      if (log_level >= 4) out_printf("## Prevent recorner cross same wire\n");
+      return 1;
+    }
+  }
+  return 0;
+}
+
+namespace {
+// Whether v lies between a and b (either order).
+bool between(int32_t v, int32_t a, int32_t b) { return a <= b ? (a <= v && v <= b) : (b <= v && v <= a); }
+// The coordinate of a point along a segment's axis (x for a horizontal one).
+int32_t along(const shape_typ* axis, int32_t x, int32_t y) {
+  return corner_axis_class(axis->dir()) == 2 ? x : y;
+}
+}  // namespace
+
+int mitre_turns_back(const shape_typ* new_first, const shape_typ* before, const shape_typ* after,
+                     const shape_typ* old_first, const shape_typ* old_second) {
+  const shape_typ* new_last = new_first;
+  while (new_last->next && new_last->next != after) new_last = new_last->next;
+  const bool start_inside = between(along(old_first, new_first->xpt, new_first->ypt),
+                                    along(old_first, old_first->xpt, old_first->ypt),
+                                    along(old_first, old_second->xpt, old_second->ypt));
+  const bool end_inside = between(along(old_second, new_last->xsize, new_last->ysize),
+                                  along(old_second, old_first->xsize, old_first->ysize),
+                                  along(old_second, old_second->xsize, old_second->ysize));
+  if (!start_inside && (!before || before->dir() != new_first->dir())) return 1;
+  if (!end_inside && (!after || after->dir() != new_last->dir())) return 1;
+  return 0;
+}
+
+int antiparallel_side(const shape_typ* a, const shape_typ* b) {
+  if (!a || !b || !a->isPath() || !b->isPath()) return 0;
+  const bool a_east = a->xsize > a->xpt && a->ysize == a->ypt, a_west = a->xsize < a->xpt && a->ysize == a->ypt;
+  const bool b_east = b->xsize > b->xpt && b->ysize == b->ypt, b_west = b->xsize < b->xpt && b->ysize == b->ypt;
+  const bool a_north = a->ysize > a->ypt && a->xsize == a->xpt, a_south = a->ysize < a->ypt && a->xsize == a->xpt;
+  const bool b_north = b->ysize > b->ypt && b->xsize == b->xpt, b_south = b->ysize < b->ypt && b->xsize == b->xpt;
+  if (a_east && b_west) return 3;
+  if (a_west && b_east) return 4;
+  if (a_north && b_south) return 1;
+  if (a_south && b_north) return 2;
+  return 0;
+}
+
+int is_mitre_leg(const shape_typ* first, const shape_typ* second) {
+  if (first->dir() == DIR_ALL_ANGLE || second->dir() == DIR_ALL_ANGLE) return 1;
+  return corner_turn_table(first->dir(), second->dir()) == 1 ? 1 : 0;
+}
+
+// Stand-in until the design view draws debug markers: nothing is shown in
+// batch runs, so the marker is only noted in the trace.
+void draw_debug_marker(int32_t x, int32_t y, int layer, int32_t size) {
+  if (!trace_output_on) return;
+  out_printf("## debug marker at %d %d layer %d size %d\n", x, y, layer, 2 * size);
+}
+
+uint8_t get_pad_exit_flag() { return pad_exit_flag; }
+void set_pad_exit_flag(uint8_t value) { pad_exit_flag = value; }
+
+// -- tidy-up ---------------------------------------------------------------------------
+
+void remove_zero_length_segments(wire_typ* wire) {
+  if (!wire || !wire->shape) return;
+  shape_typ* p = wire->shape;
+  while (p->next) {
+    shape_typ* q = p->next;
+    if (q->xpt == q->xsize && q->ypt == q->ysize) {
+      p->next = q->next;
+      if (q->zoned()) unzone_shape(q);
+      q->destroy();
+    } else {
+      p = q;
+    }
+  }
+  shape_typ* first = wire->shape;
+  if (first->next && first->xpt == first->xsize && first->ypt == first->ysize) {
+    wire->shape = first->next;
+    if (first->zoned()) unzone_shape(first);
+    first->destroy();
+  }
+}
+
+namespace {
+bool code_agrees(int code, int64_t dx, int64_t dy) {
+  if (dx == 0 && dy == 0) return true;
+  switch (code) {
+    case DIR_N: return dx == 0 && dy > 0;
+    case DIR_S: return dx == 0 && dy < 0;
+    case DIR_E: return dx > 0 && dy == 0;
+    case DIR_W: return dx < 0 && dy == 0;
+    case DIR_NE: return dx > 0 && dy == dx;
+    case DIR_SW: return dx < 0 && dy == dx;
+    case DIR_SE: return dx > 0 && dy == -dx;
+    case DIR_NW: return dx < 0 && dy == -dx;
+    default: return code == 0 || code >= 9;
+  }
+}
+}  // namespace
+
+int check_wire_segment_directions(wire_typ* wire) {
+  if (!wire) return 0;
+  bool marked = false;
+  for (shape_typ* s = wire->shape; s; s = s->next) {
+    const int64_t dx = static_cast<int64_t>(s->xsize) - s->xpt, dy = static_cast<int64_t>(s->ysize) - s->ypt;
+    const bool layer_ok = s->zlo >= 1 && s->zlo <= design_layer_count && s->zlo == s->zhi;
+    if (code_agrees(s->dir(), dx, dy) && layer_ok) continue;
+    marked = true;
+    if (!trace_output_on) continue;
+    out_printf("##direction error=%d\n", s->dir());
+    out_printf("zlo=%d zhi=%d ", s->zlo, s->zhi);
+    print_user_point(s->xpt, s->ypt);
+    out_printf("to ");
+    print_user_point(s->xsize, s->ysize);
+    out_printf(" dx,dy=%.4f %.4f\n", to_user_units(static_cast<int32_t>(dx)), to_user_units(static_cast<int32_t>(dy)));
+    if (dx != 0 && dy != 0 && std::llabs(dx) != std::llabs(dy)) out_printf("### possible all angle wire!!\n");
+  }
+  if (!marked) return 0;
+  if (get_ctrl_value("inspect_direction_error") > 0 && trace_output_on) {
+    out_printf(" path follows\n");
+    for (shape_typ* s = wire->shape; s; s = s->next)
+      out_printf("  %d %d to %d %d dir %d\n", s->xpt, s->ypt, s->xsize, s->ysize, s->dir());
+  }
+  for (shape_typ* s = wire->shape; s; s = s->next) s->setDirFromPoints();
+  return 1;
+}
+
+void check_acute_angle(const wire_typ* wire) {
+  if (!wire || log_level < 2) return;
+  for (const shape_typ* a = wire->shape; a && a->next; a = a->next) {
+    const shape_typ* b = a->next;
+    const int value = (a->dir() > 8 || b->dir() > 8) ? 0 : corner_table(a->dir(), b->dir());
+    const bool broken = a->xsize != b->xpt || a->ysize != b->ypt;
+    if (value >= 0 && !broken) continue;
+    out_printf("acute angle=%d\n", value);
+    if (!trace_output_on) continue;
+    out_printf("direct1=%s ", direction_name(a->dir()));
+    print_user_point(a->xpt, a->ypt);
+    out_printf("to ");
+    print_user_point(a->xsize, a->ysize);
+    out_printf("\ndirect2=%s ", direction_name(b->dir()));
+    print_user_point(b->xpt, b->ypt);
+    out_printf("to ");
+    print_user_point(b->xsize, b->ysize);
+    out_printf("\n");
+  }
+}
+
+shape_typ* refresh_wire_extensions(wire_typ* wire, bool zoned) {
+  if (!wire) return nullptr;
+  shape_typ* previous = nullptr;
+  for (shape_typ* s = wire->shape; s; s = s->next) {
+    s->extendTowards(previous, false, false);
+    s->refresh();
+    if (zoned) irtu_ZoneAddShape(s);
+    previous = s;
+  }
+  return previous;
+}
+
+
+void tidy_changed_wire(wire_typ* wire, bool zoned, tidy_form form) {
+  if (!wire) return;
+  if (zoned)
+    for (shape_typ* s = wire->shape; s; s = s->next)
+      if (s->zoned()) unzone_shape(s);
+  if (form == tidy_form::with_merge) unspike_wires(wire->shape);
+  remove_zero_length_segments(wire);
+  check_wire_segment_directions(wire);
+  check_acute_angle(wire);
+  if (form != tidy_form::without_refresh) refresh_wire_extensions(wire, zoned);
+}

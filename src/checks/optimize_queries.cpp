@@ -1,0 +1,180 @@
+#include "checks/optimize_queries.h"
+
+#include <algorithm>
+
+#include "checks/checks.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "rules/rule_record.h"
+
+bool corner_touch_once = false;
+int testpoint_rule_cache = -1;
+
+bool corner_acceptable(int a, int b) {
+  if (a == DIR_ALL_ANGLE || b == DIR_ALL_ANGLE) return true;
+  if (a == b || a == DIR_NONE || b == DIR_NONE) return true;
+  // A turn of 90 or 45 degrees, never a turn back on itself.
+  return dir_reverse(a) != b;
+}
+
+void count_wire_corners(long* c135, long* c90, long* arcs, long* other) {
+  long n135 = 0, n90 = 0, narc = 0, nother = 0;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      for (const shape_typ* s = w->shape; s && s->next; s = s->next) {
+        const int a = s->dir(), b = s->next->dir();
+        if (a == b || a == DIR_NONE || b == DIR_NONE) continue;
+        if (s->shapeKind() == ARC || s->next->shapeKind() == ARC || a >= DIR_ARC_UR || b >= DIR_ARC_UR) {
+          if (a != DIR_ALL_ANGLE && b != DIR_ALL_ANGLE) ++narc;
+          else ++nother;
+        } else if ((a <= DIR_W) == (b <= DIR_W)) {
+          ++n90;
+        } else {
+          ++n135;
+        }
+      }
+  if (c135) *c135 = n135;
+  if (c90) *c90 = n90;
+  if (arcs) *arcs = narc;
+  if (other) *other = nother;
+}
+
+namespace {
+// Overlays the set values of the source onto the target.  The lists are
+// the source's own: an effective rule only reads them.
+void overlay_testpoint_fields(testpoint_rule_typ* to, const testpoint_rule_typ& from) {
+  for (int32_t testpoint_rule_typ::*f :
+       {&testpoint_rule_typ::center_center, &testpoint_rule_typ::comp_edge_center,
+        &testpoint_rule_typ::image_outline_clearance, &testpoint_rule_typ::max_len})
+    if (from.*f >= 0) to->*f = from.*f;
+  // A grid pitch brings its offset along.
+  if (from.grid_x >= 0) to->grid_x = from.grid_x, to->grid_x_offset = from.grid_x_offset;
+  if (from.grid_y >= 0) to->grid_y = from.grid_y, to->grid_y_offset = from.grid_y_offset;
+  for (uint8_t testpoint_rule_typ::*f : {&testpoint_rule_typ::insert, &testpoint_rule_typ::pin_allow,
+                                          &testpoint_rule_typ::allow_antenna, &testpoint_rule_typ::side,
+                                          &testpoint_rule_typ::use})
+    if (from.*f) to->*f = from.*f;
+  if (from.pin_allow_components) to->pin_allow_components = from.pin_allow_components;
+  if (from.use_vias) to->use_vias = from.use_vias;
+}
+
+// Results rotate through a handful of records: callers hold a few at a
+// time (two nets compared, a net's rule and its class's).
+testpoint_rule_typ* scratch_testpoint_rule() {
+  static testpoint_rule_typ scratch[5];
+  static int next = 0;
+  testpoint_rule_typ* r = &scratch[next];
+  next = (next + 1) % 5;
+  *r = testpoint_rule_typ{};
+  return r;
+}
+
+// Overlays the rule's test-point part onto the result, made on first use.
+void overlay_level(testpoint_rule_typ** result, const rule_typ* level) {
+  if (!level || !level->testpoint_rule) return;
+  if (!*result) *result = scratch_testpoint_rule();
+  overlay_testpoint_fields(*result, *static_cast<const testpoint_rule_typ*>(level->testpoint_rule));
+}
+
+// The class level read from the classes' own rules, which stand whether or
+// not the compiled class rules are up to date.
+void overlay_classes(testpoint_rule_typ** result, const net_typ* net) {
+  for (const link_typ* l = net ? net->classes : nullptr; l; l = l->next)
+    if (const auto* c = static_cast<const net_class_typ*>(l->item)) overlay_level(result, c->rule);
+}
+
+}  // namespace
+
+const testpoint_rule_typ* get_net_testpoint_rule(const net_typ* net) {
+  testpoint_rule_typ* result = nullptr;
+  overlay_level(&result, &design_default_rule());
+  overlay_classes(&result, net);
+  overlay_level(&result, net ? net->own_rule : nullptr);
+  return result;
+}
+
+const testpoint_rule_typ* get_class_testpoint_rule(const net_typ* net) {
+  testpoint_rule_typ* result = nullptr;
+  overlay_classes(&result, net);
+  return result;
+}
+
+int32_t testpoint_search_margin() {
+  int32_t largest = 0;
+  bool outline = false;
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    const testpoint_rule_typ* r = get_net_testpoint_rule(n);
+    if (!r) continue;
+    largest = std::max({largest, r->center_center, r->image_outline_clearance, r->comp_edge_center});
+    if (r->image_outline_clearance > 0) outline = true;
+  }
+  // An image outline clearance is measured from the pad, so the search
+  // reaches as far again as the largest via pad.
+  if (outline) {
+    box_typ vias;
+    bool any = false;
+    for (const term_typ* v = first_via_definition(); v; v = v->next_in_list)
+      for (const shape_typ* s = v->shape; s; s = s->next) {
+        if (!any) vias.set(s->xlo, s->ylo, s->xhi, s->yhi);
+        else vias.set(std::min(vias.xlo, s->xlo), std::min(vias.ylo, s->ylo), std::max(vias.xhi, s->xhi),
+                      std::max(vias.yhi, s->yhi));
+        any = true;
+      }
+    if (any) largest += std::max((vias.xhi - vias.xlo) / 2, (vias.yhi - vias.ylo) / 2);
+  }
+  return largest;
+}
+
+bool testpoint_spacing_test(const term_typ* tp, const shape_typ* tp_shape, const shape_typ* candidate,
+                            const testpoint_rule_typ* rule, int32_t* distance, bool* image_outline) {
+  if (distance) *distance = 0;
+  if (image_outline) *image_outline = false;
+  if (!tp || !tp_shape || !candidate || !rule || !candidate->p_object) return false;
+  const int32_t outline = rule->image_outline_clearance, edge = rule->comp_edge_center;
+  bool hit = false;
+  bool by_outline = false;
+  if (outline >= 1 && shapes_within_clearance(tp_shape, candidate, outline)) hit = by_outline = true;
+  if (edge > 0 && (!hit || outline < edge)) {
+    // The centre of the test point, not its pad, keeps this distance.
+    shape_typ centre;
+    centre.setShapeKind(RECTANGLE);
+    centre.set(tp->x, tp->y, tp->x, tp->y);
+    centre.setZlo(tp_shape->zlo);
+    centre.setZhi(tp_shape->zhi);
+    if (shapes_within_clearance(&centre, candidate, edge)) hit = true, by_outline = false;
+  }
+  if (hit && distance) *distance = by_outline ? outline : edge;
+  if (hit && image_outline) *image_outline = by_outline;
+  return hit;
+}
+bool testpoint_pair_test(const term_typ*, const term_typ*) { return false; }
+
+namespace {
+int layer_function(int layer) {
+  const layer_typ* l = layer_record(layer);
+  return l ? l->function : 0;
+}
+bool diffusion_layer(int layer) {
+  const int f = layer_function(layer);
+  return f == LAYER_FN_N_DIFFUSION || f == LAYER_FN_P_DIFFUSION;
+}
+}  // namespace
+
+bool device_gate_terminal(const term_typ* t) {
+  return t && t->component() &&
+         (layer_function(t->zlo) == LAYER_FN_POLYSILICON || layer_function(t->zhi) == LAYER_FN_POLYSILICON);
+}
+
+bool is_tie_via(const term_typ* t) { return t && t->isVia() && (t->flags2 & term_flags2::kWelltie) != 0; }
+
+bool is_diffusion_contact(const term_typ* t) {
+  if (!t || !t->isVia() || is_tie_via(t)) return false;
+  for (int l = t->zlo; l <= t->zhi; ++l)
+    if (diffusion_layer(l)) return true;
+  return false;
+}

@@ -1,0 +1,45 @@
+// What the checker asks of post-route optimisation and test points: the
+// one-shot corner flag of mitring, the corner table, the test-point rules
+// and their spacing tests, and the device predicates of IC designs.
+// Optimisation grows here.
+#pragma once
+
+#include <cstdint>
+
+#include "rules/testpoint_rules.h"
+
+struct net_typ;
+struct shape_typ;
+struct term_typ;
+
+// Set by the corner mitring for one pair test; the checker clears it.
+extern bool corner_touch_once;
+// Whether two direction codes form an acceptable corner (an all-angle
+// shape always passes).
+bool corner_acceptable(int dir_a, int dir_b);
+// The corner counts of all wiring.
+void count_wire_corners(long* corners_135, long* corners_90, long* arcs, long* other);
+
+// The effective test-point rule of a net (the PCB rule's test-point part,
+// overlaid by its classes' and then its own), or none.  The record is the
+// caller's to read until a few more requests have been made.
+const testpoint_rule_typ* get_net_testpoint_rule(const net_typ* net);
+// The test-point part its classes give the net, or none; read the same way.
+const testpoint_rule_typ* get_class_testpoint_rule(const net_typ* net);
+// The largest test-point spacing of the design (0 or less: no rules).
+int32_t testpoint_search_margin();
+// Whether the test point and the component shape violate the rule; the
+// distance violated (which of the two rule values) goes out.
+bool testpoint_spacing_test(const term_typ* tp, const shape_typ* tp_shape, const shape_typ* candidate,
+                            const testpoint_rule_typ* rule, int32_t* distance, bool* image_outline);
+bool testpoint_pair_test(const term_typ* a, const term_typ* b);
+// The cached test-point rule; -1 when invalidated.
+extern int testpoint_rule_cache;
+
+// The gate terminal of a device: a terminal with a component whose first or
+// last layer is a polysilicon layer.
+bool device_gate_terminal(const term_typ* t);
+// A VIA joining a well and a diffusion of the other type.
+bool is_tie_via(const term_typ* t);
+// A VIA on a diffusion that is not a tie.
+bool is_diffusion_contact(const term_typ* t);

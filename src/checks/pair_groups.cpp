@@ -1,0 +1,232 @@
+#include "checks/pair_groups.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/units.h"
+#include "database/routing/pair_rules.h"
+#include "runtime/strings.h"
+#include "undo/state_snapshot.h"
+
+namespace {
+
+std::vector<dp_pair_rule*>& pair_rules() {
+  static auto* r = new std::vector<dp_pair_rule*>;
+  return *r;
+}
+
+const char* const kParamNames[14] = {"edge_primary_gap",
+                                     "diffpair_line_width",
+                                     "neck_down_gap",
+                                     "neck_down_width",
+                                     "edge_coupled_tolerance_plus",
+                                     "edge_coupled_tolerance_minus",
+                                     "diffpair_group_level",
+                                     "ignore_gather_length",
+                                     "max_uncoupled_length",
+                                     "phase_control",
+                                     "phase_tolerance_length",
+                                     "phase_tolerance_delay",
+                                     "min_line_spacing",
+                                     "reserved"};
+
+int param_index(const char* name) {
+  for (int i = 0; i < 14; ++i)
+    if (name && strings_equal(name, kParamNames[i], false)) return i;
+  return -1;
+}
+
+int32_t* layer_array_from(const pair_gap_table& gaps) {
+  if (!gaps.any_layer_given()) return nullptr;
+  const int n = static_cast<int>(gaps.gaps.size()) - 1;
+  auto* a = new int32_t[static_cast<size_t>(n) + 1];
+  for (int i = 0; i <= n; ++i) a[i] = gaps.given[i] && i > 0 ? gaps.gaps[i] : -1;
+  return a;
+}
+
+}  // namespace
+
+void pair_gap_table::reset(int layers) {
+  gaps.assign(static_cast<size_t>(layers) + 1, -1);
+  given.assign(static_cast<size_t>(layers) + 1, false);
+}
+
+bool pair_gap_table::any_layer_given() const {
+  for (size_t i = 1; i < given.size(); ++i)
+    if (given[i]) return true;
+  return false;
+}
+
+dp_group_typ* dp_new_group(int member_count, const char* name, int kind) {
+  auto* g = new dp_group_typ;
+  g->name = name ? string_arena_add(name) : nullptr;
+  g->kind = kind;
+  g->member_count = member_count;
+  g->members = member_count > 0 ? new net_typ*[static_cast<size_t>(member_count)]() : nullptr;
+  return g;
+}
+
+void dp_dissolve_group(dp_group_typ* group) {
+  if (!group) return;
+  dp_unregister_group(group);
+  delete[] group->members;
+  delete[] group->layer_gaps;
+  delete group;
+}
+
+void dp_group_take_gaps(dp_group_typ* group, const pair_gap_table& gaps) {
+  if (!group || gaps.gaps.empty()) return;
+  if (gaps.given[0]) group->default_gap = gaps.gaps[0];
+  if (!gaps.any_layer_given()) return;
+  const int n = static_cast<int>(gaps.gaps.size()) - 1;
+  if (!group->layer_gaps) {
+    group->layer_gaps = new int32_t[static_cast<size_t>(n) + 1];
+    for (int i = 0; i <= n; ++i) group->layer_gaps[i] = -1;
+  }
+  for (int i = 1; i <= n; ++i)
+    if (gaps.given[i]) group->layer_gaps[i] = gaps.gaps[i];
+}
+
+void dp_group_gaps_to_table(const dp_group_typ* group, pair_gap_table* gaps) {
+  if (!group || gaps->gaps.empty()) return;
+  gaps->gaps[0] = group->default_gap;
+  const int n = static_cast<int>(gaps->gaps.size()) - 1;
+  if (group->layer_gaps)
+    for (int i = 1; i <= n; ++i) gaps->gaps[i] = group->layer_gaps[i];
+}
+
+dp_group_typ* dp_make_groups(const std::vector<net_typ*>& nets, const pair_gap_table& gaps, int verbose,
+                             const char* name) {
+  (void)verbose;
+  if (nets.size() < 2) return nullptr;
+  for (net_typ* n : nets)
+    if (!n || n->isPower() || dp_net_group(n)) return nullptr;
+  for (size_t i = 0; i < nets.size(); ++i)
+    for (size_t j = i + 1; j < nets.size(); ++j)
+      if (nets[i] == nets[j]) return nullptr;
+  dp_group_typ* g = dp_new_group(static_cast<int>(nets.size()), name, name ? kBundleGroup : kNetPairGroup);
+  for (size_t i = 0; i < nets.size(); ++i) g->members[i] = nets[i];
+  dp_group_take_gaps(g, gaps);
+  dp_register_group(g);
+  return g;
+}
+
+void dp_reset_groups() {
+  while (dp_group_typ* g = dp_first_group()) dp_dissolve_group(g);
+  for (dp_pair_rule* r : pair_rules()) delete r;
+  pair_rules().clear();
+}
+
+dp_pair_typ* dp_make_wire_pair(guide_typ* a, guide_typ* b, const pair_gap_table& gaps) {
+  guide_typ* guides[2] = {a, b};
+  dp_pair_typ* pair = dp_make_pair(guides, 2);
+  if (!gaps.gaps.empty() && gaps.given[0]) pair->default_gap = gaps.gaps[0];
+  pair->layer_gaps = layer_array_from(gaps);
+  return pair;
+}
+
+// ---------------------------------------------------------------------------
+// Pair rule objects
+
+dp_pair_rule::dp_pair_rule() {
+  for (int32_t& p : params) p = -1;
+}
+
+dp_pair_rule* dp_find_pair_rule(const net_typ* net) { return dp_find_pair_rule_by_key(net, 0); }
+
+dp_pair_rule* dp_find_pair_rule_by_key(const net_typ* net, int layer) {
+  for (dp_pair_rule* r : pair_rules())
+    if (r->net == net && r->layer == layer) return r;
+  return nullptr;
+}
+
+dp_pair_rule* dp_make_pair_rule(net_typ* net, int layer) {
+  if (dp_pair_rule* r = dp_find_pair_rule_by_key(net, layer)) return r;
+  auto* r = new dp_pair_rule;
+  r->net = net;
+  r->layer = layer;
+  r->kind = layer ? 7 : 5;
+  pair_rules().push_back(r);
+  return r;
+}
+
+bool dp_set_pair_rule_param(dp_pair_rule* rule, const char* name, const char* value) {
+  const int i = param_index(name);
+  if (!rule || i < 0 || !value) return false;
+  const double v = std::strtod(value, nullptr);
+  rule->params[i] = v < 0 ? -1 : static_cast<int32_t>(std::lround(v * current_resolution()));
+  return true;
+}
+
+int32_t dp_pair_rule_param(const dp_pair_rule* rule, const char* name) {
+  const int i = param_index(name);
+  return rule && i >= 0 ? rule->params[i] : -1;
+}
+
+namespace {
+
+class pair_groups_snapshot : public state_snapshot {
+ public:
+  pair_groups_snapshot() {
+    for (const dp_group_typ* g = dp_first_group(); g; g = g->next) {
+      saved_group saved{g->name != nullptr, g->name ? g->name : "", g->kind, {}, g->default_gap, {}};
+      saved.members.assign(g->members, g->members + g->member_count);
+      if (g->layer_gaps) saved.layer_gaps.assign(g->layer_gaps, g->layer_gaps + design_layer_count + 1);
+      groups_.push_back(saved);
+    }
+    for (const dp_pair_rule* r : pair_rules()) rules_.push_back(*r);
+  }
+
+  state_snapshot* capture_live() const override { return new pair_groups_snapshot; }
+  const char* describe() const override { return "pairs and bundles"; }
+
+  void restore() const override {
+    while (dp_group_typ* g = dp_first_group()) dp_dissolve_group(g);
+    for (const saved_group& saved : groups_) {
+      dp_group_typ* g = dp_new_group(static_cast<int>(saved.members.size()), saved.named ? saved.name.c_str() : nullptr,
+                                     saved.kind);
+      for (size_t i = 0; i < saved.members.size(); ++i) g->members[i] = saved.members[i];
+      g->default_gap = saved.default_gap;
+      if (!saved.layer_gaps.empty()) {
+        g->layer_gaps = new int32_t[saved.layer_gaps.size()];
+        std::copy(saved.layer_gaps.begin(), saved.layer_gaps.end(), g->layer_gaps);
+      }
+      dp_register_group(g);
+    }
+    // The rule records are kept where a saved one has their key.
+    std::vector<dp_pair_rule*> kept;
+    for (const dp_pair_rule& saved : rules_) {
+      dp_pair_rule* r = dp_find_pair_rule_by_key(saved.net, saved.layer);
+      if (!r) r = new dp_pair_rule;
+      *r = saved;
+      kept.push_back(r);
+    }
+    for (dp_pair_rule* r : pair_rules())
+      if (std::find(kept.begin(), kept.end(), r) == kept.end()) delete r;
+    pair_rules() = kept;
+  }
+
+ private:
+  struct saved_group {
+    bool named;
+    std::string name;
+    int kind;
+    std::vector<net_typ*> members;
+    int32_t default_gap;
+    std::vector<int32_t> layer_gaps;
+  };
+  std::vector<saved_group> groups_;
+  std::vector<dp_pair_rule> rules_;
+};
+
+}  // namespace
+
+state_snapshot* capture_pair_groups() { return new pair_groups_snapshot; }

@@ -1,0 +1,34 @@
+#include "database/routing/conn_limits.h"
+
+#include <climits>
+#include <unordered_map>
+
+namespace {
+struct limits {
+  int32_t max_length = INT32_MAX, min_length = INT32_MIN;
+  bool fromto = false;
+};
+std::unordered_map<const guide_typ*, limits>& table() {
+  static auto* t = new std::unordered_map<const guide_typ*, limits>;
+  return *t;
+}
+}  // namespace
+
+// Stand-in until router control reads the length rules of nets, classes and
+// from-to descriptions: a connection has the limits given to it here.
+bool get_conn_length_limits(const guide_typ* connection, int32_t* max_length, int32_t* min_length, bool* fromto) {
+  limits l;
+  if (auto it = table().find(connection); it != table().end()) l = it->second;
+  if (l.min_length > l.max_length) l.min_length = l.max_length;
+  if (max_length) *max_length = l.max_length;
+  if (min_length) *min_length = l.min_length;
+  if (fromto) *fromto = l.fromto;
+  return l.max_length != INT32_MAX || l.min_length != INT32_MIN;
+}
+
+void set_conn_length_limits(const guide_typ* connection, int32_t max_length, int32_t min_length, bool fromto) {
+  if (max_length == INT32_MAX && min_length == INT32_MIN) table().erase(connection);
+  else table()[connection] = limits{max_length, min_length, fromto};
+}
+
+void clear_conn_length_limits() { table().clear(); }

@@ -1,0 +1,227 @@
+#include "database/routing/islands.h"
+
+#include <algorithm>
+#include <deque>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+#include "checks/checks.h"
+#include "database/breakup.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/power.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "undo/power_islands.h"
+
+namespace {
+
+struct disjoint_sets {
+  std::vector<int> parent;
+  explicit disjoint_sets(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+  int find(int i) {
+    while (parent[static_cast<size_t>(i)] != i) {
+      parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+      i = parent[static_cast<size_t>(i)];
+    }
+    return i;
+  }
+  // The smaller index stays the root, so a group's root is its first member.
+  void unite(int a, int b) {
+    a = find(a), b = find(b);
+    if (a == b) return;
+    if (b < a) std::swap(a, b);
+    parent[static_cast<size_t>(b)] = a;
+  }
+};
+
+// One shape of the net's copper and the node (terminal or wire) it belongs to.
+struct copper_piece {
+  const shape_typ* shape;
+  int node;
+};
+
+bool live(const wire_typ* w) { return w->state() != WIRE_HIDDEN && w->state() != WIRE_DELETED; }
+
+// A shape on no layer stands for a plane reference, not for copper of its own.
+bool copper_shape(const shape_typ* s) {
+  return s->zlo > 0 && !s->isDeleted() && !s->pathOutline();
+}
+
+bool layers_meet(const shape_typ* a, const shape_typ* b) { return a->zlo <= b->zhi && b->zlo <= a->zhi; }
+
+// Touching counts: the shapes are tested as closer than one unit.
+bool copper_touches(const shape_typ* a, const shape_typ* b) {
+  if (!layers_meet(a, b)) return false;
+  const int32_t clearance = check_clearance();
+  const int touched = check_touch_flag;
+  const bool meet = shapes_within_clearance(a, b, 1);
+  set_check_clearance(clearance);
+  check_touch_flag = touched;
+  return meet;
+}
+
+// A terminal drawn without copper of its own (a junction point) is the
+// point itself on its layers.
+struct point_copper {
+  shape_typ shape;
+  explicit point_copper(const term_typ* t) {
+    shape.setShapeKind(CIRCLE);
+    shape.setDiameter(0);
+    shape.xpt = shape.xsize = t->x;
+    shape.ypt = shape.ysize = t->y;
+    shape.xlo = shape.xhi = t->x;
+    shape.ylo = shape.yhi = t->y;
+    shape.zlo = t->zlo;
+    shape.zhi = t->zhi;
+    shape.setObjKind(OBJ_TERM);
+  }
+};
+
+bool has_copper(const term_typ* t) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (copper_shape(s)) return true;
+  return false;
+}
+
+}  // namespace
+
+copper_groups group_net_copper(net_typ* net) {
+  copper_groups out;
+  if (!net) return out;
+  net->rebuildTermLinks();
+  std::unordered_map<const term_typ*, int> index;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    index.emplace(t, static_cast<int>(out.terms.size()));
+    out.terms.push_back(t);
+  }
+  const int terms = static_cast<int>(out.terms.size());
+  std::vector<const wire_typ*> routed;
+  // Fixed wiring is the design's own: it joins its ends as given, and where
+  // it touches other fixed wiring the breakup makes a protected connection.
+  auto by_copper = [](const wire_typ* w) { return w->shape && !w->fixed(); };
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && by_copper(w)) routed.push_back(w);
+  disjoint_sets sets(out.terms.size() + routed.size());
+  // Connections without shapes are links of their own.
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w) || by_copper(w) || !w->from || !w->to) continue;
+    auto a = index.find(w->from), b = index.find(w->to);
+    if (a != index.end() && b != index.end()) sets.unite(a->second, b->second);
+  }
+  std::deque<point_copper> points;  // stays where it is as it grows
+  std::vector<copper_piece> pieces;
+  for (int i = 0; i < terms; ++i) {
+    const term_typ* t = out.terms[static_cast<size_t>(i)];
+    if (!has_copper(t)) {
+      if (t->zlo > 0) pieces.push_back({&points.emplace_back(t).shape, i});
+      continue;
+    }
+    for (const shape_typ* s = t->shape; s; s = s->next)
+      if (copper_shape(s)) pieces.push_back({s, i});
+  }
+  for (size_t k = 0; k < routed.size(); ++k)
+    for (const shape_typ* s = routed[k]->shape; s; s = s->next)
+      if (copper_shape(s)) pieces.push_back({s, terms + static_cast<int>(k)});
+  // A sweep along x: each piece meets only those that start before it ends.
+  std::sort(pieces.begin(), pieces.end(),
+            [](const copper_piece& a, const copper_piece& b) { return a.shape->xlo < b.shape->xlo; });
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const shape_typ* a = pieces[i].shape;
+    for (size_t j = i + 1; j < pieces.size() && pieces[j].shape->xlo <= a->xhi + 1; ++j) {
+      const shape_typ* b = pieces[j].shape;
+      if (b->ylo > a->yhi + 1 || a->ylo > b->yhi + 1) continue;
+      // Terminals meet through wiring: two pads that touch are joined by
+      // the stub the breakup gives them, not counted joined before it.
+      if (pieces[i].node < terms && pieces[j].node < terms) continue;
+      // A wire takes a terminal only at its own ends: vias stacked on a pin
+      // are joined by the stub the breakup gives them.
+      if ((pieces[i].node < terms) != (pieces[j].node < terms)) {
+        const bool i_term = pieces[i].node < terms;
+        const term_typ* t = out.terms[static_cast<size_t>(i_term ? pieces[i].node : pieces[j].node)];
+        const wire_typ* w = routed[static_cast<size_t>((i_term ? pieces[j].node : pieces[i].node) - terms)];
+        if (t != w->from && t != w->to) continue;
+      }
+      if (sets.find(pieces[i].node) == sets.find(pieces[j].node)) continue;
+      if (copper_touches(a, b)) sets.unite(pieces[i].node, pieces[j].node);
+    }
+  }
+  out.group.resize(out.terms.size());
+  for (int i = 0; i < terms; ++i) out.group[static_cast<size_t>(i)] = sets.find(i);
+  // A group of wires alone holds no terminal: its root is a wire, and the
+  // terminals reach it through their own root only.
+  return out;
+}
+
+int number_net_islands(net_typ* net) {
+  if (!net) return 0;
+  if (net->isPower()) return number_power_net_islands(net);
+  const copper_groups g = group_net_copper(net);
+  std::vector<int> number(g.terms.size(), 0);
+  int n = 0;
+  for (size_t i = 0; i < g.terms.size(); ++i) {
+    const auto root = static_cast<size_t>(g.group[i]);
+    if (!number[root]) number[root] = ++n;
+    g.terms[i]->subnet = number[root];
+  }
+  return n;
+}
+
+void flood_mark_island(term_typ* t) {
+  if (!t) return;
+  const int n = t->subnet;
+  // A work list, not recursion: a net may chain thousands of terminals.
+  std::vector<term_typ*> pending{t};
+  while (!pending.empty()) {
+    term_typ* at = pending.back();
+    pending.pop_back();
+    for (link_typ* l = at->rebuildLinks(); l; l = l->next) {
+      const auto* w = static_cast<const wire_typ*>(l->item);
+      if (!w || w->state() == WIRE_HIDDEN || w->state() == WIRE_DELETED) continue;
+      term_typ* far = w->otherEnd(at);
+      if (!far || far->subnet == n) continue;
+      far->subnet = n;
+      pending.push_back(far);
+    }
+  }
+}
+
+void renumber_island(net_typ* net, term_typ* t, int number) {
+  if (!net || !t) return;
+  const int old = t->subnet;
+  for (term_typ* q = net->first_term; q; q = q->pterm)
+    if (q->subnet == old) q->subnet = number;
+  t->subnet = number;
+  flood_mark_island(t);
+}
+
+namespace {
+
+// A power net is whole when every terminal that the breakup would anchor is
+// on the planes' island, reached by copper, a plane or an open anchor.
+bool power_net_open(net_typ* net) {
+  // Vias the passes stood on a plane reach it only once asked.
+  for (term_typ* t = net->first_term; t; t = t->pterm) power_term_on_plane(t);
+  if (number_power_net_islands(net) < 2) return false;
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    if (t->subnet != 1 && !(t->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded))) return true;
+  return false;
+}
+
+bool net_open(net_typ* net) { return net->isPower() ? power_net_open(net) : number_net_islands(net) > 1; }
+
+}  // namespace
+
+int reopen_split_nets() {
+  int reopened = 0;
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    if (net->fixed() || (net->flags & net_flags::kSpecial) || !net->first_term) continue;
+    if (!net_open(net)) continue;
+    net->flags &= ~breakup_flags::kBrokenUp;
+    breakup_net(net, 0, false);
+    ++reopened;
+  }
+  return reopened;
+}

@@ -1,0 +1,115 @@
+#include "database/routing/net_wiring.h"
+
+#include "database/controls.h"
+
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+#include "database/guide.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/path_list.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "database/wire_removal.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+
+namespace {
+
+bool plane_terminal(term_typ* t) { return t && is_plane_terminal(t) != nullptr; }
+
+}  // namespace
+
+int drop_net_wires(net_typ* net, const std::function<bool(wire_typ*)>& drop) {
+  if (!net) return 0;
+  // A hash set that grows with the net: a net may drop tens of thousands.
+  std::unordered_set<const void*> gone;
+  std::vector<wire_typ*> doomed;
+  for (wire_typ** p = &net->first_wire; *p;) {
+    wire_typ* w = *p;
+    if (!drop(w)) {
+      p = &w->next_in_net;
+      continue;
+    }
+    *p = w->next_in_net;
+    w->next_in_net = nullptr;
+    if (net->connection_count > 0) --net->connection_count;
+    if (w->state() != WIRE_DELETED) w->setType(WIRE_DELETED);
+    w->setTerms(nullptr, nullptr, false);
+    gone.insert(w);
+    doomed.push_back(w);
+  }
+  if (gone.empty()) return 0;
+  // One walk over the guides for all of them: a path that held one of the
+  // wires is stale.
+  for (guide_typ* g = net->first_guides; g; g = g->next) {
+    bool holds = false;
+    for (link_typ* l = g->path; l && !holds; l = l->next) holds = gone.count(l->item) != 0;
+    if (!holds) continue;
+    g->flags &= ~guide_flags::kPathValid;
+    free_wire_list(g->path);
+    g->path = nullptr;
+  }
+  net->flags &= ~net_flags::kSuperValid;
+  for (wire_typ* w : doomed) {
+    release_owned_shape(w, true);
+    destroy_wire(0, w);
+  }
+  return static_cast<int>(doomed.size());
+}
+
+int prune_net_wires(net_typ* net) {
+  if (!net) return 0;
+  int open = 0;
+  drop_net_wires(net, [net, &open](wire_typ* w) {
+    bool drop = w->state() == WIRE_DELETED;
+    if (!drop && net->isPower() && w->isOpenConnection() && w->termFrom() != w->termTo() &&
+        plane_terminal(w->termFrom()) && plane_terminal(w->termTo()))
+      drop = true;
+    if (!drop && w->isOpenConnection()) ++open;
+    return drop;
+  });
+  return open;
+}
+
+std::vector<term_typ*> dangling_terms(net_typ* net) {
+  std::vector<term_typ*> doomed;
+  if (!net) return doomed;
+  net->rebuildTermLinks();
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    const int n = t->node();
+    if (n == PIN || n == SMD || n == METAL || t->isVirtualMember()) continue;
+    if (n == VIA && t->fixed()) continue;
+    bool touched = false;
+    for (link_typ* l = t->wireLinks(); l && !touched; l = l->next)
+      touched = static_cast<wire_typ*>(l->item)->state() != WIRE_DELETED;
+    if (!touched) doomed.push_back(t);
+  }
+  return doomed;
+}
+
+int remove_dangling_terms(net_typ* net) {
+  const std::vector<term_typ*> doomed = dangling_terms(net);
+  for (term_typ* t : doomed) del_term(t, false, true);
+  return static_cast<int>(doomed.size());
+}
+
+bool is_conductor_metal(const term_typ* t) {
+  return t && t->node() == METAL && t->component() && (t->ttype & term_type::kConductor);
+}
+
+// Stand-in until the wiring clean-up trims wire ends at terminals: the ends
+// stay as they are.
+void adjust_wires_at_terminal(term_typ*, int, int) {}
+
+// Stand-in until the clean-up checks length and stub rules, weak
+// connections and mask edges: none is found.
+int length_stub_check() { return 0; }
+int report_weak_connections(bool) { return 0; }
+int mask_edge_length_check(int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+bool trim_extensions_on() { return get_ctrl_value("trim_extensions") != 0; }

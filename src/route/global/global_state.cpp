@@ -1,4 +1,0 @@
-#include "route/global/global_state.h"
-
-bool global_partition_active = false;
-int global_extra_gtiles_needed = 0;
