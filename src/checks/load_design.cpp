@@ -60,7 +60,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/termination.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 bool design_loading = false;
 int32_t default_wire_width = 0;

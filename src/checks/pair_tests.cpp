@@ -28,7 +28,7 @@
 #include "geometry/shape_pair.h"
 #include "geometry/shape_queries.h"
 #include "place/commands/place_ops.h"
-#include "place/model/place_data.h"
+#include "database/placement/place_data.h"
 #include "route/control/router_state.h"
 #include "route/fanout/wire_grid.h"
 #include "route/optimize/optimize_queries.h"

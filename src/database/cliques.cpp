@@ -7,7 +7,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "route/control/router_state.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"

@@ -18,7 +18,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "place/commands/wire_hooks.h"
+#include "database/placement/wire_hooks.h"
 #include "route/cleanup/islands.h"
 #include "route/control/conn_limits.h"
 #include "route/pairs/pair_rules.h"

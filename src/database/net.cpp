@@ -17,7 +17,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"
-#include "shell/named_tables.h"
+#include "database/session/named_tables.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
 

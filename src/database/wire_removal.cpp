@@ -25,7 +25,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "undo/undo.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/zone.h"
-#include "ic/pinopt/notch_rules.h"
-#include "interactive/edit/move_tool.h"
+#include "database/ic/notch_rules.h"
+#include "database/interactive/move_tool.h"
 #include "route/cleanup/via_arrays.h"
 #include "rules/rules.h"
 

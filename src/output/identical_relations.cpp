@@ -20,7 +20,7 @@
 #include "output/nets_from_pins.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/same_name_join.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "reader/reader_state.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

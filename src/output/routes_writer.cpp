@@ -23,7 +23,7 @@
 #include "route/control/routing_controls.h"
 #include "runtime/messages.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 #include "reader/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"
@@ -23,7 +23,7 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

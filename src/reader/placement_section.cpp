@@ -16,7 +16,7 @@
 #include "database/placement_file.h"
 #include "database/units.h"
 #include "place/commands/place_ops.h"
-#include "place/model/place_data.h"
+#include "database/placement/place_data.h"
 #include "reader/keywords.h"
 #include "reader/parser_section.h"
 #include "reader/reader_services.h"
@@ -32,7 +32,7 @@
 #include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "route/control/route_commands.h"
 #include "shell/check_commands.h"
 #include "shell/design_commands.h"
-#include "shell/named_tables.h"
+#include "database/session/named_tables.h"
 #include "shell/view_commands.h"
 
 namespace {

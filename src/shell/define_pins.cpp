@@ -16,7 +16,7 @@
 #include "place/commands/identical_pins.h"
 #include "place/commands/pin_nets.h"
 #include "place/commands/same_name_join.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "reader/reader_state.h"
 #include "reader/keywords.h"
 #include "rules/noise_tables.h"

@@ -14,7 +14,7 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
-#include "interactive/route/irt_state.h"
+#include "database/interactive/irt_state.h"
 #include "route/cleanup/net_wiring.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"

@@ -8,7 +8,7 @@
 
 #include "geometry/boolean/bm.h"
 #include "geometry/boolean/eman.h"
-#include "lang/core/kw.h"
+#include "runtime/kw.h"
 
 bool drcContinueOnDiskError = false;
 bool drcStopFlag = false;

@@ -21,7 +21,7 @@
 #include "database/wire.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "route/cleanup/islands.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rules.h"

@@ -14,7 +14,7 @@
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
 #include "geometry/zone_internal.h"
-#include "ic/devgen/coarse_area_map.h"
+#include "database/ic/coarse_area_map.h"
 #include "reader/reader_state.h"
 #include "rules/rules.h"
 #include "runtime/pool.h"

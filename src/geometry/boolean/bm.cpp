@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lang/core/kw.h"
+#include "runtime/kw.h"
 #include "verify/drc_services.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "geometry/boolean/bm.h"
 #include "geometry/boolean/radix_sort.h"
 #include "geometry/boolean/sla.h"
-#include "lang/core/kw.h"
+#include "runtime/kw.h"
 #include "runtime/output.h"
 #include "verify/drc_services.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/boolean/eman.h"
-#include "lang/core/kw.h"
+#include "runtime/kw.h"
 
 namespace {
 inline bool fits16(uint32_t w) {

@@ -7,7 +7,7 @@
 
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/slm.h"
-#include "lang/core/kw.h"
+#include "runtime/kw.h"
 #include "verify/drc_services.h"
 
 using i128 = __int128;

@@ -8,7 +8,7 @@
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
-#include "ic/pinopt/pin_opt_records.h"
+#include "database/ic/pin_opt_records.h"
 #include "reader/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "database/component.h"
-#include "place/model/place_data.h"
+#include "database/placement/place_data.h"
 #include "reader/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"

@@ -11,7 +11,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "ic/pinopt/pin_opt_language.h"
-#include "ic/pinopt/pin_opt_records.h"
+#include "database/ic/pin_opt_records.h"
 #include "reader/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"

@@ -28,7 +28,7 @@
 #include "runtime/work_files.h"
 #include "shell/journal.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 route_command_state route_words;
 

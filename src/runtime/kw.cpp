@@ -1,4 +1,4 @@
-#include "lang/core/kw.h"
+#include "runtime/kw.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
