@@ -31,7 +31,7 @@
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/termination.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -44,8 +44,8 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/trapezoid.h"
-#include "interactive/route/polygon.h"
-#include "shell/shell_state.h"
+#include "database/interactive/polygon.h"
+#include "database/session/shell_state.h"
 
 namespace bg = boost::geometry;
 

@@ -55,7 +55,7 @@
 #include "route/maze/maze_window.h"
 #include "rules/rules.h"
 #include "runtime/termination.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

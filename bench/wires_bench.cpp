@@ -15,7 +15,7 @@
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
 #include "runtime/termination.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "database/routing/router_state.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

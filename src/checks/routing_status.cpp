@@ -23,7 +23,7 @@
 #include "runtime/strings.h"
 #include "runtime/work_files.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 extern char** environ;
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "ic/pinopt/pin_opt_records.h"
 #include "database/placement_hooks.h"
-#include "place/model/place_data.h"
+#include "database/ic/pin_opt_records.h"
+#include "database/placement/place_data.h"
 #include "rules/rule_record.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"

@@ -27,7 +27,7 @@ int design_component_count() {
 #include "geometry/shape.h"
 #include "database/reader_state.h"
 #include "runtime/strings.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 
 int test_point_state = 0;
 

@@ -20,7 +20,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"
-#include "shell/named_tables.h"
+#include "database/session/named_tables.h"
 
 int design_layer_count = 0;
 int plane_layer_count = 0;

@@ -9,16 +9,16 @@
 #include "database/term.h"
 #include "rules/rule_holders.h"
 #include "geometry/shape.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "rules/rule_record.h"
 #include "database/properties.h"
-#include "ic/pinopt/pin_opt_records.h"
+#include "database/ic/pin_opt_records.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"
-#include "shell/named_tables.h"
+#include "database/session/named_tables.h"
 
 net_class_typ* current_class = nullptr;
 layer_set_typ* current_layer_set = nullptr;

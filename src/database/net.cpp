@@ -17,8 +17,8 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"
-#include "shell/named_tables.h"
 #include "database/undo_hooks.h"
+#include "database/session/named_tables.h"
 
 int fill_pin_count = 0;
 

@@ -19,7 +19,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "undo/power_islands.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"

@@ -8,7 +8,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "place/commands/angles.h"
+#include "database/placement/angles.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 

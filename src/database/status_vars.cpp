@@ -21,7 +21,7 @@
 #include "runtime/variables.h"
 #include "shell/do_files.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 const char* const kStatusNames[] = {

@@ -30,7 +30,7 @@
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 constexpr uint16_t kLengthViolation = 1u << 10;  // of the wire's attribute word

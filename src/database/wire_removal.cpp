@@ -25,8 +25,8 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/shell_state.h"
 #include "database/undo_hooks.h"
+#include "database/session/shell_state.h"
 
 namespace {
 

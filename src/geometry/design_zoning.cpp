@@ -12,7 +12,7 @@
 #include "database/path_list.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/shape_queries.h"
@@ -25,7 +25,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 bool rules_reloaded_flag = true;
 bool region_rules_read_flag = false;

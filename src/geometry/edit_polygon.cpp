@@ -2,7 +2,7 @@
 
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 
 edit_polygon_state EPS;
 

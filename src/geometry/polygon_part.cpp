@@ -12,14 +12,14 @@
 #include "database/units.h"
 #include "geometry/trapezoid.h"
 #include "geometry/zone.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 #include "rules/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
-#include "shell/shell_state.h"
-#include "shell/switches.h"
+#include "database/session/shell_state.h"
+#include "database/session/switches.h"
 
 namespace {
 typed_pool& polygon_part_pool() {

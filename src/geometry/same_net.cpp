@@ -14,9 +14,9 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/zone.h"
-#include "ic/pinopt/notch_rules.h"
-#include "interactive/edit/move_tool.h"
 #include "database/routing/via_arrays.h"
+#include "database/ic/notch_rules.h"
+#include "database/interactive/move_tool.h"
 #include "rules/rules.h"
 
 namespace {

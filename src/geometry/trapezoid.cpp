@@ -13,7 +13,7 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

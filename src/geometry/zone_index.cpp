@@ -15,14 +15,14 @@
 #include "database/wire.h"
 #include "geometry/shape_report.h"
 #include "geometry/zone_internal.h"
-#include "ic/devgen/coarse_area_map.h"
-#include "place/model/place_bounds.h"
 #include "database/reader_state.h"
 #include "database/routing/router_state.h"
+#include "database/ic/coarse_area_map.h"
+#include "database/placement/place_bounds.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "undo/undo.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "rules/routing_controls.h"
 #include "runtime/messages.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "database/design.h"
 #include "database/layers.h"
-#include "gui/toolkit/colour_table.h"
+#include "database/display/colour_table.h"
 #include "reader/design_reader.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
@@ -20,7 +20,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 bool design_colors_read = false;
 

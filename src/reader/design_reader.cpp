@@ -46,7 +46,7 @@
 #include "runtime/work_files.h"
 #include "runtime/run_flags.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

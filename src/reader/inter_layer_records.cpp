@@ -17,7 +17,7 @@
 #include "runtime/pool.h"
 #include "runtime/token_reader.h"
 #include "shell/object_gaps.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 bool keep_notch_given = false;
 bool device_layers_present = false;

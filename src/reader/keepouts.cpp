@@ -13,8 +13,8 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "interactive/route/polygon.h"
 #include "database/keywords.h"
+#include "database/interactive/polygon.h"
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
@@ -23,7 +23,7 @@
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

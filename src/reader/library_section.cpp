@@ -22,7 +22,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "ic/pinopt/antenna_list.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "reader/design_reader.h"
 #include "reader/keepouts.h"
 #include "database/keywords.h"
@@ -41,7 +41,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

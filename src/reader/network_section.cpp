@@ -32,7 +32,7 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/wildcard.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "database/library.h"
 #include "database/placement_state.h"
 #include "database/units.h"
-#include "place/model/place_data.h"
 #include "database/keywords.h"
+#include "database/placement/place_data.h"
 #include "reader/parser_section.h"
 #include "reader/placement_model_hooks.h"
 #include "reader/reader_services.h"
@@ -32,7 +32,7 @@
 #include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "undo/undo.h"

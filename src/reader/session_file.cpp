@@ -22,7 +22,7 @@
 #include "runtime/termination.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

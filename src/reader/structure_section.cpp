@@ -16,7 +16,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "geometry/polygon_part.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 #include "reader/control_options.h"
 #include "reader/design_reader.h"
 #include "reader/keepouts.h"
@@ -36,7 +36,7 @@
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
 #include "shell/cost_values.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "undo/state_snapshot.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "runtime/output_hooks.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 
 namespace {
 

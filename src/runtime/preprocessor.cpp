@@ -11,7 +11,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/variables.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 
 bool dataprep_flag = false;
 

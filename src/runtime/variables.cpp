@@ -10,7 +10,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 
 bool variable_watches_enabled = false;
 

@@ -22,7 +22,7 @@
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/listvar.h"
-#include "interactive/route/irt_state.h"
+#include "database/interactive/irt_state.h"
 #include "runtime/assertions.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"

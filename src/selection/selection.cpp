@@ -21,13 +21,13 @@
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/listvar.h"
-#include "place/model/place_groups.h"
+#include "database/placement/place_groups.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
 #include "shell/command_step.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "undo/undo.h"
 
 selection_counters selection_counts;

@@ -17,9 +17,9 @@
 #include "shell/crash_handler.h"
 #include "shell/exit_routine.h"
 #include "shell/floor_hooks.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 window_geometry geometry;
 

@@ -13,7 +13,7 @@
 #include "shell/command_clauses.h"
 #include "shell/identical_change.h"
 #include "runtime/messages.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 

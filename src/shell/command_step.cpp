@@ -17,7 +17,7 @@
 #include "rules/rules.h"
 #include "shell/command_table.h"
 #include "shell/companion_link.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "undo/undo_commands.h"
 
 bool stop_requested = false;

@@ -8,6 +8,7 @@
 #include "shell/route_commands.h"
 #include "shell/check_commands.h"
 #include "shell/design_commands.h"
+#include "database/session/named_tables.h"
 #include "shell/view_commands.h"
 
 // The built-in commands whose handlers exist, in the table's registration

@@ -5,7 +5,7 @@
 #include "database/component.h"
 #include "route/optimize/alignment.h"
 #include "runtime/messages.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "shell/undoable_command.h"
 #include "shell/value_snapshot.h"
 

@@ -8,7 +8,7 @@
 #include "route/cleanup/io_ports.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "shell/undoable_command.h"
 #include "shell/value_snapshot.h"
 #include "undo/state_snapshot.h"

@@ -10,7 +10,7 @@
 #include "place/model/floor_plan_model.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "shell/undoable_command.h"
 #include "shell/value_snapshot.h"
 

@@ -17,7 +17,7 @@
 #include "shell/command_step.h"
 #include "shell/do_files.h"
 #include "shell/route_status.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "undo/undo_commands.h"
 #include "undo/verify_nets.h"
 

@@ -7,7 +7,7 @@
 #include "rules/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/variables.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 

@@ -14,7 +14,7 @@
 #include "shell/command_step.h"
 #include "shell/journal.h"
 #include "shell/route_status.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "undo/undo_commands.h"
 
 bool do_file_abort = false;

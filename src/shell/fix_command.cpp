@@ -13,7 +13,7 @@
 #include "rules/rule_holders.h"
 #include "runtime/messages.h"
 #include "selection/protection.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 

@@ -1,16 +1,14 @@
 #include "shell/floor_hooks.h"
 
+// Each floor that serves a lower one has one installer; the list below is
+// the only place that knows them all.
+
 void install_undo_hooks();
 void install_component_placement_hooks();
 void install_wiring_mark_hooks();
 void install_conflict_marker_hooks();
-
-// Each floor that serves a lower one has one installer; the list below is
-// the only place that knows them all.
-
 void install_space_design_hooks();
 void install_space_view_hooks();
-
 void install_placement_model_hooks();
 void install_antenna_check_hooks();
 void install_placement_check_hooks();
@@ -23,6 +21,8 @@ void install_object_test_hooks();
 void install_wire_grid_hooks();
 void install_view_scale_hooks();
 void install_output_window_hooks();
+void install_display_hooks();
+
 void install_floor_hooks() {
   static bool installed = false;
   if (installed) return;
@@ -45,4 +45,5 @@ void install_floor_hooks() {
   install_wire_grid_hooks();
   install_view_scale_hooks();
   install_output_window_hooks();
+  install_display_hooks();
 }

@@ -20,7 +20,7 @@
 #include "runtime/wildcard.h"
 #include "selection/protection.h"
 #include "selection/selection.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "shell/definitions_snapshot.h"
 #include "shell/forget_property_commands.h"
 #include "shell/define_alignment.h"

@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "runtime/messages.h"
 #include "selection/selection.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"
 

@@ -6,12 +6,12 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "gui/draw/repaint.h"
-#include "gui/toolkit/colour_table.h"
+#include "database/display/colour_table.h"
 #include "rules/rule_holders.h"
 #include "runtime/messages.h"
 #include "runtime/preprocessor.h"
 #include "selection/highlight.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "place/dataprep/identical_relations.h"
-#include "place/model/identical.h"
 #include "database/reader_state.h"
+#include "database/placement/identical.h"
 #include "runtime/messages.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo_ids.h"
 

@@ -12,9 +12,9 @@
 #include "runtime/paths.h"
 #include "runtime/startup_list.h"
 #include "runtime/work_files.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "shell/start.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 std::string opened_path;

@@ -61,7 +61,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/termination.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ic/pinopt/antenna_list.h"
 #include "reader/pin_antenna.h"
 #include "runtime/messages.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo_ids.h"

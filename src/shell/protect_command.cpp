@@ -15,7 +15,7 @@
 #include "selection/protection.h"
 #include "selection/select_filters.h"
 #include "selection/selection.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "shell/do_files.h"
 #include "undo/undoable_scope.h"
 

@@ -27,8 +27,8 @@
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "shell/journal.h"
+#include "database/session/switches.h"
 #include "runtime/product.h"
-#include "shell/switches.h"
 
 int cmd_fence(const char* word) {
   char what[kTokenBuffer];

@@ -32,7 +32,7 @@
 #include "shell/do_files.h"
 #include "shell/object_gaps.h"
 #include "shell/settings.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "shell/undoable_command.h"
 #include "shell/write_options.h"
 #include "undo/undo.h"

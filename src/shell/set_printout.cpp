@@ -21,7 +21,7 @@
 #include "shell/design_routines.h"
 #include "shell/set_command.h"
 #include "shell/settings.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "shell/do_files.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "undo/state_snapshot.h"
 
 program_settings settings;

@@ -28,9 +28,9 @@
 #include "shell/command_table.h"
 #include "shell/do_files.h"
 #include "shell/journal.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "shell/route_status.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "undo/undo_stack.h"
 
 bool stop_command_ran = false;

@@ -4,7 +4,7 @@
 
 #include "checks/routing_status.h"
 #include "runtime/messages.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "shell/companion_link.h"
 #include "undo/undo_commands.h"
 

@@ -22,7 +22,7 @@
 #include "database/routing/stub_wire.h"
 #include "runtime/messages.h"
 #include "selection/selection.h"
-#include "shell/command_words.h"
+#include "reader/command_words.h"
 #include "shell/undoable_command.h"
 #include "undo/state_snapshot.h"
 #include "undo/undo.h"

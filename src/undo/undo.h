@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "undo/undo_commands.h"
-#include "ic/devgen/host_db.h"
+#include "database/ic/host_db.h"
 
 struct gpath_typ;
 struct marker_typ;

@@ -9,7 +9,7 @@
 #include "geometry/edit_polygon.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_draw.h"
-#include "gui/shell/mouse.h"
+#include "database/interactive/mouse.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/run_flags.h"

@@ -13,7 +13,7 @@
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"
 #include "gui/shell/layer_panel.h"
-#include "interactive/route/irt_state.h"
+#include "database/interactive/irt_state.h"
 #include "runtime/assertions.h"
 #include "runtime/run_flags.h"
 #include "runtime/variables.h"

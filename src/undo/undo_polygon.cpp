@@ -9,8 +9,8 @@
 
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "interactive/edit/move_tool.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/move_tool.h"
+#include "database/interactive/polygon.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
 

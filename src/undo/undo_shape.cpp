@@ -9,7 +9,7 @@
 #include "checks/conflict_markers.h"
 #include "geometry/shape.h"
 #include "geometry/polygon_part.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 #include "geometry/shape_chains.h"
 #include "geometry/shape_queries.h"
 #include "geometry/trapezoid.h"

@@ -15,7 +15,7 @@
 #include "geometry/shape_queries.h"
 #include "geometry/trapezoid.h"
 #include "geometry/zone.h"
-#include "interactive/edit/move_tool.h"
+#include "database/interactive/move_tool.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "undo/undo.h"

@@ -20,7 +20,7 @@
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 #include "runtime/termination.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/capture.h"
 #include "support/corpus_boards.h"
 #include "support/design_builder.h"

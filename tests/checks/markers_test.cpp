@@ -23,7 +23,7 @@
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -16,7 +16,7 @@
 #include "place/files/placement_file.h"
 #include "database/term.h"
 #include "database/units.h"
-#include "place/model/place_data.h"
+#include "database/placement/place_data.h"
 #include "place/commands/place_ops.h"
 #include "reader/placement_section.h"
 #include "runtime/strings.h"

@@ -12,7 +12,7 @@
 #include "database/routing/router_state.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "database/term.h"
 #include "ic/pinopt/antenna_list.h"
-#include "ic/pinopt/pin_opt_records.h"
+#include "database/ic/pin_opt_records.h"
 #include "runtime/memory_groups.h"
 #include "runtime/strings.h"
 

@@ -12,10 +12,10 @@
 #include "geometry/trapezoid.h"
 #include "geometry/zone.h"
 #include "geometry2_support.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 #include "runtime/run_flags.h"
-#include "shell/shell_state.h"
-#include "shell/switches.h"
+#include "database/session/shell_state.h"
+#include "database/session/switches.h"
 #include "support/capture.h"
 #include "test_design.h"
 

@@ -5,7 +5,7 @@
 #include "geometry/point_lists.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 
 namespace {
 

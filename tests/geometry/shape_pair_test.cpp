@@ -27,8 +27,8 @@
 #include "geometry/shape_pair.h"
 #include "geometry/trapezoid.h"
 #include "geometry2_support.h"
-#include "interactive/route/polygon.h"
-#include "shell/shell_state.h"
+#include "database/interactive/polygon.h"
+#include "database/session/shell_state.h"
 #include "test_design.h"
 
 namespace bg = boost::geometry;

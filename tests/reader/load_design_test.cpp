@@ -24,7 +24,7 @@
 #include "geometry/shape.h"
 #include "reader_fixture.h"
 #include "rules/rules.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 namespace {
 

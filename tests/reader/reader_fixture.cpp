@@ -16,7 +16,7 @@
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 text_source::text_source(const char* text) {
   run_command_string(text, "# ();");

@@ -19,8 +19,8 @@
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
 #include "rules/rules.h"
-#include "shell/shell_state.h"
-#include "shell/switches.h"
+#include "database/session/shell_state.h"
+#include "database/session/switches.h"
 
 namespace {
 

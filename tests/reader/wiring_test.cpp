@@ -25,7 +25,7 @@
 #include "reader/wiring_section.h"
 #include "reader_fixture.h"
 #include "runtime/work_files.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/corpus_boards.h"
 
 namespace {

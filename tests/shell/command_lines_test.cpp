@@ -22,7 +22,7 @@
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "shell/journal.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/capture.h"
 
 namespace {

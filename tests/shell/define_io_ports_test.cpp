@@ -15,7 +15,7 @@
 #include "database/wire.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "ic/pinopt/pin_opt_records.h"
+#include "database/ic/pin_opt_records.h"
 #include "route/cleanup/io_ports.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"

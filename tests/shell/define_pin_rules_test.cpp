@@ -15,7 +15,7 @@
 #include "database/library.h"
 #include "database/term.h"
 #include "database/units.h"
-#include "ic/pinopt/pin_opt_records.h"
+#include "database/ic/pin_opt_records.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "undo/undo_commands.h"

@@ -16,7 +16,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "place/commands/same_name_join.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "rules/noise_tables.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"

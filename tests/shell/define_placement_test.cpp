@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "place/commands/place_ops.h"
 #include "place/commands/small_comp_pattern.h"
-#include "place/model/place_data.h"
+#include "database/placement/place_data.h"
 #include "place/model/floor_plan.h"
 #include "place/model/floor_plan_model.h"
 #include "place/model/place_reports.h"

@@ -7,8 +7,8 @@
 #include "database/units.h"
 #include "runtime/startup_list.h"
 #include "shell/app.h"
-#include "shell/shell_state.h"
-#include "shell/switches.h"
+#include "database/session/shell_state.h"
+#include "database/session/switches.h"
 #include "support/capture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "shell/load_design.h"
 #include "database/units.h"
 #include "runtime/termination.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/capture.h"
 
 std::filesystem::path load_design_text(const std::string& text, const char* folder_prefix, const char* master_unit) {

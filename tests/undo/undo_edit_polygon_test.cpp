@@ -13,7 +13,7 @@
 #include "geometry/edit_polygon.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_draw.h"
-#include "gui/shell/mouse.h"
+#include "database/interactive/mouse.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "undo/undo.h"

@@ -16,7 +16,7 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 #include "reader/reader_services.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"

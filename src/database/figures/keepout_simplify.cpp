@@ -23,7 +23,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
 #include "shell/do_files.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "undo/undo_records.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "gui/draw/repaint.h"
 
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 
 // Without a view there is nothing to paint; requests are only counted so
 // that a later view can tell whether one is pending.
@@ -12,4 +12,4 @@ bool deferring = false;
 void flush_pending_repaint() { pending_repaints = 0; }
 void stop_deferring_repaints() { deferring = false; }
 void recompute_repaint_deferral() { deferring = do_file_depth > 0 && graphics_level > 0; }
-void repaint_view(int) { ++pending_repaints; }
+void gui_display::repaint_view(int) { ++pending_repaints; }

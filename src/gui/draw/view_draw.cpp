@@ -13,7 +13,21 @@ int batch_depth = 0;
 long long requests = 0;
 long long batch_repaints = 0;
 int32_t window[4] = {0, 0, 0, 0};
+
+struct ghost_line {
+  int32_t x1, y1, x2, y2;
+};
+std::vector<ghost_line*>& ghosts() {
+  static auto* g = new std::vector<ghost_line*>;
+  return *g;
+}
 }  // namespace
+
+long long batch_repaint_count() { return batch_repaints; }
+long long view_draw_count() { return requests; }
+int ghost_count() { return static_cast<int>(ghosts().size()); }
+
+namespace gui_display {
 
 void begin_batch_undraw() { ++batch_depth; }
 void end_batch_undraw() {
@@ -23,7 +37,6 @@ void end_batch_undraw() {
   }
   if (--batch_depth == 0) ++requests, ++batch_repaints;  // the outermost end repaints once
 }
-long long batch_repaint_count() { return batch_repaints; }
 int batch_undraw_depth() { return batch_depth; }
 void draw_shape(const shape_typ*) { ++requests; }
 void erase_shape(const shape_typ*) { ++requests; }
@@ -31,7 +44,7 @@ void repaint_area(int32_t, int32_t, int32_t, int32_t) { ++requests; }
 void draw_connection(const wire_typ*) { ++requests; }
 void erase_connection(const wire_typ*) { ++requests; }
 void draw_net_guides(const net_typ*, bool) { ++requests; }
-void skip_dense_net_drawing(const net_typ* net) { draw_net_guides(net, true); }
+void skip_dense_net_drawing(const net_typ* net) { gui_display::draw_net_guides(net, true); }
 void redraw_terminal(const term_typ*) { ++requests; }
 void draw_chain(const shape_typ*) { ++requests; }
 void draw_line(int32_t, int32_t, int32_t, int32_t, int) { ++requests; }
@@ -44,20 +57,6 @@ void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool) {
   window[0] = xlo, window[1] = ylo, window[2] = xhi, window[3] = yhi;
   ++requests;
 }
-long long view_draw_count() { return requests; }
-
-bool ratsnest_enabled = false;
-int ratsnest_mode = 0;
-
-namespace {
-struct ghost_line {
-  int32_t x1, y1, x2, y2;
-};
-std::vector<ghost_line*>& ghosts() {
-  static auto* g = new std::vector<ghost_line*>;
-  return *g;
-}
-}  // namespace
 
 void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   auto* g = new ghost_line{x1, y1, x2, y2};
@@ -76,8 +75,6 @@ void ghost_clear(void* ghost) {
   }
 }
 
-int ghost_count() { return static_cast<int>(ghosts().size()); }
-
 void snap_point_to_pixel(int32_t* x, int32_t* y) {
   const double p = view_units_per_pixel();
   if (p <= 1.0) return;
@@ -89,3 +86,5 @@ void snap_point_to_pixel(int32_t* x, int32_t* y) {
   *x = to_pixel(*x, xlo);
   *y = to_pixel(*y, ylo);
 }
+
+}  // namespace gui_display

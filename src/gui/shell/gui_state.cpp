@@ -4,8 +4,8 @@ namespace {
 bool quiet_command = false;
 }  // namespace
 
-void gui_quiet_command_on() { quiet_command = true; }
-void gui_quiet_command_off() { quiet_command = false; }
+void gui_display::gui_quiet_command_on() { quiet_command = true; }
+void gui_display::gui_quiet_command_off() { quiet_command = false; }
 bool gui_quiet_command() { return quiet_command; }
 
 namespace {
@@ -14,7 +14,7 @@ int beeps = 0;
 
 bool warning_beep_on = true;
 
-void gui_beep() {
+void gui_display::gui_beep() {
   if (warning_beep_on) ++beeps;
 }
 int gui_beep_count() { return beeps; }

@@ -18,7 +18,7 @@ void publish(const layer_typ* layer, const char* suffix, bool on) {
 
 }  // namespace
 
-void set_layer_enable_toggle(layer_typ* layer, bool on) {
+void gui_display::set_layer_enable_toggle(layer_typ* layer, bool on) {
   if (!layer) return;
   if (on) disabled.erase(layer);
   else disabled.insert(layer);
@@ -27,14 +27,14 @@ void set_layer_enable_toggle(layer_typ* layer, bool on) {
 
 bool layer_enabled(const layer_typ* layer) { return layer && !disabled.contains(layer); }
 
-void set_layer_view_toggle(layer_typ* layer, bool on) {
+void gui_display::set_layer_view_toggle(layer_typ* layer, bool on) {
   if (!layer) return;
   if (on) hidden.erase(layer);
   else hidden.insert(layer);
   publish(layer, "_view", on);
 }
 
-bool layer_visible(const layer_typ* layer) { return layer && !hidden.contains(layer); }
+bool gui_display::layer_visible(const layer_typ* layer) { return layer && !hidden.contains(layer); }
 
 void reset_layer_panel() {
   disabled.clear();

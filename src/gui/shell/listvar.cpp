@@ -23,7 +23,7 @@ void gui_register_list(const char* name, gui_list_refill_fn refill) {
   if (name) lists()[name].refill = refill;
 }
 
-void gui_update_listvar(const char* name) {
+void gui_display::gui_update_listvar(const char* name) {
   if (!name) return;
   list_entry& e = lists()[name];
   ++e.updates;
@@ -36,7 +36,7 @@ int gui_listvar_update_count(const char* name) {
   return it == lists().end() ? 0 : it->second.updates;
 }
 
-void gui_listvar_set_attribute(const char* name, const char* attribute, int index, bool on) {
+void gui_display::gui_listvar_set_attribute(const char* name, const char* attribute, int index, bool on) {
   if (!name || !attribute || index < 0) return;
   std::set<int>& marked = lists()[name].attributes[attribute];
   if (on) marked.insert(index);

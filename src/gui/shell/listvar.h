@@ -2,21 +2,29 @@
 // sources when asked.
 #pragma once
 
+// gui_update_listvar and gui_listvar_set_attribute, which the lower floors
+// call too, are in the display hooks.
+#include "runtime/display_hooks.h"
+
 using gui_list_refill_fn = void (*)(const char* name);
 
 // Sets the function that refills the named list (null removes it).
 void gui_register_list(const char* name, gui_list_refill_fn refill);
-// Refills the named list from its source; a name without a source is only
-// counted.
-void gui_update_listvar(const char* name);
 // How many times the named list was refilled (for status and tests).
 int gui_listvar_update_count(const char* name);
 
-// Item attributes of a list (the "select" marks a list view shows): set or
-// cleared on the item at a 0-based index; a refill keeps them.
-void gui_listvar_set_attribute(const char* name, const char* attribute, int index, bool on);
 bool gui_listvar_has_attribute(const char* name, const char* attribute, int index);
 // The indexes that carry the attribute, ascending.
 int gui_listvar_attribute_count(const char* name, const char* attribute);
 // Forgets every item attribute of every list (a new design).
 void gui_listvar_clear_attributes();
+
+// The lists' own answers to the display hooks (install_display_hooks).
+namespace gui_display {
+// Refills the named list from its source; a name without a source is only
+// counted.
+void gui_update_listvar(const char* name);
+// Item attributes of a list (the "select" marks a list view shows): set or
+// cleared on the item at a 0-based index; a refill keeps them.
+void gui_listvar_set_attribute(const char* name, const char* attribute, int index, bool on);
+}  // namespace gui_display

@@ -17,7 +17,7 @@
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"
 #include "selection/selection.h"
-#include "shell/named_tables.h"
+#include "database/session/named_tables.h"
 
 namespace {
 

@@ -9,5 +9,5 @@ std::string& menu() {
 }
 }  // namespace
 
-void gui_set_menu(const char* name) { menu() = name ? name : ""; }
+void gui_display::gui_set_menu(const char* name) { menu() = name ? name : ""; }
 const char* gui_current_menu() { return menu().empty() ? nullptr : menu().c_str(); }

@@ -8,7 +8,7 @@
 #include "database/library.h"
 #include "database/properties.h"
 #include "database/units.h"
-#include "gui/shell/listvar.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

@@ -10,7 +10,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "geometry/area_points.h"
-#include "gui/shell/listvar.h"
+#include "runtime/display_hooks.h"
 #include "runtime/variables.h"
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rule_groups.h"

@@ -8,8 +8,8 @@
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
-#include "ic/pinopt/pin_opt_records.h"
 #include "database/keywords.h"
+#include "database/ic/pin_opt_records.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 

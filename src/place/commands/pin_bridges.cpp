@@ -11,7 +11,7 @@
 #include "database/wire.h"
 #include "database/wire_utils.h"
 #include "place/commands/same_name_join.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "undo/undo.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "database/component.h"
-#include "place/model/place_data.h"
 #include "database/keywords.h"
+#include "database/placement/place_data.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 

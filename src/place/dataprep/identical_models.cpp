@@ -16,7 +16,7 @@
 #include "gui/shell/gui_state.h"
 #include "place/dataprep/identical_relations.h"
 #include "place/commands/pin_bridges.h"
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -16,7 +16,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "place/model/floor_plan.h"
-#include "place/model/place_data.h"
+#include "database/placement/place_data.h"
 #include "place/commands/place_ops.h"
 #include "reader/placement_section.h"
 #include "runtime/hash_table.h"

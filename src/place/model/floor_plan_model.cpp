@@ -7,7 +7,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "geometry/shape.h"
-#include "place/model/place_data.h"
+#include "database/placement/place_data.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
 

@@ -14,8 +14,8 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "place/model/floor_plan_model.h"
-#include "place/model/identical.h"
-#include "place/model/place_data.h"
+#include "database/placement/identical.h"
+#include "database/placement/place_data.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 

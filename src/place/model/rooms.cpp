@@ -10,7 +10,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "geometry/shape.h"
-#include "gui/toolkit/colour_table.h"
+#include "database/display/colour_table.h"
 #include "place/model/floor_plan_model.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"

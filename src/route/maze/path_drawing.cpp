@@ -32,7 +32,7 @@
 #include "rules/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 
 using namespace track;
 

@@ -16,7 +16,7 @@
 #include "rules/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"

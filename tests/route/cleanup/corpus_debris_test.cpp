@@ -15,7 +15,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "rules/rules.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"

@@ -12,7 +12,7 @@
 #include "database/units.h"
 #include "route/fanout/breakout_vias.h"
 #include "rules/rules.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 

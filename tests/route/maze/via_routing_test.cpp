@@ -15,7 +15,7 @@
 #include "geometry/shape.h"
 #include "rules/rules.h"
 #include "runtime/run_flags.h"
-#include "shell/switches.h"
+#include "database/session/switches.h"
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"

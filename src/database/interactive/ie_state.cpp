@@ -1,4 +1,4 @@
-#include "interactive/edit/ie_state.h"
+#include "database/interactive/ie_state.h"
 
 bool ie_select_finish = false;
 

@@ -1,4 +1,4 @@
-#include "ic/devgen/host_db.h"
+#include "database/ic/host_db.h"
 
 #include "database/net.h"
 #include "undo/undo.h"

@@ -1,4 +1,4 @@
-#include "place/model/place_data.h"
+#include "database/placement/place_data.h"
 
 #include "runtime/strings.h"
 

@@ -1,4 +1,4 @@
-#include "place/model/place_bounds.h"
+#include "database/placement/place_bounds.h"
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 // The mouse behaviour of the drawing view: five callback entries (press,
 // motion, release and two further events), each a kind, a handler and its
-// data.
+// data.  The interactive tools set it and undo restores it; the view reads
+// it.
 #pragma once
 
 #include <cstdint>

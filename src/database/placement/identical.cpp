@@ -1,4 +1,4 @@
-#include "place/model/identical.h"
+#include "database/placement/identical.h"
 
 #include <algorithm>
 #include <new>

@@ -1,7 +1,7 @@
-#include "interactive/edit/move_tool.h"
+#include "database/interactive/move_tool.h"
 
+#include "runtime/display_hooks.h"
 #include "undo/undo.h"
-#include "gui/draw/view_draw.h"
 #include "undo/undo_polygon.h"
 #include "undo/undo_types.h"
 

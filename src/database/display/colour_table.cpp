@@ -1,4 +1,4 @@
-#include "gui/toolkit/colour_table.h"
+#include "database/display/colour_table.h"
 
 #include <algorithm>
 #include <vector>
@@ -89,11 +89,5 @@ int power_layer_category(int layer) { return colour_category::kPower1 + std::cla
 
 void palette_define_colors(bool defined) { state().defined = defined; }
 bool palette_colours_defined() { return state().defined; }
-
-// The display draws in batch mode with nothing to refresh: the table is
-// what the view reads when it is shown.
-void apply_color_definitions() {}
-void init_color_ramp() {}
-void layer_panel_refresh() {}
 
 void reset_colour_table() { state() = colour_state(); }

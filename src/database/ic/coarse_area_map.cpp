@@ -1,4 +1,4 @@
-#include "ic/devgen/coarse_area_map.h"
+#include "database/ic/coarse_area_map.h"
 
 coarse_area_map_typ& coarse_area_map() {
   static auto* m = new coarse_area_map_typ;

@@ -1,4 +1,4 @@
-#include "place/model/place_groups.h"
+#include "database/placement/place_groups.h"
 
 // Stand-in until the placement model's groups (rooms, clusters, parts) are
 // built: no component belongs to a placement group yet.

@@ -1,4 +1,4 @@
-#include "shell/named_tables.h"
+#include "database/session/named_tables.h"
 
 #include "runtime/hash_table.h"
 

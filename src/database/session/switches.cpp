@@ -1,4 +1,4 @@
-#include "shell/switches.h"
+#include "database/session/switches.h"
 
 #include <strings.h>
 
@@ -13,10 +13,10 @@
 #include "runtime/preprocessor.h"
 #include "runtime/startup_list.h"
 #include "runtime/strings.h"
-#include "shell/shell_state.h"
+#include "database/session/shell_state.h"
 #include "shell/start.h"
 #include "database/design.h"
-#include "ic/devgen/host_db.h"
+#include "database/ic/host_db.h"
 #include "runtime/termination.h"
 #include "runtime/variables.h"
 

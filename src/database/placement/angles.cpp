@@ -1,4 +1,4 @@
-#include "place/commands/angles.h"
+#include "database/placement/angles.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "interactive/route/polygon.h"
+#include "database/interactive/polygon.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,11 +10,10 @@
 #include "geometry/shape.h"
 #include "geometry/zone.h"
 #include "runtime/assertions.h"
+#include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "gui/draw/view_draw.h"
-#include "gui/shell/mouse.h"
-#include "gui/toolkit/menu.h"
+#include "database/interactive/mouse.h"
 #include "undo/undo.h"
 #include "undo/undo_ids.h"
 #include "undo/undo_edit_polygon.h"

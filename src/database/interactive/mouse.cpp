@@ -1,4 +1,4 @@
-#include "gui/shell/mouse.h"
+#include "database/interactive/mouse.h"
 
 namespace {
 mouse_behavior& current() {

@@ -1,4 +1,4 @@
-#include "ic/pinopt/pin_opt_records.h"
+#include "database/ic/pin_opt_records.h"
 
 #include "database/component.h"
 #include "database/layers.h"

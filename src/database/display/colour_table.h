@@ -1,9 +1,14 @@
 // The display colours: named colours (numbers 0 to 99, 99 reserved), the
 // colour and fill pattern of each display category of the design view, the
-// known fill patterns and the directory of pattern files.
+// known fill patterns and the directory of pattern files.  The design file
+// defines them; the view reads them.
 #pragma once
 
 #include <string>
+
+// The view's refreshes after new definitions (apply_color_definitions,
+// init_color_ramp, layer_panel_refresh) are in the display hooks.
+#include "runtime/display_hooks.h"
 
 constexpr int kColourCount = 100;
 constexpr int kColourCategories = 80;
@@ -49,12 +54,9 @@ void set_category_pattern(int category, int pattern);
 int signal_layer_category(int layer);
 int power_layer_category(int layer);
 
-// The palette is told whether colours were defined; the view is refreshed.
+// Whether the design defined colours (the palette shows them).
 void palette_define_colors(bool defined);
 bool palette_colours_defined();
-void apply_color_definitions();
-void init_color_ramp();
-void layer_panel_refresh();
 
 // Forgets every definition and assignment.
 void reset_colour_table();

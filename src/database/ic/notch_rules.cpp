@@ -1,4 +1,4 @@
-#include "ic/pinopt/notch_rules.h"
+#include "database/ic/notch_rules.h"
 
 #include "checks/checks.h"
 #include "geometry/shape_pair.h"

@@ -1,4 +1,4 @@
-#include "interactive/route/irt_state.h"
+#include "database/interactive/irt_state.h"
 
 #include <array>
 

@@ -1,0 +1,46 @@
+// The gui answers the display requests of the floors below it.
+#include "gui/draw/repaint.h"
+#include "gui/draw/view_draw.h"
+#include "gui/shell/gui_state.h"
+#include "gui/shell/layer_panel.h"
+#include "gui/shell/listvar.h"
+#include "gui/toolkit/menu.h"
+#include "gui/toolkit/palette.h"
+#include "runtime/display_hooks.h"
+
+void install_display_hooks() {
+  display_hooks_table& h = display_hooks;
+  h.repaint_view = gui_display::repaint_view;
+  h.begin_batch_undraw = gui_display::begin_batch_undraw;
+  h.end_batch_undraw = gui_display::end_batch_undraw;
+  h.batch_undraw_depth = gui_display::batch_undraw_depth;
+  h.draw_shape = gui_display::draw_shape;
+  h.erase_shape = gui_display::erase_shape;
+  h.repaint_area = gui_display::repaint_area;
+  h.draw_connection = gui_display::draw_connection;
+  h.erase_connection = gui_display::erase_connection;
+  h.draw_net_guides = gui_display::draw_net_guides;
+  h.skip_dense_net_drawing = gui_display::skip_dense_net_drawing;
+  h.redraw_terminal = gui_display::redraw_terminal;
+  h.draw_chain = gui_display::draw_chain;
+  h.draw_line = gui_display::draw_line;
+  h.repaint_whole_view = gui_display::repaint_whole_view;
+  h.draw_point = gui_display::draw_point;
+  h.view_window = gui_display::view_window;
+  h.snap_point_to_pixel = gui_display::snap_point_to_pixel;
+  h.zoom_to_box = gui_display::zoom_to_box;
+  h.ghost_add_line = gui_display::ghost_add_line;
+  h.ghost_clear = gui_display::ghost_clear;
+  h.gui_set_menu = gui_display::gui_set_menu;
+  h.apply_color_definitions = gui_display::apply_color_definitions;
+  h.init_color_ramp = gui_display::init_color_ramp;
+  h.layer_panel_refresh = gui_display::layer_panel_refresh;
+  h.gui_update_listvar = gui_display::gui_update_listvar;
+  h.gui_listvar_set_attribute = gui_display::gui_listvar_set_attribute;
+  h.gui_quiet_command_on = gui_display::gui_quiet_command_on;
+  h.gui_quiet_command_off = gui_display::gui_quiet_command_off;
+  h.gui_beep = gui_display::gui_beep;
+  h.set_layer_enable_toggle = gui_display::set_layer_enable_toggle;
+  h.set_layer_view_toggle = gui_display::set_layer_view_toggle;
+  h.layer_visible = gui_display::layer_visible;
+}

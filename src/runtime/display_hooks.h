@@ -1,0 +1,190 @@
+// The design view and the lists it shows live on the gui floor, but the
+// floors below change what they show: they ask for repaints, drawing, menus
+// and refreshes of colours, lists and the layer panel through this table,
+// which the gui fills in at start-up (install_display_hooks).  Unset, a
+// request does nothing and a question gets the answer of an empty view.
+#pragma once
+
+#include <cstdint>
+
+struct layer_typ;
+struct net_typ;
+struct shape_typ;
+struct term_typ;
+struct wire_typ;
+
+struct display_hooks_table {
+  // The design view (gui/draw/repaint.h, gui/draw/view_draw.h).
+  void (*repaint_view)(int kind) = nullptr;
+  void (*begin_batch_undraw)() = nullptr;
+  void (*end_batch_undraw)() = nullptr;
+  int (*batch_undraw_depth)() = nullptr;
+  void (*draw_shape)(const shape_typ* shape) = nullptr;
+  void (*erase_shape)(const shape_typ* shape) = nullptr;
+  void (*repaint_area)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) = nullptr;
+  void (*draw_connection)(const wire_typ* wire) = nullptr;
+  void (*erase_connection)(const wire_typ* wire) = nullptr;
+  void (*draw_net_guides)(const net_typ* net, bool draw) = nullptr;
+  void (*skip_dense_net_drawing)(const net_typ* net) = nullptr;
+  void (*redraw_terminal)(const term_typ* term) = nullptr;
+  void (*draw_chain)(const shape_typ* first) = nullptr;
+  void (*draw_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state) = nullptr;
+  void (*repaint_whole_view)() = nullptr;
+  void (*draw_point)(int32_t x, int32_t y, const char* text, int size) = nullptr;
+  void (*view_window)(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) = nullptr;
+  void (*snap_point_to_pixel)(int32_t* x, int32_t* y) = nullptr;
+  void (*zoom_to_box)(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect) = nullptr;
+  void* (*ghost_add_line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = nullptr;
+  void (*ghost_clear)(void* ghost) = nullptr;
+  // The dynamic menu (gui/toolkit/menu.h).
+  void (*gui_set_menu)(const char* name) = nullptr;
+  // The palette (gui/toolkit/palette.h).
+  void (*apply_color_definitions)() = nullptr;
+  void (*init_color_ramp)() = nullptr;
+  void (*layer_panel_refresh)() = nullptr;
+  // The list variables (gui/shell/listvar.h).
+  void (*gui_update_listvar)(const char* name) = nullptr;
+  void (*gui_listvar_set_attribute)(const char* name, const char* attribute, int index, bool on) = nullptr;
+  // The state bits (gui/shell/gui_state.h).
+  void (*gui_quiet_command_on)() = nullptr;
+  void (*gui_quiet_command_off)() = nullptr;
+  void (*gui_beep)() = nullptr;
+  // The layer panel (gui/shell/layer_panel.h).
+  void (*set_layer_enable_toggle)(layer_typ* layer, bool on) = nullptr;
+  void (*set_layer_view_toggle)(layer_typ* layer, bool on) = nullptr;
+  bool (*layer_visible)(const layer_typ* layer) = nullptr;
+};
+
+extern display_hooks_table display_hooks;
+
+// The ratsnest display: whether it is on, and its mode (1 last, 2 placed,
+// 3 front, 4 back, 5 between, 6 power, 10 selected, 11 all, 12 highlighted).
+// Plain switches the status variables read, so they sit here.
+extern bool ratsnest_enabled;
+extern int ratsnest_mode;
+
+// -- the view -------------------------------------------------------------------------------
+
+// Requests a repaint of the design view.
+inline void repaint_view(int kind) {
+  if (display_hooks.repaint_view) display_hooks.repaint_view(kind);
+}
+// A batch of erasures that ends in one repaint.
+inline void begin_batch_undraw() {
+  if (display_hooks.begin_batch_undraw) display_hooks.begin_batch_undraw();
+}
+inline void end_batch_undraw() {
+  if (display_hooks.end_batch_undraw) display_hooks.end_batch_undraw();
+}
+inline int batch_undraw_depth() { return display_hooks.batch_undraw_depth ? display_hooks.batch_undraw_depth() : 0; }
+inline void draw_shape(const shape_typ* shape) {
+  if (display_hooks.draw_shape) display_hooks.draw_shape(shape);
+}
+// Erases a shape by repainting its box.
+inline void erase_shape(const shape_typ* shape) {
+  if (display_hooks.erase_shape) display_hooks.erase_shape(shape);
+}
+inline void repaint_area(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+  if (display_hooks.repaint_area) display_hooks.repaint_area(xlo, ylo, xhi, yhi);
+}
+inline void draw_connection(const wire_typ* wire) {
+  if (display_hooks.draw_connection) display_hooks.draw_connection(wire);
+}
+inline void erase_connection(const wire_typ* wire) {
+  if (display_hooks.erase_connection) display_hooks.erase_connection(wire);
+}
+inline void draw_net_guides(const net_typ* net, bool draw) {
+  if (display_hooks.draw_net_guides) display_hooks.draw_net_guides(net, draw);
+}
+// Draws the guides of a net unless the net is too dense for the display mode.
+inline void skip_dense_net_drawing(const net_typ* net) {
+  if (display_hooks.skip_dense_net_drawing) display_hooks.skip_dense_net_drawing(net);
+}
+inline void redraw_terminal(const term_typ* term) {
+  if (display_hooks.redraw_terminal) display_hooks.redraw_terminal(term);
+}
+// Debugging drawing: a shape chain, and a line between two points.
+inline void draw_chain(const shape_typ* first) {
+  if (display_hooks.draw_chain) display_hooks.draw_chain(first);
+}
+inline void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int state) {
+  if (display_hooks.draw_line) display_hooks.draw_line(x1, y1, x2, y2, state);
+}
+inline void repaint_whole_view() {
+  if (display_hooks.repaint_whole_view) display_hooks.repaint_whole_view();
+}
+// A text marker at a world point inside the view.
+inline void draw_point(int32_t x, int32_t y, const char* text, int size) {
+  if (display_hooks.draw_point) display_hooks.draw_point(x, y, text, size);
+}
+// The window of the current split view (all zero without a view).
+inline void view_window(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  if (display_hooks.view_window) return display_hooks.view_window(xlo, ylo, xhi, yhi);
+  *xlo = *ylo = *xhi = *yhi = 0;
+}
+// Moves the point to the database point of the screen pixel it lies in
+// (left as it is without a view).
+inline void snap_point_to_pixel(int32_t* x, int32_t* y) {
+  if (display_hooks.snap_point_to_pixel) display_hooks.snap_point_to_pixel(x, y);
+}
+inline void zoom_to_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool keep_aspect) {
+  if (display_hooks.zoom_to_box) display_hooks.zoom_to_box(xlo, ylo, xhi, yhi, keep_aspect);
+}
+// Ghost items (outlines shown while a tool works): added, and erased and
+// freed one at a time or all (none given).
+inline void* ghost_add_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return display_hooks.ghost_add_line ? display_hooks.ghost_add_line(x1, y1, x2, y2) : nullptr;
+}
+inline void ghost_clear(void* ghost) {
+  if (display_hooks.ghost_clear) display_hooks.ghost_clear(ghost);
+}
+
+// -- the menu, palette, lists, state bits and layer panel -----------------------------------
+
+// Installs the dynamic menu of the drawing view by name; none removes it.
+inline void gui_set_menu(const char* name) {
+  if (display_hooks.gui_set_menu) display_hooks.gui_set_menu(name);
+}
+
+// The view takes up new colour definitions, the routability colour ramp and
+// the layer panel's colours.
+inline void apply_color_definitions() {
+  if (display_hooks.apply_color_definitions) display_hooks.apply_color_definitions();
+}
+inline void init_color_ramp() {
+  if (display_hooks.init_color_ramp) display_hooks.init_color_ramp();
+}
+inline void layer_panel_refresh() {
+  if (display_hooks.layer_panel_refresh) display_hooks.layer_panel_refresh();
+}
+
+// Refills the named GUI list from its source.
+inline void gui_update_listvar(const char* name) {
+  if (display_hooks.gui_update_listvar) display_hooks.gui_update_listvar(name);
+}
+// Sets or clears an item attribute of a GUI list (0-based index).
+inline void gui_listvar_set_attribute(const char* name, const char* attribute, int index, bool on) {
+  if (display_hooks.gui_listvar_set_attribute) display_hooks.gui_listvar_set_attribute(name, attribute, index, on);
+}
+// The quiet-command bit, set while a command runs quietly.
+inline void gui_quiet_command_on() {
+  if (display_hooks.gui_quiet_command_on) display_hooks.gui_quiet_command_on();
+}
+inline void gui_quiet_command_off() {
+  if (display_hooks.gui_quiet_command_off) display_hooks.gui_quiet_command_off();
+}
+// Sounds the warning beep (while the bell is on).
+inline void gui_beep() {
+  if (display_hooks.gui_beep) display_hooks.gui_beep();
+}
+// The layer panel's enable and view switches of a layer.
+inline void set_layer_enable_toggle(layer_typ* layer, bool on) {
+  if (display_hooks.set_layer_enable_toggle) display_hooks.set_layer_enable_toggle(layer, on);
+}
+inline void set_layer_view_toggle(layer_typ* layer, bool on) {
+  if (display_hooks.set_layer_view_toggle) display_hooks.set_layer_view_toggle(layer, on);
+}
+// Whether the layer is shown (every layer is, without a panel).
+inline bool layer_visible(const layer_typ* layer) {
+  return display_hooks.layer_visible ? display_hooks.layer_visible(layer) : layer != nullptr;
+}
