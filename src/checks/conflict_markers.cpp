@@ -14,7 +14,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/cleanup/conflict_lookup.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

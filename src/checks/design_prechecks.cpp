@@ -10,7 +10,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "reader/keywords.h"
 #include "reader/parser_section.h"
 #include "runtime/messages.h"

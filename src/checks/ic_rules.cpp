@@ -17,7 +17,7 @@
 #include "geometry/area_points.h"
 #include "geometry/point_lists.h"
 #include "geometry/trapezoid.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/optimize/optimize_queries.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"

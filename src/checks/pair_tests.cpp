@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
 #include "checks/conflict_check.h"
@@ -26,7 +26,7 @@
 #include "database/wire.h"
 #include "geometry/power_terms.h"
 #include "geometry/shape_pair.h"
-#include "geometry/shape_queries.h"
+#include "database/shapes/shape_queries.h"
 #include "place/commands/place_ops.h"
 #include "place/model/place_data.h"
 #include "route/control/router_state.h"

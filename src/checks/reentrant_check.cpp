@@ -8,7 +8,7 @@
 #include "database/layers.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/optimize/optimize_queries.h"
 
 bool shapes_share_box_edge(const shape_typ* a, const shape_typ* b) {

@@ -12,7 +12,7 @@
 #include "checks/routing_history.h"
 #include "database/controls.h"
 #include "database/summary.h"
-#include "geometry/shape_report.h"
+#include "database/shapes/shape_report.h"
 #include "route/control/router_state.h"
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"

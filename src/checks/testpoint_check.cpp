@@ -10,7 +10,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/term.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/optimize/optimize_queries.h"
 
 void mark_testpoint_conflict(shape_typ* q, shape_typ* c, int layer) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
 #include "checks/conflict_check.h"
@@ -29,8 +29,8 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "geometry/design_zoning.h"
-#include "geometry/zone.h"
+#include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
 #include "ic/pinopt/antenna_check.h"
 #include "route/cleanup/net_wiring.h"
 #include "route/fanout/wire_grid.h"

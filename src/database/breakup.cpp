@@ -26,7 +26,7 @@
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/bus_power/bus_links.h"
 #include "route/bus_power/stub_wire.h"
 #include "route/cleanup/islands.h"

@@ -18,7 +18,7 @@
 #include "database/wire.h"
 #include "geometry/power_sources.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/bus_power/stub_wire.h"
 #include "route/cleanup/islands.h"
 #include "route/cleanup/net_wiring.h"

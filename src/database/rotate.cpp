@@ -7,7 +7,7 @@
 #include "database/library.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "place/commands/angles.h"
 #include "rules/rules.h"
 #include "runtime/output.h"

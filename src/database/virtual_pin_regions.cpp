@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "geometry/shape_queries.h"
+#include "database/shapes/shape_queries.h"
 #include "route/control/conn_limits.h"
 #include "rules/rules.h"
 #include "runtime/hash_table.h"

@@ -15,7 +15,7 @@
 #include "geometry/polygon_chains.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "interactive/route/polygon.h"
 #include "reader/reader_services.h"
 #include "rules/rules.h"

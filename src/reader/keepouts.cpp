@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "interactive/route/polygon.h"
 #include "reader/keywords.h"
 #include "reader/reader_services.h"

@@ -15,7 +15,7 @@
 #include "database/term_create.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "reader/keywords.h"
 #include "reader/network_section.h"
 #include "reader/reader_state.h"

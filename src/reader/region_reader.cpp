@@ -9,7 +9,7 @@
 #include "database/net.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "reader/keywords.h"
 #include "reader/network_rules.h"
 #include "reader/region_reader.h"

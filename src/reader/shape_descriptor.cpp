@@ -11,7 +11,7 @@
 #include "database/units.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "reader/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/reader_state.h"

@@ -12,7 +12,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/wire.h"
-#include "geometry/design_zoning.h"
+#include "database/zones/design_zoning.h"
 #include "route/maze/via_budget.h"
 #include "route/optimize/testpoint_rules.h"
 #include "rules/class_pair_rules.h"

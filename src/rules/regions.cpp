@@ -17,7 +17,7 @@
 #include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "gui/draw/repaint.h"
 #include "route/cleanup/net_merge.h"
 #include "route/fanout/wire_grid.h"

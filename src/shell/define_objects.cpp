@@ -9,7 +9,7 @@
 #include "database/term.h"
 #include "geometry/area_points.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "reader/keywords.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"

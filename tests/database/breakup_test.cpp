@@ -17,7 +17,7 @@
 #include "database/point_index.h"
 #include "database/rebuild.h"
 #include "database/wire_runs.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/bus_power/bus_links.h"
 #include "route/bus_power/stub_wire.h"
 #include "rules/rules.h"

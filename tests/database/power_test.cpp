@@ -13,7 +13,7 @@
 #include "database/summary.h"
 #include "database/wire.h"
 #include "geometry/power_sources.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "route/cleanup/islands.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"

@@ -12,9 +12,9 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
-#include "geometry/zone.h"
-#include "geometry/zone_internal.h"
+#include "database/shapes/shape_chains.h"
+#include "database/zones/zone.h"
+#include "database/zones/zone_internal.h"
 #include "reader/reader_state.h"
 #include "test_design.h"
 

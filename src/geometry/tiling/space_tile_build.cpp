@@ -18,7 +18,7 @@
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_holder.h"
 #include "geometry/tiling/space_tile_internal.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/push/push_state.h"
 #include "route/tile/tile_index.h"
 #include "rules/rules.h"

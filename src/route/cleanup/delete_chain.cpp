@@ -10,7 +10,7 @@
 #include "database/wire_removal.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
-#include "geometry/shape_report.h"
+#include "database/shapes/shape_report.h"
 #include "route/cleanup/net_merge.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/router_state.h"

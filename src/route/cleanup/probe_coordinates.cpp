@@ -7,7 +7,7 @@
 #include "database/layers.h"
 #include "database/links.h"
 #include "geometry/shape.h"
-#include "geometry/shape_report.h"
+#include "database/shapes/shape_report.h"
 #include "route/control/router_state.h"
 #include "route/fanout/via_grid.h"
 #include "route/maze/maze_state.h"

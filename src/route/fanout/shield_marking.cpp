@@ -11,7 +11,7 @@
 #include "database/term_route_marks.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "route/control/router_state.h"
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/marking_state.h"

@@ -11,8 +11,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
-#include "geometry/zone.h"
+#include "database/shapes/shape_chains.h"
+#include "database/zones/zone.h"
 #include "route/optimize/corner_geometry.h"
 #include "rules/route_control.h"
 

@@ -7,7 +7,7 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/term.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/router_state.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"

@@ -14,7 +14,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_state.h"
 #include "route/fanout/via_grid.h"

@@ -9,7 +9,7 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/cleanup/wire_shapes.h"
 #include "undo/undo_round_trip.h"
 

@@ -9,7 +9,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/router_state.h"
 #include "support/design_builder.h"
 

@@ -6,7 +6,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "route/optimize/corner_geometry.h"
 #include "support/design_builder.h"
 

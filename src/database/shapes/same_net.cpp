@@ -1,10 +1,10 @@
-#include "geometry/same_net.h"
+#include "database/shapes/same_net.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/checks.h"
 #include "database/design.h"
 #include "database/links.h"
@@ -13,7 +13,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "ic/pinopt/notch_rules.h"
 #include "interactive/edit/move_tool.h"
 #include "route/cleanup/via_arrays.h"

@@ -1,6 +1,6 @@
 // Builders of path, rectangle and terminal shapes and the operations on
 // chains of path segments.
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_report.h"
-#include "geometry/zone.h"
+#include "database/shapes/shape_report.h"
+#include "database/zones/zone.h"
 #include "route/fanout/wire_grid.h"
 #include "route/pairs/pair_rules.h"
 #include "runtime/output.h"
