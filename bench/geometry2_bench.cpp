@@ -42,7 +42,7 @@
 #include "database/units.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "geometry/trapezoid.h"
 #include "database/interactive/polygon.h"
 #include "database/session/shell_state.h"

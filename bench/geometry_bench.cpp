@@ -27,8 +27,8 @@
 #include "database/layers.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
-#include "geometry/zone.h"
+#include "database/shapes/shape_chains.h"
+#include "database/zones/zone.h"
 
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;

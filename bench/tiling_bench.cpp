@@ -27,10 +27,10 @@
 #include "database/layers.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "geometry/tiling/space_layer_facts.h"
 #include "geometry/tiling/space_tile.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 
 namespace {
 

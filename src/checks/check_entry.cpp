@@ -14,7 +14,7 @@
 #include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "rules/rules.h"
 #include "undo/undo.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/checks.h"
 #include "checks/ic_rules.h"
 #include "database/layers.h"

@@ -6,9 +6,6 @@
 #include "database/keywords.h"
 #include "runtime/token_reader.h"
 
-check_type_set check_types;
-check_type_set configured_check_types;
-
 check_type_set default_check_options() {
   check_type_set d;
   d.route = check_bit::kClearance | check_bit::kCrosstalk | check_bit::kDiffpair | check_bit::kLength;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "geometry/shape.h"
-#include "geometry/shape_queries.h"
-#include "geometry/zone.h"
+#include "database/shapes/shape_queries.h"
+#include "database/zones/zone.h"
 
 bool find_conflict_marker_at(int32_t x, int32_t y, int low, int high, shape_typ** found, const shape_typ* a,
                              const shape_typ* b) {

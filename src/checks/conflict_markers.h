@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "geometry/shape_queries.h"
+#include "database/shapes/shape_queries.h"
 
 struct term_typ;
 struct rule_source;

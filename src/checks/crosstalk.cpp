@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/connection_order.h"
 #include "checks/report_output.h"
 #include "database/controls.h"
@@ -26,9 +26,9 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/design_zoning.h"
-#include "geometry/shape_queries.h"
-#include "geometry/zone.h"
+#include "database/zones/design_zoning.h"
+#include "database/shapes/shape_queries.h"
+#include "database/zones/zone.h"
 #include "checks/electrical_units.h"
 #include "gui/draw/repaint.h"
 #include "database/routing/pair_rules.h"

@@ -4,7 +4,7 @@
 // one layer; the buried via gap and the inter-layer rules between layers.
 #include <algorithm>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
 #include "checks/conflict_check.h"
@@ -20,8 +20,8 @@
 #include "database/width_clear.h"
 #include "database/wire.h"
 #include "database/wire_utils.h"
-#include "geometry/shape_queries.h"
-#include "geometry/zone.h"
+#include "database/shapes/shape_queries.h"
+#include "database/zones/zone.h"
 #include "interactive/edit/edit_options.h"
 #include "route/maze/maze_queries.h"
 #include "database/routing/pair_rules.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
 #include "checks/conflict_check.h"
@@ -27,12 +27,12 @@
 #include "database/wire.h"
 #include "database/power_terms.h"
 #include "geometry/shape_pair.h"
-#include "geometry/shape_queries.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "checks/optimize_queries.h"
 #include "database/routing/push_state.h"
 #include "database/placement/place_data.h"
+#include "database/shapes/shape_queries.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -8,8 +8,8 @@
 #include "database/layers.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
 #include "checks/optimize_queries.h"
+#include "database/zones/zone.h"
 
 bool shapes_share_box_edge(const shape_typ* a, const shape_typ* b) {
   return a->xlo == b->xhi || a->xhi == b->xlo || a->ylo == b->yhi || a->yhi == b->ylo;

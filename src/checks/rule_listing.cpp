@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/crosstalk.h"
 #include "checks/report_output.h"
 #include "database/component.h"

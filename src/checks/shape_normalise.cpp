@@ -4,7 +4,7 @@
 // the pads they join; and the IC diffusion tests of gates and contacts.
 #include <algorithm>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
 #include "checks/conflict_check.h"
@@ -16,9 +16,9 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape_pair.h"
-#include "geometry/zone.h"
 #include "checks/optimize_queries.h"
 #include "database/routing/push_state.h"
+#include "database/zones/zone.h"
 #include "runtime/assertions.h"
 
 shape_typ& normalise_scratch(int index) {

@@ -10,8 +10,8 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/term.h"
-#include "geometry/zone.h"
 #include "checks/optimize_queries.h"
+#include "database/zones/zone.h"
 
 void mark_testpoint_conflict(shape_typ* q, shape_typ* c, int layer) {
   add_conflict_marker(q, c, layer, false, 0);

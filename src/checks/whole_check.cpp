@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "checks/antenna_hooks.h"
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_state.h"
 #include "checks/checks.h"
 #include "checks/conflict_check.h"
@@ -30,11 +30,11 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "geometry/design_zoning.h"
-#include "geometry/zone.h"
 #include "database/routing/net_wiring.h"
 #include "database/routing/wire_grid.h"
 #include "database/routing/router_state.h"
+#include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
 #include "rules/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

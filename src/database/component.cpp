@@ -130,7 +130,7 @@ long long live_component_count() { return place_pool().live_count(); }
 #include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "runtime/assertions.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"

@@ -10,7 +10,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/ptrset.h"
 #include "database/undo_hooks.h"
 

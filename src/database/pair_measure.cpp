@@ -9,7 +9,7 @@
 #include "database/pair_access.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_queries.h"
+#include "database/shapes/shape_queries.h"
 #include "gui/draw/repaint.h"
 #include "database/routing/pair_rule_values.h"
 #include "database/routing/pair_rules.h"

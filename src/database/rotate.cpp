@@ -7,8 +7,8 @@
 #include "database/library.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
 #include "database/placement/angles.h"
+#include "database/shapes/shape_chains.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 

@@ -17,7 +17,7 @@
 #include "database/term.h"
 #include "database/figures/fences.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"

@@ -12,7 +12,7 @@
 #include "database/wire.h"
 #include "database/wire_chains.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "checks/checks.h"
+#include "geometry/clearance_tests.h"
 #include "geometry/exact_geometry.h"
+#include "geometry/path_outlines.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/trapezoid.h"

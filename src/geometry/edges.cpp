@@ -5,8 +5,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "checks/checks.h"
 #include "geometry/area_points.h"
+#include "geometry/path_outlines.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
 #include "runtime/assertions.h"

@@ -11,7 +11,6 @@
 #include "database/layers.h"
 #include "database/units.h"
 #include "geometry/trapezoid.h"
-#include "geometry/zone.h"
 #include "database/interactive/polygon.h"
 #include "rules/rules.h"
 #include "runtime/assertions.h"

@@ -1,21 +1,18 @@
 // The shape record: pools, construction and copies, the observers of copies
-// and deaths, the end-extension table and the destruction of chains.
+// and deaths and the end-extension table.  What reaches the owners, the zone
+// index, undo and push-and-shove (destruction, chains, extension changes) is
+// the database's: database/shapes/shape_records.cpp.
 #include "geometry/shape.h"
 
 #include <new>
 #include <vector>
-#include "database/term.h"
-#include "database/wire.h"
 #include "geometry/polygon_part.h"
-#include "geometry/shape_queries.h"
-#include "geometry/zone.h"
 #include "database/routing/push_state.h"
+#include "geometry/shape_pool.h"
 #include "runtime/assertions.h"
 #include "runtime/hash_table.h"
 #include "runtime/pool.h"
 #include "runtime/ptrset.h"
-#include "undo/undo.h"
-#include "undo/undo_ids.h"
 
 namespace {
 
@@ -96,13 +93,6 @@ int32_t effective_extension(const shape_typ* s, int index) {
   if (index == 0) return half;
   if (index == 1) return static_cast<int32_t>(half * kSqrt2Minus1);
   return extension_table().value(index - 1);
-}
-
-int index_for_length(const shape_typ* s, int32_t length) {
-  if (length == (s->diameter >> 1)) return 0;
-  if (length == -2) return 1;
-  if (length < 0) return 0;
-  return register_extension(length);
 }
 
 }  // namespace
@@ -227,35 +217,9 @@ void shape_typ::copyStateFlags(const shape_typ& source) {
   setSquareAperture(source.squareAperture());
 }
 
-void shape_typ::setCheckMarks(uint8_t marks) {
-  check_marks = marks;
-  if (objKind() == OBJ_TERM && p_object) term()->setCachedState(false);
-}
-
-net_typ* shape_typ::getNet() const {
-  if (!canHaveNet()) {
-    report_expected_not_true("zor_cls_shape", 106, "canHaveNet()");
-    return nullptr;
-  }
-  if (!p_object) return nullptr;
-  if (objKind() == OBJ_WIRE) return wire()->net();
-  return term()->net();
-}
-
-void shape_typ::destroy() {
-  undo_object_freed(this);
-  setShapeKind(DELETED_SHAPE);
-  if (push_deletion_recording) push_deletion_set().insert(this);
-  if (isGPath()) {
-    delete_gpath(static_cast<gpath_typ*>(this));
-  } else if (isPolygonPart()) {
-    free_polygon_part(static_cast<PolygonPart*>(this));
-  } else if (state & shape_state::kEmbedded) {
-    release_embedding_record(this);
-  } else {
-    this->~shape_typ();
-    shape_pool().free(this);
-  }
+void free_plain_shape(shape_typ* s) {
+  s->~shape_typ();
+  shape_pool().free(s);
 }
 
 // -- construction ------------------------------------------------------------------------
@@ -406,48 +370,8 @@ void delete_gpath(gpath_typ* g) {
 
 // -- chains ----------------------------------------------------------------------------------
 
-void delete_shape(shape_typ* s) { s->destroy(); }
-
-namespace {
-void unzone_before_free(shape_typ* s, bool unzone_all, int line) {
-  if (unzone_all) {
-    if (s->zoned() || s->objKind() == OBJ_PROBE) unzone_shape(s);
-  } else if (s->zoned()) {
-    report_unexpected_condition("zor_shape", line, "spb->zoned()");
-    unzone_shape(s);
-  }
-}
-}  // namespace
-
-void delete_shape_chain(shape_typ* head, bool unzone_all) {
-  for (shape_typ* s = head; s;) {
-    shape_typ* next = s->next;
-    unzone_before_free(s, unzone_all, 694);
-    if (s->isPolygonPart()) next = delete_polygon_of_part(static_cast<PolygonPart*>(s));
-    else s->destroy();
-    s = next;
-  }
-}
-
-void delete_gpath_chain(gpath_typ* head, bool unzone_all) {
-  for (gpath_typ* g = head; g;) {
-    gpath_typ* next = g->nextGPath();
-    unzone_before_free(g, unzone_all, 712);
-    delete_gpath(g);
-    g = next;
-  }
-}
-
 void mark_chain_deleted(shape_typ* head) {
   for (shape_typ* s = head; s; s = s->next) s->setShapeKind(DELETED_SHAPE);
-}
-
-void zone_shape_chain(shape_typ* head) {
-  for (shape_typ* s = head; s; s = s->next) zone_add_shape(s);
-}
-
-void unzone_shape_chain(shape_typ* head) {
-  for (shape_typ* s = head; s; s = s->next) unzone_shape(s);
 }
 
 // -- end extensions ---------------------------------------------------------------------------
@@ -475,22 +399,3 @@ void shape_typ::extensionLengths(int32_t& lead, int32_t& trail) const {
   lead = effective_extension(this, leadExt());
   trail = effective_extension(this, trailExt());
 }
-
-namespace {
-void set_extension(shape_typ* s, int32_t length, bool rezone, bool lead) {
-  int index = index_for_length(s, length);
-  int old = lead ? s->leadExt() : s->trailExt();
-  if (index == old) return;
-  if (lead) record_shape_lead_ext(s, old);
-  else record_shape_trail_ext(s, old);
-  bool was_zoned = rezone && s->zoned();
-  if (was_zoned) unzone_shape(s);
-  if (lead) s->setExtensionIndex1(index);
-  else s->setExtensionIndex2(index);
-  if (rezone) s->updateBox();
-  if (was_zoned) zone_add_shape(s);
-}
-}  // namespace
-
-void shape_typ::setStartExtension(int32_t length, bool rezone) { set_extension(this, length, rezone, true); }
-void shape_typ::setEndExtension(int32_t length, bool rezone) { set_extension(this, length, rezone, false); }

@@ -4,12 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "database/design.h"
-#include "database/wire.h"
 #include "geometry/octagon.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
-#include "geometry/zone.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -62,12 +58,6 @@ int dir_orientation(int dir) {
 
 int shape_typ::orientation() const { return dir_orientation(dir()); }
 
-int wire_end_orientation(const wire_typ* wire, const term_typ* term) {
-  if (!wire || !wire->shape) return 0;
-  const shape_typ* s = term == wire->termFrom() ? wire->shape : last_shape_in_chain(wire->shape);
-  return s->orientation();
-}
-
 int orientation_code(bool flag1, bool flag2) {
   if (flag1 == flag2) return 0;
   return flag2 ? 1 : 2;
@@ -107,8 +97,6 @@ void resolve_arc_quarter(shape_typ* arc, int32_t cx, int32_t cy, int kind) {
     if (trace_output_on) out_printf("##Can not resolve arc quarter %d %d\n", h, v);
   }
 }
-
-bool shape_typ::squareMode() const { return is_ic_mode() || squareAperture(); }
 
 void extend_path_ends(const shape_typ* s, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2, int32_t half) {
   int32_t lead, trail;
@@ -212,24 +200,6 @@ void init_path_shape(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y
   s->setLayer(layer);
   int32_t half = width / 2;
   s->set(std::min(x1, x2) - half, std::min(y1, y2) - half, std::max(x1, x2) + half, std::max(y1, y2) + half);
-}
-
-namespace {
-int32_t joint_extension(int p, int q) {
-  bool p_ortho = p >= 1 && p <= 4, q_ortho = q >= 1 && q <= 4;
-  bool p_diag = p >= 5 && p <= 8, q_diag = q >= 5 && q <= 8;
-  if (((p_ortho && q_diag) || (p_diag && q_ortho)) && dirs_share_component(p, q)) return -2;
-  return -1;
-}
-}  // namespace
-
-void shape_typ::extendTowards(shape_typ* previous, bool recompute_next, bool rezone) {
-  if (!is_ic_mode()) return;
-  if (previous && previous->dir() <= 8 && dir() <= 8) setStartExtension(joint_extension(previous->dir(), dir()), rezone);
-  if (next) {
-    if (recompute_next) next->setDirFromPoints();
-    if (dir() <= 8 && next->dir() <= 8) setEndExtension(joint_extension(dir(), next->dir()), rezone);
-  }
 }
 
 int32_t shape_typ::blo() const { return std::min(ypt - xpt, ysize - xsize); }

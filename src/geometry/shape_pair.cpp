@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "checks/checks.h"
+#include "geometry/clearance_tests.h"
 #include "geometry/exact_geometry.h"
+#include "geometry/path_outlines.h"
 #include "geometry/polygon_chains.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"

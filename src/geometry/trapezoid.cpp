@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "checks/checks.h"
 #include "geometry/area_points.h"
 #include "geometry/edges.h"
 #include "geometry/exact_geometry.h"
+#include "geometry/path_outlines.h"
 #include "geometry/point_lists.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
 #include "database/interactive/polygon.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
@@ -661,13 +660,4 @@ void rotate_trapezoid_shape(shape_typ* s, int32_t bx, int32_t by, double angle, 
     if (q->shapeKind() == POLYGON) q->setShapeKind(PATH);
   }
   *out = pieces;
-}
-
-void move_trapezoid_shape(shape_typ* s, int32_t dx, int32_t dy) {
-  bool was = s->zoned();
-  if (was) unzone_shape(s);
-  s->set(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy);
-  s->setXYpt(s->xpt + dx, s->ypt + dy);
-  s->setXYsize(s->xsize + dx, s->ysize + dy);
-  if (was) zone_add_shape(s);
 }

@@ -64,7 +64,6 @@ bool rect_to_line_db(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t
 // shape itself re-encoded for a multiple of 90 degrees.
 void rotate_trapezoid_shape(shape_typ* shape, int32_t base_x, int32_t base_y, double angle, int mirror,
                             shape_typ** out);
-void move_trapezoid_shape(shape_typ* shape, int32_t dx, int32_t dy);
 shape_typ* copy_trapezoid_shape(const shape_typ* shape);
 void copy_corner_bits(shape_typ* to, const shape_typ* from);
 // The closed point ring of a PATH or RECTANGLE (box corners counter-

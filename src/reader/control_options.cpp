@@ -1,6 +1,6 @@
 #include "reader/control_options.h"
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/checks.h"
 #include "checks/electrical_units.h"
 #include "database/design.h"

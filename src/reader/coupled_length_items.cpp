@@ -1,6 +1,6 @@
 #include "reader/coupled_length_items.h"
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "database/units.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"

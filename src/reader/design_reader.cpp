@@ -21,7 +21,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "reader/colors_section.h"
 #include "reader/compressed_input.h"
 #include "database/keywords.h"

@@ -11,7 +11,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "reader/circuit_descriptor.h"
 #include "database/keywords.h"
 #include "reader/net_rule_checks.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/electrical_units.h"
 #include "database/design.h"
 #include "database/layers.h"

@@ -14,7 +14,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "geometry/polygon_part.h"
 #include "database/interactive/polygon.h"
 #include "reader/control_options.h"

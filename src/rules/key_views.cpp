@@ -10,7 +10,7 @@
 #include "database/wire_utils.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/assertions.h"
 #include "runtime/chains.h"
 #include "runtime/pool.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/links.h"

@@ -14,7 +14,7 @@
 #include "database/wire_utils.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "interactive/edit/edit_options.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/electrical_units.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -18,8 +18,8 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
 #include "database/keywords.h"
+#include "database/zones/zone.h"
 #include "rules/pin_electrical.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"

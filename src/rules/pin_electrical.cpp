@@ -18,7 +18,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "rules/routing_controls.h"
 #include "rules/layer_rules.h"
 #include "rules/rule_holders.h"

@@ -17,7 +17,7 @@
 #include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "gui/draw/repaint.h"
 #include "database/routing/net_merge.h"
 #include "database/routing/wire_grid.h"

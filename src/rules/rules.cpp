@@ -10,9 +10,9 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "geometry/design_zoning.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "rules/class_pair_rules.h"
 #include "runtime/strings.h"
 

@@ -17,7 +17,7 @@
 #include "database/wire.h"
 #include "database/wire_chains.h"
 #include "database/wire_length.h"
-#include "geometry/design_zoning.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "gui/draw/repaint.h"
 #include "gui/draw/view_draw.h"

@@ -19,7 +19,7 @@
 #include "route/cleanup/dangling.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
-#include "geometry/design_zoning.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "place/dataprep/identical_relations.h"
 #include "place/dataprep/pin_conversion.h"

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/component_lookup.h"
 #include "checks/connection_order.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/checks.h"
 #include "checks/electrical_units.h"

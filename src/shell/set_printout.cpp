@@ -4,7 +4,7 @@
 #include <string>
 #include <strings.h>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/checks.h"
 #include "database/controls.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/checks.h"
 #include "database/controls.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "database/term.h"
-#include "geometry/edit_polygon.h"
+#include "database/interactive/edit_polygon.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_draw.h"
 #include "database/interactive/mouse.h"

@@ -2,7 +2,7 @@
 #include <climits>
 
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "gui/draw/view_draw.h"
 #include "runtime/messages.h"
 #include "database/figures/keepout_simplify.h"

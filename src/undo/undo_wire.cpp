@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "gui/draw/view_draw.h"
 #include "database/routing/net_wiring.h"
 #include "database/interactive/irt_state.h"

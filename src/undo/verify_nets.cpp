@@ -13,7 +13,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/power_islands.h"

@@ -12,7 +12,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"
 

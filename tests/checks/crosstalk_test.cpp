@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "checks/check_fixture.h"
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/crosstalk.h"
 #include "database/guide.h"
 #include "database/links.h"

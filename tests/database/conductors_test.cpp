@@ -14,7 +14,7 @@
 #include "database/wire.h"
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "interactive/edit/edit_options.h"
 #include "rules/rules.h"
 #include "support/capture.h"

@@ -15,7 +15,7 @@
 #include "database/wire.h"
 #include "runtime/ptrset.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "support/pin_board.h"
 
 namespace {

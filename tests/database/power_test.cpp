@@ -13,8 +13,8 @@
 #include "database/summary.h"
 #include "database/wire.h"
 #include "database/power_sources.h"
-#include "geometry/shape_chains.h"
 #include "database/routing/islands.h"
+#include "database/shapes/shape_chains.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 

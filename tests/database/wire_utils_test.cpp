@@ -14,7 +14,7 @@
 #include "database/wire_chains.h"
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/assertions.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"

@@ -10,7 +10,7 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "geometry2_support.h"
 #include "database/interactive/polygon.h"
 #include "runtime/run_flags.h"

@@ -16,7 +16,7 @@
 #include "database/term.h"
 #include "ic/devplace/ic_wells.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 

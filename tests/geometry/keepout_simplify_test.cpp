@@ -15,7 +15,7 @@
 #include "database/figures/keepout_simplify.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/preprocessor.h"
 #include "rules/rules.h"
 #include "support/capture.h"

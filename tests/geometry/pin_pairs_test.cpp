@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/figures/pin_pairs.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "rules/rules.h"
 #include "support/design_builder.h"
 

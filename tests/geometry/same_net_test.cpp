@@ -12,9 +12,9 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "geometry/same_net.h"
+#include "database/shapes/same_net.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "database/wire.h"
 #include "geometry/octagon.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "checks/checks.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "geometry/shape_pair.h"
 #include "geometry/trapezoid.h"
 #include "geometry2_support.h"

@@ -9,10 +9,10 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
-#include "geometry/shape_queries.h"
-#include "geometry/zone.h"
 #include "database/routing/router_state.h"
+#include "database/shapes/shape_chains.h"
+#include "database/shapes/shape_queries.h"
+#include "database/zones/zone.h"
 #include "rules/rules.h"
 #include "test_design.h"
 

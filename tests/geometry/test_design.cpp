@@ -3,7 +3,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/units.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 
 void use_test_design() {
   if (route_zone_index()->built()) return;

@@ -12,10 +12,10 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
-#include "geometry/zone.h"
-#include "geometry/zone_internal.h"
 #include "database/reader_state.h"
+#include "database/shapes/shape_chains.h"
+#include "database/zones/zone.h"
+#include "database/zones/zone_internal.h"
 #include "test_design.h"
 
 namespace {

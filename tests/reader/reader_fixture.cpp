@@ -9,7 +9,7 @@
 
 #include "shell/load_design.h"
 #include "database/units.h"
-#include "geometry/design_zoning.h"
+#include "database/zones/design_zoning.h"
 #include "reader/parser_section.h"
 #include "rules/rules.h"
 #include "runtime/termination.h"

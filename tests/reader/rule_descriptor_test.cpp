@@ -2,7 +2,7 @@
 // keyword into one rule record.
 #include <string>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "reader/rule_descriptor.h"
 #include "reader_fixture.h"
 #include "rules/rules.h"

@@ -5,7 +5,7 @@
 #include "database/layers.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
 #include "reader/shape_descriptor.h"

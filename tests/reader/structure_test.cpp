@@ -2,7 +2,7 @@
 // rules, boundaries, planes, keepouts and the control options.
 #include <string>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/checks.h"
 #include "database/controls.h"
 #include "database/design.h"

@@ -18,7 +18,7 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "reader/rule_descriptor.h"
 #include "rules/compiled_rules.h"
 #include "rules/high_speed_props.h"

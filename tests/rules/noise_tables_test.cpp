@@ -9,13 +9,13 @@
 #include <string>
 
 #include "../reader/reader_fixture.h"
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/electrical_units.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "reader/circuit_descriptor.h"
 #include "rules/noise_tables.h"
 #include "rules/rule_record.h"

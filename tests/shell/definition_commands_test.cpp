@@ -24,7 +24,7 @@
 #include "database/pair_access.h"
 #include "database/properties.h"
 #include "ic/pinopt/antenna_list.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "reader/network_rules.h"
 #include "database/reader_state.h"
 #include "reader/structure_section.h"

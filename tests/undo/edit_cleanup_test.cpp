@@ -12,7 +12,7 @@
 #include "database/design.h"
 #include "database/links.h"
 #include "database/units.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"

@@ -10,7 +10,7 @@
 
 #include "database/net.h"
 #include "database/term.h"
-#include "geometry/edit_polygon.h"
+#include "database/interactive/edit_polygon.h"
 #include "geometry/shape.h"
 #include "gui/draw/view_draw.h"
 #include "database/interactive/mouse.h"

@@ -30,7 +30,7 @@
 #include "undo/command_brackets.h"
 #include "undo/edit_state_undo.h"
 #include "undo/irt_state_undo.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/ptrset.h"
 #include "support/design_builder.h"
 #include "undo/undo.h"

@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

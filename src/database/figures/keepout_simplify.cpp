@@ -13,7 +13,7 @@
 #include "geometry/edges.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "gui/draw/repaint.h"
 #include "reader/reader_services.h"
 #include "rules/rules.h"

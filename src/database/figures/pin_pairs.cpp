@@ -9,7 +9,7 @@
 #include "database/layers.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -8,7 +8,7 @@
 
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/assertions.h"
 #include "runtime/display_hooks.h"
 #include "runtime/output.h"

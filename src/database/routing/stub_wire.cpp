@@ -4,7 +4,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "rules/rules.h"
 
 int layer_default_wire_width(int layer) {

@@ -16,7 +16,7 @@
 #include "database/wire.h"
 #include "geometry/direction.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "rules/grid_tests.h"
 #include "runtime/hash_table.h"

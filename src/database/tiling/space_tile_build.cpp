@@ -18,9 +18,9 @@
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_holder.h"
 #include "geometry/tiling/space_tile_internal.h"
-#include "geometry/zone.h"
 #include "database/routing/push_state.h"
 #include "database/routing/tile_index.h"
+#include "database/zones/zone.h"
 #include "rules/rules.h"
 #include "shell/command_table.h"
 

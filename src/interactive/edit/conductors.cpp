@@ -16,7 +16,7 @@
 #include "database/wire.h"
 #include "database/wire_utils.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "interactive/edit/edit_options.h"
 #include "interactive/route/term_overlap.h"
 #include "database/routing/pair_rules.h"

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
 

@@ -13,7 +13,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "place/commands/pin_bridges.h"
 #include "route/cleanup/component_conductors.h"
 #include "runtime/memory_groups.h"

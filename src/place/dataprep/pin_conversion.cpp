@@ -10,7 +10,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/gui_state.h"
 #include "place/dataprep/copper_roles.h"

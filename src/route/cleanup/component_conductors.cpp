@@ -15,7 +15,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "place/commands/pin_bridges.h"
 #include "place/commands/place_ops.h"
 #include "reader/routes_include.h"

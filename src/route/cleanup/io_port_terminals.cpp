@@ -18,7 +18,7 @@
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/cleanup/io_ports.h"
 #include "rules/rule_record.h"
 #include "rules/rules.h"

@@ -9,7 +9,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "ic/pinopt/pin_opt_language.h"
 #include "database/keywords.h"
 #include "database/ic/pin_opt_records.h"

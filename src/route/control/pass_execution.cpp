@@ -8,7 +8,7 @@
 #include "database/layers.h"
 #include "database/summary.h"
 #include "database/units.h"
-#include "geometry/design_zoning.h"
+#include "database/zones/design_zoning.h"
 #include "gui/draw/repaint.h"
 #include "route/cleanup/refresh.h"
 #include "route/control/pending_reads.h"

@@ -10,9 +10,9 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_report.h"
-#include "geometry/zone.h"
 #include "database/routing/router_state.h"
+#include "database/shapes/shape_report.h"
+#include "database/zones/zone.h"
 #include "route/fanout/marking_state.h"
 #include "runtime/output.h"
 

@@ -13,7 +13,7 @@
 #include "database/units.h"
 #include "geometry/direction.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/route_costs.h"
 #include "route/fanout/pin_vias.h"

@@ -9,7 +9,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "rules/via_grid.h"
 #include "route/fanout/via_launch.h"
 #include "route/fanout/via_table.h"

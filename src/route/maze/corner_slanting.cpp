@@ -11,9 +11,9 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
-#include "geometry/zone.h"
 #include "checks/corner_geometry.h"
+#include "database/shapes/shape_chains.h"
+#include "database/zones/zone.h"
 #include "rules/route_control.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "database/layers.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"

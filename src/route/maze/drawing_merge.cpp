@@ -9,7 +9,7 @@
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "route/maze/drawing_state.h"
 #include "route/maze/path_drawing.h"
 #include "runtime/output.h"

@@ -6,7 +6,7 @@
 
 #include "database/layers.h"
 #include "database/units.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/fanout/via_launch.h"

@@ -9,7 +9,7 @@
 #include "database/pair_access.h"
 #include "database/term.h"
 #include "database/units.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_search.h"

@@ -16,7 +16,7 @@
 #include "database/wire.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"

@@ -9,7 +9,7 @@
 #include "database/links.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "geometry/shape_report.h"
+#include "database/shapes/shape_report.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/fanout/via_launch.h"

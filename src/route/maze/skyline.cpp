@@ -14,7 +14,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_removal.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_expansion.h"

@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"

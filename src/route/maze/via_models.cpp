@@ -5,7 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "geometry/shape.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 
 #include "geometry/shape.h"
 #include "geometry/tiling/space_layer_facts.h"

@@ -6,10 +6,10 @@
 #include "../test_design.h"
 #include "geometry/direction.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 #include "geometry/tiling/space_layer_facts.h"
 #include "geometry/tiling/space_tile.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 
 int32_t g_test_clearance = 0;
 

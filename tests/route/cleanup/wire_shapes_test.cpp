@@ -9,8 +9,8 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
 #include "checks/wire_shapes.h"
+#include "database/zones/zone.h"
 #include "undo/undo_round_trip.h"
 
 namespace {

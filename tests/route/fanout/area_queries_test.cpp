@@ -9,8 +9,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
 #include "database/routing/router_state.h"
+#include "database/zones/zone.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "database/library.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/fanout/pin_vias.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"

@@ -10,7 +10,7 @@
 #include "database/term.h"
 #include "geometry/direction.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "maze_route_fixture.h"
 #include "rules/via_grid.h"
 #include "route/fanout/via_launch.h"

@@ -16,7 +16,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "maze_route_fixture.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/path_drawing.h"

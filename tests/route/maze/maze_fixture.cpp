@@ -3,7 +3,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/units.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"

@@ -13,7 +13,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "maze_route_fixture.h"
 #include "support/design_builder.h"
 #include "route/control/route_costs.h"

@@ -9,7 +9,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "maze_fixture.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"

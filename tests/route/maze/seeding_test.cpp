@@ -10,7 +10,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/trapezoid.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "maze_fixture.h"
 #include "maze_route_fixture.h"
 #include "route/control/route_costs.h"

@@ -14,7 +14,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "maze_route_fixture.h"
 #include "route/control/length_limits.h"
 #include "route/control/route_costs.h"

@@ -9,7 +9,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "maze_route_fixture.h"
 #include "route/control/route_costs.h"
 #include "route/maze/maze_state.h"

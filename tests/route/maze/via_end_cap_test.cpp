@@ -12,7 +12,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "route/maze/via_end_caps.h"
 #include "support/design_builder.h"
 

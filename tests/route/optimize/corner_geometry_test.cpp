@@ -6,8 +6,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_chains.h"
 #include "checks/corner_geometry.h"
+#include "database/shapes/shape_chains.h"
 #include "support/design_builder.h"
 
 namespace {

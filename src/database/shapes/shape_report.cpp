@@ -1,4 +1,4 @@
-#include "geometry/shape_report.h"
+#include "database/shapes/shape_report.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -17,7 +17,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_queries.h"
+#include "database/shapes/shape_queries.h"
 #include "geometry/trapezoid.h"
 #include "gui/draw/view_draw.h"
 #include "place/model/place_reports.h"

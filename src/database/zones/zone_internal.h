@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/pool.h"
 
 // What a toad knows of its shape in its cell.

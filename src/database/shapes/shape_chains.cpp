@@ -1,6 +1,6 @@
 // Builders of path, rectangle and terminal shapes and the operations on
 // chains of path segments.
-#include "geometry/shape_chains.h"
+#include "database/shapes/shape_chains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "geometry/shape_report.h"
-#include "geometry/zone.h"
 #include "database/routing/wire_grid.h"
 #include "database/routing/pair_rules.h"
+#include "database/shapes/shape_report.h"
+#include "database/zones/zone.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"

@@ -1,4 +1,4 @@
-#include "geometry/design_zoning.h"
+#include "database/zones/design_zoning.h"
 
 #include <algorithm>
 #include <tuple>
@@ -15,10 +15,10 @@
 #include "database/interactive/polygon.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "geometry/shape_queries.h"
-#include "geometry/shape_report.h"
-#include "geometry/zone.h"
 #include "database/reader_state.h"
+#include "database/shapes/shape_queries.h"
+#include "database/shapes/shape_report.h"
+#include "database/zones/zone.h"
 #include "reader/reader_services.h"
 #include "database/routing/wire_grid.h"
 #include "rules/regions.h"

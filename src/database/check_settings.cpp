@@ -1,4 +1,4 @@
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 
 
 check_settings design_check_settings;

@@ -1,10 +1,10 @@
-#include "geometry/same_net.h"
+#include "database/shapes/same_net.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "checks/check_settings.h"
+#include "database/check_settings.h"
 #include "checks/checks.h"
 #include "database/design.h"
 #include "database/links.h"
@@ -13,10 +13,10 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
-#include "geometry/zone.h"
 #include "database/routing/via_arrays.h"
 #include "database/ic/notch_rules.h"
 #include "database/interactive/move_tool.h"
+#include "database/zones/zone.h"
 #include "rules/rules.h"
 
 namespace {

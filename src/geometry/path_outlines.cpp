@@ -1,12 +1,14 @@
 // The exact geometry of slanted paths and outlines: the outline of a PATH
 // segment with its end extensions, the distance test of two outlines, and
 // the enclosure of a box in a shrunk outline.
+#include "geometry/path_outlines.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "checks/checks.h"
 #include "geometry/area_points.h"
 #include "geometry/box.h"
+#include "geometry/clearance_tests.h"
 #include "geometry/exact_geometry.h"
 #include "geometry/point_lists.h"
 #include "geometry/shape.h"

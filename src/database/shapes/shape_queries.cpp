@@ -1,4 +1,4 @@
-#include "geometry/shape_queries.h"
+#include "database/shapes/shape_queries.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,11 +16,11 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "geometry/same_net.h"
-#include "geometry/shape_chains.h"
-#include "geometry/zone.h"
 #include "database/routing/router_state.h"
 #include "database/routing/pair_rules.h"
+#include "database/shapes/same_net.h"
+#include "database/shapes/shape_chains.h"
+#include "database/zones/zone.h"
 #include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -1,7 +1,7 @@
-#include "geometry/shape_edit.h"
+#include "database/shapes/shape_edit.h"
 
 #include "geometry/shape.h"
-#include "geometry/zone.h"
+#include "database/zones/zone.h"
 #include "runtime/assertions.h"
 #include "undo/undo.h"
 
@@ -41,4 +41,13 @@ void update_shape_direction(shape_typ* s) {
   if (!s) return;
   record_shape_direct(s);
   s->setDirFromPoints();
+}
+
+void move_trapezoid_shape(shape_typ* s, int32_t dx, int32_t dy) {
+  bool was = s->zoned();
+  if (was) unzone_shape(s);
+  s->set(s->xlo + dx, s->ylo + dy, s->xhi + dx, s->yhi + dy);
+  s->setXYpt(s->xpt + dx, s->ypt + dy);
+  s->setXYsize(s->xsize + dx, s->ysize + dy);
+  if (was) zone_add_shape(s);
 }

@@ -1,4 +1,4 @@
-#include "geometry/edit_polygon.h"
+#include "database/interactive/edit_polygon.h"
 
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
