@@ -29,7 +29,7 @@
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/termination.h"
 #include "shell/switches.h"
 

@@ -15,7 +15,7 @@
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "undo/undo.h"
 
 int run_conflict_check(int report) {

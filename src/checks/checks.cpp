@@ -10,7 +10,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
 #include "geometry/zone.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 int check_touch_flag = 0;
 int32_t current_check_clearance = 0;

@@ -33,7 +33,7 @@
 #include "route/fanout/wire_grid.h"
 #include "route/optimize/optimize_queries.h"
 #include "route/push/push_state.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

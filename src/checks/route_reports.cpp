@@ -19,7 +19,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/io_ports.h"
 #include "route/optimize/optimize_queries.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -20,7 +20,7 @@
 #include "route/fanout/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

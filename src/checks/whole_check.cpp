@@ -35,7 +35,7 @@
 #include "route/cleanup/net_wiring.h"
 #include "route/fanout/wire_grid.h"
 #include "route/control/router_state.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

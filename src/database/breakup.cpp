@@ -32,7 +32,7 @@
 #include "route/cleanup/islands.h"
 #include "route/cleanup/net_wiring.h"
 #include "route/pairs/pair_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/undo.h"

@@ -9,7 +9,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
 #include "place/commands/angles.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 
 bool rotate_first_switch = false;

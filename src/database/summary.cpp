@@ -22,7 +22,7 @@
 #include "geometry/shape.h"
 #include "route/control/router_state.h"
 #include "route/fanout/wire_grid.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/host.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

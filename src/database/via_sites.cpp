@@ -18,7 +18,7 @@
 #include "geometry/zone.h"
 #include "route/fanout/via_grid.h"
 #include "route/maze/via_services.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "undo/undo.h"
 #include "route/fanout/via_table.h"
 

@@ -13,7 +13,7 @@
 #include "geometry/shape.h"
 #include "geometry/shape_queries.h"
 #include "route/control/conn_limits.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"

@@ -18,7 +18,7 @@
 #include "geometry/fences.h"
 #include "geometry/shape.h"
 #include "geometry/shape_chains.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/ptrset.h"

@@ -18,7 +18,7 @@
 #include "geometry/zone.h"
 #include "interactive/route/polygon.h"
 #include "reader/reader_services.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -10,7 +10,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -13,7 +13,7 @@
 #include "geometry/trapezoid.h"
 #include "geometry/zone.h"
 #include "interactive/route/polygon.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"

@@ -17,7 +17,7 @@
 #include "ic/pinopt/notch_rules.h"
 #include "interactive/edit/move_tool.h"
 #include "route/cleanup/via_arrays.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "geometry/zone.h"
 #include "route/control/router_state.h"
 #include "route/pairs/pair_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -25,7 +25,7 @@
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
 #include "route/maze/probe.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -19,7 +19,7 @@
 #include "place/model/place_bounds.h"
 #include "reader/reader_state.h"
 #include "route/control/router_state.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "shell/shell_state.h"

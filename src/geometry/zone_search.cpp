@@ -10,7 +10,7 @@
 #include "geometry/shape_chains.h"
 #include "geometry/shape_queries.h"
 #include "geometry/zone_internal.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

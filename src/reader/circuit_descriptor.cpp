@@ -17,7 +17,7 @@
 #include "route/optimize/testpoint_rules.h"
 #include "rules/noise_tables.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

@@ -19,7 +19,7 @@
 #include "rules/class_pair_rules.h"
 #include "reader/inter_layer_records.h"
 #include "rules/regions.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

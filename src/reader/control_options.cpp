@@ -8,7 +8,7 @@
 #include "reader/keywords.h"
 #include "reader/reader_state.h"
 #include "route/control/routing_controls.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "shell/object_gaps.h"

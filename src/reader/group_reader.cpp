@@ -18,7 +18,7 @@
 #include "rules/method_rules.h"
 #include "reader/network_rules.h"
 #include "reader/rule_descriptor.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -22,7 +22,7 @@
 #include "route/control/routing_controls.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rule_reader.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

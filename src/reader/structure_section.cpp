@@ -30,7 +30,7 @@
 #include "route/fanout/grid_tests.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"

@@ -21,7 +21,7 @@
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace {
 double design_time_length_factor = 0.0;

@@ -7,7 +7,7 @@
 #include "database/net.h"
 #include "gui/draw/repaint.h"
 #include "gui/toolkit/colour_table.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "runtime/messages.h"
 #include "runtime/preprocessor.h"
 #include "selection/highlight.h"

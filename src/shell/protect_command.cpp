@@ -8,7 +8,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/wire_utils.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "runtime/messages.h"
 #include "runtime/work_files.h"
 #include "selection/ports.h"

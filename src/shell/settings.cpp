@@ -19,7 +19,7 @@
 #include "route/fanout/wire_grid.h"
 #include "route/control/routing_controls.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/do_files.h"
 #include "shell/shell_state.h"
 #include "undo/state_snapshot.h"

@@ -20,7 +20,7 @@
 #include "geometry/zone.h"
 #include "route/bus_power/bus_links.h"
 #include "route/bus_power/stub_wire.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 

@@ -15,7 +15,7 @@
 #include "reader/reader_state.h"
 #include "route/control/router_state.h"
 #include "route/pairs/pair_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -24,7 +24,7 @@
 #include "place/model/identical.h"
 #include "route/cleanup/islands.h"
 #include "route/pairs/pair_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/memory_groups.h"
 #include "runtime/run_flags.h"

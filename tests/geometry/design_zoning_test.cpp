@@ -18,7 +18,7 @@
 #include "geometry/zone.h"
 #include "reader/reader_state.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -12,7 +12,7 @@
 #include "geometry/pin_pairs.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "geometry/shape_queries.h"
 #include "geometry/zone.h"
 #include "route/control/router_state.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "test_design.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "geometry/zone_internal.h"
 #include "ic/devgen/coarse_area_map.h"
 #include "reader/reader_state.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"

@@ -22,7 +22,7 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "reader_fixture.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/switches.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "route/control/routing_controls.h"
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/shell_state.h"
 #include "shell/switches.h"
 

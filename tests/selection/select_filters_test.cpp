@@ -19,7 +19,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_chains.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "gui/shell/listvar.h"
 #include "route/pairs/pair_rules.h"
 #include "rules/rule_record.h"

@@ -33,7 +33,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/noise_tables.h"
 #include "rules/regions.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "selection/highlight.h"
 #include "selection/ports.h"

@@ -21,7 +21,7 @@
 #include "geometry/zone.h"
 #include "route/push/push_state.h"
 #include "route/tile/tile_index.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/command_table.h"
 
 using namespace space_tiling;

@@ -5,7 +5,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/zone.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 int layer_default_wire_width(int layer) {
   const layer_typ* record = layer_record(layer);

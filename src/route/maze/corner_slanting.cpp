@@ -14,7 +14,7 @@
 #include "geometry/shape_chains.h"
 #include "geometry/zone.h"
 #include "route/optimize/corner_geometry.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 
 namespace {
 

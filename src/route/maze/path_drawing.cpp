@@ -29,7 +29,7 @@
 #include "route/maze/track_internal.h"
 #include "route/maze/via_services.h"
 #include "route/optimize/corner_geometry.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "shell/shell_state.h"

@@ -15,7 +15,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
 #include "rules/noise_limits.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -14,7 +14,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/cleanup/wiring_predicates.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/switches.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"

@@ -13,7 +13,7 @@
 #include "route/cleanup/probe_coordinates.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 
 namespace {
 

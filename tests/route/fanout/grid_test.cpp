@@ -14,7 +14,7 @@
 #include "route/fanout/via_grid.h"
 #include "route/fanout/wire_grid.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "route/fanout/breakout_vias.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/switches.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"

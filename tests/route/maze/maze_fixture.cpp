@@ -11,8 +11,8 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/probe.h"
-#include "rules/route_control.h"
-#include "rules/rules.h"
+#include "database/route_control.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 
 namespace {
