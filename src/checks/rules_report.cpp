@@ -25,7 +25,7 @@
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "selection/select_filters.h"
+#include "rules/select/select_filters.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
-#include "selection/highlight.h"
+#include "rules/select/highlight.h"
 #include "selection/selection.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "reader/circuit_descriptor.h"
 
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 
 #include <string>
 #include <vector>

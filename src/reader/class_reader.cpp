@@ -13,7 +13,7 @@
 #include "reader/circuit_descriptor.h"
 #include "reader/network_rules.h"
 #include "reader/network_rule_items.h"
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 #include "rules/method_rules.h"
 #include "reader/rule_descriptor.h"
 #include "rules/class_pair_rules.h"

@@ -14,7 +14,7 @@
 #include "reader/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/network_rule_items.h"
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 #include "rules/method_rules.h"
 #include "reader/network_rules.h"
 #include "reader/rule_descriptor.h"

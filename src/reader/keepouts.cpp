@@ -1,5 +1,5 @@
 #include "reader/keepouts.h"
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 #include "rules/method_rules.h"
 
 #include <algorithm>

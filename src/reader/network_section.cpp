@@ -1,5 +1,5 @@
 #include "reader/network_section.h"
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 
 #include <memory>
 #include <string>

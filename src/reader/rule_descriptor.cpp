@@ -21,7 +21,7 @@
 #include "route/optimize/testpoint_rules.h"
 #include "route/control/routing_controls.h"
 #include "rules/high_speed_props.h"
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -23,7 +23,7 @@
 #include "gui/shell/layer_panel.h"
 #include "route/fanout/grid_tests.h"
 #include "runtime/messages.h"
-#include "selection/highlight.h"
+#include "rules/select/highlight.h"
 #include "selection/visit.h"
 #include "selection/visit_types.h"
 #include "route/fanout/wire_grid.h"

@@ -10,7 +10,7 @@
 #include "database/rule_holders.h"
 #include "runtime/messages.h"
 #include "runtime/preprocessor.h"
-#include "selection/highlight.h"
+#include "rules/select/highlight.h"
 #include "shell/command_words.h"
 
 namespace {

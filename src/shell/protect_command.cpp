@@ -13,7 +13,7 @@
 #include "runtime/work_files.h"
 #include "selection/ports.h"
 #include "selection/protection.h"
-#include "selection/select_filters.h"
+#include "rules/select/select_filters.h"
 #include "selection/selection.h"
 #include "shell/command_words.h"
 #include "shell/do_files.h"

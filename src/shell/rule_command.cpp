@@ -1,6 +1,6 @@
 #include "shell/rule_command.h"
 
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 #include "rules/method_rules.h"
 
 #include <string>

@@ -24,7 +24,7 @@
 #include "route/pairs/pair_rules.h"
 #include "rules/rule_record.h"
 #include "runtime/memory_groups.h"
-#include "selection/select_filters.h"
+#include "rules/select/select_filters.h"
 #include "selection/selection.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"

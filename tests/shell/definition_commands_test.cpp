@@ -35,7 +35,7 @@
 #include "rules/regions.h"
 #include "database/rule_holders.h"
 #include "rules/rule_record.h"
-#include "selection/highlight.h"
+#include "rules/select/highlight.h"
 #include "selection/ports.h"
 #include "selection/selection.h"
 #include "shell/rule_edit.h"

@@ -26,7 +26,7 @@
 #include "geometry/zone.h"
 #include "gui/draw/view_draw.h"
 #include "undo/undo_ids.h"
-#include "undo/undo_place.h"
+#include "place/commands/undo_place.h"
 #include "undo/undo_types.h"
 
 bool plc_instance_mode = false;

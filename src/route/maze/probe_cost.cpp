@@ -14,7 +14,7 @@
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/probe.h"
-#include "rules/noise_limits.h"
+#include "route/maze/noise_limits.h"
 #include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

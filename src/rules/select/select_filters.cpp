@@ -1,4 +1,4 @@
-#include "selection/select_filters.h"
+#include "rules/select/select_filters.h"
 
 #include "rules/constraints.h"
 #include "rules/method_rules.h"

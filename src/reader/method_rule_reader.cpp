@@ -2,7 +2,7 @@
 // constraint methods, read from the design-file token source into the rule
 // record's property list and method-rule list.  The method table supplies
 // every name, unit and value kind, so one reader serves every method.
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 
 #include <cctype>
 #include <cmath>
