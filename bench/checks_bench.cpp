@@ -29,7 +29,7 @@
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"
 

@@ -14,7 +14,7 @@
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/method_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "support/design_builder.h"
 

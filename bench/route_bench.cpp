@@ -53,7 +53,7 @@
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"
 

@@ -24,7 +24,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"
 #include "support/design_builder.h"

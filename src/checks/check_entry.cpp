@@ -14,8 +14,8 @@
 #include "database/wire.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
+#include "database/rules.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
 #include "undo/undo.h"
 
 int run_conflict_check(int report) {

@@ -15,7 +15,7 @@
 #include "interactive/edit/edit_options.h"
 #include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 check_state_typ check_state;
 bool via_test_active = false;

@@ -7,8 +7,8 @@
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "geometry/shape_pair.h"
+#include "database/rules.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
 
 bool acute_angle_rule = false;
 bool check_single_object_mode = false;

@@ -22,7 +22,7 @@
 #include "geometry/shape.h"
 #include "rules/routing_controls.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/work_files.h"

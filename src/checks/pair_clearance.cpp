@@ -26,7 +26,7 @@
 #include "route/maze/maze_queries.h"
 #include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "rules/shield_rules.h"
 #include "runtime/assertions.h"
 

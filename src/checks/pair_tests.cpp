@@ -33,7 +33,7 @@
 #include "database/routing/push_state.h"
 #include "database/placement/place_data.h"
 #include "database/shapes/shape_queries.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -14,7 +14,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

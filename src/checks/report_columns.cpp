@@ -22,7 +22,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "runtime/output.h"
 
 namespace {

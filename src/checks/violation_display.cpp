@@ -24,12 +24,12 @@
 #include "checks/corner_geometry.h"
 #include "rules/compiled_rules.h"
 #include "rules/layer_set_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
-#include "selection/highlight.h"
+#include "rules/select/highlight.h"
 #include "selection/selection.h"
 
 namespace {

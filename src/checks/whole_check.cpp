@@ -35,7 +35,7 @@
 #include "database/routing/router_state.h"
 #include "database/zones/design_zoning.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

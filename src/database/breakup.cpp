@@ -32,7 +32,7 @@
 #include "database/routing/net_wiring.h"
 #include "database/routing/pair_rules.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "database/undo_hooks.h"

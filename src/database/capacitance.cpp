@@ -14,8 +14,8 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
-#include "rules/parasitics.h"
-#include "rules/rules.h"
+#include "database/parasitics.h"
+#include "database/rules.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/wire_runs.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

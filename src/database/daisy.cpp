@@ -18,7 +18,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace {
 

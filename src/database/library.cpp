@@ -7,7 +7,7 @@
 
 #include "database/links.h"
 #include "database/term.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "geometry/shape.h"
 #include "database/placement/identical.h"
 #include "rules/rule_record.h"

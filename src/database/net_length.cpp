@@ -19,7 +19,7 @@
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "database/routing/islands.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/access_lists.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"

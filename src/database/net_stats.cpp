@@ -13,7 +13,7 @@
 #include "database/wire_length.h"
 #include "database/reader_state.h"
 #include "database/routing/router_state.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 

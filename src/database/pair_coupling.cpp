@@ -19,7 +19,7 @@
 #include "database/wire_length.h"
 #include "database/routing/pair_rule_values.h"
 #include "rules/pair_rule_services.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 void measure_forget_wire_stretches(const wire_typ* wire);
 

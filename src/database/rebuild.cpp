@@ -15,7 +15,7 @@
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -8,8 +8,8 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "database/placement/angles.h"
+#include "database/rules.h"
 #include "database/shapes/shape_chains.h"
-#include "rules/rules.h"
 #include "runtime/output.h"
 
 bool rotate_first_switch = false;

@@ -22,7 +22,7 @@
 #include "geometry/shape.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/host.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

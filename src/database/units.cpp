@@ -15,7 +15,7 @@
 #include "database/library.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "database/status_vars.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "geometry/shape.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/pool.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "gui/draw/view_draw.h"
 #include "database/routing/net_wiring.h"
 #include "rules/rule_lookups.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

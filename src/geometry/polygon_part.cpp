@@ -12,7 +12,7 @@
 #include "database/units.h"
 #include "geometry/trapezoid.h"
 #include "database/interactive/polygon.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"

@@ -1,6 +1,6 @@
 #include "reader/circuit_descriptor.h"
 
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 
 #include <string>
 #include <vector>
@@ -17,7 +17,7 @@
 #include "rules/testpoint_rules.h"
 #include "rules/noise_tables.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"

@@ -37,7 +37,7 @@
 #include "reader/session_file.h"
 #include "reader/wiring_section.h"
 #include "reader/structure_section.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"

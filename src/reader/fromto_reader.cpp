@@ -20,7 +20,7 @@
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -12,7 +12,7 @@
 #include "reader/rule_descriptor.h"
 #include "rules/routing_controls.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/pool.h"
 #include "runtime/token_reader.h"

@@ -1,5 +1,5 @@
 #include "reader/keepouts.h"
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 #include "rules/method_rules.h"
 
 #include <algorithm>
@@ -19,7 +19,7 @@
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"

@@ -20,7 +20,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "reader/circuit_descriptor.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 
 namespace {

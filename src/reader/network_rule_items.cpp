@@ -12,9 +12,9 @@
 #include "reader/name_matching.h"
 #include "reader/net_rule_checks.h"
 #include "reader/reader_services.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 

@@ -1,5 +1,5 @@
 #include "reader/network_section.h"
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 
 #include <memory>
 #include <string>
@@ -24,9 +24,9 @@
 #include "database/reader_state.h"
 #include "reader/rule_descriptor.h"
 #include "rules/class_pair_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"

@@ -16,7 +16,7 @@
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
 #include "rules/regions.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -30,7 +30,7 @@
 #include "rules/grid_tests.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"

@@ -14,10 +14,10 @@
 #include "reader/fromto_reader.h"
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/regions.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "reader/keepouts.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/io_ports.h"
 #include "checks/optimize_queries.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

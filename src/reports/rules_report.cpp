@@ -20,12 +20,12 @@
 #include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "selection/select_filters.h"
+#include "rules/select/select_filters.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "rules/compiled_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/regions.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/shield_rules.h"
 #include "runtime/output.h"

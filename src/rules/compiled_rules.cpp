@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "database/guide.h"
 #include "database/layers.h"
@@ -19,10 +18,11 @@
 #include "rules/layer_rules.h"
 #include "rules/layer_set_rules.h"
 #include "rules/segment_rules.h"
-#include "rules/route_control.h"
-#include "rules/rule_holders.h"
+#include "database/route_control.h"
+#include "database/rule_holders.h"
+#include "rules/rule_cache_hooks.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -494,8 +494,7 @@ void cache_rule_info() {
       l->saved_via_clearance = l->largest_via_clearance;
     }
   // The checker's layer-pair and contact tables follow the rules.
-  build_layer_pair_clearance_table();
-  build_contact_spacing_table();
+  rebuild_rule_check_tables();
   invalidate_largest_clearance();
   // The zone tree: shapes may now need more layers or a split per layer.
   rules_reloaded_flag = true;

@@ -17,9 +17,9 @@
 #include "database/wire_length.h"
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 uint32_t design_method_rule_features = 0;
 uint32_t method_rule_features_in_force = method_rule_features::kLimitRules | method_rule_features::kMatchRules;

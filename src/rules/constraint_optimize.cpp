@@ -21,7 +21,7 @@
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "runtime/messages.h"
 #include "runtime/ptrset.h"
 

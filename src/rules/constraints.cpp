@@ -27,7 +27,7 @@
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "runtime/pool.h"
 #include "shell/settings.h"

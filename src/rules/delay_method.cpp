@@ -15,11 +15,11 @@
 #include "database/capacitance.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
-#include "rules/parasitics.h"
-#include "rules/rule_holders.h"
+#include "database/parasitics.h"
+#include "database/rule_holders.h"
 #include "rules/rule_lookups.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace {
 

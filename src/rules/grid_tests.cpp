@@ -12,7 +12,7 @@
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "selection/visit.h"
 

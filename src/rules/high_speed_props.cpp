@@ -12,7 +12,7 @@
 #include "database/wire.h"
 #include "rules/layer_rules.h"
 #include "rules/pin_electrical.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "runtime/assertions.h"
 #include "runtime/pool.h"

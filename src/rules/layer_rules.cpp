@@ -16,10 +16,10 @@
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/regions.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_lookups.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "rules/shield_rules.h"
 #include "runtime/messages.h"
 

@@ -13,9 +13,9 @@
 #include "database/wire_length.h"
 #include "reader/rule_descriptor.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 bool route_on_one_layer_set = true;
 int32_t fanout_length_threshold = 0;

@@ -14,14 +14,13 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/routing/router_state.h"
-#include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace {
 double design_time_length_factor = 0.0;
@@ -33,10 +32,6 @@ int64_t term_distance(const term_typ* a, const term_typ* b) {
 bool same_kind(const term_typ* a, const term_typ* b) { return a && b && a->node() == b->node(); }
 
 bool routed(const wire_typ* w) { return w->shape != nullptr; }
-
-// The copies of the ends of the last pair-mode path, made on first use.
-shape_typ* path_first = nullptr;
-shape_typ* path_last = nullptr;
 }  // namespace
 
 int32_t hug_distance(const wire_typ* a, const wire_typ* b) {
@@ -175,19 +170,6 @@ void drop_net_constraints(net_typ* net) {
   for (guide_typ* g = net->first_guides; g; g = g->next) free_object_constraints(g);
   for (guide_typ* g = net->second_guides; g; g = g->next) free_object_constraints(g);
 }
-
-void record_maze_path_ends() {
-  if (!route_attempt.pair_routing || !maze.target_probe) return;
-  const shape_typ* last = maze.target_probe;
-  for (const shape_typ* p = maze.target_probe; is_probe(p); p = static_cast<const probe_typ*>(p)->psource) last = p;
-  if (!path_first) path_first = new_shape(), path_last = new_shape();
-  *path_first = *static_cast<const shape_typ*>(maze.target_probe);
-  *path_last = *last;
-  path_first->next = path_last->next = nullptr;
-}
-
-const shape_typ* maze_path_first_probe() { return path_first; }
-const shape_typ* maze_path_last_probe() { return path_last; }
 
 // Stand-in until the rule compiler keeps "time_length_factor" per rule: one
 // design-wide factor.

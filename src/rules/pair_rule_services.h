@@ -49,12 +49,6 @@ void transfer_pair_length_limits(wire_typ* wire);
 // Forgets every constraint made for the net and for its from-tos.
 void drop_net_constraints(net_typ* net);
 
-// While pair routing, keeps copies of the first probe of the path just found
-// and of the last probe of its chain; the copies stay until the next path.
-void record_maze_path_ends();
-const shape_typ* maze_path_first_probe();
-const shape_typ* maze_path_last_probe();
-
 // The "time_length_factor" of the wire's compiled rule; 0 when none.
 double wire_time_length_factor(const wire_typ* wire);
 // Sets the design's "time_length_factor" (0 or less: none).

@@ -21,7 +21,7 @@
 #include "database/zones/zone.h"
 #include "rules/routing_controls.h"
 #include "rules/layer_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 
 bool wire_width_conflict_check = false;

@@ -21,7 +21,7 @@
 #include "gui/draw/repaint.h"
 #include "database/routing/net_merge.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rule_snapshot.h"
 #include "runtime/assertions.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rules/rules.h"
+#include "database/rules.h"
 
 struct box_typ;
 

@@ -20,7 +20,7 @@
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
 #include "rules/pin_electrical.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_lookups.h"
 #include "rules/rule_record.h"
 

@@ -20,7 +20,7 @@
 #include "rules/layer_rules.h"
 #include "rules/noise_tables.h"
 #include "rules/regions.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"

@@ -6,7 +6,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/compiled_rules.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "undo/undo_ids.h"
 
 namespace {

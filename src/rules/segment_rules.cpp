@@ -12,9 +12,9 @@
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/regions.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 segment_summary segment_rules_summary;
 

@@ -13,7 +13,7 @@
 #include "rules/layer_rules.h"
 #include "rules/rule_lookups.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 
 bool tandem_shield_rules_present = false;

@@ -11,7 +11,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 
 namespace {

@@ -84,6 +84,3 @@ const char* last_confirm_question();
 // Set while the companion-solver link answers questions itself.
 extern bool companion_link_answering;
 
-// The parser callback of "select" and "unselect", and their registration.
-int cmd_select(const char* word);
-void register_select_commands();

@@ -23,7 +23,7 @@
 #include "gui/shell/layer_panel.h"
 #include "rules/grid_tests.h"
 #include "runtime/messages.h"
-#include "selection/highlight.h"
+#include "rules/select/highlight.h"
 #include "selection/visit.h"
 #include "selection/visit_types.h"
 #include "database/routing/wire_grid.h"

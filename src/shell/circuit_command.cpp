@@ -13,7 +13,7 @@
 #include "database/keywords.h"
 #include "database/reader_state.h"
 #include "rules/compiled_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rule_snapshot.h"
 #include "runtime/messages.h"

@@ -14,7 +14,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "rules/compiled_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/command_table.h"
 #include "shell/companion_link.h"
 #include "database/session/shell_state.h"

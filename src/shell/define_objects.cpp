@@ -13,7 +13,7 @@
 #include "database/zones/zone.h"
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/command_step.h"
 #include "shell/definitions_snapshot.h"
 #include "runtime/messages.h"

@@ -40,6 +40,7 @@
 #include "shell/fix_command.h"
 #include "shell/forget_command.h"
 #include "shell/object_gaps.h"
+#include "shell/select_commands.h"
 #include "shell/protect_command.h"
 #include "shell/grid_command.h"
 #include "shell/pin_assignment_command.h"

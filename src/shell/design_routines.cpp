@@ -9,7 +9,7 @@
 #include "database/keywords.h"
 #include "route/control/routing_params.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"

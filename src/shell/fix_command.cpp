@@ -10,7 +10,7 @@
 #include "geometry/octagon.h"
 #include "geometry/shape.h"
 #include "gui/draw/repaint.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "runtime/messages.h"
 #include "selection/protection.h"
 #include "reader/command_words.h"

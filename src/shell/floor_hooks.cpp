@@ -2,6 +2,7 @@
 
 // Each floor that serves a lower one has one installer; the list below is
 // the only place that knows them all.
+void install_check_table_hooks();
 
 void install_undo_hooks();
 void install_component_placement_hooks();
@@ -46,4 +47,5 @@ void install_floor_hooks() {
   install_view_scale_hooks();
   install_output_window_hooks();
   install_display_hooks();
+  install_check_table_hooks();
 }

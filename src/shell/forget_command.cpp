@@ -12,7 +12,7 @@
 #include "gui/shell/listvar.h"
 #include "reader/network_rules.h"
 #include "checks/pair_groups.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/segment_rules.h"
 #include "runtime/messages.h"

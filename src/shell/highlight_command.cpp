@@ -7,11 +7,11 @@
 #include "database/net.h"
 #include "gui/draw/repaint.h"
 #include "database/display/colour_table.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "runtime/messages.h"
 #include "runtime/preprocessor.h"
-#include "selection/highlight.h"
 #include "reader/command_words.h"
+#include "rules/select/highlight.h"
 
 namespace {
 

@@ -55,7 +55,7 @@
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "rules/compiled_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"

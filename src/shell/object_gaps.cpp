@@ -7,7 +7,7 @@
 #include "database/layers.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/token_reader.h"
 
 int object_kind_code(const char* word) {

@@ -10,7 +10,7 @@
 #include "database/term.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"
-#include "selection/highlight.h"
+#include "rules/select/highlight.h"
 #include "selection/selection.h"
 #include "reader/command_words.h"
 #include "undo/undo.h"

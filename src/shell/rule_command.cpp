@@ -1,6 +1,6 @@
 #include "shell/rule_command.h"
 
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 #include "rules/method_rules.h"
 
 #include <string>
@@ -20,7 +20,7 @@
 #include "rules/compiled_rules.h"
 #include "rules/layer_rules.h"
 #include "rules/regions.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/rule_snapshot.h"
 #include "runtime/messages.h"

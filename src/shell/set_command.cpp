@@ -22,7 +22,7 @@
 #include "rules/routing_controls.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/config_sources.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

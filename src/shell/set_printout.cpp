@@ -15,7 +15,7 @@
 #include "database/reader_state.h"
 #include "rules/routing_controls.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "shell/design_routines.h"

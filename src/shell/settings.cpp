@@ -19,7 +19,7 @@
 #include "database/routing/wire_grid.h"
 #include "rules/routing_controls.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/do_files.h"
 #include "database/session/shell_state.h"
 #include "undo/state_snapshot.h"

@@ -19,7 +19,7 @@
 #include "database/routing/net_wiring.h"
 #include "route/cleanup/via_usage.h"
 #include "checks/wire_shapes.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "undo/command_brackets.h"

@@ -22,7 +22,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace bg = boost::geometry;
 using point = bg::model::d2::point_xy<double>;

@@ -14,7 +14,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 void rebuild_zone_indexes() {
   for (ZoneIndex* z : {route_zone_index(), probe_zone_index(), place_zone_index(), region_zone_index(),

@@ -18,7 +18,7 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"
 #include "support/capture.h"

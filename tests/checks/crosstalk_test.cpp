@@ -15,7 +15,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 
 namespace {

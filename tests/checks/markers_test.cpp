@@ -18,7 +18,7 @@
 #include "database/units.h"
 #include "geometry/shape.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/termination.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"

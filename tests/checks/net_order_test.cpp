@@ -17,7 +17,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "support/design_builder.h"
 #include "support/capture.h"

@@ -20,7 +20,7 @@
 #include "database/controls.h"
 #include "database/guide.h"
 #include "database/term_create.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace {
 

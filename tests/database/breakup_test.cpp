@@ -19,8 +19,8 @@
 #include "database/wire_runs.h"
 #include "database/routing/bus_links.h"
 #include "database/routing/stub_wire.h"
+#include "database/rules.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 

@@ -14,7 +14,7 @@
 #include "database/term_create.h"
 #include "database/units.h"
 #include "database/wire.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -16,7 +16,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "interactive/edit/edit_options.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/pin_board.h"
 #include "undo/undo.h"

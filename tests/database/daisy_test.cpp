@@ -13,7 +13,7 @@
 #include "database/guide.h"
 #include "database/links.h"
 #include "geometry/point_lists.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
 #include "support/capture.h"

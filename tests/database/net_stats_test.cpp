@@ -15,7 +15,7 @@
 #include "database/reader_state.h"
 #include "database/routing/pair_rules.h"
 #include "database/routing/router_state.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

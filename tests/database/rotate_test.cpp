@@ -7,7 +7,7 @@
 #include "database/rotate.h"
 #include "database/term.h"
 #include "geometry/shape.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/routing/router_state.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/variables.h"
 #include "runtime/strings.h"
 #include "support/capture.h"

@@ -24,7 +24,7 @@
 #include "database/routing/islands.h"
 #include "database/routing/pair_rules.h"
 #include "database/placement/identical.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/memory_groups.h"
 #include "runtime/run_flags.h"

@@ -16,7 +16,7 @@
 #include "database/wire_length.h"
 #include "geometry/shape.h"
 #include "database/routing/pair_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
 #include "support/design_builder.h"

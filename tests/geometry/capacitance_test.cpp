@@ -12,7 +12,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/capacitance.h"
-#include "rules/parasitics.h"
+#include "database/parasitics.h"
 #include "support/design_builder.h"
 
 namespace {

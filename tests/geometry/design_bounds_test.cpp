@@ -16,7 +16,7 @@
 #include "runtime/preprocessor.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -18,7 +18,7 @@
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

@@ -17,7 +17,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "runtime/preprocessor.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"

@@ -11,8 +11,8 @@
 #include "database/term.h"
 #include "database/figures/pin_pairs.h"
 #include "geometry/shape.h"
+#include "database/rules.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
 #include "support/design_builder.h"
 
 namespace {

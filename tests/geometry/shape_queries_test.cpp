@@ -10,10 +10,10 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/routing/router_state.h"
+#include "database/rules.h"
 #include "database/shapes/shape_chains.h"
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
 #include "test_design.h"
 
 namespace {

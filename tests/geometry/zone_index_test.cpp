@@ -16,7 +16,7 @@
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
 #include "database/zones/zone_internal.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"

@@ -16,7 +16,7 @@
 #include "database/reader_state.h"
 #include "reader_fixture.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "rules/shield_rules.h"
 
 namespace {

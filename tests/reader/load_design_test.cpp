@@ -23,8 +23,8 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "reader_fixture.h"
-#include "rules/rules.h"
 #include "database/session/switches.h"
+#include "database/rules.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "database/units.h"
 #include "database/zones/design_zoning.h"
 #include "reader/parser_section.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/termination.h"
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"

@@ -5,7 +5,7 @@
 #include "database/check_settings.h"
 #include "reader/rule_descriptor.h"
 #include "reader_fixture.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/token_reader.h"
 
 namespace {

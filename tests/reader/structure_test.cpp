@@ -18,9 +18,9 @@
 #include "rules/routing_controls.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rules.h"
 #include "database/session/shell_state.h"
 #include "database/session/switches.h"
+#include "database/rules.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "rules/compiled_rules.h"
-#include "rules/rule_holders.h"
-#include "rules/rules.h"
+#include "database/rule_holders.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

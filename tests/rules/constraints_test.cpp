@@ -22,14 +22,14 @@
 #include "reader/rule_descriptor.h"
 #include "rules/compiled_rules.h"
 #include "rules/high_speed_props.h"
-#include "rules/method_rule_reader.h"
-#include "rules/rule_holders.h"
+#include "reader/method_rule_reader.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/method_rules.h"
 #include "rules/pin_electrical.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace {
 

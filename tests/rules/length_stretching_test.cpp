@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "rules/length_stretching.h"
+#include "route/control/length_stretching.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "reader/rule_descriptor.h"
 #include "rules/constraint_methods.h"
 #include "rules/high_speed_props.h"
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 #include "rules/method_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 
 namespace {

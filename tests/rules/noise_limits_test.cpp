@@ -14,7 +14,7 @@
 #include "interactive/edit/edit_options.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
-#include "rules/noise_limits.h"
+#include "route/maze/noise_limits.h"
 #include "rules/rule_record.h"
 #include "rules/segment_rules.h"
 

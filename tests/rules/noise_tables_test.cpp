@@ -19,7 +19,7 @@
 #include "reader/circuit_descriptor.h"
 #include "rules/noise_tables.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/token_reader.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "geometry/shape.h"
 #include "rules/compiled_rules.h"
 #include "rules/regions.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "selection/selection.h"
 
 namespace {

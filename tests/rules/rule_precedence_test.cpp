@@ -20,7 +20,7 @@
 #include "rules/layer_rules.h"
 #include "rules/pin_electrical.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/wire.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "database/wire.h"
 #include "rules/compiled_rules.h"
 #include "rules/pin_electrical.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_lookups.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "rules/segment_rules.h"
 
 namespace {

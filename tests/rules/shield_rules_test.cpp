@@ -12,7 +12,7 @@
 #include "database/wire.h"
 #include "rules/rule_lookups.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "rules/shield_rules.h"
 #include "runtime/assertions.h"
 

@@ -16,7 +16,7 @@
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
 #include "rules/rule_record.h"
-#include "selection/highlight.h"
+#include "rules/select/highlight.h"
 #include "support/capture.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"

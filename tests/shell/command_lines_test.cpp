@@ -12,7 +12,7 @@
 #include "gui/shell/gui_state.h"
 #include "gui/toolkit/command_history.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/output.h"
 #include "runtime/shell_commands.h"

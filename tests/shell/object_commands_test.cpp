@@ -27,7 +27,7 @@
 #include "route/control/route_costs.h"
 #include "route/fanout/grid_settings.h"
 #include "database/routing/wire_grid.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "selection/selection.h"
 #include "support/command_line.h"

@@ -12,7 +12,7 @@
 #include "database/term.h"
 #include "database/reader_state.h"
 #include "rules/class_pair_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"

@@ -18,7 +18,7 @@
 #include "route/fanout/grid_settings.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/token_reader.h"
 #include "shell/cost_values.h"
 #include "shell/set_command.h"

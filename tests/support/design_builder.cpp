@@ -27,7 +27,7 @@
 #include "selection/ports.h"
 #include "checks/pair_groups.h"
 #include "database/placement/angles.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/fanout/via_table.h"
 #include "runtime/memory_groups.h"

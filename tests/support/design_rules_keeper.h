@@ -4,7 +4,7 @@
 #pragma once
 
 #include "rules/class_pair_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "shell/rule_edit.h"
 #include "undo/undo_commands.h"

@@ -21,7 +21,7 @@
 #include "undo/undo.h"
 #include "undo_round_trip.h"
 #include "undo/undo_ids.h"
-#include "undo/undo_place.h"
+#include "place/commands/undo_place.h"
 #include "undo/undo_stack.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "database/interactive/polygon.h"
 #include "database/zones/zone.h"
 #include "reader/reader_services.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

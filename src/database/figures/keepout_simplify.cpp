@@ -16,7 +16,7 @@
 #include "database/zones/zone.h"
 #include "gui/draw/repaint.h"
 #include "reader/reader_services.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

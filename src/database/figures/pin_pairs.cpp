@@ -9,8 +9,8 @@
 #include "database/layers.h"
 #include "database/term.h"
 #include "geometry/shape.h"
+#include "database/rules.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -4,8 +4,8 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "database/rules.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
 
 int layer_default_wire_width(int layer) {
   const layer_typ* record = layer_record(layer);

@@ -17,7 +17,7 @@
 #include "database/ic/notch_rules.h"
 #include "database/interactive/move_tool.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "database/shapes/same_net.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -25,7 +25,7 @@
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
 #include "database/routing/probe.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

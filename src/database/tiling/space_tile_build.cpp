@@ -20,8 +20,8 @@
 #include "geometry/tiling/space_tile_internal.h"
 #include "database/routing/push_state.h"
 #include "database/routing/tile_index.h"
+#include "database/rules.h"
 #include "database/zones/zone.h"
-#include "rules/rules.h"
 #include "shell/command_table.h"
 
 using namespace space_tiling;

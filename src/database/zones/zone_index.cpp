@@ -19,7 +19,7 @@
 #include "database/placement/place_bounds.h"
 #include "database/shapes/shape_report.h"
 #include "database/zones/zone_internal.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "database/session/shell_state.h"

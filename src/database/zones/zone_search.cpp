@@ -7,10 +7,10 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "database/rules.h"
 #include "database/shapes/shape_chains.h"
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone_internal.h"
-#include "rules/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -12,7 +12,7 @@
 #include "database/net.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"

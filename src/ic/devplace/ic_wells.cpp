@@ -17,7 +17,7 @@
 #include "gui/draw/repaint.h"
 #include "database/interactive/polygon.h"
 #include "reader/reader_services.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

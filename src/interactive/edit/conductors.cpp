@@ -20,7 +20,7 @@
 #include "interactive/edit/edit_options.h"
 #include "interactive/route/term_overlap.h"
 #include "database/routing/pair_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -27,7 +27,7 @@
 #include "geometry/trapezoid.h"
 #include "database/zones/zone.h"
 #include "undo/undo_ids.h"
-#include "undo/undo_place.h"
+#include "place/commands/undo_place.h"
 #include "undo/undo_types.h"
 
 bool plc_instance_mode = false;

@@ -21,7 +21,7 @@
 #include "database/zones/zone.h"
 #include "route/cleanup/io_ports.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -16,7 +16,7 @@
 #include "reader/reader_services.h"
 #include "reader/shape_descriptor.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -13,7 +13,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/track_assignment.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/run_flags.h"
 
 namespace {

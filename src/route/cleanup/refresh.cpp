@@ -12,7 +12,7 @@
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/net_continuity.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

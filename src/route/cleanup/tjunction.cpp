@@ -19,7 +19,7 @@
 #include "database/routing/net_merge.h"
 #include "checks/wire_shapes.h"
 #include "route/cleanup/wiring_predicates.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -19,7 +19,7 @@
 #include "runtime/assertions.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "rules/rule_record.h"
 #include "runtime/run_flags.h"
 #include "shell/settings.h"

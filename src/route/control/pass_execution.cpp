@@ -23,7 +23,7 @@
 #include "route/control/routing_params.h"
 #include "route/fanout/via_table.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/shell_commands.h"

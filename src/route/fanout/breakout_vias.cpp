@@ -24,7 +24,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"

@@ -15,7 +15,7 @@
 #include "route/fanout/stub_tree_marking.h"
 #include "route/maze/maze_window.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/ptrset.h"
 
 namespace {

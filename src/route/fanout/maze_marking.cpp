@@ -29,7 +29,7 @@
 #include "route/maze/maze_window.h"
 #include "route/maze/seeding.h"
 #include "rules/layer_rules.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "rules/rule_record.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"

@@ -25,7 +25,7 @@
 #include "route/maze/via_services.h"
 #include "rules/rule_record.h"
 #include "rules/layer_set_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

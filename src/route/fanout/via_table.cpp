@@ -17,7 +17,7 @@
 #include "rules/testpoint_rules.h"
 #include "undo/undo.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "database/controls.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -12,9 +12,9 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "checks/corner_geometry.h"
+#include "database/route_control.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
-#include "rules/route_control.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "route/maze/probe_fracture.h"
 #include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -16,7 +16,7 @@
 #include "route/maze/probe_cost.h"
 #include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

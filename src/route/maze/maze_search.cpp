@@ -16,7 +16,7 @@
 #include "route/maze/maze_window.h"
 #include "database/routing/probe.h"
 #include "route/maze/slant_geometry.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -15,7 +15,7 @@
 #include "route/maze/maze_search.h"
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -25,7 +25,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"

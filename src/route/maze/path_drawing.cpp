@@ -29,7 +29,7 @@
 #include "route/maze/track_internal.h"
 #include "route/maze/via_services.h"
 #include "checks/corner_geometry.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "database/session/shell_state.h"

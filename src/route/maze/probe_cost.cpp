@@ -13,9 +13,9 @@
 #include "database/routing/wire_grid.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_state.h"
+#include "database/route_control.h"
 #include "database/routing/probe.h"
-#include "rules/noise_limits.h"
-#include "rules/route_control.h"
+#include "route/maze/noise_limits.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -16,7 +16,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
 #include "route/maze/target_test.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"

@@ -15,8 +15,8 @@
 #include "route/fanout/via_launch.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
+#include "database/route_control.h"
 #include "database/routing/probe.h"
-#include "rules/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

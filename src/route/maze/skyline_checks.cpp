@@ -19,7 +19,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/skyline.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

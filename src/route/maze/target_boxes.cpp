@@ -20,7 +20,7 @@
 #include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
 #include "route/maze/target_test.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

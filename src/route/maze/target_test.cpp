@@ -23,7 +23,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "route/maze/skyline.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
 #include "runtime/run_flags.h"

@@ -13,7 +13,7 @@
 #include "database/zones/zone.h"
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "rules/rule_record.h"
 #include "runtime/ptrset.h"
 

@@ -26,9 +26,9 @@
 #include "route/maze/via_models.h"
 #include "route/maze/via_services.h"
 #include "rules/layer_rules.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -17,7 +17,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/track_assignment.h"
 #include "route/maze/track_internal.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "rules/rule_record.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"

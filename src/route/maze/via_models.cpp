@@ -13,7 +13,7 @@
 #include "geometry/shape.h"
 #include "rules/layer_rules.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -18,7 +18,7 @@
 #include "database/zones/zone.h"
 #include "rules/via_grid.h"
 #include "route/maze/via_services.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "undo/undo.h"
 #include "route/fanout/via_table.h"
 

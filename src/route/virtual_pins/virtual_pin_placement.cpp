@@ -26,7 +26,7 @@
 #include "database/routing/wire_grid.h"
 #include "reader/rule_descriptor.h"
 #include "rules/layer_rules.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -13,7 +13,7 @@
 #include "geometry/tiling/space_layer_facts.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_holder.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"

@@ -21,7 +21,7 @@
 #include "support/design_text.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
-#include "undo/undo_place.h"
+#include "place/commands/undo_place.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "database/wire.h"
 #include "route/cleanup/net_continuity.h"
 #include "database/routing/net_merge.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"

@@ -12,8 +12,8 @@
 #include "geometry/shape.h"
 #include "route/cleanup/probe_coordinates.h"
 #include "route/maze/maze_state.h"
+#include "database/route_control.h"
 #include "database/routing/probe.h"
-#include "rules/route_control.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"

@@ -26,7 +26,7 @@
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"

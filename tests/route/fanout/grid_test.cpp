@@ -14,7 +14,7 @@
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 

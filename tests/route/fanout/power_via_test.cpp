@@ -11,8 +11,8 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "route/fanout/breakout_vias.h"
-#include "rules/rules.h"
 #include "database/session/switches.h"
+#include "database/rules.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 

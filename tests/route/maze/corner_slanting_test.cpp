@@ -12,7 +12,7 @@
 #include "database/zones/zone.h"
 #include "maze_fixture.h"
 #include "route/maze/corner_slanting.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "support/design_builder.h"
 
 namespace {

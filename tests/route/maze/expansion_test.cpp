@@ -24,9 +24,9 @@
 #include "route/maze/probe_clip.h"
 #include "route/maze/skyline.h"
 #include "route/maze/target_test.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/design_builder.h"
 
 namespace {

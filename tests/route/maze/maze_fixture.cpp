@@ -10,9 +10,9 @@
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
+#include "database/route_control.h"
 #include "database/routing/probe.h"
-#include "rules/route_control.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 
 namespace {

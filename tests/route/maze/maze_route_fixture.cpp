@@ -21,7 +21,7 @@
 #include "runtime/run_flags.h"
 #include "reader/reader_services.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/design_builder.h"
 
 void maze_route_test::SetUp() {

@@ -18,7 +18,7 @@
 #include "route/maze/maze_window.h"
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "support/design_builder.h"
 
 namespace {

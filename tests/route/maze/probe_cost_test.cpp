@@ -9,7 +9,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 
 namespace {
 

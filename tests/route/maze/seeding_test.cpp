@@ -20,7 +20,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
 #include "route/maze/slant_geometry.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "support/design_builder.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "route/maze/via_models.h"
 #include "route/maze/via_services.h"
 #include "rules/compiled_rules.h"
-#include "rules/route_control.h"
+#include "database/route_control.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "support/design_builder.h"
 
 namespace {

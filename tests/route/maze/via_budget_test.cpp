@@ -10,8 +10,8 @@
 #include "maze_fixture.h"
 #include "rules/via_budget.h"
 #include "rules/compiled_rules.h"
-#include "rules/route_control.h"
-#include "rules/rule_holders.h"
+#include "database/route_control.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "support/design_builder.h"
 

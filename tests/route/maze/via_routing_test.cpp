@@ -13,7 +13,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "database/session/switches.h"
 #include "support/capture.h"

@@ -1,4 +1,4 @@
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 
 #include <cstring>
 #include <set>
@@ -13,7 +13,7 @@
 #include "rules/class_pair_rules.h"
 #include "rules/regions.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/strings.h"
 
 namespace {

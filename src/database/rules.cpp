@@ -1,5 +1,5 @@
-#include "rules/rules.h"
-#include "rules/route_control.h"
+#include "database/rules.h"
+#include "database/route_control.h"
 
 #include <algorithm>
 #include <cstdio>

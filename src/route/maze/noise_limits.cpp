@@ -1,4 +1,4 @@
-#include "rules/noise_limits.h"
+#include "route/maze/noise_limits.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "selection/highlight.h"
+#include "rules/select/highlight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
-#include "selection/select_filters.h"
+#include "rules/select/select_filters.h"
 #include "selection/selection.h"
 
 namespace {

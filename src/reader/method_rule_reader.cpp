@@ -2,7 +2,7 @@
 // constraint methods, read from the design-file token source into the rule
 // record's property list and method-rule list.  The method table supplies
 // every name, unit and value kind, so one reader serves every method.
-#include "rules/method_rule_reader.h"
+#include "reader/method_rule_reader.h"
 
 #include <cctype>
 #include <cmath>
@@ -25,7 +25,7 @@
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
 #include "rules/method_rules.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "runtime/token_reader.h"
 

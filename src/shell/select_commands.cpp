@@ -2,6 +2,8 @@
 // unroutes, components by name or side, all routing and all objects.  Each
 // form runs inside one undoable command, so that "undo" restores the
 // selection it changed.
+#include "shell/select_commands.h"
+
 #include <algorithm>
 #include <string>
 #include <strings.h>
@@ -26,7 +28,7 @@
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
-#include "selection/select_filters.h"
+#include "rules/select/select_filters.h"
 #include "selection/selection.h"
 #include "selection/visit.h"
 #include "shell/command_clauses.h"

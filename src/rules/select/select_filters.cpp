@@ -1,4 +1,4 @@
-#include "selection/select_filters.h"
+#include "rules/select/select_filters.h"
 
 #include "rules/constraints.h"
 #include "rules/method_rules.h"
@@ -29,7 +29,7 @@
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "runtime/wildcard.h"
-#include "rules/rule_holders.h"
+#include "database/rule_holders.h"
 #include "rules/rule_record.h"
 #include "selection/selection.h"
 #include "undo/undo.h"

@@ -1,4 +1,4 @@
-#include "rules/length_stretching.h"
+#include "route/control/length_stretching.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "rules/parasitics.h"
+#include "database/parasitics.h"
 
 #include "database/layers.h"
 #include "database/properties.h"

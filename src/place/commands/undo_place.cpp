@@ -3,7 +3,7 @@
 // orientation base, alignment lines, the settings of interactive placement,
 // the frames of the align, space, push and relocate commands and the
 // direction-bound component updates.
-#include "undo/undo_place.h"
+#include "place/commands/undo_place.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,0 +1,12 @@
+// The checker's side of the rule cache's hook: its layer-pair clearance and
+// contact spacing tables are rebuilt each time the rules are recompiled.
+
+#include "checks/check_state.h"
+#include "rules/rule_cache_hooks.h"
+
+void install_check_table_hooks() {
+  rule_cache_hook_table().rebuild_check_tables = [] {
+    build_layer_pair_clearance_table();
+    build_contact_spacing_table();
+  };
+}
