@@ -30,7 +30,7 @@
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
 #include "checks/electrical_units.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/layer_rules.h"

@@ -2,7 +2,7 @@
 
 #include "database/design.h"
 #include "rules/rule_record.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 
 bool design_loading = false;

@@ -9,7 +9,7 @@
 #include "geometry/shape.h"
 #include "database/shapes/shape_queries.h"
 #include "database/zones/zone.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "database/keywords.h"
 #include "runtime/messages.h"
 #include "runtime/strings.h"

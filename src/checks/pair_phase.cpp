@@ -6,7 +6,7 @@
 #include "database/net.h"
 #include "database/pair_measure.h"
 #include "database/wire.h"
-#include "route/pairs/pair_rule_values.h"
+#include "database/routing/pair_rule_values.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 
 FILE* report_file = nullptr;
 

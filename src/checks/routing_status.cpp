@@ -22,7 +22,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/work_files.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "database/session/switches.h"
 
 extern char** environ;

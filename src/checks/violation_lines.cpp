@@ -13,7 +13,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "rules/rules.h"
+#include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

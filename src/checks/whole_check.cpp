@@ -40,7 +40,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/variables.h"
-#include "shell/do_files.h"
+#include "runtime/event_hooks.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 

@@ -11,7 +11,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "database/wire_length.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "runtime/output.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/shapes/shape_queries.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "database/routing/pair_rule_values.h"
 #include "database/routing/pair_rules.h"
 #include "rules/pair_rule_services.h"

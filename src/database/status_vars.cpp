@@ -11,7 +11,7 @@
 #include "database/net.h"
 #include "database/summary.h"
 #include "database/units.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "runtime/home.h"
@@ -19,8 +19,8 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
-#include "shell/do_files.h"
-#include "shell/start.h"
+#include "runtime/event_hooks.h"
+#include "runtime/product.h"
 #include "database/session/switches.h"
 
 namespace {

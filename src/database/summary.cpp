@@ -29,7 +29,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "database/session/switches.h"
 
 namespace {

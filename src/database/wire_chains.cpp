@@ -9,7 +9,7 @@
 #include "database/path_list.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

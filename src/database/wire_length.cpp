@@ -17,7 +17,7 @@
 #include "database/wire.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "database/routing/net_wiring.h"
 #include "rules/rule_lookups.h"
 #include "database/rules.h"

@@ -13,7 +13,7 @@
 #include "runtime/heaps.h"
 #include "runtime/memory_groups.h"
 #include "runtime/pool.h"
-#include "shell/do_files.h"
+#include "runtime/event_hooks.h"
 
 int orientation_sign(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
   int64_t a = static_cast<int64_t>(y1) - y2, b = static_cast<int64_t>(x3) - x2;

@@ -14,7 +14,7 @@
 
 #include "runtime/messages.h"
 #include "runtime/paths.h"
-#include "shell/do_files.h"
+#include "runtime/event_hooks.h"
 
 namespace {
 // Names longer than this are cut, as every writer's name buffer is.

@@ -22,7 +22,7 @@
 #include "reader/wiring_section.h"
 #include "rules/routing_controls.h"
 #include "runtime/messages.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "database/session/switches.h"
 
 namespace {

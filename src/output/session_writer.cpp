@@ -16,7 +16,7 @@
 #include "reader/session_file.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "database/session/switches.h"
 
 namespace {

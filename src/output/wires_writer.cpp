@@ -24,7 +24,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "database/session/switches.h"
 
 namespace {

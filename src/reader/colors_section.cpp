@@ -19,7 +19,7 @@
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "database/session/switches.h"
 
 bool design_colors_read = false;

@@ -45,7 +45,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "runtime/run_flags.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "database/session/switches.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/units.h"
-#include "gui/shell/listvar.h"
+#include "runtime/display_hooks.h"
 #include "database/keywords.h"
 #include "reader/name_matching.h"
 #include "reader/network_rule_items.h"

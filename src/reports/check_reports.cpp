@@ -12,7 +12,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "database/routing/wire_grid.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

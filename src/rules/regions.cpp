@@ -18,7 +18,7 @@
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "database/routing/net_merge.h"
 #include "database/routing/wire_grid.h"
 #include "database/rule_holders.h"

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/draw/view_draw.h"
-#include "gui/shell/gui_state.h"
+#include "runtime/display_hooks.h"
 #include "runtime/command_hooks.h"
 #include "runtime/command_registry.h"
 #include "runtime/lexers.h"

@@ -10,9 +10,7 @@
 #include "database/layers.h"
 #include "database/units.h"
 #include "geometry/shape.h"
-#include "gui/draw/repaint.h"
-#include "gui/draw/view_draw.h"
-#include "gui/shell/layer_panel.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -21,7 +19,7 @@
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
 #include "selection/visit_types.h"
-#include "shell/command_table.h"
+#include "runtime/command_registry.h"
 #include "database/routing/wire_grid.h"
 
 namespace {

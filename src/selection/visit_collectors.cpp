@@ -20,7 +20,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
-#include "gui/shell/layer_panel.h"
+#include "runtime/display_hooks.h"
 #include "rules/grid_tests.h"
 #include "runtime/messages.h"
 #include "rules/select/highlight.h"

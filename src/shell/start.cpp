@@ -34,10 +34,8 @@
 #include "undo/undo_stack.h"
 
 bool stop_command_ran = false;
-bool route_file_written = false;
 bool drevo_link_enabled = true;
 
-std::string status_file_name;
 
 namespace {
 bool version_only = false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database/session/switches.h"
 #include "runtime/product.h"
 
 // Runs the program with its arguments (ZOR_OPTIONS already merged); ends the
@@ -18,11 +19,7 @@ void finish_startup();
 // The termination code of a -quit run whose start-up do files or command
 // strings stopped on a failing command.
 constexpr int kStartupListFailed = 5;
-// The status file's name (-s or "status_file"), expanded.
-extern std::string status_file_name;
 // Set by the command "stop": -quit does not quit after the start-up list.
 extern bool stop_command_ran;
-// Set by the writers when a route file was written (-quit waits for it).
-extern bool route_file_written;
 // Whether the extension-language link may start (-nodrevo clears it).
 extern bool drevo_link_enabled;

@@ -4,7 +4,7 @@
 
 #include "database/net.h"
 #include "database/status_vars.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "database/interactive/ie_state.h"
 #include "database/interactive/move_tool.h"
 #include "database/interactive/irt_state.h"

@@ -8,7 +8,7 @@
 #include "database/term.h"
 #include "database/interactive/edit_polygon.h"
 #include "geometry/shape.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "database/interactive/mouse.h"
 #include "runtime/assertions.h"
 #include "runtime/messages.h"

@@ -10,7 +10,7 @@
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/term.h"
-#include "gui/shell/layer_panel.h"
+#include "runtime/display_hooks.h"
 #include "database/interactive/ie_state.h"
 #include "database/interactive/move_tool.h"
 #include "runtime/messages.h"

@@ -3,7 +3,7 @@
 
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "database/figures/keepout_simplify.h"
 #include "undo/undo.h"

@@ -1,6 +1,6 @@
 // Record types of the GUI state that selection changes: the item marks of
 // GUI lists and GUI variables.
-#include "gui/shell/listvar.h"
+#include "runtime/display_hooks.h"
 #include "runtime/strings.h"
 #include "runtime/variables.h"
 #include "undo/undo.h"

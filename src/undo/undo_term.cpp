@@ -12,7 +12,7 @@
 #include "geometry/shape.h"
 #include "database/shapes/shape_chains.h"
 #include "database/zones/zone.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "runtime/memory_groups.h"
 #include "reader/wiring_section.h"
 #include "runtime/run_flags.h"

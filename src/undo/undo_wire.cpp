@@ -13,7 +13,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "database/routing/net_wiring.h"
 #include "database/interactive/irt_state.h"
 #include "runtime/run_flags.h"

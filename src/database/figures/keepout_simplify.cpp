@@ -14,7 +14,7 @@
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "reader/reader_services.h"
 #include "database/rules.h"
 #include "runtime/assertions.h"
@@ -22,7 +22,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
-#include "shell/do_files.h"
+#include "runtime/event_hooks.h"
 #include "database/session/switches.h"
 #include "undo/undo_records.h"
 

@@ -1,7 +1,7 @@
 #include "database/ic/host_db.h"
 
 #include "database/net.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 bool host_db_link_active = false;
 int host_db_flush_count = 0;

@@ -1,7 +1,7 @@
 #include "database/interactive/move_tool.h"
 
 #include "runtime/display_hooks.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 #include "undo/undo_polygon.h"
 #include "undo/undo_types.h"
 

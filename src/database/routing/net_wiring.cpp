@@ -16,7 +16,7 @@
 #include "database/wire_removal.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 namespace {
 

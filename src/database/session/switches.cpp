@@ -14,13 +14,15 @@
 #include "runtime/startup_list.h"
 #include "runtime/strings.h"
 #include "database/session/shell_state.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "database/design.h"
 #include "database/ic/host_db.h"
 #include "runtime/termination.h"
 #include "runtime/variables.h"
 
 startup_settings startup;
+std::string status_file_name;
+bool route_file_written = false;
 
 namespace {
 

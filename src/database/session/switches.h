@@ -44,6 +44,10 @@ struct startup_settings {
 };
 
 extern startup_settings startup;
+// The status file's name (-s or "status_file"), expanded.
+extern std::string status_file_name;
+// Set by the writers when a route file was written (-quit waits for it).
+extern bool route_file_written;
 
 void reset_startup_settings();
 // Splits ZOR_OPTIONS at blanks and tabs and inserts its words after the

@@ -18,7 +18,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "runtime/assertions.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 void set_shape_kind_undoable(shape_typ* s, int kind) {
   if (!s) {

@@ -12,11 +12,10 @@
 #include "database/zones/zone.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape_pool.h"
-#include "route/push/push_state.h"
+#include "database/routing/push_state.h"
 #include "runtime/assertions.h"
 #include "runtime/ptrset.h"
-#include "undo/undo.h"
-#include "undo/undo_ids.h"
+#include "database/undo_hooks.h"
 
 void shape_typ::setCheckMarks(uint8_t marks) {
   check_marks = marks;

@@ -19,7 +19,7 @@
 #include "geometry/shape.h"
 #include "database/shapes/shape_queries.h"
 #include "geometry/trapezoid.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "place/model/place_reports.h"
 #include "database/routing/islands.h"
 #include "rules/via_grid.h"

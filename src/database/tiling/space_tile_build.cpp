@@ -22,7 +22,7 @@
 #include "database/routing/tile_index.h"
 #include "database/rules.h"
 #include "database/zones/zone.h"
-#include "shell/command_table.h"
+#include "runtime/command_registry.h"
 
 using namespace space_tiling;
 

@@ -11,7 +11,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
-#include "shell/command_table.h"
+#include "runtime/command_registry.h"
 
 namespace {
 

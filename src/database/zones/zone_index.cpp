@@ -23,7 +23,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "database/session/shell_state.h"
-#include "undo/undo.h"
+#include "database/undo_hooks.h"
 
 namespace {
 

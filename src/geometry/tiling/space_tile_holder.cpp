@@ -10,7 +10,7 @@
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_internal.h"
 #include "geometry/tiling/space_view_hooks.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

@@ -14,7 +14,7 @@
 #include "geometry/point_lists.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "database/interactive/polygon.h"
 #include "reader/reader_services.h"
 #include "database/rules.h"

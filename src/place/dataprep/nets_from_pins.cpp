@@ -5,7 +5,7 @@
 #include "database/component.h"
 #include "database/net.h"
 #include "database/term.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "place/commands/pin_nets.h"
 #include "database/keywords.h"
 #include "reader/network_section.h"

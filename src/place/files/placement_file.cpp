@@ -27,10 +27,10 @@
 #include "runtime/strings.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 #include "output/output_files.h"
 #include "output/wires_writer.h"
-#include "gui/shell/listvar.h"
+#include "runtime/display_hooks.h"
 
 namespace {
 

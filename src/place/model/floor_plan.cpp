@@ -20,7 +20,7 @@
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "shell/start.h"
+#include "runtime/product.h"
 
 namespace {
 

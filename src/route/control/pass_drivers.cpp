@@ -9,7 +9,7 @@
 #include "database/net.h"
 #include "database/units.h"
 #include "database/wire_runs.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "output/wires_writer.h"
 #include "route/cleanup/dangling.h"
 #include "checks/conflict_check.h"

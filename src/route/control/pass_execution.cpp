@@ -9,7 +9,7 @@
 #include "database/summary.h"
 #include "database/units.h"
 #include "database/zones/design_zoning.h"
-#include "gui/draw/repaint.h"
+#include "runtime/display_hooks.h"
 #include "route/cleanup/refresh.h"
 #include "route/control/pending_reads.h"
 #include "route/control/pass_drivers.h"

@@ -9,7 +9,7 @@
 #include "geometry/edges.h"
 #include "geometry/shape.h"
 #include "geometry/trapezoid.h"
-#include "gui/draw/view_draw.h"
+#include "runtime/display_hooks.h"
 #include "route/global/conduit_pool.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -6,7 +6,7 @@
 
 #include "database/design.h"
 #include "database/layers.h"
-#include "gui/shell/gui_state.h"
+#include "runtime/display_hooks.h"
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "runtime/messages.h"

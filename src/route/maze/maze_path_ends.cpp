@@ -1,9 +1,9 @@
 #include "route/maze/maze_path_ends.h"
 
 #include "geometry/shape.h"
-#include "route/control/router_state.h"
+#include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
-#include "route/maze/probe.h"
+#include "database/routing/probe.h"
 
 namespace {
 // The copies of the ends of the last pair-mode path, made on first use.
