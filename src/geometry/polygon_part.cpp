@@ -1,24 +1,16 @@
 #include "geometry/polygon_part.h"
 
-#include "undo/undo_polygon.h"
-
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
 
-#include "database/design.h"
-#include "database/layers.h"
-#include "database/units.h"
+#include "geometry/polygon_design_hooks.h"
 #include "geometry/trapezoid.h"
-#include "database/interactive/polygon.h"
-#include "database/rules.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
-#include "database/session/shell_state.h"
-#include "database/session/switches.h"
 
 namespace {
 typed_pool& polygon_part_pool() {
@@ -44,18 +36,14 @@ int32_t forced_step = 0;
 constexpr uint32_t kFlag4 = 1u << 4;  // pair mark: cleared on copies
 }  // namespace
 
+polygon_design_hook_table polygon_design_hooks;
+
 decomposition_counters& decomposition_stats() {
   static decomposition_counters* c = new decomposition_counters;
   return *c;
 }
 
 PolygonPart::PolygonPart() { state |= shape_state::kPolygonPart; }
-
-void PolygonPart::setPolygon(polygon_typ* polygon) {
-  if (wholePolygon == polygon) return;
-  record_whole_polygon(this);
-  wholePolygon = polygon;
-}
 
 void PolygonPart::assign(const shape_typ& source) {
   shape_typ::operator=(source);
@@ -88,18 +76,6 @@ PolygonPart* new_polygon_part(const shape_typ* tmpl) {
 void free_polygon_part(PolygonPart* part) {
   part->~PolygonPart();
   polygon_part_pool().free(part);
-}
-
-shape_typ* delete_polygon_of_part(PolygonPart* part) {
-  polygon_typ* poly = part->wholePolygon;
-  if (!poly) {
-    shape_typ* after = part->next;
-    part->destroy();
-    return after;
-  }
-  shape_typ* after = poly->_lastBorder ? poly->_lastBorder->next : nullptr;
-  delete_polygon(poly);
-  return after;
 }
 
 // -- constructors -----------------------------------------------------------------------
@@ -235,16 +211,11 @@ void set_decompose_inner(bool on) { mode_state.inner = on; }
 
 int32_t decompose_step(const shape_typ* s) {
   int32_t half = s->diameter / 2;
-  long sum = 0, n = 0;
-  if (s->zlo > 0)
-    for (int z = s->zlo; z <= s->zhi; ++z) {
-      layer_typ* l = layer_record(z);
-      if (l && l->layer_rule && l->layer_rule->width > 0) sum += l->layer_rule->width, ++n;
-    }
-  int32_t b = n > 0 ? static_cast<int32_t>(sum / n) : 0;
-  if (b <= 0 && pcb_design_rule && pcb_design_rule->width > 0) b = pcb_design_rule->width;
+  int32_t b = polygon_layer_width(s->zlo, s->zhi);
   if (b > 0) return std::max(b, half);
-  int32_t base = is_ic_mode() ? pseudo_inch / 50 : pseudo_inch / 200;
+  const polygon_design_settings design = polygon_design_now();
+  const int32_t pseudo_inch = design.pseudo_inch;
+  int32_t base = design.ic_mode ? pseudo_inch / 50 : pseudo_inch / 200;
   return std::max(std::max(base, half), 1);
 }
 
@@ -487,8 +458,9 @@ bool decompose_polygon_rects(const shape_typ* chain) {
     whole_rectangle(xlo, ylo, xhi, yhi, g, !mode_state.no_centre);
     return true;
   }
-  if (startup.simplify_polygons && n >= 5 && static_cast<int64_t>(xhi) - xlo < pseudo_inch &&
-      static_cast<int64_t>(yhi) - ylo < pseudo_inch) {
+  const polygon_design_settings design = polygon_design_now();
+  if (design.simplify_polygons && n >= 5 && static_cast<int64_t>(xhi) - xlo < design.pseudo_inch &&
+      static_cast<int64_t>(yhi) - ylo < design.pseudo_inch) {
     whole_rectangle(xlo, ylo, xhi, yhi, g, true);
     return true;
   }
@@ -545,8 +517,9 @@ void decompose_polygon_parts(shape_typ* border, shape_typ** out, bool* simplifie
   *out = nullptr;
   if (simplified) *simplified = false;
   if (!border) return;
-  int kind = polygon_decomposition_mode;
-  if (!startup.simplify_polygons && (kind == 1 || kind == 2)) {
+  const polygon_design_settings design = polygon_design_now();
+  int kind = design.decomposition_mode;
+  if (!design.simplify_polygons && (kind == 1 || kind == 2)) {
     shape_typ* pieces = nullptr;
     if (cut_window_polygon(border, &pieces)) {
       if (pieces->shapeKind() == RECTANGLE && !pieces->next && simplified) *simplified = true;
@@ -571,22 +544,15 @@ bool decompose_shape(shape_typ* chain, shape_typ** out, int mode, bool path_flag
   int kind = chain->shapeKind();
   if (kind == CIRCLE) {
     int32_t d = chain->diameter;
+    const polygon_design_settings design = polygon_design_now();
     bool keepout_circle = false;
-    if (startup.decompose_circle > 0) {
-      double size = startup.decompose_circle * current_resolution();
+    if (design.decompose_circle > 0) {
+      double size = design.decompose_circle * design.current_resolution;
       keepout_circle = d >= size && is_keepout_kind(chain->objKind());
     }
-    if (d < pseudo_inch && !keepout_circle) return false;
-    int32_t step = pseudo_inch / 20;
-    if (chain->zlo > 0) {
-      layer_typ* l = layer_record(chain->zlo);
-      const rule_typ* rule = l ? l->layer_rule : nullptr;
-      double scale = clearance_scale_factor != 0 ? clearance_scale_factor : 1.0;
-      if (rule && rule->width > 0 && rule->clearance[RULE_WIRE][RULE_WIRE] > 0)
-        step = rule->width + static_cast<int32_t>(rule->clearance[RULE_WIRE][RULE_WIRE] * scale);
-      else if (pcb_design_rule && pcb_design_rule->width > 0 && pcb_design_rule->clearance[RULE_WIRE][RULE_WIRE] != 0)
-        step = pcb_design_rule->width + static_cast<int32_t>(pcb_design_rule->clearance[RULE_WIRE][RULE_WIRE] * scale);
-    }
+    if (d < design.pseudo_inch && !keepout_circle) return false;
+    int32_t step = design.pseudo_inch / 20;
+    if (chain->zlo > 0) step = polygon_circle_step(chain->zlo, step);
     step = std::min(step, d / 2);
     saved_chain saved;
     circle_to_rects(chain, step);
@@ -638,7 +604,7 @@ bool decompose_polygon(shape_typ* border, shape_typ** out, int mode) {
   mode_state.inner = (mode & kDecomposeInner) != 0;
   mode_state.no_centre = (mode & kDecomposeNoCentre) != 0;
   bool simplified = false;
-  forced_step = std::max(pseudo_inch / 200, border->diameter / 2);
+  forced_step = std::max(polygon_design_now().pseudo_inch / 200, border->diameter / 2);
   decompose_polygon_parts(border, out, &simplified);
   forced_step = 0;
   return simplified;

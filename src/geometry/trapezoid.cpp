@@ -10,9 +10,9 @@
 #include "geometry/exact_geometry.h"
 #include "geometry/path_outlines.h"
 #include "geometry/point_lists.h"
+#include "geometry/polygon_design_hooks.h"
 #include "geometry/polygon_part.h"
 #include "geometry/shape.h"
-#include "database/interactive/polygon.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -390,20 +390,14 @@ bool cut_window_polygon(shape_typ* chain, shape_typ** out) {
       return false;
     }
     if (s->isPolygonPart()) {
-      const polygon_typ* poly = static_cast<const PolygonPart*>(s)->wholePolygon;
-      if (poly) {
-        const polygon_window* cursor = nullptr;
-        while (const DBPointArray* w = poly->nextWindow(&cursor)) {
-          if (w->size() < 3) continue;
-          std::vector<corner_point> wv;
-          for (int i = 0; i < w->size(); ++i) wv.push_back({w->x(i), w->y(i)});
-          std::vector<edge_typ> window_edges;
-          if (!collect_ring(wv, true, window_edges)) {
-            note(window_notes, "## Cut Window thrown away during the polygon boundary due to erro\n");
-            break;
-          }
-          edges.insert(edges.end(), window_edges.begin(), window_edges.end());
+      for (const std::vector<corner_point>& wv : polygon_part_windows(s)) {
+        if (wv.size() < 3) continue;
+        std::vector<edge_typ> window_edges;
+        if (!collect_ring(wv, true, window_edges)) {
+          note(window_notes, "## Cut Window thrown away during the polygon boundary due to erro\n");
+          break;
         }
+        edges.insert(edges.end(), window_edges.begin(), window_edges.end());
       }
     }
     s = r;

@@ -9,6 +9,7 @@ void install_component_placement_hooks();
 void install_wiring_mark_hooks();
 void install_conflict_marker_hooks();
 void install_space_design_hooks();
+void install_polygon_design_hooks();
 void install_space_view_hooks();
 void install_placement_model_hooks();
 void install_antenna_check_hooks();
@@ -33,6 +34,7 @@ void install_floor_hooks() {
   install_wiring_mark_hooks();
   install_conflict_marker_hooks();
   install_space_design_hooks();
+  install_polygon_design_hooks();
   install_space_view_hooks();
   install_placement_model_hooks();
   install_antenna_check_hooks();

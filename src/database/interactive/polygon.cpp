@@ -662,3 +662,23 @@ bool polygon_shares_edge(const polygon_typ* polygon, const DBPointArray& array) 
   }
   return false;
 }
+
+// -- the parts' link to their record ----------------------------------------------------------
+
+void PolygonPart::setPolygon(polygon_typ* polygon) {
+  if (wholePolygon == polygon) return;
+  record_whole_polygon(this);
+  wholePolygon = polygon;
+}
+
+shape_typ* delete_polygon_of_part(PolygonPart* part) {
+  polygon_typ* poly = part->wholePolygon;
+  if (!poly) {
+    shape_typ* after = part->next;
+    part->destroy();
+    return after;
+  }
+  shape_typ* after = poly->_lastBorder ? poly->_lastBorder->next : nullptr;
+  delete_polygon(poly);
+  return after;
+}

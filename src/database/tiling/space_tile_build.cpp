@@ -19,7 +19,7 @@
 #include "geometry/tiling/space_tile_holder.h"
 #include "geometry/tiling/space_tile_internal.h"
 #include "database/routing/push_state.h"
-#include "database/routing/tile_index.h"
+#include "geometry/tiling/tile_index.h"
 #include "database/rules.h"
 #include "database/zones/zone.h"
 #include "runtime/command_registry.h"

@@ -8,7 +8,7 @@
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_holder.h"
 #include "geometry/tiling/space_tile_internal.h"
-#include "database/routing/tile_index.h"
+#include "geometry/tiling/tile_index.h"
 
 using namespace space_tiling;
 

@@ -8,8 +8,8 @@
 #include "geometry/direction.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_internal.h"
-#include "database/routing/tile_index.h"
-#include "database/routing/tile_walks.h"
+#include "geometry/tiling/tile_index.h"
+#include "geometry/tiling/tile_walks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 

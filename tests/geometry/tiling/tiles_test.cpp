@@ -7,8 +7,8 @@
 #include "geometry/shape.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_holder.h"
-#include "database/routing/tile_index.h"
-#include "database/routing/tile_walks.h"
+#include "geometry/tiling/tile_index.h"
+#include "geometry/tiling/tile_walks.h"
 #include "tiling_fixture.h"
 
 namespace {

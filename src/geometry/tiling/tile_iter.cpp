@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "database/design.h"
 #include "database/fasthash.h"
 #include "geometry/direction.h"
+#include "geometry/tiling/space_design_hooks.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_internal.h"
-#include "database/routing/tile_index.h"
+#include "geometry/tiling/tile_index.h"
 
 using namespace space_tiling;
 
@@ -77,7 +77,7 @@ void SpaceTileIter::startBeyondSide(const SpaceTile* t, const direction& side, S
 
 void SpaceTileIter::startClamped(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int record, int mode,
                                  SpaceTilePlane* plane) {
-  const design_box& b = design_bounds;
+  const box_typ b = space_design_bounds();
   auto cx = [&](int32_t v) { return std::clamp(v, b.xlo, std::max(b.xlo, b.xhi)); };
   auto cy = [&](int32_t v) { return std::clamp(v, b.ylo, std::max(b.ylo, b.yhi)); };
   startOctagon(box_octagon(cx(xlo), cy(ylo), cx(xhi), cy(yhi)), record, mode, plane);

@@ -1,11 +1,10 @@
-#include "database/routing/tile_index.h"
+#include "geometry/tiling/tile_index.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "database/layers.h"
-#include "database/units.h"
+#include "geometry/tiling/space_design_hooks.h"
 #include "geometry/tiling/space_tile.h"
 #include "runtime/pool.h"
 
@@ -60,15 +59,6 @@ tile_row_span tile_index_row::spanOf(const SpaceTile* t) const {
   s.key = align_down(s.key_lo, pitch);
   return s;
 }
-
-int space_row_orientation(int record) {
-  if (record < 1 || record > design_layer_count) return 1;
-  const layer_typ* l = layer_record(record);
-  if (!l || l->direction < 2 || l->direction > 6) return 1;
-  return l->direction;
-}
-
-int32_t space_row_pitch() { return zone_size > 0 ? zone_size : 1024; }
 
 SpaceTileIndex::SpaceTileIndex(const char* name, int rows) {
   std::strncpy(name_, name ? name : "", 10);

@@ -102,8 +102,3 @@ class SpaceTileIndex {
   int32_t generation_ = 1;
   space_block_pool<tile_index_node> nodes_{"STile"};
 };
-
-// The row orientation and cell pitch a record row gets: the layer's routing
-// direction (1 for rows that are not layers), cells of the zone size.
-int space_row_orientation(int record);
-int32_t space_row_pitch();

@@ -1,4 +1,4 @@
-#include "database/routing/tile_walks.h"
+#include "geometry/tiling/tile_walks.h"
 
 #include "geometry/direction.h"
 #include "geometry/tiling/space_tile.h"
