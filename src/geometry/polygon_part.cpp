@@ -17,7 +17,7 @@
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "database/session/switches.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/design.h"
-#include "database/fasthash.h"
+#include "runtime/fasthash.h"
 #include "geometry/direction.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_internal.h"
