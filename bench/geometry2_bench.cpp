@@ -45,7 +45,7 @@
 #include "database/shapes/shape_chains.h"
 #include "geometry/trapezoid.h"
 #include "database/interactive/polygon.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 namespace bg = boost::geometry;
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "database/fasthash.h"
+#include "runtime/fasthash.h"
 #include "runtime/pool.h"
 #include "runtime/ptrset.h"
 

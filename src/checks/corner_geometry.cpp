@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "checks/conflict_check.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/units.h"

@@ -12,7 +12,7 @@
 #include "database/check_settings.h"
 #include "checks/connection_order.h"
 #include "checks/report_output.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"

@@ -13,7 +13,7 @@
 #include "checks/conflict_markers.h"
 #include "checks/ic_rules.h"
 #include "checks/placement_check_hooks.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/units.h"
 #include "interactive/edit/edit_options.h"
 #include "runtime/assertions.h"

@@ -4,7 +4,7 @@
 #include "checks/pair_checks.h"
 #include "checks/routing_status.h"
 #include "checks/violation_display.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/net.h"
 #include "database/pair_access.h"

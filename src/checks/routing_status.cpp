@@ -10,7 +10,7 @@
 
 #include "checks/report_output.h"
 #include "checks/routing_history.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/summary.h"
 #include "database/routing/router_state.h"
 #include "database/shapes/shape_report.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/cliques.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/daisy.h"
 #include "database/design.h"
 #include "database/guide.h"

@@ -14,7 +14,6 @@ design_box or_design_bounds(const design_box& b) {
 
 design_box signal_boundary_box() { return or_design_bounds(signal_boundary); }
 design_box pcb_boundary_box() { return or_design_bounds(pcb_boundary); }
-bool ic_mode_flag = false;
 const char* design_kind_word = "PCB";
 
 bool via_at_smd_given = false;
@@ -27,7 +26,7 @@ int design_component_count() {
 #include "geometry/shape.h"
 #include "database/reader_state.h"
 #include "runtime/strings.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 int test_point_state = 0;
 

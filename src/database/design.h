@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "runtime/layout_mode.h"
+
 struct design_box {
   int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
 };
@@ -16,9 +18,6 @@ extern design_box signal_boundary;
 extern design_box pcb_boundary;
 design_box signal_boundary_box();
 design_box pcb_boundary_box();
-// True in the IC layout mode.
-extern bool ic_mode_flag;
-inline bool is_ic_mode() { return ic_mode_flag; }
 // The word that names the design's kind in messages ("PCB" by default).
 extern const char* design_kind_word;
 // Set when the design's control options asked for vias at SMD pads.

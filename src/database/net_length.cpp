@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/cliques.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/env_value.h"
 #include "database/guide.h"

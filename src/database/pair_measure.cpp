@@ -15,7 +15,7 @@
 #include "database/routing/pair_rules.h"
 #include "rules/pair_rule_services.h"
 #include "runtime/work_files.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 namespace {
 

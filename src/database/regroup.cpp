@@ -8,7 +8,7 @@
 #include "database/breakup.h"
 #include "database/cliques.h"
 #include "database/component.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"

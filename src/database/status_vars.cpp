@@ -36,11 +36,6 @@ const char* const kStatusNames[] = {
 };
 static_assert(sizeof kStatusNames / sizeof kStatusNames[0] == 40);
 
-std::string& published_unit() {
-  static std::string* u = new std::string();
-  return *u;
-}
-
 void set_text(const char* name, const char* value) { gui_set_variable(name, value, nullptr, 2); }
 void set_on_off(const char* name, bool on) { set_text(name, on ? "on" : "off"); }
 
@@ -62,22 +57,7 @@ void declare_status_variables() {
   set_text("irt_bus_direction", "");
 }
 
-int set_unit_var(const char* unit_name) {
-  if (!unit_name) return 0;
-  std::string& last = published_unit();
-  if (last.empty() || !strings_equal(last.c_str(), unit_name, false)) {
-    last = unit_name;
-    std::string lower = unit_name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    gui_set_variable("units", lower.c_str(), nullptr, 3);
-    set_text("x_coord", "  ");
-    set_text("y_coord", "  ");
-    set_text("xy_delta", "  ");
-  }
-  return lookup_unit(unit_name);
-}
-
-void reset_status_vars() { published_unit().clear(); }
+void reset_status_vars() { forget_published_unit(); }
 
 void publish_design_info() {
   set_unit_var(current_unit_name());

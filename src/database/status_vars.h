@@ -3,11 +3,11 @@
 // ratsnest display mode.
 #pragma once
 
+// set_unit_var, which publishes the unit, sits with the unit table.
+#include "runtime/units.h"
+
 // Declares the status variables the code publishes (start-up).
 void declare_status_variables();
-// Publishes the unit when it differs (ignoring case) from the one published
-// last; returns the unit's index (0 for an unknown name).
-int set_unit_var(const char* unit_name);
 // The current unit, then the design information (after a design is loaded).
 void publish_design_info();
 void set_design_info_vars();

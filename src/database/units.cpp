@@ -16,94 +16,26 @@
 #include "database/term.h"
 #include "geometry/shape.h"
 #include "database/rules.h"
-#include "database/status_vars.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "runtime/strings.h"
 
-int32_t pseudo_inch = 2540000;
-double pseudo_inch_d = 2540000.0;
 int32_t zone_size = 262144;
 int32_t zone_shift = 18;
 int32_t zone_divider = -1;
-bool reader_scaling_flag = false;
 
 namespace {
-
-const char* const kUnitNames[] = {"INCH", "MIL", "CM", "MM", "UM", "NM"};
-constexpr int kStackLevels = 8;
-
-// Exponent table E[master][target].
-constexpr int kExponent[6][6] = {
-    {0, -3, 2, 1, -2, -5}, {3, 0, 5, 4, 1, -2},   {-2, -5, 0, -1, -4, -7},
-    {-1, -4, 1, 0, -3, -6}, {2, -1, 4, 3, 0, -3}, {5, 2, 7, 6, 3, 0},
-};
-// Divisor table D[master][target]: positive divides, negative multiplies.
-constexpr int kDivisor[6][6] = {
-    {1, 1, 254, 254, 254, 254},     {1, 1, 254, 254, 254, 254},
-    {-254, -254, 1, 1, 1, 1},       {-254, -254, 1, 1, 1, 1},
-    {-254, -254, 1, 1, 1, 1},       {-254, -254, 1, 1, 1, 1},
-};
-
-struct unit_state {
-  int master_index = 1;
-  std::string master_name = "INCH";
-  int32_t master_resolution = 2540000;
-  int32_t master_mantissa = 254, master_exponent = 4;
-  std::string current_name = "INCH";
-  int32_t current_resolution = 2540000;
-  int32_t current_mantissa = 254, current_exponent = 4;
-  int stack[kStackLevels] = {};
-  int depth = -1;
-  int out_of_bounds = 0;
-};
-unit_state units;
-
-void decompose(int32_t r, int32_t& mantissa, int32_t& exponent) {
-  exponent = 0;
-  while (r != 0 && r % 10 == 0) {
-    r /= 10;
-    ++exponent;
-  }
-  mantissa = r;
-}
-
-// The unit as the GUI shows it.
-void publish_unit() { set_unit_var(units.current_name.c_str()); }
-
+// Points found outside the design bounds since the last reset; the first
+// hundred are reported.
+int out_of_bounds = 0;
 }  // namespace
 
-int lookup_unit(const char* name) {
-  if (!name) return 0;
-  for (int i = 0; i < 6; ++i)
-    if (strings_equal(name, kUnitNames[i], false)) return i + 1;
-  return 0;
-}
-
-const char* unit_table_name(int index) {
-  return index >= 1 && index <= 6 ? kUnitNames[index - 1] : nullptr;
-}
-
-const char* current_unit_name() {
-  int i = lookup_unit(units.current_name.c_str());
-  return i ? kUnitNames[i - 1] : units.current_name.c_str();
-}
-const char* master_unit_name() { return units.master_name.c_str(); }
-int32_t master_resolution() { return units.master_resolution; }
-int32_t current_resolution() { return units.current_resolution; }
-int32_t current_mantissa() { return units.current_mantissa; }
-int32_t current_exponent() { return units.current_exponent; }
-int unit_stack_depth() { return units.depth; }
-
 void reset_units() {
-  units = unit_state();
-  pseudo_inch = 2540000;
-  pseudo_inch_d = 2540000.0;
+  reset_unit_table();
   zone_size = 262144;
   zone_shift = 18;
   zone_divider = -1;
-  reader_scaling_flag = false;
+  out_of_bounds = 0;
 }
 
 void set_master_unit(const char* name, int32_t resolution) {
@@ -113,138 +45,18 @@ void set_master_unit(const char* name, int32_t resolution) {
     return;
   }
   emit_message("masterUnitIs", name, format_int(resolution));
-  units.master_index = index;
-  units.master_name = name;
-  units.current_name = name;
-  units.master_resolution = units.current_resolution = resolution;
-  decompose(resolution, units.master_mantissa, units.master_exponent);
-  units.current_mantissa = units.master_mantissa;
-  units.current_exponent = units.master_exponent;
-  std::string master = units.master_name;
+  adopt_master_unit(index, name, resolution);
+  std::string master = master_unit_name();
   if (is_ic_mode()) {
     pseudo_inch = 100 * resolution;
     set_unit("INCH");
     set_zone_size();
   } else {
     set_unit("INCH");
-    pseudo_inch = units.current_resolution;
+    pseudo_inch = current_resolution();
     set_zone_size();
   }
   set_unit(master.c_str());
-}
-
-void set_unit(const char* name) {
-  if (!name || strings_equal(name, units.current_name.c_str(), false)) return;
-  if (strings_equal(name, units.master_name.c_str(), false)) {
-    units.current_resolution = units.master_resolution;
-    units.current_mantissa = units.master_mantissa;
-    units.current_exponent = units.master_exponent;
-    units.current_name = name;
-  } else {
-    int target = lookup_unit(name);
-    if (!target) {
-      emit_message("unitUnknownSym", name);
-      return;
-    }
-    units.current_name = name;
-    int e = kExponent[units.master_index - 1][target - 1];
-    int d = kDivisor[units.master_index - 1][target - 1];
-    int n = e + units.master_exponent;
-    long long v = units.master_mantissa;
-    for (int i = 0; i < n; ++i) v *= 10;
-    if (d > 0) v /= d;
-    if (d < 0) v *= -d;
-    for (int i = 0; i < -n; ++i) v /= 10;
-    if (v == 0) {
-      emit_message("unitSizeTooSmall");
-      v = 1;
-    }
-    if (v > 2147483647LL) v = 2147483647LL;
-    units.current_resolution = static_cast<int32_t>(v);
-    decompose(units.current_resolution, units.current_mantissa, units.current_exponent);
-  }
-  publish_unit();
-}
-
-void push_unit(const char* name) {
-  if (units.depth + 1 >= kStackLevels) {
-    emit_message("unitStackOvflow");
-    return;
-  }
-  units.stack[++units.depth] = lookup_unit(units.current_name.c_str());
-  set_unit(name);
-}
-
-void pop_unit() {
-  if (units.depth < 0) {
-    emit_message("unitStackUdflow");
-    return;
-  }
-  int index = units.stack[units.depth];
-  int depth = units.depth--;
-  if (index < 1 || index > 6) {
-    emit_message("unknownUnitIndex", format_int(index), format_int(depth));
-    return;
-  }
-  set_unit(kUnitNames[index - 1]);
-}
-
-double to_user_units(int32_t length) {
-  if (length == 0) return 0.0;
-  return static_cast<double>(length) / units.current_resolution;
-}
-double to_user_units_ref(const int32_t& length) { return to_user_units(length); }
-double* to_user_units_d(int32_t length, double* out) {
-  *out = to_user_units(length);
-  return out;
-}
-void scale_to_user_units(double value, double* out) {
-  *out = value == 0.0 ? 0.0 : value / units.current_resolution;
-}
-
-void format_user_units(int32_t length, char* text, int max_digits) {
-  long long v = length;
-  long long r = units.current_resolution;
-  char* p = text;
-  if (v < 0) {
-    *p++ = '-';
-    v = -v;
-  }
-  long long whole = v / r;
-  long long rest = v % r;
-  p += std::sprintf(p, "%lld", whole);
-  if (rest == 0) return;
-  int count = 0;
-  if (whole != 0) count = static_cast<int>(std::strlen(text) - (length < 0 ? 1 : 0));
-  if (count >= max_digits) return;
-  *p++ = '.';
-  while (count < max_digits) {
-    rest *= 10;
-    int digit = static_cast<int>(rest / r);
-    rest %= r;
-    *p++ = static_cast<char>('0' + digit);
-    if (digit != 0 || count > 0) ++count;
-    if (rest == 0) break;
-  }
-  *p = '\0';
-}
-
-void format_user_length(int32_t length, char* text) { format_user_units(length, text, 12); }
-
-double scale_for_unit(const char* name, int32_t resolution) {
-  reader_scaling_flag = true;
-  bool is_master = strings_equal(name, units.master_name.c_str(), false);
-  if (is_master && resolution == units.master_resolution) return -1.0;
-  if (log_level >= 2) {
-    out_printf("Transform two different resolutions.\n");
-    out_printf("New unit: %s at %d; Master Unit: %s at %d.\n", name, resolution,
-               units.master_name.c_str(), units.master_resolution);
-  }
-  if (is_master) return static_cast<double>(units.master_resolution) / resolution;
-  push_unit(name);
-  double q = static_cast<double>(units.current_resolution) / resolution;
-  pop_unit();
-  return q;
 }
 
 namespace {
@@ -406,8 +218,8 @@ void set_zone_size() {
 int check_in_bounds(int32_t x, int32_t y, bool* report) {
   const design_box& b = design_bounds;
   if (x >= b.xlo && x <= b.xhi && y >= b.ylo && y <= b.yhi) return 1;
-  ++units.out_of_bounds;
-  if (units.out_of_bounds <= 100) {
+  ++out_of_bounds;
+  if (out_of_bounds <= 100) {
     if (report && *report) {
       double ux = to_user_units(x), uy = to_user_units(y);
       emit_message("outOfBound", fdbl("%8.4f", ux), fdbl("%8.4f", uy), design_kind_word);

@@ -26,7 +26,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "database/undo_hooks.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 namespace {
 

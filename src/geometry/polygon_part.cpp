@@ -11,6 +11,7 @@
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/run_flags.h"
+#include "runtime/shell_state.h"
 
 namespace {
 typed_pool& polygon_part_pool() {

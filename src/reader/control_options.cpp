@@ -12,7 +12,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "shell/object_gaps.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 namespace {
 

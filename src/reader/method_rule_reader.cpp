@@ -11,7 +11,7 @@
 #include <string>
 
 #include "checks/electrical_units.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/library.h"

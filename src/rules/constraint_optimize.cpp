@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/guide.h"
 #include "database/library.h"
 #include "database/links.h"

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/guide.h"
 #include "database/library.h"
 #include "database/links.h"

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "database/links.h"
+#include "runtime/links.h"
 #include "runtime/heaps.h"
 #include "runtime/memory_groups.h"
 #include "runtime/output.h"

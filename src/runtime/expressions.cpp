@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "runtime/expression_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

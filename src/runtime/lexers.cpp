@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "database/units.h"
+#include "runtime/units.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/preprocessor.h"

@@ -17,7 +17,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/variables.h"
 #include "runtime/work_files.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 bool error_log_mode = false;
 

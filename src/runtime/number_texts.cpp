@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/units.h"
+#include "runtime/units.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/run_flags.h"

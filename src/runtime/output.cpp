@@ -6,13 +6,12 @@
 #include <ctime>
 #include <string>
 
-#include "database/units.h"
-#include "database/wire.h"
+#include "runtime/units.h"
 #include "runtime/messages.h"
 #include "runtime/output_hooks.h"
 #include "runtime/pool.h"
 #include "runtime/strings.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 namespace {
 
@@ -122,19 +121,6 @@ const char* format_dbu(int length) {
 
 const char* format_address(const void* p) {
   return format_value("0x%08" PRIxPTR, reinterpret_cast<uintptr_t>(p));
-}
-
-const char* format_wire_ref(const wire_typ* wire) {
-  const void* from = wire ? wire->termFrom() : nullptr;
-  const void* to = wire ? wire->termTo() : nullptr;
-  // Rotating buffers of their own: three full addresses outgrow the number buffers.
-  static char bufs[4][96];
-  static int next = 0;
-  char* buf = bufs[next];
-  next = (next + 1) % 4;
-  std::snprintf(buf, sizeof bufs[0], "0x%08" PRIxPTR "(0x%08" PRIxPTR "=>0x%08" PRIxPTR ")",
-                reinterpret_cast<uintptr_t>(wire), reinterpret_cast<uintptr_t>(from), reinterpret_cast<uintptr_t>(to));
-  return buf;
 }
 
 const char* shield_kind_name(int kind) {

@@ -22,8 +22,6 @@ const char* format_two_digits(int value);
 // A length in database units written in the current user unit.
 const char* format_dbu(int length);
 const char* format_address(const void* p);
-// "0x...(0x...=>0x...)": the wire and its two ends; none in the same form.
-const char* format_wire_ref(const struct wire_typ* wire);
 const char* shield_kind_name(int kind);
 
 // The text centred in n characters into the caller's buffer (n + 1 bytes).

@@ -5,13 +5,13 @@
 #include <sstream>
 #include <string>
 
-#include "database/design.h"
 #include "runtime/config_sources.h"
+#include "runtime/layout_mode.h"
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/variables.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 bool dataprep_flag = false;
 

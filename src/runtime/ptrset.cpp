@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "database/fasthash.h"
+#include "runtime/fasthash.h"
 #include "runtime/output.h"
 
 const double kSin45 = std::sin(M_PI / 4);

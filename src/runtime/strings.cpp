@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "database/controls.h"
-#include "database/links.h"
+#include "runtime/controls.h"
+#include "runtime/links.h"
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/units.h"
+#include "runtime/units.h"
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "database/units.h"
+#include "runtime/units.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/strings.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 bool variable_watches_enabled = false;
 

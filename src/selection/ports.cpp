@@ -23,7 +23,7 @@
 #include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "undo/undo.h"
 #include "undo/undo_records.h"
 

@@ -25,7 +25,7 @@
 #include "runtime/output.h"
 #include "runtime/strings.h"
 #include "shell/command_step.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "undo/undo.h"
 
 selection_counters selection_counts;

@@ -17,7 +17,7 @@
 #include "shell/crash_handler.h"
 #include "shell/exit_routine.h"
 #include "shell/floor_hooks.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "shell/start.h"
 #include "database/session/switches.h"
 

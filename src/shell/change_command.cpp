@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"

@@ -17,7 +17,7 @@
 #include "database/rules.h"
 #include "shell/command_table.h"
 #include "shell/companion_link.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "undo/undo_commands.h"
 
 bool stop_requested = false;

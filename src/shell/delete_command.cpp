@@ -23,7 +23,7 @@
 #include "shell/definitions_snapshot.h"
 #include "shell/design_routines.h"
 #include "shell/route_status.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "shell/undoable_command.h"
 #include "undo/undo.h"
 #include "undo/undoable_scope.h"

@@ -47,7 +47,7 @@
 #include "shell/route_status.h"
 #include "shell/rule_command.h"
 #include "shell/set_command.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "shell/start.h"
 #include "shell/summary_synchronize_commands.h"
 #include "shell/definitions_snapshot.h"

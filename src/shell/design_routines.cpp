@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "gui/draw/repaint.h"
 #include "database/keywords.h"
@@ -17,7 +17,7 @@
 #include "shell/command_step.h"
 #include "shell/do_files.h"
 #include "shell/route_status.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "undo/undo_commands.h"
 #include "undo/verify_nets.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "gui/draw/repaint.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
@@ -14,7 +14,7 @@
 #include "shell/command_step.h"
 #include "shell/journal.h"
 #include "shell/route_status.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "undo/undo_commands.h"
 
 bool do_file_abort = false;

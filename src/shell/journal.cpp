@@ -12,7 +12,7 @@
 #include "runtime/paths.h"
 #include "runtime/startup_list.h"
 #include "runtime/work_files.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "shell/start.h"
 #include "database/session/switches.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "geometry/area_points.h"
 #include "database/figures/fences.h"

@@ -11,7 +11,7 @@
 
 #include "checks/wiring_profile.h"
 #include "database/component.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/net.h"
 #include "database/links.h"
 #include "database/net_loops.h"

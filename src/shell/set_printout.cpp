@@ -7,7 +7,7 @@
 #include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/checks.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/properties.h"
@@ -21,7 +21,7 @@
 #include "shell/design_routines.h"
 #include "shell/set_command.h"
 #include "shell/settings.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/checks.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/layers.h"
 #include "database/properties.h"
 #include "gui/shell/gui_state.h"
@@ -21,7 +21,7 @@
 #include "rules/rule_record.h"
 #include "database/rules.h"
 #include "shell/do_files.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "undo/state_snapshot.h"
 
 program_settings settings;

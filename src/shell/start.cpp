@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "shell/load_design.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/status_vars.h"
 #include "database/summary.h"
@@ -28,7 +28,7 @@
 #include "shell/command_table.h"
 #include "shell/do_files.h"
 #include "shell/journal.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "shell/route_status.h"
 #include "database/session/switches.h"
 #include "undo/undo_stack.h"

@@ -15,7 +15,7 @@
 #include "shell/highlight_command.h"
 #include "shell/property_commands.h"
 #include "shell/report_command.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 bool measure_snap_shown = false;
 bool measure_snap_angle_on = false;

@@ -5,7 +5,7 @@
 // put back by "undo", which saves the undone state in turn for "redo".
 #include <cstring>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/net.h"
 #include "database/properties.h"
 #include "database/term.h"

@@ -12,6 +12,7 @@
 #include "database/rebuild.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_refs.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "runtime/output.h"

@@ -6,7 +6,7 @@
 
 #include "check_fixture.h"
 #include "checks/connection_order.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/net.h"
 #include "database/term.h"

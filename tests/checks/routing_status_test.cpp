@@ -13,7 +13,7 @@
 #include "checks/routing_history.h"
 #include "checks/routing_status.h"
 #include "database/session/switches.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/routing/router_state.h"
 #include "runtime/paths.h"
 #include "runtime/work_files.h"

@@ -17,7 +17,7 @@
 
 #include "breakup_fixture.h"
 #include "database/comp_order.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/guide.h"
 #include "database/term_create.h"
 #include "database/rules.h"

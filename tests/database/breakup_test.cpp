@@ -11,7 +11,7 @@
 
 #include "breakup_fixture.h"
 #include "database/cliques.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/point_index.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/jumper.h"
 #include "database/links.h"
 #include "runtime/run_flags.h"

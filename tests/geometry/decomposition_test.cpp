@@ -14,7 +14,7 @@
 #include "geometry2_support.h"
 #include "database/interactive/polygon.h"
 #include "runtime/run_flags.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
 #include "test_design.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/net.h"
 #include "database/units.h"
 #include "database/term.h"

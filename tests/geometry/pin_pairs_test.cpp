@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"

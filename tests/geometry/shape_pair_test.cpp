@@ -28,7 +28,7 @@
 #include "geometry/trapezoid.h"
 #include "geometry2_support.h"
 #include "database/interactive/polygon.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "test_design.h"
 
 namespace bg = boost::geometry;

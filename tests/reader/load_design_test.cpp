@@ -16,7 +16,7 @@
 #include "checks/design_defaults.h"
 #include "shell/load_design.h"
 #include "support/design_text.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"

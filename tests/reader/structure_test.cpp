@@ -4,7 +4,7 @@
 
 #include "database/check_settings.h"
 #include "checks/checks.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
@@ -18,7 +18,7 @@
 #include "rules/routing_controls.h"
 #include "rules/via_grid.h"
 #include "database/routing/wire_grid.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "database/session/switches.h"
 #include "database/rules.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/links.h"

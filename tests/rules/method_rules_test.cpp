@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../reader/reader_fixture.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/net.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "runtime/expressions.h"
 #include "runtime/variables.h"
 #include "selection/selection.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "database/fasthash.h"
+#include "runtime/fasthash.h"
 #include "runtime/ptrset.h"
 
 namespace {

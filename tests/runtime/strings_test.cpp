@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/links.h"
 #include "runtime/strings.h"
 #include "runtime/wildcard.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "database/component.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"

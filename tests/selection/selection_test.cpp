@@ -20,7 +20,7 @@
 #include "database/routing/pair_rules.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "selection/selection.h"
 #include "support/capture.h"
 #include "support/command_line.h"

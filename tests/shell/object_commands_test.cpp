@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/properties.h"

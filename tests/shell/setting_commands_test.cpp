@@ -8,7 +8,7 @@
 #include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/checks.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/layers.h"
 #include "gui/shell/gui_state.h"
 #include "route/bus_power/bus_mode.h"

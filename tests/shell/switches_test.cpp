@@ -7,7 +7,7 @@
 #include "database/units.h"
 #include "runtime/startup_list.h"
 #include "shell/app.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
 

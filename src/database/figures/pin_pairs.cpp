@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/term.h"

@@ -1,6 +1,6 @@
 #include "database/routing/net_wiring.h"
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 
 #include <functional>
 #include <unordered_set>

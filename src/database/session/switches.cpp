@@ -13,7 +13,7 @@
 #include "runtime/preprocessor.h"
 #include "runtime/startup_list.h"
 #include "runtime/strings.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "runtime/product.h"
 #include "database/design.h"
 #include "database/ic/host_db.h"

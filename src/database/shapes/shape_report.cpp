@@ -7,7 +7,7 @@
 
 #include "checks/markers.h"
 #include "database/component.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/library.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/fasthash.h"
+#include "runtime/fasthash.h"
 
 struct box_typ;
 struct net_typ;

@@ -22,7 +22,7 @@
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "database/undo_hooks.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-#include "database/fasthash.h"
+#include "runtime/fasthash.h"
 #include "geometry/direction.h"
 #include "geometry/tiling/space_tile.h"
 #include "geometry/tiling/space_tile_internal.h"

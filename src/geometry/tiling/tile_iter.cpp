@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "database/fasthash.h"
+#include "runtime/fasthash.h"
 #include "geometry/direction.h"
 #include "geometry/tiling/space_design_hooks.h"
 #include "geometry/tiling/space_tile.h"

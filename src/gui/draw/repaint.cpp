@@ -1,6 +1,6 @@
 #include "gui/draw/repaint.h"
 
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 // Without a view there is nothing to paint; requests are only counted so
 // that a later view can tell whether one is pending.

@@ -24,7 +24,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/work_files.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "undo/undo_ids.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "database/breakup.h"
 #include "database/cliques.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"

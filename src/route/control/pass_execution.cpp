@@ -3,7 +3,7 @@
 // through the pass drivers.
 #include <chrono>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/summary.h"

@@ -8,7 +8,7 @@
 
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"

@@ -5,7 +5,7 @@
 
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/net.h"
 #include "database/term.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "database/cliques.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/power.h"

@@ -2,7 +2,7 @@
 // seeded before the maze search.
 #include <climits>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/net.h"
 #include "database/term.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"

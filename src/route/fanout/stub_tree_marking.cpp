@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "checks/conflict_check.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/layers.h"

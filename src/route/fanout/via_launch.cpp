@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"

@@ -18,7 +18,7 @@
 #include "undo/undo.h"
 #include "rules/rule_record.h"
 #include "database/rules.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"

@@ -18,7 +18,7 @@
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 using namespace track;
 

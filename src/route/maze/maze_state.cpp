@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/net.h"
 #include "database/pair_access.h"

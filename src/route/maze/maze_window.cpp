@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/links.h"

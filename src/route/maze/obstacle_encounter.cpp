@@ -4,7 +4,7 @@
 // router's policy towards each kind of object.
 #include <algorithm>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"

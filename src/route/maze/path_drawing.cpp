@@ -5,7 +5,7 @@
 
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/jumper.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -32,7 +32,7 @@
 #include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 using namespace track;
 

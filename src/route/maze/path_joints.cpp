@@ -15,7 +15,7 @@
 #include "route/maze/track_internal.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 using namespace track;
 

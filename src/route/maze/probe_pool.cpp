@@ -1,7 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "runtime/output.h"

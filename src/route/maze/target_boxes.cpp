@@ -7,7 +7,7 @@
 
 #include "checks/conflict_check.h"
 #include "checks/object_conflicts.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"

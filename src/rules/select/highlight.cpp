@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "database/component.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/net_loops.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "database/fasthash.h"
+#include "runtime/fasthash.h"
 #include "geometry/direction.h"
 #include "geometry/shape.h"
 #include "geometry/tiling/space_tile.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/units.h"
 #include "database/routing/pass_stats.h"
 #include "shell/route_commands.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/library.h"
 #include "database/units.h"
 #include "database/routing/router_state.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/cliques.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/net.h"
 #include "database/power.h"
 #include "database/term.h"

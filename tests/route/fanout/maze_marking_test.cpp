@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../maze/maze_route_fixture.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"

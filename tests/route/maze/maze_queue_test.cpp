@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/layers.h"
 #include "maze_fixture.h"
 #include "route/control/route_costs.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "maze_fixture.h"
 #include "route/fanout/via_launch.h"
 #include "route/maze/maze_state.h"

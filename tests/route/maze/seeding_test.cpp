@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/layers.h"
 #include "database/term.h"
 #include "database/wire.h"

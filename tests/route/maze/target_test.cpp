@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "checks/check_state.h"
-#include "database/controls.h"
+#include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"

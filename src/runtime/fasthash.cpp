@@ -1,4 +1,4 @@
-#include "database/fasthash.h"
+#include "runtime/fasthash.h"
 
 #include <cstring>
 

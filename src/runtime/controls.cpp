@@ -1,4 +1,4 @@
-#include "database/controls.h"
+#include "runtime/controls.h"
 
 #include "runtime/pool.h"
 #include "runtime/strings.h"

@@ -1,4 +1,4 @@
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 
 int graphics_level = 0;
 int graphics_flag = 0;
