@@ -2,7 +2,7 @@
 // kernel sees the database's units and switches as they stand.
 #include <gtest/gtest.h>
 
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "database/units.h"
 #include "geometry/polygon_design_hooks.h"
 #include "geometry/tiling/space_design_hooks.h"

@@ -6,7 +6,7 @@
 #include "database/interactive/polygon.h"
 #include "database/layers.h"
 #include "database/rules.h"
-#include "database/session/shell_state.h"
+#include "runtime/shell_state.h"
 #include "database/session/switches.h"
 #include "database/units.h"
 #include "geometry/polygon_design_hooks.h"
