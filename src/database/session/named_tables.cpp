@@ -13,7 +13,6 @@
 KV_NAMED_TABLE(layerset_table, "layerset", 127, false)
 KV_NAMED_TABLE(user_layerset_table, "user layerset", 257, true)
 KV_NAMED_TABLE(class_table, "class", 127, false)
-KV_NAMED_TABLE(cmd_table, "cmd", 2053, false)
 KV_NAMED_TABLE(key_table, "key", 257, false)
 KV_NAMED_TABLE(image_table, "image", 509, true)
 KV_NAMED_TABLE(user_layer_table, "user layer", 257, true)

@@ -1,5 +1,5 @@
-// The program-wide tables through which design objects, commands and key
-// bindings are found by name.
+// The program-wide tables through which design objects and key bindings are
+// found by name; commands are found through the runtime's command registry.
 #pragma once
 
 struct hash_table;
@@ -7,7 +7,6 @@ struct hash_table;
 hash_table& layerset_table();
 hash_table& user_layerset_table();
 hash_table& class_table();
-hash_table& cmd_table();
 hash_table& key_table();
 hash_table& image_table();
 hash_table& user_layer_table();
