@@ -256,8 +256,15 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
             if (std::max(std::abs(dx), std::abs(dy)) >= m.via_via_same) break;
             return 1;
           }
-          // Stand-in until T-junction vias onto pads are built: no search
-          // ends in a via on a pad of its net.
+          // A goal pad of the net on another layer of the span: where the
+          // net lets a via stand in its pads, the search may end in a via
+          // at the pad's point.
+          if (t && t->node() == SMD && layer != m.orig_z && (t->zlo > m.orig_z || t->zhi < m.orig_z) &&
+              goal_of_side(area, s) && area->contains(t->x, t->y) && !route_attempt.pair_routing) {
+            const box_typ at_pad = r >= 0 ? box_typ{t->x - r, t->y - r, t->x + r, t->y + r}
+                                          : box_typ{t->x + e->box.xlo, t->y + e->box.ylo, t->x + e->box.xhi, t->y + e->box.yhi};
+            if (via_in_pad_allowed(t, s, m, at_pad, t->x, t->y, layer)) note_tee(c, s, t->x, t->y, layer);
+          }
           // A via on a pad of its own net is a via in the pad: only where
           // the net's via-at-SMD rule asks for it; elsewhere it keeps the
           // same-net SMD spacing, or the plain clearance when none is set,
