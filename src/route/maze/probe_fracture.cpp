@@ -19,6 +19,7 @@
 #include "route/maze/probe_cost.h"
 #include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
+#include "runtime/layout_mode.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -518,10 +519,9 @@ int via_grid_probe(probe_typ* p, padstack_typ* via, int* cost) {
   } else if (fits) {
     if (trace_output_on) out_printf("## Error shapeKind=%d: via_grid_probe()\n", p->kind());
   }
-  // Stand-in until the attempt keeps its attempt mode: no attempt counts as
-  // hard, so an off-grid via is never accepted in IC mode.
-  const bool hard_ic_attempt = false;
-  if (hard_ic_attempt) {
+  // A hard attempt in an IC design would rather have a via off the grid
+  // than none: it pays once for leaving the grid.
+  if (is_ic_mode() && route_attempt.attempt_mode == 3) {
     if (!(p->sflags & probe_side::kOffViaGrid)) {
       p->sflags |= probe_side::kOffViaGrid;
       if (cost) *cost = cost_add(*cost, route_costs.off_grid);
