@@ -53,7 +53,10 @@ int32_t wire_grid_pitch(int layer, int axis) {
   return axis == 1 ? gy : gx;
 }
 
-bool on_via_grid(int32_t v, int axis) { return (axis == 1 ? 1 : 0 == 0 ? snap_x_to_via_grid(v, nullptr, 0) : snap_y_to_via_grid(v, nullptr, 0)) == v; }
+// Whether the coordinate along the axis (1 y, 2 x) lies on the via grid.
+bool on_via_grid(int32_t v, int axis) {
+  return (axis == 1 ? snap_y_to_via_grid(v, nullptr, 0) : snap_x_to_via_grid(v, nullptr, 0)) == v;
+}
 
 // The first probe with a direction beyond the parent's via probes.
 probe_typ* directed_parent(const probe_typ* p) {

@@ -97,6 +97,32 @@ TEST_F(track_test, PickTrackByTracksBiasDensityAndPhase) {
   }
 }
 
+// Next to a via that fills the probe across, with room for five tracks
+// between two via-grid lines and no lean, the middle track lies on the via
+// grid: the one beside it is taken to keep that line free for a via, for a
+// run across the via grid's rows as for one across its columns.
+TEST_F(track_test, TheMiddleTrackOnTheViaGridIsLeftFreeInEitherAxis) {
+  padstack_typ* wide = b().padstack("VW", 60, {{1, 2}});
+  set_via_grid(80, nullptr, 0, 0);
+  struct axis_case {
+    const char* what;
+    int dir, layer, axis;
+  };
+  const axis_case cases[] = {
+      {"an east probe choosing a y", DIR_E, 2, 1},
+      {"a north probe choosing an x", DIR_N, 1, 2},
+  };
+  for (const axis_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    probe_typ* via = probe(DIR_NONE, 0, 0, 160, 160, 1, 2);
+    via->aux_ref = wide;
+    probe_typ* p = c.axis == 1 ? probe(c.dir, -500, 0, 500, 160, c.layer, c.layer, via)
+                               : probe(c.dir, 0, -500, 160, 500, c.layer, c.layer, via);
+    int32_t pitch = 0;
+    EXPECT_EQ(rtrtk_pick_track(p, 0, 160, 80, 0, 0, c.layer, c.axis, &pitch), 120);
+  }
+}
+
 TEST_F(track_test, RangeWithoutAGridLineGetsItsMiddle) {
   set_layer_wire_grid(100, 2, 0, 0);
   probe_typ* p = probe(DIR_E, 0, 10, 1000, 90, 2, 2);
