@@ -40,8 +40,9 @@ int32_t scaled_clearance(int layer) {
 // Snaps [lo, hi] inward on the layer's wire grid along the axis (1 y, 2 x);
 // false, leaving the range, when no grid line lies inside.
 bool snap_inward(int32_t* lo, int32_t* hi, int layer, int axis) {
-  const int32_t a = axis == 1 ? snap_y_to_wire_grid(*lo, layer, 0, 1) : snap_x_to_wire_grid(*lo, layer, 0, 1);
-  const int32_t b = axis == 1 ? snap_y_to_wire_grid(*hi, layer, 0, -1) : snap_x_to_wire_grid(*hi, layer, 0, -1);
+  const int32_t w = layer_route(layer).wire_width;
+  const int32_t a = axis == 1 ? snap_y_to_wire_grid(*lo, layer, w, 1) : snap_x_to_wire_grid(*lo, layer, w, 1);
+  const int32_t b = axis == 1 ? snap_y_to_wire_grid(*hi, layer, w, -1) : snap_x_to_wire_grid(*hi, layer, w, -1);
   if (a > b) return false;
   *lo = a, *hi = b;
   return true;
@@ -102,16 +103,17 @@ int rtrtk_obstacle_density(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int l
 
 void rtrtk_narrow_to_via(probe_typ* p, const probe_typ* via) {
   const int layer = layer_of(p);
+  const int32_t width = layer_route(layer).wire_width;
   if (is_horizontal(p->dir())) {
     if (via->ylo <= p->ylo && p->yhi <= via->yhi) return;
-    int32_t c = std::max(snap_y_to_wire_grid(via->ylo, layer, 0, -1), p->ylo);
-    int32_t d = std::min(snap_y_to_wire_grid(via->yhi, layer, 0, 1), p->yhi);
+    int32_t c = std::max(snap_y_to_wire_grid(via->ylo, layer, width, -1), p->ylo);
+    int32_t d = std::min(snap_y_to_wire_grid(via->yhi, layer, width, 1), p->yhi);
     if (d < c) return;
     p->ylo = c, p->yhi = d;
   } else if (is_vertical(p->dir())) {
     if (via->xlo <= p->xlo && p->xhi <= via->xhi) return;
-    int32_t c = std::max(snap_x_to_wire_grid(via->xlo, layer, 0, -1), p->xlo);
-    int32_t d = std::min(snap_x_to_wire_grid(via->xhi, layer, 0, 1), p->xhi);
+    int32_t c = std::max(snap_x_to_wire_grid(via->xlo, layer, width, -1), p->xlo);
+    int32_t d = std::min(snap_x_to_wire_grid(via->xhi, layer, width, 1), p->xhi);
     if (d < c) return;
     p->xlo = c, p->xhi = d;
   } else {

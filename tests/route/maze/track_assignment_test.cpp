@@ -133,6 +133,24 @@ TEST_F(track_test, RangeWithoutAGridLineGetsItsMiddle) {
   EXPECT_EQ(rtrtk_pick_track(p, 10, 290, 0, 1, 0, 2, 1, &pitch) % 100, 0);
 }
 
+// On a layer whose pitch holds the wire's edge, a run's track keeps the
+// wire's edge on the pitch: with a pitch of 25 and wires 20 wide, a run
+// 30 wide has its one track 10 above its low side, by a via or on its own.
+TEST_F(track_test, ATrackOnALayerWithAnEdgePitchKeepsTheWiresEdgeOnThePitch) {
+  set_layer_pitch(25, 2, false, false, true);
+  probe_typ* run = probe(DIR_E, 0, 0, 1000, 30, 2, 2);
+  rtrtk_track_horizontal(run, 0);
+  EXPECT_EQ(run->ypt, 10);
+  // A run narrowed to a via below it: the range the via leaves starts at
+  // the first track beside the via's low side.
+  probe_typ* via = probe(DIR_NONE, 500, 5, 560, 40, 1, 2);
+  probe_typ* over = probe(DIR_E, 0, -200, 1000, 200, 2, 2, via);
+  rtrtk_narrow_to_via(over, via);
+  EXPECT_EQ(over->ylo, -15);
+  EXPECT_EQ(over->yhi, 60);
+  reset_layer_pitches();
+}
+
 TEST_F(track_test, TrackFollowsTheTurnsAndThePreferredPoint) {
   // An E probe whose path arrives from below (parent going N) and leaves
   // upwards (child going N): both lean to the top of its range.
