@@ -244,4 +244,40 @@ TEST_F(fracture_test, AViaProbeIsCutToTheViaGridOrDies) {
   reset_grids();
 }
 
+// A slanted probe cut to the via grid is cut again wherever its slanted
+// sides moved a bound off the grid: what is left lies on the grid, inside
+// the probe as it was, or the probe dies.
+TEST_F(fracture_test, ASlantedViaProbeEndsWithItsBoxOnTheViaGrid) {
+  struct slant_case {
+    int kind, dir;
+    uint32_t bits;
+    box_typ box;
+  };
+  const slant_case cases[] = {
+      {TZOID, DIR_N, TPLeadP45, {5, 0, 230, 505}},       {TZOID, DIR_N, TPLeadN45 | TPBaseN45, {5, 7, 160, 620}},
+      {TZOID, DIR_E, TPBaseP45, {3, 12, 540, 215}},       {TZOID, DIR_W, TPLeadN45, {-95, -10, 333, 177}},
+      {SLNT, DIR_N, SPP45Dir, {7, 3, 420, 390}},          {SLNT, DIR_E, SPN45Dir, {-40, 6, 380, 412}},
+      {TZOID, DIR_S, TPLeadP45 | TPBaseP45, {11, 9, 260, 480}},
+  };
+  set_via_grid(50, nullptr, grid_axis::kBoth, 0);
+  int kept = 0;
+  for (const slant_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " dir " << c.dir << " bits " << c.bits);
+    probe_typ* p = make_probe(c.kind, c.dir, c.box.xlo, c.box.ylo, c.box.xhi, c.box.yhi, c.bits);
+    int cost = 0;
+    if (via_grid_probe(p, nullptr, &cost) != 0) {
+      EXPECT_TRUE(p->dead());
+      continue;
+    }
+    for (const int32_t v : {p->xlo, p->ylo, p->xhi, p->yhi}) EXPECT_EQ(((v % 50) + 50) % 50, 0) << v;
+    EXPECT_GE(p->xlo, c.box.xlo);
+    EXPECT_GE(p->ylo, c.box.ylo);
+    EXPECT_LE(p->xhi, c.box.xhi);
+    EXPECT_LE(p->yhi, c.box.yhi);
+    ++kept;
+  }
+  EXPECT_GE(kept, 5) << "probes long enough for a via keep it";
+  reset_grids();
+}
+
 }  // namespace
