@@ -80,15 +80,6 @@ bool cut_to_terminal(probe_typ* b, const shape_typ* t) {
   return !(b->kind() != RECT && b->dead());
 }
 
-int trunk_costs(const term_typ* t) {
-  const int trunk = route_attempt.trunk_mode;
-  int extra = 0;
-  const bool via = t->node() == VIA;
-  if ((trunk & 1) && t != maze.from && t != maze.to) extra += 20;
-  if ((trunk & 2) && !via && t != maze.to) extra += 20;
-  if ((trunk & 4) && !via && t != maze.from) extra += 20;
-  return extra;
-}
 
 // A via with no wire on the layer.
 bool via_dangling_on(const term_typ* t, int layer) {
@@ -250,6 +241,16 @@ void record_best(shape_typ* target, probe_typ& b, const probe_typ* partner, int 
 }
 
 }  // namespace
+
+int trunk_costs(const term_typ* t) {
+  const int trunk = route_attempt.trunk_mode;
+  int extra = 0;
+  const bool via = t->node() == VIA;
+  if ((trunk & 1) && t != maze.from && t != maze.to) extra += 20;
+  if ((trunk & 2) && !via && t != maze.to) extra += 20;
+  if ((trunk & 4) && !via && t != maze.from) extra += 20;
+  return extra;
+}
 
 probe_typ* target_bridge_probe() { return &pbridge(); }
 probe_typ* target_other_probe() { return &tprobe(); }

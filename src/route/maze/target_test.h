@@ -10,6 +10,7 @@
 struct box_typ;
 struct probe_typ;
 struct shape_typ;
+struct term_typ;
 
 // 0 when the target was accepted (as best or not), 1 when rejected; cost
 // receives the hit's cost, hit is 1 when the probe enters the target box.
@@ -31,6 +32,8 @@ int length_window_penalty(probe_typ* pbridge, const shape_typ* target, int32_t x
 // The cost of a trial length under a stretch length.
 int stretch_cost(int32_t length, int32_t stretch);
 int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ* probe, int side, bool reverse);
+// The price of ending on a terminal under the attempt's trunk flags.
+int trunk_costs(const term_typ* t);
 // Whether a wire of the layer's width entering the pad in the direction
 // would end beyond the routing boundary (only for a pad narrower than the
 // wire across the direction).

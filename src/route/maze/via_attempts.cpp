@@ -73,6 +73,16 @@ bool goal_of_side(const probe_typ* area, const shape_typ* s) {
 // Ends the search in a via that tees into the shape at (x, y) when the
 // price stays below the cost limit; true when committed.
 bool commit_tj_via(probe_typ* area, shape_typ* target, int32_t x, int32_t y, int layer, int cost, const via_model& m) {
+  // A terminal is priced as the target test prices it: its own via cost,
+  // the trunk price and the cost of leaving it on this layer.
+  if (target->objKind() == OBJ_TERM && target->term()) {
+    const term_typ* t = target->term();
+    const int node = t->node();
+    if (node == METAL || node == PIN || node == SMD) cost = cost_add(cost, std::max(0, pin_via_cost(t, m.zlo, m.zhi)));
+    cost = cost_add(cost, trunk_costs(t));
+    cost = cost_add(cost, std::max(0, pin_exit_cost(target, area, 0, false)));
+    if (cost >= route_costs.cost_limit) return false;
+  }
   cost = cost_add(cost, std::max(0, length_window_penalty(area, target, x, y)));
   if (cost >= route_costs.cost_limit) return false;
   route_costs.cost_limit = cost;

@@ -12,6 +12,7 @@
 #include "database/zones/zone.h"
 #include "maze_route_fixture.h"
 #include "route/control/route_costs.h"
+#include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/via_attempts.h"
@@ -265,18 +266,22 @@ TEST_F(via_attempt_test, AViaOfTheNetThatIsTheGoalOnAnotherLayerIsReachedByATee)
 
 // A goal pad of the net on the top layer, met by a via area on a deeper
 // layer over it: the search ends in a via at the pad's centre only when the
-// net lets vias stand in its pads; otherwise the pad keeps vias away.
+// net lets vias stand in its pads; otherwise the pad keeps vias away.  The
+// pad, neither end of the connection, is priced as a trunk terminal when
+// the attempt asks for that.
 TEST_F(via_attempt_test, AGoalPadOnAnotherLayerIsReachedByAViaInThePadOnlyWhereTheNetAllowsIt) {
   struct pad_case {
     const char* what;
     bool via_in_pad;
     box_typ area;
-    int hits, probes;
+    int trunk_mode;
+    int hits, probes, cost;
   };
   const pad_case cases[] = {
-      {"vias in pads allowed, area on the pad", true, {6000, 6000, 6000, 6000}, 1, 0},
-      {"vias in pads allowed, area over the pad", true, {5980, 5980, 6020, 6020}, 1, 0},
-      {"vias in pads not allowed", false, {6000, 6000, 6000, 6000}, 0, 0},
+      {"vias in pads allowed, area on the pad", true, {6000, 6000, 6000, 6000}, 0, 1, 0, 7},
+      {"vias in pads allowed, area over the pad", true, {5980, 5980, 6020, 6020}, 0, 1, 0, 7},
+      {"a trunk attempt pays for ending on another terminal", true, {6000, 6000, 6000, 6000}, 1, 1, 0, 27},
+      {"vias in pads not allowed", false, {6000, 6000, 6000, 6000}, 0, 0, 0, 2047},
   };
   term_typ* via = through_via();
   term_typ* goal = pad_at(6000, 6000);
@@ -287,6 +292,7 @@ TEST_F(via_attempt_test, AGoalPadOnAnotherLayerIsReachedByAViaInThePadOnlyWhereT
   for (const pad_case& c : cases) {
     SCOPED_TRACE(c.what);
     net->own_rule = c.via_in_pad ? &in_pad : nullptr;
+    route_attempt.trunk_mode = c.trunk_mode;
     route_costs.cost_limit = 2047;
     maze.hit_count = 0;
     maze.target_probe = nullptr;
@@ -295,6 +301,7 @@ TEST_F(via_attempt_test, AGoalPadOnAnotherLayerIsReachedByAViaInThePadOnlyWhereT
     a->setLayer(4);
     EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, via->p_pads)), c.probes);
     EXPECT_EQ(maze.hit_count, c.hits);
+    EXPECT_EQ(route_costs.cost_limit, c.cost);
     if (c.hits) {
       ASSERT_NE(maze.target_probe, nullptr);
       EXPECT_EQ(maze.target_probe->xlo, 6000);
@@ -304,6 +311,7 @@ TEST_F(via_attempt_test, AGoalPadOnAnotherLayerIsReachedByAViaInThePadOnlyWhereT
     }
   }
   net->own_rule = nullptr;
+  route_attempt.trunk_mode = 0;
   for (shape_typ* s = goal->shape; s; s = s->next) s->setMazeTargetMark(false);
 }
 
