@@ -100,26 +100,32 @@ TEST_F(track_test, PickTrackByTracksBiasDensityAndPhase) {
 // Next to a via that fills the probe across, with room for five tracks
 // between two via-grid lines and no lean, the middle track lies on the via
 // grid: the one beside it is taken to keep that line free for a via, for a
-// run across the via grid's rows as for one across its columns.
+// run across the via grid's rows as for one across its columns.  A via with
+// a grid of its own is judged by that grid: three tracks between its lines.
 TEST_F(track_test, TheMiddleTrackOnTheViaGridIsLeftFreeInEitherAxis) {
-  padstack_typ* wide = b().padstack("VW", 60, {{1, 2}});
+  padstack_typ* wide = b().padstack("VW", 70, {{1, 2}});
+  padstack_typ* own = b().padstack("VO", 70, {{1, 2}});
   set_via_grid(80, nullptr, 0, 0);
+  set_via_grid(100, own, 0, 0);
   struct axis_case {
     const char* what;
     int dir, layer, axis;
+    padstack_typ* via;
+    int32_t hi, track;
   };
   const axis_case cases[] = {
-      {"an east probe choosing a y", DIR_E, 2, 1},
-      {"a north probe choosing an x", DIR_N, 1, 2},
+      {"an east probe choosing a y", DIR_E, 2, 1, wide, 160, 120},
+      {"a north probe choosing an x", DIR_N, 1, 2, wide, 160, 120},
+      {"beside a via with its own grid", DIR_E, 2, 1, own, 170, 40},
   };
   for (const axis_case& c : cases) {
     SCOPED_TRACE(c.what);
-    probe_typ* via = probe(DIR_NONE, 0, 0, 160, 160, 1, 2);
-    via->aux_ref = wide;
-    probe_typ* p = c.axis == 1 ? probe(c.dir, -500, 0, 500, 160, c.layer, c.layer, via)
-                               : probe(c.dir, 0, -500, 160, 500, c.layer, c.layer, via);
+    probe_typ* via = probe(DIR_NONE, 0, 0, c.hi, c.hi, 1, 2);
+    via->aux_ref = c.via;
+    probe_typ* p = c.axis == 1 ? probe(c.dir, -500, 0, 500, c.hi, c.layer, c.layer, via)
+                               : probe(c.dir, 0, -500, c.hi, 500, c.layer, c.layer, via);
     int32_t pitch = 0;
-    EXPECT_EQ(rtrtk_pick_track(p, 0, 160, 80, 0, 0, c.layer, c.axis, &pitch), 120);
+    EXPECT_EQ(rtrtk_pick_track(p, 0, c.hi, 80, 0, 0, c.layer, c.axis, &pitch), c.track);
   }
 }
 
