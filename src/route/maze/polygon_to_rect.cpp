@@ -208,9 +208,30 @@ int rtrtk_get_box_cover_line(const probe_typ* Q, int D, int L, int32_t* x1, int3
     far = v;
     found = true;
   }
+  // A diagonal line that reaches past the far side would leave the box
+  // sticking out of the polygon beside it: the line's end on that side is
+  // moved along the line to the far side, which narrows the box.
+  int32_t lo2 = lo, hi2 = hi;
+  if (L >= DIR_NE && found) {
+    const bool rising = L == DIR_NE || L == DIR_SW;
+    auto pull = [&](int32_t* along, int32_t* across) {
+      const bool past = (grow == DIR_W || grow == DIR_S) ? *across < far : *across > far;
+      if (!past) return;
+      const long long shift = static_cast<long long>(far) - *across;
+      // Along the line the two coordinates change together, with the
+      // same sign on a rising line and opposite signs on a falling one.
+      *along = static_cast<int32_t>(*along + (rising ? shift : -shift));
+      *across = far;
+    };
+    int32_t ax = a, ay = b, cx = c, cy = d;
+    if (x_grow) pull(&ay, &ax), pull(&cy, &cx);
+    else pull(&ax, &ay), pull(&cx, &cy);
+    lo2 = x_grow ? std::min(ay, cy) : std::min(ax, cx);
+    hi2 = x_grow ? std::max(ay, cy) : std::max(ax, cx);
+  }
   box_typ box;
-  if (x_grow) box = grow == DIR_W ? box_typ{far, lo, near, hi} : box_typ{near, lo, far, hi};
-  else box = grow == DIR_S ? box_typ{lo, far, hi, near} : box_typ{lo, near, hi, far};
+  if (x_grow) box = grow == DIR_W ? box_typ{far, lo2, near, hi2} : box_typ{near, lo2, far, hi2};
+  else box = grow == DIR_S ? box_typ{lo2, far, hi2, near} : box_typ{lo2, near, hi2, far};
   if (!found || box.xlo > box.xhi || box.ylo > box.yhi) {
     if (checks) out_printf("## Error: found_dir=%d *x1=%d *y1=%d *x2=%d *y2=%d :rtrtk_get_box_cover_line()\n", 0, a, b, c, d);
     return 1;
@@ -247,6 +268,74 @@ line_typ back_line(const probe_typ* p) {
       if (!slant) return {xhi + 1, yhi, xhi + 1, ylo, DIR_S};
       return pos ? line_typ{xhi + 1, yhi + 1, xhi + 1, ylo + xhi - xlo + 1, DIR_S} : line_typ{xhi + 1, ylo + xlo - xhi - 1, xhi + 1, ylo - 1, DIR_S};
   }
+}
+
+// The line one unit into the parent behind a trapezoid's slanted base,
+// running along the base.
+line_typ slanted_base_line(const probe_typ* p) {
+  const bool pos = (p->pflags & TPBaseP45) != 0;
+  const int32_t xlo = p->xlo, ylo = p->ylo, xhi = p->xhi, yhi = p->yhi;
+  const int32_t w = xhi - xlo, h = yhi - ylo;
+  switch (p->dir()) {
+    case DIR_N:
+      return pos ? line_typ{xhi, ylo + w - 1, xlo, ylo - 1, DIR_SW} : line_typ{xhi, ylo - 1, xlo, ylo + w - 1, DIR_NW};
+    case DIR_S:
+      return pos ? line_typ{xlo, yhi - w + 1, xhi, yhi + 1, DIR_NE} : line_typ{xlo, yhi + 1, xhi, yhi - w + 1, DIR_SE};
+    case DIR_E:
+      return pos ? line_typ{xlo - 1, ylo, xlo + h - 1, yhi, DIR_NE} : line_typ{xlo + h - 1, ylo, xlo - 1, yhi, DIR_NW};
+    default:
+      return pos ? line_typ{xhi + 1, yhi, xhi - h + 1, ylo, DIR_SW} : line_typ{xhi - h + 1, yhi, xhi + 1, ylo, DIR_SE};
+  }
+}
+
+// A trapezoid narrowed across its direction to the cover box of its parent.
+// Where a slanted base or lead meets the side that moves in, that end of it
+// moves in by as much along the trapezoid's direction, so both stay at 45
+// degrees: a low coordinate rises and a high one falls.
+void trim_to_cover(probe_typ* p, const box_typ& c) {
+  const uint32_t f = p->pflags;
+  const bool vertical = p->dir() == DIR_N || p->dir() == DIR_S;
+  int32_t lo = vertical ? p->xlo : p->ylo, hi = vertical ? p->xhi : p->yhi;
+  int32_t base_lo = vertical ? p->ylo : p->xlo, base_hi = vertical ? p->yhi : p->xhi;
+  const int32_t c_lo = vertical ? c.xlo : c.ylo, c_hi = vertical ? c.xhi : c.yhi;
+  // Which slant ends at the low side and which at the high side, as low
+  // (ylo / xlo) or high (yhi / xhi) coordinates along the direction.
+  bool low_side_lo = false, low_side_hi = false, high_side_lo = false, high_side_hi = false;
+  switch (p->dir()) {
+    case DIR_N:
+      low_side_lo = f & TPBaseP45, low_side_hi = f & TPLeadN45;
+      high_side_lo = f & TPBaseN45, high_side_hi = f & TPLeadP45;
+      break;
+    case DIR_S:
+      low_side_hi = f & TPBaseN45, low_side_lo = f & TPLeadP45;
+      high_side_hi = f & TPBaseP45, high_side_lo = f & TPLeadN45;
+      break;
+    case DIR_E:
+      low_side_lo = f & TPBaseP45, low_side_hi = f & TPLeadN45;
+      high_side_lo = f & TPBaseN45, high_side_hi = f & TPLeadP45;
+      break;
+    default:
+      low_side_hi = f & TPBaseN45, low_side_lo = f & TPLeadP45;
+      high_side_hi = f & TPBaseP45, high_side_lo = f & TPLeadN45;
+      break;
+  }
+  if (lo < c_lo) {
+    const int32_t k = c_lo - lo;
+    if (low_side_lo) base_lo += k;
+    if (low_side_hi) base_hi -= k;
+    lo = c_lo;
+  }
+  if (hi > c_hi) {
+    const int32_t k = hi - c_hi;
+    if (high_side_lo) base_lo += k;
+    if (high_side_hi) base_hi -= k;
+    hi = c_hi;
+  }
+  if (vertical) p->set(lo, base_lo, hi, base_hi);
+  else p->set(base_lo, lo, base_hi, hi);
+  int32_t x = p->xpt, y = p->ypt;
+  rtrprb_nearest_point(p, &x, &y);
+  p->setXYpt(x, y);
 }
 
 }  // namespace
@@ -290,16 +379,13 @@ int rtrtk_polygon_to_rect(probe_typ* head) {
       become_rect(Q, *P);
       continue;
     }
-    const uint32_t base = P->pflags & (TPBaseP45 | TPBaseN45);
-    if (P->kind() == TZOID && base) {
-      // Stand-in until the cover of a slanted base is built: the polygon
-      // behind a trapezoid's slanted base cannot be tracked.
-      return 1;
-    }
-    line_typ l = back_line(P);
+    const bool slanted_base = P->kind() == TZOID && (P->pflags & (TPBaseP45 | TPBaseN45));
+    const line_typ l = slanted_base ? slanted_base_line(P) : back_line(P);
     int32_t x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
     if (rtrtk_get_box_cover_line(Q, P->dir(), l.dir, &x1, &y1, &x2, &y2) != 0) return 1;
-    become_rect(Q, {x1, y1, x2, y2});
+    const box_typ cover{x1, y1, x2, y2};
+    if (slanted_base) trim_to_cover(P, cover);
+    become_rect(Q, cover);
   }
   return 0;
 }

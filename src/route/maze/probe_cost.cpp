@@ -16,6 +16,7 @@
 #include "database/route_control.h"
 #include "database/routing/probe.h"
 #include "route/maze/noise_limits.h"
+#include "route/maze/target_test.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -62,15 +63,6 @@ long long back_on_axis(int32_t from, int32_t to, int32_t own, int32_t goal) {
   if (goal >= own) back = std::max<long long>(back, static_cast<long long>(std::min(from, own)) - to);
   if (goal <= own) back = std::max<long long>(back, static_cast<long long>(to) - std::max(from, own));
   return back;
-}
-
-// Stand-in until the target test measures trial lengths: the Manhattan
-// distance between the centres of the two shapes.
-int32_t trial_length(const shape_typ* from, const shape_typ* to) {
-  if (!from || !to) return 0;
-  const long long dx = (static_cast<long long>(from->xlo) + from->xhi - to->xlo - to->xhi) / 2;
-  const long long dy = (static_cast<long long>(from->ylo) + from->yhi - to->ylo - to->yhi) / 2;
-  return static_cast<int32_t>(std::min<long long>(std::llabs(dx) + std::llabs(dy), INT_MAX));
 }
 
 double extension_noise(const probe_noise_typ* e, const probe_typ* parent, const probe_typ* child) {
@@ -325,7 +317,12 @@ void rtrprb_probe_cost(probe_typ* p) {
         const connection_length_rule& rule = connection_lengths.rules[i];
         const bool second = p->isSource() ? rule.swap_ends : !rule.swap_ends;
         acon_link_typ* l = rtrprb_new_acon_link();
-        l->length = trial_length(p->psource, rule.end[second ? 1 : 0]);
+        const shape_typ* end = rule.end[second ? 1 : 0];
+        l->length = 0;
+        if (end) {
+          const auto mid = [](int32_t lo, int32_t hi) { return static_cast<int32_t>((static_cast<long long>(lo) + hi) / 2); };
+          l->length = trial_length_by_kind(p->psource, nullptr, mid(end->xlo, end->xhi), mid(end->ylo, end->yhi), i);
+        }
         *tail = l;
         tail = &l->next;
       }

@@ -19,6 +19,7 @@
 #include "route/maze/probe_cost.h"
 #include "route/maze/skyline.h"
 #include "route/maze/slant_geometry.h"
+#include "runtime/layout_mode.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -491,13 +492,21 @@ int via_grid_probe(probe_typ* p, padstack_typ* via, int* cost) {
     trial.copyFrom(*p);
     trial.next = nullptr;
     trial.polypts = nullptr;
-    rtrprb_set_probe_xlo(&trial, s.xlo, nullptr);
-    rtrprb_set_probe_xhi(&trial, s.xhi, nullptr);
-    rtrprb_set_probe_ylo(&trial, s.ylo, nullptr);
-    rtrprb_set_probe_yhi(&trial, s.yhi, nullptr);
-    // The slanted sides may have moved the bounds off the grid again.
-    const box_typ g = snapped(trial.xlo, trial.ylo, trial.xhi, trial.yhi);
-    fits = !trial.dead() && g.xlo <= g.xhi && g.ylo <= g.yhi;
+    // Cutting to the slanted outline may move the other bounds off the grid
+    // again: each cut is snapped again until the box holds still.
+    box_typ g = s;
+    for (int round = 0; round < 8; ++round) {
+      rtrprb_set_probe_xlo(&trial, g.xlo, nullptr);
+      rtrprb_set_probe_xhi(&trial, g.xhi, nullptr);
+      rtrprb_set_probe_ylo(&trial, g.ylo, nullptr);
+      rtrprb_set_probe_yhi(&trial, g.yhi, nullptr);
+      fits = !trial.dead() && trial.xlo <= trial.xhi && trial.ylo <= trial.yhi;
+      if (!fits) break;
+      g = snapped(trial.xlo, trial.ylo, trial.xhi, trial.yhi);
+      fits = g.xlo <= g.xhi && g.ylo <= g.yhi;
+      if (!fits || (g.xlo == trial.xlo && g.ylo == trial.ylo && g.xhi == trial.xhi && g.yhi == trial.yhi)) break;
+    }
+    fits = fits && g.xlo == trial.xlo && g.ylo == trial.ylo && g.xhi == trial.xhi && g.yhi == trial.yhi;
     if (fits) {
       const bool vertical = p->dir() == DIR_N || p->dir() == DIR_S;
       const long long along = vertical ? static_cast<long long>(trial.yhi) - trial.ylo : static_cast<long long>(trial.xhi) - trial.xlo;
@@ -518,10 +527,9 @@ int via_grid_probe(probe_typ* p, padstack_typ* via, int* cost) {
   } else if (fits) {
     if (trace_output_on) out_printf("## Error shapeKind=%d: via_grid_probe()\n", p->kind());
   }
-  // Stand-in until the attempt keeps its attempt mode: no attempt counts as
-  // hard, so an off-grid via is never accepted in IC mode.
-  const bool hard_ic_attempt = false;
-  if (hard_ic_attempt) {
+  // A hard attempt in an IC design would rather have a via off the grid
+  // than none: it pays once for leaving the grid.
+  if (is_ic_mode() && route_attempt.attempt_mode == 3) {
     if (!(p->sflags & probe_side::kOffViaGrid)) {
       p->sflags |= probe_side::kOffViaGrid;
       if (cost) *cost = cost_add(*cost, route_costs.off_grid);

@@ -80,15 +80,6 @@ bool cut_to_terminal(probe_typ* b, const shape_typ* t) {
   return !(b->kind() != RECT && b->dead());
 }
 
-int trunk_costs(const term_typ* t) {
-  const int trunk = route_attempt.trunk_mode;
-  int extra = 0;
-  const bool via = t->node() == VIA;
-  if ((trunk & 1) && t != maze.from && t != maze.to) extra += 20;
-  if ((trunk & 2) && !via && t != maze.to) extra += 20;
-  if ((trunk & 4) && !via && t != maze.from) extra += 20;
-  return extra;
-}
 
 // A via with no wire on the layer.
 bool via_dangling_on(const term_typ* t, int layer) {
@@ -251,6 +242,16 @@ void record_best(shape_typ* target, probe_typ& b, const probe_typ* partner, int 
 
 }  // namespace
 
+int trunk_costs(const term_typ* t) {
+  const int trunk = route_attempt.trunk_mode;
+  int extra = 0;
+  const bool via = t->node() == VIA;
+  if ((trunk & 1) && t != maze.from && t != maze.to) extra += 20;
+  if ((trunk & 2) && !via && t != maze.to) extra += 20;
+  if ((trunk & 4) && !via && t != maze.from) extra += 20;
+  return extra;
+}
+
 probe_typ* target_bridge_probe() { return &pbridge(); }
 probe_typ* target_other_probe() { return &tprobe(); }
 
@@ -396,7 +397,7 @@ long long inside_seed(const shape_typ* s, const probe_typ* p) {
 // weighted by its layer's factor.  The plain walk measures every leg in
 // Manhattan distance; the walk by kind measures a diagonal probe's leg along
 // its diagonal and takes the parts inside the ends off before weighting.
-long long trial_walk(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y,
+long long trial_walk(const shape_typ* chain, const shape_typ* target, int32_t x, int32_t y,
                      double (*factor)(int layer, int kind), int kind) {
   const bool by_kind = kind >= 0;
   double total = 0.0;
@@ -451,13 +452,13 @@ double kind_factor(int layer, int kind) { return std::max(layer_route(layer).len
 
 }  // namespace
 
-int32_t trial_length(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y) {
+int32_t trial_length(const shape_typ* chain, const shape_typ* target, int32_t x, int32_t y) {
   const long long total = trial_walk(chain, target, x, y, plain_weight, -1);
   if (log_level >= 5) out_printf("## trial_length %lld\n", total);
   return static_cast<int32_t>(std::min<long long>(total, INT_MAX));
 }
 
-int32_t trial_length_by_kind(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y, int kind) {
+int32_t trial_length_by_kind(const shape_typ* chain, const shape_typ* target, int32_t x, int32_t y, int kind) {
   if (kind < 0 || kind >= kLengthKinds || layer_factor_max(kind) <= 0.0) return 0;
   return static_cast<int32_t>(std::min<long long>(trial_walk(chain, target, x, y, kind_factor, kind), INT_MAX));
 }

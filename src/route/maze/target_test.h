@@ -10,6 +10,7 @@
 struct box_typ;
 struct probe_typ;
 struct shape_typ;
+struct term_typ;
 
 // 0 when the target was accepted (as best or not), 1 when rejected; cost
 // receives the hit's cost, hit is 1 when the probe enters the target box.
@@ -20,16 +21,19 @@ int rtrta_test_target(shape_typ* target, probe_typ* probe, int layer, int* cost,
 probe_typ* target_bridge_probe();
 probe_typ* target_other_probe();
 
-// The length of the trial path ending at (x, y), weighted by layer.
-int32_t trial_length(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y);
+// The length of the trial path ending at (x, y), weighted by layer; a chain
+// that is the seeded shape itself measures from that shape to (x, y).
+int32_t trial_length(const shape_typ* chain, const shape_typ* target, int32_t x, int32_t y);
 // The same walk measured for one length kind with the layers' factors of
 // that kind (0 when no layer has one), diagonal legs along their diagonal.
-int32_t trial_length_by_kind(const probe_typ* chain, const shape_typ* target, int32_t x, int32_t y, int kind);
+int32_t trial_length_by_kind(const shape_typ* chain, const shape_typ* target, int32_t x, int32_t y, int kind);
 // The length-rule penalties of the trial path.
 int length_window_penalty(probe_typ* pbridge, const shape_typ* target, int32_t x, int32_t y);
 // The cost of a trial length under a stretch length.
 int stretch_cost(int32_t length, int32_t stretch);
 int pin_exit_cost(const shape_typ* terminal_shape, const probe_typ* probe, int side, bool reverse);
+// The price of ending on a terminal under the attempt's trunk flags.
+int trunk_costs(const term_typ* t);
 // Whether a wire of the layer's width entering the pad in the direction
 // would end beyond the routing boundary (only for a pad narrower than the
 // wire across the direction).

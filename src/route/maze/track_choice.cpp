@@ -40,8 +40,9 @@ int32_t scaled_clearance(int layer) {
 // Snaps [lo, hi] inward on the layer's wire grid along the axis (1 y, 2 x);
 // false, leaving the range, when no grid line lies inside.
 bool snap_inward(int32_t* lo, int32_t* hi, int layer, int axis) {
-  const int32_t a = axis == 1 ? snap_y_to_wire_grid(*lo, layer, 0, 1) : snap_x_to_wire_grid(*lo, layer, 0, 1);
-  const int32_t b = axis == 1 ? snap_y_to_wire_grid(*hi, layer, 0, -1) : snap_x_to_wire_grid(*hi, layer, 0, -1);
+  const int32_t w = layer_route(layer).wire_width;
+  const int32_t a = axis == 1 ? snap_y_to_wire_grid(*lo, layer, w, 1) : snap_x_to_wire_grid(*lo, layer, w, 1);
+  const int32_t b = axis == 1 ? snap_y_to_wire_grid(*hi, layer, w, -1) : snap_x_to_wire_grid(*hi, layer, w, -1);
   if (a > b) return false;
   *lo = a, *hi = b;
   return true;
@@ -53,7 +54,11 @@ int32_t wire_grid_pitch(int layer, int axis) {
   return axis == 1 ? gy : gx;
 }
 
-bool on_via_grid(int32_t v, int axis) { return (axis == 1 ? 1 : 0 == 0 ? snap_x_to_via_grid(v, nullptr, 0) : snap_y_to_via_grid(v, nullptr, 0)) == v; }
+// Whether the coordinate along the axis (1 y, 2 x) lies on the via's grid
+// (the global via grid without a via).
+bool on_via_grid(int32_t v, int axis, const padstack_typ* via) {
+  return (axis == 1 ? snap_y_to_via_grid(v, via, 0) : snap_x_to_via_grid(v, via, 0)) == v;
+}
 
 // The first probe with a direction beyond the parent's via probes.
 probe_typ* directed_parent(const probe_typ* p) {
@@ -99,16 +104,17 @@ int rtrtk_obstacle_density(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int l
 
 void rtrtk_narrow_to_via(probe_typ* p, const probe_typ* via) {
   const int layer = layer_of(p);
+  const int32_t width = layer_route(layer).wire_width;
   if (is_horizontal(p->dir())) {
     if (via->ylo <= p->ylo && p->yhi <= via->yhi) return;
-    int32_t c = std::max(snap_y_to_wire_grid(via->ylo, layer, 0, -1), p->ylo);
-    int32_t d = std::min(snap_y_to_wire_grid(via->yhi, layer, 0, 1), p->yhi);
+    int32_t c = std::max(snap_y_to_wire_grid(via->ylo, layer, width, -1), p->ylo);
+    int32_t d = std::min(snap_y_to_wire_grid(via->yhi, layer, width, 1), p->yhi);
     if (d < c) return;
     p->ylo = c, p->yhi = d;
   } else if (is_vertical(p->dir())) {
     if (via->xlo <= p->xlo && p->xhi <= via->xhi) return;
-    int32_t c = std::max(snap_x_to_wire_grid(via->xlo, layer, 0, -1), p->xlo);
-    int32_t d = std::min(snap_x_to_wire_grid(via->xhi, layer, 0, 1), p->xhi);
+    int32_t c = std::max(snap_x_to_wire_grid(via->xlo, layer, width, -1), p->xlo);
+    int32_t d = std::min(snap_x_to_wire_grid(via->xhi, layer, width, 1), p->xhi);
     if (d < c) return;
     p->xlo = c, p->xhi = d;
   } else {
@@ -128,11 +134,11 @@ void rtrtk_narrow_to_via_neighbours(probe_typ* p) {
   if (c && dir_class(c->dir()) == dir_class(p->dir()) && !route_attempt.pair_routing) rtrtk_narrow_to_via(p, c);
 }
 
-int rtrtk_snap_range_to_via_grid(const padstack_typ*, int32_t via_pitch, int32_t lo, int32_t hi, int32_t* lo_out,
+int rtrtk_snap_range_to_via_grid(const padstack_typ* via, int32_t via_pitch, int32_t lo, int32_t hi, int32_t* lo_out,
                                  int32_t* hi_out, int axis) {
   if (via_pitch <= 0) return 0;
-  const int grid_axis = axis == 1 ? 1 : 0;
-  const int32_t a = (grid_axis == 0 ? snap_x_to_via_grid(lo, nullptr, 1) : snap_y_to_via_grid(lo, nullptr, 1)), b = (grid_axis == 0 ? snap_x_to_via_grid(hi, nullptr, -1) : snap_y_to_via_grid(hi, nullptr, -1));
+  const int32_t a = axis == 1 ? snap_y_to_via_grid(lo, via, 1) : snap_x_to_via_grid(lo, via, 1);
+  const int32_t b = axis == 1 ? snap_y_to_via_grid(hi, via, -1) : snap_x_to_via_grid(hi, via, -1);
   if (a > b) return -1;
   *lo_out = a, *hi_out = b;
   return 1;
@@ -168,9 +174,11 @@ int32_t rtrtk_pick_track(probe_typ* p, int32_t lo, int32_t hi, int32_t d, int bi
   const int32_t g = wire_grid_pitch(layer, axis);
   if (wire_pitch) *wire_pitch = g;
   if (g > 1 && !snap_inward(&lo, &hi, layer, axis)) lo = hi = (lo + hi) / 2;
+  // The via beside the probe, whose grid the via-grid tracks follow.
+  padstack_typ* via = nullptr;
   if (d > 0) {
     int32_t a, b;
-    if (rtrtk_via_blocks_track(p, layer, axis, nullptr) && rtrtk_snap_range_to_via_grid(nullptr, d, lo, hi, &a, &b, axis) == 1) {
+    if (rtrtk_via_blocks_track(p, layer, axis, &via) && rtrtk_snap_range_to_via_grid(via, d, lo, hi, &a, &b, axis) == 1) {
       lo = a, hi = b;
       if (lo == hi) return lo;
     } else {
@@ -184,7 +192,7 @@ int32_t rtrtk_pick_track(probe_typ* p, int32_t lo, int32_t hi, int32_t d, int bi
   const int32_t m = lo + e * (n / 2);
   if (n > 1) {
     if (bias == 0 && n > 3) {
-      if (phase != 3 && e < d && on_via_grid(m, axis)) return m + e;
+      if (phase != 3 && e < d && on_via_grid(m, axis, via)) return m + e;
       return m;
     }
     int effective = phase;
@@ -204,8 +212,8 @@ int32_t rtrtk_pick_track(probe_typ* p, int32_t lo, int32_t hi, int32_t d, int bi
     }
     if (effective == 2) {
       if (n == 3 && bias == 0) return lo + e;
-      if (n == 2 && bias == 0 && e < d && on_via_grid(lo, axis) != on_via_grid(hi, axis))
-        return on_via_grid(lo, axis) ? hi : lo;
+      if (n == 2 && bias == 0 && e < d && on_via_grid(lo, axis, via) != on_via_grid(hi, axis, via))
+        return on_via_grid(lo, axis, via) ? hi : lo;
       if (n > 3) lo += e, hi -= e;
     } else if (effective == 0) {
       const layer_typ* l = layer_record(layer);

@@ -73,6 +73,16 @@ bool goal_of_side(const probe_typ* area, const shape_typ* s) {
 // Ends the search in a via that tees into the shape at (x, y) when the
 // price stays below the cost limit; true when committed.
 bool commit_tj_via(probe_typ* area, shape_typ* target, int32_t x, int32_t y, int layer, int cost, const via_model& m) {
+  // A terminal is priced as the target test prices it: its own via cost,
+  // the trunk price and the cost of leaving it on this layer.
+  if (target->objKind() == OBJ_TERM && target->term()) {
+    const term_typ* t = target->term();
+    const int node = t->node();
+    if (node == METAL || node == PIN || node == SMD) cost = cost_add(cost, std::max(0, pin_via_cost(t, m.zlo, m.zhi)));
+    cost = cost_add(cost, trunk_costs(t));
+    cost = cost_add(cost, std::max(0, pin_exit_cost(target, area, 0, false)));
+    if (cost >= route_costs.cost_limit) return false;
+  }
   cost = cost_add(cost, std::max(0, length_window_penalty(area, target, x, y)));
   if (cost >= route_costs.cost_limit) return false;
   route_costs.cost_limit = cost;
@@ -256,8 +266,15 @@ int via_layer_conflicts(probe_typ* area, via_model& m, int32_t x, int32_t y, int
             if (std::max(std::abs(dx), std::abs(dy)) >= m.via_via_same) break;
             return 1;
           }
-          // Stand-in until T-junction vias onto pads are built: no search
-          // ends in a via on a pad of its net.
+          // A goal pad of the net on another layer of the span: where the
+          // net lets a via stand in its pads, the search may end in a via
+          // at the pad's point.
+          if (t && t->node() == SMD && layer != m.orig_z && (t->zlo > m.orig_z || t->zhi < m.orig_z) &&
+              goal_of_side(area, s) && area->contains(t->x, t->y) && !route_attempt.pair_routing) {
+            const box_typ at_pad = r >= 0 ? box_typ{t->x - r, t->y - r, t->x + r, t->y + r}
+                                          : box_typ{t->x + e->box.xlo, t->y + e->box.ylo, t->x + e->box.xhi, t->y + e->box.yhi};
+            if (via_in_pad_allowed(t, s, m, at_pad, t->x, t->y, layer)) note_tee(c, s, t->x, t->y, layer);
+          }
           // A via on a pad of its own net is a via in the pad: only where
           // the net's via-at-SMD rule asks for it; elsewhere it keeps the
           // same-net SMD spacing, or the plain clearance when none is set,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -15,6 +16,11 @@
 #include "database/routing/probe.h"
 #include "route/maze/probe_fracture.h"
 #include "route/maze/slant_geometry.h"
+#include "route/control/route_costs.h"
+#include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
+#include "rules/via_grid.h"
+#include "runtime/layout_mode.h"
 
 namespace {
 using namespace probe_flags;
@@ -196,6 +202,82 @@ TEST_F(fracture_test, AViaProbeAlongADiagonalWireKeepsItsPiecesOffTheWire) {
   }
   // The pieces leave room for vias beside the wire: a fair share of the square.
   EXPECT_GT(area, 1000LL * 1000 / 4);
+}
+
+// A probe that is to hold a via is cut down to the via grid; one with no
+// grid line inside dies, except in a hard attempt of an IC design, which
+// takes it off the grid and pays for that once.
+TEST_F(fracture_test, AViaProbeIsCutToTheViaGridOrDies) {
+  struct grid_case {
+    const char* what;
+    box_typ probe;
+    bool ic;
+    int attempt_mode;
+    int result;
+    box_typ after;
+    int cost;  // after two calls
+  };
+  const grid_case cases[] = {
+      {"on the grid already", {100, 100, 300, 300}, false, 1, 0, {100, 100, 300, 300}, 0},
+      {"cut in to the grid lines", {50, 50, 350, 250}, false, 1, 0, {100, 100, 300, 200}, 0},
+      {"between grid lines", {110, 110, 190, 400}, false, 3, 1, {110, 110, 190, 400}, 0},
+      {"between grid lines, IC design", {110, 110, 190, 400}, true, 1, 1, {110, 110, 190, 400}, 0},
+      {"between grid lines, hard IC attempt", {110, 110, 190, 400}, true, 3, 0, {110, 110, 190, 400}, 7},
+  };
+  set_via_grid(100, nullptr, grid_axis::kBoth, 0);
+  route_costs.off_grid = 7;
+  for (const grid_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ic_mode_flag = c.ic;
+    route_attempt.attempt_mode = c.attempt_mode;
+    probe_typ* p = make_probe(RECT, DIR_N, c.probe.xlo, c.probe.ylo, c.probe.xhi, c.probe.yhi);
+    int cost = 0;
+    EXPECT_EQ(via_grid_probe(p, nullptr, &cost), c.result);
+    EXPECT_EQ(p->dead(), c.result == 1);
+    if (c.result == 0) EXPECT_EQ(via_grid_probe(p, nullptr, &cost), 0);
+    EXPECT_EQ(cost, c.cost);
+    EXPECT_EQ(std::make_tuple(p->xlo, p->ylo, p->xhi, p->yhi),
+              std::make_tuple(c.after.xlo, c.after.ylo, c.after.xhi, c.after.yhi));
+  }
+  ic_mode_flag = false;
+  route_attempt.attempt_mode = 1;
+  reset_grids();
+}
+
+// A slanted probe cut to the via grid is cut again wherever its slanted
+// sides moved a bound off the grid: what is left lies on the grid, inside
+// the probe as it was, or the probe dies.
+TEST_F(fracture_test, ASlantedViaProbeEndsWithItsBoxOnTheViaGrid) {
+  struct slant_case {
+    int kind, dir;
+    uint32_t bits;
+    box_typ box;
+  };
+  const slant_case cases[] = {
+      {TZOID, DIR_N, TPLeadP45, {5, 0, 230, 505}},       {TZOID, DIR_N, TPLeadN45 | TPBaseN45, {5, 7, 160, 620}},
+      {TZOID, DIR_E, TPBaseP45, {3, 12, 540, 215}},       {TZOID, DIR_W, TPLeadN45, {-95, -10, 333, 177}},
+      {SLNT, DIR_N, SPP45Dir, {7, 3, 420, 390}},          {SLNT, DIR_E, SPN45Dir, {-40, 6, 380, 412}},
+      {TZOID, DIR_S, TPLeadP45 | TPBaseP45, {11, 9, 260, 480}},
+  };
+  set_via_grid(50, nullptr, grid_axis::kBoth, 0);
+  int kept = 0;
+  for (const slant_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " dir " << c.dir << " bits " << c.bits);
+    probe_typ* p = make_probe(c.kind, c.dir, c.box.xlo, c.box.ylo, c.box.xhi, c.box.yhi, c.bits);
+    int cost = 0;
+    if (via_grid_probe(p, nullptr, &cost) != 0) {
+      EXPECT_TRUE(p->dead());
+      continue;
+    }
+    for (const int32_t v : {p->xlo, p->ylo, p->xhi, p->yhi}) EXPECT_EQ(((v % 50) + 50) % 50, 0) << v;
+    EXPECT_GE(p->xlo, c.box.xlo);
+    EXPECT_GE(p->ylo, c.box.ylo);
+    EXPECT_LE(p->xhi, c.box.xhi);
+    EXPECT_LE(p->yhi, c.box.yhi);
+    ++kept;
+  }
+  EXPECT_GE(kept, 5) << "probes long enough for a via keep it";
+  reset_grids();
 }
 
 }  // namespace

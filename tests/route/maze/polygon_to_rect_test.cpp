@@ -62,6 +62,50 @@ TEST_F(polygon_to_rect_test, ThePolygonBecomesTheRectangleOverTheChildsSideUpToT
   }
 }
 
+// A parallelogram leaning at 45 degrees, counter-clockwise: bottom edge from
+// (0,0) to (100,100), top edge from (100,150) down to (0,50).  The path
+// leaves it northward across its slanted top; the rectangle that covers the
+// top may only reach as far west as the bottom edge lets it, x = 50, and a
+// trapezoid child whose slanted base sat on the top edge is narrowed with it,
+// its slanted sides moving in along with the west side.
+TEST_F(polygon_to_rect_test, AChildAcrossASlantedEdgeGetsACoverInsideThePolygon) {
+  struct slant_case {
+    const char* name;
+    int kind;
+    uint32_t bits;
+    std::array<int32_t, 4> child, child_after;
+  };
+  const slant_case cases[] = {
+      {"rectangle above the top", RECT, 0, {0, 151, 100, 300}, {0, 151, 100, 300}},
+      {"trapezoid with its base on the top", TZOID, probe_flags::TPBaseP45, {0, 51, 100, 300}, {50, 101, 100, 300}},
+      {"trapezoid with slanted base and lead", TZOID, probe_flags::TPBaseP45 | probe_flags::TPLeadN45, {0, 51, 100, 300}, {50, 101, 100, 250}},
+  };
+  for (const slant_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe_typ* root = make_probe(RECT, DIR_N, 0, -300, 100, -200);
+    root->psource = nullptr;
+    probe_typ* q = make_probe(POLY, DIR_N, 0, 0, 100, 150);
+    const std::vector<std::pair<std::array<int32_t, 2>, int>> ring = {
+        {{0, 0}, DIR_NE}, {{100, 100}, DIR_N}, {{100, 150}, DIR_SW}, {{0, 50}, DIR_S}};
+    polypt_typ** tail = &q->polypts;
+    for (const auto& [p, d] : ring) {
+      polypt_typ* pt = rtrprb_alloc_polypt(nullptr);
+      pt->x = p[0], pt->y = p[1], pt->dir = static_cast<uint8_t>(d), pt->next = nullptr;
+      *tail = pt;
+      tail = &pt->next;
+    }
+    q->psource = root;
+    probe_typ* child = make_probe(c.kind, DIR_N, c.child[0], c.child[1], c.child[2], c.child[3], c.bits);
+    child->psource = q;
+    maze.target_probe = nullptr;
+    ASSERT_EQ(rtrtk_polygon_to_rect(child), 0);
+    EXPECT_EQ(q->kind(), RECT);
+    EXPECT_EQ(box(q), (std::array<int32_t, 4>{50, 100, 100, 150}));
+    EXPECT_EQ(box(child), c.child_after);
+    EXPECT_GE(child->xpt, child->xlo);
+  }
+}
+
 TEST_F(polygon_to_rect_test, APolygonHeadHoldingTheTargetPointShrinksToThatPoint) {
   probe_typ* q = l_polygon();
   q->psource = nullptr;

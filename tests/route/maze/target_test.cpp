@@ -24,6 +24,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/skyline.h"
+#include "route/maze/probe_cost.h"
 #include "route/maze/target_test.h"
 #include "database/route_control.h"
 #include "support/design_builder.h"
@@ -552,6 +553,30 @@ TEST_F(target_test, ATrialPathBeyondAMaximumOrShortOfAMinimumPaysTheLengthCosts)
   }
   connection_lengths = connection_length_state{};
   EXPECT_EQ(length_window_penalty(p, to->shape, 1000, 2980), 0);
+}
+
+// A seed starts each length rule's running length at the trial length from
+// its pad to the rule's end on its side, measured with that rule's own
+// per-layer factor.
+TEST_F(target_test, ASeedsRuleLinksStartAtTheTrialLengthToTheRulesEnd) {
+  layer_route(1).length_factor[0] = 2.0;
+  layer_route(1).length_factor[1] = 1.0;
+  connection_lengths = connection_length_state{};
+  connection_lengths.rule_count = 3;
+  for (int i = 0; i < 3; ++i) {
+    connection_lengths.rules[i].end[0] = to->shape;
+    connection_lengths.rules[i].end[1] = from->shape;
+  }
+  connection_lengths.rules[1].swap_ends = true;  // a source seed takes the second end: its own pad
+  probe_typ* seed = make_probe(RECT, DIR_NONE, 1000, 1000, 1000, 1000);
+  seed->psource = from->shape;
+  rtrprb_probe_cost(seed);
+  std::vector<int32_t> lengths;
+  for (const acon_link_typ* l = seed->links; l; l = l->next) lengths.push_back(l->length);
+  // 2000 to the far pad at factor 2; nothing to the own pad; nothing for a
+  // kind that no layer measures.
+  EXPECT_EQ(lengths, (std::vector<int32_t>{4000, 0, 0}));
+  connection_lengths = connection_length_state{};
 }
 
 TEST_F(target_test, AWedgeIsCutToItsRectangularPartAndFindsTheWedgeBesideIt) {

@@ -97,6 +97,38 @@ TEST_F(track_test, PickTrackByTracksBiasDensityAndPhase) {
   }
 }
 
+// Next to a via that fills the probe across, with room for five tracks
+// between two via-grid lines and no lean, the middle track lies on the via
+// grid: the one beside it is taken to keep that line free for a via, for a
+// run across the via grid's rows as for one across its columns.  A via with
+// a grid of its own is judged by that grid: three tracks between its lines.
+TEST_F(track_test, TheMiddleTrackOnTheViaGridIsLeftFreeInEitherAxis) {
+  padstack_typ* wide = b().padstack("VW", 70, {{1, 2}});
+  padstack_typ* own = b().padstack("VO", 70, {{1, 2}});
+  set_via_grid(80, nullptr, 0, 0);
+  set_via_grid(100, own, 0, 0);
+  struct axis_case {
+    const char* what;
+    int dir, layer, axis;
+    padstack_typ* via;
+    int32_t hi, track;
+  };
+  const axis_case cases[] = {
+      {"an east probe choosing a y", DIR_E, 2, 1, wide, 160, 120},
+      {"a north probe choosing an x", DIR_N, 1, 2, wide, 160, 120},
+      {"beside a via with its own grid", DIR_E, 2, 1, own, 170, 40},
+  };
+  for (const axis_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    probe_typ* via = probe(DIR_NONE, 0, 0, c.hi, c.hi, 1, 2);
+    via->aux_ref = c.via;
+    probe_typ* p = c.axis == 1 ? probe(c.dir, -500, 0, 500, c.hi, c.layer, c.layer, via)
+                               : probe(c.dir, 0, -500, c.hi, 500, c.layer, c.layer, via);
+    int32_t pitch = 0;
+    EXPECT_EQ(rtrtk_pick_track(p, 0, c.hi, 80, 0, 0, c.layer, c.axis, &pitch), c.track);
+  }
+}
+
 TEST_F(track_test, RangeWithoutAGridLineGetsItsMiddle) {
   set_layer_wire_grid(100, 2, 0, 0);
   probe_typ* p = probe(DIR_E, 0, 10, 1000, 90, 2, 2);
@@ -105,6 +137,24 @@ TEST_F(track_test, RangeWithoutAGridLineGetsItsMiddle) {
   EXPECT_EQ(pitch, 100);
   // A range holding grid lines keeps to them.
   EXPECT_EQ(rtrtk_pick_track(p, 10, 290, 0, 1, 0, 2, 1, &pitch) % 100, 0);
+}
+
+// On a layer whose pitch holds the wire's edge, a run's track keeps the
+// wire's edge on the pitch: with a pitch of 25 and wires 20 wide, a run
+// 30 wide has its one track 10 above its low side, by a via or on its own.
+TEST_F(track_test, ATrackOnALayerWithAnEdgePitchKeepsTheWiresEdgeOnThePitch) {
+  set_layer_pitch(25, 2, false, false, true);
+  probe_typ* run = probe(DIR_E, 0, 0, 1000, 30, 2, 2);
+  rtrtk_track_horizontal(run, 0);
+  EXPECT_EQ(run->ypt, 10);
+  // A run narrowed to a via below it: the range the via leaves starts at
+  // the first track beside the via's low side.
+  probe_typ* via = probe(DIR_NONE, 500, 5, 560, 40, 1, 2);
+  probe_typ* over = probe(DIR_E, 0, -200, 1000, 200, 2, 2, via);
+  rtrtk_narrow_to_via(over, via);
+  EXPECT_EQ(over->ylo, -15);
+  EXPECT_EQ(over->yhi, 60);
+  reset_layer_pitches();
 }
 
 TEST_F(track_test, TrackFollowsTheTurnsAndThePreferredPoint) {

@@ -12,6 +12,7 @@
 #include "database/zones/zone.h"
 #include "maze_route_fixture.h"
 #include "route/control/route_costs.h"
+#include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/via_attempts.h"
@@ -261,6 +262,57 @@ TEST_F(via_attempt_test, AViaOfTheNetThatIsTheGoalOnAnotherLayerIsReachedByATee)
   EXPECT_EQ(maze.target_probe->xlo, 6000);
   EXPECT_EQ(maze.target_probe->ylo, 6000);
   EXPECT_EQ(maze.target_shape, goal->shape);
+}
+
+// A goal pad of the net on the top layer, met by a via area on a deeper
+// layer over it: the search ends in a via at the pad's centre only when the
+// net lets vias stand in its pads; otherwise the pad keeps vias away.  The
+// pad, neither end of the connection, is priced as a trunk terminal when
+// the attempt asks for that.
+TEST_F(via_attempt_test, AGoalPadOnAnotherLayerIsReachedByAViaInThePadOnlyWhereTheNetAllowsIt) {
+  struct pad_case {
+    const char* what;
+    bool via_in_pad;
+    box_typ area;
+    int trunk_mode;
+    int hits, probes, cost;
+  };
+  const pad_case cases[] = {
+      {"vias in pads allowed, area on the pad", true, {6000, 6000, 6000, 6000}, 0, 1, 0, 7},
+      {"vias in pads allowed, area over the pad", true, {5980, 5980, 6020, 6020}, 0, 1, 0, 7},
+      {"a trunk attempt pays for ending on another terminal", true, {6000, 6000, 6000, 6000}, 1, 1, 0, 27},
+      {"vias in pads not allowed", false, {6000, 6000, 6000, 6000}, 0, 0, 0, 2047},
+  };
+  term_typ* via = through_via();
+  term_typ* goal = pad_at(6000, 6000);
+  maze.from = pad_at(100, 100);
+  for (shape_typ* s = goal->shape; s; s = s->next) s->setMazeTargetMark(true);
+  rule_typ in_pad;
+  in_pad.via_at_smd = via_at_smd_bits::kOn;
+  for (const pad_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    net->own_rule = c.via_in_pad ? &in_pad : nullptr;
+    route_attempt.trunk_mode = c.trunk_mode;
+    route_costs.cost_limit = 2047;
+    maze.hit_count = 0;
+    maze.target_probe = nullptr;
+    maze.target_shape = nullptr;
+    probe_typ* a = area(c.area.xlo, c.area.ylo, c.area.xhi, c.area.yhi);
+    a->setLayer(4);
+    EXPECT_EQ(count(maze_via_attempt(a, nullptr, 7, 0, 0, via->p_pads)), c.probes);
+    EXPECT_EQ(maze.hit_count, c.hits);
+    EXPECT_EQ(route_costs.cost_limit, c.cost);
+    if (c.hits) {
+      ASSERT_NE(maze.target_probe, nullptr);
+      EXPECT_EQ(maze.target_probe->xlo, 6000);
+      EXPECT_EQ(maze.target_probe->ylo, 6000);
+      EXPECT_EQ(maze.target_shape, goal->shape);
+      EXPECT_EQ(maze.target_z, 1);
+    }
+  }
+  net->own_rule = nullptr;
+  route_attempt.trunk_mode = 0;
+  for (shape_typ* s = goal->shape; s; s = s->next) s->setMazeTargetMark(false);
 }
 
 TEST_F(via_attempt_test, AStackedViaTooNearTheViaBelowPaysACrossing) {
