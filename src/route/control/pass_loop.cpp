@@ -28,7 +28,9 @@
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
+#include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
+#include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
 #include "database/route_control.h"
@@ -38,6 +40,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/event_hooks.h"
+#include "selection/selection.h"
 #include "shell/command_step.h"
 
 wire_typ* route_work_list = nullptr;
@@ -143,6 +146,7 @@ void read_pass_settings() {
   p.aside = get_ctrl_value("aside");
   p.plow = get_ctrl_value("plow");
   p.critic_always = get_ctrl_value("critic_always");
+  p.trunk = get_ctrl_value("trunk");
   p.uncross = uncross_value();
   p.diagonal_layers = false;
   for (int l = 1; l <= design_layer_count; ++l) {
@@ -600,11 +604,14 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       }
     }
     shift_history(a.connection, a.conflict_level != 0);
+    if (p.trunk > 0 && p.unrouted_at_start && !(a.connection->route_marks & wire_attempt_bits::kBundleMember))
+      trunk_reorder(a.connection);
     count_done(connection);
     // The window covers the wiring just ripped up, so that the search can
     // always find the old way again, however far it strays from the ends.
     set_maze_window_from_run_wire(a.connection,
                                   a.ripped ? delete_chain_head() : nullptr);
+    if (route_attempt.trunk_mode & 4) maze.sourceBBox = trunk_routed_box;
 
     set_attempt_via_costs(a.connection->from, a.connection->to);
     apply_attack_margin(a.connection, a.conflict_level, a.crossings, a.clearances, a.troubled, p.unrouted_at_start,
@@ -720,6 +727,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     route_attempt.keepout_fence = false;
     route_attempt.crossings_forbidden = false;
     route_attempt.round_pads_as_discs = false;
+    route_attempt.trunk_mode = 0;
     process_pending_events();
     if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;
     advance();
@@ -730,4 +738,76 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   (void)push_after;
   (void)criticize_as_check;
   return finish_routing_pass(mode, push_after, criticize_as_check, p.last_pass);
+}
+
+route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
+  pass_loop_state& p = pass_state;
+  zone_whole_design();
+  read_route_direction_settings();
+  read_pass_settings();
+  p.attempts = p.successes = p.failures = p.done = p.connections = 0;
+  p.passed_over = p.without_layer = 0;
+  p.start_time = static_cast<long>(std::time(nullptr));
+  p.last_pass = true;
+  p.uncross = 0;
+  if (route_attempt.default_margin < 0) route_attempt.default_margin = pseudo_inch / 10;
+  p.cost_snapshot = route_costs;
+  p.margin_snapshot = route_attempt.default_margin;
+  // Stand-in until global routing gives connections their global paths:
+  // a small connection (one shorter than "small_size" route zone cells)
+  // would check that its global path covers both ends; none has one.
+  const bool selected_only = any_wire_selected() || any_net_selected();
+  const design_box box = signal_boundary_box();
+  std::vector<wire_typ*> open;
+  for (net_typ* net = net_typ::firstNet(); net && !route_attempt.stop_request; net = net->next) {
+    const bool net_chosen = net->flags & net_flags::kSelected;
+    open.clear();
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      w->setType(WIRE_FRESH);
+      if (!w->shape && (!selected_only || net_chosen || w->isSelected()) && !wire_is_degenerate(w)) open.push_back(w);
+    }
+    p.connections += static_cast<int>(open.size());
+    for (wire_typ* connection : open) {
+      // An earlier attempt of the net may have made or dropped it.
+      if (connection->state() != WIRE_FRESH || connection->shape || connection->fixed()) continue;
+      if (connection->shieldKind() == ShieldLoop || passed_over(connection)) continue;
+      if (!is_ic_mode() && !(point_strictly_inside(box, connection->from->x, connection->from->y) &&
+                             point_strictly_inside(box, connection->to->x, connection->to->y)))
+        continue;
+      set_rules_for_wire(connection);
+      if (routable_layer_count(connection) == 0) continue;
+      ++p.attempts;
+      p.current_connection = connection;
+      p.current_net = net;
+      router_current_net = net;
+      p.unrouted_at_start = true;
+      shift_history(connection, true);
+      count_done(connection);
+      set_maze_window_from_run_wire(connection, nullptr);
+      route_attempt.attempt_mode = 1;
+      route_attempt.crossings_forbidden = p.no_crossings = true;
+      route_costs.crossing = kForbidCost;
+      route_attempt.share_level = route_attempt.aside_level = route_attempt.plow_level = 0;
+      attempt_outcome out;
+      attempt_step a{connection, {}, false};
+      if (wire_attempt(connection, connection->from, connection->to, false, 1, true, true, &out)) {
+        ++p.successes;
+        keep_new_wiring(a, out);
+      } else {
+        ++p.failures;
+      }
+      clear_probe_zone();
+      route_costs = p.cost_snapshot;
+      route_attempt.default_margin = p.margin_snapshot;
+      route_attempt.crossings_forbidden = p.no_crossings = false;
+    }
+    process_pending_events();
+    if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;
+  }
+  p.current_connection = nullptr;
+  router_current_net = nullptr;
+  // Stand-in until push and shove are built: clearance conflicts left by
+  // the pass are not pushed apart.
+  return finish_routing_pass(mode, push_after, false, true);
 }

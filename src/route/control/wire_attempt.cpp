@@ -1,5 +1,7 @@
 #include "route/control/wire_attempt.h"
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "route/control/attack_levels.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
+#include "route/control/trunks.h"
 #include "database/routing/router_state.h"
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/maze_marking.h"
@@ -225,6 +228,13 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   connection->shape = nullptr;
   const int size_class = route_attempt.attempt_mode == 3 || (route_attempt.trunk_mode & (2 | 4)) ? 2 : 1;
   set_maze_space(from, to, 1, size_class);
+  // Heading for routed wiring of the net: the search starts from the
+  // connection's end and may join that wiring anywhere in its box.
+  if (route_attempt.trunk_mode & 4) {
+    maze.sourceBBox = trunk_routed_box;
+    maze.xmin = std::min(maze.xmin, trunk_routed_box.xlo), maze.ymin = std::min(maze.ymin, trunk_routed_box.ylo);
+    maze.xmax = std::max(maze.xmax, trunk_routed_box.xhi), maze.ymax = std::max(maze.ymax, trunk_routed_box.yhi);
+  }
   // Stand-in until global routing keeps its state: in IC mode the keep-out
   // fence, which waits for it, is not built.
   if (route_attempt.keepout_fence && !is_ic_mode()) fit_window_to_keepout_walls();
