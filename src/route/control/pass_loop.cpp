@@ -1,6 +1,7 @@
 #include "route/control/pass_loop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 #include <ctime>
@@ -27,6 +28,7 @@
 #include "route/control/pass_end.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
+#include "route/control/router_trace.h"
 #include "route/control/routing_params.h"
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
@@ -207,6 +209,14 @@ struct attempt_step {
   // of the net still uses.
   bool junction_end = false;
 };
+
+// The nets chosen for tracing as the attempt left them (the line alone
+// when none is chosen).
+void trace_after_attempt() {
+  const char* text = "After wire_attempt()...";
+  if (router_trace_state().nets) trace_selected_nets(text);
+  else trace_line(text);
+}
 
 bool junction_term(const term_typ* t) { return t && (t->node() == XYZ || t->isVia()); }
 
@@ -521,6 +531,15 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.deadlock_skips = 0;
   deadlock_setup(current_pass_record ? current_pass_record->crossovers + current_pass_record->clearances : 0);
   if (!power_cleanup_active) write_status_file();
+  if (trace_start_pass(pass_number)) {
+    trace_line("## Sorted wires to be attempted this pass...");
+    int number = 0;
+    char line[160];
+    for (const wire_typ* w = route_work_list; w; w = w->next_attempt) {
+      std::snprintf(line, sizeof line, "Wire number %d, belongs to net %-10s", number++, net_name(w->net()));
+      trace_line(line);
+    }
+  }
   const design_box box = signal_boundary_box();
 
   std::vector<net_typ*> stubbed_nets;
@@ -560,6 +579,11 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     set_rules_for_wire(connection);
     if (p.diagonal_layers && current_wire_limits.inside < 0) current_wire_limits.inside = 0;
     if (trace_output_on) out_printf("## Attempt=%03d, Net=%-10s\n", p.attempts, net_name(p.current_net));
+    if (trace_pass_selected(pass_number)) {
+      char line[160];
+      std::snprintf(line, sizeof line, "## Attempt=%03d, Net=%-10s", p.attempts, net_name(p.current_net));
+      trace_line(line);
+    }
     if (routable_layer_count(connection) == 0) {
       if (!connection->shape) ++p.passed_over, ++p.without_layer;
       advance();
@@ -720,6 +744,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       undo_attempt(a, mode, rule ? rule->priority : 0);
     }
 
+    trace_after_attempt();
     clear_probe_zone();
     route_costs = p.cost_snapshot;
     route_attempt.default_margin = p.margin_snapshot;

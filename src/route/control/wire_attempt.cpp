@@ -17,6 +17,7 @@
 #include "route/control/attack_levels.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
+#include "route/control/router_trace.h"
 #include "route/control/trunks.h"
 #include "database/routing/router_state.h"
 #include "route/fanout/connection_islands.h"
@@ -250,7 +251,10 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     if (from == connection->termTo() && to == connection->termFrom()) std::swap(from, to);
     bool ran = false;
     if (out.result_code == 0 && mark_maze(from, to, connection, connection->net(), nullptr)) {
+      trace_selected_nets("wire_attempt(): nets after mark_maze()...");
+      trace_cost_buckets("wire_attempt(): seeded probes...");
       maze_runner();
+      trace_target_backtrace("wire_attempt(): probe chain after maze_runner()...");
       ran = true;
     }
     clear_maze_marks(connection->net(), nullptr);
