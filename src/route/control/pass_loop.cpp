@@ -786,6 +786,11 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
   std::vector<wire_typ*> open;
   for (net_typ* net = net_typ::firstNet(); net && !route_attempt.stop_request; net = net->next) {
     const bool net_chosen = net->flags & net_flags::kSelected;
+    if (selected_only && !net_chosen) {
+      bool wire_chosen = false;
+      for (const wire_typ* w = net->first_wire; w && !wire_chosen; w = w->next_in_net) wire_chosen = w->isSelected();
+      if (!wire_chosen) continue;
+    }
     open.clear();
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
       if (w->state() == WIRE_DELETED) continue;

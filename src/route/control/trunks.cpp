@@ -133,7 +133,7 @@ void trunk_reorder(wire_typ* connection) {
   } else if (search.reaches(trunk_to, trunk_from, &found)) {
     trunk_routed_box = found;
     route_attempt.trunk_mode = 4;
-  } else if (trunk_from != from || trunk_to != to) {
+  } else if ((trunk_from != from || trunk_to != to) && trunk_from != trunk_to) {
     connection->setTerms(trunk_from, trunk_to, true);
     route_attempt.trunk_mode = 1;
   }

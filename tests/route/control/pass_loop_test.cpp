@@ -32,6 +32,8 @@
 #include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
+#include "selection/selection.h"
+#include "shell/command_step.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -530,35 +532,57 @@ TEST_F(route_pass_test, APassWithTrunksRoutesAColumnOfPinsSoundly) {
   EXPECT_EQ(route_attempt.trunk_mode, 0) << "the trunk flags hold for one attempt";
 }
 
-// The pass after track routing attempts what has no wiring and leaves the
-// wiring there alone, and never crosses other wiring to connect.
+// The pass after track routing attempts what has no wiring (while a
+// selection is active, what is selected) and leaves the wiring there alone.
 TEST_F(route_pass_test, TheSmallConnectionPassRoutesOnlyWhatHasNoWiring) {
-  const std::string wiring = "(wire (path TOP 10 400 700 1600 700) (net N1))";
-  route(board("(place A 400 700 front 0) (place B 1600 700 front 0) (place C 1000 300 front 0) "
-              "(place D 1000 400 front 0) (place E 300 1200 front 0) (place F 1700 1200 front 0)",
-              "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1)) (net N3 (pins E-1 F-1))", wiring),
-        [] { route_attempt.stop_request = 1; });
-  route_attempt.stop_request = 0;
-  route_attempt.phase = kPhaseClean;
-  const wire_typ* kept = find_net("N1")->first_wire;
-  ASSERT_NE(kept, nullptr);
-  ASSERT_NE(kept->shape, nullptr);
-  const int32_t kept_x = kept->shape->xpt;
-  std::string out;
-  {
-    output_capture capture;
-    small_connection_pass(0, 0, 0, false);
-    out = capture.out() + capture.err();
+  struct case_t {
+    const char* name;
+    const char* selected;  // the net whose connection is selected, or none
+    int attempts;
+    std::vector<const char*> routed, open;
+  };
+  const std::vector<case_t> cases = {
+      {"nothing selected", nullptr, 2, {"N2", "N3"}, {}},
+      {"one connection selected", "N3", 1, {"N3"}, {"N2"}},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    route(board("(place A 400 700 front 0) (place B 1600 700 front 0) (place C 1000 300 front 0) "
+                "(place D 1000 400 front 0) (place E 300 1200 front 0) (place F 1700 1200 front 0)",
+                "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1)) (net N3 (pins E-1 F-1))",
+                "(wire (path TOP 10 400 700 1600 700) (net N1))"),
+          [] { route_attempt.stop_request = 1; });
+    route_attempt.stop_request = 0;
+    route_attempt.phase = kPhaseClean;
+    if (c.selected) open_connection(c.selected)->setSelectedMark(true);
+    ++command_counter;  // as a command would: the selection counts are read again
+    const wire_typ* kept = find_net("N1")->first_wire;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->shape, nullptr);
+    const int32_t kept_x = kept->shape->xpt;
+    std::string out;
+    {
+      output_capture capture;
+      small_connection_pass(0, 0, 0, false);
+      out = capture.out() + capture.err();
+    }
+    EXPECT_EQ(pass_state.attempts, c.attempts) << out;
+    EXPECT_EQ(pass_state.successes, c.attempts) << out;
+    EXPECT_NE(out.find("Attempts " + std::to_string(c.attempts) + " Successes " + std::to_string(c.attempts) +
+                       " Failures 0"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(find_net("N1")->first_wire, kept);
+    EXPECT_EQ(kept->shape->xpt, kept_x);
+    for (const char* name : c.routed) EXPECT_EQ(open_connection(name), nullptr) << name;
+    for (const char* name : c.open) EXPECT_NE(open_connection(name), nullptr) << name;
+    {
+      output_capture quiet;
+      check_all_conflicts(-1);
+    }
+    EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0);
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setSelectedMark(false);
+    ++command_counter;
   }
-  EXPECT_EQ(pass_state.attempts, 2) << out;
-  EXPECT_EQ(pass_state.successes, 2) << out;
-  EXPECT_NE(out.find("Attempts 2 Successes 2 Failures 0"), std::string::npos) << out;
-  EXPECT_EQ(find_net("N1")->first_wire, kept);
-  EXPECT_EQ(kept->shape->xpt, kept_x);
-  for (const char* name : {"N2", "N3"}) EXPECT_EQ(open_connection(name), nullptr) << name;
-  {
-    output_capture quiet;
-    check_all_conflicts(-1);
-  }
-  EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0);
 }
