@@ -155,12 +155,35 @@ void read_pass_settings() {
     const int d = layer_record(l) ? layer_record(l)->direction : 0;
     if (d >= LAYER_DIAGONAL && d <= LAYER_NEGATIVE_DIAGONAL) p.diagonal_layers = true;
   }
+  p.inspect_attempt = get_ctrl_value("inspect_attempt");
   p.inspect_pass = get_ctrl_value("inspect_pass");
   if (p.inspect_pass >= 0 && p.inspect_pass == route_params.current_pass) {
     out_printf(" inspect_pass %d\n", p.inspect_pass);
     const int wire = get_ctrl_value("inspect_wire");
     if (wire >= 0) attempt_config.inspect_wire = wire;
+    p.inspect_cost = get_ctrl_value("inspect_cost");
   }
+}
+
+// The one attempt that "inspect_pass" and "inspect_wire" choose is traced
+// at log level 3 (4 with "inspect_cost" 1), its cost entry set from
+// "inspect_cost"; answers the log level to go back to after it.
+int start_inspection(const wire_typ* connection) {
+  const pass_loop_state& p = pass_state;
+  const int kept = log_level;
+  if (p.inspect_pass >= 0 && p.inspect_pass == route_params.current_pass && attempt_config.inspect_wire >= 0 &&
+      attempt_config.inspect_wire == p.done) {
+    log_level = p.inspect_cost == 1 ? 4 : 3;
+    route_costs.debug_cost = p.inspect_cost;
+    // Stand-in until the debug display exists: the chosen attempt is only
+    // traced, not shown.
+  }
+  if (log_level > 2 || p.inspect_attempt > 0)
+    out_printf("## connection %d of net %s (%d %d z%d) (%d %d z%d)\n", p.done, net_name(connection->net()),
+               connection->from->x, connection->from->y, connection->from->zlo, connection->to->x, connection->to->y,
+               connection->to->zlo);
+  if (log_level > 2) out_printf("maze %d\n", route_attempt.attempt_number);
+  return kept;
 }
 
 // The score of the ripped-up wiring that decides whether a failed re-route
@@ -637,6 +660,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
                                   a.ripped ? delete_chain_head() : nullptr);
     if (route_attempt.trunk_mode & 4) maze.sourceBBox = trunk_routed_box;
 
+    const int kept_log_level = start_inspection(a.connection);
     set_attempt_via_costs(a.connection->from, a.connection->to);
     apply_attack_margin(a.connection, a.conflict_level, a.crossings, a.clearances, a.troubled, p.unrouted_at_start,
                         p.margin_limit);
@@ -745,6 +769,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     }
 
     trace_after_attempt();
+    log_level = kept_log_level;
     clear_probe_zone();
     route_costs = p.cost_snapshot;
     route_attempt.default_margin = p.margin_snapshot;

@@ -52,6 +52,10 @@ struct pass_loop_state {
   // Some layer routes diagonally: no inner fence is built.
   bool diagonal_layers = false;
   int inspect_pass = -1;
+  // The cost entry of the inspected attempt ("inspect_cost"), and
+  // "inspect_attempt": positive prints every connection before its attempt.
+  int inspect_cost = -1;
+  int inspect_attempt = -1;
   // The costs and the default maze margin in force at pass start; every
   // attempt starts from them.
   route_cost_table cost_snapshot;

@@ -23,6 +23,7 @@
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
 #include "checks/connection_order.h"
+#include "route/control/attack_levels.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
@@ -584,5 +585,36 @@ TEST_F(route_pass_test, TheSmallConnectionPassRoutesOnlyWhatHasNoWiring) {
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setSelectedMark(false);
     ++command_counter;
+  }
+}
+
+// "inspect_pass" and "inspect_wire" choose one attempt of one pass for
+// verbose tracing; the attempts before and after it are traced as usual.
+TEST_F(route_pass_test, OneChosenAttemptIsTracedVerbosely) {
+  const std::string text =
+      board("(place A 300 400 front 0) (place B 1700 400 front 0) (place C 300 700 front 0) (place D 1700 700 front 0) "
+            "(place E 300 1000 front 0) (place F 1700 1000 front 0)",
+            "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1)) (net N3 (pins E-1 F-1))");
+  struct case_t {
+    const char* name;
+    int pass;
+    int traced;
+  };
+  for (const case_t& c : {case_t{"the chosen pass", 1, 1}, case_t{"another pass", 2, 0}}) {
+    SCOPED_TRACE(c.name);
+    const pass_result r = route(text, [&] {
+      set_ctrl_value("inspect_pass", c.pass);
+      set_ctrl_value("inspect_wire", 2);
+    });
+    set_ctrl_value("inspect_pass", -1);
+    set_ctrl_value("inspect_wire", -1);
+    attempt_config.inspect_wire = -1;
+    EXPECT_EQ(r.successes, 3) << r.output;
+    int lines = 0;
+    for (size_t at = r.output.find("## attempt="); at != std::string::npos; at = r.output.find("## attempt=", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, c.traced) << r.output;
+    EXPECT_EQ(r.output.find("## connection 2 of net") != std::string::npos, c.traced == 1) << r.output;
+    EXPECT_EQ(log_level, 1);
   }
 }
