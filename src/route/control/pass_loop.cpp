@@ -208,14 +208,10 @@ struct wiring_measure {
 
 wiring_measure measure_chain(wire_typ* first, wire_typ* stop) {
   wiring_measure m;
-  std::vector<const term_typ*> seen;
-  for (wire_typ* w = first; w && w != stop; w = w->run_link) {
+  for (wire_typ* w = first; w && w != stop; w = w->run_link)
     for (const shape_typ* s = w->shape; s; s = s->next)
       if (s->isPath()) m.length += std::llabs(static_cast<long long>(s->xsize) - s->xpt) + std::llabs(static_cast<long long>(s->ysize) - s->ypt);
-    for (const term_typ* t : {w->from, w->to})
-      if (t && t->isVia() && std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
-  }
-  m.vias = static_cast<int>(seen.size());
+  m.vias = vias_of_chain(first, stop);
   return m;
 }
 

@@ -157,6 +157,14 @@ int rtram_err_run_wire(const wire_typ* chain, bool strict, bool reject_any_angle
 // new wiring qualifies.
 bool qualify_min_max(wire_typ*, bool, bool) { return true; }
 
+int vias_of_chain(const wire_typ* chain, const wire_typ* stop) {
+  std::vector<const term_typ*> seen;
+  for (const wire_typ* w = chain; w && w != stop; w = w->run_link)
+    for (const term_typ* t : {w->from, w->to})
+      if (t && t->isVia() && std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
+  return static_cast<int>(seen.size());
+}
+
 bool new_wiring_clean(wire_typ* chain) {
   for (wire_typ* w = chain; w; w = w->run_link) {
     if (owner_has_conflict(w)) return false;
@@ -299,7 +307,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     out.new_wiring = chain;
     if (log_level > 2)
       out_printf("## attempt=%d success probes=%d vias=%d (%d %d) (%d %d)\n", route_attempt.attempt_number,
-                 maze.probe_count, 0, from->x, from->y, to->x, to->y);
+                 maze.probe_count, vias_of_chain(chain, nullptr), from->x, from->y, to->x, to->y);
     return true;
   }
   if (log_level > 1 || attempt_config.inspect_fail > 0)

@@ -30,6 +30,7 @@
 #include "route/control/routing_params.h"
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
+#include "route/fanout/via_table.h"
 #include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
@@ -617,4 +618,21 @@ TEST_F(route_pass_test, OneChosenAttemptIsTracedVerbosely) {
     EXPECT_EQ(r.output.find("## connection 2 of net") != std::string::npos, c.traced == 1) << r.output;
     EXPECT_EQ(log_level, 1);
   }
+}
+
+// The verbose trace of an attempt tells the vias its wiring made: a pin on
+// each side of the board is joined through one.
+TEST_F(route_pass_test, TheTraceOfAnAttemptCountsItsVias) {
+  const pass_result r = route(board("(place A 400 700 front 0) (place B 1600 700 back 0)", "(net N1 (pins A-1 B-1))"),
+                              [] {
+                                make_via_table_report(true);
+                                set_ctrl_value("inspect_pass", 1);
+                                set_ctrl_value("inspect_wire", 1);
+                              });
+  set_ctrl_value("inspect_pass", -1);
+  set_ctrl_value("inspect_wire", -1);
+  attempt_config.inspect_wire = -1;
+  ASSERT_EQ(r.successes, 1) << r.output;
+  EXPECT_NE(r.output.find(" success probes="), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" vias=1 "), std::string::npos) << r.output;
 }
