@@ -50,6 +50,9 @@ bool any_wire_selected() {
 
 int32_t half_below_forbid(int32_t cost) { return cost < kForbidCost ? cost / 2 : cost; }
 
+// A cost the user set for the passes: an absolute value, or a percentage.
+bool user_cost_given(double absolute, double percent) { return absolute >= 0 || percent > 0; }
+
 }  // namespace
 
 const attack_counts& last_attack_counts() { return counts; }
@@ -233,11 +236,12 @@ void dynamic_costing(wire_typ* connection, bool troubled, bool unrouted_at_start
   net_typ* net = connection ? connection->net() : nullptr;
   const double inch = pseudo_inch > 0 ? pseudo_inch : 1;
   if (net && net->isPower()) {
-    // Stand-in until the pass drivers tell which costs the user set for the
-    // pass: every one is taken as unset.
-    c.tjoint_via = std::max(c.tjoint_via, c.via);
-    c.tjoint_wire = std::max(c.tjoint_wire, 2 * c.tjoint_via);
-    if (c.per_unit_length <= 0.0) c.per_unit_length = (is_ic_mode() ? 0.2 : 20.0) / inch;
+    // What the user gave for the passes (cost or tax) stands as given.
+    if (!user_cost_given(user_costs.tjvia, user_taxes.tjvia)) c.tjoint_via = std::max(c.tjoint_via, c.via);
+    if (!user_cost_given(user_costs.tjwire, user_taxes.tjwire))
+      c.tjoint_wire = std::max(c.tjoint_wire, 2 * c.tjoint_via);
+    if (c.per_unit_length <= 0.0 && !user_cost_given(user_costs.distance, user_taxes.distance))
+      c.per_unit_length = (is_ic_mode() ? 0.2 : 20.0) / inch;
   }
   if (net && net->own_rule && net->own_rule->priority > 10) {
     c.move_away *= 4;

@@ -294,10 +294,7 @@ void route_after_troute(int follow_level) {
     push_after = true;
   }
   if (!power_cleanup_active) prepare_nets_for_pass();
-  // Stand-in until the small-connection pass exists: the per-pass loop runs
-  // the pass.
-  sort_and_delay_wires(false);
-  route_pass_loop(0, 0, 0, push_after, false, 0);
+  small_connection_pass(0, 0, 0, push_after);
   pass_message("End", 1, 1);
   save_after_pass();
   route_params.clean_passes = 0;

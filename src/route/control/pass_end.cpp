@@ -10,6 +10,7 @@
 #include "route/control/attack_levels.h"
 #include "route/control/length_limits.h"
 #include "route/control/pass_loop.h"
+#include "route/control/router_trace.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "runtime/messages.h"
@@ -88,6 +89,7 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   summary.unroutes = unroutes;
   summary.percent_connected = record->completion;
   route_pass_record* made = make_pass_stats(kind, p.start_time, end_time);
+  trace_end_pass();
   write_status_file();
   return made;
 }

@@ -1,6 +1,7 @@
 #include "route/control/pass_loop.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 #include <ctime>
@@ -27,8 +28,11 @@
 #include "route/control/pass_end.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
+#include "route/control/router_trace.h"
 #include "route/control/routing_params.h"
+#include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
+#include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
 #include "database/route_control.h"
@@ -38,6 +42,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/event_hooks.h"
+#include "selection/selection.h"
 #include "shell/command_step.h"
 
 wire_typ* route_work_list = nullptr;
@@ -143,18 +148,42 @@ void read_pass_settings() {
   p.aside = get_ctrl_value("aside");
   p.plow = get_ctrl_value("plow");
   p.critic_always = get_ctrl_value("critic_always");
+  p.trunk = get_ctrl_value("trunk");
   p.uncross = uncross_value();
   p.diagonal_layers = false;
   for (int l = 1; l <= design_layer_count; ++l) {
     const int d = layer_record(l) ? layer_record(l)->direction : 0;
     if (d >= LAYER_DIAGONAL && d <= LAYER_NEGATIVE_DIAGONAL) p.diagonal_layers = true;
   }
+  p.inspect_attempt = get_ctrl_value("inspect_attempt");
   p.inspect_pass = get_ctrl_value("inspect_pass");
   if (p.inspect_pass >= 0 && p.inspect_pass == route_params.current_pass) {
     out_printf(" inspect_pass %d\n", p.inspect_pass);
     const int wire = get_ctrl_value("inspect_wire");
     if (wire >= 0) attempt_config.inspect_wire = wire;
+    p.inspect_cost = get_ctrl_value("inspect_cost");
   }
+}
+
+// The one attempt that "inspect_pass" and "inspect_wire" choose is traced
+// at log level 3 (4 with "inspect_cost" 1), its cost entry set from
+// "inspect_cost"; answers the log level to go back to after it.
+int start_inspection(const wire_typ* connection) {
+  const pass_loop_state& p = pass_state;
+  const int kept = log_level;
+  if (p.inspect_pass >= 0 && p.inspect_pass == route_params.current_pass && attempt_config.inspect_wire >= 0 &&
+      attempt_config.inspect_wire == p.done) {
+    log_level = p.inspect_cost == 1 ? 4 : 3;
+    route_costs.debug_cost = p.inspect_cost;
+    // Stand-in until the debug display exists: the chosen attempt is only
+    // traced, not shown.
+  }
+  if (log_level > 2 || p.inspect_attempt > 0)
+    out_printf("## connection %d of net %s (%d %d z%d) (%d %d z%d)\n", p.done, net_name(connection->net()),
+               connection->from->x, connection->from->y, connection->from->zlo, connection->to->x, connection->to->y,
+               connection->to->zlo);
+  if (log_level > 2) out_printf("maze %d\n", route_attempt.attempt_number);
+  return kept;
 }
 
 // The score of the ripped-up wiring that decides whether a failed re-route
@@ -179,14 +208,10 @@ struct wiring_measure {
 
 wiring_measure measure_chain(wire_typ* first, wire_typ* stop) {
   wiring_measure m;
-  std::vector<const term_typ*> seen;
-  for (wire_typ* w = first; w && w != stop; w = w->run_link) {
+  for (wire_typ* w = first; w && w != stop; w = w->run_link)
     for (const shape_typ* s = w->shape; s; s = s->next)
       if (s->isPath()) m.length += std::llabs(static_cast<long long>(s->xsize) - s->xpt) + std::llabs(static_cast<long long>(s->ysize) - s->ypt);
-    for (const term_typ* t : {w->from, w->to})
-      if (t && t->isVia() && std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
-  }
-  m.vias = static_cast<int>(seen.size());
+  m.vias = vias_of_chain(first, stop);
   return m;
 }
 
@@ -203,6 +228,14 @@ struct attempt_step {
   // of the net still uses.
   bool junction_end = false;
 };
+
+// The nets chosen for tracing as the attempt left them (the line alone
+// when none is chosen).
+void trace_after_attempt() {
+  const char* text = "After wire_attempt()...";
+  if (router_trace_state().nets) trace_selected_nets(text);
+  else trace_line(text);
+}
 
 bool junction_term(const term_typ* t) { return t && (t->node() == XYZ || t->isVia()); }
 
@@ -517,6 +550,15 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.deadlock_skips = 0;
   deadlock_setup(current_pass_record ? current_pass_record->crossovers + current_pass_record->clearances : 0);
   if (!power_cleanup_active) write_status_file();
+  if (trace_start_pass(pass_number)) {
+    trace_line("## Sorted wires to be attempted this pass...");
+    int number = 0;
+    char line[160];
+    for (const wire_typ* w = route_work_list; w; w = w->next_attempt) {
+      std::snprintf(line, sizeof line, "Wire number %d, belongs to net %-10s", number++, net_name(w->net()));
+      trace_line(line);
+    }
+  }
   const design_box box = signal_boundary_box();
 
   std::vector<net_typ*> stubbed_nets;
@@ -556,6 +598,11 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     set_rules_for_wire(connection);
     if (p.diagonal_layers && current_wire_limits.inside < 0) current_wire_limits.inside = 0;
     if (trace_output_on) out_printf("## Attempt=%03d, Net=%-10s\n", p.attempts, net_name(p.current_net));
+    if (trace_pass_selected(pass_number)) {
+      char line[160];
+      std::snprintf(line, sizeof line, "## Attempt=%03d, Net=%-10s", p.attempts, net_name(p.current_net));
+      trace_line(line);
+    }
     if (routable_layer_count(connection) == 0) {
       if (!connection->shape) ++p.passed_over, ++p.without_layer;
       advance();
@@ -600,12 +647,16 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       }
     }
     shift_history(a.connection, a.conflict_level != 0);
+    if (p.trunk > 0 && p.unrouted_at_start && !(a.connection->route_marks & wire_attempt_bits::kBundleMember))
+      trunk_reorder(a.connection);
     count_done(connection);
     // The window covers the wiring just ripped up, so that the search can
     // always find the old way again, however far it strays from the ends.
     set_maze_window_from_run_wire(a.connection,
                                   a.ripped ? delete_chain_head() : nullptr);
+    if (route_attempt.trunk_mode & 4) maze.sourceBBox = trunk_routed_box;
 
+    const int kept_log_level = start_inspection(a.connection);
     set_attempt_via_costs(a.connection->from, a.connection->to);
     apply_attack_margin(a.connection, a.conflict_level, a.crossings, a.clearances, a.troubled, p.unrouted_at_start,
                         p.margin_limit);
@@ -713,6 +764,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       undo_attempt(a, mode, rule ? rule->priority : 0);
     }
 
+    trace_after_attempt();
+    log_level = kept_log_level;
     clear_probe_zone();
     route_costs = p.cost_snapshot;
     route_attempt.default_margin = p.margin_snapshot;
@@ -720,6 +773,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     route_attempt.keepout_fence = false;
     route_attempt.crossings_forbidden = false;
     route_attempt.round_pads_as_discs = false;
+    route_attempt.trunk_mode = 0;
     process_pending_events();
     if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;
     advance();
@@ -730,4 +784,81 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   (void)push_after;
   (void)criticize_as_check;
   return finish_routing_pass(mode, push_after, criticize_as_check, p.last_pass);
+}
+
+route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
+  pass_loop_state& p = pass_state;
+  zone_whole_design();
+  read_route_direction_settings();
+  read_pass_settings();
+  p.attempts = p.successes = p.failures = p.done = p.connections = 0;
+  p.passed_over = p.without_layer = 0;
+  p.start_time = static_cast<long>(std::time(nullptr));
+  p.last_pass = true;
+  p.uncross = 0;
+  if (route_attempt.default_margin < 0) route_attempt.default_margin = pseudo_inch / 10;
+  p.cost_snapshot = route_costs;
+  p.margin_snapshot = route_attempt.default_margin;
+  // Stand-in until global routing gives connections their global paths:
+  // a small connection (one shorter than "small_size" route zone cells)
+  // would check that its global path covers both ends; none has one.
+  const bool selected_only = any_wire_selected() || any_net_selected();
+  const design_box box = signal_boundary_box();
+  std::vector<wire_typ*> open;
+  for (net_typ* net = net_typ::firstNet(); net && !route_attempt.stop_request; net = net->next) {
+    const bool net_chosen = net->flags & net_flags::kSelected;
+    if (selected_only && !net_chosen) {
+      bool wire_chosen = false;
+      for (const wire_typ* w = net->first_wire; w && !wire_chosen; w = w->next_in_net) wire_chosen = w->isSelected();
+      if (!wire_chosen) continue;
+    }
+    open.clear();
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      w->setType(WIRE_FRESH);
+      if (!w->shape && (!selected_only || net_chosen || w->isSelected()) && !wire_is_degenerate(w)) open.push_back(w);
+    }
+    p.connections += static_cast<int>(open.size());
+    for (wire_typ* connection : open) {
+      // An earlier attempt of the net may have made or dropped it.
+      if (connection->state() != WIRE_FRESH || connection->shape || connection->fixed()) continue;
+      if (connection->shieldKind() == ShieldLoop || passed_over(connection)) continue;
+      if (!is_ic_mode() && !(point_strictly_inside(box, connection->from->x, connection->from->y) &&
+                             point_strictly_inside(box, connection->to->x, connection->to->y)))
+        continue;
+      set_rules_for_wire(connection);
+      if (routable_layer_count(connection) == 0) continue;
+      ++p.attempts;
+      p.current_connection = connection;
+      p.current_net = net;
+      router_current_net = net;
+      p.unrouted_at_start = true;
+      shift_history(connection, true);
+      count_done(connection);
+      set_maze_window_from_run_wire(connection, nullptr);
+      route_attempt.attempt_mode = 1;
+      route_attempt.crossings_forbidden = p.no_crossings = true;
+      route_costs.crossing = kForbidCost;
+      route_attempt.share_level = route_attempt.aside_level = route_attempt.plow_level = 0;
+      attempt_outcome out;
+      attempt_step a{connection, {}, false};
+      if (wire_attempt(connection, connection->from, connection->to, false, 1, true, true, &out)) {
+        ++p.successes;
+        keep_new_wiring(a, out);
+      } else {
+        ++p.failures;
+      }
+      clear_probe_zone();
+      route_costs = p.cost_snapshot;
+      route_attempt.default_margin = p.margin_snapshot;
+      route_attempt.crossings_forbidden = p.no_crossings = false;
+    }
+    process_pending_events();
+    if (stop_requested && !route_attempt.stop_request) route_attempt.stop_request = 1;
+  }
+  p.current_connection = nullptr;
+  router_current_net = nullptr;
+  // Stand-in until push and shove are built: clearance conflicts left by
+  // the pass are not pushed apart.
+  return finish_routing_pass(mode, push_after, false, true);
 }

@@ -46,10 +46,16 @@ struct pass_loop_state {
   int fence_keepout = -1;
   int sharing = -1, aside = -1, plow = -1;
   int critic_always = -1;
+  // Positive: long straight connections are re-ordered into trunks.
+  int trunk = -1;
   int uncross = 0;
   // Some layer routes diagonally: no inner fence is built.
   bool diagonal_layers = false;
   int inspect_pass = -1;
+  // The cost entry of the inspected attempt ("inspect_cost"), and
+  // "inspect_attempt": positive prints every connection before its attempt.
+  int inspect_cost = -1;
+  int inspect_attempt = -1;
   // The costs and the default maze margin in force at pass start; every
   // attempt starts from them.
   route_cost_table cost_snapshot;
@@ -69,6 +75,13 @@ int idle_passes_after(int passes_left);
 // the work list (sort_and_delay_wires) before.  Answers the pass statistics record.
 route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_after, bool criticize_as_check,
                                    int passes_left);
+
+// The pass that follows the track router: every connection of the nets
+// routed (the selected ones while a selection is active) that has no
+// wiring yet is attempted once, without crossings and without rejecting
+// clearance violations; wiring already there stays.  Ends like a routing
+// pass and answers its pass statistics record.
+route_pass_record* small_connection_pass(int share, int aside, int mode, bool push_after);
 
 // Re-ordering the rest of the pass: the connection is attempted next.
 void push_next_connection(wire_typ* connection);

@@ -1,5 +1,7 @@
 #include "route/control/wire_attempt.h"
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "route/control/attack_levels.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
+#include "route/control/router_trace.h"
+#include "route/control/trunks.h"
 #include "database/routing/router_state.h"
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/maze_marking.h"
@@ -153,6 +157,14 @@ int rtram_err_run_wire(const wire_typ* chain, bool strict, bool reject_any_angle
 // new wiring qualifies.
 bool qualify_min_max(wire_typ*, bool, bool) { return true; }
 
+int vias_of_chain(const wire_typ* chain, const wire_typ* stop) {
+  std::vector<const term_typ*> seen;
+  for (const wire_typ* w = chain; w && w != stop; w = w->run_link)
+    for (const term_typ* t : {w->from, w->to})
+      if (t && t->isVia() && std::find(seen.begin(), seen.end(), t) == seen.end()) seen.push_back(t);
+  return static_cast<int>(seen.size());
+}
+
 bool new_wiring_clean(wire_typ* chain) {
   for (wire_typ* w = chain; w; w = w->run_link) {
     if (owner_has_conflict(w)) return false;
@@ -225,6 +237,13 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   connection->shape = nullptr;
   const int size_class = route_attempt.attempt_mode == 3 || (route_attempt.trunk_mode & (2 | 4)) ? 2 : 1;
   set_maze_space(from, to, 1, size_class);
+  // Heading for routed wiring of the net: the search starts from the
+  // connection's end and may join that wiring anywhere in its box.
+  if (route_attempt.trunk_mode & 4) {
+    maze.sourceBBox = trunk_routed_box;
+    maze.xmin = std::min(maze.xmin, trunk_routed_box.xlo), maze.ymin = std::min(maze.ymin, trunk_routed_box.ylo);
+    maze.xmax = std::max(maze.xmax, trunk_routed_box.xhi), maze.ymax = std::max(maze.ymax, trunk_routed_box.yhi);
+  }
   // Stand-in until global routing keeps its state: in IC mode the keep-out
   // fence, which waits for it, is not built.
   if (route_attempt.keepout_fence && !is_ic_mode()) fit_window_to_keepout_walls();
@@ -240,7 +259,10 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     if (from == connection->termTo() && to == connection->termFrom()) std::swap(from, to);
     bool ran = false;
     if (out.result_code == 0 && mark_maze(from, to, connection, connection->net(), nullptr)) {
+      trace_selected_nets("wire_attempt(): nets after mark_maze()...");
+      trace_cost_buckets("wire_attempt(): seeded probes...");
       maze_runner();
+      trace_target_backtrace("wire_attempt(): probe chain after maze_runner()...");
       ran = true;
     }
     clear_maze_marks(connection->net(), nullptr);
@@ -285,7 +307,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     out.new_wiring = chain;
     if (log_level > 2)
       out_printf("## attempt=%d success probes=%d vias=%d (%d %d) (%d %d)\n", route_attempt.attempt_number,
-                 maze.probe_count, 0, from->x, from->y, to->x, to->y);
+                 maze.probe_count, vias_of_chain(chain, nullptr), from->x, from->y, to->x, to->y);
     return true;
   }
   if (log_level > 1 || attempt_config.inspect_fail > 0)

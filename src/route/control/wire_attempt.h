@@ -38,6 +38,10 @@ bool qualify_min_max(wire_typ* new_wiring, bool old_had_conflicts, bool last_pas
 // ends without shapes.
 void discard_new_wiring(wire_typ* connection, wire_typ* chain, term_typ* from, term_typ* to);
 
+// The vias at the ends of the wires of a chain (by run_link, up to stop),
+// each counted once.
+int vias_of_chain(const wire_typ* chain, const wire_typ* stop);
+
 // Whether no wire of the chain owns a conflict and no end terminal of them
 // is in conflict.
 bool new_wiring_clean(wire_typ* chain);

@@ -16,19 +16,26 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/units.h"
+#include "runtime/controls.h"
+#include "runtime/links.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/cleanup/net_continuity.h"
 #include "checks/connection_order.h"
+#include "route/control/attack_levels.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
+#include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
+#include "route/fanout/via_table.h"
 #include "database/rules.h"
 #include "runtime/run_flags.h"
 #include "runtime/termination.h"
+#include "selection/selection.h"
+#include "shell/command_step.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -412,4 +419,220 @@ TEST_F(route_pass_test, NewWiringThatMeetsTheSameWiringAgainIsMarked) {
       EXPECT_EQ(any && all, c.marked) << name << ": " << r.wires;
     }
   }
+}
+
+namespace {
+
+// The connection of the net between the pins at the two heights (in mil).
+wire_typ* connection_between(const char* net, int y1, int y2) {
+  for (wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || w->shape || !w->from || !w->to) continue;
+    const int a = w->from->y / 10, b = w->to->y / 10;
+    if ((a == y1 && b == y2) || (a == y2 && b == y1)) return w;
+  }
+  return nullptr;
+}
+
+wire_typ* open_connection(const char* net) {
+  for (wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && !w->shape && w->from && w->to) return w;
+  return nullptr;
+}
+
+bool has_wiring(const term_typ* t) {
+  for (const link_typ* l = t->wireLinks(); l; l = l->next)
+    if (static_cast<const wire_typ*>(l->item)->shape) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(route_pass_test, TheEndsOfAConnectionAreAlignedByTheGapsBetweenTheirPads) {
+  struct case_t {
+    const char* name;
+    std::string places;
+    int direction;
+    double ratio;
+  };
+  // The pads are 50 mil square: centres 100 mil apart leave a gap of 50.
+  const std::vector<case_t> cases = {
+      {"almost in a column", "(place A 500 200 front 0) (place B 600 1250 front 0)", 1, 0.05},
+      {"too far off the column", "(place A 500 200 front 0) (place B 700 1250 front 0)", 1, 0.15},
+      {"in a row, the pads overlapping in y", "(place A 200 500 front 0) (place B 1250 530 front 0)", 2, 0.0},
+      {"on the diagonal", "(place A 200 200 front 0) (place B 700 700 front 0)", 4, 1.0},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    route(board(c.places, "(net N (pins A-1 B-1))"), [] { route_attempt.stop_request = 1; });
+    const wire_typ* w = open_connection("N");
+    ASSERT_NE(w, nullptr);
+    const connection_alignment a = ends_alignment(w->from, w->to);
+    EXPECT_EQ(a.direction, c.direction);
+    EXPECT_NEAR(a.ratio, c.ratio, 1e-9);
+    EXPECT_EQ(a.ratio <= kTrunkAlignment, c.ratio <= 0.1);
+  }
+}
+
+TEST_F(route_pass_test, AStraightConnectionIsCarriedOnThroughThePinsInLineWithIt) {
+  struct case_t {
+    const char* name;
+    std::string places;
+    int trunk_mode;
+    int far_y;  // the height the connection from the pin at 200 reaches
+  };
+  const std::vector<case_t> cases = {
+      {"three pins in a column", "(place A 500 200 front 0) (place B 500 700 front 0) (place C 500 1200 front 0)", 1,
+       1200},
+      {"the column bends at the middle pin",
+       "(place A 500 200 front 0) (place B 500 700 front 0) (place C 900 1200 front 0)", 0, 700},
+      {"the connection itself is not straight",
+       "(place A 500 200 front 0) (place B 800 700 front 0) (place C 800 1200 front 0)", 0, 700},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    route(board(c.places, "(net N (pins A-1 B-1 C-1))"), [] { route_attempt.stop_request = 1; });
+    wire_typ* w = connection_between("N", 200, 700);
+    ASSERT_NE(w, nullptr);
+    route_attempt.trunk_mode = 0;
+    trunk_reorder(w);
+    EXPECT_EQ(route_attempt.trunk_mode, c.trunk_mode);
+    const int a = w->from->y / 10, b = w->to->y / 10;
+    EXPECT_EQ(std::min(a, b), 200);
+    EXPECT_EQ(std::max(a, b), c.far_y);
+    route_attempt.trunk_mode = 0;
+  }
+}
+
+// Wiring of the net that already reaches across to the other end is what
+// the connection heads for: its end becomes the target, its box the source
+// box of the search.
+TEST_F(route_pass_test, AStraightConnectionHeadsForRoutedWiringThatReachesItsOtherEnd) {
+  route(board("(place A 500 200 front 0) (place B 500 1200 front 0) (place D 800 150 front 0)",
+              "(net N (pins A-1 B-1 D-1))", "(wire (path TOP 10 500 1200 800 1200 800 150) (net N))"),
+        [] { route_attempt.stop_request = 1; });
+  wire_typ* w = open_connection("N");
+  ASSERT_NE(w, nullptr);
+  route_attempt.trunk_mode = 0;
+  trunk_reorder(w);
+  EXPECT_EQ(route_attempt.trunk_mode, 4);
+  EXPECT_TRUE(has_wiring(w->to));
+  EXPECT_FALSE(has_wiring(w->from));
+  EXPECT_LE(trunk_routed_box.ylo, 1500);
+  EXPECT_GE(trunk_routed_box.yhi, 12000);
+  route_attempt.trunk_mode = 0;
+}
+
+TEST_F(route_pass_test, APassWithTrunksRoutesAColumnOfPinsSoundly) {
+  const std::string column = board("(place A 500 200 front 0) (place B 500 700 front 0) (place C 500 1200 front 0) "
+                                    "(place D 1500 200 front 0) (place E 1500 1200 front 0)",
+                                    "(net N (pins A-1 B-1 C-1)) (net M (pins D-1 E-1))");
+  const pass_result r = route(column, [] { set_ctrl_value("trunk", 1); });
+  remove_ctrl("trunk");
+  EXPECT_EQ(r.failures, 0) << r.output;
+  EXPECT_EQ(r.conflicts, 0) << r.output;
+  EXPECT_TRUE(r.structure_sound) << r.structure_report;
+  EXPECT_EQ(route_attempt.trunk_mode, 0) << "the trunk flags hold for one attempt";
+}
+
+// The pass after track routing attempts what has no wiring (while a
+// selection is active, what is selected) and leaves the wiring there alone.
+TEST_F(route_pass_test, TheSmallConnectionPassRoutesOnlyWhatHasNoWiring) {
+  struct case_t {
+    const char* name;
+    const char* selected;  // the net whose connection is selected, or none
+    int attempts;
+    std::vector<const char*> routed, open;
+  };
+  const std::vector<case_t> cases = {
+      {"nothing selected", nullptr, 2, {"N2", "N3"}, {}},
+      {"one connection selected", "N3", 1, {"N3"}, {"N2"}},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    route(board("(place A 400 700 front 0) (place B 1600 700 front 0) (place C 1000 300 front 0) "
+                "(place D 1000 400 front 0) (place E 300 1200 front 0) (place F 1700 1200 front 0)",
+                "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1)) (net N3 (pins E-1 F-1))",
+                "(wire (path TOP 10 400 700 1600 700) (net N1))"),
+          [] { route_attempt.stop_request = 1; });
+    route_attempt.stop_request = 0;
+    route_attempt.phase = kPhaseClean;
+    if (c.selected) open_connection(c.selected)->setSelectedMark(true);
+    ++command_counter;  // as a command would: the selection counts are read again
+    const wire_typ* kept = find_net("N1")->first_wire;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(kept->shape, nullptr);
+    const int32_t kept_x = kept->shape->xpt;
+    std::string out;
+    {
+      output_capture capture;
+      small_connection_pass(0, 0, 0, false);
+      out = capture.out() + capture.err();
+    }
+    EXPECT_EQ(pass_state.attempts, c.attempts) << out;
+    EXPECT_EQ(pass_state.successes, c.attempts) << out;
+    EXPECT_NE(out.find("Attempts " + std::to_string(c.attempts) + " Successes " + std::to_string(c.attempts) +
+                       " Failures 0"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(find_net("N1")->first_wire, kept);
+    EXPECT_EQ(kept->shape->xpt, kept_x);
+    for (const char* name : c.routed) EXPECT_EQ(open_connection(name), nullptr) << name;
+    for (const char* name : c.open) EXPECT_NE(open_connection(name), nullptr) << name;
+    {
+      output_capture quiet;
+      check_all_conflicts(-1);
+    }
+    EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0);
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setSelectedMark(false);
+    ++command_counter;
+  }
+}
+
+// "inspect_pass" and "inspect_wire" choose one attempt of one pass for
+// verbose tracing; the attempts before and after it are traced as usual.
+TEST_F(route_pass_test, OneChosenAttemptIsTracedVerbosely) {
+  const std::string text =
+      board("(place A 300 400 front 0) (place B 1700 400 front 0) (place C 300 700 front 0) (place D 1700 700 front 0) "
+            "(place E 300 1000 front 0) (place F 1700 1000 front 0)",
+            "(net N1 (pins A-1 B-1)) (net N2 (pins C-1 D-1)) (net N3 (pins E-1 F-1))");
+  struct case_t {
+    const char* name;
+    int pass;
+    int traced;
+  };
+  for (const case_t& c : {case_t{"the chosen pass", 1, 1}, case_t{"another pass", 2, 0}}) {
+    SCOPED_TRACE(c.name);
+    const pass_result r = route(text, [&] {
+      set_ctrl_value("inspect_pass", c.pass);
+      set_ctrl_value("inspect_wire", 2);
+    });
+    set_ctrl_value("inspect_pass", -1);
+    set_ctrl_value("inspect_wire", -1);
+    attempt_config.inspect_wire = -1;
+    EXPECT_EQ(r.successes, 3) << r.output;
+    int lines = 0;
+    for (size_t at = r.output.find("## attempt="); at != std::string::npos; at = r.output.find("## attempt=", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, c.traced) << r.output;
+    EXPECT_EQ(r.output.find("## connection 2 of net") != std::string::npos, c.traced == 1) << r.output;
+    EXPECT_EQ(log_level, 1);
+  }
+}
+
+// The verbose trace of an attempt tells the vias its wiring made: a pin on
+// each side of the board is joined through one.
+TEST_F(route_pass_test, TheTraceOfAnAttemptCountsItsVias) {
+  const pass_result r = route(board("(place A 400 700 front 0) (place B 1600 700 back 0)", "(net N1 (pins A-1 B-1))"),
+                              [] {
+                                make_via_table_report(true);
+                                set_ctrl_value("inspect_pass", 1);
+                                set_ctrl_value("inspect_wire", 1);
+                              });
+  set_ctrl_value("inspect_pass", -1);
+  set_ctrl_value("inspect_wire", -1);
+  attempt_config.inspect_wire = -1;
+  ASSERT_EQ(r.successes, 1) << r.output;
+  EXPECT_NE(r.output.find(" success probes="), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" vias=1 "), std::string::npos) << r.output;
 }
