@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "checks/conflict_check.h"
+#include "database/figures/fences.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
@@ -13,6 +14,7 @@
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "route/optimize/corners.h"
+#include "route/optimize/criticize.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -29,11 +31,11 @@ constexpr double kHalfRoot2 = 0.7071067811865475;
 
 bool stop_requested() { return route_attempt.stop_request != 0; }
 
-// Deleted, fixed and unrouted wires are left alone, and while anything is
-// selected so is every wire that is not.
-// Stand-in until fences exist for the router: no wire lies outside a fence.
+// Deleted, fixed and unrouted wires are left alone, so are wires that do
+// not lie in one fence area, and while anything is selected every wire
+// that is not.
 bool wire_skipped(const wire_typ* w, bool selection) {
-  if (w->state() == WIRE_DELETED || w->fixed() || !w->shape) return true;
+  if (w->state() == WIRE_DELETED || w->fixed() || !w->shape || !wire_in_one_fence_area(w)) return true;
   return selection && !w->isSelected();
 }
 
@@ -138,6 +140,8 @@ void run_corner_pass() {
   corner_unit_state& state = corner_state();
   if (state.mode <= 0) return;
   router_pass_kind = kMitringPassKind;
+  const bool saved_criticize = criticize_in_progress();
+  set_criticize_in_progress(true);
   state.changed_wires = 0;
   // Stand-in until T-junction clean-up, notch and pad-exit jog removal
   // exist: the pass starts from the wiring as it is.
@@ -203,10 +207,12 @@ void run_corner_pass() {
     }
   }
 
-  // Stand-in until V and v-notch removal and the merging of parallel exits
-  // exist: the pass ends with the wiring its stages left.
+  // Stand-in until v-notch removal and the merging of parallel exits
+  // exist: only the Vs are cut.
   emit_message("cornerChanged", format_int(state.changed_wires));
+  remove_v_all();
   remove_orphan_shapes(0);
+  set_criticize_in_progress(saved_criticize);
   // Stand-in until the length rules can lengthen wires to their minimum:
   // the "miter_elongate" re-run has nothing to lengthen.
   router_pass_kind = kPlainPassKind;

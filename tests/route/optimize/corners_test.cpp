@@ -10,6 +10,7 @@
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "rules/compiled_rules.h"
 #include "route/cleanup/cleanup_fixture.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/corners.h"
@@ -35,6 +36,9 @@ struct corners_test : cleanup_test {
   void TearDown() override {
     corner_state() = corner_unit_state{};
     pseudo_inch = saved_inch;
+    // The passes leave the rules of the last wire current; they name a net
+    // of this board.
+    reset_compiled_rules();
     cleanup_test::TearDown();
   }
 
