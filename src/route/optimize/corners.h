@@ -118,6 +118,25 @@ int diagonal_between_pads(wire_typ* wire, wire_typ* partner);
 void remiter_pin_exits(wire_typ* wire, bool width_bound);
 int remiter_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_bound);
 
+// -- unmitring ---------------------------------------------------------------------------
+
+// The unmiter pass: right angles again where the 45-degree pieces were,
+// over passes until one changes nothing, then the cleaning passes.
+void run_unmiter_pass(int limit);
+// The number of changes made to the wire.
+int unmiter_wire(wire_typ* wire);
+// a, m, b consecutive with two 45-degree turns: 2 when m was removed or
+// turned orthogonal, else what the fall-backs made (0 nothing).
+int unmiter_corner(shape_typ* a, shape_typ* m, shape_typ* b);
+// One 45-degree turn made a right angle: 1 when converted.
+int unmiter_leg(shape_typ* a, shape_typ* b);
+int unmiter_leg_at_middle(shape_typ* a, shape_typ* b);
+// A single diagonal made an L (order 1 horizontal first, 2 vertical first).
+int split_diagonal(shape_typ* d, int order);
+int split_diagonal_stepped(shape_typ* d);
+int unmiter_project_middle(shape_typ* a, shape_typ* m, shape_typ* b);
+int unmiter_slide_middle(shape_typ* a, shape_typ* m, shape_typ* b, int32_t step_x, int32_t step_y);
+
 // -- the pass ---------------------------------------------------------------------------
 
 // Up to ten sweeps (five for pin exits) of corner_wire over the design.

@@ -255,3 +255,47 @@ TEST_F(corners_test, CornerPassMitresAndEndsInRightAngleMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(corners_test, UnmiterTurnsDiagonalPiecesBackIntoRightAngles) {
+  struct row {
+    const char* name;
+    point_list points;
+    std::vector<std::pair<int32_t, int32_t>> obstacles;
+    std::string expected;
+  } rows[] = {
+      {"one leg", {{0, 0}, {0, 100}, {50, 150}}, {}, "0,0>0,150:1 0,150>50,150:3"},
+      {"a mitre", {{0, 0}, {0, 900}, {100, 1000}, {1000, 1000}}, {}, "0,0>0,1000:1 0,1000>1000,1000:3"},
+      {"a diagonal jog", {{0, 0}, {0, 500}, {100, 600}, {100, 1000}}, {},
+       "0,0>0,550:1 0,550>100,550:3 100,550>100,1000:1"},
+      {"one diagonal: horizontal first", {{0, 0}, {300, 300}}, {}, "0,0>300,0:3 300,0>300,300:1"},
+      {"one diagonal: vertical first when horizontal is blocked", {{0, 0}, {300, 300}}, {{200, 0}},
+       "0,0>0,300:1 0,300>300,300:3"},
+  };
+  int32_t ox = 0;
+  for (row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    for (auto& p : r.points) p.first += ox;
+    for (auto [x, y] : r.obstacles) zone_shape_chain(via_at(other, ox + x, y)->shape);
+    wire_typ* w = zoned_wire(n, pin_at(n, r.points.front().first, r.points.front().second),
+                             pin_at(n, r.points.back().first, r.points.back().second), r.points);
+    EXPECT_GT(unmiter_wire(w), 0);
+    EXPECT_EQ(text_at(w->shape, ox), r.expected);
+    expect_connected(w);
+    expect_sound(w);
+  }
+}
+
+TEST_F(corners_test, UnmiterPassUndoesTheCornerMitres) {
+  wire_typ* w = l_wire();
+  mitre_corners(w, nullptr, false, 300);
+  ASSERT_EQ(text(w->shape), "0,0>0,700:1 0,700>300,1000:5 300,1000>1000,1000:3");
+  output_capture quiet;
+  run_unmiter_pass(10);
+  EXPECT_EQ(text(w->shape), "0,0>0,1000:1 0,1000>1000,1000:3");
+  expect_sound(w);
+}
+
+}  // namespace
