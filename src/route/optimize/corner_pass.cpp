@@ -143,8 +143,9 @@ void run_corner_pass() {
   const bool saved_criticize = criticize_in_progress();
   set_criticize_in_progress(true);
   state.changed_wires = 0;
-  // Stand-in until T-junction clean-up, notch and pad-exit jog removal
-  // exist: the pass starts from the wiring as it is.
+  // Stand-in until T-junction clean-up and push and shove's notch and bend
+  // removal exist: only the pad-exit jogs are straightened first.
+  remove_pad_exit_jogs();
   const int chosen = state.mode;
   const bool selection = any_wire_selected() || any_net_selected();
   bool pin_stage_ran = false;
@@ -207,9 +208,9 @@ void run_corner_pass() {
     }
   }
 
-  // Stand-in until v-notch removal and the merging of parallel exits
-  // exist: only the Vs are cut.
+  remove_v_notches(1);
   emit_message("cornerChanged", format_int(state.changed_wires));
+  // Stand-in until parallel exits can be merged: they stay doubled.
   remove_v_all();
   remove_orphan_shapes(0);
   set_criticize_in_progress(saved_criticize);

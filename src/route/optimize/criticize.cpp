@@ -56,8 +56,9 @@ void criticize(int via_check) {
     remove_v_all();
     if (poll_stop()) return;
     // Stand-in until push and shove removes notches and bends and re-exits
-    // wires at their terminals, and until pad-exit jogs are removed: those
-    // shapes stay as routed.
+    // wires at their terminals: those shapes stay as routed.
+    remove_pad_exit_jogs();
+    if (poll_stop()) return;
     if (router_pass_kind == kCleanPassKind || router_pass_kind == kMitringPassKind) {
       // Stand-in until parallel exits can be merged: they stay doubled.
       router_pass_kind = kCleanPassKind;

@@ -116,3 +116,39 @@ TEST_F(criticize_test, EndpointRepairMovesAlongOneAxisOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(criticize_test, VNotchIsCutToOneCorner) {
+  struct row {
+    const char* name;
+    point_list points;
+    std::vector<std::pair<int32_t, int32_t>> obstacles;
+    const char* expected;
+  } rows[] = {
+      {"diagonal, short step up, long run right", {{0, 0}, {100, 100}, {100, 200}, {500, 200}}, {},
+       "0,0>200,200:5 200,200>500,200:3"},
+      {"step longer than the run", {{0, 0}, {100, 100}, {100, 200}, {150, 200}}, {},
+       "0,0>100,100:5 100,100>100,200:1 100,200>150,200:3"},
+      {"the longer diagonal would touch another net", {{0, 0}, {100, 100}, {100, 200}, {500, 200}}, {{150, 150}},
+       "0,0>100,100:5 100,100>100,200:1 100,200>500,200:3"},
+  };
+  int32_t ox = 0;
+  for (row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    for (auto& p : r.points) p.first += ox;
+    for (auto [x, y] : r.obstacles) zone_shape_chain(via_at(other, ox + x, y)->shape);
+    wire_typ* w = zoned_wire(n, pin_at(n, r.points.front().first, r.points.front().second),
+                             pin_at(n, r.points.back().first, r.points.back().second), r.points);
+    remove_wire_v_notches(w, true, 0);
+    for (shape_typ* s = w->shape; s; s = s->next) s->xpt -= ox, s->xsize -= ox;
+    EXPECT_EQ(text(w->shape), r.expected);
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      s->xpt += ox, s->xsize += ox;
+      EXPECT_EQ(times_zoned(s), 1);
+    }
+  }
+}
+
+}  // namespace
