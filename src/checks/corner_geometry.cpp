@@ -180,14 +180,14 @@ int mitre_turns_back(const shape_typ* new_first, const shape_typ* before, const 
 
 int antiparallel_side(const shape_typ* a, const shape_typ* b) {
   if (!a || !b || !a->isPath() || !b->isPath()) return 0;
-  const bool a_east = a->xsize > a->xpt && a->ysize == a->ypt, a_west = a->xsize < a->xpt && a->ysize == a->ypt;
-  const bool b_east = b->xsize > b->xpt && b->ysize == b->ypt, b_west = b->xsize < b->xpt && b->ysize == b->ypt;
-  const bool a_north = a->ysize > a->ypt && a->xsize == a->xpt, a_south = a->ysize < a->ypt && a->xsize == a->xpt;
-  const bool b_north = b->ysize > b->ypt && b->xsize == b->xpt, b_south = b->ysize < b->ypt && b->xsize == b->xpt;
-  if (a_east && b_west) return 3;
-  if (a_west && b_east) return 4;
-  if (a_north && b_south) return 1;
-  if (a_south && b_north) return 2;
+  // Opposite senses in x first, then in y, whatever the segments' slopes:
+  // a V that doubles back along a diagonal counts as well.
+  const int32_t adx = a->xsize - a->xpt, bdx = b->xsize - b->xpt;
+  const int32_t ady = a->ysize - a->ypt, bdy = b->ysize - b->ypt;
+  if (adx > 0 && bdx < 0) return 3;
+  if (adx < 0 && bdx > 0) return 4;
+  if (ady > 0 && bdy < 0) return 1;
+  if (ady < 0 && bdy > 0) return 2;
   return 0;
 }
 

@@ -90,6 +90,10 @@ TEST(corner_geometry, DirectionTables) {
   EXPECT_EQ(antiparallel_side(west.s, east.s), 4);
   EXPECT_EQ(antiparallel_side(n.s, south.s), 1);
   EXPECT_EQ(antiparallel_side(east.s, also_east.s), 0);
+  // Sloped segments count by the senses of their extents.
+  segment up_right(0, 0, 10, 10), down_right(10, 10, 20, 5), up_left(10, 10, 0, 20);
+  EXPECT_EQ(antiparallel_side(up_right.s, down_right.s), 1);
+  EXPECT_EQ(antiparallel_side(up_right.s, up_left.s), 3);
 }
 
 class wire_tidy_test : public testing::Test {

@@ -1,0 +1,304 @@
+// Cutting the right-angle corners of a wire by 45-degree mitres, growing
+// existing mitres, and splicing a computed corner into a wire.
+#include <algorithm>
+#include <cstdlib>
+
+#include "checks/checks.h"
+#include "checks/conflict_check.h"
+#include "checks/corner_geometry.h"
+#include "database/layers.h"
+#include "database/pair_access.h"
+#include "database/routing/pair_rules.h"
+#include "database/routing/wire_grid.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/optimize/corner_steps.h"
+#include "route/optimize/corners.h"
+#include "runtime/assertions.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+
+using namespace corner_steps;
+
+namespace {
+
+constexpr double kHalfRoot2 = 0.7071067811865475;
+
+// A point on the segment moved back onto the wire grid, toward the
+// segment's start.
+void snap_towards_start(const shape_typ* a, int32_t* x, int32_t* y) {
+  const int layer = a->zlo;
+  const int32_t w = a->diameter;
+  switch (a->dir()) {
+    case DIR_N: *y = snap_y_to_wire_grid(*y, layer, w, snap_mode::kDown); break;
+    case DIR_S: *y = snap_y_to_wire_grid(*y, layer, w, snap_mode::kUp); break;
+    case DIR_E: *x = snap_x_to_wire_grid(*x, layer, w, snap_mode::kDown); break;
+    case DIR_W: *x = snap_x_to_wire_grid(*x, layer, w, snap_mode::kUp); break;
+    default: break;
+  }
+}
+
+// How far the point lies from the segment's start along its direction
+// (negative before the start).
+int32_t along_from_start(const shape_typ* a, int32_t x, int32_t y) {
+  return (x - a->xpt) * corner_step_dx(a->dir()) + (y - a->ypt) * corner_step_dy(a->dir());
+}
+
+int32_t layer_pitch(int layer) { return layer_route(layer).pitch; }
+
+// Whether the shape comes closer than the margin to a pad of either of the
+// wire's terminals on its layer.
+bool near_wire_terminals(const shape_typ* s, const wire_typ* wire, int32_t margin) {
+  for (const term_typ* t : {wire->termFrom(), wire->termTo()}) {
+    if (!t) continue;
+    for (const shape_typ* pad = t->shape; pad; pad = pad->next)
+      if (pad->zlo <= s->zlo && s->zlo <= pad->zhi && shapes_within_clearance(s, pad, margin)) return true;
+  }
+  return false;
+}
+
+void trace_program_error(int32_t c, int32_t px, int32_t py, int32_t qx, int32_t qy) {
+  if (!trace_output_on) return;
+  out_printf("## program error in corners! \n");
+  out_printf("adjust=%.4f xpt=%.4f ypt=%.4f xsize=%.4f ysize=%.4f\n", to_user_units(c), to_user_units(px),
+             to_user_units(py), to_user_units(qx), to_user_units(qy));
+}
+
+// The three-shape chain: copy of a ending at P, the mitre, copy of b from Q.
+shape_typ* corner_chain(const shape_typ* a, shape_typ* mitre, const shape_typ* b) {
+  shape_typ* first = copy_with_points(a, a->xpt, a->ypt, mitre->xpt, mitre->ypt);
+  first->next = mitre;
+  mitre->next = copy_with_points(b, mitre->xsize, mitre->ysize, b->xsize, b->ysize);
+  return first;
+}
+
+// Moves the end of a segment to a point whose coordinate across the
+// segment follows the segment; returns that point through x and y.
+void join_end(shape_typ* s, int32_t* x, int32_t* y) {
+  if (vertical(s)) {
+    s->ysize = *y;
+    *x = s->xsize;
+  } else if (horizontal(s)) {
+    s->xsize = *x;
+    *y = s->ysize;
+  } else {
+    s->xsize = *x;
+    s->ysize = *y;
+  }
+}
+
+void join_start(shape_typ* s, int32_t* x, int32_t* y) {
+  if (vertical(s)) {
+    s->ypt = *y;
+    *x = s->xpt;
+  } else if (horizontal(s)) {
+    s->xpt = *x;
+    *y = s->ypt;
+  } else {
+    s->xpt = *x;
+    s->ypt = *y;
+  }
+}
+
+void recode(shape_typ* s) {
+  if (s->dir() <= 8) s->setDir(0);
+  s->setDirFromPoints();
+}
+
+}  // namespace
+
+int mitre_corner(shape_typ* a, shape_typ* b, wire_typ* wire, shape_typ* before, shape_typ* after, bool width_bound,
+                 shape_typ** out_chain, int32_t size) {
+  *out_chain = nullptr;
+  if (!a || !b || !wire) return 0;
+  const int chamfer = corner_table(a->dir(), b->dir());
+  if (!orthogonal(a->dir()) || !orthogonal(b->dir()) || chamfer < 5 || chamfer > 8) return 0;
+  const int layer = a->zlo;
+  const int32_t w = a->diameter;
+  const int32_t pitch = layer_pitch(layer);
+  const int32_t kx = b->xpt, ky = b->ypt;
+  int32_t o, e;
+  if (size == kAutomaticCornerSize) {
+    if (width_bound) return 0;
+    o = std::min(length(a), length(b));
+    e = pitch;
+  } else {
+    o = e = size;
+    if (width_bound) {
+      const int32_t cap = dp_conn_paired(wire) ? w : static_cast<int32_t>(w * kHalfRoot2);
+      o = e = std::min(size, cap);
+    }
+  }
+  for (; o >= e && o > 0; o /= 2) {
+    int32_t px = kx - o * corner_step_dx(a->dir()), py = ky - o * corner_step_dy(a->dir());
+    snap_towards_start(a, &px, &py);
+    if (along_from_start(a, px, py) < 0) continue;
+    const int32_t c = manhattan(px, py, kx, ky);
+    if (c <= 0 || c > length(b)) continue;
+    const int32_t qx = kx + c * corner_step_dx(b->dir()), qy = ky + c * corner_step_dy(b->dir());
+    const int32_t limit = width_bound ? w : std::min(o, 2 * pitch);
+    if (before && short_u_turn(layer, before->xpt, before->ypt, a->xpt, a->ypt, px, py, qx, qy, limit)) continue;
+    if (after && short_u_turn(layer, px, py, qx, qy, b->xsize, b->ysize, after->xsize, after->ysize, limit)) continue;
+    if (!before && shape_near_terminal_pad(wire->termFrom(), b)) continue;
+    if (!after && shape_near_terminal_pad(wire->termTo(), a)) continue;
+    if (find_bend_stop(px, py, a) || find_bend_stop(qx, qy, a)) continue;
+    if (std::abs(qx - px) != std::abs(qy - py)) {
+      trace_program_error(c, px, py, qx, qy);
+      continue;
+    }
+    shape_typ* mitre = copy_with_points(b, px, py, qx, qy);
+    mitre->extendTowards(nullptr, false, false);
+    mitre->refresh();
+    if (near_wire_terminals(mitre, wire, w) || object_has_conflict(mitre) ||
+        (width_bound && crosses_own_wire(mitre, wire, a, b, nullptr))) {
+      delete_shape(mitre);
+      continue;
+    }
+    *out_chain = corner_chain(a, mitre, b);
+    return 1;
+  }
+  return 0;
+}
+
+void insert_and_adjust_shapes(wire_typ* wire, shape_typ* added, shape_typ* spa, shape_typ* spb) {
+  if (!spa || !spb || !added) {
+    report_expected_not_true("corners", __LINE__, "spa == NULL || spb == NULL || pnew == NULL");
+    return;
+  }
+  if (spa->next != spb) {
+    if (spb->next != spa) {
+      if (trace_output_on) out_printf("## spa and spb not consecutive in insert_and_adjust_shapes\n");
+      return;
+    }
+    if (trace_output_on) out_printf("## reverse spa and spb in insert_and_adjust_shapes\n");
+    std::swap(spa, spb);
+  }
+  unzoned out(corner_state().zoned, spa, spb);
+  int32_t x = added->xpt, y = added->ypt;
+  join_end(spa, &x, &y);
+  added->xpt = x, added->ypt = y;
+  x = added->xsize, y = added->ysize;
+  join_start(spb, &x, &y);
+  added->xsize = x, added->ysize = y;
+  added->setOwner(wire, OBJ_WIRE);
+  spa->next = added;
+  added->next = spb;
+  for (shape_typ* s : {spa, added, spb}) recode(s);
+  spa->extendTowards(nullptr, false, false);
+  added->extendTowards(spa, false, false);
+  spb->extendTowards(added, false, false);
+  for (shape_typ* s : {spa, added, spb}) s->refresh();
+  out.put_back();
+  if (corner_state().zoned) irtu_ZoneAddShape(added);
+}
+
+void apply_corner_chain(shape_typ* q, shape_typ* r, shape_typ* s, const shape_typ* new_first,
+                        const shape_typ* new_middle) {
+  (void)new_first;
+  unzoned out(corner_state().zoned, q, r, s);
+  int32_t x = new_middle->xpt, y = new_middle->ypt;
+  join_end(q, &x, &y);
+  int32_t x2 = new_middle->xsize, y2 = new_middle->ysize;
+  join_start(s, &x2, &y2);
+  r->xpt = x, r->ypt = y, r->xsize = x2, r->ysize = y2;
+  for (shape_typ* t : {q, r, s}) {
+    recode(t);
+    t->refresh();
+  }
+}
+
+void mitre_corners(wire_typ* wire, wire_typ* partner, bool width_bound, int32_t size) {
+  if (!wire || !wire->shape) return;
+  corner_unit_state& state = corner_state();
+  const bool paired = partner && dp_same_pair_id(wire, partner);
+  shape_typ* before = nullptr;
+  for (shape_typ* a = wire->shape; a && a->next;) {
+    shape_typ* b = a->next;
+    const int chamfer = corner_table(a->dir(), b->dir());
+    // Stand-in until the pair's centre-line shapes can be built: a paired
+    // wire's corners keep their shape, so that the pair keeps its gap.
+    const bool candidate = !paired && orthogonal(a->dir()) && orthogonal(b->dir()) && chamfer >= 5 && chamfer <= 8;
+    shape_typ* chain = nullptr;
+    if (!candidate || !mitre_corner(a, b, wire, before, b->next, width_bound, &chain, size)) {
+      before = a;
+      a = b;
+      continue;
+    }
+    shape_typ* mitre = chain->next;
+    chain->next = nullptr;
+    free_chain(mitre->next);
+    mitre->next = nullptr;
+    free_chain(chain);
+    ++state.changes;
+    insert_and_adjust_shapes(wire, mitre, a, b);
+    before = a;
+    a = mitre;
+  }
+  if (state.changes != 0) {
+    tidy_changed_wire(wire, state.zoned, tidy_form::with_merge);
+    if (partner && partner->shape) tidy_changed_wire(partner, state.zoned, tidy_form::with_merge);
+  }
+}
+
+int grow_mitre(shape_typ* q, shape_typ* r, shape_typ* s, wire_typ* wire, shape_typ* before, shape_typ* after,
+               shape_typ** out_chain, int32_t size, int32_t leg) {
+  *out_chain = nullptr;
+  if (size < 1 || size <= leg) return 0;
+  if (q->dir() == s->dir() || corner_axis_class(q->dir()) == corner_axis_class(s->dir())) return 0;
+  if (corner_turn_table(q->dir(), r->dir()) != 1 || corner_turn_table(r->dir(), s->dir()) != 1) return 0;
+  const int layer = q->zlo;
+  const int32_t pitch = layer_pitch(layer);
+  const int32_t grow = size - leg;
+  int32_t px = r->xpt - grow * corner_step_dx(q->dir()), py = r->ypt - grow * corner_step_dy(q->dir());
+  snap_towards_start(q, &px, &py);
+  if (along_from_start(q, px, py) < 0) return 0;
+  const int32_t f = manhattan(px, py, r->xpt, r->ypt);
+  if (f > length(s)) return 0;
+  const int32_t qx = r->xsize + f * corner_step_dx(s->dir()), qy = r->ysize + f * corner_step_dy(s->dir());
+  if (std::abs(qx - px) != std::abs(qy - py)) return 0;
+  const int32_t limit = std::min(size, 2 * pitch);
+  if (before && short_u_turn(layer, before->xpt, before->ypt, q->xpt, q->ypt, px, py, qx, qy, limit)) return 0;
+  if (after && short_u_turn(layer, px, py, qx, qy, s->xsize, s->ysize, after->xsize, after->ysize, limit)) return 0;
+  if (!before && shape_near_terminal_pad(wire->termFrom(), s)) return 0;
+  if (!after && shape_near_terminal_pad(wire->termTo(), q)) return 0;
+  if (find_bend_stop(px, py, q) || find_bend_stop(qx, qy, q)) return 0;
+  shape_typ* mitre = copy_with_points(r, px, py, qx, qy);
+  mitre->extendTowards(nullptr, false, false);
+  mitre->refresh();
+  // Stand-in until the checker's crosstalk test can judge a single new
+  // segment: a grown mitre is held to clearance and conflicts only.
+  if (near_wire_terminals(mitre, wire, q->diameter) || object_has_conflict(mitre)) {
+    delete_shape(mitre);
+    return 0;
+  }
+  *out_chain = corner_chain(q, mitre, s);
+  return 1;
+}
+
+int grow_mitres(wire_typ* wire, int32_t size) {
+  if (!wire || !wire->shape) return 0;
+  corner_unit_state& state = corner_state();
+  int grown = 0;
+  shape_typ* before = nullptr;
+  for (shape_typ* q = wire->shape; q && q->next && q->next->next; before = q, q = q->next) {
+    shape_typ* r = q->next;
+    shape_typ* s = r->next;
+    if (!orthogonal(q->dir()) || !orthogonal(s->dir()) || q->dir() == s->dir() || !diagonal(r->dir())) continue;
+    const int32_t leg = std::abs(r->xsize - r->xpt);
+    if (leg == 0) continue;
+    if (dp_conn_paired(wire)) continue;  // the pair's centre line is not built yet (see mitre_corners)
+    shape_typ* chain = nullptr;
+    if (!grow_mitre(q, r, s, wire, before, s->next, &chain, size, leg)) continue;
+    apply_corner_chain(q, r, s, chain, chain->next);
+    free_chain(chain);
+    ++grown;
+  }
+  if (grown > 0) {
+    state.changes += grown;
+    tidy_changed_wire(wire, state.zoned, tidy_form::with_merge);
+  }
+  return grown;
+}

@@ -1,0 +1,222 @@
+// The corner pass of the "miter" and "recorner" commands: the per-wire
+// corner entry over every wire in stages (round corners, pin exits, jog
+// slants, corner mitres over shrinking sizes), then mitre growth and the
+// moving of pin-exit mitres to the pads.
+#include <algorithm>
+
+#include "checks/conflict_check.h"
+#include "database/figures/fences.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/routing/router_state.h"
+#include "database/rules.h"
+#include "database/wire.h"
+#include "database/zones/design_zoning.h"
+#include "route/optimize/corners.h"
+#include "route/optimize/criticize.h"
+#include "runtime/event_hooks.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/units.h"
+#include "runtime/variables.h"
+#include "selection/selection.h"
+
+namespace {
+
+constexpr int kMitringPassKind = 5;
+constexpr int kPlainPassKind = 3;
+constexpr double kHalfRoot2 = 0.7071067811865475;
+
+bool stop_requested() { return route_attempt.stop_request != 0; }
+
+// Deleted, fixed and unrouted wires are left alone, so are wires that do
+// not lie in one fence area, and while anything is selected every wire
+// that is not.
+bool wire_skipped(const wire_typ* w, bool selection) {
+  if (w->state() == WIRE_DELETED || w->fixed() || !w->shape || !wire_in_one_fence_area(w)) return true;
+  return selection && !w->isSelected();
+}
+
+// The width bound holds a shield wire's corners to its own width.
+// Stand-in until the length rules mark the wires they elongated and rule
+// regions tell which wires lie in them: only shield wires are bound.
+bool width_bound_for(const wire_typ* w) { return w->shieldKind() != NoShield; }
+
+void set_status(const char* name, int value) { gui_set_variable_int(name, value); }
+
+// Calls fn for every wire the pass may change; false when the user stopped.
+template <typename Fn>
+bool for_each_pass_wire(bool selection, Fn fn) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->fixed()) continue;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (!wire_skipped(w, selection)) fn(w);
+    process_pending_events();
+    if (stop_requested()) return false;
+  }
+  return true;
+}
+
+int32_t smallest_layer_size() {
+  int32_t smallest = -1;
+  for (int l = 1; l <= design_layer_count; ++l) {
+    const int32_t v = static_cast<int32_t>(layer_route(l).wire_width * kHalfRoot2);
+    if (v > 0 && (smallest < 0 || v < smallest)) smallest = v;
+  }
+  return smallest > 0 ? smallest : 1;
+}
+
+// The growth passes after the bend sizes; false when the user stopped.
+bool grow_passes(int32_t step) {
+  corner_unit_state& state = corner_state();
+  const bool selection = any_wire_selected() || any_net_selected();
+  set_status("total_pass", state.pass_count);
+  set_status("reroute_wire", 0);
+  const int passes = state.pass_count - 1;
+  for (int i = 0, number = 2; i < passes; ++i, ++number) {
+    set_status("current_wire", 0);
+    set_status("route_pass", number);
+    if (state.start_size < state.smallest_size) break;
+    int grown = 0;
+    for (int32_t size = state.start_size;; size = std::max(size - step, state.smallest_size)) {
+      const bool going = for_each_pass_wire(selection, [&](wire_typ* w) {
+        if (dp_conn_paired(w)) return;
+        state.zoned = true;
+        set_rules_for_wire(w);
+        grown += grow_mitres(w, size);
+        set_status("current_wire", grown);
+      });
+      if (!going) return false;
+      if (size == state.smallest_size || step <= 0) break;
+    }
+    state.changed_wires += grown;
+    if (grown == 0) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int corner_pass_sweeps() {
+  corner_unit_state& state = corner_state();
+  // Stand-in until T-junction clean-up merges parallel pin exits: the
+  // sweeps start from the exits as routed.
+  const int limit = state.mode == corner_mode::kPinExits ? 5 : 10;
+  set_status("total_pass", state.pass_count);
+  set_status("route_pass", 1);
+  set_status("reroute_wire", 0);
+  set_status("current_wire", state.changed_wires);
+  const bool selection = any_wire_selected() || any_net_selected();
+  int total = 0;
+  for (int sweep = 1; sweep <= limit; ++sweep) {
+    int changes = 0;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      if (n->fixed()) continue;
+      const int before = changes;
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (wire_skipped(w, selection)) continue;
+        set_rules_for_wire(w);
+        changes += corner_wire(w, true, width_bound_for(w), state.current_size);
+      }
+      if (changes != before) set_status("current_wire", state.changed_wires + total + changes);
+      process_pending_events();
+      if (stop_requested()) {
+        state.changed_wires += total + changes;
+        return state.changed_wires;
+      }
+    }
+    if (changes == 0) break;
+    if (log_level >= 2) out_printf("# pass=%d recorners=%d\n", sweep, changes);
+    total += changes;
+  }
+  state.changed_wires += total;
+  set_status("current_wire", state.changed_wires);
+  return state.changed_wires;
+}
+
+void run_corner_pass() {
+  corner_unit_state& state = corner_state();
+  if (state.mode <= 0) return;
+  router_pass_kind = kMitringPassKind;
+  const bool saved_criticize = criticize_in_progress();
+  set_criticize_in_progress(true);
+  state.changed_wires = 0;
+  // Stand-in until T-junction clean-up and push and shove's notch and bend
+  // removal exist: only the pad-exit jogs are straightened first.
+  remove_pad_exit_jogs();
+  const int chosen = state.mode;
+  const bool selection = any_wire_selected() || any_net_selected();
+  bool pin_stage_ran = false;
+  bool stopped = false;
+
+  if (state.round_radius != -1 || chosen == corner_mode::kRound) {
+    emit_message("conerToRound");
+    state.mode = corner_mode::kRound;
+    corner_pass_sweeps();
+    stopped = stop_requested();
+  }
+  if (!stopped && state.pin_limit != -1) {
+    emit_message("orthoPinDiag");
+    state.mode = corner_mode::kPinExits;
+    corner_pass_sweeps();
+    stopped = stop_requested();
+    pin_stage_ran = true;
+    if (!stopped) {
+      corner_pass_sweeps();
+      stopped = stop_requested();
+    }
+  }
+  if (!stopped && state.slant_limit != -1) {
+    emit_message("wireSegDiag");
+    state.mode = corner_mode::kJogSlants;
+    corner_pass_sweeps();
+    stopped = stop_requested();
+  }
+  if (!stopped && state.start_size != -1) {
+    emit_message("orthcorToDiag");
+    state.mode = corner_mode::kCornerMitres;
+    if (!state.miter) {
+      corner_pass_sweeps();
+      stopped = stop_requested();
+    } else {
+      if (state.smallest_size <= 0) state.smallest_size = smallest_layer_size();
+      for (int32_t size = state.start_size; size >= state.smallest_size;) {
+        state.current_size = size;
+        corner_pass_sweeps();
+        if ((stopped = stop_requested())) break;
+        if (size == state.smallest_size) break;
+        size = std::max(size / 2, state.smallest_size);
+      }
+      state.current_size = kAutomaticCornerSize;
+      const int32_t step = pseudo_inch / 200;
+      if (!stopped && state.multi_pass) {
+        stopped = !grow_passes(step);
+        for (int round = 0; round < 5 && !stopped && pin_stage_ran; ++round)
+          stopped = !for_each_pass_wire(selection, [&](wire_typ* w) {
+            if (dp_conn_paired(w)) return;
+            state.zoned = true;
+            remiter_pin_exits(w, false);
+            state.changed_wires += state.changes;
+          });
+        // Stand-in until push and shove can tidy a pair: paired wires keep
+        // the corners the bend stage gave them.
+      }
+      // Stand-in until wires longer than their length rule's maximum can
+      // be shortened by growing their mitres: they keep their length.
+    }
+  }
+
+  remove_v_notches(1);
+  emit_message("cornerChanged", format_int(state.changed_wires));
+  // Stand-in until parallel exits can be merged: they stay doubled.
+  remove_v_all();
+  remove_orphan_shapes(0);
+  set_criticize_in_progress(saved_criticize);
+  // Stand-in until the length rules can lengthen wires to their minimum:
+  // the "miter_elongate" re-run has nothing to lengthen.
+  router_pass_kind = kPlainPassKind;
+  set_corner_mode(0, 0, 0, 0, 0, 0);
+  check_all_conflicts(0);
+}

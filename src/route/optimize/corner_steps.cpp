@@ -1,0 +1,57 @@
+#include "route/optimize/corner_steps.h"
+
+#include <algorithm>
+
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "route/optimize/corners.h"
+#include "undo/undo.h"
+
+namespace corner_steps {
+
+shape_typ* copy_with_points(const shape_typ* tmpl, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  shape_typ* s = new_shape(tmpl);
+  s->next = nullptr;
+  s->setDir(0);  // a line's code comes from its new points
+  s->setPoints(x1, y1, x2, y2);
+  s->refresh();
+  return s;
+}
+
+void free_chain(shape_typ* first) {
+  while (first) {
+    shape_typ* next = first->next;
+    delete_shape(first);
+    first = next;
+  }
+}
+
+void move_points(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, shape_typ* previous) {
+  const bool was_zoned = s->zoned();
+  if (was_zoned) unzone_shape(s);
+  s->setDir(0);
+  s->setPoints(x1, y1, x2, y2);
+  s->extendTowards(previous, false, false);
+  s->refresh();
+  if (was_zoned) irtu_ZoneAddShape(s);
+}
+
+unzoned::unzoned(bool zoned, shape_typ* a, shape_typ* b, shape_typ* c, shape_typ* d) {
+  if (!zoned) return;
+  for (shape_typ* s : {a, b, c, d})
+    if (s && s->zoned() && unzone_shape(s)) taken[count++] = s;
+}
+
+void unzoned::put_back() {
+  for (int i = 0; i < count; ++i)
+    if (!taken[i]->zoned()) irtu_ZoneAddShape(taken[i]);
+  count = 0;
+}
+
+bool corner_wire_excluded(const wire_typ* wire) {
+  if (!wire || wire->fixed() || !wire->shape) return true;
+  const std::vector<int>& layers = corner_state().layers;
+  return !layers.empty() && std::find(layers.begin(), layers.end(), wire->shape->zlo) == layers.end();
+}
+
+}  // namespace corner_steps

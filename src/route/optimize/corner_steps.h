@@ -1,0 +1,48 @@
+// Small steps the corner operations share: lengths, axes, points along a
+// segment, and taking shapes out of the zone index and back.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "checks/corner_geometry.h"
+#include "geometry/shape.h"
+
+struct wire_typ;
+
+namespace corner_steps {
+
+inline int32_t manhattan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return std::abs(x2 - x1) + std::abs(y2 - y1);
+}
+inline int32_t length(const shape_typ* s) { return manhattan(s->xpt, s->ypt, s->xsize, s->ysize); }
+inline bool orthogonal(int dir) { return dir >= 1 && dir <= 4; }
+inline bool diagonal(int dir) { return dir >= 5 && dir <= 8; }
+inline bool vertical(const shape_typ* s) { return corner_axis_class(s->dir()) == 1; }
+inline bool horizontal(const shape_typ* s) { return corner_axis_class(s->dir()) == 2; }
+
+// A free copy of the shape (no successor, not zoned) with new points and
+// the direction taken from them.
+shape_typ* copy_with_points(const shape_typ* tmpl, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void free_chain(shape_typ* first);
+
+// The shape moved to new points, its direction, extensions and box made
+// anew, and kept in the zone index when it was there.
+void move_points(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, shape_typ* previous);
+
+// Takes the shapes out of the zone index while the wire is zoned; put_back
+// enters those taken again.
+struct unzoned {
+  shape_typ* taken[4] = {nullptr, nullptr, nullptr, nullptr};
+  int count = 0;
+  unzoned(bool zoned, shape_typ* a, shape_typ* b = nullptr, shape_typ* c = nullptr, shape_typ* d = nullptr);
+  void put_back();
+  ~unzoned() { put_back(); }
+};
+
+// Whether the wire may be changed by the corner operations at all: fixed
+// wires, wires with either length mark and, with a layer filter, wires on
+// other layers are left alone.
+bool corner_wire_excluded(const wire_typ* wire);
+
+}  // namespace corner_steps

@@ -1,0 +1,146 @@
+// The corners of routed wires after routing: 45-degree mitres across right
+// angles, diagonal pin exits, and the corner pass that runs them over the
+// whole design in stages.  The corner mode chosen by the "miter" and
+// "recorner" commands lives here until the next corner pass ends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct shape_typ;
+struct term_typ;
+struct wire_typ;
+
+// Corner modes.
+namespace corner_mode {
+constexpr int kRightAngle = 0;
+constexpr int kDiagonal = 1;
+constexpr int kRound = 2;
+constexpr int kPinExits = 3;
+constexpr int kJogSlants = 4;
+constexpr int kCornerMitres = 5;
+constexpr int kBus = 7;
+constexpr int kBusSecond = 8;  // shown while the second half of the bus mode runs
+}  // namespace corner_mode
+
+// Flags of set_corner_mode.
+namespace corner_flags {
+constexpr int kMiter = 0x01;
+constexpr int kPin = 0x02;
+constexpr int kSlant = 0x04;
+constexpr int kBend = 0x08;
+constexpr int kTjunction = 0x10;
+constexpr int kDiagonal = 0x20;
+constexpr int kRound = 0x40;
+constexpr int kBus = 0x80;
+}  // namespace corner_flags
+
+// The size that makes mitre_corner choose: the shorter leg, halved down to
+// the layer's pitch.
+constexpr int32_t kAutomaticCornerSize = -1;
+
+struct corner_unit_state {
+  int mode = -1;
+  int32_t pin_limit = -1;
+  int32_t slant_limit = -1;
+  int32_t start_size = -1;
+  int32_t smallest_size = -1;
+  int32_t current_size = -1;
+  int32_t round_radius = -1;
+  bool miter = false;        // sizes came with "miter": the bend stage shrinks and repeats
+  bool zoned = false;        // the wire being changed lives in the zone index
+  int changes = 0;           // changes since corner_wire or mitre_wire began
+  std::vector<int> layers;   // when not empty only wires on these layers change
+  int changed_wires = 0;     // reported when the corner pass ends
+  bool multi_pass = false;
+  int pass_count = 4;
+  int rerun_count = 0;       // the lengthening re-run happens at most once a run
+  // Whether test-point terminals get diagonal exits (the set switch
+  // "miter_testpt").
+  bool mitre_testpoints = true;
+};
+corner_unit_state& corner_state();
+
+// Sets the corner mode and its sizes; emits which corners are preferred.
+void set_corner_mode(int flags, int32_t value1, int32_t value2, int32_t value3, int32_t value4, int32_t value5);
+
+// The per-wire entry of the current corner mode: the number of changes.
+int corner_wire(wire_typ* wire, bool zoned, bool width_bound, int32_t size);
+// Pin exits, then corner mitres of automatic size, whatever the mode.
+int mitre_wire(wire_typ* wire, bool zoned, bool width_bound);
+
+// -- corner mitres ---------------------------------------------------------------
+
+void mitre_corners(wire_typ* wire, wire_typ* partner, bool width_bound, int32_t size);
+// 1 with the chain copy of a ending at the mitre, the mitre, copy of b
+// starting after it (the caller frees the chain); 0 when no size fits.
+int mitre_corner(shape_typ* a, shape_typ* b, wire_typ* wire, shape_typ* before, shape_typ* after, bool width_bound,
+                 shape_typ** out_chain, int32_t size);
+// Splices the new shape between the consecutive shapes spa and spb.
+void insert_and_adjust_shapes(wire_typ* wire, shape_typ* added, shape_typ* spa, shape_typ* spb);
+// The number of existing mitres grown to the size.
+int grow_mitres(wire_typ* wire, int32_t size);
+int grow_mitre(shape_typ* q, shape_typ* r, shape_typ* s, wire_typ* wire, shape_typ* before, shape_typ* after,
+               shape_typ** out_chain, int32_t size, int32_t leg);
+// q, r and s take the geometry of the computed chain (r the middle's points).
+void apply_corner_chain(shape_typ* q, shape_typ* r, shape_typ* s, const shape_typ* new_first,
+                        const shape_typ* new_middle);
+
+// -- jogs and round corners ------------------------------------------------------------
+
+// Slants the wire's jogs from both ends; the wire is left turned round (its
+// terminals exchanged).
+void slant_wire(wire_typ* wire, wire_typ* partner, bool width_bound);
+void mitre_jogs(wire_typ* wire, wire_typ* partner, bool width_bound);
+// A jog q, r, s (q and s one way, r across) cut by a 45-degree segment
+// centred on r: 1 with the three-shape chain, else 0.
+int mitre_jog(shape_typ* q, shape_typ* r, shape_typ* s, wire_typ* wire, bool width_bound, shape_typ** out_chain);
+void slant_segments(wire_typ* wire, wire_typ* partner, bool width_bound);
+// The jog's middle r turned into a 45-degree segment from its start.
+int slant_segment(shape_typ* q, shape_typ* r, shape_typ* s, wire_typ* wire, bool width_bound,
+                  shape_typ** out_chain);
+// Quarter arcs in the right-angle corners of a wire without partner.
+void round_corners(wire_typ* wire, wire_typ* partner);
+
+// -- pin exits ------------------------------------------------------------------------
+
+void mitre_pin_exits(wire_typ* wire, wire_typ* partner, bool width_bound);
+int mitre_both_ends(wire_typ* wire, wire_typ* partner, bool width_bound);
+// At the wire's first terminal (end 0) or, with the chain reversed by the
+// caller, its second (end 1): 1 mitred, -1 a fitting exit that cannot be
+// treated, 0 not applicable or refused.
+int mitre_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_bound);
+// -1 no exit point, 0 the pad centre (no stub needed), 1 a point on the
+// pad's edge that needs a stub from the centre.
+int pin_exit_point(term_typ* terminal, shape_typ* first, int32_t* x, int32_t* y);
+int mitre_circular_pad_exit(wire_typ* wire, int end);
+int diagonal_between_pads(wire_typ* wire, wire_typ* partner);
+void remiter_pin_exits(wire_typ* wire, bool width_bound);
+int remiter_pin_exit(wire_typ* wire, wire_typ* partner, int end, bool width_bound);
+
+// -- unmitring ---------------------------------------------------------------------------
+
+// The unmiter pass: right angles again where the 45-degree pieces were,
+// over passes until one changes nothing, then the cleaning passes.
+void run_unmiter_pass(int limit);
+// The number of changes made to the wire.
+int unmiter_wire(wire_typ* wire);
+// a, m, b consecutive with two 45-degree turns: 2 when m was removed or
+// turned orthogonal, else what the fall-backs made (0 nothing).
+int unmiter_corner(shape_typ* a, shape_typ* m, shape_typ* b);
+// One 45-degree turn made a right angle: 1 when converted.
+int unmiter_leg(shape_typ* a, shape_typ* b);
+int unmiter_leg_at_middle(shape_typ* a, shape_typ* b);
+// A single diagonal made an L (order 1 horizontal first, 2 vertical first).
+int split_diagonal(shape_typ* d, int order);
+int split_diagonal_stepped(shape_typ* d);
+int unmiter_project_middle(shape_typ* a, shape_typ* m, shape_typ* b);
+int unmiter_slide_middle(shape_typ* a, shape_typ* m, shape_typ* b, int32_t step_x, int32_t step_y);
+
+// -- the pass ---------------------------------------------------------------------------
+
+// Up to ten sweeps (five for pin exits) of corner_wire over the design.
+int corner_pass_sweeps();
+// The corner pass of "miter" and "recorner", after set_corner_mode; ends in
+// right-angle mode.
+void run_corner_pass();

@@ -1,0 +1,124 @@
+// The criticize pass: a fixed sequence of clean-up steps after routing,
+// each followed by a chance for the user to stop; and the repair of wire
+// ends that miss their terminals.
+#include "route/optimize/criticize.h"
+
+#include "checks/check_state.h"
+#include "database/net.h"
+#include "database/routing/router_state.h"
+#include "database/shapes/shape_report.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/cleanup/conflict_wiring.h"
+#include "route/cleanup/dangling.h"
+#include "route/cleanup/via_usage.h"
+#include "runtime/controls.h"
+#include "runtime/event_hooks.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "selection/selection.h"
+
+namespace {
+
+constexpr int kCleanPassKind = 3;
+constexpr int kMitringPassKind = 5;
+
+bool in_progress = false;
+
+// Lets pending input run; true when the user asked the router to stop.
+bool poll_stop() {
+  process_pending_events();
+  return route_attempt.stop_request != 0;
+}
+
+}  // namespace
+
+bool criticize_in_progress() { return in_progress; }
+void set_criticize_in_progress(bool on) { in_progress = on; }
+
+void criticize(int via_check) {
+  if (get_ctrl_value("critic") == 0) return;
+  const bool saved = in_progress;
+  in_progress = true;
+  set_check_override(false);
+  update_selection_counts();
+  // A stop skips the rest of the sequence.
+  const auto steps = [&] {
+    remove_dangling_wires();
+    if (poll_stop()) return;
+    check_all_via_usage(via_check);
+    if (poll_stop()) return;
+    // Stand-in until buried vias can replace through vias: every via keeps
+    // its span.
+    tidy_all_nets();
+    if (poll_stop()) return;
+    remove_v_all();
+    if (poll_stop()) return;
+    // Stand-in until push and shove removes notches and bends and re-exits
+    // wires at their terminals: those shapes stay as routed.
+    remove_pad_exit_jogs();
+    if (poll_stop()) return;
+    if (router_pass_kind == kCleanPassKind || router_pass_kind == kMitringPassKind) {
+      // Stand-in until parallel exits can be merged: they stay doubled.
+      router_pass_kind = kCleanPassKind;
+      if (poll_stop()) return;
+    }
+    // Stand-in until the path drawing can taper wire ends at pins, vias
+    // can be rotated and offset and source-drain strapping enlarged: wire
+    // ends and vias keep their shape.
+    merge_points_all_nets();
+    if (poll_stop()) return;
+    // Stand-in until the IC notch filling, via-pad stub narrowing, wire-end
+    // shrinking, manufacturing-grid snapping and via-array refitting exist:
+    // the sequence ends with the merged points.
+  };
+  steps();
+  // Stand-in until the router tells whether diagonal routing is in effect
+  // for the design: no wire is unrouted for a path error here.
+  in_progress = saved;
+}
+
+bool fix_endpoint_mismatch(shape_typ* segment, term_typ* terminal, int end, bool fix) {
+  int32_t& x = end == 0 ? segment->xpt : segment->xsize;
+  int32_t& y = end == 0 ? segment->ypt : segment->ysize;
+  bool fixed = false;
+  if (fix) {
+    if (x == terminal->x) {
+      y = terminal->y;
+      fixed = true;
+    } else if (y == terminal->y) {
+      x = terminal->x;
+      fixed = true;
+    }
+    if (trace_output_on) {
+      out_printf(fixed ? "## fixed mismatched path and term coordinate.\n"
+                       : "## fail to fix mismatched path and term coordinate.\n");
+      print_dbu_point(terminal->x, terminal->y, "\n");
+      if (log_level >= 2) {
+        print_shape_info(segment);
+        out_printf("## Term ");
+      }
+    }
+  }
+  return fixed;
+}
+
+int check_wire_endpoints(bool fix) {
+  int mismatched = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->termFrom() || !w->termTo() || !w->shape) continue;
+      shape_typ* first = w->shape;
+      if (first->xpt != w->termFrom()->x || first->ypt != w->termFrom()->y) {
+        ++mismatched;
+        fix_endpoint_mismatch(first, w->termFrom(), 0, fix);
+      }
+      shape_typ* last = w->lastShape();
+      if (last->xsize != w->termTo()->x || last->ysize != w->termTo()->y) {
+        ++mismatched;
+        fix_endpoint_mismatch(last, w->termTo(), 1, fix);
+      }
+    }
+  return mismatched;
+}

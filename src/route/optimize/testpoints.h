@@ -1,0 +1,49 @@
+// Test points: which via or pin of each net a tester's probe reaches, chosen
+// by the net's test-point rule (side, grid, spacing, allowed pins and vias).
+#pragma once
+
+#include <cstdint>
+
+struct net_typ;
+struct term_typ;
+struct testpoint_rule_typ;
+struct wire_typ;
+
+// Sides: 0 the front (the first layer), 1 the back (the last layer).
+constexpr int kTestFront = 0;
+constexpr int kTestBack = 1;
+
+// Switches test-point insertion on in the PCB rule (announcing it when it
+// was not on); the previous insert value.
+int activate_testpoint_insert(bool announce);
+// Sets the PCB rule's insert value; the previous one (0 without a record).
+int set_testpoint_insert(int value);
+
+// The design's test-point flag, which the test-point pass requires (the
+// "testpoint" command raises it).
+bool design_testpoints_on();
+void set_design_testpoints(bool on);
+
+void setup_testpoint_context(const testpoint_rule_typ* rule);
+void reset_testpoint_context();
+void select_testpoint_side(int side);
+
+// Whether the terminal may be (or stay) a test point on the side.
+bool testpoint_location_ok(term_typ* terminal, int side, bool grid_check, bool allow_substitution);
+bool pin_allowed_as_testpoint(const term_typ* terminal);
+// The routed length of the chain of single wires that starts at the via.
+int32_t antenna_length(const term_typ* terminal, const wire_typ* from);
+// Another test point on the current side lies closer than center_center.
+bool testpoint_too_close(const term_typ* terminal);
+bool usable_test_via(const term_typ* via);
+bool is_testpoint(const term_typ* terminal);
+void mark_testpoint(term_typ* terminal);
+// Takes the test-point mark off (fixed test points keep it).
+void unmark_testpoint(term_typ* terminal);
+
+// One net: -1 when an existing via or pin became or stayed its test point,
+// 1 when a new via was inserted, 0 on failure.
+int insert_net_testpoint(net_typ* net);
+// Every net whose rule asks for a test point; with reporting the attempt
+// counts are emitted.
+void testpoint_pass(bool reporting);

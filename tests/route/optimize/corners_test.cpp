@@ -1,0 +1,301 @@
+// Corner mitres, diagonal pin exits, jog slants, round corners and the
+// corner pass on small boards: a changed wire stays connected, keeps its
+// clearance, and every shape stays in the zone index once.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checks/conflict_check.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "rules/compiled_rules.h"
+#include "route/cleanup/cleanup_fixture.h"
+#include "route/optimize/corner_steps.h"
+#include "route/optimize/corners.h"
+#include "runtime/units.h"
+#include "support/capture.h"
+
+namespace {
+
+struct corners_test : cleanup_test {
+  net_typ* n = b.net("A");
+  net_typ* other = b.net("B");
+
+  int32_t saved_inch = pseudo_inch;
+
+  void SetUp() override {
+    cleanup_test::SetUp();
+    saved_inch = pseudo_inch;
+    pseudo_inch = 1000;
+    for (int l = 1; l <= 4; ++l) layer_route(l).pitch = 20;
+    corner_state() = corner_unit_state{};
+    corner_state().zoned = true;
+  }
+  void TearDown() override {
+    corner_state() = corner_unit_state{};
+    pseudo_inch = saved_inch;
+    // The passes leave the rules of the last wire current; they name a net
+    // of this board.
+    reset_compiled_rules();
+    cleanup_test::TearDown();
+  }
+
+  // Every shape of the wire is zoned exactly once and no shape of it is in
+  // conflict with anything.
+  void expect_sound(wire_typ* w) {
+    for (shape_typ* s = w->shape; s; s = s->next) EXPECT_EQ(times_zoned(s), 1) << text(w->shape);
+    EXPECT_FALSE(owner_has_conflict(w)) << text(w->shape);
+  }
+  // The chain runs without a gap from the first terminal to the second.
+  static void expect_connected(const wire_typ* w) {
+    const shape_typ* s = w->shape;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->xpt, w->termFrom()->x);
+    EXPECT_EQ(s->ypt, w->termFrom()->y);
+    for (; s->next; s = s->next) EXPECT_TRUE(s->xsize == s->next->xpt && s->ysize == s->next->ypt) << text(w->shape);
+    EXPECT_EQ(s->xsize, w->termTo()->x);
+    EXPECT_EQ(s->ysize, w->termTo()->y);
+  }
+  // An L from (0, 0) north to (0, 1000), then east to (1000, 1000), moved
+  // right by ox.
+  wire_typ* l_wire(int32_t ox = 0) {
+    return zoned_wire(n, pin_at(n, ox, 0), pin_at(n, ox + 1000, 1000),
+                      {{ox, 0}, {ox, 1000}, {ox + 1000, 1000}});
+  }
+  // The chain as text, moved left by ox.
+  static std::string text_at(const shape_typ* first, int32_t ox) {
+    shape_typ* copy = nullptr;
+    shape_typ** tail = &copy;
+    for (const shape_typ* s = first; s; s = s->next) {
+      *tail = new_shape(s);
+      (*tail)->next = nullptr;
+      (*tail)->xpt -= ox, (*tail)->xsize -= ox;
+      tail = &(*tail)->next;
+    }
+    std::string t = text(copy);
+    corner_steps::free_chain(copy);
+    return t;
+  }
+};
+
+TEST_F(corners_test, CornerMitreShrinksUntilItKeepsClearance) {
+  // Other-net vias inside the corner block the larger mitres; the layer
+  // pitch (200 here) is the smallest automatic size.
+  struct row {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> obstacles;
+    std::string expected;
+  } rows[] = {
+      {"free corner: the shorter leg halved once (the full leg touches the pads)", {},
+       "0,0>0,500:1 0,500>500,1000:5 500,1000>1000,1000:3"},
+      {"the half-size mitre blocked", {{250, 750}}, "0,0>0,750:1 0,750>250,1000:5 250,1000>1000,1000:3"},
+      {"every size down to the pitch blocked", {{250, 750}, {125, 875}}, "0,0>0,1000:1 0,1000>1000,1000:3"},
+  };
+  for (int l = 1; l <= 4; ++l) layer_route(l).pitch = 200;
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    for (auto [x, y] : r.obstacles) zone_shape_chain(via_at(other, ox + x, y)->shape);
+    wire_typ* w = l_wire(ox);
+    corner_state().changes = 0;
+    mitre_corners(w, nullptr, false, kAutomaticCornerSize);
+    EXPECT_EQ(text_at(w->shape, ox), r.expected);
+    expect_connected(w);
+    expect_sound(w);
+  }
+}
+
+TEST_F(corners_test, CornerSizeIsBoundByTheWireWidth) {
+  wire_typ* w = l_wire();
+  // A width-bound wire of width 10 takes mitres of at most 7, and never an
+  // automatic one.
+  mitre_corners(w, nullptr, true, kAutomaticCornerSize);
+  EXPECT_EQ(text(w->shape), "0,0>0,1000:1 0,1000>1000,1000:3");
+  mitre_corners(w, nullptr, true, 300);
+  EXPECT_EQ(text(w->shape), "0,0>0,993:1 0,993>7,1000:5 7,1000>1000,1000:3");
+  expect_sound(w);
+}
+
+TEST_F(corners_test, SplicingAcceptsReversedShapesAndRefusesStrangers) {
+  wire_typ* w = l_wire();
+  shape_typ* a = w->shape;
+  shape_typ* c = a->next;
+  shape_typ* mitre = chain({{0, 900}, {100, 1000}});
+  insert_and_adjust_shapes(w, mitre, c, a);
+  EXPECT_EQ(text(w->shape), "0,0>0,900:1 0,900>100,1000:5 100,1000>1000,1000:3");
+  expect_sound(w);
+  // Two shapes that do not follow each other: nothing happens.
+  shape_typ* stray = chain({{0, 950}, {50, 1000}});
+  insert_and_adjust_shapes(w, stray, a, c);
+  EXPECT_EQ(text(w->shape), "0,0>0,900:1 0,900>100,1000:5 100,1000>1000,1000:3");
+  delete_shape(stray);
+}
+
+TEST_F(corners_test, PinExitLeavesThePadDiagonally) {
+  struct row {
+    const char* name;
+    int32_t bx, by;
+    point_list points;
+    bool width_bound;
+    std::string expected;
+  } rows[] = {
+      {"square pad: the diagonal starts at the centre", 1000, 100, {{0, 0}, {0, 100}, {1000, 100}}, false,
+       "0,0>100,100:5 100,100>1000,100:3"},
+      {"width bound: 6 widths (60) is the limit", 1000, 100, {{0, 0}, {0, 100}, {1000, 100}}, true,
+       "0,0>0,100:1 0,100>1000,100:3"},
+      {"two pads on a 45-degree line: one diagonal", 100, 100, {{0, 0}, {0, 100}, {100, 100}}, false,
+       "0,0>100,100:5"},
+      {"corner as far from the pad as the second leg is long: left", 1000, 1000, {{0, 0}, {0, 1000}, {1000, 1000}},
+       false, "0,0>0,1000:1 0,1000>1000,1000:3"},
+  };
+  int32_t ox = 0;
+  for (row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    for (auto& p : r.points) p.first += ox;
+    wire_typ* w = zoned_wire(n, pin_at(n, ox, 0), pin_at(n, ox + r.bx, r.by), r.points);
+    corner_state().changes = 0;
+    mitre_pin_exits(w, nullptr, r.width_bound);
+    EXPECT_EQ(text_at(w->shape, ox), r.expected);
+    expect_connected(w);
+    expect_sound(w);
+  }
+}
+
+TEST_F(corners_test, PinExitThatWouldConflictIsNotMade) {
+  wire_typ* w =
+      zoned_wire(n, pin_at(n, 0, 0), pin_at(n, 1000, 100), {{0, 0}, {0, 100}, {1000, 100}});
+  zone_shape_chain(via_at(other, 50, 50)->shape);
+  mitre_pin_exits(w, nullptr, false);
+  EXPECT_EQ(text(w->shape), "0,0>0,100:1 0,100>1000,100:3");
+  expect_sound(w);
+}
+
+TEST_F(corners_test, JogsAreCutByCentredDiagonals) {
+  corner_state().slant_limit = 100;
+  // A jog of 20 east between two runs north.
+  wire_typ* w = zoned_wire(n, pin_at(n, 0, 0), pin_at(n, 20, 1000), {{0, 0}, {0, 500}, {20, 500}, {20, 1000}});
+  shape_typ* q = w->shape;
+  shape_typ* out = nullptr;
+  ASSERT_EQ(mitre_jog(q, q->next, q->next->next, w, false, &out), 1);
+  EXPECT_EQ(text(out), "0,0>0,490:1 0,490>20,510:5 20,510>20,1000:1");
+  corner_steps::free_chain(out);
+  // Width bound with width 10: no jog longer than 10 is slanted.
+  EXPECT_EQ(slant_segment(q, q->next, q->next->next, w, true, &out), 0);
+  EXPECT_EQ(out, nullptr);
+  // slant_wire slants it in place and leaves the wire turned round.
+  term_typ* first = w->termFrom();
+  slant_wire(w, nullptr, false);
+  EXPECT_EQ(w->termTo(), first);
+  expect_connected(w);
+  expect_sound(w);
+  EXPECT_NE(text(w->shape).find(":6"), std::string::npos) << text(w->shape);
+}
+
+TEST_F(corners_test, RoundCornersNeedRoomForTheRadius) {
+  corner_state().round_radius = 50;
+  struct row {
+    int32_t second_leg;
+    bool rounded;
+  } rows[] = {{120, true}, {90, false}};
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.second_leg);
+    ox += 10000;
+    // The second leg is not the last segment: half of it must reach the radius.
+    const int32_t x2 = ox + r.second_leg;
+    wire_typ* w = zoned_wire(n, pin_at(n, ox, 0), pin_at(n, x2, 1000), {{ox, 0}, {ox, 500}, {x2, 500}, {x2, 1000}});
+    corner_state().changes = 0;
+    round_corners(w, nullptr);
+    EXPECT_EQ(w->shape->next->dir() == 12, r.rounded) << text(w->shape);
+    expect_connected(w);
+  }
+}
+
+TEST_F(corners_test, CornerWireLeavesFixedWiresAndRightAngleModeAlone) {
+  wire_typ* w = l_wire();
+  set_corner_mode(0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(corner_wire(w, true, false, kAutomaticCornerSize), 0);
+  set_corner_mode(corner_flags::kDiagonal | corner_flags::kBend, 0, 0, 300, 300, 0);
+  w->setProtectedMark(true);
+  EXPECT_EQ(corner_wire(w, true, false, 300), 0);
+  w->setProtectedMark(false);
+  corner_state().layers = {2};
+  EXPECT_EQ(corner_wire(w, true, false, 300), 0);
+  corner_state().layers.clear();
+  EXPECT_EQ(text(w->shape), "0,0>0,1000:1 0,1000>1000,1000:3");
+  EXPECT_GT(corner_wire(w, true, false, 300), 0);
+  expect_connected(w);
+  expect_sound(w);
+}
+
+TEST_F(corners_test, CornerPassMitresAndEndsInRightAngleMode) {
+  wire_typ* w = l_wire();
+  // A neighbour wire of another net just inside the corner.
+  term_typ* near_end = pin_at(other, 100, 700);
+  zone_shape_chain(near_end->shape);
+  zoned_wire(other, pin_at(other, 100, 0), near_end, {{100, 0}, {100, 700}});
+  set_corner_mode(corner_flags::kMiter | corner_flags::kPin | corner_flags::kSlant | corner_flags::kBend |
+                      corner_flags::kTjunction,
+                  0, 0, 0, 0, 0);
+  corner_state().multi_pass = true;
+  output_capture capture;
+  run_corner_pass();
+  const std::string err = capture.out() + capture.err();
+  EXPECT_EQ(corner_state().mode, 0);
+  EXPECT_NE(err.find("Corners changed"), std::string::npos) << err;
+  EXPECT_NE(err.find("90 degree wire corners are preferred."), std::string::npos) << err;
+  // Cut across the corner (the wire was turned round by the jog stage).
+  EXPECT_NE(text(w->shape).find(":6"), std::string::npos) << text(w->shape);
+  expect_connected(w);
+  expect_sound(w);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(corners_test, UnmiterTurnsDiagonalPiecesBackIntoRightAngles) {
+  struct row {
+    const char* name;
+    point_list points;
+    std::vector<std::pair<int32_t, int32_t>> obstacles;
+    std::string expected;
+  } rows[] = {
+      {"one leg", {{0, 0}, {0, 100}, {50, 150}}, {}, "0,0>0,150:1 0,150>50,150:3"},
+      {"a mitre", {{0, 0}, {0, 900}, {100, 1000}, {1000, 1000}}, {}, "0,0>0,1000:1 0,1000>1000,1000:3"},
+      {"a diagonal jog", {{0, 0}, {0, 500}, {100, 600}, {100, 1000}}, {},
+       "0,0>0,550:1 0,550>100,550:3 100,550>100,1000:1"},
+      {"one diagonal: horizontal first", {{0, 0}, {300, 300}}, {}, "0,0>300,0:3 300,0>300,300:1"},
+      {"one diagonal: vertical first when horizontal is blocked", {{0, 0}, {300, 300}}, {{200, 0}},
+       "0,0>0,300:1 0,300>300,300:3"},
+  };
+  int32_t ox = 0;
+  for (row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    for (auto& p : r.points) p.first += ox;
+    for (auto [x, y] : r.obstacles) zone_shape_chain(via_at(other, ox + x, y)->shape);
+    wire_typ* w = zoned_wire(n, pin_at(n, r.points.front().first, r.points.front().second),
+                             pin_at(n, r.points.back().first, r.points.back().second), r.points);
+    EXPECT_GT(unmiter_wire(w), 0);
+    EXPECT_EQ(text_at(w->shape, ox), r.expected);
+    expect_connected(w);
+    expect_sound(w);
+  }
+}
+
+TEST_F(corners_test, UnmiterPassUndoesTheCornerMitres) {
+  wire_typ* w = l_wire();
+  mitre_corners(w, nullptr, false, 300);
+  ASSERT_EQ(text(w->shape), "0,0>0,700:1 0,700>300,1000:5 300,1000>1000,1000:3");
+  output_capture quiet;
+  run_unmiter_pass(10);
+  EXPECT_EQ(text(w->shape), "0,0>0,1000:1 0,1000>1000,1000:3");
+  expect_sound(w);
+}
+
+}  // namespace

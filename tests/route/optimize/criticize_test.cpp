@@ -1,0 +1,154 @@
+// V removal, the criticize sequence and the repair of wire ends on small
+// boards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "rules/compiled_rules.h"
+#include "route/cleanup/cleanup_fixture.h"
+#include "route/optimize/criticize.h"
+#include "runtime/controls.h"
+#include "support/capture.h"
+
+namespace {
+
+struct criticize_test : cleanup_test {
+  net_typ* n = b.net("A");
+  net_typ* other = b.net("B");
+
+  void TearDown() override {
+    remove_ctrl("critic");
+    // The passes leave the rules of the last wire current; they name a net
+    // of this board.
+    reset_compiled_rules();
+    cleanup_test::TearDown();
+  }
+  // A wire up to (100, 100) and back down to (200, 50), moved right by ox.
+  wire_typ* v_wire(int32_t ox) {
+    return zoned_wire(n, pin_at(n, ox, 0), pin_at(n, ox + 200, 50), {{ox, 0}, {ox + 100, 100}, {ox + 200, 50}});
+  }
+};
+
+TEST_F(criticize_test, VIsCutWhereTheLowerArmEnds) {
+  struct row {
+    const char* name;
+    bool obstacle;
+    const char* expected;  // with the board's offset removed
+  } rows[] = {
+      {"free", false, "0,0>50,50:5 50,50>200,50:3"},
+      {"the cut would run into another net's via", true, "0,0>100,100:5 100,100>200,50:13"},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    if (r.obstacle) zone_shape_chain(via_at(other, ox + 120, 50)->shape);
+    wire_typ* w = v_wire(ox);
+    EXPECT_EQ(remove_v_wire(w, true), r.obstacle ? 0 : 1);
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      s->xpt -= ox, s->xsize -= ox;
+    }
+    EXPECT_EQ(text(w->shape), r.expected);
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      s->xpt += ox, s->xsize += ox;
+      EXPECT_EQ(times_zoned(s), 1);
+    }
+  }
+}
+
+TEST_F(criticize_test, VOutsideTheZoneIndexIsLeftWithANotice) {
+  wire_typ* w = b.wire(n, pin_at(n, 0, 0), pin_at(n, 200, 50), 1, 10, {{0, 0}, {100, 100}, {200, 50}});
+  output_capture capture;
+  EXPECT_EQ(remove_v_wire(w, false), 0);
+  EXPECT_NE(capture.out().find("# Only support zoned wire at this time"), std::string::npos);
+  EXPECT_EQ(text(w->shape), "0,0>100,100:5 100,100>200,50:13");
+}
+
+TEST_F(criticize_test, WiresLeavingAJunction45DegreesApartArePartedAlongTheStraightOne) {
+  term_typ* j = point_at(n, 0, 0);
+  wire_typ* north = zoned_wire(n, j, pin_at(n, 0, 400), {{0, 0}, {0, 400}});
+  // The diagonal wire arrives at the junction: it is turned round first.
+  wire_typ* slant = zoned_wire(n, pin_at(n, 100, 100), j, {{100, 100}, {0, 0}});
+  remove_v_at_via(j);
+  EXPECT_EQ(text(north->shape), "0,0>0,400:1");
+  EXPECT_EQ(slant->termFrom(), j);
+  EXPECT_EQ(text(slant->shape), "0,0>0,100:1 0,100>100,100:3");
+}
+
+TEST_F(criticize_test, CriticizeCutsVsUnlessSwitchedOff) {
+  wire_typ* w = v_wire(0);
+  set_ctrl_value("critic", 0);
+  criticize(0);
+  EXPECT_EQ(text(w->shape), "0,0>100,100:5 100,100>200,50:13");
+  remove_ctrl("critic");
+  criticize(0);
+  EXPECT_EQ(text(w->shape), "0,0>50,50:5 50,50>200,50:3");
+  EXPECT_FALSE(criticize_in_progress());
+}
+
+TEST_F(criticize_test, EndpointRepairMovesAlongOneAxisOnly) {
+  struct row {
+    const char* name;
+    int32_t start_x, start_y;
+    bool fix;
+    const char* expected;
+  } rows[] = {
+      {"off along x, fixed", 5, 0, true, "0,0>0,300:1"},
+      {"off along x, only reported", 5, 0, false, "5,0>0,300:1"},
+      {"off in x and y: left", 5, 5, true, "5,5>0,300:1"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    b.clear();
+    pad = b.through_pad("pad", 10);
+    via_pad = b.through_pad("via", 5);
+    one_pin = nullptr;
+    n = b.net("A");
+    wire_typ* w = b.wire(n, pin_at(n, 0, 0), pin_at(n, 0, 300), 1, 10, {{0, 0}, {0, 300}});
+    w->shape->xpt = r.start_x, w->shape->ypt = r.start_y;
+    EXPECT_EQ(check_wire_endpoints(r.fix), 1);
+    EXPECT_EQ(text(w->shape), r.expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(criticize_test, VNotchIsCutToOneCorner) {
+  struct row {
+    const char* name;
+    point_list points;
+    std::vector<std::pair<int32_t, int32_t>> obstacles;
+    const char* expected;
+  } rows[] = {
+      {"diagonal, short step up, long run right", {{0, 0}, {100, 100}, {100, 200}, {500, 200}}, {},
+       "0,0>200,200:5 200,200>500,200:3"},
+      {"step longer than the run", {{0, 0}, {100, 100}, {100, 200}, {150, 200}}, {},
+       "0,0>100,100:5 100,100>100,200:1 100,200>150,200:3"},
+      {"the longer diagonal would touch another net", {{0, 0}, {100, 100}, {100, 200}, {500, 200}}, {{150, 150}},
+       "0,0>100,100:5 100,100>100,200:1 100,200>500,200:3"},
+  };
+  int32_t ox = 0;
+  for (row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    for (auto& p : r.points) p.first += ox;
+    for (auto [x, y] : r.obstacles) zone_shape_chain(via_at(other, ox + x, y)->shape);
+    wire_typ* w = zoned_wire(n, pin_at(n, r.points.front().first, r.points.front().second),
+                             pin_at(n, r.points.back().first, r.points.back().second), r.points);
+    remove_wire_v_notches(w, true, 0);
+    for (shape_typ* s = w->shape; s; s = s->next) s->xpt -= ox, s->xsize -= ox;
+    EXPECT_EQ(text(w->shape), r.expected);
+    for (shape_typ* s = w->shape; s; s = s->next) {
+      s->xpt += ox, s->xsize += ox;
+      EXPECT_EQ(times_zoned(s), 1);
+    }
+  }
+}
+
+}  // namespace
