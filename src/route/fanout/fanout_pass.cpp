@@ -135,9 +135,16 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
   }
   stub->attributes |= wire_attr::kFanout;
   stub->setType(WIRE_ATTEMPTED);
-  if (connection) {
-    if (connection->from == pin) connection->setTermFrom(v, true);
-    else connection->setTermTo(v, true);
+  // Every open connection of the pin now starts at the via, so that none
+  // is routed to the pad past its own escape.
+  std::vector<wire_typ*> open;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w != stub && w->state() != WIRE_DELETED && !w->shape && !w->fixed() && w->from != w->to) open.push_back(w);
+  }
+  for (wire_typ* w : open) {
+    if (w->from == pin) w->setTermFrom(v, true);
+    else if (w->to == pin) w->setTermTo(v, true);
   }
   return true;
 }
@@ -245,6 +252,12 @@ double pin_key(const term_typ* pin, int32_t unit) {
 }
 
 }  // namespace
+
+bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, int32_t x, int32_t y) {
+  if (!pin || !pin->net() || !via || !via->p_pads) return false;
+  if (connection) set_rules_for_wire(connection);
+  return try_site(pin, connection, via, low, high, site{x, y}, layer_wire_width(pin->zlo));
+}
 
 bool pin_is_fanned(const term_typ* pin) {
   if (pin->net()) pin->net()->rebuildTermLinks();

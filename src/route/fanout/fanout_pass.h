@@ -11,6 +11,7 @@
 #include "route/fanout/fanout_rule.h"
 
 struct term_typ;
+struct wire_typ;
 
 struct fanout_pass_result {
   int attempts = 0, successes = 0, failures = 0, vias = 0;
@@ -28,6 +29,11 @@ fanout_pass_result fanout_pass(int check_existing, bool last_pass);
 // 1 the pin is escaped (now or before), 0 it failed, -1 nothing to do.
 int fanout_pin(term_typ* pin, int check_existing);
 
+// Escapes the pin to a via of the template between the layers at the
+// point, the connection (and every other open one of the pin) moved onto
+// the via; false, with nothing left behind, when the wire or the via would
+// meet anything.
+bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, int32_t x, int32_t y);
 // Whether the pin has an escape: a wire at it with shapes, or a fixed one.
 bool pin_is_fanned(const term_typ* pin);
 // Counts the candidate pins without an escape; with a file, a row for each
