@@ -86,7 +86,7 @@ struct written_wiring {
 };
 
 // Reads the vias and the paths' ends (in mil) back from the written wires.
-written_wiring written() {
+written_wiring written(double per_mil) {
   written_wiring w;
   FILE* f = std::tmpfile();
   write_wiring(f, 0);
@@ -103,7 +103,7 @@ written_wiring written() {
       std::string pad;
       double x, y;
       in >> pad >> x >> y;
-      w.vias.emplace_back(x / 100, y / 100);
+      w.vias.emplace_back(x / per_mil, y / per_mil);
     } else if (token == "(path") {
       std::string layer;
       double width;
@@ -113,7 +113,7 @@ written_wiring written() {
       while (in >> v) {
         const bool last = v.back() == ')';
         while (!v.empty() && v.back() == ')') v.pop_back();
-        if (!v.empty()) values.push_back(std::stod(v) / 100);
+        if (!v.empty()) values.push_back(std::stod(v) / per_mil);
         if (last) break;
       }
       if (values.size() >= 4)
@@ -162,7 +162,7 @@ TEST_F(fanout_pass_test, EveryBallOfBothArraysGetsADogBoneAwayFromTheArraysCentr
   EXPECT_NE(out.find("Attempts 200 Successes 200 Failures 0 Vias 200"), std::string::npos) << out;
   EXPECT_EQ(conflicts(), 0);
 
-  const written_wiring w = written();
+  const written_wiring w = written(100);
   ASSERT_EQ(w.vias.size(), 200u);
   std::map<std::pair<long, long>, int> via_at;
   for (const auto& v : w.vias) ++via_at[{std::lround(v.first * 10), std::lround(v.second * 10)}];
@@ -190,6 +190,88 @@ TEST_F(fanout_pass_test, EveryBallOfBothArraysGetsADogBoneAwayFromTheArraysCentr
         dog_bones += found;
       }
     EXPECT_EQ(dog_bones, 100);
+  }
+}
+
+// Two columns of four tall pads (a small outline part) at x 0 and 200 mil
+// from its centre at (1000, 1000), each wired to a test pad far away.
+std::string two_column_board() {
+  std::ostringstream image, nets;
+  for (int i = 0; i < 8; ++i) {
+    image << "      (pin wide " << i + 1 << " " << (i < 4 ? -100 : 100) << " " << (i % 4) * 50 - 75 << ")\n";
+    nets << "    (net S" << i + 1 << " (pins U-" << i + 1 << " T-" << i + 1 << "))\n";
+  }
+  return R"((pcb soic.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+  )
+  (placement
+    (component SO8 (place U 1000 1000 front 0))
+    (component ROW (place T 2500 1000 front 0))
+  )
+  (library
+    (image SO8
+)" + image.str() + R"(    )
+    (image ROW
+      (pin tp 1 0 0) (pin tp 2 0 100) (pin tp 3 0 200) (pin tp 4 0 300)
+      (pin tp 5 0 400) (pin tp 6 0 500) (pin tp 7 0 600) (pin tp 8 0 700)
+    )
+    (padstack wide (shape (rect TOP -30 -10 30 10)) (attach off))
+    (padstack tp (shape (circle TOP 20)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+)" + nets.str() + R"(  )
+))";
+}
+
+TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
+  // The vias of U's pads, against the pad centres' x (-100 or 100 from the
+  // centre): 1 away from the centre, -1 towards it.
+  const struct {
+    const char* what;
+    int direction, location;
+    uint8_t pins;
+    int side;
+    int escaped;
+    const char* echo;
+  } rows[] = {
+      {"in any direction", 3, 0, fanout_pins::kActive, 1, 16, "Fanout in any direction."},
+      {"outwards", 2, 0, fanout_pins::kActive, 1, 16, "Fanout away from the component center."},
+      {"inwards", 1, 0, fanout_pins::kActive, -1, 16, "Fanout towards the component center."},
+      {"outside the outline", 3, 2, fanout_pins::kActive, 1, 16, "Fanout outside component outline only."},
+      {"power pins only", 3, 0, fanout_pins::kPower, 0, 0, "Fanout..Power Nets."},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(two_column_board());
+    fanout_options o;
+    o.direction = r.direction, o.location = r.location, o.pin_types = r.pins;
+    std::string out;
+    const fanout_pass_result result = run(o, &out);
+    EXPECT_NE(out.find(r.echo), std::string::npos) << out;
+    EXPECT_EQ(result.successes, r.escaped) << out;
+    EXPECT_EQ(conflicts(), 0);
+    if (r.escaped == 0) {
+      EXPECT_NE(out.find("No Surface Mount Breakouts to do."), std::string::npos) << out;
+      continue;
+    }
+    const written_wiring w = written(10);
+    int on_side = 0;
+    for (const auto& p : w.paths) {
+      const double dx = p.first.first - 1000;
+      if (std::abs(std::abs(dx) - 100) > 0.01) continue;  // not at U
+      // Straight out along the pad's row.
+      EXPECT_NEAR(p.second.second, p.first.second, 0.01);
+      if ((p.second.first - p.first.first) * dx * r.side > 0) ++on_side;
+    }
+    EXPECT_EQ(on_side, 8);
   }
 }
 
