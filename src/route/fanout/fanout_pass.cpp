@@ -129,8 +129,8 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
     zone_add_shape(p);
   }
   if (list_has_conflict(stub->shape, 0, 0)) {
+    // The via goes with its only wire.
     remove_wire_and_orphans(stub, 2);
-    if (v->plinks == nullptr) irtu_delete_terminal(v, 0);
     return false;
   }
   stub->attributes |= wire_attr::kFanout;

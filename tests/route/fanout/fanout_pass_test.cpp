@@ -126,6 +126,7 @@ written_wiring written(double per_mil) {
 class fanout_pass_test : public testing::Test {
  protected:
   void TearDown() override {
+    pin_escape_direction_rule(fanout_options{}, false);
     fresh.reset();
     reset_units();
     reset_startup_settings();
@@ -273,6 +274,30 @@ TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
     }
     EXPECT_EQ(on_side, 8);
   }
+}
+
+TEST_F(fanout_pass_test, TheReportListsThePinsStillWithoutAnEscape) {
+  load(two_column_board());
+  const auto report = [] {
+    FILE* f = std::tmpfile();
+    int count = -1;
+    report_unfanned_pins(f, &count, false);
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) text.append(buffer, n);
+    std::fclose(f);
+    return std::make_pair(count, text);
+  };
+  const auto before = report();
+  EXPECT_EQ(before.first, 16);
+  EXPECT_NE(before.second.find("U-1                  S1                900.0000   925.0000  wide           \n"),
+            std::string::npos)
+      << before.second;
+  run(fanout_options{});
+  const auto after = report();
+  EXPECT_EQ(after.first, 0);
+  EXPECT_EQ(after.second, "");
 }
 
 }  // namespace
