@@ -1,0 +1,372 @@
+#include "route/fanout/fanout_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/routing/router_state.h"
+#include "database/rules.h"
+#include "database/summary.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/wire_removal.h"
+#include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
+#include "database/shapes/shape_chains.h"
+#include "geometry/shape.h"
+#include "route/fanout/breakout_vias.h"
+#include "route/fanout/pin_arrays.h"
+#include "route/fanout/via_table.h"
+#include "route/maze/drawing_state.h"
+#include "route/maze/path_drawing.h"
+#include "route/maze/via_services.h"
+#include "runtime/event_hooks.h"
+#include "runtime/layout_mode.h"
+#include "runtime/links.h"
+#include "runtime/messages.h"
+#include "runtime/units.h"
+#include "runtime/variables.h"
+#include "undo/undo.h"
+
+namespace {
+
+struct pass_counts {
+  int attempts = 0, successes = 0, failures = 0;
+};
+pass_counts counts;
+
+// The arrays of the components the pass works on.
+std::map<const place_typ*, pin_array> arrays;
+
+// The connection of the pin to escape: an open one of its own, the one
+// whose far end is nearest (a far end that is a via loses ties, as it may
+// be an escape of the other pin already).
+wire_typ* pick_connection(const term_typ* pin) {
+  wire_typ* best = nullptr;
+  int64_t best_d = 0;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || w->state() == WIRE_DELETED || w->shape || w->fixed()) continue;
+    if (w->from != pin && w->to != pin) continue;
+    const term_typ* other = w->from == pin ? w->to : w->from;
+    if (!other || other == pin) continue;
+    const int64_t d = std::llabs(static_cast<int64_t>(other->x) - pin->x) + std::llabs(static_cast<int64_t>(other->y) - pin->y);
+    const term_typ* kept = best ? (best->from == pin ? best->to : best->from) : nullptr;
+    if (!best || d < best_d || (d == best_d && kept && kept->isVia() && !other->isVia())) best = w, best_d = d;
+  }
+  return best;
+}
+
+// The layers the escape via must join: the pin's layer and the layer the
+// depth asks for (by default the far side).
+void target_layers(const term_typ* pin, int* low, int* high) {
+  const int n = design_layer_count;
+  const int layer = pin->zlo;
+  const uint32_t depth = fanout_rule.depth;
+  const int count = static_cast<int>(depth & fanout_depth::kCountMask);
+  int target = layer == 1 ? n : 1;
+  if (depth & fanout_depth::kDown) target = std::min(n, pin->zhi + std::max(count, 1));
+  else if (depth & fanout_depth::kUp) target = std::max(1, pin->zlo - std::max(count, 1));
+  else if ((depth & fanout_depth::kOpposite) && count > 0)
+    target = layer == 1 ? std::min(n, 1 + count) : std::max(1, layer - count);
+  *low = std::min<int>(layer, target);
+  *high = std::max<int>(pin->zhi, target);
+}
+
+struct site {
+  int32_t x, y;
+};
+
+// The escape as a chain of segments from the pad centre to the via: a
+// straight or 45-degree piece, or a 45-degree piece and a straight one.
+shape_typ* escape_path(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int layer) {
+  const int32_t dx = x2 - x1, dy = y2 - y1;
+  const int32_t ax = std::abs(dx), ay = std::abs(dy);
+  if (ax == 0 || ay == 0 || ax == ay) return create_path_shape(nullptr, OBJ_WIRE, x1, y1, x2, y2, width, 0, layer);
+  const int32_t d = std::min(ax, ay);
+  const int32_t mx = x1 + (dx > 0 ? d : -d), my = y1 + (dy > 0 ? d : -d);
+  shape_typ* a = create_path_shape(nullptr, OBJ_WIRE, x1, y1, mx, my, width, 0, layer);
+  a->next = create_path_shape(nullptr, OBJ_WIRE, mx, my, x2, y2, width, 0, layer);
+  return a;
+}
+
+// Places the via and the escape wire; keeps them when neither meets
+// anything, else takes both away.
+bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, const site& s, int32_t width) {
+  net_typ* net = pin->net();
+  const bool power = net->isPower();
+  if (power && !connection && !power_via_site(net, via, s.x, s.y)) return false;
+  const int layer = pin->zlo;
+  if (segment_has_conflict(pin->x, pin->y, s.x, s.y, width, layer, connection)) return false;
+  net_typ* saved_net = router_current_net;
+  net_typ* saved_walk = draw_walk.net;
+  router_current_net = net;
+  draw_walk.net = net;
+  term_typ* v = draw_via(nullptr, via->p_pads, s.x, s.y, low, high);
+  router_current_net = saved_net;
+  draw_walk.net = saved_walk;
+  if (!v) return false;
+  if (owner_has_conflict(v)) {
+    irtu_delete_terminal(v, 0);
+    return false;
+  }
+  shape_typ* path = escape_path(pin->x, pin->y, s.x, s.y, width, layer);
+  wire_typ* stub = add_wire(pin, v, width, layer, net, path, connection, true);
+  if (!stub) {
+    irtu_delete_terminal(v, 0);
+    return false;
+  }
+  for (shape_typ* p = path; p; p = p->next) {
+    p->setOwner(stub, OBJ_WIRE);
+    zone_add_shape(p);
+  }
+  if (list_has_conflict(stub->shape, 0, 0)) {
+    // The via goes with its only wire.
+    remove_wire_and_orphans(stub, 2);
+    return false;
+  }
+  stub->attributes |= wire_attr::kFanout;
+  stub->setType(WIRE_ATTEMPTED);
+  // Every open connection of the pin now starts at the via, so that none
+  // is routed to the pad past its own escape.
+  std::vector<wire_typ*> open;
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w != stub && w->state() != WIRE_DELETED && !w->shape && !w->fixed() && w->from != w->to) open.push_back(w);
+  }
+  for (wire_typ* w : open) {
+    if (w->from == pin) w->setTermFrom(v, true);
+    else if (w->to == pin) w->setTermTo(v, true);
+  }
+  return true;
+}
+
+int32_t via_size_of(const term_typ* via) {
+  int32_t size = 0;
+  via_size_and_layers(via, &size, nullptr, nullptr, nullptr);
+  return std::max<int32_t>(size, 1);
+}
+
+// The dog-bone sites of a ball: the four points between it and its
+// diagonal neighbours, those pointing away from the array's centre first
+// and, among them, a diagonal towards a ball of the same net before the
+// others.
+std::vector<site> array_sites(const pin_array& a, const term_typ* pin) {
+  const array_half_distances h = array_half_spacing(a, pin);
+  struct scored {
+    int score;
+    int index;
+    site s;
+  };
+  std::vector<scored> list;
+  const int sx[4] = {1, -1, 1, -1}, sy[4] = {1, -1, -1, 1};
+  for (int i = 0; i < 4; ++i) {
+    const int32_t dx = sx[i] > 0 ? h.right : -h.left;
+    const int32_t dy = sy[i] > 0 ? h.up : -h.down;
+    int score = 0;
+    if ((pin->x - a.centre_x) * sx[i] > 0) ++score;
+    if ((pin->y - a.centre_y) * sy[i] > 0) ++score;
+    list.push_back({score, i, {pin->x + dx, pin->y + dy}});
+  }
+  std::stable_sort(list.begin(), list.end(), [](const scored& l, const scored& r) { return l.score > r.score; });
+  std::vector<site> out;
+  for (const scored& c : list) out.push_back(c.s);
+  return out;
+}
+
+// The sites of an ordinary pad: along the sides its place in the component
+// lets it leave by, the side away from the component's centre first (the
+// side towards it first when the rule escapes inwards), each at growing
+// distance from the pad.
+std::vector<site> pad_sites(const term_typ* pin, const place_typ* component, int32_t via_size, int32_t width) {
+  std::vector<site> out;
+  const shape_typ* pad = pin->shape;
+  if (!pad) return out;
+  const pad_grid g = build_pad_grid(component, false);
+  const int mask = discrete_side_exits(static_cast<int>(g.columns.size()), static_cast<int>(g.rows.size()),
+                                       g.column_of(pin->x), g.row_of(pin->y), true);
+  int32_t cxlo = 0, cylo = 0, cxhi = 0, cyhi = 0;
+  int zl = 0, zh = 0;
+  component_bbox(component, &cxlo, &cylo, &cxhi, &cyhi, &zl, &zh);
+  const int32_t cx = static_cast<int32_t>((static_cast<int64_t>(cxlo) + cxhi) / 2);
+  const int32_t cy = static_cast<int32_t>((static_cast<int64_t>(cylo) + cyhi) / 2);
+  struct side {
+    int bit;
+    int dx, dy;
+    int32_t half;
+    bool outward;
+  };
+  const int32_t hx = (pad->xhi - pad->xlo) / 2, hy = (pad->yhi - pad->ylo) / 2;
+  std::vector<side> sides = {{side_exit::kTop, 0, 1, hy, pin->y >= cy},
+                             {side_exit::kBottom, 0, -1, hy, pin->y <= cy},
+                             {side_exit::kRight, 1, 0, hx, pin->x >= cx},
+                             {side_exit::kLeft, -1, 0, hx, pin->x <= cx}};
+  const bool inward_first = fanout_rule.direction == 1;
+  std::stable_sort(sides.begin(), sides.end(), [&](const side& a, const side& b) {
+    return inward_first ? (!a.outward && b.outward) : (a.outward && !b.outward);
+  });
+  const int32_t limit = fanout_rule.max_len > 0 ? fanout_rule.max_len : 4 * via_size;
+  const int32_t step = std::max<int32_t>(1, via_size / 4);
+  for (const side& s : sides) {
+    if (!(mask & s.bit)) continue;
+    if (fanout_rule.direction == 1 && s.outward && !(pin->x == cx || pin->y == cy)) continue;
+    if (fanout_rule.direction == 2 && !s.outward) continue;
+    for (int32_t d = s.half + via_size / 2 + width; d <= s.half + limit; d += step)
+      out.push_back({pin->x + s.dx * d, pin->y + s.dy * d});
+  }
+  return out;
+}
+
+// Whether the site keeps to the location option: inside or outside the
+// component's outline.
+bool site_in_location(const place_typ* component, const site& s) {
+  if (fanout_rule.location == 0) return true;
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int zl = 0, zh = 0;
+  if (!component_bbox(component, &xlo, &ylo, &xhi, &yhi, &zl, &zh)) return true;
+  const bool inside = s.x >= xlo && s.x <= xhi && s.y >= ylo && s.y <= yhi;
+  return fanout_rule.location == 1 ? inside : !inside;
+}
+
+double pin_key(const term_typ* pin, int32_t unit) {
+  const place_typ* c = pin->component();
+  auto it = arrays.find(c);
+  const double u = std::max<int32_t>(unit, 1);
+  if (it != arrays.end()) {
+    // Outer rings first, within a ring the balls far from the centre first;
+    // arrays go before every other pad.
+    const int ring = array_ring(it->second, pin);
+    const double far = std::llabs(static_cast<int64_t>(pin->x) - it->second.centre_x) +
+                       std::llabs(static_cast<int64_t>(pin->y) - it->second.centre_y);
+    return -1e12 + ring * 1e6 - far / u;
+  }
+  return (static_cast<double>(pin->x) + pin->y) / u;
+}
+
+}  // namespace
+
+bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, int32_t x, int32_t y) {
+  if (!pin || !pin->net() || !via || !via->p_pads) return false;
+  if (connection) set_rules_for_wire(connection);
+  return try_site(pin, connection, via, low, high, site{x, y}, layer_wire_width(pin->zlo));
+}
+
+bool pin_is_fanned(const term_typ* pin) {
+  if (pin->net()) pin->net()->rebuildTermLinks();
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && (w->shape || w->fixed()) && (w->from == pin || w->to == pin)) return true;
+  }
+  return false;
+}
+
+int fanout_pin(term_typ* pin, int) {
+  if (!pin || !pin->net()) return -1;
+  if (pin_is_fanned(pin)) return 1;  // its links are fresh from here on
+  net_typ* net = pin->net();
+  wire_typ* connection = pick_connection(pin);
+  // A power pin without a connection joins its net through a plane: its
+  // escape is worth making only where a via meets the plane.
+  if (!connection && !net->isPower()) return -1;
+  int low = 0, high = 0;
+  target_layers(pin, &low, &high);
+  if (low == high) return -1;
+  term_typ* via = select_via_for_layers(low, high);
+  if (!via || !via->p_pads) return 0;
+  int vl = low, vh = high;
+  via_size_and_layers(via, nullptr, nullptr, &vl, &vh);
+  low = std::min(low, vl);
+  high = std::max(high, vh);
+  ++counts.attempts;
+  if (connection) set_rules_for_wire(connection);
+  const int32_t width = layer_wire_width(pin->zlo);
+  const place_typ* component = pin->component();
+  auto it = arrays.find(component);
+  const std::vector<site> sites = it != arrays.end() ? array_sites(it->second, pin)
+                                                     : pad_sites(pin, component, via_size_of(via), width);
+  for (const site& s : sites) {
+    if (!site_in_location(component, s)) continue;
+    if (try_site(pin, connection, via, low, high, s, width)) {
+      ++counts.successes;
+      return 1;
+    }
+  }
+  ++counts.failures;
+  return 0;
+}
+
+fanout_pass_result fanout_pass(int check_existing, bool) {
+  counts = pass_counts{};
+  arrays.clear();
+  zone_whole_design(false);
+  set_via_usage(via_usage_kind::kRouting, nullptr);
+  bool selected = false;
+  for (place_typ* c = place_typ::firstPlace(); c && !selected; c = c->next)
+    for (term_typ* p = c->pins; p && !selected; p = p->next_in_list) selected = p->isSelected();
+  std::vector<std::pair<double, term_typ*>> order;
+  const int32_t unit = std::max<int32_t>(1, pseudo_inch / 100);
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    pin_array a;
+    if (detect_pin_array(c, &a)) arrays.emplace(c, a);
+  }
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* p = c->pins; p; p = p->next_in_list)
+      if (is_fanout_candidate(p, selected)) order.emplace_back(pin_key(p, unit), p);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (order.empty()) emit_message(is_ic_mode() ? "noPinsOnFrom" : "noSmountBreak");
+  for (const auto& [key, pin] : order) {
+    (void)key;
+    process_pending_events();
+    fanout_pin(pin, check_existing);
+  }
+  fanout_pass_result r;
+  r.attempts = counts.attempts;
+  r.successes = counts.successes;
+  r.failures = counts.failures;
+  r.vias = count_vias();
+  if (!order.empty()) {
+    const std::string a = std::to_string(r.attempts), s = std::to_string(r.successes),
+                      f = std::to_string(r.failures), v = std::to_string(r.vias);
+    emit_message("infoSuccFail", a.c_str(), s.c_str(), f.c_str(), v.c_str());
+  }
+  report_unfanned_pins(nullptr, &r.unfanned, true);
+  arrays.clear();
+  return r;
+}
+
+fanout_pass_result fanout_pass(const fanout_options& options) {
+  pin_escape_direction_rule(options, true);
+  fanout_pass_result r;
+  const int passes = std::max(options.passes, 1);
+  for (int i = 1; i <= passes; ++i) r = fanout_pass(1, i == passes);
+  return r;
+}
+
+int report_unfanned_pins(FILE* file, int* count, bool count_only) {
+  int n = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* p = c->pins; p; p = p->next_in_list) {
+      if (!is_fanout_candidate(p, false) || pin_is_fanned(p)) continue;
+      ++n;
+      if (file && !count_only && p->pname) {
+        const std::string ref = std::string(c->pname ? c->pname : "") + "-" + p->pname;
+        double x = 0, y = 0;
+        to_user_units_d(p->x, &x);
+        to_user_units_d(p->y, &y);
+        std::fprintf(file, "%-20s %-15s %10.4f %10.4f  %-15s\n", ref.c_str(), p->net()->name ? p->net()->name : "", x,
+                     y, p->p_pads && p->p_pads->name ? p->p_pads->name : "");
+      }
+    }
+  if (count) *count = n;
+  gui_set_variable_int("nofanout_pins", n);
+  return n;
+}

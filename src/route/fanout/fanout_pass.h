@@ -1,0 +1,41 @@
+// The fanout pass: every candidate pin of the fanout rule gets a short
+// escape wire from its pad to a new via, so that the router can reach it
+// from the other layers.  Balls of a ball-grid array get the fixed
+// dog-bone between four balls; other pads leave along the sides their
+// place in the component allows.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "route/fanout/fanout_rule.h"
+
+struct term_typ;
+struct wire_typ;
+
+struct fanout_pass_result {
+  int attempts = 0, successes = 0, failures = 0, vias = 0;
+  // Candidate pins left without an escape after the pass.
+  int unfanned = 0;
+};
+
+// The fanout word: sets the rule from the options (echoing it) and runs
+// the options' passes; the result is that of the last pass.
+fanout_pass_result fanout_pass(const fanout_options& options);
+// One pass under the rule in force; check_existing: an existing escape
+// that no longer reaches the via layers is made again.
+fanout_pass_result fanout_pass(int check_existing, bool last_pass);
+
+// 1 the pin is escaped (now or before), 0 it failed, -1 nothing to do.
+int fanout_pin(term_typ* pin, int check_existing);
+
+// Escapes the pin to a via of the template between the layers at the
+// point, the connection (and every other open one of the pin) moved onto
+// the via; false, with nothing left behind, when the wire or the via would
+// meet anything.
+bool escape_pin_to(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, int32_t x, int32_t y);
+// Whether the pin has an escape: a wire at it with shapes, or a fixed one.
+bool pin_is_fanned(const term_typ* pin);
+// Counts the candidate pins without an escape; with a file, a row for each
+// ("%-20s %-15s %10.4f %10.4f  %-15s"); publishes "nofanout_pins".
+int report_unfanned_pins(FILE* file, int* count, bool count_only);

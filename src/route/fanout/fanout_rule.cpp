@@ -1,0 +1,113 @@
+#include "route/fanout/fanout_rule.h"
+
+#include <cstring>
+
+#include "database/net.h"
+#include "database/term.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+
+fanout_rule_record fanout_rule;
+
+namespace {
+
+void echo_rule(const fanout_rule_record& r) {
+  const bool ic = is_ic_mode();
+  static const char* const kDirection[2][4] = {
+      {nullptr, "dirInsideFanout", "dirOutsideFanout", "twoDirectFanout"},
+      {nullptr, "dirInsidePinEscape", "dirOutsidePinEscape", "twoDirectPinEscape"}};
+  static const char* const kLocation[2][3] = {{"locAnywhereFanout", "locInsideFanout", "locOutsideFanout"},
+                                              {"locAnywherePinEscape", "locInsidePinEscape", "locOutsidePinEscape"}};
+  if (r.direction >= 1 && r.direction <= 3) emit_message(kDirection[ic][r.direction]);
+  if (r.location >= 0 && r.location <= 2) emit_message(kLocation[ic][r.location]);
+  if (r.pin_types & fanout_pins::kSignal) emit_message(ic ? "sigNetPinEscape" : "sigNetFanout");
+  if ((r.pin_types & fanout_pins::kPower) && !ic) emit_message("powerNetFanout");
+  if (r.pin_types & (fanout_pins::kUnusedSmd | fanout_pins::kUnusedThrough))
+    emit_message(ic ? "unusePinPinEscape" : "unusePinFanout");
+  if (r.pin_types & fanout_pins::kSinglePin) emit_message(ic ? "pinNetPinEscape" : "pinNetFanout");
+}
+
+}  // namespace
+
+int derived_share_limit(bool smd_share, int smd_max, bool via_share, int via_max) {
+  if (smd_share && via_share) {
+    // A zero maximum is no limit, so the other one rules.
+    if (via_max == 0 || (smd_max != 0 && smd_max < via_max)) return smd_max;
+    return via_max;
+  }
+  if (smd_share) return smd_max;
+  if (via_share) return via_max;
+  return 2;
+}
+
+int pin_escape_direction_rule(const fanout_options& o, bool report) {
+  fanout_rule_record& r = fanout_rule;
+  r.direction = o.direction;
+  r.location = o.location;
+  r.pin_types = o.pin_types == 0 ? fanout_pins::kActive : o.pin_types;
+  r.max_len = o.max_len;
+  r.pin_share = o.pin_share;
+  r.pin_share_max = o.pin_share_max;
+  r.smd_share = o.smd_share;
+  r.smd_share_max = o.smd_share_max;
+  r.via_share = o.via_share;
+  r.via_share_max = o.via_share_max;
+  r.any_share = o.smd_share || o.via_share;
+  r.share_limit = derived_share_limit(o.smd_share, o.smd_share_max, o.via_share, o.via_share_max);
+  r.depth = o.depth;
+  r.share_len = o.share_len;
+  r.radial_wires = o.radial_wires;
+  if (report && !(r.pin_types & (fanout_pins::kPaired | fanout_pins::kRegion))) echo_rule(r);
+  return 1;
+}
+
+int set_auto_fanout_rule(int direction, uint8_t pin_types) {
+  fanout_options o;
+  o.direction = direction;
+  o.pin_types = pin_types;
+  return pin_escape_direction_rule(o, true);
+}
+
+bool share_count_allowed(const term_typ* target, int count) {
+  if (count == 0) return true;
+  const fanout_rule_record& r = fanout_rule;
+  const int kind = target ? target->node() : VIA;
+  if (kind == PIN) {
+    if (!r.pin_share && count > 0) return false;
+    return !(r.pin_share_max > 0 && r.pin_share_max < count);
+  }
+  if (kind == SMD) {
+    if (r.share_limit > 0 && r.share_limit < count) return false;
+    return r.any_share || count <= 1;
+  }
+  if (kind == VIA) {
+    if (!r.any_share && count > 1) return false;
+    return !(r.share_limit > 0 && r.share_limit < count);
+  }
+  return true;
+}
+
+bool is_unused_pins_net(const net_typ* net) {
+  return net && net->name &&
+         (std::strcmp(net->name, "+UNUSED_PINS+") == 0 || std::strcmp(net->name, "*UNUSED_PINS*") == 0);
+}
+
+bool is_single_pin_net(const net_typ* net) { return net && net->pinCount() == 1; }
+
+bool is_fanout_candidate(const term_typ* pin, bool pins_selected) {
+  if (!pin || !pin->isPinOrSmd() || !pin->component()) return false;
+  if (pins_selected && !pin->isSelected()) return false;
+  const net_typ* net = pin->net();
+  const uint8_t types = fanout_rule.pin_types;
+  // A pin without a net has nothing to escape to: it would first have to
+  // join a net of unused pins, which this pass does not make.
+  if (!net || is_unused_pins_net(net)) return false;
+  if (net->fixed()) return false;
+  if (pin->node() == SMD) {
+    if (is_single_pin_net(net)) return (types & fanout_pins::kSinglePin) != 0;
+    if (net->isPower()) return (types & fanout_pins::kPower) != 0;
+    return (types & (fanout_pins::kSignal | fanout_pins::kPaired | fanout_pins::kRegion)) != 0;
+  }
+  // A through pin reaches every layer already; only a power pin is escaped.
+  return net->isPower() && (types & fanout_pins::kPower) != 0;
+}

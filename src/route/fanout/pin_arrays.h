@@ -1,0 +1,51 @@
+// How a component's pads sit: the grid of their columns and rows, the side
+// each pad may leave by, and whether the pads form a ball-grid array whose
+// balls are escaped by a fixed dog-bone between four balls.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct place_typ;
+struct term_typ;
+
+// Side-exit bits: top, bottom, right, left, up, down.
+namespace side_exit {
+constexpr int kTop = 1, kBottom = 2, kRight = 4, kLeft = 8, kUp = 16, kDown = 32;
+constexpr int kAll = 63;
+constexpr int kHorizontal = 60, kVertical = 51;
+}  // namespace side_exit
+
+// The distinct x values of the pads (columns) and y values (rows), sorted,
+// with the number of pads on each.
+struct pad_grid {
+  std::vector<int32_t> columns, rows;
+  std::vector<int> column_count, row_count;
+  int column_of(int32_t x) const;
+  int row_of(int32_t y) const;
+};
+
+// A pin on the first or the last layer only, all of whose shapes are
+// circles or squares.
+bool is_simple_pad(const term_typ* pin);
+pad_grid build_pad_grid(const place_typ* component, bool simple_only);
+
+// The exits a pad keeps by its place in a grid of the given columns and
+// rows (ix, iy its column and row); two_pad_rule: the two-pad cases apply.
+int discrete_side_exits(int columns, int rows, int ix, int iy, bool two_pad_rule);
+
+// A component whose simple pads form a regular array.
+struct pin_array {
+  pad_grid grid;
+  int32_t centre_x = 0, centre_y = 0;
+};
+// The array of the component's pads, or false when they form none.
+bool detect_pin_array(const place_typ* component, pin_array* out);
+// The ring of a ball (1 for the outer ring).
+int array_ring(const pin_array& a, const term_typ* pin);
+// Half the spacing to the neighbouring column or row on each side (a side
+// with no neighbour takes the opposite one).
+struct array_half_distances {
+  int32_t up = 0, down = 0, right = 0, left = 0;
+};
+array_half_distances array_half_spacing(const pin_array& a, const term_typ* pin);

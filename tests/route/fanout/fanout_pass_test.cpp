@@ -1,0 +1,303 @@
+// The fanout pass on small boards: which pins it escapes, in what pattern,
+// and that what it draws passes the conflict check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/net.h"
+#include "database/rules.h"
+#include "database/session/switches.h"
+#include "database/units.h"
+#include "output/wires_writer.h"
+#include "route/fanout/fanout_pass.h"
+#include "route/fanout/fanout_rule.h"
+#include "route/fanout/pin_arrays.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 10 by 10 ball image at the pitch (mil) and its pads' diameter.
+std::string ball_image(const char* name, const char* pad, double pitch, int skip_row = -1, int skip_column = -1) {
+  std::ostringstream s;
+  s << "    (image " << name << "\n";
+  int n = 1;
+  for (int row = 0; row < 10; ++row)
+    for (int column = 0; column < 10; ++column, ++n) {
+      if (row == skip_row && column == skip_column) continue;
+      s << "      (pin " << pad << " " << n << " " << (column - 4.5) * pitch << " " << (row - 4.5) * pitch << ")\n";
+    }
+  s << "    )\n";
+  return s.str();
+}
+
+// Two arrays, A at 0.8 mm and B at 0.5 mm pitch, ball n of one wired to
+// ball n of the other; vias of 0.3 mm through four layers.
+std::string bga_board(const std::string& extra_parts = "", const std::string& extra_images = "") {
+  std::ostringstream nets;
+  for (int n = 1; n <= 100; ++n) nets << "    (net N" << n << " (pins A-" << n << " B-" << n << "))\n";
+  return R"((pcb bga.dsn
+  (resolution mil 100)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer IN1 (type signal))
+    (layer IN2 (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via12)
+    (rule (width 3) (clearance 3))
+  )
+  (placement
+    (component BGA8 (place A 1000 1000 front 0))
+    (component BGA5 (place B 2000 1000 front 0))
+)" + extra_parts + R"(
+  )
+  (library
+)" + ball_image("BGA8", "ball16", 31.5) +
+         ball_image("BGA5", "ball10", 19.7) + extra_images + R"(
+    (padstack ball16 (shape (circle TOP 16)) (attach off))
+    (padstack ball10 (shape (circle TOP 9.8)) (attach off))
+    (padstack via12 (shape (circle TOP 11.8)) (shape (circle IN1 11.8)) (shape (circle IN2 11.8))
+      (shape (circle BOTTOM 11.8)) (attach off))
+  )
+  (network
+)" + nets.str() + R"(
+  )
+))";
+}
+
+struct written_wiring {
+  std::vector<std::pair<double, double>> vias;
+  // Path end points (first and last point).
+  std::vector<std::pair<std::pair<double, double>, std::pair<double, double>>> paths;
+};
+
+// Reads the vias and the paths' ends (in mil) back from the written wires.
+written_wiring written(double per_mil) {
+  written_wiring w;
+  FILE* f = std::tmpfile();
+  write_wiring(f, 0);
+  std::rewind(f);
+  std::string text;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) text.append(buffer, n);
+  std::fclose(f);
+  if (std::getenv("KV_SHOW")) std::fprintf(stderr, "%s", text.c_str());
+  std::istringstream in(text);
+  std::string token;
+  while (in >> token) {
+    if (token == "(via") {
+      std::string pad;
+      double x, y;
+      in >> pad >> x >> y;
+      w.vias.emplace_back(x / per_mil, y / per_mil);
+    } else if (token == "(path") {
+      std::string layer;
+      double width;
+      in >> layer >> width;
+      std::vector<double> values;
+      std::string v;
+      while (in >> v) {
+        const bool last = v.back() == ')';
+        while (!v.empty() && v.back() == ')') v.pop_back();
+        if (!v.empty()) values.push_back(std::stod(v) / per_mil);
+        if (last) break;
+      }
+      if (values.size() >= 4)
+        w.paths.push_back({{values[0], values[1]}, {values[values.size() - 2], values[values.size() - 1]}});
+    }
+  }
+  return w;
+}
+
+class fanout_pass_test : public testing::Test {
+ protected:
+  void TearDown() override {
+    pin_escape_direction_rule(fanout_options{}, false);
+    fresh.reset();
+    reset_units();
+    reset_startup_settings();
+    design_default_rule() = rule_typ();
+  }
+  void load(const std::string& text) {
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    fs::remove_all(load_design_text(text, "kv_fanout_", "MIL"));
+  }
+  int conflicts() {
+    output_capture quiet;
+    check_all_conflicts(-1);
+    return conflict_cross_total + conflict_clear_total;
+  }
+  fanout_pass_result run(const fanout_options& o, std::string* out = nullptr) {
+    output_capture capture;
+    const fanout_pass_result r = fanout_pass(o);
+    if (out) *out = capture.out() + capture.err();
+    return r;
+  }
+  std::unique_ptr<design_builder> fresh;
+};
+
+TEST_F(fanout_pass_test, EveryBallOfBothArraysGetsADogBoneAwayFromTheArraysCentre) {
+  load(bga_board());
+  ASSERT_EQ(conflicts(), 0);
+  std::string out;
+  const fanout_pass_result r = run(fanout_options{}, &out);
+  EXPECT_EQ(r.successes, 200) << out;
+  EXPECT_EQ(r.failures, 0);
+  EXPECT_EQ(r.unfanned, 0);
+  if (std::getenv("KV_SHOW")) report_unfanned_pins(stderr, nullptr, false);
+  EXPECT_NE(out.find("Attempts 200 Successes 200 Failures 0 Vias 200"), std::string::npos) << out;
+  EXPECT_EQ(conflicts(), 0);
+
+  const written_wiring w = written(100);
+  ASSERT_EQ(w.vias.size(), 200u);
+  std::map<std::pair<long, long>, int> via_at;
+  for (const auto& v : w.vias) ++via_at[{std::lround(v.first * 10), std::lround(v.second * 10)}];
+  const struct {
+    const char* what;
+    double cx, pitch;
+  } arrays[] = {{"0.8 mm", 1000, 31.5}, {"0.5 mm", 2000, 19.7}};
+  for (const auto& a : arrays) {
+    SCOPED_TRACE(a.what);
+    int dog_bones = 0;
+    for (int row = 0; row < 10; ++row)
+      for (int column = 0; column < 10; ++column) {
+        const double x = a.cx + (column - 4.5) * a.pitch, y = 1000 + (row - 4.5) * a.pitch;
+        // The via stands between this ball and its diagonal neighbour on
+        // the side away from the centre.
+        const double vx = x + (column >= 5 ? 1 : -1) * a.pitch / 2, vy = y + (row >= 5 ? 1 : -1) * a.pitch / 2;
+        bool found = false;
+        for (const auto& p : w.paths) {
+          const bool at_ball = std::abs(p.first.first - x) < 0.02 && std::abs(p.first.second - y) < 0.02;
+          const bool at_via = std::abs(p.second.first - vx) < 0.02 && std::abs(p.second.second - vy) < 0.02;
+          if (at_ball && at_via) found = true;
+        }
+        EXPECT_TRUE(found) << "ball at row " << row << " column " << column;
+        EXPECT_EQ((via_at[{std::lround(vx * 10), std::lround(vy * 10)}]), 1);
+        dog_bones += found;
+      }
+    EXPECT_EQ(dog_bones, 100);
+  }
+}
+
+// Two columns of four tall pads (a small outline part) at x 0 and 200 mil
+// from its centre at (1000, 1000), each wired to a test pad far away.
+std::string two_column_board() {
+  std::ostringstream image, nets;
+  for (int i = 0; i < 8; ++i) {
+    image << "      (pin wide " << i + 1 << " " << (i < 4 ? -100 : 100) << " " << (i % 4) * 50 - 75 << ")\n";
+    nets << "    (net S" << i + 1 << " (pins U-" << i + 1 << " T-" << i + 1 << "))\n";
+  }
+  return R"((pcb soic.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via20)
+    (rule (width 6) (clearance 6))
+  )
+  (placement
+    (component SO8 (place U 1000 1000 front 0))
+    (component ROW (place T 2500 1000 front 0))
+  )
+  (library
+    (image SO8
+)" + image.str() + R"(    )
+    (image ROW
+      (pin tp 1 0 0) (pin tp 2 0 100) (pin tp 3 0 200) (pin tp 4 0 300)
+      (pin tp 5 0 400) (pin tp 6 0 500) (pin tp 7 0 600) (pin tp 8 0 700)
+    )
+    (padstack wide (shape (rect TOP -30 -10 30 10)) (attach off))
+    (padstack tp (shape (circle TOP 20)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+)" + nets.str() + R"(  )
+))";
+}
+
+TEST_F(fanout_pass_test, ThePadsOfAColumnLeaveSidewaysTheWayTheRuleAsks) {
+  // The vias of U's pads, against the pad centres' x (-100 or 100 from the
+  // centre): 1 away from the centre, -1 towards it.
+  const struct {
+    const char* what;
+    int direction, location;
+    uint8_t pins;
+    int side;
+    int escaped;
+    const char* echo;
+  } rows[] = {
+      {"in any direction", 3, 0, fanout_pins::kActive, 1, 16, "Fanout in any direction."},
+      {"outwards", 2, 0, fanout_pins::kActive, 1, 16, "Fanout away from the component center."},
+      {"inwards", 1, 0, fanout_pins::kActive, -1, 16, "Fanout towards the component center."},
+      {"outside the outline", 3, 2, fanout_pins::kActive, 1, 16, "Fanout outside component outline only."},
+      {"power pins only", 3, 0, fanout_pins::kPower, 0, 0, "Fanout..Power Nets."},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    load(two_column_board());
+    fanout_options o;
+    o.direction = r.direction, o.location = r.location, o.pin_types = r.pins;
+    std::string out;
+    const fanout_pass_result result = run(o, &out);
+    EXPECT_NE(out.find(r.echo), std::string::npos) << out;
+    EXPECT_EQ(result.successes, r.escaped) << out;
+    EXPECT_EQ(conflicts(), 0);
+    if (r.escaped == 0) {
+      EXPECT_NE(out.find("No Surface Mount Breakouts to do."), std::string::npos) << out;
+      continue;
+    }
+    const written_wiring w = written(10);
+    int on_side = 0;
+    for (const auto& p : w.paths) {
+      const double dx = p.first.first - 1000;
+      if (std::abs(std::abs(dx) - 100) > 0.01) continue;  // not at U
+      // Straight out along the pad's row.
+      EXPECT_NEAR(p.second.second, p.first.second, 0.01);
+      if ((p.second.first - p.first.first) * dx * r.side > 0) ++on_side;
+    }
+    EXPECT_EQ(on_side, 8);
+  }
+}
+
+TEST_F(fanout_pass_test, TheReportListsThePinsStillWithoutAnEscape) {
+  load(two_column_board());
+  const auto report = [] {
+    FILE* f = std::tmpfile();
+    int count = -1;
+    report_unfanned_pins(f, &count, false);
+    std::rewind(f);
+    std::string text;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) text.append(buffer, n);
+    std::fclose(f);
+    return std::make_pair(count, text);
+  };
+  const auto before = report();
+  EXPECT_EQ(before.first, 16);
+  EXPECT_NE(before.second.find("U-1                  S1                900.0000   925.0000  wide           \n"),
+            std::string::npos)
+      << before.second;
+  run(fanout_options{});
+  const auto after = report();
+  EXPECT_EQ(after.first, 0);
+  EXPECT_EQ(after.second, "");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The fanout rule: the sharing limit derived from the options, the pin
+// kinds it defaults to, and how many pins may meet at one escape.
+#include <gtest/gtest.h>
+
+#include "database/net.h"
+#include "database/term.h"
+#include "route/fanout/fanout_rule.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class fanout_rule_test : public testing::Test {
+ protected:
+  void TearDown() override { pin_escape_direction_rule(fanout_options{}, false); }
+};
+
+TEST_F(fanout_rule_test, TheSharingLimitIsTheSmallerMaximumAZeroMaximumCountingAsNone) {
+  const struct {
+    bool smd;
+    int smd_max;
+    bool via;
+    int via_max;
+    int limit;
+  } rows[] = {
+      {false, 0, false, 0, 2}, {true, 0, true, 3, 3}, {true, 0, true, 0, 0}, {true, 4, false, 0, 4},
+      {false, 0, true, 5, 5},  {true, 2, true, 5, 2}, {true, 5, true, 2, 2}, {true, 3, true, 0, 3},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.smd << "/" << r.smd_max << " " << r.via << "/" << r.via_max);
+    fanout_options o;
+    o.smd_share = r.smd, o.smd_share_max = r.smd_max, o.via_share = r.via, o.via_share_max = r.via_max;
+    pin_escape_direction_rule(o, false);
+    EXPECT_EQ(fanout_rule.share_limit, r.limit);
+    EXPECT_EQ(fanout_rule.any_share, r.smd || r.via);
+  }
+}
+
+TEST_F(fanout_rule_test, NoPinKindsMeansSignalAndPowerPins) {
+  fanout_options o;
+  o.pin_types = 0;
+  pin_escape_direction_rule(o, false);
+  EXPECT_EQ(fanout_rule.pin_types, fanout_pins::kSignal | fanout_pins::kPower);
+  o.pin_types = fanout_pins::kPower;
+  pin_escape_direction_rule(o, false);
+  EXPECT_EQ(fanout_rule.pin_types, fanout_pins::kPower);
+}
+
+TEST_F(fanout_rule_test, SharedEscapesAreLimitedByTheTargetsKind) {
+  design_builder board(2);
+  net_typ* net = board.net("N");
+  term_typ* pin = design_builder::point(net, PIN, 0, 0);
+  term_typ* smd = design_builder::point(net, SMD, 10, 0);
+  term_typ* via = design_builder::point(net, VIA, 20, 0);
+  const struct {
+    const char* what;
+    fanout_options options;
+    const term_typ* target;
+    int count;
+    bool allowed;
+  } rows[] = {
+      {"nothing meets", {}, pin, 0, true},
+      {"a through pin without pin sharing", {}, pin, 1, false},
+      {"a through pin with sharing up to 2", [] { fanout_options o; o.pin_share = true, o.pin_share_max = 2; return o; }(), pin, 2, true},
+      {"a through pin with sharing up to 2, three pins", [] { fanout_options o; o.pin_share = true, o.pin_share_max = 2; return o; }(), pin, 3, false},
+      {"one pad at a pad", {}, smd, 1, true},
+      {"two pads at a pad without sharing", {}, smd, 2, false},
+      {"two pads at a pad with pad sharing", [] { fanout_options o; o.smd_share = true; return o; }(), smd, 2, true},
+      {"two pins at a via without sharing", {}, via, 2, false},
+      {"one pin at a new via", {}, nullptr, 1, true},
+      {"three pins at a via shared up to 3", [] { fanout_options o; o.via_share = true, o.via_share_max = 3; return o; }(), via, 3, true},
+      {"four pins at a via shared up to 3", [] { fanout_options o; o.via_share = true, o.via_share_max = 3; return o; }(), via, 4, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    pin_escape_direction_rule(r.options, false);
+    EXPECT_EQ(share_count_allowed(r.target, r.count), r.allowed);
+  }
+}
+
+}  // namespace

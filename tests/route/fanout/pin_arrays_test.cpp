@@ -1,0 +1,110 @@
+// Pad grids of components: the sides a pad may leave by, and which pads
+// form a ball-grid array.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "database/component.h"
+#include "database/term.h"
+#include "route/fanout/pin_arrays.h"
+#include "support/design_builder.h"
+
+namespace {
+
+TEST(side_exits, APadsPlaceInItsComponentDecidesTheSidesItLeavesBy) {
+  using namespace side_exit;
+  const struct {
+    const char* what;
+    int columns, rows, ix, iy;
+    bool two_pad_rule;
+    int exits;
+  } rows[] = {
+      {"a 2 by 2 grid", 2, 2, 0, 0, true, kAll},
+      {"a column of 8", 1, 8, 0, 3, true, kHorizontal},
+      {"a row of 8", 8, 1, 3, 0, true, kVertical},
+      {"two pads one above the other", 1, 2, 0, 0, true, kVertical},
+      {"two pads side by side", 2, 1, 0, 0, true, kHorizontal},
+      {"two pads without the two-pad rule", 2, 1, 0, 0, false, kAll},
+      {"two columns of 10", 2, 10, 1, 4, true, kHorizontal},
+      {"the first column of a quad", 10, 10, 0, 4, true, kHorizontal},
+      {"the last row of a quad", 10, 10, 4, 9, true, kVertical},
+      {"a corner of a quad", 10, 10, 9, 9, true, kHorizontal},
+      {"inside a quad", 10, 10, 4, 4, true, kAll},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(discrete_side_exits(r.columns, r.rows, r.ix, r.iy, r.two_pad_rule), r.exits);
+  }
+}
+
+class pin_array_test : public testing::Test {
+ protected:
+  // A component of square pads at pitch 100 on the grid, leaving out the
+  // listed (column, row) places; odd rows shifted by half a pitch when
+  // staggered.
+  place_typ* grid(const char* name, int columns, int rows, std::set<std::pair<int, int>> missing = {},
+                  bool staggered = false) {
+    padstack_typ* pad = board.smd_pad((std::string(name) + "_pad").c_str(), 20);
+    image_typ* image = board.image(name);
+    int n = 1;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c, ++n) {
+        if (missing.count({c, r})) continue;
+        const int32_t shift = staggered && (r % 2) ? 50 : 0;
+        board.image_pin(image, std::to_string(n).c_str(), c * 100 + shift, r * 100, pad);
+      }
+    return board.component(name, image, 10000, 10000);
+  }
+  design_builder board{4};
+};
+
+TEST_F(pin_array_test, OnlyARegularGridOfAtLeastFourByFourPadsIsAnArray) {
+  const struct {
+    const char* what;
+    int columns, rows;
+    std::set<std::pair<int, int>> missing;
+    bool staggered;
+    bool array;
+  } rows[] = {
+      {"10 by 10", 10, 10, {}, false, true},
+      {"4 by 4", 4, 4, {}, false, true},
+      {"4 by 4 with one ball missing", 4, 4, {{1, 2}}, false, false},
+      {"3 by 10", 3, 10, {}, false, false},
+      {"staggered", 6, 6, {}, true, false},
+      {"10 by 10 without its inner 6 by 6", 10, 10,
+       [] {
+         std::set<std::pair<int, int>> m;
+         for (int c = 2; c < 8; ++c)
+           for (int r = 2; r < 8; ++r) m.insert({c, r});
+         return m;
+       }(),
+       false, true},
+  };
+  int i = 0;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string name = "U" + std::to_string(++i);
+    EXPECT_EQ(detect_pin_array(grid(name.c_str(), r.columns, r.rows, r.missing, r.staggered), nullptr), r.array);
+  }
+}
+
+TEST_F(pin_array_test, RingsCountFromTheOutsideAndEdgeBallsBorrowTheInnerSpacing) {
+  place_typ* c = grid("U", 6, 6);
+  pin_array a;
+  ASSERT_TRUE(detect_pin_array(c, &a));
+  EXPECT_EQ(a.centre_x, 10250);
+  EXPECT_EQ(a.centre_y, 10250);
+  const term_typ* corner = board.pin(c, "1");
+  const term_typ* inner = board.pin(c, "15");  // column 2, row 2
+  EXPECT_EQ(array_ring(a, corner), 1);
+  EXPECT_EQ(array_ring(a, inner), 3);
+  const array_half_distances h = array_half_spacing(a, corner);
+  EXPECT_EQ(h.left, 50);
+  EXPECT_EQ(h.right, 50);
+  EXPECT_EQ(h.down, 50);
+  EXPECT_EQ(h.up, 50);
+}
+
+}  // namespace
