@@ -40,7 +40,7 @@ build/plain/build.ninja: | deps
 # What make test runs in that build too: the corpus tests and the suites run
 # with the program's own pools, and only the programs they need.
 PLAIN_TARGETS = kestrove kv_test_cleanup_corpus kv_test_route_passes_corpus kv_test_oracle_corpus kv_test_debris_corpus \
-  kv_test_checks kv_test_reader kv_test_undo
+  kv_test_fanout_corpus kv_test_checks kv_test_reader kv_test_undo
 PLAIN_TESTS = corpus|own_pools
 
 test-plain: deps build/plain/build.ninja
