@@ -220,8 +220,13 @@ namespace {
 // -- the words --------------------------------------------------------------------------------
 
 // The step a word asks for belongs to a part of the router that this build
-// does not carry yet: the word has read its options and stops here.
+// does not carry yet: the word has read its options and stops here.  What
+// the options left of the line is the step's, not a syntax error.
 int not_available(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+  }
   emit_message("featNotSupport", word, product_title());
   return 1;
 }

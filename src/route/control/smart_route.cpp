@@ -35,7 +35,9 @@ int round_half(double x) {
   return v;
 }
 
-bool stopped() { return route_attempt.stop_request == kStopRequested; }
+// A stop the user asked for: the per-pass check stops the passes too, and
+// then leaves its answer in the result word.
+bool stopped() { return route_attempt.stop_request == kStopRequested && smart_route_abort_state == kSmartGoOn; }
 
 int run_kind(int kind) { return kind_runner ? kind_runner(kind) : 1; }
 
