@@ -483,6 +483,8 @@ int word_endpoint(const char*) {
 int word_orphan(const char*) {
   char token[kTokenBuffer];
   const bool quiet = read_word(token) == 0 && word_is(token, "-nomsg");
+  // Stand-in until the orphan removal has a silent mode (remove_orphan_shapes
+  // without messages): -nomsg reports the first orphan and the count only.
   remove_orphan_shapes(quiet ? 0 : 1);
   return 0;
 }
