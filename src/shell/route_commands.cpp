@@ -982,6 +982,9 @@ int spaceroute_command() {
 
 // -- direction words of the global router ---------------------------------------------------
 
+// Set by a word whose action leaves the status display as it was.
+bool keep_status_display = false;
+
 // local_direction layer_panel | area ... | conduit (groups)
 int local_direction_command() {
   char token[kTokenBuffer];
@@ -993,6 +996,7 @@ int local_direction_command() {
   if (word_prefix(token, "layer_panel", 6)) {
     mode = 3;
   } else if (word_is(token, "area")) {
+    keep_status_display = true;
     // Stand-in until the global router reads area directions
     // (groute_layer_dir_command with 1).
     return not_available("local_direction area");
@@ -1723,11 +1727,12 @@ int route_command_dispatch(const char* word) {
   route_words.save_groutes = false;
   const word_row* r = find_word(word);
   if (!r || r->action == nullptr) return -2;
+  keep_status_display = false;
   const int result = r->action(word);
   // The space-tile words and the area form of local_direction leave the
   // status display as it was.
-  const bool keeps_status = std::strcmp(r->word, "spaceroute") == 0 || std::strcmp(r->word, "spc_dbg") == 0 ||
-                            (std::strcmp(r->word, "local_direction") == 0 && route_words.local_direction_mode == 0);
+  const bool keeps_status =
+      std::strcmp(r->word, "spaceroute") == 0 || std::strcmp(r->word, "spc_dbg") == 0 || keep_status_display;
   if (!keeps_status) update_status_counts();
   return result;
 }
