@@ -7,9 +7,14 @@
 // shows whether the saved wiring reads back as the same copper. The oracle,
 // which reads only the design and the written session, then gives its own
 // unrouted and conflict counts, the figures a user's editor would find.
+// With --smart the unrouted boards (dac2020, pcbench) are also routed by the
+// one word smart_route, from the design as given, in a third run; its
+// figures follow the board's status as smart_* fields, and a line of their
+// own totals them, so that the other figures and the total line compare
+// with tables made without it.
 //
 //   kv_corpus_table [--jobs N] [--timeout S] [--passes N] [--clean N]
-//                   [--only TEXT] [--keep] [--program PATH]
+//                   [--only TEXT] [--keep] [--smart] [--program PATH]
 //
 // One line per board, "BENCH corpus <board> ...", in the order of the boards,
 // then "BENCH corpus total ...". A board whose routing takes longer than the
@@ -51,6 +56,7 @@ struct options {
   int clean = 2;
   std::string only;
   bool keep = false;
+  bool smart = false;
   std::string program = KV_PROGRAM;
 };
 
@@ -58,6 +64,7 @@ struct board {
   std::string name;
   fs::path design;
   fs::path truth;  // empty for boards without the designer's figures
+  bool unrouted_set = false;  // dac2020 and pcbench
 };
 
 // What a run of the program printed, read from its output.
@@ -82,6 +89,11 @@ struct result {
   long oracle_unrouted = -1, oracle_conflicts = -1;
   long truth_vias = -1;
   double truth_length_mm = -1;
+  // The smart route run.
+  outcome smart_state = outcome::pending;
+  run_figures smart;
+  long smart_oracle_unrouted = -1, smart_oracle_conflicts = -1;
+  double smart_seconds = 0;
 };
 
 // The number after "key" on a line, or -1.
@@ -91,11 +103,13 @@ double number_after(const std::string& line, const char* key) {
   return std::strtod(line.c_str() + at + std::strlen(key), nullptr);
 }
 
-run_figures read_output(const fs::path& file) {
+// Typed commands (from_start) count from the first line; a do file's from
+// its loading.
+run_figures read_output(const fs::path& file, bool from_start = false) {
   run_figures f;
   std::ifstream in(file);
   std::string line;
-  bool in_do_file = false;
+  bool in_do_file = from_start;
   while (std::getline(in, line)) {
     if (line.find("Loading Do File") != std::string::npos) in_do_file = true;
     if (line.find("Master Unit set up as:") != std::string::npos) {
@@ -156,7 +170,7 @@ std::vector<board> corpus_boards(const std::string& only) {
   const fs::path dac = root / "dac2020";
   if (fs::is_directory(dac))
     for (const auto& e : fs::directory_iterator(dac))
-      if (e.path().extension() == ".dsn") boards.push_back({e.path().stem().string(), e.path(), {}});
+      if (e.path().extension() == ".dsn") boards.push_back({e.path().stem().string(), e.path(), {}, true});
   const fs::path demos = root / "kicad_demos";
   if (fs::is_directory(demos))
     for (const auto& e : fs::directory_iterator(demos))
@@ -165,7 +179,8 @@ std::vector<board> corpus_boards(const std::string& only) {
   if (fs::is_directory(pcbench))
     for (const auto& e : fs::directory_iterator(pcbench))
       if (fs::is_regular_file(e.path() / "unrouted.dsn"))
-        boards.push_back({e.path().filename().string(), e.path() / "unrouted.dsn", e.path() / "ground_truth.json"});
+        boards.push_back(
+            {e.path().filename().string(), e.path() / "unrouted.dsn", e.path() / "ground_truth.json", true});
   std::sort(boards.begin(), boards.end(), [](const board& a, const board& b) { return a.design < b.design; });
   if (!only.empty())
     std::erase_if(boards, [&](const board& b) { return b.name.find(only) == std::string::npos; });
@@ -173,8 +188,10 @@ std::vector<board> corpus_boards(const std::string& only) {
 }
 
 // Starts the program in its folder with output to a file, standard input
-// empty and a configuration folder of its own; its process id, or -1.
-pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, const fs::path& output) {
+// empty (or the input file) and a configuration folder of its own; its
+// process id, or -1.
+pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, const fs::path& output,
+                    const fs::path& input = "/dev/null") {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
     if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) env.emplace_back(*e);
@@ -186,7 +203,7 @@ pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, c
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -200,7 +217,7 @@ pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, c
 struct job {
   size_t index = 0;
   fs::path dir;
-  int stage = 0;  // 0 routing, 1 reading the session back
+  int stage = 0;  // 0 routing, 1 reading the session back, 2 smart route
   pid_t pid = -1;
   steady::time_point started;
 };
@@ -220,12 +237,22 @@ std::string route_do_file(const options& o) {
 }
 
 const char* kReadbackDo = "check\nwrite wire readback.w\nquit\n";
+const char* kSmartDo = "check\nsmart_route\ncheck\nwrite session smart.ses\nquit\n";
+
+const char* stage_output(int stage) {
+  return stage == 0 ? "route.out" : stage == 1 ? "readback.out" : "smart.out";
+}
 
 bool start_stage(job& j, const board& b, const options& o) {
-  const fs::path output = j.dir / (j.stage == 0 ? "route.out" : "readback.out");
-  const std::string design = j.stage == 0 ? b.design.filename().string() : "routed.ses";
-  const std::string do_file = j.stage == 0 ? "route.do" : "readback.do";
-  j.pid = start_program(j.dir, {o.program, "-nograph", design, "-nodid", "-do", do_file, "-quit"}, output);
+  const fs::path output = j.dir / stage_output(j.stage);
+  const std::string design = j.stage == 1 ? "routed.ses" : b.design.filename().string();
+  const std::string do_file = j.stage == 0 ? "route.do" : j.stage == 1 ? "readback.do" : "smart.do";
+  // The smart route commands come as typed lines, so that a smart route
+  // that gives up still lets the session be written.
+  if (j.stage == 2)
+    j.pid = start_program(j.dir, {o.program, "-nograph", design, "-nodid"}, output, j.dir / do_file);
+  else
+    j.pid = start_program(j.dir, {o.program, "-nograph", design, "-nodid", "-do", do_file, "-quit"}, output);
   j.started = steady::now();
   return j.pid > 0;
 }
@@ -267,10 +294,28 @@ std::vector<std::string> copper_of(const fs::path& dir, const std::string& wires
 
 // A stage ended with `status`: the result so far, and whether the board
 // goes on to its next stage.
-bool finish_stage(job& j, const board& b, int status, result& r) {
+bool finish_stage(job& j, const board& b, int status, result& r, const options& o) {
   const bool crashed = WIFSIGNALED(status) || WEXITSTATUS(status) == 11 || WEXITSTATUS(status) == 8;
   const bool clean_exit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  const fs::path output = j.dir / (j.stage == 0 ? "route.out" : "readback.out");
+  const fs::path output = j.dir / stage_output(j.stage);
+  if (j.stage == 2) {
+    r.smart_seconds = std::chrono::duration<double>(steady::now() - j.started).count();
+    r.smart = read_output(output, true);
+    r.smart_state = clean_exit ? outcome::ok : crashed ? outcome::crashed : outcome::failed;
+    if (!clean_exit) {
+      std::fprintf(stderr, "# %s: smart route run: %s\n%s", b.name.c_str(), describe_status(status).c_str(),
+                   last_lines(output, 15).c_str());
+      return false;
+    }
+    const kv_oracle::findings judged = kv_oracle::judge_files(b.design.string(), (j.dir / "smart.ses").string());
+    if (judged.ok) {
+      r.smart_oracle_unrouted = judged.unrouted;
+      r.smart_oracle_conflicts = judged.conflicts;
+    } else {
+      std::fprintf(stderr, "# %s: the oracle cannot judge the smart session: %s\n", b.name.c_str(), judged.error.c_str());
+    }
+    return false;
+  }
   if (j.stage == 0) {
     r.route_seconds = std::chrono::duration<double>(steady::now() - j.started).count();
     r.routed = read_output(output);
@@ -294,7 +339,7 @@ bool finish_stage(job& j, const board& b, int status, result& r) {
       std::fprintf(stderr, "# %s: the oracle cannot judge the session: %s\n", b.name.c_str(), judged.error.c_str());
     }
     r.state = outcome::ok;
-    return false;
+    return o.smart && b.unrouted_set;
   }
   return true;
 }
@@ -326,6 +371,7 @@ bool parse_options(int argc, char** argv, options& o) {
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     const char* v = nullptr;
     if (a == "--keep") o.keep = true;
+    else if (a == "--smart") o.smart = true;
     else if (a == "--jobs" && (v = value())) o.jobs = std::atoi(v);
     else if (a == "--timeout" && (v = value())) o.timeout_s = std::atoi(v);
     else if (a == "--passes" && (v = value())) o.passes = std::atoi(v);
@@ -333,7 +379,7 @@ bool parse_options(int argc, char** argv, options& o) {
     else if (a == "--only" && (v = value())) o.only = v;
     else if (a == "--program" && (v = value())) o.program = v;
     else {
-      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--program PATH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--smart] [--program PATH]\n", argv[0]);
       return false;
     }
   }
@@ -374,6 +420,7 @@ int main(int argc, char** argv) {
       fs::copy_file(b.design, j.dir / b.design.filename());
       write_text(j.dir / "route.do", route_do_file(o));
       write_text(j.dir / "readback.do", kReadbackDo);
+      write_text(j.dir / "smart.do", kSmartDo);
       if (!b.truth.empty() && fs::exists(b.truth)) read_truth(b.truth, results[j.index]);
       if (!start_stage(j, b, o)) {
         results[j.index].state = outcome::failed;
@@ -390,8 +437,8 @@ int main(int argc, char** argv) {
       const pid_t done = waitpid(j.pid, &status, WNOHANG);
       bool keep_going = true;
       if (done == j.pid) {
-        if (finish_stage(j, boards[j.index], status, r)) {
-          j.stage = 1;
+        if (finish_stage(j, boards[j.index], status, r, o)) {
+          ++j.stage;
           if (!start_stage(j, boards[j.index], o)) {
             r.state = outcome::failed;
             r.why = "could not start " + o.program;
@@ -403,6 +450,13 @@ int main(int argc, char** argv) {
       } else if (steady::now() - j.started > std::chrono::seconds(o.timeout_s)) {
         kill(j.pid, SIGKILL);
         waitpid(j.pid, &status, 0);
+        if (j.stage == 2) {
+          r.smart_state = outcome::unfinished;
+          r.smart_seconds = o.timeout_s;
+          std::fprintf(stderr, "# %s: smart route stopped after %d s\n", boards[j.index].name.c_str(), o.timeout_s);
+          running.erase(running.begin() + static_cast<long>(i));
+          continue;
+        }
         r.state = outcome::unfinished;
         r.why = std::string(j.stage == 0 ? "routing" : "session read-back") + " stopped after " +
                 std::to_string(o.timeout_s) + " s";
@@ -425,6 +479,9 @@ int main(int argc, char** argv) {
   long oracle_unrouted = 0, oracle_conflicts = 0;
   double length_mm = 0, truth_mm = 0, compared_mm = 0, route_seconds = 0;
   int finished = 0, added = 0, differs = 0, failing = 0;
+  int smart_boards = 0, smart_finished = 0;
+  long smart_unrouted = 0, smart_conflicts = 0, smart_oracle_unrouted = 0, smart_oracle_conflicts = 0;
+  double smart_seconds = 0;
   for (size_t i = 0; i < boards.size(); ++i) {
     const result& r = results[i];
     const run_figures& f = r.routed;
@@ -445,7 +502,25 @@ int main(int argc, char** argv) {
                 fmt_count(conflicts_back).c_str(), fmt_count(r.oracle_unrouted).c_str(),
                 fmt_count(r.oracle_conflicts).c_str(), r.route_seconds);
     if (r.truth_vias >= 0) std::printf(" designer_vias=%ld designer_length_mm=%.1f", r.truth_vias, r.truth_length_mm);
-    std::printf(" status=%s\n", state.c_str());
+    std::printf(" status=%s", state.c_str());
+    if (o.smart && boards[i].unrouted_set) {
+      const run_figures& sm = r.smart;
+      std::printf(" smart_unrouted=%s smart_conflicts=%s smart_oracle_unrouted=%s smart_oracle_conflicts=%s "
+                  "smart_time_s=%.1f smart_status=%s",
+                  fmt_count(sm.unrouted).c_str(), fmt_count(sm.last_conflicts).c_str(),
+                  fmt_count(r.smart_oracle_unrouted).c_str(), fmt_count(r.smart_oracle_conflicts).c_str(),
+                  r.smart_seconds, outcome_word(r.smart_state));
+      smart_boards += 1;
+      if (r.smart_state == outcome::ok) {
+        ++smart_finished;
+        smart_unrouted += std::max(0L, sm.unrouted);
+        smart_conflicts += std::max(0L, sm.last_conflicts);
+        smart_oracle_unrouted += std::max(0L, r.smart_oracle_unrouted);
+        smart_oracle_conflicts += std::max(0L, r.smart_oracle_conflicts);
+      }
+      smart_seconds += r.smart_seconds;
+    }
+    std::printf("\n");
     route_seconds += r.route_seconds;
     if (r.state != outcome::ok) {
       ++failing;
@@ -481,6 +556,11 @@ int main(int argc, char** argv) {
               oracle_conflicts, added, differs,
               compared_vias, truth_vias, compared_mm, truth_mm, route_seconds, table_seconds, o.jobs, o.passes,
               o.clean);
+  if (o.smart)
+    std::printf("BENCH corpus smart_total boards=%d finished=%d unrouted=%ld conflicts=%ld oracle_unrouted=%ld "
+                "oracle_conflicts=%ld routing_time_s=%.1f\n",
+                smart_boards, smart_finished, smart_unrouted, smart_conflicts, smart_oracle_unrouted,
+                smart_oracle_conflicts, smart_seconds);
   if (o.keep || failing > 0 || added > 0 || differs > 0)
     std::fprintf(stderr, "# scratch folders kept under %s\n", scratch.c_str());
   else

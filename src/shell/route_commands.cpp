@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/controls.h"
 #include "database/design.h"
@@ -29,6 +30,21 @@
 #include "shell/journal.h"
 #include "database/session/switches.h"
 #include "runtime/product.h"
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/zones/design_zoning.h"
+#include "reader/inter_layer_records.h"
+#include "reader/rule_items.h"
+#include "route/control/smart_route.h"
+#include "database/routing/wire_grid.h"
+#include "rules/rule_record.h"
+#include "rules/testpoint_rules.h"
+#include "runtime/layout_mode.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/units.h"
 
 int cmd_fence(const char* word) {
   char what[kTokenBuffer];
@@ -203,11 +219,21 @@ namespace {
 
 // -- the words --------------------------------------------------------------------------------
 
-// The feature a word asks for is not part of this build: refused before it
-// does anything.
+// The step a word asks for belongs to a part of the router that this build
+// does not carry yet: the word has read its options and stops here.  What
+// the options left of the line is the step's, not a syntax error.
 int not_available(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+  }
   emit_message("featNotSupport", word, product_title());
   return 1;
+}
+
+int read_word(char* token, int flags = 0) {
+  int code = 0;
+  return read_token(&code, token, flags);
 }
 
 // An optional count: the number, else the default (a token that is not a
@@ -220,13 +246,94 @@ int optional_count(int fallback) {
   return static_cast<int>(std::strtol(token, nullptr, 10));
 }
 
+// An optional dimension: true with the value; a token that is not a number
+// is put back.
+bool optional_dimension(int32_t* out) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return false;
+  unread_token();
+  if (code != TOKEN_INT && code != TOKEN_REAL) return false;
+  int v = 0;
+  if (read_dimension(&v) != 0) return false;
+  *out = v;
+  return true;
+}
+
+// An optional real: the number, else the default (consumed all the same).
+double optional_real(double fallback) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return fallback;
+  if (code != TOKEN_INT && code != TOKEN_REAL) return fallback;
+  return std::strtod(token, nullptr);
+}
+
 int pass_word(int kind, int route, int filter, int clean) {
   set_route_pass_counts(route, filter, clean);
   return run_pausable_command(kind);
 }
 
+int run_kind(int kind) { return run_pausable_command(kind); }
+
+// Layer names up to ")" (left unread), added to the list.
+int read_layer_list(std::vector<int>* list, const char* name) {
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_word(token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(name);
+    if (is_close(token)) {
+      unread_token();
+      return 0;
+    }
+    const layer_typ* layer = find_design_layer(token);
+    if (!layer || layer->index == 0) {
+      emit_message("unknownObjectType", "Layer", token);
+      return 1;
+    }
+    list->insert(list->begin(), layer->index);
+  }
+}
+
+// Layer names up to ")" for the corner words: a name no layer has fails.
+int read_corner_layers(const char* context) {
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_word(token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof(context);
+    if (is_close(token)) return 0;
+    const layer_typ* layer = find_design_layer(token);
+    if (!layer || layer->index == 0) {
+      emit_message("layerNotFound", token);
+      return 1;
+    }
+    route_words.corner_layers.push_back(layer->index);
+  }
+}
+
+// While a do file or the start-up list runs, or outside IC mode, or before
+// any global routing found blocked pins, detail routing goes ahead without
+// asking.
+bool drc_blocked_pins_enabled() {
+  // Stand-in until the global router keeps its blocked pins: there are
+  // none to ask about.
+  return true;
+}
+
+// In IC mode a design the global router could route first is asked about.
+bool confirm_detail_before_global() {
+  // Stand-in until the global router can tell whether a design is for it:
+  // none is, so nothing is asked.
+  return true;
+}
+
+int word_route(const char*) {
+  if (is_ic_mode() && (!confirm_detail_before_global() || !drc_blocked_pins_enabled())) return 0;
+  return route_command();
+}
+int word_area_route(const char*) { return area_route_command(); }
+
 int word_clean(const char*) {
   const int n = optional_count(1);
+  if (!drc_blocked_pins_enabled()) return 0;
   return pass_word(kKindClean, 0, 0, n);
 }
 
@@ -241,12 +348,13 @@ int word_pp_route(const char*) {
   return pass_word(kKindPpRoute, 0, 0, n);
 }
 
-int word_route(const char*) { return route_command(); }
-int word_area_route(const char*) { return area_route_command(); }
 int word_schedule(const char*) { return schedule_command(); }
-int word_viasites(const char*) { return run_pausable_command(kKindViasites); }
-int word_pipeline(const char*) { return run_pausable_command(kKindPipeline); }
-int word_wirepairs(const char*) { return run_pausable_command(kKindWirepairs); }
+int word_viasites(const char*) { return run_kind(kKindViasites); }
+int word_pipeline(const char*) { return run_kind(kKindPipeline); }
+int word_wirepairs(const char*) { return run_kind(kKindWirepairs); }
+int word_center(const char*) { return run_kind(kKindCenter); }
+int word_linepack(const char*) { return run_kind(kKindLinepack); }
+int word_crosstalk(const char*) { return run_kind(kKindCrosstalk); }
 
 int word_incr_groute(const char*) {
   route_words.count_argument = optional_count(1);
@@ -255,21 +363,19 @@ int word_incr_groute(const char*) {
 
 int word_groute_dir(const char*) {
   char token[kTokenBuffer];
-  int code = 0;
-  if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return 0;
-  static std::string name;
-  name = token;
+  if (read_word(token, TOKEN_STRIP_QUOTES) != 0) return 0;
+  route_words.groute_direction = token;
   return 0;
 }
 
-// reduce_padstack [auto|on|off]: reducing at once ("on") is not part of
-// this build; once on, the mode cannot be switched off.
+// reduce_padstack [auto|on|off]: once on, the mode cannot be switched off.
 int word_reduce_padstack(const char*) {
   char token[kTokenBuffer];
-  int code = 0;
-  if (read_token(&code, token) != 0 || word_is(token, "auto")) {
+  if (read_word(token) != 0 || word_is(token, "auto")) {
     route_words.padstack_reduction = 1;
   } else if (word_is(token, "on")) {
+    // Stand-in until post-route optimisation reduces padstacks
+    // (reduce_padstacks): the mode is refused before it is set.
     return not_available("reduce_padstack on");
   } else if (word_is(token, "off")) {
     if (route_words.padstack_reduction == 2) {
@@ -284,8 +390,7 @@ int word_reduce_padstack(const char*) {
 // syntax name: the format of the design file's syntax, as the -f switch gives it.
 int word_syntax(const char*) {
   char token[kTokenBuffer];
-  int code = 0;
-  if (read_token(&code, token, TOKEN_STRIP_QUOTES) != 0) return 1;
+  if (read_word(token, TOKEN_STRIP_QUOTES) != 0) return 1;
   startup.file_format = token;
   return 0;
 }
@@ -299,6 +404,1078 @@ int word_ca_groute_layer_dir(const char*) { return obsolete("ca_groute_layer_dir
 int word_ca_pre_route_compaction(const char*) {
   return obsolete("ca_pre_route_compaction", "pre_route_compaction", -2);
 }
+
+// -- settings that a pass of another part reads ----------------------------------------------
+
+// balloon [d], breakout [d], reform_conflicts [n]: the value becomes the
+// named setting of the pass.
+int word_balloon(const char*) {
+  int32_t d = 0;
+  if (optional_dimension(&d)) set_ctrl_value("balloon", d);
+  // Stand-in until push and shove balloons wires (balloon_wires).
+  return not_available("balloon");
+}
+
+int word_breakout(const char*) {
+  int32_t d = 0;
+  if (optional_dimension(&d)) set_ctrl_value("breakout", d);
+  // Stand-in until the fanout pass exists (fanout_passes with the breakout
+  // options).
+  return not_available("breakout");
+}
+
+int word_reform_conflicts(const char*) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) == 0) {
+    if (code == TOKEN_INT) set_ctrl_value("reform_conflicts", static_cast<int>(std::strtol(token, nullptr, 10)));
+  }
+  // Stand-in until push and shove re-forms conflicts (reform_conflicts).
+  return not_available("reform_conflicts");
+}
+
+// congestion_analysis and conduit_analysis [n [n]].
+int analysis_counts(int first, int second) {
+  route_words.count_argument = optional_count(first);
+  route_words.second_argument = optional_count(second);
+  return 0;
+}
+int word_congestion_analysis(const char*) {
+  analysis_counts(-20, 5);
+  // Stand-in until global routing analyses congestion (congestion_analysis).
+  return not_available("congestion_analysis");
+}
+int word_conduit_analysis(const char*) {
+  analysis_counts(-5, 4);
+  // Stand-in until global routing analyses conduits (conduit_analysis).
+  return not_available("conduit_analysis");
+}
+
+// current_analysis and irdrop_analysis [d [r]].
+int word_current_analysis(const char* word) {
+  int32_t d = pseudo_inch / 10;
+  optional_dimension(&d);
+  route_words.count_argument = d;
+  (void)optional_real(0.0);
+  // Stand-in until the rules analyse current and IR drop (current_analysis,
+  // irdrop_analysis).
+  return not_available(word_prefix(word, "irdrop_analysis", 8) ? "irdrop_analysis" : "current_analysis");
+}
+
+// bus [diagonal]
+int word_bus(const char*) {
+  route_words.count_argument = 160;
+  char token[kTokenBuffer];
+  if (read_word(token) == 0 && word_prefix(token, "diagonal", 4)) route_words.corners.flags = 160;
+  // Stand-in until the bus router runs its pass (bus_pass).
+  return not_available("bus");
+}
+
+// endpoint [fix], orphan [-nomsg], redirect [n [d]], remove_notches [fill|no_fill]
+int word_endpoint(const char*) {
+  char token[kTokenBuffer];
+  const bool fix = read_word(token) == 0 && word_is(token, "fix");
+  (void)fix;
+  // Stand-in until post-route optimisation cleans end points (endpoint_cleanup).
+  return not_available("endpoint");
+}
+
+int word_orphan(const char*) {
+  char token[kTokenBuffer];
+  const bool quiet = read_word(token) == 0 && word_is(token, "-nomsg");
+  // Stand-in until the orphan removal has a silent mode (remove_orphan_shapes
+  // without messages): -nomsg reports the first orphan and the count only.
+  remove_orphan_shapes(quiet ? 0 : 1);
+  return 0;
+}
+
+int word_redirect(const char*) {
+  route_words.count_argument = optional_count(1);
+  int32_t d = 0;
+  optional_dimension(&d);
+  route_words.second_argument = d;
+  // Stand-in until push and shove redirects pin exits (redirect_pin_exits).
+  return not_available("redirect");
+}
+
+int word_remove_notches(const char*) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0 || word_prefix(token, "fill", 2)) route_words.notch_fill_mode = 2;
+  else if (word_prefix(token, "no_fill", 2)) route_words.notch_fill_mode = 1;
+  else route_words.notch_fill_mode = 0;
+  return 0;
+}
+
+int word_reserve(const char*) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0 || !word_is(token, "smd_via")) return 0;
+  // Stand-in until the via reserve areas exist (via_reserve_command).
+  return not_available("reserve smd_via");
+}
+
+// Words whose whole step belongs to another part of the router, each
+// behind the entry point it will call.
+int word_criticize(const char*) {
+  // Stand-in until post-route optimisation criticizes (criticize_pass).
+  return not_available("criticize");
+}
+int word_shrink_wire(const char*) {
+  // Stand-in until wiring clean-up shrinks wires (shrink_wires).
+  return not_available("shrink_wire");
+}
+int word_change_width_by_rule(const char*) {
+  // Stand-in until wiring clean-up changes widths by rule (change_width_by_rule).
+  return not_available("change_width_by_rule");
+}
+int word_elongate(const char*) {
+  // Stand-in until elongation exists (elongate_wires).
+  return not_available("elongate");
+}
+int word_pre_route_compaction(const char*) {
+  // Stand-in until post-route optimisation compacts (prepare_compaction).
+  return not_available("pre_route_compaction");
+}
+int word_pin_optimization(const char*) {
+  // Stand-in until IC pin optimisation has a command (pin_optimization_command).
+  return not_available("pin_optimization");
+}
+int word_fix_end_cap(const char* word) {
+  // Stand-in until fanout repairs end caps (end_cap_repair_command).
+  return not_available(strcasecmp(word, "area_fix_end_cap") == 0 ? "area_fix_end_cap" : "fix_end_cap");
+}
+int word_proute(const char*) {
+  // Stand-in until power routing exists (power_route_command).
+  return not_available("proute");
+}
+int word_test_power(const char* word) {
+  // Stand-in until IC placement makes its automatic power objects
+  // (add_auto_power_objects, delete_auto_power_objects).
+  return not_available(word_prefix(word, "test_add_power", 9) ? "test_add_power" : "test_delete_power");
+}
+int word_cutshort(const char*) {
+  // Stand-in until post-route optimisation cuts short wires (cutshort_cleanup).
+  return not_available("cutshort");
+}
+int word_escape(const char*) {
+  // Stand-in until fanout gathers escape statistics (escape_statistics).
+  return not_available("escape");
+}
+int word_powervia(const char*) {
+  // Stand-in until the fanout pass exists (fanout_passes with the power via options).
+  return not_available("powervia");
+}
+int word_rebus(const char*) {
+  // Stand-in until wiring clean-up re-buses (rebus_wires).
+  return not_available("rebus");
+}
+int word_rotate(const char*) {
+  // Stand-in until placement rotates components for routing (best_rotation).
+  return not_available("rotate");
+}
+int word_shortcut(const char*) {
+  // Stand-in until push and shove removes notches (remove_notches).
+  return not_available("shortcut");
+}
+int word_tangle(const char*) {
+  // Stand-in until wiring clean-up tangles (tangle_wires).
+  return not_available("tangle");
+}
+int word_unbend(const char*) {
+  // Stand-in until push and shove removes bends (remove_bends).
+  return not_available("unbend");
+}
+int word_unbreakout(const char*) {
+  // Stand-in until the seed-via pass undoes breakouts (unbreakout_command).
+  return not_available("unbreakout");
+}
+int word_untangle(const char*) {
+  // Stand-in until wiring clean-up untangles (untangle_pass).
+  return not_available("untangle");
+}
+int word_untj(const char*) {
+  // Stand-in until post-route optimisation removes T-junctions (remove_tjunctions).
+  return not_available("untj");
+}
+int word_unvia(const char*) {
+  // Stand-in until wiring clean-up removes vias (remove_vias).
+  return not_available("unvia");
+}
+
+// -- corners -------------------------------------------------------------------------------
+
+// A length after a corner keyword: none leaves 0; a refused length fails.
+int corner_length(int32_t* out) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return 0;
+  unread_token();
+  if (code != TOKEN_INT && code != TOKEN_REAL) return 0;
+  int v = 0;
+  if (read_dimension(&v) != 0) return 1;
+  *out = v;
+  return 0;
+}
+
+// miter [n] then (style round|diag) (pin [d]) (slant [d]) (bend [d [d]])
+// (tjunction [d]) (layer names).
+int miter_command() {
+  using namespace corner_bits;
+  route_words.corner_layers.clear();
+  corner_style style;
+  char token[kTokenBuffer];
+  int code = 0;
+  int passes = 4;
+  if (read_token(&code, token) == 0) {
+    if (code == TOKEN_INT) passes = static_cast<int>(std::strtol(token, nullptr, 10));
+    else unread_token();
+  }
+  if (passes <= 0) passes = 4;
+  while (read_token(&code, token) == 0) {
+    if (!is_open(token)) return 1;
+    if (read_word(token) != 0) return report_unexpected_eof("miter");
+    if (word_is(token, "style")) {
+      if (read_word(token) != 0) return report_unexpected_eof("style");
+      if (word_is(token, "round") && !is_ic_mode()) {
+        style.flags = (style.flags | kRound) & ~kDiagonal;
+      } else if (word_prefix(token, "diagonal", 4)) {
+        style.flags = (style.flags | kDiagonal) & ~kRound;
+      } else {
+        return report_unrecognized_token(token, "style");
+      }
+    } else if (word_is(token, "pin")) {
+      style.flags |= kPin;
+      if (corner_length(&style.pin) != 0) return 1;
+    } else if (word_is(token, "slant")) {
+      style.flags |= kSlant;
+      if (corner_length(&style.slant) != 0) return 1;
+    } else if (word_is(token, "bend")) {
+      style.flags |= kBend;
+      if (corner_length(&style.bend) != 0 || corner_length(&style.second_bend) != 0) return 1;
+    } else if (word_prefix(token, "tjunction", 2)) {
+      style.flags |= kTJunction;
+      if (corner_length(&style.tjunction) != 0) return 1;
+    } else if (word_is(token, "layer")) {
+      if (read_corner_layers("miter") != 0) return 1;
+      continue;
+    } else {
+      return 1;
+    }
+    if (read_word(token) != 0 || !is_close(token)) return 1;
+  }
+  if ((style.flags & (kPin | kSlant | kBend | kTJunction)) == 0) style.flags |= kPin | kSlant | kBend | kTJunction;
+  style.flags |= kMiterRun;
+  route_words.corners = style;
+  route_words.corner_passes = passes;
+  route_words.several_corner_passes = passes != 1;
+  // Stand-in until post-route optimisation runs the corner pass (corner_pass).
+  return not_available("miter");
+}
+
+// unmiter [(layer names)]
+int unmiter_command() {
+  route_words.corner_layers.clear();
+  char token[kTokenBuffer];
+  if (read_word(token) == 0) {
+    if (!is_open(token)) return report_expected_parens(token, "unmiter");
+    if (read_word(token) != 0) return report_unexpected_eof("unmiter");
+    if (!word_is(token, "layer")) return report_unrecognized_token(token, "unmiter");
+    if (read_corner_layers("unmiter") != 0) return 1;
+  }
+  // Stand-in until post-route optimisation unmiters (unmiter_pass).
+  return not_available("unmiter");
+}
+
+// recorner [mode [d1 [d2 [d3]]]]
+int recorner_command() {
+  using namespace corner_bits;
+  char token[kTokenBuffer];
+  int mode = 0x3e;
+  bool diagonal = true;
+  if (read_word(token) == 0) {
+    diagonal = false;
+    if (word_prefix(token, "diagonal", 4)) {
+      mode = 0x3e;
+      diagonal = true;
+    } else if (word_is(token, "round") && !is_ic_mode()) {
+      mode = kRound;
+    } else if (word_is(token, "pin")) {
+      mode = kPin;
+    } else if (word_is(token, "slant")) {
+      mode = kSlant;
+    } else if (word_is(token, "bend")) {
+      mode = kBend;
+    } else if (word_is(token, "test_tj")) {
+      mode = kTJunction;
+    } else if (word_prefix(token, "orthogonal", 4)) {
+      mode = 0;
+    } else {
+      return report_unrecognized_token(token, "recorner");
+    }
+  }
+  int32_t d[3] = {0, 0, 0};
+  for (int32_t& v : d)
+    if (corner_length(&v) != 0) return 1;
+  if (!diagonal && (d[1] > 0 || d[2] > 0)) return 1;
+  corner_style style;
+  style.flags = mode;
+  if (diagonal) {
+    style.pin = d[0];
+    style.slant = d[1];
+    style.bend = style.second_bend = style.tjunction = d[2];
+  } else if (mode == kSlant) {
+    style.slant = d[0];
+  } else if (mode == kBend) {
+    style.bend = style.second_bend = d[0];
+  } else if (mode == kTJunction) {
+    style.bend = style.second_bend = style.tjunction = d[0];
+  } else if (mode == kPin || mode == kRound) {
+    style.pin = d[0];
+  }
+  route_words.corners = style;
+  // Stand-in until post-route optimisation runs the corner pass (corner_pass).
+  return not_available("recorner");
+}
+
+// -- the other option readers ----------------------------------------------------------------
+
+// testpoint then a test point rule, or (use_rule).
+int testpoint_command() {
+  char token[kTokenBuffer];
+  const char* line = current_line_text();
+  if (line && strcasestr(line, "use_rule")) {
+    if (read_word(token) != 0 || !is_open(token)) return report_expected_parens(token, "testpoint");
+    if (read_word(token) != 0 || !word_is(token, "use_rule")) return report_unrecognized_token(token, "testpoint");
+    if (expect_close_paren("testpoint") != 0) return 1;
+  } else {
+    // Read into a scratch rule: the design keeps its own until the test
+    // point step can take the new one.
+    rule_typ scratch;
+    const int failed = read_testpoint_rule(&scratch, true);
+    free_testpoint_rule(static_cast<testpoint_rule_typ*>(scratch.testpoint_rule));
+    if (failed != 0) return 1;
+  }
+  // Stand-in until post-route optimisation inserts test points
+  // (testpoint_pass); the rule read is not installed before then.
+  return not_available("testpoint");
+}
+
+// shield [(power_layers names)] [(power_via_spacing d)]
+int shield_command() {
+  shield_command_options o;
+  o.layer_marks.assign(static_cast<size_t>(design_layer_count) + 1, false);
+  char token[kTokenBuffer];
+  while (read_word(token) == 0) {
+    if (!is_open(token)) return report_expected_parens(token, "shield");
+    if (read_word(token) != 0) return report_unexpected_eof("shield");
+    if (word_is(token, "power_layers")) {
+      for (;;) {
+        if (read_word(token, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("shield");
+        if (is_close(token)) break;
+        const layer_typ* layer = find_design_layer(token);
+        if (!layer || layer->index == 0 || layer->index > design_layer_count) {
+          emit_message("layerNotFound", token);
+          return 1;
+        }
+        if (!is_plane_layer(layer)) o.layer_marks[layer->index] = true;
+        o.power_layers = true;
+      }
+    } else if (word_is(token, "power_via_spacing")) {
+      if (read_dimension_or_report(&o.power_via_spacing, "power_via_spacing") != 0 ||
+          expect_close_paren("shield") != 0)
+        return 1;
+    } else {
+      emit_message("unknownOption", "shield", token);
+      return 1;
+    }
+  }
+  route_words.shield = o;
+  // Stand-in until the rules carry out shielding (deferred_shielding).
+  return not_available("shield");
+}
+
+// seedvia [d [-force]]
+int seedvia_command() {
+  int32_t d = pseudo_inch;
+  route_words.seedvia_force = false;
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) == 0) {
+    unread_token();
+    if (code == TOKEN_INT || code == TOKEN_REAL) {
+      int v = 0;
+      if (read_dimension_or_report(&v, "seedvia") != 0) return 1;
+      d = v;
+    }
+    if (read_word(token) == 0 && word_is(token, "-force")) route_words.seedvia_force = true;
+  }
+  set_ctrl_value("seedvia", d);
+  return run_kind(kKindSeedvia);
+}
+
+// shove [n] | shove mode m | shove (limit d)
+int shove_command() {
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    if (code == TOKEN_INT) continue;  // the shove mode keeps nothing
+    if (word_is(token, "mode")) {
+      (void)optional_count(0);
+      return 0;
+    }
+    if (is_open(token)) {
+      if (read_word(token) != 0) return report_unexpected_eof("shove");
+      if (!word_is(token, "limit")) {
+        emit_message("unknownOption", "shove", token);
+        return 1;
+      }
+      int v = 0;
+      if (read_dimension_or_report(&v, "limit") != 0) return 1;
+      if (read_word(token) != 0 || !is_close(token)) return report_expected_parens(token, "limit");
+      route_words.shove_limit = v;
+      continue;
+    }
+    emit_message("unknownOption", "shove", token);
+    return 1;
+  }
+  route_words.shove_limit = 0;
+  // Stand-in until push and shove runs its pass (shove_pass); the limit
+  // holds only while that pass runs.
+  return not_available("shove");
+}
+
+// spread, then the spread spacing options up to the end of the line.
+int spread_command() {
+  static rule_typ options;
+  int32_t second[8][8];
+  if (read_spread_options(&options, second) != 0) return 1;
+  route_words.spread_options = true;
+  const int result = run_kind(kKindSpread);
+  route_words.spread_options = false;
+  return result;
+}
+
+// wirebond [components] [(bond padstack d ...)]
+int wirebond_command() {
+  route_words.bond_components.clear();
+  route_words.bond_padstacks.clear();
+  char token[kTokenBuffer];
+  while (read_word(token, TOKEN_STRIP_QUOTES) == 0) {
+    if (is_open(token)) {
+      if (read_word(token) != 0 || !word_is(token, "bond")) return 1;
+      for (;;) {
+        if (read_word(token, TOKEN_STRIP_QUOTES) != 0 || is_close(token)) return run_kind(kKindWirebond);
+        if (!find_padstack(token)) {
+          emit_message("unknownObjectType", is_ic_mode() ? "Via Image" : "Padstack", token);
+          return 1;
+        }
+        int d = 0;
+        const std::string name = token;
+        if (read_dimension_or_report(&d, "bond") != 0) return 1;
+        route_words.bond_padstacks.emplace_back(name, d);
+      }
+    }
+    if (!find_component(token)) {
+      emit_message("unknownObjectType", "Component", token);
+      return 1;
+    }
+    route_words.bond_components.emplace_back(token);
+  }
+  return run_kind(kKindWirebond);
+}
+
+// sort [length [down] | area [down] | random | smart | tough]: the order of
+// the connections in the next passes.
+int sort_command() {
+  route_words.sort_mode = 0;
+  char token[kTokenBuffer];
+  if (read_word(token) == 0) {
+    int mode = 0;
+    if (word_is(token, "length") || word_is(token, "area")) {
+      const int base = word_is(token, "length") ? 0 : 2;
+      mode = base;
+      if (read_word(token) == 0) {
+        if (word_is(token, "down")) mode = base + 1;
+        else unread_token();
+      }
+    } else if (word_is(token, "random")) {
+      mode = -1;
+    } else if (word_is(token, "smart")) {
+      mode = 4;
+    } else if (word_is(token, "tough")) {
+      mode = 5;
+    } else {
+      emit_message("unknownOption", "sort", token);
+      return 1;
+    }
+    route_words.sort_mode = mode;
+  }
+  // The connection order of the passes reads the named setting.
+  set_ctrl_value("sorting", route_words.sort_mode > 0 ? route_words.sort_mode : 0);
+  return 0;
+}
+
+// via_at_smd | via_on_pin then off|on|fit|grid
+int via_at_smd_command(const char* word) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return report_unexpected_eof(word);
+  int mode = 0;
+  if (word_is(token, "off")) mode = 0;
+  else if (word_is(token, "on")) mode = 1;
+  else if (word_is(token, "fit")) mode = 3;
+  else if (word_is(token, "grid")) mode = 5;
+  else return report_unrecognized_token(token, word);
+  rule_typ& pcb = design_default_rule();
+  pcb.via_at_smd = static_cast<uint8_t>(mode);
+  if (mode != 0) via_at_smd_given = true;
+  invalidate_rule_cache();
+  return 0;
+}
+
+// spc_dbg and spaceroute: engineering words of the space-tile router.
+int spc_dbg_command() {
+  if (!view_engr) {
+    out_printf("## Command requires view_engr\n");
+    return 1;
+  }
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) {
+    out_printf("## Missing subcommand for spc_dbg\n");
+    return 1;
+  }
+  if (word_is(token, "toggle") || word_is(token, "cycle")) {
+    const bool toggle = word_is(token, "toggle");
+    if (read_word(token) != 0) {
+      out_printf(toggle ? "## Missing parameter for spc_dbg toggle\n" : "## Missing parameter for spc_dbg cycle\n");
+      return 1;
+    }
+  } else if (!word_is(token, "show_parent_chain")) {
+    out_printf("## Unrecognized parameter for spc_dbg command\n");
+    return 1;
+  }
+  // Stand-in until the space-tile router has its debug view (space_debug_view).
+  return not_available("spc_dbg");
+}
+
+int spaceroute_command() {
+  if (!view_engr) {
+    out_printf("## Command requires view_engr\n");
+    return 1;
+  }
+  char token[kTokenBuffer];
+  int code = 0;
+  int numbers = 0;
+  while (read_token(&code, token) == 0) {
+    if (code == TOKEN_INT) {
+      ++numbers;
+      continue;
+    }
+    if (code == TOKEN_REAL) return report_unrecognized_token(token, "route");
+    const char* flag = token[0] == '-' ? token + 1 : token;
+    if (!(word_prefix(flag, "a*", 1) || word_is(flag, "double") || word_is(flag, "undo") || word_is(flag, "diag") ||
+          word_is(flag, "diag4")))
+      return report_unrecognized_token(token, "spaceroute");
+  }
+  (void)numbers;
+  // Stand-in until the space-tile router exists (space_route).
+  return not_available("spaceroute");
+}
+
+// -- direction words of the global router ---------------------------------------------------
+
+// Set by a word whose action leaves the status display as it was.
+bool keep_status_display = false;
+
+// local_direction layer_panel | area ... | conduit (groups)
+int local_direction_command() {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) {
+    emit_message("optionMissing", "local_direction", "[layer_panel|conduit|area]");
+    return 1;
+  }
+  int mode = 0;
+  if (word_prefix(token, "layer_panel", 6)) {
+    mode = 3;
+  } else if (word_is(token, "area")) {
+    keep_status_display = true;
+    // Stand-in until the global router reads area directions
+    // (groute_layer_dir_command with 1).
+    return not_available("local_direction area");
+  } else if (word_prefix(token, "conduit", 5)) {
+    mode = 2;
+    const char* context = "local_direction conduit";
+    std::vector<int>& marks = route_words.conduit_marks;
+    marks.assign(static_cast<size_t>(design_layer_count) + 1, 0);
+    bool any_direction = false;
+    while (read_word(token) == 0) {
+      if (!is_open(token)) return report_expected_parens(token, context);
+      int direction = 0;
+      std::vector<int> layers;
+      for (;;) {
+        if (read_word(token, TOKEN_STRIP_QUOTES) != 0 || is_open(token)) return 1;
+        if (is_close(token)) break;
+        if (word_prefix(token, "parallel", 5)) {
+          direction = 1;
+        } else if (word_prefix(token, "perpendicular", 5)) {
+          direction = 2;
+        } else {
+          const layer_typ* layer = find_design_layer(token);
+          if (!layer || layer->index == 0 || layer->index > design_layer_count) {
+            emit_message("layerNotFound", token);
+            return 1;
+          }
+          if (std::find(layers.begin(), layers.end(), layer->index) == layers.end()) layers.push_back(layer->index);
+        }
+      }
+      if (direction == 0 || layers.empty()) {
+        emit_message("optionMissing", context, "[parallel_layer|prependicular_layer|<layer_id>]");
+        return 1;
+      }
+      for (int l : layers) marks[static_cast<size_t>(l)] = direction;
+      any_direction = true;
+    }
+    if (!any_direction) {
+      emit_message("conduitOptMissing");
+      emit_message("optionMissing", context, "[parallel_layer|prependicular_layer]");
+      return 1;
+    }
+  } else {
+    emit_message("unknownOption", "local_direction", token);
+    return 1;
+  }
+  route_words.local_direction_mode = mode;
+  // Stand-in until the global router takes local directions
+  // (set_local_direction_mode, then kind 32).
+  return not_available("local_direction");
+}
+
+// set_layer_dir, groute_layer_dir, cb_groute_layer_dir: pin_layer |
+// layer_panel | channel [eco]
+int layer_direction_command() {
+  const char* context = "cb_groute_layer_dir";
+  char token[kTokenBuffer];
+  int mode = 0;
+  bool failed = false;
+  if (read_word(token) != 0) {
+    emit_message("optionMissing", context, "[layer_panel|channel]");
+    failed = true;
+  } else if (word_prefix(token, "pin_layer", 3)) {
+    mode = 1;
+  } else if (word_prefix(token, "layer_panel", 3)) {
+    mode = 3;
+  } else if (word_is(token, "channel")) {
+    mode = 2;
+  } else {
+    emit_message("unknownOption", context, token);
+    failed = true;
+  }
+  bool eco = false;
+  if (read_word(token) == 0) {
+    if (!word_is(token, "eco")) {
+      emit_message("unknownOption", context, token);
+      return 1;
+    }
+    eco = true;
+  }
+  if (failed) return 1;
+  route_words.layer_direction_mode = mode;
+  route_words.layer_direction_eco = eco;
+  // Stand-in until the global router takes layer directions
+  // (set_layer_direction_mode, then kind 32).
+  return not_available(context);
+}
+
+// cb_groute, global, groute: [n] and options.
+int global_route_command() {
+  route_words.auto_bundle_count = -1;
+  route_words.groute_output_mode = 1;
+  route_words.groute_mode = 1;
+  route_words.split_bundle = false;
+  route_words.count_argument = 1;
+  const char* context = "cb_groute";
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    if (is_open(token)) {
+      if (read_word(token) != 0) return 1;
+      char value[kTokenBuffer];
+      if (word_prefix(token, "output_mode", 3)) {
+        if (read_word(value) != 0) return 1;
+        if (word_prefix(value, "partition", 3)) route_words.groute_output_mode = 2;
+        else if (word_prefix(value, "troute", 3)) route_words.groute_output_mode = 3;
+        else if (!word_prefix(value, "gpath", 3)) return emit_message("unknownOption", context, value), 1;
+      } else if (word_prefix(token, "mode", 3)) {
+        if (read_word(value) != 0) return 1;
+        if (word_prefix(value, "estimate", 3)) route_words.groute_mode = 2;
+        else if (word_is(value, "eco")) route_words.groute_mode = 3;
+        else if (word_is(value, "fast")) route_words.groute_mode = 0;
+        else if (!word_is(value, "normal")) return emit_message("unknownOption", context, value), 1;
+      } else if (word_prefix(token, "auto_bundle_generation", 4)) {
+        int n = 0;
+        bool given = read_token(&code, value) == 0 && code == TOKEN_INT;
+        if (given) n = static_cast<int>(std::strtol(value, nullptr, 10));
+        else if (is_close(value)) unread_token();
+        if (!given || n < 2) {
+          emit_message("grIgnoreAutoBundle");
+          route_words.auto_bundle_count = -1;
+        } else {
+          route_words.auto_bundle_count = n;
+        }
+      } else if (word_prefix(token, "split_bundle", 4)) {
+        if (parse_on_off_flag("split_bundle", false, &route_words.split_bundle) != 0) return 1;
+      } else if (word_prefix(token, "save_groutes", 4)) {
+        if (parse_on_off_flag("save_groutes", false, &route_words.save_groutes) != 0) return 1;
+      } else {
+        emit_message("unknownOption", context, token);
+        return 1;
+      }
+      if (expect_keyword_or_report(")", value, context) != 0) return 1;
+      continue;
+    }
+    if (code != TOKEN_INT) {
+      emit_message("unknownOption", context, token);
+      return 1;
+    }
+    const int n = static_cast<int>(std::strtol(token, nullptr, 10));
+    if (n <= 0) {
+      emit_message("tokenNotPositiveInt", token, context);
+      return 1;
+    }
+    route_words.count_argument = n;
+  }
+  route_words.groute_passes = route_words.count_argument;
+  // Stand-in until global routing runs its pass (global_route_pass, then
+  // report_blocked_pins).
+  return not_available("groute");
+}
+
+// -- track route ----------------------------------------------------------------------------
+
+int troute_flag(const char* name, uint32_t bit, troute_command_options* o) {
+  bool on = false;
+  if (parse_on_off_flag(name, false, &on) != 0) return 1;
+  if (on) o->bits |= bit;
+  else o->bits &= ~bit;
+  return 0;
+}
+
+// Whether the track router has a result a refinement could start from.
+bool troute_result_exists() {
+  // Stand-in until the track router keeps its results (troute_result):
+  // there is none.
+  return false;
+}
+
+int troute_command() {
+  using namespace troute_bits;
+  troute_command_options o;
+  o.bits = kDefaults;
+  char token[kTokenBuffer];
+  int code = 0;
+  while (read_token(&code, token) == 0) {
+    if (!is_open(token)) continue;
+    if (read_word(token) != 0) return report_unexpected_eof("troute");
+    char value[kTokenBuffer];
+    int r = 0;
+    if (word_prefix(token, "area", 3)) {
+      area_box a = default_area();
+      if (read_word(value) != 0) return report_unexpected_eof("troute (area)");
+      if (!is_close(value)) {
+        unread_token();
+        if (read_area_corners(&a, "troute (area)") != 0) return 1;
+      } else {
+        unread_token();
+      }
+      o.have_area = true;
+      o.xlo = a.xlo, o.ylo = a.ylo, o.xhi = a.xhi, o.yhi = a.yhi;
+    } else if (word_prefix(token, "insert", 3)) {
+      r = troute_flag("insert", kInsert, &o);
+    } else if (word_prefix(token, "constraint_graph", 4)) {
+      r = troute_flag("constraint_graph", kConstraintGraph, &o);
+    } else if (word_prefix(token, "maze_router", 4)) {
+      r = troute_flag("maze_router", kMazeRouter, &o);
+    } else if (word_prefix(token, "xyz", 3)) {
+      r = troute_flag("xyz", kXyz, &o);
+    } else if (word_prefix(token, "via_via_clear", 5)) {
+      r = troute_flag("via_via_clear", kViaViaClear, &o);
+    } else if (word_prefix(token, "gpaths_shorten", 4)) {
+      r = troute_flag("gpaths_shorten", kGpathsShorten, &o);
+    } else if (word_prefix(token, "quick", 3)) {
+      o.mode = 1;
+      o.bits &= ~kMazeRouter;
+    } else if (word_prefix(token, "refine", 3)) {
+      if (!troute_result_exists()) return 1;
+      o.mode = 2;
+      o.bits |= kMazeRouter;
+    } else if (word_prefix(token, "partition", 3)) {
+      if (read_word(value) != 0) return report_unexpected_eof("partition");
+      if (word_is(value, "on")) {
+        o.bits |= kPartition;
+      } else if (word_is(value, "off")) {
+        o.bits &= ~kPartition;
+      } else if (word_is(value, "new_off")) {
+        o.bits = (o.bits & ~kPartition) | kPartitionNew;
+      } else if (word_is(value, "only")) {
+        o.bits |= kPartition | kPartitionOnly;
+      } else if (word_is(value, "new")) {
+        o.bits |= kPartition | kPartitionNew;
+        o.partition_generation = 2;
+      } else {
+        return report_unrecognized_token(value, "partition");
+      }
+    } else if (word_is(token, "embed_net")) {
+      if (read_word(value, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("embed_net");
+      if (is_close(value)) unread_token();
+      else o.embedded_net = find_net(value);
+    } else if (word_prefix(token, "nano", 4) || word_prefix(token, "complete_route", 10)) {
+      r = troute_flag("nano", kNano, &o);
+      o.bits &= ~kMazeRouter;
+    }
+    if (r != 0) return 1;
+    if (read_word(value) != 0 || !is_close(value)) return report_expected_parens(value, "troute");
+  }
+  route_words.troute = o;
+  // Stand-in until the track router runs its pass (troute_pass).
+  return not_available("troute");
+}
+
+// -- fanout ---------------------------------------------------------------------------------
+
+// on|off after a share option, with "(max n)" after on.
+int read_share(const char* option, bool* on, int* max) {
+  if (parse_on_off_flag(option, false, on) != 0) return 1;
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return report_expected_parens(token, option);
+  if (is_close(token)) {
+    unread_token();
+    return 0;
+  }
+  if (!*on) {
+    const std::string context = std::string(option) + " off";
+    return report_expected_parens(token, context.c_str());
+  }
+  if (!is_open(token)) return report_expected_parens(token, option);
+  if (read_word(token) != 0) return report_unexpected_eof(option);
+  if (!word_prefix(token, "maximum_connections", 3)) return report_unrecognized_token(token, option);
+  if (read_int_or_report(max, option) != 0) return 1;
+  return expect_close_paren(option);
+}
+
+int fanout_command(const char* word) {
+  fanout_command_options o;
+  if (is_ic_mode()) {
+    o.via_share = true;
+    o.via_share_max = 65537;
+    o.radial_wires = 0;
+  }
+  char token[kTokenBuffer];
+  int code = 0;
+  int passes = 1;
+  if (read_token(&code, token) == 0) {
+    if (code == TOKEN_INT) passes = static_cast<int>(std::strtol(token, nullptr, 10));
+    else unread_token();
+  }
+  while (read_token(&code, token) == 0) {
+    if (!is_open(token)) return report_unrecognized_token(token, word);
+    if (read_word(token) != 0) return report_unexpected_eof(word);
+    char value[kTokenBuffer];
+    if (word_prefix(token, "direction", 3)) {
+      if (read_word(value) != 0) return report_unexpected_eof("direction");
+      if (word_is(value, "in_out")) o.direction = 3;
+      else if (word_is(value, "in")) o.direction = 1;
+      else if (word_is(value, "out")) o.direction = 2;
+      else return report_unrecognized_token(value, "direction");
+    } else if (word_prefix(token, "location", 3)) {
+      if (read_word(value) != 0) return report_unexpected_eof("location");
+      if (word_is(value, "anywhere")) o.location = 0;
+      else if (word_is(value, "inside")) o.location = 1;
+      else if (word_is(value, "outside")) o.location = 2;
+      else return report_unrecognized_token(value, "location");
+    } else if (word_prefix(token, "pin_type", 5) || word_prefix(token, "pintype", 4)) {
+      o.pin_kinds = 0;
+      for (;;) {
+        if (read_word(value) != 0) return report_unexpected_eof("pin_type");
+        if (is_close(value)) {
+          unread_token();
+          break;
+        }
+        if (is_open(value)) {
+          if (read_word(value) != 0 || !word_is(value, "exclude_through_pins")) return report_unrecognized_token(value, "pin_type");
+          o.exclude_through_pins = true;
+          if (expect_close_paren("pin_type") != 0) return 1;
+        } else if (word_is(value, "signal")) o.pin_kinds |= 1;
+        else if (word_is(value, "power")) o.pin_kinds |= 2;
+        else if (word_is(value, "active")) o.pin_kinds |= 3;
+        else if (word_is(value, "unused")) o.pin_kinds |= 12;
+        else if (word_is(value, "single")) o.pin_kinds |= 16;
+        else if (word_is(value, "all")) o.pin_kinds |= 31;
+        else return report_unrecognized_token(value, "pin_type");
+      }
+    } else if (word_prefix(token, "pin_share", 5) || word_prefix(token, "pin_c", 5)) {
+      if (read_share("pin_share", &o.pin_share, &o.pin_share_max) != 0) return 1;
+    } else if (word_prefix(token, "smd_share", 5)) {
+      if (read_share("smd_share", &o.smd_share, &o.smd_share_max) != 0) return 1;
+    } else if (word_prefix(token, "via_share", 5)) {
+      if (read_share("via_share", &o.via_share, &o.via_share_max) != 0) return 1;
+    } else if (word_is(token, "radial_wires")) {
+      if (parse_on_off_or_int("radial_wires", false, &o.radial_wires, 1, 0) != 0) return 1;
+    } else if (word_is(token, "depth")) {
+      if (read_word(value) != 0) return report_unexpected_eof("depth");
+      if (word_is(value, "opposite")) o.depth = 0x10000;
+      else if (word_is(value, "up")) o.depth = 0x20000;
+      else if (word_is(value, "down")) o.depth = 0x40000;
+      else return report_unrecognized_token(value, "depth");
+      if (read_token(&code, value) == 0) {
+        if (code == TOKEN_INT) o.depth |= std::min(255, static_cast<int>(std::strtol(value, nullptr, 10)));
+        else unread_token();
+      }
+    } else if (word_prefix(token, "max_len", 5)) {
+      if (read_dimension_or_report(&o.max_len, "max_len") != 0) return 1;
+    } else if (word_prefix(token, "share_len", 5)) {
+      if (read_dimension_or_report(&o.share_len, "share_len") != 0) return 1;
+    } else if (word_is(token, "via_grid") || word_is(token, "smart_via_grid")) {
+      int32_t x = 0, y = 0, xo = 0, yo = 0;
+      if (read_grid_value(&o.via_grid, &x, &y, &xo, &yo) != 0) return 1;
+    } else if (word_is(token, "symbol")) {
+      if (read_word(value) != 0) return report_unexpected_eof("symbol");
+      if (word_is(value, "one_wire_between")) o.symbol = 1;
+      else if (word_is(value, "two_wire_between")) o.symbol = 2;
+      else return report_unrecognized_token(value, "symbol");
+      if (read_word(value) == 0) {
+        if (word_is(value, "forced")) o.symbol_forced = true;
+        else if (word_is(value, "preferred")) o.symbol_forced = false;
+        else unread_token();
+      }
+    } else if (word_prefix(token, "sd_strapping", 6)) {
+      // Stand-in until the output files strap sources and drains
+      // (sd_strapping).
+      return not_available("sd_strapping");
+    } else if (is_ic_mode() && word_prefix(token, "from_layer", 6)) {
+      if (read_layer_list(&o.from_layers, "from_layer") != 0) return 1;
+    } else if (is_ic_mode() && word_prefix(token, "to_layer", 4)) {
+      if (read_layer_list(&o.to_layers, "to_layer") != 0) return 1;
+    } else if (word_prefix(token, "follow_local_layer_dir", 8)) {
+      set_follow_local_layer_dir();
+    } else {
+      return report_unrecognized_token(token, word);
+    }
+    if (read_word(value) != 0 || !is_close(value)) return report_expected_parens(value, word);
+  }
+  route_words.fanout = o;
+  route_words.count_argument = passes;
+  set_route_pass_counts(0, 0, 0);
+  // Stand-in until the fanout pass exists (fanout_passes through kind 17).
+  return not_available(word);
+}
+
+// -- smart route -----------------------------------------------------------------------------
+
+// A grid option's value and its (direction x|y) and (offset d) groups.
+int smart_grid(int32_t* x, int32_t* y, int32_t* x_offset, int32_t* y_offset, bool negative_unset) {
+  int32_t value = 0;
+  if (read_grid_value(&value, x, y, x_offset, y_offset) != 0) return 1;
+  const int32_t floor_value = negative_unset ? -1 : 0;
+  if (*x < 0) *x = floor_value;
+  if (*y < 0) *y = floor_value;
+  return 0;
+}
+
+// smart_route then options, each "(" keyword ... ")".
+int smart_route_command() {
+  smart_step_record v;
+  int32_t step = 0;
+  read_axis_grids(global_wire_grid(), global_wire_grid(), &v.wire_grid_x, &step, &v.wire_offset_x, &v.wire_offset_y);
+  read_axis_grids(global_wire_grid(), global_wire_grid(), &step, &v.wire_grid_y, &step, &step);
+  read_axis_grids(global_via_grid(), global_via_grid(), &v.via_grid_x, &v.via_grid_y, &v.via_offset_x, &v.via_offset_y);
+  for (int32_t* g : {&v.wire_grid_x, &v.wire_grid_y, &v.via_grid_x, &v.via_grid_y})
+    if (*g < 0) *g = 0;
+  smart_route_settings settings = smart_settings;
+  const char* context = "smart_route";
+  char token[kTokenBuffer];
+  while (read_word(token) == 0) {
+    if (!is_open(token)) return report_expected_parens(token, context);
+    if (read_word(token) != 0) return report_unexpected_eof(context);
+    bool* flag = nullptr;
+    int r = 0;
+    if (word_is(token, "min_via_grid")) {
+      r = smart_grid(&v.via_grid_x, &v.via_grid_y, &v.via_offset_x, &v.via_offset_y, false);
+      if (r == 0) r = expect_close_paren(context);
+    } else if (word_is(token, "min_wire_grid")) {
+      r = smart_grid(&v.wire_grid_x, &v.wire_grid_y, &v.wire_offset_x, &v.wire_offset_y, false);
+      if (r == 0) r = expect_close_paren(context);
+    } else if (word_is(token, "auto_fanout") || word_is(token, "auto_pin_escape")) {
+      flag = &settings.auto_fanout;
+    } else if (word_is(token, "auto_fanout_pin_share") || word_is(token, "auto_pin_escape_pin_share")) {
+      flag = &settings.pin_share;
+    } else if (word_is(token, "auto_fanout_smd_share") || word_is(token, "auto_pin_escape_smd_share")) {
+      flag = &settings.smd_share;
+    } else if (word_is(token, "auto_fanout_via_share") || word_is(token, "auto_pin_escape_via_share")) {
+      flag = &settings.via_share;
+    } else if (word_is(token, "auto_force_converge")) {
+      flag = &settings.auto_force_converge;
+    } else if (word_is(token, "auto_layer_reduce")) {
+      flag = &settings.auto_layer_reduce;
+    } else if (word_is(token, "auto_miter")) {
+      int on = 0;
+      r = parse_on_off(token, true, &on);
+      if (r == 0) v.flags = on ? (v.flags | smart_flags::kAutoMiter) : (v.flags & ~smart_flags::kAutoMiter);
+    } else if (word_is(token, "auto_testpoint")) {
+      int on = 0;
+      if (parse_on_off(token, false, &on) != 0) return 1;
+      v.flags = on ? (v.flags | smart_flags::kAutoTestpoint) : (v.flags & ~smart_flags::kAutoTestpoint);
+      for (;;) {
+        if (read_word(token) != 0) return report_unexpected_eof(context);
+        if (is_close(token)) break;
+        if (!is_open(token)) return report_expected_parens(token, context);
+        if (read_word(token) != 0) return report_unexpected_eof(context);
+        if (word_is(token, "side")) {
+          if (read_word(token) != 0) return report_unexpected_eof("side");
+          int side = 0;
+          if (word_is(token, "front")) side = 2;
+          else if (word_is(token, "back")) side = 1;
+          else if (word_is(token, "both")) side = 3;
+          else return report_unrecognized_token(token, "side");
+          v.flags = (v.flags & ~smart_flags::kSideMask) | static_cast<uint32_t>(side);
+        } else if (word_is(token, "grid")) {
+          if (smart_grid(&v.testpoint_grid_x, &v.testpoint_grid_y, &v.testpoint_offset_x, &v.testpoint_offset_y, true) != 0)
+            return 1;
+        } else {
+          return report_unrecognized_token(token, context);
+        }
+        if (expect_close_paren(context) != 0) return 1;
+      }
+    } else {
+      return report_unrecognized_token(token, context);
+    }
+    if (flag) {
+      int on = 0;
+      r = parse_on_off(token, true, &on);
+      if (r == 0) *flag = on != 0;
+    }
+    if (r != 0) return 1;
+  }
+  smart_settings = settings;
+  return smart_route_start(v, run_pausable_command);
+}
+
+int word_smart_route(const char*) { return smart_route_command(); }
+int word_miter(const char*) { return miter_command(); }
+int word_unmiter(const char*) { return unmiter_command(); }
+int word_recorner(const char*) { return recorner_command(); }
+int word_testpoint(const char*) { return testpoint_command(); }
+int word_shield(const char*) { return shield_command(); }
+int word_seedvia(const char*) { return seedvia_command(); }
+int word_shove(const char*) { return shove_command(); }
+int word_spread(const char*) { return spread_command(); }
+int word_wirebond(const char*) { return wirebond_command(); }
+int word_sort(const char*) { return sort_command(); }
+int word_via_at_smd(const char* word) { return via_at_smd_command(strcasecmp(word, "via_on_pin") == 0 ? "via_on_pin" : "via_at_smd"); }
+int word_spc_dbg(const char*) { return spc_dbg_command(); }
+int word_spaceroute(const char*) { return spaceroute_command(); }
+int word_local_direction(const char*) { return local_direction_command(); }
+int word_layer_direction(const char*) { return layer_direction_command(); }
+int word_global_route(const char*) { return global_route_command(); }
+int word_troute(const char*) { return troute_command(); }
+int word_fanout(const char* word) { return fanout_command(strcasecmp(word, "pin_escape") == 0 ? "pin_escape" : "fanout"); }
 
 // autosave|bestsave on|off [file]
 int save_word(const char* word, bool* flag, char* name, const char* default_name, const char* leaf) {
@@ -427,87 +1604,87 @@ const word_row kWords[] = {
     {"bestsave", nullptr, 3, kBoth, nullptr},
     {"did_file", nullptr, 3, kBoth, nullptr},
     {"fence", nullptr, 3, kBoth, cmd_fence},
-    {"shove", nullptr, 6, kBoth, nullptr},
-    {"via_at_smd", nullptr, 2, kBoth, nullptr},
-    {"via_on_pin", nullptr, 2, kBoth, nullptr},
+    {"shove", nullptr, 6, kBoth, word_shove},
+    {"via_at_smd", nullptr, 2, kBoth, word_via_at_smd},
+    {"via_on_pin", nullptr, 2, kBoth, word_via_at_smd},
     {"area_route", nullptr, 6, kBoth, word_area_route},
-    {"bus", nullptr, 6, kBoth, nullptr},
-    {"center", nullptr, 6, kBoth, nullptr},
+    {"bus", nullptr, 6, kBoth, word_bus},
+    {"center", nullptr, 6, kBoth, word_center},
     {"clean", nullptr, 6, kBoth, word_clean},
-    {"congestion_analysis", "congestion_a", 6, kBoth, nullptr},
-    {"criticize", "critic", 6, kBoth, nullptr},
-    {"current_analysis", "current_a", 6, kBoth, nullptr},
-    {"shrink_wire", "shrink_w", 6, kBoth, nullptr},
-    {"change_width_by_rule", "change_wid", 6, kBoth, nullptr},
-    {"elongate", "elon", 6, kBoth, nullptr},
+    {"congestion_analysis", "congestion_a", 6, kBoth, word_congestion_analysis},
+    {"criticize", "critic", 6, kBoth, word_criticize},
+    {"current_analysis", "current_a", 6, kBoth, word_current_analysis},
+    {"shrink_wire", "shrink_w", 6, kBoth, word_shrink_wire},
+    {"change_width_by_rule", "change_wid", 6, kBoth, word_change_width_by_rule},
+    {"elongate", "elon", 6, kBoth, word_elongate},
     {"filter", nullptr, 6, kBoth, word_filter},
-    {"irdrop_analysis", "irdrop_a", 6, kBoth, nullptr},
-    {"miter", nullptr, 6, kBoth, nullptr},
+    {"irdrop_analysis", "irdrop_a", 6, kBoth, word_current_analysis},
+    {"miter", nullptr, 6, kBoth, word_miter},
     {"zazudud", nullptr, 6, kBoth, word_pp_route},
-    {"recorner", nullptr, 6, kBoth, nullptr},
+    {"recorner", nullptr, 6, kBoth, word_recorner},
     {"route", nullptr, 6, kBoth, word_route},
-    {"seedvia", nullptr, 6, kBoth, nullptr},
-    {"shield", nullptr, 6, kBoth, nullptr},
-    {"smart_route", nullptr, 6, kBoth, nullptr},
-    {"sort", nullptr, 2, kBoth, nullptr},
-    {"spaceroute", nullptr, 6, kBoth, nullptr},
-    {"spc_dbg", nullptr, 0, kBoth, nullptr},
-    {"spread", nullptr, 6, kBoth, nullptr},
-    {"unmiter", nullptr, 6, kBoth, nullptr},
-    {"local_direction", nullptr, 2, kBoth, nullptr},
-    {"groute_layer_dir", "groute_layer", 2, kBoth, nullptr},
-    {"cb_groute_layer_dir", "cb_groute_layer", 2, kBoth, nullptr},
+    {"seedvia", nullptr, 6, kBoth, word_seedvia},
+    {"shield", nullptr, 6, kBoth, word_shield},
+    {"smart_route", nullptr, 6, kBoth, word_smart_route},
+    {"sort", nullptr, 2, kBoth, word_sort},
+    {"spaceroute", nullptr, 6, kBoth, word_spaceroute},
+    {"spc_dbg", nullptr, 0, kBoth, word_spc_dbg},
+    {"spread", nullptr, 6, kBoth, word_spread},
+    {"unmiter", nullptr, 6, kBoth, word_unmiter},
+    {"local_direction", nullptr, 2, kBoth, word_local_direction},
+    {"groute_layer_dir", "groute_layer", 2, kBoth, word_layer_direction},
+    {"cb_groute_layer_dir", "cb_groute_layer", 2, kBoth, word_layer_direction},
     {"ca_groute_layer_dir", "ca_groute_layer", 2, kBoth, word_ca_groute_layer_dir},
-    {"pre_route_compaction", "pre_route_c", 6, kBoth, nullptr},
+    {"pre_route_compaction", "pre_route_c", 6, kBoth, word_pre_route_compaction},
     {"ca_pre_route_compaction", "ca_pre_route_c", 6, kBoth, word_ca_pre_route_compaction},
-    {"cb_pre_route_compaction", "cb_pre_route_c", 6, kBoth, nullptr},
+    {"cb_pre_route_compaction", "cb_pre_route_c", 6, kBoth, word_pre_route_compaction},
     {"groute_dir", nullptr, 2, kBoth, word_groute_dir},
     {"ca_groute", nullptr, 6, kBoth, word_ca_groute},
-    {"cb_groute", nullptr, 6, kBoth, nullptr},
-    {"set_layer_dir", "set_laye", 2, kBoth, nullptr},
-    {"testpoint", nullptr, 6, kBoth, nullptr},
-    {"conduit_analysis", "conduit_a", 6, kIcOnly, nullptr},
+    {"cb_groute", nullptr, 6, kBoth, word_global_route},
+    {"set_layer_dir", "set_laye", 2, kBoth, word_layer_direction},
+    {"testpoint", nullptr, 6, kBoth, word_testpoint},
+    {"conduit_analysis", "conduit_a", 6, kIcOnly, word_conduit_analysis},
     {"incr_groute", nullptr, 0, kIcOnly, word_incr_groute},
-    {"pin_optimization", "pin_opt", 6, kIcOnly, nullptr},
-    {"fix_end_cap", nullptr, 6, kIcOnly, nullptr},
-    {"area_fix_end_cap", nullptr, 6, kIcOnly, nullptr},
-    {"proute", nullptr, 6, kIcOnly, nullptr},
-    {"remove_notches", "remove_not", 6, kIcOnly, nullptr},
-    {"troute", nullptr, 6, kIcOnly, nullptr},
-    {"test_add_power", "test_add_", 0, kIcOnly, nullptr},
-    {"test_delete_power", "test_delete_", 0, kIcOnly, nullptr},
-    {"global", nullptr, 6, kIcOnly, nullptr},
-    {"groute", nullptr, 6, kIcOnly, nullptr},
+    {"pin_optimization", "pin_opt", 6, kIcOnly, word_pin_optimization},
+    {"fix_end_cap", nullptr, 6, kIcOnly, word_fix_end_cap},
+    {"area_fix_end_cap", nullptr, 6, kIcOnly, word_fix_end_cap},
+    {"proute", nullptr, 6, kIcOnly, word_proute},
+    {"remove_notches", "remove_not", 6, kIcOnly, word_remove_notches},
+    {"troute", nullptr, 6, kIcOnly, word_troute},
+    {"test_add_power", "test_add_", 0, kIcOnly, word_test_power},
+    {"test_delete_power", "test_delete_", 0, kIcOnly, word_test_power},
+    {"global", nullptr, 6, kIcOnly, word_global_route},
+    {"groute", nullptr, 6, kIcOnly, word_global_route},
     {"reduce_padstack", "reduce", 0, kPcbOnly, word_reduce_padstack},
-    {"wirebond", nullptr, 6, kPcbOnly, nullptr},
-    {"balloon", nullptr, 0, kPcbOnly, nullptr},
-    {"breakout", nullptr, 6, kPcbOnly, nullptr},
-    {"cutshort", nullptr, 0, kPcbOnly, nullptr},
-    {"crosstalk", nullptr, 6, kPcbOnly, nullptr},
-    {"endpoint", nullptr, 0, kPcbOnly, nullptr},
-    {"escape", nullptr, 0, kPcbOnly, nullptr},
-    {"linepack", "line", 0, kPcbOnly, nullptr},
-    {"orphan", nullptr, 0, kPcbOnly, nullptr},
+    {"wirebond", nullptr, 6, kPcbOnly, word_wirebond},
+    {"balloon", nullptr, 0, kPcbOnly, word_balloon},
+    {"breakout", nullptr, 6, kPcbOnly, word_breakout},
+    {"cutshort", nullptr, 0, kPcbOnly, word_cutshort},
+    {"crosstalk", nullptr, 6, kPcbOnly, word_crosstalk},
+    {"endpoint", nullptr, 0, kPcbOnly, word_endpoint},
+    {"escape", nullptr, 0, kPcbOnly, word_escape},
+    {"linepack", "line", 0, kPcbOnly, word_linepack},
+    {"orphan", nullptr, 0, kPcbOnly, word_orphan},
     {"pipeline", "pipe", 0, kPcbOnly, word_pipeline},
-    {"powervia", nullptr, 6, kPcbOnly, nullptr},
-    {"rebus", nullptr, 0, kPcbOnly, nullptr},
-    {"redirect", nullptr, 0, kPcbOnly, nullptr},
-    {"reform_conflicts", "reform", 0, kPcbOnly, nullptr},
-    {"reserve", nullptr, 0, kPcbOnly, nullptr},
-    {"rotate", nullptr, 6, kPcbOnly, nullptr},
+    {"powervia", nullptr, 6, kPcbOnly, word_powervia},
+    {"rebus", nullptr, 0, kPcbOnly, word_rebus},
+    {"redirect", nullptr, 0, kPcbOnly, word_redirect},
+    {"reform_conflicts", "reform", 0, kPcbOnly, word_reform_conflicts},
+    {"reserve", nullptr, 0, kPcbOnly, word_reserve},
+    {"rotate", nullptr, 6, kPcbOnly, word_rotate},
     {"schedule", nullptr, 0, kPcbOnly, word_schedule},
-    {"shortcut", nullptr, 0, kPcbOnly, nullptr},
+    {"shortcut", nullptr, 0, kPcbOnly, word_shortcut},
     {"syntax", nullptr, 0, kPcbOnly, word_syntax},
-    {"tangle", nullptr, 0, kPcbOnly, nullptr},
-    {"unbend", nullptr, 0, kPcbOnly, nullptr},
-    {"unbreakout", nullptr, 0, kPcbOnly, nullptr},
-    {"untangle", nullptr, 0, kPcbOnly, nullptr},
-    {"untj", nullptr, 0, kPcbOnly, nullptr},
-    {"unvia", nullptr, 0, kPcbOnly, nullptr},
+    {"tangle", nullptr, 0, kPcbOnly, word_tangle},
+    {"unbend", nullptr, 0, kPcbOnly, word_unbend},
+    {"unbreakout", nullptr, 0, kPcbOnly, word_unbreakout},
+    {"untangle", nullptr, 0, kPcbOnly, word_untangle},
+    {"untj", nullptr, 0, kPcbOnly, word_untj},
+    {"unvia", nullptr, 0, kPcbOnly, word_unvia},
     {"viasites", "viasi", 0, kPcbOnly, word_viasites},
     {"wirepairs", "wirepair", 0, kPcbOnly, word_wirepairs},
-    {"fanout", nullptr, 6, kBoth, nullptr},
-    {"pin_escape", nullptr, 6, kBoth, nullptr},
+    {"fanout", nullptr, 6, kBoth, word_fanout},
+    {"pin_escape", nullptr, 6, kBoth, word_fanout},
 };
 
 const word_row* find_word(const char* typed) {
@@ -549,12 +1726,14 @@ int route_command_dispatch(const char* word) {
   validate_pass_count();
   route_words.save_groutes = false;
   const word_row* r = find_word(word);
-  if (!r || r->action == nullptr) {
-    if (!r) return -2;
-    return not_available(r->word);
-  }
+  if (!r || r->action == nullptr) return -2;
+  keep_status_display = false;
   const int result = r->action(word);
-  if (std::strcmp(r->word, "spaceroute") != 0 && std::strcmp(r->word, "spc_dbg") != 0) update_status_counts();
+  // The space-tile words and the area form of local_direction leave the
+  // status display as it was.
+  const bool keeps_status =
+      std::strcmp(r->word, "spaceroute") == 0 || std::strcmp(r->word, "spc_dbg") == 0 || keep_status_display;
+  if (!keeps_status) update_status_counts();
   return result;
 }
 

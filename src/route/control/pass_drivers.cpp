@@ -19,6 +19,7 @@
 #include "route/control/pass_loop.h"
 #include "database/routing/pass_stats.h"
 #include "route/control/route_words.h"
+#include "route/control/smart_route.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
@@ -49,13 +50,10 @@ void pass_message(const char* label, int i, int n) {
   emit_message("infoPassRoute", label, format_int(i), format_int(n));
 }
 
-// Stand-in until smart route exists: it never asks a pass to stop.
-bool smart_route_pass() { return false; }
-
 void after_pass(bool repaint) {
   if (repaint) repaint_view(1);
   save_after_pass();
-  if (smart_route_pass()) route_attempt.stop_request = kStopRequested;
+  if (smart_route_pass() != 0) route_attempt.stop_request = kStopRequested;
 }
 
 // After pass a of n: the passes that would only repeat it are left out,

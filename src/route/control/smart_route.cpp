@@ -1,0 +1,449 @@
+#include "route/control/smart_route.h"
+
+#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "checks/routing_history.h"
+#include "database/layers.h"
+#include "database/routing/pass_stats.h"
+#include "database/routing/router_state.h"
+#include "database/summary.h"
+#include "route/control/route_costs.h"
+#include "route/control/route_words.h"
+#include "route/control/routing_params.h"
+#include "rules/rule_record.h"
+#include "runtime/controls.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "selection/selection.h"
+
+smart_route_settings smart_settings;
+
+namespace {
+
+smart_step_record* top_step = nullptr;
+smart_kind_runner kind_runner = nullptr;
+
+int round_half(double x) {
+  int v = 0;
+  round_to_int(x, &v);
+  return v;
+}
+
+// A stop the user asked for: the per-pass check stops the passes too, and
+// then leaves its answer in the result word.
+bool stopped() { return route_attempt.stop_request == kStopRequested && smart_route_abort_state == kSmartGoOn; }
+
+int run_kind(int kind) { return kind_runner ? kind_runner(kind) : 1; }
+
+// The connections the checks consider: the selected ones when any are.
+int connections_considered() {
+  update_selection_counts();
+  if (selection_counts.selected_wires > 0) return selection_counts.selected_wires;
+  return count_connections();
+}
+
+int unrouted_considered() {
+  update_selection_counts();
+  if (selection_counts.selected_wires > 0) return count_selected_unroutes();
+  return count_unrouted();
+}
+
+double completion_percent() {
+  int unroutes = 0;
+  double ratio = 1.0;
+  length_completion(&unroutes, &ratio);
+  return ratio * 100.0;
+}
+
+int count_selected_layers() {
+  int n = 0;
+  for (int i = 1; i <= design_layer_count; ++i)
+    if (layer_route(i).routing) ++n;
+  return n;
+}
+
+bool routing_complete() {
+  if (!current_pass_record) return false;
+  compute_summary();
+  return smart_score(*current_pass_record, count_unrouted(), true) == 0;
+}
+
+bool zero_design_rule() {
+  const rule_typ& r = design_default_rule();
+  return r.width == 0 || r.clearance[RULE_WIRE][RULE_WIRE] == 0;
+}
+
+route_pass_record* step_first_record(smart_step_record* step) {
+  if (!step->first_pass_record) step->first_pass_record = first_pass_record;
+  return step->first_pass_record;
+}
+
+void set_result(int r) { smart_route_abort_state = r; }
+
+// -- steps ------------------------------------------------------------------------------------
+
+void testpoint_step() {
+  smart_step_record* s = top_step;
+  if (!s || !(s->flags & smart_flags::kAutoTestpoint) || (s->flags & smart_flags::kTestpointActive)) return;
+  if (completion_percent() < 80.0) return;
+  emit_message("smartTestpt", "PCB");
+  s->flags |= smart_flags::kTestpointActive;
+  // Stand-in until post-route optimisation inserts test points
+  // (testpoint_pass through kind 22): the rule is not made and no pass runs.
+}
+
+int route_step(int passes, int start_pass, bool first_tax) {
+  emit_message("smartRoute", format_int(passes));
+  route_params.start_pass = start_pass;
+  if (first_tax) user_taxes.crossing = 75;
+  set_route_pass_counts(passes, 0, 0);
+  run_kind(kKindRoute);
+  if (first_tax) user_taxes.crossing = -1;
+  return smart_route_abort_state;
+}
+
+int first_route_step() {
+  top_step->pass_count = 0;
+  if (std::getenv("kestrove9")) return route_step(25, route_params.start_pass, false);
+  const int start = completion_percent() < 90.0 ? 1 : route_params.start_pass;
+  return route_step(25, start, true);
+}
+
+int clean_step() {
+  emit_message("smartClean", format_int(2));
+  set_route_pass_counts(0, 0, 2);
+  run_kind(kKindClean);
+  return smart_route_abort_state;
+}
+
+void miter_step() {
+  if (!(top_step->flags & smart_flags::kAutoMiter)) return;
+  emit_message("smartMiter");
+  route_words.corner_layers.clear();
+  route_words.corners = corner_style();
+  route_words.corners.flags = 31;
+  // Stand-in until post-route optimisation runs the corner pass
+  // (corner_pass through kind 11).
+}
+
+int force_converge() {
+  const int unrouted_at_start = count_unrouted();
+  const int score_at_start = current_pass_record ? smart_score(*current_pass_record, unrouted_at_start, false) : 0;
+  int passes = get_ctrl_value("force_converge_passes");
+  if (passes <= 0) passes = 5;
+  top_step->flags |= smart_flags::kChecksOff;
+  emit_message("smartForceConverge");
+  rule_typ& pcb = design_default_rule();
+  const int16_t saved_limit = pcb.limit_crossings;
+  set_result(kSmartGoOn);
+  bool done = false;
+  for (int limit = 6; limit >= 0; --limit) {
+    pcb.limit_crossings = static_cast<int16_t>(limit);
+    invalidate_rule_cache();
+    route_params.start_pass = 16;
+    set_route_pass_counts(passes, 0, 0);
+    run_kind(kKindRoute);
+    if (stopped() || routing_complete()) {
+      done = true;
+      break;
+    }
+    const int u = count_unrouted();
+    const int score = current_pass_record ? smart_score(*current_pass_record, u, false) : 0;
+    if (score == score_at_start && u > 0 && score == 2 * u) {
+      emit_message("smartHasUnrtes", format_int(u));
+      set_result(kSmartUnroutable);
+      done = true;
+      break;
+    }
+  }
+  if (!done) {
+    set_result(kSmartUnroutable);
+    emit_message("smartFailConverge");
+  }
+  pcb.limit_crossings = saved_limit;
+  invalidate_rule_cache();
+  const int result = smart_route_abort_state;
+  if (!stopped()) clean_step();
+  set_result(result);
+  return result;
+}
+
+// Fanout before routing: the bus step, then up to three tries on coarser
+// to finer via grids.
+int smart_fanout() {
+  if (!top_step) return kSmartNoStep;
+  // Stand-in until the bus router runs its pass (bus_pass through kind 3):
+  // the bus step is not taken.
+  if (!smart_settings.auto_fanout) return kSmartGoOn;
+  // Stand-in until the fanout pass exists (fanout_passes through kind 17):
+  // the tries are not made and routing goes on.
+  return kSmartGoOn;
+}
+
+int layer_reduce() {
+  // Stand-in until the wiring snapshot can be written and read back within
+  // a run (save_wiring_snapshot): no layer pair is ever taken out.
+  return kSmartNoLayerReduction;
+}
+
+int finish(int result) {
+  clean_step();
+  if (routing_complete()) miter_step();
+  emit_message("smartComplete", fdbl("%1.2f", completion_percent()));
+  return result;
+}
+
+void good_progress(int n) {
+  testpoint_step();
+  emit_message("smartRouteGoodProg", format_int(n));
+}
+
+}  // namespace
+
+int smart_score(const route_pass_record& r, int unrouted, bool full) {
+  int s = r.crossovers + r.clearances + 2 * unrouted;
+  if (full) s += r.crosstalk + r.length_violations;
+  return s;
+}
+
+smart_step_record* push_smart_step(const smart_step_record& values) {
+  auto* s = new smart_step_record(values);
+  s->previous = top_step;
+  s->step_number = top_step ? top_step->step_number + 1 : 1;
+  s->first_pass_record = current_pass_record;
+  s->pass_count = 0;
+  s->selected_layers = count_selected_layers();
+  top_step = s;
+  set_result(kSmartGoOn);
+  return s;
+}
+
+void pop_smart_step(smart_step_record* step) {
+  smart_step_record** link = &top_step;
+  while (*link && *link != step) link = &(*link)->previous;
+  if (!*link) {
+    if (trace_output_on) out_printf("## INTERNAL ERROR: smart chain does not contain %p\n", static_cast<void*>(step));
+    return;
+  }
+  *link = step->previous;
+  delete step;
+}
+
+int current_smart_step() { return top_step ? top_step->step_number : 0; }
+
+bool smart_abort_requested() {
+  if (smart_route_abort_state != kSmartFanoutFailed && smart_route_abort_state != kSmartUnroutable) return false;
+  set_result(kSmartGoOn);
+  return true;
+}
+
+int smart_fanout_progress() {
+  int answer = 0;
+  if (top_step && current_pass_record &&
+      current_pass_record->failed > round_half(0.2 * current_pass_record->attempts))
+    answer = kSmartFanoutFailed;
+  set_result(answer);
+  return answer;
+}
+
+int smart_route_pass() {
+  smart_step_record* s = top_step;
+  if (!s || (s->flags & smart_flags::kChecksOff) || stopped() || !current_pass_record) {
+    if (!s) return 0;
+    set_result(kSmartGoOn);
+    return 0;
+  }
+  step_first_record(s);
+  compute_pass_reductions();
+  const int n = ++s->pass_count;
+  const int c = connections_considered();
+  const int u = unrouted_considered();
+  const route_pass_record& cur = *current_pass_record;
+  const int score = smart_score(cur, u, true);
+  int answer = 0;
+  const bool reduced = s->flags & smart_flags::kLayersReduced;
+  if (!reduced && (routing_complete() || (n == 2 && cur.conflict_reduction > 60))) {
+    if (!(n > 15 || s->selected_layers < 4) && !(n == 2 && cur.unroutes >= round_half(0.03 * c)) && u == 0 &&
+        !(s->flags & smart_flags::kHintShown)) {
+      emit_message("smartLayerReduc");
+      s->flags |= smart_flags::kHintShown;
+    }
+    good_progress(n);
+  } else if (n == 1) {
+    const int k = score - 2 * u;
+    const int l = c * (s->selected_layers > 4 ? 5 : s->selected_layers >= 3 ? 6 : 7);
+    const int m = std::max(round_half(0.05 * c), 10);
+    const double per = c > 0 ? static_cast<double>(k) / c : 0.0;
+    if (u > m && k > l) {
+      emit_message("smartRouteFail1", format_int(u), fdbl("%1.2f", per), format_int(n));
+      answer = kSmartUnroutable;
+    } else if (u > m) {
+      emit_message("smartRouteMayHaveUnrtes", format_int(u), format_int(n));
+      testpoint_step();
+    } else if (k > l) {
+      emit_message("smartRouteFail2", fdbl("%1.2f", per), format_int(n));
+      answer = kSmartUnroutable;
+    } else {
+      good_progress(n);
+    }
+  } else if (n == 2) {
+    const int reduction = cur.conflict_reduction;
+    if (std::getenv("kestrove9") && reduction < 20) {
+      emit_message("smartRouteFailReduc", format_int(reduction), format_int(u), format_int(n));
+      answer = kSmartUnroutable;
+    } else if (reduction < 30) {
+      emit_message("smartRouteMayFailReduc", format_int(reduction), format_int(n));
+      testpoint_step();
+    } else if (u > std::max(round_half(0.02 * c), 10)) {
+      emit_message("smartRouteMayHaveUnrtes", format_int(u), format_int(n));
+      testpoint_step();
+    } else {
+      good_progress(n);
+    }
+  } else if (n <= 5) {
+    int sum = 0;
+    for (route_pass_record* r = step_first_record(s); r; r = r->next)
+      if (r->pass_kind == kKindRoute) sum += r->conflict_reduction;
+    const int average = round_half(static_cast<double>(sum) / (n - 1));
+    if (average < 30) {
+      emit_message("smartRouteDifficult", format_int(average), format_int(n));
+      testpoint_step();
+    } else {
+      good_progress(n);
+    }
+  } else if (n <= 25) {
+    good_progress(n);
+  } else {
+    // The newest five route passes against the one before them.
+    std::vector<route_pass_record*> records;
+    for (route_pass_record* r = step_first_record(s); r; r = r->next)
+      if (r->pass_kind == kKindRoute) records.push_back(r);
+    const size_t count = records.size();
+    const size_t from = count > 5 ? count - 5 : 0;
+    long sum = 0;
+    for (size_t i = from; i < count; ++i) sum += smart_score(*records[i], records[i]->unroutes, false);
+    const int a = round_half(0.2 * static_cast<double>(sum));
+    const route_pass_record* before = count >= 6 ? records[from - 1] : (count ? records[0] : nullptr);
+    const int b = before ? smart_score(*before, before->unroutes, false) : 0;
+    if (log_level > 1)
+      out_printf("## pass number %d, avg_conflicts = %d, conflicts from pass %d were %d\n", n, a, n - 5, b);
+    if (a < b) {
+      good_progress(n);
+    } else if (a <= c && smart_settings.auto_force_converge) {
+      testpoint_step();
+      answer = kSmartForceConverge;
+    } else {
+      emit_message("smartRouteUnrtable", format_int(n));
+      answer = kSmartUnroutable;
+    }
+  }
+  set_result(answer);
+  return answer;
+}
+
+int smart_route_run() {
+  smart_step_record* s = top_step;
+  if (!s) return kSmartNoStep;
+  route_pass_record* const record_at_entry = current_pass_record;
+  const bool bestsave_was = route_words.bestsave;
+  int result = kSmartGoOn;
+  auto end = [&](int r) {
+    route_words.bestsave = bestsave_was;
+    set_result(r);
+    return r;
+  };
+  if (zero_design_rule()) {
+    emit_message("zeroClearRule", "PCB");
+    return end(kSmartUnroutable);
+  }
+  update_selection_counts();
+  const int all = count_connections();
+  const int selected = selection_counts.selected_wires;
+  bool partial = false;
+  if (selected > 0 && all > 0 && selected * 2 < all) {
+    emit_message("partiallySelected");
+    partial = true;
+  } else if (completion_percent() >= 50.0) {
+    emit_message("partiallyCompleted", fdbl("%1.2f", completion_percent()));
+    partial = true;
+  }
+  // Stand-in until global routing computes the one- and two-between via
+  // grids and the seeding and converge grids (smart_via_grids): routing
+  // keeps the design's grids.
+  s->fanout_via_grid_x = s->via_grid_x;
+  s->fanout_via_grid_y = s->via_grid_y;
+  if (!route_words.bestsave) {
+    route_words.bestsave = true;
+    std::snprintf(route_words.bestsave_name, sizeof route_words.bestsave_name, "%s", "$/bestsave.w");
+  }
+  if (!partial) {
+    result = smart_fanout();
+    if (result != kSmartGoOn) return end(result);
+  }
+  if (stopped()) return end(smart_route_abort_state);
+  if (!record_at_entry) s->first_pass_record = first_pass_record;
+  bool reduced = false;
+  if (!partial) {
+    result = first_route_step();
+    if (result == kSmartLayerReduction) {
+      s->flags |= smart_flags::kLayersReduced;
+      reduced = true;
+      if (layer_reduce() == kSmartGoOn) return end(kSmartGoOn);
+    } else if (result == kSmartForceConverge) {
+      if (!smart_settings.auto_force_converge) return end(kSmartUnroutable);
+      force_converge();
+      return end(finish(kSmartGoOn));
+    } else if (result != kSmartGoOn) {
+      return end(result);
+    }
+    if (stopped()) return end(smart_route_abort_state);
+  }
+  testpoint_step();
+  if (!reduced && !(partial && !routing_complete())) {
+    result = clean_step();
+    if (result != kSmartGoOn) return end(result);
+  }
+  if (stopped()) return end(smart_route_abort_state);
+  int last_count = -1;
+  while (!routing_complete()) {
+    if (s->pass_count == last_count) break;
+    last_count = s->pass_count;
+    result = route_step(50, 16, false);
+    if (stopped()) return end(smart_route_abort_state);
+    if (result == kSmartGoOn) {
+      const bool was_complete = routing_complete();
+      testpoint_step();
+      result = clean_step();
+      if (result != kSmartGoOn) return end(result);
+      if (was_complete) {
+        if (!routing_complete() && trace_output_on) out_printf("## Clean Created Violations, exiting smart_route loop!\n");
+        break;
+      }
+    } else if (result == kSmartForceConverge) {
+      if (!smart_settings.auto_force_converge) return end(kSmartUnroutable);
+      force_converge();
+      testpoint_step();
+      break;
+    } else {
+      return end(result);
+    }
+  }
+  return end(finish(kSmartGoOn));
+}
+
+int smart_route_start(const smart_step_record& values, smart_kind_runner run) {
+  const smart_kind_runner saved = kind_runner;
+  kind_runner = run;
+  smart_step_record* s = push_smart_step(values);
+  const int result = smart_route_run();
+  pop_smart_step(s);
+  kind_runner = saved;
+  if (result != kSmartGoOn) token_error_context_off();
+  return result == kSmartGoOn ? 0 : 1;
+}

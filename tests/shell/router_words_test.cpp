@@ -1,0 +1,239 @@
+// The router's command words as typed: the forms each word refuses with the
+// message of the option at fault, the settings the accepted forms leave for
+// the passes, and the words whose step is not in this build reading their
+// whole line before they refuse.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/design.h"
+#include "route/control/route_words.h"
+#include "route/control/smart_route.h"
+#include "rules/rule_record.h"
+#include "runtime/controls.h"
+#include "runtime/units.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+
+namespace {
+
+class RouterWords : public ::testing::Test {
+ protected:
+  RouterWords() : b(2) {
+    saved_words = route_words;
+    saved_smd = design_default_rule().via_at_smd;
+    saved_given = via_at_smd_given;
+    saved_settings = smart_settings;
+  }
+  ~RouterWords() override {
+    route_words = saved_words;
+    design_default_rule().via_at_smd = saved_smd;
+    via_at_smd_given = saved_given;
+    smart_settings = saved_settings;
+    set_ctrl_value("sorting", 0);
+  }
+  int run(const std::string& line, std::string* messages = nullptr) { return run_line(line, messages); }
+
+  design_builder b;
+  route_command_state saved_words;
+  uint8_t saved_smd = 0;
+  bool saved_given = false;
+  smart_route_settings saved_settings;
+};
+
+// Each bad form fails with the message of its Part, or silently where the
+// form is refused without one; nothing runs.
+TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
+  struct bad {
+    const char* line;
+    const char* message;  // "" : refused without a message
+  };
+  const bad cases[] = {
+      {"sort sideways", "Unrecognized sort option sideways"},
+      {"via_at_smd maybe", "Unrecognized token maybe while parsing via_at_smd"},
+      {"via_on_pin", "Unexpected end of file while parsing via_on_pin"},
+      {"recorner bend 20 30", ""},
+      {"recorner wobbly", "Unrecognized token wobbly while parsing recorner"},
+      {"miter (style wavy)", "Unrecognized token wavy while parsing style"},
+      {"miter (bogus 3)", ""},
+      {"miter x", ""},
+      {"unmiter layer", "Expected ( or ), saw layer while parsing unmiter"},
+      {"unmiter (sides L1)", "Unrecognized token sides while parsing unmiter"},
+      {"unmiter (layer L9)", "Layer L9 not found"},
+      {"shove (limit 5", "while parsing limit"},
+      {"shove sideways", "Unrecognized shove option sideways"},
+      {"shove (push 3)", "Unrecognized shove option push"},
+      {"shield power_layers", "Expected ( or ), saw power_layers while parsing shield"},
+      {"shield (power_layers L7)", "Layer L7 not found"},
+      {"shield (thick 3)", "Unrecognized shield option thick"},
+      {"wirebond U99", "Unrecognized Component U99"},
+      {"wirebond (bond nopad 10)", "Unrecognized Padstack nopad"},
+      {"wirebond (glue)", ""},
+      {"fanout (smd_share off (maximum_connections 2))", "Expected ( or ), saw ( while parsing smd_share off"},
+      {"fanout (direction sideways)", "Unrecognized token sideways while parsing direction"},
+      {"fanout (colour red)", "Unrecognized token colour while parsing fanout"},
+      {"pin_escape (depth up 2", "Expected ( or ), saw"},
+      {"local_direction", "Descriptor local_direction has one or more option(s) [layer_panel|conduit|area] missing"},
+      {"local_direction sideways", "Unrecognized local_direction option sideways"},
+      {"local_direction conduit (L1 L2)",
+       "Descriptor local_direction conduit has one or more option(s) [parallel_layer|prependicular_layer|<layer_id>] "
+       "missing"},
+      {"local_direction conduit (parallel L5)", "Layer L5 not found"},
+      {"local_direction conduit parallel", "Expected ( or ), saw parallel while parsing local_direction conduit"},
+      {"local_direction conduit", "At least one layer must be defined as parallel or perpendicular in conduit mode"},
+      {"set_layer_dir", "Descriptor cb_groute_layer_dir has one or more option(s) [layer_panel|channel] missing"},
+      {"groute_layer_dir diagonal", "Unrecognized cb_groute_layer_dir option diagonal"},
+      {"set_layer_dir channel later", "Unrecognized cb_groute_layer_dir option later"},
+      {"route (remove) (no_cross_mode)", ""},
+      {"route 1 2 3", "Unrecognized token 3 while parsing route"},
+      {"smart_route auto_miter", "Expected ( or ), saw auto_miter while parsing smart_route"},
+      {"smart_route (auto_wizard on)", "Unrecognized token auto_wizard while parsing smart_route"},
+      {"smart_route (auto_miter maybe)", "Unrecognized token maybe while parsing auto_miter"},
+      {"smart_route (auto_testpoint on (side middle))", "Unrecognized token middle while parsing side"},
+      {"smart_route (min_via_grid 10 (direction z))", "Unrecognized direction option z"},
+      {"spaceroute", "## Command requires view_engr"},
+      {"spc_dbg toggle", "## Command requires view_engr"},
+  };
+  for (const bad& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string out;
+    EXPECT_EQ(run(c.line, &out), 1);
+    if (*c.message) EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    else EXPECT_EQ(out.find("<<ERROR:>> Unrecognized"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not available"), std::string::npos) << out;
+  }
+}
+
+// The words whose step belongs to a part of the router this build lacks
+// read their whole line, then refuse with the feature message.
+TEST_F(RouterWords, WordsOfMissingStepsReadTheirOptionsThenRefuse) {
+  const char* lines[] = {
+      "fanout 3 (direction in) (pin_type power)",
+      "pin_escape (smd_share on (maximum_connections 2)) (depth down 3) (max_len 20)",
+      "miter 1 (slant 10) (layer L1 L2)",
+      "unmiter (layer L2)",
+      "recorner diag 5 6 7",
+      "shield (power_layers L2) (power_via_spacing 50)",
+      "shove (limit 25)",
+      "local_direction conduit (parallel L1) (perpendicular L2)",
+      "set_layer_dir channel eco",
+      "bus diagonal",
+      "criticize",
+      "unvia",
+      "testpoint (use_rule)",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    std::string out;
+    EXPECT_EQ(run(line, &out), 1);
+    EXPECT_NE(out.find("is not available"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
+  }
+}
+
+TEST_F(RouterWords, CornerWordsLeaveTheirStyleForTheCornerPass) {
+  using namespace corner_bits;
+  struct form {
+    const char* line;
+    int flags;
+    int32_t pin, slant, bend, second_bend, tjunction;
+    int passes;
+  };
+  const form forms[] = {
+      {"miter", kMiterRun | kPin | kSlant | kBend | kTJunction, 0, 0, 0, 0, 0, 4},
+      {"miter 1 (slant 10)", kMiterRun | kSlant, 0, 10, 0, 0, 0, 1},
+      {"miter 0 (bend 3 4) (style round)", kMiterRun | kBend | kRound, 0, 0, 3, 4, 0, 4},
+      {"recorner", 0x3e, 0, 0, 0, 0, 0, 4},
+      {"recorner diag 1 2 3", 0x3e, 1, 2, 3, 3, 3, 4},
+      {"recorner test_tj 7", kTJunction, 0, 0, 7, 7, 7, 4},
+      {"recorner orthogonal", 0, 0, 0, 0, 0, 0, 4},
+  };
+  // The lengths are typed in the user unit.
+  run("recorner slant 1");
+  const int32_t u = route_words.corners.slant;
+  ASSERT_GT(u, 0);
+  for (const form& f : forms) {
+    SCOPED_TRACE(f.line);
+    route_words.corner_passes = 4;
+    run(f.line);
+    const corner_style& s = route_words.corners;
+    EXPECT_EQ(s.flags, f.flags);
+    EXPECT_EQ(s.pin, f.pin * u);
+    EXPECT_EQ(s.slant, f.slant * u);
+    EXPECT_EQ(s.bend, f.bend * u);
+    EXPECT_EQ(s.second_bend, f.second_bend * u);
+    EXPECT_EQ(s.tjunction, f.tjunction * u);
+    EXPECT_EQ(route_words.corner_passes, f.passes);
+  }
+  run("miter (layer L2 L1)");
+  EXPECT_EQ(route_words.corner_layers, (std::vector<int>{2, 1}));
+}
+
+TEST_F(RouterWords, SettingWordsStoreWhatThePassesRead) {
+  struct sort_form {
+    const char* line;
+    int mode;
+  };
+  const sort_form sorts[] = {{"sort", 0},           {"sort length", 0}, {"sort length down", 1}, {"sort area", 2},
+                             {"sort area down", 3}, {"sort random", -1}, {"sort smart", 4},      {"sort tough", 5}};
+  for (const sort_form& f : sorts) {
+    SCOPED_TRACE(f.line);
+    EXPECT_EQ(run(f.line), 0);
+    EXPECT_EQ(route_words.sort_mode, f.mode);
+    EXPECT_EQ(get_ctrl_value("sorting"), f.mode > 0 ? f.mode : 0);
+  }
+
+  struct smd_form {
+    const char* line;
+    int mode;
+  };
+  const smd_form smd[] = {{"via_on_pin grid", 5}, {"via_at_smd fit", 3}, {"via_at_smd on", 1}, {"via_at_smd off", 0}};
+  for (const smd_form& f : smd) {
+    SCOPED_TRACE(f.line);
+    via_at_smd_given = false;
+    EXPECT_EQ(run(f.line), 0);
+    EXPECT_EQ(design_default_rule().via_at_smd, f.mode);
+    EXPECT_EQ(via_at_smd_given, f.mode != 0);
+  }
+
+  // "shove mode" keeps nothing and runs no pass.
+  std::string out;
+  EXPECT_EQ(run("shove mode 3", &out), 0);
+  EXPECT_EQ(out.find("not available"), std::string::npos);
+}
+
+// A seed-via distance that is not a number is read again as -force.
+TEST_F(RouterWords, SeedviaTakesThePseudoInchWhenNoDistanceIsGiven) {
+  run("seedvia -force");
+  EXPECT_EQ(get_ctrl_value("seedvia"), pseudo_inch);
+  EXPECT_TRUE(route_words.seedvia_force);
+  run("seedvia");
+  EXPECT_FALSE(route_words.seedvia_force);
+}
+
+TEST_F(RouterWords, FanoutOptionsAreReadIntoTheirRecord) {
+  run("fanout 2 (direction out) (location inside) (pin_type unused (exclude_through_pins)) "
+      "(via_share on (maximum_connections 4)) (radial_wires 7) (depth opposite 300) (symbol two_wire_between forced)");
+  const fanout_command_options& o = route_words.fanout;
+  EXPECT_EQ(o.direction, 2);
+  EXPECT_EQ(o.location, 1);
+  EXPECT_EQ(o.pin_kinds, 12);
+  EXPECT_TRUE(o.exclude_through_pins);
+  EXPECT_TRUE(o.via_share);
+  EXPECT_EQ(o.via_share_max, 4);
+  EXPECT_EQ(o.radial_wires, 7);
+  // The layer count of the depth is at most 255.
+  EXPECT_EQ(o.depth, 0x10000 | 255);
+  EXPECT_EQ(o.symbol, 2);
+  EXPECT_TRUE(o.symbol_forced);
+  EXPECT_EQ(route_words.count_argument, 2);
+}
+
+// Smart route's settings change only when its whole line was read.
+TEST_F(RouterWords, SmartRouteSettingsHoldOnlyForAWholeLine) {
+  smart_settings.auto_fanout = true;
+  EXPECT_EQ(run("smart_route (auto_fanout off) (auto_bogus on)"), 1);
+  EXPECT_TRUE(smart_settings.auto_fanout);
+}
+
+}  // namespace
