@@ -38,6 +38,12 @@
 #include "reader/inter_layer_records.h"
 #include "reader/rule_items.h"
 #include "route/control/smart_route.h"
+#include "checks/conflict_check.h"
+#include "route/cleanup/via_usage.h"
+#include "route/fanout/fanout_rule.h"
+#include "route/optimize/corners.h"
+#include "route/optimize/criticize.h"
+#include "route/optimize/testpoints.h"
 #include "database/routing/wire_grid.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
@@ -419,9 +425,7 @@ int word_balloon(const char*) {
 int word_breakout(const char*) {
   int32_t d = 0;
   if (optional_dimension(&d)) set_ctrl_value("breakout", d);
-  // Stand-in until the fanout pass exists (fanout_passes with the breakout
-  // options).
-  return not_available("breakout");
+  return run_kind(kKindBreakout);
 }
 
 int word_reform_conflicts(const char*) {
@@ -475,9 +479,8 @@ int word_bus(const char*) {
 int word_endpoint(const char*) {
   char token[kTokenBuffer];
   const bool fix = read_word(token) == 0 && word_is(token, "fix");
-  (void)fix;
-  // Stand-in until post-route optimisation cleans end points (endpoint_cleanup).
-  return not_available("endpoint");
+  check_wire_endpoints(fix);
+  return 0;
 }
 
 int word_orphan(const char*) {
@@ -516,8 +519,7 @@ int word_reserve(const char*) {
 // Words whose whole step belongs to another part of the router, each
 // behind the entry point it will call.
 int word_criticize(const char*) {
-  // Stand-in until post-route optimisation criticizes (criticize_pass).
-  return not_available("criticize");
+  return run_kind(kKindCriticize);
 }
 int word_shrink_wire(const char*) {
   // Stand-in until wiring clean-up shrinks wires (shrink_wires).
@@ -553,16 +555,14 @@ int word_test_power(const char* word) {
   return not_available(word_prefix(word, "test_add_power", 9) ? "test_add_power" : "test_delete_power");
 }
 int word_cutshort(const char*) {
-  // Stand-in until post-route optimisation cuts short wires (cutshort_cleanup).
-  return not_available("cutshort");
+  remove_v_notches(1);
+  return 0;
 }
 int word_escape(const char*) {
-  // Stand-in until fanout gathers escape statistics (escape_statistics).
-  return not_available("escape");
+  return run_kind(kKindEscape);
 }
 int word_powervia(const char*) {
-  // Stand-in until the fanout pass exists (fanout_passes with the power via options).
-  return not_available("powervia");
+  return run_kind(kKindPowervia);
 }
 int word_rebus(const char*) {
   // Stand-in until wiring clean-up re-buses (rebus_wires).
@@ -597,8 +597,9 @@ int word_untj(const char*) {
   return not_available("untj");
 }
 int word_unvia(const char*) {
-  // Stand-in until wiring clean-up removes vias (remove_vias).
-  return not_available("unvia");
+  check_all_via_usage(0);
+  check_all_conflicts(0);
+  return 0;
 }
 
 // -- corners -------------------------------------------------------------------------------
@@ -667,8 +668,14 @@ int miter_command() {
   route_words.corners = style;
   route_words.corner_passes = passes;
   route_words.several_corner_passes = passes != 1;
-  // Stand-in until post-route optimisation runs the corner pass (corner_pass).
-  return not_available("miter");
+  set_corner_mode(style.flags, style.pin, style.slant, style.bend, style.second_bend, 0);
+  corner_unit_state& corners = corner_state();
+  corners.multi_pass = passes != 1;
+  corners.pass_count = passes;
+  corners.layers = route_words.corner_layers;
+  const int result = run_kind(kKindMiter);
+  corners.layers.clear();
+  return result;
 }
 
 // unmiter [(layer names)]
@@ -681,8 +688,10 @@ int unmiter_command() {
     if (!word_is(token, "layer")) return report_unrecognized_token(token, "unmiter");
     if (read_corner_layers("unmiter") != 0) return 1;
   }
-  // Stand-in until post-route optimisation unmiters (unmiter_pass).
-  return not_available("unmiter");
+  corner_state().layers = route_words.corner_layers;
+  const int result = run_kind(kKindUnmiter);
+  corner_state().layers.clear();
+  return result;
 }
 
 // recorner [mode [d1 [d2 [d3]]]]
@@ -732,8 +741,8 @@ int recorner_command() {
     style.pin = d[0];
   }
   route_words.corners = style;
-  // Stand-in until post-route optimisation runs the corner pass (corner_pass).
-  return not_available("recorner");
+  set_corner_mode(style.flags, style.pin, style.slant, style.bend, style.second_bend, 0);
+  return run_kind(kKindRecorner);
 }
 
 // -- the other option readers ----------------------------------------------------------------
@@ -747,16 +756,12 @@ int testpoint_command() {
     if (read_word(token) != 0 || !word_is(token, "use_rule")) return report_unrecognized_token(token, "testpoint");
     if (expect_close_paren("testpoint") != 0) return 1;
   } else {
-    // Read into a scratch rule: the design keeps its own until the test
-    // point step can take the new one.
-    rule_typ scratch;
-    const int failed = read_testpoint_rule(&scratch, true);
-    free_testpoint_rule(static_cast<testpoint_rule_typ*>(scratch.testpoint_rule));
-    if (failed != 0) return 1;
+    // The rule read becomes the design's only when it read whole.
+    if (read_testpoint_rule(&design_default_rule(), true) != 0) return 1;
   }
-  // Stand-in until post-route optimisation inserts test points
-  // (testpoint_pass); the rule read is not installed before then.
-  return not_available("testpoint");
+  activate_testpoint_insert(true);
+  set_design_testpoints(true);
+  return run_kind(kKindTestpoint);
 }
 
 // shield [(power_layers names)] [(power_via_spacing d)]
@@ -1363,8 +1368,26 @@ int fanout_command(const char* word) {
   route_words.fanout = o;
   route_words.count_argument = passes;
   set_route_pass_counts(0, 0, 0);
-  // Stand-in until the fanout pass exists (fanout_passes through kind 17).
-  return not_available(word);
+  // The rule is set (and echoed) before the passes, as the word's options
+  // stay the rule of later automatic fanouts.
+  fanout_options rule;
+  rule.passes = passes;
+  rule.direction = o.direction;
+  rule.location = o.location;
+  rule.pin_types = static_cast<uint8_t>(o.pin_kinds);
+  rule.max_len = o.max_len < 0 ? 0 : o.max_len;
+  rule.pin_share = o.pin_share;
+  rule.pin_share_max = o.pin_share_max;
+  rule.smd_share = o.smd_share;
+  rule.smd_share_max = o.smd_share_max;
+  rule.via_share = o.via_share;
+  rule.via_share_max = o.via_share_max;
+  if (o.radial_wires >= 0) rule.radial_wires = o.radial_wires != 0;
+  rule.depth = static_cast<uint32_t>(o.depth);
+  rule.share_len = o.share_len;
+  pin_escape_direction_rule(rule, true);
+  (void)word;
+  return run_kind(kKindFanout);
 }
 
 // -- smart route -----------------------------------------------------------------------------

@@ -105,28 +105,33 @@ TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
 }
 
 // The words whose step belongs to a part of the router this build lacks
-// read their whole line, then refuse with the feature message.
-TEST_F(RouterWords, WordsOfMissingStepsReadTheirOptionsThenRefuse) {
-  const char* lines[] = {
-      "fanout 3 (direction in) (pin_type power)",
-      "pin_escape (smd_share on (maximum_connections 2)) (depth down 3) (max_len 20)",
-      "miter 1 (slant 10) (layer L1 L2)",
-      "unmiter (layer L2)",
-      "recorner diag 5 6 7",
-      "shield (power_layers L2) (power_via_spacing 50)",
-      "shove (limit 25)",
-      "local_direction conduit (parallel L1) (perpendicular L2)",
-      "set_layer_dir channel eco",
-      "bus diagonal",
-      "criticize",
-      "unvia",
-      "testpoint (use_rule)",
+// read their whole line, then refuse with the feature message; those whose
+// step exists read the same way and run it.
+TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
+  struct word_case {
+    const char* line;
+    bool runs;
   };
-  for (const char* line : lines) {
-    SCOPED_TRACE(line);
+  const word_case cases[] = {
+      {"fanout 3 (direction in) (pin_type power)", true},
+      {"pin_escape (smd_share on (maximum_connections 2)) (depth down 3) (max_len 20)", true},
+      {"miter 1 (slant 10) (layer L1 L2)", true},
+      {"unmiter (layer L2)", true},
+      {"recorner diag 5 6 7", true},
+      {"criticize", true},
+      {"unvia", true},
+      {"testpoint (use_rule)", true},
+      {"shield (power_layers L2) (power_via_spacing 50)", false},
+      {"shove (limit 25)", false},
+      {"local_direction conduit (parallel L1) (perpendicular L2)", false},
+      {"set_layer_dir channel eco", false},
+      {"bus diagonal", false},
+  };
+  for (const word_case& c : cases) {
+    SCOPED_TRACE(c.line);
     std::string out;
-    EXPECT_EQ(run(line, &out), 1);
-    EXPECT_NE(out.find("is not available"), std::string::npos) << out;
+    EXPECT_EQ(run(c.line, &out), c.runs ? 0 : 1);
+    EXPECT_EQ(out.find("is not available") != std::string::npos, !c.runs) << out;
     EXPECT_EQ(out.find("Syntax error"), std::string::npos) << out;
   }
 }

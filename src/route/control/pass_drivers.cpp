@@ -26,6 +26,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "route/fanout/fanout_pass.h"
 
 int32_t best_save_score = 2147483647;
 int32_t groute_convergence = 60;
@@ -363,4 +364,15 @@ void filter_passes() {
   save_after_pass();
   route_params.filter_passes = 0;
   route_passes_running = route_first_pass = false;
+}
+
+void fanout_passes(int count) {
+  if (count < 1) count = 1;
+  route_params.fanout_passes = count;
+  for (int pass = 1; pass <= count; ++pass) {
+    route_params.current_pass = pass;
+    const fanout_pass_result r = fanout_pass(1, pass == count);
+    if (r.attempts == 0 || route_params.fanout_aborted) break;
+  }
+  route_params.fanout_passes = 0;
 }

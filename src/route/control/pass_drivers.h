@@ -14,6 +14,9 @@ void route_after_troute(int follow_level);
 // Clean passes (kind 42: pp route passes).
 void clean_passes(int kind);
 void filter_passes();
+// The fanout word's passes: one fanout pass each, the last told so, until
+// the count is done or a pass found nothing to attempt.
+void fanout_passes(int count);
 
 // Writes the bestsave file when the current pass is no worse than the best.
 void save_best_wires();

@@ -22,6 +22,12 @@
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "route/fanout/via_table.h"
+#include "route/fanout/row_escape.h"
+#include "route/fanout/fanout_rule.h"
+#include "route/optimize/corners.h"
+#include "route/optimize/criticize.h"
+#include "route/optimize/testpoints.h"
+#include "route/control/route_words.h"
 #include "rules/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
@@ -290,6 +296,32 @@ void run_pass(int kind) {
       break;
     case kKindNone:
       return;
+    case kKindMiter:
+    case kKindRecorner:
+      // The corner pass ends with its own conflict check.
+      run_corner_pass();
+      repaint_view(1);
+      return;
+    case kKindUnmiter:
+      run_unmiter_pass(10);
+      break;
+    case kKindCriticize:
+      criticize(0);
+      break;
+    case kKindTestpoint:
+      testpoint_pass(true);
+      break;
+    case kKindBreakout:
+    case kKindPowervia:
+      set_auto_fanout_rule(3, kind == kKindBreakout ? fanout_pins::kSignal : fanout_pins::kPower);
+      fanout_passes(1);
+      return;
+    case kKindFanout:
+      fanout_passes(route_words.count_argument);
+      return;
+    case kKindEscape:
+      escape_rows_pass();
+      break;
     default:
       // The kinds whose passes belong to other subsystems are refused by
       // their words before they get here; viasites and pipeline have no
