@@ -5,6 +5,7 @@
 #include "checks/object_conflicts.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pair_access.h"
 #include "database/rebuild.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -287,7 +288,10 @@ void drop_shapeless_net_wiring(net_typ* net) {
     for (link_typ* l = t->rebuildLinks(); l && only_shapeless; l = l->next) {
       auto* w = static_cast<wire_typ*>(l->item);
       if (w->state() == WIRE_DELETED) continue;
-      only_shapeless = !w->shape && !protected_wire(w) && !(w->marks & wire_marks::kGuideWire);
+      // A pair's connection at a fanout via is the pair's way out of its
+      // pins: it stays although it has no copper yet.
+      only_shapeless = !w->shape && !protected_wire(w) && !(w->marks & wire_marks::kGuideWire) &&
+                       !(dp_conn_paired(w) && t->isVia() && via_has_fanout_attribute(t));
       wires.push_back(w);
     }
     if (!only_shapeless || wires.empty()) {

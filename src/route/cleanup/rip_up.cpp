@@ -407,6 +407,10 @@ void mark_chain_attempted(wire_typ* first) {
       conflicted = conflicted || (s->check_marks >> 4) >= 1;
     }
     if (conflicted) w->routing_byte |= kAttempted;
+    // The newest rip-up enters the history at its lowest bit; the oldest of
+    // the four falls out.
+    const uint8_t history = static_cast<uint8_t>(((w->attempt_history << 1) | 0x10) & wire_attempt_bits::kHistoryMask);
+    w->attempt_history = static_cast<uint8_t>((w->attempt_history & ~wire_attempt_bits::kHistoryMask) | history);
     w->setType(WIRE_ATTEMPTED);
     w->invert();
     for (term_typ* t : {w->from, w->to}) {

@@ -6,6 +6,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/routing/net_wiring.h"
+#include "reader/wiring_section.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "rules/rule_record.h"
 #include "undo/undo.h"
@@ -19,17 +20,31 @@ namespace {
 
 bool pair_via_check_active = false;
 
-// Stand-in until terminals keep the via marks of the wiring section and of
-// fanout (keep, layer-strict, escape, standalone, the fanout attribute) and
-// the stacked partner of a via: no via carries them.
+// Stand-in until terminals keep the via marks of fanout and seed-via
+// placement (keep, layer-strict, escape, standalone) and the stacked partner
+// of a via: no via carries them.
 bool keep_mark(const term_typ*) { return false; }
 bool layer_strict_mark(const term_typ*) { return false; }
 bool escape_mark(const term_typ*) { return false; }
 bool standalone_mark(const term_typ*) { return false; }
-bool fanout_attribute(const term_typ*) { return false; }
+// Stand-in until the fanout command counts the passes it has run: no
+// fanout command has run, so a fanout via is judged like any other.
 bool fanout_command_has_run() { return false; }
 
+// How many pair partners a via of the net can have in a row: one per net of
+// its pair group, two when the net belongs to none.
+int pair_partner_limit(const net_typ* net) {
+  dp_group_iter it;
+  int nets = 0;
+  for (net_typ* n = dp_first_group_net(net, &it); n; n = dp_next_group_net(&it)) ++nets;
+  return nets > 0 ? nets : 2;
+}
+
 }  // namespace
+
+bool via_has_fanout_attribute(const term_typ* via) {
+  return via && (terminal_wiring_marks(via).attributes & wiring_attr::kFanout) != 0;
+}
 
 int check_via_usage(term_typ* via, int strictness, int stub_flag) {
   (void)stub_flag;
@@ -69,11 +84,13 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag) {
   // 6. The power-net stub of a standalone via in edit mode.
   if (strictness >= 0 && wiring_edit_mode && net->isPower() && standalone_mark(via) && common != 0) return 1;
   // 7.-8. Fanout and escape vias.
-  if (!wiring_edit_mode && fanout_attribute(via) && fanout_command_has_run()) return 1;
+  if (!wiring_edit_mode && via_has_fanout_attribute(via) && fanout_command_has_run()) return 1;
   if (strictness == 1 && escape_mark(via) && common == 0) return 1;
   // 9. T-junction rules.
   if (virtual_pin || (!wiring_edit_mode && count > 2)) {
     if (net_tjunction_mode(net, !virtual_pin) == 2) return 1;
+    const int term_only = net_junction_kind(net);
+    if (term_only == 2 || term_only == 3) return 1;
   }
   // 10. A virtual pin is left to the database's conversion.
   if (virtual_pin) return 1;
@@ -89,7 +106,7 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag) {
     ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
     pair_via_check_active = true;
     bool partner_stays = false;
-    int left = 2;
+    int left = pair_partner_limit(net);
     for (term_typ* p = via->pair_partner; p && p != via && left > 0 && !partner_stays; p = p->pair_partner, --left)
       partner_stays = check_via_usage(p, strictness, stub_flag) != 0;
     pair_via_check_active = false;
@@ -99,7 +116,14 @@ int check_via_usage(term_typ* via, int strictness, int stub_flag) {
     }
     release_checkpoint(checkpoint);
   }
-  // 12. The via becomes a junction point on its common layer.
+  // 12. The via becomes a junction point on its common layer; its wires
+  // were fanout wires only because they led to it.
+  if (via_has_fanout_attribute(via))
+    for (link_typ* l = via->wireLinks(); l && l->item; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      irtu_SaveWireProtection(w);
+      w->attributes &= static_cast<uint16_t>(~wire_attr::kFanout);
+    }
   irtu_convert_via(via, common);
   return 0;
 }

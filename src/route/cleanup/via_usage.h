@@ -5,6 +5,7 @@
 #pragma once
 
 struct net_typ;
+struct term_typ;
 
 // Set by the delete commands and interactive edits while they remove or
 // rebuild wiring: attribute protections do not apply, wires without a
@@ -21,6 +22,9 @@ class wiring_edit_scope {
  private:
   bool was_;
 };
+
+// The "fanout" (or "pin_escape") attribute the via was read with.
+bool via_has_fanout_attribute(const term_typ* via);
 
 // check_via_usage for every via of the net in terminal order; power nets
 // and skipped nets are left alone.

@@ -8,10 +8,13 @@
 #include <string>
 
 #include "cleanup_fixture.h"
+#include "database/guide.h"
 #include "database/net.h"
+#include "database/routing/pair_rules.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "reader/wiring_section.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "support/capture.h"
 
@@ -98,6 +101,57 @@ TEST_F(conflict_wiring, UnreachedTerminalsGo) {
   EXPECT_FALSE(has_term(n, lone));
   EXPECT_TRUE(has_term(n, used));
   EXPECT_TRUE(has_term(n, lone_pin));
+}
+
+// Unrouting without reconstruction: a via whose wires are all unrouted goes
+// with them, unless one of them is kept for its own sake.
+TEST_F(conflict_wiring, UnroutingDropsViasLeftWithUnroutedWiresOnly) {
+  enum keep { none, shaped, protect, guide_wire, paired };
+  struct row {
+    const char* name;
+    keep what;
+    bool fanout_via;
+    bool via_stays;
+  };
+  const row rows[] = {
+      {"both wires unrouted", none, false, false},
+      {"one wire routed", shaped, false, true},
+      {"a protected wire", protect, false, true},
+      {"a guide wire", guide_wire, false, true},
+      {"a pair's connection at a fanout via", paired, true, true},
+      {"a pair's connection at a plain via", paired, false, false},
+      {"a single connection at a fanout via", none, true, false},
+  };
+  dp_pair_typ pair_record;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* a = pin_at(n, 0, 0);
+    term_typ* via = via_at(n, 100, 0);
+    term_typ* z = pin_at(n, 200, 0);
+    wire_typ* first = r.what == shaped ? zoned_wire(n, a, via, {{0, 0}, {100, 0}}) : b.connection(n, a, via);
+    wire_typ* second = b.connection(n, via, z);
+    guide_typ g;
+    if (r.what == protect) second->attributes |= wire_attr::kProtect;
+    if (r.what == guide_wire) second->marks |= wire_marks::kGuideWire;
+    if (r.what == paired) {
+      g.pair = &pair_record;
+      second->guide = &g;
+    }
+    if (r.fanout_via) {
+      via_marks marks;
+      marks.attributes = wiring_attr::kFanout;
+      set_terminal_wiring_marks(via, marks);
+    }
+    drop_shapeless_net_wiring(n);
+    EXPECT_EQ(has_term(n, via), r.via_stays);
+    EXPECT_EQ(is_live(n, second), r.via_stays);
+    if (r.what == shaped) {
+      EXPECT_TRUE(is_live(n, first));
+    }
+    forget_terminal_wiring_marks(via);
+    second->guide = nullptr;
+  }
 }
 
 TEST_F(conflict_wiring, TheHeavierRunGoesFirst) {

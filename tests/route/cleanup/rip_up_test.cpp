@@ -145,6 +145,34 @@ TEST_F(rip_up, ARestoredStringIsTheWiringItWas) {
   EXPECT_EQ(delete_chain_head(), nullptr);
 }
 
+// A string given up for this attempt: its wires are set aside, each
+// remembers one more rip-up, and its junctions are ordinary again.
+TEST_F(rip_up, AnAttemptedChainRemembersTheRipUp) {
+  build("attempted");
+  w1->attempt_history = 0xB5;  // an older history and low flag bits
+  w3->attempt_history = 0;
+  reroute_record record{w2, nullptr};
+  prepare_connection_reroute(&record, 1, nullptr, nullptr, nullptr, 1);
+  link_wire_to_net(record.replacement, n);
+  ASSERT_EQ(chain(), (std::vector<wire_typ*>{w1, w2, w3}));
+  mark_chain_attempted(delete_chain_head());
+  EXPECT_EQ(w1->attempt_history, 0x75) << "history moved up one, flags kept";
+  EXPECT_EQ(w3->attempt_history, 0x10);
+  for (wire_typ* w : {w1, w2, w3}) {
+    EXPECT_EQ(w->state(), WIRE_ATTEMPTED);
+    for (shape_typ* s = w->shape; s; s = s->next) EXPECT_FALSE(s->fixed());
+  }
+  EXPECT_EQ(w1->from, v1) << "turned round";
+  EXPECT_FALSE(term_marked_for_deletion(v1));
+  EXPECT_FALSE(term_marked_for_deletion(v2));
+  for (wire_typ* w = delete_chain_head(); w;) {
+    wire_typ* next = w->run_link;
+    w->run_link = nullptr;
+    w = next;
+  }
+  delete_chain_start(nullptr);
+}
+
 TEST_F(rip_up, AnUnroutedConnectionReportsNoWiring) {
   build("open");
   wire_typ* open = b.wire(n, a, z, 0, 0, {});

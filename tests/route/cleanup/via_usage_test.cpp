@@ -7,7 +7,9 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/routing/net_wiring.h"
+#include "reader/wiring_section.h"
 #include "route/cleanup/via_usage.h"
+#include "rules/rule_record.h"
 
 namespace {
 
@@ -53,6 +55,62 @@ TEST_F(via_usage, AViaStaysWhileItIsNeeded) {
     } else {
       EXPECT_EQ(via->node(), VIA);
     }
+  }
+}
+
+// A via where three wires meet on one layer is a T-junction: the net's
+// rule decides whether it may stay one without the via.
+TEST_F(via_usage, AThreeWireViaFollowsTheNetsJunctionRule) {
+  struct row {
+    const char* name;
+    uint8_t tjunction, junction_type;
+    int expected;
+  };
+  const row rows[] = {
+      {"no junction rule", 0, 0, 0},
+      {"tjunction on", 1, 0, 0},
+      {"tjunction off", 2, 0, 1},
+      {"junctions at terminals only", 1, 2, 1},
+      {"junctions at plane terminals only", 1, 3, 1},
+      {"junction type all", 1, 1, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    rule_typ rule;
+    rule.tjunction = r.tjunction;
+    rule.junction_type = r.junction_type;
+    net_typ* n = b.net(r.name);
+    n->own_rule = &rule;
+    term_typ* via = via_at(n, 100, 0);
+    zoned_wire(n, pin_at(n, 0, 0), via, {{0, 0}, {100, 0}}, 2);
+    zoned_wire(n, via, pin_at(n, 200, 0), {{100, 0}, {200, 0}}, 2);
+    zoned_wire(n, via, pin_at(n, 100, 200), {{100, 0}, {100, 200}}, 2);
+    EXPECT_EQ(check_via_usage(via, 0, 0), r.expected);
+    EXPECT_EQ(via->node(), r.expected ? VIA : XYZ);
+    n->own_rule = nullptr;
+  }
+}
+
+// The wires of a fanout via were fanout wires only because they led to
+// it: once it is a plain junction they are ordinary wiring.
+TEST_F(via_usage, ConvertingAFanoutViaFreesItsWires) {
+  for (const bool fanout_via : {true, false}) {
+    SCOPED_TRACE(fanout_via ? "fanout via" : "plain via");
+    net_typ* n = b.net(fanout_via ? "fan" : "plain");
+    term_typ* via = via_at(n, 100, 0);
+    wire_typ* a = zoned_wire(n, pin_at(n, 0, 0), via, {{0, 0}, {100, 0}}, 2);
+    wire_typ* c = zoned_wire(n, via, pin_at(n, 200, 0), {{100, 0}, {200, 0}}, 2);
+    a->attributes |= wire_attr::kFanout;
+    c->attributes |= wire_attr::kFanout;
+    if (fanout_via) {
+      via_marks marks;
+      marks.attributes = wiring_attr::kFanout;
+      set_terminal_wiring_marks(via, marks);
+    }
+    ASSERT_EQ(check_via_usage(via, 0, 0), 0);
+    EXPECT_EQ((a->attributes & wire_attr::kFanout) != 0, !fanout_via);
+    EXPECT_EQ((c->attributes & wire_attr::kFanout) != 0, !fanout_via);
+    forget_terminal_wiring_marks(via);
   }
 }
 
