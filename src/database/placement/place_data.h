@@ -9,6 +9,8 @@ constexpr uint8_t kResistor = 1u << 0;
 constexpr uint8_t kCapacitor = 1u << 1;
 constexpr uint8_t kDiscrete = 1u << 2;
 constexpr uint8_t kLarge = 1u << 3;
+// Placed in the gaps of the grid: not counted when a grid is sized.
+constexpr uint8_t kSmall = 1u << 4;
 }  // namespace elec_type
 
 struct place_elec_typ {

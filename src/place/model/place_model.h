@@ -1,0 +1,15 @@
+// The placement model's design-wide state: the placement boundary and the
+// count of components that the placement grid has to make room for.
+#pragma once
+
+#include "database/design.h"
+
+// The box the placement engine places into, in database units; all four
+// zero while no placement boundary is set.
+extern design_box plc_boundary;
+bool plc_boundary_set();
+
+// Components without a property record or not typed small, as of the last
+// count_sizable_components.
+extern int plc_sizable_components;
+int count_sizable_components();
