@@ -15,6 +15,7 @@
 #include "geometry/shape.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_limits.h"
+#include "route/control/length_stretching.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "route/control/wire_attempt.h"
@@ -417,6 +418,11 @@ length_attempt limit_length_attempt(wire_typ* connection) {
   if (!route_attempt.design_length_rules || !connection) return a;
   int32_t max_length = kLengthUnset, min_length = kLengthUnset;
   get_wire_length_limits(connection, &max_length, &min_length, false, true);
+  // A connection far too short for its minimum gets a via seeded away from
+  // its ends, so that the two halves route the longer way round.
+  if (get_ctrl_value("use_far_via") > 0 && connection->isUnrouted() && !route_attempt.pair_routing &&
+      length_value_set(min_length) && seed_far_via(connection, max_length, min_length))
+    get_wire_length_limits(connection, &max_length, &min_length, false, true);
   get_wire_length_window(connection, &a.max_slack, &a.min_slack, true);
   route_attempt.length_check_flag = length_value_set(max_length) || length_value_set(min_length);
   route_control.min_length_bit = length_value_set(min_length) && min_length > 0;
