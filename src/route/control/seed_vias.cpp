@@ -19,6 +19,7 @@
 #include "route/control/route_costs.h"
 #include "route/fanout/via_launch.h"
 #include "route/fanout/via_table.h"
+#include "route/maze/maze_state.h"
 #include "runtime/controls.h"
 #include "runtime/messages.h"
 #include "runtime/ptrset.h"
@@ -128,7 +129,17 @@ int place_seed_via_splitting(wire_typ* connection, int32_t x, int32_t y, wire_ty
   const int32_t ylo = std::max(b.ylo, y - half), yhi = std::min(b.yhi, y + half);
   if (xlo > xhi || ylo > yhi) return 0;
   int32_t sx = 0, sy = 0;
-  if (!find_via_site(connection, xlo, ylo, xhi, yhi, x, y, &sx, &sy, via)) return 0;
+  // The site search measures other wiring against the connection's own
+  // net: the search's ends are this connection's while it looks.
+  term_typ* const kept_from = maze.from;
+  term_typ* const kept_to = maze.to;
+  net_typ* const kept_net = router_current_net;
+  maze.from = from, maze.to = to;
+  router_current_net = connection->net();
+  const bool found = find_via_site(connection, xlo, ylo, xhi, yhi, x, y, &sx, &sy, via);
+  maze.from = kept_from, maze.to = kept_to;
+  router_current_net = kept_net;
+  if (!found) return 0;
   if (seed_path_blocked(sx, sy, from->x, from->y) || seed_path_blocked(sx, sy, to->x, to->y)) return 0;
   return split_connection_at_via(connection, via, sx, sy, rest) ? 1 : 0;
 }
