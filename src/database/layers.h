@@ -85,8 +85,12 @@ struct layer_route_fields {
   double diagonal_factor = -1.0;
   // The layer's factor for each of the connection's length rules.
   double length_factor[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-  // The two cost values of the congestion model.
+  // The two cost values of the congestion model; the second is the
+  // length weight that length-driven routing adds per unit of length.
   int32_t congestion[2] = {0, 0};
+  // The longest probe that length-driven routing allows on the layer
+  // (unset or not positive: none).
+  int32_t length_segment_limit = INT32_MIN;
   // The layer's value against the route control's preferred-layer value.
   int32_t rule_value = 0;
   // Length a change of layer adds to a chain here; 0 or less none.

@@ -11,6 +11,7 @@
 #include "database/units.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/control/length_routing.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
@@ -252,9 +253,8 @@ void dynamic_costing(wire_typ* connection, bool troubled, bool unrouted_at_start
     c.wire_to_via_clearance = half_below_forbid(c.wire_to_via_clearance);
     c.extra_away /= 2;
   }
-  if (crossings == 0 && clearances == 0 && !unrouted_at_start && !route_attempt.push_request) {
-    // Stand-in until the length limits of routing are built: no connection
-    // is longer than its maximum.
+  if (crossings == 0 && clearances == 0 && !unrouted_at_start && !route_attempt.push_request &&
+      !connection_over_maximum()) {
     c.push = 0;
     c.crossing = std::max(c.crossing, 1024);
     c.wire_to_via_clearance = std::max(c.wire_to_via_clearance, 1024);

@@ -1,12 +1,34 @@
 #include "route/control/length_limits.h"
 
-#include "database/layers.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
-connection_length_state connection_lengths;
+#include "database/layers.h"
+#include "database/routing/router_state.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "database/wire_length.h"
+#include "rules/constraint_methods.h"
+#include "rules/constraints.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rules.h"
+#include "rules/routing_controls.h"
+#include "runtime/controls.h"
+#include "runtime/layout_mode.h"
+
+length_limit_state connection_lengths;
 int length_conflict_count = 0;
 
 namespace {
-double layer_factor(int kind, bool largest) {
+
+bool setup_suspended = false;
+bool setup_running = false;
+bool mismatch_mark = false;
+bool partner_missing_mark = false;
+
+double layer_factor_over_layers(int kind, bool largest) {
   double best = 0.0;
   bool any = false;
   for (int z = 1; z <= design_layer_count; ++z) {
@@ -17,7 +39,350 @@ double layer_factor(int kind, bool largest) {
   }
   return best;
 }
+
+const method_record* measurable(int kind) {
+  if (kind <= 0 || kind >= kLengthKinds - 1) return nullptr;
+  const method_record* m = method_record_of(kind);
+  return m && m->wire_value_or_estimate ? m : nullptr;
+}
+
+// The wires of the connection: the run from its head on.
+bool in_run(const wire_typ* run, const wire_typ* w) {
+  for (const wire_typ* r = run; r; r = r->run_link)
+    if (r == w) return true;
+  return false;
+}
+
+bool averaged(const constraint_set_typ* s) {
+  return route_controls.average_pair_length && s->constraint && s->constraint->averaging;
+}
+
+double item_weight(const constraint_set_typ* s, bool in_set, bool paired) {
+  if (paired && averaged(s)) return 0.5;
+  return in_set ? 1.0 : 0.0;
+}
+
+// The set's total, without the connection's own items when rest is set;
+// scale becomes 2 when the connection counts as half of a pair.
+int32_t set_total(const constraint_set_typ* s, const wire_typ* connection, bool rest, bool with_excluded,
+                  double* scale) {
+  double sum = 0.0;
+  if (scale) *scale = 1.0;
+  for (const wire_set_rule_typ* w = s->wires; w; w = w->next) {
+    const int st = w->wire->state();
+    if (st == WIRE_DELETED || st == WIRE_HIDDEN) continue;
+    const double wt = item_weight(s, w->inSet, w->paired);
+    if (in_run(connection, w->wire)) {
+      if (scale && wt == 0.5) *scale = 2.0;
+      if (rest) continue;
+    }
+    if (w->wire->fixed() && w->wire->isUnrouted()) continue;
+    if (!with_excluded && excluded_from_length(w->wire) && !w->wire->isUnrouted()) continue;
+    sum += wt * w->actual * (w->length_factor ? w->K : 1.0);
+  }
+  for (const term_set_rule_typ* t = s->terms; t; t = t->next) sum += item_weight(s, t->inSet, t->paired) * t->actual;
+  sum += 0.5;
+  if (sum >= 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(std::trunc(sum));
+}
+
+int32_t trunc_to_int(double v) {
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483647.0) return -INT32_MAX;
+  return static_cast<int32_t>(std::trunc(v));
+}
+
+int32_t min_set(int32_t a, int32_t b) {
+  if (!length_value_set(a)) return b;
+  if (!length_value_set(b)) return a;
+  return std::min(a, b);
+}
+int32_t max_set(int32_t a, int32_t b) {
+  if (!length_value_set(a)) return b;
+  if (!length_value_set(b)) return a;
+  return std::max(a, b);
+}
+
+int connection_layer(const wire_typ* c) {
+  for (const wire_typ* r = c; r; r = r->run_link)
+    if (r->shape) return r->shape->zlo;
+  return 0;
+}
+
+// The factor from the kind's unit to length for this connection; 0 when
+// there is none (the set is then skipped).
+double kind_to_length(wire_typ* connection, int kind, int32_t measure, int32_t total) {
+  length_limit_state& L = connection_lengths;
+  if (measure != 0) return static_cast<double>(L.current_length) / measure;
+  if (total == 0) L.far_too_short = true;
+  const method_record* m = method_record_of(kind);
+  if (connection->isUnrouted()) {
+    double least = 0.0;
+    bool any = false;
+    for (int z = 1; z <= design_layer_count; ++z) {
+      const double f = m && m->layer_factor ? m->layer_factor(z) : 0.0;
+      if (f > 0.0 && (!any || f < least)) least = f, any = true;
+    }
+    return any && least > 0.0 ? 1.0 / least : 0.0;
+  }
+  const double f = m && m->layer_factor ? m->layer_factor(connection_layer(connection)) : 0.0;
+  return f > 0.0 ? 1.0 / f : 0.0;
+}
+
+int32_t run_length(wire_typ* connection) {
+  if (connection->isUnrouted()) {
+    if (!connection->from || !connection->to) return 0;
+    const int64_t d = std::llabs(static_cast<int64_t>(connection->from->x) - connection->to->x) +
+                      std::llabs(static_cast<int64_t>(connection->from->y) - connection->to->y);
+    return static_cast<int32_t>(std::min<int64_t>(d, INT32_MAX));
+  }
+  int64_t sum = 0;
+  for (wire_typ* r = connection; r; r = r->run_link) sum += wire_length(r);
+  return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
+}
+
+void refresh_connection_sets(wire_typ* connection) {
+  for (wire_typ* r = connection; r; r = r->run_link) update_wire_constraints(r);
+}
+
+bool carries_length_rules(const wire_typ* connection) {
+  for (const wire_typ* r = connection; r; r = r->run_link)
+    if (wire_constraint_mark_bits(r) != 0 || wire_set_links(r)) return true;
+  return false;
+}
+
+// The sets of the connection, each once (the wires of a run share them).
+std::vector<constraint_set_typ*> connection_sets(const wire_typ* connection) {
+  std::vector<constraint_set_typ*> sets;
+  for (const wire_typ* r = connection; r; r = r->run_link)
+    for (constraint_set_link_typ* l = wire_set_links(r); l; l = l->next)
+      if (l->set && std::find(sets.begin(), sets.end(), l->set) == sets.end()) sets.push_back(l->set);
+  return sets;
+}
+
+bool usable(const constraint_set_typ* s) {
+  const constraint_typ* k = s->constraint;
+  return k && !k->skip && !k->ignored && !s->busy && measurable(k->method);
+}
+
+void own_window(const constraint_set_typ* s, int32_t* max, int32_t* min) {
+  const constraint_typ* k = s->constraint;
+  *max = k->max, *min = k->min;
+  if (k->matching == kRelativeConstraint) *max = s->relative_max, *min = s->relative_min;
+  if (hs_value_unset(*max)) *max = kLengthUnset;
+  if (hs_value_unset(*min)) *min = kLengthUnset;
+}
+
+// The set's estimate: the kind's value of its whole object.
+int32_t set_estimate(const constraint_set_typ* s) { return s->reference; }
+
+bool net_set(const constraint_set_typ* s) { return s->objectKind == CK_NET; }
+
+bool single_wire(const constraint_set_typ* s) {
+  int n = 0;
+  for (const wire_set_rule_typ* w = s->wires; w; w = w->next)
+    if (w->wire->state() != WIRE_DELETED && ++n > 1) return false;
+  return n == 1;
+}
+
+void note_flags(const constraint_set_typ* s, int32_t max, int32_t min, int32_t total, int32_t measure) {
+  length_limit_state& L = connection_lengths;
+  const constraint_typ* k = s->constraint;
+  const bool matched = k->matching == kMatchConstraint;
+  if (length_value_set(max)) {
+    const int32_t limit = matched ? k->cap : max;
+    if (total > limit) {
+      L.over_max = true;
+      if (single_wire(s) && !route_attempt.pair_routing) L.over_max_single = true;
+      if (matched) L.matched_over_ref = true;
+    }
+  }
+  if (length_value_set(min)) {
+    if ((static_cast<int64_t>(min) > 8LL * total && static_cast<int64_t>(min) > 16LL * measure) ||
+        (measure == 0 && total == 0))
+      L.far_too_short = true;
+    const int32_t estimate = set_estimate(s);
+    if (estimate > 0 && min > 2.5 * estimate) L.min_beyond_estimate = true;
+  }
+}
+
 }  // namespace
 
-double layer_factor_min(int kind) { return layer_factor(kind, false); }
-double layer_factor_max(int kind) { return layer_factor(kind, true); }
+double layer_factor_min(int kind) {
+  const double f = connection_lengths.factor_min[kind & 7];
+  return f >= 0.0 ? f : layer_factor_over_layers(kind, false);
+}
+double layer_factor_max(int kind) {
+  const double f = connection_lengths.factor_max[kind & 7];
+  return f >= 0.0 ? f : layer_factor_over_layers(kind, true);
+}
+
+bool design_has_length_constraints() {
+  return first_constraint() != nullptr && (method_limit_rules_defined() || method_match_rules_defined());
+}
+
+int32_t connection_kind_measure(wire_typ* connection, int kind) {
+  const method_record* m = measurable(kind);
+  if (!m || !connection) return 0;
+  if (connection->isUnrouted()) return m->wire_value_or_estimate(connection);
+  int64_t sum = 0;
+  for (wire_typ* r = connection; r; r = r->run_link) sum += m->wire_value_or_estimate(r);
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, INT32_MAX));
+}
+
+void reset_length_rule_state() {
+  length_limit_state& L = connection_lengths;
+  for (int k = 0; k < kLengthKinds; ++k)
+    L.conn_max_room[k] = L.net_max_room[k] = L.conn_min_short[k] = L.net_min_short[k] = kLengthUnset;
+  L.has_max = L.has_min = L.maxima_raised = L.too_long_mode = L.has_marked_constraint = L.strict_length = false;
+  for (int z = 1; z <= design_layer_count; ++z) {
+    layer_route(z).length_segment_limit = kLengthUnset;
+    layer_route(z).congestion[1] = 0;
+  }
+  L.windows.clear();
+  L.rule_count = 0;
+  for (connection_length_rule& r : L.rules) r = connection_length_rule{};
+}
+
+int get_wire_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length, bool recompute_with_wires,
+                           bool recompute) {
+  reset_length_rule_state();
+  *max_length = *min_length = kLengthUnset;
+  if (!connection || !design_has_length_constraints()) return length_limit_code::kNone;
+  if (recompute) refresh_connection_sets(connection);
+  if (!carries_length_rules(connection)) return length_limit_code::kNone;
+  length_limit_state& L = connection_lengths;
+  L.over_max = L.over_max_single = L.far_too_short = L.min_beyond_estimate = L.matched_over_ref = false;
+  L.current_length = run_length(connection);
+  const int phase = route_attempt.phase;
+  for (constraint_set_typ* s : connection_sets(connection)) {
+    if (!usable(s)) continue;
+    const constraint_typ* k = s->constraint;
+    const int kind = k->method;
+    int32_t max, min;
+    own_window(s, &max, &min);
+    double scale = 1.0;
+    const int32_t rest = set_total(s, connection, true, recompute_with_wires, &scale);
+    const int32_t measure = connection_kind_measure(connection, kind);
+    int32_t room = kLengthUnset, shortfall = kLengthUnset;
+    const bool to_net = net_set(s);
+    if (length_value_set(max)) {
+      L.has_max = true;
+      room = max - rest;
+      if (k->matching == kMatchConstraint && phase != 3) {
+        const int32_t ref = k->cap;
+        if (phase == 1) room = kLengthUnset;
+        else if (k->incomplete) room = std::max(trunc_to_int(measure * 1.5), ref - rest);
+        else if (max < ref) room = std::min(trunc_to_int(max * 1.1), ref) - rest;
+      }
+      int32_t& into = to_net ? L.net_max_room[kind] : L.conn_max_room[kind];
+      into = min_set(into, room);
+    }
+    if (length_value_set(min)) {
+      L.has_min = true;
+      shortfall = min - rest;
+      if (!k->incomplete || phase == 3) {
+        int32_t& into = to_net ? L.net_min_short[kind] : L.conn_min_short[kind];
+        into = max_set(into, shortfall);
+      }
+    }
+    note_flags(s, max, min, rest, measure);
+    const double f = kind_to_length(connection, kind, measure, rest);
+    if (f <= 0.0) continue;
+    if (length_value_set(room)) *max_length = min_set(*max_length, trunc_to_int(f * room * scale));
+    if (length_value_set(shortfall)) *min_length = max_set(*min_length, trunc_to_int(f * shortfall * scale));
+  }
+  const bool has_max = length_value_set(*max_length), has_min = length_value_set(*min_length);
+  if (has_max && has_min)
+    return *max_length >= *min_length ? length_limit_code::kBoth : length_limit_code::kBothCrossed;
+  if (has_max) return length_limit_code::kMaxOnly;
+  if (has_min) return length_limit_code::kMinOnly;
+  return length_limit_code::kNone;
+}
+
+void get_wire_length_window(wire_typ* connection, int32_t* max_slack, int32_t* min_slack, bool recompute) {
+  *max_slack = *min_slack = kLengthUnset;
+  mismatch_mark = partner_missing_mark = false;
+  if (!connection || !design_has_length_constraints()) return;
+  if (!recompute && connection->isUnrouted()) return;
+  if (recompute) refresh_connection_sets(connection);
+  if (!carries_length_rules(connection) && !route_attempt.pair_routing) return;
+  length_limit_state& L = connection_lengths;
+  L.far_too_short = L.over_max = L.over_max_single = L.min_beyond_estimate = L.has_marked_constraint = false;
+  L.current_length = run_length(connection);
+  bool max_from_fromto = false, min_from_fromto = false;
+  for (constraint_set_typ* s : connection_sets(connection)) {
+    if (!usable(s)) continue;
+    const constraint_typ* k = s->constraint;
+    if (k->adjusting) L.has_marked_constraint = true;
+    if (k->matching != kMatchConstraint && !averaged(s)) {
+      bool paired = false;
+      for (const wire_set_rule_typ* w = s->wires; w; w = w->next)
+        if (in_run(connection, w->wire) && w->paired) paired = true;
+      if (paired) mismatch_mark = true;
+    }
+    int32_t max, min;
+    own_window(s, &max, &min);
+    const int32_t total = set_total(s, connection, false, false, nullptr);
+    const int32_t measure = connection_kind_measure(connection, k->method);
+    note_flags(s, max, min, total, measure);
+    const double f = kind_to_length(connection, k->method, measure, total);
+    if (f <= 0.0) continue;
+    const bool fromto = (s->objectKind == CK_FROMTO || s->objectKind == CK_VIRTUAL_FROMTO) &&
+                        k->matching != kMatchConstraint;
+    if (length_value_set(max)) {
+      const int32_t slack = trunc_to_int(f * (static_cast<double>(max) - total));
+      if (!length_value_set(*max_slack) || slack < *max_slack) *max_slack = slack, max_from_fromto = fromto;
+    }
+    if (length_value_set(min)) {
+      const int32_t slack = trunc_to_int(f * (static_cast<double>(total) - min));
+      if (!length_value_set(*min_slack) || slack < *min_slack) *min_slack = slack, min_from_fromto = fromto;
+    }
+  }
+  if (!length_value_set(*max_slack) || !length_value_set(*min_slack)) return;
+  int32_t& mx = *max_slack;
+  int32_t& mn = *min_slack;
+  // A limit that cannot be met gives way to the other, so that the window
+  // stays one a route can lie in: the from-to minimum outranks a maximum
+  // of a wider object, every other maximum outranks the minimum.
+  if (!(min_from_fromto && !max_from_fromto)) {
+    if (mx < 0) {
+      if (mn < 0 || mn <= -mx) mn = -mx;
+    } else if (mn < 0) {
+      mn = std::max(mn, -mx);
+    }
+  } else {
+    if (mx < 0) {
+      if (mn < 0 || (mn <= -mx && mn != -mx)) mx = -mn;
+    } else if (mn < 0) {
+      mx = std::max(mx, -mn);
+    }
+  }
+}
+
+double match_tolerance_from_setting(int value, bool ic_mode) {
+  if (value > 99) value = 100;
+  if (value < 0) return ic_mode ? 0.05 : 0.0;
+  return value * 0.01;
+}
+
+void setup_length_rules() {
+  if (setup_running || setup_suspended) return;
+  setup_running = true;
+  length_control(false);
+  route_attempt.design_length_rules = design_has_length_constraints();
+  route_attempt.other_length_rules = route_attempt.design_length_rules;
+  if (route_attempt.design_length_rules) {
+    const int phase = route_attempt.phase;
+    if ((phase == 1 || phase == 2) && route_attempt.attack_level < 80) mark_incomplete_constraints();
+    optimizeConstraints(0.0);
+    optimizeConstraints(0.1);
+  }
+  setup_running = false;
+}
+
+void suspend_length_setup() { setup_suspended = true; }
+void resume_length_setup() { setup_suspended = false; }
+
+bool pair_mismatch_mark() { return mismatch_mark; }
+bool pair_partner_missing_mark() { return partner_missing_mark; }

@@ -1,20 +1,32 @@
-// The length limits of the connection being attempted, as the maze window
-// reads them: per length kind, the shortfall to the minimum and the room to
-// the maximum.
+// The length limits of the connection being attempted: per length kind
+// (the constraint methods: length, delay, capacitance ...), how much of the
+// kind the connection may still take before a maximum is passed and how
+// much it must take to reach a minimum, how far its present value lies
+// from both, and the windows that the maze search watches while it grows a
+// path.  All of it is worked out from the constraint model of the rules
+// before each attempt and holds for that one attempt.
 #pragma once
 
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 constexpr int kLengthKinds = 8;
-// A shortfall or room that no rule sets.
+// A shortfall, room or slack that no rule sets.
 constexpr int32_t kLengthUnset = INT_MIN;
 
+struct guide_typ;
+struct net_typ;
 struct shape_typ;
+struct wire_typ;
 
-// A length rule of the connection: the two shapes between which the length
-// is measured, the maximum and the target length (kLengthUnset when none),
-// and the flag that swaps the end each side measures to.
+// Whether a shortfall, room or slack is set (neither unset marker).
+inline bool length_value_set(int32_t v) { return v != kLengthUnset && v != INT_MAX; }
+
+// A length rule of the connection as the maze search reads it, one per
+// kind (index = kind): the two shapes between which the measure runs, the
+// most a path may measure and the least it must (kLengthUnset: none), and
+// the flag that swaps the end each side measures to.
 struct connection_length_rule {
   shape_typ* end[2] = {nullptr, nullptr};
   int32_t maximum = kLengthUnset;
@@ -22,29 +34,107 @@ struct connection_length_rule {
   bool swap_ends = false;
 };
 
-struct connection_length_state {
-  int rule_count = 0;
-  connection_length_rule rules[kLengthKinds];
-  bool has_min = false;
-  bool has_max = false;
-  // The connection must become longer: the window set-up builds a barrier.
-  bool length_fence = false;
+// One limit watched during a search: a window of a kind, bounded by the
+// terminals of its owner (a from-to, or none for a whole-net window).
+struct length_window {
+  int kind = 0;
+  bool reversed = false;
+  guide_typ* owner = nullptr;
+  int32_t max_measure = kLengthUnset;
+  int32_t min_measure = kLengthUnset;
+};
+
+// Length patterns a connection may be lengthened with.
+namespace length_patterns {
+constexpr int kMeander = 1, kTrombone = 2, kAccordion = 4, kSawtooth = 8;
+constexpr int kDefault = kTrombone | kAccordion;
+}  // namespace length_patterns
+
+struct length_limit_state {
+  // The largest value of the kind that the connection may take, over the
+  // sets that are not net sets, and the same over net sets.
+  int32_t conn_max_room[kLengthKinds] = {kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset,
+                                         kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset};
+  int32_t net_max_room[kLengthKinds] = {kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset,
+                                        kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset};
+  // The smallest value of the kind that the connection must take.
   int32_t conn_min_short[kLengthKinds] = {kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset,
                                           kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset};
   int32_t net_min_short[kLengthKinds] = {kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset,
                                          kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset};
-  int32_t conn_max_room[kLengthKinds] = {kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset,
-                                         kLengthUnset, kLengthUnset, kLengthUnset, kLengthUnset};
+  int32_t conn_measure_total[kLengthKinds] = {};
+  int32_t net_measure_total[kLengthKinds] = {};
+  // Smallest and largest layer factor of each kind (-1 until computed).
+  double factor_min[kLengthKinds] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  double factor_max[kLengthKinds] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  // The connection's routed length, or its Manhattan distance unrouted.
+  int32_t current_length = 0;
+  bool has_max = false;
+  bool has_min = false;
+  bool over_max = false;
+  bool over_max_single = false;
+  bool far_too_short = false;
+  bool min_beyond_estimate = false;
+  bool matched_over_ref = false;
+  bool has_marked_constraint = false;
+  bool maxima_raised = false;
+  // Set by other routers before a connection; taken by the cost set-up.
+  bool strict_length = false;
+  // The reactions chosen for the search: fence the connection in, route it
+  // for extra length, or leave out the lengthening costs (too long).
+  bool length_fence = false;
+  bool route_longer = false;
+  bool too_long_mode = false;
+  // The targets and allowed patterns of lengthening.
+  int32_t target_min = kLengthUnset;
+  int32_t target_max = kLengthUnset;
+  int patterns = length_patterns::kDefault;
+  std::vector<length_window> windows;
+  // The windows as the maze search takes them, one per kind.
+  int rule_count = 0;
+  connection_length_rule rules[kLengthKinds];
 };
-// Stand-in until the length limits of routing are built: the preparation
-// of an attempt fills this; until then no connection has a length limit.
-extern connection_length_state connection_lengths;
+// The search's name for the record.
+using connection_length_state = length_limit_state;
+extern length_limit_state connection_lengths;
 
-// Whether a shortfall or room is set (neither unset marker).
-inline bool length_value_set(int32_t v) { return v != kLengthUnset && v != INT_MAX; }
 // The smallest and the largest factor of a length kind over the routing
 // layers (0 when no layer gives one).
 double layer_factor_min(int kind);
 double layer_factor_max(int kind);
 // Length conflicts counted by the last check.
 extern int length_conflict_count;
+
+// Return codes of get_wire_length_limits.
+namespace length_limit_code {
+constexpr int kNone = 0, kBoth = 1, kBothCrossed = 2, kMaxOnly = 3, kMinOnly = 4;
+}
+
+// Clears the rooms, shortfalls and flags of the record, the layers' length
+// weights and segment limits, and the windows.
+void reset_length_rule_state();
+// The longest and shortest length that the connection may have given the
+// rest of its sets (internal units); a length_limit_code.  Fills the record.
+int get_wire_length_limits(wire_typ* connection, int32_t* max_length, int32_t* min_length, bool recompute_with_wires,
+                           bool recompute);
+// The connection's window as two slacks: how much longer it may become
+// (negative: too long by that much) and how far it lies above its minimum
+// (negative: too short by that much); kLengthUnset when no such limit.
+void get_wire_length_window(wire_typ* connection, int32_t* max_slack, int32_t* min_slack, bool recompute);
+// The value of the kind that the connection (its whole run) measures: its
+// routed value, or its estimate while unrouted.
+int32_t connection_kind_measure(wire_typ* connection, int kind);
+
+// Reads the length settings and rebuilds the constraint model; does
+// nothing while suspended.
+void setup_length_rules();
+void suspend_length_setup();
+void resume_length_setup();
+// Whether the design's rules give any length constraint.
+bool design_has_length_constraints();
+// "match_tolerance_adjustment" (-1 unset) as the match tolerance.
+double match_tolerance_from_setting(int value, bool ic_mode);
+
+// The two pair marks left by the last get_wire_length_window.
+bool pair_mismatch_mark();
+bool pair_partner_missing_mark();

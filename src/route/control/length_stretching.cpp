@@ -108,6 +108,25 @@ bool far_via_site_is_better(int32_t d, int32_t kept, int32_t minimum) {
   return (d < kept && d > quarter) || (d > kept && d < quarter);
 }
 
+term_typ* split_connection_at_via(wire_typ* connection, term_typ* via, int32_t x, int32_t y, wire_typ** rest) {
+  net_typ* net = connection ? connection->net() : nullptr;
+  term_typ* to = connection ? connection->termTo() : nullptr;
+  if (!net || !to || !via || !via->p_pads) return nullptr;
+  net_typ* saved_net = router_current_net;
+  router_current_net = net;
+  term_typ* placed = draw_via(nullptr, via->p_pads, x, y, via->zlo, via->zhi);
+  router_current_net = saved_net;
+  if (!placed) return nullptr;
+  // The connection now ends at the via; a copy runs on from it.
+  irtu_WireSetTermto(connection, placed, true, true);
+  wire_typ* copy = irtu_create_wire(placed, to, connection, true, 0);
+  if (!copy) return nullptr;
+  if (rest) *rest = copy;
+  if (net->connection_count < kNetCountLimit) ++net->connection_count;
+  queue_split_connection(copy);
+  return placed;
+}
+
 int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum) {
   if (!connection || !route_attempt.design_length_rules) return 0;
   if (get_ctrl_value("seed_far_via") == 0) return 0;
@@ -170,17 +189,8 @@ int seed_far_via(wire_typ* connection, int32_t maximum, int32_t minimum) {
     }
     return 0;
   }
-  net_typ* saved_net = router_current_net;
-  router_current_net = net;
-  term_typ* placed = draw_via(nullptr, via->p_pads, site_x, site_y, via->zlo, via->zhi);
-  router_current_net = saved_net;
+  term_typ* placed = split_connection_at_via(connection, via, site_x, site_y);
   if (!placed) return 0;
-  // The connection now ends at the via; a copy runs on from it.
-  irtu_WireSetTermto(connection, placed, true, true);
-  wire_typ* copy = irtu_create_wire(placed, to, connection, true, 0);
-  if (!copy) return 0;
-  if (net->connection_count < kNetCountLimit) ++net->connection_count;
-  queue_split_connection(copy);
   if (log_level > 1 || !placed->isVia()) {
     out_printf("## Seed_far_via assignment %s\n", net->name ? net->name : "");
     print_terminal(from);

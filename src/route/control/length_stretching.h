@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+struct term_typ;
 struct wire_typ;
 
 // The ring of distances around the terminals' box in which a far via may
@@ -37,6 +38,13 @@ far_via_area clamp_far_via_area(far_via_area a, int32_t bxlo, int32_t bylo, int3
 // Whether a site at distance d replaces the kept one at distance kept: the
 // one closer to a quarter of the minimum length from the same side wins.
 bool far_via_site_is_better(int32_t d, int32_t kept, int32_t minimum);
+
+// Places a via of the template's padstack at (x, y) in the connection's
+// net and splits the connection there: it ends at the via, and a copy runs
+// on from the via to its old end (given through rest).  The via placed, or
+// none.
+term_typ* split_connection_at_via(wire_typ* connection, term_typ* via, int32_t x, int32_t y,
+                                  wire_typ** rest = nullptr);
 
 // Seeds a far via for the connection before it is routed; 1 when a via was
 // placed and the connection split at it.

@@ -25,6 +25,8 @@
 #include "route/cleanup/rip_up.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/attack_levels.h"
+#include "route/control/length_limits.h"
+#include "route/control/length_routing.h"
 #include "route/control/pass_end.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
@@ -543,6 +545,10 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   p.last_pass = passes_left <= 0;
   if (route_attempt.default_margin < 0) route_attempt.default_margin = pseudo_inch / 10;
   p.margin_limit = std::min(route_attempt.default_margin, pseudo_inch / 5);
+  // The length model is brought up to date once for the pass; the
+  // attempts refresh only the sets of their own connection.
+  setup_length_rules();
+  suspend_length_setup();
   p.cost_snapshot = route_costs;
   p.margin_snapshot = route_attempt.default_margin;
   p.ripup_threshold = std::min(8, kForbidCost / (route_costs.crossing + 1));
@@ -631,6 +637,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       }
     }
 
+    begin_length_attempt(connection, attempt_config.deadlock_level > 0, mode);
     // Rip up: a routed connection's string is set aside for a replacement.
     if (connection->shape) {
       a.record.connection = connection;
@@ -666,6 +673,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       current_wire_limits.inside = 0;
     }
     set_attempt_levels(share, aside, p.sharing, p.aside, p.plow, a.conflict_level, a.troubled, p.last_pass);
+    const length_attempt length_window = limit_length_attempt(a.connection);
     dynamic_costing(a.connection, a.troubled, p.unrouted_at_start, mode, a.crossings, a.clearances, a.had_no_wiring);
 
     const bool old_conflicts = a.crossings > 0 || a.clearances > 0;
@@ -706,6 +714,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     attempt_outcome out;
     term_typ* const from = a.connection->from;
     term_typ* const to = a.connection->to;
+    set_up_length_attempt(a.connection, length_window, attempt_config.deadlock_level > 0, mode, old_conflicts);
     const bool ok = wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
                                  p.no_rejection >= 0, p.last_pass, &out);
     put_back_victims(&deadlock);
@@ -767,6 +776,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     trace_after_attempt();
     log_level = kept_log_level;
     clear_probe_zone();
+    end_length_attempt();
     route_costs = p.cost_snapshot;
     route_attempt.default_margin = p.margin_snapshot;
     route_attempt.attempt_mode = 1;
@@ -783,6 +793,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   for (net_typ* n : stubbed_nets) remove_net_dangling_wires(n);
   (void)push_after;
   (void)criticize_as_check;
+  resume_length_setup();
   return finish_routing_pass(mode, push_after, criticize_as_check, p.last_pass);
 }
 

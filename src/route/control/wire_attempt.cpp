@@ -15,6 +15,7 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "route/control/attack_levels.h"
+#include "route/control/length_routing.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_trace.h"
@@ -152,11 +153,6 @@ int rtram_err_run_wire(const wire_typ* chain, bool strict, bool reject_any_angle
   return errors;
 }
 
-// Stand-in until the length limits of routing are built (length windows,
-// stretching and elongation): no connection has a length window, so every
-// new wiring qualifies.
-bool qualify_min_max(wire_typ*, bool, bool) { return true; }
-
 int vias_of_chain(const wire_typ* chain, const wire_typ* stop) {
   std::vector<const term_typ*> seen;
   for (const wire_typ* w = chain; w && w != stop; w = w->run_link)
@@ -235,6 +231,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   // length minima of routing are built: every attempt runs the maze search
   // of a plain connection.
   connection->shape = nullptr;
+  build_length_windows(connection);
   const int size_class = route_attempt.attempt_mode == 3 || (route_attempt.trunk_mode & (2 | 4)) ? 2 : 1;
   set_maze_space(from, to, 1, size_class);
   // Heading for routed wiring of the net: the search starts from the

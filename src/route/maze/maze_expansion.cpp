@@ -503,9 +503,7 @@ void rtrla_launch_probe(probe_typ* parent, int32_t xlo, int32_t ylo, int32_t xhi
   if (!p) return;
   p->setDir(dir);
   p->setLayer(layer);
-  // Stand-in until layers keep the length segment limit of length-driven
-  // routing: no layer has one.
-  int32_t L = 0;
+  int32_t L = std::max(layer_route(layer).length_segment_limit, 0);
   rtrsk_length_cap(p, &L);
   if (L > 0) {
     switch (dir) {

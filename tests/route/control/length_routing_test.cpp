@@ -1,0 +1,240 @@
+// Length rules while routing: the limits and the window that the router
+// works out for one connection from the constraint model, and the "route"
+// command on a small board whose nets carry minimum and maximum lengths,
+// judged by the lengths of the wires it leaves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/design.h"
+#include "database/guide.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/routing/router_state.h"
+#include "database/rules.h"
+#include "database/session/switches.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/control/length_limits.h"
+#include "route/control/length_routing.h"
+#include "rules/constraint_methods.h"
+#include "rules/constraints.h"
+#include "rules/high_speed_props.h"
+#include "rules/method_rules.h"
+#include "rules/rule_record.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// -- the limits of one connection ----------------------------------------------------------
+
+struct length_limits_test : testing::Test {
+  design_builder b{2};
+  std::vector<rule_typ**> slots;
+
+  void SetUp() override {
+    register_methods();
+    reset_method_rule_marks();
+    route_attempt = route_attempt_state{};
+    route_attempt.phase = 3;
+  }
+  void TearDown() override {
+    reset_length_rule_state();
+    reset_constraint_model();
+    reset_method_rule_marks();
+    route_attempt = route_attempt_state{};
+    for (rule_typ** slot : slots) {
+      destroy_rule(*slot);
+      *slot = nullptr;
+    }
+  }
+  // A net of one from-to routed straight along y = 0 over that length.
+  wire_typ* routed_net(const char* name, int32_t length) {
+    net_typ* n = b.net(name);
+    term_typ* a = design_builder::point(n, PIN, 0, 0);
+    term_typ* z = design_builder::point(n, PIN, length, 0);
+    wire_typ* w = b.wire(n, a, z, 1, 4, {{0, 0}, {length, 0}});
+    guide_typ* g = add_guide(n, a, z);
+    g->flags |= guide_flags::kFromTo;
+    push_link(&g->path, w);
+    w->guide = g;
+    return w;
+  }
+  void limit_net(net_typ* n, int32_t max, int32_t min) {
+    if (!n->own_rule) {
+      n->own_rule = clone_rule(nullptr);
+      slots.push_back(&n->own_rule);
+    }
+    method_limits l;
+    l.max = max, l.min = min;
+    hs_rule_store(n->own_rule, METHOD_LENGTH, SLOT_NET, l, 3);
+  }
+};
+
+TEST_F(length_limits_test, ADesignWithoutLengthRulesLeavesEveryLimitUnset) {
+  wire_typ* w = routed_net("A", 1000);
+  length_control(false);
+  int32_t max_length = 0, min_length = 0, max_slack = 0, min_slack = 0;
+  EXPECT_EQ(get_wire_length_limits(w, &max_length, &min_length, false, true), length_limit_code::kNone);
+  EXPECT_EQ(max_length, kLengthUnset);
+  EXPECT_EQ(min_length, kLengthUnset);
+  get_wire_length_window(w, &max_slack, &min_slack, true);
+  EXPECT_EQ(max_slack, kLengthUnset);
+  EXPECT_EQ(min_slack, kLengthUnset);
+}
+
+// The window's slacks: how much longer the connection may become and how far
+// it lies above its minimum; a limit that cannot be met with the other
+// pushes the other so that the window stays one a route can lie in.
+TEST_F(length_limits_test, TheWindowOfARoutedConnectionFollowsItsNetRule) {
+  struct window_case {
+    const char* name;
+    int32_t length, max, min;
+    int code;
+    int32_t max_length, min_length, max_slack, min_slack;
+  } cases[] = {
+      {"inside", 1000, 1500, 800, length_limit_code::kBoth, 1500, 800, 500, 200},
+      {"too short", 1000, 1500, 1200, length_limit_code::kBoth, 1500, 1200, 500, -200},
+      {"maximum only", 1000, 900, kHsUnset, length_limit_code::kMaxOnly, 900, kLengthUnset, -100, kLengthUnset},
+      {"minimum only", 1000, kHsUnset, 1100, length_limit_code::kMinOnly, kLengthUnset, 1100, kLengthUnset, -100},
+      // Too long by 300 with a minimum 100 below: the minimum slack becomes
+      // at least the excess.
+      {"too long with a minimum", 1000, 700, 900, length_limit_code::kBothCrossed, 700, 900, -300, 300},
+  };
+  for (const window_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_constraint_model();
+    wire_typ* w = routed_net(c.name, c.length);
+    limit_net(w->net_, c.max, c.min);
+    length_control(false);
+    int32_t max_length = 0, min_length = 0, max_slack = 0, min_slack = 0;
+    EXPECT_EQ(get_wire_length_limits(w, &max_length, &min_length, false, true), c.code);
+    EXPECT_EQ(max_length, c.max_length);
+    EXPECT_EQ(min_length, c.min_length);
+    get_wire_length_window(w, &max_slack, &min_slack, true);
+    EXPECT_EQ(max_slack, c.max_slack);
+    EXPECT_EQ(min_slack, c.min_slack);
+  }
+}
+
+// A net rule limits the whole net: what the net's other connections already
+// measure is no longer this connection's to take.
+TEST_F(length_limits_test, TheRestOfTheNetTakesItsShareOfTheNetMaximum) {
+  net_typ* n = b.net("N");
+  term_typ* a = design_builder::point(n, PIN, 0, 0);
+  term_typ* m = design_builder::point(n, PIN, 600, 0);
+  term_typ* z = design_builder::point(n, PIN, 600, 400);
+  wire_typ* first = b.wire(n, a, m, 1, 4, {{0, 0}, {600, 0}});
+  wire_typ* second = b.wire(n, m, z, 1, 4, {{600, 0}, {600, 400}});
+  limit_net(n, 1500, kHsUnset);
+  length_control(false);
+  int32_t max_length = 0, min_length = 0;
+  EXPECT_EQ(get_wire_length_limits(second, &max_length, &min_length, false, true), length_limit_code::kMaxOnly);
+  EXPECT_EQ(max_length, 900);
+  EXPECT_EQ(connection_lengths.net_max_room[METHOD_LENGTH], 900);
+  EXPECT_EQ(get_wire_length_limits(first, &max_length, &min_length, false, true), length_limit_code::kMaxOnly);
+  EXPECT_EQ(max_length, 1100);
+}
+
+TEST(length_tolerance, MatchToleranceSettingIsAPercentageCappedAtAHundred) {
+  struct {
+    int value;
+    bool ic;
+    double tolerance;
+  } cases[] = {{150, false, 1.0}, {-5, false, 0.0}, {-1, true, 0.05}, {20, true, 0.2}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(match_tolerance_from_setting(c.value, c.ic), c.tolerance) << c.value;
+}
+
+// -- routing a board with length rules --------------------------------------------------------
+
+// Four two-pin nets 1000 mil apart (10 units a mil) with their rules; none
+// but the maximum-only one is met by the straight way.
+const char* const kBoard = R"((pcb case.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component PAD
+      (place A1 500 300 front 0) (place B1 1500 300 front 0)
+      (place A2 500 900 front 0) (place B2 1500 900 front 0)
+      (place A3 500 1500 front 0) (place B3 1500 1500 front 0)
+      (place A4 2500 300 front 0) (place B4 2500 1300 front 0)
+    )
+  )
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect TOP -25 -25 25 25)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+    (net LONG (pins A1-1 B1-1) (circuit (length 1800 1200)))
+    (net SHORT (pins A2-1 B2-1) (circuit (length 1100)))
+    (net BOTH (pins A3-1 B3-1) (circuit (length 1500 1200)))
+    (net VERT (pins A4-1 B4-1) (circuit (length 1300 1100)))
+  )
+))";
+
+// The routed length of each net in mil: the sum of its wires' segment
+// lengths as the route left them (10 units a mil).
+std::map<std::string, double> net_lengths() {
+  std::map<std::string, double> lengths;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED) continue;
+      for (const shape_typ* s = w->shape; s; s = s->next)
+        if (s->isPath())
+          lengths[n->name] += std::hypot(static_cast<double>(s->xsize) - s->xpt, static_cast<double>(s->ysize) - s->ypt) / 10.0;
+    }
+  return lengths;
+}
+
+struct length_route_test : testing::Test {
+  std::unique_ptr<design_builder> fresh;
+  void TearDown() override {
+    fresh.reset();
+    reset_units();
+    reset_startup_settings();
+    design_default_rule() = rule_typ();
+  }
+};
+
+TEST_F(length_route_test, EveryConnectionLiesInsideItsLengthWindowAfterRoute) {
+  fresh = std::make_unique<design_builder>(0);
+  const fs::path dir = load_design_text(kBoard, "kv_length_", "MIL");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const std::string out = run_command_line("route 10");
+  fs::current_path(here);
+  fs::remove_all(dir);
+  const std::map<std::string, double> lengths = net_lengths();
+  const struct {
+    const char* net;
+    double max, min;
+  } windows[] = {{"LONG", 1800, 1200}, {"SHORT", 1100, 0}, {"BOTH", 1500, 1200}, {"VERT", 1300, 1100}};
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.net);
+    const auto it = lengths.find(w.net);
+    ASSERT_NE(it, lengths.end()) << out;
+    EXPECT_LE(it->second, w.max) << out;
+    EXPECT_GE(it->second, w.min) << out;
+  }
+}
+
+}  // namespace
