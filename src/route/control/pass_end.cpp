@@ -5,8 +5,12 @@
 
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
+#include "database/net.h"
+#include "database/rebuild.h"
 #include "database/summary.h"
+#include "database/wire.h"
 #include "database/routing/islands.h"
+#include "route/cleanup/net_continuity.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_limits.h"
 #include "route/control/pass_loop.h"
@@ -16,6 +20,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "selection/selection.h"
 #include "shell/command_step.h"
 
 
@@ -25,6 +30,17 @@ void update_stop_request(int crossings, int clearances, int length, int crosstal
   const bool left = crossings || clearances || length || crosstalk || unrouted;
   if (!left && route_attempt.phase != 3) stop = 2;
   else if (stop == 2 && left) stop = 0;
+}
+
+void finish_nets_after_pass() {
+  const bool selected_only = any_wire_selected() || any_net_selected();
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    if (net->fixed()) continue;
+    if (selected_only && !net_chosen_for_routing(net)) continue;
+    if (power_cleanup_active) continue;
+    if (!net->isPower()) check_net_continuity(net);
+    verify_net_continuity("after pass", net, 1);
+  }
 }
 
 route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
@@ -39,6 +55,7 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   // length push are built: the pass end checks, counts and reports.
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
+  finish_nets_after_pass();
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;
   check_all_conflicts(-1);

@@ -12,3 +12,9 @@ route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize
 // complete) when nothing is left outside the clean phase, back to 0 when
 // it was 2 and something is back; a stop (1) stays.
 void update_stop_request(int crossings, int clearances, int length, int crosstalk, int unrouted);
+
+// After a pass every net that routing may have changed (all but the fixed
+// ones, or the selected ones while a selection restricts routing) is
+// checked: its redundant connections go and a net whose structure broke is
+// taken out of routing.
+void finish_nets_after_pass();

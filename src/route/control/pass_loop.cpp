@@ -34,6 +34,7 @@
 #include "route/control/routing_params.h"
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
+#include "route/fanout/connection_islands.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
@@ -48,6 +49,13 @@
 #include "shell/command_step.h"
 
 wire_typ* route_work_list = nullptr;
+
+bool net_chosen_for_routing(const net_typ* net) {
+  if (net->flags & net_flags::kSelected) return true;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->isSelected()) return true;
+  return false;
+}
 pass_loop_state pass_state;
 
 void push_next_connection(wire_typ* connection) {
@@ -293,7 +301,7 @@ bool wire_in_conflict(const wire_typ* w) {
   return false;
 }
 
-void undo_attempt(attempt_step& a, int mode, int priority) {
+void undo_attempt(attempt_step& a, int mode, int priority, int result_code) {
   pass_loop_state& p = pass_state;
   const int score = a.ripped ? old_wiring_score(delete_chain_head()) : 0;
   const bool throw_away = a.ripped && ((mode != 0 && priority < 200 && score > p.ripup_threshold &&
@@ -312,6 +320,13 @@ void undo_attempt(attempt_step& a, int mode, int priority) {
       for (const wire_typ* w = n->first_wire; w && !listed; w = w->next_in_net) listed = w == open;
       if (!listed) link_wire_to_net(open, n);
     }
+    return;
+  }
+  // The power structure already joins the connection's end to itself: the
+  // connection and whatever wiring it had are not needed.
+  if (result_code == BRIDGE_SELF_CONNECTED) {
+    if (a.ripped) delete_wire_list(delete_chain_head(), a.record.replacement);
+    del_run_wire(a.connection);
     return;
   }
   if (!a.ripped) {
@@ -770,7 +785,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     } else {
       ++p.failures;
       const rule_typ* rule = a.connection->net() ? a.connection->net()->own_rule : nullptr;
-      undo_attempt(a, mode, rule ? rule->priority : 0);
+      undo_attempt(a, mode, rule ? rule->priority : 0, out.result_code);
     }
 
     trace_after_attempt();
@@ -817,12 +832,8 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
   const design_box box = signal_boundary_box();
   std::vector<wire_typ*> open;
   for (net_typ* net = net_typ::firstNet(); net && !route_attempt.stop_request; net = net->next) {
+    if (selected_only && !net_chosen_for_routing(net)) continue;
     const bool net_chosen = net->flags & net_flags::kSelected;
-    if (selected_only && !net_chosen) {
-      bool wire_chosen = false;
-      for (const wire_typ* w = net->first_wire; w && !wire_chosen; w = w->next_in_net) wire_chosen = w->isSelected();
-      if (!wire_chosen) continue;
-    }
     open.clear();
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
       if (w->state() == WIRE_DELETED) continue;

@@ -85,5 +85,8 @@ route_pass_record* small_connection_pass(int share, int aside, int mode, bool pu
 
 // Re-ordering the rest of the pass: the connection is attempted next.
 void push_next_connection(wire_typ* connection);
+// Whether the net is picked by the selection that restricts routing: the
+// net itself or one of its wires is selected.
+bool net_chosen_for_routing(const net_typ* net);
 // Moves a connection that stands later in the list to be next.
 void move_to_next_connection(wire_typ* connection);

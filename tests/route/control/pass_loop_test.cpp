@@ -24,6 +24,7 @@
 #include "route/cleanup/net_continuity.h"
 #include "checks/connection_order.h"
 #include "route/control/attack_levels.h"
+#include "route/control/pass_end.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
@@ -635,4 +636,40 @@ TEST_F(route_pass_test, TheTraceOfAnAttemptCountsItsVias) {
   ASSERT_EQ(r.successes, 1) << r.output;
   EXPECT_NE(r.output.find(" success probes="), std::string::npos) << r.output;
   EXPECT_NE(r.output.find(" vias=1 "), std::string::npos) << r.output;
+}
+
+TEST_F(route_pass_test, APassEndTakesANetThatLostAConnectionOutOfRouting) {
+  struct net_case {
+    const char* name;
+    bool fixed, power_cleanup, suspended;
+  };
+  const std::vector<net_case> cases = {
+      {"an ordinary net", false, false, true},
+      {"a fixed net", true, false, false},
+      {"during the power clean-up", false, true, false},
+  };
+  for (const net_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    fs::remove_all(load_design_text(
+        board("(place A 300 400 front 0) (place B 1000 900 front 0) (place C 1700 400 front 0)",
+              "(net N1 (pins A-1 B-1 C-1))"),
+        "kv_pass_", "MIL"));
+    net_typ* net = net_typ::firstNet();
+    while (net && std::string(net->name ? net->name : "") != "N1") net = net->next;
+    ASSERT_NE(net, nullptr);
+    // One of the two connections goes: the pins fall into two groups.
+    del_run_wire(net->first_wire);
+    ASSERT_NE(net->first_wire, nullptr);
+    if (c.fixed) net->flags |= net_flags::kFixed;
+    power_cleanup_active = c.power_cleanup;
+    {
+      output_capture quiet;
+      finish_nets_after_pass();
+    }
+    power_cleanup_active = false;
+    EXPECT_EQ((net->flags & net_flags::kSuspended) != 0, c.suspended);
+    EXPECT_EQ(net->first_wire->state() == WIRE_ATTEMPTED, c.suspended);
+  }
 }
