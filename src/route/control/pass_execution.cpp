@@ -23,6 +23,7 @@
 #include "route/control/routing_params.h"
 #include "route/fanout/via_table.h"
 #include "route/fanout/row_escape.h"
+#include "route/control/seed_vias.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
@@ -319,6 +320,9 @@ void run_pass(int kind) {
     case kKindFanout:
       fanout_passes(route_words.count_argument);
       return;
+    case kKindSeedvia:
+      seedvia_pass(route_words.seedvia_force);
+      break;
     case kKindEscape:
       escape_rows_pass();
       break;
