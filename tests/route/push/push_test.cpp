@@ -16,6 +16,7 @@
 #include "geometry/shape.h"
 #include "route/push/level_push.h"
 #include "route/push/push_pass.h"
+#include "route/push/push_wire.h"
 #include "rules/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -205,6 +206,42 @@ TEST_F(push_test, pass_rolls_back_a_push_that_fails_deeper) {
   EXPECT_EQ(via->y, 520);
   EXPECT_EQ(wiring_of("N2"), "700,520>1000,520");
   EXPECT_EQ(conflicts(), before);
+}
+
+// A via moved 20 north pushes the wire of another net above it out of its
+// way and pulls the ends of its own wire along.
+TEST_F(push_test, via_moved_with_push_takes_its_wire_ends_and_pushes_others) {
+  load("(net N1) (net N2)", via_at("N2", 700, 500) + wire_path("N1", "200 535 1200 535"));
+  ASSERT_EQ(conflicts(), 0);
+  term_typ* via = find_net("N2")->first_term;
+  shape_typ moved;
+  moved = *via->shape;
+  moved.next = nullptr;
+  moved.setZoned(false);
+  moved.move(0, 20);
+  set_push_direction(DIR_N);
+  EXPECT_EQ(push_wire(&moved, via->shape, 1, 0), 0);
+  EXPECT_EQ(via->y, 520);
+  EXPECT_EQ(wiring_of("N2"), "700,520>700,500 700,500>1000,500");
+  // The via's box swept to 535 + 13 clearance and half width: the wire
+  // goes to 548 over 685 - 13 .. 715 + 13.
+  EXPECT_EQ(wiring_of("N1"), "200,535>672,535 672,535>672,548 672,548>728,548 728,548>728,535 728,535>1200,535");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+TEST_F(push_test, push_of_a_kind_it_cannot_make_fails_and_changes_nothing) {
+  load("(net N1)", wire_path("N1", "200 485 1200 485"));
+  shape_typ rect;
+  rectangle(&rect, 600, 400, 800, 480);
+  set_push_direction(DIR_N);
+  for (int kind : {0, 2, 10}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(push_wire(&rect, first_wire("N1")->shape, kind, 0), -1);
+    EXPECT_EQ(wiring_of("N1"), "200,485>1200,485");
+  }
+  // A pusher rectangle (kind 3) clears its whole box.
+  EXPECT_EQ(push_wire(&rect, nullptr, 3, 0), 0);
+  EXPECT_EQ(wiring_of("N1"), "200,485>587,485 587,485>587,493 587,493>813,493 813,493>813,485 813,485>1200,485");
 }
 
 }  // namespace
