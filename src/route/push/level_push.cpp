@@ -129,6 +129,8 @@ bool shares_end(const wire_typ* a, const wire_typ* b) {
 int select_candidate(shape_typ* s, shape_typ* owner, int depth, const visited_set& visited) {
   level_push_context& c = level_push_state;
   if (s == owner) return 0;
+  // The other shapes of the pushing terminal are not in its way.
+  if (owner && owner->objKind() == OBJ_TERM && s->objKind() == OBJ_TERM && s->p_object == owner->p_object) return 0;
   if (s->objKind() == OBJ_VIA_KEEPOUT)
     return owner && owner->objKind() == OBJ_TERM && owner->term() && owner->term()->isVia() ? -1 : 0;
   if (visited.count(s)) return 0;

@@ -122,15 +122,16 @@ bool guarded(Handler&& handle) {
   return false;
 }
 
-// Pushes the wires off the terminal shape in the direction, or else shifts
-// the via away from the conflict.
+// Pushes the wires off the terminal's shapes on the conflict's layers, all
+// in one trial (a wire clear of one shape may still meet the next), or
+// else shifts the via away from the conflict.
 bool clear_terminal_conflict(term_typ* t, const conflict_item& c, int test_pushvia) {
   level_push_context& ctx = level_push_state;
   ctx.pushing_net = t->net();
-  for (shape_typ* s = t->shape; s; s = s->next) {
-    if (!holds_layer(s, c.zlo) && !holds_layer(s, c.zhi)) continue;
-    const int d = away_direction(c.area, c.dir, s);
-    const bool pushed = guarded([&] {
+  const bool pushed = guarded([&] {
+    bool moved = false;
+    for (shape_typ* s = t->shape; s; s = s->next) {
+      if (!holds_layer(s, c.zlo) && !holds_layer(s, c.zhi)) continue;
       shape_typ box;
       box = *s;
       box.next = nullptr;
@@ -139,16 +140,22 @@ bool clear_terminal_conflict(term_typ* t, const conflict_item& c, int test_pushv
       box.setDir(DIR_N);
       box.setLayers(std::max<int>(s->zlo, c.zlo), std::min<int>(s->zhi, c.zhi));
       ctx.pushed_terminal = test_pushvia > 0 ? nullptr : t;
-      const int r = level_push_rectangle(&box, d, nullptr);
+      const int r = level_push_rectangle(&box, away_direction(c.area, c.dir, s), nullptr);
       ctx.pushed_terminal = nullptr;
-      return r > 0;
-    });
-    if (pushed) return true;
-    shape_typ area;
-    area.set(c.area.xlo, c.area.ylo, c.area.xhi, c.area.yhi);
-    area.setLayers(c.zlo, c.zhi);
-    area.setDir(c.dir);
-    if (t->isVia() && guarded([&] { return shift_via_for_conflict(t, &area, s) == 0; })) return true;
+      if (r < 0) return false;
+      moved = moved || r > 0;
+    }
+    return moved;
+  });
+  if (pushed) return true;
+  if (!t->isVia()) return false;
+  shape_typ area;
+  area.set(c.area.xlo, c.area.ylo, c.area.xhi, c.area.yhi);
+  area.setLayers(c.zlo, c.zhi);
+  area.setDir(c.dir);
+  for (shape_typ* s = t->shape; s; s = s->next) {
+    if (!holds_layer(s, c.zlo) && !holds_layer(s, c.zhi)) continue;
+    if (guarded([&] { return shift_via_for_conflict(t, &area, s) == 0; })) return true;
   }
   return false;
 }

@@ -29,7 +29,7 @@ namespace {
 
 // A two-layer board in mils: wires 10 wide, 8 clearance everywhere, and a
 // via of 30 mil diameter.  The case brings the nets and the wiring.
-std::string board(const std::string& nets, const std::string& wiring) {
+std::string board(const std::string& nets, const std::string& wiring, const std::string& parts = "") {
   return R"((pcb case.dsn
   (resolution mil 1)
   (unit mil)
@@ -40,8 +40,10 @@ std::string board(const std::string& nets, const std::string& wiring) {
     (via via30)
     (rule (width 10) (clearance 8))
   )
-  (placement)
+  (placement )" + parts + R"()
   (library
+    (image SPLIT (pin split 1 0 0))
+    (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
     (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
   )
   (network
@@ -65,10 +67,10 @@ std::string via_at(const std::string& net, int x, int y) {
 
 class push_test : public testing::Test {
  protected:
-  void load(const std::string& nets, const std::string& wiring) {
+  void load(const std::string& nets, const std::string& wiring, const std::string& parts = "") {
     fresh.reset();
     fresh = std::make_unique<design_builder>(0);
-    std::filesystem::remove_all(load_design_text(board(nets, wiring), "kv_push_", "MIL"));
+    std::filesystem::remove_all(load_design_text(board(nets, wiring, parts), "kv_push_", "MIL"));
     // The router zones the design before its passes; the pushes find the
     // wiring through that index.
     zone_whole_design(true);
@@ -185,6 +187,16 @@ TEST_F(push_test, pass_pushes_a_wire_off_a_via) {
   ASSERT_EQ(conflicts(), 1);
   EXPECT_EQ(start_push(-1), 1);
   EXPECT_EQ(wiring_of("N1"), "200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+// A pad of no net made of two shapes side by side: the wire leaves both at
+// once, and the pad's own shapes are no obstacle to its push.
+TEST_F(push_test, pass_pushes_a_wire_off_both_shapes_of_a_pad_without_net) {
+  load("(net N1)", wire_path("N1", "200 505 1200 505"), "(component SPLIT (place U1 700 530 front 0))");
+  ASSERT_GE(conflicts(), 1);
+  EXPECT_EQ(start_push(-1), 1);
+  EXPECT_EQ(wiring_of("N1"), "200,505>667,505 667,505>667,502 667,502>733,502 733,502>733,505 733,505>1200,505");
   EXPECT_EQ(conflicts(), 0);
 }
 
