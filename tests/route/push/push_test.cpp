@@ -17,6 +17,7 @@
 #include "route/push/level_push.h"
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
+#include "route/push/notch_removal.h"
 #include "rules/rule_record.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -254,6 +255,43 @@ TEST_F(push_test, push_of_a_kind_it_cannot_make_fails_and_changes_nothing) {
   // A pusher rectangle (kind 3) clears its whole box.
   EXPECT_EQ(push_wire(&rect, nullptr, 3, 0), 0);
   EXPECT_EQ(wiring_of("N1"), "200,485>587,485 587,485>587,493 587,493>813,493 813,493>813,485 813,485>1200,485");
+}
+
+// The notch east 200..600, north to 560, back west to 500, then on north:
+// its mouth is x = 500, and cutting it there saves 2 x 100.
+TEST_F(push_test, notch_is_cut_at_its_mouth_unless_something_forbids_it) {
+  const std::string notch = wire_path("N1", "200 500 600 500 600 560 500 560 500 700");
+  const char* before = "200,500>600,500 600,500>600,560 600,560>500,560 500,560>500,700";
+  struct row {
+    const char* what;
+    std::string extra;  // more wiring
+    int32_t budget;
+    bool strict, fix_middle;
+    int64_t removed;
+    const char* after;
+  };
+  const row rows[] = {
+      {"plain", "", kNoLengthLimit, false, false, 200, "200,500>500,500 500,500>500,700"},
+      {"budget too small", "", 150, false, false, 0, before},
+      {"budget enough", "", 250, false, false, 200, "200,500>500,500 500,500>500,700"},
+      {"middle fixed", "", kNoLengthLimit, false, true, 0, before},
+      {"strict and a wide notch", "", kNoLengthLimit, true, false, 0, before},
+      {"wire at the mouth", wire_path("N2", "510 520 510 540"), kNoLengthLimit, false, false, 0, before},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", notch + r.extra);
+    wire_typ* w = first_wire("N1");
+    if (r.fix_middle) w->shape->next->setFixed(true);
+    int32_t budget = r.budget;
+    EXPECT_EQ(remove_wire_notches(w, budget, true, r.strict), r.removed);
+    EXPECT_EQ(wiring_of("N1"), r.after);
+    if (r.budget != kNoLengthLimit) EXPECT_EQ(budget, r.budget - r.removed);
+  }
+  load("(net N1)", notch);
+  EXPECT_EQ(remove_notches(10), 1);
+  EXPECT_EQ(wiring_of("N1"), "200,500>500,500 500,500>500,700");
+  EXPECT_EQ(conflicts(), 0);
 }
 
 }  // namespace
