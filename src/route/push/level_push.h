@@ -1,0 +1,87 @@
+// The level push: wire segments pushed out of a rectangle in one of the four
+// orthogonal directions, level by level (what a moved segment would then
+// overlap is pushed in its turn, up to a depth limit).  It runs as a test,
+// which only measures the levels a push needs, or for real, when the moved
+// segments are rebuilt with jogs through the undoable edit primitives, so
+// that a caller's checkpoint rolls a push back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct net_typ;
+struct shape_typ;
+struct term_typ;
+struct wire_typ;
+
+// The one module-wide push context; every entry operation fills it before
+// it starts a push.
+struct level_push_context {
+  shape_typ* origin_object = nullptr;
+  int direction = 1;  // 1 north, 2 south, 3 east, 4 west
+  int depth_limit = 16;
+  int deepest = 0;
+  bool test_only = false;
+  // Candidates that lie behind this box (on the side the push comes from)
+  // are never pushed.
+  const shape_typ* origin_box = nullptr;
+  // The net of the object that pushes at level 1 (deeper levels use the net
+  // of their own owner).
+  net_typ* pushing_net = nullptr;
+  // With a pushed terminal only segments beyond its centre are pushed.
+  const term_typ* pushed_terminal = nullptr;
+  bool whole_box = false;
+  bool cleanup = false;
+  bool random_flag = false;
+  bool terminal_wire_mode = false;
+  bool strict = false;
+  // The push pass's counters.
+  int attempted = 0;
+  int cleared = 0;
+  int failed = 0;
+};
+extern level_push_context level_push_state;
+
+// A push of the box (the area of a wire of that width) in the direction, as
+// a test when move is 0: -1 when impossible, else the levels it needed less
+// one (at least 0).
+int level_push_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int32_t width, shape_typ* origin,
+                   int direction, int move);
+// Pushes what lies in the half of the RECTANGLE on the push side out of it,
+// for real: -1 on failure, 1 when something had to move, 0 when nothing did.
+int level_push_rectangle(shape_typ* rect, int direction, shape_typ* origin);
+// The push of the half of the box on the push side: 0 or -1; the deepest
+// level stays in the context.
+int level_push_from_box(shape_typ* box, int direction, shape_typ* origin, bool test, int depth_limit,
+                        shape_typ* excluded);
+// Where the target must go to clear the box: out takes the new points and
+// the swept area; -1 when the target cannot move.
+int level_expel(shape_typ* out, shape_typ* box, shape_typ* target);
+void level_set_net(net_typ* net);
+
+// The push region: a box that collects what interactive pushes touched.
+void push_region_reset();
+void push_region_add(const shape_typ* shape);
+void push_region_grow(int32_t margin);
+// False while the region is empty.
+bool push_region_get(int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi);
+
+// Switches of the "set" command and of the editors that the pushes read.
+void set_push_flag(int value);
+int get_push_flag();
+void set_max_pushtime(int value);
+int get_max_pushtime();
+void set_smooth_jumping(int value);
+int get_smooth_jumping();
+void set_push_mode(bool on);
+bool get_push_mode();
+// With "push_shape" off every level push fails at once.
+void set_push_shape(bool on);
+// The depth limit given to the "shove" command (0: the default of 16).
+void set_shove_depth_limit(int depth);
+// Set while an interactive command runs: pins deeper than level 1 may then
+// be passed, and pushed pieces join the push region.
+void set_push_interactive(bool on);
+// While a list is given every wire that a level push moves is added to it
+// (once), so that a caller can check what a push touched.
+void level_push_journal(std::vector<wire_typ*>* list);

@@ -1,0 +1,187 @@
+// Notch removal.
+#include "route/push/notch_removal.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "checks/conflict_check.h"
+#include "checks/wire_shapes.h"
+#include "database/net.h"
+#include "database/rules.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "runtime/event_hooks.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+
+namespace {
+
+int budget_messages = 0;
+// Notches cut in the run, for the pass count.
+int cuts = 0;
+
+bool orthogonal(const shape_typ* s) { return s->isPath() && s->dir() >= DIR_N && s->dir() <= DIR_W; }
+
+int64_t manhattan(const shape_typ* s) {
+  return std::llabs(static_cast<int64_t>(s->xsize) - s->xpt) + std::llabs(static_cast<int64_t>(s->ysize) - s->ypt);
+}
+
+// Removes a segment that shrank to a point from its wire's chain.
+void drop_point(wire_typ* w, shape_typ* s) {
+  if (s->xpt != s->xsize || s->ypt != s->ysize) return;
+  if (w->shape == s) {
+    if (!s->next) return;
+    irtu_RemoveFirstShapeOfWire(w);
+    irtu_DeleteGPathShape(s, false, 0);
+    return;
+  }
+  shape_typ* prev = w->shape;
+  while (prev && prev->next != s) prev = prev->next;
+  if (!prev) return;
+  irtu_remove_next_shape(prev);
+  irtu_DeleteGPathShape(s, false, 0);
+}
+
+// The cut of the notch A, B, C: the new corners on A and C, or false when
+// the notch has no valid mouth.
+bool cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
+  const int da = a->dir(), dc = c->dir();
+  if (da == DIR_W && dc == DIR_E) {
+    const int32_t x = std::min(a->xpt, c->xsize);
+    if (x < a->xsize || x < c->xpt) return false;
+    *x1 = *x2 = x, *y1 = a->ypt, *y2 = c->ysize;
+    return true;
+  }
+  if (da == DIR_E && dc == DIR_W) {
+    const int32_t x = std::max(a->xpt, c->xsize);
+    if (x > a->xsize || x > c->xpt) return false;
+    *x1 = *x2 = x, *y1 = a->ypt, *y2 = c->ysize;
+    return true;
+  }
+  if (da == DIR_S && dc == DIR_N) {
+    const int32_t y = std::min(a->ypt, c->ysize);
+    if (y < a->ysize || y < c->ypt) return false;
+    *y1 = *y2 = y, *x1 = a->xpt, *x2 = c->xsize;
+    return true;
+  }
+  if (da == DIR_N && dc == DIR_S) {
+    const int32_t y = std::max(a->ypt, c->ysize);
+    if (y > a->ysize || y > c->ypt) return false;
+    *y1 = *y2 = y, *x1 = a->xpt, *x2 = c->xsize;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict) {
+  if (!w || !w->shape) return 0;
+  shape_typ* first = w->shape;
+  const int32_t min_notch = first->diameter + objects_conflict(first, first, first->zlo);
+  const bool limited = budget != kNoLengthLimit;
+  int64_t removed = 0;
+  bool changed = false;
+  for (shape_typ* a = w->shape; a && a->next && a->next->next;) {
+    shape_typ* b = a->next;
+    shape_typ* c = b->next;
+    if (limited && budget <= min_notch && !strict) break;
+    if (!orthogonal(a) || !orthogonal(b) || !orthogonal(c) || a->fixed() || b->fixed() || c->fixed() ||
+        a->twoBitField() != b->twoBitField() || b->twoBitField() != c->twoBitField() ||
+        a->dir() != dir_reverse(c->dir())) {
+      a = b;
+      continue;
+    }
+    if (strict && manhattan(b) >= min_notch) {
+      a = b;
+      continue;
+    }
+    int32_t x1, y1, x2, y2;
+    if (!cut_line(a, c, &x1, &y1, &x2, &y2)) {
+      a = b;
+      continue;
+    }
+    const int64_t gain = 2 * (std::llabs(static_cast<int64_t>(x1) - b->xpt) + std::llabs(static_cast<int64_t>(y1) - b->ypt));
+    if (gain == 0) {
+      a = b;
+      continue;
+    }
+    if (limited && budget < gain) {
+      if (trace_output_on && budget_messages < 10) {
+        ++budget_messages;
+        out_printf("## try to remove more than budget\n");
+      }
+      a = b;
+      continue;
+    }
+    // The new middle segment must keep its clearance from everything else.
+    shape_typ probe;
+    probe = *b;
+    probe.next = nullptr;
+    probe.setZoned(false);
+    probe.setPoints(x1, y1, x2, y2);
+    probe.updateBox();
+    if (object_has_conflict(&probe)) {
+      a = b;
+      continue;
+    }
+    if (!changed && zone) irtu_unzone_shape_chain(w->shape);
+    else if (!zone) {
+      for (shape_typ* s : {a, b, c})
+        if (s->zoned()) irtu_UnzoneShape(s);
+    }
+    changed = true;
+    irtu_ModifyWireShape(a, a->xpt, a->ypt, x1, y1, 0);
+    irtu_ModifyWireShape(b, x1, y1, x2, y2, 0);
+    irtu_ModifyWireShape(c, x2, y2, c->xsize, c->ysize, 0);
+    if (limited) budget = static_cast<int32_t>(budget - gain);
+    removed += gain;
+    ++cuts;
+    shape_typ* after_c = c->next;
+    drop_point(w, c);
+    const bool a_gone = a->xpt == a->xsize && a->ypt == a->ysize && w->shape == a && a->next;
+    drop_point(w, a);
+    a = a_gone ? w->shape : (after_c ? b : nullptr);
+    if (!a) break;
+  }
+  if (changed) {
+    shape_typ* prev = nullptr;
+    for (shape_typ* s = w->shape; s; prev = s, s = s->next) {
+      s->extendTowards(prev, false, false);
+      irtu_FixPathEnvelope(s);
+      if (!s->zoned()) irtu_ZoneAddShape(s);
+    }
+    unspike_zoned_wires(w->shape);
+  }
+  return removed;
+}
+
+int64_t remove_notches_unbudgeted(wire_typ* w, bool zone, bool strict) {
+  int32_t budget = kNoLengthLimit;
+  return remove_wire_notches(w, budget, zone, strict);
+}
+
+int64_t remove_notches_zoned(wire_typ* w, bool zone) { return remove_notches_unbudgeted(w, zone, true); }
+
+int remove_notches(int passes) {
+  int total = 0;
+  for (int pass = 1; pass <= passes; ++pass) {
+    if (!net_typ::firstNet()) break;
+    const int before = cuts;
+    int wires = 0;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      if (n->flags & net_flags::kSkip) continue;
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+        if (!w->shape || w->fixed() || w->state() == WIRE_DELETED) continue;
+        set_rules_for_wire(w);
+        remove_notches_unbudgeted(w, true, false);
+        if (++wires % 1000 == 0) process_pending_events();
+      }
+    }
+    total += cuts - before;
+    if (cuts == before) break;
+  }
+  if (log_level >= 2) out_printf("# %d notches have been removed, ", total);
+  return total;
+}

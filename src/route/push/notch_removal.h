@@ -1,0 +1,23 @@
+// Notch removal: a detour of a wire (three segments whose first and third
+// run back against each other) cut short by moving the middle segment
+// towards the mouth of the notch, where the rules leave room and, for a
+// wire with a length budget, within the length it may lose.
+#pragma once
+
+#include <cstdint>
+
+struct wire_typ;
+
+// No limit on the length a wire may lose.
+constexpr int32_t kNoLengthLimit = 2147483647;
+
+// The total length removed (0 when nothing changed); the budget is lowered
+// by every removal.  With strict set only notches whose middle segment is
+// shorter than the smallest notch are cut.
+int64_t remove_wire_notches(wire_typ* wire, int32_t& budget, bool zone, bool strict);
+int64_t remove_notches_unbudgeted(wire_typ* wire, bool zone, bool strict);
+// The strict form, used after a via shift.
+int64_t remove_notches_zoned(wire_typ* wire, bool zone);
+// The whole-design pass, repeated up to the number of passes until one
+// removes nothing; the number of notches removed.
+int remove_notches(int passes);

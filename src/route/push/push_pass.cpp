@@ -1,0 +1,325 @@
+// The push pass over the design's conflict markers.
+#include "route/push/push_pass.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "checks/conflict_markers.h"
+#include "checks/wire_shapes.h"
+#include "database/net.h"
+#include "database/routing/push_state.h"
+#include "database/routing/router_state.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/push/level_push.h"
+#include "route/push/push_around.h"
+#include "rules/via_grid.h"
+#include "runtime/controls.h"
+#include "runtime/event_hooks.h"
+#include "runtime/links.h"
+#include "runtime/output.h"
+#include "runtime/ptrset.h"
+#include "runtime/run_flags.h"
+#include "undo/undo.h"
+
+namespace {
+
+// What the pass keeps of a conflict marker: the markers themselves may go
+// while pushes change the wiring.
+struct conflict_item {
+  box_typ area;
+  int zlo = 0, zhi = 0, dir = 0;
+  shape_typ* a = nullptr;
+  shape_typ* b = nullptr;
+};
+
+std::vector<conflict_item> snapshot_conflicts() {
+  std::vector<conflict_item> out;
+  for (shape_typ* s = design_conflict_markers ? &design_conflict_markers->shape : nullptr; s; s = s->next) {
+    auto* m = dynamic_cast<conflict_marker*>(penalty_marker::of(s));
+    if (!m || !m->shapeA() || !m->shapeB() || m->shapeA() == m->shapeB()) continue;
+    out.push_back({box_typ(s->xlo, s->ylo, s->xhi, s->yhi), s->zlo, s->zhi, s->dir(), m->shapeA(), m->shapeB()});
+  }
+  return out;
+}
+
+bool holds_layer(const shape_typ* s, int z) { return s->zlo <= z && z <= s->zhi; }
+
+// The direction that carries wiring away from the terminal shape: from the
+// shape's centre towards the conflict area.
+int away_direction(const box_typ& area, int area_dir, const shape_typ* t) {
+  const int64_t acx = (static_cast<int64_t>(area.xlo) + area.xhi) / 2, acy = (static_cast<int64_t>(area.ylo) + area.yhi) / 2;
+  const int64_t tcx = (static_cast<int64_t>(t->xlo) + t->xhi) / 2, tcy = (static_cast<int64_t>(t->ylo) + t->yhi) / 2;
+  bool across_y = area_dir == DIR_E || area_dir == DIR_W;
+  if (area_dir < DIR_N || area_dir > DIR_W) {
+    // A marker without a direction: the larger offset of the centres says
+    // on which side of the terminal the conflict lies.
+    if (acx == tcx && acy == tcy) return DIR_N;
+    const int64_t ox = acx > tcx ? acx - tcx : tcx - acx, oy = acy > tcy ? acy - tcy : tcy - acy;
+    across_y = oy >= ox;
+  }
+  if (across_y) return acy < tcy ? DIR_S : DIR_N;
+  return acx < tcx ? DIR_W : DIR_E;
+}
+
+// The wires that ended on the via (a new list of the live ones).
+std::vector<wire_typ*> wires_at(const term_typ* t) {
+  std::vector<wire_typ*> out;
+  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && (w->from == t || w->to == t)) out.push_back(w);
+  }
+  return out;
+}
+
+// Wires and terminals that a handled conflict moved; the push is kept only
+// when none of them is left in conflict.
+struct touched_set {
+  std::vector<wire_typ*> wires;
+  std::vector<term_typ*> terms;
+  bool clean() const {
+    for (wire_typ* w : wires)
+      if (w->state() != WIRE_DELETED && w->shape && owner_has_conflict(w)) return false;
+    for (term_typ* t : terms) {
+      if (owner_has_conflict(t)) return false;
+      for (wire_typ* w : wires_at(t))
+        if (w->shape && owner_has_conflict(w)) return false;
+    }
+    return !wires.empty() || !terms.empty();
+  }
+};
+touched_set* touched = nullptr;
+
+void note_via(term_typ* t) {
+  if (touched && std::find(touched->terms.begin(), touched->terms.end(), t) == touched->terms.end())
+    touched->terms.push_back(t);
+}
+
+int via_push_direction(int32_t dx, int32_t dy) {
+  if (dx > 0) return DIR_E;
+  if (dx < 0) return DIR_W;
+  return dy > 0 ? DIR_N : DIR_S;
+}
+
+// Tries one conflict under a checkpoint: kept when the handler succeeded and
+// left nothing it moved in conflict, else rolled back.
+template <typename Handler>
+bool guarded(Handler&& handle) {
+  ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+  touched_set seen;
+  touched = &seen;
+  level_push_journal(&seen.wires);
+  const bool ok = handle();
+  level_push_journal(nullptr);
+  touched = nullptr;
+  if (ok && seen.clean()) {
+    release_checkpoint(checkpoint);
+    return true;
+  }
+  restore_checkpoint(checkpoint);
+  return false;
+}
+
+// Pushes the wires off the terminal's shapes on the conflict's layers, all
+// in one trial (a wire clear of one shape may still meet the next), or
+// else shifts the via away from the conflict.
+bool clear_terminal_conflict(term_typ* t, const conflict_item& c, int test_pushvia) {
+  level_push_context& ctx = level_push_state;
+  ctx.pushing_net = t->net();
+  const bool pushed = guarded([&] {
+    bool moved = false;
+    for (shape_typ* s = t->shape; s; s = s->next) {
+      if (!holds_layer(s, c.zlo) && !holds_layer(s, c.zhi)) continue;
+      shape_typ box;
+      box = *s;
+      box.next = nullptr;
+      box.setZoned(false);
+      box.setShapeKind(RECTANGLE);
+      box.setDir(DIR_N);
+      box.setLayers(std::max<int>(s->zlo, c.zlo), std::min<int>(s->zhi, c.zhi));
+      ctx.pushed_terminal = test_pushvia > 0 ? nullptr : t;
+      const int r = level_push_rectangle(&box, away_direction(c.area, c.dir, s), nullptr);
+      ctx.pushed_terminal = nullptr;
+      if (r < 0) return false;
+      moved = moved || r > 0;
+    }
+    return moved;
+  });
+  if (pushed) return true;
+  if (!t->isVia()) return false;
+  shape_typ area;
+  area.set(c.area.xlo, c.area.ylo, c.area.xhi, c.area.yhi);
+  area.setLayers(c.zlo, c.zhi);
+  area.setDir(c.dir);
+  for (shape_typ* s = t->shape; s; s = s->next) {
+    if (!holds_layer(s, c.zlo) && !holds_layer(s, c.zhi)) continue;
+    if (guarded([&] { return shift_via_for_conflict(t, &area, s) == 0; })) return true;
+  }
+  return false;
+}
+
+bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }
+
+}  // namespace
+
+int shift_via_for_conflict(term_typ* via, const shape_typ* area, const shape_typ* via_shape) {
+  if (!via || !via->net() || !via->isVia() || via->fixed() || !via_shape) return 1;
+  if (via->pair_partner) return 1;
+  for (wire_typ* w : wires_at(via))
+    if (w->shape && !w->shape->next && w->shape->xpt == w->shape->xsize && w->shape->ypt == w->shape->ysize) return 1;
+  level_push_context& c = level_push_state;
+  c.terminal_wire_mode = true;
+  int32_t x = via->x, y = via->y;
+  int dir = area->dir();
+  if (dir < DIR_N || dir > DIR_W) dir = area->xhi - area->xlo >= area->yhi - area->ylo ? DIR_E : DIR_N;
+  if (dir == DIR_E || dir == DIR_W) {
+    const int32_t acy = area->ylo / 2 + area->yhi / 2;
+    int32_t move = acy < via->y ? area->yhi - via_shape->ylo : area->ylo - via_shape->yhi;
+    if ((acy < via->y && move <= 0) || (acy >= via->y && move >= 0)) {
+      c.terminal_wire_mode = false;
+      return 0;
+    }
+    y = snap_y_to_via_grid(via->y + move, via->p_pads, move > 0 ? 1 : -1);
+  } else {
+    const int32_t acx = area->xlo / 2 + area->xhi / 2;
+    int32_t move = acx < via->x ? area->xhi - via_shape->xlo : area->xlo - via_shape->xhi;
+    if ((acx < via->x && move <= 0) || (acx >= via->x && move >= 0)) {
+      c.terminal_wire_mode = false;
+      return 0;
+    }
+    x = snap_x_to_via_grid(via->x + move, via->p_pads, move > 0 ? 1 : -1);
+  }
+  const int r = move_via_with_push(via, x, y);
+  c.terminal_wire_mode = false;
+  return r;
+}
+
+int move_via_with_push(term_typ* via, int32_t x, int32_t y) {
+  const int32_t dx = x - via->x, dy = y - via->y;
+  if (dx != 0 && dy != 0) return 1;
+  if (dx == 0 && dy == 0) return 0;
+  const int d = via_push_direction(dx, dy);
+  level_push_context& c = level_push_state;
+  c.pushing_net = via->net();
+  c.cleanup = false;
+  for (shape_typ* s = via->shape; s; s = s->next) {
+    for (int z = s->zlo; z <= s->zhi; ++z) {
+      shape_typ box;
+      box = *s;
+      box.next = nullptr;
+      box.setZoned(false);
+      box.setShapeKind(RECTANGLE);
+      box.setDir(DIR_N);
+      box.setLayer(z);
+      switch (d) {
+        case DIR_N: box.yhi += dy; break;
+        case DIR_S: box.ylo += dy; break;
+        case DIR_E: box.xhi += dx; break;
+        default: box.xlo += dx; break;
+      }
+      if (level_push_rectangle(&box, d, s) < 0) {
+        c.cleanup = c.random_flag;
+        return -1;
+      }
+    }
+  }
+  c.cleanup = c.random_flag;
+  return move_via_and_wire_ends(via, dx, dy) ? 0 : -1;
+}
+
+bool move_via_and_wire_ends(term_typ* via, int32_t dx, int32_t dy) {
+  const int32_t ox = via->x, oy = via->y;
+  irtu_MoveTerm(via, dx, dy);
+  note_via(via);
+  for (wire_typ* w : wires_at(via)) {
+    if (!w->shape) continue;
+    shape_typ* first = w->shape;
+    shape_typ* last = w->lastShape();
+    const int layer = first->zlo;
+    const int32_t width = first->diameter;
+    if (w->from == via && first->xpt == ox && first->ypt == oy) {
+      shape_typ* s = irtu_CreateShape(via->x, via->y, ox, oy, width, false, layer,
+                                      vector_direction(static_cast<int64_t>(ox) - via->x, static_cast<int64_t>(oy) - via->y), 0);
+      if (!s) return false;
+      irtu_InsertShpAsFirstOfWire(w, s);
+      irtu_ResetWireObject(s, w);
+      s->extendTowards(nullptr, false, false);
+      first->extendTowards(s, false, first->zoned());
+      s->refresh();
+      irtu_ZoneAddShape(s);
+    } else if (w->to == via && last->xsize == ox && last->ysize == oy) {
+      shape_typ* s = irtu_CreateShape(ox, oy, via->x, via->y, last->diameter, false, last->zlo,
+                                      vector_direction(static_cast<int64_t>(via->x) - ox, static_cast<int64_t>(via->y) - oy), 0);
+      if (!s) return false;
+      irtu_insert_shape_after(last, s);
+      s->extendTowards(last, false, false);
+      s->refresh();
+      irtu_ZoneAddShape(s);
+    } else {
+      continue;
+    }
+    if (touched && std::find(touched->wires.begin(), touched->wires.end(), w) == touched->wires.end())
+      touched->wires.push_back(w);
+    unspike_zoned_wires(w->shape);
+  }
+  return true;
+}
+
+int start_push(int report) {
+  if (route_attempt.stop_request) return 0;
+  if (log_level >= 2) out_printf("# Start push\n");
+  level_push_context& c = level_push_state;
+  c.attempted = c.cleared = c.failed = 0;
+  router_current_wire = 0;
+  const int saved_kind = router_pass_kind;
+  router_pass_kind = 4;
+  c.cleanup = c.random_flag = router_randomizer().next() > 0.7;
+  const int by_select = get_ctrl_value("push_by_select");
+  const int test_pushvia = get_ctrl_value("test_pushvia");
+  ptrset& destroyed = push_deletion_set();
+  destroyed.clear();
+  push_deletion_recording = true;
+  for (const conflict_item& item : snapshot_conflicts()) {
+    if (destroyed.contains(item.a) || destroyed.contains(item.b)) continue;
+    if (!item.a->zoned() || !item.b->zoned()) continue;
+    const int ka = item.a->objKind(), kb = item.b->objKind();
+    ++c.attempted;
+    if (ka == OBJ_WIRE && kb == OBJ_WIRE) {
+      // Two parallel segments apart; not counted either way.
+      const int mode = route_attempt.attack_level < 99 ? 1 : 3;
+      guarded([&] { return push_segment_pair(item.a, item.b, mode) > 0; });
+    } else if ((ka == OBJ_WIRE && kb == OBJ_TERM) || (ka == OBJ_TERM && kb == OBJ_WIRE)) {
+      term_typ* t = (ka == OBJ_TERM ? item.a : item.b)->term();
+      if (!t) continue;
+      if (by_select > 0 && !net_selected(t->net())) continue;
+      if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
+      else ++c.failed;
+    } else if (ka == OBJ_TERM && kb == OBJ_TERM) {
+      // A via moves off the other terminal.
+      term_typ* ta = item.a->term();
+      term_typ* tb = item.b->term();
+      bool done = false;
+      for (int i = 0; i < 2 && !done; ++i) {
+        term_typ* t = i == 0 ? ta : tb;
+        shape_typ* s = i == 0 ? item.a : item.b;
+        if (!t || !t->isVia()) continue;
+        if (by_select > 0 && !net_selected(t->net())) continue;
+        shape_typ area;
+        area.set(item.area.xlo, item.area.ylo, item.area.xhi, item.area.yhi);
+        area.setLayers(item.zlo, item.zhi);
+        area.setDir(item.dir);
+        done = guarded([&] { return shift_via_for_conflict(t, &area, s) == 0; });
+      }
+      if (done) ++c.cleared;
+      else ++c.failed;
+    }
+    process_pending_events();
+  }
+  push_deletion_recording = false;
+  destroyed.clear();
+  if (c.cleared > 0 && report == 0) check_all_conflicts(-1);
+  router_pass_kind = saved_kind;
+  return c.cleared;
+}

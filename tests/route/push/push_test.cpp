@@ -1,0 +1,297 @@
+// Pushing wiring aside: the level push of a rectangle, chains of pushes,
+// pushes that must fail, and the push pass over the design's conflicts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "checks/conflict_check.h"
+#include "database/net.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/zones/design_zoning.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/push/level_push.h"
+#include "route/push/push_pass.h"
+#include "route/push/push_wire.h"
+#include "route/push/notch_removal.h"
+#include "rules/rule_record.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+#include "undo/undo_stack.h"
+
+namespace {
+
+// A two-layer board in mils: wires 10 wide, 8 clearance everywhere, and a
+// via of 30 mil diameter.  The case brings the nets and the wiring.
+std::string board(const std::string& nets, const std::string& wiring, const std::string& parts = "") {
+  return R"((pcb case.dsn
+  (resolution mil 1)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 2000 1500))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement )" + parts + R"()
+  (library
+    (image SPLIT (pin split 1 0 0))
+    (padstack split (shape (rect TOP -20 -15 0 15)) (shape (rect TOP 0 -15 20 15)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+)" + nets + R"(
+  )
+  (wiring )" + wiring + R"()
+))";
+}
+
+std::string wire_path(const std::string& net, const std::string& points) {
+  return "(wire (path TOP 10 " + points + ") (net " + net + "))";
+}
+
+// A via of the net with a wire to the right on the bottom layer that keeps
+// it in use.
+std::string via_at(const std::string& net, int x, int y) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y);
+  return "(via via30 " + at + " (net " + net + "))" +
+         "(wire (path BOTTOM 10 " + at + " " + std::to_string(x + 300) + " " + std::to_string(y) + ") (net " + net + "))";
+}
+
+class push_test : public testing::Test {
+ protected:
+  void load(const std::string& nets, const std::string& wiring, const std::string& parts = "") {
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(board(nets, wiring, parts), "kv_push_", "MIL"));
+    // The router zones the design before its passes; the pushes find the
+    // wiring through that index.
+    zone_whole_design(true);
+    init_undo_record_types();
+    clear_undo_history();
+  }
+  void TearDown() override {
+    clear_undo_history();
+    fresh.reset();
+    reset_units();
+    design_default_rule() = rule_typ();
+  }
+
+  // The net's wiring as "x1,y1>x2,y2" per shape, wire after wire.
+  static std::string wiring_of(const char* net) {
+    std::string out;
+    for (const wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net)
+      for (const shape_typ* s = w->shape; s; s = s->next)
+        out += (out.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt) + ">" +
+               std::to_string(s->xsize) + "," + std::to_string(s->ysize);
+    return out;
+  }
+  static wire_typ* first_wire(const char* net) { return find_net(net)->first_wire; }
+  static int conflicts() {
+    output_capture quiet;
+    check_all_conflicts(-1);
+    return conflict_cross_total + conflict_clear_total;
+  }
+  // A rectangle owned by nothing on the top layer.
+  static void rectangle(shape_typ* r, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    r->setShapeKind(RECTANGLE);
+    r->setDir(DIR_N);
+    r->set(xlo, ylo, xhi, yhi);
+    r->setLayer(1);
+  }
+
+  std::unique_ptr<design_builder> fresh;
+};
+
+// The rectangle 600..800 x 400..480 pushed each way with one wire just
+// touching its side; the wire keeps clearance 8 plus half its width (13)
+// from the rectangle over the rectangle's extent widened by that much, and
+// keeps its ends.
+TEST_F(push_test, rectangle_pushes_a_touching_wire_clear_in_each_direction) {
+  struct row {
+    int dir;
+    const char* points;
+    const char* expected;
+  };
+  const row rows[] = {
+      {DIR_N, "200 485 1200 485", "200,485>587,485 587,485>587,493 587,493>813,493 813,493>813,485 813,485>1200,485"},
+      {DIR_S, "200 395 1200 395", "200,395>587,395 587,395>587,387 587,387>813,387 813,387>813,395 813,395>1200,395"},
+      {DIR_E, "805 100 805 800", "805,100>805,387 805,387>813,387 813,387>813,493 813,493>805,493 805,493>805,800"},
+      {DIR_W, "595 800 595 100", "595,800>595,493 595,493>587,493 587,493>587,387 587,387>595,387 595,387>595,100"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.dir);
+    load("(net N1)", wire_path("N1", r.points));
+    shape_typ rect;
+    rectangle(&rect, 600, 400, 800, 480);
+    EXPECT_EQ(level_push_rectangle(&rect, r.dir, nullptr), 1);
+    EXPECT_EQ(wiring_of("N1"), r.expected);
+  }
+}
+
+TEST_F(push_test, wire_along_the_push_or_out_of_reach_stays) {
+  load("(net N1) (net N2)", wire_path("N1", "700 500 700 900") + wire_path("N2", "200 520 1200 520"));
+  shape_typ rect;
+  rectangle(&rect, 600, 400, 800, 480);
+  EXPECT_EQ(level_push_rectangle(&rect, DIR_N, nullptr), 0);
+  EXPECT_EQ(wiring_of("N1"), "700,500>700,900");
+  EXPECT_EQ(wiring_of("N2"), "200,520>1200,520");
+}
+
+// The pushed wire pushes the next one in its turn: each keeps its
+// clearance from what pushed it.
+TEST_F(push_test, pushed_wire_pushes_the_next_level) {
+  load("(net N1) (net N2)", wire_path("N1", "200 485 1200 485") + wire_path("N2", "200 505 1200 505"));
+  shape_typ rect;
+  rectangle(&rect, 600, 400, 800, 480);
+  EXPECT_EQ(level_push_rectangle(&rect, DIR_N, nullptr), 1);
+  EXPECT_EQ(wiring_of("N1"), "200,485>587,485 587,485>587,493 587,493>813,493 813,493>813,485 813,485>1200,485");
+  // N1's swept area reaches 498 at the top over 582..818: N2 goes to 511.
+  EXPECT_EQ(wiring_of("N2"), "200,505>569,505 569,505>569,511 569,511>831,511 831,511>831,505 831,505>1200,505");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+TEST_F(push_test, push_into_a_via_or_with_pushing_off_fails) {
+  load("(net N1) (net N3)", wire_path("N1", "200 485 1200 485") + via_at("N3", 700, 510));
+  shape_typ rect;
+  rectangle(&rect, 600, 400, 800, 480);
+  EXPECT_EQ(level_push_rectangle(&rect, DIR_N, nullptr), -1);
+  EXPECT_EQ(wiring_of("N1"), "200,485>1200,485");
+  load("(net N1)", wire_path("N1", "200 485 1200 485"));
+  set_push_shape(false);
+  EXPECT_EQ(level_push_rectangle(&rect, DIR_N, nullptr), -1);
+  set_push_shape(true);
+  EXPECT_EQ(wiring_of("N1"), "200,485>1200,485");
+}
+
+TEST_F(push_test, test_push_measures_levels_and_moves_nothing) {
+  load("(net N1) (net N2)", wire_path("N1", "200 485 1200 485") + wire_path("N2", "200 500 1200 500"));
+  shape_typ* n1 = first_wire("N1")->shape;
+  // The push of a 10 wide area: the first wire, then the second must move.
+  EXPECT_EQ(level_push_box(600, 400, 800, 480, 10, n1, DIR_N, 0), 2);
+  EXPECT_EQ(wiring_of("N1"), "200,485>1200,485");
+  EXPECT_EQ(wiring_of("N2"), "200,500>1200,500");
+}
+
+// A via of another net overlaps a wire: the pass pushes the wire off the
+// via, away from the via's centre, and leaves no conflict.
+TEST_F(push_test, pass_pushes_a_wire_off_a_via) {
+  load("(net N1) (net N2)", wire_path("N1", "200 500 1200 500") + via_at("N2", 700, 520));
+  ASSERT_EQ(conflicts(), 1);
+  EXPECT_EQ(start_push(-1), 1);
+  EXPECT_EQ(wiring_of("N1"), "200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+// A pad of no net made of two shapes side by side: the wire leaves both at
+// once, and the pad's own shapes are no obstacle to its push.
+TEST_F(push_test, pass_pushes_a_wire_off_both_shapes_of_a_pad_without_net) {
+  load("(net N1)", wire_path("N1", "200 505 1200 505"), "(component SPLIT (place U1 700 530 front 0))");
+  ASSERT_GE(conflicts(), 1);
+  EXPECT_EQ(start_push(-1), 1);
+  EXPECT_EQ(wiring_of("N1"), "200,505>667,505 667,505>667,502 667,502>733,502 733,502>733,505 733,505>1200,505");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+// The pass moves the first wire of the second level and then finds the
+// second one blocked by a via, and the via in conflict cannot shift up
+// past another via: the conflict is not cleared and every wire and via is
+// back where it was.
+TEST_F(push_test, pass_rolls_back_a_push_that_fails_deeper) {
+  load("(net N1) (net N2) (net N3) (net N4) (net N5) (net N6)",
+       wire_path("N1", "200 500 1200 500") + via_at("N2", 700, 520) + via_at("N6", 700, 565) +
+           wire_path("N3", "640 479 690 479") + wire_path("N4", "710 480 760 480") + via_at("N5", 740, 450));
+  const int before = conflicts();
+  ASSERT_GE(before, 1);
+  EXPECT_EQ(start_push(-1), 0);
+  EXPECT_EQ(wiring_of("N1"), "200,500>1200,500");
+  EXPECT_EQ(wiring_of("N3"), "640,479>690,479");
+  EXPECT_EQ(wiring_of("N4"), "710,480>760,480");
+  const term_typ* via = find_net("N2")->first_term;
+  EXPECT_EQ(via->y, 520);
+  EXPECT_EQ(wiring_of("N2"), "700,520>1000,520");
+  EXPECT_EQ(conflicts(), before);
+}
+
+// A via moved 20 north pushes the wire of another net above it out of its
+// way and pulls the ends of its own wire along.
+TEST_F(push_test, via_moved_with_push_takes_its_wire_ends_and_pushes_others) {
+  load("(net N1) (net N2)", via_at("N2", 700, 500) + wire_path("N1", "200 535 1200 535"));
+  ASSERT_EQ(conflicts(), 0);
+  term_typ* via = find_net("N2")->first_term;
+  shape_typ moved;
+  moved = *via->shape;
+  moved.next = nullptr;
+  moved.setZoned(false);
+  moved.move(0, 20);
+  set_push_direction(DIR_N);
+  EXPECT_EQ(push_wire(&moved, via->shape, 1, 0), 0);
+  EXPECT_EQ(via->y, 520);
+  EXPECT_EQ(wiring_of("N2"), "700,520>700,500 700,500>1000,500");
+  // The via's box swept to 535 + 13 clearance and half width: the wire
+  // goes to 548 over 685 - 13 .. 715 + 13.
+  EXPECT_EQ(wiring_of("N1"), "200,535>672,535 672,535>672,548 672,548>728,548 728,548>728,535 728,535>1200,535");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+TEST_F(push_test, push_of_a_kind_it_cannot_make_fails_and_changes_nothing) {
+  load("(net N1)", wire_path("N1", "200 485 1200 485"));
+  shape_typ rect;
+  rectangle(&rect, 600, 400, 800, 480);
+  set_push_direction(DIR_N);
+  for (int kind : {0, 2, 10}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(push_wire(&rect, first_wire("N1")->shape, kind, 0), -1);
+    EXPECT_EQ(wiring_of("N1"), "200,485>1200,485");
+  }
+  // A pusher rectangle (kind 3) clears its whole box.
+  EXPECT_EQ(push_wire(&rect, nullptr, 3, 0), 0);
+  EXPECT_EQ(wiring_of("N1"), "200,485>587,485 587,485>587,493 587,493>813,493 813,493>813,485 813,485>1200,485");
+}
+
+// The notch east 200..600, north to 560, back west to 500, then on north:
+// its mouth is x = 500, and cutting it there saves 2 x 100.
+TEST_F(push_test, notch_is_cut_at_its_mouth_unless_something_forbids_it) {
+  const std::string notch = wire_path("N1", "200 500 600 500 600 560 500 560 500 700");
+  const char* before = "200,500>600,500 600,500>600,560 600,560>500,560 500,560>500,700";
+  struct row {
+    const char* what;
+    std::string extra;  // more wiring
+    int32_t budget;
+    bool strict, fix_middle;
+    int64_t removed;
+    const char* after;
+  };
+  const row rows[] = {
+      {"plain", "", kNoLengthLimit, false, false, 200, "200,500>500,500 500,500>500,700"},
+      {"budget too small", "", 150, false, false, 0, before},
+      {"budget enough", "", 250, false, false, 200, "200,500>500,500 500,500>500,700"},
+      {"middle fixed", "", kNoLengthLimit, false, true, 0, before},
+      {"strict and a wide notch", "", kNoLengthLimit, true, false, 0, before},
+      {"wire at the mouth", wire_path("N2", "510 520 510 540"), kNoLengthLimit, false, false, 0, before},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2)", notch + r.extra);
+    wire_typ* w = first_wire("N1");
+    if (r.fix_middle) w->shape->next->setFixed(true);
+    int32_t budget = r.budget;
+    EXPECT_EQ(remove_wire_notches(w, budget, true, r.strict), r.removed);
+    EXPECT_EQ(wiring_of("N1"), r.after);
+    if (r.budget != kNoLengthLimit) EXPECT_EQ(budget, r.budget - r.removed);
+  }
+  load("(net N1)", notch);
+  EXPECT_EQ(remove_notches(10), 1);
+  EXPECT_EQ(wiring_of("N1"), "200,500>500,500 500,500>500,700");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+}  // namespace
