@@ -41,6 +41,7 @@
 #include "checks/conflict_check.h"
 #include "route/cleanup/via_usage.h"
 #include "route/fanout/fanout_rule.h"
+#include "route/push/notch_removal.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
@@ -573,8 +574,8 @@ int word_rotate(const char*) {
   return not_available("rotate");
 }
 int word_shortcut(const char*) {
-  // Stand-in until push and shove removes notches (remove_notches).
-  return not_available("shortcut");
+  remove_notches(10);
+  return 0;
 }
 int word_tangle(const char*) {
   // Stand-in until wiring clean-up tangles (tangle_wires).
@@ -842,10 +843,9 @@ int shove_command() {
     emit_message("unknownOption", "shove", token);
     return 1;
   }
+  const int result = run_kind(kKindShove);
   route_words.shove_limit = 0;
-  // Stand-in until push and shove runs its pass (shove_pass); the limit
-  // holds only while that pass runs.
-  return not_available("shove");
+  return result;
 }
 
 // spread, then the spread spacing options up to the end of the line.

@@ -24,6 +24,7 @@
 #include "route/fanout/via_table.h"
 #include "route/fanout/row_escape.h"
 #include "route/control/seed_vias.h"
+#include "route/push/push_pass.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
@@ -320,6 +321,13 @@ void run_pass(int kind) {
     case kKindFanout:
       fanout_passes(route_words.count_argument);
       return;
+    case kKindShove:
+      // The word's limit is a length, while the level push bounds its
+      // depth in levels: the push keeps its own default depth.
+      route_attempt.default_margin = pseudo_inch / 20;
+      check_all_conflicts(-1);
+      start_push(1);
+      break;
     case kKindSeedvia:
       seedvia_pass(route_words.seedvia_force);
       break;
