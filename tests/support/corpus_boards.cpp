@@ -5,6 +5,11 @@
 #include <iterator>
 #include <string>
 
+#include "database/net.h"
+#include "route/cleanup/net_continuity.h"
+#include "runtime/run_flags.h"
+#include "support/capture.h"
+
 std::vector<std::filesystem::path> routed_corpus_boards(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
   std::vector<fs::path> boards;
@@ -22,4 +27,17 @@ std::vector<std::filesystem::path> routed_corpus_boards(const std::filesystem::p
   }
   std::sort(boards.begin(), boards.end());
   return boards;
+}
+
+std::string net_structure_errors(const char* label) {
+  const bool saved = trace_output_on;
+  trace_output_on = true;
+  std::string out;
+  {
+    output_capture capture;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) verify_net_continuity(label, n, 1);
+    out = capture.out() + capture.err();
+  }
+  trace_output_on = saved;
+  return out.find("### Net structure Error") == std::string::npos ? std::string() : out;
 }

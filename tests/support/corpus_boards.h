@@ -3,6 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 std::vector<std::filesystem::path> routed_corpus_boards(const std::filesystem::path& root);
+
+// What verifying the structure of every net of the loaded design reports,
+// when some net is broken; empty when every net is sound.
+std::string net_structure_errors(const char* label);

@@ -40,22 +40,6 @@ bool missing(const shape_typ* q, const shape_typ* r, const shape_typ* s) {
   return true;
 }
 
-void snap_towards_start(const shape_typ* a, int32_t* x, int32_t* y) {
-  const int layer = a->zlo;
-  const int32_t w = a->diameter;
-  switch (a->dir()) {
-    case DIR_N: *y = snap_y_to_wire_grid(*y, layer, w, snap_mode::kDown); break;
-    case DIR_S: *y = snap_y_to_wire_grid(*y, layer, w, snap_mode::kUp); break;
-    case DIR_E: *x = snap_x_to_wire_grid(*x, layer, w, snap_mode::kDown); break;
-    case DIR_W: *x = snap_x_to_wire_grid(*x, layer, w, snap_mode::kUp); break;
-    default: break;
-  }
-}
-
-int32_t along_from_start(const shape_typ* a, int32_t x, int32_t y) {
-  return (x - a->xpt) * corner_step_dx(a->dir()) + (y - a->ypt) * corner_step_dy(a->dir());
-}
-
 // The new segment, a copy of r, is refused near the end pads, on a
 // conflict, at a bend stop or (width bound) across the wire's own segments.
 bool new_segment_refused(shape_typ* added, shape_typ* q, shape_typ* r, shape_typ* s, wire_typ* wire,

@@ -27,26 +27,6 @@ namespace {
 
 constexpr double kHalfRoot2 = 0.7071067811865475;
 
-// A point on the segment moved back onto the wire grid, toward the
-// segment's start.
-void snap_towards_start(const shape_typ* a, int32_t* x, int32_t* y) {
-  const int layer = a->zlo;
-  const int32_t w = a->diameter;
-  switch (a->dir()) {
-    case DIR_N: *y = snap_y_to_wire_grid(*y, layer, w, snap_mode::kDown); break;
-    case DIR_S: *y = snap_y_to_wire_grid(*y, layer, w, snap_mode::kUp); break;
-    case DIR_E: *x = snap_x_to_wire_grid(*x, layer, w, snap_mode::kDown); break;
-    case DIR_W: *x = snap_x_to_wire_grid(*x, layer, w, snap_mode::kUp); break;
-    default: break;
-  }
-}
-
-// How far the point lies from the segment's start along its direction
-// (negative before the start).
-int32_t along_from_start(const shape_typ* a, int32_t x, int32_t y) {
-  return (x - a->xpt) * corner_step_dx(a->dir()) + (y - a->ypt) * corner_step_dy(a->dir());
-}
-
 int32_t layer_pitch(int layer) { return layer_route(layer).pitch; }
 
 // Whether the shape comes closer than the margin to a pad of either of the

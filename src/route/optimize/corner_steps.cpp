@@ -2,12 +2,29 @@
 
 #include <algorithm>
 
+#include "database/routing/wire_grid.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "route/optimize/corners.h"
 #include "undo/undo.h"
 
 namespace corner_steps {
+
+void snap_towards_start(const shape_typ* a, int32_t* x, int32_t* y) {
+  const int layer = a->zlo;
+  const int32_t w = a->diameter;
+  switch (a->dir()) {
+    case DIR_N: *y = snap_y_to_wire_grid(*y, layer, w, snap_mode::kDown); break;
+    case DIR_S: *y = snap_y_to_wire_grid(*y, layer, w, snap_mode::kUp); break;
+    case DIR_E: *x = snap_x_to_wire_grid(*x, layer, w, snap_mode::kDown); break;
+    case DIR_W: *x = snap_x_to_wire_grid(*x, layer, w, snap_mode::kUp); break;
+    default: break;
+  }
+}
+
+int32_t along_from_start(const shape_typ* a, int32_t x, int32_t y) {
+  return (x - a->xpt) * corner_step_dx(a->dir()) + (y - a->ypt) * corner_step_dy(a->dir());
+}
 
 shape_typ* copy_with_points(const shape_typ* tmpl, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   shape_typ* s = new_shape(tmpl);

@@ -26,6 +26,13 @@ inline bool horizontal(const shape_typ* s) { return corner_axis_class(s->dir()) 
 shape_typ* copy_with_points(const shape_typ* tmpl, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void free_chain(shape_typ* first);
 
+// A point on the segment moved back onto the wire grid, toward the
+// segment's start.
+void snap_towards_start(const shape_typ* a, int32_t* x, int32_t* y);
+// How far the point lies from the segment's start along its direction
+// (negative before the start).
+int32_t along_from_start(const shape_typ* a, int32_t x, int32_t y);
+
 // The shape moved to new points, its direction, extensions and box made
 // anew, and kept in the zone index when it was there.
 void move_points(shape_typ* s, int32_t x1, int32_t y1, int32_t x2, int32_t y2, shape_typ* previous);

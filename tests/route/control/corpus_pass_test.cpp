@@ -14,16 +14,15 @@
 #include "shell/load_design.h"
 #include "database/net.h"
 #include "database/units.h"
-#include "route/cleanup/net_continuity.h"
 #include "checks/connection_order.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
 #include "database/rules.h"
-#include "runtime/run_flags.h"
 #include "runtime/termination.h"
 #include "database/session/switches.h"
+#include "support/corpus_boards.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -72,14 +71,8 @@ TEST(corpus_route_pass, OnePassOverEachUnroutedBoardDrawsOnlyCleanWiring) {
                  f.parent_path().filename().c_str(), pass_state.attempts, pass_state.successes, pass_state.failures,
                  conflict_cross_total, conflict_clear_total);
     EXPECT_EQ(conflict_cross_total + conflict_clear_total, 0) << out.substr(0, 2000);
-    trace_output_on = true;
-    {
-      output_capture capture;
-      for (net_typ* n = net_typ::firstNet(); n; n = n->next) verify_net_continuity("routed", n, 1);
-      out = capture.out() + capture.err();
-    }
-    trace_output_on = false;
-    EXPECT_EQ(out.find("### Net structure Error"), std::string::npos) << out.substr(0, 2000);
+    const std::string broken = net_structure_errors("routed");
+    EXPECT_TRUE(broken.empty()) << broken.substr(0, 2000);
   }
   reset_units();
   reset_startup_settings();

@@ -17,9 +17,8 @@
 #include "database/session/switches.h"
 #include "database/term.h"
 #include "database/units.h"
-#include "route/cleanup/net_continuity.h"
 #include "route/fanout/fanout_pass.h"
-#include "runtime/run_flags.h"
+#include "support/corpus_boards.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -77,14 +76,8 @@ TEST(fanout_corpus, EveryBoardWithSmdPinsIsFannedOutWithoutANewConflict) {
     EXPECT_NE(out.find("Attempts "), std::string::npos) << out.substr(0, 2000);
     EXPECT_EQ(r.attempts, r.successes + r.failures);
     if (r.successes > 0) ++fanned_boards;
-    trace_output_on = true;
-    {
-      output_capture capture;
-      for (net_typ* n = net_typ::firstNet(); n; n = n->next) verify_net_continuity("fanout", n, 1);
-      out = capture.out() + capture.err();
-    }
-    trace_output_on = false;
-    EXPECT_EQ(out.find("### Net structure Error"), std::string::npos) << out.substr(0, 2000);
+    const std::string broken = net_structure_errors("fanout");
+    EXPECT_TRUE(broken.empty()) << broken.substr(0, 2000);
   }
   reset_units();
   reset_startup_settings();
