@@ -92,6 +92,9 @@ int slide_junction(wire_typ* a, wire_typ* b, wire_typ* c) {
   const int32_t ox = p->xpt, oy = p->ypt;
   int32_t limit = pitch_of(p);
   if (!p->next && c->termTo() && end_near_pad_edge(c->termTo(), p, 3 * pitch_of(p), 1)) limit = length(p);
+  // A layer without pitch, or a branch without length, leaves nowhere to go:
+  // a slide by nothing would only add zero-length pieces to a and b.
+  if (limit <= 0 || length(p) == 0) return 0;
   int32_t jx = p->xsize, jy = p->ysize;
   if (length(p) > limit) {
     jx = ox + corner_step_dx(p->dir()) * limit;

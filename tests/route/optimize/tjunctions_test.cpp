@@ -129,18 +129,19 @@ TEST_F(tjunctions_test, LongBranchesMoveTheJunctionByOnePitch) {
 
 // A meeting point the router did not mark as a junction, and a junction on
 // a power net, are left where they are.
-TEST_F(tjunctions_test, UnmarkedPointsAndPowerNetsStay) {
-  for (const bool power : {false, true}) {
-    SCOPED_TRACE(power);
-    const int32_t oy = power ? 5000 : 0;
+TEST_F(tjunctions_test, JunctionsWithNothingToDoStay) {
+  enum { unmarked, power };
+  for (const int kind : {unmarked, power}) {
+    SCOPED_TRACE(kind);
+    const int32_t oy = 5000 * kind;
     term_typ* up = pin_at(n, 0, oy + 1000);
     term_typ* down = pin_at(n, 0, oy - 1000);
     term_typ* right = pin_at(n, 1000, oy);
-    term_typ* j = power ? junction_at(0, oy) : point_at(n, 0, oy);
+    term_typ* j = kind == unmarked ? point_at(n, 0, oy) : junction_at(0, oy);
     zoned_wire(n, j, up, {{0, oy}, {0, oy + 1000}});
     zoned_wire(n, j, right, {{0, oy}, {1000, oy}});
     zoned_wire(n, j, down, {{0, oy}, {0, oy - 1000}});
-    if (power) n->flags |= net_flags::kPowerNet;
+    if (kind == power) n->flags |= net_flags::kPowerNet;
 
     untj_all_nets();
 
@@ -148,6 +149,7 @@ TEST_F(tjunctions_test, UnmarkedPointsAndPowerNetsStay) {
     EXPECT_EQ(j->x, 0);
     EXPECT_EQ(j->y, oy);
     EXPECT_EQ(wires_at(j), 3);
+    expect_sound_net();
   }
 }
 
