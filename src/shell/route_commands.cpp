@@ -45,6 +45,7 @@
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
+#include "route/optimize/tjunctions.h"
 #include "database/routing/wire_grid.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
@@ -594,8 +595,8 @@ int word_untangle(const char*) {
   return not_available("untangle");
 }
 int word_untj(const char*) {
-  // Stand-in until post-route optimisation removes T-junctions (remove_tjunctions).
-  return not_available("untj");
+  untj_all_nets();
+  return 0;
 }
 int word_unvia(const char*) {
   check_all_via_usage(0);
