@@ -38,6 +38,7 @@
 #include "reader/inter_layer_records.h"
 #include "reader/rule_items.h"
 #include "route/control/smart_route.h"
+#include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "route/cleanup/via_usage.h"
 #include "route/fanout/fanout_rule.h"
@@ -851,9 +852,9 @@ int shove_command() {
 
 // spread, then the spread spacing options up to the end of the line.
 int spread_command() {
-  static rule_typ options;
+  // The options are the request the spread pass widens the clearances by.
   int32_t second[8][8];
-  if (read_spread_options(&options, second) != 0) return 1;
+  if (read_spread_options(&spread_request_rule(), second) != 0) return 1;
   route_words.spread_options = true;
   const int result = run_kind(kKindSpread);
   route_words.spread_options = false;

@@ -24,6 +24,7 @@
 #include "route/fanout/via_table.h"
 #include "route/fanout/row_escape.h"
 #include "route/control/seed_vias.h"
+#include "route/control/centring.h"
 #include "route/push/push_pass.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/optimize/corners.h"
@@ -334,6 +335,8 @@ void run_pass(int kind) {
     case kKindEscape:
       escape_rows_pass();
       break;
+    case kKindCenter: centre_pass(); criticize(0); break;
+    case kKindSpread: spread_pass(); repaint_view(1); return;  // the pass checks conflicts itself
     default:
       // The kinds whose passes belong to other subsystems are refused by
       // their words before they get here; viasites and pipeline have no
