@@ -623,7 +623,7 @@ int corner_length(int32_t* out) {
 // miter [n] then (style round|diag) (pin [d]) (slant [d]) (bend [d [d]])
 // (tjunction [d]) (layer names).
 int miter_command() {
-  using namespace corner_bits;
+  using namespace corner_flags;
   route_words.corner_layers.clear();
   corner_style style;
   char token[kTokenBuffer];
@@ -656,7 +656,7 @@ int miter_command() {
       style.flags |= kBend;
       if (corner_length(&style.bend) != 0 || corner_length(&style.second_bend) != 0) return 1;
     } else if (word_prefix(token, "tjunction", 2)) {
-      style.flags |= kTJunction;
+      style.flags |= kTjunction;
       if (corner_length(&style.tjunction) != 0) return 1;
     } else if (word_is(token, "layer")) {
       if (read_corner_layers("miter") != 0) return 1;
@@ -666,8 +666,8 @@ int miter_command() {
     }
     if (read_word(token) != 0 || !is_close(token)) return 1;
   }
-  if ((style.flags & (kPin | kSlant | kBend | kTJunction)) == 0) style.flags |= kPin | kSlant | kBend | kTJunction;
-  style.flags |= kMiterRun;
+  if ((style.flags & (kPin | kSlant | kBend | kTjunction)) == 0) style.flags |= kPin | kSlant | kBend | kTjunction;
+  style.flags |= kMiter;
   route_words.corners = style;
   route_words.corner_passes = passes;
   route_words.several_corner_passes = passes != 1;
@@ -699,7 +699,7 @@ int unmiter_command() {
 
 // recorner [mode [d1 [d2 [d3]]]]
 int recorner_command() {
-  using namespace corner_bits;
+  using namespace corner_flags;
   char token[kTokenBuffer];
   int mode = 0x3e;
   bool diagonal = true;
@@ -717,7 +717,7 @@ int recorner_command() {
     } else if (word_is(token, "bend")) {
       mode = kBend;
     } else if (word_is(token, "test_tj")) {
-      mode = kTJunction;
+      mode = kTjunction;
     } else if (word_prefix(token, "orthogonal", 4)) {
       mode = 0;
     } else {
@@ -738,7 +738,7 @@ int recorner_command() {
     style.slant = d[0];
   } else if (mode == kBend) {
     style.bend = style.second_bend = d[0];
-  } else if (mode == kTJunction) {
+  } else if (mode == kTjunction) {
     style.bend = style.second_bend = style.tjunction = d[0];
   } else if (mode == kPin || mode == kRound) {
     style.pin = d[0];

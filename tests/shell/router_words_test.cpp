@@ -8,6 +8,7 @@
 
 #include "database/design.h"
 #include "route/control/route_words.h"
+#include "route/optimize/corners.h"
 #include "route/control/smart_route.h"
 #include "rules/rule_record.h"
 #include "runtime/controls.h"
@@ -137,7 +138,7 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
 }
 
 TEST_F(RouterWords, CornerWordsLeaveTheirStyleForTheCornerPass) {
-  using namespace corner_bits;
+  using namespace corner_flags;
   struct form {
     const char* line;
     int flags;
@@ -145,12 +146,12 @@ TEST_F(RouterWords, CornerWordsLeaveTheirStyleForTheCornerPass) {
     int passes;
   };
   const form forms[] = {
-      {"miter", kMiterRun | kPin | kSlant | kBend | kTJunction, 0, 0, 0, 0, 0, 4},
-      {"miter 1 (slant 10)", kMiterRun | kSlant, 0, 10, 0, 0, 0, 1},
-      {"miter 0 (bend 3 4) (style round)", kMiterRun | kBend | kRound, 0, 0, 3, 4, 0, 4},
+      {"miter", kMiter | kPin | kSlant | kBend | kTjunction, 0, 0, 0, 0, 0, 4},
+      {"miter 1 (slant 10)", kMiter | kSlant, 0, 10, 0, 0, 0, 1},
+      {"miter 0 (bend 3 4) (style round)", kMiter | kBend | kRound, 0, 0, 3, 4, 0, 4},
       {"recorner", 0x3e, 0, 0, 0, 0, 0, 4},
       {"recorner diag 1 2 3", 0x3e, 1, 2, 3, 3, 3, 4},
-      {"recorner test_tj 7", kTJunction, 0, 0, 7, 7, 7, 4},
+      {"recorner test_tj 7", kTjunction, 0, 0, 7, 7, 7, 4},
       {"recorner orthogonal", 0, 0, 0, 0, 0, 0, 4},
   };
   // The lengths are typed in the user unit.

@@ -13,10 +13,7 @@ struct net_typ;
 
 // The corner style that the corner pass (miter, recorner, bus, smart
 // route) works with.
-namespace corner_bits {
-constexpr int kMiterRun = 1, kPin = 2, kSlant = 4, kBend = 8, kTJunction = 0x10, kDiagonal = 0x20, kRound = 0x40,
-              kBus = 0x80;
-}
+// flags: the corner flags of route/optimize/corners.h.
 struct corner_style {
   int flags = 0;
   int32_t pin = 0, slant = 0, bend = 0, second_bend = 0, tjunction = 0;

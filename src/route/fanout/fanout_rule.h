@@ -41,22 +41,11 @@ struct fanout_options {
   int32_t share_len = -1;
 };
 
-struct fanout_rule_record {
-  int direction = 3;
-  int location = 0;
-  uint8_t pin_types = fanout_pins::kActive;
-  int32_t max_len = 0;
-  bool pin_share = false;
-  int pin_share_max = 0;
-  bool smd_share = false;
-  int smd_share_max = 0;
-  bool via_share = false;
-  int via_share_max = 0;
+// The rule in force: the word's options and what they imply for sharing
+// (the pass count is the word's own).
+struct fanout_rule_record : fanout_options {
   bool any_share = false;
   int share_limit = 2;
-  uint32_t depth = 0;
-  int32_t share_len = -1;
-  bool radial_wires = false;
 };
 extern fanout_rule_record fanout_rule;
 
