@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/pair_polarity.h"
 #include "checks/pair_rule_table.h"
 #include "database/guide.h"
 #include "database/layers.h"
@@ -55,6 +56,7 @@ void dp_dissolve_group(dp_group_typ* group) {
   dp_unregister_group(group);
   delete[] group->members;
   delete[] group->layer_gaps;
+  dp_free_polarity_array(group->polarity);
   delete group;
 }
 

@@ -19,6 +19,7 @@
 #include "database/rules.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "rules/class_pair_rules.h"
 #include "runtime/output.h"
 #include "runtime/units.h"
 
@@ -566,6 +567,37 @@ int dp_member_width(const wire_typ* wire, int32_t* width, int layer) {
   const int32_t pair_width = dp_wire_query(wire, layer, pair_param::kLineWidth, -1);
   if (pair_width > 0) v = pair_width;
   if (width) *width = v;
+  return 0;
+}
+
+int dp_member_width_gap(const wire_typ* wire, int32_t* width, int32_t* clearance, int32_t* gap, int layer) {
+  if (!wire) {
+    for (int32_t* out : {width, clearance, gap})
+      if (out) *out = -1;
+    return -1;
+  }
+  if (layer == -1) layer = wire->layer;
+  if (layer < 0 || layer > design_layer_count) layer = 0;
+  const rule_typ working = working_rule_of(wire, layer);
+  int32_t w = working.width > 0 ? working.width : -1;
+  int32_t c = scaled_clearance(working.clearance[RULE_WIRE][RULE_WIRE]);
+  // The class-pair clearance towards the other members of the group.
+  if (const dp_group_typ* g = dp_net_group(wire->net()); g && class_pair_rules_exist) {
+    int32_t pair_c = -1;
+    for (int i = 0; i < g->member_count; ++i)
+      if (g->members[i] && g->members[i] != wire->net())
+        pair_c = std::max(pair_c, class_pair_rule_value(wire->net(), g->members[i], RULE_WIRE, RULE_WIRE, layer,
+                                                        layer, nullptr, nullptr));
+    if (pair_c > 0) c = pair_c;
+  }
+  int32_t g = c;
+  const int32_t pair_gap = dp_wire_query(wire, layer, pair_param::kGap, -1);
+  if (pair_gap > 0) g = pair_gap;
+  const int32_t pair_width = dp_wire_query(wire, layer, pair_param::kLineWidth, -1);
+  if (pair_width > 0) w = pair_width;
+  if (width) *width = w;
+  if (clearance) *clearance = c;
+  if (gap) *gap = g;
   return 0;
 }
 

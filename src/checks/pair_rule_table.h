@@ -247,3 +247,7 @@ int32_t dp_wire_clearance(const wire_typ* wire, int layer);
 // The member width of a wire on a layer: its rules' width, replaced by the
 // pair rule's line width when that is set.
 int dp_member_width(const wire_typ* wire, int32_t* width, int layer);
+// The member width, the wire-to-wire clearance (the class-pair clearance
+// towards the other members when one is set) and the gap (the resolved pair
+// gap, else that clearance); -1 and all outputs -1 without a wire.
+int dp_member_width_gap(const wire_typ* wire, int32_t* width, int32_t* clearance, int32_t* gap, int layer);
