@@ -16,7 +16,9 @@
 //   kv_corpus_table [--jobs N] [--timeout S] [--passes N] [--clean N]
 //                   [--only TEXT] [--keep] [--smart] [--program PATH]
 //
-// One line per board, "BENCH corpus <board> ...", in the order of the boards,
+// One line per board, "BENCH corpus <board> ...", in the order of the boards
+// ("pairs=" gives how many differential pairs and bundles the board's design
+// file declares),
 // then "BENCH corpus total ...". A board whose routing takes longer than the
 // time limit is stopped and counted as unfinished. How the boards fared is
 // the table's content; the exit status says only whether the table could be
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +152,32 @@ std::string read_file(const fs::path& p) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// How many pairs and bundles the design text declares: each (nets ...) and
+// (wires ...) of a (pair ...) list, and each (bundle ...) list.
+long declared_pairs(const std::string& text) {
+  long count = 0;
+  int depth = 0, pair_depth = -1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ')') {
+      --depth;
+      if (pair_depth >= 0 && depth == pair_depth) pair_depth = -1;
+      continue;
+    }
+    if (c != '(') continue;
+    ++depth;
+    size_t b = i + 1;
+    while (b < text.size() && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+    size_t e = b;
+    while (e < text.size() && (std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_')) ++e;
+    const std::string word = text.substr(b, e - b);
+    if (pair_depth < 0 && word == "pair") pair_depth = depth - 1;
+    else if (pair_depth >= 0 && depth == pair_depth + 2 && (word == "nets" || word == "wires")) ++count;
+    else if (word == "bundle") ++count;
+  }
+  return count;
 }
 
 // The designer's figures: "via_count" and "approximate_track_length_mm".
@@ -503,6 +532,7 @@ int main(int argc, char** argv) {
                 fmt_count(r.oracle_conflicts).c_str(), r.route_seconds);
     if (r.truth_vias >= 0) std::printf(" designer_vias=%ld designer_length_mm=%.1f", r.truth_vias, r.truth_length_mm);
     std::printf(" status=%s", state.c_str());
+    std::printf(" pairs=%ld", declared_pairs(read_file(boards[i].design)));
     if (o.smart && boards[i].unrouted_set) {
       const run_figures& sm = r.smart;
       std::printf(" smart_unrouted=%s smart_conflicts=%s smart_oracle_unrouted=%s smart_oracle_conflicts=%s "

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "checks/pair_polarity.h"
+#include "checks/pair_rule_table.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -17,32 +20,6 @@
 #include "undo/state_snapshot.h"
 
 namespace {
-
-std::vector<dp_pair_rule*>& pair_rules() {
-  static auto* r = new std::vector<dp_pair_rule*>;
-  return *r;
-}
-
-const char* const kParamNames[14] = {"edge_primary_gap",
-                                     "diffpair_line_width",
-                                     "neck_down_gap",
-                                     "neck_down_width",
-                                     "edge_coupled_tolerance_plus",
-                                     "edge_coupled_tolerance_minus",
-                                     "diffpair_group_level",
-                                     "ignore_gather_length",
-                                     "max_uncoupled_length",
-                                     "phase_control",
-                                     "phase_tolerance_length",
-                                     "phase_tolerance_delay",
-                                     "min_line_spacing",
-                                     "reserved"};
-
-int param_index(const char* name) {
-  for (int i = 0; i < 14; ++i)
-    if (name && strings_equal(name, kParamNames[i], false)) return i;
-  return -1;
-}
 
 int32_t* layer_array_from(const pair_gap_table& gaps) {
   if (!gaps.any_layer_given()) return nullptr;
@@ -79,6 +56,7 @@ void dp_dissolve_group(dp_group_typ* group) {
   dp_unregister_group(group);
   delete[] group->members;
   delete[] group->layer_gaps;
+  dp_free_polarity_array(group->polarity);
   delete group;
 }
 
@@ -121,8 +99,7 @@ dp_group_typ* dp_make_groups(const std::vector<net_typ*>& nets, const pair_gap_t
 
 void dp_reset_groups() {
   while (dp_group_typ* g = dp_first_group()) dp_dissolve_group(g);
-  for (dp_pair_rule* r : pair_rules()) delete r;
-  pair_rules().clear();
+  pair_rule_table::instance().reset();
 }
 
 dp_pair_typ* dp_make_wire_pair(guide_typ* a, guide_typ* b, const pair_gap_table& gaps) {
@@ -131,44 +108,6 @@ dp_pair_typ* dp_make_wire_pair(guide_typ* a, guide_typ* b, const pair_gap_table&
   if (!gaps.gaps.empty() && gaps.given[0]) pair->default_gap = gaps.gaps[0];
   pair->layer_gaps = layer_array_from(gaps);
   return pair;
-}
-
-// ---------------------------------------------------------------------------
-// Pair rule objects
-
-dp_pair_rule::dp_pair_rule() {
-  for (int32_t& p : params) p = -1;
-}
-
-dp_pair_rule* dp_find_pair_rule(const net_typ* net) { return dp_find_pair_rule_by_key(net, 0); }
-
-dp_pair_rule* dp_find_pair_rule_by_key(const net_typ* net, int layer) {
-  for (dp_pair_rule* r : pair_rules())
-    if (r->net == net && r->layer == layer) return r;
-  return nullptr;
-}
-
-dp_pair_rule* dp_make_pair_rule(net_typ* net, int layer) {
-  if (dp_pair_rule* r = dp_find_pair_rule_by_key(net, layer)) return r;
-  auto* r = new dp_pair_rule;
-  r->net = net;
-  r->layer = layer;
-  r->kind = layer ? 7 : 5;
-  pair_rules().push_back(r);
-  return r;
-}
-
-bool dp_set_pair_rule_param(dp_pair_rule* rule, const char* name, const char* value) {
-  const int i = param_index(name);
-  if (!rule || i < 0 || !value) return false;
-  const double v = std::strtod(value, nullptr);
-  rule->params[i] = v < 0 ? -1 : static_cast<int32_t>(std::lround(v * current_resolution()));
-  return true;
-}
-
-int32_t dp_pair_rule_param(const dp_pair_rule* rule, const char* name) {
-  const int i = param_index(name);
-  return rule && i >= 0 ? rule->params[i] : -1;
 }
 
 namespace {
@@ -182,7 +121,7 @@ class pair_groups_snapshot : public state_snapshot {
       if (g->layer_gaps) saved.layer_gaps.assign(g->layer_gaps, g->layer_gaps + design_layer_count + 1);
       groups_.push_back(saved);
     }
-    for (const dp_pair_rule* r : pair_rules()) rules_.push_back(*r);
+    rules_.reset(pair_rule_table::instance().save());
   }
 
   state_snapshot* capture_live() const override { return new pair_groups_snapshot; }
@@ -201,17 +140,7 @@ class pair_groups_snapshot : public state_snapshot {
       }
       dp_register_group(g);
     }
-    // The rule records are kept where a saved one has their key.
-    std::vector<dp_pair_rule*> kept;
-    for (const dp_pair_rule& saved : rules_) {
-      dp_pair_rule* r = dp_find_pair_rule_by_key(saved.net, saved.layer);
-      if (!r) r = new dp_pair_rule;
-      *r = saved;
-      kept.push_back(r);
-    }
-    for (dp_pair_rule* r : pair_rules())
-      if (std::find(kept.begin(), kept.end(), r) == kept.end()) delete r;
-    pair_rules() = kept;
+    pair_rule_table::instance().restore(*rules_);
   }
 
  private:
@@ -224,7 +153,7 @@ class pair_groups_snapshot : public state_snapshot {
     std::vector<int32_t> layer_gaps;
   };
   std::vector<saved_group> groups_;
-  std::vector<dp_pair_rule> rules_;
+  std::unique_ptr<pair_rule_table::saved_rules> rules_;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Net groups of differential pairs and bundles: making and dissolving
-// them, their gaps, the wire-pair records of paired connections, and the
-// pair rule objects whose "edge_primary_gap" the readers set.
+// them, their gaps and the wire-pair records of paired connections.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +36,10 @@ dp_group_typ* dp_make_groups(const std::vector<net_typ*>& nets, const pair_gap_t
 // gap is given), and back.
 void dp_group_take_gaps(dp_group_typ* group, const pair_gap_table& gaps);
 void dp_group_gaps_to_table(const dp_group_typ* group, pair_gap_table* gaps);
-// Forgets every group (a new design).
+// Forgets every group and every pair rule (a new design).
 void dp_reset_groups();
 
-// The groups and the pair rule objects as they are now, for undo: an undo
+// The groups and the pair rules as they are now, for undo: an undo
 // makes the groups again with their members and gaps, in their order, and
 // gives every pair rule its values back (rules made since go).  The
 // wire-pair records of from-tos are not part of it.
@@ -49,19 +48,3 @@ state_snapshot* capture_pair_groups();
 
 // The wire-pair record of two from-tos with the gaps.
 dp_pair_typ* dp_make_wire_pair(guide_typ* a, guide_typ* b, const pair_gap_table& gaps);
-
-// Pair rule objects: kind 5 for a net, kind 7 for a net on a layer.
-struct dp_pair_rule {
-  net_typ* net = nullptr;
-  int layer = 0;  // 0 for a net rule
-  int kind = 5;
-  int32_t params[14];
-  dp_pair_rule();
-};
-dp_pair_rule* dp_find_pair_rule(const net_typ* net);
-dp_pair_rule* dp_find_pair_rule_by_key(const net_typ* net, int layer);
-dp_pair_rule* dp_make_pair_rule(net_typ* net, int layer);
-// Sets a parameter by its name from a text value in the current user unit;
-// false for an unknown name.
-bool dp_set_pair_rule_param(dp_pair_rule* rule, const char* name, const char* value);
-int32_t dp_pair_rule_param(const dp_pair_rule* rule, const char* name);

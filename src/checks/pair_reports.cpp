@@ -14,6 +14,7 @@
 #include "database/pair_measure.h"
 #include "database/units.h"
 #include "checks/pair_groups.h"
+#include "checks/pair_rule_table.h"
 #include "database/routing/pair_rule_values.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
@@ -59,22 +60,10 @@ struct pair_rule_view {
   int32_t min_line_spacing = -1;
 };
 
-pair_rule_view design_pair_rule() {
+pair_rule_view pair_rule_values(const pair_rule& r) {
   pair_rule_view v{};
-  for (int k = 0; k < kPairRuleKinds; ++k) v.value[k] = dp_default_rule_lookup(k);
-  return v;
-}
-
-// A net's pair rule object: its parameters in the order of the design's kinds.
-pair_rule_view object_pair_rule(const dp_pair_rule* r) {
-  pair_rule_view v{};
-  for (int32_t& x : v.value) x = -1;
-  const int from_param[kPairRuleKinds] = {0, 1, 2, 3, 4, 5, -1, -1, 7, 8, 9, 10, -1};
-  for (int k = 0; k < kPairRuleKinds; ++k)
-    if (from_param[k] >= 0) v.value[k] = r->params[from_param[k]];
-  // The tolerance of a delay rule stands in the delay parameter.
-  if (v.value[11] < 0 && r->params[11] >= 0) v.value[11] = r->params[11], v.value[12] = 1;
-  v.min_line_spacing = r->params[12];
+  for (int k = 0; k < kPairRuleKinds; ++k) v.value[k] = r.get(k);
+  v.min_line_spacing = r.get(pair_param::kMinSpacing);
   return v;
 }
 
@@ -109,30 +98,28 @@ void print_pair_rule(FILE* f, const pair_rule_view& r) {
 void pair_rules_body(FILE* f, void*) {
   out_fprintf(f, "== Pair Rules Report ======================================\n");
   out_fprintf(f, "\n*** Pcb Rules **********************************\n");
-  print_pair_rule(f, design_pair_rule());
+  print_pair_rule(f, pair_rule_values(pair_rule_table::instance().pcb_rule()));
   // Stand-in until the layers, classes, group sets, groups and from-tos
-  // carry pair rules of their own: only the design's and the nets' rules
-  // are listed.
-  bool title = false;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    if (const dp_pair_rule* r = dp_find_pair_rule_by_key(n, 0)) {
-      if (!title) out_fprintf(f, "\n*** Net Rules **********************************\n");
-      title = true;
-      out_fprintf(f, "\n   === Net %s\n", net_name(n));
-      print_pair_rule(f, object_pair_rule(r));
-    }
-  title = false;
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
-    bool named = false;
-    for (int layer = 1; layer <= design_layer_count; ++layer) {
-      const dp_pair_rule* r = dp_find_pair_rule_by_key(n, layer);
-      if (!r) continue;
-      if (!title) out_fprintf(f, "\n*** Net Layer Rules ****************************\n");
-      if (!named) out_fprintf(f, "\n   === Net %s\n", net_name(n));
-      title = named = true;
-      out_fprintf(f, "\n       === Layer %s\n", layer_name_at(layer));
-      print_pair_rule(f, object_pair_rule(r));
-    }
+  // have their sections in this report: only the design's and the nets'
+  // rules are listed.
+  const auto& net_rules = pair_rule_table::instance().rules(kNetRules);
+  if (!net_rules.empty()) out_fprintf(f, "\n*** Net Rules **********************************\n");
+  for (const named_pair_rule* r : net_rules) {
+    out_fprintf(f, "\n   === Net %s\n", r->name.c_str());
+    print_pair_rule(f, pair_rule_values(*r));
+  }
+  // The layer rules of each net together, in layer order.
+  std::vector<const named_pair_rule*> layered(pair_rule_table::instance().rules(kNetLayerRules).begin(),
+                                              pair_rule_table::instance().rules(kNetLayerRules).end());
+  std::stable_sort(layered.begin(), layered.end(), [](const named_pair_rule* a, const named_pair_rule* b) {
+    return a->name != b->name ? a->name < b->name : a->layer_key < b->layer_key;
+  });
+  if (!layered.empty()) out_fprintf(f, "\n*** Net Layer Rules ****************************\n");
+  for (size_t i = 0; i < layered.size(); ++i) {
+    if (i == 0 || layered[i]->name != layered[i - 1]->name)
+      out_fprintf(f, "\n   === Net %s\n", layered[i]->name.c_str());
+    out_fprintf(f, "\n       === Layer %s\n", layer_name_at(layered[i]->layer_key + 1));
+    print_pair_rule(f, pair_rule_values(*layered[i]));
   }
 }
 

@@ -26,6 +26,8 @@ struct dp_group_typ {
   // the layer count, -1 unset; none until a layer gap is given).
   int32_t default_gap = -1;
   int32_t* layer_gaps = nullptr;
+  // The member orders pair wiring can take; owned, none until planned.
+  struct dp_polarity_array* polarity = nullptr;
 };
 
 // The group list.

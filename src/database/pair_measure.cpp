@@ -323,6 +323,8 @@ void measure_coupling_window(const wire_typ* wire, int32_t* upper, int32_t* lowe
     w2 = dp_pair_line_width(partner);
     g = dp_wire_query(partner, layer, 0, -1);
   }
+  // An unset value counts as nothing.
+  w = std::max(w, 0), w2 = std::max(w2, 0), g = std::max(g, 0);
   int32_t h = (w + w2) / 2;
   int32_t plus = dp_wire_query(partner, layer, 4, -1);
   int32_t minus = dp_wire_query(partner, layer, 5, -1);

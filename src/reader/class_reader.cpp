@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "checks/pair_rule_text.h"
+#include "checks/pair_rule_table.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -187,6 +189,8 @@ struct class_reader {
       circuit_read = true;
       return read_circuit_into(rule(), holder_context_class);
     }
+    if (word_is(kw, "rule") && dp_is_pair_rule_text(current_line_text())) return pair_rule_translator::instance().class_rule(cls->name);
+    if (word_is(kw, "layer_rule") && dp_is_pair_rule_text(current_line_text())) return pair_rule_translator::instance().class_layer_rule(cls->name);
     if (word_is(kw, "rule")) {
       const method_rule_object_scope object_scope(16);
       if (read_rule_descriptor(rule(), nullptr) != 0) return 1;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "checks/pair_rule_text.h"
+#include "checks/pair_rule_table.h"
 #include "database/component.h"
 #include "database/guide.h"
 #include "database/links.h"
@@ -203,6 +205,10 @@ int read_fromto(fromto_descriptor* d, const char* net_name_text) {
     if (word_prefix(token, "circuit", 4)) {
       result = read_circuit_descriptor(scratch, circuit_context::kFromTo, nullptr);
       rule_read = true;
+    } else if (word_is(token, "rule") && dp_is_pair_rule_text(current_line_text())) {
+      result = pair_rule_translator::instance().fromto_rule(net_name_text, d->from.text.c_str(), d->to.text.c_str());
+    } else if (word_is(token, "layer_rule") && dp_is_pair_rule_text(current_line_text())) {
+      result = pair_rule_translator::instance().fromto_layer_rule(net_name_text, d->from.text.c_str(), d->to.text.c_str());
     } else if (word_is(token, "rule")) {
       bool reorder_given = false;
       result = read_rule_descriptor(scratch, &reorder_given);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "checks/pair_rule_text.h"
+#include "checks/pair_rule_table.h"
 #include "database/guide.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -143,6 +145,8 @@ struct group_reader {
       invalidate_rule_cache();
       return 0;
     }
+    if (word_is(kw, "rule") && dp_is_pair_rule_text(current_line_text())) return pair_rule_translator::instance().group_rule(group->name);
+    if (word_is(kw, "layer_rule") && dp_is_pair_rule_text(current_line_text())) return pair_rule_translator::instance().group_layer_rule(group->name);
     if (word_is(kw, "rule")) {
       const method_rule_object_scope object_scope(2);
       if (read_rule_descriptor(rule(), nullptr) != 0) return 1;
@@ -340,6 +344,10 @@ int read_group_set(group_set_typ** out) {
     }
     if (word_is(token, "circuit")) {
       result = read_circuit_into(rule(), holder_context_group_set);
+    } else if (word_is(token, "rule") && dp_is_pair_rule_text(current_line_text())) {
+      result = pair_rule_translator::instance().group_set_rule(set->name);
+    } else if (word_is(token, "layer_rule") && dp_is_pair_rule_text(current_line_text())) {
+      result = pair_rule_translator::instance().group_set_layer_rule(set->name);
     } else if (word_is(token, "rule")) {
       const method_rule_object_scope object_scope(4);
       result = read_rule_descriptor(rule(), nullptr);

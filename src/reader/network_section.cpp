@@ -1,4 +1,6 @@
 #include "reader/network_section.h"
+#include "checks/pair_rule_text.h"
+#include "checks/pair_rule_table.h"
 #include "reader/method_rule_reader.h"
 
 #include <memory>
@@ -152,6 +154,10 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
     } else if (word_prefix(k, "circuit", 4)) {
       result = read_circuit_descriptor(st.scratch, circuit_context::kNet, net);
       st.rule_read = st.circuit_read = true;
+    } else if (word_is(k, "rule") && dp_is_pair_rule_text(current_line_text())) {
+      result = pair_rule_translator::instance().net_rule(name);
+    } else if (word_is(k, "layer_rule") && dp_is_pair_rule_text(current_line_text())) {
+      result = pair_rule_translator::instance().net_layer_rule(name);
     } else if (word_is(k, "rule")) {
       bool reorder_given = false;
       const method_rule_object_scope object_scope(8);

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "checks/rule_listing.h"
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
@@ -19,6 +18,7 @@
 #include "reader/network_rules.h"
 #include "reader/reader_services.h"
 #include "checks/pair_groups.h"
+#include "checks/pair_rule_table.h"
 #include "database/routing/pair_rules.h"
 #include "runtime/hash_table.h"
 #include "runtime/messages.h"
@@ -86,13 +86,11 @@ int read_gaps(pair_gap_table& gaps, const char* context) {
 }  // namespace
 
 void set_pair_gap_rules(net_typ* net, const dp_group_typ* group) {
-  if (!net || !group) return;
-  if (group->default_gap > 0)
-    dp_set_pair_rule_param(dp_make_pair_rule(net, 0), "edge_primary_gap", format_clearance_cell(group->default_gap).c_str());
+  if (!net || !net->name || !group) return;
+  if (group->default_gap > 0) dp_net_pair_rule_for(net->name, kPairKeyAllLayers)->set(pair_param::kGap, group->default_gap);
   if (group->layer_gaps)
     for (int z = 1; z <= design_layer_count; ++z)
-      if (group->layer_gaps[z] != -1)
-        dp_set_pair_rule_param(dp_make_pair_rule(net, z), "edge_primary_gap", format_clearance_cell(group->layer_gaps[z]).c_str());
+      if (group->layer_gaps[z] != -1) dp_net_pair_rule_for(net->name, z - 1)->set(pair_param::kGap, group->layer_gaps[z]);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <climits>
 #include <string>
 
+#include "checks/pair_rule_text.h"
+#include "checks/pair_rule_table.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -53,25 +55,10 @@ structure_state& state() {
   return *s;
 }
 
-// The statement being read holds a keyword of the differential-pair rules.
-bool pair_rule_statement() {
-  static const char* const kPairKeywords[] = {
-      "edge_primary_gap",        "diffpair_line_width",         "neck_down_gap",        "neck_down_width",
-      "edge_coupled_tolerance_plus", "edge_coupled_tolerance_minus", "diffpair_group_level", "ignore_gather_length",
-      "max_uncoupled_length",    "phase_control",               "phase_tolerance_length", "phase_tolerance_delay",
-      "min_line_spacing"};
-  const std::string line = current_line_text();
-  if (line.find("qif") != std::string::npos) return false;
-  for (const char* k : kPairKeywords)
-    if (line.find(k) != std::string::npos) return true;
-  return false;
-}
-
 // A (rule ...) of the structure or of a layer into the rule.
 int read_structure_rule(rule_typ* rule, layer_typ* layer) {
-  if (pair_rule_statement())
-    // Stand-in until the differential-pair rules are read.
-    return skip_unread_list("Rule", "differential pair rule");
+  if (dp_is_pair_rule_text(current_line_text()))
+    return layer ? pair_rule_translator::instance().layer_rule(layer->name) : pair_rule_translator::instance().pcb_rule();
   set_rule_reader_layer(layer);
   bool reorder_given = false;
   rule_kind_marks.design |= rule_kind_bits::kLayerAndPcb;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checks/pair_rule_text.h"
 #include "gui/draw/repaint.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
@@ -103,19 +104,6 @@ int unlock_companion_after_command(int flags) {
   companion_exchange_flag = false;
   return r == 0 ? 1 : 0;
 }
-
-namespace {
-
-// Stand-in until the differential-pair rule reader exists: a line that names
-// one of its parameters cannot be run, and says so.
-int refuse_pair_rule_line(const char* text) {
-  std::string line = text ? text : "";
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  emit_message("pairRuleLineNotRun", line.c_str());
-  return 1;
-}
-
-}  // namespace
 
 bool repaint_before_command(const cmd_entry* e) {
   if (do_file_depth <= 0 || !e) return false;
@@ -225,7 +213,7 @@ int cmd_parsing() {
       }
       bool after = repaint_after_command(entry);
       if (names_pair_rule_parameter(current_line_text())) {
-        result = refuse_pair_rule_line(current_line_text());
+        result = dp_pair_rule_command(current_line_text(), true);
         skip_rest_of_line();
       } else {
         result = entry->parser(word);
@@ -277,6 +265,6 @@ int execute_command_string(const char* text) {
   // The nested blocks of an if or while lie in the text around them: that
   // text is looked at once for all of them.
   if (test_enclosing_text(text, mentions_pair_rule_word) && names_pair_rule_parameter(text))
-    return refuse_pair_rule_line(text);
+    return dp_pair_rule_command(text);
   return run_command_text(text, execute_next_command);
 }

@@ -17,11 +17,19 @@
 #include "database/pair_measure.h"
 #include "database/units.h"
 #include "checks/pair_groups.h"
+#include "checks/pair_rule_table.h"
 #include "database/routing/pair_rule_values.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
 
 namespace {
+
+// The design's (pcb) pair-rule values, as "rule pcb" sets them.
+inline void set_pcb_pair_value(int param, int32_t value) {
+  pair_rule_table::instance().pcb_rule().set(param, value);
+  pair_rule_table::instance().mark_dirty();
+}
+inline void clear_pcb_pair_values() { pair_rule_table::instance().pcb_rule() = pair_rule(); }
 
 struct PairReports : ::testing::Test {
   design_builder db{4};
@@ -32,11 +40,11 @@ struct PairReports : ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir = tmpl;
     dp_reset_groups();
-    dp_clear_rule_values();
+    clear_pcb_pair_values();
   }
   void TearDown() override {
     dp_reset_groups();
-    dp_clear_rule_values();
+    clear_pcb_pair_values();
     std::filesystem::remove_all(dir);
   }
   std::string written(int (*writer)(const char*, void*), const char* name) {
@@ -95,8 +103,8 @@ TEST_F(PairReports, PairRuleSwitchesPrintOnForZeroAndOffForOne) {
     const char* expected;  // null: no line
   } rows[] = {{0, "On"}, {1, "Off"}, {-1, nullptr}};
   for (const row& r : rows) {
-    dp_clear_rule_values();
-    dp_set_rule_value(10, r.phase_control);
+    clear_pcb_pair_values();
+    set_pcb_pair_value(10, r.phase_control);
     const std::string text = written(report_pair_rules, "pair_rules.rpt");
     SCOPED_TRACE(text);
     EXPECT_TRUE(has(text, "\n*** Pcb Rules ****"));
@@ -110,9 +118,8 @@ TEST_F(PairReports, PairRuleSwitchesPrintOnForZeroAndOffForOne) {
   }
   // Net rules, and a net's layer rule under its own head.
   net_typ* net = db.net("SIG");
-  dp_pair_rule* own = dp_make_pair_rule(net, 0);
-  own->params[8] = 500;  // max_uncoupled_length
-  dp_make_pair_rule(net, 3)->params[0] = 20;
+  dp_net_pair_rule_for(net->name, kPairKeyAllLayers)->set(pair_param::kMaxUncoupled, 500);
+  dp_net_pair_rule_for(net->name, 2)->set(pair_param::kGap, 20);
   const std::string text = written(report_pair_rules, "pair_rules.rpt");
   EXPECT_TRUE(has(text, "\n*** Net Rules ****")) << text;
   EXPECT_TRUE(has(text, "\n   === Net SIG\n        Max Uncoupled Length    : ")) << text;

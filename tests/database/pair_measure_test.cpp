@@ -16,12 +16,20 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "checks/pair_rule_table.h"
 #include "database/routing/pair_rule_values.h"
 #include "database/routing/pair_rules.h"
 #include "rules/pair_rule_services.h"
 #include "support/design_builder.h"
 
 namespace {
+
+// The design's (pcb) pair-rule values, as "rule pcb" sets them.
+inline void set_pcb_pair_value(int param, int32_t value) {
+  pair_rule_table::instance().pcb_rule().set(param, value);
+  pair_rule_table::instance().mark_dirty();
+}
+inline void clear_pcb_pair_values() { pair_rule_table::instance().pcb_rule() = pair_rule(); }
 
 using pts = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -35,16 +43,16 @@ struct measure_fixture : ::testing::Test {
 
   measure_fixture() {
     dp_register_group(&group);
-    dp_clear_rule_values();
-    dp_set_rule_value(0, 10);  // gap
-    dp_set_rule_value(4, 2);   // plus tolerance
-    dp_set_rule_value(5, 1);   // minus tolerance
+    clear_pcb_pair_values();
+    set_pcb_pair_value(0, 10);  // gap
+    set_pcb_pair_value(4, 2);   // plus tolerance
+    set_pcb_pair_value(5, 1);   // minus tolerance
     set_time_length_factor(0.0);
   }
   ~measure_fixture() override {
     for (guide_typ* g : guides) dp_destroy_guide_pair(g);
     dp_unregister_group(&group);
-    dp_clear_rule_values();
+    clear_pcb_pair_values();
   }
   std::vector<guide_typ*> guides;
 
@@ -127,7 +135,7 @@ TEST_F(measure_fixture, WindowFollowsGapWidthsAndTolerances) {
     int32_t minus, upper, lower;
   } rows[] = {{1, 18, 13}, {0, 18, 14}, {11, 18, 14}};
   for (const row& r : rows) {
-    dp_set_rule_value(5, r.minus);
+    set_pcb_pair_value(5, r.minus);
     int32_t upper = 0, lower = 0;
     measure_coupling_window(w, &upper, &lower);
     EXPECT_EQ(upper, r.upper) << r.minus;
@@ -207,10 +215,10 @@ TEST_F(measure_fixture, PhaseChecksInTotalAndIndividualModes) {
   EXPECT_EQ(check_pair_phase(nullptr, 5, 1, 9, 0, records), 1);
   EXPECT_EQ(records[0]->matches[0].code, MATCH_PHASE_VIOLATION);
   // Through the rules: total mode, tolerance 9.
-  dp_set_rule_value(10, 1);
-  dp_set_rule_value(11, 9);
+  set_pcb_pair_value(10, 1);
+  set_pcb_pair_value(11, 9);
   EXPECT_EQ(check_path_phase(nullptr, w, records, 5), 1);
-  dp_set_rule_value(11, -1);
+  set_pcb_pair_value(11, -1);
   EXPECT_EQ(check_path_phase(nullptr, w, records, 5), 0);
   // A delay tolerance without a time/length factor: the notice, in total mode only.
   ASSERT_EQ(measure_coupling_matches(w), 0);

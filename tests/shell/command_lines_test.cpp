@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/pair_rule_table.h"
 #include "gui/shell/gui_state.h"
 #include "gui/toolkit/command_history.h"
 #include "database/routing/wire_grid.h"
@@ -183,12 +184,28 @@ TEST(CommandStep, RuleEditsCompileOnceBeforeTheNextCommand) {
   rule_compilation_state = saved;
 }
 
-TEST(CommandStep, PairRuleLinesAreRefusedNotSkipped) {
-  add_cmd("zpair", 0, succeed, 0);
+int zpair_runs = 0;
+int count_zpair(const char*) {
+  ++zpair_runs;
+  return 0;
+}
+
+// A line naming a pair-rule parameter goes to the pair-rule parser, not to
+// the command its first word names; a longer word is no parameter.
+TEST(CommandStep, PairRuleLinesGoToThePairRuleParser) {
+  add_cmd("zpair", 0, count_zpair, 0);
+  pair_rule_table::instance().reset();
   output_capture cap;
-  EXPECT_NE(execute_command_string("zpair phase_control on"), 0);
-  EXPECT_NE(cap.err().find("Differential-pair rule parameters cannot be set yet"), std::string::npos) << cap.err();
-  EXPECT_EQ(execute_command_string("zpair phase_controlled on"), 0) << "only the parameter word itself";
+  zpair_runs = 0;
+  EXPECT_EQ(execute_command_string("zpair phase_control on"), 0);
+  EXPECT_EQ(zpair_runs, 0);
+  EXPECT_EQ(execute_command_string("rule pcb (phase_control on)"), 0);
+  EXPECT_EQ(pair_rule_table::instance().pcb_rule().get(pair_param::kPhaseControl), 0);
+  EXPECT_NE(execute_command_string("rule pcb (phase_control off"), 0) << "unbalanced";
+  EXPECT_EQ(pair_rule_table::instance().pcb_rule().get(pair_param::kPhaseControl), 0);
+  EXPECT_EQ(execute_command_string("zpair phase_controlled on"), 0);
+  EXPECT_EQ(zpair_runs, 1);
+  pair_rule_table::instance().reset();
 }
 
 // Command strings nest without a limit of their own; what would overflow the

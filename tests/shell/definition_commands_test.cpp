@@ -29,6 +29,7 @@
 #include "database/reader_state.h"
 #include "reader/structure_section.h"
 #include "checks/pair_groups.h"
+#include "checks/pair_rule_table.h"
 #include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"
 #include "rules/noise_tables.h"
@@ -135,8 +136,8 @@ struct DefinitionCommands : ::testing::Test {
         if (find_object_property(const_cast<net_typ*>(n), &kind, property, &value, &value_kind, true) == 0)
           s << " " << property << "=" << value.int_value << "/" << value.real_value << "/" << value.text;
       }
-      const dp_pair_rule* pr = dp_find_pair_rule(n);
-      s << " pair rule " << (pr ? pr->params[0] : -2) << " from-tos " << (n->flags & net_flags::kHasFromTos ? 1 : 0)
+      const pair_rule* pr = dp_find_pair_rule(n->name);
+      s << " pair rule " << (pr ? pr->get(pair_param::kGap) : -2) << " from-tos " << (n->flags & net_flags::kHasFromTos ? 1 : 0)
         << "\n";
       // The from-tos with their direction and pairing (component orders
       // come and go with each breakup).

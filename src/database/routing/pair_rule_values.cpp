@@ -5,26 +5,19 @@
 #include "database/wire.h"
 #include "database/routing/pair_rules.h"
 
-namespace {
-int32_t rule_values[kPairRuleKinds] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-}
+// The checker and the measure tool ask the levels for all layers at once.
+constexpr int kAllLayers = -2;
 
-void dp_set_rule_value(int kind, int32_t value) {
-  if (kind >= 0 && kind < kPairRuleKinds) rule_values[kind] = value;
+int32_t dp_wire_rule_lookup(const wire_typ* wire, int kind) {
+  return wire ? pair_rule_source_value(wire, wire->net(), kind, 10, kAllLayers) : -1;
 }
-
-void dp_clear_rule_values() {
-  for (int32_t& v : rule_values) v = -1;
+int32_t dp_default_rule_lookup(int kind) { return pair_rule_source_value(nullptr, nullptr, kind, 0, kAllLayers); }
+int32_t dp_net_rule_lookup(const net_typ* net, int kind) {
+  return net ? pair_rule_source_value(nullptr, net, kind, 5, kAllLayers) : -1;
 }
-
-// Stand-in until the pair rules keep values per wire, class and net: every
-// lookup reads the design's values (and no wire has values of its own).
-int32_t dp_wire_rule_lookup(const wire_typ*, int) { return -1; }
-int32_t dp_default_rule_lookup(int kind) { return kind >= 0 && kind < kPairRuleKinds ? rule_values[kind] : -1; }
-int32_t dp_net_rule_lookup(const net_typ*, int kind) { return dp_default_rule_lookup(kind); }
 
 int32_t dp_pair_line_width(const wire_typ* wire) {
-  int32_t w = dp_default_rule_lookup(1);
+  int32_t w = dp_wire_query(wire, -1, 1, -1);
   if (w > 0) return w;
   return wire ? wire->width : 0;
 }

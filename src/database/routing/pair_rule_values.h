@@ -1,5 +1,4 @@
-// The pair rule values that the measure tool and the checks read: the
-// design's values by kind (0 edge_primary_gap, 1 diffpair_line_width,
+// The pair rule values that the measure tool and the checks read, by kind (0 edge_primary_gap, 1 diffpair_line_width,
 // 2 neck_down_gap, 3 neck_down_width, 4 edge_coupled_tolerance_plus,
 // 5 edge_coupled_tolerance_minus, 8 ignore_gather_length,
 // 9 max_uncoupled_length, 10 phase_control, 11 phase_tolerance,
@@ -15,10 +14,8 @@ struct wire_typ;
 
 constexpr int kPairRuleKinds = 13;
 
-// Sets a design-wide pair rule value (-1 unsets it).
-void dp_set_rule_value(int kind, int32_t value);
-void dp_clear_rule_values();
-// The three lookups by kind; -1 when not set.
+// The three lookups by kind over the all-layers entries: the wire's
+// from-to level, the pcb rule, the net level; -1 when not set.
 int32_t dp_wire_rule_lookup(const wire_typ* wire, int kind);
 int32_t dp_default_rule_lookup(int kind);
 int32_t dp_net_rule_lookup(const net_typ* net, int kind);

@@ -6,13 +6,27 @@
 #include "database/net.h"
 #include "database/wire.h"
 
+#include <cstring>
+
 bool dp_snap_to_grid_on = false;
 
-// Stand-in until pair rules are kept per wire, layer, class and net: a
-// wire's pair query answers the design's value, 0 when it is not set.
-int32_t dp_wire_query(const wire_typ* wire, int layer, int code, int extra) {
-  int32_t v = dp_default_rule_lookup(code);
-  return v < 0 ? 0 : v;
+namespace {
+pair_rule_hook_fn pair_rule_hook = nullptr;
+}
+
+void set_pair_rule_hook(pair_rule_hook_fn hook) { pair_rule_hook = hook; }
+
+int32_t dp_wire_query(const wire_typ* wire, int layer, int param, int source, int* level) {
+  if (level) *level = -1;
+  if (!wire || !pair_rule_hook) return -1;
+  const net_typ* net = wire->net();
+  if (net && net->name && std::strcmp(net->name, "dummy_diffpair_net") == 0) return -1;
+  const int key = layer == -1 ? wire->layer - 1 : layer - 1;
+  return pair_rule_hook(wire, net, param, source, key, level);
+}
+
+int32_t pair_rule_source_value(const wire_typ* wire, const net_typ* net, int param, int source, int key) {
+  return pair_rule_hook ? pair_rule_hook(wire, net, param, source, key, nullptr) : -1;
 }
 
 bool dp_same_pair_id(const wire_typ* a, const wire_typ* b) {

@@ -8,8 +8,19 @@ struct wire_typ;
 
 // Whether pair geometry snaps to the wire grid.
 extern bool dp_snap_to_grid_on;
-// A pair rule value of the wire by code (0, 2 and 3 are used); 0 when none.
-int32_t dp_wire_query(const wire_typ* wire, int layer, int code, int extra);
+// A pair-rule parameter (0 .. 12) of the wire on a layer number (-1 the
+// wire's own layer) from a source: -1 resolved (wire, net, layer, pcb), 0
+// pcb, 1 layer, 5 net, 10 wire, with the winning level; -1 when not set,
+// for no wire and for a wire of the placeholder pair net.
+int32_t dp_wire_query(const wire_typ* wire, int layer, int param, int source, int* level = nullptr);
+// The answer of the pair-rule table: wire (or, without one, net) and a
+// layer key (0-based layer, -1 none, -2 all-layers entries only).
+struct net_typ;
+using pair_rule_hook_fn = int32_t (*)(const wire_typ* wire, const net_typ* net, int param, int source, int key,
+                                      int* level);
+void set_pair_rule_hook(pair_rule_hook_fn hook);
+// The table's answer for a source with a layer key; -1 without the table.
+int32_t pair_rule_source_value(const wire_typ* wire, const net_typ* net, int param, int source, int key);
 // True when the guides of both wires share one pair record.
 bool dp_same_pair_id(const wire_typ* a, const wire_typ* b);
 // The two distances of a pair of wires on a layer: P is the result, Q is set.

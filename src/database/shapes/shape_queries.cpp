@@ -262,6 +262,7 @@ shape_typ* make_pair_joint_shape(const shape_typ* s, wire_typ* wire, wire_typ* p
   const int layer = s->zlo;
   int32_t g = s->diameter == dp_wire_query(wire, layer, 3, -1) ? dp_wire_query(wire, layer, 2, -1)
                                                                 : dp_wire_query(wire, layer, 0, -1);
+  if (g < 0) g = 0;  // no rule gives the gap
   int32_t w = static_cast<int32_t>((static_cast<int64_t>(s->diameter) + other->diameter) >> 1);
   if (dp_snap_to_grid_on && is_orthogonal_dir(s)) {
     int32_t distance = s->orientation() == 1 ? std::abs(other->xpt - s->xpt) : std::abs(other->ypt - s->ypt);

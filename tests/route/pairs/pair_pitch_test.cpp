@@ -1,0 +1,144 @@
+// The fat width of a pair's members side by side, the half-grid offsets it
+// asks of a layer, the snap switch of a connection and the wire grids set
+// aside while member wiring is computed off the grid.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checks/pair_rule_table.h"
+#include "checks/pair_rule_text.h"
+#include "database/guide.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/routing/pair_rules.h"
+#include "database/routing/wire_grid.h"
+#include "database/wire.h"
+#include "route/pairs/pair_pitch.h"
+#include "runtime/controls.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+constexpr int kTop = 1;
+
+const std::string kBoard = R"((pcb pitch.dsn
+  (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 2000 1500))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+)" + small_board_parts("via30") + R"(
+  (network
+    (net SIG1 (pins R1-2 U1-2))
+    (net SIG2 (pins R2-1 U1-3))
+    (pair (nets SIG1 SIG2))
+  )
+)
+)";
+
+struct PairPitch : ::testing::Test {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  std::filesystem::path folder = load_design_text(kBoard, "kv_pair_pitch");
+  wire_typ* members[2] = {find_net("SIG1")->first_wire, find_net("SIG2")->first_wire};
+  ~PairPitch() override {
+    dp_restore_layer_grids();
+    dp_snap_to_grid_on = false;
+    std::filesystem::remove_all(folder);
+  }
+  static void rules(const std::string& width, const std::string& gap) {
+    output_capture quiet;
+    pair_rule_table::instance().reset();
+    dp_pair_rule_command(("rule pcb (diffpair_line_width " + width + ")").c_str());
+    dp_pair_rule_command(("rule pcb (edge_primary_gap " + gap + ")").c_str());
+  }
+};
+
+TEST_F(PairPitch, MembersSideBySide) {
+  struct row {
+    const char* what;
+    const char* width;
+    const char* gap;
+    bool snap;
+    int32_t x_grid;
+    int32_t pitch, step, x_offset;
+  } rows[] = {
+      {"off the grid", "1", "0.8", false, 0, 28, 18, 0},
+      {"centres 5 apart on a grid of 5: half a step", "0.2", "0.3", false, 5, 7, 5, 2},
+      {"centres 10 apart on a grid of 5: on the grid", "0.2", "0.8", false, 5, 12, 10, 0},
+      {"snapped up to the x grid: the y extent is smaller", "1", "0.8", true, 10, 28, 20, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    rules(r.width, r.gap);
+    dp_snap_to_grid_on = r.snap;
+    set_layer_wire_grid(r.x_grid, kTop, grid_axis::kX, 0);
+    std::vector<dp_layer_offset> offsets(static_cast<size_t>(design_layer_count) + 1);
+    std::vector<int32_t> steps(static_cast<size_t>(design_layer_count) + 1, 0);
+    int32_t gap = -1;
+    EXPECT_EQ(dp_pair_pitch(&gap, members, 2, kTop, &offsets, &steps), r.pitch);
+    EXPECT_EQ(steps[kTop], r.step);
+    EXPECT_EQ(offsets[kTop].x, r.x_offset);
+    EXPECT_EQ(offsets[kTop].y, 0);
+    set_layer_wire_grid(0, kTop, grid_axis::kX, 0);
+  }
+}
+
+TEST_F(PairPitch, GapFallsBackToTheMembersClearance) {
+  pair_rule_table::instance().reset();
+  EXPECT_EQ(dp_pair_gap(members, 2, kTop), 80);
+  EXPECT_EQ(dp_pair_gap(nullptr, 0, kTop), -1);
+}
+
+TEST_F(PairPitch, SnapSwitchOfAConnection) {
+  set_ctrl_value("dp_snap_to_grid", -1);
+  dp_init_snap_to_grid(members[0]);
+  EXPECT_TRUE(dp_snap_to_grid_on) << "an unpaired connection always snaps";
+  guide_typ* guides[2] = {members[0]->guide, members[1]->guide};
+  ASSERT_NE(guides[0], nullptr);
+  ASSERT_NE(guides[1], nullptr);
+  dp_make_pair(guides, 2);
+  dp_init_snap_to_grid(members[0]);
+  EXPECT_FALSE(dp_snap_to_grid_on) << "unset: off on a board";
+  set_ctrl_value("dp_snap_to_grid", 1);
+  dp_init_snap_to_grid(members[0]);
+  EXPECT_TRUE(dp_snap_to_grid_on);
+  set_ctrl_value("dp_snap_to_grid", 0);
+  dp_init_snap_to_grid(members[0]);
+  EXPECT_FALSE(dp_snap_to_grid_on);
+  set_ctrl_value("dp_snap_to_grid", -1);
+  dp_destroy_guide_pair(guides[0]);
+}
+
+TEST_F(PairPitch, GridsSetAsideAndBack) {
+  set_layer_wire_grid(25, kTop, grid_axis::kX, 5);
+  dp_save_layer_grids();
+  int32_t xs = 0, ys = 0, xo = 0, yo = 0;
+  get_layer_wire_grid(kTop, &xs, &ys, &xo, &yo);
+  EXPECT_LE(xs, 0);
+  // While they are aside a box still snaps to the grid it had.
+  int32_t xlo = 31, ylo = 0, xhi = 49, yhi = 0;
+  dp_snap_box_out(&xlo, &ylo, &xhi, &yhi, 0, kTop);
+  EXPECT_EQ(xlo, 30);
+  EXPECT_EQ(xhi, 55);
+  get_layer_wire_grid(kTop, &xs, &ys, &xo, &yo);
+  EXPECT_LE(xs, 0) << "and stays aside";
+  dp_save_layer_grids();  // a second save keeps the first copy
+  dp_restore_layer_grids();
+  get_layer_wire_grid(kTop, &xs, &ys, &xo, &yo);
+  EXPECT_EQ(xs, 25);
+  EXPECT_EQ(xo, 5);
+  EXPECT_FALSE(dp_layer_grids_saved());
+  set_layer_wire_grid(0, kTop, grid_axis::kX, 0);
+}
+
+}  // namespace
