@@ -17,28 +17,29 @@ failed=0
 for name in "$@"; do
   before=$failed
   design=$(ls "$cases/$name"/*.dsn 2>/dev/null | head -n 1)
-  [ -n "$design" ] || { echo "$name: no design"; failed=1; continue; }
+  [ -n "$design" ] || { echo "$name: no design"; failed=$((failed + 1)); continue; }
   dir="$work/$name"
   mkdir "$dir"
   cp "$design" "$dir/board.dsn"
   chmod u+w "$dir/board.dsn"
   printf 'spaceroute 2\ncheck\nreport status status.txt\nwrite wire routed.w\nquit\n' > "$dir/route.do"
   (cd "$dir" && ZOR_VIEW_ENGR=1 "$prog" -nograph board.dsn -nodid -do route.do > output 2>&1) || {
-    echo "$name: the run failed"; cat "$dir/output"; failed=1; continue; }
+    echo "$name: the run failed"; cat "$dir/output"; failed=$((failed + 1)); continue; }
   if ! grep -q 'Unconnections *= *0$' "$dir/status.txt"; then
-    echo "$name: connections left unrouted"; grep 'Unconnections' "$dir/status.txt"; failed=1
+    echo "$name: connections left unrouted"; grep 'Unconnections' "$dir/status.txt"; failed=$((failed + 1))
   fi
   if grep 'Total Conflicts' "$dir/output" | tail -n 1 | grep -vq 'Total Conflicts: 0 '; then
-    echo "$name: conflicts after routing"; grep 'Total Conflicts' "$dir/output" | tail -n 1; failed=1
+    echo "$name: conflicts after routing"; grep 'Total Conflicts' "$dir/output" | tail -n 1; failed=$((failed + 1))
   fi
   # The wires as written, read back into the unrouted board, are as sound.
   printf 'read wire routed.w\ncheck\nreport status again.txt\nquit\n' > "$dir/again.do"
   (cd "$dir" && "$prog" -nograph board.dsn -nodid -do again.do > again 2>&1) || {
-    echo "$name: reading the wires back failed"; cat "$dir/again"; failed=1; continue; }
-  grep -q 'Unconnections *= *0$' "$dir/again.txt" || { echo "$name: read back, connections are open"; failed=1; }
+    echo "$name: reading the wires back failed"; cat "$dir/again"; failed=$((failed + 1)); continue; }
+  grep -q 'Unconnections *= *0$' "$dir/again.txt" || { echo "$name: read back, connections are open"; failed=$((failed + 1)); }
   if grep 'Total Conflicts' "$dir/again" | tail -n 1 | grep -vq 'Total Conflicts: 0 '; then
-    echo "$name: read back, conflicts"; grep 'Total Conflicts' "$dir/again" | tail -n 1; failed=1
+    echo "$name: read back, conflicts"; grep 'Total Conflicts' "$dir/again" | tail -n 1; failed=$((failed + 1))
   fi
   [ "$failed" = "$before" ] && echo "$name: routed"
+  [ "$failed" = 0 ] || break
 done
-exit $failed
+[ "$failed" = 0 ]

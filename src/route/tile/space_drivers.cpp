@@ -215,6 +215,8 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
   // another while a search runs.
   router.setup(net, false, true, space_tile_clearance, false, false, diag, true);
   router.suspendMerging();
+  router.lockMerging(true);
+  router.keepFixedObstacles(true);
   if (!powerAnchor && net->isPower()) {
     out_printf("## Skipping power anchor wire\n");
     return nullptr;
