@@ -15,6 +15,7 @@
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
 #include "geometry/tiling/space_tile_holder.h"
 #include "route/fanout/via_table.h"
@@ -70,9 +71,11 @@ class space_path_tracer {
     if (!target_ || !source_) return false;
     runs_.clear();
     runs_.push_back({SpaceRouter::tileLayer(first->tile), {}});
-    x_ = target_->x, y_ = target_->y;
+    // The path starts and ends inside the seeds, which lie inside the pads.
+    const unit_box start = box_of(first->_location);
+    x_ = std::clamp(target_->x, start.xlo, std::max(start.xlo, start.xhi));
+    y_ = std::clamp(target_->y, start.ylo, std::max(start.ylo, start.yhi));
     add_point();
-    enter(box_of(first->_location));
     SpaceProbe* p = first;
     for (size_t i = 1; i < chain.size(); ++i) {
       SpaceProbe* r = chain[i];
@@ -90,9 +93,6 @@ class space_path_tracer {
       step(box_of(p->_location), box_of(r->_location));
       p = r;
     }
-    // Into the source terminal, inside its pad.
-    move_x(source_->x);
-    move_y(source_->y);
     return true;
   }
 
@@ -195,6 +195,28 @@ wire_typ* make_wires(const SpaceRouter& router, const space_path_tracer& t, wire
 
 void redraw() { repaint_view(1); }
 
+// The clearances of the rules, and for keepouts, wires and pads of other nets
+// that the rules give none, the largest clearance of the design: the
+// router must never take such a shape for free space.
+int32_t router_clearance(void* context, int kind, int layer, shape_typ* s, bool own_net, bool unfixed) {
+  const int ok = s->objKind();
+  // A via keeps its distance from the surface pads of its own net too.
+  const term_typ* pad = ok == OBJ_TERM ? s->term() : nullptr;
+  if (kind == 4 && pad && pad->node() == SMD && pad->net() == static_cast<net_typ*>(context)) {
+    const int32_t v = space_tile_clearance(context, kind, layer, s, true, unfixed);
+    return v >= 0 ? v : std::max({0, layer_route(layer).clearance, design_largest_clearance()});
+  }
+  const int32_t c = space_tile_clearance(context, kind, layer, s, own_net, unfixed);
+  if (c >= 0) return c;
+  const bool keepout = ok == OBJ_KEEPOUT || (ok == OBJ_VIA_KEEPOUT && kind == 4) || (ok == OBJ_WIRE_KEEPOUT && kind == 3);
+  const term_typ* t = ok == OBJ_TERM ? s->term() : nullptr;
+  const bool other_pad = t && t->node() != XYZ && t->net() != static_cast<net_typ*>(context);
+  const wire_typ* w = ok == OBJ_WIRE ? s->wire() : nullptr;
+  const bool other_wire = w && w->net() != static_cast<net_typ*>(context);
+  if (!keepout && !other_pad && !other_wire) return c;
+  return std::max({0, layer_route(layer).clearance, design_largest_clearance()});
+}
+
 }  // namespace
 
 SpaceRouter* space_pass_router() { return pass_router.get(); }
@@ -213,7 +235,7 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
   if (violation_cost == 1024) noReport = true;
   // The probes keep pointers to their tiles: no tile may be absorbed into
   // another while a search runs.
-  router.setup(net, false, true, space_tile_clearance, false, false, diag, true);
+  router.setup(net, false, true, router_clearance, false, false, diag, true);
   router.suspendMerging();
   router.lockMerging(true);
   router.keepFixedObstacles(true);
@@ -304,6 +326,9 @@ int spaceroute_pass(int count, bool astar, bool doubled, bool undo, bool diag, b
   if (!pass_router || pass_router->layerCount() != design_layer_count)
     pass_router = std::make_unique<SpaceRouter>(design_layer_count);
   count = std::max(count, 1);
+  // Keepouts and the shapes of the special nets join the index only when a
+  // command first needs the whole design there.
+  zone_whole_design();
   for (int i = 1; i <= count; ++i) {
     pass_router->pass = i;
     emit_message("infoPassRoute", "Start SpaceTile Route", format_int(i), format_int(count));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "checks/conflict_check.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -53,7 +54,7 @@ double move_cost(double own, double other, double c0, double d) {
 }  // namespace
 
 int32_t space_layer_halo(int layer) {
-  int32_t h = layer_route(layer).clearance;
+  int32_t h = std::max(layer_route(layer).clearance, design_largest_clearance());
   if (const layer_typ* l = layer_record(layer)) h = std::max({h, l->largest_wire_clearance, l->largest_via_clearance});
   return h + 1;
 }
@@ -224,7 +225,9 @@ void SpaceRouter::seedTerminal(term_typ* t, wire_typ* arriving, bool fromSide, b
       if (s->xhi <= s->xlo || s->yhi <= s->ylo) continue;
       for (int z = std::max<int>(s->zlo, 1); z <= std::min<int>(s->zhi, layers_); ++z) {
         int64_t xlo, ylo, xhi, yhi;
-        if (t->node() == PIN || t->isVia()) {
+        // A seed away from the centre must lie inside the pad, which only
+        // a rectangle's box promises.
+        if (t->node() == PIN || t->isVia() || s->shapeKind() != RECTANGLE) {
           xlo = xhi = (static_cast<int64_t>(s->xlo) + s->xhi) / 2;
           ylo = yhi = (static_cast<int64_t>(s->ylo) + s->yhi) / 2;
         } else {
