@@ -132,7 +132,11 @@ void SpaceRouter::set_space_costs(int violation_cost, int via_cost) {
     via_cost = 100;
     via_violation_mult = 2.0;
   }
-  // Stand-in until the cost file is read: the defaults stand for every pass.
+  static int last_pass_printed = -1;
+  bool from_file = false;
+  if (view_engr)
+    from_file = read_cost_dat(pass, last_pass_printed, resolution, rw, ww_ratio, violation_cost, via_cost,
+                              via_violation_mult, initial_violation_cost);
   int64_t widths = 0;
   for (int i = 1; i <= n; ++i) widths += layer_route(i).wire_width;
   const int64_t width = n > 0 ? 2 * (widths / n) : 2;
@@ -181,6 +185,51 @@ void SpaceRouter::set_space_costs(int violation_cost, int via_cost) {
   costs.offGridCost = resolution * 10000;
   costTolerance = costs.minCxh * 0.01;
   costDigits = digits_for(costTolerance);
+  if (view_engr && from_file && pass != last_pass_printed) {
+    last_pass_printed = pass;
+    out_printf("Costs for pass %d\n", pass);
+    out_printf("resolution %f  rw %f ww_ratio %f  width %d\n", resolution, rw, ww_ratio, static_cast<int>(width));
+    out_printf("violation_cost %d  via_cost %d  via_violation_mult %f\n", violation_cost, via_cost, via_violation_mult);
+    out_printf("initial_violation_cost %f\n", initial_violation_cost);
+    out_printf("_viaCost %f  _viaLayerCost %f\n", costs._viaCost, costs._viaLayerCost);
+    out_printf("_viaViolationCost %f\n", costs._viaViolationCost);
+    out_printf("_initialViolationCost %f\n", costs._initialViolationCost);
+    out_printf("rw/ww coefficients - no width  %f %f\n", rw * resolution, rw * resolution * ww_ratio);
+  }
+}
+
+// The values of one pass read from the cost file; they are kept for later
+// connections of the same pass, so that the file is read once per pass.
+bool read_cost_dat(int pass, int last_pass, double& resolution, double& rw, double& ww_ratio, int& violation_cost,
+                   int& via_cost, double& via_violation_mult, double& initial_violation_cost) {
+  static bool stored = false;
+  static int stored_pass = -1;
+  static double values[7];
+  auto hand_back = [&] {
+    resolution = values[0], rw = values[1], ww_ratio = values[2];
+    violation_cost = static_cast<int>(values[3]), via_cost = static_cast<int>(values[4]);
+    via_violation_mult = values[5], initial_violation_cost = values[6];
+    return true;
+  };
+  if (pass == last_pass || (stored && stored_pass == pass)) return stored && stored_pass == pass && hand_back();
+  if (get_ctrl_value("cost_dat") <= 0) return false;
+  stored = false;
+  FILE* f = std::fopen("cost.dat", "r");
+  if (!f) return false;
+  int p = 0;
+  double v[7];
+  while (std::fscanf(f, "%d %lf %lf %lf %lf %lf %lf %lf", &p, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]) == 8) {
+    if (p < 0) break;
+    if (p != pass) continue;
+    out_printf("#### Costs read from cost.dat\n");
+    for (int i = 0; i < 7; ++i) values[i] = v[i];
+    values[3] = std::trunc(values[3]), values[4] = std::trunc(values[4]);
+    stored = true;
+    stored_pass = pass;
+    break;
+  }
+  std::fclose(f);
+  return stored && hand_back();
 }
 
 void SpaceRouter::tile_cost_vector(const SpaceTile* t, double out[4]) const {

@@ -247,6 +247,11 @@ bool touches_tile_side(const SpaceProbe* p, const SpaceTile* t, int d);
 int digits_for(double value);
 // How far around an area obstacles of the layer are looked for.
 int32_t space_layer_halo(int layer);
+// Overrides the cost defaults of a pass from "cost.dat" in the working
+// directory (only while the control "cost_dat" is positive); true when the
+// values come from the file.
+bool read_cost_dat(int pass, int last_pass, double& resolution, double& rw, double& ww_ratio, int& violation_cost,
+                   int& via_cost, double& via_violation_mult, double& initial_violation_cost);
 // The octilinear distance between two points.
 double octilinear_distance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 

@@ -3,6 +3,13 @@
 // which the heap gives probes back and the dominance of a new probe over
 // the probes already in its tile.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "runtime/controls.h"
 
 #include "route/tile/space_router.h"
 
@@ -247,6 +254,37 @@ TEST_F(SpaceRouterTest, ANewChildAgainstTheProbesOfItsTile) {
   }
 }
 
+TEST(SpaceSearch, JoiningTurnsTheTargetChainRound) {
+  using namespace space_dir;
+  SpaceRouter router(2);
+  SpaceProbe from, seed, middle, meet;
+  from._location = box(0, 0, 10, 10);
+  from.baseX = 10, from.baseY = 10;
+  seed._location = box(50, 50, 50, 50);
+  middle._location = box(40, 20, 60, 49);
+  middle.parent = &seed;
+  middle.travel = kS;
+  meet._location = box(11, 20, 39, 30);
+  meet.parent = &middle;
+  meet.travel = kW;
+  SpaceProbe* end = router.joinProbeLists(&from, &meet);
+  ASSERT_EQ(end, &seed);
+  EXPECT_EQ(seed.parent, &middle);
+  EXPECT_EQ(middle.parent, &meet);
+  EXPECT_EQ(meet.parent, &from);
+  // Each probe now travels the way its old child came to it, turned round.
+  EXPECT_EQ(meet.travel, kNone);
+  EXPECT_EQ(middle.travel, kE);
+  EXPECT_EQ(seed.travel, kN);
+  // Base points follow the chain, clamped into each probe (widened by one
+  // unit across its travel).
+  EXPECT_EQ(meet.baseX, 20);
+  EXPECT_EQ(meet.baseY, 40);
+  EXPECT_EQ(middle.baseX, 80);
+  EXPECT_EQ(seed.baseX, 98);
+  EXPECT_EQ(seed.baseY, 98);
+}
+
 TEST(SpaceCosts, CoefficientsAndViaCostsOfAPass) {
   SpaceRouter router(2);
   router.start_connection(nullptr, false, false, false, false, false, false);
@@ -273,6 +311,76 @@ TEST(SpaceCosts, DigitsAndDistances) {
   EXPECT_EQ(digits_for(4.0), 0);
   EXPECT_NEAR(octilinear_distance(0, 0, 300, 100), 341.42135623730951, 1e-9);
   EXPECT_NEAR(octilinear_distance(0, 0, 100, 300), 341.42135623730951, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs in a scratch folder holding the given cost file.
+class SpaceCostFileTest : public ::testing::Test {
+ protected:
+  std::string old_dir, dir;
+  void SetUp() override {
+    char buf[4096];
+    old_dir = getcwd(buf, sizeof buf) ? buf : ".";
+    char tmpl[] = "/tmp/kvcostXXXXXX";
+    dir = mkdtemp(tmpl);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    set_ctrl_value("cost_dat", 1);
+  }
+  void TearDown() override {
+    set_ctrl_value("cost_dat", -1);
+    std::remove("cost.dat");
+    if (chdir(old_dir.c_str()) != 0) return;
+    rmdir(dir.c_str());
+  }
+  void write(const char* text) {
+    FILE* f = std::fopen("cost.dat", "w");
+    std::fputs(text, f);
+    std::fclose(f);
+  }
+};
+
+struct cost_file_case {
+  const char* what;
+  const char* file;
+  int pass;
+  bool read;
+  double resolution;
+  int via_cost;
+};
+
+TEST_F(SpaceCostFileTest, RecordsOfThePassReplaceTheDefaults) {
+  const cost_file_case cases[] = {
+      {"the record of the pass", "1 3 1 1.2 2 30 10 10\n2 5 1 1.5 3.9 20.7 4 6\n", 2, true, 5.0, 20},
+      {"no record of the pass", "1 3 1 1.2 2 30 10 10\n", 2, false, 0.0, 0},
+      {"a negative pass ends the file", "-1 0 0 0 0 0 0 0\n2 5 1 1.5 3 20 4 6\n", 2, false, 0.0, 0},
+      {"a record that does not parse ends the file", "1 3 x\n2 5 1 1.5 3 20 4 6\n", 2, false, 0.0, 0},
+  };
+  int pass = 100;
+  for (const cost_file_case& c : cases) {
+    // A new pass number each time: values are kept per pass.
+    ++pass;
+    std::string text = c.file;
+    for (size_t at = 0; (at = text.find("2 5 1", at)) != std::string::npos; ++at) text.replace(at, 1, std::to_string(pass));
+    write(text.c_str());
+    double resolution = 0, rw = 0, ww = 0, mult = 0, initial = 0;
+    int violation = 0, via = 0;
+    EXPECT_EQ(read_cost_dat(pass, -1, resolution, rw, ww, violation, via, mult, initial), c.read) << c.what;
+    if (!c.read) continue;
+    EXPECT_DOUBLE_EQ(resolution, c.resolution) << c.what;
+    EXPECT_EQ(via, c.via_cost) << c.what;
+    EXPECT_EQ(violation, 3) << c.what;
+  }
+}
+
+TEST_F(SpaceCostFileTest, AControlNotSetLeavesTheDefaults) {
+  write("7 5 1 1.5 3 20 4 6\n");
+  set_ctrl_value("cost_dat", 0);
+  double resolution = 0, rw = 0, ww = 0, mult = 0, initial = 0;
+  int violation = 0, via = 0;
+  EXPECT_FALSE(read_cost_dat(7, -1, resolution, rw, ww, violation, via, mult, initial));
 }
 
 }  // namespace
