@@ -154,7 +154,8 @@ shape_typ* path_chain(const std::vector<std::pair<int32_t, int32_t>>& pts, int l
   if (pts.size() == 1) add_path_on_layer(pts[0].first, pts[0].second, pts[0].first, pts[0].second, layer, width, 0, owner);
   shape_typ* head = shape_builder().head;
   reset_current_chain();
-  return head;
+  // Tile boundaries split straight runs; one segment per run is enough.
+  return pts.size() > 2 ? merge_path_chain(head) : head;
 }
 
 // Makes the wires of a traced path: the connection wire carries the run at
