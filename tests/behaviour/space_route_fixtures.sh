@@ -4,9 +4,11 @@
 # made (no unconnections in the status report) and the conflict check must
 # find nothing, also after the written wires are read back.
 #
-#   space_route_fixtures.sh <kestrove> <cases folder> <case> ...
+#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word] ...
 #
-# Each case folder brings its design file (the one .dsn in it).
+# Each case folder brings its design file (the one .dsn in it); a word after
+# the name is handed to spaceroute (diag4 for boards whose layers have no
+# preferred direction).
 set -u
 prog=$1
 cases=$2
@@ -14,15 +16,18 @@ shift 2
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvspace.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 failed=0
-for name in "$@"; do
+for arg in "$@"; do
   before=$failed
+  name=${arg%%:*}
+  word=
+  [ "$name" = "$arg" ] || word=${arg#*:}
   design=$(ls "$cases/$name"/*.dsn 2>/dev/null | head -n 1)
   [ -n "$design" ] || { echo "$name: no design"; failed=$((failed + 1)); continue; }
   dir="$work/$name"
   mkdir "$dir"
   cp "$design" "$dir/board.dsn"
   chmod u+w "$dir/board.dsn"
-  printf 'spaceroute 2\ncheck\nreport status status.txt\nwrite wire routed.w\nquit\n' > "$dir/route.do"
+  printf "spaceroute 2 $word\ncheck\nreport status status.txt\nwrite wire routed.w\nquit\n" > "$dir/route.do"
   (cd "$dir" && ZOR_VIEW_ENGR=1 "$prog" -nograph board.dsn -nodid -do route.do > output 2>&1) || {
     echo "$name: the run failed"; cat "$dir/output"; failed=$((failed + 1)); continue; }
   if ! grep -q 'Unconnections *= *0$' "$dir/status.txt"; then

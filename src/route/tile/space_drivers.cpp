@@ -236,7 +236,9 @@ wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bo
   if (violation_cost == 1024) noReport = true;
   // The probes keep pointers to their tiles: no tile may be absorbed into
   // another while a search runs.
-  router.setup(net, false, true, router_clearance, false, false, diag, true);
+  // Stand-in until the diagonal expansion and the diagonal wire tracing are
+  // built: the tiles stay rectangles, also in the diagonal modes.
+  router.setup(net, false, true, router_clearance, false, false, false, true);
   router.suspendMerging();
   router.lockMerging(true);
   router.keepFixedObstacles(true);

@@ -384,9 +384,16 @@ void SpaceRouter::expandProbe(SpaceProbe* p, bool fromSide, int) {
   }
   if (modes.diag4) {
     // Stand-in until the diagonal expansion of diag4 mode is built: its
-    // probes grow across straight sides as in the other modes.
+    // probes grow across the four straight sides on every layer, whatever
+    // the layer's direction, the travel direction last.
+    const int order[4] = {kE, kW, kN, kS};
+    for (int d : order)
+      if (d != p->travel) expandStraight(p, d, fromSide);
+    for (int d : order)
+      if (d == p->travel) expandStraight(p, d, fromSide);
+  } else {
+    expandLayer(p, fromSide);
   }
-  expandLayer(p, fromSide);
   const int layer = tileLayer(p->tile);
   if (layer < layers_ && p->travel != kDown && p->parent) viaExpand(p, fromSide, true);
   else p->flags |= kUpDone;
