@@ -214,7 +214,6 @@ class SpaceRouter : public SpaceTilePlane {
   SpaceProbe* tileListOf(const SpaceTile* t, bool fromSide) const;
   void seedTerminal(term_typ* t, wire_typ* arriving, bool fromSide, bool top, std::vector<term_typ*>& visited);
   void seedWire(wire_typ* w, bool fromSide);
-  void seedNet(bool fromSide, std::vector<term_typ*>& visited);
   void seedRegion(shape_typ* s, const octagon_bounds& region, int record, bool fromSide);
   void meet(SpaceProbe* p, SpaceProbe* q, SpaceTile* u);
   void expandLayer(SpaceProbe* p, bool fromSide);

@@ -254,8 +254,6 @@ void SpaceRouter::seedTerminal(term_typ* t, wire_typ* arriving, bool fromSide, b
   }
 }
 
-void SpaceRouter::seedNet(bool, std::vector<term_typ*>&) {}
-
 bool SpaceRouter::seed_connection(term_typ* t1, term_typ* t2) {
   std::vector<term_typ*> visited;
   seedTerminal(t1, nullptr, true, true, visited);
