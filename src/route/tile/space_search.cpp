@@ -249,7 +249,10 @@ void SpaceRouter::seedTerminal(term_typ* t, wire_typ* arriving, bool fromSide, b
     if (!w || w->state() == WIRE_DELETED || w->state() == WIRE_HIDDEN || !w->shape) continue;
     if (w->from != w->to) {
       seedTerminal(w->from == t ? w->to : w->from, w, fromSide, top, visited);
-      if (w != arriving) seedWire(w, fromSide);
+      // Stand-in until a path that ends on a wire is traced into a T
+      // junction there: the wires of the end are not seeded, so that every
+      // path ends in a pad.
+      (void)arriving;
     }
   }
 }
