@@ -54,6 +54,7 @@
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
+#include "route/tile/space_router.h"
 
 int cmd_fence(const char* word) {
   char what[kTokenBuffer];
@@ -949,9 +950,10 @@ int spc_dbg_command() {
     out_printf("## Missing subcommand for spc_dbg\n");
     return 1;
   }
+  char name[kTokenBuffer] = "";
   if (word_is(token, "toggle") || word_is(token, "cycle")) {
     const bool toggle = word_is(token, "toggle");
-    if (read_word(token) != 0) {
+    if (read_word(name) != 0) {
       out_printf(toggle ? "## Missing parameter for spc_dbg toggle\n" : "## Missing parameter for spc_dbg cycle\n");
       return 1;
     }
@@ -959,8 +961,7 @@ int spc_dbg_command() {
     out_printf("## Unrecognized parameter for spc_dbg command\n");
     return 1;
   }
-  // Stand-in until the space-tile router has its debug view (space_debug_view).
-  return not_available("spc_dbg");
+  return space_debug_command(token, name);
 }
 
 int spaceroute_command() {
@@ -971,20 +972,24 @@ int spaceroute_command() {
   char token[kTokenBuffer];
   int code = 0;
   int numbers = 0;
+  int passes = 1;
+  bool astar = false, doubled = false, undo = false, diag = false, diag4 = false;
   while (read_token(&code, token) == 0) {
     if (code == TOKEN_INT) {
-      ++numbers;
+      // A second number is accepted and does nothing.
+      if (numbers++ == 0) passes = std::atoi(token);
       continue;
     }
     if (code == TOKEN_REAL) return report_unrecognized_token(token, "route");
     const char* flag = token[0] == '-' ? token + 1 : token;
-    if (!(word_prefix(flag, "a*", 1) || word_is(flag, "double") || word_is(flag, "undo") || word_is(flag, "diag") ||
-          word_is(flag, "diag4")))
-      return report_unrecognized_token(token, "spaceroute");
+    if (word_prefix(flag, "a*", 1)) astar = true;
+    else if (word_is(flag, "double")) doubled = true;
+    else if (word_is(flag, "undo")) undo = true;
+    else if (word_is(flag, "diag")) diag = true;
+    else if (word_is(flag, "diag4")) diag = diag4 = true;
+    else return report_unrecognized_token(token, "spaceroute");
   }
-  (void)numbers;
-  // Stand-in until the space-tile router exists (space_route).
-  return not_available("spaceroute");
+  return spaceroute_pass(passes, astar, doubled, undo, diag, diag4);
 }
 
 // -- direction words of the global router ---------------------------------------------------

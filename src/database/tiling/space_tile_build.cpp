@@ -294,7 +294,7 @@ void tessellate_design(bool classify, bool octagonal, net_typ* net) {
 // -- obstacles ------------------------------------------------------------------------------------
 
 bool SpaceTilePlane::obstacleOctagon(octagon_bounds& out, shape_typ* s, int layer, int rec) {
-  if (s->isFixedTermShape()) return false;
+  if (!fixed_obstacles_ && s->isFixedTermShape()) return false;
   SpaceLayerRecord* r = record(rec);
   const SpaceLayerEntry* e = r ? r->entry(layer) : nullptr;
   if (!e) return false;

@@ -235,6 +235,12 @@ class SpaceTilePlane {
   void expandSuperBlank(SpaceTile* t, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, bool punch);
   void fillBlank(SpaceTile* t);
   void suspendMerging() { merge_ = false; }
+  // Fixed shapes (keepouts, fixed pads) are obstacles too; by default the
+  // plane passes over them.
+  void keepFixedObstacles(bool on) { fixed_obstacles_ = on; }
+  // While locked no tile is ever absorbed into another, not even when a
+  // Blank tile is filled: a search that holds tiles keeps them.
+  void lockMerging(bool on) { merge_locked_ = on; }
   void resumeMerging() { merge_ = true; }
 
   // -- searches and checks ---------------------------------------------------------------
@@ -293,6 +299,8 @@ class SpaceTilePlane {
   long long used_count_ = 0;
   long long punch_count_ = 0, fracture_count_ = 0;
   bool merge_ = true;
+  bool fixed_obstacles_ = false;
+  bool merge_locked_ = false;
   bool octagonal_ = false;
   bool classify_ = false;
   bool classify_other_ = false;

@@ -278,7 +278,7 @@ bool SpaceTilePlane::mergeShapeTest(const SpaceTile* t, const SpaceTile* q, int 
 }
 
 bool SpaceTilePlane::mergeSide(SpaceTile* t, const direction& side) {
-  if (!is_slot(side) || t->isSuperBlank()) return false;
+  if (merge_locked_ || !is_slot(side) || t->isSuperBlank()) return false;
   const int slot = side.slot(), opp = kOpposite[slot];
   if (!t->slots[slot] || t->slotIsList(slot)) return false;
   SpaceTile* q = static_cast<SpaceTile*>(t->slots[slot]);

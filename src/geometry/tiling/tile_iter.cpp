@@ -251,7 +251,7 @@ void SpaceTilePlane::fillBlank(SpaceTile* t) {
   if (!t->isZoned()) zoneTile(t);
   window_ = *t;
   const bool merging = merge_;
-  merge_ = true;
+  merge_ = !merge_locked_;
   punchWindow(t->layer ? t->layer->index : 0);
   merge_ = merging;
 }

@@ -1,0 +1,394 @@
+// The drivers of the space-tile router: the passes of the "spaceroute"
+// command, the routing of one connection, the tracing of a found probe
+// chain into wires and vias, and the debug dumps of probe chains.
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/routing/router_state.h"
+#include "database/rules.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/zones/design_zoning.h"
+#include "geometry/shape.h"
+#include "geometry/tiling/space_tile_holder.h"
+#include "route/fanout/via_table.h"
+#include "route/maze/via_services.h"
+#include "route/tile/space_router.h"
+#include "runtime/display_hooks.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+
+namespace {
+
+using namespace space_dir;
+
+std::unique_ptr<SpaceRouter> pass_router;
+
+int32_t half_up(int32_t v) { return static_cast<int32_t>((static_cast<int64_t>(v) + 1) >> 1); }
+int32_t half_down(int32_t v) { return static_cast<int32_t>(static_cast<int64_t>(v) >> 1); }
+
+// A probe's box in design units, rounded inward.
+struct unit_box {
+  int32_t xlo, ylo, xhi, yhi;
+};
+unit_box box_of(const octagon_bounds& o) { return {half_up(o.xlo), half_up(o.ylo), half_down(o.xhi), half_down(o.yhi)}; }
+
+unit_box intersect(const unit_box& a, const unit_box& b) {
+  return {std::max(a.xlo, b.xlo), std::max(a.ylo, b.ylo), std::min(a.xhi, b.xhi), std::min(a.yhi, b.yhi)};
+}
+
+// One layer run of a traced path, from the target side towards the source.
+struct traced_run {
+  int layer = 0;
+  std::vector<std::pair<int32_t, int32_t>> points;
+};
+
+// Turns a found probe chain into points: the current point moves from box
+// to box along the chain, first across the axis on which the two boxes
+// overlap, then along it, so that every move stays inside the union of two
+// touching probes of one tile or of two tiles that face each other.  A via
+// probe changes the layer at a point that lies in the probes on both sides.
+class space_path_tracer {
+ public:
+  explicit space_path_tracer(const SpaceRouter& r) : router_(r) {}
+
+  bool trace(SpaceProbe* end) {
+    std::vector<SpaceProbe*> chain;
+    for (SpaceProbe* p = end; p; p = p->parent) chain.push_back(p);
+    if (chain.empty()) return false;
+    SpaceProbe* first = chain.front();
+    target_ = first->termShape && first->termShape->objKind() == OBJ_TERM ? first->termShape->term() : nullptr;
+    SpaceProbe* last = chain.back();
+    source_ = last->termShape && last->termShape->objKind() == OBJ_TERM ? last->termShape->term() : nullptr;
+    if (!target_ || !source_) return false;
+    runs_.clear();
+    runs_.push_back({SpaceRouter::tileLayer(first->tile), {}});
+    // The path starts and ends inside the seeds, which lie inside the pads.
+    const unit_box start = box_of(first->_location);
+    x_ = std::clamp(target_->x, start.xlo, std::max(start.xlo, start.xhi));
+    y_ = std::clamp(target_->y, start.ylo, std::max(start.ylo, start.yhi));
+    add_point();
+    SpaceProbe* p = first;
+    for (size_t i = 1; i < chain.size(); ++i) {
+      SpaceProbe* r = chain[i];
+      if (r->viaType != 0) {
+        if (i + 1 >= chain.size()) return false;
+        SpaceProbe* s = chain[i + 1];
+        enter(intersect(box_of(r->_location), box_of(s->_location)));
+        vias_.push_back({x_, y_, r->viaType});
+        runs_.push_back({SpaceRouter::tileLayer(s->tile), {}});
+        add_point();
+        p = s;
+        ++i;
+        continue;
+      }
+      step(box_of(p->_location), box_of(r->_location));
+      p = r;
+    }
+    return true;
+  }
+
+  term_typ* target() const { return target_; }
+  term_typ* source() const { return source_; }
+  const std::vector<traced_run>& runs() const { return runs_; }
+  struct via_site {
+    int32_t x, y;
+    int type;
+  };
+  const std::vector<via_site>& vias() const { return vias_; }
+
+ private:
+  void add_point() {
+    auto& pts = runs_.back().points;
+    if (pts.empty() || pts.back() != std::make_pair(x_, y_)) pts.emplace_back(x_, y_);
+  }
+  void move_x(int32_t x) {
+    if (x == x_) return;
+    x_ = x;
+    add_point();
+  }
+  void move_y(int32_t y) {
+    if (y == y_) return;
+    y_ = y;
+    add_point();
+  }
+  void enter(const unit_box& b) {
+    move_x(std::clamp(x_, b.xlo, std::max(b.xlo, b.xhi)));
+    move_y(std::clamp(y_, b.ylo, std::max(b.ylo, b.yhi)));
+  }
+  // From the current box into the next one.
+  void step(const unit_box& from, const unit_box& to) {
+    const unit_box both = intersect(from, to);
+    const bool x_overlap = both.xlo <= both.xhi, y_overlap = both.ylo <= both.yhi;
+    if (x_overlap) {
+      move_x(std::clamp(x_, both.xlo, both.xhi));
+      move_y(std::clamp(y_, to.ylo, std::max(to.ylo, to.yhi)));
+    } else if (y_overlap) {
+      move_y(std::clamp(y_, both.ylo, both.yhi));
+      move_x(std::clamp(x_, to.xlo, std::max(to.xlo, to.xhi)));
+    } else {
+      enter(to);
+    }
+  }
+
+  const SpaceRouter& router_;
+  term_typ* target_ = nullptr;
+  term_typ* source_ = nullptr;
+  int32_t x_ = 0, y_ = 0;
+  std::vector<traced_run> runs_;
+  std::vector<via_site> vias_;
+};
+
+shape_typ* path_chain(const std::vector<std::pair<int32_t, int32_t>>& pts, int layer, int32_t width, wire_typ* owner) {
+  reset_current_chain();
+  for (size_t i = 1; i < pts.size(); ++i)
+    add_path_on_layer(pts[i - 1].first, pts[i - 1].second, pts[i].first, pts[i].second, layer, width, 0, owner);
+  if (pts.size() == 1) add_path_on_layer(pts[0].first, pts[0].second, pts[0].first, pts[0].second, layer, width, 0, owner);
+  shape_typ* head = shape_builder().head;
+  reset_current_chain();
+  // Tile boundaries split straight runs; one segment per run is enough.
+  return pts.size() > 2 ? merge_path_chain(head) : head;
+}
+
+// Makes the wires of a traced path: the connection wire carries the run at
+// the source end, further runs become new wires between the vias.
+wire_typ* make_wires(const SpaceRouter& router, const space_path_tracer& t, wire_typ* w) {
+  net_typ* net = w->net();
+  std::vector<traced_run> runs(t.runs().rbegin(), t.runs().rend());
+  std::vector<term_typ*> ends;
+  ends.push_back(t.source());
+  net_typ* kept = router_current_net;
+  router_current_net = net;
+  const auto& sites = t.vias();
+  for (auto it = sites.rbegin(); it != sites.rend(); ++it) {
+    const SpaceViaType& vt = router.viaTypes[static_cast<size_t>(it->type)];
+    term_typ* via = draw_via(nullptr, via_padstack(vt.via), it->x, it->y, vt.first, vt.last, false, 0, false, nullptr);
+    if (!via) {
+      router_current_net = kept;
+      return nullptr;
+    }
+    ends.push_back(via);
+  }
+  router_current_net = kept;
+  ends.push_back(t.target());
+  wire_typ* first = nullptr;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    std::vector<std::pair<int32_t, int32_t>> pts(runs[i].points.rbegin(), runs[i].points.rend());
+    const int layer = runs[i].layer;
+    const int32_t width = std::max(1, layer_route(layer).wire_width);
+    wire_typ* wire = i == 0 ? w : add_wire(nullptr, nullptr, width, layer, net, nullptr, w, true);
+    if (!wire) return first;
+    shape_typ* shapes = path_chain(pts, layer, width, wire);
+    set_up_wire(wire, ends[i], ends[i + 1], shapes, layer, width, net, true);
+    zone_shape_chain(wire->shape);
+    if (!first) first = wire;
+  }
+  return first;
+}
+
+void redraw() { repaint_view(1); }
+
+// The clearances of the rules, and for keepouts, wires and pads of other nets
+// that the rules give none, the largest clearance of the design: the
+// router must never take such a shape for free space.
+int32_t router_clearance(void* context, int kind, int layer, shape_typ* s, bool own_net, bool unfixed) {
+  const int ok = s->objKind();
+  // A via keeps its distance from the surface pads of its own net too.
+  const term_typ* pad = ok == OBJ_TERM ? s->term() : nullptr;
+  if (kind == 4 && pad && pad->node() == SMD && pad->net() == static_cast<net_typ*>(context)) {
+    const int32_t v = space_tile_clearance(context, kind, layer, s, true, unfixed);
+    return v >= 0 ? v : std::max({0, layer_route(layer).clearance, design_largest_clearance()});
+  }
+  const int32_t c = space_tile_clearance(context, kind, layer, s, own_net, unfixed);
+  if (c >= 0) return c;
+  const bool keepout = ok == OBJ_KEEPOUT || (ok == OBJ_VIA_KEEPOUT && kind == 4) || (ok == OBJ_WIRE_KEEPOUT && kind == 3);
+  const term_typ* t = ok == OBJ_TERM ? s->term() : nullptr;
+  const bool other_pad = t && t->node() != XYZ && t->net() != static_cast<net_typ*>(context);
+  const wire_typ* w = ok == OBJ_WIRE ? s->wire() : nullptr;
+  const bool other_wire = w && w->net() != static_cast<net_typ*>(context);
+  if (!keepout && !other_pad && !other_wire) return c;
+  return std::max({0, layer_route(layer).clearance, design_largest_clearance()});
+}
+
+}  // namespace
+
+SpaceRouter* space_pass_router() { return pass_router.get(); }
+
+wire_typ* spaceroute_connection(SpaceRouter& router, wire_typ* w, bool astar, bool doubled, bool undo, bool diag,
+                                bool diag4, bool keepPower, bool powerAnchor, int violation_cost, int via_cost,
+                                int, bool noReport) {
+  net_typ* net = w ? w->net() : nullptr;
+  if (!w || !net || !w->from || !w->to) return nullptr;
+  router.modes.keepPower = keepPower;
+  router.modes.powerAnchor = powerAnchor;
+  router.probeLimitReported = false;
+  set_rules_for_wire(w);
+  router.start_connection(net, astar, doubled, undo, diag, diag4, false);
+  router.set_space_costs(violation_cost, via_cost);
+  if (violation_cost == 1024) noReport = true;
+  // The probes keep pointers to their tiles: no tile may be absorbed into
+  // another while a search runs.
+  // Stand-in until the diagonal expansion and the diagonal wire tracing are
+  // built: the tiles stay rectangles, also in the diagonal modes.
+  router.setup(net, false, true, router_clearance, false, false, false, true);
+  router.suspendMerging();
+  router.lockMerging(true);
+  router.keepFixedObstacles(true);
+  if (!powerAnchor && net->isPower()) {
+    out_printf("## Skipping power anchor wire\n");
+    return nullptr;
+  }
+  const int n = router.layerCount();
+  for (int i = 1; i <= n; ++i) {
+    const layer_route_fields& f = layer_route(i);
+    const int32_t half = (f.wire_width + 1) / 2;
+    const int32_t d = static_cast<int32_t>((half * 1.4142135623730951) + 0.999999);
+    const layer_typ* l = layer_record(i);
+    router.setLayerRange(i, i, i, 3);
+    if (!f.routing || f.unusable) {
+      router.skipLayer(i, i);
+      continue;
+    }
+    router.setLayerClearance(i, i, 0, half, half, half, half, d, d, d, d,
+                             l && l->direction == LAYER_VERTICAL ? 2 : 1);
+    if (SpaceLayerEntry* e = router.record(i)->entry(i)) e->halo = std::max(e->halo, space_layer_halo(i));
+  }
+  router.setup_vias();
+  const int32_t* win = router.window;
+  const design_box& b = design_bounds;
+  const bool has_window = win[2] > win[0] && win[3] > win[1];
+  const int32_t wx0 = has_window ? win[0] : b.xlo, wy0 = has_window ? win[1] : b.ylo;
+  const int32_t wx1 = has_window ? win[2] : b.xhi, wy1 = has_window ? win[3] : b.yhi;
+  for (int i = 1; i < router.recordCount(); ++i) {
+    SpaceLayerRecord* r = router.record(i);
+    if (!r || r->last_layer < r->first_layer) continue;
+    if (i > n && !(router.viaTypes[static_cast<size_t>(i - n)].flags & 4u)) continue;
+    if (i <= n && r->entry(i) && r->entry(i)->skip) continue;
+    router.newTile(wx0, wy0, wx1, wy1, r, true, true, true);
+  }
+  if (log_level >= 2) out_printf("## No global path available\n");
+  ++router.connectionsRouted;
+  if (!router.seed_connection(w->from, w->to)) {
+    if (!noReport) out_printf("## Spaceroute seed failed %d\n", static_cast<int>(router.connectionsRouted));
+    return nullptr;
+  }
+  router.modes.fromEnabled = true;
+  SpaceProbe* found = router.search();
+  if (!found) {
+    if (!noReport)
+      out_printf("## Spaceroute failed on route %d with %d probes\n", static_cast<int>(router.connectionsRouted),
+                 static_cast<int>(router.probesInUse()));
+    return nullptr;
+  }
+  router.shownProbe = found;
+  if (log_level >= 2) {
+    print_space_probe_chain(found);
+    const long long made = router.fromProbes + router.toProbes;
+    out_printf("Number of probes: %d   Number of terminated probes: %d (%d%%)\n", static_cast<int>(made),
+               static_cast<int>(router.terminatedProbes),
+               made > 0 ? static_cast<int>(router.terminatedProbes * 100 / made) : 0);
+  }
+  space_path_tracer tracer(router);
+  wire_typ* made = nullptr;
+  if (tracer.trace(found)) made = make_wires(router, tracer, w);
+  if (log_level >= 3) out_printf("## %d probes required\n", static_cast<int>(router.probesInUse()));
+  router.totalProbes += router.probesInUse();
+  router.maxProbes = std::max(router.maxProbes, router.probesInUse());
+  return made;
+}
+
+namespace {
+
+double accumulated_length = 0;
+
+bool route_wire(wire_typ* w, bool astar, bool doubled, bool undo, bool diag, bool diag4) {
+  if (!w || w->shape || w->state() != WIRE_FRESH || !w->from || !w->to || w->from == w->to) return false;
+  SpaceRouter& r = *pass_router;
+  accumulated_length += octilinear_distance(w->from->x, w->from->y, w->to->x, w->to->y);
+  w->setType(WIRE_HIDDEN);
+  const int pass = r.pass;
+  wire_typ* made = spaceroute_connection(r, w, astar, doubled, undo, diag, diag4, false, true, pass + 1,
+                                         std::max(32 - 2 * pass, 5), 0, false);
+  w->setType(WIRE_FRESH);
+  if (log_level >= 3) redraw();
+  return made != nullptr;
+}
+
+}  // namespace
+
+int spaceroute_pass(int count, bool astar, bool doubled, bool undo, bool diag, bool diag4) {
+  if (design_layer_count < 1) return 1;
+  if (!pass_router || pass_router->layerCount() != design_layer_count)
+    pass_router = std::make_unique<SpaceRouter>(design_layer_count);
+  count = std::max(count, 1);
+  // Keepouts and the shapes of the special nets join the index only when a
+  // command first needs the whole design there.
+  zone_whole_design();
+  for (int i = 1; i <= count; ++i) {
+    pass_router->pass = i;
+    emit_message("infoPassRoute", "Start SpaceTile Route", format_int(i), format_int(count));
+    accumulated_length = 0;
+    // The connections to route are gathered first: routing one adds wires
+    // to its net while the nets are walked.
+    std::vector<wire_typ*> open;
+    for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+      for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+        if (!w->shape && w->state() == WIRE_FRESH && w->from && w->to && w->from != w->to) open.push_back(w);
+    for (wire_typ* w : open) route_wire(w, astar, doubled, undo, diag, diag4);
+    if (view_engr) {
+      const long long c = pass_router->connectionsRouted;
+      out_printf("## Average, Maximum probes was %d,%d\n", c > 0 ? static_cast<int>(pass_router->totalProbes / c) : 0,
+                 static_cast<int>(pass_router->maxProbes));
+    }
+    check_all_conflicts(view_engr ? 1 : 0);
+    out_printf("Accumulated diagonal length = %.1f DBU\n", accumulated_length);
+    emit_message("infoPassRoute", "End", format_int(i), format_int(count));
+    redraw();
+  }
+  return 0;
+}
+
+// -- debug dumps ------------------------------------------------------------------------------------
+
+void print_space_probe_chain(const SpaceProbe* p) {
+  for (; p; p = p->parent) {
+    const octagon_bounds& r = p->_location;
+    out_printf(
+        "# %s%9s Probe(%s) 0x%08x,  H = %d,  C = %g, z = %d, B=(%10.1f,%10.1f) xlo=%10.1f, ylo=%10.1f, xhi=%10.1f, "
+        "yhi=%10.1f\n",
+        p->terminated() ? "TERMINATED " : "", name(p->travel), p->fromSide() ? "from" : "to",
+        static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & 0xffffffffu), p->heapCost, p->cost,
+        SpaceRouter::tileLayer(p->tile), p->baseX / 2.0, p->baseY / 2.0, r.xlo / 2.0, r.ylo / 2.0, r.xhi / 2.0,
+        r.yhi / 2.0);
+  }
+}
+
+int space_debug_command(const char* sub, const char* arg) {
+  auto is = [](const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+      if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+  };
+  if (is(sub, "toggle")) {
+    space_debug_keyword(arg);
+    return 0;
+  }
+  if (is(sub, "cycle")) {
+    space_debug_via_keyword(arg);
+    return 0;
+  }
+  if (is(sub, "show_parent_chain")) {
+    SpaceProbe* shown = pass_router ? pass_router->shownProbe : nullptr;
+    if (shown) print_space_probe_chain(shown);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,50 @@
+#!/bin/sh
+# The space-tile router on the scenario boards of the maze router: each
+# board is routed by "spaceroute" alone, and then every connection must be
+# made (no unconnections in the status report) and the conflict check must
+# find nothing, also after the written wires are read back.
+#
+#   space_route_fixtures.sh <kestrove> <cases folder> <case>[:word] ...
+#
+# Each case folder brings its design file (the one .dsn in it); a word after
+# the name is handed to spaceroute (diag4 for boards whose layers have no
+# preferred direction).
+set -u
+prog=$1
+cases=$2
+shift 2
+work=$(mktemp -d "${TMPDIR:-/tmp}/kvspace.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+failed=0
+for arg in "$@"; do
+  before=$failed
+  name=${arg%%:*}
+  word=
+  [ "$name" = "$arg" ] || word=${arg#*:}
+  design=$(ls "$cases/$name"/*.dsn 2>/dev/null | head -n 1)
+  [ -n "$design" ] || { echo "$name: no design"; failed=$((failed + 1)); continue; }
+  dir="$work/$name"
+  mkdir "$dir"
+  cp "$design" "$dir/board.dsn"
+  chmod u+w "$dir/board.dsn"
+  printf "spaceroute 2 $word\ncheck\nreport status status.txt\nwrite wire routed.w\nquit\n" > "$dir/route.do"
+  (cd "$dir" && ZOR_VIEW_ENGR=1 "$prog" -nograph board.dsn -nodid -do route.do > output 2>&1) || {
+    echo "$name: the run failed"; cat "$dir/output"; failed=$((failed + 1)); continue; }
+  if ! grep -q 'Unconnections *= *0$' "$dir/status.txt"; then
+    echo "$name: connections left unrouted"; grep 'Unconnections' "$dir/status.txt"; failed=$((failed + 1))
+  fi
+  if grep 'Total Conflicts' "$dir/output" | tail -n 1 | grep -vq 'Total Conflicts: 0 '; then
+    echo "$name: conflicts after routing"; grep 'Total Conflicts' "$dir/output" | tail -n 1; failed=$((failed + 1))
+  fi
+  # The wires as written, read back into the unrouted board, are as sound.
+  printf 'read wire routed.w\ncheck\nreport status again.txt\nquit\n' > "$dir/again.do"
+  (cd "$dir" && "$prog" -nograph board.dsn -nodid -do again.do > again 2>&1) || {
+    echo "$name: reading the wires back failed"; cat "$dir/again"; failed=$((failed + 1)); continue; }
+  grep -q 'Unconnections *= *0$' "$dir/again.txt" || { echo "$name: read back, connections are open"; failed=$((failed + 1)); }
+  if grep 'Total Conflicts' "$dir/again" | tail -n 1 | grep -vq 'Total Conflicts: 0 '; then
+    echo "$name: read back, conflicts"; grep 'Total Conflicts' "$dir/again" | tail -n 1; failed=$((failed + 1))
+  fi
+  [ "$failed" = "$before" ] && echo "$name: routed"
+  [ "$failed" = 0 ] || break
+done
+[ "$failed" = 0 ]
