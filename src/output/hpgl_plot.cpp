@@ -202,8 +202,22 @@ double manhattan(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 int wire_layer(const wire_typ* x) { return x->shape ? x->shape->zlo : 0; }
 
+// Where the wire starts and ends: its terminals, or the ends of its
+// copper where it has none.
+struct wire_ends {
+  int32_t x1, y1, x2, y2;
+};
+wire_ends ends_of(const wire_typ* x) {
+  const shape_typ* last = x->shape;
+  while (last->next) last = last->next;
+  wire_ends e{x->shape->xpt, x->shape->ypt, last->xsize, last->ysize};
+  if (x->from) e.x1 = x->from->x, e.y1 = x->from->y;
+  if (x->to) e.x2 = x->to->x, e.y2 = x->to->y;
+  return e;
+}
+
 bool goes_nowhere(const wire_typ* x) {
-  if (!x->shape || !x->from || !x->to) return false;
+  if (!x->from || !x->to) return false;
   return x->from->x == x->to->x && x->from->y == x->to->y && x->from->zlo <= x->to->zhi &&
          x->to->zlo <= x->from->zhi;
 }
@@ -231,7 +245,7 @@ void write_wiring(plot& p) {
     std::vector<const wire_typ*> pending;
     for (net_typ* n = net_typ::firstNet(); n; n = n->next)
       for (const wire_typ* x = n->first_wire; x; x = x->next_in_net)
-        if (x->state() != WIRE_DELETED && x->shape && wire_layer(x) == layer && !goes_nowhere(x) && x->from && x->to)
+        if (x->state() != WIRE_DELETED && x->shape && wire_layer(x) == layer && !goes_nowhere(x))
           pending.push_back(x);
     if (pending.empty()) continue;
     out_printf("##   Layer %d, %d wires.\n", layer, static_cast<int>(pending.size()));
@@ -244,16 +258,17 @@ void write_wiring(plot& p) {
       double best_d = -1;
       bool best_from = true;
       for (size_t i = 0; i < pending.size(); ++i) {
-        const wire_typ* x = pending[i];
-        const double df = manhattan(sx, sy, x->from->x, x->from->y);
-        const double dt = manhattan(sx, sy, x->to->x, x->to->y);
+        const wire_ends e = ends_of(pending[i]);
+        const double df = manhattan(sx, sy, e.x1, e.y1);
+        const double dt = manhattan(sx, sy, e.x2, e.y2);
         const double d = std::min(df, dt);
         if (best_d < 0 || d < best_d) best = i, best_d = d, best_from = df <= dt;
       }
       const wire_typ* x = pending[best];
-      const term_typ* start = best_from ? x->from : x->to;
-      const term_typ* end = best_from ? x->to : x->from;
-      state().up += to_user_units(static_cast<int32_t>(manhattan(pen_x, pen_y, start->x, start->y)));
+      const wire_ends e = ends_of(x);
+      const int32_t start_x = best_from ? e.x1 : e.x2, start_y = best_from ? e.y1 : e.y2;
+      const int32_t end_x = best_from ? e.x2 : e.x1, end_y = best_from ? e.y2 : e.y1;
+      state().up += to_user_units(static_cast<int32_t>(manhattan(pen_x, pen_y, start_x, start_y)));
       // A wire that starts at its to-terminal is drawn from there: its
       // shapes are taken in reverse order (the plot changes no wiring).
       std::vector<const shape_typ*> shapes;
@@ -263,7 +278,7 @@ void write_wiring(plot& p) {
         p.shape(s, nullptr);
         state().down += to_user_units(static_cast<int32_t>(manhattan(s->xpt, s->ypt, s->xsize, s->ysize)));
       }
-      pen_x = sx = end->x, pen_y = sy = end->y;
+      pen_x = sx = end_x, pen_y = sy = end_y;
       pending[best] = pending.back();
       pending.pop_back();
     }
