@@ -12,6 +12,7 @@
 #include "place/files/placement_file.h"
 #include "output/corners_conflicts_files.h"
 #include "output/drill_list_file.h"
+#include "output/dummy_chip_file.h"
 #include "output/gerber_files.h"
 #include "output/hpgl_plot.h"
 #include "output/network_files.h"
@@ -211,6 +212,10 @@ int cmd_write() {
        }, false},
       {"layer_props", [](const char* name) { return write_layer_props_file(name), 0; }, false},
   };
+  if (k == "dummy_ic") {
+    if (read_write_request("write dummy_ic", r, true) != 0) return 1;
+    return write_dummy_chip_file(r.name.c_str(), r.flags);
+  }
   for (const auto& file : kOtherFiles) {
     if (k != file.kind) continue;
     const std::string context = "write " + k;

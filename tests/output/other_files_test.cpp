@@ -28,11 +28,13 @@
 #include "geometry/shape.h"
 #include "output/corners_conflicts_files.h"
 #include "output/drill_list_file.h"
+#include "output/dummy_chip_file.h"
 #include "output/gerber_files.h"
 #include "output/hpgl_plot.h"
 #include "output/network_files.h"
 #include "output/padstack_files.h"
 #include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
 #include "runtime/units.h"
 #include "support/capture.h"
 #include "support/command_line.h"
@@ -94,6 +96,7 @@ class OtherFiles : public ::testing::Test {
     fs::remove_all(dir, ignored);
     for (const fs::path& d : others) fs::remove_all(d, ignored);
     release_gerber_apertures();
+    ic_mode_flag = false;
     fresh.reset();
   }
   // A fresh database with the design text loaded; its folder.
@@ -470,6 +473,42 @@ TEST_F(OtherFiles, CornersFileListsTheBends) {
                              "( corner TOP 11500 8000)"})
     EXPECT_NE(text.find(corner), std::string::npos) << corner << "\n" << text;
   EXPECT_EQ(text.rfind("(corners \n# Wire-corners file created by ", 0), 0u);
+}
+
+// -- dummy chip ---------------------------------------------------------------------------
+
+TEST_F(OtherFiles, DummyChipMakesAComponentOfEachBlockAndReadsBack) {
+  clear_dummy_areas();
+  // R1's pads; U1's pads; a block with no pin; a keepout inside U1's block.
+  ASSERT_EQ(add_dummy_area({{4000, 4000}, {6000, 4000}, {6000, 6000}, {4000, 6000}}, kDummyBlock), 0);
+  ASSERT_EQ(add_dummy_area({{11000, 6000}, {15000, 6000}, {15000, 9000}, {11000, 9000}}, kDummyBlock), 0);
+  ASSERT_EQ(add_dummy_area({{100, 100}, {200, 100}, {200, 200}, {100, 200}}, kDummyBlock), 0);
+  ASSERT_EQ(add_dummy_area({{12000, 7000}, {13000, 7000}, {13000, 8000}, {12000, 8000}}, kDummyKeepoutMetal2), 0);
+  EXPECT_EQ(find_block(4600, 5000), 3);  // newest first
+  EXPECT_EQ(find_block(11500, 6750), 2);
+  EXPECT_EQ(find_block(150, 150), 1);
+  EXPECT_EQ(find_block(9000, 9000), 0);
+  const fs::path file = dir / "chip.ic";
+  ASSERT_EQ(run("write dummy_ic " + file.string()), 0);
+  clear_dummy_areas();
+  const std::string text = contents(file);
+  // U1's block is drawn after R1's and comes first, placed at its first
+  // pin (U1-8 at 1450 825 mil: 50 mil a unit); the keepout lies in its
+  // image.
+  EXPECT_NE(text.find("   (place  BLOCK_1    29.00    16.50  front 0))\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("   (keepout (rect metal2    -5.00    -2.50    -3.00    -0.50    ))\n"), std::string::npos);
+  // VCC and SIG1 join the blocks, once per block; GND and SIG2 have one
+  // pin in a block each.
+  EXPECT_NE(text.find("  (net VCC (pins BLOCK_2-1 BLOCK_1-1))\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("(net GND"), std::string::npos);
+  EXPECT_EQ(text.find("IMAGE_3"), std::string::npos);  // a block without pins
+  // The chip is a design of its own, read in IC mode.
+  ic_mode_flag = true;
+  load(text, "kv_other_files_chip_");
+  ic_mode_flag = false;
+  ASSERT_NE(find_net("SIG1"), nullptr);
+  std::multiset<std::string> pins = net_pins()["SIG1"];
+  EXPECT_EQ(pins, (std::multiset<std::string>{"BLOCK_1-3", "BLOCK_2-2"}));
 }
 
 // -- pen plot ---------------------------------------------------------------------------------
