@@ -548,4 +548,17 @@ TEST_F(OtherFiles, PenPlotDrawsPadsAndWiresWithPensByLayer) {
   EXPECT_NE(contents(dir / "plot2.plt").find("SP1;"), std::string::npos);
 }
 
+
+TEST_F(OtherFiles, PenPlotScalesABoardBeyondThePlottersRange) {
+  std::string wide = board_text();
+  wide.replace(wide.find("(rect pcb 0 0 2000 1500)"), 24, "(rect pcb 0 0 20000 1500)");
+  const fs::path folder = load(wide, "kv_other_files_wide_");
+  fs::current_path(folder);
+  reset_hpgl_state();
+  ASSERT_EQ(run("write hpgl wide.plt"), 0);
+  // 200000 units wide: its right margin at 214000 needs a divisor of 3.
+  EXPECT_EQ(contents(folder / "wide.plt").rfind("IN;SC-4666,71333,0,5000;\n", 0), 0u);
+  reset_hpgl_state();
+}
+
 }  // namespace
