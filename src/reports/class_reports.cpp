@@ -266,7 +266,7 @@ void print_class_rules_section(FILE* f) {
   for (const net_class_typ* c = first_class(); c; c = c->next) {
     if (!class_listed(c)) continue;
     if (c->rule) {
-      out_fprintf(f, "\n    Class %s:\n", c->name);
+      out_fprintf(f, rule_command_form ? "rule class %s \\\n" : "\n    Class %s:\n", c->name);
       print_holder_rule(f, c->rule, "class_layer");
     }
     if (c->topology) print_class_topology(f, c);

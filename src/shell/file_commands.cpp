@@ -10,7 +10,16 @@
 #include "reader/markers_reader.h"
 #include "database/design.h"
 #include "place/files/placement_file.h"
+#include "output/corners_conflicts_files.h"
+#include "output/drill_list_file.h"
+#include "output/dummy_chip_file.h"
+#include "output/gerber_files.h"
+#include "output/hpgl_plot.h"
+#include "output/network_files.h"
+#include "output/padstack_files.h"
 #include "output/routes_writer.h"
+#include "output/rules_file.h"
+#include "reports/rules_report.h"
 #include "output/session_writer.h"
 #include "output/wires_writer.h"
 #include "output/write_flags.h"
@@ -185,6 +194,38 @@ int cmd_write() {
     if (result == 0) apply_output_permissions(r);
     return result;
   }
+  // The other output files: each kind's writer with the name given; a
+  // failure is reported as each kind's writer asks.
+  using plain_writer = int (*)(const char*);
+  static const struct {
+    const char* kind;
+    plain_writer write;
+    bool report_failure;
+  } kOtherFiles[] = {
+      {"network", write_network_file, true},     {"dlx", write_drill_file, true},
+      {"corners", write_corners_file, true},     {"conflicts", write_conflicts_file, true},
+      {"padstacks", report_write_error, false},  {"via_images", report_write_error, false},
+      {"gerber", write_gerber_files, false},     {"selected_nets", write_selected_nets_file, false},
+      {"hpgl", write_hpgl_plot, false},
+      {"rules", [](const char* name) {
+         return write_rules_file(name, [](FILE* f) { print_rules_body(f, rules_section::kAll, true); });
+       }, false},
+      {"layer_props", [](const char* name) { return write_layer_props_file(name), 0; }, false},
+  };
+  if (k == "dummy_ic") {
+    if (read_write_request("write dummy_ic", r, true) != 0) return 1;
+    return write_dummy_chip_file(r.name.c_str(), r.flags);
+  }
+  for (const auto& file : kOtherFiles) {
+    if (k != file.kind) continue;
+    const std::string context = "write " + k;
+    if (read_write_request(context.c_str(), r, true) != 0) return 1;
+    if (k == "selected_nets" && r.name.empty()) r.name = "net_selected";
+    const int result = file.write(r.name.c_str());
+    if (result != 0 && file.report_failure) emit_message("errWriteFile", r.name.c_str());
+    if (result == 0) apply_output_permissions(r);
+    return result;
+  }
   if (k == "estimated_load" || k == "pin_models") {
     // Nothing is written for these kinds.
     skip_rest_of_line();
@@ -248,7 +289,11 @@ int cmd_read() {
     if (read_file_and_options("read floor_plan", true, name, &mode) != 0) return 1;
     return read_floor_plan_command(name.c_str());
   }
-  if (exact(kind, "gerber") || kind_matches(kind, "keepout", 7) ||
+  if (exact(kind, "gerber")) {
+    if (read_file_and_options("read gerber", true, name, &mode) != 0) return 1;
+    return read_gerber_file(expand_file_name(name.c_str()).c_str());
+  }
+  if (kind_matches(kind, "keepout", 7) ||
       kind_matches(kind, "colormap", 5) || kind_matches(kind, "pin_placement", 6) ||
       kind_matches(kind, "pin_optimization", 7)) {
     // Stand-in until the readers of these files exist.

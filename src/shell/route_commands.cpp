@@ -48,6 +48,7 @@
 #include "route/optimize/testpoints.h"
 #include "route/optimize/tjunctions.h"
 #include "database/routing/wire_grid.h"
+#include "output/dummy_chip_file.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
 #include "runtime/layout_mode.h"
@@ -66,9 +67,9 @@ int cmd_fence(const char* word) {
       emit_message("noEditAreaPoints");
       return 1;
     }
-    // Stand-in until the session writer keeps digitised areas: with the
-    // control "digitized" set the outline is not stored but fenced.
-    (void)get_ctrl_value("digitized");
+    // With the control "digitized" set the outline is an area of the dummy
+    // chip of that kind.
+    if (const int kind = get_ctrl_value("digitized"); kind > 0) return add_dummy_area_from_points(outline, kind);
     return build_fences_from_points(outline) ? 0 : 1;
   }
   unread_token();

@@ -1,0 +1,274 @@
+#include "output/dummy_chip_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+
+#include "database/design.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "geometry/area_points.h"
+#include "geometry/shape.h"
+#include "output/output_files.h"
+#include "runtime/controls.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+#include "runtime/product.h"
+#include "runtime/units.h"
+
+namespace {
+
+struct dummy_rect {
+  int32_t xlo, ylo, xhi, yhi;
+  int kind;
+};
+
+struct dummy_node {
+  std::vector<dummy_rect> rects;
+  std::vector<dummy_point> outline;
+  int block = 0;  // areas: the number of the block holding the first corner
+};
+
+// Newest first, as they are drawn.
+std::vector<dummy_node>& blocks() {
+  static auto* list = new std::vector<dummy_node>;
+  return *list;
+}
+std::vector<dummy_node>& areas() {
+  static auto* list = new std::vector<dummy_node>;
+  return *list;
+}
+
+// The outline cut into rectangles by horizontal slabs between the heights
+// of its corners; each slab keeps the spans inside the outline at its
+// middle height.
+std::vector<dummy_rect> rectangles_of(const std::vector<dummy_point>& outline, int kind) {
+  std::vector<dummy_rect> out;
+  std::set<int32_t> heights;
+  for (const dummy_point& p : outline) heights.insert(p.y);
+  for (auto it = heights.begin(); it != heights.end() && std::next(it) != heights.end(); ++it) {
+    const int32_t lo = *it, hi = *std::next(it);
+    const double mid = (static_cast<double>(lo) + hi) / 2;
+    std::vector<double> crossings;
+    for (size_t i = 0; i < outline.size(); ++i) {
+      const dummy_point& a = outline[i];
+      const dummy_point& b = outline[(i + 1) % outline.size()];
+      if ((a.y <= mid) == (b.y <= mid)) continue;
+      crossings.push_back(a.x + (mid - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
+    }
+    std::sort(crossings.begin(), crossings.end());
+    for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+      out.push_back({static_cast<int32_t>(crossings[i]), lo, static_cast<int32_t>(crossings[i + 1]), hi, kind});
+  }
+  return out;
+}
+
+bool holds(const dummy_rect& r, int32_t x, int32_t y) { return x >= r.xlo && x <= r.xhi && y >= r.ylo && y <= r.yhi; }
+
+double amplify = 0;
+
+// A length or coordinate in the chip's units.
+double chip_units(int32_t v) {
+  const double user = to_user_units(v);
+  if (amplify > 0) return user * amplify;
+  return is_ic_mode() ? user : user / 50.0;
+}
+
+std::string coords(int32_t x, int32_t y) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%8.2f %8.2f ", chip_units(x), chip_units(y));
+  return text;
+}
+
+bool pin_like(const term_typ* t) { return t->isPinOrSmd(); }
+
+}  // namespace
+
+int add_dummy_area(const std::vector<dummy_point>& outline, int kind) {
+  if (outline.size() < 3) {
+    emit_message("noEditAreaPoints");
+    return 1;
+  }
+  dummy_node node;
+  node.outline = outline;
+  node.rects = rectangles_of(outline, kind);
+  if (node.rects.empty()) {
+    int32_t xlo = outline[0].x, ylo = outline[0].y, xhi = xlo, yhi = ylo;
+    for (const dummy_point& p : outline)
+      xlo = std::min(xlo, p.x), ylo = std::min(ylo, p.y), xhi = std::max(xhi, p.x), yhi = std::max(yhi, p.y);
+    node.rects.push_back({xlo, ylo, xhi, yhi, kind});
+  }
+  auto& list = kind == kDummyBlock ? blocks() : areas();
+  list.insert(list.begin(), node);
+  return 0;
+}
+
+int add_dummy_area_from_points(const point_typ* first, int kind) {
+  std::vector<dummy_point> outline;
+  for (const point_typ* p = first; p; p = p->next) outline.push_back({p->x, p->y});
+  return add_dummy_area(outline, kind);
+}
+
+int find_block(int32_t x, int32_t y) {
+  const auto& list = blocks();
+  for (size_t i = 0; i < list.size(); ++i)
+    for (const dummy_rect& r : list[i].rects)
+      if (holds(r, x, y)) return static_cast<int>(i + 1);
+  return 0;
+}
+
+void clear_dummy_areas() {
+  blocks().clear();
+  areas().clear();
+}
+
+int write_dummy_chip_file(const char* name, int flags) {
+  (void)flags;
+  // Stand-in until components can give their outlines in design
+  // coordinates: the option that makes blocks of component outlines (0x8)
+  // adds none, and the pins of drawn blocks alone are written.
+  return write_named_file(
+      name, "$/dummy_ic.file", false,
+      [flags](FILE* f) {
+        const int amplify_control = get_ctrl_value("ic_amplify");
+        amplify = amplify_control > 0 ? amplify_control : 0;
+        const bool pcb = !is_ic_mode();
+        if (pcb) push_unit("MIL");
+        file_writer w{f};
+        // The pins of each block, in net order, numbered from 1.
+        const auto& list = blocks();
+        std::vector<std::vector<const term_typ*>> pins(list.size());
+        std::map<const term_typ*, std::pair<int, int>> where;  // block, pin number
+        for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+          for (const term_typ* t = n->first_term; t; t = t->pterm) {
+            if (!pin_like(t)) continue;
+            const int b = find_block(t->x, t->y);
+            if (!b) continue;
+            pins[b - 1].push_back(t);
+            where[t] = {b, static_cast<int>(pins[b - 1].size())};
+          }
+        // Blocks with pins get numbers; each area the number of the block
+        // that holds its first corner.
+        std::vector<int> number(list.size(), 0);
+        int count = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+          if (!pins[i].empty()) number[i] = ++count;
+        for (dummy_node& a : areas()) {
+          const int b = find_block(a.rects[0].xlo, a.rects[0].ylo);
+          a.block = b ? number[b - 1] : 0;
+        }
+
+        w.put("(IC %s\n", current_output_file_name());
+        w.put("# Dummy-chip file created by %s\n", version_line());
+        w.put(" (resolution um 100)\n");
+        w.put(" (structure \n");
+        w.put("  (boundary (rect signal %s%s))\n", coords(design_bounds.xlo, design_bounds.ylo).c_str(),
+              coords(design_bounds.xhi, design_bounds.yhi).c_str());
+        w.put("  (grid wire 0.1)\n");
+        w.put("  (grid via  0.1)\n");
+        w.put("  (rule (width 0.5) (clear 0.5))\n");
+        w.put("  (rule (%s on (fit off)))\n", "via_at_smd");
+        w.put("  (layer metal4 (type signal)\n            (direct off)\n            (rule (width 0.6)(clear 0.5)))\n");
+        w.put("  (layer metal3 (type signal)\n            (direct horizontal)\n            (cost high)\n"
+              "            (rule (width 0.5)(clear 0.5)))\n");
+        w.put("  (layer metal2 (type signal)\n            (direct vertical)\n            (rule (width 0.4)(clear 0.4)))\n");
+        w.put("  (layer metal1 (type signal)\n            (direct horizontal)\n            (rule (width 0.4)(clear 0.4)))\n");
+        w.put("  (via v12 v23 v34 (spare vthru))\n");
+        for (const dummy_node& a : areas())
+          for (const dummy_rect& r : a.rects)
+            if (r.kind == kDummyGroundMetal4)
+              w.put("  (plane GND (rect metal4%s%s   ))\n", (" " + coords(r.xlo, r.ylo)).c_str(),
+                    coords(r.xhi, r.yhi).c_str());
+        for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+          if (!n->isPower()) continue;
+          for (const term_typ* t = n->first_term; t; t = t->pterm)
+            if (t->node() == METAL)
+              for (const shape_typ* s = t->shape; s; s = s->next)
+                w.put("  (plane GND (rect metal4%s%s   ))\n", (" " + coords(s->xlo, s->ylo)).c_str(),
+                      coords(s->xhi, s->yhi).c_str());
+        }
+        w.put(" )\n");
+
+        w.put(" (placement \n");
+        for (size_t i = 0; i < list.size(); ++i) {
+          if (!number[i]) continue;
+          w.put("  (component IMAGE_%d\n", number[i]);
+          w.put("   (place  BLOCK_%d %s front 0))\n", number[i], coords(pins[i][0]->x, pins[i][0]->y).c_str());
+        }
+        w.put(" )\n");
+
+        w.put(" (library \n");
+        for (size_t i = 0; i < list.size(); ++i) {
+          if (!number[i]) continue;
+          const int32_t ox = pins[i][0]->x, oy = pins[i][0]->y;
+          w.put("  (image IMAGE_%d\n", number[i]);
+          int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+          for (size_t k = 0; k < pins[i].size(); ++k) {
+            const int32_t x = pins[i][k]->x - ox, y = pins[i][k]->y - oy;
+            xlo = std::min(xlo, x), ylo = std::min(ylo, y), xhi = std::max(xhi, x), yhi = std::max(yhi, y);
+            w.put("   (pin PAD_1 %d %s )\n", static_cast<int>(k + 1), coords(x, y).c_str());
+          }
+          const auto& outline = list[i].outline;
+          auto put_outline_points = [&]() {
+            int n = 0;
+            for (size_t k = 0; k <= outline.size(); ++k) {
+              const dummy_point& p = outline[k % outline.size()];
+              w.put("%s", coords(p.x - ox, p.y - oy).c_str());
+              if (++n % 4 == 0 && k < outline.size()) w.put("\n     ");
+            }
+          };
+          if (!outline.empty()) {
+            w.put("   (outline (path signal 0\n     ");
+            put_outline_points();
+            w.put(" ))\n");
+            w.put("   (keepout (poly metal1 0\n     ");
+            put_outline_points();
+            w.put(" ))\n");
+          } else {
+            w.put("   (keepout (rect metal1 %s%s   ))\n", coords(xlo, ylo).c_str(), coords(xhi, yhi).c_str());
+          }
+          for (const dummy_node& a : areas()) {
+            if (a.block != number[i]) continue;
+            for (const dummy_rect& r : a.rects) {
+              const char* head = r.kind == kDummyKeepoutMetal2     ? "   (keepout (rect metal2"
+                                 : r.kind == kDummyConductorMetal2 ? "   (conductor (rect metal2"
+                                 : r.kind == kDummyKeepoutMetal3   ? "   (keepout (rect metal3"
+                                                                   : nullptr;
+              if (head)
+                w.put("%s %s%s   ))\n", head, coords(r.xlo - ox, r.ylo - oy).c_str(),
+                      coords(r.xhi - ox, r.yhi - oy).c_str());
+            }
+          }
+          w.put("  )\n");
+        }
+        w.put("  (via_image PAD_1\n   (shape (rect metal1 -0.3 -0.3 0.3 0.3))   (shape (rect metal2 -0.3 -0.3 0.3 0.3))  )\n");
+        w.put("  (via_image v12\n    (shape (rect metal1 -0.2 -0.2 0.2 0.2))\n    (shape (rect metal2 -0.2 -0.2 0.2 0.2)))\n");
+        w.put("  (via_image v23\n    (shape (rect metal2 -0.2 -0.2 0.2 0.2))\n    (shape (rect metal3 -0.2 -0.2 0.2 0.2)))\n");
+        w.put("  (via_image v34\n    (shape (rect metal3 -0.2 -0.2 0.2 0.2))\n    (shape (rect metal4 -0.2 -0.2 0.2 0.2)))\n");
+        w.put("  (via_image vthru\n    (shape (rect signal -0.2 -0.2 0.2 0.2)))\n");
+        w.put(" )\n");
+
+        w.put(" (network \n");
+        for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+          std::vector<std::pair<int, int>> in_blocks;
+          for (const term_typ* t = n->first_term; t; t = t->pterm)
+            if (auto it = where.find(t); it != where.end()) in_blocks.push_back(it->second);
+          if (in_blocks.size() < 2) continue;
+          std::reverse(in_blocks.begin(), in_blocks.end());
+          w.put("  (net %s (pins", n->name);
+          std::set<int> written;
+          for (const auto& [b, pin] : in_blocks) {
+            if (!(flags & 0x4) && !written.insert(b).second) continue;
+            w.put(" BLOCK_%d-%d", number[b - 1], pin);
+          }
+          w.put("))\n");
+        }
+        w.put(" )\n");
+        w.put(")\n");
+        if (pcb) pop_unit();
+        return w.failed ? 1 : 0;
+      },
+      nullptr);
+}

@@ -1,0 +1,450 @@
+#include "output/gerber_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <strings.h>
+#include <unordered_set>
+
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "runtime/display_hooks.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/units.h"
+
+namespace {
+
+std::vector<gerber_aperture>& aperture_list() {
+  static auto* list = new std::vector<gerber_aperture>;
+  return *list;
+}
+// The D-code of each aperture as the table gave it (number times ten for
+// the apertures this program makes).
+std::vector<int>& aperture_codes() {
+  static auto* codes = new std::vector<int>;
+  return *codes;
+}
+
+// Pushes a user unit for the life of the object.
+struct unit_scope {
+  explicit unit_scope(const char* name) { push_unit(name); }
+  ~unit_scope() { pop_unit(); }
+  unit_scope(const unit_scope&) = delete;
+  unit_scope& operator=(const unit_scope&) = delete;
+};
+
+gerber_aperture aperture_of(const shape_typ* s) {
+  gerber_aperture a;
+  a.kind = s->shapeKind();
+  if (a.kind == PATH || a.kind == CIRCLE) {
+    a.diameter = s->diameter;
+  } else if (a.kind == RECTANGLE) {
+    a.xl = s->xlo - s->xpt, a.yl = s->ylo - s->ypt;
+    a.xh = s->xhi - s->xpt, a.yh = s->yhi - s->ypt;
+  }
+  return a;
+}
+
+bool round_kind(int kind) { return kind == PATH || kind == CIRCLE; }
+
+bool same_aperture(const gerber_aperture& a, const gerber_aperture& b) {
+  if (round_kind(a.kind) && round_kind(b.kind)) return a.diameter == b.diameter;
+  if (a.kind == RECTANGLE && b.kind == RECTANGLE) return a.xl == b.xl && a.yl == b.yl && a.xh == b.xh && a.yh == b.yh;
+  return false;
+}
+
+// Inches of a length in tenths of a mil.
+double inches(int32_t tenths) { return tenths / 10000.0; }
+
+// The statements of one layer file.  A stroke that does not carry on from
+// where the pen stands is moved to first, and a change of aperture is
+// selected, so that no draw starts from an unrelated point.
+struct layer_writer {
+  int layer = 0;
+  std::string body;
+  int aperture = 0;  // selected in this file; 0 none
+  bool placed = false;
+  int32_t x = 0, y = 0;
+
+  void put(const char* format, ...) KV_PRINTF(2, 3) {
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    body += line;
+  }
+
+  // starts_wire: the shape is the first of the wire being written.
+  void stroke(const shape_typ* s, bool starts_wire) {
+    if (s->zlo != layer) return;
+    const int kind = s->shapeKind();
+    if (kind == PATH) {
+      const int number = gerber_aperture_number(s);
+      const int32_t x1 = gerber_length(s->xpt), y1 = gerber_length(s->ypt);
+      const int32_t x2 = gerber_length(s->xsize), y2 = gerber_length(s->ysize);
+      if (starts_wire || number != aperture) put("D%d0*\n", number);
+      if (starts_wire || !placed || x != x1 || y != y1) put("X%dY%dD02*\n", x1, y1);
+      put("X%dY%dD01*\n", x2, y2);
+      aperture = number, placed = true, x = x2, y = y2;
+    } else if (kind == CIRCLE || kind == RECTANGLE) {
+      const int number = gerber_aperture_number(s);
+      put("D%d0*X%dY%dD03*\n", number, gerber_length(s->xpt), gerber_length(s->ypt));
+      // Readers differ on where a flash leaves the pen: the next stroke
+      // moves first.
+      aperture = number, placed = false;
+    }
+  }
+  void stroke_chain(const shape_typ* first) {
+    for (const shape_typ* s = first; s; s = s->next) stroke(s, false);
+  }
+};
+
+// The format, unit and aperture definitions that make a layer file whole
+// for other readers; every aperture known so far is defined.
+std::string layer_file_header() {
+  std::string text = "%FSLAX34Y34*%\n%MOIN*%\n";
+  char line[200];
+  bool macro = false;
+  const auto& list = aperture_list();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const gerber_aperture& a = list[i];
+    const int number = static_cast<int>(i + 1);
+    if (round_kind(a.kind)) {
+      std::snprintf(line, sizeof line, "%%ADD%d0C,%.4f*%%\n", number, inches(gerber_length(a.diameter)));
+    } else if (a.kind == RECTANGLE) {
+      const int32_t xl = gerber_length(a.xl), yl = gerber_length(a.yl);
+      const int32_t xh = gerber_length(a.xh), yh = gerber_length(a.yh);
+      const int32_t w = std::max(1, xh - xl), h = std::max(1, yh - yl);
+      const double cx = (xl + xh) / 2.0, cy = (yl + yh) / 2.0;
+      if (cx == 0 && cy == 0) {
+        std::snprintf(line, sizeof line, "%%ADD%d0R,%.4fX%.4f*%%\n", number, inches(w), inches(h));
+      } else {
+        // A pad off its position: a centre-line rectangle moved by the
+        // offset, so that the flash stays at the shape's position.
+        if (!macro) text += "%AMOFFSETRECT*21,1,$1,$2,$3,$4,0*%\n";
+        macro = true;
+        std::snprintf(line, sizeof line, "%%ADD%d0OFFSETRECT,%.4fX%.4fX%.5fX%.5f*%%\n", number, inches(w), inches(h),
+                      cx / 10000.0, cy / 10000.0);
+      }
+    } else {
+      continue;
+    }
+    text += line;
+  }
+  return text;
+}
+
+void write_layer_body(layer_writer& w) {
+  std::unordered_set<const term_typ*> written;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    for (term_typ* pin = c->pins; pin; pin = pin->next_in_list) {
+      written.insert(pin);
+      w.stroke_chain(pin->shape);
+    }
+  auto net_objects = [&](net_typ* n) {
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->node() == PIN && t->shape && written.insert(t).second) w.stroke_chain(t->shape);
+    for (wire_typ* x = n->first_wire; x; x = x->next_in_net) {
+      if (x->state() == WIRE_DELETED || !x->shape) continue;
+      bool on_layer = false;
+      for (const shape_typ* s = x->shape; s && !on_layer; s = s->next) on_layer = s->zlo == w.layer;
+      if (!on_layer) continue;
+      for (const shape_typ* s = x->shape; s; s = s->next) w.stroke(s, s == x->shape);
+    }
+  };
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) net_objects(n);
+  for (net_typ* n = first_special_net(); n; n = n->next) net_objects(n);
+}
+
+// -- reading ------------------------------------------------------------------------
+
+// The statements of a file as tokens: "D", "*", "X", "Y", "=", "(", ")"
+// and "," each alone, words between them; "#" starts a comment.  The
+// extended blocks (between "%" signs), "G04" comments and the end code
+// carry nothing the drawing uses and are passed over.
+struct gerber_tokens {
+  std::vector<std::string> items;
+  std::vector<int> lines;
+  size_t at = 0;
+
+  explicit gerber_tokens(const std::string& text) {
+    int line = 1;
+    for (size_t i = 0; i < text.size();) {
+      const char c = text[i];
+      if (c == '\n') ++line;
+      if (std::isspace(static_cast<unsigned char>(c))) {
+        ++i;
+        continue;
+      }
+      if (c == '#') {
+        while (i < text.size() && text[i] != '\n') ++i;
+        continue;
+      }
+      if (c == '%') {
+        const size_t end = text.find('%', i + 1);
+        for (size_t k = i; k < std::min(end, text.size()); ++k) line += text[k] == '\n';
+        i = end == std::string::npos ? text.size() : end + 1;
+        continue;
+      }
+      if (text.compare(i, 3, "G04") == 0 || text.compare(i, 3, "M02") == 0) {
+        const size_t end = text.find('*', i);
+        i = end == std::string::npos ? text.size() : end + 1;
+        continue;
+      }
+      if (std::strchr("D*XY=(),", c)) {
+        items.emplace_back(1, c);
+        lines.push_back(line);
+        ++i;
+        continue;
+      }
+      const size_t start = i;
+      while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])) && !std::strchr("D*XY=(),#%", text[i]))
+        ++i;
+      items.push_back(text.substr(start, i - start));
+      lines.push_back(line);
+    }
+  }
+  bool done() const { return at >= items.size(); }
+  const std::string& peek() const {
+    static const std::string none;
+    return done() ? none : items[at];
+  }
+  bool take(const char* word) {
+    if (done() || strcasecmp(items[at].c_str(), word) != 0) return false;
+    ++at;
+    return true;
+  }
+  bool number(double* out) {
+    if (done()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(items[at].c_str(), &end);
+    if (end == items[at].c_str() || *end || errno) return false;
+    *out = v;
+    ++at;
+    return true;
+  }
+  bool integer(int* out) {
+    double v;
+    const size_t before = at;
+    if (!number(&v) || v != std::floor(v) || std::fabs(v) > 1e9) {
+      at = before;
+      return false;
+    }
+    *out = static_cast<int>(v);
+    return true;
+  }
+};
+
+// Tenths of a mil to database units.
+int32_t from_tenths(double tenths) {
+  const double per_mil = to_user_units(1000000) / 1000000.0;  // mils per database unit
+  return static_cast<int32_t>(std::lround(tenths / 10.0 / per_mil));
+}
+
+// One table entry; false (the position kept) when it does not fit.
+bool read_aperture_entry(gerber_tokens& t) {
+  const size_t start = t.at;
+  int code = 0;
+  auto fail = [&]() {
+    t.at = start;
+    return false;
+  };
+  if (!t.take("D") || !t.integer(&code) || !t.take("*") || !t.take("=") || !t.take("(")) return fail();
+  const std::string word = t.peek();
+  gerber_aperture a;
+  if (strncasecmp(word.c_str(), "RECT", 4) == 0) {
+    ++t.at;
+    double v[4];
+    const char* names[4] = {"xl", "yl", "xh", "yh"};
+    for (int i = 0; i < 4; ++i)
+      if (!t.take(",") || !t.take(names[i]) || !t.take("=") || !t.number(&v[i])) return fail();
+    if (!t.take(")")) return fail();
+    a.kind = RECTANGLE;
+    a.xl = from_tenths(v[0]), a.yl = from_tenths(v[1]), a.xh = from_tenths(v[2]), a.yh = from_tenths(v[3]);
+  } else if (strncasecmp(word.c_str(), "CIRC", 4) == 0) {
+    ++t.at;
+    double radius;
+    if (!t.take(",") || !t.take("radius") || !t.take("=") || !t.number(&radius) || !t.take(")")) return fail();
+    a.kind = CIRCLE;
+    a.diameter = from_tenths(2 * radius);
+  } else {
+    return fail();
+  }
+  aperture_list().push_back(a);
+  aperture_codes().push_back(code);
+  return true;
+}
+
+const gerber_aperture* aperture_with_code(int code) {
+  for (size_t i = 0; i < aperture_codes().size(); ++i)
+    if (aperture_codes()[i] == code) return &aperture_list()[i];
+  return nullptr;
+}
+
+// The photoplot statements, drawn into the view; false at a statement that
+// does not fit.
+bool read_photoplot(gerber_tokens& t) {
+  // Stand-in until the view can clear its window: what was drawn before
+  // stays until the next repaint.
+  int32_t px = 0, py = 0;
+  int code = 0;
+  while (!t.done()) {
+    if (t.take("D")) {
+      if (!t.integer(&code) || !t.take("*")) return false;
+      continue;
+    }
+    double xv, yv;
+    int op;
+    if (!t.take("X") || !t.number(&xv) || !t.take("Y") || !t.number(&yv) || !t.take("D") || !t.integer(&op) ||
+        !t.take("*"))
+      return false;
+    const int32_t x = from_tenths(xv), y = from_tenths(yv);
+    const gerber_aperture* a = aperture_with_code(code);
+    if (!a && trace_output_on) out_printf("## Can not find pad definition %d \n", code);
+    shape_typ s;
+    if (op == 1) {
+      int32_t width = 0;
+      if (a) width = a->kind == RECTANGLE ? std::max(a->xh - a->xl, a->yh - a->yl) : a->diameter;
+      init_path_shape(&s, px, py, x, y, width, 1);
+      draw_shape(&s);
+      px = x, py = y;
+    } else if (op == 2) {
+      px = x, py = y;
+    } else if (op == 3 && a) {
+      if (a->kind == RECTANGLE)
+        init_shape_fields(&s, RECTANGLE, nullptr, 0, DIR_NONE, x, y, a->xh - a->xl, a->yh - a->yl, 0, x + a->xl,
+                          y + a->yl, x + a->xh, y + a->yh, 1, 1);
+      else
+        init_shape_fields(&s, CIRCLE, nullptr, 0, DIR_NONE, x, y, 0, 0, a->diameter, x - a->diameter / 2,
+                          y - a->diameter / 2, x + a->diameter / 2, y + a->diameter / 2, 1, 1);
+      draw_shape(&s);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t gerber_length(int32_t length) {
+  double mils = 0;
+  to_user_units_d(length, &mils);
+  const int32_t tenths = static_cast<int32_t>(mils * 10.0);
+  return tenths == 0 ? 1 : tenths;
+}
+
+const std::vector<gerber_aperture>& gerber_apertures() { return aperture_list(); }
+
+void release_gerber_apertures() {
+  aperture_list().clear();
+  aperture_codes().clear();
+}
+
+int gerber_aperture_number(const shape_typ* shape) {
+  const gerber_aperture a = aperture_of(shape);
+  if (!round_kind(a.kind) && a.kind != RECTANGLE) return 0;
+  auto& list = aperture_list();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (same_aperture(list[i], a)) return static_cast<int>(i + 1);
+  list.push_back(a);
+  aperture_codes().push_back(static_cast<int>(list.size()) * 10);
+  return static_cast<int>(list.size());
+}
+
+int write_gerber_apertures(const char* path) {
+  FILE* f = std::fopen(path, "w");
+  if (!f) {
+    std::fprintf(stderr, "Error: %s can not be opened.\n", path);
+    return 1;
+  }
+  bool ok = true;
+  const auto& list = aperture_list();
+  for (size_t i = 0; i < list.size() && ok; ++i) {
+    const gerber_aperture& a = list[i];
+    const int number = static_cast<int>(i + 1);
+    if (round_kind(a.kind)) {
+      ok = std::fprintf(f, "D%d0* = (CIRCLE, radius = %d )\n", number, gerber_length(a.diameter >> 1)) > 0;
+    } else if (a.kind == RECTANGLE) {
+      ok = std::fprintf(f, "D%d0* = (RECTANGLE, xl=%d,yl=%d, ", number, gerber_length(a.xl), gerber_length(a.yl)) > 0 &&
+           std::fprintf(f, "xh=%d,yh=%d)\n", gerber_length(a.xh), gerber_length(a.yh)) > 0;
+    } else if (trace_output_on) {
+      out_printf("## Unrecognized shape.\n");
+    }
+  }
+  if (std::fclose(f) != 0 || !ok) {
+    std::fprintf(stderr, "Error: %s can not be opened.\n", path);
+    return 1;
+  }
+  emit_message("infoFileDircet", "Gerber Aperture", path);
+  return 0;
+}
+
+int write_gerber_files(const char* prefix) {
+  unit_scope mil("MIL");
+  const std::string base = prefix && *prefix ? prefix : "gerber";
+  for (int layer = 1; layer <= design_layer_count; ++layer) {
+    const std::string name = base + "_" + std::to_string(layer) + ".gb";
+    layer_writer w;
+    w.layer = layer;
+    write_layer_body(w);
+    FILE* f = std::fopen(name.c_str(), "w");
+    bool ok = f != nullptr;
+    if (ok) {
+      const std::string header = layer_file_header();
+      ok = std::fputs(header.c_str(), f) >= 0 && std::fputs(w.body.c_str(), f) >= 0 && std::fputs("M02*\n", f) >= 0;
+      ok = std::fclose(f) == 0 && ok;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "Error: %s can not be opened.\n", name.c_str());
+      release_gerber_apertures();
+      return 1;
+    }
+    emit_message("infoFileDircet", "Gerber", name.c_str());
+  }
+  const int result = write_gerber_apertures((base + "_apt.gb").c_str());
+  release_gerber_apertures();
+  return result;
+}
+
+int read_gerber_file(const char* path) {
+  if (trace_output_on) out_printf("## Processing Gerber File %s\n", path);
+  unit_scope mil("MIL");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    emit_message("openfileFail", path);
+    return 1;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  gerber_tokens t(text);
+  bool fits;
+  if (aperture_list().empty()) {
+    if (trace_output_on) out_printf("## set up aperture definition table.\n");
+    while (read_aperture_entry(t)) {
+    }
+    fits = t.done();
+  } else {
+    fits = read_photoplot(t);
+  }
+  if (!fits) {
+    const int line = t.at < t.lines.size() ? t.lines[t.at] : (t.lines.empty() ? 0 : t.lines.back());
+    emit_message("gerberBadStatement", path, std::to_string(line).c_str(), t.peek().c_str());
+    return 1;
+  }
+  return 0;
+}
