@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "runtime/links.h"
 #include "database/wire_release.h"
 #include "geometry/shape.h"
 #include "database/wire_data_index.h"
@@ -324,7 +325,11 @@ uint32_t terminal_wiring_word(const term_typ* term) {
 
 net_typ* shielded_net_of(const wire_typ* wire) {
   auto it = state().shields.find(wire);
-  return it == state().shields.end() ? nullptr : it->second;
+  if (it != state().shields.end()) return it->second;
+  // A loop built by shielding names its inner wire in its shield list.
+  if (wire && wire->shieldKind() == ShieldLoop && wire->shield_list && wire->shield_list->item)
+    return static_cast<const wire_typ*>(wire->shield_list->item)->net();
+  return nullptr;
 }
 
 std::vector<test_point_record>& design_test_points() { return state().test_points; }
