@@ -12,7 +12,6 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
-#include "runtime/links.h"
 #include "database/wire_release.h"
 #include "geometry/shape.h"
 #include "database/wire_data_index.h"
@@ -325,11 +324,7 @@ uint32_t terminal_wiring_word(const term_typ* term) {
 
 net_typ* shielded_net_of(const wire_typ* wire) {
   auto it = state().shields.find(wire);
-  if (it != state().shields.end()) return it->second;
-  // A loop built by shielding names its inner wire in its shield list.
-  if (wire && wire->shieldKind() == ShieldLoop && wire->shield_list && wire->shield_list->item)
-    return static_cast<const wire_typ*>(wire->shield_list->item)->net();
-  return nullptr;
+  return it == state().shields.end() ? nullptr : it->second;
 }
 
 std::vector<test_point_record>& design_test_points() { return state().test_points; }

@@ -90,8 +90,6 @@ void release_shield_room(const wire_typ*, int code) {
   reserved = false;
 }
 
-bool shield_room_reserved() { return reserved; }
-
 bool class_pair_shield_net(const wire_typ* wire, net_typ** out) {
   if (out) *out = nullptr;
   if (!class_pair_rules_exist || !wire || wire->shieldKind() == ShieldLoop || wire->shieldKind() == StubWire)

@@ -21,7 +21,6 @@ int32_t inner_wire_rule_clearances(const wire_typ* wire, int layer, rule_typ* ru
 // the wire's own rules, 2 from a class-pair rule (which reserves nothing).
 void reserve_shield_room(const wire_typ* wire, int code);
 void release_shield_room(const wire_typ* wire, int code);
-bool shield_room_reserved();
 
 // The first shield net that a class-pair rule of the wire's classes names
 // for parallel, tandem or coax shielding.

@@ -64,7 +64,7 @@ std::string board(const std::string& signal_rules, const std::string& extra_nets
 struct written_wire {
   std::vector<std::pair<long, long>> points;
   long width = 0;
-  std::string net, shields;
+  std::string layer, net, shields;
 };
 
 std::vector<std::string> tokens_of(const std::string& text) {
@@ -101,7 +101,8 @@ std::vector<written_wire> read_wires(const fs::path& file) {
   for (size_t i = 0; i + 1 < t.size(); ++i) {
     if (t[i] == "wire" && t[i + 1] == "(" && i + 2 < t.size() && t[i + 2] == "path") {
       written_wire w;
-      size_t k = i + 4;  // past the layer name
+      w.layer = t[i + 3];
+      size_t k = i + 4;
       w.width = std::atol(t[k++].c_str());
       while (k + 1 < t.size() && t[k] != ")") {
         w.points.emplace_back(std::atol(t[k].c_str()), std::atol(t[k + 1].c_str()));
@@ -249,6 +250,69 @@ TEST_F(shield_route_test, NoShieldIsBuiltWithoutAUsableShieldNet) {
     EXPECT_EQ(unrouted, 0);
     for (const written_wire& w : wires) EXPECT_TRUE(w.shields.empty());
     EXPECT_EQ(output.find("No shield will be added") != std::string::npos, c.invalid_message) << output;
+  }
+}
+
+// Two layers with through pins: a tandem shield lies under the signal wire
+// on the other layer, as wide as the wire and an overhang on each side.
+std::string two_layer_board(const std::string& signal_rules, const std::string& top_layer_rule) {
+  return R"((pcb case.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal) )" + top_layer_rule + R"()
+    (layer bottom_layer (type signal))
+    (boundary (rect pcb 0 0 40000 20000))
+    (via via600)
+    (rule (width 250) (clearance 250))
+  )
+  (placement
+    (component PAD
+      (place S1 8000 10000 front 0) (place S2 32000 10000 front 0)
+      (place G1 8000 4000 front 0) (place G2 32000 4000 front 0)
+    )
+  )
+  (library
+    (image PAD (pin th 1 0 0))
+    (padstack th (shape (rect top_layer -300 -300 300 300)) (shape (rect bottom_layer -300 -300 300 300))
+      (attach off))
+    (padstack via600 (shape (circle top_layer 600)) (shape (circle bottom_layer 600)) (attach off))
+  )
+  (network
+    (net GND (pins G1-1 G2-1))
+    (net SIG (pins S1-1 S2-1) )" + signal_rules + R"()
+  )
+))";
+}
+
+TEST_F(shield_route_test, ATandemShieldRunsAlongTheWireOnTheNeighbouringLayer) {
+  const std::string rules = "(circuit (shield on (type tandem) (use_net GND)) (use_layer top_layer))";
+  struct tandem_case {
+    const char* name;
+    std::string top_layer_rule;
+    long width;  // database units
+  } cases[] = {
+      {"overhang unset: the layer width", "", 2500 + 2 * 2500},
+      {"overhang 100 on the wire's layer", "(rule (tandem_shield_overhang 100))", 2500 + 2 * 1000},
+  };
+  for (const tandem_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<written_wire> wires = route(two_layer_board(rules, c.top_layer_rule));
+    EXPECT_EQ(conflicts, 0);
+    EXPECT_EQ(unrouted, 0);
+    const written_wire* signal = nullptr;
+    std::vector<const written_wire*> shields;
+    for (const written_wire& w : wires) {
+      if (w.net == "SIG") signal = &w;
+      if (w.shields == "SIG") shields.push_back(&w);
+    }
+    ASSERT_TRUE(signal);
+    ASSERT_EQ(signal->layer, "top_layer");
+    ASSERT_EQ(shields.size(), 1u);
+    EXPECT_EQ(shields[0]->layer, "bottom_layer");
+    EXPECT_EQ(shields[0]->width, c.width);
+    // On the signal wire's centre line.
+    for (const auto& p : shields[0]->points) EXPECT_EQ(p.second, signal->points.front().second);
   }
 }
 
