@@ -135,11 +135,7 @@ void set_shields_fixed(wire_typ* chain, net_typ*, bool fixed) {
 void prepare_inner_wire(wire_typ* wire, int code, net_typ* shield_net) {
   if (!(rule_mask & rule_mask_bits::kShielding) || !shield_net || !wire) return;
   reserve_shield_room(wire, code);
+  // The shields the connection had are not fixed here: a failed attempt puts
+  // the old wiring back with them, and nothing would take the mark off again.
   wire->setShieldKind(InnerWire);
-  // Only this connection's shields: its chain link is left from whatever
-  // routing last used it.
-  wire_typ* link = wire->run_link;
-  wire->run_link = nullptr;
-  set_shields_fixed(wire, shield_net, true);
-  wire->run_link = link;
 }

@@ -7,7 +7,11 @@
 
 #include "../reader/reader_fixture.h"
 #include "rules_board.h"
+#include "database/component.h"
+#include "database/links.h"
 #include "database/net.h"
+#include "database/term.h"
+#include "database/term_create.h"
 #include "database/rules.h"
 #include "database/wire.h"
 #include "rules/rule_record.h"
@@ -122,6 +126,47 @@ TEST_F(ShieldValues, ANetWithoutPinsCarriesNoShield) {
   ASSERT_TRUE(net("G") && net("NOPINS"));
   EXPECT_TRUE(is_valid_shield_net(net("G")));
   EXPECT_FALSE(is_valid_shield_net(net("NOPINS")));
+}
+
+// Stubs lead back to the inner wire through the loop at one of their ends,
+// also through a further stub joined at a point of exactly two wires.
+TEST_F(ShieldValues, AStubFindsTheInnerWireOfItsLoop) {
+  ASSERT_TRUE(load_board());
+  wire_typ* inner = connection_of("A");
+  net_typ* g = net("G");
+  ASSERT_TRUE(inner && g);
+  term_typ* pin = find_component_pin(find_component("U3"), "1");
+  ASSERT_TRUE(pin);
+  auto point = [&](int32_t x) { return new_pseudo_term(x, 500, 1, g, 0); };
+  term_typ* a = point(100);
+  term_typ* b = point(900);
+  term_typ* mid = point(100);
+  term_typ* lone = point(2000);
+  wire_typ* loop = add_wire(a, b, 10, 1, g, nullptr, nullptr, true);
+  loop->setShieldKind(ShieldLoop);
+  inner->setShieldKind(InnerWire);
+  push_wire_link(&inner->shield_list, loop);
+  push_wire_link(&loop->shield_list, inner);
+  auto stub = [&](term_typ* from, term_typ* to) {
+    wire_typ* w = add_wire(from, to, 10, 1, g, nullptr, nullptr, true);
+    w->setShieldKind(StubWire);
+    return w;
+  };
+  wire_typ* at_loop = stub(pin, a);
+  wire_typ* first = stub(b, mid);
+  wire_typ* second = stub(mid, pin);
+  wire_typ* stray = stub(lone, pin);
+  EXPECT_EQ(inner_wire_of_stub(at_loop), inner);
+  EXPECT_EQ(inner_wire_of_stub(first), inner);
+  EXPECT_EQ(inner_wire_of_stub(second), inner) << "through the point of two stubs";
+  EXPECT_EQ(inner_wire_of_stub(stray), nullptr);
+  EXPECT_EQ(inner_wire_of_stub(loop), nullptr) << "a loop is no stub";
+  EXPECT_TRUE(inner_wire_shielded_by_net(inner, g));
+  EXPECT_FALSE(inner_wire_shielded_by_net(inner, net("B")));
+  free_links(inner->shield_list);
+  free_links(loop->shield_list);
+  inner->shield_list = loop->shield_list = nullptr;
+  inner->setShieldKind(NoShield);
 }
 
 }  // namespace
