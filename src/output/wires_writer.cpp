@@ -13,6 +13,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "runtime/links.h"
 #include "geometry/shape.h"
 #include "output/output_files.h"
 #include "database/wire_data_index.h"
@@ -188,8 +189,16 @@ void write_wire_records(file_writer& w, const wire_typ* wire, bool force_net) {
   }
 }
 
+// The net a shield loop shields: as read with it, or the net of the inner
+// wire that shielding listed it under.
+net_typ* shield_record_net(const wire_typ* wire) {
+  if (net_typ* n = shielded_net_of(wire)) return n;
+  if (wire->shieldKind() != ShieldLoop || !wire->shield_list || !wire->shield_list->item) return nullptr;
+  return static_cast<const wire_typ*>(wire->shield_list->item)->net();
+}
+
 void write_shield_record(file_writer& w, const wire_typ* wire) {
-  net_typ* shielded = shielded_net_of(wire);
+  net_typ* shielded = shield_record_net(wire);
   const shape_typ* first = wire->shape;
   const char* layer = first ? shape_layer_name(first) : nullptr;
   if (!shielded || !layer) {
@@ -309,7 +318,7 @@ void write_net_objects(file_writer& w, net_typ* net, int flags, bool special) {
     if (!wire_is_written(x, flags)) continue;
     // Stand-in until bond wires are made from (bond ...) records: no bond
     // record is written.
-    if (x->shieldKind() == ShieldLoop && shielded_net_of(x)) write_shield_record(w, x);
+    if (x->shieldKind() == ShieldLoop && shield_record_net(x)) write_shield_record(w, x);
     else write_wire_records(w, x, special);
   }
   if (flags & write_flags::kImageConductors)

@@ -18,6 +18,7 @@
 #include "rules/layer_rules.h"
 #include "rules/layer_set_rules.h"
 #include "rules/segment_rules.h"
+#include "rules/shield_values.h"
 #include "database/route_control.h"
 #include "database/rule_holders.h"
 #include "rules/rule_cache_hooks.h"
@@ -486,6 +487,7 @@ void cache_rule_info() {
   compute_rule_maxima();
   summarise_segment_rules();
   compute_shield_extents();
+  clear_shield_net_validity();
   // Stand-in until the checker, the test points, power routing and the
   // length rules keep rule data of their own to refresh.
   for (int i = 1; i <= design_layer_count; ++i)

@@ -47,6 +47,7 @@
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
 #include "route/optimize/tjunctions.h"
+#include "route/shield/shield_deferred.h"
 #include "database/routing/wire_grid.h"
 #include "output/dummy_chip_file.h"
 #include "rules/rule_record.h"
@@ -799,8 +800,8 @@ int shield_command() {
     }
   }
   route_words.shield = o;
-  // Stand-in until the rules carry out shielding (deferred_shielding).
-  return not_available("shield");
+  set_shield_command_parameters(o.power_layers, o.layer_marks, o.power_via_spacing);
+  return run_kind(kKindShield);
 }
 
 // seedvia [d [-force]]

@@ -122,7 +122,7 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
       {"criticize", true},
       {"unvia", true},
       {"testpoint (use_rule)", true},
-      {"shield (power_layers L2) (power_via_spacing 50)", false},
+      {"shield (power_layers L2) (power_via_spacing 50)", true},
       {"shove (limit 25)", true},
       {"local_direction conduit (parallel L1) (perpendicular L2)", false},
       {"set_layer_dir channel eco", false},

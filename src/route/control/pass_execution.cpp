@@ -35,6 +35,7 @@
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "route/shield/shield_deferred.h"
 #include "runtime/shell_commands.h"
 #include "runtime/variables.h"
 #include "selection/selection.h"
@@ -337,6 +338,7 @@ void run_pass(int kind) {
       break;
     case kKindCenter: centre_pass(); criticize(0); break;
     case kKindSpread: spread_pass(); repaint_view(1); return;  // the pass checks conflicts itself
+    case kKindShield: deferred_shielding_run(); repaint_view(1); return;
     default:
       // The kinds whose passes belong to other subsystems are refused by
       // their words before they get here; viasites and pipeline have no

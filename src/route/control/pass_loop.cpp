@@ -38,6 +38,7 @@
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/path_drawing.h"
+#include "route/shield/shield_driver.h"
 #include "database/route_control.h"
 #include "database/rules.h"
 #include "runtime/assertions.h"
@@ -730,6 +731,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     term_typ* const from = a.connection->from;
     term_typ* const to = a.connection->to;
     set_up_length_attempt(a.connection, length_window, attempt_config.deadlock_level > 0, mode, old_conflicts);
+    const shielded_route shielding = begin_shielded_route(a.connection);
     const bool ok = wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
                                  p.no_rejection >= 0, p.last_pass, &out);
     put_back_victims(&deadlock);
@@ -769,6 +771,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
         w->route_marks = static_cast<uint8_t>(again ? w->route_marks | wire_attempt_bits::kRepeatConflict
                                                     : w->route_marks & ~wire_attempt_bits::kRepeatConflict);
       keep_new_wiring(a, out);
+      end_shielded_route(shielding, out.new_wiring);
       // The new wiring may leave the net at another point of the old
       // string's end junction: what hung on that junction (wiring already
       // routed in this pass, which the rip-up does not take) now leads
@@ -787,6 +790,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       const rule_typ* rule = a.connection->net() ? a.connection->net()->own_rule : nullptr;
       undo_attempt(a, mode, rule ? rule->priority : 0, out.result_code);
     }
+    end_shielded_route(shielding, nullptr);
 
     trace_after_attempt();
     log_level = kept_log_level;
@@ -864,12 +868,15 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
       route_attempt.share_level = route_attempt.aside_level = route_attempt.plow_level = 0;
       attempt_outcome out;
       attempt_step a{connection, {}, false};
+      const shielded_route shielding = begin_shielded_route(connection);
       if (wire_attempt(connection, connection->from, connection->to, false, 1, true, true, &out)) {
         ++p.successes;
         keep_new_wiring(a, out);
+        end_shielded_route(shielding, out.new_wiring);
       } else {
         ++p.failures;
       }
+      end_shielded_route(shielding, nullptr);
       clear_probe_zone();
       route_costs = p.cost_snapshot;
       route_attempt.default_margin = p.margin_snapshot;

@@ -18,6 +18,8 @@
 #include "route/fanout/maze_marking.h"
 #include "database/routing/wire_grid.h"
 #include "rules/rule_record.h"
+#include "rules/shield_cells.h"
+#include "rules/shield_values.h"
 #include "runtime/assertions.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -26,11 +28,15 @@ shield_marking_state shield_marking;
 
 namespace {
 
-// Stand-in until the rules find the centre wire of a shield and its shield
-// rule on a layer: a shield connection has no centre wire, so it is marked
-// as one without a shield rule.
-wire_typ* shield_centre_wire(const wire_typ*) { return nullptr; }
-int wire_shield_rule(const wire_typ*, int) { return 0; }
+// The inner wire a stub serves, and the reach of its tie-downs on a layer:
+// the tie-down interval, or 1 for loops tied down at their ends only.  A
+// stub of a shielded wire joins its own two ends, the loop end and the pin
+// chosen for it.
+wire_typ* shield_centre_wire(const wire_typ* stub) { return inner_wire_of_stub(const_cast<wire_typ*>(stub)); }
+int wire_shield_rule(const wire_typ* centre, int layer) {
+  if (!centre) return 0;
+  return std::max(shield_tie_down_interval_of_wire(centre, layer), int32_t{1});
+}
 
 bool on_routing_layer(const term_typ* t) { return t->zlo >= 1; }
 bool being_deleted(const term_typ* t) { return (t->kind_word & term_kind::kBeingDeleted) != 0; }

@@ -1,0 +1,81 @@
+#include "route/shield/shield_deferred.h"
+
+#include <set>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/rules.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/shield/shield_driver.h"
+#include "route/shield/shield_geometry.h"
+#include "rules/shield_cells.h"
+#include "rules/shield_rules.h"
+#include "rules/shield_values.h"
+#include "runtime/messages.h"
+#include "selection/selection.h"
+
+namespace {
+
+struct shield_pass_options {
+  bool power_layers = false;
+  std::vector<bool> layers;
+  int32_t via_spacing = -1;
+} options;
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+bool candidate(const wire_typ* w, bool selected_only) {
+  if (!live(w) || w->state() == WIRE_HIDDEN || !w->shape || w->fixed()) return false;
+  if (selected_only && !w->isSelected()) return false;
+  return w->shieldKind() != ShieldLoop && w->shieldKind() != StubWire;
+}
+
+}  // namespace
+
+void set_shield_command_parameters(bool power_layers, const std::vector<bool>& layers, int32_t via_spacing) {
+  options.power_layers = power_layers;
+  options.layers = layers;
+  options.via_spacing = via_spacing;
+}
+
+void deferred_shielding_run() {
+  if (!(rule_mask & rule_mask_bits::kShielding)) return;
+  if (deferred_shielding_state(true) == 2) {
+    emit_message("deferredShieldingCanceled");
+    set_deferred_shielding_state(1);
+  }
+  shield_run.deferred = true;
+  const shield_routing_state kept = shield_routing;
+  shield_routing.active = true;
+  bool changed = false;
+  const bool selected_only = any_wire_selected() || any_net_selected();
+  std::set<wire_typ*> inner_wires;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    std::vector<wire_typ*> wires;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (candidate(w, selected_only)) wires.push_back(w);
+    for (wire_typ* w : wires) {
+      net_typ* shield_net = nullptr;
+      if (find_shield_net(w, &shield_net) != 1 || !is_valid_shield_net(shield_net)) continue;
+      if (w->shield_list) {
+        inner_wires.insert(w);
+        continue;
+      }
+      changed = true;
+      set_rules_for_wire(w);
+      w->setShieldKind(InnerWire);
+      // The wire is shielded alone, whatever chain it was last routed in.
+      wire_typ* chain_link = w->run_link;
+      w->run_link = nullptr;
+      fix_shielding(w, 1, shield_net);
+      w->run_link = chain_link;
+      if (w->shield_list) inner_wires.insert(w);
+    }
+  }
+  shield_routing = kept;
+  shield_run.deferred = false;
+  if (changed) check_all_conflicts(-1);
+}

@@ -1,0 +1,154 @@
+#include "route/shield/shield_driver.h"
+
+#include <set>
+
+#include "database/links.h"
+#include "database/net.h"
+#include "database/path_list.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/wire_length.h"
+#include "geometry/shape.h"
+#include "route/shield/shield_geometry.h"
+#include "route/shield/shield_stubs.h"
+#include "rules/rule_record.h"
+#include "rules/shield_cells.h"
+#include "rules/shield_room.h"
+#include "rules/shield_values.h"
+#include "runtime/assertions.h"
+#include "runtime/controls.h"
+#include "runtime/messages.h"
+
+namespace {
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+bool shielding_on() { return (rule_mask & rule_mask_bits::kShielding) != 0; }
+
+void report_invalid(const net_typ* net) {
+  static int reported = 0;
+  if (reported++ < 10) emit_message("shieldingWithInvalidShieldNet", net ? net->name : "");
+}
+
+// Removes the loops (and their stubs) of a wire that still lists shields.
+void drop_shields(wire_typ* w) {
+  if (!w->shield_list) return;
+  if (w->shieldKind() == InnerWire) {
+    delete_wire_shield(w);
+    return;
+  }
+  free_links(w->shield_list);
+  w->shield_list = nullptr;
+}
+
+bool tied(const term_typ* t) {
+  if (!t) return false;
+  if (is_plane_terminal(const_cast<term_typ*>(t))) return true;
+  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+    const auto* w = static_cast<const wire_typ*>(l->item);
+    if (live(w) && w->shieldKind() == StubWire) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void shield_routed_chain(wire_typ* chain, int code, net_typ* net) {
+  if (!shielding_on() || !net || !chain) return;
+  if (!is_valid_shield_net(net)) {
+    report_invalid(net);
+    release_shield_room(chain, code);
+    return;
+  }
+  if (net_typ* own = chain->net()) own->rebuildTermLinks();
+  net->rebuildTermLinks();
+  if (code == 1) release_shield_room(chain, code);
+  fix_shielding(chain, code, net);
+}
+
+void fix_shielding(wire_typ* chain, int code, net_typ* net) {
+  if (!shielding_on() || !net || !chain) return;
+  set_shields_fixed(chain, net, false);
+  shield_run.trim = get_ctrl_value("shield_trim") > 0;
+  drop_shields(chain);
+  shield_run.shield_net = net;
+  // Shields that a class-pair rule asks for are placed only where a
+  // neighbour needs them; this builder makes none.
+  if (code == 2) return;
+  shield_run.two_net = wire_shield_net2(chain) != nullptr;
+  shield_run.first_shielded = shield_run.last_shielded = shield_run.last_with_shields = nullptr;
+  for (wire_typ* w = chain; w; w = w->run_link) {
+    if (!w->shape || !live(w)) continue;
+    drop_shields(w);
+    shield_wire_step(w, net, nullptr);
+    if (w->shield_list) shield_run.last_with_shields = w;
+  }
+}
+
+void shield_wire_step(wire_typ* w, net_typ* net, link_typ* reuse) {
+  if (!w || w->fixed() || !w->shape || w->shield_list) return;
+  const int type = shield_type_of_wire(w);
+  const int32_t min_length = shield_min_length_of_wire(w, w->shape->zlo);
+  if (wire_weighted_length(w) < min_length) return;
+  shield_run.shield_net = net;
+  if (type == 3 || type == 4) build_tandem_shields(w, net);
+  if (deferred_shielding_state(true) != 2 && (type == 2 || type == 4)) build_parallel_shields(w, net);
+  if (shield_run.two_net) {
+    if (!shield_run.first_shielded && w->shield_list) shield_run.first_shielded = w;
+    if (!shield_run.last_shielded && !w->run_link && w->shield_list) shield_run.last_shielded = w;
+  }
+  if (w->shield_list) make_shield_stubs(w, reuse);
+}
+
+void reshield_wire(wire_typ* w, net_typ* net) {
+  if (!net || !is_valid_shield_net(net) || !live(w) || w->fixed() || !w->shape || !has_no_real_shields(w)) return;
+  drop_shields(w);
+  shield_wire_step(w, net, nullptr);
+}
+
+void for_each_unrouted_shield_stub(void (*fn)(wire_typ* loop, void* user), void* user) {
+  std::set<net_typ*> seen;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    n->rebuildTermLinks();
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (!live(w) || !w->shape || w->shieldKind() != InnerWire) continue;
+      net_typ* shield_net = nullptr;
+      if (!find_shield_net(w, &shield_net)) {
+        report_unexpected_condition(__FILE__, __LINE__, "!shieldNet");
+        continue;
+      }
+      if (seen.insert(shield_net).second) shield_net->rebuildTermLinks();
+      for (link_typ* l = w->shield_list; l; l = l->next) {
+        auto* loop = static_cast<wire_typ*>(l->item);
+        if (!live(loop) || loop->shieldKind() != ShieldLoop || !loop->shape) continue;
+        const double c = shield_path_chain_length(loop->shape);
+        const int32_t a = shield_tie_down_interval_of_wire(w, loop->shape->zlo);
+        bool report;
+        if (a >= 1 && a < c) {
+          report = true;
+        } else if (!loop->net()) {
+          continue;
+        } else {
+          const int ends = (tied(loop->from) ? 1 : 0) + (tied(loop->to) ? 1 : 0);
+          report = ends == 0 || (ends == 1 && a >= 1 && a < 2 * c);
+        }
+        if (report) fn(loop, user);
+      }
+    }
+  }
+}
+
+shielded_route begin_shielded_route(wire_typ* connection) {
+  shielded_route r;
+  if (!shielding_on() || !connection) return r;
+  r.code = find_shield_net(connection, &r.shield_net);
+  if (r.code) prepare_inner_wire(connection, r.code, r.shield_net);
+  return r;
+}
+
+void end_shielded_route(const shielded_route& route, wire_typ* chain) {
+  if (!route.code) return;
+  if (chain) shield_routed_chain(chain, route.code, route.shield_net);
+  else release_shield_room(nullptr, route.code);
+}

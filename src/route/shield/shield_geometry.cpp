@@ -1,0 +1,481 @@
+#include "route/shield/shield_geometry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "checks/conflict_check.h"
+#include "database/design.h"
+#include "database/layers.h"
+#include "database/links.h"
+#include "database/net.h"
+#include "database/routing/wire_grid.h"
+#include "database/rules.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/undo_hooks.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
+#include "rules/rule_lookups.h"
+#include "rules/rule_record.h"
+#include "rules/shield_cells.h"
+#include "rules/shield_rules.h"
+#include "rules/shield_values.h"
+#include "runtime/assertions.h"
+
+shield_run_state shield_run;
+
+namespace {
+
+int32_t half_up(int32_t v) { return (v + 1) / 2; }
+
+bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED; }
+
+bool orthogonal(const shape_typ* s) { return s->dir() >= DIR_N && s->dir() <= DIR_W; }
+
+int32_t layer_default_width(int layer) {
+  const rule_typ* r = layer_own_rule(layer);
+  if (r && r->width > 0) return r->width;
+  return std::max(design_default_rule().width, 1);
+}
+
+int32_t shield_width_on(const wire_typ* inner, int layer) {
+  const int32_t s = shield_width_for_wire(inner, layer);
+  return s >= 1 ? s : layer_default_width(layer);
+}
+
+// The rule-object kind of a terminal's copper.
+int term_rule_kind(const term_typ* t) {
+  switch (t->node()) {
+    case SMD: return RULE_SMD;
+    case VIA: return RULE_VIA;
+    case XYZ: return RULE_WIRE;
+    default: return RULE_PIN;
+  }
+}
+
+// The clearance between the shield net's copper and the terminal.
+int32_t object_clearance(const net_typ* shield_net, const wire_typ* inner, const term_typ* t, int layer) {
+  if (t->node() == XYZ) return 0;
+  const int kind = term_rule_kind(t);
+  const int32_t pair = class_pair_rule_value(shield_net, t->net(), RULE_WIRE, kind, layer, layer, nullptr, nullptr);
+  if (pair >= 0) return pair;
+  return std::max(net_clearance_for_kind(shield_net, layer, kind), net_clearance_for_kind(inner->net(), layer, kind));
+}
+
+int32_t widest_wire_at(const term_typ* t, const wire_typ* inner, int layer) {
+  int32_t w = inner->width;
+  for (const link_typ* l = t->wireLinks(); l; l = l->next) {
+    const auto* x = static_cast<const wire_typ*>(l->item);
+    if (live(x) && x->shape && x->layer == layer) w = std::max(w, x->width);
+  }
+  return w;
+}
+
+void grow(box_typ& b, int32_t d) { b.xlo -= d, b.ylo -= d, b.xhi += d, b.yhi += d; }
+
+void unite(box_typ& b, const box_typ& o, bool& any) {
+  if (!any) {
+    b = o;
+    any = true;
+    return;
+  }
+  b.xlo = std::min(b.xlo, o.xlo), b.ylo = std::min(b.ylo, o.ylo);
+  b.xhi = std::max(b.xhi, o.xhi), b.yhi = std::max(b.yhi, o.yhi);
+}
+
+shape_typ* path_copy(const shape_typ* s, void* owner, int32_t width, int layer) {
+  shape_typ* c = create_path_shape(owner, OBJ_WIRE, s->xpt, s->ypt, s->xsize, s->ysize, width, s->dir(), layer);
+  return c;
+}
+
+void set_owner(shape_typ* chain, wire_typ* owner) {
+  for (shape_typ* s = chain; s; s = s->next) {
+    if (owner) s->setOwner(owner, OBJ_WIRE);
+    else s->clearObject();
+  }
+}
+
+// Cuts one orthogonal segment back to the parts outside the box; false
+// when nothing of it is left.
+bool clip_outside(shape_typ* s, const box_typ& b) {
+  int32_t x1 = s->xpt, y1 = s->ypt, x2 = s->xsize, y2 = s->ysize;
+  switch (s->dir()) {
+    case DIR_N:
+      if (y1 < b.ylo) y2 = std::min(y2, b.ylo);
+      if (s->ysize > b.yhi) y1 = std::max(y1, b.yhi);
+      if (y1 >= y2) return false;
+      break;
+    case DIR_S:
+      if (y1 > b.yhi) y2 = std::max(y2, b.yhi);
+      if (s->ysize < b.ylo) y1 = std::min(y1, b.ylo);
+      if (y1 <= y2) return false;
+      break;
+    case DIR_E:
+      if (x1 < b.xlo) x2 = std::min(x2, b.xlo);
+      if (s->xsize > b.xhi) x1 = std::max(x1, b.xhi);
+      if (x1 >= x2) return false;
+      break;
+    case DIR_W:
+      if (x1 > b.xhi) x2 = std::max(x2, b.xhi);
+      if (s->xsize < b.xlo) x1 = std::min(x1, b.xlo);
+      if (x1 <= x2) return false;
+      break;
+    default: {
+      const auto inside = [&](int32_t x, int32_t y) { return x > b.xlo && x < b.xhi && y > b.ylo && y < b.yhi; };
+      if (inside(x1, y1) || inside(x2, y2)) return false;
+      return true;
+    }
+  }
+  s->setBothPoints(x1, y1, x2, y2);
+  s->updateBox();
+  return true;
+}
+
+// Splits an orthogonal segment a distance from its start: the segment ends
+// there and the returned copy carries the rest.
+shape_typ* split_at(shape_typ* s, int32_t a) {
+  if (!orthogonal(s)) return nullptr;
+  int32_t x = s->xpt, y = s->ypt;
+  switch (s->dir()) {
+    case DIR_N: y = std::min(s->ypt + a, s->ysize); break;
+    case DIR_S: y = std::max(s->ypt - a, s->ysize); break;
+    case DIR_E: x = std::min(s->xpt + a, s->xsize); break;
+    default: x = std::max(s->xpt - a, s->xsize); break;
+  }
+  shape_typ* rest = create_path_shape(s->p_object, s->objKind(), x, y, s->xsize, s->ysize, s->diameter, s->dir(),
+                                      s->zlo);
+  s->setBothPoints(s->xpt, s->ypt, x, y);
+  s->updateBox();
+  rest->next = s->next;
+  s->next = nullptr;
+  return rest;
+}
+
+int32_t segment_length(const shape_typ* s) { return std::abs(s->xsize - s->xpt) + std::abs(s->ysize - s->ypt); }
+
+bool protected_shape(const shape_typ* c) {
+  // The joint circle of a pseudo terminal carries the fixed mark while it
+  // takes its size from the wires; only a fixed terminal protects it.
+  if (c->objKind() == OBJ_TERM && c->term() && c->term()->node() == XYZ) return c->term()->fixed();
+  if (c->fixed()) return true;
+  if (const net_typ* n = c->getNet(); n && n->fixed()) return true;
+  if (c->objKind() == OBJ_WIRE && c->wire()) return c->wire()->fixed();
+  if (c->objKind() == OBJ_TERM && c->term()) return c->term()->fixed() || c->term()->isMetalPinOrSmd();
+  return c->objKind() == OBJ_KEEPOUT || c->objKind() == OBJ_WIRE_KEEPOUT;
+}
+
+bool has_conflict(shape_typ* s) {
+  std::vector<shape_typ*> found;
+  collect_conflicting_shapes(s, &found);
+  return !found.empty();
+}
+
+// The pieces of a side kept after the free-space clipping or as one piece,
+// cut into sections of the tie-down interval when there is one.
+void make_side_loops(shape_typ* side, wire_typ* inner, net_typ* net, int32_t interval, int32_t min_length) {
+  std::vector<shape_typ*> pieces{side};
+  if (interval < 1) {
+    make_loop_wires(pieces, min_length, net, inner);
+    return;
+  }
+  std::vector<shape_typ*> sections = cut_into_sections(side, interval);
+  make_loop_wires(sections, min_length, net, inner);
+}
+
+}  // namespace
+
+int32_t parallel_shield_offset(int32_t gap, int32_t shield_width, int32_t inner_width) {
+  return gap + (shield_width + 1) / 2 + inner_width / 2;
+}
+
+int32_t shield_section_length(int32_t interval, int32_t track_pitch, int32_t grid_pitch) {
+  if (interval < 1) return 0;
+  const int32_t c = std::max({interval / 16, track_pitch, grid_pitch});
+  const int32_t length = 2 * c < interval ? interval - 2 * c : interval;
+  return std::max(length, 2 * track_pitch);
+}
+
+box_typ shield_terminal_box(net_typ* shield_net, wire_typ* inner, term_typ* t, int layer, int32_t width) {
+  int32_t c = std::max(shield_gap_for_wire(inner, layer), object_clearance(shield_net, inner, t, layer));
+  // The checks keep a loop as far from its inner wire's own ends as the
+  // inner wire's whole shield reaches: gap, shield width and gap again.
+  if (t->node() != XYZ && (t == inner->from || t == inner->to)) c = std::max(c, wire_shield_clearance(inner, layer));
+  box_typ box;
+  bool any = false;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (s->zlo > layer || s->zhi < layer) continue;
+    box_typ b(s->xlo, s->ylo, s->xhi, s->yhi);
+    grow(b, c);
+    unite(box, b, any);
+  }
+  box_typ point(t->x, t->y, t->x, t->y);
+  grow(point, c + half_up(widest_wire_at(t, inner, layer)));
+  unite(box, point, any);
+  grow(box, half_up(width));
+  return box;
+}
+
+shape_typ* trim_shield_at_terminal(net_typ* shield_net, wire_typ* inner, term_typ* t, shape_typ* chain) {
+  if (!chain || !t) return chain;
+  const box_typ b = shield_terminal_box(shield_net, inner, t, chain->zlo, chain->diameter);
+  shape_typ* head = nullptr;
+  shape_typ** tail = &head;
+  for (shape_typ* s = chain; s;) {
+    shape_typ* next = s->next;
+    s->next = nullptr;
+    const int32_t x1 = s->xmin(), y1 = s->ymin(), x2 = s->xmax(), y2 = s->ymax();
+    bool keep = true;
+    if (x1 >= b.xlo && y1 >= b.ylo && x2 <= b.xhi && y2 <= b.yhi) keep = false;
+    else if (!(x1 >= b.xhi || y1 >= b.yhi || x2 <= b.xlo || y2 <= b.ylo)) keep = clip_outside(s, b);
+    if (keep) {
+      *tail = s;
+      tail = &s->next;
+    } else {
+      delete_shape(s);
+    }
+    s = next;
+  }
+  return head;
+}
+
+std::vector<shape_typ*> cut_into_sections(shape_typ* chain, int32_t interval) {
+  std::vector<shape_typ*> out;
+  if (!chain) return out;
+  int32_t gx = -1, gy = -1, ox = 0, oy = 0;
+  get_layer_wire_grid(chain->zlo, &gx, &gy, &ox, &oy);
+  const int32_t length = shield_section_length(interval, layer_pitch(chain->zlo), std::max(gx, gy));
+  if (length <= 0) {
+    out.push_back(chain);
+    return out;
+  }
+  shape_typ* start = chain;
+  int32_t sum = 0;
+  for (shape_typ* s = chain; s; s = s->next) {
+    const int32_t l = segment_length(s);
+    if (sum + l > length && orthogonal(s) && length - sum > 0) {
+      shape_typ* rest = split_at(s, length - sum);
+      out.push_back(start);
+      start = rest;
+      sum = 0;
+      s = rest;
+      // The rest may itself be longer than a section.
+      while (s && segment_length(s) > length) {
+        shape_typ* more = split_at(s, length);
+        out.push_back(s);
+        s = more;
+      }
+      start = s;
+      if (!s) break;
+      sum = segment_length(s);
+      continue;
+    }
+    sum += l;
+  }
+  if (start) out.push_back(start);
+  return out;
+}
+
+std::vector<shape_typ*> clip_chain_to_free_space(shape_typ* chain) {
+  std::vector<shape_typ*> out;
+  shape_typ* current = nullptr;
+  shape_typ* current_tail = nullptr;
+  auto close = [&] {
+    if (current) out.push_back(merge_path_chain(current));
+    current = current_tail = nullptr;
+  };
+  for (shape_typ* s = chain; s; s = s->next) {
+    if (!orthogonal(s) || !s->isPath()) {
+      close();
+      continue;
+    }
+    const int32_t total = segment_length(s);
+    const int32_t step = std::max({s->diameter, layer_pitch(s->zlo), int32_t{1}});
+    const int dx = s->xsize > s->xpt ? 1 : s->xsize < s->xpt ? -1 : 0;
+    const int dy = s->ysize > s->ypt ? 1 : s->ysize < s->ypt ? -1 : 0;
+    for (int32_t a = 0; a < total || (total == 0 && a == 0); a += step) {
+      const int32_t b = std::min(a + step, total);
+      shape_typ* piece = create_path_shape(s->p_object, s->objKind(), s->xpt + dx * a, s->ypt + dy * a,
+                                           s->xpt + dx * b, s->ypt + dy * b, s->diameter, s->dir(), s->zlo);
+      if (has_conflict(piece)) {
+        delete_shape(piece);
+        close();
+      } else if (current_tail && current_tail->xsize == piece->xpt && current_tail->ysize == piece->ypt) {
+        current_tail->next = piece;
+        current_tail = piece;
+      } else {
+        close();
+        current = current_tail = piece;
+      }
+      if (total == 0) break;
+    }
+  }
+  close();
+  delete_shape_chain(chain, false);
+  return out;
+}
+
+bool piece_is_blocked(const shape_typ* chain) {
+  const design_box b = design_bounds;
+  for (const shape_typ* s = chain; s; s = s->next) {
+    if (s->xhi < b.xlo || s->xlo > b.xhi || s->yhi < b.ylo || s->ylo > b.yhi) return true;
+    std::vector<shape_typ*> found;
+    collect_conflicting_shapes(const_cast<shape_typ*>(s), &found);
+    for (const shape_typ* c : found)
+      if (protected_shape(c)) return true;
+  }
+  return false;
+}
+
+void make_loop_wires(std::vector<shape_typ*>& chains, int32_t min_length, net_typ* net, wire_typ* inner) {
+  term_typ* previous_end = nullptr;
+  for (shape_typ* chain : chains) {
+    if (!chain) continue;
+    const double length = shield_chain_length(chain);
+    const bool zero_first = chain->xpt == chain->xsize && chain->ypt == chain->ysize;
+    if (zero_first || (length < min_length && (!shield_run.deferred || chain->diameter >= length))) {
+      delete_shape_chain(chain, false);
+      continue;
+    }
+    const int layer = chain->zlo;
+    term_typ* start = nullptr;
+    if (previous_end && previous_end->net() == net && previous_end->node() == XYZ && previous_end->x == chain->xpt &&
+        previous_end->y == chain->ypt && previous_end->zlo == layer)
+      start = previous_end;
+    else
+      start = create_pseudo_term(chain->xpt, chain->ypt, layer, net, true);
+    const shape_typ* last = last_shape_in_chain(chain);
+    const bool open = last->xsize != chain->xpt || last->ysize != chain->ypt;
+    term_typ* end = open ? create_pseudo_term(last->xsize, last->ysize, layer, net, true) : start;
+    // A closed chain keeps one terminal for both ends; the database takes
+    // such a wire only without shapes, so it is given them afterwards.
+    wire_typ* loop = add_wire(start, end, chain->diameter, layer, net, open ? chain : nullptr, nullptr, true);
+    if (loop && !open) loop->shape = chain;
+    if (!loop) {
+      delete_shape_chain(chain, false);
+      continue;
+    }
+    for (shape_typ* s = chain; s; s = s->next) {
+      s->setOwner(loop, OBJ_WIRE);
+      zone_add_shape(s);
+    }
+    loop->setType(WIRE_ATTEMPTED);
+    loop->setShieldKind(ShieldLoop);
+    loop->setSelectedMark((net->flags & net_flags::kSelected) != 0);
+    irtu_AttachShield(inner, loop);
+    update_xyz_term_shape(end);
+    previous_end = end;
+    update_xyz_term_shape(start);
+  }
+  chains.clear();
+}
+
+void build_parallel_shields(wire_typ* inner, net_typ* net) {
+  if (!inner || !inner->shape) {
+    report_unexpected_condition(__FILE__, __LINE__, "innerWire == NULL || innerWire->firstShape() == NULL");
+    return;
+  }
+  set_rules_for_wire(inner);
+  const int layer = inner->shape->zlo;
+  const int32_t gap = shield_gap_for_wire(inner, layer);
+  const int32_t width = shield_width_on(inner, layer);
+  const int32_t offset = parallel_shield_offset(gap, width, inner->width);
+  const int32_t interval = shield_tie_down_interval_of_wire(inner, layer);
+  const int32_t min_length = shield_min_length_of_wire(inner, layer);
+
+  // The centre line: the inner wire's path at the shield's width.
+  shape_typ* centre = nullptr;
+  shape_typ** tail = &centre;
+  for (const shape_typ* s = inner->shape; s; s = s->next) {
+    if (!s->isPath()) continue;
+    *tail = path_copy(s, inner, width, layer);
+    tail = &(*tail)->next;
+  }
+  centre = merge_path_chain(centre);
+  centre = trim_shield_at_terminal(net, inner, inner->from, centre);
+  centre = trim_shield_at_terminal(net, inner, inner->to, centre);
+  if (!centre) return;
+
+  shape_typ* side[2] = {nullptr, nullptr};
+  offset_path_chains(centre, width, offset, &side[0], &side[1]);
+  delete_shape_chain(centre, false);
+  for (shape_typ*& s : side) {
+    s = trim_shield_at_terminal(net, inner, inner->from, s);
+    s = trim_shield_at_terminal(net, inner, inner->to, s);
+  }
+  if (!side[0] && !side[1]) return;
+
+  // The sides belong to a loop of the shield net while they are tested, so
+  // that the checks see them as the inner wire's shields.
+  inner->setShieldKind(InnerWire);
+  wire_typ* probe = make_shield_loop_wire(inner, net, width);
+  if (!probe) {
+    for (shape_typ* s : side) delete_shape_chain(s, false);
+    return;
+  }
+  std::vector<shape_typ*> pieces[2];
+  for (int i = 0; i < 2; ++i) {
+    if (!side[i]) continue;
+    set_owner(side[i], probe);
+    if (shield_run.deferred) {
+      pieces[i] = clip_chain_to_free_space(side[i]);
+    } else if (piece_is_blocked(side[i])) {
+      delete_shape_chain(side[i], false);
+    } else {
+      pieces[i].push_back(side[i]);
+    }
+  }
+  detach_first_shield(inner);
+  const int32_t keep_above = shield_run.deferred ? min_length : 0;
+  for (auto& list : pieces)
+    for (shape_typ* piece : list) {
+      set_owner(piece, nullptr);
+      make_side_loops(piece, inner, net, interval, keep_above);
+    }
+}
+
+void build_tandem_shields(wire_typ* inner, net_typ* net) {
+  if (!inner || !inner->shape) {
+    report_unexpected_condition(__FILE__, __LINE__, "innerWire == NULL || innerWire->firstShape() == NULL");
+    return;
+  }
+  const int layer = inner->shape->zlo;
+  const rule_typ* lr = layer_own_rule(layer);
+  int32_t overhang = lr ? lr->tandem_shield_overhang : -1;
+  if (overhang < 0) overhang = layer_default_width(layer);
+  const int32_t width = inner->shape->diameter + 2 * overhang;
+  const layer_typ* here = layer_record(layer);
+  std::vector<shape_typ*> kept;
+  inner->setShieldKind(InnerWire);
+  wire_typ* probe = make_shield_loop_wire(inner, net, width);
+  if (!probe) return;
+  for (int step : {-1, 1}) {
+    const int target = layer + step;
+    const bool neighbour = here && (step < 0 ? here->link_below : here->link_above);
+    if (!neighbour || target < 1 || target > design_layer_count) continue;
+    shape_typ* copy = nullptr;
+    shape_typ** tail = &copy;
+    for (const shape_typ* s = inner->shape; s; s = s->next) {
+      if (!s->isPath()) continue;
+      *tail = path_copy(s, probe, width, target);
+      tail = &(*tail)->next;
+    }
+    copy = merge_path_chain(copy);
+    copy = trim_shield_at_terminal(inner->net(), inner, inner->from, copy);
+    copy = trim_shield_at_terminal(inner->net(), inner, inner->to, copy);
+    if (!copy) continue;
+    if (piece_is_blocked(copy)) {
+      delete_shape_chain(copy, false);
+      continue;
+    }
+    kept.push_back(copy);
+  }
+  detach_first_shield(inner);
+  for (shape_typ* copy : kept) {
+    set_owner(copy, nullptr);
+    make_side_loops(copy, inner, net, shield_tie_down_interval_of_wire(inner, copy->zlo), 0);
+  }
+}

@@ -1,0 +1,337 @@
+// Shields of a routed net: the router gives a shielded connection parallel
+// shield wires of its shield net at the rule's gap and ties them to that
+// net; the gap is measured on the wires as the wires file writes them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/net.h"
+#include "database/rules.h"
+#include "database/session/switches.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "route/shield/shield_geometry.h"
+#include "rules/rule_record.h"
+#include "rules/shield_cells.h"
+#include "support/capture.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A one-layer board in um (10 units a um): the signal net S1-S2 runs
+// straight across, ground pins lie above and below both of its ends.
+std::string board(const std::string& signal_rules, const std::string& extra_nets = "") {
+  return R"((pcb case.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal))
+    (boundary (rect pcb 0 0 40000 20000))
+    (rule (width 250) (clearance 250))
+  )
+  (placement
+    (component PAD
+      (place S1 8000 10000 front 0) (place S2 32000 10000 front 0)
+      (place G1 8000 4000 front 0) (place G2 32000 4000 front 0)
+      (place G3 8000 16000 front 0) (place G4 32000 16000 front 0)
+    )
+  )
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
+  )
+  (network
+    (net GND (pins G1-1 G2-1 G3-1 G4-1))
+)" + extra_nets + R"(
+    (net SIG (pins S1-1 S2-1) )" + signal_rules + R"()
+  )
+))";
+}
+
+// One wire record of a wires file: its points, width, net and the net it
+// shields (empty for an ordinary wire).
+struct written_wire {
+  std::vector<std::pair<long, long>> points;
+  long width = 0;
+  std::string layer, net, shields;
+};
+
+std::vector<std::string> tokens_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string word;
+  auto flush = [&] {
+    if (!word.empty()) out.push_back(word), word.clear();
+  };
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] == '#') continue;
+    for (char c : line) {
+      if (c == '(' || c == ')') {
+        flush();
+        out.push_back(std::string(1, c));
+      } else if (c == ' ' || c == '\t') {
+        flush();
+      } else {
+        word += c;
+      }
+    }
+    flush();
+  }
+  return out;
+}
+
+std::vector<written_wire> read_wires(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::vector<std::string> t = tokens_of(text.str());
+  std::vector<written_wire> wires;
+  for (size_t i = 0; i + 1 < t.size(); ++i) {
+    if (t[i] == "wire" && t[i + 1] == "(" && i + 2 < t.size() && t[i + 2] == "path") {
+      written_wire w;
+      w.layer = t[i + 3];
+      size_t k = i + 4;
+      w.width = std::atol(t[k++].c_str());
+      while (k + 1 < t.size() && t[k] != ")") {
+        w.points.emplace_back(std::atol(t[k].c_str()), std::atol(t[k + 1].c_str()));
+        k += 2;
+      }
+      wires.push_back(w);
+    } else if (!wires.empty() && t[i] == "net" && wires.back().net.empty()) {
+      wires.back().net = t[i + 1];
+    } else if (!wires.empty() && t[i] == "shield") {
+      wires.back().shields = t[i + 1];
+    }
+  }
+  return wires;
+}
+
+// The edge-to-edge distance between two parallel segments that overlap
+// along their direction, or -1.
+long parallel_gap(std::pair<long, long> a1, std::pair<long, long> a2, long wa, std::pair<long, long> b1,
+                  std::pair<long, long> b2, long wb) {
+  const bool ha = a1.second == a2.second, hb = b1.second == b2.second;
+  const bool va = a1.first == a2.first, vb = b1.first == b2.first;
+  auto overlap = [](long p, long q, long r, long s) {
+    return std::max(std::min(p, q), std::min(r, s)) < std::min(std::max(p, q), std::max(r, s));
+  };
+  long centre = -1;
+  if (ha && hb && overlap(a1.first, a2.first, b1.first, b2.first)) centre = std::labs(a1.second - b1.second);
+  if (va && vb && overlap(a1.second, a2.second, b1.second, b2.second)) centre = std::labs(a1.first - b1.first);
+  return centre < 0 ? -1 : centre - wa / 2 - (wb + 1) / 2;
+}
+
+class shield_route_test : public testing::Test {
+ protected:
+  void TearDown() override {
+    fresh.reset();
+    reset_units();
+    reset_startup_settings();
+    design_default_rule() = rule_typ();
+    rule_mask &= ~rule_mask_bits::kShielding;
+  }
+
+  // Routes the board and gives the wires written afterwards.
+  std::vector<written_wire> route(const std::string& text) {
+    fresh.reset();
+    fresh = std::make_unique<design_builder>(0);
+    const fs::path dir = load_design_text(text, "kv_shield_");
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    output = run_command_line("route 10");
+    run_command_line("write wire routed.w");
+    std::vector<written_wire> wires = read_wires(dir / "routed.w");
+    fs::current_path(here);
+    fs::remove_all(dir);
+    {
+      output_capture quiet;
+      check_all_conflicts(-1);
+    }
+    conflicts = conflict_cross_total + conflict_clear_total;
+    unrouted = 0;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        if (w->state() != WIRE_DELETED && !w->shape && w->from != w->to) ++unrouted;
+    return wires;
+  }
+
+  std::unique_ptr<design_builder> fresh;
+  std::string output;
+  int conflicts = 0;
+  int unrouted = 0;
+};
+
+TEST_F(shield_route_test, ShieldWiresRunBesideTheNetAtTheRuleGapAndAreTiedToTheShieldNet) {
+  struct gap_case {
+    const char* name;
+    std::string rules;
+    long gap, width;  // database units
+  } cases[] = {
+      {"gap 400, shield width 200", "(circuit (shield on (type parallel) (use_net GND))) "
+                                    "(rule (shield_gap 400) (shield_width 200))",
+       4000, 2000},
+      {"parallel by default, gap 600", "(circuit (shield on (use_net GND))) "
+                                       "(rule (shield_gap 600) (shield_width 300))",
+       6000, 3000},
+  };
+  for (const gap_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<written_wire> wires = route(board(c.rules));
+    EXPECT_EQ(conflicts, 0);
+    EXPECT_EQ(unrouted, 0);
+    std::vector<const written_wire*> signal, shields, ground;
+    for (const written_wire& w : wires) {
+      if (w.net == "SIG") signal.push_back(&w);
+      else if (w.shields == "SIG") shields.push_back(&w);
+      else if (w.net == "GND") ground.push_back(&w);
+    }
+    ASSERT_EQ(shields.size(), 2u) << "one shield on each side";
+    bool above = false, below = false;
+    for (const written_wire* s : shields) {
+      EXPECT_EQ(s->net, "GND");
+      EXPECT_EQ(s->width, c.width);
+      // Each shield segment against the nearest signal segment beside it.
+      int measured = 0;
+      for (size_t i = 0; i + 1 < s->points.size(); ++i) {
+        long nearest = -1;
+        bool is_above = false;
+        for (const written_wire* g : signal)
+          for (size_t j = 0; j + 1 < g->points.size(); ++j) {
+            const long gap = parallel_gap(s->points[i], s->points[i + 1], s->width, g->points[j], g->points[j + 1],
+                                          g->width);
+            if (gap >= 0 && (nearest < 0 || gap < nearest))
+              nearest = gap, is_above = s->points[i].second > g->points[j].second;
+          }
+        if (nearest < 0) continue;
+        EXPECT_EQ(nearest, c.gap);
+        ++measured;
+        (is_above ? above : below) = true;
+      }
+      EXPECT_GT(measured, 0) << "a shield runs along the signal wire";
+      // Tied down: some ground wire ends where the shield ends.
+      bool tied = false;
+      for (const written_wire* g : ground)
+        for (const auto& p : {g->points.front(), g->points.back()})
+          tied = tied || p == s->points.front() || p == s->points.back();
+      EXPECT_TRUE(tied);
+    }
+    EXPECT_TRUE(above && below);
+  }
+}
+
+TEST_F(shield_route_test, NoShieldIsBuiltWithoutAUsableShieldNet) {
+  struct plain_case {
+    const char* name;
+    std::string rules, extra_nets;
+    bool invalid_message;
+  } cases[] = {
+      {"no shield rule", "(rule (shield_gap 400))", "", false},
+      {"shielding switched off", "(circuit (shield off))", "", false},
+      // A signal net without pins cannot be tied down.
+      {"a shield net without pins", "(circuit (shield on (use_net NOPINS))) (rule (shield_gap 400))",
+       "(net NOPINS)", true},
+  };
+  for (const plain_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<written_wire> wires = route(board(c.rules, c.extra_nets));
+    EXPECT_EQ(conflicts, 0);
+    EXPECT_EQ(unrouted, 0);
+    for (const written_wire& w : wires) EXPECT_TRUE(w.shields.empty());
+    EXPECT_EQ(output.find("No shield will be added") != std::string::npos, c.invalid_message) << output;
+  }
+}
+
+// Two layers with through pins: a tandem shield lies under the signal wire
+// on the other layer, as wide as the wire and an overhang on each side.
+std::string two_layer_board(const std::string& signal_rules, const std::string& top_layer_rule) {
+  return R"((pcb case.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal) )" + top_layer_rule + R"()
+    (layer bottom_layer (type signal))
+    (boundary (rect pcb 0 0 40000 20000))
+    (via via600)
+    (rule (width 250) (clearance 250))
+  )
+  (placement
+    (component PAD
+      (place S1 8000 10000 front 0) (place S2 32000 10000 front 0)
+      (place G1 8000 4000 front 0) (place G2 32000 4000 front 0)
+    )
+  )
+  (library
+    (image PAD (pin th 1 0 0))
+    (padstack th (shape (rect top_layer -300 -300 300 300)) (shape (rect bottom_layer -300 -300 300 300))
+      (attach off))
+    (padstack via600 (shape (circle top_layer 600)) (shape (circle bottom_layer 600)) (attach off))
+  )
+  (network
+    (net GND (pins G1-1 G2-1))
+    (net SIG (pins S1-1 S2-1) )" + signal_rules + R"()
+  )
+))";
+}
+
+TEST_F(shield_route_test, ATandemShieldRunsAlongTheWireOnTheNeighbouringLayer) {
+  const std::string rules = "(circuit (shield on (type tandem) (use_net GND)) (use_layer top_layer))";
+  struct tandem_case {
+    const char* name;
+    std::string top_layer_rule;
+    long width;  // database units
+  } cases[] = {
+      {"overhang unset: the layer width", "", 2500 + 2 * 2500},
+      {"overhang 100 on the wire's layer", "(rule (tandem_shield_overhang 100))", 2500 + 2 * 1000},
+  };
+  for (const tandem_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<written_wire> wires = route(two_layer_board(rules, c.top_layer_rule));
+    EXPECT_EQ(conflicts, 0);
+    EXPECT_EQ(unrouted, 0);
+    const written_wire* signal = nullptr;
+    std::vector<const written_wire*> shields;
+    for (const written_wire& w : wires) {
+      if (w.net == "SIG") signal = &w;
+      if (w.shields == "SIG") shields.push_back(&w);
+    }
+    ASSERT_TRUE(signal);
+    ASSERT_EQ(signal->layer, "top_layer");
+    ASSERT_EQ(shields.size(), 1u);
+    EXPECT_EQ(shields[0]->layer, "bottom_layer");
+    EXPECT_EQ(shields[0]->width, c.width);
+    // On the signal wire's centre line.
+    for (const auto& p : shields[0]->points) EXPECT_EQ(p.second, signal->points.front().second);
+  }
+}
+
+TEST(shield_sizes, OffsetAndSectionLength) {
+  // Gap, half the shield width rounded up and half the inner width.
+  EXPECT_EQ(parallel_shield_offset(5, 4, 6), 10);
+  EXPECT_EQ(parallel_shield_offset(5, 3, 6), 10);
+  EXPECT_EQ(parallel_shield_offset(400, 200, 250), 625);
+  struct section_case {
+    int32_t interval, pitch, grid, length;
+  } cases[] = {
+      {1600, 20, 10, 1400},  // cut back by a sixteenth at each end
+      {100, 20, 10, 60},     // the track pitch is the larger cut
+      {30, 20, 10, 40},      // never below two track pitches
+      {0, 20, 10, 0},        // no interval: no sections
+      {-1, 20, 10, 0},
+  };
+  for (const section_case& c : cases)
+    EXPECT_EQ(shield_section_length(c.interval, c.pitch, c.grid), c.length) << c.interval;
+}
+
+}  // namespace
