@@ -16,6 +16,7 @@
 #include "output/output_files.h"
 #include "database/keywords.h"
 #include "route/control/route_costs.h"
+#include "route/control/length_limits.h"
 #include "rules/routing_controls.h"
 #include "route/control/routing_params.h"
 #include "runtime/messages.h"
@@ -48,6 +49,7 @@
 #include "route/optimize/testpoints.h"
 #include "route/optimize/tjunctions.h"
 #include "database/routing/wire_grid.h"
+#include "rules/elongation.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
 #include "runtime/layout_mode.h"
@@ -533,8 +535,12 @@ int word_change_width_by_rule(const char*) {
   return not_available("change_width_by_rule");
 }
 int word_elongate(const char*) {
-  // Stand-in until elongation exists (elongate_wires).
-  return not_available("elongate");
+  // The lengths are planned afresh before the wires are fitted to their
+  // windows and lengthened to their minima; the check counts the result.
+  setup_length_rules();
+  elongate_command();
+  check_all_conflicts(0);
+  return 0;
 }
 int word_pre_route_compaction(const char*) {
   // Stand-in until post-route optimisation compacts (prepare_compaction).
