@@ -50,6 +50,7 @@ std::string board(const std::string& network, const std::string& extra_component
       (place A2 300 700 front 0) (place B2 1100 700 front 0)
       (place A3 300 1100 front 0) (place B3 1300 1100 front 0)
       (place A4 300 1500 front 0) (place B4 1500 1500 front 0)
+      (place A5 2000 300 front 0) (place B5 2600 300 front 0)
     )
 )" + extra_components + R"(
   )
@@ -67,12 +68,14 @@ std::string board(const std::string& network, const std::string& extra_component
     (wire (path TOP 10 300 700 1100 700) (net M1))
     (wire (path TOP 10 300 1100 1300 1100) (net M2))
     (wire (path TOP 10 300 1500 1500 1500) (net M3))
+    (wire (path TOP 10 2000 300 2200 300 2200 600 2400 600 2400 300 2600 300) (net SHORTEN))
   )
 ))";
 }
 
 const char* const kLengthNetwork = R"(
     (net LONG (pins A1-1 B1-1) (circuit (length 3000 1400)))
+    (net SHORTEN (pins A5-1 B5-1) (circuit (length 900 700)))
     (net M1 (pins A2-1 B2-1))
     (net M2 (pins A3-1 B3-1))
     (net M3 (pins A4-1 B4-1))
@@ -81,6 +84,7 @@ const char* const kLengthNetwork = R"(
 
 const char* const kPlainNetwork = R"(
     (net LONG (pins A1-1 B1-1))
+    (net SHORTEN (pins A5-1 B5-1))
     (net M1 (pins A2-1 B2-1))
     (net M2 (pins A3-1 B3-1))
     (net M3 (pins A4-1 B4-1))
@@ -161,7 +165,7 @@ TEST_F(elongation_board, MinimumAndMatchedLengthsAreMetWithoutConflicts) {
   const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
   EXPECT_LE(after, before) << log;
   const std::map<std::string, double> len = net_lengths(wires);
-  ASSERT_EQ(len.size(), 4u) << log;
+  ASSERT_EQ(len.size(), 5u) << log;
   for (const auto& [net, mil] : len) log += net + " " + std::to_string(mil) + "\n";
   EXPECT_GE(len.at("LONG"), 1400) << log;
   // The wire took a one-sided trombone: out two gaps, along, back one,
@@ -181,7 +185,7 @@ TEST_F(elongation_board, MinimumAndMatchedLengthsAreMetWithoutConflicts) {
   EXPECT_LE(hi - lo, 20.0) << "M1 " << len.at("M1") << " M2 " << len.at("M2") << " M3 " << len.at("M3") << "\n" << log;
   // Every wire is still one orthogonal or 45-degree run from pad to pad.
   const std::map<std::string, std::pair<double, double>> ends{
-      {"LONG", {300, 1300}}, {"M1", {300, 1100}}, {"M2", {300, 1300}}, {"M3", {300, 1500}}};
+      {"LONG", {300, 1300}}, {"M1", {300, 1100}}, {"M2", {300, 1300}}, {"M3", {300, 1500}}, {"SHORTEN", {2000, 2600}}};
   for (const wire_path& w : wires) {
     SCOPED_TRACE(w.net);
     ASSERT_GE(w.points.size(), 2u);
@@ -194,6 +198,51 @@ TEST_F(elongation_board, MinimumAndMatchedLengthsAreMetWithoutConflicts) {
       const double dy = std::abs(w.points[i].second - w.points[i - 1].second);
       EXPECT_TRUE(dx == 0 || dy == 0 || dx == dy) << i;
     }
+  }
+}
+
+// The net's allowed pattern decides the shape the wire takes; each kind
+// brings the wire to its minimum on the same free space (a sawtooth adds
+// the least per run, so it is asked for less, and with an amplitude given:
+// its default minimum is not a given one and would not keep the teeth from
+// shrinking to nothing).
+TEST_F(elongation_board, EachAllowedPatternKindLengthensTheWire) {
+  const struct {
+    const char* kind;
+    const char* more;
+    int minimum;
+    bool (*recognise)(const shape_typ*, int*);
+  } cases[] = {{"trombone", "", 1400, is_trombone},
+               {"accordion", "", 1400, is_accordion_turn},
+               {"sawtooth", "(sawtooth_amplitude 100 30)", 1200, is_sawtooth_corner}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string network = std::string("(net LONG (pins A1-1 B1-1) (rule (patterns_allowed ") + c.kind + ") " +
+                                c.more + ") (circuit (length 3000 " + std::to_string(c.minimum) + ")))" + kPlainNetwork;
+    std::string text = board(network);
+    // The plain LONG of the rest of the network is left out.
+    const std::string plain = "(net LONG (pins A1-1 B1-1))";
+    text.erase(text.find(plain), plain.size());
+    load(text);
+    run_command_line("check");
+    const int before = conflict_cross_total + conflict_clear_total;
+    int after = 0;
+    std::string log;
+    const std::map<std::string, double> len = net_lengths(run_and_write("elongate", &after, &log));
+    EXPECT_EQ(after, before) << log;
+    EXPECT_GE(len.at("LONG"), c.minimum) << log;
+    EXPECT_LE(len.at("LONG"), 3000) << log;
+    bool found = false;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      if (std::string(n->name) == "LONG")
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+          for (const shape_typ* s = w->shape; s; s = s->next) {
+            int count = 0;
+            found |= c.recognise(s, &count);
+          }
+    EXPECT_TRUE(found) << log;
+    TearDown();
+    here.clear(), dir.clear();
   }
 }
 
