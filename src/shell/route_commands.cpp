@@ -536,9 +536,12 @@ int word_change_width_by_rule(const char*) {
 }
 int word_elongate(const char*) {
   // The lengths are planned afresh before the wires are fitted to their
-  // windows and lengthened to their minima; the check counts the result.
+  // windows and lengthened to their minima, as one undoable step; the check
+  // counts the result.
   setup_length_rules();
+  begin_undoable_route("elongate");
   elongate_command();
+  end_undoable_route();
   check_all_conflicts(0);
   return 0;
 }

@@ -260,6 +260,23 @@ TEST_F(elongation_board, ABlockedWireStaysShortAndAddsNoConflict) {
   EXPECT_LT(len.at("LONG"), 1400) << log;
 }
 
+TEST_F(elongation_board, UndoTakesTheWholeElongationBack) {
+  load(board(kLengthNetwork));
+  run_command_line("write wire before.w");
+  std::string log = run_command_line("elongate");
+  run_command_line("write wire grown.w");
+  log += run_command_line("undo");
+  run_command_line("write wire undone.w");
+  auto text = [&](const char* name) {
+    std::ifstream in(dir / name);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+  };
+  EXPECT_NE(text("grown.w"), text("before.w")) << log;
+  EXPECT_EQ(text("undone.w"), text("before.w")) << log;
+}
+
 TEST_F(elongation_board, ADesignWithoutLengthRulesIsLeftAsItWas) {
   load(board(kPlainNetwork));
   run_command_line("write wire before.w");
