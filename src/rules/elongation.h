@@ -143,6 +143,12 @@ bool wire_may_fit_length(wire_typ* wire);
 bool clear_pattern_marks(wire_typ* wire);
 // Square U-turns of the chain: the first leg of each.
 std::vector<shape_typ*> find_square_turns(shape_typ* first);
+// Mitred U-turns (five segments turning through 180 degrees in 45-degree
+// steps): the first leg of each, the last found first.
+std::vector<shape_typ*> find_mitred_turns(shape_typ* first);
+// The turn from one direction to another in degrees: 0, 45, ... 315 (90 a
+// left turn); -1 for a direction that is no compass direction.
+int turn_angle(int from_dir, int to_dir);
 
 // -- the passes ------------------------------------------------------------------------------------
 // Returns true when any wire of the list (linked through list_link) grew.

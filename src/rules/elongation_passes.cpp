@@ -58,14 +58,13 @@ bool elongate(wire_typ* wires) {
   read_elongation_settings();
   bool result = false, last_chance = false;
   for (int pass = 0; pass < 20; ++pass) {
-    bool progress = pass == 0;
-    bool any = false;
+    bool progress = false;
+    // The first pass tries trombones only.
     const int restriction = pass == 0 ? 1 : 0;
     for (wire_typ* w = wires; w; w = w->list_link) {
       if (!wire_may_elongate(w) || dp_conn_paired(w)) continue;
-      if (elongate_wire(w, restriction, false)) any = result = true;
+      if (elongate_wire(w, restriction, false)) progress = result = true;
     }
-    progress = any;
     if (!progress) {
       if (last_chance) break;
       last_chance = true;

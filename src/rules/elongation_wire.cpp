@@ -356,6 +356,105 @@ bool select_U_and_adjust(wire_typ* wire, bool forced, bool in_pass, bool* done) 
   return moved_any;
 }
 
+// -- mitred U-turns --------------------------------------------------------------------------------
+
+int dir_angle(int d) {
+  switch (d) {
+    case DIR_E: return 0;
+    case DIR_NE: return 45;
+    case DIR_N: return 90;
+    case DIR_NW: return 135;
+    case DIR_W: return 180;
+    case DIR_SW: return 225;
+    case DIR_S: return 270;
+    case DIR_SE: return 315;
+    default: return -1;
+  }
+}
+
+int32_t end_distance(const shape_typ* s) { return run_of(s); }
+
+// Whether s0 starts a mitred U-turn of five segments turning the same way
+// in 45-degree steps, with legs long enough for the turn to move.
+bool starts_mitred_turn(const shape_typ* s0, const shape_typ* previous) {
+  if (!orthogonal(s0->dir())) return false;
+  const shape_typ* s[5] = {s0, nullptr, nullptr, nullptr, nullptr};
+  for (int i = 1; i < 5; ++i) {
+    s[i] = s[i - 1]->next;
+    if (!s[i] || !s[i]->isPath()) return false;
+  }
+  const int first = turn_angle(s[0]->dir(), s[1]->dir());
+  if (first != 45 && first != 315) return false;
+  for (int i = 1; i < 4; ++i)
+    if (turn_angle(s[i]->dir(), s[i + 1]->dir()) != first) return false;
+  const int32_t crossing = end_distance(s[1]);
+  const shape_typ* after = s[4]->next;
+  if (after && after->dir() != s[2]->dir() && (run_of(s[0]) < run_of(s[1]) || run_of(s[3]) < crossing)) return false;
+  if (previous && previous->dir() != s0->dir() && (run_of(s[0]) < crossing || run_of(s[3]) < crossing)) return false;
+  return true;
+}
+
+// Moves the middle of one mitred turn by m in the first leg's direction,
+// the two diagonals with it; false when a moved piece would conflict.
+bool move_mitred_turn(shape_typ* s0, int32_t m) {
+  shape_typ* s1 = s0->next;
+  shape_typ* s2 = s1->next;
+  shape_typ* s3 = s2->next;
+  shape_typ* s4 = s3->next;
+  const int d = s0->dir();
+  const int32_t dx = d == DIR_E ? m : d == DIR_W ? -m : 0, dy = d == DIR_N ? m : d == DIR_S ? -m : 0;
+  if (m < 0 && (run_of(s0) <= -m || run_of(s4) <= -m)) return false;
+  const shape_typ* moved[3] = {s1, s2, s3};
+  for (const shape_typ* t : moved)
+    if (segment_would_conflict(t, t->xpt + dx, t->ypt + dy, t->xsize + dx, t->ysize + dy)) return false;
+  if (m > 0 && (segment_would_conflict(s0, s0->xpt, s0->ypt, s1->xpt + dx, s1->ypt + dy) ||
+                segment_would_conflict(s4, s3->xsize + dx, s3->ysize + dy, s4->xsize, s4->ysize)))
+    return false;
+  for (shape_typ* t : {s0, s1, s2, s3, s4})
+    if (t->zoned()) irtu_UnzoneShape(t);
+  irtu_ModifyWireShape(s0, s0->xpt, s0->ypt, s1->xpt + dx, s1->ypt + dy, s0->dir());
+  for (shape_typ* t : {s1, s2, s3}) irtu_ModifyWireShape(t, t->xpt + dx, t->ypt + dy, t->xsize + dx, t->ysize + dy, t->dir());
+  irtu_ModifyWireShape(s4, s3->xsize, s3->ysize, s4->xsize, s4->ysize, s4->dir());
+  for (shape_typ* t : {s0, s1, s2, s3, s4}) {
+    irtu_FixPathEnvelope(t);
+    irtu_ZoneAddShape(t);
+  }
+  return true;
+}
+
+bool adjust_mitred_turns(wire_typ* wire, bool forced) {
+  pattern_parameters& p = elongation_parameters();
+  int32_t U, L;
+  bool exact = true;
+  int32_t change = -pseudo_inch;
+  if (!forced) {
+    window_of(wire, &U, &L);
+    if (length_within_window(wire, U, L)) return false;
+    change = length_change_wanted(wire, U, L, &exact);
+  }
+  bool any = false;
+  for (shape_typ* s0 : find_mitred_turns(wire->shape)) {
+    if (!starts_mitred_turn(s0, nullptr)) continue;
+    shape_typ* s2 = s0->next->next;
+    if (dp_conn_paired(wire) && s2->stateBit(shape_state::kPairMark)) continue;
+    int32_t m = 0;
+    if (change > 0) {
+      m = change < p.double_pitch ? (change + 1) / 2 : p.pattern_pitch;
+    } else if (change < 0) {
+      const int64_t k = elong_set(p.accordion_min) ? p.accordion_min : INT_MAX;
+      if (run_of(s0) >= k && run_of(s2->next->next) >= k) m = -std::min<int32_t>(p.pattern_pitch, -change / 2);
+    }
+    if (m == 0 || !move_mitred_turn(s0, m)) continue;
+    any = true;
+    if (!forced) {
+      window_of(wire, &U, &L);
+      if (length_within_window(wire, U, L)) break;
+      change = length_change_wanted(wire, U, L, &exact);
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 std::vector<shape_typ*> find_square_turns(shape_typ* first) {
@@ -381,6 +480,20 @@ std::vector<shape_typ*> find_square_turns(shape_typ* first) {
   return out;
 }
 
+int turn_angle(int from_dir, int to_dir) {
+  const int a = dir_angle(from_dir), b = dir_angle(to_dir);
+  if (a < 0 || b < 0) return -1;
+  return ((b - a) % 360 + 360) % 360;
+}
+
+std::vector<shape_typ*> find_mitred_turns(shape_typ* first) {
+  std::vector<shape_typ*> out;
+  const shape_typ* previous = nullptr;
+  for (shape_typ* s = first; s; previous = s, s = s->next)
+    if (starts_mitred_turn(s, previous)) out.insert(out.begin(), s);
+  return out;
+}
+
 bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
   if (!wire || !wire->shape) return false;
   int32_t U = kElongUnset, L = kElongUnset;
@@ -388,11 +501,37 @@ bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
     window_of(wire, &U, &L);
     if (length_within_window(wire, U, L)) return false;
   }
-  // Stand-in until the corner passes give wires mitred U-turns that
-  // patterns are made of: only square turns are moved, and a lone straight
-  // wire between two near terminals is not replaced by a detour.
+  const int32_t U0 = U, L0 = L;
+  bool changed = false;
+  // Mitred turns in cycles, each stopped when it made things worse or
+  // overshot; the failsafe bounds the cycles.
+  if (!in_pass) {
+    int failsafe = 100;
+    bool moved = true;
+    while (moved && failsafe-- >= 0) {
+      const int32_t u_before = U, l_before = L;
+      moved = adjust_mitred_turns(wire, forced);
+      if (!moved) break;
+      changed = true;
+      if (forced) continue;
+      window_of(wire, &U, &L);
+      if (length_within_window(wire, U, L)) {
+        merge_chain(wire);
+        return true;
+      }
+      const bool u_set = elong_set(u_before) && elong_set(U), l_set = elong_set(l_before) && elong_set(L);
+      if ((u_set && u_before < 0 && U < u_before) || (l_set && l_before < 0 && L < l_before) ||
+          (u_set && u_before >= 0 && U < 0) || (l_set && l_before >= 0 && L < 0) || (l_set && l_before >= 0 && L > l_before) ||
+          (!elong_set(L) && u_set && u_before >= 0 && U > u_before))
+        break;
+    }
+  }
   bool done = false;
-  const bool changed = select_U_and_adjust(wire, forced, in_pass, &done);
+  changed |= select_U_and_adjust(wire, forced, in_pass, &done);
+  // Stand-in until the routers lend their pin-exit test and their
+  // four-point bus path (interactive routing): a lone straight wire between
+  // two near terminals that is still short is not replaced by a detour.
+  (void)U0, (void)L0;
   if (changed) merge_chain(wire);
   return changed;
 }

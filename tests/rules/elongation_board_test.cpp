@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 // Straight wires between pads 400 mil apart in y (10 units a mil), the
 // network (with the case's length rules) and components the case adds.
 std::string board(const std::string& network, const std::string& extra_components = "",
-                  const std::string& extra_images = "") {
+                  const std::string& extra_images = "", const std::string& extra_wiring = "") {
   return R"((pcb case.dsn
   (resolution mil 10)
   (unit mil)
@@ -69,6 +69,7 @@ std::string board(const std::string& network, const std::string& extra_component
     (wire (path TOP 10 300 1100 1300 1100) (net M2))
     (wire (path TOP 10 300 1500 1500 1500) (net M3))
     (wire (path TOP 10 2000 300 2200 300 2200 600 2400 600 2400 300 2600 300) (net SHORTEN))
+)" + extra_wiring + R"(
   )
 ))";
 }
@@ -244,6 +245,26 @@ TEST_F(elongation_board, EachAllowedPatternKindLengthensTheWire) {
     TearDown();
     here.clear(), dir.clear();
   }
+}
+
+// A wire whose detour has mitred corners grows by pulling the mitred turn
+// out; no new pattern is needed.
+TEST_F(elongation_board, AMitredTurnIsPulledOutToTheMinimum) {
+  load(board(std::string(kPlainNetwork) + "(net MITRE (pins A6-1 B6-1) (circuit (length 3000 1400)))",
+             "(component PAD (place A6 2000 1500 front 0) (place B6 2600 1500 front 0))", "",
+             "(wire (path TOP 10 2000 1500 2200 1500 2200 1760 2240 1800 2360 1800 2400 1760 2400 1500 2600 1500)"
+             " (net MITRE))"));
+  run_command_line("check");
+  const int before = conflict_cross_total + conflict_clear_total;
+  int after = 0;
+  std::string log;
+  const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
+  EXPECT_EQ(after, before) << log;
+  const std::map<std::string, double> len = net_lengths(wires);
+  EXPECT_GE(len.at("MITRE"), 1400) << log;
+  EXPECT_LE(len.at("MITRE"), 1500) << log;
+  for (const wire_path& w : wires)
+    if (w.net == "MITRE") EXPECT_EQ(w.points.size(), 8u) << log;
 }
 
 TEST_F(elongation_board, ABlockedWireStaysShortAndAddsNoConflict) {
