@@ -140,8 +140,10 @@ int fit_net_to_length_window(net_typ* net, int cycles, bool forced) {
         }
         if (length_within_window(w, U, L)) continue;
       }
-      // Stand-in until pairs can be adjusted together: a paired wire is
-      // trimmed alone like any other.
+      // Stand-in until the differential-pair routines give the partner's
+      // segments that run beside a segment (dp_pair_segments): a paired
+      // wire is trimmed alone like any other, and its partner is not moved
+      // with it.
       for (int i = 0; i < 10; ++i) {
         if (!forced) {
           update_wire_constraints(w);

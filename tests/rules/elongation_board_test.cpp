@@ -267,6 +267,31 @@ TEST_F(elongation_board, AMitredTurnIsPulledOutToTheMinimum) {
     if (w.net == "MITRE") EXPECT_EQ(w.points.size(), 8u) << log;
 }
 
+// A square turn whose crossing is one pattern pitch long is taken for a
+// pattern (30 mil here: three wire widths); one of a pitch and a half is not.
+TEST_F(elongation_board, OnlyTurnsOnePitchAcrossAreMarkedAsPatterns) {
+  load(board(std::string(kPlainNetwork) + "(net P1 (pins A6-1 B6-1)) (net P2 (pins A7-1 B7-1))",
+             "(component PAD (place A6 2000 1100 front 0) (place B6 2600 1100 front 0)"
+             " (place A7 2000 1500 front 0) (place B7 2600 1500 front 0))",
+             "",
+             "(wire (path TOP 10 2000 1100 2200 1100 2200 1200 2230 1200 2230 1100 2600 1100) (net P1))"
+             "(wire (path TOP 10 2000 1500 2200 1500 2200 1600 2245 1600 2245 1500 2600 1500) (net P2))"));
+  mark_all_pattern_segments();
+  const struct {
+    const char* net;
+    std::vector<bool> marks;
+  } cases[] = {{"P1", {false, true, true, true, false}}, {"P2", {false, false, false, false, false}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.net);
+    std::vector<bool> marks;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      if (std::string(n->name) == c.net)
+        for (const shape_typ* s = n->first_wire ? n->first_wire->shape : nullptr; s; s = s->next)
+          marks.push_back(s->lengthen());
+    EXPECT_EQ(marks, c.marks);
+  }
+}
+
 TEST_F(elongation_board, ABlockedWireStaysShortAndAddsNoConflict) {
   // Keepouts close above and below LONG leave no room for any pattern.
   load(board(kLengthNetwork, "(component WALL (place W1 800 300 front 0))",
