@@ -24,6 +24,7 @@ void install_wire_grid_hooks();
 void install_view_scale_hooks();
 void install_output_window_hooks();
 void install_display_hooks();
+void install_elongation_hooks();
 void install_pair_rule_hooks();
 
 void install_floor_hooks() {
@@ -51,5 +52,6 @@ void install_floor_hooks() {
   install_output_window_hooks();
   install_display_hooks();
   install_check_table_hooks();
+  install_elongation_hooks();
   install_pair_rule_hooks();
 }

@@ -16,6 +16,7 @@
 #include "output/output_files.h"
 #include "database/keywords.h"
 #include "route/control/route_costs.h"
+#include "route/control/length_limits.h"
 #include "rules/routing_controls.h"
 #include "route/control/routing_params.h"
 #include "runtime/messages.h"
@@ -50,6 +51,7 @@
 #include "route/shield/shield_deferred.h"
 #include "database/routing/wire_grid.h"
 #include "output/dummy_chip_file.h"
+#include "rules/elongation.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
 #include "runtime/layout_mode.h"
@@ -536,8 +538,15 @@ int word_change_width_by_rule(const char*) {
   return not_available("change_width_by_rule");
 }
 int word_elongate(const char*) {
-  // Stand-in until elongation exists (elongate_wires).
-  return not_available("elongate");
+  // The lengths are planned afresh before the wires are fitted to their
+  // windows and lengthened to their minima, as one undoable step; the check
+  // counts the result.
+  setup_length_rules();
+  begin_undoable_route("elongate");
+  elongate_command();
+  end_undoable_route();
+  check_all_conflicts(0);
+  return 0;
 }
 int word_pre_route_compaction(const char*) {
   // Stand-in until post-route optimisation compacts (prepare_compaction).

@@ -17,6 +17,7 @@
 #include "route/control/router_trace.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
+#include "rules/elongation.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -56,6 +57,7 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
   finish_nets_after_pass();
+  elongate_after_route_pass();
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;
   check_all_conflicts(-1);

@@ -1,0 +1,19 @@
+// The router's and the checker's side of the elongation's hook: the length
+// window of a wire, the length set-up, the conflict test of a segment not
+// yet in the zone index, the clearance of a pair and the merging of a
+// changed wire.
+#include "checks/conflict_check.h"
+#include "checks/wire_shapes.h"
+#include "route/control/length_limits.h"
+#include "rules/elongation.h"
+
+void install_elongation_hooks() {
+  elongation_hooks& h = elongation_hook_table();
+  h.length_window = [](wire_typ* wire, int32_t* upper, int32_t* lower) {
+    get_wire_length_window(wire, upper, lower, true);
+  };
+  h.setup_length_rules = setup_length_rules;
+  h.shape_conflicts = [](shape_typ* s) { return object_has_conflict(s); };
+  h.clearance = [](shape_typ* a, shape_typ* b, int layer) { return objects_conflict(a, b, layer); };
+  h.merge_zoned_chain = unspike_zoned_wires;
+}

@@ -1,0 +1,170 @@
+// Wire elongation: routed wires shorter than their length rules ask are
+// lengthened by folding trombone, accordion and sawtooth patterns into their
+// straight segments and by pulling the turns of existing patterns further
+// out; wires longer than their maximum have those turns pulled in.  The
+// pattern dimensions come from the wire's high-speed properties, its layer
+// and its layer rule; the free space beside a segment is found with probes
+// grown from the segment (the keystone probes).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct net_typ;
+struct shape_typ;
+struct wire_typ;
+
+// -- what the floors above lend the elongation ---------------------------------------------------
+// The length window of a wire is the router's, the conflict test and the
+// merging of a changed wire are the checker's; both sit above the rules, so
+// they are reached through this table, which the router fills in.  Unset,
+// no window is known and nothing is lengthened.
+struct elongation_hooks {
+  // The wire's window as two slacks: room below its maximum (negative: too
+  // long) and surplus over its minimum (negative: too short); INT_MIN unset.
+  void (*length_window)(wire_typ* wire, int32_t* upper, int32_t* lower) = nullptr;
+  // Re-reads the length settings and re-plans the constraint model.
+  void (*setup_length_rules)() = nullptr;
+  // Whether a path shape that is not in the zone index would conflict.
+  bool (*shape_conflicts)(shape_typ* shape) = nullptr;
+  // The clearance the two shapes must keep on the layer (0: none).
+  int32_t (*clearance)(shape_typ* a, shape_typ* b, int layer) = nullptr;
+  // Merges the collinear segments of a zoned wire chain (with undo).
+  void (*merge_zoned_chain)(shape_typ* first) = nullptr;
+};
+elongation_hooks& elongation_hook_table();
+
+constexpr int32_t kElongUnset = -2147483647 - 1;
+constexpr int32_t kElongUnlimited = 2147483647;
+inline bool elong_set(int32_t v) { return v != kElongUnset && v != kElongUnlimited; }
+
+// -- pattern parameters and the length deficit ----------------------------------------------------
+struct pattern_parameters {
+  bool trombone = true, accordion = true, sawtooth = false;
+  int32_t base_spacing = 0;
+  int32_t pattern_pitch = 0;
+  int32_t double_pitch = 0;
+  int32_t trombone_gap = 0;
+  bool trombone_gap_given = false;
+  int32_t trombone_run_length = kElongUnset;
+  bool trombone_run_given = false;
+  int32_t accordion_max = kElongUnlimited, accordion_min = kElongUnset;
+  bool accordion_max_given = false, accordion_min_given = false;
+  int32_t sawtooth_max = kElongUnlimited, sawtooth_min = kElongUnset;
+  bool sawtooth_max_given = false, sawtooth_min_given = false;
+  int32_t sawtooth_gap = 0;
+  bool sawtooth_gap_given = false;
+  bool min_accordion_gap = false;
+  int32_t max_extra = kElongUnlimited;
+  int32_t max_extra_copy = kElongUnlimited;
+  // The layer whose wire grid the builders snap to, and the width of the
+  // wire being patterned.
+  int layer = 1;
+  int32_t width = 0;
+};
+pattern_parameters& elongation_parameters();
+
+// The named settings read at the start of every pass ("min_amp_multiplier",
+// "force_max_amp"); -1 unset.
+struct elongation_settings {
+  int min_amp_multiplier = -1;
+  int force_max_amp = -1;
+};
+elongation_settings& elongation_setting_values();
+void read_elongation_settings();
+
+void compute_pattern_parameters(int layer, wire_typ* wire);
+int32_t length_change_wanted(wire_typ* wire, int32_t upper, int32_t lower, bool* exact);
+bool length_within_window(wire_typ* wire, int32_t upper, int32_t lower);
+int32_t segment_manhattan_length(const shape_typ* segment);
+// The length a run of segments adds over the straight way between its ends.
+int32_t gained_length(const shape_typ* first, const shape_typ* last);
+// The window of the wire through the router's hook (both unset without it).
+void elongation_window(wire_typ* wire, int32_t* upper, int32_t* lower);
+// Whether the design's rules give length limits or matches at all.
+bool elongation_length_rules();
+
+// -- pattern geometry -----------------------------------------------------------------------------
+struct elong_point {
+  int32_t x = 0, y = 0;
+  friend bool operator==(const elong_point&, const elong_point&) = default;
+};
+// A copy of a straight segment, trimmed to the free space chosen for it.
+struct elong_template {
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int dir = 0;
+};
+
+int reverse_dir(int dir);
+int turn_clockwise(int dir);
+int turn_counter_clockwise(int dir);
+// The canonical move direction turned by the base and mirrored when asked.
+int rotate_move(int move, int base, bool mirror);
+// The points of count moves of the table (cycled) from the start.
+std::vector<elong_point> trace_pattern(int base, int count, elong_point start, const int32_t* lengths,
+                                       const int* moves, int table_size, bool mirror);
+
+// The three builders on the parameters in force; each gives the corner
+// points from the template's start of the pattern to its end on the base
+// line, or nothing when the pattern does not fit.
+std::vector<elong_point> build_trombone(const elong_template& t, int32_t amp1, int32_t amp2, int32_t change);
+std::vector<elong_point> build_accordion(const elong_template& t, int32_t amp1, int32_t amp2, int32_t change);
+std::vector<elong_point> build_sawtooth(const elong_template& t, int32_t amp1, int32_t amp2, int32_t change);
+// The length the point path adds over the straight way between its ends.
+int64_t points_gained_length(const std::vector<elong_point>& points);
+// Shortens the U-turns of a point path by about the excess; the count of
+// U-turns shortened.
+int remove_excess(std::vector<elong_point>* points, int32_t excess);
+
+// -- free space beside a segment --------------------------------------------------------------------
+struct elong_box {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int32_t width() const { return xhi - xlo; }
+  int32_t height() const { return yhi - ylo; }
+};
+// The free boxes (for the centre line of a wire of the segment's width)
+// grown from the segment's centre line in direction 1 up, 2 down, 3 right
+// or 4 left up to depth; same_net_free: the wire's own net is no obstacle.
+std::vector<elong_box> keystone_probes(shape_typ* segment, int direction, int32_t depth, bool same_net_free,
+                                       int32_t min_size);
+double score_probe(const elong_box& probe, int kind, int dir, bool* stop, int32_t needed);
+// The best box on each side of the segment (false when the side has none).
+void find_pattern_space(int kind, shape_typ* segment, int32_t needed, bool* has1, elong_box* box1, bool* has2,
+                        elong_box* box2);
+
+// -- one wire --------------------------------------------------------------------------------------
+// Pattern kinds: 0 trombone or accordion, 1 trombone, 2 accordion, 3 sawtooth.
+int choose_pattern_kind(int restriction, const shape_typ* segment, int32_t change, int32_t* need);
+bool elongate_wire(wire_typ* wire, int restriction, bool fine_only);
+bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass);
+bool trim_wire_length(wire_typ* wire, bool forced);
+bool wire_may_elongate(wire_typ* wire);
+bool wire_may_fit_length(wire_typ* wire);
+bool clear_pattern_marks(wire_typ* wire);
+// Square U-turns of the chain: the first leg of each.
+std::vector<shape_typ*> find_square_turns(shape_typ* first);
+// Mitred U-turns (five segments turning through 180 degrees in 45-degree
+// steps): the first leg of each, the last found first.
+std::vector<shape_typ*> find_mitred_turns(shape_typ* first);
+// The turn from one direction to another in degrees: 0, 45, ... 315 (90 a
+// left turn); -1 for a direction that is no compass direction.
+int turn_angle(int from_dir, int to_dir);
+
+// -- the passes ------------------------------------------------------------------------------------
+// Returns true when any wire of the list (linked through list_link) grew.
+bool elongate(wire_typ* wires);
+int lengthen_wires_by_min_length(int count);
+int fit_wires_to_length_window(int count);
+int fit_net_to_length_window(net_typ* net, int cycles, bool forced);
+int lengthen_net_wires(net_typ* net, int cycles, bool fine_only);
+// The router's call after a routing pass in which length rules are in force.
+void elongate_after_route_pass();
+// The elongate command: the window fit, then lengthening to the minima.
+int elongate_command();
+
+// -- pattern marks -----------------------------------------------------------------------------------
+bool is_trombone(const shape_typ* segment, int* count);
+bool is_accordion_turn(const shape_typ* segment, int* count);
+bool is_sawtooth_corner(const shape_typ* segment, int* count);
+void mark_pattern_segments(wire_typ* wire);
+void mark_all_pattern_segments();

@@ -1,0 +1,304 @@
+// The elongation passes: which wires are taken, in which order and for how
+// many cycles; and the recognisers of patterns already in a wire.
+#include <algorithm>
+#include <cstdlib>
+
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/wire.h"
+#include "database/wire_runs.h"
+#include "geometry/shape.h"
+#include "rules/constraints.h"
+#include "rules/elongation.h"
+#include "runtime/event_hooks.h"
+#include "runtime/layout_mode.h"
+#include "selection/selection.h"
+#include "undo/undo.h"
+
+namespace {
+
+int32_t run_of(const shape_typ* s) { return segment_manhattan_length(s); }
+
+bool net_skipped(const net_typ* net) { return !net || (net->flags & net_flags::kSkip) != 0 || net->isPower(); }
+
+// A wire that stands in a length constraint.
+bool carries_length_rule(const wire_typ* w) { return wire_set_links(w) != nullptr; }
+
+void setup_rules() {
+  if (elongation_hook_table().setup_length_rules) elongation_hook_table().setup_length_rules();
+}
+
+int32_t lower_slack(wire_typ* w) {
+  int32_t U, L;
+  update_wire_constraints(w);
+  elongation_window(w, &U, &L);
+  return L;
+}
+
+}  // namespace
+
+bool wire_may_fit_length(wire_typ* w) {
+  if (!w || w->state() == WIRE_DELETED) return false;
+  if ((any_wire_selected() || any_net_selected()) && !w->isSelected() && !(w->net() && (w->net()->flags & net_flags::kSelected) != 0))
+    return false;
+  if (!w->shape || w->fixed()) return false;
+  return is_ic_mode() || w->shieldKind() == NoShield;
+}
+
+bool wire_may_elongate(wire_typ* w) {
+  if (!wire_may_fit_length(w) || wire_is_degenerate(w)) return false;
+  if (w->layer < 1 || !layer_route(w->layer).routing) return false;
+  return !wire_held_by_constraints(w);
+}
+
+bool elongate(wire_typ* wires) {
+  if (!elongation_length_rules() || !wires) return false;
+  irtu_PrintMessage("[elongate] BEGIN");
+  read_elongation_settings();
+  bool result = false, last_chance = false;
+  for (int pass = 0; pass < 20; ++pass) {
+    bool progress = false;
+    // The first pass tries trombones only.
+    const int restriction = pass == 0 ? 1 : 0;
+    for (wire_typ* w = wires; w; w = w->list_link) {
+      if (!wire_may_elongate(w) || dp_conn_paired(w)) continue;
+      if (elongate_wire(w, restriction, false)) progress = result = true;
+    }
+    if (!progress) {
+      if (last_chance) break;
+      last_chance = true;
+    }
+  }
+  irtu_PrintMessage("[elongate] END");
+  return result;
+}
+
+int lengthen_net_wires(net_typ* net, int cycles, bool fine_only) {
+  if (cycles == 0) cycles = 5;
+  if (cycles < 1 || net_skipped(net)) return 0;
+  int total = 0;
+  build_super(net);
+  for (int r = 1; r <= cycles; ++r) {
+    int count = 0;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (!wire_may_elongate(w) || !carries_length_rule(w)) continue;
+      const int restriction = r <= 2 ? 1 : 0;
+      const bool fine = (r == 1 && cycles > 1) ? true : fine_only;
+      if (elongate_wire(w, restriction, fine)) {
+        ++count;
+        lower_slack(w);
+      }
+    }
+    total += count;
+    if (r >= 4 && count == 0) break;
+  }
+  return total;
+}
+
+int lengthen_wires_by_min_length(int count) {
+  if (!elongation_length_rules()) return 0;
+  read_elongation_settings();
+  setup_rules();
+  int total = 0;
+  if (count > 0) {
+    for (int i = 0; i < count; ++i)
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+        total += lengthen_net_wires(n, count, count == 1);
+        process_pending_events();
+      }
+    return total;
+  }
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    setup_rules();
+    int made = 0;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+      made += lengthen_net_wires(n, 0, false);
+      process_pending_events();
+    }
+    total += made;
+    if (made == 0) break;
+  }
+  return total;
+}
+
+int fit_net_to_length_window(net_typ* net, int cycles, bool forced) {
+  if (!elongation_length_rules() || net_skipped(net)) return 0;
+  int changes = 0;
+  for (int r = 1; r <= std::max(cycles, 1); ++r) {
+    if (r == 1) build_super(net);
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (!carries_length_rule(w) || !wire_may_fit_length(w)) continue;
+      int32_t U, L;
+      update_wire_constraints(w);
+      elongation_window(w, &U, &L);
+      if (!forced) {
+        if (!elong_set(L)) continue;
+        if (!dp_conn_paired(w)) {
+          compute_pattern_parameters(w->layer, w);
+          if (fine_adjust_length(w, false, true)) ++changes;
+        }
+        if (length_within_window(w, U, L)) continue;
+      }
+      // Stand-in until the differential-pair routines give the partner's
+      // segments that run beside a segment (dp_pair_segments): a paired
+      // wire is trimmed alone like any other, and its partner is not moved
+      // with it.
+      for (int i = 0; i < 10; ++i) {
+        if (!forced) {
+          update_wire_constraints(w);
+          elongation_window(w, &U, &L);
+          if (length_within_window(w, U, L)) break;
+        }
+        if (!trim_wire_length(w, forced)) break;
+        ++changes;
+      }
+    }
+    process_pending_events();
+  }
+  return changes;
+}
+
+int fit_wires_to_length_window(int count) {
+  if (!elongation_length_rules()) return 0;
+  read_elongation_settings();
+  setup_rules();
+  if (count > 0) {
+    bool any = false;
+    for (int i = 0; i < count; ++i)
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+        any |= fit_net_to_length_window(n, count, false) > 0;
+        process_pending_events();
+      }
+    return any ? 1 : 0;
+  }
+  int productive = 0;
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    setup_rules();
+    bool cycle_changed = false;
+    for (int sweep = 0; sweep < 5; ++sweep) {
+      int made = 0;
+      for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+        made += fit_net_to_length_window(n, 1, false);
+        process_pending_events();
+      }
+      if (made == 0) break;
+      cycle_changed = true;
+    }
+    if (!cycle_changed) break;
+    ++productive;
+  }
+  return productive;
+}
+
+void elongate_after_route_pass() {
+  if (!elongation_length_rules()) return;
+  lengthen_wires_by_min_length(0);
+  fit_wires_to_length_window(0);
+  lengthen_wires_by_min_length(0);
+  setup_rules();
+}
+
+int elongate_command() {
+  if (!elongation_length_rules()) return 0;
+  fit_wires_to_length_window(0);
+  lengthen_wires_by_min_length(0);
+  return 0;
+}
+
+// -- recognisers and pattern marks ---------------------------------------------------------------
+
+namespace {
+bool perpendicular_dirs(int a, int b) {
+  return a >= DIR_N && a <= DIR_W && b >= DIR_N && b <= DIR_W && ((a <= DIR_S) != (b <= DIR_S));
+}
+// The segments from s on, at most n of them.
+std::vector<const shape_typ*> chain_from(const shape_typ* s, size_t n) {
+  std::vector<const shape_typ*> out;
+  for (; s && out.size() < n; s = s->next) out.push_back(s);
+  return out;
+}
+}  // namespace
+
+bool is_sawtooth_corner(const shape_typ* s, int* count) {
+  auto right_angle_diagonals = [](int a, int b) {
+    return ((a == DIR_NE || a == DIR_SW) && (b == DIR_NW || b == DIR_SE)) ||
+           ((a == DIR_SE || a == DIR_NW) && (b == DIR_NE || b == DIR_SW));
+  };
+  if (!s || s->dir() < DIR_NE || s->dir() > DIR_NW || !s->next) return false;
+  const int a = s->dir(), b = s->next->dir();
+  if (right_angle_diagonals(a, b)) {
+    *count = 2;
+    return true;
+  }
+  if (!s->next->next) return false;
+  const int c = s->next->next->dir();
+  static constexpr int kRuns[8][3] = {{DIR_NE, DIR_E, DIR_SE}, {DIR_NE, DIR_N, DIR_NW}, {DIR_SW, DIR_W, DIR_NW},
+                                      {DIR_SW, DIR_S, DIR_SE}, {DIR_SE, DIR_E, DIR_NE}, {DIR_SE, DIR_S, DIR_SW},
+                                      {DIR_NW, DIR_W, DIR_SW}, {DIR_NW, DIR_N, DIR_NE}};
+  for (const auto& r : kRuns)
+    if (r[0] == a && r[1] == b && r[2] == c) {
+      *count = 3;
+      return true;
+    }
+  return false;
+}
+
+bool is_accordion_turn(const shape_typ* s, int* count) {
+  const auto c = chain_from(s, 4);
+  if (c.size() < 4) return false;
+  for (size_t i = 0; i + 1 < 4; ++i)
+    if (!perpendicular_dirs(c[i]->dir(), c[i + 1]->dir())) return false;
+  if (c[2]->dir() != c[0]->dir() || c[3]->dir() != reverse_dir(c[1]->dir())) return false;
+  if (run_of(c[2]) > elongation_parameters().base_spacing) return false;
+  *count = 4;
+  return true;
+}
+
+bool is_trombone(const shape_typ* s, int* count) {
+  const auto c = chain_from(s, 9);
+  size_t n = 1;
+  while (n < c.size() && perpendicular_dirs(c[n - 1]->dir(), c[n]->dir())) ++n;
+  auto d = [&](size_t i) { return c[i]->dir(); };
+  auto len = [&](size_t i) { return run_of(c[i]); };
+  if (n >= 7) {
+    if (d(2) != d(0) || d(4) != reverse_dir(d(2)) || d(6) != d(0) || d(3) != reverse_dir(d(1)) || d(5) != d(3))
+      return false;
+    if (n == 9 && d(8) == d(0) && len(3) == len(1) && len(5) == len(3) && len(7) == len(5) && len(6) == len(2)) {
+      *count = 9;
+      return true;
+    }
+    if (len(1) == 2 * len(3) && len(5) == len(3) && len(4) < len(2)) {
+      *count = 7;
+      return true;
+    }
+    return false;
+  }
+  if (n == 6 && d(2) == reverse_dir(d(0)) && d(4) == d(2) && d(3) == reverse_dir(d(1)) && d(5) == d(1) &&
+      len(0) >= 2 * len(2) && len(4) == len(2) && len(3) < len(1)) {
+    *count = 6;
+    return true;
+  }
+  return false;
+}
+
+void mark_pattern_segments(wire_typ* wire) {
+  if (!wire_may_elongate(wire)) return;
+  compute_pattern_parameters(wire->layer, wire);
+  const int32_t pitch = elongation_parameters().pattern_pitch;
+  for (shape_typ* s0 : find_square_turns(wire->shape))
+    if (run_of(s0->next) == pitch)
+      for (shape_typ* s : {s0, s0->next, s0->next->next}) s->setLengthen(true);
+  for (shape_typ* s = wire->shape; s; s = s->next) {
+    int n = 0;
+    if (is_sawtooth_corner(s, &n)) {
+      s->setLengthen(true);
+      s->next->setLengthen(true);
+    }
+  }
+}
+
+void mark_all_pattern_segments() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) mark_pattern_segments(w);
+}

@@ -1,0 +1,640 @@
+// Lengthening and shortening one wire: the fine adjustment of the square
+// U-turns it already has, and the insertion of new patterns beside its
+// longest straight segments.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/pair_access.h"
+#include "database/routing/wire_grid.h"
+#include "database/rules.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "rules/constraints.h"
+#include "rules/elongation.h"
+#include "runtime/units.h"
+#include "undo/undo.h"
+
+namespace {
+
+bool orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }
+bool perpendicular(int a, int b) {
+  return orthogonal(a) && orthogonal(b) && ((a <= DIR_S) != (b <= DIR_S));
+}
+
+int32_t run_of(const shape_typ* s) { return segment_manhattan_length(s); }
+
+bool conflicts(shape_typ* probe) {
+  auto* fn = elongation_hook_table().shape_conflicts;
+  return fn && fn(probe);
+}
+
+// Whether a segment of the wire's width at those points would conflict
+// (a copy of the segment, not in the zone index, stands in for it).
+bool segment_would_conflict(const shape_typ* like, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (x1 == x2 && y1 == y2) return false;
+  shape_typ probe;
+  probe = *like;
+  probe.next = nullptr;
+  probe.setZoned(false);
+  probe.setPoints(x1, y1, x2, y2);
+  probe.setDirFromPoints();
+  probe.updateBox();
+  return conflicts(&probe);
+}
+
+void refresh_wire(wire_typ* wire) {
+  update_wire_constraints(wire);
+}
+
+void window_of(wire_typ* wire, int32_t* U, int32_t* L) {
+  refresh_wire(wire);
+  elongation_window(wire, U, L);
+}
+
+void merge_chain(wire_typ* wire) {
+  if (wire->shape && elongation_hook_table().merge_zoned_chain) elongation_hook_table().merge_zoned_chain(wire->shape);
+}
+
+// Drops repeated points and the middle points of straight runs.
+std::vector<elong_point> clean_points(const std::vector<elong_point>& in) {
+  std::vector<elong_point> out;
+  for (const elong_point& p : in)
+    if (out.empty() || !(out.back() == p)) out.push_back(p);
+  std::vector<elong_point> merged;
+  for (const elong_point& p : out) {
+    while (merged.size() >= 2) {
+      const elong_point& a = merged[merged.size() - 2];
+      const elong_point& b = merged.back();
+      const int d1 = vector_direction(static_cast<int64_t>(b.x) - a.x, static_cast<int64_t>(b.y) - a.y);
+      const int d2 = vector_direction(static_cast<int64_t>(p.x) - b.x, static_cast<int64_t>(p.y) - b.y);
+      if (d1 != d2) break;
+      merged.pop_back();
+    }
+    merged.push_back(p);
+  }
+  return merged;
+}
+
+// Replaces the segment by its first point, the path and its last point:
+// the segment ends where the path starts and a new segment carries on from
+// the path's end to the segment's old far end.  Every new segment carries
+// the pattern mark and the work mark.
+void splice_points(shape_typ* s, std::vector<elong_point> path) {
+  const elong_point a{s->xpt, s->ypt}, z{s->xsize, s->ysize};
+  auto manhattan = [](elong_point p, elong_point q) {
+    return std::abs(static_cast<int64_t>(p.x) - q.x) + std::abs(static_cast<int64_t>(p.y) - q.y);
+  };
+  if (manhattan(path.back(), a) < manhattan(path.front(), a)) std::reverse(path.begin(), path.end());
+  std::vector<elong_point> pts{a};
+  pts.insert(pts.end(), path.begin(), path.end());
+  pts.push_back(z);
+  pts = clean_points(pts);
+  if (pts.size() < 2) return;
+  wire_typ* w = s->wire();
+  if (s->zoned()) irtu_UnzoneShape(s);
+  irtu_ModifyWireShape(s, pts[0].x, pts[0].y, pts[1].x, pts[1].y, 0);
+  std::vector<shape_typ*> made{s};
+  shape_typ* prev = s;
+  for (size_t i = 1; i + 1 < pts.size(); ++i) {
+    const elong_point& p = pts[i];
+    const elong_point& q = pts[i + 1];
+    shape_typ* n = irtu_CreateShape(p.x, p.y, q.x, q.y, s->diameter, false, s->zlo,
+                                    vector_direction(static_cast<int64_t>(q.x) - p.x, static_cast<int64_t>(q.y) - p.y), 0);
+    if (!n) continue;
+    n->setTwoBitField(s->twoBitField());
+    irtu_insert_shape_after(prev, n);
+    made.push_back(n);
+    prev = n;
+  }
+  shape_typ* before = nullptr;
+  for (shape_typ* t = w ? w->shape : nullptr; t && t != s; t = t->next) before = t;
+  for (size_t i = 0; i < made.size(); ++i) {
+    shape_typ* t = made[i];
+    if (i > 0 && i + 1 < made.size()) t->setLengthen(true);
+    t->setLengthMatchMark(true);
+    t->extendTowards(before, false, false);
+    t->refresh();
+    irtu_ZoneAddShape(t);
+    before = t;
+  }
+  if (prev->next) prev->next->extendTowards(prev, false, prev->next->zoned());
+}
+
+bool path_conflicts(const shape_typ* like, const std::vector<elong_point>& pts) {
+  for (size_t i = 0; i + 1 < pts.size(); ++i)
+    if (segment_would_conflict(like, pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y)) return true;
+  return false;
+}
+
+// The next untried orthogonal segment: the longest.
+shape_typ* pick_segment(wire_typ* wire) {
+  shape_typ* best = nullptr;
+  for (shape_typ* s = wire->shape; s; s = s->next) {
+    if (!s->isPath() || s->polygonBit(shape_polygon::kLengthMatchMark)) continue;
+    if (!best || run_of(s) > run_of(best)) best = s;
+  }
+  return best;
+}
+
+void clear_work_marks(wire_typ* wire) {
+  for (shape_typ* s = wire->shape; s; s = s->next) s->setLengthMatchMark(false);
+}
+
+// The template trimmed to the chosen box and the amplitude on each side.
+bool choose_side_and_trim(int kind, const shape_typ* s, bool has1, const elong_box& b1, bool has2,
+                          const elong_box& b2, int32_t change, elong_template* t, int32_t* amp1, int32_t* amp2) {
+  const pattern_parameters& p = elongation_parameters();
+  const bool horizontal = s->dir() == DIR_E || s->dir() == DIR_W;
+  auto amp_of = [&](const elong_box& b) { return horizontal ? b.height() : b.width(); };
+  int32_t a1 = has1 ? amp_of(b1) : 0, a2 = has2 ? amp_of(b2) : 0;
+  if (kind == 2 && elong_set(p.accordion_max)) a1 = std::min(a1, p.accordion_max), a2 = std::min(a2, p.accordion_max);
+  if (a1 <= 0 && a2 <= 0) return false;
+  bool stop = false;
+  const double g1 = a1 > 0 && a1 >= p.base_spacing ? score_probe(b1, kind, s->dir(), &stop, change) : 0;
+  const double g2 = a2 > 0 && a2 >= p.base_spacing ? score_probe(b2, kind, s->dir(), &stop, change) : 0;
+  elong_box both;
+  double g3 = 0;
+  if (a1 > 0 && a2 > 0 && a1 + a2 >= p.base_spacing) {
+    // Across from the far edge of side 2 to the far edge of side 1, along
+    // where both sides are free.
+    if (horizontal) both = {std::max(b1.xlo, b2.xlo), b2.yhi - a2, std::min(b1.xhi, b2.xhi), b1.ylo + a1};
+    else both = {b2.xhi - a2, std::max(b1.ylo, b2.ylo), b1.xlo + a1, std::min(b1.yhi, b2.yhi)};
+    g3 = score_probe(both, kind, s->dir(), &stop, change);
+  }
+  if (g1 <= 0 && g2 <= 0 && g3 <= 0) return false;
+  const elong_box* chosen = &both;
+  if (g1 >= g2 && g3 <= g1) a2 = 0, chosen = &b1;
+  else if (g2 >= g1 && g3 <= g2) a1 = 0, chosen = &b2;
+  *t = {s->xpt, s->ypt, s->xsize, s->ysize, s->dir()};
+  switch (s->dir()) {
+    case DIR_N: t->y1 = chosen->ylo, t->y2 = chosen->yhi; break;
+    case DIR_S: t->y1 = chosen->yhi, t->y2 = chosen->ylo; break;
+    case DIR_E: t->x1 = chosen->xlo, t->x2 = chosen->xhi; break;
+    default: t->x1 = chosen->xhi, t->x2 = chosen->xlo; break;
+  }
+  *amp1 = a1, *amp2 = a2;
+  return true;
+}
+
+// Builds the pattern on the template, trims what it gains beyond the room
+// and splices it into the segment when nothing conflicts with it; the
+// length gained.
+int64_t build_pattern(int kind, shape_typ* s, const elong_template& t, int32_t amp1, int32_t amp2, int32_t change) {
+  pattern_parameters& p = elongation_parameters();
+  const int64_t len = std::abs(static_cast<int64_t>(t.x2) - t.x1) + std::abs(static_cast<int64_t>(t.y2) - t.y1);
+  const int64_t A = 8LL * std::max(amp1, amp2);
+  std::vector<elong_point> pts;
+  if (kind == 0) {
+    if (len > A) pts = build_trombone(t, amp1, amp2, change);
+    if (pts.empty()) pts = build_accordion(t, amp1, amp2, change);
+  } else if (kind == 1) {
+    if (len > 2LL * p.pattern_pitch) pts = build_trombone(t, amp1, amp2, change);
+  } else if (kind == 2) {
+    pts = build_accordion(t, amp1, amp2, change);
+  } else if (kind == 3) {
+    pts = build_sawtooth(t, amp1, amp2, change);
+  }
+  if (pts.size() < 3) return 0;
+  int64_t gained = points_gained_length(pts);
+  if (elong_set(p.max_extra) && gained > p.max_extra) {
+    remove_excess(&pts, static_cast<int32_t>(std::min<int64_t>(gained - change, INT_MAX)));
+    gained = points_gained_length(pts);
+    // A pattern may never carry the wire past its maximum.
+    if (gained > p.max_extra) return 0;
+  }
+  pts = clean_points(pts);
+  if (gained <= 0 || pts.size() < 3 || path_conflicts(s, pts)) return 0;
+  splice_points(s, pts);
+  return gained;
+}
+
+// -- square U-turns ------------------------------------------------------------------------------
+
+struct square_turn {
+  shape_typ* s0;
+  shape_typ* s1;
+  shape_typ* s2;
+};
+
+int32_t snap_move(const shape_typ* s1, int dir, int32_t distance, bool away) {
+  const bool x_move = dir == DIR_E || dir == DIR_W;
+  const int32_t old = x_move ? s1->xpt : s1->ypt;
+  const int sign = (dir == DIR_N || dir == DIR_E) ? 1 : -1;
+  const int32_t target = old + sign * distance;
+  const bool up = (target > old) == away;
+  const int mode = up ? snap_mode::kUp : snap_mode::kDown;
+  const int32_t snapped = x_move ? snap_x_to_wire_grid(target, s1->zlo, s1->diameter, mode)
+                                 : snap_y_to_wire_grid(target, s1->zlo, s1->diameter, mode);
+  return (snapped - old) * sign;
+}
+
+// Moves the crossing of the turn by the distance in the first leg's
+// direction (negative: back), unless that conflicts or leaves a leg
+// running the other way; whether it moved.
+bool move_turn(const square_turn& t, int32_t distance, bool exact) {
+  const int dir = t.s0->dir();
+  const int32_t d = snap_move(t.s1, dir, distance, (distance > 0) == exact);
+  if (d == 0) return false;
+  const bool x_move = dir == DIR_E || dir == DIR_W;
+  const int sign = (dir == DIR_N || dir == DIR_E) ? 1 : -1;
+  const int32_t dx = x_move ? sign * d : 0, dy = x_move ? 0 : sign * d;
+  // Both legs must keep their direction (or vanish).
+  for (const shape_typ* leg : {t.s0, t.s2}) {
+    const int64_t before = run_of(leg);
+    if (d < 0 && -static_cast<int64_t>(d) > before) return false;
+  }
+  const int32_t ax = t.s1->xpt + dx, ay = t.s1->ypt + dy, bx = t.s1->xsize + dx, by = t.s1->ysize + dy;
+  if (d > 0 && (segment_would_conflict(t.s0, t.s0->xpt, t.s0->ypt, ax, ay) ||
+                segment_would_conflict(t.s1, ax, ay, bx, by) ||
+                segment_would_conflict(t.s2, bx, by, t.s2->xsize, t.s2->ysize)))
+    return false;
+  if (d < 0 && segment_would_conflict(t.s1, ax, ay, bx, by)) return false;
+  for (shape_typ* s : {t.s0, t.s1, t.s2})
+    if (s->zoned()) irtu_UnzoneShape(s);
+  irtu_ModifyWireShape(t.s0, t.s0->xpt, t.s0->ypt, ax, ay, t.s0->xpt == ax && t.s0->ypt == ay ? t.s0->dir() : 0);
+  irtu_ModifyWireShape(t.s1, ax, ay, bx, by, 0);
+  irtu_ModifyWireShape(t.s2, bx, by, t.s2->xsize, t.s2->ysize,
+                       t.s2->xsize == bx && t.s2->ysize == by ? t.s2->dir() : 0);
+  for (shape_typ* s : {t.s0, t.s1, t.s2}) {
+    irtu_FixPathEnvelope(s);
+    irtu_ZoneAddShape(s);
+  }
+  return true;
+}
+
+std::vector<square_turn> square_turns_of(wire_typ* wire) {
+  std::vector<square_turn> out;
+  for (shape_typ* s0 : find_square_turns(wire->shape)) out.push_back({s0, s0->next, s0->next->next});
+  return out;
+}
+
+int32_t shorter_leg(const square_turn& t) { return std::min(run_of(t.s0), run_of(t.s2)); }
+bool both_marked(const square_turn& t) { return t.s0->lengthen() && t.s2->lengthen(); }
+
+// Growing prefers turns that are not patterns and the shortest leg;
+// shrinking prefers pattern turns and the longest leg; turns whose legs
+// differ come first.
+size_t pick_turn(const std::vector<square_turn>& turns, bool grow) {
+  size_t best = turns.size();
+  bool any_uneven = false;
+  for (const square_turn& t : turns) any_uneven |= run_of(t.s0) != run_of(t.s2);
+  for (size_t i = 0; i < turns.size(); ++i) {
+    const square_turn& t = turns[i];
+    if (any_uneven && run_of(t.s0) == run_of(t.s2)) continue;
+    if (best == turns.size()) {
+      best = i;
+      continue;
+    }
+    const square_turn& b = turns[best];
+    const bool pref_t = grow ? !both_marked(t) : both_marked(t), pref_b = grow ? !both_marked(b) : both_marked(b);
+    if (pref_t != pref_b) {
+      if (pref_t) best = i;
+      continue;
+    }
+    if (grow ? shorter_leg(t) < shorter_leg(b) : shorter_leg(t) > shorter_leg(b)) best = i;
+  }
+  return best;
+}
+
+bool select_U_and_adjust(wire_typ* wire, bool forced, bool in_pass, bool* done) {
+  pattern_parameters& p = elongation_parameters();
+  *done = false;
+  int32_t U = kElongUnset, L = kElongUnset;
+  bool exact = true;
+  int32_t change;
+  if (forced || in_pass) {
+    change = -pseudo_inch;
+  } else {
+    window_of(wire, &U, &L);
+    if (length_within_window(wire, U, L)) return false;
+    change = length_change_wanted(wire, U, L, &exact);
+  }
+  bool moved_any = false;
+  std::vector<square_turn> turns = square_turns_of(wire);
+  for (int guard = 0; guard < 1000 && !turns.empty() && change != 0; ++guard) {
+    const size_t i = pick_turn(turns, change > 0);
+    if (i >= turns.size()) break;
+    const square_turn t = turns[i];
+    turns.erase(turns.begin() + static_cast<std::ptrdiff_t>(i));
+    if (t.s2->dir() != reverse_dir(t.s0->dir())) continue;
+    if (dp_conn_paired(wire) && t.s1->stateBit(shape_state::kPairMark)) continue;
+    int32_t D = exact ? change + 1 : change;
+    if (in_pass && !forced) {
+      if (run_of(t.s1) >= p.pattern_pitch) continue;
+      change = -pseudo_inch;
+    }
+    const int32_t l0 = run_of(t.s0), l2 = run_of(t.s2);
+    if (change < 0) {
+      D = (change - (exact ? 1 : 0)) / 2;
+      D = std::max(D, -std::min(l0, l2));
+      const int32_t k = elong_set(p.accordion_min) ? p.accordion_min : 0;
+      if (!forced && !in_pass && k > 0 && std::min(l0, l2) + D < k) D = std::min(0, k - std::min(l0, l2));
+    } else {
+      D = D / 2;
+      if (std::abs(l0 - l2) == p.trombone_gap) {
+        if (p.trombone_run_given && elong_set(p.trombone_run_length))
+          D = std::min(D, std::max(0, p.trombone_run_length - std::max(l0, l2)));
+      } else if (elong_set(p.accordion_max)) {
+        D = std::min(D, std::max(0, p.accordion_max - std::min(l0, l2)));
+      }
+    }
+    if (D == 0 || !move_turn(t, D, exact)) continue;
+    moved_any = true;
+    if (!forced && !in_pass) {
+      window_of(wire, &U, &L);
+      if (length_within_window(wire, U, L)) {
+        *done = true;
+        break;
+      }
+      change = length_change_wanted(wire, U, L, &exact);
+    }
+    turns = square_turns_of(wire);
+  }
+  return moved_any;
+}
+
+// -- mitred U-turns --------------------------------------------------------------------------------
+
+int dir_angle(int d) {
+  switch (d) {
+    case DIR_E: return 0;
+    case DIR_NE: return 45;
+    case DIR_N: return 90;
+    case DIR_NW: return 135;
+    case DIR_W: return 180;
+    case DIR_SW: return 225;
+    case DIR_S: return 270;
+    case DIR_SE: return 315;
+    default: return -1;
+  }
+}
+
+int32_t end_distance(const shape_typ* s) { return run_of(s); }
+
+// Whether s0 starts a mitred U-turn of five segments turning the same way
+// in 45-degree steps, with legs long enough for the turn to move.
+bool starts_mitred_turn(const shape_typ* s0, const shape_typ* previous) {
+  if (!orthogonal(s0->dir())) return false;
+  const shape_typ* s[5] = {s0, nullptr, nullptr, nullptr, nullptr};
+  for (int i = 1; i < 5; ++i) {
+    s[i] = s[i - 1]->next;
+    if (!s[i] || !s[i]->isPath()) return false;
+  }
+  const int first = turn_angle(s[0]->dir(), s[1]->dir());
+  if (first != 45 && first != 315) return false;
+  for (int i = 1; i < 4; ++i)
+    if (turn_angle(s[i]->dir(), s[i + 1]->dir()) != first) return false;
+  const int32_t crossing = end_distance(s[1]);
+  const shape_typ* after = s[4]->next;
+  if (after && after->dir() != s[2]->dir() && (run_of(s[0]) < run_of(s[1]) || run_of(s[3]) < crossing)) return false;
+  if (previous && previous->dir() != s0->dir() && (run_of(s[0]) < crossing || run_of(s[3]) < crossing)) return false;
+  return true;
+}
+
+// Moves the middle of one mitred turn by m in the first leg's direction,
+// the two diagonals with it; false when a moved piece would conflict.
+bool move_mitred_turn(shape_typ* s0, int32_t m) {
+  shape_typ* s1 = s0->next;
+  shape_typ* s2 = s1->next;
+  shape_typ* s3 = s2->next;
+  shape_typ* s4 = s3->next;
+  const int d = s0->dir();
+  const int32_t dx = d == DIR_E ? m : d == DIR_W ? -m : 0, dy = d == DIR_N ? m : d == DIR_S ? -m : 0;
+  if (m < 0 && (run_of(s0) <= -m || run_of(s4) <= -m)) return false;
+  const shape_typ* moved[3] = {s1, s2, s3};
+  for (const shape_typ* t : moved)
+    if (segment_would_conflict(t, t->xpt + dx, t->ypt + dy, t->xsize + dx, t->ysize + dy)) return false;
+  if (m > 0 && (segment_would_conflict(s0, s0->xpt, s0->ypt, s1->xpt + dx, s1->ypt + dy) ||
+                segment_would_conflict(s4, s3->xsize + dx, s3->ysize + dy, s4->xsize, s4->ysize)))
+    return false;
+  for (shape_typ* t : {s0, s1, s2, s3, s4})
+    if (t->zoned()) irtu_UnzoneShape(t);
+  irtu_ModifyWireShape(s0, s0->xpt, s0->ypt, s1->xpt + dx, s1->ypt + dy, s0->dir());
+  for (shape_typ* t : {s1, s2, s3}) irtu_ModifyWireShape(t, t->xpt + dx, t->ypt + dy, t->xsize + dx, t->ysize + dy, t->dir());
+  irtu_ModifyWireShape(s4, s3->xsize, s3->ysize, s4->xsize, s4->ysize, s4->dir());
+  for (shape_typ* t : {s0, s1, s2, s3, s4}) {
+    irtu_FixPathEnvelope(t);
+    irtu_ZoneAddShape(t);
+  }
+  return true;
+}
+
+bool adjust_mitred_turns(wire_typ* wire, bool forced) {
+  pattern_parameters& p = elongation_parameters();
+  int32_t U, L;
+  bool exact = true;
+  int32_t change = -pseudo_inch;
+  if (!forced) {
+    window_of(wire, &U, &L);
+    if (length_within_window(wire, U, L)) return false;
+    change = length_change_wanted(wire, U, L, &exact);
+  }
+  bool any = false;
+  for (shape_typ* s0 : find_mitred_turns(wire->shape)) {
+    if (!starts_mitred_turn(s0, nullptr)) continue;
+    shape_typ* s2 = s0->next->next;
+    if (dp_conn_paired(wire) && s2->stateBit(shape_state::kPairMark)) continue;
+    int32_t m = 0;
+    if (change > 0) {
+      m = change < p.double_pitch ? (change + 1) / 2 : p.pattern_pitch;
+    } else if (change < 0) {
+      const int64_t k = elong_set(p.accordion_min) ? p.accordion_min : INT_MAX;
+      if (run_of(s0) >= k && run_of(s2->next->next) >= k) m = -std::min<int32_t>(p.pattern_pitch, -change / 2);
+    }
+    if (m == 0 || !move_mitred_turn(s0, m)) continue;
+    any = true;
+    if (!forced) {
+      window_of(wire, &U, &L);
+      if (length_within_window(wire, U, L)) break;
+      change = length_change_wanted(wire, U, L, &exact);
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+std::vector<shape_typ*> find_square_turns(shape_typ* first) {
+  std::vector<shape_typ*> out;
+  const int32_t pitch = elongation_parameters().pattern_pitch, dpitch = elongation_parameters().double_pitch;
+  std::vector<shape_typ*> chain;
+  for (shape_typ* s = first; s; s = s->next)
+    if (s->isPath()) chain.push_back(s);
+  std::vector<bool> allowed(chain.size() + 6, true);
+  for (size_t i = 0; i + 2 < chain.size(); ++i) {
+    shape_typ *s0 = chain[i], *s1 = chain[i + 1], *s2 = chain[i + 2];
+    auto at = [&](size_t k) { return i + k < chain.size() ? chain[i + k] : nullptr; };
+    shape_typ *s3 = at(3), *s4 = at(4), *s5 = at(5);
+    // A trombone hook keeps its shape: its inner turns are not moved.
+    if (s3 && s4 && s3->dir() == reverse_dir(s1->dir()) && run_of(s3) + pitch == run_of(s1) && run_of(s0) == dpitch &&
+        run_of(s2) == pitch && s4->dir() == s3->dir() && run_of(s4) == pitch)
+      allowed[i + 1] = allowed[i + 3] = false;
+    if (s3 && s4 && s5 && s3->dir() == s1->dir() && s5->dir() == reverse_dir(s3->dir()) && run_of(s1) == pitch &&
+        run_of(s3) == pitch && run_of(s5) == dpitch && run_of(s2) == run_of(s4) - pitch)
+      allowed[i] = allowed[i + 3] = false;
+    if (allowed[i] && perpendicular(s0->dir(), s1->dir()) && s2->dir() == reverse_dir(s0->dir())) out.push_back(s0);
+  }
+  return out;
+}
+
+int turn_angle(int from_dir, int to_dir) {
+  const int a = dir_angle(from_dir), b = dir_angle(to_dir);
+  if (a < 0 || b < 0) return -1;
+  return ((b - a) % 360 + 360) % 360;
+}
+
+std::vector<shape_typ*> find_mitred_turns(shape_typ* first) {
+  std::vector<shape_typ*> out;
+  const shape_typ* previous = nullptr;
+  for (shape_typ* s = first; s; previous = s, s = s->next)
+    if (starts_mitred_turn(s, previous)) out.insert(out.begin(), s);
+  return out;
+}
+
+bool fine_adjust_length(wire_typ* wire, bool forced, bool in_pass) {
+  if (!wire || !wire->shape) return false;
+  int32_t U = kElongUnset, L = kElongUnset;
+  if (!forced && !in_pass) {
+    window_of(wire, &U, &L);
+    if (length_within_window(wire, U, L)) return false;
+  }
+  const int32_t U0 = U, L0 = L;
+  bool changed = false;
+  // Mitred turns in cycles, each stopped when it made things worse or
+  // overshot; the failsafe bounds the cycles.
+  if (!in_pass) {
+    int failsafe = 100;
+    bool moved = true;
+    while (moved && failsafe-- >= 0) {
+      const int32_t u_before = U, l_before = L;
+      moved = adjust_mitred_turns(wire, forced);
+      if (!moved) break;
+      changed = true;
+      if (forced) continue;
+      window_of(wire, &U, &L);
+      if (length_within_window(wire, U, L)) {
+        merge_chain(wire);
+        return true;
+      }
+      const bool u_set = elong_set(u_before) && elong_set(U), l_set = elong_set(l_before) && elong_set(L);
+      if ((u_set && u_before < 0 && U < u_before) || (l_set && l_before < 0 && L < l_before) ||
+          (u_set && u_before >= 0 && U < 0) || (l_set && l_before >= 0 && L < 0) || (l_set && l_before >= 0 && L > l_before) ||
+          (!elong_set(L) && u_set && u_before >= 0 && U > u_before))
+        break;
+    }
+  }
+  bool done = false;
+  changed |= select_U_and_adjust(wire, forced, in_pass, &done);
+  // Stand-in until the routers lend their pin-exit test and their
+  // four-point bus path (interactive routing): a lone straight wire between
+  // two near terminals that is still short is not replaced by a detour.
+  (void)U0, (void)L0;
+  if (changed) merge_chain(wire);
+  return changed;
+}
+
+int choose_pattern_kind(int restriction, const shape_typ* s, int32_t change, int32_t* need) {
+  (void)change;
+  const pattern_parameters& p = elongation_parameters();
+  if (!orthogonal(s->dir())) return -1;
+  if (s->lengthen() && !pattern_stacking) return -1;
+  const int32_t len = run_of(s);
+  const bool trombone = p.trombone && (restriction == 0 || restriction == 1) && len > 4 * p.base_spacing &&
+                        len != p.pattern_pitch && (!p.accordion || p.max_extra >= 6LL * p.pattern_pitch);
+  const bool accordion = p.accordion && restriction != 1 &&
+                         (!elong_set(p.accordion_max) ||
+                          (p.accordion_max >= p.base_spacing &&
+                           (!elong_set(p.accordion_min) || p.accordion_max >= p.accordion_min) && p.accordion_max != 0));
+  const bool sawtooth = p.sawtooth && restriction != 1;
+  if (trombone && accordion) {
+    *need = 2 * p.pattern_pitch;
+    return 0;
+  }
+  if (trombone) {
+    *need = 2 * p.trombone_gap;
+    return 1;
+  }
+  if (accordion) {
+    *need = std::max(4 * p.pattern_pitch, elong_set(p.accordion_min) ? p.accordion_min : 0);
+    if (elong_set(p.accordion_max)) *need = std::min(*need, p.accordion_max);
+    return 2;
+  }
+  if (sawtooth) {
+    *need = std::max(4 * p.pattern_pitch, elong_set(p.sawtooth_min) ? p.sawtooth_min : 0);
+    if (elong_set(p.sawtooth_max)) *need = std::min(*need, p.sawtooth_max);
+    return 3;
+  }
+  return -1;
+}
+
+bool elongate_wire(wire_typ* wire, int restriction, bool fine_only) {
+  if (!wire || !wire->shape) return false;
+  pattern_parameters& p = elongation_parameters();
+  int32_t U, L;
+  window_of(wire, &U, &L);
+  bool exact = true;
+  compute_pattern_parameters(wire->layer, wire);
+  int32_t change = length_change_wanted(wire, U, L, &exact);
+  bool changed = fine_adjust_length(wire, false, false);
+  if (changed) {
+    window_of(wire, &U, &L);
+    change = length_change_wanted(wire, U, L, &exact);
+  }
+  if (fine_only) return changed;
+  if (change > 0 && elong_set(L) && L < 0 && change < -L && change < p.double_pitch) return changed;
+  bool first_cycle = true;
+  while (change > 0) {
+    const int32_t at_start = change;
+    merge_chain(wire);
+    int n = 0;
+    for (shape_typ* s = wire->shape; s; s = s->next) ++n;
+    if (first_cycle) clear_work_marks(wire);
+    first_cycle = false;
+    for (int round = 0; round < n && change > 0; ++round) {
+      shape_typ* s = pick_segment(wire);
+      if (!s) break;
+      s->setLengthMatchMark(true);
+      int32_t need = 0;
+      const int kind = choose_pattern_kind(restriction, s, change, &need);
+      if (kind < 0) continue;
+      bool has1 = false, has2 = false;
+      elong_box b1, b2;
+      find_pattern_space(kind, s, need, &has1, &b1, &has2, &b2);
+      elong_template t;
+      int32_t a1 = 0, a2 = 0;
+      if (!choose_side_and_trim(kind, s, has1, b1, has2, b2, change, &t, &a1, &a2)) continue;
+      if (build_pattern(kind, s, t, a1, a2, change) > 0) {
+        changed = true;
+        window_of(wire, &U, &L);
+        compute_pattern_parameters(wire->layer, wire);
+        change = length_change_wanted(wire, U, L, &exact);
+      }
+    }
+    if (change < 1 || change == at_start) break;
+  }
+  if (changed) merge_chain(wire);
+  return changed;
+}
+
+bool trim_wire_length(wire_typ* wire, bool forced) {
+  if (!elongation_length_rules() || !wire) return false;
+  if (!forced) {
+    int32_t U, L;
+    window_of(wire, &U, &L);
+    if (!elong_set(U) || !elong_set(L) || (U >= 0 && L < 0)) return false;
+  }
+  if (wire->fixed() || !wire->shape) return false;
+  compute_pattern_parameters(wire->layer, wire);
+  return fine_adjust_length(wire, forced, false);
+}
+
+bool clear_pattern_marks(wire_typ* wire) {
+  bool any = false;
+  if (!wire || wire->state() == WIRE_DELETED) return false;
+  for (shape_typ* s = wire->shape; s; s = s->next)
+    if (s->lengthen()) s->setLengthen(false), any = true;
+  return any;
+}

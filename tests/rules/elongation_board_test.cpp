@@ -1,0 +1,339 @@
+// The elongate command on a small routed board whose nets carry minimum
+// and matched lengths: the lengths are measured from the wires file the
+// command's result is written to, the conflicts from a check before and
+// after, and a board without length rules must come out untouched.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/net.h"
+#include "database/rules.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "rules/elongation.h"
+#include "database/session/switches.h"
+#include "database/units.h"
+#include "support/command_line.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Straight wires between pads 400 mil apart in y (10 units a mil), the
+// network (with the case's length rules) and components the case adds.
+std::string board(const std::string& network, const std::string& extra_components = "",
+                  const std::string& extra_images = "", const std::string& extra_wiring = "") {
+  return R"((pcb case.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 3000 2000))
+    (via via30)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component PAD
+      (place A1 300 300 front 0) (place B1 1300 300 front 0)
+      (place A2 300 700 front 0) (place B2 1100 700 front 0)
+      (place A3 300 1100 front 0) (place B3 1300 1100 front 0)
+      (place A4 300 1500 front 0) (place B4 1500 1500 front 0)
+      (place A5 2000 300 front 0) (place B5 2600 300 front 0)
+    )
+)" + extra_components + R"(
+  )
+  (library
+    (image PAD (pin smd 1 0 0))
+)" + extra_images + R"(
+    (padstack smd (shape (rect TOP -25 -25 25 25)) (attach off))
+    (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30)) (attach off))
+  )
+  (network
+)" + network + R"(
+  )
+  (wiring
+    (wire (path TOP 10 300 300 1300 300) (net LONG))
+    (wire (path TOP 10 300 700 1100 700) (net M1))
+    (wire (path TOP 10 300 1100 1300 1100) (net M2))
+    (wire (path TOP 10 300 1500 1500 1500) (net M3))
+    (wire (path TOP 10 2000 300 2200 300 2200 600 2400 600 2400 300 2600 300) (net SHORTEN))
+)" + extra_wiring + R"(
+  )
+))";
+}
+
+const char* const kLengthNetwork = R"(
+    (net LONG (pins A1-1 B1-1) (circuit (length 3000 1400)))
+    (net SHORTEN (pins A5-1 B5-1) (circuit (length 900 700)))
+    (net M1 (pins A2-1 B2-1))
+    (net M2 (pins A3-1 B3-1))
+    (net M3 (pins A4-1 B4-1))
+    (class MATCHED M1 M2 M3 (rule (match_net_length on (tolerance 20))))
+)";
+
+const char* const kPlainNetwork = R"(
+    (net LONG (pins A1-1 B1-1))
+    (net SHORTEN (pins A5-1 B5-1))
+    (net M1 (pins A2-1 B2-1))
+    (net M2 (pins A3-1 B3-1))
+    (net M3 (pins A4-1 B4-1))
+)";
+
+struct wire_path {
+  std::string net;
+  std::vector<std::pair<double, double>> points;
+};
+
+// Every path of the wires file with its net, in mil.
+std::vector<wire_path> read_wires(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string s = text.str();
+  std::smatch resolution;
+  double per_mil = 1;
+  if (std::regex_search(s, resolution, std::regex(R"(\(resolution\s+mil\s+([0-9.]+)\))")))
+    per_mil = std::stod(resolution[1]);
+  std::vector<wire_path> out;
+  const std::regex wire(R"(\(wire\s+\(path\s+\S+\s+[-0-9.]+\s+([-0-9.\s]+)\)[^(]*\(net\s+\"?([^\s\)\"]+))");
+  for (auto it = std::sregex_iterator(s.begin(), s.end(), wire); it != std::sregex_iterator(); ++it) {
+    wire_path w;
+    w.net = (*it)[2];
+    std::istringstream coords((*it)[1]);
+    double x = 0, y = 0;
+    while (coords >> x >> y) w.points.emplace_back(x / per_mil, y / per_mil);
+    out.push_back(w);
+  }
+  return out;
+}
+
+std::map<std::string, double> net_lengths(const std::vector<wire_path>& wires) {
+  std::map<std::string, double> out;
+  for (const wire_path& w : wires)
+    for (size_t i = 1; i < w.points.size(); ++i)
+      out[w.net] += std::hypot(w.points[i].first - w.points[i - 1].first, w.points[i].second - w.points[i - 1].second);
+  return out;
+}
+
+struct elongation_board : testing::Test {
+  std::unique_ptr<design_builder> fresh;
+  fs::path dir, here;
+  void load(const std::string& text) {
+    fresh = std::make_unique<design_builder>(0);
+    dir = load_design_text(text, "kv_elong_", "MIL");
+    here = fs::current_path();
+    fs::current_path(dir);
+  }
+  // Runs the command and writes the wires; the conflicts the check counts
+  // afterwards through out.
+  std::vector<wire_path> run_and_write(const char* command, int* conflicts, std::string* log) {
+    int result = 0;
+    *log = run_command_line(command, &result);
+    EXPECT_EQ(result, 0) << *log;
+    run_command_line("check");
+    *conflicts = conflict_cross_total + conflict_clear_total;
+    run_command_line("write wire out.w");
+    return read_wires(dir / "out.w");
+  }
+  void TearDown() override {
+    if (!here.empty()) fs::current_path(here);
+    if (!dir.empty()) fs::remove_all(dir);
+    fresh.reset();
+    reset_units();
+    reset_startup_settings();
+    design_default_rule() = rule_typ();
+  }
+};
+
+TEST_F(elongation_board, MinimumAndMatchedLengthsAreMetWithoutConflicts) {
+  load(board(kLengthNetwork));
+  run_command_line("check");
+  const int before = conflict_cross_total + conflict_clear_total;
+  int after = 0;
+  std::string log;
+  const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
+  EXPECT_LE(after, before) << log;
+  const std::map<std::string, double> len = net_lengths(wires);
+  ASSERT_EQ(len.size(), 5u) << log;
+  for (const auto& [net, mil] : len) log += net + " " + std::to_string(mil) + "\n";
+  EXPECT_GE(len.at("LONG"), 1400) << log;
+  // The wire took a one-sided trombone: out two gaps, along, back one,
+  // along the other way, back to the base line one gap on.
+  bool trombone = false;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (std::string(n->name) == "LONG")
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        for (const shape_typ* s = w->shape; s; s = s->next) {
+          int count = 0;
+          if (is_trombone(s, &count) && count == 7) trombone = true;
+        }
+  EXPECT_TRUE(trombone) << log;
+  EXPECT_LE(len.at("LONG"), 3000) << log;
+  double lo = 1e9, hi = 0;
+  for (const char* n : {"M1", "M2", "M3"}) lo = std::min(lo, len.at(n)), hi = std::max(hi, len.at(n));
+  EXPECT_LE(hi - lo, 20.0) << "M1 " << len.at("M1") << " M2 " << len.at("M2") << " M3 " << len.at("M3") << "\n" << log;
+  // Every wire is still one orthogonal or 45-degree run from pad to pad.
+  const std::map<std::string, std::pair<double, double>> ends{
+      {"LONG", {300, 1300}}, {"M1", {300, 1100}}, {"M2", {300, 1300}}, {"M3", {300, 1500}}, {"SHORTEN", {2000, 2600}}};
+  for (const wire_path& w : wires) {
+    SCOPED_TRACE(w.net);
+    ASSERT_GE(w.points.size(), 2u);
+    const double x0 = std::min(w.points.front().first, w.points.back().first);
+    const double x1 = std::max(w.points.front().first, w.points.back().first);
+    EXPECT_EQ(x0, ends.at(w.net).first);
+    EXPECT_EQ(x1, ends.at(w.net).second);
+    for (size_t i = 1; i < w.points.size(); ++i) {
+      const double dx = std::abs(w.points[i].first - w.points[i - 1].first);
+      const double dy = std::abs(w.points[i].second - w.points[i - 1].second);
+      EXPECT_TRUE(dx == 0 || dy == 0 || dx == dy) << i;
+    }
+  }
+}
+
+// The net's allowed pattern decides the shape the wire takes; each kind
+// brings the wire to its minimum on the same free space (a sawtooth adds
+// the least per run, so it is asked for less, and with an amplitude given:
+// its default minimum is not a given one and would not keep the teeth from
+// shrinking to nothing).
+TEST_F(elongation_board, EachAllowedPatternKindLengthensTheWire) {
+  const struct {
+    const char* kind;
+    const char* more;
+    int minimum;
+    bool (*recognise)(const shape_typ*, int*);
+  } cases[] = {{"trombone", "", 1400, is_trombone},
+               {"accordion", "", 1400, is_accordion_turn},
+               {"sawtooth", "(sawtooth_amplitude 100 30)", 1200, is_sawtooth_corner}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string network = std::string("(net LONG (pins A1-1 B1-1) (rule (patterns_allowed ") + c.kind + ") " +
+                                c.more + ") (circuit (length 3000 " + std::to_string(c.minimum) + ")))" + kPlainNetwork;
+    std::string text = board(network);
+    // The plain LONG of the rest of the network is left out.
+    const std::string plain = "(net LONG (pins A1-1 B1-1))";
+    text.erase(text.find(plain), plain.size());
+    load(text);
+    run_command_line("check");
+    const int before = conflict_cross_total + conflict_clear_total;
+    int after = 0;
+    std::string log;
+    const std::map<std::string, double> len = net_lengths(run_and_write("elongate", &after, &log));
+    EXPECT_EQ(after, before) << log;
+    EXPECT_GE(len.at("LONG"), c.minimum) << log;
+    EXPECT_LE(len.at("LONG"), 3000) << log;
+    bool found = false;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      if (std::string(n->name) == "LONG")
+        for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+          for (const shape_typ* s = w->shape; s; s = s->next) {
+            int count = 0;
+            found |= c.recognise(s, &count);
+          }
+    EXPECT_TRUE(found) << log;
+    TearDown();
+    here.clear(), dir.clear();
+  }
+}
+
+// A wire whose detour has mitred corners grows by pulling the mitred turn
+// out; no new pattern is needed.
+TEST_F(elongation_board, AMitredTurnIsPulledOutToTheMinimum) {
+  load(board(std::string(kPlainNetwork) + "(net MITRE (pins A6-1 B6-1) (circuit (length 3000 1400)))",
+             "(component PAD (place A6 2000 1500 front 0) (place B6 2600 1500 front 0))", "",
+             "(wire (path TOP 10 2000 1500 2200 1500 2200 1760 2240 1800 2360 1800 2400 1760 2400 1500 2600 1500)"
+             " (net MITRE))"));
+  run_command_line("check");
+  const int before = conflict_cross_total + conflict_clear_total;
+  int after = 0;
+  std::string log;
+  const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
+  EXPECT_EQ(after, before) << log;
+  const std::map<std::string, double> len = net_lengths(wires);
+  EXPECT_GE(len.at("MITRE"), 1400) << log;
+  EXPECT_LE(len.at("MITRE"), 1500) << log;
+  for (const wire_path& w : wires)
+    if (w.net == "MITRE") EXPECT_EQ(w.points.size(), 8u) << log;
+}
+
+// A square turn whose crossing is one pattern pitch long is taken for a
+// pattern (30 mil here: three wire widths); one of a pitch and a half is not.
+TEST_F(elongation_board, OnlyTurnsOnePitchAcrossAreMarkedAsPatterns) {
+  load(board(std::string(kPlainNetwork) + "(net P1 (pins A6-1 B6-1)) (net P2 (pins A7-1 B7-1))",
+             "(component PAD (place A6 2000 1100 front 0) (place B6 2600 1100 front 0)"
+             " (place A7 2000 1500 front 0) (place B7 2600 1500 front 0))",
+             "",
+             "(wire (path TOP 10 2000 1100 2200 1100 2200 1200 2230 1200 2230 1100 2600 1100) (net P1))"
+             "(wire (path TOP 10 2000 1500 2200 1500 2200 1600 2245 1600 2245 1500 2600 1500) (net P2))"));
+  mark_all_pattern_segments();
+  const struct {
+    const char* net;
+    std::vector<bool> marks;
+  } cases[] = {{"P1", {false, true, true, true, false}}, {"P2", {false, false, false, false, false}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.net);
+    std::vector<bool> marks;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      if (std::string(n->name) == c.net)
+        for (const shape_typ* s = n->first_wire ? n->first_wire->shape : nullptr; s; s = s->next)
+          marks.push_back(s->lengthen());
+    EXPECT_EQ(marks, c.marks);
+  }
+}
+
+TEST_F(elongation_board, ABlockedWireStaysShortAndAddsNoConflict) {
+  // Keepouts close above and below LONG leave no room for any pattern.
+  load(board(kLengthNetwork, "(component WALL (place W1 800 300 front 0))",
+             "(image WALL (keepout (rect TOP -480 18 480 60)) (keepout (rect TOP -480 -60 480 -18)))"));
+  run_command_line("check");
+  const int before = conflict_cross_total + conflict_clear_total;
+  int after = 0;
+  std::string log;
+  const std::vector<wire_path> wires = run_and_write("elongate", &after, &log);
+  EXPECT_EQ(after, before) << log;
+  const std::map<std::string, double> len = net_lengths(wires);
+  EXPECT_LT(len.at("LONG"), 1400) << log;
+}
+
+TEST_F(elongation_board, UndoTakesTheWholeElongationBack) {
+  load(board(kLengthNetwork));
+  run_command_line("write wire before.w");
+  std::string log = run_command_line("elongate");
+  run_command_line("write wire grown.w");
+  log += run_command_line("undo");
+  run_command_line("write wire undone.w");
+  auto text = [&](const char* name) {
+    std::ifstream in(dir / name);
+    std::stringstream t;
+    t << in.rdbuf();
+    return t.str();
+  };
+  EXPECT_NE(text("grown.w"), text("before.w")) << log;
+  EXPECT_EQ(text("undone.w"), text("before.w")) << log;
+}
+
+TEST_F(elongation_board, ADesignWithoutLengthRulesIsLeftAsItWas) {
+  load(board(kPlainNetwork));
+  run_command_line("write wire before.w");
+  int after = 0;
+  std::string log;
+  run_and_write("elongate", &after, &log);
+  std::ifstream a(dir / "before.w"), b(dir / "out.w");
+  std::stringstream sa, sb;
+  sa << a.rdbuf();
+  sb << b.rdbuf();
+  EXPECT_EQ(sa.str(), sb.str()) << log;
+}
+
+}  // namespace
