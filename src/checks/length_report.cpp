@@ -14,6 +14,7 @@
 #include "database/net.h"
 #include "database/pair_access.h"
 #include "database/rule_holders.h"
+#include "database/wire.h"
 #include "runtime/display_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -21,6 +22,7 @@
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/method_rules.h"
+#include "selection/selection.h"
 #include "undo/undo_commands.h"
 
 int length_violation_count = 0;
@@ -43,9 +45,10 @@ const char* type_name(int type) { return method_name(type); }
 bool has_rule(const void* object, int type, int matching) {
   const constraint_typ* c = find_object_rule(constraint_chain_of(object), type, matching);
   if (!c) return false;
-  if (!c->sets) return true;
+  if (!any_wire_selected()) return true;
   for (const constraint_set_typ* s = c->sets; s; s = s->next)
-    if (constraint_set_any_wire_selected(s)) return true;
+    for (const wire_set_rule_typ* w = s->wires; w; w = w->next)
+      if (w->wire && w->wire->isSelected() && w->wire->state() != WIRE_DELETED) return true;
   return false;
 }
 
