@@ -358,8 +358,12 @@ int report_file_command() {
   return show_named_file(name, strcasecmp(mode.c_str(), "window") == 0 ? 2 : 1);
 }
 
-// Stand-in until each kind's writer exists: the kind is named and nothing
-// is written.
+// Stand-in until the subsystems that own the data of the remaining kinds
+// write them: the placement model and its operations (the placement,
+// spacing, density, swap and property kinds), the device-level placement
+// (rows, folding and its violations), the IC pin optimisation (its
+// constraint report), the end caps of the fanout code and the IR-drop
+// method.  The kind is named and nothing is written.
 int report_kind_not_available(const char* kind) {
   skip_rest_of_line();
   emit_message("reportKindNotAvailable", kind);
