@@ -11,3 +11,4 @@ report invocation invocation.rpt
 report invocation
 report file board.dsn window
 report design
+report README
