@@ -129,11 +129,15 @@ int report_begin(const char* temp_name, const char* title, report_writer writer,
   if (writer(kept.c_str(), argument) != 0) return 1;
   char header[256];
   report_window_header(header, sizeof header, title);
-  last_window_path = kept;
-  last_window_header = header;
-  // The report window shows the file when a graphical interface runs; in
-  // batch work the temporary file stays for the user.
+  report_show_file(kept.c_str(), header, title, 0);
   return 0;
+}
+
+// The report window shows the file when a graphical interface runs; in
+// batch work the file stays for the user.
+void report_show_file(const char* path, const char* header, const char*, int) {
+  last_window_path = path ? path : "";
+  last_window_header = header ? header : "";
 }
 
 int write_report(const char* destination, void* argument, report_writer self, const char* temp_name,

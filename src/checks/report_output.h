@@ -37,6 +37,9 @@ int report_begin(const char* temp_name, const char* title, report_writer writer,
 // body, then the closing message with the label.  0, or 1 on failure.
 int write_report(const char* destination, void* argument, report_writer self, const char* temp_name,
                  const char* title, const char* default_name, const char* label, void (*body)(FILE*, void*));
+// Hands a file to the report window under the header (mode as the window
+// takes it); without a graphical interface the file is only remembered.
+void report_show_file(const char* path, const char* header, const char* title, int mode);
 // The destination names the report window ("window", any case).
 bool report_to_window(const char* destination);
 // The header of a report window.

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "checks/report_output.h"
 #include "runtime/messages.h"
 #include "runtime/paths.h"
 
 namespace {
-// Stand-in until the report framework's current report stream is on main:
-// the script file keeps its own stream.
+// The script file is the current report stream while it is open, but keeps
+// its own handle too: a report written between "create" and "close" takes
+// the current stream over and closes its own file, and the script's lines
+// must not follow it there.
 FILE* script_stream = nullptr;
 }  // namespace
 
@@ -29,6 +32,7 @@ int script_file_create(const char* name) {
     emit_message("fileOpenFail", path.c_str());
     return 1;
   }
+  report_file = script_stream;
   return 0;
 }
 
@@ -41,6 +45,7 @@ void script_file_append(const char* line) {
 
 void script_file_close() {
   if (!script_stream) return;
+  if (report_file == script_stream) report_file = nullptr;
   std::fclose(script_stream);
   script_stream = nullptr;
 }

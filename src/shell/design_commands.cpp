@@ -4,6 +4,7 @@
 #include <string>
 #include <strings.h>
 
+#include "checks/diagnostics.h"
 #include "checks/script_file.h"
 #include "database/comp_order.h"
 #include "database/design.h"
@@ -333,6 +334,10 @@ outcome dispatch(const char* word) {
     return {0};
   }
   if (exact(word, "rule")) return {cmd_rule()};
+  if (exact(word, "testvm")) {
+    if (confirm_message("okToTestVM") == 0) test_virtual_memory();
+    return {0};
+  }
   if (first_n(word, "select", 3)) {
     const int result = cmd_select("select");
     note_partial_selection();

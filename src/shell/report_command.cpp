@@ -5,12 +5,15 @@
 #include <strings.h>
 
 #include "reports/check_reports.h"
+#include "checks/antenna_report.h"
 #include "checks/check_types.h"
 #include "reports/class_reports.h"
 #include "checks/crosstalk.h"
 #include "reports/net_report.h"
 #include "reports/net_reports.h"
 #include "checks/network_report.h"
+#include "checks/length_report.h"
+#include "checks/model_reports.h"
 #include "checks/padstack_reports.h"
 #include "checks/pair_reports.h"
 #include "reports/region_reports.h"
@@ -18,10 +21,13 @@
 #include "reports/route_reports.h"
 #include "reports/rules_report.h"
 #include "checks/routing_status.h"
+#include "checks/selection_reports.h"
+#include "checks/state_reports.h"
 #include "checks/testpoint_reports.h"
 #include "database/design.h"
 #include "place/model/place_reports.h"
 #include "runtime/messages.h"
+#include "runtime/run_flags.h"
 #include "runtime/token_reader.h"
 
 namespace {
@@ -70,7 +76,7 @@ const report_kind kReportKinds[] = {
     {"ecl", 0, false, report_netecl},
     {"stack_via_depth", 0, false, report_stackviadepth},
     {"jumpers", 0, false, report_jumpers},
-    {"antenna_rule", 9, false, nullptr},
+    {"antenna_rule", 9, false, report_antenna},
     {"end_cap_violation", 7, false, nullptr},
     {"pin_opt_constraint", 11, false, nullptr},
     {"via_property", 8, false, nullptr},
@@ -86,7 +92,7 @@ const report_kind kReportKinds[] = {
     {"diode", 3, false, nullptr},
     {"tie", 3, false, nullptr},
     {"proute_failures", 8, false, report_proute_failures},
-    {"lengths", 6, false, nullptr},
+    {"lengths", 6, false, report_length_rules},
     {"irdrop", 6, false, nullptr},
     {"design_property", 8, false, report_design},
     {"property", 8, false, nullptr},
@@ -124,13 +130,20 @@ const report_kind kReportKinds[] = {
     {"place_area_estimation", 10, false, nullptr},
     {"power_dissipation", 9, false, nullptr},
     {"*undo", 0, false, nullptr},
-    {"invocation", 0, false, nullptr},
-    {"selected_objects", 0, false, nullptr},
+    {"*selected", 0, false, nullptr},
+    {"*modified", 0, false, nullptr},
+    {"invocation", 0, false, report_startup},
+    {"selected_objects", 0, false, report_select_object},
     {"uilist", 0, false, nullptr},
-    {"emissions", 3, false, nullptr},
-    {"pin_model_assignments", 20, false, nullptr},
-    {"pin_models", 5, false, nullptr},
+    {"emissions", 3, false, report_emissions},
+    {"pin_model_assignments", 20, false, report_cpmodels},
+    {"pin_models", 5, false, report_models},
 };
+
+// The engineering reports are known only in the engineering mode.
+bool engineering_only(const report_kind& k) {
+  return std::strcmp(k.name, "*selected") == 0 || std::strcmp(k.name, "*modified") == 0;
+}
 
 bool matches(const char* word, const report_kind& k) {
   if (k.letters == 0) return strcasecmp(word, k.name) == 0;
@@ -140,6 +153,7 @@ bool matches(const char* word, const report_kind& k) {
 const report_kind* find_report_kind(const char* word) {
   for (const report_kind& k : kReportKinds) {
     if (k.ic_only && !is_ic_mode()) continue;
+    if (engineering_only(k) && !view_engr) continue;
     if (matches(word, k)) return &k;
   }
   return nullptr;
@@ -319,8 +333,37 @@ int report_order_violations_command() {
   return report_order_viols(name.c_str(), &with_stubs);
 }
 
-// Stand-in until each kind's writer exists: the kind is named and nothing
-// is written.
+// "report uilist name [output]".
+int report_ui_list_command() {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) {
+    emit_message("nameNotAvail", "List");
+    return 1;
+  }
+  return report_ui_list(read_output_name().c_str(), name);
+}
+
+// "report file name [window]": the word "window" after the name asks for
+// the window's own mode.
+int report_file_command() {
+  char name[kTokenBuffer];
+  int code;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0) {
+    emit_message("nameNotAvail", "File");
+    return 1;
+  }
+  const std::string mode = read_output_name();
+  skip_rest_of_line();
+  return show_named_file(name, strcasecmp(mode.c_str(), "window") == 0 ? 2 : 1);
+}
+
+// Stand-in until the subsystems that own the data of the remaining kinds
+// write them: the placement model and its operations (the placement,
+// spacing, density, swap and property kinds), the device-level placement
+// (rows, folding and its violations), the IC pin optimisation (its
+// constraint report), the end caps of the fanout code and the IR-drop
+// method.  The kind is named and nothing is written.
 int report_kind_not_available(const char* kind) {
   skip_rest_of_line();
   emit_message("reportKindNotAvailable", kind);
@@ -354,6 +397,19 @@ int cmd_report() {
   if (k == "via_property") return report_named_object("Via", report_via_by_name);
   if (k == "image") return report_named_object("Image", report_image_by_name);
   if (k == "diode" || k == "tie") return report_diode_tie(read_output_name().c_str(), kind->name);
+  if (k == "*undo") return write_undo_report(read_output_name().c_str());
+  if (k == "*selected") return write_selection_report(read_output_name().c_str());
+  if (k == "*modified") return write_modified_report(read_output_name().c_str());
+  if (k == "uilist") return report_ui_list_command();
+  if (k == "file") return report_file_command();
+  if (k == "design") {
+    skip_rest_of_line();
+    return show_design_file();
+  }
+  if (k == "README") {
+    skip_rest_of_line();
+    return show_readme_file();
+  }
   if (k == "estimated_load") {
     read_output_name();
     return 0;

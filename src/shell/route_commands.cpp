@@ -583,10 +583,7 @@ int word_rebus(const char*) {
   // Stand-in until wiring clean-up re-buses (rebus_wires).
   return not_available("rebus");
 }
-int word_rotate(const char*) {
-  // Stand-in until placement rotates components for routing (best_rotation).
-  return not_available("rotate");
-}
+int word_rotate(const char*) { return run_kind(kKindRotate); }
 int word_shortcut(const char*) {
   remove_notches(10);
   return 0;

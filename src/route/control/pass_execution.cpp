@@ -3,6 +3,7 @@
 // through the pass drivers.
 #include <chrono>
 
+#include "checks/diagnostics.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -108,6 +109,9 @@ int run_direct_kind(int kind, bool* changes_wiring) {
       return read_pending_wires();
     case kKindReadRoutes:
       return read_pending_routes();
+    case kKindRotate:
+      best_rotation_pass();
+      return 0;
     default:
       return -1;
   }
