@@ -11,6 +11,7 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/routing/router_state.h"
+#include "database/rules.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -148,6 +149,8 @@ int proute_ring_command() {
     return 1;
   }
   power_routing_active = true;
+  // The widths and clearances of the ring nets come from compiled rules.
+  refresh_stale_rules();
   int low = 255, high = 0;
   for (const auto* list : {&primary, &jumper})
     for (const layer_typ* l : *list) low = std::min<int>(low, l->index), high = std::max<int>(high, l->index);
