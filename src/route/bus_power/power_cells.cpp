@@ -11,6 +11,7 @@
 #include "database/component.h"
 #include "database/design.h"
 #include "database/net.h"
+#include "database/routing/bus_links.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -165,7 +166,7 @@ bool connect_rail_ends(const rail_end& a, const rail_end& b) {
     const bool meet = s1->xlo <= s2->xhi && s2->xlo <= s1->xhi && s1->ylo <= s2->yhi && s2->ylo <= s1->yhi &&
                       s1->zlo <= s2->zhi && s2->zlo <= s1->zhi;
     if (meet) continue;
-    wire_typ* w = find_wire_between(t1->pnet, t1, t2);
+    wire_typ* w = find_conn_at_term(t1, t2);
     if (w && live(w) && w->shape) continue;
     if (!w || !live(w)) w = new_power_connection(t1, t2);
     if (!w) continue;
