@@ -17,6 +17,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/work_files.h"
+#include "route/bus_power/power_mesh.h"
 
 namespace {
 
@@ -161,8 +162,7 @@ int report_via_on_mesh(const char* destination, void* kind_text) {
                         out_fprintf(f, "\n --------------- Summary ----------------\n\n");
                         out_fprintf(f, "     Net            X                Y           layer1       layer2\n");
                         out_fprintf(f, " -------------------------------------------------------------------\n");
-                        // Stand-in until the power router records its
-                        // via-on-mesh failures: there are none to list.
+                        print_connection_failures(f);
                         out_fprintf(f, "\n -------------End Of Report---------------------------\n\n");
                         out_fprintf(f, "===============================================================\n");
                       });

@@ -39,6 +39,7 @@
 #include "reader/inter_layer_records.h"
 #include "reader/rule_items.h"
 #include "route/control/smart_route.h"
+#include "route/bus_power/proute_settings.h"
 #include "checks/check_state.h"
 #include "checks/conflict_check.h"
 #include "route/cleanup/via_usage.h"
@@ -561,8 +562,10 @@ int word_fix_end_cap(const char* word) {
   return not_available(strcasecmp(word, "area_fix_end_cap") == 0 ? "area_fix_end_cap" : "fix_end_cap");
 }
 int word_proute(const char*) {
-  // Stand-in until power routing exists (power_route_command).
-  return not_available("proute");
+  bool run = false;
+  const int status = proute_command(&run);
+  if (run) run_pausable_command(kKindPowerRoute);
+  return status;
 }
 int word_test_power(const char* word) {
   // Stand-in until IC placement makes its automatic power objects

@@ -298,6 +298,24 @@ TEST_F(breakup, GuidedConnectionRealisedByWiringIsRetired) {
   EXPECT_EQ(routed->state(), WIRE_FRESH);
 }
 
+TEST_F(breakup, ConnectionAtTerminalSkipsHiddenAndDeletedWires) {
+  net_typ* n = b.net("n");
+  term_typ* a = pin_at(n, 0, 0);
+  term_typ* c = pin_at(n, 5000, 0);
+  term_typ* d = pin_at(n, 9000, 0);
+  wire_typ* hidden = b.connection(n, a, c);
+  wire_typ* deleted = b.connection(n, a, c);
+  wire_typ* routed = b.wire(n, c, a, 1, 10, {{5000, 0}, {0, 0}});
+  hidden->setType(WIRE_HIDDEN);
+  deleted->setType(WIRE_DELETED);
+  a->setLinksStale(true, false);
+  EXPECT_EQ(find_conn_at_term(a, c), routed);
+  routed->setType(WIRE_ATTEMPTED);
+  EXPECT_EQ(find_conn_at_term(c, a), routed);
+  EXPECT_EQ(find_conn_at_term(a, d), nullptr);
+  EXPECT_EQ(find_conn_at_term(nullptr, a), nullptr);
+}
+
 TEST_F(breakup, NetWithoutWeakJoinsIsNeverRegrouped) {
   net_typ* n = b.net("n");
   term_typ* m[3] = {pin_at(n, 0, 0), pin_at(n, 100, 0), pin_at(n, 200, 0)};

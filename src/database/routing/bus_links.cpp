@@ -89,3 +89,14 @@ term_typ* follow_wire_chain_to_pin(term_typ* t, wire_typ* wire) {
   }
   return at;
 }
+
+wire_typ* find_conn_at_term(term_typ* t, const term_typ* p) {
+  if (!t) return nullptr;
+  link_typ* links = t->linksStale() ? t->rebuildLinks() : t->wireLinks();
+  for (link_typ* l = links; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (!w || (w->state() != WIRE_FRESH && w->state() != WIRE_ATTEMPTED)) continue;
+    if (w->termFrom() == p || w->termTo() == p) return w;
+  }
+  return nullptr;
+}

@@ -20,3 +20,7 @@ int refresh_net_connections(net_typ* net);
 // and on through the routed wiring of the vias and points it meets; none when
 // the walk ends elsewhere.
 term_typ* follow_wire_chain_to_pin(term_typ* t, wire_typ* wire);
+// The connection between t and p: the first FRESH or ATTEMPTED wire among
+// t's links (refreshed first when stale) that ends at p, routed or not;
+// none when there is none.
+wire_typ* find_conn_at_term(term_typ* t, const term_typ* p);

@@ -27,6 +27,7 @@
 #include "route/control/seed_vias.h"
 #include "route/control/centring.h"
 #include "route/push/push_pass.h"
+#include "route/bus_power/proute_pass.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
@@ -343,6 +344,9 @@ void run_pass(int kind) {
     case kKindCenter: centre_pass(); criticize(0); break;
     case kKindSpread: spread_pass(); repaint_view(1); return;  // the pass checks conflicts itself
     case kKindShield: deferred_shielding_run(); repaint_view(1); return;
+    case kKindPowerRoute:
+      proute_pass();
+      break;
     default:
       // The kinds whose passes belong to other subsystems are refused by
       // their words before they get here; viasites and pipeline have no

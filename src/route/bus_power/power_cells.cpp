@@ -1,0 +1,448 @@
+// The power-routing kinds that route the pins of cells: pins to the nearest
+// trunk (pin_trunk), the rails of standard-cell rows (cell_row) and the
+// ring pins of IO pads along the design edges (io_ring).  A connection that
+// cannot be shaped straight at once is left to the router's completion.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/component.h"
+#include "database/design.h"
+#include "database/net.h"
+#include "database/routing/bus_links.h"
+#include "database/properties.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/bus_power/power_cells.h"
+#include "geometry/box.h"
+#include "route/bus_power/power_kinds.h"
+#include "route/bus_power/power_trunks.h"
+#include "route/bus_power/proute_pass.h"
+#include "route/bus_power/proute_settings.h"
+#include "route/bus_power/trunk_connect.h"
+#include "runtime/event_hooks.h"
+#include "runtime/links.h"
+#include "selection/protection.h"
+
+namespace {
+
+bool live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
+
+int64_t cx(const shape_typ* s) { return (int64_t{s->xlo} + s->xhi) / 2; }
+int64_t cy(const shape_typ* s) { return (int64_t{s->ylo} + s->yhi) / 2; }
+
+bool on_signal_layers(const shape_typ* s) {
+  return s->zhi >= proute.lowest_signal_layer && s->zlo <= proute.highest_signal_layer;
+}
+
+bool pin_matches(const term_typ* p, const net_list_typ* e) {
+  if (p->pnet != e->net) return false;
+  return !e->pin_name || (p->pname && std::strcmp(p->pname, e->pin_name) == 0);
+}
+
+void protect_command_nets(int action) {
+  for (net_list_typ* e = proute.proute_nets; e; e = e->next) protect_net_wires(e->net, action, PROTECT_ALL, 0, 0);
+}
+
+void finish_command_nets() {
+  for (net_list_typ* e = proute.proute_nets; e; e = e->next) {
+    for (wire_typ* w = e->net->first_wire; w; w = w->next_in_net) w->setSelectedMark(false);
+    protect_net_wires(e->net, PROTECT_ON, PROTECT_ALL, 0, 0);
+  }
+}
+
+void end_net(int* refresh) {
+  free_links(proute_made_wires);
+  proute_made_wires = nullptr;
+  proute_refresh_status(refresh);
+}
+
+}  // namespace
+
+box_typ component_pin_box(const place_typ* c) {
+  box_typ b(INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN);
+  for (const shape_typ* s = c->shapes; s; s = s->next)
+    b.set(std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi));
+  for (const term_typ* p = c->pins; p; p = p->next_in_list)
+    for (const shape_typ* s = p->shape; s; s = s->next)
+      b.set(std::min(b.xlo, s->xlo), std::min(b.ylo, s->ylo), std::max(b.xhi, s->xhi), std::max(b.yhi, s->yhi));
+  if (b.xlo > b.xhi) b.set(c->x, c->y, c->x, c->y);
+  return b;
+}
+
+namespace {
+
+// -- pin_trunk ------------------------------------------------------------------------------
+
+// Joins one pin to the nearest trunk around it; 0 nothing made, 1 left to
+// the router, 2 shaped, 3 already joined.
+int connect_pin(term_typ* pin) {
+  shape_typ* s = pin->shape;
+  while (s && !on_signal_layers(s)) s = s->next;
+  if (!s) return 0;
+  struct slot {
+    shape_typ* trunk;
+    int32_t distance;
+    int side;
+  };
+  std::vector<slot> slots;
+  for (int side : {trunk_side::kWest, trunk_side::kEast, trunk_side::kSouth, trunk_side::kNorth}) {
+    int32_t d = 0;
+    if (shape_typ* t = pin_any_side_trunk(pin, side, s, &d)) slots.push_back({t, d, side});
+  }
+  std::stable_sort(slots.begin(), slots.end(), [](const slot& a, const slot& b) { return a.distance < b.distance; });
+  for (const slot& c : slots) {
+    const bool ew = c.side == trunk_side::kWest || c.side == trunk_side::kEast;
+    int32_t x = static_cast<int32_t>(ew ? cx(c.trunk) : cx(s));
+    int32_t y = static_cast<int32_t>(ew ? cy(s) : cy(c.trunk));
+    x = std::clamp(x, c.trunk->xlo, c.trunk->xhi);
+    y = std::clamp(y, c.trunk->ylo, c.trunk->yhi);
+    bool joined = false;
+    if (!connect_to_trunk(c.trunk, pin, x, y, c.side, &joined)) continue;
+    if (joined) return 3;
+    if (proute_current_wire && try_straight_wire(proute_current_wire, 0)) return 2;
+    return 1;
+  }
+  return 0;
+}
+
+// -- cell_row -------------------------------------------------------------------------------
+
+struct rail_end {
+  std::vector<shape_typ*> shapes;
+  int32_t ylo = INT32_MAX, yhi = INT32_MIN;
+  bool present() const { return !shapes.empty(); }
+};
+
+struct row_cell {
+  place_typ* component;
+  box_typ box;
+  rail_end left, right;
+};
+
+// The pin shapes of the net nearest to the cell's left and right edges.
+void find_rail_ends(row_cell* c, const net_typ* n) {
+  c->left = rail_end();
+  c->right = rail_end();
+  int64_t best_l = INT64_MAX, best_r = INT64_MAX;
+  std::vector<shape_typ*> left, right;
+  for (term_typ* p = c->component->pins; p; p = p->next_in_list) {
+    if (p->pnet != n) continue;
+    for (shape_typ* s = p->shape; s; s = s->next) {
+      if (!on_signal_layers(s)) continue;
+      const int64_t dl = int64_t{s->xlo} - c->box.xlo, dr = int64_t{c->box.xhi} - s->xhi;
+      if (dl < best_l) best_l = dl, left.clear();
+      if (dl == best_l) left.push_back(s);
+      if (dr < best_r) best_r = dr, right.clear();
+      if (dr == best_r) right.push_back(s);
+    }
+  }
+  auto fill = [](rail_end* e, std::vector<shape_typ*>& v) {
+    std::stable_sort(v.begin(), v.end(), [](const shape_typ* a, const shape_typ* b) { return a->ylo < b->ylo; });
+    for (shape_typ* s : v) {
+      e->shapes.push_back(s);
+      e->ylo = std::min(e->ylo, s->ylo);
+      e->yhi = std::max(e->yhi, s->yhi);
+    }
+  };
+  fill(&c->left, left);
+  fill(&c->right, right);
+}
+
+// Joins the shapes of two rail ends in step; true when something was left
+// to the router.
+bool connect_rail_ends(const rail_end& a, const rail_end& b) {
+  bool left = false;
+  for (size_t i = 0; i < a.shapes.size() && i < b.shapes.size(); ++i) {
+    shape_typ* s1 = a.shapes[i];
+    shape_typ* s2 = b.shapes[i];
+    term_typ* t1 = s1->term();
+    term_typ* t2 = s2->term();
+    if (!t1 || !t2 || t1 == t2) continue;
+    const bool meet = s1->xlo <= s2->xhi && s2->xlo <= s1->xhi && s1->ylo <= s2->yhi && s2->ylo <= s1->yhi &&
+                      s1->zlo <= s2->zhi && s2->zlo <= s1->zhi;
+    if (meet) continue;
+    wire_typ* w = find_conn_at_term(t1, t2);
+    if (w && live(w) && w->shape) continue;
+    if (!w || !live(w)) w = new_power_connection(t1, t2);
+    if (!w) continue;
+    mark_for_routing(w);
+    proute_add_made_wire(w);
+    if (try_straight_wire(w, std::min(s1->yhi - s1->ylo, s2->yhi - s2->ylo))) continue;
+    left = true;
+  }
+  return left;
+}
+
+// Joins the rail end to the nearest vertical trunk in the direction (west
+// or east, the other one when none lies there); false when none was joined.
+bool connect_end_to_trunk(const rail_end& e, int direction, const row_cell& c) {
+  const design_box b = signal_boundary_box();
+  shape_typ* t = nullptr;
+  if (direction == trunk_side::kWest)
+    t = find_trunk(nullptr, trunk_lists.vertical, b.xlo, e.ylo, c.box.xlo, e.yhi, trunk_side::kWest, true, nullptr);
+  else
+    t = find_trunk(nullptr, trunk_lists.vertical, c.box.xhi, e.ylo, b.xhi, e.yhi, trunk_side::kEast, true, nullptr);
+  if (!t) return false;
+  shape_typ* widest = nullptr;
+  for (shape_typ* s : e.shapes) {
+    const term_typ* ts = s->term();
+    if (!ts || ts->y < t->ylo || ts->y > t->yhi) continue;
+    if (!widest || s->xhi - s->xlo > widest->xhi - widest->xlo) widest = s;
+  }
+  if (!widest) return false;
+  term_typ* ts = widest->term();
+  bool joined = false;
+  if (!connect_to_trunk(t, ts, static_cast<int32_t>(cx(t)), ts->y, direction, &joined)) return false;
+  if (joined) return true;
+  if (proute_current_wire) try_straight_wire(proute_current_wire, widest->yhi - widest->ylo);
+  return true;
+}
+
+}  // namespace
+
+bool try_straight_wire(wire_typ* w, int32_t width) {
+  term_typ* a = w->termFrom();
+  term_typ* b = w->termTo();
+  if (!a || !b || w->shape || (a->x != b->x && a->y != b->y) || (a->x == b->x && a->y == b->y)) return false;
+  int layer = std::max(a->zlo, b->zlo);
+  if (layer > std::min(a->zhi, b->zhi)) return false;
+  if (width <= 0) width = proute.route_width > 0 ? proute.route_width : layer_plain_width(layer);
+  if (width <= 0) return false;
+  const int32_t h = width / 2;
+  const int dir = a->y == b->y ? (b->x > a->x ? DIR_E : DIR_W) : (b->y > a->y ? DIR_N : DIR_S);
+  shape_typ* s = new_layer_shape(PATH, OBJ_WIRE, dir, a->x, a->y, b->x, b->y, width, std::min(a->x, b->x) - h,
+                              std::min(a->y, b->y) - h, std::max(a->x, b->x) + h, std::max(a->y, b->y) + h, layer, w);
+  // The conflict test reads the wire's shapes through the shape's owner.
+  w->shape = s;
+  zone_add_shape(s);
+  if (list_has_conflict(s, 3, 0)) {
+    unzone_shape(s);
+    w->shape = nullptr;
+    delete_shape(s);
+    return false;
+  }
+  w->width = width;
+  w->layer = static_cast<uint8_t>(layer);
+  w->setSelectedMark(false);
+  proute_count_success();
+  return true;
+}
+
+void pin_trunk_route() {
+  protect_command_nets(PROTECT_ON);
+  bool left_over = false;
+  int refresh = 0;
+  for (net_list_typ* e = proute.proute_nets; e && !proute_stopped(); e = e->next) {
+    collect_trunks(e->net, false);
+    for (pcell_typ* c = proute.proute_cells; c; c = c->next)
+      for (term_typ* p = c->component->pins; p; p = p->next_in_list)
+        if (pin_matches(p, e) && connect_pin(p) == 1) left_over = true;
+    process_pending_events();
+    end_net(&refresh);
+  }
+  // Stand-in until wiring clean-up offers the pin-exit services
+  // (pin_shape_exit_sides, make_pin_trunk_wire, simple_power_fanout): every
+  // side of a pin is tried nearest first, and an unshaped connection goes
+  // to the router whole.
+  if (left_over && !proute_stopped()) proute_complete_with_router();
+  finish_command_nets();
+  free_proute_cells();
+  free_trunks();
+}
+
+void cell_row_route() {
+  std::vector<row_cell> cells;
+  for (pcell_typ* c = proute.proute_cells; c; c = c->next) {
+    bool on_net = false;
+    for (const term_typ* p = c->component->pins; p && !on_net; p = p->next_in_list)
+      for (const net_list_typ* e = proute.proute_nets; e && !on_net; e = e->next) on_net = p->pnet == e->net;
+    if (on_net) cells.push_back({c->component, component_pin_box(c->component), {}, {}});
+  }
+  std::map<int32_t, int> heights;
+  int32_t mode = 0;
+  int mode_count = 0;
+  for (const row_cell& c : cells) {
+    const int32_t h = c.box.yhi - c.box.ylo;
+    const int n = ++heights[h];
+    if (n > mode_count) mode = h, mode_count = n;
+  }
+  if (mode > 0)
+    cells.erase(std::remove_if(cells.begin(), cells.end(),
+                               [&](const row_cell& c) {
+                                 const int32_t h = c.box.yhi - c.box.ylo;
+                                 return h < mode / 2 || h > 2 * mode;
+                               }),
+                cells.end());
+  std::stable_sort(cells.begin(), cells.end(), [](const row_cell& a, const row_cell& b) { return a.box.xlo < b.box.xlo; });
+  std::vector<std::vector<row_cell>> rows;  // newest row last
+  for (const row_cell& c : cells) {
+    bool placed = false;
+    for (auto r = rows.rbegin(); r != rows.rend() && !placed; ++r) {
+      const box_typ& f = r->front().box;
+      const int64_t overlap = int64_t{std::min(f.yhi, c.box.yhi)} - std::max(f.ylo, c.box.ylo);
+      const int64_t smaller = std::min(int64_t{f.yhi} - f.ylo, int64_t{c.box.yhi} - c.box.ylo);
+      if (overlap > 0 && smaller / 2 < overlap) {
+        r->push_back(c);
+        placed = true;
+      }
+    }
+    if (!placed) rows.push_back({c});
+  }
+  protect_command_nets(PROTECT_ON);
+  bool left_over = false;
+  int refresh = 0;
+  for (net_list_typ* e = proute.proute_nets; e && !proute_stopped(); e = e->next) {
+    collect_trunks(e->net, false);
+    for (auto& row : rows) {
+      for (row_cell& c : row) find_rail_ends(&c, e->net);
+      bool first = true;
+      for (size_t i = 0; i < row.size(); ++i) {
+        row_cell& c = row[i];
+        if (!c.left.present() && !c.right.present()) continue;
+        if (c.left.present() && c.right.present() && connect_rail_ends(c.left, c.right)) left_over = true;
+        if (first) {
+          if (!connect_end_to_trunk(c.left.present() ? c.left : c.right, trunk_side::kWest, c)) left_over = true;
+          first = false;
+        }
+        const rail_end& end = c.right.present() ? c.right : c.left;
+        row_cell* next = nullptr;
+        for (size_t j = i + 1; j < row.size() && !next; ++j)
+          if (row[j].left.present() || row[j].right.present()) next = &row[j];
+        shape_typ* gap_trunk = nullptr;
+        if (next) {
+          const rail_end& ne = next->left.present() ? next->left : next->right;
+          const int32_t ylo = std::max(std::min(end.ylo, ne.ylo), c.box.ylo);
+          const int32_t yhi = std::min(std::max(end.yhi, ne.yhi), c.box.yhi);
+          const int32_t x1 = end.shapes.front()->xlo, x2 = next->box.xlo;
+          gap_trunk = find_trunk(nullptr, trunk_lists.vertical, x1, ylo, x2, yhi, trunk_side::kEast, false, nullptr);
+          if (!gap_trunk)
+            gap_trunk = find_trunk(nullptr, trunk_lists.vertical, x1, ylo, x2, yhi, trunk_side::kWest, false, nullptr);
+        }
+        if (!next || gap_trunk) {
+          // The last cell of a row failing to reach a trunk to its east is
+          // not left over.
+          if (!connect_end_to_trunk(end, trunk_side::kEast, c) && gap_trunk) left_over = true;
+          first = true;
+        } else if (connect_rail_ends(end, next->left.present() ? next->left : next->right)) {
+          left_over = true;
+        }
+      }
+    }
+    end_net(&refresh);
+  }
+  // Stand-in until wiring clean-up offers global-path boxes for power
+  // connections (add_gpath_box): an unshaped rail connection goes to the
+  // router without a corridor.
+  if (left_over && !proute_stopped()) proute_complete_with_router();
+  finish_command_nets();
+  free_proute_cells();
+  free_trunks();
+}
+
+namespace {
+
+// -- io_ring --------------------------------------------------------------------------------
+
+struct io_pad {
+  place_typ* component;
+  box_typ box;
+};
+
+// The side of the design edge the pad sits on.
+int pad_side(const box_typ& b, const design_box& d) {
+  const int64_t left = int64_t{b.xlo} - d.xlo, bottom = int64_t{b.ylo} - d.ylo;
+  const int64_t right = int64_t{d.xhi} - b.xhi, top = int64_t{d.yhi} - b.yhi;
+  const int64_t m = std::min(bottom, left);
+  if (top < std::min(right, m)) return trunk_side::kNorth;
+  if (right < m) return trunk_side::kEast;
+  if (bottom < left) return trunk_side::kSouth;
+  return trunk_side::kWest;
+}
+
+bool along_y(int side) { return side == trunk_side::kWest || side == trunk_side::kEast; }
+
+// The pin of the pad on the net nearest to its low (or high) end along the
+// side.
+term_typ* end_pin(const io_pad& p, const net_typ* n, int side, bool high) {
+  term_typ* best = nullptr;
+  for (term_typ* t = p.component->pins; t; t = t->next_in_list) {
+    if (t->pnet != n || !t->shape) continue;
+    const int32_t a = along_y(side) ? t->y : t->x;
+    if (!best) best = t;
+    const int32_t b = along_y(side) ? best->y : best->x;
+    if (high ? a > b : a < b) best = t;
+  }
+  return best;
+}
+
+// Joins two ring pins; true when the connection was left to the router.
+bool join_ring_pins(term_typ* a, term_typ* b) {
+  if (!a || !b || a == b) return false;
+  for (const shape_typ* s = a->shape; s; s = s->next)
+    for (const shape_typ* o = b->shape; o; o = o->next)
+      if (s->xlo <= o->xhi && o->xlo <= s->xhi && s->ylo <= o->yhi && o->ylo <= s->yhi && s->zlo <= o->zhi &&
+          o->zlo <= s->zhi)
+        return false;
+  wire_typ* w = find_wire_between(a->pnet, a, b);
+  if (w && live(w) && w->shape) return false;
+  if (!w || !live(w)) w = new_power_connection(a, b);
+  if (!w) return false;
+  mark_for_routing(w);
+  proute_add_made_wire(w);
+  return !try_straight_wire(w, 0);
+}
+
+}  // namespace
+
+void io_ring_route() {
+  const design_box d = signal_boundary_box();
+  std::map<int, std::vector<io_pad>> rows;
+  for (pcell_typ* c = proute.proute_cells; c; c = c->next) {
+    const box_typ b = component_pin_box(c->component);
+    rows[pad_side(b, d)].push_back({c->component, b});
+  }
+  for (auto& [side, row] : rows)
+    std::stable_sort(row.begin(), row.end(), [side = side](const io_pad& a, const io_pad& b) {
+      return along_y(side) ? a.box.ylo < b.box.ylo : a.box.xlo < b.box.xlo;
+    });
+  // Without named nets, the nets of the pads' pins are the ring nets.
+  // Stand-in until the database keeps the pads' ring bands (io_ring_min,
+  // io_ring_max): every pin of a pad lies in its band.
+  if (!proute.nets_given)
+    for (const auto& [side, row] : rows)
+      for (const io_pad& p : row)
+        for (const term_typ* t = p.component->pins; t; t = t->next_in_list)
+          if (t->pnet) net_list_add(&proute.proute_nets, t->pnet);
+  bool left_over = false;
+  int refresh = 0;
+  for (net_list_typ* e = proute.proute_nets; e && !proute_stopped(); e = e->next) {
+    for (const auto& [side, row] : rows)
+      for (size_t i = 0; i + 1 < row.size(); ++i)
+        if (join_ring_pins(end_pin(row[i], e->net, side, true), end_pin(row[i + 1], e->net, side, false)))
+          left_over = true;
+    // The corners: the end pads of adjacent edges nearest each corner.
+    const std::pair<int, int> corners[] = {{trunk_side::kWest, trunk_side::kSouth},
+                                           {trunk_side::kWest, trunk_side::kNorth},
+                                           {trunk_side::kEast, trunk_side::kSouth},
+                                           {trunk_side::kEast, trunk_side::kNorth}};
+    for (const auto& [vs, hs] : corners) {
+      if (!rows.count(vs) || !rows.count(hs) || rows[vs].empty() || rows[hs].empty()) continue;
+      const bool top = hs == trunk_side::kNorth, right = vs == trunk_side::kEast;
+      const io_pad& v = top ? rows[vs].back() : rows[vs].front();
+      const io_pad& h = right ? rows[hs].back() : rows[hs].front();
+      if (join_ring_pins(end_pin(v, e->net, vs, top), end_pin(h, e->net, hs, right))) left_over = true;
+    }
+    end_net(&refresh);
+  }
+  if (left_over && !proute_stopped()) proute_complete_with_router();
+  for (net_list_typ* e = proute.proute_nets; e; e = e->next) {
+    for (wire_typ* w = e->net->first_wire; w; w = w->next_in_net) w->setSelectedMark(false);
+    protect_net_wires(e->net, PROTECT_ON, PROTECT_ALL, 0, 0);
+  }
+  free_proute_cells();
+}

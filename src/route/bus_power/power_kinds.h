@@ -1,0 +1,11 @@
+// The routing kinds of the power router, each run by the power-route pass
+// over the nets of the proute command.
+#pragma once
+
+void cell_row_route();
+void pin_trunk_route();
+void io_ring_route();
+void protect_trunk_route();
+void via_on_mesh_route();
+// 1 after an error line on standard error, else 0.
+int stripe_route();

@@ -1,0 +1,231 @@
+#include "route/bus_power/proute_pass.h"
+
+#include <ctime>
+#include <vector>
+
+#include "checks/routing_status.h"
+#include "database/figures/fences.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/routing/pass_stats.h"
+#include "database/routing/router_state.h"
+#include "database/summary.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/bus_power/power_kinds.h"
+#include "route/bus_power/proute_settings.h"
+#include "route/cleanup/via_usage.h"
+#include "route/control/route_costs.h"
+#include "route/control/routing_params.h"
+#include "database/rules.h"
+#include "runtime/run_flags.h"
+#include "rules/rule_record.h"
+#include "runtime/display_hooks.h"
+#include "runtime/event_hooks.h"
+#include "runtime/links.h"
+#include "runtime/messages.h"
+#include "runtime/number_texts.h"
+#include "runtime/output.h"
+#include "runtime/shell_commands.h"
+#include "runtime/shell_state.h"
+#include "runtime/startup_list.h"
+#include "runtime/variables.h"
+#include "selection/protection.h"
+#include "selection/selection.h"
+
+proute_counter_set proute_counters;
+wire_typ* proute_current_wire = nullptr;
+link_typ* proute_made_wires = nullptr;
+net_list_typ* proute_routed_nets = nullptr;
+
+namespace {
+
+int pass_counter = 0;
+int failure_report_counter = 0;
+
+struct saved_fence {
+  int32_t xlo, ylo, xhi, yhi;
+};
+
+bool live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
+
+void run_kind() {
+  switch (proute.proute_kind) {
+    case PROUTE_CELL_ROW: cell_row_route(); break;
+    case PROUTE_PIN_TRUNK: pin_trunk_route(); break;
+    case PROUTE_IO_RING: io_ring_route(); break;
+    case PROUTE_PROTECT_TRUNK: protect_trunk_route(); break;
+    case PROUTE_VIA_ON_MESH: via_on_mesh_route(); break;
+    case PROUTE_STRIPE: stripe_route(); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+bool proute_stopped() { return route_attempt.stop_request != kStopNone; }
+
+void proute_count_success() {
+  ++proute_counters.attempts;
+  ++proute_counters.successes;
+}
+
+void proute_refresh_status(int* count) {
+  if (*count < 100) {
+    ++*count;
+    return;
+  }
+  *count = 0;
+  route_status.attempts = proute_counters.attempts;
+  route_status.successes = proute_counters.successes;
+  route_status.failed = proute_counters.failures;
+  route_status.vias = proute_counters.vias;
+  write_status_file();
+  process_pending_events();
+}
+
+void proute_add_made_wire(wire_typ* wire) {
+  for (link_typ* l = proute_made_wires; l; l = l->next)
+    if (l->item == wire) return;
+  link_typ* l = new_link_to(wire);
+  l->next = proute_made_wires;
+  proute_made_wires = l;
+}
+
+void proute_pass() {
+  ++pass_counter;
+  // Stand-in until global routing decides whether it applies to the design
+  // (ok_to_groute): the pin-trunk question of a chip assembly is not asked.
+  const int saved_kind = router_pass_kind;
+  layer_typ* unroute = color_layers.unroute;
+  const uint8_t saved_visible = unroute ? unroute->visible : 0;
+  router_pass_kind = 6;
+  if (unroute) unroute->visible = 1;
+  time_level(1, nullptr, nullptr);
+  const long start = static_cast<long>(std::time(nullptr));
+
+  const route_cost_table saved_costs = route_costs;
+  proute_counters = proute_counter_set();
+  gui_set_variable_int("total_pass", 1);
+  gui_set_variable_int("route_pass", 1);
+  gui_set_variable("pass_valid", "on", nullptr, 2);
+  proute_current_wire = nullptr;
+
+  // The pass works on the command's nets alone, unfenced.
+  std::vector<net_typ*> selected;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (n->flags & net_flags::kSelected) {
+      selected.push_back(n);
+      n->flags &= ~net_flags::kSelected;
+    }
+  std::vector<saved_fence> fences;
+  for (const shape_typ* f = fence_list_head(); f; f = f->next) fences.push_back({f->xlo, f->ylo, f->xhi, f->yhi});
+  if (!fences.empty()) ok_to_delete_fences(false);
+  update_selection_counts();
+  set_rules_for_wire(nullptr);
+
+  run_kind();
+
+  route_costs = saved_costs;
+  net_list_typ* pass_nets = proute.proute_kind == PROUTE_STRIPE ? proute.stripe.nets : proute.proute_nets;
+  for (net_list_typ* e = pass_nets; e; e = e->next) net_list_add(&proute_routed_nets, e->net);
+  for (net_typ* n : selected) n->flags |= net_flags::kSelected;
+  for (size_t i = 0; i < fences.size(); ++i) {
+    bool again = false;
+    for (size_t j = 0; j < i; ++j)
+      again = again || (fences[j].xlo == fences[i].xlo && fences[j].ylo == fences[i].ylo &&
+                        fences[j].xhi == fences[i].xhi && fences[j].yhi == fences[i].yhi);
+    if (!again) build_fence_net(fences[i].xlo, fences[i].ylo, fences[i].xhi, fences[i].yhi, false);
+  }
+  update_selection_counts();
+  free_net_list(&proute.proute_nets);
+
+  time_level(-1, nullptr, nullptr);
+  route_status.attempts = proute_counters.attempts;
+  route_status.successes = proute_counters.successes;
+  route_status.failed = proute_counters.failures;
+  route_status.vias = proute_counters.vias;
+  route_status.crossovers = proute_counters.crossings;
+  route_status.clearances = proute_counters.clearances;
+  route_status.crosstalk = proute_counters.crosstalk;
+  route_status.length_violations = proute_counters.length_violations;
+  int unroutes = 0;
+  double ratio = 1.0;
+  length_completion(&unroutes, &ratio);
+  route_status.completion = ratio * 100.0;
+  make_pass_stats(34, start, static_cast<long>(std::time(nullptr)));
+  emit_message("infoSuccFail", format_int(proute_counters.attempts), format_int(proute_counters.successes),
+               format_int(proute_counters.failures), format_int(proute_counters.vias));
+
+  ++failure_report_counter;
+  if (failure_report_counter <= 2 && do_file_depth < 1 && !startup_command_running && proute_has_failures(true)) {
+    emit_message("pRouteHasRouteFailures");
+    emit_message("pRouteHasRouteFailuresPrtOut");
+  }
+  router_pass_kind = saved_kind;
+  if (unroute) unroute->visible = saved_visible;
+  repaint_view(2);
+}
+
+int proute_complete_with_router() {
+  update_selection_counts();
+  int selected = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live(w) && w->isSelected()) ++selected;
+  if (selected == 0) {
+    if (trace_output_on) out_printf("## No wire selected for proute\n");
+    return 0;
+  }
+  if (proute.proute_kind == PROUTE_CELL_ROW && selected > 2000) {
+    if (trace_output_on) out_printf("## Cell Row: too many wires to proute\n");
+    return 0;
+  }
+  const route_pass_record before = route_status;
+  set_route_pass_counts(proute.pass_count, 0, 0);
+  run_pass(kKindRoute);
+  proute_counters.attempts += route_status.attempts - before.attempts;
+  proute_counters.successes += route_status.successes - before.successes;
+  proute_counters.failures += route_status.failed - before.failed;
+  proute_counters.vias += route_status.vias - before.vias;
+  proute_counters.crossings += route_status.crossovers;
+  proute_counters.clearances += route_status.clearances;
+  proute_counters.crosstalk += route_status.crosstalk;
+  proute_counters.length_violations += route_status.length_violations;
+  gui_set_variable_int("current_wire", proute_counters.attempts);
+  if (proute.proute_kind == PROUTE_IO_RING) return 1;
+  for (net_list_typ* e = proute.proute_nets; e; e = e->next) {
+    net_typ* n = e->net;
+    const uint32_t power = n->flags & net_flags::kPowerNet;
+    n->flags &= ~net_flags::kPowerNet;
+    check_net_via_usage(n, 0);
+    n->flags |= power;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setSelectedMark(false);
+    protect_net_wires(n, PROTECT_ON, PROTECT_ALL, 0, 0);
+  }
+  update_selection_counts();
+  return 1;
+}
+
+bool proute_has_failures(bool test_only) {
+  // Stand-in until the view draws the power-route failures
+  // (draw_connection_line, draw_failure_cross): drawing only tests.
+  if (!test_only && router_pass_kind != 6) return false;
+  bool any = false;
+  net_list_typ** slot = &proute_routed_nets;
+  while (net_list_typ* e = *slot) {
+    bool failed = false;
+    for (const wire_typ* w = e->net->first_wire; w && !failed; w = w->next_in_net)
+      failed = !w->shape && !w->fixed() && live(w);
+    if (failed && test_only) return true;
+    any = any || failed;
+    if (failed) {
+      slot = &e->next;
+      continue;
+    }
+    *slot = e->next;
+    e->next = nullptr;
+    free_net_list(&e);
+  }
+  return any;
+}

@@ -1,0 +1,205 @@
+#include "route/bus_power/proute_ring.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/breakup.h"
+#include "database/component.h"
+#include "database/keywords.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/routing/router_state.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/bus_power/layer_rule_values.h"
+#include "route/bus_power/power_ring.h"
+#include "route/bus_power/power_trunks.h"
+#include "route/fanout/via_table.h"
+#include "route/maze/path_drawing.h"
+#include "route/maze/via_services.h"
+#include "rules/rule_record.h"
+#include "runtime/display_hooks.h"
+#include "runtime/event_hooks.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+int read_word(char* token) {
+  int code = 0;
+  return read_token(&code, token, TOKEN_STRIP_QUOTES);
+}
+
+template <typename T>
+void add_once(std::vector<T*>* list, T* item) {
+  if (std::find(list->begin(), list->end(), item) == list->end()) list->push_back(item);
+}
+
+// The net sub-list: names and an optional (ordered).  1 after an error.
+int parse_ring_nets(std::vector<ring_net>* nets, bool* ordered) {
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) return 0;
+    if (is_open(token)) {
+      if (read_word(token) != 0 || !word_is(token, "ordered")) return 1;
+      if (read_word(token) != 0 || !is_close(token)) return 1;
+      *ordered = true;
+      continue;
+    }
+    net_typ* n = find_net(token);
+    if (!n) {
+      emit_message("netNotFound", token);
+      return 1;
+    }
+    bool seen = false;
+    for (const ring_net& r : *nets) seen = seen || r.net == n;
+    // Listed nets are kept in reverse order of their listing.
+    if (!seen) nets->insert(nets->begin(), ring_net{n});
+  }
+}
+
+int parse_ring_layers(std::vector<layer_typ*>* layers) {
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) return 0;
+    layer_typ* l = find_design_layer(token);
+    if (!l || l->index == 0) return 1;
+    add_once(layers, l);
+  }
+}
+
+int parse_ring_components(std::vector<place_typ*>* components) {
+  char token[kTokenBuffer];
+  for (;;) {
+    if (read_word(token) != 0) return 1;
+    if (is_close(token)) return 0;
+    place_typ* c = find_component(token);
+    if (!c) return 1;
+    add_once(components, c);
+  }
+}
+
+void collect_ring_components(std::vector<place_typ*>* out, const std::vector<ring_net>& nets, int low, int high) {
+  bool any_selected = false;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) any_selected = any_selected || c->isSelected();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (any_selected && !c->isSelected()) continue;
+    if (!c->pimage) {
+      if (trace_output_on && (c->pins || c->conductors || c->keepouts))
+        out_printf("## returning NULL from place_typ::image()\n");
+    }
+    bool taken = false;
+    for (const term_typ* p = c->pins; p && !taken; p = p->next_in_list) {
+      if (p->zhi < low || p->zlo > high) continue;
+      for (const ring_net& r : nets) taken = taken || p->pnet == r.net;
+    }
+    if (taken) out->push_back(c);
+  }
+}
+
+int abandon(const char* text) {
+  out_printf("%s", text);
+  return 0;
+}
+
+}  // namespace
+
+int proute_ring_command() {
+  std::vector<ring_net> nets;
+  std::vector<layer_typ*> primary, jumper;
+  std::vector<place_typ*> components;
+  bool ordered = false;
+  char token[kTokenBuffer];
+  while (read_word(token) == 0) {
+    if (!is_open(token)) {
+      unread_token();
+      break;
+    }
+    if (read_word(token) != 0) return 1;
+    int r = 0;
+    if (word_is(token, "net")) r = parse_ring_nets(&nets, &ordered);
+    else if (word_prefix(token, "components", 4)) r = parse_ring_components(&components);
+    else if (word_prefix(token, "primary_layer", 4)) r = parse_ring_layers(&primary);
+    else if (word_prefix(token, "jumper_layer", 4)) r = parse_ring_layers(&jumper);
+    else
+      while (read_word(token) == 0 && !is_close(token)) {
+      }
+    if (r != 0) return 1;
+  }
+  if (primary.empty()) {
+    emit_message("primLayerNotSpecified");
+    return 1;
+  }
+  if (primary.size() == 1 && jumper.empty()) {
+    emit_message("jumpLayerNotSpecified");
+    return 1;
+  }
+  if (nets.empty()) {
+    emit_message("netNotSpecified");
+    return 1;
+  }
+  power_routing_active = true;
+  // The widths and clearances of the ring nets come from compiled rules.
+  refresh_stale_rules();
+  int low = 255, high = 0;
+  for (const auto* list : {&primary, &jumper})
+    for (const layer_typ* l : *list) low = std::min<int>(low, l->index), high = std::max<int>(high, l->index);
+  if (components.empty()) collect_ring_components(&components, nets, low, high);
+  route_power_rings(nets, components, primary, jumper, low, high);
+  power_routing_active = false;
+  return 0;
+}
+
+int route_power_rings(std::vector<ring_net>& nets, const std::vector<place_typ*>& components,
+                      const std::vector<layer_typ*>& primary, const std::vector<layer_typ*>& jumper, int low, int high) {
+  int l1 = 0, l2 = 0, d1 = 0, d2 = 0;
+  if (primary.size() >= 2) {
+    if (primary.size() > 2) {
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "# ERROR, more than 2 primary layers specified (%d). 'proute ring' abandoned. \n",
+                    static_cast<int>(primary.size()));
+      return abandon(text);
+    }
+    l1 = std::min<int>(primary[0]->index, primary[1]->index);
+    l2 = std::max<int>(primary[0]->index, primary[1]->index);
+    if (l1 == l2) return abandon("# ERROR, same primary layer specified twice. 'proute ring' abandoned. \n");
+    for (int z = l1 + 1; z < l2; ++z)
+      if (!layer_record(z)->cut)
+        return abandon("# ERROR, non-cut layer found between the 2 primary layers. 'proute ring' abandoned. \n");
+    if (!layer_route(l2).routing) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "# ERROR, primary layer (%s) not selected for routing. 'proute ring' abandoned. \n",
+                    layer_record(l2)->name);
+      return abandon(text);
+    }
+    auto axis = [](int d) { return d == LAYER_VERTICAL || d == LAYER_HORIZONTAL ? d : LAYER_ORTHOGONAL; };
+    const int a = axis(layer_record(l1)->direction), b = axis(layer_record(l2)->direction);
+    if (a == LAYER_ORTHOGONAL && b == LAYER_ORTHOGONAL) d1 = 2, d2 = 1;
+    else if (a == b) return abandon("# ERROR, primary layers both have same routing direction. 'proute ring' abandoned. \n");
+    else if (a == LAYER_ORTHOGONAL) d2 = b, d1 = b == 1 ? 2 : 1;
+    else if (b == LAYER_ORTHOGONAL) d1 = a, d2 = a == 1 ? 2 : 1;
+    else d1 = a, d2 = b;
+  } else {
+    l1 = l2 = primary[0]->index;
+    d1 = 2, d2 = 1;
+  }
+  build_rings(nets, components, l1, d1, l2, d2, low, high, jumper.empty() ? 0 : jumper[0]->index);
+  for (ring_net& r : nets) {
+    breakup_net(r.net, 0, false);
+    process_pending_events();
+  }
+  repaint_view(1);
+  return 0;
+}

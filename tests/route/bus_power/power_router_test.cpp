@@ -1,0 +1,156 @@
+// The power router's measures: the rule value a net meets on a layer, the
+// spacing of ring nets in a band, and which trunk a search takes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/rules.h"
+#include "database/session/switches.h"
+#include "database/units.h"
+#include "geometry/shape.h"
+#include "route/bus_power/layer_rule_values.h"
+#include "route/bus_power/power_ring.h"
+#include "route/bus_power/power_trunks.h"
+#include "rules/rule_record.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+// VDD has a clearance of its own, GND one of its class, M1 one of its own
+// and the design one for everything else.
+const char* kChip = R"((pcb rules.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer M1 (type signal) (rule (clearance 12)))
+    (layer M2 (type signal))
+    (boundary (rect pcb 0 0 1000 1000))
+    (via via20)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component BLK (place U1 500 500 front 0)))
+  (library
+    (image BLK (pin pad 1 -50 0) (pin pad 2 50 0) (pin pad 3 0 50))
+    (padstack pad (shape (rect M1 -10 -10 10 10)) (attach off))
+    (padstack via20 (shape (rect M1 -10 -10 10 10)) (shape (rect M2 -10 -10 10 10)) (attach off))
+  )
+  (network
+    (net VDD (pins U1-1) (rule (width 10) (clearance 25)))
+    (net GND (pins U1-2))
+    (net SIG (pins U1-3))
+    (class pwr GND (rule (width 10) (clearance 15)))
+  )
+))";
+
+class power_rules : public testing::Test {
+ protected:
+  void SetUp() override {
+    fresh = std::make_unique<design_builder>(0);
+    std::filesystem::remove_all(load_design_text(kChip, "kv_power_router_"));
+    refresh_stale_rules();
+  }
+  void TearDown() override {
+    clearance_scale_factor = 0.0;
+    fresh.reset();
+    reset_units();
+    reset_startup_settings();
+    design_default_rule() = rule_typ();
+  }
+  std::unique_ptr<design_builder> fresh;
+};
+
+TEST_F(power_rules, TheFirstPositiveRuleAlongNetClassLayerDesignWins) {
+  const struct {
+    const char* net;
+    int layer;
+    int32_t expected;  // database units (10 per mil)
+  } rows[] = {
+      {"VDD", 2, 250},  // its own rule
+      {"GND", 2, 150},  // its class rule
+      {"SIG", 1, 120},  // the layer's rule
+      {"SIG", 2, 80},   // the design rule
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.net);
+    EXPECT_EQ(lookup_layer_rule_value(find_net(r.net), r.layer, RULE_WIRE, RULE_WIRE), r.expected);
+  }
+}
+
+TEST(rule_table_value, ScalesByTheClearanceFactorAndTruncates) {
+  rule_typ r;
+  r.clearance[RULE_WIRE][RULE_VIA] = 7;
+  EXPECT_EQ(rule_table_value(nullptr, RULE_WIRE, RULE_VIA), -1);
+  EXPECT_EQ(rule_table_value(&r, RULE_WIRE, RULE_VIA), 7);
+  clearance_scale_factor = 1.5;
+  EXPECT_EQ(rule_table_value(&r, RULE_WIRE, RULE_VIA), 10);
+  clearance_scale_factor = 0.0;
+}
+
+TEST_F(power_rules, RingOffsetsKeepBothNetsPitchApart) {
+  // Pitch terms: VDD 250 + 50 = 300, GND 150 + 50 = 200; widths 100, no via
+  // between M2 and itself.
+  std::vector<ring_net> nets{ring_net{find_net("GND")}, ring_net{find_net("VDD")}};
+  int32_t half = 0;
+  const int32_t spread = ring_spacing(nets, 2, 2, 2, &half);
+  EXPECT_EQ(nets[0].pitch, 200);
+  EXPECT_EQ(nets[1].pitch, 300);
+  EXPECT_EQ(nets[1].offset, 350);
+  EXPECT_EQ(spread, 350);
+  EXPECT_EQ(half, (300 + 100 + 350) / 2);
+}
+
+// Vertical trunks at x 100, 300 and 500 spanning y 0..1000; horizontal ones
+// at y 100, 300 and 500 spanning x 0..1000.
+struct trunk_board {
+  std::vector<shape_typ*> keep;
+  std::vector<shape_typ*> vertical, horizontal;
+  trunk_board(const trunk_board&) = delete;
+  trunk_board& operator=(const trunk_board&) = delete;
+  ~trunk_board() {
+    for (shape_typ* s : keep) delete_shape(s);
+  }
+  trunk_board() {
+    for (int32_t c : {100, 300, 500}) {
+      vertical.push_back(make(c - 10, 0, c + 10, 1000));
+      horizontal.push_back(make(0, c - 10, 1000, c + 10));
+    }
+  }
+  shape_typ* make(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    shape_typ* s = new_layer_shape(RECTANGLE, OBJ_TERM, DIR_N, (xlo + xhi) / 2, (ylo + yhi) / 2, xhi - xlo, yhi - ylo,
+                                   0, xlo, ylo, xhi, yhi, 1, nullptr);
+    keep.push_back(s);
+    return s;
+  }
+};
+
+TEST(find_trunk, EastAndNorthTakeTheFirstPastTheLowEdgeWestAndSouthTheNearestToTheHighEdge) {
+  trunk_board b;
+  const struct {
+    const char* what;
+    int side;
+    int32_t x1, y1, x2, y2;
+    int expected;  // index into the list, -1 none
+  } rows[] = {
+      {"east from 200", trunk_side::kEast, 200, 400, 1000, 600, 1},
+      {"west up to 400", trunk_side::kWest, 0, 400, 400, 600, 1},
+      {"west up to 250", trunk_side::kWest, 0, 400, 250, 600, 0},
+      {"north from 320", trunk_side::kNorth, 400, 320, 600, 1000, 2},
+      {"south up to 480", trunk_side::kSouth, 400, 0, 600, 480, 1},
+      {"east past the last", trunk_side::kEast, 520, 400, 1000, 600, -1},
+      {"west outside the trunks' span", trunk_side::kWest, 0, 1200, 400, 1300, -1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    const bool ew = r.side == trunk_side::kEast || r.side == trunk_side::kWest;
+    const auto& list = ew ? b.vertical : b.horizontal;
+    shape_typ* found = find_trunk(nullptr, list, r.x1, r.y1, r.x2, r.y2, r.side, false, nullptr);
+    EXPECT_EQ(found, r.expected < 0 ? nullptr : list[static_cast<size_t>(r.expected)]);
+  }
+}
+
+}  // namespace
