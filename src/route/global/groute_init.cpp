@@ -247,8 +247,7 @@ bool groute_init() {
 }
 
 void groute_free_data() {
+  // The blocked pins stay for the report until the next initialisation.
   groute_free_nets();
-  free_links(groute.blocked_pins);
-  groute.blocked_pins = nullptr;
   gseg_free_all();
 }

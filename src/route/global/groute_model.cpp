@@ -9,6 +9,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/global/wide_capacity.h"
 #include "runtime/links.h"
 #include "runtime/pool.h"
 
@@ -185,6 +186,17 @@ void groute_free_nets() {
   groute.extra_gterms = nullptr;
   groute.open_gwires = 0;
   groute.steiner_count = 0;
+}
+
+void reset_global_router() {
+  groute_free_nets();
+  free_links(groute.blocked_pins);
+  groute.blocked_pins = nullptr;
+  gtile_grid_delete();
+  gwide.clear();
+  gwide.span_saved.clear();
+  gwide.flags = 0;
+  groute = groute_state{};
 }
 
 void groute_release_pools() {

@@ -289,6 +289,9 @@ void gwire_free(gwire_typ* w);
 void gpin_shape_free(gpin_shape_typ* s);
 // Frees every gnet with its records and the extra gterms.
 void groute_free_nets();
+// A new design: the net graph, the blocked pins, the grid and the settings
+// of the last design go.
+void reset_global_router();
 // Gives the pages of the record pools back.
 void groute_release_pools();
 // Live record counts (for the connectivity summary).

@@ -16,6 +16,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "reports/route_reports.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_stages.h"
 #include "runtime/links.h"
@@ -68,8 +69,7 @@ class gtile_fixture : public ::testing::Test {
   }
   void TearDown() override {
     groute_free_data();
-    gtile_grid_delete();
-    groute = groute_state{};
+    reset_global_router();
   }
   std::unique_ptr<design_builder> fresh;
 };
@@ -147,6 +147,20 @@ TEST_F(gtile_fixture, PinAccessOfAnOpenPadAndOfAPadRingedByBars) {
   EXPECT_EQ(b->flags & gpin_bits::kExitMask, 0u);
   ASSERT_EQ(count_links(groute.blocked_pins), 1);
   EXPECT_EQ(static_cast<term_typ*>(groute.blocked_pins->item), gpin_shape_term(b));
+}
+
+TEST_F(gtile_fixture, TheBlockedPinsReportListsThePinShutIn) {
+  scratch_output_directory dir;
+  const std::string file = dir.path() + "/blocked.rpt";
+  {
+    output_capture quiet;
+    report_gr_blk_pin(file.c_str());
+  }
+  const std::string text = dir.file("blocked.rpt");
+  EXPECT_NE(text.find("== Groute Blocked Pins Information"), std::string::npos) << text;
+  EXPECT_NE(text.find(" Component= B \tTerminal= "), std::string::npos) << text;
+  EXPECT_NE(text.find("\tx= 700.000 \ty= 700.000 \tLayer= TOP \n"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" Component= A "), std::string::npos) << text;
 }
 
 class tile_size_test : public ::testing::Test {
