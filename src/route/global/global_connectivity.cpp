@@ -297,8 +297,9 @@ void groute_build_connectivity(bool bundle) {
   if (!bundle) gwidth_class_clear();
   stage_traces traces;
   int wires = 0, nets = 0;
-  // Stand-in until bundles exist in the design database: no net belongs to
-  // a bundle, so the bundle stage makes no gnet.
+  // Stand-in until the pair and bundle subsystem builds a bundle's
+  // representative net with its terminal rings: the bundle stage makes no
+  // gnet.
   if (!bundle)
     for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
       if (net->isPower() || !net->first_wire) continue;

@@ -235,8 +235,9 @@ bool groute_init() {
   groute.blocked_pins = nullptr;
   groute_check_pin_access(marks);
   if (stop_requested()) return false;
-  // Stand-in until the design database keeps bundles: the bundle stage has
-  // nothing to build.
+  // Stand-in until the pair and bundle subsystem builds a bundle's
+  // representative net with its terminal rings: the bundle stage
+  // (groute_build_connectivity for bundles) has nothing to build.
   set_rules_for_wire(nullptr);
   groute_init_layer_sizes(true, true, false, 0, nullptr);
   // Stand-in until the session keeps saved global paths (restored by the
