@@ -19,6 +19,8 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/cleanup/io_ports.h"
+#include "route/global/groute_model.h"
+#include "runtime/links.h"
 #include "checks/optimize_queries.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
@@ -70,8 +72,7 @@ int report_ioport(const char* destination, void* argument) {
                       });
 }
 
-// Stand-in until global routing keeps conduits and blocked pins: the
-// design has none.
+// Stand-in until global routing keeps conduits: the design has none.
 int report_conduit(const char* destination, void* argument) {
   return write_report(destination, argument, report_conduit, "conduit.tmp", "Conduit", "$/conduit.rpt", "Conduit",
                       [](FILE* f, void*) {
@@ -83,7 +84,27 @@ int report_conduit(const char* destination, void* argument) {
 int report_gr_blk_pin(const char* destination, void* argument) {
   return write_report(destination, argument, report_gr_blk_pin, "gr_blk_pin.tmp", "Groute Blocked Pins",
                       "$/gr_blk_pin.rpt", "Groute Blocked Pins",
-                      [](FILE* f, void*) { frame_note(f, "** No Groute Blocked Pins **"); });
+                      [](FILE* f, void*) {
+                        if (!groute.blocked_pins) {
+                          frame_note(f, "** No Groute Blocked Pins **");
+                          return;
+                        }
+                        out_fprintf(f, "\n == Groute Blocked Pins Information ==========================\n");
+                        for (const link_typ* l = groute.blocked_pins; l; l = l->next) {
+                          const term_typ* t = static_cast<const term_typ*>(l->item);
+                          const place_typ* c = t->component();
+                          const char* name = t->name() ? t->name() : "";
+                          if (c && c->name())
+                            out_fprintf(f, " Component= %s \tTerminal= %s \tx= %7.3f \ty= %7.3f \tLayer= ", c->name(), name,
+                                        to_user_units(t->x), to_user_units(t->y));
+                          else
+                            out_fprintf(f, " Terminal= %s \tx= %7.3f \ty= %7.3f \tLayer= ", name, to_user_units(t->x),
+                                        to_user_units(t->y));
+                          for (int z = t->zlo; z <= t->zhi; ++z)
+                            if (const layer_typ* layer = layer_record(z)) out_fprintf(f, "%s ", layer->name ? layer->name : "");
+                          out_fprintf(f, "\n");
+                        }
+                      });
 }
 
 int report_groute_layer_direction(const char* destination, void* argument) {

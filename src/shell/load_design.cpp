@@ -57,6 +57,7 @@
 #include "rules/compiled_rules.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
+#include "route/global/groute_model.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/strings.h"
@@ -84,6 +85,7 @@ void reset_design_lists() {
   reset_layer_pitches();
   reset_grid_conflict_reports();
   reset_via_table();
+  reset_global_router();
   reset_design_rule_settings();
   reset_layer_noise_weights();
   reset_class_reader();

@@ -55,6 +55,7 @@
 #include "rules/elongation.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
+#include "route/global/groute_stages.h"
 #include "runtime/layout_mode.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -1167,7 +1168,9 @@ int global_route_command() {
   }
   route_words.groute_passes = route_words.count_argument;
   // Stand-in until global routing runs its pass (global_route_pass, then
-  // report_blocked_pins).
+  // report_blocked_pins): the model is initialised and freed again.
+  groute_init();
+  groute_free_data();
   return not_available("groute");
 }
 

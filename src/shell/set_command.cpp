@@ -19,6 +19,8 @@
 #include "gui/shell/gui_state.h"
 #include "database/keywords.h"
 #include "database/reader_state.h"
+#include "route/global/groute_model.h"
+#include "route/global/groute_stages.h"
 #include "rules/routing_controls.h"
 #include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
@@ -323,8 +325,10 @@ int act_number(const set_option& o) {
       s.opt_clean_length_ratio = r;
     } else if (name == "gtile_size") {
       s.gtile_size = r > 0 ? static_cast<int>(std::lround(r * current_resolution())) : -1;
+      groute_check_tile_size(s.gtile_size);
     } else if (name == "gtile_scale") {
       if (r > 0) s.gtile_scale = r;
+      groute_set_tile_scale(r);
     } else {
       if (r < 0) r = 0;
       route_controls.default_via_resistance = static_cast<int32_t>(std::lround(r * electrical_resolution(3)));
@@ -520,12 +524,15 @@ int act_write_permission(const set_option&) {
   return parse_permission(&group, &other);
 }
 
-int act_application(const set_option&) {
+int act_application(const set_option& o) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return report_unexpected_eof("set");
-  // Stand-in until the global router takes its application type: the word
-  // is only read.
+  if (std::strcmp(o.name, "groute_application") != 0) return 0;
+  static const char* const kApplications[] = {"chip_assembly", "device_level", "channel",  "datapath",   "standard_cell",
+                                              "row_based_xtr", "sea_of_cell",  "analog",   "dp_channel", "pcb"};
+  for (int i = 0; i < 10; ++i)
+    if (word_is(token, kApplications[i])) groute.application = i + 1;
   return 0;
 }
 

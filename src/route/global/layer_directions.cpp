@@ -78,9 +78,9 @@ int groute_layer_dir_command() {
     emit_message("optionMissing", kCommand, "(<layer_id> direction)");
     return 0;
   }
-  // Stand-in until the global router builds its cells: there are none to
-  // take the directions, which is reported as when no global routing has
-  // run yet.
+  // Stand-in until the global pass loop keeps user-defined direction
+  // regions: the directions are not taken, which is reported as when no
+  // global-routing cells exist.
   gui_beep();
   emit_message("noGcell");
   return 0;
