@@ -12,6 +12,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/units.h"
+#include "rules/elongation.h"
 #include "runtime/display_hooks.h"
 #include "database/routing/wire_grid.h"
 #include "runtime/messages.h"
@@ -47,9 +48,12 @@ int unfanned_pin_check(FILE* stream) {
 // of order.
 int power_order_check(FILE*) { return 0; }
 
-// Stand-in until the elongation check exists: no wire is found short of its
-// elongation.
-int elongation_check(FILE*) { return 0; }
+// Without a stream only counts; with one lists each finding's segments.
+int elongation_check(FILE* stream) {
+  int count = 0;
+  report_pattern_violations(stream, &count, stream == nullptr);
+  return count;
+}
 
 // The total line of a pin report: the catalogue's text with the count.
 void print_total(FILE* f, const char* mnemonic, int count) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 struct net_typ;
@@ -167,4 +168,16 @@ bool is_trombone(const shape_typ* segment, int* count);
 bool is_accordion_turn(const shape_typ* segment, int* count);
 bool is_sawtooth_corner(const shape_typ* segment, int* count);
 void mark_pattern_segments(wire_typ* wire);
+void mark_net_pattern_segments(net_typ* net);
 void mark_all_pattern_segments();
+
+// -- related wires and pattern violations ------------------------------------------------------------
+// The wire breaks a length rule it shares with others: the other wires of
+// its constraints (not those of the caller's list, linked through
+// list_link) are lengthened or shortened one at a time until the wire's
+// rule holds; true then.  Otherwise every change is taken back.
+bool fix_length_in_related_wires(wire_typ* wires, wire_typ* wire);
+// The patterns that break their wire's pattern properties: count gets the
+// number of findings; unless quiet, each finding's segments are written to
+// the file or, without one, highlighted.
+void report_pattern_violations(FILE* file, int* count, bool quiet);

@@ -6,15 +6,21 @@
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/pair_access.h"
+#include "database/term.h"
 #include "database/wire.h"
+#include "database/wire_length.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "rules/constraints.h"
 #include "rules/elongation.h"
+#include "rules/shield_cells.h"
+#include "rules/shield_room.h"
 #include "runtime/event_hooks.h"
 #include "runtime/layout_mode.h"
+#include "runtime/units.h"
 #include "selection/selection.h"
 #include "undo/undo.h"
+#include "undo/undo_commands.h"
 
 namespace {
 
@@ -34,6 +40,14 @@ int32_t lower_slack(wire_typ* w) {
   update_wire_constraints(w);
   elongation_window(w, &U, &L);
   return L;
+}
+
+// A fanout stub (an SMD pad to its via, under a pseudo inch) is left to the
+// later passes: lengthening it first would crowd the pad.
+bool short_fanout(wire_typ* w) {
+  if (!w->from || !w->to) return false;
+  const bool smd_via = (w->from->node() == SMD && w->to->isVia()) || (w->from->isVia() && w->to->node() == SMD);
+  return smd_via && wire_length(w) < pseudo_inch;
 }
 
 }  // namespace
@@ -63,7 +77,17 @@ bool elongate(wire_typ* wires) {
     const int restriction = pass == 0 ? 1 : 0;
     for (wire_typ* w = wires; w; w = w->list_link) {
       if (!wire_may_elongate(w) || dp_conn_paired(w)) continue;
+      if (pass == 0 && short_fanout(w)) continue;
+      update_wire_constraints(w);
+      // What a failed attempt left behind (split and merged segments) is
+      // taken back unless this pass has made progress; the first pass keeps
+      // it, as later passes start from it.
+      ZORUndoCheckpointRecord* checkpoint = ZORUndo_recording_active ? create_checkpoint() : nullptr;
       if (elongate_wire(w, restriction, false)) progress = result = true;
+      if (checkpoint) {
+        if (pass == 0 || progress) release_checkpoint(checkpoint);
+        else restore_checkpoint(checkpoint);
+      }
     }
     if (!progress) {
       if (last_chance) break;
@@ -284,11 +308,26 @@ bool is_trombone(const shape_typ* s, int* count) {
 
 void mark_pattern_segments(wire_typ* wire) {
   if (!wire_may_elongate(wire)) return;
+  // A shielded wire's patterns are measured against the rule that keeps
+  // room for its shields.
+  net_typ* shield_net = nullptr;
+  const bool shielded = wire->shieldKind() == InnerWire && find_shield_net(wire, &shield_net) == 1;
+  if (shielded) reserve_shield_room(wire, 1);
   compute_pattern_parameters(wire->layer, wire);
+  if (shielded) release_shield_room(wire, 1);
   const int32_t pitch = elongation_parameters().pattern_pitch;
   for (shape_typ* s0 : find_square_turns(wire->shape))
     if (run_of(s0->next) == pitch)
       for (shape_typ* s : {s0, s0->next, s0->next->next}) s->setLengthen(true);
+  for (shape_typ* s0 : find_mitred_turns(wire->shape)) {
+    std::vector<shape_typ*> turn;
+    for (shape_typ* s = s0; s && turn.size() < 5; s = s->next) turn.push_back(s);
+    if (turn.size() < 5) continue;
+    const int64_t across = std::abs(static_cast<int64_t>(s0->xsize) - turn[4]->xpt) +
+                           std::abs(static_cast<int64_t>(s0->ysize) - turn[4]->ypt);
+    if (across == pitch)
+      for (shape_typ* s : turn) s->setLengthen(true);
+  }
   for (shape_typ* s = wire->shape; s; s = s->next) {
     int n = 0;
     if (is_sawtooth_corner(s, &n)) {
@@ -298,7 +337,16 @@ void mark_pattern_segments(wire_typ* wire) {
   }
 }
 
+void mark_net_pattern_segments(net_typ* net) {
+  if (!net) return;
+  // In the IC mode shield wires are not passed over and layer widths are
+  // not raised: the marks describe the wires as they are drawn.
+  const bool saved = ic_mode_flag;
+  ic_mode_flag = true;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) mark_pattern_segments(w);
+  ic_mode_flag = saved;
+}
+
 void mark_all_pattern_segments() {
-  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
-    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) mark_pattern_segments(w);
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) mark_net_pattern_segments(n);
 }

@@ -269,18 +269,25 @@ TEST_F(elongation_board, AMitredTurnIsPulledOutToTheMinimum) {
 
 // A square turn whose crossing is one pattern pitch long is taken for a
 // pattern (30 mil here: three wire widths); one of a pitch and a half is not.
+// A mitred turn one pitch across is a pattern too, all five of its segments.
 TEST_F(elongation_board, OnlyTurnsOnePitchAcrossAreMarkedAsPatterns) {
-  load(board(std::string(kPlainNetwork) + "(net P1 (pins A6-1 B6-1)) (net P2 (pins A7-1 B7-1))",
+  load(board(std::string(kPlainNetwork) +
+                 "(net P1 (pins A6-1 B6-1)) (net P2 (pins A7-1 B7-1)) (net P3 (pins A8-1 B8-1))",
              "(component PAD (place A6 2000 1100 front 0) (place B6 2600 1100 front 0)"
-             " (place A7 2000 1500 front 0) (place B7 2600 1500 front 0))",
+             " (place A7 2000 1500 front 0) (place B7 2600 1500 front 0)"
+             " (place A8 2000 700 front 0) (place B8 2600 700 front 0))",
              "",
              "(wire (path TOP 10 2000 1100 2200 1100 2200 1200 2230 1200 2230 1100 2600 1100) (net P1))"
-             "(wire (path TOP 10 2000 1500 2200 1500 2200 1600 2245 1600 2245 1500 2600 1500) (net P2))"));
+             "(wire (path TOP 10 2000 1500 2200 1500 2200 1600 2245 1600 2245 1500 2600 1500) (net P2))"
+             "(wire (path TOP 10 2000 700 2200 700 2200 760 2210 770 2220 770 2230 760 2230 700 2600 700)"
+             " (net P3))"));
   mark_all_pattern_segments();
   const struct {
     const char* net;
     std::vector<bool> marks;
-  } cases[] = {{"P1", {false, true, true, true, false}}, {"P2", {false, false, false, false, false}}};
+  } cases[] = {{"P1", {false, true, true, true, false}},
+               {"P2", {false, false, false, false, false}},
+               {"P3", {false, true, true, true, true, true, false}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.net);
     std::vector<bool> marks;
@@ -321,6 +328,96 @@ TEST_F(elongation_board, UndoTakesTheWholeElongationBack) {
   };
   EXPECT_NE(text("grown.w"), text("before.w")) << log;
   EXPECT_EQ(text("undone.w"), text("before.w")) << log;
+}
+
+net_typ* net_named(const char* name) {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    if (std::string(n->name) == name) return n;
+  return nullptr;
+}
+
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream t;
+  t << in.rdbuf();
+  return t.str();
+}
+
+// Net T runs through three pads: a short wire A6-B6 and a longer B6-C6 with
+// room beside it, under one length rule on the whole net.  The short wire
+// breaks the rule; only its related wire may change to mend it, and a rule
+// that cannot be met leaves that wire exactly as it was.
+TEST_F(elongation_board, ARelatedWireIsLengthenedForTheSharedRuleOrLeftAlone) {
+  const struct {
+    const char* window;
+    bool held;
+  } cases[] = {{"3000 1400", true}, {"10000 9000", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    load(board(std::string(kPlainNetwork) + "(net T (pins A6-1 B6-1 C6-1) (circuit (length " + c.window + ")))",
+               "(component PAD (place A6 2000 1100 front 0) (place B6 2200 1100 front 0)"
+               " (place C6 2900 1100 front 0))",
+               "", "(wire (path TOP 10 2000 1100 2200 1100) (net T)) (wire (path TOP 10 2200 1100 2900 1100) (net T))"));
+    run_command_line("write wire before.w");
+    elongation_hook_table().setup_length_rules();
+    wire_typ* short_wire = nullptr;
+    for (wire_typ* w = net_named("T")->first_wire; w; w = w->next_in_net)
+      if (w->shape && std::max(w->shape->xpt, w->shape->xsize) <= 22000) short_wire = w;
+    ASSERT_NE(short_wire, nullptr);
+    short_wire->list_link = nullptr;
+    EXPECT_EQ(fix_length_in_related_wires(short_wire, short_wire), c.held);
+    int conflicts = 0;
+    std::string log;
+    const std::vector<wire_path> wires = run_and_write("check", &conflicts, &log);
+    EXPECT_EQ(conflicts, 0) << log;
+    const double total = net_lengths(wires).at("T");
+    if (c.held) {
+      EXPECT_GE(total, 1400) << log;
+      EXPECT_LE(total, 3000) << log;
+      for (const wire_path& w : wires)
+        if (w.net == "T" && w.points.size() == 2) EXPECT_EQ(w.points.back().first - w.points.front().first, 200) << log;
+    } else {
+      EXPECT_EQ(file_text(dir / "out.w"), file_text(dir / "before.w")) << log;
+    }
+    TearDown();
+    here.clear(), dir.clear();
+  }
+}
+
+// An accordion turn one pitch across with legs 100 mil long, under the
+// pattern properties of each case; the report lists each finding's
+// segments.
+TEST_F(elongation_board, TheElongationReportListsPatternsThatBreakTheirProperties) {
+  const struct {
+    const char* rule;
+    int total;
+    std::vector<std::string> segments;
+  } cases[] = {
+      {"", 0, {}},
+      {"(rule (accordion_amplitude 60 10))", 1, {"2200.0000,  1900.0000   To   2200.0000,  1800.0000"}},
+      {"(rule (accordion_amplitude 300 150))", 1, {"2200.0000,  1900.0000   To   2200.0000,  1800.0000"}},
+      {"(rule (patterns_allowed trombone))",
+       1,
+       {"2200.0000,  1900.0000   To   2200.0000,  1800.0000", "2200.0000,  1800.0000   To   2230.0000,  1800.0000",
+        "2230.0000,  1800.0000   To   2230.0000,  1900.0000"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    load(board(std::string(kPlainNetwork) + "(net ACC (pins A6-1 B6-1) " + c.rule + ")",
+               "(component PAD (place A6 2000 1900 front 0) (place B6 2600 1900 front 0))", "",
+               "(wire (path TOP 10 2000 1900 2200 1900 2200 1800 2230 1800 2230 1900 2600 1900) (net ACC))"));
+    const std::string log = run_command_line("report elongation_violations ev.rpt");
+    const std::string text = file_text(dir / "ev.rpt");
+    EXPECT_NE(text.find("Total Elongation Violations: " + std::to_string(c.total) + "\n"), std::string::npos)
+        << text << log;
+    std::vector<std::string> segments;
+    const std::regex line(R"(From\s+(.*)\n)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), line); it != std::sregex_iterator(); ++it)
+      segments.push_back((*it)[1]);
+    EXPECT_EQ(segments, c.segments) << text;
+    TearDown();
+    here.clear(), dir.clear();
+  }
 }
 
 TEST_F(elongation_board, ADesignWithoutLengthRulesIsLeftAsItWas) {

@@ -15,6 +15,8 @@
 #include "database/zones/design_zoning.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
+#include "rules/elongation.h"
+#include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -136,9 +138,12 @@ int corner_pass_sweeps() {
   return state.changed_wires;
 }
 
-void run_corner_pass() {
-  corner_unit_state& state = corner_state();
-  if (state.mode <= 0) return;
+namespace {
+
+// One run of the stages; true when the wires it changed were lengthened
+// again afterwards (mitres shorten a wire, which may take it below its
+// minimum).
+bool corner_pass_once(corner_unit_state& state) {
   router_pass_kind = kMitringPassKind;
   const bool saved_criticize = criticize_in_progress();
   set_criticize_in_progress(true);
@@ -214,8 +219,19 @@ void run_corner_pass() {
   remove_v_all();
   remove_orphan_shapes(0);
   set_criticize_in_progress(saved_criticize);
-  // Stand-in until the length rules can lengthen wires to their minimum:
-  // the "miter_elongate" re-run has nothing to lengthen.
+  // An unset setting reads -1 and so asks for the lengthening.
+  if (state.changed_wires == 0 || get_ctrl_value("miter_elongate") == 0) return false;
+  return lengthen_wires_by_min_length(0) > 0;
+}
+
+}  // namespace
+
+void run_corner_pass() {
+  corner_unit_state& state = corner_state();
+  if (state.mode <= 0) return;
+  const int chosen = state.mode;
+  // The lengthening may leave new corners to mitre: the stages run once more.
+  for (int rerun = 0; corner_pass_once(state) && rerun < 1; ++rerun) state.mode = chosen;
   router_pass_kind = kPlainPassKind;
   set_corner_mode(0, 0, 0, 0, 0, 0);
   check_all_conflicts(0);
