@@ -11,10 +11,12 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/class_pair_rules.h"
+#include "rules/key_views.h"
 #include "rules/rule_lookups.h"
 #include "rules/rule_record.h"
 #include "rules/shield_rules.h"
 #include "rules/shield_values.h"
+#include "runtime/assertions.h"
 
 namespace {
 
@@ -127,6 +129,30 @@ bool class_pair_shield_wanted(const shape_typ* a, const shape_typ* b, int type) 
       if (!cb || !class_rule_of(cb)) continue;
       const rule_typ* r = read_pair_rule(ca->index, cb->index);
       if (r && (r->shield == type || r->shield == 4)) return true;
+    }
+  }
+  return false;
+}
+
+bool class_pair_shield_needed(const wire_typ* wire) {
+  if (!wire || !wire->shape) {
+    report_unexpected_condition(__FILE__, __LINE__, "pwire == NULL || pwire->firstShape() == NULL");
+    return false;
+  }
+  const int layer = wire->shape->zlo;
+  const int32_t separation = shield_min_separation_of_wire(wire, layer);
+  const int32_t min_length = shield_min_length_of_wire(wire, layer);
+  for (shape_typ* d = wire->shape; d; d = d->next) {
+    if (!d->isPath() || d->dir() < DIR_N || d->dir() > DIR_W) continue;
+    const bool horizontal = d->dir() == DIR_E || d->dir() == DIR_W;
+    const int views[2] = {horizontal ? KEYVIEW_UP : KEYVIEW_LEFT, horizontal ? KEYVIEW_DOWN : KEYVIEW_RIGHT};
+    for (int view : views) {
+      keyview_typ* seen = find_visible_net_shapes(d, view, separation, layer);
+      bool needed = false;
+      for (const keyview_typ* k = seen; k && !needed; k = k->next)
+        needed = k->shape && k->hi - k->lo >= min_length && class_pair_shield_wanted(d, k->shape, 2);
+      free_visible_segments(seen);
+      if (needed) return true;
     }
   }
   return false;

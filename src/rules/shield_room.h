@@ -28,3 +28,7 @@ bool class_pair_shield_net(const wire_typ* wire, net_typ** net);
 // Whether the classes of the two shapes' nets ask for shields of that type
 // (2 parallel, 3 tandem; coax answers both) between them.
 bool class_pair_shield_wanted(const shape_typ* a, const shape_typ* b, int type);
+// Whether a wire faces, over at least the shield minimum length, a
+// neighbour that a class-pair rule asks to be shielded from; the wire
+// status counts take such a wire as still needing work.
+bool class_pair_shield_needed(const wire_typ* wire);

@@ -10,6 +10,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "geometry/shape.h"
+#include "route/shield/shield_class_pair.h"
 #include "route/shield/shield_geometry.h"
 #include "route/shield/shield_stubs.h"
 #include "rules/rule_record.h"
@@ -74,8 +75,11 @@ void fix_shielding(wire_typ* chain, int code, net_typ* net) {
   drop_shields(chain);
   shield_run.shield_net = net;
   // Shields that a class-pair rule asks for are placed only where a
-  // neighbour needs them; this builder makes none.
-  if (code == 2) return;
+  // neighbour needs them.
+  if (code == 2) {
+    class_pair_shield_chain(chain, net);
+    return;
+  }
   shield_run.two_net = wire_shield_net2(chain) != nullptr;
   shield_run.first_shielded = shield_run.last_shielded = shield_run.last_with_shields = nullptr;
   for (wire_typ* w = chain; w; w = w->run_link) {

@@ -188,6 +188,8 @@ void make_side_loops(shape_typ* side, wire_typ* inner, net_typ* net, int32_t int
 
 }  // namespace
 
+int32_t shield_layer_default_width(int layer) { return layer_default_width(layer); }
+
 int32_t parallel_shield_offset(int32_t gap, int32_t shield_width, int32_t inner_width) {
   return gap + (shield_width + 1) / 2 + inner_width / 2;
 }

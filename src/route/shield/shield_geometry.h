@@ -34,6 +34,8 @@ extern shield_run_state shield_run;
 // The centre-line offset of a parallel shield: gap, half the shield width
 // (rounded up) and half the inner wire's width.
 int32_t parallel_shield_offset(int32_t gap, int32_t shield_width, int32_t inner_width);
+// The width a layer's rule gives its wires (the design's where unset).
+int32_t shield_layer_default_width(int layer);
 // The length of the sections a loop is cut into for a tie-down interval,
 // on a layer with that track pitch and wire-grid pitch; 0 for no sections.
 int32_t shield_section_length(int32_t interval, int32_t track_pitch, int32_t grid_pitch);

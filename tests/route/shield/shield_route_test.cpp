@@ -316,6 +316,94 @@ TEST_F(shield_route_test, ATandemShieldRunsAlongTheWireOnTheNeighbouringLayer) {
   }
 }
 
+// Two signal nets of different classes run side by side on one layer;
+// ground pins beyond their ends lie on the line between them.
+std::string class_pair_board(const std::string& class_rule, const std::string& pair_rule) {
+  return R"((pcb case.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal))
+    (boundary (rect pcb 0 0 40000 20000))
+    (rule (width 250) (clearance 250))
+  )
+  (placement
+    (component PAD
+      (place A1 8000 10000 front 0) (place A2 32000 10000 front 0)
+      (place B1 8000 11500 front 0) (place B2 32000 11500 front 0)
+      (place G1 4000 10750 front 0) (place G2 36000 10750 front 0)
+    )
+  )
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect top_layer -300 -300 300 300)) (attach off))
+  )
+  (network
+    (net GND (pins G1-1 G2-1))
+    (net SA (pins A1-1 A2-1))
+    (net SB (pins B1-1 B2-1))
+    (class CA SA (rule (width 250) )" + class_rule + R"())
+    (class CB SB (rule (width 250) )" + class_rule + R"())
+    (class_class (classes CA CB) )" + pair_rule + R"()
+  )
+))";
+}
+
+TEST_F(shield_route_test, AClassPairShieldRunsOnlyBetweenTheNetsOfThePair) {
+  const std::string shielded = "(circuit (shield on (type parallel) (use_net GND)))";
+  struct pair_case {
+    const char* name;
+    std::string class_rule, pair_rule;
+    bool shield;
+  } cases[] = {
+      {"neighbour within the separation", "(shield_gap 400) (shield_width 200) (shield_min_separation 2000)",
+       shielded, true},
+      // The nets' facing edges lie 1250 apart.
+      {"neighbour beyond the separation", "(shield_gap 400) (shield_width 200) (shield_min_separation 500)",
+       shielded, false},
+      {"a class pair without shielding", "(shield_gap 400) (shield_width 200) (shield_min_separation 2000)",
+       "(rule (clearance 250))", false},
+  };
+  for (const pair_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<written_wire> wires = route(class_pair_board(c.class_rule, c.pair_rule));
+    EXPECT_EQ(conflicts, 0);
+    EXPECT_EQ(unrouted, 0);
+    std::vector<const written_wire*> signal, shields;
+    for (const written_wire& w : wires) {
+      if (w.net == "SA" || w.net == "SB") signal.push_back(&w);
+      else if (!w.shields.empty()) shields.push_back(&w);
+    }
+    if (!c.shield) {
+      EXPECT_TRUE(shields.empty());
+      continue;
+    }
+    ASSERT_FALSE(shields.empty());
+    long shield_length = 0;
+    for (const written_wire* s : shields) {
+      EXPECT_EQ(s->net, "GND");
+      EXPECT_EQ(s->width, 2000);
+      for (size_t i = 0; i + 1 < s->points.size(); ++i) {
+        const auto p = s->points[i], q = s->points[i + 1];
+        if (p.second != q.second) continue;
+        // Between the two nets, never on their far sides.
+        EXPECT_GT(p.second, 100000);
+        EXPECT_LT(p.second, 115000);
+        shield_length += std::labs(q.first - p.first);
+        long nearest = -1;
+        for (const written_wire* g : signal)
+          for (size_t j = 0; j + 1 < g->points.size(); ++j) {
+            const long gap = parallel_gap(p, q, s->width, g->points[j], g->points[j + 1], g->width);
+            if (gap >= 0 && (nearest < 0 || gap < nearest)) nearest = gap;
+          }
+        EXPECT_EQ(nearest, 4000);
+      }
+    }
+    // Along most of the stretch where the nets face each other.
+    EXPECT_GT(shield_length, 150000);
+  }
+}
+
 TEST(shield_sizes, OffsetAndSectionLength) {
   // Gap, half the shield width rounded up and half the inner width.
   EXPECT_EQ(parallel_shield_offset(5, 4, 6), 10);
