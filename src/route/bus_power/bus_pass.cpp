@@ -90,10 +90,12 @@ wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* ta
   if (wire_attempt(connection, source, target, false, 1, true, true, &out)) {
     bool connection_kept = false;
     for (const wire_typ* w = out.new_wiring; w; w = w->run_link) connection_kept = connection_kept || w == connection;
-    // The drawing may leave the connection out of the new wiring.
-    if (!connection_kept) recover_leaked_wire(connection);
     const bool single = out.new_wiring && !out.new_wiring->run_link;
-    if (single && bus_path_is_monotone(source, target, out.new_wiring, limit)) {
+    const bool keep = !single || bus_path_is_monotone(source, target, out.new_wiring, limit);
+    // The drawing may leave the connection out of the new wiring; it goes
+    // only once that wiring stays, as a refused path is drawn back onto it.
+    if (keep && !connection_kept) recover_leaked_wire(connection);
+    if (single && keep) {
       out.new_wiring->setType(WIRE_ATTEMPTED);
       out.new_wiring->attributes |= wire_attr::kBus;
       made = out.new_wiring;
