@@ -481,8 +481,8 @@ int word_bus(const char*) {
   route_words.count_argument = 160;
   char token[kTokenBuffer];
   if (read_word(token) == 0 && word_prefix(token, "diagonal", 4)) route_words.corners.flags = 160;
-  // Stand-in until the bus router runs its pass (bus_pass).
-  return not_available("bus");
+  run_pausable_command(kKindBus);
+  return 0;
 }
 
 // endpoint [fix], orphan [-nomsg], redirect [n [d]], remove_notches [fill|no_fill]

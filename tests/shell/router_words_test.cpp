@@ -126,7 +126,7 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
       {"shove (limit 25)", true},
       {"local_direction conduit (parallel L1) (perpendicular L2)", false},
       {"set_layer_dir channel eco", false},
-      {"bus diagonal", false},
+      {"bus diagonal", true},
   };
   for (const word_case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -27,6 +27,7 @@
 #include "route/control/seed_vias.h"
 #include "route/control/centring.h"
 #include "route/push/push_pass.h"
+#include "route/bus_power/bus_pass.h"
 #include "route/bus_power/proute_pass.h"
 #include "route/fanout/fanout_rule.h"
 #include "route/optimize/corners.h"
@@ -346,6 +347,9 @@ void run_pass(int kind) {
     case kKindShield: deferred_shielding_run(); repaint_view(1); return;
     case kKindPowerRoute:
       proute_pass();
+      break;
+    case kKindBus:
+      omnibus_pass();
       break;
     default:
       // The kinds whose passes belong to other subsystems are refused by

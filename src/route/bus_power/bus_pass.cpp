@@ -1,0 +1,462 @@
+#include "route/bus_power/bus_pass.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+#include "checks/conflict_check.h"
+#include "database/component.h"
+#include "database/figures/fences.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/routing/router_state.h"
+#include "database/rules.h"
+#include "database/summary.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/zones/design_zoning.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/control/route_costs.h"
+#include "route/control/route_words.h"
+#include "route/control/routing_params.h"
+#include "route/control/wire_attempt.h"
+#include "route/maze/maze_window.h"
+#include "route/maze/path_drawing.h"
+#include "runtime/event_hooks.h"
+#include "runtime/messages.h"
+#include "runtime/number_texts.h"
+#include "runtime/output.h"
+#include "runtime/run_flags.h"
+#include "selection/selection.h"
+
+bus_counter_set bus_counters;
+
+namespace {
+
+// A group shorter than this is left to the ordinary passes.
+constexpr size_t kMinGroup = 4;
+
+bool stopped() { return route_attempt.stop_request != kStopNone; }
+
+int sign(int64_t v) { return (v > 0) - (v < 0); }
+
+// The cross-axis coordinate of an end: x for vertical runs, y for horizontal.
+int32_t cross(const term_typ* t, int axis) { return axis == 1 ? t->x : t->y; }
+int32_t along(const term_typ* t, int axis) { return axis == 1 ? t->y : t->x; }
+
+bool takes_part(const wire_typ* w) {
+  if (w->state() == WIRE_DELETED || w->shape || w->fixed()) return false;
+  if (!w->from || !w->to || wire_is_degenerate(w)) return false;
+  const net_typ* n = w->net();
+  if (!n || n->isPower() || (n->flags & net_flags::kSkip)) return false;
+  return wire_in_one_fence_area(w);
+}
+
+// 1 vertical (same x), 2 horizontal (same y), 0 neither.
+int straight_axis(const wire_typ* w) {
+  if (w->from->x == w->to->x) return 1;
+  if (w->from->y == w->to->y) return 2;
+  return 0;
+}
+
+// Whether the point lies on one of the terminal's shapes on the layer.
+bool end_meets(const term_typ* t, int32_t x, int32_t y, int layer) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->zlo <= layer && layer <= s->zhi && s->xlo <= x && x <= s->xhi && s->ylo <= y && y <= s->yhi) return true;
+  return false;
+}
+
+bool has_shape_on_layer(const term_typ* t, int layer) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (s->zlo <= layer && layer <= s->zhi) return true;
+  return false;
+}
+
+// The searched wire of one connection; nullptr when none was kept.
+wire_typ* search_connection(wire_typ* connection, term_typ* source, term_typ* target, int limit) {
+  set_rules_for_wire(connection);
+  const route_cost_table costs = route_costs;
+  const int32_t margin = route_attempt.default_margin;
+  connection->setTerms(source, target, true);
+  set_maze_window_from_run_wire(connection, nullptr);
+  route_attempt.attempt_mode = 1;
+  ++bus_counters.attempts;
+  if (log_level >= 2)
+    out_printf("## bus attempt #%d: %s to %s\n", bus_counters.attempts, source->name() ? source->name() : "",
+               target->name() ? target->name() : "");
+  attempt_outcome out;
+  wire_typ* made = nullptr;
+  if (wire_attempt(connection, source, target, false, 1, true, true, &out)) {
+    bool connection_kept = false;
+    for (const wire_typ* w = out.new_wiring; w; w = w->run_link) connection_kept = connection_kept || w == connection;
+    const bool single = out.new_wiring && !out.new_wiring->run_link;
+    const bool keep = !single || bus_path_is_monotone(source, target, out.new_wiring, limit);
+    // The drawing may leave the connection out of the new wiring; it goes
+    // only once that wiring stays, as a refused path is drawn back onto it.
+    if (keep && !connection_kept) recover_leaked_wire(connection);
+    if (single && keep) {
+      out.new_wiring->setType(WIRE_ATTEMPTED);
+      out.new_wiring->attributes |= wire_attr::kBus;
+      made = out.new_wiring;
+    } else if (!single) {
+      // Several wires through vias: kept as a route, but no pattern to copy.
+      for (wire_typ* w = out.new_wiring; w;) {
+        wire_typ* next = w->run_link;
+        w->setType(WIRE_ATTEMPTED);
+        w->attributes |= wire_attr::kBus;
+        w->run_link = nullptr;
+        w = next;
+      }
+      ++bus_counters.successes;
+      clear_probe_zone();
+      route_costs = costs;
+      route_attempt.default_margin = margin;
+      return nullptr;
+    } else {
+      discard_new_wiring(connection, out.new_wiring, source, target);
+    }
+  }
+  clear_probe_zone();
+  route_costs = costs;
+  route_attempt.default_margin = margin;
+  if (made) {
+    made->run_link = nullptr;
+    ++bus_counters.successes;
+    if (log_level >= 4) out_printf("bus mazerun okay \n");
+  } else {
+    ++bus_counters.failures;
+    if (log_level >= 3) out_printf("bus mazerun fails \n");
+  }
+  return made;
+}
+
+}  // namespace
+
+void orient_connection_along(wire_typ* connection, int axis) {
+  if (along(connection->to, axis) < along(connection->from, axis)) connection->setTerms(connection->to, connection->from, true);
+}
+
+std::vector<wire_typ*> bus_order_from_middle(std::vector<wire_typ*> group, int axis) {
+  if (group.size() <= 2) return group;
+  double mean = 0;
+  for (const wire_typ* w : group) mean += cross(w->from, axis);
+  mean /= static_cast<double>(group.size());
+  std::stable_sort(group.begin(), group.end(), [&](const wire_typ* a, const wire_typ* b) {
+    return std::abs(cross(a->from, axis) - mean) < std::abs(cross(b->from, axis) - mean);
+  });
+  return group;
+}
+
+bool bus_path_is_monotone(const term_typ* a, const term_typ* b, const wire_typ* wiring, int limit) {
+  int64_t dx = int64_t{b->x} - a->x;
+  int64_t dy = int64_t{b->y} - a->y;
+  if (std::llabs(dx) >= std::llabs(dy)) dy = 0;
+  else dx = 0;
+  const shape_typ* first = wiring->shape;
+  if (!first) return false;
+  // The chain may be stored from either end.
+  const int64_t to_a = std::llabs(int64_t{first->xpt} - a->x) + std::llabs(int64_t{first->ypt} - a->y);
+  const int64_t to_b = std::llabs(int64_t{first->xpt} - b->x) + std::llabs(int64_t{first->ypt} - b->y);
+  const int flip = to_b < to_a ? -1 : 1;
+  int segments = 0;
+  for (const shape_typ* s = first; s; s = s->next) {
+    if (!s->isPath()) continue;
+    ++segments;
+    const int64_t sx = flip * (int64_t{s->xsize} - s->xpt);
+    const int64_t sy = flip * (int64_t{s->ysize} - s->ypt);
+    if (dx != 0 && sign(sx) == -sign(dx)) return false;
+    if (dy != 0 && sign(sy) == -sign(dy)) return false;
+  }
+  return limit <= 0 || segments <= limit + 1;
+}
+
+bool bus_copy_template(const wire_typ* tmpl, int32_t dx, int32_t dy, wire_typ* connection) {
+  const int layer = tmpl->layer;
+  if (!tmpl->shape || !has_shape_on_layer(connection->from, layer) || !has_shape_on_layer(connection->to, layer))
+    return false;
+  shape_typ* head = nullptr;
+  shape_typ* tail = nullptr;
+  for (const shape_typ* s = tmpl->shape; s; s = s->next) {
+    shape_typ* c = new_shape(s);
+    c->next = nullptr;
+    c->setZoned(false);
+    c->xlo += dx, c->xhi += dx, c->ylo += dy, c->yhi += dy;
+    c->xpt += dx, c->xsize += dx, c->ypt += dy, c->ysize += dy;
+    c->setWire(connection);
+    if (tail) tail->next = c;
+    else head = c;
+    tail = c;
+  }
+  // The copy must run from one end of the connection to the other.
+  const term_typ* f = connection->from;
+  const term_typ* t = connection->to;
+  const bool forward = end_meets(f, head->xpt, head->ypt, head->zlo) && end_meets(t, tail->xsize, tail->ysize, tail->zlo);
+  const bool backward = end_meets(t, head->xpt, head->ypt, head->zlo) && end_meets(f, tail->xsize, tail->ysize, tail->zlo);
+  bool kept = forward || backward;
+  if (kept) {
+    for (shape_typ* s = head; s; s = s->next) zone_add_shape(s);
+    kept = !list_has_conflict(head, 0, 0);
+    if (!kept)
+      for (shape_typ* s = head; s; s = s->next) unzone_shape(s);
+  }
+  if (!kept) {
+    if (log_level >= 3) out_printf("copy fails \n");
+    delete_shape_chain(head, false);
+    return false;
+  }
+  ++bus_counters.attempts;
+  ++bus_counters.successes;
+  if (backward) connection->setTerms(connection->to, connection->from, true);
+  connection->shape = head;
+  connection->layer = static_cast<uint8_t>(layer);
+  connection->width = tmpl->width;
+  connection->attributes |= wire_attr::kBus;
+  return true;
+}
+
+void bus_route_straight_group(std::vector<wire_typ*> group, int axis) {
+  const std::vector<wire_typ*> order = bus_order_from_middle(std::move(group), axis);
+  for (size_t i = 0; i < order.size() && !stopped(); ++i) {
+    wire_typ* s = order[i];
+    if (s->state() == WIRE_ATTEMPTED || s->shape) continue;
+    s->setType(WIRE_ATTEMPTED);
+    if (s->from->node() == XYZ || s->to->node() == XYZ || !s->from->shape || !s->to->shape) continue;
+    orient_connection_along(s, axis);
+    term_typ* source = s->from;
+    term_typ* target = s->to;
+    const wire_typ* tmpl = search_connection(s, source, target, 0);
+    if (!tmpl) continue;
+    for (size_t j = i + 1; j < order.size(); ++j) {
+      wire_typ* o = order[j];
+      if (o->state() == WIRE_ATTEMPTED || o->shape) continue;
+      orient_connection_along(o, axis);
+      const int32_t shift = cross(o->from, axis) - cross(source, axis);
+      set_rules_for_wire(o);
+      if (bus_copy_template(tmpl, axis == 1 ? shift : 0, axis == 2 ? shift : 0, o)) o->setType(WIRE_ATTEMPTED);
+    }
+  }
+}
+
+void bus_route_straight_groups() {
+  for (int axis = 1; axis <= 2 && !stopped(); ++axis) {
+    std::vector<wire_typ*> runs;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+        if (takes_part(w) && straight_axis(w) == axis) runs.push_back(w);
+    auto length = [axis](const wire_typ* w) { return std::abs(int64_t{along(w->to, axis)} - along(w->from, axis)); };
+    auto start = [axis](const wire_typ* w) { return std::min(along(w->from, axis), along(w->to, axis)); };
+    // Equal lengths together, then equal starts; the ties keep design order.
+    std::stable_sort(runs.begin(), runs.end(), [&](const wire_typ* a, const wire_typ* b) {
+      if (length(a) != length(b)) return route_words.sort_mode != 0 ? length(a) > length(b) : length(a) < length(b);
+      return start(a) < start(b);
+    });
+    for (size_t i = 0; i < runs.size() && !stopped();) {
+      size_t j = i;
+      while (j < runs.size() && length(runs[j]) == length(runs[i]) && start(runs[j]) == start(runs[i])) ++j;
+      std::vector<wire_typ*> group;
+      for (size_t k = i; k < j; ++k)
+        if (runs[k]->state() != WIRE_ATTEMPTED && !runs[k]->shape) group.push_back(runs[k]);
+      if (group.size() >= kMinGroup) {
+        bus_route_straight_group(std::move(group), axis);
+        process_pending_events();
+      }
+      i = j;
+    }
+  }
+}
+
+namespace {
+
+// The pattern of the component-pair stage: the last accepted bus wire, the
+// pin it was routed from and the distance between its two pins.
+struct bus_template {
+  const wire_typ* wire = nullptr;
+  int32_t anchor_x = 0, anchor_y = 0;
+  int32_t sep_x = 0, sep_y = 0;
+};
+bus_template pattern;
+int span_mismatch_traces = 0;
+
+struct pin_box {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  int pins = 0;
+  int layer = 0;  // the one layer of every pin, 0 when they differ
+};
+
+pin_box box_of(const place_typ* c) {
+  pin_box b;
+  for (const term_typ* p = c->pins; p; p = p->next_in_list) {
+    if (b.pins == 0) b.xlo = b.xhi = p->x, b.ylo = b.yhi = p->y;
+    b.xlo = std::min(b.xlo, p->x), b.xhi = std::max(b.xhi, p->x);
+    b.ylo = std::min(b.ylo, p->y), b.yhi = std::max(b.yhi, p->y);
+    int layer = -1;
+    for (const shape_typ* s = p->shape; s; s = s->next) layer = (s->zlo == s->zhi && (layer < 0 || layer == s->zlo)) ? s->zlo : 0;
+    b.layer = b.pins == 0 ? std::max(layer, 0) : (b.layer == layer ? b.layer : 0);
+    ++b.pins;
+  }
+  return b;
+}
+
+struct bus_member {
+  place_typ* component;
+  pin_box box;
+};
+
+void first_pin_box(const place_typ* c, int32_t* xlo, int32_t* ylo, int32_t* xhi, int32_t* yhi) {
+  c->pins->bbox(xlo, ylo, xhi, yhi);
+}
+
+bool eligible(const wire_typ* w) {
+  if (w->shape || w->state() == WIRE_DELETED || w->fixed()) return false;
+  const net_typ* n = w->net();
+  if (!n || (n->flags & net_flags::kSkip)) return false;
+  if (!wire_in_one_fence_area(w)) return false;
+  if (any_wire_selected() || any_net_selected()) return w->isSelected() || (n->flags & net_flags::kSelected);
+  return true;
+}
+
+// The unrouted connection that joins the two pins, ends ordered from b to a.
+wire_typ* connection_between(term_typ* a, term_typ* b) {
+  for (wire_typ* w = a->pnet->first_wire; w; w = w->next_in_net) {
+    if (!eligible(w)) continue;
+    if ((w->from == a && w->to == b) || (w->from == b && w->to == a)) {
+      if (w->from != b) w->setTerms(b, a, true);
+      return w;
+    }
+  }
+  return nullptr;
+}
+
+// One pin pair: a copy of the pattern when the pins are as far apart as the
+// pattern's, else a search.  The wire made, when it is a single wire.
+const wire_typ* route_pin_pair(term_typ* a, term_typ* b, int32_t dx, int32_t dy) {
+  wire_typ* c = connection_between(a, b);
+  if (!c) return nullptr;
+  set_rules_for_wire(c);
+  if (pattern.wire && std::abs(b->x - a->x) == pattern.sep_x && std::abs(b->y - a->y) == pattern.sep_y) {
+    if (log_level >= 3) out_printf("copy %s to %s by (%d, %d)\n", a->name() ? a->name() : "", b->name() ? b->name() : "", dx, dy);
+    if (bus_copy_template(pattern.wire, dx, dy, c)) return c;
+  }
+  if (log_level >= 3) out_printf("# connect %s to %s\n", a->name() ? a->name() : "", b->name() ? b->name() : "");
+  return search_connection(c, a, b, 8);
+}
+
+int count_shapes(const wire_typ* w) {
+  int n = 0;
+  for (const shape_typ* s = w->shape; s; s = s->next) ++n;
+  return n;
+}
+
+int route_pin_pairs(int type, int32_t key_x, int32_t key_y, place_typ* pa, place_typ* pb) {
+  const bool across_y = type <= 2;  // horizontal buses leave a vertical edge
+  std::vector<std::pair<term_typ*, term_typ*>> pairs;
+  int32_t low = 0, high = 0;
+  for (term_typ *a = pa->pins, *b = pb->pins; a && b; a = a->next_in_list, b = b->next_in_list) {
+    if (!a->pnet || a->pnet != b->pnet) continue;
+    if (across_y ? a->x != key_x : a->y != key_y) continue;
+    const int32_t other = across_y ? a->y : a->x;
+    if (pairs.empty()) low = high = other;
+    low = std::min(low, other), high = std::max(high, other);
+    pairs.emplace_back(a, b);
+  }
+  if (pairs.size() < 2) return 0;
+  const int32_t mid = low + (high - low) / 2;
+  std::stable_sort(pairs.begin(), pairs.end(), [&](const auto& p, const auto& q) {
+    return std::abs((across_y ? p.first->y : p.first->x) - mid) < std::abs((across_y ? q.first->y : q.first->x) - mid);
+  });
+  int routed = 0;
+  for (const auto& [a, b] : pairs) {
+    if (stopped()) break;
+    const wire_typ* made = route_pin_pair(a, b, a->x - pattern.anchor_x, a->y - pattern.anchor_y);
+    if (made && made->shape) ++routed;
+    if (made && made->shape && count_shapes(made) <= 5) {
+      pattern = bus_template{made, a->x, a->y, std::abs(a->x - b->x), std::abs(a->y - b->y)};
+      const shape_typ* last = made->shape;
+      while (last->next) last = last->next;
+      if (std::abs(made->shape->xpt - last->xsize) != pattern.sep_x || std::abs(made->shape->ypt - last->ysize) != pattern.sep_y) {
+        pattern.wire = nullptr;
+        if (trace_output_on && span_mismatch_traces++ < 20) out_printf("### path span mismatch terms\n");
+      }
+    }
+    process_pending_events();
+  }
+  return routed;
+}
+
+void match_component_pairs(int type, const std::vector<bus_member>& order) {
+  for (size_t i = 1; i < order.size() && !stopped(); ++i) {
+    place_typ* pa = order[i - 1].component;
+    place_typ* pb = order[i].component;
+    if (pa->rotation != pb->rotation || !pa->pins || !pb->pins) continue;
+    int32_t axl, ayl, axh, ayh, bxl, byl, bxh, byh;
+    first_pin_box(pa, &axl, &ayl, &axh, &ayh);
+    first_pin_box(pb, &bxl, &byl, &bxh, &byh);
+    const bool overlap = type <= 2 ? (ayl <= byh && byl <= ayh) : (axl <= bxh && bxl <= axh);
+    if (!overlap) continue;
+    if (log_level >= 2) out_printf("# bus component %s and %s\n", pa->name(), pb->name());
+    const pin_box& box = order[i - 1].box;
+    const int n = route_pin_pairs(type, type == 2 ? box.xhi : box.xlo, type == 4 ? box.yhi : box.ylo, pa, pb);
+    if (log_level >= 2) out_printf("# place matches %d\n", n);
+  }
+}
+
+}  // namespace
+
+void bus_route_image_groups() {
+  const bool chosen_only = any_component_selected();
+  std::vector<bus_member> all;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!c->pimage || (chosen_only && !c->isSelected())) continue;
+    const pin_box b = box_of(c);
+    if (b.pins == 0) {
+      if (trace_output_on) out_printf("## component %s has no pin\n", c->name());
+      continue;
+    }
+    all.push_back({c, b});
+  }
+  // Images of equal pin geometry share a consolidation number; before
+  // consolidation each image stands for itself.
+  auto group_of = [](const place_typ* c) -> std::pair<int32_t, const void*> {
+    return c->pimage->consolidation != 0 ? std::make_pair(c->pimage->consolidation, static_cast<const void*>(nullptr))
+                                         : std::make_pair(0, static_cast<const void*>(c->pimage));
+  };
+  std::stable_sort(all.begin(), all.end(), [&](const bus_member& a, const bus_member& b) { return group_of(a.component) < group_of(b.component); });
+  for (size_t i = 0; i < all.size() && !stopped();) {
+    size_t j = i;
+    while (j < all.size() && group_of(all[j].component) == group_of(all[i].component)) ++j;
+    std::vector<bus_member> group(all.begin() + static_cast<std::ptrdiff_t>(i), all.begin() + static_cast<std::ptrdiff_t>(j));
+    i = j;
+    if (group.size() < 2) continue;
+    if (log_level >= 2) out_printf("# image %s used by %ld components\n", group.front().component->pimage->name, static_cast<long>(group.size()));
+    // Rows: by layer, then y, then x; columns: by layer, then x, then y.
+    std::stable_sort(group.begin(), group.end(), [](const bus_member& a, const bus_member& b) {
+      return std::make_tuple(a.box.layer, a.box.ylo, a.box.xlo) < std::make_tuple(b.box.layer, b.box.ylo, b.box.xlo);
+    });
+    pattern = bus_template{};
+    for (int type = 1; type <= 2 && !stopped(); ++type) match_component_pairs(type, group);
+    std::stable_sort(group.begin(), group.end(), [](const bus_member& a, const bus_member& b) {
+      return std::make_tuple(a.box.layer, a.box.xlo, a.box.ylo) < std::make_tuple(b.box.layer, b.box.xlo, b.box.ylo);
+    });
+    pattern = bus_template{};
+    for (int type = 3; type <= 4 && !stopped(); ++type) match_component_pairs(type, group);
+  }
+  pattern = bus_template{};
+}
+
+void omnibus_pass() {
+  bus_counters = bus_counter_set{};
+  zone_whole_design();
+  bus_route_image_groups();
+  if (!stopped()) bus_route_straight_groups();
+  // Stand-in until the bundle router takes rows of near-straight
+  // connections: the river bundles are left to the ordinary passes.
+  bus_counters.attempts = bus_counters.successes + bus_counters.failures;
+  bus_counters.vias = count_vias();
+  route_status.attempts = bus_counters.attempts;
+  route_status.successes = bus_counters.successes;
+  route_status.failed = bus_counters.failures;
+  route_status.vias = bus_counters.vias;
+  emit_message("infoSuccFail", format_int(bus_counters.attempts), format_int(bus_counters.successes),
+               format_int(bus_counters.failures), format_int(bus_counters.vias));
+}

@@ -1,0 +1,205 @@
+// The bus pass over boards made for it: which groups of straight
+// connections it takes, and that the members it wires run as shifted copies
+// of one searched wire, clear of everything.  Then the real boards of the
+// designs folder, whose members must stay parallel and add no conflict.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checks/conflict_check.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/units.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "route/bus_power/bus_pass.h"
+#include "route/control/routing_params.h"
+#include "support/capture.h"
+#include "support/corpus_boards.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One connection of a board: pins at (x1, y) and (x2, y) on net N<index>.
+struct run {
+  int32_t x1, x2, y;
+};
+
+// Single-pin parts on M1 (horizontal), joined in pairs by nets.
+std::string board_text(const std::vector<run>& runs) {
+  std::ostringstream placement, nets;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    placement << "(place A" << i << " " << runs[i].x1 << " " << runs[i].y << " front 0)";
+    placement << "(place B" << i << " " << runs[i].x2 << " " << runs[i].y << " front 0)";
+    nets << "(net N" << i << " (pins A" << i << "-1 B" << i << "-1))";
+  }
+  return R"((pcb bus.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer M1 (type signal) (direction horizontal))
+    (layer M2 (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 1200 1200))
+    (via via20)
+    (rule (width 10) (clearance 8))
+  )
+  (placement (component PAD )" +
+         placement.str() + R"())
+  (library
+    (image PAD (pin pad 1 0 0))
+    (padstack pad (shape (rect M1 -12 -12 12 12)) (attach off))
+    (padstack via20 (shape (rect M1 -10 -10 10 10)) (shape (rect M2 -10 -10 10 10)) (attach off))
+  )
+  (network )" + nets.str() +
+         R"()
+))";
+}
+
+std::vector<wire_typ*> routed_wires() {
+  std::vector<wire_typ*> out;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && w->shape) out.push_back(w);
+  return out;
+}
+
+int conflicts() {
+  output_capture quiet;
+  check_all_conflicts(-1);
+  return conflict_cross_total + conflict_clear_total;
+}
+
+// The lowest end of the wire along the cross axis.
+int32_t cross_of(const wire_typ* w, int axis) {
+  return axis == 1 ? std::min(w->from->x, w->to->x) : std::min(w->from->y, w->to->y);
+}
+
+// Whether b's shapes are a's shifted by the distance of their ends across
+// the run, shape by shape (in either stored order of the chain).
+bool shifted_copy(const wire_typ* a, const wire_typ* b, int axis) {
+  const int32_t d = cross_of(b, axis) - cross_of(a, axis);
+  const int32_t dx = axis == 1 ? d : 0, dy = axis == 2 ? d : 0;
+  std::vector<const shape_typ*> sa, sb;
+  for (const shape_typ* s = a->shape; s; s = s->next) sa.push_back(s);
+  for (const shape_typ* s = b->shape; s; s = s->next) sb.push_back(s);
+  if (sa.size() != sb.size()) return false;
+  auto same = [&](bool reversed) {
+    for (size_t i = 0; i < sa.size(); ++i) {
+      const shape_typ* p = sa[i];
+      const shape_typ* q = sb[reversed ? sb.size() - 1 - i : i];
+      if (p->zlo != q->zlo || p->xlo + dx != q->xlo || p->ylo + dy != q->ylo || p->xhi + dx != q->xhi ||
+          p->yhi + dy != q->yhi)
+        return false;
+    }
+    return true;
+  };
+  return same(false) || same(true);
+}
+
+struct group_case {
+  const char* name;
+  std::vector<run> runs;
+  size_t wired;
+};
+
+class bus_straight_groups : public testing::TestWithParam<group_case> {};
+
+TEST_P(bus_straight_groups, WiresOnlyGroupsOfFourEqualRunsAsShiftedCopies) {
+  const group_case& c = GetParam();
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  const fs::path folder = load_design_text(board_text(c.runs), "kv_bus_pass_");
+  std::string out;
+  {
+    output_capture capture;
+    run_command_kind(kKindBus);
+    out = capture.out() + capture.err();
+  }
+  const std::vector<wire_typ*> wires = routed_wires();
+  EXPECT_EQ(wires.size(), c.wired) << out;
+  char counts[96];
+  std::snprintf(counts, sizeof counts, "Attempts %zu Successes %zu Failures 0", c.wired, c.wired);
+  EXPECT_NE(out.find(counts), std::string::npos) << out;
+  for (const wire_typ* w : wires) {
+    EXPECT_TRUE(w->attributes & wire_attr::kBus);
+    EXPECT_TRUE(shifted_copy(wires.front(), w, 2)) << w->net()->name;
+  }
+  EXPECT_EQ(conflicts(), 0);
+  fresh.reset();
+  reset_units();
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    boards, bus_straight_groups,
+    testing::Values(
+        group_case{"five_equal_runs", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {200, 700, 350}, {200, 700, 400}}, 5},
+        group_case{"four_equal_runs", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {200, 700, 350}}, 4},
+        group_case{"three_equal_runs", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}}, 0},
+        group_case{"one_of_four_starts_elsewhere",
+                   {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {250, 750, 350}}, 0},
+        group_case{"one_of_four_is_longer", {{200, 700, 200}, {200, 700, 250}, {200, 700, 300}, {200, 760, 350}}, 0},
+        group_case{"runs_given_right_to_left",
+                   {{700, 200, 200}, {700, 200, 250}, {200, 700, 300}, {700, 200, 350}}, 4}),
+    [](const testing::TestParamInfo<group_case>& i) { return std::string(i.param.name); });
+
+std::vector<fs::path> dac_boards() {
+  std::vector<fs::path> files;
+  const fs::path root = fs::path(KV_DESIGNS_DIR) / "dac2020";
+  if (fs::is_directory(root))
+    for (const auto& e : fs::directory_iterator(root))
+      if (e.is_regular_file() && e.path().extension() == ".dsn") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The pass adds no conflict and breaks no net on the benchmark boards; the
+// straight members it wired are counted with those that run as a shifted
+// copy of another member (a member searched alone has no partner).
+TEST(bus_corpus, TheBenchmarkBoardsGainNoConflictFromTheBusPass) {
+  const std::vector<fs::path> files = dac_boards();
+  if (files.empty()) GTEST_SKIP() << "no designs folder";
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.string());
+    design_builder fresh{0};
+    if (!load_design_file_quietly(f)) continue;
+    const int before = conflicts();
+    std::string out;
+    {
+      output_capture capture;
+      run_command_kind(kKindBus);
+      out = capture.out() + capture.err();
+    }
+    EXPECT_LE(conflicts(), before) << out.substr(0, 2000);
+    EXPECT_NE(out.find("Attempts "), std::string::npos) << out.substr(0, 2000);
+    std::vector<wire_typ*> bus;
+    for (wire_typ* w : routed_wires())
+      if ((w->attributes & wire_attr::kBus) && w->from && w->to) bus.push_back(w);
+    int straight = 0, parallel = 0;
+    for (const wire_typ* w : bus) {
+      const int axis = w->from->x == w->to->x ? 1 : w->from->y == w->to->y ? 2 : 0;
+      if (axis == 0) continue;
+      ++straight;
+      for (const wire_typ* o : bus)
+        if (o != w && shifted_copy(o, w, axis)) {
+          ++parallel;
+          break;
+        }
+    }
+    std::fprintf(stderr, "%s: bus wires %zu straight %d parallel %d\n", f.stem().c_str(), bus.size(), straight, parallel);
+    const std::string broken = net_structure_errors("bus");
+    EXPECT_TRUE(broken.empty()) << broken.substr(0, 2000);
+    reset_units();
+  }
+}
+
+}  // namespace
