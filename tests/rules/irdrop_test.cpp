@@ -10,6 +10,7 @@
 
 #include "../reader/reader_fixture.h"
 #include "checks/irdrop_analysis.h"
+#include "checks/irdrop_maps.h"
 #include "checks/irdrop_report.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -190,6 +191,31 @@ TEST_F(IrdropGrid, ReportListsEveryLoadAgainstTheLimits) {
             "=============================================================\n");
   // The failing net's wires carry the length-error mark.
   for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) EXPECT_NE(wire_length_error_mark(w), 0);
+}
+
+TEST_F(IrdropGrid, MapsHoldTheDropsOfTheLastAnalysis) {
+  net_typ* n = load_grid("");
+  ASSERT_TRUE(n);
+  irdrop_clear_pin_drops();
+  // Before any analysis every cell is empty.
+  const irdrop_map_grid before = irdrop_map(1000, 0);
+  for (double v : before.values) EXPECT_EQ(v, 0.0);
+  int32_t worst = 0;
+  ASSERT_EQ(irdrop_analyze_net(nullptr, n, &worst, -1, -1, IRDROP_COMPUTE), 1);
+  const irdrop_map_grid drops = irdrop_map(1000, 0);
+  EXPECT_EQ(drops.columns, 4);
+  EXPECT_EQ(drops.rows, 4);
+  // Without a full scale the greatest cell is the worst pin drop; the
+  // driver's corner cell stays below every load's.
+  EXPECT_NEAR(drops.full_scale, worst / 1000.0, 1e-9);
+  EXPECT_LT(drops.at(1, 1), drops.at(3, 3));
+  // A lower full scale saturates the cells above it.
+  const irdrop_map_grid saturated = irdrop_map(1000, worst / 2000.0);
+  EXPECT_EQ(saturated.fraction(3, 3), 1.0);
+  const irdrop_map_grid single = irdrop_map(100000, 0);
+  EXPECT_EQ(single.columns * single.rows, 1);
+  const irdrop_map_grid density = current_density_map(1000, 0);
+  EXPECT_GT(density.full_scale, 0.0);
 }
 
 TEST(IrdropNetwork, SeriesChainDropsAddUp) {
