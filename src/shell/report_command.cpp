@@ -12,6 +12,7 @@
 #include "reports/net_report.h"
 #include "reports/net_reports.h"
 #include "checks/network_report.h"
+#include "checks/irdrop_report.h"
 #include "checks/length_report.h"
 #include "checks/model_reports.h"
 #include "checks/padstack_reports.h"
@@ -93,7 +94,8 @@ const report_kind kReportKinds[] = {
     {"tie", 3, false, nullptr},
     {"proute_failures", 8, false, report_proute_failures},
     {"lengths", 6, false, report_length_rules},
-    {"irdrop", 6, false, nullptr},
+    {"irdrop", 6, false, report_irdrop},
+    {"place_irdrop", 7, false, nullptr},
     {"design_property", 8, false, report_design},
     {"property", 8, false, nullptr},
     {"design", 4, false, nullptr},
@@ -362,8 +364,8 @@ int report_file_command() {
 // write them: the placement model and its operations (the placement,
 // spacing, density, swap and property kinds), the device-level placement
 // (rows, folding and its violations), the IC pin optimisation (its
-// constraint report), the end caps of the fanout code and the IR-drop
-// method.  The kind is named and nothing is written.
+// constraint report) and the end caps of the fanout code.  The kind is
+// named and nothing is written.
 int report_kind_not_available(const char* kind) {
   skip_rest_of_line();
   emit_message("reportKindNotAvailable", kind);
@@ -396,6 +398,10 @@ int cmd_report() {
   if (k == "layer_property") return report_named_object("Layer", report_layer_by_name);
   if (k == "via_property") return report_named_object("Via", report_via_by_name);
   if (k == "image") return report_named_object("Image", report_image_by_name);
+  if (k == "place_irdrop") {
+    int placement = 1;
+    return report_irdrop(read_output_name().c_str(), &placement);
+  }
   if (k == "diode" || k == "tie") return report_diode_tie(read_output_name().c_str(), kind->name);
   if (k == "*undo") return write_undo_report(read_output_name().c_str());
   if (k == "*selected") return write_selection_report(read_output_name().c_str());

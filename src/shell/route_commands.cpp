@@ -11,6 +11,7 @@
 
 #include "runtime/controls.h"
 #include "database/design.h"
+#include "checks/irdrop_maps.h"
 #include "geometry/area_points.h"
 #include "database/figures/fences.h"
 #include "output/output_files.h"
@@ -470,10 +471,10 @@ int word_current_analysis(const char* word) {
   int32_t d = pseudo_inch / 10;
   optional_dimension(&d);
   route_words.count_argument = d;
-  (void)optional_real(0.0);
-  // Stand-in until the rules analyse current and IR drop (current_analysis,
-  // irdrop_analysis).
-  return not_available(word_prefix(word, "irdrop_analysis", 8) ? "irdrop_analysis" : "current_analysis");
+  const double full_scale = optional_real(0.0);
+  if (word_prefix(word, "irdrop_analysis", 8)) irdrop_map(d, full_scale);
+  else current_density_map(d, full_scale);
+  return 0;
 }
 
 // bus [diagonal]

@@ -1,0 +1,258 @@
+#include "checks/irdrop_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "checks/electrical_units.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/rule_holders.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "database/wire_length.h"
+#include "geometry/shape.h"
+#include "rules/constraint_methods.h"
+#include "rules/constraints.h"
+#include "rules/high_speed_props.h"
+#include "rules/irdrop_network.h"
+#include "rules/method_rules.h"
+#include "rules/pin_electrical.h"
+#include "rules/rule_record.h"
+#include "runtime/output.h"
+
+namespace {
+
+constexpr double kLeastResistance = 0.001;
+constexpr const char* kSourceNode = "voltage_source";
+constexpr const char* kReturnNode = "0";
+
+std::unordered_map<const term_typ*, double>& pin_drops() {
+  static auto* drops = new std::unordered_map<const term_typ*, double>;
+  return *drops;
+}
+
+double current_factor = 0.0;
+
+double ohms_per_count() { return unit_scale_factor(3); }
+double sheet_ohms(int layer) { return layer_sheet_resistance(layer) * ohms_per_count(); }
+
+int32_t layer_width(int layer) {
+  const layer_typ* l = layer >= 1 && layer <= design_layer_count ? layer_record(layer) : nullptr;
+  if (l && l->current_width > 0) return l->current_width;
+  return std::max<int32_t>(design_default_rule().width, 0);
+}
+
+std::string hex_name(uint32_t id) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%08x", id);
+  return buffer;
+}
+std::string hex_name(uint32_t id, int counter) { return hex_name(id) + "_" + std::to_string(counter); }
+
+bool live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
+
+struct wire_end {
+  int32_t x, y;
+  int layer;
+};
+
+wire_end start_of(const wire_typ* w) {
+  const connection_point p = connection_start(w);
+  return {p.x, p.y, p.layer};
+}
+wire_end end_of(const wire_typ* w) {
+  const connection_point p = connection_end(w);
+  return {p.x, p.y, p.layer};
+}
+
+double wire_ohms(wire_typ* w, int mode) {
+  if (mode == IRDROP_SIZING) {
+    const double length = static_cast<double>(w->isUnrouted() ? wire_or_guide_length(w) : wire_length(w));
+    return length * current_factor;
+  }
+  return wire_resistance_path(w, w->shape) * ohms_per_count();
+}
+
+double at_least_minimum(double r) { return r <= kLeastResistance ? kLeastResistance : r; }
+
+double user_voltage(int32_t counts) { return convert_to_unit(counts, 1); }
+
+void print_limit(FILE* f, int32_t v) {
+  if (v < 0) out_fprintf(f, " %9s", "N/A");
+  else out_fprintf(f, " %9.3lf", user_voltage(v));
+}
+
+}  // namespace
+
+double irdrop_current_factor() { return current_factor; }
+void irdrop_set_current_factor(double ohms_per_unit) { current_factor = ohms_per_unit; }
+
+double irdrop_pin_drop(const term_typ* term) {
+  const auto it = pin_drops().find(term);
+  return it == pin_drops().end() ? 0.0 : it->second;
+}
+
+void irdrop_clear_pin_drops() { pin_drops().clear(); }
+
+double irdrop_pin_resistance(const term_typ* t, int32_t x, int32_t y, int layer) {
+  if (x == t->x && y == t->y) return kLeastResistance;
+  const double d = static_cast<double>(std::llabs(static_cast<int64_t>(x) - t->x) +
+                                       std::llabs(static_cast<int64_t>(y) - t->y));
+  double sum = 0.0;
+  int count = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    const int32_t w = s->xhi - s->xlo, h = s->yhi - s->ylo;
+    if (w <= 0 || h <= 0) continue;
+    sum += sheet_ohms(s->zlo ? s->zlo : layer) / std::min(w, h);
+    ++count;
+  }
+  double r;
+  if (count > 0) {
+    r = d * sum / count;
+  } else {
+    const int32_t width = layer_width(layer);
+    r = width > 0 ? sheet_ohms(layer) * d / width : 0.0;
+  }
+  return r < kLeastResistance ? kLeastResistance : r;
+}
+
+bool irdrop_rule_of_net(const net_typ* net, int32_t* max, int32_t* min) {
+  method_limits limits;
+  *max = *min = -1;
+  if (!hs_rule_of_net(net, METHOD_IRDROP, SLOT_NET, &limits)) return false;
+  // The rule's values were read in the scale of the method's unit; the
+  // drops are counted at the voltage resolution.
+  const double rescale = static_cast<double>(electrical_resolution(1)) /
+                         std::max(1, electrical_resolution(method_unit(METHOD_IRDROP)));
+  auto convert = [rescale](int32_t v) {
+    return hs_value_unset(v) || v < 0 ? -1 : static_cast<int32_t>(std::lround(v * rescale));
+  };
+  *max = convert(limits.max);
+  *min = convert(limits.min);
+  return *max >= 0 || *min >= 0;
+}
+
+int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, int32_t min, int mode) {
+  *worst = 0;
+  if (!net) return 0;
+  irdrop_network network;
+  bool incomplete = false;
+  int sources = 0, loads = 0;
+
+  // Identifiers unique among the net's wires and terminals.
+  std::unordered_map<const void*, uint32_t> ids;
+  uint32_t next_id = 1;
+  auto id_of = [&](const void* object) {
+    auto [it, fresh] = ids.emplace(object, next_id);
+    if (fresh) ++next_id;
+    return it->second;
+  };
+
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!live(w)) continue;
+    if (w->isUnrouted()) incomplete = true;
+    const wire_end a = start_of(w), b = end_of(w);
+    std::string from = irdrop_position_name(a.x, a.y, a.layer);
+    std::string to = irdrop_position_name(b.x, b.y, b.layer);
+    if (w->termFrom() && is_output_pin(w->termFrom())) from = kSourceNode, ++sources;
+    if (w->termTo() && is_output_pin(w->termTo())) to = kSourceNode, ++sources;
+    irdrop_element& e = network.add_resistor(hex_name(id_of(w)), from, to, at_least_minimum(wire_ohms(w, mode)));
+    if (w->shape) {
+      e.width = w->shape->diameter;
+      e.sheet = sheet_ohms(w->shape->zlo);
+    }
+  }
+
+  int counter = 0;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    pin_drops()[t] = 0.0;
+    const std::string point = irdrop_position_name(t->x, t->y, t->zlo);
+    const bool driver = is_output_pin(t);
+    if (is_input_pin(t)) {
+      double counts = 0.0;
+      if (pin_current(t, &counts)) {
+        network.add_current_source(hex_name(id_of(t), counter++), point, kReturnNode, counts * unit_scale_factor(2));
+        ++loads;
+      }
+    } else if (driver) {
+      network.add_voltage_source(hex_name(id_of(t), counter++), kSourceNode, kReturnNode, 0.0);
+    } else if (is_multi_layer_via(t)) {
+      const double r = at_least_minimum(via_resistance_in_units(t));
+      for (int l = t->zlo; l < t->zhi; ++l)
+        network.add_resistor(hex_name(id_of(t), counter++), irdrop_position_name(t->x, t->y, l),
+                             irdrop_position_name(t->x, t->y, l + 1), r);
+    }
+    if (driver) continue;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (!live(w)) continue;
+      for (int side = 0; side < 2; ++side) {
+        if ((side == 0 ? w->termFrom() : w->termTo()) != t) continue;
+        const wire_end end = side == 0 ? start_of(w) : end_of(w);
+        if (end.x == t->x && end.y == t->y && end.layer >= t->zlo && end.layer <= t->zhi) continue;
+        const int layer = std::clamp(end.layer, static_cast<int>(t->zlo), static_cast<int>(t->zhi));
+        network.add_resistor(hex_name(id_of(t), counter++), irdrop_position_name(end.x, end.y, end.layer),
+                             irdrop_position_name(t->x, t->y, layer),
+                             irdrop_pin_resistance(t, end.x, end.y, end.layer));
+      }
+    }
+  }
+
+  if (sources == 0 || loads == 0 || !network.solve()) return 0;
+
+  const double volts_per_count = unit_scale_factor(1);
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    const bool driver = is_output_pin(t);
+    const std::string label = terminal_label(t);
+    for (int l = t->zlo; l <= t->zhi; ++l) {
+      if (driver) {
+        if (mode == IRDROP_REPORT)
+          out_fprintf(report, "%-20s %-20s                                          N/A\n", net->name, label.c_str());
+        continue;
+      }
+      const std::string name = irdrop_position_name(t->x, t->y, l);
+      const int at = network.find(name);
+      if (at < 0) {
+        if (mode == IRDROP_REPORT) out_fprintf(report, "missed node %s\n", name.c_str());
+        continue;
+      }
+      const double volts = network.nodes()[at].voltage;
+      const int32_t drop = volts_per_count > 0 ? static_cast<int32_t>(volts / volts_per_count + 0.5) : 0;
+      double& kept = pin_drops()[t];
+      kept = std::max(kept, user_voltage(drop));
+      *worst = std::max(*worst, drop);
+      double counts = 0.0;
+      if (mode == IRDROP_REPORT && l == t->zlo && is_input_pin(t)) {
+        pin_current(t, &counts);
+        const bool fails = (max >= 0 && drop > max) || (min >= 0 && drop < min);
+        out_fprintf(report, "%-20s %-20s %9.3lf", net->name, label.c_str(), counts / std::max(1, electrical_resolution(2)));
+        print_limit(report, max);
+        print_limit(report, min);
+        out_fprintf(report, " %9.3lf %s\n", user_voltage(drop), incomplete ? " Incomp." : fails ? "*ERROR*" : " OK");
+      }
+    }
+  }
+  return 1;
+}
+
+void mark_net_wires_lenerr(net_typ* net, bool on) {
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (live(w) && w->shape) set_wire_length_error(w, on ? 1 : 0);
+}
+
+bool irdrop_check_net(net_typ* net, bool mark) {
+  int32_t max, min;
+  if (!irdrop_rule_of_net(net, &max, &min)) return false;
+  int32_t worst = 0;
+  irdrop_analyze_net(nullptr, net, &worst, max, min, IRDROP_COMPUTE);
+  const bool fails = (max >= 0 && worst > max) || (min >= 0 && worst < min);
+  if (mark) mark_net_wires_lenerr(net, fails);
+  return fails;
+}
+
+void irdrop_check_all_nets() {
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) irdrop_check_net(n, true);
+}

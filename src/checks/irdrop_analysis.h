@@ -1,0 +1,38 @@
+// The IR drop of a net's wiring: the net turned into a resistive network
+// (wires as resistors, driver pins tied to one source node, load pins
+// drawing their "current"), solved for the drop at every load pin and
+// compared with the net's IR-drop rule.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+struct net_typ;
+struct term_typ;
+
+// Modes of irdrop_analyze_net.
+enum irdrop_mode { IRDROP_COMPUTE = 0, IRDROP_REPORT = 1, IRDROP_SIZING = 2 };
+
+// 1 when the network was built with a source and a load and solved, else 0.
+// worst receives the largest drop at a terminal that is not a driver, in
+// counts of the voltage resolution.  max and min are in the same counts,
+// negative when unset; in IRDROP_REPORT mode the net's lines go to report.
+int irdrop_analyze_net(FILE* report, net_typ* net, int32_t* worst, int32_t max, int32_t min, int mode);
+// The net's IR-drop limits in counts of the voltage resolution (negative
+// when unset); false when the net has no IR-drop rule.
+bool irdrop_rule_of_net(const net_typ* net, int32_t* max, int32_t* min);
+// Whether the net has an IR-drop rule that its worst drop breaks; with
+// mark, the net's routed wires get or lose the length-error mark.
+bool irdrop_check_net(net_typ* net, bool mark);
+void irdrop_check_all_nets();
+void mark_net_wires_lenerr(net_typ* net, bool on);
+// Ohms between a wire end at (x, y) on the layer and the terminal's point.
+double irdrop_pin_resistance(const term_typ* term, int32_t x, int32_t y, int layer);
+// The largest drop found at the terminal by the last analysis of its net,
+// in the user's voltage unit (0 when none).
+double irdrop_pin_drop(const term_typ* term);
+// Forgets every pin drop (a new design).
+void irdrop_clear_pin_drops();
+// The resistance per database unit that the sizing mode gives every wire.
+double irdrop_current_factor();
+void irdrop_set_current_factor(double ohms_per_unit);

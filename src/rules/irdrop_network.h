@@ -1,0 +1,54 @@
+// A resistive network of one net: named nodes, resistors between them,
+// current loads to the return node and voltage sources, and the direct
+// solve that gives the DC drop of every node below the node named
+// "voltage_source".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct irdrop_element {
+  std::string name;        // at most 31 characters
+  int node1 = -1, node2 = -1;  // node positions in the network
+  double resistance = 0;   // > 0 for a resistor
+  double current = 0;      // > 0 for a load (resistance <= 0)
+  double voltage = 0;      // a source's voltage (resistance <= 0, current <= 0)
+  double width = 0;        // database units; 0 when not a wiring segment
+  double sheet = 0;        // the layer's sheet resistance in ohms, for the gradient
+  double flow = 0;         // the current through a resistor after a solve
+  double gradient = 0;     // sheet x flow / width after a solve
+};
+
+struct irdrop_node {
+  std::string name;  // at most 127 characters, unique
+  int index = -1;    // 1..n while in a solve, -1 otherwise
+  double voltage = 0;
+};
+
+class irdrop_network {
+ public:
+  // The node of that name, made when missing; its position.
+  int node(const std::string& name);
+  // The node's position, -1 when absent.
+  int find(const std::string& name) const;
+  irdrop_element& add_resistor(const std::string& name, const std::string& a, const std::string& b, double ohms);
+  irdrop_element& add_current_source(const std::string& name, const std::string& a, const std::string& b, double amps);
+  irdrop_element& add_voltage_source(const std::string& name, const std::string& a, const std::string& b, double volts);
+  // Solves by Gauss-Jordan elimination with "voltage_source" as reference;
+  // every node touched by a resistor gets its drop.  False when singular.
+  bool solve();
+  const std::vector<irdrop_node>& nodes() const { return nodes_; }
+  const std::vector<irdrop_element>& elements() const { return elements_; }
+  void clear();
+
+ private:
+  irdrop_element& add(const std::string& name, const std::string& a, const std::string& b);
+  std::vector<irdrop_node> nodes_;
+  std::vector<irdrop_element> elements_;
+};
+
+// "%012d_%012d_%03d" of a point and layer: the name of a point of the wiring.
+std::string irdrop_position_name(int x, int y, int layer);
+// A value with the circuit-simulator scale suffix ("1.500000k", "2.000000m").
+std::string spice_value_text(double value);

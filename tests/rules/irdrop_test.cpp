@@ -1,0 +1,253 @@
+// The IR drop of a power grid against a nodal solve done here, the solver
+// on its own, and the report's lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../reader/reader_fixture.h"
+#include "checks/irdrop_analysis.h"
+#include "checks/irdrop_maps.h"
+#include "checks/irdrop_report.h"
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "rules/constraints.h"
+#include "rules/irdrop_network.h"
+
+namespace {
+
+// A 3 x 3 grid of wires 1000 apart on L1, the driver at its corner (0, 0)
+// and three loads at other grid points.
+constexpr int kGrid = 3;
+constexpr int kPitch = 1000;
+constexpr int kOrigin = 1000;
+constexpr double kSheetMilliohms = 20.0;
+
+struct load_pin {
+  const char* component;
+  int i, j;
+  int milliamps;
+};
+const load_pin kLoads[] = {{"A1", 2, 2, 1000}, {"B1", 2, 0, 500}, {"C1", 0, 2, 2000}};
+
+struct segment {
+  int i1, j1, i2, j2, width;
+};
+
+std::vector<segment> grid_segments() {
+  std::vector<segment> s;
+  int k = 0;
+  for (int i = 0; i < kGrid; ++i)
+    for (int j = 0; j < kGrid; ++j) {
+      if (i + 1 < kGrid) s.push_back({i, j, i + 1, j, 10 + 10 * (k++ % 3)});
+      if (j + 1 < kGrid) s.push_back({i, j, i, j + 1, 10 + 10 * (k++ % 3)});
+    }
+  return s;
+}
+
+int coord(int i) { return kOrigin + kPitch * i; }
+
+std::string grid_design(const std::string& circuit) {
+  std::string placement = "(component SRC (place S1 1000 1000 front 0))";
+  std::string images =
+      "(padstack p (shape (circle L1 20)) (attach off))"
+      "(image SRC (pin p 1 0 0 (property (signal_direction output))))";
+  std::string pins = "S1-1";
+  for (const load_pin& l : kLoads) {
+    const std::string image = std::string("LOAD_") + l.component;
+    placement += "(component " + image + " (place " + l.component + " " + std::to_string(coord(l.i)) + " " +
+                 std::to_string(coord(l.j)) + " front 0))";
+    images += "(image " + image + " (pin p 1 0 0 (property (signal_direction input) (current " +
+              std::to_string(l.milliamps) + "))))";
+    pins += std::string(" ") + l.component + "-1";
+  }
+  std::string wiring;
+  for (const segment& s : grid_segments())
+    wiring += "(wire (path L1 " + std::to_string(s.width) + " " + std::to_string(coord(s.i1)) + " " +
+              std::to_string(coord(s.j1)) + " " + std::to_string(coord(s.i2)) + " " + std::to_string(coord(s.j2)) +
+              ") (net PWR))";
+  return "(pcb grid\n  (resolution mil 1)\n  (structure\n"
+         "    (layer L1 (type signal) (property (sheet_resistance " + std::to_string(kSheetMilliohms) + ")))\n"
+         "    (layer L2 (type signal))\n"
+         "    (boundary (rect pcb 0 0 4000 4000))\n    (via v)\n    (rule (width 10) (clearance 6))\n  )\n"
+         "  (placement " + placement + ")\n"
+         "  (library " + images + " (padstack v (shape (circle signal 30)) (attach off)))\n"
+         "  (network (net PWR (pins " + pins + ")" + circuit + "))\n"
+         "  (wiring " + wiring + ")\n)\n";
+}
+
+// The grid stands for the routed net: the open connections go and each
+// wire end that lies on a pin is tied to it.
+void tie_wires_to_pins(net_typ* n) {
+  std::vector<wire_typ*> open;
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net)
+    if (!w->shape) open.push_back(w);
+  for (wire_typ* w : open) delete_wire(w, true);
+  auto pin_at = [n](int32_t x, int32_t y) -> term_typ* {
+    for (term_typ* t = n->first_term; t; t = t->pterm)
+      if (t->x == x && t->y == y) return t;
+    return nullptr;
+  };
+  for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+    const shape_typ* last = w->shape;
+    while (last->next) last = last->next;
+    w->setTermsRaw(pin_at(w->shape->xpt, w->shape->ypt), pin_at(last->xsize, last->ysize));
+  }
+}
+
+// Node voltages of the grid by a dense solve: conductances between grid
+// points, the driver's point held at 0, the loads drawing their currents.
+std::vector<double> dense_grid_drops() {
+  const int n = kGrid * kGrid;
+  std::vector<std::vector<double>> a(n, std::vector<double>(n + 1, 0.0));
+  const double sheet_ohms = kSheetMilliohms / 1000.0;
+  for (const segment& s : grid_segments()) {
+    const int p = s.i1 * kGrid + s.j1, q = s.i2 * kGrid + s.j2;
+    const double g = 1.0 / (sheet_ohms * kPitch / s.width);
+    a[p][p] += g, a[q][q] += g, a[p][q] -= g, a[q][p] -= g;
+  }
+  for (const load_pin& l : kLoads) a[l.i * kGrid + l.j][n] += l.milliamps / 1000.0;
+  // Grounding the driver's node: its row and column become the identity.
+  for (int k = 0; k <= n; ++k) a[0][k] = 0.0;
+  for (int k = 0; k < n; ++k) a[k][0] = 0.0;
+  a[0][0] = 1.0;
+  for (int c = 0; c < n; ++c) {
+    int pivot = c;
+    for (int r = c + 1; r < n; ++r)
+      if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+    std::swap(a[c], a[pivot]);
+    for (int r = 0; r < n; ++r) {
+      if (r == c) continue;
+      const double f = a[r][c] / a[c][c];
+      for (int k = c; k <= n; ++k) a[r][k] -= f * a[c][k];
+    }
+  }
+  std::vector<double> v(n);
+  for (int r = 0; r < n; ++r) v[r] = a[r][n] / a[r][r];
+  return v;
+}
+
+struct IrdropGrid : ReaderTest {
+  net_typ* load_grid(const std::string& circuit) {
+    std::string out;
+    EXPECT_EQ(load(grid_design(circuit), &out), -1) << out;
+    net_typ* n = find_net("PWR");
+    EXPECT_TRUE(n);
+    if (n) tie_wires_to_pins(n);
+    return n;
+  }
+  std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(IrdropGrid, LoadDropsAgreeWithADenseNodalSolve) {
+  net_typ* n = load_grid("");
+  ASSERT_TRUE(n);
+  const std::vector<double> expected = dense_grid_drops();
+  int32_t worst = 0;
+  ASSERT_EQ(irdrop_analyze_net(nullptr, n, &worst, -1, -1, IRDROP_COMPUTE), 1);
+  double greatest = 0.0;
+  for (const load_pin& l : kLoads) {
+    const double volts = expected[l.i * kGrid + l.j];
+    greatest = std::max(greatest, volts);
+    const term_typ* t = nullptr;
+    for (const term_typ* p = n->first_term; p; p = p->pterm)
+      if (p->x == coord(l.i) && p->y == coord(l.j)) t = p;
+    ASSERT_TRUE(t) << l.component;
+    ASSERT_GT(volts, 1.0) << "drops of a few volts keep the rounding to millivolts below the tolerance";
+    EXPECT_NEAR(irdrop_pin_drop(t), volts, volts * 0.001) << l.component;
+  }
+  EXPECT_NEAR(worst / 1000.0, greatest, greatest * 0.001);
+}
+
+TEST_F(IrdropGrid, ReportListsEveryLoadAgainstTheLimits) {
+  // Only the load with the greatest drop (C1, 4.570 V) breaks 4.1 V.
+  net_typ* n = load_grid("(circuit (irdrop 4.1))");
+  ASSERT_TRUE(n);
+  const std::string path = dir + "/ir.rpt";
+  {
+    output_capture quiet;
+    ASSERT_EQ(report_irdrop(path.c_str(), nullptr), 0);
+  }
+  EXPECT_EQ(read_file(path),
+            "== IR Drop Rule Report =====================================\n"
+            "Nets with IR drop:\n"
+            "                                           Current   Maximum   Minimum    Actual\n"
+            "Net Name             Pin Name               (mamp)    (volt)    (volt)    (volt)   Status\n"
+            "--------             --------             --------- --------- --------- ---------  ------\n"
+            "PWR                  C1-1                  2000.000     4.100       N/A     4.570 *ERROR*\n"
+            "PWR                  B1-1                   500.000     4.100       N/A     3.048  OK\n"
+            "PWR                  A1-1                  1000.000     4.100       N/A     4.028  OK\n"
+            "PWR                  S1-1                                                          N/A\n"
+            "=============================================================\n");
+  // The failing net's wires carry the length-error mark.
+  for (const wire_typ* w = n->first_wire; w; w = w->next_in_net) EXPECT_NE(wire_length_error_mark(w), 0);
+}
+
+TEST_F(IrdropGrid, MapsHoldTheDropsOfTheLastAnalysis) {
+  net_typ* n = load_grid("");
+  ASSERT_TRUE(n);
+  irdrop_clear_pin_drops();
+  // Before any analysis every cell is empty.
+  const irdrop_map_grid before = irdrop_map(1000, 0);
+  for (double v : before.values) EXPECT_EQ(v, 0.0);
+  int32_t worst = 0;
+  ASSERT_EQ(irdrop_analyze_net(nullptr, n, &worst, -1, -1, IRDROP_COMPUTE), 1);
+  const irdrop_map_grid drops = irdrop_map(1000, 0);
+  EXPECT_EQ(drops.columns, 4);
+  EXPECT_EQ(drops.rows, 4);
+  // Without a full scale the greatest cell is the worst pin drop; the
+  // driver's corner cell stays below every load's.
+  EXPECT_NEAR(drops.full_scale, worst / 1000.0, 1e-9);
+  EXPECT_LT(drops.at(1, 1), drops.at(3, 3));
+  // A lower full scale saturates the cells above it.
+  const irdrop_map_grid saturated = irdrop_map(1000, worst / 2000.0);
+  EXPECT_EQ(saturated.fraction(3, 3), 1.0);
+  const irdrop_map_grid single = irdrop_map(100000, 0);
+  EXPECT_EQ(single.columns * single.rows, 1);
+  const irdrop_map_grid density = current_density_map(1000, 0);
+  EXPECT_GT(density.full_scale, 0.0);
+}
+
+TEST(IrdropNetwork, SeriesChainDropsAddUp) {
+  // voltage_source -1ohm- a -2ohm- b, 1 A drawn at b and 2 A at a.
+  irdrop_network net;
+  net.add_voltage_source("v", "voltage_source", "0", 0.0);
+  net.add_resistor("r1", "voltage_source", "a", 1.0);
+  net.add_resistor("r2", "a", "b", 2.0);
+  net.add_current_source("i1", "b", "0", 1.0);
+  net.add_current_source("i2", "a", "0", 2.0);
+  ASSERT_TRUE(net.solve());
+  EXPECT_NEAR(net.nodes()[net.find("a")].voltage, 3.0, 1e-12);
+  EXPECT_NEAR(net.nodes()[net.find("b")].voltage, 5.0, 1e-12);
+}
+
+TEST(IrdropNetwork, FloatingPartFailsTheSolve) {
+  // b-c hangs on nothing that reaches the source: the matrix is singular.
+  irdrop_network net;
+  net.add_resistor("r1", "voltage_source", "a", 1.0);
+  net.add_resistor("r2", "b", "c", 1.0);
+  net.add_current_source("i", "c", "0", 1.0);
+  EXPECT_FALSE(net.solve());
+}
+
+TEST(IrdropNetwork, ValuesTakeTheirScaleSuffix) {
+  const struct {
+    double value;
+    const char* text;
+  } kCases[] = {{0, "1.0"},           {2e15 + 1, "2000.000000t"}, {3e12, "3000.000000g"}, {4.5e6, "4.500000meg"},
+                {1500, "1.500000k"},  {2, "2.000000"},            {0.005, "5.000000m"},   {7e-6, "7.000000u"},
+                {8e-9, "8.000000n"},  {9e-12, "9.000000p"},       {-1, "-1000000000000000.000000f"}};
+  for (const auto& c : kCases) EXPECT_EQ(spice_value_text(c.value), c.text) << c.value;
+}
+
+}  // namespace
