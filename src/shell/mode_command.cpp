@@ -168,10 +168,8 @@ int parse_mode_name(const char* word1, const char* word2, const char* word3, con
       *mode = placed;
       return 0;
     }
-    {
     report_unrecognized_token(word1, "mode");
     return 1;
-  }
   }
   if (paused && !(row->flags & PAUSE_OK)) {
     emit_message("nocmdPauseMode", command);
@@ -180,9 +178,9 @@ int parse_mode_name(const char* word1, const char* word2, const char* word3, con
   if (row->flags & DATA_PREP_EXTRA) *extra = 1;
   if (!*word2 || !row->seconds) {
     if (row->first.mode == kNeedsWord) {
-    report_unexpected_eof(command);
-    return 1;
-  }
+      report_unexpected_eof(command);
+      return 1;
+    }
     *mode = row->first.mode;
     return 0;
   }
@@ -194,14 +192,14 @@ int parse_mode_name(const char* word1, const char* word2, const char* word3, con
   }
   if (w->mode == kNeedsWord) {
     if (!*word3) {
-    report_unexpected_eof(command);
-    return 1;
-  }
+      report_unexpected_eof(command);
+      return 1;
+    }
     w = find_word(kEquivalent, word3);
     if (!w) {
-    report_unrecognized_token(word3, command);
-    return 1;
-  }
+      report_unrecognized_token(word3, command);
+      return 1;
+    }
   }
   // Stand-in until the global-routing cells can be asked for from here:
   // "edit" with "groute_layer_dir" is never refused with "noGcell".
