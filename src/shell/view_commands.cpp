@@ -15,6 +15,9 @@
 #include "shell/highlight_command.h"
 #include "shell/property_commands.h"
 #include "shell/report_command.h"
+#include "shell/mode_command.h"
+#include "shell/view_tool_commands.h"
+#include "shell/zoom_command.h"
 #include "runtime/shell_state.h"
 
 bool measure_snap_shown = false;
@@ -96,9 +99,21 @@ int cmd_parse_view_command(const char* word) {
   // Without the extension-language link input is always executed as
   // commands: there is nothing to switch back.
   if (exact(word, "zor_mode")) return 0;
-  // Stand-in until their handlers exist: the rubber-band,
-  // measure, mode, view, zoom, show, startup, stop,
-  // wildcard, 3-D angle, focus and set-up form words, and "drevo_cmd" and
+  if (exact(word, "update_coord")) return cmd_update_coord();
+  if (first_n(word, "ghost_", 6)) return cmd_ghost(word);
+  if (exact(word, "measure")) return cmd_measure();
+  if (exact(word, "transcript_motion")) return cmd_transcript_motion();
+  if (exact(word, "wildcard")) return cmd_wildcard();
+  if (exact(word, "latitude_3d")) return cmd_latitude_3d();
+  if (exact(word, "longitude_3d")) return cmd_longitude_3d();
+  if (exact(word, "view_transform")) return cmd_view_transform();
+  if (exact(word, "viewfit")) return cmd_viewfit();
+  if (exact(word, "stop")) return cmd_stop();
+  if (exact(word, "mode")) return cmd_mode(pause_mode);
+  // The last entry: every remaining word beginning with "z" zooms.
+  if (word[0] == 'z' || word[0] == 'Z') return cmd_zoom();
+  // Stand-in until their handlers exist: the view, vset, selectfit,
+  // show, sset, startup, focus and set-up form words, and "drevo_cmd" and
   // "drevo_mode" of the extension-language link, are no words of this parser.
   return -2;
 }

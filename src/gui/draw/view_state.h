@@ -1,0 +1,75 @@
+// What the design view shows and where it looks, kept whether or not a
+// window draws it: the zoom commands, fits, rubber bands, the coordinate
+// display, measurements and the 3-D angles all act on this one record, and
+// a GUI paints from it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct view_box {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+};
+
+// An extent box that holds nothing yet; extend_box grows it.
+view_box empty_extent();
+bool extent_is_empty(const view_box& box);
+void extend_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, view_box* box);
+
+enum rubber_kind { RUBBER_NONE = 0, RUBBER_RECT = 1, RUBBER_LINE = 2 };
+
+struct view_measure {
+  bool valid = false;
+  int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  int64_t dx = 0, dy = 0;
+  int64_t distance = 0;  // rounded half away from zero
+};
+
+struct view_state_rec {
+  std::vector<view_box> previous;  // boxes to return to, latest last
+  bool transform_3d = false;
+  double latitude = 0.0;   // radians
+  double longitude = 0.0;  // radians
+  bool coord_shown = false;
+  int32_t coord_x = 0, coord_y = 0;
+  rubber_kind rubber = RUBBER_NONE;
+  int32_t rubber_x0 = 0, rubber_y0 = 0;  // the anchor
+  int32_t rubber_x = 0, rubber_y = 0;    // the moving end
+  double rubber_length = 0.0;            // shown beside a moving line
+  view_measure measure;
+  int interactive_mode = 0;  // the editing mode the mouse acts in
+};
+
+view_state_rec& view_state();
+// Back to a fresh view (a design read anew, and tests).
+void reset_view_state();
+
+// The box the view shows; the design's boundary until something zoomed.
+view_box current_view_box();
+// How many times the design's width the shown width is magnified.
+double view_zoom_factor();
+
+// Each zoom remembers the box it leaves for view_zoom_previous.
+void view_zoom_box(const view_box& box);
+void view_zoom_all();
+void view_zoom_center(int32_t x, int32_t y);
+// Factors below 1 count as 1.
+void view_zoom_in(double factor);
+void view_zoom_out(double factor);
+// By a third of the shown width (dx) or height (dy), in units of thirds.
+void view_pan_thirds(int dx, int dy);
+// false when there is no earlier box.
+bool view_zoom_previous();
+// Widens a non-empty box by 5 % of its size on each side and zooms to it.
+void zoom_to_extent(const view_box& box);
+
+// The end of a rubber line made horizontal or vertical, whichever is nearer.
+void snap_orthogonal(int32_t x1, int32_t y1, int32_t* x2, int32_t* y2);
+void rubber_clear();
+void rubber_rect_init(int32_t x, int32_t y);
+void rubber_rect_move(int32_t x, int32_t y);
+void rubber_line_init(int32_t x, int32_t y);
+void rubber_line_move(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void rubber_line_move_ortho(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void view_update_coord(int32_t x, int32_t y);
+const view_measure& view_measure_points(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

@@ -1,0 +1,235 @@
+#include "shell/mode_command.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "database/term.h"
+#include "gui/draw/view_state.h"
+#include "runtime/display_hooks.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+
+namespace {
+
+// A name matched on its first n characters, or whole when n is 0.
+struct mode_word {
+  const char* name;
+  int n;
+  int mode;
+};
+
+constexpr int kNeedsWord = -1;
+enum row_flag : unsigned { IC_ONLY = 1, DATA_PREP_ONLY = 2, PAUSE_OK = 4, DATA_PREP_EXTRA = 8 };
+
+struct mode_row {
+  mode_word first;  // mode: the number of the word alone, or kNeedsWord
+  const mode_word* seconds = nullptr;
+  const mode_word* ic_seconds = nullptr;
+  unsigned flags = 0;
+};
+
+bool matches(const char* word, const mode_word& w) {
+  return w.n == 0 ? strcasecmp(word, w.name) == 0 : strncasecmp(word, w.name, static_cast<size_t>(w.n)) == 0;
+}
+
+// Lists end with a null name.
+const mode_word kHighlight[] = {{"component_nets", 13, 61}, {}};
+const mode_word kSelect[] = {{"net", 0, 75},           {"wire", 3, 76},          {"poly_wire", 4, 77},
+                             {"io_port", 4, 78},       {"guides", 5, 79},        {"unroutes", 4, 79},
+                             {"comp", 3, 80},          {"cluster", 3, 82},       {"super", 3, 87},
+                             {"room", 3, 81},          {"image", 3, 86},         {"logical_part", 5, 92},
+                             {"physical_part", 6, 93}, {"terminator", 4, 91},    {"pin", 0, 83},
+                             {"subgate", 4, 84},       {"gate", 0, 85},          {"equivalent", 5, kNeedsWord},
+                             {}};
+const mode_word kEquivalent[] = {{"gate", 0, 90}, {"subgate", 4, 89}, {"pins", 3, 88}, {}};
+const mode_word kMove[] = {{"component", 3, 64}, {"super", 3, 65}, {"virtual_pin", 3, 106}, {}};
+const mode_word kEdit[] = {{"fence", 0, 47},          {"keepout", 0, 48},   {"place_boundary", 10, 49},
+                           {"room", 0, 51},           {"region", 0, 50},    {"ruler", 0, 33},
+                           {"polygon", 0, 34},        {"rowcolumn", 0, 52}, {"change_rowcol", 0, 53},
+                           {"io_port", 0, 54},        {}};
+const mode_word kEditIc[] = {
+    {"global", 0, 7}, {"boundary", 0, 45}, {"port_texting", 4, 36}, {"groute_layer_dir", 8, 46}, {}};
+const mode_word kPolygon[] = {{"polygon", 0, 42}, {}};
+const mode_word kCutPolygon[] = {{"polygon", 0, 16}, {}};
+const mode_word kRepair[] = {{"net", 0, 28}, {}};
+const mode_word kDelete[] = {{"segment", 3, 17}, {"wire", 3, 18},   {"poly_wire", 4, 19}, {"io_port", 4, 20},
+                             {"marker", 0, 21},  {"net", 0, 22},    {"keepout", 0, 24},   {}};
+const mode_word kDeleteIc[] = {
+    {"port_texting", 4, 23}, {"global_segment", 10, 25}, {"global_wire", 10, 26}, {"global_net", 10, 27}, {}};
+const mode_word kCritic[] = {{"wire", 3, 10}, {}};
+const mode_word kMerge[] = {{"poly_wire", 0, 39}, {"keepout", 0, 40}, {}};
+
+// In table order: the first row whose word matches wins.
+const mode_row kRows[] = {
+    {{"measure", 3, 0}, nullptr, nullptr, PAUSE_OK},
+    {{"highlight", 5, 1}, kHighlight, nullptr, PAUSE_OK},
+    {{"check_area", 0, 2}, nullptr, nullptr, PAUSE_OK},
+    {{"testgetpath", 0, 29}},
+    {{"testgetremove", 0, 30}},
+    {{"select", 3, kNeedsWord}, kSelect},
+    {{"move", 3, kNeedsWord}, kMove},
+    {{"flip", 0, 60}},
+    {{"trade", 0, 70}},
+    {{"align", 0, 55}},
+    {{"edit_align", 0, 58}},
+    {{"edit_spacing", 0, 59}},
+    {{"comp_push", 0, 68}},
+    {{"lock", 0, 62}},
+    {{"associate", 0, 57}},
+    {{"apply_small_comp_pattern", 11, 56}},
+    {{"swap_gate", 0, 71}},
+    {{"swap_subgate", 0, 72}},
+    {{"swap_pin", 0, 73}},
+    {{"swap_terminator", 0, 74}},
+    {{"pin_to_conductor", 4, 38}, nullptr, nullptr, DATA_PREP_ONLY | DATA_PREP_EXTRA},
+    {{"conductor_to_pin", 4, 37}, nullptr, nullptr, DATA_PREP_ONLY | DATA_PREP_EXTRA},
+    {{"fence", 4, 4}},
+    {{"zazudud", 0, 35}},
+    {{"edit", 0, 6}, kEdit, kEditIc},
+    {{"conduit", 0, 3}, nullptr, nullptr, IC_ONLY},
+    {{"change_via", 0, 11}},
+    {{"rotate_via", 0, 12}},
+    {{"change_wire", 0, 13}},
+    {{"change_polygon", 0, 14}},
+    {{"copying", 3, 5}, kPolygon},
+    {{"pull", 0, 9}},
+    {{"push", 3, 8}},
+    {{"slide", 0, 8}},
+    {{"cut", 3, 15}, kCutPolygon},
+    {{"repair", 3, kNeedsWord}, kRepair},
+    {{"delete", 3, kNeedsWord}, kDelete, kDeleteIc},
+    {{"device_flip", 0, 94}},
+    {{"device_fold", 0, 95}},
+    {{"device_resize", 0, 96}},
+    {{"device_reorder", 0, 97}},
+    {{"device_space", 0, 98}},
+    {{"zoom_click", 0, 109}},
+    {{"zoom_query", 0, 110}},
+    {{"critic", 3, kNeedsWord}, kCritic},
+    {{"merge", 5, kNeedsWord}, kMerge},
+    {{"pick_net", 0, 99}},
+    {{"pin_attrib", 0, 100}},
+    {{"reorder", 0, 101}},
+    {{"reorder_by_comp", 0, 102}},
+    {{"forget_fromto", 0, 103}},
+    {{"add_virtual_pin", 0, 104}},
+    {{"remove_virtual_pin", 0, 105}},
+    {{"fix_pin", 0, 107}},
+    {{"set_rules", 0, 108}},
+    {{"change_conn", 0, 41}},
+    {{"change_layer", 0, 44}},
+    {{"convert_wire_to_polygon", 0, 43}},
+};
+
+const mode_word* find_word(const mode_word* list, const char* word) {
+  for (const mode_word* w = list; w && w->name; ++w)
+    if (matches(word, *w)) return w;
+  return nullptr;
+}
+
+// The placement words name a mode of their own; from a command the
+// configuration's numbers are used too.
+int placement_mode(const char* word1, const char* word2, int* mode) {
+  if (strncasecmp(word1, "pivot", 4) == 0) {
+    *mode = 69;
+  } else if (strcasecmp(word1, "mirror") == 0) {
+    *mode = 63;
+  } else if (strcasecmp(word1, "place") == 0) {
+    *mode = strcasecmp(word2, "list") == 0 ? 67 : 66;
+  } else {
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int parse_mode_name(const char* word1, const char* word2, const char* word3, const char* command, bool paused,
+                    int* extra, int* mode, bool /*from_configuration*/) {
+  *extra = 0;
+  const mode_row* row = nullptr;
+  for (const mode_row& r : kRows) {
+    if ((r.flags & IC_ONLY) && !is_ic_mode()) continue;
+    if ((r.flags & DATA_PREP_ONLY) && !data_preparation_mode()) continue;
+    if (matches(word1, r.first)) {
+      row = &r;
+      break;
+    }
+  }
+  if (!row) {
+    int placed = 0;
+    if (placement_mode(word1, word2, &placed) == 0) {
+      if (paused) {
+        emit_message("nocmdPauseMode", command);
+        return 1;
+      }
+      *mode = placed;
+      return 0;
+    }
+    report_unrecognized_token(word1, "mode");
+    return 1;
+  }
+  if (paused && !(row->flags & PAUSE_OK)) {
+    emit_message("nocmdPauseMode", command);
+    return 1;
+  }
+  if (row->flags & DATA_PREP_EXTRA) *extra = 1;
+  if (!*word2 || !row->seconds) {
+    if (row->first.mode == kNeedsWord) {
+      report_unexpected_eof(command);
+      return 1;
+    }
+    *mode = row->first.mode;
+    return 0;
+  }
+  const mode_word* w = find_word(row->seconds, word2);
+  if (!w && is_ic_mode()) w = find_word(row->ic_seconds, word2);
+  if (!w) {
+    report_unrecognized_token(word2, command);
+    return 1;
+  }
+  if (w->mode == kNeedsWord) {
+    if (!*word3) {
+      report_unexpected_eof(command);
+      return 1;
+    }
+    w = find_word(kEquivalent, word3);
+    if (!w) {
+      report_unrecognized_token(word3, command);
+      return 1;
+    }
+  }
+  // Stand-in until the global-routing cells can be asked for from here:
+  // "edit" with "groute_layer_dir" is never refused with "noGcell".
+  *mode = w->mode;
+  return 0;
+}
+
+int cmd_mode(bool paused) {
+  char words[3][kTokenBuffer] = {{0}, {0}, {0}};
+  int code = 0;
+  if (read_token(&code, words[0]) != 0) {
+    report_unexpected_eof("mode");
+    return 1;
+  }
+  for (int i = 1; i < 3; ++i)
+    if (read_token(&code, words[i]) != 0) break;
+  std::string line = "mode";
+  for (auto& w : words)
+    if (*w) line += std::string(" ") + w;
+  rubber_clear();
+  int extra = 0, mode = 0;
+  if (parse_mode_name(words[0], words[1], words[2], line.c_str(), paused, &extra, &mode, false) != 0) return 1;
+  if (extra == 2) return 0;
+  static const int kNotByCommand[] = {7, 25, 26, 27, 43, 52, 53, 63, 94, 95, 96, 97, 98};
+  if (extra != 1)
+    for (int refused : kNotByCommand)
+      if (mode == refused) {
+        emit_message("unknownObjectType", "command", line.c_str());
+        return 1;
+      }
+  view_state().interactive_mode = mode;
+  return 0;
+}

@@ -1,0 +1,215 @@
+#include "shell/view_tool_commands.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/library.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "gui/draw/view_state.h"
+#include "runtime/display_hooks.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
+#include "runtime/token_reader.h"
+#include "runtime/wildcard.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+int read_point(int32_t* x, int32_t* y) {
+  int a = 0, b = 0;
+  if (read_dimension(&a) != 0 || read_dimension(&b) != 0) return 1;
+  *x = a, *y = b;
+  return 0;
+}
+
+// Both points are read before anything moves, so that a short command
+// draws nothing.
+int read_two_points(int32_t p[4]) {
+  if (read_point(&p[0], &p[1]) != 0) return 1;
+  return read_point(&p[2], &p[3]);
+}
+
+int read_angle(int* degrees, const char* context) { return read_int_or_report(degrees, context); }
+
+}  // namespace
+
+int cmd_update_coord() {
+  int32_t x, y;
+  if (read_point(&x, &y) != 0) return 1;
+  view_update_coord(x, y);
+  return 0;
+}
+
+int cmd_ghost(const char* word) {
+  int32_t p[4];
+  // The area and measuring-ruler rubber bands follow the same point as the
+  // plain ones: the state keeps one moving end.
+  if (strcasecmp(word, "ghost_area_line") == 0 || strcasecmp(word, "ghost_area_rect") == 0) {
+    if (read_point(&p[0], &p[1]) != 0) return 1;
+    rubber_rect_move(p[0], p[1]);
+  } else if (strcasecmp(word, "ghost_rect_init") == 0 || strcasecmp(word, "ghost_measure_down") == 0) {
+    if (read_point(&p[0], &p[1]) != 0) return 1;
+    if (word[6] == 'r')
+      rubber_rect_init(p[0], p[1]);
+    else
+      rubber_line_init(p[0], p[1]);
+  } else if (strcasecmp(word, "ghost_line_init") == 0) {
+    if (read_point(&p[0], &p[1]) != 0) return 1;
+    rubber_line_init(p[0], p[1]);
+  } else if (strcasecmp(word, "ghost_rect_move") == 0) {
+    if (read_two_points(p) != 0) return 1;
+    rubber_rect_move(p[2], p[3]);
+  } else if (strcasecmp(word, "ghost_line_move") == 0 || strcasecmp(word, "ghost_line_move_ortho") == 0 ||
+             strcasecmp(word, "ghost_measure") == 0) {
+    if (read_two_points(p) != 0) return 1;
+    rubber_line_move(p[0], p[1], p[2], p[3]);
+  } else {
+    return -2;
+  }
+  return 0;
+}
+
+int cmd_measure() {
+  int32_t p[4];
+  if (read_two_points(p) != 0) return 1;
+  rubber_clear();
+  const view_measure& m = view_measure_points(p[0], p[1], p[2], p[3]);
+  const std::string dx = format_dbu(static_cast<int>(m.dx)), dy = format_dbu(static_cast<int>(m.dy));
+  emit_message("dxdy", dx.c_str(), dy.c_str());
+  emit_message("measureDelta", format_dbu(static_cast<int>(m.distance)));
+  return 0;
+}
+
+int cmd_transcript_motion() {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token_or_report(&code, word, 0, "transcript_motion") != 0) return 1;
+  transcript_motion = std::strcmp(word, "on") == 0;
+  return 0;
+}
+
+void report_wildcard_conflicts() {
+  bool all[256] = {};
+  bool part[256];
+  bool disabled = false;
+  bool (*const kinds[])(bool*) = {collect_net_name_chars, collect_layer_name_chars, collect_via_name_chars,
+                                  collect_image_name_chars, has_special_char_in_component_names};
+  for (auto collect : kinds) {
+    std::memset(part, 0, sizeof part);
+    if (collect(part)) disabled = true;
+    for (int c = 0; c < 256; ++c) all[c] = all[c] || part[c];
+  }
+  if (!disabled) return;
+  all[static_cast<unsigned char>('"')] = all[static_cast<unsigned char>('\'')] = true;
+  all[static_cast<unsigned char>('(')] = all[static_cast<unsigned char>(')')] = true;
+  std::string free_chars;
+  for (int c = 0; c < 256; ++c) {
+    if (all[c] || !std::ispunct(c)) continue;
+    if (!free_chars.empty()) free_chars += ' ';
+    free_chars += static_cast<char>(c);
+  }
+  emit_message("availableWildChars", free_chars.c_str());
+}
+
+int cmd_wildcard() {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token_or_report(&code, word, 0, "wildcard") != 0) return 1;
+  if (std::strlen(word) != 1) {
+    emit_message("wildcardMustBeChar", word);
+    return 1;
+  }
+  set_wildcard_char(word[0]);
+  report_wildcard_conflicts();
+  return 0;
+}
+
+int cmd_latitude_3d() {
+  int degrees = 0;
+  if (read_angle(&degrees, "latitude_3d") != 0) return 1;
+  if (degrees > 90) degrees = 90;
+  if (degrees < 10) degrees = 10;
+  view_state().latitude = degrees * kDegree;
+  return 0;
+}
+
+int cmd_longitude_3d() {
+  int degrees = 0;
+  if (read_angle(&degrees, "longitude_3d") != 0) return 1;
+  degrees %= 360;
+  if (degrees > 180) degrees -= 360;
+  if (degrees < -180) degrees += 360;
+  view_state().longitude = degrees * kDegree;
+  return 0;
+}
+
+int cmd_view_transform() {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token_or_report(&code, word, 0, "view_transform") != 0) return 1;
+  view_state().transform_3d = strcasecmp(word, "3d") == 0;
+  return 0;
+}
+
+namespace {
+
+// Wires with both ends fixed stay out, as they cannot be what the user
+// wants to look at after selecting.
+void add_selected_wire_extents(view_box* box) {
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next)
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (!w->isSelected() || w->fixed()) continue;
+      for (const shape_typ* s = w->shape; s; s = s->next) extend_box(s->xlo, s->ylo, s->xhi, s->yhi, box);
+    }
+}
+
+void add_selected_component_extents(view_box* box) {
+  for (place_typ* p = place_typ::firstPlace(); p; p = p->nextInList()) {
+    if (!p->isSelected()) continue;
+    int32_t xlo, ylo, xhi, yhi;
+    int zlo, zhi;
+    if (component_bbox(p, &xlo, &ylo, &xhi, &yhi, &zlo, &zhi)) extend_box(xlo, ylo, xhi, yhi, box);
+  }
+}
+
+}  // namespace
+
+int cmd_viewfit() {
+  char word[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, word) != 0 || std::strcmp(word, "(") != 0) return report_expected_parens(word, "viewfit");
+  if (read_token_or_report(&code, word, 0, "viewfit") != 0) return 1;
+  if (strcasecmp(word, "selected") != 0) return report_unrecognized_token(word, "viewfit");
+  if (pause_mode) {
+    emit_message("nocmdPauseMode", "viewfit");
+    gui_beep();
+    return 1;
+  }
+  view_box box = empty_extent();
+  add_selected_wire_extents(&box);
+  add_selected_component_extents(&box);
+  if (read_token(&code, word) != 0 || std::strcmp(word, ")") != 0) return report_expected_parens(word, "viewfit");
+  zoom_to_extent(box);
+  return 0;
+}
+
+int cmd_stop() {
+  char word[kTokenBuffer];
+  int code = 0;
+  // Without a routing pass running, a stop after the pass and a stop at
+  // once both end the command sequence here.
+  if (read_token(&code, word) == 0 && strcasecmp(word, "pass") != 0) unread_token();
+  stop_requested = true;
+  pause_mode = false;
+  return 0;
+}

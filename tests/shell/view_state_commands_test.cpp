@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "database/design.h"
+#include "gui/draw/view_state.h"
+#include "runtime/command_registry.h"
+#include "runtime/work_files.h"
+#include "shell/command_step.h"
+#include "shell/command_table.h"
+#include "shell/mode_command.h"
+#include "support/capture.h"
+
+namespace {
+
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+
+// A 1200 x 600 design with a fresh view showing all of it.
+struct view_fixture : ::testing::Test {
+  design_box kept = design_bounds;
+  void SetUp() override {
+    if (!find_command("zoom")) register_all_commands();
+    design_bounds = design_box{0, 0, 1200, 600};
+    reset_view_state();
+  }
+  void TearDown() override {
+    design_bounds = kept;
+    reset_view_state();
+  }
+  static void expect_box(const view_box& b, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi) {
+    EXPECT_EQ(b.xlo, xlo);
+    EXPECT_EQ(b.ylo, ylo);
+    EXPECT_EQ(b.xhi, xhi);
+    EXPECT_EQ(b.yhi, yhi);
+  }
+};
+
+using ViewState = view_fixture;
+using ViewCommands = view_fixture;
+
+TEST_F(ViewState, ZoomsMoveTheBoxAndTheFactor) {
+  expect_box(current_view_box(), 0, 0, 1200, 600);
+  view_zoom_in(2.0);
+  expect_box(current_view_box(), 300, 150, 900, 450);
+  EXPECT_DOUBLE_EQ(view_zoom_factor(), 2.0);
+  view_zoom_in(0.5);  // below 1 counts as 1
+  expect_box(current_view_box(), 300, 150, 900, 450);
+  view_pan_thirds(1, 0);
+  expect_box(current_view_box(), 500, 150, 1100, 450);
+  view_pan_thirds(0, -1);
+  expect_box(current_view_box(), 500, 50, 1100, 350);
+  view_zoom_center(0, 0);
+  expect_box(current_view_box(), -300, -150, 300, 150);
+  view_zoom_out(4.0);
+  EXPECT_DOUBLE_EQ(view_zoom_factor(), 0.5);
+  // Each step back returns to the box before the last zoom.
+  ASSERT_TRUE(view_zoom_previous());
+  expect_box(current_view_box(), -300, -150, 300, 150);
+  ASSERT_TRUE(view_zoom_previous());
+  expect_box(current_view_box(), 500, 50, 1100, 350);
+  view_zoom_all();
+  EXPECT_DOUBLE_EQ(view_zoom_factor(), 1.0);
+}
+
+TEST_F(ViewState, ABoxWithoutAreaOrReversedCornersIsHandled) {
+  view_zoom_box(view_box{100, 100, 100, 400});
+  expect_box(current_view_box(), 0, 0, 1200, 600);
+  EXPECT_FALSE(view_zoom_previous()) << "a refused zoom leaves nothing to return to";
+  view_zoom_box(view_box{400, 300, 100, 100});
+  expect_box(current_view_box(), 100, 100, 400, 300);
+}
+
+TEST_F(ViewState, FitWidensTheExtentByAMargin) {
+  view_box extent = empty_extent();
+  zoom_to_extent(extent);
+  expect_box(current_view_box(), 0, 0, 1200, 600);
+  EXPECT_FALSE(view_zoom_previous()) << "an empty extent leaves the view alone";
+  extend_box(0, 0, 400, 200, &extent);
+  extend_box(600, -50, 1000, 150, &extent);
+  zoom_to_extent(extent);
+  expect_box(current_view_box(), -50, -62, 1050, 212);
+}
+
+TEST_F(ViewState, OrthogonalRubberLineKeepsTheLongerLeg) {
+  const struct {
+    int32_t x2, y2, want_x, want_y;
+  } cases[] = {{10, 3, 10, 0}, {3, 10, 0, 10}, {5, 5, 0, 5}, {-10, 3, -10, 0}, {-3, -10, 0, -10}};
+  for (const auto& c : cases) {
+    rubber_line_init(0, 0);
+    rubber_line_move_ortho(0, 0, c.x2, c.y2);
+    EXPECT_EQ(view_state().rubber_x, c.want_x) << c.x2 << "," << c.y2;
+    EXPECT_EQ(view_state().rubber_y, c.want_y) << c.x2 << "," << c.y2;
+    EXPECT_DOUBLE_EQ(view_state().rubber_length, std::hypot(c.want_x, c.want_y));
+  }
+  rubber_clear();
+  EXPECT_EQ(view_state().rubber, RUBBER_NONE);
+}
+
+TEST_F(ViewState, MeasureRoundsTheDistanceAndKeepsTheSigns) {
+  const view_measure& m = view_measure_points(10, 20, 7, 16);
+  EXPECT_EQ(m.dx, -3);
+  EXPECT_EQ(m.dy, -4);
+  EXPECT_EQ(m.distance, 5);
+  EXPECT_EQ(view_measure_points(0, 0, 1, 1).distance, 1);
+  EXPECT_EQ(view_measure_points(0, 0, 3, 3).distance, 4);  // 4.24
+  // Far corners do not wrap.
+  EXPECT_EQ(view_measure_points(-2000000000, 0, 2000000000, 0).distance, 4000000000LL);
+}
+
+TEST_F(ViewCommands, ZoomWordsActOnTheViewState) {
+  output_capture cap;
+  const struct {
+    const char* line;
+    view_box want;
+  } steps[] = {
+      {"zoom in 2", {300, 150, 900, 450}},
+      {"zoom right", {500, 150, 1100, 450}},
+      {"zoom left", {300, 150, 900, 450}},
+      {"zoom previous", {500, 150, 1100, 450}},
+      {"zoom in 0.5", {500, 150, 1100, 450}},
+      {"zoom all", {0, 0, 1200, 600}},
+      {"zoom in", {300, 150, 900, 450}},
+      {"zoom out 3", {-300, -150, 1500, 750}},
+      {"zoom ( window -1 )", {-300, -150, 1500, 750}},
+      {"zoom v 10 20 110 70", {10, 20, 110, 70}},
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(execute_command_string(s.line), 0) << s.line;
+    const view_box b = current_view_box();
+    EXPECT_EQ(b.xlo, s.want.xlo) << s.line;
+    EXPECT_EQ(b.ylo, s.want.ylo) << s.line;
+    EXPECT_EQ(b.xhi, s.want.xhi) << s.line;
+    EXPECT_EQ(b.yhi, s.want.yhi) << s.line;
+  }
+}
+
+TEST_F(ViewCommands, AnglesAreClampedOrWrapped) {
+  output_capture cap;
+  const struct {
+    const char* line;
+    bool latitude;
+    int degrees;
+  } cases[] = {{"latitude_3d 5", true, 10},     {"latitude_3d 120", true, 90},   {"latitude_3d 45", true, 45},
+               {"longitude_3d 200", false, -160}, {"longitude_3d -190", false, 170}, {"longitude_3d 180", false, 180},
+               {"longitude_3d 540", false, 180}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(execute_command_string(c.line), 0) << c.line;
+    const double got = c.latitude ? view_state().latitude : view_state().longitude;
+    EXPECT_NEAR(got, c.degrees * kDegree, 1e-12) << c.line;
+  }
+}
+
+TEST_F(ViewCommands, BrokenCommandsLeaveTheStateAlone) {
+  output_capture cap;
+  rubber_rect_init(5, 5);
+  EXPECT_NE(execute_command_string("ghost_rect_move 1 2 3"), 0);
+  EXPECT_EQ(view_state().rubber_x, 5) << "a short point list draws nothing";
+  EXPECT_NE(execute_command_string("zoom ( 3d )"), 0);
+  EXPECT_NE(execute_command_string("latitude_3d"), 0);
+  EXPECT_NE(execute_command_string("wildcard ab"), 0);
+  expect_box(current_view_box(), 0, 0, 1200, 600);
+}
+
+TEST_F(ViewCommands, OnlyOnTurnsTheMotionTranscriptOn) {
+  output_capture cap;
+  const bool kept_switch = transcript_motion;
+  const struct {
+    const char* line;
+    bool on;
+  } cases[] = {{"transcript_motion on", true}, {"transcript_motion yes", false}, {"transcript_motion on", true},
+               {"transcript_motion off", false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(execute_command_string(c.line), 0) << c.line;
+    EXPECT_EQ(transcript_motion, c.on) << c.line;
+  }
+  transcript_motion = kept_switch;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModeNames, WordsGiveTheModeNumberOrAnError) {
+  const struct {
+    const char *w1, *w2, *w3;
+    bool paused;
+    int result, mode;
+  } cases[] = {
+      {"select", "net", "", false, 0, 75},
+      {"sel", "n", "", false, 1, -1},  // "n" is not "net"
+      {"SELECT", "Wir", "", false, 0, 76},
+      {"select", "equivalent", "pins", false, 0, 88},
+      {"select", "equiv", "", false, 1, -1},
+      {"delete", "", "", false, 1, -1},
+      {"delete", "keepout", "", false, 0, 24},
+      {"highlight", "", "", false, 0, 1},
+      {"highl", "component_nets", "", false, 0, 61},
+      {"measure", "", "", true, 0, 0},
+      {"move", "component", "", true, 1, -1},
+      {"move", "virtual_pin", "", false, 0, 106},
+      {"pin_to_conductor", "", "", false, 1, -1},
+      {"pin_attrib", "", "", false, 0, 100},
+      {"push", "", "", false, 0, 8},
+      {"pull", "", "", false, 0, 9},
+      {"cut", "polygon", "", false, 0, 16},
+      {"edit", "", "", false, 0, 6},
+      {"edit", "global", "", false, 1, -1},  // an IC word
+      {"place", "list", "", false, 0, 67},
+      {"nonsense", "", "", false, 1, -1},
+  };
+  output_capture cap;
+  for (const auto& c : cases) {
+    int extra = -1, mode = -1;
+    EXPECT_EQ(parse_mode_name(c.w1, c.w2, c.w3, "mode", c.paused, &extra, &mode, false), c.result)
+        << c.w1 << " " << c.w2 << " " << c.w3;
+    if (c.result == 0) {
+      EXPECT_EQ(mode, c.mode) << c.w1 << " " << c.w2 << " " << c.w3;
+    }
+  }
+}
+
+TEST_F(ViewCommands, ModeCommandEntersOnlyModesItMay) {
+  output_capture cap;
+  ASSERT_EQ(execute_command_string("mode select comp"), 0);
+  EXPECT_EQ(view_state().interactive_mode, 80);
+  EXPECT_NE(execute_command_string("mode mirror"), 0);
+  EXPECT_NE(cap.err().find("Unrecognized command mode mirror"), std::string::npos) << cap.err();
+  EXPECT_NE(execute_command_string("mode"), 0);
+  EXPECT_EQ(view_state().interactive_mode, 80);
+}
+
+}  // namespace
