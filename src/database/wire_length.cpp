@@ -101,20 +101,6 @@ const shape_typ* term_shape_at(const term_typ* t, int32_t x, int32_t y, int laye
   return nullptr;
 }
 
-int opposite_dir(int dir) {
-  switch (dir) {
-    case DIR_N: return DIR_S;
-    case DIR_S: return DIR_N;
-    case DIR_E: return DIR_W;
-    case DIR_W: return DIR_E;
-    case DIR_NE: return DIR_SW;
-    case DIR_SW: return DIR_NE;
-    case DIR_SE: return DIR_NW;
-    case DIR_NW: return DIR_SE;
-    default: return DIR_NONE;
-  }
-}
-
 }  // namespace
 
 bool wire_length_counted(const wire_typ* w) { return w && (w->kind & wire_flags::kLengthCounted); }
@@ -143,7 +129,7 @@ int64_t segment_length_outside_pads(const wire_typ* wire, const shape_typ* segme
   const term_typ* to = wire->termTo();
   if (segment == wire->lastShape() && to && to->node() == SMD)
     if (const shape_typ* pad = term_shape_at(to, segment->xsize, segment->ysize, layer))
-      length -= distance_to_side(pad, segment->xsize, segment->ysize, opposite_dir(segment->dir()));
+      length -= distance_to_side(pad, segment->xsize, segment->ysize, dir_reverse(segment->dir()));
   return std::max<int64_t>(length, 0);
 }
 

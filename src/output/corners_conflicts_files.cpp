@@ -23,21 +23,6 @@ constexpr signed char kFileCorners[9][9] = {
     {1, 1, 0, 1, 0, 1, 0, 1, 1},  {1, 1, 0, 0, 1, 1, 1, 0, 1}, {1, 0, 1, 1, 0, 1, 1, 1, 0},
 };
 
-// The direction code of the opposite way.
-int reverse_dir(int dir) {
-  switch (dir) {
-    case DIR_N: return DIR_S;
-    case DIR_S: return DIR_N;
-    case DIR_E: return DIR_W;
-    case DIR_W: return DIR_E;
-    case DIR_NE: return DIR_SW;
-    case DIR_SW: return DIR_NE;
-    case DIR_SE: return DIR_NW;
-    case DIR_NW: return DIR_SE;
-    default: return dir;
-  }
-}
-
 bool is_arc(int dir) { return dir >= DIR_ARC_UR && dir <= DIR_ARC_UL; }
 
 const char* layer_name_of(int layer) {
@@ -92,10 +77,10 @@ void junction_corners(FILE* stream, const term_typ* terminal, corner_marker_fn m
     if (x->shape) {
       const shape_typ* last = x->shape;
       while (last->next) last = last->next;
-      in = x->from == terminal ? reverse_dir(x->shape->dir()) : last->dir();
+      in = x->from == terminal ? dir_reverse(x->shape->dir()) : last->dir();
     }
     if (in >= 9 && stream) continue;
-    wires.push_back({x, in, reverse_dir(in)});
+    wires.push_back({x, in, dir_reverse(in)});
   }
   for (size_t i = 0; i < wires.size(); ++i)
     for (size_t j = i + 1; j < wires.size(); ++j) {

@@ -96,7 +96,6 @@ struct elong_template {
   int dir = 0;
 };
 
-int reverse_dir(int dir);
 int turn_clockwise(int dir);
 int turn_counter_clockwise(int dir);
 // The canonical move direction turned by the base and mirrored when asked.

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kReverse[9] = {0, 2, 1, 4, 3, 6, 5, 8, 7};
 constexpr int kClockwise[9] = {0, 3, 4, 2, 1, 7, 8, 6, 5};
 constexpr int kCounterClockwise[9] = {0, 4, 3, 1, 2, 8, 7, 5, 6};
 
@@ -124,13 +123,12 @@ int32_t fill_folds(int32_t change, int32_t g1, int32_t g2, int32_t* folds) {
 
 }  // namespace
 
-int reverse_dir(int d) { return d >= 1 && d <= 8 ? kReverse[d] : d; }
 int turn_clockwise(int d) { return d >= 1 && d <= 8 ? kClockwise[d] : d; }
 int turn_counter_clockwise(int d) { return d >= 1 && d <= 8 ? kCounterClockwise[d] : d; }
 
 int rotate_move(int move, int base, bool mirror) {
   int d = move;
-  if (base == DIR_S || base == DIR_SW) d = reverse_dir(d);
+  if (base == DIR_S || base == DIR_SW) d = dir_reverse(d);
   else if (base == DIR_E || base == DIR_SE) d = turn_clockwise(d);
   else if (base == DIR_W || base == DIR_NW) d = turn_counter_clockwise(d);
   if (!mirror) return d;
@@ -376,7 +374,7 @@ int remove_excess(std::vector<elong_point>* points, int32_t excess) {
   while (d >= m && k + 3 < p.size()) {
     const int r = dir_of(k), s = dir_of(k + 1), q = dir_of(k + 2);
     const bool after_ok = k + 4 >= p.size() || p[k + 3] == p[k + 4] || dir_of(k + 3) == s;
-    if (q != reverse_dir(r) || !after_ok || r < 1 || r > 4) {
+    if (q != dir_reverse(r) || !after_ok || r < 1 || r > 4) {
       ++k;
       continue;
     }

@@ -273,7 +273,7 @@ bool is_accordion_turn(const shape_typ* s, int* count) {
   if (c.size() < 4) return false;
   for (size_t i = 0; i + 1 < 4; ++i)
     if (!perpendicular_dirs(c[i]->dir(), c[i + 1]->dir())) return false;
-  if (c[2]->dir() != c[0]->dir() || c[3]->dir() != reverse_dir(c[1]->dir())) return false;
+  if (c[2]->dir() != c[0]->dir() || c[3]->dir() != dir_reverse(c[1]->dir())) return false;
   if (run_of(c[2]) > elongation_parameters().base_spacing) return false;
   *count = 4;
   return true;
@@ -286,7 +286,7 @@ bool is_trombone(const shape_typ* s, int* count) {
   auto d = [&](size_t i) { return c[i]->dir(); };
   auto len = [&](size_t i) { return run_of(c[i]); };
   if (n >= 7) {
-    if (d(2) != d(0) || d(4) != reverse_dir(d(2)) || d(6) != d(0) || d(3) != reverse_dir(d(1)) || d(5) != d(3))
+    if (d(2) != d(0) || d(4) != dir_reverse(d(2)) || d(6) != d(0) || d(3) != dir_reverse(d(1)) || d(5) != d(3))
       return false;
     if (n == 9 && d(8) == d(0) && len(3) == len(1) && len(5) == len(3) && len(7) == len(5) && len(6) == len(2)) {
       *count = 9;
@@ -298,7 +298,7 @@ bool is_trombone(const shape_typ* s, int* count) {
     }
     return false;
   }
-  if (n == 6 && d(2) == reverse_dir(d(0)) && d(4) == d(2) && d(3) == reverse_dir(d(1)) && d(5) == d(1) &&
+  if (n == 6 && d(2) == dir_reverse(d(0)) && d(4) == d(2) && d(3) == dir_reverse(d(1)) && d(5) == d(1) &&
       len(0) >= 2 * len(2) && len(4) == len(2) && len(3) < len(1)) {
     *count = 6;
     return true;

@@ -319,7 +319,7 @@ bool select_U_and_adjust(wire_typ* wire, bool forced, bool in_pass, bool* done) 
     if (i >= turns.size()) break;
     const square_turn t = turns[i];
     turns.erase(turns.begin() + static_cast<std::ptrdiff_t>(i));
-    if (t.s2->dir() != reverse_dir(t.s0->dir())) continue;
+    if (t.s2->dir() != dir_reverse(t.s0->dir())) continue;
     if (dp_conn_paired(wire) && t.s1->stateBit(shape_state::kPairMark)) continue;
     int32_t D = exact ? change + 1 : change;
     if (in_pass && !forced) {
@@ -469,13 +469,13 @@ std::vector<shape_typ*> find_square_turns(shape_typ* first) {
     auto at = [&](size_t k) { return i + k < chain.size() ? chain[i + k] : nullptr; };
     shape_typ *s3 = at(3), *s4 = at(4), *s5 = at(5);
     // A trombone hook keeps its shape: its inner turns are not moved.
-    if (s3 && s4 && s3->dir() == reverse_dir(s1->dir()) && run_of(s3) + pitch == run_of(s1) && run_of(s0) == dpitch &&
+    if (s3 && s4 && s3->dir() == dir_reverse(s1->dir()) && run_of(s3) + pitch == run_of(s1) && run_of(s0) == dpitch &&
         run_of(s2) == pitch && s4->dir() == s3->dir() && run_of(s4) == pitch)
       allowed[i + 1] = allowed[i + 3] = false;
-    if (s3 && s4 && s5 && s3->dir() == s1->dir() && s5->dir() == reverse_dir(s3->dir()) && run_of(s1) == pitch &&
+    if (s3 && s4 && s5 && s3->dir() == s1->dir() && s5->dir() == dir_reverse(s3->dir()) && run_of(s1) == pitch &&
         run_of(s3) == pitch && run_of(s5) == dpitch && run_of(s2) == run_of(s4) - pitch)
       allowed[i] = allowed[i + 3] = false;
-    if (allowed[i] && perpendicular(s0->dir(), s1->dir()) && s2->dir() == reverse_dir(s0->dir())) out.push_back(s0);
+    if (allowed[i] && perpendicular(s0->dir(), s1->dir()) && s2->dir() == dir_reverse(s0->dir())) out.push_back(s0);
   }
   return out;
 }
