@@ -6,6 +6,7 @@
 #include "runtime/shell_commands.h"
 #include "runtime/token_reader.h"
 #include "shell/route_commands.h"
+#include "reader/eco_input.h"
 #include "shell/check_commands.h"
 #include "shell/design_commands.h"
 #include "database/session/named_tables.h"
@@ -133,6 +134,7 @@ void register_all_commands() {
   register_builtin_commands();
   register_check_commands();
   register_route_commands();
+  register_eco_command();
   run_command_families();
   register_shell_commands();
   // Alphabetical registration list, and the table rebuilt from it.

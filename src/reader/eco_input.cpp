@@ -1,0 +1,994 @@
+#include "reader/eco_input.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "reader/design_reader.h"
+#include "reader/eco_tokenizer.h"
+#include "runtime/assertions.h"
+#include "runtime/command_registry.h"
+#include "runtime/messages.h"
+#include "runtime/paths.h"
+#include "runtime/token_reader.h"
+#include "runtime/work_files.h"
+
+bool eco_in_progress = false;
+void (*eco_load_image_hook)(const char* name, const char* text) = nullptr;
+
+namespace {
+
+// The name table of the run being read; shapes refer to its entries.
+EcoNameTable* run_names = nullptr;
+
+enum EcoScratchKind { kScratchUnknown = 0, kScratchImageDir = 1, kScratchWires = 2, kScratchDo = 3 };
+
+struct EcoScratchFile {
+  std::string path;
+  int kind = kScratchUnknown;
+};
+
+// Newest first; kept across runs so that a failed run's files are removed
+// by the next run that ends normally.
+std::vector<EcoScratchFile>& scratch_files() {
+  static std::vector<EcoScratchFile> files;
+  return files;
+}
+
+bool same_word(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+template <typename T>
+int three_way(const T& a, const T& b) {
+  return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+[[noreturn]] void fail(const char* key, const char* arg = nullptr) {
+  emit_message(key, arg);
+  throw kEcoFailure;
+}
+
+// Expects "(" as the next token, else the given syntax message.
+void open_paren_or(EcoTokenizer& t, const char* message) {
+  const int kind = t.nextToken();
+  if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+  if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "%s", message);
+}
+
+// Debugging controls (eco_verbose, eco_no_delete) are not part of this build.
+// Stand-in until the named debugging controls exist: they count as disabled.
+bool debug_controls_enabled() { return false; }
+
+// Stand-in until the wiring clean-up names its serial-node nets: no net is one.
+bool is_serial_node_net(const std::string&) { return false; }
+
+// A new scratch path "<tmp>/<stem>.XXXXXX": a file, or a directory when
+// `directory` is set; "" when none could be made.
+std::string make_scratch(const char* stem, bool directory, bool* no_tmp) {
+  *no_tmp = false;
+  if (!ensure_temp_dir()) {
+    *no_tmp = true;
+    return {};
+  }
+  std::string templ = temporary_directory() + "/" + stem + ".XXXXXX";
+  std::vector<char> buffer(templ.begin(), templ.end());
+  buffer.push_back('\0');
+  if (directory) {
+    if (!mkdtemp(buffer.data())) return {};
+  } else {
+    const int fd = mkstemp(buffer.data());
+    if (fd < 0) return {};
+    close(fd);
+  }
+  return buffer.data();
+}
+
+int compare_properties(const std::vector<EcoProperty>& a, const std::vector<EcoProperty>& b) {
+  if (&a == &b) return 0;
+  if (a.size() != b.size()) return three_way(a.size(), b.size());
+  auto order = [](const EcoProperty* x, const EcoProperty* y) {
+    const int n = x->name.compare(y->name);
+    return n != 0 ? n < 0 : x->value < y->value;
+  };
+  std::vector<const EcoProperty*> sa, sb;
+  for (const auto& p : a) sa.push_back(&p);
+  for (const auto& p : b) sb.push_back(&p);
+  std::sort(sa.begin(), sa.end(), order);
+  std::sort(sb.begin(), sb.end(), order);
+  for (size_t i = 0; i < sa.size(); ++i) {
+    if (int d = sa[i]->name.compare(sb[i]->name)) return d;
+    if (int d = sa[i]->value.compare(sb[i]->value)) return d;
+  }
+  return 0;
+}
+
+// Shapes have no natural order of their own: lists are compared position by
+// position after sorting with the shape comparison itself.
+int compare_shapes(const std::vector<EcoShapeSlot>& a, const std::vector<EcoShapeSlot>& b) {
+  if (&a == &b) return 0;
+  if (a.size() != b.size()) return three_way(a.size(), b.size());
+  auto order = [](const EcoShape* x, const EcoShape* y) { return x->compare(*y) < 0; };
+  std::vector<const EcoShape*> sa, sb;
+  for (const auto& s : a) sa.push_back(s.get());
+  for (const auto& s : b) sb.push_back(s.get());
+  std::sort(sa.begin(), sa.end(), order);
+  std::sort(sb.begin(), sb.end(), order);
+  for (size_t i = 0; i < sa.size(); ++i)
+    if (int d = sa[i]->compare(*sb[i])) return d;
+  return 0;
+}
+
+int compare_pins(const EcoPin& a, const EcoPin& b) {
+  if (int d = a.name.compare(b.name)) return d;
+  if (int d = compare_properties(a.properties, b.properties)) return d;
+  return compare_shapes(a.shapes, b.shapes);
+}
+
+void print_length(FILE* file, int value) { std::fprintf(file, "%g", value / double(eco_scale)); }
+
+}  // namespace
+
+const std::string* EcoNameTable::find_or_add(const char* name) {
+  for (const auto& n : names)
+    if (*n == name) return n.get();
+  names.push_back(std::make_unique<std::string>(name));
+  return names.back().get();
+}
+
+// -- shapes -------------------------------------------------------------------------------------
+
+namespace {
+const std::string* read_layer(EcoTokenizer& t) {
+  t.readKeyword();
+  static EcoNameTable fallback;
+  return (run_names ? run_names : &fallback)->find_or_add(t.token());
+}
+}  // namespace
+
+void EcoRect::read(EcoTokenizer& t, bool with_layer) {
+  if (with_layer) layer = read_layer(t);
+  x1 = t.readCoord();
+  y1 = t.readCoord();
+  x2 = t.readCoord();
+  y2 = t.readCoord();
+  t.expect(")");
+}
+
+int EcoRect::compare(const EcoShape& other) const {
+  if (int d = three_way(kind(), other.kind())) return d;
+  const auto& o = static_cast<const EcoRect&>(other);
+  if (int d = three_way(x1, o.x1)) return d;
+  if (int d = three_way(y1, o.y1)) return d;
+  if (int d = three_way(x2, o.x2)) return d;
+  return three_way(y2, o.y2);
+}
+
+void EcoRect::print(FILE* file) const {
+  std::fputs(" (rect ", file);
+  if (layer) std::fprintf(file, " %s", layer->c_str());
+  std::fputs(" ", file);
+  print_length(file, x1);
+  std::fputs(" ", file);
+  print_length(file, y1);
+  std::fputs(" ", file);
+  print_length(file, x2);
+  std::fputs(" ", file);
+  print_length(file, y2);
+  std::fputs(")", file);
+}
+
+void EcoPolygon::read(EcoTokenizer& t, bool with_layer) {
+  if (with_layer) layer = read_layer(t);
+  width = t.readCoord();
+  for (;;) {
+    const int next = t.peekToken();
+    if (next == ECO_TOKEN_CLOSE || next == ECO_TOKEN_EOF) break;
+    if (next == ECO_TOKEN_OPEN) {
+      t.expect("(");
+      t.readKeyword();
+      if (!same_word(t.token(), "aperture_type")) eco_syntax_error(t, "unknown keyword");
+      t.readKeyword();
+      if (same_word(t.token(), "round")) aperture = 1;
+      else if (same_word(t.token(), "square")) aperture = 2;
+      else eco_syntax_error(t, "unknown aperture type");
+      t.expect(")");
+      continue;
+    }
+    const int x = t.readCoord();
+    const int y = t.readCoord();
+    points.emplace_back(x, y);
+  }
+  t.expect(")");
+}
+
+int EcoPolygon::compare(const EcoShape& other) const {
+  if (int d = three_way(kind(), other.kind())) return d;
+  const auto& o = static_cast<const EcoPolygon&>(other);
+  if (int d = three_way(points.size(), o.points.size())) return d;
+  if (int d = three_way(aperture, o.aperture)) return d;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (int d = three_way(points[i].first, o.points[i].first)) return d;
+    if (int d = three_way(points[i].second, o.points[i].second)) return d;
+  }
+  return 0;
+}
+
+namespace {
+void print_points(FILE* file, const char* head, const EcoPolygon& p) {
+  std::fputs(head, file);
+  if (p.layer) std::fprintf(file, " %s", p.layer->c_str());
+  std::fputs(" ", file);
+  print_length(file, p.width);
+  for (const auto& [x, y] : p.points) {
+    std::fputs(" ", file);
+    print_length(file, x);
+    std::fputs(" ", file);
+    print_length(file, y);
+  }
+  std::fputs(")", file);
+}
+}  // namespace
+
+void EcoPolygon::print(FILE* file) const { print_points(file, " (poly", *this); }
+void EcoPath::print(FILE* file) const { print_points(file, " (path", *this); }
+
+void eco_read_shape(EcoShapeSlot& slot, EcoTokenizer& t) {
+  t.readKeyword();
+  const char* k = t.token();
+  if (strncasecmp(k, "rect", 4) == 0) slot = std::make_unique<EcoRect>();
+  else if (same_word(k, "path")) slot = std::make_unique<EcoPath>();
+  else if (strncasecmp(k, "poly", 4) == 0) slot = std::make_unique<EcoPolygon>();
+  else eco_syntax_error(t, "Unknown keyword %s", k);
+  slot->read(t, true);
+}
+
+// -- library and images -------------------------------------------------------------------------
+
+namespace {
+// "( SHAPE )" after a keyword whose list holds one shape.
+void read_wrapped_shape(EcoTokenizer& t, EcoShapeSlot& slot) {
+  open_paren_or(t, "Expecting an opening paren");
+  eco_read_shape(slot, t);
+  t.expect(")");
+}
+
+void read_pin(EcoTokenizer& t, EcoImage& image) {
+  if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing pin name");
+  auto pin = std::make_unique<EcoPin>();
+  pin->name = t.token();
+  pin->image = &image;
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) break;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "unknown keyword");
+    t.readKeyword();
+    if (same_word(t.token(), "shapes")) {
+      for (;;) {
+        const int item = t.nextToken();
+        if (item == ECO_TOKEN_CLOSE) break;
+        if (item != ECO_TOKEN_OPEN) eco_syntax_error(t, "Unknown keyword %s", t.token());
+        pin->shapes.emplace_back();
+        eco_read_shape(pin->shapes.back(), t);
+      }
+    } else if (same_word(t.token(), "property")) {
+      if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
+    } else {
+      eco_syntax_error(t, "unknown keyword");
+    }
+  }
+  image.pins.push_back(std::move(pin));
+}
+
+void read_properties(EcoTokenizer& t, std::vector<EcoProperty>& into) {
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) return;
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, kind == ECO_TOKEN_EOF ? "Unexpected EOF" : "Expecting an opening paren");
+    EcoProperty p;
+    t.readKeyword();
+    p.name = t.token();
+    t.readKeyword();
+    p.value = t.token();
+    for (;;) {
+      const int w = t.nextToken();
+      if (w == ECO_TOKEN_CLOSE) break;
+      if (w != ECO_TOKEN_WORD) eco_syntax_error(t, "Unexpected EOF");
+      p.value += ' ';
+      p.value += t.token();
+    }
+    into.push_back(std::move(p));
+  }
+}
+
+void read_identical_group(EcoTokenizer& t, EcoImage& image) {
+  EcoIdenticalPinGroup group;
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE || kind == ECO_TOKEN_EOF) break;
+    if (kind == ECO_TOKEN_WORD) {
+      EcoPin* found = nullptr;
+      for (auto& p : image.pins)
+        if (p->name == t.token()) found = p.get();
+      if (!found) fail("ecoNoShapePin", t.token());
+      group.pins.push_back(found);
+      continue;
+    }
+    t.expect("type");
+    t.readKeyword();
+    if (same_word(t.token(), "weak")) group.join = 2;
+    else if (same_word(t.token(), "must_join")) group.join = 1;
+    else if (same_word(t.token(), "strong_join")) group.join = 3;
+    else eco_syntax_error(t, "Unknown join type");
+    t.expect(")");
+  }
+  image.identical.push_back(std::move(group));
+}
+}  // namespace
+
+void EcoImage::read(EcoTokenizer& t) {
+  t.startRecording("(image ");
+  if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing image name");
+  name = t.token();
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) break;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
+    t.readKeyword();
+    const std::string k = t.token();
+    if (same_word(k.c_str(), "spin")) {
+      read_pin(t, *this);
+    } else if (same_word(k.c_str(), "outline")) {
+      read_wrapped_shape(t, outline);
+      t.expect(")");
+    } else if (same_word(k.c_str(), "property")) {
+      read_properties(t, properties);
+    } else if (same_word(k.c_str(), "unit")) {
+      t.readKeyword();
+      unit = t.token();
+      t.expect(")");
+    } else if (same_word(k.c_str(), "new_image")) {
+      new_image = true;
+      t.expect(")");
+    } else if (same_word(k.c_str(), "bend_keepout") || same_word(k.c_str(), "keepout")) {
+      auto& list = same_word(k.c_str(), "keepout") ? keepouts : bend_keepouts;
+      list.emplace_back();
+      read_wrapped_shape(t, list.back());
+      t.expect(")");
+    } else if (same_word(k.c_str(), "identical_pin")) {
+      read_identical_group(t, *this);
+    } else if (!eco_skip_list(t)) {
+      eco_syntax_error(t, "Unexpected EOF");
+    }
+  }
+  t.stopRecording(text);
+}
+
+int EcoImage::compare(const EcoImage& other) const {
+  if (this == &other) return 0;
+  if (int d = compare_properties(properties, other.properties)) return d;
+  if (pins.size() != other.pins.size()) return three_way(pins.size(), other.pins.size());
+  {
+    auto order = [](const EcoPin* a, const EcoPin* b) { return a->name < b->name; };
+    std::vector<const EcoPin*> a, b;
+    for (const auto& p : pins) a.push_back(p.get());
+    for (const auto& p : other.pins) b.push_back(p.get());
+    std::sort(a.begin(), a.end(), order);
+    std::sort(b.begin(), b.end(), order);
+    for (size_t i = 0; i < a.size(); ++i)
+      if (int d = compare_pins(*a[i], *b[i])) return d;
+  }
+  if (outline) {
+    if (!other.outline) return 1;
+    if (int d = outline->compare(*other.outline)) return d;
+  }
+  if (!keepouts.empty())
+    if (int d = compare_shapes(keepouts, other.keepouts)) return d;
+  if (!bend_keepouts.empty())
+    if (int d = compare_shapes(bend_keepouts, other.bend_keepouts)) return d;
+  return 0;
+}
+
+void EcoImage::writeFile(const std::string& directory) const {
+  const std::string path = directory + "/" + name + ".i";
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) fail("ecoCannotOpen", path.c_str());
+  std::fprintf(f, "%s\n", text.c_str());
+  const bool bad = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || bad) fail("ecoFileIOError", path.c_str());
+}
+
+void eco_read_library(EcoTokenizer& t, EcoImageList& images) {
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) return;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
+    t.readKeyword();
+    if (same_word(t.token(), "image")) {
+      auto image = std::make_unique<EcoImage>();
+      image->read(t);
+      for (const auto& i : images)
+        if (i->name == image->name) fail("ecoDupImage", image->name.c_str());
+      images.push_back(std::move(image));
+    } else if (same_word(t.token(), "file")) {
+      t.includeFile();
+    } else if (!eco_skip_list(t)) {
+      eco_syntax_error(t, "Unexpected EOF");
+    }
+  }
+}
+
+// -- placement ----------------------------------------------------------------------------------
+
+namespace {
+// Placeholder images of placements read before their library, per run.
+EcoImageList& placeholders() {
+  static EcoImageList list;
+  return list;
+}
+
+void read_place(EcoTokenizer& t, EcoImage* image, EcoPlacementList& placement) {
+  auto p = std::make_unique<EcoPlacement>();
+  p->image = image;
+  if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing instance name");
+  p->name = t.token();
+  if (t.peekToken() == ECO_TOKEN_CLOSE) {
+    t.nextToken();
+    placement.push_back(std::move(p));
+    return;
+  }
+  p->x = t.readCoord();
+  p->y = t.readCoord();
+  t.expect("front");
+  t.readKeyword();
+  const std::string r = t.token();
+  if (r == "0" || r == "90" || r == "180" || r == "270") p->rotation = std::atoi(r.c_str());
+  else eco_syntax_error(t, "Invalid rotation");
+  int kind = t.nextToken();
+  if (kind == ECO_TOKEN_WORD) eco_syntax_error(t, "Expecting a closing paren");
+  if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+  if (kind == ECO_TOKEN_OPEN) {
+    t.readKeyword();
+    if (same_word(t.token(), "mirror")) {
+      t.readKeyword();
+      if (same_word(t.token(), "x")) p->mirror = 1;
+      else if (same_word(t.token(), "y")) p->mirror = 2;
+      else if (same_word(t.token(), "xy")) p->mirror = 3;
+      else eco_syntax_error(t, "Invalid mirror specification");
+      t.expect(")");
+      if (t.peekToken() != ECO_TOKEN_OPEN) {
+        t.expect(")");
+        placement.push_back(std::move(p));
+        return;
+      }
+      t.expect("(");
+      t.readKeyword();
+    }
+    if (!same_word(t.token(), "status")) eco_syntax_error(t, "Unknown keyword");
+    t.readKeyword();
+    if (same_word(t.token(), "deleted")) p->status = 2;
+    else if (same_word(t.token(), "added")) p->status = 1;
+    else if (same_word(t.token(), "substituted")) p->status = 3;
+    t.expect(")");
+    t.expect(")");
+  }
+  placement.push_back(std::move(p));
+}
+}  // namespace
+
+void eco_read_placement(EcoTokenizer& t, EcoImageList& images, EcoPlacementList& placement) {
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE || kind == ECO_TOKEN_EOF) return;
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting '('");
+    t.readKeyword();
+    if (!same_word(t.token(), "component")) {
+      if (!eco_skip_list(t)) return;
+      continue;
+    }
+    if (t.nextToken() != ECO_TOKEN_WORD) eco_syntax_error(t, "Missing component name");
+    EcoImage* image = nullptr;
+    for (const auto& i : images)
+      if (i->name == t.token()) image = i.get();
+    if (!image) {
+      for (const auto& i : placeholders())
+        if (i->name == t.token()) image = i.get();
+    }
+    if (!image) {
+      placeholders().push_back(std::make_unique<EcoImage>());
+      image = placeholders().back().get();
+      image->name = t.token();
+      image->placeholder = true;
+    }
+    for (;;) {
+      const int item = t.nextToken();
+      if (item == ECO_TOKEN_CLOSE || item == ECO_TOKEN_EOF) break;
+      if (item != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
+      t.readKeyword();
+      if (same_word(t.token(), "place")) read_place(t, image, placement);
+      else if (!eco_skip_list(t)) break;
+    }
+  }
+}
+
+void eco_resolve_images(EcoPlacementList& placement, EcoImageList& images) {
+  for (auto& p : placement) {
+    if (!p->image) {
+      report_unexpected_condition("src/reader/eco_input", __LINE__, "No images");
+      continue;
+    }
+    if (!p->image->placeholder) continue;
+    EcoImage* found = nullptr;
+    for (const auto& i : images)
+      if (i->name == p->image->name) found = i.get();
+    if (!found) fail("ecoNoImage", p->image->name.c_str());
+    p->image = found;
+  }
+}
+
+int EcoPlacement::compare(const EcoPlacement& other) const {
+  if (int d = name.compare(other.name)) return d;
+  if (int d = three_way(x, other.x)) return d;
+  if (int d = three_way(y, other.y)) return d;
+  if (int d = three_way(rotation, other.rotation)) return d;
+  if (int d = three_way(mirror, other.mirror)) return d;
+  if (image == other.image) return 0;
+  if (!image || !other.image) return image ? 1 : -1;
+  return image->compare(*other.image);
+}
+
+void eco_merge_placement(EcoDesign& base, const EcoSession& session) {
+  for (auto& p : base.placement) {
+    for (const auto& s : session.placement) {
+      if (s->name != p->name) continue;
+      if (p->compare(*s) != 0) p->session_version = s.get();
+      break;
+    }
+  }
+}
+
+namespace {
+std::string& image_directory() {
+  static std::string dir;
+  return dir;
+}
+
+const std::string& ensure_image_directory() {
+  std::string& dir = image_directory();
+  if (!dir.empty()) return dir;
+  bool no_tmp = false;
+  scratch_files().insert(scratch_files().begin(), EcoScratchFile{});
+  dir = make_scratch("eco_image", true, &no_tmp);
+  if (no_tmp) fail("unableCreateTmp");
+  if (dir.empty()) fail("ecoNoImageDir", temporary_directory().c_str());
+  scratch_files().front() = EcoScratchFile{dir, kScratchImageDir};
+  return dir;
+}
+
+std::vector<EcoPlacement*> sorted_placements(EcoPlacementList& list) {
+  std::vector<EcoPlacement*> out;
+  for (auto& p : list) out.push_back(p.get());
+  std::sort(out.begin(), out.end(), [](const EcoPlacement* a, const EcoPlacement* b) { return a->compare(*b) < 0; });
+  return out;
+}
+}  // namespace
+
+void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file) {
+  if (base.placement.empty() || loaded.placement.empty()) return;
+  const auto a = sorted_placements(base.placement);
+  const auto b = sorted_placements(loaded.placement);
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const int order = a[i]->name.compare(b[j]->name);
+    if (order < 0) { ++i; continue; }
+    if (order > 0) { ++j; continue; }
+    const EcoPlacement* s = a[i]->session_version;
+    if (s && a[i]->compare(*b[j]) == 0) {
+      if (s->image && a[i]->image && s->image->compare(*a[i]->image) != 0) {
+        s->image->writeFile(ensure_image_directory());
+        if (eco_load_image_hook) eco_load_image_hook(s->image->name.c_str(), s->image->text.c_str());
+        std::fprintf(do_file, "change component_image %s (component %s)\n", s->image->name.c_str(), s->name.c_str());
+      }
+      std::fprintf(do_file, "place %s %g %g front %d", s->name.c_str(), s->x / double(eco_scale),
+                   s->y / double(eco_scale), s->rotation);
+      static const char* const kMirror[] = {"", " (mirror x)", " (mirror y)", " (mirror xy)"};
+      if (s->mirror >= 1 && s->mirror <= 3) std::fputs(kMirror[s->mirror], do_file);
+      std::fputs("\n", do_file);
+    }
+    ++i;
+    ++j;
+  }
+}
+
+// -- network ------------------------------------------------------------------------------------
+
+void EcoNet::read(EcoTokenizer& t, const EcoPlacementList* placement) {
+  t.readKeyword();
+  name = t.token();
+  t.startRecording(nullptr);
+  for (;;) {
+    const int kind = t.peekToken();
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind == ECO_TOKEN_CLOSE) {
+      t.stopRecording(text);
+      t.expect(")");
+      return;
+    }
+    if (kind != ECO_TOKEN_OPEN) {
+      t.nextToken();
+      eco_syntax_error(t, "Expecting an opening paren");
+    }
+    t.nextToken();
+    t.readKeyword();
+    if (same_word(t.token(), "pins")) {
+      for (;;) {
+        const int w = t.nextToken();
+        if (w == ECO_TOKEN_CLOSE) break;
+        if (w == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+        if (w != ECO_TOKEN_WORD) eco_syntax_error(t, "Expecting a closing paren");
+        const std::string word = t.token();
+        const size_t dash = word.find('-');
+        if (dash == std::string::npos) fail("ecoBadNetConn", word.c_str());
+        if (dash > 256) fail("ecoBadCompName");
+        if (!placement) continue;
+        const std::string comp = word.substr(0, dash), pin_name = word.substr(dash + 1);
+        const EcoPlacement* owner = nullptr;
+        for (const auto& p : *placement)
+          if (p->name == comp) owner = p.get();
+        // A component the placement lacks cannot be paired; the net keeps
+        // its other pins (the comparison then sees the difference).
+        if (!owner) continue;
+        if (!owner->image || owner->image->placeholder) fail("ecoNoCompImage", comp.c_str());
+        const EcoPin* pin = nullptr;
+        for (const auto& p : owner->image->pins)
+          if (p->name == pin_name) pin = p.get();
+        if (!pin) {
+          emit_message("ecoNoSuchPin", owner->image->name.c_str(), comp.c_str(), pin_name.c_str());
+          throw kEcoFailure;
+        }
+        pins.push_back(EcoPinRef{owner, pin});
+      }
+    } else {
+      if (same_word(t.token(), "wire") || same_word(t.token(), "via")) has_wiring = true;
+      if (!eco_skip_list(t)) eco_syntax_error(t, "Unexpected EOF");
+    }
+  }
+}
+
+bool EcoNet::writeWires(FILE* file) const {
+  std::fprintf(file, "# Net %s\n", name.c_str());
+  if (std::ferror(file)) return false;
+  // A session lists a net's wires under the net, without naming it in each
+  // wire; a wires file names the net in the wire, so the name is added to a
+  // wire or via that lacks it (else the wiring would be read as no net's).
+  int depth = 0;
+  size_t item = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '(') {
+      if (depth == 0) {
+        std::fputc(' ', file);
+        item = i;
+      }
+      ++depth;
+      std::fputc(c, file);
+    } else if (c == ')') {
+      if (depth == 1) {
+        const std::string body = text.substr(item, i - item);
+        const bool wiring = strncasecmp(body.c_str(), "(wire", 5) == 0 || strncasecmp(body.c_str(), "(via", 4) == 0;
+        if (wiring && body.find("(net ") == std::string::npos) std::fprintf(file, " (net %s)", name.c_str());
+      }
+      std::fputc(c, file);
+      if (--depth == 0) std::fputc('\n', file);
+    } else {
+      std::fputc(c, file);
+    }
+  }
+  return !std::ferror(file);
+}
+
+int eco_read_network(EcoNetwork& network, EcoTokenizer& t, const EcoPlacementList* placement) {
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) return 1;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
+    t.readKeyword();
+    if (same_word(t.token(), "net")) {
+      auto net = std::make_unique<EcoNet>();
+      net->read(t, placement);
+      if (net->has_wiring) network.has_wiring = true;
+      network.nets.push_back(std::move(net));
+    } else if (!eco_skip_list(t)) {
+      return 0;
+    }
+  }
+}
+
+namespace {
+void sort_nets(EcoNetwork& n) {
+  std::stable_sort(n.nets.begin(), n.nets.end(), [](const auto& a, const auto& b) {
+    return strcasecmp(a->name.c_str(), b->name.c_str()) < 0;
+  });
+}
+
+int compare_pin_refs(const EcoNet& a, const EcoNet& b) {
+  if (a.pins.size() != b.pins.size()) return three_way(a.pins.size(), b.pins.size());
+  auto key = [](const EcoPinRef& r) {
+    return std::make_tuple(r.placement->name, r.placement->image ? r.placement->image->name : std::string(),
+                           r.pin->name);
+  };
+  std::vector<decltype(key(a.pins[0]))> ka, kb;
+  for (const auto& r : a.pins) ka.push_back(key(r));
+  for (const auto& r : b.pins) kb.push_back(key(r));
+  std::sort(ka.begin(), ka.end());
+  std::sort(kb.begin(), kb.end());
+  for (size_t i = 0; i < ka.size(); ++i)
+    if (ka[i] != kb[i]) return ka[i] < kb[i] ? -1 : 1;
+  return 0;
+}
+}  // namespace
+
+void eco_merge_network(EcoNetwork& base, EcoNetwork& session) {
+  sort_nets(base);
+  sort_nets(session);
+  size_t i = 0, j = 0;
+  auto gone = [](const EcoNet& n) {
+    if (!n.pins.empty() && !is_serial_node_net(n.name))
+      std::fprintf(stderr, "### Net %s disappeared in session file\n", n.name.c_str());
+  };
+  while (i < base.nets.size()) {
+    if (j >= session.nets.size()) {
+      gone(*base.nets[i++]);
+      continue;
+    }
+    const int order = strcasecmp(base.nets[i]->name.c_str(), session.nets[j]->name.c_str());
+    if (order == 0) {
+      base.nets[i++]->session = session.nets[j++].get();
+    } else if (order < 0) {
+      gone(*base.nets[i++]);
+    } else {
+      const EcoNet& s = *session.nets[j++];
+      if (!is_serial_node_net(s.name)) std::fprintf(stderr, "### Net %s is new in session file\n", s.name.c_str());
+    }
+  }
+}
+
+void eco_write_wires_file(const EcoNetwork& session, const char* path) {
+  FILE* f = std::fopen(path, "w");
+  if (!f) fail("ecoCannotOpen", path);
+  std::fputs("(wiring\n", f);
+  std::fputs(" (resolution um 1000)\n", f);
+  bool ok = true;
+  for (const auto& n : session.nets)
+    if (!(ok = n->writeWires(f))) break;
+  std::fputs(")\n", f);
+  if (std::fclose(f) != 0 || !ok) fail("ecoFileIOError", path);
+}
+
+void eco_write_network(EcoNetwork& base, EcoNetwork& loaded, EcoNetwork& session, FILE* do_file) {
+  sort_nets(base);
+  sort_nets(loaded);
+  size_t i = 0, j = 0;
+  while (i < base.nets.size()) {
+    EcoNet& b = *base.nets[i];
+    const int order = j < loaded.nets.size() ? strcasecmp(b.name.c_str(), loaded.nets[j]->name.c_str()) : -1;
+    if (order < 0) {
+      b.marks |= 1;
+      if (b.session) b.session->marks |= 1;
+      ++i;
+    } else if (order > 0) {
+      ++j;
+    } else {
+      if (compare_pin_refs(b, *loaded.nets[j]) != 0) {
+        b.marks |= 2;
+        if (b.session) b.session->marks = 2;
+      }
+      ++i;
+      ++j;
+    }
+  }
+  if (loaded.has_wiring || !session.has_wiring) return;
+  scratch_files().insert(scratch_files().begin(), EcoScratchFile{});
+  bool no_tmp = false;
+  const std::string path = make_scratch("eco_wires", false, &no_tmp);
+  if (no_tmp) fail("unableCreateTmp");
+  if (path.empty()) fail("ecoNoWiresFile", (temporary_directory() + "/eco_wires.XXXXXX").c_str());
+  scratch_files().front() = EcoScratchFile{path, kScratchWires};
+  eco_write_wires_file(session, path.c_str());
+  std::fprintf(do_file, "read wires %s\n", path.c_str());
+}
+
+// -- the file frames ----------------------------------------------------------------------------
+
+int EcoDesign::read(const char* path) {
+  EcoTokenizer t;
+  file_name = path;
+  t.openFile(path, false);
+  t.expect("(");
+  t.expect("IC");
+  t.readKeyword();
+  name = t.token();
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) return 1;
+    if (kind == ECO_TOKEN_EOF) return 0;
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Expecting an opening paren");
+    if (t.nextToken() != ECO_TOKEN_WORD) return 0;
+    const std::string k = t.token();
+    if (same_word(k.c_str(), "file")) {
+      t.includeFile();
+    } else if (same_word(k.c_str(), "placement")) {
+      eco_read_placement(t, images, placement);
+    } else if (same_word(k.c_str(), "library")) {
+      eco_read_library(t, images);
+      eco_resolve_images(placement, images);
+    } else if (same_word(k.c_str(), "network")) {
+      if (!eco_read_network(network, t, &placement)) return 0;
+    } else if (!eco_skip_list(t)) {
+      // Stand-in until the structure and floor-plan comparisons are built:
+      // those sections are skipped like any unknown one.
+      return 0;
+    }
+  }
+}
+
+namespace {
+int read_routes(EcoTokenizer& t, EcoNetwork& network) {
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) return 1;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Unknown keyword");
+    t.readKeyword();
+    const char* k = t.token();
+    if (same_word(k, "network_out")) {
+      if (!eco_read_network(network, t, nullptr)) return 0;
+    } else if (same_word(k, "resolution") || same_word(k, "parser") || same_word(k, "structure_out") ||
+               same_word(k, "library_out") || same_word(k, "test_points")) {
+      if (!eco_skip_list(t)) return 0;
+    } else {
+      eco_syntax_error(t, "Unknown keyword");
+    }
+  }
+}
+}  // namespace
+
+int EcoSession::read(const char* path) {
+  EcoTokenizer t;
+  file_name = path;
+  t.openFile(path, true);
+  t.expect("(");
+  t.expect("session");
+  t.readKeyword();
+  name = t.token();
+  for (;;) {
+    const int kind = t.nextToken();
+    if (kind == ECO_TOKEN_CLOSE) return 1;
+    if (kind == ECO_TOKEN_EOF) eco_syntax_error(t, "Unexpected EOF");
+    if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "Unknown keyword");
+    t.readKeyword();
+    const std::string k = t.token();
+    if (same_word(k.c_str(), "base_design")) {
+      t.readKeyword();
+      base_design = t.token();
+      t.expect(")");
+    } else if (same_word(k.c_str(), "library")) {
+      eco_read_library(t, images);
+    } else if (same_word(k.c_str(), "placement")) {
+      eco_read_placement(t, images, placement);
+    } else if (same_word(k.c_str(), "routes")) {
+      if (!read_routes(t, network)) return 0;
+    } else if (same_word(k.c_str(), "history") || same_word(k.c_str(), "net_pin_changes") ||
+               same_word(k.c_str(), "structure") || same_word(k.c_str(), "floor_plan")) {
+      // Stand-in until the structure and floor-plan comparisons are built:
+      // the session's changes to them are not carried over.
+      if (!eco_skip_list(t)) return 0;
+    } else {
+      eco_syntax_error(t, "Unknown keyword");
+    }
+  }
+}
+
+// -- the run ------------------------------------------------------------------------------------
+
+namespace {
+const char* scratch_kind_text(int kind) {
+  switch (kind) {
+    case kScratchImageDir: return " ECO images";
+    case kScratchWires: return " ECO wires";
+    case kScratchDo: return " ECO do file";
+    default: return "Unknown file";
+  }
+}
+
+void remove_scratch_files() {
+  const bool keep = debug_controls_enabled();
+  for (const auto& f : scratch_files()) {
+    if (f.path.empty()) continue;
+    if (keep) {
+      std::fprintf(stderr, "## %s left in %s\n", scratch_kind_text(f.kind), f.path.c_str());
+    } else if (f.kind == kScratchImageDir) {
+      std::error_code ec;
+      std::filesystem::remove_all(f.path, ec);
+    } else {
+      std::remove(f.path.c_str());
+    }
+  }
+  scratch_files().clear();
+}
+
+struct RunState {
+  EcoNameTable names;
+  ~RunState() {
+    run_names = nullptr;
+    placeholders().clear();
+    image_directory().clear();
+  }
+};
+}  // namespace
+
+void eco_run(const char* session_path, const char* loaded_design_path) {
+  RunState state;
+  run_names = &state.names;
+  EcoDesign base, loaded;
+  EcoSession session;
+  if (!session.read(session_path)) fail("ecoParseError", session_path);
+  if (!base.read(session.base_design.c_str())) fail("ecoParseError", session.base_design.c_str());
+  eco_resolve_images(session.placement, base.images);
+  eco_merge_placement(base, session);
+  eco_merge_network(base.network, session.network);
+  if (!loaded.read(loaded_design_path)) fail("ecoParseError", loaded_design_path);
+
+  scratch_files().insert(scratch_files().begin(), EcoScratchFile{});
+  bool no_tmp = false;
+  const std::string do_path = make_scratch("eco_do", false, &no_tmp);
+  if (no_tmp) emit_message("unableCreateTmp");
+  if (do_path.empty()) fail("ecoNoDoFile");
+  scratch_files().front() = EcoScratchFile{do_path, kScratchDo};
+  FILE* f = std::fopen(do_path.c_str(), "w");
+  if (!f) fail("ecoCmdFileError");
+  try {
+    std::fputs("set no_repaint 1\n", f);
+    eco_write_placement(base, loaded, f);
+    eco_write_network(base.network, loaded.network, session.network, f);
+    std::fputs("set no_repaint 0\n", f);
+    std::fputs("repaint\n", f);
+  } catch (...) {
+    std::fclose(f);
+    throw;
+  }
+  const bool bad = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || bad) fail("ecoCmdFileError");
+  const std::string line = "qdo " + do_path;
+  run_command(line.c_str());
+  remove_scratch_files();
+}
+
+int cmd_eco(const char* word) {
+  if (!word || strcasecmp(word, "eco") != 0) return -2;
+  char name[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0 || !name[0]) return 1;
+  const char* design = design_file_path();
+  std::string loaded = design ? design : "";
+  if (!loaded.empty() && loaded.find('/') == std::string::npos) loaded = std::string(".") + "/" + loaded;
+  eco_in_progress = true;
+  try {
+    eco_run(expand_file_name(name).c_str(), loaded.c_str());
+  } catch (int) {
+    eco_in_progress = false;
+    emit_message("ecoFailure");
+    return -1;
+  }
+  eco_in_progress = false;
+  return 0;
+}
+
+void register_eco_command() { add_cmd("eco", 0, cmd_eco, 0); }

@@ -1,0 +1,164 @@
+// The eco command: carries the work of a session over from its base design
+// to the design now loaded.  It reads the session, the base design and the
+// loaded design's file with its own tokenizer, compares them section by
+// section and runs a scratch do file of ordinary commands that re-apply
+// each session change whose object is unchanged between the two designs.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EcoTokenizer;
+
+// The layer names met in shapes during one run, each kept once.
+struct EcoNameTable {
+  std::vector<std::unique_ptr<std::string>> names;
+  const std::string* find_or_add(const char* name);
+};
+
+struct EcoShape {
+  virtual ~EcoShape() = default;
+  virtual int kind() const = 0;
+  virtual int compare(const EcoShape& other) const = 0;
+  virtual void read(EcoTokenizer& t, bool with_layer) = 0;
+  virtual void print(FILE* file) const = 0;
+  const std::string* layer = nullptr;
+};
+using EcoShapeSlot = std::unique_ptr<EcoShape>;
+
+struct EcoRect : EcoShape {
+  int x1 = -1, y1 = -1, x2 = -1, y2 = -1;
+  int kind() const override { return 1; }
+  int compare(const EcoShape& other) const override;
+  void read(EcoTokenizer& t, bool with_layer) override;
+  void print(FILE* file) const override;
+};
+
+struct EcoPolygon : EcoShape {
+  int width = 0;
+  std::vector<std::pair<int, int>> points;
+  int aperture = 2;
+  int kind() const override { return 2; }
+  int compare(const EcoShape& other) const override;
+  void read(EcoTokenizer& t, bool with_layer) override;
+  void print(FILE* file) const override;
+};
+
+struct EcoPath : EcoPolygon {
+  int kind() const override { return 3; }
+  void print(FILE* file) const override;
+};
+
+struct EcoProperty {
+  std::string name, value;
+};
+
+struct EcoImage;
+struct EcoPin {
+  std::string name;
+  EcoImage* image = nullptr;
+  std::vector<EcoProperty> properties;
+  std::vector<EcoShapeSlot> shapes;
+};
+
+struct EcoIdenticalPinGroup {
+  int join = 0;
+  std::vector<EcoPin*> pins;
+};
+
+struct EcoImage {
+  std::string name;
+  std::string text;
+  std::vector<std::unique_ptr<EcoPin>> pins;
+  std::vector<EcoProperty> properties;
+  bool new_image = false;
+  bool placeholder = false;
+  std::string unit;
+  EcoShapeSlot outline;
+  std::vector<EcoShapeSlot> keepouts, bend_keepouts;
+  std::vector<EcoIdenticalPinGroup> identical;
+
+  void read(EcoTokenizer& t);
+  int compare(const EcoImage& other) const;
+  void writeFile(const std::string& directory) const;
+};
+using EcoImageList = std::vector<std::unique_ptr<EcoImage>>;
+
+constexpr int kEcoNoLocation = -2147483647 - 1;
+
+struct EcoPlacement {
+  EcoImage* image = nullptr;
+  std::string name;
+  int x = kEcoNoLocation, y = kEcoNoLocation;
+  int rotation = -1;
+  int mirror = 0;
+  int status = 0;
+  const EcoPlacement* session_version = nullptr;
+  int compare(const EcoPlacement& other) const;
+};
+using EcoPlacementList = std::vector<std::unique_ptr<EcoPlacement>>;
+
+struct EcoPinRef {
+  const EcoPlacement* placement = nullptr;
+  const EcoPin* pin = nullptr;
+};
+
+struct EcoNet {
+  bool has_wiring = false;
+  std::string name;
+  int marks = 0;
+  std::vector<EcoPinRef> pins;
+  std::string text;
+  EcoNet* session = nullptr;
+  void read(EcoTokenizer& t, const ::EcoPlacementList* placement);
+  // False after a write error on the file.
+  bool writeWires(FILE* file) const;
+};
+
+struct EcoNetwork {
+  std::vector<std::unique_ptr<EcoNet>> nets;
+  bool has_wiring = false;
+};
+
+struct EcoDesign {
+  std::string file_name, name;
+  EcoImageList images;
+  EcoPlacementList placement;
+  EcoNetwork network;
+  int read(const char* path);
+};
+
+struct EcoSession {
+  std::string file_name, name, base_design;
+  EcoImageList images;
+  EcoPlacementList placement;
+  EcoNetwork network;
+  int read(const char* path);
+};
+
+// Readers of the sections (after the section keyword, through its ")").
+void eco_read_shape(EcoShapeSlot& slot, EcoTokenizer& t);
+void eco_read_library(EcoTokenizer& t, EcoImageList& images);
+void eco_read_placement(EcoTokenizer& t, EcoImageList& images, EcoPlacementList& placement);
+void eco_resolve_images(EcoPlacementList& placement, EcoImageList& images);
+int eco_read_network(EcoNetwork& network, EcoTokenizer& t, const EcoPlacementList* placement);
+
+void eco_merge_placement(EcoDesign& base, const EcoSession& session);
+void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file);
+void eco_merge_network(EcoNetwork& base, EcoNetwork& session);
+void eco_write_network(EcoNetwork& base, EcoNetwork& loaded, EcoNetwork& session, FILE* do_file);
+void eco_write_wires_file(const EcoNetwork& session, const char* path);
+
+// The run; throws kEcoFailure on any failure.
+void eco_run(const char* session_path, const char* loaded_design_path);
+// -2 when the word is not "eco", 1 without a file name, 0 after a normal
+// run, -1 after a failed one.
+int cmd_eco(const char* word);
+void register_eco_command();
+
+// Set while the eco command runs; the design reader's keepouts consult it.
+extern bool eco_in_progress;
+// The image loader the command installs before each run (name, image text).
+extern void (*eco_load_image_hook)(const char* name, const char* text);

@@ -1,0 +1,272 @@
+// The eco command's readers: tokens, typed values, includes, recording, the
+// messages of malformed files, and the commands written for placement and
+// network changes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reader/eco_input.h"
+#include "reader/eco_tokenizer.h"
+#include "reader_fixture.h"
+
+namespace {
+
+class Eco : public ReaderTest {
+ protected:
+  // Every token of the file, "(" and ")" as themselves, words in brackets.
+  std::string tokens_of(const std::string& text) {
+    EcoTokenizer t;
+    t.openFile(write("in.txt", text).c_str(), false);
+    std::string out;
+    for (int kind; (kind = t.nextToken()) != ECO_TOKEN_EOF;)
+      out += kind == ECO_TOKEN_WORD ? "[" + std::string(t.token()) + "]" : std::string(t.token());
+    return out;
+  }
+  // Runs the reader on a tokenizer over the text; the messages on failure.
+  template <typename F>
+  std::string failure_of(const std::string& text, F reader, bool raw = false) {
+    output_capture capture;
+    try {
+      EcoTokenizer t;
+      t.openFile(write("in.txt", text).c_str(), raw);
+      reader(t);
+    } catch (int code) {
+      EXPECT_EQ(code, kEcoFailure);
+      return capture.err();
+    }
+    capture.err();
+    return "no failure";
+  }
+};
+
+TEST_F(Eco, SplitsTheInputIntoTokens) {
+  const struct {
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {"(a(b))", "([a]([b]))"},
+      {"# whole line\n(x)", "([x])"},
+      {"  # not a comment", "[#][not][a][comment]"},
+      {"(a#b c)", "([a#b][c])"},
+      {"(word at end\nhalf", "([word][at][end][half]"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tokens_of(c.text), c.tokens) << c.text;
+}
+
+TEST_F(Eco, TypedReadersAcceptTheirFormsAndNameWhatIsWrong) {
+  const struct {
+    const char* text;
+    int (*read)(EcoTokenizer&);
+    const char* result;  // the value, or the message that must appear
+  } cases[] = {
+      {"+12", [](EcoTokenizer& t) { return t.readInt(); }, "12"},
+      {"-12", [](EcoTokenizer& t) { return t.readInt(); }, "-12"},
+      {"1-2", [](EcoTokenizer& t) { return t.readInt(); }, "Invalid integer"},
+      {"--1", [](EcoTokenizer& t) { return t.readInt(); }, "Invalid integer"},
+      {"1.5", [](EcoTokenizer& t) { return t.readInt(); }, "Invalid integer"},
+      {"99999999999", [](EcoTokenizer& t) { return t.readInt(); }, "Invalid integer"},
+      {"(", [](EcoTokenizer& t) { return t.readInt(); }, "Got ( while expecting an integer"},
+      {"12.3456", [](EcoTokenizer& t) { return t.readCoord(); }, "12345"},
+      {"-0.0009", [](EcoTokenizer& t) { return t.readCoord(); }, "0"},
+      {"1e12", [](EcoTokenizer& t) { return t.readCoord(); }, "Invalid number 1e12"},
+      {"12abc", [](EcoTokenizer& t) { return t.readCoord(); }, "Invalid number 12abc"},
+      {")", [](EcoTokenizer& t) { return t.readCoord(); }, "Got ')' while expecting a number"},
+      {"Front", [](EcoTokenizer& t) { return t.expect("front"), 0; }, "got 'Front' while expecting 'front'"},
+      {"", [](EcoTokenizer& t) { return t.expect("front"), 0; }, "Unexpected EOF"},
+      {"(", [](EcoTokenizer& t) { return t.readKeyword(); }, "got '(' while expecting a keyword"},
+  };
+  for (const auto& c : cases) {
+    std::string got;
+    const std::string message = failure_of(c.text, [&](EcoTokenizer& t) { got = std::to_string(c.read(t)); });
+    if (message == "no failure") {
+      EXPECT_EQ(got, c.result) << c.text;
+    } else {
+      EXPECT_NE(message.find(c.result), std::string::npos) << c.text << "\n" << message;
+      EXPECT_NE(message.find("in.txt (line 1"), std::string::npos) << message;
+    }
+  }
+}
+
+TEST_F(Eco, AWordBeyondTheTokenLimitIsRefusedNotCut) {
+  const std::string message = failure_of(std::string(1500, 'w'), [](EcoTokenizer& t) { t.nextToken(); });
+  EXPECT_NE(message.find("Word longer than 1023 characters"), std::string::npos) << message;
+}
+
+TEST_F(Eco, IncludedFileIsReadInPlaceRelativeToItsIncluder) {
+  write("part.txt", "b (c)");
+  EcoTokenizer t;
+  t.openFile(write("main.txt", "(a (file $/part.txt) d)").c_str(), false);
+  std::string out;
+  for (int kind; (kind = t.nextToken()) != ECO_TOKEN_EOF;) {
+    if (kind == ECO_TOKEN_OPEN && t.peekToken() == ECO_TOKEN_WORD) {
+      t.nextToken();
+      if (std::string(t.token()) == "file") {
+        t.includeFile();
+        continue;
+      }
+      out += std::string("(") + t.token() + " ";
+      continue;
+    }
+    out += std::string(t.token()) + " ";
+  }
+  EXPECT_EQ(out, "(a b (c ) d ) ");
+}
+
+TEST_F(Eco, RecordingKeepsTheTextOfTheTokensRead) {
+  EcoTokenizer t;
+  t.openFile(write("in.txt", "(pins a-1) rest").c_str(), false);
+  t.startRecording("(image ");
+  ASSERT_EQ(t.nextToken(), ECO_TOKEN_OPEN);
+  ASSERT_TRUE(eco_skip_list(t));
+  std::string text;
+  t.stopRecording(text);
+  EXPECT_EQ(text, "(image  (pins a-1)");
+}
+
+TEST_F(Eco, MalformedSectionsFailWithAMessageNamingTheFault) {
+  const struct {
+    const char* text;
+    int section;  // 0 library, 1 placement, 2 network (design)
+    const char* message;
+  } cases[] = {
+      {"(image A (spin 1 (shapes (rect M1 0 0 1 1))) (identical_pin 2 1))", 0, "Cannot find shape pin named 2"},
+      {"(image A) (image A)", 0, "Duplicate image A"},
+      {"(image A (spin 1 (shapes (circle M1 1))))", 0, "Unknown keyword circle"},
+      {"(component A (place U1 0 0 front 45))", 1, "Invalid rotation"},
+      {"(component A (place U1 0 0 Front 0))", 1, "got 'Front' while expecting 'front'"},
+      {"(component A (place U1 0 0 front 0 (mirror z)))", 1, "Invalid mirror specification"},
+      {"(component A (place U1 0 0 front 0 extra))", 1, "Expecting a closing paren"},
+      {"(component B (place U1 0 0 front 0))", 1, "Cannot find image B in the base design"},
+      {"(net N (pins U1))", 2, "Invalid component-pin pair U1"},
+      {"(net N (pins U1-9))", 2, "Image A of U1 contains no shape pin named 9"},
+      {"(net N (pins U1-1)", 2, "Unexpected EOF"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = failure_of(c.text, [&](EcoTokenizer& t) {
+      EcoImageList images;
+      EcoPlacementList placement;
+      if (c.section != 0) {
+        EcoTokenizer lib;
+        lib.openFile(write("lib.txt", "(image A (spin 1 (shapes (rect M1 0 0 1 1)))))").c_str(), false);
+        eco_read_library(lib, images);
+        EcoTokenizer place;
+        place.openFile(write("place.txt", "(component A (place U1 0 0 front 0)))").c_str(), false);
+        eco_read_placement(place, images, placement);
+      }
+      if (c.section == 0) eco_read_library(t, images);
+      if (c.section == 1) {
+        eco_read_placement(t, images, placement);
+        eco_resolve_images(placement, images);
+      }
+      if (c.section == 2) {
+        EcoNetwork network;
+        eco_read_network(network, t, &placement);
+      }
+    });
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.text << "\n" << message;
+  }
+}
+
+TEST_F(Eco, PlacementAndPinsAreReadAsWritten) {
+  EcoImageList images;
+  EcoPlacementList placement;
+  EcoTokenizer t;
+  t.openFile(write("p.txt",
+                   "(component A (place U7 1.5 -2 front 90 (mirror y)) (place U8)) (resolution um 1))"
+                   "(image A (spin A-3 (shapes (path M1 5 0 0 1 1))))) (net n (pins U7-A-3) (wire x)))")
+                 .c_str(),
+             false);
+  eco_read_placement(t, images, placement);
+  eco_read_library(t, images);
+  eco_resolve_images(placement, images);
+  ASSERT_EQ(placement.size(), 2u);
+  EXPECT_EQ(placement[0]->x, 1500);
+  EXPECT_EQ(placement[0]->y, -2000);
+  EXPECT_EQ(placement[0]->mirror, 2);
+  EXPECT_EQ(placement[1]->x, kEcoNoLocation);
+  EXPECT_EQ(placement[1]->rotation, -1);
+  EXPECT_EQ(placement[0]->image, images[0].get());
+  EcoNetwork network;
+  t.expect("(");
+  t.expect("net");
+  EcoNet net;
+  net.read(t, &placement);
+  ASSERT_EQ(net.pins.size(), 1u);
+  EXPECT_EQ(net.pins[0].pin->name, "A-3");
+  EXPECT_TRUE(net.has_wiring);
+}
+
+TEST_F(Eco, OnlyASessionMoveOfAComponentUnchangedInTheLoadedDesignIsPlaced) {
+  auto design = [&](const char* name, const char* placement) {
+    EcoDesign d;
+    const std::string text = std::string("(IC d (library (image A (spin 1 (shapes (rect M1 0 0 1 1)))))") +
+                             " (placement " + placement + "))";
+    EXPECT_EQ(d.read(write(name, text).c_str()), 1);
+    return d;
+  };
+  EcoDesign base = design("base", "(component A (place U1 0 0 front 0) (place U2 0 0 front 0) (place U3 0 0 front 0))");
+  EcoDesign loaded = design("loaded", "(component A (place U1 0 0 front 0) (place U3 4 0 front 0))");
+  EcoSession session;
+  ASSERT_EQ(session.read(write("s.ses",
+                               "(session s (base_design base) (placement (component A (place U1 1500 -2000 front 90 "
+                               "(mirror y)) (place U2 7 7 front 0) (place U3 9 9 front 0))))")
+                             .c_str()),
+            1);
+  eco_resolve_images(session.placement, base.images);
+  eco_merge_placement(base, session);
+  const std::string commands = stream_text([&](FILE* f) { eco_write_placement(base, loaded, f); });
+  // U2 is gone from the loaded design and U3 was moved there: only U1 follows the session.
+  EXPECT_EQ(commands, "place U1 1.5 -2 front 90 (mirror y)\n");
+}
+
+TEST_F(Eco, AMalformedFileEndsTheRunNamingTheFileAndTheFault) {
+  const std::string good_design =
+      "(IC d (library (image A (spin 1 (shapes (rect M1 0 0 1 1))))) (placement (component A (place U1 0 0 front 0))))";
+  const struct {
+    const char* session;  // "BASE" stands for the base design's path
+    const char* base;
+    const char* loaded;
+    const char* messages[2];
+  } cases[] = {
+      {"(session s (base_design BASE) (placemnt))", nullptr, nullptr, {"Unknown keyword", "s.ses (line 1"}},
+      {"(session s (base_design BASE)", nullptr, nullptr, {"Unexpected EOF", "s.ses"}},
+      {"(session s (base_design BASE))", "(ic d)", nullptr, {"got 'ic' while expecting 'IC'", "base.dsn"}},
+      {"(session s (base_design BASE))", "(IC d (placement (component A (place U1)))", nullptr,
+       {"Error occurred while reading in", "base.dsn"}},
+      {"(session s (base_design BASE))", nullptr, " (network (net N (pins U1-7)))",
+       {"Image A of U1 contains no shape pin named 7", "ECO: "}},
+      {"(session s (base_design BASE) (placement (component Z (place U1 0 0 front 0))))", nullptr, nullptr,
+       {"Cannot find image Z in the base design", "Z"}},
+      {"(session s (base_design missing.dsn))", nullptr, nullptr, {"Cannot open file missing.dsn", "missing.dsn"}},
+  };
+  for (const auto& c : cases) {
+    const std::string base = write("base.dsn", c.base ? c.base : good_design);
+    std::string session = c.session;
+    if (session.find("BASE") != std::string::npos) session.replace(session.find("BASE"), 4, base);
+    const std::string session_path = write("s.ses", session);
+    const std::string loaded =
+        write("loaded.dsn", c.loaded ? good_design.substr(0, good_design.size() - 1) + c.loaded + ")" : good_design);
+    output_capture capture;
+    bool failed = false;
+    try {
+      eco_run(session_path.c_str(), loaded.c_str());
+    } catch (int code) {
+      failed = code == kEcoFailure;
+    }
+    const std::string err = capture.err();
+    EXPECT_TRUE(failed) << c.session;
+    for (const char* m : c.messages) EXPECT_NE(err.find(m), std::string::npos) << c.session << "\n" << err;
+  }
+}
+
+TEST_F(Eco, NetTextIsWrittenOneItemALineWithTheNetNamedInItsWiring) {
+  EcoTokenizer t;
+  t.openFile(write("n.txt", "N1 (pins A-1) (wire (path M1 0 0 0 10 0)))").c_str(), true);
+  EcoNet net;
+  net.read(t, nullptr);
+  EXPECT_EQ(stream_text([&](FILE* f) { net.writeWires(f); }),
+            "# Net N1\n  (pins A-1)\n  (wire (path M1 0 0 0 10 0) (net N1))\n");
+}
+
+}  // namespace
