@@ -732,6 +732,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
     term_typ* const to = a.connection->to;
     set_up_length_attempt(a.connection, length_window, attempt_config.deadlock_level > 0, mode, old_conflicts);
     const shielded_route shielding = begin_shielded_route(a.connection);
+    bool shield_kept = false;
     const bool ok = wire_attempt(a.connection, from, to, old_conflicts, a.conflict_level,
                                  p.no_rejection >= 0, p.last_pass, &out);
     put_back_victims(&deadlock);
@@ -772,6 +773,7 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
                                                     : w->route_marks & ~wire_attempt_bits::kRepeatConflict);
       keep_new_wiring(a, out);
       end_shielded_route(shielding, out.new_wiring);
+      shield_kept = true;
       // The new wiring may leave the net at another point of the old
       // string's end junction: what hung on that junction (wiring already
       // routed in this pass, which the rip-up does not take) now leads
@@ -790,7 +792,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
       const rule_typ* rule = a.connection->net() ? a.connection->net()->own_rule : nullptr;
       undo_attempt(a, mode, rule ? rule->priority : 0, out.result_code);
     }
-    end_shielded_route(shielding, nullptr);
+    // Wiring that was not kept gives back the room held for its shields.
+    if (!shield_kept) end_shielded_route(shielding, nullptr);
 
     trace_after_attempt();
     log_level = kept_log_level;
@@ -875,8 +878,8 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
         end_shielded_route(shielding, out.new_wiring);
       } else {
         ++p.failures;
+        end_shielded_route(shielding, nullptr);
       }
-      end_shielded_route(shielding, nullptr);
       clear_probe_zone();
       route_costs = p.cost_snapshot;
       route_attempt.default_margin = p.margin_snapshot;

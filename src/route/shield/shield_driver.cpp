@@ -154,5 +154,7 @@ shielded_route begin_shielded_route(wire_typ* connection) {
 void end_shielded_route(const shielded_route& route, wire_typ* chain) {
   if (!route.code) return;
   if (chain) shield_routed_chain(chain, route.code, route.shield_net);
-  else release_shield_room(nullptr, route.code);
+  // The room held for the attempt goes back whatever became of it: the
+  // chain's shields may not have been built at all.
+  release_shield_room(chain, route.code);
 }
