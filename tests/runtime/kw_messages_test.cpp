@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "runtime/kw.h"
+#include "runtime/kw_paths.h"
+#include "runtime/kw_posix.h"
 #include "support/capture.h"
 
 namespace {
@@ -291,6 +293,29 @@ TEST(KwOptionsDeathTest, VersionFlagsEndTheRunAtOnce) {
   EXPECT_EXIT(check({"prog", "-W"}), testing::ExitedWithCode(0), "^\\(Sub-version not defined.\\)\n$");
   EXPECT_EXIT(check({"prog", "-size"}), testing::ExitedWithCode(1),
               "\\*ERROR\\* The -size option must be followed by a value in K.\nan exit function ran\n$");
+}
+
+void start_up_twice() {
+  std::string prog = "prog", page = "-netpage", design = "design.dsn";
+  char* argv[] = {prog.data(), page.data(), design.data(), nullptr};
+  int argc = 3;
+  kwInit(&argc, argv, "v1", "s1");
+  kw_utsname described;
+  bool ok = argc == 2 && std::strcmp(argv[1], "design.dsn") == 0 && qvdIsInitialised() &&
+            *kwExecutablePath() == '/' && *kwLoginName() && kwUname(&described) == 0 &&
+            std::strcmp(described.hostid, kwLibraryUtsname()->hostid) == 0;
+  // A second call does nothing, not even the flags.
+  std::string v = "-V";
+  char* again[] = {prog.data(), v.data(), nullptr};
+  int again_count = 2;
+  kwInit(&again_count, again, "v1", "s1");
+  std::fprintf(stderr, ok ? "started\n" : "not started\n");
+  std::exit(0);
+}
+
+TEST(KwStartUpDeathTest, InitSetsTheLibraryUpOnce) {
+  // In a child process: the start-up leaves state for the whole run.
+  EXPECT_EXIT(start_up_twice(), testing::ExitedWithCode(0), "^started\n$");
 }
 
 }  // namespace
