@@ -51,6 +51,7 @@ struct kw_utsname {
   char machine[65];
   char hostid[17];
 };
+using kwUtsname = kw_utsname;
 // -1 for null; the library's description when kwInit filled it, else the
 // system's.
 int kwUname(kw_utsname* record);
