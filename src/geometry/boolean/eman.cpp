@@ -179,6 +179,7 @@ void emanIOError(eman_state& s, int op, const char* what) {
   int err = errno;
   kwWarn("bad %s in %s file %s , %s\n", io_word(op), what,
          s.current_file && s.current_file->path ? s.current_file->path : "", std::strerror(err));
+  kwFlushWarning();
   M().write_failed = true;
   engineAbort();
   if (!drcContinueOnDiskError) kwFatal("Fatal disk IO error during processing\n");
@@ -252,6 +253,7 @@ void write_block(eman_layer* l) {
   int size = emanCompress(s.records, s.in_buffer, packed.data() + 4, EMAN_PACKED_LIMIT);
   if (size < 0) {
     kwWarn("Compression buffer is too small  %d for %d\n", EMAN_BUFFER_BYTES, 29 * s.in_buffer);
+    kwFlushWarning();
     engineAbort();
     s.in_buffer = 0;
     return;
@@ -295,6 +297,7 @@ void write_block(eman_layer* l) {
     }
     if (!done) {
       kwWarn("No more file space left for .pdv files\n");
+      kwFlushWarning();
       M().write_failed = true;
       engineAbort();
     }
@@ -315,6 +318,7 @@ void emanSpill(eman_layer* l) {
   }
   if (!f) {
     kwWarn("No file space left to create %s/%s%d_1.pdv\n", last.c_str(), M().prefix.c_str(), l->id);
+    kwFlushWarning();
     M().write_failed = true;
     engineAbort();
     return;
@@ -341,6 +345,7 @@ bool read_block(eman_layer* l) {
       s.fd = ::open(f->path, O_RDONLY);
       if (s.fd < 0) {
         kwWarn("Failed to open %s\n", f->path);
+        kwFlushWarning();
         M().write_failed = true;
         engineAbort();
         return false;
@@ -359,6 +364,7 @@ bool read_block(eman_layer* l) {
     off_t at = s.read_dir > 0 ? s.file_pos : s.file_pos - 4;
     if (::pread(s.fd, head, 4, at) != 4) {
       kwWarn("Error reading edge file header.\n");
+      kwFlushWarning();
       M().write_failed = true;
       engineAbort();
       return false;
@@ -366,6 +372,7 @@ bool read_block(eman_layer* l) {
     uint32_t S = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
     if (S < 8 || S > EMAN_PACKED_LIMIT + 8) {
       kwWarn("Error reading edge file header.\n");
+      kwFlushWarning();
       M().write_failed = true;
       engineAbort();
       return false;
@@ -374,6 +381,7 @@ bool read_block(eman_layer* l) {
     ssize_t got = ::pread(s.fd, s.buffer, S - 8, start);
     if (got != static_cast<ssize_t>(S - 8)) {
       kwWarn("Too few bytes on a read. %d/%d\n", static_cast<int>(got), static_cast<int>(S - 8));
+      kwFlushWarning();
       M().write_failed = true;
       engineAbort();
       return false;
@@ -581,6 +589,7 @@ void emanMergeSort(eman_layer* l, eman_compare_fn compare, eman_key_fn key) {
   int F = drcFreeFileCount() - 2;
   if (F < 4) {
     kwWarn("too few file descriptors left to sort with. %d\n", F);
+    kwFlushWarning();
     engineAbort();
     emanClose(l);
     return;
@@ -699,6 +708,7 @@ bool emanInit() {
           m.dirs.push_back(d);
         } else {
           kwWarn("Can't write to DRCTEMPDIR %s\n", d.c_str());
+          kwFlushWarning();
           ok = false;
         }
       }
@@ -710,6 +720,7 @@ bool emanInit() {
       m.dirs.push_back(d);
     else {
       kwWarn("Can't write to directory for temporary files: '%s'\n", d.c_str());
+      kwFlushWarning();
       ok = false;
     }
   }
@@ -962,6 +973,7 @@ int emanMove(eman_layer* from, eman_layer* to) {
     if (fd >= 0 && fresh) ::close(fd);
     if (!ok) {
       kwWarn("Rename of %s to %s failed.\n", f->path, fresh ? fresh->path : "");
+      kwFlushWarning();
       if (fresh) {
         ::unlink(fresh->path);
         --M().spill_files;

@@ -173,6 +173,7 @@ int emanDecompress(const unsigned char* in, int size, eman_edge* records, int ro
   }
   if (too_small) {
     kwWarn("Decompress buffer is too small %d for %d\n", room_bytes, size * 4);
+    kwFlushWarning();
     return -1;
   }
   int n = static_cast<int>(count * 4 / 29);

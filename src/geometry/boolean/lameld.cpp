@@ -56,6 +56,7 @@ struct ring_nodes {
 
 void bad_data() {
   kwWarn("Bad data encountered in program creating polygon output.\n");
+  kwFlushWarning();
   engineAbort();
 }
 

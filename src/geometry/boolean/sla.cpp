@@ -67,6 +67,7 @@ bool run_entry(Body body) {
     abort_flag = true;
   } catch (const std::bad_alloc&) {
     kwWarn("Ran out of virtual memory during drc.\n");
+    kwFlushWarning();
     abort_flag = true;
   }
   guard.release();
@@ -128,6 +129,7 @@ bool slaReadPolygons(sla_input_fn in, void* context, eman_layer* layer0, eman_la
     }
     if (layer != 0 && layer != 1) {
       kwWarn("Layer index is <0 or >1 -- %d\n", layer);
+      kwFlushWarning();
       engineAbort();
       return false;
     }
@@ -145,6 +147,7 @@ bool slaReadPolygons(sla_input_fn in, void* context, eman_layer* layer0, eman_la
 bool run_boolean(sla_input_fn in, void* context, sla_output_fn out, void* user, int maxVert, int op, bool merge) {
   if (maxVert < 1) {
     kwWarn("Illegal maxVert argument should be positive -- %d\n", maxVert);
+    kwFlushWarning();
     return false;
   }
   return run_entry([&] {
@@ -261,6 +264,7 @@ void slaOutputPolygon(const sla_point* v, uint32_t node_a, uint32_t node_b, int 
     emanSortLayer(layer);
     if (repair_depth > 100) {
       kwWarn("Non-repaiable self-intersecting polygon\n");
+      kwFlushWarning();
       emanDumpLayer(stdout, layer);
       emanFreeLayer(layer);
       engineAbort();
