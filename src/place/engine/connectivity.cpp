@@ -183,6 +183,13 @@ void plc_connectivity_setup(int32_t cell_size) {
   plc_number_components_and_nets();
 }
 
+int plc_comp_index(const place_typ* component) {
+  if (!component) return -1;
+  for (size_t i = 0; i < plc_conn.comps.size(); ++i)
+    if (plc_conn.comps[i].place == component) return static_cast<int>(i);
+  return -1;
+}
+
 void plc_connectivity_set_cells(plc_cell_of_point cell_of, void* data) {
   for (plc_pin_rec& p : plc_conn.pins) cell_of(p.x, p.y, &p.row, &p.col, data);
   for (plc_comp_rec& c : plc_conn.comps)

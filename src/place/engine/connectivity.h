@@ -187,6 +187,9 @@ void plc_connectivity_setup(int32_t cell_size);
 using plc_cell_of_point = void (*)(int32_t x, int32_t y, int* row, int* col, void* data);
 void plc_connectivity_set_cells(plc_cell_of_point cell_of, void* data);
 
+// The model's index of a design component (-1 when the model has none).
+int plc_comp_index(const place_typ* component);
+
 // Appends the net to the component's list unless it holds it already.
 void plc_add_auto_net(int comp, int net);
 // Serial numbers 1, 2, 3 ... in list order for components and nets.

@@ -285,3 +285,50 @@ TEST(PlaceNetMeasures, NetSumAndPinOutline) {
   EXPECT_DOUBLE_EQ(plc_pin_outline_score(c, n, 3, 4, d, 0, 0, 0), 3 + 4);
   EXPECT_DOUBLE_EQ(plc_pin_outline_score(c, -1, 3, 4, d, 0, 0, 0), 0.0);
 }
+
+TEST(PlaceCostKernels, PairTermOverAnInternalNet) {
+  for (double allowance : {0.0, 10.0}) {
+    SCOPED_TRACE(allowance);
+    conn_fixture f;
+    const int im = f.image("u");
+    const int c = f.comp("C", im, 0, 0, false), d = f.comp("D", im, 0, 4);
+    const int real = f.net("real", {{c, 1, 1}, {d, 1, 1}});
+    const int internal = f.net("internal", {{c}, {d}});
+    for (int x : {c, d}) {
+      plc_conn.comps[x].nets = {real};
+      plc_conn.comps[x].net_count = 1;
+    }
+    plc_conn.nets[real].power = true;  // the kernel itself sees no net
+    plc_conn.comps[c].internal_nets = {internal};
+    for (int p : plc_conn.nets[internal].pins) plc_conn.pins[p].real_net = real;
+    plc_conn.set.pair_terms_on = 1;
+    static double given;
+    given = allowance;
+    plc_model_costs.weighted_net_cost = [](int, int, int, double* a) {
+      *a = given / 2;  // each of the two real nets leaves half
+      return 0.0;
+    };
+    // The box span is 4: the measure, fifty times it with the pair terms on,
+    // and 1000 per cell beyond the length the real nets allow.
+    const double violation = allowance < 4 ? 1000.0 * 4 : 0.0;
+    double cost = -1;
+    plc_cost_bbox(c, 0, -1, 0, &cost);
+    EXPECT_DOUBLE_EQ(cost, 4 + 50 * 4 + violation);
+    EXPECT_EQ(plc_cost.length_violations, allowance < 4 ? 4 : 0);
+  }
+}
+
+TEST(PlaceCostKernels, SpreadMeasuresAnUnplacedDiscreteAgainstItsAnchorOnce) {
+  conn_fixture f;
+  const int im = f.image("r");
+  const int c = f.comp("C", im, 0, 0, false), e = f.comp("E", im, 5, 5, false);
+  const int p = f.comp("P", im, 0, 10);
+  plc_conn.comps[c].discrete = plc_conn.comps[e].discrete = 1;
+  f.net("ce", {{c}, {e}});
+  f.net("ep", {{e}, {p}});
+  // No counted pin on C's net: the anchor's pin 10 cells away stands in as
+  // nearest and farthest with k = 2: 2 * 10 + 2 * 10.
+  EXPECT_DOUBLE_EQ(run(10, c), 40.0);
+  EXPECT_TRUE(plc_cost.anchor_searched);
+  EXPECT_DOUBLE_EQ(run(10, c), 0.0);
+}

@@ -216,3 +216,32 @@ TEST(PlaceClusters, GroupIdsPairFirstAndSeedLimit) {
   EXPECT_EQ(plc_cluster_size_check(a, 0).status, 0);
   plc_clusters = plc_cluster_state{};
 }
+
+TEST(PlaceGroups, SidePrioritiesOnlyOnCrowdedTwoSidedBoards) {
+  struct row {
+    int sides;
+    double front, back;
+    int priority;  // of a front-bound component
+  };
+  const row rows[] = {
+      {1, 80, 80, 0},
+      {2, 50, 5, 0},
+      {2, 60, 10, 500},  // the front is the first side
+      {2, 40, 60, 250},  // the back is
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.front);
+    conn_fixture f;
+    plc_group_calls.permitted_sides = [](int) { return 0; };
+    plc_conn.set.side_count = r.sides;
+    plc_conn.set.side_fill_front = r.front;
+    plc_conn.set.side_fill_back = r.back;
+    const int im = f.image("ic");
+    const int c = f.comp("U", im, 0, 0, false);
+    plc_form_connectivity_groups(0);
+    EXPECT_EQ(plc_conn.comps[c].priority, r.priority);
+    EXPECT_EQ(plc_conn.set.two_side_pressure, r.priority > 0);
+    EXPECT_EQ(plc_conn.images[im].preferred_side, r.priority > 0 ? 0 : 2);
+    plc_group_calls = plc_group_call_table{};
+  }
+}
