@@ -308,6 +308,8 @@ void plc_form_clusters() {
     const plc_comp_rec& c = comp_at(i);
     if (c.cluster_index != 0 && c.discrete != 1 && selection_passes(i)) plc_pgroup_add(i, c.cluster_index);
   }
+  // Stand-in until the cluster placement operations exist: they compute the
+  // clusters' connection statistics after each clustering.
 }
 
 void plc_form_pair_clusters() {

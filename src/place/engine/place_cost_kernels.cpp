@@ -384,7 +384,7 @@ int spread_kernel(int comp, int side, int other, int other_side, double* cost, b
     }
     double near = w.nearest;
     if (!plc_cost.no_turn_terms) {
-      const double straight = w.same_group ? (ic ? 5 : 5) * base : base;
+      const double straight = w.same_group ? 5 * base : base;
       if (w.near_dr == 0 && cls == 1) near += straight;
       if (w.near_dc == 0 && cls == 2) near += straight;
       if (w.near_dr != 0 && w.near_dc != 0)
