@@ -139,7 +139,7 @@ void plc_choose_seed_pair() {
   }
   if (sizable == 0) s.selected_only = false;
   int first = -1, second = -1;
-  if (s.selected_only && sizable == 1) {
+  if (sizable == 1) {
     first = single;
   } else {
     auto passes_discrete = [&](const plc_comp_rec& c) {
