@@ -214,3 +214,16 @@ TEST_F(analysis_board, TheReportAndThePickListTheTracksOfEachLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(analysis_board, ANewDesignStartsWithoutTheConduitsOfTheLast) {
+  const auto both = codes(2, 1);
+  new_conduit(2000, 2000, 4000, 4000, both.data(), 2, 1, false);
+  groute.user_directions = true;
+  reset_global_router();
+  EXPECT_EQ(global_conduits, nullptr);
+  EXPECT_FALSE(conduits_current());
+}
+
+}  // namespace
