@@ -19,7 +19,9 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/cleanup/io_ports.h"
+#include "route/global/conduits.h"
 #include "route/global/groute_model.h"
+#include "route/global/layer_directions.h"
 #include "runtime/links.h"
 #include "checks/optimize_queries.h"
 #include "database/rules.h"
@@ -72,13 +74,9 @@ int report_ioport(const char* destination, void* argument) {
                       });
 }
 
-// Stand-in until global routing keeps conduits: the design has none.
 int report_conduit(const char* destination, void* argument) {
   return write_report(destination, argument, report_conduit, "conduit.tmp", "Conduit", "$/conduit.rpt", "Conduit",
-                      [](FILE* f, void*) {
-                        out_fprintf(f, "\n == Conduit Track Information ==========================\n");
-                        frame_note(f, "** No Conduit Defined **");
-                      });
+                      [](FILE* f, void*) { print_conduit_tracks(f); });
 }
 
 int report_gr_blk_pin(const char* destination, void* argument) {
@@ -110,10 +108,7 @@ int report_gr_blk_pin(const char* destination, void* argument) {
 int report_groute_layer_direction(const char* destination, void* argument) {
   return write_report(destination, argument, report_groute_layer_direction, "groute_layer_direction.tmp",
                       "Groute Layer Direction", "$/groute_layer_direction.rpt", "Groute Layer Direction",
-                      [](FILE* f, void*) {
-                        out_fprintf(f, "\n == Groute Layer Direction Information ==========================\n");
-                        frame_note(f, "** No Conduit Defined **");
-                      });
+                      [](FILE* f, void*) { print_groute_layer_direction(f); });
 }
 
 int report_groute_failure(const char* destination, void* argument) {

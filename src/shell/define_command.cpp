@@ -176,7 +176,7 @@ int define_keyword(const char* k) {
     if (word_is(k, "port_net") || word_prefix(k, "net_for_port_texting", 8)) return define_net_ports_with_record(2) == 0 ? 0 : 1;
     if (word_is(k, "port") || word_prefix(k, "port_texting", 5)) return define_port_with_record(2) == 0 ? 0 : 1;
     if (word_prefix(k, "pin_antenna", 7)) return define_pin_antenna();
-    if (word_prefix(k, "groute_layer_dir", 8)) return groute_layer_dir_command();
+    if (word_prefix(k, "groute_layer_dir", 8)) return groute_layer_dir_command(false);
   }
   // Pin models are defined nowhere else: the definition reads nothing and
   // succeeds, and the list that shows them is refreshed.

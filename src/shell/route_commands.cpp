@@ -57,6 +57,9 @@
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
 #include "route/global/groute_stages.h"
+#include "route/global/congestion.h"
+#include "route/global/conduits.h"
+#include "route/global/layer_directions.h"
 #include "runtime/layout_mode.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -457,13 +460,11 @@ int analysis_counts(int first, int second) {
 }
 int word_congestion_analysis(const char*) {
   analysis_counts(-20, 5);
-  // Stand-in until global routing analyses congestion (congestion_analysis).
-  return not_available("congestion_analysis");
+  return congestion_analysis_command(route_words.count_argument, route_words.second_argument, true);
 }
 int word_conduit_analysis(const char*) {
   analysis_counts(-5, 4);
-  // Stand-in until global routing analyses conduits (conduit_analysis).
-  return not_available("conduit_analysis");
+  return conduit_analysis_command(route_words.count_argument, route_words.second_argument, true);
 }
 
 // current_analysis and irdrop_analysis [d [r]].
@@ -1022,9 +1023,7 @@ int local_direction_command() {
     mode = 3;
   } else if (word_is(token, "area")) {
     keep_status_display = true;
-    // Stand-in until the global router reads area directions
-    // (groute_layer_dir_command with 1).
-    return not_available("local_direction area");
+    return groute_layer_dir_command(true);
   } else if (word_prefix(token, "conduit", 5)) {
     mode = 2;
     const char* context = "local_direction conduit";
@@ -1068,9 +1067,17 @@ int local_direction_command() {
     return 1;
   }
   route_words.local_direction_mode = mode;
-  // Stand-in until the global router takes local directions
-  // (set_local_direction_mode, then kind 32).
-  return not_available("local_direction");
+  if (mode == 2)
+    for (int z = 1; z <= design_layer_count; ++z) {
+      layer_typ* l = layer_record(z);
+      const int mark = route_words.conduit_marks[static_cast<size_t>(z)];
+      if (!l || mark == 0) continue;
+      l->flags &= ~(layer_flags::kChannelParallel | layer_flags::kChannelPerpendicular);
+      l->flags |= mark == 1 ? layer_flags::kChannelParallel : layer_flags::kChannelPerpendicular;
+    }
+  set_layer_dir_mode(mode, 0);
+  layer_direction_pass();
+  return 0;
 }
 
 // set_layer_dir, groute_layer_dir, cb_groute_layer_dir: pin_layer |
@@ -1104,9 +1111,9 @@ int layer_direction_command() {
   if (failed) return 1;
   route_words.layer_direction_mode = mode;
   route_words.layer_direction_eco = eco;
-  // Stand-in until the global router takes layer directions
-  // (set_layer_direction_mode, then kind 32).
-  return not_available(context);
+  set_layer_dir_mode(mode, eco ? 1 : 0);
+  layer_direction_pass();
+  return 0;
 }
 
 // cb_groute, global, groute: [n] and options.

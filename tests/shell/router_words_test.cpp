@@ -124,8 +124,8 @@ TEST_F(RouterWords, WordsReadTheirOptionsThenRunOrRefuse) {
       {"testpoint (use_rule)", true},
       {"shield (power_layers L2) (power_via_spacing 50)", true},
       {"shove (limit 25)", true},
-      {"local_direction conduit (parallel L1) (perpendicular L2)", false},
-      {"set_layer_dir channel eco", false},
+      {"local_direction conduit (parallel L1) (perpendicular L2)", true},
+      {"set_layer_dir channel eco", true},
       {"bus diagonal", true},
   };
   for (const word_case& c : cases) {

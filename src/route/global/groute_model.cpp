@@ -9,6 +9,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "route/global/conduits.h"
 #include "route/global/wide_capacity.h"
 #include "runtime/links.h"
 #include "runtime/pool.h"
@@ -196,6 +197,8 @@ void reset_global_router() {
   gwide.clear();
   gwide.span_saved.clear();
   gwide.flags = 0;
+  // The conduits belong to the cells of the design they were made for.
+  delete_conduits(3);
   groute = groute_state{};
 }
 
