@@ -71,6 +71,8 @@ void plc_pin_cell(const term_typ* pin, int32_t* row, int32_t* col) {
 
 void plc_set_pin_cell(const term_typ* pin, int32_t row, int32_t col) { pin_cells()[pin] = {row, col}; }
 
+void plc_forget_pin_cells() { pin_cells().clear(); }
+
 void plc_snap_pins_to_grid(place_typ* c) {
   if (!c) return;
   fine_lookups fine;

@@ -45,6 +45,8 @@ void plc_grid_outline_enter(place_typ* component, int32_t key, const image_typ* 
 void plc_snap_pins_to_grid(place_typ* component);
 void plc_pin_cell(const term_typ* pin, int32_t* row, int32_t* col);
 void plc_set_pin_cell(const term_typ* pin, int32_t row, int32_t col);
+// Pin cells belong to one grid: forgotten when it goes.
+void plc_forget_pin_cells();
 
 // Escape channels (CELL_ESCAPE) beside the pins of placed surface-mount
 // components, or of the one given; length in cells.

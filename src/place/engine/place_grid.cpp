@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "place/engine/grid_occupancy.h"
 #include "place/engine/place_engine_state.h"
 #include "runtime/units.h"
 
@@ -94,8 +95,9 @@ void plc_free_grid() {
   g.usable_row_y.clear();
   g.usable_col_x.clear();
   g.grid_rows = g.grid_cols = 0;
-  // Image sizes in cells follow the pitch of the grid they were taken on.
+  // Image sizes and pin cells follow the grid they were taken on.
   plc_engine.image_data.clear();
+  plc_forget_pin_cells();
 }
 
 void plc_build_grid() {

@@ -147,4 +147,41 @@ TEST_F(EngineRun, ADesignOfFixedComponentsStartsNoRun) {
   EXPECT_EQ(plc_engine.setup_state, 0);
 }
 
+TEST_F(EngineRun, InterchangeRoundsStopWhenTheTotalCostRepeats) {
+  // No round moves a component here, so the total repeats at once: a
+  // positive total runs two rounds, a total of 0.0 matches the start.
+  struct row {
+    bool connected_pins_placed;
+    size_t rounds;
+  };
+  for (const row& r : {row{true, 2}, row{false, 1}}) {
+    plc_engine_reset();
+    if (!r.connected_pins_placed) unplace(components());
+    else plc_set_placed(find_component("U1"), true);
+    plc_engine.interchange_types = 0x8;
+    plc_engine.interchange_rounds = 8;
+    plc_engine.history_kind = 4;
+    place_typ* result = nullptr;
+    test_main(0, 0, 1, 60, &result);
+    EXPECT_EQ(plc_engine.history_records.size(), r.rounds);
+    for (const plc_run_record& h : plc_engine.history_records) {
+      EXPECT_EQ(h.kind, 4);
+      EXPECT_EQ(h.subkind, 1) << "large components";
+    }
+    EXPECT_DOUBLE_EQ(plc_engine.interchange_step, 20.0 * 0.1 * (1 << r.rounds));
+  }
+}
+
+TEST_F(EngineRun, TheAreaEstimateLeavesTheSetUpForTheNextRun) {
+  place_typ* result = nullptr;
+  test_main(0, 0, 1, 15, &result);
+  EXPECT_EQ(plc_engine.setup_state, 0);
+  EXPECT_TRUE(plc_engine.grid.built());
+  unplace({find_component("R1")});
+  initplace();
+  EXPECT_EQ(plc_engine.setup_state, 1);
+  EXPECT_TRUE(plc_is_placed(find_component("R1")));
+  expect_legal_placement();
+}
+
 }  // namespace
