@@ -1,0 +1,429 @@
+#include "place/engine/engine_entry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+#include "database/component.h"
+#include "database/design.h"
+#include "database/library.h"
+#include "database/placement/place_data.h"
+#include "place/engine/candidate_eval.h"
+#include "place/engine/grid_occupancy.h"
+#include "place/engine/place_commit.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
+#include "place/engine/place_one.h"
+#include "place/model/place_model.h"
+#include "runtime/controls.h"
+#include "runtime/display_hooks.h"
+#include "runtime/event_hooks.h"
+#include "runtime/output.h"
+#include "runtime/shell_commands.h"
+#include "runtime/units.h"
+#include "runtime/variables.h"
+
+namespace {
+
+plc_engine_state& E() { return plc_engine; }
+
+// Opens (direction 1) or closes (-1) a timer level; the CPU seconds now.
+int timer_level(int direction) {
+  int cpu = 0;
+  time_level(direction, &cpu, nullptr);
+  return cpu;
+}
+
+bool stop_check() { return plc_stop_requested(); }
+
+// Stand-in until the placement model keeps the run and history records:
+// the engine keeps them itself.
+void add_run_record(int unplaced, int start, int end, int mode) {
+  E().run_records.push_back({mode, unplaced, 0, 0, start, end});
+}
+void add_history_record(int start, int end, int kind, int subkind) {
+  E().history_records.push_back({E().mode_code, 0, kind, subkind, start, end});
+}
+
+// The placement extent: the placement boundary when one is set, else the
+// board's boundary.
+void copy_board_box() {
+  const design_box box = plc_boundary_set() ? plc_boundary : pcb_boundary_box();
+  E().plc_extent = {box.yhi, box.xhi, box.ylo, box.xlo};
+}
+
+// Clears the grid of components and enters the placed ones again.
+void reenter_components() {
+  plc_grid_clear_components(E().grid.grid_rows, E().grid.grid_cols);
+  plc_enter_fixed_components(nullptr);
+}
+
+// Stand-in until the constructive placement order lands: the unplaced
+// components in scope are placed one after the other in list order.
+void initial_place_sequence(bool selected_only) {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (plc_is_placed(c) || c->fixed()) continue;
+    if (selected_only && !c->isSelected()) continue;
+    plc_place_one(c);
+    if (stop_check()) return;
+  }
+}
+
+// The improvement preparation shared by several schedules.
+void improvement_preparation() {
+  plc_grid_clear_escape_marks();
+  E().simple_halo = 1;
+  // Stand-in until the improvement set-up, the area statistics and the
+  // engine core's set-up exist: nothing further is prepared.
+  E().zone_entry_copy = 1;
+  E().zone_phase = 0;
+}
+
+void zone_restart() {
+  E().zone_grid_built = 0;
+  E().zone_phase = 3;
+}
+
+// Stand-in until the interchange passes exist: a round swaps nothing.
+void interchange_round() {}
+
+}  // namespace
+
+double plc_evaluate_total_cost() {
+  double total = 0.0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (!plc_is_placed(c)) continue;
+    int has_connections = 0;
+    total += plc_standin_eval_cost(c, 10, c->side, &has_connections);
+  }
+  E().total_cost = total;
+  return total;
+}
+
+int plc_count_unplaced() {
+  int n = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (!plc_is_placed(c) && !c->fixed()) ++n;
+  return n;
+}
+
+bool plc_all_comps_fixed() {
+  int fixed = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->fixed()) ++fixed;
+  return fixed >= design_component_count();
+}
+
+void plc_reset_and_reenter() { reenter_components(); }
+
+void plc_set_pass_info(int round, int rounds) {
+  char text[64] = "";
+  if (round || rounds) std::snprintf(text, sizeof text, "Pass: %d of %d", round, rounds);
+  gui_set_variable("passinfo", text, nullptr, 2);
+}
+
+// Stand-in until the initial placement run chooses the pitch from the
+// images and the utilisation: half the smallest footprint side, at most
+// 200 cells across the extent.
+void plc_initplace_run() {
+  plc_engine_state& e = E();
+  copy_board_box();
+  const int32_t width = e.plc_extent.xhi - e.plc_extent.xlo, height = e.plc_extent.yhi - e.plc_extent.ylo;
+  if (width <= 0 || height <= 0) return;
+  int32_t smallest = INT32_MAX;
+  e.image_data.clear();
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    const plc_image_data& image = plc_image(plc_side_image(c, 0));
+    const int32_t side = std::min(image.xhi - image.xlo, image.yhi - image.ylo);
+    if (side > 0) smallest = std::min(smallest, side);
+  }
+  int32_t pitch = smallest == INT32_MAX ? std::max(width, height) / 50 : smallest / 2;
+  pitch = std::max({pitch, std::max(width, height) / 200, int32_t{1}});
+  const double per_unit = current_resolution() > 0 ? current_resolution() : 1;
+  e.engine_pitch = pitch / per_unit;
+  e.cols_real = double(width) / pitch;
+  e.rows_real = double(height) / pitch;
+  plc_build_grid();
+  plc_mark_keepout_cells();
+  e.keepout_cells = e.keepout_cells_front + e.keepout_cells_back;
+  e.placeable_count = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (!c->fixed()) ++e.placeable_count;
+}
+
+void plc_interchange_rounds(int n) {
+  plc_engine_state& e = E();
+  e.rounds_to_run = n;
+  e.redraw_mode = 0;
+  e.round_start = 1;
+  e.interchange_move_kind = 10;
+  if (!e.ic_mode) {
+    // Stand-in until the alignment pass exists: nothing is marked.
+    e.align_mark_mode = 0;
+  }
+  e.interchange_step *= 0.1;
+  if (e.zone_phase < 0) {
+    plc_set_pass_info(0, 0);
+    e.redraw_mode = 1;
+    return;
+  }
+  double previous = 0.0;
+  for (int round = 1; round <= e.rounds_to_run; ++round) {
+    const int start = timer_level(1);
+    plc_set_pass_info(round, e.rounds_to_run);
+    e.interchange_step *= 2.0;
+    e.round_start = 1;
+    e.interchange_move_kind = 10;
+    e.zone_weight_1 = e.zone_weight_2 = 2.0;
+    if (round % 2 == 0) e.interchange_move_kind = 10;
+    if (round % 2 == 1 || round == e.rounds_to_run - 1) e.interchange_move_kind = 2;
+    if (round % 3 == 0) e.interchange_move_kind = 11;
+    interchange_round();
+    const double total = plc_evaluate_total_cost();
+    add_history_record(start, timer_level(-1), e.history_kind, e.history_subkind);
+    repaint_view(2);
+    if (total == previous) break;
+    previous = total;
+    if (stop_check()) break;
+  }
+  plc_set_pass_info(0, 0);
+  e.redraw_mode = 1;
+}
+
+void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ** result) {
+  plc_engine_state& e = E();
+  (void)result;
+  // Per-run set-up.
+  plc_number_components();
+  e.commit_count = e.newly_placed_count = e.deferred_count = 0;
+  e.mode_code = mode;
+  e.simple_halo = 0;
+  if (e.ic_mode) e.improve_passes = 0;
+  e.front_back_move = (e.improve_passes & 0x20) ? 1 : 0;
+  e.quick = (e.improve_passes & 0x10) ? 1 : 0;
+  if (get_ctrl_value("density_move") > 0) e.improve_passes = 0;
+  int scope = default_scope;
+  if (e.comp_scope == 9) scope = 9, e.comp_count = 0;
+  else if (e.comp_scope == 10) scope = 7;
+  if (e.cluster_type == 3 || e.cluster_type == 6) {
+    if (scope == 9) scope = 11;
+    else if (scope == 7) scope = 12;
+  }
+  // Count the components to place.
+  e.selected_only = 0;
+  int selected = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    plc_auto(c)->flags &= ~plc_auto_flags::kCounted;
+    if (c->fixed()) continue;
+    if (c->isSelected()) {
+      e.selected_only = 1;
+      if (!plc_is_placed(c) && !(mode == 1 && plc_is_small(c))) ++selected;
+    }
+  }
+  if (selected > 0 && (e.comp_count == 0 || selected < e.comp_count)) e.comp_count = selected;
+  e.abort = 0;
+  e.constructive_enabled = 1;
+  e.rotation_trials = 4;
+  e.zone_weight_1 = e.zone_weight_2 = 2.0;
+  e.retry_count = 1;
+  e.defer_count = 1;
+  e.overfull_stage = 0;
+  e.area_top = e.area_bottom = e.area_sides = e.area_all = 0.0;
+  if (e.large_orient_mask == 0) e.large_orient_mask = 1;
+  if (e.small_orient_mask == 0) e.small_orient_mask = 15;
+  e.front_penalty = e.back_penalty = 0.0;
+  if (e.large_side == 1) {
+    e.side_count = 1;
+    if (e.large_side_pref & 1) e.front_penalty = 20000.0, e.simple_halo = 1;
+  } else if (e.large_side == 2) {
+    e.side_count = 2;
+    e.side_weight_same = 100.0, e.side_weight_other = 5.0;
+    if ((e.large_side_pref & 1) || e.large_side_pref == 0) {
+      e.side_weight_other = 500.0;
+      e.simple_halo = 1;
+      if (e.large_side_pref & 1) e.front_penalty = 20000.0;
+      else e.back_penalty = 20000.0;
+    }
+  } else {
+    e.side_count = 1;
+    if (e.large_side_pref == 0) e.back_penalty = 20000.0, e.simple_halo = 1;
+  }
+  if (e.setup_state == 0) {
+    if (e.grid.built()) plc_free_grid();
+    int placed_large = 0, large = 0, placed_or_fixed = 0, n = 0;
+    e.power_total = 0.0;
+    e.power_comp_count = e.height_comp_count = 0;
+    e.room_count = e.power_room_count = e.height_room_count = 0;
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+      ++n;
+      place_pcb_auto_typ* record = plc_auto(c);
+      record->flags &= ~(0xFFu | plc_auto_flags::kNoOffset);
+      record->cost = 0.0;
+      record->offset_x = record->offset_y = 0;
+      if (c->electrical && c->electrical->power > 0) e.power_total += c->electrical->power, ++e.power_comp_count;
+      if (c->electrical && c->electrical->height > 0) ++e.height_comp_count;
+      const image_typ* image = plc_side_image(c, 0);
+      const int pins = image ? image->pin_count : 0;
+      if (pins > 3) {
+        ++large;
+        if (plc_is_placed(c)) ++placed_large;
+      }
+      if (plc_is_placed(c) || c->fixed()) ++placed_or_fixed;
+    }
+    if (placed_large == large || n == 0 || placed_or_fixed == n) e.simple_halo = 1;
+    e.setup_state = 1;
+    e.last_placed_row = e.last_placed_col = 2;
+    if (e.decap_front == 1) e.prefer_same_side_small = 1;
+    if (e.prefer_same_side_small == 1) e.decap_front = 1;
+    e.size_growth = get_ctrl_value("size_incr") > 0 || e.prefer_same_side_small || e.decap_front ? 1 : 0;
+    e.side_weight_same = e.ic_mode ? 25.0 : 5.0;
+    e.side_weight_other = 5.0;
+    if (e.large_side == 2) {
+      e.side_count = 2;
+      e.side_weight_same = 50.0;
+      if ((e.large_side_pref & 1) || e.large_side_pref == 0) e.side_weight_other = 500.0;
+    } else {
+      e.side_count = 1;
+    }
+    e.zone_phase = 0;
+    e.zone_grid_built = 0;
+    if (e.ic_mode && e.expansion == 0) e.simple_halo = 1;
+    if (mode == 4 || mode == 5 || mode == 6 || mode == 7 || mode == 8 || mode == 9 || mode == 12 || mode == 15 ||
+        mode == 20)
+      e.simple_halo = 1;
+    plc_initplace_run();
+    if (mode == 15) {
+      e.setup_state = 0;
+      return;
+    }
+    if (stop_check()) {
+      e.setup_state = 0;
+      return;
+    }
+    e.refine_saved = e.refine_on;
+    // Stand-in until the zone grid exists: it is never built.
+  }
+  if (stop_check()) return;
+  e.aspect_weight_x = e.aspect_weight_y = 1.0;
+  if (e.ic_mode && e.grid.row_mode == 1 && e.grid.grid_cols > 0) {
+    double r = double(e.grid.grid_rows) / e.grid.grid_cols;
+    const bool more_rows = r > 1.0;
+    if (r < 1.0 && r > 0.0) r = 1.0 / r;
+    if (r > 1.2) {
+      if (more_rows) e.aspect_weight_x = r;
+      else e.aspect_weight_y = 1.5 * r;
+    }
+  }
+  e.aspect_weight_x_saved = e.aspect_weight_x, e.aspect_weight_y_saved = e.aspect_weight_y;
+  e.zone_phase = 0;
+  // Entering the placed components again also covers a placement file read
+  // or components changed since the set-up.
+  reenter_components();
+  if (e.setup_state == 2) e.setup_state = 1;
+  if (evaluate_first) plc_evaluate_total_cost();
+
+  // The schedule of the mode.
+  switch (mode) {
+    case 10:
+    case 11:
+      improvement_preparation();
+      reenter_components();
+      repaint_view(2);
+      return;
+    case 70:
+      if (stop_check()) return;
+      improvement_preparation();
+      reenter_components();
+      // Stand-in until the rotation improvement and the overlap removal
+      // exist: the run only evaluates.
+      e.rule_unit_moves = 0;
+      plc_evaluate_total_cost();
+      return;
+    case 60: {
+      const int rounds = e.interchange_rounds > 0 ? e.interchange_rounds : 8;
+      if (e.interchange_types & 0x8) {
+        e.small_pass = 0;
+        e.zone_phase = 0, e.zone_entry_copy = 1;
+        plc_grid_clear_escape_marks();
+        e.history_subkind = 1;
+        plc_interchange_rounds(rounds);
+        if (stop_check()) return;
+        plc_evaluate_total_cost();
+      }
+      if (e.interchange_types & (0x1 | 0x2 | 0x1000)) {
+        e.small_pass = 1;
+        e.zone_entry_copy = 1;
+        plc_grid_clear_escape_marks();
+        const int t = e.interchange_types;
+        if (t == 0x2) e.history_subkind = 4;
+        else if (t == 0x1) e.history_subkind = 3;
+        else if (t == 0x1000) e.history_subkind = 5;
+        else if ((t & 0x1103) == 0x1103) e.history_subkind = 2;
+        plc_interchange_rounds(rounds);
+        if (stop_check()) return;
+        plc_evaluate_total_cost();
+      }
+      return;
+    }
+    case 200:
+      return;
+    default:
+      break;
+  }
+  if (scope == 11 || scope == 12) {
+    // Stand-in until clustering and cluster placement exist: cluster runs
+    // prepare the zone grid marks only.
+    if (mode == 4 || mode == 5 || mode == 12) zone_restart();
+    return;
+  }
+  if (mode == 9 || mode == 6 || mode == 20 || mode == 50) {
+    // Stand-in until power groups, net groups and the discrete placement
+    // exist: these runs place nothing.
+    return;
+  }
+  if (!e.constructive_enabled) return;
+  e.enter_zones = 1;
+  e.zone_phase = 0;
+  e.zone_side_lock = 1;
+  e.rotation_trials = 4;
+  e.commit_count = 0;
+  reenter_components();
+  if (stop_check()) return;
+  e.zone_entry_copy = 1;
+  e.discrete_pass = 0;
+  e.rule_unit_moves = (e.improve_passes & (0x4 | 0x8)) ? 1 : 0;
+  initial_place_sequence(e.selected_only != 0 && scope == 7);
+  if (stop_check()) return;
+  e.zone_side_lock = 0;
+  plc_evaluate_total_cost();
+  e.align_mark_mode = 0;
+  e.rule_unit_moves = 0;
+  plc_evaluate_total_cost();
+}
+
+int test_main(int default_scope, int evaluate_first, int reserved, int mode, place_typ** result) {
+  (void)reserved;
+  plc_engine_state& e = E();
+  const int saved_check_mask = e.check_mask;
+  if (result) *result = nullptr;
+  if (plc_all_comps_fixed()) return 0;
+  // Stand-in until the GUI's pause menu is reachable from the placement
+  // floor: the run keeps the GUI as it is.
+  e.engine_idle = 0;
+  e.check_mask &= ~0x4;
+  if (e.setup_state == 0) e.place_state_flags &= ~0x4;
+  const int start = timer_level(1);
+  e.trace_on = get_ctrl_value("plc_print") >= 1 ? 1 : 0;
+  if (e.trace_on) out_printf("## placement run mode %d\n", mode);
+  plc_engine_setup(default_scope, evaluate_first, mode, result);
+  e.abort = 0;
+  const int end = timer_level(-1);
+  e.comp_count = 0;
+  e.check_mask = saved_check_mask;
+  e.place_state_flags &= ~0x4;
+  add_run_record(plc_count_unplaced(), start, end, mode);
+  if (e.history_kind == 2 || e.history_kind == 3 || e.history_kind == 11)
+    add_history_record(start, end, e.history_kind, e.history_subkind);
+  e.engine_idle = 1;
+  return 0;
+}

@@ -1,0 +1,31 @@
+// The engine's one entry: a placement command fills the run selection of
+// plc_engine and starts a run with a mode code (1 initial placement, 4, 5,
+// 6, 12, 20 cluster forming, 7 to 9 cluster placement, 10 decongest, 11
+// nudge, 15 area estimate, 50 discretes, 60 interchange, 70 rotation runs,
+// 200 analysis set-up).
+#pragma once
+
+struct place_typ;
+
+// Returns 0 in every case.  default_scope: the scope when comp_scope is
+// neither 9 nor 10; evaluate_first: evaluate the placement before the
+// schedule; reserved: not read; result: set to none, a run may leave a
+// component there.
+int test_main(int default_scope, int evaluate_first, int reserved, int mode, place_typ** result);
+
+// The run set-up and the mode's schedule (called by the entry).
+void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ** result);
+// The interchange driver: n rounds with their display and stop rules.
+void plc_interchange_rounds(int rounds);
+// The GUI's round display ("Pass: i of n"); 0, 0 clears it.
+void plc_set_pass_info(int round, int rounds);
+// The whole placement's cost, kept as the run's total.
+double plc_evaluate_total_cost();
+// Components placed by the engine since the run began, and those not placed.
+int plc_count_unplaced();
+bool plc_all_comps_fixed();
+// Takes every component out of the grid and enters the placed ones again.
+void plc_reset_and_reenter();
+// Sets up the grid over the placement extent for the first run (pitch,
+// grid, image sizes).
+void plc_initplace_run();

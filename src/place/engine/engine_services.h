@@ -1,0 +1,27 @@
+// What the engine asks of the placement operations and the placement model:
+// moving a component, placing it for good, checking a position, and the
+// rotations and sides a component may take.
+#pragma once
+
+#include <cstdint>
+
+struct place_typ;
+
+// Moves the component in the design (pins rebuilt and re-zoned).
+void plc_set_comp_location(place_typ* component, int32_t x, int32_t y, int rotation, int side);
+void plc_set_comp_location_flipped(place_typ* component, int32_t x, int32_t y, int rotation, int side, int flip);
+// Places the component for good (undoable) and marks it placed.
+void plc_place_comp(place_typ* component, int placed, int32_t x, int32_t y, double rotation, int side, int update);
+// Places the component tentatively and checks it; the violation bits (0 legal).
+namespace plc_violation {
+constexpr int kOutsideBoundary = 0x1;
+constexpr int kOverlap = 0x2;
+}  // namespace plc_violation
+int plc_try_position(place_typ* component, int32_t x, int32_t y, double rotation, int side);
+// The rotations the place rules permit on the side: each output its bit
+// (1, 2, 4, 8) or 0; 31 when no rule restricts the component.
+int plc_permitted_orients(place_typ* component, int side, int* r0, int* r90, int* r180, int* r270);
+// 1 when the component may not take the side.
+void plc_side_blocked(place_typ* component, int side, int* blocked);
+// The first rotation (degrees) the side permits.
+int plc_rotation_of_orientation(place_typ* component, int side);

@@ -1,0 +1,132 @@
+#include "place/engine/place_engine_state.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "database/component.h"
+#include "database/library.h"
+#include "database/placement/place_data.h"
+#include "database/term.h"
+#include "geometry/shape.h"
+
+plc_engine_state plc_engine;
+
+void plc_engine_reset() { plc_engine = plc_engine_state{}; }
+
+place_pcb_auto_typ* plc_auto(place_typ* c) {
+  if (!c) return nullptr;
+  auto it = plc_engine.serial_of.find(c);
+  if (it == plc_engine.serial_of.end()) {
+    plc_number_components();
+    it = plc_engine.serial_of.find(c);
+    if (it == plc_engine.serial_of.end()) return nullptr;
+  }
+  return &plc_engine.comp_records[static_cast<size_t>(it->second)];
+}
+
+void plc_number_components() {
+  std::unordered_map<const place_typ*, place_pcb_auto_typ> kept;
+  for (size_t k = 1; k < plc_engine.comp_records.size(); ++k)
+    if (plc_engine.comp_records[k].component) kept[plc_engine.comp_records[k].component] = plc_engine.comp_records[k];
+  plc_engine.comp_records.assign(1, place_pcb_auto_typ{});
+  plc_engine.comp_by_number.assign(1, nullptr);
+  plc_engine.serial_of.clear();
+  int32_t serial = 0;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    ++serial;
+    place_pcb_auto_typ record;
+    auto it = kept.find(c);
+    if (it != kept.end()) record = it->second;
+    record.component = c;
+    record.serial = serial;
+    plc_engine.comp_records.push_back(record);
+    plc_engine.comp_by_number.push_back(c);
+    plc_engine.serial_of[c] = serial;
+  }
+}
+
+namespace {
+
+// Half the larger side of the pad that a pin's padstack gives, taken the
+// same in every direction so that the pin's turn does not matter.
+int32_t pad_reach(const term_typ* pin) {
+  const padstack_typ* pad = pin->p_pads;
+  if (!pad) return 0;
+  int32_t reach = std::max({std::abs(pad->xlo), std::abs(pad->ylo), std::abs(pad->xhi), std::abs(pad->yhi)});
+  for (const shape_typ* s = pad->shapes; s; s = s->next)
+    reach = std::max({reach, std::abs(s->xlo), std::abs(s->ylo), std::abs(s->xhi), std::abs(s->yhi)});
+  return reach;
+}
+
+// A pin whose padstack reaches more than one layer goes through the board.
+bool pin_goes_through(const term_typ* pin) {
+  const padstack_typ* pad = pin->p_pads;
+  if (pin->zhi > pin->zlo) return true;
+  if (!pad) return false;
+  if (pad->zhi > pad->zlo) return true;
+  int zlo = INT_MAX, zhi = INT_MIN;
+  for (const shape_typ* s = pad->shapes; s; s = s->next) {
+    if (s->zlo == 0) continue;
+    zlo = std::min<int>(zlo, s->zlo);
+    zhi = std::max<int>(zhi, s->zhi);
+  }
+  return zlo != INT_MAX && zhi > zlo;
+}
+
+}  // namespace
+
+plc_image_data& plc_image(const image_typ* image) {
+  auto it = plc_engine.image_data.find(image);
+  if (it != plc_engine.image_data.end()) return it->second;
+  plc_image_data data;
+  if (image) {
+    bool any = false, through = false;
+    for (const term_typ* p = image->pins; p; p = p->next_in_list) {
+      const int32_t r = pad_reach(p);
+      if (!any) {
+        data.xlo = p->x - r, data.ylo = p->y - r, data.xhi = p->x + r, data.yhi = p->y + r;
+        any = true;
+      } else {
+        data.xlo = std::min(data.xlo, p->x - r), data.ylo = std::min(data.ylo, p->y - r);
+        data.xhi = std::max(data.xhi, p->x + r), data.yhi = std::max(data.yhi, p->y + r);
+      }
+      through = through || pin_goes_through(p);
+      ++data.pin_count;
+    }
+    data.mount_kind = through ? 0 : 1;
+  }
+  // Stand-in until the image area model sizes every image in cells with its
+  // halo: the footprint's extent over the cell pitch, rounded up.
+  const int32_t px = plc_engine.grid.cell_pitch_x, py = plc_engine.grid.cell_pitch_y;
+  if (px > 0 && py > 0) {
+    data.cells_wide = std::max(1.0, std::ceil(static_cast<double>(data.xhi - data.xlo) / px));
+    data.cells_high = std::max(1.0, std::ceil(static_cast<double>(data.yhi - data.ylo) / py));
+  }
+  return plc_engine.image_data.emplace(image, data).first->second;
+}
+
+const image_typ* plc_side_image(const place_typ* c, int side) {
+  if (!c) return nullptr;
+  const image_typ* image = c->images[side ? 1 : 0];
+  return image ? image : c->pimage;
+}
+
+bool plc_is_placed(const place_typ* c) { return c && (c->state_word & place_state::kPlaced) != 0; }
+
+void plc_set_placed(place_typ* c, bool placed) {
+  if (!c) return;
+  if (placed) c->state_word |= place_state::kPlaced;
+  else c->state_word &= ~place_state::kPlaced;
+}
+
+bool plc_is_small(const place_typ* c) {
+  constexpr uint8_t kSmallKinds = elec_type::kSmall | elec_type::kDiscrete | elec_type::kResistor |
+                                  elec_type::kCapacitor;
+  return c && c->electrical && (c->electrical->type & kSmallKinds) != 0;
+}
+
+// Stand-in until the program-wide stop request of "stop pass" reaches the
+// placement floor: only the engine's own abort ends a run early.
+bool plc_stop_requested() { return plc_engine.abort != 0; }

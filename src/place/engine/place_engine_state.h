@@ -1,0 +1,286 @@
+// The placement engine's one state record.  There is exactly one engine: it
+// runs on the main thread inside one command, and every engine routine reads
+// and writes this record directly.  The parameter group keeps what the
+// placement commands set for the whole run of the program; the run
+// selection is filled by a command just before it starts the engine; the
+// rest is rebuilt by the set-up of every run.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+struct image_typ;
+struct place_typ;
+
+// Cell values of the placement grid besides free (0) and a component's key.
+constexpr int32_t CELL_BLOCKED = -999;
+constexpr int32_t CELL_RESERVED = -777;
+constexpr int32_t CELL_ESCAPE = -32000;
+constexpr int32_t CELL_OUTSIDE = 999;
+// Marks a row or column line that is not a usable line.
+constexpr int32_t NOT_USABLE = -9999;
+
+// Status codes of the grid operations.
+constexpr int GRID_OK = 0, GRID_CONFLICT = 1, GRID_BLOCKED = 2;
+
+// Bits of the engine flag word of a component record.
+namespace plc_auto_flags {
+constexpr uint32_t kPreplaced = 0x20000;
+constexpr uint32_t kNoOffset = 0x40000;
+constexpr uint32_t kNoRefine = 0x20000;
+constexpr uint32_t kCounted = 0x80000;
+}  // namespace plc_auto_flags
+
+// The engine's record of one component.
+struct place_pcb_auto_typ {
+  place_typ* component = nullptr;
+  int32_t serial = 0;  // key in the grid, 1 .. component count
+  int32_t grid_row = 0, grid_col = 0;
+  int32_t trial_row = 0, trial_col = 0;
+  int32_t offset_x = 0, offset_y = 0;
+  int32_t weight = 0;
+  int32_t is_discrete = 0;
+  int32_t group = 0;
+  int32_t place_group = 0;
+  uint32_t flags = 0;
+  double cost = 0.0;
+  int32_t check_result = 0;  // of the last placement check at a commit
+};
+
+// What the engine knows of an image: the footprint offsets from the origin
+// (database units, unrotated front view), its size in cells, how it mounts.
+struct plc_image_data {
+  int32_t xlo = 0, ylo = 0, xhi = 0, yhi = 0;
+  double cells_wide = 1.0, cells_high = 1.0;
+  int mount_kind = 1;       // 0 through-hole, 1 surface-mount
+  int both_sides = 0;       // 1 when the image blocks the other side as well
+  int single_sided = 0;     // single-sidedness code 0, 1 or 2
+  int side_fail_mark = 0;   // 1 front failed, 2 back failed, 3 both
+  int pin_count = 0;
+  int32_t site_pitch_x = 0, site_pitch_y = 0, site_x0 = 0, site_y0 = 0;
+};
+
+// The placement grid: two planes of cells (side 0 and side 1), rows and
+// columns numbered from 1, and the coordinate tables of its lines.
+struct plc_grid {
+  int32_t grid_rows = 0, grid_cols = 0;
+  std::vector<std::vector<int32_t>> cells[2];  // [row][column]
+  std::vector<int32_t> row_y, col_x;
+  std::vector<int32_t> usable_row_y, usable_col_x;
+  int32_t cell_pitch_x = 0, cell_pitch_y = 0;
+  int32_t line_factor = 1;
+  int32_t line_pitch_x = 0, line_pitch_y = 0;
+  int32_t usable_line_mode[2] = {0, 0};
+  int32_t row_mode = 0;
+  int32_t row_keep_band = 0;
+  bool built() const { return grid_rows > 0 && grid_cols > 0; }
+};
+
+// A placement box in the order the engine keeps it.
+struct plc_extent_box {
+  int32_t yhi = 0, xhi = 0, ylo = 0, xlo = 0;
+};
+
+// One run of the engine as the placement history keeps it.
+struct plc_run_record {
+  int mode = 0;
+  int unplaced = 0;
+  int kind = 0, subkind = 0;  // history records only
+  int start = 0, end = 0;
+};
+
+struct plc_engine_state {
+  // -- parameter group (load-time defaults; only commands change them) --
+  int rotation_trials = 1;
+  int last_placed_row = 2, last_placed_col = 2;
+  int side_count = 1;
+  int interchange_types = 0x100;
+  int small_side = 2;
+  int high_speed = 1;
+  int large_orient_mask = 1;
+  int large_side_pref = 2;
+  int first_run = 1;
+  int net_size_limit_small = 35, net_size_limit_large = 50;
+  int placing_one = 1;
+  int probe_col_offset = -1, probe_row_offset = -1;
+  int probe_value = 0;
+  int front_back_move = 1;
+  int quick = 1;
+  double aspect_weight_x = 1.0, aspect_weight_y = 1.0;
+  double aspect_weight_x_saved = 1.0, aspect_weight_y_saved = 1.0;
+  double side_weight_same = 50.0, side_weight_other = 50.0;
+  double interchange_step = 20.0;
+  double power_ref_1 = -2.0, power_ref_2 = -2.0;
+  int improve_passes = 63;
+  int check_mask = 0xFFFE;
+  uint8_t engine_idle = 1;
+  int work_array_min = 100;
+  int grid_step_x = 1, grid_step_y = 1;
+  int place_options = 0x4;
+
+  // -- run selection (filled by the placement commands) --
+  int comp_scope = 0;
+  int cluster_type = 0;
+  int comp_count = 0;
+  int interchange_rounds = 0;
+  int under_smd = 0;
+  int large_side = 0;
+  int small_orient_mask = 0;
+  int size_increment = 0;
+  int prefer_same_side_small = 0;
+  int expansion = 0;
+  int decap_front = 0;
+  int rotate_types = 0;
+  uint8_t decongest_mode = 0;
+  int nudge_direction = 0;
+  int cluster_limit = 0;
+
+  // -- run control --
+  int mode_code = 0;
+  int setup_state = 0;
+  int engine_busy = 0;
+  int trace_on = 0;
+  int abort = 0;
+  int history_kind = 0, history_subkind = 0;
+  int constructive_enabled = 0;
+  int place_state_flags = 0;
+
+  // -- run set-up --
+  int simple_halo = 0;
+  double front_penalty = 0.0, back_penalty = 0.0;
+  int size_growth = 0;
+  int selected_only = 0;
+  int room_count = 0, power_room_count = 0, height_room_count = 0;
+  double power_total = 0.0;
+  int power_comp_count = 0, height_comp_count = 0;
+  double zone_weight_1 = 2.0, zone_weight_2 = 2.0;
+  int refine_saved = 0;
+  int ic_mode = 0;
+
+  // -- schedules --
+  int room_test_on = 0;
+  int zone_entry_copy = 0;
+  int zone_grid_on = 0;
+  int zone_side_lock = 0;
+  int zone_phase = 0;
+  int zone_grid_built = 0;
+  int enter_zones = 0;
+  int small_pass = 0;
+  int super_cluster_mode = 0;
+  int rule_unit_moves = 0;
+  int interchange_move_kind = 0;
+  int rounds_to_run = 0;
+  int redraw_mode = 1;
+  int round_start = 0;
+  int align_mark_mode = 0;
+  double total_cost = 0.0;
+
+  // -- one-component placement and its search --
+  int side_attempts = 1;
+  int attempt = 0, attempt_side = 0, attempt_rotation = 0;
+  int first_side = 0;
+  int room_side = -1;
+  int rot_ok[4] = {0, 0, 0, 0};  // 0, 90, 180, 270
+  int place_rows = 1, place_cols = 1;
+  double target_row = 0.0, target_col = 0.0;
+  int connected = 0;
+  double target_cost = 0.0, best_cost = 0.0, cand_cost = 0.0;
+  int found_count = 0;
+  int best_row = 0, best_col = 0, best_side = 0, best_rotation = 0;
+  int retry_count = 1;
+  int defer_count = 1;
+  int deferred_target[4] = {0, 0, 0, 0};
+  int last_side = 0;
+  int orient_pairs = 0, orient_pairs_done = 0;
+  int win_row_step = 0, win_col_step = 0, win_rows = 0, win_cols = 0, win_step = 0;
+  int tested_count = 0, improve_count = 0, full_window_count = 0, scan_count = 0, sites_tried = 0;
+  int deferred_count = 0;
+  int discrete_pass = 0;
+  int spread_more = 0;
+
+  // -- grid --
+  plc_grid grid;
+  plc_extent_box plc_extent;
+  double engine_pitch = 0.0;  // user units
+  double cols_real = 0.0, rows_real = 0.0;
+  double keepout_cells_front = 0.0, keepout_cells_back = 0.0, keepout_occupied_cells = 0.0;
+  int keepout_box_count = 0;
+  double total_cells = 0.0, keepout_cells = 0.0, ring_cells = 0.0;
+
+  // -- occupancy --
+  int opposite_block = 0;
+  int search_active = 0;
+  int escape_narrow = 0;
+  int site_list_mode = 0;
+  int flip_code = 0;
+  int site_missed = 0;
+  int refine_on = 0, refine_done = 0;
+  int anchor_far_end = 0;
+  int32_t cand_offset_x = 0, cand_offset_y = 0;
+  int32_t best_offset_x = 0, best_offset_y = 0;
+  int fixed_entered = 0;
+
+  // -- commit --
+  int apply_to_design = 1;
+  int pin_escape_on = 0;
+  int commit_count = 0;
+  int newly_placed_count = 0;
+  place_typ* last_committed = nullptr;
+  int forced_position = 0;
+  int32_t forced_x = 0, forced_y = 0;
+  int saved_flip_code = 0;
+  double area_top = 0.0, area_bottom = 0.0, area_sides = 0.0, area_all = 0.0, area_total = 0.0;
+  int overfull_stage = 0;
+  int two_side_pressure = 0;
+  double fit_util = 0.0;
+  int placeable_count = 0;
+  int group_mode = 0, current_place_group = 0;
+  int main_cell_w_int = 1, main_cell_h_int = 1;
+  char plc_run_state = 0;
+  int discrete_dominated = 0;
+  int no_auto_plc_check = 0, check_component_box_only = 0, check_all_plc_objects = 0;
+  uint32_t check_options = 0;
+
+  // -- candidate evaluation --
+  double last_eval_cost = 0.0;
+  int last_eval_blocked = 0;
+  int length_violations = 0, best_length_violations = 0;
+  int trial_rotation = 0;
+
+  // -- per-component and per-image records --
+  std::vector<place_pcb_auto_typ> comp_records;      // by serial, entry 0 unused
+  std::vector<place_typ*> comp_by_number;            // by serial, entry 0 unused
+  std::unordered_map<const place_typ*, int32_t> serial_of;
+  std::unordered_map<const image_typ*, plc_image_data> image_data;
+
+  // -- history --
+  std::vector<plc_run_record> run_records;
+  std::vector<plc_run_record> history_records;
+};
+
+extern plc_engine_state plc_engine;
+
+// Back to the state at program start (parameters at their defaults).
+void plc_engine_reset();
+
+// The engine record of the component, made on first use.
+place_pcb_auto_typ* plc_auto(place_typ* component);
+// Numbers the design's components 1 .. n in list order and makes their
+// records; earlier records of components still present are kept.
+void plc_number_components();
+// The engine's view of the image, computed on first use.
+plc_image_data& plc_image(const image_typ* image);
+// The image of the component on the side.
+const image_typ* plc_side_image(const place_typ* component, int side);
+
+// Whether the engine regards the component as placed, and marks it so.
+bool plc_is_placed(const place_typ* component);
+void plc_set_placed(place_typ* component, bool placed);
+// Small components (discretes, resistors, capacitors, the small kind) take
+// the small settings.
+bool plc_is_small(const place_typ* component);
+
+// True when the run must end now: the user's stop request or the engine's
+// own abort.
+bool plc_stop_requested();

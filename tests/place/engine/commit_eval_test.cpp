@@ -1,0 +1,123 @@
+// Judging candidate cells and committing components to cells on the small
+// board, with the engine's grid of 20 mil cells over it.
+#include <gtest/gtest.h>
+
+#include "database/component.h"
+#include "engine_fixture.h"
+#include "geometry/box.h"
+#include "place/engine/candidate_eval.h"
+#include "place/engine/engine_entry.h"
+#include "place/engine/grid_occupancy.h"
+#include "place/engine/place_commit.h"
+#include "place/engine/place_engine_state.h"
+#include "place/engine/place_grid.h"
+
+namespace {
+
+struct Cells : ::testing::Test {
+  engine_board_fixture board;
+  place_typ* u1 = find_component("U1");
+  place_typ* j1 = find_component("J1");
+  place_typ* r1 = find_component("R1");
+  void SetUp() override {
+    plc_number_components();
+    plc_initplace_run();
+    ASSERT_EQ(plc_engine.grid.cell_pitch_x, 200);
+    ASSERT_EQ(plc_engine.grid.col_x[1], 200);
+  }
+  box_typ box_of(const place_typ* c) {
+    box_typ b;
+    int zlo, zhi;
+    component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi);
+    return b;
+  }
+  void commit(place_typ* c, int32_t row, int32_t col) {
+    int placed = 0;
+    plc_commit_to_cell(c, row, col, 0, 0, plc_cells_wide(plc_side_image(c, 0)), plc_cells_high(plc_side_image(c, 0)),
+                       &placed, commit_kind::kOrdinary);
+    EXPECT_EQ(placed, 1);
+  }
+};
+
+TEST_F(Cells, EqualCostsGoToTheLowerRowThenTheLowerColumn) {
+  // Alone on the board, the resistor's nets reach no other placed pin: every
+  // cell costs the same.
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) plc_set_placed(c, false);
+  const int32_t w = plc_cells_wide(plc_side_image(r1, 0)), h = plc_cells_high(plc_side_image(r1, 0));
+  plc_best_candidate best;
+  struct step {
+    int32_t row, col;
+    int32_t best_row, best_col;
+  };
+  const step steps[] = {{30, 40, 30, 40}, {30, 35, 30, 35}, {32, 5, 30, 35}, {28, 60, 28, 60}, {28, 60, 28, 60}};
+  for (const step& s : steps) {
+    int legal = 0;
+    plc_eval_cell(r1, s.row, s.col, 0, 0, 10, w, h, &best, pricing::kCost, 0, 0, &legal);
+    EXPECT_EQ(legal, 1);
+    EXPECT_EQ(best.row, s.best_row) << s.row << "," << s.col;
+    EXPECT_EQ(best.col, s.best_col) << s.row << "," << s.col;
+  }
+  EXPECT_EQ(best.found, 1);
+  // By distance from a target, an equal distance does not replace the best.
+  plc_best_candidate near;
+  int legal = 0;
+  plc_eval_cell(r1, 30, 42, 0, 0, 10, w, h, &near, pricing::kDistance, 30, 40, &legal);
+  plc_eval_cell(r1, 30, 38, 0, 0, 10, w, h, &near, pricing::kDistance, 30, 40, &legal);
+  EXPECT_EQ(near.col, 42);
+  EXPECT_EQ(near.cost, 2.0);
+}
+
+TEST_F(Cells, TakenCellsAndFailedChecksMakeACandidateIllegal) {
+  const int32_t w = plc_cells_wide(plc_side_image(r1, 0)), h = plc_cells_high(plc_side_image(r1, 0));
+  plc_grid_set(45, 45, 0, CELL_BLOCKED);
+  plc_best_candidate best;
+  int legal = 1;
+  plc_eval_cell(r1, 40, 40, 0, 0, 10, w, h, &best, pricing::kCost, 0, 0, &legal);
+  EXPECT_EQ(legal, 0);
+  EXPECT_EQ(plc_engine.last_eval_blocked, 1);
+  // U1 stays placed at (600, 700) mil: its cells are free in the grid here,
+  // but the placement check sees the overlap.
+  plc_eval_cell(r1, 30, 30, 0, 0, 10, w, h, &best, pricing::kCost, 0, 0, &legal);
+  EXPECT_EQ(legal, 0);
+  EXPECT_EQ(best.found, 0);
+}
+
+TEST_F(Cells, AFailedCheckTriesTheRingOfCellsAround) {
+  // U1's box ends at x 7700 and spans y 5800 to 8200.  At column 38 the
+  // connector overlaps it by 100; one column on it is clear.
+  commit(j1, 30, 38);
+  EXPECT_EQ(plc_auto(j1)->grid_row, 31);
+  EXPECT_EQ(plc_auto(j1)->grid_col, 39);
+  EXPECT_EQ(box_of(j1).xlo, 7800);
+  EXPECT_EQ(box_of(j1).ylo, 6200);
+  EXPECT_EQ(plc_auto(j1)->check_result, 0);
+  // Deep inside U1 no cell of the ring is legal: the connector stays at the
+  // requested cell with the failing check kept.
+  commit(j1, 30, 30);
+  EXPECT_EQ(plc_auto(j1)->grid_col, 30);
+  EXPECT_EQ(box_of(j1).xlo, 6000);
+  EXPECT_NE(plc_auto(j1)->check_result & 0xfff, 0);
+}
+
+TEST_F(Cells, AThroughHoleCommitCountsOnBothSidesAndEntersTheGrid) {
+  plc_engine.zone_side_lock = 1;
+  plc_set_placed(j1, false);
+  plc_engine.comp_count = 1;
+  commit(j1, 60, 5);
+  const double a = plc_cells_wide(plc_side_image(j1, 0)) * plc_cells_high(plc_side_image(j1, 0));
+  EXPECT_EQ(plc_engine.area_top, a);
+  EXPECT_EQ(plc_engine.area_bottom, a);
+  EXPECT_EQ(plc_engine.area_sides, a);
+  EXPECT_EQ(plc_engine.area_all, 2 * a);
+  EXPECT_EQ(plc_engine.newly_placed_count, 1);
+  EXPECT_EQ(plc_engine.abort, 1) << "the requested count is reached";
+  int cells = 0;
+  plc_grid_count_value(plc_auto(j1)->serial, 1, plc_engine.grid.grid_cols, 1, plc_engine.grid.grid_rows, 0, &cells);
+  EXPECT_EQ(cells, a);
+  plc_grid_count_value(plc_auto(j1)->serial, 1, plc_engine.grid.grid_cols, 1, plc_engine.grid.grid_rows, 1, &cells);
+  EXPECT_EQ(cells, 3) << "its three pins on the back";
+  EXPECT_EQ(plc_engine.last_placed_row, 60);
+  EXPECT_EQ(plc_engine.last_placed_col, 5);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// Runs of the engine on a small board: components taken off the board are
+// placed again one by one, legally and repeatably; a count, the fixed
+// components and the side settings bound what a run does.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "database/component.h"
+#include "engine_fixture.h"
+#include "place/commands/place_ops.h"
+#include "place/engine/engine_entry.h"
+#include "place/engine/place_engine_state.h"
+#include "place/files/placement_file.h"
+
+namespace {
+
+struct box {
+  int32_t xlo, ylo, xhi, yhi;
+};
+
+box box_of(const place_typ* c) {
+  box b{};
+  int zlo, zhi;
+  component_bbox(c, &b.xlo, &b.ylo, &b.xhi, &b.yhi, &zlo, &zhi);
+  return b;
+}
+
+bool through_hole(const place_typ* c) { return plc_image(plc_side_image(c, c->side)).mount_kind == 0; }
+
+std::vector<place_typ*> components() {
+  std::vector<place_typ*> all;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) all.push_back(c);
+  return all;
+}
+
+// Takes the components off the board, as an unplace does: parked beside
+// it and no longer placed.
+void unplace(const std::vector<place_typ*>& which) {
+  for (place_typ* c : which) {
+    plc_park_component(c);
+    plc_set_placed(c, false);
+  }
+}
+
+void initplace(int scope = 9) {
+  plc_engine.comp_scope = scope;
+  place_typ* result = nullptr;
+  EXPECT_EQ(test_main(0, 0, 1, 1, &result), 0);
+}
+
+// Every placed component lies inside the boundary and clear of every other
+// on its side (a through-hole component takes both sides).
+void expect_legal_placement() {
+  const std::vector<place_typ*> all = components();
+  for (size_t i = 0; i < all.size(); ++i) {
+    const place_typ* a = all[i];
+    if (!plc_is_placed(a)) continue;
+    const box ba = box_of(a);
+    EXPECT_TRUE(ba.xlo >= 0 && ba.ylo >= 0 && ba.xhi <= 20000 && ba.yhi <= 15000) << a->name() << " leaves the board";
+    for (size_t j = i + 1; j < all.size(); ++j) {
+      const place_typ* b = all[j];
+      if (!plc_is_placed(b) || (a->side != b->side && !through_hole(a) && !through_hole(b))) continue;
+      const box bb = box_of(b);
+      const bool overlap = ba.xlo < bb.xhi && bb.xlo < ba.xhi && ba.ylo < bb.yhi && bb.ylo < ba.yhi;
+      EXPECT_FALSE(overlap) << a->name() << " overlaps " << b->name();
+    }
+  }
+}
+
+std::string placement_text() {
+  FILE* f = std::tmpfile();
+  write_placement(f, false, 0);
+  std::rewind(f);
+  std::string text;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) text.append(chunk, n);
+  std::fclose(f);
+  return text;
+}
+
+int placed_count() {
+  int n = 0;
+  for (place_typ* c : components()) n += plc_is_placed(c);
+  return n;
+}
+
+struct EngineRun : ::testing::Test {
+  engine_board_fixture board;
+};
+
+TEST_F(EngineRun, UnplacedComponentsArePlacedAgainAroundTheOnesThatStay) {
+  place_typ* u1 = find_component("U1");
+  const int32_t x = u1->x, y = u1->y;
+  std::vector<place_typ*> others;
+  for (place_typ* c : components())
+    if (c != u1) others.push_back(c);
+  unplace(others);
+  ASSERT_EQ(placed_count(), 1);
+  initplace();
+  EXPECT_EQ(placed_count(), 6);
+  EXPECT_EQ(u1->x, x) << "a placed component stays where it is";
+  EXPECT_EQ(u1->y, y);
+  expect_legal_placement();
+  EXPECT_EQ(plc_engine.engine_idle, 1);
+  ASSERT_FALSE(plc_engine.run_records.empty());
+  EXPECT_EQ(plc_engine.run_records.back().mode, 1);
+  EXPECT_EQ(plc_engine.run_records.back().unplaced, 0);
+}
+
+TEST_F(EngineRun, TwoRunsGiveTheSamePlacementFile) {
+  unplace(components());
+  initplace();
+  EXPECT_EQ(placed_count(), 6);
+  expect_legal_placement();
+  const std::string first = placement_text();
+  plc_engine_reset();
+  unplace(components());
+  initplace();
+  EXPECT_EQ(placement_text(), first);
+}
+
+TEST_F(EngineRun, ACountPlacesThatManyComponents) {
+  unplace(components());
+  plc_engine.comp_scope = 0;
+  plc_engine.comp_count = 2;
+  initplace(0);
+  EXPECT_EQ(placed_count(), 2);
+  EXPECT_EQ(plc_engine.comp_count, 0) << "the count serves one run";
+  expect_legal_placement();
+}
+
+TEST_F(EngineRun, TheBackOnlySettingKeepsComponentsOffTheFront) {
+  unplace(components());
+  plc_engine.large_side = 1;
+  initplace();
+  EXPECT_EQ(placed_count(), 6);
+  for (place_typ* c : components()) EXPECT_EQ(c->side, 1) << c->name();
+  expect_legal_placement();
+}
+
+TEST_F(EngineRun, ADesignOfFixedComponentsStartsNoRun) {
+  for (place_typ* c : components()) c->flag_byte |= place_flags::kProtected;
+  initplace();
+  EXPECT_TRUE(plc_engine.run_records.empty());
+  EXPECT_EQ(plc_engine.setup_state, 0);
+}
+
+TEST_F(EngineRun, InterchangeRoundsStopWhenTheTotalCostRepeats) {
+  // No round moves a component here, so the total repeats at once: a
+  // positive total runs two rounds, a total of 0.0 matches the start.
+  struct row {
+    bool connected_pins_placed;
+    size_t rounds;
+  };
+  for (const row& r : {row{true, 2}, row{false, 1}}) {
+    plc_engine_reset();
+    if (!r.connected_pins_placed) unplace(components());
+    else plc_set_placed(find_component("U1"), true);
+    plc_engine.interchange_types = 0x8;
+    plc_engine.interchange_rounds = 8;
+    plc_engine.history_kind = 4;
+    place_typ* result = nullptr;
+    test_main(0, 0, 1, 60, &result);
+    EXPECT_EQ(plc_engine.history_records.size(), r.rounds);
+    for (const plc_run_record& h : plc_engine.history_records) {
+      EXPECT_EQ(h.kind, 4);
+      EXPECT_EQ(h.subkind, 1) << "large components";
+    }
+    EXPECT_DOUBLE_EQ(plc_engine.interchange_step, 20.0 * 0.1 * (1 << r.rounds));
+  }
+}
+
+TEST_F(EngineRun, TheAreaEstimateLeavesTheSetUpForTheNextRun) {
+  place_typ* result = nullptr;
+  test_main(0, 0, 1, 15, &result);
+  EXPECT_EQ(plc_engine.setup_state, 0);
+  EXPECT_TRUE(plc_engine.grid.built());
+  unplace({find_component("R1")});
+  initplace();
+  EXPECT_EQ(plc_engine.setup_state, 1);
+  EXPECT_TRUE(plc_is_placed(find_component("R1")));
+  expect_legal_placement();
+}
+
+}  // namespace
