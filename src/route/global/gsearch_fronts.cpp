@@ -229,19 +229,26 @@ void seed_path(seed_walk& sw, gwire_typ* w) {
   }
 }
 
-void seed_side(seed_walk& sw, gterm_typ* t, bool with_paths) {
-  if (!t || !sw.visited.insert(t).second) return;
-  seed_pins(sw, t);
-  auto follow = [&](gwire_typ* w, gterm_typ* far) {
-    if (w == sw.routed) return;
-    if (with_paths) seed_path(sw, w);
-    seed_side(sw, far, with_paths);
-  };
-  // Collected first: the walk must not depend on links that change under it.
-  std::vector<std::pair<gwire_typ*, gterm_typ*>> next;
-  for (gwire_typ* w = t->out_gwires; w; w = w->next_from) next.emplace_back(w, gpin_gterm(w->to));
-  for (gwire_typ* w = t->in_gwires; w; w = w->next_to) next.emplace_back(w, gpin_gterm(w->from));
-  for (auto& [w, far] : next) follow(w, far);
+// Walks the side of the gnet tree that holds t, without crossing the
+// connection being routed; each gterm once.
+void seed_side(seed_walk& sw, gterm_typ* start, bool with_paths) {
+  std::vector<gterm_typ*> todo{start};
+  while (!todo.empty()) {
+    gterm_typ* t = todo.back();
+    todo.pop_back();
+    if (!t || !sw.visited.insert(t).second) continue;
+    seed_pins(sw, t);
+    for (gwire_typ* w = t->out_gwires; w; w = w->next_from) {
+      if (w == sw.routed || sw.visited.count(gpin_gterm(w->to))) continue;
+      if (with_paths) seed_path(sw, w);
+      todo.push_back(gpin_gterm(w->to));
+    }
+    for (gwire_typ* w = t->in_gwires; w; w = w->next_to) {
+      if (w == sw.routed || sw.visited.count(gpin_gterm(w->from))) continue;
+      if (with_paths) seed_path(sw, w);
+      todo.push_back(gpin_gterm(w->from));
+    }
+  }
 }
 
 void reset_front(gsearch_front& f) {
@@ -270,7 +277,7 @@ bool groute_prepare_search(gwire_typ* w, bool* source_hint, bool* target_hint, b
   for (gsearch_front& f : gsearch.fronts) reset_front(f);
   gterm_typ* ends[2] = {gpin_gterm(w->from), gpin_gterm(w->to)};
   for (int side = 0; side < 2; ++side) {
-    seed_walk sw{w, side, 0};
+    seed_walk sw{w, side, 0, false, {}};
     seed_side(sw, ends[side], with_paths);
   }
   gsearch_front& S = gsearch.fronts[0];
@@ -292,7 +299,7 @@ bool groute_prepare_search(gwire_typ* w, bool* source_hint, bool* target_hint, b
   const int src[6] = {S.ext[0], S.ext[1], S.ext[2], S.ext[3], S.ext[4], S.ext[5]};
   const int tgt[6] = {T.ext[0], T.ext[1], T.ext[2], T.ext[3], T.ext[4], T.ext[5]};
   for (int side = 0; side < 2; ++side) {
-    seed_walk sw{w, side, 1};
+    seed_walk sw{w, side, 1, false, {}};
     seed_side(sw, ends[side], with_paths);
     (side == 0 ? *source_hint : *target_hint) = sw.hint;
   }

@@ -11,9 +11,11 @@
 #include <set>
 #include <vector>
 
+#include "database/layers.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
+#include "route/global/layer_pairs.h"
 #include "runtime/links.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
@@ -273,6 +275,108 @@ TEST_F(gsearch_fixture, ReversingAGwireTwiceRestoresIt) {
     EXPECT_EQ(s->end_cell, cells[k].second);
   }
   EXPECT_EQ(gpin_gterm(w->from)->out_gwires, w) << "relinked at the front";
+}
+
+TEST_F(gsearch_fixture, OverflowAndCrossingsCountWholeTracksOfTheWorstSide) {
+  struct row {
+    const char* what;
+    int16_t use_hy, blk_hy, use_v, use_h;
+    uint16_t band_hy, cap_v;
+    int overflow, crossings;
+  };
+  // One cell of 10 tracks each way; a track is 100 units.
+  const row rows[] = {
+      {"within capacity", 900, 100, 500, 0, 1000, 1000, 0, 0},
+      {"the north side 2.5 tracks over", 1000, 250, 0, 0, 1000, 1000, 2, 0},
+      {"the interior worse than the side", 1100, 0, 1350, 0, 1000, 1000, 3, 0},
+      {"an interior of one unit is not counted", 0, 0, 500, 0, 1000, 1, 0, 0},
+      {"a side of one unit is not counted", 700, 0, 0, 0, 1, 1000, 0, 0},
+      {"3 x 2 tracks crossing", 0, 0, 250, 399, 1000, 1000, 0, 6},
+  };
+  gtile_typ* t = gtile_grid.at(3, 3, 1);
+  const gtile_typ saved = *t;
+  const int base_overflow = groute_count_overflow(), base_crossings = groute_count_crossings();
+  for (const row& r : rows) {
+    *t = saved;
+    t->use_hy = r.use_hy, t->via_blk_hy = r.blk_hy, t->use_v = r.use_v, t->use_h = r.use_h;
+    t->band_hy = r.band_hy, t->cap_v = r.cap_v, t->cap_h = 1000;
+    EXPECT_EQ(groute_count_overflow() - base_overflow, r.overflow) << r.what;
+    EXPECT_EQ(groute_count_crossings() - base_crossings, r.crossings) << r.what;
+  }
+  *t = saved;
+  t->use_hy = 1300;
+  t->band_hy = 1000;
+  t->marks |= gtile_marks::kNoEdgeOverflow;
+  EXPECT_EQ(groute_count_overflow(), base_overflow) << "the side is not counted for this cell";
+  *t = saved;
+}
+
+TEST_F(gsearch_fixture, LayerPairsComeOnlyOnPassOneAtTheFirstWire) {
+  groute.local_direction_mode = 3;
+  build_layer_pairs();
+  ASSERT_NE(layer_pair_list(), nullptr);
+  EXPECT_EQ(layer_pair_list()->layer_a, 1);
+  EXPECT_EQ(layer_pair_list()->layer_b, 2);
+  EXPECT_EQ(layer_pair_list()->next, nullptr);
+  gnet_typ* g = groute.gnets;
+  assign_layer_pair(g, false, 3, 2, true, 0);
+  EXPECT_EQ(g->layer_pair, nullptr) << "not after pass 1";
+  assign_layer_pair(g, false, 3, 1, false, 0);
+  EXPECT_EQ(g->layer_pair, nullptr) << "only at the first wire";
+  g->layer_pair = layer_pair_list();
+  free_layer_pairs();
+  EXPECT_EQ(g->layer_pair, nullptr) << "no net keeps a released pair";
+}
+
+TEST_F(gsearch_fixture, PairsNeedCrossingDirectionsAndAVia) {
+  groute.local_direction_mode = 3;
+  EXPECT_TRUE(layer_pair_valid(1, 2));
+  layer_record(2)->direction = LAYER_HORIZONTAL;
+  EXPECT_FALSE(layer_pair_valid(1, 2)) << "both horizontal";
+  layer_record(2)->direction = LAYER_VERTICAL;
+  groute.local_direction_mode = 1;
+  EXPECT_FALSE(layer_pair_valid(1, 2)) << "no pairs by pin layer";
+  groute.local_direction_mode = 3;
+  glayer.pair_via[glayer.idx(1, 2)] = nullptr;
+  EXPECT_FALSE(layer_pair_valid(1, 2)) << "no via joins them";
+}
+
+TEST_F(gsearch_fixture, BoardsWithoutAStyleAreRoutedWithoutAQuestion) {
+  groute.application = 0;
+  output_capture out;
+  EXPECT_TRUE(ok_to_groute(true));
+  EXPECT_EQ(groute.application, 10);
+  EXPECT_EQ(out.out().find("Continue"), std::string::npos);
+  EXPECT_FALSE(ok_to_groute(false)) << "the silent decision stays with chip assembly";
+  groute.application = 5;
+  EXPECT_TRUE(ok_to_groute(true));
+  EXPECT_FALSE(ok_to_groute(false));
+  groute.application = 0;
+  reset_groute_applicability();
+  EXPECT_FALSE(ok_to_groute(false)) << "fewer than 1000 wires";
+}
+
+TEST(global_search_codes, PenaltiesRiseByBandsAboveTheThreshold) {
+  struct row {
+    int k;
+    int32_t normal, not_plain, pin_start, low_cap;
+  };
+  // Pass 4: P / 2, P, 2P, 4P, 8P, 16P by bands of ten points.
+  const row rows[] = {{1, 2, 0, 0, 2},      {10, 2, 0, 0, 2},     {11, 4, 0, 0, 4},   {30, 8, 0, 0, 8},
+                      {31, 16, 16, 16, 500}, {45, 32, 32, 32, 500}, {51, 64, 64, 64, 500}};
+  grun = groute_run_state{};
+  groute_build_penalty_tables(0, 4, false, true, 0);
+  const groute_run_state plain = grun;
+  groute_build_penalty_tables(0, 4, false, false, 0);
+  for (const row& r : rows) {
+    EXPECT_EQ(plain.penalty[0][0][r.k], r.normal) << r.k;
+    EXPECT_EQ(grun.penalty[0][0][r.k], r.not_plain) << r.k;
+    EXPECT_EQ(plain.penalty[0][1][r.k], r.pin_start) << r.k;
+    EXPECT_EQ(plain.penalty[1][0][r.k], r.low_cap) << r.k;
+  }
+  groute_build_penalty_tables(0, 4, false, true, 1);
+  EXPECT_EQ(grun.penalty[0][0][51], 32) << "a length retry halves them";
+  grun = groute_run_state{};
 }
 
 }  // namespace
