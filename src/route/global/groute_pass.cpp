@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/routing_status.h"
 #include "database/net.h"
 #include "database/rules.h"
 #include "database/routing/router_state.h"
@@ -237,6 +238,7 @@ bool groute_run_passes(int outer_step) {
     if (P > 1 && grun.layer_pair_mode) reset_layer_utilisation();
     groute_set_pass_costs(outer_step, P);
     grun.current_pass = outer_step ? outer_step : P;
+    write_status_file();
     emit_message("infoPassRoute", "Start Global", std::to_string(P).c_str(), std::to_string(pc.total).c_str());
     grun.failures = grun.successes = grun.attempts = 0;
     if (groute.application == 10 && P == 1)
@@ -271,6 +273,7 @@ int groute_pass(int outer_step, int outer_total) {
   const int N = grun.pass_count;
   gui_set_variable_int("total_pass", outer_step != 0 ? outer_total : N);
   grun.current_pass = outer_step != 0 ? outer_step : 1;
+  write_status_file();
   if (groute.local_direction_mode == 0 && outer_step == 0) {
     const int answer = confirm_message("okToGrouteStyle");
     if (answer != 0) return answer;
