@@ -86,8 +86,8 @@ void gcell_charge_step(int32_t cell, int d, int p, int n, gpin_typ* pin, gwire_t
   }
   if (lengths_only) return;
   // Stand-in until the cells keep the side flags that exclude a side from
-  // charging and the Steiner cells weigh the paths through them: every
-  // cell charges as a plain one.
+  // charging: every side is charged.  Steiner cells are charged as plain
+  // ones; the paths meeting there are not weighed against each other.
   if (d >= 1 && d <= 4) {
     usage_change(side_usage(t, d), demand, add);
     if (p == d) {
