@@ -1175,11 +1175,7 @@ int global_route_command() {
     route_words.count_argument = n;
   }
   route_words.groute_passes = route_words.count_argument;
-  // Stand-in until global routing runs its pass (global_route_pass, then
-  // report_blocked_pins): the model is initialised and freed again.
-  groute_init();
-  groute_free_data();
-  return not_available("groute");
+  return run_kind(kKindGlobalRoute);
 }
 
 // -- track route ----------------------------------------------------------------------------

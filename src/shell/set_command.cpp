@@ -20,6 +20,7 @@
 #include "database/keywords.h"
 #include "database/reader_state.h"
 #include "route/global/groute_model.h"
+#include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
 #include "rules/routing_controls.h"
 #include "rules/class_pair_rules.h"
@@ -524,16 +525,11 @@ int act_write_permission(const set_option&) {
   return parse_permission(&group, &other);
 }
 
-int act_application(const set_option& o) {
+int act_application(const set_option&) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) != 0) return report_unexpected_eof("set");
-  if (std::strcmp(o.name, "groute_application") != 0) return 0;
-  static const char* const kApplications[] = {"chip_assembly", "device_level", "channel",  "datapath",   "standard_cell",
-                                              "row_based_xtr", "sea_of_cell",  "analog",   "dp_channel", "pcb"};
-  for (int i = 0; i < 10; ++i)
-    if (word_is(token, kApplications[i])) groute.application = i + 1;
-  return 0;
+  return set_design_application(token) ? 0 : 1;
 }
 
 int act_guidir(const set_option& o) {

@@ -39,6 +39,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "route/shield/shield_deferred.h"
+#include "route/global/groute_search.h"
 #include "runtime/shell_commands.h"
 #include "runtime/variables.h"
 #include "selection/selection.h"
@@ -350,6 +351,9 @@ void run_pass(int kind) {
       break;
     case kKindBus:
       omnibus_pass();
+      break;
+    case kKindGlobalRoute:
+      groute_pass(0, 0);
       break;
     default:
       // The kinds whose passes belong to other subsystems are refused by

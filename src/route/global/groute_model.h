@@ -51,7 +51,23 @@ struct gnet_typ {
   uint32_t word;
   uint8_t flags;
   net_typ* net;  // the design net the gnet stands for
+  int32_t h_length, v_length;  // cells of its paths run horizontally and vertically
+  uint8_t route_flags;         // gnet_route_flags
+  struct glayer_pair_typ* layer_pair;  // the pair it is confined to, or none
+  int32_t on_pair_length, off_pair_length;
 };
+
+// Bits of gnet_typ::route_flags.
+namespace gnet_route_flags {
+constexpr uint8_t kCritical = 1u << 2;
+constexpr uint8_t kDone = 1u << 3;
+}  // namespace gnet_route_flags
+
+// Bits of gterm_typ::steiner_flags.
+namespace gterm_steiner {
+constexpr uint8_t kSteiner = 1u << 0;
+constexpr uint8_t kStay = 1u << 3;
+}  // namespace gterm_steiner
 
 // Bits of gterm_typ::flags.
 namespace gterm_flags {
@@ -71,6 +87,7 @@ struct gterm_typ {
   uint32_t word;
   uint32_t kind_word;  // bits 0-2: 1 a terminal gterm, 3 a gterm made at a tile
   uint8_t flags;
+  uint8_t steiner_flags;  // gterm_steiner bits
 };
 
 struct gpin_shape_typ;
@@ -189,7 +206,15 @@ struct gtile_typ {
   uint8_t layer;
   uint8_t flags_a, flags_b, spare;
   uint32_t dir_word;
+  uint8_t marks;  // gtile_marks bits
 };
+
+// Bits of gtile_typ::marks.
+namespace gtile_marks {
+constexpr uint8_t kRegionRule = 1u << 0;
+constexpr uint8_t kNoEdgeOverflow = 1u << 3;
+constexpr uint8_t kBlockageInUsage = 1u << 4;
+}  // namespace gtile_marks
 
 struct gtile_grid_typ {
   gtile_grid_typ() = default;
@@ -226,6 +251,11 @@ struct glayer_info {
   int32_t max_segment_tiles;
   int32_t flags;  // bit 0: a routing layer with a horizontal or vertical direction
   int32_t pass_d;
+  int32_t h_length, v_length;  // cells of global paths run on the layer
+  int32_t low_capacity;        // a side of this capacity or less is priced by the low-capacity table
+  int32_t via_cost_up, via_cost_down, wrong_way_cost;
+  int32_t free_tracks;   // free capacity of its cells, in tracks
+  int32_t utilisation;   // percent, 100 unless nets stray from their pairs
 };
 
 // The per-layer table (index = layer, 0 unused) and the layer-pair tables,

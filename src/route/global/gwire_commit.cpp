@@ -1,0 +1,238 @@
+// Committing a found path to its gwire: the straight segments from cell to
+// cell, the ends re-attached where the path really starts and ends, and
+// the Steiner gterms made where a path ends on another gwire's path (and
+// removed again when only two gwires are left there).
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "route/global/groute_model.h"
+#include "route/global/groute_search.h"
+#include "route/global/gsearch_nodes.h"
+
+namespace {
+
+gwire_typ* removed_gwires = nullptr;
+
+int direction_between(int32_t from, int32_t to) {
+  int c0, r0, z0, c1, r1, z1;
+  gtile_cell_position(from, &c0, &r0, &z0);
+  gtile_cell_position(to, &c1, &r1, &z1);
+  if (c1 > c0) return gdir::kE;
+  if (c1 < c0) return gdir::kW;
+  if (r1 > r0) return gdir::kN;
+  if (r1 < r0) return gdir::kS;
+  if (z1 > z0) return gdir::kUp;
+  if (z1 < z0) return gdir::kDown;
+  return gdir::kNone;
+}
+
+int32_t cell_span(int32_t from, int32_t to) {
+  int c0, r0, z0, c1, r1, z1;
+  gtile_cell_position(from, &c0, &r0, &z0);
+  gtile_cell_position(to, &c1, &r1, &z1);
+  return std::abs(c1 - c0) + std::abs(r1 - r0) + std::abs(z1 - z0);
+}
+
+void set_owner(gwire_shape_typ* s, gwire_typ* w) {
+  for (; s; s = s->next) s->gwire = w;
+}
+
+int32_t layer_demand(int32_t cell) {
+  const gtile_typ* t = gtile_grid.cell(cell);
+  return t ? glayer.info[t->layer].wire_pitch : kTrackUnit;
+}
+
+// The gpin a path end attaches to: the seed's pin, or a Steiner gterm made
+// on the gwire path it was seeded from.
+gpin_typ* end_pin(gnet_typ* net, gsearch_node* seed) {
+  if (seed->pin) return seed->pin->gpin;
+  if (seed->seg) {
+    gterm_typ* t = groute_make_steiner(net, seed->cell, seed->seg);
+    return t ? t->gpins : nullptr;
+  }
+  return nullptr;
+}
+
+void drop_if_degree_two(gnet_typ* net, gterm_typ* old, const gwire_typ* w) {
+  if (!old || !gterm_is_steiner(old) || (old->steiner_flags & gterm_steiner::kStay)) return;
+  if (old == gpin_gterm(w->from) || old == gpin_gterm(w->to)) return;
+  if (old->gwire_count == 2) groute_remove_steiner(net, old);
+}
+
+}  // namespace
+
+gwire_shape_typ* gwire_add_segment(gwire_typ* w, gwire_shape_typ* after, int32_t first, int32_t last, int dir,
+                                   int32_t demand, int start_code, int end_code, bool wide) {
+  gwire_shape_typ* s = gwire_shape_alloc();
+  s->gwire = w;
+  s->begin_cell = first;
+  s->end_cell = last;
+  s->width = demand;
+  s->length = cell_span(first, last);
+  s->dir_word = static_cast<uint32_t>(dir & 7) | (static_cast<uint32_t>(start_code & 7) << 3) |
+                (static_cast<uint32_t>(end_code & 7) << 6) | (wide ? 1u << 9 : 0u);
+  if (after) {
+    s->next = after->next;
+    after->next = s;
+  } else {
+    s->next = w->shapes;
+    w->shapes = s;
+  }
+  return s;
+}
+
+gwire_shape_typ* gwire_add_straight(gwire_typ* w, int32_t first, int32_t last, int32_t demand) {
+  return gwire_add_segment(w, nullptr, first, last, direction_between(first, last), demand, 1, 1, false);
+}
+
+void groute_commit_path(gnet_typ* net, gwire_typ* w, gsearch_node* p) {
+  if (!p) return;
+  std::vector<gsearch_node*> chain;
+  for (gsearch_node* n = p; n; n = n->parent) chain.push_back(n);
+  gterm_typ* old_to = gpin_gterm(w->to);
+  gterm_typ* old_from = gpin_gterm(w->from);
+  if (gpin_typ* e = end_pin(net, chain.front())) w->to = e;
+  drop_if_degree_two(net, old_to, w);
+  gwire_shape_free_chain(w->shapes);
+  w->shapes = nullptr;
+  // The cells from the start to the end, each once.
+  std::vector<int32_t> cells;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    if (cells.empty() || cells.back() != (*it)->cell) cells.push_back((*it)->cell);
+  gwire_shape_typ* tail = nullptr;
+  if (cells.size() == 1) {
+    gwire_add_segment(w, nullptr, cells[0], cells[0], gdir::kNone, layer_demand(cells[0]), 1, 1, false);
+  } else {
+    size_t i = 0;
+    while (i + 1 < cells.size()) {
+      const int d = direction_between(cells[i], cells[i + 1]);
+      size_t j = i + 1;
+      while (j + 1 < cells.size() && direction_between(cells[j], cells[j + 1]) == d) ++j;
+      tail = gwire_add_segment(w, tail, cells[i], cells[j], d, layer_demand(cells[i]), 1, 1, false);
+      i = j;
+    }
+  }
+  if (gpin_typ* s = end_pin(net, chain.back())) w->from = s;
+  drop_if_degree_two(net, old_from, w);
+  after_gwire_change(w);
+}
+
+gterm_typ* groute_make_steiner(gnet_typ* net, int32_t cell, gwire_shape_typ* s) {
+  gwire_typ* W = s ? s->gwire : nullptr;
+  if (!W) return nullptr;
+  ++grun.steiner_count;
+  int c0, r0, z0, c1, r1, z1, c, r, z;
+  gtile_cell_position(s->begin_cell, &c0, &r0, &z0);
+  gtile_cell_position(s->end_cell, &c1, &r1, &z1);
+  gtile_cell_position(cell, &c, &r, &z);
+  const int d = gshape_direction(s);
+  const bool mid_via = (d == gdir::kUp || d == gdir::kDown) && z != z0 && z != z1;
+  // Split while off the cells: a straight run cut in two charges its cut
+  // cell differently, and taking the halves off later must undo exactly
+  // what was charged.
+  groute_charge_gwire(W, false, false, false);
+  gterm_typ* T = gterm_new(net);
+  T->kind_word = 3;
+  T->flags |= gterm_flags::kAtTile;
+  T->steiner_flags |= gterm_steiner::kSteiner;
+  gpin_typ* pin = gpin_new(T);
+  gpin_shape_typ* shape = gpin_shape_alloc();
+  shape->gpin = pin;
+  shape->cell = cell;
+  shape->flags = gpin_bits::kFullAccess;
+  pin->shapes = shape;
+  gwire_typ* W2 = gwire_new(net, W, pin, W->to, W->conn, W->layer_clear);
+  W2->flags = static_cast<uint8_t>((W2->flags & ~4u) | (W->flags & 4u));
+  W2->path_b = W->path_b;
+  if (cell == s->begin_cell) {
+    gwire_shape_typ* before = nullptr;
+    for (gwire_shape_typ* q = W->shapes; q && q != s; q = q->next) before = q;
+    if (before) before->next = nullptr;
+    else W->shapes = nullptr;
+    W2->shapes = s;
+  } else if (cell == s->end_cell) {
+    W2->shapes = s->next;
+    s->next = nullptr;
+  } else {
+    gwire_shape_typ* cut = gwire_shape_alloc();
+    *cut = *s;
+    cut->begin_cell = cell;
+    cut->length = cell_span(cell, s->end_cell);
+    cut->dir_word = (cut->dir_word & ~(7u << 3)) | (3u << 3);
+    s->end_cell = cell;
+    s->length = cell_span(s->begin_cell, cell);
+    s->dir_word = (s->dir_word & ~(7u << 6)) | (3u << 6);
+    s->next = nullptr;
+    W2->shapes = cut;
+  }
+  set_owner(W2->shapes, W2);
+  W->to = pin;
+  W->path_b = nullptr;
+  W->flags &= static_cast<uint8_t>(~4u);
+  if (mid_via) {
+    auto relayer = [](gwire_shape_typ* q) {
+      if (!q) return;
+      int a, b, za, zb;
+      gtile_cell_position(q->begin_cell, &a, &b, &za);
+      gtile_cell_position(q->end_cell, &a, &b, &zb);
+      q->dir_word = (q->dir_word & ~7u) | static_cast<uint32_t>(za < zb ? gdir::kUp : za > zb ? gdir::kDown : 0);
+    };
+    relayer(gwire_last_segment(W));
+    relayer(W2->shapes);
+  }
+  groute_charge_gwire(W, true, false, false);
+  groute_charge_gwire(W2, true, false, false);
+  return T;
+}
+
+void groute_remove_steiner(gnet_typ* net, gterm_typ* t) {
+  --grun.steiner_count;
+  if (!t->in_gwires && t->out_gwires) reverse_gwire(t->out_gwires);
+  else if (!t->out_gwires && t->in_gwires) reverse_gwire(t->in_gwires);
+  gwire_typ* A = t->in_gwires;
+  gwire_typ* B = t->out_gwires;
+  if (!A || !B || A == B) return;
+  // Merged while off the cells, so that the cell at t is charged as the
+  // merged path passes it.
+  groute_charge_gwire(A, false, false, false);
+  groute_charge_gwire(B, false, false, false);
+  gwire_shape_typ* last = gwire_last_segment(A);
+  gwire_shape_typ* first = B->shapes;
+  B->shapes = nullptr;
+  const int da = gshape_direction(last), db = gshape_direction(first);
+  if (last && first && da == db && da >= gdir::kN && da <= gdir::kW) {
+    last->end_cell = first->end_cell;
+    last->length = cell_span(last->begin_cell, last->end_cell);
+    last->dir_word = (last->dir_word & ~(7u << 6)) | (first->dir_word & (7u << 6));
+    last->next = first->next;
+    first->next = nullptr;
+    gwire_shape_free_chain(first);
+  } else if (last) {
+    last->next = first;
+  } else {
+    A->shapes = first;
+  }
+  set_owner(A->shapes, A);
+  A->to = B->to;
+  A->path_b = B->path_b;
+  A->flags = static_cast<uint8_t>((A->flags & ~4u) | (B->flags & 4u));
+  groute_charge_gwire(A, true, false, false);
+  if (B->prev) B->prev->next = B->next;
+  else net->gwires = B->next;
+  if (B->next) B->next->prev = B->prev;
+  // The pass may still hold B in its walk over the net: it is freed once
+  // the net is done.
+  B->gnet = nullptr;
+  B->next = removed_gwires;
+  removed_gwires = B;
+  after_gwire_change(A);
+}
+
+void groute_free_removed_gwires() {
+  while (removed_gwires) {
+    gwire_typ* n = removed_gwires->next;
+    gwire_free(removed_gwires);
+    removed_gwires = n;
+  }
+}

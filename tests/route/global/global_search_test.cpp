@@ -1,0 +1,436 @@
+// The global route passes on small boards: every gwire's path joins its
+// pins through the cells, charging and taking off a path leave the cells
+// as they were, Steiner points split and merge paths, and the small codes
+// and settings the passes rely on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "database/layers.h"
+#include "route/global/groute_model.h"
+#include "route/global/groute_search.h"
+#include "route/global/groute_stages.h"
+#include "route/global/layer_pairs.h"
+#include "runtime/links.h"
+#include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 1000 x 1000 mil, two layers, 200 mil tiles (a 5 x 5 grid): a two-pin
+// net across the board, a three-pin net whose third pin lies above the
+// middle of the line between the others, and a net whose pins share a tile.
+const char* const kBoard = R"((pcb gsearch.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer BOTTOM (type signal) (direction vertical))
+    (boundary (rect pcb 0 0 1000 1000))
+    (via via20)
+    (rule (width 10) (clearance 10))
+  )
+  (placement
+    (component PAD (place A 100 100 front 0) (place B 900 900 front 0)
+      (place C 100 500 front 0) (place D 500 900 front 0) (place E 900 500 front 0)
+      (place F 300 850 front 0) (place G 340 850 front 0))
+  )
+  (library
+    (image PAD (pin sq 1 0 0))
+    (padstack sq (shape (rect TOP -10 -10 10 10)) (attach off))
+    (padstack via20 (shape (circle TOP 20)) (shape (circle BOTTOM 20)) (attach off))
+  )
+  (network
+    (net N1 (pins A-1 B-1))
+    (net N2 (pins C-1 D-1 E-1))
+    (net N3 (pins F-1 G-1))
+  )
+))";
+
+struct cell_counts {
+  int16_t use[6], blk[4], via;
+  bool operator==(const cell_counts& o) const {
+    return std::equal(use, use + 6, o.use) && std::equal(blk, blk + 4, o.blk) && via == o.via;
+  }
+};
+
+std::vector<cell_counts> snapshot() {
+  std::vector<cell_counts> v;
+  for (const gtile_typ* t : gtile_grid.cells) {
+    cell_counts c{};
+    if (t) {
+      const int16_t use[6] = {t->use_h, t->use_v, t->use_hy, t->use_ly, t->use_hx, t->use_lx};
+      const int16_t blk[4] = {t->via_blk_hy, t->via_blk_ly, t->via_blk_hx, t->via_blk_lx};
+      std::copy(use, use + 6, c.use);
+      std::copy(blk, blk + 4, c.blk);
+      c.via = t->via_use;
+    }
+    v.push_back(c);
+  }
+  return v;
+}
+
+bool pin_has_cell(const gpin_typ* p, int32_t cell) {
+  for (const gpin_shape_typ* s = p ? p->shapes : nullptr; s; s = s->next)
+    if (s->cell == cell) return true;
+  return false;
+}
+
+class gsearch_fixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fresh = std::make_unique<design_builder>(0);
+    fs::remove_all(load_design_text(kBoard, "kv_gsearch_", "MIL"));
+    gtile_grid_delete();
+    groute = groute_state{};
+    grun = groute_run_state{};
+    groute.user_tile_size = 2000;
+    output_capture quiet;
+    ASSERT_TRUE(groute_init());
+    build_region_rules();
+    gsearch_alloc_fronts();
+    groute_set_congestion_thresholds();
+    groute_set_low_capacity_limits(0);
+    before = snapshot();
+  }
+  void TearDown() override {
+    clear_region_rules();
+    gsearch_free_fronts();
+    groute_free_data();
+    reset_global_router();
+  }
+  bool run(int passes) {
+    grun.pass_count = passes;
+    output_capture quiet;
+    return groute_run_passes(0);
+  }
+  std::unique_ptr<design_builder> fresh;
+  std::vector<cell_counts> before;
+};
+
+TEST_F(gsearch_fixture, EveryPathJoinsItsPinsCellByCellWithinCapacity) {
+  for (int passes : {1, 3}) {
+    SCOPED_TRACE(testing::Message() << passes << " passes");
+    ASSERT_TRUE(run(passes));
+    EXPECT_EQ(grun.failures, 0);
+    EXPECT_GT(grun.successes, 0);
+    EXPECT_EQ(groute_count_overflow(), 0);
+    int paths = 0;
+    for (gnet_typ* g = groute.gnets; g; g = g->next)
+      for (gwire_typ* w = g->gwires; w; w = w->next) {
+        ASSERT_NE(w->shapes, nullptr);
+        ++paths;
+        EXPECT_TRUE(pin_has_cell(w->from, w->shapes->begin_cell));
+        EXPECT_TRUE(pin_has_cell(w->to, gwire_last_segment(w)->end_cell));
+        for (const gwire_shape_typ* s = w->shapes; s; s = s->next) {
+          int c0, r0, z0, c1, r1, z1;
+          gtile_cell_position(s->begin_cell, &c0, &r0, &z0);
+          gtile_cell_position(s->end_cell, &c1, &r1, &z1);
+          EXPECT_LE((c0 != c1) + (r0 != r1) + (z0 != z1), 1) << "a segment runs straight";
+          if (s->next) {
+            EXPECT_EQ(s->end_cell, s->next->begin_cell) << "segments meet";
+          }
+          const int d = gshape_direction(s);
+          const int want = c1 > c0 ? 3 : c1 < c0 ? 4 : r1 > r0 ? 1 : r1 < r0 ? 2 : z1 > z0 ? 5 : z1 < z0 ? 6 : 0;
+          EXPECT_EQ(d, want);
+        }
+      }
+    EXPECT_GE(paths, 4);
+  }
+}
+
+TEST_F(gsearch_fixture, EachNetsPathsFormOneTreeOverItsPins) {
+  ASSERT_TRUE(run(2));
+  EXPECT_GE(grun.steiner_count, 1) << "the third pin of N2 joins the path between the other two";
+  for (gnet_typ* g = groute.gnets; g; g = g->next) {
+    std::map<const gterm_typ*, const gterm_typ*> parent;
+    auto find = [&](const gterm_typ* t) {
+      while (parent.count(t) && parent[t] != t) t = parent[t];
+      return t;
+    };
+    for (gwire_typ* w = g->gwires; w; w = w->next) {
+      const gterm_typ* a = find(gpin_gterm(w->from));
+      const gterm_typ* b = find(gpin_gterm(w->to));
+      parent[a] = a;
+      if (a != b) parent[b] = a;
+    }
+    std::set<const gterm_typ*> roots;
+    for (gterm_typ* t = g->gterms; t; t = t->next)
+      if (!gterm_is_steiner(t) && t->gpins && t->gpins->shapes && t->gpins->shapes->items) roots.insert(find(t));
+    EXPECT_EQ(roots.size(), 1u) << "one tree per net";
+  }
+}
+
+TEST_F(gsearch_fixture, TakingEveryPathOffLeavesTheCellsAsBefore) {
+  ASSERT_TRUE(run(2));
+  EXPECT_NE(snapshot(), before) << "the paths were charged";
+  for (gnet_typ* g = groute.gnets; g; g = g->next) rip_up_gnet(g, true);
+  EXPECT_EQ(snapshot(), before);
+  for (gnet_typ* g = groute.gnets; g; g = g->next) {
+    EXPECT_EQ(g->h_length, 0);
+    EXPECT_EQ(g->v_length, 0);
+    for (gterm_typ* t = g->gterms; t; t = t->next) EXPECT_EQ(t->gwire_count, 0) << "unlinked while off the cells";
+  }
+}
+
+TEST_F(gsearch_fixture, PathsGoAroundAClosedSide) {
+  // Close the east sides of column 2 on both layers between rows 1 and 4:
+  // net N1 from (1, 1) to (5, 5) must cross into column 3 through row 5.
+  for (int z = 1; z <= 2; ++z)
+    for (int r = 1; r <= 4; ++r) {
+      gtile_grid.at(2, r, z)->band_hx = 0;
+      gtile_grid.at(3, r, z)->band_lx = 0;
+    }
+  ASSERT_TRUE(run(1));
+  const gnet_typ* n1 = groute.gnets;
+  ASSERT_NE(n1->gwires, nullptr);
+  for (const gwire_shape_typ* s = n1->gwires->shapes; s; s = s->next) {
+    int c0, r0, z0, c1, r1, z1;
+    gtile_cell_position(s->begin_cell, &c0, &r0, &z0);
+    gtile_cell_position(s->end_cell, &c1, &r1, &z1);
+    if (std::min(c0, c1) <= 2 && std::max(c0, c1) >= 3) {
+      EXPECT_EQ(r0, 5) << "crosses column 2 to 3 only in row 5";
+    }
+  }
+  EXPECT_EQ(grun.failures, 0);
+}
+
+TEST_F(gsearch_fixture, AConnectionWalledInOnAllSidesFailsAndIsCounted) {
+  // Pin A's tile (1, 1) closed on both layers, with no via room either.
+  for (int z = 1; z <= 2; ++z) {
+    gtile_typ* t = gtile_grid.at(1, 1, z);
+    t->band_hy = t->band_hx = 0;
+    t->via_cap = 0;
+  }
+  ASSERT_TRUE(run(1));
+  EXPECT_EQ(grun.failures, 1);
+  EXPECT_EQ(groute_count_overflow(), 0);
+}
+
+// -- Steiner points on a hand-made path ----------------------------------------------------
+
+TEST_F(gsearch_fixture, ASteinerPointSplitsASegmentAndItsRemovalMergesItAgain) {
+  gnet_typ* g = groute.gnets;
+  gwire_typ* w = g->gwires;
+  ASSERT_NE(w, nullptr);
+  groute_charge_gwire(w, false, false, false);
+  gwire_shape_free_chain(w->shapes);
+  w->shapes = nullptr;
+  const int32_t a = gtile_grid.cellIndex(1, 1, 1), e = gtile_grid.cellIndex(5, 1, 1);
+  gwire_add_straight(w, a, e, 100);
+  groute_charge_gwire(w, true, false, false);
+  const int wires = [&] { int n = 0; for (gwire_typ* x = g->gwires; x; x = x->next) ++n; return n; }();
+  gterm_typ* t = groute_make_steiner(g, gtile_grid.cellIndex(3, 1, 1), w->shapes);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(grun.steiner_count, 1);
+  EXPECT_EQ(t->gwire_count, 2);
+  ASSERT_NE(w->next, nullptr);
+  gwire_typ* w2 = w->next;
+  EXPECT_EQ(w->shapes->begin_cell, a);
+  EXPECT_EQ(w->shapes->end_cell, gtile_grid.cellIndex(3, 1, 1));
+  EXPECT_EQ(w2->shapes->begin_cell, gtile_grid.cellIndex(3, 1, 1));
+  EXPECT_EQ(w2->shapes->end_cell, e);
+  EXPECT_EQ(w2->shapes->gwire, w2);
+  groute_remove_steiner(g, t);
+  groute_free_removed_gwires();
+  EXPECT_EQ(grun.steiner_count, 0);
+  int n = 0;
+  for (gwire_typ* x = g->gwires; x; x = x->next) ++n;
+  EXPECT_EQ(n, wires);
+  ASSERT_NE(w->shapes, nullptr);
+  EXPECT_EQ(w->shapes->next, nullptr) << "the two runs east merge into one";
+  EXPECT_EQ(w->shapes->begin_cell, a);
+  EXPECT_EQ(w->shapes->end_cell, e);
+  groute_charge_gwire(w, false, false, false);
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(gsearch_fixture, ReversingAGwireTwiceRestoresIt) {
+  ASSERT_TRUE(run(1));
+  gwire_typ* w = groute.gnets->gwires;
+  std::vector<std::pair<int32_t, int32_t>> cells;
+  for (const gwire_shape_typ* s = w->shapes; s; s = s->next) cells.emplace_back(s->begin_cell, s->end_cell);
+  const gpin_typ* from = w->from;
+  reverse_gwire(w);
+  EXPECT_EQ(w->to, from);
+  EXPECT_EQ(w->shapes->begin_cell, cells.back().second);
+  std::vector<int> dirs;
+  for (const gwire_shape_typ* s = w->shapes; s; s = s->next) dirs.push_back(gshape_direction(s));
+  reverse_gwire(w);
+  EXPECT_EQ(w->from, from);
+  size_t j = dirs.size();
+  for (const gwire_shape_typ* s = w->shapes; s; s = s->next) EXPECT_EQ(gshape_direction(s), opposite_direction(dirs[--j]));
+  size_t k = 0;
+  for (const gwire_shape_typ* s = w->shapes; s; s = s->next, ++k) {
+    ASSERT_LT(k, cells.size());
+    EXPECT_EQ(s->begin_cell, cells[k].first);
+    EXPECT_EQ(s->end_cell, cells[k].second);
+  }
+  EXPECT_EQ(gpin_gterm(w->from)->out_gwires, w) << "relinked at the front";
+}
+
+TEST_F(gsearch_fixture, OverflowAndCrossingsCountWholeTracksOfTheWorstSide) {
+  struct row {
+    const char* what;
+    int16_t use_hy, blk_hy, use_v, use_h;
+    uint16_t band_hy, cap_v;
+    int overflow, crossings;
+  };
+  // One cell of 10 tracks each way; a track is 100 units.
+  const row rows[] = {
+      {"within capacity", 900, 100, 500, 0, 1000, 1000, 0, 0},
+      {"the north side 2.5 tracks over", 1000, 250, 0, 0, 1000, 1000, 2, 0},
+      {"the interior worse than the side", 1100, 0, 1350, 0, 1000, 1000, 3, 0},
+      {"an interior of one unit is not counted", 0, 0, 500, 0, 1000, 1, 0, 0},
+      {"a side of one unit is not counted", 700, 0, 0, 0, 1, 1000, 0, 0},
+      {"3 x 2 tracks crossing", 0, 0, 250, 399, 1000, 1000, 0, 6},
+  };
+  gtile_typ* t = gtile_grid.at(3, 3, 1);
+  const gtile_typ saved = *t;
+  const int base_overflow = groute_count_overflow(), base_crossings = groute_count_crossings();
+  for (const row& r : rows) {
+    *t = saved;
+    t->use_hy = r.use_hy, t->via_blk_hy = r.blk_hy, t->use_v = r.use_v, t->use_h = r.use_h;
+    t->band_hy = r.band_hy, t->cap_v = r.cap_v, t->cap_h = 1000;
+    EXPECT_EQ(groute_count_overflow() - base_overflow, r.overflow) << r.what;
+    EXPECT_EQ(groute_count_crossings() - base_crossings, r.crossings) << r.what;
+  }
+  *t = saved;
+  t->use_hy = 1300;
+  t->band_hy = 1000;
+  t->marks |= gtile_marks::kNoEdgeOverflow;
+  EXPECT_EQ(groute_count_overflow(), base_overflow) << "the side is not counted for this cell";
+  *t = saved;
+}
+
+TEST_F(gsearch_fixture, LayerPairsComeOnlyOnPassOneAtTheFirstWire) {
+  groute.local_direction_mode = 3;
+  build_layer_pairs();
+  ASSERT_NE(layer_pair_list(), nullptr);
+  EXPECT_EQ(layer_pair_list()->layer_a, 1);
+  EXPECT_EQ(layer_pair_list()->layer_b, 2);
+  EXPECT_EQ(layer_pair_list()->next, nullptr);
+  gnet_typ* g = groute.gnets;
+  assign_layer_pair(g, false, 3, 2, true, 0);
+  EXPECT_EQ(g->layer_pair, nullptr) << "not after pass 1";
+  assign_layer_pair(g, false, 3, 1, false, 0);
+  EXPECT_EQ(g->layer_pair, nullptr) << "only at the first wire";
+  g->layer_pair = layer_pair_list();
+  free_layer_pairs();
+  EXPECT_EQ(g->layer_pair, nullptr) << "no net keeps a released pair";
+}
+
+TEST_F(gsearch_fixture, PairsNeedCrossingDirectionsAndAVia) {
+  groute.local_direction_mode = 3;
+  EXPECT_TRUE(layer_pair_valid(1, 2));
+  layer_record(2)->direction = LAYER_HORIZONTAL;
+  EXPECT_FALSE(layer_pair_valid(1, 2)) << "both horizontal";
+  layer_record(2)->direction = LAYER_VERTICAL;
+  groute.local_direction_mode = 1;
+  EXPECT_FALSE(layer_pair_valid(1, 2)) << "no pairs by pin layer";
+  groute.local_direction_mode = 3;
+  glayer.pair_via[glayer.idx(1, 2)] = nullptr;
+  EXPECT_FALSE(layer_pair_valid(1, 2)) << "no via joins them";
+}
+
+TEST_F(gsearch_fixture, BoardsWithoutAStyleAreRoutedWithoutAQuestion) {
+  groute.application = 0;
+  output_capture out;
+  EXPECT_TRUE(ok_to_groute(true));
+  EXPECT_EQ(groute.application, 10);
+  EXPECT_EQ(out.out().find("Continue"), std::string::npos);
+  EXPECT_FALSE(ok_to_groute(false)) << "the silent decision stays with chip assembly";
+  groute.application = 5;
+  EXPECT_TRUE(ok_to_groute(true));
+  EXPECT_FALSE(ok_to_groute(false));
+  groute.application = 0;
+  reset_groute_applicability();
+  EXPECT_FALSE(ok_to_groute(false)) << "fewer than 1000 wires";
+}
+
+TEST(global_search_codes, PenaltiesRiseByBandsAboveTheThreshold) {
+  struct row {
+    int k;
+    int32_t normal, not_plain, pin_start, low_cap;
+  };
+  // Pass 4: P / 2, P, 2P, 4P, 8P, 16P by bands of ten points.
+  const row rows[] = {{1, 2, 0, 0, 2},      {10, 2, 0, 0, 2},     {11, 4, 0, 0, 4},   {30, 8, 0, 0, 8},
+                      {31, 16, 16, 16, 500}, {45, 32, 32, 32, 500}, {51, 64, 64, 64, 500}};
+  grun = groute_run_state{};
+  groute_build_penalty_tables(0, 4, false, true, 0);
+  const groute_run_state plain = grun;
+  groute_build_penalty_tables(0, 4, false, false, 0);
+  for (const row& r : rows) {
+    EXPECT_EQ(plain.penalty[0][0][r.k], r.normal) << r.k;
+    EXPECT_EQ(grun.penalty[0][0][r.k], r.not_plain) << r.k;
+    EXPECT_EQ(plain.penalty[0][1][r.k], r.pin_start) << r.k;
+    EXPECT_EQ(plain.penalty[1][0][r.k], r.low_cap) << r.k;
+  }
+  groute_build_penalty_tables(0, 4, false, true, 1);
+  EXPECT_EQ(grun.penalty[0][0][51], 32) << "a length retry halves them";
+  grun = groute_run_state{};
+}
+
+}  // namespace
+
+// -- codes and settings ----------------------------------------------------------------------
+
+TEST(global_search_codes, OppositeDirectionsAndCellSteps) {
+  const int opposite[][2] = {{0, 0}, {1, 2}, {2, 1}, {3, 4}, {4, 3}, {5, 6}, {6, 5}, {7, -1}, {-1, -1}};
+  for (auto [d, o] : opposite) EXPECT_EQ(opposite_direction(d), o) << d;
+  gtile_grid.cols = 7;
+  gtile_grid.rows = 3;
+  const int32_t step[][2] = {{1, 7}, {2, -7}, {3, 1}, {4, -1}, {5, 21}, {6, -21}};
+  for (auto [d, s] : step) {
+    int32_t delta = 0;
+    EXPECT_TRUE(cell_step(d, false, &delta));
+    EXPECT_EQ(delta, s) << d;
+  }
+  int32_t delta = 0;
+  EXPECT_FALSE(cell_step(5, true, &delta)) << "no via step in the plane";
+  EXPECT_FALSE(cell_step(0, false, &delta));
+  gtile_grid.cols = gtile_grid.rows = 0;
+}
+
+TEST(global_search_codes, StopPercentByPassAndMode) {
+  struct row {
+    int mode, pass, total;
+    bool bundle;
+    int percent;
+  };
+  const row rows[] = {{1, 5, 5, false, 100}, {1, 4, 5, false, 95}, {1, 1, 5, false, 80}, {1, 1, 10, false, 70},
+                      {0, 5, 5, false, 70},  {1, 1, 5, true, 100}};
+  for (const row& r : rows) {
+    grun.mode = r.mode;
+    groute_set_stop_percent(r.pass, r.total, r.bundle);
+    EXPECT_EQ(grun.search_stop_percent, r.percent) << r.mode << " " << r.pass << "/" << r.total;
+  }
+  grun = groute_run_state{};
+}
+
+TEST(global_search_codes, DesignApplicationWords) {
+  struct row {
+    const char* word;
+    int style;
+  };
+  const row rows[] = {{"chip_assembly", 1}, {"CHIP", 1}, {"stan", 5}, {"standard_cell", 5}, {"dp_c", 9},
+                      {"pcb", 10},          {"PCB", 10}, {"pc", 10},  {"chi", 10}};
+  groute.application = 0;
+  for (const row& r : rows) {
+    output_capture quiet;
+    set_design_application(r.word);
+    EXPECT_EQ(groute.application, r.style) << r.word;
+  }
+  output_capture err;
+  EXPECT_FALSE(set_design_application("board"));
+  EXPECT_NE((err.err() + err.out()).find("board"), std::string::npos);
+  groute.application = 0;
+}
