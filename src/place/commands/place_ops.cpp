@@ -65,6 +65,12 @@ void plc_set_pin_name_before_swap(const term_typ* pin, const char* name) {
   else lists().before_swap.erase(pin);
 }
 
+std::vector<const term_typ*> plc_pins_named_before_swap() {
+  std::vector<const term_typ*> pins;
+  for (const auto& entry : lists().before_swap) pins.push_back(entry.first);
+  return pins;
+}
+
 std::vector<plc_net_pin_change>& plc_net_pin_changes() { return lists().net_pin_changes; }
 bool plc_pin_matched(const term_typ* pin) { return lists().matched.count(pin) != 0; }
 void plc_set_pin_matched(const term_typ* pin, bool matched) {
