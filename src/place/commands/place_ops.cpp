@@ -1,4 +1,5 @@
 #include "place/commands/place_ops.h"
+#include "place/commands/swap.h"
 
 #include "place/commands/small_comp_pattern.h"
 #include "place/model/floor_plan_model.h"
@@ -125,6 +126,7 @@ void plc_discard_component(place_typ* c) {
   if (!c) return;
   floor_plan_release_component(c);
   plc_drop_pattern_of_component(c);
+  plc_swap_forget_component(c);
   zone_component_shapes(c, true, true);
   discard_component_conductors(c);
   for (term_typ* t = c->pins; t;) {

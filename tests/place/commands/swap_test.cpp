@@ -330,6 +330,32 @@ TEST_F(Swap, GatePassExchangesWholeGatesWhenItShortensTheConnections) {
   EXPECT_STREQ(plc_pin_name_before_swap(b.pin(u, "3")), "U-1");
 }
 
+// Subgates S1 and S2 of one gate, each driving a load beside the other.
+TEST_F(Swap, SubgatePassExchangesSubgatesOfOneGate) {
+  logical_part_typ* p = part("SWAP_SUBGATE_PASS", {{"1", "G", 1, "A1", 0, "S1", 1, "A"},
+                                                   {"2", "G", 1, "Y1", 0, "S1", 1, "Y"},
+                                                   {"3", "G", 1, "A2", 0, "S2", 1, "A"},
+                                                   {"4", "G", 1, "Y2", 0, "S2", 1, "Y"}});
+  place_typ* u = chip("U", 0, 0, {{0, 0}, {0, 500}, {0, 5000}, {0, 5500}}, p);
+  std::vector<net_typ*> nets;
+  const std::vector<std::pair<int32_t, int32_t>> loads = {{3000, 5000}, {3000, 5500}, {3000, 0}, {3000, 500}};
+  for (int i = 0; i < 4; ++i) {
+    nets.push_back(b.net(("N" + std::to_string(i + 1)).c_str()));
+    b.connect(nets.back(), u, std::to_string(i + 1).c_str());
+    load(nets.back(), loads[i].first, loads[i].second);
+    break_up({nets.back()});
+  }
+  EXPECT_EQ(plc_swap_subgates(1), 0);
+  EXPECT_EQ(b.pin(u, "1")->pnet, nets[2]);
+  EXPECT_EQ(b.pin(u, "2")->pnet, nets[3]);
+  EXPECT_EQ(b.pin(u, "3")->pnet, nets[0]);
+  EXPECT_EQ(b.pin(u, "4")->pnet, nets[1]);
+  ASSERT_EQ(plc_swap_history(0).size(), 1u);
+  EXPECT_EQ(plc_swap_history(0)[0].from, "U G S1");
+  EXPECT_EQ(plc_swap_history(0)[0].to, "U G S2");
+  EXPECT_EQ(plc_swap_history(0)[0].kind, swap_kind::kSubgates);
+}
+
 TEST_F(Swap, GateWithoutAPartnerIsReportedAndLeftAlone) {
   logical_part_typ* p = part("SWAP_SINGLE_GATE", {{"1", "A", 7, "I", 1}, {"2", "B", 0, "I", 1}});
   place_typ* u = chip("U", 0, 0, {{0, 0}, {0, 1000}}, p);
