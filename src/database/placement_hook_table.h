@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+struct net_typ;
 struct place_typ;
 struct term_typ;
 
@@ -15,6 +18,8 @@ struct placement_hook_table {
   void (*plc_component_placed)(place_typ*) = nullptr;
   bool (*plc_wants_interactive_record)(const place_typ*) = nullptr;
   void (*plc_place)(place_typ*, int32_t, int32_t, double, int, int, int) = nullptr;
+  // The pins named "component-pin" go on the net (a definition's add_pins).
+  int (*plc_add_pins_by_name)(net_typ*, const std::vector<std::string>&) = nullptr;
 };
 
 extern placement_hook_table placement_hooks;

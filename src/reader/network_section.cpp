@@ -1,4 +1,6 @@
 #include "reader/network_section.h"
+
+#include "database/placement_hook_table.h"
 #include "checks/pair_rule_text.h"
 #include "checks/pair_rule_table.h"
 #include "reader/method_rule_reader.h"
@@ -84,6 +86,8 @@ struct net_statement {
   int supply = -1;  // 1 power, 2 ground
   int net_number = -1;
   bool add_pins = false;
+  // The pins a definition's add_pins names ("component-pin").
+  std::vector<std::string> added_pins;
   // The first add_pins or add_pin_pair element, by its keyword.
   std::string pin_change;
 
@@ -129,12 +133,15 @@ int read_net_body(net_statement& st, net_typ* net, const char* name, bool change
       result = change ? skip_sexpr() : read_name_list(&st.pins, "pins");
     } else if (word_prefix(k, "add_pin_pair", 10) || word_prefix(k, "add_pins", 7) ||
                word_prefix(k, "delete_pins", 10)) {
-      // Stand-in until the placement operations put pins on nets and take
-      // them off: the pin changes of a session's net_pin_changes are read
-      // past, and the define command refuses them after its statement.
-      if (word_prefix(k, "add_pins", 7) && !word_prefix(k, "add_pin_pair", 10)) st.add_pins = true;
-      if (!word_prefix(k, "delete_pins", 10)) st.pin_change = k;
-      result = skip_sexpr();
+      // Stand-in until the placement operations take the pin changes of a
+      // session's net_pin_changes and put pin pairs on nets: those are read
+      // past, and the define command refuses a pin pair after its
+      // statement.  The define command's add_pins are read.
+      const bool pins = word_prefix(k, "add_pins", 7) && !word_prefix(k, "add_pin_pair", 10);
+      if (pins) st.add_pins = true;
+      if (!word_prefix(k, "delete_pins", 10) && !pins) st.pin_change = k;
+      if (pins && from_command && !change) result = read_name_list(&st.added_pins, "add_pins");
+      else result = skip_sexpr();
       (void)design;
     } else if (word_prefix(k, "property", 6)) {
       result = read_user_properties(&st.properties, "net property");
@@ -581,7 +588,8 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
     emit_message("netNotFound", name.c_str());
     return 1;
   }
-  if (nets.size() > 1 && !st.pin_change.empty()) {
+  if (new_name && from_command && !st.added_pins.empty()) nets.push_back(get_net(name.c_str()));
+  if (nets.size() > 1 && (!st.pin_change.empty() || !st.added_pins.empty())) {
     emit_message("noAddPinsForWildCardNet");
   } else if (from_command && !st.pin_change.empty()) {
     // A definition that cannot put its pins on the net fails: nothing of
@@ -601,6 +609,8 @@ int read_net(link_typ** out_list, bool change, bool from_command) {
       *out_list = l;
     }
   }
+  if (result == 0 && nets.size() == 1 && !st.added_pins.empty() && placement_hooks.plc_add_pins_by_name)
+    placement_hooks.plc_add_pins_by_name(nets.front(), st.added_pins);
   if (result == 0 && design && !is_ic_mode())
     for (net_typ* net : nets)
       if (!net->isPower() && !net->fixed() && count_pins(net) > kSignalNetPinLimit)

@@ -26,6 +26,7 @@ void install_output_window_hooks();
 void install_display_hooks();
 void install_elongation_hooks();
 void install_pair_rule_hooks();
+void install_swap_command_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -54,4 +55,5 @@ void install_floor_hooks() {
   install_check_table_hooks();
   install_elongation_hooks();
   install_pair_rule_hooks();
+  install_swap_command_hooks();
 }

@@ -25,6 +25,7 @@
 #include "geometry/shape.h"
 #include "place/dataprep/identical_relations.h"
 #include "place/dataprep/pin_conversion.h"
+#include "place/commands/swap.h"
 #include "runtime/memory_groups.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
@@ -543,6 +544,7 @@ int cmd_select(const char* command) {
     if (changed) repaint_view(2);
     return 0;
   }
+  if (first(word, "equivalent", 4)) return plc_select_equivalent(mode == SELECT_OFF);
   if (placement_kind(word, false)) {
     emit_message("unknownOption", command, word);
     return 1;

@@ -19,6 +19,9 @@
 #include "support/design_text.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
+#include "database/component.h"
+#include "place/model/parts.h"
+#include "runtime/links.h"
 
 namespace {
 
@@ -382,6 +385,39 @@ TEST_F(CommandUndoAudit, IoPorts) {
       {"forget all io_ports", effect::kChanges, {located, "assign_io_port", "assign_supply VCC"}},
       {"forget all sideways", effect::kFails, {top, "assign_io_port"}},
   });
+}
+
+// Swapping exchanges the nets of interchangeable pins of U1: pin 8 of VCC
+// and pin 5 without a net, which lies nearer VCC's other pins once the
+// wiring is gone.  The logical part is made in code, as the design's part
+// library would make it.
+TEST_F(CommandUndoAudit, Swapping) {
+  find_or_new_logical_part("AUDIT_SWAP");
+  logical_part_typ* part = current_logical_part();
+  begin_part_pin_list();
+  for (const char* pin : {"4", "8"}) {
+    part_pin_typ* p = nullptr;
+    new_part_pin(pin, part, &p);
+    part_gate_typ* gate = nullptr;
+    new_part_gate("G", part, &gate);
+    common_pin_typ* common = nullptr;
+    add_pin_to_gate(p, gate, &common);
+    gate->gate_number = 1;
+    set_gate_pin_name(pin[0] == '4' ? "I1" : "I2", p, common);
+    p->pin_number = 1;
+  }
+  part->defined = 1;
+  link_at_end(&part->components, find_component("U1"), false);
+  audit_all({
+      {"swap pins", effect::kChanges, {"delete all wires"}},
+      {"swap_pins all 2", effect::kChanges, {"delete all wires"}},
+      {"swap gates", effect::kUnseen, {"delete all wires"}},
+      {"swap pins 0", effect::kUnseen},
+      {"swap sideways", effect::kFails},
+      {"swap pins x", effect::kFails},
+  });
+  free_links(part->components);
+  part->components = nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // placement of the pins and components it places, and has it place the
 // components it makes.
 #include "database/placement_hook_table.h"
+#include "place/commands/pin_nets.h"
 #include "place/commands/place_ops.h"
 
 void install_component_placement_hooks() {
@@ -9,4 +10,5 @@ void install_component_placement_hooks() {
   placement_hooks.plc_component_placed = &::plc_component_placed;
   placement_hooks.plc_wants_interactive_record = &::plc_wants_interactive_record;
   placement_hooks.plc_place = &::plc_place;
+  placement_hooks.plc_add_pins_by_name = &::plc_add_pins_by_name;
 }

@@ -217,3 +217,52 @@ std::vector<term_typ*> plc_read_forget_pins() {
         if (t->isPinOrSmd() && t->isSelected()) pins.push_back(t);
   return pins;
 }
+
+void add_pin_to_net(const std::vector<term_typ*>& list, net_typ* net, bool rebuild, bool check) {
+  if (!net) return;
+  std::vector<term_typ*> pins;
+  for (term_typ* t : plc_keep_movable_pins(list, net, check))
+    if (t->isPinOrSmd()) pins.push_back(t);
+  if (pins.empty()) return;
+  std::vector<net_typ*> nets{net};
+  for (term_typ* t : pins)
+    if (t->pnet && std::find(nets.begin(), nets.end(), t->pnet) == nets.end()) nets.push_back(t->pnet);
+  std::vector<uint32_t> net_ids;
+  for (net_typ* n : nets) net_ids.push_back(ptr_to_undo_id(n));
+  record_net_wire_order(net_ids);
+  // What joined a pin to its old net goes with the move: the routed runs,
+  // then the connections, which the breakups make again.
+  for (term_typ* t : pins)
+    if (t->pnet)
+      for (wire_typ* w : routed_runs_at(t)) remove_wire_and_orphans_undoable(w);
+  for (term_typ* t : pins)
+    if (t->pnet)
+      for (wire_typ* w : connections_at(t)) delete_wire_recorded(w);
+  std::vector<uint32_t> moved;
+  for (term_typ* t : pins) moved.push_back(ptr_to_undo_id(t));
+  record_state_snapshot(new net_members_snapshot(net_ids, moved));
+  for (term_typ* t : pins) {
+    if (net_typ* old = t->pnet) {
+      if (check) emit_message("pinSwitchNet", component_name(t), text_of(t->name()), net_name(old), net_name(net));
+      find_term_in_net(t, old);
+      t->setNet(nullptr);
+    } else if (check) {
+      emit_message("pinAddtoNet", component_name(t), text_of(t->name()), net_name(net));
+    }
+    net->addTerm(t);
+  }
+  // The breakup joins each new pin to the net; no connection to the net's
+  // first terminal is made beforehand.
+  if (rebuild) {
+    plc_break_up_joined_nets(nets);
+    repaint_view(2);
+  }
+}
+
+int plc_add_pins_by_name(net_typ* net, const std::vector<std::string>& names) {
+  std::vector<term_typ*> pins;
+  for (const std::string& name : names)
+    for (term_typ* t : pins_of_reference(name.c_str())) pins.push_back(t);
+  add_pin_to_net(pins, net, true, true);
+  return 0;
+}

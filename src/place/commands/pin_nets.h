@@ -3,6 +3,7 @@
 // command.  The changes are recorded for undo.
 #pragma once
 
+#include <string>
 #include <vector>
 
 struct net_typ;
@@ -27,3 +28,10 @@ void remove_pins_from_net(const std::vector<term_typ*>& pins, bool rebuild, bool
 // "selected" for the selected pins, up to the end of the command; only
 // pins on a net.
 std::vector<term_typ*> plc_read_forget_pins();
+// Puts every pin of the list that may move on the net: what joined it to
+// its old net goes, each move is reported (pinSwitchNet, pinAddtoNet) with
+// check set, and with rebuild the nets are broken into connections again.
+void add_pin_to_net(const std::vector<term_typ*>& pins, net_typ* net, bool rebuild, bool check);
+// The pins the references name ("component-pin", each one that names
+// nothing reported) go on the net.  0.
+int plc_add_pins_by_name(net_typ* net, const std::vector<std::string>& names);

@@ -1,4 +1,5 @@
 #include "place/commands/place_ops.h"
+#include "place/commands/swap.h"
 
 #include "place/commands/small_comp_pattern.h"
 #include "place/model/floor_plan_model.h"
@@ -65,6 +66,12 @@ void plc_set_pin_name_before_swap(const term_typ* pin, const char* name) {
   else lists().before_swap.erase(pin);
 }
 
+std::vector<const term_typ*> plc_pins_named_before_swap() {
+  std::vector<const term_typ*> pins;
+  for (const auto& entry : lists().before_swap) pins.push_back(entry.first);
+  return pins;
+}
+
 std::vector<plc_net_pin_change>& plc_net_pin_changes() { return lists().net_pin_changes; }
 bool plc_pin_matched(const term_typ* pin) { return lists().matched.count(pin) != 0; }
 void plc_set_pin_matched(const term_typ* pin, bool matched) {
@@ -119,6 +126,7 @@ void plc_discard_component(place_typ* c) {
   if (!c) return;
   floor_plan_release_component(c);
   plc_drop_pattern_of_component(c);
+  plc_swap_forget_component(c);
   zone_component_shapes(c, true, true);
   discard_component_conductors(c);
   for (term_typ* t = c->pins; t;) {

@@ -76,13 +76,17 @@ struct plc_swap_record {
   std::string from;
   std::string to;
   int kind = 0;
+  double gain = 0.0;  // database units; report records only
 };
-// The two swap histories (interactive and automatic swaps).
+// The swap report (0: every committed swap and swap command of the run)
+// and the swap history read from a session (1).
 std::vector<plc_swap_record>& plc_swap_history(int which);
 
 // The name a pin had before pin swapping ("component-pin"), or none.
 const char* plc_pin_name_before_swap(const term_typ* pin);
 void plc_set_pin_name_before_swap(const term_typ* pin, const char* name);
+// Every pin with such a name.
+std::vector<const term_typ*> plc_pins_named_before_swap();
 
 // The nets whose pins the ECO input changed, with the pins it deleted
 // ("component-pin"); pins it found already present are marked matched.

@@ -1,0 +1,106 @@
+// The swap command words: "swap gates|subgates|pins|terminators [count]"
+// and "swap_gates|swap_pins|swap_subgates all [count]".  Each runs as one
+// undoable command: every exchange of pin nets, the breakups it causes and
+// the swap report and logical pin names it changes are recorded, so that
+// undo gives back exactly the design the command found.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "database/keywords.h"
+#include "place/commands/swap.h"
+#include "place/commands/swap_undo.h"
+#include "runtime/command_registry.h"
+#include "runtime/layout_mode.h"
+#include "runtime/messages.h"
+#include "runtime/token_reader.h"
+#include "undo/undo.h"
+#include "undo/undoable_scope.h"
+
+namespace {
+
+// An optional pass count (1 when the line ends); false for a word that is
+// not a count.
+bool read_pass_count(int* count) {
+  *count = 1;
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return true;
+  char* end = nullptr;
+  const long value = std::strtol(token, &end, 10);
+  if (end == token || *end) return false;
+  *count = static_cast<int>(value);
+  return true;
+}
+
+template <typename F>
+int run_swap(const std::string& line, F&& passes) {
+  undoable_scope scope("swap");
+  recorded_breakups breakups;
+  swap_recording_scope recording;
+  record_swap_lists();
+  plc_init_pin_logical_names();
+  const int result = passes() != 0 ? 1 : 0;
+  if (result == 0) plc_swap_command_summary(line);
+  return scope.close(result);
+}
+
+int swap_word(const char*) {
+  if (!plc_logical_parts_defined()) {
+    emit_message("noPartInfo", "Logical");
+    skip_rest_of_line();
+    return 0;
+  }
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return 1;
+  int (*passes)(int) = nullptr;
+  const char* label = "";
+  if (word_prefix(token, "gates", 4)) passes = plc_swap_gates, label = "gates";
+  else if (word_prefix(token, "subgates", 5)) passes = plc_swap_subgates, label = "subgates";
+  else if (word_prefix(token, "pins", 3)) passes = plc_swap_pins, label = "pins";
+  else if (word_prefix(token, "terminators", 4)) passes = plc_swap_terminators, label = "terminators";
+  else if (word_prefix(token, "place", 4)) {
+    skip_rest_of_line();
+    return 0;
+  } else {
+    skip_rest_of_line();
+    return 1;
+  }
+  int count = 1;
+  const bool counted = read_pass_count(&count);
+  skip_rest_of_line();
+  if (!counted) return 1;
+  // Stand-in until placement operations keep their timers and violation
+  // records: no time line is printed after the passes.
+  return run_swap(std::string("swap ") + label + " " + std::to_string(count), [&] { return passes(count); });
+}
+
+int swap_all_word(const char* word) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0 || !word_is(token, "all")) {
+    skip_rest_of_line();
+    return 0;
+  }
+  int count = 1;
+  const bool counted = read_pass_count(&count);
+  skip_rest_of_line();
+  if (!counted) return 1;
+  int (*passes)(int) = plc_swap_pins;
+  if (word_is(word, "swap_gates")) passes = plc_swap_gates;
+  else if (word_is(word, "swap_subgates")) passes = plc_swap_subgates;
+  return run_swap(std::string(word) + " all " + std::to_string(count), [&] { return passes(count); });
+}
+
+void register_swap_commands() {
+  add_cmd("swap", 0, swap_word, 6);
+  if (is_ic_mode()) return;
+  add_cmd("swap_gates", 0, swap_all_word, 6);
+  add_cmd("swap_pins", 0, swap_all_word, 6);
+  add_cmd("swap_subgates", 0, swap_all_word, 6);
+}
+
+}  // namespace
+
+void install_swap_command_hooks() { add_command_family(register_swap_commands); }
