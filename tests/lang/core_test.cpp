@@ -746,6 +746,26 @@ TEST_F(lang_core, LongMessagesAreCutToFitTheBuffer) {
   EXPECT_EQ(msg.size(), std::string("*Error* fname: ").size() + 8168 - 5 - 5);
 }
 
+ilValue raise_unnamed(ilValue) { ilError("", "oops"); }
+ilValue raise_in_handler(ilValue) { ilError("handler", "fails too"); }
+
+TEST_F(lang_core, AnUnnamedErrorTakesTheRunningFunctionsName) {
+  ilDefineBuiltin("raisesUnnamed", (void*)raise_unnamed, 0, 0, nullptr);
+  EXPECT_EQ(error_of("raisesUnnamed", ""), "*Error* raisesUnnamed: oops");
+  EXPECT_EQ(trapped([]() -> ilValue { ilError(nullptr, "outside"); }), "*Error* unknown: outside");
+}
+
+TEST_F(lang_core, AnErrorWhileDeliveringAnErrorAbortsTheProcess) {
+  EXPECT_DEATH(
+      {
+        ilDefineBuiltin("failingHandler", (void*)raise_in_handler, 0, ilUnlimited, nullptr);
+        ilPutd(ilIntern("errorHandler"), ilGetFunction(ilIntern("failingHandler")));
+        ilValue r;
+        ilTopLevelCall([]() -> ilValue { ilError("f", "first"); }, &r);
+      },
+      "error while reporting error");
+}
+
 // ---- templates ---------------------------------------------------------------
 
 TEST_F(lang_core, TemplatesAcceptByLetter) {
@@ -914,6 +934,51 @@ TEST_F(lang_core, AllocateAddsWholePages) {
   EXPECT_EQ(ilCar(stats), ilNil);
   EXPECT_TRUE(ilIsFixnum(ilGetProp(stats, ilIntern("dynamic"))));
   EXPECT_EQ(ilGetInt(ilGetProp(stats, ilIntern("dynamic"))), ilDynamicPageCount() * 4096);
+}
+
+ilValue kept_function = ilNil, kept_closure = ilNil;
+
+__attribute__((noinline)) void make_functions() {
+  kept_function = ilMakeFunObj(2, 0);
+  ilValue words[3] = {ilCons(ilMakeInt(11), ilNil), ilMakeString("in code"), ilMakeInt(3)};
+  ilSetFunObjCode(kept_function, 3, words);
+  ilValue slot = ilCons(ilMakeInt(22), ilNil);
+  ilValue env = ilMakeEnv(1, ilNil, &slot);
+  kept_closure = ilMakeClosure(env, ilMakeFunObj(1, 0));
+}
+
+TEST_F(lang_core, FunctionObjectsAndClosuresKeepWhatTheyHold) {
+  IL_PROTECT(kept_function);
+  IL_PROTECT(kept_closure);
+  make_functions();
+  clobber_stack();
+  ilGC();
+  ilGC();
+  ASSERT_EQ(ilFunObjLength(kept_function), 3);
+  ilValue* code = ilFunObjCode(kept_function);
+  EXPECT_TRUE(ilIsLegalCell(code[0]));
+  EXPECT_EQ(show(code[0]), "(11)");
+  EXPECT_STREQ(ilGetString(code[1]), "in code");
+  EXPECT_EQ(show(ilCallBuiltin(ilIntern("getdisc"), 1, &kept_closure)), "lambda");
+  EXPECT_TRUE(ilIsLegalCell(reinterpret_cast<ilValue>(ilFunObjCode(kept_closure))))
+      << "a closure keeps its function";
+  IL_UNPROTECT(kept_function);
+  IL_UNPROTECT(kept_closure);
+}
+
+TEST_F(lang_core, ACollectionWithATraceFileCountsEveryRoot) {
+  std::string path = testing::TempDir() + "lang_core_gc_trace.txt";
+  call("gc", ("\"" + path + "\"").c_str());
+  FILE* f = std::fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string text;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) text.append(buffer, n);
+  std::fclose(f);
+  std::remove(path.c_str());
+  for (const char* line : {"   SYMBOL  oblist", "   OBLIST  ", "   ADDPROTECT  ", "   ADDPROTECT TOTAL",
+                           "   IL-STACK ", "   C-STACK"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
 TEST_F(lang_core, ACdrThatIsNotAListIsReportedAndKept) {

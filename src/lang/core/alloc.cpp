@@ -72,8 +72,7 @@ PageHeader* new_page(PagePool& pool, TypeRecord& r, bool is_static) {
   if (!p) {
     std::fputs("Memory Allocation failure (alloc)\n", stdout);
     std::fputs("Memory Allocation failure (alloc)\n", stderr);
-    std::fprintf(stderr, "*Fatal Error* (IL-C Interface): Memory Allocation failure\n");
-    std::exit(1);
+    ilFatal("IL-C Interface", "Memory Allocation failure");
   }
   auto* h = reinterpret_cast<PageHeader*>(p);
   h->cell_size = uint16_t(r.cell_size);
@@ -482,15 +481,33 @@ ilValue bi_gcsummary(int n, ilValue*) {
 
 ilValue bi_clear_cstack_top(int, ilValue*) { return ilMakeInt(heap.bytes_internal); }
 
-ilValue bi_gc(int, ilValue*) {
-  ilGC();
+ilValue bi_gc(int n, ilValue* a) {
+  if (n > 0 && a[0])
+    ilGCWithTrace(ilGetString(a[0]));
+  else
+    ilGC();
   return ilNil;
+}
+
+void dump_cfunc(SymbolCell* s, void* file) {
+  if (!ilIsCellOf(s->function, IL_BINARY)) return;
+  const char* t = binary_cell(s->function)->templ;
+  std::fprintf(static_cast<FILE*>(file), "\n%s %s", s->pname, t ? t : "");
+}
+
+ilValue bi_dump_cfuncs(int, ilValue* a) {
+  FILE* f = std::fopen(ilGetString(a[0]), "w");
+  if (!f) return ilNil;
+  for_each_symbol(dump_cfunc, f);
+  std::fclose(f);
+  return sym.t;
 }
 
 const ilBuiltinRow kAllocRows[] = {
     {"allocate", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "sx", (void*)bi_allocate, 0},
     {"needNCells", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "Sx", (void*)bi_need_n_cells, 0},
     {"gc", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "t", (void*)bi_gc, 0},
+    {"ilDumpCFuncs", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_dump_cfuncs, 0},
     {"gcstats", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_gcstats, 0},
     {"gcsummary", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "g", (void*)bi_gcsummary, 0},
     {"iliClearCStackTop", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_clear_cstack_top, 0},

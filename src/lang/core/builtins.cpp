@@ -111,6 +111,23 @@ ilValue ilDefineBuiltin(const char* name, void* fn, int lo, int hi, const char* 
   return s;
 }
 
+namespace {
+ilValue add_class_builtin(const char* name, void* fn, int cls, int lo, int hi, const char* templ) {
+  ilValue s = ilIntern(name);
+  pending_owner = s;
+  ilValue cell = ilMakeBinary(fn, cls, lo, hi, templ);
+  return ilAddSymbol(name, sym.unbound, cell);
+}
+}  // namespace
+
+ilValue ilAddLambdaBuiltin(const char* name, void* fn, int lo, int hi, const char* templ) {
+  return add_class_builtin(name, fn, IL_LAMBDA, lo, hi, templ);
+}
+
+ilValue ilAddNLambdaBuiltin(const char* name, void* fn, int lo, int hi, const char* templ) {
+  return add_class_builtin(name, fn, IL_NLAMBDA, lo, hi, templ);
+}
+
 bool ilAddFuncArray(const ilBuiltinRow* rows, bool always_new) {
   int slot = -1;
   for (int i = 0; i < array_count; ++i)
@@ -303,7 +320,7 @@ ilValue apply_predicate(ilValue pred, ilValue a, ilValue b) {
 
 // ---- utilities ------------------------------------------------------------
 
-ilValue ilErrorWithTextValue(const char* fname, const char* msg, const char* text) {
+void ilErrorWithText(const char* fname, const char* msg, const char* text) {
   std::string s(text ? text : "", 0, text ? std::min<size_t>(40, std::strlen(text)) : 0);
   s += "...";
   ilErrorWithValue(fname, msg, ilMakeString(s.c_str()));

@@ -128,7 +128,7 @@ ilValue iliMakeError(const char* fname, const char* text, ilValue value, bool ha
     std::exit(-1);
   }
   std::string name = fname ? fname : "";
-  if (name.empty()) name = pname(sym.unknown);  // the running function's name needs the evaluator
+  if (name.empty()) name = ilCurrentFunctionName();
   std::string body = text ? text : "";
   size_t room = 8168 - std::strlen(kind) - name.size();
   if (body.size() > room) body.resize(room);
@@ -159,11 +159,8 @@ void iliSignalError(ilValue e) {
   ilValue r = sym.error;
   ilValue handler = symbol_cell(sym.errorHandler)->function;
   // Stand-in until the native call interface: only built-in handlers run.
-  if (e != sym.error && ilIsCellOf(handler, IL_BINARY)) {
-    status_word &= ~1u;
-    r = ilCallBuiltinList(handler, e);
-    status_word |= 1;
-  }
+  // The delivery bit stays set, so an error inside the handler aborts.
+  if (e != sym.error && ilIsCellOf(handler, IL_BINARY)) r = ilCallBuiltinList(handler, e);
   if (r == sym.error && e != sym.error) {
     print_error_message(e);
     ilValue top = symbol_cell(sym.toplevelErrorHandler)->function;
@@ -218,6 +215,43 @@ void ilWarn(const char* fname, const char* format, ...) {
   std::string text = vformat(format, args);
   va_end(args);
   kwWarn("(%s): %s\n", fname, text.c_str());
+}
+
+void ilPrintOut(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = vformat(format, args);
+  va_end(args);
+  // Stand-in until the port library: the standard output port is stdout.
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+void ilPrintErr(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = vformat(format, args);
+  va_end(args);
+  std::fflush(stdout);
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void ilFatal(const char* fname, const char* format, ...) {
+  if (status_word & 3) {
+    std::fputs("** Program aborted -- error while reporting error.\n", stderr);
+    std::abort();
+  }
+  status_word |= 2;
+  va_list args;
+  va_start(args, format);
+  std::string text = vformat(format, args);
+  va_end(args);
+  std::fflush(stdout);
+  std::fprintf(stderr, "*Fatal Error* (%s): %s", fname, text.c_str());
+  std::fflush(stderr);
+  // Stand-in until the top level's exit routine.
+  std::exit(1);
 }
 
 bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result, bool strict) {

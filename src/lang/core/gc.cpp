@@ -34,6 +34,8 @@ MarkFn mark_fns[20];
 int mark_fn_count = 0;
 
 ilValue internal_protection = ilNil;
+// Open only during a gc call given a file name.
+FILE* trace = nullptr;
 const void* current_mark_data = nullptr;
 
 inline bool is_marked(uintptr_t a) { return (*reinterpret_cast<uint8_t*>(a) & kMarkBit) != 0; }
@@ -51,8 +53,7 @@ inline int mark_contained(ilValue v) {
 [[noreturn]] void illegal_cell(int type) {
   std::printf("GCMark Illegal Cell Type %d\n", type);
   std::fprintf(stderr, "GCMark Illegal Cell Type %d\n", type);
-  std::fprintf(stderr, "*Fatal Error* (IL-C Interface): Protection Problems\n");
-  std::abort();
+  ilFatal("IL-C Interface", "Protection Problems");
 }
 
 // Marks the unmarked cell at a and what it reaches.
@@ -144,34 +145,37 @@ int mark_cell(uintptr_t a) {
   }
 }
 
-void mark_symbol(SymbolCell* s, void*) {
-  mark_contained(s->value);
-  mark_contained(s->plist);
-  mark_contained(s->function);
+void mark_symbol(SymbolCell* s, void* sum) {
+  int n = mark_contained(s->value) + mark_contained(s->plist) + mark_contained(s->function);
+  if (!trace) return;
+  std::fprintf(trace, "\n %6d   SYMBOL  %s", n + 1, s->pname);
+  *static_cast<long*>(sum) += n + 1;
 }
 
-void mark_ks() {
+int mark_ks() {
+  int count = 0;
   for (size_t i = ks.size(); i-- > 0;) {
     const Frame& f = ks[i];
     switch (f.type) {
       case F_BOTTOM:
-        return;
+        return count;
       case F_NATIVE_CALL:
-        mark_contained(f.a);
-        mark_contained(f.b);
+        count += mark_contained(f.a);
+        count += mark_contained(f.b);
         break;
       case F_BINDING:
-        mark_contained(f.b);
+        count += mark_contained(f.b);
         break;
       case F_ERRSET:
       case F_TOPLEVEL:
       case F_CATCH_TOP:
-        if (f.a) mark_contained(*reinterpret_cast<ilValue*>(f.a));
+        if (f.a) count += mark_contained(*reinterpret_cast<ilValue*>(f.a));
         break;
       default:
         break;
     }
   }
+  return count;
 }
 
 // The cell that contains the word, when the word points into a live cell of
@@ -189,7 +193,8 @@ uintptr_t cell_containing(uintptr_t w) {
   return first + index * h->cell_size;
 }
 
-__attribute__((no_sanitize("address"), noinline)) void scan_range(uintptr_t lo, uintptr_t hi) {
+__attribute__((no_sanitize("address"), noinline)) int scan_range(uintptr_t lo, uintptr_t hi) {
+  int count = 0;
   for (uintptr_t p = lo & ~uintptr_t(7); p < hi; p += sizeof(uintptr_t)) {
     uintptr_t w = *reinterpret_cast<volatile uintptr_t*>(p);
     if (w == 0 || (w & 1)) continue;
@@ -197,9 +202,10 @@ __attribute__((no_sanitize("address"), noinline)) void scan_range(uintptr_t lo, 
     if (!a) continue;
     int type = *reinterpret_cast<uint8_t*>(a);
     if (type & kMarkBit) continue;
-    if (type >= IL_FREE && type != IL_OTHER) continue;
-    mark_cell(a);
+    if (type >= IL_FREE) continue;
+    count += mark_cell(a);
   }
+  return count;
 }
 
 // Asked once: the answer for the main thread comes from reading the
@@ -218,39 +224,49 @@ uintptr_t thread_stack_top() {
   return top;
 }
 
-__attribute__((noinline)) void scan_machine_stack() {
+__attribute__((noinline)) int scan_machine_stack() {
   // Registers are spilled into the jump buffer, which lies in this frame.
   jmp_buf regs;
   setjmp(regs);
   volatile uintptr_t here = reinterpret_cast<uintptr_t>(&regs);
   uintptr_t limit = heap.stack_limit ? heap.stack_limit : thread_stack_top();
   heap.stack_scan = true;
-  if (here < limit)
-    scan_range(here, limit);
-  else
-    scan_range(limit, here);
+  int count = here < limit ? scan_range(here, limit) : scan_range(limit, here);
   heap.stack_scan = false;
+  return count;
 }
 
 void mark_all() {
   heap.mark_phase = true;
-  for_each_symbol(mark_symbol, nullptr);
+  long sum = 0;
+  for_each_symbol(mark_symbol, &sum);
+  if (trace) std::fprintf(trace, "\n %6ld   OBLIST  ", sum);
+  long protect_sum = 0;
   for (auto& e : protect_table) {
-    if (!e.address) continue;
-    ilValue v = *e.address;
-    if (v && !ilIsImmediate(v) && on_dynamic_page(v & ~uintptr_t(3)) &&
-        ilIsLegalCell(v & ~uintptr_t(3)))
-      mark_contained(v);
+    int n = 0;
+    if (e.address) {
+      ilValue v = *e.address;
+      if (v && !ilIsImmediate(v) && on_dynamic_page(v & ~uintptr_t(3)) &&
+          ilIsLegalCell(v & ~uintptr_t(3))) {
+        n = mark_contained(v);
+        if (trace) std::fprintf(trace, "\n %6d   ADDPROTECT  %s  %d", n, e.file, e.line);
+      }
+    }
+    protect_sum += n + 1;
   }
+  if (trace) std::fprintf(trace, "\n %6ld   ADDPROTECT TOTAL", protect_sum);
   for (int i = 0; i < mark_fn_count; ++i) {
     current_mark_data = mark_fns[i].data;
     mark_fns[i].fn(mark_fns[i].data);
   }
   current_mark_data = nullptr;
-  mark_contained(internal_protection);
-  mark_ks();
+  int n = mark_contained(internal_protection);
+  if (trace) std::fprintf(trace, "\n %6d   Protection (IL internal) ", n);
+  n = mark_ks();
+  if (trace) std::fprintf(trace, "\n %6d   IL-STACK ", n);
   for (size_t i = vs_top; i-- > 0;) mark_contained(vs[i]);
-  scan_machine_stack();
+  n = scan_machine_stack();
+  if (trace) std::fprintf(trace, "\n %6d   C-STACK", n);
   heap.mark_phase = false;
 }
 
@@ -376,6 +392,17 @@ void iliGarbageCollect() {
 void ilGC() {
   heap.gc_reason = IL_LIST;
   iliGarbageCollect();
+}
+
+void ilGCWithTrace(const char* file) {
+  trace = file ? std::fopen(file, "w") : nullptr;
+  struct closer {
+    ~closer() {
+      if (trace) std::fclose(trace);
+      trace = nullptr;
+    }
+  } close_after;
+  ilGC();
 }
 
 long ilGCCount() {

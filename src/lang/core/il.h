@@ -68,6 +68,14 @@ void ilResizeArray(ilValue array, int64_t size);
 ilValue ilMakeFunObj(int kind, int code_length);
 ilValue ilNewFunObj();
 ilValue ilMakeClosure(ilValue env, ilValue funobj);
+void ilInitClosure(ilValue cell, ilValue env, ilValue funobj);
+// Gives the function object a copy of the words as its code vector.
+void ilSetFunObjCode(ilValue funobj, int length, const ilValue* words);
+void ilFreeCodeVector(int length, ilValue* vector);
+int ilFunObjLength(ilValue funobj);
+ilValue* ilFunObjCode(ilValue funobj);
+// The context loader has the shared empty string made again.
+void ilForgetEmptyString();
 ilValue ilMakeStdObj(int slots, ilValue cls);
 ilValue ilMakeEnv(int slots, ilValue owner, const ilValue* words);
 ilValue ilMakeEnvSized(int n, ilValue owner, ilValue first);
@@ -142,6 +150,8 @@ ilValue ilGensym(const char* prefix);
 bool ilCheckSymbolTable();
 void ilSymbolTableStats(bool print);
 const char* ilFunctionName(ilValue v);
+// The name of the function of the innermost call frame, or unknown.
+const char* ilCurrentFunctionName();
 ilValue iliDiscipline(ilValue fn, bool upper);
 bool ilOwnerCodeActive();
 // The fixed text that lets code replace protected functions (see putd).
@@ -153,6 +163,8 @@ int ilSymbolCount();
 void iliGarbageCollect();
 // Runs one collection for the list type, as the built-in gc does.
 void ilGC();
+// The same, writing the marking counts of every root to the file.
+void ilGCWithTrace(const char* file);
 void ilAddProtect(ilValue* address, const char* file, int line);
 void ilRemoveProtect(ilValue* address, const char* file, int line);
 #define IL_PROTECT(var) ilAddProtect(&(var), __FILE__, __LINE__)
@@ -225,6 +237,7 @@ int ilUserObjectId(ilValue v);
 void* ilUserObjectData(ilValue v);
 int ilUserTypeSize(int id);
 void ilSetUserTypeMinFree(int id, int cells, bool keep_threshold);
+[[noreturn]] void ilReportBadMethod(int id, const char* method);
 const char* ilUserTypeName(int id);
 // Dispatches: the slot's answer or its default.
 ilValue iliUserTypeSymbol(ilValue obj);
@@ -294,6 +307,8 @@ bool ilAddFuncArray(const ilBuiltinRow* rows, bool always_new = true);
 void ilSetFunCellClass(ilValue owner, ilValue cell, int cls, long min, long max);
 ilValue ilMakeBinary(void* fn, int cls, long min, long max, const char* templ);
 ilValue ilDefineBuiltin(const char* name, void* fn, int min, int max, const char* templ);
+ilValue ilAddLambdaBuiltin(const char* name, void* fn, int min, int max, const char* templ);
+ilValue ilAddNLambdaBuiltin(const char* name, void* fn, int min, int max, const char* templ);
 // Fields of a built-in function cell.
 int ilBinaryClassByte(ilValue cell);
 int ilBinaryRequired(ilValue cell);
@@ -306,7 +321,7 @@ ilValue ilPrimopCell(int code);
 // arguments, checking the count and the template first.
 ilValue ilCallBuiltin(ilValue fn, int argc, const ilValue* argv);
 ilValue ilCallBuiltinList(ilValue fn, ilValue args);
-ilValue ilErrorWithTextValue(const char* fname, const char* msg, const char* text);
+[[noreturn]] void ilErrorWithText(const char* fname, const char* msg, const char* text);
 char* ilUpcaseInPlace(char* s);
 bool ilIsDeviceName(const char* s);
 void ilCallInitProcs(const char* context, bool clear);
@@ -322,6 +337,10 @@ ilValue iliMakeError(const char* fname, const char* text, ilValue value, bool ha
 [[noreturn]] void iliUserInterrupt(const char* fname, const char* text);
 [[noreturn]] void ilAssert(const char* condition, const char* file, int line);
 void ilWarn(const char* fname, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ilPrintOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ilPrintErr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void ilFatal(const char* fname, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 // The error count, raised by every delivery.
 long ilErrorCount();
 // Runs fn under an error trap: true with *result = (value) when it ends

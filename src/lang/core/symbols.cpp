@@ -86,8 +86,7 @@ ilValue ilLookup(const char* name, bool create) {
   if (std::strlen(name) > 255)
     ilErrorWithValue("lookup", "Given symbol name is longer than 255 characters", ilMakeString(name));
   if (!sym.oblist && std::strcmp(name, "oblist") != 0) {
-    std::fprintf(stderr, "*Fatal Error* (lookup): oblist must be the first symbol in symbol table\n");
-    std::exit(1);
+    ilFatal("lookup", "oblist must be the first symbol in symbol table");
   }
   return new_symbol(name, b);
 }
@@ -189,6 +188,13 @@ const char* ilFunctionName(ilValue v) {
   }
   if (is_symbol(v)) return pname(v);
   // Stand-in until the listing unit names function objects.
+  return pname(sym.unknown);
+}
+
+const char* ilCurrentFunctionName() {
+  // Stand-in until the evaluator's call frames: the innermost native call.
+  for (size_t i = ks.size(); i-- > 0;)
+    if (ks[i].type == F_NATIVE_CALL && ks[i].b) return ilFunctionName(ks[i].b);
   return pname(sym.unknown);
 }
 

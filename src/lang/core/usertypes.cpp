@@ -160,3 +160,10 @@ ilValue iliUserGetDispatch(ilValue obj, ilValue key) {
   if (ilMethod pl = method(obj, IL_M_PLIST)) return reinterpret_cast<ilObjKeyFn>(pl)(obj, key);
   return ilNil;
 }
+
+void ilReportBadMethod(int id, const char* method_name) {
+  const char* name = ilUserTypeName(id);
+  std::printf("User Type (%s) has a bad pointer for %s method \n", name ? name : "?", method_name);
+  std::fprintf(stderr, "User Type (%s) has a bad pointer for %s method \n", name ? name : "?", method_name);
+  ilFatal("User Types", "User Type (%s) has a bad pointer for %s method \n", name ? name : "?", method_name);
+}

@@ -237,8 +237,15 @@ ilValue ilNewFunObj() {
 }
 
 ilValue ilMakeClosure(ilValue env, ilValue funobj) {
+  ilValue cell = reinterpret_cast<ilValue>(get_free_cell(IL_FUNOBJ));
+  ilInitClosure(cell, env, funobj);
+  return cell;
+}
+
+void ilInitClosure(ilValue cell, ilValue env, ilValue funobj) {
   auto* g = reinterpret_cast<FunObjCell*>(funobj);
-  auto* f = static_cast<FunObjCell*>(get_free_cell(IL_FUNOBJ));
+  auto* f = reinterpret_cast<FunObjCell*>(cell);
+  f->length = 0;
   f->kind_shape = uint8_t(g->kind_shape & 0x78);
   f->flags = g->flags;
   f->optional = g->optional;
@@ -246,7 +253,38 @@ ilValue ilMakeClosure(ilValue env, ilValue funobj) {
   f->code = reinterpret_cast<ilValue*>(funobj);
   f->entry = reinterpret_cast<ilValue*>(env);
   f->source = ilNil;
-  return reinterpret_cast<ilValue>(f);
+}
+
+void ilSetFunObjCode(ilValue funobj, int length, const ilValue* words) {
+  if (length > 32767) ilError("eval", "code size too big in a single function");
+  auto* f = reinterpret_cast<FunObjCell*>(funobj);
+  auto* code = static_cast<ilValue*>(std::malloc(sizeof(ilValue) * size_t(length > 0 ? length : 1)));
+  if (!code) ilError("INTERNAL", "NOT ENOUGH MEMORY for function code vector");
+  for (int i = 0; i < length; ++i) code[i] = words[i];
+  long entry = f->entry && f->code ? long(f->entry - f->code) : 0;
+  if ((f->kind_shape & kFunKindMask) != kClosureKind && !(f->flags & 0x40) && f->code && f->length)
+    ilFreeCodeVector(f->length, f->code);
+  f->code = code;
+  f->length = uint16_t(length);
+  f->entry = code + (entry >= 0 && entry <= length ? entry : 0);
+  heap.bytes_vcode += long(sizeof(ilValue)) * length;
+  heap.total_bytes += long(sizeof(ilValue)) * length;
+}
+
+void ilFreeCodeVector(int length, ilValue* vector) {
+  std::free(vector);
+  heap.bytes_vcode -= long(sizeof(ilValue)) * length;
+  heap.total_bytes -= long(sizeof(ilValue)) * length;
+}
+
+int ilFunObjLength(ilValue funobj) { return reinterpret_cast<FunObjCell*>(funobj)->length; }
+ilValue* ilFunObjCode(ilValue funobj) { return reinterpret_cast<FunObjCell*>(funobj)->code; }
+
+void ilForgetEmptyString() {
+  empty_string = 0;
+  auto* s = static_cast<StringCell*>(get_free_cell(IL_STRING));
+  s->chars = const_cast<char*>(perm_string(""));
+  empty_string = reinterpret_cast<ilValue>(s);
 }
 
 namespace {
