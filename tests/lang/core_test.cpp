@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/core/il.h"
+#include "lang/core/vcode.h"
 #include "runtime/kw.h"
 
 namespace {
@@ -988,6 +989,96 @@ TEST_F(lang_core, ACdrThatIsNotAListIsReportedAndKept) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("** GC: non-cons/nil in cdr slot of cons cell"), std::string::npos);
   EXPECT_EQ(ilGetInt(ilCdr(odd)), int64_t(1) << 40);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- v-code instruction words ----------------------------------------------
+
+TEST_F(lang_core, InstructionWordsKeepTheirFields) {
+  struct row {
+    int op, byte, operand;
+  };
+  for (const row& r : {row{V_BranchBackward, 0, -32768}, row{V_LoadLiteral, 33, 32767},
+                       row{V_Call, 0, 3}, row{V_FormEnd, 10, 2}, row{V_PCall, 0x92, 1}}) {
+    ilVWord w = ilVMakeWord(r.op, r.byte, r.operand);
+    EXPECT_TRUE(ilVIsInstruction(w));
+    EXPECT_EQ(ilVOpcode(w), r.op);
+    EXPECT_EQ(ilVByte(w), r.byte);
+    EXPECT_EQ(ilVOperand(w), r.operand);
+  }
+  struct plain {
+    int op, low;
+  };
+  for (const plain& p : {plain{V_CodeBegin, 0x41}, plain{V_CodeEnd, 0x43}, plain{V_FunEnd, 0x45},
+                         plain{V_DebugExitFun, 0x7F}, plain{V_Call, 0xA1}, plain{V_NCall, 0xA5},
+                         plain{V_EndDebug, 0x4F}, plain{V_DebugFormEnd, 0x51},
+                         plain{V_TCovHitCount, 0xBF}, plain{V_DebugFormBegin, 0xBB},
+                         plain{V_DebugEnterFun, 0xB9}}) {
+    ilVWord w = ilVMakeWord(p.op, 7, 9);
+    EXPECT_EQ(ilVPlainLowByte(w), p.low) << ilVOpName(p.op);
+    if (p.op >= 64) {
+      EXPECT_TRUE(ilVIsPushForm(ilVPushForm(w)));
+      EXPECT_EQ(ilVPlainLowByte(ilVPushForm(w)), p.low);
+      EXPECT_EQ(ilVBaseOpcode(ilVOpcode(ilVPushForm(w))), p.op);
+    }
+  }
+}
+
+TEST_F(lang_core, IntegersInLineSpanTwentyTwoBits) {
+  struct row {
+    int64_t n;
+    bool fits;
+  };
+  for (const row& r : {row{0, true}, row{-1, true}, row{2097151, true}, row{-2097152, true},
+                       row{2097152, false}, row{-2097153, false}}) {
+    EXPECT_EQ(ilVFitsInline(r.n), r.fits) << r.n;
+    if (!r.fits) continue;
+    ilVWord w = ilVMakeInlineFixnum(r.n);
+    EXPECT_EQ(ilVOpcode(w), V_InlineFixnum);
+    EXPECT_EQ(ilVInlineFixnumValue(w), r.n);
+    EXPECT_EQ(ilVInlineFixnumValue(ilVPushForm(w)), r.n);
+  }
+  EXPECT_EQ(ilVMakeInlineFixnum(-1), 0xFFFFFD87u);
+  EXPECT_EQ(ilVPushForm(ilVMakeInlineFixnum(-1)), 0xFFFFFDC7u);
+}
+
+TEST_F(lang_core, OpcodeNamesClassesAndSyntaxSymbols) {
+  struct row {
+    int op;
+    const char* name;
+    int cls;
+  };
+  for (const row& r : {row{113, "Push&TailCall", 15}, row{81, "TailCall", 15}, row{0, "InLineLiteral", 17},
+                       row{V_PutProp, "PutProp", 9}, row{V_CodeBegin, "CodeBegin", 20},
+                       row{V_KLetBegin, "KLetBegin", 13}, row{V_TCovHitCount, "TCovHitCount", 28},
+                       row{98, "Push&LoadLiteral", 3}, row{V_NativeCall, "NativeCall", 27}}) {
+    EXPECT_EQ(ilVOpName(r.op), r.name);
+    EXPECT_EQ(ilVOpClass(r.op), r.cls) << r.name;
+  }
+  struct syntax {
+    int code;
+    const char* name;
+  };
+  for (const syntax& s : {syntax{3, "call"}, syntax{10, "if"}, syntax{11, "then"}, syntax{33, "quote"},
+                          syntax{55, ""}, syntax{67, "errset"}, syntax{68, ""}, syntax{83, "=>"},
+                          syntax{87, "_ilNamed"}, syntax{88, ""}}) {
+    EXPECT_STREQ(iliSyntaxName(s.code), s.name) << s.code;
+    EXPECT_EQ(iliSyntaxSymbol(s.code), ilIntern(s.name));
+  }
+}
+
+TEST_F(lang_core, CoverageCountersSaturate) {
+  ilVWord w = ilVMakeWord(V_TCovHitCount, 0, 0);
+  ilVCountHit(&w);
+  EXPECT_EQ(ilVHitCount(w), 1);
+  w = (ilVWord(16777214) << 8) | (w & 0xFF);
+  ilVCountHit(&w);
+  ilVCountHit(&w);
+  EXPECT_EQ(ilVHitCount(w), 16777215);
+  EXPECT_EQ(ilVOpcode(w), V_TCovHitCount);
 }
 
 }  // namespace
