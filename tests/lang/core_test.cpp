@@ -982,6 +982,41 @@ TEST_F(lang_core, ACollectionWithATraceFileCountsEveryRoot) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
+std::string read_file(const std::string& path) {
+  std::string text;
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return "(missing)";
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) text.append(buffer, n);
+  std::fclose(f);
+  std::remove(path.c_str());
+  return text;
+}
+
+TEST_F(lang_core, PageDumpsListTheLiveCellsOfChosenTypes) {
+  std::string path = testing::TempDir() + "lang_core_pages.txt";
+  ilValue s = ilMakeString("dumped text");
+  ilValue c = ilCons(ilIntern("dumpedCar"), ilNil);
+  ilValue f = ilMakeFloat(0.25);
+  ilValue args[2] = {ilIntern("string"), ilMakeString(path.c_str())};
+  ilCallBuiltin(ilIntern("ilDumpPages"), 2, args);
+  std::string text = read_file(path);
+  EXPECT_NE(text.find("dumped text \n"), std::string::npos);
+  EXPECT_EQ(text.find("0.25"), std::string::npos);
+  ilValue both[2] = {read1("(list flonum)"), ilMakeString(path.c_str())};
+  ilCallBuiltin(ilIntern("ilDumpPages"), 2, both);
+  text = read_file(path);
+  EXPECT_NE(text.find("0.25 \n"), std::string::npos);
+  EXPECT_NE(text.find(")   dumpedCar\n"), std::string::npos);
+  ilValue symbols[4] = {ilIntern("symbol"), ilMakeString(path.c_str()), ilMakeString(""), ilIntern("static")};
+  ilCallBuiltin(ilIntern("ilDumpPages"), 4, symbols);
+  EXPECT_NE(read_file(path).find("dumpedCar \n"), std::string::npos);
+  EXPECT_EQ(error_of("ilDumpPages", "5 \"x\""), "*Error* dumpPages: First argument must be a list or symbol - 5");
+  EXPECT_EQ(ilGetString(s)[0], 'd');
+  EXPECT_EQ(ilCar(c), ilIntern("dumpedCar"));
+  EXPECT_EQ(ilGetDouble(f), 0.25);
+}
+
 TEST_F(lang_core, ACdrThatIsNotAListIsReportedAndKept) {
   ilValue odd = ilCons(ilIntern("a"), ilMakeInt(int64_t(1) << 40));
   testing::internal::CaptureStderr();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 #include "lang/core/cells.h"
@@ -412,6 +413,72 @@ ilValue bi_gcstats(int, ilValue*) {
 
 void print_rule() { std::printf("------------------------------------------------------------\n"); }
 
+// Writes the live cells of one page in the dump's line formats.
+void dump_page(FILE* f, PageHeader* h, const char* tag) {
+  long n = kCellSpace / h->cell_size;
+  uintptr_t first = reinterpret_cast<uintptr_t>(h) + kPageHeader;
+  for (long i = 0; i < n; ++i) {
+    uintptr_t a = first + uintptr_t(i) * h->cell_size;
+    if ((*reinterpret_cast<uint8_t*>(a) & ~kMarkBit) == IL_FREE) continue;
+    if (tag) std::fprintf(f, "%s ", tag);
+    switch (h->type) {
+      case IL_LIST: {
+        auto* c = reinterpret_cast<ConsCell*>(a);
+        if (!c->car) break;
+        // Stand-in until the printer's string ports: plain notation.
+        std::fprintf(f, "(0x%p|0x%p)   %s\n", reinterpret_cast<void*>(c->car),
+                     reinterpret_cast<void*>(c->cdr), ilPrintToString(c->car).c_str());
+        break;
+      }
+      case IL_FIXNUM: std::fprintf(f, "%lld \n", (long long)reinterpret_cast<FixCell*>(a)->n); break;
+      case IL_FLONUM: std::fprintf(f, "%g \n", reinterpret_cast<FloCell*>(a)->d); break;
+      case IL_STRING: std::fprintf(f, "%s \n", reinterpret_cast<StringCell*>(a)->chars); break;
+      case IL_SYMBOL: std::fprintf(f, "%s \n", reinterpret_cast<SymbolCell*>(a)->pname); break;
+      default: break;
+    }
+  }
+}
+
+ilValue bi_dump_pages(int n, ilValue* a) {
+  bool wanted[16] = {false};
+  auto select = [&](ilValue s) {
+    int type = is_symbol(s) ? type_of_symbol_name(s) : -1;
+    if (type == IL_FIXNUM || type == IL_FLONUM || type == IL_STRING || type == IL_LIST ||
+        type == IL_SYMBOL)
+      wanted[type] = true;
+  };
+  if (a[0] == sym.t) {
+    wanted[IL_FIXNUM] = wanted[IL_FLONUM] = wanted[IL_STRING] = true;
+  } else if (is_symbol(a[0])) {
+    select(a[0]);
+  } else if (ilIsListWord(a[0])) {
+    for (ilValue l = a[0]; ilIsListWord(l); l = cdr_of(l)) select(car_of(l));
+  } else {
+    ilErrorWithValue("dumpPages", "First argument must be a list or symbol", a[0]);
+  }
+  std::string tag = n > 2 && a[2] ? ilGetString(a[2]) : "";
+  bool dynamic = true, statics = false;
+  if (n > 3) {
+    statics = true;
+    dynamic = std::strcmp(ilGetString(a[3]), "static") != 0;
+  }
+  FILE* f = std::fopen(ilGetString(a[1]), "w");
+  if (!f) return ilNil;
+  const char* prefix = tag.empty() ? nullptr : tag.c_str();
+  auto visit = [&](PageHeader* list) {
+    for (PageHeader* h = list; h; h = h->next)
+      if (h->type < 16 && wanted[h->type] && (!prefix || std::strcmp(h->tag, prefix) == 0))
+        dump_page(f, h, prefix);
+  };
+  if (dynamic) visit(heap.dynamic_pages);
+  if (statics) {
+    visit(heap.static_pages);
+    visit(symbol_pages);
+  }
+  std::fclose(f);
+  return sym.t;
+}
+
 ilValue bi_gcsummary(int n, ilValue*) {
   // Stand-in until the port library: the report goes to standard output.
   std::printf("\n************* SUMMARY OF MEMORY ALLOCATION *************\n");
@@ -507,6 +574,7 @@ const ilBuiltinRow kAllocRows[] = {
     {"allocate", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "sx", (void*)bi_allocate, 0},
     {"needNCells", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "Sx", (void*)bi_need_n_cells, 0},
     {"gc", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "t", (void*)bi_gc, 0},
+    {"ilDumpPages", 1, nullptr, IL_LAMBDA_VEC, 2, 4, "gtSs", (void*)bi_dump_pages, 0},
     {"ilDumpCFuncs", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_dump_cfuncs, 0},
     {"gcstats", 1, nullptr, IL_LAMBDA_VEC, 0, 0, nullptr, (void*)bi_gcstats, 0},
     {"gcsummary", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "g", (void*)bi_gcsummary, 0},

@@ -129,6 +129,7 @@ ilValue ilAddNLambdaBuiltin(const char* name, void* fn, int lo, int hi, const ch
 }
 
 bool ilAddFuncArray(const ilBuiltinRow* rows, bool always_new) {
+  (void)always_new;
   int slot = -1;
   for (int i = 0; i < array_count; ++i)
     if (arrays[i] == rows) return true;
@@ -144,10 +145,10 @@ bool ilAddFuncArray(const ilBuiltinRow* rows, bool always_new) {
   arrays[array_count++] = rows;
   if (!ready) return true;
   for (const ilBuiltinRow* r = rows; r->name; ++r) {
+    // Symbols are one per name, so a row always finds the existing symbol;
+    // the flag only matters to context loading, which may bring images of
+    // its own.
     ilValue s = ilFindSymbol(r->name);
-    if (s && !always_new) {
-      // Only the first definition of a name counts.
-    }
     if (s && symbol_cell(s)->function) {
       kwWarn("(defFuncArray): %s already has function binding, new definition ignored\n", r->name);
       continue;

@@ -142,6 +142,9 @@ ilValue ilSym(const char* name);  // interns
 ilValue ilLookup(const char* name, bool create);  // 0 when absent and !create
 ilValue ilIntern(const char* name);
 ilValue ilFindSymbol(const char* name);
+// For the context loader: the existing symbol goes to *answer and the
+// answer is 0; otherwise a new symbol of that name, without a length check.
+ilValue ilInternLoaded(const char* name, ilValue* answer);
 ilValue ilAddSymbol(const char* name, ilValue value, ilValue function);
 ilValue ilAddSymbolUnbound(const char* name);
 ilValue ilAliasSymbol(const char* new_name, const char* existing);

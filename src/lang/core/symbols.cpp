@@ -91,6 +91,14 @@ ilValue ilLookup(const char* name, bool create) {
   return new_symbol(name, b);
 }
 
+ilValue ilInternLoaded(const char* name, ilValue* answer) {
+  if (ilValue s = ilLookup(name, false)) {
+    *answer = s;
+    return 0;
+  }
+  return new_symbol(name, bucket_of(name));
+}
+
 ilValue ilIntern(const char* name) { return name ? ilLookup(name, true) : 0; }
 ilValue ilFindSymbol(const char* name) { return name ? ilLookup(name, false) : 0; }
 
