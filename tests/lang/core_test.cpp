@@ -673,6 +673,25 @@ TEST_F(lang_core, UserTypesGrowByTwoPagesAtATime) {
   ilSetValue(gcdisable, ilNil);
 }
 
+TEST_F(lang_core, PreemptiveCollectionActsOnlyBelowATypesThreshold) {
+  int id = ilRegisterType("preemptiveObj", 16, ilMakeMethodTable(0));
+  ilValue first = ilMakeUserObject(id);  // two pages: 508 cells
+  long count = ilGCCount();
+  ilPreemptiveGC();
+  EXPECT_EQ(ilGCCount(), count);
+  ilValue gcdisable = ilIntern("gcdisable");
+  ilSetValue(gcdisable, ilSymT());
+  for (int i = 0; i < 490; ++i) ilMakeUserObject(id);
+  ilSetValue(gcdisable, ilNil);
+  ilSetHiddenGC(false);
+  ilPreemptiveGC();
+  EXPECT_EQ(ilGCCount(), count) << "the hiddenGC switch is off";
+  ilSetHiddenGC(true);
+  ilPreemptiveGC();
+  EXPECT_EQ(ilGCCount(), count + 1);
+  EXPECT_TRUE(ilIsUserObject(first));
+}
+
 // ---- errors and traps --------------------------------------------------------
 
 TEST_F(lang_core, ErrorsInsideATrapLeaveTheirValueOnTheErrsetSymbol) {
