@@ -450,6 +450,7 @@ TEST_F(lang_core, ListBuiltinErrors) {
       {"cons", "a", "*Error* cons: too few arguments (2 expected, 1 given) - (a)"},
       {"gensym", "a b", "*Error* gensym: too many arguments (at most 1 expected, 2 given) - (a b)"},
       {"nconc", "a", "*Error* nconc: too few arguments (at least 2 expected, 1 given) - (a)"},
+      {"nconc", "(a) b (c)", "*Error* nconc: argument should be a list - b"},
   });
 }
 
