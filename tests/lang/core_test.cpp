@@ -191,6 +191,7 @@ TEST_F(lang_core, StringsAreSharedWhileRecentAndKeepTheirLength) {
   EXPECT_STREQ(ilGetString(again), "abc");
   testing::internal::CaptureStdout();
   EXPECT_STREQ(ilGetString(ilMakeString(nullptr)), "");
+  kwFlushWarning();  // a warning waits for the next one or a flush
   EXPECT_NE(testing::internal::GetCapturedStdout().find("ilMakeString: NULL String, changed to \"\"."),
             std::string::npos);
 }
@@ -350,6 +351,7 @@ TEST_F(lang_core, AnArrayRegistersOnceAndKeepsFirstDefinitions) {
   ilValue before = ilGetFunction(ilIntern("length"));
   testing::internal::CaptureStdout();
   EXPECT_TRUE(ilAddFuncArray(kClashRows));
+  kwFlushWarning();
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("length already has function binding, new definition ignored"), std::string::npos);
   EXPECT_EQ(ilGetFunction(ilIntern("length")), before);
@@ -873,6 +875,7 @@ TEST_F(lang_core, RegisteredStaticsSurviveAndOthersDoNot) {
   IL_UNPROTECT(kept_static);
   testing::internal::CaptureStdout();
   IL_UNPROTECT(kept_static);
+  kwFlushWarning();
   EXPECT_NE(testing::internal::GetCapturedStdout().find("(ilRemoveProtect): could not find pointer"),
             std::string::npos);
 }
