@@ -29,6 +29,7 @@
 #include "route/global/gpath_corridor.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
@@ -189,6 +190,19 @@ TEST_F(gpath_route_test, AGlobalWireDrawnFromTheOtherEndGivesTheConnectionItsCha
   for (gpath_typ* g = w->gpaths; g; g = g->nextGPath()) ++pieces;
   EXPECT_EQ(pieces, 3);
   EXPECT_TRUE(route_pass(1).inside);
+}
+
+TEST_F(gpath_route_test, AConnectionWhoseGpathsAreDeletedRoutesAsIfItHadNone) {
+  load("", kDetour);
+  ASSERT_NE(connection()->gpaths, nullptr);
+  int result = -1;
+  run_command_line("delete gpaths", &result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(connection()->gpaths, nullptr);
+  EXPECT_EQ(net_typ::firstNet()->gpath_list, nullptr);
+  const route_result r = route_pass(1);
+  EXPECT_TRUE(r.routed);
+  EXPECT_FALSE(r.inside);
 }
 
 TEST_F(gpath_route_test, ACorridorBlockedOnItsOnlyLayerIsOpenedWhereTheSearchStopped) {
