@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct gpath_typ;
 struct guide_typ;
 struct link_typ;
 struct rule_typ;
@@ -90,6 +91,9 @@ struct net_typ {
   term_typ* first_term = nullptr;  // chained through term_typ::pterm
   wire_typ* first_wire = nullptr;  // chained through wire_typ::next_in_net
   guide_typ* first_guides = nullptr;
+  // Every global-path rectangle made for the net's connections (chained
+  // through gpath_typ::list_next); the chains of the connections hold them.
+  gpath_typ* gpath_list = nullptr;
   guide_typ* second_guides = nullptr;
   void* routing_word = nullptr;
   rule_typ* own_rule = nullptr;

@@ -7,6 +7,7 @@
 
 #include "database/object_base.h"
 
+struct gpath_typ;
 struct guide_typ;
 struct link_typ;
 struct net_typ;
@@ -127,6 +128,9 @@ struct wire_typ : public wire_base {
   wire_typ* list_link = nullptr;
   rule_typ* own_rule = nullptr;
   guide_typ* guide = nullptr;
+  // The connection's global path: the corridor its route should follow,
+  // from termFrom towards termTo.  The net's gpath list owns the records.
+  gpath_typ* gpaths = nullptr;
   void* reference = nullptr;
   link_typ* shield_list = nullptr;
   uint32_t work_word = 0;

@@ -6,6 +6,9 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/shapes/shape_chains.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/keywords.h"
@@ -19,6 +22,8 @@ namespace {
 struct gwiring_state {
   std::vector<global_net_record> nets;
   int read_count = 0;
+  bool gpaths_present = false;
+  int32_t tile_size = 0;
 };
 
 gwiring_state& state() {
@@ -104,6 +109,8 @@ const std::vector<global_net_record>& recorded_global_wiring() { return state().
 void reset_global_wiring() {
   state().nets.clear();
   state().read_count = 0;
+  state().gpaths_present = false;
+  state().tile_size = 0;
 }
 
 int read_gwire(net_typ* override_net) {
@@ -200,8 +207,99 @@ int read_gwiring() {
   return failed;
 }
 
+void pack_gpath_layers(gpath_typ* g, int low, int high) {
+  g->gpath_word = ((static_cast<uint32_t>(high) & 31u) << 5) | (static_cast<uint32_t>(low) & 31u) | (g->gpath_word & 0x400u);
+}
+
+bool design_has_gpaths() { return state().gpaths_present; }
+void set_design_has_gpaths(bool on) { state().gpaths_present = on; }
+int32_t recorded_gwiring_tile_size() { return state().tile_size; }
+
+namespace {
+
+bool same_rect(const gpath_rect& a, const gpath_rect& b) {
+  return a.xlo == b.xlo && a.ylo == b.ylo && a.xhi == b.xhi && a.yhi == b.yhi && a.zlo == b.zlo && a.zhi == b.zhi;
+}
+
+// The live connection of the net between the two terminals, in either
+// direction; reversed tells that it runs from `to` to `from`.
+wire_typ* connection_between(net_typ* net, const term_typ* from, const term_typ* to, bool* reversed) {
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || w->fixed()) continue;
+    if (w->termFrom() == from && w->termTo() == to) return *reversed = false, w;
+    if (w->termFrom() == to && w->termTo() == from) return *reversed = true, w;
+  }
+  return nullptr;
+}
+
+// The record's rectangles as a chain of gpaths of the net, owned by the
+// connection, in the connection's direction.
+gpath_typ* make_chain(net_typ* net, wire_typ* owner, const global_wire_record& g, bool reversed) {
+  std::vector<const gpath_rect*> rects;
+  for (const gpath_rect& r : g.paths)
+    if (rects.empty() || !same_rect(*rects.back(), r)) rects.push_back(&r);
+  if (reversed) std::reverse(rects.begin(), rects.end());
+  gpath_typ* head = nullptr;
+  gpath_typ* tail = nullptr;
+  for (const gpath_rect* r : rects) {
+    const bool forward = !reversed;
+    gpath_typ* p = create_path_gpath(&net->gpath_list, kGpathOwnerKind, forward ? r->x1 : r->x2,
+                                     forward ? r->y1 : r->y2, forward ? r->x2 : r->x1, forward ? r->y2 : r->y1,
+                                     r->width, 0, r->zlo);
+    p->setLayers(r->zlo, r->zhi);
+    pack_gpath_layers(p, r->zlo, r->zhi);
+    p->setOwner(owner, kGpathOwnerKind);
+    p->setUserDefinedGPath(g.user_defined);
+    // A one-point piece runs nowhere.
+    if (p->xpt == p->xsize && p->ypt == p->ysize) p->setDir(DIR_NONE);
+    if (tail) tail->setNext(p);
+    else head = p;
+    tail = p;
+  }
+  return head;
+}
+
+}  // namespace
+
 void repair_global_wires() {
-  // Stand-in until wires keep global paths and the global router traces
-  // connections through them: the recorded global wires stay as they were
-  // read, for the writers, until the next design.
+  gwiring_state& st = state();
+  long long sides = 0, count = 0;
+  for (const global_net_record& n : st.nets)
+    for (const global_wire_record& g : n.wires)
+      for (const gpath_rect& r : g.paths) sides += std::min(r.xhi - r.xlo, r.yhi - r.ylo), ++count;
+  if (count == 0) return;
+  st.tile_size = static_cast<int32_t>(sides / count);
+  for (global_net_record& n : st.nets) {
+    if (!n.net) continue;
+    bool open_end = false;
+    for (const global_wire_record& g : n.wires) {
+      // Stand-in until the tracing search through the recorded rectangles
+      // exists: a global wire without both of its terminals is not tied to
+      // a connection.
+      if (!g.from || !g.to) {
+        open_end = true;
+        continue;
+      }
+      bool reversed = false;
+      // Stand-in until connections can be made between named terminals
+      // here: a global wire whose terminals no connection joins is kept
+      // for the writers only.
+      wire_typ* w = connection_between(n.net, g.from, g.to, &reversed);
+      if (!w || w->gpaths) continue;
+      // A path drawn from the far end of the connection is taken the other
+      // way round.
+      if (!g.paths.empty()) {
+        const term_typ* first = w->termFrom();
+        const gpath_rect& head = g.paths.front();
+        const gpath_rect& tail = g.paths.back();
+        auto holds = [](const gpath_rect& r, const term_typ* t) {
+          return r.xlo <= t->x && t->x <= r.xhi && r.ylo <= t->y && t->y <= r.yhi;
+        };
+        if (holds(head, first) != holds(tail, first)) reversed = holds(tail, first);
+      }
+      w->gpaths = make_chain(n.net, w, g, reversed);
+      if (w->gpaths) st.gpaths_present = true;
+    }
+    n.unresolved = open_end;
+  }
 }

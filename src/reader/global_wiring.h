@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+struct gpath_typ;
 struct net_typ;
 struct term_typ;
 
@@ -38,6 +39,20 @@ int read_gwiring();
 int read_gwire(net_typ* net);
 // The recorded global wiring, in the order its nets were first met.
 const std::vector<global_net_record>& recorded_global_wiring();
-// Ties the recorded global wires to the wires of their nets.
+// Ties the recorded global wires to the wires of their nets: each
+// connection between the two named terminals gets a chain of gpaths.
 void repair_global_wires();
 void reset_global_wiring();
+
+// The owner kind of a gpath rectangle hung on a connection.
+constexpr int kGpathOwnerKind = 12;
+// Packs a gpath's layer range into its layer word, keeping the orphan mark
+// (bit 10) and clearing what lies above it.
+void pack_gpath_layers(gpath_typ* g, int low, int high);
+// Whether the design has had gpaths (read, or made by the global router);
+// releasing the ones no connection holds waits for it.
+bool design_has_gpaths();
+void set_design_has_gpaths(bool on);
+// The tile size the recorded global wiring implies: the mean of the
+// smaller side of its rectangles (0 without any).
+int32_t recorded_gwiring_tile_size();

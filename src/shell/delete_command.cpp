@@ -11,6 +11,7 @@
 #include "database/figures/fences.h"
 #include "gui/draw/repaint.h"
 #include "gui/shell/listvar.h"
+#include "route/global/gpath_ops.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
 #include "runtime/messages.h"
@@ -250,6 +251,12 @@ int delete_what(const char* command) {
       remove_antennae();
       return pausable_delete();
     });
+  // The global paths of the connections (of the selected ones while some
+  // are selected).
+  if (word_is(what, "gpaths")) {
+    forget_gpaths(any_wire_selected());
+    return 0;
+  }
   // Pin models are kept by no one: there is nothing to delete.
   if (word_is(what, "pin_model")) return 0;
   // The markers also go without "all", as do files written for it expect.

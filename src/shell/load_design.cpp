@@ -183,6 +183,7 @@ void load_design(const char* path, bool complete) {
   if (!startup.image_sampler) {
     attach_component_conductors();
     build_signal_connections();
+    repair_global_wires();
   }
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();

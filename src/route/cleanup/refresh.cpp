@@ -8,6 +8,7 @@
 #include "database/rebuild.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "reader/global_wiring.h"
 #include "geometry/shape.h"
 #include "route/cleanup/component_conductors.h"
 #include "route/cleanup/conflict_wiring.h"
@@ -69,6 +70,7 @@ void refresh_routing_data(bool drop_netless_wires) {
   match_shield_loops();
   join_net_islands();
   build_signal_connections();
+  repair_global_wires();
   int one_pin_nets = 0;
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     clear_pseudo_term_marks(n);

@@ -14,6 +14,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
+#include "route/global/gpath_corridor.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_routing.h"
 #include "route/control/pass_loop.h"
@@ -231,6 +232,8 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   // length minima of routing are built: every attempt runs the maze search
   // of a plain connection.
   connection->shape = nullptr;
+  // The connection's gpath corridor, when it has one, for this attempt.
+  gpath_attempt_scope gpath_corridor(connection);
   build_length_windows(connection);
   const int size_class = route_attempt.attempt_mode == 3 || (route_attempt.trunk_mode & (2 | 4)) ? 2 : 1;
   set_maze_space(from, to, 1, size_class);
@@ -301,6 +304,7 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
     if (!success && !out.draw_failed) discard_new_wiring(connection, chain, from, to);
   }
   if (success) {
+    gpath_corridor.succeeded();
     out.new_wiring = chain;
     if (log_level > 2)
       out_printf("## attempt=%d success probes=%d vias=%d (%d %d) (%d %d)\n", route_attempt.attempt_number,

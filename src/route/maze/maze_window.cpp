@@ -25,6 +25,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
+#include "route/global/gpath_corridor.h"
 #include "database/route_control.h"
 #include "runtime/output.h"
 #include "runtime/ptrset.h"
@@ -166,10 +167,6 @@ void reset_attempt_stamps() {
     if (++maze_fences.noise_stamp >= INT_MAX) maze_fences.noise_stamp = 1;
   }
 }
-
-// Stand-in until global routing keeps the paths of connections: no
-// connection follows a global path, so there are no boxes to fence.
-std::vector<fence_box> global_path_boxes() { return {}; }
 
 // The nearest point (Manhattan) to (x, y) on the shapes of the wires that
 // touch the terminal; false when it already lies on one of them or none.
@@ -332,17 +329,10 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
       }
     }
   } else {
-    std::vector<fence_box> boxes = global_path_boxes();
-    const int32_t by = current_wire_limits.gpath_outside >= 0 ? current_wire_limits.gpath_outside : f.margin / 2;
-    if (!boxes.empty()) {
-      box_typ w = boxes.front().box;
-      for (fence_box& b : boxes) {
-        grow(b.box, by);
-        w.unite(b.box);
-      }
-      set_window(w);
-      build_result_fence(boxes, &f.result_fence, f.terminal);
-    }
+    // The connection's gpath corridor: fitted to its ends, it becomes the
+    // window (and the fence, when asked for).
+    fit_gpath_to_terms(from, to, current_wire_limits.gpath_outside >= 0 ? current_wire_limits.gpath_outside : f.margin);
+    build_gpath_fence();
   }
 
   box_typ w = window();
@@ -925,3 +915,18 @@ void build_result_fence(const std::vector<fence_box>& boxes, shape_typ** fence, 
 // Stand-in until via windows are built with the via insertion: no window
 // keeps a probe's vias back.
 bool via_window_blocks(probe_typ*) { return false; }
+
+// -- the gpath corridor's fence ----------------------------------------------------------
+
+void build_corridor_fence(const std::vector<fence_box>& boxes) {
+  create_fence_shapes();
+  build_result_fence(boxes, &maze_fences.result_fence, maze_fences.terminal);
+}
+
+void remove_corridor_fence() { free_window_chain(maze_fences.result_fence); }
+
+bool is_corridor_fence_wall(const shape_typ* s) {
+  for (const shape_typ* w = maze_fences.result_fence; w; w = w->next)
+    if (w == s) return true;
+  return false;
+}

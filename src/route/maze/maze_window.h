@@ -86,6 +86,11 @@ struct fence_box {
   int zlo, zhi;
 };
 void build_result_fence(const std::vector<fence_box>& boxes, shape_typ** fence, void* owner);
+// The walls of a gpath corridor: built around its boxes, removed after the
+// attempt, and told apart from other obstacles.
+void build_corridor_fence(const std::vector<fence_box>& boxes);
+void remove_corridor_fence();
+bool is_corridor_fence_wall(const shape_typ* s);
 
 // Whether the via windows keep a probe's vias from being launched (its box
 // is then cut to the first window it touches).

@@ -15,6 +15,8 @@
 #include "database/wire.h"
 #include "database/wire_removal.h"
 #include "database/zones/zone.h"
+#include "route/global/gpath_corridor.h"
+#include "route/global/gpath_guidance.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_expansion.h"
@@ -516,9 +518,14 @@ int rtrsk_accept_probe(probe_typ* p) {
   const int layer = p->zlo;
   cache_layer(layer);
   skyline.layer = layer;
-  // Stand-in until global routing keeps the paths of connections: the
-  // layer's own direction is in force everywhere.
   skyline.dir_in_force = skyline.layer_dir;
+  // Gpath guidance: inside the corridor the gpath's own direction is in
+  // force; a probe outside it is not expanded.
+  if (current_gpath_head) {
+    const int in_corridor = gpath_direction_at_probe(p);
+    if (in_corridor == 0) return 1;
+    skyline.dir_in_force = in_corridor;
+  }
   if (!rtrprb_set_goal(p)) return 1;
   rtrprb_probe_cost(p);
   if (p->cost >= route_costs.cost_limit) return 1;

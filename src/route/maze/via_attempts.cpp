@@ -15,6 +15,8 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
+#include "route/global/gpath_corridor.h"
+#include "route/global/gpath_guidance.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "rules/via_grid.h"
@@ -509,6 +511,12 @@ bool try_via_at(probe_typ* area, shape_typ*, int32_t x, int32_t y, int count, in
   v->pflags &= ~probe_flags::kSlantBits;
   v->zlo = m->zlo, v->zhi = m->zhi;
   v->zpt = static_cast<uint8_t>(m->orig_z);
+  // Gpath guidance: a via stands only where the corridor offers its layers.
+  if (current_gpath_head && !gpath_allows_via(v)) {
+    v->next = nullptr;
+    rtrprb_free_probe_chain(v);
+    return false;
+  }
   v->next = *chain;
   *chain = v;
   return true;

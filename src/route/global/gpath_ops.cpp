@@ -1,0 +1,156 @@
+#include "route/global/gpath_ops.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "database/net.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
+#include "reader/global_wiring.h"
+
+namespace {
+
+bool is_live(const wire_typ* w) { return w->state() != WIRE_DELETED; }
+
+// Unlinks every rectangle of the net's list that carries the orphan mark
+// and gives it back.  A rectangle that is still some chain's successor is
+// cut from that chain first, so no chain keeps a freed link.
+void free_marked(net_typ* net) {
+  for (gpath_typ* g = net->gpath_list; g; g = g->list_next)
+    if (!(g->gpath_word & gpath_word_bits::kOrphan))
+      if (gpath_typ* n = g->nextGPath(); n && (n->gpath_word & gpath_word_bits::kOrphan)) g->setNext(nullptr);
+  gpath_typ** link = &net->gpath_list;
+  while (gpath_typ* g = *link) {
+    if (g->gpath_word & gpath_word_bits::kOrphan) {
+      *link = g->list_next;
+      delete_gpath(g);
+    } else {
+      link = &g->list_next;
+    }
+  }
+}
+
+void purge_net(net_typ* net) {
+  if (!net->gpath_list) return;
+  for (gpath_typ* g = net->gpath_list; g; g = g->list_next) g->gpath_word |= gpath_word_bits::kOrphan;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (!is_live(w)) {
+      w->gpaths = nullptr;
+      continue;
+    }
+    for (gpath_typ* g = w->gpaths; g; g = g->nextGPath()) g->gpath_word &= ~gpath_word_bits::kOrphan;
+  }
+  free_marked(net);
+}
+
+}  // namespace
+
+void set_gpath_layers(gpath_typ* g, int low, int high) {
+  pack_gpath_layers(g, low, high);
+}
+
+void get_gpath_layers(const gpath_typ* g, int* low, int* high) {
+  *low = g->gzLo();
+  *high = g->gzHi();
+}
+
+int32_t gpath_corridor_margin(const gpath_typ* g) { return g->delta(); }
+
+void set_gpath_corridor_margin(gpath_typ* g, int32_t margin) {
+  g->gpath_word = (g->gpath_word & ((1u << gpath_word_bits::kMarginShift) - 1u)) |
+                  (static_cast<uint32_t>(std::max(margin, 0)) << gpath_word_bits::kMarginShift);
+}
+
+int gpath_forward_visits(const gpath_typ* g) { return static_cast<int>(g->polygon_word & 0xFFFFu); }
+int gpath_backward_visits(const gpath_typ* g) { return static_cast<int>(g->polygon_word >> 16); }
+
+void gpath_count_visit(gpath_typ* g, bool from_side) {
+  const int shift = from_side ? 0 : 16;
+  const uint32_t count = (g->polygon_word >> shift) & 0xFFFFu;
+  if (count < 0xFFFFu) g->polygon_word += 1u << shift;
+}
+
+void gpath_clear_visits(gpath_typ* g) { g->polygon_word = 0; }
+
+gpath_typ* new_net_gpath(wire_typ* connection, const gpath_typ* tmpl) {
+  net_typ* net = connection ? connection->net() : nullptr;
+  gpath_typ* g = new_gpath_in_list(tmpl, net ? &net->gpath_list : nullptr);
+  if (!net) g->list_next = nullptr;
+  g->setOwner(connection, kGpathOwnerKind);
+  set_design_has_gpaths(true);
+  return g;
+}
+
+gpath_typ* copy_gpath_chain(const gpath_typ* chain, wire_typ* connection, bool keep_order) {
+  gpath_typ* head = nullptr;
+  gpath_typ* tail = nullptr;
+  for (const gpath_typ* g = chain; g; g = g->nextGPath()) {
+    gpath_typ* c = new_net_gpath(connection, g);
+    c->setNext(nullptr);
+    if (keep_order) {
+      if (tail) tail->setNext(c);
+      else head = c;
+      tail = c;
+    } else {
+      c->setNext(head);
+      head = c;
+    }
+  }
+  return head;
+}
+
+void append_gpath_chain(gpath_typ* chain, gpath_typ* tail, wire_typ* connection) {
+  if (!chain) {
+    chain = tail;
+  } else {
+    gpath_typ* last = chain;
+    while (last->nextGPath()) last = last->nextGPath();
+    last->setNext(tail);
+  }
+  if (connection) connection->gpaths = chain;
+}
+
+bool gpath_is_simple(const wire_typ* connection) {
+  if (const gpath_typ* chain = connection->gpaths) {
+    int long_ones = 0;
+    for (const gpath_typ* g = chain; g; g = g->nextGPath())
+      if (g->xhi - g->xlo != g->yhi - g->ylo) ++long_ones;
+    return long_ones <= 1;
+  }
+  const term_typ* a = connection->termFrom();
+  const term_typ* b = connection->termTo();
+  const int32_t width = gpath_width();
+  if (width < 1 || !a || !b) return true;
+  const long long dx = std::llabs(static_cast<long long>(a->x) - b->x);
+  const long long dy = std::llabs(static_cast<long long>(a->y) - b->y);
+  return std::max(dx, dy) <= width;
+}
+
+int32_t& gpath_width() {
+  static int32_t width = 0;
+  return width;
+}
+
+bool purge_orphan_gpaths(net_typ* net) {
+  if (!design_has_gpaths()) return false;
+  if (net) {
+    purge_net(net);
+  } else {
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next) purge_net(n);
+  }
+  return true;
+}
+
+void forget_gpaths(bool selected_only) {
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
+    if (selected_only && !net->first_wire) continue;
+    bool cleared = false;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (!is_live(w) || (selected_only && !w->isSelected())) continue;
+      cleared = cleared || w->gpaths;
+      w->gpaths = nullptr;
+    }
+    if (!selected_only || cleared) purge_orphan_gpaths(net);
+  }
+}
