@@ -1,6 +1,12 @@
 #include "place/commands/keepout_file.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <strings.h>
+#include <string>
 #include <vector>
+
+#include "database/net.h"
 
 #include "reader/command_words.h"
 #include "reader/design_reader.h"
@@ -20,6 +26,31 @@ bool is_read_keepout_kind(const char* k) {
   return word_is(k, "keepout") || word_is(k, "place_keepout") || word_is(k, "via_keepout") ||
          word_is(k, "bend_keepout") || word_is(k, "horizontal_keepout") || word_is(k, "vertical_keepout") ||
          word_is(k, "wire_keepout");
+}
+
+// "NewKeepout"N names go on from the highest N present at the first use in
+// the run, even when lower numbers are free.
+int next_new_keepout_number() {
+  static int last = -1;
+  if (last < 0) {
+    last = 0;
+    for (const design_keepout& k : design_keepouts())
+      if (k.net && k.net->name && !k.anonymous && strncasecmp(k.net->name, "NewKeepout", 10) == 0)
+        last = std::max(last, std::atoi(k.net->name + 10));
+  }
+  return ++last;
+}
+
+// A keepout the file gives no name is named like one the user just drew.
+void name_new_keepout() {
+  std::vector<design_keepout> list = design_keepouts();
+  if (list.empty() || !list.back().anonymous || !list.back().net) return;
+  design_keepout& k = list.back();
+  const std::string name = "NewKeepout" + std::to_string(next_new_keepout_number());
+  free_string(k.net->name);
+  k.net->name = dup_string(name.c_str());
+  k.anonymous = false;
+  set_design_keepouts(list);
 }
 
 // The design keepout read with that sequence number goes.
@@ -60,7 +91,9 @@ int read_structure_keepouts(section_unit_scope& units) {
       flags.make_terminal = true;
       flags.keep_polygons = true;
       flags.zone_now = true;
+      const size_t before = design_keepouts().size();
       result = read_keepout(nullptr, nullptr, token, flags);
+      if (result == 0 && design_keepouts().size() > before) name_new_keepout();
     } else if (word_is(token, "deleted_keepout")) {
       result = read_deleted_keepouts();
     } else if (word_prefix(token, "resolution", 4)) {
