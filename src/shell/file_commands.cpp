@@ -9,6 +9,7 @@
 #include "checks/markers.h"
 #include "reader/markers_reader.h"
 #include "database/design.h"
+#include "place/commands/keepout_file.h"
 #include "place/files/placement_file.h"
 #include "output/corners_conflicts_files.h"
 #include "output/drill_list_file.h"
@@ -293,8 +294,11 @@ int cmd_read() {
     if (read_file_and_options("read gerber", true, name, &mode) != 0) return 1;
     return read_gerber_file(expand_file_name(name.c_str()).c_str());
   }
-  if (kind_matches(kind, "keepout", 7) ||
-      kind_matches(kind, "colormap", 5) || kind_matches(kind, "pin_placement", 6) ||
+  if (kind_matches(kind, "keepout", 7)) {
+    if (read_file_and_options("read keepout", true, name, &mode) != 0) return 1;
+    return plc_read_keepout_file(name.c_str());
+  }
+  if (kind_matches(kind, "colormap", 5) || kind_matches(kind, "pin_placement", 6) ||
       kind_matches(kind, "pin_optimization", 7)) {
     // Stand-in until the readers of these files exist.
     skip_rest_of_line();

@@ -180,9 +180,12 @@ net_typ* keepout_named(const char* name) {
 
 }  // namespace
 
+void record_design_keepouts_for_undo() { record_state_snapshot(new design_keepouts_snapshot); }
+
+void plc_delete_design_keepout(net_typ* net) { delete_keepout(net); }
+
 int plc_forget_keepouts(const char*) {
-  auto* saved = new design_keepouts_snapshot;
-  record_state_snapshot(saved);
+  record_design_keepouts_for_undo();
   char word[kTokenBuffer];
   bool deleted = false;
   int result = 0;
