@@ -9,8 +9,10 @@
 #include "database/library.h"
 #include "database/placement/place_data.h"
 #include "place/engine/candidate_eval.h"
+#include "place/engine/connectivity.h"
 #include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
+#include "place/engine/init_order.h"
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
@@ -59,9 +61,21 @@ void reenter_components() {
   plc_enter_fixed_components(nullptr);
 }
 
-// Stand-in until the constructive placement order lands: the unplaced
-// components in scope are placed one after the other in list order.
+// The constructive order chooses the components: a seed when nothing
+// connected is placed, then each time the one most strongly tied to what is
+// placed.
 void initial_place_sequence(bool selected_only) {
+  plc_order_reset();
+  plc_order_calls.place_component = [](int i) { plc_place_one(plc_conn.comps[static_cast<size_t>(i)].place); };
+  plc_order_calls.stop_requested = [] { return plc_stop_requested(); };
+  plc_conn_copy_settings();
+  plc_conn.set.selected_only = selected_only;
+  if (plc_count_placed_per_net() == 0) plc_choose_seed_pair();
+  if (stop_check()) return;
+  plc_initial_place_sequence();
+  if (stop_check()) return;
+  // Stand-in until the placement by type and image exists: what the order
+  // leaves (discretes, components tied to nothing) is placed in list order.
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (plc_is_placed(c) || c->fixed()) continue;
     if (selected_only && !c->isSelected()) continue;

@@ -1,7 +1,10 @@
-// The engine costs its candidates through the connectivity model: a
-// component lands near what its nets tie it to, and the model follows
-// every commit and every move.
+// The engine costs its candidates through the connectivity model and takes
+// its parts in the constructive order: a component lands near what its nets
+// tie it to, and the model follows every commit and every move.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "database/component.h"
 #include "database/term.h"
@@ -10,6 +13,7 @@
 #include "place/engine/connectivity.h"
 #include "place/engine/engine_entry.h"
 #include "place/engine/engine_services.h"
+#include "place/engine/init_order.h"
 #include "place/engine/place_engine_state.h"
 
 namespace {
@@ -70,6 +74,27 @@ TEST_F(EngineCost, TheTotalCostFollowsAComponentMovedAwayFromItsNets) {
   // Far from U1 and J1: the top right corner of the board.
   plc_set_comp_location(r1, 19000, 14000, r1->rotation / 100, r1->side);
   EXPECT_GT(plc_evaluate_total_cost(), near);
+}
+
+TEST_F(EngineCost, PartsArePlacedInTheConstructiveOrder) {
+  // U1 and U2 share net B and are the only parts that are not discretes:
+  // from scratch they are the seed pair; with U1 left on the board, U2 is
+  // chosen as the part tied to it.  The discretes follow in either case.
+  struct row {
+    bool keep_u1;
+    std::vector<std::string> order;
+  };
+  for (const row& r : {row{false, {"U1", "U2"}}, row{true, {"U2"}}}) {
+    SCOPED_TRACE(r.keep_u1 ? "U1 stays" : "from scratch");
+    plc_engine_reset();
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+      if (!r.keep_u1 || std::string(c->name()) != "U1") unplace(c);
+    initplace();
+    std::vector<std::string> order;
+    for (int i : plc_order.place_order) order.push_back(plc_conn.comps[static_cast<size_t>(i)].name);
+    EXPECT_EQ(order, r.order);
+    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) EXPECT_TRUE(plc_is_placed(c)) << c->name();
+  }
 }
 
 }  // namespace
