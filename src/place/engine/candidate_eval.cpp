@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 #include "database/component.h"
 #include "database/net.h"
 #include "database/term.h"
+#include "place/engine/engine_conn.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/place_commit.h"
@@ -26,61 +26,6 @@ void plc_room_box(const std::vector<plc_room_cells>& rooms, int32_t* row_lo, int
     *row_lo = std::min(*row_lo, r.row_lo), *row_hi = std::max(*row_hi, r.row_hi);
     *col_lo = std::min(*col_lo, r.col_lo), *col_hi = std::max(*col_hi, r.col_hi);
   }
-}
-
-namespace {
-
-// The cell coordinates of a pin, fractional, on the grid's pitch.
-void pin_cell_position(const term_typ* p, double* row, double* col) {
-  const plc_grid& g = plc_engine.grid;
-  *col = g.cell_pitch_x > 0 ? 1.0 + double(p->x - g.col_x[1]) / g.cell_pitch_x : 0.0;
-  *row = g.cell_pitch_y > 0 ? 1.0 + double(p->y - g.row_y[1]) / g.cell_pitch_y : 0.0;
-}
-
-bool counts_as_placed(const term_typ* p, const place_typ* self) {
-  const place_typ* owner = p->component();
-  return owner && (owner == self || plc_is_placed(owner));
-}
-
-}  // namespace
-
-// Stand-in until the placement cost dispatcher (plc_eval_cost) lands: the
-// target is the mean cell of the placed pins the component connects to, and
-// the cost the half-perimeter of its nets over the placed pins, in cells.
-double plc_standin_eval_cost(place_typ* c, int kind, int side, int* has_connections) {
-  (void)side;
-  std::unordered_set<const net_typ*> nets;
-  for (const term_typ* p = c->pins; p; p = p->next_in_list)
-    if (p->pnet) nets.insert(p->pnet);
-  *has_connections = nets.empty() ? 0 : 1;
-  if (kind == 1) {
-    double rows = 0.0, cols = 0.0;
-    int n = 0;
-    for (const net_typ* net : nets)
-      for (const term_typ* t = net->first_term; t; t = t->pterm) {
-        if (t->component() == c || !counts_as_placed(t, c)) continue;
-        double r, k;
-        pin_cell_position(t, &r, &k);
-        rows += r, cols += k, ++n;
-      }
-    plc_engine.connected = n > 0 ? 1 : 0;
-    if (n > 0) plc_engine.target_row = rows / n, plc_engine.target_col = cols / n;
-    return 0.0;
-  }
-  double total = 0.0;
-  for (const net_typ* net : nets) {
-    double rlo = 0, rhi = 0, klo = 0, khi = 0;
-    int n = 0;
-    for (const term_typ* t = net->first_term; t; t = t->pterm) {
-      if (!counts_as_placed(t, c)) continue;
-      double r, k;
-      pin_cell_position(t, &r, &k);
-      if (n++ == 0) rlo = rhi = r, klo = khi = k;
-      else rlo = std::min(rlo, r), rhi = std::max(rhi, r), klo = std::min(klo, k), khi = std::max(khi, k);
-    }
-    total += (khi - klo) * plc_engine.aspect_weight_x + (rhi - rlo) * plc_engine.aspect_weight_y;
-  }
-  return total;
 }
 
 void plc_room_fit_test(place_typ* c, int32_t row, int32_t col, int rotation, int32_t width, int32_t height,
@@ -175,7 +120,7 @@ void plc_eval_cell_rotations(place_typ* c, int32_t row, int32_t col, int rotatio
       if (!try_at(c, row, col, trial_rotation, side)) continue;
     }
     int has_connections = 0;
-    double trial_cost = plc_standin_eval_cost(c, cost_kind, side, &has_connections);
+    double trial_cost = plc_engine_cost(c, cost_kind, side, &has_connections);
     if (!e.ic_mode && double(w) * h > 2.0 * e.main_cell_w_int * e.main_cell_h_int && (row <= 4 || col <= 4) &&
         e.zone_grid_on == 0)
       trial_cost *= 5;

@@ -51,9 +51,3 @@ struct plc_room_cells {
 std::vector<plc_room_cells>& plc_room_list();
 void plc_room_box(const std::vector<plc_room_cells>& rooms, int32_t* row_lo, int32_t* row_hi, int32_t* col_lo,
                   int32_t* col_hi);
-
-// Stand-in until the placement cost dispatcher lands: kind 1 gives the
-// connectivity target (target_row, target_col, connected in the engine
-// state); every other kind the half-perimeter of the component's nets in
-// cells.  has_connections tells whether the component connects to anything.
-double plc_standin_eval_cost(place_typ* component, int kind, int side, int* has_connections);

@@ -9,7 +9,10 @@
 #include "database/library.h"
 #include "database/placement/place_data.h"
 #include "place/engine/candidate_eval.h"
+#include "place/engine/connectivity.h"
+#include "place/engine/engine_conn.h"
 #include "place/engine/grid_occupancy.h"
+#include "place/engine/init_order.h"
 #include "place/engine/place_commit.h"
 #include "place/engine/place_engine_state.h"
 #include "place/engine/place_grid.h"
@@ -58,9 +61,21 @@ void reenter_components() {
   plc_enter_fixed_components(nullptr);
 }
 
-// Stand-in until the constructive placement order lands: the unplaced
-// components in scope are placed one after the other in list order.
+// The constructive order chooses the components: a seed when nothing
+// connected is placed, then each time the one most strongly tied to what is
+// placed.
 void initial_place_sequence(bool selected_only) {
+  plc_order_reset();
+  plc_order_calls.place_component = [](int i) { plc_place_one(plc_conn.comps[static_cast<size_t>(i)].place); };
+  plc_order_calls.stop_requested = [] { return plc_stop_requested(); };
+  plc_conn_copy_settings();
+  plc_conn.set.selected_only = selected_only;
+  if (plc_count_placed_per_net() == 0) plc_choose_seed_pair();
+  if (stop_check()) return;
+  plc_initial_place_sequence();
+  if (stop_check()) return;
+  // Stand-in until the placement by type and image exists: what the order
+  // leaves (discretes, components tied to nothing) is placed in list order.
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (plc_is_placed(c) || c->fixed()) continue;
     if (selected_only && !c->isSelected()) continue;
@@ -94,7 +109,7 @@ double plc_evaluate_total_cost() {
   for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
     if (!plc_is_placed(c)) continue;
     int has_connections = 0;
-    total += plc_standin_eval_cost(c, 10, c->side, &has_connections);
+    total += plc_engine_cost(c, 10, c->side, &has_connections);
   }
   E().total_cost = total;
   return total;
@@ -273,6 +288,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
     if (placed_large == large || n == 0 || placed_or_fixed == n) e.simple_halo = 1;
     e.setup_state = 1;
     e.last_placed_row = e.last_placed_col = 2;
+    plc_reset_auto_nets();
     if (e.decap_front == 1) e.prefer_same_side_small = 1;
     if (e.prefer_same_side_small == 1) e.decap_front = 1;
     e.size_growth = get_ctrl_value("size_incr") > 0 || e.prefer_same_side_small || e.decap_front ? 1 : 0;
@@ -300,6 +316,7 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
       e.setup_state = 0;
       return;
     }
+    plc_conn_grid_setup();
     e.refine_saved = e.refine_on;
     // Stand-in until the zone grid exists: it is never built.
   }
@@ -320,6 +337,10 @@ void plc_engine_setup(int default_scope, int evaluate_first, int mode, place_typ
   // or components changed since the set-up.
   reenter_components();
   if (e.setup_state == 2) e.setup_state = 1;
+  // Components moved since the last run (a placement file, a move command)
+  // stand where the design has them.
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) plc_conn_sync_component(c);
+  plc_conn_copy_settings();
   if (evaluate_first) plc_evaluate_total_cost();
 
   // The schedule of the mode.

@@ -9,11 +9,19 @@
 #include "database/library.h"
 #include "database/placement/place_data.h"
 #include "database/term.h"
+#include "place/engine/connectivity.h"
+#include "place/engine/place_cost.h"
 #include "geometry/shape.h"
 
 plc_engine_state plc_engine;
 
-void plc_engine_reset() { plc_engine = plc_engine_state{}; }
+void plc_engine_reset() {
+  plc_engine = plc_engine_state{};
+  // The connectivity model points into the design: a reset engine must not
+  // cost with the components of a design that may be gone.
+  plc_conn.clear();
+  plc_cost = plc_cost_state{};
+}
 
 place_pcb_auto_typ* plc_auto(place_typ* c) {
   if (!c) return nullptr;

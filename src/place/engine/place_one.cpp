@@ -6,6 +6,7 @@
 
 #include "database/component.h"
 #include "place/engine/candidate_eval.h"
+#include "place/engine/engine_conn.h"
 #include "place/engine/engine_services.h"
 #include "place/engine/grid_occupancy.h"
 #include "place/engine/place_commit.h"
@@ -135,7 +136,7 @@ void plc_search_one_side(place_typ* c) {
     permitted(c, side, r, ok);
     int has_connections = 0;
     e.connected = 0;
-    plc_standin_eval_cost(c, 1, side, &has_connections);
+    plc_engine_cost(c, 1, side, &has_connections);
     const bool pair_0_180 = r[0] && r[2], pair_90_270 = r[1] && r[3];
     e.orient_pairs = (pair_0_180 ? 1 : 0) + (pair_90_270 ? 2 : 0);
     e.orient_pairs_done = 0;
@@ -157,7 +158,7 @@ void plc_search_one_side(place_typ* c) {
       plc_cell_to_origin(c, tr, tc, rotation, side, &x, &y);
       plc_set_comp_location(c, x, y, rotation, side);
       plc_snap_pins_to_grid(c);
-      e.target_cost = plc_standin_eval_cost(c, 10, side, &has_connections);
+      e.target_cost = plc_engine_cost(c, 10, side, &has_connections);
       if (large(c)) {
         e.win_row_step = g.grid_rows / 5 + 1, e.win_col_step = g.grid_cols / 5 + 1;
       } else {
