@@ -6,10 +6,10 @@
 #include <cstring>
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 
 #include "lang/core/cells.h"
 #include "runtime/kw.h"
+#include "runtime/kw_hash.h"
 
 namespace il {
 
@@ -59,8 +59,12 @@ struct PagePool {
 };
 PagePool dynamic_pool, static_pool;
 
-// Stand-in until the foundation's page map: sets of page addresses.
-std::unordered_set<uintptr_t> dynamic_map, static_map;
+// Which pages hold the heap's dynamic and static cells.
+struct cell_page_map {
+  kw_page_map map;
+  cell_page_map() { pageMap(&map, kPageSize); }
+};
+cell_page_map dynamic_map, static_map;
 
 PageHeader* symbol_pages = nullptr;
 
@@ -108,8 +112,8 @@ TypeRecord& record_of(int type) {
   return heap.types[type & 15];
 }
 
-bool on_dynamic_page(uintptr_t a) { return dynamic_map.count(a & ~(kPageSize - 1)) != 0; }
-bool on_static_page(uintptr_t a) { return static_map.count(a & ~(kPageSize - 1)) != 0; }
+bool on_dynamic_page(uintptr_t a) { return kwPageMapTest(&dynamic_map.map, reinterpret_cast<const void*>(a)) != 0; }
+bool on_static_page(uintptr_t a) { return kwPageMapTest(&static_map.map, reinterpret_cast<const void*>(a)) != 0; }
 
 void add_dynamic_page(TypeRecord& r) {
   PageHeader* h = new_page(dynamic_pool, r, false);
@@ -118,7 +122,7 @@ void add_dynamic_page(TypeRecord& r) {
   heap.total_bytes += kPageSize;
   heap.dynamic_page_bytes += kPageSize;
   uintptr_t at = reinterpret_cast<uintptr_t>(h);
-  dynamic_map.insert(at);
+  kwPageMapSet(&dynamic_map.map, h);
   heap.dynamic_lo = std::min(heap.dynamic_lo, at);
   heap.dynamic_hi = std::max(heap.dynamic_hi, at + kPageSize);
   h->next = heap.dynamic_pages;
@@ -132,7 +136,7 @@ void add_static_page(TypeRecord& r) {
   r.static_bytes += kPageSize;
   heap.total_bytes += kPageSize;
   heap.static_total += kPageSize;
-  static_map.insert(reinterpret_cast<uintptr_t>(h));
+  kwPageMapSet(&static_map.map, h);
   if (r.type == IL_SYMBOL) {
     h->next = symbol_pages;
     symbol_pages = h;

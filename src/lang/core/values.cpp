@@ -2,12 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
-#include <unordered_set>
 
 #include "lang/core/cells.h"
 #include "runtime/kw.h"
+#include "runtime/kw_hash.h"
 
 namespace il {
 namespace {
@@ -18,10 +17,6 @@ ilValue empty_string = 0;
 ilValue empty_vector = 0;
 ilValue empty_env = 0;
 ilValue char_symbols[256];
-
-// Stand-in until the foundation's permanent strings.
-std::deque<std::string> perm_store;
-std::unordered_set<const char*> perm_set;
 
 const std::pair<int, const char*> kTypeNames[] = {
     {IL_BINARY, "binary"}, {IL_FUNOBJ, "funobj"}, {IL_LIST, "list"},     {IL_FIXNUM, "fixnum"},
@@ -42,13 +37,10 @@ ilValue* alloc_words(long n, const char* fname, const char* msg, ilValue what) {
 
 }  // namespace
 
-const char* perm_string(const char* s) {
-  perm_store.emplace_back(s);
-  const char* p = perm_store.back().c_str();
-  perm_set.insert(p);
-  return p;
-}
-bool is_perm_string(const char* s) { return perm_set.count(s) != 0; }
+// Names and kept strings live among the foundation's permanent strings, which
+// are never freed and are shared by equal texts.
+const char* perm_string(const char* s) { return kwPermString(s); }
+bool is_perm_string(const char* s) { return kwIsPermString(s); }
 
 void forget_recent_strings() {
   for (auto& slot : recent_strings)

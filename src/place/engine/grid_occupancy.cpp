@@ -46,6 +46,21 @@ bool footprint_rect(const place_typ* c, const image_typ* image, int32_t row, int
 
 int other_plane(int plane) { return plane ? 0 : 1; }
 
+// Removes, tests or enters KEY at one cell of the pin and outline planes; a
+// cell the component already holds may be entered again.
+void apply_cell_op(int32_t& cell, int32_t key, int operation, int* status) {
+  if (operation == grid_op::kRemove) {
+    if (cell == key) cell = 0;
+    else *status = GRID_CONFLICT;
+  } else if (operation == grid_op::kTest) {
+    if (cell != 0) *status = GRID_BLOCKED;
+  } else if (cell == 0) {
+    cell = key;
+  } else if (cell != key) {
+    *status = GRID_CONFLICT;
+  }
+}
+
 }  // namespace
 
 int plc_rotation_degrees(const place_typ* c) {
@@ -145,17 +160,7 @@ void plc_grid_pin_cells_op(place_typ* c, int32_t key, int plane, int* status, in
       *status = GRID_BLOCKED;
       break;
     }
-    int32_t& cell = G().cells[other][row][col];
-    if (operation == grid_op::kRemove) {
-      if (cell == key) cell = 0;
-      else *status = GRID_CONFLICT;
-    } else if (operation == grid_op::kTest) {
-      if (cell != 0) *status = GRID_BLOCKED;
-    } else if (cell == 0) {
-      cell = key;
-    } else if (cell != key) {
-      *status = GRID_CONFLICT;
-    }
+    apply_cell_op(G().cells[other][row][col], key, operation, status);
   }
 }
 
@@ -170,17 +175,7 @@ void plc_grid_outline_op(place_typ* c, int32_t key, const image_typ* image, int3
   auto& cells = G().cells[other_plane(plane)];
   for (int32_t r = r1; r >= r0 && *status <= GRID_CONFLICT; --r)
     for (int32_t k = c1; k >= c0 && *status <= GRID_CONFLICT; --k) {
-      int32_t& cell = cells[r][k];
-      if (operation == grid_op::kRemove) {
-        if (cell == key) cell = 0;
-        else *status = GRID_CONFLICT;
-      } else if (operation == grid_op::kTest) {
-        if (cell != 0) *status = GRID_BLOCKED;
-      } else if (cell == 0) {
-        cell = key;
-      } else if (cell != key) {
-        *status = GRID_CONFLICT;
-      }
+      apply_cell_op(cells[r][k], key, operation, status);
     }
 }
 
