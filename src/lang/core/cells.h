@@ -254,8 +254,8 @@ inline bool is_symbol(ilValue v) { return ilIsCellOf(v, IL_SYMBOL); }
 inline bool is_string(ilValue v) { return ilIsCellOf(v, IL_STRING); }
 inline const char* pname(ilValue v) { return symbol_cell(v)->pname; }
 
-// Permanent strings.  Stand-in until the foundation's permanent strings:
-// copies that are never freed, recognised by address.
+// Permanent strings: the foundation's, never freed, shared by equal texts and
+// recognised by address.
 const char* perm_string(const char* s);
 bool is_perm_string(const char* s);
 
