@@ -439,6 +439,23 @@ TEST_F(lang_arith, StaticCopiesOfArraysAndTooDeepLists) {
   EXPECT_NE(ilCopyToStatic(nested(5000)), ilNil);
 }
 
+// Static lists that refer to environment objects, made where no local
+// variable of the caller keeps the environments alive.
+__attribute__((noinline)) ilValue static_lists_with_environments(int n) {
+  ilValue lists = ilNil;
+  for (int i = 0; i < n; ++i)
+    lists = ilCons(ilCopyToStatic(ilCons(ilMakeEnvEmpty(2), ilCons(ilMakeInt(i), ilNil))), lists);
+  return lists;
+}
+
+TEST_F(lang_arith, DynamicCellsThatStaticCopiesKeepSurviveCollection) {
+  ilValue lists = static_lists_with_environments(50);
+  for (int i = 0; i < 3; ++i) ilGC();
+  int kept = 0;
+  for (ilValue l = lists; l; l = ilCdr(l)) kept += ilTypeOf(ilCar(ilCar(l))) == IL_ENVOBJ;
+  EXPECT_EQ(kept, 50);
+}
+
 // ---- strings ------------------------------------------------------------------------
 
 TEST_F(lang_arith, StringBuiltins) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "lang/core/cells.h"
@@ -160,6 +161,15 @@ void add_entry(ilValue cell, ilValue source) {
 
 // ---- copying into static space ---------------------------------------------------
 
+// The collector does not look inside static cells, so a dynamic cell that a
+// static copy refers to unchanged (an environment, a closure, a generic
+// function) is protected once, for as long as the static copy lives: always.
+std::unordered_set<ilValue> kept_cells;
+
+void keep_alive(ilValue v) {
+  if (kept_cells.insert(v).second) ilProtectValue(v);
+}
+
 struct Copier {
   int depth = 0;
   bool overflow = false;
@@ -177,7 +187,11 @@ struct Copier {
     if (v == ilNil || ilIsImmediate(v)) return v;
     if (!on_dynamic_page(address_of(v))) return v;
     int t = type_of_cell(v);
-    if (t == IL_SYMBOL || t == IL_ENVOBJ) return v;
+    if (t == IL_SYMBOL) return v;
+    if (t == IL_ENVOBJ) {
+      if (depth > 0) keep_alive(v);
+      return v;
+    }
     ++depth;
     ilValue out = copy_cell(t, v);
     --depth;
@@ -270,9 +284,13 @@ struct Copier {
       // The closure stays; the function it runs moves to static space.
       ilValue code = copy(reinterpret_cast<ilValue>(from->code));
       if (!overflow) from->code = reinterpret_cast<ilValue*>(code);
+      if (depth > 1) keep_alive(v);
       return v;
     }
-    if (kind == 4 || kind == 5 || (from->flags & 0x47) == 0x46) return v;
+    if (kind == 4 || kind == 5 || (from->flags & 0x47) == 0x46) {
+      if (depth > 1) keep_alive(v);
+      return v;
+    }
     if (ilValue same = found(v, v)) return same;
     std::vector<ilValue> words(from->length);
     bool native = from->flags & 0x40;
