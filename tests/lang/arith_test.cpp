@@ -212,6 +212,8 @@ TEST_F(lang_arith, IntegerOnlyAndUnaryBuiltins) {
       {"mod", "7 0", "error mod: 2nd argument cannot be 0"},
       {"expt", "2 10", "1024"},
       {"expt", "2 31", "-2147483648"},
+      {"expt", "3 2147483647", "-1431655765"},
+      {"expt", "-1 2147483647", "-1"},
       {"expt", "2 -1", "0.5"},
       {"expt", "2.0 0", "1.0"},
       {"expt", "5 0", "1"},

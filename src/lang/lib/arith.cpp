@@ -225,8 +225,11 @@ ilValue bi_expt(int, ilValue* a) {
   if (nums && is_int(power) && int_of(power) == 0 && !is_zero(base))
     return is_float(base) ? ilMakeFloat(1.0) : ilMakeInt(1);
   if (is_int(base) && is_int(power) && int_of(power) > 0) {
+    // Squaring gives the product of repeated multiplication modulo 2^32
+    // without two billion steps for a large power.
     uint32_t x = uint32_t(int_of(base)), r = 1;
-    for (int32_t i = int_of(power); i > 0; --i) r *= x;
+    for (uint32_t k = uint32_t(int_of(power)); k; k >>= 1, x *= x)
+      if (k & 1) r *= x;
     return make_uint(r);
   }
   if (nums && !(is_int(power) && int_of(power) == 0)) {
@@ -367,7 +370,7 @@ ilValue bi_sxtd(int, ilValue* a) {
   return int2("sxtd", a, [](uint32_t x, int32_t n) {
     int k = n & 31;
     if (k == 0 || !((x >> (k - 1)) & 1u)) return x;
-    return x | ~((1u << k) - 1) | (1u << (k - 1));
+    return x | ~((1u << k) - 1);
   });
 }
 
