@@ -22,7 +22,6 @@ namespace {
 class lang_arith : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ilInitLisp(); }
-  void TearDown() override { ilClearOverloadHandlers(); }
 };
 
 // Fixtures are written as text: integers, floats (with a point or an
@@ -332,8 +331,11 @@ TEST_F(lang_arith, RandomNumbersRepeatAfterReseeding) {
 }
 
 // A handler that gives strings a sum and claims equality between a symbol
-// and the string of its name.
+// and the string of its name, while its test runs (tables cannot be
+// emptied, and the other tests expect no handlers).
+bool handlers_on = false;
 bool string_handler(int n, const ilValue* a, ilValue* result, ilValue op) {
+  if (!handlers_on) return false;
   std::string name = ilGetPName(op);
   if (name == "plus" && n == 2 && ilIsString(a[0]) && ilIsString(a[1])) {
     *result = ilMakeString((std::string(ilGetString(a[0])) + ilGetString(a[1])).c_str());
@@ -354,6 +356,7 @@ TEST_F(lang_arith, OverloadHandlersTakeWhatIsNotANumber) {
   ilAddOverloadHandler(ilIntern("plus"), string_handler);
   ilAddOverloadHandler(ilIntern("numberp"), string_handler);
   ilAddOverloadHandler(ilIntern("equal"), string_handler);
+  handlers_on = true;
   EXPECT_EQ(call_native("plus", "\"a\" \"b\" \"c\""), "\"abc\"");
   EXPECT_EQ(call("numberp", "\"x\""), "maybe");
   EXPECT_EQ(call("numberp", "x"), "nil");
@@ -362,9 +365,12 @@ TEST_F(lang_arith, OverloadHandlersTakeWhatIsNotANumber) {
   EXPECT_FALSE(ilEqual(ilMakeString("abc"), ilIntern("abc")));
   EXPECT_FALSE(ilEqual(ilNil, ilMakeString("")));
   EXPECT_TRUE(ilEqual(ilMakeInt(2), ilMakeFloat(2.0)));
+  handlers_on = false;
+  EXPECT_FALSE(ilEqual(ilIntern("abc"), ilMakeString("abc")));
 }
 
 TEST_F(lang_arith, OperationsNoHandlerTakesEndTheRun) {
+  handlers_on = false;
   EXPECT_EXIT(call_native("plus", "1 x"), ::testing::ExitedWithCode(1), "can't handle \\(plus 1 x\\)");
   EXPECT_EXIT(call("bitfield", "x 3 1"), ::testing::ExitedWithCode(1), "can't handle \\(bitfield x 3 1\\)");
   EXPECT_EXIT(ilAddOverloadHandler(ilIntern("strcat"), string_handler), ::testing::ExitedWithCode(1),

@@ -533,11 +533,6 @@ void ilAddOverloadHandler(ilValue op, ilOverloadFn fn) {
   kwErrorExit("handler table for '%s' is full, request ignored.", ilPrintToString(op).c_str());
 }
 
-void ilClearOverloadHandlers() {
-  for (auto& table : tables)
-    for (auto& slot : table) slot = nullptr;
-}
-
 bool iliOverloadTry(ilValue op, int n, const ilValue* operands, ilValue* result) {
   int t = table_of(op);
   if (t < 0) return false;

@@ -14,8 +14,6 @@ typedef bool (*ilOverloadFn)(int n, const ilValue* operands, ilValue* result, il
 // Adds the handler in the first free slot of the operator's table; an
 // operator without a table or a full table is reported and ends the run.
 void ilAddOverloadHandler(ilValue op, ilOverloadFn fn);
-// Empties every table (native extensions that are unloaded, and tests).
-void ilClearOverloadHandlers();
 // Offers the operands to the operator's handlers: true with *result set
 // when one accepted.  Operators without a table accept nothing.
 bool iliOverloadTry(ilValue op, int n, const ilValue* operands, ilValue* result);
