@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/lib/arith.h"
+#include "lang/lib/regex.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -510,6 +512,10 @@ void init_atoms() {
   register_plist_builtins();
   register_error_builtins();
   register_template_builtins();
+  register_arith_builtins();
+  register_math_builtins();
+  register_string_builtins();
+  register_regex_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

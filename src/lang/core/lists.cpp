@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/lib/arith.h"
 #include "runtime/kw.h"
 
 using namespace il;
@@ -28,7 +29,7 @@ bool on_dynamic_cell(ilValue v) {
 bool ilEqual(ilValue a, ilValue b) {
   for (;;) {
     if (a == b) return true;
-    if (a == 0 || b == 0) return false;  // the operator table may claim such pairs
+    if (a == 0 || b == 0) return iliOverloadEqual(a, b);
     int ta = ilTypeOf(a), tb = ilTypeOf(b);
     if (ta == tb) {
       switch (ta) {
@@ -58,8 +59,7 @@ bool ilEqual(ilValue a, ilValue b) {
     }
     if ((ta == IL_FIXNUM && tb == IL_FLONUM) || (ta == IL_FLONUM && tb == IL_FIXNUM))
       return ilGetNumber(a) == ilGetNumber(b);
-    // Stand-in until the arithmetic's operator table answers mixed pairs.
-    return false;
+    return iliOverloadEqual(a, b);
   }
 }
 
