@@ -268,7 +268,8 @@ ilValue lookup_tag(const char* tag, const char* file, bool partial) {
   size_t tag_length = std::strlen(tag);
   std::string line, found;
   bool match = false;
-  while (high > 0 && low <= high && !match) {
+  bool empty = high == 0;
+  while (!empty && low <= high && !match) {
     long middle = (low + high) / 2;
     std::fseek(f, middle, SEEK_SET);
     long discarded = 0, length = 0;
