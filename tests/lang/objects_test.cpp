@@ -470,6 +470,34 @@ TEST_F(lang_objects, GenericDefinitionErrors) {
   EXPECT_EQ(outcome([&] { return iliFindMethod(g, ilNil, nullptr); }), "error: *Error* unknown: non exitant class");
 }
 
+TEST_F(lang_objects, ClassReferencesBecomeNamesForContexts) {
+  ilValue base = make_class("obSavedBase", "(standardObject)", "");
+  ilValue cls = make_class("obSaved", "(obSavedBase)", "(v)");
+  ilValue obj = ilMakeInstanceOf(cls);
+  callv("_iliEnsureGeneric", {sym("obSavedFn"), method_taking(1), table("methods"), ilSymT()});
+  ilValue g = ilGetFunction(sym("obSavedFn"));
+  iliFindMethod(g, cls, nullptr);  // caches the default method for the class
+  ilPutProp(sym("obSavedBase"), sym("obExportedBase"), sym("cxtExport"));
+
+  iliObjectClassesToNames(obj);
+  iliObjectClassesToNames(cls);
+  iliObjectClassesToNames(g);
+  EXPECT_EQ(show(callv("classOf", {obj})), "obSaved");
+  EXPECT_EQ(show(callv("classSuper", {cls})), "obExportedBase");
+  EXPECT_NE(warning_of([&] { EXPECT_FALSE(iliCheckGeneric(g)); }).find("has non class object"), std::string::npos);
+
+  // Loaded where the exported name is a class of its own.
+  ilValue exported = make_class("obExportedBase", "(standardObject)", "");
+  iliObjectNamesToClasses(obj);
+  iliObjectNamesToClasses(cls);
+  iliObjectNamesToClasses(g);
+  EXPECT_EQ(callv("classOf", {obj}), cls);
+  EXPECT_EQ(callv("classSuper", {cls}), exported);
+  EXPECT_EQ(ilLength(callv("_iliGetSubclasses", {sym("obExportedBase")})), 1);
+  EXPECT_EQ(ilLength(callv("_iliGetSubclasses", {base})), 1);
+  EXPECT_TRUE(iliCheckGeneric(g));
+}
+
 TEST_F(lang_objects, DispatchTraceFile) {
   TempDir dir;
   ilValue cls = make_class("obTraced", "(standardObject)", "");
@@ -703,6 +731,7 @@ TEST_F(lang_objects, EditorCommandLines) {
 
   // The platform's command processor, waited for.
   EXPECT_EQ(callv("sh", {str("exit 0")}), ilSymT());
+  EXPECT_EQ(callv("shell", {str("exit 0")}), ilSymT());
   EXPECT_EQ(callv("sh", {str("exit 3")}), ilNil);
   EXPECT_EQ(show(callv("system", {str("exit 3")})), "3");
 }

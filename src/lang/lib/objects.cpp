@@ -444,6 +444,44 @@ ilValue ilSetSlotValue(ilValue obj, ilValue name, ilValue value) {
 
 ilValue ilObjectDefinitions() { return definitions; }
 
+namespace {
+ilValue saved_name(ilValue cls) {
+  if (!ilIsClass(cls)) return cls;
+  ilValue name = ilClassName(cls);
+  ilValue exported = ilGetProp(name, sym.cxtExport);
+  return exported != ilNil ? exported : name;
+}
+ilValue loaded_class(ilValue v) {
+  if (v == ilNil || ilIsClass(v)) return v;
+  return iliFindClass(v);
+}
+}  // namespace
+
+void iliObjectClassesToNames(ilValue obj) {
+  if (ilIsInstance(obj)) {
+    auto* s = reinterpret_cast<SlotsCell*>(obj);
+    s->owner = saved_name(s->owner);
+  } else if (ilIsClass(obj)) {
+    class_field(obj, kSuper) = saved_name(class_field(obj, kSuper));
+  } else if (ilIsGeneric(obj)) {
+    for (int i = 0; i < kCacheEntries; ++i) cache_class(obj, i) = saved_name(cache_class(obj, i));
+  }
+}
+
+void iliObjectNamesToClasses(ilValue obj) {
+  if (ilIsInstance(obj)) {
+    auto* s = reinterpret_cast<SlotsCell*>(obj);
+    s->owner = loaded_class(s->owner);
+  } else if (ilIsClass(obj)) {
+    ilValue super = loaded_class(class_field(obj, kSuper));
+    class_field(obj, kSuper) = super;
+    if (super != ilNil && !ilMemq(obj, class_field(super, kSubclasses)))
+      class_field(super, kSubclasses) = ilAppendValue(class_field(super, kSubclasses), obj);
+  } else if (ilIsGeneric(obj)) {
+    for (int i = 0; i < kCacheEntries; ++i) cache_class(obj, i) = loaded_class(cache_class(obj, i));
+  }
+}
+
 // ---- heap checks ----------------------------------------------------------------
 
 bool iliCheckGeneric(ilValue g) {
@@ -503,8 +541,7 @@ bool iliCheckClass(ilValue cls) {
     ilWarn("OO class check", text, n);
     ok = false;
   };
-  // A redefined class leaves its name to the new class cell.
-  if (!ilIsClass(ilGetProp(name, sym_class))) {
+  if (ilGetProp(name, sym_class) != cls) {
     ilWarn("OO class check", "symbol %s and class %lx not consistent", n, static_cast<unsigned long>(cls));
     ok = false;
   }

@@ -31,6 +31,9 @@ ilValue ilClassSlotName(ilValue cls, int i);
 // True when cls is ancestor or descends from it.
 bool ilSubclassp(ilValue cls, ilValue ancestor);
 
+// Stand-in until the evaluator calls generic functions: the evaluator's
+// dispatch of a generic call, callNextMethod, nextMethodp and callAs look
+// methods up here and call them; nothing in this library calls a method.
 // The method of the generic for the class, looked up from the class through
 // its super classes (then the default method); *found receives the class
 // where it was found.  The answer is a method, an accessor word (bit 0 set:
@@ -48,6 +51,14 @@ ilValue ilSetSlotValue(ilValue obj, ilValue name, ilValue value);
 // The method definitions made so far, (generic class method) each, newest
 // first: what a context saves of the object system.
 ilValue ilObjectDefinitions();
+
+// Context fix-ups: before an object is written to a context its class
+// references (an instance's class, a class's super class, the classes of a
+// generic's cache) become class names (a name's cxtExport property when it
+// has one); after loading, the names become classes again and a class joins
+// its super class's subclass list.
+void iliObjectClassesToNames(ilValue obj);
+void iliObjectNamesToClasses(ilValue obj);
 
 // Heap checks: false (with warnings) when the object is not sound.
 bool iliCheckGeneric(ilValue generic);
