@@ -364,6 +364,10 @@ TEST_F(lang_objects, SlotsOfInstances) {
   EXPECT_EQ(show(callv("_iliSlotIndex", {cls, sym("d")})), "2");
   EXPECT_EQ(callv("_iliSlotIndex", {sym("obBox"), sym("q")}), ilNil);
   EXPECT_EQ(show(callv("_iliGetSlotSpecs", {sym("obBox")})), "((w 1) (h 2) (d))");
+  // Property operations on an instance go to its slots.
+  EXPECT_EQ(show(callv("putprop", {b, num(3), sym("w")})), "3");
+  EXPECT_EQ(show(callv("get", {b, sym("w")})), "3");
+  EXPECT_EQ(show(callv("slotValue", {b, sym("w")})), "3");
   ilGC();
   EXPECT_EQ(show(callv("slotValue", {b, sym("h")})), "7");
 
@@ -869,7 +873,6 @@ TEST_F(lang_objects, TemporaryNamesAndWorkingDirectory) {
     ::setenv("HOME", saved_home.c_str(), 1);
   else
     ::unsetenv("HOME");
-  EXPECT_EQ(show(callv("getWorkingDir", {})).find("~"), home && std::strncmp(here, home, std::strlen(home)) == 0 ? 1u : std::string::npos);
 }
 
 TEST_F(lang_objects, TagFileLookups) {

@@ -211,8 +211,8 @@ ilValue bi_ensure_class(int, ilValue* a) {
   words(cls)[0] = name;
   int i = 1;
   for (ilValue l = slots; l != ilNil; l = cdr_of(l), ++i) {
-    ilValue spec = car_of(l);
-    words(cls)[i] = ilIsListWord(spec) ? car_of(spec) : spec;
+    ilValue slot = car_of(l);
+    words(cls)[i] = ilIsListWord(slot) ? car_of(slot) : slot;
   }
   class_field(cls, kSuper) = super;
   class_field(cls, kConstructor) = ctor;

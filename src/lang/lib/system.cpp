@@ -415,9 +415,12 @@ ilValue iliSetStatus(const char* name, ilValue value) {
       }
       set_flag(id, on);
       return value;
+    case S_TRACEARGS:
+      // Stand-in until the evaluation hooks' flags word: the switch is kept
+      // here instead of as call-hook bit 0x400 with hooksActive.
+      set_flag(id, on);
+      return value;
     default:
-      // traceArgs: stand-in until the evaluation hooks' flags word carries
-      // its call-hook bit.
       set_flag(id, on);
       return value;
   }
@@ -429,6 +432,8 @@ bool ilStatusFlag(const char* name) {
 }
 
 int ilStatusStacktrace() { return stacktrace_frames; }
+FILE* ilDebugLogFile() { return debug_log; }
+FILE* ilContextLogFile() { return context_log; }
 void iliSetInCxtBuild(bool on) { flags[S_INCXTBUILD] = on; }
 
 int ilRunCommandLine(const char* line) { return runner(line); }

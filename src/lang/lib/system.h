@@ -3,6 +3,7 @@
 // compiler's foreach and setof expansions.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 
 #include "lang/core/il.h"
@@ -18,6 +19,9 @@ ilValue iliSetStatus(const char* name, ilValue value);
 bool ilStatusFlag(const char* name);
 // The stacktrace switch: frames printed with an error.
 int ilStatusStacktrace();
+// The files the debugLog and debugContext switches keep open, or null.
+FILE* ilDebugLogFile();
+FILE* ilContextLogFile();
 // The read-only inCxtBuild switch, set by the context builder.
 void iliSetInCxtBuild(bool on);
 
