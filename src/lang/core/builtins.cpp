@@ -11,6 +11,8 @@
 #include "lang/core/cells.h"
 #include "lang/lib/arith.h"
 #include "lang/lib/regex.h"
+#include "lang/lib/assoc.h"
+#include "lang/lib/objects.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -188,11 +190,13 @@ namespace {
 ilValue perform_primop(long code, int n, const ilValue* a) {
   switch (code) {
     case 16: {
+      if (ilValue r; iliTableDispatch("arrayref", n, a, &r)) return r;
       if (!ilIsArray(a[0])) ilErrorWithValue("arrayref", "argument #1 should be an array", a[0]);
       if (!ilIsImmediate(a[1])) ilErrorWithValue("arrayref", "array index should be an integer", a[1]);
       return ilArrayRef(a[0], ilGetInt(a[1]));
     }
     case 17: {
+      if (ilValue r; iliTableDispatch("setarray", n, a, &r)) return r;
       if (!ilIsArray(a[0])) ilErrorWithValue("setarray", "argument #1 should be an array", a[0]);
       if (!ilIsImmediate(a[1])) ilErrorWithValue("setarray", "array index should be an integer", a[1]);
       int64_t i = ilGetInt(a[1]);
@@ -516,6 +520,7 @@ void init_atoms() {
   register_math_builtins();
   register_string_builtins();
   register_regex_builtins();
+  register_object_library_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

@@ -7,6 +7,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/lib/arith.h"
+#include "lang/lib/assoc.h"
 #include "runtime/kw.h"
 
 using namespace il;
@@ -91,7 +92,7 @@ long ilLength(ilValue v) {
     return n;
   }
   if (ilIsArray(v)) return long(ilArraySize(v));
-  // Stand-in until association tables answer the generic length.
+  if (ilValue n; iliTableDispatch("length", 1, &v, &n)) return long(ilGetInt(n));
   ilErrorWithValue("length", "argument must be a list or an array", v);
 }
 
@@ -261,7 +262,10 @@ ilValue bi_ldiff(int, ilValue* a) {
 ilValue bi_xcons(int, ilValue* a) { return ilCons(a[1], a[0]); }
 ilValue bi_ncons(int, ilValue* a) { return ilCons(a[0], ilNil); }
 ilValue bi_copy(int, ilValue* a) { return ilCopy(a[0]); }
-ilValue bi_append(int, ilValue* a) { return ilAppend(a[0], a[1]); }
+ilValue bi_append(int n, ilValue* a) {
+  if (ilValue r; iliTableDispatch("append", n, a, &r)) return r;
+  return ilAppend(a[0], a[1]);
+}
 
 ilValue bi_append1(int, ilValue* a) {
   ilValue last;
@@ -294,7 +298,8 @@ ilValue remove_copy(ilValue v, ilValue list) {
   return head;
 }
 
-ilValue bi_remove(int, ilValue* a) {
+ilValue bi_remove(int n, ilValue* a) {
+  if (ilValue r; iliTableDispatch("remove", n, a, &r)) return r;
   if (!ilIsList(a[1]))
     ilErrorWithValue("remove", "argument must be a list or another acceptable type", a[1]);
   return remove_copy<true>(a[0], a[1]);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/lib/objects.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -94,8 +95,8 @@ ilValue key_symbol(ilValue key, const char* fname, const char* msg) {
 }
 
 [[noreturn]] void holder_stand_in(const char* fname, ilValue h) {
-  // Stand-in until the object system and the evaluator's environments:
-  // standard objects and environments answer through them.
+  // Stand-in until the evaluator's environments: environments answer
+  // through them.
   ilErrorWithValue(fname, kBadHolder, h);
 }
 
@@ -158,7 +159,8 @@ ilValue ilGetProp(ilValue h, ilValue key) {
       return plist_lookup(iliUserGetDispatch(h, key), key);
     }
   }
-  if (ilIsCellOf(h, IL_STDOBJ) || ilIsCellOf(h, IL_ENVOBJ)) holder_stand_in("get/getq", h);
+  if (ilIsCellOf(h, IL_STDOBJ)) return ilSlotValue(h, key);
+  if (ilIsCellOf(h, IL_ENVOBJ)) holder_stand_in("get/getq", h);
   ilErrorWithValue("get/getq", kBadHolder, h);
 }
 
@@ -191,7 +193,9 @@ ilValue ilPutProp(ilValue h, ilValue value, ilValue key) {
       ilValue updated = ilPlistSet(user_plist(h), value, key);
       user_set_plist(h, updated, key);
     }
-  } else if (ilIsCellOf(h, IL_STDOBJ) || ilIsCellOf(h, IL_ENVOBJ)) {
+  } else if (ilIsCellOf(h, IL_STDOBJ)) {
+    ilSetSlotValue(h, key, value);
+  } else if (ilIsCellOf(h, IL_ENVOBJ)) {
     holder_stand_in("putprop", h);
   } else {
     ilErrorWithValue("putprop", kBadHolder, h);
