@@ -38,8 +38,14 @@ struct Sink {
   ilTextBuffer* buffer;
   bool failed = false;
 
+  bool space = false;  // a separating space not yet written
+
   void put(const char* s) {
     if (failed || !*s) return;
+    if (space) {
+      space = false;
+      put(" ");
+    }
     text_on_line = true;
     if (buffer) {
       if (!ilTextBufferAppendString(buffer, s)) failed = true;
@@ -59,6 +65,7 @@ struct Sink {
 };
 
 void newline_and_indent(Sink& out) {
+  out.space = false;
   if (out.buffer) {
     out.put("\n");
   } else {
@@ -439,11 +446,12 @@ void print_list(Sink& out, ilValue v, int level, int length, bool pretty, bool c
         return;
       }
     }
+    // A nested list starts on a line of its own, at its siblings' indentation.
     indent_symbol = symbol_named("_globalindent");
     ilValue indent = symbol_cell(indent_symbol)->value;
     long n = ilIsFixnum(indent) ? long(ilGetInt(indent)) : 0;
+    if (n > 0 && text_on_line && !out.buffer) newline_and_indent(out);
     bind_dynamic(indent_symbol, ilMakeInt(n + 1));
-    if (n + 1 > 0 && text_on_line && !out.buffer) newline_and_indent(out);
   }
   long lines_before = lines_printed;
   bool done = switches.printinfix && print_infix(out, v, level, length, pretty, call, raw);
@@ -458,7 +466,7 @@ void print_list(Sink& out, ilValue v, int level, int length, bool pretty, bool c
         if (pretty && count % per_line == 0)
           newline_and_indent(out);
         else
-          out.put(" ");
+          out.space = true;
       }
       if (length >= 0 && count >= length) {
         out.put("... ");
@@ -474,6 +482,11 @@ void print_list(Sink& out, ilValue v, int level, int length, bool pretty, bool c
       out.put(" . ");
       print_value(out, l, level < 0 ? level : level - 1, length, pretty, call, raw);
     }
+    // After a line break inside, the closing parenthesis lines up with the
+    // list's start.
+    out.space = false;
+    if (indent_symbol) unbind_dynamic();
+    indent_symbol = 0;
     if (pretty && lines_printed != lines_before) newline_and_indent(out);
     out.put(")");
   }
