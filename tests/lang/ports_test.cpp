@@ -664,3 +664,56 @@ TEST_F(lang_ports, ScanfAssignsWhatItReadsAndStopsAtTheFirstMismatch) {
 }
 
 }  // namespace
+
+namespace il {
+void bind_dynamic(ilValue symbol, ilValue value);
+void unbind_dynamic();
+}  // namespace il
+
+namespace {
+
+TEST_F(lang_ports, DumpAndTheDebuggerRoutinesShowBindingsAndCells) {
+  ilValue x = ilIntern("dumpX"), y = ilIntern("dumpY");
+  il::bind_dynamic(x, ilMakeInt(1));
+  il::bind_dynamic(y, R("(2)"));
+  il::bind_dynamic(x, ilMakeInt(3));  // shown once, with its current value
+  ilValue errport = ilIntern("errport"), dbxport = ilIntern("dbxport");
+  ilValue saved = ilGetValue(errport);
+  std::string got = captured([&](ilValue port) {
+    ilSetValue(errport, port);
+    call("dump", {});
+    ilSetValue(errport, saved);
+  });
+  EXPECT_EQ(got, "dumpX = 3\ndumpY = (2)\n");
+  got = captured([&](ilValue port) {
+    ilSetValue(errport, port);
+    call("dump", {ilMakeInt(1)});
+    ilSetValue(errport, saved);
+  });
+  EXPECT_EQ(got, "dumpX = 3\n");
+  il::unbind_dynamic();
+  il::unbind_dynamic();
+  il::unbind_dynamic();
+
+  ilValue sym = ilIntern("describedSymbol");
+  ilSetValue(sym, ilMakeInt(5));
+  int local = 0;
+  got = captured([&](ilValue port) {
+    ilSetValue(dbxport, port);
+    ilDbxDescribe(ilNil);
+    ilDbxDescribe(sym);
+    ilDbxPrint(R("(a 1)"));
+    ilDbxDescribe(reinterpret_cast<ilValue>(&local) + 4096 * 16);
+    ilSetValue(dbxport, ilNil);
+  });
+  char address[32];
+  std::snprintf(address, sizeof address, "0x%p", reinterpret_cast<void*>(sym));
+  char outside[32];
+  std::snprintf(outside, sizeof outside, "0x%p",
+                reinterpret_cast<void*>(reinterpret_cast<ilValue>(&local) + 4096 * 16));
+  EXPECT_EQ(got, std::string("nil\naddress = ") + address +
+                     ", type = symbol, value = 5, pname = describedSymbol\n(a 1)\nCell (" + outside +
+                     ") not on an IL memory page\n");
+}
+
+}  // namespace

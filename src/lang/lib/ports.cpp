@@ -837,6 +837,7 @@ ilValue bi_probef(int, ilValue* a) {
 const ilBuiltinRow kPortRows[] = {
     {"infile", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "S", (void*)bi_infile, 0},
     {"outfile", 1, nullptr, IL_LAMBDA_VEC, 1, 3, "Stg", (void*)bi_outfile, 0},
+    // close checks its argument itself, so that a non-port gets its own message.
     {"close", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_close, 0},
     {"drain", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "p", (void*)bi_drain, 0},
     {"inportp", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_inportp, 0},
