@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "lang/core/cells.h"
 #include "lang/core/il.h"
+#include "lang/core/vcode.h"
 #include "lang/lib/format.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
@@ -665,11 +667,6 @@ TEST_F(lang_ports, ScanfAssignsWhatItReadsAndStopsAtTheFirstMismatch) {
 
 }  // namespace
 
-namespace il {
-void bind_dynamic(ilValue symbol, ilValue value);
-void unbind_dynamic();
-}  // namespace il
-
 namespace {
 
 TEST_F(lang_ports, DumpAndTheDebuggerRoutinesShowBindingsAndCells) {
@@ -714,6 +711,44 @@ TEST_F(lang_ports, DumpAndTheDebuggerRoutinesShowBindingsAndCells) {
   EXPECT_EQ(got, std::string("nil\naddress = ") + address +
                      ", type = symbol, value = 5, pname = describedSymbol\n(a 1)\nCell (" + outside +
                      ") not on an IL memory page\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A call prints in call notation when its count fits the function object's
+// parameters, one more being allowed for a last string or list argument.
+TEST_F(lang_ports, CallsFitTheParametersOfFunctionObjects) {
+  auto define = [](const char* name, int kind, int required, int optional, bool rest) {
+    ilValue f = ilMakeFunObj(kind, 0);
+    auto* cell = reinterpret_cast<il::FunObjCell*>(f);
+    cell->required = uint16_t(required);
+    cell->optional = uint8_t(optional);
+    if (rest) cell->kind_shape |= 0x40;
+    ilPutd(ilIntern(name), f);
+  };
+  define("fixedTwo", FK_KLambda, 1, 1, false);
+  define("withRest", FK_SLambda, 1, 0, true);
+  define("quoting", FK_NLambda, 1, 0, false);
+  define("aMacro", FK_Macro, 3, 0, false);
+  struct Case {
+    const char* form;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"(fixedTwo)", "(fixedTwo)"},
+      {"(fixedTwo 1)", "fixedTwo(1)"},
+      {"(fixedTwo 1 2)", "fixedTwo(1 2)"},
+      {"(fixedTwo 1 2 3)", "(fixedTwo 1 2 3)"},
+      {"(fixedTwo 1 2 (3))", "fixedTwo(1 2 (3))"},
+      {"(withRest 1 2 3 4)", "withRest(1 2 3 4)"},
+      {"(withRest)", "(withRest)"},
+      {"(quoting a b c)", "quoting(a b c)"},
+      {"(quoting)", "(quoting)"},
+      {"(aMacro)", "aMacro()"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printed(R(c.form)), c.text) << c.form;
 }
 
 }  // namespace

@@ -284,7 +284,7 @@ bool call_fits(ilValue head, ilValue last, long n) {
     auto* f = reinterpret_cast<FunObjCell*>(fn);
     int kind = f->kind_shape & kFunKindMask;
     lo = f->required;
-    bool rest = (f->flags & 0x01) != 0;  // Stand-in until the compiler's rest-argument flag.
+    bool rest = (f->kind_shape & 0x40) != 0;
     if (kind == FK_NLambda) {
       nlambda = true;
       hi = f->optional ? lo + f->optional : -1;
