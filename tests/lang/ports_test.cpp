@@ -752,3 +752,37 @@ TEST_F(lang_ports, CallsFitTheParametersOfFunctionObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+ilValue custom_printer(ilValue args) {
+  ilValue a[1] = {ilCar(args)};
+  ilPortPuts(("<custom " + show(ilCar(ilCdr(a[0]))) + ">").c_str(), ilGetValue(ilIntern("_ppport")));
+  return ilNil;
+}
+
+TEST_F(lang_ports, SwitchesAndPrintselfChangeTheNotation) {
+  ilValue array = ilMakeArray(ilNil, ilNil, 2);
+  ilArrayElements(array)[0] = ilMakeInt(1);
+  ilArrayElements(array)[1] = S("s");
+  ilPrinterSwitchState().scheme_mode = true;
+  EXPECT_EQ(printed(array), "#(1 \"s\")");
+  EXPECT_EQ(printed(ilEmptyVector()), "#()");
+  ilPrinterSwitchState().scheme_mode = false;
+
+  ilValue list = R("(a b)");
+  reinterpret_cast<il::ConsCell*>(list - 2)->w2 = 12;
+  reinterpret_cast<il::ConsCell*>(ilCdr(list) - 2)->w2 = 13;
+  ilPrinterSwitchState().tcov_print = true;
+  EXPECT_EQ(printed(list), "(#12# a #13# b)");
+  ilPrinterSwitchState().tcov_print = false;
+
+  // In pretty mode a list headed by a symbol with a printself function is
+  // handed to it; plain printing ignores the property.
+  ilDefineBuiltin("customPrinter", (void*)custom_printer, 1, 1, nullptr);
+  ilPutPropNamed(ilIntern("special"), ilIntern("customPrinter"), "printself");
+  EXPECT_EQ(captured([&](ilValue port) { call("pprint", {R("(special 7)"), port}); }), "<custom 7>");
+  EXPECT_EQ(printed(R("(special 7)")), "(special 7)");
+}
+
+}  // namespace
