@@ -269,19 +269,42 @@ TEST_F(lang_ports, ChecksRefuseTheWrongPort) {
 }
 
 TEST_F(lang_ports, AVariableThatLostItsPortIsReset) {
-  ilValue poport = ilIntern("poport");
   ilValue closed = call("outfile", {S(path("c.txt").c_str())});
   call("close", {closed});
-  ilValue saved = ilGetValue(poport);
-  ilSetValue(poport, closed);
-  EXPECT_EQ(outcome([&] {
-              ilPortFile(poport);
-              return ilNil;
-            }),
-            "error: *Error* I/O: port has already been closed, poport reset to stdout - port:\"" +
-                path("c.txt") + "\"");
-  EXPECT_EQ(ilGetValue(poport), ilGetValue(ilIntern("stdout")));
-  ilSetValue(poport, saved);
+  const std::string closed_text = "port:\"" + path("c.txt") + "\"";
+  struct Case {
+    const char* variable;
+    ilValue value;
+    const char* standard;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"poport", closed, "stdout",
+       "*Error* I/O: port has already been closed, poport reset to stdout - " + closed_text},
+      {"piport", ilMakeInt(4), "stdin",
+       "*Error* I/O: value of symbol piport must be a port, piport reset to stdin - 4"},
+      {"errport", ilNil, "stderr",
+       "*Error* I/O: value of symbol errport must be a port, errport reset to stderr - nil"},
+      {"ptport", closed, "stdout",
+       "*Error* I/O: port has already been closed, ptport reset to stdout - " + closed_text},
+  };
+  for (const Case& c : cases) {
+    ilValue variable = ilIntern(c.variable);
+    ilValue saved = ilGetValue(variable);
+    ilSetValue(variable, c.value);
+    EXPECT_EQ(outcome([&] {
+                ilPortFile(variable);
+                return ilNil;
+              }),
+              "error: " + c.message);
+    EXPECT_EQ(ilGetValue(variable), ilGetValue(ilIntern(c.standard))) << c.variable;
+    ilSetValue(variable, saved);
+  }
+  // During start-up the standard error stream stands in without an error.
+  ilValue gcdisable = ilIntern("gcdisable");
+  ilSetValue(gcdisable, ilSymT());
+  EXPECT_EQ(ilPortFile(closed), stderr);
+  ilSetValue(gcdisable, ilNil);
 }
 
 TEST_F(lang_ports, StringPortsReadTheirTextAndTheClosedCellIsReused) {

@@ -497,7 +497,7 @@ ilValue bi_gcsummary(int n, ilValue*) {
     TypeRecord& r = heap.types[code];
     long fb = r.free_count * r.cell_size;
     ilPrintOut("%-10s %4d %11ld %8ld %11ld %10ld\n", name, r.cell_size, r.dynamic_bytes, fb,
-                r.static_bytes, r.gc_count);
+               r.static_bytes, r.gc_count);
     sa += r.dynamic_bytes, sf += fb, ss += r.static_bytes, sc += r.gc_count;
   }
   ilPrintOut("%-10s %s %11ld %8ld %11ld %10ld\n", "TOTALS", "  --", sa, sf, ss, sc);
@@ -522,13 +522,13 @@ ilValue bi_gcsummary(int n, ilValue*) {
       TypeRecord& r = heap.types[code];
       if ((r.dynamic_bytes || r.static_bytes) && ilTypeName(code))
         ilPrintOut("%-20s %6d %6d %6ld %6ld\n", ilTypeName(code), r.growth_pages,
-                    r.base_growth_pages, r.min_free, r.base_min_free);
+                   r.base_growth_pages, r.min_free, r.base_min_free);
     }
     for (int id = kFirstUserType; id < heap.next_user_id; ++id) {
       TypeRecord& r = heap.users[id];
       if (r.dynamic_bytes)
         ilPrintOut("%-20s %6d %6d %6ld %6ld\n", r.name, r.growth_pages, r.base_growth_pages,
-                    r.min_free, r.base_min_free);
+                   r.min_free, r.base_min_free);
     }
     print_rule();
   }

@@ -602,6 +602,7 @@ int ilFclose(FILE* stream) {
 }
 
 ilValue ilClosePort(ilValue port) {
+  if (!is_port(port)) ilErrorWithValue("close", "arg is not a port", port);
   ilPortCell* p = ilPortOf(port);
   if (p->open_state != IL_PORT_OPEN) return ilSymT();
   if (p->kind == IL_PORT_BUFFERED && p->direction == IL_PORT_OUT && p->flush) p->flush(p);
