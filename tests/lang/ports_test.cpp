@@ -809,3 +809,24 @@ TEST_F(lang_ports, SwitchesAndPrintselfChangeTheNotation) {
 }
 
 }  // namespace
+
+namespace {
+
+__attribute__((noinline)) void open_and_drop(const std::string& name, int n) {
+  for (int i = 0; i < n; ++i) call("infile", {S(name.c_str())});
+}
+
+long open_files() { return long(ilGetInt(ilCar(call("numOpenFiles", {})))); }
+
+// The collector closes the streams of ports nobody holds any more.
+TEST_F(lang_ports, CollectingUnreachablePortsClosesTheirFiles) {
+  std::string name = path("dropped.txt");
+  write_file(name, "x");
+  long before = open_files();
+  open_and_drop(name, 60);
+  ilGC();
+  // A few may still be seen on the machine stack by the conservative scan.
+  EXPECT_LE(open_files(), before + 10);
+}
+
+}  // namespace
