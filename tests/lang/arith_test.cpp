@@ -372,7 +372,8 @@ TEST_F(lang_arith, OverloadHandlersTakeWhatIsNotANumber) {
 TEST_F(lang_arith, OperationsNoHandlerTakesEndTheRun) {
   handlers_on = false;
   EXPECT_EXIT(call_native("plus", "1 x"), ::testing::ExitedWithCode(1), "can't handle \\(plus 1 x\\)");
-  EXPECT_EXIT(call("bitfield", "x 3 1"), ::testing::ExitedWithCode(1), "can't handle \\(bitfield x 3 1\\)");
+  // The form is printed in the printer's infix notation.
+  EXPECT_EXIT(call("bitfield", "x 3 1"), ::testing::ExitedWithCode(1), "can't handle x<3:1>");
   EXPECT_EXIT(ilAddOverloadHandler(ilIntern("strcat"), string_handler), ::testing::ExitedWithCode(1),
               "'strcat' is not overloadable.");
   EXPECT_EXIT(
@@ -641,7 +642,7 @@ TEST_F(lang_arith, BadPatternsAreRefusedWithTheirMessages) {
   for (const row& r : rows) {
     ilValue p = ilMakeString(r.pattern);
     EXPECT_EQ(run([&] { return ilCallBuiltin(ilIntern("rexCompile"), 1, &p); }),
-              std::string("error rexCompile: ") + r.message + " - \"" + r.pattern + "\"")
+              std::string("error rexCompile: ") + r.message + " - " + ilPrintToString(p))
         << r.pattern;
     // A failed compilation leaves nothing that could match.
     ilValue subject = ilMakeString("a");
@@ -716,7 +717,7 @@ TEST_F(lang_arith, MagicOffMakesPatternsAndReplacementsLiteral) {
   EXPECT_EQ(call("rexMatchp", "\"a.c\" \"abc\""), "nil");
   EXPECT_EQ(call("rexMatchp", "\"a.c\" \"xa.c\""), "t");
   EXPECT_EQ(call("rexMatchp", "\"*[\" \"*[\""), "t");
-  EXPECT_EQ(call("rexSubstitute", "\"&\\\\1\""), "\"&\\1\"");
+  EXPECT_EQ(call("rexSubstitute", "\"&\\\\1\""), "\"&\\\\1\"");
   EXPECT_EQ(call("rexMagic", "1"), "1");
   EXPECT_EQ(call("rexMagic", ""), "t");
   EXPECT_EQ(call("rexMatchList", "\"^b\" (\"ab\" b1 \"bc\" c)"), "(b1 \"bc\")");

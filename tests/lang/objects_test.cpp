@@ -19,6 +19,7 @@
 #include "lang/lib/assoc.h"
 #include "lang/lib/files.h"
 #include "lang/lib/objects.h"
+#include "lang/lib/printer.h"
 #include "lang/lib/system.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
@@ -758,12 +759,15 @@ TEST_F(lang_objects, ForeachAndSetofExpansions) {
       {"(setof x l (p x))", "(setof x l (p x))"},
       {"(setof (x y) l (p x))", "error: *Error* setof: improper argument list"},
   };
+  // Expansions are compared as lists, whatever notation calls print in.
+  ilPrinterSwitchState().printinfix = false;
   for (const row& r : rows) {
     ilValue form = read1(r.form);
     bool setof = std::strncmp(r.form, "(setof", 6) == 0;
     std::string got = outcome([&] { return setof ? iliExpandSetof(form) : iliExpandForeach(form); });
     EXPECT_EQ(got.substr(0, std::strlen(r.expansion)), r.expansion) << r.form;
   }
+  ilPrinterSwitchState().printinfix = true;
 }
 
 // ---- file system -----------------------------------------------------------------------

@@ -510,7 +510,8 @@ TEST_F(lang_ports, ExpressionsPrintInInfixAndCallNotation) {
       {"(twoArgs 1 2 3)", "(twoArgs 1 2 3)"},
       {"(undefinedHead 1)", "(undefinedHead 1)"},
       {"(_comma x)", ",x"},
-      {"(minus a b)", "minus(a b)"},
+      // minus takes one argument, so two do not fit its call notation.
+      {"(minus a b)", "(minus a b)"},
   };
   for (const Case& c : cases) EXPECT_EQ(printed(R(c.form)), c.text) << c.form;
   ilPrinterSwitchState().printinfix = false;
