@@ -115,3 +115,55 @@ void iliSetTakeInterruptHook(ilTakeInterruptHook hook);
 // The top level's exit for the end of the outermost input.
 using ilReaderExitHook = void (*)(int status);
 void iliSetReaderExitHook(ilReaderExitHook hook);
+
+// ---- tokens and the state the scanner, parser and input side share -------
+enum ilToken {
+  T_LEXEOF = 257, T_LEXERROR, T_IDENTIFIER, T_SPECIAL_ID, T_FUNCTION_ID, T_STRING,
+  T_UNQUOTED_STRING, T_DECIMAL_INT, T_HEX_INT, T_OCTAL_INT, T_BINARY_INT, T_BAD_INT,
+  T_FLOAT_NUM, T_SCALED_INT, T_SCALED_FLOAT, T_PTR_NUM, T_LEFT_PAREN, T_RIGHT_PAREN,
+  T_LEFT_BRACKET, T_RIGHT_BRACKET, T_VECTOR_LIT, T_LEFT_BRACE, T_RIGHT_BRACE, T_COMMA,
+  T_SPACE, T_QUOTE = 283, T_EOL, T_COLON, T_ATSIGN, T_READ_EVAL, T_ASSIGNMENT, T_PLUS,
+  T_MINUS, T_DIVIDE, T_MULTIPLY, T_EXPT, T_INCREMENT, T_DECREMENT, T_BITFIELD, T_MEMBER,
+  T_MEMBERPTR, T_DBMEMBERPTR, T_EQ, T_NEQ, T_LT, T_LEQ, T_GT, T_GEQ, T_BNOT, T_BAND,
+  T_BNAND, T_BOR, T_BNOR, T_BXOR, T_BXNOR, T_LEFTSHIFT, T_RIGHTSHIFT, T_LNOT, T_LAND,
+  T_LOR, T_BACKQUOTE = 319,
+};
+// The name of a token as the scanner trace shows it.
+const char* iliTokenName(int token);
+
+namespace il::rd {
+
+inline constexpr int kTokenMax = 8192;
+inline constexpr int kStringMax = 8191;
+
+struct ScanState {
+  char text[kTokenMax + 1] = {};
+  int text_len = 0;
+  int prev = '\n';          // the character before the current token
+  int line = 1;
+  int last_token = 0;
+  int paren = 0, brace = 0, paren_brace = 0, bracket = 0;
+  int innermost = 0;        // (line * 256) + bracket character
+  int inside_string = 0, inside_comment = 0;
+  bool in_string = false, in_block_comment = false, in_line_comment = false;
+  bool in_expression = false, skip_to_eol = false;
+  int backquote_depth = 0;
+  bool echo = false;
+  bool command_mode = false;
+  int token_line = 1;       // the semantic value of the last token
+};
+ScanState& scan();
+
+// The read in progress: its source and its counts.
+struct ReadState {
+  ilReaderSource* source = nullptr;
+  bool explicit_port = true;
+  int errors = 0;
+  int warnings = 0;
+  int line_mode = 1;
+  int syntax_mode = 0;
+  ilValue result = 0;
+};
+ReadState& read_state();
+
+}  // namespace il::rd
