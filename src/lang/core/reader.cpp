@@ -376,6 +376,7 @@ void iliResetReaderCounters() {
   s.skip_to_eol = false;
   s.in_expression = false;
   s.command_mode = false;
+  s.prev = '\n';
   read_state().errors = 0;
 }
 
@@ -400,9 +401,6 @@ void iliParseError(bool fatal, const char* message) {
   if (in.after_newline && in.pb_top == 0) {
     --line;
     text = in.prev_line;
-  } else if (in.pb_top > 0 && in.pushback[in.pb_top - 1] != '\n' && text.size() >= size_t(in.pb_top)) {
-    // Characters read ahead are not yet part of what the parser has seen.
-    text.resize(text.size() - size_t(in.pb_top));
   }
   int column = int(text.size());
   if (fatal) {
