@@ -451,3 +451,80 @@ TEST_F(lang_reader, FirstLineInterpreterCommentAndContinuation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(lang_reader, LimitsOnStringsKeywordsAndNesting) {
+  std::string long_string = "\"" + std::string(9000, 'x') + "\"";
+  Outcome o = read_text(long_string.c_str());
+  ASSERT_FALSE(o.failed);
+  ilValue v = ilCar(iliReadString(long_string.c_str(), 0, IL_READ_LINE));
+  EXPECT_EQ(ilGetStringLength(v), 8191u);
+  EXPECT_NE(o.out.find("*WARNING* (parser): string truncated because it is longer than 8191 characters"),
+            std::string::npos);
+
+  std::string keyword = "@" + std::string(257, 'k');
+  Outcome too_long = read_text(keyword.c_str());
+  EXPECT_TRUE(too_long.failed);
+  EXPECT_NE(too_long.err.find("SYNTAX ERROR found at line 1"), std::string::npos) << too_long.err;
+  keyword = "@" + std::string(200, 'k');
+  EXPECT_EQ(read_text(keyword.c_str()).value, "(" + keyword + ")");
+
+  std::string deep(1100, '(');
+  Outcome overflow = read_text(deep.c_str());
+  EXPECT_TRUE(overflow.failed);
+  EXPECT_NE(overflow.err.find("YACC Parser Stack Overflow - list contains too many elements"), std::string::npos);
+}
+
+TEST_F(lang_reader, CommentMarkInsideBracketsClosesThem) {
+  Outcome o = read_text("(a b #; rest\n");
+  EXPECT_EQ(o.value, "((a b))");
+  EXPECT_NE(o.out.find("'(' at line 1 was implicitly closed by '#;'"), std::string::npos) << o.out;
+  EXPECT_EQ(read_text("a #; rest").value, "(a)");
+}
+
+TEST_F(lang_reader, CompletenessCheckReportsWhatIsUnfinished) {
+  struct Check {
+    const char* text;
+    int state;
+  };
+  for (const Check& c : std::vector<Check>{{"(a b", 3}, {"(a \"b", 7}, {"a /* b", 7}}) {
+    iliSetCompletenessCheck(1);
+    Outcome o = read_text(c.text, IL_READ_LINE, IL_SYNTAX_PLAIN, true);
+    EXPECT_EQ(iliCompletenessState() & 7, c.state) << c.text;
+    EXPECT_EQ(o.out, "") << c.text;
+  }
+  iliSetCompletenessCheck(0);
+}
+
+int pending_signal = 0;
+int take_signal() {
+  int s = pending_signal;
+  pending_signal = 0;
+  return s;
+}
+
+TEST_F(lang_reader, InterruptWhileReadingBecomesAnError) {
+  iliSetTakeInterruptHook(take_signal);
+  for (auto [signal, text] : std::vector<std::pair<int, std::string>>{
+           {2, "interrupted while reading input"},
+           {8, "*** FLOATING POINT EXCEPTION *** while reading input"},
+           {15, "terminated by signal while reading input"}}) {
+    pending_signal = signal;
+    Outcome o = read_text("a b");
+    EXPECT_TRUE(o.failed);
+    EXPECT_NE(o.err.find(text), std::string::npos) << o.err;
+  }
+  iliSetTakeInterruptHook(nullptr);
+  EXPECT_EQ(read_text("a b").value, "(a b)");
+}
+
+TEST_F(lang_reader, EchoWritesWhatIsRead) {
+  ilSetValue(ilIntern("_echo"), ilSymT());
+  Outcome o = read_text("a\\\nb\n");
+  ilSetValue(ilIntern("_echo"), ilNil);
+  EXPECT_EQ(o.value, "(ab)");
+  EXPECT_EQ(o.out, "a\\\nb\n");
+}
+
+}  // namespace

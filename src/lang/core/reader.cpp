@@ -48,6 +48,7 @@ InputState& input() {
 }
 
 int completeness = 0;
+int completeness_after = 0;  // the state the latest read ended with
 ilReaderSwitches switches;
 ilReadEvalHook read_eval_hook = nullptr;
 ilTakeInterruptHook take_interrupt_hook = nullptr;
@@ -164,7 +165,7 @@ bool quiet_trap() {
 
 ilReaderSwitches& iliReaderSwitches() { return switches; }
 void iliSetCompletenessCheck(int state) { completeness = state; }
-int iliCompletenessState() { return completeness; }
+int iliCompletenessState() { return completeness_after; }
 void iliSetReadEvalHook(ilReadEvalHook hook) { read_eval_hook = hook; }
 void iliSetTakeInterruptHook(ilTakeInterruptHook hook) { take_interrupt_hook = hook; }
 void iliSetReaderExitHook(ilReaderExitHook hook) { exit_hook = hook; }
@@ -529,7 +530,9 @@ ilValue read_with(ilReaderSource* source, bool explicit_port, int syntax_mode, i
     iliPushBackLookahead();
     errors = r.errors;
     result = r.result;
+    completeness_after = completeness;
   } catch (...) {
+    completeness_after = completeness;
     restore(saved);
     iliResetReaderCounters();
     throw;

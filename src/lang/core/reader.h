@@ -101,7 +101,8 @@ ilReaderSwitches& iliReaderSwitches();
 
 // Completeness check of _ilCommandComplete: 0 off, 1 while running; at the
 // end of input it becomes (errors * 8) + 3, plus 4 inside a string or a
-// block comment.
+// block comment.  A read restores the state it found, so the state a read
+// ended with is answered separately.
 void iliSetCompletenessCheck(int state);
 int iliCompletenessState();
 
