@@ -22,6 +22,35 @@ class lang_reader : public ::testing::Test {
   }
 };
 
+// Plain list notation, so that what is compared is the structure the reader
+// built and not how a printer chooses to show it.
+std::string plain(ilValue v) {
+  if (ilIsNil(v)) return "nil";
+  if (ilIsListWord(v)) {
+    std::string out = "(";
+    for (;;) {
+      out += plain(ilCar(v));
+      v = ilCdr(v);
+      if (ilIsNil(v)) break;
+      if (!ilIsListWord(v)) {
+        out += " . " + plain(v);
+        break;
+      }
+      out += ' ';
+    }
+    return out + ")";
+  }
+  if (ilIsSymbol(v)) return ilGetPName(v);
+  if (ilIsFixnum(v)) return std::to_string(ilGetInt(v));
+  if (ilIsString(v)) return "\"" + std::string(ilGetString(v), ilGetStringLength(v)) + "\"";
+  if (ilIsFloat(v)) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%g", ilGetDouble(v));
+    return b;
+  }
+  return ilPrintToString(v);
+}
+
 // What one read gives, with the warnings it left on standard output and
 // the reports on standard error.
 struct Outcome {
@@ -42,7 +71,7 @@ Outcome read_text(const char* text, int line_mode = IL_READ_LINE, int syntax_mod
   o.out = testing::internal::GetCapturedStdout();
   o.err = testing::internal::GetCapturedStderr();
   o.failed = !ok;
-  if (ok) o.value = ilPrintToString(ilCar(result));
+  if (ok) o.value = plain(ilCar(result));
   return o;
 }
 
@@ -63,7 +92,7 @@ std::vector<std::string> read_all(const char* text, const char* name, std::strin
     }
     ilValue v = ilCar(result);
     if (ilIsNil(v)) break;
-    out.push_back(ilPrintToString(v));
+    out.push_back(plain(v));
   }
   std::string e = testing::internal::GetCapturedStderr();
   if (err) *err = e;
@@ -318,10 +347,10 @@ TEST_F(lang_reader, SwitchesChangeTheForms) {
   EXPECT_EQ(read_text("(a b . c)").value, "((a b . c))");
 }
 
-ilValue eval_hook_seen = ilNil;
+std::string eval_hook_seen;
 bool eval_hook_scheme = false;
 ilValue fake_eval(ilValue form, bool scheme) {
-  eval_hook_seen = form;
+  eval_hook_seen = plain(form);
   eval_hook_scheme = scheme;
   return ilMakeInt(7);
 }
@@ -330,7 +359,7 @@ TEST_F(lang_reader, ReadTimeEvaluationAndSchemeMode) {
   EXPECT_EQ(read_text("(a #.(f 1))").value, "((a (f 1)))");
   iliSetReadEvalHook(fake_eval);
   EXPECT_EQ(read_text("(a #.(f 1))").value, "((a 7))");
-  EXPECT_EQ(ilPrintToString(eval_hook_seen), "(f 1)");
+  EXPECT_EQ(eval_hook_seen, "(f 1)");
   EXPECT_FALSE(eval_hook_scheme);
   EXPECT_EQ(read_text("#.x", IL_READ_LINE, IL_SYNTAX_SCM).value, "(7)");
   EXPECT_TRUE(eval_hook_scheme);
@@ -354,10 +383,10 @@ TEST_F(lang_reader, OneExpressionAtATimeLeavesTheRestOfTheLine) {
   iliInitStringSource(&s, "a (b c) d\ne");
   iliResetReaderCounters();
   std::vector<std::string> got;
-  for (int i = 0; i < 5; ++i) got.push_back(ilPrintToString(iliReadFrom(&s.source, 0, IL_READ_ONE)));
+  for (int i = 0; i < 5; ++i) got.push_back(plain(iliReadFrom(&s.source, 0, IL_READ_ONE)));
   EXPECT_EQ(got, (std::vector<std::string>{"a", "(b c)", "d", "e", "nil"}));
-  EXPECT_EQ(ilPrintToString(iliReadString("", 0, IL_READ_LINE)), "nil");
-  EXPECT_EQ(ilPrintToString(iliReadString("\n", 0, IL_READ_LINE)), "t");
+  EXPECT_EQ(plain(iliReadString("", 0, IL_READ_LINE)), "nil");
+  EXPECT_EQ(plain(iliReadString("\n", 0, IL_READ_LINE)), "t");
 }
 
 TEST_F(lang_reader, LinesAreRecordedOnTheForms) {
