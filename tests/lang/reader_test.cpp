@@ -9,6 +9,7 @@
 
 #include "lang/core/il.h"
 #include "lang/core/reader.h"
+#include "lang/lib/ports.h"
 #include "runtime/kw.h"
 
 namespace {
@@ -554,6 +555,60 @@ TEST_F(lang_reader, EchoWritesWhatIsRead) {
   ilSetValue(ilIntern("_echo"), ilNil);
   EXPECT_EQ(o.value, "(ab)");
   EXPECT_EQ(o.out, "a\\\nb\n");
+}
+
+}  // namespace
+
+namespace {
+
+struct ProgramEnded {
+  int status;
+};
+void end_program(int status) { throw ProgramEnded{status}; }
+
+TEST_F(lang_reader, PortsAndTheInputPortStack) {
+  // An explicit port: its line counts on, and its end gives nil.
+  ilValue port = ilMakeStringInPort("a b\nc\n", true);
+  iliResetReaderCounters();
+  EXPECT_EQ(plain(iliRead(port, 0, IL_READ_LINE)), "(a b)");
+  EXPECT_EQ(plain(iliRead(port, 0, IL_READ_LINE)), "(c)");
+  EXPECT_EQ(plain(iliRead(port, 0, IL_READ_LINE)), "nil");
+
+  // The current input port: the end of an included text continues with the
+  // text that included it, and the end of the outermost input ends the
+  // program.
+  ilValue saved_piport = ilGetValue(ilIntern("piport"));
+  ilValue outer = ilMakeStringInPort("from outer\n", true);
+  ilValue inner = ilMakeStringInPort("from inner", true);
+  ilSetValue(ilIntern("piport"), inner);
+  ilSetValue(ilIntern("piportlist"), ilCons(outer, ilNil));
+  iliSetReaderExitHook(end_program);
+  iliResetReaderCounters();
+  EXPECT_EQ(plain(iliRead(ilNil, 0, IL_READ_LINE)), "(from inner)");
+  EXPECT_EQ(ilGetValue(ilIntern("piport")), outer);
+  EXPECT_EQ(plain(iliRead(ilNil, 0, IL_READ_LINE)), "(from outer)");
+  int status = -1;
+  try {
+    iliRead(ilNil, 0, IL_READ_LINE);
+  } catch (const ProgramEnded& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 0);
+  iliSetReaderExitHook(nullptr);
+  ilSetValue(ilIntern("piport"), saved_piport);
+  ilSetValue(ilIntern("piportlist"), ilNil);
+}
+
+TEST_F(lang_reader, ClosePortOnErrorClosesTheExplicitPort) {
+  ilValue port = ilMakeStringInPort("a = = b\nc\n", true);
+  ilSetValue(ilIntern("_closePortOnError"), ilSymT());
+  iliResetReaderCounters();
+  ilValue result;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ilErrSet([&] { return iliRead(port, 0, IL_READ_LINE); }, true, &result));
+  testing::internal::GetCapturedStderr();
+  ilSetValue(ilIntern("_closePortOnError"), ilNil);
+  EXPECT_EQ(ilPortOf(port)->open_state, IL_PORT_CLOSED);
 }
 
 }  // namespace
