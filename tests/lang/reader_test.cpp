@@ -304,7 +304,8 @@ TEST_F(lang_reader, StringsAndTheirEscapes) {
   // A newline inside brackets stays in the string as a space, or as itself
   // when asked; at top level it ends the string.
   EXPECT_EQ(read_text("(f \"a\nb\")").value, "((f \"a b\"))");
-  _iliKeepNLInString(ilSymT());
+  ilValue flag = ilSymT();
+  ilCallBuiltin(ilIntern("_iliKeepNLInString"), 1, &flag);
   ilValue kept = ilCar(ilCdr(ilCar(iliReadString("(f \"a\nb\")", 0, IL_READ_LINE))));
   EXPECT_STREQ(ilGetString(kept), "a\nb");
   EXPECT_EQ(_iliKeepNLInString(ilNil), ilSymT());

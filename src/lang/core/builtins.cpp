@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/reader.h"
 #include "lang/lib/format.h"
 #include "lang/lib/printer.h"
 #include "runtime/kw.h"
@@ -502,6 +503,7 @@ void init_atoms() {
   register_plist_builtins();
   register_error_builtins();
   register_template_builtins();
+  register_reader_builtins();
   register_port_builtins();
   register_printer_builtins();
   register_format_builtins();

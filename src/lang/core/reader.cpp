@@ -603,3 +603,16 @@ ilValue _iliKeepNLInString(ilValue flag) {
   switches.keep_nl_in_string = ilIsTrue(flag);
   return before ? ilSymT() : ilNil;
 }
+
+namespace {
+
+ilValue bi_keep_nl_in_string(int, ilValue* a) { return _iliKeepNLInString(a[0]); }
+
+const ilBuiltinRow kReaderRows[] = {
+    {"_iliKeepNLInString", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_keep_nl_in_string, 0},
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+void il::register_reader_builtins() { ilAddFuncArray(kReaderRows); }

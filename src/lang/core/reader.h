@@ -132,6 +132,11 @@ enum ilToken {
 // The name of a token as the scanner trace shows it.
 const char* iliTokenName(int token);
 
+namespace il {
+// The reader's built-ins (_iliKeepNLInString).
+void register_reader_builtins();
+}  // namespace il
+
 namespace il::rd {
 
 inline constexpr int kTokenMax = 8192;
