@@ -613,3 +613,16 @@ TEST_F(lang_reader, ClosePortOnErrorClosesTheExplicitPort) {
 }
 
 }  // namespace
+
+namespace {
+
+ilValue read_inner_string(ilValue, bool) { return ilCar(iliReadString("(x y)", 0, IL_READ_LINE)); }
+
+TEST_F(lang_reader, AReadInsideAReadLeavesTheOuterBracketsOpen) {
+  iliSetReadEvalHook(read_inner_string);
+  Outcome o = read_text("(a #.b\n c)");
+  EXPECT_EQ(o.value, "((a (x y) c))");
+  EXPECT_EQ(o.out, "");
+}
+
+}  // namespace

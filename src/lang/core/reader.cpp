@@ -467,6 +467,7 @@ namespace {
 
 // What a read saves on entry and restores on exit, so that reads nest.
 struct SavedReader {
+  int scan_line, prev;
   int last_token, completeness, errors, warnings, line_mode, syntax_mode;
   bool in_string, in_block_comment, explicit_port;
   ilReaderSource* source;
@@ -478,6 +479,8 @@ struct SavedReader {
 void save(SavedReader& sv) {
   ScanState& s = scan();
   ReadState& r = read_state();
+  sv.scan_line = s.line;
+  sv.prev = s.prev;
   sv.last_token = s.last_token;
   sv.completeness = completeness;
   sv.errors = r.errors;
@@ -496,6 +499,8 @@ void save(SavedReader& sv) {
 void restore(SavedReader& sv) {
   ScanState& s = scan();
   ReadState& r = read_state();
+  s.line = sv.scan_line;
+  s.prev = sv.prev;
   s.last_token = sv.last_token;
   completeness = sv.completeness;
   r.errors = sv.errors;
@@ -592,10 +597,34 @@ ilValue iliRead(ilValue port, int syntax_mode, int line_mode) {
 }
 
 ilValue iliReadString(const char* text, int syntax_mode, int line_mode) {
-  ilStringSource s;
-  iliInitStringSource(&s, text);
+  // A text of its own starts with nothing open; whatever read is under way
+  // (a read-time evaluation reading a string) gets its brackets back.
+  auto outer = std::make_unique<ScanState>(scan());
   iliResetReaderCounters();
-  return iliReadFrom(&s.source, syntax_mode, line_mode);
+  int errors = read_state().errors;
+  auto put_back = [&] {
+    ScanState& s = scan();
+    s.paren = outer->paren;
+    s.brace = outer->brace;
+    s.paren_brace = outer->paren_brace;
+    s.bracket = outer->bracket;
+    s.innermost = outer->innermost;
+    s.backquote_depth = outer->backquote_depth;
+    s.command_mode = outer->command_mode;
+    s.skip_to_eol = outer->skip_to_eol;
+    s.in_expression = outer->in_expression;
+    read_state().errors = errors;
+  };
+  ilStringSource source;
+  iliInitStringSource(&source, text);
+  try {
+    ilValue v = iliReadFrom(&source.source, syntax_mode, line_mode);
+    put_back();
+    return v;
+  } catch (...) {
+    put_back();
+    throw;
+  }
 }
 
 ilValue _iliKeepNLInString(ilValue flag) {
