@@ -13,6 +13,7 @@
 #include "lang/lib/regex.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/objects.h"
+#include "lang/core/reader.h"
 #include "lang/lib/format.h"
 #include "lang/lib/printer.h"
 #include "runtime/kw.h"
@@ -513,6 +514,7 @@ void init_atoms() {
   register_string_builtins();
   register_regex_builtins();
   register_object_library_builtins();
+  register_reader_builtins();
   register_port_builtins();
   register_printer_builtins();
   register_format_builtins();
