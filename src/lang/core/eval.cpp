@@ -14,6 +14,7 @@ iliEvalState iliES;
 namespace {
 
 iliCompileFormFn compile_form = nullptr;
+iliCompileDeferredFn compile_deferred = nullptr;
 
 template <typename T>
 void set_limits(T* base, int entries, int reserve, T** top, T** limit, T** hard, T** soft) {
@@ -39,6 +40,11 @@ void set_limits(T* base, int entries, int reserve, T** top, T** limit, T** hard,
   std::exit(-1);
 }
 
+// Overflows are reported without a function name.
+[[noreturn]] void overflow_error(const char* fname, const char* text) {
+  iliSignalError(iliMakeError(fname, text, ilNil, false, "Error", fname != nullptr));
+}
+
 }  // namespace
 
 void iliInitStacks() {
@@ -62,7 +68,7 @@ void ilRuntimeStackOverflow() {
   if (iliES.ks_limit == iliES.ks_hard)
     second_overflow("*ERROR* Second stack overflow!!! Resuming at the most recent toplevel.\n");
   iliES.ks_limit = iliES.ks_hard;
-  ilError("", "Runtime Stack Overflow!!!");
+  overflow_error(nullptr, "Runtime Stack Overflow!!!");
 }
 
 void ilValueStackOverflow() {
@@ -70,8 +76,8 @@ void ilValueStackOverflow() {
     second_overflow(
         "*ERROR* Value stack (second) overflow!!! Resuming at the most recent toplevel.\n");
   iliES.vs_limit = iliES.vs_hard;
-  ilError("", "Value Stack Overflow!!! (possibly due to too many args in a call, too deeply "
-              "nested calls, or too large a function)");
+  overflow_error(nullptr, "Value Stack Overflow!!! (possibly due to too many args in a call, "
+                          "too deeply nested calls, or too large a function)");
 }
 
 void ilLiteralStackOverflow() {
@@ -79,8 +85,8 @@ void ilLiteralStackOverflow() {
     second_overflow(
         "*ERROR* Literal stack second overflow!!! Resuming at the most recent toplevel.\n");
   iliES.ls_limit = iliES.ls_hard;
-  ilError("INTERNAL",
-          "Literal Stack Overflow!!! (possibly due to too large a function definition)");
+  overflow_error("INTERNAL",
+                 "Literal Stack Overflow!!! (possibly due to too large a function definition)");
 }
 
 void iliResetKSLimit() {
@@ -226,6 +232,8 @@ iliFrame* iliUnwindKS(iliFrame* from, iliFrame* to) {
 
 void iliSetCompileForm(iliCompileFormFn fn) { compile_form = fn; }
 iliCompileFormFn iliGetCompileForm() { return compile_form; }
+void iliSetCompileDeferred(iliCompileDeferredFn fn) { compile_deferred = fn; }
+iliCompileDeferredFn iliGetCompileDeferred() { return compile_deferred; }
 
 bool iliSelfEvaluating(ilValue v) {
   if (v == ilNil || !ilIsCellWord(v)) return !ilIsListWord(v);

@@ -4,6 +4,7 @@
 // also run as functions.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
@@ -12,8 +13,14 @@ using namespace il;
 
 namespace {
 
+// The argument-type report for argument number `which` (from 1), by the
+// letter the primop's template gives it (the last letter serves the rest).
 [[noreturn]] void type_error(int code, int n, ilValue* args, uint32_t which) {
-  iliTypeErrorReport(ilPrimopCell(code), which, args, ilNil);
+  ilValue cell = ilPrimopCell(code);
+  const char* t = cell ? binary_cell(cell)->templ : nullptr;
+  char letter = 'g';
+  if (t && *t) letter = which <= std::strlen(t) ? t[which - 1] : t[std::strlen(t) - 1];
+  iliTypeErrorReport(cell, (which << 16) | (uint32_t(uint8_t(letter)) << 8), args, ilNil);
   (void)n;
 }
 
@@ -282,7 +289,6 @@ const ilBuiltinRow kSpecialFormRows[] = {
     {"break", 1, nullptr, IL_SYNTAX, 0, 0, nullptr, nullptr, 85},
     {"_ilExport", 1, nullptr, IL_SYNTAX, 2, 2, "sl", nullptr, 86},
     {"_ilNamed", 1, nullptr, IL_SYNTAX, 2, 2, "sl", nullptr, 87},
-    {"signp", 1, nullptr, IL_SYNTAX, 2, 2, "sg", nullptr, 88},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
 
