@@ -781,4 +781,59 @@ TEST_F(lang_eval, AKLambdaRecursionWithoutEndOverflowsAndRecovers) {
   }
 }
 
+TEST_F(lang_eval, ASecondValueStackOverflowResumesAtTheTopLevel) {
+  // An endless loop of pushes.
+  Asm a;
+  a.head(ilNil);
+  a.begin();
+  a.label("loop");
+  a.op(W(V_PushAcc));
+  a.jump(W(V_BranchBackward), "loop");
+  a.op(W(V_CodeEnd, 0, 1));
+  Depths before;
+  EXPECT_EQ(outcome([&] { return run(a); }),
+            "*Error* Value Stack Overflow!!! (possibly due to too many args in a call, too deeply "
+            "nested calls, or too large a function)");
+  EXPECT_EQ(iliES.vs_limit, iliES.vs_hard);
+  EXPECT_TRUE(Depths() == before);
+  ilValue result = ilNil;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ilTopLevelCall([&] { return run(a); }, &result));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "*ERROR* Value stack (second) overflow!!! Resuming at the most recent toplevel.\n");
+  EXPECT_TRUE(Depths() == before);
+}
+
+TEST_F(lang_eval, IsCallableKnowsFunctionsByEveryDesignator) {
+  ilValue no_function = ilIntern("evtNotAFunction");
+  ilValue autoloaded = ilIntern("evtAutoloaded");
+  ilPutPropNamed(autoloaded, ilMakeString("evt.il"), "autoload");
+  struct Case {
+    ilValue value;
+    const char* expected;
+  } cases[] = {
+      {ilIntern("list"), "t"},
+      {ilGetFunction(ilIntern("list")), "t"},
+      {rd("(lambda (x) x)"), "t"},
+      {rd("(1 2)"), "nil"},
+      {no_function, "nil"},
+      {autoloaded, "t"},
+      {ilMakeInt(3), "nil"},
+  };
+  for (const Case& c : cases) {
+    ilValue arg = c.value;
+    EXPECT_EQ(show(ilCallBuiltin(ilIntern("isCallable"), 1, &arg)), c.expected) << show(c.value);
+  }
+}
+
+TEST_F(lang_eval, ANamedArrayIsAssignedWithTheVariablesProtection) {
+  ilValue v = ilIntern("evtArrayName");
+  ilSetValue(v, ilNil);
+  ilValue protect = v;
+  ilCallBuiltin(ilIntern("setVarWriteProtect"), 1, &protect);
+  EXPECT_EQ(outcome([&] { return ilMakeArrayNamed(v, ilNil, 3); }),
+            "*Error* setq/set: Variable is protected and cannot be assigned to - evtArrayName");
+  EXPECT_EQ(ilGetValue(v), ilNil);
+}
+
 }  // namespace

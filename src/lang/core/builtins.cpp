@@ -474,6 +474,7 @@ void init_atoms() {
   register_template_builtins();
   register_primop_builtins();
   register_variable_builtins();
+  register_eval_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

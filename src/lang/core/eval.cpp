@@ -301,3 +301,27 @@ iliFrame* iliFindCallerFrame(const char* name) {
   }
   return nullptr;
 }
+
+namespace {
+
+ilValue bi_is_callable(int, ilValue* a) {
+  ilValue v = a[0];
+  if (ilIsFunction(v)) return il::sym.t;
+  if (ilIsListWord(v)) return il::t_or_nil(il::car_of(v) == il::sym.lambda);
+  if (!ilIsCellWord(v) || !il::is_symbol(v)) return ilNil;
+  if (il::symbol_cell(v)->function != ilNil) return il::sym.t;
+  // Stand-in until the context tables of contents: only an autoload
+  // property makes a symbol without a function callable.
+  return il::t_or_nil(ilGetPropNamed(v, "autoload") != ilNil);
+}
+
+const ilBuiltinRow kEvalRows[] = {
+    {"isCallable", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_is_callable, 0},
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+namespace il {
+void register_eval_builtins() { ilAddFuncArray(kEvalRows); }
+}  // namespace il
