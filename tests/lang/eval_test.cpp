@@ -836,4 +836,70 @@ TEST_F(lang_eval, ANamedArrayIsAssignedWithTheVariablesProtection) {
   EXPECT_EQ(ilGetValue(v), ilNil);
 }
 
+// A compiler of calls (f integer...) for the evaluation entries: the code
+// goes on the VS where it runs, and a literal-stack entry is used.
+ilValue* compile_call(ilValue form, ilValue, int) {
+  iliPushLiteral(ilCar(form), 0);
+  int n = int(ilLength(form)) - 1;
+  ilValue* start = iliES.vs_top + 1;
+  iliPushVS(W(V_CodeBegin, 0, n + 4));
+  iliPushVS(W(V_RefKGloFun, 0, n + 3));
+  for (ilValue l = ilCdr(form); l; l = ilCdr(l)) iliPushVS(ilVPushForm(ilVMakeInlineFixnum(ilGetInt(ilCar(l)))));
+  iliPushVS(P(V_Call, 0, n));
+  iliPushVS(W(V_CodeEnd, 0, 1));
+  iliPushVS(ilCar(form));
+  return start;
+}
+
+ilValue bi_eval_arg(int, ilValue* a) { return ilEval(a[0]); }
+
+const ilBuiltinRow kEvalRows[] = {
+    {"evtEvalArg", 0, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_eval_arg, 0},
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+TEST_F(lang_eval, EvaluationsRunTheirCodeWhereItWasCompiled) {
+  ilAddFuncArray(kEvalRows);
+  iliCompileFormFn saved = iliGetCompileForm();
+  iliSetCompileForm(compile_call);
+  iliLiteral* literal_top = iliES.ls_top;
+  Depths before;
+  EXPECT_EQ(outcome([&] { return ilEval(rd("(list 1 2)")); }), "(1 2)");
+  EXPECT_EQ(outcome([&] { return primop(15, "((list 3))"); }), "(3)");
+  EXPECT_EQ(outcome([&] { return primop(15, "(7)"); }), "7");
+  EXPECT_EQ(outcome([&] { return ilEval(ilIntern("?key")); }), "?key");
+  EXPECT_EQ(outcome([&] { return ilEval(rd("(car 5)")); }),
+            "*Error* car: argument #1 should be a list (type template = \"l\") - 5");
+  EXPECT_TRUE(Depths() == before);
+  EXPECT_EQ(iliES.ls_top, literal_top);
+
+  // A go inside a nested evaluation cannot reach a prog of the outer one.
+  Asm goer;
+  goer.head(ilIntern("evtGoer"));
+  goer.begin();
+  goer.lit(W(V_ProgGo, 31), ilIntern("there"));
+  goer.op(W(V_FunEnd, 0, 1));
+  define("evtGoer", make_function(FK_KLambda, 0, false, 0, 0, goer));
+  Asm outer;
+  outer.head(ilIntern("evtOuterProg"));
+  outer.begin();
+  outer.op(W(V_ProgBegin, 0, 0));
+  outer.jump(W(V_ProgLabel), "there");
+  outer.jump(W(V_BranchForward), "end");
+  outer.label("there");
+  outer.op(W(V_ProgLabel));
+  outer.head(ilIntern("there"));
+  outer.lit(W(V_RefKGloFun), ilIntern("evtEvalArg"));
+  outer.lit(P(V_LoadLiteral, 33), rd("(evtGoer)"));
+  outer.op(P(V_Call, 0, 1));
+  outer.op(W(V_ProgEnd, 0, 2));
+  outer.label("end");
+  outer.op(W(V_FunEnd, 0, 1));
+  ilValue fn = make_function(FK_KLambda, 0, false, 0, 0, outer);
+  EXPECT_EQ(outcome([&] { return call(fn, {}); }),
+            "*Error* go: target label cannot be in a different eval activation - there");
+  EXPECT_TRUE(Depths() == before);
+  iliSetCompileForm(saved);
+}
+
 }  // namespace

@@ -182,8 +182,10 @@ iliFrame* iliUnwindKS(iliFrame* from, iliFrame* to) {
         iliSetVSIndex(f.vs_mark);
         break;
       case KS_GENERIC:
-        iliES.generic_frame = uint16_t(f.mark | (f.vs_mark & 0xFF00));
-        iliSetVSIndex(f.vs_mark);
+        // The mark holds the enclosing generic call's frame index; the
+        // argument copies start at the VS index in word A.
+        iliES.generic_frame = f.vs_mark;
+        iliSetVSIndex(int(f.a & 0xFFFF) - 1);
         break;
       case KS_UNIT:
       case KS_UNIT2:

@@ -961,8 +961,8 @@ dispatch_return:
         iliPopKS();
         continue;
       case KS_GENERIC:
-        st->generic_frame = 0;
-        iliSetVSIndex(int(f->a & 0xFFFF) - 1);
+        st->generic_frame = f->vs_mark;
+        if (iliVSIndex() >= int(f->a & 0xFFFF)) iliSetVSIndex(int(f->a & 0xFFFF) - 1);
         iliPopKS();
         continue;
       case KS_MAP: case KS_MAPC: case KS_MAPCAR: case KS_MAPCAN: case KS_MAPLIST:

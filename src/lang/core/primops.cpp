@@ -71,8 +71,9 @@ ilValue array_access(int code, int n, ilValue* a) {
   if (!ilIsArray(a[0])) {
     if (code == 16 && ilIsUserObject(a[0]) && iliUserHas(a[0], IL_M_GET))
       return iliUserGetDispatch(a[0], a[1]);
-    // Stand-in until the arithmetic library's operator overloading.
-    type_error(code, n, a, 1);
+    // Stand-in until the arithmetic library's operator overloading: other
+    // values are refused as arrays.
+    iliTypeErrorReport(ilPrimopCell(code), (1u << 16) | (uint32_t('a') << 8), a, ilNil);
   }
   if (!ilIsImmediate(a[1])) ilErrorWithValue(name, "array index should be an integer", a[1]);
   int64_t i = ilGetInt(a[1]);
