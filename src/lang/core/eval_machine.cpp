@@ -1009,7 +1009,7 @@ map_step: {
   auto* cursors = reinterpret_cast<ilValue*>(f->a);
   int k = f->vs_mark;
   poll();
-  if (cursors[0] == ilNil) {
+  if (!ilIsListWord(cursors[0])) {
     acc = cursors[k];
     iliSetVSIndex(int(cursors - st->vs_base) - 2);
     iliPopKS();
