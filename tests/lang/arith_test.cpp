@@ -371,7 +371,7 @@ TEST_F(lang_arith, OverloadHandlersTakeWhatIsNotANumber) {
 
 TEST_F(lang_arith, OperationsNoHandlerTakesEndTheRun) {
   handlers_on = false;
-  EXPECT_EXIT(call_native("plus", "1 x"), ::testing::ExitedWithCode(1), "can't handle \\(plus 1 x\\)");
+  EXPECT_EXIT(call_native("plus", "1 x"), ::testing::ExitedWithCode(1), "can't handle \\(1 \\+ x\\)");
   // The form is printed in the printer's infix notation.
   EXPECT_EXIT(call("bitfield", "x 3 1"), ::testing::ExitedWithCode(1), "can't handle x<3:1>");
   EXPECT_EXIT(ilAddOverloadHandler(ilIntern("strcat"), string_handler), ::testing::ExitedWithCode(1),

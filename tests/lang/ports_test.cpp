@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "lang/core/il.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/format.h"
@@ -695,9 +696,9 @@ namespace {
 
 TEST_F(lang_ports, DumpAndTheDebuggerRoutinesShowBindingsAndCells) {
   ilValue x = ilIntern("dumpX"), y = ilIntern("dumpY");
-  il::bind_dynamic(x, ilMakeInt(1));
-  il::bind_dynamic(y, R("(2)"));
-  il::bind_dynamic(x, ilMakeInt(3));  // shown once, with its current value
+  iliBindSymbol(x, ilMakeInt(1));
+  iliBindSymbol(y, R("(2)"));
+  iliBindSymbol(x, ilMakeInt(3));  // shown once, with its current value
   ilValue errport = ilIntern("errport"), dbxport = ilIntern("dbxport");
   ilValue saved = ilGetValue(errport);
   std::string got = captured([&](ilValue port) {
@@ -712,9 +713,9 @@ TEST_F(lang_ports, DumpAndTheDebuggerRoutinesShowBindingsAndCells) {
     ilSetValue(errport, saved);
   });
   EXPECT_EQ(got, "dumpX = 3\n");
-  il::unbind_dynamic();
-  il::unbind_dynamic();
-  il::unbind_dynamic();
+  iliUnbindSymbol();
+  iliUnbindSymbol();
+  iliUnbindSymbol();
 
   ilValue sym = ilIntern("describedSymbol");
   ilSetValue(sym, ilMakeInt(5));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "lang/lib/ports.h"
 #include "runtime/kw.h"
 
@@ -160,10 +161,10 @@ std::string location_text() {
 }
 
 bool quiet_trap() {
-  for (size_t i = ks.size(); i-- > 0;) {
-    uint8_t t = ks[i].type;
-    if (t == F_ERRSET) return ks[i].mark == 0;
-    if (t == F_TOPLEVEL || t == F_CATCH_TOP || t == F_BOTTOM) return false;
+  for (iliFrame* f = iliES.ks_top; f >= iliES.ks_base; --f) {
+    uint8_t t = f->type;
+    if (t == KS_ERRSET) return (f->mark & 1) == 0;
+    if (t == KS_TOPLEVEL || t == KS_CATCH_TOP || t == KS_BOTTOM) return false;
   }
   return false;
 }

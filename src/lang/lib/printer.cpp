@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/ports.h"
 #include "runtime/kw.h"
@@ -451,7 +452,7 @@ void print_list(Sink& out, ilValue v, int level, int length, bool pretty, bool c
     ilValue indent = symbol_cell(indent_symbol)->value;
     long n = ilIsFixnum(indent) ? long(ilGetInt(indent)) : 0;
     if (n > 0 && text_on_line && !out.buffer) newline_and_indent(out);
-    bind_dynamic(indent_symbol, ilMakeInt(n + 1));
+    iliBindSymbol(indent_symbol, ilMakeInt(n + 1));
   }
   long lines_before = lines_printed;
   bool done = switches.printinfix && print_infix(out, v, level, length, pretty, call, raw);
@@ -485,12 +486,12 @@ void print_list(Sink& out, ilValue v, int level, int length, bool pretty, bool c
     // After a line break inside, the closing parenthesis lines up with the
     // list's start.
     out.space = false;
-    if (indent_symbol) unbind_dynamic();
+    if (indent_symbol) iliUnbindSymbol();
     indent_symbol = 0;
     if (pretty && lines_printed != lines_before) newline_and_indent(out);
     out.put(")");
   }
-  if (indent_symbol) unbind_dynamic();
+  if (indent_symbol) iliUnbindSymbol();
 }
 
 void print_value(Sink& out, ilValue v, int level, int length, bool pretty, bool call, bool raw) {
@@ -645,9 +646,9 @@ std::string hex_of(ilValue v) {
 void print_locals(ilValue port, long limit) {
   ilValue seen = ilNil;
   long printed = 0;
-  for (size_t i = ks.size(); i-- > 0 && (limit < 0 || printed < limit);) {
-    if (ks[i].type != F_BINDING) continue;
-    ilValue s = ks[i].a;
+  for (size_t i = size_t(iliKSDepth() + 1); i-- > 0 && (limit < 0 || printed < limit);) {
+    if (iliES.ks_base[i].type != KS_BINDING) continue;
+    ilValue s = iliES.ks_base[i].a;
     if (ilMemq(s, seen) != ilNil) continue;
     seen = ilCons(s, seen);
     std::string line = ilPrintString(s) + " = " + ilPrintString(symbol_cell(s)->value) + "\n";
@@ -718,16 +719,16 @@ ilValue bi_printlev(int n, ilValue* a) {
 ilValue bi_pprint(int n, ilValue* a) {
   ilValue port = port_or_default(n, a, 1, "poport");
   ilCheckOutputPort("pprint", port);
-  bind_dynamic(symbol_named("_ppport"), port);
+  iliBindSymbol(symbol_named("_ppport"), port);
   ilPrintValue(a[0], ilNoLimit, ilNoLimit, port, nullptr, true, false, false);
-  unbind_dynamic();
+  iliUnbindSymbol();
   return ilNil;
 }
 
 void pretty_print_function(ilValue symbol, ilValue port) {
   ilCheckOutputPort("pp", port);
   if (!is_symbol(symbol)) return;
-  bind_dynamic(symbol_named("_ppport"), port);
+  iliBindSymbol(symbol_named("_ppport"), port);
   ilValue fn = symbol_cell(symbol)->function;
   if (fn == ilNil) {
     ilPrintValue(symbol_cell(symbol)->value, ilNoLimit, ilNoLimit, port, nullptr, true, false, false);
@@ -744,10 +745,10 @@ void pretty_print_function(ilValue symbol, ilValue port) {
     ilPrintValue(fn, ilNoLimit, ilNoLimit, port, nullptr, true, false, false);
     ilTerpri(port);
   } else {
-    unbind_dynamic();
+    iliUnbindSymbol();
     ilErrorWithValue("pp", "illegal function definition", fn);
   }
-  unbind_dynamic();
+  iliUnbindSymbol();
 }
 
 // pp is a special form: the symbol comes unevaluated.
@@ -842,9 +843,9 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
   long printed = 0;
   long seen = 0;
   bool more = false;
-  for (size_t i = ks.size(); i-- > 0;) {
-    const Frame& f = ks[i];
-    if (f.type != F_NATIVE_CALL || !f.b) continue;
+  for (size_t i = size_t(iliKSDepth() + 1); i-- > 0;) {
+    const Frame& f = iliES.ks_base[i];
+    if (f.type != KS_NATIVE_CALL || !f.b) continue;
     if (seen++ < skip) continue;
     if (printed >= count) {
       more = true;
@@ -855,12 +856,12 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
     ilPrintValue(binary_cell(f.b)->owner, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
     ilPortPuts(" ...)\n", port);
     if (where) {
-      for (size_t j = i + 1; j < ks.size() && ks[j].type != F_NATIVE_CALL; ++j) {
-        if (ks[j].type != F_BINDING) continue;
+      for (size_t j = i + 1; j < size_t(iliKSDepth() + 1) && iliES.ks_base[j].type != KS_NATIVE_CALL; ++j) {
+        if (iliES.ks_base[j].type != KS_BINDING) continue;
         ilPortPuts("\t", port);
-        ilPrintValue(ks[j].a, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+        ilPrintValue(iliES.ks_base[j].a, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
         ilPortPuts(" = ", port);
-        ilPrintValue(symbol_cell(ks[j].a)->value, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+        ilPrintValue(symbol_cell(iliES.ks_base[j].a)->value, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
         ilPortPuts("\n", port);
       }
     }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "lang/lib/files.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
@@ -126,15 +127,16 @@ ilValue call_function(ilValue fn, int argc, const ilValue* argv) { return ilCall
 ilValue bi_catch(int, ilValue* a) {
   ilValue tag = a[0], body = a[1], handler = a[2];
   TrapRecord record;
-  size_t depth = ks.size();
-  ks_push(kCatchFrame, 0, reinterpret_cast<uintptr_t>(&record.result), tag);
+  iliFrame* frame = iliPushKS(kCatchFrame, reinterpret_cast<uintptr_t>(&record.result), tag);
+  int index = int(frame - iliES.ks_base);
   try {
     ilValue v = call_function(body, 0, nullptr);
-    ks_unwind_to(depth);
+    iliUnwindKS(iliES.ks_top, iliES.ks_base + index - 1);
     return v;
   } catch (const Jump& j) {
-    if (j.frame != depth) throw;
-    ks_unwind_to(depth);
+    if (j.frame != index) throw;
+    iliSetVSIndex(iliES.ks_base[index].vs_mark);
+    iliES.ks_top = iliES.ks_base + index - 1;
     ilValue thrown = record.result;
     ilValue args[2] = {ilCar(thrown), ilCar(ilCdr(thrown))};
     return call_function(handler, 2, args);
@@ -142,15 +144,9 @@ ilValue bi_catch(int, ilValue* a) {
 }
 
 ilValue bi_throw(int, ilValue* a) {
-  for (size_t i = ks.size(); i-- > 0;) {
-    const Frame& f = ks[i];
-    if (f.type == kCatchFrame && (f.b == a[0] || f.b == ilSymT())) {
-      ilValue delivered = ilList2(a[0], a[1]);
-      ks_unwind_to(i + 1);
-      *reinterpret_cast<ilValue*>(ks[i].a) = delivered;
-      throw Jump{i, 7};
-    }
-    if (f.type == F_ERRSET || f.type == F_TOPLEVEL || f.type == F_CATCH_TOP || f.type == F_BOTTOM) break;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (f->type == kCatchFrame && (f->b == a[0] || f->b == ilSymT())) ilJmp(f, ilList2(a[0], a[1]), 7);
+    if (f->type == KS_ERRSET || f->type == KS_TOPLEVEL || f->type == KS_CATCH_TOP) break;
   }
   ilError("throw", "no handler or try to throw across toplevel");
 }
@@ -158,12 +154,12 @@ ilValue bi_throw(int, ilValue* a) {
 void run_cleanup(void* fn) { call_function(reinterpret_cast<ilValue>(fn), 0, nullptr); }
 
 ilValue bi_unwind_protect(int, ilValue* a) {
-  size_t depth = ks.size();
   // The clean-up frame runs the clean-up when an unwind passes it, and when
   // it is popped after the body.
-  ks_push(F_CLEANUP, 0, reinterpret_cast<uintptr_t>(&run_cleanup), a[1]);
+  iliFrame* frame = iliPushKS(KS_NATIVE_CLEANUP, reinterpret_cast<uintptr_t>(&run_cleanup), a[1]);
+  int index = int(frame - iliES.ks_base);
   ilValue v = call_function(a[0], 0, nullptr);
-  ks_unwind_to(depth);
+  iliUnwindKS(iliES.ks_top, iliES.ks_base + index - 1);
   return v;
 }
 
