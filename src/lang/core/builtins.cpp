@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/compiler.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -510,6 +511,7 @@ void init_atoms() {
   register_plist_builtins();
   register_error_builtins();
   register_template_builtins();
+  register_compiler_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

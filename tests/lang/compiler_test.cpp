@@ -1,0 +1,413 @@
+// The v-code compiler: the words it emits for forms of both modes, the
+// function objects it makes (heads, counts, shapes, defaults blocks,
+// deferred bodies), call kinds and compile errors.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lang/core/compiler.h"
+#include "lang/core/il.h"
+#include "lang/core/vcode.h"
+
+namespace {
+
+// A small reader for fixtures: lists, strings, integers and symbols.
+ilValue read_form(const char*& p);
+
+void skip_blanks(const char*& p) {
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+}
+
+ilValue read_form(const char*& p) {
+  skip_blanks(p);
+  if (*p == '(') {
+    ++p;
+    // Held on the machine stack, where the collector finds it.
+    ilValue reversed = ilNil;
+    for (skip_blanks(p); *p && *p != ')'; skip_blanks(p)) {
+      ilValue item = read_form(p);
+      reversed = ilCons(item, reversed);
+    }
+    if (*p) ++p;
+    return ilReverse(reversed);
+  }
+  if (*p == '\'') {
+    ++p;
+    return ilList2(ilIntern("quote"), read_form(p));
+  }
+  if (*p == '"') {
+    const char* s = ++p;
+    while (*p && *p != '"') ++p;
+    ilValue v = ilMakeStringN(s, size_t(p - s));
+    if (*p) ++p;
+    return v;
+  }
+  const char* s = p;
+  while (*p && !std::isspace(static_cast<unsigned char>(*p)) && *p != '(' && *p != ')') ++p;
+  std::string tok(s, p);
+  char* end = nullptr;
+  long long n = std::strtoll(tok.c_str(), &end, 10);
+  if (!tok.empty() && *end == 0 && (std::isdigit(static_cast<unsigned char>(tok[0])) || tok.size() > 1)) return ilMakeInt(n);
+  if (tok == "nil") return ilNil;
+  return ilIntern(tok.c_str());
+}
+
+ilValue form_of(const char* text) { return read_form(text); }
+
+// One word per entry: an instruction as Name(b,w), an in-line integer by its
+// value, a literal as =printed.
+std::string show_word(ilValue w) {
+  if (!(w & 1)) {
+    if (ilIsCellOf(w, IL_FUNOBJ)) return "=<fn>";
+    return "=" + ilPrintToString(w);
+  }
+  ilVWord word = ilVWord(w);
+  if (word == ilVOptionalMarker) return "Marker";
+  int op = ilVOpcode(word);
+  if (ilVBaseOpcode(op) == V_InlineFixnum)
+    return ilVOpName(op) + "(" + std::to_string(ilVInlineFixnumValue(word)) + ")";
+  return ilVOpName(op) + "(" + std::to_string(ilVByte(word)) + "," + std::to_string(ilVOperand(word)) + ")";
+}
+
+// Words before the entry (names, defaults) and after the end of the code
+// (literals) are values even when odd.
+std::string listing(const ilValue* words, int n) {
+  std::string out;
+  bool values = true;
+  for (int i = 0; i < n; ++i) {
+    ilValue w = words[i];
+    int op = (w & 1) ? ilVBaseOpcode(ilVOpcode(ilVWord(w))) : -1;
+    if (op == V_CodeBegin) values = false;
+    std::string shown = values && w != ilVOptionalMarker ? "=" + ilPrintToString(w) : show_word(w);
+    if (values && ilIsCellOf(w, IL_FUNOBJ)) shown = "=<fn>";
+    out += (i ? " " : "") + shown;
+    if (op == V_CodeEnd || op == V_FunEnd) values = true;
+  }
+  return out;
+}
+
+std::string compile_listing(const char* text, int mode = ilModeDrevo) {
+  ilValue code = iliCompileForm(form_of(text), mode);
+  return listing(ilArrayElements(code), int(ilArraySize(code)));
+}
+
+// The error message a compile raises, or "no error".
+std::string compile_error(const char* text, int mode = ilModeDrevo) {
+  ilValue form = form_of(text);
+  ilValue result;
+  if (ilErrSet([&] { return iliCompileForm(form, mode); }, false, &result)) return "no error";
+  return ilPrintToString(ilGetProp(ilIntern("errset"), ilIntern("errset")));
+}
+
+// The first function object the top-level code of the form loads.
+ilValue first_function(const char* text, int mode = ilModeDrevo) {
+  ilValue code = iliCompileForm(form_of(text), mode);
+  for (int64_t i = 0; i < ilArraySize(code); ++i)
+    if (ilIsCellOf(ilArrayElements(code)[i], IL_FUNOBJ)) return ilArrayElements(code)[i];
+  return ilNil;
+}
+
+std::string function_listing(ilValue fun) { return listing(ilFunObjCode(fun), ilFunObjLength(fun)); }
+
+ilValue known_function(int, ilValue*) { return ilNil; }
+
+class lang_compiler : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ilInitLisp();
+    // A function known at compile time, so that calls of it need no check.
+    ilDefineBuiltin("knownFn", reinterpret_cast<void*>(+[](ilValue) -> ilValue { return ilNil; }), 0,
+                    ilUnlimited, "");
+    iliDefaultCompContext()->lazy_off = true;
+  }
+};
+
+struct Case {
+  const char* form;
+  const char* words;
+};
+
+TEST_F(lang_compiler, TopLevelFormsOfDrevoMode) {
+  const Case cases[] = {
+      // Constants: in-line integers to the limit of 22 bits, literals beyond.
+      {"5", "CodeBegin(0,0) InlineFixnum(5) CodeEnd(0,1)"},
+      {"2097151", "CodeBegin(0,0) InlineFixnum(2097151) CodeEnd(0,1)"},
+      {"-2097152", "CodeBegin(0,0) InlineFixnum(-2097152) CodeEnd(0,1)"},
+      {"2097152", "CodeBegin(0,0) LoadLiteral(0,2) CodeEnd(0,1) =2097152"},
+      {"nil", "CodeBegin(0,0) LoadNil(81,0) CodeEnd(0,1)"},
+      {"t", "CodeBegin(0,0) LoadT(81,0) CodeEnd(0,1)"},
+      {"\"s\"", "CodeBegin(0,0) LoadLiteral(0,2) CodeEnd(0,1) =\"s\""},
+      {"?key", "CodeBegin(0,0) LoadLiteral(0,2) CodeEnd(0,1) =?key"},
+      {"'a", "CodeBegin(0,0) LoadLiteral(33,2) CodeEnd(0,1) =a"},
+      {"x", "CodeBegin(0,0) RefKGloVar(0,2) CodeEnd(0,1) =x"},
+      // Calls: a known function, one not yet known (checked when run), an
+      // inline primitive and one with a wrong count; the arguments fuse
+      // with the pushes before them, a string argument stands in line.
+      {"(knownFn x 1)",
+       "CodeBegin(0,3) RefKGloFun(0,5) Push&RefKGloVar(0,5) Push&InlineFixnum(1) Push&Call(3,2) CodeEnd(0,1)"
+       " =knownFn =x"},
+      {"(later x \"s\")",
+       "CodeBegin(0,3) RefKGloFun(0,6) VerifyFun(0,3) Push&RefKGloVar(0,5) =\"s\" Push&Call(8,2) CodeEnd(0,1)"
+       " =later =x"},
+      {"(eq a b)", "CodeBegin(0,2) RefKGloVar(0,4) Push&RefKGloVar(0,4) Push&PCall(21,2) CodeEnd(0,1) =a =b"},
+      {"(eq a)", "CodeBegin(0,1) RefKGloVar(0,3) Push&PCall(149,1) CodeEnd(0,1) =a"},
+      {"(car x)",
+       "CodeBegin(0,2) RefKGloFun(0,4) Push&RefKGloVar(0,4) Push&Call(3,1) CodeEnd(0,1) =car =x"},
+      // A literal referred to twice is stored once.
+      {"(eq x x)", "CodeBegin(0,2) RefKGloVar(0,4) Push&RefKGloVar(0,3) Push&PCall(21,2) CodeEnd(0,1) =x"},
+      {"(knownFn)", "CodeBegin(0,1) RefKGloFun(0,3) Push&Call(3,0) CodeEnd(0,1) =knownFn"},
+      // Conditionals and their form ends; branch targets lie after the end.
+      {"(if a b)",
+       "CodeBegin(0,0) RefKGloVar(0,7) BranchIfNil(0,3) RefKGloVar(0,6) BranchForward(0,3) LoadNil(81,0)"
+       " FormEnd(10,2) CodeEnd(0,1) =a =b"},
+      {"(if a b c)",
+       "CodeBegin(0,0) RefKGloVar(0,7) BranchIfNil(0,3) RefKGloVar(0,6) BranchForward(0,3) RefKGloVar(0,5)"
+       " FormEnd(10,3) CodeEnd(0,1) =a =b =c"},
+      {"(if a then b c else d)",
+       "CodeBegin(0,0) RefKGloVar(0,8) BranchIfNil(11,4) RefKGloVar(0,7) RefKGloVar(0,7) BranchForward(12,3)"
+       " RefKGloVar(0,6) FormEnd(10,6) CodeEnd(0,1) =a =b =c =d"},
+      {"(and)", "CodeBegin(0,0) LoadT(20,0) FormEnd(20,0) CodeEnd(0,1)"},
+      {"(or)", "CodeBegin(0,0) LoadNil(21,0) FormEnd(21,0) CodeEnd(0,1)"},
+      {"(and a b)",
+       "CodeBegin(0,0) RefKGloVar(0,5) BranchIfNil(0,3) RefKGloVar(0,4) FormEnd(20,2) CodeEnd(0,1) =a =b"},
+      {"(or a b)",
+       "CodeBegin(0,0) RefKGloVar(0,5) BranchIfNonNil(0,3) RefKGloVar(0,4) FormEnd(21,2) CodeEnd(0,1) =a =b"},
+      {"(when a b)",
+       "CodeBegin(0,0) RefKGloVar(0,5) BranchIfNil(0,3) RefKGloVar(0,4) FormEnd(14,2) CodeEnd(0,1) =a =b"},
+      {"(unless a b)",
+       "CodeBegin(0,0) RefKGloVar(0,5) BranchIfNonNilLoadNil(0,3) RefKGloVar(0,4) FormEnd(15,2) CodeEnd(0,1)"
+       " =a =b"},
+      {"(while a b)",
+       "CodeBegin(0,0) RefKGloVar(0,6) BranchIfNilLoadT(0,4) RefKGloVar(0,5) BranchBackward(0,-3)"
+       " FormEnd(13,2) CodeEnd(0,1) =a =b"},
+      {"(cond (a b) (c))",
+       "CodeBegin(0,0) RefKGloVar(0,11) BranchIfNil(0,4) RefKGloVar(0,10) BranchForward(0,7) FormEnd(82,2)"
+       " RefKGloVar(0,8) BranchIfNil(0,3) BranchForward(0,3) FormEnd(82,1) FormEnd(19,2) CodeEnd(0,1)"
+       " =a =b =c"},
+      // An empty clause ends the cond with nil.
+      {"(cond (a) () (b))",
+       "CodeBegin(0,0) RefKGloVar(0,9) BranchIfNil(0,3) BranchForward(0,6) FormEnd(82,1) LoadNil(81,0)"
+       " BranchForward(0,3) FormEnd(82,0) FormEnd(19,3) CodeEnd(0,1) =a"},
+      {"(progn a 1)", "CodeBegin(0,0) RefKGloVar(0,4) InlineFixnum(1) FormEnd(29,2) CodeEnd(0,1) =a"},
+      {"(prog1 a b)",
+       "CodeBegin(0,1) RefKGloVar(0,5) Push&RefKGloVar(0,5) PopVS(0,0) FormEnd(27,2) CodeEnd(0,1)"
+       " =a =b"},
+      // Assignment and dynamic binding.
+      {"(setq x 1)", "CodeBegin(0,0) InlineFixnum(1) SetKGloVar(32,2) CodeEnd(0,1) =x"},
+      {"(let ((a 1) b) a)",
+       "CodeBegin(0,2) InlineFixnum(1) Push&LoadNil(81,0) Push&KLetBegin(2,4) RefKGloVar(0,3)"
+       " KLetEnd(2,2) CodeEnd(0,1) =a =b"},
+      {"(let () 1)", "CodeBegin(0,0) InlineFixnum(1) FormEnd(78,2) CodeEnd(0,1)"},
+      // A prog: its variables, the label chain and the exit for return.
+      {"(prog (i) top (go top))",
+       "CodeBegin(0,0) ProgBegin(1,8) ProgLabel(0,2) BranchForward(0,5) ProgLabel(0,0) =top ProgGo(31,4)"
+       " ProgEnd(1,3) CodeEnd(0,1) =i =top"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(compile_listing(c.form), c.words) << c.form;
+}
+
+TEST_F(lang_compiler, FunctionBodiesAndTailPositions) {
+  const Case cases[] = {
+      // A tail if: the then branch returns, the form end returns.
+      {"(lambda (c a) (if c a))",
+       "=nil =c =a CodeBegin(0,0) RefKLclVar(0,-3) BranchIfNil(0,3) RefKLclVar(0,-4) FunReturn(0,0)"
+       " LoadNil(81,0) EndReturn(10,2) FunEnd(0,1)"},
+      // A call there becomes the tail call and no return follows it.
+      {"(lambda (c) (if c (knownFn c) 1))",
+       "=nil =c CodeBegin(0,2) RefKLclVar(0,-2) BranchIfNil(0,4) RefKGloFun(0,6) Push&RefKLclVar(0,-5)"
+       " Push&TailCall(3,1) InlineFixnum(1) EndReturn(10,3) FunEnd(0,1) =knownFn"},
+      {"(lambda (c) (cond (c (eq c 1))))",
+       "=nil =c CodeBegin(0,2) RefKLclVar(0,-2) BranchIfNil(0,5) RefKLclVar(0,-4) Push&InlineFixnum(1)"
+       " Push&TailPCall(21,2) FormEnd(82,2) EndReturn(19,1) FunEnd(0,1)"},
+      // The last call of a body is left as an ordinary call.
+      {"(lambda (x) (setq x 2) (knownFn x))",
+       "=nil =x CodeBegin(0,2) InlineFixnum(2) SetKLclVar(32,-3) RefKGloFun(0,4) Push&RefKLclVar(0,-5)"
+       " Push&Call(3,1) FunEnd(0,2) =knownFn"},
+      {"(lambda () (let ((a 1)) a))",
+       "=nil CodeBegin(0,1) InlineFixnum(1) Push&KLetBegin(1,4) RefKGloVar(0,3) EndReturn(78,2) FunEnd(0,1)"
+       " =a"},
+      {"(lambda () (prog () 1))",
+       "=nil CodeBegin(0,0) ProgBegin(0,0) ProgLabel(0,0) BranchForward(0,3) InlineFixnum(1)"
+       " TailProgEnd(0,2) FunEnd(0,1)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(function_listing(first_function(c.form)), c.words) << c.form;
+}
+
+TEST_F(lang_compiler, DefinitionsAndParameterLists) {
+  // defun: the function, then the definition with its name and document.
+  EXPECT_EQ(compile_listing("(defun f (x) \"doc\" x)"),
+            "CodeBegin(0,0) LoadFunction(34,3) DefKGloFun(34,3) CodeEnd(0,1) =<fn> =f =\"doc\"");
+  ilValue f = first_function("(defun f (x) \"doc\" x)");
+  EXPECT_EQ(function_listing(f), "=f =x CodeBegin(0,0) RefKLclVar(0,-2) FunEnd(0,1)");
+
+  // Optional parameters: constant defaults stay in the head, computed ones
+  // get a defaults block; the template is the word before the entry.
+  ilValue g = first_function("(lambda (a @optional (b 1) (c (later)) @rest r \"gxg\") c)");
+  EXPECT_EQ(function_listing(g),
+            "=nil =a =b =c =r Marker =1 =unbound =\"gxg\" CodeBegin(2,1)"
+            " RefSLclVar(0,3) BranchIfBound(0,5) RefKGloFun(0,7) VerifyFun(0,1) Push&Call(8,0)"
+            " SetSLclVar(0,3) KDefaultsEnd(1,4) RefKLclVar(0,-14) FunEnd(0,1) =later");
+  EXPECT_EQ(ilGetInt(ilCallBuiltin(ilIntern("_ilCheckFormType"), 2,
+                                    std::vector<ilValue>{ilIntern("if"), form_of("(if a b)")}.data())),
+            10);
+  // Key parameters carry their keywords; constant defaults only: the
+  // defaults end alone.
+  ilValue k = first_function("(lambda (@key (x 'q) y) y)");
+  EXPECT_EQ(function_listing(k),
+            "=nil =x =y Marker =?x =?y =q =nil =nil CodeBegin(2,0) KDefaultsEnd(0,2)"
+            " RefKLclVar(0,-9) FunEnd(0,1)");
+}
+
+TEST_F(lang_compiler, FunctionShapesAndCounts) {
+  struct Shape {
+    const char* form;
+    int kind_shape, required, optional;
+  };
+  const Shape shapes[] = {
+      {"(lambda () 1)", 0x09, 0, 0},
+      {"(lambda (a b) 1)", 0x19, 2, 0},
+      {"(lambda (a @optional (b 1) (c (f)) @rest r \"gxg\") 1)", 0xE9, 1, 2},
+      {"(lambda (@key x) 1)", 0x39, 0, 1},
+      {"(lambda args 1)", 0x49, 0, 0},
+      {"(nlambda (a) 1)", 0x0F, 0, 0},
+      {"(nlambda (a (1 3)) 1)", 0x2F, 1, 2},
+      {"(nlambda (a (2 2 \"gg\")) 1)", 0xBF, 2, 0},
+      {"(macro (a (1 \"g\")) 1)", 0x9E, 1, 0},
+  };
+  for (const Shape& s : shapes) {
+    ilValue f = first_function(s.form);
+    ASSERT_TRUE(ilIsCellOf(f, IL_FUNOBJ)) << s.form;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(f);
+    EXPECT_EQ(bytes[1], s.kind_shape) << s.form;
+    EXPECT_EQ(bytes[3], s.optional) << s.form;
+    EXPECT_EQ(*reinterpret_cast<const uint16_t*>(bytes + 4), s.required) << s.form;
+  }
+}
+
+TEST_F(lang_compiler, SchemeModeLexicalVariablesAndDefinitions) {
+  const Case tops[] = {
+      {"(define x 1)", "CodeBegin(0,0) InlineFixnum(1) DefSGloVar(70,2) CodeEnd(0,1) =x"},
+      {"(define (f a) a)", "CodeBegin(0,0) LoadFunction(70,3) DefSGloVar(70,3) CodeEnd(0,1) =<fn> =f"},
+      {"y", "CodeBegin(0,0) RefSGloVar(0,2) CodeEnd(0,1) =y"},
+      {"(set! y 2)", "CodeBegin(0,0) InlineFixnum(2) SetSGloVar(32,2) CodeEnd(0,1) =y"},
+      {"(g 1)", "CodeBegin(0,2) RefSGloFun(0,4) Push&InlineFixnum(1) Push&Call(8,1) CodeEnd(0,1) =g"},
+      {"(let ((a 1)) a)", "CodeBegin(0,2) LoadFunction(78,4) Push&InlineFixnum(1) Push&ICall(78,1) CodeEnd(0,1) =<fn>"},
+  };
+  for (const Case& c : tops) EXPECT_EQ(compile_listing(c.form, ilModeScheme), c.words) << c.form;
+
+  // An inner lambda reads and sets its own slots and the outer function's
+  // slots one level out; it is made as a closure, and the outer function
+  // keeps its variables in a heap environment.
+  ilValue outer = first_function("(lambda (a b) (lambda (c) (set! b c) a))", ilModeScheme);
+  const uint8_t* ob = reinterpret_cast<const uint8_t*>(outer);
+  EXPECT_EQ(ob[2] & 0x30, 0x10);
+  EXPECT_EQ(function_listing(outer), "=nil =a =b CodeBegin(0,0) MakeClosure(0,2) FunEnd(0,1) =<fn>");
+  ilValue inner = ilFunObjCode(outer)[4 + 2];
+  ASSERT_TRUE(ilIsCellOf(inner, IL_FUNOBJ));
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(inner)[2] & 0x30, 0x20);
+  EXPECT_EQ(function_listing(inner),
+            "=<fn> =c CodeBegin(0,0) RefSLclVar(0,1) SetSLexVar(1,2) RefSLexVar(1,1) FunEnd(0,2)");
+  EXPECT_EQ(SVarGetName(inner, ilVMakeWord(V_RefSLexVar, 1, 2)), ilIntern("b"));
+  EXPECT_EQ(iliLookupLexVar(inner, ilIntern("a"), false), ilVMakeWord(V_RefSLexVar, 1, 1));
+  EXPECT_EQ(iliLookupLexVar(inner, ilIntern("zz"), false), 0u);
+  // A function that refers to nothing outside is loaded plainly.
+  ilValue plain = first_function("(lambda (a) (lambda (c) c))", ilModeScheme);
+  EXPECT_EQ(function_listing(plain), "=nil =a CodeBegin(0,0) LoadFunction(37,2) FunEnd(0,1) =<fn>");
+}
+
+TEST_F(lang_compiler, DeferredBodiesAreCompiledOnDemand) {
+  iliCompContext* cx = iliDefaultCompContext();
+  cx->lazy_off = false;
+  ilValue f = first_function("(lambda (a @optional (b (later))) (knownFn a b))");
+  cx->lazy_off = true;
+  ASSERT_TRUE(ilIsCellOf(f, IL_FUNOBJ));
+  EXPECT_EQ(function_listing(f),
+            "=nil =a =b Marker =unbound =nil CodeBegin(1,0) KCompile(1,1)"
+            " =((knownFn a b)) =((later)) FunEnd(0,1)");
+  ilValue ensure = ilIntern("_iliEnsureNotLazyFun");
+  EXPECT_EQ(ilCallBuiltin(ensure, 1, &f), ilSymT());
+  // Compiled on demand, the function has the code compiled at once would give.
+  ilValue eager = first_function("(lambda (a @optional (b (later))) (knownFn a b))");
+  EXPECT_EQ(function_listing(f), function_listing(eager));
+  EXPECT_NE(function_listing(f).find("KDefaultsEnd(1,2)"), std::string::npos);
+  EXPECT_EQ(ilCallBuiltin(ensure, 1, &f), ilNil);
+}
+
+TEST_F(lang_compiler, CallKindsOfSymbols) {
+  struct Kind {
+    const char* symbol;
+    const char* form;
+    int kind;
+  };
+  const Kind kinds[] = {
+      {"knownFn", "(knownFn 1)", 3},  {"car", "(car x)", 3},        {"eq", "(eq a b)", 4},
+      {"eq", "(eq a)", 5},            {"neverDefined", "(neverDefined)", 8},
+      {"while", "(while a b)", 13},   {"setq", "(setq a 1)", 32},   {"set!", "(set! a 1)", 32},
+      {"let*", "(let* () 1)", 76},
+  };
+  for (const Kind& k : kinds) EXPECT_EQ(iliCheckFormType(ilIntern(k.symbol), form_of(k.form)), k.kind) << k.form;
+}
+
+TEST_F(lang_compiler, CompileErrors) {
+  struct Err {
+    const char* form;
+    int mode;
+    const char* message;
+  };
+  const Err errors[] = {
+      {"(setq ?k 1)", ilModeDrevo, "keyword cannot be used as variable"},
+      {"(setq t 1)", ilModeDrevo, "illegal variable name"},
+      {"(if a b c d)", ilModeDrevo, "too many arguments (missing then?)"},
+      {"(if a then else b)", ilModeDrevo, "empty then clause"},
+      {"(lambda (a @optional) 1)", ilModeDrevo, "@optional/@key given but no variables follow"},
+      {"(lambda (@optional a @key b) 1)", ilModeDrevo, "can't have more than one @optional/@key in an argument list"},
+      {"(lambda (a @rest) 1)", ilModeDrevo, "@rest must be followed by a formal parameter"},
+      {"(lambda (nil) 1)", ilModeDrevo, "nil cannot be used as a variable"},
+      {"(lambda (t) 1)", ilModeDrevo, "t is reserved and cannot be used as a variable"},
+      {"(lambda (?a) 1)", ilModeDrevo, "keyword cannot be used as a variable"},
+      {"(lambda (1) 1)", ilModeDrevo, "formal argument must be a symbol"},
+      {"(lambda (@optional (a 1 2)) 1)", ilModeDrevo, "bad default form in an argument list"},
+      {"(lambda (@optional (a '(1 2) 3)) 1)", ilModeDrevo, "bad default form in an argument list"},
+      {"(lambda (a \"\") 1)", ilModeDrevo, "type template must not be empty string"},
+      {"(lambda (a \"g\" b) 1)", ilModeDrevo, "type template in a formal arg list must be string"},
+      {"(lambda (a \"#\") 1)", ilModeDrevo, "illegal type character found in type template"},
+      {"(nlambda (a b) 1)", ilModeDrevo, "nlambda/macro must have only one formal argument"},
+      {"(nlambda (a (1)) 1)", ilModeDrevo, "too few entries in argument spec"},
+      {"(nlambda (a (1 2 \"g\" 4)) 1)", ilModeDrevo, "too many entries in argument spec"},
+      {"(nlambda (a (3 2)) 1)", ilModeDrevo, "upper limit in argument spec. must be >= lower limit"},
+      {"(nlambda (a (-1 2)) 1)", ilModeDrevo, "lower limit in argument spec. must be >=0"},
+      {"(nlambda (a 5) 1)", ilModeDrevo, "argument spec. for nlambda/macro must be a list"},
+      {"(nlambda () 1)", ilModeDrevo, "a formal argument list is required"},
+      {"(go (x))", ilModeDrevo, "computed go in prog is not supported"},
+      {"(go x)", ilModeScheme, "not supported in Scheme"},
+      {"(nlambda (a) 1)", ilModeScheme, "Scheme does not allow NLambdas"},
+      {"(prog (1) 1)", ilModeDrevo, "local vars must be symbol"},
+      {"(define 1 2)", ilModeScheme, "bad syntax"},
+      {"(procedure f 1)", ilModeDrevo, "illegal formal list"},
+      {"(let a 1)", ilModeDrevo, "local bindings must be a proper list"},
+      {"(let ((a 1 2)) 1)", ilModeDrevo, "bad variable binding form"},
+      {"(let ((a)) 1)", ilModeScheme, "illegal binding form"},
+      {"(setq a)", ilModeDrevo, "too few arguments"},
+  };
+  for (const Err& e : errors) EXPECT_NE(compile_error(e.form, e.mode).find(e.message), std::string::npos)
+        << e.form << ": " << compile_error(e.form, e.mode);
+  // A form that is not a proper list.
+  ilValue improper = ilCons(ilIntern("knownFn"), ilMakeInt(1));
+  ilValue result;
+  EXPECT_FALSE(ilErrSet([&] { return iliCompileForm(improper, ilModeDrevo); }, false, &result));
+}
+
+TEST_F(lang_compiler, TopLevelCodeGoesOnTheCodeBuffer) {
+  iliCompContext* cx = iliDefaultCompContext();
+  size_t before = *cx->vs_top;
+  ilValue* start = VcodeComp(cx, form_of("(eq x 1)"), nullptr, ilModeDrevo, ilNil);
+  EXPECT_EQ(start, cx->vs + before);
+  int n = int(*cx->vs_top - before);
+  EXPECT_EQ(listing(start, n), "CodeBegin(0,2) RefKGloVar(0,4) Push&InlineFixnum(1) Push&PCall(21,2) CodeEnd(0,1) =x");
+  *cx->vs_top = before;
+}
+
+}  // namespace
