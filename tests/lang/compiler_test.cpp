@@ -201,6 +201,38 @@ TEST_F(lang_compiler, TopLevelFormsOfDrevoMode) {
        "CodeBegin(0,2) InlineFixnum(1) Push&LoadNil(81,0) Push&KLetBegin(2,4) RefKGloVar(0,3)"
        " KLetEnd(2,2) CodeEnd(0,1) =a =b"},
       {"(let () 1)", "CodeBegin(0,0) InlineFixnum(1) FormEnd(78,2) CodeEnd(0,1)"},
+      // Loops: the loop variable is assigned at the top of each round; the
+      // exit lies after the form end, which the check skips.
+      {"(for i 1 10 x)",
+       "CodeBegin(0,2) InlineFixnum(10) Push&InlineFixnum(1) ForBegin(0,5) SetKGloVar(22,5) RefKGloVar(0,5)"
+       " ForCheck(0,-2) FormEnd(22,4) CodeEnd(0,1) =i =x"},
+      {"(foreach e l e)",
+       "CodeBegin(0,2) RefKGloVar(0,7) ForeachBegin(0,5) SetKGloVar(23,6) RefKGloVar(0,5) ForeachCheck(0,-2)"
+       " FormEnd(23,3) CodeEnd(0,1) =l =e"},
+      // case: in-line integers, comparator blocks, atoms in line, the
+      // catch-all clause; caseq: an integer beyond the in-line range.
+      {"(case k (1 a) ((x y) b) (\"s\" c) (t d))",
+       "CodeBegin(0,0) RefKGloVar(0,23) BranchIfNeqx(0,5) InlineFixnum(1) RefKGloVar(0,21) BranchForward(0,18)"
+       " FormEnd(82,2) BranchIfNmember(0,5) LitBlock(2,18) RefKGloVar(0,19) BranchForward(0,13) FormEnd(82,2)"
+       " BranchIfNequal(0,5) =\"s\" RefKGloVar(0,15) BranchForward(0,8) FormEnd(82,2) LoadT(81,0)"
+       " RefKGloVar(0,12) BranchForward(0,4) FormEnd(82,2) LoadNil(81,0) FormEnd(16,5) CodeEnd(0,1)"
+       " =k =a =x =y =b =c =d"},
+      {"(caseq k (x a) (4000000 b))",
+       "CodeBegin(0,0) RefKGloVar(0,14) BranchIfNeq(0,5) =x RefKGloVar(0,12) BranchForward(0,9) FormEnd(82,2)"
+       " BranchIfNequalx(0,5) LoadLiteral(0,9) RefKGloVar(0,9) BranchForward(0,4) FormEnd(82,2) LoadNil(81,0)"
+       " FormEnd(17,3) CodeEnd(0,1) =k =a =4000000 =b"},
+      // Properties, increments and the calls that take arguments as written.
+      {"(getq o p)", "CodeBegin(0,0) RefKGloVar(0,3) GetProp(44,3) CodeEnd(0,1) =o =p"},
+      {"(putpropq o 1 p)", "CodeBegin(0,1) RefKGloVar(0,4) Push&InlineFixnum(1) PutProp(46,3) CodeEnd(0,1) =o =p"},
+      {"(postdecrement x)", "CodeBegin(0,0) LRefGloVar(69,3) AssignOp(50,-1) CodeEnd(0,1) =x"},
+      {"(defprop s v p)", "CodeBegin(0,4) RefKGloFun(0,6) =s =v =p Push&Call(58,3) CodeEnd(0,1) =defprop"},
+      {"(errset (knownFn) t)",
+       "CodeBegin(0,3) RefKGloFun(0,5) Push&LoadFunction(37,5) Push&LoadT(81,0) Push&Call(67,2) CodeEnd(0,1)"
+       " =errset =<fn>"},
+      // Sequential and recursive lets call a function over their variables.
+      {"(letseq ((a 1) (b a)) b)",
+       "CodeBegin(0,3) LoadFunction(78,4) Push&ArgsOriginal(0,2) Call(76,2) CodeEnd(0,1) =<fn>"},
+      {"(letrec ((a 1)) a)", "CodeBegin(0,2) LoadFunction(78,4) Push&ArgsUnbound(0,1) Call(77,1) CodeEnd(0,1) =<fn>"},
       // A prog: its variables, the label chain and the exit for return.
       {"(prog (i) top (go top))",
        "CodeBegin(0,0) ProgBegin(1,8) ProgLabel(0,2) BranchForward(0,5) ProgLabel(0,0) =top ProgGo(31,4)"
@@ -229,6 +261,11 @@ TEST_F(lang_compiler, FunctionBodiesAndTailPositions) {
       {"(lambda () (let ((a 1)) a))",
        "=nil CodeBegin(0,1) InlineFixnum(1) Push&KLetBegin(1,4) RefKGloVar(0,3) EndReturn(78,2) FunEnd(0,1)"
        " =a"},
+      {"(lambda (x) (preincrement x))", "=nil =x CodeBegin(0,0) LRefGloVar(68,-2) AssignOp(49,1) FunEnd(0,1)"},
+      // The values of a sequential let are stored in order.
+      {"(letseq ((a 1) (b a)) b)",
+       "=nil =a =b CodeBegin(0,0) InlineFixnum(1) SetKLclVar(74,-4) RefKLclVar(0,-5) SetKLclVar(74,-5)"
+       " RefKLclVar(0,-6) FunEnd(0,1)"},
       {"(lambda () (prog () 1))",
        "=nil CodeBegin(0,0) ProgBegin(0,0) ProgLabel(0,0) BranchForward(0,3) InlineFixnum(1)"
        " TailProgEnd(0,2) FunEnd(0,1)"},
@@ -295,8 +332,14 @@ TEST_F(lang_compiler, SchemeModeLexicalVariablesAndDefinitions) {
       {"(set! y 2)", "CodeBegin(0,0) InlineFixnum(2) SetSGloVar(32,2) CodeEnd(0,1) =y"},
       {"(g 1)", "CodeBegin(0,2) RefSGloFun(0,4) Push&InlineFixnum(1) Push&Call(8,1) CodeEnd(0,1) =g"},
       {"(let ((a 1)) a)", "CodeBegin(0,2) LoadFunction(78,4) Push&InlineFixnum(1) Push&ICall(78,1) CodeEnd(0,1) =<fn>"},
+      {"(let* ((a 1) (b a)) b)",
+       "CodeBegin(0,3) LoadFunction(78,4) Push&ArgsUnbound(0,2) ICall(76,2) CodeEnd(0,1) =<fn>"},
   };
   for (const Case& c : tops) EXPECT_EQ(compile_listing(c.form, ilModeScheme), c.words) << c.form;
+  // Each variable of let* sees the ones before it, as slots of its frame.
+  EXPECT_EQ(function_listing(first_function("(let* ((a 1) (b a)) b)", ilModeScheme)),
+            "=nil =a =b CodeBegin(0,0) InlineFixnum(1) SetSLclVar(74,1) RefSLclVar(0,1) SetSLclVar(74,2)"
+            " RefSLclVar(0,2) FunEnd(0,1)");
 
   // An inner lambda reads and sets its own slots and the outer function's
   // slots one level out; it is made as a closure, and the outer function

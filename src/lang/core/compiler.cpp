@@ -5,6 +5,7 @@
 // the code vector of its function object.
 #include "lang/core/compiler.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -48,6 +49,9 @@ struct Fn {
   int depth = 0, max_depth = 0;
   bool head_only = false;           // an enclosing function known by its code vector only
   std::vector<size_t> prog_labels;  // last label of each open prog
+  // Names from this index on are not yet visible (the values of a
+  // sequential let are being compiled).
+  size_t visible = SIZE_MAX;
 };
 
 // Objects the compiler makes stay reachable until the next compile.
@@ -250,7 +254,7 @@ class Compiler {
   }
 
   int param_index(const Fn& fn, ilValue s) const {
-    for (size_t i = 0; i < fn.names.size(); ++i)
+    for (size_t i = 0; i < fn.names.size() && i < fn.visible; ++i)
       if (fn.names[i] == s) return int(i);
     return -1;
   }
@@ -531,6 +535,204 @@ class Compiler {
       case S_MPROCEDURE:
       case S_DEFINE:
         return compile_definition(code_, form, args);
+      case 16:
+      case 17:
+      case 18:
+        return compile_case(code_, form, args, n, tail);
+      case 22: {
+        ilValue var = car_of(args);
+        check_variable(code_, var, form);
+        compile(nth_arg(args, 2), false);
+        push();
+        compile(nth_arg(args, 1), false);
+        size_t begin = emit(ilVMakeWord(V_ForBegin, 0, 0));
+        if (++f_->depth > f_->max_depth) f_->max_depth = f_->depth;
+        size_t top = here();
+        assign(var, code_);
+        compile_body(cdr_of(cdr_of(cdr_of(args))), false);
+        size_t check = emit(ilVMakeWord(V_ForCheck, 0, 0));
+        set_operand(check, long(top) - long(check));
+        form_end(code_, n, tail);
+        resolve(begin);
+        pop(2);
+        return;
+      }
+      case 23:
+      case 24:
+      case 25:
+      case 26: {
+        ilValue var = car_of(args);
+        if (!is_symbol(var) || var == ilNil)
+          // Stand-in until the rewriters of the status built-ins: loops over
+          // several variables and the mapping forms of foreach.
+          form_error(code_, "not yet implemented for lists of variables", form);
+        check_variable(code_, var, form);
+        static const int begins[] = {V_ForeachBegin, V_ForallBegin, V_SetofBegin, V_ExistsBegin};
+        static const int words[] = {2, 2, 5, 2};
+        compile(nth_arg(args, 1), false);
+        size_t begin = emit(ilVMakeWord(begins[code_ - 23], 0, 0));
+        f_->depth += words[code_ - 23];
+        if (f_->depth > f_->max_depth) f_->max_depth = f_->depth;
+        size_t top = here();
+        assign(var, code_);
+        compile_body(cdr_of(cdr_of(args)), false);
+        size_t check = emit(ilVMakeWord(begins[code_ - 23] + 1, 0, 0));
+        set_operand(check, long(top) - long(check));
+        form_end(code_, n, tail);
+        resolve(begin);
+        pop(words[code_ - 23]);
+        return;
+      }
+      case 44:
+      case 45: {
+        if (code_ == 45) load_literal(car_of(args), 0); else compile(car_of(args), false);
+        emit_lit(V_GetProp, code_, nth_arg(args, 1));
+        return;
+      }
+      case 46:
+      case 47: {
+        if (code_ == 47) load_literal(car_of(args), 0); else compile(car_of(args), false);
+        push();
+        compile(nth_arg(args, 1), false);
+        emit_lit(V_PutProp, code_, nth_arg(args, 2));
+        pop(1);
+        return;
+      }
+      case 48:
+      case 49:
+      case 50:
+      case 51:
+        return compile_increment(code_, form, car_of(args));
+      case 52:
+      case 53: {
+        ilValue var = car_of(args);
+        check_variable(code_, var, form);
+        ilValue call = ilCons(ilIntern("_setbitfield"), args);
+        keep_value(call);
+        compile(call, false);
+        return assign(var, S_SETQ);
+      }
+      case 54: {
+        for (ilValue l = args; ilIsListWord(l); l = cdr_of(l)) {
+          ilValue d = car_of(l);
+          if (!ilIsListWord(d)) form_error(code_, "illegal declaration", form);
+          if (std::strcmp(pname(car_of(d)), "arrayref") != 0 || ilLength(d) != 3 || !is_symbol(nth_arg(d, 1)))
+            form_error(code_, "illegal array declaration", form);
+          ilValue make = ilList2(ilIntern("makeVector"), nth_arg(d, 2));
+          keep_value(make);
+          compile(make, false);
+          assign(nth_arg(d, 1), S_SETQ);
+        }
+        return form_end(code_, n, tail);
+      }
+      case 55:
+      case 56:
+      case 57: {
+        ilValue last = ilNil;
+        for (ilValue l = args; ilIsListWord(l); l = cdr_of(l)) {
+          SymbolCell* c = symbol_cell(car_of(l));
+          last = car_of(l);
+          if (code_ == 57) {
+            c->var_flags |= 0x80;
+            continue;
+          }
+          if (c->function) {
+            ilWarn(iliSyntaxName(code_), "function %s is already defined, declaration ignored", c->pname);
+            continue;
+          }
+          c->fn_flags = uint8_t((c->fn_flags & ~0x30) | (code_ == 56 ? 0x10 : 0x20));
+        }
+        if (code_ == 57) emit(ilVMakeWord(V_LoadNil, S_IMPLICIT, 0));
+        else emit_lit(V_LoadLiteral, S_QUOTE, last);
+        return;
+      }
+      case 58:
+      case 59:
+      case 60:
+      case 61:
+      case 62:
+      case 88: {
+        // A call in which some arguments are taken as written.
+        auto quoted = [code_](int i) {
+          return code_ == 58 || (code_ == 59 && i == 1) || (code_ == 60 && i == 2) ||
+                 ((code_ == 61 || code_ == 62 || code_ == 88) && i == 0);
+        };
+        emit_lit(V_RefKGloFun, 0, car_of(form));
+        int i = 0;
+        for (ilValue l = args; ilIsListWord(l); l = cdr_of(l), ++i) {
+          push();
+          if (quoted(i)) load_literal(car_of(l), 0); else compile(car_of(l), false);
+        }
+        push();
+        emit(ilVMakeWord(V_Call, code_, i));
+        pop(i + 1);
+        return;
+      }
+      case 63:
+      case 64: {
+        ilValue rest = code_ == 63 ? cdr_of(args) : args;
+        ilValue port = code_ == 63 ? car_of(args) : ilIntern("piport");
+        ilValue vars = cdr_of(rest);
+        ilValue call = ilList4(ilIntern("_fscanf"), port, car_of(rest), ilList2(ilIntern("quote"), vars));
+        keep_value(call);
+        if (mode_ == ilModeScheme) {
+          ilRplacd(cdr_of(cdr_of(cdr_of(call))), ilCons(ilCons(ilIntern("theEnvironment"), ilNil), ilNil));
+        }
+        return compile(call, tail);
+      }
+      case 65: {
+        ilValue var = car_of(args);
+        if (var != ilNil && !is_symbol(var)) form_error(code_, "argument #1 must be a symbol or nil", form);
+        ilValue call = ilCons(ilIntern("_sprintf"), cdr_of(args));
+        keep_value(call);
+        compile(call, false);
+        if (var != ilNil) assign(var, S_SETQ);
+        return;
+      }
+      case 66:
+      case 67:
+      case 68:
+      case 69: {
+        // The first argument (the body for measureTime) runs as a function
+        // without parameters.
+        ilValue body = code_ == 69 ? args : ilCons(car_of(args), ilNil);
+        keep_value(body);
+        ilValue fn = make_function(S_LAMBDA, ilNil, body, ilNil, false);
+        emit_lit(V_RefKGloFun, 0, car_of(form));
+        push();
+        load_function(fn, S_LAMBDA);
+        int count = 1;
+        if (code_ != 69)
+          for (ilValue l = cdr_of(args); ilIsListWord(l); l = cdr_of(l), ++count) {
+            push();
+            compile(car_of(l), false);
+          }
+        push();
+        emit(ilVMakeWord(V_Call, code_, count));
+        pop(count + 1);
+        return;
+      }
+      case 73:
+      case 74:
+        return compile_local_args(code_, form, args);
+      case 76:
+      case 77:
+        return compile_letseq(code_, form, args);
+      case 84: {
+        if (n == 1) {
+          emit_lit(V_RefKGloFun, 0, car_of(form));
+          compile_args_and_call(args, V_Call, code_);
+          return;
+        }
+        if (mode_ == ilModeScheme)
+          for (Fn* o = f_; o; o = o->outer)
+            if (o->fun) fun_cell(o->fun)->flags |= 0x10;
+        emit(ilVMakeWord(V_TheEnvironment, mode_ == ilModeScheme ? 1 : 0, 0));
+        return;
+      }
+      case 85:
+        emit(ilVMakeWord(V_Break, 0, 0));
+        return;
       default:
         form_error(code_, mode_ == ilModeScheme ? "not yet implemented for Scheme" : "not supported in DREVO", form);
     }
@@ -553,6 +755,132 @@ class Compiler {
       return;
     }
     emit_lit(drevo_declared(var) ? V_SetKGloVar : V_SetSGloVar, code_, var);
+  }
+
+  void compile_increment(int code_, ilValue form, ilValue var) {
+    check_variable(code_, var, form);
+    if (mode_ == ilModeScheme) {
+      if (ilVWord w = lex_lookup(var, false)) {
+        int depth = ilVOpcode(w) == V_RefSLexVar ? ilVByte(w) : 0;
+        emit(ilVMakeWord(V_LRefLexVar, depth, ilVOperand(w)));
+      } else {
+        emit_lit(V_LRefGloVar, drevo_declared(var) ? 69 : 73, var);
+      }
+    } else {
+      int i = param_index(*f_, var);
+      if (i >= 0 && f_->fun) {
+        size_t pos = emit(ilVMakeWord(V_LRefGloVar, 68, 0));
+        set_operand(pos, long(1 + i) - long(pos));
+      } else {
+        emit_lit(V_LRefGloVar, 69, var);
+      }
+    }
+    emit(ilVMakeWord(V_AssignOp, code_, code_ == 48 || code_ == 50 ? -1 : 1));
+  }
+
+  // case, caseq and decode: the key stays in acc while the clauses compare.
+  void compile_case(int code_, ilValue form, ilValue args, long n, bool tail) {
+    compile(car_of(args), false);
+    std::vector<size_t> outs;
+    ilValue else_sym = ilIntern("else");
+    for (ilValue l = cdr_of(args); ilIsListWord(l); l = cdr_of(l)) {
+      ilValue clause = car_of(l);
+      if (!ilIsListWord(clause) || !proper_list(clause)) form_error(code_, "illegal clause form", form);
+      ilValue head = car_of(clause);
+      if (ilIsListWord(head) && cdr_of(head) == ilNil) {
+        if (code_ == 18) ilWarn(iliSyntaxName(code_), "non-atom comparator - %s", ilPrintToString(head).c_str());
+        head = car_of(head);
+      }
+      size_t fail = SIZE_MAX;
+      if (head == sym.t || head == else_sym) {
+        emit(ilVMakeWord(V_LoadT, S_IMPLICIT, 0));
+      } else if (ilIsListWord(head)) {
+        if (!proper_list(head)) form_error(code_, "bad comparators in a clause", form);
+        if (code_ == 18) ilWarn(iliSyntaxName(code_), "non-atom comparator - %s", ilPrintToString(head).c_str());
+        std::vector<ilValue> items;
+        for (ilValue c = head; ilIsListWord(c); c = cdr_of(c)) items.push_back(car_of(c));
+        if (items.size() > 255) form_error(code_, "too many comparators (> 255) in a clause", form);
+        fail = emit(ilVMakeWord(code_ == 16 ? V_BranchIfNmember : V_BranchIfNmemq, 0, 0));
+        size_t block = raw(ilVMakeWord(V_LitBlock, int(items.size()), 0));
+        lit_block(block, items);
+      } else if (ilIsImmediate(head) && ilVFitsInline(ilGetInt(head))) {
+        fail = emit(ilVMakeWord(V_BranchIfNeqx, 0, 0));
+        raw(ilVMakeInlineFixnum(ilGetInt(head)));
+      } else if (ilIsImmediate(head)) {
+        fail = emit(ilVMakeWord(V_BranchIfNequalx, 0, 0));
+        size_t load = raw(ilVMakeWord(V_LoadLiteral, 0, 0));
+        lit_ref(load, head);
+      } else {
+        bool by_equal = code_ == 16 && !is_symbol(head);
+        fail = emit(ilVMakeWord(by_equal ? V_BranchIfNequal : V_BranchIfNeq, 0, 0));
+        raw(head);
+      }
+      compile_body(cdr_of(clause), tail);
+      if (tail) tail_return(); else outs.push_back(emit(ilVMakeWord(V_BranchForward, 0, 0)));
+      form_end(S_CLAUSE, ilLength(clause), false);
+      if (fail != SIZE_MAX) resolve(fail);
+    }
+    emit(ilVMakeWord(V_LoadNil, S_IMPLICIT, 0));
+    form_end(code_, n, tail);
+    for (size_t o : outs) resolve(o);
+  }
+
+  // The stores of a sequential or recursive let into the slots of the
+  // function that the let became; valid only as the start of its body.
+  void compile_local_args(int code_, ilValue form, ilValue args) {
+    if (!f_->fun || f_->code.empty() || !(ilVWord(f_->code.back()) & 1) ||
+        ilVOpcode(ilVWord(f_->code.back())) != V_CodeBegin)
+      ilErrorWithValue(iliSyntaxName(code_), "INTERNAL: body/local form not at function entry\n", form);
+    size_t slot = 0;
+    if (code_ == 74) f_->visible = 0;
+    for (ilValue l = args; ilIsListWord(l); l = cdr_of(l), ++slot) {
+      compile(car_of(l), false);
+      if (f_->mode == ilModeScheme) {
+        emit(ilVMakeWord(V_SetSLclVar, code_, int(slot + 1)));
+      } else {
+        size_t pos = emit(ilVMakeWord(V_SetKLclVar, code_, 0));
+        set_operand(pos, long(1 + slot) - long(pos));
+      }
+      if (code_ == 74) f_->visible = slot + 1;
+    }
+    f_->visible = SIZE_MAX;
+  }
+
+  // letseq (let*) and letrec: a function over the variables whose body
+  // first stores the values, called with placeholder arguments.
+  void compile_letseq(int code_, ilValue form, ilValue args) {
+    ilValue bindings = car_of(args);
+    if (!proper_list(bindings)) form_error(code_, "local bindings must be a proper list", form);
+    ilValue vars = ilNil, inits = ilNil;
+    int count = 0;
+    for (ilValue l = bindings; ilIsListWord(l); l = cdr_of(l), ++count) {
+      ilValue b = car_of(l), var = b, init = ilNil;
+      if (ilIsListWord(b)) {
+        if (!proper_list(b) || ilLength(b) > 2) form_error(code_, "bad variable binding form", form);
+        var = car_of(b);
+        init = nth_arg(b, 1);
+      }
+      check_variable(code_, var, form);
+      vars = ilCons(var, vars);
+      keep_value(vars);
+      inits = ilCons(init, inits);
+      keep_value(inits);
+    }
+    vars = ilReverse(vars);
+    keep_value(vars);
+    ilValue stores = ilCons(ilIntern(code_ == 76 ? "_ilSeqArgs" : "_ilRecArgs"), ilReverse(inits));
+    keep_value(stores);
+    ilValue body = ilCons(stores, cdr_of(args));
+    keep_value(body);
+    ilValue fn = make_function(S_LAMBDA, vars, body, ilNil, false);
+    emit_lit(V_LoadFunction, S_LET, fn);
+    push();
+    bool original = mode_ == ilModeDrevo && code_ == 76;
+    emit(ilVMakeWord(original ? V_ArgsOriginal : V_ArgsUnbound, 0, count));
+    f_->depth += count;
+    if (f_->depth > f_->max_depth) f_->max_depth = f_->depth;
+    emit(ilVMakeWord(mode_ == ilModeScheme ? V_ICall : V_Call, code_, count));
+    pop(count + 1);
   }
 
   void compile_if(ilValue form, ilValue args, long n, bool tail) {
@@ -962,6 +1290,10 @@ class Compiler {
       emit(ilVMakeWord(fn.mode == ilModeScheme ? V_SDefaultsEnd : V_KDefaultsEnd, computed, slots));
     }
     long forms = ilLength(body);
+    if (ilIsListWord(body) && ilIsListWord(car_of(body)) && is_symbol(car_of(car_of(body))) &&
+        (std::strcmp(pname(car_of(car_of(body))), "_ilSeqArgs") == 0 ||
+         std::strcmp(pname(car_of(car_of(body))), "_ilRecArgs") == 0))
+      --forms;
     compile_body(body, true);
     if (body == ilNil) emit(ilVMakeWord(V_LoadNil, S_IMPLICIT, 0));
     emit(ilVMakeWord(V_FunEnd, 0, int(forms)));
@@ -1141,7 +1473,10 @@ ilValue iliCompileForm(ilValue form, int mode) {
 
 int iliCheckFormType(ilValue symbol, ilValue form) {
   ilValue fn = symbol_cell(symbol)->function;
-  if (!ilIsCellWord(fn)) return 8;
+  if (!ilIsCellWord(fn)) {
+    int declared = symbol_cell(symbol)->fn_flags & 0x30;
+    return declared == 0x20 ? 6 : declared == 0x10 ? 3 : 8;
+  }
   int type = ilCellType(fn);
   if (type == IL_FUNOBJ) {
     int kind = fun_cell(fn)->kind_shape & 0x0F;
