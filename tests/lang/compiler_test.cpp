@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/core/compiler.h"
+#include "lang/core/eval.h"
 #include "lang/core/il.h"
 #include "lang/core/vcode.h"
 
@@ -356,6 +357,14 @@ TEST_F(lang_compiler, SchemeModeLexicalVariablesAndDefinitions) {
   EXPECT_EQ(SVarGetName(inner, ilVMakeWord(V_RefSLexVar, 1, 2)), ilIntern("b"));
   EXPECT_EQ(iliLookupLexVar(inner, ilIntern("a"), false), ilVMakeWord(V_RefSLexVar, 1, 1));
   EXPECT_EQ(iliLookupLexVar(inner, ilIntern("zz"), false), 0u);
+  // A function without names of its own has no frame of slots: the
+  // variable of the function around it is one environment out, as it is
+  // from a function with names.
+  ilValue holder = first_function("(lambda (a) (lambda () a))", ilModeScheme);
+  ilValue nameless = ilFunObjCode(holder)[3 + 2];
+  ASSERT_TRUE(ilIsCellOf(nameless, IL_FUNOBJ));
+  EXPECT_EQ(function_listing(nameless), "=<fn> CodeBegin(0,0) RefSLexVar(1,1) FunEnd(0,1)");
+  EXPECT_EQ(SVarGetName(nameless, ilVMakeWord(V_RefSLexVar, 1, 1)), ilIntern("a"));
   // A function that refers to nothing outside is loaded plainly.
   ilValue plain = first_function("(lambda (a) (lambda (c) c))", ilModeScheme);
   EXPECT_EQ(function_listing(plain), "=nil =a CodeBegin(0,0) LoadFunction(37,2) FunEnd(0,1) =<fn>");
@@ -443,14 +452,81 @@ TEST_F(lang_compiler, CompileErrors) {
   EXPECT_FALSE(ilErrSet([&] { return iliCompileForm(improper, ilModeDrevo); }, false, &result));
 }
 
-TEST_F(lang_compiler, TopLevelCodeGoesOnTheCodeBuffer) {
-  iliCompContext* cx = iliDefaultCompContext();
-  size_t before = *cx->vs_top;
-  ilValue* start = VcodeComp(cx, form_of("(eq x 1)"), nullptr, ilModeDrevo, ilNil);
-  EXPECT_EQ(start, cx->vs + before);
-  int n = int(*cx->vs_top - before);
-  EXPECT_EQ(listing(start, n), "CodeBegin(0,2) RefKGloVar(0,4) Push&InlineFixnum(1) Push&PCall(21,2) CodeEnd(0,1) =x");
-  *cx->vs_top = before;
+TEST_F(lang_compiler, TopLevelCodeGoesOnTheEvaluatorsValueStack) {
+  iliEvalState* st = iliGetEvalState();
+  ilValue* before = st->vs_top;
+  ilValue* start = VcodeComp(nullptr, form_of("(eq x 1)"), nullptr, ilModeDrevo, ilNil);
+  EXPECT_EQ(start, before + 1);
+  EXPECT_EQ(listing(start, int(st->vs_top - before)),
+            "CodeBegin(0,2) RefKGloVar(0,4) Push&InlineFixnum(1) Push&PCall(21,2) CodeEnd(0,1) =x");
+  st->vs_top = before;
+}
+
+// The value a form evaluates to, printed, or the error it raised.
+std::string value_of(const char* text, int mode = ilModeDrevo) {
+  ilValue form = form_of(text);
+  ilValue result;
+  bool ok = ilErrSet([&] { return mode == ilModeScheme ? scEval(form, ilNil) : ilEval(form); }, false, &result);
+  if (!ok) return "error " + ilPrintToString(ilGetProp(ilIntern("errset"), ilIntern("errset")));
+  return ilPrintToString(ilCar(result));
+}
+
+TEST_F(lang_compiler, CompiledFormsEvaluate) {
+  const Case cases[] = {
+      {"(progn (setq cpX 5) cpX)", "5"},
+      {"(if (eq cpX 5) 'yes 'no)", "yes"},
+      {"(if nil 1)", "nil"},
+      {"(if cpX then 1 2 else 3)", "2"},
+      {"(and 1 2 3)", "3"},
+      {"(and 1 nil 3)", "nil"},
+      {"(and)", "t"},
+      {"(or nil 2)", "2"},
+      {"(or)", "nil"},
+      {"(when cpX 7)", "7"},
+      {"(unless cpX 7)", "nil"},
+      {"(cond ((eq cpX 4) 'four) ((eq cpX 5) 'five))", "five"},
+      {"(cond ((eq cpX 4) 'four) ((eq cpX 6) 'six))", "nil"},
+      {"(cond (nil 1) () (t 2))", "nil"},
+      {"(prog1 1 2 3)", "1"},
+      {"(prog2 1 2 3)", "2"},
+      {"(let ((cpA 1) (cpB 2)) (eq cpA cpB))", "nil"},
+      {"(progn (let ((cpX 9)) cpX) cpX)", "5"},
+      {"(prog (cpI) (setq cpI nil) top (if cpI (return 'again)) (setq cpI t) (go top))", "again"},
+      {"(prog () 1)", "nil"},
+      {"(progn (setq cpN 0) (while (lessp cpN 3) (setq cpN (plus cpN 1))) cpN)", "3"},
+      {"(progn (defun cpF (a @optional (b 10) (c (plus 5 6))) (list a b c)) (cpF 1))", "(1 10 11)"},
+      {"(cpF 1 2)", "(1 2 11)"},
+      {"(cpF 1 2 4)", "(1 2 4)"},
+      {"(progn (defun cpK (@key (a 1) b) (list a b)) (cpK ?b 3))", "(1 3)"},
+      {"(progn (defun cpR (a @rest r) r) (cpR 1 2 3))", "(2 3)"},
+      {"(progn (defun cpFact (n) (if (leqp n 1) 1 (times n (cpFact (difference n 1))))) (cpFact 10))",
+       "3628800"},
+      {"((lambda (x) (cons x (cons x nil))) 4)", "(4 4)"},
+      {"(case 2 (1 'one) ((2 3) 'few) (t 'many))", "few"},
+      {"(caseq 'b (a 1) (b 2))", "2"},
+      {"(case 9 (1 'one))", "nil"},
+      {"(progn (setq cpS 0) (for cpI 1 4 (setq cpS cpI)) cpS)", "4"},
+      {"(for cpI 2 1 cpI)", "t"},
+      {"(progn (setq cpS nil) (foreach cpE '(1 2 3) (setq cpS cpE)) cpS)", "3"},
+      {"(foreach cpE '(1 2) cpE)", "(1 2)"},
+      {"(exists cpE '(1 2 3) (eq cpE 2))", "(2 3)"},
+      {"(letseq ((cpA 1) (cpB (plus cpA 1))) cpB)", "2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_of(c.form), c.words) << c.form;
+}
+
+TEST_F(lang_compiler, CompiledSchemeFormsEvaluate) {
+  const Case cases[] = {
+      {"(begin (define cpY 3) cpY)", "3"},
+      {"(begin (define (cpAdd a b) (plus a b)) (cpAdd 2 3))", "5"},
+      {"(let ((a 1) (b 2)) (cons a (cons b nil)))", "(1 2)"},
+      {"(let* ((a 1) (b (plus a 1))) b)", "2"},
+      {"((lambda (a) ((lambda (b) (plus a b)) 10)) 1)", "11"},
+      {"(begin (define (cpCounter) (let ((n 0)) (lambda (k) (set! n (plus n k)) n)))"
+       " (define cpC (cpCounter)) (cpC 1) (cpC 2))",
+       "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_of(c.form, ilModeScheme), c.words) << c.form;
 }
 
 }  // namespace

@@ -182,51 +182,6 @@ ilValue ilPrimopCell(int code) { return code >= -8 && code <= 63 ? primop_cells[
 namespace il {
 namespace {
 
-// Stand-in until the evaluator's primop dispatch: the inline primops that
-// this core defines, performed on evaluated arguments.
-ilValue perform_primop(long code, int n, const ilValue* a) {
-  switch (code) {
-    case 16: {
-      if (!ilIsArray(a[0])) ilErrorWithValue("arrayref", "argument #1 should be an array", a[0]);
-      if (!ilIsImmediate(a[1])) ilErrorWithValue("arrayref", "array index should be an integer", a[1]);
-      return ilArrayRef(a[0], ilGetInt(a[1]));
-    }
-    case 17: {
-      if (!ilIsArray(a[0])) ilErrorWithValue("setarray", "argument #1 should be an array", a[0]);
-      if (!ilIsImmediate(a[1])) ilErrorWithValue("setarray", "array index should be an integer", a[1]);
-      int64_t i = ilGetInt(a[1]);
-      if (i < 0 || i >= ilArraySize(a[0]))
-        ilErrorWithValue("arrayref", "array index out of bounds", ilList2(a[0], a[1]));
-      ilArrayElements(a[0])[i] = a[2];
-      return a[2];
-    }
-    case 18: return ilCar(a[0]);
-    case 19: return ilCdr(a[0]);
-    case 20: return ilCons(a[0], a[1]);
-    case 21: return t_or_nil(a[0] == a[1]);
-    case 22: return t_or_nil(a[0] != a[1]);
-    case 23: return t_or_nil(ilEqual(a[0], a[1]));
-    case 24: return t_or_nil(!ilEqual(a[0], a[1]));
-    case 25: return t_or_nil(a[0] == ilNil);
-    case 26: return ilAssq(a[0], a[1]);
-    case 27: return ilMemq(a[0], a[1]);
-    case 28: return t_or_nil(is_symbol(a[0]));
-    case 29: return t_or_nil(ilIsList(a[0]));
-    case 31: return t_or_nil(ilIsArray(a[0]));
-    case 32: return t_or_nil(ilIsListWord(a[0]));
-    case 33: return t_or_nil(ilIsUserObject(a[0]));
-    case 34: return t_or_nil(is_string(a[0]));
-    case 35: return t_or_nil(is_symbol(a[0]) || is_string(a[0]));
-    case 36: return t_or_nil(!ilIsListWord(a[0]));
-    case 37: return t_or_nil(ilIsFixnum(a[0]));
-    case 38: return t_or_nil(ilIsFloat(a[0]));
-    case 40: return t_or_nil(ilIsFunction(a[0]));
-    default:
-      (void)n;
-      ilErrorWithValue("INTERNAL", "Unknown primop call code", ilMakeInt(code));
-  }
-}
-
 ilValue list_of(int n, const ilValue* a) {
   ilValue out = ilNil;
   for (int i = n; i-- > 0;) out = ilCons(a[i], out);
@@ -254,10 +209,10 @@ ilValue call_on_vs(ilValue fn, int argc, ilValue* args) {
     uint32_t r = iliTestArgVector(argc, args, c->templ);
     if (r) iliTypeErrorReport(fn, r, args, ilNil);
   }
-  ks.back().b = fn;
+  iliES.ks_top->b = fn;
   switch (c->class_byte & 0x0F) {
     case IL_PRIMOP:
-      return perform_primop(long(reinterpret_cast<intptr_t>(c->fn)), argc, args);
+      return iliPrimop(int(reinterpret_cast<intptr_t>(c->fn)), argc, args);
     case IL_LAMBDA:
     case IL_NLAMBDA:
       return reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
@@ -287,28 +242,35 @@ ilValue call_on_vs(ilValue fn, int argc, ilValue* args) {
 }  // namespace
 }  // namespace il
 
-ilValue ilCallBuiltin(ilValue fn, int argc, const ilValue* argv) {
-  size_t depth = ks.size();
-  ks_push(F_NATIVE_CALL, 0, ilMakeInt(int64_t(vs_top)), fn);
-  ilValue* args = vs_push_args(argc, argv);
+namespace {
+
+// The arguments follow a native-call frame whose mark drops them again; a
+// nil word ends them for the vector-taking built-ins that scan to it.
+ilValue call_after_frame(ilValue fn, int argc, ilValue* args) {
+  iliFrame* frame = iliES.ks_top;
   ilValue result = call_on_vs(fn, argc, args);
-  ks_unwind_to(depth);
+  iliUnwindKS(iliES.ks_top, frame - 1);
   return result;
 }
 
+}  // namespace
+
+ilValue ilCallBuiltin(ilValue fn, int argc, const ilValue* argv) {
+  iliPushKS(KS_NATIVE_CALL, 0, fn);
+  iliCheckVS(argc + 1);
+  ilValue* args = iliES.vs_top + 1;
+  for (int i = 0; i < argc; ++i) *++iliES.vs_top = argv[i];
+  *++iliES.vs_top = ilNil;
+  return call_after_frame(fn, argc, args);
+}
+
 ilValue ilCallBuiltinList(ilValue fn, ilValue args) {
-  size_t depth = ks.size();
-  ks_push(F_NATIVE_CALL, 0, ilMakeInt(int64_t(vs_top)), fn);
-  ilValue* base = vs + vs_top;
+  iliPushKS(KS_NATIVE_CALL, args, fn);
+  ilValue* base = iliES.vs_top + 1;
   int n = 0;
-  for (ilValue l = args; ilIsListWord(l); l = cdr_of(l), ++n) {
-    if (vs_top + 2 > kVsSize) ilError("eval", "Value Stack Overflow!!!");
-    vs[vs_top++] = car_of(l);
-  }
-  vs[vs_top++] = ilNil;
-  ilValue result = call_on_vs(fn, n, base);
-  ks_unwind_to(depth);
-  return result;
+  for (ilValue l = args; ilIsListWord(l); l = cdr_of(l), ++n) iliPushVS(car_of(l));
+  iliPushVS(ilNil);
+  return call_after_frame(fn, n, base);
 }
 
 namespace il {
@@ -511,6 +473,8 @@ void init_atoms() {
   register_plist_builtins();
   register_error_builtins();
   register_template_builtins();
+  register_primop_builtins();
+  register_variable_builtins();
   register_compiler_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
@@ -536,8 +500,7 @@ bool ilIsInitialized() { return initialized; }
 void ilInitLisp() {
   if (initialized) return;
   init_alloc();
-  ks.clear();
-  ks_push(F_BOTTOM, 0, 0, 0);
+  iliInitStacks();
   init_symbol_table();
   init_atoms();
   init_values();

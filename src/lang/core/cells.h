@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "lang/core/eval.h"
 #include "lang/core/il.h"
 
 namespace il {
@@ -267,44 +268,17 @@ void intern_row_symbol(ilValue symbol);
 ilValue make_symbol_static(const char* name);
 
 // ---- the control stack (KS) ----------------------------------------------
-// Frames carry a type (the character code of the frame kind), a mark and two
-// words.  Stand-in until the evaluator's stacks: only the frames that the
-// collector, the error traps and native bindings need are pushed here.
-enum FrameType : uint8_t {
-  F_NATIVE_CALL = 13,
-  F_BINDING = 33,    // '!' saved dynamic binding: A symbol, B saved value
-  F_ERRSET = 37,     // '%' error trap: A the trap's record
-  F_TOPLEVEL = 39,   // '\'' top-level marker
-  F_CATCH_TOP = 40,  // '(' catching top level
-  F_BOTTOM = 41,     // ')' stack bottom
-  F_CLEANUP = 45,    // '-' clean-up: A function, B argument
-};
-struct Frame {
-  uint8_t type;
-  uint8_t mark;
-  uint16_t vs_mark;
-  uintptr_t a;
-  uintptr_t b;
-};
+// The evaluator's stacks (lang/core/eval.h) hold the frames and words that
+// the collector, the error traps and native bindings walk.
+using Frame = iliFrame;
 struct TrapRecord {
   ilValue result = 0;
   int frame = 0;
 };
-extern std::vector<Frame> ks;
-// The value stack: arguments of native calls in progress, scanned by the
-// collector; a native-call frame keeps the stack's height in word A.
-inline constexpr size_t kVsSize = 1 << 18;
-extern ilValue vs[kVsSize];
-extern size_t vs_top;
-ilValue* vs_push_args(int n, const ilValue* args);
-void ks_push(uint8_t type, uint8_t mark, uintptr_t a, uintptr_t b);
-void ks_unwind_to(size_t depth);
-void bind_dynamic(ilValue symbol, ilValue value);
-void unbind_dynamic();
 
 // The jump that delivers an error or err to a marker frame.
 struct Jump {
-  size_t frame;
+  int frame;  // the marker's index from the KS base
   int status;
 };
 
@@ -316,6 +290,8 @@ void register_list_builtins();
 void register_plist_builtins();
 void register_error_builtins();
 void register_template_builtins();
+void register_primop_builtins();
+void register_variable_builtins();
 
 ilValue t_or_nil(bool b);
 ilValue apply_predicate(ilValue pred, ilValue a, ilValue b);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "runtime/kw.h"
 
-ilValue (*iliCompilerApplyHook)(ilValue fn, ilValue args) = nullptr;
 
 namespace il {
 namespace {
@@ -69,6 +69,14 @@ void keep_value(ilValue v) {
     keep_protected = true;
   }
   keep = ilCons(v, keep);
+}
+
+// Calls a macro (a built-in or a function object) with the whole form.
+ilValue apply_to_form(ilValue fn, ilValue form) {
+  iliPushKS(KS_NATIVE_CALL, 0, fn);
+  iliPushVS(fn);
+  iliPushVS(form);
+  return iliVEval(&iliES, nullptr, ilVMakeWord(V_Call, 0, 1), iliModeCall);
 }
 
 bool is_keyword(ilValue s) { return is_symbol(s) && pname(s)[0] == '?'; }
@@ -259,13 +267,22 @@ class Compiler {
     return -1;
   }
 
-  // The lexical word for s seen from the current function, or 0.
+  // The lexical word for s seen from the current function, or 0.  Depth 0
+  // is the current function's own frame; an outer variable at depth d is
+  // found d - 1 parent links out from the environment the current function
+  // runs in, which functions without names of their own do not add to.
   ilVWord lex_lookup(ilValue s, bool assign) {
-    int depth = 0;
+    if (!f_->names.empty()) {
+      int i = param_index(*f_, s);
+      if (i >= 0) {
+        if (f_->mode != ilModeScheme) return 0;
+        return ilVMakeWord(assign ? V_SetSLclVar : V_RefSLclVar, 0, i + 1);
+      }
+    }
+    int depth = 1, levels = 1;
     Fn* owner = nullptr;
     int slot = 0;
-    int levels = 0;
-    for (Fn* fn = f_; fn && levels < kMaxLexDepth; fn = fn->outer, ++levels) {
+    for (Fn* fn = f_->outer; fn && levels < kMaxLexDepth; fn = fn->outer, ++levels) {
       if (fn->names.empty()) continue;
       int i = param_index(*fn, s);
       if (i >= 0) {
@@ -276,7 +293,6 @@ class Compiler {
       ++depth;
     }
     if (!owner || owner->mode != ilModeScheme) return 0;
-    if (depth == 0) return ilVMakeWord(assign ? V_SetSLclVar : V_RefSLclVar, 0, slot);
     for (Fn* fn = f_; fn != owner; fn = fn->outer)
       if (fn->fun) fun_cell(fn->fun)->flags |= 0x20;
     if (owner->fun) fun_cell(owner->fun)->flags |= 0x10;
@@ -1338,11 +1354,7 @@ class Compiler {
     }
   }
 
-  static ilValue apply_macro(ilValue fn, ilValue form) {
-    if (iliCompilerApplyHook) return iliCompilerApplyHook(fn, ilCons(form, ilNil));
-    if (ilIsCellOf(fn, IL_BINARY)) return ilCallBuiltin(fn, 1, &form);
-    ilErrorWithValue("eval", "undefined function", fn);
-  }
+  static ilValue apply_macro(ilValue fn, ilValue form) { return apply_to_form(fn, form); }
 
   friend ilValue make_function_outside(iliCompContext*, int, ilValue, ilValue, int);
 };
@@ -1414,10 +1426,10 @@ ilValue Compiler::make_function(int code_, ilValue formals, ilValue body, ilValu
 }
 
 void start_compile() {
-  if (live > 0 && ks.size() <= live_depth) live = 0;
+  if (live > 0 && size_t(iliKSDepth()) <= live_depth) live = 0;
   if (live == 0) {
     keep = ilNil;
-    live_depth = ks.size();
+    live_depth = size_t(iliKSDepth());
   }
   ++live;
 }
@@ -1431,12 +1443,9 @@ void end_compile() {
 using namespace il;
 
 iliCompContext* iliDefaultCompContext() {
-  // Stand-in until the evaluator's stacks: the code goes on the core's value
-  // stack.
+  // Without a buffer of its own the context compiles onto the evaluator's
+  // value stack.
   static iliCompContext cx;
-  cx.vs = vs;
-  cx.vs_top = &vs_top;
-  cx.vs_limit = kVsSize;
   return &cx;
 }
 
@@ -1455,7 +1464,13 @@ ilValue* VcodeComp(iliCompContext* cx, ilValue form, ilValue* position, int mode
   Compiler c(cx, mode);
   std::vector<ilValue> words = c.top_level(form);
   end_compile();
-  if (*cx->vs_top + words.size() + 1 > cx->vs_limit) ilError("eval", "Value Stack Overflow!!!");
+  if (!cx->vs) {
+    iliCheckVS(int(words.size()));
+    ilValue* start = iliES.vs_top + 1;
+    for (ilValue w : words) iliPushVS(w);
+    return start;
+  }
+  if (*cx->vs_top + words.size() + 1 > cx->vs_limit) ilValueStackOverflow();
   ilValue* start = cx->vs + *cx->vs_top;
   for (ilValue w : words) cx->vs[(*cx->vs_top)++] = w;
   return start;
@@ -1521,9 +1536,11 @@ ilVWord iliLookupLexVar(ilValue fun, ilValue symbol, bool for_assignment) {
     if (c->kind_shape & 0x70) {
       for (int i = 1; i < c->length && !(c->code[i] & 1); ++i)
         if (c->code[i] == symbol) {
-          if (depth == 0) return ilVMakeWord(for_assignment ? V_SetSLclVar : V_RefSLclVar, 0, i);
+          if (f == fun) return ilVMakeWord(for_assignment ? V_SetSLclVar : V_RefSLclVar, 0, i);
           return ilVMakeWord(for_assignment ? V_SetSLexVar : V_RefSLexVar, depth, i);
         }
+      ++depth;
+    } else if (f == fun) {
       ++depth;
     }
     ilValue owner = c->code && c->length ? c->code[0] : ilNil;
@@ -1542,12 +1559,11 @@ ilValue SVarGetName(ilValue fun, ilVWord word) {
   int depth = (op == V_RefSLexVar || op == V_SetSLexVar || op == V_LRefLexVar) ? ilVByte(word) : 0;
   int slot = ilVOperand(word);
   ilValue f = fun;
-  while (ilIsCellOf(f, IL_FUNOBJ)) {
+  for (bool first = true; ilIsCellOf(f, IL_FUNOBJ); first = false) {
     FunObjCell* c = fun_cell(f);
-    if (c->kind_shape & 0x70) {
-      if (depth == 0) return slot > 0 && slot < c->length ? c->code[slot] : ilNil;
-      --depth;
-    }
+    bool named = c->kind_shape & 0x70;
+    if (named && depth == 0) return slot > 0 && slot < c->length ? c->code[slot] : ilNil;
+    if (named || first) --depth;
     ilValue owner = c->code && c->length ? c->code[0] : ilNil;
     if (ilIsListWord(owner)) owner = car_of(owner);
     f = owner;
@@ -1575,10 +1591,9 @@ ilValue iliExpand1(ilValue form) {
   if (!ilIsListWord(form) || !is_symbol(car_of(form))) return form;
   ilValue head = car_of(form);
   if (iliCheckFormType(head, ilNil) != 7) return form;
-  ilValue fn = symbol_cell(head)->function;
-  if (iliCompilerApplyHook) return iliCompilerApplyHook(fn, ilCons(form, ilNil));
-  if (ilIsCellOf(fn, IL_BINARY)) return ilCallBuiltin(fn, 1, &form);
-  ilErrorWithValue("eval", "undefined function", head);
+  ilValue expansion = apply_to_form(symbol_cell(head)->function, form);
+  if (ilIsListWord(expansion) && ilIsListWord(form)) cons_cell(expansion)->w2 = cons_cell(form)->w2;
+  return expansion;
 }
 
 bool iliEnsureNotLazyFun(ilValue fun) {
@@ -1625,46 +1640,8 @@ ilValue bi_cons_star(int n, ilValue* a) {
   return out;
 }
 
-#define SYNTAX(name, lo, hi, templ, code) {name, 1, nullptr, IL_SYNTAX, lo, hi, templ, nullptr, code}
 constexpr int U = ilUnlimited;
 const ilBuiltinRow kCompilerRows[] = {
-    SYNTAX("if", 2, U, nullptr, 10), SYNTAX("while", 2, U, nullptr, 13),
-    SYNTAX("when", 2, U, nullptr, 14), SYNTAX("unless", 2, U, nullptr, 15),
-    SYNTAX("case", 2, U, nullptr, 16), SYNTAX("caseq", 2, U, nullptr, 17),
-    SYNTAX("decode", 2, U, nullptr, 18), SYNTAX("cond", 1, U, nullptr, 19),
-    SYNTAX("and", 0, U, nullptr, 20), SYNTAX("or", 0, U, nullptr, 21),
-    SYNTAX("for", 4, U, "sg", 22), SYNTAX("foreach", 3, U, nullptr, 23),
-    SYNTAX("forall", 3, 3, "sgg", 24), SYNTAX("setof", 3, U, nullptr, 25),
-    SYNTAX("exists", 3, 3, "sgg", 26), SYNTAX("prog1", 1, U, nullptr, 27),
-    SYNTAX("prog2", 2, U, nullptr, 28), SYNTAX("progn", 1, U, nullptr, 29),
-    SYNTAX("prog", 2, U, "lg", 30), SYNTAX("go", 1, 1, nullptr, 31),
-    SYNTAX("setq", 2, 2, "sg", 32), SYNTAX("set!", 2, 2, "sg", 32),
-    SYNTAX("quote", 1, 1, nullptr, 33), SYNTAX("defun", 3, U, "sgg", 34),
-    SYNTAX("defvar", 1, 3, "sg", 35), SYNTAX("def", 2, 3, "sg", 36),
-    SYNTAX("lambda", 2, U, nullptr, 37), SYNTAX("nlambda", 2, U, nullptr, 38),
-    SYNTAX("macro", 2, U, nullptr, 39), SYNTAX("procedure", 2, U, nullptr, 40),
-    SYNTAX("nprocedure", 2, U, nullptr, 41), SYNTAX("mprocedure", 2, U, nullptr, 42),
-    SYNTAX("getq", 2, 2, "gS", 44), SYNTAX("getqq", 2, 2, "sS", 45),
-    SYNTAX("putpropq", 3, 3, "ggS", 46), SYNTAX("putpropqq", 3, 3, "sgS", 47),
-    SYNTAX("predecrement", 1, 1, "s", 48), SYNTAX("preincrement", 1, 1, "s", 49),
-    SYNTAX("postdecrement", 1, 1, "s", 50), SYNTAX("postincrement", 1, 1, "s", 51),
-    SYNTAX("setqbitfield1", 3, 3, "sg", 52), SYNTAX("setqbitfield", 4, 4, "sg", 53),
-    SYNTAX("declare", 1, U, "l", 54), SYNTAX("declareNLambda", 1, U, "s", 55),
-    SYNTAX("declareLambda", 1, U, "s", 56), SYNTAX("importDrevoVar", 1, U, "s", 57),
-    SYNTAX("defprop", 3, 3, "sgs", 58), SYNTAX("getSGq", 2, 2, "gS", 59),
-    SYNTAX("setSGq", 3, 3, "ggS", 60), SYNTAX("sstatus", 2, 2, "sg", 61),
-    SYNTAX("pp", 1, 2, "sg", 62), SYNTAX("fscanf", 2, U, "ggs", 63),
-    SYNTAX("scanf", 1, U, "gs", 64), SYNTAX("sprintf", 2, U, nullptr, 65),
-    SYNTAX("toplevelset", 1, 1, "gs", 66), SYNTAX("errset", 1, 2, "gg", 67),
-    SYNTAX("errset_s", 1, 2, "gg", 68), SYNTAX("measureTime", 1, U, nullptr, 69),
-    SYNTAX("define", 2, U, nullptr, 70), SYNTAX("_ilBody", 1, U, nullptr, 71),
-    SYNTAX("_ilLocal", 1, U, nullptr, 72), SYNTAX("_ilRecArgs", 0, U, nullptr, 73),
-    SYNTAX("_ilSeqArgs", 0, U, nullptr, 74), SYNTAX("begin", 1, U, nullptr, 75),
-    SYNTAX("letseq", 2, U, "lg", 76), SYNTAX("let*", 2, U, "lg", 76),
-    SYNTAX("letrec", 2, U, "lg", 77), SYNTAX("let", 2, U, nullptr, 78),
-    SYNTAX("do", 2, U, "llg", 80), SYNTAX("theEnvironment", 0, 1, nullptr, 84),
-    SYNTAX("break", 0, 0, nullptr, 85), SYNTAX("_ilExport", 2, 2, "sl", 86),
-    SYNTAX("_ilNamed", 2, 2, "sl", 87),
     {"_ilCheckFormType", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "sl", (void*)bi_check_form_type, 0},
     {"isMacro", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_is_macro, 0},
     {"expand1", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gl", (void*)bi_expand1, 0},
@@ -1674,10 +1651,17 @@ const ilBuiltinRow kCompilerRows[] = {
     {"cons*", 1, nullptr, IL_LAMBDA_VEC, 1, U, nullptr, (void*)bi_cons_star, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
-#undef SYNTAX
+
+ilValue* compile_form_entry(ilValue form, ilValue params, int mode) {
+  (void)params;  // Stand-in until the debug top level: forms see no extra parameters.
+  return VcodeComp(nullptr, form, nullptr, mode, ilNil);
+}
 
 }  // namespace
 
-void register_compiler_builtins() { ilAddFuncArray(kCompilerRows); }
+void register_compiler_builtins() {
+  ilAddFuncArray(kCompilerRows);
+  iliSetCompileForm(compile_form_entry);
+}
 
 }  // namespace il

@@ -17,7 +17,8 @@ inline constexpr int ilModeScheme = 1;
 
 // The parts of an evaluation context the compiler works in.  The code of a
 // top-level form is pushed on vs from *vs_top upward (at most vs_limit
-// words); the switches choose what the code records besides the program.
+// words), or on the evaluator's value stack when vs is null; the switches
+// choose what the code records besides the program.
 struct iliCompContext {
   ilValue* vs = nullptr;
   size_t* vs_top = nullptr;
@@ -33,7 +34,8 @@ struct iliCompContext {
   int level = 0;
 };
 
-// The shared context of the evaluator, used when none is given.
+// The shared context of the evaluator, used when none is given; its code
+// goes on the evaluator's value stack.
 iliCompContext* iliDefaultCompContext();
 
 // Compiles a form (position nullptr) at top level onto the context's code
@@ -68,11 +70,6 @@ ilValue iliExpand1(ilValue form);
 
 // Compiles a function still in the deferred state; true when it did.
 bool iliEnsureNotLazyFun(ilValue fun);
-
-// Applies a macro function to a form.  Stand-in until the evaluator's
-// ilApply: built-in macros are called directly, others through this hook
-// once the evaluator installs it.
-extern ilValue (*iliCompilerApplyHook)(ilValue fn, ilValue args);
 
 namespace il {
 void register_compiler_builtins();

@@ -13,17 +13,12 @@
 
 namespace il {
 
-std::vector<Frame> ks;
-ilValue vs[kVsSize];
-size_t vs_top = 0;
-
 namespace {
 
 long error_count = 0;
 unsigned status_word = 0;  // bit 0 delivering, bit 1 fatal, bit 3 trace printed
 bool errset_trace = false;
 bool making_error = false;
-constexpr size_t kKsLimit = 65536;
 
 std::string vformat(const char* format, va_list args) {
   char buffer[8188];
@@ -46,24 +41,12 @@ void print_error_message(ilValue e) {
   std::fflush(stderr);
 }
 
-// The innermost marker of the given kinds, as an index into the KS.
-size_t find_marker(bool errset_only_above_barriers) {
-  for (size_t i = ks.size(); i-- > 0;) {
-    uint8_t t = ks[i].type;
-    if (t == F_ERRSET || t == F_TOPLEVEL || t == F_CATCH_TOP || t == F_BOTTOM) return i;
+// The innermost marker: an error trap, a top level or the stack bottom.
+iliFrame* find_marker() {
+  for (iliFrame* f = iliES.ks_top;; --f) {
+    uint8_t t = f->type;
+    if (t == KS_ERRSET || t == KS_TOPLEVEL || t == KS_CATCH_TOP || t == KS_BOTTOM) return f;
   }
-  (void)errset_only_above_barriers;
-  return 0;
-}
-
-[[noreturn]] void jump_to(size_t marker, ilValue value, int status) {
-  if (ks[marker].type == F_BOTTOM) {
-    std::fprintf(stderr, "*Fatal Error* (INTERNAL): bad call to ilJmp\n");
-    std::exit(1);
-  }
-  ks_unwind_to(marker + 1);
-  if (ks[marker].a) *reinterpret_cast<ilValue*>(ks[marker].a) = value;
-  throw Jump{marker, status};
 }
 
 void set_errset_props(ilValue e) {
@@ -72,46 +55,6 @@ void set_errset_props(ilValue e) {
 }
 
 }  // namespace
-
-void ks_push(uint8_t type, uint8_t mark, uintptr_t a, uintptr_t b) {
-  if (ks.size() >= kKsLimit) ilError("eval", "Runtime Stack Overflow!!!");
-  ks.push_back(Frame{type, mark, 0, a, b});
-}
-
-// Pops frames down to the given depth, restoring bindings and running
-// clean-up frames on the way.
-void ks_unwind_to(size_t depth) {
-  while (ks.size() > depth) {
-    Frame f = ks.back();
-    ks.pop_back();
-    if (f.type == F_BINDING)
-      symbol_cell(f.a)->value = f.b;
-    else if (f.type == F_NATIVE_CALL)
-      vs_top = size_t(intptr_t(f.a) >> 2);
-    else if (f.type == F_CLEANUP && f.a)
-      reinterpret_cast<void (*)(void*)>(f.a)(reinterpret_cast<void*>(f.b));
-  }
-}
-
-ilValue* vs_push_args(int n, const ilValue* args) {
-  if (vs_top + size_t(n) + 1 > kVsSize) ilError("eval", "Value Stack Overflow!!!");
-  ilValue* base = vs + vs_top;
-  for (int i = 0; i < n; ++i) base[i] = args[i];
-  base[n] = ilNil;
-  vs_top += size_t(n) + 1;
-  return base;
-}
-
-void bind_dynamic(ilValue symbol, ilValue value) {
-  ks_push(F_BINDING, 0, symbol, symbol_cell(symbol)->value);
-  symbol_cell(symbol)->value = value;
-}
-
-void unbind_dynamic() {
-  if (ks.empty() || ks.back().type != F_BINDING)
-    ilAssert("Mismatch between RESTORE/REBIND macros -", __FILE__, __LINE__);
-  ks_unwind_to(ks.size() - 1);
-}
 
 }  // namespace il
 
@@ -149,12 +92,12 @@ void iliSignalError(ilValue e) {
   }
   status_word |= 1;
   ++error_count;
-  size_t marker = find_marker(false);
-  if (ks[marker].type == F_ERRSET) {
-    if (errset_trace || (ks[marker].mark & 1)) print_error_message(e);
+  iliFrame* marker = find_marker();
+  if (marker->type == KS_ERRSET) {
+    if (errset_trace || (marker->mark & 1)) print_error_message(e);
     set_errset_props(e);
     status_word &= ~1u;
-    jump_to(marker, ilNil, 1);
+    ilJmp(marker, ilNil, 1);
   }
   ilValue r = sym.error;
   ilValue handler = symbol_cell(sym.errorHandler)->function;
@@ -169,14 +112,25 @@ void iliSignalError(ilValue e) {
       if (r == ilNil) r = sym.error;
     }
   }
-  marker = find_marker(false);
-  if (ks[marker].type == F_BOTTOM) {
+  marker = find_marker();
+  if (marker->type == KS_BOTTOM) {
     std::fputs("******* Non-recoverable error (no top-level or error handler)\n******* Exiting program ...\n",
                stderr);
     std::exit(-1);
   }
   status_word &= ~1u;
-  jump_to(marker, r, 1);
+  ilJmp(marker, r, 1);
+}
+
+void ilJmp(iliFrame* marker, ilValue value, int status) {
+  if (marker->type == KS_BOTTOM) {
+    std::fprintf(stderr, "*Fatal Error* (INTERNAL): bad call to ilJmp\n");
+    std::exit(1);
+  }
+  iliUnwindKS(iliES.ks_top, marker);
+  iliResetKSLimit();
+  if (marker->a) *reinterpret_cast<ilValue*>(marker->a) = value;
+  throw Jump{int(marker - iliES.ks_base), status};
 }
 
 void ilError(const char* fname, const char* msg) {
@@ -254,47 +208,58 @@ void ilFatal(const char* fname, const char* format, ...) {
   std::exit(1);
 }
 
-bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result, bool strict) {
-  TrapRecord record;
-  size_t depth = ks.size();
-  ilPutProp(sym.errset, ilNil, sym.errset);
-  ks_push(F_ERRSET, print ? 1 : 0, reinterpret_cast<uintptr_t>(&record.result), 0);
-  long count = error_count;
+namespace {
+
+// Runs fn under a marker frame of the type; false when a jump to the
+// marker ended it.  The VS goes back to its height at the marker either way.
+bool under_marker(int type, bool print, const std::function<ilValue()>& fn, ilValue* value,
+                  TrapRecord& record) {
+  iliFrame* marker = iliPushKS(type, reinterpret_cast<uintptr_t>(&record.result), 0);
+  marker->mark = print ? 1 : 0;
+  int index = int(marker - iliES.ks_base);
   try {
-    ilValue v = fn();
-    ks_unwind_to(depth);
-    *result = (strict && error_count != count) ? ilNil : ilCons(v, ilNil);
+    *value = fn();
+    iliUnwindKS(iliES.ks_top, iliES.ks_base + index - 1);
     return true;
   } catch (const Jump& j) {
-    if (j.frame != depth) throw;
-    ks_unwind_to(depth);
-    *result = record.result == sym.error ? ilNil : record.result;
+    if (j.frame != index) throw;
+    iliSetVSIndex(iliES.ks_base[index].vs_mark);
+    iliES.ks_top = iliES.ks_base + index - 1;
     return false;
   }
+}
+
+}  // namespace
+
+bool ilErrSet(const std::function<ilValue()>& fn, bool print, ilValue* result, bool strict) {
+  TrapRecord record;
+  ilPutProp(sym.errset, ilNil, sym.errset);
+  long count = error_count;
+  ilValue v;
+  if (under_marker(KS_ERRSET, print, fn, &v, record)) {
+    *result = (strict && error_count != count) ? ilNil : ilCons(v, ilNil);
+    return true;
+  }
+  *result = record.result == sym.error ? ilNil : record.result;
+  return false;
 }
 
 bool ilTopLevelCall(const std::function<ilValue()>& fn, ilValue* result) {
   TrapRecord record;
-  size_t depth = ks.size();
-  ks_push(F_TOPLEVEL, 0, reinterpret_cast<uintptr_t>(&record.result), 0);
-  try {
-    ilValue v = fn();
-    ks_unwind_to(depth);
+  ilValue v;
+  if (under_marker(KS_TOPLEVEL, false, fn, &v, record)) {
     *result = v;
     return true;
-  } catch (const Jump& j) {
-    if (j.frame != depth) throw;
-    ks_unwind_to(depth);
-    *result = record.result;
-    return false;
   }
+  *result = record.result;
+  return false;
 }
 
 void ilErr(ilValue args, bool has_arg) {
-  for (size_t i = ks.size(); i-- > 0;) {
-    uint8_t t = ks[i].type;
-    if (t == F_ERRSET) jump_to(i, has_arg ? args : ilNil, 5);
-    if (t == F_TOPLEVEL || t == F_CATCH_TOP || t == F_BOTTOM) break;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    uint8_t t = f->type;
+    if (t == KS_ERRSET) ilJmp(f, has_arg ? args : ilNil, 5);
+    if (t == KS_TOPLEVEL || t == KS_CATCH_TOP) break;
   }
   ilError("err", "no error marker on top of stack");
 }

@@ -152,27 +152,30 @@ void mark_symbol(SymbolCell* s, void* sum) {
   *static_cast<long*>(sum) += n + 1;
 }
 
+int mark_word(uintptr_t w) { return mark_contained(ilValue(w)); }
+
 int mark_ks() {
   int count = 0;
-  for (size_t i = ks.size(); i-- > 0;) {
-    const Frame& f = ks[i];
-    switch (f.type) {
-      case F_BOTTOM:
-        return count;
-      case F_NATIVE_CALL:
-        count += mark_contained(f.a);
-        count += mark_contained(f.b);
-        break;
-      case F_BINDING:
-        count += mark_contained(f.b);
-        break;
-      case F_ERRSET:
-      case F_TOPLEVEL:
-      case F_CATCH_TOP:
-        if (f.a) count += mark_contained(*reinterpret_cast<ilValue*>(f.a));
-        break;
-      default:
-        break;
+  for (iliFrame* f = iliES.ks_top; f >= iliES.ks_base; --f) {
+    int t = f->type;
+    if (t == KS_BOTTOM) return count;
+    if (t == 11 || t == 44 || t >= 77)
+      ilErrorWithValue("ilMarkAll", "illegal stack type", ilMakeInt(t));
+    if ((t <= 10) || t == 12 || (t >= 16 && t <= 26) || t == 28 || (t >= 32 && t <= 34) ||
+        t == 49 || t == 50 || t == 56 || t == 57 || t == 63 || t == 65 || t == 71 || t == 72) {
+      count += mark_word(f->b);
+    } else if (t == 13) {
+      count += mark_word(f->a) + mark_word(f->b);
+    } else if (t == 27 || t == 29 || t == 30 || t == 35 || t == 51 || t == 61 || t == 66 ||
+               t == 74) {
+      count += mark_word(f->b) + mark_word(f->a);
+    } else if (t == 68 || t == 69) {
+      count += mark_word(f->a);
+    } else if (t == 36 || t == 38 || t == 42) {
+      if (f->a) count += mark_contained(*reinterpret_cast<ilValue*>(f->a));
+      count += mark_word(f->b);
+    } else if (t == 37 || t == 39 || t == 40) {
+      if (f->a) count += mark_contained(*reinterpret_cast<ilValue*>(f->a));
     }
   }
   return count;
@@ -264,7 +267,8 @@ void mark_all() {
   if (trace) std::fprintf(trace, "\n %6d   Protection (IL internal) ", n);
   n = mark_ks();
   if (trace) std::fprintf(trace, "\n %6d   IL-STACK ", n);
-  for (size_t i = vs_top; i-- > 0;) mark_contained(vs[i]);
+  for (ilValue* w = iliES.vs_top; w > iliES.vs_base; --w) mark_contained(*w);
+  for (iliLiteral* e = iliES.ls_top; e > iliES.ls_base; --e) mark_contained(e->value);
   n = scan_machine_stack();
   if (trace) std::fprintf(trace, "\n %6d   C-STACK", n);
   heap.mark_phase = false;
@@ -370,8 +374,8 @@ void iliGarbageCollect() {
   heap.gc_pending = false;
   heap.gc_running = true;
   if (!is_symbol(sym.gcdisable)) ilAssert("gcdisable is a symbol", __FILE__, __LINE__);
-  size_t depth = ks.size();
-  bind_dynamic(sym.gcdisable, sym.t);
+  iliFrame* depth = iliES.ks_top;
+  iliBindSymbol(sym.gcdisable, sym.t);
   int reason = heap.gc_reason;
   if (sym.gcprint && symbol_cell(sym.gcprint)->value != ilNil)
     std::printf("Garbage Collecting ... for %s cells\n",
@@ -382,9 +386,9 @@ void iliGarbageCollect() {
   tune_records();
   grow_after_collection(reason);
   symbol_cell(sym.gccount)->value = ilMakeInt(ilGCCount() + 1);
-  if (ks.size() != depth + 1 || ks.back().type != F_BINDING)
+  if (iliES.ks_top != depth + 1 || iliES.ks_top->type != KS_BINDING)
     ilAssert("top frame is the collection's binding", __FILE__, __LINE__);
-  unbind_dynamic();
+  iliUnbindSymbol();
   ++record_of(reason).gc_count;
   heap.gc_running = false;
 }

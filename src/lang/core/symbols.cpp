@@ -200,10 +200,8 @@ const char* ilFunctionName(ilValue v) {
 }
 
 const char* ilCurrentFunctionName() {
-  // Stand-in until the evaluator's call frames: the innermost native call.
-  for (size_t i = ks.size(); i-- > 0;)
-    if (ks[i].type == F_NATIVE_CALL && ks[i].b) return ilFunctionName(ks[i].b);
-  return pname(sym.unknown);
+  ilValue f = iliCurrentFunction();
+  return f ? ilFunctionName(f) : pname(sym.unknown);
 }
 
 const char* ilOwnerText() { return kOwnerText; }

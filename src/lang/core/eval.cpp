@@ -1,0 +1,295 @@
+// The evaluator's state record and its three stacks: allocation, pushes with
+// their overflow reports, dynamic bindings, unwinding of frames, and the
+// native entries that evaluate a form.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "lang/core/cells.h"
+#include "lang/core/eval.h"
+#include "runtime/kw.h"
+
+iliEvalState iliES;
+
+namespace {
+
+iliCompileFormFn compile_form = nullptr;
+
+template <typename T>
+void set_limits(T* base, int entries, int reserve, T** top, T** limit, T** hard, T** soft) {
+  *top = base;
+  *hard = base + entries - 1;
+  *soft = *hard - reserve;
+  *limit = *soft;
+}
+
+// A second overflow cannot be reported as an error of the running
+// evaluation: the stacks are past their reserves, so the evaluation ends at
+// the most recent top level.
+[[noreturn]] void second_overflow(const char* text) {
+  std::fflush(stdout);
+  // Stand-in until the port library: the error port is standard error.
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f)
+    if (f->type == KS_TOPLEVEL || f->type == KS_CATCH_TOP) ilJmp(f, il::sym.error, 1);
+  std::fputs("******* Non-recoverable error (no top-level or error handler)\n"
+             "******* Exiting program ...\n",
+             stderr);
+  std::exit(-1);
+}
+
+}  // namespace
+
+void iliInitStacks() {
+  iliEvalState& s = iliES;
+  if (!s.ks_base) {
+    s.ks_base = static_cast<iliFrame*>(kwAlloc(iliKsFrames * sizeof(iliFrame)));
+    s.vs_base = static_cast<ilValue*>(kwAlloc(iliVsWords * sizeof(ilValue)));
+    s.ls_base = static_cast<iliLiteral*>(kwAlloc(iliLsEntries * sizeof(iliLiteral)));
+  }
+  set_limits(s.ks_base, iliKsFrames, iliKsReserve, &s.ks_top, &s.ks_limit, &s.ks_hard, &s.ks_soft);
+  set_limits(s.vs_base, iliVsWords, iliVsReserve, &s.vs_top, &s.vs_limit, &s.vs_hard, &s.vs_soft);
+  set_limits(s.ls_base, iliLsEntries, iliLsReserve, &s.ls_top, &s.ls_limit, &s.ls_hard,
+             &s.ls_soft);
+  *s.ks_base = iliFrame{KS_BOTTOM, 0, 0, 0, 0};
+  s.vs_base[0] = ilValue(-1);
+  s.ls_base[0] = iliLiteral{0, 0};
+  s.generic_frame = 0;
+}
+
+void ilRuntimeStackOverflow() {
+  if (iliES.ks_limit == iliES.ks_hard)
+    second_overflow("*ERROR* Second stack overflow!!! Resuming at the most recent toplevel.\n");
+  iliES.ks_limit = iliES.ks_hard;
+  ilError("", "Runtime Stack Overflow!!!");
+}
+
+void ilValueStackOverflow() {
+  if (iliES.vs_limit == iliES.vs_hard)
+    second_overflow(
+        "*ERROR* Value stack (second) overflow!!! Resuming at the most recent toplevel.\n");
+  iliES.vs_limit = iliES.vs_hard;
+  ilError("", "Value Stack Overflow!!! (possibly due to too many args in a call, too deeply "
+              "nested calls, or too large a function)");
+}
+
+void ilLiteralStackOverflow() {
+  if (iliES.ls_limit == iliES.ls_hard)
+    second_overflow(
+        "*ERROR* Literal stack second overflow!!! Resuming at the most recent toplevel.\n");
+  iliES.ls_limit = iliES.ls_hard;
+  ilError("INTERNAL",
+          "Literal Stack Overflow!!! (possibly due to too large a function definition)");
+}
+
+void iliResetKSLimit() {
+  if (iliES.ks_limit == iliES.ks_hard && iliES.ks_top < iliES.ks_soft)
+    iliES.ks_limit = iliES.ks_soft;
+}
+
+iliFrame* iliPushKSMark(int type, int vs_mark, uintptr_t a, uintptr_t b) {
+  if (iliES.ks_top >= iliES.ks_limit) ilRuntimeStackOverflow();
+  iliFrame* f = ++iliES.ks_top;
+  *f = iliFrame{uint8_t(type), 0, uint16_t(vs_mark), a, b};
+  return f;
+}
+
+iliFrame* iliPushKS(int type, uintptr_t a, uintptr_t b) {
+  return iliPushKSMark(type, iliVSIndex(), a, b);
+}
+
+void iliPopKS() {
+  if (iliES.ks_top > iliES.ks_base) --iliES.ks_top;
+}
+
+void iliPushVS(ilValue v) {
+  if (iliES.vs_top >= iliES.vs_limit) ilValueStackOverflow();
+  *++iliES.vs_top = v;
+}
+
+void iliCheckVS(int n) {
+  if (iliES.vs_top + n > iliES.vs_limit) ilValueStackOverflow();
+}
+
+iliLiteral* iliPushLiteral(ilValue value, ilValue info) {
+  if (iliES.ls_top >= iliES.ls_limit) ilLiteralStackOverflow();
+  iliLiteral* e = ++iliES.ls_top;
+  *e = iliLiteral{value, info};
+  return e;
+}
+
+void iliBindSymbol(ilValue symbol, ilValue value) {
+  if (!il::is_symbol(symbol)) ilAssert("First arg to REBIND must be a symbol -", __FILE__, __LINE__);
+  iliPushKS(KS_BINDING, symbol, il::symbol_cell(symbol)->value);
+  il::symbol_cell(symbol)->value = value;
+}
+
+void iliUnbindSymbol() {
+  if (iliES.ks_top->type != KS_BINDING)
+    ilErrorWithValue("INTERNAL", "unbind on a non-binding KS frame", ilMakeInt(iliES.ks_top->type));
+  il::symbol_cell(iliES.ks_top->a)->value = iliES.ks_top->b;
+  iliPopKS();
+}
+
+namespace {
+
+// Restores a loop variable through the addressing of the instruction that
+// bound it.
+void restore_loop_var(const iliFrame& f) {
+  auto* at = reinterpret_cast<ilValue*>(f.a);
+  ilVWord w = ilVWord(*at);
+  int op = ilVBaseOpcode(ilVOpcode(w));
+  ilValue symbol = at[ilVOperand(w)];
+  switch (op) {
+    case V_SetSGloVar: {
+      auto* s = il::symbol_cell(symbol);
+      s->function = f.b;
+      s->fn_flags = uint8_t((s->fn_flags & 0x7F) | (f.vs_mark & 0x80));
+      break;
+    }
+    case V_SetKLclVar:
+    case V_SetKGloVar:
+      il::symbol_cell(symbol)->value = f.b;
+      break;
+    default:
+      // Slots of lexical frames go with their frames; nothing to restore.
+      break;
+  }
+}
+
+}  // namespace
+
+iliFrame* iliUnwindKS(iliFrame* from, iliFrame* to) {
+  iliFrame* lowest = nullptr;
+  if (to >= from) return nullptr;
+  while (iliES.ks_top > to) {
+    iliFrame f = *iliES.ks_top;
+    switch (f.type) {
+      case KS_EVAL:
+      case KS_NATIVE_EVAL:
+        iliES.ls_top = reinterpret_cast<iliLiteral*>(f.a);
+        iliSetVSIndex(f.vs_mark);
+        break;
+      case KS_NATIVE_CALL:
+      case KS_NATIVE_RETURN:
+        iliSetVSIndex(f.vs_mark);
+        break;
+      case KS_GENERIC:
+        iliES.generic_frame = uint16_t(f.mark | (f.vs_mark & 0xFF00));
+        iliSetVSIndex(f.vs_mark);
+        break;
+      case KS_UNIT:
+      case KS_UNIT2:
+        // Stand-in until native-code units: they have no release routine yet.
+        break;
+      case KS_BINDING:
+        il::symbol_cell(f.a)->value = f.b;
+        break;
+      case KS_LOOP_VAR:
+        restore_loop_var(f);
+        break;
+      case KS_NATIVE_CLEANUP:
+        --iliES.ks_top;
+        if (f.a) reinterpret_cast<void (*)(void*)>(f.a)(reinterpret_cast<void*>(f.b));
+        continue;
+      case KS_CLEANUP_HOOK: {
+        --iliES.ks_top;
+        auto* r = reinterpret_cast<iliCleanupRecord*>(f.b);
+        if (r) {
+          iliCleanupRecord copy = *r;
+          std::free(r);
+          if (copy.fn) copy.fn(copy.arg);
+        }
+        continue;
+      }
+      case KS_BOTTOM:
+        ilError("iliUnwindKS", "run past stack bottom");
+      case KS_COMPILING: {
+        // A definition left half-compiled keeps no half-set flags.
+        auto* s = il::symbol_cell(f.b);
+        if (il::is_symbol(f.b) && !(s->fn_flags & 0x40)) s->fn_flags &= uint8_t(~0x30);
+        break;
+      }
+      default:
+        if (f.type == 11 || f.type == 44 || f.type >= 77) {
+          --iliES.ks_top;
+          ilErrorWithValue("iliUnwindKS", "illegal stack type", ilMakeInt(f.type));
+        }
+        if (iliIsCallFrame(f.type)) lowest = iliES.ks_top;
+        break;
+    }
+    --iliES.ks_top;
+  }
+  return lowest;
+}
+
+void iliSetCompileForm(iliCompileFormFn fn) { compile_form = fn; }
+iliCompileFormFn iliGetCompileForm() { return compile_form; }
+
+bool iliSelfEvaluating(ilValue v) {
+  if (v == ilNil || !ilIsCellWord(v)) return !ilIsListWord(v);
+  if (il::is_symbol(v)) return il::pname(v)[0] == '?';
+  return true;
+}
+
+namespace {
+
+ilValue eval_in(ilValue form, ilValue env, int mode, int lang) {
+  if (!compile_form)
+    // Stand-in until the compiler registers its top-level entry.
+    ilErrorWithValue("eval", "no compiler for the form", form);
+  iliPushKS(KS_NATIVE_EVAL, reinterpret_cast<uintptr_t>(iliES.ls_top), form);
+  ilValue* code = compile_form(form, ilNil, lang);
+  return iliVEval(&iliES, code, env, mode);
+}
+
+}  // namespace
+
+ilValue ilEval(ilValue form) {
+  if (ilIsCellWord(form) && il::is_symbol(form)) {
+    if (il::pname(form)[0] == '?') return form;
+    ilValue v = il::symbol_cell(form)->value;
+    if (v == il::sym.unbound) iliUnboundVariable(form);
+    return v;
+  }
+  if (ilIsCellOf(form, IL_OTHER)) return iliUserEval(form);
+  if (iliSelfEvaluating(form)) return form;
+  return eval_in(form, 0, KS_CALL_NOLOCALS, 0);
+}
+
+ilValue scEval(ilValue form, ilValue env) {
+  if (ilIsCellWord(form) && il::is_symbol(form)) {
+    if (il::pname(form)[0] == '?') return form;
+    ilValue v;
+    if (!iliSchemeLookup(form, env, &v)) iliUnboundVariable(form);
+    return v;
+  }
+  if (ilIsCellOf(form, IL_OTHER)) return iliUserEval(form);
+  if (iliSelfEvaluating(form)) return form;
+  if (ilIsCellOf(env, IL_ENVOBJ) && env != ilSchemeTopLevelEnv())
+    return eval_in(form, env, KS_CALL_ENV, 1);
+  return eval_in(form, 0, KS_CALL_NOLOCALS, 1);
+}
+
+ilValue iliCurrentFunction() {
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (iliIsCallFrame(f->type) && f->b) return f->b;
+    if (f->type == KS_NATIVE_CALL && f->b) return f->b;
+  }
+  return 0;
+}
+
+iliFrame* iliFindCallerFrame(const char* name) {
+  bool inner_seen = false;
+  for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f) {
+    if (f->type == KS_NATIVE_EVAL || f->type == KS_NATIVE_CALL) return nullptr;
+    if (!iliIsCallFrame(f->type)) continue;
+    if (!inner_seen) {
+      inner_seen = true;
+      continue;
+    }
+    if (f->b && std::strcmp(ilFunctionName(f->b), name) == 0) return f;
+  }
+  return nullptr;
+}

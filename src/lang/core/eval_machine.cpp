@@ -1,0 +1,1475 @@
+// The v-code machine's loop: one function whose registers are locals, the
+// call dispatch by call class, binding of parameters, returns through the
+// frames of the control stack, the loops, prog labels and the primops that
+// call back into the machine (funcall, apply, the mapping functions, eval,
+// return).  The stack pointers live in the state record only, so every
+// native function called out of the loop sees them current.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "lang/core/cells.h"
+#include "lang/core/eval.h"
+#include "runtime/kw.h"
+
+using namespace il;
+
+namespace {
+
+constexpr int kCallComputed = 3;  // the word of a computed call
+
+FunObjCell* fun_cell(ilValue v) { return reinterpret_cast<FunObjCell*>(v); }
+SlotsCell* env_cell(ilValue v) { return reinterpret_cast<SlotsCell*>(v); }
+
+// The name a function object is reported by: its owner word's symbol.
+const char* funobj_name(ilValue fn) {
+  if (!ilIsCellOf(fn, IL_FUNOBJ)) return ilFunctionName(fn);
+  FunObjCell* f = fun_cell(fn);
+  if ((f->kind_shape & kFunKindMask) == kClosureKind) {
+    if (is_symbol(f->source)) return pname(f->source);
+    f = fun_cell(reinterpret_cast<ilValue>(f->code));
+  }
+  if (!f->code || !f->length) return pname(sym.unknown);
+  ilValue owner = f->code[0];
+  if (ilIsListWord(owner)) owner = car_of(owner);
+  if (is_symbol(owner) && owner != ilNil) return pname(owner);
+  return pname(sym.unknown);
+}
+
+ilValue list_of(int n, const ilValue* a) {
+  ilValue out = ilNil;
+  for (int i = n; i-- > 0;) out = ilCons(a[i], out);
+  return out;
+}
+
+[[noreturn]] void funobj_count_error(ilValue fn, int given, const ilValue* args) {
+  FunObjCell* f = fun_cell(fn);
+  int r = f->required;
+  int arity = (f->kind_shape >> 4) & 3;
+  bool rest = f->kind_shape & 0x40;
+  int most = arity == 0 ? 0 : arity == 1 || arity == 3 ? r : r + f->optional;
+  bool many = given > r && !rest;
+  char text[256];
+  if (iliES.compiler_flags & 0x10)
+    std::snprintf(text, sizeof text, "%s (%s is %d)", many ? "too many arguments" : "too few arguments",
+                  many ? "maximum" : "minimum", many ? most : r);
+  else
+    std::snprintf(text, sizeof text, "%s (%s%d expected, %d given)",
+                  many ? "too many arguments" : "too few arguments",
+                  (arity == 2 || rest) ? (many ? "at most " : "at least ") : "", many ? most : r,
+                  given);
+  ilErrorWithValue(funobj_name(fn), text, list_of(given, args));
+}
+
+// The template string of a function object, when it has one.
+const char* funobj_template(FunObjCell* f) {
+  if (!(f->kind_shape & 0x80)) return nullptr;
+  ilValue t = f->entry[-1];
+  return is_string(t) ? string_cell(t)->chars : nullptr;
+}
+
+void check_funobj_template(ilValue fn, FunObjCell* f, int n, const ilValue* args) {
+  if (const char* t = funobj_template(f)) {
+    uint32_t r = iliTestArgVector(n, args, t);
+    if (r) {
+      int number = int(r >> 16);
+      char letter = char((r >> 8) & 0xFF);
+      char text[1024];
+      std::snprintf(text, sizeof text, "argument #%d should be %s (type template = \"%s\")",
+                    number, iliTypeLetterName(letter), t);
+      ilErrorWithValue(funobj_name(fn), text, args[number - 1]);
+    }
+  }
+}
+
+// Number of local slots after slot 0 that a function keeps.
+int slot_count(FunObjCell* f) {
+  int arity = (f->kind_shape >> 4) & 3;
+  int n = f->required + (arity >= 2 ? f->optional : 0);
+  return n + ((f->kind_shape & 0x40) ? 1 : 0);
+}
+
+// Reads or writes the variable that an assignment instruction addresses.
+ilValue* variable_place(ilValue* at, ilValue* locals, bool* dynamic) {
+  ilVWord w = ilVWord(*at);
+  int op = ilVBaseOpcode(ilVOpcode(w));
+  *dynamic = false;
+  switch (op) {
+    case V_SetKLclVar:
+    case V_SetKGloVar:
+      *dynamic = true;
+      return &symbol_cell(at[ilVOperand(w)])->value;
+    case V_SetSGloVar:
+      return &symbol_cell(at[ilVOperand(w)])->function;
+    case V_SetSLclVar:
+    case V_DefSLclVar:
+      return locals ? &locals[ilVOperand(w)] : nullptr;
+    case V_SetSLexVar: {
+      if (!locals) return nullptr;
+      ilValue e = locals[0];
+      for (int d = ilVByte(w); d > 1 && ilIsCellOf(e, IL_ENVOBJ); --d) e = env_cell(e)->slots[0];
+      return ilIsCellOf(e, IL_ENVOBJ) ? &env_cell(e)->slots[ilVOperand(w)] : nullptr;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// A symbol's function for a global function reference.
+ilValue global_function(ilValue symbol, const char* fname) {
+  SymbolCell* s = symbol_cell(symbol);
+  ilValue fn = s->function;
+  // Stand-in until autoload: a symbol without a function stays undefined.
+  if (fn == ilNil) ilErrorWithValue(fname, "undefined function", symbol);
+  if (iliES.safe_eval_mask) {
+    bool allowed = true;
+    if (iliES.safe_eval_mode == 1)
+      allowed = (s->name_space & iliES.safe_eval_mask) != 0;
+    else if (iliES.safe_eval_mode == 2)
+      allowed = ((s->name_space ^ iliES.name_space2) & (iliES.safe_eval_mask ^ iliES.name_space1)) == 0;
+    if (!allowed) ilErrorWithValue("eval", "illegal function in given safe eval name space", symbol);
+  }
+  return fn;
+}
+
+// Resolves the function argument of funcall, apply and the mapping
+// primops.
+ilValue resolve_designator(ilValue fn, int code) {
+  if (ilIsCellOf(fn, IL_BINARY) || ilIsCellOf(fn, IL_FUNOBJ)) return fn;
+  ilValue cell = ilPrimopCell(code);
+  const char* name = ilFunctionName(cell);
+  if (ilIsCellWord(fn) && is_symbol(fn)) {
+    // Stand-in until autoload: no autoload file is asked.
+    if (symbol_cell(fn)->function == ilNil) ilErrorWithValue(name, "undefined function", fn);
+    return symbol_cell(fn)->function;
+  }
+  if (ilIsListWord(fn)) {
+    ilValue f = ilEval(fn);
+    if (!ilIsCellOf(f, IL_FUNOBJ)) ilErrorWithValue(name, "not a function", fn);
+    return f;
+  }
+  ilValue args[1] = {fn};
+  iliTypeErrorReport(cell, (1u << 16) | (uint32_t('u') << 8), args, ilNil);
+}
+
+// The environment of a frame with its locals on the VS, made into a heap
+// environment that the frame keeps from now on.
+ilValue capture_locals(iliFrame* frame, ilValue** locals) {
+  FunObjCell* f = fun_cell(frame->b);
+  int n = frame->b ? slot_count(f) : 0;
+  ilValue env = ilMakeEnv(n + 1, frame->b, *locals);
+  iliES.vs_base[frame->vs_mark + 1] = env;
+  frame->type = uint8_t(KS_CALL_ENV | (frame->type & 1));
+  *locals = env_cell(env)->slots;
+  return env;
+}
+
+ilValue current_env(iliFrame* frame, ilValue** locals) {
+  if (!frame) return ilNil;
+  switch (frame->type & ~1) {
+    case KS_CALL_VS: return capture_locals(frame, locals);
+    case KS_CALL_HEAPENV:
+    case KS_CALL_ENV: return iliES.vs_base[frame->vs_mark + 1];
+    default: return ilNil;
+  }
+}
+
+ilValue* frame_locals(iliFrame* f) {
+  switch (f->type & ~1) {
+    case KS_CALL_VS: return iliES.vs_base + f->vs_mark + 1;
+    case KS_CALL_HEAPENV:
+    case KS_CALL_ENV: {
+      ilValue env = iliES.vs_base[f->vs_mark + 1];
+      return ilIsCellOf(env, IL_ENVOBJ) ? env_cell(env)->slots : nullptr;
+    }
+    default: return nullptr;
+  }
+}
+
+// The nearest function-call frame at or below f.
+iliFrame* call_frame_below(iliFrame* f) {
+  for (; f > iliES.ks_base; --f)
+    if (iliIsCallFrame(f->type)) return f;
+  return nullptr;
+}
+
+bool is_native_entry(int type) { return type == KS_NATIVE_EVAL || type == KS_NATIVE_CALL; }
+
+// Finds the label in a prog frame's chain: the position after its symbol.
+ilValue* find_label(iliFrame* prog, ilValue label) {
+  auto* p = reinterpret_cast<ilValue*>(prog->a);
+  for (;;) {
+    int next = ilVOperand(ilVWord(*p));
+    if (next == 0) return nullptr;
+    p += next;
+    if (p[1] == label) return p + 2;
+  }
+}
+
+[[noreturn]] void unimplemented(int op) {
+  ilErrorWithValue("", "Unimplemented V-code op", ilMakeInt(op));
+}
+
+const char* loop_name(int op) {
+  switch (op) {
+    case V_ForallBegin: return "forall";
+    case V_ExistsBegin: return "exists";
+    case V_SetofBegin: return "setof";
+    default: return "foreach";
+  }
+}
+
+}  // namespace
+
+ilValue iliVEval(iliEvalState* st, ilValue* code, uintptr_t word_or_env, int mode) {
+  ilValue acc = ilNil;
+  ilValue* pc = nullptr;
+  iliFrame* frame = nullptr;
+  ilValue* locals = nullptr;
+  ilValue* loc = nullptr;       // location of an increment (LRef...)
+  bool loc_dynamic = false;
+  ilValue loc_symbol = 0;
+  st->activations = uint8_t(st->activations + 1);
+  int countdown = st->activations;
+  ilVWord w = 0;
+
+  // Call state shared by the dispatch below.
+  int argc = 0;
+  ilValue* fnslot = nullptr;
+  bool computed = false;
+  bool tail = false;
+  bool ncall = false;
+  bool via_frame = false;
+  int pcode = 0;
+
+  auto poll = [&]() {
+    if (--countdown < 0) {
+      countdown = 255;
+      if (kwInterrupted()) {
+        if (frame) frame->a = reinterpret_cast<uintptr_t>(pc);
+        iliUserInterrupt("eval", "User interrupt");
+      }
+    }
+  };
+  auto save_pc = [&]() {
+    if (frame) frame->a = reinterpret_cast<uintptr_t>(pc);
+  };
+  auto literal = [&](int offset) { return pc[offset]; };
+  // A primop in tail position that passes control on through frames lets
+  // its result pass through the running frame.
+  auto mark_tail = [&]() {
+    if (tail && frame && !via_frame) frame->type |= 1;
+    tail = false;
+  };
+
+  if (code) {
+    ilVWord begin = ilVWord(*code);
+    iliCheckVS(ilVOperand(begin) + 2);
+    if (mode == KS_CALL_ENV) {
+      ilValue env = ilValue(word_or_env);
+      frame = iliPushKS(KS_CALL_ENV, reinterpret_cast<uintptr_t>(code), env_cell(env)->owner);
+      iliPushVS(env);
+      locals = env_cell(env)->slots;
+    } else {
+      frame = iliPushKS(mode, reinterpret_cast<uintptr_t>(code), 0);
+    }
+    pc = code + 1;
+    goto next;
+  }
+  if (mode == iliModeCall) {
+    w = ilVWord(word_or_env);
+    argc = ilVOperand(w);
+    fnslot = st->vs_top - argc;
+    computed = true;
+    tail = false;
+    goto call;
+  }
+  if (mode == iliModeApply) {
+    pcode = 6;
+    argc = 2;
+    goto machine_primop_native;
+  }
+  w = ilVWord(word_or_env);
+  pcode = (w >> 8) & 0x3F;
+  argc = ilVOperand(w);
+  goto pcall_native;
+
+next:
+  for (;;) {
+    ilValue word = *pc;
+    if (!(word & 1)) {
+      iliPushVS(acc);
+      acc = word;
+      ++pc;
+      continue;
+    }
+    w = ilVWord(word);
+    int op = ilVOpcode(w);
+    if (op >= V_PushFirst) {
+      iliPushVS(acc);
+      op -= 32;
+    }
+    switch (op) {
+      case V_InLineLiteral: case V_Funcall: case V_DebugBreak: case V_CodeBegin:
+      case V_LitBlock: case V_Reserved0F: case V_DebugAtomicForm:
+        save_pc();
+        unimplemented(op);
+      case V_NativeCall:
+        save_pc();
+        ilError("INTERNAL", "hit on obsoleted NativeCall instruction");
+      case V_KCompile:
+      case V_SCompile:
+        save_pc();
+        // Stand-in until the compiler's deferred compilation of bodies.
+        ilErrorWithValue("eval", "deferred compilation is not available", frame ? frame->b : 0);
+      case V_GetProp:
+        save_pc();
+        acc = ilGetProp(acc, literal(ilVOperand(w)));
+        break;
+      case V_PutProp: {
+        save_pc();
+        ilValue holder = iliPopVS();
+        acc = ilPutProp(holder, acc, literal(ilVOperand(w)));
+        break;
+      }
+      case V_PopVS: acc = iliPopVS(); break;
+      case V_PushAcc: iliPushVS(acc); break;
+      case V_DefKGloFun: {
+        save_pc();
+        ilValue name = literal(ilVOperand(w));
+        if (ilIsCellOf(acc, IL_FUNOBJ)) {
+          FunObjCell* f = fun_cell(acc);
+          if ((f->kind_shape & kFunKindMask) != kClosureKind && f->code && f->code[0] == ilNil)
+            f->code[0] = name;
+        }
+        // Stand-in until the definition service of function protection:
+        // the binding is set as putd sets it.
+        ilPutd(name, acc);
+        acc = name;
+        break;
+      }
+      case V_DefSGloVar: {
+        save_pc();
+        ilValue name = literal(ilVOperand(w));
+        symbol_cell(name)->fn_flags |= 0x80;
+        symbol_cell(name)->function = ilNil;
+        iliSetSchemeGlobal(name, acc);
+        acc = name;
+        break;
+      }
+      case V_DefSLclVar:
+      case V_SetSLclVar: locals[ilVOperand(w)] = acc; break;
+      case V_SetSLexVar: {
+        bool dyn;
+        *variable_place(pc, locals, &dyn) = acc;
+        break;
+      }
+      case V_SetSGloVar: save_pc(); iliSetSchemeGlobal(literal(ilVOperand(w)), acc); break;
+      case V_SetKLclVar:
+      case V_SetKGloVar: save_pc(); acc = ilSetVar(literal(ilVOperand(w)), acc); break;
+
+      // ---- loops ----
+      case V_ForBegin: {
+        save_pc();
+        ilValue final_value = *st->vs_top;
+        if (!ilIsFixnum(acc)) ilErrorWithValue("for", "Initial value must be integer", acc);
+        if (!ilIsFixnum(final_value)) ilErrorWithValue("for", "Final value must be integer", final_value);
+        if (ilGetInt(final_value) < ilGetInt(acc)) {
+          iliPopVS();
+          acc = sym.t;
+          pc += ilVOperand(w);
+          continue;
+        }
+        iliPushVS(acc);
+        goto save_loop_var;
+      }
+      case V_ForCheck: {
+        poll();
+        int64_t i = ilGetInt(*st->vs_top) + 1;
+        if (ilGetInt(st->vs_top[-1]) < i) {
+          st->vs_top -= 2;
+          acc = sym.t;
+          goto end_loop;
+        }
+        acc = *st->vs_top = ilMakeInt(i);
+        pc += ilVOperand(w);
+        continue;
+      }
+      case V_ForeachBegin:
+      case V_ForallBegin:
+      case V_ExistsBegin:
+      case V_SetofBegin: {
+        save_pc();
+        if (acc == ilNil) {
+          acc = op == V_ForallBegin ? sym.t : ilNil;
+          pc += ilVOperand(w);
+          continue;
+        }
+        // Stand-in until user types supply iteration: only lists iterate.
+        if (!ilIsListWord(acc))
+          ilErrorWithValue(loop_name(op), "second argument must be a list", acc);
+        switch (op) {
+          case V_ForeachBegin: iliPushVS(acc); iliPushVS(cdr_of(acc)); break;
+          case V_ForallBegin: iliPushVS(cdr_of(acc)); break;
+          case V_ExistsBegin: iliPushVS(acc); break;
+          default:
+            iliPushVS(ilNil);
+            iliPushVS(ilNil);
+            iliPushVS(cdr_of(acc));
+            iliPushVS(car_of(acc));
+            break;
+        }
+        acc = car_of(acc);
+        goto save_loop_var;
+      }
+      case V_ForeachCheck: {
+        poll();
+        ilValue rest = *st->vs_top;
+        if (rest != ilNil) {
+          acc = car_of(rest);
+          *st->vs_top = cdr_of(rest);
+          pc += ilVOperand(w);
+          continue;
+        }
+        acc = st->vs_top[-1];
+        st->vs_top -= 2;
+        goto end_loop;
+      }
+      case V_ForallCheck: {
+        poll();
+        if (acc == ilNil) {
+          st->vs_top -= 1;
+          goto end_loop;
+        }
+        ilValue rest = *st->vs_top;
+        if (rest != ilNil) {
+          acc = car_of(rest);
+          *st->vs_top = cdr_of(rest);
+          pc += ilVOperand(w);
+          continue;
+        }
+        acc = sym.t;
+        st->vs_top -= 1;
+        goto end_loop;
+      }
+      case V_ExistsCheck: {
+        poll();
+        if (acc != ilNil) {
+          acc = *st->vs_top;
+          st->vs_top -= 1;
+          goto end_loop;
+        }
+        ilValue rest = cdr_of(*st->vs_top);
+        if (rest != ilNil) {
+          *st->vs_top = rest;
+          acc = car_of(rest);
+          pc += ilVOperand(w);
+          continue;
+        }
+        acc = ilNil;
+        st->vs_top -= 1;
+        goto end_loop;
+      }
+      case V_SetofCheck: {
+        poll();
+        ilValue* top = st->vs_top;  // head, tail, rest, current
+        if (acc != ilNil) {
+          ilValue cell = ilCons(top[0], ilNil);
+          if (top[-2] == ilNil) top[-3] = cell; else ilRplacd(top[-2], cell);
+          top[-2] = cell;
+        }
+        if (top[-1] != ilNil) {
+          top[0] = car_of(top[-1]);
+          top[-1] = cdr_of(top[-1]);
+          acc = top[0];
+          pc += ilVOperand(w);
+          continue;
+        }
+        acc = top[-3];
+        st->vs_top -= 4;
+        goto end_loop;
+      }
+
+      case V_TailReturn: goto dispatch_return;
+      case V_VerifyFun: {
+        bool ordinary = true;
+        if (ilIsCellOf(acc, IL_BINARY) || ilIsCellOf(acc, IL_FUNOBJ)) {
+          int kind = ilIsCellOf(acc, IL_BINARY) ? binary_cell(acc)->class_byte & 0x0F
+                                                : fun_cell(acc)->kind_shape & 0x0F;
+          ordinary = !(kind == 2 || kind == 4 || kind == 7 || kind == 13 || kind == 14 || kind == 15);
+        }
+        if (!ordinary) {
+          save_pc();
+          // Stand-in until the decompiler rebuilds the call's form.
+          ilErrorWithValue(funobj_name(acc), "is no longer a nlambda", acc);
+        }
+        break;
+      }
+      case V_KDefaultsEnd:
+      case V_SDefaultsEnd: {
+        save_pc();
+        int n = ilVOperand(w);
+        ilValue fn = frame->b;
+        FunObjCell* f = fun_cell(fn);
+        check_funobj_template(fn, f, n, st->vs_top - n + 1);
+        if (op == V_SDefaultsEnd) break;
+        // The parameters become dynamic bindings below the call frame, which
+        // turns into a KLambda frame.
+        iliFrame saved = *frame;
+        ilValue args[256];
+        for (int i = 0; i < n && i < 256; ++i) args[i] = st->vs_top[-n + 1 + i];
+        st->ks_top = frame - 1;
+        iliSetVSIndex(saved.vs_mark);
+        for (int i = n; i-- > 0;) iliBindSymbol(f->code[1 + i], args[i]);
+        frame = iliPushKS(KS_CALL | (saved.type & 1), saved.a, saved.b);
+        locals = nullptr;
+        break;
+      }
+      case V_CodeEnd:
+        st->ks_top = frame - 1;
+        goto dispatch_return;
+      case V_FunEnd:
+      case V_FunReturn:
+      case V_EndReturn:
+      case V_DebugExitFun:
+        goto fun_return;
+      case V_FormEnd:
+      case V_EndDebug:
+      case V_DebugFormEnd:
+      case V_Break:
+      case V_DebugEnterFun:
+      case V_DebugFormBegin:
+        // Stand-in until the evaluation hooks: no hook is active.
+        break;
+      case V_AssignOp: {
+        save_pc();
+        ilValue old = *loc;
+        if (loc_dynamic && old == sym.unbound) iliUnboundVariable(loc_symbol);
+        ilValue delta = ilMakeInt(ilVOperand(w));
+        ilValue args[2] = {old, delta};
+        ilValue now = iliPrimop(7, 2, args);
+        if (loc_dynamic) ilSetVar(loc_symbol, now); else *loc = now;
+        acc = ilVByte(w) > 49 ? old : now;
+        break;
+      }
+
+      // ---- prog and let ----
+      case V_ProgBegin: {
+        int n = ilVByte(w);
+        ilValue* names = pc + ilVOperand(w);
+        for (int i = 0; i < n; ++i) iliBindSymbol(names[i], ilNil);
+        iliPushKS(KS_PROG, reinterpret_cast<uintptr_t>(pc + 1), frame ? frame->b : 0);
+        pc += 3;
+        continue;
+      }
+      case V_ProgEnd:
+      case V_TailProgEnd: {
+        iliFrame* prog = st->ks_top;
+        while (prog > frame && prog->type != KS_PROG) --prog;
+        iliUnwindKS(st->ks_top, prog - 1);
+        for (int i = ilVByte(w); i-- > 0 && st->ks_top->type == KS_BINDING;) iliUnbindSymbol();
+        acc = ilNil;
+        if (op == V_TailProgEnd) goto fun_return;
+        break;
+      }
+      case V_KLetBegin: {
+        int n = ilVByte(w);
+        ilValue* names = pc + ilVOperand(w);
+        ilValue* values = st->vs_top - n + 1;
+        st->vs_top -= n;
+        for (int i = n; i-- > 0;) iliBindSymbol(names[i], values[i]);
+        break;
+      }
+      case V_KLetEnd:
+        for (int i = ilVByte(w); i-- > 0;) iliUnbindSymbol();
+        break;
+      case V_ProgLabel: pc += 2; continue;
+      case V_ProgGo: {
+        save_pc();
+        poll();
+        ilValue label = literal(ilVOperand(w));
+        iliFrame* f = st->ks_top;
+        for (; f > st->ks_base && !is_native_entry(f->type); --f) {
+          if (f->type != KS_PROG) continue;
+          if (ilValue* target = find_label(f, label)) {
+            iliUnwindKS(st->ks_top, f);
+            iliSetVSIndex(f->vs_mark);
+            frame = call_frame_below(f);
+            locals = frame ? frame_locals(frame) : nullptr;
+            pc = target;
+            goto next;
+          }
+        }
+        bool any = false;
+        for (iliFrame* g = st->ks_top; g > st->ks_base; --g) {
+          if (g->type != KS_PROG) continue;
+          any = true;
+          if (g < f && find_label(g, label))
+            ilErrorWithValue("go", "target label cannot be in a different eval activation", label);
+        }
+        if (!any) ilError("go", "go can only be used within a prog");
+        ilErrorWithValue("go", "label does not exist", label);
+      }
+
+      // ---- branches ----
+      case V_BranchIfNonNilLoadNil: {
+        bool jump = acc != ilNil;
+        acc = ilNil;
+        if (jump) { pc += ilVOperand(w); continue; }
+        break;
+      }
+      case V_BranchIfNil: if (acc == ilNil) { pc += ilVOperand(w); continue; } break;
+      case V_BranchIfNonNil: if (acc != ilNil) { pc += ilVOperand(w); continue; } break;
+      case V_BranchForward: pc += ilVOperand(w); continue;
+      case V_BranchBackward: poll(); pc += ilVOperand(w); continue;
+      case V_BranchIfBound: if (acc != sym.unbound) { pc += ilVOperand(w); continue; } break;
+      case V_BranchIfNilLoadT:
+        if (acc == ilNil) { acc = sym.t; pc += ilVOperand(w); continue; }
+        break;
+      case V_BranchIfNeq:
+        if (acc == pc[1]) { pc += 2; continue; }
+        pc += ilVOperand(w);
+        continue;
+      case V_BranchIfNequal:
+        if (acc == pc[1] || ilEqual(acc, pc[1])) { pc += 2; continue; }
+        pc += ilVOperand(w);
+        continue;
+      case V_BranchIfNeqx:
+        if (ilIsImmediate(acc) && ilGetInt(acc) == ilVInlineFixnumValue(ilVWord(pc[1]))) {
+          pc += 2;
+          continue;
+        }
+        pc += ilVOperand(w);
+        continue;
+      case V_BranchIfNequalx:
+        if (acc == pc[1 + ilVOperand(ilVWord(pc[1]))]) { pc += 2; continue; }
+        pc += ilVOperand(w);
+        continue;
+      case V_BranchIfNmemq:
+      case V_BranchIfNmember: {
+        ilVWord block = ilVWord(pc[1]);
+        ilValue* lits = pc + 1 + ilVOperand(block);
+        bool found = false;
+        for (int i = 0; i < ilVByte(block) && !found; ++i)
+          found = acc == lits[i] || (op == V_BranchIfNmember && ilEqual(acc, lits[i]));
+        if (found) { pc += 2; continue; }
+        pc += ilVOperand(w);
+        continue;
+      }
+      case V_CondImply: {
+        ilValue test = iliPopVS();
+        iliPushVS(acc);
+        iliPushVS(test);
+        argc = 1;
+        fnslot = st->vs_top - 1;
+        computed = false;
+        tail = false;
+        save_pc();
+        goto call;
+      }
+
+      // ---- values ----
+      case V_LoadNil: acc = ilNil; break;
+      case V_LoadT: acc = sym.t; break;
+      case V_LoadLiteral: acc = literal(ilVOperand(w)); break;
+      case V_InlineFixnum: acc = ilMakeInt(ilVInlineFixnumValue(w)); break;
+      case V_RefKLclVar: acc = symbol_cell(literal(ilVOperand(w)))->value; break;
+      case V_RefKGloVar: {
+        ilValue s = literal(ilVOperand(w));
+        acc = symbol_cell(s)->value;
+        if (acc == sym.unbound) {
+          save_pc();
+          iliUnboundVariable(s);
+        }
+        break;
+      }
+      case V_RefKGloFun:
+      case V_RefSGloFun:
+        save_pc();
+        acc = global_function(literal(ilVOperand(w)), "eval");
+        break;
+      case V_RefSLclVar: acc = locals[ilVOperand(w)]; break;
+      case V_RefSLexVar: {
+        ilValue e = locals[0];
+        for (int d = ilVByte(w); d > 1; --d) e = env_cell(e)->slots[0];
+        acc = env_cell(e)->slots[ilVOperand(w)];
+        break;
+      }
+      case V_RefSGloVar: {
+        ilValue s = literal(ilVOperand(w));
+        acc = symbol_cell(s)->function;
+        if (acc == ilNil && !(symbol_cell(s)->fn_flags & 0x80)) {
+          save_pc();
+          iliUnboundVariable(s);
+        }
+        break;
+      }
+      case V_LRefGloVar: {
+        loc_symbol = literal(ilVOperand(w));
+        loc_dynamic = ilVByte(w) != 73;
+        loc = loc_dynamic ? &symbol_cell(loc_symbol)->value : &symbol_cell(loc_symbol)->function;
+        break;
+      }
+      case V_LRefLexVar: {
+        loc_dynamic = false;
+        if (ilVByte(w) == 0) {
+          loc = &locals[ilVOperand(w)];
+        } else {
+          ilValue e = locals[0];
+          for (int d = ilVByte(w); d > 1; --d) e = env_cell(e)->slots[0];
+          loc = &env_cell(e)->slots[ilVOperand(w)];
+        }
+        break;
+      }
+      case V_LoadFunction: acc = literal(ilVOperand(w)); break;
+      case V_MakeClosure: {
+        save_pc();
+        ilValue env = current_env(frame, &locals);
+        // Stand-in until wrapped Scheme macros: the closure shares its
+        // function object's literals.
+        acc = ilMakeClosure(env, literal(ilVOperand(w)));
+        break;
+      }
+      case V_TheEnvironment:
+        if (ilVByte(w) == 0) {
+          acc = ilNil;
+        } else {
+          acc = current_env(frame, &locals);
+          if (acc == ilNil) acc = ilSchemeTopLevelEnv();
+        }
+        break;
+      case V_ArgsOriginal: {
+        FunObjCell* f = fun_cell(acc);
+        for (int i = 0; i < ilVOperand(w); ++i) iliPushVS(symbol_cell(f->code[1 + i])->value);
+        break;
+      }
+      case V_ArgsUnbound:
+        for (int i = 0; i < ilVOperand(w); ++i) iliPushVS(sym.unbound);
+        break;
+      case V_TCovHitCount: {
+        ilVWord c = ilVWord(*pc);
+        ilVCountHit(&c);
+        *pc = (*pc & ~ilValue(0xFFFFFFFF)) | c;
+        break;
+      }
+
+      // ---- calls ----
+      case V_Call:
+      case V_TailCall:
+        save_pc();
+        argc = ilVOperand(w);
+        fnslot = st->vs_top - argc;
+        computed = ilVByte(w) == kCallComputed;
+        tail = op == V_TailCall;
+        goto call;
+      case V_NCall:
+      case V_TailNCall: {
+        save_pc();
+        tail = op == V_TailNCall;
+        fnslot = st->vs_top - 1;
+        ilValue fn = *fnslot;
+        ilValue args = *st->vs_top;
+        if (ilIsCellOf(fn, IL_BINARY) && (binary_cell(fn)->class_byte & 0x0F) == IL_NLAMBDA) {
+          BinaryCell* c = binary_cell(fn);
+          if (c->class_byte & 0x40) {
+            ilValue a[3] = {0, 0, 0};
+            int n = 0;
+            for (ilValue l = args; ilIsListWord(l); l = cdr_of(l), ++n) {
+              if (n == 3) ilError("INTERNAL", "NLAMBDA1 fun with more than 3 args");
+              a[n] = car_of(l);
+            }
+            switch ((c->class_byte >> 4) & 3) {
+              case 0: acc = reinterpret_cast<ilValue (*)()>(c->fn)(); break;
+              case 1: acc = reinterpret_cast<ilValue (*)(ilValue)>(c->fn)(a[0]); break;
+              case 2: acc = reinterpret_cast<ilValue (*)(ilValue, ilValue)>(c->fn)(a[0], a[1]); break;
+              default:
+                acc = reinterpret_cast<ilValue (*)(ilValue, ilValue, ilValue)>(c->fn)(a[0], a[1], a[2]);
+                break;
+            }
+          } else {
+            acc = reinterpret_cast<ilLambdaFn>(c->fn)(args);
+          }
+          st->vs_top = fnslot - 1;
+          if (tail) goto fun_return;
+          break;
+        }
+        if (ilIsCellOf(fn, IL_BINARY) && (binary_cell(fn)->class_byte & 0x0F) == IL_SYNTAX) {
+          ilValue a[256];
+          int n = 0;
+          for (ilValue l = args; ilIsListWord(l) && n < 256; l = cdr_of(l)) a[n++] = car_of(l);
+          acc = iliSpecialFormCall(fn, n, a);
+          st->vs_top = fnslot - 1;
+          if (tail) goto fun_return;
+          break;
+        }
+        if (ilIsCellOf(fn, IL_FUNOBJ) && (fun_cell(fn)->kind_shape & 7) == FK_NLambda) {
+          argc = 1;
+          computed = false;
+          ncall = true;
+          goto enter_funobj;
+        }
+        ilValue name = ilIsCellOf(fn, IL_BINARY) ? binary_cell(fn)->owner : ilNil;
+        ilErrorWithValue(funobj_name(fn), "is no longer a nlambda", ilCons(name, args));
+      }
+      case V_ICall:
+      case V_TailICall: {
+        save_pc();
+        argc = ilVOperand(w);
+        fnslot = st->vs_top - argc;
+        tail = op == V_TailICall;
+        ilValue fn = *fnslot;
+        FunObjCell* f = fun_cell(fn);
+        if (tail) frame->type |= 1;
+        int ftype = frame ? (frame->type & ~1) : KS_CALL_NOLOCALS;
+        if (ftype == KS_CALL_VS) capture_locals(frame, &locals);
+        ftype = frame ? (frame->type & ~1) : KS_CALL_NOLOCALS;
+        int mark = int(fnslot - st->vs_base) - 1;
+        if (ftype == KS_CALL || ftype == KS_CALL_NOLOCALS) {
+          if (argc == 0) {
+            st->vs_top = fnslot - 1;
+            frame = iliPushKSMark(KS_CALL_NOLOCALS, mark, reinterpret_cast<uintptr_t>(f->entry), fn);
+            locals = nullptr;
+          } else {
+            *fnslot = ilNil;
+            frame = iliPushKSMark(KS_CALL_VS, mark, reinterpret_cast<uintptr_t>(f->entry), fn);
+            locals = fnslot;
+          }
+        } else {
+          ilValue env = st->vs_base[frame->vs_mark + 1];
+          *fnslot = env;
+          if (argc == 0) {
+            frame = iliPushKSMark(KS_CALL_HEAPENV, mark, reinterpret_cast<uintptr_t>(f->entry), fn);
+            locals = env_cell(env)->slots;
+          } else {
+            frame = iliPushKSMark(KS_CALL_VS, mark, reinterpret_cast<uintptr_t>(f->entry), fn);
+            locals = fnslot;
+          }
+        }
+        iliCheckVS(ilVOperand(ilVWord(*f->entry)));
+        poll();
+        pc = f->entry + 1;
+        continue;
+      }
+      case V_PCall:
+      case V_TailPCall:
+        save_pc();
+        pcode = ilVByte(w) & 0x3F;
+        argc = ilVOperand(w);
+        tail = op == V_TailPCall;
+        if (ilVByte(w) & 0x80) {
+          ilValue cell = ilPrimopCell(pcode);
+          iliCountErrorReport(cell, argc, list_of(argc, st->vs_top - argc + 1));
+        }
+        goto pcall;
+      default:
+        save_pc();
+        unimplemented(op);
+    }
+    ++pc;
+  }
+
+save_loop_var: {
+  // The assignment that follows the loop's entry stores the element; its
+  // variable's previous value is kept in a loop-variable frame.
+  ilValue* at = pc + 1;
+  bool dyn;
+  ilValue* place = variable_place(at, locals, &dyn);
+  iliFrame* lf = iliPushKS(KS_LOOP_VAR, reinterpret_cast<uintptr_t>(at), place ? *place : ilNil);
+  if (ilVBaseOpcode(ilVOpcode(ilVWord(*at))) == V_SetSGloVar)
+    lf->vs_mark = uint16_t(symbol_cell(at[ilVOperand(ilVWord(*at))])->fn_flags & 0x80);
+  ++pc;
+  goto next;
+}
+
+end_loop: {
+  // Restores the loop variable and skips the form end.
+  iliFrame* lf = st->ks_top;
+  if (lf->type == KS_LOOP_VAR) {
+    auto* at = reinterpret_cast<ilValue*>(lf->a);
+    bool dyn;
+    ilValue* place = variable_place(at, locals, &dyn);
+    if (place) *place = lf->b;
+    if (ilVBaseOpcode(ilVOpcode(ilVWord(*at))) == V_SetSGloVar) {
+      SymbolCell* s = symbol_cell(at[ilVOperand(ilVWord(*at))]);
+      s->fn_flags = uint8_t((s->fn_flags & 0x7F) | (lf->vs_mark & 0x80));
+    }
+    iliPopKS();
+  }
+  pc += 2;
+  goto next;
+}
+
+fun_return: {
+  // Leaves the running function: its frame and whatever was pushed above it
+  // go, and the VS returns to the frame's mark.
+  iliFrame* f = frame;
+  if (st->ks_top > f) iliUnwindKS(st->ks_top, f);
+  iliSetVSIndex(f->vs_mark);
+  st->ks_top = f - 1;
+  goto dispatch_return;
+}
+
+dispatch_return:
+  for (;;) {
+    iliFrame* f = st->ks_top;
+    switch (f->type) {
+      case KS_CALL: case KS_CALL_NOLOCALS: case KS_CALL_VS: case KS_CALL_HEAPENV: case KS_CALL_ENV:
+        frame = f;
+        locals = frame_locals(f);
+        pc = reinterpret_cast<ilValue*>(f->a) + 1;
+        goto next;
+      case 1: case 3: case 5: case 7: case 9:
+        iliSetVSIndex(f->vs_mark);
+        iliPopKS();
+        continue;
+      case KS_EVAL:
+        st->ls_top = reinterpret_cast<iliLiteral*>(f->a);
+        iliSetVSIndex(f->vs_mark);
+        iliPopKS();
+        continue;
+      case KS_NATIVE_EVAL:
+        st->ls_top = reinterpret_cast<iliLiteral*>(f->a);
+        iliPopKS();
+        iliSetVSIndex(f->vs_mark);
+        return acc;
+      case KS_NATIVE_CALL:
+      case KS_NATIVE_RETURN:
+        iliPopKS();
+        iliSetVSIndex(f->vs_mark);
+        return acc;
+      case KS_UNIT:
+      case KS_UNIT2:
+      case KS_MARKER:
+      case KS_PROG:
+      case KS_DEBUG_CALL:
+        iliPopKS();
+        continue;
+      case KS_BINDING:
+        symbol_cell(f->a)->value = f->b;
+        iliPopKS();
+        continue;
+      case KS_FUNCALL:
+      case KS_APPLY:
+        iliSetVSIndex(f->vs_mark);
+        iliPopKS();
+        continue;
+      case KS_GENERIC:
+        st->generic_frame = 0;
+        iliSetVSIndex(int(f->a & 0xFFFF) - 1);
+        iliPopKS();
+        continue;
+      case KS_MAP: case KS_MAPC: case KS_MAPCAR: case KS_MAPCAN: case KS_MAPLIST:
+        goto map_collect;
+      default:
+        ilErrorWithValue("INTERNAL", "Unexpected frame type on fun return", ilMakeInt(f->type));
+    }
+  }
+
+  // ---- the mapping primops ----
+  // VS from the frame's cursor pointer: [function][cursor 1..k][result head][result tail]
+map_collect: {
+  iliFrame* f = st->ks_top;
+  auto* cursors = reinterpret_cast<ilValue*>(f->a);
+  int k = f->vs_mark;
+  ilValue* head = cursors + k;
+  ilValue* tailp = head + 1;
+  st->vs_top = tailp;
+  switch (f->type) {
+    case KS_MAPCAR:
+    case KS_MAPLIST: {
+      ilValue cell = ilCons(acc, ilNil);
+      if (*tailp == ilNil) *head = cell; else ilRplacd(*tailp, cell);
+      *tailp = cell;
+      break;
+    }
+    case KS_MAPCAN:
+      if (!ilIsList(acc)) ilErrorWithValue("mapcan", "individual result must be list", acc);
+      if (acc != ilNil) {
+        if (*tailp == ilNil) *head = acc; else ilRplacd(*tailp, acc);
+        ilValue last = acc;
+        while (ilIsListWord(cdr_of(last))) last = cdr_of(last);
+        *tailp = last;
+      }
+      break;
+    default:
+      break;
+  }
+  goto map_step;
+}
+
+map_step: {
+  iliFrame* f = st->ks_top;
+  auto* cursors = reinterpret_cast<ilValue*>(f->a);
+  int k = f->vs_mark;
+  poll();
+  if (cursors[0] == ilNil) {
+    acc = cursors[k];
+    iliSetVSIndex(int(cursors - st->vs_base) - 2);
+    iliPopKS();
+    goto dispatch_return;
+  }
+  const char* name = f->type == KS_MAP ? "map" : f->type == KS_MAPC ? "mapc"
+                     : f->type == KS_MAPCAR ? "mapcar" : f->type == KS_MAPCAN ? "mapcan" : "maplist";
+  for (int i = 1; i < k; ++i)
+    if (!ilIsListWord(cursors[i]))
+      ilErrorWithValue(name, "multiple arg lists should be the same length", cursors[i]);
+  bool tails = f->type == KS_MAP || f->type == KS_MAPLIST;
+  iliCheckVS(k + 1);
+  iliPushVS(ilValue(f->b));
+  for (int i = 0; i < k; ++i) {
+    iliPushVS(tails ? cursors[i] : car_of(cursors[i]));
+    cursors[i] = cdr_of(cursors[i]);
+  }
+  argc = k;
+  fnslot = st->vs_top - k;
+  computed = true;
+  tail = false;
+  goto call;
+}
+
+  // ---- primops ----
+pcall_native:
+  // A PCall from native code: no running function.
+  tail = false;
+pcall: {
+  via_frame = false;
+  ilValue cell = ilPrimopCell(pcode);
+  if (cell) {
+    BinaryCell* c = binary_cell(cell);
+    if (argc < c->required || (c->maximum != 0xFFFF && argc > c->maximum))
+      iliCountErrorReport(cell, argc, list_of(argc, st->vs_top - argc + 1));
+    if (c->templ && c->templ[0]) {
+      ilValue* args = st->vs_top - argc + 1;
+      if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(cell, r, args, ilNil);
+    }
+  }
+  switch (pcode) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 15: case 30: case 63:
+      goto machine_primop;
+    default:
+      break;
+  }
+  ilValue* args = st->vs_top - argc + 1;
+  acc = iliPrimop(pcode, argc, args);
+  st->vs_top -= argc;
+  if (!frame) goto dispatch_return;
+  if (tail) goto fun_return;
+  ++pc;
+  goto next;
+}
+
+machine_primop_native:
+  tail = false;
+  via_frame = false;
+machine_primop: {
+  ilValue* args = st->vs_top - argc + 1;
+  int below = int(args - st->vs_base) - 1;
+  switch (pcode) {
+    case 0: {  // funcall
+      args[0] = resolve_designator(args[0], 0);
+      mark_tail();
+      iliPushKSMark(KS_FUNCALL, below, 0, args[0]);
+      fnslot = args;
+      argc -= 1;
+      computed = true;
+      tail = false;
+      goto call;
+    }
+    case 6: {  // apply
+      ilValue list = args[argc - 1];
+      if (!ilIsList(list)) ilErrorWithValue("apply", "the last argument to apply must be a list", list);
+      args[0] = resolve_designator(args[0], 6);
+      mark_tail();
+      iliPushKSMark(KS_APPLY, below, list, args[0]);
+      st->vs_top = args + argc - 2;
+      int n = argc - 2;
+      for (ilValue l = list; ilIsListWord(l); l = cdr_of(l), ++n) iliPushVS(car_of(l));
+      fnslot = args;
+      argc = n;
+      computed = true;
+      tail = false;
+      goto call;
+    }
+    case 1: case 2: case 3: case 4: case 5: {
+      args[0] = resolve_designator(args[0], pcode);
+      if (args[1] == ilNil) {
+        acc = ilNil;
+        st->vs_top = args - 1;
+        break;
+      }
+      static const uint8_t kTypes[6] = {0, KS_MAP, KS_MAPC, KS_MAPCAR, KS_MAPCAN, KS_MAPLIST};
+      mark_tail();
+      int k = argc - 1;
+      iliPushVS(pcode <= 2 ? args[1] : ilNil);  // result head: the first list for map and mapc
+      iliPushVS(ilNil);
+      iliFrame* f = iliPushKSMark(kTypes[pcode], 0, reinterpret_cast<uintptr_t>(args + 1), args[0]);
+      f->vs_mark = uint16_t(k);
+      goto map_step;
+    }
+    case 15: {  // eval
+      ilValue form = args[0];
+      ilValue env = argc > 1 ? args[1] : ilNil;
+      if (env != ilNil && !ilIsCellOf(env, IL_ENVOBJ)) {
+        ilValue cell = ilPrimopCell(15);
+        iliTypeErrorReport(cell, (2u << 16) | (uint32_t('e') << 8), args, ilNil);
+      }
+      st->vs_top = args - 1;
+      if (ilIsCellWord(form) && is_symbol(form)) {
+        if (env != ilNil) {
+          if (pname(form)[0] == '?') acc = form;
+          else if (!iliSchemeLookup(form, env, &acc)) iliUnboundVariable(form);
+        } else {
+          acc = ilEval(form);
+        }
+        break;
+      }
+      if (iliSelfEvaluating(form) || ilIsCellOf(form, IL_OTHER)) {
+        acc = ilEval(form);
+        break;
+      }
+      iliCompileFormFn compile = iliGetCompileForm();
+      // Stand-in until the compiler registers its top-level entry.
+      if (!compile) ilErrorWithValue("eval", "no compiler for the form", form);
+      mark_tail();
+      iliPushKS(KS_EVAL, reinterpret_cast<uintptr_t>(st->ls_top), form);
+      bool in_env = env != ilNil && env != ilSchemeTopLevelEnv();
+      ilValue* code = compile(form, ilNil, env != ilNil ? 1 : 0);
+      iliCheckVS(ilVOperand(ilVWord(*code)) + 2);
+      if (in_env) {
+        frame = iliPushKS(KS_CALL_ENV, reinterpret_cast<uintptr_t>(code), env_cell(env)->owner);
+        iliPushVS(env);
+        locals = env_cell(env)->slots;
+      } else {
+        frame = iliPushKS(KS_CALL_NOLOCALS, reinterpret_cast<uintptr_t>(code), 0);
+        locals = nullptr;
+      }
+      pc = code + 1;
+      goto next;
+    }
+    case 30: {  // _ilParArgs
+      for (int i = 0; i < argc; ++i) locals[i + 1] = args[i];
+      st->vs_top = args - 1;
+      acc = ilNil;
+      break;
+    }
+    case 63: {  // return
+      ilValue value = argc > 0 ? args[0] : ilNil;
+      iliFrame* f = st->ks_top;
+      for (; f > st->ks_base && !is_native_entry(f->type) && f->type != KS_PROG; --f) {}
+      if (f->type != KS_PROG) {
+        for (iliFrame* g = f; g > st->ks_base; --g)
+          if (g->type == KS_PROG)
+            ilError("return", "cannot return to prog in a different eval activation");
+        ilError("return", "return can only be used within a prog");
+      }
+      auto* head = reinterpret_cast<ilValue*>(f->a);
+      int n = ilVByte(ilVWord(head[-1]));
+      ilValue* after = head + 1 + ilVOperand(ilVWord(head[1]));
+      int mark = f->vs_mark;
+      iliUnwindKS(st->ks_top, f - 1);
+      for (int i = 0; i < n && st->ks_top->type == KS_BINDING; ++i) iliUnbindSymbol();
+      iliSetVSIndex(mark);
+      frame = call_frame_below(st->ks_top);
+      locals = frame ? frame_locals(frame) : nullptr;
+      acc = value;
+      int end = ilVBaseOpcode(ilVOpcode(ilVWord(*after)));
+      if (end == V_TailProgEnd) goto fun_return;
+      pc = end == V_ProgEnd ? after + 1 : after;
+      goto next;
+    }
+    default:
+      break;
+  }
+  if (!frame || via_frame) goto dispatch_return;
+  if (tail) goto fun_return;
+  ++pc;
+  goto next;
+}
+
+  // ---- the call dispatch ----
+call: {
+  ilValue fn = *fnslot;
+  ilValue* args = fnslot + 1;
+  if (tail && frame && !computed) {
+    if (st->optimize_tail_call) {
+      // The callee takes the running frame's place and returns straight to
+      // its caller.
+      ilValue* to = st->vs_base + frame->vs_mark + 1;
+      if (st->ks_top > frame) iliUnwindKS(st->ks_top, frame);
+      for (int i = 0; i <= argc; ++i) to[i] = fnslot[i];
+      fnslot = to;
+      args = to + 1;
+      st->vs_top = to + argc;
+      st->ks_top = frame - 1;
+      frame = nullptr;
+      tail = false;
+      computed = true;  // whatever it is, it returns through the frames below
+    } else {
+      frame->type |= 1;
+    }
+  }
+  if (!ilIsCellWord(fn) || (ilCellType(fn) != IL_BINARY && ilCellType(fn) != IL_FUNOBJ))
+    ilErrorWithValue("eval", "not a function", fn);
+  if (ilCellType(fn) == IL_FUNOBJ) goto enter_funobj;
+  BinaryCell* c = binary_cell(fn);
+  int cls = c->class_byte & 0x0F;
+  bool bad_count = argc < c->required || (c->maximum != 0xFFFF && argc > c->maximum);
+  int arity = (c->class_byte >> 4) & 3;
+  switch (cls) {
+    case IL_PRIMOP: {
+      long code = long(reinterpret_cast<intptr_t>(c->fn));
+      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (code < 0) {
+        // Stand-in until the object system and continuations: the special
+        // primops have no machine code yet.
+        ilErrorWithValue("INTERNAL", "Unknown primop call code", ilMakeInt(code));
+      }
+      iliPushKSMark(KS_FUNCALL, int(fnslot - st->vs_base) - 1, 0, fn);
+      pcode = int(code);
+      tail = false;
+      if (pcode <= 6 || pcode == 15 || pcode == 30 || pcode == 63) {
+        goto machine_primop_framed;
+      }
+      acc = iliPrimop(pcode, argc, args);
+      goto dispatch_return;
+    }
+    case IL_LAMBDA:
+    case IL_LAMBDA_VEC: {
+      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (arity != 0 && c->templ && c->templ[0])
+        if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
+      if (cls == IL_LAMBDA) {
+        acc = reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
+      } else {
+        iliPushVS(ilNil);  // vector-taking functions may scan to a nil word
+        acc = reinterpret_cast<ilVecFn>(c->fn)(argc, args);
+      }
+      break;
+    }
+    case IL_NLAMBDA:
+    case IL_MACRO: {
+      if (!computed) {
+        ilValue owner = c->owner;
+        const char* disc = cls == IL_NLAMBDA ? "nlambda" : "macro";
+        char text[256];
+        std::snprintf(text, sizeof text, "a %s must be defined%s before its use", disc,
+                      cls == IL_NLAMBDA ? " or declared" : "");
+        ilErrorWithValue(funobj_name(fn), text, owner);
+      }
+      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      acc = reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
+      break;
+    }
+    case IL_LAMBDA1:
+    case IL_LAMBDA1B: {
+      int fixed = (c->class_byte >> 4) & 7;
+      if (fixed == 7) {
+        if (argc != c->required) iliCountErrorReport(fn, argc, list_of(argc, args));
+        if (c->templ && c->templ[0])
+          if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
+        acc = reinterpret_cast<ilVecFn>(c->fn)(argc, args);
+        break;
+      }
+      if (argc != fixed) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (c->templ && c->templ[0])
+        if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
+      using F0 = ilValue (*)();
+      using F1 = ilValue (*)(ilValue);
+      using F2 = ilValue (*)(ilValue, ilValue);
+      using F3 = ilValue (*)(ilValue, ilValue, ilValue);
+      using F4 = ilValue (*)(ilValue, ilValue, ilValue, ilValue);
+      using F5 = ilValue (*)(ilValue, ilValue, ilValue, ilValue, ilValue);
+      using F6 = ilValue (*)(ilValue, ilValue, ilValue, ilValue, ilValue, ilValue);
+      switch (fixed) {
+        case 0: acc = reinterpret_cast<F0>(c->fn)(); break;
+        case 1: acc = reinterpret_cast<F1>(c->fn)(args[0]); break;
+        case 2: acc = reinterpret_cast<F2>(c->fn)(args[0], args[1]); break;
+        case 3: acc = reinterpret_cast<F3>(c->fn)(args[0], args[1], args[2]); break;
+        case 4: acc = reinterpret_cast<F4>(c->fn)(args[0], args[1], args[2], args[3]); break;
+        case 5: acc = reinterpret_cast<F5>(c->fn)(args[0], args[1], args[2], args[3], args[4]); break;
+        default:
+          acc = reinterpret_cast<F6>(c->fn)(args[0], args[1], args[2], args[3], args[4], args[5]);
+          break;
+      }
+      break;
+    }
+    case IL_SYNTAX:
+      if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (computed) {
+        // Called as a function, a special form is evaluated as its form.
+        ilValue form = ilCons(c->owner, list_of(argc, args));
+        acc = ilEval(form);
+      } else {
+        acc = iliSpecialFormCall(fn, argc, args);
+      }
+      break;
+    default:
+      ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(c->class_byte));
+  }
+  // A built-in has answered.
+  st->vs_top = fnslot - 1;
+  if (!frame || computed) goto dispatch_return;
+  if (tail) {
+    frame->type &= uint8_t(~1);
+    goto fun_return;
+  }
+  ++pc;
+  goto next;
+}
+
+machine_primop_framed:
+  // A primop called through a function value: its arguments lie above the
+  // function slot, under the funcall frame that its result passes through.
+  via_frame = true;
+  goto machine_primop;
+
+enter_funobj: {
+  ilValue fn = *fnslot;
+  FunObjCell* f = fun_cell(fn);
+  int kind = f->kind_shape & kFunKindMask;
+  ilValue slot0 = ilNil;
+  if (kind == kClosureKind) {
+    slot0 = reinterpret_cast<ilValue>(f->entry);
+    fn = reinterpret_cast<ilValue>(f->code);
+    f = fun_cell(fn);
+    kind = f->kind_shape & kFunKindMask;
+  }
+  if (f->flags & 0x40) {
+    // Stand-in until native code units: compiled native bodies cannot run.
+    ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(f->kind_shape));
+  }
+  ilValue* args = fnslot + 1;
+  int arity = (f->kind_shape >> 4) & 3;
+  bool rest = f->kind_shape & 0x40;
+  int r = f->required, o = f->optional;
+  int n = argc;
+  if (kind == FK_Macro || kind == FK_NLambda) {
+    if (!computed && !ncall)
+      ilErrorWithValue(funobj_name(fn), kind == FK_Macro
+                                            ? "a macro must be defined before its use"
+                                            : "a nlambda must be defined or declared before its use",
+                       fn);
+    ncall = false;
+    if (computed) {
+      ilValue list = list_of(n, args);
+      st->vs_top = fnslot;
+      iliPushVS(list);
+    }
+    n = 1;
+    if (rest) {
+      kind = FK_SLambda;
+    } else {
+      kind = FK_KLambda;
+    }
+    arity = 1;
+    r = 1;
+    rest = false;
+  } else if (kind != FK_KLambda && kind != FK_SLambda) {
+    // Stand-in until the object system: generic functions, classes and
+    // native-bodied functions cannot be called yet.
+    ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(f->kind_shape));
+  }
+  switch (arity) {
+    case 0:
+      if (!rest) {
+        if (n != 0) funobj_count_error(fn, n, args);
+      } else {
+        ilValue list = list_of(n, args);
+        st->vs_top = fnslot;
+        iliPushVS(list);
+        n = 1;
+      }
+      break;
+    case 1:
+      if (!rest) {
+        if (n != r) funobj_count_error(fn, n, args);
+        check_funobj_template(fn, f, n, args);
+      } else {
+        if (n < r) funobj_count_error(fn, n, args);
+        check_funobj_template(fn, f, n, args);
+        ilValue list = list_of(n - r, args + r);
+        st->vs_top = args + r - 1;
+        iliPushVS(list);
+        n = r + 1;
+      }
+      break;
+    case 2: {
+      if (unsigned(n) < unsigned(r) || (!rest && unsigned(n) > unsigned(r + o)))
+        funobj_count_error(fn, n, args);
+      if (n <= r + o) {
+        iliCheckVS(r + o - n + 1);
+        ilValue* defaults = f->entry - 1 - o;
+        for (int i = n - r; i < o; ++i) iliPushVS(defaults[i]);
+        if (rest) iliPushVS(ilNil);
+      } else {
+        ilValue list = list_of(n - r - o, args + r + o);
+        st->vs_top = args + r + o - 1;
+        iliPushVS(list);
+      }
+      n = r + o + (rest ? 1 : 0);
+      break;
+    }
+    default: {  // keyword parameters
+      if (n < r) funobj_count_error(fn, n, args);
+      ilValue* keys = f->entry - 1 - 2 * o;
+      ilValue* defaults = f->entry - 1 - o;
+      int extra = n - r;
+      ilValue remaining[512];
+      if (extra > 512) funobj_count_error(fn, n, args);
+      for (int i = 0; i < extra; ++i) remaining[i] = args[r + i];
+      ilValue values[256];
+      for (int k = 0; k < o; ++k) {
+        values[k] = defaults[k];
+        for (int i = 0; i < extra; ++i) {
+          if (remaining[i] != keys[k]) continue;
+          if (i == extra - 1) ilErrorWithValue(funobj_name(fn), "value expected after keyword", keys[k]);
+          values[k] = remaining[i + 1];
+          for (int j = i; j + 2 < extra; ++j) remaining[j] = remaining[j + 2];
+          extra -= 2;
+          break;
+        }
+      }
+      ilValue left = list_of(extra, remaining);
+      if (!rest && left != ilNil) {
+        ilValue first = car_of(left);
+        if (ilIsCellWord(first) && is_symbol(first) && pname(first)[0] == '?')
+          ilErrorWithValue(funobj_name(fn), "unrecognized keyword", first);
+        ilErrorWithValue(funobj_name(fn), "extra arguments or keyword missing", left);
+      }
+      st->vs_top = args + r - 1;
+      iliCheckVS(o + 1);
+      for (int k = 0; k < o; ++k) iliPushVS(values[k]);
+      if (rest) iliPushVS(left);
+      n = r + o + (rest ? 1 : 0);
+      break;
+    }
+  }
+  int mark = int(fnslot - st->vs_base) - 1;
+  uintptr_t entry = reinterpret_cast<uintptr_t>(f->entry);
+  if (kind == FK_KLambda && arity < 2) {
+    ilValue* vals = fnslot + 1;
+    for (int i = n; i-- > 0;) iliBindSymbol(f->code[1 + i], vals[i]);
+    st->vs_top = fnslot - 1;
+    frame = iliPushKS(KS_CALL, entry, fn);
+    locals = nullptr;
+  } else if (n == 0 && arity < 2) {
+    if (slot0 != ilNil) {
+      *fnslot = slot0;
+      frame = iliPushKSMark(KS_CALL_HEAPENV, mark, entry, fn);
+      locals = env_cell(slot0)->slots;
+    } else {
+      st->vs_top = fnslot - 1;
+      frame = iliPushKS(KS_CALL_NOLOCALS, entry, fn);
+      locals = nullptr;
+    }
+  } else {
+    *fnslot = slot0;
+    frame = iliPushKSMark(KS_CALL_VS, mark, entry, fn);
+    locals = fnslot;
+  }
+  iliCheckVS(ilVOperand(ilVWord(*f->entry)) + 1);
+  poll();
+  pc = f->entry + 1;
+  goto next;
+}
+}

@@ -1,0 +1,296 @@
+// Primops: the inline functions of call class 0 that the machine performs on
+// evaluated arguments, and the rows of the special forms (call class 7)
+// whose codes the compiler and the v-code carry, with the few of them that
+// also run as functions.
+#include <cmath>
+#include <cstdint>
+
+#include "lang/core/cells.h"
+#include "lang/core/eval.h"
+
+using namespace il;
+
+namespace {
+
+[[noreturn]] void type_error(int code, int n, ilValue* args, uint32_t which) {
+  iliTypeErrorReport(ilPrimopCell(code), which, args, ilNil);
+  (void)n;
+}
+
+// Stand-in until the arithmetic library: integers (boxed beyond the
+// immediate range) and floats, left to right; integer division truncates.
+ilValue arith(int code, int n, ilValue* a) {
+  for (int i = 0; i < n; ++i)
+    if (!ilIsNumber(a[i])) type_error(code, n, a, uint32_t(i + 1));
+  bool flo = false;
+  for (int i = 0; i < n; ++i) flo = flo || ilIsFloat(a[i]);
+  if (code >= 11 && code <= 14) {
+    bool ok = true;
+    for (int i = 0; i + 1 < n && ok; ++i) {
+      double x = ilGetNumber(a[i]), y = ilGetNumber(a[i + 1]);
+      if (!flo) {
+        int64_t p = ilGetInt(a[i]), q = ilGetInt(a[i + 1]);
+        ok = code == 11 ? p < q : code == 12 ? p <= q : code == 13 ? p > q : p >= q;
+      } else {
+        ok = code == 11 ? x < y : code == 12 ? x <= y : code == 13 ? x > y : x >= y;
+      }
+    }
+    return t_or_nil(ok);
+  }
+  if (flo) {
+    double r = ilGetNumber(a[0]);
+    for (int i = 1; i < n; ++i) {
+      double y = ilGetNumber(a[i]);
+      r = code == 7 ? r + y : code == 8 ? r - y : code == 9 ? r * y : r / y;
+    }
+    return ilMakeFloat(r);
+  }
+  int64_t r = ilGetInt(a[0]);
+  for (int i = 1; i < n; ++i) {
+    int64_t y = ilGetInt(a[i]);
+    if (code == 10 && y == 0) ilErrorWithValue("quotient", "Division by zero", a[i]);
+    r = code == 7 ? r + y : code == 8 ? r - y : code == 9 ? r * y : r / y;
+  }
+  return ilMakeInt(r);
+}
+
+// The array-bounds report names the call with the index actually used.
+[[noreturn]] void bounds_error(const char* name, ilValue array, ilValue index) {
+  ilErrorWithValue(name, "array index out of bounds",
+                   ilList3(ilIntern("arrayref"), array, index));
+}
+
+ilValue array_access(int code, int n, ilValue* a) {
+  const char* name = code == 16 ? "arrayref" : "setarray";
+  if (!ilIsArray(a[0])) {
+    if (code == 16 && ilIsUserObject(a[0]) && iliUserHas(a[0], IL_M_GET))
+      return iliUserGetDispatch(a[0], a[1]);
+    // Stand-in until the arithmetic library's operator overloading.
+    type_error(code, n, a, 1);
+  }
+  if (!ilIsImmediate(a[1])) ilErrorWithValue(name, "array index should be an integer", a[1]);
+  int64_t i = ilGetInt(a[1]);
+  if (i < 0 || i >= ilArraySize(a[0])) bounds_error(name, a[0], a[1]);
+  if (code == 16) return ilArrayElements(a[0])[i];
+  ArrayCell* c = array_cell(a[0]);
+  if (ilIsOnStaticPage(a[0]) && ilIsCellWord(a[2]) && !ilIsOnStaticPage(a[2]))
+    ilErrorWithValue(name, "Illegal operation: static array can't point to dynamic objects",
+                     ilList4(ilIntern("setarray"), a[0], a[1], a[2]));
+  if ((iliES.trace_all_vars || c->flags) && (c->flags & 1))
+    ilErrorWithValue(name, "array is write protected and cannot be assigned to", a[0]);
+  ilArrayElements(a[0])[i] = a[2];
+  return a[2];
+}
+
+ilValue assq(ilValue key, ilValue list) {
+  for (ilValue l = list; ilIsListWord(l); l = cdr_of(l)) {
+    ilValue e = car_of(l);
+    if (!ilIsListWord(e)) ilErrorWithValue("assq", "illegal assoc list element", e);
+    if (car_of(e) == key) return e;
+  }
+  return ilNil;
+}
+
+}  // namespace
+
+ilValue iliPrimop(int code, int n, ilValue* a) {
+  switch (code) {
+    case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14:
+      if (n == 2 && ilIsImmediate(a[0]) && ilIsImmediate(a[1])) {
+        int64_t x = ilGetInt(a[0]), y = ilGetInt(a[1]);
+        switch (code) {
+          case 7: return ilMakeInt(x + y);
+          case 8: return ilMakeInt(x - y);
+          case 9: return ilMakeInt(x * y);
+          case 10: if (y != 0) return ilMakeInt(x / y); break;
+          case 11: return t_or_nil(x < y);
+          case 12: return t_or_nil(x <= y);
+          case 13: return t_or_nil(x > y);
+          default: return t_or_nil(x >= y);
+        }
+      }
+      return arith(code, n, a);
+    case 16: case 17: return array_access(code, n, a);
+    case 18:
+      if (a[0] == ilNil) return ilNil;
+      if (!ilIsListWord(a[0])) type_error(code, n, a, 1);
+      return car_of(a[0]);
+    case 19:
+      if (a[0] == ilNil) return ilNil;
+      if (!ilIsListWord(a[0])) type_error(code, n, a, 1);
+      return cdr_of(a[0]);
+    case 20:
+      // Stand-in until the skim mode of the heap checker allows improper lists.
+      if (!ilIsList(a[1])) type_error(code, n, a, 2);
+      return ilCons(a[0], a[1]);
+    case 21: return t_or_nil(a[0] == a[1]);
+    case 22: return t_or_nil(a[0] != a[1]);
+    case 23: return t_or_nil(ilEqual(a[0], a[1]));
+    case 24: return t_or_nil(!ilEqual(a[0], a[1]));
+    case 25: return t_or_nil(a[0] == ilNil);
+    case 26:
+      if (!ilIsList(a[1])) type_error(code, n, a, 2);
+      return assq(a[0], a[1]);
+    case 27:
+      if (!ilIsList(a[1])) type_error(code, n, a, 2);
+      return ilMemq(a[0], a[1]);
+    case 28: return t_or_nil(is_symbol(a[0]));
+    case 29: return t_or_nil(ilIsList(a[0]));
+    case 31: return t_or_nil(ilIsArray(a[0]));
+    case 32: return t_or_nil(ilIsListWord(a[0]));
+    case 33: return t_or_nil(ilIsUserObject(a[0]));
+    case 34: return t_or_nil(is_string(a[0]));
+    case 35: return t_or_nil(is_symbol(a[0]) || is_string(a[0]));
+    case 36: return t_or_nil(!ilIsListWord(a[0]));
+    case 37: return t_or_nil(ilIsFixnum(a[0]));
+    case 38: return t_or_nil(ilIsFloat(a[0]));
+    case 39:
+      if (ilIsImmediate(a[0])) return t_or_nil(ilGetInt(a[0]) == 0);
+      if (!ilIsNumber(a[0])) type_error(code, n, a, 1);
+      return t_or_nil(ilGetNumber(a[0]) == 0.0);
+    case 40: return t_or_nil(ilIsFunction(a[0]));
+    default:
+      ilErrorWithValue("INTERNAL", "Unknown primop call code", ilMakeInt(code));
+  }
+}
+
+ilValue iliSpecialFormCall(ilValue fn, int n, ilValue* a) {
+  long code = long(reinterpret_cast<intptr_t>(binary_cell(fn)->fn));
+  switch (code) {
+    case 58:
+      return ilPutProp(a[0], a[1], a[2]);
+    case 59:
+      if (ilIsListWord(a[0])) return ilGetPropMap(a[0], a[1]);
+      return ilGetProp(a[0], a[1]);
+    case 60:
+      if (ilIsListWord(a[0])) return ilPutPropMap(a[0], a[1], a[2]);
+      return ilPutProp(a[0], a[1], a[2]);
+    case 67:
+    case 68: {
+      ilValue form = a[0];
+      ilValue result;
+      ilErrSet([&] { return ilEval(form); }, n > 1 && a[1] != ilNil, &result, code == 68);
+      return result;
+    }
+    default:
+      ilErrorWithValue("*INTERNAL*", "helper function missing for", fn);
+  }
+}
+
+namespace {
+
+// Inline primops performed by the machine itself; the others are rows of
+// the symbol world's start-up.
+const ilBuiltinRow kMachinePrimopRows[] = {
+    {"call_cc", 1, nullptr, IL_PRIMOP, 1, 1, "U", nullptr, -4},
+    {"_iliCont", 1, nullptr, IL_PRIMOP, 1, 1, nullptr, nullptr, -3},
+    {"funcall", 1, nullptr, IL_PRIMOP, 1, ilUnlimited, "ug", nullptr, 0},
+    {"map", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "ul", nullptr, 1},
+    {"mapc", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "ul", nullptr, 2},
+    {"mapcar", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "ul", nullptr, 3},
+    {"mapcan", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "ul", nullptr, 4},
+    {"maplist", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "ul", nullptr, 5},
+    {"apply", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "ug", nullptr, 6},
+    {"plus", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "n", nullptr, 7},
+    {"difference", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "n", nullptr, 8},
+    {"times", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "n", nullptr, 9},
+    {"quotient", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "n", nullptr, 10},
+    {"lessp", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "n", nullptr, 11},
+    {"leqp", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "n", nullptr, 12},
+    {"greaterp", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "n", nullptr, 13},
+    {"geqp", 1, nullptr, IL_PRIMOP, 2, ilUnlimited, "n", nullptr, 14},
+    {"eval", 1, nullptr, IL_PRIMOP, 1, 2, "ge", nullptr, 15},
+    {"_ilParArgs", 1, nullptr, IL_PRIMOP, 0, ilUnlimited, nullptr, nullptr, 30},
+    {"zerop", 1, nullptr, IL_PRIMOP, 1, 1, "n", nullptr, 39},
+    {"return", 1, nullptr, IL_PRIMOP, 0, 1, nullptr, nullptr, 63},
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+constexpr int U = ilUnlimited;
+
+const ilBuiltinRow kSpecialFormRows[] = {
+    {"if", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 10},
+    {"while", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 13},
+    {"when", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 14},
+    {"unless", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 15},
+    {"case", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 16},
+    {"caseq", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 17},
+    {"decode", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 18},
+    {"cond", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 19},
+    {"and", 1, nullptr, IL_SYNTAX, 0, U, nullptr, nullptr, 20},
+    {"or", 1, nullptr, IL_SYNTAX, 0, U, nullptr, nullptr, 21},
+    {"for", 1, nullptr, IL_SYNTAX, 4, U, "sg", nullptr, 22},
+    {"foreach", 1, nullptr, IL_SYNTAX, 3, U, nullptr, nullptr, 23},
+    {"forall", 1, nullptr, IL_SYNTAX, 3, 3, "sgg", nullptr, 24},
+    {"setof", 1, nullptr, IL_SYNTAX, 3, U, nullptr, nullptr, 25},
+    {"exists", 1, nullptr, IL_SYNTAX, 3, 3, "sgg", nullptr, 26},
+    {"prog1", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 27},
+    {"prog2", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 28},
+    {"progn", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 29},
+    {"prog", 1, nullptr, IL_SYNTAX, 2, U, "lg", nullptr, 30},
+    {"go", 1, nullptr, IL_SYNTAX, 1, 1, nullptr, nullptr, 31},
+    {"setq", 1, nullptr, IL_SYNTAX, 2, 2, "sg", nullptr, 32},
+    {"set!", 1, nullptr, IL_SYNTAX, 2, 2, "sg", nullptr, 32},
+    {"quote", 1, nullptr, IL_SYNTAX, 1, 1, nullptr, nullptr, 33},
+    {"defun", 1, nullptr, IL_SYNTAX, 3, U, "sgg", nullptr, 34},
+    {"defvar", 1, nullptr, IL_SYNTAX, 1, 3, "sg", nullptr, 35},
+    {"def", 1, nullptr, IL_SYNTAX, 2, 3, "sg", nullptr, 36},
+    {"lambda", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 37},
+    {"nlambda", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 38},
+    {"macro", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 39},
+    {"procedure", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 40},
+    {"nprocedure", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 41},
+    {"mprocedure", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 42},
+    {"getq", 1, nullptr, IL_SYNTAX, 2, 2, "gS", nullptr, 44},
+    {"getqq", 1, nullptr, IL_SYNTAX, 2, 2, "sS", nullptr, 45},
+    {"putpropq", 1, nullptr, IL_SYNTAX, 3, 3, "ggS", nullptr, 46},
+    {"putpropqq", 1, nullptr, IL_SYNTAX, 3, 3, "sgS", nullptr, 47},
+    {"predecrement", 1, nullptr, IL_SYNTAX, 1, 1, "s", nullptr, 48},
+    {"preincrement", 1, nullptr, IL_SYNTAX, 1, 1, "s", nullptr, 49},
+    {"postdecrement", 1, nullptr, IL_SYNTAX, 1, 1, "s", nullptr, 50},
+    {"postincrement", 1, nullptr, IL_SYNTAX, 1, 1, "s", nullptr, 51},
+    {"setqbitfield1", 1, nullptr, IL_SYNTAX, 3, 3, "sg", nullptr, 52},
+    {"setqbitfield", 1, nullptr, IL_SYNTAX, 4, 4, "sg", nullptr, 53},
+    {"declare", 1, nullptr, IL_SYNTAX, 1, U, "l", nullptr, 54},
+    {"declareNLambda", 1, nullptr, IL_SYNTAX, 1, U, "s", nullptr, 55},
+    {"declareLambda", 1, nullptr, IL_SYNTAX, 1, U, "s", nullptr, 56},
+    {"importDrevoVar", 1, nullptr, IL_SYNTAX, 1, U, "s", nullptr, 57},
+    {"defprop", 1, nullptr, IL_SYNTAX, 3, 3, "sgs", nullptr, 58},
+    {"getSGq", 1, nullptr, IL_SYNTAX, 2, 2, "gS", nullptr, 59},
+    {"setSGq", 1, nullptr, IL_SYNTAX, 3, 3, "ggS", nullptr, 60},
+    {"sstatus", 1, nullptr, IL_SYNTAX, 2, 2, "sg", nullptr, 61},
+    {"pp", 1, nullptr, IL_SYNTAX, 1, 2, "sg", nullptr, 62},
+    {"fscanf", 1, nullptr, IL_SYNTAX, 2, U, "ggs", nullptr, 63},
+    {"scanf", 1, nullptr, IL_SYNTAX, 1, U, "gs", nullptr, 64},
+    {"sprintf", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 65},
+    {"toplevelset", 1, nullptr, IL_SYNTAX, 1, 1, "gs", nullptr, 66},
+    {"errset", 1, nullptr, IL_SYNTAX, 1, 2, "gg", nullptr, 67},
+    {"errset_s", 1, nullptr, IL_SYNTAX, 1, 2, "gg", nullptr, 68},
+    {"measureTime", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 69},
+    {"define", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 70},
+    {"_ilBody", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 71},
+    {"_ilLocal", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 72},
+    {"_ilRecArgs", 1, nullptr, IL_SYNTAX, 0, U, nullptr, nullptr, 73},
+    {"_ilSeqArgs", 1, nullptr, IL_SYNTAX, 0, U, nullptr, nullptr, 74},
+    {"begin", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 75},
+    {"letseq", 1, nullptr, IL_SYNTAX, 2, U, "lg", nullptr, 76},
+    {"let*", 1, nullptr, IL_SYNTAX, 2, U, "lg", nullptr, 76},
+    {"letrec", 1, nullptr, IL_SYNTAX, 2, U, "lg", nullptr, 77},
+    {"let", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 78},
+    {"do", 1, nullptr, IL_SYNTAX, 2, U, "llg", nullptr, 80},
+    {"theEnvironment", 1, nullptr, IL_SYNTAX, 0, 1, nullptr, nullptr, 84},
+    {"break", 1, nullptr, IL_SYNTAX, 0, 0, nullptr, nullptr, 85},
+    {"_ilExport", 1, nullptr, IL_SYNTAX, 2, 2, "sl", nullptr, 86},
+    {"_ilNamed", 1, nullptr, IL_SYNTAX, 2, 2, "sl", nullptr, 87},
+    {"signp", 1, nullptr, IL_SYNTAX, 2, 2, "sg", nullptr, 88},
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+namespace il {
+void register_primop_builtins() {
+  ilAddFuncArray(kMachinePrimopRows);
+  ilAddFuncArray(kSpecialFormRows);
+}
+}  // namespace il
