@@ -515,6 +515,48 @@ TEST_F(lang_compiler, CompiledFormsEvaluate) {
   for (const Case& c : cases) EXPECT_EQ(value_of(c.form), c.words) << c.form;
 }
 
+TEST_F(lang_compiler, MacrosExpandBeforeTheyCompile) {
+  // Each form runs alone, so that the macro exists when the next compiles.
+  EXPECT_EQ(value_of("(mprocedure (cpTwice form) (list 'progn (cadr form) (cadr form)))"), "cpTwice");
+  EXPECT_EQ(value_of("(progn (setq cpT 0) (cpTwice (setq cpT (plus cpT 1))) cpT)"), "2");
+  EXPECT_EQ(ilPrintToString(iliExpand1(form_of("(cpTwice x)"))), "(progn x x)");
+  EXPECT_EQ(iliCheckFormType(ilIntern("cpTwice"), form_of("(cpTwice x)")), 7);
+  EXPECT_EQ(value_of("(isMacro 'cpTwice)"), "t");
+  // A macro that hands back its own form would expand for ever.
+  EXPECT_EQ(value_of("(mprocedure (cpSame form) form)"), "cpSame");
+  EXPECT_NE(value_of("(cpSame 1)").find("possibly infinite macro expansion"), std::string::npos);
+  // putd takes a lambda expression as the function it makes.
+  EXPECT_EQ(value_of("(progn (putd 'cpPut '(lambda (x) (list x x))) (cpPut 3))"), "(3 3)");
+}
+
+TEST_F(lang_compiler, BackquoteBuildsItsTemplate) {
+  struct Quote {
+    const char* form;
+    const char* expansion;
+    const char* value;
+  };
+  const Quote cases[] = {
+      {"(_backquote (a (_comma cpQ) c))", "(list 'a cpQ 'c)", "(a 5 c)"},
+      {"(_backquote (a (_commaAt cpL)))", "(cons* 'a cpL)", "(a 1 2)"},
+      {"(_backquote ((_commaAt cpL) b))", "(append cpL (list 'b))", "(1 2 b)"},
+      {"(_backquote (x 1 \"s\"))", "(list 'x 1 \"s\")", "(x 1 \"s\")"},
+      {"(_backquote sym)", "'sym", "sym"},
+      {"(_backquote (a (_backquote (b (_comma (_comma cpQ))))))",
+       "(list 'a (list '_backquote (list 'b (list '_comma cpQ))))", "(a (_backquote (b (_comma 5))))"},
+  };
+  value_of("(setq cpQ 5)");
+  value_of("(setq cpL '(1 2))");
+  for (const Quote& q : cases) {
+    std::string expanded = ilPrintToString(iliExpand1(form_of(q.form)));
+    for (size_t at; (at = expanded.find("(quote ")) != std::string::npos;) {
+      size_t end = expanded.find(')', at);
+      expanded = expanded.substr(0, at) + "'" + expanded.substr(at + 7, end - at - 7) + expanded.substr(end + 1);
+    }
+    EXPECT_EQ(expanded, q.expansion) << q.form;
+    EXPECT_EQ(value_of(q.form), q.value) << q.form;
+  }
+}
+
 TEST_F(lang_compiler, CompiledSchemeFormsEvaluate) {
   const Case cases[] = {
       {"(begin (define cpY 3) cpY)", "3"},

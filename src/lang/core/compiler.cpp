@@ -73,11 +73,20 @@ void keep_value(ilValue v) {
 
 // Calls a macro (a built-in or a function object) with the whole form.
 ilValue apply_to_form(ilValue fn, ilValue form) {
+  if (ilIsCellOf(fn, IL_BINARY) && (binary_cell(fn)->class_byte & 0x0F) == IL_MACRO)
+    return reinterpret_cast<ilLambdaFn>(binary_cell(fn)->fn)(ilCons(form, ilNil));
+  // The evaluator hands a macro the list of the arguments it was called
+  // with, so the form goes as its elements; the macro gets an equal copy.
   iliPushKS(KS_NATIVE_CALL, 0, fn);
   iliPushVS(fn);
-  iliPushVS(form);
-  return iliVEval(&iliES, nullptr, ilVMakeWord(V_Call, 0, 1), iliModeCall);
+  int n = 0;
+  for (ilValue l = form; ilIsListWord(l); l = cdr_of(l), ++n) iliPushVS(car_of(l));
+  return iliVEval(&iliES, nullptr, ilVMakeWord(V_Call, 0, n), iliModeCall);
 }
+
+// An expansion that is the form again (or a copy of it) would expand for
+// ever.
+bool same_form(ilValue expansion, ilValue form) { return expansion == form || ilEqual(expansion, form); }
 
 bool is_keyword(ilValue s) { return is_symbol(s) && pname(s)[0] == '?'; }
 bool is_integer(ilValue v) { return ilIsImmediate(v) || ilIsCellOf(v, IL_FIXNUM); }
@@ -373,7 +382,7 @@ class Compiler {
       }
       case 7: {
         ilValue expansion = iliExpand1(form);
-        if (expansion == form) ilErrorWithValue("eval", "possibly infinite macro expansion", form);
+        if (same_form(expansion, form)) ilErrorWithValue("eval", "possibly infinite macro expansion", form);
         keep_value(expansion);
         return compile(expansion, tail);
       }
@@ -409,7 +418,7 @@ class Compiler {
       // function here and applied through the evaluator's hook.
       ilValue fn = make_function(S_MACRO, nth_arg(head, 1), cdr_of(cdr_of(head)), ilNil, false);
       ilValue expansion = apply_macro(fn, form);
-      if (expansion == form) ilErrorWithValue("eval", "possibly infinite macro expansion", form);
+      if (same_form(expansion, form)) ilErrorWithValue("eval", "possibly infinite macro expansion", form);
       keep_value(expansion);
       return compile(expansion, tail);
     }
@@ -1633,6 +1642,52 @@ ilValue bi_fun_get_outer(int, ilValue* a) {
   if (ilIsListWord(owner)) owner = car_of(owner);
   return ilIsCellOf(owner, IL_FUNOBJ) ? owner : ilNil;
 }
+// ---- backquote --------------------------------------------------------------
+
+bool is_named(ilValue x, const char* name) {
+  return ilIsListWord(x) && is_symbol(car_of(x)) && std::strcmp(pname(car_of(x)), name) == 0;
+}
+
+ilValue backquote(ilValue x, int depth) {
+  if (x == ilNil) return ilNil;
+  if (!ilIsListWord(x)) return is_symbol(x) ? ilList2(ilIntern("quote"), x) : x;
+  if (is_named(x, "_comma") && ilIsListWord(cdr_of(x))) {
+    ilValue e = car_of(cdr_of(x));
+    if (depth == 1) return e;
+    return ilList3(ilIntern("list"), ilList2(ilIntern("quote"), ilIntern("_comma")), backquote(e, depth - 1));
+  }
+  if (is_named(x, "_backquote") && ilIsListWord(cdr_of(x)))
+    return ilList3(ilIntern("list"), ilList2(ilIntern("quote"), ilIntern("_backquote")),
+                   backquote(car_of(cdr_of(x)), depth + 1));
+  // The elements, and the rest after the last pair.
+  ilValue elements = ilNil, tail = x;
+  for (; ilIsListWord(tail); tail = cdr_of(tail)) elements = ilCons(car_of(tail), elements);
+  ilValue rest = tail == ilNil ? ilNil : ilList2(ilIntern("cons*"), backquote(tail, depth));
+  for (ilValue l = elements; ilIsListWord(l); l = cdr_of(l)) {
+    ilValue e = car_of(l);
+    if (depth == 1 && is_named(e, "_commaAt") && ilIsListWord(cdr_of(e))) {
+      ilValue spliced = car_of(cdr_of(e));
+      if (rest == ilNil) {
+        rest = ilList2(ilIntern("cons*"), spliced);
+      } else {
+        if (is_named(rest, "cons*") && ilLength(rest) == 2) rest = car_of(cdr_of(rest));
+        rest = ilList3(ilIntern("append"), spliced, rest);
+      }
+      continue;
+    }
+    ilValue item = backquote(e, depth);
+    if (rest == ilNil) rest = ilList2(ilIntern("list"), item);
+    else if (is_named(rest, "append")) rest = ilList3(ilIntern("cons*"), item, rest);
+    else rest = ilCons(car_of(rest), ilCons(item, cdr_of(rest)));
+  }
+  return rest;
+}
+
+ilValue bi_backquote(ilValue args) {
+  ilValue form = car_of(args);
+  return backquote(ilIsListWord(form) && ilIsListWord(cdr_of(form)) ? car_of(cdr_of(form)) : ilNil, 1);
+}
+
 ilValue bi_cons_star(int n, ilValue* a) {
   ilValue out = a[n - 1];
   if (!ilIsList(out)) ilErrorWithValue("cons*", "the last arg must be a list", out);
@@ -1649,6 +1704,7 @@ const ilBuiltinRow kCompilerRows[] = {
     {"_iliEnsureNotLazyFun", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_ensure_not_lazy, 0},
     {"_ilFunGetOuter", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_fun_get_outer, 0},
     {"cons*", 1, nullptr, IL_LAMBDA_VEC, 1, U, nullptr, (void*)bi_cons_star, 0},
+    {"_backquote", 1, nullptr, IL_MACRO, 1, 1, nullptr, (void*)bi_backquote, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
 
