@@ -365,6 +365,13 @@ TEST_F(lang_compiler, SchemeModeLexicalVariablesAndDefinitions) {
   ASSERT_TRUE(ilIsCellOf(nameless, IL_FUNOBJ));
   EXPECT_EQ(function_listing(nameless), "=<fn> CodeBegin(0,0) RefSLexVar(1,1) FunEnd(0,1)");
   EXPECT_EQ(SVarGetName(nameless, ilVMakeWord(V_RefSLexVar, 1, 1)), ilIntern("a"));
+  // A body with internal definitions runs in a function over the defined
+  // names, which the definitions store into.
+  ilValue definer = first_function("(lambda (x) (define y 1) y)", ilModeScheme);
+  EXPECT_EQ(function_listing(definer),
+            "=nil =x CodeBegin(0,2) LoadFunction(78,4) Push&ArgsUnbound(0,1) ICall(71,1) FunEnd(0,2) =<fn>");
+  EXPECT_EQ(function_listing(ilFunObjCode(definer)[7]),
+            "=<fn> =y CodeBegin(0,0) InlineFixnum(1) DefSLclVar(70,1) RefSLclVar(0,1) FunEnd(0,2)");
   // A function that refers to nothing outside is loaded plainly.
   ilValue plain = first_function("(lambda (a) (lambda (c) c))", ilModeScheme);
   EXPECT_EQ(function_listing(plain), "=nil =a CodeBegin(0,0) LoadFunction(37,2) FunEnd(0,1) =<fn>");
@@ -564,6 +571,11 @@ TEST_F(lang_compiler, CompiledSchemeFormsEvaluate) {
       {"(let ((a 1) (b 2)) (cons a (cons b nil)))", "(1 2)"},
       {"(let* ((a 1) (b (plus a 1))) b)", "2"},
       {"((lambda (a) ((lambda (b) (plus a b)) 10)) 1)", "11"},
+      // Internal definitions become slots of a function around the body.
+      {"(begin (define (cpInner x) (define y (plus x 1)) (define (twice z) (times z 2)) (twice y)) (cpInner 4))",
+       "10"},
+      {"(let cpLoop ((i 0) (acc nil)) (if (eq i 3) acc (cpLoop (plus i 1) (cons i acc))))", "(2 1 0)"},
+      {"(do ((i 0 (plus i 1)) (acc nil (cons i acc))) ((eq i 3) acc))", "(2 1 0)"},
       {"(begin (define (cpCounter) (let ((n 0)) (lambda (k) (set! n (plus n k)) n)))"
        " (define cpC (cpCounter)) (cpC 1) (cpC 2))",
        "3"},

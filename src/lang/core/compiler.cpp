@@ -52,6 +52,9 @@ struct Fn {
   // Names from this index on are not yet visible (the values of a
   // sequential let are being compiled).
   size_t visible = SIZE_MAX;
+  // The function made for a Scheme body with internal definitions: those
+  // definitions store into its slots.
+  bool local_definitions = false;
 };
 
 // Objects the compiler makes stay reachable until the next compile.
@@ -141,7 +144,8 @@ class Compiler {
     return kcompile_index;
   }
 
-  ilValue make_function(int code, ilValue formals, ilValue body, ilValue name, bool definition);
+  ilValue make_function(int code, ilValue formals, ilValue body, ilValue name, bool definition,
+                        bool local_definitions = false);
 
  private:
   iliCompContext* cx_;
@@ -740,6 +744,8 @@ class Compiler {
       case 73:
       case 74:
         return compile_local_args(code_, form, args);
+      case 80:
+        return compile_do(form, args);
       case 76:
       case 77:
         return compile_letseq(code_, form, args);
@@ -1014,11 +1020,75 @@ class Compiler {
     else emit(ilVMakeWord(V_KLetEnd, int(vars.size()), int(n)));
   }
 
+  // (let name ((v init)...) body...): the function bound to name by a
+  // letrec, called with the initial values.
+  void compile_named_let(ilValue form, ilValue args) {
+    ilValue name = car_of(args), bindings = nth_arg(args, 1);
+    if (!proper_list(bindings)) form_error(S_LET, "local bindings must be a proper list", form);
+    if (cdr_of(cdr_of(args)) == ilNil) form_error(S_LET, "body must not be empty", form);
+    ilValue vars = ilNil, inits = ilNil;
+    for (ilValue l = bindings; ilIsListWord(l); l = cdr_of(l)) {
+      ilValue b = car_of(l);
+      if (!ilIsListWord(b) || !proper_list(b) || ilLength(b) != 2) form_error(S_LET, "illegal binding form", form);
+      check_variable(S_LET, car_of(b), form);
+      vars = ilCons(car_of(b), vars);
+      keep_value(vars);
+      inits = ilCons(nth_arg(b, 1), inits);
+      keep_value(inits);
+    }
+    vars = ilReverse(vars);
+    keep_value(vars);
+    inits = ilReverse(inits);
+    keep_value(inits);
+    ilValue lambda = ilCons(ilIntern("lambda"), ilCons(vars, cdr_of(cdr_of(args))));
+    keep_value(lambda);
+    ilValue letrec = ilList3(ilIntern("letrec"), ilCons(ilList2(name, lambda), ilNil), name);
+    keep_value(letrec);
+    compile(letrec, false);
+    compile_args_and_call(inits, V_Call, 79);
+  }
+
+  // (do ((v init step)...) (test result...) body...): a loop in a function
+  // over the variables, called with the initial values.
+  void compile_do(ilValue form, ilValue args) {
+    if (mode_ != ilModeScheme) form_error(80, "not supported in DREVO", form);
+    ilValue specs = car_of(args), test = nth_arg(args, 1);
+    if (!ilIsListWord(test)) form_error(80, "test form must not be empty", form);
+    ilValue vars = ilNil, inits = ilNil, steps = ilNil;
+    for (ilValue l = specs; ilIsListWord(l); l = cdr_of(l)) {
+      ilValue b = car_of(l);
+      long len = ilIsListWord(b) && proper_list(b) ? ilLength(b) : 0;
+      if (len < 2 || len > 3 || !is_symbol(car_of(b))) form_error(80, "bad iteration binding form", form);
+      vars = ilCons(car_of(b), vars);
+      keep_value(vars);
+      inits = ilCons(nth_arg(b, 1), inits);
+      keep_value(inits);
+      steps = ilCons(len == 3 ? nth_arg(b, 2) : car_of(b), steps);
+      keep_value(steps);
+    }
+    vars = ilReverse(vars);
+    keep_value(vars);
+    inits = ilReverse(inits);
+    keep_value(inits);
+    steps = ilReverse(steps);
+    keep_value(steps);
+    ilValue step = ilCons(ilIntern("_ilParArgs"), steps);
+    keep_value(step);
+    ilValue loop_body = ilAppend(cdr_of(cdr_of(args)), ilCons(step, ilNil));
+    keep_value(loop_body);
+    ilValue loop = ilCons(ilIntern("while"), ilCons(ilList2(ilIntern("null"), car_of(test)), loop_body));
+    keep_value(loop);
+    ilValue body = ilCons(loop, cdr_of(test));
+    keep_value(body);
+    ilValue fn = make_function(S_LAMBDA, vars, body, ilNil, false);
+    emit_lit(V_LoadFunction, S_LET, fn);
+    compile_args_and_call(inits, V_ICall, 80);
+  }
+
   void compile_scheme_let(ilValue form, ilValue args, long n) {
     (void)n;
     ilValue bindings = car_of(args);
-    if (is_symbol(bindings) && bindings != ilNil)
-      form_error(S_LET, "not yet implemented for Scheme", form);
+    if (is_symbol(bindings) && bindings != ilNil) return compile_named_let(form, args);
     if (!proper_list(bindings)) form_error(S_LET, "local bindings must be a proper list", form);
     if (cdr_of(args) == ilNil) form_error(S_LET, "body must not be empty", form);
     ilValue vars = ilNil, inits = ilNil;
@@ -1077,6 +1147,44 @@ class Compiler {
     emit_lit(closure ? V_MakeClosure : V_LoadFunction, closure ? 0 : code_, fn);
   }
 
+  // A Scheme definition: a slot of the body's function for an internal
+  // definition, else the global.
+  void define_scheme(int code_, ilValue name) {
+    if (f_->local_definitions) {
+      int i = param_index(*f_, name);
+      if (i < 0) ilErrorWithValue(iliSyntaxName(code_), "unrecognized local definition", name);
+      emit(ilVMakeWord(V_DefSLclVar, code_, i + 1));
+      return;
+    }
+    emit_lit(V_DefSGloVar, code_, name);
+  }
+
+  // The name a Scheme body form defines, or nil.
+  static ilValue defined_name(ilValue form) {
+    if (!ilIsListWord(form) || !is_symbol(car_of(form))) return ilNil;
+    const char* head = pname(car_of(form));
+    ilValue target = nth_arg(form, 1);
+    if (std::strcmp(head, "define") == 0 || std::strcmp(head, "defvar") == 0)
+      return ilIsListWord(target) ? car_of(target) : target;
+    if (std::strcmp(head, "procedure") == 0) return ilIsListWord(target) ? car_of(target) : ilNil;
+    if (std::strcmp(head, "defun") == 0) return target;
+    return ilNil;
+  }
+  static void collect_definitions(ilValue body, ilValue* names) {
+    for (ilValue l = body; ilIsListWord(l); l = cdr_of(l)) {
+      ilValue form = car_of(l);
+      if (ilIsListWord(form) && is_symbol(car_of(form)) && std::strcmp(pname(car_of(form)), "begin") == 0) {
+        collect_definitions(cdr_of(form), names);
+        continue;
+      }
+      ilValue name = defined_name(form);
+      if (is_symbol(name) && name != ilNil && !ilMemq(name, *names)) {
+        *names = ilCons(name, *names);
+        keep_value(*names);
+      }
+    }
+  }
+
   void compile_definition(int code_, ilValue form, ilValue args) {
     ilValue name, formals, body;
     if (code_ == S_DEFINE) {
@@ -1084,7 +1192,7 @@ class Compiler {
       if (is_symbol(target) && target != ilNil) {
         if (ilLength(args) != 2) form_error(code_, "bad syntax", form);
         compile(nth_arg(args, 1), false);
-        if (mode_ == ilModeScheme) emit_lit(V_DefSGloVar, code_, target);
+        if (mode_ == ilModeScheme) define_scheme(code_, target);
         else emit_lit(V_SetKGloVar, code_, target);
         return;
       }
@@ -1112,11 +1220,12 @@ class Compiler {
     }
     int kind_code = code_ == S_NPROCEDURE ? S_NLAMBDA : code_ == S_MPROCEDURE ? S_MACRO : S_LAMBDA;
     ilValue fn = make_function(kind_code, formals, body, name, true);
-    emit_lit(V_LoadFunction, code_, fn);
     if (mode_ == ilModeScheme) {
-      emit_lit(V_DefSGloVar, code_, name);
+      load_function(fn, code_);
+      define_scheme(code_, name);
       return;
     }
+    emit_lit(V_LoadFunction, code_, fn);
     size_t pos = emit(ilVMakeWord(V_DefKGloFun, code_, 0));
     lit_block(pos, {name, doc});
   }
@@ -1314,6 +1423,25 @@ class Compiler {
       int slots = c->required + c->optional + ((c->kind_shape & 0x40) ? 1 : 0);
       emit(ilVMakeWord(fn.mode == ilModeScheme ? V_SDefaultsEnd : V_KDefaultsEnd, computed, slots));
     }
+    if (fn.mode == ilModeScheme && !fn.local_definitions) {
+      ilValue names = ilNil;
+      collect_definitions(body, &names);
+      if (names != ilNil) {
+        names = ilReverse(names);
+        keep_value(names);
+        int k = int(ilLength(names));
+        ilValue inner = make_function(S_LAMBDA, names, body, ilNil, false, true);
+        emit_lit(V_LoadFunction, S_LET, inner);
+        push();
+        emit(ilVMakeWord(V_ArgsUnbound, 0, k));
+        f_->depth += k;
+        if (f_->depth > f_->max_depth) f_->max_depth = f_->depth;
+        emit(ilVMakeWord(V_ICall, 71, k));
+        pop(k + 1);
+        emit(ilVMakeWord(V_FunEnd, 0, int(ilLength(body))));
+        return;
+      }
+    }
     long forms = ilLength(body);
     if (ilIsListWord(body) && ilIsListWord(car_of(body)) && is_symbol(car_of(car_of(body))) &&
         (std::strcmp(pname(car_of(car_of(body))), "_ilSeqArgs") == 0 ||
@@ -1368,7 +1496,8 @@ class Compiler {
   friend ilValue make_function_outside(iliCompContext*, int, ilValue, ilValue, int);
 };
 
-ilValue Compiler::make_function(int code_, ilValue formals, ilValue body, ilValue name, bool definition) {
+ilValue Compiler::make_function(int code_, ilValue formals, ilValue body, ilValue name, bool definition,
+                                bool local_definitions) {
   (void)definition;
   bool special = code_ == S_NLAMBDA || code_ == S_MACRO;
   int kind = code_ == S_NLAMBDA ? FK_NLambda : code_ == S_MACRO ? FK_Macro
@@ -1388,6 +1517,7 @@ ilValue Compiler::make_function(int code_, ilValue formals, ilValue body, ilValu
   fn.fun = fun;
   fn.mode = mode_;
   fn.names = fl.names;
+  fn.local_definitions = local_definitions;
   Fn* saved = f_;
   f_ = &fn;
   // The head: owner, names, optional marker, keywords, defaults, template.
