@@ -115,6 +115,15 @@ std::string function_listing(ilValue fun) { return listing(ilFunObjCode(fun), il
 
 ilValue known_function(int, ilValue*) { return ilNil; }
 
+// The value a form evaluates to, printed, or the error it raised.
+std::string value_of(const char* text, int mode = ilModeDrevo) {
+  ilValue form = form_of(text);
+  ilValue result;
+  bool ok = ilErrSet([&] { return mode == ilModeScheme ? scEval(form, ilNil) : ilEval(form); }, false, &result);
+  if (!ok) return "error " + ilPrintToString(ilGetProp(ilIntern("errset"), ilIntern("errset")));
+  return ilPrintToString(ilCar(result));
+}
+
 class lang_compiler : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -393,6 +402,16 @@ TEST_F(lang_compiler, DeferredBodiesAreCompiledOnDemand) {
   EXPECT_EQ(function_listing(f), function_listing(eager));
   EXPECT_NE(function_listing(f).find("KDefaultsEnd(1,2)"), std::string::npos);
   EXPECT_EQ(ilCallBuiltin(ensure, 1, &f), ilNil);
+
+  // A deferred body is compiled by its first call and runs at once.
+  cx->lazy_off = false;
+  EXPECT_EQ(value_of("(defun cpLazy (a @optional (b (plus 1 2))) (list a b))"), "cpLazy");
+  cx->lazy_off = true;
+  ilValue lazy = ilGetFunction(ilIntern("cpLazy"));
+  EXPECT_NE(function_listing(lazy).find("KCompile(1,1)"), std::string::npos);
+  EXPECT_EQ(value_of("(cpLazy 1)"), "(1 3)");
+  EXPECT_EQ(function_listing(ilGetFunction(ilIntern("cpLazy"))).find("KCompile"), std::string::npos);
+  EXPECT_EQ(value_of("(cpLazy 1 2)"), "(1 2)");
 }
 
 TEST_F(lang_compiler, CallKindsOfSymbols) {
@@ -469,14 +488,6 @@ TEST_F(lang_compiler, TopLevelCodeGoesOnTheEvaluatorsValueStack) {
   st->vs_top = before;
 }
 
-// The value a form evaluates to, printed, or the error it raised.
-std::string value_of(const char* text, int mode = ilModeDrevo) {
-  ilValue form = form_of(text);
-  ilValue result;
-  bool ok = ilErrSet([&] { return mode == ilModeScheme ? scEval(form, ilNil) : ilEval(form); }, false, &result);
-  if (!ok) return "error " + ilPrintToString(ilGetProp(ilIntern("errset"), ilIntern("errset")));
-  return ilPrintToString(ilCar(result));
-}
 
 TEST_F(lang_compiler, CompiledFormsEvaluate) {
   const Case cases[] = {

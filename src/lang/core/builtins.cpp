@@ -314,11 +314,7 @@ void ilCallInitProcs(const char* context, bool clear) {
     if (clear) symbol_cell(sym.initProcs)->value = ilNil;
     ilValue form = cdr_of(procs);
     ilValue result;
-    // Stand-in until the evaluator: the procedure is called when it names a
-    // built-in; forms need the evaluator.
-    if (ilIsListWord(form) && is_symbol(car_of(form)) &&
-        ilIsCellOf(symbol_cell(car_of(form))->function, IL_BINARY))
-      ilErrSet([&] { return ilCallBuiltinList(car_of(form), cdr_of(form)); }, true, &result);
+    ilErrSet([&] { return ilEval(form); }, true, &result);
   }
   ilValue user = ilFindSymbol("callUserInitProc");
   if (user && ilIsCellOf(symbol_cell(user)->function, IL_BINARY)) {
@@ -475,6 +471,7 @@ void init_atoms() {
   register_template_builtins();
   register_primop_builtins();
   register_variable_builtins();
+  register_eval_builtins();
   register_compiler_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;

@@ -292,6 +292,7 @@ void register_error_builtins();
 void register_template_builtins();
 void register_primop_builtins();
 void register_variable_builtins();
+void register_eval_builtins();
 
 ilValue t_or_nil(bool b);
 ilValue apply_predicate(ilValue pred, ilValue a, ilValue b);

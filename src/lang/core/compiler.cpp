@@ -1825,8 +1825,48 @@ ilValue bi_cons_star(int n, ilValue* a) {
   return out;
 }
 
+// The special forms: their syntax codes, counts and templates.  signp keeps
+// the list library's row, which performs the test on evaluated arguments.
+#define SYNTAX(name, lo, hi, templ, code) {name, 1, nullptr, IL_SYNTAX, lo, hi, templ, nullptr, code}
 constexpr int U = ilUnlimited;
 const ilBuiltinRow kCompilerRows[] = {
+    SYNTAX("if", 2, U, nullptr, 10), SYNTAX("while", 2, U, nullptr, 13),
+    SYNTAX("when", 2, U, nullptr, 14), SYNTAX("unless", 2, U, nullptr, 15),
+    SYNTAX("case", 2, U, nullptr, 16), SYNTAX("caseq", 2, U, nullptr, 17),
+    SYNTAX("decode", 2, U, nullptr, 18), SYNTAX("cond", 1, U, nullptr, 19),
+    SYNTAX("and", 0, U, nullptr, 20), SYNTAX("or", 0, U, nullptr, 21),
+    SYNTAX("for", 4, U, "sg", 22), SYNTAX("foreach", 3, U, nullptr, 23),
+    SYNTAX("forall", 3, 3, "sgg", 24), SYNTAX("setof", 3, U, nullptr, 25),
+    SYNTAX("exists", 3, 3, "sgg", 26), SYNTAX("prog1", 1, U, nullptr, 27),
+    SYNTAX("prog2", 2, U, nullptr, 28), SYNTAX("progn", 1, U, nullptr, 29),
+    SYNTAX("prog", 2, U, "lg", 30), SYNTAX("go", 1, 1, nullptr, 31),
+    SYNTAX("setq", 2, 2, "sg", 32), SYNTAX("set!", 2, 2, "sg", 32),
+    SYNTAX("quote", 1, 1, nullptr, 33), SYNTAX("defun", 3, U, "sgg", 34),
+    SYNTAX("defvar", 1, 3, "sg", 35), SYNTAX("def", 2, 3, "sg", 36),
+    SYNTAX("lambda", 2, U, nullptr, 37), SYNTAX("nlambda", 2, U, nullptr, 38),
+    SYNTAX("macro", 2, U, nullptr, 39), SYNTAX("procedure", 2, U, nullptr, 40),
+    SYNTAX("nprocedure", 2, U, nullptr, 41), SYNTAX("mprocedure", 2, U, nullptr, 42),
+    SYNTAX("getq", 2, 2, "gS", 44), SYNTAX("getqq", 2, 2, "sS", 45),
+    SYNTAX("putpropq", 3, 3, "ggS", 46), SYNTAX("putpropqq", 3, 3, "sgS", 47),
+    SYNTAX("predecrement", 1, 1, "s", 48), SYNTAX("preincrement", 1, 1, "s", 49),
+    SYNTAX("postdecrement", 1, 1, "s", 50), SYNTAX("postincrement", 1, 1, "s", 51),
+    SYNTAX("setqbitfield1", 3, 3, "sg", 52), SYNTAX("setqbitfield", 4, 4, "sg", 53),
+    SYNTAX("declare", 1, U, "l", 54), SYNTAX("declareNLambda", 1, U, "s", 55),
+    SYNTAX("declareLambda", 1, U, "s", 56), SYNTAX("importDrevoVar", 1, U, "s", 57),
+    SYNTAX("defprop", 3, 3, "sgs", 58), SYNTAX("getSGq", 2, 2, "gS", 59),
+    SYNTAX("setSGq", 3, 3, "ggS", 60), SYNTAX("sstatus", 2, 2, "sg", 61),
+    SYNTAX("pp", 1, 2, "sg", 62), SYNTAX("fscanf", 2, U, "ggs", 63),
+    SYNTAX("scanf", 1, U, "gs", 64), SYNTAX("sprintf", 2, U, nullptr, 65),
+    SYNTAX("toplevelset", 1, 1, "gs", 66), SYNTAX("errset", 1, 2, "gg", 67),
+    SYNTAX("errset_s", 1, 2, "gg", 68), SYNTAX("measureTime", 1, U, nullptr, 69),
+    SYNTAX("define", 2, U, nullptr, 70), SYNTAX("_ilBody", 1, U, nullptr, 71),
+    SYNTAX("_ilLocal", 1, U, nullptr, 72), SYNTAX("_ilRecArgs", 0, U, nullptr, 73),
+    SYNTAX("_ilSeqArgs", 0, U, nullptr, 74), SYNTAX("begin", 1, U, nullptr, 75),
+    SYNTAX("letseq", 2, U, "lg", 76), SYNTAX("let*", 2, U, "lg", 76),
+    SYNTAX("letrec", 2, U, "lg", 77), SYNTAX("let", 2, U, nullptr, 78),
+    SYNTAX("do", 2, U, "llg", 80), SYNTAX("theEnvironment", 0, 1, nullptr, 84),
+    SYNTAX("break", 0, 0, nullptr, 85), SYNTAX("_ilExport", 2, 2, "sl", 86),
+    SYNTAX("_ilNamed", 2, 2, "sl", 87),
     {"_ilCheckFormType", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "sl", (void*)bi_check_form_type, 0},
     {"isMacro", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_is_macro, 0},
     {"expand1", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gl", (void*)bi_expand1, 0},
@@ -1837,6 +1877,11 @@ const ilBuiltinRow kCompilerRows[] = {
     {"_backquote", 1, nullptr, IL_MACRO, 1, 1, nullptr, (void*)bi_backquote, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
+#undef SYNTAX
+
+ilValue* compile_deferred_entry(ilValue fun, ilValue* at, int mode) {
+  return VcodeComp(nullptr, fun, at, mode, ilNil);
+}
 
 ilValue* compile_form_entry(ilValue form, ilValue params, int mode) {
   (void)params;  // Stand-in until the debug top level: forms see no extra parameters.
@@ -1848,6 +1893,7 @@ ilValue* compile_form_entry(ilValue form, ilValue params, int mode) {
 void register_compiler_builtins() {
   ilAddFuncArray(kCompilerRows);
   iliSetCompileForm(compile_form_entry);
+  iliSetCompileDeferred(compile_deferred_entry);
 }
 
 }  // namespace il

@@ -14,6 +14,7 @@ iliEvalState iliES;
 namespace {
 
 iliCompileFormFn compile_form = nullptr;
+iliCompileDeferredFn compile_deferred = nullptr;
 
 template <typename T>
 void set_limits(T* base, int entries, int reserve, T** top, T** limit, T** hard, T** soft) {
@@ -39,6 +40,11 @@ void set_limits(T* base, int entries, int reserve, T** top, T** limit, T** hard,
   std::exit(-1);
 }
 
+// Overflows are reported without a function name.
+[[noreturn]] void overflow_error(const char* fname, const char* text) {
+  iliSignalError(iliMakeError(fname, text, ilNil, false, "Error", fname != nullptr));
+}
+
 }  // namespace
 
 void iliInitStacks() {
@@ -62,7 +68,7 @@ void ilRuntimeStackOverflow() {
   if (iliES.ks_limit == iliES.ks_hard)
     second_overflow("*ERROR* Second stack overflow!!! Resuming at the most recent toplevel.\n");
   iliES.ks_limit = iliES.ks_hard;
-  ilError("", "Runtime Stack Overflow!!!");
+  overflow_error(nullptr, "Runtime Stack Overflow!!!");
 }
 
 void ilValueStackOverflow() {
@@ -70,8 +76,8 @@ void ilValueStackOverflow() {
     second_overflow(
         "*ERROR* Value stack (second) overflow!!! Resuming at the most recent toplevel.\n");
   iliES.vs_limit = iliES.vs_hard;
-  ilError("", "Value Stack Overflow!!! (possibly due to too many args in a call, too deeply "
-              "nested calls, or too large a function)");
+  overflow_error(nullptr, "Value Stack Overflow!!! (possibly due to too many args in a call, "
+                          "too deeply nested calls, or too large a function)");
 }
 
 void ilLiteralStackOverflow() {
@@ -79,8 +85,8 @@ void ilLiteralStackOverflow() {
     second_overflow(
         "*ERROR* Literal stack second overflow!!! Resuming at the most recent toplevel.\n");
   iliES.ls_limit = iliES.ls_hard;
-  ilError("INTERNAL",
-          "Literal Stack Overflow!!! (possibly due to too large a function definition)");
+  overflow_error("INTERNAL",
+                 "Literal Stack Overflow!!! (possibly due to too large a function definition)");
 }
 
 void iliResetKSLimit() {
@@ -176,8 +182,10 @@ iliFrame* iliUnwindKS(iliFrame* from, iliFrame* to) {
         iliSetVSIndex(f.vs_mark);
         break;
       case KS_GENERIC:
-        iliES.generic_frame = uint16_t(f.mark | (f.vs_mark & 0xFF00));
-        iliSetVSIndex(f.vs_mark);
+        // The mark holds the enclosing generic call's frame index; the
+        // argument copies start at the VS index in word A.
+        iliES.generic_frame = f.vs_mark;
+        iliSetVSIndex(int(f.a & 0xFFFF) - 1);
         break;
       case KS_UNIT:
       case KS_UNIT2:
@@ -226,6 +234,8 @@ iliFrame* iliUnwindKS(iliFrame* from, iliFrame* to) {
 
 void iliSetCompileForm(iliCompileFormFn fn) { compile_form = fn; }
 iliCompileFormFn iliGetCompileForm() { return compile_form; }
+void iliSetCompileDeferred(iliCompileDeferredFn fn) { compile_deferred = fn; }
+iliCompileDeferredFn iliGetCompileDeferred() { return compile_deferred; }
 
 bool iliSelfEvaluating(ilValue v) {
   if (v == ilNil || !ilIsCellWord(v)) return !ilIsListWord(v);
@@ -293,3 +303,27 @@ iliFrame* iliFindCallerFrame(const char* name) {
   }
   return nullptr;
 }
+
+namespace {
+
+ilValue bi_is_callable(int, ilValue* a) {
+  ilValue v = a[0];
+  if (ilIsFunction(v)) return il::sym.t;
+  if (ilIsListWord(v)) return il::t_or_nil(il::car_of(v) == il::sym.lambda);
+  if (!ilIsCellWord(v) || !il::is_symbol(v)) return ilNil;
+  if (il::symbol_cell(v)->function != ilNil) return il::sym.t;
+  // Stand-in until the context tables of contents: only an autoload
+  // property makes a symbol without a function callable.
+  return il::t_or_nil(ilGetPropNamed(v, "autoload") != ilNil);
+}
+
+const ilBuiltinRow kEvalRows[] = {
+    {"isCallable", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_is_callable, 0},
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+namespace il {
+void register_eval_builtins() { ilAddFuncArray(kEvalRows); }
+}  // namespace il

@@ -204,6 +204,13 @@ typedef ilValue* (*iliCompileFormFn)(ilValue form, ilValue params, int mode);
 void iliSetCompileForm(iliCompileFormFn fn);
 iliCompileFormFn iliGetCompileForm();
 
+// The compiler's deferred compilation: compiles the body kept after the
+// KCompile/SCompile word at `at` into a new code vector of the function
+// object and answers the new position of that word's index.
+typedef ilValue* (*iliCompileDeferredFn)(ilValue funobj, ilValue* at, int mode);
+void iliSetCompileDeferred(iliCompileDeferredFn fn);
+iliCompileDeferredFn iliGetCompileDeferred();
+
 // Evaluates a form (DREVO mode) under an eval native entry frame.
 ilValue ilEval(ilValue form);
 // The same in a Scheme environment (nil or the top-level environment: none).

@@ -56,7 +56,7 @@ ilValue list_of(int n, const ilValue* a) {
   else
     std::snprintf(text, sizeof text, "%s (%s%d expected, %d given)",
                   many ? "too many arguments" : "too few arguments",
-                  (arity == 2 || rest) ? (many ? "at most " : "at least ") : "", many ? most : r,
+                  (arity >= 2 || rest) ? (many ? "at most " : "at least ") : "", many ? most : r,
                   given);
   ilErrorWithValue(funobj_name(fn), text, list_of(given, args));
 }
@@ -318,10 +318,17 @@ next:
         save_pc();
         ilError("INTERNAL", "hit on obsoleted NativeCall instruction");
       case V_KCompile:
-      case V_SCompile:
+      case V_SCompile: {
         save_pc();
-        // Stand-in until the compiler's deferred compilation of bodies.
-        ilErrorWithValue("eval", "deferred compilation is not available", frame ? frame->b : 0);
+        iliCompileDeferredFn compile = iliGetCompileDeferred();
+        // Stand-in until the compiler registers its deferred compilation.
+        if (!compile) ilErrorWithValue("eval", "deferred compilation is not available", frame->b);
+        FunObjCell* f = fun_cell(frame->b);
+        pc = compile(frame->b, pc, op == V_SCompile ? 1 : 0);
+        frame->a = reinterpret_cast<uintptr_t>(f->entry);
+        iliCheckVS(ilVOperand(ilVWord(*f->entry)) + 1);
+        continue;
+      }
       case V_GetProp:
         save_pc();
         acc = ilGetProp(acc, literal(ilVOperand(w)));
@@ -954,8 +961,8 @@ dispatch_return:
         iliPopKS();
         continue;
       case KS_GENERIC:
-        st->generic_frame = 0;
-        iliSetVSIndex(int(f->a & 0xFFFF) - 1);
+        st->generic_frame = f->vs_mark;
+        if (iliVSIndex() >= int(f->a & 0xFFFF)) iliSetVSIndex(int(f->a & 0xFFFF) - 1);
         iliPopKS();
         continue;
       case KS_MAP: case KS_MAPC: case KS_MAPCAR: case KS_MAPCAN: case KS_MAPLIST:
@@ -1219,6 +1226,8 @@ call: {
     case IL_PRIMOP: {
       long code = long(reinterpret_cast<intptr_t>(c->fn));
       if (bad_count) iliCountErrorReport(fn, argc, list_of(argc, args));
+      if (c->templ && c->templ[0])
+        if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
       if (code < 0) {
         // Stand-in until the object system and continuations: the special
         // primops have no machine code yet.

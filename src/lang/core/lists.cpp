@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "runtime/kw.h"
 
 using namespace il;
@@ -183,8 +184,7 @@ ilValue ilMakeArrayNamed(ilValue name, ilValue element_type, int64_t size) {
   if (element_type != ilNil && element_type != sym.fixnum && element_type != sym.flonum)
     ilErrorWithValue("array", "illegal array type", element_type);
   ilValue a = ilMakeArray(name, element_type, size);
-  // Stand-in until assignment's protection checks: the value is set directly.
-  if (is_symbol(name)) symbol_cell(name)->value = a;
+  if (is_symbol(name)) ilSetVar(name, a);
   return a;
 }
 

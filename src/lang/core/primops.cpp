@@ -1,9 +1,9 @@
 // Primops: the inline functions of call class 0 that the machine performs on
-// evaluated arguments, and the rows of the special forms (call class 7)
-// whose codes the compiler and the v-code carry, with the few of them that
-// also run as functions.
+// evaluated arguments, and the few special forms (call class 7, registered
+// with the compiler) that also run as functions.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
@@ -12,8 +12,14 @@ using namespace il;
 
 namespace {
 
+// The argument-type report for argument number `which` (from 1), by the
+// letter the primop's template gives it (the last letter serves the rest).
 [[noreturn]] void type_error(int code, int n, ilValue* args, uint32_t which) {
-  iliTypeErrorReport(ilPrimopCell(code), which, args, ilNil);
+  ilValue cell = ilPrimopCell(code);
+  const char* t = cell ? binary_cell(cell)->templ : nullptr;
+  char letter = 'g';
+  if (t && *t) letter = which <= std::strlen(t) ? t[which - 1] : t[std::strlen(t) - 1];
+  iliTypeErrorReport(cell, (which << 16) | (uint32_t(uint8_t(letter)) << 8), args, ilNil);
   (void)n;
 }
 
@@ -65,8 +71,9 @@ ilValue array_access(int code, int n, ilValue* a) {
   if (!ilIsArray(a[0])) {
     if (code == 16 && ilIsUserObject(a[0]) && iliUserHas(a[0], IL_M_GET))
       return iliUserGetDispatch(a[0], a[1]);
-    // Stand-in until the arithmetic library's operator overloading.
-    type_error(code, n, a, 1);
+    // Stand-in until the arithmetic library's operator overloading: other
+    // values are refused as arrays.
+    iliTypeErrorReport(ilPrimopCell(code), (1u << 16) | (uint32_t('a') << 8), a, ilNil);
   }
   if (!ilIsImmediate(a[1])) ilErrorWithValue(name, "array index should be an integer", a[1]);
   int64_t i = ilGetInt(a[1]);
@@ -206,91 +213,10 @@ const ilBuiltinRow kMachinePrimopRows[] = {
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
 
-constexpr int U = ilUnlimited;
-
-const ilBuiltinRow kSpecialFormRows[] = {
-    {"if", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 10},
-    {"while", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 13},
-    {"when", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 14},
-    {"unless", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 15},
-    {"case", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 16},
-    {"caseq", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 17},
-    {"decode", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 18},
-    {"cond", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 19},
-    {"and", 1, nullptr, IL_SYNTAX, 0, U, nullptr, nullptr, 20},
-    {"or", 1, nullptr, IL_SYNTAX, 0, U, nullptr, nullptr, 21},
-    {"for", 1, nullptr, IL_SYNTAX, 4, U, "sg", nullptr, 22},
-    {"foreach", 1, nullptr, IL_SYNTAX, 3, U, nullptr, nullptr, 23},
-    {"forall", 1, nullptr, IL_SYNTAX, 3, 3, "sgg", nullptr, 24},
-    {"setof", 1, nullptr, IL_SYNTAX, 3, U, nullptr, nullptr, 25},
-    {"exists", 1, nullptr, IL_SYNTAX, 3, 3, "sgg", nullptr, 26},
-    {"prog1", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 27},
-    {"prog2", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 28},
-    {"progn", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 29},
-    {"prog", 1, nullptr, IL_SYNTAX, 2, U, "lg", nullptr, 30},
-    {"go", 1, nullptr, IL_SYNTAX, 1, 1, nullptr, nullptr, 31},
-    {"setq", 1, nullptr, IL_SYNTAX, 2, 2, "sg", nullptr, 32},
-    {"set!", 1, nullptr, IL_SYNTAX, 2, 2, "sg", nullptr, 32},
-    {"quote", 1, nullptr, IL_SYNTAX, 1, 1, nullptr, nullptr, 33},
-    {"defun", 1, nullptr, IL_SYNTAX, 3, U, "sgg", nullptr, 34},
-    {"defvar", 1, nullptr, IL_SYNTAX, 1, 3, "sg", nullptr, 35},
-    {"def", 1, nullptr, IL_SYNTAX, 2, 3, "sg", nullptr, 36},
-    {"lambda", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 37},
-    {"nlambda", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 38},
-    {"macro", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 39},
-    {"procedure", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 40},
-    {"nprocedure", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 41},
-    {"mprocedure", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 42},
-    {"getq", 1, nullptr, IL_SYNTAX, 2, 2, "gS", nullptr, 44},
-    {"getqq", 1, nullptr, IL_SYNTAX, 2, 2, "sS", nullptr, 45},
-    {"putpropq", 1, nullptr, IL_SYNTAX, 3, 3, "ggS", nullptr, 46},
-    {"putpropqq", 1, nullptr, IL_SYNTAX, 3, 3, "sgS", nullptr, 47},
-    {"predecrement", 1, nullptr, IL_SYNTAX, 1, 1, "s", nullptr, 48},
-    {"preincrement", 1, nullptr, IL_SYNTAX, 1, 1, "s", nullptr, 49},
-    {"postdecrement", 1, nullptr, IL_SYNTAX, 1, 1, "s", nullptr, 50},
-    {"postincrement", 1, nullptr, IL_SYNTAX, 1, 1, "s", nullptr, 51},
-    {"setqbitfield1", 1, nullptr, IL_SYNTAX, 3, 3, "sg", nullptr, 52},
-    {"setqbitfield", 1, nullptr, IL_SYNTAX, 4, 4, "sg", nullptr, 53},
-    {"declare", 1, nullptr, IL_SYNTAX, 1, U, "l", nullptr, 54},
-    {"declareNLambda", 1, nullptr, IL_SYNTAX, 1, U, "s", nullptr, 55},
-    {"declareLambda", 1, nullptr, IL_SYNTAX, 1, U, "s", nullptr, 56},
-    {"importDrevoVar", 1, nullptr, IL_SYNTAX, 1, U, "s", nullptr, 57},
-    {"defprop", 1, nullptr, IL_SYNTAX, 3, 3, "sgs", nullptr, 58},
-    {"getSGq", 1, nullptr, IL_SYNTAX, 2, 2, "gS", nullptr, 59},
-    {"setSGq", 1, nullptr, IL_SYNTAX, 3, 3, "ggS", nullptr, 60},
-    {"sstatus", 1, nullptr, IL_SYNTAX, 2, 2, "sg", nullptr, 61},
-    {"pp", 1, nullptr, IL_SYNTAX, 1, 2, "sg", nullptr, 62},
-    {"fscanf", 1, nullptr, IL_SYNTAX, 2, U, "ggs", nullptr, 63},
-    {"scanf", 1, nullptr, IL_SYNTAX, 1, U, "gs", nullptr, 64},
-    {"sprintf", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 65},
-    {"toplevelset", 1, nullptr, IL_SYNTAX, 1, 1, "gs", nullptr, 66},
-    {"errset", 1, nullptr, IL_SYNTAX, 1, 2, "gg", nullptr, 67},
-    {"errset_s", 1, nullptr, IL_SYNTAX, 1, 2, "gg", nullptr, 68},
-    {"measureTime", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 69},
-    {"define", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 70},
-    {"_ilBody", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 71},
-    {"_ilLocal", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 72},
-    {"_ilRecArgs", 1, nullptr, IL_SYNTAX, 0, U, nullptr, nullptr, 73},
-    {"_ilSeqArgs", 1, nullptr, IL_SYNTAX, 0, U, nullptr, nullptr, 74},
-    {"begin", 1, nullptr, IL_SYNTAX, 1, U, nullptr, nullptr, 75},
-    {"letseq", 1, nullptr, IL_SYNTAX, 2, U, "lg", nullptr, 76},
-    {"let*", 1, nullptr, IL_SYNTAX, 2, U, "lg", nullptr, 76},
-    {"letrec", 1, nullptr, IL_SYNTAX, 2, U, "lg", nullptr, 77},
-    {"let", 1, nullptr, IL_SYNTAX, 2, U, nullptr, nullptr, 78},
-    {"do", 1, nullptr, IL_SYNTAX, 2, U, "llg", nullptr, 80},
-    {"theEnvironment", 1, nullptr, IL_SYNTAX, 0, 1, nullptr, nullptr, 84},
-    {"break", 1, nullptr, IL_SYNTAX, 0, 0, nullptr, nullptr, 85},
-    {"_ilExport", 1, nullptr, IL_SYNTAX, 2, 2, "sl", nullptr, 86},
-    {"_ilNamed", 1, nullptr, IL_SYNTAX, 2, 2, "sl", nullptr, 87},
-    {"signp", 1, nullptr, IL_SYNTAX, 2, 2, "sg", nullptr, 88},
-    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
-};
-
 }  // namespace
 
 namespace il {
 void register_primop_builtins() {
   ilAddFuncArray(kMachinePrimopRows);
-  ilAddFuncArray(kSpecialFormRows);
 }
 }  // namespace il
