@@ -308,6 +308,16 @@ TEST_F(lang_compiler, DefinitionsAndParameterLists) {
             " RefKLclVar(0,-9) FunEnd(0,1)");
 }
 
+TEST_F(lang_compiler, ADefinitionsOwnNameIsKnownInItsBody) {
+  // The recursive call needs no check of what the name will be.
+  ilValue f = first_function("(defun cpSelf (n) (cpSelf n))");
+  EXPECT_EQ(function_listing(f),
+            "=cpSelf =n CodeBegin(0,2) RefKGloFun(0,4) Push&RefKLclVar(0,-3) Push&Call(3,1) FunEnd(0,1) =cpSelf");
+  // A definition that fails to compile leaves its name undeclared.
+  EXPECT_NE(compile_error("(defun cpBroken (n) (setq ?k n))").find("keyword"), std::string::npos);
+  EXPECT_EQ(iliCheckFormType(ilIntern("cpBroken"), form_of("(cpBroken 1)")), 8);
+}
+
 TEST_F(lang_compiler, FunctionShapesAndCounts) {
   struct Shape {
     const char* form;

@@ -1219,7 +1219,17 @@ class Compiler {
       body = cdr_of(body);
     }
     int kind_code = code_ == S_NPROCEDURE ? S_NLAMBDA : code_ == S_MPROCEDURE ? S_MACRO : S_LAMBDA;
+    // The name is declared while its body compiles, so that calls of it
+    // there need no check; an error that ends the compile takes the mark
+    // back with the frame.
+    bool declare = kind_code != S_MACRO && is_symbol(name) && name != ilNil && !symbol_cell(name)->function;
+    if (declare) {
+      iliPushKS(KS_COMPILING, 0, name);
+      SymbolCell* c = symbol_cell(name);
+      c->fn_flags = uint8_t((c->fn_flags & ~0x30) | (kind_code == S_NLAMBDA ? 0x20 : 0x10));
+    }
     ilValue fn = make_function(kind_code, formals, body, name, true);
+    if (declare) iliPopKS();
     if (mode_ == ilModeScheme) {
       load_function(fn, code_);
       define_scheme(code_, name);
