@@ -113,7 +113,6 @@ ilValue first_function(const char* text, int mode = ilModeDrevo) {
 
 std::string function_listing(ilValue fun) { return listing(ilFunObjCode(fun), ilFunObjLength(fun)); }
 
-ilValue known_function(int, ilValue*) { return ilNil; }
 
 // The value a form evaluates to, printed, or the error it raised.
 std::string value_of(const char* text, int mode = ilModeDrevo) {
@@ -316,6 +315,35 @@ TEST_F(lang_compiler, ADefinitionsOwnNameIsKnownInItsBody) {
   // A definition that fails to compile leaves its name undeclared.
   EXPECT_NE(compile_error("(defun cpBroken (n) (setq ?k n))").find("keyword"), std::string::npos);
   EXPECT_EQ(iliCheckFormType(ilIntern("cpBroken"), form_of("(cpBroken 1)")), 8);
+}
+
+TEST_F(lang_compiler, SourceLinesOfAFunctionsForms) {
+  // Lines as the reader keeps them on its lists: the body's forms on lines
+  // 3 and 5; a form on an earlier line than the last recorded adds nothing.
+  ilValue form = form_of("(lambda (x) (knownFn x) (eq x 1) (knownFn 2))");
+  ilValue body = ilCdr(ilCdr(form));
+  reinterpret_cast<uint16_t*>(ilCar(body) - 2)[1] = 3;
+  reinterpret_cast<uint16_t*>(ilCar(ilCdr(body)) - 2)[1] = 5;
+  reinterpret_cast<uint16_t*>(ilCar(ilCdr(ilCdr(body))) - 2)[1] = 4;
+  iliCompContext* cx = iliDefaultCompContext();
+  cx->source_info = true;
+  ilValue code = iliCompileForm(form, ilModeDrevo);
+  cx->source_info = false;
+  ilValue f = ilNil;
+  for (int64_t i = 0; i < ilArraySize(code); ++i)
+    if (ilIsCellOf(ilArrayElements(code)[i], IL_FUNOBJ)) f = ilArrayElements(code)[i];
+  ASSERT_TRUE(ilIsCellOf(f, IL_FUNOBJ));
+  // The first form's code starts after the owner, the name and CodeBegin.
+  ilValue table = ilCallBuiltin(ilIntern("_ilGetSrcInfo"), 1, &f);
+  ASSERT_TRUE(ilIsArray(table));
+  ASSERT_EQ(ilArraySize(table), 3);
+  EXPECT_EQ(ilArrayElements(table)[0], ilNil);
+  EXPECT_EQ(ilGetInt(ilArrayElements(table)[1]), (3 << 16) + 3);
+  EXPECT_EQ(ilGetInt(ilArrayElements(table)[2]), (5 << 16) + 6);
+  ilValue at[2] = {f, ilMakeInt(7)};
+  EXPECT_EQ(ilPrintToString(ilCallBuiltin(ilIntern("_ilFindSrcLine"), 2, at)), "(nil 5)");
+  at[1] = ilMakeInt(2);
+  EXPECT_EQ(ilPrintToString(ilCallBuiltin(ilIntern("_ilFindSrcLine"), 2, at)), "(nil 0)");
 }
 
 TEST_F(lang_compiler, FunctionShapesAndCounts) {

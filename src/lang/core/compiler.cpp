@@ -55,6 +55,7 @@ struct Fn {
   // The function made for a Scheme body with internal definitions: those
   // definitions store into its slots.
   bool local_definitions = false;
+  int last_line = 0;  // the last source line recorded for this function
 };
 
 // Objects the compiler makes stay reachable until the next compile.
@@ -242,6 +243,15 @@ class Compiler {
   void compile(ilValue form, bool tail) {
     if (!ilIsListWord(form)) return compile_atom(form);
     if (!proper_list(form)) ilErrorWithValue("eval", "improper program form", form);
+    if (cx_->source_info && f_->fun) {
+      // Stand-in until test coverage: with coverage on, lines are recorded
+      // as with source information.
+      int line = cons_cell(form)->w2;
+      if (line > f_->last_line) {
+        iliAddSrcInfo(f_->fun, line, int(code().size()));
+        f_->last_line = line;
+      }
+    }
     if (++nesting_ > kMaxNesting) ilError("eval", "Runtime Stack Overflow!!!");
     compile_list(form, tail);
     --nesting_;
@@ -1768,6 +1778,28 @@ bool iliEnsureNotLazyFun(ilValue fun) {
 namespace il {
 namespace {
 
+FunObjCell* underlying(ilValue f) {
+  FunObjCell* c = fun_cell(f);
+  if ((c->kind_shape & 7) == FK_Closure) c = fun_cell(reinterpret_cast<ilValue>(c->code));
+  return c;
+}
+ilValue bi_get_src_info(int, ilValue* a) {
+  if (!ilIsCellOf(a[0], IL_FUNOBJ)) return ilNil;
+  ilValue table = underlying(a[0])->source;
+  return ilIsArray(table) ? table : ilNil;
+}
+ilValue bi_find_src_line(int, ilValue* a) {
+  if (!ilIsCellOf(a[0], IL_FUNOBJ)) return ilNil;
+  ilValue table = underlying(a[0])->source;
+  if (!ilIsArray(table)) return ilNil;
+  int64_t offset = ilGetInt(a[1]), line = 0;
+  for (int64_t i = 1; i < ilArraySize(table); ++i) {
+    int64_t entry = ilGetInt(ilArrayElements(table)[i]);
+    if ((entry & 0xFFFF) > offset) break;
+    line = entry >> 16;
+  }
+  return ilList2(ilArrayElements(table)[0], ilMakeInt(line));
+}
 ilValue bi_check_form_type(int, ilValue* a) { return ilMakeInt(iliCheckFormType(a[0], a[1])); }
 ilValue bi_is_macro(int, ilValue* a) { return t_or_nil(iliCheckFormType(a[0], ilNil) == 7); }
 ilValue bi_expand1(int, ilValue* a) { return iliExpand1(a[0]); }
@@ -1884,6 +1916,8 @@ const ilBuiltinRow kCompilerRows[] = {
     {"_iliEnsureNotLazyFun", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_ensure_not_lazy, 0},
     {"_ilFunGetOuter", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_fun_get_outer, 0},
     {"cons*", 1, nullptr, IL_LAMBDA_VEC, 1, U, nullptr, (void*)bi_cons_star, 0},
+    {"_ilGetSrcInfo", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "U", (void*)bi_get_src_info, 0},
+    {"_ilFindSrcLine", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "Ux", (void*)bi_find_src_line, 0},
     {"_backquote", 1, nullptr, IL_MACRO, 1, 1, nullptr, (void*)bi_backquote, 0},
     {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
 };
