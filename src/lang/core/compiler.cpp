@@ -244,8 +244,8 @@ class Compiler {
     if (!ilIsListWord(form)) return compile_atom(form);
     if (!proper_list(form)) ilErrorWithValue("eval", "improper program form", form);
     if (cx_->source_info && f_->fun) {
-      // Stand-in until test coverage: with coverage on, lines are recorded
-      // as with source information.
+      // Stand-in until test coverage: with coverage on, no counters are
+      // emitted and no lines are told to the coverage recorder.
       int line = cons_cell(form)->w2;
       if (line > f_->last_line) {
         iliAddSrcInfo(f_->fun, line, int(code().size()));
@@ -428,8 +428,8 @@ class Compiler {
       return;
     }
     if (mode_ == ilModeDrevo && ilIsListWord(head) && car_of(head) == sym.macro) {
-      // Stand-in until the evaluator: the macro expression is made into its
-      // function here and applied through the evaluator's hook.
+      // The macro expression is made into its function, which expands the
+      // form at once.
       ilValue fn = make_function(S_MACRO, nth_arg(head, 1), cdr_of(cdr_of(head)), ilNil, false);
       ilValue expansion = apply_macro(fn, form);
       if (same_form(expansion, form)) ilErrorWithValue("eval", "possibly infinite macro expansion", form);
