@@ -16,6 +16,7 @@
 #include "lang/core/reader.h"
 #include "lang/lib/format.h"
 #include "lang/lib/printer.h"
+#include "lang/core/compiler.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -478,6 +479,7 @@ void init_atoms() {
   register_primop_builtins();
   register_variable_builtins();
   register_eval_builtins();
+  register_compiler_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

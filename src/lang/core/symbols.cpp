@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -247,8 +248,7 @@ ilValue ilPutd(ilValue s, ilValue f) {
   } else if (ilIsListWord(f)) {
     ilValue head = car_of(f);
     if (head == sym.lambda || head == sym.nlambda || head == sym.macro)
-      // Stand-in until the compiler: lambda lists cannot be evaluated yet.
-      ilErrorWithValue("putd", "not a function", f);
+      f = ilEval(f);  // a lambda expression is made into its function
   } else if (!ilIsFunction(f)) {
     ilErrorWithValue("putd", "not a function", f);
   }
