@@ -368,7 +368,7 @@ TEST_F(lang_context, DamagedFilesAreRefusedWithTheirMessages) {
       {"used bytes beyond a page", [&](auto& b) { b[header + 4] = char(0xF0), b[header + 5] = 0x0F; },
        " could not read block header # 0"},
       {"cut in the cells", [&](auto& b) { b.resize(header + 30); }, " corrupt context file "},
-      {"cut in the last block", [](auto& b) { b.resize(b.size() - 1); }, " could not read "},
+      {"cut in the user-type pairs at the end", [](auto& b) { b.pop_back(); }, " could not read UT block "},
       {"array block not whole words", [](auto& b) { set_word(b, 56, word_at(b, 56) + 2); },
        "INTERNAL, incorrect byte count"},
       {"string pointer outside its block", [&](auto& b) {
@@ -406,6 +406,68 @@ TEST_F(lang_context, ContextNamesComeFromThePath) {
   for (const auto& [path, name] : cases) EXPECT_EQ(iliContextNameFromPath(path), name) << path;
   EXPECT_EQ(show(call_s("_iliAffirmCxtPath", "/a/b//")), "\"/a/b\"");
   EXPECT_EQ(show(call_s("isContextLoaded", "cxAll.cxt")), "nil");
+}
+
+
+// The same file as a writer of the other byte order would have written it.
+std::vector<char> to_other_byte_order(std::vector<char> b) {
+  auto rev = [&](size_t at, size_t n) { std::reverse(b.begin() + long(at), b.begin() + long(at + n)); };
+  const uint32_t header = word_at(b, 32), blocks = word_at(b, 80);
+  const uint32_t strings = word_at(b, 64), arrays = word_at(b, 56), pairs = word_at(b, 76);
+  const uint32_t spaces = word_at(b, 44);
+  rev(12, 4), rev(16, 4);
+  for (size_t at = 24; at < header; at += 4) rev(at, 4);
+  size_t at = header;
+  for (uint32_t i = 0; i < blocks; ++i) {
+    uint16_t type, used;
+    std::memcpy(&type, &b[at + 2], 2);
+    std::memcpy(&used, &b[at + 4], 2);
+    int size;
+    std::memcpy(&size, &b[at], 2);
+    size &= 0xFFFF;
+    for (size_t f = 0; f < 8; f += 2) rev(at + f, 2);
+    rev(at + 20, 4);
+    at += 24;
+    for (size_t c = at; c < at + used; c += size_t(size)) {
+      if (b[c] == IL_FREE) continue;
+      std::vector<int> shorts, words;
+      switch (type) {
+        case IL_FUNOBJ: shorts = {4, 6}, words = {8, 12, 16}; break;
+        case IL_LIST: words = {4, 8}; break;
+        case IL_FIXNUM: words = {4}; break;
+        case IL_SYMBOL: words = {4, 8, 12, 16, 20, 24}; break;
+        case IL_STDOBJ: case IL_ENVOBJ: shorts = {2}, words = {4, 8}; break;
+        case IL_FLONUM: rev(c + 8, 8); break;
+        case IL_STRING: shorts = {2}, words = {4}; break;
+        case IL_ARRAY: words = {4, 8, 12}; break;
+        default: shorts = {2}, words = {4}; break;
+      }
+      for (int f : shorts) rev(c + size_t(f), 2);
+      for (int f : words) rev(c + size_t(f), 4);
+    }
+    at += used;
+  }
+  at += strings;
+  for (size_t end = at + arrays + size_t(pairs) * 8; at < end; at += 4) rev(at, 4);
+  for (uint32_t i = 0; i < spaces; ++i, at += 36) rev(at + 32, 4);
+  return b;
+}
+
+TEST_F(lang_context, AFileOfTheOtherByteOrderLoadsTheSame) {
+  std::string file = save_build(dir, "cxSwap");
+  ASSERT_FALSE(file.empty());
+  write_bytes(file, to_other_byte_order(bytes_of(file)));
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  EXPECT_EQ(ilGetInt(value_of("cxSwapBoxedNeg")), -(int64_t(1) << 30) - 7);
+  EXPECT_EQ(ilGetDouble(value_of("cxSwapFloat")), -0.1);
+  EXPECT_EQ(ilGetStringLength(value_of("cxSwapStr")), 9u);
+  EXPECT_EQ(ilCdr(ilCdr(ilCdr(value_of("cxSwapRing")))), value_of("cxSwapRing"));
+  EXPECT_EQ(show(ilArrayRef(value_of("cxSwapArr"), 0)), "\"first\"");
+  ilValue fn = ilGetFunction(ilFindSymbol("cxSwapFn"));
+  ASSERT_TRUE(ilIsCellOf(fn, IL_FUNOBJ));
+  EXPECT_EQ(ilVWord(ilFunObjCode(fn)[0]), 0xFFFE0000u | (V_BranchBackward << 1) | 1);
+  EXPECT_EQ(reinterpret_cast<counter*>(value_of("cxSwapCounter"))->count, 41);
+  EXPECT_EQ(show(ilGetProp(ilFindSymbol("cxSwapTarget"), ilIntern("color"))), "\"red\"");
 }
 
 }  // namespace
