@@ -470,4 +470,36 @@ TEST_F(lang_context, AFileOfTheOtherByteOrderLoadsTheSame) {
   EXPECT_EQ(show(ilGetProp(ilFindSymbol("cxSwapTarget"), ilIntern("color"))), "\"red\"");
 }
 
+
+TEST_F(lang_context, BlockInfoNamesThePageOfACell) {
+  struct row {
+    ilValue value;
+    const char* start;
+    const char* result;
+  };
+  ilValue str = ilMakeString("probe");
+  const row rows[] = {
+      {ilMakeInt(5), "5 is not a pointer value\n", "nil"},
+      {ilNil, "nil is not a pointer value\n", "nil"},
+      {str, "Object \"probe\" is at 0x", "t"},
+  };
+  for (const row& r : rows) {
+    testing::internal::CaptureStdout();
+    std::string result = show(call1("_ilShowBlockInfo", r.value));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, std::strlen(r.start)), r.start);
+    EXPECT_EQ(result, r.result);
+  }
+  // The page line of a string cell names its type and cell size.
+  testing::internal::CaptureStdout();
+  call1("_ilShowBlockInfo", str);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(": string     cs=16 blkSz="), std::string::npos) << out;
+  testing::internal::CaptureStdout();
+  call1("_ilDumpBlocks", ilMakeInt(IL_SYMBOL));
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Block size = 4096, block header size = 32\n\n0x", 0), 0u) << out.substr(0, 200);
+  EXPECT_EQ(out.find("string"), std::string::npos);
+}
+
 }  // namespace

@@ -160,7 +160,7 @@ struct Writer {
   bool is_base(ilValue v) const { return v && (v == base_oblist || v == base_defstruct); }
 
   void report_list(const char* field, uintptr_t at, ilValue v) {
-    std::printf("INTER-CONTEXT ERROR: %s(%p) not in current context *%s*; points to context *%s*:%s\n",
+    ilPrintOut("INTER-CONTEXT ERROR: %s(%p) not in current context *%s*; points to context *%s*:%s\n",
                 field, reinterpret_cast<void*>(at), current_name, page_of(v & ~uintptr_t(3))->tag,
                 ilPrintToString(v).c_str());
   }
@@ -224,7 +224,7 @@ struct Writer {
         (type == IL_LIST || type == IL_ARRAY || type == IL_FUNOBJ || type == IL_STDOBJ ||
          type == IL_ENVOBJ)) {
       if (is_base(v)) return 0;
-      std::printf("INTER-CONTEXT ERROR : %s field on symbol-%s- in current context *%s* points to context *%s*\n",
+      ilPrintOut("INTER-CONTEXT ERROR : %s field on symbol-%s- in current context *%s* points to context *%s*\n",
                   field, s->pname ? s->pname : "", current_name, page_of(cell)->tag);
       return 0;
     }
@@ -998,7 +998,50 @@ ilValue bi_affirm_path(int, ilValue* a) {
   return n == std::strlen(p) ? a[0] : ilMakeStringN(p, n);
 }
 
+// One page's line of the block dumps.
+void print_block_line(PageHeader* h) {
+  long n = kCellSpace / h->cell_size;
+  long last = -1;
+  const char* first = reinterpret_cast<const char*>(h) + kPageHeader;
+  for (long i = 0; i < n; ++i)
+    if ((first[i * h->cell_size] & ~kMarkBit) != IL_FREE) last = i;
+  const char* tname = ilTypeName(h->type);
+  char tag[13] = {0};
+  std::memcpy(tag, h->tag, 12);
+  ilPrintOut("0x%lx: %-10s cs=%2d blkSz=%4d goodSz=%4d GCflag=0x%04x %s\n",
+             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(h)), tname ? tname : "?", h->cell_size,
+             h->space, int((last + 1) * h->cell_size), h->flags, tag);
+}
+
+ilValue bi_dump_blocks(int, ilValue* a) {
+  int64_t type = ilGetInt(a[0]);
+  ilPrintOut("Block size = %d, block header size = %d\n\n", int(kPageSize), kPageHeader);
+  for (PageHeader* list : {heap.dynamic_pages, heap.static_pages, symbol_page_list()})
+    for (PageHeader* h = list; h; h = h->next)
+      if (type < 0 || h->type == type) print_block_line(h);
+  return ilNil;
+}
+
+ilValue bi_show_block_info(int, ilValue* a) {
+  ilValue v = a[0];
+  std::string text = ilPrintToString(v);
+  if (!ilIsCellWord(v) && !ilIsListWord(v)) {
+    ilPrintOut("%s is not a pointer value\n", text.c_str());
+    return ilNil;
+  }
+  uintptr_t cell = v & ~uintptr_t(3);
+  if (!heap_cell(cell)) {
+    ilPrintOut("%s is not on a dynamic or static DREVO page\n", text.c_str());
+    return ilNil;
+  }
+  ilPrintOut("Object %s is at 0x%lx on block:\n", text.c_str(), static_cast<unsigned long>(cell));
+  print_block_line(page_of(cell));
+  return sym.t;
+}
+
 const ilBuiltinRow kContextRows[] = {
+    {"_ilDumpBlocks", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "x", (void*)bi_dump_blocks, 0},
+    {"_ilShowBlockInfo", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_show_block_info, 0},
     {"setContext", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_set_context, 0},
     {"saveContext", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_save_context, 0},
     {"loadContext", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_load_context, 0},
