@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -115,6 +116,7 @@ struct Writer {
   std::vector<uint32_t> pairs;
   uint32_t empty_vector = 0;
   long exported = 0;
+  long vector_bytes = 0, code_bytes = 0;
 
   uint32_t next_page_address() const { return kFirstPage + uint32_t(pages.size()) * 4096; }
 
@@ -251,6 +253,7 @@ struct Writer {
   uint32_t vector(const ilValue* v, long n, const char* field, uintptr_t at, bool code) {
     uint32_t base = kArrayBase + uint32_t(arrays.size() * 4);
     size_t first = arrays.size();
+    (code ? code_bytes : vector_bytes) += 4 * (n > 0 ? n : 0);
     arrays.resize(first + size_t(n > 0 ? n : 0));
     for (long i = 0; i < n; ++i) {
       // Instruction words of code vectors are odd and kept as they are.
@@ -417,28 +420,53 @@ bool saved_page(PageHeader* h) {
   return true;
 }
 
-void list_saved_pages(Writer& w, PageHeader* list) {
+// The live cells of the saved pages, by type and static flag, in page order.
+struct SavedCells {
+  std::vector<std::pair<int, uint16_t>> order;
+  std::vector<std::vector<uintptr_t>> cells;
+};
+
+void collect_saved_cells(SavedCells& out, PageHeader* list) {
   for (PageHeader* h = list; h; h = h->next) {
     if (!saved_page(h)) continue;
-    OutPage p;
-    p.type = h->type;
-    p.flags = h->flags & kStaticPage;
-    p.address = w.next_page_address();
-    int fsize = file_cell_size(h->type);
+    std::pair<int, uint16_t> key{h->type, uint16_t(h->flags & kStaticPage)};
+    size_t group = std::find(out.order.begin(), out.order.end(), key) - out.order.begin();
+    if (group == out.order.size()) out.order.push_back(key), out.cells.emplace_back();
     long n = kCellSpace / h->cell_size;
-    long last = -1;
     char* first = reinterpret_cast<char*>(h) + kPageHeader;
-    for (long i = 0; i < n; ++i)
-      if ((first[i * h->cell_size] & ~kMarkBit) != IL_FREE) last = i;
-    for (long i = 0; i <= last; ++i) {
+    for (long i = 0; i < n; ++i) {
+      if ((first[i * h->cell_size] & ~kMarkBit) == IL_FREE) continue;
       uintptr_t c = reinterpret_cast<uintptr_t>(first + i * h->cell_size);
-      bool live = (first[i * h->cell_size] & ~kMarkBit) != IL_FREE;
       // A symbol with no name cannot be merged by name: it is dropped.
-      if (live && h->type == IL_SYMBOL && !reinterpret_cast<SymbolCell*>(c)->pname) live = false;
-      p.slots.push_back(Slot{live ? S_CELL : S_FREE, c, 0, 0});
-      if (live) w.address[c] = p.address + kBlockHeader + uint32_t(i * fsize);
+      if (h->type == IL_SYMBOL && !reinterpret_cast<SymbolCell*>(c)->pname) continue;
+      out.cells[group].push_back(c);
     }
-    w.pages.push_back(std::move(p));
+  }
+}
+
+// The saved cells are packed into as few blocks as hold them, which is what
+// moving every live cell down into the lowest free cell of its type gives.
+void list_saved_pages(Writer& w) {
+  SavedCells saved;
+  collect_saved_cells(saved, heap.dynamic_pages);
+  collect_saved_cells(saved, heap.static_pages);
+  collect_saved_cells(saved, symbol_page_list());
+  for (size_t g = 0; g < saved.order.size(); ++g) {
+    OutPage p;
+    p.type = saved.order[g].first;
+    p.flags = saved.order[g].second;
+    size_t per_page = size_t(p.capacity());
+    int fsize = file_cell_size(p.type);
+    for (size_t i = 0; i < saved.cells[g].size(); i += per_page) {
+      p.address = w.next_page_address();
+      p.slots.clear();
+      for (size_t k = i; k < std::min(i + per_page, saved.cells[g].size()); ++k) {
+        uintptr_t c = saved.cells[g][k];
+        w.address[c] = p.address + kBlockHeader + uint32_t(p.slots.size() * size_t(fsize));
+        p.slots.push_back(Slot{S_CELL, c, 0, 0});
+      }
+      w.pages.push_back(p);
+    }
   }
 }
 
@@ -475,9 +503,7 @@ void save_user_objects(Writer& w, PageHeader* list) {
 std::string build_file(Writer& w, const std::string& name, std::vector<uint8_t>& file) {
   save_user_objects(w, heap.dynamic_pages);
   save_user_objects(w, heap.static_pages);
-  list_saved_pages(w, heap.dynamic_pages);
-  list_saved_pages(w, heap.static_pages);
-  list_saved_pages(w, symbol_page_list());
+  list_saved_pages(w);
   w.saved_pages = w.pages.size();
   // The symbols whose values the build extends travel with every file, as
   // the symbol pages of the core do.
@@ -547,6 +573,42 @@ std::string build_file(Writer& w, const std::string& name, std::vector<uint8_t>&
   append_words(w.arrays);
   append_words(w.pairs);
   return "";
+}
+
+struct Summary {
+  long pages = 0, symbol_pages = 0, vectors = 0, code = 0, strings = 0, pairs = 0;
+};
+
+Summary summary_of(const Writer& w) {
+  Summary s;
+  for (const OutPage& p : w.pages) (p.type == IL_SYMBOL ? s.symbol_pages : s.pages) += 1;
+  s.vectors = w.vector_bytes, s.code = w.code_bytes;
+  s.strings = long(w.strings.size()), s.pairs = long(w.pairs.size() / 2);
+  return s;
+}
+
+// What the build allocated and what its file holds.
+void print_summary(const Summary& s, long file_bytes) {
+  const char* rule = "==============================================\n";
+  ilPrintOut("%s", rule);
+  ilPrintOut("ALLOCATION SUMMARY for %s\nCurrent memory allocation %d \n", current_name, int(heap.total_bytes));
+  ilPrintOut("Type       Dynamic   Static\n");
+  ilPrintOut("%s", rule);
+  for (int type : {IL_LIST, IL_FIXNUM, IL_FLONUM, IL_STRING, IL_SYMBOL, IL_ARRAY, IL_FUNOBJ, IL_STDOBJ}) {
+    const TypeRecord& r = heap.types[type];
+    if (r.dynamic_bytes || r.static_bytes)
+      ilPrintOut("%-9s%9d%9d\n", ilTypeName(type), int(r.dynamic_bytes), int(r.static_bytes));
+  }
+  ilPrintOut("Space saved in context file (bytes)\n");
+  ilPrintOut("%-9s%9ld\n", "pages", s.pages * 4096);
+  ilPrintOut("%-9s%9ld\n", "symbol", s.symbol_pages * 4096);
+  ilPrintOut("%-9s%9ld\n", "Vector", s.vectors);
+  ilPrintOut("%-9s%9ld\n", "VCODE", s.code);
+  ilPrintOut("All strings = %d\n", int(s.strings));
+  ilPrintOut("User Types  = %d\n", int(s.pairs * 8));
+  ilPrintOut("Total GC space = %d\n", int(file_bytes));
+  // Stand-in until definitions record their function-name prefixes: no
+  // prefix line is printed.
 }
 
 // ---- reading -----------------------------------------------------------
@@ -1142,6 +1204,7 @@ ilValue iliSaveContextFile(const char* path) {
   if (fd < 0) ilErrorWithValue("saveContext", "could not open file", ilMakeString(path));
   std::vector<uint8_t> file;
   std::string failure;
+  Summary summary;
   {
     StackGuard guard;
     bind_dynamic(sym.gcdisable, sym.t);
@@ -1160,6 +1223,7 @@ ilValue iliSaveContextFile(const char* path) {
     } reset{fd, temp};
     Writer w;
     failure = build_file(w, iliContextNameFromPath(path), file);
+    summary = summary_of(w);
     if (failure.empty()) {
       size_t at = 0;
       while (at < file.size()) {
@@ -1180,6 +1244,7 @@ ilValue iliSaveContextFile(const char* path) {
   }
   if (!failure.empty()) ilErrorWithValue("saveContext", failure.c_str(), ilMakeString(path));
   --heap.context_builds;
+  print_summary(summary, long(file.size()));
   return sym.t;
 }
 
