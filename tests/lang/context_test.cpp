@@ -502,4 +502,27 @@ TEST_F(lang_context, BlockInfoNamesThePageOfACell) {
   EXPECT_EQ(out.find("string"), std::string::npos);
 }
 
+
+TEST_F(lang_context, CorruptedFilesNeverCrashTheLoader) {
+  std::string good = save_build(dir, "cxFuzz");
+  ASSERT_FALSE(good.empty());
+  const std::vector<char> original = bytes_of(good);
+  std::string bad = dir + "/fuzz.cxt";
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<char> bytes = original;
+    for (int k = 0; k < 1 + round % 4; ++k) bytes[next() % bytes.size()] = char(next() >> 16);
+    // A fresh name each round, so that no round is refused as loaded.
+    char name[32];
+    std::snprintf(name, sizeof name, "fz%04d", round);
+    std::memset(&bytes[0], 0, 12);
+    std::memcpy(&bytes[0], name, std::strlen(name));
+    write_bytes(bad, bytes);
+    trapped([&] { return call_s("loadContext", bad); });
+  }
+  ilGC();
+  SUCCEED();
+}
+
 }  // namespace

@@ -949,8 +949,13 @@ struct Materialiser {
           f->required = r.u16(off + 4);
           if ((f->kind_shape & kFunKindMask) == kClosureKind) {
             f->source = relocate(r.u32(off + 8));
-            f->code = reinterpret_cast<ilValue*>(relocate(r.u32(off + 12)));
-            f->entry = reinterpret_cast<ilValue*>(relocate(r.u32(off + 16)));
+            // A damaged file must not leave a closure over something that
+            // is not a function or an environment.
+            ilValue fn = relocate(r.u32(off + 12)), env = relocate(r.u32(off + 16));
+            if (!ilIsCellOf(fn, IL_FUNOBJ) || fn == c) fn = 0;
+            if (env && !ilIsCellOf(env, IL_ENVOBJ)) env = 0;
+            f->code = reinterpret_cast<ilValue*>(fn);
+            f->entry = reinterpret_cast<ilValue*>(env);
             break;
           }
           uint32_t code = r.u32(off + 12);
