@@ -290,6 +290,28 @@ TEST_F(lang_context, ExistingFunctionsAreKeptAndMissingOnesTaken) {
   ilPutd(ilIntern("cxFnKeptFn"), mine);
   ASSERT_EQ(show(call_s("loadContext", file)), "t");
   EXPECT_EQ(ilGetFunction(ilIntern("cxFnKeptFn")), mine);
+
+  // A symbol made before a build, given its function in the build, carries
+  // that function; one made here without a function takes it.
+  file = dir + "/cxFnEarly.cxt";
+  bool ok = in_child([&] {
+    ilValue early = ilIntern("cxFnEarlySym");
+    call_s("setContext", "cxFnEarly");
+    ilValue f = ilMakeFunObj(FK_SLambda, 1);
+    ilFunObjCode(f)[0] = ilMakeString("body");
+    ilPutd(early, f);
+    ilSetValue(ilIntern("cxFnEarlyRef"), ilList2(early, ilIntern("car")));
+    call_s("saveContext", file);
+  });
+  ASSERT_TRUE(ok);
+  ilValue early = ilIntern("cxFnEarlySym");
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  ilValue f = ilGetFunction(early);
+  ASSERT_TRUE(ilIsCellOf(f, IL_FUNOBJ));
+  EXPECT_EQ(show(ilFunObjCode(f)[0]), "\"body\"");
+  EXPECT_EQ(show(value_of("cxFnEarlyRef")), "(cxFnEarlySym car)");
+  // The built-in function of car was not carried over the existing one.
+  EXPECT_TRUE(ilIsCellOf(ilGetFunction(ilIntern("car")), IL_BINARY));
 }
 
 TEST_F(lang_context, SavingWithoutABuildIsRefused) {

@@ -207,7 +207,7 @@ struct Writer {
         report_list(field, at, v);
         return 0;
       case IL_ARRAY: case IL_FUNOBJ: case IL_STDOBJ: case IL_ENVOBJ:
-        report_list(field, at, v);
+        if (!deep) report_list(field, at, v);
         return 0;
       default:
         return 0;
@@ -301,7 +301,10 @@ struct Writer {
         put32(out, at + 4, kStringBase + text(y->pname, std::strlen(y->pname)));
         put32(out, at + 8, export_plist(y->plist));
         put32(out, at + 12, symbol_field(y->value, "value", y, true));
-        put32(out, at + 16, symbol_field(y->function, "func", y, false));
+        // Only a function defined in the build travels with the copy; the
+        // earlier one stays where the reader finds it already.
+        auto fn = address.find(y->function);
+        put32(out, at + 16, ilIsCellOf(y->function, IL_FUNOBJ) && fn != address.end() ? fn->second : 0);
         put32(out, at + 24, 0);
         return;
       }
