@@ -239,6 +239,8 @@ void init_alloc() {
   }
 }
 
+PageHeader* symbol_page_list() { return symbol_pages; }
+
 // Iterates the symbol cells of the symbol pages.
 void for_each_symbol(void (*fn)(SymbolCell*, void*), void* data) {
   for (PageHeader* h = symbol_pages; h; h = h->next) {
@@ -343,7 +345,7 @@ void ilPreemptiveGC() {
 namespace il {
 namespace {
 
-bool context_building() { return false; }  // Stand-in until context builds exist.
+bool context_building() { return heap.context_builds > 0; }
 
 int type_of_symbol_name(ilValue s) {
   for (int code = 0; code < 16; ++code) {

@@ -480,6 +480,7 @@ void init_atoms() {
   register_variable_builtins();
   register_eval_builtins();
   register_compiler_builtins();
+  register_context_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

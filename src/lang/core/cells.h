@@ -201,6 +201,8 @@ struct Heap {
   uintptr_t stack_limit = 0;
   // The span of the dynamic pages, a quick first test for stack words.
   uintptr_t dynamic_lo = UINTPTR_MAX, dynamic_hi = 0;
+  // Context builds begun and not yet saved.
+  int context_builds = 0;
 };
 extern Heap heap;
 
@@ -216,6 +218,12 @@ bool on_dynamic_page(uintptr_t address);
 bool on_static_page(uintptr_t address);
 void sweep();
 void init_alloc();
+// Symbol pages are static but kept on their own list.
+PageHeader* symbol_page_list();
+// Page flags that the context builds add.
+inline constexpr uint16_t kCorePage = 1;
+inline constexpr uint16_t kEarlierContextPage = 2;
+inline constexpr uint16_t kPageBeforeBuild = 0x4000;
 
 // Shared symbols made by the symbol-world start-up.
 struct Symbols {
@@ -283,6 +291,7 @@ void register_template_builtins();
 void register_primop_builtins();
 void register_variable_builtins();
 void register_eval_builtins();
+void register_context_builtins();
 
 ilValue t_or_nil(bool b);
 ilValue apply_predicate(ilValue pred, ilValue a, ilValue b);

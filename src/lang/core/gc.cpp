@@ -348,11 +348,19 @@ void sweep() {
     long n = kCellSpace / size;
     uintptr_t first = reinterpret_cast<uintptr_t>(h) + kPageHeader;
     bool finalises = h->type != IL_LIST && h->type != IL_FIXNUM && h->type != IL_FLONUM;
+    // Cells freed on a page that existed before the current context build
+    // began must not be handed out again, or the build's cells would land
+    // where the save does not look for them.
+    bool before_build = (h->flags & kPageBeforeBuild) != 0;
     for (long i = n; i-- > 0;) {
       uintptr_t a = first + uintptr_t(i) * size;
       auto* c = reinterpret_cast<FreeCell*>(a);
       if (c->type & kMarkBit) {
         c->type &= ~kMarkBit;
+        continue;
+      }
+      if (before_build) {
+        c->type = IL_FREE;
         continue;
       }
       if (c->type != IL_FREE && finalises) finalise(h->type, a);

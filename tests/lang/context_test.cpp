@@ -1,0 +1,550 @@
+// Context files: a build made in a child process (a fresh copy of the
+// interpreter) is saved, and this process loads the file and must find the
+// same environment; damaged files are refused with their messages.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "lang/core/cells.h"
+#include "lang/core/il.h"
+#include "lang/core/vcode.h"
+#include "lang/lib/context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A user type holding a count and a label, saved as two pairs.
+struct counter {
+  uint8_t type, id;
+  uint8_t pad[6];
+  long count;
+  ilValue label;
+};
+int counter_type = 0;
+
+long save_counter(ilValue obj, ilValue* pairs) {
+  auto* raw = reinterpret_cast<counter*>(obj);
+  pairs[0] = ilIntern("count");
+  pairs[1] = ilMakeInt(raw->count);
+  pairs[2] = ilIntern("label");
+  pairs[3] = raw->label;
+  return 2;
+}
+
+bool restore_counter(ilValue obj, long count, const ilValue* pairs) {
+  auto* raw = reinterpret_cast<counter*>(obj);
+  for (long i = 0; i < count; ++i) {
+    std::string key = ilGetPName(pairs[2 * i]);
+    if (key == "count") raw->count = long(ilGetInt(pairs[2 * i + 1]));
+    if (key == "label") raw->label = pairs[2 * i + 1];
+  }
+  return count == 2;
+}
+
+void mark_counter(ilValue obj) { ilMark(reinterpret_cast<counter*>(obj)->label); }
+
+class lang_context : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ilInitLisp();
+    ilMethodTable* m = ilMakeMethodTable(0);
+    m->slot[IL_M_SAVE] = reinterpret_cast<ilMethod>(save_counter);
+    m->slot[IL_M_RESTORE] = reinterpret_cast<ilMethod>(restore_counter);
+    m->slot[IL_M_MARK] = reinterpret_cast<ilMethod>(mark_counter);
+    counter_type = ilRegisterType("cxCounter", sizeof(counter), m);
+  }
+  void SetUp() override {
+    char pattern[] = "/tmp/kvcxtXXXXXX";
+    dir = mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string dir;
+};
+
+std::string show(ilValue v) { return ilPrintToString(v); }
+
+std::string last_error() {
+  ilValue e = ilGetProp(ilIntern("errset"), ilIntern("errset"));
+  ilValue m = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
+  std::string text = ilGetString(ilCar(m));
+  if (ilCdr(m)) text += " - " + show(ilCar(ilCdr(m)));
+  return text;
+}
+
+std::string trapped(const std::function<ilValue()>& fn) {
+  ilValue result;
+  if (ilErrSet(fn, false, &result)) return "no error: " + show(ilCar(result));
+  return last_error();
+}
+
+ilValue call1(const char* fn, ilValue arg) { return ilCallBuiltin(ilIntern(fn), 1, &arg); }
+ilValue call_s(const char* fn, const std::string& s) { return call1(fn, ilMakeString(s.c_str())); }
+
+// Runs the build in a child process; the child's status tells whether the
+// build and its save ended without an error.
+bool in_child(const std::function<void()>& build) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    ilValue r;
+    bool ok = ilErrSet([&] { build(); return ilNil; }, true, &r);
+    std::fflush(nullptr);
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::vector<char> bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+void write_bytes(const std::string& path, const std::vector<char>& b) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(b.data(), std::streamsize(b.size()));
+}
+
+ilValue value_of(const char* name) { return ilGetValue(ilIntern(name)); }
+
+// Makes every kind of value under the prefix's symbols.
+void build_values(const std::string& p) {
+  auto set = [&](const char* name, ilValue v) { ilSetValue(ilIntern((p + name).c_str()), v); };
+  set("Imm", ilMakeInt(-12345));
+  set("Boxed", ilMakeInt(int64_t(1) << 30));
+  set("BoxedNeg", ilMakeInt(-(int64_t(1) << 30) - 7));
+  set("Float", ilMakeFloat(-0.1));
+  set("Tiny", ilMakeFloat(4.9e-324));
+  set("Str", ilMakeStringN("two\0parts", 9));
+  set("Empty", ilMakeString(""));
+  ilValue target = ilIntern((p + "Target").c_str());
+  ilSetValue(target, ilMakeInt(5));
+  set("Sym", target);
+  ilPutProp(target, ilMakeString("red"), ilIntern("color"));
+  ilPutProp(target, ilMakeFloat(2.5), ilIntern("size"));
+  // car is a symbol of the core, which the file carries as an exported copy.
+  ilValue shared = ilList2(ilIntern("car"), ilMakeInt(1));
+  set("Shared", ilList2(shared, shared));
+  ilValue ring = ilList3(ilMakeInt(1), ilMakeInt(2), ilMakeInt(3));
+  ilRplacd(ilCdr(ilCdr(ring)), ring);
+  set("Ring", ring);
+  // Cells made after a collection in the build belong to the build too.
+  ilGC();
+  ilValue arr = ilMakeArray(ilNil, ilNil, 3);
+  ilArrayElements(arr)[0] = ilMakeString("first");
+  ilArrayElements(arr)[1] = arr;
+  ilArrayElements(arr)[2] = ilEmptyVector();
+  set("Arr", arr);
+  // A defstruct and an instance of it.
+  ilValue point = ilIntern((p + "Point").c_str());
+  ilValue master = ilMakeArray(point, ilNil, 4);
+  ilValue* m = ilArrayElements(master);
+  m[0] = point, m[1] = ilMakeInt(2), m[2] = ilIntern("x"), m[3] = ilIntern("y");
+  ilSetValue(point, master);
+  ilValue masters = ilIntern("_defstructMaster");
+  ilSetValue(masters, ilCons(point, ilIsList(ilGetValue(masters)) ? ilGetValue(masters) : ilNil));
+  ilValue form = ilList3(point, ilIntern("x"), ilMakeInt(7));
+  set("Inst", ilCallBuiltinList(ilIntern("iliMakeDefstruct"), ilCons(form, ilNil)));
+  // A function object whose code holds an instruction with a negative
+  // operand, a symbol and a string; and a closure over an environment.
+  ilValue fn = ilMakeFunObj(FK_SLambda, 4);
+  ilValue* code = ilFunObjCode(fn);
+  code[0] = ilValue(0xFFFE0000u | (V_BranchBackward << 1) | 1);
+  code[1] = target;
+  code[2] = ilMakeString("in code");
+  code[3] = ilMakeInt(-3);
+  ilPutd(ilIntern((p + "Fn").c_str()), fn);
+  ilValue env_words[2] = {ilMakeInt(8), ilMakeString("env")};
+  ilValue env = ilMakeEnv(2, ilNil, env_words);
+  set("Closure", ilMakeClosure(env, fn));
+  ilValue obj = ilMakeStdObj(2, ilNil);
+  set("Obj", obj);
+  // A user-type object and a port, which no context file carries.
+  ilValue c = ilMakeUserObject(counter_type);
+  reinterpret_cast<counter*>(c)->count = 41;
+  reinterpret_cast<counter*>(c)->label = ilList2(ilMakeString("lbl"), target);
+  set("Counter", c);
+  set("Port", ilGetValue(ilIntern("poport")));
+}
+
+
+// Saves the values of build_values under the prefix into a file.
+std::string save_build(const std::string& dir, const std::string& p) {
+  std::string file = dir + "/" + p + ".cxt";
+  bool ok = in_child([&] {
+    call_s("setContext", p);
+    build_values(p);
+    // A list made before the build cannot be carried: it reads as nil.
+    call_s("saveContext", file);
+  });
+  return ok ? file : "";
+}
+
+TEST_F(lang_context, EveryValueKindReadsBackTheSame) {
+  std::string p = "cxAll";
+  std::string file = save_build(dir, p);
+  ASSERT_FALSE(file.empty());
+  // Symbols that exist here when the file is loaded decide what the merge
+  // keeps.
+  ilSetValue(ilIntern("cxAllImm"), ilMakeInt(99));  // kept: it has a value
+  ilAddSymbolUnbound("cxAllFloat");                 // unbound: takes the saved one
+  EXPECT_EQ(show(call_s("loadContext", file)), "t");
+  EXPECT_EQ(show(call_s("isContextLoaded", p)), "t");
+
+  EXPECT_EQ(show(value_of("cxAllImm")), "99");
+  EXPECT_EQ(ilGetInt(value_of("cxAllBoxed")), int64_t(1) << 30);
+  EXPECT_EQ(ilGetInt(value_of("cxAllBoxedNeg")), -(int64_t(1) << 30) - 7);
+  EXPECT_EQ(ilGetDouble(value_of("cxAllFloat")), -0.1);
+  EXPECT_EQ(ilGetDouble(value_of("cxAllTiny")), 4.9e-324);
+  ilValue str = value_of("cxAllStr");
+  ASSERT_EQ(ilGetStringLength(str), 9u);
+  EXPECT_EQ(std::memcmp(ilGetString(str), "two\0parts", 9), 0);
+  EXPECT_EQ(std::string(ilGetString(value_of("cxAllEmpty"))), "");
+
+  ilValue target = ilFindSymbol("cxAllTarget");
+  ASSERT_NE(target, ilNil);
+  EXPECT_EQ(value_of("cxAllSym"), target);
+  EXPECT_EQ(show(ilGetValue(target)), "5");
+  EXPECT_EQ(show(ilGetProp(target, ilIntern("color"))), "\"red\"");
+  EXPECT_EQ(show(ilGetProp(target, ilIntern("size"))), "2.5");
+  EXPECT_EQ(ilGetProp(target, ilIntern("context")), ilNil);
+
+  ilValue shared = value_of("cxAllShared");
+  EXPECT_EQ(ilCar(shared), ilCar(ilCdr(shared)));
+  EXPECT_EQ(ilCar(ilCar(shared)), ilIntern("car"));
+  ilValue ring = value_of("cxAllRing");
+  EXPECT_EQ(ilCdr(ilCdr(ilCdr(ring))), ring);
+  EXPECT_EQ(show(ilCar(ilCdr(ring))), "2");
+
+  ilValue arr = value_of("cxAllArr");
+  ASSERT_TRUE(ilIsArray(arr));
+  ASSERT_EQ(ilArraySize(arr), 3);
+  EXPECT_EQ(show(ilArrayRef(arr, 0)), "\"first\"");
+  EXPECT_EQ(ilArrayRef(arr, 1), arr);
+  EXPECT_EQ(ilArrayRef(arr, 2), ilEmptyVector());
+
+  ilValue inst = value_of("cxAllInst");
+  ASSERT_TRUE(ilIsDefstruct(inst));
+  EXPECT_EQ(show(ilGetProp(inst, ilIntern("x"))), "7");
+  EXPECT_NE(ilMemq(ilFindSymbol("cxAllPoint"), value_of("_defstructMaster")), ilNil);
+
+  ilValue fn = ilGetFunction(ilFindSymbol("cxAllFn"));
+  ASSERT_TRUE(ilIsCellOf(fn, IL_FUNOBJ));
+  ASSERT_EQ(ilFunObjLength(fn), 4);
+  ilValue* code = ilFunObjCode(fn);
+  EXPECT_EQ(ilVWord(code[0]), 0xFFFE0000u | (V_BranchBackward << 1) | 1);
+  EXPECT_EQ(code[1], target);
+  EXPECT_EQ(show(code[2]), "\"in code\"");
+  EXPECT_EQ(code[3], ilMakeInt(-3));
+  auto* closure = reinterpret_cast<il::FunObjCell*>(value_of("cxAllClosure"));
+  ASSERT_TRUE(ilIsCellOf(value_of("cxAllClosure"), IL_FUNOBJ));
+  EXPECT_EQ(reinterpret_cast<ilValue>(closure->code), fn);
+  auto* env = reinterpret_cast<il::SlotsCell*>(closure->entry);
+  ASSERT_TRUE(ilIsCellOf(reinterpret_cast<ilValue>(env), IL_ENVOBJ));
+  ASSERT_EQ(env->count, 2);
+  EXPECT_EQ(show(env->slots[0]), "8");
+  EXPECT_EQ(show(env->slots[1]), "\"env\"");
+  auto* obj = reinterpret_cast<il::SlotsCell*>(value_of("cxAllObj"));
+  ASSERT_TRUE(ilIsCellOf(value_of("cxAllObj"), IL_STDOBJ));
+  ASSERT_EQ(obj->count, 2);
+  EXPECT_EQ(obj->slots[1], ilSymUnbound());
+
+  ilValue c = value_of("cxAllCounter");
+  ASSERT_TRUE(ilIsUserObject(c));
+  EXPECT_EQ(ilUserObjectId(c), counter_type);
+  EXPECT_EQ(reinterpret_cast<counter*>(c)->count, 41);
+  ilValue label = reinterpret_cast<counter*>(c)->label;
+  EXPECT_EQ(show(ilCar(label)), "\"lbl\"");
+  EXPECT_EQ(ilCar(ilCdr(label)), target);
+  // Ports are not carried.
+  EXPECT_EQ(value_of("cxAllPort"), ilNil);
+
+  // The loaded cells survive collections.
+  ilGC();
+  ilGC();
+  EXPECT_EQ(ilCdr(ilCdr(ilCdr(value_of("cxAllRing")))), value_of("cxAllRing"));
+  EXPECT_EQ(reinterpret_cast<counter*>(value_of("cxAllCounter"))->count, 41);
+
+  // A second load of the same context changes nothing.
+  ilSetValue(ilIntern("cxAllBoxed"), ilNil);
+  EXPECT_EQ(show(call_s("loadContext", file)), "nil");
+  EXPECT_EQ(value_of("cxAllBoxed"), ilNil);
+}
+
+TEST_F(lang_context, ExistingFunctionsAreKeptAndMissingOnesTaken) {
+  std::string file = save_build(dir, "cxFnKept");
+  ASSERT_FALSE(file.empty());
+  ilValue mine = ilMakeFunObj(FK_SLambda, 1);
+  ilPutd(ilIntern("cxFnKeptFn"), mine);
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  EXPECT_EQ(ilGetFunction(ilIntern("cxFnKeptFn")), mine);
+
+  // A symbol made before a build, given its function in the build, carries
+  // that function; one made here without a function takes it.
+  file = dir + "/cxFnEarly.cxt";
+  bool ok = in_child([&] {
+    ilValue early = ilIntern("cxFnEarlySym");
+    call_s("setContext", "cxFnEarly");
+    ilValue f = ilMakeFunObj(FK_SLambda, 1);
+    ilFunObjCode(f)[0] = ilMakeString("body");
+    ilPutd(early, f);
+    ilSetValue(ilIntern("cxFnEarlyRef"), ilList2(early, ilIntern("car")));
+    call_s("saveContext", file);
+  });
+  ASSERT_TRUE(ok);
+  ilValue early = ilIntern("cxFnEarlySym");
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  ilValue f = ilGetFunction(early);
+  ASSERT_TRUE(ilIsCellOf(f, IL_FUNOBJ));
+  EXPECT_EQ(show(ilFunObjCode(f)[0]), "\"body\"");
+  EXPECT_EQ(show(value_of("cxFnEarlyRef")), "(cxFnEarlySym car)");
+  // The built-in function of car was not carried over the existing one.
+  EXPECT_TRUE(ilIsCellOf(ilGetFunction(ilIntern("car")), IL_BINARY));
+}
+
+TEST_F(lang_context, SavingWithoutABuildIsRefused) {
+  const std::string expected =
+      "*Error* saveContext: context not set using setContext command before calling saveContext - \"" + dir +
+      "/x.cxt\"";
+  bool ok = in_child([&] {
+    if (trapped([&] { return call_s("saveContext", dir + "/x.cxt"); }) != expected) std::exit(2);
+    call_s("setContext", "cxOnce");
+    call_s("saveContext", dir + "/x.cxt");
+    // The build was saved: a second save has no build to write.
+    if (trapped([&] { return call_s("saveContext", dir + "/x.cxt"); }) != expected) std::exit(3);
+  });
+  EXPECT_TRUE(ok);
+}
+
+TEST_F(lang_context, AFailedSaveKeepsTheOlderFile) {
+  std::string file = dir + "/cxKeep.cxt";
+  bool ok = in_child([&] {
+    call_s("setContext", "cxKeep");
+    ilSetValue(ilIntern("cxKeepV"), ilMakeInt(1));
+    call_s("saveContext", file);
+    std::vector<char> before = bytes_of(file);
+    call_s("setContext", "cxKeep");
+    // An integer wider than the file's words cannot be written.
+    ilSetValue(ilIntern("cxKeepW"), ilMakeInt(int64_t(1) << 40));
+    std::string e = trapped([&] { return call_s("saveContext", file); });
+    if (e.find("integer too large") == std::string::npos) std::exit(2);
+    if (bytes_of(file) != before) std::exit(3);
+    if (std::distance(fs::directory_iterator(dir), fs::directory_iterator()) != 1) std::exit(4);
+  });
+  EXPECT_TRUE(ok);
+}
+
+TEST_F(lang_context, ListsOfEarlierContextsReadAsNil) {
+  std::string file = dir + "/cxEarly.cxt";
+  bool ok = in_child([&] {
+    ilValue early = ilList2(ilMakeInt(1), ilMakeInt(2));
+    ilSetValue(ilIntern("cxEarlyOld"), early);
+    call_s("setContext", "cxEarly");
+    ilSetValue(ilIntern("cxEarlyNew"), ilList2(early, ilMakeString("kept")));
+    call_s("saveContext", file);
+  });
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  EXPECT_EQ(show(value_of("cxEarlyNew")), "(nil \"kept\")");
+}
+
+struct damage {
+  const char* what;
+  std::function<void(std::vector<char>&)> change;
+  const char* message;  // the error, the path following it when it ends in a blank
+};
+
+uint32_t word_at(const std::vector<char>& b, size_t at) {
+  uint32_t v;
+  std::memcpy(&v, &b[at], 4);
+  return v;
+}
+void set_word(std::vector<char>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
+
+TEST_F(lang_context, DamagedFilesAreRefusedWithTheirMessages) {
+  std::string good = save_build(dir, "cxDmg");
+  ASSERT_FALSE(good.empty());
+  const std::vector<char> original = bytes_of(good);
+  const size_t header = word_at(original, 32);
+  const std::vector<damage> cases = {
+      {"empty file", [](auto& b) { b.clear(); }, "context I/O failed - "},
+      {"cut in the header", [](auto& b) { b.resize(50); }, "context I/O failed - "},
+      {"64-bit writer", [](auto& b) { b[0] = 0; }, "context I/O failed - "},
+      {"version 600", [](auto& b) { set_word(b, 24, 600); }, "incompatible version - "},
+      {"header too large", [](auto& b) { set_word(b, 32, 10244); }, "header size inconsistency, rebuild context"},
+      {"cut in the block table", [&](auto& b) { b.resize(std::max<size_t>(header, 2) - 2); }, "context I/O failed - "},
+      {"cut in a block header", [&](auto& b) { b.resize(header + 10); }, " could not read block header # 0"},
+      {"block type out of range", [&](auto& b) { b[header + 2] = 17; }, " could not read block header # 0"},
+      {"used bytes beyond a page", [&](auto& b) { b[header + 4] = char(0xF0), b[header + 5] = 0x0F; },
+       " could not read block header # 0"},
+      {"cut in the cells", [&](auto& b) { b.resize(header + 30); }, " corrupt context file "},
+      {"cut in the user-type pairs at the end", [](auto& b) { b.pop_back(); }, " could not read UT block "},
+      {"array block not whole words", [](auto& b) { set_word(b, 56, word_at(b, 56) + 2); },
+       "INTERNAL, incorrect byte count"},
+      {"string pointer outside its block", [&](auto& b) {
+         // The string block base moves, so every text address is outside it.
+         set_word(b, 68, word_at(b, 68) + 0x100000);
+       }, " corrupt context file "},
+  };
+  for (const damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    std::vector<char> bytes = original;
+    d.change(bytes);
+    std::string bad = dir + "/cxDmg.cxt";
+    write_bytes(bad, bytes);
+    std::string e = trapped([&] { return call_s("loadContext", bad); });
+    std::string expected = std::string("*Error* loadContext: ") + d.message;
+    EXPECT_EQ(e.substr(0, expected.size()), expected) << e;
+    EXPECT_EQ(show(call_s("isContextLoaded", "cxDmg")), "nil");
+    EXPECT_EQ(ilFindSymbol("cxDmgTarget"), ilNil);
+  }
+  // The intact file still loads after every refusal.
+  write_bytes(good, original);
+  EXPECT_EQ(show(call_s("loadContext", good)), "t");
+  EXPECT_EQ(show(value_of("cxDmgBoxed")), show(ilMakeInt(int64_t(1) << 30)));
+}
+
+TEST_F(lang_context, ContextNamesComeFromThePath) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/a/b/core.cxt", "core"},
+      {"dir\\win.cxt", "win"},
+      {"twelvechars1.cxt", "twelvechars1"},
+      {"/x/a_much_longer_name.cxt", "a_much_longe"},
+      {"plain", "plain"},
+      {"/x.y/name.v1.cxt", "name.v1"},
+  };
+  for (const auto& [path, name] : cases) EXPECT_EQ(iliContextNameFromPath(path), name) << path;
+  EXPECT_EQ(show(call_s("_iliAffirmCxtPath", "/a/b//")), "\"/a/b\"");
+  EXPECT_EQ(show(call_s("isContextLoaded", "cxAll.cxt")), "nil");
+}
+
+
+// The same file as a writer of the other byte order would have written it.
+std::vector<char> to_other_byte_order(std::vector<char> b) {
+  auto rev = [&](size_t at, size_t n) { std::reverse(b.begin() + long(at), b.begin() + long(at + n)); };
+  const uint32_t header = word_at(b, 32), blocks = word_at(b, 80);
+  const uint32_t strings = word_at(b, 64), arrays = word_at(b, 56), pairs = word_at(b, 76);
+  const uint32_t spaces = word_at(b, 44);
+  rev(12, 4), rev(16, 4);
+  for (size_t at = 24; at < header; at += 4) rev(at, 4);
+  size_t at = header;
+  for (uint32_t i = 0; i < blocks; ++i) {
+    uint16_t type, used;
+    std::memcpy(&type, &b[at + 2], 2);
+    std::memcpy(&used, &b[at + 4], 2);
+    int size;
+    std::memcpy(&size, &b[at], 2);
+    size &= 0xFFFF;
+    for (size_t f = 0; f < 8; f += 2) rev(at + f, 2);
+    rev(at + 20, 4);
+    at += 24;
+    for (size_t c = at; c < at + used; c += size_t(size)) {
+      if (b[c] == IL_FREE) continue;
+      std::vector<int> shorts, words;
+      switch (type) {
+        case IL_FUNOBJ: shorts = {4, 6}, words = {8, 12, 16}; break;
+        case IL_LIST: words = {4, 8}; break;
+        case IL_FIXNUM: words = {4}; break;
+        case IL_SYMBOL: words = {4, 8, 12, 16, 20, 24}; break;
+        case IL_STDOBJ: case IL_ENVOBJ: shorts = {2}, words = {4, 8}; break;
+        case IL_FLONUM: rev(c + 8, 8); break;
+        case IL_STRING: shorts = {2}, words = {4}; break;
+        case IL_ARRAY: words = {4, 8, 12}; break;
+        default: shorts = {2}, words = {4}; break;
+      }
+      for (int f : shorts) rev(c + size_t(f), 2);
+      for (int f : words) rev(c + size_t(f), 4);
+    }
+    at += used;
+  }
+  at += strings;
+  for (size_t end = at + arrays + size_t(pairs) * 8; at < end; at += 4) rev(at, 4);
+  for (uint32_t i = 0; i < spaces; ++i, at += 36) rev(at + 32, 4);
+  return b;
+}
+
+TEST_F(lang_context, AFileOfTheOtherByteOrderLoadsTheSame) {
+  std::string file = save_build(dir, "cxSwap");
+  ASSERT_FALSE(file.empty());
+  write_bytes(file, to_other_byte_order(bytes_of(file)));
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  EXPECT_EQ(ilGetInt(value_of("cxSwapBoxedNeg")), -(int64_t(1) << 30) - 7);
+  EXPECT_EQ(ilGetDouble(value_of("cxSwapFloat")), -0.1);
+  EXPECT_EQ(ilGetStringLength(value_of("cxSwapStr")), 9u);
+  EXPECT_EQ(ilCdr(ilCdr(ilCdr(value_of("cxSwapRing")))), value_of("cxSwapRing"));
+  EXPECT_EQ(show(ilArrayRef(value_of("cxSwapArr"), 0)), "\"first\"");
+  ilValue fn = ilGetFunction(ilFindSymbol("cxSwapFn"));
+  ASSERT_TRUE(ilIsCellOf(fn, IL_FUNOBJ));
+  EXPECT_EQ(ilVWord(ilFunObjCode(fn)[0]), 0xFFFE0000u | (V_BranchBackward << 1) | 1);
+  EXPECT_EQ(reinterpret_cast<counter*>(value_of("cxSwapCounter"))->count, 41);
+  EXPECT_EQ(show(ilGetProp(ilFindSymbol("cxSwapTarget"), ilIntern("color"))), "\"red\"");
+}
+
+
+TEST_F(lang_context, BlockInfoNamesThePageOfACell) {
+  struct row {
+    ilValue value;
+    const char* start;
+    const char* result;
+  };
+  ilValue str = ilMakeString("probe");
+  const row rows[] = {
+      {ilMakeInt(5), "5 is not a pointer value\n", "nil"},
+      {ilNil, "nil is not a pointer value\n", "nil"},
+      {str, "Object \"probe\" is at 0x", "t"},
+  };
+  for (const row& r : rows) {
+    testing::internal::CaptureStdout();
+    std::string result = show(call1("_ilShowBlockInfo", r.value));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, std::strlen(r.start)), r.start);
+    EXPECT_EQ(result, r.result);
+  }
+  // The page line of a string cell names its type and cell size.
+  testing::internal::CaptureStdout();
+  call1("_ilShowBlockInfo", str);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find(": string     cs=16 blkSz="), std::string::npos) << out;
+  testing::internal::CaptureStdout();
+  call1("_ilDumpBlocks", ilMakeInt(IL_SYMBOL));
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("Block size = 4096, block header size = 32\n\n0x", 0), 0u) << out.substr(0, 200);
+  EXPECT_EQ(out.find("string"), std::string::npos);
+}
+
+
+TEST_F(lang_context, CorruptedFilesNeverCrashTheLoader) {
+  std::string good = save_build(dir, "cxFuzz");
+  ASSERT_FALSE(good.empty());
+  const std::vector<char> original = bytes_of(good);
+  std::string bad = dir + "/fuzz.cxt";
+  uint32_t state = 12345;
+  auto next = [&] { return state = state * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; ++round) {
+    std::vector<char> bytes = original;
+    for (int k = 0; k < 1 + round % 4; ++k) bytes[next() % bytes.size()] = char(next() >> 16);
+    // A fresh name each round, so that no round is refused as loaded.
+    char name[32];
+    std::snprintf(name, sizeof name, "fz%04d", round);
+    std::memset(&bytes[0], 0, 12);
+    std::memcpy(&bytes[0], name, std::strlen(name));
+    write_bytes(bad, bytes);
+    trapped([&] { return call_s("loadContext", bad); });
+  }
+  ilGC();
+  SUCCEED();
+}
+
+}  // namespace
