@@ -510,6 +510,12 @@ void init_atoms() {
   register_plist_builtins();
   register_error_builtins();
   register_template_builtins();
+  register_message_builtins();
+  register_toplevel_builtins();
+  register_loader_builtins();
+  register_native_call_builtins();
+  register_startup_builtins();
+  register_context_toc_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

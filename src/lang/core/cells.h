@@ -316,6 +316,12 @@ void register_list_builtins();
 void register_plist_builtins();
 void register_error_builtins();
 void register_template_builtins();
+void register_message_builtins();
+void register_toplevel_builtins();
+void register_loader_builtins();
+void register_native_call_builtins();
+void register_startup_builtins();
+void register_context_toc_builtins();
 
 ilValue t_or_nil(bool b);
 ilValue apply_predicate(ilValue pred, ilValue a, ilValue b);

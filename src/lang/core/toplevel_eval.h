@@ -1,0 +1,33 @@
+// What the top level and the loader take from the evaluator, the reader, the
+// printer and the ports, gathered in one place so that each is reached
+// through one call.
+#pragma once
+
+#include <string>
+
+#include "lang/core/il.h"
+
+// Evaluates a form: with the Scheme evaluator in the environment when bit 0
+// of the syntax mode is set, else with the ordinary evaluator.
+ilValue iliEvalIn(ilValue form, int syntax_mode, ilValue env);
+// Applies a function (or a symbol's function) to an argument list.
+ilValue iliApplyFunction(ilValue fn, ilValue args);
+// The printed form of a value (as "%L" prints it) and of a result.
+std::string iliPrintValue(ilValue v);
+std::string iliPrintResult(ilValue v, bool pretty);
+// Drains the ports held by poport and woport.
+void iliDrainOutput();
+bool iliDebugMode();
+int iliDebuggerDepth();
+ilValue iliSchemeTopLevelEnv();
+// Reader services of the top level.
+void iliResetReaderCounters();
+// One line of expressions from the current input: a list, t for an empty
+// line, nil at the end of an included file.
+ilValue iliReadLine(int syntax_mode);
+bool iliReadingStandardInput();
+// After a caught error: true (with the value) when the jump leaves the top
+// level rather than continuing it.
+bool iliTopLevelLeaving(ilValue* result);
+// Drops the rest of a string a read was left inside.
+void iliDropOpenString();

@@ -1,0 +1,334 @@
+// The loader: program files and text evaluated line by line, in the syntax
+// their extension selects, found along the load path; include, the string
+// reads and the completeness check of typed input.
+#include "lang/lib/loader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "lang/core/cells.h"
+#include "lang/core/messages.h"
+#include "lang/core/toplevel.h"
+#include "lang/core/toplevel_eval.h"
+#include "lang/core/toplevel_source.h"
+
+using namespace il;
+
+namespace {
+
+// The privileged load's fixed access code.
+const char* const kAccessCode = "KestRoveLds";
+
+ilValue pending_password = ilNil;
+bool password_protected = false;
+std::string current_load_name;
+
+ilValue var(const char* name) { return symbol_cell(ilIntern(name))->value; }
+
+bool readable_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool callable(ilValue s) {
+  ilValue f = symbol_cell(s)->function;
+  return f != ilNil && (ilIsFunction(f) || ilIsListWord(f));
+}
+
+// One line of a loaded file, by the loader's rules for bare symbols.
+void eval_loaded_line(ilValue line, int mode) {
+  if (line == ilNil || line == sym.t) return;
+  if (!ilIsListWord(line)) {
+    iliEvalIn(line, mode, ilNil);
+    return;
+  }
+  ilValue first = car_of(line);
+  if (cdr_of(line) != ilNil) {
+    if (is_symbol(first))
+      iliEvalIn(line, mode, ilNil);
+    else
+      iliEvalTopForms(line, mode, ilNil);
+    return;
+  }
+  if (is_symbol(first) && pname(first)[0] != '?') {
+    if (mode & 1) {
+      iliEvalIn(callable(first) ? ilCons(first, ilNil) : first, mode, ilNil);
+    } else if (symbol_cell(first)->value == sym.unbound) {
+      if (!callable(first)) ilErrorWithValue("load/loadstring", "undefined variable", first);
+      iliEvalIn(ilCons(first, ilNil), mode, ilNil);
+    }
+    return;
+  }
+  iliEvalIn(first, mode, ilNil);
+}
+
+// The load loop over a source pushed as the current input.
+ilValue load_source(TextSource& source, int mode, bool ignore_errors, const std::string& name) {
+  std::string saved_name = current_load_name;
+  current_load_name = name;
+  push_source(&source);
+  bool failed = false;
+  for (;;) {
+    TextSource* s = current_source();
+    ilValue line = ilNil;
+    bool at_end = false;
+    ilValue trapped;
+    bool ok = ilErrSet(
+        [&] {
+          line = read_text_line(*s);
+          if (line == ilNil) {
+            at_end = true;
+            return ilNil;
+          }
+          eval_loaded_line(line, mode);
+          return ilNil;
+        },
+        true, &trapped);
+    if (at_end) {
+      bool own = s == &source;
+      pop_source();
+      if (!own) delete s;
+      if (own) break;
+      continue;
+    }
+    if (!ok && !ignore_errors) {
+      while (current_source() && current_source() != &source) {
+        TextSource* inner = current_source();
+        pop_source();
+        delete inner;
+      }
+      pop_source();
+      failed = true;
+      break;
+    }
+  }
+  current_load_name = saved_name;
+  if (failed) ilErrorWithValue("load", "error while loading file", ilMakeString(name.c_str()));
+  return sym.t;
+}
+
+bool read_file(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return true;
+}
+
+bool blank(const char* s) {
+  for (; *s; ++s)
+    if (*s != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+const char* iliCurrentLoadName() { return current_load_name.empty() ? nullptr : current_load_name.c_str(); }
+
+int iliSyntaxModeOf(ilValue s) {
+  if (s == ilIntern("ils")) return 1;
+  if (s == ilIntern("scm")) return 3;
+  return 0;
+}
+
+int iliFileSyntaxMode(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  if (!dot || std::strlen(dot) != 4) return 0;
+  if (std::strcmp(dot, ".ils") == 0) return 1;
+  if (std::strcmp(dot, ".scm") == 0) return 3;
+  return 0;
+}
+
+std::string iliFindOnLoadPath(const char* name) {
+  std::string n = name;
+  ilValue path = var("_ILPath");
+  bool rooted = n[0] == '/' || n.rfind("./", 0) == 0 || n.rfind("../", 0) == 0;
+  if (rooted || !ilIsListWord(path)) return readable_file(n) ? n : "";
+  for (ilValue l = path; ilIsListWord(l); l = cdr_of(l)) {
+    ilValue dir = car_of(l);
+    if (!is_string(dir) && !is_symbol(dir)) continue;
+    std::string d = ilGetString(dir);
+    std::string full = d.empty() || d == "." ? n : d + "/" + n;
+    if (readable_file(full)) return full;
+  }
+  return "";
+}
+
+ilValue ilLoad(const char* name, bool ignore_errors) {
+  if (!*name || blank(name)) ilErrorWithValue("load", "bad file name", ilMakeString(name));
+  int mode = iliFileSyntaxMode(name);
+  std::string full = iliFindOnLoadPath(name);
+  TextSource source;
+  if (full.empty() || !read_file(full, source.text))
+    ilErrorWithValue("load", "can't access file", ilMakeString(name));
+  // Stand-in until the enciphered program files: a pending password is
+  // consumed by the first read and never checked.
+  pending_password = ilNil;
+  source.name = full;
+  return load_source(source, mode, ignore_errors, full);
+}
+
+ilValue ilInclude(const char* name) {
+  std::string full = iliFindOnLoadPath(name);
+  auto* source = new TextSource;
+  if (full.empty() || !read_file(full, source->text)) {
+    delete source;
+    ilErrorWithValue("include", "can't access file", ilMakeString(name));
+  }
+  source->name = full;
+  push_source(source);
+  return sym.t;
+}
+
+ilValue iliLoadString(const char* text, int mode) {
+  TextSource source;
+  source.text = text;
+  source.name = "*loadstring*";
+  return load_source(source, mode, false, "*loadstring*");
+}
+
+ilValue iliLineReadString(const char* text, int, bool) {
+  TextSource source;
+  source.text = text;
+  return read_text_line(source);
+}
+
+ilValue iliReadString(const char* text, int) {
+  TextSource source;
+  source.text = text;
+  return read_text_expr(source);
+}
+
+ilValue iliEvalStringForms(const char* text, int mode, bool string_port) {
+  long errors = ilErrorCount();
+  ilValue line = iliLineReadString(text, mode, string_port);
+  if (ilErrorCount() != errors || !ilIsListWord(line)) return ilNil;
+  return iliEvalTopForms(line, mode, ilNil);
+}
+
+ilValue iliStringToThunk(const char* text) {
+  long errors = ilErrorCount();
+  ilValue body = iliLineReadString(text, 0, true);
+  if (ilErrorCount() != errors) return ilNil;
+  if (!ilIsList(body)) body = ilCons(body, ilNil);
+  if (body == sym.t) body = ilNil;
+  return iliEvalIn(ilCons(ilIntern("lambda"), ilCons(ilNil, body)), 0, ilNil);
+}
+
+ilValue ilStringToThunkMode(const char* text, int) { return iliStringToThunk(text); }
+
+const char* ilCurrentInputFileName() {
+  TextSource* s = current_source();
+  return s ? s->name.c_str() : "stdin";
+}
+
+ilValue ilSetEcho(bool on) {
+  symbol_cell(ilIntern("_echo"))->value = on ? sym.t : ilNil;
+  return sym.t;
+}
+
+// Stand-in until the reader's completeness-check mode: brackets, strings
+// and comments are counted on the text.
+bool iliCommandComplete(const char* text, bool) {
+  int open = 0;
+  bool in_string = false, in_comment = false;
+  for (const char* p = text; *p; ++p) {
+    if (in_comment) {
+      if (*p == '*' && p[1] == '/') in_comment = false, ++p;
+      continue;
+    }
+    if (in_string) {
+      if (*p == '\\' && p[1]) ++p;
+      else if (*p == '"') in_string = false;
+      continue;
+    }
+    if (*p == '"') in_string = true;
+    else if (*p == '/' && p[1] == '*') in_comment = true, ++p;
+    else if (*p == ';') {
+      while (p[1] && p[1] != '\n') ++p;
+    } else if (*p == '(' || *p == '[' || *p == '{') ++open;
+    else if (*p == ')' || *p == ']' || *p == '}') --open;
+  }
+  return !in_string && !in_comment && open <= 0;
+}
+
+// ---- built-ins ------------------------------------------------------------------------
+
+namespace {
+
+ilValue load_builtin(int n, ilValue* a, bool ignore_errors) {
+  pending_password = n > 1 ? a[1] : ilNil;
+  std::string name = ilGetString(a[0]);
+  return ilLoad(name.c_str(), ignore_errors);
+}
+ilValue bi_load(int n, ilValue* a) { return load_builtin(n, a, false); }
+ilValue bi_loadi(int n, ilValue* a) { return load_builtin(n, a, true); }
+ilValue bi_lds(int n, ilValue* a) {
+  if (n < 2 || !is_string(a[1]) || std::strcmp(ilGetString(a[1]), kAccessCode) != 0) return ilNil;
+  std::string name = ilGetString(a[0]);
+  return ilLoad(name.c_str(), true);
+}
+ilValue bi_include(int, ilValue* a) { return ilInclude(ilGetString(a[0])); }
+ilValue bi_loadstring(int n, ilValue* a) {
+  std::string text = ilGetString(a[0]);
+  return iliLoadString(text.c_str(), n > 1 ? iliSyntaxModeOf(a[1]) : 0);
+}
+ilValue bi_evalstring(int n, ilValue* a) {
+  std::string text = ilGetString(a[0]);
+  return iliEvalStringForms(text.c_str(), n > 1 ? iliSyntaxModeOf(a[1]) : 0, true);
+}
+ilValue bi_string_to_thunk(int, ilValue* a) {
+  std::string text = ilGetString(a[0]);
+  return iliStringToThunk(text.c_str());
+}
+ilValue bi_readstring(int n, ilValue* a) {
+  std::string text = ilGetString(a[0]);
+  return iliReadString(text.c_str(), n > 1 ? iliSyntaxModeOf(a[1]) : 0);
+}
+ilValue bi_linereadstring(int n, ilValue* a) {
+  std::string text = ilGetString(a[0]);
+  return iliLineReadString(text.c_str(), n > 1 ? iliSyntaxModeOf(a[1]) : 0, true);
+}
+ilValue bi_scm_read(int, ilValue*) { ilError("_ilScmRead", "standard Scheme syntax is not supported yet"); }
+ilValue bi_command_complete(int, ilValue* a) {
+  return iliCommandComplete(ilGetString(a[0]), a[1] != ilNil) ? sym.t : ilNil;
+}
+ilValue bi_echo(ilValue args) {
+  if (args == ilNil) return ilSetEcho(true);
+  ilValue v = ilCar(args);
+  std::string s = is_symbol(v) || is_string(v) ? ilGetString(v) : "";
+  if (s == "on") return ilSetEcho(true);
+  if (s == "off") return ilSetEcho(false);
+  ilErrorWithValue("echo", "unknown command", v);
+}
+
+const ilBuiltinRow kLoaderRows[] = {
+    {"load", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "t", (void*)bi_load, 0},
+    {"loadi", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "t", (void*)bi_loadi, 0},
+    {"lds", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "t", (void*)bi_lds, 0},
+    {"include", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_include, 0},
+    {"loadstring", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "ts", (void*)bi_loadstring, 0},
+    {"evalstring", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "ts", (void*)bi_evalstring, 0},
+    {"stringToThunk", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "ts", (void*)bi_string_to_thunk, 0},
+    {"stringToFunction", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "ts", (void*)bi_string_to_thunk, 0},
+    {"readstring", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "ts", (void*)bi_readstring, 0},
+    {"linereadstring", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "ts", (void*)bi_linereadstring, 0},
+    {"_ilScmRead", 1, nullptr, IL_LAMBDA_VEC, 0, 2, "pg", (void*)bi_scm_read, 0},
+    {"_ilCommandComplete", 1, nullptr, IL_LAMBDA_VEC, 2, 2, "tg", (void*)bi_command_complete, 0},
+    {"echo", 1, nullptr, IL_NLAMBDA, 0, 1, "S", (void*)bi_echo, 0},
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+namespace il {
+void register_loader_builtins() {
+  ilAddFuncArray(kLoaderRows);
+  IL_PROTECT(pending_password);
+}
+}  // namespace il
