@@ -827,9 +827,10 @@ ilValue ttg_fn(ilValue) { return ilNil; }
 
 TEST_F(lang_core, ArglistDescribesBuiltinsByTheirTemplates) {
   ilDefineBuiltin("ttgFunction", (void*)ttg_fn, 1, 3, "ttg");
-  EXPECT_EQ(call("arglist", "ttgFunction"), "(a string @optional a string anything \"ttg\")");
+  // Symbols print with their escapes: a space and "@" take a backslash.
+  EXPECT_EQ(call("arglist", "ttgFunction"), "(a\\ string \\@optional a\\ string anything \"ttg\")");
   ilDefineBuiltin("untemplated", (void*)ttg_fn, 1, ilUnlimited, nullptr);
-  EXPECT_EQ(call("arglist", "untemplated"), "(g_general g_general @rest g_general \"gg\")");
+  EXPECT_EQ(call("arglist", "untemplated"), "(g_general g_general \\@rest g_general \"gg\")");
   EXPECT_EQ(call("_ilGetFuncTemplate", "ttgFunction"),
             "(nil name ttgFunction type lambda builtIn t min 1 max 3 template \"ttg\")");
   EXPECT_EQ(error_of("ttgFunction", "\"a\" 1"),

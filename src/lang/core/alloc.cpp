@@ -415,7 +415,7 @@ ilValue bi_gcstats(int, ilValue*) {
   return ilCons(ilNil, out);
 }
 
-void print_rule() { std::printf("------------------------------------------------------------\n"); }
+void print_rule() { ilPrintOut("------------------------------------------------------------\n"); }
 
 // Writes the live cells of one page in the dump's line formats.
 void dump_page(FILE* f, PageHeader* h, const char* tag) {
@@ -429,7 +429,6 @@ void dump_page(FILE* f, PageHeader* h, const char* tag) {
       case IL_LIST: {
         auto* c = reinterpret_cast<ConsCell*>(a);
         if (!c->car) break;
-        // Stand-in until the printer's string ports: plain notation.
         std::fprintf(f, "(0x%p|0x%p)   %s\n", reinterpret_cast<void*>(c->car),
                      reinterpret_cast<void*>(c->cdr), ilPrintToString(c->car).c_str());
         break;
@@ -484,13 +483,12 @@ ilValue bi_dump_pages(int n, ilValue* a) {
 }
 
 ilValue bi_gcsummary(int n, ilValue*) {
-  // Stand-in until the port library: the report goes to standard output.
-  std::printf("\n************* SUMMARY OF MEMORY ALLOCATION *************\n");
-  std::printf("Maximum Process Size (i.e., kwMemoryUsed) = %ld\n", heap.total_bytes);
-  std::printf("Total Number of Bytes Allocated by IL = %ld\n", heap.total_bytes);
-  std::printf("Total Number of Static Bytes          = %ld\n", heap.static_total);
+  ilPrintOut("\n************* SUMMARY OF MEMORY ALLOCATION *************\n");
+  ilPrintOut("Maximum Process Size (i.e., kwMemoryUsed) = %ld\n", heap.total_bytes);
+  ilPrintOut("Total Number of Bytes Allocated by IL = %ld\n", heap.total_bytes);
+  ilPrintOut("Total Number of Static Bytes          = %ld\n", heap.static_total);
   print_rule();
-  std::printf("Type       Size   Allocated     Free      Static   GC count\n");
+  ilPrintOut("Type       Size   Allocated     Free      Static   GC count\n");
   print_rule();
   long sa = 0, sf = 0, ss = 0, sc = 0;
   for (int code = 0; code < 16; ++code) {
@@ -498,54 +496,54 @@ ilValue bi_gcsummary(int n, ilValue*) {
     if (!name || code == IL_FREE) continue;
     TypeRecord& r = heap.types[code];
     long fb = r.free_count * r.cell_size;
-    std::printf("%-10s %4d %11ld %8ld %11ld %10ld\n", name, r.cell_size, r.dynamic_bytes, fb,
+    ilPrintOut("%-10s %4d %11ld %8ld %11ld %10ld\n", name, r.cell_size, r.dynamic_bytes, fb,
                 r.static_bytes, r.gc_count);
     sa += r.dynamic_bytes, sf += fb, ss += r.static_bytes, sc += r.gc_count;
   }
-  std::printf("%-10s %s %11ld %8ld %11ld %10ld\n", "TOTALS", "  --", sa, sf, ss, sc);
+  ilPrintOut("%-10s %s %11ld %8ld %11ld %10ld\n", "TOTALS", "  --", sa, sf, ss, sc);
   if (heap.next_user_id > kFirstUserType) {
     print_rule();
-    std::printf("User Type (ID)             Allocated     Free    GC count\n");
+    ilPrintOut("User Type (ID)             Allocated     Free    GC count\n");
     print_rule();
     long ua = 0, uf = 0, uc = 0;
     for (int id = kFirstUserType; id < heap.next_user_id; ++id) {
       TypeRecord& r = heap.users[id];
       long fb = r.free_count * r.cell_size;
-      std::printf("%-20s (%-2d)  %9ld %8ld %11ld\n", r.name, id, r.dynamic_bytes, fb, r.gc_count);
+      ilPrintOut("%-20s (%-2d)  %9ld %8ld %11ld\n", r.name, id, r.dynamic_bytes, fb, r.gc_count);
       ua += r.dynamic_bytes, uf += fb, uc += r.gc_count;
     }
-    std::printf("%-20s  %s   %9ld %8ld %11ld\n", "TOTALS", "--", ua, uf, uc);
+    ilPrintOut("%-20s  %s   %9ld %8ld %11ld\n", "TOTALS", "--", ua, uf, uc);
   }
   print_rule();
   if (n > 0) {
-    std::printf("INTERNALS \n");
+    ilPrintOut("INTERNALS \n");
     print_rule();
     for (int code = 0; code < 16; ++code) {
       TypeRecord& r = heap.types[code];
       if ((r.dynamic_bytes || r.static_bytes) && ilTypeName(code))
-        std::printf("%-20s %6d %6d %6ld %6ld\n", ilTypeName(code), r.growth_pages,
+        ilPrintOut("%-20s %6d %6d %6ld %6ld\n", ilTypeName(code), r.growth_pages,
                     r.base_growth_pages, r.min_free, r.base_min_free);
     }
     for (int id = kFirstUserType; id < heap.next_user_id; ++id) {
       TypeRecord& r = heap.users[id];
       if (r.dynamic_bytes)
-        std::printf("%-20s %6d %6d %6ld %6ld\n", r.name, r.growth_pages, r.base_growth_pages,
+        ilPrintOut("%-20s %6d %6d %6ld %6ld\n", r.name, r.growth_pages, r.base_growth_pages,
                     r.min_free, r.base_min_free);
     }
     print_rule();
   }
-  std::printf("Bytes allocated for : \n");
-  std::printf("      arrays       = %ld\n", heap.bytes_arrays);
-  std::printf("      arrays(stat) = %ld\n", heap.bytes_arrays_static);
-  std::printf("      strings      = %ld\n", heap.bytes_strings);
-  std::printf("      strings(perm)= %ld\n", heap.bytes_strings_perm);
-  std::printf("      vcode        = %ld\n", heap.bytes_vcode);
-  std::printf("      vcode(stat)  = %ld\n", heap.bytes_vcode_static);
-  std::printf("      std slots    = %ld\n", heap.bytes_std_slots);
-  std::printf("      env slots    = %ld\n", heap.bytes_env_slots);
-  std::printf("      IL stacks    = %d + %d + %d\n", 196596, 256000, 64000);
-  std::printf("      (Internal)   = %ld\n", heap.bytes_internal);
-  std::printf("TOTAL GC COUNT %ld \n", ilGCCount());
+  ilPrintOut("Bytes allocated for : \n");
+  ilPrintOut("      arrays       = %ld\n", heap.bytes_arrays);
+  ilPrintOut("      arrays(stat) = %ld\n", heap.bytes_arrays_static);
+  ilPrintOut("      strings      = %ld\n", heap.bytes_strings);
+  ilPrintOut("      strings(perm)= %ld\n", heap.bytes_strings_perm);
+  ilPrintOut("      vcode        = %ld\n", heap.bytes_vcode);
+  ilPrintOut("      vcode(stat)  = %ld\n", heap.bytes_vcode_static);
+  ilPrintOut("      std slots    = %ld\n", heap.bytes_std_slots);
+  ilPrintOut("      env slots    = %ld\n", heap.bytes_env_slots);
+  ilPrintOut("      IL stacks    = %d + %d + %d\n", 196596, 256000, 64000);
+  ilPrintOut("      (Internal)   = %ld\n", heap.bytes_internal);
+  ilPrintOut("TOTAL GC COUNT %ld \n", ilGCCount());
   ilSymbolTableStats(false);
   return sym.t;
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/lib/format.h"
+#include "lang/lib/printer.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -429,16 +431,6 @@ const char* const kInitialSymbols[] = {
     "_defstructMaster", "@rest", "@optional", "@key", "ils", "scm", "__guard__", "array",
 };
 
-// Stand-in until the port library: a permanent port on a standard stream.
-ilValue make_standard_port(const char* name, FILE* stream, int direction) {
-  auto* p = static_cast<PortCell*>(get_static_cell(IL_PORT));
-  p->name = perm_string(name);
-  p->stream = stream;
-  p->direction = uint8_t(direction);
-  p->open_state = 2;
-  return reinterpret_cast<ilValue>(p);
-}
-
 }  // namespace
 
 void init_atoms() {
@@ -456,11 +448,11 @@ void init_atoms() {
   symbol_cell(sym.gcprint)->value = ilNil;
   sym.gccount = ilIntern("_gccount");
   sym.stdin_sym = ilIntern("stdin");
-  symbol_cell(sym.stdin_sym)->value = make_standard_port("*stdin*", stdin, 0);
+  symbol_cell(sym.stdin_sym)->value = ilMakeStandardPort(stdin, IL_PORT_IN, "*stdin*");
   sym.stdout_sym = ilIntern("stdout");
-  symbol_cell(sym.stdout_sym)->value = make_standard_port("*stdout*", stdout, 1);
+  symbol_cell(sym.stdout_sym)->value = ilMakeStandardPort(stdout, IL_PORT_OUT, "*stdout*");
   sym.stderr_sym = ilIntern("stderr");
-  symbol_cell(sym.stderr_sym)->value = make_standard_port("*stderr*", stderr, 1);
+  symbol_cell(sym.stderr_sym)->value = ilMakeStandardPort(stderr, IL_PORT_OUT, "*stderr*");
   for (const char* name : kInitialSymbols) ilIntern(name);
   symbol_cell(ilIntern("exitbefore"))->value = ilNil;
   symbol_cell(ilIntern("exitafter"))->value = ilNil;
@@ -510,6 +502,10 @@ void init_atoms() {
   register_plist_builtins();
   register_error_builtins();
   register_template_builtins();
+  register_port_builtins();
+  register_printer_builtins();
+  register_format_builtins();
+  register_scan_builtins();
   register_message_builtins();
   register_toplevel_builtins();
   register_loader_builtins();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/core/il.h"
+#include "lang/lib/ports.h"
 
 namespace il {
 
@@ -119,18 +120,7 @@ struct PtrCell {
   void* ptr;
 };
 
-// Stand-in until the port library: a port cell holds its name, its runtime
-// stream, its direction and its open state.
-struct PortCell {
-  uint8_t type;
-  uint8_t direction;  // 0 input, 1 output
-  uint8_t open_state; // 0 closed, 1 open, 2 permanent
-  uint8_t pad[5];
-  const char* name;
-  void* stream;
-  ilValue source;
-  uint64_t pad3;
-};
+using PortCell = ::ilPortCell;
 
 struct UserCell {
   uint8_t type;  // 12

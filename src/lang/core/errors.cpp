@@ -32,9 +32,8 @@ std::string vformat(const char* format, va_list args) {
 }
 
 void print_error_message(ilValue e) {
-  // Stand-in until the port library and printer: the error port is the
-  // process's standard error and values print in plain notation; the stack
-  // trace needs the evaluator's frames.
+  // The message and its value go to the error port; the stack trace waits
+  // for the evaluator's frames.
   ilValue msg = e;
   while (ilIsListWord(msg) && ilIsListWord(cdr_of(msg))) msg = cdr_of(msg);
   msg = ilCar(msg);
@@ -42,8 +41,19 @@ void print_error_message(ilValue e) {
   if (ilIsListWord(msg) && is_string(car_of(msg))) line = string_cell(car_of(msg))->chars;
   if (ilIsListWord(msg) && ilIsListWord(cdr_of(msg)))
     line += " - " + ilPrintToString(car_of(cdr_of(msg)));
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  line += "\n";
+  ilValue port = symbol_cell(sym.errport)->value;
+  ilValue out = symbol_cell(sym.poport)->value;
+  if (ilIsPort(out) && ilPortOf(out)->open_state != IL_PORT_CLOSED && ilPortOf(out)->direction == IL_PORT_OUT)
+    ilPortOf(out)->flush(ilPortOf(out));
+  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED &&
+      ilPortOf(port)->direction == IL_PORT_OUT) {
+    ilPortPuts(line.c_str(), port);
+    ilPortOf(port)->flush(ilPortOf(port));
+  } else {
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
 }
 
 // The innermost marker of the given kinds, as an index into the KS.
@@ -222,9 +232,15 @@ void ilPrintOut(const char* format, ...) {
   va_start(args, format);
   std::string text = vformat(format, args);
   va_end(args);
-  // Stand-in until the port library: the standard output port is stdout.
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
+  ilValue port = symbol_cell(sym.poport)->value;
+  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED &&
+      ilPortOf(port)->direction == IL_PORT_OUT) {
+    ilPortPuts(text.c_str(), port);
+    ilPortOf(port)->flush(ilPortOf(port));
+  } else {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+  }
 }
 
 void ilPrintErr(const char* format, ...) {
@@ -297,61 +313,6 @@ void ilErr(ilValue args, bool has_arg) {
     if (t == F_TOPLEVEL || t == F_CATCH_TOP || t == F_BOTTOM) break;
   }
   ilError("err", "no error marker on top of stack");
-}
-
-// ---- plain printing -------------------------------------------------------
-
-namespace {
-void print_into(std::string& out, ilValue v, int depth) {
-  if (depth > 100) {
-    out += "...";
-    return;
-  }
-  if (v == 0) {
-    out += "nil";
-  } else if (ilIsFixnum(v)) {
-    out += std::to_string(ilGetInt(v));
-  } else if (ilIsListWord(v)) {
-    out += "(";
-    bool first = true;
-    for (; ilIsListWord(v); v = cdr_of(v)) {
-      if (!first) out += " ";
-      first = false;
-      print_into(out, car_of(v), depth + 1);
-    }
-    if (v) {
-      out += " . ";
-      print_into(out, v, depth + 1);
-    }
-    out += ")";
-  } else if (ilIsFloat(v)) {
-    char b[64];
-    std::snprintf(b, sizeof b, "%g", ilGetDouble(v));
-    out += b;
-  } else if (is_string(v)) {
-    out += "\"";
-    out += string_cell(v)->chars;
-    out += "\"";
-  } else if (is_symbol(v)) {
-    out += pname(v);
-  } else if (ilIsArray(v)) {
-    char b[64];
-    std::snprintf(b, sizeof b, "array@0x%lx", static_cast<unsigned long>(v));
-    out += b;
-  } else {
-    const char* n = ilTypeName(ilCellType(v));
-    char b[96];
-    std::snprintf(b, sizeof b, "%s@0x%lx", n ? n : "?", static_cast<unsigned long>(v));
-    out += b;
-  }
-}
-}  // namespace
-
-// Stand-in until the printer: plain notation for messages and reports.
-std::string ilPrintToString(ilValue v) {
-  std::string out;
-  print_into(out, v, 0);
-  return out;
 }
 
 namespace il {

@@ -304,9 +304,7 @@ void finalise(int page_type, uintptr_t a) {
       break;
     }
     case IL_PORT: {
-      // Stand-in until the port library: a port's stream is closed quietly.
-      auto* p = reinterpret_cast<PortCell*>(a);
-      if (p->stream && p->open_state == 1) std::fclose(static_cast<FILE*>(p->stream));
+      iliFreePort(a);
       break;
     }
     case IL_ARRAY: {

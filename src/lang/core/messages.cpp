@@ -11,6 +11,8 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/toplevel.h"
+#include "lang/lib/format.h"
+#include "lang/lib/ports.h"
 #include "runtime/kw.h"
 
 using namespace il;
@@ -28,89 +30,32 @@ std::string vformat(const char* format, va_list args) {
 
 ilValue symbol_value(const char* name) { return symbol_cell(ilIntern(name))->value; }
 
-bool is_open_output_port(ilValue p) {
-  if (!ilIsCellOf(p, IL_PORT)) return false;
-  auto* c = reinterpret_cast<PortCell*>(p);
-  return c->open_state != 0 && c->direction == 1 && c->stream;
-}
-
 }  // namespace
 
 // ---- ports ------------------------------------------------------------------
 
 void iliPortWrite(ilValue port, const std::string& text) {
-  // Stand-in until the port library: a port writes through its runtime stream.
-  FILE* f = stdout;
-  if (is_open_output_port(port)) f = static_cast<FILE*>(reinterpret_cast<PortCell*>(port)->stream);
-  std::fputs(text.c_str(), f);
-  std::fflush(f);
+  if (!ilIsCellOf(port, IL_PORT) || ilPortOf(port)->open_state == IL_PORT_CLOSED)
+    port = ilPortVariable("stdout");
+  ilPortPuts(text.c_str(), port);
+  ilDrainPort(port);
 }
 
-ilValue iliCheckOutputPort(const char* variable, const char* fallback) {
+ilValue iliCheckOutputPort(const char* variable, const char*) {
   ilValue var = ilIntern(variable);
-  ilValue p = symbol_cell(var)->value;
-  if (is_open_output_port(p)) return p;
-  ilValue std_port = symbol_value(fallback);
-  kwWarn("(%s): %s was not an open output port, reset to %s\n", variable, variable, fallback);
-  symbol_cell(var)->value = std_port;
-  return std_port;
+  ilPortFile(var);
+  return symbol_cell(var)->value;
 }
 
 // ---- formatting ----------------------------------------------------------------
 
-// Stand-in until the formatted-output library: the common directives, each
-// taking the next value.
 std::string iliFormatValues(const char* format, int n, const ilValue* args) {
-  std::string out;
-  int next = 0;
-  for (const char* p = format; *p; ++p) {
-    if (*p != '%') {
-      out += *p;
-      continue;
-    }
-    if (p[1] == '%') {
-      out += '%';
-      ++p;
-      continue;
-    }
-    const char* start = p++;
-    while (*p && std::strchr("-+ #0123456789.", *p)) ++p;
-    if (!*p) break;
-    std::string spec(start, p);
-    char d = *p;
-    char b[8188];
-    ilValue v = next < n ? args[next] : ilNil;
-    if (next >= n && d != 'n') ilError("sprintf", "format requires more arguments");
-    ++next;
-    switch (d) {
-      case 'd': case 'x': case 'o': case 'X':
-        std::snprintf(b, sizeof b, (spec + "ll" + d).c_str(), (long long)ilGetInt(v));
-        out += b;
-        break;
-      case 'f': case 'g': case 'e':
-        std::snprintf(b, sizeof b, (spec + d).c_str(), ilGetNumber(v));
-        out += b;
-        break;
-      case 'n':
-        if (ilIsFloat(v)) std::snprintf(b, sizeof b, "%g", ilGetDouble(v));
-        else std::snprintf(b, sizeof b, "%lld", (long long)ilGetInt(v));
-        out += b;
-        break;
-      case 'c':
-        out += char(ilIsFixnum(v) ? ilGetInt(v) : ilGetString(v)[0]);
-        break;
-      case 's':
-        std::snprintf(b, sizeof b, (spec + 's').c_str(),
-                      ilIsListWord(v) || v == ilNil || ilIsFixnum(v) ? ilPrintToString(v).c_str()
-                                                                      : ilGetString(v));
-        out += b;
-        break;
-      default:  // L, P, A and the rest: the printed form
-        out += ilPrintToString(v);
-        break;
-    }
-  }
-  return out;
+  ilValue list = ilNil;
+  for (int i = n; i-- > 0;) list = ilCons(args[i], list);
+  list = ilCons(ilMakeString(format), list);
+  char buffer[8188];
+  ilSprintf(buffer, sizeof buffer, list);
+  return buffer;
 }
 
 // ---- location and warnings --------------------------------------------------------

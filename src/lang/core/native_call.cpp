@@ -10,6 +10,7 @@
 #include "lang/core/messages.h"
 #include "lang/core/startup.h"
 #include "lang/core/toplevel_eval.h"
+#include "lang/lib/ports.h"
 
 using namespace il;
 
@@ -188,7 +189,14 @@ void ilSymbolSetPlist(ilValue v, ilValue list) { symc(v)->plist = list; }
 uint32_t ilSymbolNameSpaces(ilValue v) { return symc(v)->name_space; }
 ilValue ilSymbolFunction(ilValue v) { return symc(v)->function; }
 double ilFlonumDouble(ilValue v) { return reinterpret_cast<FloCell*>(v)->d; }
-FILE* ilPortStream(ilValue v) { return static_cast<FILE*>(port(v)->stream); }
+FILE* ilPortStream(ilValue v) { return port(v)->stream; }
+int ilPortPos(ilValue v) { return port(v)->position; }
+void ilPortSetPos(ilValue v, int position) { port(v)->position = position; }
+int ilPortLength(ilValue v) { return port(v)->length; }
+void ilPortSetLength(ilValue v, int length) { port(v)->length = length; }
+char* ilPortBuffer(ilValue v) { return static_cast<char*>(port(v)->buffer); }
+void ilPortPutBufChar(ilValue v, int index, int c) { ilPortBuffer(v)[index] = char(c); }
+int ilPortFlush(ilValue v) { return port(v)->flush ? port(v)->flush(port(v)) : 0; }
 FILE* ilPortGetStream(ilValue v) { return ilPortStream(v); }
 int ilArrayLastIndex(ilValue v) { return array_cell(v)->last; }
 ilValue* ilArrayVector(ilValue v) { return array_cell(v)->elements; }
@@ -240,10 +248,11 @@ bool ilIsArrayCell(ilValue v) { return ilIsCellOf(v, IL_ARRAY); }
 bool ilIsBinaryCell(ilValue v) { return ilIsCellOf(v, IL_BINARY); }
 bool ilIsPortCell(ilValue v) { return ilIsCellOf(v, IL_PORT); }
 bool ilIsSymbolOrString(ilValue v) { return is_symbol(v) || is_string(v); }
-// Stand-in until the port library's directions: 0 input, 1 output.
-bool ilIsOutPort(ilValue v) { return ilIsPortCell(v) && port(v)->direction == 1; }
-bool ilIsInPort(ilValue v) { return ilIsPortCell(v) && port(v)->direction != 1; }
-bool ilIsEncryptedPort(ilValue v) { return ilIsPortCell(v) && port(v)->direction == 3; }
+bool ilIsOutPort(ilValue v) { return ilIsPortCell(v) && port(v)->direction == IL_PORT_OUT; }
+bool ilIsInPort(ilValue v) {
+  return ilIsPortCell(v) && (port(v)->direction == IL_PORT_IN || port(v)->direction == IL_PORT_IN_ENCIPHERED);
+}
+bool ilIsEncryptedPort(ilValue v) { return ilIsPortCell(v) && port(v)->direction == IL_PORT_IN_ENCIPHERED; }
 int ilEncryptedPortp(ilValue v) { return ilIsEncryptedPort(v) ? 1 : 0; }
 bool ilIsBound(ilValue v) { return is_symbol(v) && symc(v)->value != sym.unbound; }
 ilValue ilBoundp(ilValue v) { return ilIsBound(v) ? sym.t : ilNil; }

@@ -172,21 +172,19 @@ bool ilCheckSymbolTable() {
 }
 
 void ilSymbolTableStats(bool print) {
-  // Stand-in until the port library and printer: the report goes to
-  // standard output and symbols print by name.
   long occupied = 0, found = 0;
-  if (print) std::printf("*** Printing out symbol table for debugging ***\n");
+  if (print) ilPrintOut("*** Printing out symbol table for debugging ***\n");
   for (int b = 0; b < kBuckets; ++b) {
     if (buckets[b]) ++occupied;
     for (SymbolCell* s = buckets[b]; s; s = s->hash_link) {
       ++found;
-      if (print) std::printf("%s\n", s->pname);
+      if (print) ilPrintOut("%s\n", s->pname);
     }
   }
-  std::printf("----- Summary of Symbol Table Statistics -----\n");
-  std::printf("Total Number of Symbols = %ld\n", ilLength(symbol_cell(sym.oblist)->value));
-  std::printf("Hash Buckets Occupied = %ld out of %d\n", occupied, kBuckets);
-  std::printf("Average chain length = %f\n", occupied ? double(found) / double(occupied) : 0.0);
+  ilPrintOut("----- Summary of Symbol Table Statistics -----\n");
+  ilPrintOut("Total Number of Symbols = %ld\n", ilLength(symbol_cell(sym.oblist)->value));
+  ilPrintOut("Hash Buckets Occupied = %ld out of %d\n", occupied, kBuckets);
+  ilPrintOut("Average chain length = %f\n", occupied ? double(found) / double(occupied) : 0.0);
 }
 
 const char* ilFunctionName(ilValue v) {

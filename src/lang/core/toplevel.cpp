@@ -12,6 +12,8 @@
 #include "lang/core/messages.h"
 #include "lang/core/toplevel_eval.h"
 #include "lang/lib/loader.h"
+#include "lang/lib/ports.h"
+#include "lang/lib/printer.h"
 #include "runtime/kw.h"
 
 using namespace il;
@@ -322,12 +324,19 @@ ilValue ilEvalString(const char* text) {
 
 namespace {
 
+int print_limit(const char* name) {
+  ilValue v = var(name);
+  return ilIsFixnum(v) ? int(ilGetInt(v)) : ilNoLimit;
+}
+
 void print_result(ilValue result) {
   ilValue port = var("roport");
   bool pretty = var("pprintresult") == sym.t;
   if (pretty) bind_dynamic(ilIntern("_ppport"), port);
-  iliPortWrite(port, iliPrintResult(result, pretty) + "\n");
+  ilPrintValue(result, print_limit("printlevel"), print_limit("printlength"), port, nullptr, pretty,
+               false, false);
   if (pretty) unbind_dynamic();
+  iliPortWrite(port, "\n");
 }
 
 struct TopRecord {
@@ -418,7 +427,7 @@ int ilExit(int status, bool force) {
     exit_in_progress = false;
     return 0;
   }
-  if (!iliReadingStandardInput() && var("_echo") == ilNil) iliPortWrite(var("stdout"), "\n");
+  if (!iliReadingStandardInput() && var("_echo") == ilNil) iliPortWrite(ilPortVariable("stdout"), "\n");
   iliDrainOutput();
   ilValue after = ilIntern("exitafter");
   for (ilValue l = symbol_cell(after)->value; ilIsListWord(l); l = cdr_of(l))

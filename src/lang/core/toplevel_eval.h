@@ -12,9 +12,8 @@
 ilValue iliEvalIn(ilValue form, int syntax_mode, ilValue env);
 // Applies a function (or a symbol's function) to an argument list.
 ilValue iliApplyFunction(ilValue fn, ilValue args);
-// The printed form of a value (as "%L" prints it) and of a result.
+// The printed form of a value (as "%L" prints it).
 std::string iliPrintValue(ilValue v);
-std::string iliPrintResult(ilValue v, bool pretty);
 // Drains the ports held by poport and woport.
 void iliDrainOutput();
 bool iliDebugMode();

@@ -16,6 +16,8 @@
 #include "lang/core/toplevel.h"
 #include "lang/core/toplevel_eval.h"
 #include "lang/core/toplevel_source.h"
+#include "lang/lib/ports.h"
+#include "lang/lib/printer.h"
 #include "runtime/kw.h"
 
 using namespace il;
@@ -251,9 +253,11 @@ ilValue iliApplyFunction(ilValue fn, ilValue args) {
   return ilCallBuiltinList(fn, args);
 }
 
-std::string iliPrintValue(ilValue v) { return ilPrintToString(v); }
-std::string iliPrintResult(ilValue v, bool) { return ilPrintToString(v); }
-void iliDrainOutput() { std::fflush(stdout); }
+std::string iliPrintValue(ilValue v) { return ilPrintString(v); }
+void iliDrainOutput() {
+  ilDrainPort(ilPortVariable("poport"));
+  ilDrainPort(ilPortVariable("woport"));
+}
 bool iliDebugMode() { return false; }
 int iliDebuggerDepth() { return 1; }
 ilValue iliSchemeTopLevelEnv() { return ilNil; }

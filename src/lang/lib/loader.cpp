@@ -8,13 +8,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 
 #include "lang/core/cells.h"
 #include "lang/core/messages.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/toplevel_eval.h"
 #include "lang/core/toplevel_source.h"
+#include "lang/lib/ports.h"
 
 using namespace il;
 
@@ -28,11 +28,6 @@ bool password_protected = false;
 std::string current_load_name;
 
 ilValue var(const char* name) { return symbol_cell(ilIntern(name))->value; }
-
-bool readable_file(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool callable(ilValue s) {
   ilValue f = symbol_cell(s)->function;
@@ -111,12 +106,17 @@ ilValue load_source(TextSource& source, int mode, bool ignore_errors, const std:
   return sym.t;
 }
 
-bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
+// Opens the file along the load path and reads it whole; the full name
+// found goes to path.
+bool read_file(const char* name, std::string& path, std::string& text) {
+  char full[1025] = {0};
+  FILE* f = ilOpenFile(name, "rb", full);
+  if (!f) return false;
+  path = full[0] ? full : name;
+  char buffer[8192];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
   return true;
 }
 
@@ -145,27 +145,19 @@ int iliFileSyntaxMode(const char* name) {
 }
 
 std::string iliFindOnLoadPath(const char* name) {
-  std::string n = name;
-  ilValue path = var("_ILPath");
-  bool rooted = n[0] == '/' || n.rfind("./", 0) == 0 || n.rfind("../", 0) == 0;
-  if (rooted || !ilIsListWord(path)) return readable_file(n) ? n : "";
-  for (ilValue l = path; ilIsListWord(l); l = cdr_of(l)) {
-    ilValue dir = car_of(l);
-    if (!is_string(dir) && !is_symbol(dir)) continue;
-    std::string d = ilGetString(dir);
-    std::string full = d.empty() || d == "." ? n : d + "/" + n;
-    if (readable_file(full)) return full;
-  }
-  return "";
+  char full[1025] = {0};
+  FILE* f = ilOpenFile(name, "rb", full);
+  if (!f) return "";
+  std::fclose(f);
+  return full[0] ? full : name;
 }
 
 ilValue ilLoad(const char* name, bool ignore_errors) {
   if (!*name || blank(name)) ilErrorWithValue("load", "bad file name", ilMakeString(name));
   int mode = iliFileSyntaxMode(name);
-  std::string full = iliFindOnLoadPath(name);
+  std::string full;
   TextSource source;
-  if (full.empty() || !read_file(full, source.text))
-    ilErrorWithValue("load", "can't access file", ilMakeString(name));
+  if (!read_file(name, full, source.text)) ilErrorWithValue("load", "can't access file", ilMakeString(name));
   // Stand-in until the enciphered program files: a pending password is
   // consumed by the first read and never checked.
   pending_password = ilNil;
@@ -174,9 +166,9 @@ ilValue ilLoad(const char* name, bool ignore_errors) {
 }
 
 ilValue ilInclude(const char* name) {
-  std::string full = iliFindOnLoadPath(name);
+  std::string full;
   auto* source = new TextSource;
-  if (full.empty() || !read_file(full, source->text)) {
+  if (!read_file(name, full, source->text)) {
     delete source;
     ilErrorWithValue("include", "can't access file", ilMakeString(name));
   }
