@@ -11,6 +11,7 @@
 #include "lang/core/cells.h"
 #include "lang/core/context_toc.h"
 #include "lang/core/messages.h"
+#include "lang/core/reader.h"
 #include "lang/core/toplevel.h"
 #include "lang/lib/loader.h"
 #include "runtime/kw.h"
@@ -163,6 +164,7 @@ bool ilInitLisp(int* argc, char** argv) {
   iliScanOptions(argc, argv, options);
   if (options.stress) ilSetGCStress(true);
   ilPutProp(ilIntern("system"), sym.t, ilIntern("ILP32"));
+  iliSetReaderExitHook([](int status) { ilExit(status, false); });
   iliInstallSignalHandlers(options.debug);
   if (std::getenv("QVD_DEBUG_CONTEXTS")) context_log = std::fopen("/tmp/context.log", "w");
   if (std::getenv("QVD_DEBUG_CXTINIT")) init_log = std::fopen("/tmp/initCxt.log", "w");

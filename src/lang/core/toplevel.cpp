@@ -10,6 +10,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/messages.h"
+#include "lang/core/reader.h"
 #include "lang/core/toplevel_eval.h"
 #include "lang/lib/loader.h"
 #include "lang/lib/ports.h"
@@ -97,6 +98,7 @@ const char* iliCurrentCallName() {
 }
 
 int iliTopLevelDepth() { return depth; }
+int iliTopLevelSyntaxMode() { return top_syntax_mode; }
 int iliErrorOrigin() { return error_origin; }
 void iliSetErrorOrigin(int origin) { error_origin = origin; }
 
@@ -298,7 +300,6 @@ ilValue ilEvalString(const char* text) {
   ilValue trapped;
   bool ok = ilErrSet(
       [&] {
-        iliDropOpenString();
         line = iliCheckTopForm(iliLineReadString(text, 0, true), false);
         return line;
       },
@@ -370,7 +371,7 @@ ilValue ilTopLevel(int kind, int syntax_mode, ilValue env, int frame_tag) {
               iliResetReaderCounters();
               prompted = true;
             }
-            ilValue line = iliCheckTopForm(iliReadLine(syntax_mode), syntax_mode & 1);
+            ilValue line = iliCheckTopForm(iliRead(ilNil, syntax_mode, IL_READ_LINE), syntax_mode & 1);
             exit_in_progress = false;
             if (line == ilNil) {
               iliPortWrite(var("roport"), "\n");

@@ -56,6 +56,7 @@ typedef int (*ilExitCallback)(int status);
 void ilRegExitCallback(ilExitCallback fn);
 // The depth of running top levels and the error origin.
 int iliTopLevelDepth();
+int iliTopLevelSyntaxMode();
 int iliErrorOrigin();
 void iliSetErrorOrigin(int origin);
 

@@ -19,14 +19,8 @@ void iliDrainOutput();
 bool iliDebugMode();
 int iliDebuggerDepth();
 ilValue iliSchemeTopLevelEnv();
-// Reader services of the top level.
-void iliResetReaderCounters();
-// One line of expressions from the current input: a list, t for an empty
-// line, nil at the end of an included file.
-ilValue iliReadLine(int syntax_mode);
+// True when the current input port reads the process's standard input.
 bool iliReadingStandardInput();
 // After a caught error: true (with the value) when the jump leaves the top
 // level rather than continuing it.
 bool iliTopLevelLeaving(ilValue* result);
-// Drops the rest of a string a read was left inside.
-void iliDropOpenString();

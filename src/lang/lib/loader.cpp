@@ -5,15 +5,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "lang/core/cells.h"
 #include "lang/core/messages.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/toplevel_eval.h"
-#include "lang/core/toplevel_source.h"
+#include "lang/core/reader.h"
 #include "lang/lib/ports.h"
 
 using namespace il;
@@ -61,64 +59,59 @@ void eval_loaded_line(ilValue line, int mode) {
   iliEvalIn(first, mode, ilNil);
 }
 
-// The load loop over a source pushed as the current input.
-ilValue load_source(TextSource& source, int mode, bool ignore_errors, const std::string& name) {
+}  // namespace
+
+ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name) {
+  if (port == ilNil) ilErrorWithValue("load", "can't access file", ilMakeString(name));
+  ilCheckInputPort("load", port);
+  long errors = ilErrorCount();
+  ilValue saved_list = var("piportlist");
+  ilValue saved_port = var("piport");
   std::string saved_name = current_load_name;
   current_load_name = name;
-  push_source(&source);
+  ilValue piport = ilIntern("piport");
+  ilValue piportlist = ilIntern("piportlist");
+  symbol_cell(piportlist)->value = ilCons(saved_port, saved_list);
+  symbol_cell(piport)->value = port;
   bool failed = false;
-  for (;;) {
-    TextSource* s = current_source();
-    ilValue line = ilNil;
-    bool at_end = false;
+  while (symbol_cell(piport)->value == port) {
     ilValue trapped;
     bool ok = ilErrSet(
         [&] {
-          line = read_text_line(*s);
-          if (line == ilNil) {
-            at_end = true;
-            return ilNil;
-          }
-          eval_loaded_line(line, mode);
+          eval_loaded_line(iliRead(ilNil, mode, IL_READ_LINE), mode);
           return ilNil;
         },
         true, &trapped);
-    if (at_end) {
-      bool own = s == &source;
-      pop_source();
-      if (!own) delete s;
-      if (own) break;
-      continue;
-    }
-    if (!ok && !ignore_errors) {
-      while (current_source() && current_source() != &source) {
-        TextSource* inner = current_source();
-        pop_source();
-        delete inner;
+    if (!ok) {
+      iliResetLexer();
+      if (!ignore_errors) {
+        failed = true;
+        break;
       }
-      pop_source();
-      failed = true;
-      break;
     }
   }
   current_load_name = saved_name;
-  if (failed) ilErrorWithValue("load", "error while loading file", ilMakeString(name.c_str()));
+  if (failed) {
+    if (symbol_cell(piport)->value == port) ilClosePortQuietly(port);
+    symbol_cell(piportlist)->value = saved_list;
+    symbol_cell(piport)->value = saved_port;
+    ilErrorWithValue("load", "error while loading file", ilMakeString(name));
+  }
+  (void)errors;
   return sym.t;
 }
 
-// Opens the file along the load path and reads it whole; the full name
-// found goes to path.
-bool read_file(const char* name, std::string& path, std::string& text) {
-  char full[1025] = {0};
-  FILE* f = ilOpenFile(name, "rb", full);
-  if (!f) return false;
-  path = full[0] ? full : name;
-  char buffer[8192];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return true;
+ilValue ilIncludePort(ilValue port) {
+  if (!ilIsCellOf(port, IL_PORT)) ilError("ilIncludePort", "Argument must be a port.");
+  if (ilPortOf(port)->open_state == IL_PORT_CLOSED)
+    ilErrorWithValue("ilIncludePort", "Argument is a closed port\n", port);
+  ilValue piportlist = ilIntern("piportlist");
+  symbol_cell(piportlist)->value = ilCons(var("piport"), symbol_cell(piportlist)->value);
+  symbol_cell(ilIntern("piport"))->value = port;
+  return sym.t;
 }
+
+namespace {
 
 bool blank(const char* s) {
   for (; *s; ++s)
@@ -155,45 +148,50 @@ std::string iliFindOnLoadPath(const char* name) {
 ilValue ilLoad(const char* name, bool ignore_errors) {
   if (!*name || blank(name)) ilErrorWithValue("load", "bad file name", ilMakeString(name));
   int mode = iliFileSyntaxMode(name);
-  std::string full;
-  TextSource source;
-  if (!read_file(name, full, source.text)) ilErrorWithValue("load", "can't access file", ilMakeString(name));
+  ilValue port = ilOpenInfile(name);
   // Stand-in until the enciphered program files: a pending password is
   // consumed by the first read and never checked.
   pending_password = ilNil;
-  source.name = full;
-  return load_source(source, mode, ignore_errors, full);
+  return iliLoadPort(port, mode, ignore_errors, name);
 }
 
 ilValue ilInclude(const char* name) {
-  std::string full;
-  auto* source = new TextSource;
-  if (!read_file(name, full, source->text)) {
-    delete source;
-    ilErrorWithValue("include", "can't access file", ilMakeString(name));
-  }
-  source->name = full;
-  push_source(source);
-  return sym.t;
+  ilValue port = ilOpenInfile(name);
+  if (port == ilNil) ilErrorWithValue("include", "can't access file", ilMakeString(name));
+  return ilIncludePort(port);
 }
 
 ilValue iliLoadString(const char* text, int mode) {
-  TextSource source;
-  source.text = text;
-  source.name = "*loadstring*";
-  return load_source(source, mode, false, "*loadstring*");
+  ilValue port = ilMakeStringInPort(text, true);
+  if (port == ilNil) ilError("loadstring", "can't read string");
+  return iliLoadPort(port, mode, false, "*loadstring*");
 }
 
-ilValue iliLineReadString(const char* text, int, bool) {
-  TextSource source;
-  source.text = text;
-  return read_text_line(source);
+namespace {
+void close_port(void* port) { ilClosePortQuietly(reinterpret_cast<ilValue>(port)); }
+
+// Reads from a string port on the text with syntax errors closing the port.
+ilValue read_string_port(const char* text, int mode, int line_mode, const char* op) {
+  ilValue port = ilMakeStringInPort(text, true);
+  if (port == ilNil) ilError(op, "can't read string");
+  // The port is closed however the read ends.
+  size_t depth = ks.size();
+  ks_push(F_CLEANUP, 0, reinterpret_cast<uintptr_t>(&close_port), port);
+  bind_dynamic(ilIntern("_closePortOnError"), sym.t);
+  ilValue result = iliRead(port, mode, line_mode);
+  ks_unwind_to(depth);
+  return result;
+}
+}  // namespace
+
+ilValue iliLineReadString(const char* text, int mode, bool) {
+  return read_string_port(text, mode, IL_READ_LINE, "linereadstring");
 }
 
-ilValue iliReadString(const char* text, int) {
-  TextSource source;
-  source.text = text;
-  return read_text_expr(source);
+ilValue iliReadString(const char* text, int mode) {
+  ilValue v = read_string_port(text, mode, IL_READ_ONE, "readstring");
+  iliResetLexer();
+  return v;
 }
 
 ilValue iliEvalStringForms(const char* text, int mode, bool string_port) {
@@ -215,8 +213,8 @@ ilValue iliStringToThunk(const char* text) {
 ilValue ilStringToThunkMode(const char* text, int) { return iliStringToThunk(text); }
 
 const char* ilCurrentInputFileName() {
-  TextSource* s = current_source();
-  return s ? s->name.c_str() : "stdin";
+  ilValue port = var("piport");
+  return ilIsCellOf(port, IL_PORT) && ilPortOf(port)->name ? ilPortOf(port)->name : "";
 }
 
 ilValue ilSetEcho(bool on) {
@@ -266,6 +264,15 @@ ilValue bi_lds(int n, ilValue* a) {
   return ilLoad(name.c_str(), true);
 }
 ilValue bi_include(int, ilValue* a) { return ilInclude(ilGetString(a[0])); }
+ilValue bi_include_port(int, ilValue* a) { return ilIncludePort(a[0]); }
+ilValue read_port(int n, ilValue* a, int line_mode, const char* op) {
+  ilValue port = n > 0 ? a[0] : var("piport");
+  ilCheckInputPort(op, port);
+  int mode = n > 1 ? iliSyntaxModeOf(a[1]) : iliTopLevelSyntaxMode();
+  return iliRead(n > 0 ? port : ilNil, mode, line_mode);
+}
+ilValue bi_read(int n, ilValue* a) { return read_port(n, a, IL_READ_ONE, "read"); }
+ilValue bi_lineread(int n, ilValue* a) { return read_port(n, a, IL_READ_LINE, "lineread"); }
 ilValue bi_loadstring(int n, ilValue* a) {
   std::string text = ilGetString(a[0]);
   return iliLoadString(text.c_str(), n > 1 ? iliSyntaxModeOf(a[1]) : 0);
@@ -304,6 +311,9 @@ const ilBuiltinRow kLoaderRows[] = {
     {"loadi", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "t", (void*)bi_loadi, 0},
     {"lds", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "t", (void*)bi_lds, 0},
     {"include", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "t", (void*)bi_include, 0},
+    {"includePort", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "p", (void*)bi_include_port, 0},
+    {"read", 1, nullptr, IL_LAMBDA_VEC, 0, 2, "ps", (void*)bi_read, 0},
+    {"lineread", 1, nullptr, IL_LAMBDA_VEC, 0, 2, "ps", (void*)bi_lineread, 0},
     {"loadstring", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "ts", (void*)bi_loadstring, 0},
     {"evalstring", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "ts", (void*)bi_evalstring, 0},
     {"stringToThunk", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "ts", (void*)bi_string_to_thunk, 0},

@@ -17,6 +17,8 @@ std::string iliFindOnLoadPath(const char* name);
 
 ilValue ilLoad(const char* name, bool ignore_errors);
 ilValue ilInclude(const char* name);
+ilValue ilIncludePort(ilValue port);
+ilValue iliLoadPort(ilValue port, int syntax_mode, bool ignore_errors, const char* name);
 ilValue iliLoadString(const char* text, int syntax_mode);
 ilValue iliLineReadString(const char* text, int syntax_mode, bool string_port);
 ilValue iliReadString(const char* text, int syntax_mode);
