@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "lang/core/cells.h"
 #include "lang/core/context_toc.h"
 #include "lang/core/il.h"
 #include "lang/core/messages.h"
@@ -95,5 +96,192 @@ class lang_toplevel : public ::testing::Test {
     ilInitLisp(&argc, argv);
   }
 };
+
+}  // namespace
+
+namespace {
+
+// The text of the last error an error trap caught.
+std::string last_error_text() {
+  ilValue e = ilGetProp(ilSym("errset"), ilSym("errset"));
+  ilValue inner = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
+  return ilGetString(ilCar(inner));
+}
+
+// Runs a built-in on values under a quiet trap: true when it returned.
+bool call(const char* name, std::vector<ilValue> args, ilValue* result = nullptr) {
+  ilValue r;
+  bool ok = ilErrSet([&] { return ilCallBuiltin(ilSym(name), int(args.size()), args.data()); }, false, &r);
+  if (ok && result) *result = ilCar(r);
+  return ok;
+}
+
+ilValue str(const char* s) { return ilMakeString(s); }
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char pattern[] = "/work/tmp/kv_tl_XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    path = made ? made : "/tmp";
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path write(const std::string& name, const std::string& text) const {
+    fs::path p = path / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+};
+
+TEST_F(lang_toplevel, function_name_prefixes) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+  } cases[] = {
+      {"xyGetEditView", "xy"}, {"QRSOpen", "QRSO"},           {"_abc", "abc"},
+      {"x", "x"},              {"verylongprefixname", "ver"}, {"abcdefghijX", "abcdefghi"},
+      {"__ab", "ab"},          {"db_open", "db"},             {"A", "A"},
+  };
+  for (const Case& c : cases) {
+    char out[10];
+    iliFunNamePrefix(c.name, out);
+    EXPECT_STREQ(c.prefix, out) << c.name;
+  }
+}
+
+TEST_F(lang_toplevel, context_tables_of_contents_find_functions_by_prefix_and_by_scan) {
+  TempDir dir;
+  dir.write("geoCxt.toc", " geo xy\ngeoOpen\nxyClose\nlonelyFun\n");
+  dir.write("plainCxt.toc", "noPrefixLine\n");
+  dir.write("geoCxt.aux", "geoOpen 12 geo.il\nxyClose 40 geo.il\n");
+  std::string d = dir.path.string();
+  iliClearContextIndex();
+  iliReadTocFiles("geoCxt", d.c_str(), "/src/geo");
+  EXPECT_GE(iliFindContext("geoCxt"), 0);
+  char* none = kwTakeWarning();
+  kwFree(none);
+  iliReadTocFiles("plainCxt", d.c_str(), "/src/plain");
+  char* warning = kwTakeWarning();
+  ASSERT_NE(warning, nullptr);
+  EXPECT_NE(std::strstr(warning, "autoload file for"), nullptr);
+  EXPECT_NE(std::strstr(warning, "plainCxt.toc has no prefixes"), nullptr);
+  kwFree(warning);
+  EXPECT_LT(iliFindContext("plainCxt"), 0);
+
+  ilValue r;
+  ASSERT_TRUE(call("_ilLookupFunc", {str("geoOpen")}, &r));
+  EXPECT_EQ(ilSym("geoCxt"), r);
+  ASSERT_TRUE(call("_ilLookupFunc", {str("xyClose")}, &r));
+  EXPECT_EQ(ilSym("geoCxt"), r);
+  // Listed, but no prefix of the context covers it: only a scan finds it.
+  ASSERT_TRUE(call("_ilLookupFunc", {str("lonelyFun")}, &r));
+  EXPECT_EQ(ilNil, r);
+  ASSERT_TRUE(call("_ilLookupPrefix", {str("lonelyFun")}, &r));
+  EXPECT_EQ(ilSym("geoCxt"), r);
+  ASSERT_TRUE(call("_ilLookupPrefix", {str("noPrefixLine"), ilSymT()}, &r));
+  EXPECT_EQ("(plainCxt)", ilPrintToString(r));
+  ASSERT_TRUE(call("_ilLookupAuxData", {str("xyClose")}, &r));
+  EXPECT_EQ("xyClose 40 geo.il", std::string(ilGetString(r)));
+  ASSERT_TRUE(call("_ilLookupSrcPath", {str("geoCxt")}, &r));
+  EXPECT_EQ("/src/geo", std::string(ilGetString(r)));
+  ASSERT_TRUE(call("_ilLookupCxtPath", {str("nowhere")}, &r));
+  EXPECT_EQ(ilNil, r);
+  ASSERT_TRUE(call("_iliGetContextFns", {ilSym("geoCxt")}, &r));
+  EXPECT_EQ("(lonelyFun xyClose geoOpen)", ilPrintToString(r));
+  iliClearContextIndex();
+}
+
+TEST_F(lang_toplevel, start_up_options_are_taken_out_of_the_arguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> left;
+    std::string prof_mode;
+    bool batch, debug, replay;
+    int source_mode;
+    std::string load_il;
+  } cases[] = {
+      {{"prog", "-ilProf"}, {"prog"}, "time", false, false, false, 2, ""},
+      {{"prog", "-ilProf", "-b"}, {"prog"}, "time", true, false, false, 2, ""},
+      {{"prog", "-ilProf", "memory", "x.dsn"}, {"prog", "x.dsn"}, "memory", false, false, false, 2, ""},
+      {{"prog", "-replay", "-ilDebug", "-ilZap"}, {"prog", "-replay"}, "", false, true, true, 2, ""},
+      {{"prog", "-test", "-host"}, {"prog", "-test", "-host"}, "", false, false, true, 2, ""},
+      {{"prog", "-ilLoadIL", "build.il"}, {"prog"}, "", false, false, false, 0, "build.il"},
+      {{"prog", "-ilLoadIL", "-b"}, {"prog"}, "", true, false, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int argc = int(c.args.size());
+    ilStartOptions o;
+    iliScanOptions(&argc, argv.data(), o);
+    std::vector<std::string> left(argv.begin(), argv.begin() + argc);
+    EXPECT_EQ(c.left, left) << c.args[1];
+    EXPECT_EQ(c.prof_mode, o.prof_mode) << c.args[1];
+    EXPECT_EQ(c.batch, o.batch) << c.args[1];
+    EXPECT_EQ(c.debug, o.debug) << c.args[1];
+    EXPECT_EQ(c.replay, o.replay) << c.args[1];
+    EXPECT_EQ(c.source_mode, o.source_mode) << c.args[1];
+    EXPECT_EQ(c.load_il, o.load_il) << c.args[1];
+  }
+}
+
+TEST_F(lang_toplevel, file_extensions_choose_the_syntax) {
+  struct Case {
+    const char* name;
+    int mode;
+  } cases[] = {{"x.ils", 1}, {"x.ILS", 0}, {"x.il", 0}, {"dir.scm/x", 0}, {"a/b.scm", 3}, {"x.ilsx", 0}};
+  for (const Case& c : cases) EXPECT_EQ(c.mode, iliFileSyntaxMode(c.name)) << c.name;
+  ilValue r;
+  EXPECT_FALSE(call("load", {str("   ")}, &r));
+  EXPECT_EQ("*Error* load: bad file name", last_error_text());
+  EXPECT_FALSE(call("load", {str("no/such/file.il")}, &r));
+  EXPECT_EQ("*Error* load: can't access file", last_error_text());
+}
+
+TEST_F(lang_toplevel, symbol_flag_bits_and_built_in_classes) {
+  ilValue s = ilIntern("tl_flag_probe");
+  EXPECT_EQ(4, ilSetVarTraced(s));
+  EXPECT_EQ(1, ilIsVarTraced(s));
+  EXPECT_EQ(12, ilSetVarGuarded(s));
+  EXPECT_EQ(8, ilClearVarTraced(s));
+  EXPECT_EQ(0, ilClearVarGuarded(s));
+  EXPECT_EQ(1, ilSetFnWriteProtected(s));
+  EXPECT_EQ(3, ilSetFnReadProtected(s));
+  EXPECT_EQ(1, ilClearFnReadProtected(s));
+  EXPECT_EQ(0, ilClearFnWriteProtected(s));
+  // A class-2 built-in of fixed count in the NLambda1 form.
+  ilValue nl1 = ilMakeBinary(nullptr, IL_NLAMBDA1, 1, 1, nullptr);
+  EXPECT_EQ(10, ilBinaryClass(nl1));
+  EXPECT_EQ(IL_LAMBDA_VEC, ilBinaryClass(ilGetFunction(ilSym("getWarn"))));
+  ilValue shaped = iliMakeFunObjShaped(1, 8, 2, 1, 3);
+  EXPECT_EQ(3, ilFunObjEntryOffset(shaped));
+  EXPECT_EQ(1, ilBinaryClass(shaped));
+}
+
+TEST_F(lang_toplevel, native_puts_and_array_forms) {
+  ilValue s = ilIntern("tl_putfunc_probe");
+  ilSetFnReadProtected(s);
+  EXPECT_EQ(ilNil, ilPutFunc(s, ilNil));
+  EXPECT_EQ(ilNil, ilGetFunction(s));
+  EXPECT_EQ(0, ilIsFnReadProtected(s));
+  ilValue r;
+  EXPECT_FALSE(ilErrSet([&] { return ilPutFunc(s, ilMakeInt(5)); }, false, &r));
+  EXPECT_EQ("*Error* ilPutFunc: not a function", last_error_text());
+
+  ilValue array = ilMakeArray(ilNil, ilNil, 3);
+  EXPECT_EQ(ilNil, iliArrayRef(ilSym("tl_not_a_table"), ilMakeInt(0)));
+  EXPECT_EQ(ilMakeInt(7), iliSetArray(array, ilMakeInt(1), ilMakeInt(7)));
+  EXPECT_EQ(ilMakeInt(7), iliArrayRef(array, ilMakeInt(1)));
+  EXPECT_FALSE(ilErrSet([&] { return iliArrayRef(array, ilMakeInt(3)); }, false, &r));
+  EXPECT_FALSE(ilErrSet([&] { return iliArrayRef(array, ilMakeFloat(1.0)); }, false, &r));
+  EXPECT_EQ("*Error* arrayref: array index should be an integer", last_error_text());
+  il::array_cell(array)->flags |= 1;  // write-protected
+  EXPECT_FALSE(ilErrSet([&] { return iliSetArray(array, ilMakeInt(1), ilMakeInt(9)); }, false, &r));
+  EXPECT_EQ("*Error* setarray: array is write protected and cannot be assigned to", last_error_text());
+  EXPECT_EQ(ilMakeInt(7), iliArrayRef(array, ilMakeInt(1)));
+  EXPECT_FALSE(ilErrSet([] { return ilPCall0(7); }, false, &r));
+  EXPECT_EQ("*Error* ilPCall0: not implemented yet (really needed?)", last_error_text());
+}
 
 }  // namespace

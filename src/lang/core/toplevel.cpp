@@ -337,7 +337,8 @@ void print_result(ilValue result) {
   ilPrintValue(result, print_limit("printlevel"), print_limit("printlength"), port, nullptr, pretty,
                false, false);
   if (pretty) unbind_dynamic();
-  iliPortWrite(port, "\n");
+  ilTerpri(port);
+  ilDrainPort(port);
 }
 
 struct TopRecord {
@@ -463,10 +464,10 @@ std::string check_prompt(ilValue v, const char* fallback) {
   if (p.size() >= kBuffer)
     ilErrorWithValue("setPrompts", "prompt exceeds buffer size",
                      ilMakeString((p.substr(0, 40) + "...").c_str()));
-  if (p.find("%s") != std::string::npos)
-    ilError(nullptr, ("setPrompts expected %d not %s in prompt -- " + p).c_str());
-  if (p.find("%n") != std::string::npos)
-    ilError(nullptr, ("setPrompts expected %d not %n in prompt -- " + p).c_str());
+  const char* bad = p.find("%s") != std::string::npos   ? "setPrompts expected %d not %s in prompt -- "
+                    : p.find("%n") != std::string::npos ? "setPrompts expected %d not %n in prompt -- "
+                                                        : nullptr;
+  if (bad) iliSignalError(iliMakeError(nullptr, (bad + p).c_str(), ilNil, false, "Error", false));
   return p;
 }
 

@@ -74,7 +74,9 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
   symbol_cell(piportlist)->value = ilCons(saved_port, saved_list);
   symbol_cell(piport)->value = port;
   bool failed = false;
-  while (symbol_cell(piport)->value == port) {
+  // Files this one includes are read to their end inside the load: the
+  // load ends when the reader has popped this port off the input stack.
+  while (symbol_cell(piportlist)->value != saved_list) {
     ilValue trapped;
     bool ok = ilErrSet(
         [&] {
@@ -92,7 +94,12 @@ ilValue iliLoadPort(ilValue port, int mode, bool ignore_errors, const char* name
   }
   current_load_name = saved_name;
   if (failed) {
-    if (symbol_cell(piport)->value == port) ilClosePortQuietly(port);
+    // The abandoned file and every file it was including are closed.
+    for (ilValue l = symbol_cell(piportlist)->value; l != saved_list && ilIsListWord(l); l = cdr_of(l)) {
+      ilValue p = symbol_cell(piport)->value;
+      if (ilIsCellOf(p, IL_PORT)) ilClosePortQuietly(p);
+      symbol_cell(piport)->value = car_of(l);
+    }
     symbol_cell(piportlist)->value = saved_list;
     symbol_cell(piport)->value = saved_port;
     ilErrorWithValue("load", "error while loading file", ilMakeString(name));

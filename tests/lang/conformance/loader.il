@@ -1,0 +1,19 @@
+pprintresult = nil
+load("files/three_lines.il")
+tlA
+tlC
+loadi("files/second_line_fails.il")
+tlThird
+load("files/second_line_fails.il")
+load("files/includer.il")
+tlOrder
+linereadstring("a b")
+linereadstring("")
+evalstring("1 2")
+loadstring("tlS = 7")
+tlS
+echo(maybe)
+_ilCommandComplete("(a b" nil)
+_ilCommandComplete("(a b)" nil)
+_ilCommandComplete("a)" nil)
+lds("files/three_lines.il" "wrongCode")
