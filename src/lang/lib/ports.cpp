@@ -38,9 +38,22 @@ ilValue symbol_value(const char* name) { return ilGetValue(ilIntern(name)); }
 }
 
 // ---- plain callbacks ----------------------------------------------------------
-int plain_putc(int c, ilPortCell* p) { return std::fputc(c, p->stream) == EOF ? EOF : 0; }
-int plain_puts(const char* s, ilPortCell* p) { return std::fputs(s, p->stream) == EOF ? EOF : 0; }
-int plain_flush(ilPortCell* p) { return std::fflush(p->stream) == 0 ? 0 : -1; }
+// A writer that skipped the output check still gets a temporary-file port's
+// file; any other port without a stream refuses the output.
+bool has_stream(ilPortCell* p) {
+  if (!p->stream && p->kind == IL_PORT_TEMPFILE) ilCheckOutputPort("write", ilPortValue(p));
+  return p->stream != nullptr;
+}
+int plain_putc(int c, ilPortCell* p) {
+  return has_stream(p) && std::fputc(c, p->stream) != EOF ? 0 : EOF;
+}
+int plain_puts(const char* s, ilPortCell* p) {
+  return has_stream(p) && std::fputs(s, p->stream) != EOF ? 0 : EOF;
+}
+int plain_flush(ilPortCell* p) {
+  if (!p->stream) return p->kind == IL_PORT_TEMPFILE ? 0 : -1;
+  return std::fflush(p->stream) == 0 ? 0 : -1;
+}
 int plain_ungetc(int c, ilPortCell* p) { return std::ungetc(c, p->stream); }
 int plain_getc(ilPortCell* p) { return std::fgetc(p->stream); }
 char* plain_gets(char* b, int n, ilPortCell* p) { return std::fgets(b, n, p->stream); }
@@ -824,6 +837,7 @@ ilValue bi_probef(int, ilValue* a) {
 const ilBuiltinRow kPortRows[] = {
     {"infile", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "S", (void*)bi_infile, 0},
     {"outfile", 1, nullptr, IL_LAMBDA_VEC, 1, 3, "Stg", (void*)bi_outfile, 0},
+    // close checks its argument itself, so that a non-port gets its own message.
     {"close", 1, nullptr, IL_LAMBDA_VEC, 1, 1, "g", (void*)bi_close, 0},
     {"drain", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "p", (void*)bi_drain, 0},
     {"inportp", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_inportp, 0},

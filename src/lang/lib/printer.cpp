@@ -38,8 +38,14 @@ struct Sink {
   ilTextBuffer* buffer;
   bool failed = false;
 
+  bool space = false;  // a separating space not yet written
+
   void put(const char* s) {
     if (failed || !*s) return;
+    if (space) {
+      space = false;
+      put(" ");
+    }
     text_on_line = true;
     if (buffer) {
       if (!ilTextBufferAppendString(buffer, s)) failed = true;
@@ -59,6 +65,7 @@ struct Sink {
 };
 
 void newline_and_indent(Sink& out) {
+  out.space = false;
   if (out.buffer) {
     out.put("\n");
   } else {
@@ -439,11 +446,12 @@ void print_list(Sink& out, ilValue v, int level, int length, bool pretty, bool c
         return;
       }
     }
+    // A nested list starts on a line of its own, at its siblings' indentation.
     indent_symbol = symbol_named("_globalindent");
     ilValue indent = symbol_cell(indent_symbol)->value;
     long n = ilIsFixnum(indent) ? long(ilGetInt(indent)) : 0;
+    if (n > 0 && text_on_line && !out.buffer) newline_and_indent(out);
     bind_dynamic(indent_symbol, ilMakeInt(n + 1));
-    if (n + 1 > 0 && text_on_line && !out.buffer) newline_and_indent(out);
   }
   long lines_before = lines_printed;
   bool done = switches.printinfix && print_infix(out, v, level, length, pretty, call, raw);
@@ -458,7 +466,7 @@ void print_list(Sink& out, ilValue v, int level, int length, bool pretty, bool c
         if (pretty && count % per_line == 0)
           newline_and_indent(out);
         else
-          out.put(" ");
+          out.space = true;
       }
       if (length >= 0 && count >= length) {
         out.put("... ");
@@ -474,6 +482,11 @@ void print_list(Sink& out, ilValue v, int level, int length, bool pretty, bool c
       out.put(" . ");
       print_value(out, l, level < 0 ? level : level - 1, length, pretty, call, raw);
     }
+    // After a line break inside, the closing parenthesis lines up with the
+    // list's start.
+    out.space = false;
+    if (indent_symbol) unbind_dynamic();
+    indent_symbol = 0;
     if (pretty && lines_printed != lines_before) newline_and_indent(out);
     out.put(")");
   }
@@ -607,6 +620,75 @@ bool ilPrintToBuffer(ilValue v, char* buffer, size_t size) {
 std::string ilPrintToString(ilValue v) { return ilPrintString(v); }
 
 ilPrinterSwitches& ilPrinterSwitchState() { return switches; }
+
+namespace {
+
+ilValue dbx_port() {
+  ilValue port = value_of("dbxport");
+  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED && ilPortOf(port)->direction == IL_PORT_OUT)
+    return port;
+  return value_of("stdout");
+}
+
+void dbx_put(const std::string& text) {
+  ilValue port = dbx_port();
+  ilPortPuts(text.c_str(), port);
+  ilPortOf(port)->flush(ilPortOf(port));
+}
+
+std::string hex_of(ilValue v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "0x%p", reinterpret_cast<void*>(v));
+  return b;
+}
+
+void print_locals(ilValue port, long limit) {
+  ilValue seen = ilNil;
+  long printed = 0;
+  for (size_t i = ks.size(); i-- > 0 && (limit < 0 || printed < limit);) {
+    if (ks[i].type != F_BINDING) continue;
+    ilValue s = ks[i].a;
+    if (ilMemq(s, seen) != ilNil) continue;
+    seen = ilCons(s, seen);
+    std::string line = ilPrintString(s) + " = " + ilPrintString(symbol_cell(s)->value) + "\n";
+    ilPortPuts(line.c_str(), port);
+    ++printed;
+  }
+}
+
+}  // namespace
+
+void ilDbxPrint(ilValue v) { dbx_put(ilPrintString(v) + "\n"); }
+
+void ilDbxDescribe(ilValue v) {
+  if (v == ilNil) {
+    dbx_put("nil\n");
+    return;
+  }
+  if (!ilIsImmediate(v) && !ilIsCellAddress(ilIsListWord(v) ? v - 2 : v)) {
+    dbx_put("Cell (" + hex_of(v) + ") not on an IL memory page\n");
+    return;
+  }
+  int code = ilIsListWord(v) ? IL_LIST : ilIsImmediate(v) ? IL_FIXNUM : ilCellType(v);
+  const char* type = ilTypeName(code);
+  std::string text = "address = " + hex_of(v) + ", type = " + (type ? type : "unknown") + ", value = ";
+  if (ilIsListWord(v)) {
+    text += "car : " + hex_of(car_of(v)) + ", cdr: " + hex_of(cdr_of(v));
+  } else if (is_symbol(v)) {
+    text += ilPrintString(symbol_cell(v)->value) + ", pname = " + pname(v);
+    if (symbol_cell(v)->function != ilNil)
+      text += ", function definition = " + ilPrintString(symbol_cell(v)->function);
+  } else {
+    text += ilPrintString(v);
+  }
+  dbx_put(text + "\n");
+}
+
+void ilDbxLocals() {
+  ilValue port = dbx_port();
+  print_locals(port, -1);
+  ilPortOf(port)->flush(ilPortOf(port));
+}
 
 // ---- built-ins ---------------------------------------------------------------------------
 
@@ -792,22 +874,9 @@ ilValue bi_stacktrace(int n, ilValue* a) { return stack_trace(n, a, false); }
 ilValue bi_where(int n, ilValue* a) { return stack_trace(n, a, true); }
 
 ilValue bi_dump(int n, ilValue* a) {
-  long limit = n > 0 && ilIsFixnum(a[0]) ? long(ilGetInt(a[0])) : -1;
   ilValue port = value_of("errport");
   ilCheckOutputPort("dump", port);
-  ilValue seen = ilNil;
-  long printed = 0;
-  for (size_t i = ks.size(); i-- > 0 && (limit < 0 || printed < limit);) {
-    if (ks[i].type != F_BINDING) continue;
-    ilValue s = ks[i].a;
-    if (ilMemq(s, seen) != ilNil) continue;
-    seen = ilCons(s, seen);
-    ilPrintValue(s, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
-    ilPortPuts(" = ", port);
-    ilPrintValue(symbol_cell(s)->value, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
-    ilPortPuts("\n", port);
-    ++printed;
-  }
+  print_locals(port, n > 0 && ilIsFixnum(a[0]) ? long(ilGetInt(a[0])) : -1);
   return ilNil;
 }
 

@@ -40,6 +40,13 @@ bool ilPrintToBuffer(ilValue v, char* buffer, size_t size);
 // when limited is true.
 std::string ilPrintString(ilValue v, bool limited = false, bool raw = false);
 
+// For a native debugger: a value, a cell's description and the local
+// variables bound on the stack, printed to the port in dbxport (standard
+// output while it holds none).
+void ilDbxPrint(ilValue v);
+void ilDbxDescribe(ilValue v);
+void ilDbxLocals();
+
 // The status switches the printer reads.
 struct ilPrinterSwitches {
   bool printinfix = true;
