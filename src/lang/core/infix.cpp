@@ -144,15 +144,22 @@ struct Parser {
     next();
     if (t == T_IDENTIFIER) return name == "nil" ? ilNil : sym(name.c_str());
     if (t == T_SPECIAL_ID) return iliTokenSymbol(name.c_str());
-    // '@' and a keyword: an identifier or a string.
+    // '@' and a keyword: an identifier or a string.  The name's length is
+    // checked before any symbol is made of it.
     int k = peek();
     std::string key;
     if (k == T_STRING) {
       key = iliStringEscapes(text.c_str(), false);
       next();
-    } else if (is_identifier(k)) {
+    } else if (k == T_SPECIAL_ID) {
+      key = std::strchr(text.c_str(), '\\') ? iliStringEscapes(text.c_str(), true) : text;
+      next();
+    } else if (k == T_IDENTIFIER) {
+      key = text;
+      next();
+    } else if (k == T_ATSIGN) {
       ilValue s = identifier();
-      key = s ? ilGetPName(s) : "nil";
+      key = ilGetPName(s);
     } else {
       syntax_error();
     }

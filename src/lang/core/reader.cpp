@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/lib/ports.h"
 #include "runtime/kw.h"
 
 namespace il::rd {
@@ -48,6 +49,7 @@ InputState& input() {
 }
 
 int completeness = 0;
+int completeness_after = 0;  // the state the latest read ended with
 ilReaderSwitches switches;
 ilReadEvalHook read_eval_hook = nullptr;
 ilTakeInterruptHook take_interrupt_hook = nullptr;
@@ -58,28 +60,30 @@ bool last_result_protected = false;
 ilValue symbol_value(const char* name) { return ilGetValue(ilIntern(name)); }
 void set_symbol_value(const char* name, ilValue v) { ilSetValue(ilIntern(name), v); }
 
-// Stand-in until the ports: a port cell carries a runtime stream; its
-// characters come straight from it.
+// A port's characters through its get-character operation.
 int port_get(void* data) {
-  auto* p = reinterpret_cast<PortCell*>(data);
-  if (!p || !p->stream || p->open_state == 0) return -1;
-  return std::fgetc(static_cast<FILE*>(p->stream));
+  ilValue port = reinterpret_cast<ilValue>(data);
+  if (!ilIsPort(port) || ilPortOf(port)->open_state == IL_PORT_CLOSED) return -1;
+  return ilPortGetc(port);
 }
 void port_unget(int c, void* data) {
-  auto* p = reinterpret_cast<PortCell*>(data);
-  if (p && p->stream) std::ungetc(c, static_cast<FILE*>(p->stream));
+  ilValue port = reinterpret_cast<ilValue>(data);
+  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED) ilPortUngetc(c, port);
 }
 
 // The current input port (piport), looked up at every character so that
 // the end of an included file continues with the file that included it.
-int piport_get(void*) {
-  ilValue port = symbol_value("piport");
-  if (!ilIsCellOf(port, IL_PORT)) return -1;
-  return port_get(reinterpret_cast<void*>(port));
-}
-void piport_unget(int c, void*) {
-  ilValue port = symbol_value("piport");
-  if (ilIsCellOf(port, IL_PORT)) port_unget(c, reinterpret_cast<void*>(port));
+int piport_get(void*) { return port_get(reinterpret_cast<void*>(ilPortVariable("piport"))); }
+void piport_unget(int c, void*) { port_unget(c, reinterpret_cast<void*>(ilPortVariable("piport"))); }
+
+// The port a read takes its characters from, or nil for a source of the
+// caller's own.
+ilValue reading_port() {
+  ilReaderSource* source = il::rd::read_state().source;
+  if (!source) return ilNil;
+  if (source->get == piport_get) return ilPortVariable("piport");
+  if (source->get == port_get) return reinterpret_cast<ilValue>(source->data);
+  return ilNil;
 }
 
 int string_get(void* data) {
@@ -93,8 +97,10 @@ void string_unget(int c, void* data) {
 }
 
 void echo_text(const char* text) {
-  // Stand-in until the ports: the standard-output port is stdout.
-  ilPrintOut("%s", text);
+  ilValue port = ilPortVariable("poport");
+  if (!ilIsPort(port) || ilPortOf(port)->open_state == IL_PORT_CLOSED) return;
+  ilPortPuts(text, port);
+  if (std::strchr(text, '\n')) ilDrainPort(port);
 }
 
 void echo_char(int c) {
@@ -109,9 +115,11 @@ void store_echo(int c) {
   in.line_buf[in.cursor++] = char(c);
 }
 
-void count_line() {
-  ++scan().line;
-  if (ReadState& r = read_state(); r.source) ++r.source->line;
+void count_line(int step = 1) {
+  scan().line += step;
+  if (ReadState& r = read_state(); r.source) r.source->line += step;
+  ilValue port = reading_port();
+  if (ilIsPort(port)) ilPortOf(port)->line = uint16_t(ilPortOf(port)->line + step);
 }
 
 void new_line() {
@@ -164,7 +172,7 @@ bool quiet_trap() {
 
 ilReaderSwitches& iliReaderSwitches() { return switches; }
 void iliSetCompletenessCheck(int state) { completeness = state; }
-int iliCompletenessState() { return completeness; }
+int iliCompletenessState() { return completeness_after; }
 void iliSetReadEvalHook(ilReadEvalHook hook) { read_eval_hook = hook; }
 void iliSetTakeInterruptHook(ilTakeInterruptHook hook) { take_interrupt_hook = hook; }
 void iliSetReaderExitHook(ilReaderExitHook hook) { exit_hook = hook; }
@@ -220,10 +228,7 @@ int iliReadChar() {
       echo_char('\\');
       return '\\';
     }
-    if (c == '\n') {
-      new_line();
-      if (scan().echo) std::fflush(stdout);
-    }
+    if (c == '\n') new_line();
     echo_char(c);
     return c;
   }
@@ -234,10 +239,7 @@ void iliUnreadChar(int c) {
   if (c < 0) return;
   if (in.pb_top >= kBufferSize) return;
   in.pushback[in.pb_top++] = char(c);
-  if (c == '\n') {
-    --scan().line;
-    if (ReadState& r = read_state(); r.source) --r.source->line;
-  }
+  if (c == '\n') count_line(-1);
 }
 
 void iliPushBackLookahead() {
@@ -250,10 +252,7 @@ void iliPushBackLookahead() {
   int c = static_cast<unsigned char>(in.pushback[0]);
   in.pb_top = 0;
   if (c == 3 || c == 4) return;
-  if (c == '\n') {
-    --scan().line;
-    if (ReadState& r = read_state(); r.source) --r.source->line;
-  }
+  if (c == '\n') count_line(-1);
   ReadState& r = read_state();
   if (r.source && r.source->unget) r.source->unget(c, r.source->data);
 }
@@ -307,8 +306,9 @@ int iliReaderEof() {
         ilWarn("reader", "too few right %s, '%s' added at EOF", few, close);
       return close[0];
     }
-    // Stand-in until the ports: a buffered interactive port holding the
-    // catch text unwinds to the catching top level.
+    // Stand-in until the top level's catching frames: a buffered
+    // interactive port holding the catch text unwinds to the catching top
+    // level.
   }
   if (r.explicit_port) return 3;
   ilValue list = symbol_value("piportlist");
@@ -318,13 +318,8 @@ int iliReaderEof() {
     std::exit(0);
   }
   if (ilIsListWord(list)) {
-    ilValue port = symbol_value("piport");
-    if (ilIsCellOf(port, IL_PORT)) {
-      auto* p = reinterpret_cast<PortCell*>(port);
-      // Stand-in until the ports: closing a port closes its stream.
-      if (p->open_state == 1 && p->stream) std::fclose(static_cast<FILE*>(p->stream));
-      if (p->open_state == 1) p->open_state = 0;
-    }
+    ilValue port = ilPortVariable("piport");
+    if (ilIsPort(port)) ilClosePort(port);
     set_symbol_value("piport", ilCar(list));
     set_symbol_value("piportlist", ilCdr(list));
   }
@@ -334,15 +329,24 @@ int iliReaderEof() {
 void iliInputLocation(char* buffer, size_t size) {
   buffer[0] = 0;
   ReadState& r = read_state();
-  if (!r.source || !r.source->name || !r.source->name[0] || r.source->line == 0) return;
-  if (!r.source->is_string) {
-    std::snprintf(buffer, size, "at line %d of file %s ", r.source->line, r.source->name);
+  if (!r.source) return;
+  const char* name = r.source->name;
+  int line = r.source->line;
+  bool is_string = r.source->is_string;
+  if (ilValue port = reading_port(); ilIsPort(port)) {
+    name = ilPortOf(port)->name;
+    line = ilPortOf(port)->line;
+    is_string = ilPortOf(port)->string_source != 0;
+  }
+  if (!name || !name[0] || line == 0) return;
+  if (!is_string) {
+    std::snprintf(buffer, size, "at line %d of file %s ", line, name);
     return;
   }
   InputState& in = input();
   if (in.cursor == 0) return;
-  std::string text = "at line " + std::to_string(r.source->line) + " of string \"";
-  if (r.source->line > 1 || in.cursor > 25) text += "...";
+  std::string text = "at line " + std::to_string(line) + " of string \"";
+  if (line > 1 || in.cursor > 25) text += "...";
   int from = in.cursor > 25 ? in.cursor - 25 : 0;
   text.append(in.line_buf + from, size_t(in.cursor - from));
   text += "\"";
@@ -376,6 +380,7 @@ void iliResetReaderCounters() {
   s.skip_to_eol = false;
   s.in_expression = false;
   s.command_mode = false;
+  s.prev = '\n';
   read_state().errors = 0;
 }
 
@@ -400,9 +405,6 @@ void iliParseError(bool fatal, const char* message) {
   if (in.after_newline && in.pb_top == 0) {
     --line;
     text = in.prev_line;
-  } else if (in.pb_top > 0 && in.pushback[in.pb_top - 1] != '\n' && text.size() >= size_t(in.pb_top)) {
-    // Characters read ahead are not yet part of what the parser has seen.
-    text.resize(text.size() - size_t(in.pb_top));
   }
   int column = int(text.size());
   if (fatal) {
@@ -415,11 +417,14 @@ void iliParseError(bool fatal, const char* message) {
     if (switches.debug_parser) ilPrintOut("* Value of rule: nil\n");
     return;
   }
-  std::fflush(stdout);
+  ilValue out = ilPortVariable("poport");
+  if (ilIsPort(out) && ilPortOf(out)->open_state != IL_PORT_CLOSED && ilPortOf(out)->direction == IL_PORT_OUT)
+    ilDrainPort(out);
   std::string report = "\n" + text + "\n";
   for (char c : text) report += c == '\t' ? '\t' : ' ';
   report += "^\n";
   const char* name = r.source && r.source->name ? r.source->name : "";
+  if (ilValue port = reading_port(); ilIsPort(port)) name = ilPortOf(port)->name ? ilPortOf(port)->name : "";
   char head[600];
   if (fatal) {
     ++r.errors;
@@ -429,8 +434,14 @@ void iliParseError(bool fatal, const char* message) {
     ++r.warnings;
     std::snprintf(head, sizeof head, "PARSER WARNING at line %d column %d of file %s\n", line, column, name);
   }
-  // Stand-in until the ports: the error port is stderr.
-  ilPrintErr("%s%s", report.c_str(), head);
+  ilValue err = ilPortVariable("errport");
+  if (ilIsPort(err) && ilPortOf(err)->open_state != IL_PORT_CLOSED && ilPortOf(err)->direction == IL_PORT_OUT) {
+    ilPortPuts(report.c_str(), err);
+    ilPortPuts(head, err);
+    ilDrainPort(err);
+  } else {
+    ilPrintErr("%s%s", report.c_str(), head);
+  }
   if (!fatal) {
     ilWarn("Parser", "%s", message);
     kwFlushWarning();
@@ -531,7 +542,9 @@ ilValue read_with(ilReaderSource* source, bool explicit_port, int syntax_mode, i
     iliPushBackLookahead();
     errors = r.errors;
     result = r.result;
+    completeness_after = completeness;
   } catch (...) {
+    completeness_after = completeness;
     restore(saved);
     iliResetReaderCounters();
     throw;
@@ -539,7 +552,11 @@ ilValue read_with(ilReaderSource* source, bool explicit_port, int syntax_mode, i
   restore(saved);
   if (errors > 0) {
     iliResetReaderCounters();
-    // Stand-in until the ports: closing on error needs the port library.
+    ilValue closing = symbol_value("_closePortOnError");
+    if (explicit_port && source->get == port_get && ilIsTrue(closing) && closing != ilSymUnbound()) {
+      ilClosePort(reinterpret_cast<ilValue>(source->data));
+      iliResetLexer();
+    }
     ilError("lineread/read", "syntax error encountered in input");
   }
   last_result = result;
@@ -554,19 +571,24 @@ ilValue iliReadFrom(ilReaderSource* source, int syntax_mode, int line_mode) {
 
 ilValue iliRead(ilValue port, int syntax_mode, int line_mode) {
   ilReaderSource source;
-  if (ilIsCellOf(port, IL_PORT)) {
-    auto* p = reinterpret_cast<PortCell*>(port);
+  bool explicit_port = ilIsPort(port);
+  ilValue reading = explicit_port ? port : ilPortVariable("piport");
+  if (!ilIsPort(reading)) ilErrorWithValue("read", "input port expected", reading);
+  ilPortCell* p = ilPortOf(reading);
+  if (explicit_port) {
     source.get = port_get;
     source.unget = port_unget;
-    source.data = p;
-    source.name = p->name;
-    return read_with(&source, true, syntax_mode, line_mode);
+    source.data = reinterpret_cast<void*>(port);
+  } else {
+    source.get = piport_get;
+    source.unget = piport_unget;
   }
-  ilValue current = symbol_value("piport");
-  source.get = piport_get;
-  source.unget = piport_unget;
-  source.name = ilIsCellOf(current, IL_PORT) ? reinterpret_cast<PortCell*>(current)->name : "";
-  return read_with(&source, false, syntax_mode, line_mode);
+  source.name = p->name;
+  source.is_string = p->string_source != 0;
+  source.line = p->line;
+  // Stand-in until enciphered program files: their decipher routine and its
+  // password check stand between the port and the reader.
+  return read_with(&source, explicit_port, syntax_mode, line_mode);
 }
 
 ilValue iliReadString(const char* text, int syntax_mode, int line_mode) {

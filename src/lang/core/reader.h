@@ -17,9 +17,9 @@ enum ilLineMode { IL_READ_ONE = 0, IL_READ_LINE = 1 };
 // A character source for the reader.  get answers the next byte or -1 at
 // the end; unget gives back the one look-ahead character left after a
 // parse.  name is the file name for reports; is_string makes the location
-// text show the line read so far instead of a file name.
-// Stand-in until the ports: the port library's input operations take the
-// place of these callbacks, and a port cell carries the name and lines.
+// text show the line read so far instead of a file name.  iliRead builds
+// one over a port's callbacks; native callers may read a source of their
+// own without making a port.
 struct ilReaderSource {
   int (*get)(void* data) = nullptr;
   void (*unget)(int c, void* data) = nullptr;
@@ -101,7 +101,8 @@ ilReaderSwitches& iliReaderSwitches();
 
 // Completeness check of _ilCommandComplete: 0 off, 1 while running; at the
 // end of input it becomes (errors * 8) + 3, plus 4 inside a string or a
-// block comment.
+// block comment.  A read restores the state it found, so the state a read
+// ended with is answered separately.
 void iliSetCompletenessCheck(int state);
 int iliCompletenessState();
 

@@ -380,8 +380,13 @@ int lex() {
       s.command_mode = false;
       return c == 3 ? T_LEXEOF : T_LEXERROR;
     }
-    // Rules whose match may begin with blanks.
-    int c1 = (c == '\n' || is_end(c)) ? 0 : la.peek(n + 1);
+    // Rules whose match may begin with blanks.  The character after c is
+    // read only by the rules that need it: reading past a closing bracket
+    // could meet the end of input while the bracket still counts as open.
+    auto after = [&]() { return la.peek(n + 1); };
+    int c1 = 0;
+    if (std::strchr("=-~/*!<>&|#", c) != nullptr && c != 0) c1 = after();
+    if (c == '+' && n == 0) c1 = after();
     switch (c) {
       case ',':
         if (s.backquote_depth <= 0) {
@@ -540,6 +545,7 @@ int lex() {
       ++s.bracket;
       return T_LEFT_BRACKET;
     }
+    if (c == '.' || c == '@') c1 = after();
     if (c == '.') {
       if (c1 == '.' && la.peek(2) == '.') {
         la.take(3);
@@ -565,6 +571,7 @@ int lex() {
     }
     if (is_digit(c)) return scan_number(la);
     if (c == '#') {
+      c1 = after();
       bool line_start = s.prev == '\n';
       if (line_start && c1 == '!') {
         la.take(2);
