@@ -285,3 +285,128 @@ TEST_F(lang_toplevel, native_puts_and_array_forms) {
 }
 
 }  // namespace
+
+namespace {
+
+ilValue return_ignore_exit(ilValue) { return ilSym("ignoreExit"); }
+int before_calls = 0;
+ilValue count_before(ilValue line) {
+  ++before_calls;
+  return line;
+}
+ilValue length_of_line(ilValue args) { return ilMakeInt(ilLength(ilCar(args))); }
+
+TEST_F(lang_toplevel, eval_string_takes_the_first_line_and_gives_the_value_list) {
+  ilValue r = ilEvalString("tlEvalA = 1\ntlEvalB = 2");
+  EXPECT_EQ("(1)", ilPrintToString(r));
+  EXPECT_EQ(ilMakeInt(1), ilGetValue(ilSym("tlEvalA")));
+  EXPECT_EQ(ilSymUnbound(), ilGetValue(ilSym("tlEvalB")));
+  EXPECT_EQ(ilValue(0), ilEvalString(""));
+  EXPECT_EQ(ilValue(0), ilEvalString(nullptr));
+  // An error in an expression ends only that expression.
+  EXPECT_EQ(ilSym("ERROR"), ilEvalString("tlNoSuchFunction(1)"));
+  EXPECT_EQ("(3)", ilPrintToString(ilEvalString("tlNoSuchFunction(1) 3")));
+  EXPECT_EQ("(2)", ilPrintToString(ilErrSetString("1 2", false)));
+  EXPECT_EQ(ilNil, ilErrSetStringQuiet("tlNoSuchFunction(1)"));
+  char buffer[8188];
+  EXPECT_STREQ("(1 2)", ilErrSetStrToStr("list(1 2)", buffer));
+  EXPECT_STREQ("\"*ERROR* (ilErrSetStrToStr) NULL result returned; possibly due to bad command syntax.\"",
+               ilErrSetStrToStr("tlNoSuchFunction(1)", buffer));
+}
+
+TEST_F(lang_toplevel, before_call_hooks_see_and_may_replace_each_line) {
+  before_calls = 0;
+  ilRegCBeforeCall(count_before);
+  ilEvalString("list(1)");
+  EXPECT_EQ(1, before_calls);
+  EXPECT_EQ(ilSymT(), ilUnregCCallBack(reinterpret_cast<void*>(count_before)));
+  ilEvalString("list(1)");
+  EXPECT_EQ(1, before_calls);
+  EXPECT_EQ(ilNil, ilUnregCCallBack(reinterpret_cast<void*>(count_before)));
+
+  // A language hook answering a number leaves the line as it is.
+  ilDefineBuiltin("tlLineLength", (void*)length_of_line, 1, 1, nullptr);
+  ilValue r;
+  ASSERT_TRUE(call("regBeforeCall", {ilSym("tlLineLength")}));
+  char* none = kwTakeWarning();
+  kwFree(none);
+  r = ilEvalString("list(4 5)");
+  EXPECT_EQ("((4 5))", ilPrintToString(r));
+  ASSERT_TRUE(call("resetCallBack", {ilSym("tlLineLength")}));
+  EXPECT_FALSE(call("regBeforeCall", {ilSym("tlNotAFunction")}));
+  EXPECT_EQ("*Error* regBeforeCall: arg must be an existing function", last_error_text());
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(call("regAfterCall", {ilSym("tlLineLength")}));
+  EXPECT_FALSE(call("regAfterCall", {ilSym("tlLineLength")}));
+  EXPECT_EQ("*Error* regAfterCall: number of functions registered exceeds limit-20", last_error_text());
+  ASSERT_TRUE(call("resetCallBack", {ilSym("tlLineLength")}));
+}
+
+TEST_F(lang_toplevel, an_exit_before_function_may_cancel_the_exit) {
+  ilDefineBuiltin("tlKeepRunning", (void*)return_ignore_exit, 0, 0, nullptr);
+  ASSERT_TRUE(call("regExitBefore", {ilSym("tlKeepRunning")}));
+  ilValue r = ilSymT();
+  ASSERT_TRUE(call("exit", {ilMakeInt(3)}, &r));
+  EXPECT_EQ(ilNil, r);
+  ilSetValue(ilSym("exitbefore"), ilNil);
+}
+
+TEST_F(lang_toplevel, foundation_messages_become_interpreter_messages) {
+  char* none = kwTakeWarning();
+  kwFree(none);
+  kwWarn("from a library %d\n", 7);
+  ilValue r;
+  ASSERT_TRUE(call("getWarn", {}, &r));
+  EXPECT_EQ("from a library 7\n", std::string(ilGetString(r)));
+  ASSERT_TRUE(call("getWarn", {}, &r));
+  EXPECT_EQ(ilNil, r);
+  // An error exit of any library is an error a trap catches.
+  EXPECT_FALSE(ilErrSet([] { kwErrorExit("disk %s", "full"); return ilNil; }, false, &r));
+  EXPECT_EQ("*Error* disk full", last_error_text());
+  EXPECT_FALSE(call("error", {str("myfun"), str("went wrong")}));
+  EXPECT_EQ("*Error* myfun: went wrong", last_error_text());
+  EXPECT_FALSE(call("error", {str("bad value %d"), ilMakeInt(3)}));
+  EXPECT_EQ("*Error* bad value 3", last_error_text());
+  EXPECT_FALSE(call("error", {}));
+  ASSERT_TRUE(call("setPrintDebug", {ilNil}, &r));
+  EXPECT_EQ(ilSymT(), r);
+  EXPECT_TRUE(kwPrintDebugOn());
+  ASSERT_TRUE(call("setPrintDebug", {}, &r));
+  EXPECT_EQ(ilNil, r);
+  EXPECT_FALSE(kwPrintDebugOn());
+}
+
+TEST_F(lang_toplevel, command_evaluation_of_strings) {
+  ilValue r;
+  EXPECT_FALSE(ilErrSet([] { return iliDrevoEvalForms(ilCons(ilSym("tlUnboundNothing"), ilNil), false, false); },
+                        false, &r));
+  EXPECT_EQ("*Error* drevo: undefined variable", last_error_text());
+  // f 1 2 with f a function is the call (f 1 2).
+  ilValue forms = ilCons(ilSym("list"), ilCons(ilMakeInt(1), ilCons(ilMakeInt(2), ilNil)));
+  ASSERT_TRUE(ilErrSet([&] { return iliDrevoEvalForms(forms, false, false); }, false, &r));
+  EXPECT_EQ("((1 2))", ilPrintToString(r));
+  // Neither variable nor function: each is evaluated, so f fails first.
+  ilValue bare = ilCons(ilSym("tlNeither"), ilCons(ilMakeInt(1), ilNil));
+  EXPECT_FALSE(ilErrSet([&] { return iliDrevoEvalForms(bare, false, false); }, false, &r));
+  // Bare symbols of a call become strings where the template wants text:
+  // the last letter serves for the further arguments.
+  ilDefineBuiltin("tlTakesText", (void*)length_of_line, 0, 9, "gt");
+  ilSetValue(ilSym("tlBoundToNumber"), ilMakeInt(4));
+  ilValue call_form = ilCons(ilSym("tlTakesText"), ilList4(ilSym("tlUnboundWord"), ilSym("tlBoundToNumber"),
+                                                            ilMakeInt(3), ilSym("tlOtherWord")));
+  EXPECT_EQ(ilGetFunction(ilSym("tlTakesText")), iliBindStringArgs(call_form));
+  EXPECT_EQ("tlTakesText(\"tlUnboundWord\" \"tlBoundToNumber\" 3 \"tlOtherWord\")",
+            ilPrintToString(call_form));
+}
+
+TEST_F(lang_toplevel, sorting_a_file_in_byte_order) {
+  TempDir dir;
+  fs::path p = dir.write("lines.txt", "b\na\nc\nB\n");
+  iliSortFile(p.c_str());
+  EXPECT_EQ("B\na\nb\nc\n", read_all(p));
+  ilValue r;
+  std::string missing = (dir.path / "missing.txt").string();
+  EXPECT_FALSE(ilErrSet([&] { iliSortFile(missing.c_str()); return ilNil; }, false, &r));
+  EXPECT_EQ("*Error* saveContext: no such file to sort", last_error_text());
+}
+
+}  // namespace

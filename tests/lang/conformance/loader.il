@@ -10,6 +10,8 @@ tlOrder
 linereadstring("a b")
 linereadstring("")
 evalstring("1 2")
+evalstring("list(1 2) list(3)")
+readstring("a b")
 loadstring("tlS = 7")
 tlS
 echo(maybe)
