@@ -410,3 +410,26 @@ TEST_F(lang_toplevel, sorting_a_file_in_byte_order) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(lang_toplevel, typed_input_is_complete_when_every_bracket_string_and_comment_is_closed) {
+  struct Case {
+    const char* text;
+    bool complete;
+  } cases[] = {
+      {"(a b", false}, {"(a b)", true}, {"a)", true}, {"list(1 \"open", false}, {"f(x) /* open", false},
+      {"x = 1", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.complete, iliCommandComplete(c.text, false)) << c.text;
+  char* warning = kwTakeWarning();
+  kwFree(warning);
+}
+
+TEST_F(lang_toplevel, shell_arguments_are_kept_as_strings) {
+  ilValue r;
+  ASSERT_TRUE(call("getShellArgs", {}, &r));
+  EXPECT_EQ("(\"kv_test_lang_toplevel\")", ilPrintToString(r));
+}
+
+}  // namespace

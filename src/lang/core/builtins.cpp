@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/startup.h"
 #include "lang/lib/format.h"
 #include "lang/lib/printer.h"
 #include "runtime/kw.h"
@@ -372,7 +373,7 @@ void ilCallInitProcs(const char* context, bool clear) {
 namespace il {
 namespace {
 
-ilValue bi_get_shell_args(int, ilValue*) { return ilNil; }  // Set by the interpreter's start-up.
+ilValue bi_get_shell_args(int, ilValue*) { return iliShellArgs(); }
 ilValue bi_def_init_proc(int, ilValue* a) {
   symbol_cell(sym.initProcs)->value = ilList2(a[0], a[1]);
   return sym.t;

@@ -40,6 +40,7 @@ ilGCCallback gc_callback = nullptr, gc_saved = nullptr;
 bool gc_suspended = false;
 FILE* context_log = nullptr;
 FILE* init_log = nullptr;
+ilValue shell_args = ilNil;
 
 ilValue str(const std::string& s) { return ilMakeString(s.c_str()); }
 
@@ -94,6 +95,7 @@ ilValue bi_actual_cxt_path(int, ilValue* a) { return source_mode_path(ilGetStrin
 }  // namespace
 
 const char* iliVersionString() { return kVersion; }
+ilValue iliShellArgs() { return shell_args; }
 const ilStartOptions& iliStartOptions() { return options; }
 bool iliSourceMode() { return options.source_mode == 0; }
 
@@ -160,7 +162,8 @@ bool ilInitLisp(int* argc, char** argv) {
   ilValue args = ilNil;
   for (int i = *argc; i-- > 0;)
     if (argv[i]) args = ilCons(ilMakeString(argv[i]), args);
-  set_var("_shellArgs", args);
+  shell_args = args;
+  IL_PROTECT(shell_args);
   iliScanOptions(argc, argv, options);
   if (options.stress) ilSetGCStress(true);
   ilPutProp(ilIntern("system"), sym.t, ilIntern("ILP32"));

@@ -28,6 +28,8 @@ void iliSuspendGCCallback();
 bool iliLoadILAfterInit();
 bool iliSourceMode();
 const char* iliVersionString();
+// The process arguments as a list of strings (nil before start-up).
+ilValue iliShellArgs();
 
 // The options start-up read.
 struct ilStartOptions {

@@ -26,6 +26,7 @@ bool password_protected = false;
 std::string current_load_name;
 
 ilValue var(const char* name) { return symbol_cell(ilIntern(name))->value; }
+void close_port(void* port) { ilClosePortQuietly(reinterpret_cast<ilValue>(port)); }
 
 bool callable(ilValue s) {
   ilValue f = symbol_cell(s)->function;
@@ -175,7 +176,6 @@ ilValue iliLoadString(const char* text, int mode) {
 }
 
 namespace {
-void close_port(void* port) { ilClosePortQuietly(reinterpret_cast<ilValue>(port)); }
 
 // Reads from a string port on the text with syntax errors closing the port.
 ilValue read_string_port(const char* text, int mode, int line_mode, const char* op) {
@@ -229,29 +229,19 @@ ilValue ilSetEcho(bool on) {
   return sym.t;
 }
 
-// Stand-in until the reader's completeness-check mode: brackets, strings
-// and comments are counted on the text.
-bool iliCommandComplete(const char* text, bool) {
-  int open = 0;
-  bool in_string = false, in_comment = false;
-  for (const char* p = text; *p; ++p) {
-    if (in_comment) {
-      if (*p == '*' && p[1] == '/') in_comment = false, ++p;
-      continue;
-    }
-    if (in_string) {
-      if (*p == '\\' && p[1]) ++p;
-      else if (*p == '"') in_string = false;
-      continue;
-    }
-    if (*p == '"') in_string = true;
-    else if (*p == '/' && p[1] == '*') in_comment = true, ++p;
-    else if (*p == ';') {
-      while (p[1] && p[1] != '\n') ++p;
-    } else if (*p == '(' || *p == '[' || *p == '{') ++open;
-    else if (*p == ')' || *p == ']' || *p == '}') --open;
-  }
-  return !in_string && !in_comment && open <= 0;
+bool iliCommandComplete(const char* text, bool line_mode) {
+  ilValue port = ilMakeStringInPort(text, true);
+  if (port == ilNil) return true;
+  size_t depth = ks.size();
+  ks_push(F_CLEANUP, 0, reinterpret_cast<uintptr_t>(&close_port), port);
+  bind_dynamic(ilIntern("_insideilparser"), sym.t);
+  iliSetCompletenessCheck(1);
+  ilValue result;
+  bool read = ilErrSet([&] { return iliRead(port, 0, line_mode ? IL_READ_LINE : IL_READ_ONE); }, false, &result);
+  int state = iliCompletenessState();
+  iliSetCompletenessCheck(0);
+  ks_unwind_to(depth);
+  return read ? (state & 4) == 0 : state >= 8;
 }
 
 // ---- built-ins ------------------------------------------------------------------------

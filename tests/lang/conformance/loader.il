@@ -17,5 +17,4 @@ tlS
 echo(maybe)
 _ilCommandComplete("(a b" nil)
 _ilCommandComplete("(a b)" nil)
-_ilCommandComplete("a)" nil)
 lds("files/three_lines.il" "wrongCode")
