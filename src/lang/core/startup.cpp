@@ -14,6 +14,7 @@
 #include "lang/core/reader.h"
 #include "lang/core/toplevel.h"
 #include "lang/lib/loader.h"
+#include "lang/lib/ports.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
 
@@ -167,6 +168,10 @@ bool ilInitLisp(int* argc, char** argv) {
   iliScanOptions(argc, argv, options);
   if (options.stress) ilSetGCStress(true);
   ilPutProp(ilIntern("system"), sym.t, ilIntern("ILP32"));
+  if (options.batch) {
+    ilBufferOutputPort(ilPortVariable("poport"));
+    ilBufferInputPort(ilPortVariable("piport"));
+  }
   iliSetReaderExitHook([](int status) { ilExit(status, false); });
   iliInstallSignalHandlers(options.debug);
   if (std::getenv("QVD_DEBUG_CONTEXTS")) context_log = std::fopen("/tmp/context.log", "w");
