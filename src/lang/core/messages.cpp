@@ -11,6 +11,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/toplevel.h"
+#include "lang/core/toplevel_eval.h"
 #include "lang/lib/format.h"
 #include "lang/lib/ports.h"
 #include "runtime/kw.h"
@@ -177,12 +178,12 @@ int hook_fatal(const char* format, va_list args) {
 void hook_flush_warning() { iliFlushWarn(); }
 
 int hook_push_cleanup(kw_cleanup_function fn, void* arg) {
-  ks_push(F_CLEANUP, 0, reinterpret_cast<uintptr_t>(fn), reinterpret_cast<uintptr_t>(arg));
+  iliTlPushCleanup(fn, arg);
   return 0;
 }
 
 int hook_pop_cleanup(kw_cleanup_function) {
-  if (ks.size() > 1) ks.pop_back();
+  iliTlPopFrame();
   return 0;
 }
 
@@ -191,14 +192,13 @@ int hook_interrupted() { return interrupt_flag ? 1 : 0; }
 int hook_push_error_set(void** slot, int print) {
   ilPutProp(sym.errset, ilNil, sym.errset);
   *slot = nullptr;
-  ks_push(F_ERRSET, print ? 1 : 0, reinterpret_cast<uintptr_t>(slot), 0);
+  iliTlPushErrSet(slot, print);
   return 0;
 }
 
 int hook_pop_error_set(void**) {
-  if (ks.empty() || ks.back().type != F_ERRSET)
-    kwFatal("ilPopErrSet: top of ilstack is not an error marker\n");
-  ks.pop_back();
+  if (!iliTlTopIsErrSet()) kwFatal("ilPopErrSet: top of ilstack is not an error marker\n");
+  iliTlPopFrame();
   return 0;
 }
 

@@ -27,17 +27,7 @@ SymbolCell* symc(ilValue v) { return symbol_cell(v); }
 
 // Calls as a compiled Call does: functions that take their arguments
 // unevaluated cannot be called with values.
-ilValue call_values(ilValue fn, int n, const ilValue* args) {
-  ilValue f = is_symbol(fn) ? symc(fn)->function : fn;
-  if (ilIsCellOf(f, IL_BINARY)) {
-    int cls = binary_cell(f)->class_byte & 0x0F;
-    if (cls == IL_NLAMBDA || cls == IL_MACRO || (binary_cell(f)->class_byte & 0x4F) == 0x42)
-      ilErrorWithValue("eval", "undefined function - function used before definition", fn);
-  }
-  // Stand-in until the evaluator's native entry frame: the call goes
-  // through the top level's apply.
-  return iliApplyFunction(fn, list_of(n, args));
-}
+ilValue call_values(ilValue fn, int n, const ilValue* args) { return iliTlCallValues(fn, n, args); }
 }  // namespace
 
 // ---- calls -------------------------------------------------------------------------
@@ -67,11 +57,7 @@ ilValue ilEvalForm(ilValue form) { return iliEvalIn(form, 0, ilNil); }
 ilValue iliReturnArg(ilValue v) { return v; }
 
 ilValue ilPCall0(int) { ilError("ilPCall0", "not implemented yet (really needed?)"); }
-ilValue ilPCallN(int code, int n, const ilValue* args) {
-  ilValue cell = ilPrimopCell(code);
-  if (!cell) ilErrorWithValue("INTERNAL", "Unknown primop call code", ilMakeInt(code));
-  return ilCallBuiltin(cell, n, args);
-}
+ilValue ilPCallN(int code, int n, const ilValue* args) { return iliTlPCall(code, n, args); }
 ilValue ilPCall1(int code, ilValue a) { return ilPCallN(code, 1, &a); }
 ilValue ilPCall2(int code, ilValue a, ilValue b) {
   ilValue w[2] = {a, b};

@@ -93,8 +93,8 @@ ilValue quoted(ilValue v) { return ilList2(ilIntern("quote"), v); }
 }  // namespace
 
 const char* iliCurrentCallName() {
-  const char* name = ilCurrentFunctionName();
-  return std::strcmp(name, pname(sym.unknown)) == 0 ? nullptr : name;
+  ilValue fn = iliTlCurrentFunction();
+  return fn ? ilFunctionName(fn) : nullptr;
 }
 
 int iliTopLevelDepth() { return depth; }
@@ -333,10 +333,10 @@ int print_limit(const char* name) {
 void print_result(ilValue result) {
   ilValue port = var("roport");
   bool pretty = var("pprintresult") == sym.t;
-  if (pretty) bind_dynamic(ilIntern("_ppport"), port);
+  if (pretty) iliTlBind(ilIntern("_ppport"), port);
   ilPrintValue(result, print_limit("printlevel"), print_limit("printlength"), port, nullptr, pretty,
                false, false);
-  if (pretty) unbind_dynamic();
+  if (pretty) iliTlUnbind();
   ilTerpri(port);
   ilDrainPort(port);
 }

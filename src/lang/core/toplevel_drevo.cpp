@@ -86,7 +86,7 @@ ilValue iliBindStringArgs(ilValue form) {
     std::string t = templ && *templ ? templ : "g";
     size_t k = 0;
     ilValue next = ilNil;
-    bind_dynamic(sym.gcdisable, sym.t);
+    iliTlBind(sym.gcdisable, sym.t);
     for (ilValue l = cdr_of(form); ilIsListWord(l); l = cdr_of(l), ++k) {
       char c = t[std::min(k, t.size() - 1)];
       ilValue arg = car_of(l);
@@ -101,7 +101,7 @@ ilValue iliBindStringArgs(ilValue form) {
                      (c == 't' && (unbound || !is_string(v)));
       if (convert) ilRplaca(l, ilMakeString(pname(arg)));
     }
-    unbind_dynamic();
+    iliTlUnbind();
     form = next;
   }
   return result;

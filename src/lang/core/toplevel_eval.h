@@ -19,6 +19,23 @@ void iliDrainOutput();
 bool iliDebugMode();
 int iliDebuggerDepth();
 ilValue iliSchemeTopLevelEnv();
+// The control stack as the top level uses it.
+void iliTlBind(ilValue symbol, ilValue value);
+void iliTlUnbind();
+// Pushes a clean-up frame (run when the stack unwinds past it); the depth
+// before it, for iliTlUnwindTo.
+int iliTlPushCleanup(void (*fn)(void*), void* arg);
+void iliTlUnwindTo(int depth);
+// Pops the top frame without running it.
+void iliTlPopFrame();
+void iliTlPushErrSet(void** slot, int print);
+bool iliTlTopIsErrSet();
+// The function of the innermost call frame, or nil.
+ilValue iliTlCurrentFunction();
+// Native calls: n values to a function as a compiled call does, and a
+// primop on n values.
+ilValue iliTlCallValues(ilValue fn, int n, const ilValue* args);
+ilValue iliTlPCall(int code, int n, const ilValue* args);
 // True when the current input port reads the process's standard input.
 bool iliReadingStandardInput();
 // After a caught error: true (with the value) when the jump leaves the top

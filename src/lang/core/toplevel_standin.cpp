@@ -1,6 +1,8 @@
-// Stand-in until the evaluator is merged: an evaluator of built-in calls,
-// quote, setq, progn and errset, so that the top level and the loader run
-// on their own.
+// What the top level takes from the evaluator and its stacks, in one place.
+// Built together with the evaluator, this unit runs forms through it and
+// uses its control stack.  Stand-in until the evaluator is built in: an
+// evaluator of built-in calls, quote, setq, progn and errset on the control
+// stack of the core, so that the top level and the loader run on their own.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,13 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#if __has_include("lang/core/eval.h")
+#include "lang/core/eval.h"
+#include "lang/core/vcode.h"
+#define KV_IL_EVALUATOR 1
+#endif
 #include "lang/core/messages.h"
+#include "lang/core/startup.h"
 #include "lang/core/toplevel.h"
 #include "lang/core/toplevel_eval.h"
 #include "lang/lib/ports.h"
@@ -29,6 +37,57 @@ bool iliReadingStandardInput() {
 bool iliTopLevelLeaving(ilValue*) { return false; }
 
 // ---- evaluation ------------------------------------------------------------------------
+
+#ifdef KV_IL_EVALUATOR
+
+ilValue iliEvalIn(ilValue form, int syntax_mode, ilValue env) {
+  return (syntax_mode & 1) ? scEval(form, env) : ilEval(form);
+}
+
+ilValue iliApplyFunction(ilValue fn, ilValue args) {
+  iliCheckVS(2);
+  iliPushKS(KS_NATIVE_CALL, args, fn);
+  iliPushVS(fn);
+  iliPushVS(args);
+  return iliVEval(&iliES, nullptr, 0, iliModeApply);
+}
+
+ilValue iliTlCallValues(ilValue fn, int n, const ilValue* args) {
+  ilVWord word = ilVMakeWord(V_Call, 0, n);
+  iliCheckVS(n + 1);
+  iliPushKS(KS_NATIVE_CALL, word, fn);
+  iliPushVS(fn);
+  for (int i = 0; i < n; ++i) iliPushVS(args[i]);
+  return iliVEval(&iliES, nullptr, word, iliModeCall);
+}
+
+ilValue iliTlPCall(int code, int n, const ilValue* args) {
+  ilVWord word = ilVMakeWord(V_PCall, code, n);
+  iliCheckVS(n);
+  iliPushKS(KS_NATIVE_CALL, word, 0);
+  for (int i = 0; i < n; ++i) iliPushVS(args[i]);
+  return iliVEval(&iliES, nullptr, word, iliModePCall);
+}
+
+void iliTlBind(ilValue symbol, ilValue value) { iliBindSymbol(symbol, value); }
+void iliTlUnbind() { iliUnbindSymbol(); }
+int iliTlPushCleanup(void (*fn)(void*), void* arg) {
+  int depth = iliKSDepth();
+  iliPushKS(KS_NATIVE_CLEANUP, reinterpret_cast<uintptr_t>(fn), reinterpret_cast<uintptr_t>(arg));
+  return depth;
+}
+void iliTlUnwindTo(int depth) { iliUnwindKS(iliES.ks_top, iliES.ks_base + depth); }
+void iliTlPopFrame() {
+  if (iliKSDepth() > 0) iliPopKS();
+}
+void iliTlPushErrSet(void** slot, int print) {
+  iliPushKS(KS_ERRSET, reinterpret_cast<uintptr_t>(slot), 0)->mark = print ? 1 : 0;
+}
+bool iliTlTopIsErrSet() { return iliES.ks_top->type == KS_ERRSET; }
+ilValue iliTlCurrentFunction() { return iliCurrentFunction(); }
+ilValue iliSchemeTopLevelEnv() { return ilSchemeTopLevelEnv(); }
+
+#else
 
 namespace {
 
@@ -86,11 +145,54 @@ ilValue iliApplyFunction(ilValue fn, ilValue args) {
   return ilCallBuiltinList(fn, args);
 }
 
+ilValue iliTlCallValues(ilValue fn, int n, const ilValue* args) {
+  ilValue f = is_symbol(fn) ? symbol_cell(fn)->function : fn;
+  if (ilIsCellOf(f, IL_BINARY)) {
+    int cls = binary_cell(f)->class_byte & 0x0F;
+    if (cls == IL_NLAMBDA || cls == IL_MACRO)
+      ilErrorWithValue("eval", "undefined function - function used before definition", fn);
+  }
+  ilValue list = ilNil;
+  for (int i = n; i-- > 0;) list = ilCons(args[i], list);
+  return iliApplyFunction(fn, list);
+}
+
+ilValue iliTlPCall(int code, int n, const ilValue* args) {
+  ilValue cell = ilPrimopCell(code);
+  if (!cell) ilErrorWithValue("INTERNAL", "Unknown primop call code", ilMakeInt(code));
+  return ilCallBuiltin(cell, n, args);
+}
+
+void iliTlBind(ilValue symbol, ilValue value) { bind_dynamic(symbol, value); }
+void iliTlUnbind() { unbind_dynamic(); }
+int iliTlPushCleanup(void (*fn)(void*), void* arg) {
+  int depth = int(ks.size());
+  ks_push(F_CLEANUP, 0, reinterpret_cast<uintptr_t>(fn), reinterpret_cast<uintptr_t>(arg));
+  return depth;
+}
+void iliTlUnwindTo(int depth) { ks_unwind_to(size_t(depth)); }
+void iliTlPopFrame() {
+  if (ks.size() > 1) ks.pop_back();
+}
+void iliTlPushErrSet(void** slot, int print) {
+  ks_push(F_ERRSET, print ? 1 : 0, reinterpret_cast<uintptr_t>(slot), 0);
+}
+bool iliTlTopIsErrSet() { return !ks.empty() && ks.back().type == F_ERRSET; }
+ilValue iliTlCurrentFunction() {
+  for (size_t i = ks.size(); i-- > 0;)
+    if (ks[i].type == F_NATIVE_CALL && ks[i].b) return ks[i].b;
+  return ilNil;
+}
+ilValue iliSchemeTopLevelEnv() { return ilNil; }
+
+#endif
+
 std::string iliPrintValue(ilValue v) { return ilPrintString(v); }
 void iliDrainOutput() {
   ilDrainPort(ilPortVariable("poport"));
   ilDrainPort(ilPortVariable("woport"));
 }
-bool iliDebugMode() { return false; }
+// Stand-in until the status switches and the debugger stack: debug mode is
+// the start-up option, and the debugger is one level deep.
+bool iliDebugMode() { return iliStartOptions().debug; }
 int iliDebuggerDepth() { return 1; }
-ilValue iliSchemeTopLevelEnv() { return ilNil; }

@@ -182,11 +182,10 @@ ilValue read_string_port(const char* text, int mode, int line_mode, const char* 
   ilValue port = ilMakeStringInPort(text, true);
   if (port == ilNil) ilError(op, "can't read string");
   // The port is closed however the read ends.
-  size_t depth = ks.size();
-  ks_push(F_CLEANUP, 0, reinterpret_cast<uintptr_t>(&close_port), port);
-  bind_dynamic(ilIntern("_closePortOnError"), sym.t);
+  int depth = iliTlPushCleanup(close_port, reinterpret_cast<void*>(port));
+  iliTlBind(ilIntern("_closePortOnError"), sym.t);
   ilValue result = iliRead(port, mode, line_mode);
-  ks_unwind_to(depth);
+  iliTlUnwindTo(depth);
   return result;
 }
 }  // namespace
@@ -232,15 +231,14 @@ ilValue ilSetEcho(bool on) {
 bool iliCommandComplete(const char* text, bool line_mode) {
   ilValue port = ilMakeStringInPort(text, true);
   if (port == ilNil) return true;
-  size_t depth = ks.size();
-  ks_push(F_CLEANUP, 0, reinterpret_cast<uintptr_t>(&close_port), port);
-  bind_dynamic(ilIntern("_insideilparser"), sym.t);
+  int depth = iliTlPushCleanup(close_port, reinterpret_cast<void*>(port));
+  iliTlBind(ilIntern("_insideilparser"), sym.t);
   iliSetCompletenessCheck(1);
   ilValue result;
   bool read = ilErrSet([&] { return iliRead(port, 0, line_mode ? IL_READ_LINE : IL_READ_ONE); }, false, &result);
   int state = iliCompletenessState();
   iliSetCompletenessCheck(0);
-  ks_unwind_to(depth);
+  iliTlUnwindTo(depth);
   return read ? (state & 4) == 0 : state >= 8;
 }
 
