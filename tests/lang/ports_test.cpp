@@ -438,7 +438,7 @@ TEST_F(lang_ports, EveryValueKindPrintsInItsNotation) {
       {ilGetValue(ilIntern("stdout")), "port:\"*stdout*\""},
       {ilGetFunction(ilIntern("print")), "lambda:print"},
       {ilGetFunction(ilIntern("car")), "primop:car"},
-      {ilGetFunction(ilIntern("pp")), "nlambda:pp"},
+      {ilGetFunction(ilIntern("pp")), "syntax:pp"},
       {R("(1 (2 \"s\") . 3)"), "(1 (2 \"s\") . 3)"},
   };
   for (const print_case& c : cases) EXPECT_EQ(printed(c.value), c.text);

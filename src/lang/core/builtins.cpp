@@ -14,6 +14,7 @@
 #include "lang/lib/assoc.h"
 #include "lang/lib/objects.h"
 #include "lang/core/reader.h"
+#include "lang/core/startup.h"
 #include "lang/lib/format.h"
 #include "lang/lib/printer.h"
 #include "lang/core/compiler.h"
@@ -220,6 +221,8 @@ ilValue call_on_vs(ilValue fn, int argc, ilValue* args) {
   switch (c->class_byte & 0x0F) {
     case IL_PRIMOP:
       return iliPrimop(int(reinterpret_cast<intptr_t>(c->fn)), argc, args);
+    case IL_SYNTAX:
+      return iliSpecialFormCall(fn, argc, args);
     case IL_LAMBDA:
     case IL_NLAMBDA:
       return reinterpret_cast<ilLambdaFn>(c->fn)(list_of(argc, args));
@@ -336,7 +339,7 @@ void ilCallInitProcs(const char* context, bool clear) {
 namespace il {
 namespace {
 
-ilValue bi_get_shell_args(int, ilValue*) { return ilNil; }  // Set by the interpreter's start-up.
+ilValue bi_get_shell_args(int, ilValue*) { return iliShellArgs(); }
 ilValue bi_def_init_proc(int, ilValue* a) {
   symbol_cell(sym.initProcs)->value = ilList2(a[0], a[1]);
   return sym.t;
@@ -481,6 +484,12 @@ void init_atoms() {
   register_eval_builtins();
   register_compiler_builtins();
   register_context_builtins();
+  register_message_builtins();
+  register_toplevel_builtins();
+  register_loader_builtins();
+  register_native_call_builtins();
+  register_startup_builtins();
+  register_context_toc_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

@@ -292,6 +292,12 @@ void register_primop_builtins();
 void register_variable_builtins();
 void register_eval_builtins();
 void register_context_builtins();
+void register_message_builtins();
+void register_toplevel_builtins();
+void register_loader_builtins();
+void register_native_call_builtins();
+void register_startup_builtins();
+void register_context_toc_builtins();
 
 ilValue t_or_nil(bool b);
 ilValue apply_predicate(ilValue pred, ilValue a, ilValue b);

@@ -243,3 +243,7 @@ ilValue* iliEnvSlot(ilValue symbol, ilValue env);
 ilValue iliPrimop(int code, int n, ilValue* args);
 // The special-form function of a class-7 cell, called at run time.
 ilValue iliSpecialFormCall(ilValue fn, int n, ilValue* args);
+// The library units that own a special form's run-time work (sstatus, pp)
+// register it here, since the form's row belongs to the compiler.
+typedef ilValue (*iliSpecialFormFn)(int n, ilValue* args);
+void iliSetSpecialFormHelper(int code, iliSpecialFormFn fn);

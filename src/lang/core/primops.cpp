@@ -7,6 +7,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/toplevel_eval.h"
 #include "lang/lib/arith.h"
 #include "lang/lib/assoc.h"
 
@@ -115,8 +116,17 @@ ilValue iliPrimop(int code, int n, ilValue* a) {
   }
 }
 
+namespace {
+iliSpecialFormFn special_form_helpers[89];
+}  // namespace
+
+void iliSetSpecialFormHelper(int code, iliSpecialFormFn fn) {
+  if (code >= 0 && code < 89) special_form_helpers[code] = fn;
+}
+
 ilValue iliSpecialFormCall(ilValue fn, int n, ilValue* a) {
   long code = long(reinterpret_cast<intptr_t>(binary_cell(fn)->fn));
+  if (code >= 0 && code < 89 && special_form_helpers[code]) return special_form_helpers[code](n, a);
   switch (code) {
     case 58:
       return ilPutProp(a[0], a[1], a[2]);
@@ -128,9 +138,12 @@ ilValue iliSpecialFormCall(ilValue fn, int n, ilValue* a) {
       return ilPutProp(a[0], a[1], a[2]);
     case 67:
     case 68: {
+      // Compiled code hands the body over wrapped as a function without
+      // parameters; a form given by apply or funcall is evaluated.
       ilValue form = a[0];
       ilValue result;
-      ilErrSet([&] { return ilEval(form); }, n > 1 && a[1] != ilNil, &result, code == 68);
+      ilErrSet([&] { return ilIsCellOf(form, IL_FUNOBJ) ? iliTlCallValues(form, 0, nullptr) : ilEval(form); },
+               n > 1 && a[1] != ilNil, &result, code == 68);
       return result;
     }
     default:

@@ -751,16 +751,12 @@ void pretty_print_function(ilValue symbol, ilValue port) {
   iliUnbindSymbol();
 }
 
-// pp is a special form: the symbol comes unevaluated.
-ilValue bi_pp(ilValue args) {
-  ilValue symbol = ilCar(args);
-  ilValue port = ilCar(ilCdr(args));
-  // Stand-in until the evaluator: a port given by a variable is looked up,
-  // other forms are taken as they are.
-  if (is_symbol(port)) port = symbol_cell(port)->value;
+// pp is a special form: the symbol comes as written, the port evaluated.
+ilValue bi_pp(int n, ilValue* a) {
+  ilValue port = n > 1 ? a[1] : ilNil;
   if (port == ilNil) port = value_of("poport");
   if (!ilIsCellOf(port, IL_PORT)) ilErrorWithValue("pp", "second argument must be a port or nil", port);
-  pretty_print_function(symbol, port);
+  pretty_print_function(a[0], port);
   return ilNil;
 }
 
@@ -886,7 +882,6 @@ const ilBuiltinRow kPrinterRows[] = {
     {"println", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gp", (void*)bi_println, 0},
     {"printlev", 1, nullptr, IL_LAMBDA_VEC, 3, 4, "gxxp", (void*)bi_printlev, 0},
     {"pprint", 1, nullptr, IL_LAMBDA_VEC, 1, 2, "gp", (void*)bi_pprint, 0},
-    {"pp", 1, nullptr, IL_NLAMBDA, 1, 2, nullptr, (void*)bi_pp, 0},
     {"ppnewline", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "p", (void*)bi_ppnewline, 0},
     {"terpri", 1, nullptr, IL_LAMBDA_VEC, 0, 1, "p", (void*)bi_terpri, 0},
     {"printstring", 1, nullptr, IL_LAMBDA_VEC, 1, 1, nullptr, (void*)bi_printstring, 0},
@@ -900,5 +895,8 @@ const ilBuiltinRow kPrinterRows[] = {
 }  // namespace
 
 namespace il {
-void register_printer_builtins() { ilAddFuncArray(kPrinterRows); }
+void register_printer_builtins() {
+  ilAddFuncArray(kPrinterRows);
+  iliSetSpecialFormHelper(62, bi_pp);
+}
 }  // namespace il

@@ -320,7 +320,6 @@ ilValue bi_sstatus(int, ilValue* a) { return iliSetStatus(pname(a[0]), a[1]); }
 
 const ilBuiltinRow kSystemRows[] = {
     {"status", 0, nullptr, IL_LAMBDA_VEC, 1, 1, "s", (void*)bi_status, 0},
-    {"sstatus", 0, nullptr, IL_LAMBDA_VEC, 2, 2, "sg", (void*)bi_sstatus, 0},
     {"_catch", 0, nullptr, IL_LAMBDA_VEC, 3, 3, "gUU", (void*)bi_catch, 0},
     {"_throw", 0, nullptr, IL_LAMBDA_VEC, 2, 2, nullptr, (void*)bi_throw, 0},
     {"_unwindProtect", 0, nullptr, IL_LAMBDA_VEC, 2, 2, "UU", (void*)bi_unwind_protect, 0},
@@ -544,6 +543,9 @@ void iliUserIterEnd(ilUserIterator* it) {
 namespace il {
 void register_system_builtins() {
   ilAddFuncArray(kSystemRows);
+  // sstatus is a special form (its switch name is taken as written); its
+  // row is the compiler's, the work is done here.
+  iliSetSpecialFormHelper(61, bi_sstatus);
   init_switches();
 }
 }  // namespace il

@@ -1,0 +1,43 @@
+// What the top level and the loader take from the evaluator, the reader, the
+// printer and the ports, gathered in one place so that each is reached
+// through one call.
+#pragma once
+
+#include <string>
+
+#include "lang/core/il.h"
+
+// Evaluates a form: with the Scheme evaluator in the environment when bit 0
+// of the syntax mode is set, else with the ordinary evaluator.
+ilValue iliEvalIn(ilValue form, int syntax_mode, ilValue env);
+// Applies a function (or a symbol's function) to an argument list.
+ilValue iliApplyFunction(ilValue fn, ilValue args);
+// The printed form of a value (as "%L" prints it).
+std::string iliPrintValue(ilValue v);
+// Drains the ports held by poport and woport.
+void iliDrainOutput();
+bool iliDebugMode();
+int iliDebuggerDepth();
+ilValue iliSchemeTopLevelEnv();
+// The control stack as the top level uses it.
+void iliTlBind(ilValue symbol, ilValue value);
+void iliTlUnbind();
+// Pushes a clean-up frame (run when the stack unwinds past it); the depth
+// before it, for iliTlUnwindTo.
+int iliTlPushCleanup(void (*fn)(void*), void* arg);
+void iliTlUnwindTo(int depth);
+// Pops the top frame without running it.
+void iliTlPopFrame();
+void iliTlPushErrSet(void** slot, int print);
+bool iliTlTopIsErrSet();
+// The function of the innermost call frame, or nil.
+ilValue iliTlCurrentFunction();
+// Native calls: n values to a function as a compiled call does, and a
+// primop on n values.
+ilValue iliTlCallValues(ilValue fn, int n, const ilValue* args);
+ilValue iliTlPCall(int code, int n, const ilValue* args);
+// True when the current input port reads the process's standard input.
+bool iliReadingStandardInput();
+// After a caught error: true (with the value) when the jump leaves the top
+// level rather than continuing it.
+bool iliTopLevelLeaving(ilValue* result);

@@ -1,0 +1,1 @@
+tlOrder = cons("included" tlOrder)

@@ -1,0 +1,3 @@
+tlOrder = list("start")
+include("files/included.il")
+tlOrder = cons("after" tlOrder)

@@ -1,0 +1,3 @@
+tlFirst = 1
+undefinedFunctionHere(1)
+tlThird = 3

@@ -1,0 +1,3 @@
+tlA = 1
+tlB = list(tlA 2)
+tlC = list(tlB)

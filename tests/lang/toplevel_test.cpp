@@ -1,0 +1,435 @@
+// The top level, start-up, native calls, messages, context tables of
+// contents and the loader; and the conformance runner, which feeds each
+// tests/lang/conformance/*.il file to a fresh interpreter's read-eval-print
+// loop and compares everything it prints with the .out file beside it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "lang/core/cells.h"
+#include "lang/core/context_toc.h"
+#include "lang/core/il.h"
+#include "lang/core/messages.h"
+#include "lang/core/native_call.h"
+#include "lang/core/startup.h"
+#include "lang/core/toplevel.h"
+#include "lang/lib/loader.h"
+#include "runtime/kw.h"
+
+namespace {
+
+const char* const kMarker = "--- the interpreter starts ---\n";
+
+// Started with KV_LANG_REPL set, this case is the interpreter itself: it
+// reads its standard input at the top level until the input ends.
+TEST(lang_repl_child, run) {
+  if (!std::getenv("KV_LANG_REPL")) GTEST_SKIP();
+  int argc = 1;
+  char name[] = "kv_lang_repl";
+  char* argv[] = {name, nullptr};
+  std::fputs(kMarker, stdout);
+  std::fflush(stdout);
+  ilInitLisp(&argc, argv);
+  ilTopLevel('\'', 0, ilNil, 0);
+  std::exit(0);
+}
+
+namespace fs = std::filesystem;
+
+std::string self_path() {
+  char buffer[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  return std::string(buffer, n > 0 ? size_t(n) : 0);
+}
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs the interpreter on a program file as its standard input; what it
+// prints on both streams, in order.
+std::string run_program(const fs::path& program) {
+  std::string command = "cd '" + program.parent_path().string() + "' && KV_LANG_REPL=1 '" + self_path() +
+                        "' --gtest_filter=lang_repl_child.run < '" + program.string() + "' 2>&1";
+  FILE* p = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  ::pclose(p);
+  size_t start = out.find(kMarker);
+  return start == std::string::npos ? out : out.substr(start + std::strlen(kMarker));
+}
+
+TEST(lang_conformance, every_program_prints_its_expected_output) {
+  fs::path dir = fs::path(KV_SOURCE_DIR) / "tests/lang/conformance";
+  std::vector<fs::path> programs;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".il") programs.push_back(e.path());
+  ASSERT_FALSE(programs.empty());
+  for (const fs::path& program : programs) {
+    fs::path expected = program;
+    expected.replace_extension(".out");
+    SCOPED_TRACE(program.filename().string());
+    ASSERT_TRUE(fs::exists(expected));
+    EXPECT_EQ(read_all(expected), run_program(program));
+  }
+}
+
+class lang_toplevel : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    int argc = 1;
+    char name[] = "kv_test_lang_toplevel";
+    char* argv[] = {name, nullptr};
+    ilInitLisp(&argc, argv);
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// The text of the last error an error trap caught.
+std::string last_error_text() {
+  ilValue e = ilGetProp(ilSym("errset"), ilSym("errset"));
+  ilValue inner = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
+  return ilGetString(ilCar(inner));
+}
+
+// Runs a built-in on values under a quiet trap: true when it returned.
+bool call(const char* name, std::vector<ilValue> args, ilValue* result = nullptr) {
+  ilValue r;
+  bool ok = ilErrSet([&] { return ilCallBuiltin(ilSym(name), int(args.size()), args.data()); }, false, &r);
+  if (ok && result) *result = ilCar(r);
+  return ok;
+}
+
+ilValue str(const char* s) { return ilMakeString(s); }
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char pattern[] = "/work/tmp/kv_tl_XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    path = made ? made : "/tmp";
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path write(const std::string& name, const std::string& text) const {
+    fs::path p = path / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+};
+
+TEST_F(lang_toplevel, function_name_prefixes) {
+  struct Case {
+    const char* name;
+    const char* prefix;
+  } cases[] = {
+      {"xyGetEditView", "xy"}, {"QRSOpen", "QRSO"},           {"_abc", "abc"},
+      {"x", "x"},              {"verylongprefixname", "ver"}, {"abcdefghijX", "abcdefghi"},
+      {"__ab", "ab"},          {"db_open", "db"},             {"A", "A"},
+  };
+  for (const Case& c : cases) {
+    char out[10];
+    iliFunNamePrefix(c.name, out);
+    EXPECT_STREQ(c.prefix, out) << c.name;
+  }
+}
+
+TEST_F(lang_toplevel, context_tables_of_contents_find_functions_by_prefix_and_by_scan) {
+  TempDir dir;
+  dir.write("geoCxt.toc", " geo xy\ngeoOpen\nxyClose\nlonelyFun\n");
+  dir.write("plainCxt.toc", "noPrefixLine\n");
+  dir.write("geoCxt.aux", "geoOpen 12 geo.il\nxyClose 40 geo.il\n");
+  std::string d = dir.path.string();
+  iliClearContextIndex();
+  iliReadTocFiles("geoCxt", d.c_str(), "/src/geo");
+  EXPECT_GE(iliFindContext("geoCxt"), 0);
+  char* none = kwTakeWarning();
+  kwFree(none);
+  iliReadTocFiles("plainCxt", d.c_str(), "/src/plain");
+  char* warning = kwTakeWarning();
+  ASSERT_NE(warning, nullptr);
+  EXPECT_NE(std::strstr(warning, "autoload file for"), nullptr);
+  EXPECT_NE(std::strstr(warning, "plainCxt.toc has no prefixes"), nullptr);
+  kwFree(warning);
+  EXPECT_LT(iliFindContext("plainCxt"), 0);
+
+  ilValue r;
+  ASSERT_TRUE(call("_ilLookupFunc", {str("geoOpen")}, &r));
+  EXPECT_EQ(ilSym("geoCxt"), r);
+  ASSERT_TRUE(call("_ilLookupFunc", {str("xyClose")}, &r));
+  EXPECT_EQ(ilSym("geoCxt"), r);
+  // Listed, but no prefix of the context covers it: only a scan finds it.
+  ASSERT_TRUE(call("_ilLookupFunc", {str("lonelyFun")}, &r));
+  EXPECT_EQ(ilNil, r);
+  ASSERT_TRUE(call("_ilLookupPrefix", {str("lonelyFun")}, &r));
+  EXPECT_EQ(ilSym("geoCxt"), r);
+  ASSERT_TRUE(call("_ilLookupPrefix", {str("noPrefixLine"), ilSymT()}, &r));
+  EXPECT_EQ("(plainCxt)", ilPrintToString(r));
+  ASSERT_TRUE(call("_ilLookupAuxData", {str("xyClose")}, &r));
+  EXPECT_EQ("xyClose 40 geo.il", std::string(ilGetString(r)));
+  ASSERT_TRUE(call("_ilLookupSrcPath", {str("geoCxt")}, &r));
+  EXPECT_EQ("/src/geo", std::string(ilGetString(r)));
+  ASSERT_TRUE(call("_ilLookupCxtPath", {str("nowhere")}, &r));
+  EXPECT_EQ(ilNil, r);
+  ASSERT_TRUE(call("_iliGetContextFns", {ilSym("geoCxt")}, &r));
+  EXPECT_EQ("(lonelyFun xyClose geoOpen)", ilPrintToString(r));
+  iliClearContextIndex();
+}
+
+TEST_F(lang_toplevel, start_up_options_are_taken_out_of_the_arguments) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> left;
+    std::string prof_mode;
+    bool batch, debug, replay;
+    int source_mode;
+    std::string load_il;
+  } cases[] = {
+      {{"prog", "-ilProf"}, {"prog"}, "time", false, false, false, 2, ""},
+      {{"prog", "-ilProf", "-b"}, {"prog"}, "time", true, false, false, 2, ""},
+      {{"prog", "-ilProf", "memory", "x.dsn"}, {"prog", "x.dsn"}, "memory", false, false, false, 2, ""},
+      {{"prog", "-replay", "-ilDebug", "-ilZap"}, {"prog", "-replay"}, "", false, true, true, 2, ""},
+      {{"prog", "-test", "-host"}, {"prog", "-test", "-host"}, "", false, false, true, 2, ""},
+      {{"prog", "-ilLoadIL", "build.il"}, {"prog"}, "", false, false, false, 0, "build.il"},
+      {{"prog", "-ilLoadIL", "-b"}, {"prog"}, "", true, false, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int argc = int(c.args.size());
+    ilStartOptions o;
+    iliScanOptions(&argc, argv.data(), o);
+    std::vector<std::string> left(argv.begin(), argv.begin() + argc);
+    EXPECT_EQ(c.left, left) << c.args[1];
+    EXPECT_EQ(c.prof_mode, o.prof_mode) << c.args[1];
+    EXPECT_EQ(c.batch, o.batch) << c.args[1];
+    EXPECT_EQ(c.debug, o.debug) << c.args[1];
+    EXPECT_EQ(c.replay, o.replay) << c.args[1];
+    EXPECT_EQ(c.source_mode, o.source_mode) << c.args[1];
+    EXPECT_EQ(c.load_il, o.load_il) << c.args[1];
+  }
+}
+
+TEST_F(lang_toplevel, file_extensions_choose_the_syntax) {
+  struct Case {
+    const char* name;
+    int mode;
+  } cases[] = {{"x.ils", 1}, {"x.ILS", 0}, {"x.il", 0}, {"dir.scm/x", 0}, {"a/b.scm", 3}, {"x.ilsx", 0}};
+  for (const Case& c : cases) EXPECT_EQ(c.mode, iliFileSyntaxMode(c.name)) << c.name;
+  ilValue r;
+  EXPECT_FALSE(call("load", {str("   ")}, &r));
+  EXPECT_EQ("*Error* load: bad file name", last_error_text());
+  EXPECT_FALSE(call("load", {str("no/such/file.il")}, &r));
+  EXPECT_EQ("*Error* load: can't access file", last_error_text());
+}
+
+TEST_F(lang_toplevel, symbol_flag_bits_and_built_in_classes) {
+  ilValue s = ilIntern("tl_flag_probe");
+  EXPECT_EQ(4, ilSetVarTraced(s));
+  EXPECT_EQ(1, ilIsVarTraced(s));
+  EXPECT_EQ(12, ilSetVarGuarded(s));
+  EXPECT_EQ(8, ilClearVarTraced(s));
+  EXPECT_EQ(0, ilClearVarGuarded(s));
+  EXPECT_EQ(1, ilSetFnWriteProtected(s));
+  EXPECT_EQ(3, ilSetFnReadProtected(s));
+  EXPECT_EQ(1, ilClearFnReadProtected(s));
+  EXPECT_EQ(0, ilClearFnWriteProtected(s));
+  // A class-2 built-in of fixed count in the NLambda1 form.
+  ilValue nl1 = ilMakeBinary(nullptr, IL_NLAMBDA1, 1, 1, nullptr);
+  EXPECT_EQ(10, ilBinaryClass(nl1));
+  EXPECT_EQ(IL_LAMBDA_VEC, ilBinaryClass(ilGetFunction(ilSym("getWarn"))));
+  ilValue shaped = iliMakeFunObjShaped(1, 8, 2, 1, 3);
+  EXPECT_EQ(3, ilFunObjEntryOffset(shaped));
+  EXPECT_EQ(1, ilBinaryClass(shaped));
+}
+
+TEST_F(lang_toplevel, native_puts_and_array_forms) {
+  ilValue s = ilIntern("tl_putfunc_probe");
+  ilSetFnReadProtected(s);
+  EXPECT_EQ(ilNil, ilPutFunc(s, ilNil));
+  EXPECT_EQ(ilNil, ilGetFunction(s));
+  EXPECT_EQ(0, ilIsFnReadProtected(s));
+  ilValue r;
+  EXPECT_FALSE(ilErrSet([&] { return ilPutFunc(s, ilMakeInt(5)); }, false, &r));
+  EXPECT_EQ("*Error* ilPutFunc: not a function", last_error_text());
+
+  ilValue array = ilMakeArray(ilNil, ilNil, 3);
+  EXPECT_EQ(ilNil, iliArrayRef(ilSym("tl_not_a_table"), ilMakeInt(0)));
+  EXPECT_EQ(ilMakeInt(7), iliSetArray(array, ilMakeInt(1), ilMakeInt(7)));
+  EXPECT_EQ(ilMakeInt(7), iliArrayRef(array, ilMakeInt(1)));
+  EXPECT_FALSE(ilErrSet([&] { return iliArrayRef(array, ilMakeInt(3)); }, false, &r));
+  EXPECT_FALSE(ilErrSet([&] { return iliArrayRef(array, ilMakeFloat(1.0)); }, false, &r));
+  EXPECT_EQ("*Error* arrayref: array index should be an integer", last_error_text());
+  il::array_cell(array)->flags |= 1;  // write-protected
+  EXPECT_FALSE(ilErrSet([&] { return iliSetArray(array, ilMakeInt(1), ilMakeInt(9)); }, false, &r));
+  EXPECT_EQ("*Error* setarray: array is write protected and cannot be assigned to", last_error_text());
+  EXPECT_EQ(ilMakeInt(7), iliArrayRef(array, ilMakeInt(1)));
+  EXPECT_FALSE(ilErrSet([] { return ilPCall0(7); }, false, &r));
+  EXPECT_EQ("*Error* ilPCall0: not implemented yet (really needed?)", last_error_text());
+}
+
+}  // namespace
+
+namespace {
+
+ilValue return_ignore_exit(ilValue) { return ilSym("ignoreExit"); }
+int before_calls = 0;
+ilValue count_before(ilValue line) {
+  ++before_calls;
+  return line;
+}
+ilValue length_of_line(ilValue args) { return ilMakeInt(ilLength(ilCar(args))); }
+
+TEST_F(lang_toplevel, eval_string_takes_the_first_line_and_gives_the_value_list) {
+  ilValue r = ilEvalString("tlEvalA = 1\ntlEvalB = 2");
+  EXPECT_EQ("(1)", ilPrintToString(r));
+  EXPECT_EQ(ilMakeInt(1), ilGetValue(ilSym("tlEvalA")));
+  EXPECT_EQ(ilSymUnbound(), ilGetValue(ilSym("tlEvalB")));
+  EXPECT_EQ(ilValue(0), ilEvalString(""));
+  EXPECT_EQ(ilValue(0), ilEvalString(nullptr));
+  // An error in an expression ends only that expression.
+  EXPECT_EQ(ilSym("ERROR"), ilEvalString("tlNoSuchFunction(1)"));
+  EXPECT_EQ("(3)", ilPrintToString(ilEvalString("tlNoSuchFunction(1) 3")));
+  EXPECT_EQ("(2)", ilPrintToString(ilErrSetString("1 2", false)));
+  EXPECT_EQ(ilNil, ilErrSetStringQuiet("tlNoSuchFunction(1)"));
+  char buffer[8188];
+  EXPECT_STREQ("(1 2)", ilErrSetStrToStr("list(1 2)", buffer));
+  EXPECT_STREQ("\"*ERROR* (ilErrSetStrToStr) NULL result returned; possibly due to bad command syntax.\"",
+               ilErrSetStrToStr("tlNoSuchFunction(1)", buffer));
+}
+
+TEST_F(lang_toplevel, before_call_hooks_see_and_may_replace_each_line) {
+  before_calls = 0;
+  ilRegCBeforeCall(count_before);
+  ilEvalString("list(1)");
+  EXPECT_EQ(1, before_calls);
+  EXPECT_EQ(ilSymT(), ilUnregCCallBack(reinterpret_cast<void*>(count_before)));
+  ilEvalString("list(1)");
+  EXPECT_EQ(1, before_calls);
+  EXPECT_EQ(ilNil, ilUnregCCallBack(reinterpret_cast<void*>(count_before)));
+
+  // A language hook answering a number leaves the line as it is.
+  ilDefineBuiltin("tlLineLength", (void*)length_of_line, 1, 1, nullptr);
+  ilValue r;
+  ASSERT_TRUE(call("regBeforeCall", {ilSym("tlLineLength")}));
+  char* none = kwTakeWarning();
+  kwFree(none);
+  r = ilEvalString("list(4 5)");
+  EXPECT_EQ("((4 5))", ilPrintToString(r));
+  ASSERT_TRUE(call("resetCallBack", {ilSym("tlLineLength")}));
+  EXPECT_FALSE(call("regBeforeCall", {ilSym("tlNotAFunction")}));
+  EXPECT_EQ("*Error* regBeforeCall: arg must be an existing function", last_error_text());
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(call("regAfterCall", {ilSym("tlLineLength")}));
+  EXPECT_FALSE(call("regAfterCall", {ilSym("tlLineLength")}));
+  EXPECT_EQ("*Error* regAfterCall: number of functions registered exceeds limit-20", last_error_text());
+  ASSERT_TRUE(call("resetCallBack", {ilSym("tlLineLength")}));
+}
+
+TEST_F(lang_toplevel, an_exit_before_function_may_cancel_the_exit) {
+  ilDefineBuiltin("tlKeepRunning", (void*)return_ignore_exit, 0, 0, nullptr);
+  ASSERT_TRUE(call("regExitBefore", {ilSym("tlKeepRunning")}));
+  ilValue r = ilSymT();
+  ASSERT_TRUE(call("exit", {ilMakeInt(3)}, &r));
+  EXPECT_EQ(ilNil, r);
+  ilSetValue(ilSym("exitbefore"), ilNil);
+}
+
+TEST_F(lang_toplevel, foundation_messages_become_interpreter_messages) {
+  char* none = kwTakeWarning();
+  kwFree(none);
+  kwWarn("from a library %d\n", 7);
+  ilValue r;
+  ASSERT_TRUE(call("getWarn", {}, &r));
+  EXPECT_EQ("from a library 7\n", std::string(ilGetString(r)));
+  ASSERT_TRUE(call("getWarn", {}, &r));
+  EXPECT_EQ(ilNil, r);
+  // An error exit of any library is an error a trap catches.
+  EXPECT_FALSE(ilErrSet([] { kwErrorExit("disk %s", "full"); return ilNil; }, false, &r));
+  EXPECT_EQ("*Error* disk full", last_error_text());
+  EXPECT_FALSE(call("error", {str("myfun"), str("went wrong")}));
+  EXPECT_EQ("*Error* myfun: went wrong", last_error_text());
+  EXPECT_FALSE(call("error", {str("bad value %d"), ilMakeInt(3)}));
+  EXPECT_EQ("*Error* bad value 3", last_error_text());
+  EXPECT_FALSE(call("error", {}));
+  ASSERT_TRUE(call("setPrintDebug", {ilNil}, &r));
+  EXPECT_EQ(ilSymT(), r);
+  EXPECT_TRUE(kwPrintDebugOn());
+  ASSERT_TRUE(call("setPrintDebug", {}, &r));
+  EXPECT_EQ(ilNil, r);
+  EXPECT_FALSE(kwPrintDebugOn());
+}
+
+TEST_F(lang_toplevel, command_evaluation_of_strings) {
+  ilValue r;
+  EXPECT_FALSE(ilErrSet([] { return iliDrevoEvalForms(ilCons(ilSym("tlUnboundNothing"), ilNil), false, false); },
+                        false, &r));
+  EXPECT_EQ("*Error* drevo: undefined variable", last_error_text());
+  // f 1 2 with f a function is the call (f 1 2).
+  ilValue forms = ilCons(ilSym("list"), ilCons(ilMakeInt(1), ilCons(ilMakeInt(2), ilNil)));
+  ASSERT_TRUE(ilErrSet([&] { return iliDrevoEvalForms(forms, false, false); }, false, &r));
+  EXPECT_EQ("((1 2))", ilPrintToString(r));
+  // Neither variable nor function: each is evaluated, so f fails first.
+  ilValue bare = ilCons(ilSym("tlNeither"), ilCons(ilMakeInt(1), ilNil));
+  EXPECT_FALSE(ilErrSet([&] { return iliDrevoEvalForms(bare, false, false); }, false, &r));
+  // Bare symbols of a call become strings where the template wants text:
+  // the last letter serves for the further arguments.
+  ilDefineBuiltin("tlTakesText", (void*)length_of_line, 0, 9, "gt");
+  ilSetValue(ilSym("tlBoundToNumber"), ilMakeInt(4));
+  ilValue call_form = ilCons(ilSym("tlTakesText"), ilList4(ilSym("tlUnboundWord"), ilSym("tlBoundToNumber"),
+                                                            ilMakeInt(3), ilSym("tlOtherWord")));
+  EXPECT_EQ(ilGetFunction(ilSym("tlTakesText")), iliBindStringArgs(call_form));
+  EXPECT_EQ("tlTakesText(\"tlUnboundWord\" \"tlBoundToNumber\" 3 \"tlOtherWord\")",
+            ilPrintToString(call_form));
+}
+
+TEST_F(lang_toplevel, sorting_a_file_in_byte_order) {
+  TempDir dir;
+  fs::path p = dir.write("lines.txt", "b\na\nc\nB\n");
+  iliSortFile(p.c_str());
+  EXPECT_EQ("B\na\nb\nc\n", read_all(p));
+  ilValue r;
+  std::string missing = (dir.path / "missing.txt").string();
+  EXPECT_FALSE(ilErrSet([&] { iliSortFile(missing.c_str()); return ilNil; }, false, &r));
+  EXPECT_EQ("*Error* saveContext: no such file to sort", last_error_text());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(lang_toplevel, typed_input_is_complete_when_every_bracket_string_and_comment_is_closed) {
+  struct Case {
+    const char* text;
+    bool complete;
+  } cases[] = {
+      {"(a b", false}, {"(a b)", true}, {"a)", true}, {"list(1 \"open", false}, {"f(x) /* open", false},
+      {"x = 1", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.complete, iliCommandComplete(c.text, false)) << c.text;
+  char* warning = kwTakeWarning();
+  kwFree(warning);
+}
+
+TEST_F(lang_toplevel, shell_arguments_are_kept_as_strings) {
+  ilValue r;
+  ASSERT_TRUE(call("getShellArgs", {}, &r));
+  EXPECT_EQ("(\"kv_test_lang_toplevel\")", ilPrintToString(r));
+}
+
+}  // namespace
