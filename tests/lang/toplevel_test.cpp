@@ -4,6 +4,11 @@
 // loop and compares everything it prints with the .out file beside it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +16,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "lang/core/cells.h"
@@ -57,17 +61,41 @@ std::string read_all(const fs::path& p) {
   return s.str();
 }
 
-// Runs the interpreter on a program file as its standard input; what it
-// prints on both streams, in order.
+// Runs the interpreter on a program file as its standard input, in the
+// program's folder; what it prints on both streams, in order.
 std::string run_program(const fs::path& program) {
-  std::string command = "cd '" + program.parent_path().string() + "' && KV_LANG_REPL=1 '" + self_path() +
-                        "' --gtest_filter=lang_repl_child.run < '" + program.string() + "' 2>&1";
-  FILE* p = ::popen(command.c_str(), "r");
+  int out_pipe[2];
+  if (::pipe(out_pipe) != 0) return "pipe failed";
+  int in = ::open(program.c_str(), O_RDONLY);
+  if (in < 0) return "cannot open " + program.string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, 0);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+  posix_spawn_file_actions_addchdir_np(&actions, program.parent_path().c_str());
+  std::string self = self_path();
+  std::string filter = "--gtest_filter=lang_repl_child.run";
+  char* argv[] = {self.data(), filter.data(), nullptr};
+  std::vector<std::string> env_text{"KV_LANG_REPL=1"};
+  for (char** e = environ; *e; ++e) env_text.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in);
+  ::close(out_pipe[1]);
   std::string out;
   char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  ::pclose(p);
+  ssize_t n;
+  while (rc == 0 && (n = ::read(out_pipe[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
+  ::close(out_pipe[0]);
+  if (rc != 0) return "spawn failed";
+  int status = 0;
+  ::waitpid(pid, &status, 0);
   size_t start = out.find(kMarker);
   return start == std::string::npos ? out : out.substr(start + std::strlen(kMarker));
 }

@@ -174,6 +174,15 @@ ilValue current_env(iliFrame* frame, ilValue** locals) {
   }
 }
 
+// The mark of a binding frame that holds a KLambda parameter, set so that
+// a return can tell it from the caller's own bindings.
+constexpr uint8_t kParameterBinding = 1;
+
+void bind_parameter(ilValue symbol, ilValue value) {
+  iliBindSymbol(symbol, value);
+  iliES.ks_top->mark = kParameterBinding;
+}
+
 ilValue* frame_locals(iliFrame* f) {
   switch (f->type & ~1) {
     case KS_CALL_VS: return iliES.vs_base + f->vs_mark + 1;
@@ -527,7 +536,7 @@ next:
         for (int i = 0; i < n && i < 256; ++i) args[i] = st->vs_top[-n + 1 + i];
         st->ks_top = frame - 1;
         iliSetVSIndex(saved.vs_mark);
-        for (int i = n; i-- > 0;) iliBindSymbol(f->code[1 + i], args[i]);
+        for (int i = n; i-- > 0;) bind_parameter(f->code[1 + i], args[i]);
         frame = iliPushKS(KS_CALL | (saved.type & 1), saved.a, saved.b);
         locals = nullptr;
         break;
@@ -919,6 +928,20 @@ fun_return: {
 dispatch_return:
   for (;;) {
     iliFrame* f = st->ks_top;
+    // The returning function's parameter bindings lie below its frame and
+    // go with it; a let binding, prog or loop frame there is the caller's
+    // own, so the caller resumes with them in place.
+    if ((f->type == KS_BINDING && f->mark != kParameterBinding) || f->type == KS_PROG ||
+        f->type == KS_LOOP_VAR) {
+      iliFrame* g = f;
+      while (g > st->ks_base && (g->type == KS_BINDING || g->type == KS_PROG || g->type == KS_LOOP_VAR)) --g;
+      if (iliIsCallFrame(g->type) && !(g->type & 1)) {
+        frame = g;
+        locals = frame_locals(g);
+        pc = reinterpret_cast<ilValue*>(g->a) + 1;
+        goto next;
+      }
+    }
     switch (f->type) {
       case KS_CALL: case KS_CALL_NOLOCALS: case KS_CALL_VS: case KS_CALL_HEAPENV: case KS_CALL_ENV:
         frame = f;
@@ -1457,7 +1480,7 @@ enter_funobj: {
   uintptr_t entry = reinterpret_cast<uintptr_t>(f->entry);
   if (kind == FK_KLambda && arity < 2) {
     ilValue* vals = fnslot + 1;
-    for (int i = n; i-- > 0;) iliBindSymbol(f->code[1 + i], vals[i]);
+    for (int i = n; i-- > 0;) bind_parameter(f->code[1 + i], vals[i]);
     st->vs_top = fnslot - 1;
     frame = iliPushKS(KS_CALL, entry, fn);
     locals = nullptr;

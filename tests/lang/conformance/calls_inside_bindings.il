@@ -1,0 +1,11 @@
+pprintresult = nil
+(let ((a 1)) (car (list a)))
+(let ((a 1)) (cons a nil) a)
+(prog () (list 1) (return 2))
+for(i 1 3 println(i))
+foreach(x list(1 2) println(x))
+procedure(g(n) let(((k n)) list(k n)))
+g(4)
+procedure(h(n) prog(() g(n) return(n + 1)))
+h(5)
+let(((a 2)) g(a) a)
