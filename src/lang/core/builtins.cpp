@@ -10,6 +10,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/lib/arith.h"
+#include "lang/core/listing.h"
 #include "lang/lib/regex.h"
 #include "runtime/kw.h"
 
@@ -516,6 +517,7 @@ void init_atoms() {
   register_math_builtins();
   register_string_builtins();
   register_regex_builtins();
+  register_listing_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

@@ -1,0 +1,266 @@
+// Code vectors read back: the decompiler on hand-assembled functions, the
+// instruction listing, the form scanners, debug names and coverage counters.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lang/core/cells.h"
+#include "lang/core/il.h"
+#include "lang/core/listing.h"
+#include "lang/core/vcode.h"
+
+namespace {
+
+class lang_listing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ilInitLisp(); }
+};
+
+// Syntax codes used by the fixtures.
+enum { kIf = 10, kThen = 11, kElse = 12, kCond = 19, kFor = 22, kSetq = 32, kQuote = 33,
+       kLet = 78, kClause = 82 };
+
+ilValue I(int op, int b = 0, int w = 0) { return ilValue(ilVMakeWord(op, b, w)); }
+ilValue P(int op, int b = 0, int w = 0) { return ilValue(ilVPushForm(ilVMakeWord(op, b, w))); }
+ilValue Fix(int64_t n) { return ilValue(ilVMakeInlineFixnum(n)); }
+ilValue PFix(int64_t n) { return ilValue(ilVPushForm(ilVMakeInlineFixnum(n))); }
+ilValue Cov(int n) { return ilValue(ilVMakeWord(V_TCovHitCount, 0, 0) + (uint32_t(n) << 8)); }
+ilValue S(const char* name) { return ilIntern(name); }
+
+// A function object of the kind and shape over the words; the entry is the
+// given index.
+ilValue make_fn(int kind, int shape, int required, int optional, const std::vector<ilValue>& words,
+                int entry) {
+  ilValue f = ilMakeFunObj(kind, 0);
+  auto* c = reinterpret_cast<il::FunObjCell*>(f);
+  c->kind_shape = uint8_t(c->kind_shape | shape);
+  c->required = uint16_t(required);
+  c->optional = uint8_t(optional);
+  ilSetFunObjCode(f, int(words.size()), words.data());
+  c->entry = c->code + entry;
+  return f;
+}
+
+std::string show(ilValue v) { return ilPrintToString(v); }
+
+std::string error_of(const std::function<ilValue()>& fn) {
+  ilValue result;
+  if (ilErrSet(fn, false, &result)) return "no error: " + show(result);
+  ilValue e = ilGetProp(S("errset"), S("errset"));
+  ilValue m = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
+  return ilGetString(ilCar(m));
+}
+
+constexpr int kRequiredOnly = 0x10, kOptional = 0x20, kRest = 0x40, kTemplate = 0x80;
+
+struct DecompCase {
+  const char* what;
+  std::function<ilValue()> make;
+  const char* source;
+};
+
+TEST_F(lang_listing, DecompilingGivesBackTheSourceForms) {
+  const DecompCase cases[] = {
+      {"if with two arms",
+       [] {
+         return make_fn(FK_KLambda, kRequiredOnly, 1, 0,
+                        {ilNil, S("x"), I(V_CodeBegin, 0, 2), I(V_RefKLclVar, 0, -2),
+                         I(V_BranchIfNil, 0, 3), Fix(1), I(V_BranchForward, 0, 2), Fix(2),
+                         I(V_EndReturn, kIf, 3), I(V_FunEnd, 0, 1)},
+                        2);
+       },
+       "(lambda (x) (if x 1 2))"},
+      {"then and else come back in place",
+       [] {
+         return make_fn(FK_KLambda, kRequiredOnly, 1, 0,
+                        {ilNil, S("x"), I(V_CodeBegin, 0, 2), I(V_RefKLclVar, 0, -2),
+                         I(V_BranchIfNil, kThen, 3), Fix(1), I(V_BranchForward, kElse, 2), Fix(2),
+                         I(V_EndReturn, kIf, 5), I(V_FunEnd, 0, 1)},
+                        2);
+       },
+       "(lambda (x) (if x then 1 else 2))"},
+      {"call with a quoted literal, pushes fused",
+       [] {
+         return make_fn(FK_KLambda, kRequiredOnly, 1, 0,
+                        {ilNil, S("x"), I(V_CodeBegin, 0, 3), I(V_RefKGloFun, 0, 5),
+                         P(V_RefKLclVar, 0, -3), P(V_LoadLiteral, kQuote, 4), I(V_TailCall, 0, 2),
+                         I(V_FunEnd, 0, 1), S("foo"), S("a")},
+                        2);
+       },
+       "(lambda (x) (foo x (quote a)))"},
+      {"for loop restored from its assignment",
+       [] {
+         return make_fn(FK_KLambda, 0, 0, 0,
+                        {ilNil, I(V_CodeBegin, 0, 3), Fix(10), PFix(1),
+                         I(V_ForBegin, 0, 6), I(V_SetKGloVar, kSetq, 7), I(V_RefKGloFun, 0, 7),
+                         P(V_RefKGloVar, 0, 5), I(V_Call, 0, 1), I(V_ForCheck, 0, -4),
+                         I(V_EndReturn, kFor, 3), I(V_FunEnd, 0, 1), S("i"), S("print")},
+                        1);
+       },
+       "(lambda nil (for i 1 10 (print i)))"},
+      {"cond clauses are plain lists",
+       [] {
+         return make_fn(FK_KLambda, kRequiredOnly, 1, 0,
+                        {ilNil, S("x"), I(V_CodeBegin, 0, 1), I(V_RefKLclVar, 0, -2),
+                         I(V_BranchIfNil, 0, 3), Fix(1), I(V_FormEnd, kClause, 2),
+                         I(V_LoadT, 0, 0), Fix(2), I(V_FormEnd, kClause, 2),
+                         I(V_EndReturn, kCond, 2), I(V_FunEnd, 0, 1)},
+                        2);
+       },
+       "(lambda (x) (cond (x 1) (t 2)))"},
+      {"optional defaults, rest and template",
+       [] {
+         return make_fn(FK_KLambda, kOptional | kRest | kTemplate, 1, 2,
+                        {ilNil, S("x"), S("y"), S("z"), S("r"), ilValue(ilVOptionalMarker), ilNil,
+                         S("s"), ilMakeString("xgg"), I(V_CodeBegin, 2, 1),
+                         I(V_KDefaultsEnd, 0, 4), I(V_LoadNil, 0, 0), I(V_FunEnd, 0, 1)},
+                        9);
+       },
+       "(lambda (x @optional y (z (quote s)) @rest r \"xgg\") nil)"},
+      {"a macro takes the whole form",
+       [] {
+         return make_fn(FK_Macro, 0, 0, 0,
+                        {ilNil, S("form"), I(V_CodeBegin, 0, 1), I(V_RefKLclVar, 0, -2),
+                         I(V_FunEnd, 0, 1)},
+                        2);
+       },
+       "(macro (form) form)"},
+      {"an implicit nil leaves no form",
+       [] {
+         return make_fn(FK_KLambda, 0, 0, 0,
+                        {ilNil, I(V_CodeBegin, 0, 1), Fix(3), I(V_LoadNil, 81, 0),
+                         I(V_FunEnd, 0, 1)},
+                        1);
+       },
+       "(lambda nil 3)"},
+  };
+  for (const auto& c : cases) {
+    ilValue fn = c.make();
+    EXPECT_EQ(show(iliVcodeDecomp(fn, -1, -1, false)), c.source) << c.what;
+  }
+}
+
+TEST_F(lang_listing, LetComesBackFromItsInnerLambda) {
+  ilValue inner = make_fn(FK_SLambda, kRequiredOnly, 2, 0,
+                          {ilNil, S("a"), S("b"), I(V_CodeBegin, 0, 1), I(V_RefSLclVar, 0, 2),
+                           I(V_FunEnd, 0, 1)},
+                          3);
+  ilValue outer = make_fn(FK_SLambda, 0, 0, 0,
+                          {ilNil, I(V_CodeBegin, 0, 3), I(V_LoadFunction, 0, 5), PFix(1),
+                           P(V_LoadNil, 0, 0), I(V_Call, kLet, 2), I(V_FunEnd, 0, 1), inner},
+                          1);
+  EXPECT_EQ(show(iliVcodeDecomp(outer, -1, -1, false)), "(lambda nil (let ((a 1) b) b))");
+}
+
+TEST_F(lang_listing, BrokenCodeIsReportedAndLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    std::vector<ilValue> words;
+    const char* error;
+  } cases[] = {
+      {"a call without its operands", {ilNil, I(V_CodeBegin, 0, 1), I(V_TailCall, 0, 1), I(V_FunEnd, 0, 1)},
+       "*Error* iliVcodeDecomp: 2 forms expected but 0 available on VS (TailCall)"},
+      {"a push form names its prefix",
+       {ilNil, I(V_CodeBegin, 0, 1), Fix(1), P(V_PCall, 1, 3),
+        I(V_FunEnd, 0, 1)},
+       "*Error* iliVcodeDecomp: 3 forms expected but 1 available on VS (Push&PCall)"},
+      {"two forms left for one body", {ilNil, I(V_CodeBegin, 0, 1), Fix(1), Fix(2), I(V_FunEnd, 0, 1)},
+       "*Error* iliVcodeDecomp: other than one form left on VS"},
+  };
+  for (auto& c : cases) {
+    ilValue fn = make_fn(FK_KLambda, 0, 0, 0, c.words, 1);
+    EXPECT_EQ(error_of([&] { return iliVcodeDecomp(fn, -1, -1, false); }), c.error) << c.what;
+  }
+  ilValue constructor = make_fn(FK_CLambda, 0, 0, 0, {ilNil, I(V_CodeBegin), I(V_FunEnd, 0, 0)}, 1);
+  EXPECT_EQ(error_of([&] { return iliVcodeDecomp(constructor, -1, -1, false); }),
+            "*Error* iliVcodeDecomp: decompilation of class constructor is not supported");
+  // A failure part-way leaves the next decompilation unaffected.
+  ilValue good = make_fn(FK_KLambda, 0, 0, 0, {ilNil, I(V_CodeBegin, 0, 1), Fix(7), I(V_FunEnd, 0, 1)}, 1);
+  EXPECT_EQ(show(iliVcodeDecomp(good, -1, -1, false)), "(lambda nil 7)");
+}
+
+TEST_F(lang_listing, ListingPrintsOneLinePerWordByClass) {
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
+                       {ilNil, I(V_CodeBegin, 0, 4), I(V_BranchIfNil, kThen, 3), Fix(-5),
+                        P(V_Call, 0, 2), I(V_TCovHitCount) + (7 << 8), I(V_FunEnd, 0, 1),
+                        S("lit")},
+                       1);
+  std::string out;
+  iliVcodeListRange(fn, 0, 7, out);
+  EXPECT_EQ(out,
+            "     0: Literal                  nil\n"
+            "     1: CodeBegin                0           4         \n"
+            "     2: BranchIfNil              then        3         \n"
+            "     3: InlineFixnum             -5\n"
+            "     4: Push&Call                            2         \n"
+            "     5: TCovHitCount             7         \n"
+            "     6: FunEnd                   0           1         \n"
+            "     7: Literal                  lit\n");
+}
+
+TEST_F(lang_listing, FormScannersBalanceDebugMarkers) {
+  // (f (g)) in debug code: the outer form's end is the outer call.
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
+                       {ilNil, I(V_CodeBegin, 0, 4), I(V_DebugEnterFun, 0, 1),
+                        I(V_DebugFormBegin, 0, 10), I(V_RefKGloFun, 0, 7), I(V_DebugFormBegin, 0, 11),
+                        I(V_RefKGloFun, 0, 6), I(V_Call, 0, 0), I(V_Call, 0, 1),
+                        I(V_DebugExitFun, 0, 1), S("f"), S("g")},
+                       1);
+  EXPECT_EQ(FindMatchingFormEnd(fn, 3), 8);
+  EXPECT_EQ(FindMatchingFormEnd(fn, 5), 7);
+  EXPECT_EQ(FindMatchingFormBegin(fn, 7), 5);
+  EXPECT_EQ(FindMatchingFormBegin(fn, 8), 3);
+  EXPECT_EQ(FindFormLevel(fn, 3), 0);
+  EXPECT_EQ(FindFormLevel(fn, 5), 1);
+  EXPECT_EQ(iliVcodeNextFormEnd(fn, 2, 0), 9);
+  EXPECT_EQ(error_of([&] { return ilMakeInt(FindMatchingFormEnd(fn, 4)); }),
+            "*Error* INTERNAL: FindMatchingFormEnd starts at bad op");
+}
+
+TEST_F(lang_listing, DebugNamesComeFromTheOwnerWord) {
+  ilValue sym_fn = make_fn(FK_KLambda, 0, 0, 0, {S("named"), I(V_CodeBegin), I(V_FunEnd)}, 1);
+  ilValue pair_fn = make_fn(FK_KLambda, 0, 0, 0, {ilList2(ilNil, S("inner")), I(V_CodeBegin), I(V_FunEnd)}, 1);
+  ilValue anon = make_fn(FK_KLambda, 0, 0, 0, {ilNil, I(V_CodeBegin), I(V_FunEnd)}, 1);
+  EXPECT_EQ(iliGetDebugName(sym_fn), S("named"));
+  EXPECT_EQ(iliGetDebugName(pair_fn), S("inner"));
+  EXPECT_EQ(iliGetDebugName(anon), S("unknown"));
+  EXPECT_EQ(iliSetDebugName(anon, S("given")), S("given"));
+  EXPECT_EQ(iliGetDebugName(anon), S("given"));
+  // A name still bound to this function is kept.
+  ilPutd(S("kept_name"), sym_fn);
+  ilValue kept = make_fn(FK_KLambda, 0, 0, 0, {S("kept_name"), I(V_CodeBegin), I(V_FunEnd)}, 1);
+  ilPutd(S("kept_name"), kept);
+  EXPECT_EQ(iliSetDebugName(kept, S("other")), S("kept_name"));
+}
+
+TEST_F(lang_listing, CoverageCountersAddAndSaturate) {
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
+                       {S("cov3"), I(V_CodeBegin), Cov(0), Cov(5), Cov(1), I(V_FunEnd)},
+                       1);
+  int total = 0, unhit = 0;
+  ilValue list = ilList4(fn, ilNil, ilNil, ilNil);
+  iliTCovGetCounts(list, ilNil, &total, &unhit);
+  EXPECT_EQ(show(list), "(cov3 0 5 1)");
+  EXPECT_EQ(total, 3);
+  EXPECT_EQ(unhit, 1);
+  // The old list is added; names that differ only in trailing digits agree.
+  ilValue again = ilList4(fn, ilNil, ilNil, ilNil);
+  ilValue old = ilList4(S("cov12"), ilMakeInt(2), ilMakeInt(0), ilMakeInt(16777215));
+  iliTCovGetCounts(again, old, &total, &unhit);
+  EXPECT_EQ(show(again), "(cov3 2 5 16777215)");
+  EXPECT_EQ(unhit, 0);
+  // A list of another function is left as it is.
+  ilValue other = ilList4(fn, ilNil, ilNil, ilNil);
+  testing::internal::CaptureStderr();
+  iliTCovGetCounts(other, ilList2(S("elsewhere"), ilMakeInt(1)), &total, &unhit);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("function names mismatch"), std::string::npos);
+  EXPECT_EQ(ilCar(other), fn);
+  // Stored counts saturate at the counter's limit.
+  EXPECT_EQ(iliTCovAddCount(fn, 16777215, true), 16777215);
+  EXPECT_EQ(iliTCovAddCount(fn, 1, true), 16777215);
+  EXPECT_EQ(iliTCovAddCount(fn, 3, false), 8);
+}
+
+}  // namespace
