@@ -263,4 +263,35 @@ TEST_F(lang_listing, CoverageCountersAddAndSaturate) {
   EXPECT_EQ(iliTCovAddCount(fn, 3, false), 8);
 }
 
+std::vector<std::string> walked;
+ilValue record_word(ilValue args) {
+  std::string line = show(args);
+  walked.push_back(line.substr(1, line.size() - 2));
+  return ilGetInt(ilCar(args)) >= 4 ? ilNil : ilSymT();
+}
+
+TEST_F(lang_listing, InspectionBuiltinsWalkAndReadTheCode) {
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
+                       {S("walked"), I(V_CodeBegin, 0, 2), I(V_LoadNil), P(V_LoadT, 0, 0),
+                        I(V_FunEnd, 0, 1), S("never")},
+                       1);
+  ilValue recorder = ilDefineBuiltin("test_record_word", (void*)record_word, 0, 4, nullptr);
+  (void)recorder;
+  walked.clear();
+  ilValue args[3] = {fn, S("test_record_word"), ilMakeInt(-1)};
+  args[1] = ilGetFunction(S("test_record_word"));
+  EXPECT_EQ(ilCallBuiltin(S("_ilFunVCodeWalk"), 3, args), ilSymT());
+  // From the entry; a Push& form is given as minus its base opcode plus one;
+  // the walk stops when the function answers nil.
+  EXPECT_EQ(walked, (std::vector<std::string>{"1 32 0 2", "2 64 0 0", "3 -66 0 0", "4 34 0 1"}));
+  ilValue ref[2] = {fn, ilMakeInt(5)};
+  EXPECT_EQ(ilCallBuiltin(S("_ilFunVCodeRef"), 2, ref), S("never"));
+  ref[1] = ilMakeInt(4);
+  EXPECT_EQ(ilGetInt(ilCallBuiltin(S("_ilFunVCodeRef"), 2, ref)), int64_t(ilVMakeWord(V_FunEnd, 0, 1)));
+  ref[1] = ilMakeInt(6);
+  EXPECT_EQ(error_of([&] { return ilCallBuiltin(S("_ilFunVCodeRef"), 2, ref); }),
+            "*Error* _ilFunVCodeRef: index out of bound");
+  EXPECT_STREQ(ilFunctionName(fn), "walked");
+}
+
 }  // namespace
