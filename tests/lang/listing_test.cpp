@@ -10,6 +10,7 @@
 #include "lang/core/il.h"
 #include "lang/core/listing.h"
 #include "lang/core/vcode.h"
+#include "lang/lib/protect.h"
 
 namespace {
 
@@ -292,6 +293,104 @@ TEST_F(lang_listing, InspectionBuiltinsWalkAndReadTheCode) {
   EXPECT_EQ(error_of([&] { return ilCallBuiltin(S("_ilFunVCodeRef"), 2, ref); }),
             "*Error* _ilFunVCodeRef: index out of bound");
   EXPECT_STREQ(ilFunctionName(fn), "walked");
+}
+
+ilValue plain_fn(const char* owner) {
+  return make_fn(FK_KLambda, 0, 0, 0, {S(owner), I(V_CodeBegin, 0, 1), Fix(1), I(V_FunEnd, 0, 1)}, 1);
+}
+
+ilValue call1(const char* fn, ilValue arg) { return ilCallBuiltin(S(fn), 1, &arg); }
+
+TEST_F(lang_listing, WriteProtectionGuardsRedefinition) {
+  ilValue f = S("guarded_fn");
+  iliCheckedDefine(f, plain_fn("guarded_fn"), ilNil, 0);
+  EXPECT_EQ(call1("getFnWriteProtect", f), ilNil);
+  EXPECT_EQ(call1("setFnWriteProtect", f), ilSymT());
+  EXPECT_EQ(call1("getFnWriteProtect", f), ilSymT());
+  // Already protected: nothing changes.
+  ilValue held = ilGetFunction(f);
+  EXPECT_EQ(call1("setFnWriteProtect", f), ilNil);
+  EXPECT_EQ(ilGetFunction(f), held);
+  // Without enforcement the redefinition goes through with its note.
+  testing::internal::CaptureStdout();
+  iliCheckedDefine(f, plain_fn("guarded_fn"), ilNil, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "function guarded_fn redefined\n");
+  iliSetEnforceProtect(true);
+  EXPECT_EQ(error_of([&] { return iliCheckedDefine(f, plain_fn("x"), ilNil, 0); }),
+            "*Error* def: function is write protected and cannot be redefined");
+  iliSetEnforceProtect(false);
+  // A protected built-in cannot be replaced, whatever the switches say.
+  EXPECT_EQ(call1("setFnWriteProtect", S("car")), ilNil);
+  EXPECT_EQ(error_of([&] { return iliCheckedDefine(S("car"), plain_fn("car"), ilNil, 0); }),
+            "*Error* def: given function is internal and cannot be redefined");
+  EXPECT_EQ(error_of([&] { return call1("clearFnWriteProtect", S("car")); }),
+            "*Error* clearFnWriteProtect: given function is internal and can not be redefined");
+  EXPECT_EQ(call1("clearFnWriteProtect", f), ilSymT());
+  EXPECT_EQ(call1("getFnWriteProtect", f), ilNil);
+  // An autoloadable symbol without a function can be protected.
+  ilValue lazy = S("lazy_fn");
+  EXPECT_EQ(error_of([&] { return call1("setFnWriteProtect", lazy); }),
+            "*Error* setFnWriteProtect: function not defined or autoloadable");
+  ilPutProp(lazy, ilMakeString("lazy.il"), S("autoload"));
+  EXPECT_EQ(call1("setFnWriteProtect", lazy), ilSymT());
+  EXPECT_EQ(error_of([&] { return call1("clearFnWriteProtect", ilMakeInt(3)); }),
+            "*Error* clearFnWriteProtect: argument not a symbol");
+}
+
+TEST_F(lang_listing, DefineMovesBetweenFunctionsAndSchemeVariables) {
+  ilValue v = S("shared_name");
+  iliCheckedDefine(v, plain_fn("shared_name"), ilNil, 0);
+  testing::internal::CaptureStdout();
+  iliCheckedDefine(v, ilMakeInt(42), ilNil, 1);
+  std::string warned = testing::internal::GetCapturedStdout();
+  EXPECT_NE(warned.find("redefining DREVO function shared_name to be Scheme variable"), std::string::npos);
+  EXPECT_EQ(ilGetInt(ilGetFunction(v)), 42);
+  testing::internal::CaptureStdout();
+  iliCheckedDefine(v, ilMakeInt(43), ilNil, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "variable shared_name redefined\n");
+  EXPECT_EQ(error_of([&] { return iliCheckedDefine(v, ilMakeInt(1), ilNil, 0); }),
+            "*Error* def: not a function object");
+  // A definition names its function.
+  ilValue fn = plain_fn("other");
+  testing::internal::CaptureStdout();
+  iliCheckedDefine(v, fn, ilNil, 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("redefining Scheme variable shared_name to be DREVO function"),
+            std::string::npos);
+  EXPECT_EQ(iliGetDebugName(ilGetFunction(v)), v);
+  EXPECT_EQ(ilGetFunction(v), fn);
+}
+
+TEST_F(lang_listing, CheckedListLengths) {
+  ilValue circular = ilList3(ilMakeInt(1), ilMakeInt(2), ilMakeInt(3));
+  ilValue last = ilCdr(ilCdr(circular));
+  const struct {
+    const char* what;
+    ilValue list;
+    long length;
+  } cases[] = {
+      {"empty", ilNil, 0},
+      {"three elements", ilList3(ilMakeInt(1), ilMakeInt(2), ilMakeInt(3)), 3},
+      {"dotted pair", ilCons(ilMakeInt(1), ilMakeInt(2)), -1},
+      {"dotted after two", ilCons(ilMakeInt(1), ilCons(ilMakeInt(2), ilMakeInt(3))), -1},
+      {"not a list", ilMakeInt(5), -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ilListLengthChecked(c.list), c.length) << c.what;
+  ilRplacd(last, circular);
+  EXPECT_EQ(ilListLengthChecked(circular), -2);
+  ilRplacd(last, ilNil);
+  ilValue self = ilCons(ilNil, ilNil);
+  ilRplacd(self, self);
+  EXPECT_EQ(ilListLengthChecked(self), -2);
+}
+
+TEST_F(lang_listing, HeapCheckOfAFreshInterpreterIsQuiet) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ilCallBuiltin(S("ilCheck"), 0, nullptr), ilSymT());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(call1("_iliClosurep", plain_fn("x")), ilNil);
+  EXPECT_EQ(call1("_iliFunObjectp", plain_fn("x")), ilSymT());
 }
 
 }  // namespace

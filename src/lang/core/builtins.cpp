@@ -11,6 +11,7 @@
 #include "lang/core/cells.h"
 #include "lang/lib/arith.h"
 #include "lang/core/listing.h"
+#include "lang/lib/protect.h"
 #include "lang/lib/regex.h"
 #include "runtime/kw.h"
 
@@ -518,6 +519,7 @@ void init_atoms() {
   register_string_builtins();
   register_regex_builtins();
   register_listing_builtins();
+  register_protect_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;
