@@ -295,6 +295,53 @@ TEST_F(lang_listing, InspectionBuiltinsWalkAndReadTheCode) {
   EXPECT_STREQ(ilFunctionName(fn), "walked");
 }
 
+TEST_F(lang_listing, ParameterWalkTakesTemplateLettersInOrder) {
+  ilDefineBuiltin("test_record_param", (void*)record_word, 0, 5, nullptr);
+  ilValue recorder = ilGetFunction(S("test_record_param"));
+  struct Case {
+    const char* what;
+    int shape;
+    ilValue templ;
+    std::vector<std::string> walked;
+  } cases[] = {
+      {"no template: g, and l for the rest", kOptional | kRest, ilNil,
+       {"1 t g x", "2 @optional g y", "3 @rest l r"}},
+      {"a short template keeps its last letter", kOptional | kRest | kTemplate, ilMakeString("sx"),
+       {"1 t s x", "2 @optional x y", "3 @rest x r"}},
+      {"key parameters", 0x30, ilNil, {"1 t g x", "2 @key g y"}},
+  };
+  for (auto& c : cases) {
+    bool rest = c.shape & kRest;
+    std::vector<ilValue> words = {ilNil, S("x"), S("y")};
+    if (rest) words.push_back(S("r"));
+    words.push_back(ilValue(ilVOptionalMarker));
+    if ((c.shape & 0x30) == 0x30) words.push_back(S("?y"));
+    words.push_back(ilNil);
+    words.push_back(c.templ);
+    int entry = int(words.size());
+    words.insert(words.end(), {I(V_CodeBegin, 1, 1), I(V_KDefaultsEnd, 0, 2), I(V_LoadNil), I(V_FunEnd, 0, 1)});
+    ilValue fn = make_fn(FK_KLambda, c.shape, 1, 1, words, entry);
+    walked.clear();
+    ilValue args[2] = {fn, recorder};
+    EXPECT_EQ(ilCallBuiltin(S("_ilFunCteWalk"), 2, args), ilSymT()) << c.what;
+    EXPECT_EQ(walked, c.walked) << c.what;
+    ilValue look[2] = {fn, S("y")};
+    EXPECT_EQ(ilCallBuiltin(S("_ilFunCteLookup"), 2, look), ilMakeInt(2)) << c.what;
+    look[1] = S("absent");
+    EXPECT_EQ(ilCallBuiltin(S("_ilFunCteLookup"), 2, look), ilNil) << c.what;
+  }
+}
+
+TEST_F(lang_listing, DumpListsTheHeadAsLiteralsBeforeTheCode) {
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0, {ilNil, I(V_CodeBegin, 0, 1), Fix(4), I(V_FunEnd, 0, 1)}, 1);
+  EXPECT_EQ(iliVcodeDump(fn),
+            "Code vector for function '(anonymous)' (KLambda[0x9/0x0], nreq=0, nopt=0):\n\n"
+            "     0: Literal                  nil\n"
+            "     1: CodeBegin                0           1         \n"
+            "     2: InlineFixnum             4\n"
+            "     3: FunEnd                   0           1         \n");
+}
+
 ilValue plain_fn(const char* owner) {
   return make_fn(FK_KLambda, 0, 0, 0, {S(owner), I(V_CodeBegin, 0, 1), Fix(1), I(V_FunEnd, 0, 1)}, 1);
 }

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "lang/core/cells.h"
 
@@ -583,6 +584,124 @@ ilValue bi_tcov_get_counts(int, ilValue* a) {
   return ilList2(ilMakeInt(total), ilMakeInt(unhit));
 }
 
+// The guard that the decompiling tools pass to _ilCustomDecomp.
+constexpr int64_t kCustomDecompGuard = 0x2BADC0DE;
+
+struct CustomCall {
+  ilValue data;
+  ilValue fn;
+};
+
+ilValue call_custom(void* data, int index, int opcode, ilVWord word, ilValue form) {
+  auto* c = static_cast<CustomCall*>(data);
+  ilValue args[5] = {c->data, ilMakeInt(index), ilMakeInt(opcode), ilMakeInt(int64_t(word)), form};
+  // Stand-in until the evaluator: only built-in functions can be called.
+  return ilCallBuiltin(c->fn, 5, args);
+}
+
+ilValue bi_custom_decomp(int, ilValue* a) {
+  if (!ilIsFixnum(a[2]) || ilGetInt(a[2]) != kCustomDecompGuard) return ilNil;
+  ilValue fn = function_of(a[0]);
+  if (bad_funobj(fn)) ilErrorWithValue("vdecomp", "not a V-code function object", a[0]);
+  CustomCall call{a[0], a[1]};
+  ilDecompCustom custom;
+  custom.fn = call_custom;
+  custom.data = &call;
+  return iliVcodeDecomp(fn, -1, -1, false, &custom);
+}
+
+// The parameter names of a function object in order, with the kind of each
+// (0 required, 1 optional or key, 2 rest).
+struct Param {
+  ilValue name;
+  int kind;
+};
+std::vector<Param> params_of(ilValue fn) {
+  std::vector<Param> out;
+  ilValue f = iliFunCodeObject(fn);
+  auto* c = fun_cell(f);
+  int kind = kind_of(f);
+  if (kind == FK_Macro || kind == FK_NLambda) {
+    if (c->length > 1) out.push_back({c->code[1], 0});
+    return out;
+  }
+  int k = 1;
+  for (int i = 0; i < c->required; ++i) out.push_back({c->code[k++], 0});
+  for (int i = 0; i < c->optional; ++i) out.push_back({c->code[k++], 1});
+  if (c->kind_shape & 0x40) out.push_back({c->code[k], 2});
+  return out;
+}
+
+const char* template_of(ilValue fn) {
+  if (ilIsCellOf(fn, IL_BINARY)) return ilBinaryTemplate(fn);
+  ilValue f = iliFunCodeObject(fn);
+  auto* c = fun_cell(f);
+  int entry = iliFunEntryIndex(f);
+  if ((c->kind_shape & 0x80) && entry > 0 && is_string(c->code[entry - 1]))
+    return ilGetString(c->code[entry - 1]);
+  return nullptr;
+}
+
+ilValue bi_xtr_func_info(int, ilValue* a) {
+  ilValue fn = a[0];
+  ilValue args[5];
+  const char* templ = template_of(fn);
+  args[4] = templ ? ilMakeString(templ) : ilNil;
+  if (ilIsCellOf(fn, IL_BINARY)) {
+    auto* b = binary_cell(fn);
+    args[0] = ilMakeInt((int(b->flags) << 8) + b->class_byte);
+    args[1] = ilMakeInt(ilBinaryMaximum(fn));
+    args[2] = ilMakeInt(ilBinaryRequired(fn));
+    args[3] = ilMakeInt(ilBinaryOptional(fn));
+  } else {
+    ilValue f = iliFunCodeObject(fn);
+    auto* c = fun_cell(f);
+    int entry = iliFunEntryIndex(f);
+    int64_t depth = c->code && entry < int(c->length) ? ilVOperand(ilVWord(c->code[entry])) : 0;
+    int kind = kind_of(f);
+    int64_t stack = kind == FK_Macro || kind == FK_NLambda
+                        ? depth + 65536
+                        : depth + (int64_t(c->required + c->optional + ((c->kind_shape & 0x40) ? 1 : 0)) << 16);
+    args[0] = ilMakeInt((int(c->flags) << 8) + c->kind_shape);
+    args[1] = ilMakeInt(stack);
+    args[2] = ilMakeInt(c->required);
+    args[3] = ilMakeInt(c->optional);
+  }
+  // Stand-in until the evaluator: only built-in functions can be called.
+  return ilCallBuiltin(a[1], 5, args);
+}
+
+ilValue bi_fun_cte_walk(int, ilValue* a) {
+  if (bad_funobj(a[0])) return ilSymT();
+  const char* templ = template_of(a[0]);
+  std::string letters = templ && *templ ? templ : "g";
+  ilValue f = iliFunCodeObject(a[0]);
+  bool key = ((fun_cell(f)->kind_shape >> 4) & 3) == 3;
+  std::vector<Param> params = params_of(a[0]);
+  char letter = letters[0];
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (i < letters.size()) letter = letters[i];
+    char used = letter;
+    if (params[i].kind == 2 && used == 'g') used = 'l';
+    char name[2] = {used, 0};
+    ilValue args[4] = {ilMakeInt(int64_t(i) + 1),
+                       params[i].kind == 0   ? ilSymT()
+                       : params[i].kind == 2 ? ilIntern("@rest")
+                                             : ilIntern(key ? "@key" : "@optional"),
+                       ilIntern(name), params[i].name};
+    ilCallBuiltin(a[1], 4, args);
+  }
+  return ilSymT();
+}
+
+ilValue bi_fun_cte_lookup(int, ilValue* a) {
+  if (bad_funobj(a[0])) return ilNil;
+  std::vector<Param> params = params_of(a[0]);
+  for (size_t i = 0; i < params.size(); ++i)
+    if (params[i].name == a[1]) return ilMakeInt(int64_t(i) + 1);
+  return ilNil;
+}
+
 #define VEC(name, lo, hi, templ, fn) \
   { name, 1, nullptr, IL_LAMBDA_VEC, lo, hi, templ, (void*)fn, 0 }
 
@@ -594,6 +713,10 @@ const ilBuiltinRow kRows[] = {
     VEC("_ilFunVCodeRef", 2, 2, nullptr, bi_vcode_ref),
     VEC("_ilFunVCodeWalk", 3, 3, "UUx", bi_vcode_walk),
     VEC("_ilGetFns", 1, 1, "s", bi_get_fns),
+    VEC("_ilCustomDecomp", 3, 3, nullptr, bi_custom_decomp),
+    VEC("_ilXtrFuncInfo", 2, 2, "UU", bi_xtr_func_info),
+    VEC("_ilFunCteWalk", 2, 2, "UU", bi_fun_cte_walk),
+    VEC("_ilFunCteLookup", 2, 2, "Us", bi_fun_cte_lookup),
     VEC("usseTraceFlags", 0, 1, "x", bi_trace_flags),
     VEC("usseCompFlags", 0, 1, "x", bi_comp_flags),
     VEC("ilSetErrorCompat", 0, 1, "g", bi_set_error_compat),
