@@ -430,12 +430,24 @@ TEST_F(lang_listing, CheckedListLengths) {
   EXPECT_EQ(ilListLengthChecked(self), -2);
 }
 
+ilValue damaged = ilNil;
+
 TEST_F(lang_listing, HeapCheckOfAFreshInterpreterIsQuiet) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   EXPECT_EQ(ilCallBuiltin(S("ilCheck"), 0, nullptr), ilSymT());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // A damaged cell is reported and fails the check, which goes on.
+  damaged = ilMakeString("soon without text");
+  IL_PROTECT(damaged);
+  char* text = il::string_cell(damaged)->chars;
+  il::string_cell(damaged)->chars = nullptr;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ilCallBuiltin(S("ilCheck"), 0, nullptr), ilNil);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("has NULL value"), std::string::npos);
+  il::string_cell(damaged)->chars = text;
+  IL_UNPROTECT(damaged);
   EXPECT_EQ(call1("_iliClosurep", plain_fn("x")), ilNil);
   EXPECT_EQ(call1("_iliFunObjectp", plain_fn("x")), ilSymT());
 }

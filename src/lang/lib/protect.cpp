@@ -1,6 +1,7 @@
 // Definition checks, function protection and the heap check.
 #include "lang/lib/protect.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -150,14 +151,112 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
   return s;
 }
 
+namespace {
+
+// A failed step of the heap check: the report is a warning under the step's
+// name and the check goes on.
+bool check_failed = false;
+void report(const char* step, const char* format, unsigned long a, long b = 0, long c = 0) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  warn_now(step, "%s", text);
+}
+
+void check_symbol(SymbolCell* c) {
+  ilValue v = reinterpret_cast<ilValue>(c);
+  if (!c->pname) {
+    report("check symbol", "symbol(%lx) has NULL name", static_cast<unsigned long>(v));
+    check_failed = true;
+    return;
+  }
+  if (ilFindSymbol(c->pname) != v) {
+    warn_now("check symbol", "symbol(%s) fails name lookup", c->pname);
+    check_failed = true;
+  }
+  if (!ilIsList(c->plist)) {
+    warn_now("check symbol", "symbol(%s) has bogus plist", c->pname);
+    check_failed = true;
+  }
+}
+
+void check_page(PageHeader* h) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(h);
+  if (at % kPageSize) {
+    report("check block", "unaligned IL block %lx", static_cast<unsigned long>(at));
+    check_failed = true;
+    return;
+  }
+  if (h->type >= 16 || h->type == IL_OTHER || h->cell_size == 0) return;  // user types check themselves
+  long n = kCellSpace / h->cell_size;
+  char* first = reinterpret_cast<char*>(h) + kPageHeader;
+  for (long i = 0; i < n; ++i) {
+    ilValue cell = reinterpret_cast<ilValue>(first + i * h->cell_size);
+    int type = *reinterpret_cast<const uint8_t*>(cell) & ~kMarkBit;
+    if (type == IL_FREE) continue;
+    if (type != h->type) {
+      report("check block", "cell %lx, type %ld in block of type %ld", static_cast<unsigned long>(cell), type,
+             long(h->type));
+      check_failed = true;
+      continue;
+    }
+    if (type == IL_SYMBOL) check_symbol(symbol_cell(cell));
+    if (type == IL_STRING && !string_cell(cell)->chars) {
+      report("check string", "string(%lx) has NULL value", static_cast<unsigned long>(cell));
+      check_failed = true;
+    }
+  }
+}
+
+void check_free_lists() {
+  for (int type = 0; type < 16; ++type) {
+    TypeRecord& r = heap.types[type];
+    if (r.cell_size == 0) continue;
+    long walked = 0;
+    for (FreeCell* f = r.free_list; f; f = f->next) {
+      uintptr_t at = reinterpret_cast<uintptr_t>(f);
+      if (!on_dynamic_page(at)) {
+        report("check free list", "free list out of range %lx (%lx)", static_cast<unsigned long>(at), long(type));
+        check_failed = true;
+        break;
+      }
+      if ((f->type & ~kMarkBit) != IL_FREE) {
+        report("check free list", "good cell? %lx is on free list", static_cast<unsigned long>(at));
+        check_failed = true;
+      }
+      if (page_of(at)->type != type) {
+        report("check free list", "wrong type in free list %ld %ld", static_cast<unsigned long>(type),
+               long(page_of(at)->type));
+        check_failed = true;
+      }
+      ++walked;
+    }
+    if (walked != r.free_count) {
+      report("check free list", "IL free count %ld is wrong -- %ld:%ld", static_cast<unsigned long>(r.free_count),
+             long(type), walked);
+      check_failed = true;
+    }
+  }
+}
+
+}  // namespace
+
 bool ilCheck() {
-  bool ok = kwCheckMemory();
+  check_failed = !kwCheckMemory();
   iliGarbageCollect();
   if (!ilCheckSymbolTable()) return false;
-  if (!ilCheckProtectTable()) ok = false;
-  // Stand-in until the page walk of the heap check: only the foundation's
-  // memory, the symbol table and the protected-address table are checked.
-  return ok;
+  for (PageHeader* h = heap.dynamic_pages; h; h = h->next) {
+    if (h->type == IL_SYMBOL || h->type == IL_BINARY)
+      report("check block", "block %lx is dynamic binaries or symbols", static_cast<unsigned long>(
+             reinterpret_cast<uintptr_t>(h)));
+    check_page(h);
+  }
+  for (PageHeader* h = heap.static_pages; h; h = h->next) check_page(h);
+  if (!ilCheckProtectTable()) check_failed = true;
+  check_free_lists();
+  // Stand-in until the evaluator's stacks, the object system and the
+  // profiler: call frames, closures, environments, objects and the profile
+  // tree are not checked yet, nor are the static symbol pages walked.
+  return !check_failed;
 }
 
 namespace {
