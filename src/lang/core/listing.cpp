@@ -536,6 +536,8 @@ ilValue bi_vcode_walk(int, ilValue* a) {
 }
 
 ilValue bi_get_fns(int, ilValue* a) {
+  // Stand-in until the compiler's deferred compilation is callable from
+  // here: a deferred function is examined as it stands.
   ilValue fn = iliFunCodeObject(ilGetFunction(a[0]));
   if (bad_funobj(fn) || kind_of(fn) == FK_GLambda || kind_of(fn) == FK_CLambda) return ilNil;
   auto* c = fun_cell(fn);
