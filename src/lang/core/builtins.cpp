@@ -10,6 +10,8 @@
 
 #include "lang/core/cells.h"
 #include "lang/lib/arith.h"
+#include "lang/core/listing.h"
+#include "lang/lib/protect.h"
 #include "lang/lib/regex.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/objects.h"
@@ -490,6 +492,8 @@ void init_atoms() {
   register_native_call_builtins();
   register_startup_builtins();
   register_context_toc_builtins();
+  register_listing_builtins();
+  register_protect_builtins();
 
   ilValue out = symbol_cell(sym.stdout_sym)->value;
   for (const char* name : {"piport"}) symbol_cell(ilIntern(name))->value = symbol_cell(sym.stdin_sym)->value;

@@ -8,6 +8,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/listing.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -194,7 +195,7 @@ const char* ilFunctionName(ilValue v) {
     return is_symbol(o) ? pname(o) : pname(sym.unknown);
   }
   if (is_symbol(v)) return pname(v);
-  // Stand-in until the listing unit names function objects.
+  if (ilIsCellOf(v, IL_FUNOBJ)) return pname(iliGetDebugName(v));
   return pname(sym.unknown);
 }
 

@@ -1,0 +1,73 @@
+// Reading code vectors back: the instruction listing, the form scanners,
+// the decompiler, debug names of function objects and the test-coverage
+// counters kept in the code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lang/core/il.h"
+#include "lang/core/vcode.h"
+
+// ---- listing ----------------------------------------------------------------
+// Stand-in until the ports: the listing is appended to a string rather than
+// written to the standard output port.
+// Lists word `index` of the function's code vector; index < 0 prints the
+// word's address instead.  False after a word that ends the instructions.
+bool iliVcodeListWord(ilValue funobj, int index, std::string& out, bool by_address = false);
+// Lists words first..last; after the end of the instructions every word is
+// listed as a literal.
+void iliVcodeListRange(ilValue funobj, int first, int last, std::string& out);
+void iliVcodeListLiterals(ilValue funobj, int first, int last, std::string& out);
+// The whole dump of _ilDump.
+std::string iliVcodeDump(ilValue fn);
+
+// ---- code positions ---------------------------------------------------------
+// Index of the CodeBegin word of a function object (closures: of their code).
+int iliFunEntryIndex(ilValue funobj);
+ilValue iliFunCodeObject(ilValue fn);  // a closure's function, else fn
+int FindMatchingFormEnd(ilValue funobj, int pos);
+int FindMatchingFormBegin(ilValue funobj, int pos);
+int FindFormLevel(ilValue funobj, int pos);
+// The next form end from pos with `levels` open forms; -1 at a function end.
+int iliVcodeNextFormEnd(ilValue funobj, int pos, int levels);
+int iliVcodeBackScan(ilValue funobj, int pos, int count);
+
+// ---- decompiler --------------------------------------------------------------
+// Custom data: called for every rebuilt form with its word index, opcode and
+// word; returns the form to use.
+typedef ilValue (*ilDecompCustomFn)(void* data, int index, int opcode, ilVWord word, ilValue form);
+struct ilDecompCustom {
+  ilDecompCustomFn fn = nullptr;
+  void* data = nullptr;
+};
+// first/last < 0: the whole function.  With top_level only the parameter
+// list is rebuilt.
+ilValue iliVcodeDecomp(ilValue fn, int first, int last, bool top_level,
+                       const ilDecompCustom* custom = nullptr);
+// The parameter list rebuilt from the head of the code vector.
+ilValue iliVcodeParams(ilValue funobj);
+
+// ---- names -------------------------------------------------------------------
+ilValue iliGetDebugName(ilValue fn);  // the symbol unknown when it has none
+ilValue iliSetDebugName(ilValue fn, ilValue name);
+
+// ---- errors of the compiler --------------------------------------------------
+[[noreturn]] void iliSyntaxError(int code, const char* msg, ilValue obj);
+ilValue iliVcodeInternalError(const char* name, const char* msg, ilValue obj);
+
+// ---- test coverage -----------------------------------------------------------
+inline constexpr int64_t ilTCovMax = 16777215;
+// Writes the symbol and one count per counter of its function.
+bool iliVcodeHook(ilValue sym, std::string* out, int* counters, int* hit);
+// Adds a stored count to the next counter after the previous call's position.
+int64_t iliTCovAddCount(ilValue funobj, int64_t count, bool restart);
+// Replaces the counters of the coverage list by their counts (plus the old
+// list's); total and unhit count the counters.
+ilValue iliTCovGetCounts(ilValue list, ilValue old, int* total, int* unhit);
+
+// ---- flags -------------------------------------------------------------------
+int64_t iliCompFlags();
+int64_t iliTraceFlags();
+
+void register_listing_builtins();

@@ -1,0 +1,334 @@
+// Definition checks, function protection and the heap check.
+#include "lang/lib/protect.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "lang/core/cells.h"
+#include "lang/core/listing.h"
+#include "lang/lib/arith.h"
+#include "runtime/kw.h"
+#include "runtime/kw_hash.h"
+
+using namespace il;
+
+namespace {
+
+bool protect_new = false;
+bool enforce_protect = false;
+bool skim_mode = false;
+ilValue saved_map = ilNil;
+
+SymbolCell* S(ilValue v) { return symbol_cell(v); }
+bool is_funobj(ilValue v) { return ilIsCellOf(v, IL_FUNOBJ); }
+bool is_builtin(ilValue v) { return ilIsCellOf(v, IL_BINARY); }
+int fun_kind(ilValue v) { return reinterpret_cast<FunObjCell*>(v)->kind_shape & kFunKindMask; }
+
+bool has_function_or_autoload(ilValue s) {
+  return S(s)->function != ilNil || ilGetProp(s, ilIntern("autoload")) != ilNil;
+}
+
+void require_defined(const char* fname, ilValue s) {
+  if (!has_function_or_autoload(s)) ilErrorWithValue(fname, "function not defined or autoloadable", s);
+}
+
+// Definition warnings show at once, before what the definition prints next.
+template <typename... A>
+void warn_now(const char* fname, const char* format, A... args) {
+  ilWarn(fname, format, args...);
+  kwFlushWarning();
+}
+
+}  // namespace
+
+void iliSetProtectNew(bool on) { protect_new = on; }
+bool iliGetProtectNew() { return protect_new; }
+void iliSetEnforceProtect(bool on) { enforce_protect = on; }
+bool iliGetEnforceProtect() { return enforce_protect; }
+
+long ilListLengthChecked(ilValue list) {
+  long n = 0;
+  ilValue slow = list, fast = list;
+  for (;;) {
+    if (fast == ilNil) return n;
+    if (!ilIsListWord(fast)) return -1;
+    fast = cdr_of(fast);
+    ++n;
+    if (fast == ilNil) return n;
+    if (!ilIsListWord(fast)) return -1;
+    fast = cdr_of(fast);
+    ++n;
+    slow = cdr_of(slow);
+    if (fast == slow) return -2;
+  }
+}
+
+void iliFunArgListText(ilValue fn, char* buf, size_t size) {
+  if (size == 0) return;
+  ilValue args = is_funobj(fn) ? iliVcodeParams(fn) : ilNil;
+  std::string text = ilPrintToString(args);
+  size_t limit = size < 8188 ? size : 8188;
+  std::strncpy(buf, text.c_str(), limit - 1);
+  buf[limit - 1] = 0;
+}
+
+ilValue iliSetFnWriteProtect(ilValue s) {
+  SymbolCell* c = S(s);
+  if (c->fn_flags & ilFnWriteProtected) return ilNil;
+  c->fn_flags |= ilFnWriteProtected;
+  if (is_funobj(c->function)) {
+    ilValue copy = ilCopyToStatic(c->function);
+    if (copy == ilNil) {
+      warn_now("setFnWriteProtect", "Could not copy function %s to static space\n", pname(s));
+      warn_now("setFnWriteProtect", "Function body could be cyclic \n");
+    } else {
+      c->function = copy;
+    }
+  }
+  return ilSymT();
+}
+
+ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
+  (void)form;  // its documentation goes to the definition lines of a context build
+  SymbolCell* c = S(s);
+  const char* who = kind == 1 ? "define" : "def";
+  if (kind == 1) {
+    if (c->fn_flags & ilFnWriteProtected) {
+      if (is_builtin(c->function)) ilErrorWithValue(who, "can't redefine an internal function", s);
+      if (enforce_protect) ilErrorWithValue(who, "can't redefine a write protected var", s);
+    }
+    if (c->fn_flags & ilFnSchemeVariable) {
+      // Stand-in until the ports: the note goes to the standard output stream.
+      ilPrintOut("variable %s redefined\n", pname(s));
+    } else if (c->function != ilNil) {
+      warn_now("define", "redefining DREVO function %s to be Scheme variable", pname(s));
+    }
+    c->fn_flags |= ilFnSchemeVariable;
+    if (!is_funobj(value)) {
+      c->function = value;
+      return s;
+    }
+  } else {
+    if (!is_funobj(value)) ilErrorWithValue(who, "not a function object", value);
+    if (c->fn_flags & ilFnSchemeVariable) {
+      warn_now("def", "redefining Scheme variable %s to be DREVO function", pname(s));
+      c->fn_flags &= ~ilFnSchemeVariable;
+    }
+  }
+  ilValue old = c->function;
+  if (old != ilNil && !(kind == 1 && !is_funobj(old) && !is_builtin(old))) {
+    if (c->fn_flags & ilFnWriteProtected) {
+      if (is_builtin(old)) ilErrorWithValue(who, "given function is internal and cannot be redefined", s);
+      if (enforce_protect) ilErrorWithValue(who, "function is write protected and cannot be redefined", s);
+    }
+    if (is_builtin(old) || is_funobj(old)) {
+      ilValue was = iliDiscipline(old, false), now = iliDiscipline(value, false);
+      if (was != now)
+        warn_now("def", "redefining function %s from a %s to be a %s", pname(s), pname(was), pname(now));
+      else if (was == ilIntern("macro"))
+        warn_now("def", "macro %s redefined", pname(s));
+      else if (kind == 0)
+        ilPrintOut("function %s redefined\n", pname(s));
+    }
+  } else if (old == ilNil && (c->fn_flags & ilFnKindDeclared)) {
+    ilValue now = iliDiscipline(value, false);
+    ilValue declared = ilNil;
+    if ((c->fn_flags & ilFnDeclaredLambda) && now != ilIntern("lambda")) declared = ilIntern("lambda");
+    if ((c->fn_flags & ilFnDeclaredNLambda) && now != ilIntern("nlambda")) declared = ilIntern("nlambda");
+    if (declared)
+      warn_now("def", "function %s is declared as %s but defined as %s", ilPrintToString(s).c_str(),
+             pname(declared), pname(now));
+  }
+  c->function = value;
+  iliSetDebugName(value, s);
+  // Stand-in until the ports: no input port reads an enciphered program
+  // file yet, so every definition is readable.
+  c->fn_flags &= ~ilFnReadProtected;
+  // Stand-in until the debugger, the coverage tool and context builds: no
+  // definition is registered with them and no definition lines are written.
+  if (protect_new && enforce_protect) iliSetFnWriteProtect(s);
+  return s;
+}
+
+namespace {
+
+// A failed step of the heap check: the report is a warning under the step's
+// name and the check goes on.
+bool check_failed = false;
+void report(const char* step, const char* format, unsigned long a, long b = 0, long c = 0) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  warn_now(step, "%s", text);
+}
+
+void check_symbol(SymbolCell* c) {
+  ilValue v = reinterpret_cast<ilValue>(c);
+  if (!c->pname) {
+    report("check symbol", "symbol(%lx) has NULL name", static_cast<unsigned long>(v));
+    check_failed = true;
+    return;
+  }
+  if (ilFindSymbol(c->pname) != v) {
+    warn_now("check symbol", "symbol(%s) fails name lookup", c->pname);
+    check_failed = true;
+  }
+  if (!ilIsList(c->plist)) {
+    warn_now("check symbol", "symbol(%s) has bogus plist", c->pname);
+    check_failed = true;
+  }
+}
+
+void check_page(PageHeader* h) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(h);
+  if (at % kPageSize) {
+    report("check block", "unaligned IL block %lx", static_cast<unsigned long>(at));
+    check_failed = true;
+    return;
+  }
+  if (h->type >= 16 || h->type == IL_OTHER || h->cell_size == 0) return;  // user types check themselves
+  long n = kCellSpace / h->cell_size;
+  char* first = reinterpret_cast<char*>(h) + kPageHeader;
+  for (long i = 0; i < n; ++i) {
+    ilValue cell = reinterpret_cast<ilValue>(first + i * h->cell_size);
+    int type = *reinterpret_cast<const uint8_t*>(cell) & ~kMarkBit;
+    if (type == IL_FREE) continue;
+    if (type != h->type) {
+      report("check block", "cell %lx, type %ld in block of type %ld", static_cast<unsigned long>(cell), type,
+             long(h->type));
+      check_failed = true;
+      continue;
+    }
+    if (type == IL_SYMBOL) check_symbol(symbol_cell(cell));
+    if (type == IL_STRING && !string_cell(cell)->chars) {
+      report("check string", "string(%lx) has NULL value", static_cast<unsigned long>(cell));
+      check_failed = true;
+    }
+  }
+}
+
+void check_free_lists() {
+  for (int type = 0; type < 16; ++type) {
+    TypeRecord& r = heap.types[type];
+    if (r.cell_size == 0) continue;
+    long walked = 0;
+    for (FreeCell* f = r.free_list; f; f = f->next) {
+      uintptr_t at = reinterpret_cast<uintptr_t>(f);
+      if (!on_dynamic_page(at)) {
+        report("check free list", "free list out of range %lx (%lx)", static_cast<unsigned long>(at), long(type));
+        check_failed = true;
+        break;
+      }
+      if ((f->type & ~kMarkBit) != IL_FREE) {
+        report("check free list", "good cell? %lx is on free list", static_cast<unsigned long>(at));
+        check_failed = true;
+      }
+      if (page_of(at)->type != type) {
+        report("check free list", "wrong type in free list %ld %ld", static_cast<unsigned long>(type),
+               long(page_of(at)->type));
+        check_failed = true;
+      }
+      ++walked;
+    }
+    if (walked != r.free_count) {
+      report("check free list", "IL free count %ld is wrong -- %ld:%ld", static_cast<unsigned long>(r.free_count),
+             long(type), walked);
+      check_failed = true;
+    }
+  }
+}
+
+}  // namespace
+
+bool ilCheck() {
+  check_failed = !kwCheckMemory();
+  iliGarbageCollect();
+  if (!ilCheckSymbolTable()) return false;
+  for (PageHeader* h = heap.dynamic_pages; h; h = h->next) {
+    if (h->type == IL_SYMBOL || h->type == IL_BINARY)
+      report("check block", "block %lx is dynamic binaries or symbols", static_cast<unsigned long>(
+             reinterpret_cast<uintptr_t>(h)));
+    check_page(h);
+  }
+  for (PageHeader* h = heap.static_pages; h; h = h->next) check_page(h);
+  if (!ilCheckProtectTable()) check_failed = true;
+  check_free_lists();
+  // Stand-in until the evaluator's stacks, the object system and the
+  // profiler: call frames, closures, environments, objects and the profile
+  // tree are not checked yet, nor are the static symbol pages walked.
+  return !check_failed;
+}
+
+namespace {
+
+ilValue symbol_arg(const char* fname, ilValue v) {
+  if (!is_symbol(v)) ilErrorWithValue(fname, "argument not a symbol", v);
+  return v;
+}
+
+ilValue bi_set_protect(int, ilValue* a) {
+  require_defined("setFnWriteProtect", a[0]);
+  return iliSetFnWriteProtect(a[0]);
+}
+
+ilValue bi_get_write(int, ilValue* a) {
+  require_defined("getFnWriteProtect", a[0]);
+  return t_or_nil(S(a[0])->fn_flags & ilFnWriteProtected);
+}
+
+ilValue bi_get_read(int, ilValue* a) {
+  require_defined("getFnReadProtect", a[0]);
+  return t_or_nil(S(a[0])->fn_flags & ilFnReadProtected);
+}
+
+ilValue bi_clear_protect(int, ilValue* a) {
+  ilValue s = symbol_arg("clearFnWriteProtect", a[0]);
+  if ((S(s)->fn_flags & ilFnWriteProtected) && is_builtin(S(s)->function))
+    ilErrorWithValue("clearFnWriteProtect", "given function is internal and can not be redefined", s);
+  require_defined("clearFnWriteProtect", s);
+  S(s)->fn_flags &= ~ilFnWriteProtected;
+  return ilSymT();
+}
+
+ilValue bi_check(int, ilValue*) { return t_or_nil(ilCheck()); }
+
+ilValue bi_skim(int, ilValue* a) {
+  ilValue map = ilIntern("map");
+  if (a[0] != ilNil && !skim_mode) {
+    saved_map = S(map)->function;
+    S(map)->function = S(ilIntern("mapcar"))->function;
+    skim_mode = true;
+  } else if (a[0] == ilNil && skim_mode) {
+    S(map)->function = saved_map;
+    saved_map = ilNil;
+    skim_mode = false;
+  }
+  return ilSymT();
+}
+
+ilValue bi_funobjp(int, ilValue* a) { return t_or_nil(is_funobj(a[0])); }
+ilValue bi_stdobjp(int, ilValue* a) { return t_or_nil(ilIsCellOf(a[0], IL_STDOBJ)); }
+ilValue bi_closurep(int, ilValue* a) { return t_or_nil(is_funobj(a[0]) && fun_kind(a[0]) == kClosureKind); }
+
+#define VEC(name, lo, hi, templ, fn) \
+  { name, 1, nullptr, IL_LAMBDA_VEC, lo, hi, templ, (void*)fn, 0 }
+
+const ilBuiltinRow kRows[] = {
+    VEC("setFnWriteProtect", 1, 1, "s", bi_set_protect),
+    VEC("getFnWriteProtect", 1, 1, "s", bi_get_write),
+    VEC("getFnReadProtect", 1, 1, "s", bi_get_read),
+    VEC("clearFnWriteProtect", 1, 1, nullptr, bi_clear_protect),
+    VEC("ilCheck", 0, 0, nullptr, bi_check),
+    VEC("_ilSkimMode", 1, 1, nullptr, bi_skim),
+    VEC("_iliFunObjectp", 1, 1, nullptr, bi_funobjp),
+    VEC("_iliStdObjectp", 1, 1, nullptr, bi_stdobjp),
+    VEC("_iliClosurep", 1, 1, nullptr, bi_closurep),
+    {nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr, 0},
+};
+
+}  // namespace
+
+void register_protect_builtins() {
+  ilAddFuncArray(kRows);
+  ilAddProtect(&saved_map, __FILE__, __LINE__);
+}

@@ -1,0 +1,460 @@
+// Code vectors read back: the decompiler on hand-assembled functions, the
+// instruction listing, the form scanners, debug names and coverage counters.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lang/lib/printer.h"
+#include "lang/core/cells.h"
+#include "lang/core/il.h"
+#include "lang/core/listing.h"
+#include "lang/core/vcode.h"
+#include "lang/lib/protect.h"
+
+namespace {
+
+class lang_listing : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ilInitLisp();
+    // Forms are compared as lists, not in the printer's infix notation.
+    ilPrinterSwitchState().printinfix = false;
+  }
+};
+
+// Syntax codes used by the fixtures.
+enum { kIf = 10, kThen = 11, kElse = 12, kCond = 19, kFor = 22, kSetq = 32, kQuote = 33,
+       kLet = 78, kClause = 82 };
+
+ilValue I(int op, int b = 0, int w = 0) { return ilValue(ilVMakeWord(op, b, w)); }
+ilValue P(int op, int b = 0, int w = 0) { return ilValue(ilVPushForm(ilVMakeWord(op, b, w))); }
+ilValue Fix(int64_t n) { return ilValue(ilVMakeInlineFixnum(n)); }
+ilValue PFix(int64_t n) { return ilValue(ilVPushForm(ilVMakeInlineFixnum(n))); }
+ilValue Cov(int n) { return ilValue(ilVMakeWord(V_TCovHitCount, 0, 0) + (uint32_t(n) << 8)); }
+ilValue S(const char* name) { return ilIntern(name); }
+
+// A function object of the kind and shape over the words; the entry is the
+// given index.
+ilValue make_fn(int kind, int shape, int required, int optional, const std::vector<ilValue>& words,
+                int entry) {
+  ilValue f = ilMakeFunObj(kind, 0);
+  auto* c = reinterpret_cast<il::FunObjCell*>(f);
+  c->kind_shape = uint8_t(c->kind_shape | shape);
+  c->required = uint16_t(required);
+  c->optional = uint8_t(optional);
+  ilSetFunObjCode(f, int(words.size()), words.data());
+  c->entry = c->code + entry;
+  return f;
+}
+
+std::string show(ilValue v) { return ilPrintToString(v); }
+
+std::string error_of(const std::function<ilValue()>& fn) {
+  ilValue result;
+  if (ilErrSet(fn, false, &result)) return "no error: " + show(result);
+  ilValue e = ilGetProp(S("errset"), S("errset"));
+  ilValue m = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
+  return ilGetString(ilCar(m));
+}
+
+constexpr int kRequiredOnly = 0x10, kOptional = 0x20, kRest = 0x40, kTemplate = 0x80;
+
+struct DecompCase {
+  const char* what;
+  std::function<ilValue()> make;
+  const char* source;
+};
+
+TEST_F(lang_listing, DecompilingGivesBackTheSourceForms) {
+  const DecompCase cases[] = {
+      {"if with two arms",
+       [] {
+         return make_fn(FK_KLambda, kRequiredOnly, 1, 0,
+                        {ilNil, S("x"), I(V_CodeBegin, 0, 2), I(V_RefKLclVar, 0, -2),
+                         I(V_BranchIfNil, 0, 3), Fix(1), I(V_BranchForward, 0, 2), Fix(2),
+                         I(V_EndReturn, kIf, 3), I(V_FunEnd, 0, 1)},
+                        2);
+       },
+       "(lambda (x) (if x 1 2))"},
+      {"then and else come back in place",
+       [] {
+         return make_fn(FK_KLambda, kRequiredOnly, 1, 0,
+                        {ilNil, S("x"), I(V_CodeBegin, 0, 2), I(V_RefKLclVar, 0, -2),
+                         I(V_BranchIfNil, kThen, 3), Fix(1), I(V_BranchForward, kElse, 2), Fix(2),
+                         I(V_EndReturn, kIf, 5), I(V_FunEnd, 0, 1)},
+                        2);
+       },
+       "(lambda (x) (if x then 1 else 2))"},
+      {"call with a quoted literal, pushes fused",
+       [] {
+         return make_fn(FK_KLambda, kRequiredOnly, 1, 0,
+                        {ilNil, S("x"), I(V_CodeBegin, 0, 3), I(V_RefKGloFun, 0, 5),
+                         P(V_RefKLclVar, 0, -3), P(V_LoadLiteral, kQuote, 4), I(V_TailCall, 0, 2),
+                         I(V_FunEnd, 0, 1), S("foo"), S("a")},
+                        2);
+       },
+       "(lambda (x) (foo x (quote a)))"},
+      {"for loop restored from its assignment",
+       [] {
+         return make_fn(FK_KLambda, 0, 0, 0,
+                        {ilNil, I(V_CodeBegin, 0, 3), Fix(10), PFix(1),
+                         I(V_ForBegin, 0, 6), I(V_SetKGloVar, kSetq, 7), I(V_RefKGloFun, 0, 7),
+                         P(V_RefKGloVar, 0, 5), I(V_Call, 0, 1), I(V_ForCheck, 0, -4),
+                         I(V_EndReturn, kFor, 3), I(V_FunEnd, 0, 1), S("i"), S("print")},
+                        1);
+       },
+       "(lambda nil (for i 1 10 (print i)))"},
+      {"cond clauses are plain lists",
+       [] {
+         return make_fn(FK_KLambda, kRequiredOnly, 1, 0,
+                        {ilNil, S("x"), I(V_CodeBegin, 0, 1), I(V_RefKLclVar, 0, -2),
+                         I(V_BranchIfNil, 0, 3), Fix(1), I(V_FormEnd, kClause, 2),
+                         I(V_LoadT, 0, 0), Fix(2), I(V_FormEnd, kClause, 2),
+                         I(V_EndReturn, kCond, 2), I(V_FunEnd, 0, 1)},
+                        2);
+       },
+       "(lambda (x) (cond (x 1) (t 2)))"},
+      {"optional defaults, rest and template",
+       [] {
+         return make_fn(FK_KLambda, kOptional | kRest | kTemplate, 1, 2,
+                        {ilNil, S("x"), S("y"), S("z"), S("r"), ilValue(ilVOptionalMarker), ilNil,
+                         S("s"), ilMakeString("xgg"), I(V_CodeBegin, 2, 1),
+                         I(V_KDefaultsEnd, 0, 4), I(V_LoadNil, 0, 0), I(V_FunEnd, 0, 1)},
+                        9);
+       },
+       "(lambda (x \\@optional y (z (quote s)) \\@rest r \"xgg\") nil)"},
+      {"a macro takes the whole form",
+       [] {
+         return make_fn(FK_Macro, 0, 0, 0,
+                        {ilNil, S("form"), I(V_CodeBegin, 0, 1), I(V_RefKLclVar, 0, -2),
+                         I(V_FunEnd, 0, 1)},
+                        2);
+       },
+       "(macro (form) form)"},
+      {"an implicit nil leaves no form",
+       [] {
+         return make_fn(FK_KLambda, 0, 0, 0,
+                        {ilNil, I(V_CodeBegin, 0, 1), Fix(3), I(V_LoadNil, 81, 0),
+                         I(V_FunEnd, 0, 1)},
+                        1);
+       },
+       "(lambda nil 3)"},
+  };
+  for (const auto& c : cases) {
+    ilValue fn = c.make();
+    EXPECT_EQ(show(iliVcodeDecomp(fn, -1, -1, false)), c.source) << c.what;
+  }
+}
+
+TEST_F(lang_listing, LetComesBackFromItsInnerLambda) {
+  ilValue inner = make_fn(FK_SLambda, kRequiredOnly, 2, 0,
+                          {ilNil, S("a"), S("b"), I(V_CodeBegin, 0, 1), I(V_RefSLclVar, 0, 2),
+                           I(V_FunEnd, 0, 1)},
+                          3);
+  ilValue outer = make_fn(FK_SLambda, 0, 0, 0,
+                          {ilNil, I(V_CodeBegin, 0, 3), I(V_LoadFunction, 0, 5), PFix(1),
+                           P(V_LoadNil, 0, 0), I(V_Call, kLet, 2), I(V_FunEnd, 0, 1), inner},
+                          1);
+  EXPECT_EQ(show(iliVcodeDecomp(outer, -1, -1, false)), "(lambda nil (let ((a 1) b) b))");
+}
+
+TEST_F(lang_listing, BrokenCodeIsReportedAndLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    std::vector<ilValue> words;
+    const char* error;
+  } cases[] = {
+      {"a call without its operands", {ilNil, I(V_CodeBegin, 0, 1), I(V_TailCall, 0, 1), I(V_FunEnd, 0, 1)},
+       "*Error* iliVcodeDecomp: 2 forms expected but 0 available on VS (TailCall)"},
+      {"a push form names its prefix",
+       {ilNil, I(V_CodeBegin, 0, 1), Fix(1), P(V_PCall, 1, 3),
+        I(V_FunEnd, 0, 1)},
+       "*Error* iliVcodeDecomp: 3 forms expected but 1 available on VS (Push&PCall)"},
+      {"two forms left for one body", {ilNil, I(V_CodeBegin, 0, 1), Fix(1), Fix(2), I(V_FunEnd, 0, 1)},
+       "*Error* iliVcodeDecomp: other than one form left on VS"},
+  };
+  for (auto& c : cases) {
+    ilValue fn = make_fn(FK_KLambda, 0, 0, 0, c.words, 1);
+    EXPECT_EQ(error_of([&] { return iliVcodeDecomp(fn, -1, -1, false); }), c.error) << c.what;
+  }
+  ilValue constructor = make_fn(FK_CLambda, 0, 0, 0, {ilNil, I(V_CodeBegin), I(V_FunEnd, 0, 0)}, 1);
+  EXPECT_EQ(error_of([&] { return iliVcodeDecomp(constructor, -1, -1, false); }),
+            "*Error* iliVcodeDecomp: decompilation of class constructor is not supported");
+  // A failure part-way leaves the next decompilation unaffected.
+  ilValue good = make_fn(FK_KLambda, 0, 0, 0, {ilNil, I(V_CodeBegin, 0, 1), Fix(7), I(V_FunEnd, 0, 1)}, 1);
+  EXPECT_EQ(show(iliVcodeDecomp(good, -1, -1, false)), "(lambda nil 7)");
+}
+
+TEST_F(lang_listing, ListingPrintsOneLinePerWordByClass) {
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
+                       {ilNil, I(V_CodeBegin, 0, 4), I(V_BranchIfNil, kThen, 3), Fix(-5),
+                        P(V_Call, 0, 2), I(V_TCovHitCount) + (7 << 8), I(V_FunEnd, 0, 1),
+                        S("lit")},
+                       1);
+  std::string out;
+  iliVcodeListRange(fn, 0, 7, out);
+  EXPECT_EQ(out,
+            "     0: Literal                  nil\n"
+            "     1: CodeBegin                0           4         \n"
+            "     2: BranchIfNil              then        3         \n"
+            "     3: InlineFixnum             -5\n"
+            "     4: Push&Call                            2         \n"
+            "     5: TCovHitCount             7         \n"
+            "     6: FunEnd                   0           1         \n"
+            "     7: Literal                  lit\n");
+}
+
+TEST_F(lang_listing, FormScannersBalanceDebugMarkers) {
+  // (f (g)) in debug code: the outer form's end is the outer call.
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
+                       {ilNil, I(V_CodeBegin, 0, 4), I(V_DebugEnterFun, 0, 1),
+                        I(V_DebugFormBegin, 0, 10), I(V_RefKGloFun, 0, 7), I(V_DebugFormBegin, 0, 11),
+                        I(V_RefKGloFun, 0, 6), I(V_Call, 0, 0), I(V_Call, 0, 1),
+                        I(V_DebugExitFun, 0, 1), S("f"), S("g")},
+                       1);
+  EXPECT_EQ(FindMatchingFormEnd(fn, 3), 8);
+  EXPECT_EQ(FindMatchingFormEnd(fn, 5), 7);
+  EXPECT_EQ(FindMatchingFormBegin(fn, 7), 5);
+  EXPECT_EQ(FindMatchingFormBegin(fn, 8), 3);
+  EXPECT_EQ(FindFormLevel(fn, 3), 0);
+  EXPECT_EQ(FindFormLevel(fn, 5), 1);
+  EXPECT_EQ(iliVcodeNextFormEnd(fn, 2, 0), 9);
+  EXPECT_EQ(error_of([&] { return ilMakeInt(FindMatchingFormEnd(fn, 4)); }),
+            "*Error* INTERNAL: FindMatchingFormEnd starts at bad op");
+}
+
+TEST_F(lang_listing, DebugNamesComeFromTheOwnerWord) {
+  ilValue sym_fn = make_fn(FK_KLambda, 0, 0, 0, {S("named"), I(V_CodeBegin), I(V_FunEnd)}, 1);
+  ilValue pair_fn = make_fn(FK_KLambda, 0, 0, 0, {ilList2(ilNil, S("inner")), I(V_CodeBegin), I(V_FunEnd)}, 1);
+  ilValue anon = make_fn(FK_KLambda, 0, 0, 0, {ilNil, I(V_CodeBegin), I(V_FunEnd)}, 1);
+  EXPECT_EQ(iliGetDebugName(sym_fn), S("named"));
+  EXPECT_EQ(iliGetDebugName(pair_fn), S("inner"));
+  EXPECT_EQ(iliGetDebugName(anon), S("unknown"));
+  EXPECT_EQ(iliSetDebugName(anon, S("given")), S("given"));
+  EXPECT_EQ(iliGetDebugName(anon), S("given"));
+  // A name still bound to this function is kept.
+  ilPutd(S("kept_name"), sym_fn);
+  ilValue kept = make_fn(FK_KLambda, 0, 0, 0, {S("kept_name"), I(V_CodeBegin), I(V_FunEnd)}, 1);
+  ilPutd(S("kept_name"), kept);
+  EXPECT_EQ(iliSetDebugName(kept, S("other")), S("kept_name"));
+}
+
+TEST_F(lang_listing, CoverageCountersAddAndSaturate) {
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
+                       {S("cov3"), I(V_CodeBegin), Cov(0), Cov(5), Cov(1), I(V_FunEnd)},
+                       1);
+  int total = 0, unhit = 0;
+  ilValue list = ilList4(fn, ilNil, ilNil, ilNil);
+  iliTCovGetCounts(list, ilNil, &total, &unhit);
+  EXPECT_EQ(show(list), "(cov3 0 5 1)");
+  EXPECT_EQ(total, 3);
+  EXPECT_EQ(unhit, 1);
+  // The old list is added; names that differ only in trailing digits agree.
+  ilValue again = ilList4(fn, ilNil, ilNil, ilNil);
+  ilValue old = ilList4(S("cov12"), ilMakeInt(2), ilMakeInt(0), ilMakeInt(16777215));
+  iliTCovGetCounts(again, old, &total, &unhit);
+  EXPECT_EQ(show(again), "(cov3 2 5 16777215)");
+  EXPECT_EQ(unhit, 0);
+  // A list of another function is left as it is.
+  ilValue other = ilList4(fn, ilNil, ilNil, ilNil);
+  testing::internal::CaptureStderr();
+  iliTCovGetCounts(other, ilList2(S("elsewhere"), ilMakeInt(1)), &total, &unhit);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("function names mismatch"), std::string::npos);
+  EXPECT_EQ(ilCar(other), fn);
+  // Stored counts saturate at the counter's limit.
+  EXPECT_EQ(iliTCovAddCount(fn, 16777215, true), 16777215);
+  EXPECT_EQ(iliTCovAddCount(fn, 1, true), 16777215);
+  EXPECT_EQ(iliTCovAddCount(fn, 3, false), 8);
+}
+
+std::vector<std::string> walked;
+ilValue record_word(ilValue args) {
+  std::string line = show(args);
+  walked.push_back(line.substr(1, line.size() - 2));
+  return ilGetInt(ilCar(args)) >= 4 ? ilNil : ilSymT();
+}
+
+TEST_F(lang_listing, InspectionBuiltinsWalkAndReadTheCode) {
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0,
+                       {S("walked"), I(V_CodeBegin, 0, 2), I(V_LoadNil), P(V_LoadT, 0, 0),
+                        I(V_FunEnd, 0, 1), S("never")},
+                       1);
+  ilValue recorder = ilDefineBuiltin("test_record_word", (void*)record_word, 0, 4, nullptr);
+  (void)recorder;
+  walked.clear();
+  ilValue args[3] = {fn, S("test_record_word"), ilMakeInt(-1)};
+  args[1] = ilGetFunction(S("test_record_word"));
+  EXPECT_EQ(ilCallBuiltin(S("_ilFunVCodeWalk"), 3, args), ilSymT());
+  // From the entry; a Push& form is given as minus its base opcode plus one;
+  // the walk stops when the function answers nil.
+  EXPECT_EQ(walked, (std::vector<std::string>{"1 32 0 2", "2 64 0 0", "3 -66 0 0", "4 34 0 1"}));
+  ilValue ref[2] = {fn, ilMakeInt(5)};
+  EXPECT_EQ(ilCallBuiltin(S("_ilFunVCodeRef"), 2, ref), S("never"));
+  ref[1] = ilMakeInt(4);
+  EXPECT_EQ(ilGetInt(ilCallBuiltin(S("_ilFunVCodeRef"), 2, ref)), int64_t(ilVMakeWord(V_FunEnd, 0, 1)));
+  ref[1] = ilMakeInt(6);
+  EXPECT_EQ(error_of([&] { return ilCallBuiltin(S("_ilFunVCodeRef"), 2, ref); }),
+            "*Error* _ilFunVCodeRef: index out of bound");
+  EXPECT_STREQ(ilFunctionName(fn), "walked");
+}
+
+TEST_F(lang_listing, ParameterWalkTakesTemplateLettersInOrder) {
+  ilDefineBuiltin("test_record_param", (void*)record_word, 0, 5, nullptr);
+  ilValue recorder = ilGetFunction(S("test_record_param"));
+  struct Case {
+    const char* what;
+    int shape;
+    ilValue templ;
+    std::vector<std::string> walked;
+  } cases[] = {
+      {"no template: g, and l for the rest", kOptional | kRest, ilNil,
+       {"1 t g x", "2 \\@optional g y", "3 \\@rest l r"}},
+      {"a short template keeps its last letter", kOptional | kRest | kTemplate, ilMakeString("sx"),
+       {"1 t s x", "2 \\@optional x y", "3 \\@rest x r"}},
+      {"key parameters", 0x30, ilNil, {"1 t g x", "2 \\@key g y"}},
+  };
+  for (auto& c : cases) {
+    bool rest = c.shape & kRest;
+    std::vector<ilValue> words = {ilNil, S("x"), S("y")};
+    if (rest) words.push_back(S("r"));
+    words.push_back(ilValue(ilVOptionalMarker));
+    if ((c.shape & 0x30) == 0x30) words.push_back(S("?y"));
+    words.push_back(ilNil);
+    words.push_back(c.templ);
+    int entry = int(words.size());
+    words.insert(words.end(), {I(V_CodeBegin, 1, 1), I(V_KDefaultsEnd, 0, 2), I(V_LoadNil), I(V_FunEnd, 0, 1)});
+    ilValue fn = make_fn(FK_KLambda, c.shape, 1, 1, words, entry);
+    walked.clear();
+    ilValue args[2] = {fn, recorder};
+    EXPECT_EQ(ilCallBuiltin(S("_ilFunCteWalk"), 2, args), ilSymT()) << c.what;
+    EXPECT_EQ(walked, c.walked) << c.what;
+    ilValue look[2] = {fn, S("y")};
+    EXPECT_EQ(ilCallBuiltin(S("_ilFunCteLookup"), 2, look), ilMakeInt(2)) << c.what;
+    look[1] = S("absent");
+    EXPECT_EQ(ilCallBuiltin(S("_ilFunCteLookup"), 2, look), ilNil) << c.what;
+  }
+}
+
+TEST_F(lang_listing, DumpListsTheHeadAsLiteralsBeforeTheCode) {
+  ilValue fn = make_fn(FK_KLambda, 0, 0, 0, {ilNil, I(V_CodeBegin, 0, 1), Fix(4), I(V_FunEnd, 0, 1)}, 1);
+  EXPECT_EQ(iliVcodeDump(fn),
+            "Code vector for function '(anonymous)' (KLambda[0x9/0x0], nreq=0, nopt=0):\n\n"
+            "     0: Literal                  nil\n"
+            "     1: CodeBegin                0           1         \n"
+            "     2: InlineFixnum             4\n"
+            "     3: FunEnd                   0           1         \n");
+}
+
+ilValue plain_fn(const char* owner) {
+  return make_fn(FK_KLambda, 0, 0, 0, {S(owner), I(V_CodeBegin, 0, 1), Fix(1), I(V_FunEnd, 0, 1)}, 1);
+}
+
+ilValue call1(const char* fn, ilValue arg) { return ilCallBuiltin(S(fn), 1, &arg); }
+
+TEST_F(lang_listing, WriteProtectionGuardsRedefinition) {
+  ilValue f = S("guarded_fn");
+  iliCheckedDefine(f, plain_fn("guarded_fn"), ilNil, 0);
+  EXPECT_EQ(call1("getFnWriteProtect", f), ilNil);
+  EXPECT_EQ(call1("setFnWriteProtect", f), ilSymT());
+  EXPECT_EQ(call1("getFnWriteProtect", f), ilSymT());
+  // Already protected: nothing changes.
+  ilValue held = ilGetFunction(f);
+  EXPECT_EQ(call1("setFnWriteProtect", f), ilNil);
+  EXPECT_EQ(ilGetFunction(f), held);
+  // Without enforcement the redefinition goes through with its note.
+  testing::internal::CaptureStdout();
+  iliCheckedDefine(f, plain_fn("guarded_fn"), ilNil, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "function guarded_fn redefined\n");
+  iliSetEnforceProtect(true);
+  EXPECT_EQ(error_of([&] { return iliCheckedDefine(f, plain_fn("x"), ilNil, 0); }),
+            "*Error* def: function is write protected and cannot be redefined");
+  iliSetEnforceProtect(false);
+  // A protected built-in cannot be replaced, whatever the switches say.
+  EXPECT_EQ(call1("setFnWriteProtect", S("car")), ilNil);
+  EXPECT_EQ(error_of([&] { return iliCheckedDefine(S("car"), plain_fn("car"), ilNil, 0); }),
+            "*Error* def: given function is internal and cannot be redefined");
+  EXPECT_EQ(error_of([&] { return call1("clearFnWriteProtect", S("car")); }),
+            "*Error* clearFnWriteProtect: given function is internal and can not be redefined");
+  EXPECT_EQ(call1("clearFnWriteProtect", f), ilSymT());
+  EXPECT_EQ(call1("getFnWriteProtect", f), ilNil);
+  // An autoloadable symbol without a function can be protected.
+  ilValue lazy = S("lazy_fn");
+  EXPECT_EQ(error_of([&] { return call1("setFnWriteProtect", lazy); }),
+            "*Error* setFnWriteProtect: function not defined or autoloadable");
+  ilPutProp(lazy, ilMakeString("lazy.il"), S("autoload"));
+  EXPECT_EQ(call1("setFnWriteProtect", lazy), ilSymT());
+  EXPECT_EQ(error_of([&] { return call1("clearFnWriteProtect", ilMakeInt(3)); }),
+            "*Error* clearFnWriteProtect: argument not a symbol");
+}
+
+TEST_F(lang_listing, DefineMovesBetweenFunctionsAndSchemeVariables) {
+  ilValue v = S("shared_name");
+  iliCheckedDefine(v, plain_fn("shared_name"), ilNil, 0);
+  testing::internal::CaptureStdout();
+  iliCheckedDefine(v, ilMakeInt(42), ilNil, 1);
+  std::string warned = testing::internal::GetCapturedStdout();
+  EXPECT_NE(warned.find("redefining DREVO function shared_name to be Scheme variable"), std::string::npos);
+  EXPECT_EQ(ilGetInt(ilGetFunction(v)), 42);
+  testing::internal::CaptureStdout();
+  iliCheckedDefine(v, ilMakeInt(43), ilNil, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "variable shared_name redefined\n");
+  EXPECT_EQ(error_of([&] { return iliCheckedDefine(v, ilMakeInt(1), ilNil, 0); }),
+            "*Error* def: not a function object");
+  // A definition names its function.
+  ilValue fn = plain_fn("other");
+  testing::internal::CaptureStdout();
+  iliCheckedDefine(v, fn, ilNil, 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("redefining Scheme variable shared_name to be DREVO function"),
+            std::string::npos);
+  EXPECT_EQ(iliGetDebugName(ilGetFunction(v)), v);
+  EXPECT_EQ(ilGetFunction(v), fn);
+}
+
+TEST_F(lang_listing, CheckedListLengths) {
+  ilValue circular = ilList3(ilMakeInt(1), ilMakeInt(2), ilMakeInt(3));
+  ilValue last = ilCdr(ilCdr(circular));
+  const struct {
+    const char* what;
+    ilValue list;
+    long length;
+  } cases[] = {
+      {"empty", ilNil, 0},
+      {"three elements", ilList3(ilMakeInt(1), ilMakeInt(2), ilMakeInt(3)), 3},
+      {"dotted pair", ilCons(ilMakeInt(1), ilMakeInt(2)), -1},
+      {"dotted after two", ilCons(ilMakeInt(1), ilCons(ilMakeInt(2), ilMakeInt(3))), -1},
+      {"not a list", ilMakeInt(5), -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ilListLengthChecked(c.list), c.length) << c.what;
+  ilRplacd(last, circular);
+  EXPECT_EQ(ilListLengthChecked(circular), -2);
+  ilRplacd(last, ilNil);
+  ilValue self = ilCons(ilNil, ilNil);
+  ilRplacd(self, self);
+  EXPECT_EQ(ilListLengthChecked(self), -2);
+}
+
+ilValue damaged = ilNil;
+
+TEST_F(lang_listing, HeapCheckOfAFreshInterpreterIsQuiet) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ilCallBuiltin(S("ilCheck"), 0, nullptr), ilSymT());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  // A damaged cell is reported and fails the check, which goes on.
+  damaged = ilMakeString("soon without text");
+  IL_PROTECT(damaged);
+  char* text = il::string_cell(damaged)->chars;
+  il::string_cell(damaged)->chars = nullptr;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ilCallBuiltin(S("ilCheck"), 0, nullptr), ilNil);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("has NULL value"), std::string::npos);
+  il::string_cell(damaged)->chars = text;
+  IL_UNPROTECT(damaged);
+  EXPECT_EQ(call1("_iliClosurep", plain_fn("x")), ilNil);
+  EXPECT_EQ(call1("_iliFunObjectp", plain_fn("x")), ilSymT());
+}
+
+}  // namespace
