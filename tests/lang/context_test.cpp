@@ -20,6 +20,7 @@
 #include "lang/core/il.h"
 #include "lang/core/vcode.h"
 #include "lang/lib/context.h"
+#include "lang_test_support.h"
 
 namespace {
 
@@ -75,13 +76,7 @@ class lang_context : public ::testing::Test {
 
 std::string show(ilValue v) { return ilPrintToString(v); }
 
-std::string last_error() {
-  ilValue e = ilGetProp(ilIntern("errset"), ilIntern("errset"));
-  ilValue m = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
-  std::string text = ilGetString(ilCar(m));
-  if (ilCdr(m)) text += " - " + show(ilCar(ilCdr(m)));
-  return text;
-}
+using lang_test::last_error;
 
 std::string trapped(const std::function<ilValue()>& fn) {
   ilValue result;

@@ -11,6 +11,7 @@
 #include "lang/core/il.h"
 #include "lang/core/vcode.h"
 #include "runtime/kw.h"
+#include "lang_test_support.h"
 
 namespace {
 
@@ -95,14 +96,7 @@ std::string call(const char* fn, const char* args) {
   return show(ilCallBuiltinList(ilIntern(fn), a));
 }
 
-// The message of the last trapped error, with " - " and its value.
-std::string last_error() {
-  ilValue e = ilGetProp(ilIntern("errset"), ilIntern("errset"));
-  ilValue m = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
-  std::string text = ilGetString(ilCar(m));
-  if (ilCdr(m)) text += " - " + show(ilCar(ilCdr(m)));
-  return text;
-}
+using lang_test::last_error;
 
 std::string trapped(const std::function<ilValue()>& fn) {
   ilValue result;

@@ -14,6 +14,7 @@
 #include "lang/core/eval.h"
 #include "lang/core/il.h"
 #include "lang/core/vcode.h"
+#include "lang_test_support.h"
 
 namespace {
 
@@ -56,13 +57,7 @@ ilValue read_form(const char*& p) {
 ilValue rd(const char* text) { return read_form(text); }
 std::string show(ilValue v) { return ilPrintToString(v); }
 
-std::string last_error() {
-  ilValue e = ilGetProp(ilIntern("errset"), ilIntern("errset"));
-  ilValue m = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
-  std::string text = ilGetString(ilCar(m));
-  if (ilCdr(m)) text += " - " + show(ilCar(ilCdr(m)));
-  return text;
-}
+using lang_test::last_error;
 
 // The value as text, or the message of the error it raised.
 std::string outcome(const std::function<ilValue()>& fn) {

@@ -23,6 +23,7 @@
 #include "lang/lib/system.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
+#include "lang_test_support.h"
 
 namespace {
 
@@ -40,13 +41,7 @@ ilValue read_all(const char* text) {
 ilValue read1(const char* text) { return ilCar(read_all(text)); }
 std::string show(ilValue v) { return ilPrintToString(v); }
 
-std::string last_error() {
-  ilValue e = ilGetProp(ilIntern("errset"), ilIntern("errset"));
-  ilValue m = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
-  std::string text = ilGetString(ilCar(m));
-  if (ilCdr(m)) text += " - " + show(ilCar(ilCdr(m)));
-  return text;
-}
+using lang_test::last_error;
 
 // The result as printed, or "error: " and the error's message.
 std::string outcome(const std::function<ilValue()>& fn) {

@@ -21,6 +21,7 @@
 #include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
 #include "runtime/kw.h"
+#include "lang_test_support.h"
 
 namespace {
 
@@ -106,14 +107,7 @@ ilValue call(const char* fn, std::initializer_list<ilValue> args) {
 
 std::string show(ilValue v) { return ilPrintToString(v); }
 
-// The message of the last trapped error, with " - " and its value.
-std::string last_error() {
-  ilValue e = ilGetProp(ilIntern("errset"), ilIntern("errset"));
-  ilValue m = ilCar(ilCdr(ilCdr(ilCdr(ilCdr(e)))));
-  std::string text = ilGetString(ilCar(m));
-  if (ilCdr(m)) text += " - " + show(ilCar(ilCdr(m)));
-  return text;
-}
+using lang_test::last_error;
 
 // The result printed, or "error: " and the message.
 std::string outcome(const std::function<ilValue()>& fn) {
