@@ -1030,12 +1030,9 @@ class Compiler {
     else emit(ilVMakeWord(V_KLetEnd, int(vars.size()), int(n)));
   }
 
-  // (let name ((v init)...) body...): the function bound to name by a
-  // letrec, called with the initial values.
-  void compile_named_let(ilValue form, ilValue args) {
-    ilValue name = car_of(args), bindings = nth_arg(args, 1);
-    if (!proper_list(bindings)) form_error(S_LET, "local bindings must be a proper list", form);
-    if (cdr_of(cdr_of(args)) == ilNil) form_error(S_LET, "body must not be empty", form);
+  // The variables and initial forms of a Scheme let's (var init) pairs,
+  // in order; both lists are kept from the collector.
+  void split_let_bindings(ilValue form, ilValue bindings, ilValue* vars_out, ilValue* inits_out) {
     ilValue vars = ilNil, inits = ilNil;
     for (ilValue l = bindings; ilIsListWord(l); l = cdr_of(l)) {
       ilValue b = car_of(l);
@@ -1050,6 +1047,18 @@ class Compiler {
     keep_value(vars);
     inits = ilReverse(inits);
     keep_value(inits);
+    *vars_out = vars;
+    *inits_out = inits;
+  }
+
+  // (let name ((v init)...) body...): the function bound to name by a
+  // letrec, called with the initial values.
+  void compile_named_let(ilValue form, ilValue args) {
+    ilValue name = car_of(args), bindings = nth_arg(args, 1);
+    if (!proper_list(bindings)) form_error(S_LET, "local bindings must be a proper list", form);
+    if (cdr_of(cdr_of(args)) == ilNil) form_error(S_LET, "body must not be empty", form);
+    ilValue vars, inits;
+    split_let_bindings(form, bindings, &vars, &inits);
     ilValue lambda = ilCons(ilIntern("lambda"), ilCons(vars, cdr_of(cdr_of(args))));
     keep_value(lambda);
     ilValue letrec = ilList3(ilIntern("letrec"), ilCons(ilList2(name, lambda), ilNil), name);
@@ -1101,20 +1110,8 @@ class Compiler {
     if (is_symbol(bindings) && bindings != ilNil) return compile_named_let(form, args);
     if (!proper_list(bindings)) form_error(S_LET, "local bindings must be a proper list", form);
     if (cdr_of(args) == ilNil) form_error(S_LET, "body must not be empty", form);
-    ilValue vars = ilNil, inits = ilNil;
-    for (ilValue l = bindings; ilIsListWord(l); l = cdr_of(l)) {
-      ilValue b = car_of(l);
-      if (!ilIsListWord(b) || !proper_list(b) || ilLength(b) != 2) form_error(S_LET, "illegal binding form", form);
-      check_variable(S_LET, car_of(b), form);
-      vars = ilCons(car_of(b), vars);
-      keep_value(vars);
-      inits = ilCons(nth_arg(b, 1), inits);
-      keep_value(inits);
-    }
-    vars = ilReverse(vars);
-    keep_value(vars);
-    inits = ilReverse(inits);
-    keep_value(inits);
+    ilValue vars, inits;
+    split_let_bindings(form, bindings, &vars, &inits);
     ilValue fn = make_function(S_LAMBDA, vars, cdr_of(args), ilNil, false);
     emit_lit(V_LoadFunction, S_LET, fn);
     compile_args_and_call(inits, V_ICall, S_LET);

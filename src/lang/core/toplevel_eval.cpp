@@ -1,13 +1,7 @@
 // What the top level takes from the evaluator and its stacks, in one place:
 // this unit runs forms through the evaluator and uses its control stack.
-#include <cctype>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
