@@ -223,6 +223,7 @@ TEST(CompiledRulesAcrossDesigns, TheSecondDesignGetsItsOwnRule) {
     net_typ* sig2 = find_net("SIG2");
     ASSERT_NE(sig1, nullptr);
     ASSERT_NE(sig2, nullptr);
+    rebuild_class_rules();
     rule_typ* compiled = find_compiled_rule(sig2, COMPILED_NET_CLASSES);
     ASSERT_NE(compiled, nullptr);
     EXPECT_EQ(compiled, find_compiled_rule(sig1, COMPILED_NET_CLASSES)) << "equal class lists share one rule";
