@@ -233,6 +233,8 @@ TEST(DesignRulesShown, EachLayerWithItsTypeAndRoutingSwitch) {
     (boundary (rect pcb 0 0 1000 1000))
     (rule (width 10) (clearance 8))
   )
+  (placement)
+  (library)
   (network)
 ))",
                                            "kv_rules_shown");
