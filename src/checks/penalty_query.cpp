@@ -11,6 +11,8 @@
 #include "database/guide.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/rule_holders.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -80,11 +82,21 @@ int32_t rule_search_side(rule_source* out, const ConflictPair& pair, const Confl
     if (st.tryRule(side.wire->fromtoRule(), RS_FROMTO, RS_FROMTO_LAYER, g ? static_cast<const void*>(g) : side.wire,
                    nullptr))
       return st.best;
-    if (st.tryRule(side.wire->groupRule(), RS_GROUP, RS_GROUP_LAYER, g, nullptr)) return st.best;
+    // Each group of the from-to in turn: the last that yields names the rule.
+    bool yielded = false;
+    for (const link_typ* l = g ? g->memberships : nullptr; l; l = l->next)
+      if (const auto* m = static_cast<const group_member_typ*>(l->item); m && m->group)
+        yielded = st.tryRule(m->group->rule, RS_GROUP, RS_GROUP_LAYER, m->group, nullptr) || yielded;
+    if (yielded) return st.best;
   }
   if (side.net) {
     if (st.tryRule(side.net->own_rule, RS_NET, RS_NET_LAYER, side.net, nullptr)) return st.best;
-    if (st.tryRule(side.net->class_rule, RS_CLASS, RS_CLASS_LAYER, side.net, nullptr)) return st.best;
+    bool yielded = false;
+    for (const link_typ* l = side.net->classes; l; l = l->next)
+      if (const auto* c = static_cast<const net_class_typ*>(l->item))
+        yielded = st.tryRule(c->working_rule ? c->working_rule : c->rule, RS_CLASS, RS_CLASS_LAYER, c, nullptr) ||
+                  yielded;
+    if (yielded) return st.best;
   }
   for (int l = low; l <= high; ++l) {
     const layer_typ* lr = layer_record(l);
@@ -187,6 +199,14 @@ void rule_source_text(const rule_source* r, char* buf, size_t size) {
     delete[] a;
     delete[] b;
   };
+  auto group_name = [&]() {
+    const auto* g = static_cast<const fromto_group_typ*>(r->owner);
+    return g->name ? g->name : "";
+  };
+  auto class_name = [&]() {
+    const auto* c = static_cast<const net_class_typ*>(r->owner);
+    return c->name ? c->name : "";
+  };
   char from[128], to[128];
   switch (r->kind) {
     case RS_REGION:
@@ -204,13 +224,11 @@ void rule_source_text(const rule_source* r, char* buf, size_t size) {
       fromto_ends(from, to);
       std::snprintf(buf, size, "Fromto %s-%s", from, to);
       break;
-    // Stand-in until from-to groups are named on their guides: the group of
-    // a group rule has no name here.
     case RS_GROUP_LAYER:
-      std::snprintf(buf, size, "Group Layer %s, %s", "", layer_name());
+      std::snprintf(buf, size, "Group Layer %s, %s", group_name(), layer_name());
       break;
     case RS_GROUP:
-      std::snprintf(buf, size, "Group %s", "");
+      std::snprintf(buf, size, "Group %s", group_name());
       break;
     case RS_NET_LAYER:
       std::snprintf(buf, size, "Net Layer %s %s", net_text(), layer_name());
@@ -218,13 +236,11 @@ void rule_source_text(const rule_source* r, char* buf, size_t size) {
     case RS_NET:
       std::snprintf(buf, size, "Net %s", net_text());
       break;
-    // Stand-in until the nets carry their class memberships: the class of a
-    // net's class rule has no name here.
     case RS_CLASS_LAYER:
-      std::snprintf(buf, size, "Class Layer %s %s", "", layer_name());
+      std::snprintf(buf, size, "Class Layer %s %s", class_name(), layer_name());
       break;
     case RS_CLASS:
-      std::snprintf(buf, size, "Class %s", "");
+      std::snprintf(buf, size, "Class %s", class_name());
       break;
     case RS_LAYER:
       std::snprintf(buf, size, "Layer %s", layer_name());

@@ -7,6 +7,7 @@
 #include "database/component.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/summary.h"
 #include "database/term.h"
@@ -33,8 +34,8 @@ void print_violation_net_line(const shape_typ* s) {
   const net_typ* n = s->p_object ? s->getNet() : nullptr;
   if (n && n->name && *n->name) {
     out_fprintf(f, " Net: %s.  ", n->name);
-    // Stand-in until the nets carry their class memberships: the net's
-    // classes are not known here, so none is listed.
+    for (const link_typ* l = n->classes; l; l = l->next)
+      if (const auto* c = static_cast<const net_class_typ*>(l->item); c && c->name) out_fprintf(f, "Class: %s. ", c->name);
     out_fprintf(f, "\n");
   } else {
     out_fprintf(f, " No Net Name Available.  \n");

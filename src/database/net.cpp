@@ -29,6 +29,11 @@ net_typ* last_selected_net = nullptr;
 
 namespace {
 
+net_freed_fn net_freed_hook = nullptr;
+void tell_net_freed(const net_typ* net) {
+  if (net_freed_hook) net_freed_hook(net);
+}
+
 typed_pool& net_pool() {
   static typed_pool* pool = new typed_pool("net_typ", sizeof(net_typ), 256, true);
   return *pool;
@@ -103,8 +108,11 @@ void copy_net_record(net_typ* target, const net_typ* source) {
   if (target && source && target != source) *target = *source;
 }
 
+void set_net_freed_hook(net_freed_fn hook) { net_freed_hook = hook; }
+
 void free_net(net_typ** net) {
   if (!net || !*net) return;
+  tell_net_freed(*net);
   undo_object_freed(*net);
   net_pool().free(*net);
   *net = nullptr;
@@ -175,6 +183,7 @@ bool net_typ::release(bool unhash, bool free_it) {
     destroy_owning_rule(own_rule);
     own_rule = nullptr;
     if (the_current_net == this) the_current_net = nullptr;
+    tell_net_freed(this);
     undo_object_freed(this);
     net_pool().free(this);
   }
@@ -261,6 +270,7 @@ void free_plc_internal_nets() {
 }
 
 void reset_net_list() {
+  tell_net_freed(nullptr);
   free_power_records();
   net_table().clear();
   for (net_typ* lists : {first_net, special_nets}) {

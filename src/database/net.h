@@ -227,6 +227,10 @@ void term_link_check_all(net_typ* net, bool keep_all);
 // Empties the net list, the special-net list and the name table (tests and a
 // new design); the records go back to the pool.
 void reset_net_list();
+// Told before a net record goes back to the pool (none: every net goes at
+// once), so that the rules keep no pointer to it.
+using net_freed_fn = void (*)(const net_typ* net);
+void set_net_freed_hook(net_freed_fn hook);
 
 // Set when a zoned shape or a wire of a net changes (the companion link reads
 // and clears it); the design-modified flag is cleared when the session is saved.

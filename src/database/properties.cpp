@@ -268,6 +268,9 @@ void register_builtins() {
     add_builtin("pin", "pin_model_name", 1, nullptr);
     add_builtin("pin", "force_to_terminal_point", 1, check_on_off);
     add_builtin("pin", "exit_direction", 1, check_exit_direction);
+    // The IR-drop analysis reads the load currents and the drivers of a
+    // board's nets from these two.
+    for (const char* n : {"signal_direction", "current"}) add_builtin("pin", n, 1, nullptr);
     const char* const vars[][2] = {
         {"num_comp_prop", "4"}, {"num_image_prop", "3"}, {"num_layer_prop", "1"}, {"num_pin_prop", "1"}};
     for (auto& v : vars) gui_set_variable(v[0], v[1], v[1], 3);

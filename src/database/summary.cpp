@@ -38,6 +38,7 @@ constexpr uint32_t kGuideCounted = 1u << 4;      // scratch mark of the trouble 
 constexpr uint8_t kConflictMarks = 0xFC;         // bits 2-7 of a shape's mark byte
 constexpr uint16_t kTermSignBit = 1u << 15;
 constexpr uint8_t kPowerTermSkip = 1u << 6;  // of the terminal's flag byte
+wire_shield_wait_fn wire_shield_wait = nullptr;
 
 // A connection the summary looks at: not deleted and not degenerate.
 bool live_connection(const wire_typ* w) { return w->state() != WIRE_DELETED && !wire_is_degenerate(w); }
@@ -113,6 +114,8 @@ int count_connections() {
   return connections;
 }
 
+void set_wire_shield_wait_hook(wire_shield_wait_fn hook) { wire_shield_wait = hook; }
+
 double percent_connected(int unroutes, int connections) {
   int trouble = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
@@ -122,7 +125,8 @@ double percent_connected(int unroutes, int connections) {
       if (w->state() == WIRE_DELETED || (w->attributes & wire_attr::kFanout) || !w->shape || marked_protected(w) ||
           wire_is_degenerate(w))
         continue;
-      if (!(w->attributes & kLengthViolation) && !has_conflict_marks(w)) continue;
+      if (!(w->attributes & kLengthViolation) && !has_conflict_marks(w) && !(wire_shield_wait && wire_shield_wait(w)))
+        continue;
       if (w->guide) {
         if (w->guide->flags & kGuideCounted) continue;
         w->guide->flags |= kGuideCounted;

@@ -49,7 +49,14 @@ void compute_routing_statistics();
 int compute_summary();
 int count_unrouted();
 int count_connections();
+// The share of connections routed and out of trouble: a routed wire is in
+// trouble with a length violation, a conflict, or while the shield service
+// says it still waits for a shield.
 double percent_connected(int unroutes, int connections);
+// The rules' answer whether a routed wire still waits for a shield; none
+// until the rules install it.
+using wire_shield_wait_fn = bool (*)(const wire_typ* wire);
+void set_wire_shield_wait_hook(wire_shield_wait_fn hook);
 // The table into the file, or the summary messages when there is none.
 int tabulate_routing(FILE* file);
 // Unrouted connections, and the routed share of length (1 when nothing at all).

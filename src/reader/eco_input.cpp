@@ -14,6 +14,8 @@
 #include "runtime/assertions.h"
 #include "runtime/command_registry.h"
 #include "runtime/messages.h"
+#include "runtime/run_flags.h"
+#include "runtime/controls.h"
 #include "runtime/paths.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -59,9 +61,10 @@ void open_paren_or(EcoTokenizer& t, const char* message) {
   if (kind != ECO_TOKEN_OPEN) eco_syntax_error(t, "%s", message);
 }
 
-// Debugging controls (eco_verbose, eco_no_delete) are not part of this build.
-// Stand-in until the named debugging controls exist: they count as disabled.
-bool debug_controls_enabled() { return false; }
+// The named debugging controls (eco_verbose, eco_no_delete) count only while
+// the debugging output is on.
+bool debug_controls_enabled() { return trace_output_on; }
+bool debug_control_set(const char* name) { return debug_controls_enabled() && get_ctrl_value(name) > 0; }
 
 // Stand-in until the wiring clean-up names its serial-node nets: no net is one.
 bool is_serial_node_net(const std::string&) { return false; }
@@ -592,6 +595,8 @@ void eco_write_placement(EcoDesign& base, EcoDesign& loaded, FILE* do_file) {
     if (s && a[i]->compare(*b[j]) == 0) {
       if (s->image && a[i]->image && s->image->compare(*a[i]->image) != 0) {
         s->image->writeFile(ensure_image_directory());
+        if (debug_control_set("eco_verbose"))
+          std::fprintf(stderr, "## Loading image %s: %s\n", s->image->name.c_str(), s->image->text.c_str());
         if (eco_load_image_hook) eco_load_image_hook(s->image->name.c_str(), s->image->text.c_str());
         std::fprintf(do_file, "change component_image %s (component %s)\n", s->image->name.c_str(), s->name.c_str());
       }
@@ -650,7 +655,8 @@ void EcoNet::read(EcoTokenizer& t, const EcoPlacementList* placement) {
           if (p->name == pin_name) pin = p.get();
         if (!pin) {
           emit_message("ecoNoSuchPin", owner->image->name.c_str(), comp.c_str(), pin_name.c_str());
-          throw kEcoFailure;
+          const EcoStream* s = t.reported();
+          fail("ecoParseError", s ? s->file_name.c_str() : "");
         }
         pins.push_back(EcoPinRef{owner, pin});
       }
@@ -764,7 +770,10 @@ void eco_write_wires_file(const EcoNetwork& session, const char* path) {
   FILE* f = std::fopen(path, "w");
   if (!f) fail("ecoCannotOpen", path);
   std::fputs("(wiring\n", f);
-  std::fputs(" (resolution um 1000)\n", f);
+  // The wiring is copied as the session wrote it, so its numbers keep the
+  // session's resolution; without one they are the design's own.
+  if (!session.resolution_unit.empty())
+    std::fprintf(f, " (resolution %s %d)\n", session.resolution_unit.c_str(), session.resolution);
   bool ok = true;
   for (const auto& n : session.nets)
     if (!(ok = n->writeWires(f))) break;
@@ -850,7 +859,13 @@ int read_routes(EcoTokenizer& t, EcoNetwork& network) {
     const char* k = t.token();
     if (same_word(k, "network_out")) {
       if (!eco_read_network(network, t, nullptr)) return 0;
-    } else if (same_word(k, "resolution") || same_word(k, "parser") || same_word(k, "structure_out") ||
+    } else if (same_word(k, "resolution")) {
+      t.readKeyword();
+      network.resolution_unit = t.token();
+      network.resolution = t.readInt();
+      if (network.resolution <= 0) eco_syntax_error(t, "Invalid integer");
+      t.expect(")");
+    } else if (same_word(k, "parser") || same_word(k, "structure_out") ||
                same_word(k, "library_out") || same_word(k, "test_points")) {
       if (!eco_skip_list(t)) return 0;
     } else {
@@ -909,7 +924,7 @@ const char* scratch_kind_text(int kind) {
 }
 
 void remove_scratch_files() {
-  const bool keep = debug_controls_enabled();
+  const bool keep = debug_control_set("eco_no_delete");
   for (const auto& f : scratch_files()) {
     if (f.path.empty()) continue;
     if (keep) {
@@ -939,12 +954,18 @@ void eco_run(const char* session_path, const char* loaded_design_path) {
   run_names = &state.names;
   EcoDesign base, loaded;
   EcoSession session;
+  auto read_note = [](const char* path) {
+    if (debug_controls_enabled()) std::fprintf(stderr, "## %s successfully read in.\n", path);
+  };
   if (!session.read(session_path)) fail("ecoParseError", session_path);
+  read_note(session_path);
   if (!base.read(session.base_design.c_str())) fail("ecoParseError", session.base_design.c_str());
+  read_note(session.base_design.c_str());
   eco_resolve_images(session.placement, base.images);
   eco_merge_placement(base, session);
   eco_merge_network(base.network, session.network);
   if (!loaded.read(loaded_design_path)) fail("ecoParseError", loaded_design_path);
+  read_note(loaded_design_path);
 
   scratch_files().insert(scratch_files().begin(), EcoScratchFile{});
   bool no_tmp = false;
@@ -966,7 +987,7 @@ void eco_run(const char* session_path, const char* loaded_design_path) {
   }
   const bool bad = std::ferror(f) != 0;
   if (std::fclose(f) != 0 || bad) fail("ecoCmdFileError");
-  const std::string line = "qdo " + do_path;
+  const std::string line = (debug_control_set("eco_verbose") ? "do " : "qdo ") + do_path;
   run_command(line.c_str());
   remove_scratch_files();
 }

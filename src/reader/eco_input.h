@@ -120,6 +120,10 @@ struct EcoNet {
 struct EcoNetwork {
   std::vector<std::unique_ptr<EcoNet>> nets;
   bool has_wiring = false;
+  // The unit and resolution the wiring's numbers are written in (the
+  // routes' own); empty when the file gives none.
+  std::string resolution_unit;
+  int resolution = 0;
 };
 
 struct EcoDesign {

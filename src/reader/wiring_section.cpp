@@ -24,6 +24,7 @@
 #include "reader/routes_section.h"
 #include "reader/shape_descriptor.h"
 #include "runtime/memory_groups.h"
+#include "runtime/controls.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
@@ -180,11 +181,7 @@ bool repeats_net_wiring(const net_typ* net, const shape_typ* chain) {
   return false;
 }
 
-bool skip_redundant_check() {
-  // Stand-in until the named controls are read: skip_redundant_check is
-  // never set, so repeats are always looked for.
-  return false;
-}
+bool skip_redundant_check() { return get_ctrl_value("skip_redundant_check") > 0; }
 
 void count_redundant() { ++state().body.redundant; }
 

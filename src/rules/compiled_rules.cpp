@@ -35,10 +35,13 @@ namespace {
 
 // -- the compiled-rule caches ------------------------------------------------------------
 
+// An entry keeps the objects its members stand for, not the net, from-to or
+// group that first asked: that record may be freed while nets of an equal
+// membership still use the rule.
 struct cache_entry {
   bool valid = false;
   rule_typ* rule = nullptr;
-  const void* key = nullptr;
+  std::vector<const void*> members;
 };
 
 struct rule_caches {
@@ -82,10 +85,11 @@ const rule_typ* member_rule(const void* item, int mode) {
   }
 }
 
-bool same_members(const link_typ* a, const link_typ* b, int mode) {
-  for (; a && b; a = a->next, b = b->next)
-    if (member_object(a->item, mode) != member_object(b->item, mode)) return false;
-  return !a && !b;
+bool same_members(const std::vector<const void*>& kept, const link_typ* b, int mode) {
+  auto a = kept.begin();
+  for (; a != kept.end() && b; ++a, b = b->next)
+    if (*a != member_object(b->item, mode)) return false;
+  return a == kept.end() && !b;
 }
 
 int list_length(const link_typ* l) {
@@ -361,7 +365,7 @@ rule_typ* find_compiled_rule(const void* key, int mode) {
   }
   const link_typ* members = members_of(key, mode);
   for (cache_entry* e : caches().lists[mode])
-    if (e->valid && e->key && same_members(members_of(e->key, mode), members, mode)) return e->rule;
+    if (e->valid && same_members(e->members, members, mode)) return e->rule;
   return nullptr;
 }
 
@@ -381,12 +385,13 @@ rule_typ* make_compiled_rule(const void* key, int mode) {
     entry->rule = rule_typ::clone(&default_rule());
     list.insert(list.begin(), entry);
   }
-  entry->key = key;
+  entry->members.clear();
   entry->valid = true;
   if (mode < 0 || mode > 3) {
     if (trace_output_on) out_printf("## Internal Error: make_compiled_rule bad mode %d\n", mode);
     return entry->rule;
   }
+  for (const link_typ* m = members_of(key, mode); m; m = m->next) entry->members.push_back(member_object(m->item, mode));
   for (const link_typ* m = members_of(key, mode); m; m = m->next) {
     const rule_typ* r = member_rule(m->item, mode);
     if (!r) continue;
@@ -460,6 +465,19 @@ void reset_compiled_rules() {
   current_rules = current_rule_state();
   reset_layer_rule_states();
 }
+
+void forget_freed_net(const net_typ* net) {
+  // With every net the classes and groups of the design go too: an entry
+  // kept would match the records the next design makes at their addresses.
+  if (!net) {
+    for (int mode = 0; mode < 4; ++mode) invalidate_list(mode);
+    current_rules = current_rule_state();
+    return;
+  }
+  if (current_rules.net == net) current_rules = current_rule_state();
+}
+
+void install_compiled_rule_hooks() { set_net_freed_hook(forget_freed_net); }
 
 // ---------------------------------------------------------------------------
 // The whole cache, and the rule of one wire

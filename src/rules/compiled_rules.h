@@ -81,3 +81,6 @@ void rebuild_layer_working_rules();
 
 // Forgets the compiled rules and the current-rule state (a new load).
 void reset_compiled_rules();
+// A net record is freed (none: every net): the current-rule state forgets
+// it, and with every net the compiled rules are made invalid.
+void forget_freed_net(const net_typ* net);

@@ -7,6 +7,7 @@
 #include "database/net.h"
 #include "database/rule_holders.h"
 #include "database/rules.h"
+#include "database/summary.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -14,6 +15,7 @@
 #include "rules/key_views.h"
 #include "rules/rule_lookups.h"
 #include "rules/rule_record.h"
+#include "rules/shield_cells.h"
 #include "rules/shield_rules.h"
 #include "rules/shield_values.h"
 #include "runtime/assertions.h"
@@ -157,3 +159,11 @@ bool class_pair_shield_needed(const wire_typ* wire) {
   }
   return false;
 }
+
+bool wire_waits_for_class_pair_shield(const wire_typ* wire) {
+  if (!wire || !wire->shape || wire->shield_list || wire->state() == WIRE_DELETED) return false;
+  net_typ* shield_net = nullptr;
+  return find_shield_net(wire, &shield_net) == 2 && class_pair_shield_needed(wire);
+}
+
+void install_shield_wait_hooks() { set_wire_shield_wait_hook(wire_waits_for_class_pair_shield); }

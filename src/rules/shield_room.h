@@ -32,3 +32,6 @@ bool class_pair_shield_wanted(const shape_typ* a, const shape_typ* b, int type);
 // neighbour that a class-pair rule asks to be shielded from; the wire
 // status counts take such a wire as still needing work.
 bool class_pair_shield_needed(const wire_typ* wire);
+// Whether a routed wire without shields still waits for the shield a
+// class-pair rule asks of it: the wire status counts take it as in trouble.
+bool wire_waits_for_class_pair_shield(const wire_typ* wire);

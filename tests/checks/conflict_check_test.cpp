@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "checks/brute_force_checker.h"
 #include "checks/check_fixture.h"
@@ -10,12 +13,15 @@
 #include "checks/checks.h"
 #include "checks/conflict_check.h"
 #include "checks/conflict_markers.h"
+#include "checks/penalty_query.h"
 #include "database/net.h"
 #include "database/term_create.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "database/routing/router_state.h"
 #include "support/capture.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -208,4 +214,105 @@ TEST(ConflictCheck, MarkersGoWithTheShapesTheyName) {
       release_owned_shape(w, true);
     EXPECT_EQ(count_conflict_markers(), 0);
   }
+}
+
+namespace {
+
+// HV's class asks 600 um of everything; the pair of its class with SIG's
+// asks 300 um. SIG's wire runs beside HV's, its edge gap um apart.
+std::string class_pair_board(int gap, bool pair_rule = true) {
+  const int sig_y = 10000 + 250 + gap;
+  return R"((pcb pair.dsn
+  (resolution um 10)
+  (unit um)
+  (structure
+    (layer top_layer (type signal))
+    (boundary (rect pcb 0 0 40000 20000))
+    (rule (width 250) (clearance 250))
+  )
+  (placement
+    (component PAD
+      (place H1 3000 10000 front 0) (place H2 27000 10000 front 0)
+      (place S1 7000 )" + std::to_string(sig_y) + R"( front 0) (place S2 23000 )" + std::to_string(sig_y) + R"( front 0)
+    )
+  )
+  (library
+    (image PAD (pin smd 1 0 0))
+    (padstack smd (shape (rect top_layer -50 -50 50 50)) (attach off))
+  )
+  (network
+    (net HV (pins H1-1 H2-1))
+    (net SIG (pins S1-1 S2-1))
+    (class HIGH HV (rule (clearance 600)))
+    (class LOW SIG)
+    )" + std::string(pair_rule ? "(class_class (classes HIGH LOW) (rule (clearance 300)))" : "") + R"(
+  )
+  (wiring
+    (wire (path top_layer 250 3000 10000 27000 10000) (net HV))
+    (wire (path top_layer 250 7000 )" + std::to_string(sig_y) + " 23000 " + std::to_string(sig_y) + R"() (net SIG))
+  )
+)
+)";
+}
+
+wire_typ* routed_wire_of(const char* net) {
+  for (wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net)
+    if (w->shape) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+// A class pair's clearance replaces the rules of both nets, also where it
+// asks less than one net's own: whichever object the check starts from.
+TEST(ConflictCheck, ClassPairClearanceBelowOneNetsOwnRule) {
+  namespace fs = std::filesystem;
+  struct row {
+    const char* what;
+    int gap;  // um between the wires' edges
+    bool conflict;
+  } rows[] = {
+      {"inside the pair's clearance", 250, true},
+      {"beyond the pair's, inside HV's own", 400, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto fresh = std::make_unique<design_builder>(0);
+    const fs::path folder = load_design_text(class_pair_board(r.gap), "kv_class_pair_check");
+    wire_typ* hv = routed_wire_of("HV");
+    wire_typ* sig = routed_wire_of("SIG");
+    ASSERT_NE(hv, nullptr);
+    ASSERT_NE(sig, nullptr);
+    set_check_mode(false, 0, true, false);
+    for (auto [first, second] : {std::pair{hv, sig}, std::pair{sig, hv}}) {
+      SCOPED_TRACE(first == hv ? "HV first" : "SIG first");
+      EXPECT_EQ(objects_conflict(first->shape, second->shape, 1), 3000);
+      EXPECT_EQ(wires_conflict(first->shape, second->shape, 1, 1), r.conflict);
+    }
+    output_capture capture;
+    check_all_conflicts(0);
+    EXPECT_EQ(count_conflict_markers(), r.conflict ? 1 : 0) << capture.out();
+    fresh.reset();
+    fs::remove_all(folder);
+  }
+}
+
+// Asked which rule a conflict breaks, the check names the class whose rule
+// asks the clearance.
+TEST(ConflictCheck, TheConflictNamesTheClassRuleItBreaks) {
+  namespace fs = std::filesystem;
+  auto fresh = std::make_unique<design_builder>(0);
+  const fs::path folder = load_design_text(class_pair_board(400, false), "kv_class_rule_query");
+  output_capture capture;
+  check_all_conflicts(0);
+  // Wire to wire and SIG's pads to HV's wire: each breaks HV's class rule.
+  ASSERT_GE(count_conflict_markers(), 1) << capture.out();
+  const std::unique_ptr<rule_source> source(penalty_query(first_conflict_marker()));
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->kind, RS_CLASS);
+  char text[200];
+  rule_source_text(source.get(), text, sizeof text);
+  EXPECT_STREQ(text, "Class HIGH");
+  fresh.reset();
+  fs::remove_all(folder);
 }

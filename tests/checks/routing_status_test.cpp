@@ -12,6 +12,8 @@
 
 #include "checks/routing_history.h"
 #include "checks/routing_status.h"
+#include "database/layers.h"
+#include "database/shapes/shape_report.h"
 #include "database/session/switches.h"
 #include "runtime/controls.h"
 #include "database/routing/router_state.h"
@@ -20,6 +22,7 @@
 #include "shell/start.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -213,4 +216,34 @@ TEST_F(History, EcoReportNamesTheMissingDesignAndRunsNothing) {
   const std::string err = capture.err();
   EXPECT_TRUE(has(err, "Design file Not Found : " + dir + "/new.dsn")) << err;
   EXPECT_FALSE(has(err, "ecoreport.exe"));
+}
+
+// The rules shown at the end of a run give each layer's type as the
+// structure declares it, and "Off " for a layer closed to routing.
+TEST(DesignRulesShown, EachLayerWithItsTypeAndRoutingSwitch) {
+  namespace fs = std::filesystem;
+  auto fresh = std::make_unique<design_builder>(0);
+  const fs::path folder = load_design_text(R"((pcb layers.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal) (direction horizontal))
+    (layer MID (type mixed))
+    (layer BOT (type jumper) (direction vertical))
+    (boundary (rect pcb 0 0 1000 1000))
+    (rule (width 10) (clearance 8))
+  )
+  (placement)
+  (library)
+  (network)
+))",
+                                           "kv_rules_shown");
+  find_layer("MID")->routable = false;
+  output_capture capture;
+  show_design_rules();
+  const std::string out = capture.out() + capture.err();
+  for (const char* line : {"Layer TOP Signal Horz", "Layer MID Mixed  Off ", "Layer BOT Jumper Vert"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  fresh.reset();
+  fs::remove_all(folder);
 }

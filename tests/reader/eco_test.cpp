@@ -7,6 +7,7 @@
 
 #include "reader/eco_input.h"
 #include "reader/eco_tokenizer.h"
+#include "runtime/run_flags.h"
 #include "reader_fixture.h"
 
 namespace {
@@ -235,7 +236,7 @@ TEST_F(Eco, AMalformedFileEndsTheRunNamingTheFileAndTheFault) {
       {"(session s (base_design BASE))", "(IC d (placement (component A (place U1)))", nullptr,
        {"Error occurred while reading in", "base.dsn"}},
       {"(session s (base_design BASE))", nullptr, " (network (net N (pins U1-7)))",
-       {"Image A of U1 contains no shape pin named 7", "ECO: "}},
+       {"Image A of U1 contains no shape pin named 7", "loaded.dsn"}},
       {"(session s (base_design BASE) (placement (component Z (place U1 0 0 front 0))))", nullptr, nullptr,
        {"Cannot find image Z in the base design", "Z"}},
       {"(session s (base_design missing.dsn))", nullptr, nullptr, {"Cannot open file missing.dsn", "missing.dsn"}},
@@ -270,3 +271,19 @@ TEST_F(Eco, NetTextIsWrittenOneItemALineWithTheNetNamedInItsWiring) {
 }
 
 }  // namespace
+
+// With the debugging output on, each file read whole is noted before the
+// run goes on; the file that failed is not.
+TEST_F(Eco, DebuggingOutputNotesEachFileReadIn) {
+  const std::string session_path = write("s.ses", "(session s (base_design missing.dsn))");
+  for (bool trace : {false, true}) {
+    SCOPED_TRACE(trace);
+    trace_output_on = trace;
+    output_capture capture;
+    EXPECT_THROW(eco_run(session_path.c_str(), "loaded.dsn"), int);
+    trace_output_on = false;
+    const std::string err = capture.err();
+    EXPECT_EQ(err.find("## " + session_path + " successfully read in.") != std::string::npos, trace) << err;
+    EXPECT_EQ(err.find("missing.dsn successfully"), std::string::npos) << err;
+  }
+}

@@ -2,6 +2,9 @@
 // groups, and the current rule of a wire as each layer holds it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "database/guide.h"
@@ -15,6 +18,7 @@
 #include "database/rules.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -170,3 +174,65 @@ TEST_F(CompiledRules, LimitsTakeAllOrOnlyThoseSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A net in two classes gets a compiled rule: the width from the first
+// class, the clearance from the second.
+std::string two_class_board(int width, int clearance) {
+  return R"((pcb classes.dsn
+  (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOTTOM (type signal))
+    (boundary (rect pcb 0 0 2000 1500))
+    (via via30)
+    (rule (width 8) (clearance 8))
+  )
+)" + small_board_parts("via30") +
+         R"(
+  (network
+    (net SIG1 (pins R1-2 U1-2))
+    (net SIG2 (pins R2-1 U1-3))
+    (class CA SIG1 SIG2 (rule (width )" +
+         std::to_string(width) + R"()))
+    (class CB SIG1 SIG2 (rule (clearance )" +
+         std::to_string(clearance) + R"()))
+  )
+)
+)";
+}
+
+}  // namespace
+
+// The rules compiled for one design's nets must not outlive its nets: the
+// next design's nets of equal class lists get their own rule, and the
+// current rule forgets a net as soon as its design is freed.
+TEST(CompiledRulesAcrossDesigns, TheSecondDesignGetsItsOwnRule) {
+  namespace fs = std::filesystem;
+  struct board {
+    int width, clearance;
+  } boards[] = {{12, 9}, {15, 11}};
+  for (const board& b : boards) {
+    SCOPED_TRACE(b.width);
+    auto fresh = std::make_unique<design_builder>(0);
+    const fs::path folder = load_design_text(two_class_board(b.width, b.clearance), "kv_compiled_designs");
+    net_typ* sig1 = find_net("SIG1");
+    net_typ* sig2 = find_net("SIG2");
+    ASSERT_NE(sig1, nullptr);
+    ASSERT_NE(sig2, nullptr);
+    rebuild_class_rules();
+    rule_typ* compiled = find_compiled_rule(sig2, COMPILED_NET_CLASSES);
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_EQ(compiled, find_compiled_rule(sig1, COMPILED_NET_CLASSES)) << "equal class lists share one rule";
+    EXPECT_EQ(compiled->width, b.width * 10);
+    EXPECT_EQ(compiled->clearance[RULE_WIRE][RULE_WIRE], b.clearance * 10);
+    set_rules_for_wire(sig1->first_wire);
+    EXPECT_EQ(current_rules.net, sig1);
+    fresh.reset();
+    EXPECT_EQ(current_rules.net, nullptr) << "the freed design's net is forgotten";
+    fs::remove_all(folder);
+  }
+}

@@ -6,12 +6,14 @@
 #include "database/net.h"
 #include "database/wire.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool dp_snap_to_grid_on = false;
 
 namespace {
 pair_rule_hook_fn pair_rule_hook = nullptr;
+pair_distance_hook_fn pair_distance_hook = nullptr;
 }
 
 void set_pair_rule_hook(pair_rule_hook_fn hook) { pair_rule_hook = hook; }
@@ -34,10 +36,16 @@ bool dp_same_pair_id(const wire_typ* a, const wire_typ* b) {
   return pa && b && b->guide && b->guide->pair == pa;
 }
 
-// Stand-in until pair rules exist: two wires keep no pair distance.
-int32_t pair_distance_query(int32_t* q, const wire_typ* a, const wire_typ* b, int layer) {
-  if (q) *q = 0;
-  return 0;
+void set_pair_distance_hook(pair_distance_hook_fn hook) { pair_distance_hook = hook; }
+
+int32_t pair_distance_query(int32_t* q, wire_typ* a, wire_typ* b, int layer) {
+  int32_t gap = 0, width = 0;
+  if (pair_distance_hook && a && b) {
+    wire_typ* const members[2] = {a, b};
+    width = pair_distance_hook(&gap, members, 2, layer);
+  }
+  if (q) *q = std::max<int32_t>(gap, 0);
+  return std::max<int32_t>(width, 0);
 }
 
 dp_pair_typ* dp_make_pair(guide_typ* const* guides, int count) {

@@ -23,8 +23,14 @@ void set_pair_rule_hook(pair_rule_hook_fn hook);
 int32_t pair_rule_source_value(const wire_typ* wire, const net_typ* net, int param, int source, int key);
 // True when the guides of both wires share one pair record.
 bool dp_same_pair_id(const wire_typ* a, const wire_typ* b);
-// The two distances of a pair of wires on a layer: P is the result, Q is set.
-int32_t pair_distance_query(int32_t* q, const wire_typ* a, const wire_typ* b, int layer);
+// The two distances of a pair of wires on a layer: the result is the pair's
+// whole width, its members side by side at the pair's gap, and q is set to
+// that gap.  Both 0 until the router's pitch service is installed.
+int32_t pair_distance_query(int32_t* q, wire_typ* a, wire_typ* b, int layer);
+// The router's pitch service: the whole width of the members on a layer
+// number, the gap through gap.
+using pair_distance_hook_fn = int32_t (*)(int32_t* gap, wire_typ* const* wires, int n, int layer);
+void set_pair_distance_hook(pair_distance_hook_fn hook);
 
 struct guide_typ;
 struct link_typ;

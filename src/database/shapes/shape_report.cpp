@@ -178,10 +178,12 @@ int32_t largest_wire_clearance(const rule_typ* r) {
   return best;
 }
 
-// Stand-in until the structure reader keeps a layer's type and its routing
-// switch: every layer reports as a signal layer open for routing.
-const char* layer_type_word(const layer_typ*) { return "Signal"; }
-bool layer_routing_enabled(const layer_typ*) { return true; }
+const char* layer_type_word(const layer_typ* l) {
+  if (l->kind_flags & layer_kind_bits::kJumper) return "Jumper";
+  if (l->kind_flags & layer_kind_bits::kMixed) return "Mixed ";
+  return "Signal";
+}
+bool layer_routing_enabled(const layer_typ* l) { return l->routable; }
 
 const char* layer_direction_word(const layer_typ* l) {
   switch (l->direction) {

@@ -31,6 +31,10 @@ int32_t dp_pair_gap(wire_typ* const* wires, int n, int layer) {
   return gap;
 }
 
+int32_t dp_pair_pitch_of_members(int32_t* gap, wire_typ* const* wires, int n, int layer) {
+  return dp_pair_pitch(gap, wires, n, layer, nullptr, nullptr);
+}
+
 int32_t dp_pair_pitch(int32_t* gap_out, wire_typ* const* wires, int n, int layer,
                       std::vector<dp_layer_offset>* offsets, std::vector<int32_t>* steps) {
   if (!wires || n <= 0 || !wires[0]) return 0;
@@ -73,6 +77,8 @@ int32_t dp_pair_pitch(int32_t* gap_out, wire_typ* const* wires, int n, int layer
                                                              static_cast<int32_t>(largest_step));
   return static_cast<int32_t>(width);
 }
+
+void install_pair_pitch_hooks() { set_pair_distance_hook(dp_pair_pitch_of_members); }
 
 // -- grids set aside ------------------------------------------------------------------------
 

@@ -29,6 +29,8 @@ struct dp_layer_offset {
 };
 int32_t dp_pair_pitch(int32_t* gap, wire_typ* const* wires, int n, int layer, std::vector<dp_layer_offset>* offsets,
                       std::vector<int32_t>* steps);
+// The same without offsets or steps: the pair distance the shape queries ask.
+int32_t dp_pair_pitch_of_members(int32_t* gap, wire_typ* const* wires, int n, int layer);
 
 // Sets every layer's wire grid aside (steps and offsets 0) once, and puts
 // them back.

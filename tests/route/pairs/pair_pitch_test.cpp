@@ -15,6 +15,9 @@
 #include "database/net.h"
 #include "database/routing/pair_rules.h"
 #include "database/routing/wire_grid.h"
+#include "database/shapes/shape_chains.h"
+#include "database/shapes/shape_queries.h"
+#include "database/zones/zone.h"
 #include "database/wire.h"
 #include "route/pairs/pair_pitch.h"
 #include "runtime/controls.h"
@@ -142,3 +145,45 @@ TEST_F(PairPitch, GridsSetAsideAndBack) {
 }
 
 }  // namespace
+
+// The shape queries ask the pair's distances through the router's pitch:
+// a member's partner counts only where it lies within the pair's width.
+TEST_F(PairPitch, PartnerShapeWithinThePairsWidth) {
+  rules("1", "0.8");
+  int32_t gap = -1;
+  EXPECT_EQ(pair_distance_query(&gap, members[0], members[1], kTop), 28);
+  EXPECT_EQ(gap, 8);
+  EXPECT_EQ(pair_distance_query(&gap, members[0], nullptr, kTop), 0);
+  EXPECT_EQ(gap, 0);
+  struct row {
+    const char* what;
+    int32_t partner_x;
+    bool found;
+  } rows[] = {
+      {"at the pair's gap on the right", 18, true},
+      {"at the pair's gap on the left", -18, true},
+      {"two widths beyond the pair", 40, false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    shape_typ* s = create_path_shape(members[0], OBJ_WIRE, 0, 0, 0, 1000, 10, 0, kTop);
+    shape_typ* p = create_path_shape(members[1], OBJ_WIRE, r.partner_x, 0, r.partner_x, 1000, 10, 0, kTop);
+    zone_add_shape(s);
+    zone_add_shape(p);
+    shape_typ* found = nullptr;
+    int32_t joint_gap = -1, joint_width = -1;
+    shape_typ* joint = make_pair_joint_shape(s, members[0], members[1], &found, &joint_gap, &joint_width);
+    EXPECT_EQ(found, r.found ? p : nullptr);
+    EXPECT_EQ(joint != nullptr, r.found);
+    if (joint) {
+      EXPECT_EQ(joint_gap, 8);
+      EXPECT_EQ(joint_width, 10);
+      EXPECT_EQ(joint->xpt, r.partner_x / 2);
+      delete_shape(joint);
+    }
+    for (shape_typ* x : {s, p}) {
+      unzone_shape(x);
+      delete_shape(x);
+    }
+  }
+}
