@@ -5,6 +5,8 @@
 
 #include "database/design.h"
 #include "gui/draw/view_state.h"
+#include "route/global/congestion.h"
+#include "route/global/groute_model.h"
 #include "runtime/command_registry.h"
 #include "runtime/controls.h"
 #include "runtime/layout_mode.h"
@@ -245,12 +247,17 @@ TEST(ModeNames, WordsGiveTheModeNumberOrAnError) {
 // while a configuration may still name it.
 TEST_F(ViewCommands, EditingGlobalLayerDirectionsNeedsTheGlobalCells) {
   output_capture cap;
-  const bool was_ic = ic_mode_flag;
+  const bool was_ic = ic_mode_flag, was_changed = groute.placement_changed;
   ic_mode_flag = true;
+  // Cells an earlier global route left are out of date once the placement
+  // changed: refused too, with the other message.
+  groute.placement_changed = true;
+  const char* why = gcells_exist() ? "Component/keepout has been modified" : "No gcell is defined yet.";
   ASSERT_EQ(execute_command_string("mode select comp"), 0);
   EXPECT_EQ(execute_command_string("mode edit groute_layer_dir"), 0);
   EXPECT_EQ(view_state().interactive_mode, 80) << "the mode is not entered";
-  EXPECT_NE(cap.err().find("No gcell is defined yet."), std::string::npos) << cap.err();
+  groute.placement_changed = was_changed;
+  EXPECT_NE(cap.err().find(why), std::string::npos) << cap.err();
   int extra = -1, mode = -1;
   EXPECT_EQ(parse_mode_name("edit", "groute_layer_dir", "", "mode", false, &extra, &mode, true), 0);
   EXPECT_EQ(mode, 46);
