@@ -53,7 +53,7 @@ void set_master_unit(const char* name, int32_t resolution) {
     set_zone_size();
   } else {
     set_unit("INCH");
-    pseudo_inch = current_resolution();
+    pseudo_inch = static_cast<int32_t>(std::lround(current_resolution()));
     set_zone_size();
   }
   set_unit(master.c_str());

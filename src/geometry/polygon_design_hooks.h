@@ -14,7 +14,7 @@ struct shape_typ;
 // The design's settings a decomposition reads, as they stand when it asks.
 struct polygon_design_settings {
   int32_t pseudo_inch = 2540000;
-  int32_t current_resolution = 2540000;
+  double current_resolution = 2540000;
   bool ic_mode = false;
   // The start-up switches: simplify small polygons to their box, and the
   // size (in resolution units) from which a keepout circle is decomposed.

@@ -38,7 +38,7 @@ int read_gap(int direction, int32_t* out) {
 
 // A real per length becomes a real per database unit.
 double per_database_unit(double v) {
-  const int32_t r = current_resolution();
+  const double r = current_resolution();
   return v != 0.0 && r > 0 ? v / r : v;
 }
 

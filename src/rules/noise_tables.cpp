@@ -401,7 +401,7 @@ int read_noise_table() {
   if (expect_open(context) || expect_keyword_of("output_resistance", nullptr, context)) return 1;
   for (double r; next_number(&r);) t.resistances.push_back(internal(r, RESISTANCE));
   if (expect_close_of("output_resistance")) return 1;
-  const double per_length = static_cast<double>(electrical_resolution(VOLTAGE)) / std::max(1, current_resolution());
+  const double per_length = static_cast<double>(electrical_resolution(VOLTAGE)) / current_resolution();
   int code = 0;
   char token[kTokenBuffer];
   for (;;) {
@@ -482,7 +482,7 @@ int check_noise_margins(FILE* report, bool report_count) {
       write(report, "\n  -- capacitance_per_length <= 0 for layer %s --\n", l->name ? l->name : "");
       prevented = true;
     } else {
-      capacitance[static_cast<size_t>(i)] = internal(v, CAPACITANCE) / static_cast<double>(std::max(1, current_resolution()));
+      capacitance[static_cast<size_t>(i)] = internal(v, CAPACITANCE) / current_resolution();
     }
   }
   m.violations = 0;

@@ -228,7 +228,7 @@ double convert_value_units(double value, int unit_code) {
     case -1:
       return value * 0.001;
     case -2: {
-      const int32_t r = current_resolution();
+      const double r = current_resolution();
       return r > 0 ? value / r : value;
     }
     case -3:

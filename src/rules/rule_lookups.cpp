@@ -205,7 +205,7 @@ double net_length_factor(const net_typ* net) {
 // Time-length factors
 
 double fallback_time_length_factor() {
-  const int32_t resolution = current_resolution();
+  const double resolution = current_resolution();
   const int time_resolution = electrical_resolution(0);
   if (resolution <= 0 || time_resolution <= 0) return 1.0;
   return static_cast<double>(time_resolution) / resolution;

@@ -94,11 +94,11 @@ void classify_token(const char* text, int length, line_item& item) {
 }
 
 bool user_value_to_dbu(double value, int* out) {
-  // In database units through the unit in force now.
-  double v = value * current_mantissa();
-  int e = current_exponent();
-  for (; e > 0; --e) v *= 10.0;
-  for (; e < 0; ++e) v *= 0.1;
+  // In database units through the unit in force now: multiplied before it
+  // is divided, so that a whole number of units of a unit that is a whole
+  // number of database units stays whole.
+  const double v = value * static_cast<double>(current_resolution_num()) /
+                   static_cast<double>(current_resolution_den());
   return round_to_int(v, out);
 }
 

@@ -38,8 +38,8 @@ struct unit_state {
   int32_t master_resolution = 2540000;
   int32_t master_mantissa = 254, master_exponent = 4;
   std::string current_name = "INCH";
-  int32_t current_resolution = 2540000;
-  int32_t current_mantissa = 254, current_exponent = 4;
+  // Database units per current unit as the ratio num / den in lowest terms.
+  int64_t current_num = 2540000, current_den = 1;
   int stack[kStackLevels] = {};
   int depth = -1;
 };
@@ -52,6 +52,30 @@ void decompose(int32_t r, int32_t& mantissa, int32_t& exponent) {
     ++exponent;
   }
   mantissa = r;
+}
+
+int64_t gcd(int64_t a, int64_t b) {
+  while (b != 0) {
+    const int64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+// Sets the current ratio; a unit the 64-bit ratio cannot hold (only with
+// absurd master resolutions) loses its lowest digits, not its magnitude.
+void set_current_ratio(__int128 num, __int128 den) {
+  constexpr __int128 kLimit = static_cast<__int128>(1) << 62;
+  while (num > kLimit || den > kLimit) {
+    num = (num + 5) / 10;
+    den = (den + 5) / 10;
+  }
+  if (den < 1) den = 1;
+  if (num < 1) num = 1;
+  const int64_t g = gcd(static_cast<int64_t>(num), static_cast<int64_t>(den));
+  units.current_num = static_cast<int64_t>(num) / g;
+  units.current_den = static_cast<int64_t>(den) / g;
 }
 
 std::string& published_unit() {
@@ -81,9 +105,11 @@ const char* current_unit_name() {
 }
 const char* master_unit_name() { return units.master_name.c_str(); }
 int32_t master_resolution() { return units.master_resolution; }
-int32_t current_resolution() { return units.current_resolution; }
-int32_t current_mantissa() { return units.current_mantissa; }
-int32_t current_exponent() { return units.current_exponent; }
+double current_resolution() {
+  return static_cast<double>(units.current_num) / static_cast<double>(units.current_den);
+}
+int64_t current_resolution_num() { return units.current_num; }
+int64_t current_resolution_den() { return units.current_den; }
 int unit_stack_depth() { return units.depth; }
 
 void reset_unit_table() {
@@ -97,18 +123,15 @@ void adopt_master_unit(int index, const char* name, int32_t resolution) {
   units.master_index = index;
   units.master_name = name;
   units.current_name = name;
-  units.master_resolution = units.current_resolution = resolution;
+  units.master_resolution = resolution;
   decompose(resolution, units.master_mantissa, units.master_exponent);
-  units.current_mantissa = units.master_mantissa;
-  units.current_exponent = units.master_exponent;
+  set_current_ratio(resolution, 1);
 }
 
 void set_unit(const char* name) {
   if (!name || strings_equal(name, units.current_name.c_str(), false)) return;
   if (strings_equal(name, units.master_name.c_str(), false)) {
-    units.current_resolution = units.master_resolution;
-    units.current_mantissa = units.master_mantissa;
-    units.current_exponent = units.master_exponent;
+    set_current_ratio(units.master_resolution, 1);
     units.current_name = name;
   } else {
     int target = lookup_unit(name);
@@ -117,21 +140,21 @@ void set_unit(const char* name) {
       return;
     }
     units.current_name = name;
+    // mantissa x 10^(e + exponent), times or divided by 254 where the two
+    // units belong to different systems; kept as a ratio, since dividing
+    // would round a mil on a millimetre board to 25 units instead of 25.4.
     int e = kExponent[units.master_index - 1][target - 1];
     int d = kDivisor[units.master_index - 1][target - 1];
     int n = e + units.master_exponent;
-    long long v = units.master_mantissa;
-    for (int i = 0; i < n; ++i) v *= 10;
-    if (d > 0) v /= d;
-    if (d < 0) v *= -d;
-    for (int i = 0; i < -n; ++i) v /= 10;
-    if (v == 0) {
-      emit_message("unitSizeTooSmall");
-      v = 1;
-    }
-    if (v > 2147483647LL) v = 2147483647LL;
-    units.current_resolution = static_cast<int32_t>(v);
-    decompose(units.current_resolution, units.current_mantissa, units.current_exponent);
+    __int128 num = units.master_mantissa, den = 1;
+    for (int i = 0; i < n; ++i) num *= 10;
+    for (int i = 0; i < -n; ++i) den *= 10;
+    if (d > 0) den *= d;
+    if (d < 0) num *= -d;
+    // Lengths in a unit below one database unit still convert exactly;
+    // what is read in it rounds to whole database units.
+    if (num < den) emit_message("unitSizeTooSmall");
+    set_current_ratio(num, den);
   }
   publish_unit();
 }
@@ -161,7 +184,8 @@ void pop_unit() {
 
 double to_user_units(int32_t length) {
   if (length == 0) return 0.0;
-  return static_cast<double>(length) / units.current_resolution;
+  return static_cast<double>(length) * static_cast<double>(units.current_den) /
+         static_cast<double>(units.current_num);
 }
 double to_user_units_ref(const int32_t& length) { return to_user_units(length); }
 double* to_user_units_d(int32_t length, double* out) {
@@ -169,19 +193,22 @@ double* to_user_units_d(int32_t length, double* out) {
   return out;
 }
 void scale_to_user_units(double value, double* out) {
-  *out = value == 0.0 ? 0.0 : value / units.current_resolution;
+  *out = value == 0.0 ? 0.0 : value * static_cast<double>(units.current_den) / static_cast<double>(units.current_num);
 }
 
 void format_user_units(int32_t length, char* text, int max_digits) {
-  long long v = length;
-  long long r = units.current_resolution;
+  // Long division of length x den by num: exact decimal digits of the
+  // length in user units, whatever the ratio.
+  __int128 v = length;
+  const __int128 r = units.current_num;
   char* p = text;
   if (v < 0) {
     *p++ = '-';
     v = -v;
   }
-  long long whole = v / r;
-  long long rest = v % r;
+  v *= units.current_den;
+  long long whole = static_cast<long long>(v / r);
+  __int128 rest = v % r;
   p += std::sprintf(p, "%lld", whole);
   if (rest == 0) return;
   int count = 0;
@@ -212,7 +239,7 @@ double scale_for_unit(const char* name, int32_t resolution) {
   }
   if (is_master) return static_cast<double>(units.master_resolution) / resolution;
   push_unit(name);
-  double q = static_cast<double>(units.current_resolution) / resolution;
+  double q = current_resolution() / resolution;
   pop_unit();
   return q;
 }

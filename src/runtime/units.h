@@ -13,11 +13,13 @@ const char* unit_table_name(int index);
 const char* current_unit_name();
 const char* master_unit_name();
 int32_t master_resolution();
-// Database units per current unit.
-int32_t current_resolution();
-// The current resolution as mantissa x 10^exponent, for exact number reading.
-int32_t current_mantissa();
-int32_t current_exponent();
+// Database units per current unit.  A unit of the other measuring system
+// than the master's (a mil on a metric board, a micron on an imperial one)
+// is no whole number of database units, so this is the exact quotient of
+// current_resolution_num() by current_resolution_den(), never rounded.
+double current_resolution();
+int64_t current_resolution_num();
+int64_t current_resolution_den();
 
 void set_unit(const char* name);
 void push_unit(const char* name);

@@ -140,8 +140,9 @@ void load_design(const char* path, bool complete) {
   reset_method_rule_marks();
   // The method table follows the mode the design is read in.
   register_methods();
-  // Stand-in until the class-pair rules, the placement types and the check
-  // types keep state of their own to reset.
+  // Stand-in until the placement types and the high-speed rules keep state
+  // of their own to reset (the class-pair rules go with reset_rules, the
+  // check types follow): only the pin lookup counts start again.
   reset_pin_lookup_counts();
   // The check types start from the defaults of the program's mode; the
   // design's control options then adjust them.

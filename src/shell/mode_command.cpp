@@ -9,6 +9,8 @@
 #include "runtime/display_hooks.h"
 #include "runtime/layout_mode.h"
 #include "runtime/messages.h"
+#include "route/global/congestion.h"
+#include "route/global/groute_model.h"
 #include "runtime/token_reader.h"
 
 namespace {
@@ -21,6 +23,8 @@ struct mode_word {
 };
 
 constexpr int kNeedsWord = -1;
+// The mode of "edit groute_layer_dir".
+constexpr int kGrouteLayerDir = 46;
 enum row_flag : unsigned { IC_ONLY = 1, DATA_PREP_ONLY = 2, PAUSE_OK = 4, DATA_PREP_EXTRA = 8 };
 
 struct mode_row {
@@ -50,7 +54,7 @@ const mode_word kEdit[] = {{"fence", 0, 47},          {"keepout", 0, 48},   {"pl
                            {"polygon", 0, 34},        {"rowcolumn", 0, 52}, {"change_rowcol", 0, 53},
                            {"io_port", 0, 54},        {}};
 const mode_word kEditIc[] = {
-    {"global", 0, 7}, {"boundary", 0, 45}, {"port_texting", 4, 36}, {"groute_layer_dir", 8, 46}, {}};
+    {"global", 0, 7}, {"boundary", 0, 45}, {"port_texting", 4, 36}, {"groute_layer_dir", 8, kGrouteLayerDir}, {}};
 const mode_word kPolygon[] = {{"polygon", 0, 42}, {}};
 const mode_word kCutPolygon[] = {{"polygon", 0, 16}, {}};
 const mode_word kRepair[] = {{"net", 0, 28}, {}};
@@ -147,7 +151,7 @@ int placement_mode(const char* word1, const char* word2, int* mode) {
 }  // namespace
 
 int parse_mode_name(const char* word1, const char* word2, const char* word3, const char* command, bool paused,
-                    int* extra, int* mode, bool /*from_configuration*/) {
+                    int* extra, int* mode, bool from_configuration) {
   *extra = 0;
   const mode_row* row = nullptr;
   for (const mode_row& r : kRows) {
@@ -201,8 +205,15 @@ int parse_mode_name(const char* word1, const char* word2, const char* word3, con
       return 1;
     }
   }
-  // Stand-in until the global-routing cells can be asked for from here:
-  // "edit" with "groute_layer_dir" is never refused with "noGcell".
+  // Layer directions are drawn on the global-routing cells: without them,
+  // or with cells made before the placement changed, there is nothing to
+  // edit.
+  if (w->mode == kGrouteLayerDir && !from_configuration && (!gcells_exist() || groute.placement_changed)) {
+    gui_beep();
+    emit_message(gcells_exist() ? "grHasNewPlacement" : "noGcell");
+    *extra = 2;
+    return 0;
+  }
   *mode = w->mode;
   return 0;
 }

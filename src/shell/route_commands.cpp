@@ -333,15 +333,17 @@ int read_corner_layers(const char* context) {
 // any global routing found blocked pins, detail routing goes ahead without
 // asking.
 bool drc_blocked_pins_enabled() {
-  // Stand-in until the global router keeps its blocked pins: there are
-  // none to ask about.
+  // Stand-in until the question "runDrouteWithBlockedPins" is in the message
+  // catalogue: the blocked pins the global router lists (groute.blocked_pins)
+  // are not asked about.
   return true;
 }
 
 // In IC mode a design the global router could route first is asked about.
 bool confirm_detail_before_global() {
-  // Stand-in until the global router can tell whether a design is for it:
-  // none is, so nothing is asked.
+  // Stand-in until the question "runDrouteBeforeGroute" is in the message
+  // catalogue: a design the global router could take (ok_to_groute) is not
+  // asked about.
   return true;
 }
 
@@ -561,7 +563,7 @@ int word_pin_optimization(const char*) {
   return not_available("pin_optimization");
 }
 int word_fix_end_cap(const char* word) {
-  // Stand-in until fanout repairs end caps (end_cap_repair_command).
+  // Stand-in until fanout repairs end caps (fix_end_cap_pass).
   return not_available(strcasecmp(word, "area_fix_end_cap") == 0 ? "area_fix_end_cap" : "fix_end_cap");
 }
 int word_proute(const char*) {

@@ -65,7 +65,8 @@ void publish_pass_status(const route_pass_record* p) {
 }
 
 void update_status_counts() {
-  // Stand-in until the router keeps design-wide conflict counts: the counts
+  // Stand-in until the conflict check keeps design-wide length and
+  // crosstalk counts beside its crossing and clearance totals: the counts
   // of the pass running, else of the last pass, are published.
   const route_pass_record* p = current_pass_record ? current_pass_record : last_pass_record;
   publish_pass_status(p);

@@ -156,7 +156,8 @@ const std::string& pending_file() { return pending().path; }
 int pending_mode() { return pending().mode; }
 
 int run_pending_wires_read() {
-  // Stand-in until the quick wires reader: a quick read reads the file in full.
+  // Stand-in until the quick wires reader exists (nothing sets
+  // quick_read_active): a quick read reads the file in full.
   mark_wires_before_read();
   return read_wires_file(pending().path.c_str(), pending().mode, false) == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gui/draw/view_state.h"
+#include "runtime/controls.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 
@@ -114,8 +115,14 @@ int cursor_zoom_box(view_box* box, bool in) {
 }  // namespace
 
 int cmd_zoom() {
-  // Stand-in until the "graphing" control exists: zooming is never refused
-  // with "zoomNotAllowed".
+  // While a graph holds the view (the "graphing" control 2 to 8) the view
+  // keeps its box; the command still succeeds.
+  const int graphing = get_ctrl_value("graphing");
+  if (graphing >= 2 && graphing <= 8) {
+    emit_message("zoomNotAllowed");
+    skip_rest_of_line();
+    return 0;
+  }
   zoom_request z;
   char word[kTokenBuffer];
   int code = 0;

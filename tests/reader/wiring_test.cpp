@@ -3,7 +3,9 @@
 // design and written again without a byte changing; the elements of the
 // wiring grammar and their faults.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -568,6 +570,182 @@ TEST_F(Wiring, EveryRoutedBoardOfTheCorpusRoundTrips) {
       ASSERT_EQ(save_session((dir + "/third.ses").c_str(), false, nullptr, 0), 0);
     }
     EXPECT_EQ(session_body(dir + "/third.ses"), again);
+  }
+}
+
+// The wires and vias of a wires file, in the order written: each record's
+// words and numbers, so that two files can be compared number by number.
+struct wiring_record {
+  std::vector<std::string> words;
+  std::vector<double> numbers;
+};
+std::vector<wiring_record> wiring_records(const std::string& text) {
+  std::vector<wiring_record> records;
+  for (size_t at = 0; (at = text.find("\n", at)) != std::string::npos;) {
+    ++at;
+    const size_t end = text.find("\n (", at);
+    std::string record = text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    if (record.rfind(" (wire (", 0) != 0 && record.rfind(" (via ", 0) != 0) continue;
+    for (char& c : record)
+      if (c == '(' || c == ')') c = ' ';
+    std::istringstream words(record);
+    wiring_record r;
+    for (std::string word; words >> word;) {
+      char* rest = nullptr;
+      const double v = std::strtod(word.c_str(), &rest);
+      if (rest && *rest == '\0' && rest != word.c_str()) r.numbers.push_back(v);
+      else r.words.push_back(word);
+    }
+    records.push_back(r);
+  }
+  return records;
+}
+
+// A metric corpus board whose master resolution a designer states in mils
+// (keeping its numbers in microns) reads the wiring its metric twin wrote,
+// writes it in mils, and the metric twin reads that back: every
+// coordinate and width lands within one database unit of where it was.
+// With a whole number of database units per micron (39 for 39.37) the
+// board in mils drew everything 1 % small.
+TEST_F(Wiring, AMetricBoardsWiringWrittenInMilsReadsBackWithinOneUnit) {
+  namespace fs = std::filesystem;
+  const fs::path root = KV_DESIGNS_DIR;
+  if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
+  const std::string metric = "(resolution um 10)";
+  int tried = 0;
+  for (const fs::path& board : routed_corpus_boards(root)) {
+    std::ifstream in(board);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(metric);
+    if (at == std::string::npos || text.find("(unit um)", at) == std::string::npos) continue;
+    ++tried;
+    SCOPED_TRACE(board.string());
+    std::string in_mils = text;
+    in_mils.replace(at, metric.size(), "(resolution mil 1000)");
+    const std::string metric_path = write("metric.dsn", text), mil_path = write("mil.dsn", in_mils);
+    auto load_board = [&](const std::string& path, bool without_wiring) {
+      db.clear();
+      reset_startup_settings();
+      startup.design_dir = dir;
+      startup.ignore_prewires = without_wiring;
+      std::string out;
+      const int code = load_file(path, &out);
+      startup.ignore_prewires = false;
+      EXPECT_EQ(code, -1) << out;
+      return code == -1;
+    };
+    if (!load_board(metric_path, false)) continue;
+    const std::string wires = wires_text();
+    const std::vector<wiring_record> original = wiring_records(wires);
+    ASSERT_FALSE(original.empty());
+
+    ASSERT_TRUE(load_board(mil_path, true));
+    std::string out;
+    EXPECT_EQ(read_wires(wires, 0, &out), 0) << out;
+    const std::string in_mil = wires_text();
+    ASSERT_NE(in_mil.find(" (resolution mil 1000)\n"), std::string::npos);
+    const std::vector<wiring_record> mils = wiring_records(in_mil);
+
+    ASSERT_TRUE(load_board(metric_path, true));
+    EXPECT_EQ(read_wires(in_mil, 0, &out), 0) << out;
+    const std::vector<wiring_record> back = wiring_records(wires_text());
+
+    // A tenth of a micron is 1000 / 254 database units of the board in mils.
+    const double to_mils = 1000.0 / 254.0;
+    ASSERT_EQ(mils.size(), original.size());
+    ASSERT_EQ(back.size(), original.size());
+    int far = 0;
+    for (size_t i = 0; i < original.size() && far < 5; ++i) {
+      ASSERT_EQ(back[i].words, original[i].words) << i;
+      ASSERT_EQ(back[i].numbers.size(), original[i].numbers.size()) << i;
+      ASSERT_EQ(mils[i].numbers.size(), original[i].numbers.size()) << i;
+      for (size_t k = 0; k < original[i].numbers.size(); ++k) {
+        const double v = original[i].numbers[k];
+        // Turret and data-index numbers are counts, not lengths.
+        if (std::fabs(mils[i].numbers[k] - v * to_mils) > 1.0 && mils[i].numbers[k] == v) continue;
+        const bool near = std::fabs(mils[i].numbers[k] - v * to_mils) <= 1.0 && std::fabs(back[i].numbers[k] - v) <= 1.0;
+        far += !near;
+        EXPECT_TRUE(near) << "record " << i << " number " << k << ": " << v << " um/10, " << mils[i].numbers[k]
+                          << " mil/1000, read back " << back[i].numbers[k];
+      }
+    }
+  }
+  EXPECT_GT(tried, 0) << "no metric board with wiring in the corpus";
+}
+
+// A wire that narrows where it meets a pad (a neck-down) keeps every
+// segment at its width, on its layer, through its points, when it is
+// written to a session and read back: whether the narrow part came as
+// wires of their own (as the router's taper makes them) or lies in the
+// chain of one wire with the wide part.
+TEST_F(Wiring, ANeckedDownWireKeepsEachSegmentsWidthThroughASession) {
+  const std::string text = board_design("(component C (place U1 100 100 front 0) (place U2 600 700 front 0))",
+                                        "(image C (pin pad 1 0 0))\n(padstack pad (shape (rect signal -10 -10 10 10)))\n"
+                                        "(padstack via (shape (circle signal 30)))",
+                                        "(net N1 (pins U1-1 U2-1))", "(via via)");
+  auto with_wiring = [&](const std::string& wiring) {
+    std::string t = text;
+    const size_t at = t.rfind("(wiring)");
+    EXPECT_NE(at, std::string::npos) << t;
+    return t.replace(at, 8, "(wiring\n" + wiring + "  )");
+  };
+  // Each segment of every wire of the net: layer, width, ends.
+  auto segments = [] {
+    std::vector<std::vector<int32_t>> all;
+    const net_typ* n = find_net("N1");
+    if (!n) return all;
+    for (const wire_typ* x = n->first_wire; x; x = x->next_in_net)
+      for (const shape_typ* s = x->shape; s; s = s->next)
+        if (x->state() != WIRE_DELETED && (s->xpt != s->xsize || s->ypt != s->ysize))
+          all.push_back({s->zlo, s->diameter, s->xpt, s->ypt, s->xsize, s->ysize});
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  const std::string records =
+      "    (wire (path L1 8 100 100 100 150) (net N1))\n"
+      "    (wire (path L1 20 100 150 100 400 600 400 600 450) (net N1))\n"
+      "    (wire (path L2 20 600 450 600 650) (net N1))\n"
+      "    (wire (path L2 8 600 650 600 700) (net N1))\n"
+      "    (via via 600 450 (net N1))\n";
+  const std::string one_chain =
+      "    (wire (path L1 20 100 100 100 150 100 400 600 400 600 450) (net N1))\n"
+      "    (wire (path L2 20 600 450 600 650 600 700) (net N1))\n"
+      "    (via via 600 450 (net N1))\n";
+  for (const bool chained : {false, true}) {
+    SCOPED_TRACE(chained ? "necked in one wire's chain" : "necked as wires of their own");
+    db.clear();
+    std::string out;
+    ASSERT_EQ(load(with_wiring(chained ? one_chain : records), &out), -1) << out;
+    if (chained) {
+      // The first and the last segment narrow to the pads.
+      const net_typ* n = find_net("N1");
+      ASSERT_NE(n, nullptr);
+      int narrowed = 0;
+      for (wire_typ* x = n->first_wire; x; x = x->next_in_net) {
+        shape_typ* s = x->shape;
+        if (!s || !s->next) continue;
+        shape_typ* end = s->xpt == 100 && s->ypt == 100 ? s : nullptr;
+        for (shape_typ* t = s; t; t = t->next)
+          if (t->xsize == 600 && t->ysize == 700) end = t;
+        if (!end) continue;
+        end->setDiameter(8);
+        end->refresh();
+        ++narrowed;
+      }
+      ASSERT_EQ(narrowed, 2);
+    }
+    const auto before = segments();
+    ASSERT_EQ(before.size(), 6u);
+    {
+      output_capture quiet;
+      ASSERT_EQ(save_session((dir + "/necked.ses").c_str(), false, nullptr, 0), 0);
+    }
+    std::ifstream in(dir + "/necked.ses");
+    const std::string session((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    db.clear();
+    reset_startup_settings();
+    ASSERT_EQ(load_file(dir + "/necked.ses", &out), -1) << out;
+    EXPECT_EQ(segments(), before) << session;
   }
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "database/units.h"
+#include "runtime/lexers.h"
 #include "runtime/output.h"
 #include "support/capture.h"
 
@@ -97,19 +101,93 @@ TEST_F(unit_fixture, UnitConversionTable) {
   set_master_unit("INCH", 2540000);
   struct {
     const char* unit;
-    int resolution;
-  } inch[] = {{"MIL", 2540}, {"MM", 100000}, {"UM", 100}, {"CM", 1000000}, {"NM", 1}, {"INCH", 2540000}};
+    double resolution;
+  } inch[] = {{"MIL", 2540}, {"MM", 100000}, {"UM", 100}, {"CM", 1000000}, {"NM", 0.1}, {"INCH", 2540000}};
   for (auto& c : inch) {
     set_unit(c.unit);
-    EXPECT_EQ(current_resolution(), c.resolution) << c.unit;
+    EXPECT_DOUBLE_EQ(current_resolution(), c.resolution) << c.unit;
   }
-  EXPECT_NE(cap.err().find("Truncation error"), std::string::npos) << "NM is below one database unit";
+  EXPECT_NE(cap.err().find("smaller than one database unit"), std::string::npos) << "NM is below one database unit";
   set_master_unit("MIL", 1);
   set_unit("MM");
-  EXPECT_EQ(current_resolution(), 39);
+  EXPECT_DOUBLE_EQ(current_resolution(), 1000 / 25.4);
   set_master_unit("CM", 10000);
   set_unit("MIL");
-  EXPECT_EQ(current_resolution(), 25) << "one mil is 25 units, not 25.4";
+  EXPECT_DOUBLE_EQ(current_resolution(), 25.4) << "one mil is 25.4 units, not 25";
+  EXPECT_EQ(current_resolution_num(), 127);
+  EXPECT_EQ(current_resolution_den(), 5);
+}
+
+// A length in one unit is the same length in every other, within one
+// database unit: read as decimal text in one unit, shown in another, at
+// the master units and resolutions of the corpus boards (and the program's
+// own inch) and at the millimetre board whose millimetre read as 40 mil.
+TEST_F(unit_fixture, EveryUnitPairAgreesWithinOneDatabaseUnit) {
+  struct named_unit {
+    const char* name;
+    double mm;  // millimetres in one unit: the yardstick of this test
+  };
+  const named_unit units[] = {{"INCH", 25.4}, {"MIL", 0.0254}, {"CM", 10.0}, {"MM", 1.0}, {"UM", 0.001}, {"NM", 1e-6}};
+  auto mm_of = [&](const char* name) {
+    for (const named_unit& u : units)
+      if (std::strcmp(u.name, name) == 0) return u.mm;
+    return 0.0;
+  };
+  const struct {
+    const char* unit;
+    int32_t resolution;
+  } masters[] = {{"UM", 10}, {"MIL", 1000}, {"MIL", 2540}, {"INCH", 2540000}, {"MM", 1000}};
+  // Whole, fractional and awkward lengths, the millimetre among them.
+  const double lengths[] = {1.0, 0.5, 25.4, 39.37, 123.456, 1000.0};
+  output_capture cap;
+  for (const auto& m : masters) {
+    set_master_unit(m.unit, m.resolution);
+    const double dbu_mm = mm_of(m.unit) / m.resolution;
+    for (const named_unit& a : units) {
+      for (const named_unit& b : units) {
+        for (double length : lengths) {
+          const double mm = length * a.mm;
+          if (mm / dbu_mm > 1e9) continue;  // beyond the 32-bit design
+          SCOPED_TRACE(testing::Message() << length << " " << a.name << " shown in " << b.name << " at " << m.unit
+                                          << " " << m.resolution);
+          set_unit(a.name);
+          int dbu = 0;
+          ASSERT_FALSE(user_value_to_dbu(length, &dbu));
+          EXPECT_LE(std::fabs(dbu * dbu_mm - mm), 0.5 * dbu_mm * (1 + 1e-9)) << "read to the nearest unit";
+          set_unit(b.name);
+          const double shown = to_user_units(dbu);
+          EXPECT_NEAR(shown * b.mm, dbu * dbu_mm, 1e-12 * std::max(1.0, mm)) << "shown exactly";
+          EXPECT_LE(std::fabs(shown * b.mm - mm), dbu_mm * (1 + 1e-9)) << "the same length";
+          // The text shows the same number, truncated to twelve digits.
+          const double text = std::strtod(format_dbu(dbu), nullptr);
+          EXPECT_NEAR(text, shown, 1e-11 * std::max(1.0, std::fabs(shown)));
+          EXPECT_LE(std::fabs(text), std::fabs(shown));
+        }
+        // A section written in unit a at n per unit scales to the master's
+        // database units by the exact ratio.
+        for (int32_t n : {1, 10, 1000, 2540}) {
+          set_unit(m.unit);
+          const double factor = scale_for_unit(a.name, n);
+          const double expected = a.mm / n / dbu_mm;
+          if (factor < 0) EXPECT_DOUBLE_EQ(expected, 1.0) << a.name << " " << n;
+          else EXPECT_NEAR(factor, expected, 1e-12 * expected) << a.name << " " << n;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(unit_stack_depth(), -1);
+}
+
+TEST_F(unit_fixture, AMillimetreShownInMilsOnAMillimetreBoard) {
+  output_capture cap;
+  set_master_unit("MM", 1000);
+  set_unit("MIL");
+  EXPECT_STREQ(format_dbu(1000), "39.3700787401");
+  EXPECT_STREQ(format_dbu(25400), "1000");
+  EXPECT_STREQ(format_dbu(-254), "-10");
+  int dbu = 0;
+  ASSERT_FALSE(user_value_to_dbu(40.0, &dbu));
+  EXPECT_EQ(dbu, 1016) << "40 mil is 1.016 mm";
 }
 
 TEST_F(unit_fixture, SettingTheCurrentUnitInAnotherCaseChangesNothing) {

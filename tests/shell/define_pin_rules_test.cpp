@@ -1,6 +1,7 @@
 // The IC pin-optimisation rules that "define" and "forget" give images,
 // components and pins, as a user types them: what each descriptor keyword
 // keeps, the messages of bad forms, and "undo" taking each change back.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,7 +78,7 @@ std::string scaled(const char* text) {
     }
     char* end = nullptr;
     const long n = std::strtol(p + 1, &end, 10);
-    out += std::to_string(static_cast<long long>(n) * current_resolution());
+    out += std::to_string(std::llround(static_cast<double>(n) * current_resolution()));
     p = end;
   }
   return out;

@@ -5,7 +5,11 @@
 
 #include "database/design.h"
 #include "gui/draw/view_state.h"
+#include "route/global/congestion.h"
+#include "route/global/groute_model.h"
 #include "runtime/command_registry.h"
+#include "runtime/controls.h"
+#include "runtime/layout_mode.h"
 #include "runtime/work_files.h"
 #include "shell/command_step.h"
 #include "shell/command_table.h"
@@ -135,6 +139,24 @@ TEST_F(ViewCommands, ZoomWordsActOnTheViewState) {
   }
 }
 
+// While a graph holds the view ("set graphing" 2 to 8) a zoom is refused
+// with a message and still succeeds; outside that range it zooms.
+TEST_F(ViewCommands, ZoomWaitsWhileGraphing) {
+  const struct {
+    int graphing;
+    bool zooms;
+  } cases[] = {{0, true}, {1, true}, {2, false}, {5, false}, {8, false}, {9, true}};
+  for (const auto& c : cases) {
+    output_capture cap;
+    reset_view_state();
+    set_ctrl_value("graphing", c.graphing);
+    EXPECT_EQ(execute_command_string("zoom in 2"), 0) << c.graphing;
+    EXPECT_EQ(current_view_box().xlo, c.zooms ? 300 : 0) << c.graphing;
+    EXPECT_EQ(cap.err().find("cannot be zoomed while graphing") != std::string::npos, !c.zooms) << c.graphing;
+  }
+  set_ctrl_value("graphing", 0);
+}
+
 TEST_F(ViewCommands, AnglesAreClampedOrWrapped) {
   output_capture cap;
   const struct {
@@ -218,6 +240,29 @@ TEST(ModeNames, WordsGiveTheModeNumberOrAnError) {
       EXPECT_EQ(mode, c.mode) << c.w1 << " " << c.w2 << " " << c.w3;
     }
   }
+}
+
+// Layer directions are edited on the global-routing cells: before global
+// routing has made them the mode is refused with a beep and a message,
+// while a configuration may still name it.
+TEST_F(ViewCommands, EditingGlobalLayerDirectionsNeedsTheGlobalCells) {
+  output_capture cap;
+  const bool was_ic = ic_mode_flag, was_changed = groute.placement_changed;
+  ic_mode_flag = true;
+  // Cells an earlier global route left are out of date once the placement
+  // changed: refused too, with the other message.
+  groute.placement_changed = true;
+  const char* why = gcells_exist() ? "Component/keepout has been modified" : "No gcell is defined yet.";
+  ASSERT_EQ(execute_command_string("mode select comp"), 0);
+  EXPECT_EQ(execute_command_string("mode edit groute_layer_dir"), 0);
+  EXPECT_EQ(view_state().interactive_mode, 80) << "the mode is not entered";
+  groute.placement_changed = was_changed;
+  EXPECT_NE(cap.err().find(why), std::string::npos) << cap.err();
+  int extra = -1, mode = -1;
+  EXPECT_EQ(parse_mode_name("edit", "groute_layer_dir", "", "mode", false, &extra, &mode, true), 0);
+  EXPECT_EQ(mode, 46);
+  EXPECT_EQ(extra, 0);
+  ic_mode_flag = was_ic;
 }
 
 TEST_F(ViewCommands, ModeCommandEntersOnlyModesItMay) {

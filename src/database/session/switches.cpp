@@ -202,7 +202,7 @@ int parse_command_switches(const std::vector<std::string>& args) {
     } else if (a == "-z") {
       if (next(i, v)) {
         zone_divider = std::atoi(v.c_str());
-        set_master_unit(master_unit_name(), current_resolution());
+        set_master_unit(master_unit_name(), master_resolution());
       }
     } else if (a == "-zc") {
       if (next(i, v)) {

@@ -1,6 +1,7 @@
 #include "ic/devplace/comp_types.h"
 #include "ic/devplace/rule_groups.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +26,7 @@ dlp_comp_type& new_type(dlp_type_table& t, const std::string& name, bool port) {
   type.name = name;
   type.index = static_cast<int>(t.types.size());
   // Unset thresholds are minus one user unit.
-  type.min_size = type.max_size = -current_resolution();
+  type.min_size = type.max_size = -static_cast<int32_t>(std::lround(current_resolution()));
   if (port) type.flags |= dlp_type_flags::kPort;
   t.types.push_back(type);
   return t.types.back();

@@ -32,7 +32,9 @@ bool dlp_next_group(dlp_group* words, bool* done) {
 }
 
 bool dlp_user_coord(const std::string& text, int32_t* out) {
-  const int64_t r = current_resolution();
+  // Database units per user unit as num / den: the text is turned into
+  // whole units by one division at the end.
+  const int64_t num = current_resolution_num(), den = current_resolution_den();
   size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (negative) i = 1;
@@ -58,12 +60,12 @@ bool dlp_user_coord(const std::string& text, int32_t* out) {
     }
     fraction = fraction * 10 + (c - '0');
     scale *= 10;
-    if (scale > 10 * r) {
+    if (scale * den > 10 * num) {
       out_printf("Input is truncated for too detailed resolution.\n");
       break;
     }
   }
-  const int64_t value = r * whole + (r * fraction) / scale;
+  const auto value = static_cast<int64_t>(static_cast<__int128>(num) * (static_cast<__int128>(whole) * scale + fraction) / (static_cast<__int128>(den) * scale));
   if (value > INT32_MAX) {
     emit_message("illegalDBU", text.c_str());
     return false;

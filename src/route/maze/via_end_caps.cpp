@@ -189,8 +189,7 @@ int min_area_check(const end_cap_entry& entry, term_typ* via, bool fix) {
     if (!s) continue;
     const double area = metal_area(via, s, l.layer, l.area);
     if (area >= l.area) continue;
-    const int32_t resolution = std::max(current_resolution(), 1);
-    const auto h = static_cast<int32_t>((l.area - area) / resolution + 0.5);
+    const auto h = static_cast<int32_t>((l.area - area) / current_resolution() + 0.5);
     if (h > 0) made += make_marker(via, s, l.layer, *s, h, end_cap_marker::kMinArea, fix);
   }
   return made;
