@@ -168,7 +168,7 @@ ilValue bi_file_length(int n, ilValue* a) {
 }
 
 FILE* port_file(const char* fn, ilValue port) {
-  FILE* f = ilIsPort(port) ? ilPortFile(port) : nullptr;
+  FILE* f = ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED ? ilPortOf(port)->stream : nullptr;
   if (!f) ilErrorWithValue(fn, "No file is associated with the port", port);
   return f;
 }

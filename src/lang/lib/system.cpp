@@ -100,6 +100,10 @@ void set_flag(int id, bool on) {
 
 void init_switches() {
   for (int i = 0; i < S_COUNT; ++i) set_flag(i, kSwitches[i].initial);
+  // The definition checks start with protection neither given to new
+  // definitions nor enforced; only sstatus turns them on.
+  iliSetProtectNew(false);
+  iliSetEnforceProtect(false);
   stacktrace_frames = 0;
   if (std::getenv("QVD_DEBUG_CONTEXTS")) iliSetStatus("debugContext", ilSymT());
 }
