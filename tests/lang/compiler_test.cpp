@@ -11,7 +11,9 @@
 #include "lang/core/compiler.h"
 #include "lang/core/eval.h"
 #include "lang/core/il.h"
+#include "lang/core/native_call.h"
 #include "lang/core/vcode.h"
+#include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
 
 namespace {
@@ -330,7 +332,16 @@ TEST_F(lang_compiler, SourceLinesOfAFunctionsForms) {
   reinterpret_cast<uint16_t*>(ilCar(ilCdr(ilCdr(body))) - 2)[1] = 4;
   iliCompContext* cx = iliDefaultCompContext();
   cx->source_info = true;
+  // The table starts with the name of the file being read.
+  ilValue piport = ilIntern("piport");
+  ilValue reading = ilGetValue(piport);
+  std::string file = std::string(KV_SOURCE_DIR) + "/tests/lang/conformance/toplevel.il";
+  ilValue port = ilOpenInfile(file.c_str());
+  ASSERT_TRUE(ilIsPort(port));
+  ilSetValue(piport, port);
   ilValue code = iliCompileForm(form, ilModeDrevo);
+  ilSetValue(piport, reading);
+  ilClosePort(port);
   cx->source_info = false;
   ilValue f = ilNil;
   for (int64_t i = 0; i < ilArraySize(code); ++i)
@@ -340,13 +351,15 @@ TEST_F(lang_compiler, SourceLinesOfAFunctionsForms) {
   ilValue table = ilCallBuiltin(ilIntern("_ilGetSrcInfo"), 1, &f);
   ASSERT_TRUE(ilIsArray(table));
   ASSERT_EQ(ilArraySize(table), 3);
-  EXPECT_EQ(ilArrayElements(table)[0], ilNil);
+  ASSERT_TRUE(ilIsString(ilArrayElements(table)[0]));
+  std::string named = ilGetString(ilArrayElements(table)[0]);
+  EXPECT_NE(named.find("tests/lang/conformance/toplevel.il"), std::string::npos) << named;
   EXPECT_EQ(ilGetInt(ilArrayElements(table)[1]), (3 << 16) + 3);
   EXPECT_EQ(ilGetInt(ilArrayElements(table)[2]), (5 << 16) + 6);
   ilValue at[2] = {f, ilMakeInt(7)};
-  EXPECT_EQ(ilPrintToString(ilCallBuiltin(ilIntern("_ilFindSrcLine"), 2, at)), "(nil 5)");
+  EXPECT_EQ(ilPrintToString(ilCallBuiltin(ilIntern("_ilFindSrcLine"), 2, at)), "(\"" + named + "\" 5)");
   at[1] = ilMakeInt(2);
-  EXPECT_EQ(ilPrintToString(ilCallBuiltin(ilIntern("_ilFindSrcLine"), 2, at)), "(nil 0)");
+  EXPECT_EQ(ilPrintToString(ilCallBuiltin(ilIntern("_ilFindSrcLine"), 2, at)), "(\"" + named + "\" 0)");
 }
 
 TEST_F(lang_compiler, FunctionShapesAndCounts) {
@@ -453,6 +466,14 @@ TEST_F(lang_compiler, DeferredBodiesAreCompiledOnDemand) {
   EXPECT_EQ(value_of("(cpLazy 1)"), "(1 3)");
   EXPECT_EQ(function_listing(ilGetFunction(ilIntern("cpLazy"))).find("KCompile"), std::string::npos);
   EXPECT_EQ(value_of("(cpLazy 1 2)"), "(1 2)");
+
+  // The callee list of a deferred function comes from the code its body
+  // compiles to.
+  cx->lazy_off = false;
+  EXPECT_EQ(value_of("(defun cpLazyCaller (a) (knownFn a))"), "cpLazyCaller");
+  cx->lazy_off = true;
+  ilValue caller = ilIntern("cpLazyCaller");
+  EXPECT_EQ(ilPrintToString(ilCallBuiltin(ilIntern("_ilGetFns"), 1, &caller)), "(knownFn)");
 }
 
 TEST_F(lang_compiler, CallKindsOfSymbols) {
@@ -633,6 +654,28 @@ TEST_F(lang_compiler, CompiledSchemeFormsEvaluate) {
        "3"},
   };
   for (const Case& c : cases) EXPECT_EQ(value_of(c.form, ilModeScheme), c.words) << c.form;
+}
+
+// Native code assigns a variable of an environment the program captured:
+// the slot of that name changes, and a name the chain does not bind is
+// left alone.
+TEST_F(lang_compiler, ANativeAssignmentReachesTheSlotOfAnEnvironment) {
+  ilValue form = form_of("((lambda (a) (theEnvironment)) 1)");
+  ilValue result;
+  ASSERT_TRUE(ilErrSet([&] { return scEval(form, ilNil); }, false, &result));
+  ilValue env = ilCar(result);
+  ASSERT_TRUE(ilIsCellOf(env, IL_ENVOBJ));
+  EXPECT_EQ(iliEnvSetLocal(ilIntern("a"), ilMakeInt(5), env), ilMakeInt(5));
+  ASSERT_NE(iliEnvSlot(ilIntern("a"), env), nullptr);
+  EXPECT_EQ(*iliEnvSlot(ilIntern("a"), env), ilMakeInt(5));
+  EXPECT_EQ(iliEnvSetLocal(ilIntern("cpNotBound"), ilMakeInt(6), env), ilNil);
+  // fscanf in Scheme mode passes the environment: the value read lands in
+  // the slot, not in the symbol's global value.
+  ilSetValue(ilIntern("a"), ilNil);
+  ilValue scan[4] = {ilMakeStringInPort("42", true), ilMakeString("%d"), ilCons(ilIntern("a"), ilNil), env};
+  EXPECT_EQ(ilCallBuiltin(ilIntern("_fscanf"), 4, scan), ilMakeInt(1));
+  EXPECT_EQ(*iliEnvSlot(ilIntern("a"), env), ilMakeInt(42));
+  EXPECT_EQ(ilGetValue(ilIntern("a")), ilNil);
 }
 
 }  // namespace

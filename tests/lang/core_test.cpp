@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -770,6 +771,23 @@ TEST_F(lang_core, AnUnnamedErrorTakesTheRunningFunctionsName) {
   ilDefineBuiltin("raisesUnnamed", (void*)raise_unnamed, 0, 0, nullptr);
   EXPECT_EQ(error_of("raisesUnnamed", ""), "*Error* raisesUnnamed: oops");
   EXPECT_EQ(trapped([]() -> ilValue { ilError(nullptr, "outside"); }), "*Error* unknown: outside");
+}
+
+ilValue exit_probe(ilValue) {
+  std::fputs("exit function ran\n", stderr);
+  return ilNil;
+}
+
+// A fatal report goes to the error port and leaves through the exit
+// routine, so the program's exit functions still run.
+TEST_F(lang_core, AFatalReportLeavesThroughTheExitFunctions) {
+  EXPECT_DEATH(
+      {
+        ilDefineBuiltin("fatalExitProbe", (void*)exit_probe, 0, ilUnlimited, nullptr);
+        ilSetValue(ilIntern("exitafter"), ilCons(ilIntern("fatalExitProbe"), ilNil));
+        ilFatal("probe", "broken %d\n", 3);
+      },
+      "\\*Fatal Error\\* \\(probe\\): broken 3.*exit function ran");
 }
 
 TEST_F(lang_core, AnErrorWhileDeliveringAnErrorAbortsTheProcess) {

@@ -710,6 +710,14 @@ TEST_F(lang_eval, AssignmentHonoursProtectionAndGuards) {
   EXPECT_EQ(assign(v, 5), "*Error* setq/set: Variable is protected and cannot be assigned to - evtProtected");
   EXPECT_EQ(show(ilGetValue(v)), "4");
 
+  // A protected list moves to static space with the same elements.
+  ilValue listed = ilIntern("evtProtectedList");
+  ilSetValue(listed, rd("(1 (2 two))"));
+  EXPECT_FALSE(ilIsOnStaticPage(ilGetValue(listed)));
+  EXPECT_EQ(show(ilCallBuiltin(ilIntern("setVarWriteProtect"), 1, &listed)), "t");
+  EXPECT_TRUE(ilIsOnStaticPage(ilGetValue(listed)));
+  EXPECT_EQ(show(ilGetValue(listed)), "(1 (2 two))");
+
   ilValue unbound = ilIntern("evtNeverSet");
   EXPECT_EQ(outcome([&] { return ilCallBuiltin(ilIntern("setVarWriteProtect"), 1, &unbound); }),
             "*Error* setVarWriteProtect: variable not bound - evtNeverSet");

@@ -16,6 +16,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/il.h"
+#include "lang/core/native_call.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/files.h"
 #include "lang/lib/objects.h"
@@ -438,6 +439,35 @@ TEST_F(lang_objects, GenericFunctionsFindTheNearestMethod) {
 
   ilGC();
   EXPECT_EQ(iliFindMethod(g, c, &found), m2);
+}
+
+// Under writeProtect and writeProtectAll a method moves to static space,
+// and a second definition for the same class is refused.
+TEST_F(lang_objects, ProtectedMethodsAreKeptInStaticSpace) {
+  make_class("obP", "(standardObject)", "");
+  callv("_iliEnsureGeneric", {sym("obGuarded"), method_taking(1), table("methods"), ilSymT()});
+  ilValue method = method_taking(1);
+  ASSERT_FALSE(ilIsOnStaticPage(method));
+  callv("sstatus", {sym("writeProtect"), ilSymT()});
+  callv("_iliEnsureMethod", {sym("obGuarded"), sym("obP"), method});
+  EXPECT_TRUE(ilIsOnStaticPage(callv("getmethod", {sym("obGuarded"), sym("obP")})));
+  EXPECT_EQ(outcome([&] { return callv("_iliEnsureMethod", {sym("obGuarded"), sym("obP"), method_taking(1)}); }),
+            "error: *Error* defmethod: method for class already defined and write protected - obGuarded(obP)");
+  callv("sstatus", {sym("writeProtect"), ilNil});
+  callv("sstatus", {sym("lazyComp"), ilSymT()});
+}
+
+// An instance prints as its class's printself method says; an instance of
+// a class without one prints its address.
+TEST_F(lang_objects, PrintselfMethodsPrintInstances) {
+  ilValue shown = make_class("obShown", "(standardObject)", "");
+  ilValue plain = make_class("obPlain", "(standardObject)", "");
+  ilValue method = ilEvalForm(read1("(lambda (o) \"a shown object\")"));
+  ASSERT_TRUE(ilIsCellOf(method, IL_FUNOBJ));
+  callv("_iliEnsureGeneric", {sym("printself"), method, table("methods"), ilNil});
+  callv("_iliEnsureMethod", {sym("printself"), sym("obShown"), method});
+  EXPECT_EQ(show(ilList2(ilMakeInstanceOf(shown), num(1))), "(a shown object 1)");
+  EXPECT_EQ(show(ilMakeInstanceOf(plain)).substr(0, 9), "stdobj@0x");
 }
 
 TEST_F(lang_objects, GenericDefinitionErrors) {

@@ -370,6 +370,29 @@ TEST_F(lang_reader, ReadTimeEvaluationAndSchemeMode) {
             "((define (f x) (times x 2)))");
 }
 
+// sstatus reaches the reader and the printer: integermode reads
+// arithmetic as the integer operators, mergemode off keeps a chain of one
+// operator nested, and printinfix off prints forms as lists.
+TEST_F(lang_reader, StatusSwitchesSetTheReaderAndPrinterModes) {
+  auto sstatus = [](const char* name, ilValue v) {
+    ilValue a[2] = {ilIntern(name), v};
+    ilCallBuiltin(ilIntern("sstatus"), 2, a);
+  };
+  sstatus("integermode", ilSymT());
+  EXPECT_EQ(read_text("a + b").value, "((xplus a b))");
+  sstatus("integermode", ilNil);
+  EXPECT_EQ(read_text("a + b").value, "((plus a b))");
+  sstatus("mergemode", ilNil);
+  EXPECT_EQ(read_text("a + b + c").value, "((plus (plus a b) c))");
+  sstatus("mergemode", ilSymT());
+  EXPECT_EQ(read_text("a + b + c").value, "((plus a b c))");
+  ilValue sum = ilCar(iliReadString("a + b", 0, IL_READ_LINE));
+  sstatus("printinfix", ilNil);
+  EXPECT_EQ(ilPrintToString(sum), "(plus a b)");
+  sstatus("printinfix", ilSymT());
+  EXPECT_EQ(ilPrintToString(sum), "(a + b)");
+}
+
 TEST_F(lang_reader, VectorsPointersAndCommandLines) {
   ilValue v = ilCar(iliReadString("#(1 2 3)", 0, IL_READ_LINE));
   ASSERT_TRUE(ilIsArray(v));

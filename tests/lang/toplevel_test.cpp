@@ -25,7 +25,9 @@
 #include "lang/core/native_call.h"
 #include "lang/core/startup.h"
 #include "lang/core/toplevel.h"
+#include "lang/lib/assoc.h"
 #include "lang/lib/loader.h"
+#include "lang/lib/regex.h"
 #include "runtime/kw.h"
 
 namespace {
@@ -204,6 +206,11 @@ TEST_F(lang_toplevel, context_tables_of_contents_find_functions_by_prefix_and_by
   // Listed, but no prefix of the context covers it: only a scan finds it.
   ASSERT_TRUE(call("_ilLookupFunc", {str("lonelyFun")}, &r));
   EXPECT_EQ(ilNil, r);
+  // A function a known context defines is callable before it is loaded.
+  ASSERT_TRUE(call("isCallable", {ilSym("xyClose")}, &r));
+  EXPECT_EQ(ilSymT(), r);
+  ASSERT_TRUE(call("isCallable", {ilSym("zzNowhere")}, &r));
+  EXPECT_EQ(ilNil, r);
   ASSERT_TRUE(call("_ilLookupPrefix", {str("lonelyFun")}, &r));
   EXPECT_EQ(ilSym("geoCxt"), r);
   ASSERT_TRUE(call("_ilLookupPrefix", {str("noPrefixLine"), ilSymT()}, &r));
@@ -216,6 +223,10 @@ TEST_F(lang_toplevel, context_tables_of_contents_find_functions_by_prefix_and_by
   EXPECT_EQ(ilNil, r);
   ASSERT_TRUE(call("_iliGetContextFns", {ilSym("geoCxt")}, &r));
   EXPECT_EQ("(lonelyFun xyClose geoOpen)", ilPrintToString(r));
+  // Without the all flag only the names the last compiled pattern matches
+  // are added, each once.
+  ASSERT_EQ(iliRexCompile("^[xg]"), nullptr);
+  EXPECT_EQ("(xyClose geoOpen)", ilPrintToString(ilGetContextFns("geoCxt", ilCons(ilSym("geoOpen"), ilNil), false)));
   iliClearContextIndex();
 }
 
@@ -287,6 +298,16 @@ TEST_F(lang_toplevel, symbol_flag_bits_and_built_in_classes) {
   EXPECT_EQ(1, ilBinaryClass(shaped));
 }
 
+// sstatus(debugMode t) gives the debugger's prompt, as -ilDebug does.
+TEST_F(lang_toplevel, the_debug_mode_switch_gives_the_debug_prompt) {
+  char buffer[8188];
+  std::string plain = iliMakePrompt(0, buffer);
+  ASSERT_TRUE(call("sstatus", {ilSym("debugMode"), ilSymT()}));
+  EXPECT_EQ("1> ", std::string(iliMakePrompt(0, buffer)));
+  ASSERT_TRUE(call("sstatus", {ilSym("debugMode"), ilNil}));
+  EXPECT_EQ(plain, std::string(iliMakePrompt(0, buffer)));
+}
+
 TEST_F(lang_toplevel, native_puts_and_array_forms) {
   ilValue s = ilIntern("tl_putfunc_probe");
   ilSetFnReadProtected(s);
@@ -299,6 +320,12 @@ TEST_F(lang_toplevel, native_puts_and_array_forms) {
 
   ilValue array = ilMakeArray(ilNil, ilNil, 3);
   EXPECT_EQ(ilNil, iliArrayRef(ilSym("tl_not_a_table"), ilMakeInt(0)));
+  // A table is read and written through the array forms as arrayref and
+  // setarray do it.
+  ilValue table = ilMakeAssocTable("tl_table", ilNil);
+  EXPECT_EQ(ilMakeInt(5), iliSetArray(table, ilSym("k"), ilMakeInt(5)));
+  EXPECT_EQ(ilMakeInt(5), iliArrayRef(table, ilSym("k")));
+  EXPECT_EQ(ilNil, iliArrayRef(table, ilSym("other")));
   EXPECT_EQ(ilMakeInt(7), iliSetArray(array, ilMakeInt(1), ilMakeInt(7)));
   EXPECT_EQ(ilMakeInt(7), iliArrayRef(array, ilMakeInt(1)));
   EXPECT_FALSE(ilErrSet([&] { return iliArrayRef(array, ilMakeInt(3)); }, false, &r));

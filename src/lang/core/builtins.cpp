@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/native_call.h"
 #include "lang/lib/arith.h"
 #include "lang/core/listing.h"
 #include "lang/lib/protect.h"
@@ -208,10 +209,9 @@ namespace {
 // base (the native-call frame pushed by the caller owns them).
 ilValue call_on_vs(ilValue fn, int argc, ilValue* args) {
   if (is_symbol(fn)) fn = symbol_cell(fn)->function;
-  if (!ilIsCellOf(fn, IL_BINARY))
-    // Stand-in until the native call interface: function objects need the
-    // evaluator.
-    ilErrorWithValue("funcall", "undefined function", fn);
+  if (fn == ilNil) ilErrorWithValue("funcall", "undefined function", fn);
+  // Function objects and closures run on the evaluator.
+  if (!ilIsCellOf(fn, IL_BINARY)) return ilFuncallArgs(fn, argc, args);
   BinaryCell* c = binary_cell(fn);
   if (argc < c->required || (c->maximum != 0xFFFF && argc > c->maximum))
     iliCountErrorReport(fn, argc, list_of(argc, args));

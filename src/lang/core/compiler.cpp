@@ -12,6 +12,8 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/lib/loader.h"
+#include "lang/lib/system.h"
 #include "runtime/kw.h"
 
 
@@ -601,9 +603,17 @@ class Compiler {
       case 25:
       case 26: {
         ilValue var = car_of(args);
+        // Loops over several variables and foreach's mapping forms become
+        // calls of the mapping functions.
+        if (code_ == 23 && (!is_symbol(var) || var == ilNil || iliForeachNamesMapper(args))) {
+          compile(iliExpandForeach(form), tail);
+          return;
+        }
+        if (code_ == 25 && (!is_symbol(var) || var == ilNil)) {
+          compile(iliExpandSetof(form), tail);
+          return;
+        }
         if (!is_symbol(var) || var == ilNil)
-          // Stand-in until the rewriters of the status built-ins: loops over
-          // several variables and the mapping forms of foreach.
           form_error(code_, "not yet implemented for lists of variables", form);
         check_variable(code_, var, form);
         static const int begins[] = {V_ForeachBegin, V_ForallBegin, V_SetofBegin, V_ExistsBegin};
@@ -1732,10 +1742,10 @@ void iliAddSrcInfo(ilValue fun, int line, int offset) {
   FunObjCell* c = fun_cell(fun);
   ilValue table = c->source;
   if (!ilIsArray(table)) {
-    // Stand-in until the port library: the current input port has no file
-    // name yet, so element 0 is nil.
+    // Element 0 names the file the function was read from.
+    const char* file = ilCurrentInputFileName();
     table = ilMakeArray(ilNil, ilNil, 1);
-    ilArrayElements(table)[0] = ilNil;
+    ilArrayElements(table)[0] = *file ? ilMakeString(file) : ilNil;
     c->source = table;
   }
   int64_t n = ilArraySize(table);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/lib/regex.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
 
@@ -205,9 +206,10 @@ ilValue ilGetContextFns(const char* name, ilValue list, bool all) {
     if (n > 0) line[n - 1] = 0;
     if (all) {
       list = ilCons(ilIntern(line), list);
+    } else if (iliRexExecute(line)) {
+      ilValue name = ilIntern(line);
+      if (ilMemq(name, list) == ilNil) list = ilCons(name, list);
     }
-    // Stand-in until the regular expressions: without a compiled pattern
-    // no name matches, so only the all flag lists names.
   }
   std::fclose(f);
   return list;

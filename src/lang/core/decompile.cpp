@@ -449,8 +449,8 @@ ilValue decompile_function(ilValue fn, int first, int last, bool top_level,
   std::vector<std::pair<ilValue, ilValue>> computed;
   bool whole = first < 0;
   ilValue body = ilNil;
-  // Stand-in until the object system: a generic function's default method
-  // is not reachable, so only its parameter list is rebuilt.
+  // Stand-in until the object system hands a generic function's default
+  // method to the decompiler: only its parameter list is rebuilt.
   if (kind != FK_GLambda && (!top_level || fun_cell(f)->optional))
     body = replay(f, whole ? entry : first, whole ? int(fun_cell(f)->length) - 1 : last, custom, &computed);
   if (!whole) return car_of(body);

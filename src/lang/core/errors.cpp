@@ -9,6 +9,8 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/native_call.h"
+#include "lang/core/toplevel.h"
 #include "runtime/kw.h"
 
 namespace il {
@@ -37,18 +39,7 @@ void print_error_message(ilValue e) {
   if (ilIsListWord(msg) && ilIsListWord(cdr_of(msg)))
     line += " - " + ilPrintToString(car_of(cdr_of(msg)));
   line += "\n";
-  ilValue port = symbol_cell(sym.errport)->value;
-  ilValue out = symbol_cell(sym.poport)->value;
-  if (ilIsPort(out) && ilPortOf(out)->open_state != IL_PORT_CLOSED && ilPortOf(out)->direction == IL_PORT_OUT)
-    ilPortOf(out)->flush(ilPortOf(out));
-  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED &&
-      ilPortOf(port)->direction == IL_PORT_OUT) {
-    ilPortPuts(line.c_str(), port);
-    ilPortOf(port)->flush(ilPortOf(port));
-  } else {
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-  }
+  iliPutErrorText(line.c_str());
 }
 
 // The innermost marker: an error trap, a top level or the stack bottom.
@@ -111,14 +102,13 @@ void iliSignalError(ilValue e) {
   }
   ilValue r = sym.error;
   ilValue handler = symbol_cell(sym.errorHandler)->function;
-  // Stand-in until the native call interface: only built-in handlers run.
-  // The delivery bit stays set, so an error inside the handler aborts.
-  if (e != sym.error && ilIsCellOf(handler, IL_BINARY)) r = ilCallBuiltinList(handler, e);
+  // The delivery bit stays set while the handler runs, so an error inside
+  // the handler aborts rather than calling the handler again without end.
+  if (e != sym.error && handler != ilNil) r = ilApply(sym.errorHandler, e);
   if (r == sym.error && e != sym.error) {
     print_error_message(e);
-    ilValue top = symbol_cell(sym.toplevelErrorHandler)->function;
-    if (ilIsCellOf(top, IL_BINARY)) {
-      r = ilCallBuiltin(top, 0, nullptr);
+    if (symbol_cell(sym.toplevelErrorHandler)->function != ilNil) {
+      r = ilApply(sym.toplevelErrorHandler, ilNil);
       if (r == ilNil) r = sym.error;
     }
   }
@@ -207,6 +197,23 @@ void ilPrintErr(const char* format, ...) {
   std::fflush(stderr);
 }
 
+void iliPutErrorText(const char* text) {
+  auto open_out = [](ilValue port) {
+    return ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED && ilPortOf(port)->direction == IL_PORT_OUT;
+  };
+  ilValue out = symbol_cell(sym.poport)->value;
+  if (open_out(out)) ilPortOf(out)->flush(ilPortOf(out));
+  std::fflush(stdout);
+  ilValue port = symbol_cell(sym.errport)->value;
+  if (open_out(port)) {
+    ilPortPuts(text, port);
+    ilPortOf(port)->flush(ilPortOf(port));
+  } else {
+    std::fputs(text, stderr);
+  }
+  std::fflush(stderr);
+}
+
 void ilFatal(const char* fname, const char* format, ...) {
   if (status_word & 3) {
     std::fputs("** Program aborted -- error while reporting error.\n", stderr);
@@ -217,11 +224,11 @@ void ilFatal(const char* fname, const char* format, ...) {
   va_start(args, format);
   std::string text = vformat(format, args);
   va_end(args);
-  std::fflush(stdout);
-  std::fprintf(stderr, "*Fatal Error* (%s): %s", fname, text.c_str());
-  std::fflush(stderr);
-  // Stand-in until the top level's exit routine.
-  std::exit(1);
+  std::string line = "*Fatal Error* (" + std::string(fname) + "): " + text;
+  iliPutErrorText(line.c_str());
+  // The exit functions run; a forced exit does not return.
+  ilExit(1, true);
+  std::abort();
 }
 
 namespace {

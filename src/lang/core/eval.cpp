@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/context_toc.h"
 #include "lang/core/eval.h"
+#include "lang/core/reader.h"
 #include "runtime/kw.h"
 
 iliEvalState iliES;
@@ -28,10 +31,7 @@ void set_limits(T* base, int entries, int reserve, T** top, T** limit, T** hard,
 // evaluation: the stacks are past their reserves, so the evaluation ends at
 // the most recent top level.
 [[noreturn]] void second_overflow(const char* text) {
-  std::fflush(stdout);
-  // Stand-in until the port library: the error port is standard error.
-  std::fputs(text, stderr);
-  std::fflush(stderr);
+  iliPutErrorText(text);
   for (iliFrame* f = iliES.ks_top; f > iliES.ks_base; --f)
     if (f->type == KS_TOPLEVEL || f->type == KS_CATCH_TOP) ilJmp(f, il::sym.error, 1);
   std::fputs("******* Non-recoverable error (no top-level or error handler)\n"
@@ -247,7 +247,7 @@ namespace {
 
 ilValue eval_in(ilValue form, ilValue env, int mode, int lang) {
   if (!compile_form)
-    // Stand-in until the compiler registers its top-level entry.
+    // Before the compiler's start-up registers its entry nothing compiles.
     ilErrorWithValue("eval", "no compiler for the form", form);
   iliPushKS(KS_NATIVE_EVAL, reinterpret_cast<uintptr_t>(iliES.ls_top), form);
   ilValue* code = compile_form(form, ilNil, lang);
@@ -312,9 +312,10 @@ ilValue bi_is_callable(int, ilValue* a) {
   if (ilIsListWord(v)) return il::t_or_nil(il::car_of(v) == il::sym.lambda);
   if (!ilIsCellWord(v) || !il::is_symbol(v)) return ilNil;
   if (il::symbol_cell(v)->function != ilNil) return il::sym.t;
-  // Stand-in until the context tables of contents: only an autoload
-  // property makes a symbol without a function callable.
-  return il::t_or_nil(ilGetPropNamed(v, "autoload") != ilNil);
+  if (ilGetPropNamed(v, "autoload") != ilNil) return il::sym.t;
+  // A context that would define it makes it callable too.
+  std::string cxt_name, cxt_dir;
+  return il::t_or_nil(iliFindFunContext(il::pname(v), &cxt_name, &cxt_dir, false));
 }
 
 const ilBuiltinRow kEvalRows[] = {
@@ -325,5 +326,11 @@ const ilBuiltinRow kEvalRows[] = {
 }  // namespace
 
 namespace il {
-void register_eval_builtins() { ilAddFuncArray(kEvalRows); }
+// The reader's #. evaluates its form in the syntax being read.
+ilValue read_time_eval(ilValue form, bool scheme) { return scheme ? scEval(form, ilNil) : ilEval(form); }
+
+void register_eval_builtins() {
+  ilAddFuncArray(kEvalRows);
+  iliSetReadEvalHook(read_time_eval);
+}
 }  // namespace il

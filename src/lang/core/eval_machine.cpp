@@ -10,6 +10,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/lib/protect.h"
 #include "runtime/kw.h"
 
 using namespace il;
@@ -330,7 +331,7 @@ next:
       case V_SCompile: {
         save_pc();
         iliCompileDeferredFn compile = iliGetCompileDeferred();
-        // Stand-in until the compiler registers its deferred compilation.
+        // Before the compiler's start-up registers it nothing compiles.
         if (!compile) ilErrorWithValue("eval", "deferred compilation is not available", frame->b);
         FunObjCell* f = fun_cell(frame->b);
         pc = compile(frame->b, pc, op == V_SCompile ? 1 : 0);
@@ -358,10 +359,9 @@ next:
           if ((f->kind_shape & kFunKindMask) != kClosureKind && f->code && f->code[0] == ilNil)
             f->code[0] = name;
         }
-        // Stand-in until the definition service of function protection:
-        // the binding is set as putd sets it.
-        ilPutd(name, acc);
-        acc = name;
+        // The definition service checks protection and tells of
+        // redefinitions; define (syntax code 70) defines a Scheme variable.
+        acc = iliCheckedDefine(name, acc, literal(ilVOperand(w) + 1), ilVByte(w) == 70 ? 1 : 0);
         break;
       }
       case V_DefSGloVar: {
@@ -421,7 +421,8 @@ next:
           pc += ilVOperand(w);
           continue;
         }
-        // Stand-in until user types supply iteration: only lists iterate.
+        // Stand-in until the loop instructions walk user-type iterators:
+        // only lists iterate.
         if (!ilIsListWord(acc))
           ilErrorWithValue(loop_name(op), "second argument must be a list", acc);
         switch (op) {
@@ -516,7 +517,8 @@ next:
         }
         if (!ordinary) {
           save_pc();
-          // Stand-in until the decompiler rebuilds the call's form.
+          // Stand-in until VerifyFun rebuilds the call's form through the
+          // decompiler and calls it anew.
           ilErrorWithValue(funobj_name(acc), "is no longer a nlambda", acc);
         }
         break;
@@ -1158,7 +1160,7 @@ machine_primop: {
         break;
       }
       iliCompileFormFn compile = iliGetCompileForm();
-      // Stand-in until the compiler registers its top-level entry.
+      // Before the compiler's start-up registers its entry nothing compiles.
       if (!compile) ilErrorWithValue("eval", "no compiler for the form", form);
       mark_tail();
       iliPushKS(KS_EVAL, reinterpret_cast<uintptr_t>(st->ls_top), form);

@@ -342,6 +342,9 @@ ilValue iliMakeError(const char* fname, const char* text, ilValue value, bool ha
 void ilWarn(const char* fname, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void ilPrintOut(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ilPrintErr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes the text on the error port and drains it (standard error while the
+// port is not an open output port); the standard output port is drained first.
+void iliPutErrorText(const char* text);
 [[noreturn]] void ilFatal(const char* fname, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 // The error count, raised by every delivery.

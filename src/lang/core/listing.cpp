@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/compiler.h"
+#include "lang/core/native_call.h"
 
 using namespace il;
 
@@ -478,7 +480,6 @@ ilValue bi_dump(int, ilValue* a) {
   if (!ilOwnerCodeActive()) return ilNil;
   ilValue fn = function_of(a[0]);
   if (bad_funobj(fn)) ilErrorWithValue("vdump", "not a v-code function object", a[0]);
-  // Stand-in until the ports: the dump goes to the standard output stream.
   ilPrintOut("%s", iliVcodeDump(fn).c_str());
   return ilSymT();
 }
@@ -529,16 +530,17 @@ ilValue bi_vcode_walk(int, ilValue* a) {
       args[1] = args[2] = ilMakeInt(0);
       args[3] = word;
     }
-    // Stand-in until the evaluator: only built-in functions can be called.
-    if (ilCallBuiltin(a[1], 4, args) == ilNil) break;
+    if (ilFuncallArgs(a[1], 4, args) == ilNil) break;
   }
   return ilSymT();
 }
 
 ilValue bi_get_fns(int, ilValue* a) {
-  // Stand-in until the compiler's deferred compilation is callable from
-  // here: a deferred function is examined as it stands.
-  ilValue fn = iliFunCodeObject(ilGetFunction(a[0]));
+  ilValue fn = ilGetFunction(a[0]);
+  // A deferred function is compiled first, so that its calls are in code;
+  // a closure is examined through its function as it stands.
+  iliEnsureNotLazyFun(fn);
+  fn = iliFunCodeObject(fn);
   if (bad_funobj(fn) || kind_of(fn) == FK_GLambda || kind_of(fn) == FK_CLambda) return ilNil;
   auto* c = fun_cell(fn);
   ilValue found = ilNil;
@@ -597,8 +599,7 @@ struct CustomCall {
 ilValue call_custom(void* data, int index, int opcode, ilVWord word, ilValue form) {
   auto* c = static_cast<CustomCall*>(data);
   ilValue args[5] = {c->data, ilMakeInt(index), ilMakeInt(opcode), ilMakeInt(int64_t(word)), form};
-  // Stand-in until the evaluator: only built-in functions can be called.
-  return ilCallBuiltin(c->fn, 5, args);
+  return ilFuncallArgs(c->fn, 5, args);
 }
 
 ilValue bi_custom_decomp(int, ilValue* a) {
@@ -669,8 +670,7 @@ ilValue bi_xtr_func_info(int, ilValue* a) {
     args[2] = ilMakeInt(c->required);
     args[3] = ilMakeInt(c->optional);
   }
-  // Stand-in until the evaluator: only built-in functions can be called.
-  return ilCallBuiltin(a[1], 5, args);
+  return ilFuncallArgs(a[1], 5, args);
 }
 
 ilValue bi_fun_cte_walk(int, ilValue* a) {
@@ -691,7 +691,7 @@ ilValue bi_fun_cte_walk(int, ilValue* a) {
                        : params[i].kind == 2 ? ilIntern("@rest")
                                              : ilIntern(key ? "@key" : "@optional"),
                        ilIntern(name), params[i].name};
-    ilCallBuiltin(a[1], 4, args);
+    ilFuncallArgs(a[1], 4, args);
   }
   return ilSymT();
 }

@@ -10,8 +10,8 @@
 #include "lang/core/vcode.h"
 
 // ---- listing ----------------------------------------------------------------
-// Stand-in until the ports: the listing is appended to a string rather than
-// written to the standard output port.
+// The listing is appended to a string; the built-ins write it to the
+// output port.
 // Lists word `index` of the function's code vector; index < 0 prints the
 // word's address instead.  False after a word that ends the instructions.
 bool iliVcodeListWord(ilValue funobj, int index, std::string& out, bool by_address = false);

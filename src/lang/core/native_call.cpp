@@ -10,6 +10,8 @@
 #include "lang/core/messages.h"
 #include "lang/core/startup.h"
 #include "lang/core/toplevel_eval.h"
+#include "lang/lib/arith.h"
+#include "lang/lib/assoc.h"
 #include "lang/lib/ports.h"
 
 using namespace il;
@@ -53,6 +55,14 @@ ilValue ilFuncall5(ilValue fn, ilValue a, ilValue b, ilValue c, ilValue d, ilVal
   return call_values(fn, 5, w);
 }
 ilValue ilFuncallN(int n, const ilValue* words) { return call_values(words[0], n, words + 1); }
+ilValue ilFuncallArgs(ilValue fn, int n, const ilValue* args) {
+  if (ilIsCellWord(fn) && is_symbol(fn)) {
+    ilValue named = fn;
+    fn = symc(named)->function;
+    if (fn == ilNil) ilErrorWithValue("funcall", "undefined function", named);
+  }
+  return call_values(fn, n, args);
+}
 ilValue ilEvalForm(ilValue form) { return iliEvalIn(form, 0, ilNil); }
 ilValue iliReturnArg(ilValue v) { return v; }
 
@@ -100,16 +110,24 @@ void check_bounds(const char* name, ilValue array, ilValue index) {
 }
 }  // namespace
 
+namespace {
+// Other cells are association tables or hold nothing; nil, numbers and
+// lists go to the operators their types overload.
+ilValue other_than_array(const char* name, int n, ilValue v, ilValue index, ilValue value) {
+  const ilValue args[3] = {v, index, value};
+  ilValue result = ilNil;
+  if (ilIsCellWord(v)) return iliTableDispatch(name, n, args, &result) ? result : ilNil;
+  return iliOverloadDispatch(ilIntern(name), n, args);
+}
+}  // namespace
+
 ilValue iliArrayRef(ilValue v, ilValue index) {
   if (ilIsArray(v)) {
     if (!ilIsImmediate(index)) ilErrorWithValue("arrayref", "array index should be an integer", index);
     check_bounds("arrayref", v, index);
     return ilArrayElements(v)[ilGetInt(index)];
   }
-  // Stand-in until association tables and the arithmetic's operator table:
-  // other cells hold nothing, and lists and numbers are not arrays.
-  if (ilIsCellWord(v)) return ilNil;
-  ilErrorWithValue("arrayref", "argument #1 should be an array", v);
+  return other_than_array("arrayref", 2, v, index, ilNil);
 }
 
 ilValue iliSetArray(ilValue v, ilValue index, ilValue value) {
@@ -124,20 +142,16 @@ ilValue iliSetArray(ilValue v, ilValue index, ilValue value) {
     ilArrayElements(v)[ilGetInt(index)] = value;
     return value;
   }
-  if (ilIsCellWord(v)) return ilNil;
-  ilErrorWithValue("setarray", "argument #1 should be an array", v);
+  return other_than_array("setarray", 3, v, index, value);
 }
 
 ilValue iliEnvSetLocal(ilValue s, ilValue value, ilValue env) {
-  for (ilValue e = env; ilIsCellOf(e, IL_ENVOBJ); e = slots(e)->owner) {
-    if (slots(e)->flags & 1)
-      ilErrorWithValue("eval", "environment is protected and cannot be assigned to", e);
-    // Stand-in until the evaluator's environments name their slots: the
-    // chain is walked but no slot is matched by name.
-    (void)s;
-    (void)value;
-  }
-  return ilNil;
+  if (!ilIsCellOf(env, IL_ENVOBJ)) return ilNil;
+  if (slots(env)->flags & 1) ilErrorWithValue("eval", "environment is protected and cannot be assigned to", env);
+  ilValue* slot = iliEnvSlot(s, env);
+  if (!slot) return ilNil;
+  *slot = value;
+  return value;
 }
 
 void iliReportArgTypeError(int n, const ilValue* args, ilValue fn) {

@@ -17,6 +17,9 @@ ilValue ilFuncall4(ilValue fn, ilValue a, ilValue b, ilValue c, ilValue d);
 ilValue ilFuncall5(ilValue fn, ilValue a, ilValue b, ilValue c, ilValue d, ilValue e);
 // words[0] is the function, words[1..n] the arguments.
 ilValue ilFuncallN(int n, const ilValue* words);
+// The function, or the function of a symbol naming one, with the n
+// arguments, as a compiled call would call it.
+ilValue ilFuncallArgs(ilValue fn, int n, const ilValue* args);
 ilValue ilEvalForm(ilValue form);
 ilValue iliReturnArg(ilValue v);
 [[noreturn]] ilValue ilPCall0(int code);

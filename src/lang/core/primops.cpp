@@ -7,6 +7,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/reader.h"
 #include "lang/core/toplevel_eval.h"
 #include "lang/lib/arith.h"
 #include "lang/lib/assoc.h"
@@ -85,8 +86,8 @@ ilValue iliPrimop(int code, int n, ilValue* a) {
       if (!ilIsListWord(a[0])) type_error(code, n, a, 1);
       return cdr_of(a[0]);
     case 20:
-      // Stand-in until the skim mode of the heap checker allows improper lists.
-      if (!ilIsList(a[1])) type_error(code, n, a, 2);
+      // The skim mode of _ilSkimMode lets the tail be any value.
+      if (!ilIsList(a[1]) && !iliReaderSwitches().improper_lists) type_error(code, n, a, 2);
       return ilCons(a[0], a[1]);
     case 21: return t_or_nil(a[0] == a[1]);
     case 22: return t_or_nil(a[0] != a[1]);

@@ -180,8 +180,7 @@ void iliSetReaderExitHook(ilReaderExitHook hook) { exit_hook = hook; }
 
 // The parser's read-time evaluation goes through here.
 ilValue iliReadTimeEval(ilValue form) {
-  // Stand-in until the evaluator: without its hook the form stands for
-  // itself.
+  // Before the evaluator's start-up registers it, the form stands for itself.
   if (!read_eval_hook) return form;
   return read_eval_hook(form, (read_state().syntax_mode & 1) != 0);
 }

@@ -87,7 +87,7 @@ double iliScaledFloat(const char* text);
 ilValue iliBinaryValue(const char* digits);
 
 // ---- switches the reader consults -------------------------------------------
-// Stand-in until the status switches: the status table sets these.
+// The status switches of sstatus set these.
 struct ilReaderSwitches {
   bool merge_mode = true;         // mergemode: a + b + c is (plus a b c)
   bool integer_mode = false;      // integermode: xplus, eq, ...

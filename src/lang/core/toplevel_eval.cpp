@@ -12,6 +12,7 @@
 #include "lang/core/toplevel_eval.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
+#include "lang/lib/system.h"
 #include "runtime/kw.h"
 
 using namespace il;
@@ -80,7 +81,7 @@ void iliDrainOutput() {
   ilDrainPort(ilPortVariable("poport"));
   ilDrainPort(ilPortVariable("woport"));
 }
-// Stand-in until the status switches and the debugger stack: debug mode is
-// the start-up option, and the debugger is one level deep.
-bool iliDebugMode() { return iliStartOptions().debug; }
+// Debug mode is the debugMode switch, or -ilDebug at start-up.
+bool iliDebugMode() { return iliStartOptions().debug || ilStatusFlag("debugMode"); }
+// Stand-in until the debugger stack services: the debugger is one level deep.
 int iliDebuggerDepth() { return 1; }

@@ -5,6 +5,8 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/lib/arith.h"
+#include "lang/lib/protect.h"
 
 using namespace il;
 
@@ -77,9 +79,9 @@ ilValue ilSetq(ilValue symbol, ilValue form) {
 ilValue iliSetSchemeGlobal(ilValue symbol, ilValue value) {
   SymbolCell* s = symbol_cell(symbol);
   if ((s->fn_flags & kFnProtected) && !iliES.in_cxt_build) {
-    // Stand-in until function protection is enforced: functions may be
-    // assigned over a protected Scheme global.
-    if (!ilIsFunction(value)) ilErrorWithValue("eval", "variable is write protected", symbol);
+    // A function may replace it unless function protection is enforced.
+    if (!ilIsFunction(value) || iliGetEnforceProtect())
+      ilErrorWithValue("eval", "variable is write protected", symbol);
   }
   if (!(s->fn_flags & kFnSchemeGlobal)) {
     if (s->function != ilNil)
@@ -208,8 +210,15 @@ ilValue bi_set_var_write_protect(int, ilValue* a) {
   if (ilIsCellOf(v, IL_ENVOBJ)) {
     env_cell(v)->flags |= 1;
   } else if (v != ilNil && !is_symbol(v)) {
-    // Stand-in until the static copies of the math constants' unit: the
-    // value stays where it is.
+    // A protected value lives in static space, where the collector and
+    // later assignments leave it alone.
+    ilValue copy = ilCopyToStatic(v);
+    if (copy == ilNil) {
+      ilWarn("setVarWriteProtect", "Could not copy the value of %s to static space", pname(a[0]));
+      ilWarn("setVarWriteProtect", "list could be cyclic \n");
+    } else {
+      s->value = v = copy;
+    }
     if (ilIsArray(v) && v != ilEmptyVector()) array_cell(v)->flags |= 1;
   }
   s->var_flags |= kVarProtected;

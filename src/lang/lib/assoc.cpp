@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/native_call.h"
 #include "lang/lib/files.h"
 #include "runtime/kw.h"
 #include "runtime/kw_hash.h"
@@ -100,11 +101,6 @@ void store(Table* t, ilValue key, ilValue value) {
   t->has_last = true;
 }
 
-// Stand-in until the native call interface: constructors and destructors
-// that are built-in functions are called; function objects need the
-// evaluator.
-ilValue call_function(ilValue fn, int argc, const ilValue* argv) { return ilCallBuiltin(fn, argc, argv); }
-
 ilValue lookup(ilValue table, ilValue key) {
   Table* t = data(table);
   if (key == sym_query || key == sym_query2) {
@@ -125,7 +121,7 @@ ilValue lookup(ilValue table, ilValue key) {
   }
   if (t->constructor != ilNil) {
     ilValue args[2] = {table, key};
-    return call_function(t->constructor, 2, args);
+    return ilFuncallArgs(t->constructor, 2, args);
   }
   return t->default_value;
 }
@@ -143,7 +139,7 @@ ilValue remove_key(ilValue table, ilValue key) {
   std::free(e);
   if (t->destructor != ilNil) {
     ilValue args[3] = {table, k, v};
-    call_function(t->destructor, 3, args);
+    ilFuncallArgs(t->destructor, 3, args);
   }
   return v;
 }
@@ -348,7 +344,6 @@ ilValue bi_write_table(int, ilValue* a) {
   std::snprintf(path, sizeof path, "%s", ilGetString(a[0]));
   FILE* f = std::fopen(path, "w");
   if (!f) ilErrorWithValue("writeTable", "could not open file", a[0]);
-  // Stand-in until the printer: the plain notation of print and println.
   walk(data(a[1]), [&](Entry* e) {
     std::fprintf(f, "%s %s\n", ilPrintToString(e->key).c_str(), ilPrintToString(e->value).c_str());
   });

@@ -1201,8 +1201,8 @@ void iliSetContext(const char* name) {
     heap.growth_factor *= 0.001;
     heap.next_tuning *= 1000;
   }
-  // Stand-in until the status switches: trapDefs (the .toc and .aux files)
-  // and makeCxtShLib (the native-code time stamp) are never on.
+  // Stand-in until a context build writes its .toc and .aux files and
+  // native code units: trapDefs and makeCxtShLib have nothing to write yet.
 }
 
 ilValue iliSaveContextFile(const char* path) {
@@ -1328,8 +1328,8 @@ ilValue iliLoadContextFile(const char* path) {
 }
 
 ilValue iliLoadContextWithDepends(const char* path) {
-  // Stand-in until the evaluator and the context loader by name: the
-  // prerequisites that getDepends names cannot be asked for yet, so the
-  // file itself is loaded.
+  // Stand-in until the loader of contexts by name (autoload): the
+  // prerequisites that getDepends names cannot be loaded yet, so the file
+  // itself is loaded.
   return iliLoadContextFile(path);
 }

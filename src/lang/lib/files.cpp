@@ -167,11 +167,10 @@ ilValue bi_file_length(int n, ilValue* a) {
   return ilMakeInt(int64_t(st.st_size));
 }
 
-// Stand-in until the port library: a port's file is its runtime stream.
 FILE* port_file(const char* fn, ilValue port) {
-  auto* p = reinterpret_cast<PortCell*>(port);
-  if (!p->stream) ilErrorWithValue(fn, "No file is associated with the port", port);
-  return static_cast<FILE*>(p->stream);
+  FILE* f = ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED ? ilPortOf(port)->stream : nullptr;
+  if (!f) ilErrorWithValue(fn, "No file is associated with the port", port);
+  return f;
 }
 
 ilValue bi_file_tell(int n, ilValue* a) {
@@ -317,8 +316,10 @@ ilValue lookup_tag(const char* tag, const char* file, bool partial) {
   return forms;
 }
 
-// Stand-in until the reader's linereadstring: the forms of plain data
-// (lists, strings, numbers and symbols).
+// The forms of plain data (lists, strings, numbers and symbols) on one line
+// of a table or tag file.  These files are read here rather than through
+// linereadstring: writeTable writes dotted pairs, which the reader refuses
+// outside the improper-list mode.
 struct LineReader {
   const char* p;
   bool ok = true;

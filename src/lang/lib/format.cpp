@@ -360,7 +360,6 @@ ilValue bi_gets(int n, ilValue* a) {
 
 // The scanf engine over a stream.
 ilValue scan_stream(FILE* stream, ilValue format, ilValue vars, ilValue env) {
-  (void)env;
   if (!stream) ilError("scan", "null file pointer");
   const char* f = ilGetString(format);
   if (std::strlen(f) > size_t(kWorkSize - 1)) ilErrorWithText("scan", "format exceeds buffer length", f);
@@ -457,9 +456,10 @@ ilValue scan_stream(FILE* stream, ilValue format, ilValue vars, ilValue env) {
     if (r == EOF || (r == 0 && std::feof(stream))) return ilNil;
     if (r == 0) return ilMakeInt(count);
     ++count;
-    // Stand-in until the evaluator's environments: the variable's global value
-    // is set, with or without an environment.
-    ilSetValue(var, value);
+    if (ilIsCellOf(env, IL_ENVOBJ))
+      iliEnvSet(var, value, env);
+    else
+      ilSetValue(var, value);
   }
   if (f[pos]) {
     if (next_conversion(pos) != std::string::npos)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/lib/arith.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/files.h"
 #include "lang/lib/system.h"
@@ -192,8 +193,8 @@ ilValue bi_get_subclasses(int, ilValue* a) {
   return c ? class_field(c, kSubclasses) : ilNil;
 }
 
-// Stand-in until context builds: definitions are recorded in a context's
-// table of contents and auxiliary file only while one is built.
+// Stand-in until a context build writes its .toc and .aux files (trapDefs):
+// definitions are recorded there only while one is built.
 void record_for_context(const char*, const char*, const char*) {}
 
 ilValue bi_ensure_class(int, ilValue* a) {
@@ -260,9 +261,10 @@ ilValue bi_ensure_method(int, ilValue* a) {
   bool exists = ilAssocFind(table, cname, &old);
   if (exists && ilIsOnStaticPage(old) && ilStatusFlag("writeProtectAll"))
     ilErrorWithValue("defmethod", "method for class already defined and write protected", ilList2(gname, cname));
-  // Stand-in until function protection: with writeProtect and
-  // writeProtectAll on, the method stays where it is instead of being
-  // copied into static storage.
+  if (ilStatusFlag("writeProtect") && ilStatusFlag("writeProtectAll")) {
+    ilValue copy = ilCopyToStatic(method);
+    if (copy != ilNil) method = copy;
+  }
   if (exists)
     ilWarn("defmethod", "method redefined generic:%s class:%s\n", pname(gname), pname(cname));
   ArgShape gs{fun(g)->required, fun(g)->optional, fun(g)->kind_shape & 0x70};

@@ -10,7 +10,10 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/listing.h"
+#include "lang/core/native_call.h"
 #include "lang/core/vcode.h"
+#include "lang/lib/objects.h"
 #include "lang/lib/ports.h"
 #include "runtime/kw.h"
 
@@ -199,15 +202,30 @@ void print_atom(Sink& out, ilValue v, bool raw) {
       return;
     }
     case IL_FUNOBJ: {
-      // Stand-in until the listing unit names function objects and the object
-      // system marks class objects.
-      out.putf("funobj@0x%lx", address);
+      if (ilIsClass(v)) {
+        out.putf("class:%s", pname(ilClassName(v)));
+        return;
+      }
+      ilValue name = iliGetDebugName(v);
+      if (is_symbol(name) && symbol_cell(name)->function == v)
+        out.putf("funobj:%s", pname(name));
+      else
+        out.putf("funobj@0x%lx", address);
       return;
     }
-    case IL_STDOBJ:
-      // Stand-in until the object system's printself generic function.
+    case IL_STDOBJ: {
+      // The printself generic function's method for the object's class
+      // gives the text.
+      ilValue generic = symbol_cell(symbol_named("printself"))->function;
+      ilValue method = ilIsGeneric(generic) ? iliFindMethod(generic, iliClassOf(v), nullptr) : ilNil;
+      if (ilIsCellOf(method, IL_FUNOBJ)) {
+        ilValue text = ilFuncallArgs(method, 1, &v);
+        out.put(is_string(text) ? std::string(string_cell(text)->chars, string_length(string_cell(text))) : ilPrintString(text));
+        return;
+      }
       out.putf("stdobj@0x%lx", address);
       return;
+    }
     case IL_ENVOBJ: out.putf("envobj@0x%lx", address); return;
     case IL_ARRAY: {
       if (switches.scheme_mode) {
@@ -441,9 +459,8 @@ void print_list(Sink& out, ilValue v, int level, int length, bool pretty, bool c
     ilValue head = car_of(v);
     if (is_symbol(head)) {
       ilValue printer = ilGetPropNamed(head, "printself");
-      if (printer != ilNil && is_symbol(printer) && ilIsCellOf(symbol_cell(printer)->function, IL_BINARY)) {
-        // Stand-in until the native call interface: only built-in printers run.
-        ilCallBuiltin(printer, 1, &v);
+      if (printer != ilNil && is_symbol(printer) && symbol_cell(printer)->function != ilNil) {
+        ilFuncallArgs(printer, 1, &v);
         return;
       }
     }
@@ -740,9 +757,19 @@ void pretty_print_function(ilValue symbol, ilValue port) {
     std::string s = std::string("pp : ") + pname(symbol) + " is a read protected function and cannot be pretty printed\n";
     ilPortPuts(s.c_str(), port);
   } else if (ilIsCellOf(fn, IL_FUNOBJ)) {
-    // Stand-in until the decompiler turns a function object back into its
-    // source list: the printed form of the object.
-    ilPrintValue(fn, ilNoLimit, ilNoLimit, port, nullptr, true, false, false);
+    // The source list (lambda params . body) comes back as the definition
+    // that makes it again.
+    ilValue source = iliVcodeDecomp(fn, -1, -1, false);
+    ilValue params = car_of(cdr_of(source)), body = cdr_of(cdr_of(source));
+    int kind = reinterpret_cast<FunObjCell*>(iliFunCodeObject(fn))->kind_shape & kFunKindMask;
+    ilValue definition;
+    if (kind == FK_GLambda) {
+      definition = ilCons(symbol_named("defgeneric"), ilCons(symbol, ilCons(params, body)));
+    } else {
+      const char* head = kind == FK_Macro ? "mprocedure" : kind == FK_NLambda ? "nprocedure" : "procedure";
+      definition = ilCons(symbol_named(head), ilCons(ilCons(symbol, params), body));
+    }
+    ilPrintValue(definition, ilNoLimit, ilNoLimit, port, nullptr, true, false, false);
     ilTerpri(port);
   } else {
     iliUnbindSymbol();

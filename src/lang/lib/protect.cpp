@@ -7,6 +7,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/listing.h"
+#include "lang/core/reader.h"
 #include "lang/lib/arith.h"
 #include "runtime/kw.h"
 #include "runtime/kw_hash.h"
@@ -99,7 +100,6 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
       if (enforce_protect) ilErrorWithValue(who, "can't redefine a write protected var", s);
     }
     if (c->fn_flags & ilFnSchemeVariable) {
-      // Stand-in until the ports: the note goes to the standard output stream.
       ilPrintOut("variable %s redefined\n", pname(s));
     } else if (c->function != ilNil) {
       warn_now("define", "redefining DREVO function %s to be Scheme variable", pname(s));
@@ -142,11 +142,12 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
   }
   c->function = value;
   iliSetDebugName(value, s);
-  // Stand-in until the ports: no input port reads an enciphered program
-  // file yet, so every definition is readable.
+  // Stand-in until enciphered program files: no input port reads one yet,
+  // so every definition is readable.
   c->fn_flags &= ~ilFnReadProtected;
-  // Stand-in until the debugger, the coverage tool and context builds: no
-  // definition is registered with them and no definition lines are written.
+  // Stand-in until the debugger, the coverage tool and a context build's
+  // .toc and .aux files: no definition is registered with them and no
+  // definition lines are written.
   if (protect_new && enforce_protect) iliSetFnWriteProtect(s);
   return s;
 }
@@ -253,9 +254,9 @@ bool ilCheck() {
   for (PageHeader* h = heap.static_pages; h; h = h->next) check_page(h);
   if (!ilCheckProtectTable()) check_failed = true;
   check_free_lists();
-  // Stand-in until the evaluator's stacks, the object system and the
-  // profiler: call frames, closures, environments, objects and the profile
-  // tree are not checked yet, nor are the static symbol pages walked.
+  // Stand-in until the profiler and the heap check's walks of the
+  // evaluator's stacks, closures, environments and objects: none of these
+  // is checked yet, nor are the static symbol pages walked.
   return !check_failed;
 }
 
@@ -303,6 +304,7 @@ ilValue bi_skim(int, ilValue* a) {
     saved_map = ilNil;
     skim_mode = false;
   }
+  iliReaderSwitches().improper_lists = skim_mode;
   return ilSymT();
 }
 

@@ -17,7 +17,11 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/core/native_call.h"
+#include "lang/core/reader.h"
 #include "lang/lib/files.h"
+#include "lang/lib/printer.h"
+#include "lang/lib/protect.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
 #include "runtime/kw_posix.h"
@@ -72,7 +76,20 @@ int switch_id(const char* name) {
 
 void set_flag(int id, bool on) {
   flags[id] = on;
+  ilReaderSwitches& reader = iliReaderSwitches();
+  ilPrinterSwitches& printer = ilPrinterSwitchState();
   switch (id) {
+    case S_MERGEMODE: reader.merge_mode = on; break;
+    case S_INTEGERMODE: reader.integer_mode = on; break;
+    case S_KEEPNLINSTRING: reader.keep_nl_in_string = on; break;
+    case S_MULTILINESTRING: reader.multiline_string = on; break;
+    case S_DEBUGPARSER: reader.debug_parser = on; break;
+    case S_DEBUGMODE: reader.debug_mode = on; break;
+    case S_PRINTINFIX: printer.printinfix = on; break;
+    case S_FULLPRECISION: printer.full_precision = on; break;
+    case S_TCOVPRINT: printer.tcov_print = on; break;
+    case S_WRITEPROTECT: iliSetProtectNew(on); break;
+    case S_WRITEPROTECTALL: iliSetEnforceProtect(on); break;
     case S_CHECK: ilSetCheckSwitch(on); break;
     case S_GCSTRESS: ilSetGCStress(on); break;
     case S_ERRSETTRACE: ilSetErrsetTrace(on); break;
@@ -83,6 +100,10 @@ void set_flag(int id, bool on) {
 
 void init_switches() {
   for (int i = 0; i < S_COUNT; ++i) set_flag(i, kSwitches[i].initial);
+  // The definition checks start with protection neither given to new
+  // definitions nor enforced; only sstatus turns them on.
+  iliSetProtectNew(false);
+  iliSetEnforceProtect(false);
   stacktrace_frames = 0;
   if (std::getenv("QVD_DEBUG_CONTEXTS")) iliSetStatus("debugContext", ilSymT());
 }
@@ -119,18 +140,15 @@ std::string shell_word(const std::string& name) {
 
 constexpr uint8_t kCatchFrame = 42;
 
-// Stand-in until the native call interface: bodies, handlers and clean-ups
-// that are built-in functions are called; function objects need the
-// evaluator.
-ilValue call_function(ilValue fn, int argc, const ilValue* argv) { return ilCallBuiltin(fn, argc, argv); }
-
+// Bodies, handlers and clean-ups are whatever the program passed: built-ins,
+// function objects or closures.
 ilValue bi_catch(int, ilValue* a) {
   ilValue tag = a[0], body = a[1], handler = a[2];
   TrapRecord record;
   iliFrame* frame = iliPushKS(kCatchFrame, reinterpret_cast<uintptr_t>(&record.result), tag);
   int index = int(frame - iliES.ks_base);
   try {
-    ilValue v = call_function(body, 0, nullptr);
+    ilValue v = ilFuncallArgs(body, 0, nullptr);
     iliUnwindKS(iliES.ks_top, iliES.ks_base + index - 1);
     return v;
   } catch (const Jump& j) {
@@ -139,7 +157,7 @@ ilValue bi_catch(int, ilValue* a) {
     iliES.ks_top = iliES.ks_base + index - 1;
     ilValue thrown = record.result;
     ilValue args[2] = {ilCar(thrown), ilCar(ilCdr(thrown))};
-    return call_function(handler, 2, args);
+    return ilFuncallArgs(handler, 2, args);
   }
 }
 
@@ -151,14 +169,14 @@ ilValue bi_throw(int, ilValue* a) {
   ilError("throw", "no handler or try to throw across toplevel");
 }
 
-void run_cleanup(void* fn) { call_function(reinterpret_cast<ilValue>(fn), 0, nullptr); }
+void run_cleanup(void* fn) { ilFuncallArgs(reinterpret_cast<ilValue>(fn), 0, nullptr); }
 
 ilValue bi_unwind_protect(int, ilValue* a) {
   // The clean-up frame runs the clean-up when an unwind passes it, and when
   // it is popped after the body.
   iliFrame* frame = iliPushKS(KS_NATIVE_CLEANUP, reinterpret_cast<uintptr_t>(&run_cleanup), a[1]);
   int index = int(frame - iliES.ks_base);
-  ilValue v = call_function(a[0], 0, nullptr);
+  ilValue v = ilFuncallArgs(a[0], 0, nullptr);
   iliUnwindKS(iliES.ks_top, iliES.ks_base + index - 1);
   return v;
 }
@@ -233,12 +251,12 @@ ilValue bi_compare_time(int, ilValue* a) {
 
 // ---- editing and shells -------------------------------------------------------
 
-// Stand-in until the evaluator: the host's graphic-mode function answers
-// when it is a built-in.
+// The host's graphic-mode function answers; a host without one runs in a
+// terminal.
 bool host_graphic_mode() {
   ilValue s = ilFindSymbol("hostGraphicMode");
-  if (!s || !ilIsCellOf(ilGetFunction(s), IL_BINARY)) return false;
-  return ilCallBuiltin(s, 0, nullptr) != ilNil;
+  if (!s || ilGetFunction(s) == ilNil) return false;
+  return ilFuncallArgs(s, 0, nullptr) != ilNil;
 }
 
 // The command line that edits the file, after the variable editor.
@@ -267,13 +285,13 @@ std::string editor_command(const std::string& file, bool always_vi) {
   return e + " " + f;
 }
 
-// Stand-in until the loader: include and load are called when they are
-// built-ins.
+// The edited file is read back through include or load, as the program
+// has them defined.
 void then_load(const char* loader, const char* file) {
   ilValue s = ilFindSymbol(loader);
-  if (!s || !ilIsCellOf(ilGetFunction(s), IL_BINARY)) return;
+  if (!s || ilGetFunction(s) == ilNil) return;
   ilValue arg = ilMakeString(file);
-  ilCallBuiltin(s, 1, &arg);
+  ilFuncallArgs(s, 1, &arg);
 }
 
 ilValue edit(int n, ilValue* a, bool always_vi, const char* loader) {
@@ -454,19 +472,23 @@ ilValue iliMeasureTime(const std::function<void()>& body) {
                  ilMakeFloat(seconds(wall0, wall1)), ilMakeInt(after.other[5] - before.other[5]));
 }
 
-ilValue iliExpandForeach(ilValue form) {
+bool iliForeachNamesMapper(ilValue args) {
   static const char* const kMaps[] = {"mapcar", "mapcan", "mapc", "map", "maplist"};
+  if (!ilIsListWord(args) || !is_symbol(car_of(args)) || ilLength(args) < 3) return false;
+  for (const char* m : kMaps)
+    if (std::strcmp(pname(car_of(args)), m) == 0) return true;
+  return false;
+}
+
+ilValue iliExpandForeach(ilValue form) {
   ilValue args = ilCdr(form);
   ilValue mapper = ilIntern("mapc");
   // A leading map function name is followed by the variables, the lists and
   // the body.
-  if (ilIsListWord(args) && is_symbol(car_of(args)) && ilLength(args) >= 3)
-    for (const char* m : kMaps)
-      if (std::strcmp(pname(car_of(args)), m) == 0) {
-        mapper = car_of(args);
-        args = cdr_of(args);
-        break;
-      }
+  if (iliForeachNamesMapper(args)) {
+    mapper = car_of(args);
+    args = cdr_of(args);
+  }
   if (!ilIsListWord(args)) ilErrorWithValue("foreach", "second arg must be a symbol or list of symbols", form);
   ilValue vars = car_of(args);
   ilValue rest = cdr_of(args);
@@ -507,11 +529,13 @@ ilValue iliExpandSetof(ilValue form) {
 
 void ilPrintToCommandPort(ilValue v) {
   ilValue port = ilGetValue(ilIntern("_commandport"));
-  FILE* out = stdout;
-  // Stand-in until the port library: a port's output is its runtime stream.
-  if (ilIsPort(port) && reinterpret_cast<PortCell*>(port)->stream)
-    out = static_cast<FILE*>(reinterpret_cast<PortCell*>(port)->stream);
-  std::fprintf(out, "%s\n", ilPrintToString(v).c_str());
+  std::string line = ilPrintToString(v) + "\n";
+  if (ilIsPort(port) && ilPortOf(port)->open_state != IL_PORT_CLOSED && ilPortOf(port)->direction == IL_PORT_OUT) {
+    ilPortPuts(line.c_str(), port);
+    ilPortOf(port)->flush(ilPortOf(port));
+  } else {
+    std::fputs(line.c_str(), stdout);
+  }
 }
 
 struct ilUserIterator {

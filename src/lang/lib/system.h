@@ -38,6 +38,9 @@ ilCommandRunner ilSetCommandRunner(ilCommandRunner runner);
 // The timing of measureTime around the body: (user system elapsed
 // major-page-faults).
 ilValue iliMeasureTime(const std::function<void()>& body);
+// True when foreach's arguments start with a mapping function's name
+// (mapcar, mapcan, mapc, map, maplist) followed by the variables and lists.
+bool iliForeachNamesMapper(ilValue args);
 // The expansions of (foreach ...) and (setof ...) forms; a setof whose first
 // argument is a symbol is given back unchanged.
 ilValue iliExpandForeach(ilValue form);

@@ -332,3 +332,46 @@ TEST(PlaceCostKernels, SpreadMeasuresAnUnplacedDiscreteAgainstItsAnchorOnce) {
   EXPECT_TRUE(plc_cost.anchor_searched);
   EXPECT_DOUBLE_EQ(run(10, c), 0.0);
 }
+
+// A wide, flat net under unequal aspect weights, as the IC rows set-up
+// leaves them on a grid with more columns than rows: every kernel must
+// charge row distances at the row weight and column distances at the
+// column weight.  C at (0, 0), D at (1, 6), E at (2, 12); rows cost 5 and
+// columns 1, then the other way round.  Each figure has the bend term 100
+// (2 * 50) of a diagonal nearest connection; kind 12 raises it to 400.
+TEST(PlaceCostKernels, AWideFlatNetWeighsRowsAndColumnsApart) {
+  struct row {
+    const char* what;
+    int kind, mode_code;
+    bool ordered;
+    double rows_heavy, columns_heavy;
+  };
+  const row rows[] = {
+      // Box 2 rows by 12 columns.
+      {"bounding box", 11, 1, false, 2 * 5 + 12 + 100, 2 * 1 + 12 * 5 + 100},
+      // Sums 3 rows and 18 columns over the two other pins.
+      {"star", 2, 1, false, (3 * 5 + 18) / 2.0 + 100, (3 + 18 * 5) / 2.0 + 100},
+      // Nearest D (1 row, 6 columns) and farthest E, k = 3.
+      {"spread", 10, 1, false, 3 * (5 + 6 + 100) + 3 * (10 + 12), 3 * (1 + 30 + 100) + 3 * (2 + 60)},
+      {"interchange", 10, 60, false, 2 * 5 + 12 + 100, 2 + 12 * 5 + 100},
+      {"kind 12", 12, 1, false, 5 + 6 + 400, 1 + 30 + 400},
+      // C-D and D-E, each 1 row and 6 columns; the bend only on C's link.
+      {"ordered chain", 11, 1, true, 2 * (5 + 6) + 100, 2 * (1 + 30) + 100},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (bool rows_heavy : {true, false}) {
+      SCOPED_TRACE(rows_heavy ? "rows weigh 5" : "columns weigh 5");
+      conn_fixture f;
+      const int im = f.image("u");
+      const int c = f.comp("C", im, 0, 0, false);
+      const int d = f.comp("D", im, 1, 6), e = f.comp("E", im, 2, 12);
+      const int n = f.net("flat", {{c}, {d}, {e}});
+      if (r.ordered) plc_conn.nets[n].flags = plc_net_flag::kOrdered;
+      plc_conn.set.mode_code = r.mode_code;
+      plc_cost.aspect_weight_y = rows_heavy ? 5.0 : 1.0;
+      plc_cost.aspect_weight_x = rows_heavy ? 1.0 : 5.0;
+      EXPECT_DOUBLE_EQ(run(r.kind, c), rows_heavy ? r.rows_heavy : r.columns_heavy);
+    }
+  }
+}

@@ -1,0 +1,10 @@
+pprintresult = nil
+'(a #.(plus 1 2))
+_ilSkimMode(t)
+cons(1 2)
+car('(a . b))
+_ilSkimMode(nil)
+errset(cons(1 2))
+foreach((x y) list(1 2) list(10 20) println(x + y))
+foreach(mapcar x list(1 2 3) x * x)
+setof((x) list(1 2 3 4) x > 2)
