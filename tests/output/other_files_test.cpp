@@ -41,6 +41,7 @@
 #include "support/corpus_boards.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -275,7 +276,8 @@ TEST(GerberCorpus, GerbvReadsEveryRoutedBoardAsItsWiresLie) {
   if (std::system("command -v gerbv >/dev/null 2>&1") != 0) GTEST_SKIP() << "gerbv is not installed";
   const auto boards = routed_corpus_boards(root);
   ASSERT_FALSE(boards.empty());
-  const fs::path out = fs::temp_directory_path() / ("kv_gerbv_" + std::to_string(::getpid()));
+  const temp_folder scratch("kv_gerbv_");
+  const fs::path out = scratch / "out";
   int checked = 0;
   design_builder db{0};
   for (const fs::path& board : boards) {
@@ -285,7 +287,7 @@ TEST(GerberCorpus, GerbvReadsEveryRoutedBoardAsItsWiresLie) {
     const auto segments = wire_segments();
     if (segments.empty()) continue;
     fs::remove_all(out);
-    fs::create_directories(out);
+    fs::create_directory(out);
     const fs::path here = fs::current_path();
     fs::current_path(out);
     {
@@ -311,7 +313,6 @@ TEST(GerberCorpus, GerbvReadsEveryRoutedBoardAsItsWiresLie) {
     pop_unit();
     ++checked;
   }
-  fs::remove_all(out);
   EXPECT_GT(checked, 0);
 }
 

@@ -10,22 +10,18 @@
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/radix_sort.h"
 #include "geometry/boolean/sla.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 // The scratch folder the engine spills into for one test; it must be empty
 // again when the test ends: every spill file is gone.
 struct spill_folder {
-  char path[32] = "/tmp/kv_eman_XXXXXX";
-  bool made = false;
-  spill_folder() {
-    made = mkdtemp(path) != nullptr;
-    if (made) setenv("DRCTEMPDIR", path, 1);
-  }
+  std::string path = make_temp_folder("kv_eman_").string();
+  spill_folder() { setenv("DRCTEMPDIR", path.c_str(), 1); }
   ~spill_folder() {
-    if (!made) return;
     unsetenv("DRCTEMPDIR");
-    EXPECT_EQ(rmdir(path), 0) << "spill files left in " << path;
+    EXPECT_EQ(rmdir(path.c_str()), 0) << "spill files left in " << path;
   }
   spill_folder(const spill_folder&) = delete;
   spill_folder& operator=(const spill_folder&) = delete;
