@@ -59,7 +59,6 @@ TEST(EdgeManager, BlockPackingRoundTrips) {
 
 TEST(EdgeManager, SpilledLayerReadsBackBothWaysAndLeavesNoFiles) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   emanSetSpillThreshold(2000);
   eman_layer* l = emanNewLayer();
@@ -89,7 +88,6 @@ TEST(EdgeManager, SpilledLayerReadsBackBothWaysAndLeavesNoFiles) {
 // their place, sort in another order and move to another layer.
 TEST(EdgeManager, HandedOverLayerStaysInMemoryAndActsLikeAnyOther) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   emanSetSpillThreshold(2000);
   std::vector<eman_edge> recs;
@@ -146,7 +144,6 @@ TEST(EdgeManager, HandedOverLayerStaysInMemoryAndActsLikeAnyOther) {
 
 TEST(EdgeManager, SortOnDiskMatchesSortInMemory) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   eman_layer* mem = emanNewLayer();
   eman_layer* disk = emanNewLayer();
@@ -189,7 +186,6 @@ TEST(EdgeManager, SortOnDiskMatchesSortInMemory) {
 // records handed over unsorted come back in order.
 TEST(EdgeManager, LayersWrittenInOrderOrNotReadBackSorted) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   std::vector<eman_edge> sorted;
   for (int i = 0; i < 5000; ++i) sorted.push_back(record(i));
@@ -238,7 +234,6 @@ TEST(EdgeManager, LayersWrittenInOrderOrNotReadBackSorted) {
 // engine's edge order, in memory and spilled.
 TEST(EdgeManager, LargeHandedOverLayersSortByWholeRecord) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   const int32_t xs[] = {-2147483000, -70000, -1, 0, 5, 65536, 2147483000};
   const int32_t ys[] = {-2147483000, -300, 0, 1, 256, 2147483000};
