@@ -14,6 +14,9 @@ debris=$(dirname "$0")/wiring_debris.awk
 [ -d "$designs/kicad_demos" ] && [ -d "$designs/dac2020" ] || { echo "no designs folder"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvdebris.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# What the program writes to the temporary folder (its error logs) goes
+# with the rest.
+export TMPDIR="$work"
 export XDG_CONFIG_HOME="$work/.config"
 fail=0
 for board in kicad_demos/pic_programmer.dsn \

@@ -16,6 +16,9 @@ copper=$(dirname "$0")/wiring_copper.awk
 [ -d "$designs/dac2020" ] && [ -d "$designs/pcbench" ] || { echo "no designs folder"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvreadback.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# What the program writes to the temporary folder (its error logs) goes
+# with the rest.
+export TMPDIR="$work"
 export XDG_CONFIG_HOME="$work/.config"
 fail=0
 for board in dac2020/DAC2020_bm08.dsn \

@@ -15,6 +15,9 @@ cases=$2
 shift 2
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvspace.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# What the program writes to the temporary folder (its error logs) goes
+# with the rest.
+export TMPDIR="$work"
 failed=0
 # The last conflict count of the run's output is there and is 0; says what
 # it found otherwise.

@@ -90,10 +90,14 @@ std::string contents(const fs::path& p) {
 
 class OtherFiles : public ::testing::Test {
  protected:
-  void SetUp() override { dir = load(board_text(), "kv_other_files_"); }
+  void SetUp() override {
+    here = fs::current_path();
+    dir = load(board_text(), "kv_other_files_");
+  }
   void TearDown() override {
     std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
+    // Back where the test started: later tests write their reports there.
+    fs::current_path(here, ignored);
     fs::remove_all(dir, ignored);
     for (const fs::path& d : others) fs::remove_all(d, ignored);
     release_gerber_apertures();
@@ -112,7 +116,7 @@ class OtherFiles : public ::testing::Test {
     std::string out;
     return run_line(line, &out);
   }
-  fs::path dir;
+  fs::path here, dir;
   std::vector<fs::path> others;
   std::unique_ptr<design_builder> fresh;
 };
