@@ -37,11 +37,17 @@ test: deps build/test/build.ninja build/plain/build.ninja
 build/plain/build.ninja: | deps
 	cmake -S . -B build/plain $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1"
 
-# What make test runs in that build too: the corpus tests and the suites run
-# with the program's own pools, and only the programs they need.
+# What make test runs in that build too: the corpus tests, the suites run
+# with the program's own pools, and the language's tests (its cells come from
+# its own pages, which hand a collected cell out again at once), and only the
+# programs they need.  Running the whole suite there (make test-plain) takes
+# minutes, but building every test program a second time about doubles the
+# build, more than CI's time on two cores leaves.
 PLAIN_TARGETS = kestrove kv_test_cleanup_corpus kv_test_route_passes_corpus kv_test_oracle_corpus kv_test_debris_corpus \
-  kv_test_fanout_corpus kv_test_checks kv_test_reader kv_test_undo
-PLAIN_TESTS = corpus|own_pools
+  kv_test_fanout_corpus kv_test_checks kv_test_reader kv_test_undo \
+  kv_test_lang_core kv_test_lang_arith kv_test_lang_objects kv_test_lang_reader kv_test_lang_toplevel \
+  kv_test_lang_ports kv_test_lang_compiler kv_test_lang_eval kv_test_lang_context kv_test_lang_listing
+PLAIN_TESTS = corpus|own_pools|kv_test_lang_
 
 test-plain: deps build/plain/build.ninja
 	cmake --build build/plain -j $(JOBS)

@@ -9,6 +9,7 @@
 
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
+#include "support/temp_folder.h"
 
 std::string designs_dir() {
   const char* dir = std::getenv("KV_DESIGNS_DIR");
@@ -17,18 +18,14 @@ std::string designs_dir() {
 
 std::string design_file(const char* relative) { return designs_dir() + "/" + relative; }
 
+std::string scratch_folder() {
+  static const temp_folder scratch("kv_bench_");
+  return scratch.str();
+}
+
 std::string design_copy(const std::string& path) {
   namespace fs = std::filesystem;
-  struct scratch {
-    fs::path dir = fs::temp_directory_path() / ("kv_bench_designs_" + std::to_string(::getpid()));
-    scratch() { fs::create_directories(dir); }
-    ~scratch() {
-      std::error_code ignored;
-      fs::remove_all(dir, ignored);
-    }
-  };
-  static const scratch copies;
-  const fs::path copy = copies.dir / fs::path(path).filename();
+  const fs::path copy = fs::path(scratch_folder()) / fs::path(path).filename();
   fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
   return copy.string();
 }

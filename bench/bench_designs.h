@@ -8,7 +8,10 @@
 std::string designs_dir();
 // The path of a design below the designs folder.
 std::string design_file(const char* relative);
-// A copy of the design in a scratch folder of the process, to load in its
+// The scratch folder of the process: made fresh under $TMPDIR at the first
+// call, removed with its contents when the process ends.
+std::string scratch_folder();
+// A copy of the design in the scratch folder of the process, to load in its
 // place: a load writes its status file into the design's folder, and the
 // shared designs are read-only.
 std::string design_copy(const std::string& path);

@@ -102,9 +102,7 @@ void BM_LoadLargestDesign_peer(benchmark::State& state) {
 const std::string& generated_board() {
   static std::string path;
   if (!path.empty()) return path;
-  char tmpl[] = "/tmp/kvbenchXXXXXX";
-  if (!::mkdtemp(tmpl)) return path;
-  const std::string file = std::string(tmpl) + "/generated.dsn";
+  const std::string file = scratch_folder() + "/generated.dsn";
   std::ofstream out(file);
   constexpr int kComponents = 10000, kPins = 5, kColumns = 100;
   out << "(pcb generated\n (parser\n  (string_quote \")\n  (space_in_quoted_tokens on))\n"

@@ -33,9 +33,7 @@ namespace {
 
 // A board of that many layers written to a scratch file; its path.
 std::string layered_board(int layers) {
-  char tmpl[] = "/tmp/kvbenchXXXXXX";
-  if (!::mkdtemp(tmpl)) return "";
-  const std::string file = std::string(tmpl) + "/layers.dsn";
+  const std::string file = scratch_folder() + "/layers" + std::to_string(layers) + ".dsn";
   std::ofstream out(file);
   out << "(pcb layered\n (resolution mil 10) (unit mil)\n (structure\n";
   for (int i = 1; i <= layers; ++i)

@@ -57,7 +57,7 @@ routed_board& board() {
       return b;
     }
   }
-  b.target = (fs::temp_directory_path() / ("kv_wires_bench_" + std::to_string(::getpid()) + ".w")).string();
+  b.target = scratch_folder() + "/routed.w";
   {
     output_silence quiet;
     write_wiring_file(b.target.c_str(), write_flags::kVirtualPins);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <ctime>
 
 // ---- Users and the system ---------------------------------------------------------
@@ -300,6 +301,18 @@ const char* kwGetTempPath() {
   size_t n = std::strlen(path);
   while (n > 1 && path[n - 1] == '/') path[--n] = 0;
   return path;
+}
+
+FILE* kwOpenTempFile(const char* stem, const char* suffix) {
+  std::string name = std::string(kwGetTempPath()) + "/" + stem + "XXXXXX" + suffix;
+  const int fd = ::mkstemps(name.data(), static_cast<int>(std::strlen(suffix)));
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "w");
+  if (!f) {
+    ::close(fd);
+    ::unlink(name.c_str());
+  }
+  return f;
 }
 
 // ---- Math and roundings ---------------------------------------------------------------

@@ -105,6 +105,10 @@ const char* kwGetCwdStatic();
 int kwChdir(const char* path);
 // The temporary directory ($TMPDIR, else /tmp) without a trailing "/".
 const char* kwGetTempPath();
+// A new file "<temporary directory>/<stem>XXXXXX<suffix>" of our own (mode
+// 0600), open for writing; null when it cannot be made.  A fixed name there
+// could be another user's file or a link planted in its place.
+FILE* kwOpenTempFile(const char* stem, const char* suffix);
 
 // ---- Math and roundings ---------------------------------------------------------------
 

@@ -8,6 +8,9 @@ set -u
 prog=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvcrash.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# What the program writes to the temporary folder (its error logs) goes
+# with the rest.
+export TMPDIR="$work"
 cp "$2"/board.dsn "$work"/
 cd "$work" || exit 2
 export XDG_CONFIG_HOME="$work/.config"

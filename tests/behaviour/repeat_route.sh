@@ -18,6 +18,9 @@ second=${4:-$commands}
 [ -f "$design" ] || { echo "no design $design: skipped"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvrepeat.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# What the program writes to the temporary folder (its error logs) goes
+# with the rest.
+export TMPDIR="$work"
 for run in 1 2; do
   mkdir "$work/$run"
   cp "$design" "$work/$run/board.dsn"

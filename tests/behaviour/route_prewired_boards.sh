@@ -12,6 +12,9 @@ designs=$2
 [ -d "$designs/regress" ] && [ -d "$designs/kicad_demos" ] || { echo "no designs folder"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvprewired.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# What the program writes to the temporary folder (its error logs) goes
+# with the rest.
+export TMPDIR="$work"
 export XDG_CONFIG_HOME="$work/.config"
 fail=0
 for board in regress/case163-pic_programmer.dsn \

@@ -14,6 +14,9 @@ debris=$(dirname "$0")/wiring_debris.awk
 [ -d "$designs/kicad_demos" ] && [ -d "$designs/dac2020" ] || { echo "no designs folder"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvdebris.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# What the program writes to the temporary folder (its error logs) goes
+# with the rest.
+export TMPDIR="$work"
 export XDG_CONFIG_HOME="$work/.config"
 fail=0
 for board in kicad_demos/pic_programmer.dsn \
@@ -36,7 +39,13 @@ for board in kicad_demos/pic_programmer.dsn \
     grep 'unexpected condition' "$dir/route.out" | sort | uniq -c | head -5
     fail=1
   fi
-  found=$(awk -f "$debris" "$dir/board.dsn" "$dir/routed.w")
+  if ! grep -q '(wire' "$dir/routed.w" 2>/dev/null; then
+    # complex_hierarchy's one routing layer is all GND plane: no wire to write.
+    case $board in *complex_hierarchy*) ;; *) echo "$board: no wires written"; fail=1; continue ;; esac
+  fi
+  if ! found=$(awk -f "$debris" "$dir/board.dsn" "$dir/routed.w"); then
+    echo "$board: the written wiring could not be read"; fail=1; continue
+  fi
   if [ -n "$found" ]; then
     echo "$board: debris in the written wiring"
     echo "$found" | head -10

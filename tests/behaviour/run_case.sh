@@ -23,7 +23,11 @@ prog=$1
 case_dir=$(cd "$2" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvcase.XXXXXX") || exit 2
-trap 'rm -rf "$work"' EXIT
+# The program's temporary files (its error logs) go to a folder of the case,
+# apart from the files the case compares.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kvcasetmp.XXXXXX") || { rmdir "$work"; exit 2; }
+trap 'rm -rf "$work" "$scratch"' EXIT
+export TMPDIR="$scratch"
 # The shared designs first, so that a case may bring its own.
 cp -R "$here"/designs/. "$work"/
 cp -R "$case_dir"/. "$work"/

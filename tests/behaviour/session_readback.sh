@@ -16,6 +16,9 @@ copper=$(dirname "$0")/wiring_copper.awk
 [ -d "$designs/dac2020" ] && [ -d "$designs/pcbench" ] || { echo "no designs folder"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvreadback.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# What the program writes to the temporary folder (its error logs) goes
+# with the rest.
+export TMPDIR="$work"
 export XDG_CONFIG_HOME="$work/.config"
 fail=0
 for board in dac2020/DAC2020_bm08.dsn \
@@ -35,7 +38,9 @@ for board in dac2020/DAC2020_bm08.dsn \
     echo "$board: the routing run failed"; tail -20 "$dir/route.out"; fail=1; continue
   fi
   grep -q '(wire' "$dir/routed.w" || { echo "$board: nothing was routed"; tail -20 "$dir/route.out"; fail=1; continue; }
-  faults=$(awk -v joints=1 -f "$copper" "$dir/routed.w")
+  if ! faults=$(awk -v joints=1 -f "$copper" "$dir/routed.w"); then
+    echo "$board: the joints of the routed wiring could not be read"; fail=1; continue
+  fi
   if [ -n "$faults" ]; then
     echo "$board: the routed wiring has faulty joints"
     echo "$faults" | head -10
@@ -44,8 +49,13 @@ for board in dac2020/DAC2020_bm08.dsn \
   if ! (cd "$dir" && "$prog" -nograph routed.ses -nodid -do readback.do -quit > readback.out 2>&1); then
     echo "$board: the session did not read back"; tail -20 "$dir/readback.out"; fail=1; continue
   fi
-  awk -f "$copper" "$dir/routed.w" | sort > "$dir/routed.copper"
-  awk -f "$copper" "$dir/readback.w" | sort > "$dir/readback.copper"
+  if ! awk -f "$copper" "$dir/routed.w" > "$dir/routed.copper" ||
+     ! awk -f "$copper" "$dir/readback.w" > "$dir/readback.copper"; then
+    echo "$board: the copper of the wiring could not be read"; fail=1; continue
+  fi
+  sort -o "$dir/routed.copper" "$dir/routed.copper"
+  sort -o "$dir/readback.copper" "$dir/readback.copper"
+  [ -s "$dir/routed.copper" ] || { echo "$board: no copper in the routed wiring"; fail=1; continue; }
   if ! cmp -s "$dir/routed.copper" "$dir/readback.copper"; then
     echo "$board: the session read back into other wiring"
     diff "$dir/routed.copper" "$dir/readback.copper" | head -20
@@ -55,7 +65,10 @@ for board in dac2020/DAC2020_bm08.dsn \
   # was written with.
   routed_conflicts=$(grep 'Total Conflicts' "$dir/route.out" | tail -1)
   readback_conflicts=$(grep 'Total Conflicts' "$dir/readback.out" | tail -1)
-  if [ "$routed_conflicts" != "$readback_conflicts" ]; then
+  if [ -z "$routed_conflicts" ] || [ -z "$readback_conflicts" ]; then
+    echo "$board: a run printed no Total Conflicts line"
+    fail=1
+  elif [ "$routed_conflicts" != "$readback_conflicts" ]; then
     echo "$board: written with $routed_conflicts, read back with $readback_conflicts"
     fail=1
   fi

@@ -15,7 +15,21 @@ cases=$2
 shift 2
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvspace.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
+# What the program writes to the temporary folder (its error logs) goes
+# with the rest.
+export TMPDIR="$work"
 failed=0
+# The last conflict count of the run's output is there and is 0; says what
+# it found otherwise.
+no_conflicts() {
+  last=$(grep 'Total Conflicts' "$1" | tail -n 1)
+  case $last in
+    *'Total Conflicts: 0 '*) return 0 ;;
+  esac
+  echo "${last:-no Total Conflicts line in the output}"
+  return 1
+}
+[ $# -gt 0 ] || { echo "no cases given"; exit 2; }
 for arg in "$@"; do
   before=$failed
   name=${arg%%:*}
@@ -33,17 +47,13 @@ for arg in "$@"; do
   if ! grep -q 'Unconnections *= *0$' "$dir/status.txt"; then
     echo "$name: connections left unrouted"; grep 'Unconnections' "$dir/status.txt"; failed=$((failed + 1))
   fi
-  if grep 'Total Conflicts' "$dir/output" | tail -n 1 | grep -vq 'Total Conflicts: 0 '; then
-    echo "$name: conflicts after routing"; grep 'Total Conflicts' "$dir/output" | tail -n 1; failed=$((failed + 1))
-  fi
+  no_conflicts "$dir/output" || { echo "$name: conflicts after routing"; failed=$((failed + 1)); }
   # The wires as written, read back into the unrouted board, are as sound.
   printf 'read wire routed.w\ncheck\nreport status again.txt\nquit\n' > "$dir/again.do"
   (cd "$dir" && "$prog" -nograph board.dsn -nodid -do again.do > again 2>&1) || {
     echo "$name: reading the wires back failed"; cat "$dir/again"; failed=$((failed + 1)); continue; }
   grep -q 'Unconnections *= *0$' "$dir/again.txt" || { echo "$name: read back, connections are open"; failed=$((failed + 1)); }
-  if grep 'Total Conflicts' "$dir/again" | tail -n 1 | grep -vq 'Total Conflicts: 0 '; then
-    echo "$name: read back, conflicts"; grep 'Total Conflicts' "$dir/again" | tail -n 1; failed=$((failed + 1))
-  fi
+  no_conflicts "$dir/again" || { echo "$name: read back, conflicts"; failed=$((failed + 1)); }
   [ "$failed" = "$before" ] && echo "$name: routed"
   [ "$failed" = 0 ] || break
 done

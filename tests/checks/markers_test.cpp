@@ -26,6 +26,7 @@
 #include "database/session/switches.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ const char* kDesign =
 class Markers : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvmarkersXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_folder("kvmarkers").string();
   }
   void TearDown() override {
     delete_all_markers();

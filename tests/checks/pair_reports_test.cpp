@@ -21,6 +21,7 @@
 #include "database/routing/pair_rule_values.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ struct PairReports : ::testing::Test {
   std::string dir;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/kvpairsXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_folder("kvpairs").string();
     dp_reset_groups();
     clear_pcb_pair_values();
   }

@@ -23,6 +23,7 @@
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ namespace {
 class History : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvstatusXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_folder("kvstatus").string();
     set_output_directory(dir.c_str());
   }
   void TearDown() override {

@@ -30,6 +30,7 @@
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "support/design_rules_keeper.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ class RulesReport : public ::testing::Test {
   void SetUp() override {
     set_master_unit("mil", 10);
     set_unit("mil");
-    char tmpl[] = "/tmp/kvrulesXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_folder("kvrules").string();
     set_output_directory(dir.c_str());
   }
   void TearDown() override {

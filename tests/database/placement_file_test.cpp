@@ -25,6 +25,7 @@
 #include "shell/do_files.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ bool exists(const std::string& path) {
 class PlacementFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvplcXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_folder("kvplc").string();
     {
       output_capture quiet;
       reset_units();
@@ -71,7 +70,7 @@ class PlacementFiles : public ::testing::Test {
     batch_mode = true;
     output_capture quiet;
     reset_units();
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::filesystem::remove_all(dir);
   }
   std::string path(const char* name) const { return dir + "/" + name; }
 

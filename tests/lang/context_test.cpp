@@ -21,6 +21,7 @@
 #include "lang/core/vcode.h"
 #include "lang/lib/context.h"
 #include "lang_test_support.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -67,8 +68,7 @@ class lang_context : public ::testing::Test {
     counter_type = ilRegisterType("cxCounter", sizeof(counter), m);
   }
   void SetUp() override {
-    char pattern[] = "/tmp/kvcxtXXXXXX";
-    dir = mkdtemp(pattern);
+    dir = make_temp_folder("kvcxt").string();
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string dir;

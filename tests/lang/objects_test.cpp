@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
 #include "lang_test_support.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -75,16 +77,12 @@ ilValue str(const char* s) { return ilMakeString(s); }
 ilValue sym(const char* s) { return ilIntern(s); }
 ilValue num(int64_t n) { return ilMakeInt(n); }
 
-// A private directory, removed with its contents.
+// The tests build their file names as text.
 struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/kv_lang_obXXXXXX";
-    path = ::mkdtemp(name);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  temp_folder made{"kv_lang_ob"};
+  std::string path = made.str();
   std::string operator/(const std::string& name) const { return path + "/" + name; }
-  void write(const std::string& name, const std::string& text) const { std::ofstream(*this / name) << text; }
+  void write(const std::string& name, const std::string& text) const { made.write(name, text); }
 };
 
 // A built-in taking its arguments as a vector.
@@ -368,30 +366,37 @@ TEST_F(lang_objects, SlotsOfInstances) {
   ilGC();
   EXPECT_EQ(show(callv("slotValue", {b, sym("h")})), "7");
 
-  struct row {
-    const char* fn;
-    std::vector<ilValue> args;
-    const char* expected;
-  };
-  const std::vector<row> rows = {
-      {"slotValue", {num(1), sym("w")}, "error: *Error* slotValue: bad arguments - (1 w)"},
-      {"slotValue", {b, sym("q")}, "error: *Error* slotValue: no such slot - q"},
-      {"setSlotValue", {b, sym("q"), num(1)}, "error: *Error* setSlotValue: no such named slot - q"},
-      {"_iliSlotIndex", {sym("obNone"), sym("w")}, "error: *Error* _ilSlotIndex: not a class object/name - obNone"},
-      {"_iliGetSlotSpecs", {sym("obNone")}, "error: *Error* _iliGetSlotSpecs: not a class object or class name - obNone"},
-      {"classSuper", {num(1)}, "error: *Error* classSuper: not a class object or class name - 1"},
-      {"classp", {num(1), sym("obNone")}, "error: *Error* classp: second argument must be a class - obNone"},
-      {"subclassp", {sym("obNone"), sym("t")}, "error: *Error* subclassp: first argument must be a class - obNone"},
-      {"subclassp", {sym("t"), sym("obNone")}, "error: *Error* subclassp: second argument must be a class - obNone"},
-      {"_iliEnsureClass", {str("x"), read1("(t)"), method_taking(0), ilNil, ilNil}, "error: *Error* _iliEnsureClass: argument #1"},
-      {"_iliEnsureClass", {sym("obX"), read1("(obNone)"), method_taking(0), ilNil, ilNil},
+  // Each row makes its arguments when it runs: values kept only in a table
+  // on the heap are out of the collector's sight, and a collection during an
+  // earlier row hands their cells out again.
+  const std::vector<std::pair<std::function<std::string()>, const char*>> rows = {
+      {[] { return callo("slotValue", {num(1), sym("w")}); }, "error: *Error* slotValue: bad arguments - (1 w)"},
+      {[&] { return callo("slotValue", {b, sym("q")}); }, "error: *Error* slotValue: no such slot - q"},
+      {[&] { return callo("setSlotValue", {b, sym("q"), num(1)}); },
+       "error: *Error* setSlotValue: no such named slot - q"},
+      {[] { return callo("_iliSlotIndex", {sym("obNone"), sym("w")}); },
+       "error: *Error* _ilSlotIndex: not a class object/name - obNone"},
+      {[] { return callo("_iliGetSlotSpecs", {sym("obNone")}); },
+       "error: *Error* _iliGetSlotSpecs: not a class object or class name - obNone"},
+      {[] { return callo("classSuper", {num(1)}); }, "error: *Error* classSuper: not a class object or class name - 1"},
+      {[] { return callo("classp", {num(1), sym("obNone")}); },
+       "error: *Error* classp: second argument must be a class - obNone"},
+      {[] { return callo("subclassp", {sym("obNone"), sym("t")}); },
+       "error: *Error* subclassp: first argument must be a class - obNone"},
+      {[] { return callo("subclassp", {sym("t"), sym("obNone")}); },
+       "error: *Error* subclassp: second argument must be a class - obNone"},
+      {[] { return callo("_iliEnsureClass", {str("x"), read1("(t)"), method_taking(0), ilNil, ilNil}); },
+       "error: *Error* _iliEnsureClass: argument #1"},
+      {[] { return callo("_iliEnsureClass", {sym("obX"), read1("(obNone)"), method_taking(0), ilNil, ilNil}); },
        "error: *Error* iliEnsureClass: super class must be a class object - obNone"},
-      {"_iliEnsureClass", {sym("obX"), read1("(t)"), method_taking(0), ilCons(num(1), num(2)), ilNil},
+      {[] {
+         return callo("_iliEnsureClass", {sym("obX"), read1("(t)"), method_taking(0), ilCons(num(1), num(2)), ilNil});
+       },
        "error: *Error* iliEnsureClass: slots must be a list of slot specifications - (1 . 2)"},
   };
-  for (const row& r : rows) {
-    std::string got = outcome([&] { return ilCallBuiltin(sym(r.fn), int(r.args.size()), r.args.data()); });
-    EXPECT_EQ(got.substr(0, std::strlen(r.expected)), r.expected) << r.fn;
+  for (const auto& [call, expected] : rows) {
+    const std::string got = call();
+    EXPECT_EQ(got.substr(0, std::strlen(expected)), expected);
   }
 }
 
@@ -543,6 +548,30 @@ TEST_F(lang_objects, DispatchTraceFile) {
 }
 
 // ---- status switches -------------------------------------------------------------
+
+// The context log is a file of the run's own under the user's temporary
+// folder: a fixed name in /tmp would write through whatever stands there.
+TEST_F(lang_objects, ContextLogIsAPrivateFileUnderTmpdir) {
+  if (std::getenv("QVD_DEBUG_CONTEXTS")) GTEST_SKIP() << "the log is already open";
+  TempDir dir;
+  {
+    tmpdir_setting tmpdir(dir.path);
+    callv("sstatus", {sym("debugContext"), ilSymT()});
+    EXPECT_EQ(callv("status", {sym("debugContext")}), ilSymT());
+    callv("sstatus", {sym("debugContext"), ilNil});
+  }
+  EXPECT_EQ(callv("status", {sym("debugContext")}), ilNil);
+  std::vector<std::string> logs;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+    logs.push_back(e.path().filename().string());
+    struct stat st {};
+    ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u) << "readable by the user only";
+  }
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].rfind("context", 0), 0u) << logs[0];
+  EXPECT_EQ(logs[0].substr(logs[0].size() - 4), ".log") << logs[0];
+}
 
 TEST_F(lang_objects, StatusSwitchesDefaultsAndSettings) {
   const std::vector<std::pair<const char*, const char*>> defaults = {

@@ -1,12 +1,14 @@
 // Ports, the printer and formatted output and input, through the registered
 // built-ins called with evaluated arguments and the native entry points.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -22,24 +24,15 @@
 #include "lang/lib/printer.h"
 #include "runtime/kw.h"
 #include "lang_test_support.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class lang_ports : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ilInitLisp(); }
-  void SetUp() override {
-    const char* base = std::getenv("TMPDIR");
-    std::string t = std::string(base && *base ? base : "/tmp") + "/portsXXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back(0);
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    dir = buf.data();
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
+  void SetUp() override { dir = make_temp_folder("ports").string(); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
   std::string dir;
   std::string path(const char* leaf) const { return dir + "/" + leaf; }
 };
@@ -323,16 +316,23 @@ TEST_F(lang_ports, StringPortsReadTheirTextAndTheClosedCellIsReused) {
   call("close", {other});
 }
 
+// The file is the port's own, under the user's temporary folder.
 TEST_F(lang_ports, ATemporaryFilePortGetsItsFileAtTheFirstOutput) {
+  std::string name;
   ilValue port = ilMakeStringPort();
-  EXPECT_EQ(call("get_filename", {port}), ilNil);
-  EXPECT_EQ(ilPortFile(port), nullptr);
-  call("fprintf", {port, S("kept")});
-  std::string name = ilGetString(call("get_filename", {port}));
-  EXPECT_EQ(name.rfind("/tmp/ilTmpPt", 0), 0u) << name;
+  {
+    tmpdir_setting tmpdir(dir);
+    EXPECT_EQ(call("get_filename", {port}), ilNil);
+    EXPECT_EQ(ilPortFile(port), nullptr);
+    call("fprintf", {port, S("kept")});
+    name = ilGetString(call("get_filename", {port}));
+  }
+  EXPECT_EQ(name.rfind(dir + "/ilTmpPt", 0), 0u) << name;
   call("close", {port});
   EXPECT_EQ(file_text(name), "kept");
-  ::unlink(name.c_str());
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << "readable by the user only";
 }
 
 TEST_F(lang_ports, BufferedOutputFlushesBeforeTheBufferOverflows) {

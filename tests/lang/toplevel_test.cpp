@@ -29,6 +29,7 @@
 #include "lang/lib/loader.h"
 #include "lang/lib/regex.h"
 #include "runtime/kw.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -148,21 +149,6 @@ bool call(const char* name, std::vector<ilValue> args, ilValue* result = nullptr
 
 ilValue str(const char* s) { return ilMakeString(s); }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char pattern[] = "/work/tmp/kv_tl_XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    path = made ? made : "/tmp";
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path write(const std::string& name, const std::string& text) const {
-    fs::path p = path / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-};
-
 TEST_F(lang_toplevel, function_name_prefixes) {
   struct Case {
     const char* name;
@@ -180,11 +166,11 @@ TEST_F(lang_toplevel, function_name_prefixes) {
 }
 
 TEST_F(lang_toplevel, context_tables_of_contents_find_functions_by_prefix_and_by_scan) {
-  TempDir dir;
+  temp_folder dir("kv_tl_");
   dir.write("geoCxt.toc", " geo xy\ngeoOpen\nxyClose\nlonelyFun\n");
   dir.write("plainCxt.toc", "noPrefixLine\n");
   dir.write("geoCxt.aux", "geoOpen 12 geo.il\nxyClose 40 geo.il\n");
-  std::string d = dir.path.string();
+  std::string d = dir.str();
   iliClearContextIndex();
   iliReadTocFiles("geoCxt", d.c_str(), "/src/geo");
   EXPECT_GE(iliFindContext("geoCxt"), 0);
@@ -454,12 +440,12 @@ TEST_F(lang_toplevel, command_evaluation_of_strings) {
 }
 
 TEST_F(lang_toplevel, sorting_a_file_in_byte_order) {
-  TempDir dir;
+  temp_folder dir("kv_tl_");
   fs::path p = dir.write("lines.txt", "b\na\nc\nB\n");
   iliSortFile(p.c_str());
   EXPECT_EQ("B\na\nb\nc\n", read_all(p));
   ilValue r;
-  std::string missing = (dir.path / "missing.txt").string();
+  std::string missing = (dir / "missing.txt").string();
   EXPECT_FALSE(ilErrSet([&] { iliSortFile(missing.c_str()); return ilNil; }, false, &r));
   EXPECT_EQ("*Error* saveContext: no such file to sort", last_error_text());
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "oracle.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ routed route_board(const fs::path& design, const fs::path& scratch) {
 // islands, or "" when they all agree.
 std::string differences_on(const std::vector<std::string>& boards) {
   const fs::path designs = KV_DESIGNS_DIR;
-  const fs::path scratch = fs::temp_directory_path() / ("kv_oracle_corpus." + std::to_string(getpid()));
+  const fs::path scratch = make_temp_folder("kv_oracle_corpus.");
   std::string differences;
   for (const std::string& name : boards) {
     const fs::path design = designs / name;

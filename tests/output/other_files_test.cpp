@@ -41,6 +41,7 @@
 #include "support/corpus_boards.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -89,10 +90,14 @@ std::string contents(const fs::path& p) {
 
 class OtherFiles : public ::testing::Test {
  protected:
-  void SetUp() override { dir = load(board_text(), "kv_other_files_"); }
+  void SetUp() override {
+    here = fs::current_path();
+    dir = load(board_text(), "kv_other_files_");
+  }
   void TearDown() override {
     std::error_code ignored;
-    fs::current_path(fs::temp_directory_path(), ignored);
+    // Back where the test started: later tests write their reports there.
+    fs::current_path(here, ignored);
     fs::remove_all(dir, ignored);
     for (const fs::path& d : others) fs::remove_all(d, ignored);
     release_gerber_apertures();
@@ -111,7 +116,7 @@ class OtherFiles : public ::testing::Test {
     std::string out;
     return run_line(line, &out);
   }
-  fs::path dir;
+  fs::path here, dir;
   std::vector<fs::path> others;
   std::unique_ptr<design_builder> fresh;
 };
@@ -275,7 +280,8 @@ TEST(GerberCorpus, GerbvReadsEveryRoutedBoardAsItsWiresLie) {
   if (std::system("command -v gerbv >/dev/null 2>&1") != 0) GTEST_SKIP() << "gerbv is not installed";
   const auto boards = routed_corpus_boards(root);
   ASSERT_FALSE(boards.empty());
-  const fs::path out = fs::temp_directory_path() / ("kv_gerbv_" + std::to_string(::getpid()));
+  const temp_folder scratch("kv_gerbv_");
+  const fs::path out = scratch / "out";
   int checked = 0;
   design_builder db{0};
   for (const fs::path& board : boards) {
@@ -285,7 +291,7 @@ TEST(GerberCorpus, GerbvReadsEveryRoutedBoardAsItsWiresLie) {
     const auto segments = wire_segments();
     if (segments.empty()) continue;
     fs::remove_all(out);
-    fs::create_directories(out);
+    fs::create_directory(out);
     const fs::path here = fs::current_path();
     fs::current_path(out);
     {
@@ -311,7 +317,6 @@ TEST(GerberCorpus, GerbvReadsEveryRoutedBoardAsItsWiresLie) {
     pop_unit();
     ++checked;
   }
-  fs::remove_all(out);
   EXPECT_GT(checked, 0);
 }
 

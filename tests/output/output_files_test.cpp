@@ -16,15 +16,14 @@
 #include "database/wire_data_index.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 class OutputFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvoutputXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_folder("kvoutput").string();
   }
   void TearDown() override {
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);

@@ -17,6 +17,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "database/session/switches.h"
+#include "support/temp_folder.h"
 
 text_source::text_source(const char* text) {
   run_command_string(text, "# ();");
@@ -26,9 +27,7 @@ text_source::text_source(const char* text) {
 text_source::~text_source() { pop_work_file(); }
 
 void ReaderTest::SetUp() {
-  char tmpl[] = "/tmp/kvreaderXXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  dir = tmpl;
+  dir = make_temp_folder("kvreader").string();
   output_capture quiet;
   reset_units();
   set_master_unit("MIL", 1);

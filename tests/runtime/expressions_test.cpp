@@ -14,6 +14,7 @@
 #include "support/capture.h"
 #include "support/design_builder.h"
 #include "undo/undo_commands.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -148,10 +149,9 @@ TEST(Expressions, IsaAndIsSelectedAskTheDesign) {
   b.net("CLK1");
   b.net("DATA");
   place_typ* u1 = b.component("U1", b.image("DIP"), 0, 0);
-  char folder[] = "/tmp/kv_isa_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string existing = std::string(folder) + "/in.txt";
-  std::string fresh = std::string(folder) + "/out.txt";
+  const std::string folder = make_temp_folder("kv_isa_").string();
+  std::string existing = folder + "/in.txt";
+  std::string fresh = folder + "/out.txt";
   std::FILE* f = std::fopen(existing.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
@@ -185,7 +185,7 @@ TEST(Expressions, IsaAndIsSelectedAskTheDesign) {
   EXPECT_EQ(eval("(is_selected(comps))").text, "1");
   EXPECT_EQ(eval("(is_selected(wires))").text, "0");
   std::remove(existing.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
 }
 
 TEST(Conditions, TruthOfValues) {

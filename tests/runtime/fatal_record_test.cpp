@@ -13,6 +13,7 @@
 
 #include "runtime/fatal_record.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ struct FatalRecordFile : ::testing::Test {
   std::string dir;
   std::string path;
   void SetUp() override {
-    char tmpl[] = "/tmp/kvfatal.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_folder("kvfatal.").string();
     path = dir + "/record.err";
     setenv("ZOR_DUMP_TO_FILE", path.c_str(), 1);
     fatal_record_prepare("Kestrove");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "runtime/kw_paths.h"
 #include "runtime/kw_posix.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -64,9 +66,12 @@ TEST(KwPathNames, SimplificationTable) {
 
 TEST(KwPathNames, TildeExpansion) {
   char b[kKwPathMax];
+  // Whatever home the machine gives root.
+  const passwd* root = ::getpwnam("root");
+  ASSERT_NE(root, nullptr);
   std::strcpy(b, "~root/etc");
   EXPECT_EQ(kwExpandTilde(b), 0);
-  EXPECT_STREQ(b, "/root/etc");
+  EXPECT_EQ(std::string(b), std::string(root->pw_dir) + "/etc");
   std::strcpy(b, "plain~");
   EXPECT_EQ(kwExpandTilde(b), 0);
   EXPECT_STREQ(b, "plain~");
@@ -137,9 +142,7 @@ TEST(KwPathNames, PredicatesAndSeparators) {
 struct KwTree : ::testing::Test {
   std::string dir;
   void SetUp() override {
-    char t[] = "/tmp/kwpathsXXXXXX";
-    ASSERT_NE(::mkdtemp(t), nullptr);
-    char* real = ::realpath(t, nullptr);
+    char* real = ::realpath(make_temp_folder("kwpaths").c_str(), nullptr);
     dir = real;
     std::free(real);
   }

@@ -19,6 +19,7 @@
 
 #include "runtime/kw_posix.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -276,9 +277,7 @@ TEST(KwSystem, DescriptionAndProcessFigures) {
 struct KwFiles : ::testing::Test {
   std::string dir;
   void SetUp() override {
-    char t[] = "/tmp/kwfilesXXXXXX";
-    ASSERT_NE(::mkdtemp(t), nullptr);
-    dir = t;
+    dir = make_temp_folder("kwfiles").string();
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 };

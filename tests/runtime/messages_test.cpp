@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "runtime/messages.h"
 #include "runtime/output.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -174,8 +176,8 @@ TEST(MessageEmission, ConsoleStreamFollowsTheClass) {
 // Both console streams redirected into one file keep the order in which
 // they were written, also when standard output is fully buffered.
 TEST(MessageEmission, InterleavedStreamsKeepTheirOrder) {
-  char path[] = "/tmp/kvconsoleXXXXXX";
-  const int fd = ::mkstemp(path);
+  const std::string path = make_temp_file("kvconsole").string();
+  const int fd = ::open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   std::fflush(stdout);
   std::fflush(stderr);
@@ -197,7 +199,7 @@ TEST(MessageEmission, InterleavedStreamsKeepTheirOrder) {
   ::close(fd);
   std::ifstream in(path);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ::unlink(path);
+  ::unlink(path.c_str());
   EXPECT_EQ(text, "one\ntwo\nthree\nfour\n");
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/paths.h"
 #include "runtime/strings.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -60,14 +61,13 @@ TEST(Paths, TenRotatingBuffers) {
 }
 
 TEST(Paths, CompressedVariantsCountAsPresent) {
-  char dir[] = "/tmp/kvpathXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string gz = std::string(dir) + "/board.dsn.gz";
+  const std::string dir = make_temp_folder("kvpath").string();
+  std::string gz = dir + "/board.dsn.gz";
   std::ofstream(gz) << "x";
-  EXPECT_TRUE(file_exists((std::string(dir) + "/board.dsn").c_str()));
-  EXPECT_FALSE(file_exists((std::string(dir) + "/other.dsn").c_str()));
+  EXPECT_TRUE(file_exists((dir + "/board.dsn").c_str()));
+  EXPECT_FALSE(file_exists((dir + "/other.dsn").c_str()));
   std::remove(gz.c_str());
-  ::rmdir(dir);
+  ::rmdir(dir.c_str());
 }
 
 TEST(Paths, TemporaryFilesAreNewAndPrivate) {
@@ -88,13 +88,12 @@ TEST(Paths, TemporaryFilesAreNewAndPrivate) {
 }
 
 TEST(ConfigSources, FileWinsOverTheBuiltInDefinition) {
-  char dir[] = "/tmp/kvcfgXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string dir = make_temp_folder("kvcfg").string();
   register_builtin_definition("kvtestsrc", "builtin");
-  set_gui_dir_list(dir);
+  set_gui_dir_list(dir.c_str());
   char* none = find_config_file("kvtestsrc");
   EXPECT_EQ(none, nullptr);
-  std::string file = std::string(dir) + "/kvtestsrc.cfg";
+  std::string file = dir + "/kvtestsrc.cfg";
   std::ofstream(file) << "fromfile\n";
   char* found = find_config_file("kvtestsrc");
   ASSERT_NE(found, nullptr);
@@ -110,7 +109,7 @@ TEST(ConfigSources, FileWinsOverTheBuiltInDefinition) {
   EXPECT_EQ(open_config_source("kvtestsrc"), 0);
   close_config_source();
   set_gui_dir_list(".");
-  ::rmdir(dir);
+  ::rmdir(dir.c_str());
 }
 
 TEST(ConfigSources, DirectoryListsKeepOnlyWhatExists) {

@@ -23,6 +23,7 @@
 #include "runtime/run_flags.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ struct RouterTrace : ::testing::Test {
   void SetUp() override {
     reset_router_trace();
     view_engr = true;
-    char tmpl[] = "/tmp/kvtrace.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = make_temp_folder("kvtrace.").string();
     old_dir = fs::current_path().string();
     fs::current_path(dir);
   }

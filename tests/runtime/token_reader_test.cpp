@@ -20,6 +20,7 @@
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -140,9 +141,8 @@ TEST(LineTokens, LongTokenIsCutOnce) {
 struct data_file {
   std::string path;
   explicit data_file(const std::string& text) {
-    char name[] = "/tmp/kvtokXXXXXX";
-    int fd = mkstemp(name);
-    path = name;
+    path = make_temp_file("kvtok").string();
+    int fd = ::open(path.c_str(), O_WRONLY);
     ssize_t w = ::write(fd, text.data(), text.size());
     (void)w;
     ::close(fd);

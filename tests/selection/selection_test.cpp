@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "database/component.h"
@@ -29,6 +30,7 @@
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_stack.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -299,8 +301,8 @@ TEST_F(Selection, QuestionWithoutGraphicsReadsOneAnswer) {
   };
   const row rows[] = {{"y\n", 0}, {"Yes\n", 0}, {"n\n", 1}, {"\n", 1}, {"", 1}};
   for (const row& r : rows) {
-    char path[] = "/tmp/kv_confirm_XXXXXX";
-    const int fd = mkstemp(path);
+    const std::string path = make_temp_file("kv_confirm_").string();
+    const int fd = open(path.c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, r.input, std::char_traits<char>::length(r.input)),
               static_cast<ssize_t>(std::char_traits<char>::length(r.input)));
@@ -318,7 +320,7 @@ TEST_F(Selection, QuestionWithoutGraphicsReadsOneAnswer) {
     dup2(saved, 0);
     close(saved);
     close(fd);
-    unlink(path);
+    unlink(path.c_str());
     clearerr(stdin);
     EXPECT_EQ(answer, r.answer) << "input '" << r.input << "'";
     EXPECT_NE(err.find("x.w already exists."), std::string::npos) << err;

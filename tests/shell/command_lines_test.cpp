@@ -25,6 +25,7 @@
 #include "shell/journal.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -295,9 +296,8 @@ TEST(CommandLines, NestedBlocksRunFromTheTextReadOnce) {
 // The default journal name is taken by one run only: a second run in the same
 // second gets the next free name, and the first journal is left alone.
 TEST(Journal, DefaultNameIsTakenExclusively) {
-  char folder[] = "/tmp/kv_journal_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string name = std::string(folder) + "/1213211425.did";
+  const std::string folder = make_temp_folder("kv_journal_").string();
+  std::string name = folder + "/1213211425.did";
   std::string p1, p2, p3;
   FILE* f1 = create_journal_exclusively(name, &p1);
   ASSERT_NE(f1, nullptr);
@@ -310,14 +310,14 @@ TEST(Journal, DefaultNameIsTakenExclusively) {
   std::fclose(f2);
   std::fclose(f3);
   EXPECT_EQ(p1, name);
-  EXPECT_EQ(p2, std::string(folder) + "/1213211425-2.did");
-  EXPECT_EQ(p3, std::string(folder) + "/1213211425-3.did");
+  EXPECT_EQ(p2, folder + "/1213211425-2.did");
+  EXPECT_EQ(p3, folder + "/1213211425-3.did");
   std::ifstream in(name);
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "first\n");
   for (const std::string& p : {p1, p2, p3}) std::remove(p.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
 }
 
 TEST(HostLibrary, AllThreeNamesOrNone) {

@@ -35,6 +35,7 @@
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_stack.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -314,9 +315,8 @@ TEST_F(ObjectCommands, PropertiesOfNamedAndSelectedObjects) {
 }
 
 TEST_F(ObjectCommands, SummaryAppendsOneLineWithTheComment) {
-  char folder[] = "/tmp/kv_summary_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/sum.rpt";
+  const std::string folder = make_temp_folder("kv_summary_").string();
+  const std::string path = folder + "/sum.rpt";
   ASSERT_EQ(run("summary -new -short -com (first pass) " + path), 0);
   ASSERT_EQ(run("summary -short " + path), 0);
   std::ifstream in(path);
@@ -328,18 +328,17 @@ TEST_F(ObjectCommands, SummaryAppendsOneLineWithTheComment) {
   EXPECT_EQ(first.substr(first.size() - 11), " first pass") << first;
   EXPECT_EQ(second.find("first pass"), std::string::npos) << "no comment this time: " << second;
   std::remove(path.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
 }
 
 // Random lines of the commands' own words, numbers and parentheses: each
 // ends with a result, never a crash, hang or sanitizer report.  The
 // definition and supply commands are among them.
 TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
-  char folder[] = "/tmp/kv_fuzz_XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
+  const temp_folder folder("kv_fuzz_");
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir(folder), 0) << "files the lines name are written in a scratch folder";
+  ASSERT_EQ(chdir(folder.path().c_str()), 0) << "files the lines name are written in a scratch folder";
   const std::vector<std::string> commands = {
       "select",  "unselect", "forget", "change", "protect", "unprotect", "delete", "fix",
       "unfix",   "direction", "limit", "order", "net_property", "layer_property", "via_property",
@@ -377,7 +376,6 @@ TEST_F(ObjectCommands, RandomLinesOfTheCommandWordsEndCleanly) {
     EXPECT_NE(result, -9) << line;
   }
   ASSERT_EQ(chdir(here), 0);
-  std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 }  // namespace

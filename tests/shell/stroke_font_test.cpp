@@ -2,6 +2,7 @@
 // where the pen ends after it (with a direction and a justification), the
 // widths of strings, and font files, whole and cut short.
 #include "gui/draw/stroke_font.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -116,8 +117,8 @@ void put16(std::FILE* f, int v) {
 
 TEST_F(StrokeFont, FontFilesLoadWholeOrNotAtAll) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("kv_hft_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const temp_folder scratch("kv_hft_");
+  const fs::path& dir = scratch.path();
   // Two characters: a space and a vertical bar 4 wide.
   const std::string glyphs[] = {"PT", "PTRKRY"};
   const auto write = [&](const char* name, size_t cut) {
@@ -154,7 +155,6 @@ TEST_F(StrokeFont, FontFilesLoadWholeOrNotAtAll) {
   EXPECT_EQ(hloadfile("short.hft"), 0);
   EXPECT_FALSE(hfont_loaded());
   ::unsetenv("HFONTLIB");
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "runtime/paths.h"
+#include "support/temp_folder.h"
 
 namespace {
 // The failed parts that the running test has so far (0 outside a test).
@@ -77,16 +78,14 @@ std::string stream_text(const std::function<void(FILE*)>& print) {
   return out;
 }
 
-scratch_output_directory::scratch_output_directory() {
-  char pattern[] = "/tmp/kvoutputXXXXXX";
-  if (::mkdtemp(pattern)) path_ = pattern;
+scratch_output_directory::scratch_output_directory() : path_(make_temp_folder("kvoutput").string()) {
   set_output_directory(path_.c_str());
 }
 
 scratch_output_directory::~scratch_output_directory() {
   set_output_directory(".");
   std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string scratch_output_directory::file(const char* name) const {

@@ -1,7 +1,5 @@
 #include "support/design_text.h"
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include "shell/load_design.h"
@@ -9,11 +7,11 @@
 #include "runtime/termination.h"
 #include "database/session/switches.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
 
 std::filesystem::path load_design_text(const std::string& text, const char* folder_prefix, const char* master_unit) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / (std::string(folder_prefix) + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = make_temp_folder(folder_prefix);
   const fs::path file = dir / "case.dsn";
   std::ofstream(file) << text;
   output_capture quiet;
@@ -44,16 +42,8 @@ std::filesystem::path scratch_copy_of_design(const std::filesystem::path& design
   namespace fs = std::filesystem;
   // The shared designs are read-only to the tests, but a load writes its
   // status file into the design's folder: the tests load a copy instead.
-  struct scratch {
-    fs::path dir = fs::temp_directory_path() / ("kv_design_copies_" + std::to_string(::getpid()));
-    scratch() { fs::create_directories(dir); }
-    ~scratch() {
-      std::error_code ignored;
-      fs::remove_all(dir, ignored);
-    }
-  };
-  static const scratch copies;
-  const fs::path copy = copies.dir / design.filename();
+  static const temp_folder copies("kv_design_copies_");
+  const fs::path copy = copies / design.filename().string();
   fs::copy_file(design, copy, fs::copy_options::overwrite_existing);
   return copy;
 }

@@ -17,6 +17,7 @@
 #include "lang/lib/ports.h"
 #include "runtime/kw.h"
 #include "runtime/kw_paths.h"
+#include "runtime/kw_posix.h"
 
 using namespace il;
 
@@ -174,8 +175,8 @@ bool ilInitLisp(int* argc, char** argv) {
   }
   iliSetReaderExitHook([](int status) { ilExit(status, false); });
   iliInstallSignalHandlers(options.debug);
-  if (std::getenv("QVD_DEBUG_CONTEXTS")) context_log = std::fopen("/tmp/context.log", "w");
-  if (std::getenv("QVD_DEBUG_CXTINIT")) init_log = std::fopen("/tmp/initCxt.log", "w");
+  if (std::getenv("QVD_DEBUG_CONTEXTS")) context_log = kwOpenTempFile("context", ".log");
+  if (std::getenv("QVD_DEBUG_CXTINIT")) init_log = kwOpenTempFile("initCxt", ".log");
   iliSetContextLog(context_log);
   iliSetTocLog(init_log);
   lisp_ready = true;

@@ -427,11 +427,13 @@ FILE* ilCheckOutputPort(const char* op, ilValue port) {
     ilErrorWithValue(op, "cannot send output to an input port", port);
   if (p->open_state == IL_PORT_CLOSED) ilErrorWithValue(op, "cannot send output to a closed port", port);
   if (p->kind == IL_PORT_TEMPFILE && (!p->name || !*p->name)) {
-    char name[] = "/tmp/ilTmpPtXXXXXX";
-    if (!kwMktemp(name)) ilErrorWithValue(op, "cannot make a temporary file", port);
-    p->stream = ilFopen(name, "a");
+    // Under the user's temporary folder, so that runs of different users
+    // and machines sharing /tmp do not meet there.
+    std::string name = std::string(kwGetTempPath()) + "/ilTmpPtXXXXXX";
+    if (!kwMktemp(name.data())) ilErrorWithValue(op, "cannot make a temporary file", port);
+    p->stream = ilFopen(name.c_str(), "a");
     if (!p->stream) ilErrorWithValue(op, "cannot make a temporary file", port);
-    p->name = perm_string(name);
+    p->name = perm_string(name.c_str());
   }
   return p->stream;
 }

@@ -421,7 +421,7 @@ ilValue iliSetStatus(const char* name, ilValue value) {
       flags[id] = debug_log != nullptr;
       return value;
     case S_DEBUGCONTEXT:
-      if (on && !context_log) context_log = std::fopen("/tmp/context.log", "w");
+      if (on && !context_log) context_log = kwOpenTempFile("context", ".log");
       if (!on && context_log) {
         std::fclose(context_log);
         context_log = nullptr;

@@ -10,22 +10,18 @@
 #include "geometry/boolean/eman.h"
 #include "geometry/boolean/radix_sort.h"
 #include "geometry/boolean/sla.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 // The scratch folder the engine spills into for one test; it must be empty
 // again when the test ends: every spill file is gone.
 struct spill_folder {
-  char path[32] = "/tmp/kv_eman_XXXXXX";
-  bool made = false;
-  spill_folder() {
-    made = mkdtemp(path) != nullptr;
-    if (made) setenv("DRCTEMPDIR", path, 1);
-  }
+  std::string path = make_temp_folder("kv_eman_").string();
+  spill_folder() { setenv("DRCTEMPDIR", path.c_str(), 1); }
   ~spill_folder() {
-    if (!made) return;
     unsetenv("DRCTEMPDIR");
-    EXPECT_EQ(rmdir(path), 0) << "spill files left in " << path;
+    EXPECT_EQ(rmdir(path.c_str()), 0) << "spill files left in " << path;
   }
   spill_folder(const spill_folder&) = delete;
   spill_folder& operator=(const spill_folder&) = delete;
@@ -63,7 +59,6 @@ TEST(EdgeManager, BlockPackingRoundTrips) {
 
 TEST(EdgeManager, SpilledLayerReadsBackBothWaysAndLeavesNoFiles) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   emanSetSpillThreshold(2000);
   eman_layer* l = emanNewLayer();
@@ -93,7 +88,6 @@ TEST(EdgeManager, SpilledLayerReadsBackBothWaysAndLeavesNoFiles) {
 // their place, sort in another order and move to another layer.
 TEST(EdgeManager, HandedOverLayerStaysInMemoryAndActsLikeAnyOther) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   emanSetSpillThreshold(2000);
   std::vector<eman_edge> recs;
@@ -150,7 +144,6 @@ TEST(EdgeManager, HandedOverLayerStaysInMemoryAndActsLikeAnyOther) {
 
 TEST(EdgeManager, SortOnDiskMatchesSortInMemory) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   eman_layer* mem = emanNewLayer();
   eman_layer* disk = emanNewLayer();
@@ -193,7 +186,6 @@ TEST(EdgeManager, SortOnDiskMatchesSortInMemory) {
 // records handed over unsorted come back in order.
 TEST(EdgeManager, LayersWrittenInOrderOrNotReadBackSorted) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   std::vector<eman_edge> sorted;
   for (int i = 0; i < 5000; ++i) sorted.push_back(record(i));
@@ -242,7 +234,6 @@ TEST(EdgeManager, LayersWrittenInOrderOrNotReadBackSorted) {
 // engine's edge order, in memory and spilled.
 TEST(EdgeManager, LargeHandedOverLayersSortByWholeRecord) {
   spill_folder folder;
-  ASSERT_TRUE(folder.made);
   engineInit();
   const int32_t xs[] = {-2147483000, -70000, -1, 0, 5, 65536, 2147483000};
   const int32_t ys[] = {-2147483000, -300, 0, 1, 256, 2147483000};

@@ -14,6 +14,7 @@
 #include "geometry/boolean/sla.h"
 #include "geometry/boolean/drc_services.h"
 #include "support/capture.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -388,9 +389,7 @@ std::vector<layered_ring> many_diamonds() {
 }
 
 TEST(BooleanEngineSpill, LargeSetsSpillToPrivateFilesAndMatchInMemory) {
-  char tmpl[] = "/tmp/kv_spill_XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string dir = tmpl;
+  const std::string dir = make_temp_folder("kv_spill_").string();
   std::vector<layered_ring> in = many_diamonds();
   op_result memory, small_threshold, over_budget;
   {

@@ -19,6 +19,7 @@
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -59,14 +60,12 @@ TEST(corpus_debris, RoutedAndCleanedBoardsKeepNoDebrisInTheirWiring) {
     design_builder fresh{0};
     ASSERT_TRUE(load_design_file_quietly(board));
     const fs::path here = fs::current_path();
-    const fs::path work = fs::temp_directory_path() / "kv_corpus_debris";
-    fs::create_directories(work);
+    const temp_folder work("kv_corpus_debris_");
     // The commands leave their status report where they run.
-    fs::current_path(work);
+    fs::current_path(work.path());
     run_command_line("route 25");
     run_command_line("clean 2");
     fs::current_path(here);
-    fs::remove_all(work);
     std::string list;
     for (const std::string& d : debris_of_wiring()) list += d + "\n";
     EXPECT_TRUE(list.empty()) << list;

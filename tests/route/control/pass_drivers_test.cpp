@@ -16,6 +16,7 @@
 #include "route/control/routing_params.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -126,9 +127,8 @@ TEST_F(PassDrivers, RemovalNeedsFiveStalledRoutePassesWithManyFailures) {
 }
 
 TEST_F(PassDrivers, BestsaveWritesAPassNoWorseThanTheBest) {
-  char dir[] = "/tmp/kv_bestsave_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/best.w";
+  const std::string dir = make_temp_folder("kv_bestsave_").string();
+  const std::string file = dir + "/best.w";
   std::snprintf(route_words.bestsave_name, sizeof route_words.bestsave_name, "%s", file.c_str());
   struct stat st;
   auto written = [&] {
@@ -147,7 +147,7 @@ TEST_F(PassDrivers, BestsaveWritesAPassNoWorseThanTheBest) {
   pass(5, 10, 0);
   save_best_wires();
   EXPECT_FALSE(written()) << "a worse pass writes nothing";
-  rmdir(dir);
+  rmdir(dir.c_str());
 }
 
 }  // namespace

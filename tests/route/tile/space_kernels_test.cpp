@@ -12,6 +12,7 @@
 #include "runtime/controls.h"
 
 #include "route/tile/space_router.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -324,8 +325,7 @@ class SpaceCostFileTest : public ::testing::Test {
   void SetUp() override {
     char buf[4096];
     old_dir = getcwd(buf, sizeof buf) ? buf : ".";
-    char tmpl[] = "/tmp/kvcostXXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = make_temp_folder("kvcost").string();
     ASSERT_EQ(chdir(dir.c_str()), 0);
     set_ctrl_value("cost_dat", 1);
   }

@@ -1,0 +1,66 @@
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+mode_t mode_of(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+}  // namespace
+
+// Scratch folders of tests share the temporary folder with other people's
+// files: a test's folder is its own, and its going takes nothing else.
+TEST(TempFolder, IsMadeUnderTmpdirAndTakesOnlyItself) {
+  temp_folder parent("kv_parent_");
+  const fs::path neighbour = parent.write("neighbour.txt", "someone else's");
+  ::chmod(neighbour.c_str(), 0640);
+  tmpdir_setting tmpdir(parent.str() + "/");
+  fs::path made;
+  {
+    temp_folder scratch("kv_scratch_");
+    made = scratch.path();
+    EXPECT_EQ(made.parent_path(), parent.path());
+    EXPECT_EQ(made.filename().string().rfind("kv_scratch_", 0), 0u) << made;
+    EXPECT_EQ(mode_of(made), 0700u);
+    scratch.write("inside.txt", "mine");
+    ::mkdir((scratch / "sub").c_str(), 0755);
+  }
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_TRUE(fs::exists(parent.path()));
+  EXPECT_EQ(mode_of(neighbour), 0640u);
+  std::ifstream in(neighbour);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "someone else's");
+
+  const fs::path file = make_temp_file("kv_file_", ".txt");
+  EXPECT_EQ(file.parent_path(), parent.path());
+  EXPECT_EQ(file.extension(), ".txt");
+  EXPECT_EQ(mode_of(file), 0600u);
+}
+
+// When the folder cannot be made, the test stops there: handing out the
+// temporary folder itself would have it removed with everything in it.
+TEST(TempFolder, RefusesWhenItCannotMakeTheFolder) {
+  temp_folder parent("kv_parent_");
+  tmpdir_setting tmpdir((parent / "no_such_folder").string());
+  EXPECT_THROW(temp_folder("kv_scratch_"), std::system_error);
+  EXPECT_THROW(make_temp_file("kv_file_"), std::system_error);
+  EXPECT_TRUE(fs::is_empty(parent.path()));
+}
+
+TEST(TempFolder, ParentIsTmpdirElseTmp) {
+  {
+    tmpdir_setting tmpdir("/some/where//");
+    EXPECT_EQ(temp_parent(), "/some/where");
+  }
+  tmpdir_setting empty("");
+  EXPECT_EQ(temp_parent(), "/tmp");
+}
