@@ -17,6 +17,7 @@
 #include "database/wire.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
+#include "route/global/cell_marks.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
@@ -303,8 +304,7 @@ int groute_pass(int outer_step, int outer_total) {
   grun.ran = 0;
   grun.failure_traces = 0;
   time_level(1, nullptr, nullptr);
-  // Stand-in until the pre-route checks of global routing exist: no
-  // component is checked for lying off the design boundary.
+  check_offboard_components();
   groute_alloc_layer_tables();
   groute_choose_tile_size();
   if (!ok_to_groute(true)) {
