@@ -49,8 +49,7 @@ void groute_debug_gwires(wire_typ* conn, const char* caption) {
   view_connection = conn;
   view_flags |= view_bits::kCurrentConnection;
   out_printf("%s \n", caption ? caption : "");
-  // Stand-in until connections keep their global paths: a connection has
-  // no global-path shapes to print.
+  for (const gpath_typ* g = conn ? conn->gpaths : nullptr; g; g = g->nextGPath()) groute_debug_gwire_shape(g);
   rtr_debug_connection(conn ? conn->from : nullptr, conn ? conn->to : nullptr, caption);
   view_connection = nullptr;
   view_flags &= ~view_bits::kCurrentConnection;

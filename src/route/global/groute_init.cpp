@@ -124,9 +124,9 @@ bool reserve_path_chain(const shape_typ* first, bool add) {
   return any;
 }
 
-// Stand-in until connections keep their saved global paths (the gpaths
-// written by the global route output and restored from a session): no
-// connection has one.
+// Stand-in until the global route output writes the gpaths of the design
+// connections (write_groute_fail) and stage grouteInit7 restores them: no
+// connection's gpaths are taken as a saved path.
 const shape_typ* saved_path_of(const wire_typ*) { return nullptr; }
 
 bool stop_requested() { return route_attempt.stop_request != 0; }

@@ -4,16 +4,20 @@
 // crowded cells from pass to pass and reports each pass.
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "checks/routing_status.h"
 #include "database/net.h"
+#include "database/routing/pass_stats.h"
 #include "database/rules.h"
+#include "database/summary.h"
 #include "database/routing/router_state.h"
 #include "database/wire.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
+#include "route/global/cell_marks.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
@@ -32,6 +36,9 @@
 groute_run_state grun;
 
 namespace {
+
+// When the pass that the next summary reports began (seconds).
+long summary_start = 0;
 
 // Via, wrong-way and crossing profiles of board designs, by pass (1..5).
 constexpr int kPcbProfiles[17][5] = {
@@ -256,9 +263,22 @@ bool groute_run_passes(int outer_step) {
 
 int groute_summary(int outer_step, int pass, int total) {
   time_level(-1, nullptr, nullptr);
-  // Stand-in until the routing history keeps global passes (kind 31): the
-  // pass is reported, not recorded.
-  (void)outer_step;
+  const long now = static_cast<long>(std::time(nullptr));
+  if (outer_step == 0) {
+    // The routing history shows the pass beside the detail passes.  Its
+    // conflict columns keep the design's conflicts: the wiring statistics
+    // read them from the newest record, and the cells' crossings and
+    // overflows are no conflicts of the wiring (grConflicts tells those).
+    route_status.successes = grun.successes;
+    route_status.failed = grun.failures;
+    int unroutes = 0;
+    double ratio = 1.0;
+    length_completion(&unroutes, &ratio);
+    route_status.completion = ratio * 100.0;
+    route_pass_record* r = make_pass_stats(31, summary_start, now);
+    r->pass_number = pass;
+  }
+  summary_start = now;
   const std::string ok = std::to_string(grun.successes), all = std::to_string(grun.successes + grun.failures);
   emit_message("grSummary", ok.c_str(), all.c_str(), "0", std::to_string(count_blocked_pins()).c_str());
   emit_message("grConflicts", std::to_string(groute_count_crossings()).c_str(),
@@ -273,6 +293,7 @@ int groute_pass(int outer_step, int outer_total) {
   const int N = grun.pass_count;
   gui_set_variable_int("total_pass", outer_step != 0 ? outer_total : N);
   grun.current_pass = outer_step != 0 ? outer_step : 1;
+  summary_start = static_cast<long>(std::time(nullptr));
   write_status_file();
   if (groute.local_direction_mode == 0 && outer_step == 0) {
     const int answer = confirm_message("okToGrouteStyle");
@@ -283,8 +304,7 @@ int groute_pass(int outer_step, int outer_total) {
   grun.ran = 0;
   grun.failure_traces = 0;
   time_level(1, nullptr, nullptr);
-  // Stand-in until the pre-route checks of global routing exist: no
-  // component is checked for lying off the design boundary.
+  check_offboard_components();
   groute_alloc_layer_tables();
   groute_choose_tile_size();
   if (!ok_to_groute(true)) {

@@ -269,8 +269,10 @@ void reset_front(gsearch_front& f) {
 bool groute_prepare_search(gwire_typ* w, bool* source_hint, bool* target_hint, bool, int pass, int total) {
   *source_hint = *target_hint = false;
   if (gsearch.fronts[0].buckets.empty()) gsearch_alloc_fronts();
-  // Stand-in until the nets carry their junction settings (pin-to-pin
-  // and the T-junction kinds): junctions are allowed everywhere.
+  // Stand-in until the rules answer the three junction settings the global
+  // search reads (pin-to-pin only, the T-junction kind and the T-junction
+  // terminal setting, net_tjunction_term_only) and design connections carry
+  // the pin-to-pin flag: junctions are allowed everywhere.
   const bool with_paths = true;
   stamp_next();
   groute_reset_nodes();

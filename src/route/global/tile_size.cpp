@@ -242,8 +242,10 @@ void groute_init_layer_sizes(bool print, bool keep_width, bool use_current, int3
       via_pitch = static_cast<int32_t>(static_cast<int64_t>(via_pitch) * 100 / d);
     }
     g.via_pitch = via_pitch;
-    // Stand-in until the rules keep a maximum segment length: none is set.
-    const int32_t max_segment = -1;
+    // The field holds the maximum stagger on a board and the maximum
+    // segment on a chip; the global search limits straight runs by it either way.
+    const rule_typ* rule = li ? layer_current_rule(li) : nullptr;
+    const int32_t max_segment = rule ? rule->max_stagger : rule_typ::kUnset;
     g.max_segment_tiles =
         max_segment > 0 && groute.tile_size > 0 ? std::min<int32_t>(max_segment / groute.tile_size + 1, 65535) : 0;
   }

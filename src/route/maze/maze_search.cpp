@@ -1,6 +1,7 @@
 #include "route/maze/maze_search.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -8,6 +9,8 @@
 #include "database/units.h"
 #include "database/zones/zone.h"
 #include "route/control/route_costs.h"
+#include "route/control/router_debug.h"
+#include "route/control/router_trace.h"
 #include "database/routing/router_state.h"
 #include "route/fanout/via_launch.h"
 #include "route/maze/maze_expansion.h"
@@ -111,8 +114,8 @@ bool overlaps_queued_probe(probe_typ* p) {
   rtrprb_print_probe("old", old);
   if (probe_typ* parent = old->parentProbe()) rtrprb_print_probe("old parent", parent);
   if (log_level < 3) log_level = 3;
-  // Stand-in until the user interface can be asked for a pause from inside
-  // the search: the request is printed, and the search goes on.
+  // Stand-in until the GUI shell has a pause mode (enter_pause_mode): the
+  // request is printed, and the search goes on.
   out_printf("Now hit pause!!!\n");
   return true;
 }
@@ -209,9 +212,11 @@ int rtrprb_add_probe(probe_typ* p) {
   p->pflags &= ~kDragCharged;
   if (p->isSource()) ++maze.source_probe_count;
   if (maze_queue.pruning) maze_trim_offer(p);
-  // Stand-in until the router's trace file and the connection debug display
-  // exist: probes are traced at log level 4 only, and no display or pause
-  // is asked for.
+  if (router_trace_state().probes == 1) {
+    char label[16];
+    std::snprintf(label, sizeof label, "  %03d", maze.probe_count);
+    trace_probe(p, label);
+  }
   if (log_level >= 4) {
     char label[16];
     std::snprintf(label, sizeof label, "+ %03d", maze.probe_count % 1000);
@@ -360,6 +365,8 @@ void maze_run() {
       }
       maze.old_probe = p;
       if (log_level >= 4) rtrprb_print_probe("*", p);
+      if (route_costs.debug_cost > 0 && q.last_bucket == route_costs.debug_cost)
+        rtr_debug_connection(maze.from, maze.to, "Before Expansion");
       if (p->dir() != DIR_NONE) {
         if (!p->allSidesDone()) rtrla_expand_probe(p, p->zlo);
       } else {
@@ -377,9 +384,7 @@ void maze_run() {
         break;
       }
     }
-    // Stand-in until the connection debug view exists: the "maze_run" and
-    // "Before Expansion" views are a trace line after the expansion.
-    if (log_level >= 4 && maze.probe_count > before) out_printf("## maze_run: %d probes added\n", maze.probe_count - before);
+    if (log_level >= 4 && maze.probe_count > before) rtr_debug_connection(maze.from, maze.to, "maze_run");
   }
   if (q.pruning && maze_settings.print_trim) maze_trim_print(q.pops, q.pbatgt);
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "checks/crosstalk.h"
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
@@ -159,12 +160,15 @@ void print_window_note() {
   out_printf("x%7.4f y%7.4f %s", to_user_units(maze.xmax), to_user_units(maze.ymax), "\n");
 }
 
-// Stand-in until the push-and-shove state, the pipeline stamps and the
-// noise budgets of the rules exist: of the per-attempt resets only the
-// noise stamp is kept.
-void reset_attempt_stamps() {
+// Stand-in until push and shove keeps a per-attempt push state and the
+// pipelines their stamp (next_master_pipe_flag): of the per-attempt resets
+// only the noise stamp and the net's noise budget are made.
+void reset_attempt_stamps(net_typ* net) {
   if (route_control.noise_checking && !route_attempt.pair_routing) {
     if (++maze_fences.noise_stamp >= INT_MAX) maze_fences.noise_stamp = 1;
+    // What the net's wiring already couples is taken off its budget before
+    // the search spends the rest.
+    if (net) net_noise_budget(net);
   }
 }
 
@@ -267,7 +271,7 @@ void set_maze_space(term_typ* from, term_typ* to, int, int size_class) {
     }
   }
   if (route_attempt.escape_request) maze.escape_mode = 1;
-  reset_attempt_stamps();
+  reset_attempt_stamps(from ? from->net() : nullptr);
 
   maze.src_x = from_x, maze.src_y = from_y;
   maze.tgt_x = tgt_x, maze.tgt_y = tgt_y;

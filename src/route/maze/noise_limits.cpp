@@ -22,6 +22,7 @@
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
 #include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
 #include "rules/rule_record.h"
 #include "rules/segment_rules.h"
 #include "runtime/assertions.h"
@@ -79,10 +80,6 @@ constexpr uint32_t coupled_mark(int kind) {
 }
 
 int32_t coupling_penalty(int kind) { return kind == kSegmentTandem ? route_costs.tandem : route_costs.parallel; }
-
-// Stand-in until the maze search keeps its layer coupling table: every
-// pair of layers that a rule reaches couples with weight 1.
-double layer_coupling(int, int) { return 1.0; }
 
 // The run of the probe with the ancestors that continue it in the same
 // orientation beside the band.
@@ -464,6 +461,9 @@ int trim_all_kinds(probe_typ** head, net_typ* routed) {
 int trim_probe_list_for_noise(probe_typ** head, net_typ* routed) {
   if (!head || !*head) return 1;
   if (!routed) return 0;
+  // A shielding layer between two layers stops their coupling; the table
+  // is made once per design, on first use.
+  build_layer_coupling_table();
   trim_all_kinds(head, routed);
   return drop_dead(head);
 }

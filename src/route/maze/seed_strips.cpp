@@ -464,7 +464,8 @@ void rtrrt_seed_wire(const shape_typ* wire_shape, probe_typ* tmpl, int side_code
   }
   b.intersect(maze.xmin, maze.ymin, maze.xmax, maze.ymax);
   if (b.xlo > b.xhi || b.ylo > b.yhi) return;
-  // Stand-in until bus routing trims its stubs: no seed is refused by it.
+  // Stand-in until the bus unit's stub trimming (stub_trim) is built: no
+  // seed is refused by it.
   for (const term_typ* end : {wire->from, wire->to}) {
     if (!end) continue;
     for (const shape_typ* s = end->shape; s; s = s->next)

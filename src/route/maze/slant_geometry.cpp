@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "route/control/router_debug.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "runtime/output.h"
@@ -204,6 +205,14 @@ int rtrsla_slant_outside_mazebox(const probe_typ* p) {
   return code;
 }
 
+namespace {
+// A bad probe stops the search's connection in the debug view from log
+// level 2 on.
+void show_connection(const char* caption) {
+  if (log_level >= 2) rtr_debug_connection(maze.from, maze.to, caption);
+}
+}  // namespace
+
 int rtrslaErrProbGeom(const probe_typ* p) {
   const int kind = p->kind();
   const uint32_t bits = p->pflags & kSlantBits;
@@ -215,9 +224,11 @@ int rtrslaErrProbGeom(const probe_typ* p) {
     return 1;
   }
   if (p->xlo > p->xhi || p->ylo > p->yhi) {
-    if (checks)
+    if (checks) {
       out_printf("##Error: Unexpected box (%d %d) (%d %d) (%d %d) (%d %d)\n", p->xlo, p->ylo, p->xhi, p->ylo, p->xhi,
                  p->yhi, p->xlo, p->yhi);
+      show_connection("Unexpected box in rtrslaErrProbGeom()");
+    }
     return 1;
   }
   if (kind == SLNT) {
@@ -243,11 +254,11 @@ int rtrslaErrProbGeom(const probe_typ* p) {
     probe_point c[4];
     probe_corners(p, c);
     if (c[LL].x > c[LR].x || c[UL].x > c[UR].x || c[UL].y < c[LL].y || c[UR].y < c[LR].y) {
-      // Stand-in until the connection debug view exists: the bad geometry is
-      // told as a line only, and nothing is shown at log level 2.
-      if (checks)
+      if (checks) {
         out_printf("Error: %s%s(%d %d) (%d %d) (%d %d) (%d %d)\n", direction_word(p->dir()), kind_word(kind), c[LL].x,
                    c[LL].y, c[LR].x, c[LR].y, c[UR].x, c[UR].y, c[UL].x, c[UL].y);
+        show_connection("Unknown probe geometry in rtr_slant");
+      }
       return 1;
     }
   }

@@ -612,8 +612,8 @@ int tee_on_wire(const shape_typ* ws, probe_typ* b) {
     for (const term_typ* t : {w->from, w->to})
       if (t && rtrrt_clear_of_owner(t, ext, b->zlo, d)) return 1;
   }
-  // Stand-in until bus routing trims its stubs: no bus stub shortens the
-  // wire.
+  // Stand-in until the bus unit's stub trimming (stub_trim) is built: no
+  // bus stub shortens the wire.
   const int layer = b->zlo;
   const shape_typ* src = b->psource;
   int32_t px = src ? src->xpt : b->xpt, py = src ? src->ypt : b->ypt;

@@ -329,8 +329,9 @@ int rtrtk_assign_jumpers() {
 // (plow_jumped_wire): the chain keeps its jump-aside probes as they are.
 void rtrtk_plow_jumped_wires() {}
 
-// Stand-in until the design view draws probes: the debug views print the
-// chain, its saved copies and one copy to the trace instead.
+// Stand-in until the design view draws shapes (its draw_chain only counts
+// the request): the debug views print the chain, its saved copies and one
+// copy to the trace instead.
 void rtrtk_draw_chain(probe_typ* head) {
   if (trace_output_on) rtrprb_print_chain(head);
 }

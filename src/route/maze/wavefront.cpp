@@ -6,6 +6,7 @@
 
 #include "geometry/shape.h"
 #include "route/control/route_costs.h"
+#include "route/control/router_debug.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
@@ -58,10 +59,12 @@ bool jumped_by(const probe_typ* parent, const wave_item* it) {
   return jumper && parent->jumped && parent->jumped == it->object;
 }
 
-// Stand-in until the connection debug view exists: the item shown as
-// "Current Wavefront" is written as a trace line instead.
 void show_item(const wave_item* it) {
-  if (trace_output_on && log_level >= 2 && it->object) out_printf("## Current Wavefront (%d %d) (%d %d)\n", it->xlo, it->ylo, it->xhi, it->yhi);
+  if (!trace_output_on || log_level < 2 || !it->object) return;
+  // Stand-in until the view can highlight an object (the connection debug
+  // view prints its connection only): the item's box is printed before it.
+  out_printf("## Current Wavefront (%d %d) (%d %d)\n", it->xlo, it->ylo, it->xhi, it->yhi);
+  rtr_debug_connection(maze.from, maze.to, "Current Wavefront");
 }
 
 bool diag_obstacle(wave_item* it) { return rtrsk_diag_obstacle(it) > 0; }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/layers.h"
+#include "database/routing/pass_stats.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
@@ -181,6 +182,28 @@ TEST_F(gsearch_fixture, TakingEveryPathOffLeavesTheCellsAsBefore) {
   }
 }
 
+TEST_F(gsearch_fixture, EachReportedPassJoinsTheRoutingHistoryWithTheDesignsOwnConflicts) {
+  forget_pass_records();
+  route_status.crossovers = 2, route_status.clearances = 3;  // what the last check found
+  ASSERT_TRUE(run(3));
+  std::vector<const route_pass_record*> records;
+  for (const route_pass_record* r = first_pass_record; r; r = r->next) records.push_back(r);
+  // The loop reports passes 1 and 2; the last one is the pass command's.
+  ASSERT_EQ(records.size(), 2u);
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "record " << i);
+    EXPECT_EQ(records[i]->pass_kind, 31);
+    EXPECT_EQ(records[i]->pass_number, static_cast<int>(i) + 1);
+    EXPECT_GT(records[i]->successes, 0);
+    EXPECT_EQ(records[i]->failed, 0) << "every connection of the board finds a path";
+    EXPECT_EQ(records[i]->crossovers, 2) << "the cells' crossings are no wiring conflicts";
+    EXPECT_EQ(records[i]->clearances, 3);
+    EXPECT_LE(records[i]->start_time, records[i]->end_time);
+  }
+  forget_pass_records();
+  clear_route_status();
+}
+
 TEST_F(gsearch_fixture, PathsGoAroundAClosedSide) {
   // Close the east sides of column 2 on both layers between rows 1 and 4:
   // net N1 from (1, 1) to (5, 5) must cross into column 3 through row 5.
@@ -251,6 +274,66 @@ TEST_F(gsearch_fixture, ASteinerPointSplitsASegmentAndItsRemovalMergesItAgain) {
   EXPECT_EQ(w->shapes->end_cell, e);
   groute_charge_gwire(w, false, false, false);
   EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(gsearch_fixture, AStraightPathChargesTheSidesItCrossesAndTheInteriorOfItsAxis) {
+  // A run across three free cells of the middle (no pin lies in them): the
+  // end cells take the side the path leaves or enters by, the middle cell
+  // both of its sides on the path's axis, that axis's interior and a via
+  // site.  Counters: interior h, v; sides N, S, E, W; vias (in via usages).
+  struct counters {
+    int h, v, n, s, e, w, via;
+  };
+  struct row {
+    const char* what;
+    int c0, r0, c1, r1;
+    counters first, middle, last;
+    bool horizontal;
+  };
+  const row rows[] = {
+      {"east along row 3", 2, 3, 4, 3, {0, 0, 0, 0, 1, 0, 0}, {1, 0, 0, 0, 1, 1, 1}, {0, 0, 0, 0, 0, 1, 0}, true},
+      {"west along row 3", 4, 3, 2, 3, {0, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 1, 1, 1}, {0, 0, 0, 0, 1, 0, 0}, true},
+      {"north up column 3", 3, 2, 3, 4, {0, 0, 1, 0, 0, 0, 0}, {0, 1, 1, 1, 0, 0, 1}, {0, 0, 0, 1, 0, 0, 0}, false},
+      {"south down column 3", 3, 4, 3, 2, {0, 0, 0, 1, 0, 0, 0}, {0, 1, 1, 1, 0, 0, 1}, {0, 0, 1, 0, 0, 0, 0}, false},
+  };
+  constexpr int32_t D = 100;
+  const int32_t V = glayer.info[1].via_pitch;
+  ASSERT_GT(V, 0);
+  gnet_typ* g = groute.gnets;
+  gwire_typ* w = g->gwires;
+  ASSERT_NE(w, nullptr);
+  groute_charge_gwire(w, false, false, false);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    gwire_shape_free_chain(w->shapes);
+    w->shapes = nullptr;
+    const int32_t a = gtile_grid.cellIndex(r.c0, r.r0, 1), b = gtile_grid.cellIndex(r.c1, r.r1, 1);
+    gwire_add_straight(w, a, b, D);
+    const int32_t h_length = g->h_length, v_length = g->v_length;
+    groute_charge_gwire(w, true, false, false);
+    EXPECT_EQ(g->h_length - h_length, r.horizontal ? 2 : 0);
+    EXPECT_EQ(g->v_length - v_length, r.horizontal ? 0 : 2);
+    const std::vector<cell_counts> after = snapshot();
+    const int32_t mid = gtile_grid.cellIndex((r.c0 + r.c1) / 2, (r.r0 + r.r1) / 2, 1);
+    const std::map<int32_t, counters> want = {{a, r.first}, {mid, r.middle}, {b, r.last}};
+    for (size_t i = 0; i < after.size(); ++i) {
+      const cell_counts& x = after[i];
+      const cell_counts& y = before[i];
+      const auto it = want.find(static_cast<int32_t>(i));
+      const counters c = it == want.end() ? counters{} : it->second;
+      SCOPED_TRACE(testing::Message() << "cell " << i);
+      EXPECT_EQ(x.use[0] - y.use[0], c.h * D) << "interior across horizontally";
+      EXPECT_EQ(x.use[1] - y.use[1], c.v * D) << "interior across vertically";
+      EXPECT_EQ(x.use[2] - y.use[2], c.n * D) << "north side";
+      EXPECT_EQ(x.use[3] - y.use[3], c.s * D) << "south side";
+      EXPECT_EQ(x.use[4] - y.use[4], c.e * D) << "east side";
+      EXPECT_EQ(x.use[5] - y.use[5], c.w * D) << "west side";
+      EXPECT_EQ(x.via - y.via, c.via * V) << "via sites";
+      EXPECT_TRUE(std::equal(x.blk, x.blk + 4, y.blk)) << "a plain path blocks no side";
+    }
+    groute_charge_gwire(w, false, false, false);
+    EXPECT_EQ(snapshot(), before) << "taken off again";
+  }
 }
 
 TEST_F(gsearch_fixture, ReversingAGwireTwiceRestoresIt) {

@@ -3,11 +3,17 @@
 // terminals.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
 #include "geometry/box.h"
 #include "geometry/shape.h"
 #include "route/global/gpath_ends.h"
+#include "route/global/groute_stages.h"
+#include "database/net.h"
+#include "database/wire.h"
+#include "support/capture.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -22,6 +28,37 @@ gpath_typ* rect(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int dir, int
   gpath_typ* g = create_rect_gpath(nullptr, OBJ_WIRE, xlo, ylo, xhi, yhi, zlo, zhi);
   g->setDir(dir);
   return g;
+}
+
+TEST(global_view, TheDebugPrintOfAConnectionListsEachPieceOfItsGlobalPath) {
+  design_builder db(2);
+  net_typ* n = db.net("N1");
+  term_typ* a = design_builder::point(n, PIN, 100, 200);
+  term_typ* b = design_builder::point(n, PIN, 900, 600);
+  wire_typ* conn = db.connection(n, a, b);
+  // The chain from the connection's start: east, then north.
+  gpath_typ* east = rect(50, 150, 950, 250, DIR_E);
+  gpath_typ* north = rect(850, 150, 950, 650, DIR_N);
+  east->setNext(north);
+  conn->gpaths = east;
+  std::string out;
+  {
+    output_capture capture;
+    groute_debug_gwires(conn, "failed");
+    out = capture.out();
+  }
+  std::string shapes;
+  for (const gpath_typ* g = conn->gpaths; g; g = g->nextGPath()) {
+    output_capture one;
+    groute_debug_gwire_shape(g);
+    shapes += one.out();
+  }
+  EXPECT_NE(shapes.find('\n'), shapes.rfind('\n')) << "one line a piece: " << shapes;
+  EXPECT_EQ(out.find("failed \n" + shapes), 0u) << out;
+  EXPECT_NE(out.find("Now hit continue!!!"), std::string::npos) << "then the connection's debug view";
+  conn->gpaths = nullptr;
+  delete_gpath(north);
+  delete_gpath(east);
 }
 
 TEST(gpath_ends, APathPieceIsStretchedOverTheRectanglesNextToIt) {

@@ -163,6 +163,29 @@ TEST_F(gtile_fixture, TheBlockedPinsReportListsThePinShutIn) {
   EXPECT_EQ(text.find(" Component= A "), std::string::npos) << text;
 }
 
+TEST(global_layer_sizes, ALayersMaximumSegmentLimitsItsRunsInWholeTilesPlusOne) {
+  // TOP's own rule asks for runs of at most 500 mil (5000 units): two whole
+  // 2000-unit tiles and the one begun; BOTTOM has no limit.
+  std::string board = kBoard;
+  const std::string top = "(layer TOP (type signal) (direction horizontal))";
+  board.replace(board.find(top), top.size(),
+                "(layer TOP (type signal) (direction horizontal) (rule (max_stagger 500)))");
+  design_builder fresh(0);
+  fs::remove_all(load_design_text(board.c_str(), "kv_gtiles_", "MIL"));
+  gtile_grid_delete();
+  groute = groute_state{};
+  groute.user_tile_size = 2000;
+  {
+    output_capture quiet;
+    ASSERT_TRUE(groute_init());
+  }
+  EXPECT_EQ(groute.tile_size, 2000);
+  EXPECT_EQ(glayer.info[1].max_segment_tiles, 3);
+  EXPECT_EQ(glayer.info[2].max_segment_tiles, 0);
+  groute_free_data();
+  reset_global_router();
+}
+
 class tile_size_test : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -2,8 +2,13 @@
 // on random boards a path whenever a grid search finds one.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <queue>
 #include <random>
 #include <string>
@@ -15,8 +20,12 @@
 #include "geometry/shape.h"
 #include "database/zones/zone.h"
 #include "maze_route_fixture.h"
+#include "support/capture.h"
+#include "support/command_line.h"
 #include "support/design_builder.h"
+#include "runtime/run_flags.h"
 #include "route/control/route_costs.h"
+#include "route/control/router_trace.h"
 #include "database/routing/router_state.h"
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
@@ -72,6 +81,77 @@ TEST_F(maze_search_test, ATargetWalledInByKeepoutsIsNotReached) {
     }
   }
   EXPECT_TRUE(route(a, b, {0, 0, 10000, 10000}));
+}
+
+TEST_F(maze_search_test, TheSearchShowsItsConnectionBeforeTheDebugBucketAndAfterExpansionsAtLogLevelFour) {
+  route_costs.per_unit_length = 0.01;
+  route_costs.probe = 1;
+  term_typ* a = pad_at(10000, 10000);
+  term_typ* b = pad_at(14000, 13000);
+  const int saved_level = log_level;
+  auto search = [&](int level, int debug_cost) {
+    log_level = level;
+    route_costs.debug_cost = debug_cost;
+    output_capture capture;
+    EXPECT_TRUE(route(a, b, {5000, 5000, 20000, 20000}));
+    route_costs.debug_cost = 0;
+    log_level = saved_level;
+    return capture.out();
+  };
+  const std::string plain = search(saved_level, 0);
+  EXPECT_EQ(plain.find("Before Expansion"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("maze_run"), std::string::npos) << plain;
+  // At log level 4 every expansion that adds probes shows the connection.
+  const std::string traced = search(4, 0);
+  EXPECT_NE(traced.find("maze_run\n Net N1 "), std::string::npos) << traced.substr(0, 2000);
+  EXPECT_EQ(traced.find("Before Expansion"), std::string::npos);
+  // Bucket 5 is reached on this board: the trace starts there, with the
+  // connection shown before each expansion of the bucket.
+  const std::string debug = search(saved_level, 5);
+  const size_t shown = debug.find("Before Expansion\n Net N1 ");
+  ASSERT_NE(shown, std::string::npos) << debug.substr(0, 2000);
+  EXPECT_EQ(debug.find("* cost 5 "), debug.rfind("* cost", shown)) << "no probe is traced before the bucket";
+}
+
+TEST_F(maze_search_test, WithProbeTracingOnEveryQueuedProbeGoesToThePassTraceByItsNumber) {
+  namespace fs = std::filesystem;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvmazetrace.XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const fs::path old_dir = fs::current_path();
+  fs::current_path(dir);
+  const bool saved_engr = view_engr;
+  view_engr = true;
+  run_command_line("debug all");
+  auto traced = [&](const char* probes) {
+    run_command_line(probes);
+    EXPECT_TRUE(trace_start_pass(1));
+    route_costs.per_unit_length = 0.01;
+    EXPECT_TRUE(route(pad_at(10000, 10000), pad_at(14000, 13000), {5000, 5000, 20000, 20000}));
+    EXPECT_TRUE(trace_end_pass());
+    // Each pass traced writes a file of its own: the one there now.
+    std::stringstream text;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      std::ifstream in(e.path());
+      text << in.rdbuf();
+      in.close();
+      fs::remove(e.path());
+    }
+    return text.str();
+  };
+  const std::string off = traced("debug probes off");
+  const std::string on = traced("debug probes on");
+  const int queued = maze.probe_count;
+  reset_router_trace();
+  view_engr = saved_engr;
+  fs::current_path(old_dir);
+  fs::remove(dir);
+  EXPECT_EQ(off.find("probe="), std::string::npos) << off;
+  ASSERT_GT(queued, 1);
+  EXPECT_NE(on.find("  001 probe="), std::string::npos) << on;
+  char last[32];
+  std::snprintf(last, sizeof last, "  %03d probe=", queued);
+  EXPECT_NE(on.find(last), std::string::npos) << "the last probe queued is traced too";
 }
 
 // The grid search: wire centre lines on a 100-unit grid, each point and

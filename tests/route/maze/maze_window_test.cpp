@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "checks/crosstalk.h"
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
@@ -18,6 +19,7 @@
 #include "route/maze/maze_window.h"
 #include "database/routing/probe.h"
 #include "route/maze/seeding.h"
+#include "rules/rule_record.h"
 #include "database/route_control.h"
 #include "support/design_builder.h"
 
@@ -89,6 +91,38 @@ TEST_F(maze_window, TheWindowIsThePointsBoxGrownByTheFenceMargin) {
     EXPECT_EQ(maze.tgt_y, r.y2);
     EXPECT_EQ(route_costs.cost_limit, 2047);
   }
+}
+
+TEST_F(maze_window, WithNoiseCheckingOnEachAttemptStartsFromTheNetsWholeNoiseBudget) {
+  // The budget was worked out when the net could take 20 of noise; now it
+  // may take 50 and has no wiring yet, so a fresh budget is all of it.
+  const double saved_max = design_default_rule().max_noise;
+  term_typ* a = end(1000, 1000);
+  term_typ* b = end(5000, 3000);
+  struct row {
+    const char* what;
+    bool checking, pair;
+    double budget;
+  };
+  const row rows[] = {
+      {"noise checking off", false, false, 20.0},
+      {"a pair attempt", true, true, 20.0},
+      {"noise checking on", true, false, 50.0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    design_default_rule().max_noise = 20.0;
+    net_noise_budget(net);
+    ASSERT_DOUBLE_EQ(remaining_noise_budget(net), 20.0);
+    design_default_rule().max_noise = 50.0;
+    route_control.noise_checking = r.checking;
+    route_attempt.pair_routing = r.pair;
+    set_up_between(a, b, 1);
+    EXPECT_DOUBLE_EQ(remaining_noise_budget(net), r.budget);
+  }
+  route_control.noise_checking = false;
+  route_attempt.pair_routing = false;
+  design_default_rule().max_noise = saved_max;
 }
 
 TEST_F(maze_window, TwoSidedSearchFollowsTheGridCellsBetweenTheEnds) {

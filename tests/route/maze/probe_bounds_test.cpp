@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "maze_fixture.h"
 #include "database/routing/wire_grid.h"
 #include "database/routing/probe.h"
+#include "route/maze/slant_geometry.h"
+#include "runtime/run_flags.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -21,6 +26,54 @@ void set_side(probe_typ* p, which w, int32_t a, probe_typ** split = nullptr) {
 }
 
 box_typ box_of(const probe_typ* p) { return {p->xlo, p->ylo, p->xhi, p->yhi}; }
+
+// A bad probe is told with the debugging checks on, and from log level 2
+// on the search's connection is shown in the debug view with the fault as
+// its caption.
+TEST_F(probe_bounds, ABadProbeGeometryIsToldAndShownFromLogLevelTwo) {
+  struct row {
+    const char* what;
+    int kind;
+    box_typ box;
+    uint32_t bits;
+    const char* told;
+    const char* caption;
+  };
+  const row rows[] = {
+      {"an inverted box", RECT, {100, 50, 0, 0}, 0, "##Error: Unexpected box", "Unexpected box in rtrslaErrProbGeom()\n"},
+      // Wider than tall: the leading slant lifts the upper-left corner below
+      // the lower-left one.
+      {"crossed trapezoid corners", TZOID, {0, 0, 100, 50}, TPLeadP45, "Error: NORTH TRAPEZOID ",
+       "Unknown probe geometry in rtr_slant\n"},
+  };
+  const bool saved_trace = trace_output_on;
+  const int saved_level = log_level;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    probe_typ* p = make_probe(r.kind, DIR_N, 0, 0, 100, 50, r.bits);
+    p->set(r.box.xlo, r.box.ylo, r.box.xhi, r.box.yhi);
+    struct level {
+      bool checks;
+      int log;
+      bool told, shown;
+    };
+    for (const level& l : {level{false, 4, false, false}, level{true, 1, true, false}, level{true, 2, true, true}}) {
+      SCOPED_TRACE(testing::Message() << "checks " << l.checks << " log level " << l.log);
+      trace_output_on = l.checks;
+      log_level = l.log;
+      std::string out;
+      {
+        output_capture capture;
+        EXPECT_NE(rtrslaErrProbGeom(p), 0);
+        out = capture.out();
+      }
+      EXPECT_EQ(out.find(r.told) != std::string::npos, l.told) << out;
+      EXPECT_EQ(out.find(r.caption) != std::string::npos, l.shown) << out;
+    }
+  }
+  trace_output_on = saved_trace;
+  log_level = saved_level;
+}
 
 TEST_F(probe_bounds, RectangleSidesMoveInwardAndDieBeyondTheOppositeSide) {
   struct row {
