@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
+#include <string_view>
 
+#include "database/library.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -13,7 +16,11 @@ namespace {
 
 constexpr int64_t kRun = 0, kOtherShape = 1, kVia = 2;
 
-int64_t net_key(const net_typ* n) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(n)); }
+// By name: the same net in another design (as two outlines of a test) or
+// after its record moved keeps its key.
+int64_t net_key(const net_typ* n) {
+  return static_cast<int64_t>(std::hash<std::string_view>{}(n->name ? n->name : ""));
+}
 
 // A straight run as the line it lies on (its direction reduced and turned
 // one way, and its offset) and the stretch of that line it covers.
@@ -32,6 +39,8 @@ wiring_item run_item(const net_typ* n, const wire_typ* w, const shape_typ* s) {
 bool same_line(const wiring_item& a, const wiring_item& b) {
   return a.key[0] == kRun && b.key[0] == kRun && std::equal(a.key.begin(), a.key.begin() + 6, b.key.begin());
 }
+
+const char* padstack_name(const term_typ* t) { return t->p_pads && t->p_pads->name ? t->p_pads->name : ""; }
 
 }  // namespace
 
@@ -53,7 +62,7 @@ wiring_outline current_wiring_outline() {
     for (const term_typ* t = n->first_term; t; t = t->pterm)
       if (t->isVia())
         items.push_back({{kVia, net_key(n), t->x, t->y, t->zlo, t->zhi,
-                          static_cast<int64_t>(reinterpret_cast<uintptr_t>(t->p_pads)), 0}});
+                          static_cast<int64_t>(std::hash<std::string_view>{}(padstack_name(t))), 0}});
   }
   // Runs of one line that overlap or touch are one run.
   std::sort(runs.begin(), runs.end());
