@@ -12,6 +12,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "runtime/batch_answers.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
@@ -73,8 +74,14 @@ void test_virtual_memory() {
 
 void pause_with_text(const char* text) {
   out_printf("%s\n", text ? text : "");
-  out_printf("Now hit continue!!!\n");
-  pause_mode = true;
+  if (someone_to_answer()) {
+    out_printf("Now hit continue!!!\n");
+    pause_mode = true;
+  } else {
+    // No one can look and continue: the run goes on as if continued, and
+    // the next command is not refused for a pause.
+    take_default_answer("Now hit continue!!!", "continue");
+  }
   process_pending_events();
 }
 

@@ -13,6 +13,8 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/constraint_methods.h"
+#include "runtime/messages.h"
+#include "runtime/output.h"
 #include "runtime/units.h"
 #include "selection/selection.h"
 
@@ -23,14 +25,41 @@ irdrop_map_grid& kept_map() {
   return *map;
 }
 
+int64_t cells_across(int64_t low, int64_t high, int64_t a) { return std::max<int64_t>(1, (high + a - low - 1) / a); }
+
+int64_t cell_count(const design_box& b, int64_t a) {
+  return cells_across(b.xlo, b.xhi, a) * cells_across(b.ylo, b.yhi, a);
+}
+
+// The smallest cell side that cuts the box into at most kMaxMapCells cells.
+int64_t smallest_cell_within_limit(const design_box& b) {
+  int64_t low = 1, high = std::max<int64_t>({1, static_cast<int64_t>(b.xhi) - b.xlo, static_cast<int64_t>(b.yhi) - b.ylo});
+  while (low < high) {
+    const int64_t a = low + (high - low) / 2;
+    if (cell_count(b, a) <= kMaxMapCells) high = a;
+    else low = a + 1;
+  }
+  return low;
+}
+
 irdrop_map_grid empty_grid(int32_t cell) {
   irdrop_map_grid g;
   const design_box b = pcb_boundary_box();
   g.cell = cell > 0 ? cell : std::max<int32_t>(1, pseudo_inch / 10);
+  // A map is a picture of the board: a typed cell so small that the grid
+  // would outgrow what a picture needs (and the memory) gets the smallest
+  // cell that keeps the grid within the limit.
+  if (cell_count(b, g.cell) > kMaxMapCells) {
+    const auto enlarged = static_cast<int32_t>(smallest_cell_within_limit(b));
+    char typed[40], used[40];
+    format_user_length(g.cell, typed);
+    format_user_length(enlarged, used);
+    emit_message("irdropCellEnlarged", typed, format_int(static_cast<int>(kMaxMapCells)), used);
+    g.cell = enlarged;
+  }
   g.xlo = b.xlo, g.ylo = b.ylo;
-  const int64_t a = g.cell;
-  g.columns = static_cast<int>(std::max<int64_t>(1, (static_cast<int64_t>(b.xhi) + a - b.xlo - 1) / a));
-  g.rows = static_cast<int>(std::max<int64_t>(1, (static_cast<int64_t>(b.yhi) + a - b.ylo - 1) / a));
+  g.columns = static_cast<int>(cells_across(b.xlo, b.xhi, g.cell));
+  g.rows = static_cast<int>(cells_across(b.ylo, b.yhi, g.cell));
   g.values.assign(static_cast<size_t>(g.columns) * g.rows, 0.0);
   return g;
 }

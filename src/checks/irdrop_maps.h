@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+// The most cells a map has: a smaller cell than the board allows for this
+// is enlarged (and said so), so that a map needs memory and time bounded
+// whatever cell size is typed.
+constexpr int64_t kMaxMapCells = int64_t{1} << 20;
+
 struct irdrop_map_grid {
   int32_t xlo = 0, ylo = 0;
   int32_t cell = 1;  // side of a cell, database units

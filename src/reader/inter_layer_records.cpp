@@ -13,6 +13,7 @@
 #include "rules/routing_controls.h"
 #include "rules/rule_record.h"
 #include "database/rules.h"
+#include "runtime/counts.h"
 #include "runtime/messages.h"
 #include "runtime/pool.h"
 #include "runtime/token_reader.h"
@@ -570,6 +571,9 @@ int read_spread_options(rule_typ* rule, int32_t second[8][8]) {
         if (read_coord(&e2) != 0) return 1;
       }
       if (e2 > e1) std::swap(e1, e2);
+      // The spread widens clearances: a negative extra would narrow them
+      // below the rules.
+      if (refuse_negative(e2, "extra") != 0) return 1;
       if (!r.next()) return 1;
       if (is_open(r.token)) {
         if (!r.next() || !word_is(r.token, "type")) return 1;

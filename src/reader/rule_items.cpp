@@ -15,6 +15,7 @@
 #include "reader/structure_section.h"
 #include "rules/testpoint_rules.h"
 #include "rules/rule_record.h"
+#include "runtime/counts.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 
@@ -189,7 +190,7 @@ int testpoint_item(item_reader& r, testpoint_rule_typ* t, const char* kw) {
   if (word_prefix(kw, "comp_edge_center", 4)) return distance_item(r, &t->comp_edge_center, kw);
   if (word_is(kw, "grid")) {
     int32_t v;
-    if (read_coord(&v) != 0) return 1;
+    if (read_coord(&v) != 0 || refuse_negative(v, "grid") != 0) return 1;
     int direction = 0;
     int32_t offset = 0;
     if (read_grid_options("grid", &direction, &offset) != 0) return 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/batch_answers.h"
 #include "runtime/config_sources.h"
 #include "runtime/hash_table.h"
 #include "runtime/output.h"
@@ -617,6 +618,10 @@ int show_message_dialog(bool modal, msg_def* e, const char* text) {
   (void)modal;
   int count = message_button_count(e->buttons);
   if (count == 0) return 0;
+  if (!someone_to_answer()) {
+    take_default_answer(text, e->buttons[0]);
+    return 0;
+  }
   return ask_console_choice(text, e->buttons, count);
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/token_reader.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <strings.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/counts.h"
 #include "runtime/units.h"
 #include "runtime/lexers.h"
 #include "runtime/messages.h"
@@ -746,6 +748,37 @@ int typed_failure(const char* key, const char* context, const char* unit = nullp
 int read_int_or_report(int* out, const char* context) {
   if (read_int(out) == 0) return 0;
   return typed_failure("tokenNotInt", context);
+}
+
+int count_in_range(const char* text, count_range range, const char* context, int* out) {
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  const bool integer = end != text && *end == '\0';
+  const bool beyond = errno == ERANGE;
+  if (integer && !beyond && value >= range.lo && value <= range.hi) {
+    *out = static_cast<int>(value);
+    return 0;
+  }
+  const bool below = beyond ? text[0] == '-' : value < range.lo;
+  if (!integer) emit_message("tokenNotInt", text, context);
+  else if (below && range.lo == 1) emit_message("tokenNotPositiveInt", text, context);
+  else emit_message("valueOutOfRange", text, format_int(range.lo), format_int(range.hi), context);
+  return 1;
+}
+
+int read_count_or_report(int* out, count_range range, const char* context) {
+  char token[kTokenBuffer];
+  int code = 0;
+  if (read_token(&code, token) != 0) return report_unexpected_eof(context);
+  if (code != TOKEN_INT) return typed_failure("tokenNotInt", context);
+  return count_in_range(token, range, context, out);
+}
+
+int refuse_negative(int value, const char* context) {
+  if (value >= 0) return 0;
+  emit_message("parameterNegative", context);
+  return 1;
 }
 
 int read_real_or_report(double* out, const char* context) {

@@ -240,7 +240,8 @@ int run_command_text(const char* text, command_step_fn step) {
       break;
     }
     if (active_lexer != mine) break;
-    end_command_line(view_engr);
+    // Words the command did not take are reported, not silently dropped.
+    end_command_line(true);
   }
   // A failing statement drops the rest of the string with its source.
   while (active_lexer != mine && work_file_depth() > 0) pop_work_file();

@@ -18,6 +18,7 @@
 #include "database/wire.h"
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
+#include "runtime/batch_answers.h"
 #include "runtime/display_hooks.h"
 #include "database/placement/place_groups.h"
 #include "runtime/hash_table.h"
@@ -618,7 +619,14 @@ int confirm_message(const char* key, const char* a1, const char* a2, const char*
   last_question = key ? key : "";
   if (a1) last_question += std::string(" ") + a1;
   if (companion_link_answering) return 0;
-  if (do_file_depth > 0) return 0;
+  if (!someone_to_answer()) {
+    char* text = message_text(key, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);
+    char* yes = message_text("yesButton");
+    take_default_answer(text, yes);
+    delete[] yes;
+    delete[] text;
+    return 0;
+  }
   if (graphics_level == 0) {
     char* text = message_text(key, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);
     out_fprintf(stderr, "%s (Y/N): ", text);

@@ -142,16 +142,16 @@ int cmd_parsing() {
   std::vector<char> word_buffer(kTokenBuffer);
   char* word = word_buffer.data();
   int code;
-  set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE | KEEP_QUOTES |
-                         (global_split_quoted_blanks ? unsigned(SPLIT_QUOTED_BLANKS) : 0u),
-                     current_quote_char(), '#', "# ();", nullptr);
+  // A quoted name on a command line is one word whatever blanks it holds
+  // (a net named "/Power MOSFETS/M_H1"): the data files' setting of blanks
+  // in quoted tokens says how those files are written, not how a user types.
+  set_command_syntax(SEMICOLON_SEPARATES | COMMAND_MODE | KEEP_QUOTES, current_quote_char(), '#', "# ();", nullptr);
   if (read_token(&code, word, 0) != 0) {
     set_command_syntax(0, current_quote_char(), '#', "# ();", nullptr);
     return 0;
   }
-  set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE | KEEP_QUOTES |
-                         (global_split_quoted_blanks ? unsigned(SPLIT_QUOTED_BLANKS) : 0u),
-                     current_quote_char(), '#', "# ();", nullptr);
+  set_command_syntax(SINGLE_STATEMENT | SEMICOLON_SEPARATES | COMMAND_MODE | KEEP_QUOTES, current_quote_char(), '#',
+                     "# ();", nullptr);
   if (std::strcmp(word, "#") == 0) {
     skip_rest_of_line();
     // A comment line is neither echoed nor journalled.

@@ -86,7 +86,9 @@ int run_do_file(const char* name) {
       break;
     }
     if (work_file_depth() != depth) break;  // the file was unwound by quit
-    end_command_line(false);
+    // Words the command did not take are reported, not silently dropped: a
+    // mistyped option must not pass for one the command understood.
+    end_command_line(true);
   }
   if (work_file_depth() == depth && active_source_hit_nul() && !do_file_abort) {
     do_file_abort = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/controls.h"
+#include "runtime/counts.h"
 #include "database/design.h"
 #include "checks/irdrop_maps.h"
 #include "geometry/area_points.h"
@@ -66,6 +67,19 @@
 #include "runtime/units.h"
 #include "route/tile/space_router.h"
 
+namespace {
+
+// A pass count past what a run can use asks only for passes that the
+// drivers leave out once nothing is left to do.
+constexpr count_range kPasses = kPositiveCount;
+// The stage a route starts at: 1 to 5 the initial passes, 6 to 10 conflict
+// reduction, and every five stages beyond raise the conflict costs by one
+// cycle up to a cap that the usual cycles reach long before a thousand (and
+// the raise does not overflow on the way there).
+constexpr count_range kStartPass{1, 1000};
+
+}  // namespace
+
 int cmd_fence(const char* word) {
   char what[kTokenBuffer];
   int code = 0;
@@ -102,8 +116,9 @@ int parse_on_off_or_int(const char* name, bool require_close, int* out, int on_v
   if (read_token(&code, token) != 0) return report_unexpected_eof(name);
   if (word_is(token, "on")) *out = on_value;
   else if (word_is(token, "off")) *out = off_value;
-  else if (code == TOKEN_INT) *out = static_cast<int>(std::strtol(token, nullptr, 10));
-  else return report_unrecognized_token(token, name);
+  else if (code == TOKEN_INT) {
+    if (count_in_range(token, kAnyInt, name, out) != 0) return 1;
+  } else return report_unrecognized_token(token, name);
   if (!require_close) return 0;
   if (read_token(&code, token) != 0 || !is_close(token)) return report_expected_parens(token, name);
   return 0;
@@ -161,10 +176,13 @@ int read_route_options(route_options& o, const char* context, bool area_needs_co
   int code = 0;
   while (read_token(&code, token) == 0) {
     if (code == TOKEN_INT && !area_needs_corners) {
-      const int v = static_cast<int>(std::strtol(token, nullptr, 10));
-      if (o.numbers == 0) o.count = v;
-      else if (o.numbers == 1) o.start = v;
-      else return report_unrecognized_token(token, context);
+      if (o.numbers == 0) {
+        if (count_in_range(token, kPasses, context, &o.count) != 0) return 1;
+      } else if (o.numbers == 1) {
+        if (count_in_range(token, kStartPass, context, &o.start) != 0) return 1;
+      } else {
+        return report_unrecognized_token(token, context);
+      }
       ++o.numbers;
       continue;
     }
@@ -256,14 +274,24 @@ int read_word(char* token, int flags = 0) {
   return read_token(&code, token, flags);
 }
 
-// An optional count: the number, else the default (a token that is not a
-// number is consumed all the same).
-int optional_count(int fallback) {
+// Whether the next word is the optional one (its first letters, none: the
+// whole word); any other word is left for the end of the command to report.
+bool optional_word(const char* word, int letters = 0) {
+  char token[kTokenBuffer];
+  if (read_word(token) != 0) return false;
+  if (letters > 0 ? word_prefix(token, word, letters) : word_is(token, word)) return true;
+  unread_token();
+  return false;
+}
+
+// An optional count within its range: the default at the end of the line;
+// 1 after the report of a token that is no integer or a count out of range.
+int optional_count(int* out, int fallback, count_range range, const char* context) {
+  *out = fallback;
   char token[kTokenBuffer];
   int code = 0;
-  if (read_token(&code, token) != 0) return fallback;
-  if (code != TOKEN_INT) return fallback;
-  return static_cast<int>(std::strtol(token, nullptr, 10));
+  if (read_token(&code, token) != 0) return 0;
+  return count_in_range(token, range, context, out);
 }
 
 // An optional dimension: true with the value; a token that is not a number
@@ -354,19 +382,22 @@ int word_route(const char*) {
 int word_area_route(const char*) { return area_route_command(); }
 
 int word_clean(const char*) {
-  const int n = optional_count(1);
+  int n = 1;
+  if (optional_count(&n, 1, kPasses, "clean") != 0) return 1;
   if (!drc_blocked_pins_enabled()) return 0;
   return pass_word(kKindClean, 0, 0, n);
 }
 
 int word_filter(const char*) {
-  const int n = optional_count(1);
+  int n = 1;
+  if (optional_count(&n, 1, kPasses, "filter") != 0) return 1;
   return pass_word(kKindFilter, 0, n, 0);
 }
 
 int word_pp_route(const char*) {
   if (is_ic_mode()) return 1;
-  const int n = optional_count(1);
+  int n = 1;
+  if (optional_count(&n, 1, kPasses, "zazudud") != 0) return 1;
   return pass_word(kKindPpRoute, 0, 0, n);
 }
 
@@ -379,8 +410,7 @@ int word_linepack(const char*) { return run_kind(kKindLinepack); }
 int word_crosstalk(const char*) { return run_kind(kKindCrosstalk); }
 
 int word_incr_groute(const char*) {
-  route_words.count_argument = optional_count(1);
-  return 0;
+  return optional_count(&route_words.count_argument, 1, kPasses, "incr_groute");
 }
 
 int word_groute_dir(const char*) {
@@ -448,24 +478,25 @@ int word_reform_conflicts(const char*) {
   char token[kTokenBuffer];
   int code = 0;
   if (read_token(&code, token) == 0) {
-    if (code == TOKEN_INT) set_ctrl_value("reform_conflicts", static_cast<int>(std::strtol(token, nullptr, 10)));
+    int n = 0;
+    if (code == TOKEN_INT && count_in_range(token, kAnyInt, "reform_conflicts", &n) != 0) return 1;
+    if (code == TOKEN_INT) set_ctrl_value("reform_conflicts", n);
   }
   // Stand-in until push and shove re-forms conflicts (reform_conflicts).
   return not_available("reform_conflicts");
 }
 
 // congestion_analysis and conduit_analysis [n [n]].
-int analysis_counts(int first, int second) {
-  route_words.count_argument = optional_count(first);
-  route_words.second_argument = optional_count(second);
-  return 0;
+int analysis_counts(int first, int second, const char* word) {
+  if (optional_count(&route_words.count_argument, first, kAnyInt, word) != 0) return 1;
+  return optional_count(&route_words.second_argument, second, kAnyInt, word);
 }
 int word_congestion_analysis(const char*) {
-  analysis_counts(-20, 5);
+  if (analysis_counts(-20, 5, "congestion_analysis") != 0) return 1;
   return congestion_analysis_command(route_words.count_argument, route_words.second_argument, true);
 }
 int word_conduit_analysis(const char*) {
-  analysis_counts(-5, 4);
+  if (analysis_counts(-5, 4, "conduit_analysis") != 0) return 1;
   return conduit_analysis_command(route_words.count_argument, route_words.second_argument, true);
 }
 
@@ -483,23 +514,19 @@ int word_current_analysis(const char* word) {
 // bus [diagonal]
 int word_bus(const char*) {
   route_words.count_argument = 160;
-  char token[kTokenBuffer];
-  if (read_word(token) == 0 && word_prefix(token, "diagonal", 4)) route_words.corners.flags = 160;
+  if (optional_word("diagonal", 4)) route_words.corners.flags = 160;
   run_pausable_command(kKindBus);
   return 0;
 }
 
 // endpoint [fix], orphan [-nomsg], redirect [n [d]], remove_notches [fill|no_fill]
 int word_endpoint(const char*) {
-  char token[kTokenBuffer];
-  const bool fix = read_word(token) == 0 && word_is(token, "fix");
-  check_wire_endpoints(fix);
+  check_wire_endpoints(optional_word("fix"));
   return 0;
 }
 
 int word_orphan(const char*) {
-  char token[kTokenBuffer];
-  const bool quiet = read_word(token) == 0 && word_is(token, "-nomsg");
+  const bool quiet = optional_word("-nomsg");
   // Stand-in until the orphan removal has a silent mode (remove_orphan_shapes
   // without messages): -nomsg reports the first orphan and the count only.
   remove_orphan_shapes(quiet ? 0 : 1);
@@ -507,7 +534,7 @@ int word_orphan(const char*) {
 }
 
 int word_redirect(const char*) {
-  route_words.count_argument = optional_count(1);
+  if (optional_count(&route_words.count_argument, 1, kAnyInt, "redirect") != 0) return 1;
   int32_t d = 0;
   optional_dimension(&d);
   route_words.second_argument = d;
@@ -647,8 +674,8 @@ int miter_command() {
   int code = 0;
   int passes = 4;
   if (read_token(&code, token) == 0) {
-    if (code == TOKEN_INT) passes = static_cast<int>(std::strtol(token, nullptr, 10));
-    else unread_token();
+    if (code != TOKEN_INT) unread_token();
+    else if (count_in_range(token, kAnyInt, "miter", &passes) != 0) return 1;
   }
   if (passes <= 0) passes = 4;
   while (read_token(&code, token) == 0) {
@@ -828,7 +855,7 @@ int seedvia_command() {
     unread_token();
     if (code == TOKEN_INT || code == TOKEN_REAL) {
       int v = 0;
-      if (read_dimension_or_report(&v, "seedvia") != 0) return 1;
+      if (read_dimension_or_report(&v, "seedvia") != 0 || refuse_negative(v, "seedvia") != 0) return 1;
       d = v;
     }
     if (read_word(token) == 0 && word_is(token, "-force")) route_words.seedvia_force = true;
@@ -844,8 +871,8 @@ int shove_command() {
   while (read_token(&code, token) == 0) {
     if (code == TOKEN_INT) continue;  // the shove mode keeps nothing
     if (word_is(token, "mode")) {
-      (void)optional_count(0);
-      return 0;
+      int ignored = 0;
+      return optional_count(&ignored, 0, kAnyInt, "shove");
     }
     if (is_open(token)) {
       if (read_word(token) != 0) return report_unexpected_eof("shove");
@@ -993,7 +1020,7 @@ int spaceroute_command() {
   while (read_token(&code, token) == 0) {
     if (code == TOKEN_INT) {
       // A second number is accepted and does nothing.
-      if (numbers++ == 0) passes = std::atoi(token);
+      if (numbers++ == 0 && count_in_range(token, kAnyInt, "spaceroute", &passes) != 0) return 1;
       continue;
     }
     if (code == TOKEN_REAL) return report_unrecognized_token(token, "route");
@@ -1146,8 +1173,8 @@ int global_route_command() {
       } else if (word_prefix(token, "auto_bundle_generation", 4)) {
         int n = 0;
         bool given = read_token(&code, value) == 0 && code == TOKEN_INT;
-        if (given) n = static_cast<int>(std::strtol(value, nullptr, 10));
-        else if (is_close(value)) unread_token();
+        if (given && count_in_range(value, kAnyInt, "auto_bundle_generation", &n) != 0) return 1;
+        if (!given && is_close(value)) unread_token();
         if (!given || n < 2) {
           emit_message("grIgnoreAutoBundle");
           route_words.auto_bundle_count = -1;
@@ -1169,12 +1196,7 @@ int global_route_command() {
       emit_message("unknownOption", context, token);
       return 1;
     }
-    const int n = static_cast<int>(std::strtol(token, nullptr, 10));
-    if (n <= 0) {
-      emit_message("tokenNotPositiveInt", token, context);
-      return 1;
-    }
-    route_words.count_argument = n;
+    if (count_in_range(token, kPasses, context, &route_words.count_argument) != 0) return 1;
   }
   route_words.groute_passes = route_words.count_argument;
   return run_kind(kKindGlobalRoute);
@@ -1303,8 +1325,8 @@ int fanout_command(const char* word) {
   int code = 0;
   int passes = 1;
   if (read_token(&code, token) == 0) {
-    if (code == TOKEN_INT) passes = static_cast<int>(std::strtol(token, nullptr, 10));
-    else unread_token();
+    if (code != TOKEN_INT) unread_token();
+    else if (count_in_range(token, kPasses, word, &passes) != 0) return 1;
   }
   while (read_token(&code, token) == 0) {
     if (!is_open(token)) return report_unrecognized_token(token, word);
@@ -1357,8 +1379,10 @@ int fanout_command(const char* word) {
       else if (word_is(value, "down")) o.depth = 0x40000;
       else return report_unrecognized_token(value, "depth");
       if (read_token(&code, value) == 0) {
-        if (code == TOKEN_INT) o.depth |= std::min(255, static_cast<int>(std::strtol(value, nullptr, 10)));
-        else unread_token();
+        int layers = 0;
+        if (code != TOKEN_INT) unread_token();
+        else if (count_in_range(value, {0, kAnyInt.hi}, "depth", &layers) != 0) return 1;
+        o.depth |= std::min(255, layers);
       }
     } else if (word_prefix(token, "max_len", 5)) {
       if (read_dimension_or_report(&o.max_len, "max_len") != 0) return 1;

@@ -4,7 +4,7 @@
 # status, the messages and the files written are compared with the expected
 # ones beside the case.
 #
-#   run_case.sh <kestrove> <case folder>
+#   run_case.sh <kestrove> <case folder> [<on_terminal helper>]
 #
 # A case folder holds:
 #   args       the command line (one line, split by the shell)
@@ -13,6 +13,9 @@
 #   expected   the expected standard output and error, merged, after the
 #              lines that change from run to run are normalised
 #   env        optional: VAR=value lines set for the run
+#   terminal   optional: stdin is typed at a terminal (with the helper), so
+#              that questions are asked and the lines answer them, as a
+#              user at a terminal meets them; otherwise the run is a batch run
 #   files/     optional: files that the run must write, compared after the
 #              same normalisation
 #   absent     optional: file name patterns that the run must not write
@@ -40,7 +43,10 @@ if [ -f env ]; then
 fi
 export XDG_CONFIG_HOME="$work/.config"
 args=$(cat args)
-if [ -f stdin ]; then
+if [ -f terminal ]; then
+  [ $# -ge 3 ] || { echo "a terminal case needs the on_terminal helper"; exit 2; }
+  eval "\"$3\" stdin \"$prog\" $args" < /dev/null > output.raw 2>&1
+elif [ -f stdin ]; then
   eval "\"$prog\" $args" < stdin > output.raw 2>&1
 else
   eval "\"$prog\" $args" < /dev/null > output.raw 2>&1

@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "runtime/work_files.h"
 #include "support/capture.h"
+#include "support/terminal_input.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -65,7 +66,12 @@ TEST_F(RotationPass, ReportsOnlyComponentsOfMoreThanEightPinsThatATurnImproves) 
     y += 100000;
   }
   output_capture capture;
-  const double saved = best_rotation_pass();
+  double saved = 0;
+  {
+    // At a terminal the user looks at each component and continues.
+    terminal_input typed("");
+    saved = best_rotation_pass();
+  }
   const std::string out = capture.out();
   for (const pass_case& c : cases)
     EXPECT_EQ(has(out, std::string("# Best Component ") + c.name + " rotation: 180 (add 180) ratio"), c.reported)
@@ -75,6 +81,13 @@ TEST_F(RotationPass, ReportsOnlyComponentsOfMoreThanEightPinsThatATurnImproves) 
   EXPECT_DOUBLE_EQ(saved, 2.0 * (400 + 300 + 200 + 100) * 2);
   EXPECT_TRUE(has(out, "# Total length saved 4000.00\n")) << out;
   EXPECT_TRUE(pause_mode);
+  // In a batch run no one can continue: the pause is passed over, said so.
+  pause_mode = false;
+  output_capture batch;
+  best_rotation_pass();
+  EXPECT_FALSE(pause_mode) << "the next command is not refused for a pause";
+  const std::string err = batch.err();
+  EXPECT_TRUE(has(err, "\"Now hit continue!!!\" takes the default answer continue.")) << err;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "runtime/work_files.h"
 #include "shell/do_files.h"
 #include "support/capture.h"
+#include "support/terminal_input.h"
 #include "support/design_builder.h"
 #include "support/temp_folder.h"
 
@@ -216,8 +217,8 @@ TEST_F(PlacementFiles, OverwriteAskedAndRefusalWritesNothing) {
   db.component("U1", dip, 0, 0);
   std::string file = path("keep.plc");
   spit(file, "old contents\n");
-  spit(path("answers"), "1\n0\n");
-  ASSERT_NE(std::freopen(path("answers").c_str(), "r", stdin), nullptr);
+  // The answers typed at a terminal: no, then yes.
+  terminal_input typed("1\n0\n");
   batch_mode = false;
   {
     output_capture out;
@@ -232,7 +233,6 @@ TEST_F(PlacementFiles, OverwriteAskedAndRefusalWritesNothing) {
     EXPECT_EQ(write_component_file(COMPONENT_FILE_PLACEMENT, file.c_str(), 0), 0);
   }
   EXPECT_NE(slurp(file).find("(place U1"), std::string::npos);
-  std::freopen("/dev/null", "r", stdin);
 }
 
 TEST_F(PlacementFiles, DirectoryNameTakesTheDefaultBaseName) {

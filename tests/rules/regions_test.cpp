@@ -11,6 +11,7 @@
 
 #include "../reader/reader_fixture.h"
 #include "database/layers.h"
+#include "support/terminal_input.h"
 #include "database/library.h"
 #include "database/net.h"
 #include "database/wire.h"
@@ -230,8 +231,8 @@ TEST_F(RegionRules, GeneratedNamesAndForgettingRegions) {
   EXPECT_EQ(find_region("mine"), nullptr);
   EXPECT_TRUE(region_rules_active());
   {
-    // With nothing to read the answer is no: every region stays.
-    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+    // At a terminal, with nothing typed, the answer is no: every region stays.
+    terminal_input typed("");
     output_capture quiet;
     EXPECT_EQ(forget_region(nullptr, false), -1);
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "database/units.h"
+#include "runtime/counts.h"
 #include "runtime/lexers.h"
 #include "runtime/token_reader.h"
 #include "runtime/work_files.h"
@@ -111,6 +112,44 @@ TEST(LineTokens, NumbersAndDimensions) {
   std::string err = cap.err();
   EXPECT_NE(err.find("Overflow detected; compare input unit with resolution unit."), std::string::npos);
   EXPECT_NE(err.find("could be too large"), std::string::npos);
+}
+
+// A count is read from its whole text: a number past the range of int is
+// refused, never wrapped around to some count inside it.
+TEST(LineTokens, CountsOutsideTheirRangeAreRefused) {
+  struct {
+    const char* text;
+    count_range range;
+    int value;          // when accepted
+    const char* error;  // the report when refused, nullptr when accepted
+  } cases[] = {
+      {"3", kPositiveCount, 3, nullptr},
+      {"2147483647", kPositiveCount, 2147483647, nullptr},
+      {"-2147483648", kAnyInt, -2147483647 - 1, nullptr},
+      {"0", kPositiveCount, 0, "Expected positive integer, saw 0 while parsing route"},
+      {"-1", kPositiveCount, 0, "Expected positive integer, saw -1 while parsing route"},
+      {"-2147483649", kPositiveCount, 0, "Expected positive integer, saw -2147483649 while parsing route"},
+      {"4294967297", kPositiveCount, 0, "value 4294967297 out of range.  Valid range is 1 to 2147483647"},
+      {"99999999999999999999", kAnyInt, 0, "value 99999999999999999999 out of range"},
+      {"-99999999999999999999", {0, 10}, 0, "value -99999999999999999999 out of range.  Valid range is 0 to 10"},
+      {"11", {0, 10}, 0, "value 11 out of range.  Valid range is 0 to 10"},
+      {"1.5", kAnyInt, 0, "Expected integer, saw 1.5 while parsing route"},
+  };
+  for (const auto& c : cases) {
+    output_capture cap;
+    int value = -7;
+    const int result = count_in_range(c.text, c.range, "route", &value);
+    const std::string err = cap.err();
+    if (!c.error) {
+      EXPECT_EQ(result, 0) << c.text;
+      EXPECT_EQ(value, c.value) << c.text;
+      EXPECT_EQ(err, "") << c.text;
+    } else {
+      EXPECT_EQ(result, 1) << c.text;
+      EXPECT_EQ(value, -7) << c.text << ": a refused count leaves the value as it was";
+      EXPECT_NE(err.find(c.error), std::string::npos) << c.text << ": " << err;
+    }
+  }
 }
 
 TEST(LineTokens, UnreadStepsBack) {

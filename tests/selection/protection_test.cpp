@@ -14,6 +14,7 @@
 #include "selection/selection.h"
 #include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/terminal_input.h"
 #include "undo/verify_nets.h"
 
 namespace {
@@ -93,12 +94,13 @@ TEST_F(Protection, QuestionsNameTheActionAndTheAttributes) {
 TEST_F(Protection, NoAnswerChangesNothing) {
   wire_typ* w = routed(a, 0);
   companion_link_answering = false;
-  // Without a display and outside do files the question reads the console;
-  // an empty answer is no.
+  // At a terminal outside do files the question reads the console; an
+  // empty answer is no.
   testing::internal::CaptureStderr();
-  std::FILE* in = std::freopen("/dev/null", "r", stdin);
-  ASSERT_NE(in, nullptr);
-  EXPECT_EQ(protect_all_of_kind(nullptr, "Wires", PROTECT_ON, PROTECT_ALL, 0, false), -1);
+  {
+    terminal_input typed("\n");
+    EXPECT_EQ(protect_all_of_kind(nullptr, "Wires", PROTECT_ON, PROTECT_ALL, 0, false), -1);
+  }
   testing::internal::GetCapturedStderr();
   EXPECT_FALSE(w->fixed());
 }

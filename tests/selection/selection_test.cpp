@@ -24,13 +24,13 @@
 #include "runtime/shell_state.h"
 #include "selection/selection.h"
 #include "support/capture.h"
+#include "support/terminal_input.h"
 #include "support/command_line.h"
 #include "support/design_builder.h"
 #include "support/pin_board.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
 #include "undo/undo_stack.h"
-#include "support/temp_folder.h"
 
 namespace {
 
@@ -284,16 +284,20 @@ TEST_F(Selection, CountersAnswerWithinTheCommandAndRecomputeInTheNext) {
 
 // -- the question ----------------------------------------------------------------------------
 
-TEST_F(Selection, QuestionInADoFileAnswersYesSilently) {
+TEST_F(Selection, QuestionInADoFileTakesTheDefaultAndSaysSo) {
   ++do_file_depth;
   output_capture cap;
   EXPECT_EQ(confirm_message("okToOverwriteFile", "x"), 0);
   --do_file_depth;
   EXPECT_EQ(cap.out(), "");
-  EXPECT_EQ(cap.err(), "");
+  const std::string err = cap.err();
+  EXPECT_NE(err.find("No one to answer in a batch run: \"x already exists. Do you want to replace it?\" takes the "
+                     "default answer Yes."),
+            std::string::npos)
+      << err;
 }
 
-TEST_F(Selection, QuestionWithoutGraphicsReadsOneAnswer) {
+TEST_F(Selection, QuestionAtATerminalReadsOneAnswer) {
   ASSERT_EQ(graphics_level, 0);
   struct row {
     const char* input;
@@ -301,27 +305,14 @@ TEST_F(Selection, QuestionWithoutGraphicsReadsOneAnswer) {
   };
   const row rows[] = {{"y\n", 0}, {"Yes\n", 0}, {"n\n", 1}, {"\n", 1}, {"", 1}};
   for (const row& r : rows) {
-    const std::string path = make_temp_file("kv_confirm_").string();
-    const int fd = open(path.c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, r.input, std::char_traits<char>::length(r.input)),
-              static_cast<ssize_t>(std::char_traits<char>::length(r.input)));
-    lseek(fd, 0, SEEK_SET);
-    const int saved = dup(0);
-    dup2(fd, 0);
-    clearerr(stdin);
     int answer = -1;
     std::string err;
     {
+      terminal_input typed(r.input);
       output_capture cap;
       answer = confirm_message("okToOverwriteFile", "x.w");
       err = cap.err();
     }
-    dup2(saved, 0);
-    close(saved);
-    close(fd);
-    unlink(path.c_str());
-    clearerr(stdin);
     EXPECT_EQ(answer, r.answer) << "input '" << r.input << "'";
     EXPECT_NE(err.find("x.w already exists."), std::string::npos) << err;
     EXPECT_NE(err.find(" (Y/N): "), std::string::npos) << err;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "runtime/controls.h"
 #include "database/design.h"
@@ -20,6 +21,7 @@
 #include "database/routing/pass_stats.h"
 #include "route/control/route_words.h"
 #include "route/control/smart_route.h"
+#include "route/control/wiring_outline.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
@@ -307,6 +309,7 @@ void clean_passes(int kind) {
   const char* label = power_cleanup_active ? "Start Power Route Clean Up"
                       : kind == kKindPpRoute ? "Start ZAZudud"
                                              : "Start Clean";
+  wiring_outline before = current_wiring_outline();
   for (int i = 1; i <= n; ++i) {
     route_params.current_pass = i;
     pass_message(label, i, n);
@@ -331,6 +334,15 @@ void clean_passes(int kind) {
     if (kind == kKindPpRoute && r) r->pass_kind = kKindPpRoute;
     route_first_pass = false;
     if (stop_after_pass(n - i)) break;
+    // A pass that left the copper as it found it is followed by passes
+    // that start from the same wiring with the same costs: they are left
+    // out, so that a large count ends once the wiring is clean.
+    wiring_outline after = current_wiring_outline();
+    if (after == before) {
+      emit_message("infoUnchangedPassesLeftOut", format_int(i + 1), format_int(n), format_int(i));
+      break;
+    }
+    before = std::move(after);
     save_after_pass();
   }
   save_after_pass();

@@ -16,6 +16,7 @@
 #include "runtime/messages.h"
 #include "runtime/shell_state.h"
 #include "support/capture.h"
+#include "support/terminal_input.h"
 #include "support/design_builder.h"
 
 using ::testing::HasSubstr;
@@ -29,23 +30,15 @@ constexpr int32_t kInch = 2540000;
 // reads as no answer at all.
 class console_answers {
  public:
-  explicit console_answers(const std::string& lines) {
+  explicit console_answers(const std::string& lines) : typed_(lines.c_str()) {
     // Every case starts where a fresh run would, before the catalogue
     // stops showing a question asked too often.
     if (msg_def* e = find_message("okToResetPlcGrid")) e->popup_count = 0;
-    path_ = testing::TempDir() + "grid_checks_answers";
-    FILE* f = std::fopen(path_.c_str(), "w");
-    std::fputs(lines.c_str(), f);
-    std::fclose(f);
-    EXPECT_NE(std::freopen(path_.c_str(), "r", stdin), nullptr);
-  }
-  ~console_answers() {
-    EXPECT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
-    std::remove(path_.c_str());
   }
 
  private:
-  std::string path_;
+  // Typed at a terminal: a batch run would answer by itself.
+  terminal_input typed_;
 };
 
 class grid_checks : public testing::Test {

@@ -17,29 +17,17 @@
 #include "reader/wiring_section.h"
 #include "route/cleanup/conflict_wiring.h"
 #include "support/capture.h"
+#include "support/terminal_input.h"
 
 namespace {
 
 using conflict_wiring = cleanup_test;
 
-// Answers the console question with the line: standard input reads it.
+// Answers the console question with the line, typed at a terminal (a batch
+// run would answer by itself).
 struct console_answer {
-  explicit console_answer(const char* line) {
-    FILE* file = std::tmpfile();
-    std::fputs(line, file);
-    std::fflush(file);
-    std::rewind(file);
-    saved = ::dup(0);
-    ::dup2(::fileno(file), 0);
-    std::fclose(file);
-    std::clearerr(stdin);
-  }
-  ~console_answer() {
-    ::dup2(saved, 0);
-    ::close(saved);
-    std::clearerr(stdin);
-  }
-  int saved;
+  explicit console_answer(const char* line) : typed(line) {}
+  terminal_input typed;
 };
 
 TEST_F(conflict_wiring, CuttingSegmentsOutOfAWire) {

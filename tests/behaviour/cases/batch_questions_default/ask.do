@@ -1,0 +1,2 @@
+route 1
+delete net N1
