@@ -14,6 +14,7 @@
 #include "geometry/shape.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/work_files.h"
@@ -73,7 +74,7 @@ void test_virtual_memory() {
 
 void pause_with_text(const char* text) {
   out_printf("%s\n", text ? text : "");
-  out_printf("Now hit continue!!!\n");
+  emit_message("hitContinue");
   pause_mode = true;
   process_pending_events();
 }
