@@ -15,6 +15,7 @@
 #include "runtime/batch_answers.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/pool.h"
 #include "runtime/work_files.h"
@@ -75,7 +76,7 @@ void test_virtual_memory() {
 void pause_with_text(const char* text) {
   out_printf("%s\n", text ? text : "");
   if (someone_to_answer()) {
-    out_printf("Now hit continue!!!\n");
+    emit_message("hitContinue");
     pause_mode = true;
   } else {
     // No one can look and continue: the run goes on as if continued, and

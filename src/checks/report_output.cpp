@@ -19,6 +19,7 @@
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/product.h"
+#include "runtime/token_reader.h"
 
 FILE* report_file = nullptr;
 
@@ -83,7 +84,11 @@ FILE* report_open_file(const char* name, const char* default_name, const char* m
     }
   }
   report_file = f;
-  if (!f) emit_message("fileOpenFail", path.c_str());
+  if (!f) {
+    emit_message("fileOpenFail", path.c_str());
+    // The file is named as the cause: the line itself was sound.
+    token_error_context_off();
+  }
   return f;
 }
 

@@ -996,7 +996,10 @@ int cmd_eco(const char* word) {
   if (!word || strcasecmp(word, "eco") != 0) return -2;
   char name[kTokenBuffer];
   int code = 0;
-  if (read_token(&code, name, TOKEN_FILE_NAME) != 0 || !name[0]) return 1;
+  if (read_token(&code, name, TOKEN_FILE_NAME) != 0 || !name[0]) {
+    emit_message("nameNotAvail", "session file");
+    return 1;
+  }
   const char* design = design_file_path();
   std::string loaded = design ? design : "";
   if (!loaded.empty() && loaded.find('/') == std::string::npos) loaded = std::string(".") + "/" + loaded;

@@ -266,7 +266,11 @@ int read_testpoint_rule(rule_typ* rule, bool optional_close) {
       return report_expected_parens(r.token, "testpoint");
     }
     char kw[kTokenBuffer];
-    if (read_token(&r.code, kw) != 0 || testpoint_item(r, t, kw) != 0) {
+    if (read_token(&r.code, kw) != 0) {
+      free_testpoint_rule(t);
+      return report_unexpected_eof("testpoint");
+    }
+    if (testpoint_item(r, t, kw) != 0) {
       free_testpoint_rule(t);
       return 1;
     }

@@ -605,7 +605,11 @@ int show_message_dialog(bool modal, msg_def* e, const char* text) {
   if (!(e->destinations & (DEST_POPUP_MODAL | DEST_POPUP_NONMODAL | DEST_WIN_POPUP))) return -1;
   ++e->popup_count;
   if (e->popup_count == 6 && (e->destinations & (DEST_STDERR | DEST_MSG_AREA))) {
-    if (do_file_depth > 0 || graphics_level == 0) {
+    if (graphics_level == 0) {
+      // Without graphics no popup was shown: the text went to its other
+      // destinations only, and a notice about popups would mislead.
+      e->popup_count = -1;
+    } else if (do_file_depth > 0) {
       emit_message("maxMsgBatch", "5");
       e->popup_count = -1;
     } else if (emit_message("maxMsgInteractive", text, "5") == 0) {

@@ -644,6 +644,7 @@ bool pop_quote_state() {
 // Error reports
 
 void token_error_context_off() { context_suppressed = true; }
+void token_error_context_on() { context_suppressed = false; }
 
 bool take_command_refusal_shown() {
   const bool shown = command_refusal_shown;

@@ -88,7 +88,11 @@ extern bool global_split_quoted_blanks;
 bool show_token_error_context(bool flag);
 // The current line of the active line source, or "".
 const char* current_line_text();
+// A command whose failure names its cause (a file that cannot be written,
+// an object not found) keeps the next failure report from showing the line
+// as a syntax error; each command starts with the report on again.
 void token_error_context_off();
+void token_error_context_on();
 // Whether a command's syntax error has been shown, with its closing
 // cmdNoExecute, since the last call; clears the mark.
 bool take_command_refusal_shown();

@@ -117,6 +117,7 @@ int app_main(int argc, char** argv) {
     zor_start(args);
   } catch (const ZORTerminationReason& end) {
     code = end.code;
+    if (code == 0 && startup_list_failed) code = kStartupListFailed;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "### Unexpected exception: %s\n", e.what());
     code = 11;

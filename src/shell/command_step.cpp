@@ -242,6 +242,7 @@ int execute_next_command() {
   repaint_skip_requested = false;
   char saved_quote = current_quote_char();
   (void)take_command_refusal_shown();
+  token_error_context_on();
   int r = cmd_parsing();
   set_current_quote_char(saved_quote);
   if (r < -1) r = 1;

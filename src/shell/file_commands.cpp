@@ -207,7 +207,7 @@ int cmd_write() {
       {"corners", write_corners_file, true},     {"conflicts", write_conflicts_file, true},
       {"padstacks", report_write_error, false},  {"via_images", report_write_error, false},
       {"gerber", write_gerber_files, false},     {"selected_nets", write_selected_nets_file, false},
-      {"hpgl", write_hpgl_plot, false},
+      {"hpgl", write_hpgl_plot, true},
       {"rules", [](const char* name) {
          return write_rules_file(name, [](FILE* f) { print_rules_body(f, rules_section::kAll, true); });
        }, false},

@@ -771,7 +771,10 @@ int recorner_command() {
   int32_t d[3] = {0, 0, 0};
   for (int32_t& v : d)
     if (corner_length(&v) != 0) return 1;
-  if (!diagonal && (d[1] > 0 || d[2] > 0)) return 1;
+  if (!diagonal && (d[1] > 0 || d[2] > 0)) {
+    emit_message("cornerLengthsDiagonalOnly", token);
+    return 1;
+  }
   corner_style style;
   style.flags = mode;
   if (diagonal) {
@@ -985,7 +988,8 @@ int via_at_smd_command(const char* word) {
 // spc_dbg and spaceroute: engineering words of the space-tile router.
 int spc_dbg_command() {
   if (!view_engr) {
-    out_printf("## Command requires view_engr\n");
+    emit_message("cmdRequiresViewEngr", "spc_dbg");
+    token_error_context_off();
     return 1;
   }
   char token[kTokenBuffer];
@@ -1009,7 +1013,8 @@ int spc_dbg_command() {
 
 int spaceroute_command() {
   if (!view_engr) {
-    out_printf("## Command requires view_engr\n");
+    emit_message("cmdRequiresViewEngr", "spaceroute");
+    token_error_context_off();
     return 1;
   }
   char token[kTokenBuffer];

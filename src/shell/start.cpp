@@ -34,6 +34,7 @@
 #include "undo/undo_stack.h"
 
 bool stop_command_ran = false;
+bool startup_list_failed = false;
 bool drevo_link_enabled = true;
 
 
@@ -88,12 +89,11 @@ void finish_startup() {
   if (startup_finished) return;
   startup_finished = true;
   echo_off_flag = startup.has_do && !startup.echo_startup_do;
-  int failures = run_startup_list();
+  startup_list_failed = run_startup_list() != 0;
   echo_off_flag = false;
   if (startup.quit_after_startup) {
     if (stop_command_ran) return;
-    // A batch job must be able to tell that its do file stopped on an error.
-    if (route_file_written || startup.route_file_wanted.empty()) quit_run(failures ? kStartupListFailed : 0);
+    if (route_file_written || startup.route_file_wanted.empty()) quit_run(0);
     else emit_message("noRouteWritten");
   }
   if (rule_kind_marks.design == 0 && rule_kind_marks.command == 0) emit_message("trulRulesNotRead");

@@ -9,6 +9,7 @@
 
 #include "runtime/messages.h"
 #include "runtime/output.h"
+#include "runtime/shell_state.h"
 #include "support/capture.h"
 #include "support/temp_folder.h"
 
@@ -212,11 +213,28 @@ TEST(MessageEmission, RepeatLimiter) {
   EXPECT_NE(out.find("# limited 0\n# limited 1\n# limited 2\n# ...\n# other\n"), std::string::npos) << out;
 }
 
+// The sixth popup of an entry is not shown; with graphics in a do file the
+// user is told so, while without graphics no popup was ever shown and the
+// text keeps going to standard error alone.
 TEST(MessageEmission, ErrorsInBatchStopPoppingAfterFive) {
-  output_capture cap;
-  for (int i = 0; i < 7; ++i) emit_message("openfileFail", "x");
-  EXPECT_NE(cap.out().find("A total of 5 message popups have been displayed"), std::string::npos);
-  EXPECT_EQ(find_message("openfileFail")->popup_count, -1);
+  const int saved_graphics = graphics_level, saved_depth = do_file_depth;
+  for (const int graphics : {0, 1}) {
+    find_message("openfileFail")->popup_count = 0;
+    graphics_level = graphics;
+    do_file_depth = 1;
+    output_capture cap;
+    for (int i = 0; i < 7; ++i) emit_message("openfileFail", "x");
+    const bool told = cap.out().find("A total of 5 message popups have been displayed") != std::string::npos;
+    EXPECT_EQ(told, graphics == 1) << "graphics " << graphics;
+    EXPECT_EQ(find_message("openfileFail")->popup_count, -1);
+    size_t lines = 0;
+    const std::string err = cap.err();
+    for (size_t at = err.find("Cannot open file x"); at != std::string::npos; at = err.find("Cannot open file x", at + 1))
+      ++lines;
+    EXPECT_EQ(lines, 7u) << "graphics " << graphics;
+  }
+  graphics_level = saved_graphics;
+  do_file_depth = saved_depth;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 
 #include "selection/selection.h"
 #include "support/command_line.h"
+#include "support/command_words.h"
 #include "support/design_builder.h"
 #include "support/design_rules_keeper.h"
 #include "support/design_text.h"
@@ -81,95 +82,6 @@ const std::string kDesign = R"((pcb fuzz.dsn
     (via via30 300 700 (net VCC))
   )
 ))";
-
-// The command words, each with the keywords of its own forms (the table
-// of each command's handler); any word may also be followed by the shared
-// words below.
-struct command_words {
-  const char* command;
-  std::vector<const char*> words;
-};
-
-const std::vector<command_words> kCommands = {
-    {"rule",
-     {"design", "pcb", "layer", "class", "group", "group_set", "class_pair", "class_class", "net", "selected",
-      "padstack", "via_image", "region", "PLAIN", "PAIRS", "(width 7)", "(clearance 9)", "(clearance 9 (type wire_via))",
-      "(reorder daisy)", "(directional)", "(max_total_vias 3)", "(limit_way 5)", "(tjunction off)", "(use_via via30)",
-      "(use_layer TOP)", "(width_based_clear on)", "(shield_gap 4)", "(length 100 10)", "(priority 3)"}},
-    {"design_property", {"(property p 1)", "(property q \"text\")", "(property", "p"}},
-    {"net_property", {"(property p 1)", "(property p 2.5)", "(property q s)", "(property", "p"}},
-    {"layer_property", {"(property p 1)", "(property", "p"}},
-    {"via_property", {"(property p 1)", "(property overhang_by_wire 3)", "(property", "p"}},
-    {"io_port_property", {"(property p 1)", "(property", "p"}},
-    {"define",
-     {"(class K SIG3)", "(class FAST SIG3)", "(layer_set LS TOP)", "(group G3 (fromto R1-2 U1-2))",
-      "(group_set GS2 G1)", "(net SIG3 (fromto U1-5 U1-7))", "(net NEW (pins R1-1))",
-      "(class_class (classes FAST SLOW) (rule (width 6)))", "(region R9 (rect TOP 0 0 100 100) (rule (width 9)))",
-      "(keepout (rect BOTTOM 10 10 90 90))", "(padstack P1 (shape (circle TOP 20)))",
-      "(pair (nets SIG1 SIG2))", "(bundle B1 (nets SIG1 SIG2))", "(boundary (rect pcb 0 0 2000 1500))",
-      "(plant_via via30 (net VCC) 100 100)", "(class", "(net", "(group", "(region"}},
-    {"set",
-     {"route_diagonal", "diagonal_mode", "crosstalk_model", "zor2", "pin_width_taper", "up", "down", "up_down",
-      "stub_viols_cost", "tandem_depth", "push_shape", "same_net_checking", "crosstalk_report_layers",
-      "(layer TOP)", "dofile_auto_repaint", "update_interval", "dloop", "roundoff_rotation", "noise_accumulation",
-      "rss", "routability_colors", "default_net_coupling", "unfr", "bundle_application", "both"}},
-    {"select",
-     {"all", "area", "fromto", "net", "class", "bundles", "group_set", "group", "component", "layer",
-      "layer_wires", "vias", "worst", "dangling", "incomplete_wires", "shielding", "shield_tie_downs", "nets",
-      "objects", "placement", "routing", "wires", "poly_wires", "io_ports", "components", "layers", "group_sets",
-      "unroutes", "shields", "pairs", "length_error", "length_rule", "wire", "pin", "toggle", "(type net)",
-      "(type wire)", "(side front)", "(degree 1 3)", "(area 0 0 2000 1500)", "(cross 0 0 2000 1500)",
-      "(length 0 5000)", "(pt_pt SIG1 (ref R1-2) (ref U1-2))", "(pt_pt VCC (coord 300 700) (ref J1-1))",
-      "(pn x)", "(on_nets VCC)", "(number_of_pins 2)"}},
-    {"unselect",
-     {"all", "area", "fromto", "net", "class", "component", "layer", "layer_wires", "vias", "nets", "wires",
-      "components", "routing", "(type wire)", "(degree 1 3)", "(pt_pt SIG1 (ref R1-2) (ref U1-2))"}},
-    {"forget",
-     {"net", "class", "layer_set", "group", "group_set", "bundles", "pair", "keepout", "via_keepout",
-      "place_keepout", "pin_antenna", "all", "io_ports", "noise_tables", "parallel_and_tandem_rules", "property",
-      "layer_property", "via_property", "design_property", "io_port_property", "image_pin_property",
-      "component_pin_property", "image_property", "component_property", "net_property", "(order_only)",
-      "(property p)", "(all_user_property)", "(net VCC)", "(layer TOP)", "(design)", "(component U1)",
-      "(image SOIC8)", "(image_pin SOIC8 1)", "(component_pin U1 1)", "(io_port VCC U1-1)", "KO"}},
-    {"change", {"smd_escape", "escape_distance", "min_shield", "work_origin", "align_base", "(layer TOP BOTTOM)",
-                "(layer)", "(layer nosuch)"}},
-    {"protect",
-     {"all_wires", "all_nets", "all_vias", "type_route_mode", "all", "selected", "net", "class", "layer_wires",
-      "wires", "poly_wires", "nets", "vias", "testpoints", "unroutes", "(attr fanout)", "(attr test)",
-      "(attr bus)", "(type soft)", "(attr sideways)"}},
-    {"unprotect",
-     {"all_wires", "all_nets", "all_vias", "all", "selected", "net", "class", "layer_wires", "wires", "nets",
-      "vias", "(attr fanout)", "(type soft)"}},
-    {"delete",
-     {"all_wires", "all_nets", "all", "region", "selected", "net", "conflicts", "incomplete_wires",
-      "redundant_wires", "wires", "wire", "nets", "poly_wires", "markers", "-segment", "(no_confirm)",
-      "(include polygons)", "(include fast)", "(net SIG1)", "PLAIN", "PAIRS"}},
-    {"fix", {"selected", "groups", "nets", "net", "class", "group", "pin", "1300", "750", "500", "460"}},
-    {"unfix", {"selected", "net", "class", "group", "pin", "1300", "750"}},
-    {"direction", {"horizontal", "vertical", "orthogonal", "diag", "posi", "nega", "parallel_to_channel",
-                   "perpendicular_to_channel", "no_channel_direction"}},
-    {"limit", {"vias", "outside", "gpath_outside", "inside", "in", "out", "bends", "crossings", "way"}},
-    {"order", {"daisy", "starburst", "(type balanced)", "(type mid_driven)", "all_nets", "selected", "net"}},
-    {"grid", {"wire", "via", "smart", "snap", "measure", "manufacturing", "by_center", "by_edge", "view",
-              "place", "image", "component", "via_keepout", "route_major_factor", "place_major_factor",
-              "(direction x)", "(offset 5)", "(layer TOP)"}},
-    {"circuit", {"net", "class", "group", "group_set", "selected", "(use_via via30)", "(use_layer TOP)",
-                 "(priority 5)", "(shield on)", "(max_total_vias 2)", "(sample_window 5)", "(length 500 10)"}},
-    {"assign_pin", {"source", "load", "terminator", "unconnect", "expose", "noexpose", "(pins U1-2 R1-2)",
-                    "(pins U1-5)"}},
-    {"assign_supply", {"(net VCC)", "(layer TOP)", "selected"}},
-    {"unassign_supply", {"(net VCC)", "(layer TOP)", "selected"}},
-    {"cost", {"via", "layer", "way", "off_grid", "off_center", "side_exit", "squeeze", "cross_formula",
-              "crossing", "free", "low", "medium", "high", "forbidden", "default", "(type length)",
-              "(layer TOP)"}},
-    {"tax", {"via", "layer", "way", "crossing", "1.5", "12", "(layer BOTTOM)"}},
-    {"edit", {"wire", "via", "on", "off", "smart"}},
-    {"bell", {"on", "off"}},
-    {"undo", {}},
-    {"redo", {}},
-    {"summary", {"-new", "-short", "-com", "(a comment)", "status_fuzz.rpt"}},
-    {"synchronize", {"zor", "oem", "sideways"}},
-};
 
 // Names of the design's objects, numbers, parentheses and stray words.
 const std::vector<const char*> kShared = {
@@ -236,7 +148,8 @@ observation observe(const fs::path& dir) {
 
 std::string random_line(std::mt19937& rng) {
   auto below = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
-  const command_words& c = kCommands[below(kCommands.size())];
+  const std::vector<command_words>& commands = design_command_words();
+  const command_words& c = commands[below(commands.size())];
   std::string line = c.command;
   const size_t n = below(8);
   for (size_t i = 0; i < n; ++i) {

@@ -92,8 +92,8 @@ TEST_F(RouterWords, BadFormsAreReportedByTheOptionAtFault) {
       {"smart_route (auto_miter maybe)", "Unrecognized token maybe while parsing auto_miter"},
       {"smart_route (auto_testpoint on (side middle))", "Unrecognized token middle while parsing side"},
       {"smart_route (min_via_grid 10 (direction z))", "Unrecognized direction option z"},
-      {"spaceroute", "## Command requires view_engr"},
-      {"spc_dbg toggle", "## Command requires view_engr"},
+      {"spaceroute", "The spaceroute command is an internal command and requires view_engr"},
+      {"spc_dbg toggle", "The spc_dbg command is an internal command and requires view_engr"},
   };
   for (const bad& c : cases) {
     SCOPED_TRACE(c.line);

@@ -419,4 +419,5 @@ void print_switch_help() {
     std::string key = std::string("commandSwitch") + e.word;
     emit_message(key.c_str());
   }
+  emit_message("commandWordsInReadme");
 }

@@ -296,6 +296,11 @@ void run_pass(int kind) {
     default:
       break;
   }
+  // The opening step left the rules stale.  The routing passes compile them
+  // where their first pass starts; the other passes (corners, shove, seed
+  // vias ...) test pairs of shapes before any zone search would compile
+  // them, and a pair tested against stale rules takes old clearances.
+  refresh_stale_rules();
   route_costs.via = kForbidCost;
   route_attempt.default_margin = pseudo_inch / 10;
   switch (kind) {

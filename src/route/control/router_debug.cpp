@@ -25,6 +25,7 @@
 #include "runtime/controls.h"
 #include "runtime/display_hooks.h"
 #include "runtime/event_hooks.h"
+#include "runtime/messages.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 
@@ -58,7 +59,7 @@ void rtr_debug_connection(term_typ* from, term_typ* to, const char* caption) {
     out_printf("To or From are NULL!\n");
   }
   repaint_view(2);
-  out_printf("Now hit continue!!!\n");
+  emit_message("hitContinue");
   // Stand-in until the GUI shell has a pause mode (enter_pause_mode): the
   // pending events run once and routing goes on.
   process_pending_events();

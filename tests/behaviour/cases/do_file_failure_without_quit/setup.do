@@ -1,0 +1,3 @@
+check
+bogus_command 1
+check
