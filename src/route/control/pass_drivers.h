@@ -14,9 +14,11 @@ void route_after_troute(int follow_level);
 // Clean passes (kind 42: pp route passes).
 void clean_passes(int kind);
 void filter_passes();
-// The fanout word's passes: one fanout pass each, the last told so, until
-// the count is done or a pass found nothing to attempt.
-void fanout_passes(int count);
+// The fanout passes of the command kind: one fanout pass each, the last
+// told so, until the count is done, a pass found nothing to attempt or a
+// smart route judged the fanout failed; each pass leaves a pass record of
+// the kind (but for the quiet fanout of a route, kind 0).
+void fanout_passes(int count, int kind);
 
 // Writes the bestsave file when the current pass is no worse than the best.
 void save_best_wires();
