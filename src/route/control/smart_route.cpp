@@ -18,6 +18,7 @@
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
 #include "route/fanout/fanout_rule.h"
+#include "route/optimize/corners.h"
 #include "route/optimize/testpoints.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
@@ -153,6 +154,7 @@ void miter_step() {
   route_words.corner_layers.clear();
   route_words.corners = corner_style();
   route_words.corners.flags = 31;
+  set_corner_mode(31, 0, 0, 0, 0, 0);
   run_kind(kKindMiter);
 }
 
@@ -204,6 +206,7 @@ void bus_step() {
   emit_message("smartBus");
   route_words.corners = corner_style();
   route_words.corners.flags = 0xa0;
+  set_corner_mode(0xa0, 0, 0, 0, 0, 0);
   run_kind(kKindBus);
   if (!stopped()) {
     route_pass_record* r = step_first_record(top_step);
@@ -216,6 +219,7 @@ void bus_step() {
     }
   }
   route_words.corners = corner_style();
+  set_corner_mode(0, 0, 0, 0, 0, 0);
 }
 
 // Deletes every wire without asking, then brings the conflicts up to date;
