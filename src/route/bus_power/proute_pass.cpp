@@ -15,6 +15,7 @@
 #include "route/bus_power/power_kinds.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/cleanup/via_usage.h"
+#include "route/control/pass_drivers.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/global/groute_search.h"
@@ -152,19 +153,12 @@ void proute_pass() {
   free_net_list(&proute.proute_nets);
 
   time_level(-1, nullptr, nullptr);
-  route_status.attempts = proute_counters.attempts;
-  route_status.successes = proute_counters.successes;
-  route_status.failed = proute_counters.failures;
-  route_status.vias = proute_counters.vias;
   route_status.crossovers = proute_counters.crossings;
   route_status.clearances = proute_counters.clearances;
   route_status.crosstalk = proute_counters.crosstalk;
   route_status.length_violations = proute_counters.length_violations;
-  int unroutes = 0;
-  double ratio = 1.0;
-  length_completion(&unroutes, &ratio);
-  route_status.completion = ratio * 100.0;
-  make_pass_stats(34, start, static_cast<long>(std::time(nullptr)));
+  record_pass_counts(34, start, proute_counters.attempts, proute_counters.successes, proute_counters.failures,
+                     proute_counters.vias);
   emit_message("infoSuccFail", format_int(proute_counters.attempts), format_int(proute_counters.successes),
                format_int(proute_counters.failures), format_int(proute_counters.vias));
 

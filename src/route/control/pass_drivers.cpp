@@ -368,6 +368,18 @@ void filter_passes() {
   route_passes_running = route_first_pass = false;
 }
 
+route_pass_record* record_pass_counts(int kind, long start, int attempts, int successes, int failures, int vias) {
+  route_status.attempts = attempts;
+  route_status.successes = successes;
+  route_status.failed = failures;
+  route_status.vias = vias;
+  int unroutes = 0;
+  double ratio = 1.0;
+  length_completion(&unroutes, &ratio);
+  route_status.completion = ratio * 100.0;
+  return make_pass_stats(kind, start, static_cast<long>(std::time(nullptr)));
+}
+
 void fanout_passes(int count, int kind) {
   if (count < 1) count = 1;
   route_params.fanout_passes = count;
@@ -379,15 +391,7 @@ void fanout_passes(int count, int kind) {
     if (kind != kKindRoute) {
       // Each pass leaves its record, so that smart route can judge the
       // fanout by its failures.
-      route_status.attempts = r.attempts;
-      route_status.successes = r.successes;
-      route_status.failed = r.failures;
-      route_status.vias = r.vias;
-      int unroutes = 0;
-      double ratio = 1.0;
-      length_completion(&unroutes, &ratio);
-      route_status.completion = ratio * 100.0;
-      make_pass_stats(kind, start, static_cast<long>(std::time(nullptr)));
+      record_pass_counts(kind, start, r.attempts, r.successes, r.failures, r.vias);
       if (smart_fanout_progress() != 0) break;
     }
   }
