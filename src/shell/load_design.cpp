@@ -4,6 +4,7 @@
 
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
+#include "rules/elongation.h"
 #include "rules/method_rules.h"
 #include "database/figures/design_bounds.h"
 
@@ -185,6 +186,9 @@ void load_design(const char* path, bool complete) {
     attach_component_conductors();
     build_signal_connections();
     repair_global_wires();
+    // Patterns that came with the design are known as patterns from here
+    // on, so that no clean-up straightens them.
+    mark_all_pattern_segments();
   }
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();

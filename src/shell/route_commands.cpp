@@ -1057,7 +1057,9 @@ int local_direction_command() {
     mode = 3;
   } else if (word_is(token, "area")) {
     keep_status_display = true;
-    return groute_layer_dir_command(true);
+    const int result = groute_layer_dir_command(true);
+    if (result == 0) route_words.local_direction_area = true;
+    return result;
   } else if (word_prefix(token, "conduit", 5)) {
     mode = 2;
     const char* context = "local_direction conduit";
@@ -1423,6 +1425,7 @@ int fanout_command(const char* word) {
   }
   route_words.fanout = o;
   route_words.count_argument = passes;
+  route_words.fanout_pass_count = passes;
   set_route_pass_counts(0, 0, 0);
   // The rule is set (and echoed) before the passes, as the word's options
   // stay the rule of later automatic fanouts.

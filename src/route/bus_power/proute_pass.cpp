@@ -15,7 +15,10 @@
 #include "route/bus_power/power_kinds.h"
 #include "route/bus_power/proute_settings.h"
 #include "route/cleanup/via_usage.h"
+#include "route/control/pass_drivers.h"
 #include "route/control/route_costs.h"
+#include "route/control/route_words.h"
+#include "route/global/groute_search.h"
 #include "route/control/routing_params.h"
 #include "database/rules.h"
 #include "runtime/run_flags.h"
@@ -94,8 +97,17 @@ void proute_add_made_wire(wire_typ* wire) {
 
 void proute_pass() {
   ++pass_counter;
-  // Stand-in until global routing decides whether it applies to the design
-  // (ok_to_groute): the pin-trunk question of a chip assembly is not asked.
+  // Trunks routed by hand in a chip assembly whose layer directions the
+  // global router would set run the wrong way: the user is asked first.
+  if (pass_counter <= 2 && !route_words.local_direction_area && proute.proute_kind == PROUTE_PIN_TRUNK &&
+      do_file_depth < 1 && !startup_command_running && ok_to_groute(false) &&
+      confirm_message("pRouteBeforeGroute") != 0) {
+    emit_message("pRouteBeforeGroutePrtOut");
+    // The command's nets and cells go back as after a pass that ran.
+    free_net_list(&proute.proute_nets);
+    free_proute_cells();
+    return;
+  }
   const int saved_kind = router_pass_kind;
   layer_typ* unroute = color_layers.unroute;
   const uint8_t saved_visible = unroute ? unroute->visible : 0;
@@ -141,19 +153,12 @@ void proute_pass() {
   free_net_list(&proute.proute_nets);
 
   time_level(-1, nullptr, nullptr);
-  route_status.attempts = proute_counters.attempts;
-  route_status.successes = proute_counters.successes;
-  route_status.failed = proute_counters.failures;
-  route_status.vias = proute_counters.vias;
   route_status.crossovers = proute_counters.crossings;
   route_status.clearances = proute_counters.clearances;
   route_status.crosstalk = proute_counters.crosstalk;
   route_status.length_violations = proute_counters.length_violations;
-  int unroutes = 0;
-  double ratio = 1.0;
-  length_completion(&unroutes, &ratio);
-  route_status.completion = ratio * 100.0;
-  make_pass_stats(34, start, static_cast<long>(std::time(nullptr)));
+  record_pass_counts(34, start, proute_counters.attempts, proute_counters.successes, proute_counters.failures,
+                     proute_counters.vias);
   emit_message("infoSuccFail", format_int(proute_counters.attempts), format_int(proute_counters.successes),
                format_int(proute_counters.failures), format_int(proute_counters.vias));
 

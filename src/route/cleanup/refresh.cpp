@@ -16,6 +16,7 @@
 #include "database/rules.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "rules/elongation.h"
 
 bool refresh_partial_mode = false;
 
@@ -77,6 +78,12 @@ void refresh_routing_data(bool drop_netless_wires) {
     one_pin_nets += net_is_single_group(n);
   }
   if (trace_output_on && one_pin_nets) out_printf("## One pin nets: %d\n", one_pin_nets);
+  // Patterns that came with the design (or a wires file) are known as
+  // patterns from here on, so that no clean-up straightens them.
+  if (full) mark_all_pattern_segments();
+  else
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      if (changed(n)) mark_net_pattern_segments(n);
   tidy_all_nets();
   tidy_all_nets();
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) fix_wire_shape_layers(n);

@@ -109,8 +109,10 @@ bool power_via_pass_through(term_typ* via, wire_typ* arriving) {
 }
 
 // Widening the connection's global-route corridor after failed attempts.
-// Stand-in until global routing keeps corridors that can be widened: the
-// connection's global path is left as it is.
+// Stand-in until global routing finds the corridor rectangle that covers a
+// box and widens a rectangle's layer range around it
+// (find_covering_global_shape, widen_global_shape), and connections carry
+// the mark of leaving their global path: the global path is left as it is.
 void widen_global_corridor(wire_typ*) {}
 
 // One end of the string: from end terminal o (the current wire arriving

@@ -8,6 +8,7 @@
 #include "database/routing/net_wiring.h"
 #include "reader/wiring_section.h"
 #include "route/cleanup/wiring_predicates.h"
+#include "route/control/route_words.h"
 #include "rules/rule_record.h"
 #include "undo/undo.h"
 #include "undo/undo_commands.h"
@@ -27,9 +28,7 @@ bool keep_mark(const term_typ*) { return false; }
 bool layer_strict_mark(const term_typ*) { return false; }
 bool escape_mark(const term_typ*) { return false; }
 bool standalone_mark(const term_typ*) { return false; }
-// Stand-in until the fanout command counts the passes it has run: no
-// fanout command has run, so a fanout via is judged like any other.
-bool fanout_command_has_run() { return false; }
+bool fanout_command_has_run() { return route_words.fanout_pass_count > 0; }
 
 // How many pair partners a via of the net can have in a row: one per net of
 // its pair group, two when the net belongs to none.

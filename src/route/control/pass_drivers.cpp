@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include "runtime/controls.h"
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/summary.h"
 #include "database/units.h"
 #include "database/wire_runs.h"
 #include "runtime/display_hooks.h"
@@ -378,13 +380,32 @@ void filter_passes() {
   route_passes_running = route_first_pass = false;
 }
 
-void fanout_passes(int count) {
+route_pass_record* record_pass_counts(int kind, long start, int attempts, int successes, int failures, int vias) {
+  route_status.attempts = attempts;
+  route_status.successes = successes;
+  route_status.failed = failures;
+  route_status.vias = vias;
+  int unroutes = 0;
+  double ratio = 1.0;
+  length_completion(&unroutes, &ratio);
+  route_status.completion = ratio * 100.0;
+  return make_pass_stats(kind, start, static_cast<long>(std::time(nullptr)));
+}
+
+void fanout_passes(int count, int kind) {
   if (count < 1) count = 1;
   route_params.fanout_passes = count;
   for (int pass = 1; pass <= count; ++pass) {
     route_params.current_pass = pass;
+    const long start = static_cast<long>(std::time(nullptr));
     const fanout_pass_result r = fanout_pass(1, pass == count);
     if (r.attempts == 0 || route_params.fanout_aborted) break;
+    if (kind != kKindRoute) {
+      // Each pass leaves its record, so that smart route can judge the
+      // fanout by its failures.
+      record_pass_counts(kind, start, r.attempts, r.successes, r.failures, r.vias);
+      if (smart_fanout_progress() != 0) break;
+    }
   }
   route_params.fanout_passes = 0;
 }

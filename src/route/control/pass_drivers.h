@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct route_pass_record;
+
 // Initial route; adds the passes it ran to *passes_done.
 void route_passes(int* passes_done, int kind);
 // Conflict reduction, numbering its passes after the initial ones.
@@ -14,9 +16,14 @@ void route_after_troute(int follow_level);
 // Clean passes (kind 42: pp route passes).
 void clean_passes(int kind);
 void filter_passes();
-// The fanout word's passes: one fanout pass each, the last told so, until
-// the count is done or a pass found nothing to attempt.
-void fanout_passes(int count);
+// The fanout passes of the command kind: one fanout pass each, the last
+// told so, until the count is done, a pass found nothing to attempt or a
+// smart route judged the fanout failed; each pass leaves a pass record of
+// the kind (but for the quiet fanout of a route, kind 0).
+void fanout_passes(int count, int kind);
+// The pass record of the kind from start (seconds) to now, with these
+// counts and the length completion in the route status.
+route_pass_record* record_pass_counts(int kind, long start, int attempts, int successes, int failures, int vias);
 
 // Writes the bestsave file when the current pass is no worse than the best.
 void save_best_wires();

@@ -330,10 +330,10 @@ void run_pass(int kind) {
     case kKindBreakout:
     case kKindPowervia:
       set_auto_fanout_rule(3, kind == kKindBreakout ? fanout_pins::kSignal : fanout_pins::kPower);
-      fanout_passes(1);
+      fanout_passes(1, kind);
       return;
     case kKindFanout:
-      fanout_passes(route_words.count_argument);
+      fanout_passes(route_words.count_argument, kind);
       return;
     case kKindShove:
       // The word's limit is a length, while the level push bounds its

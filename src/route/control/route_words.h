@@ -96,6 +96,9 @@ struct route_command_state {
   // The local-direction mode (2 conduit, 3 layer panel) and the conduit
   // marks of the layers (1 parallel, 2 perpendicular), by layer number.
   int local_direction_mode = 0;
+  // Set once "local_direction area" has given areas their directions: the
+  // power router's pin trunks then follow them without asking.
+  bool local_direction_area = false;
   std::vector<int> conduit_marks;
   // The layer-direction mode (1 pin layer, 2 channel, 3 layer panel) and eco.
   int layer_direction_mode = 0;
@@ -107,6 +110,9 @@ struct route_command_state {
   bool spread_options = false;
 
   fanout_command_options fanout;
+  // The pass count of the last "fanout" or "pin_escape" word, 0 until one
+  // has run: from then on the vias of fanouts are kept by the via clean-up.
+  int32_t fanout_pass_count = 0;
   troute_command_options troute;
   shield_command_options shield;
 };

@@ -4,22 +4,32 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "checks/routing_history.h"
+#include "database/component.h"
 #include "database/layers.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
+#include "database/routing/wire_grid.h"
 #include "database/summary.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
+#include "route/fanout/fanout_rule.h"
+#include "route/optimize/corners.h"
+#include "route/optimize/testpoints.h"
 #include "rules/rule_record.h"
+#include "rules/testpoint_rules.h"
+#include "rules/via_grid.h"
 #include "runtime/controls.h"
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
+#include "runtime/units.h"
+#include "selection/protection.h"
 #include "selection/selection.h"
 
 smart_route_settings smart_settings;
@@ -93,9 +103,25 @@ void testpoint_step() {
   if (!s || !(s->flags & smart_flags::kAutoTestpoint) || (s->flags & smart_flags::kTestpointActive)) return;
   if (completion_percent() < 80.0) return;
   emit_message("smartTestpt", "PCB");
+  set_design_testpoints(true);
   s->flags |= smart_flags::kTestpointActive;
-  // Stand-in until post-route optimisation inserts test points
-  // (testpoint_pass through kind 22): the rule is not made and no pass runs.
+  // The step's side and grid join the design's test point rule, with
+  // insertion on; what the design's rule says besides stays.
+  testpoint_rule_typ values;
+  values.insert = 2;
+  // The step counts the back side 1 and the front 2, the rule the other
+  // way round.
+  const uint32_t side = s->flags & smart_flags::kSideMask;
+  values.side = side == 1 ? 2 : side == 2 ? 1 : static_cast<uint8_t>(side);
+  values.grid_x = s->testpoint_grid_x;
+  values.grid_y = s->testpoint_grid_y;
+  values.grid_x_offset = s->testpoint_offset_x;
+  values.grid_y_offset = s->testpoint_offset_y;
+  rule_typ holder;
+  holder.testpoint_rule = &values;
+  merge_testpoint_rule(&design_default_rule(), &holder);
+  holder.testpoint_rule = nullptr;
+  run_kind(kKindTestpoint);
 }
 
 int route_step(int passes, int start_pass, bool first_tax) {
@@ -128,8 +154,8 @@ void miter_step() {
   route_words.corner_layers.clear();
   route_words.corners = corner_style();
   route_words.corners.flags = 31;
-  // Stand-in until post-route optimisation runs the corner pass
-  // (corner_pass through kind 11).
+  set_corner_mode(31, 0, 0, 0, 0, 0);
+  run_kind(kKindMiter);
 }
 
 int force_converge() {
@@ -174,16 +200,140 @@ int force_converge() {
   return result;
 }
 
-// Fanout before routing: the bus step, then up to three tries on coarser
-// to finer via grids.
-int smart_fanout() {
+// The bus step: the buses routed with diagonal corners, and a word on how
+// many of their connections failed.
+void bus_step() {
+  emit_message("smartBus");
+  route_words.corners = corner_style();
+  route_words.corners.flags = 0xa0;
+  set_corner_mode(0xa0, 0, 0, 0, 0, 0);
+  run_kind(kKindBus);
+  if (!stopped()) {
+    route_pass_record* r = step_first_record(top_step);
+    if (!r) r = first_pass_record;
+    while (r && r->pass_kind != kKindBus) r = r->next;
+    if (r && r->attempts > 0) {
+      const double percent = static_cast<double>(r->failed) * 100.0 / r->attempts;
+      if (percent > 5.0) emit_message("smartBusFail", fdbl("%1.2f", percent));
+      else emit_message("smartBusOK", format_int(r->successes), format_int(r->attempts));
+    }
+  }
+  route_words.corners = corner_style();
+  set_corner_mode(0, 0, 0, 0, 0, 0);
+}
+
+// Deletes every wire without asking, then brings the conflicts up to date;
+// 1 when the deletion failed.
+int delete_all_wires() {
+  if (delete_wiring("wires", delete_flags::kAll | delete_flags::kNoQuestion) == -1) return 1;
+  run_kind(kKindRecheck);
+  return 0;
+}
+
+bool layer_selected(int layer) { return layer >= 1 && layer <= design_layer_count && layer_route(layer).routing; }
+
+bool any_component_selected() {
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next)
+    if (c->isSelected()) return true;
+  return false;
+}
+
+// The largest attempts among the newest fanout records of the step that
+// follow one another: those of the try just made.
+int step_fanout_attempts() {
+  route_pass_record* r = step_first_record(top_step);
+  if (!r) r = first_pass_record;
+  int most = 0;
+  bool in_run = false;
+  for (; r; r = r->next) {
+    if (r->pass_kind != kKindFanout) {
+      in_run = false;
+      continue;
+    }
+    if (!in_run) most = 0;
+    in_run = true;
+    most = std::max(most, r->attempts);
+  }
+  return most;
+}
+
+std::string grid_text(int32_t grid) {
+  char text[40];
+  format_user_units(grid, text, 6);
+  return text;
+}
+
+// One fanout try on the via grid: the pass count is five, the pins are
+// the signal and power pins, the sharing is the smart route's.
+void fanout_try(int32_t grid_x, int32_t grid_y) {
+  if (grid_x > 0) set_via_grid(grid_x, nullptr, grid_axis::kX, top_step->via_offset_x);
+  if (grid_y > 0) set_via_grid(grid_y, nullptr, grid_axis::kY, top_step->via_offset_y);
+  set_route_pass_counts(0, 0, 0);
+  fanout_options rule;
+  rule.passes = 5;
+  rule.direction = 3;
+  rule.location = 0;
+  rule.pin_types = fanout_pins::kActive;
+  rule.pin_share = smart_settings.pin_share;
+  rule.smd_share = smart_settings.smd_share;
+  rule.via_share = smart_settings.via_share;
+  pin_escape_direction_rule(rule, true);
+  const int32_t saved_count = route_words.count_argument;
+  route_words.count_argument = rule.passes;
+  run_kind(kKindFanout);
+  route_words.count_argument = saved_count;
+}
+
+// Fanout before routing: the bus step, then up to three tries on finer
+// via grids, the fanout taken back after a try that failed too often.
+int smart_fanout(int32_t grid_x1, int32_t grid_x2, int32_t grid_y1, int32_t grid_y2) {
   if (!top_step) return kSmartNoStep;
-  // Stand-in until the bus router runs its pass (bus_pass through kind 3):
-  // the bus step is not taken.
+  smart_step_record* s = top_step;
+  bus_step();
   if (!smart_settings.auto_fanout) return kSmartGoOn;
-  // Stand-in until the fanout pass exists (fanout_passes through kind 17):
-  // the tries are not made and routing goes on.
-  return kSmartGoOn;
+  const int32_t grid_x[3] = {grid_x1, grid_x2, s->via_grid_x};
+  const int32_t grid_y[3] = {grid_y1, grid_y2, s->via_grid_y};
+  const double factor[3] = {0.1, 0.075, 0.075};
+  const int n = design_layer_count;
+  int result = kSmartGoOn;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) bus_step();
+    if (stopped()) break;
+    // Two layers or three route from both outer layers without escapes.
+    if (s->selected_layers < 4 && layer_selected(1) && layer_selected(n)) return kSmartGoOn;
+    emit_message("smartFanout");
+    // Stand-in until placement keeps the once-per-net selection mode: the
+    // components of the selected outer side are not selected for the
+    // fanout, so only the user's own selection is fanned.
+    if (s->selected_layers < 4 && layer_selected(1) != layer_selected(n) && !any_component_selected())
+      return kSmartGoOn;
+    s->pass_count = i;
+    fanout_try(grid_x[i], grid_y[i]);
+    const int f = step_fanout_attempts();
+    if (f == 0) break;
+    const int failures = current_pass_record ? current_pass_record->failed : 0;
+    if (failures <= round_half(0.05 * f)) {
+      emit_message("smartFanoutOK", format_int(f - failures), format_int(f), grid_text(grid_x[i]).c_str());
+      s->fanout_via_grid_x = grid_x[i];
+      s->fanout_via_grid_y = grid_y[i];
+      result = kSmartGoOn;
+      break;
+    }
+    result = failures > round_half(factor[i] * f) ? kSmartFanoutFailed : kSmartGoOn;
+    if (result == kSmartGoOn) {
+      emit_message("smartFanoutWarn", format_int(failures), format_int(f));
+      break;
+    }
+    if (i == 2) {
+      emit_message("smartFanoutFail", format_int(failures), format_int(f));
+      break;
+    }
+    if (delete_all_wires() != 0) break;
+    emit_message("smartFanoutBad", grid_text(grid_x[i]).c_str());
+  }
+  if (result == kSmartFanoutFailed) emit_message("smartAbort");
+  set_result(result);
+  return result;
 }
 
 int layer_reduce() {
@@ -375,7 +525,7 @@ int smart_route_run() {
   }
   // Stand-in until global routing computes the one- and two-between via
   // grids and the seeding and converge grids (smart_via_grids): routing
-  // keeps the design's grids.
+  // keeps the design's grids, and the fanout tries them for both.
   s->fanout_via_grid_x = s->via_grid_x;
   s->fanout_via_grid_y = s->via_grid_y;
   if (!route_words.bestsave) {
@@ -383,7 +533,7 @@ int smart_route_run() {
     std::snprintf(route_words.bestsave_name, sizeof route_words.bestsave_name, "%s", "$/bestsave.w");
   }
   if (!partial) {
-    result = smart_fanout();
+    result = smart_fanout(s->fanout_via_grid_x, s->fanout_via_grid_x, s->fanout_via_grid_y, s->fanout_via_grid_y);
     if (result != kSmartGoOn) return end(result);
   }
   if (stopped()) return end(smart_route_abort_state);

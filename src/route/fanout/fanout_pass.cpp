@@ -98,12 +98,25 @@ shape_typ* escape_path(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t w
   return a;
 }
 
+// The zero-length wire that holds an unused pin on its net: the escape
+// starts from it and takes its place.  Made when the pin has none.
+wire_typ* unused_pin_stub(term_typ* pin) {
+  for (link_typ* l = pin->plinks; l; l = l->next) {
+    auto* w = static_cast<wire_typ*>(l->item);
+    if (w && w->state() != WIRE_DELETED && !w->shape && w->from == pin && w->to == pin) return w;
+  }
+  return add_wire(pin, pin, 0, 0, pin->net(), nullptr, nullptr, true);
+}
+
+bool is_pin_stub(const wire_typ* w, const term_typ* pin) { return w && w->from == pin && w->to == pin && !w->shape; }
+
 // Places the via and the escape wire; keeps them when neither meets
 // anything, else takes both away.
 bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int high, const site& s, int32_t width) {
   net_typ* net = pin->net();
   const bool power = net->isPower();
-  if (power && !connection && !power_via_site(net, via, s.x, s.y)) return false;
+  // An unused pin's via need reach no plane: it is there to be probed.
+  if (power && !connection && !is_unused_pins_net(net) && !power_via_site(net, via, s.x, s.y)) return false;
   const int layer = pin->zlo;
   if (segment_has_conflict(pin->x, pin->y, s.x, s.y, width, layer, connection)) return false;
   net_typ* saved_net = router_current_net;
@@ -146,6 +159,8 @@ bool try_site(term_typ* pin, wire_typ* connection, term_typ* via, int low, int h
     if (w->from == pin) w->setTermFrom(v, true);
     else if (w->to == pin) w->setTermTo(v, true);
   }
+  // An unused pin's escape holds it on its net now.
+  if (is_pin_stub(connection, pin)) irtu_delete_wire(connection, nullptr, true, true, 0);
   return true;
 }
 
@@ -273,6 +288,7 @@ int fanout_pin(term_typ* pin, int) {
   if (pin_is_fanned(pin)) return 1;  // its links are fresh from here on
   net_typ* net = pin->net();
   wire_typ* connection = pick_connection(pin);
+  if (!connection && is_unused_pins_net(net)) connection = unused_pin_stub(pin);
   // A power pin without a connection joins its net through a plane: its
   // escape is worth making only where a via meets the plane.
   if (!connection && !net->isPower()) return -1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "database/figures/fences.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "runtime/layout_mode.h"
@@ -94,14 +95,37 @@ bool is_unused_pins_net(const net_typ* net) {
 
 bool is_single_pin_net(const net_typ* net) { return net && net->pinCount() == 1; }
 
+net_typ* get_unused_pins_net() {
+  net_typ* net = get_net("+UNUSED_PINS+");
+  // Its pins reach nothing but their escape vias: they are fanned out as
+  // power pins, which need no partner.
+  if (net) net->flags |= net_flags::kPowerNet;
+  return net;
+}
+
+bool attach_unused_pin(term_typ* pin) {
+  if (!pin || pin->net() || is_ic_mode()) return false;
+  int area = 0;
+  if (!term_fence_area(pin, &area)) return false;
+  net_typ* net = get_unused_pins_net();
+  if (!net) return false;
+  net->addTerm(pin);
+  net->rebuildTermLinks();
+  return true;
+}
+
 bool is_fanout_candidate(const term_typ* pin, bool pins_selected) {
   if (!pin || !pin->isPinOrSmd() || !pin->component()) return false;
   if (pins_selected && !pin->isSelected()) return false;
   const net_typ* net = pin->net();
   const uint8_t types = fanout_rule.pin_types;
-  // A pin without a net has nothing to escape to: it would first have to
-  // join a net of unused pins, which this pass does not make.
-  if (!net || is_unused_pins_net(net)) return false;
+  if (!net || is_unused_pins_net(net)) {
+    const uint8_t wanted = pin->node() == SMD ? fanout_pins::kUnusedSmd : fanout_pins::kUnusedThrough;
+    if (!(types & wanted)) return false;
+    // An unconnected pin first joins the net of unused pins, which its
+    // escape then belongs to.
+    return net || attach_unused_pin(const_cast<term_typ*>(pin));
+  }
   if (net->fixed()) return false;
   if (pin->node() == SMD) {
     if (is_single_pin_net(net)) return (types & fanout_pins::kSinglePin) != 0;

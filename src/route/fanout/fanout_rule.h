@@ -61,6 +61,12 @@ int derived_share_limit(bool smd_share, int smd_max, bool via_share, int via_max
 bool share_count_allowed(const term_typ* target, int count);
 
 bool is_unused_pins_net(const net_typ* net);
+// The net that collects the unconnected pins a fanout escapes, made (as a
+// power net) when absent.
+net_typ* get_unused_pins_net();
+// Puts an unconnected pin inside the fence areas on the unused-pins net
+// (never in IC mode); false when it stays unconnected.
+bool attach_unused_pin(term_typ* pin);
 bool is_single_pin_net(const net_typ* net);
 // Whether the fanout pass works on the pin under the current rule.
 bool is_fanout_candidate(const term_typ* pin, bool pins_selected);

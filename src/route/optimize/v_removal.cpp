@@ -48,10 +48,11 @@ bool trial_conflicts(const shape_typ* tmpl, int32_t x1, int32_t y1, int32_t x2, 
 
 bool cut_v(shape_typ* p, shape_typ* q) {
   int32_t cx = 0, cy = 0;
+  // A meander's turns are the length it was given: cutting one would
+  // shorten the wire below its rule.
+  if (p->lengthen() || q->lengthen()) return false;
   if (v_cut_point(p, q, &cx, &cy) != 0) return false;
   if (find_bend_stop(cx, cy, p)) return false;
-  // Stand-in until the length rules mark the segments they added for
-  // meanders: every V may be cut.
   const bool p_zoned = p->zoned(), q_zoned = q->zoned();
   if (p_zoned) irtu_UnzoneShape(p);
   if (q_zoned) irtu_UnzoneShape(q);

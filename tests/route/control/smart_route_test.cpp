@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "database/net.h"
 #include "database/routing/pass_stats.h"
@@ -16,6 +17,7 @@
 #include "route/control/route_costs.h"
 #include "route/control/routing_params.h"
 #include "route/maze/maze_state.h"
+#include "rules/rule_record.h"
 #include "runtime/controls.h"
 #include "runtime/run_flags.h"
 #include "support/capture.h"
@@ -89,6 +91,81 @@ TEST_F(SmartRouteCheck, AnAbortIsReportedOnce) {
   }
   smart_route_abort_state = kSmartForceConverge;
   EXPECT_FALSE(smart_abort_requested());
+}
+
+// A runner that leaves a pass record for every kind it is asked to run, the
+// fanout's with 100 attempts and the scripted failures.
+std::vector<int> kinds_run;
+int fanout_failures = 0;
+int scripted_runner(int kind) {
+  kinds_run.push_back(kind);
+  clear_route_status();
+  if (kind == kKindFanout) {
+    route_status.attempts = 100;
+    route_status.successes = 100 - fanout_failures;
+    route_status.failed = fanout_failures;
+  }
+  make_pass_stats(kind, 0, 0);
+  return 0;
+}
+
+// The kinds run before the first route pass.
+std::vector<int> kinds_before_routing() {
+  std::vector<int> out;
+  for (int k : kinds_run) {
+    if (k == kKindRoute) break;
+    out.push_back(k);
+  }
+  return out;
+}
+
+// Before routing, smart route routes the buses and fans out; a fanout that
+// failed too often is deleted and tried again, twice, before the run gives
+// up; (auto_fanout off) leaves only the bus step.
+TEST_F(SmartRouteCheck, TheFanoutIsJudgedByItsFailures) {
+  struct row {
+    const char* name;
+    bool auto_fanout;
+    int failures;
+    std::vector<int> kinds;
+    const char* message;
+    int result;
+  };
+  const row rows[] = {
+      {"at most 5 percent failed", true, 5, {kKindBus, kKindFanout}, "Fanout completed 95 of 100 connections", 0},
+      {"at most 10 percent failed", true, 10, {kKindBus, kKindFanout}, "Fanout failed 10 of 100 connections; routing goes on.", 0},
+      {"more failed on every grid", true, 11,
+       {kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout, kKindRecheck, kKindBus, kKindFanout},
+       "Fanout failed 11 of 100 connections.\n", 1},
+      {"no automatic fanout", false, 50, {kKindBus}, "Routing the buses diagonally.", 0},
+  };
+  const smart_route_settings saved = smart_settings;
+  // A design rule of zero width or clearance would end the run first.
+  rule_typ& pcb = design_default_rule();
+  const auto saved_width = pcb.width;
+  const auto saved_clearance = pcb.clearance[RULE_WIRE][RULE_WIRE];
+  pcb.width = 10;
+  pcb.clearance[RULE_WIRE][RULE_WIRE] = 8;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    forget_pass_records();
+    kinds_run.clear();
+    fanout_failures = r.failures;
+    smart_settings.auto_fanout = r.auto_fanout;
+    output_capture capture;
+    EXPECT_EQ(smart_route_start(smart_step_record(), scripted_runner), r.result);
+    const std::string text = capture.out() + capture.err();
+    EXPECT_EQ(kinds_before_routing(), r.kinds);
+    EXPECT_NE(text.find(r.message), std::string::npos) << text;
+    EXPECT_EQ(text.find("Fanning out the SMD pads.") != std::string::npos, r.auto_fanout) << text;
+    const bool abort = r.result != 0;
+    EXPECT_EQ(text.find("Smart_route command aborting") != std::string::npos, abort) << text;
+    if (abort) EXPECT_NE(text.find("failed too often; the fanout is removed and tried again."), std::string::npos);
+  }
+  smart_settings = saved;
+  pcb.width = saved_width;
+  pcb.clearance[RULE_WIRE][RULE_WIRE] = saved_clearance;
+  smart_route_abort_state = 0;
 }
 
 class FailureHistory : public ::testing::Test {

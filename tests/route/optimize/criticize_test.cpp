@@ -37,10 +37,12 @@ TEST_F(criticize_test, VIsCutWhereTheLowerArmEnds) {
   struct row {
     const char* name;
     bool obstacle;
+    bool meander;  // the second arm is a turn the length rules added
     const char* expected;  // with the board's offset removed
   } rows[] = {
-      {"free", false, "0,0>50,50:5 50,50>200,50:3"},
-      {"the cut would run into another net's via", true, "0,0>100,100:5 100,100>200,50:13"},
+      {"free", false, false, "0,0>50,50:5 50,50>200,50:3"},
+      {"the cut would run into another net's via", true, false, "0,0>100,100:5 100,100>200,50:13"},
+      {"a meander's turn keeps its length", false, true, "0,0>100,100:5 100,100>200,50:13"},
   };
   int32_t ox = 0;
   for (const row& r : rows) {
@@ -48,7 +50,8 @@ TEST_F(criticize_test, VIsCutWhereTheLowerArmEnds) {
     ox += 10000;
     if (r.obstacle) zone_shape_chain(via_at(other, ox + 120, 50)->shape);
     wire_typ* w = v_wire(ox);
-    EXPECT_EQ(remove_v_wire(w, true), r.obstacle ? 0 : 1);
+    if (r.meander) w->shape->next->setLengthen(true);
+    EXPECT_EQ(remove_v_wire(w, true), r.obstacle || r.meander ? 0 : 1);
     for (shape_typ* s = w->shape; s; s = s->next) {
       s->xpt -= ox, s->xsize -= ox;
     }

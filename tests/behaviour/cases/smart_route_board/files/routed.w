@@ -2,10 +2,10 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net VCC 
- (wire (path TOP 100  2000 7000 2000 6470 4220 6470)
+ (wire (path TOP 100  2000 7000 2530 6470 4220 6470)
     (net VCC ))
- (wire (path TOP 100  14500 8250 13290 8250 13290 6470
-     4780 6470)
+ (wire (path TOP 100  14500 8250 13602 8250 13290 7938
+     13290 7720 12040 6470 4780 6470)
     (net VCC ))
  (wire (path TOP 100  4600 6470 4780 6470)
     (net VCC ))
@@ -26,7 +26,8 @@
     (net GND ))
  (wire (path TOP 100  4390 8000 4570 8000)
     (net GND ))
- (wire (path TOP 100  4570 7570 4570 6750 11500 6750)
+ (wire (path TOP 100  4570 7570 4570 7375 5195 6750
+     11500 6750)
     (net GND ))
  (wire (path TOP 100  4570 7820 4570 7570)
     (net GND ))
@@ -45,10 +46,12 @@
  (wire (path TOP 100  3670 8000 3850 8000)
     (net GND ))
 # Net SIG1 
- (wire (path TOP 100  11500 7750 12390 7750 12390 8680
-     15210 8680 15210 5000 5400 5000)
+ (wire (path TOP 100  11500 7750 12390 7750 13320 8680
+     14898 8680 15210 8368 15210 6250 13960 5000
+     5400 5000)
     (net SIG1 ))
 # Net SIG2 
- (wire (path TOP 100  11500 7250 5000 7250 5000 9600)
+ (wire (path TOP 100  11500 7250 6250 7250 5000 8500
+     5000 9600)
     (net SIG2 ))
 )

@@ -1,0 +1,21 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+# Net +UNUSED_PINS+ 
+ (wire (path TOP 100  11500 8250 10850 8250)
+    (net +UNUSED_PINS+ )
+    (attr fanout))
+ (wire (path TOP 100  14500 6750 15150 6750)
+    (net +UNUSED_PINS+ )
+    (attr fanout))
+ (wire (path TOP 100  14500 7250 15150 7250)
+    (net +UNUSED_PINS+ )
+    (attr fanout))
+ (wire (path TOP 100  14500 7750 15150 7750)
+    (net +UNUSED_PINS+ )
+    (attr fanout))
+   (via via_round_30 10850 8250 (net +UNUSED_PINS+ ))
+   (via via_round_30 15150 6750 (net +UNUSED_PINS+ ))
+   (via via_round_30 15150 7250 (net +UNUSED_PINS+ ))
+   (via via_round_30 15150 7750 (net +UNUSED_PINS+ ))
+)

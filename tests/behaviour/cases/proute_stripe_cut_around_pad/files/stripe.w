@@ -1,0 +1,16 @@
+(wiring 
+# Wiring file created by Kestrove V<version>
+ (resolution mil 10)
+   (wire (rect M1 80 2850 2270 3150)
+    (net GND )
+    (type normal)
+   )
+   (wire (rect M1 2730 2850 6270 3150)
+    (net GND )
+    (type normal)
+   )
+   (wire (rect M1 6730 2850 9920 3150)
+    (net GND )
+    (type normal)
+   )
+)
