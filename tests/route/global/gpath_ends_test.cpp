@@ -41,11 +41,12 @@ TEST(global_view, TheDebugPrintOfAConnectionListsEachPieceOfItsGlobalPath) {
   gpath_typ* north = rect(850, 150, 950, 650, DIR_N);
   east->setNext(north);
   conn->gpaths = east;
-  std::string out;
+  std::string out, err;
   {
     output_capture capture;
     groute_debug_gwires(conn, "failed");
     out = capture.out();
+    err = capture.err();
   }
   std::string shapes;
   for (const gpath_typ* g = conn->gpaths; g; g = g->nextGPath()) {
@@ -55,7 +56,9 @@ TEST(global_view, TheDebugPrintOfAConnectionListsEachPieceOfItsGlobalPath) {
   }
   EXPECT_NE(shapes.find('\n'), shapes.rfind('\n')) << "one line a piece: " << shapes;
   EXPECT_EQ(out.find("failed \n" + shapes), 0u) << out;
-  EXPECT_NE(out.find("Now hit continue!!!"), std::string::npos) << "then the connection's debug view";
+  // No one is at a terminal here, so the view's pause is answered for the
+  // user and said on standard error.
+  EXPECT_NE(err.find("Now hit continue!!!"), std::string::npos) << "then the connection's debug view: " << err;
   conn->gpaths = nullptr;
   delete_gpath(north);
   delete_gpath(east);
