@@ -16,6 +16,7 @@
 #include "reader/order_kind.h"
 #include "database/routing/router_state.h"
 #include "rules/rule_record.h"
+#include "runtime/batch_answers.h"
 #include "runtime/output.h"
 #include "runtime/paths.h"
 #include "runtime/preprocessor.h"
@@ -319,7 +320,10 @@ outcome dispatch(const char* word) {
   if (exact(word, "order")) return {cmd_order()};
   if (exact(word, "pause")) {
     flush_pending_repaint();
-    pause_mode = true;
+    // A batch run has no one to type "continue": it goes on as if continued,
+    // as every other question of a batch run takes its default answer.
+    if (someone_to_answer()) pause_mode = true;
+    else take_default_answer("pause", "continue");
     return {0};
   }
   if (first_n(word, "protect", 3)) return {cmd_protect(0)};
