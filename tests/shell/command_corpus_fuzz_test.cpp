@@ -285,9 +285,19 @@ std::string fault_of(const run& r) {
   // A start-up do file that failed makes the normal end of the run 10.
   else if (WEXITSTATUS(r.status) != 0 && !(!r.piped && WEXITSTATUS(r.status) == 10))
     fault = "ended with exit status " + std::to_string(WEXITSTATUS(r.status));
+  // A question that a batch run answered for the user is said on one line
+  // with its text: that is the wanted end, not a question left waiting.
+  // Blanked, not dropped, so that the places found are places of the output.
+  std::string asked_and_answered;
+  {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+      asked_and_answered += (line.find("No one to answer in a batch run:") == std::string::npos ? line : std::string(line.size(), ' ')) + "\n";
+  }
   size_t at = std::string::npos;
   for (const char* text : kForbidden) {
-    const size_t found = output.find(text);
+    const size_t found = asked_and_answered.find(text);
     if (found == std::string::npos) continue;
     at = std::min(at, found);
     fault += std::string(fault.empty() ? "" : "; ") + "printed \"" + text + "\"";
