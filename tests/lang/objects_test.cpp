@@ -478,27 +478,34 @@ TEST_F(lang_objects, PrintselfMethodsPrintInstances) {
 TEST_F(lang_objects, GenericDefinitionErrors) {
   make_class("obE", "(standardObject)", "");
   callv("_iliEnsureGeneric", {sym("obTwo"), method_taking(2), table("methods"), ilSymT()});
+  // Each row's arguments are made when the row runs and kept on the stack:
+  // the collector scans the machine stack, not a vector's heap store, and
+  // with the language's own pages a collected cell is handed out again at once.
   struct row {
     const char* fn;
-    std::vector<ilValue> args;
+    std::function<std::vector<ilValue>()> args;
     const char* expected;
   };
   const std::vector<row> rows = {
-      {"_iliEnsureMethod", {sym("obTwo"), sym("obNone"), method_taking(2)}, "error: *Error* defmethod: unknown class - obNone"},
-      {"_iliEnsureMethod", {sym("obTwo"), sym("obE"), method_taking(1)},
+      {"_iliEnsureMethod", [&] { return std::vector<ilValue>{sym("obTwo"), sym("obNone"), method_taking(2)}; }, "error: *Error* defmethod: unknown class - obNone"},
+      {"_iliEnsureMethod", [&] { return std::vector<ilValue>{sym("obTwo"), sym("obE"), method_taking(1)}; },
        "error: *Error* defmethod: argument list mismatch, incorrect # of required arguments - obTwo"},
-      {"_iliEnsureGeneric", {sym("obZero"), method_taking(0), table("m"), ilSymT()},
+      {"_iliEnsureGeneric", [&] { return std::vector<ilValue>{sym("obZero"), method_taking(0), table("m"), ilSymT()}; },
        "error: *Error* obZero: bad formal arglist, at least one argument expected"},
-      {"_iliEnsureGeneric", {sym("obBin"), ilGetFunction(sym("car")), table("m"), ilSymT()},
+      {"_iliEnsureGeneric", [&] { return std::vector<ilValue>{sym("obBin"), ilGetFunction(sym("car")), table("m"), ilSymT()}; },
        "error: *Error* defgeneric: default method must be a funobj"},
-      {"_iliEnsureGeneric", {sym("car"), method_taking(1), table("m"), ilSymT()}, "error: *Error* defgeneric: function is write protected - car"},
-      {"getmethod", {sym("car")}, "error: *Error* getmethod: first argument must be a generic function - car"},
-      {"getmethod", {sym("obTwo"), sym("obNone")}, "error: *Error* getmethod: second argument must be a class - obNone"},
-      {"_ilGetAllMethods", {num(1)}, "error: *Error* _ilGetAllMethods: first argument must be a generic function - 1"},
-      {"_iliAddReader", {sym("obE"), sym("obNotGeneric"), num(0)}, "error: *Error* defclass: INTERNAL, generic function not defined"},
+      {"_iliEnsureGeneric", [&] { return std::vector<ilValue>{sym("car"), method_taking(1), table("m"), ilSymT()}; }, "error: *Error* defgeneric: function is write protected - car"},
+      {"getmethod", [&] { return std::vector<ilValue>{sym("car")}; }, "error: *Error* getmethod: first argument must be a generic function - car"},
+      {"getmethod", [&] { return std::vector<ilValue>{sym("obTwo"), sym("obNone")}; }, "error: *Error* getmethod: second argument must be a class - obNone"},
+      {"_ilGetAllMethods", [&] { return std::vector<ilValue>{num(1)}; }, "error: *Error* _ilGetAllMethods: first argument must be a generic function - 1"},
+      {"_iliAddReader", [&] { return std::vector<ilValue>{sym("obE"), sym("obNotGeneric"), num(0)}; }, "error: *Error* defclass: INTERNAL, generic function not defined"},
   };
   for (const row& r : rows) {
-    std::string got = outcome([&] { return ilCallBuiltin(sym(r.fn), int(r.args.size()), r.args.data()); });
+    const std::vector<ilValue> made = r.args();
+    ilValue argv[4] = {};
+    std::copy(made.begin(), made.end(), argv);
+    const int argc = int(made.size());
+    std::string got = outcome([&] { return ilCallBuiltin(sym(r.fn), argc, argv); });
     EXPECT_EQ(got.substr(0, std::strlen(r.expected)), r.expected) << r.fn;
   }
   ilValue g = ilGetFunction(sym("obTwo"));

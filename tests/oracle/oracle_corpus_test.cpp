@@ -42,14 +42,15 @@ struct routed {
   fs::path session;
 };
 
-// Routes `design` in a scratch folder of its own and writes the session.
+// Routes `design` in a scratch folder of its own and writes the session; the
+// program's own temporaries (the log of a load with warnings) stay there too.
 routed route_board(const fs::path& design, const fs::path& scratch) {
   routed r;
   fs::create_directories(scratch);
   fs::copy_file(design, scratch / "board.dsn", fs::copy_options::overwrite_existing);
   std::ofstream(scratch / "route.do") << "route 10\nclean 1\ncheck\nwrite session routed.ses\nquit\n";
   const std::string command = "cd '" + scratch.string() + "' && XDG_CONFIG_HOME='" + (scratch / ".config").string() +
-                              "' timeout 900 '" KV_PROGRAM "' -nograph board.dsn -nodid -do route.do -quit"
+                              "' TMPDIR='" + scratch.string() + "' timeout 900 '" KV_PROGRAM "' -nograph board.dsn -nodid -do route.do -quit"
                               " </dev/null >route.out 2>&1";
   r.ran = std::system(command.c_str()) == 0;
   r.output = read_text(scratch / "route.out");
