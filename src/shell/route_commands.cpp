@@ -57,11 +57,17 @@
 #include "rules/elongation.h"
 #include "rules/rule_record.h"
 #include "rules/testpoint_rules.h"
+#include "route/global/groute_model.h"
+#include "route/global/groute_search.h"
 #include "route/global/groute_stages.h"
 #include "route/global/congestion.h"
 #include "route/global/conduits.h"
 #include "route/global/layer_directions.h"
 #include "runtime/layout_mode.h"
+#include "runtime/links.h"
+#include "runtime/shell_state.h"
+#include "runtime/startup_list.h"
+#include "selection/selection.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
@@ -357,26 +363,40 @@ int read_corner_layers(const char* context) {
   }
 }
 
-// While a do file or the start-up list runs, or outside IC mode, or before
-// any global routing found blocked pins, detail routing goes ahead without
-// asking.
+// Nothing is asked while a do file or the start-up list runs: those runs
+// were written to go ahead.
+bool questions_allowed() { return do_file_depth < 1 && !startup_command_running; }
+
+// Outside IC mode, before any global routing found blocked pins, or while a
+// do file or the start-up list runs, detail routing goes ahead without
+// asking.  The user is asked at most twice in a run, so that repeated passes
+// are not held up by the same question.
 bool drc_blocked_pins_enabled() {
-  // Stand-in until the question "runDrouteWithBlockedPins" is in the message
-  // catalogue: the blocked pins the global router lists (groute.blocked_pins)
-  // are not asked about.
-  return true;
+  static int times_asked = 0;
+  if (!questions_allowed() || !is_ic_mode() || grun.ran == 0 || !groute.blocked_pins) return true;
+  if (times_asked >= 2) return true;
+  ++times_asked;
+  int blocked = 0;
+  for (const link_typ* l = groute.blocked_pins; l; l = l->next) ++blocked;
+  return confirm_message("runDrouteWithBlockedPins", std::to_string(blocked).c_str()) == 0;
 }
 
-// In IC mode a design the global router could route first is asked about.
+// In IC mode a design the global router could route first, but that has no
+// global route yet, is asked about (at most twice in a run).
 bool confirm_detail_before_global() {
-  // Stand-in until the question "runDrouteBeforeGroute" is in the message
-  // catalogue: a design the global router could take (ok_to_groute) is not
-  // asked about.
-  return true;
+  static int times_asked = 0;
+  if (!questions_allowed() || !is_ic_mode() || grun.ran != 0 || times_asked >= 2) return true;
+  if (!ok_to_groute(false)) return true;
+  ++times_asked;
+  return confirm_message("runDrouteBeforeGroute") == 0;
 }
 
 int word_route(const char*) {
-  if (is_ic_mode() && (!confirm_detail_before_global() || !drc_blocked_pins_enabled())) return 0;
+  if (is_ic_mode() && (!confirm_detail_before_global() || !drc_blocked_pins_enabled())) {
+    // A declined route leaves its options unread; they are not extra words.
+    skip_rest_of_line();
+    return 0;
+  }
   return route_command();
 }
 int word_area_route(const char*) { return area_route_command(); }
