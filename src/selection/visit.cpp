@@ -128,6 +128,14 @@ void recompute_index() {
     if (it == V.current) V.index = i;
 }
 
+// A failure whose reason was just told: the words of the line are not
+// shown again as if they were at fault.
+int refused(const char* key) {
+  emit_message(key);
+  token_error_context_off();
+  return 1;
+}
+
 int read_int_word(int* out) {
   char word[kTokenBuffer];
   int code = 0;
@@ -352,16 +360,21 @@ void visit() {
 int visit_command() {
   char word[kTokenBuffer];
   int code = 0;
-  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) return -2;
+  if (read_token(&code, word, TOKEN_STRIP_QUOTES) != 0) {
+    // A bare "visit" names nothing to do: the user is told the line ended
+    // where a word was wanted.
+    emit_message("cmdSyntaxError");
+    return -2;
+  }
   ensure_head();
   const std::string w = word;
   auto is = [&](const char* k) { return strcasecmp(w.c_str(), k) == 0; };
   if (is("init")) {
     collect_visit_types(false);
     const int r = visit_navigate(V.current ? 2 : 1, 0);
-    if (r == 0) update_visit_form();
-    else emit_message("visitLen0");
-    return r == 0 ? 0 : 1;
+    if (r != 0) return refused("visitLen0");
+    update_visit_form();
+    return 0;
   }
   if (is("remove")) {
     collect_visit_types(true);
@@ -369,6 +382,10 @@ int visit_command() {
     update_visit_form();
     return 0;
   }
+  // Showing an item of an empty list fails for that reason, not as a
+  // fault of the word that asked for it.
+  if ((is("item") || is("first") || is("current") || is("next") || is("previous")) && V.count == 0)
+    return refused("visitLen0");
   if (is("item")) {
     int n = 0;
     if (read_int_word(&n) != 0) return 1;
@@ -384,14 +401,9 @@ int visit_command() {
   }
   if (is("next") || is("previous")) {
     const bool next = is("next");
-    if (V.count == 0) {
-      emit_message("visitLen0");
-      return 1;
-    }
-    const int r = visit_navigate(next ? 3 : 4, 0);
-    if (r == 0) update_visit_form();
-    else emit_message(next ? "visitNoNext" : "visitNoPrev");
-    return r;
+    if (visit_navigate(next ? 3 : 4, 0) != 0) return refused(next ? "visitNoNext" : "visitNoPrev");
+    update_visit_form();
+    return 0;
   }
   if (is("current")) return visit_navigate(2, 0);
   if (is("scale")) {
