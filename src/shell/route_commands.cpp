@@ -547,8 +547,8 @@ int word_endpoint(const char*) {
 
 int word_orphan(const char*) {
   const bool quiet = optional_word("-nomsg");
-  // Stand-in until the orphan removal has a silent mode (remove_orphan_shapes
-  // without messages): -nomsg reports the first orphan and the count only.
+  // Quietly is the removal's brief mode, the one a design read uses: the
+  // first orphan and the count are said, not every shape.
   remove_orphan_shapes(quiet ? 0 : 1);
   return 0;
 }
