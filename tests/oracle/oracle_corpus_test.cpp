@@ -2,7 +2,6 @@
 // the unrouted count it prints for the saved board must be what the oracle
 // finds in the design and the written session.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "oracle.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -49,10 +49,13 @@ routed route_board(const fs::path& design, const fs::path& scratch) {
   fs::create_directories(scratch);
   fs::copy_file(design, scratch / "board.dsn", fs::copy_options::overwrite_existing);
   std::ofstream(scratch / "route.do") << "route 10\nclean 1\ncheck\nwrite session routed.ses\nquit\n";
-  const std::string command = "cd '" + scratch.string() + "' && XDG_CONFIG_HOME='" + (scratch / ".config").string() +
-                              "' TMPDIR='" + scratch.string() + "' timeout 900 '" KV_PROGRAM "' -nograph board.dsn -nodid -do route.do -quit"
-                              " </dev/null >route.out 2>&1";
-  r.ran = std::system(command.c_str()) == 0;
+  program_run run;
+  run.argv = {KV_PROGRAM, "-nograph", "board.dsn", "-nodid", "-do", "route.do", "-quit"};
+  run.folder = scratch;
+  run.output = scratch / "route.out";
+  run.environment = {"XDG_CONFIG_HOME=" + (scratch / ".config").string(), "TMPDIR=" + scratch.string()};
+  run.time_limit_seconds = 900;
+  r.ran = run_program(run).succeeded();
   r.output = read_text(scratch / "route.out");
   r.unrouted = last_figure(r.output, "# Total Unroutes:");
   r.conflicts = last_figure(r.output, "# Total Conflicts:");

@@ -2,8 +2,6 @@
 // wiring lies, the drill list, the network, padstack and rules files read
 // back as they were written, the corner tables and the pen plot.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +36,7 @@
 #include "runtime/units.h"
 #include "support/capture.h"
 #include "support/command_line.h"
+#include "support/run_program.h"
 #include "support/corpus_boards.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
@@ -243,18 +242,17 @@ TEST_F(OtherFiles, AGerberStatementThatDoesNotFitStopsTheRead) {
 }
 
 // gerbv's own reading of the photoplot files of real routed boards: no
-// complaint, and the strokes it draws are the wires written.
+// complaint, and the strokes it draws are the wires written.  What gerbv
+// says lands in a file beside the photoplots.
 std::string run_gerbv(const fs::path& folder, const std::vector<std::string>& files, const fs::path& exported) {
-  std::string command = "cd '" + folder.string() + "' && gerbv -x rs274x -o '" + exported.string() + "'";
-  for (const std::string& f : files) command += " '" + f + "'";
-  command += " 2>&1";
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
-    ::pclose(p);
-  }
-  return out;
+  program_run run;
+  run.argv = {"gerbv", "-x", "rs274x", "-o", exported.string()};
+  run.argv.insert(run.argv.end(), files.begin(), files.end());
+  run.folder = folder;
+  run.output = folder / "gerbv.txt";
+  const program_result r = run_program(run);
+  if (!r.started) return "gerbv did not start";
+  return contents(run.output);
 }
 
 // The draws of an exported file: (x1, y1, x2, y2) in millionths of an inch.
@@ -277,7 +275,7 @@ std::set<std::tuple<long, long, long, long>> exported_draws(const std::string& t
 TEST(GerberCorpus, GerbvReadsEveryRoutedBoardAsItsWiresLie) {
   const fs::path root = KV_DESIGNS_DIR;
   if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder at " << root;
-  if (std::system("command -v gerbv >/dev/null 2>&1") != 0) GTEST_SKIP() << "gerbv is not installed";
+  if (find_on_path("gerbv").empty()) GTEST_SKIP() << "gerbv is not installed";
   const auto boards = routed_corpus_boards(root);
   ASSERT_FALSE(boards.empty());
   const temp_folder scratch("kv_gerbv_");
