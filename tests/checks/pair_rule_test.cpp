@@ -27,17 +27,7 @@ constexpr int TOP = 1, BOTTOM = 2;
 // wire clearance is 8 mil.  The extra text goes inside the third net's
 // entry, after its pins (and may close it and add entries after it).  Lengths read in mil, 10 database units each.
 std::string board(const std::string& structure_rules, const std::string& network_extra) {
-  return R"((pcb pairs.dsn
-  (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 2000 1500))
-    (via via30)
-    (rule (width 10) (clearance 8))
-)" + structure_rules + R"(
+  return two_layer_board_head({.name = "pairs.dsn", .directions = true, .parser = true}) + R"()" + structure_rules + R"(
   )
 )" + small_board_parts("via30") + R"(
   (network

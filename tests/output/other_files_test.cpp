@@ -46,17 +46,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kHead = R"((pcb other.dsn
-  (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 2000 1500))
-    (via via_round_30)
-    (rule (width 10) (clearance 8))
-  )
+const std::string kHead = two_layer_board_head({.name = "other.dsn", .via = "via_round_30", .directions = true,
+    .parser = true}) +
+R"(  )
 )";
 const std::string kNetwork = R"(
   (network

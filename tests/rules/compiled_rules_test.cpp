@@ -180,17 +180,7 @@ namespace {
 // A net in two classes gets a compiled rule: the width from the first
 // class, the clearance from the second.
 std::string two_class_board(int width, int clearance) {
-  return R"((pcb classes.dsn
-  (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 2000 1500))
-    (via via30)
-    (rule (width 8) (clearance 8))
-  )
+  return two_layer_board_head({.name = "classes.dsn", .wire_width = 8, .parser = true}) + R"(  )
 )" + small_board_parts("via30") +
          R"(
   (network

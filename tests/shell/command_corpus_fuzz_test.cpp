@@ -38,6 +38,7 @@
 #include "shell/command_table.h"
 #include "shell/floor_hooks.h"
 #include "support/command_words.h"
+#include "support/design_text.h"
 
 extern char** environ;
 
@@ -53,16 +54,7 @@ const char* const kBoards[] = {
     "dac2020/DAC2020_bm01.dsn", "dac2020/DAC2020_bm08.dsn",         "regress/case026-J2_reference.dsn",
     "kicad_demos/ecc83-pp.dsn", "regress/case143-rpi_splitter.dsn", "",
 };
-const char* const kEmptyBoard = R"((pcb empty.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 1000 1000))
-    (via via30)
-    (rule (width 10) (clearance 8))
-  )
+const std::string kEmptyBoard = two_layer_board_head({.name = "empty.dsn", .width = 1000, .height = 1000}) + R"(  )
   (placement)
   (library (padstack via30 (shape (circle TOP 30)) (shape (circle BOTTOM 30))))
   (network)

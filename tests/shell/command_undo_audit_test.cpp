@@ -31,17 +31,9 @@ namespace fs = std::filesystem;
 // images, nets in two classes with their own rules, a region, a keepout,
 // wires of three kinds, a via on a wire and a protected lone via with a
 // number.
-const std::string kBoard = R"((pcb audit.dsn
-  (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 2000 1500))
-    (via via_round_30)
-    (rule (width 10) (clearance 8))
-    (region R_TOP (rect TOP 1600 100 1900 400) (rule (width 12)))
+const std::string kBoard = two_layer_board_head({.name = "audit.dsn", .via = "via_round_30", .directions = true,
+    .parser = true}) +
+R"(    (region R_TOP (rect TOP 1600 100 1900 400) (rule (width 12)))
     (keepout K1 (rect BOTTOM 1700 1200 1900 1400))
   )
 )" + small_board_parts("via_round_30") + R"(

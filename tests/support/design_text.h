@@ -24,3 +24,33 @@ std::filesystem::path scratch_copy_of_design(const std::filesystem::path& design
 // tests share: R1 and R2 (R0805), U1 (SOIC8) and J1 (CONN2, on the back),
 // with the via padstack named as the board's structure names it.
 std::string small_board_parts(const std::string& via_padstack);
+
+// The opening of a small two-layer board written in mil, up to its default
+// rule with the structure left open: a test adds its own structure lines,
+// closes it with "  )" and brings the other sections.
+struct board_head {
+  std::string name = "case.dsn";
+  int resolution = 10;  // database units per mil
+  int width = 2000, height = 1500;  // the boundary, from (0, 0)
+  std::string via = "via30";
+  int wire_width = 10, clearance = 8;
+  // TOP horizontal, BOTTOM vertical.
+  bool directions = false;
+  // The parser block, under which a quoted name may hold blanks.
+  bool parser = false;
+};
+// Written here, not in the support library, so that a test program that
+// starts the kestrove program links nothing else of the support for it.
+inline std::string two_layer_board_head(const board_head& h) {
+  const std::string n = std::to_string(h.resolution);
+  std::string text = "(pcb " + h.name + "\n";
+  if (h.parser)
+    text += "  (parser (string_quote \") (space_in_quoted_tokens on) (host_cad \"kestrove\") (host_version \"1\"))\n";
+  text += "  (resolution mil " + n + ")\n  (unit mil)\n  (structure\n";
+  text += std::string("    (layer TOP (type signal)") + (h.directions ? " (direction horizontal)" : "") + ")\n";
+  text += std::string("    (layer BOTTOM (type signal)") + (h.directions ? " (direction vertical)" : "") + ")\n";
+  text += "    (boundary (rect pcb 0 0 " + std::to_string(h.width) + " " + std::to_string(h.height) + "))\n";
+  text += "    (via " + h.via + ")\n";
+  text += "    (rule (width " + std::to_string(h.wire_width) + ") (clearance " + std::to_string(h.clearance) + "))\n";
+  return text;
+}

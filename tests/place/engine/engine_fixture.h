@@ -14,17 +14,7 @@
 #include "support/design_text.h"
 
 inline std::string engine_board() {
-  return R"((pcb engine.dsn
-  (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 2000 1500))
-    (via via30)
-    (rule (width 10) (clearance 8))
-  )
+  return two_layer_board_head({.name = "engine.dsn", .parser = true}) + R"(  )
   (placement
     (component CHIP (place U1 600 700 front 0) (place U2 1400 700 front 0))
     (component RES (place R1 300 300 front 0) (place R2 1700 300 front 90))

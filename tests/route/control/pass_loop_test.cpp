@@ -51,16 +51,7 @@ namespace fs = std::filesystem;
 // mil) and a wall on both layers across the board.  The case places them,
 // names the nets and may bring wiring.
 std::string board(const std::string& places, const std::string& nets, const std::string& wiring = "") {
-  return R"((pcb case.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 2000 1500))
-    (via via30)
-    (rule (width 10) (clearance 8))
-  )
+  return two_layer_board_head({.name = "case.dsn", .directions = true}) + R"(  )
   (placement
     (component PAD
 )" + places + R"(

@@ -29,16 +29,9 @@ namespace fs = std::filesystem;
 // 1000 x 1000 mil, two layers, 200 mil tiles (a 5 x 5 grid): a two-pin
 // net across the board, a three-pin net whose third pin lies above the
 // middle of the line between the others, and a net whose pins share a tile.
-const char* const kBoard = R"((pcb gsearch.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 1000 1000))
-    (via via20)
-    (rule (width 10) (clearance 10))
-  )
+const std::string kBoard = two_layer_board_head({.name = "gsearch.dsn", .width = 1000, .height = 1000,
+    .via = "via20", .clearance = 10, .directions = true}) +
+R"(  )
   (placement
     (component PAD (place A 100 100 front 0) (place B 900 900 front 0)
       (place C 100 500 front 0) (place D 500 900 front 0) (place E 900 500 front 0)

@@ -29,16 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kBoard = R"((pcb gtiles.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 1000 1000))
-    (via via20)
-    (rule (width 10) (clearance 10))
-  )
+const std::string kBoard = two_layer_board_head({.name = "gtiles.dsn", .width = 1000, .height = 1000, .via = "via20",
+    .clearance = 10, .directions = true}) +
+R"(  )
   (placement
     (component PAD (place A 300 300 front 0) (place B 700 700 front 0))
     (component RING (place R 700 700 front 0))

@@ -21,16 +21,9 @@
 #include "support/design_builder.h"
 #include "support/design_text.h"
 
-inline const char* const kAnalysisBoard = R"((pcb analysis.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 1000 1000))
-    (via via20)
-    (rule (width 10) (clearance 10))
-  )
+inline const std::string kAnalysisBoard = two_layer_board_head({.name = "analysis.dsn", .width = 1000,
+    .height = 1000, .via = "via20", .clearance = 10, .directions = true}) +
+R"(  )
   (placement
     (component PAD (place A 300 300 front 0) (place B 700 700 front 0))
   )

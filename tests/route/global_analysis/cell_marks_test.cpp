@@ -16,6 +16,7 @@
 #include "route/global/cell_marks.h"
 #include "route/global/edge_pins.h"
 #include "runtime/links.h"
+#include "support/design_text.h"
 
 namespace {
 
@@ -150,16 +151,9 @@ TEST_F(marks_board, CouplingMarksFollowThePlanarStepsOfTheAggressorsWires) {
   for (gtile_typ* t : gtile_grid.cells) EXPECT_TRUE(!t || t->spare == 0);
 }
 
-const char* const kOffBoard = R"((pcb off.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 1000 1000))
-    (via via20)
-    (rule (width 10) (clearance 10))
-  )
+const std::string kOffBoard = two_layer_board_head({.name = "off.dsn", .width = 1000, .height = 1000, .via = "via20",
+    .clearance = 10}) +
+R"(  )
   (placement
     (component PAD (place IN 500 500 front 0)
       (place O1 2000 100 front 0) (place O2 2000 200 front 0) (place O3 2000 300 front 0)

@@ -41,16 +41,7 @@ namespace fs = std::filesystem;
 // at (200, 700) and B at (1800, 700) on the top layer, and the walls the
 // case places (a wall: 40 by 400 mil on the top layer).
 std::string board(const std::string& walls) {
-  return R"((pcb case.dsn
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 2000 1500))
-    (via via30)
-    (rule (width 10) (clearance 8))
-  )
+  return two_layer_board_head({.name = "case.dsn", .directions = true}) + R"(  )
   (placement
     (component PAD (place A 200 700 front 0) (place B 1800 700 front 0))
     )" + (walls.empty() ? "" : "(component WALL " + walls + ")") + R"(

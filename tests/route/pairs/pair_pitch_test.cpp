@@ -29,17 +29,7 @@ namespace {
 
 constexpr int kTop = 1;
 
-const std::string kBoard = R"((pcb pitch.dsn
-  (parser (string_quote ") (space_in_quoted_tokens on) (host_cad "kestrove") (host_version "1"))
-  (resolution mil 10)
-  (unit mil)
-  (structure
-    (layer TOP (type signal) (direction horizontal))
-    (layer BOTTOM (type signal) (direction vertical))
-    (boundary (rect pcb 0 0 2000 1500))
-    (via via30)
-    (rule (width 10) (clearance 8))
-  )
+const std::string kBoard = two_layer_board_head({.name = "pitch.dsn", .directions = true, .parser = true}) + R"(  )
 )" + small_board_parts("via30") + R"(
   (network
     (net SIG1 (pins R1-2 U1-2))

@@ -31,16 +31,7 @@ namespace {
 // A two-layer board in mils: wires 10 wide, 8 clearance everywhere, and a
 // via of 30 mil diameter.  The case brings the nets and the wiring.
 std::string board(const std::string& nets, const std::string& wiring, const std::string& parts = "") {
-  return R"((pcb case.dsn
-  (resolution mil 1)
-  (unit mil)
-  (structure
-    (layer TOP (type signal))
-    (layer BOTTOM (type signal))
-    (boundary (rect pcb 0 0 2000 1500))
-    (via via30)
-    (rule (width 10) (clearance 8))
-  )
+  return two_layer_board_head({.name = "case.dsn", .resolution = 1}) + R"(  )
   (placement )" + parts + R"()
   (library
     (image SPLIT (pin split 1 0 0))
