@@ -163,7 +163,11 @@ constexpr word_code kAwaited[] = {
 
 int cmd_highlight() {
   char kind[kTokenBuffer];
-  if (!next_word(kind)) return 1;
+  if (!next_word(kind)) {
+    // Without a kind there is nothing to mark: the line ended too soon.
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
   forget_last_message();
   if (word_prefix(kind, "off_grid", 5)) return highlight_off_grid(kind);
   if (word_prefix(kind, "bend", 4)) {
