@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/guide.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -24,6 +25,7 @@
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
+#include "runtime/units.h"
 
 namespace {
 
@@ -256,18 +258,41 @@ int choose_and_commit(int kind) {
 
 // -- gates -------------------------------------------------------------------------------
 
+bool gates_swappable(const place_gate* a, const place_gate* b) {
+  return plc_gate_structure_differs(a, b) == 0 && plc_gates_match(a, b);
+}
+
+place_gate* gate_of(const term_typ* pin) {
+  const gate_subg_pin_typ* r = plc_pin_swap_record(pin);
+  return r ? r->gate : nullptr;
+}
+
+// Without a terminator every candidate is weighed against the later ones,
+// a row at a time; with one, only the terminator's gate against the others.
 void swap_gate_candidates(term_typ* terminator) {
   const std::vector<place_gate*> group = st.gate_candidates;
+  if (terminator) {
+    place_gate* g = gate_of(terminator);
+    if (!g) return;
+    bool any = false;
+    for (place_gate* h : group)
+      if (h != g && gates_swappable(g, h)) {
+        plc_trial_gate_swap(g, h, false);
+        any = true;
+      }
+    if (any) choose_and_commit(1);
+    st.candidates.clear();
+    return;
+  }
   for (size_t i = 0; i < group.size(); ++i) {
     bool any = false;
     for (size_t j = i + 1; j < group.size(); ++j)
-      if (plc_gate_structure_differs(group[i], group[j]) == 0 && plc_gates_match(group[i], group[j])) {
+      if (gates_swappable(group[i], group[j])) {
         plc_trial_gate_swap(group[i], group[j], false);
         any = true;
       }
     if (any) choose_and_commit(1);
     st.candidates.clear();
-    if (terminator) break;
   }
 }
 
@@ -523,6 +548,113 @@ void swap_selected_pins(bool* done) {
   }
   st.selected_pins.clear();
   repaint_view(2);
+}
+
+// -- terminators --------------------------------------------------------------------------
+
+// A pin wired to a terminator, and the terminator.
+struct terminated_pin {
+  term_typ* pin = nullptr;
+  term_typ* terminator = nullptr;
+};
+
+bool is_terminator(const term_typ* t) { return (t->pin_type & term_pin_type::kTerminator) != 0; }
+
+// The terminators that may move: pins of gates that the design names as
+// terminators of their nets.  The pass starts from the selected ones alone
+// when the user selected some (single is set when just one), while every
+// terminator may be the partner it is traded with.
+struct terminator_lists {
+  std::vector<term_typ*> all, pass;
+};
+terminator_lists collect_terminators(bool checks, bool* single) {
+  terminator_lists l;
+  std::vector<term_typ*> selected;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (checks && !component_takes_part(c, place_lock::kGate)) continue;
+    for (term_typ* t = c->pins; t; t = t->next_in_list) {
+      if (!t->isPinOrSmd() || !is_terminator(t) || !gate_of(t)) continue;
+      l.all.push_back(t);
+      if (t->isSelected()) selected.push_back(t);
+    }
+  }
+  *single = selected.size() == 1;
+  l.pass = selected.empty() ? l.all : selected;
+  return l;
+}
+
+// The pin at the far end of a wire from a terminator, when it may take part.
+term_typ* terminated_end(wire_typ* w, term_typ* terminator, bool checks) {
+  term_typ* far = w->otherEnd(terminator);
+  // Stand-in until terminals carry the terminal they stand for: a via or an
+  // area at the far end leads to no pin.
+  if (!far || !far->isPinOrSmd() || is_terminator(far)) return nullptr;
+  place_typ* c = far->component();
+  if (!c || (checks && !component_takes_part(c, place_lock::kGate))) return nullptr;
+  return far;
+}
+
+std::vector<terminated_pin> terminated_pins(const std::vector<term_typ*>& terminators, bool checks) {
+  std::vector<terminated_pin> pairs;
+  // Stand-in until wires carry the pin-stub mark of fanouts: every wire at a
+  // terminator leads straight to the pin it terminates.
+  for (term_typ* t : terminators)
+    for (wire_typ* w : wires_at(t))
+      if (term_typ* far = terminated_end(w, t, checks)) pairs.push_back({far, t});
+  return pairs;
+}
+
+int64_t manhattan(const term_typ* a, const term_typ* b) {
+  return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
+}
+
+// The terminators of T's kind nearer to F than T is are weighed against it.
+void swap_closer(term_typ* f, term_typ* t, const std::vector<term_typ*>& nearby) {
+  const int64_t reach = manhattan(f, t);
+  const int code = gate_of(t)->code;
+  for (term_typ* e : nearby) {
+    place_gate* g = gate_of(e);
+    if (!component_takes_part(e->component(), place_lock::kGate) || manhattan(e, f) > reach) continue;
+    if (g->code != 0 && g->code == code) admit_gate(g);
+  }
+  if (!st.gate_candidates.empty()) swap_gate_candidates(t);
+  st.gate_candidates.clear();
+}
+
+void terminator_pass(const std::vector<term_typ*>& terminators, const std::vector<terminated_pin>& pairs, bool single) {
+  const int64_t inch = std::max<int64_t>(pseudo_inch, 1);
+  const int64_t height = static_cast<int64_t>(design_bounds.yhi) - design_bounds.ylo;
+  for (const terminated_pin& p : pairs) {
+    clear_lists();
+    term_typ* f = p.pin;
+    term_typ* t = p.terminator;
+    const int code = gate_of(t)->code;
+    std::vector<term_typ*> nearby;
+    // The window grows by half an inch until it holds two terminators or
+    // is taller than the board.
+    for (int64_t w = 2 * inch;; w += inch / 2) {
+      for (term_typ* e : terminators) {
+        if (e == t || e->pnet == t->pnet || gate_of(e)->code != code) continue;
+        if (std::llabs(static_cast<int64_t>(e->x) - f->x) > w || std::llabs(static_cast<int64_t>(e->y) - f->y) > w)
+          continue;
+        if (!component_takes_part(e->component(), place_lock::kGate)) continue;
+        add_unique(nearby, e);
+      }
+      if (nearby.size() >= 2 || w > height || inch / 2 == 0) break;
+    }
+    if (single) {
+      if (!nearby.empty()) {
+        place_gate* a = gate_of(t);
+        place_gate* b = gate_of(nearby.front());
+        if (gates_swappable(a, b)) {
+          plc_trial_gate_swap(a, b, true);
+          plc_exchange_gate_pins(a, b, true);
+        }
+      }
+      return;
+    }
+    if (!nearby.empty()) swap_closer(f, t, nearby);
+  }
 }
 
 }  // namespace
@@ -900,8 +1032,17 @@ int plc_swap_terminators(int count) {
     return 0;
   }
   st.mode = 0;
-  // Stand-in until terminals carry the terminator mark that the design
-  // gives the terminating pins of a net: no pin is a terminator, so a pass
-  // finds nothing to swap.
+  for (int pass = 1; pass <= count; ++pass) {
+    process_pending_events();
+    bool single = false;
+    const terminator_lists terminators = collect_terminators(true, &single);
+    const std::vector<terminated_pin> pairs = terminated_pins(terminators.pass, true);
+    terminator_pass(terminators.all, pairs, single);
+    process_pending_events();
+    if (single || !plc_swap_improved(&plc_swap_previous_total())) break;
+  }
+  clear_lists();
+  st.automatic = st.automatic_pins = false;
+  repaint_view(2);
   return 0;
 }
