@@ -490,9 +490,6 @@ void plc_component_placed(place_typ*) {}
 // interactive-placement records of its own.
 bool plc_wants_interactive_record(const place_typ*) { return false; }
 
-// Stand-in until the rule reader reads component rules: the list is read past.
-int plc_read_component_rule(place_typ*) { return skip_sexpr(); }
-
 // Stand-in until the placement model keeps place rules: the list is read past.
 int plc_read_place_rule(place_typ*) { return skip_sexpr(); }
 
