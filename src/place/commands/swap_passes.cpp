@@ -70,6 +70,12 @@ std::string subgate_ref(const place_subgate* s) { return gate_ref(s->gate) + " "
 
 bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->isNoLink(); }
 
+// Pending input runs; true when it asked the passes to stop.
+bool stop_asked() {
+  process_pending_events();
+  return stop_pass_requested();
+}
+
 std::vector<wire_typ*> wires_at(term_typ* t) {
   std::vector<wire_typ*> found;
   for (link_typ* l = t->rebuildLinks(); l; l = l->next) {
@@ -293,6 +299,7 @@ void swap_gate_candidates(term_typ* terminator) {
       }
     if (any) choose_and_commit(1);
     st.candidates.clear();
+    if (stop_pass_requested()) return;
   }
 }
 
@@ -312,7 +319,10 @@ void auto_swap_part_gates(logical_part_typ* part) {
         }
       if (!had) continue;
       for (place_typ* c : components_of(q)) {
-        process_pending_events();
+        if (stop_asked()) {
+          clear_lists();
+          return;
+        }
         if (!component_takes_part(c, place_lock::kGate)) continue;
         for (place_gate* g : plc_component_gates(c))
           if (g->code == code) admit_gate(g);
@@ -325,7 +335,7 @@ void auto_swap_part_gates(logical_part_typ* part) {
       out_printf("## No swapping for the single gate, gate %s of comp. %s\n", g->name.c_str(),
                  comp_name(g->component).c_str());
     }
-    process_pending_events();
+    if (stop_asked()) return;
   }
 }
 
@@ -917,20 +927,21 @@ int plc_swap_gates(int count) {
     for (int pass = 1; pass <= count; ++pass) {
       bool done = false;
       swap_selected_gates(&done);
-      if (done || !plc_swap_improved(&plc_swap_previous_total())) break;
+      if (done || !plc_swap_improved(&plc_swap_previous_total()) || stop_asked()) break;
     }
     return 0;
   }
   st.automatic = true;
   for (int pass = 1; pass <= count; ++pass) {
-    for (logical_part_typ* part = first_logical_part(); part; part = part->next) {
+    bool stopped = false;
+    for (logical_part_typ* part = first_logical_part(); part && !stopped; part = part->next) {
       auto_swap_part_gates(part);
-      process_pending_events();
+      stopped = stop_asked();
     }
     st.visited_definitions.clear();
     clear_lists();
     repaint_view(2);
-    if (!plc_swap_improved(&plc_swap_previous_total())) break;
+    if (stopped || !plc_swap_improved(&plc_swap_previous_total())) break;
   }
   st.automatic = false;
   return 0;
@@ -950,16 +961,17 @@ int plc_swap_subgates(int count) {
     for (int pass = 1; pass <= count; ++pass) {
       bool done = false;
       swap_selected_subgates(&done);
-      if (done || !plc_swap_improved(&plc_swap_previous_total())) break;
+      if (done || !plc_swap_improved(&plc_swap_previous_total()) || stop_asked()) break;
     }
     return 0;
   }
   st.automatic = true;
   for (int pass = 1; pass <= count; ++pass) {
-    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    bool stopped = false;
+    for (place_typ* c = place_typ::firstPlace(); c && !stopped; c = c->next) {
       if (!component_takes_part(c, place_lock::kSubgate) || !plc_component_part(c)) continue;
       for (place_gate* g : plc_component_gates(c)) {
-        for (size_t i = 0; i < g->subgates.size(); ++i) {
+        for (size_t i = 0; i < g->subgates.size() && !stopped; ++i) {
           place_subgate* p = g->subgates[i];
           if (p->code == 0) continue;
           clear_lists();
@@ -973,15 +985,17 @@ int plc_swap_subgates(int count) {
                 if (plc_subgate_structure_differs(group[a], group[b]) == 0 && plc_subgates_match(group[a], group[b]))
                   plc_trial_subgate_swap(group[a], group[b], false, true, true);
             choose_and_commit(2);
+            stopped = stop_pass_requested();
           }
           st.candidates.clear();
           clear_lists();
         }
+        if (stopped) break;
       }
-      process_pending_events();
+      stopped = stopped || stop_asked();
     }
     repaint_view(2);
-    if (!plc_swap_improved(&plc_swap_previous_total())) break;
+    if (stopped || !plc_swap_improved(&plc_swap_previous_total())) break;
   }
   st.automatic = false;
   return 0;
@@ -1033,13 +1047,12 @@ int plc_swap_terminators(int count) {
   }
   st.mode = 0;
   for (int pass = 1; pass <= count; ++pass) {
-    process_pending_events();
+    if (stop_asked()) break;
     bool single = false;
     const terminator_lists terminators = collect_terminators(true, &single);
     const std::vector<terminated_pin> pairs = terminated_pins(terminators.pass, true);
     terminator_pass(terminators.all, pairs, single);
-    process_pending_events();
-    if (single || !plc_swap_improved(&plc_swap_previous_total())) break;
+    if (stop_asked() || single || !plc_swap_improved(&plc_swap_previous_total())) break;
   }
   clear_lists();
   st.automatic = st.automatic_pins = false;

@@ -17,6 +17,7 @@
 #include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
 #include "place/model/parts.h"
+#include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "runtime/units.h"
 #include "support/capture.h"
@@ -419,6 +420,34 @@ TEST_F(Swap, TerminatorPassMovesTerminatorsNearerTheirDrivers) {
     free_links(p->components);
     p->components = nullptr;
   }
+}
+
+// A stop asked before the passes reach a group leaves the group as it was,
+// for every kind of pass that a crossed pair would otherwise trade.
+TEST_F(Swap, AStopOfThePassTradesNothingMore) {
+  const event_hook_table saved = event_hooks;
+  event_hooks.stop_requested = [] { return true; };
+  logical_part_typ* p = part("SWAP_STOPPED", {{"1", "A", 3, "T", 1}, {"2", "B", 3, "T", 1}});
+  place_typ* u = chip("U", 0, 0, {{0, 9000}, {0, 1000}}, p);
+  net_typ* a = b.net("A");
+  net_typ* q = b.net("B");
+  term_typ* t1 = b.connect(a, u, "1");
+  term_typ* t2 = b.connect(q, u, "2");
+  t1->pin_type |= term_pin_type::kTerminator;
+  t2->pin_type |= term_pin_type::kTerminator;
+  load(a, 3000, 0);
+  load(q, 3000, 9000);
+  break_up({a, q});
+  for (int (*passes)(int) : {plc_swap_gates, plc_swap_terminators}) {
+    EXPECT_EQ(passes(2), 0);
+    EXPECT_EQ(t1->pnet, a);
+    EXPECT_EQ(t2->pnet, q);
+  }
+  EXPECT_TRUE(plc_swap_history(0).empty());
+  event_hooks = saved;
+  // Without the stop the same board is traded: the stop alone held it.
+  EXPECT_EQ(plc_swap_gates(1), 0);
+  EXPECT_EQ(t1->pnet, q);
 }
 
 TEST_F(Swap, NoPassesWithoutAPositiveCount) {
