@@ -232,9 +232,9 @@ image_typ* plc_load_library_image(const char* name) {
   return image;
 }
 
-// Stand-in until the placement checks keep the parking area for unplaced
-// components: the component goes just right of the design's boundary, on
-// the front.
+// Stand-in until the parking area of unplaced components (columns left of
+// the placement area, recomputed with the placement extents) is kept: the
+// component goes just right of the design's boundary, on the front.
 void plc_park_component(place_typ* c) {
   if (!c) return;
   int32_t span = design_bounds.xhi - design_bounds.xlo;

@@ -141,8 +141,8 @@ double nets_length() {
 }
 
 bool component_takes_part(const place_typ* c, uint16_t lock) {
-  // Stand-in until components carry the unplaced bit of their placement
-  // state: every component counts as placed.
+  // Stand-in until components carry the placement violation word, whose
+  // off-board bit marks an unplaced one: every component counts as placed.
   return !(c->lock & lock) && !plc_swap_excluded(c);
 }
 
