@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -123,8 +124,9 @@ padstack_typ* pin_padstack(padstack_typ* p) {
     }
     return p;
   }
-  if (p && !p->defined() && !design_loading && !state().extra_image_directory.empty()) {
-    const std::string path = state().extra_image_directory + "/" + (p->name ? p->name : "") + ".i";
+  const std::string library = image_library_directory();
+  if (p && !p->defined() && !design_loading && !library.empty()) {
+    const std::string path = library + "/" + (p->name ? p->name : "") + ".i";
     bool ic_only = false;
     if (open_sexpr_file(path.c_str(), false) != 0) {
       emit_message(is_ic_mode() ? "noDefineVImage" : "noDefinePad", p->name ? p->name : "");
@@ -892,20 +894,26 @@ int load_image_files(const char* const* directories, int count) {
   return 0;
 }
 
+namespace {
+
+bool images_equal(const image_typ* a, const image_typ* b) {
+  if (a->pin_count != b->pin_count) return false;
+  const term_typ* p = a->pins;
+  const term_typ* q = b->pins;
+  for (; p && q; p = p->next_in_list, q = q->next_in_list)
+    if (p->p_pads != q->p_pads || p->rotation() != q->rotation() || p->x != q->x || p->y != q->y ||
+        !compare_names(p->pname, q->pname))
+      return false;
+  if (p || q) return false;
+  const shape_typ* oa = a->outline;
+  const shape_typ* ob = b->outline;
+  if (!oa || !ob) return !oa && !ob;
+  return oa->xlo == ob->xlo && oa->ylo == ob->ylo && oa->xhi == ob->xhi && oa->yhi == ob->yhi;
+}
+
+}  // namespace
+
 void consolidate_images() {
-  auto equal = [](const image_typ* a, const image_typ* b) {
-    const term_typ* p = a->pins;
-    const term_typ* q = b->pins;
-    for (; p && q; p = p->next_in_list, q = q->next_in_list)
-      if (p->p_pads != q->p_pads || p->rotation() != q->rotation() || p->x != q->x || p->y != q->y ||
-          !compare_names(p->pname, q->pname))
-        return false;
-    if (p || q) return false;
-    const shape_typ* oa = a->outline;
-    const shape_typ* ob = b->outline;
-    if (!oa || !ob) return !oa && !ob;
-    return oa->xlo == ob->xlo && oa->ylo == ob->ylo && oa->xhi == ob->xhi && oa->yhi == ob->yhi;
-  };
   int number = 0, counted = 0;
   for (image_typ* i = image_typ::firstImage(); i; i = i->next) i->state &= static_cast<uint8_t>(~image_state::kConsolidated);
   for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
@@ -914,15 +922,36 @@ void consolidate_images() {
     i->consolidation = ++number;
     i->state |= image_state::kConsolidated;
     for (image_typ* j = i->next; j; j = j->next) {
-      if ((j->state & image_state::kConsolidated) || j == design_image_record() || j->pin_count != i->pin_count ||
-          !equal(i, j))
-        continue;
+      if ((j->state & image_state::kConsolidated) || j == design_image_record() || !images_equal(i, j)) continue;
       j->consolidation = i->consolidation;
       j->state |= image_state::kConsolidated;
       ++counted;
     }
   }
   if (counted) emit_message("numImageConsld", format_int(counted));
+}
+
+void number_loaded_image(image_typ* image) {
+  if (!image || image == design_image_record()) return;
+  int highest = 0;
+  for (image_typ* i = image_typ::firstImage(); i; i = i->next) {
+    if (i == image || i == design_image_record() || !(i->state & image_state::kDefined)) continue;
+    if (images_equal(i, image)) {
+      image->consolidation = i->consolidation;
+      image->state |= image_state::kConsolidated;
+      return;
+    }
+    highest = std::max<int>(highest, i->consolidation);
+  }
+  image->consolidation = highest + 1;
+  image->state |= image_state::kConsolidated;
+}
+
+std::string image_library_directory() {
+  const std::string& d = state().extra_image_directory;
+  if (d.empty()) return d;
+  const char* expanded = expand_file_name_in(startup.design_dir.c_str(), d.c_str());
+  return expanded ? expanded : d;
 }
 
 void reset_library_reader() {

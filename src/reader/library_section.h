@@ -5,6 +5,8 @@
 // images after loading.
 #pragma once
 
+#include <string>
+
 struct image_typ;
 
 // After the keyword "library" up to its ")" (or the end of a nested file).
@@ -21,5 +23,11 @@ int read_image_body(image_typ* image, bool change, bool* ic_only);
 int load_image_files(const char* const* directories, int count);
 // Gives equal images one consolidation number (numImageConsld).
 void consolidate_images();
+// The consolidation number an image read after the others takes: that of an
+// image of equal pins and outline, else one more than the highest.
+void number_loaded_image(image_typ* image);
+// The image library: the design's extra image directory, expanded from the
+// design's folder; empty when the design names none.
+std::string image_library_directory();
 // Forgets the section's state (a new load).
 void reset_library_reader();

@@ -571,6 +571,8 @@ int read_component(const placement_read_mode& mode, image_typ** image_out) {
       emit_message("imageNotFound", name);
       return 1;
     }
+    // A record the placement lists keep by name has no pins to place.
+    if (!(image->state & image_state::kDefined)) return 1;
   } else if (!mode.existing_only) {
     image = find_image(name);
     if (!image && mode.install) image = placement_hooks::load_library_image(name);

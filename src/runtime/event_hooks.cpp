@@ -17,6 +17,8 @@ void process_pending_events() {
   events_busy = false;
 }
 
+bool stop_pass_requested() { return event_hooks.stop_requested && event_hooks.stop_requested(); }
+
 void suspend_event_processing() { ++events_suspended; }
 void resume_event_processing() {
   if (events_suspended > 0) --events_suspended;

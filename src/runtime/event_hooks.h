@@ -5,12 +5,16 @@
 
 struct event_hook_table {
   void (*dispatch_pending)() = nullptr;
+  // Whether the user asked the running pass to stop ("stop", "stop pass").
+  bool (*stop_requested)() = nullptr;
 };
 extern event_hook_table event_hooks;
 
 // Dispatches pending events unless dispatching is suspended or already under
 // way; nothing while no dispatcher is installed.
 void process_pending_events();
+// The user's stop of the running pass; false while no shell is installed.
+bool stop_pass_requested();
 void suspend_event_processing();
 void resume_event_processing();
 

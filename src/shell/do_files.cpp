@@ -165,4 +165,7 @@ void dispatch_pending_events() {
 }
 }  // namespace
 
-void install_event_hooks() { event_hooks.dispatch_pending = dispatch_pending_events; }
+void install_event_hooks() {
+  event_hooks.dispatch_pending = dispatch_pending_events;
+  event_hooks.stop_requested = [] { return stop_requested; };
+}

@@ -16,7 +16,12 @@
 #include "database/properties.h"
 #include "database/units.h"
 #include "gui/draw/repaint.h"
+#include "gui/draw/view_state.h"
 #include "gui/shell/gui_state.h"
+#include "place/commands/swap.h"
+#include "place/engine/place_engine_state.h"
+#include "route/push/level_push.h"
+#include "runtime/display_hooks.h"
 #include "database/keywords.h"
 #include "database/reader_state.h"
 #include "route/global/groute_model.h"
@@ -171,11 +176,19 @@ int act_control(const set_option& o) {
       emit_message("featNotSupport", o.name, "Kestrove");
     } else if (name == "taper_via_array") {
       settings.taper_via_array = value;
+    } else if (name == "graphing") {
+      // A graph leaves the view on the whole design.
+      view_zoom_all();
+      repaint_view(2);
+    } else if (name == "high_speed") {
+      plc_engine.high_speed = value > 0 ? 1 : 0;
+    } else if (name == "smooth_jumping") {
+      set_smooth_jumping(value);
+    } else if (name == "swap_fanouts") {
+      plc_set_swap_fanouts(value != 0);
     }
-    // Stand-in until the GUI banner, the view's zoom, placement's
-    // high-speed setting, push and shove, wiring clean-up and placement's
-    // fanout swapping read their controls: banner, graphing, high_speed,
-    // smooth_jumping, dynamic_pinswap and swap_fanouts are stored only.
+    // Stand-in until the GUI's main window has a banner and wiring clean-up
+    // swaps pins while it runs: banner and dynamic_pinswap are stored only.
   }
   reload_repaint_mode();
   return result;

@@ -2,6 +2,7 @@
 // items and attributes, via array templates, image pins of every form,
 // identical pins, antenna data, jumpers, consolidation, and the refusals of
 // images and padstacks that are never defined.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,51 @@ TEST_F(Library, EqualImagesShareAConsolidationNumber) {
   EXPECT_NE(out.find("Total 1 Images Consolidated."), std::string::npos) << out;
   EXPECT_EQ(find_image("E")->consolidation, find_image("F")->consolidation);
   EXPECT_NE(find_image("E")->consolidation, find_image("G")->consolidation);
+}
+
+// An image read after the design takes the number of an equal image, else a
+// number no image has: equal pins in another place, another name or another
+// outline make it a new one.
+TEST_F(Library, ImageReadLaterJoinsAnEqualImageOrTakesANewNumber) {
+  std::string out;
+  ASSERT_EQ(load(board_design("", std::string(kPad) +
+                                      "(image E (outline (rect L1 0 0 10 10)) (pin p1 1 0 0))\n"
+                                      "(image G (outline (rect L1 0 0 10 10)) (pin p1 1 5 0) (pin p1 2 9 0))"),
+                 &out),
+            -1)
+      << out;
+  const int e = find_image("E")->consolidation;
+  const int highest = std::max(e, find_image("G")->consolidation);
+  const struct {
+    const char* body;
+    bool joins_e;
+  } cases[] = {
+      {"(outline (rect L1 0 0 10 10)) (pin p1 1 0 0))", true},
+      {"(outline (rect L1 0 0 10 10)) (pin p1 1 1 0))", false},
+      {"(outline (rect L1 0 0 10 10)) (pin p1 A 0 0))", false},
+      {"(outline (rect L1 0 0 12 10)) (pin p1 1 0 0))", false},
+      {"(outline (rect L1 0 0 10 10)) (pin p1 1 0 0) (pin p1 2 5 0))", false},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    image_typ* image = new_image(("LATE" + std::to_string(made++)).c_str());
+    bool ic_only = false;
+    {
+      text_source text(c.body);
+      output_capture capture;
+      ASSERT_EQ(read_image_body(image, false, &ic_only), 0) << capture.err();
+    }
+    image->state |= image_state::kDefined;
+    number_loaded_image(image);
+    if (c.joins_e) {
+      EXPECT_EQ(image->consolidation, e);
+    } else {
+      EXPECT_EQ(image->consolidation, highest + 1);
+    }
+    // Each case stands alone: the image leaves before the next is numbered.
+    remove_image(image, false);
+  }
 }
 
 // Items that only IC designs hold, read straight from their text.

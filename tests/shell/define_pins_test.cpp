@@ -15,7 +15,9 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "place/commands/pin_bridges.h"
 #include "place/commands/same_name_join.h"
+#include "route/cleanup/component_conductors.h"
 #include "database/placement/identical.h"
 #include "rules/noise_tables.h"
 #include "support/command_line.h"
@@ -242,6 +244,85 @@ TEST_F(DefinePins, SameNamePinsAreBridgedWithTheJoinTypeOfTheirNet) {
                         "1000-1100:3 | 3000-3100:2"},
                        {"forget same_pin_name_in_net (B)", "1000-1100:3 | "}},
                       n, m);
+}
+
+// The joints among the pins and metal of one component on the net (the
+// bridges and fixed wires), "end-end:type" with the x of each pin and M for
+// the component's metal, "b" for a bridge and "f" for a fixed wire; sorted.
+std::string joints_of(const net_typ* net) {
+  const auto end = [](const term_typ* t) {
+    return is_component_conductor(t) ? std::string("M") : std::to_string(t->x);
+  };
+  std::vector<std::string> joints;
+  for (const wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED || !w->from || !w->to || !(wire_bridged(w) || w->fixed())) continue;
+    if (!w->from->component() || w->from->component() != w->to->component()) continue;
+    std::string first = end(w->from), second = end(w->to);
+    if (second < first) std::swap(first, second);
+    joints.push_back(first + "-" + second + ":" + std::to_string(w->joinType()) + (wire_bridged(w) ? "b" : "") +
+                     (w->fixed() ? "f" : ""));
+  }
+  std::sort(joints.begin(), joints.end());
+  std::string out;
+  for (const std::string& j : joints) out += (out.empty() ? "" : " ") + j;
+  return out;
+}
+
+// Two pins A of U1 rest on one bar of the component's metal.  Must-join pins
+// are joined through the metal: when they leave a strong or weak joint they
+// are tied to it by a fixed wire, and the tie goes when they are bridged
+// again; the bridges to the metal take the weak type with the pins.
+TEST_F(DefinePins, SameNamePinsChangingTheirJoinTypeFollowTheirMetal) {
+  const struct {
+    const char* name;
+    bool linked;  // the metal joined to each pin by a bridge, as a load links it
+    std::vector<std::pair<const char*, std::string>> steps;
+  } cases[] = {
+      {"linked metal",
+       true,
+       {{"define (same_pin_name_in_net (type weak) (net A))", "1000-1100:3bf 1000-M:3bf 1100-M:3bf"},
+        {"define (same_pin_name_in_net (type must_join) (net A))", "1000-M:0bf 1100-M:0bf"},
+        {"define (same_pin_name_in_net (type strong) (net A))", "1000-1100:2bf 1000-M:0bf 1100-M:0bf"}}},
+      {"weakly joined pins",
+       false,
+       {{"define (same_pin_name_in_net (type must_join) (net A))", "1100-M:0f"},
+        {"define (same_pin_name_in_net (type weak) (net A))", "1000-1100:3bf"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    b.clear();
+    clear_undo_history();
+    reset_same_name_joins();
+    net_typ* a = b.net("A");
+    place_typ* u1 = b.component("U1", image_of_pins({"A", "A", "B"}), 1000, 1000);
+    for (term_typ* p = u1->pins; p; p = p->next_in_list) a->addTerm(p);
+    term_typ* bar = make_terminal(METAL);
+    bar->init(1050, 1000, 1, 1, 0.0);
+    bar->buildShapes(1050, 1000, 0.0, b.padstack("bar", 60, {{1, 1}}), false, 0, nullptr, false);
+    set_conductor_marks(bar, true);
+    bar->setComponent(u1);
+    u1->conductors = bar;
+    a->addTerm(bar);
+    term_typ* a1 = u1->pins;
+    term_typ* a2 = a1->next_in_list;
+    if (c.linked) {
+      for (term_typ* p : {a1, a2}) plc_add_bridge(p, bar, JOIN_NONE, true)->setProtectedMark(true);
+    } else {
+      plc_add_bridge(a1, a2, JOIN_WEAK, true);
+    }
+    std::vector<std::string> seen{joints_of(a)};
+    for (const auto& [line, want] : c.steps) {
+      std::string out;
+      ASSERT_EQ(run_line(line, &out), 0) << line << "\n" << out;
+      EXPECT_EQ(joints_of(a), want) << line;
+      seen.push_back(joints_of(a));
+    }
+    for (size_t i = c.steps.size(); i > 0; --i) {
+      run_line("undo");
+      EXPECT_EQ(joints_of(a), seen[i - 1]) << "undo of " << c.steps[i - 1].first;
+    }
+    u1->conductors = nullptr;
+  }
 }
 
 // The identical pins of an image are bridged on every component of it, and

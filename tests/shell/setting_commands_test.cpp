@@ -9,8 +9,13 @@
 #include "checks/check_types.h"
 #include "checks/checks.h"
 #include "runtime/controls.h"
+#include "database/design.h"
 #include "database/layers.h"
+#include "gui/draw/view_state.h"
 #include "gui/shell/gui_state.h"
+#include "place/commands/swap.h"
+#include "place/engine/place_engine_state.h"
+#include "route/push/level_push.h"
 #include "route/bus_power/bus_mode.h"
 #include "route/control/attack_levels.h"
 #include "route/control/route_costs.h"
@@ -127,6 +132,47 @@ TEST_F(SettingCommands, ValuesTakenAndRefused) {
   EXPECT_EQ(get_ctrl_value("aside"), -1) << "a bad control value stores nothing";
   EXPECT_EQ(settings.routability_colors, 2);
   EXPECT_TRUE(settings.push_shape) << "a failed set changes nothing";
+}
+
+// The control options that other parts of the program act on reach them:
+// placement's fanout swapping and high-speed evaluation, push and shove's
+// smooth jumping, and the view, which a graph leaves on the whole design.
+TEST_F(SettingCommands, ControlOptionsReachThePartsThatReadThem) {
+  const int saved_high_speed = plc_engine.high_speed;
+  const int saved_jumping = get_smooth_jumping();
+  const bool saved_fanouts = plc_swap_fanouts();
+  const struct {
+    const char* line;
+    bool fanouts;
+    int high_speed;
+    int jumping;
+  } rows[] = {
+      {"set swap_fanouts on", true, 1, 0},
+      {"set high_speed off", true, 0, 0},
+      {"set smooth_jumping 3", true, 0, 3},
+      {"set swap_fanouts off", false, 0, 3},
+      {"set high_speed 2", false, 1, 3},
+  };
+  plc_set_swap_fanouts(false);
+  plc_engine.high_speed = 1;
+  set_smooth_jumping(0);
+  for (const auto& r : rows) {
+    ASSERT_EQ(run(r.line), 0) << r.line;
+    EXPECT_EQ(plc_swap_fanouts(), r.fanouts) << r.line;
+    EXPECT_EQ(plc_engine.high_speed, r.high_speed) << r.line;
+    EXPECT_EQ(get_smooth_jumping(), r.jumping) << r.line;
+  }
+  const design_box saved_bounds = design_bounds;
+  design_bounds = design_box{0, 0, 1000, 800};
+  view_zoom_box(view_box{10, 10, 20, 20});
+  ASSERT_EQ(run("set graphing 1"), 0);
+  const view_box shown = current_view_box();
+  EXPECT_EQ(shown.xhi - shown.xlo, 1000) << "back on the whole design";
+  design_bounds = saved_bounds;
+  plc_set_swap_fanouts(saved_fanouts);
+  plc_engine.high_speed = saved_high_speed;
+  set_smooth_jumping(saved_jumping);
+  reset_view_state();
 }
 
 TEST_F(SettingCommands, CheckBitsChangeBothWords) {

@@ -9,5 +9,6 @@ void space_tile_highlight(const SpaceTile* tile, int mode) {
   if (mode == -1) space_tile_flavor_fields(tile);
 }
 
-// Stand-in until the design view keeps its zoom: one unit per pixel.
+// Stand-in until the design view knows the pixel size of its drawing area
+// (its zoom box is kept, its window is not): one unit per pixel.
 double view_units_per_pixel() { return 1.0; }

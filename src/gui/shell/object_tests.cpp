@@ -18,6 +18,8 @@
 #include "runtime/wildcard.h"
 #include "selection/selection.h"
 #include "database/session/named_tables.h"
+#include "ic/devplace/rows.h"
+#include "place/model/floor_plan_model.h"
 
 namespace {
 
@@ -89,10 +91,10 @@ int isa_test(const char* name, const char* kind) {
     for (fromto_group_typ* g = first_fromto_group(); g; g = g->next) names.push_back(g->name);
   } else if (std::strcmp(kind, "group_set") == 0) {
     for (group_set_typ* g = first_group_set(); g; g = g->next) names.push_back(g->name);
-  } else if (std::strcmp(kind, "cluster") == 0 || std::strcmp(kind, "rc_cluster") == 0) {
-    // Stand-in until the placement clusters and rc clusters exist: none of
-    // them can be named yet.
-    return 0;
+  } else if (std::strcmp(kind, "cluster") == 0) {
+    for (const macro_typ& m : floor_plan().clusters) names.push_back(m.name.c_str());
+  } else if (std::strcmp(kind, "rc_cluster") == 0) {
+    for (const auto& entry : dlp_rows().clusters) names.push_back(entry.first.c_str());
   } else if (std::strcmp(kind, "rfile") == 0) {
     return file_exists(name) ? 1 : 0;
   } else if (std::strcmp(kind, "wfile") == 0) {

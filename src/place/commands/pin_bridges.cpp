@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "checks/checks.h"
 #include "database/breakup.h"
 #include "database/component.h"
 #include "database/library.h"
@@ -12,6 +13,8 @@
 #include "database/wire_utils.h"
 #include "place/commands/same_name_join.h"
 #include "database/placement/identical.h"
+#include "geometry/shape.h"
+#include "route/cleanup/component_conductors.h"
 #include "undo/undo.h"
 
 namespace {
@@ -37,6 +40,14 @@ std::vector<wire_typ*> wires_at(const term_typ* t) {
   return out;
 }
 
+// A wire made or brought back copies its template's kind: a bridge or a
+// joint as template would make a plain wire one too.
+wire_typ* plain_template(net_typ* net, const wire_typ* except) {
+  for (wire_typ* w = net ? net->first_wire : nullptr; w; w = w->next_in_net)
+    if (w != except && live(w) && !wire_bridged(w) && w->joinType() == JOIN_NONE) return w;
+  return nullptr;
+}
+
 // A wire brought back by undo gets its ends and template only: the join
 // type and the bridge mark are taken off first, so that undo puts them back.
 void delete_wire_recorded(wire_typ* w) {
@@ -45,7 +56,7 @@ void delete_wire_recorded(wire_typ* w) {
     w->setJoinType(JOIN_NONE);
   }
   if (wire_bridged(w)) irtu_WireSetBridged(w, false);
-  irtu_delete_wire(w, GetATemplateWire(w->net(), w), true, true, 0);
+  irtu_delete_wire(w, plain_template(w->net(), w), true, true, 0);
 }
 
 // Only connections without shapes go: a routed wire is never taken here.
@@ -101,20 +112,118 @@ int present_type(const term_typ* first) {
   return MUST_JOIN;
 }
 
-// Stand-in until conductors are linked to their pins: a pin that leaves a
-// same-name joint is not tied to a touching conductor of its component, and
-// conductor bridges keep their join type.
-void drop_same_name_wires(const std::vector<term_typ*>& members, int keep_type) {
-  for (const term_typ* m : members)
-    for (wire_typ* w : wires_at(m))
-      if (same_name_pins(m, w->otherEnd(m)) && (keep_type < 0 || w->joinType() != keep_type)) delete_if_shapeless(w);
+// A bridge that the conductor linking made from a pin to its component's
+// own metal.
+bool is_conductor_bridge(const wire_typ* w, const term_typ* pin) {
+  const term_typ* far = w->otherEnd(pin);
+  return wire_bridged(w) && far && far->component() == pin->component() && is_component_conductor(far);
+}
+
+bool is_tie_target(const term_typ* t) { return t->node() == METAL || t->node() == VIA; }
+
+void set_join_recorded(wire_typ* w, int type) {
+  if (w->joinType() == type) return;
+  irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
+  w->setJoinType(type);
+}
+
+bool touches(const term_typ* a, const term_typ* b) {
+  for (const shape_typ* s = a->shape; s; s = s->next) {
+    if (s->isDeleted() || s->zlo == 0) continue;
+    for (const shape_typ* o = b->shape; o; o = o->next)
+      if (!o->isDeleted() && o->zlo != 0 && o->zhi >= s->zlo && o->zlo <= s->zhi && shapes_within_clearance(s, o, 1))
+        return true;
+  }
+  return false;
+}
+
+// A must-join pin rests on its component's metal: when no wire joins it to
+// a touching conductor of its net, a fixed wire is drawn to the first one.
+// False when nothing was made.
+bool tie_pin_to_conductor(term_typ* pin) {
+  const place_typ* c = pin->component();
+  if (!c || !pin->pnet) return false;
+  std::vector<term_typ*> touching;
+  for (term_typ* r = c->conductors; r; r = r->next_in_list)
+    if (r->pnet == pin->pnet && is_tie_target(r) && is_component_conductor(r) && touches(pin, r)) touching.push_back(r);
+  if (touching.empty()) return false;
+  for (const wire_typ* w : wires_at(pin))
+    if (std::find(touching.begin(), touching.end(), w->otherEnd(pin)) != touching.end()) return false;
+  wire_typ* w = plc_add_bridge(pin, touching.front(), JOIN_NONE, false);
+  if (!w) return false;
+  irtu_SaveWireProtection(w);
+  w->setProtectedMark(true);
+  return true;
+}
+
+void tie_must_join_pins(term_typ* a, term_typ* b) {
+  if (a->pnet != b->pnet) return;
+  if (!tie_pin_to_conductor(a)) tie_pin_to_conductor(b);
+}
+
+// A weakly joined pin keeps its metal weak too.
+void keep_weak_conductor_bridges(const std::vector<wire_typ*>& bridges, const term_typ* pin) {
+  bool weak = false;
+  for (const wire_typ* w : wires_at(pin)) {
+    const term_typ* far = w->otherEnd(pin);
+    weak = weak || (w->joinType() == JOIN_WEAK && far && far->isPinOrSmd());
+  }
+  if (!weak) return;
+  for (wire_typ* w : bridges) {
+    const term_typ* far = w->otherEnd(pin);
+    if (live(w) && far && !far->isPinOrSmd() && !far->isVia()) set_join_recorded(w, JOIN_WEAK);
+  }
+}
+
+// The tie of a must-join pin goes when the pins are bridged instead.
+void drop_conductor_tie(const term_typ* a, const term_typ* b) {
+  for (const term_typ* t : {a, b})
+    for (wire_typ* w : wires_at(t)) {
+      const term_typ* far = w->otherEnd(t);
+      if (!w->fixed() || wire_bridged(w) || !far || !is_tie_target(far) || !is_component_conductor(far)) continue;
+      if (far->component() != t->component()) continue;
+      delete_wire_recorded(w);
+      return;
+    }
+}
+
+// The members leave their same-name joint (the wires of keep_type stay,
+// none with -1) for the requested type: a must-join member is tied to its
+// metal, and the bridges to its metal take the weak type or none.
+void drop_same_name_wires(const std::vector<term_typ*>& members, int keep_type, int requested) {
+  for (term_typ* m : members) {
+    bool tied = false;
+    std::vector<wire_typ*> metal;
+    for (wire_typ* w : wires_at(m)) {
+      term_typ* far = w->otherEnd(m);
+      if (same_name_pins(m, far)) {
+        if ((keep_type >= 0 && w->joinType() == keep_type) || !w->isUnrouted()) continue;
+        delete_wire_recorded(w);
+        if (requested == MUST_JOIN && !tied) {
+          tied = true;
+          tie_must_join_pins(m, far);
+        }
+      } else if (is_conductor_bridge(w, m)) {
+        set_join_recorded(w, requested == JOIN_WEAK ? JOIN_WEAK : JOIN_NONE);
+        metal.push_back(w);
+      }
+    }
+    keep_weak_conductor_bridges(metal, m);
+  }
+}
+
+// The members chained by bridges of the type, each pair losing its tie.
+void chain_same_name_pins(const std::vector<term_typ*>& members, int type) {
+  if (type != JOIN_STRONG && type != JOIN_WEAK) return;
+  plc_chain_bridges(members, type);
+  for (size_t i = 1; i < members.size(); ++i) drop_conductor_tie(members[i - 1], members[i]);
 }
 
 }  // namespace
 
 wire_typ* plc_add_bridge(term_typ* a, term_typ* b, int type, bool mark) {
   if (!a || !b || !a->pnet) return nullptr;
-  wire_typ* w = irtu_create_wire(a, b, GetATemplateWire(a->pnet, nullptr), true, 0);
+  wire_typ* w = irtu_create_wire(a, b, plain_template(a->pnet, nullptr), true, 0);
   if (!w) return nullptr;
   if (mark) irtu_WireSetBridged(w, true);
   irtu_SaveObjectWord(w, &w->kind, sizeof w->kind);
@@ -140,8 +249,8 @@ void plc_chain_bridges(const std::vector<term_typ*>& pins, int type) {
 
 void plc_apply_same_name_type(net_typ* net, int type) {
   for (const std::vector<term_typ*>& g : same_name_groups(net)) {
-    if (present_type(g.front()) != type) drop_same_name_wires(g, -1);
-    plc_chain_bridges(g, type);
+    if (present_type(g.front()) != type) drop_same_name_wires(g, -1, type);
+    chain_same_name_pins(g, type);
   }
 }
 
@@ -153,8 +262,8 @@ void plc_restore_same_name_join(net_typ* net) {
     visited.insert(visited.end(), g.begin(), g.end());
     if (g.size() < 2) continue;
     const int type = image_join_type(t);
-    drop_same_name_wires(g, type);
-    plc_chain_bridges(g, type);
+    drop_same_name_wires(g, type, type);
+    chain_same_name_pins(g, type);
   }
 }
 

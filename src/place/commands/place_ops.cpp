@@ -4,6 +4,10 @@
 #include "place/commands/small_comp_pattern.h"
 #include "place/model/floor_plan_model.h"
 #include "reader/reader_services.h"
+#include "reader/design_reader.h"
+#include "reader/library_section.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +18,11 @@
 #include "database/design.h"
 #include "database/guide.h"
 #include "database/library.h"
+#include "database/keywords.h"
+#include "database/rotate.h"
+#include "database/figures/keepout_simplify.h"
+#include "checks/design_defaults.h"
+#include "runtime/token_reader.h"
 #include "database/net.h"
 #include "database/term.h"
 #include "database/term_create.h"
@@ -173,16 +182,59 @@ void plc_change_image(place_typ* c, image_typ* image) {
   c->flag_byte |= place_flags::kChanged;
 }
 
-// Stand-in until the image library loader ("<name>.i" files) is built: no
-// image is found.
-image_typ* plc_load_library_image(const char* name) {
-  (void)name;
-  return nullptr;
+namespace {
+
+bool named_in_session_lists(const char* image) {
+  for (const auto* list : {&plc_added_components(), &plc_substituted_components()})
+    for (const plc_name_record& r : *list)
+      if (compare_names(r.image.c_str(), image)) return true;
+  return false;
 }
 
-// Stand-in until the placement checks keep the parking area for unplaced
-// components: the component goes just right of the design's boundary, on
-// the front.
+}  // namespace
+
+image_typ* plc_load_library_image(const char* name) {
+  if (!name || !*name) return nullptr;
+  // The design's own library and its directories are read with the design;
+  // what it still lacks then is reported by the reader.
+  if (design_loading) return nullptr;
+  image_typ* image = find_image(name);
+  if (image && (image->state & image_state::kDefined)) return image;
+  const std::string library = image_library_directory();
+  // An image that a placement lists as added or substituted stands for a
+  // component kept by name only: its record is enough without a library.
+  const bool listed = named_in_session_lists(name);
+  const std::string path = library + "/" + name + ".i";
+  if (library.empty() || (listed && ::access(path.c_str(), R_OK) != 0)) {
+    if (!listed) return nullptr;
+    return image ? image : new_image(name);
+  }
+  if (open_sexpr_file(path.c_str(), false) != 0) return nullptr;
+  const bool made = image == nullptr;
+  if (made) image = new_image(name);
+  char token[kTokenBuffer];
+  int code;
+  bool ic_only = false;
+  const bool read = read_token(&code, token) == 0 && is_open(token) && read_library_item(image, &ic_only) == 0 &&
+                    (image->state & image_state::kDefined);
+  if (!read) show_token_error_context(true);
+  close_sexpr_file();
+  if (!read) {
+    // A failed file leaves the image list as it was.
+    if (made) remove_image(image, false);
+    return nullptr;
+  }
+  update_image_pin_layers();
+  number_loaded_image(image);
+  component_keepout_outlines(image);
+  // Stand-in until the placement engine classifies images: one loaded here
+  // gets no size class, pin rows nor surface layer range.
+  return image;
+}
+
+// Stand-in until the parking area of unplaced components (columns left of
+// the placement area, recomputed with the placement extents) is kept: the
+// component goes just right of the design's boundary, on the front.
 void plc_park_component(place_typ* c) {
   if (!c) return;
   int32_t span = design_bounds.xhi - design_bounds.xlo;
@@ -437,9 +489,6 @@ void plc_component_placed(place_typ*) {}
 // Stand-in until the IC placement model is built: it keeps no
 // interactive-placement records of its own.
 bool plc_wants_interactive_record(const place_typ*) { return false; }
-
-// Stand-in until the rule reader reads component rules: the list is read past.
-int plc_read_component_rule(place_typ*) { return skip_sexpr(); }
 
 // Stand-in until the placement model keeps place rules: the list is read past.
 int plc_read_place_rule(place_typ*) { return skip_sexpr(); }

@@ -32,10 +32,9 @@ image_typ* plc_load_library_image(const char* name);
 void plc_park_component(place_typ* component);
 // Tells the placement settings about an event ("read_placement").
 void plc_placement_setting(const char* event);
-// The lists of a component's "place" entry that the rules and the placement
-// model read, after their keyword up to their ")": its rule, its place
-// rule and its gates.  0 when read.
-int plc_read_component_rule(place_typ* component);
+// The lists of a component's "place" entry that the placement model reads,
+// after their keyword up to their ")": its place rule and its gates.  0
+// when read.
 int plc_read_place_rule(place_typ* component);
 int plc_read_gates(place_typ* component);
 // The placement hooks of pin building: a pin built at its place, then the

@@ -71,8 +71,8 @@ int swap_word(const char*) {
   const bool counted = read_pass_count(&count);
   skip_rest_of_line();
   if (!counted) return 1;
-  // Stand-in until placement operations keep their timers and violation
-  // records: no time line is printed after the passes.
+  // Stand-in until the placement time log and its operation timer exist:
+  // no time line is printed after the passes.
   return run_swap(std::string("swap ") + label + " " + std::to_string(count), [&] { return passes(count); });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/component.h"
+#include "database/design.h"
 #include "database/guide.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -24,6 +25,7 @@
 #include "runtime/links.h"
 #include "runtime/output.h"
 #include "runtime/strings.h"
+#include "runtime/units.h"
 
 namespace {
 
@@ -67,6 +69,12 @@ std::string gate_ref(const place_gate* g) { return comp_name(g->component) + " "
 std::string subgate_ref(const place_subgate* s) { return gate_ref(s->gate) + " " + s->name; }
 
 bool live(const wire_typ* w) { return w && w->state() != WIRE_DELETED && !w->isNoLink(); }
+
+// Pending input runs; true when it asked the passes to stop.
+bool stop_asked() {
+  process_pending_events();
+  return stop_pass_requested();
+}
 
 std::vector<wire_typ*> wires_at(term_typ* t) {
   std::vector<wire_typ*> found;
@@ -133,8 +141,8 @@ double nets_length() {
 }
 
 bool component_takes_part(const place_typ* c, uint16_t lock) {
-  // Stand-in until components carry the unplaced bit of their placement
-  // state: every component counts as placed.
+  // Stand-in until components carry the placement violation word, whose
+  // off-board bit marks an unplaced one: every component counts as placed.
   return !(c->lock & lock) && !plc_swap_excluded(c);
 }
 
@@ -256,18 +264,42 @@ int choose_and_commit(int kind) {
 
 // -- gates -------------------------------------------------------------------------------
 
+bool gates_swappable(const place_gate* a, const place_gate* b) {
+  return plc_gate_structure_differs(a, b) == 0 && plc_gates_match(a, b);
+}
+
+place_gate* gate_of(const term_typ* pin) {
+  const gate_subg_pin_typ* r = plc_pin_swap_record(pin);
+  return r ? r->gate : nullptr;
+}
+
+// Without a terminator every candidate is weighed against the later ones,
+// a row at a time; with one, only the terminator's gate against the others.
 void swap_gate_candidates(term_typ* terminator) {
   const std::vector<place_gate*> group = st.gate_candidates;
+  if (terminator) {
+    place_gate* g = gate_of(terminator);
+    if (!g) return;
+    bool any = false;
+    for (place_gate* h : group)
+      if (h != g && gates_swappable(g, h)) {
+        plc_trial_gate_swap(g, h, false);
+        any = true;
+      }
+    if (any) choose_and_commit(1);
+    st.candidates.clear();
+    return;
+  }
   for (size_t i = 0; i < group.size(); ++i) {
     bool any = false;
     for (size_t j = i + 1; j < group.size(); ++j)
-      if (plc_gate_structure_differs(group[i], group[j]) == 0 && plc_gates_match(group[i], group[j])) {
+      if (gates_swappable(group[i], group[j])) {
         plc_trial_gate_swap(group[i], group[j], false);
         any = true;
       }
     if (any) choose_and_commit(1);
     st.candidates.clear();
-    if (terminator) break;
+    if (stop_pass_requested()) return;
   }
 }
 
@@ -287,7 +319,10 @@ void auto_swap_part_gates(logical_part_typ* part) {
         }
       if (!had) continue;
       for (place_typ* c : components_of(q)) {
-        process_pending_events();
+        if (stop_asked()) {
+          clear_lists();
+          return;
+        }
         if (!component_takes_part(c, place_lock::kGate)) continue;
         for (place_gate* g : plc_component_gates(c))
           if (g->code == code) admit_gate(g);
@@ -300,7 +335,7 @@ void auto_swap_part_gates(logical_part_typ* part) {
       out_printf("## No swapping for the single gate, gate %s of comp. %s\n", g->name.c_str(),
                  comp_name(g->component).c_str());
     }
-    process_pending_events();
+    if (stop_asked()) return;
   }
 }
 
@@ -523,6 +558,113 @@ void swap_selected_pins(bool* done) {
   }
   st.selected_pins.clear();
   repaint_view(2);
+}
+
+// -- terminators --------------------------------------------------------------------------
+
+// A pin wired to a terminator, and the terminator.
+struct terminated_pin {
+  term_typ* pin = nullptr;
+  term_typ* terminator = nullptr;
+};
+
+bool is_terminator(const term_typ* t) { return (t->pin_type & term_pin_type::kTerminator) != 0; }
+
+// The terminators that may move: pins of gates that the design names as
+// terminators of their nets.  The pass starts from the selected ones alone
+// when the user selected some (single is set when just one), while every
+// terminator may be the partner it is traded with.
+struct terminator_lists {
+  std::vector<term_typ*> all, pass;
+};
+terminator_lists collect_terminators(bool checks, bool* single) {
+  terminator_lists l;
+  std::vector<term_typ*> selected;
+  for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    if (checks && !component_takes_part(c, place_lock::kGate)) continue;
+    for (term_typ* t = c->pins; t; t = t->next_in_list) {
+      if (!t->isPinOrSmd() || !is_terminator(t) || !gate_of(t)) continue;
+      l.all.push_back(t);
+      if (t->isSelected()) selected.push_back(t);
+    }
+  }
+  *single = selected.size() == 1;
+  l.pass = selected.empty() ? l.all : selected;
+  return l;
+}
+
+// The pin at the far end of a wire from a terminator, when it may take part.
+term_typ* terminated_end(wire_typ* w, term_typ* terminator, bool checks) {
+  term_typ* far = w->otherEnd(terminator);
+  // Stand-in until terminals carry the terminal they stand for: a via or an
+  // area at the far end leads to no pin.
+  if (!far || !far->isPinOrSmd() || is_terminator(far)) return nullptr;
+  place_typ* c = far->component();
+  if (!c || (checks && !component_takes_part(c, place_lock::kGate))) return nullptr;
+  return far;
+}
+
+std::vector<terminated_pin> terminated_pins(const std::vector<term_typ*>& terminators, bool checks) {
+  std::vector<terminated_pin> pairs;
+  // Stand-in until wires carry the pin-stub mark of fanouts: every wire at a
+  // terminator leads straight to the pin it terminates.
+  for (term_typ* t : terminators)
+    for (wire_typ* w : wires_at(t))
+      if (term_typ* far = terminated_end(w, t, checks)) pairs.push_back({far, t});
+  return pairs;
+}
+
+int64_t manhattan(const term_typ* a, const term_typ* b) {
+  return std::llabs(static_cast<int64_t>(a->x) - b->x) + std::llabs(static_cast<int64_t>(a->y) - b->y);
+}
+
+// The terminators of T's kind nearer to F than T is are weighed against it.
+void swap_closer(term_typ* f, term_typ* t, const std::vector<term_typ*>& nearby) {
+  const int64_t reach = manhattan(f, t);
+  const int code = gate_of(t)->code;
+  for (term_typ* e : nearby) {
+    place_gate* g = gate_of(e);
+    if (!component_takes_part(e->component(), place_lock::kGate) || manhattan(e, f) > reach) continue;
+    if (g->code != 0 && g->code == code) admit_gate(g);
+  }
+  if (!st.gate_candidates.empty()) swap_gate_candidates(t);
+  st.gate_candidates.clear();
+}
+
+void terminator_pass(const std::vector<term_typ*>& terminators, const std::vector<terminated_pin>& pairs, bool single) {
+  const int64_t inch = std::max<int64_t>(pseudo_inch, 1);
+  const int64_t height = static_cast<int64_t>(design_bounds.yhi) - design_bounds.ylo;
+  for (const terminated_pin& p : pairs) {
+    clear_lists();
+    term_typ* f = p.pin;
+    term_typ* t = p.terminator;
+    const int code = gate_of(t)->code;
+    std::vector<term_typ*> nearby;
+    // The window grows by half an inch until it holds two terminators or
+    // is taller than the board.
+    for (int64_t w = 2 * inch;; w += inch / 2) {
+      for (term_typ* e : terminators) {
+        if (e == t || e->pnet == t->pnet || gate_of(e)->code != code) continue;
+        if (std::llabs(static_cast<int64_t>(e->x) - f->x) > w || std::llabs(static_cast<int64_t>(e->y) - f->y) > w)
+          continue;
+        if (!component_takes_part(e->component(), place_lock::kGate)) continue;
+        add_unique(nearby, e);
+      }
+      if (nearby.size() >= 2 || w > height || inch / 2 == 0) break;
+    }
+    if (single) {
+      if (!nearby.empty()) {
+        place_gate* a = gate_of(t);
+        place_gate* b = gate_of(nearby.front());
+        if (gates_swappable(a, b)) {
+          plc_trial_gate_swap(a, b, true);
+          plc_exchange_gate_pins(a, b, true);
+        }
+      }
+      return;
+    }
+    if (!nearby.empty()) swap_closer(f, t, nearby);
+  }
 }
 
 }  // namespace
@@ -785,20 +927,21 @@ int plc_swap_gates(int count) {
     for (int pass = 1; pass <= count; ++pass) {
       bool done = false;
       swap_selected_gates(&done);
-      if (done || !plc_swap_improved(&plc_swap_previous_total())) break;
+      if (done || !plc_swap_improved(&plc_swap_previous_total()) || stop_asked()) break;
     }
     return 0;
   }
   st.automatic = true;
   for (int pass = 1; pass <= count; ++pass) {
-    for (logical_part_typ* part = first_logical_part(); part; part = part->next) {
+    bool stopped = false;
+    for (logical_part_typ* part = first_logical_part(); part && !stopped; part = part->next) {
       auto_swap_part_gates(part);
-      process_pending_events();
+      stopped = stop_asked();
     }
     st.visited_definitions.clear();
     clear_lists();
     repaint_view(2);
-    if (!plc_swap_improved(&plc_swap_previous_total())) break;
+    if (stopped || !plc_swap_improved(&plc_swap_previous_total())) break;
   }
   st.automatic = false;
   return 0;
@@ -818,16 +961,17 @@ int plc_swap_subgates(int count) {
     for (int pass = 1; pass <= count; ++pass) {
       bool done = false;
       swap_selected_subgates(&done);
-      if (done || !plc_swap_improved(&plc_swap_previous_total())) break;
+      if (done || !plc_swap_improved(&plc_swap_previous_total()) || stop_asked()) break;
     }
     return 0;
   }
   st.automatic = true;
   for (int pass = 1; pass <= count; ++pass) {
-    for (place_typ* c = place_typ::firstPlace(); c; c = c->next) {
+    bool stopped = false;
+    for (place_typ* c = place_typ::firstPlace(); c && !stopped; c = c->next) {
       if (!component_takes_part(c, place_lock::kSubgate) || !plc_component_part(c)) continue;
       for (place_gate* g : plc_component_gates(c)) {
-        for (size_t i = 0; i < g->subgates.size(); ++i) {
+        for (size_t i = 0; i < g->subgates.size() && !stopped; ++i) {
           place_subgate* p = g->subgates[i];
           if (p->code == 0) continue;
           clear_lists();
@@ -841,15 +985,17 @@ int plc_swap_subgates(int count) {
                 if (plc_subgate_structure_differs(group[a], group[b]) == 0 && plc_subgates_match(group[a], group[b]))
                   plc_trial_subgate_swap(group[a], group[b], false, true, true);
             choose_and_commit(2);
+            stopped = stop_pass_requested();
           }
           st.candidates.clear();
           clear_lists();
         }
+        if (stopped) break;
       }
-      process_pending_events();
+      stopped = stopped || stop_asked();
     }
     repaint_view(2);
-    if (!plc_swap_improved(&plc_swap_previous_total())) break;
+    if (stopped || !plc_swap_improved(&plc_swap_previous_total())) break;
   }
   st.automatic = false;
   return 0;
@@ -900,8 +1046,16 @@ int plc_swap_terminators(int count) {
     return 0;
   }
   st.mode = 0;
-  // Stand-in until terminals carry the terminator mark that the design
-  // gives the terminating pins of a net: no pin is a terminator, so a pass
-  // finds nothing to swap.
+  for (int pass = 1; pass <= count; ++pass) {
+    if (stop_asked()) break;
+    bool single = false;
+    const terminator_lists terminators = collect_terminators(true, &single);
+    const std::vector<terminated_pin> pairs = terminated_pins(terminators.pass, true);
+    terminator_pass(terminators.all, pairs, single);
+    if (stop_asked() || single || !plc_swap_improved(&plc_swap_previous_total())) break;
+  }
+  clear_lists();
+  st.automatic = st.automatic_pins = false;
+  repaint_view(2);
   return 0;
 }

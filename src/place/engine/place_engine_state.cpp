@@ -12,6 +12,7 @@
 #include "place/engine/connectivity.h"
 #include "place/engine/place_cost.h"
 #include "geometry/shape.h"
+#include "runtime/event_hooks.h"
 
 plc_engine_state plc_engine;
 
@@ -135,6 +136,5 @@ bool plc_is_small(const place_typ* c) {
   return c && c->electrical && (c->electrical->type & kSmallKinds) != 0;
 }
 
-// Stand-in until the program-wide stop request of "stop pass" reaches the
-// placement floor: only the engine's own abort ends a run early.
-bool plc_stop_requested() { return plc_engine.abort != 0; }
+// The engine's own abort, or the user's stop of the pass.
+bool plc_stop_requested() { return plc_engine.abort != 0 || stop_pass_requested(); }

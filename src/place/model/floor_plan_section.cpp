@@ -1,12 +1,46 @@
 #include "place/model/floor_plan_section.h"
 
+#include <string>
+
 #include "database/keywords.h"
 #include "database/units.h"
+#include "ic/devplace/comp_types.h"
+#include "ic/devplace/rows.h"
 #include "place/model/floor_plan_model.h"
+#include "reader/design_reader.h"
 #include "reader/reader_services.h"
 #include "runtime/token_reader.h"
 
 namespace {
+
+int read_row() { return dlp_define_row_col(0); }
+int read_column() { return dlp_define_row_col(1); }
+
+// The reader of a device placement rule of the floor plan, or none.
+int (*device_rule_reader(const char* word))() {
+  if (word_is(word, "row")) return read_row;
+  if (word_is(word, "column")) return read_column;
+  if (word_is(word, "row_column_cluster")) return dlp_define_row_col_pair;
+  if (word_is(word, "component_spacing")) return dlp_define_spacing;
+  if (word_is(word, "io_port_type")) return dlp_define_port_type;
+  return nullptr;
+}
+
+int floor_plan_entries(bool* unit_pushed);
+
+// (file name): the file's entries belong to the floor plan; its end ends
+// them.
+int read_floor_plan_file(bool* unit_pushed) {
+  std::string name;
+  int code;
+  if (read_token_text(&code, name, TOKEN_STRIP_QUOTES) != 0) return report_unexpected_eof("file");
+  if (expect_close("file") != 0) return 1;
+  if (open_sexpr_file(design_relative_path(name).c_str(), false) != 0) return 1;
+  const int result = floor_plan_entries(unit_pushed);
+  if (result != 0) show_token_error_context(true);
+  close_sexpr_file();
+  return result;
+}
 
 int floor_plan_entries(bool* unit_pushed) {
   char token[kTokenBuffer];
@@ -19,15 +53,16 @@ int floor_plan_entries(bool* unit_pushed) {
     if (word_prefix(token, "unit", 4) || word_prefix(token, "resolution", 4)) {
       if (read_section_unit(word_prefix(token, "resolution", 4), unit_pushed, true) != 0) return 1;
     } else if (word_is(token, "file")) {
-      // Stand-in until nested floor-plan files are read with the floor-plan entries.
-      if (skip_unread_list("Floor plan entry", token) != 0) return report_unexpected_eof("floor_plan");
+      if (read_floor_plan_file(unit_pushed) != 0) return 1;
     } else if (word_is(token, "room") || word_is(token, "cluster")) {
       if ((word_is(token, "room") ? read_room_definition() : define_cluster(false)) != 0) return 1;
-    } else if (word_is(token, "row_column_cluster") ||
-               word_is(token, "row") || word_is(token, "component_spacing") || word_is(token, "column") ||
-               word_is(token, "image_property") || word_is(token, "io_port_type")) {
-      // Stand-in until the floor-plan entries of the placement model and the
-      // device-level placer are read.
+    } else if (int (*rule)() = device_rule_reader(token)) {
+      // The device placer's rules read their form to its ")" as the define
+      // command does.
+      if (rule() != 0) return 1;
+    } else if (word_is(token, "image_property")) {
+      // Stand-in until the placement model keeps the image properties of a
+      // floor plan.
       if (skip_unread_list("Floor plan entry", token) != 0) return report_unexpected_eof("floor_plan");
     } else {
       return report_unrecognized_token(token, "floor_plan");

@@ -13,6 +13,7 @@
 #include "database/term.h"
 #include "database/units.h"
 #include "geometry/shape.h"
+#include "place/commands/same_name_join.h"
 #include "place/model/floor_plan_model.h"
 #include "database/placement/identical.h"
 #include "database/placement/place_data.h"
@@ -354,8 +355,29 @@ void print_identical_pins(FILE* f, const image_typ* image) {
     }
     out_fprintf(f, "%-44s%s\n", line.c_str(), kJoin[g.type]);
   }
-  // Stand-in until same_pin_name_in_net definitions are kept: no net
-  // changes the join type of a one-pin group.
+  // A pin alone in its group joins same-name pins of its component only by
+  // the nets' own join types, which the user may not expect from the image.
+  std::vector<const char*> single;
+  for (const identical_group& g : groups)
+    if (g.members.size() == 1) single.push_back(g.members.front()->pname ? g.members.front()->pname : "");
+  const same_name_join_lists& lists = same_name_joins();
+  bool defined = false;
+  for (const same_name_join_list& l : lists) defined = defined || !l.nets.empty();
+  if (!defined || single.empty()) return;
+  out_fprintf(f, "\nPlease also note that same_pin_name_in_net definition could change\n");
+  out_fprintf(f, "the same name pins on the following nets with different join_type:\n");
+  out_fprintf(f, "net name          join type\n");
+  out_fprintf(f, "--------          ---------\n");
+  for (const same_name_join_list& l : lists) {
+    if (l.type < 1 || l.type > 3) continue;
+    for (const std::string& net : l.nets) out_fprintf(f, "%-17s %s\n", net.c_str(), kJoin[l.type]);
+  }
+  out_fprintf(f, "\nThe pins with the following names could be affected:\n");
+  for (size_t i = 0; i < single.size(); ++i) {
+    out_fprintf(f, "%s ", single[i]);
+    if ((i + 1) % 7 == 0 && i + 1 < single.size()) out_fprintf(f, "\n");
+  }
+  out_fprintf(f, "\n");
 }
 
 void write_image(FILE* f, void* argument) {

@@ -31,8 +31,8 @@ void append_duration(std::string& out, long seconds) {
   out += text;
 }
 
-// Stand-in until components carry the unplaced bit of their placement
-// state: every component counts as placed.
+// Stand-in until components carry the placement violation word, whose
+// off-board bit marks an unplaced one: every component counts as placed.
 int placed_components() { return design_component_count(); }
 
 double wiring_manhattan_user_units() {

@@ -17,6 +17,7 @@
 #include "place/commands/place_ops.h"
 #include "place/commands/swap.h"
 #include "place/model/parts.h"
+#include "runtime/event_hooks.h"
 #include "runtime/links.h"
 #include "runtime/units.h"
 #include "support/capture.h"
@@ -367,6 +368,86 @@ TEST_F(Swap, GateWithoutAPartnerIsReportedAndLeftAlone) {
   plc_swap_gates(1);
   EXPECT_EQ(cap.out(), "## No swapping for the single gate, gate A of comp. U\n");
   EXPECT_TRUE(plc_swap_history(0).empty());
+}
+
+// A pack of two terminators, RN-1 ending net A and RN-2 ending net B: each
+// driver sits beside the other net's terminator when the pack is crossed.
+// The terminator pass trades the pack's gates so that each terminator
+// moves to the driver nearer to it; a terminator the user selected alone
+// is traded with its nearest partner whatever the gain.
+TEST_F(Swap, TerminatorPassMovesTerminatorsNearerTheirDrivers) {
+  struct row {
+    const char* name;
+    bool crossed;      // each driver beside the other net's terminator
+    int second_code;   // gate swap code of RN-2's gate
+    bool locked;       // RN's gates locked
+    bool select_one;   // RN-1 alone selected
+    bool traded;
+  };
+  const std::vector<row> rows = {
+      {"crossed pack", true, 3, false, false, true},
+      {"pack in place", false, 3, false, false, false},
+      {"gates of other codes", true, 4, false, false, false},
+      {"locked gates", true, 3, true, false, false},
+      {"one selected, in place", false, 3, false, true, true},
+  };
+  int n = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    b.clear();
+    pad = b.smd_pad("pad", 10);
+    one_pin = nullptr;
+    plc_swap_reset_model();
+    plc_clear_lists();
+    logical_part_typ* p =
+        part("SWAP_TERMINATORS_" + std::to_string(++n), {{"1", "A", 3, "T", 1}, {"2", "B", r.second_code, "T", 1}});
+    place_typ* rn = chip("RN", 0, 0, {{0, 9000}, {0, 1000}}, p);
+    if (r.locked) rn->lock |= place_lock::kGate;
+    net_typ* a = b.net("A");
+    net_typ* q = b.net("B");
+    term_typ* t1 = b.connect(a, rn, "1");
+    term_typ* t2 = b.connect(q, rn, "2");
+    t1->pin_type |= term_pin_type::kTerminator;
+    t2->pin_type |= term_pin_type::kTerminator;
+    load(a, 3000, r.crossed ? 0 : 9000);
+    load(q, 3000, r.crossed ? 9000 : 0);
+    break_up({a, q});
+    if (r.select_one) t1->setSelectedFlag(true);
+    EXPECT_EQ(plc_swap_terminators(2), 0);
+    EXPECT_EQ(t1->pnet == q && t2->pnet == a, r.traded);
+    EXPECT_EQ(plc_swap_history(0).size(), r.traded ? 1u : 0u);
+    if (r.traded && r.crossed) EXPECT_DOUBLE_EQ(plc_swap_history(0).front().gain, 2 * 8000);
+    free_links(p->components);
+    p->components = nullptr;
+  }
+}
+
+// A stop asked before the passes reach a group leaves the group as it was,
+// for every kind of pass that a crossed pair would otherwise trade.
+TEST_F(Swap, AStopOfThePassTradesNothingMore) {
+  const event_hook_table saved = event_hooks;
+  event_hooks.stop_requested = [] { return true; };
+  logical_part_typ* p = part("SWAP_STOPPED", {{"1", "A", 3, "T", 1}, {"2", "B", 3, "T", 1}});
+  place_typ* u = chip("U", 0, 0, {{0, 9000}, {0, 1000}}, p);
+  net_typ* a = b.net("A");
+  net_typ* q = b.net("B");
+  term_typ* t1 = b.connect(a, u, "1");
+  term_typ* t2 = b.connect(q, u, "2");
+  t1->pin_type |= term_pin_type::kTerminator;
+  t2->pin_type |= term_pin_type::kTerminator;
+  load(a, 3000, 0);
+  load(q, 3000, 9000);
+  break_up({a, q});
+  for (int (*passes)(int) : {plc_swap_gates, plc_swap_terminators}) {
+    EXPECT_EQ(passes(2), 0);
+    EXPECT_EQ(t1->pnet, a);
+    EXPECT_EQ(t2->pnet, q);
+  }
+  EXPECT_TRUE(plc_swap_history(0).empty());
+  event_hooks = saved;
+  // Without the stop the same board is traded: the stop alone held it.
+  EXPECT_EQ(plc_swap_gates(1), 0);
+  EXPECT_EQ(t1->pnet, q);
 }
 
 TEST_F(Swap, NoPassesWithoutAPositiveCount) {

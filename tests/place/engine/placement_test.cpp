@@ -13,6 +13,7 @@
 #include "place/engine/engine_entry.h"
 #include "place/engine/place_engine_state.h"
 #include "place/files/placement_file.h"
+#include "runtime/event_hooks.h"
 
 namespace {
 
@@ -137,6 +138,22 @@ TEST_F(EngineRun, TheBackOnlySettingKeepsComponentsOffTheFront) {
   initplace();
   EXPECT_EQ(placed_count(), 6);
   for (place_typ* c : components()) EXPECT_EQ(c->side, 1) << c->name();
+  expect_legal_placement();
+}
+
+// The user's stop ends the run with what is placed so far, and placed
+// legally; the next run goes on.
+TEST_F(EngineRun, AStopOfThePassEndsTheRunWhereItIs) {
+  unplace(components());
+  const event_hook_table saved = event_hooks;
+  event_hooks.stop_requested = [] { return placed_count() >= 2; };
+  initplace();
+  event_hooks = saved;
+  EXPECT_GE(placed_count(), 2);
+  EXPECT_LT(placed_count(), 6);
+  expect_legal_placement();
+  initplace();
+  EXPECT_EQ(placed_count(), 6);
   expect_legal_placement();
 }
 

@@ -1,0 +1,4 @@
+(image BROKEN
+  (pin smd_pad 1 -30 0)
+  (pin smd_pad 1 30 10)
+)
