@@ -247,6 +247,8 @@ void print_testpoint_rules_in_effect(FILE* f, const net_typ* net) {
 
 void print_net_rules_in_effect(const net_typ* net, FILE* f) {
   out_fprintf(f, "== Rules In Effect ========================================\n");
+  // The class rules are compiled ones: made again first when stale.
+  refresh_stale_rules();
   const net_rules r(net);
   const rule_typ &e = r.effective, &n = *r.net, &c = *r.cls, &b = r.blank;
   print_value_with_source(f, e.width, n.width, c.width, b.width, "width");

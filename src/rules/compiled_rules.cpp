@@ -504,6 +504,11 @@ void cache_rule_info() {
   count_special_rules();
   compute_rule_maxima();
   summarise_segment_rules();
+  // Coupled-segment rules switch the search's noise limits on: a probe
+  // running beside another net's wire is cut back to what the rules allow,
+  // on its own layer and on the layers it couples with.
+  route_control.noise_checking = segment_rules_summary.present;
+  mark_adjacent_layers();
   compute_shield_extents();
   clear_shield_net_validity();
   // Stand-in until the checker, the test points, power routing and the

@@ -49,6 +49,9 @@ int wire_levels(const wire_typ* wire, bool with_group, level* out) {
 // and per-layer value where 0 or more; the last one taken wins.
 template <typename T>
 T resolve(const wire_typ* wire, int layer, T rule_typ::*field, bool with_group) {
+  // A net's class rule is a compiled one: after a load or a rule change it
+  // is made again before it is read.
+  refresh_stale_rules();
   T v = design_default_rule().*field;
   if (const rule_typ* lr = layer_own_rule(layer); lr && lr->*field > 0) v = lr->*field;
   level levels[5];

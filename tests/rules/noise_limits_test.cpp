@@ -9,6 +9,8 @@
 #include "checks/crosstalk.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/route_control.h"
+#include "database/rules.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "interactive/edit/edit_options.h"
@@ -161,6 +163,40 @@ TEST_F(NoiseLimits, TheNoiseOfAnExtensionAlongACoupledShape) {
   EXPECT_DOUBLE_EQ(segment_noise(&record, child, parent), 0.5 + 52.0);
   child->yhi = 150;  // not yet beside it
   EXPECT_DOUBLE_EQ(segment_noise(&record, child, parent), 0.0);
+}
+
+// Compiling the rules switches the search's noise limits on exactly while
+// coupled-segment rules exist, and tells each layer which neighbours it
+// couples with.
+TEST_F(NoiseLimits, CompiledRulesSwitchNoiseCheckingWithTheSegmentRules) {
+  const struct {
+    const char* name;
+    bool parallel, tandem;
+  } cases[] = {{"no rules", false, false}, {"parallel", true, false}, {"tandem", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rule_typ& pcb = design_default_rule();
+    if (c.parallel) pcb.parallel_segments = make_list({{0, 100, 20}});
+    if (c.tandem) pcb.tandem_segments = make_list({{0, 100, 20}});
+    {
+      output_capture quiet;
+      cache_rule_info();
+    }
+    EXPECT_EQ(route_control.noise_checking, c.parallel || c.tandem);
+    EXPECT_TRUE(layer_record(1)->adjacent_above);
+    EXPECT_FALSE(layer_record(1)->adjacent_below);
+    EXPECT_TRUE(layer_record(2)->adjacent_below);
+    rule_typ list_holder;
+    list_holder.parallel_segments = pcb.parallel_segments;
+    list_holder.tandem_segments = pcb.tandem_segments;
+    rule_typ::free_segment_lists(&list_holder);
+    pcb.parallel_segments = pcb.tandem_segments = nullptr;
+  }
+  {
+    output_capture quiet;
+    cache_rule_info();
+  }
+  EXPECT_FALSE(route_control.noise_checking);
 }
 
 struct TrimCase : NoiseLimits {

@@ -107,6 +107,34 @@ TEST_F(ShieldValues, ValuesResolveFromTheNetAndTheWireWithTheirFallBacks) {
   EXPECT_LT(shield_tie_down_interval_of_wire(b, 1), 1);
 }
 
+// A class rule's values reach a wire straight after loading and after a
+// rule command, before anything has compiled the rules again; the net's own
+// rule and the wire's stay above it.
+TEST_F(ShieldValues, TheClassRuleCountsBeforeTheRulesAreCompiledAgain) {
+  std::string out;
+  ASSERT_EQ(load(rules_board("(rule (width 10) (clearance 1))",
+                             "(net A (pins U1-1 U2-1)) (net B (pins U1-2 U2-2) (rule (shield_min_separation 500)))"
+                             "(class C A B (rule (shield_min_separation 300) (shield_min_length 70)))"),
+                 &out),
+            -1)
+      << out;
+  invalidate_rule_cache();
+  wire_typ* a = connection_of("A");
+  wire_typ* b = connection_of("B");
+  ASSERT_TRUE(a && b);
+  {
+    output_capture quiet;
+    EXPECT_EQ(shield_min_separation_of_wire(a, 1), 300);
+  }
+  EXPECT_EQ(shield_min_length_of_wire(a, 1), 70);
+  EXPECT_EQ(shield_min_separation_of_wire(b, 1), 500);
+  rule_typ own;
+  own.shield_min_separation = 400;
+  a->own_rule = &own;
+  EXPECT_EQ(shield_min_separation_of_wire(a, 1), 400);
+  a->own_rule = nullptr;
+}
+
 TEST_F(ShieldValues, TheShieldNetIsFoundOnlyWhileShieldingIsOn) {
   ASSERT_TRUE(load_board());
   wire_typ* a = connection_of("A");

@@ -449,8 +449,9 @@ void omnibus_pass() {
   zone_whole_design();
   bus_route_image_groups();
   if (!stopped()) bus_route_straight_groups();
-  // Stand-in until the bundle router takes rows of near-straight
-  // connections: the river bundles are left to the ordinary passes.
+  // Stand-in until the bundle router is built (route_wire_bundle): the
+  // river bundles of near-straight connections are left to the ordinary
+  // passes.
   bus_counters.attempts = bus_counters.successes + bus_counters.failures;
   bus_counters.vias = count_vias();
   route_status.attempts = bus_counters.attempts;

@@ -3,6 +3,8 @@
 // ring pins of IO pads along the design edges (io_ring).  A connection that
 // cannot be shaped straight at once is left to the router's completion.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -366,12 +368,67 @@ int pad_side(const box_typ& b, const design_box& d) {
 
 bool along_y(int side) { return side == trunk_side::kWest || side == trunk_side::kEast; }
 
-// The pin of the pad on the net nearest to its low (or high) end along the
-// side.
+// A ring property of the pad (the component's, else its image's) in
+// database units; false when neither gives a number.
+bool ring_property(place_typ* c, const char* name, int32_t* out) {
+  int kind = PROP_COMPONENT, value_kind = 0;
+  property_value_text v;
+  if (find_object_property(c, &kind, name, &v, &value_kind, false) != 0) return false;
+  if (value_kind == prop_kind::kInteger) {
+    *out = v.int_value;
+  } else if (value_kind == prop_kind::kReal) {
+    *out = static_cast<int32_t>(std::lround(v.real_value));
+  } else {
+    char* end = nullptr;
+    const long n = std::strtol(v.text.c_str(), &end, 10);
+    if (end == v.text.c_str()) return false;
+    *out = static_cast<int32_t>(n);
+  }
+  return true;
+}
+
+// The stretch across the pad's edge where its ring pins lie: io_ring_min
+// to io_ring_max from the pad's origin into its box (the whole box without
+// them), less one unit at the end away from the edge.  Left and right pads
+// measure in x, bottom and top pads in y.
+void ring_band(const io_pad& p, int side, int64_t* lo, int64_t* hi) {
+  const bool in_x = along_y(side);
+  const int64_t box_lo = in_x ? p.box.xlo : p.box.ylo, box_hi = in_x ? p.box.xhi : p.box.yhi;
+  int32_t least = 0, most = 0;
+  if (ring_property(p.component, "io_ring_min", &least) && ring_property(p.component, "io_ring_max", &most)) {
+    const int64_t origin = in_x ? p.component->x : p.component->y;
+    if (origin - box_lo <= box_hi - origin) *lo = origin + least, *hi = origin + most;
+    else *lo = origin - most, *hi = origin - least;
+  } else {
+    *lo = box_lo, *hi = box_hi;
+  }
+  if (side == trunk_side::kEast || side == trunk_side::kNorth) ++*lo;
+  else --*hi;
+}
+
+// A pin shape is a ring pin when it lies within the band across the edge,
+// or, outside it, against one of the pad's ends along the edge.
+bool ring_pin_shape(const shape_typ* s, const io_pad& p, int side) {
+  int64_t lo = 0, hi = 0;
+  ring_band(p, side, &lo, &hi);
+  const bool in_x = along_y(side);
+  const int64_t s_lo = in_x ? s->xlo : s->ylo, s_hi = in_x ? s->xhi : s->yhi;
+  if (s_lo >= lo && s_hi <= hi) return true;
+  return in_x ? (s->ylo == p.box.ylo || s->yhi == p.box.yhi) : (s->xlo == p.box.xlo || s->xhi == p.box.xhi);
+}
+
+bool ring_pin(const term_typ* t, const io_pad& p, int side) {
+  for (const shape_typ* s = t->shape; s; s = s->next)
+    if (ring_pin_shape(s, p, side)) return true;
+  return false;
+}
+
+// The ring pin of the pad on the net nearest to its low (or high) end along
+// the side.
 term_typ* end_pin(const io_pad& p, const net_typ* n, int side, bool high) {
   term_typ* best = nullptr;
   for (term_typ* t = p.component->pins; t; t = t->next_in_list) {
-    if (t->pnet != n || !t->shape) continue;
+    if (t->pnet != n || !t->shape || !ring_pin(t, p, side)) continue;
     const int32_t a = along_y(side) ? t->y : t->x;
     if (!best) best = t;
     const int32_t b = along_y(side) ? best->y : best->x;
@@ -410,14 +467,12 @@ void io_ring_route() {
     std::stable_sort(row.begin(), row.end(), [side = side](const io_pad& a, const io_pad& b) {
       return along_y(side) ? a.box.ylo < b.box.ylo : a.box.xlo < b.box.xlo;
     });
-  // Without named nets, the nets of the pads' pins are the ring nets.
-  // Stand-in until the database keeps the pads' ring bands (io_ring_min,
-  // io_ring_max): every pin of a pad lies in its band.
+  // Without named nets, the nets of the pads' ring pins are the ring nets.
   if (!proute.nets_given)
     for (const auto& [side, row] : rows)
       for (const io_pad& p : row)
         for (const term_typ* t = p.component->pins; t; t = t->next_in_list)
-          if (t->pnet) net_list_add(&proute.proute_nets, t->pnet);
+          if (t->pnet && ring_pin(t, p, side)) net_list_add(&proute.proute_nets, t->pnet);
   bool left_over = false;
   int refresh = 0;
   for (net_list_typ* e = proute.proute_nets; e && !proute_stopped(); e = e->next) {

@@ -131,10 +131,10 @@ void build_rings(std::vector<ring_net>& nets, const std::vector<place_typ*>& com
   int32_t clear_h = 0, clear_v = 0;
   for (const ring_net& r : nets) clear_h = std::max(clear_h, r.pitch);
   for (const ring_net& r : v) clear_v = std::max(clear_v, r.pitch);
-  // Stand-in until the free-space tiling finds the channels beside the
-  // components (SpaceTilePlane): one band runs on each side of the
-  // components' box, the first net outermost, so that the rings nest
-  // and no jumper is needed.
+  // Stand-in until the ring construction lays its bands in the channels of
+  // the free-space tiling (build_ring_layer, join_rings): one band runs on
+  // each side of the components' box, the first net outermost, so that the
+  // rings nest and no jumper is needed.
   const std::vector<int64_t> top = band(nets, int64_t{b.yhi} + clear_h + spread_h, 1);
   const std::vector<int64_t> bottom = band(nets, int64_t{b.ylo} - clear_h - spread_h, -1);
   const std::vector<int64_t> right = band(v, int64_t{b.xhi} + clear_v + spread_v, 1);

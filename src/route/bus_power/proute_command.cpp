@@ -450,9 +450,9 @@ int proute_command(bool* run_pass) {
   if (kind == PROUTE_STRIPE && !proute.stripe.nets) return missing_nets();
   if (kind != PROUTE_STRIPE && kind != PROUTE_PROTECT_TRUNK) {
     add_selected_cells();
-    // Stand-in until the database keeps component types (std_cell,
-    // io_pad): without selected or named cells, cell_row and io_ring find
-    // none of their type.
+    // Stand-in until the placement record keeps the component type flags
+    // (io_pad, std_cell): without selected or named cells, cell_row and
+    // io_ring find none of their type.
     if (!proute.proute_cells && kind != PROUTE_VIA_ON_MESH) {
       emit_message("noActiveComp");
       return finish(0);

@@ -14,6 +14,9 @@
 #include "database/shapes/shape_report.h"
 #include "database/zones/zone.h"
 #include "route/fanout/marking_state.h"
+#include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
+#include "rules/rule_record.h"
 #include "runtime/output.h"
 
 namespace {
@@ -29,11 +32,21 @@ int64_t box_distance(const box_typ& a, const box_typ& b) {
 
 int32_t half_wire_width(int layer) { return layer_route(layer).half_width; }
 
-// Stand-in until the rules answer the clearance of a shape against a wire
-// on a layer and of a terminal kind: the layer's wire clearance stands for
-// both.
-int32_t shape_layer_clearance(const shape_typ*, int layer) { return layer_route(layer).clearance; }
-int32_t term_kind_clearance(const term_typ*, int layer) { return layer_route(layer).clearance; }
+// What the rules ask between the shape and a wire on the layer; the
+// layer's wire clearance where they ask nothing.
+int32_t shape_layer_clearance(shape_typ* s, int layer) {
+  const int32_t c = clearance_for_shape_kind(s, RULE_WIRE, layer);
+  return c > 0 ? c : layer_route(layer).clearance;
+}
+
+// The layer rule's clearance between a wire and the terminal's kind (a test
+// point's own entry for a terminal marked as one).
+int32_t term_kind_clearance(const term_typ* t, int layer) {
+  const int kind = (t->flags2 & term_flags2::kTestpoint) ? RULE_TEST : t->node();
+  const rule_typ* r = layer_working_rule(layer);
+  const int32_t c = r && kind >= 0 && kind < 8 ? scaled(r->clearance[RULE_WIRE][kind]) : -1;
+  return c > 0 ? c : layer_route(layer).clearance;
+}
 
 template <typename Fn>
 void search_box(int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer, int objKind, Fn&& fn) {

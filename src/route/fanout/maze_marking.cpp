@@ -110,8 +110,9 @@ bool is_via_on_pin_wire(wire_typ* w) {
   return via->x >= xlo && via->x <= xhi && via->y >= ylo && via->y <= yhi;
 }
 
-// Stand-in until router control keeps the route option "reduce_padstack":
-// no pin is rebuilt from its full padstack before marking.
+// Stand-in until padstack reduction is built (reduce_pin_pads and
+// restore_pin_pads): no pin carries reduced pads, so none is rebuilt from
+// its full padstack before marking.
 void restore_reduced_padstack(term_typ*) {}
 
 }  // namespace

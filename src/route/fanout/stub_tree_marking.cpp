@@ -22,6 +22,7 @@
 #include "rules/routing_controls.h"
 #include "route/fanout/connection_islands.h"
 #include "route/fanout/marking_state.h"
+#include "route/control/routing_params.h"
 #include "route/fanout/maze_marking.h"
 #include "route/maze/seeding.h"
 #include "rules/rule_record.h"
@@ -240,9 +241,9 @@ void mark_stub_tree(guide_typ* guide, term_typ* stub, term_typ* far, int side) {
       }
     }
   }
-  // Stand-in until router control counts the clean passes it schedules:
-  // none are counted, so a fanned-out pin is not marked itself.
-  const bool no_clean_passes = true;
+  // Routing only to fanouts, a pin whose stub was marked is no target of its
+  // own, unless clean passes are to follow and may still reach it.
+  const bool no_clean_passes = route_params.clean_passes <= 0;
   if (no_clean_passes && route_controls.route_to_fanout_only && noted && pin_flag_or_pin(stub)) return;
   mark_terminal_and_stack(MARK_AND_SEED, stub, side);
 }

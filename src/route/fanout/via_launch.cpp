@@ -17,6 +17,7 @@
 #include "rules/via_grid.h"
 #include "route/fanout/via_table.h"
 #include "database/routing/wire_grid.h"
+#include "route/maze/probe_fracture.h"
 #include "route/maze/maze_expansion.h"
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
@@ -90,21 +91,6 @@ const probe_typ* parent_via_probe(const probe_typ* p) {
   for (const probe_typ* q = p ? p->parentProbe() : nullptr; q; q = q->parentProbe())
     if (q->dir() == DIR_NONE) return q;
   return nullptr;
-}
-
-// Stand-in until the maze's via-grid probes are merged: a rectangle probe is
-// cut down to the via grid lines inside it; other kinds keep their box when
-// it already holds a grid line and are refused otherwise.
-int snap_probe_to_via_grid(probe_typ* p, const padstack_typ* via) {
-  int32_t xlo = p->xlo, ylo = p->ylo, xhi = p->xhi, yhi = p->yhi;
-  if (snap_box_to_via_grid(&xlo, &ylo, &xhi, &yhi, via, -1) != 0) {
-    p->kill();
-    return 1;
-  }
-  if (p->kind() != RECT) return 0;
-  p->set(xlo, ylo, xhi, yhi);
-  rtrprb_refresh_base_point(p);
-  return 0;
 }
 
 // Whether the probe lies within the fence areas: each corner in one.
@@ -229,7 +215,7 @@ bool try_via(probe_typ* p, shape_typ* q, int f, int c, bool k, term_typ* t, term
   };
   if (fences_exist() && !probe_in_fences(w)) return give_back(false);
   int cost = c;
-  if (!t && snap_probe_to_via_grid(w, pad) != 0) return give_back(true);
+  if (!t && via_grid_probe(w, pad, &cost) != 0) return give_back(true);
   w->vias = static_cast<uint8_t>(std::min(255, p->vias + 1));
   w->zpt = static_cast<uint8_t>(f);
   int vl, vh;
@@ -481,7 +467,8 @@ bool find_via_site(const wire_typ*, int32_t xlo, int32_t ylo, int32_t xhi, int32
   w->zpt = static_cast<uint8_t>(vl);
   w->cost = 1;
   w->setXYpt(x, y);
-  if (snap_probe_to_via_grid(w, v->p_pads) != 0) {
+  int off_grid_cost = 0;
+  if (via_grid_probe(w, v->p_pads, &off_grid_cost) != 0) {
     rtrprb_free_probe(w);
     return false;
   }

@@ -257,6 +257,28 @@ box_typ search_box(probe_typ* head, int orientation) {
   return b;
 }
 
+// The zone index also holds what is no copper: probes, rule regions, the
+// rip-up's penalty areas, conflict markers and keepouts couple with nothing.
+bool couples(const shape_typ* s) {
+  switch (s->objKind()) {
+    case OBJ_PROBE:
+    case OBJ_REGION:
+    case OBJ_PENALTY:
+    case OBJ_MARKER:
+    case OBJ_QUERY_RECT:
+    case OBJ_KEEPOUT:
+    case OBJ_BEND_KEEPOUT:
+    case OBJ_VIA_KEEPOUT:
+    case OBJ_WIRE_KEEPOUT:
+    case OBJ_H_KEEPOUT:
+    case OBJ_V_KEEPOUT:
+    case OBJ_PLACE_KEEPOUT:
+    case OBJ_ELONGATE_KEEPOUT:
+    case OBJ_ELONGATE_KEEPOUT_2: return false;
+    default: return !is_probe(s);
+  }
+}
+
 bool all_dead(const probe_typ* head) {
   for (const probe_typ* p = head; p; p = p->nextProbe())
     if (!p->dead()) return false;
@@ -282,7 +304,7 @@ int trim_kind(probe_typ** head, net_typ* routed, int kind, int layer, int32_t di
   std::vector<shape_typ*> shapes;
   ZoneSearch* z = zone_search_box(b.xlo, b.ylo, b.xhi, b.yhi, layer, 0, 0);
   while (shape_typ* s = zone_search_next(z))
-    if (s->zlo <= layer && s->zhi >= layer && !is_probe(s) && s->objKind() != OBJ_REGION) shapes.push_back(s);
+    if (s->zlo <= layer && s->zhi >= layer && couples(s)) shapes.push_back(s);
   z->release();
   for (shape_typ* s : shapes) {
     if (!s->canHaveNet()) {
@@ -438,10 +460,14 @@ int drop_dead(probe_typ** head) {
 }
 
 int trim_all_kinds(probe_typ** head, net_typ* routed) {
-  const crosstalk_limits& limits = current_crosstalk_limits();
+  // The gaps of the rules as last compiled: the checker's own copy is only
+  // brought up to date when it checks.
+  const segment_summary& limits = segment_rules_summary;
   const int layer = (*head)->zlo;
-  if (limits.parallel_gap >= 0 && trim_kind(head, routed, kSegmentParallel, layer, limits.parallel_gap)) return 1;
-  if (limits.tandem_gap >= 0) {
+  if (limits.largest_parallel_gap >= 0 &&
+      trim_kind(head, routed, kSegmentParallel, layer, limits.largest_parallel_gap))
+    return 1;
+  if (limits.largest_tandem_gap >= 0) {
     // The run of tandem neighbours around the probes' layer.
     int lo = layer, hi = layer;
     for (const layer_typ* l = layer_record(lo); l && l->adjacent_below && lo > 1 && layer - lo < design_layer_count;
@@ -452,7 +478,7 @@ int trim_all_kinds(probe_typ** head, net_typ* routed) {
          l = layer_record(hi))
       ++hi;
     for (int z = lo; z <= hi; ++z)
-      if (z != layer && trim_kind(head, routed, kSegmentTandem, z, limits.tandem_gap)) return 1;
+      if (z != layer && trim_kind(head, routed, kSegmentTandem, z, limits.largest_tandem_gap)) return 1;
   }
   return 0;
 }

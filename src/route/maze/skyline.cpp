@@ -23,6 +23,7 @@
 #include "route/maze/maze_search.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
+#include "route/maze/noise_limits.h"
 #include "database/routing/probe.h"
 #include "route/maze/probe_clip.h"
 #include "route/maze/probe_cost.h"
@@ -658,6 +659,10 @@ void scan_strip(probe_typ* parent, int32_t d, int32_t c, int32_t b, bool first) 
 void rtrsk_current_wavefront(probe_typ*) {
   skyline_state& k = skyline;
   if (!maze.child_head) return;
+  // Under coupled-segment rules the launched region stops where running on
+  // beside another net would break them, before the sweep meets a target
+  // beyond that point; nothing may be left to sweep.
+  if (route_control.noise_checking && !route_attempt.pair_routing && trim_probes_for_noise()) return;
   k.plow_shape = nullptr;
   if (rtrsk_recompute_region() == 0) return;
   // Stand-in until the routing state carries the length constraint that

@@ -11,6 +11,8 @@
 #include "geometry/shape.h"
 #include "database/routing/router_state.h"
 #include "database/zones/zone.h"
+#include "rules/rule_record.h"
+#include "rules/layer_rules.h"
 #include "support/design_builder.h"
 
 namespace {
@@ -63,6 +65,33 @@ TEST_F(area_queries, FreeRingsAroundATerminal) {
   EXPECT_EQ(free_rings_around_term(pad, 80), 50);
   keepout({19990, 20130, 20010, 20150});
   EXPECT_EQ(free_rings_around_term(pad, 5), 3);
+}
+
+// The rules' clearance between a wire and a pad, not the layer's wire
+// clearance, sets how near a pad occupies a box and how wide the rings
+// around a pad are.
+TEST_F(area_queries, APadsOwnClearanceSetsWhatItOccupies) {
+  term_typ* pad = pad_at(20000, 20000);  // 19950..20050
+  keepout({19990, 20130, 20010, 20150});
+  rule_typ& layer_rule = *layer_working_rule(1);
+  const int32_t saved = layer_rule.clearance[RULE_WIRE][RULE_SMD];
+  struct clearance_case {
+    const char* name;
+    int32_t pad_clearance;  // wire to pad
+    bool near_box_occupied;  // 15 right of the pad
+    int rings;
+  } cases[] = {
+      {"as between wires", 10, true, 3},
+      // Rings 12 wide: the keepout lies beyond the fifth.
+      {"a wire may pass 2 from a pad", 2, false, 5},
+  };
+  for (const clearance_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layer_rule.clearance[RULE_WIRE][RULE_SMD] = layer_rule.clearance[RULE_SMD][RULE_WIRE] = c.pad_clearance;
+    EXPECT_EQ(area_owner_kind(1, 20065, 20000, 20075, 20010, 1), c.near_box_occupied ? OBJ_TERM : 0);
+    EXPECT_EQ(free_rings_around_term(pad, 5), c.rings);
+  }
+  layer_rule.clearance[RULE_WIRE][RULE_SMD] = layer_rule.clearance[RULE_SMD][RULE_WIRE] = saved;
 }
 
 TEST_F(area_queries, PenaltyShapesNearAWire) {

@@ -23,6 +23,8 @@
 #include "route/fanout/marking_state.h"
 #include "route/fanout/pair_marking.h"
 #include "route/fanout/stub_tree_marking.h"
+#include "route/control/routing_params.h"
+#include "rules/routing_controls.h"
 #include "route/maze/maze_state.h"
 #include "route/maze/maze_window.h"
 #include "route/maze/seeding.h"
@@ -288,6 +290,29 @@ TEST_F(stub_walk, TheStubIsMarkedUpToItsAllowedLength) {
     clear_maze_marks(net, nullptr);
     drop_unmarked_seeds();
   }
+}
+
+// Routing only to fanouts, a pin whose stub reached a marked via is no
+// target itself while no clean pass is to follow; with clean passes to
+// come it is marked as well, so that they may still reach it.
+TEST_F(stub_walk, AFannedOutPinIsATargetOnlyWhenCleanPassesFollow) {
+  route_controls.route_to_fanout_only = true;
+  set_term_order_role(via, 1);
+  const struct {
+    int clean_passes;
+    chain_marks pin_marks;
+  } cases[] = {{0, NONE}, {2, TARGET}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.clean_passes);
+    route_params.clean_passes = k.clean_passes;
+    mark_stub_tree(guide, a, c, kMarkTargetSide);
+    EXPECT_EQ(marks_of(via->shape), TARGET);
+    EXPECT_EQ(marks_of(a->shape), k.pin_marks);
+    clear_maze_marks(net, nullptr);
+    drop_unmarked_seeds();
+  }
+  route_params.clean_passes = 0;
+  route_controls.route_to_fanout_only = false;
 }
 
 }  // namespace
