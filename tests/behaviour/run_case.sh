@@ -73,7 +73,11 @@ if [ "${KV_UPDATE_EXPECTED:-}" = 1 ]; then
   cp output "$case_dir/expected"
   [ "$status" != 0 ] && echo "$status" > "$case_dir/status"
   if [ -d "$case_dir/files" ]; then
-    for f in "$case_dir"/files/*; do normalise "$(basename "$f")" > "$f"; done
+    # An empty files/ leaves the pattern unexpanded; it names no file.
+    for f in "$case_dir"/files/*; do
+      [ -e "$f" ] || continue
+      normalise "$(basename "$f")" > "$f"
+    done
   fi
   exit 0
 fi
@@ -88,6 +92,7 @@ if ! diff -u expected output; then
 fi
 if [ -d "$case_dir/files" ]; then
   for f in "$case_dir"/files/*; do
+    [ -e "$f" ] || continue
     name=$(basename "$f")
     if [ ! -f "$name" ]; then
       echo "--- file $name was not written"
