@@ -556,10 +556,18 @@ const crosstalk_limits& current_crosstalk_limits() { return limits; }
 
 // -- coupling --------------------------------------------------------------------------------
 
-bool nets_can_couple(const net_typ*, const net_typ*) {
-  // Stand-in until the sample and switch windows carry their low and high
-  // times: no net has windows, so the default coupling decides.
-  return default_net_coupling == 1;
+bool nets_can_couple(const net_typ* victim, const net_typ* aggressor) {
+  // The victim is disturbed only while it samples and the aggressor
+  // switches; a net without windows leaves it to the default coupling.
+  const time_window_typ* samples = net_coupling_windows(victim, true);
+  const time_window_typ* switches = net_coupling_windows(aggressor, false);
+  if (!samples || !switches) return default_net_coupling == 1;
+  for (const time_window_typ* v = samples; v; v = v->next)
+    // The switch windows ascend by start: none after the first that starts
+    // beyond the sample window can meet it.
+    for (const time_window_typ* a = switches; a && a->start <= v->stop; a = a->next)
+      if (a->stop >= v->start) return true;
+  return false;
 }
 
 bool wire_couples_with_net(const wire_typ* w, const net_typ* n) {

@@ -269,6 +269,70 @@ TEST_F(Crosstalk, WiresOfOnePairDoNotDisturbEachOther) {
   }
 }
 
+// Windows as {start, stop} pairs, kept ascending by start as the reader
+// keeps them.
+time_window_typ* windows(std::vector<std::pair<int16_t, int16_t>> pairs) {
+  time_window_typ* first = nullptr;
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+    time_window_typ* w = new_time_window();
+    w->start = it->first, w->stop = it->second;
+    w->next = first;
+    first = w;
+  }
+  return first;
+}
+
+// A victim is disturbed only while it samples and the aggressor switches;
+// a net's own windows come before its class's.
+TEST_F(Crosstalk, SampleAndSwitchWindowsDecideWhichNetsCouple) {
+  set_entries(&design_default_rule().parallel_segments, {{0.0, 1000, 300}});
+  using pairs = std::vector<std::pair<int16_t, int16_t>>;
+  struct window_case {
+    const char* name;
+    pairs victim_samples, aggressor_switches;
+    bool in_class;   // the aggressor's windows are its class's
+    int coupling;    // default_net_coupling
+    bool couples;
+  };
+  const window_case cases[] = {
+      {"overlapping windows", {{10, 20}}, {{15, 30}}, false, 0, true},
+      {"windows that only touch", {{10, 20}}, {{20, 30}}, false, 0, true},
+      {"apart in time", {{10, 20}}, {{21, 30}}, false, 1, false},
+      {"apart in time, friendly default", {{10, 20}}, {{21, 30}}, false, 0, false},
+      {"a later sample window meets", {{0, 5}, {40, 50}}, {{30, 45}}, false, 0, true},
+      {"a later switch window meets", {{40, 50}}, {{0, 5}, {45, 60}}, false, 0, true},
+      {"switching wholly inside a gap", {{0, 5}, {40, 50}}, {{10, 30}}, false, 1, false},
+      {"the class's windows", {{10, 20}}, {{21, 30}}, true, 1, false},
+      {"no windows, unfriendly default", {}, {}, false, 1, true},
+      {"no windows, friendly default", {}, {}, false, 0, false},
+      {"one side without windows", {{10, 20}}, {}, false, 1, true},
+  };
+  for (const window_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_talk_markers();
+    fresh_board();
+    set_crosstalk_option("default_net_coupling", c.coupling);
+    net_typ* victim = board.net("V");
+    net_typ* aggressor = board.net("A");
+    victim->own_rule = clone_rule(nullptr);
+    victim->own_rule->sample_window = windows(c.victim_samples);
+    rule_typ*& holder = c.in_class ? aggressor->class_rule : aggressor->own_rule;
+    holder = clone_rule(nullptr);
+    holder->switch_window = windows(c.aggressor_switches);
+    EXPECT_EQ(nets_can_couple(victim, aggressor), c.couples);
+    // Neither sees the other switch: only the victim's sampling counts.
+    EXPECT_EQ(nets_can_couple(aggressor, victim), c.coupling == 1);
+    along(victim, 1, 10000, 8000, 20000);
+    along(aggressor, 1, 10000, 8000, 20250);
+    const bool reported = c.couples || c.coupling == 1;
+    EXPECT_EQ(check(), reported ? 1 : 0) << "a segment rule holds when either side disturbs the other";
+    if (c.in_class) {
+      destroy_rule(aggressor->class_rule);
+      aggressor->class_rule = nullptr;
+    }
+  }
+}
+
 // The capacitance-ratio model: the coupling capacitance from nets that can
 // disturb the net against all the net's capacitance, as a percentage.
 TEST_F(Crosstalk, CapacitanceRatioAgainstTheLimitOfTheHighestRule) {

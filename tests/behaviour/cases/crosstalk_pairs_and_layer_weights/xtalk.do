@@ -9,3 +9,9 @@ define (layer_noise_weight (layer_pair TOP BOTTOM 0.5))
 report crosstalk half_weight.rpt
 define (layer_noise_weight (layer_pair TOP BOTTOM 0))
 report crosstalk no_weight.rpt
+define (layer_noise_weight (layer_pair TOP BOTTOM 1))
+circuit net V (sample_window 10 20)
+circuit net W (switch_window 30 40)
+report crosstalk apart_in_time.rpt
+circuit net W (switch_window 15 40)
+report crosstalk overlapping_in_time.rpt
