@@ -75,14 +75,16 @@ const segment_rule_entry* shape_entries(const shape_typ* s, const net_typ* n, in
   return s->objKind() == OBJ_WIRE ? wire_entries(s->wire(), kind) : net_entries(n, layer, kind);
 }
 
-// Stand-in until the layers carry their tandem adjacency flags: every layer
-// couples with the layers next to it.
-bool couples_below(int layer) { return layer > 1; }
-bool couples_above(int layer) { return layer < design_layer_count; }
+// A tandem run reaches only layers of the same unparted run of routing
+// layers (marked when the limits are computed).
+bool couples_below(int layer) { return layer_rules_of(layer).adjacent_below; }
+bool couples_above(int layer) { return layer_rules_of(layer).adjacent_above; }
 
-// Stand-in until the layer noise weight table is read: every pair of layers
-// within reach couples with weight 1.
-double layer_noise_weight(int, int) { return 1.0; }
+// The design's layer noise weights, with the stack's own coupling where it
+// gave none; 0 or less means the two layers do not couple.
+double layer_noise_weight(int victim_layer, int aggressor_layer) {
+  return layer_coupling(victim_layer, aggressor_layer);
+}
 
 // -- measurement context and net state -------------------------------------------------
 
@@ -140,6 +142,14 @@ net_typ* owner_net(const shape_typ* s) {
 bool shields(const shape_typ* s, const net_typ* net) {
   if (!s || s->objKind() != OBJ_WIRE || !s->wire() || s->wire()->shieldKind() != 1) return false;
   return wire_shield_net(s->wire()) == net || wire_shield_net2(s->wire()) == net;
+}
+
+// The two members of one pair run side by side on purpose: two wires of one
+// pair never disturb each other, and where a pin takes part the pair is
+// known only by its nets, so two nets of one group do not.
+bool same_pair_or_group(const shape_typ* s, const shape_typ* u, const net_typ* victim, const net_typ* aggressor) {
+  if (s->objKind() == OBJ_WIRE && u->objKind() == OBJ_WIRE) return dp_same_pair_id(s->wire(), u->wire());
+  return dp_same_group(victim, aggressor);
 }
 
 bool measured_terminal(const shape_typ* s) {
@@ -405,8 +415,7 @@ int shape_layer_crosstalk(shape_typ* s, int32_t max_gap, int kind, int victim_la
     const bool victim_disturbed = nets_can_couple(victim, aggressor);
     const bool aggressor_disturbed = nets_can_couple(aggressor, victim);
     if (!victim_disturbed && !aggressor_disturbed) continue;
-    // Stand-in until wires carry their pair identity and nets their groups:
-    // no two shapes are exempt as one pair or one group.
+    if (same_pair_or_group(s, u, victim, aggressor)) continue;
     if (shields(u, victim) || shields(s, aggressor)) continue;
 
     int32_t length, gap;
@@ -531,6 +540,8 @@ bool pins_in_crosstalk() {
 }
 
 void compute_crosstalk_limits() {
+  build_layer_coupling_table();
+  mark_adjacent_layers();
   summarise_segment_rules();
   const segment_summary& summary = segment_rules_summary;
   limits = crosstalk_limits();
@@ -545,10 +556,18 @@ const crosstalk_limits& current_crosstalk_limits() { return limits; }
 
 // -- coupling --------------------------------------------------------------------------------
 
-bool nets_can_couple(const net_typ*, const net_typ*) {
-  // Stand-in until the sample and switch windows carry their low and high
-  // times: no net has windows, so the default coupling decides.
-  return default_net_coupling == 1;
+bool nets_can_couple(const net_typ* victim, const net_typ* aggressor) {
+  // The victim is disturbed only while it samples and the aggressor
+  // switches; a net without windows leaves it to the default coupling.
+  const time_window_typ* samples = net_coupling_windows(victim, true);
+  const time_window_typ* switches = net_coupling_windows(aggressor, false);
+  if (!samples || !switches) return default_net_coupling == 1;
+  for (const time_window_typ* v = samples; v; v = v->next)
+    // The switch windows ascend by start: none after the first that starts
+    // beyond the sample window can meet it.
+    for (const time_window_typ* a = switches; a && a->start <= v->stop; a = a->next)
+      if (a->stop >= v->start) return true;
+  return false;
 }
 
 bool wire_couples_with_net(const wire_typ* w, const net_typ* n) {

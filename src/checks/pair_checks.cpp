@@ -122,9 +122,13 @@ int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total) {
   const int32_t maximum = dp_wire_rule_lookup(subject, kMaxUncoupled);
   const int32_t gather = dp_wire_rule_lookup(subject, kGatherIgnored);
   const int level = gather == -1 ? -1 : kLevelFromto;
-  // Stand-in until the guides keep their gather lengths: none is taken off.
-  const int32_t actual = total;
-  (void)gather;
+  // Where the pair leaves its pins the two wires must part: with the
+  // gather length ignored, those end stretches do not count as uncoupled.
+  int32_t actual = total;
+  if (gather == 0) {
+    if (!measuring()) return 0;
+    actual = static_cast<int32_t>(total - pin_pair_uncoupled_ends(guide->from, guide->to));
+  }
   if (maximum == -1 || maximum >= actual) return 0;
   mark_guide_pair_wires(guide);
   if (file && level != kLevelGroup) print_fromto_uncoupled_violation(file, guide, level, actual, maximum);
@@ -134,11 +138,15 @@ int check_fromto_uncoupled(FILE* file, guide_typ* guide, int32_t total) {
 int check_net_uncoupled(FILE* file, net_typ* net, int32_t total) {
   int32_t maximum = dp_net_rule_lookup(net, kMaxUncoupled);
   if (maximum == -1) maximum = dp_default_rule_lookup(kMaxUncoupled);
-  int level;
   // The level named is that of the gather-length lookup.
-  level = dp_net_rule_lookup(net, kGatherIgnored) != -1 ? kLevelNet : 0;
-  // Stand-in until the nets keep their gather lengths: none is taken off.
-  const int32_t actual = total;
+  int32_t gather = dp_net_rule_lookup(net, kGatherIgnored);
+  const int level = gather != -1 ? kLevelNet : 0;
+  if (gather == -1) gather = dp_default_rule_lookup(kGatherIgnored);
+  int32_t actual = total;
+  if (gather == 0) {
+    if (!measuring()) return 0;
+    actual = static_cast<int32_t>(total - net_uncoupled_ends(net));
+  }
   if (maximum == -1 || maximum >= actual) return 0;
   for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
     if (dp_conn_paired(w)) w->uncoupled_mark = 1;

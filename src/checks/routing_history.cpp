@@ -26,7 +26,8 @@ int troute_following() {
   const int ctrl = get_ctrl_value("follow_troute");
   if (ctrl > 0) return ctrl;
   if (last_pass_record && last_pass_record->pass_kind == 45) return 1;
-  // Stand-in until global routing keeps its own track-route setting: off.
+  // Stand-in until track routing counts its runs and the passes run since
+  // the last one (its follow level): off.
   return 0;
 }
 

@@ -29,15 +29,16 @@ extern char** environ;
 
 double status_mips_estimate = 0.0;
 bool status_print_mips = true;
+void (*status_counts_hook)() = nullptr;
 
 namespace {
 
 // The engineering view with cost details asked for.
 bool cost_details() { return view_engr && get_ctrl_value("cost_details") == 1; }
 
-// Stand-in until the status display of the graphical shell exists: the
-// counters have nowhere to go in batch work.
-void update_status_counts() {}
+void update_status_counts() {
+  if (status_counts_hook) status_counts_hook();
+}
 
 // Runs the program with the arguments and waits for it; false when it
 // could not be started.

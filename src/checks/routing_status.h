@@ -18,9 +18,12 @@ extern bool status_print_mips;
 const char* status_file_path();
 
 void print_status_block(FILE* stream, bool with_times);
-// Rewrites the status file (without times); an unopenable file is reported
-// and routing goes on.
+// Rewrites the status file (without times) and refreshes the status
+// display's counts; an unopenable file is reported and routing goes on.
 void write_status_file();
+// The status display's counts are published by the shell, a floor above,
+// which sets this at start-up; unset, the file is all there is.
+extern void (*status_counts_hook)();
 // Report kind "status": default "$/status.rpt", window "status.tmp".
 int report_status(const char* destination, void* = nullptr);
 // The file step of the "summary" command: the one-line routing summary

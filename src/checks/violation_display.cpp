@@ -434,10 +434,6 @@ bool outer_fanout_wire(const wire_typ* w) {
   return a && b && ((a->isVia() && b->node() == SMD) || (b->isVia() && a->node() == SMD));
 }
 
-// Stand-in until the via code answers whether every via of the design is
-// a through via: all are taken to be.
-bool all_vias_are_through() { return true; }
-
 bool between_vias(const wire_typ* w) { return w->from && w->to && w->from->isVia() && w->to->isVia(); }
 
 template <typename Test>
@@ -454,6 +450,19 @@ int count_layerset_wires(Test test) {
 }
 
 }  // namespace
+
+bool all_vias_are_through() {
+  for (const padstack_typ* p = first_padstack(); p; p = p->next) {
+    if (!p->usable_as_via || !p->shapes) continue;
+    int lo = INT32_MAX, hi = 0;
+    for (const shape_typ* s = p->shapes; s; s = s->next) {
+      lo = std::min<int>(lo, s->zlo);
+      hi = std::max<int>(hi, s->zhi);
+    }
+    if (lo != 1 || hi != design_layer_count) return false;
+  }
+  return true;
+}
 
 bool wire_breaks_layerset(const wire_typ* wire) {
   auto* w = const_cast<wire_typ*>(wire);

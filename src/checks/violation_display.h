@@ -38,6 +38,9 @@ bool check_use_layerset(wire_typ* wire, const link_typ* sets, bool mark);
 bool wire_breaks_layerset(const wire_typ* wire);
 // The length report's form.
 bool wire_breaks_layerset_for_report(const wire_typ* wire);
+// Every via the router may use spans the whole stack (so also when it may
+// use none): a wire between two vias then cannot be a layer-set escape.
+bool all_vias_are_through();
 // Over the wires not fixed at both ends with shapes: those breaking the
 // report's form (a) and those outside their set (b).
 int count_layerset_violations_a();

@@ -197,9 +197,9 @@ void check_all_conflicts(int report) {
     set_check_clearance(design_largest_clearance());
     const box_typ box = whole_design_box();
     zone_search_all_indexes(box.xlo, box.ylo, box.xhi, box.yhi, 1, design_layer_count);
-    // Stand-in until the checks can read the "weak_connect_check" setting of
-    // the set command without reaching up into the shell: the weak
-    // connections are not counted.
+    // Stand-in until the clean-up finds weak connections (its
+    // report_weak_connections finds none yet): they are not counted, so the
+    // "weak_connect_check" setting has nothing to switch here.
     int incorrect = 0, well = 0, mask_edge = 0, weak = 0;
     if (check_state.incorrect_connections) incorrect = count_incorrect_connections(box.xlo, box.ylo, box.xhi, box.yhi);
     if (ic_well_rules_active()) well = well_rule_check_area(box.xlo, box.ylo, box.xhi, box.yhi);

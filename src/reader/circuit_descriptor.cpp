@@ -13,6 +13,7 @@
 #include "database/keywords.h"
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
+#include "database/rule_holders.h"
 #include "reader/rule_descriptor.h"
 #include "rules/testpoint_rules.h"
 #include "rules/noise_tables.h"
@@ -204,8 +205,21 @@ int read_use_layerset(rule_typ* rule) {
     *tail = new_link_to(set);
     tail = &(*tail)->next;
   }
-  // Stand-in until the layer sets keep their layers: no signal layer can be
-  // found in two of the listed sets.
+  // An object is routed on one of its sets, chosen by where its wires lie:
+  // a signal layer in two sets would leave the choice open.
+  for (const link_typ* a = rule->use_layerset; a; a = a->next)
+    for (const link_typ* b = a->next; b; b = b->next) {
+      const auto* first = static_cast<const layer_set_typ*>(a->item);
+      const auto* second = static_cast<const layer_set_typ*>(b->item);
+      for (const link_typ* l = second->layers; l; l = l->next) {
+        const auto* layer = static_cast<const layer_typ*>(l->item);
+        if (!(layer->kind_flags & layer_kind_bits::kSignal) || !layer_in_set(first, layer)) continue;
+        emit_message("dupLayerInLayersets", layer->name, second->name);
+        free_links(rule->use_layerset);
+        rule->use_layerset = nullptr;
+        return 1;
+      }
+    }
   if (!rule->use_layerset) rule->rule_flags &= ~rule_flag_bits::kExclusiveLayerSets;
   use_layer_replace = true;
   rule_marks.use_layer = true;

@@ -19,6 +19,7 @@
 #include "rules/method_rules.h"
 #include "reader/rule_descriptor.h"
 #include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
 #include "reader/inter_layer_records.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
@@ -487,35 +488,15 @@ int read_layer_set() {
   return 0;
 }
 
-// ---------------------------------------------------------------------------
-// Layer noise weights
-
-namespace {
-std::vector<std::vector<double>>& noise_weights() {
-  static auto* t = new std::vector<std::vector<double>>;
-  return *t;
-}
-}  // namespace
-
 void reset_class_reader() { unknown_nets_reported = 0; }
 
-double layer_noise_weight(int a, int b) {
-  auto& t = noise_weights();
-  if (a < 1 || b < 1 || a >= static_cast<int>(t.size()) || b >= static_cast<int>(t.size())) return 0.0;
-  return t[a][b];
-}
-
-void reset_layer_noise_weights() { noise_weights().clear(); }
+// ---------------------------------------------------------------------------
+// Layer noise weights
 
 int read_layer_noise_weights() {
   char token[kTokenBuffer];
   int code;
-  auto& table = noise_weights();
   const int n = design_layer_count;
-  if (static_cast<int>(table.size()) < n + 1) {
-    table.resize(n + 1);
-    for (auto& row : table) row.resize(n + 1, 0.0);
-  }
   for (;;) {
     if (read_token(&code, token) != 0) return 1;
     if (is_close(token)) break;
@@ -530,14 +511,14 @@ int read_layer_noise_weights() {
     double w;
     if (read_real(&w) != 0) return 1;
     if (read_token(&code, token) != 0 || !is_close(token)) return 1;
-    table[numbers[0]][numbers[1]] = table[numbers[1]][numbers[0]] = w;
+    set_layer_coupling(numbers[0], numbers[1], w);
   }
   if (trace_output_on) {
     out_printf("## Layer Noise Weight Table:\n");
     for (int a = 1; a <= n; ++a)
       for (int b = 1; b <= n; ++b)
         out_printf("## Layer %s to Layer %s, noise weight = %9.4f\n", layer_record(a)->name, layer_record(b)->name,
-                   table[a][b]);
+                   layer_coupling(a, b));
   }
   return 0;
 }
@@ -548,10 +529,10 @@ class noise_weights_snapshot : public state_snapshot {
  public:
   state_snapshot* capture_live() const override { return new noise_weights_snapshot; }
   const char* describe() const override { return "layer noise weights"; }
-  void restore() const override { noise_weights() = saved_; }
+  void restore() const override { restore_layer_coupling_cells(saved_); }
 
  private:
-  std::vector<std::vector<double>> saved_ = noise_weights();
+  std::vector<std::vector<double>> saved_ = layer_coupling_cells();
 };
 
 }  // namespace

@@ -17,14 +17,12 @@ void reset_class_reader();
 // After class_class or class_pair; region names the region in region mode.
 int read_class_pair(const char* region);
 int read_layer_set();
-// {(layer_pair <layer> <layer> <weight>)} ")".
+// {(layer_pair <layer> <layer> <weight>)} ")": each weight goes into the
+// layer coupling table that the router and the crosstalk check read.
 int read_layer_noise_weights();
 // The layer noise weights as they are now, for undo.
 class state_snapshot;
 state_snapshot* capture_layer_noise_weights();
-// The layer noise weight between two signal layers (0.0 when none).
-double layer_noise_weight(int a, int b);
-void reset_layer_noise_weights();
 
 // (group ...); break_up (the define command) re-derives the nets of the
 // group's from-tos afterwards.

@@ -19,6 +19,7 @@
 #include "place/model/place_reports.h"
 #include "database/routing/wire_grid.h"
 #include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
 #include "rules/rule_record.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
@@ -76,10 +77,13 @@ const char* direction_word(uint8_t direction) {
 }
 
 void print_layer_noise_weights(FILE* f) {
+  // The weights the router and the crosstalk check use: the stack's own
+  // coupling where the design gave none.
+  build_layer_coupling_table();
   out_fprintf(f, "\n    Layer Noise Weight:\n\n");
   for (int j = 2; j <= design_layer_count; ++j)
     out_fprintf(f, "      Between Layer %s and %s: %7.4f\n", report_layer_name(j - 1), report_layer_name(j),
-                layer_noise_weight(j - 1, j));
+                layer_coupling(j - 1, j));
 }
 
 void print_layer_rules_section(FILE* f) {

@@ -363,7 +363,22 @@ double layer_coupling(int a, int b) {
   return ct.cells[a][b];
 }
 
+void set_layer_coupling(int a, int b, double weight) {
+  build_layer_coupling_table();
+  coupling_table& ct = coupling();
+  if (a < 1 || b < 1 || a > ct.capacity || b > ct.capacity) return;
+  ct.cells[a][b] = ct.cells[b][a] = weight;
+}
+
 void reset_layer_coupling_table() { coupling() = coupling_table(); }
+
+std::vector<std::vector<double>> layer_coupling_cells() { return coupling().cells; }
+
+void restore_layer_coupling_cells(const std::vector<std::vector<double>>& cells) {
+  coupling_table& ct = coupling();
+  ct.cells = cells;
+  ct.capacity = cells.empty() ? 0 : static_cast<int>(cells.size()) - 1;
+}
 
 void compute_shield_extents() {
   if (!shielding_rules_present()) return;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct layer_typ;
 struct net_typ;
@@ -51,10 +52,20 @@ int32_t widest_wire_clear_entry(const void* width_based_list);
 int32_t widest_via_clear_entry(const void* width_based_list);
 // Every usable layer has a non-zero pitch.
 bool layers_have_pitch();
-// [a][b]: 1.0 when no shielding layer lies between the layers in the stack.
+// [a][b]: how strongly a wire on layer a is disturbed by one on layer b.
+// Built as 1.0 where no shielding layer lies between the two layers, 0.0
+// where one does; the layer noise weights of the design overwrite cells,
+// and a rebuild for more layers keeps the cells already there.
 void build_layer_coupling_table();
+// 0.0 for a layer outside the table, and before the table is built.
 double layer_coupling(int a, int b);
+// Builds the table when needed, then sets [a][b] and [b][a].
+void set_layer_coupling(int a, int b, double weight);
 void reset_layer_coupling_table();
+// The cells as they stand (empty before the table is built), and a table
+// put back from them, for undoing a definition.
+std::vector<std::vector<double>> layer_coupling_cells();
+void restore_layer_coupling_cells(const std::vector<std::vector<double>>& cells);
 void compute_shield_extents();
 void mark_adjacent_layers();
 // The via size the checker subtracts from centre-to-centre buried via gaps.

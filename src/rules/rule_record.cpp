@@ -711,6 +711,12 @@ double net_max_noise(const net_typ* net) {
   return pcb().max_noise > 0.0 ? pcb().max_noise : -1.0;
 }
 
+const time_window_typ* net_coupling_windows(const net_typ* net, bool sample) {
+  for (const rule_typ* r : {own_of(net), class_of(net)})
+    if (const time_window_typ* w = r ? (sample ? r->sample_window : r->switch_window) : nullptr) return w;
+  return nullptr;
+}
+
 int32_t wire_rule_int(const wire_typ* wire) {
   const net_typ* net = wire_net(wire);
   if (!wire || (net && net->isPower())) return 0;

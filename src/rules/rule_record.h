@@ -355,6 +355,9 @@ int net_reorder_kind(const net_typ* net);
 int net_power_fanout_order(const net_typ* net);
 int32_t net_saturation_length(const net_typ* net);
 double net_max_noise(const net_typ* net);
+// The net's sample windows (sample) or switch windows: its own rule's list
+// when that rule has one, else its class's; null when neither has.
+const time_window_typ* net_coupling_windows(const net_typ* net, bool sample);
 // max_stub of the wire: PCB, class, net, wire; 0 for a power net.
 int32_t wire_rule_int(const wire_typ* wire);
 void fromto_max_stub(const guide_typ* fromto, int32_t* min, int32_t* max);

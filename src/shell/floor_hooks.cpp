@@ -30,6 +30,7 @@ void install_swap_command_hooks();
 void install_pair_pitch_hooks();
 void install_shield_wait_hooks();
 void install_compiled_rule_hooks();
+void install_status_count_hooks();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -62,4 +63,5 @@ void install_floor_hooks() {
   install_pair_pitch_hooks();
   install_shield_wait_hooks();
   install_compiled_rule_hooks();
+  install_status_count_hooks();
 }

@@ -88,7 +88,6 @@ void reset_design_lists() {
   reset_via_table();
   reset_global_router();
   reset_design_rule_settings();
-  reset_layer_noise_weights();
   reset_class_reader();
   reset_inter_layer_state();
   reset_device_rules();

@@ -10,10 +10,13 @@
 #include "database/check_settings.h"
 #include "checks/crosstalk.h"
 #include "database/guide.h"
+#include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "database/routing/pair_rules.h"
+#include "rules/layer_rules.h"
 #include "rules/rule_record.h"
 #include "database/rules.h"
 #include "support/capture.h"
@@ -46,7 +49,19 @@ void clear_entries(segment_rule_entry** list) {
 // back when it goes.
 class Crosstalk : public ::testing::Test {
  protected:
+  void SetUp() override { take_wires(); }
+  // The board's layers take wires, as the signal layers of a read design do.
+  static void take_wires() {
+    for (int l = 1; l <= design_layer_count; ++l) layer_record(l)->routable = true;
+  }
+  // An empty board for the next case of a table.
+  void fresh_board() {
+    board.builder().clear();
+    take_wires();
+    rebuild_zone_indexes();
+  }
   void TearDown() override {
+    reset_layer_coupling_table();
     clear_talk_markers();
     rule_typ& r = design_default_rule();
     clear_entries(&r.parallel_segments);
@@ -99,8 +114,7 @@ TEST_F(Crosstalk, SegmentRulesOnParallelAndTandemStretches) {
   for (const segment_case& c : cases) {
     SCOPED_TRACE(c.name);
     clear_talk_markers();
-    board.builder().clear();
-    rebuild_zone_indexes();
+    fresh_board();
     set_crosstalk_option("default_net_coupling", c.coupling);
     wire_typ* a = along(board.net("A"), 1, 10000, 8000, 20000);
     wire_typ* b = along(board.net("B"), c.layer, 10000, c.overlap, 20000 + c.dy);
@@ -184,6 +198,138 @@ TEST_F(Crosstalk, NoiseWeightsBetweenEntries) {
     compute_crosstalk_limits();
     net_noise_budget(victim);
     EXPECT_NEAR(10.0 - remaining_noise_budget(victim), c.noise, 1e-9);
+  }
+}
+
+// The layer noise weights scale what a neighbour on a layer puts into the
+// victim; a layer that shields the ones beyond it stops tandem coupling.
+TEST_F(Crosstalk, LayerNoiseWeightsScaleTheNoiseOfEachLayerPair) {
+  set_entries(&design_default_rule().parallel_segments, {{0.001, 0, 300}});
+  set_entries(&design_default_rule().tandem_segments, {{0.001, 0, 300}});
+  struct layer_case {
+    const char* name;
+    int layer;             // of the neighbour
+    double weight;         // given for the pair (victim on layer 1), < 0 none
+    bool shield_layer_2;   // layer 2 parts the stack
+    double noise;          // of 1000 coupled
+  };
+  const layer_case cases[] = {
+      {"same layer without a weight given", 1, -1.0, false, 1.0},
+      {"same layer at half weight", 1, 0.5, false, 0.5},
+      {"a zero weight takes the layer pair out", 1, 0.0, false, 0.0},
+      {"next layer without a weight given", 2, -1.0, false, 1.0},
+      {"next layer at a quarter", 2, 0.25, false, 0.25},
+      {"next layer beyond a shielding layer", 2, -1.0, true, 0.0},
+  };
+  for (const layer_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh_board();
+    if (c.shield_layer_2) layer_record(2)->flags |= 1u << 6;
+    reset_layer_coupling_table();
+    if (c.weight >= 0.0) set_layer_coupling(1, c.layer, c.weight);
+    net_typ* victim = board.net("V");
+    limit(victim, 10.0);
+    along(victim, 1, 0, 1000, 5000);
+    along(board.net("A"), c.layer, 0, 1000, c.layer == 1 ? 5000 + 200 : 5000);
+    compute_crosstalk_limits();
+    net_noise_budget(victim);
+    EXPECT_NEAR(10.0 - remaining_noise_budget(victim), c.noise, 1e-9);
+    EXPECT_NEAR(layer_coupling(2, 1), c.layer == 2 && c.weight >= 0.0 ? c.weight : c.shield_layer_2 ? 0.0 : 1.0,
+                1e-12)
+        << "the table is kept symmetric";
+  }
+}
+
+// Two wires routed as one pair run side by side on purpose; two nets that
+// are merely in one group still disturb each other where both are wires.
+TEST_F(Crosstalk, WiresOfOnePairDoNotDisturbEachOther) {
+  set_entries(&design_default_rule().parallel_segments, {{0.0, 1000, 300}});
+  struct pair_case {
+    const char* name;
+    bool one_pair;
+    int violations;
+  };
+  const pair_case cases[] = {
+      {"two wires of one pair", true, 0},
+      {"two wires of unpaired connections", false, 1},
+  };
+  for (const pair_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_talk_markers();
+    fresh_board();
+    wire_typ* a = along(board.net("A"), 1, 10000, 8000, 20000);
+    wire_typ* b = along(board.net("B"), 1, 10000, 8000, 20250);
+    guide_typ* guides[2] = {add_guide(a->net(), a->from, a->to), add_guide(b->net(), b->from, b->to)};
+    a->guide = guides[0];
+    b->guide = guides[1];
+    if (c.one_pair) dp_make_pair(guides, 2);
+    EXPECT_EQ(check(), c.violations);
+    EXPECT_EQ(count_wire_crosstalk(a), c.violations);
+    if (c.one_pair) dp_destroy_guide_pair(guides[0]);
+  }
+}
+
+// Windows as {start, stop} pairs, kept ascending by start as the reader
+// keeps them.
+time_window_typ* windows(std::vector<std::pair<int16_t, int16_t>> pairs) {
+  time_window_typ* first = nullptr;
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+    time_window_typ* w = new_time_window();
+    w->start = it->first, w->stop = it->second;
+    w->next = first;
+    first = w;
+  }
+  return first;
+}
+
+// A victim is disturbed only while it samples and the aggressor switches;
+// a net's own windows come before its class's.
+TEST_F(Crosstalk, SampleAndSwitchWindowsDecideWhichNetsCouple) {
+  set_entries(&design_default_rule().parallel_segments, {{0.0, 1000, 300}});
+  using pairs = std::vector<std::pair<int16_t, int16_t>>;
+  struct window_case {
+    const char* name;
+    pairs victim_samples, aggressor_switches;
+    bool in_class;   // the aggressor's windows are its class's
+    int coupling;    // default_net_coupling
+    bool couples;
+  };
+  const window_case cases[] = {
+      {"overlapping windows", {{10, 20}}, {{15, 30}}, false, 0, true},
+      {"windows that only touch", {{10, 20}}, {{20, 30}}, false, 0, true},
+      {"apart in time", {{10, 20}}, {{21, 30}}, false, 1, false},
+      {"apart in time, friendly default", {{10, 20}}, {{21, 30}}, false, 0, false},
+      {"a later sample window meets", {{0, 5}, {40, 50}}, {{30, 45}}, false, 0, true},
+      {"a later switch window meets", {{40, 50}}, {{0, 5}, {45, 60}}, false, 0, true},
+      {"switching wholly inside a gap", {{0, 5}, {40, 50}}, {{10, 30}}, false, 1, false},
+      {"the class's windows", {{10, 20}}, {{21, 30}}, true, 1, false},
+      {"no windows, unfriendly default", {}, {}, false, 1, true},
+      {"no windows, friendly default", {}, {}, false, 0, false},
+      {"one side without windows", {{10, 20}}, {}, false, 1, true},
+  };
+  for (const window_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_talk_markers();
+    fresh_board();
+    set_crosstalk_option("default_net_coupling", c.coupling);
+    net_typ* victim = board.net("V");
+    net_typ* aggressor = board.net("A");
+    victim->own_rule = clone_rule(nullptr);
+    victim->own_rule->sample_window = windows(c.victim_samples);
+    rule_typ*& holder = c.in_class ? aggressor->class_rule : aggressor->own_rule;
+    holder = clone_rule(nullptr);
+    holder->switch_window = windows(c.aggressor_switches);
+    EXPECT_EQ(nets_can_couple(victim, aggressor), c.couples);
+    // Neither sees the other switch: only the victim's sampling counts.
+    EXPECT_EQ(nets_can_couple(aggressor, victim), c.coupling == 1);
+    along(victim, 1, 10000, 8000, 20000);
+    along(aggressor, 1, 10000, 8000, 20250);
+    const bool reported = c.couples || c.coupling == 1;
+    EXPECT_EQ(check(), reported ? 1 : 0) << "a segment rule holds when either side disturbs the other";
+    if (c.in_class) {
+      destroy_rule(aggressor->class_rule);
+      aggressor->class_rule = nullptr;
+    }
   }
 }
 

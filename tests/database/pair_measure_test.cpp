@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/pair_checks.h"
 #include "checks/pair_phase.h"
 #include "database/guide.h"
 #include "database/links.h"
@@ -202,6 +203,50 @@ TEST_F(measure_fixture, MatchesUncoupledEndsAndWireRemoval) {
   delete_wire(w, true);
   EXPECT_EQ(w2->coupling, nullptr);
   EXPECT_NE(wire_stretch_list(w2), nullptr);
+}
+
+// Where a pair leaves its pins the wires must part: with the gather length
+// ignored, the uncoupled stretches at the ends of the net's path are not
+// held against the pair's maximum.
+TEST_F(measure_fixture, IgnoringTheGatherLengthTakesTheEndStretchesOff) {
+  // Pin to pin; 282 of p's wire lie outside the window, all at its start.
+  wire_typ* w = nullptr;
+  for (net_typ* n : {p, q}) {
+    const int32_t x0 = n == p ? 100 : 400, y = n == p ? 100 : 115;
+    term_typ* from = design_builder::point(n, PIN, x0, y);
+    term_typ* to = design_builder::point(n, PIN, 1100, y);
+    wire_typ* x = b.wire(n, from, to, 1, n == p ? 4 : 6, {{x0, y}, {1100, y}});
+    x->guide = add_guide(n, from, to);
+    x->guide->path = new_link_cell(x);
+    x->guide->flags |= guide_flags::kPathValid;
+    guides.push_back(x->guide);
+    if (n == p) w = x;
+  }
+  dp_make_pair(guides.data(), 2);
+  measure_state::instance();
+  for (wire_typ* x : {w, w->guide->pair ? find_hug_pair_wire(w) : nullptr}) {
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(measure_uncoupled_stretches(x), 0);
+  }
+  ASSERT_EQ(measure_coupling_matches(w), 0);
+  const auto total = static_cast<int32_t>(measure_uncoupled_length(w));
+  ASSERT_EQ(total, 282);
+  ASSERT_DOUBLE_EQ(net_uncoupled_ends(p), 282.0);
+  set_pcb_pair_value(pair_param::kMaxUncoupled, 100);
+  struct gather_case {
+    const char* name;
+    int32_t ignore_gather;  // the rule value: 0 on, 1 off, -1 not given
+    int violations;
+  } cases[] = {
+      {"the end stretch counts when not ignored", 1, 1},
+      {"the end stretch counts when nothing is said", -1, 1},
+      {"an ignored gather length leaves nothing over the maximum", 0, 0},
+  };
+  for (const gather_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_pcb_pair_value(pair_param::kIgnoreGather, c.ignore_gather);
+    EXPECT_EQ(check_net_uncoupled(nullptr, p, total), c.violations);
+  }
 }
 
 TEST_F(measure_fixture, PhaseChecksInTotalAndIndividualModes) {

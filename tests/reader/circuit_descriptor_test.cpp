@@ -14,6 +14,7 @@
 #include "reader/net_rule_checks.h"
 #include "reader/reader_services.h"
 #include "database/reader_state.h"
+#include "database/rule_holders.h"
 #include "reader_fixture.h"
 #include "rules/rule_record.h"
 #include "database/rules.h"
@@ -144,6 +145,41 @@ TEST_F(Circuit, ShieldUseViaAndUseLayer) {
     EXPECT_EQ(circuit(c.text, gnd), 1);
     EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
   }
+}
+
+// An object routes on one of its layer sets, chosen by where its wires lie:
+// sets that share a signal layer leave that choice open and are refused.
+TEST_F(Circuit, UseLayerSetsMayNotShareASignalLayer) {
+  layer_set_typ* sets[4] = {make_layer_set("S1"), make_layer_set("S2"), make_layer_set("S3"), make_layer_set("P")};
+  add_layer_to_set(sets[0], layer_record(1));
+  add_layer_to_set(sets[0], layer_record(2));
+  add_layer_to_set(sets[1], layer_record(2));
+  add_layer_to_set(sets[1], layer_record(3));
+  add_layer_to_set(sets[2], layer_record(3));
+  add_layer_to_set(sets[3], layer_record(1));
+  layer_record(1)->kind_flags = layer_kind_bits::kPower;
+  const struct {
+    const char* text;
+    int result;
+    int sets;  // on the rule afterwards
+    const char* message;
+  } cases[] = {
+      {"(use_layerset S1 S3))", 0, 2, nullptr},
+      {"(use_layerset S1 S2))", 1, 0, "Duplicate signal layer L2 found in layerset S2"},
+      {"(use_layerset S3 (exclusive_layer_set on) S2))", 1, 0, "Duplicate signal layer L3 found in layerset S2"},
+      {"(use_layerset S3 S1 S2))", 1, 0, "Duplicate signal layer L3 found in layerset S2"},
+      {"(use_layerset P S1))", 0, 2, nullptr},  // they share only a power layer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(circuit(c.text), c.result) << messages;
+    int sets_on_rule = 0;
+    for (const link_typ* l = rule->use_layerset; l; l = l->next) ++sets_on_rule;
+    EXPECT_EQ(sets_on_rule, c.sets);
+    if (c.message) EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    else EXPECT_EQ(messages, "");
+  }
+  for (layer_set_typ* s : sets) forget_layer_set(s);
 }
 
 TEST_F(Circuit, LayerRules) {

@@ -32,6 +32,7 @@
 #include "checks/pair_rule_table.h"
 #include "database/routing/pair_rules.h"
 #include "rules/class_pair_rules.h"
+#include "rules/layer_rules.h"
 #include "rules/noise_tables.h"
 #include "rules/regions.h"
 #include "database/rule_holders.h"
@@ -94,7 +95,7 @@ struct DefinitionCommands : ::testing::Test {
     reset_regions();
     dp_reset_groups();
     reset_structure_reader();
-    reset_layer_noise_weights();
+    reset_layer_coupling_table();
     reset_noise_model();
     reset_reader_state();  // the net definitions leave their net as the reader's current one
   }
@@ -163,7 +164,7 @@ struct DefinitionCommands : ::testing::Test {
     for (const padstack_typ* p = first_padstack(); p; p = p->next)
       s << "padstack " << p->name << " flags " << int(p->flags) << " sites " << p->sites.size() << "\n";
     for (const term_typ* v = first_via_definition(); v; v = v->next_in_list) s << "via " << v->pname << "\n";
-    s << "planted " << planted_vias().size() << " noise " << layer_noise_weight(1, 2) << "\n";
+    s << "planted " << planted_vias().size() << " noise " << layer_coupling(1, 2) << "\n";
     for (const net_typ* n = first_special_net(); n; n = n->next) s << "special net " << n->name << "\n";
     // Rise/fall time 1 and output resistance 5 in internal units.
     const noise_margins& m = default_noise_margins();

@@ -2,13 +2,18 @@
 // that are set only when they change.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
+#include "checks/routing_status.h"
 #include "database/routing/router_state.h"
+#include "runtime/paths.h"
 #include "runtime/variables.h"
 #include "shell/route_status.h"
+#include "support/capture.h"
 #include "support/design_builder.h"
+#include "support/temp_folder.h"
 #include "support/variables.h"
 
 namespace {
@@ -75,6 +80,30 @@ TEST(RouteStatus, PassRecordAndValidity) {
   validate_conflict_count();
   EXPECT_EQ(published_var("pass_valid"), "on");
   EXPECT_EQ(published_var("conflict_count_valid"), "on");
+}
+
+// The routers rewrite the status file after every pass, in the middle of
+// a command: the display's counts follow the pass, not the command's end.
+TEST(RouteStatus, TheStatusFileAfterAPassPublishesItsCounts) {
+  design_builder b(2);
+  reset_route_status();
+  temp_folder dir("kvstatusfile");
+  set_output_directory(dir.path().c_str());
+  route_pass_record pass;
+  pass.pass_number = 7, pass.current_wires = 3, pass.crossovers = 2, pass.clearances = 5;
+  // The history of earlier runs stays theirs: it is put back afterwards.
+  route_pass_record* const kept[3] = {first_pass_record, current_pass_record, last_pass_record};
+  current_pass_record = last_pass_record = first_pass_record = &pass;
+  {
+    output_capture quiet;
+    write_status_file();
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "status.rpt"));
+  EXPECT_EQ(published_var("route_pass"), "7");
+  EXPECT_EQ(published_var("conflict_crossing"), "2");
+  EXPECT_EQ(published_var("conflict_clearance"), "5");
+  first_pass_record = kept[0], current_pass_record = kept[1], last_pass_record = kept[2];
+  set_output_directory(".");
 }
 
 }  // namespace
