@@ -15,6 +15,7 @@
 #include "runtime/display_hooks.h"
 #include "output/wires_writer.h"
 #include "route/cleanup/dangling.h"
+#include "database/routing/net_merge.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "route/control/attack_levels.h"
@@ -330,7 +331,14 @@ void clean_passes(int kind) {
     if (!power_cleanup_active) prepare_nets_for_pass();
     sort_and_delay_wires(false);
     route_pass_record* r = route_pass_loop(0, 0, 0, false, false, n - i);
-    if (!power_cleanup_active) remove_dangling_wires();
+    if (!power_cleanup_active) {
+      remove_dangling_wires();
+      // A connection that ended on a wire split it there; when that
+      // connection is routed again elsewhere, the two halves meet at a
+      // junction that holds nothing else.  Joined again there, a wire leaves
+      // the pass no more cut up than it came.
+      for (net_typ* net = net_typ::firstNet(); net; net = net->next) merge_net_wiring(net, true);
+    }
     pass_message("End", i, n);
     if (!power_cleanup_active) repaint_view(1);
     if (kind == kKindPpRoute && r) r->pass_kind = kKindPpRoute;
