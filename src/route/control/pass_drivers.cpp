@@ -11,6 +11,7 @@
 #include "database/net.h"
 #include "database/summary.h"
 #include "database/units.h"
+#include "database/wire.h"
 #include "database/wire_runs.h"
 #include "runtime/display_hooks.h"
 #include "output/wires_writer.h"
@@ -114,9 +115,14 @@ bool auto_remove_decision() {
   return failures / 5 >= 50;
 }
 
-// Stand-in until global routing gives connections their global paths: no
-// connection follows one.
-bool groute_majority() { return false; }
+bool groute_majority() {
+  int listed = 0, with_path = 0;
+  for (const wire_typ* w = first_netless_wire(); w; w = w->list_link) {
+    ++listed;
+    if (w->gpaths) ++with_path;
+  }
+  return listed * 8 / 10 < with_path;
+}
 
 // Stand-in until the rules check layer-set rules of wires: the layer-set
 // clean-up deletes nothing, so no partial via is left to remove.
