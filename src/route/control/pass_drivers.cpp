@@ -188,8 +188,10 @@ void route_passes(int* passes_done, int kind) {
     const bool to_converge = route_params.pass_stage > 5 || (c <= target && !route_params.layer_set_cleanup_done) ||
                              attack > 90 || (groute_flag && route_params.pass_stage > 3 && attack > groute_convergence);
     if (to_converge) {
-      // Stand-in until the post-route optimisation exists: no criticize
-      // step runs at the switch to conflict reduction.
+      // Stand-in until the criticize sequence is whole (its buried-via,
+      // notch and bend, parallel-exit and taper steps): run at the switch to
+      // conflict reduction, the sequence as it stands left more conflicts
+      // and unrouted connections on real boards, so no criticize runs here.
       route_attempt.phase = kPhaseConverge;
       route_params.pass_stage = 6;
       route_params.layer_set_cleanup_armed = false;
