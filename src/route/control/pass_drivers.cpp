@@ -20,6 +20,7 @@
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "route/control/attack_levels.h"
+#include "route/control/length_limits.h"
 #include "checks/connection_order.h"
 #include "route/control/pass_loop.h"
 #include "database/routing/pass_stats.h"
@@ -130,8 +131,7 @@ void remove_partial_end_vias() {}
 
 void prepare_nets_for_pass() {
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) build_super(net);
-  // Stand-in until the length limits of routing exist: the length rules are
-  // not refreshed.
+  setup_length_rules();
 }
 
 void route_passes(int* passes_done, int kind) {

@@ -24,6 +24,7 @@
 #include "geometry/shape.h"
 #include "route/control/length_limits.h"
 #include "route/control/length_routing.h"
+#include "route/control/pass_drivers.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
@@ -145,6 +146,17 @@ TEST_F(length_limits_test, TheRestOfTheNetTakesItsShareOfTheNetMaximum) {
   EXPECT_EQ(connection_lengths.net_max_room[METHOD_LENGTH], 900);
   EXPECT_EQ(get_wire_length_limits(first, &max_length, &min_length, false, true), length_limit_code::kMaxOnly);
   EXPECT_EQ(max_length, 1100);
+}
+
+// Each pass prepares the nets with the length rules as they stand now: a
+// limit given since the last pass is known to the pass's connection order.
+TEST_F(length_limits_test, PreparingTheNetsForAPassReadsTheLengthRulesAgain) {
+  wire_typ* w = routed_net("N1", 1000);
+  prepare_nets_for_pass();
+  EXPECT_FALSE(route_attempt.design_length_rules) << "no rule yet";
+  limit_net(w->net(), 1200, 0);
+  prepare_nets_for_pass();
+  EXPECT_TRUE(route_attempt.design_length_rules) << "the net's new maximum";
 }
 
 TEST(length_tolerance, MatchToleranceSettingIsAPercentageCappedAtAHundred) {
