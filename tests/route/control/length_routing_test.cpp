@@ -28,6 +28,7 @@
 #include "route/control/pass_drivers.h"
 #include "route/control/pass_loop.h"
 #include "support/capture.h"
+#include "route/control/wire_attempt.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
@@ -160,28 +161,6 @@ TEST_F(length_limits_test, PreparingTheNetsForAPassReadsTheLengthRulesAgain) {
   limit_net(w->net(), 1200, 0);
   prepare_nets_for_pass();
   EXPECT_TRUE(route_attempt.design_length_rules) << "the net's new maximum";
-}
-
-// A far via seeded for a length rule splits the connection there: it now
-// ends at the via, and the rest, from the via on, is the pass's next
-// attempt rather than waiting for a later pass.
-TEST_F(length_limits_test, TheConnectionSplitAtAFarViaIsAttemptedNext) {
-  design_builder::zone_test_board();
-  net_typ* n = b.net("N1");
-  term_typ* a = design_builder::point(n, PIN, 1000, 1000);
-  term_typ* z = design_builder::point(n, PIN, 9000, 1000);
-  wire_typ* c = b.connection(n, a, z);
-  term_typ* pattern = b.via(n, 20000, 20000, b.through_pad("via", 50));
-  pass_state.next_connection = nullptr;
-  wire_typ* rest = nullptr;
-  term_typ* via = split_connection_at_via(c, pattern, 5000, 3000, &rest);
-  ASSERT_NE(via, nullptr);
-  ASSERT_NE(rest, nullptr);
-  EXPECT_EQ(c->termTo(), via);
-  EXPECT_EQ(rest->termFrom(), via);
-  EXPECT_EQ(rest->termTo(), z);
-  EXPECT_EQ(pass_state.next_connection, rest);
-  pass_state.next_connection = nullptr;
 }
 
 // A far via seeded for a length rule splits the connection there: it now
