@@ -241,6 +241,21 @@ TEST_F(corners_test, CornerWireLeavesFixedWiresAndRightAngleModeAlone) {
   expect_sound(w);
 }
 
+// Before it turns corners the pass cuts a wire's notch at its mouth, and
+// counts the wire among those it changed.
+TEST_F(corners_test, CornerPassCutsNotchesFirst) {
+  wire_typ* w = zoned_wire(n, pin_at(n, 0, 0), pin_at(n, 300, 1000),
+                           {{0, 0}, {400, 0}, {400, 60}, {300, 60}, {300, 1000}});
+  set_corner_mode(corner_flags::kMiter, 0, 0, 0, 0, 0);
+  output_capture capture;
+  run_corner_pass();
+  const std::string out = capture.out() + capture.err();
+  EXPECT_EQ(text(w->shape).find("400,"), std::string::npos) << text(w->shape);
+  EXPECT_EQ(out.find("Corners changed 0"), std::string::npos) << out;
+  expect_connected(w);
+  expect_sound(w);
+}
+
 TEST_F(corners_test, CornerPassMitresAndEndsInRightAngleMode) {
   wire_typ* w = l_wire();
   // A neighbour wire of another net just inside the corner.
