@@ -58,6 +58,15 @@ void pass_message(const char* label, int i, int n) {
   emit_message("infoPassRoute", label, format_int(i), format_int(n));
 }
 
+// A connection that ended on a wire split it there; when that connection is
+// routed again elsewhere, the two halves meet at a junction that holds
+// nothing else.  Joined again there, a wire leaves the pass no more cut up
+// than it came.  (Joined after every route pass as well, the routes of the
+// later passes changed and real boards ended with more conflicts.)
+void join_split_wires() {
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) merge_net_wiring(net, true);
+}
+
 void after_pass(bool repaint) {
   if (repaint) repaint_view(1);
   save_after_pass();
@@ -342,11 +351,7 @@ void clean_passes(int kind) {
     route_pass_record* r = route_pass_loop(0, 0, 0, false, false, n - i);
     if (!power_cleanup_active) {
       remove_dangling_wires();
-      // A connection that ended on a wire split it there; when that
-      // connection is routed again elsewhere, the two halves meet at a
-      // junction that holds nothing else.  Joined again there, a wire leaves
-      // the pass no more cut up than it came.
-      for (net_typ* net = net_typ::firstNet(); net; net = net->next) merge_net_wiring(net, true);
+      join_split_wires();
     }
     pass_message("End", i, n);
     if (!power_cleanup_active) repaint_view(1);
