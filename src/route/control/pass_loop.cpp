@@ -834,9 +834,10 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
   if (route_attempt.default_margin < 0) route_attempt.default_margin = pseudo_inch / 10;
   p.cost_snapshot = route_costs;
   p.margin_snapshot = route_attempt.default_margin;
-  // Stand-in until global routing gives connections their global paths:
-  // a small connection (one shorter than "small_size" route zone cells)
-  // would check that its global path covers both ends; none has one.
+  // Stand-in until the attempt is told which connections are small (shorter
+  // than "small_size" route zone cells) and follows the one piece of a
+  // small connection's global path that covers both its ends: a small
+  // connection is searched in its whole corridor like any other.
   const bool selected_only = any_wire_selected() || any_net_selected();
   const design_box box = signal_boundary_box();
   std::vector<wire_typ*> open;
