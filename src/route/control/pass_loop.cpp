@@ -31,6 +31,7 @@
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "route/control/router_trace.h"
+#include "route/control/router_debug.h"
 #include "route/control/routing_params.h"
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
@@ -188,8 +189,7 @@ int start_inspection(const wire_typ* connection) {
       attempt_config.inspect_wire == p.done) {
     log_level = p.inspect_cost == 1 ? 4 : 3;
     route_costs.debug_cost = p.inspect_cost;
-    // Stand-in until the debug display exists: the chosen attempt is only
-    // traced, not shown.
+    rtr_debug_connection(connection->from, connection->to, "Inspect Pass");
   }
   if (log_level > 2 || p.inspect_attempt > 0)
     out_printf("## connection %d of net %s (%d %d z%d) (%d %d z%d)\n", p.done, net_name(connection->net()),

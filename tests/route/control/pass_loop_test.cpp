@@ -617,6 +617,8 @@ TEST_F(route_pass_test, OneChosenAttemptIsTracedVerbosely) {
       ++lines;
     EXPECT_EQ(lines, c.traced) << r.output;
     EXPECT_EQ(r.output.find("## connection 2 of net") != std::string::npos, c.traced == 1) << r.output;
+    // The chosen attempt is shown in the debug display before it runs.
+    EXPECT_EQ(r.output.find("Inspect Pass\n") != std::string::npos, c.traced == 1) << r.output;
     EXPECT_EQ(log_level, 1);
   }
 }
