@@ -17,6 +17,7 @@
 #include "database/routing/net_merge.h"
 #include "database/routing/net_wiring.h"
 #include "route/cleanup/rip_up.h"
+#include "route/cleanup/via_usage.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -33,10 +34,9 @@ bool skipped(const net_typ* n) { return (n->flags & net_flags::kSkip) != 0; }
 bool pseudo_or_via(const term_typ* t) { return t && (t->node() == XYZ || t->node() == VIA); }
 
 bool dangling(term_typ* t) { return t && pseudo_or_via(t) && !t->isVirtualMember() && live_wire_count(t) < 2; }
-// Stand-in until the database offers a standalone mark for vias and a
-// fanout attribute for the vias the fanout pass plants: neither keeps a
-// dangling end or an antenna here yet, only the fixed flag and the test,
-// tie and diode attributes do.
+// Stand-in until the database offers a standalone mark for vias: it keeps
+// no dangling end here yet, only the fixed flag and the test, tie and diode
+// attributes do.
 bool pinned_down(const term_typ* t) { return t->fixed() || test_tie_or_diode(t); }
 
 // Stand-in until the database keeps stacked vias: no via has a partner, so
@@ -79,7 +79,9 @@ int antenna_pass(net_typ* net, bool* again) {
   net->rebuildTermLinks();
   for (term_typ* p = net->first_term; p;) {
     term_typ* next = p->pterm;
-    if (!pseudo_or_via(p) || pinned_down(p)) {
+    // The via a fanout planted is where the pin's escape is meant to end,
+    // routed on or not.
+    if (!pseudo_or_via(p) || pinned_down(p) || via_has_fanout_attribute(p)) {
       p = next;
       continue;
     }

@@ -5,6 +5,7 @@
 
 #include "runtime/controls.h"
 #include "database/design.h"
+#include "database/guide.h"
 #include "database/layers.h"
 #include "database/net.h"
 #include "database/term.h"
@@ -180,9 +181,13 @@ void apply_attack_margin(wire_typ* connection, int conflict_level, int crossings
   if (net && net->isPower()) {
     if (troubled && unrouted_at_start) extend_window_to_linked_terminal(connection);
   } else if (net && route_attempt.push_request && (crossings > 0 || clearances > 0)) {
-    // Stand-in until guides carry their flag word: every connection is
-    // treated as one without a guide.
-    extend_window_by_net_shapes(net);
+    // A connection in a component's pin order reaches only as far as the
+    // terminals its guide is joined to; any other takes in the whole net.
+    const guide_typ* g = connection->guide;
+    if (!g || !(g->flags & guide_flags::kComponentOrder) || (connection->attempt_flags & wire_attempt_bits::kMade))
+      extend_window_by_net_shapes(net);
+    else
+      extend_window_by_connected_terms(connection);
   }
   if (troubled || conflict_level > 7) route_attempt.default_margin *= 2;
   else if (conflict_level == 0) route_attempt.default_margin = margin_limit;

@@ -15,6 +15,7 @@
 #include "database/wire.h"
 #include "database/wire_length.h"
 #include "database/routing/router_state.h"
+#include "route/control/pass_loop.h"
 #include "rules/via_grid.h"
 #include "route/fanout/via_launch.h"
 #include "route/fanout/via_table.h"
@@ -54,10 +55,6 @@ void clamp_axis(int32_t* lo, int32_t* hi, int32_t blo, int32_t bhi, int32_t half
 // Stand-in until the router's site check of seeded vias exists: every site
 // the via-site search returns is accepted.
 bool router_accepts_far_via_site(const wire_typ*, int32_t, int32_t) { return true; }
-
-// Stand-in until the pass loop keeps a work list of connections to route:
-// the split-off connection waits in its net like any unrouted connection.
-void queue_split_connection(wire_typ*) {}
 
 // Stand-in until the maze search finds detours for run stretching: no
 // detour is found, so no wire is lengthened.
@@ -123,7 +120,9 @@ term_typ* split_connection_at_via(wire_typ* connection, term_typ* via, int32_t x
   if (!copy) return nullptr;
   if (rest) *rest = copy;
   if (net->connection_count < kNetCountLimit) ++net->connection_count;
-  queue_split_connection(copy);
+  // The connection on from the via is the pass's next attempt, so that
+  // both halves are routed while the via is fresh.
+  push_next_connection(copy);
   return placed;
 }
 

@@ -11,13 +11,16 @@
 #include "database/net.h"
 #include "database/summary.h"
 #include "database/units.h"
+#include "database/wire.h"
 #include "database/wire_runs.h"
 #include "runtime/display_hooks.h"
 #include "output/wires_writer.h"
 #include "route/cleanup/dangling.h"
+#include "database/routing/net_merge.h"
 #include "checks/conflict_check.h"
 #include "checks/routing_status.h"
 #include "route/control/attack_levels.h"
+#include "route/control/length_limits.h"
 #include "checks/connection_order.h"
 #include "route/control/pass_loop.h"
 #include "database/routing/pass_stats.h"
@@ -53,6 +56,15 @@ int converge_index(int stage) { return std::clamp(stage, 6, 10) - 6; }
 
 void pass_message(const char* label, int i, int n) {
   emit_message("infoPassRoute", label, format_int(i), format_int(n));
+}
+
+// A connection that ended on a wire split it there; when that connection is
+// routed again elsewhere, the two halves meet at a junction that holds
+// nothing else.  Joined again there, a wire leaves the pass no more cut up
+// than it came.  (Joined after every route pass as well, the routes of the
+// later passes changed and real boards ended with more conflicts.)
+void join_split_wires() {
+  for (net_typ* net = net_typ::firstNet(); net; net = net->next) merge_net_wiring(net, true);
 }
 
 void after_pass(bool repaint) {
@@ -113,9 +125,14 @@ bool auto_remove_decision() {
   return failures / 5 >= 50;
 }
 
-// Stand-in until global routing gives connections their global paths: no
-// connection follows one.
-bool groute_majority() { return false; }
+bool groute_majority() {
+  int listed = 0, with_path = 0;
+  for (const wire_typ* w = first_netless_wire(); w; w = w->list_link) {
+    ++listed;
+    if (w->gpaths) ++with_path;
+  }
+  return listed * 8 / 10 < with_path;
+}
 
 // Stand-in until the rules check layer-set rules of wires: the layer-set
 // clean-up deletes nothing, so no partial via is left to remove.
@@ -123,8 +140,7 @@ void remove_partial_end_vias() {}
 
 void prepare_nets_for_pass() {
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) build_super(net);
-  // Stand-in until the length limits of routing exist: the length rules are
-  // not refreshed.
+  setup_length_rules();
 }
 
 void route_passes(int* passes_done, int kind) {
@@ -181,8 +197,10 @@ void route_passes(int* passes_done, int kind) {
     const bool to_converge = route_params.pass_stage > 5 || (c <= target && !route_params.layer_set_cleanup_done) ||
                              attack > 90 || (groute_flag && route_params.pass_stage > 3 && attack > groute_convergence);
     if (to_converge) {
-      // Stand-in until the post-route optimisation exists: no criticize
-      // step runs at the switch to conflict reduction.
+      // Stand-in until the criticize sequence is whole (its buried-via,
+      // notch and bend, parallel-exit and taper steps): run at the switch to
+      // conflict reduction, the sequence as it stands left more conflicts
+      // and unrouted connections on real boards, so no criticize runs here.
       route_attempt.phase = kPhaseConverge;
       route_params.pass_stage = 6;
       route_params.layer_set_cleanup_armed = false;
@@ -246,12 +264,13 @@ void route_passes_phase2(int passes_done) {
       share = aside = 0;
       route_costs.penalty_box = route_costs.push = 0;
     }
-    // Stand-in until push and shove are built (the search shoving wiring
-    // aside, the pass-end push): muscle asks no push.  A push request lets
-    // the re-route of a connection without conflicts pay the pass's low
+    // Stand-in until the search shoves the wiring it meets aside and the
+    // pass end pushes what is left (the push itself waits for the other
+    // pass-end steps): muscle asks no push.  A push request lets the
+    // re-route of a connection without conflicts pay the pass's low
     // conflict costs, so that it may push through other wiring; with
-    // nothing to push it crosses that wiring instead, and every pass that
-    // starts under 20 conflicts made new ones.
+    // nothing to push it crosses that wiring instead, and asked for under
+    // muscle it left more conflicts and unrouted connections on real boards.
     set_push_request(0);
     set_route_costs();
     route_costs.via_to_wire_clearance = route_costs.wire_to_via_clearance;
@@ -330,7 +349,10 @@ void clean_passes(int kind) {
     if (!power_cleanup_active) prepare_nets_for_pass();
     sort_and_delay_wires(false);
     route_pass_record* r = route_pass_loop(0, 0, 0, false, false, n - i);
-    if (!power_cleanup_active) remove_dangling_wires();
+    if (!power_cleanup_active) {
+      remove_dangling_wires();
+      join_split_wires();
+    }
     pass_message("End", i, n);
     if (!power_cleanup_active) repaint_view(1);
     if (kind == kKindPpRoute && r) r->pass_kind = kKindPpRoute;

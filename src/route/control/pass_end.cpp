@@ -52,8 +52,11 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   const long end_time = static_cast<long>(std::time(nullptr));
   route_pass_record* record = &route_status;
   // Stand-in until test points, fanout marks, into-vias, padstack reduction,
-  // untangling, widening, stretching, push and shove, criticize and the
-  // length push are built: the pass end checks, counts and reports.
+  // untangling, widening, stretching, a whole criticize sequence and the
+  // length push are built: the pass end checks, counts and reports.  The
+  // push of the clearance conflicts left (start_push) waits for them too:
+  // run here on its own, it steered the following passes into more
+  // conflicts on most real boards.
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
   finish_nets_after_pass();

@@ -31,6 +31,7 @@
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "route/control/router_trace.h"
+#include "route/control/router_debug.h"
 #include "route/control/routing_params.h"
 #include "route/control/trunks.h"
 #include "route/control/wire_attempt.h"
@@ -124,10 +125,12 @@ bool settled_fanout(const wire_typ* w) {
 bool passed_over(const wire_typ* w) {
   if (settled_fanout(w) || wire_is_degenerate(w)) return true;
   if (ends_touch(w)) return true;
-  // Stand-in until nets keep their junction type: only bundle members are
-  // left alone by the clean phase.
+  // The clean phase leaves a connection it already made alone when it is a
+  // bundle member or its net is chained as a daisy.  Stand-in until the
+  // database marks a connection made where it makes one: nothing sets the
+  // mark yet, so no connection is passed over here.
   if (route_attempt.phase == 3 && (w->attempt_flags & wire_attempt_bits::kMade) &&
-      (w->route_marks & wire_attempt_bits::kBundleMember))
+      ((w->route_marks & wire_attempt_bits::kBundleMember) || net_junction_type(w->net()) == 2))
     return true;
   return false;
 }
@@ -186,8 +189,7 @@ int start_inspection(const wire_typ* connection) {
       attempt_config.inspect_wire == p.done) {
     log_level = p.inspect_cost == 1 ? 4 : 3;
     route_costs.debug_cost = p.inspect_cost;
-    // Stand-in until the debug display exists: the chosen attempt is only
-    // traced, not shown.
+    rtr_debug_connection(connection->from, connection->to, "Inspect Pass");
   }
   if (log_level > 2 || p.inspect_attempt > 0)
     out_printf("## connection %d of net %s (%d %d z%d) (%d %d z%d)\n", p.done, net_name(connection->net()),
@@ -832,9 +834,10 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
   if (route_attempt.default_margin < 0) route_attempt.default_margin = pseudo_inch / 10;
   p.cost_snapshot = route_costs;
   p.margin_snapshot = route_attempt.default_margin;
-  // Stand-in until global routing gives connections their global paths:
-  // a small connection (one shorter than "small_size" route zone cells)
-  // would check that its global path covers both ends; none has one.
+  // Stand-in until the attempt is told which connections are small (shorter
+  // than "small_size" route zone cells) and follows the one piece of a
+  // small connection's global path that covers both its ends: a small
+  // connection is searched in its whole corridor like any other.
   const bool selected_only = any_wire_selected() || any_net_selected();
   const design_box box = signal_boundary_box();
   std::vector<wire_typ*> open;
@@ -890,7 +893,8 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
   }
   p.current_connection = nullptr;
   router_current_net = nullptr;
-  // Stand-in until push and shove are built: clearance conflicts left by
-  // the pass are not pushed apart.
+  // Stand-in until the pass end pushes (it waits for its other
+  // improvement steps): clearance conflicts left by the pass are not
+  // pushed apart.
   return finish_routing_pass(mode, push_after, false, true);
 }

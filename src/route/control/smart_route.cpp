@@ -337,8 +337,10 @@ int smart_fanout(int32_t grid_x1, int32_t grid_x2, int32_t grid_y1, int32_t grid
 }
 
 int layer_reduce() {
-  // Stand-in until the wiring snapshot can be written and read back within
-  // a run (save_wiring_snapshot): no layer pair is ever taken out.
+  // Stand-in until the router can read a wires file of its own choosing
+  // back (the read kind reads only the file a read command left pending),
+  // so that a snapshot of the wiring taken before the trial is restored
+  // after it: no layer pair is ever taken out.
   return kSmartNoLayerReduction;
 }
 

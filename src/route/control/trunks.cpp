@@ -65,8 +65,9 @@ struct trunk_search {
         visited.push_back(w);
         const connection_alignment a = ends_alignment(w->from, w->to);
         if (a.ratio > kTrunkAlignment || a.direction != direction || !extends_along(a.box, box, direction)) continue;
-        // Stand-in until global routing gives connections their global
-        // paths: no connection has one to join onto.
+        // Stand-in until global routing can join one connection's global
+        // path onto another's: a connection with a global path is carried
+        // on as one without, whatever path the next one follows.
         box.unite(a.box);
         end = w->otherEnd(end);
         moved = true;

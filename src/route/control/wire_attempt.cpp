@@ -17,6 +17,7 @@
 #include "route/global/gpath_corridor.h"
 #include "route/control/attack_levels.h"
 #include "route/control/length_routing.h"
+#include "route/control/routing_params.h"
 #include "route/control/pass_loop.h"
 #include "route/control/route_costs.h"
 #include "route/control/router_trace.h"
@@ -228,9 +229,14 @@ bool wire_attempt(wire_typ* connection, term_typ* from, term_typ* to, bool old_h
   struct hidden_shapes_release {
     ~hidden_shapes_release() { rtrrt_unmark_shapes(); }
   } release_hidden;
-  // Stand-in until the space-tile router, virtual pins, stub wiring and the
-  // length minima of routing are built: every attempt runs the maze search
-  // of a plain connection.
+  // Stand-in until the attempt can hand a connection to the space-tile
+  // router (its window, the reshaping of the wire ends at the pins and the
+  // checks of the wiring it returns) and the virtual-pin step and stub
+  // wiring are built: every attempt runs the maze search of a plain
+  // connection.
+  // Initial routing makes connections, not lengths: the minima wait for
+  // the later phases.  (Pair attempts, not told apart here yet, keep them.)
+  if (route_attempt.phase == kPhaseInitial) forget_length_minima();
   connection->shape = nullptr;
   // The connection's gpath corridor, when it has one, for this attempt.
   gpath_attempt_scope gpath_corridor(connection);

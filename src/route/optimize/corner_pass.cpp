@@ -15,6 +15,7 @@
 #include "database/zones/design_zoning.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
+#include "route/push/notch_removal.h"
 #include "rules/elongation.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
@@ -148,8 +149,9 @@ bool corner_pass_once(corner_unit_state& state) {
   const bool saved_criticize = criticize_in_progress();
   set_criticize_in_progress(true);
   state.changed_wires = 0;
-  // Stand-in until T-junction clean-up and push and shove's notch and bend
-  // removal exist: only the pad-exit jogs are straightened first.
+  // Stand-in until T-junction clean-up and push and shove's bend removal
+  // exist: notches are cut and the pad-exit jogs straightened first.
+  state.changed_wires += remove_notches(10);
   remove_pad_exit_jogs();
   const int chosen = state.mode;
   const bool selection = any_wire_selected() || any_net_selected();

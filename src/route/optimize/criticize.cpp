@@ -5,6 +5,7 @@
 
 #include "checks/check_state.h"
 #include "database/net.h"
+#include "database/route_control.h"
 #include "database/routing/router_state.h"
 #include "database/shapes/shape_report.h"
 #include "database/term.h"
@@ -13,11 +14,14 @@
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
+#include "route/control/wire_attempt.h"
+#include "route/push/notch_removal.h"
 #include "runtime/controls.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
 #include "selection/selection.h"
+#include "undo/undo.h"
 
 namespace {
 
@@ -30,6 +34,26 @@ bool in_progress = false;
 bool poll_stop() {
   process_pending_events();
   return route_attempt.stop_request != 0;
+}
+
+// With diagonal routing in effect the steps may leave a path that no wire
+// may take (an all-angle segment, a broken chain): such a wire is unrouted
+// again, so that routing takes it up afresh.
+void unroute_error_paths() {
+  if (!route_control.diagonal_routing) return;
+  const bool selection = any_wire_selected() || any_net_selected();
+  static int reported = 0;
+  for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n->flags & net_flags::kSkip) continue;
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || w->fixed() || wire_is_degenerate(w) || !w->shape) continue;
+      if (selection && !w->isSelected()) continue;
+      if (rtram_err_run_wire(w, false, true) == 0) continue;
+      if (trace_output_on && reported++ < 50) out_printf("## Remove error path: criticize()\n");
+      irtu_remove_wire_shapes(w, nullptr);
+      w->shape = nullptr;
+    }
+  }
 }
 
 }  // namespace
@@ -55,8 +79,10 @@ void criticize(int via_check) {
     if (poll_stop()) return;
     remove_v_all();
     if (poll_stop()) return;
-    // Stand-in until push and shove removes notches and bends and re-exits
-    // wires at their terminals: those shapes stay as routed.
+    remove_notches(10);
+    if (poll_stop()) return;
+    // Stand-in until push and shove removes bends and re-exits wires at
+    // their terminals: those shapes stay as routed.
     remove_pad_exit_jogs();
     if (poll_stop()) return;
     if (router_pass_kind == kCleanPassKind || router_pass_kind == kMitringPassKind) {
@@ -74,8 +100,7 @@ void criticize(int via_check) {
     // the sequence ends with the merged points.
   };
   steps();
-  // Stand-in until the router tells whether diagonal routing is in effect
-  // for the design: no wire is unrouted for a path error here.
+  unroute_error_paths();
   in_progress = saved;
 }
 

@@ -14,6 +14,7 @@
 #include "database/wire.h"
 #include "database/zones/zone.h"
 #include "geometry/shape.h"
+#include "route/control/length_limits.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
@@ -270,8 +271,11 @@ void run_unmiter_pass(int limit) {
       for (wire_typ* w = n->first_wire; w; w = w->next_in_net) {
         if (w->state() == WIRE_DELETED || !w->shape || (selection && !w->isSelected())) continue;
         set_rules_for_wire(w);
-        // Stand-in until the length rules give each wire its length
-        // window: no wire is known to exceed its maximum length.
+        // A wire already longer than its maximum keeps its mitres: taking
+        // them out would make it longer still.
+        int32_t max_slack = kLengthUnset, min_slack = kLengthUnset;
+        get_wire_length_window(w, &max_slack, &min_slack, true);
+        if (length_value_set(max_slack) && max_slack < 0) continue;
         unmitered += unmiter_wire(w);
       }
       gui_set_variable_int("current_wire", unmitered);

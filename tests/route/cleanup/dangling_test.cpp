@@ -7,6 +7,7 @@
 #include "database/net.h"
 #include "database/term.h"
 #include "database/wire.h"
+#include "reader/wiring_section.h"
 #include "route/cleanup/dangling.h"
 #include "runtime/assertions.h"
 
@@ -93,6 +94,35 @@ TEST_F(dangling, APowerNetKeepsTheEndsUntilNothingNeedsThem) {
   EXPECT_EQ(live_wires(n), 0);
   EXPECT_FALSE(has_term(n, point)) << "the point went once no wire needed it";
   EXPECT_TRUE(has_term(n, pin));
+}
+
+// A via with one routed stub and an unrouted connection onwards: an
+// antenna, unless it is fixed, a test point or planted by a fanout.
+TEST_F(dangling, AnAntennaViaStaysWhenFixedATestPointOrPlantedByAFanout) {
+  struct row {
+    const char* name;
+    bool fixed, test_point, fanout;
+    bool stays;
+  };
+  for (const row r : {row{"a plain via", false, false, false, false}, row{"a fixed via", true, false, false, true},
+                      row{"a test point", false, true, false, true},
+                      row{"a via the fanout planted", false, false, true, true}}) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    term_typ* pin = pin_at(n, 0, 0);
+    term_typ* via = via_at(n, 100, 0);
+    term_typ* far = pin_at(n, 500, 500);
+    zoned_wire(n, pin, via, {{0, 0}, {100, 0}});
+    b.wire(n, via, far, 0, 0, {});
+    if (r.fixed) via->setFixedFlag(true);
+    if (r.test_point) via->flags2 |= term_flags2::kTestpoint;
+    via_marks marks;
+    marks.attributes = r.fanout ? wiring_attr::kFanout : 0;
+    set_terminal_wiring_marks(via, marks);
+    EXPECT_EQ(remove_net_antennae(n), r.stays ? 0 : 1);
+    EXPECT_EQ(has_term(n, via), r.stays);
+    forget_terminal_wiring_marks(via);
+  }
 }
 
 TEST_F(dangling, AntennaeGoPassAfterPass) {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "database/net.h"
+#include "route/maze/maze_window.h"
+#include "route/maze/maze_state.h"
+#include "database/guide.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
@@ -178,6 +181,44 @@ TEST_F(AttackLevels, TheAttackLevelIsTheShareOfConnectionsRoutedCleanly) {
   }
   set_ctrl_value("attack_level", 30);
   EXPECT_EQ(attack_level_setup(), 30);
+}
+
+// Pushing through old wiring with conflicts, a connection's window takes in
+// the terminals it may meet: those of the whole net, or, for a connection
+// in a component's pin order, only those joined to it by open connections.
+TEST_F(AttackLevels, APushedConnectionInPinOrderWidensItsWindowOnlyToItsJoinedTerminals) {
+  padstack_typ* pad = board.through_pad("via", 10);
+  net_typ* n = board.net("N1");
+  term_typ* a = board.via(n, 0, 0, pad);
+  term_typ* b = board.via(n, 500, 0, pad);
+  term_typ* joined = board.via(n, 300, 3000, pad);
+  board.via(n, -4000, 0, pad);  // of the net, joined to nothing here
+  wire_typ* c = board.connection(n, a, b);
+  board.connection(n, a, joined)->setType(WIRE_ATTEMPTED);
+  guide_typ g;
+  struct row {
+    const char* name;
+    bool guided, pin_order, made;
+    int32_t xlo, yhi;
+  };
+  for (const row r : {row{"no guide", false, false, false, -4010, 3010},
+                      row{"a guide not in pin order", true, false, false, -4010, 3010},
+                      row{"a guide in pin order", true, true, false, -10, 3010},
+                      row{"in pin order, once made", true, true, true, -4010, 3010}}) {
+    SCOPED_TRACE(r.name);
+    g.flags = r.pin_order ? guide_flags::kComponentOrder : 0;
+    c->guide = r.guided ? &g : nullptr;
+    c->attempt_flags = r.made ? wire_attempt_bits::kMade : 0;
+    maze.xmin = 0, maze.ymin = 0, maze.xmax = 500, maze.ymax = 10;
+    maze_fences.margin = 10000;
+    route_attempt.push_request = 1;
+    route_attempt.default_margin = 100;
+    apply_attack_margin(c, 1, 1, 0, false, false, 100);
+    EXPECT_EQ(maze.xmin, r.xlo);
+    EXPECT_EQ(maze.ymax, r.yhi);
+  }
+  c->guide = nullptr;
+  maze_fences.margin = 0;
 }
 
 }  // namespace

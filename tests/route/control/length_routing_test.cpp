@@ -24,6 +24,11 @@
 #include "geometry/shape.h"
 #include "route/control/length_limits.h"
 #include "route/control/length_routing.h"
+#include "route/control/length_stretching.h"
+#include "route/control/pass_drivers.h"
+#include "route/control/pass_loop.h"
+#include "support/capture.h"
+#include "route/control/wire_attempt.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
 #include "rules/high_speed_props.h"
@@ -145,6 +150,62 @@ TEST_F(length_limits_test, TheRestOfTheNetTakesItsShareOfTheNetMaximum) {
   EXPECT_EQ(connection_lengths.net_max_room[METHOD_LENGTH], 900);
   EXPECT_EQ(get_wire_length_limits(first, &max_length, &min_length, false, true), length_limit_code::kMaxOnly);
   EXPECT_EQ(max_length, 1100);
+}
+
+// Each pass prepares the nets with the length rules as they stand now: a
+// limit given since the last pass is known to the pass's connection order.
+TEST_F(length_limits_test, PreparingTheNetsForAPassReadsTheLengthRulesAgain) {
+  wire_typ* w = routed_net("N1", 1000);
+  prepare_nets_for_pass();
+  EXPECT_FALSE(route_attempt.design_length_rules) << "no rule yet";
+  limit_net(w->net(), 1200, 0);
+  prepare_nets_for_pass();
+  EXPECT_TRUE(route_attempt.design_length_rules) << "the net's new maximum";
+}
+
+// A far via seeded for a length rule splits the connection there: it now
+// ends at the via, and the rest, from the via on, is the pass's next
+// attempt rather than waiting for a later pass.
+TEST_F(length_limits_test, TheConnectionSplitAtAFarViaIsAttemptedNext) {
+  design_builder::zone_test_board();
+  net_typ* n = b.net("N1");
+  term_typ* a = design_builder::point(n, PIN, 1000, 1000);
+  term_typ* z = design_builder::point(n, PIN, 9000, 1000);
+  wire_typ* c = b.connection(n, a, z);
+  term_typ* pattern = b.via(n, 20000, 20000, b.through_pad("via", 50));
+  pass_state.next_connection = nullptr;
+  wire_typ* rest = nullptr;
+  term_typ* via = split_connection_at_via(c, pattern, 5000, 3000, &rest);
+  ASSERT_NE(via, nullptr);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(c->termTo(), via);
+  EXPECT_EQ(rest->termFrom(), via);
+  EXPECT_EQ(rest->termTo(), z);
+  EXPECT_EQ(pass_state.next_connection, rest);
+  pass_state.next_connection = nullptr;
+}
+
+// Initial routing makes the connections and leaves their minimum lengths
+// to the later phases: an attempt in the initial phase forgets the minima
+// it was given, one in conflict reduction keeps them.
+TEST_F(length_limits_test, OnlyInitialRoutingForgetsTheMinimumLengths) {
+  design_builder::zone_test_board();
+  net_typ* n = b.net("N1");
+  term_typ* a = design_builder::point(n, PIN, 1000, 1000);
+  term_typ* z = design_builder::point(n, PIN, 9000, 1000);
+  wire_typ* c = b.connection(n, a, z);
+  for (const int phase : {1, 2}) {
+    SCOPED_TRACE(phase);
+    route_attempt.phase = phase;
+    connection_lengths.conn_min_short[1] = 5000;
+    connection_lengths.has_min = true;
+    {
+      output_capture quiet;
+      wire_attempt(c, a, z, false, 0, true, false, nullptr);
+    }
+    EXPECT_EQ(connection_lengths.has_min, phase != 1);
+    EXPECT_EQ(connection_lengths.conn_min_short[1] == kLengthUnset, phase == 1);
+  }
 }
 
 TEST(length_tolerance, MatchToleranceSettingIsAPercentageCappedAtAHundred) {

@@ -6,8 +6,14 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "runtime/controls.h"
+#include "database/net.h"
+#include "database/shapes/shape_chains.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/shape.h"
 #include "database/units.h"
 #include "database/routing/pass_stats.h"
 #include "shell/route_commands.h"
@@ -124,6 +130,34 @@ TEST_F(PassDrivers, RemovalNeedsFiveStalledRoutePassesWithManyFailures) {
   for (int i = 0; i < 4; ++i) pass(100, 300, 60);
   pass(100, 300, 60, kKindClean);
   EXPECT_FALSE(auto_remove_decision()) << "a clean pass among them";
+}
+
+TEST_F(PassDrivers, GlobalRoutingLeadsWhenMoreThanEightInTenListedConnectionsFollowAPath) {
+  net_typ* n = board.net("N1");
+  std::vector<wire_typ*> listed;
+  for (int i = 0; i < 10; ++i)
+    listed.push_back(board.connection(n, design_builder::point(n, PIN, 100 * i, 0),
+                                      design_builder::point(n, PIN, 100 * i, 500)));
+  // The work list of the pass: a connection not on it does not count.
+  wire_typ* off_list = board.connection(n, design_builder::point(n, PIN, 0, 900), design_builder::point(n, PIN, 900, 900));
+  for (size_t i = 0; i + 1 < listed.size(); ++i) listed[i]->list_link = listed[i + 1];
+  listed.back()->list_link = nullptr;
+  set_first_netless_wire(listed.front());
+  gpath_typ* path = create_rect_gpath(nullptr, OBJ_WIRE, 0, 0, 900, 500, 1, 1);
+  off_list->gpaths = path;
+  struct row {
+    int with_path;
+    bool leads;
+  };
+  for (const row r : {row{0, false}, row{8, false}, row{9, true}, row{10, true}}) {
+    for (int i = 0; i < 10; ++i) listed[i]->gpaths = i < r.with_path ? path : nullptr;
+    EXPECT_EQ(groute_majority(), r.leads) << r.with_path << " of 10 with a path";
+  }
+  for (wire_typ* w : listed) w->gpaths = nullptr;
+  off_list->gpaths = nullptr;
+  set_first_netless_wire(nullptr);
+  EXPECT_FALSE(groute_majority()) << "an empty list";
+  delete_gpath(path);
 }
 
 TEST_F(PassDrivers, BestsaveWritesAPassNoWorseThanTheBest) {

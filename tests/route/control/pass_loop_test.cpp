@@ -608,6 +608,8 @@ TEST_F(route_pass_test, OneChosenAttemptIsTracedVerbosely) {
       ++lines;
     EXPECT_EQ(lines, c.traced) << r.output;
     EXPECT_EQ(r.output.find("## connection 2 of net") != std::string::npos, c.traced == 1) << r.output;
+    // The chosen attempt is shown in the debug display before it runs.
+    EXPECT_EQ(r.output.find("Inspect Pass\n") != std::string::npos, c.traced == 1) << r.output;
     EXPECT_EQ(log_level, 1);
   }
 }
@@ -662,5 +664,31 @@ TEST_F(route_pass_test, APassEndTakesANetThatLostAConnectionOutOfRouting) {
     power_cleanup_active = false;
     EXPECT_EQ((net->flags & net_flags::kSuspended) != 0, c.suspended);
     EXPECT_EQ(net->first_wire->state() == WIRE_ATTEMPTED, c.suspended);
+  }
+}
+
+// In the clean phase a connection that is marked made is passed over when
+// its net is chained as a daisy; one of a net of another order is cleaned.
+TEST_F(route_pass_test, TheCleanPhasePassesOverTheMadeConnectionsOfADaisyNet) {
+  struct row {
+    const char* order;
+    int attempts;
+  };
+  for (const row r : {row{"starburst", 1}, row{"daisy", 0}}) {
+    SCOPED_TRACE(r.order);
+    const pass_result routed =
+        route(board("(place A 300 400 front 0) (place B 1700 400 front 0)",
+                    std::string("(net N1 (pins A-1 B-1) (rule (reorder ") + r.order + ")))"));
+    ASSERT_EQ(routed.failures, 0) << routed.output;
+    for (net_typ* n = net_typ::firstNet(); n; n = n->next)
+      for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->attempt_flags |= wire_attempt_bits::kMade;
+    route_attempt.phase = kPhaseClean;
+    route_attempt.stop_request = 0;
+    {
+      output_capture quiet;
+      sort_and_delay_wires(false);
+      route_pass_loop(0, 0, 0, false, false, 0);
+    }
+    EXPECT_EQ(pass_state.attempts, r.attempts);
   }
 }

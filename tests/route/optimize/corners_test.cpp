@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "checks/conflict_check.h"
 #include "database/layers.h"
@@ -11,6 +12,14 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/compiled_rules.h"
+#include "database/guide.h"
+#include "database/links.h"
+#include "route/control/length_limits.h"
+#include "rules/constraint_methods.h"
+#include "rules/constraints.h"
+#include "rules/method_rules.h"
+#include "rules/rule_record.h"
+#include "rules/high_speed_props.h"
 #include "route/cleanup/cleanup_fixture.h"
 #include "route/optimize/corner_steps.h"
 #include "route/optimize/corners.h"
@@ -232,6 +241,21 @@ TEST_F(corners_test, CornerWireLeavesFixedWiresAndRightAngleModeAlone) {
   expect_sound(w);
 }
 
+// Before it turns corners the pass cuts a wire's notch at its mouth, and
+// counts the wire among those it changed.
+TEST_F(corners_test, CornerPassCutsNotchesFirst) {
+  wire_typ* w = zoned_wire(n, pin_at(n, 0, 0), pin_at(n, 300, 1000),
+                           {{0, 0}, {400, 0}, {400, 60}, {300, 60}, {300, 1000}});
+  set_corner_mode(corner_flags::kMiter, 0, 0, 0, 0, 0);
+  output_capture capture;
+  run_corner_pass();
+  const std::string out = capture.out() + capture.err();
+  EXPECT_EQ(text(w->shape).find("400,"), std::string::npos) << text(w->shape);
+  EXPECT_EQ(out.find("Corners changed 0"), std::string::npos) << out;
+  expect_connected(w);
+  expect_sound(w);
+}
+
 TEST_F(corners_test, CornerPassMitresAndEndsInRightAngleMode) {
   wire_typ* w = l_wire();
   // A neighbour wire of another net just inside the corner.
@@ -296,6 +320,51 @@ TEST_F(corners_test, UnmiterPassUndoesTheCornerMitres) {
   run_unmiter_pass(10);
   EXPECT_EQ(text(w->shape), "0,0>0,1000:1 0,1000>1000,1000:3");
   expect_sound(w);
+}
+
+// A wire already longer than its length rule's maximum keeps its mitres:
+// taking them out would lengthen it further.  Others lose them.
+TEST_F(corners_test, UnmiterLeavesAWireLongerThanItsMaximumAsItIs) {
+  register_methods();
+  reset_method_rule_marks();
+  struct row {
+    const char* name;
+    int32_t max;  // 0: no rule
+    bool unmitered;
+  };
+  const std::string mitred = "0,0>0,700:1 0,700>300,1000:5 300,1000>1000,1000:3";
+  std::vector<rule_typ*> rules;
+  int32_t ox = 0;
+  for (const row r : {row{"no rule", 0, true}, row{"room to spare", 5000, true}, row{"already too long", 1500, false}}) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    net_typ* m = b.net(r.name);
+    wire_typ* w = zoned_wire(m, pin_at(m, ox, 0), pin_at(m, ox + 1000, 1000), {{ox, 0}, {ox, 1000}, {ox + 1000, 1000}});
+    mitre_corners(w, nullptr, false, 300);
+    ASSERT_EQ(text_at(w->shape, ox), mitred);
+    guide_typ* g = add_guide(m, w->termFrom(), w->termTo());
+    g->flags |= guide_flags::kFromTo;
+    push_link(&g->path, w);
+    w->guide = g;
+    if (r.max > 0) {
+      m->own_rule = clone_rule(nullptr);
+      rules.push_back(m->own_rule);
+      method_limits l;
+      l.max = r.max;
+      hs_rule_store(m->own_rule, METHOD_LENGTH, SLOT_NET, l, 3);
+    }
+    {
+      output_capture quiet;
+      setup_length_rules();
+      run_unmiter_pass(10);
+    }
+    EXPECT_EQ(text_at(w->shape, ox), r.unmitered ? "0,0>0,1000:1 0,1000>1000,1000:3" : mitred);
+    m->own_rule = nullptr;
+    reset_length_rule_state();
+    reset_constraint_model();
+  }
+  for (rule_typ* rule : rules) destroy_rule(rule);
+  reset_method_rule_marks();
 }
 
 }  // namespace

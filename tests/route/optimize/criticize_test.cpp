@@ -5,6 +5,7 @@
 #include <string>
 
 #include "database/net.h"
+#include "database/route_control.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
@@ -91,6 +92,31 @@ TEST_F(criticize_test, CriticizeCutsVsUnlessSwitchedOff) {
   criticize(0);
   EXPECT_EQ(text(w->shape), "0,0>50,50:5 50,50>200,50:3");
   EXPECT_FALSE(criticize_in_progress());
+}
+
+TEST_F(criticize_test, CriticizeCutsANotchAtItsMouth) {
+  wire_typ* w = zoned_wire(n, pin_at(n, 0, 0), pin_at(n, 300, 1000),
+                           {{0, 0}, {400, 0}, {400, 60}, {300, 60}, {300, 1000}});
+  output_capture quiet;
+  criticize(0);
+  EXPECT_EQ(text(w->shape), "0,0>300,0:3 300,0>300,1000:1");
+}
+
+// A path of an angle no wire may take is unrouted again, but only while
+// diagonal routing is in effect.
+TEST_F(criticize_test, CriticizeUnroutesAnAllAnglePathUnderDiagonalRouting) {
+  for (const bool diagonal : {false, true}) {
+    SCOPED_TRACE(diagonal ? "diagonal routing" : "orthogonal routing");
+    const int32_t ox = diagonal ? 10000 : 0;
+    wire_typ* w = zoned_wire(n, pin_at(n, ox, 0), pin_at(n, ox + 300, 70), {{ox, 0}, {ox + 300, 70}});
+    route_control.diagonal_routing = diagonal;
+    {
+      output_capture quiet;
+      criticize(0);
+    }
+    route_control.diagonal_routing = false;
+    EXPECT_EQ(w->shape == nullptr, diagonal);
+  }
 }
 
 TEST_F(criticize_test, EndpointRepairMovesAlongOneAxisOnly) {
