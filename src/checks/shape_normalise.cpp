@@ -144,9 +144,9 @@ bool trimmable_wire_shape(const shape_typ* w) {
 }
 
 // The trim lets a pad stand for the wire copper it covers, which holds only
-// where the pad itself is measured against the other object.  A check never
-// measures a pad against another net's pad (the pads of one part are drawn
-// closer than the rules ask on every fine-pitch part), so a wire lying in its
+// where the pad itself is measured against the other object.  The check
+// leaves pads unmeasured against other nets' pads (the pads of one part
+// stand closer than the rules ask on every fine-pitch part), so a wire in its
 // pad next to such a pad would hide behind its own pad: against those the
 // check a user asks for measures the wire whole.  The router's own tests and
 // its checks between passes keep the trim: no wire could reach a pad of such
