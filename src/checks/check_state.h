@@ -34,6 +34,9 @@ struct check_state_typ {
   // Set by the whole-design and area checks for their duration.
   bool whole_check_running = false;
   bool whole_check_in_progress = false;
+  // Set while a whole check that a user asked for runs: a wire's copper
+  // inside its own pads is then measured against other nets' pads as well.
+  bool wires_whole_at_pads = false;
   // Set by a pair test whose conflict is a crossing of two wire paths.
   bool crossover_found = false;
   // Set by the same-net conflict checks for their duration.

@@ -108,6 +108,10 @@ bool region_rule_conflict(shape_typ* s);
 // report 1 writes a line per conflict into the open conflict report, 0 is
 // a plain check, -1 a silent one.
 void check_all_conflicts(int report);
+// The whole check as a user asks for it (the check and report commands):
+// wire copper inside the wire's own pads is measured against the pads of
+// other nets too, which the router's checks leave to the pads.
+void check_all_conflicts_asked(int report);
 void check_area_conflicts(int report, int32_t xlo, int32_t ylo, int32_t xhi, int32_t yhi, int layer);
 int recheck_all_conflicts(int report);
 void check_wiring_polygons(bool run);

@@ -143,6 +143,23 @@ bool trimmable_wire_shape(const shape_typ* w) {
   return wire->shape && wire->termFrom() && wire->termTo();
 }
 
+// The trim lets a pad stand for the wire copper it covers, which holds only
+// where the pad itself is measured against the other object.  The check
+// leaves pads unmeasured against other nets' pads (the pads of one part
+// stand closer than the rules ask on every fine-pitch part), so a wire in its
+// pad next to such a pad would hide behind its own pad: against those the
+// check a user asks for measures the wire whole.  The router's own tests and
+// its checks between passes keep the trim: no wire could reach a pad of such
+// a part otherwise, and no pass could mend what they would find.
+bool measured_whole_against(const shape_typ* w, const shape_typ* o) {
+  if (!check_state.wires_whole_at_pads || !o || o->objKind() != OBJ_TERM || !o->p_object) return false;
+  const term_typ* pad = o->term();
+  if (pad->node() != PIN && pad->node() != SMD) return false;
+  const wire_typ* wire = w->wire();
+  const net_typ* net = wire->termFrom() ? wire->termFrom()->net() : wire->net();
+  return pad->net() != net;
+}
+
 // Whether a wire end the trim took away reached out of the pads that took
 // it: a wire wider than its pad, or ending near the pad's rim, has copper
 // beyond the pad there, which only the whole wire stands for.  The pads are
@@ -186,7 +203,7 @@ void delete_when_facing_part_trimmed(shape_typ* copy, const shape_typ* s, const 
 }  // namespace
 
 shape_typ* trim_end_at_pad(shape_typ* w, shape_typ* s, const shape_typ* o, int index) {
-  if (!trimmable_wire_shape(w)) return w;
+  if (!trimmable_wire_shape(w) || measured_whole_against(w, o)) return w;
   if (!s) s = w;
   const wire_typ* wire = w->wire();
   shape_typ& copy = normalise_scratch(index);
@@ -254,7 +271,7 @@ void square_path_ends(shape_typ& w) {
 }
 
 void trim_wire_by_pads(shape_typ& w, const shape_typ* s, const shape_typ* o) {
-  if (!trimmable_wire_shape(&w)) return;
+  if (!trimmable_wire_shape(&w) || measured_whole_against(&w, o)) return;
   const wire_typ* wire = w.wire();
   const net_typ* net = wire->termFrom() ? wire->termFrom()->net() : nullptr;
   shape_typ whole;

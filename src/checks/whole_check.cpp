@@ -294,10 +294,17 @@ void check_area_conflicts(int report, int32_t xlo, int32_t ylo, int32_t xhi, int
   gui_set_variable_int("conflict_wire", total);
 }
 
+void check_all_conflicts_asked(int report) {
+  const bool saved = check_state.wires_whole_at_pads;
+  check_state.wires_whole_at_pads = true;
+  check_all_conflicts(report);
+  check_state.wires_whole_at_pads = saved;
+}
+
 int recheck_all_conflicts(int report) {
   const bool saved = checking_off;
   checking_off = false;
-  check_all_conflicts(report);
+  check_all_conflicts_asked(report);
   checking_off = saved;
   disp_layer_rule_vio();
   return 0;

@@ -35,7 +35,7 @@ int cmd_check(const char*) {
   } else {
     if (check_types.route) {
       checking_off = false;
-      check_all_conflicts(0);
+      check_all_conflicts_asked(0);
       disp_layer_rule_vio();
     }
     if (check_types.place & check_bit::kPlace) {

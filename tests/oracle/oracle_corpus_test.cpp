@@ -103,11 +103,9 @@ TEST(OracleCorpus, RoutersUnroutedCountIsTheOraclesOnTheWrittenSession) {
 }
 
 // An SMA edge connector with ground pads on Top and on Bottom at the same
-// places: the router counts the net as joined where only a via would join it.
+// places: only a via joins them, and the router counts them apart until one
+// does, as the oracle does.
 TEST(OracleCorpus, PadsSharingASpotOnTwoLayersAreNotJoinedByTheRouter) {
-  // Stand-in until the router's connectivity keeps pads of one part that
-  // share a spot on different layers apart unless copper joins them.
-  GTEST_SKIP() << "the router still counts such pads as joined";
   if (!fs::is_directory(KV_DESIGNS_DIR)) GTEST_SKIP() << "no designs under " << KV_DESIGNS_DIR;
   EXPECT_EQ(differences_on({"pcbench/m2-electronics_m2pa-m3mount/unrouted.dsn"}), "");
 }
