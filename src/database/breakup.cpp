@@ -399,6 +399,9 @@ wire_typ* breakup_connect(net_typ* net, term_typ* a, term_typ* b, bool tree_step
     w->kind |= kWireRealisedByFixed;
   } else if (!w->fixed()) {
     ++breakup_connections_made;
+    // The routers tell a connection the breakup made for them from one that
+    // came with the design's own wiring.
+    w->attempt_flags |= wire_attempt_bits::kMade;
   }
   if (net->flags & net_flags::kSelected) w->setSelectedMark(true);
   if (reset_state) w->setType(WIRE_FRESH);

@@ -176,11 +176,14 @@ void load_design(const char* path, bool complete) {
   // signal boundary.
   signal_bounds = signal_boundary_box();
   // Stand-in until the routing-data refresh leaves read wiring as it was
-  // written (its tidy steps now merge wires that end near each other and
-  // drop doubled points and vias on bends), and the router's set-up and the
-  // IC keep-out cutting exist: the nets are only broken into connections,
-  // once the copper of the images is on the components and joined to their
-  // pins.
+  // written (its tidy steps now merge wires that end near each other, close
+  // small gaps between collinear ends and drop doubled points and vias on
+  // bends), until its rule caching can run this early in a load (caching
+  // here leaves a read route through vias unrouted and reports the layers'
+  // width and clearance rules missing), and until the router's set-up and
+  // the IC keep-out cutting exist: the nets are only broken into
+  // connections, once the copper of the images is on the components and
+  // joined to their pins.
   if (!startup.image_sampler) {
     attach_component_conductors();
     build_signal_connections();

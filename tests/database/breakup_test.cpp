@@ -61,6 +61,9 @@ TEST_F(breakup, BoardWithoutWiringGetsPinsMinusNetsConnections) {
     EXPECT_EQ(number_net_islands(n), 1) << n->name;
     EXPECT_TRUE(n->flags & breakup_flags::kBrokenUp);
     EXPECT_EQ(length_of(open_connections(n)), mst_length(terms_of(n))) << n->name;
+    // Every connection the breakup made is marked as made for the routers.
+    for (const wire_typ* w : open_connections(n))
+      EXPECT_TRUE(w->attempt_flags & wire_attempt_bits::kMade) << n->name;
   }
 }
 
@@ -184,8 +187,11 @@ TEST_F(breakup, CoincidentTerminalsGetAStubAndAreNotCounted) {
     if (w->shape) stub = w;
   ASSERT_NE(stub, nullptr);
   EXPECT_TRUE(w_ends(stub, a, v));
-  EXPECT_EQ(open_connections(n).size(), 1u);
+  ASSERT_EQ(open_connections(n).size(), 1u);
   EXPECT_EQ(breakup_connections_made, 1);
+  // Only the counted connection carries the made mark; the stub is no work.
+  EXPECT_FALSE(stub->attempt_flags & wire_attempt_bits::kMade);
+  EXPECT_TRUE(open_connections(n)[0]->attempt_flags & wire_attempt_bits::kMade);
   (void)c;
 }
 
@@ -204,6 +210,7 @@ TEST_F(breakup, ConnectionThatFixedWiringMakesIsProtectedAndNotCounted) {
   EXPECT_TRUE(open[0]->fixed());
   EXPECT_TRUE(open[0]->kind & kWireRealisedByFixed);
   EXPECT_EQ(breakup_connections_made, 0);
+  EXPECT_FALSE(open[0]->attempt_flags & wire_attempt_bits::kMade);
 }
 
 // ---------------------------------------------------------------------------

@@ -125,10 +125,8 @@ bool settled_fanout(const wire_typ* w) {
 bool passed_over(const wire_typ* w) {
   if (settled_fanout(w) || wire_is_degenerate(w)) return true;
   if (ends_touch(w)) return true;
-  // The clean phase leaves a connection it already made alone when it is a
-  // bundle member or its net is chained as a daisy.  Stand-in until the
-  // database marks a connection made where it makes one: nothing sets the
-  // mark yet, so no connection is passed over here.
+  // The clean phase leaves a connection the breakup made alone when it is a
+  // bundle member or its net is chained as a daisy.
   if (route_attempt.phase == 3 && (w->attempt_flags & wire_attempt_bits::kMade) &&
       ((w->route_marks & wire_attempt_bits::kBundleMember) || net_junction_type(w->net()) == 2))
     return true;
