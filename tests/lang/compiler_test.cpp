@@ -678,4 +678,23 @@ TEST_F(lang_compiler, ANativeAssignmentReachesTheSlotOfAnEnvironment) {
   EXPECT_EQ(ilGetValue(ilIntern("a")), ilNil);
 }
 
+// An environment is a property holder: its variables are the properties, the
+// question-mark keys list its own frame, and putprop assigns the variable so
+// that the code running in it sees the new value.
+TEST_F(lang_compiler, AnEnvironmentAnswersPropertyOperationsWithItsVariables) {
+  struct Case {
+    const char* form;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"(get ((lambda (a b) (theEnvironment)) 1 2) 'b)", "2"},
+      {"(get ((lambda (a b) (theEnvironment)) 1 2) 'cpNeverBound)", "nil"},
+      {"(get ((lambda (a b) (theEnvironment)) 1 2) '?)", "(a b)"},
+      {"(get ((lambda (a b) (theEnvironment)) 1 2) '??)", "((a 1) (b 2))"},
+      {"(get ((lambda (a) ((lambda (b) (theEnvironment)) 2)) 1) 'a)", "1"},
+      {"((lambda (a) (putprop (theEnvironment) 9 'a) a) 1)", "9"},
+      {"((lambda (a) ((lambda (b) (putprop (theEnvironment) 7 'a)) 2) a) 1)", "7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_of(c.form, ilModeScheme), c.value) << c.form;
+}
 }  // namespace
