@@ -355,6 +355,27 @@ TEST_F(lang_context, ListsOfEarlierContextsReadAsNil) {
   EXPECT_EQ(show(value_of("cxEarlyNew")), "(nil \"kept\")");
 }
 
+// Aliases made while a context is built work once it is loaded; a name
+// that has a function of its own here keeps it and loses the saved alias.
+TEST_F(lang_context, AliasesOfABuildAreMadeAgainWhenItLoads) {
+  std::string file = dir + "/cxAlias.cxt";
+  bool ok = in_child([&] {
+    call_s("setContext", "cxAlias");
+    ilEval(ilList3(ilIntern("alias"), ilIntern("cxAliasHead"), ilIntern("car")));
+    ilEval(ilList3(ilIntern("alias"), ilIntern("cxAliasMine"), ilIntern("cdr")));
+    call_s("saveContext", file);
+  });
+  ASSERT_TRUE(ok);
+  ilValue mine = ilMakeFunObj(FK_SLambda, 1);
+  ilPutd(ilIntern("cxAliasMine"), mine);
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  ilValue list = ilList2(ilIntern("quote"), ilList2(ilMakeInt(1), ilMakeInt(2)));
+  EXPECT_EQ(trapped([&] { return ilEval(ilList2(ilIntern("cxAliasHead"), list)); }), "no error: 1");
+  EXPECT_EQ(show(ilGetProp(ilIntern("cxAliasHead"), ilIntern("alias"))), "car");
+  EXPECT_EQ(ilGetFunction(ilIntern("cxAliasMine")), mine);
+  EXPECT_EQ(show(ilGetProp(ilIntern("cxAliasMine"), ilIntern("alias"))), "nil");
+}
+
 struct damage {
   const char* what;
   std::function<void(std::vector<char>&)> change;

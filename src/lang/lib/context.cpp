@@ -764,6 +764,7 @@ struct Materialiser {
   struct UserRecord { size_t off; ilValue obj; size_t first_pair; int run; };
   std::vector<UserRecord> users;
   ilValue loaded_defstructs = 0;
+  ilValue loaded_aliases = 0;
 
   [[noreturn]] void bad() { throw LoadError{corrupt}; }
 
@@ -983,6 +984,20 @@ struct Materialiser {
     });
   }
 
+  // An alias carried by the file is only a property: the symbol's function
+  // (the built-in evalalias) is not saved, so each alias of the build is
+  // made again unless the symbol has a function of its own here.
+  void restore_aliases() {
+    ilValue alias = ilIntern("alias");
+    for (ilValue l = loaded_aliases; ilIsListWord(l) && ilIsListWord(cdr_of(l)); l = cdr_of(cdr_of(l))) {
+      ilValue name = car_of(l), target = car_of(cdr_of(l));
+      if (!is_symbol(name) || ilGetProp(name, sym.alias) == ilNil) continue;
+      ilRemProp(name, sym.alias);
+      if (symbol_cell(name)->function != ilNil) continue;
+      ilEval(ilList3(alias, name, target));
+    }
+  }
+
   void merge_symbols() {
     for (const SymbolRecord& s : symbols) {
       size_t off = s.off;
@@ -995,6 +1010,7 @@ struct Materialiser {
       if (!ilIsCellOf(function, IL_FUNOBJ)) function = 0;
       if (s.special) {
         if (s.symbol == sym.defstructMaster) loaded_defstructs = value;
+        else if (s.symbol != sym.oblist) loaded_aliases = plist;
         continue;
       }
       if (s.fresh) {
@@ -1300,13 +1316,12 @@ ilValue iliLoadContextFile(const char* path) {
       m.make_user_objects();
       m.fill_cells();
       m.merge_symbols();
+      m.restore_aliases();
       if (m.loaded_defstructs) {
         ilValue cur = symbol_cell(sym.defstructMaster)->value;
         symbol_cell(sym.defstructMaster)->value =
             ilIsListWord(cur) ? ilAppend(cur, m.loaded_defstructs) : m.loaded_defstructs;
       }
-      // Stand-in until the alias built-in keeps its entries: aliases made
-      // while building are not made again.
       m.restore_user_objects();
       // Stand-in until the object system: classes, generic functions and
       // recorded method definitions are not fixed up.
