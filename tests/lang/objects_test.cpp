@@ -17,6 +17,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/il.h"
+#include "lang/core/listing.h"
 #include "lang/core/native_call.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/files.h"
@@ -398,6 +399,15 @@ TEST_F(lang_objects, SlotsOfInstances) {
     const std::string got = call();
     EXPECT_EQ(got.substr(0, std::strlen(expected)), expected);
   }
+}
+
+// A generic function reads back as the source of its default method, not
+// as the generic's own table words.
+TEST_F(lang_objects, AGenericFunctionDecompilesAsItsDefaultMethod) {
+  ilValue method = ilEval(read1("(lambda (x y) (plus x (times y 2)))"));
+  ASSERT_TRUE(ilIsCellOf(method, IL_FUNOBJ));
+  callv("_iliEnsureGeneric", {sym("obDecompiled"), method, table("methods"), ilSymT()});
+  EXPECT_EQ(show(iliVcodeDecomp(ilGetFunction(sym("obDecompiled")), -1, -1, false)), "lambda((x y) (x + (y * 2)))");
 }
 
 TEST_F(lang_objects, GenericFunctionsFindTheNearestMethod) {

@@ -343,6 +343,9 @@ const ilBuiltinRow kObjectRows[] = {
 }  // namespace
 
 bool ilIsClass(ilValue v) { return kind_of(v) == ilClassKind; }
+ilValue iliGenericDefaultMethod(ilValue generic) {
+  return ilIsGeneric(generic) ? words(generic)[kDefault] : ilNil;
+}
 bool ilIsGeneric(ilValue v) { return kind_of(v) == ilGenericKind; }
 bool ilIsInstance(ilValue v) { return ilIsCellOf(v, IL_STDOBJ); }
 

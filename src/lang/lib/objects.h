@@ -40,6 +40,8 @@ bool ilSubclassp(ilValue cls, ilValue ancestor);
 // where it was found.  The answer is a method, an accessor word (bit 0 set:
 // reader 1 + 8i, writer 5 + 8i for slot i) or nil (no applicable method).
 ilValue iliFindMethod(ilValue generic, ilValue cls, ilValue* found);
+// The default method of a generic function, or nil.
+ilValue iliGenericDefaultMethod(ilValue generic);
 inline bool ilIsAccessorWord(ilValue w) { return (w & 1) != 0 && w != 0; }
 inline bool ilAccessorIsWriter(ilValue w) { return (w & 7) == 5; }
 inline int ilAccessorSlot(ilValue w) { return int(w >> 3); }
