@@ -376,6 +376,21 @@ TEST_F(lang_context, AliasesOfABuildAreMadeAgainWhenItLoads) {
   EXPECT_EQ(show(ilGetProp(ilIntern("cxAliasMine"), ilIntern("alias"))), "nil");
 }
 
+// A context named without a directory is found along the load path, as a
+// program file is; a name found nowhere is refused with the name given.
+TEST_F(lang_context, AContextIsFoundAlongTheLoadPath) {
+  std::string file = save_build(dir, "cxOnPath");
+  ASSERT_FALSE(file.empty());
+  ilValue path = ilIntern("_ILPath");
+  ilValue before = ilGetValue(path);
+  ilSetValue(path, ilList2(ilMakeString("/nonexistent-kv-dir"), ilMakeString(dir.c_str())));
+  EXPECT_EQ(trapped([&] { return call_s("loadContext", "cxOnPath.cxt"); }), "no error: t");
+  EXPECT_EQ(show(call_s("isContextLoaded", "cxOnPath")), "t");
+  EXPECT_EQ(trapped([&] { return call_s("loadContext", "cxNowhere.cxt"); }),
+            "*Error* loadContext: could not open file - \"cxNowhere.cxt\"");
+  ilSetValue(path, before);
+}
+
 struct damage {
   const char* what;
   std::function<void(std::vector<char>&)> change;

@@ -24,6 +24,8 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/lib/files.h"
+#include "runtime/kw_paths.h"
 
 namespace il {
 namespace {
@@ -1284,10 +1286,11 @@ bool iliIsContextLoaded(const char* name) {
 
 ilValue iliLoadContextFile(const char* path) {
   if (!path || !*path) ilError("loadContext", "filename must not be empty");
-  // Stand-in until the port library's search path: the path is opened as
-  // it is given.
+  // A name along the load path (_ILPath) is found as a program file is.
+  char found[ilFileNameMax];
+  const char* open_path = ilSearchPath(found, path, kwIsFile, ilNil) ? found : path;
   std::vector<uint8_t> bytes;
-  if (!read_file(path, bytes)) ilErrorWithValue("loadContext", "could not open file", ilMakeString(path));
+  if (!read_file(open_path, bytes)) ilErrorWithValue("loadContext", "could not open file", ilMakeString(path));
   Reader r(bytes);
   Loaded l;
   std::string name;
