@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "lang/core/il.h"
 #include "lang/core/listing.h"
 #include "lang/core/native_call.h"
@@ -588,6 +589,25 @@ TEST_F(lang_objects, ContextLogIsAPrivateFileUnderTmpdir) {
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].rfind("context", 0), 0u) << logs[0];
   EXPECT_EQ(logs[0].substr(logs[0].size() - 4), ".log") << logs[0];
+}
+
+// traceArgs lives in the evaluator's hook flags word: turning it on sets
+// the argument-recording bit and makes the hooks active; turning it off
+// clears only its own bit.
+TEST_F(lang_objects, TraceArgsIsTheEvaluatorsArgumentRecordingHookBit) {
+  iliES.hook_flags = iliHookStep;
+  iliES.hooks_active = 0;
+  callv("sstatus", {sym("traceArgs"), ilSymT()});
+  EXPECT_EQ(iliES.hook_flags, iliHookStep | iliHookTraceArgs);
+  EXPECT_NE(iliES.hooks_active, 0);
+  callv("sstatus", {sym("traceArgs"), ilNil});
+  EXPECT_EQ(iliES.hook_flags, iliHookStep);
+  EXPECT_EQ(callv("status", {sym("traceArgs")}), ilNil);
+  // A bit set by the hooks themselves reads back through the switch.
+  iliES.hook_flags |= iliHookTraceArgs;
+  EXPECT_EQ(callv("status", {sym("traceArgs")}), ilSymT());
+  iliES.hook_flags = 0;
+  iliES.hooks_active = 0;
 }
 
 TEST_F(lang_objects, StatusSwitchesDefaultsAndSettings) {
