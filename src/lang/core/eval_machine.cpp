@@ -120,7 +120,9 @@ ilValue* variable_place(ilValue* at, ilValue* locals, bool* dynamic) {
 ilValue global_function(ilValue symbol, const char* fname) {
   SymbolCell* s = symbol_cell(symbol);
   ilValue fn = s->function;
-  // Stand-in until autoload: a symbol without a function stays undefined.
+  // Stand-in until autoload (loading a missing definition from the symbol's
+  // autoload property, a table of contents or autoloadHandler): a symbol
+  // without a function stays undefined.
   if (fn == ilNil) ilErrorWithValue(fname, "undefined function", symbol);
   if (iliES.safe_eval_mask) {
     bool allowed = true;
@@ -140,7 +142,8 @@ ilValue resolve_designator(ilValue fn, int code) {
   ilValue cell = ilPrimopCell(code);
   const char* name = ilFunctionName(cell);
   if (ilIsCellWord(fn) && is_symbol(fn)) {
-    // Stand-in until autoload: no autoload file is asked.
+    // Stand-in until autoload (loading a missing definition): no autoload
+    // file is asked.
     if (symbol_cell(fn)->function == ilNil) ilErrorWithValue(name, "undefined function", fn);
     return symbol_cell(fn)->function;
   }
@@ -517,8 +520,9 @@ next:
         }
         if (!ordinary) {
           save_pc();
-          // Stand-in until VerifyFun rebuilds the call's form through the
-          // decompiler and calls it anew.
+          // Stand-in until the decompiler rebuilds a call from a code range
+          // outside a function object (top-level code lives on the value
+          // stack), so that VerifyFun can call the rebuilt form anew.
           ilErrorWithValue(funobj_name(acc), "is no longer a nlambda", acc);
         }
         break;
@@ -557,7 +561,8 @@ next:
       case V_Break:
       case V_DebugEnterFun:
       case V_DebugFormBegin:
-        // Stand-in until the evaluation hooks: no hook is active.
+        // Stand-in until the debugging hooks (breakpoints, stepping,
+        // tracing): no hook is active.
         break;
       case V_AssignOp: {
         save_pc();
@@ -743,8 +748,8 @@ next:
       case V_MakeClosure: {
         save_pc();
         ilValue env = current_env(frame, &locals);
-        // Stand-in until wrapped Scheme macros: the closure shares its
-        // function object's literals.
+        // Stand-in until the compiler wraps macros made in Scheme mode: the
+        // closure shares its function object's literals.
         acc = ilMakeClosure(env, literal(ilVOperand(w)));
         break;
       }
@@ -1254,8 +1259,9 @@ call: {
       if (c->templ && c->templ[0])
         if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
       if (code < 0) {
-        // Stand-in until the object system and continuations: the special
-        // primops have no machine code yet.
+        // Stand-in until continuations (call_cc) and the object system's
+        // calls (makeInstance, callNextMethod, callAs): the special primops
+        // have no machine code yet.
         ilErrorWithValue("INTERNAL", "Unknown primop call code", ilMakeInt(code));
       }
       iliPushKSMark(KS_FUNCALL, int(fnslot - st->vs_base) - 1, 0, fn);
@@ -1369,7 +1375,8 @@ enter_funobj: {
     kind = f->kind_shape & kFunKindMask;
   }
   if (f->flags & 0x40) {
-    // Stand-in until native code units: compiled native bodies cannot run.
+    // Stand-in until native-code units (_ilLoadCxtShLib): compiled native
+    // bodies cannot run.
     ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(f->kind_shape));
   }
   ilValue* args = fnslot + 1;
@@ -1399,8 +1406,10 @@ enter_funobj: {
     r = 1;
     rest = false;
   } else if (kind != FK_KLambda && kind != FK_SLambda) {
-    // Stand-in until the object system: generic functions, classes and
-    // native-bodied functions cannot be called yet.
+    // Stand-in until the evaluator dispatches generic calls through
+    // iliFindMethod, constructs instances of classes and runs native-code
+    // units: generic functions, classes and native-bodied functions cannot
+    // be called yet.
     ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(f->kind_shape));
   }
   switch (arity) {

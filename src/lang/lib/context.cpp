@@ -547,7 +547,7 @@ std::string build_file(Writer& w, const std::string& name, std::vector<uint8_t>&
   put32(file, 28, kStringBase + version_at);
   put32(file, 32, kHeaderBytes + 4 * count);
   put32(file, 40, kUnboundMark);
-  put32(file, 44, 0);  // Stand-in until name spaces: none is created by a build.
+  put32(file, 44, 0);  // Stand-in until name spaces (makeNameSpace): none is created by a build.
   put32(file, 56, uint32_t(w.arrays.size() * 4));
   put32(file, 60, kArrayBase);
   put32(file, 64, uint32_t(w.strings.size()));
@@ -615,8 +615,8 @@ void print_summary(const Summary& s, long file_bytes) {
   ilPrintOut("All strings = %d\n", int(s.strings));
   ilPrintOut("User Types  = %d\n", int(s.pairs * 8));
   ilPrintOut("Total GC space = %d\n", int(file_bytes));
-  // Stand-in until definitions record their function-name prefixes: no
-  // prefix line is printed.
+  // Stand-in until a build writes definition lines (trapDefs), which records
+  // the function-name prefixes: no prefix line is printed.
 }
 
 // ---- reading -----------------------------------------------------------
@@ -1020,7 +1020,7 @@ struct Materialiser {
         e->plist = plist;
         e->value = saved_value == l.unbound || (saved_value && !(saved_value & 1) && !value) ? sym.unbound : value;
         e->function = function;
-        e->name_space = 0;  // Stand-in until name spaces: no saved bit maps.
+        e->name_space = 0;  // Stand-in until name spaces (makeNameSpace): no saved bit maps.
       } else {
         e->fn_flags |= fn_flags & 1;
         e->var_flags |= var_flags & 8;
@@ -1219,8 +1219,9 @@ void iliSetContext(const char* name) {
     heap.growth_factor *= 0.001;
     heap.next_tuning *= 1000;
   }
-  // Stand-in until a context build writes its .toc and .aux files and
-  // native code units: trapDefs and makeCxtShLib have nothing to write yet.
+  // Stand-in until a context build writes its .toc and .aux definition
+  // lines and native-code units (_ilMakeCxtShLib): trapDefs and
+  // makeCxtShLib have nothing to write yet.
 }
 
 ilValue iliSaveContextFile(const char* path) {
@@ -1326,8 +1327,10 @@ ilValue iliLoadContextFile(const char* path) {
             ilIsListWord(cur) ? ilAppend(cur, m.loaded_defstructs) : m.loaded_defstructs;
       }
       m.restore_user_objects();
-      // Stand-in until the object system: classes, generic functions and
-      // recorded method definitions are not fixed up.
+      // Stand-in until a save hands classes, generic functions and objects
+      // to the object system's fix-ups (iliObjectClassesToNames) and records
+      // method definitions of earlier contexts' generics: the load has
+      // nothing to fix up or replay.
     } catch (const LoadError& e) {
       failure = e;
       failed = true;
@@ -1346,8 +1349,8 @@ ilValue iliLoadContextFile(const char* path) {
 }
 
 ilValue iliLoadContextWithDepends(const char* path) {
-  // Stand-in until the loader of contexts by name (autoload): the
-  // prerequisites that getDepends names cannot be loaded yet, so the file
-  // itself is loaded.
+  // Stand-in until the context loader by name (the autoload service, with
+  // iliFindContextFile): the prerequisites that getDepends names cannot be
+  // loaded yet, so the file itself is loaded.
   return iliLoadContextFile(path);
 }
