@@ -425,7 +425,10 @@ next:
           continue;
         }
         // Stand-in until the loop instructions walk user-type iterators:
-        // only lists iterate.
+        // the iteration operations exist, but the iterator needs a clean-up
+        // frame under the loop variable's frame that the return path and
+        // the frame scans step over, which they do not yet; only lists
+        // iterate.
         if (!ilIsListWord(acc))
           ilErrorWithValue(loop_name(op), "second argument must be a list", acc);
         switch (op) {
