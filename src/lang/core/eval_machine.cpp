@@ -11,11 +11,29 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/lib/protect.h"
+#include "lang/lib/system.h"
 #include "runtime/kw.h"
 
 using namespace il;
 
 namespace {
+
+// A loop over a user-type object keeps its iterator on the value stack as
+// an odd word (the address plus one) under a clean-up frame that frees it
+// when the loop is left by an error or a jump.
+void free_user_iterator(void* it) { iliUserIterEnd(static_cast<ilUserIterator*>(it)); }
+ilUserIterator* iterator_of(ilValue w) { return reinterpret_cast<ilUserIterator*>(w - 1); }
+bool is_iterator_frame(const iliFrame* f) {
+  return f->type == KS_NATIVE_CLEANUP && f->a == reinterpret_cast<uintptr_t>(&free_user_iterator);
+}
+// True when the loop whose variable frame is on top walks an iterator held
+// in word w; the frame below names the same iterator, so an odd word of a
+// list loop (an improper list's tail) is never taken for one.
+bool is_iterator_word(ilValue w) {
+  const iliFrame* below = iliES.ks_top - 1;
+  return (w & 1) != 0 && below > iliES.ks_base && is_iterator_frame(below) &&
+         below->b == reinterpret_cast<uintptr_t>(iterator_of(w));
+}
 
 constexpr int kCallComputed = 3;  // the word of a computed call
 
@@ -424,13 +442,30 @@ next:
           pc += ilVOperand(w);
           continue;
         }
-        // Stand-in until the loop instructions walk user-type iterators:
-        // the iteration operations exist, but the iterator needs a clean-up
-        // frame under the loop variable's frame that the return path and
-        // the frame scans step over, which they do not yet; only lists
-        // iterate.
-        if (!ilIsListWord(acc))
-          ilErrorWithValue(loop_name(op), "second argument must be a list", acc);
+        if (!ilIsListWord(acc)) {
+          if (!ilIsUserObject(acc) || !iliUserHas(acc, IL_M_ITER_BEGIN))
+            ilErrorWithValue(loop_name(op), "second argument must be a list", acc);
+          ilUserIterator* it = iliUserIterBegin(acc);
+          ilValue first = ilNil;
+          if (!it || !iliUserIterNext(it, &first)) {
+            iliUserIterEnd(it);
+            acc = op == V_ForallBegin ? sym.t : ilNil;
+            pc += ilVOperand(w);
+            continue;
+          }
+          iliPushKS(KS_NATIVE_CLEANUP, reinterpret_cast<uintptr_t>(&free_user_iterator),
+                    reinterpret_cast<uintptr_t>(it));
+          ilValue mark = reinterpret_cast<ilValue>(it) + 1;
+          iliPushVS(acc);
+          if (op == V_SetofBegin) {
+            iliPushVS(ilNil);
+            iliPushVS(ilNil);
+          }
+          iliPushVS(mark);
+          if (op == V_SetofBegin) iliPushVS(first);
+          acc = first;
+          goto save_loop_var;
+        }
         switch (op) {
           case V_ForeachBegin: iliPushVS(acc); iliPushVS(cdr_of(acc)); break;
           case V_ForallBegin: iliPushVS(cdr_of(acc)); break;
@@ -448,7 +483,14 @@ next:
       case V_ForeachCheck: {
         poll();
         ilValue rest = *st->vs_top;
-        if (rest != ilNil) {
+        if (is_iterator_word(rest)) {
+          ilValue next;
+          if (iliUserIterNext(iterator_of(rest), &next)) {
+            acc = next;
+            pc += ilVOperand(w);
+            continue;
+          }
+        } else if (rest != ilNil) {
           acc = car_of(rest);
           *st->vs_top = cdr_of(rest);
           pc += ilVOperand(w);
@@ -460,23 +502,42 @@ next:
       }
       case V_ForallCheck: {
         poll();
+        ilValue rest = *st->vs_top;
+        int words = is_iterator_word(rest) ? 2 : 1;
         if (acc == ilNil) {
-          st->vs_top -= 1;
+          st->vs_top -= words;
           goto end_loop;
         }
-        ilValue rest = *st->vs_top;
-        if (rest != ilNil) {
+        if (words == 2) {
+          ilValue next;
+          if (iliUserIterNext(iterator_of(rest), &next)) {
+            acc = next;
+            pc += ilVOperand(w);
+            continue;
+          }
+        } else if (rest != ilNil) {
           acc = car_of(rest);
           *st->vs_top = cdr_of(rest);
           pc += ilVOperand(w);
           continue;
         }
         acc = sym.t;
-        st->vs_top -= 1;
+        st->vs_top -= words;
         goto end_loop;
       }
       case V_ExistsCheck: {
         poll();
+        if (is_iterator_word(*st->vs_top)) {
+          ilValue next;
+          if (acc == ilNil && iliUserIterNext(iterator_of(*st->vs_top), &next)) {
+            acc = next;
+            pc += ilVOperand(w);
+            continue;
+          }
+          acc = acc != ilNil ? sym.t : ilNil;
+          st->vs_top -= 2;
+          goto end_loop;
+        }
         if (acc != ilNil) {
           acc = *st->vs_top;
           st->vs_top -= 1;
@@ -501,7 +562,15 @@ next:
           if (top[-2] == ilNil) top[-3] = cell; else ilRplacd(top[-2], cell);
           top[-2] = cell;
         }
-        if (top[-1] != ilNil) {
+        bool iterating = is_iterator_word(top[-1]);
+        if (iterating) {
+          ilValue next;
+          if (iliUserIterNext(iterator_of(top[-1]), &next)) {
+            top[0] = acc = next;
+            pc += ilVOperand(w);
+            continue;
+          }
+        } else if (top[-1] != ilNil) {
           top[0] = car_of(top[-1]);
           top[-1] = cdr_of(top[-1]);
           acc = top[0];
@@ -509,7 +578,7 @@ next:
           continue;
         }
         acc = top[-3];
-        st->vs_top -= 4;
+        st->vs_top -= iterating ? 5 : 4;
         goto end_loop;
       }
 
@@ -921,6 +990,13 @@ end_loop: {
     }
     iliPopKS();
   }
+  // A loop over a user-type object frees its iterator now.
+  iliFrame* cf = st->ks_top;
+  if (is_iterator_frame(cf)) {
+    auto* it = reinterpret_cast<ilUserIterator*>(cf->b);
+    iliPopKS();
+    iliUserIterEnd(it);
+  }
   pc += 2;
   goto next;
 }
@@ -944,7 +1020,9 @@ dispatch_return:
     if ((f->type == KS_BINDING && f->mark != kParameterBinding) || f->type == KS_PROG ||
         f->type == KS_LOOP_VAR) {
       iliFrame* g = f;
-      while (g > st->ks_base && (g->type == KS_BINDING || g->type == KS_PROG || g->type == KS_LOOP_VAR)) --g;
+      while (g > st->ks_base &&
+             (g->type == KS_BINDING || g->type == KS_PROG || g->type == KS_LOOP_VAR || is_iterator_frame(g)))
+        --g;
       if (iliIsCallFrame(g->type) && !(g->type & 1)) {
         frame = g;
         locals = frame_locals(g);
