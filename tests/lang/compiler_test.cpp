@@ -678,4 +678,61 @@ TEST_F(lang_compiler, ANativeAssignmentReachesTheSlotOfAnEnvironment) {
   EXPECT_EQ(ilGetValue(ilIntern("a")), ilNil);
 }
 
+// An environment is a property holder: its variables are the properties, the
+// question-mark keys list its own frame, and putprop assigns the variable so
+// that the code running in it sees the new value.
+TEST_F(lang_compiler, AnEnvironmentAnswersPropertyOperationsWithItsVariables) {
+  struct Case {
+    const char* form;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"(get ((lambda (a b) (theEnvironment)) 1 2) 'b)", "2"},
+      {"(get ((lambda (a b) (theEnvironment)) 1 2) 'cpNeverBound)", "nil"},
+      {"(get ((lambda (a b) (theEnvironment)) 1 2) '?)", "(a b)"},
+      {"(get ((lambda (a b) (theEnvironment)) 1 2) '??)", "((a 1) (b 2))"},
+      {"(get ((lambda (a) ((lambda (b) (theEnvironment)) 2)) 1) 'a)", "1"},
+      {"((lambda (a) (putprop (theEnvironment) 9 'a) a) 1)", "9"},
+      {"((lambda (a) ((lambda (b) (putprop (theEnvironment) 7 'a)) 2) a) 1)", "7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_of(c.form, ilModeScheme), c.value) << c.form;
+}
+// The loop forms walk a user-type object that iterates (an association
+// table iterates over its keys) as they walk a list; the loop variable is
+// restored and the iterator freed however the loop ends.
+TEST_F(lang_compiler, LoopFormsWalkAUserTypeObjectsIterator) {
+  ASSERT_EQ(value_of("(progn (setq cpTable (makeTable \"cp\" nil)) (setarray cpTable 1 10) (setarray cpTable 2 20)"
+                     " (setarray cpTable 3 30) (setq cpEmpty (makeTable \"cpEmpty\" nil)) (setq cpKey 'before) t)"),
+            "t");
+  struct Case {
+    const char* form;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"(let ((n 0)) (foreach cpKey cpTable (setq n (plus n cpKey))) n)", "6"},
+      {"(eq (foreach cpKey cpTable nil) cpTable)", "t"},
+      {"(forall cpKey cpTable (lessp cpKey 4))", "t"},
+      {"(forall cpKey cpTable (lessp cpKey 3))", "nil"},
+      {"(exists cpKey cpTable (eq cpKey 2))", "t"},
+      {"(exists cpKey cpTable (eq cpKey 7))", "nil"},
+      {"(sort (setof cpKey cpTable (greaterp cpKey 1)) 'lessp)", "(2 3)"},
+      {"(foreach cpKey cpEmpty (error \"never\"))", "nil"},
+      {"(forall cpKey cpEmpty nil)", "t"},
+      {"(setof cpKey cpEmpty t)", "nil"},
+      // A loop over a list inside a loop over the table, and the reverse.
+      {"(let ((n 0)) (foreach cpKey cpTable (foreach j '(1 2) (setq n (plus n (times cpKey j))))) n)", "18"},
+      {"(let ((n 0)) (foreach j '(1 2) (foreach cpKey cpTable (setq n (plus n (times cpKey j))))) n)", "18"},
+      // A function called from the body returns into the loop.
+      {"(progn (defun cpIdentity (x) x) (let ((n 0)) (foreach cpKey cpTable (setq n (plus n (cpIdentity cpKey))))"
+       " n))",
+       "6"},
+      // Left by a return from the enclosing prog, or by an error that a trap
+      // catches: the iterator is freed either way.
+      {"(prog () (foreach cpKey cpTable (when (eq cpKey 2) (return (list 'left cpKey)))))", "(left 2)"},
+      {"(car (errset (foreach cpKey cpTable (when (eq cpKey 2) (error \"stop\"))) nil))", "nil"},
+      {"cpKey", "before"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(value_of(c.form), c.value) << c.form;
+}
+
 }  // namespace

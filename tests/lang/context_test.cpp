@@ -355,6 +355,42 @@ TEST_F(lang_context, ListsOfEarlierContextsReadAsNil) {
   EXPECT_EQ(show(value_of("cxEarlyNew")), "(nil \"kept\")");
 }
 
+// Aliases made while a context is built work once it is loaded; a name
+// that has a function of its own here keeps it and loses the saved alias.
+TEST_F(lang_context, AliasesOfABuildAreMadeAgainWhenItLoads) {
+  std::string file = dir + "/cxAlias.cxt";
+  bool ok = in_child([&] {
+    call_s("setContext", "cxAlias");
+    ilEval(ilList3(ilIntern("alias"), ilIntern("cxAliasHead"), ilIntern("car")));
+    ilEval(ilList3(ilIntern("alias"), ilIntern("cxAliasMine"), ilIntern("cdr")));
+    call_s("saveContext", file);
+  });
+  ASSERT_TRUE(ok);
+  ilValue mine = ilMakeFunObj(FK_SLambda, 1);
+  ilPutd(ilIntern("cxAliasMine"), mine);
+  ASSERT_EQ(show(call_s("loadContext", file)), "t");
+  ilValue list = ilList2(ilIntern("quote"), ilList2(ilMakeInt(1), ilMakeInt(2)));
+  EXPECT_EQ(trapped([&] { return ilEval(ilList2(ilIntern("cxAliasHead"), list)); }), "no error: 1");
+  EXPECT_EQ(show(ilGetProp(ilIntern("cxAliasHead"), ilIntern("alias"))), "car");
+  EXPECT_EQ(ilGetFunction(ilIntern("cxAliasMine")), mine);
+  EXPECT_EQ(show(ilGetProp(ilIntern("cxAliasMine"), ilIntern("alias"))), "nil");
+}
+
+// A context named without a directory is found along the load path, as a
+// program file is; a name found nowhere is refused with the name given.
+TEST_F(lang_context, AContextIsFoundAlongTheLoadPath) {
+  std::string file = save_build(dir, "cxOnPath");
+  ASSERT_FALSE(file.empty());
+  ilValue path = ilIntern("_ILPath");
+  ilValue before = ilGetValue(path);
+  ilSetValue(path, ilList2(ilMakeString("/nonexistent-kv-dir"), ilMakeString(dir.c_str())));
+  EXPECT_EQ(trapped([&] { return call_s("loadContext", "cxOnPath.cxt"); }), "no error: t");
+  EXPECT_EQ(show(call_s("isContextLoaded", "cxOnPath")), "t");
+  EXPECT_EQ(trapped([&] { return call_s("loadContext", "cxNowhere.cxt"); }),
+            "*Error* loadContext: could not open file - \"cxNowhere.cxt\"");
+  ilSetValue(path, before);
+}
+
 struct damage {
   const char* what;
   std::function<void(std::vector<char>&)> change;

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "lang/core/il.h"
+#include "lang/core/listing.h"
 #include "lang/core/native_call.h"
 #include "lang/lib/assoc.h"
 #include "lang/lib/files.h"
@@ -400,6 +402,15 @@ TEST_F(lang_objects, SlotsOfInstances) {
   }
 }
 
+// A generic function reads back as the source of its default method, not
+// as the generic's own table words.
+TEST_F(lang_objects, AGenericFunctionDecompilesAsItsDefaultMethod) {
+  ilValue method = ilEval(read1("(lambda (x y) (plus x (times y 2)))"));
+  ASSERT_TRUE(ilIsCellOf(method, IL_FUNOBJ));
+  callv("_iliEnsureGeneric", {sym("obDecompiled"), method, table("methods"), ilSymT()});
+  EXPECT_EQ(show(iliVcodeDecomp(ilGetFunction(sym("obDecompiled")), -1, -1, false)), "lambda((x y) (x + (y * 2)))");
+}
+
 TEST_F(lang_objects, GenericFunctionsFindTheNearestMethod) {
   ilValue a = make_class("obA", "(standardObject)", "(s0) (s1) (s2)");
   ilValue b = make_class("obB", "(obA)", "");
@@ -578,6 +589,25 @@ TEST_F(lang_objects, ContextLogIsAPrivateFileUnderTmpdir) {
   ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0].rfind("context", 0), 0u) << logs[0];
   EXPECT_EQ(logs[0].substr(logs[0].size() - 4), ".log") << logs[0];
+}
+
+// traceArgs lives in the evaluator's hook flags word: turning it on sets
+// the argument-recording bit and makes the hooks active; turning it off
+// clears only its own bit.
+TEST_F(lang_objects, TraceArgsIsTheEvaluatorsArgumentRecordingHookBit) {
+  iliES.hook_flags = iliHookStep;
+  iliES.hooks_active = 0;
+  callv("sstatus", {sym("traceArgs"), ilSymT()});
+  EXPECT_EQ(iliES.hook_flags, iliHookStep | iliHookTraceArgs);
+  EXPECT_NE(iliES.hooks_active, 0);
+  callv("sstatus", {sym("traceArgs"), ilNil});
+  EXPECT_EQ(iliES.hook_flags, iliHookStep);
+  EXPECT_EQ(callv("status", {sym("traceArgs")}), ilNil);
+  // A bit set by the hooks themselves reads back through the switch.
+  iliES.hook_flags |= iliHookTraceArgs;
+  EXPECT_EQ(callv("status", {sym("traceArgs")}), ilSymT());
+  iliES.hook_flags = 0;
+  iliES.hooks_active = 0;
 }
 
 TEST_F(lang_objects, StatusSwitchesDefaultsAndSettings) {

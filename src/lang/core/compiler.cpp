@@ -246,8 +246,9 @@ class Compiler {
     if (!ilIsListWord(form)) return compile_atom(form);
     if (!proper_list(form)) ilErrorWithValue("eval", "improper program form", form);
     if (cx_->source_info && f_->fun) {
-      // Stand-in until test coverage: with coverage on, no counters are
-      // emitted and no lines are told to the coverage recorder.
+      // Stand-in until the test-coverage connection (_ilTCovInit and the
+      // counter cells it keeps per line): nothing turns coverage on, so no
+      // counters are emitted and no lines are told to a recorder.
       int line = cons_cell(form)->w2;
       if (line > f_->last_line) {
         iliAddSrcInfo(f_->fun, line, int(code().size()));
@@ -1616,7 +1617,7 @@ iliCompContext* iliDefaultCompContext() {
 }
 
 ilValue* VcodeComp(iliCompContext* cx, ilValue form, ilValue* position, int mode, ilValue name_space) {
-  (void)name_space;  // Stand-in until safe-eval name spaces: no renaming.
+  (void)name_space;  // Stand-in until safe-evaluation name spaces (makeNameSpace): no renaming.
   if (!cx) cx = iliDefaultCompContext();
   start_compile();
   if (position) {
@@ -1935,7 +1936,7 @@ ilValue* compile_deferred_entry(ilValue fun, ilValue* at, int mode) {
 }
 
 ilValue* compile_form_entry(ilValue form, ilValue params, int mode) {
-  (void)params;  // Stand-in until the debug top level: forms see no extra parameters.
+  (void)params;  // Stand-in until the debugger's break loop: forms see no extra parameters.
   return VcodeComp(nullptr, form, nullptr, mode, ilNil);
 }
 

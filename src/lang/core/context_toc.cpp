@@ -37,7 +37,9 @@ FILE* toc_log = nullptr;
 std::string toc_file(const std::string& dir, const std::string& name) { return dir + "/" + name + ".toc"; }
 
 // The tag look-up: true when a line of the file is exactly the name.
-// Stand-in until the file-system built-ins' tag files: a plain line search.
+// Stand-in until a context build writes its tables of contents (in sorted
+// order): hand-made ones may list names in any order, which the tag
+// look-up's binary search cannot read, so every line is compared.
 bool file_lists(const std::string& path, const char* fn, std::string* line_out = nullptr,
                 bool prefix_match = false) {
   FILE* f = std::fopen(path.c_str(), "r");

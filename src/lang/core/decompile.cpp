@@ -6,6 +6,7 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/listing.h"
+#include "lang/lib/objects.h"
 
 using namespace il;
 
@@ -449,8 +450,13 @@ ilValue decompile_function(ilValue fn, int first, int last, bool top_level,
   std::vector<std::pair<ilValue, ilValue>> computed;
   bool whole = first < 0;
   ilValue body = ilNil;
-  // Stand-in until the object system hands a generic function's default
-  // method to the decompiler: only its parameter list is rebuilt.
+  // A generic function reads back as its default method; one without a
+  // default method has only its parameter list.
+  if (kind == FK_GLambda) {
+    ilValue method = iliGenericDefaultMethod(f);
+    if (ilIsCellOf(method, IL_FUNOBJ) && kind_of(iliFunCodeObject(method)) != FK_GLambda)
+      return decompile_function(method, first, last, top_level, custom);
+  }
   if (kind != FK_GLambda && (!top_level || fun_cell(f)->optional))
     body = replay(f, whole ? entry : first, whole ? int(fun_cell(f)->length) - 1 : last, custom, &computed);
   if (!whole) return car_of(body);

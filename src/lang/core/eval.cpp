@@ -189,7 +189,7 @@ iliFrame* iliUnwindKS(iliFrame* from, iliFrame* to) {
         break;
       case KS_UNIT:
       case KS_UNIT2:
-        // Stand-in until native-code units: they have no release routine yet.
+        // Stand-in until native-code units (_ilLoadCxtShLib): they have no release routine yet.
         break;
       case KS_BINDING:
         il::symbol_cell(f.a)->value = f.b;

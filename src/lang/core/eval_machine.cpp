@@ -11,11 +11,29 @@
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
 #include "lang/lib/protect.h"
+#include "lang/lib/system.h"
 #include "runtime/kw.h"
 
 using namespace il;
 
 namespace {
+
+// A loop over a user-type object keeps its iterator on the value stack as
+// an odd word (the address plus one) under a clean-up frame that frees it
+// when the loop is left by an error or a jump.
+void free_user_iterator(void* it) { iliUserIterEnd(static_cast<ilUserIterator*>(it)); }
+ilUserIterator* iterator_of(ilValue w) { return reinterpret_cast<ilUserIterator*>(w - 1); }
+bool is_iterator_frame(const iliFrame* f) {
+  return f->type == KS_NATIVE_CLEANUP && f->a == reinterpret_cast<uintptr_t>(&free_user_iterator);
+}
+// True when the loop whose variable frame is on top walks an iterator held
+// in word w; the frame below names the same iterator, so an odd word of a
+// list loop (an improper list's tail) is never taken for one.
+bool is_iterator_word(ilValue w) {
+  const iliFrame* below = iliES.ks_top - 1;
+  return (w & 1) != 0 && below > iliES.ks_base && is_iterator_frame(below) &&
+         below->b == reinterpret_cast<uintptr_t>(iterator_of(w));
+}
 
 constexpr int kCallComputed = 3;  // the word of a computed call
 
@@ -120,7 +138,9 @@ ilValue* variable_place(ilValue* at, ilValue* locals, bool* dynamic) {
 ilValue global_function(ilValue symbol, const char* fname) {
   SymbolCell* s = symbol_cell(symbol);
   ilValue fn = s->function;
-  // Stand-in until autoload: a symbol without a function stays undefined.
+  // Stand-in until autoload (loading a missing definition from the symbol's
+  // autoload property, a table of contents or autoloadHandler): a symbol
+  // without a function stays undefined.
   if (fn == ilNil) ilErrorWithValue(fname, "undefined function", symbol);
   if (iliES.safe_eval_mask) {
     bool allowed = true;
@@ -140,7 +160,8 @@ ilValue resolve_designator(ilValue fn, int code) {
   ilValue cell = ilPrimopCell(code);
   const char* name = ilFunctionName(cell);
   if (ilIsCellWord(fn) && is_symbol(fn)) {
-    // Stand-in until autoload: no autoload file is asked.
+    // Stand-in until autoload (loading a missing definition): no autoload
+    // file is asked.
     if (symbol_cell(fn)->function == ilNil) ilErrorWithValue(name, "undefined function", fn);
     return symbol_cell(fn)->function;
   }
@@ -421,10 +442,30 @@ next:
           pc += ilVOperand(w);
           continue;
         }
-        // Stand-in until the loop instructions walk user-type iterators:
-        // only lists iterate.
-        if (!ilIsListWord(acc))
-          ilErrorWithValue(loop_name(op), "second argument must be a list", acc);
+        if (!ilIsListWord(acc)) {
+          if (!ilIsUserObject(acc) || !iliUserHas(acc, IL_M_ITER_BEGIN))
+            ilErrorWithValue(loop_name(op), "second argument must be a list", acc);
+          ilUserIterator* it = iliUserIterBegin(acc);
+          ilValue first = ilNil;
+          if (!it || !iliUserIterNext(it, &first)) {
+            iliUserIterEnd(it);
+            acc = op == V_ForallBegin ? sym.t : ilNil;
+            pc += ilVOperand(w);
+            continue;
+          }
+          iliPushKS(KS_NATIVE_CLEANUP, reinterpret_cast<uintptr_t>(&free_user_iterator),
+                    reinterpret_cast<uintptr_t>(it));
+          ilValue mark = reinterpret_cast<ilValue>(it) + 1;
+          iliPushVS(acc);
+          if (op == V_SetofBegin) {
+            iliPushVS(ilNil);
+            iliPushVS(ilNil);
+          }
+          iliPushVS(mark);
+          if (op == V_SetofBegin) iliPushVS(first);
+          acc = first;
+          goto save_loop_var;
+        }
         switch (op) {
           case V_ForeachBegin: iliPushVS(acc); iliPushVS(cdr_of(acc)); break;
           case V_ForallBegin: iliPushVS(cdr_of(acc)); break;
@@ -442,7 +483,14 @@ next:
       case V_ForeachCheck: {
         poll();
         ilValue rest = *st->vs_top;
-        if (rest != ilNil) {
+        if (is_iterator_word(rest)) {
+          ilValue next;
+          if (iliUserIterNext(iterator_of(rest), &next)) {
+            acc = next;
+            pc += ilVOperand(w);
+            continue;
+          }
+        } else if (rest != ilNil) {
           acc = car_of(rest);
           *st->vs_top = cdr_of(rest);
           pc += ilVOperand(w);
@@ -454,23 +502,42 @@ next:
       }
       case V_ForallCheck: {
         poll();
+        ilValue rest = *st->vs_top;
+        int words = is_iterator_word(rest) ? 2 : 1;
         if (acc == ilNil) {
-          st->vs_top -= 1;
+          st->vs_top -= words;
           goto end_loop;
         }
-        ilValue rest = *st->vs_top;
-        if (rest != ilNil) {
+        if (words == 2) {
+          ilValue next;
+          if (iliUserIterNext(iterator_of(rest), &next)) {
+            acc = next;
+            pc += ilVOperand(w);
+            continue;
+          }
+        } else if (rest != ilNil) {
           acc = car_of(rest);
           *st->vs_top = cdr_of(rest);
           pc += ilVOperand(w);
           continue;
         }
         acc = sym.t;
-        st->vs_top -= 1;
+        st->vs_top -= words;
         goto end_loop;
       }
       case V_ExistsCheck: {
         poll();
+        if (is_iterator_word(*st->vs_top)) {
+          ilValue next;
+          if (acc == ilNil && iliUserIterNext(iterator_of(*st->vs_top), &next)) {
+            acc = next;
+            pc += ilVOperand(w);
+            continue;
+          }
+          acc = acc != ilNil ? sym.t : ilNil;
+          st->vs_top -= 2;
+          goto end_loop;
+        }
         if (acc != ilNil) {
           acc = *st->vs_top;
           st->vs_top -= 1;
@@ -495,7 +562,15 @@ next:
           if (top[-2] == ilNil) top[-3] = cell; else ilRplacd(top[-2], cell);
           top[-2] = cell;
         }
-        if (top[-1] != ilNil) {
+        bool iterating = is_iterator_word(top[-1]);
+        if (iterating) {
+          ilValue next;
+          if (iliUserIterNext(iterator_of(top[-1]), &next)) {
+            top[0] = acc = next;
+            pc += ilVOperand(w);
+            continue;
+          }
+        } else if (top[-1] != ilNil) {
           top[0] = car_of(top[-1]);
           top[-1] = cdr_of(top[-1]);
           acc = top[0];
@@ -503,7 +578,7 @@ next:
           continue;
         }
         acc = top[-3];
-        st->vs_top -= 4;
+        st->vs_top -= iterating ? 5 : 4;
         goto end_loop;
       }
 
@@ -517,8 +592,9 @@ next:
         }
         if (!ordinary) {
           save_pc();
-          // Stand-in until VerifyFun rebuilds the call's form through the
-          // decompiler and calls it anew.
+          // Stand-in until the decompiler rebuilds a call from a code range
+          // outside a function object (top-level code lives on the value
+          // stack), so that VerifyFun can call the rebuilt form anew.
           ilErrorWithValue(funobj_name(acc), "is no longer a nlambda", acc);
         }
         break;
@@ -557,7 +633,8 @@ next:
       case V_Break:
       case V_DebugEnterFun:
       case V_DebugFormBegin:
-        // Stand-in until the evaluation hooks: no hook is active.
+        // Stand-in until the debugging hooks (breakpoints, stepping,
+        // tracing): no hook is active.
         break;
       case V_AssignOp: {
         save_pc();
@@ -743,8 +820,8 @@ next:
       case V_MakeClosure: {
         save_pc();
         ilValue env = current_env(frame, &locals);
-        // Stand-in until wrapped Scheme macros: the closure shares its
-        // function object's literals.
+        // Stand-in until the compiler wraps macros made in Scheme mode: the
+        // closure shares its function object's literals.
         acc = ilMakeClosure(env, literal(ilVOperand(w)));
         break;
       }
@@ -913,6 +990,13 @@ end_loop: {
     }
     iliPopKS();
   }
+  // A loop over a user-type object frees its iterator now.
+  iliFrame* cf = st->ks_top;
+  if (is_iterator_frame(cf)) {
+    auto* it = reinterpret_cast<ilUserIterator*>(cf->b);
+    iliPopKS();
+    iliUserIterEnd(it);
+  }
   pc += 2;
   goto next;
 }
@@ -936,7 +1020,9 @@ dispatch_return:
     if ((f->type == KS_BINDING && f->mark != kParameterBinding) || f->type == KS_PROG ||
         f->type == KS_LOOP_VAR) {
       iliFrame* g = f;
-      while (g > st->ks_base && (g->type == KS_BINDING || g->type == KS_PROG || g->type == KS_LOOP_VAR)) --g;
+      while (g > st->ks_base &&
+             (g->type == KS_BINDING || g->type == KS_PROG || g->type == KS_LOOP_VAR || is_iterator_frame(g)))
+        --g;
       if (iliIsCallFrame(g->type) && !(g->type & 1)) {
         frame = g;
         locals = frame_locals(g);
@@ -1254,8 +1340,9 @@ call: {
       if (c->templ && c->templ[0])
         if (uint32_t r = iliTestArgVector(argc, args, c->templ)) iliTypeErrorReport(fn, r, args, ilNil);
       if (code < 0) {
-        // Stand-in until the object system and continuations: the special
-        // primops have no machine code yet.
+        // Stand-in until continuations (call_cc) and the object system's
+        // calls (makeInstance, callNextMethod, callAs): the special primops
+        // have no machine code yet.
         ilErrorWithValue("INTERNAL", "Unknown primop call code", ilMakeInt(code));
       }
       iliPushKSMark(KS_FUNCALL, int(fnslot - st->vs_base) - 1, 0, fn);
@@ -1369,7 +1456,8 @@ enter_funobj: {
     kind = f->kind_shape & kFunKindMask;
   }
   if (f->flags & 0x40) {
-    // Stand-in until native code units: compiled native bodies cannot run.
+    // Stand-in until native-code units (_ilLoadCxtShLib): compiled native
+    // bodies cannot run.
     ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(f->kind_shape));
   }
   ilValue* args = fnslot + 1;
@@ -1399,8 +1487,10 @@ enter_funobj: {
     r = 1;
     rest = false;
   } else if (kind != FK_KLambda && kind != FK_SLambda) {
-    // Stand-in until the object system: generic functions, classes and
-    // native-bodied functions cannot be called yet.
+    // Stand-in until the evaluator dispatches generic calls through
+    // iliFindMethod, constructs instances of classes and runs native-code
+    // units: generic functions, classes and native-bodied functions cannot
+    // be called yet.
     ilErrorWithValue("INTERNAL", "Unrecognized ftype code", ilMakeInt(f->kind_shape));
   }
   switch (arity) {

@@ -278,7 +278,9 @@ IL_FLAG_OPS(VarFlag5, var_flags, 5)
 
 int ilIsFnReadProtected(ilValue s) { return (symc(s)->fn_flags >> 1) & 1; }
 int ilSetFnReadProtected(ilValue s) {
-  // Stand-in until function protection marks function objects themselves.
+  // Stand-in until enciphered program files: only a definition read from
+  // one marks the function object itself read-protected; here the symbol's
+  // bit alone is set.
   return symc(s)->fn_flags |= 2;
 }
 int ilClearFnReadProtected(ilValue s) { return symc(s)->fn_flags &= uint8_t(~2u); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "lang/core/cells.h"
+#include "lang/core/eval.h"
 #include "lang/lib/objects.h"
 #include "runtime/kw.h"
 
@@ -94,10 +95,30 @@ ilValue key_symbol(ilValue key, const char* fname, const char* msg) {
   return key;
 }
 
-[[noreturn]] void holder_stand_in(const char* fname, ilValue h) {
-  // Stand-in until the evaluator's environments: environments answer
-  // through them.
-  ilErrorWithValue(fname, kBadHolder, h);
+// An environment answers with its variables: "?" their names, "??" the
+// (name value) pairs of its own frame, any other key that variable's value
+// as the chain and the Scheme globals give it (nil when unbound).
+ilValue environment_get(ilValue env, ilValue key) {
+  switch (question(key)) {
+    case QKey::names: {
+      ilValue pairs = ilCar(iliEnvToList(env));
+      ilValue out = ilNil, tail = ilNil;
+      for (ilValue l = pairs; ilIsListWord(l); l = cdr_of(l)) {
+        ilValue cell = ilCons(ilCar(car_of(l)), ilNil);
+        if (tail) ilRplacd(tail, cell); else out = cell;
+        tail = cell;
+      }
+      return out;
+    }
+    case QKey::whole:
+      return ilCar(iliEnvToList(env));
+    case QKey::none: {
+      ilValue value;
+      if (!iliSchemeLookup(key, env, &value) || value == sym.unbound) return ilNil;
+      return value;
+    }
+  }
+  return ilNil;
 }
 
 // Unlinks the pair named key from the list held in *place; the answer is
@@ -160,7 +181,7 @@ ilValue ilGetProp(ilValue h, ilValue key) {
     }
   }
   if (ilIsCellOf(h, IL_STDOBJ)) return ilSlotValue(h, key);
-  if (ilIsCellOf(h, IL_ENVOBJ)) holder_stand_in("get/getq", h);
+  if (ilIsCellOf(h, IL_ENVOBJ)) return environment_get(h, key);
   ilErrorWithValue("get/getq", kBadHolder, h);
 }
 
@@ -196,7 +217,7 @@ ilValue ilPutProp(ilValue h, ilValue value, ilValue key) {
   } else if (ilIsCellOf(h, IL_STDOBJ)) {
     ilSetSlotValue(h, key, value);
   } else if (ilIsCellOf(h, IL_ENVOBJ)) {
-    holder_stand_in("putprop", h);
+    iliEnvSet(key, value, h);
   } else {
     ilErrorWithValue("putprop", kBadHolder, h);
   }

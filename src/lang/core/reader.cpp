@@ -306,9 +306,9 @@ int iliReaderEof() {
         ilWarn("reader", "too few right %s, '%s' added at EOF", few, close);
       return close[0];
     }
-    // Stand-in until the top level's catching frames: a buffered
-    // interactive port holding the catch text unwinds to the catching top
-    // level.
+    // Stand-in until the catching top level (nothing pushes its frames
+    // yet): a buffered interactive port holding the catch text unwinds to
+    // the catching top level.
   }
   if (r.explicit_port) return 3;
   ilValue list = symbol_value("piportlist");
@@ -591,8 +591,9 @@ ilValue iliRead(ilValue port, int syntax_mode, int line_mode) {
   source.name = p->name;
   source.is_string = p->string_source != 0;
   source.line = p->line;
-  // Stand-in until enciphered program files: their decipher routine and its
-  // password check stand between the port and the reader.
+  // Stand-in until enciphered program files (encrypt and the port's
+  // decipher routine): their decipher routine and its password check stand
+  // between the port and the reader.
   return read_with(&source, explicit_port, syntax_mode, line_mode);
 }
 

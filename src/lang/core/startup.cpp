@@ -223,8 +223,9 @@ void ilInitContext(const char* name, const char* cxt_dir, const char* src_dir) {
     return;
   }
   if (options.source_mode == 2 && name) {
-    // Stand-in until capability contexts: nothing loads a context's
-    // autoload definitions yet, so registering one after start-up fails.
+    // Stand-in until capability contexts (ilLoadCapContext, makeCapContext):
+    // nothing loads a context's autoload definitions yet, so registering
+    // one after start-up fails.
     ilWarn("context init", "failed to load context %s", name);
   }
 }
@@ -270,8 +271,8 @@ void ilInitClients(int* argc, char** argv, const ilClient* table, int n) {
   if (clients_done) return;
   ilEvalString("setDrevoPath( strcat(prependInstallPath(\"local\") \" . ~ \"))");
   if (!iliFindOnLoadPath("config.il").empty()) ilEvalString("loadi \"config.il\"");
-  // Stand-in until capability contexts: the start-up contexts are recorded
-  // but not loaded.
+  // Stand-in until capability contexts (ilLoadCapContext): the start-up
+  // contexts are recorded but not loaded.
   start_contexts.clear();
   clients_done = true;
 }

@@ -22,7 +22,7 @@ bool iliReadingStandardInput() {
   return ilIsCellOf(port, IL_PORT) && ilPortOf(port)->stream == stdin;
 }
 
-// Stand-in until the debug top level: errors never leave a top level.
+// Stand-in until the debugger's break loop: errors never leave a top level.
 bool iliTopLevelLeaving(ilValue*) { return false; }
 
 // ---- evaluation ------------------------------------------------------------------------
@@ -83,5 +83,6 @@ void iliDrainOutput() {
 }
 // Debug mode is the debugMode switch, or -ilDebug at start-up.
 bool iliDebugMode() { return iliStartOptions().debug || ilStatusFlag("debugMode"); }
-// Stand-in until the debugger stack services: the debugger is one level deep.
+// Stand-in until the debugger's break loop and its stack services: the
+// debugger is one level deep.
 int iliDebuggerDepth() { return 1; }

@@ -53,7 +53,8 @@ ilValue assign_classic(ilValue symbol, ilValue value, const char* fname) {
   }
   if (s->var_flags & kVarProtected)
     ilErrorWithValue(fname, "Variable is protected and cannot be assigned to", symbol);
-  // Stand-in until the evaluation hooks: traced assignments are not reported.
+  // Stand-in until variable tracing (tracev): traced assignments are not
+  // reported.
   if (s->var_flags & kVarGuarded) value = iliGuardValue(symbol, value);
   s->value = value;
   return value;

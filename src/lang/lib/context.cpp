@@ -24,6 +24,8 @@
 
 #include "lang/core/cells.h"
 #include "lang/core/eval.h"
+#include "lang/lib/files.h"
+#include "runtime/kw_paths.h"
 
 namespace il {
 namespace {
@@ -545,7 +547,7 @@ std::string build_file(Writer& w, const std::string& name, std::vector<uint8_t>&
   put32(file, 28, kStringBase + version_at);
   put32(file, 32, kHeaderBytes + 4 * count);
   put32(file, 40, kUnboundMark);
-  put32(file, 44, 0);  // Stand-in until name spaces: none is created by a build.
+  put32(file, 44, 0);  // Stand-in until name spaces (makeNameSpace): none is created by a build.
   put32(file, 56, uint32_t(w.arrays.size() * 4));
   put32(file, 60, kArrayBase);
   put32(file, 64, uint32_t(w.strings.size()));
@@ -613,8 +615,8 @@ void print_summary(const Summary& s, long file_bytes) {
   ilPrintOut("All strings = %d\n", int(s.strings));
   ilPrintOut("User Types  = %d\n", int(s.pairs * 8));
   ilPrintOut("Total GC space = %d\n", int(file_bytes));
-  // Stand-in until definitions record their function-name prefixes: no
-  // prefix line is printed.
+  // Stand-in until a build writes definition lines (trapDefs), which records
+  // the function-name prefixes: no prefix line is printed.
 }
 
 // ---- reading -----------------------------------------------------------
@@ -764,6 +766,7 @@ struct Materialiser {
   struct UserRecord { size_t off; ilValue obj; size_t first_pair; int run; };
   std::vector<UserRecord> users;
   ilValue loaded_defstructs = 0;
+  ilValue loaded_aliases = 0;
 
   [[noreturn]] void bad() { throw LoadError{corrupt}; }
 
@@ -983,6 +986,20 @@ struct Materialiser {
     });
   }
 
+  // An alias carried by the file is only a property: the symbol's function
+  // (the built-in evalalias) is not saved, so each alias of the build is
+  // made again unless the symbol has a function of its own here.
+  void restore_aliases() {
+    ilValue alias = ilIntern("alias");
+    for (ilValue l = loaded_aliases; ilIsListWord(l) && ilIsListWord(cdr_of(l)); l = cdr_of(cdr_of(l))) {
+      ilValue name = car_of(l), target = car_of(cdr_of(l));
+      if (!is_symbol(name) || ilGetProp(name, sym.alias) == ilNil) continue;
+      ilRemProp(name, sym.alias);
+      if (symbol_cell(name)->function != ilNil) continue;
+      ilEval(ilList3(alias, name, target));
+    }
+  }
+
   void merge_symbols() {
     for (const SymbolRecord& s : symbols) {
       size_t off = s.off;
@@ -995,6 +1012,7 @@ struct Materialiser {
       if (!ilIsCellOf(function, IL_FUNOBJ)) function = 0;
       if (s.special) {
         if (s.symbol == sym.defstructMaster) loaded_defstructs = value;
+        else if (s.symbol != sym.oblist) loaded_aliases = plist;
         continue;
       }
       if (s.fresh) {
@@ -1002,7 +1020,7 @@ struct Materialiser {
         e->plist = plist;
         e->value = saved_value == l.unbound || (saved_value && !(saved_value & 1) && !value) ? sym.unbound : value;
         e->function = function;
-        e->name_space = 0;  // Stand-in until name spaces: no saved bit maps.
+        e->name_space = 0;  // Stand-in until name spaces (makeNameSpace): no saved bit maps.
       } else {
         e->fn_flags |= fn_flags & 1;
         e->var_flags |= var_flags & 8;
@@ -1201,8 +1219,9 @@ void iliSetContext(const char* name) {
     heap.growth_factor *= 0.001;
     heap.next_tuning *= 1000;
   }
-  // Stand-in until a context build writes its .toc and .aux files and
-  // native code units: trapDefs and makeCxtShLib have nothing to write yet.
+  // Stand-in until a context build writes its .toc and .aux definition
+  // lines and native-code units (_ilMakeCxtShLib): trapDefs and
+  // makeCxtShLib have nothing to write yet.
 }
 
 ilValue iliSaveContextFile(const char* path) {
@@ -1268,10 +1287,11 @@ bool iliIsContextLoaded(const char* name) {
 
 ilValue iliLoadContextFile(const char* path) {
   if (!path || !*path) ilError("loadContext", "filename must not be empty");
-  // Stand-in until the port library's search path: the path is opened as
-  // it is given.
+  // A name along the load path (_ILPath) is found as a program file is.
+  char found[ilFileNameMax];
+  const char* open_path = ilSearchPath(found, path, kwIsFile, ilNil) ? found : path;
   std::vector<uint8_t> bytes;
-  if (!read_file(path, bytes)) ilErrorWithValue("loadContext", "could not open file", ilMakeString(path));
+  if (!read_file(open_path, bytes)) ilErrorWithValue("loadContext", "could not open file", ilMakeString(path));
   Reader r(bytes);
   Loaded l;
   std::string name;
@@ -1300,16 +1320,17 @@ ilValue iliLoadContextFile(const char* path) {
       m.make_user_objects();
       m.fill_cells();
       m.merge_symbols();
+      m.restore_aliases();
       if (m.loaded_defstructs) {
         ilValue cur = symbol_cell(sym.defstructMaster)->value;
         symbol_cell(sym.defstructMaster)->value =
             ilIsListWord(cur) ? ilAppend(cur, m.loaded_defstructs) : m.loaded_defstructs;
       }
-      // Stand-in until the alias built-in keeps its entries: aliases made
-      // while building are not made again.
       m.restore_user_objects();
-      // Stand-in until the object system: classes, generic functions and
-      // recorded method definitions are not fixed up.
+      // Stand-in until a save hands classes, generic functions and objects
+      // to the object system's fix-ups (iliObjectClassesToNames) and records
+      // method definitions of earlier contexts' generics: the load has
+      // nothing to fix up or replay.
     } catch (const LoadError& e) {
       failure = e;
       failed = true;
@@ -1328,8 +1349,8 @@ ilValue iliLoadContextFile(const char* path) {
 }
 
 ilValue iliLoadContextWithDepends(const char* path) {
-  // Stand-in until the loader of contexts by name (autoload): the
-  // prerequisites that getDepends names cannot be loaded yet, so the file
-  // itself is loaded.
+  // Stand-in until the context loader by name (the autoload service, with
+  // iliFindContextFile): the prerequisites that getDepends names cannot be
+  // loaded yet, so the file itself is loaded.
   return iliLoadContextFile(path);
 }

@@ -157,8 +157,8 @@ ilValue ilLoad(const char* name, bool ignore_errors) {
   if (!*name || blank(name)) ilErrorWithValue("load", "bad file name", ilMakeString(name));
   int mode = iliFileSyntaxMode(name);
   ilValue port = ilOpenInfile(name);
-  // Stand-in until the enciphered program files: a pending password is
-  // consumed by the first read and never checked.
+  // Stand-in until enciphered program files (the port's decipher routine):
+  // a pending password is consumed by the first read and never checked.
   pending_password = ilNil;
   return iliLoadPort(port, mode, ignore_errors, name);
 }

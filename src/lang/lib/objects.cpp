@@ -193,8 +193,8 @@ ilValue bi_get_subclasses(int, ilValue* a) {
   return c ? class_field(c, kSubclasses) : ilNil;
 }
 
-// Stand-in until a context build writes its .toc and .aux files (trapDefs):
-// definitions are recorded there only while one is built.
+// Stand-in until a context build writes its .toc and .aux definition lines
+// (trapDefs): definitions are recorded there only while one is built.
 void record_for_context(const char*, const char*, const char*) {}
 
 ilValue bi_ensure_class(int, ilValue* a) {
@@ -231,8 +231,8 @@ ilValue bi_ensure_generic(int, ilValue* a) {
   if (!ilIsCellOf(method, IL_FUNOBJ)) ilErrorWithValue("defgeneric", "default method must be a funobj", method);
   ilValue code = method_code(method);
   ArgShape s = shape_of(code);
-  // Stand-in until the compiler's formal-argument area: the argument
-  // description tells a method that takes no argument.
+  // Methods are chosen by their first argument, so a default method
+  // must take one.
   if (s.required + s.optional == 0 && s.key_rest == 0)
     ilErrorWithValue(pname(name), "bad formal arglist, at least one argument expected", method);
   if (!ilIsAssocTable(table)) table = ilMakeAssocTable(pname(name), ilNil);
@@ -343,6 +343,9 @@ const ilBuiltinRow kObjectRows[] = {
 }  // namespace
 
 bool ilIsClass(ilValue v) { return kind_of(v) == ilClassKind; }
+ilValue iliGenericDefaultMethod(ilValue generic) {
+  return ilIsGeneric(generic) ? words(generic)[kDefault] : ilNil;
+}
 bool ilIsGeneric(ilValue v) { return kind_of(v) == ilGenericKind; }
 bool ilIsInstance(ilValue v) { return ilIsCellOf(v, IL_STDOBJ); }
 

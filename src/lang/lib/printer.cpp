@@ -820,8 +820,9 @@ ilValue bi_print_error(int n, ilValue* a) {
   return ilNil;
 }
 
-// Stand-in until the evaluator's stack frames: the trace walks the native
-// calls and bindings that the interpreter core pushes.
+// Stand-in until the trace prints the evaluator's own call, eval and
+// iteration frames (the frames exist; their lines in the trace are not
+// built): it walks the native calls and bindings only.
 ilValue stack_trace(int n, ilValue* a, bool where) {
   long count = 1000, skip = 1;
   bool calls_only = true;

@@ -142,11 +142,12 @@ ilValue iliCheckedDefine(ilValue s, ilValue value, ilValue form, int kind) {
   }
   c->function = value;
   iliSetDebugName(value, s);
-  // Stand-in until enciphered program files: no input port reads one yet,
-  // so every definition is readable.
+  // Stand-in until enciphered program files (the port's decipher
+  // routine): no input port reads one yet, so every definition is readable.
   c->fn_flags &= ~ilFnReadProtected;
-  // Stand-in until the debugger, the coverage tool and a context build's
-  // .toc and .aux files: no definition is registered with them and no
+  // Stand-in until the debugger's definition tracking, the test-coverage
+  // connection (_ilTCovInit) and a context build's .toc and .aux
+  // definition lines: no definition is registered with them and no
   // definition lines are written.
   if (protect_new && enforce_protect) iliSetFnWriteProtect(s);
   return s;
@@ -254,7 +255,7 @@ bool ilCheck() {
   for (PageHeader* h = heap.static_pages; h; h = h->next) check_page(h);
   if (!ilCheckProtectTable()) check_failed = true;
   check_free_lists();
-  // Stand-in until the profiler and the heap check's walks of the
+  // Stand-in until the profiler (-ilProf) and the heap check's walks of the
   // evaluator's stacks, closures, environments and objects: none of these
   // is checked yet, nor are the static symbol pages walked.
   return !check_failed;

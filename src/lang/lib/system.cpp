@@ -94,6 +94,16 @@ void set_flag(int id, bool on) {
     case S_GCSTRESS: ilSetGCStress(on); break;
     case S_ERRSETTRACE: ilSetErrsetTrace(on); break;
     case S_HIDDENGC: ilSetHiddenGC(on); break;
+    case S_TRACEARGS:
+      // The evaluator's call hook reads this switch from its hook flags
+      // word; turning it on also makes the hooks active.
+      if (on) {
+        iliES.hook_flags |= iliHookTraceArgs;
+        iliES.hooks_active = 1;
+      } else {
+        iliES.hook_flags &= ~iliHookTraceArgs;
+      }
+      break;
     default: break;
   }
 }
@@ -377,6 +387,7 @@ ilValue ilStatus(const char* name) {
   if (id < 0) ilErrorWithValue("status", "unknown switch", ilIntern(name));
   if (id == S_STACKTRACE) return ilMakeInt(stacktrace_frames);
   if (id == S_DEBUGLOG) return t_or_nil(debug_log != nullptr);
+  if (id == S_TRACEARGS) return t_or_nil((iliES.hook_flags & iliHookTraceArgs) != 0);
   return t_or_nil(flags[id]);
 }
 
@@ -426,11 +437,6 @@ ilValue iliSetStatus(const char* name, ilValue value) {
         std::fclose(context_log);
         context_log = nullptr;
       }
-      set_flag(id, on);
-      return value;
-    case S_TRACEARGS:
-      // Stand-in until the evaluation hooks' flags word: the switch is kept
-      // here instead of as call-hook bit 0x400 with hooksActive.
       set_flag(id, on);
       return value;
     default:
