@@ -211,7 +211,11 @@ int cmd_highlight() {
 
 int cmd_unhighlight() {
   char kind[kTokenBuffer];
-  if (!next_word(kind)) return report_unexpected_eof("unhighlight");
+  if (!next_word(kind)) {
+    // As with highlight: the line ended where the kind was wanted.
+    emit_message("cmdSyntaxError");
+    return 1;
+  }
   int code = 0;
   bool net_class = false;
   if (word_is(kind, "component_nets")) code = kComponentNetsCode;
