@@ -15,6 +15,7 @@
 #include "lang/core/vcode.h"
 #include "lang/lib/ports.h"
 #include "lang/lib/printer.h"
+#include "runtime/kw.h"
 
 namespace {
 
@@ -607,6 +608,59 @@ TEST_F(lang_compiler, MacrosExpandBeforeTheyCompile) {
   EXPECT_NE(value_of("(cpSame 1)").find("possibly infinite macro expansion"), std::string::npos);
   // putd takes a lambda expression as the function it makes.
   EXPECT_EQ(value_of("(progn (putd 'cpPut '(lambda (x) (list x x))) (cpPut 3))"), "(3 3)");
+}
+
+// A call compiled before its function was defined guards itself: when the
+// function turns out to be an nlambda or a macro, the call is rebuilt from
+// the code and run the way that kind wants, and the code after the call
+// still sees the value stack it expects.
+TEST_F(lang_compiler, LateDefinedNlambdasAndMacrosStillWorkInsideFunctions) {
+  // Each form runs alone, so that the callee is unknown when the caller compiles.
+  const Case steps[] = {
+      {"(procedure (cpLateN x) (list x (cpQuoteAll x (car y)) x))", "cpLateN"},
+      {"(procedure (cpLateM x) (list x (cpSwap x 7) x))", "cpLateM"},
+      {"(procedure (cpLateNested) (list (cpSwap 1 (cpSwap 2 3)) 'end))", "cpLateNested"},
+      {"(nprocedure (cpQuoteAll args) (cons 'got args))", "cpQuoteAll"},
+      {"(mprocedure (cpSwap form) (list 'list (caddr form) (cadr form)))", "cpSwap"},
+      {"(cpLateN 5)", "(5 (got x (car y)) 5)"},
+      {"(cpLateM 5)", "(5 (7 5) 5)"},
+      {"(cpLateM 6)", "(6 (7 6) 6)"},
+      {"(cpLateNested)", "(((3 2) 1) end)"},
+  };
+  for (const Case& c : steps) EXPECT_EQ(value_of(c.form), c.words) << c.form;
+}
+
+// With the warning switch on, each run of such a call names the callee and
+// its kind; the switch off, the same calls stay silent.
+TEST_F(lang_compiler, LateDefinedNlambdasAndMacrosWarnOnlyWhenAsked) {
+  EXPECT_EQ(value_of("(procedure (cpWarnN) (cpWarnQ a))"), "cpWarnN");
+  EXPECT_EQ(value_of("(procedure (cpWarnM) (cpWarnMac 4))"), "cpWarnM");
+  EXPECT_EQ(value_of("(nprocedure (cpWarnQ args) args)"), "cpWarnQ");
+  EXPECT_EQ(value_of("(mprocedure (cpWarnMac form) (cadr form))"), "cpWarnMac");
+  struct Run {
+    bool warn;
+    const char* expected;
+  } runs[] = {
+      {false, ""},
+      {true,
+       "*WARNING* cpWarnQ is an NLambda, which should be defined/declared before its use\n"
+       "*WARNING* cpWarnMac is a Macro, which should be defined/loaded before its use\n"},
+  };
+  for (const Run& r : runs) {
+    value_of(r.warn ? "(sstatus warnUseBeforeDef t)" : "(sstatus warnUseBeforeDef nil)");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::string n = value_of("(cpWarnN)"), m = value_of("(cpWarnM)");
+    kwFlushWarning();
+    std::string printed = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(n, "(a)");
+    EXPECT_EQ(m, "4");
+    if (r.warn)
+      EXPECT_NE(printed.find(r.expected), std::string::npos) << printed;
+    else
+      EXPECT_EQ(printed.find("which should be"), std::string::npos) << printed;
+  }
+  value_of("(sstatus warnUseBeforeDef nil)");
 }
 
 TEST_F(lang_compiler, BackquoteBuildsItsTemplate) {
