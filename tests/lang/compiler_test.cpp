@@ -790,3 +790,39 @@ TEST_F(lang_compiler, LoopFormsWalkAUserTypeObjectsIterator) {
 }
 
 }  // namespace
+
+// The stack trace shows, frame by frame from the innermost, the form each
+// compiled function is evaluating, then the form evaluated at the top; the
+// count, skip and where arguments shape it.  Output goes to the error port.
+TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
+  struct Trace {
+    const char* inner;  // the body of stInner, which is called as (stInner (plus x 1) x)
+    const char* top;
+    const char* value;
+    const char* printed;
+  } cases[] = {
+      {"(stacktrace 10 1)", "(stOuter 4)", "2", "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n(stOuter 4)\n"},
+      {"(stacktrace 1 1)", "(stOuter 4)", "1", "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n...\n"},
+      {"(stacktrace 10 2)", "(stOuter 4)", "1", "<<< Stack Trace >>>\n(stOuter 4)\n"},
+      {"(progn (setq _stacktrace 0) (stacktrace 0))", "(stOuter 4)", "0", ""},
+      {"(where 10 1)", "(stOuter 4)", "2",
+       "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n\tz = 4\n\ty = 5\n(stOuter 4)\n"},
+      // Forms print within tracelevel and tracelength (3 when not a number).
+      {"(stacktrace 10 1)", "(stOuter (cadr '((4 (5 (6))) 7 8 9)))", "2",
+       "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n(stOuter (cadr (quote &)))\n"},
+      {"(progn (setq tracelevel 4) (setq tracelength 2) (stacktrace 10 1))", "(stOuter (cadr '((4 (5 (6))) 7 8 9)))",
+       "2", "<<< Stack Trace >>>\n(stInner (plus x ... ) ... )\n(stOuter (cadr (quote (& 7 ... ))))\n"},
+  };
+  value_of("(procedure (stOuter x) (stInner (plus x 1) x))");
+  for (const Trace& c : cases) {
+    std::string define = std::string("(procedure (stInner y z) ") + c.inner + ")";
+    value_of(define.c_str());
+    testing::internal::CaptureStderr();
+    std::string value = value_of(c.top);
+    value_of("(drain errport)");
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(value.substr(0, value.find(' ')), c.value) << c.inner << value;
+    EXPECT_EQ(printed, c.printed) << c.inner;
+  }
+  value_of("(progn (setq tracelevel nil) (setq tracelength nil))");
+}

@@ -15,6 +15,7 @@
 #include "lang/core/vcode.h"
 #include "lang/lib/objects.h"
 #include "lang/lib/ports.h"
+#include "lang/lib/system.h"
 #include "runtime/kw.h"
 
 using namespace il;
@@ -820,9 +821,47 @@ ilValue bi_print_error(int n, ilValue* a) {
   return ilNil;
 }
 
-// Stand-in until the trace prints the evaluator's own call, eval and
-// iteration frames (the frames exist; their lines in the trace are not
-// built): it walks the native calls and bindings only.
+// The form a call frame is evaluating: the code range that ends at its saved
+// position (the call in progress), rebuilt from its function object.  0 for
+// a frame without a function object or whose position lies outside its code.
+ilValue call_frame_form(const iliFrame& f) {
+  if (!f.b || !ilIsCellOf(f.b, IL_FUNOBJ) || !f.a) return 0;
+  ilValue code_obj = iliFunCodeObject(f.b);
+  if (!ilIsCellOf(code_obj, IL_FUNOBJ)) return 0;
+  const FunObjCell* c = reinterpret_cast<const FunObjCell*>(code_obj);
+  if (!c->code) return 0;
+  const ilValue* pc = reinterpret_cast<const ilValue*>(f.a);
+  if (pc < c->code || pc >= c->code + c->length) return 0;
+  int at = int(pc - c->code);
+  int first = iliVcodeBackScan(code_obj, at + 1, 1);
+  if (first < 0 || first > at) return 0;
+  return iliVcodeDecomp(f.b, first, at, false);
+}
+
+// Stack forms print with the trace's own limits, so that a deep argument
+// cannot flood the trace.
+int trace_limit(const char* name) {
+  ilValue v = value_of(name);
+  return ilIsFixnum(v) ? int(ilGetInt(v)) : 3;
+}
+
+void trace_line(ilValue v, ilValue port) {
+  ilPrintValue(v, trace_limit("tracelevel"), trace_limit("tracelength"), port, nullptr, false, false, false);
+  ilPortPuts("\n", port);
+}
+
+const char* primitive_frame_name(int type) {
+  switch (type) {
+    case KS_MAP: return "map";
+    case KS_MAPC: return "mapc";
+    case KS_MAPCAR: return "mapcar";
+    case KS_MAPCAN: return "mapcan";
+    case KS_MAPLIST: return "maplist";
+    case KS_FUNCALL: return "funcall";
+    default: return nullptr;
+  }
+}
+
 ilValue stack_trace(int n, ilValue* a, bool where) {
   long count = 1000, skip = 1;
   bool calls_only = true;
@@ -854,7 +893,9 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
   }
   if (n > 3 && a[3] != ilNil) port = a[3];
   (void)calls_only;
-  if (count == 0) {
+  if (count == 0 && ilStatusStacktrace() != 0) {
+    count = ilStatusStacktrace();
+  } else if (count == 0) {
     ilValue v = value_of("_stacktrace");
     if (ilIsFixnum(v)) {
       count = long(ilGetInt(v));
@@ -865,30 +906,85 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
   }
   ilCheckOutputPort("stacktrace/where", port);
   long printed = 0;
-  long seen = 0;
+  long skipped = 0;
   bool more = false;
+  auto heading = [&] {
+    if (printed == 0) ilPortPuts("<<< Stack Trace >>>\n", port);
+  };
+  // The local bindings made above frame i, up to the next frame that
+  // prints a line of its own.
+  auto print_locals = [&](size_t i) {
+    for (size_t j = i + 1; j < size_t(iliKSDepth() + 1); ++j) {
+      int t = iliES.ks_base[j].type;
+      if (iliIsCallFrame(t) || t == KS_NATIVE_CALL || t == KS_EVAL || t == KS_NATIVE_EVAL) break;
+      if (t != KS_BINDING) continue;
+      ilPortPuts("\t", port);
+      ilPrintValue(iliES.ks_base[j].a, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+      ilPortPuts(" = ", port);
+      ilPrintValue(symbol_cell(iliES.ks_base[j].a)->value, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+      ilPortPuts("\n", port);
+    }
+  };
   for (size_t i = size_t(iliKSDepth() + 1); i-- > 0;) {
-    const Frame& f = iliES.ks_base[i];
-    if (f.type != KS_NATIVE_CALL || !f.b) continue;
-    if (seen++ < skip) continue;
+    const iliFrame& f = iliES.ks_base[i];
+    int type = f.type;
+    bool call = iliIsCallFrame(type);
+    if (call && skipped < skip) {
+      ++skipped;
+      continue;
+    }
+    // Which line, if any, the frame contributes.
+    ilValue form = 0;
+    const char* native = nullptr;
+    const char* primitive = primitive_frame_name(type);
+    bool prints = false;
+    if (call) {
+      form = call_frame_form(f);
+      prints = form != 0;
+    } else if (type == KS_EVAL || type == KS_NATIVE_EVAL || type == KS_DEBUG_CALL) {
+      form = ilValue(f.b);
+      prints = form != 0;
+    } else if (type == KS_NATIVE_CALL) {
+      // A native entry of a call shows the call: the function's name and,
+      // when the frame holds them, its arguments.
+      if (f.b) {
+        ilValue fn = ilValue(f.b);
+        ilValue name = ilIsCellOf(fn, IL_BINARY) ? binary_cell(fn)->owner : iliGetDebugName(fn);
+        ilValue args = ilIsListWord(ilValue(f.a)) ? ilValue(f.a) : ilNil;
+        form = ilCons(name, args);
+        prints = true;
+      }
+    } else if (type == KS_UNIT || type == KS_UNIT2) {
+      prints = true;
+      native = "native";
+    } else if (primitive) {
+      prints = true;
+    }
+    if (!prints) continue;
     if (printed >= count) {
       more = true;
       break;
     }
-    if (printed == 0) ilPortPuts("<<< Stack Trace >>>\n", port);
-    ilPortPuts("(... in (native) ", port);
-    ilPrintValue(binary_cell(f.b)->owner, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
-    ilPortPuts(" ...)\n", port);
-    if (where) {
-      for (size_t j = i + 1; j < size_t(iliKSDepth() + 1) && iliES.ks_base[j].type != KS_NATIVE_CALL; ++j) {
-        if (iliES.ks_base[j].type != KS_BINDING) continue;
-        ilPortPuts("\t", port);
-        ilPrintValue(iliES.ks_base[j].a, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
-        ilPortPuts(" = ", port);
-        ilPrintValue(symbol_cell(iliES.ks_base[j].a)->value, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
-        ilPortPuts("\n", port);
+    heading();
+    if (native) {
+      ilPortPuts("(... in (native) ", port);
+      ilPrintValue(ilValue(f.b), ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+      ilPortPuts(" ...)\n", port);
+    } else if (primitive) {
+      ilPortPuts(primitive, port);
+      ilPortPuts("\n", port);
+    } else {
+      // A read-protected function does not show its code.
+      ilValue owner = call ? iliGetDebugName(ilValue(f.b)) : ilNil;
+      if (owner != ilNil && ilIsCellWord(owner) && is_symbol(owner) && ilIsFnReadProtected(owner)) {
+        ilPortPuts("(... in ", port);
+        ilPrintValue(owner, ilNoLimit, ilNoLimit, port, nullptr, false, false, false);
+        ilPortPuts(" ...)\n", port);
+      } else {
+        trace_line(form, port);
       }
     }
+    if (where) print_locals(i);
     ++printed;
   }
   if (more) ilPortPuts("...\n", port);
