@@ -862,6 +862,9 @@ const char* primitive_frame_name(int type) {
   }
 }
 
+// Stand-in until the debugger's frame listing: the titled listing of every
+// frame (a count of -1), the "entry of" lines and where's environment lines
+// are not printed, and the calls-only flag changes nothing.
 ilValue stack_trace(int n, ilValue* a, bool where) {
   long count = 1000, skip = 1;
   bool calls_only = true;
