@@ -807,6 +807,11 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
       {"(progn (setq _stacktrace 0) (stacktrace 0))", "(stOuter 4)", "0", ""},
       {"(where 10 1)", "(stOuter 4)", "2",
        "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n\tz = 4\n\ty = 5\n(stOuter 4)\n"},
+      // Calls made through mapping and native entries show those too.
+      {"(stacktrace 10 1)", "(mapcar 'stOuter '(4))", "(4)",
+       "<<< Stack Trace >>>\n(stInner (plus x 1) x)\nmapcar\nfuncall\n(mapcar (quote stOuter) (quote (4)))\n"},
+      {"(stacktrace 10 1)", "(apply 'stOuter '(4))", "3",
+       "<<< Stack Trace >>>\n(stInner (plus x 1) x)\nfuncall\n(apply (quote stOuter) (quote (4)))\n"},
       // Forms print within tracelevel and tracelength (3 when not a number).
       {"(stacktrace 10 1)", "(stOuter (cadr '((4 (5 (6))) 7 8 9)))", "2",
        "<<< Stack Trace >>>\n(stInner (plus x 1) x)\n(stOuter (cadr (quote &)))\n"},

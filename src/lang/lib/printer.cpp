@@ -952,7 +952,9 @@ ilValue stack_trace(int n, ilValue* a, bool where) {
       // when the frame holds them, its arguments.
       if (f.b) {
         ilValue fn = ilValue(f.b);
-        ilValue name = ilIsCellOf(fn, IL_BINARY) ? binary_cell(fn)->owner : iliGetDebugName(fn);
+        ilValue name = ilIsCellOf(fn, IL_BINARY)   ? binary_cell(fn)->owner
+                       : ilIsCellOf(fn, IL_FUNOBJ) ? iliGetDebugName(fn)
+                                                   : fn;
         ilValue args = ilIsListWord(ilValue(f.a)) ? ilValue(f.a) : ilNil;
         form = ilCons(name, args);
         prints = true;
