@@ -830,4 +830,13 @@ TEST_F(lang_compiler, TheStackTraceShowsTheFormsOfCompiledFrames) {
     EXPECT_EQ(printed, c.printed) << c.inner;
   }
   value_of("(progn (setq tracelevel nil) (setq tracelength nil))");
+  // A read-protected function keeps its code out of the trace.
+  value_of("(procedure (stInner y z) (stacktrace 10 1))");
+  ilSetFnReadProtected(ilIntern("stOuter"));
+  testing::internal::CaptureStderr();
+  value_of("(stOuter 4)");
+  value_of("(drain errport)");
+  std::string printed = testing::internal::GetCapturedStderr();
+  ilClearFnReadProtected(ilIntern("stOuter"));
+  EXPECT_EQ(printed, "<<< Stack Trace >>>\n(... in stOuter ...)\n(stOuter 4)\n");
 }
