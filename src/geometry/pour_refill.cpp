@@ -158,19 +158,30 @@ bool rings_meet(const sla_ring& a, const sla_ring& b) {
   return false;
 }
 
-pour_refill_result refill_pour(const sla_ring& outline, const std::vector<sla_ring>& windows,
+sla_ring convex_ring(std::vector<sla_point> points) { return convex_hull(std::move(points)); }
+
+pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
                                const std::vector<pour_copper>& others, const std::vector<pour_copper>& anchors) {
   pour_refill_result result;
   result.anchor_group.assign(anchors.size(), -1);
-  if (outline.size() < 3) {
-    result.ok = true;
-    return result;
-  }
-  const box area = ring_box(outline);
   // The whole area in one operation, so that no ring is cut at a vertex limit
   // and each result is one piece of copper.
   SlaAndNotOp op(SLA_MAX_VERTICES);
-  op.addRing(outline, 0);
+  bool any = false;
+  box reach{0, 0, 0, 0};
+  for (const sla_ring& r : area) {
+    if (r.size() < 3) continue;
+    const box b = ring_box(r);
+    if (!any) reach = b;
+    reach = {std::min(reach.xlo, b.xlo), std::min(reach.ylo, b.ylo), std::max(reach.xhi, b.xhi),
+             std::max(reach.yhi, b.yhi)};
+    any = true;
+    op.addRing(r, 0);
+  }
+  if (!any) {
+    result.ok = true;
+    return result;
+  }
   for (const sla_ring& w : windows)
     if (w.size() >= 3) op.addRing(w, 1);
   std::vector<sla_ring> grown;
@@ -178,7 +189,7 @@ pour_refill_result refill_pour(const sla_ring& outline, const std::vector<sla_ri
     grown.clear();
     grown_copper_rings(c, c.clearance, grown);
     for (const sla_ring& g : grown)
-      if (g.size() >= 3 && boxes_meet(ring_box(g), area)) op.addRing(g, 1);
+      if (g.size() >= 3 && boxes_meet(ring_box(g), reach)) op.addRing(g, 1);
   }
   if (!op.perform()) return result;
   std::vector<sla_ring> cut;

@@ -46,10 +46,14 @@ struct pour_refill_result {
 // itself plus what lies within `grow` of it.
 void grown_copper_rings(const pour_copper& copper, int32_t grow, std::vector<sla_ring>& out);
 
-// Refills the outline: `others` are the other nets' copper (each grown by its
-// own clearance), `anchors` the pour net's own copper.
-pour_refill_result refill_pour(const sla_ring& outline, const std::vector<sla_ring>& windows,
+// Refills the area (the union of its rings): `others` are the other nets'
+// copper (each grown by its own clearance), `anchors` the pour net's own
+// copper.
+pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
                                const std::vector<pour_copper>& others, const std::vector<pour_copper>& anchors);
+
+// The convex hull of the points, counter-clockwise.
+sla_ring convex_ring(std::vector<sla_point> points);
 
 // Whether the two rings share area or touch.
 bool rings_meet(const sla_ring& a, const sla_ring& b);

@@ -88,7 +88,7 @@ TEST(PourRefill, PiecesAndWhatTheyJoin) {
   };
   for (const refill_case& c : cases) {
     SCOPED_TRACE(c.name);
-    const pour_refill_result r = refill_pour(kPour, c.windows, c.others, c.anchors);
+    const pour_refill_result r = refill_pour({kPour}, c.windows, c.others, c.anchors);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.pieces.size(), c.pieces);
     ASSERT_EQ(r.anchor_group.size(), c.anchor_groups.size());
@@ -107,11 +107,24 @@ TEST(PourRefill, PiecesAndWhatTheyJoin) {
   }
 }
 
+TEST(PourRefill, AnAreaGivenInAbuttingPartsIsOnePour) {
+  // A pour reaches the refill as the pieces it was cut into (windows out).
+  const std::vector<sla_ring> halves = {rect(0, 0, 500, 400), rect(500, 0, 1000, 400)};
+  const pour_refill_result whole = refill_pour(halves, {}, {}, {kLeftPin, kRightPin});
+  ASSERT_TRUE(whole.ok);
+  EXPECT_EQ(whole.pieces.size(), 1u);
+  EXPECT_EQ(whole.anchor_group, (std::vector<int>{0, 0}));
+  const pour_refill_result cut = refill_pour(halves, {}, {wire({500, -100}, {500, 500})}, {kLeftPin, kRightPin});
+  ASSERT_TRUE(cut.ok);
+  EXPECT_EQ(cut.pieces.size(), 2u);
+  EXPECT_NE(cut.anchor_group[0], cut.anchor_group[1]);
+}
+
 TEST(PourRefill, CopperKeepsTheGapAndNoMore) {
   // A wire 20 wide asking 25 across the middle: every kept corner stays 35
   // from its centre line, and the strip taken is not much wider than 70.
   const sla_point a{500, -100}, b{500, 500};
-  const pour_refill_result r = refill_pour(kPour, {}, {wire(a, b)}, {kLeftPin, kRightPin});
+  const pour_refill_result r = refill_pour({kPour}, {}, {wire(a, b)}, {kLeftPin, kRightPin});
   ASSERT_TRUE(r.ok);
   ASSERT_EQ(r.pieces.size(), 2u);
   double area = 0;
