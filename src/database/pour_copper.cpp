@@ -108,6 +108,19 @@ int other_kind(const shape_typ* s) {
   }
 }
 
+double ring_area(const std::vector<sla_ring>& rings) {
+  double twice = 0;
+  for (const sla_ring& r : rings) {
+    double a = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+      const sla_point p = r[i], q = r[(i + 1) % r.size()];
+      a += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+    }
+    twice += a < 0 ? -a : a;
+  }
+  return twice / 2;
+}
+
 bool live(const wire_typ* w) { return w->state() != WIRE_HIDDEN && w->state() != WIRE_DELETED && w->shape; }
 
 int find_root(std::vector<int>& parent, int i) {
@@ -151,12 +164,22 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
       if (box_reach(s, reach, g + s->diameter) && copper_of(s, g, c)) others.push_back(std::move(c));
     }
   };
+  const double own_area = ring_area(area);
   for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n == own) continue;
-    // Another net's planes are poured as well; which lies over which the
-    // design does not say.
-    for (const term_typ* t = n->first_term; t; t = t->pterm)
-      if (!is_plane_copper(t)) take_other(t->shape);
+    for (const term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!is_plane_copper(t)) {
+        take_other(t->shape);
+        continue;
+      }
+      // Where pours of two nets overlap, the smaller lies over the larger
+      // and is cut out of it, as the oracle takes it.
+      if (!t->shape || t->shape->zlo != layer) continue;
+      const std::vector<sla_ring> over = plane_area(t, layer);
+      if (over.empty() || ring_area(over) >= own_area) continue;
+      const int32_t g = gap(plane, t->shape, layer);
+      for (const sla_ring& r : over) others.push_back(pour_copper::polygon(r, g));
+    }
     for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
       if (live(w)) take_other(w->shape);
   }

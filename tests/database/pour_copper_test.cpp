@@ -21,7 +21,7 @@ namespace {
 
 // GND pours BOT from (1000, 200) to (2000, 1300); LEFT and RIGHT are its
 // through pins at either end.  The wiring is the case's own.
-std::string board(const std::string& plane_layer_type, const std::string& wiring) {
+std::string board(const std::string& plane_layer_type, const std::string& wiring, const std::string& planes = "") {
   return R"((pcb pour.dsn
   (resolution mil 10)
   (unit mil)
@@ -30,6 +30,7 @@ std::string board(const std::string& plane_layer_type, const std::string& wiring
     (layer BOT (type )" + plane_layer_type + R"())
     (boundary (rect pcb 0 0 3000 1500))
     (plane GND (polygon BOT 0 1000 200 2000 200 2000 1300 1000 1300 1000 200))
+    )" + planes + R"(
     (via via40)
     (rule (width 10) (clearance 8))
   )
@@ -76,6 +77,7 @@ TEST(PourCopper, PinsJoinOnlyThroughOneRefilledPiece) {
     const char* what;
     std::string wiring;
     bool joined;
+    std::string planes = "";
   } cases[] = {
       {"nothing but another net's pin in the middle", "", true},
       {"another net's wire across the pour on its layer", sig_across, false},
@@ -86,10 +88,14 @@ TEST(PourCopper, PinsJoinOnlyThroughOneRefilledPiece) {
       {"a wire ending 20 short of the far edge leaves a neck", "(wire (path BOT 10 1400 100 1400 1280) (net SIG))",
        true},
       {"a wire of the pour's own net is no obstacle", "(wire (path BOT 10 1400 100 1400 1400) (net GND))", true},
+      {"a smaller pour of another net across it lies over it", "", false,
+       "(plane SIG (polygon BOT 0 1380 100 1420 100 1420 1400 1380 1400 1380 100))"},
+      {"a larger pour of another net lies under it", "", true,
+       "(plane SIG (polygon BOT 0 0 0 3000 0 3000 1500 0 1500 0 0))"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    loaded d(board("signal", c.wiring));
+    loaded d(board("signal", c.wiring, c.planes));
     ASSERT_NE(d.plane, nullptr);
     EXPECT_TRUE(is_pour(d.plane));
     const pour_joins j = refill_pour_term(d.plane);
