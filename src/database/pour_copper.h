@@ -19,7 +19,10 @@ bool is_pour(const term_typ* plane);
 // none) on its layer.  The rules live on a higher floor: the caller brings
 // them.
 using pour_gap_fn = int32_t (*)(const term_typ* pour, const shape_typ* other, int layer);
-// The PCB rule's clearance between plane copper and the other shape's kind.
+// Stand-in until the connectivity of the passes calls the refill with the
+// clearance the rules' precedence gives (net, class and class-pair rules,
+// from the checks floor): the PCB rule's clearance between plane copper and
+// the other shape's kind.
 int32_t pour_pcb_rule_gap(const term_typ* pour, const shape_typ* other, int layer);
 
 struct pour_joins {
