@@ -389,9 +389,6 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
   wire_typ* w = new_wire(c, false);
   w->setType(WIRE_FRESH);
   w->next_in_net = nullptr;
-  // The replacement follows the connection's corridor, widened below where
-  // the old wiring met its conflicts.
-  w->gpaths = c->gpaths;
   w->routing_byte &= static_cast<uint8_t>(~kAttempted);
   if (c->shieldKind() != StubWire) w->shield_list = nullptr;
   delete_chain_start(c);
@@ -418,10 +415,10 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
     grow_box_by_term_shapes(w->from);
     grow_box_by_term_shapes(w->to);
   }
-  if (leaving_global_path) {
-    w->gpaths = nullptr;
-    ++corridor_counts.connections_off_path;
-  }
+  // The replacement follows the connection's corridor as the widening left
+  // it (which may have split or folded its first gpath).
+  if (leaving_global_path) ++corridor_counts.connections_off_path;
+  else w->gpaths = c->gpaths;
   if (other_global_path) dominant_global_path(w);
 
   if (flag && route_from_far_end(w, c)) std::swap(w->from, w->to);
