@@ -369,31 +369,150 @@ wire_typ* ring_wire(net_typ* n, term_typ* a, term_typ* b, int32_t width, int lay
 
 }  // namespace
 
+namespace {
+
+// A piece of ring on the one primary layer and the parts of it that jump:
+// from each end up to the jump point the ring runs on the jumper layer.
+struct jumped_piece {
+  ring_piece piece;
+  bool jump_lo = false, jump_hi = false;
+  int32_t at_lo = 0, at_hi = 0;  // the jump points
+  // The stretch still on the primary layer.
+  int32_t lo() const { return jump_lo ? at_lo : piece.lo; }
+  int32_t hi() const { return jump_hi ? at_hi : piece.hi; }
+};
+
+struct net_rings {
+  std::vector<ring_cross> crossings;
+  std::vector<jumped_piece> pieces;
+  std::vector<bool> via_at;  // per crossing: it must reach the jumper layer
+};
+
+// The crossing of another net nearest to the middle on one half of a piece
+// (toward lo or hi): its position along the piece and its width.  Other
+// ring nets cross with what they still keep on the primary layer; wires
+// already in the design cross with their shapes.
+bool nearest_crossing(const std::vector<ring_net>& nets, const std::vector<net_rings>& rings, size_t self,
+                      const ring_line& l, int32_t from, int32_t to, int32_t* at, int32_t* width) {
+  const int32_t lo = std::min(from, to), hi = std::max(from, to);
+  bool found = false;
+  auto take = [&](int32_t c, int32_t w) {
+    if (c < lo || c > hi) return;
+    if (!found || std::llabs(int64_t{c} - from) < std::llabs(int64_t{*at} - from)) *at = c, *width = w;
+    found = true;
+  };
+  for (size_t n = 0; n < nets.size(); ++n) {
+    if (n == self) continue;
+    for (const jumped_piece& q : rings[n].pieces) {
+      const ring_line& o = nets[n].lines[static_cast<size_t>(q.piece.line)];
+      if (o.along_x == l.along_x || o.layer != l.layer) continue;
+      if (l.at < q.lo() || l.at > q.hi()) continue;
+      take(o.at, o.width);
+    }
+  }
+  const int32_t xlo = l.along_x ? lo : l.at, xhi = l.along_x ? hi : l.at;
+  const int32_t ylo = l.along_x ? l.at : lo, yhi = l.along_x ? l.at : hi;
+  if (ZoneSearch* z = zone_search_box(xlo, ylo, xhi, yhi, l.layer, 0, OBJ_WIRE)) {
+    for (shape_typ* s = zone_search_next(z); s; s = zone_search_next(z)) {
+      const wire_typ* w = s->wire();
+      if (!w || w->net() == nets[self].net) continue;
+      const int32_t slo = l.along_x ? s->xlo : s->ylo, shi = l.along_x ? s->xhi : s->yhi;
+      take(static_cast<int32_t>((int64_t{slo} + shi) / 2), shi - slo);
+    }
+    z->release();
+  }
+  return found;
+}
+
+// With one primary layer the rings of different nets cross on it: each net
+// in turn takes the half of a piece that meets another net from the jump
+// point to its end onto the jumper layer, the jump point short of the
+// crossing nearest the middle by the clearance of a via and of its own
+// wire.  A net that jumps first leaves the primary layer free there for the
+// nets after it.
+void plan_jumpers(const std::vector<ring_net>& nets, std::vector<net_rings>& rings, int primary, int jumper) {
+  const int low = std::min(primary, jumper), high = std::max(primary, jumper);
+  const int32_t reach = via_reach(low, high);
+  if (reach < 0) return;
+  for (size_t n = 0; n < nets.size(); ++n) {
+    const ring_net& r = nets[n];
+    const int32_t wire_via = lookup_layer_rule_value(r.net, primary, RULE_WIRE, RULE_VIA);
+    const int32_t wire_wire = lookup_layer_rule_value(r.net, primary, RULE_WIRE, RULE_WIRE);
+    for (jumped_piece& p : rings[n].pieces) {
+      const ring_line& l = r.lines[static_cast<size_t>(p.piece.line)];
+      const int32_t middle = static_cast<int32_t>((int64_t{p.piece.lo} + p.piece.hi) / 2);
+      const int32_t keep = std::max(wire_via + reach, wire_wire + l.width / 2);
+      for (int side = 0; side < 2; ++side) {
+        const int32_t end = side == 0 ? p.piece.lo : p.piece.hi;
+        int32_t at = 0, width = 0;
+        if (!nearest_crossing(nets, rings, n, l, middle, end, &at, &width)) continue;
+        const int64_t step = int64_t{keep} + width / 2;
+        const int64_t jump = side == 0 ? at + step : at - step;
+        if (side == 0 ? (jump < end || jump > middle) : (jump > end || jump < middle)) continue;
+        (side == 0 ? p.jump_lo : p.jump_hi) = true;
+        (side == 0 ? p.at_lo : p.at_hi) = static_cast<int32_t>(jump);
+        const int cross = side == 0 ? p.piece.lo_cross : p.piece.hi_cross;
+        if (cross >= 0) rings[n].via_at[static_cast<size_t>(cross)] = true;
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void join_rings(std::vector<ring_net>& nets, const std::vector<int>& primary, int jumper_layer,
                 const std::vector<place_typ*>& components) {
-  (void)jumper_layer;
   if (primary.empty()) return;
   const int a = primary[0], b = primary.size() > 1 ? primary[1] : primary[0];
   const std::vector<box_typ> boxes = component_boxes(components);
-  for (ring_net& r : nets) {
-    std::vector<ring_cross> crossings = ring_crossings(r.lines, a, b);
-    const std::vector<ring_piece> pieces = trim_ring_lines(r.lines, crossings, band_spread[2], band_spread[1], boxes);
-    std::vector<term_typ*> junctions(crossings.size(), nullptr);
-    for (size_t k = 0; k < crossings.size(); ++k)
-      if (crossings[k].alive) junctions[k] = ring_junction(r.net, crossings[k].x, crossings[k].y, a, b);
-    for (const ring_piece& p : pieces) {
+  std::vector<net_rings> rings(nets.size());
+  for (size_t n = 0; n < nets.size(); ++n) {
+    net_rings& nr = rings[n];
+    nr.crossings = ring_crossings(nets[n].lines, a, b);
+    for (const ring_piece& p : trim_ring_lines(nets[n].lines, nr.crossings, band_spread[2], band_spread[1], boxes))
+      nr.pieces.push_back(jumped_piece{p});
+    nr.via_at.assign(nr.crossings.size(), false);
+  }
+  const bool jumpers = a == b && jumper_layer > 0 && jumper_layer != a;
+  if (jumpers) plan_jumpers(nets, rings, a, jumper_layer);
+  for (size_t n = 0; n < nets.size(); ++n) {
+    ring_net& r = nets[n];
+    net_rings& nr = rings[n];
+    std::vector<term_typ*> junctions(nr.crossings.size(), nullptr);
+    for (size_t k = 0; k < nr.crossings.size(); ++k)
+      if (nr.crossings[k].alive)
+        junctions[k] = ring_junction(r.net, nr.crossings[k].x, nr.crossings[k].y, a, nr.via_at[k] ? jumper_layer : b);
+    for (const jumped_piece& jp : nr.pieces) {
+      const ring_piece& p = jp.piece;
       const ring_line& l = r.lines[static_cast<size_t>(p.line)];
-      auto end = [&](int cross, int32_t at) {
-        term_typ* t = cross >= 0 ? junctions[static_cast<size_t>(cross)] : nullptr;
-        // A free end, or one whose via could not be drawn, gets a terminal
-        // of its own.
-        if (!t) t = l.along_x ? create_pseudo_term(at, l.at, l.layer, r.net, false)
-                              : create_pseudo_term(l.at, at, l.layer, r.net, false);
-        return t;
+      auto point = [&](int32_t at, int32_t* x, int32_t* y) {
+        *x = l.along_x ? at : l.at;
+        *y = l.along_x ? l.at : at;
       };
-      term_typ* from = end(p.lo_cross, p.lo);
-      term_typ* to = end(p.hi_cross, p.hi);
+      auto end = [&](int cross, int32_t at, bool jumped) {
+        term_typ* t = cross >= 0 ? junctions[static_cast<size_t>(cross)] : nullptr;
+        if (t) return t;
+        // A free end, or one whose via could not be drawn, gets a terminal
+        // of its own: a via when a jumper lands on it.
+        int32_t x = 0, y = 0;
+        point(at, &x, &y);
+        return jumped ? ring_junction(r.net, x, y, l.layer, jumper_layer) : create_pseudo_term(x, y, l.layer, r.net, false);
+      };
+      term_typ* from = end(p.lo_cross, p.lo, jp.jump_lo);
+      term_typ* to = end(p.hi_cross, p.hi, jp.jump_hi);
       if (!from || !to) continue;
+      auto jump = [&](term_typ* far, int32_t at) -> term_typ* {
+        int32_t x = 0, y = 0;
+        point(at, &x, &y);
+        term_typ* v = ring_junction(r.net, x, y, l.layer, jumper_layer);
+        if (!v) return far;
+        wire_typ* w = ring_wire(r.net, v, far, l.width, jumper_layer);
+        (l.along_x ? r.horizontal : r.vertical).push_back(w);
+        return v;
+      };
+      if (jp.jump_lo) from = jump(from, jp.at_lo);
+      if (jp.jump_hi) to = jump(to, jp.at_hi);
+      if (from == to || (from->x == to->x && from->y == to->y)) continue;
       wire_typ* w = ring_wire(r.net, from, to, l.width, l.layer);
       (l.along_x ? r.horizontal : r.vertical).push_back(w);
     }
