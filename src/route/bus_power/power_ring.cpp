@@ -448,7 +448,10 @@ void plan_jumpers(const std::vector<ring_net>& nets, std::vector<net_rings>& rin
         if (!nearest_crossing(nets, rings, n, l, middle, end, &at, &width)) continue;
         const int64_t step = int64_t{keep} + width / 2;
         const int64_t jump = side == 0 ? at + step : at - step;
-        if (side == 0 ? (jump < end || jump > middle) : (jump > end || jump < middle)) continue;
+        if (side == 0 ? (jump <= end || jump > middle) : (jump >= end || jump < middle)) continue;
+        // Two jumps that meet would leave nothing between them on the
+        // primary layer: the second is not taken.
+        if (side == 1 && p.jump_lo && jump <= p.at_lo) continue;
         (side == 0 ? p.jump_lo : p.jump_hi) = true;
         (side == 0 ? p.at_lo : p.at_hi) = static_cast<int32_t>(jump);
         const int cross = side == 0 ? p.piece.lo_cross : p.piece.hi_cross;
