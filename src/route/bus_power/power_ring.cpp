@@ -191,6 +191,32 @@ void filter_ring_segments(std::vector<ring_segment>& segments, const std::vector
                  segments.end());
 }
 
+void drop_crowded_segments(std::vector<ring_segment>& segments, int direction, int32_t keep) {
+  auto length = [direction](const ring_segment& s) {
+    int32_t lo = 0, hi = 0;
+    along(s.band, direction, &lo, &hi);
+    return int64_t{hi} - lo;
+  };
+  std::stable_sort(segments.begin(), segments.end(),
+                   [&](const ring_segment& a, const ring_segment& b) { return length(a) > length(b); });
+  std::vector<ring_segment> kept;
+  for (const ring_segment& s : segments) {
+    bool crowded = false;
+    for (const ring_segment& k : kept) {
+      int32_t slo = 0, shi = 0, klo = 0, khi = 0;
+      along(s.band, direction, &slo, &shi);
+      along(k.band, direction, &klo, &khi);
+      if (overlap(slo, shi, klo, khi) < -int64_t{keep}) continue;
+      across(s.band, direction, &slo, &shi);
+      across(k.band, direction, &klo, &khi);
+      if (overlap(slo, shi, klo, khi) > -int64_t{keep}) crowded = true;
+      if (crowded) break;
+    }
+    if (!crowded) kept.push_back(s);
+  }
+  segments = std::move(kept);
+}
+
 std::vector<ring_cross> ring_crossings(const std::vector<ring_line>& lines, int layer_a, int layer_b) {
   std::vector<ring_cross> out;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -221,6 +247,7 @@ std::vector<ring_piece> trim_ring_lines(const std::vector<ring_line>& lines, std
     std::vector<std::pair<int32_t, int>> cuts;
     for (size_t k = 0; k < crossings.size(); ++k) {
       const ring_cross& c = crossings[k];
+      if (!c.alive) continue;
       if (c.line_a == static_cast<int>(i) || c.line_b == static_cast<int>(i))
         cuts.emplace_back(l.along_x ? c.x : c.y, static_cast<int>(k));
     }
@@ -317,6 +344,9 @@ int32_t build_ring_layer(std::vector<ring_net>& nets, const std::vector<place_ty
   band_spread[direction == 1 ? 1 : 2] = spread;
   std::vector<ring_segment> segments = ring_channels(layer, low, high, direction, half, spread);
   filter_ring_segments(segments, component_boxes(components), direction);
+  int32_t keep = 0;
+  for (const ring_net& r : nets) keep = std::max(keep, r.pitch + std::max(r.width / 2, r.via_reach));
+  drop_crowded_segments(segments, direction, keep);
   const bool snap = layer_mfg_pitch(layer) > 0;
   for (const ring_segment& s : segments) {
     int32_t lo = 0, hi = 0, across_lo = 0, across_hi = 0;
@@ -343,12 +373,24 @@ int32_t build_ring_layer(std::vector<ring_net>& nets, const std::vector<place_ty
 
 namespace {
 
-term_typ* ring_junction(net_typ* n, int32_t x, int32_t y, int l1, int l2) {
+void remove_junction(term_typ* t) {
+  for (shape_typ* p = t->shape; p; p = p->next)
+    if (p->zoned()) unzone_shape(p);
+  del_term(t, false, true);
+}
+
+// A junction point on one layer, else the via between the two layers; with
+// clear, none where the via would conflict with what is there.
+term_typ* ring_junction(net_typ* n, int32_t x, int32_t y, int l1, int l2, bool clear = false) {
   if (l1 == l2) return make_via_at(n, x, y, l1);
   net_typ* saved = router_current_net;
   router_current_net = n;
   term_typ* v = draw_via(nullptr, nullptr, x, y, std::min(l1, l2), std::max(l1, l2), true);
   router_current_net = saved;
+  if (v && clear && list_has_conflict(v->shape, 0, 0)) {
+    remove_junction(v);
+    return nullptr;
+  }
   return v;
 }
 
@@ -469,11 +511,34 @@ void join_rings(std::vector<ring_net>& nets, const std::vector<int>& primary, in
   const int a = primary[0], b = primary.size() > 1 ? primary[1] : primary[0];
   const std::vector<box_typ> boxes = component_boxes(components);
   std::vector<net_rings> rings(nets.size());
+  std::vector<std::vector<term_typ*>> junctions(nets.size());
   for (size_t n = 0; n < nets.size(); ++n) {
     net_rings& nr = rings[n];
-    nr.crossings = ring_crossings(nets[n].lines, a, b);
-    for (const ring_piece& p : trim_ring_lines(nets[n].lines, nr.crossings, band_spread[2], band_spread[1], boxes))
-      nr.pieces.push_back(jumped_piece{p});
+    const ring_net& r = nets[n];
+    nr.crossings = ring_crossings(r.lines, a, b);
+    std::vector<term_typ*>& joined = junctions[n];
+    joined.assign(nr.crossings.size(), nullptr);
+    // A crossing whose via would conflict is no crossing: the lines are
+    // trimmed again without it until every crossing kept has its via.
+    std::vector<bool> blocked(nr.crossings.size(), false);
+    std::vector<ring_piece> pieces;
+    for (bool again = true; again;) {
+      again = false;
+      for (size_t k = 0; k < nr.crossings.size(); ++k) nr.crossings[k].alive = !blocked[k];
+      pieces = trim_ring_lines(r.lines, nr.crossings, band_spread[2], band_spread[1], boxes);
+      if (a == b) break;
+      for (size_t k = 0; k < nr.crossings.size(); ++k) {
+        if (!nr.crossings[k].alive || joined[k]) continue;
+        joined[k] = ring_junction(r.net, nr.crossings[k].x, nr.crossings[k].y, a, b, true);
+        if (!joined[k]) blocked[k] = again = true;
+      }
+    }
+    for (size_t k = 0; k < nr.crossings.size(); ++k)
+      if (joined[k] && !nr.crossings[k].alive) {
+        remove_junction(joined[k]);
+        joined[k] = nullptr;
+      }
+    for (const ring_piece& p : pieces) nr.pieces.push_back(jumped_piece{p});
     nr.via_at.assign(nr.crossings.size(), false);
   }
   const bool jumpers = a == b && jumper_layer > 0 && jumper_layer != a;
@@ -481,10 +546,11 @@ void join_rings(std::vector<ring_net>& nets, const std::vector<int>& primary, in
   for (size_t n = 0; n < nets.size(); ++n) {
     ring_net& r = nets[n];
     net_rings& nr = rings[n];
-    std::vector<term_typ*> junctions(nr.crossings.size(), nullptr);
-    for (size_t k = 0; k < nr.crossings.size(); ++k)
-      if (nr.crossings[k].alive)
-        junctions[k] = ring_junction(r.net, nr.crossings[k].x, nr.crossings[k].y, a, nr.via_at[k] ? jumper_layer : b);
+    std::vector<term_typ*>& joined = junctions[n];
+    if (a == b)
+      for (size_t k = 0; k < nr.crossings.size(); ++k)
+        if (nr.crossings[k].alive)
+          joined[k] = ring_junction(r.net, nr.crossings[k].x, nr.crossings[k].y, a, nr.via_at[k] ? jumper_layer : b);
     for (const jumped_piece& jp : nr.pieces) {
       const ring_piece& p = jp.piece;
       const ring_line& l = r.lines[static_cast<size_t>(p.line)];
@@ -493,7 +559,7 @@ void join_rings(std::vector<ring_net>& nets, const std::vector<int>& primary, in
         *y = l.along_x ? l.at : at;
       };
       auto end = [&](int cross, int32_t at, bool jumped) {
-        term_typ* t = cross >= 0 ? junctions[static_cast<size_t>(cross)] : nullptr;
+        term_typ* t = cross >= 0 ? joined[static_cast<size_t>(cross)] : nullptr;
         if (t) return t;
         // A free end, or one whose via could not be drawn, gets a terminal
         // of its own: a via when a jumper lands on it.
@@ -507,7 +573,7 @@ void join_rings(std::vector<ring_net>& nets, const std::vector<int>& primary, in
       auto jump = [&](term_typ* far, int32_t at) -> term_typ* {
         int32_t x = 0, y = 0;
         point(at, &x, &y);
-        term_typ* v = ring_junction(r.net, x, y, l.layer, jumper_layer);
+        term_typ* v = ring_junction(r.net, x, y, l.layer, jumper_layer, true);
         if (!v) return far;
         wire_typ* w = ring_wire(r.net, v, far, l.width, jumper_layer);
         (l.along_x ? r.horizontal : r.vertical).push_back(w);

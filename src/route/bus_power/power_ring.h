@@ -72,6 +72,10 @@ bool ring_faces(const box_typ& segment, const box_typ& component, int direction)
 // Keeps the segments that face a component and are not shadowed by a nearer
 // one on the same side of it; the others are dropped.
 void filter_ring_segments(std::vector<ring_segment>& segments, const std::vector<box_typ>& components, int direction);
+// Channels next to each other can both face a component while their bands
+// would run closer than a ring's pitch (keep): of such bands the longer is
+// kept.
+void drop_crowded_segments(std::vector<ring_segment>& segments, int direction, int32_t keep);
 
 // One net's rings cut at the points where its lines cross.
 struct ring_piece {

@@ -147,6 +147,23 @@ TEST(filter_ring_segments, KeepsTheNearestFacingBandOnEachSideUnlessAFartherOneR
   EXPECT_EQ(kept, (std::vector<int32_t>{20, 80, 210, 230}));
 }
 
+TEST(drop_crowded_segments, KeepsTheLongerOfTwoBandsCloserThanAPitch) {
+  // Horizontal bands; keep 20 apart.  The second runs 10 above the first
+  // over part of its length, the third 30 above it, the fourth 10 beyond
+  // the first's end on its line.
+  std::vector<ring_segment> segments = {
+      {{0, 100, 500, 120}},
+      {{300, 130, 600, 150}},
+      {{0, 150, 200, 170}},
+      {{510, 100, 700, 120}},
+  };
+  drop_crowded_segments(segments, 2, 20);
+  std::vector<std::pair<int32_t, int32_t>> kept;
+  for (const ring_segment& s : segments) kept.emplace_back(s.band.xlo, s.band.ylo);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::pair<int32_t, int32_t>>{{0, 100}, {0, 150}}));
+}
+
 // A square ring of one net around a component at the centre, its lines
 // reaching 30 past each other (60 for the top one, beside a small component
 // over the top right corner), with a long line of the bottom side running
