@@ -547,10 +547,17 @@ void join_rings(std::vector<ring_net>& nets, const std::vector<int>& primary, in
     ring_net& r = nets[n];
     net_rings& nr = rings[n];
     std::vector<term_typ*>& joined = junctions[n];
+    // Where a jumper lands the junction must reach the jumper layer; a via
+    // that would conflict there leaves a point, and no jumper lands on it.
+    std::vector<bool> lands(nr.crossings.size(), false);
     if (a == b)
-      for (size_t k = 0; k < nr.crossings.size(); ++k)
-        if (nr.crossings[k].alive)
-          joined[k] = ring_junction(r.net, nr.crossings[k].x, nr.crossings[k].y, a, nr.via_at[k] ? jumper_layer : b);
+      for (size_t k = 0; k < nr.crossings.size(); ++k) {
+        if (!nr.crossings[k].alive) continue;
+        const int32_t x = nr.crossings[k].x, y = nr.crossings[k].y;
+        if (nr.via_at[k]) joined[k] = ring_junction(r.net, x, y, a, jumper_layer, true);
+        lands[k] = joined[k] != nullptr;
+        if (!joined[k]) joined[k] = ring_junction(r.net, x, y, a, a);
+      }
     for (const jumped_piece& jp : nr.pieces) {
       const ring_piece& p = jp.piece;
       const ring_line& l = r.lines[static_cast<size_t>(p.line)];
@@ -558,17 +565,22 @@ void join_rings(std::vector<ring_net>& nets, const std::vector<int>& primary, in
         *x = l.along_x ? at : l.at;
         *y = l.along_x ? l.at : at;
       };
-      auto end = [&](int cross, int32_t at, bool jumped) {
+      // The terminal at an end, and whether a jumper may land on it.
+      auto end = [&](int cross, int32_t at, bool jumped, bool* landing) {
         term_typ* t = cross >= 0 ? joined[static_cast<size_t>(cross)] : nullptr;
+        *landing = t && lands[static_cast<size_t>(cross)];
         if (t) return t;
         // A free end, or one whose via could not be drawn, gets a terminal
         // of its own: a via when a jumper lands on it.
         int32_t x = 0, y = 0;
         point(at, &x, &y);
-        return jumped ? ring_junction(r.net, x, y, l.layer, jumper_layer) : create_pseudo_term(x, y, l.layer, r.net, false);
+        if (jumped) t = ring_junction(r.net, x, y, l.layer, jumper_layer, true);
+        *landing = t != nullptr;
+        return t ? t : create_pseudo_term(x, y, l.layer, r.net, false);
       };
-      term_typ* from = end(p.lo_cross, p.lo, jp.jump_lo);
-      term_typ* to = end(p.hi_cross, p.hi, jp.jump_hi);
+      bool land_lo = false, land_hi = false;
+      term_typ* from = end(p.lo_cross, p.lo, jp.jump_lo, &land_lo);
+      term_typ* to = end(p.hi_cross, p.hi, jp.jump_hi, &land_hi);
       if (!from || !to) continue;
       auto jump = [&](term_typ* far, int32_t at) -> term_typ* {
         int32_t x = 0, y = 0;
@@ -579,8 +591,8 @@ void join_rings(std::vector<ring_net>& nets, const std::vector<int>& primary, in
         (l.along_x ? r.horizontal : r.vertical).push_back(w);
         return v;
       };
-      if (jp.jump_lo) from = jump(from, jp.at_lo);
-      if (jp.jump_hi) to = jump(to, jp.at_hi);
+      if (jp.jump_lo && land_lo) from = jump(from, jp.at_lo);
+      if (jp.jump_hi && land_hi) to = jump(to, jp.at_hi);
       if (from == to || (from->x == to->x && from->y == to->y)) continue;
       wire_typ* w = ring_wire(r.net, from, to, l.width, l.layer);
       (l.along_x ? r.horizontal : r.vertical).push_back(w);

@@ -1,6 +1,7 @@
-// Power rings on real boards: the rings of a supply net and GND on both
-// copper layers are laid beside the components and add no conflict to the
-// board, and the command's net set-up leaves every ring net whole.
+// Power rings on real boards: the rings of a supply net and GND, on both
+// copper layers or on one with jumpers on the other, are laid beside the
+// components and add no conflict to the board, and the command's net set-up
+// leaves every ring net whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,22 +31,25 @@ int conflicts() {
   return conflict_cross_total + conflict_clear_total;
 }
 
-TEST(ring_corpus, RingsOnBothCopperLayersAddNoConflict) {
-  // Boards whose rings once ran into each other or put a via on a pad.
+TEST(ring_corpus, RingsAddNoConflict) {
+  // Boards whose rings once ran into each other or put a via on a pad; with
+  // one primary layer, the vias a jumper lands on.
   const struct {
     const char* board;
     const char* supply;
-    const char* layers;
+    const char* layers;  // the sub-lists after the nets
   } rows[] = {
-      {"boards_shift-register-demo-v2", "+9V", "F.Cu B.Cu"},
-      {"PiBook_pibook", "+3V3", "F.Cu B.Cu"},
-      {"59pct_keyboard", "VCC", "Front Back"},
-      {"RGBMatrixPanelCPLD-PhotonBackpack_RGBMatrixPanel_CPLD", "+5V", "F.Cu B.Cu"},
+      {"boards_shift-register-demo-v2", "+9V", "(primary_layer F.Cu B.Cu)"},
+      {"PiBook_pibook", "+3V3", "(primary_layer F.Cu B.Cu)"},
+      {"59pct_keyboard", "VCC", "(primary_layer Front Back)"},
+      {"RGBMatrixPanelCPLD-PhotonBackpack_RGBMatrixPanel_CPLD", "+5V", "(primary_layer F.Cu B.Cu)"},
+      {"boards_shift-register-demo-v2", "+9V", "(primary_layer F.Cu) (jumper_layer B.Cu)"},
+      {"PiBook_pibook", "+3V3", "(primary_layer F.Cu) (jumper_layer B.Cu)"},
   };
   const fs::path root = fs::path(KV_DESIGNS_DIR) / "pcbench";
   if (!fs::is_directory(root)) GTEST_SKIP() << "no designs folder";
   for (const auto& r : rows) {
-    SCOPED_TRACE(r.board);
+    SCOPED_TRACE(std::string(r.board) + " " + r.layers);
     std::ifstream in(root / r.board / "unrouted.dsn");
     ASSERT_TRUE(in) << "board missing";
     std::stringstream text;
@@ -61,7 +65,7 @@ TEST(ring_corpus, RingsOnBothCopperLayersAddNoConflict) {
       const fs::path folder = load_design_text(design, "kv_ring_corpus_");
       ASSERT_EQ(conflicts(), 0) << "the board as given";
       const std::string line =
-          std::string("proute ring (net ") + r.supply + " GND) (primary_layer " + r.layers + ")";
+          std::string("proute ring (net ") + r.supply + " GND) " + r.layers;
       int result = -1;
       const std::string said = run_command_line(line.c_str(), &result);
       EXPECT_EQ(result, 0) << said;
