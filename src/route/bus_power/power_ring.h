@@ -24,6 +24,7 @@ struct ring_line {
 };
 
 struct ring_net {
+  explicit ring_net(net_typ* n = nullptr) : net(n) {}
   net_typ* net = nullptr;
   int32_t width = 0;
   int32_t offset = 0;  // to the previous net's ring; not set for the first
