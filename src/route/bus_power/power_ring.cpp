@@ -381,6 +381,8 @@ void remove_junction(term_typ* t) {
 
 // A junction point on one layer, else the via between the two layers; with
 // clear, none where the via would conflict with what is there.
+// Stand-in until a via can be drawn as the array of cuts its padstack's
+// via array template describes: a crossing gets the one via of the pair.
 term_typ* ring_junction(net_typ* n, int32_t x, int32_t y, int l1, int l2, bool clear = false) {
   if (l1 == l2) return make_via_at(n, x, y, l1);
   net_typ* saved = router_current_net;

@@ -150,6 +150,8 @@ int proute_ring_command() {
   }
   power_routing_active = true;
   // The widths and clearances of the ring nets come from compiled rules.
+  // Stand-in until a rule record keeps the power-ring setting that a ring
+  // net's own rule is switched to: the rules are taken as they are.
   refresh_stale_rules();
   int low = 255, high = 0;
   for (const auto* list : {&primary, &jumper})
