@@ -62,7 +62,11 @@ TEST(ring_corpus, RingsAddNoConflict) {
     ic_mode_flag = true;
     {
       design_builder fresh{0};
-      const fs::path folder = load_design_text(design, "kv_ring_corpus_");
+      // The design's own folder goes however the checks below end.
+      struct folder_remover {
+        fs::path folder;
+        ~folder_remover() { fs::remove_all(folder); }
+      } const scratch{load_design_text(design, "kv_ring_corpus_")};
       ASSERT_EQ(conflicts(), 0) << "the board as given";
       const std::string line =
           std::string("proute ring (net ") + r.supply + " GND) " + r.layers;
@@ -76,7 +80,6 @@ TEST(ring_corpus, RingsAddNoConflict) {
       }
       EXPECT_EQ(conflicts(), 0);
       EXPECT_EQ(net_structure_errors("proute ring"), "");
-      fs::remove_all(folder);
     }
     ic_mode_flag = false;
     reset_units();
