@@ -142,11 +142,18 @@ bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ*
   return hit;
 }
 
+// Whether the walk measures pads against their exact outlines: only in a
+// check a user asks for.  The router's checks between passes and its own
+// tests keep to the pieces it routes with, so that routing is not steered by
+// conflicts at corners its pieces cannot see and no pass could mend.
+bool outlines_measured() { return check_state.wires_whole_at_pads; }
+
 // The router's pieces of a pad with slanted sides fit inside it and leave
 // its wide corners bare; a wire or via over such a corner conflicts with the
 // pad all the same.  Measured once per pad outline, and only when none of
 // the pad's pieces there conflicts, so a conflict is not counted twice.
 bool outline_conflict(shape_typ* a, shape_typ* b, int layer, walk_counts& n) {
+  if (!outlines_measured()) return false;
   shape_typ* piece = a;
   shape_typ* other = b;
   if (!(piece->objKind() == OBJ_TERM && piece->shapeKind() == RECTANGLE)) std::swap(piece, other);
@@ -174,7 +181,8 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
     ++jumper_violations;
     add_conflict_marker(s, s, layer, false, 0);
   }
-  const int32_t halo = conflict_search_box(s) + largest_outline_gap;
+  // A pad's corner may reach a shape its pieces do not.
+  const int32_t halo = conflict_search_box(s) + (outlines_measured() ? largest_outline_gap : 0);
   int first = layer, last = layer;
   if (whole && !polygon_check && pcb_rule.buried_via_gap >= 0 && blind_or_buried_via(s)) {
     first = std::max(1, layer - gap_layer_depth());

@@ -4,4 +4,9 @@
 # both are conflicts.  C and E pass far off and are none.
 check
 report conflicts conflicts.txt
+# The router's own check between passes measures the pieces it routes with:
+# it finds none of them, and the route is not steered by them.  The check
+# after it finds both again.
+route 1
+check
 quit
