@@ -112,7 +112,9 @@ int outline_holding(const shape_typ* piece, int layer, const std::vector<term_ou
       lx = std::min<int64_t>(lx, int64_t{t->x} + cx), hx = std::max<int64_t>(hx, int64_t{t->x} + cx);
       ly = std::min<int64_t>(ly, int64_t{t->y} + cy), hy = std::max<int64_t>(hy, int64_t{t->y} + cy);
     }
-    if (piece->xlo >= lx && piece->xhi <= hx && piece->ylo >= ly && piece->yhi <= hy) return static_cast<int>(i);
+    const int32_t rim = o.width / 2;
+    if (piece->xlo >= lx - rim && piece->xhi <= hx + rim && piece->ylo >= ly - rim && piece->yhi <= hy + rim)
+      return static_cast<int>(i);
   }
   return -1;
 }
@@ -138,6 +140,14 @@ bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ*
       hit = wires_conflict(other, p, layer, layer);
     }
   delete_shape_chain(pieces, false);
+  // An aperture's rim: each edge drawn as a path of its width, round at
+  // the corners as the copper is.
+  for (shape_typ* e = border; e && !hit && o.width > 1; e = e->next) {
+    e->setShapeKind(PATH);
+    e->setDiameter(o.width);
+    e->updateBox();
+    hit = wires_conflict(other, e, layer, layer);
+  }
   delete_shape_chain(border, false);
   return hit;
 }

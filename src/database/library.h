@@ -92,11 +92,14 @@ struct pad_item_typ {
 };
 
 // A pad polygon whose pieces lose copper: the pieces the router works with
-// fit inside slanted sides, so the checker measures against the outline
-// itself.  The corners are relative to the pin origin; the layers are the
+// fit inside slanted sides and leave out the edges' rim, so the checker
+// measures against the outline itself.  The corners are relative to the pin origin; the layers are the
 // polygon's.
 struct pad_outline_typ {
   int zlo = 0, zhi = 0;
+  // The aperture its edges are drawn with: the copper reaches half of it
+  // past the corners' outline, round at the corners.
+  int32_t width = 0;
   std::vector<std::pair<int32_t, int32_t>> corners;
 };
 

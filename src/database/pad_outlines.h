@@ -1,6 +1,6 @@
 // The exact outlines of a terminal's polygon pads whose router pieces lose
-// copper at slanted sides.  The router keeps its pieces; the conflict checker
-// measures against these.
+// copper at slanted sides and at the rim of the edges' aperture.  The router
+// keeps its pieces; the check a user asks for measures against these.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@ struct term_typ;
 
 struct term_outline {
   int zlo = 0, zhi = 0;
+  // The aperture of the edges (0 for bare edges).
+  int32_t width = 0;
   // Relative to the terminal's origin, so a terminal moved without being
   // rebuilt keeps its outline in step.
   std::vector<std::pair<int32_t, int32_t>> corners;

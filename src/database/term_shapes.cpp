@@ -33,6 +33,7 @@ term_outline placed_outline(const pad_outline_typ& o, const shape_typ* pieces, d
   term_outline out;
   out.zlo = pieces->zlo;
   out.zhi = pieces->zhi;
+  out.width = o.width;
   for (const auto& [cx, cy] : o.corners) {
     int32_t px, py;
     rotate_offset(0, 0, cx, cy, &px, &py, r, mirror);
@@ -42,12 +43,13 @@ term_outline placed_outline(const pad_outline_typ& o, const shape_typ* pieces, d
 }
 
 // Whether the template piece is one of the outline's: on its layers and
-// inside its corners.
+// inside its corners and their rim.
 bool piece_of_outline(const shape_typ* tmpl, const pad_outline_typ& o) {
   if (tmpl->shapeKind() != RECTANGLE || tmpl->zlo != o.zlo || tmpl->zhi != o.zhi) return false;
   int32_t lx = INT32_MAX, ly = INT32_MAX, hx = INT32_MIN, hy = INT32_MIN;
   for (const auto& [cx, cy] : o.corners) lx = std::min(lx, cx), hx = std::max(hx, cx), ly = std::min(ly, cy), hy = std::max(hy, cy);
-  return tmpl->xlo >= lx && tmpl->xhi <= hx && tmpl->ylo >= ly && tmpl->yhi <= hy;
+  const int32_t rim = o.width / 2;
+  return tmpl->xlo >= lx - rim && tmpl->xhi <= hx + rim && tmpl->ylo >= ly - rim && tmpl->yhi <= hy + rim;
 }
 
 int cached_leading = -1;
@@ -231,7 +233,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     s->next = nullptr;
     s->setZoned(false);
     shape_typ* pieces = term_shape_from_template(s, tmpl, this, bx, by, r, mirror, flip);
-      if (pieces && pieces->zlo != 0)
+    if (pieces && pieces->zlo != 0)
       for (size_t i = 0; i < placed.size(); ++i)
         if (!placed[i] && piece_of_outline(tmpl, padstack->outlines[i])) {
           placed[i] = true;

@@ -58,14 +58,17 @@ int read_reduced(shape_typ** out) {
   return 0;
 }
 
-// The corners of a single closed polygon of zero-width edges; empty for
-// anything else.
-std::vector<std::pair<int32_t, int32_t>> polygon_corners(const shape_typ* chain) {
+// The corners of a single closed polygon whose edges share one aperture,
+// a corner repeated in place counted once; empty for anything else.
+std::vector<std::pair<int32_t, int32_t>> polygon_corners(const shape_typ* chain, int32_t* width) {
   std::vector<std::pair<int32_t, int32_t>> corners;
+  *width = chain ? chain->diameter : 0;
   for (const shape_typ* s = chain; s; s = s->next) {
-    if (s->shapeKind() != POLYGON || s->diameter > 1 || s->zlo != chain->zlo || s->zhi != chain->zhi) return {};
-    corners.emplace_back(s->xpt, s->ypt);
+    if (s->shapeKind() != POLYGON || s->diameter != chain->diameter || s->zlo != chain->zlo || s->zhi != chain->zhi)
+      return {};
+    if (corners.empty() || corners.back() != std::make_pair(s->xpt, s->ypt)) corners.emplace_back(s->xpt, s->ypt);
   }
+  while (corners.size() > 1 && corners.back() == corners.front()) corners.pop_back();
   if (corners.size() < 3) return {};
   return corners;
 }
@@ -81,7 +84,9 @@ double polygon_area(const std::vector<std::pair<int32_t, int32_t>>& c) {
 }
 
 // Whether rectangles that fit inside the polygon stand for it: only then is
-// copper lost.  Any other piece kind keeps the outline's own edges.
+// copper lost.  Any other piece kind keeps the outline's own edges.  The
+// area is the corners' own, without an aperture's rim: pieces short of it
+// lose copper whatever the rim.
 bool pieces_lose_copper(const shape_typ* pieces, double area) {
   double covered = 0;
   for (const shape_typ* p = pieces; p; p = p->next) {
@@ -101,7 +106,8 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
   if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "shape");
   shape_typ* pads = nullptr;
   if (read_shape_descriptor(&pads, true) != 0) return 1;
-  std::vector<std::pair<int32_t, int32_t>> corners = polygon_corners(pads);
+  int32_t width = 0;
+  std::vector<std::pair<int32_t, int32_t>> corners = polygon_corners(pads, &width);
   pads = decomposed(pads);
   shape_typ* red_head = nullptr;
   shape_typ* red_tail = nullptr;
@@ -148,10 +154,12 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
     int32_t lx = INT32_MAX, ly = INT32_MAX, hx = INT32_MIN, hy = INT32_MIN;
     for (const shape_typ* q = pads; q; q = q->next)
       lx = std::min(lx, q->xlo), ly = std::min(ly, q->ylo), hx = std::max(hx, q->xhi), hy = std::max(hy, q->yhi);
+    const int32_t rim = width > 1 ? width / 2 : 0;
     for (const auto& [cx, cy] : corners)
-      largest_outline_gap = std::max({largest_outline_gap, lx - cx, cx - hx, ly - cy, cy - hy});
+      largest_outline_gap = std::max({largest_outline_gap, lx - cx + rim, cx - hx + rim, ly - cy + rim, cy - hy + rim});
     outline->zlo = pads->zlo;
     outline->zhi = pads->zhi;
+    outline->width = rim > 0 ? width : 0;
     outline->corners = std::move(corners);
   }
   // Pad shapes are copper of the terminals built from them.
