@@ -23,7 +23,11 @@
 # The designs of tests/behaviour/designs are there too.
 set -u
 prog=$1
-case_dir=$(cd "$2" && pwd)
+# A case folder that does not exist must stop the run here: an empty
+# case_dir would copy the whole file system into the scratch folder.
+[ -d "$2" ] || { echo "run_case.sh: no case folder $2" >&2; exit 2; }
+case_dir=$(cd "$2" && pwd) || exit 2
+[ -n "$case_dir" ] || exit 2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvcase.XXXXXX") || exit 2
 # The program's temporary files (its error logs) go to a folder of the case,
