@@ -6,7 +6,12 @@
 // which gives the wiring statistics (vias, wire length) of what was saved and
 // shows whether the saved wiring reads back as the same copper. The oracle,
 // which reads only the design and the written session, then gives its own
-// unrouted and conflict counts, the figures a user's editor would find.
+// unrouted and conflict counts, the figures a user's editor would find, and
+// counts the debris of every file the user's run wrote (the two wires files
+// and the session: wires of no length, repeated points, dangling ends, vias
+// off their wires' ends and vias joined on one layer only), listed on the
+// standard error by board, beside the debris of the design's own wiring
+// (input_debris: a board that came with it, once per file).
 // With --smart the unrouted boards (dac2020, pcbench) are also routed by the
 // one word smart_route, from the design as given, in a third run; its
 // figures follow the board's status as smart_* fields, and a line of their
@@ -90,6 +95,8 @@ struct result {
   run_figures routed, readback;
   bool same_wiring = false;
   long oracle_unrouted = -1, oracle_conflicts = -1;
+  long debris = -1;  // over the files the run wrote
+  long input_debris = -1;  // in the design's own wiring
   long truth_vias = -1;
   double truth_length_mm = -1;
   // The smart route run.
@@ -367,6 +374,19 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
     } else {
       std::fprintf(stderr, "# %s: the oracle cannot judge the session: %s\n", b.name.c_str(), judged.error.c_str());
     }
+    const kv_oracle::findings input = kv_oracle::judge_files(b.design.string());
+    r.input_debris = input.ok ? input.junk.total() : -1;
+    r.debris = 0;
+    for (const char* written : {"routed.w", "routed.ses", "readback.w"}) {
+      const kv_oracle::findings f = kv_oracle::judge_files(b.design.string(), (j.dir / written).string());
+      if (!f.ok) {
+        std::fprintf(stderr, "# %s: the oracle cannot read %s: %s\n", b.name.c_str(), written, f.error.c_str());
+        r.debris = -1;
+        break;
+      }
+      r.debris += f.junk.total();
+      for (const std::string& d : f.junk.list) std::fprintf(stderr, "# %s: %s: %s\n", b.name.c_str(), written, d.c_str());
+    }
     r.state = outcome::ok;
     return o.smart && b.unrouted_set;
   }
@@ -505,7 +525,7 @@ int main(int argc, char** argv) {
   const double table_seconds = std::chrono::duration<double>(steady::now() - table_start).count();
 
   long conns = 0, unrouted = 0, vias = 0, truth_vias = 0, before = 0, after = 0, compared_vias = 0;
-  long oracle_unrouted = 0, oracle_conflicts = 0;
+  long oracle_unrouted = 0, oracle_conflicts = 0, debris = 0;
   double length_mm = 0, truth_mm = 0, compared_mm = 0, route_seconds = 0;
   int finished = 0, added = 0, differs = 0, failing = 0;
   int smart_boards = 0, smart_finished = 0;
@@ -533,6 +553,7 @@ int main(int argc, char** argv) {
     if (r.truth_vias >= 0) std::printf(" designer_vias=%ld designer_length_mm=%.1f", r.truth_vias, r.truth_length_mm);
     std::printf(" status=%s", state.c_str());
     std::printf(" pairs=%ld", declared_pairs(read_file(boards[i].design)));
+    std::printf(" debris=%s input_debris=%s", fmt_count(r.debris).c_str(), fmt_count(r.input_debris).c_str());
     if (o.smart && boards[i].unrouted_set) {
       const run_figures& sm = r.smart;
       std::printf(" smart_unrouted=%s smart_conflicts=%s smart_oracle_unrouted=%s smart_oracle_conflicts=%s "
@@ -566,6 +587,7 @@ int main(int argc, char** argv) {
     after += std::max(0L, conflicts_after);
     oracle_unrouted += std::max(0L, r.oracle_unrouted);
     oracle_conflicts += std::max(0L, r.oracle_conflicts);
+    debris += std::max(0L, r.debris);
     const double per = millimetres_per(back.unit);
     const double mm = back.length > 0 && per > 0 ? back.length * per : 0;
     length_mm += mm;
@@ -581,11 +603,11 @@ int main(int argc, char** argv) {
               "length_mm=%.1f conflicts_input=%ld conflicts=%ld oracle_unrouted=%ld oracle_conflicts=%ld "
               "boards_adding_conflicts=%d readback_differs=%d "
               "pcbench_vias=%ld designer_vias=%ld pcbench_length_mm=%.1f designer_length_mm=%.1f "
-              "routing_time_s=%.1f table_time_s=%.1f jobs=%d passes=%d clean=%d\n",
+              "routing_time_s=%.1f table_time_s=%.1f jobs=%d passes=%d clean=%d debris=%ld\n",
               boards.size(), finished, failing, conns, unrouted, vias, length_mm, before, after, oracle_unrouted,
               oracle_conflicts, added, differs,
               compared_vias, truth_vias, compared_mm, truth_mm, route_seconds, table_seconds, o.jobs, o.passes,
-              o.clean);
+              o.clean, debris);
   if (o.smart)
     std::printf("BENCH corpus smart_total boards=%d finished=%d unrouted=%ld conflicts=%ld oracle_unrouted=%ld "
                 "oracle_conflicts=%ld routing_time_s=%.1f\n",

@@ -67,25 +67,52 @@ term_typ* terminal_at(net_typ* net, int32_t x, int32_t y, int layer) {
   return via;
 }
 
+// The disc meets the shape's copper. A round pad is measured as a circle:
+// the general test takes it for its box, whose corners would claim a wire
+// end that stops well clear of the pad.
+bool disc_meets_copper(int32_t x, int32_t y, int32_t r, const shape_typ* s) {
+  if (s->shapeKind() != CIRCLE) return disc_shape_test(x, y, r, s);
+  const double reach = static_cast<double>(r) + s->diameter / 2.0;
+  return std::hypot(static_cast<double>(x) - s->xpt, static_cast<double>(y) - s->ypt) <= reach;
+}
+
 // A pin or via of the net whose copper on the layer comes within `reach` of
 // the point: a wire may end anywhere on a pad, not only at its centre.
-term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer, int32_t reach = 0) {
+// Pads of one part may overlap (a through pad over the pads of one pin on
+// each side, or the long pads of a connector), so an end may lie in more
+// than one: the pad whose centre is nearest is the one the wire was drawn
+// to. `skip`, the terminal at the wire's other end, is taken only when no
+// other pad holds the end: a short wire may end inside the pad it starts
+// from too.
+term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer, int32_t reach = 0,
+                            const term_typ* skip = nullptr) {
+  // The shape tests widen by the check's clearance, which is left at
+  // whatever the last check used: copper is copper here.
+  const int32_t clearance = check_clearance();
+  set_check_clearance(0);
+  term_typ* found = nullptr;
+  bool skip_covers = false;
+  double nearest = 0;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     if (!(t->isPinOrSmd() || t->isVia()) || !on_layer(t, layer)) continue;
-    for (const shape_typ* s = t->shape; s; s = s->next)
-      if (layer >= s->zlo && layer <= s->zhi && disc_shape_test(x, y, reach, s)) return t;
+    bool covers = false;
+    for (const shape_typ* s = t->shape; s && !covers; s = s->next)
+      covers = layer >= s->zlo && layer <= s->zhi && disc_meets_copper(x, y, reach, s);
+    if (!covers) continue;
+    if (t == skip) {
+      skip_covers = true;
+      continue;
+    }
+    const double d = std::hypot(static_cast<double>(x) - t->x, static_cast<double>(y) - t->y);
+    if (!found || d < nearest) found = t, nearest = d;
   }
-  return nullptr;
+  set_check_clearance(clearance);
+  return found ? found : skip_covers ? const_cast<term_typ*>(skip) : nullptr;
 }
 
 // A pin or via of the net that the copper of the wire's end disc touches.
-// The shape tests widen by the check's clearance: none here.
 term_typ* terminal_under_end_copper(net_typ* net, const open_end& e) {
-  const int32_t clearance = check_clearance();
-  set_check_clearance(0);
-  term_typ* t = terminal_covering(net, e.x, e.y, e.layer, end_wire(e)->width / 2);
-  set_check_clearance(clearance);
-  return t;
+  return terminal_covering(net, e.x, e.y, e.layer, end_wire(e)->width / 2, other_end_term(e));
 }
 
 bool is_straight_path(const shape_typ* s) {
@@ -245,7 +272,14 @@ void tie_net_wire_ends(net_typ* net) {
   for (size_t i = 0; i < lone.size(); ++i) {
     const open_end& e = lone[i];
     term_typ* t = lone_terms[i];
-    if (!t) t = terminal_covering(net, e.x, e.y, e.layer);
+    if (!t) t = terminal_covering(net, e.x, e.y, e.layer, 0, other_end_term(e));
+    // An end in the pad the wire starts from joins a pad that overlaps it
+    // when its copper reaches one; else it is left as it is.
+    if (t && t == other_end_term(e)) {
+      term_typ* beside = terminal_under_end_copper(net, e);
+      if (beside && beside != t) tie(e, beside);
+      continue;
+    }
     if (!t) t = tied_end_touching(net, e);
     if (!t) {
       for (size_t j = i + 1; j < lone.size() && !t; ++j)

@@ -1,6 +1,7 @@
-// kv_oracle design.dsn [session.ses] [--list]: what a user's editor finds on
-// the board the files describe, "unrouted=N conflicts=M"; with --list also
-// each net that falls apart and each conflict.
+// kv_oracle design.dsn [session.ses | wires.w] [--list]: what a user's
+// editor finds on the board the files describe, "unrouted=N conflicts=M",
+// and the debris of its wiring on a line of its own; with --list also each
+// net that falls apart, each conflict and each piece of debris.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     else count = 3;
   }
   if (count < 1 || count > 2) {
-    std::fprintf(stderr, "usage: %s design.dsn [session.ses] [--list]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s design.dsn [session.ses | wires.w] [--list]\n", argv[0]);
     return 2;
   }
   const kv_oracle::findings f = kv_oracle::judge_files(files[0], files[1]);
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
     for (const auto& c : f.conflict_list)
       std::printf("conflict %s | %s layer=%s distance_um=%.3f clearance_um=%.3f\n", c.first.c_str(),
                   c.second.c_str(), c.layer.c_str(), c.distance_um, c.clearance_um);
+    for (const std::string& d : f.junk.list) std::printf("debris %s\n", d.c_str());
   }
   std::printf("%s\n", kv_oracle::summary(f).c_str());
+  std::printf("debris %s\n", kv_oracle::debris_summary(f.junk).c_str());
   return 0;
 }

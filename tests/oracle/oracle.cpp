@@ -372,6 +372,14 @@ struct board {
   std::map<std::pair<int, int>, rule> class_pairs;
   std::vector<item> items;
   std::vector<layer_shape> shapes_on_layers;
+  // The written wiring as its points, for the debris count.
+  struct wire_path {
+    int item = 0, layer = 0;
+    double radius = 0;
+    std::vector<point> points;
+  };
+  std::vector<wire_path> paths;
+  std::vector<std::pair<int, point>> via_places;  // item, centre
   std::vector<pour> pours;
   std::string error;
 
@@ -713,6 +721,21 @@ void read_copper(const node& c, int net_id, double unit, board& b,
     const int id = b.add_item(wire_net, area ? k_area : k_wire, -1,
                               std::string(area ? "area" : "wire") + " of " + net_label(b, wire_net) + at(shapes[0].c));
     for (const shape& s : shapes) b.add_shape(id, s);
+    for (const node& e : c.items) {
+      if (key(e).rfind("path", 0) != 0 || e.items.size() < 3 || is_word(e.items[1], "signal")) continue;
+      board::wire_path wp;
+      wp.item = id;
+      wp.layer = b.layer(e.items[1].text);
+      double width = 0;
+      if (wp.layer < 0 || !number(e.items[2], width)) continue;
+      wp.radius = width * unit / 2;
+      for (size_t i = 3; i + 1 < e.items.size(); i += 2) {
+        double x = 0, y = 0;
+        if (!number(e.items[i], x) || !number(e.items[i + 1], y)) break;
+        wp.points.push_back(point(x * unit, y * unit));
+      }
+      if (!wp.points.empty()) b.paths.push_back(std::move(wp));
+    }
   } else if (k == "via" && c.items.size() >= 4) {
     int via_net = net_id;
     for (const node& e : c.items)
@@ -726,6 +749,7 @@ void read_copper(const node& c, int net_id, double unit, board& b,
       double x = 0, y = 0;
       if (!number(c.items[i], x) || !number(c.items[i + 1], y)) break;
       const int id = b.add_item(via_net, k_via, -1, "via of " + net_label(b, via_net) + at(point(x * unit, y * unit)));
+      b.via_places.emplace_back(id, point(x * unit, y * unit));
       const transform place{x * unit, y * unit, 0, false};
       for (shape s : ps->shapes) {
         s.c = moved(s.c, place);
@@ -801,6 +825,99 @@ double clearance(const board& b, const item& x, const item& y, int layer) {
     if (pair >= 0) a = c = pair;
   }
   return std::max(a, c);
+}
+
+using shape_tree = bgi::rtree<std::pair<box, int>, bgi::quadratic<16>>;
+
+std::string place_text(const board& b, int item_id, const point& p) {
+  char text[96];
+  std::snprintf(text, sizeof text, " of %s at (%.1f %.1f)", b.nets[b.items[item_id].net].c_str(), p.x(), p.y());
+  return text;
+}
+
+// The copper of the item's net, other than the item itself, that the disc
+// meets on the layer (within the writer's rounding).
+bool meets_net_copper(const board& b, const std::vector<shape_tree>& trees, int item_id, const point& at,
+                      double radius, int layer) {
+  const double reach = radius + b.tolerance;
+  const box around(point(at.x() - reach, at.y() - reach), point(at.x() + reach, at.y() + reach));
+  std::vector<std::pair<box, int>> near;
+  trees[layer].query(bgi::intersects(around), std::back_inserter(near));
+  const layer_shape disc{item_id, shape{at, radius, layer}, around};
+  for (const auto& [unused, index] : near) {
+    const layer_shape& q = b.shapes_on_layers[index];
+    if (q.item == item_id || b.items[q.item].net != b.items[item_id].net) continue;
+    if (gap(disc, q) <= b.tolerance) return true;
+  }
+  return false;
+}
+
+void count_debris(const board& b, const std::vector<shape_tree>& trees, debris& d) {
+  // Where wires end, per net, for the vias.
+  std::map<int, std::vector<point>> ends_of_net;
+  for (const board::wire_path& w : b.paths) {
+    const int net = b.items[w.item].net;
+    if (net < 0) continue;
+    const point& first = w.points.front();
+    const point& last = w.points.back();
+    bool one_point = true, repeated = false;
+    for (size_t i = 1; i < w.points.size(); ++i) {
+      one_point = one_point && bg::equals(w.points[i], first);
+      repeated = repeated || bg::equals(w.points[i], w.points[i - 1]);
+    }
+    if (one_point) {
+      ++d.no_length;
+      d.list.push_back("wire of no length" + place_text(b, w.item, first));
+      continue;
+    }
+    if (repeated) {
+      ++d.repeated_points;
+      d.list.push_back("path with a repeated point" + place_text(b, w.item, first));
+    }
+    ends_of_net[net].push_back(first);
+    ends_of_net[net].push_back(last);
+    for (const point& end : {first, last})
+      if (!meets_net_copper(b, trees, w.item, end, w.radius, w.layer)) {
+        ++d.dangling_ends;
+        d.list.push_back("dangling end" + place_text(b, w.item, end));
+      }
+  }
+  std::map<int, std::vector<const layer_shape*>> via_shapes;
+  for (const layer_shape& s : b.shapes_on_layers)
+    if (b.items[s.item].kind == k_via) via_shapes[s.item].push_back(&s);
+  // A via that its net's copper meets on two layers joins something, with
+  // wires ending at it or not (a via stitching two pours); one met on one
+  // layer only joins nothing, and is told apart by whether wires end at it.
+  for (const auto& [id, centre] : b.via_places) {
+    if (b.items[id].net < 0) continue;
+    std::set<int> joined;
+    for (const layer_shape* s : via_shapes[id]) {
+      if (joined.count(s->s.layer)) continue;
+      std::vector<std::pair<box, int>> near;
+      const double reach = b.tolerance;
+      const box around(point(s->b.min_corner().x() - reach, s->b.min_corner().y() - reach),
+                       point(s->b.max_corner().x() + reach, s->b.max_corner().y() + reach));
+      trees[s->s.layer].query(bgi::intersects(around), std::back_inserter(near));
+      for (const auto& [unused, index] : near) {
+        const layer_shape& q = b.shapes_on_layers[index];
+        if (q.item != id && b.items[q.item].net == b.items[id].net && gap(*s, q) <= b.tolerance) {
+          joined.insert(s->s.layer);
+          break;
+        }
+      }
+    }
+    if (joined.size() >= 2) continue;
+    bool wire_ends_here = false;
+    for (const point& e : ends_of_net[b.items[id].net])
+      wire_ends_here = wire_ends_here || bg::distance(e, centre) <= b.tolerance;
+    if (wire_ends_here) {
+      ++d.one_layer_vias;
+      d.list.push_back("via joined on one layer only" + place_text(b, id, centre));
+    } else {
+      ++d.vias_off_ends;
+      d.list.push_back("via off its wires' ends" + place_text(b, id, centre));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -899,7 +1016,7 @@ findings judge(board& b) {
   findings f;
   f.tolerance_um = b.tolerance;
   using entry = std::pair<box, int>;
-  std::vector<bgi::rtree<entry, bgi::quadratic<16>>> trees(b.layers.size());
+  std::vector<shape_tree> trees(b.layers.size());
   for (int i = 0; i < static_cast<int>(b.shapes_on_layers.size()); ++i) trees[b.shapes_on_layers[i].s.layer].insert({b.shapes_on_layers[i].b, i});
 
   double widest = 0;
@@ -967,6 +1084,7 @@ findings judge(board& b) {
     f.split.push_back(std::move(s));
   }
   std::sort(f.split.begin(), f.split.end(), [](const split_net& x, const split_net& y) { return x.name < y.name; });
+  count_debris(b, trees, f.junk);
   f.ok = true;
   return f;
 }
@@ -1019,8 +1137,14 @@ findings judge_texts(const std::string& design, const std::string& session) {
     for (const node& c : d.items)
       if (key(c) == "wiring") read_wiring(c, b.design_unit, b);
   } else {
+    if (key(s) == "wiring") {
+      b.tolerance = std::max(b.tolerance, resolution_step(s));
+      read_wiring(s, b.design_unit, b);
+      place_pins(b);
+      return judge(b);
+    }
     if (key(s) != "session") {
-      fail.error = "session: the file is not a session";
+      fail.error = "session: the file is neither a session nor a wires file";
       return fail;
     }
     for (const node& c : s.items) {
@@ -1059,6 +1183,12 @@ findings judge_files(const std::string& design_path, const std::string& session_
 
 std::string summary(const findings& f) {
   return "unrouted=" + std::to_string(f.unrouted) + " conflicts=" + std::to_string(f.conflicts);
+}
+
+std::string debris_summary(const debris& d) {
+  return "no_length=" + std::to_string(d.no_length) + " repeated_points=" + std::to_string(d.repeated_points) +
+         " dangling_ends=" + std::to_string(d.dangling_ends) + " vias_off_ends=" + std::to_string(d.vias_off_ends) +
+         " one_layer_vias=" + std::to_string(d.one_layer_vias);
 }
 
 }  // namespace kv_oracle

@@ -28,6 +28,18 @@ struct conflict {
   double clearance_um = 0;
 };
 
+// Pieces of written wiring that no sound routing leaves behind, by kind,
+// with a line per piece saying where it is.
+struct debris {
+  long no_length = 0;        // a wire whose points are all one point
+  long repeated_points = 0;  // a path with two neighbouring points alike
+  long dangling_ends = 0;    // a wire end whose copper meets no other copper of its net
+  long vias_off_ends = 0;    // a via at which no wire of its net ends
+  long one_layer_vias = 0;   // a via that its net's copper meets on one layer only
+  std::vector<std::string> list;
+  long total() const { return no_length + repeated_points + dangling_ends + vias_off_ends + one_layer_vias; }
+};
+
 struct findings {
   bool ok = false;
   std::string error;  // why the files could not be judged
@@ -36,15 +48,18 @@ struct findings {
   std::vector<split_net> split;  // the nets with more than one island, by name
   std::vector<conflict> conflict_list;
   double tolerance_um = 0;  // one resolution step: rounding the writer may do
+  debris junk;  // in the wiring judged: the session's, the wires file's or the design's own
 };
 
 // The design's text alone (its own wiring is the copper), or the design with
 // a session (the session's placement moves components and its routes are
-// the copper).
+// the copper) or with a wires file (its wiring is the copper).
 findings judge_texts(const std::string& design, const std::string& session = {});
 findings judge_files(const std::string& design_path, const std::string& session_path = {});
 
 // "unrouted=N conflicts=M".
 std::string summary(const findings& f);
+// "no_length=N repeated_points=N dangling_ends=N vias_off_ends=N one_layer_vias=N".
+std::string debris_summary(const debris& d);
 
 }  // namespace kv_oracle

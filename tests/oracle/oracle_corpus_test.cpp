@@ -1,6 +1,7 @@
 // A few small real boards routed by the kestrove program as a user runs it;
 // the unrouted count it prints for the saved board must be what the oracle
-// finds in the design and the written session.
+// finds in the design and the written session, and no file the run writes
+// holds debris.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,20 +43,26 @@ struct routed {
   fs::path session;
 };
 
-// Routes `design` in a scratch folder of its own and writes the session; the
-// program's own temporaries (the log of a load with warnings) stay there too.
+// Runs the program in the scratch folder on the design file with the do
+// file; the program's own temporaries (the log of a load with warnings)
+// stay there too. Whether it ran to its end.
+bool run_in(const fs::path& scratch, const std::string& design, const std::string& do_file, const std::string& output) {
+  program_run run;
+  run.argv = {KV_PROGRAM, "-nograph", design, "-nodid", "-do", do_file, "-quit"};
+  run.folder = scratch;
+  run.output = scratch / output;
+  run.environment = {"XDG_CONFIG_HOME=" + (scratch / ".config").string(), "TMPDIR=" + scratch.string()};
+  run.time_limit_seconds = 900;
+  return run_program(run).succeeded();
+}
+
+// Routes `design` in a scratch folder of its own and writes the session.
 routed route_board(const fs::path& design, const fs::path& scratch) {
   routed r;
   fs::create_directories(scratch);
   fs::copy_file(design, scratch / "board.dsn", fs::copy_options::overwrite_existing);
   std::ofstream(scratch / "route.do") << "route 10\nclean 1\ncheck\nwrite session routed.ses\nquit\n";
-  program_run run;
-  run.argv = {KV_PROGRAM, "-nograph", "board.dsn", "-nodid", "-do", "route.do", "-quit"};
-  run.folder = scratch;
-  run.output = scratch / "route.out";
-  run.environment = {"XDG_CONFIG_HOME=" + (scratch / ".config").string(), "TMPDIR=" + scratch.string()};
-  run.time_limit_seconds = 900;
-  r.ran = run_program(run).succeeded();
+  r.ran = run_in(scratch, "board.dsn", "route.do", "route.out");
   r.output = read_text(scratch / "route.out");
   r.unrouted = last_figure(r.output, "# Total Unroutes:");
   r.conflicts = last_figure(r.output, "# Total Conflicts:");
@@ -108,6 +115,52 @@ TEST(OracleCorpus, RoutersUnroutedCountIsTheOraclesOnTheWrittenSession) {
 TEST(OracleCorpus, PadsSharingASpotOnTwoLayersAreNotJoinedByTheRouter) {
   if (!fs::is_directory(KV_DESIGNS_DIR)) GTEST_SKIP() << "no designs under " << KV_DESIGNS_DIR;
   EXPECT_EQ(differences_on({"pcbench/m2-electronics_m2pa-m3mount/unrouted.dsn"}), "");
+}
+
+// Routes each board as a user does (a few passes and two clean passes, a
+// wires file and a session written, the session read back and its wiring
+// written again) and lists the debris the oracle finds in each written
+// file, or "" when there is none.
+std::string debris_on(const std::vector<std::string>& boards) {
+  const fs::path designs = KV_DESIGNS_DIR;
+  const fs::path scratch = make_temp_folder("kv_debris_corpus.");
+  std::string found;
+  for (const std::string& name : boards) {
+    const fs::path design = designs / name;
+    if (!fs::exists(design)) continue;
+    const fs::path dir = scratch / fs::path(name).parent_path().filename() / fs::path(name).stem();
+    fs::create_directories(dir);
+    fs::copy_file(design, dir / "board.dsn", fs::copy_options::overwrite_existing);
+    std::ofstream(dir / "route.do") << "route 3\nclean 1\nclean 1\ncheck\nwrite wire routed.w\n"
+                                       "write session routed.ses\nquit\n";
+    std::ofstream(dir / "readback.do") << "check\nwrite wire readback.w\nquit\n";
+    if (!run_in(dir, "board.dsn", "route.do", "route.out") || !run_in(dir, "routed.ses", "readback.do", "readback.out")) {
+      found += name + ": a run failed\n";
+      continue;
+    }
+    for (const char* written : {"routed.w", "routed.ses", "readback.w"}) {
+      const kv_oracle::findings f = kv_oracle::judge_files(design.string(), (dir / written).string());
+      if (!f.ok) {
+        found += name + ": " + written + ": " + f.error + "\n";
+        continue;
+      }
+      std::printf("[ debris   ] %s %s %s\n", name.c_str(), written, kv_oracle::debris_summary(f.junk).c_str());
+      for (const std::string& d : f.junk.list) found += name + ": " + written + ": " + d + "\n";
+    }
+  }
+  std::error_code ignored;
+  if (found.empty()) fs::remove_all(scratch, ignored);
+  else found += "scratch folders kept under " + scratch.string() + "\n";
+  return found;
+}
+
+// Re-routed connections once arrived at a via of their old string on the
+// layer its other wire runs on, and the via stayed, joined on one layer.
+TEST(OracleCorpus, FilesWrittenByAUsersRunHoldNoDebris) {
+  if (!fs::is_directory(KV_DESIGNS_DIR)) GTEST_SKIP() << "no designs under " << KV_DESIGNS_DIR;
+  EXPECT_EQ(debris_on({"pcbench/StickIt-MB_StickIt-Hat/unrouted.dsn", "pcbench/EUC-VESC_electronics_sept/unrouted.dsn",
+                       "dac2020/DAC2020_bm11.dsn", "kicad_demos/pic_programmer.dsn"}),
+            "");
 }
 
 }  // namespace

@@ -174,6 +174,44 @@ TEST(OracleConnections, BackSidePartIsMirroredThenTurnedAndItsLayersSwap) {
   for (const row& r : rows) EXPECT_EQ(judged(board("(width 200)", library, parts, net, r.wiring)).unrouted, r.unrouted) << r.what;
 }
 
+TEST(OracleDebris, PiecesNoSoundRoutingLeavesAreCountedByKind) {
+  // A and B are round through pads 1000 across, 5000 apart on y = 0.
+  const std::string parts = "(component one (place A 0 0 front 0) (place B 5000 0 front 0))";
+  const std::string net = "(net N (pins A-1 B-1))";
+  const std::string via = "(via via600 2500 0 (net N))\n";
+  struct row {
+    const char* what;
+    std::string wiring;
+    kv_oracle::debris expected;
+  } rows[] = {
+      {"one straight wire", wire("Top", "N", "0 0 5000 0"), {}},
+      {"a wire of no length on it", wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 0 2500 0"), {1, 0, 0, 0, 0, {}}},
+      {"a path through one point twice", wire("Top", "N", "0 0 2500 0 2500 0 5000 0"), {0, 1, 0, 0, 0, {}}},
+      {"a stub off the wire that ends in nothing", wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 0 2500 3000"),
+       {0, 0, 1, 0, 0, {}}},
+      {"a stub whose end just reaches B's pad", wire("Top", "N", "0 0 5000 0") + wire("Top", "N", "2500 0 4400 0"), {}},
+      {"a via from Top to Bottom", wire("Top", "N", "0 0 2500 0") + via + wire("Bottom", "N", "2500 0 5000 0"), {}},
+      {"a via whose two wires both run on Top", wire("Top", "N", "0 0 2500 0") + via + wire("Top", "N", "2500 0 5000 0"),
+       {0, 0, 0, 0, 1, {}}},
+      {"a via drawn 250 um beside where its wires meet on Top",
+       wire("Top", "N", "0 0 2500 250") + via + wire("Top", "N", "2500 250 5000 0"), {0, 0, 0, 1, 0, {}}},
+      {"a via beside its wires that it joins on both layers",
+       wire("Top", "N", "0 0 2500 250") + via + wire("Bottom", "N", "2500 250 5000 0"), {}},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(board("(width 200)", "", parts, net, r.wiring));
+    EXPECT_EQ(kv_oracle::debris_summary(f.junk), kv_oracle::debris_summary(r.expected)) << r.what;
+    EXPECT_EQ(f.junk.list.size(), static_cast<size_t>(r.expected.total())) << r.what;
+  }
+  // The same wiring as a wires file beside the design, in its own units.
+  const std::string wires = "(wiring (resolution um 10)\n" + wire("Top", "N", "0 0 25000 0", 2000) +
+                            "(via via600 25000 0 (net N))\n" + wire("Top", "N", "25000 0 50000 0", 2000) + ")\n";
+  const findings f = judged(board("(width 200)", "", parts, net), wires);
+  EXPECT_EQ(f.junk.one_layer_vias, 1);
+  EXPECT_EQ(f.unrouted, 0);
+}
+
+
 TEST(OracleConflicts, TurnedOvalPadAgainstAWireAtTheClearance) {
   // An oval pad 1000 long and 400 wide: along y once turned by 90 degrees,
   // so its edge is 200 from the axis. A wire of width 200 (edge 100 from its

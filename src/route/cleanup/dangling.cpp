@@ -247,6 +247,11 @@ void remove_dangling_wires() {
   for (net_typ* n = net_typ::firstNet(); n; n = n->next) {
     if (n->isPower()) continue;
     remove_net_dangling_wires(n);
+    // A connection routed again may arrive at a via of its old string on
+    // the layer the via's other wire runs on (or the drawing may leave its
+    // wires ending beside it): the via then joins nothing across layers and
+    // becomes the junction point it is.
+    check_net_via_usage(n, 0);
     int open = 0;
     clean_power_wires(n, &open);
     check_net_continuity(n);

@@ -18,7 +18,8 @@ int remove_net_dangling_wires(net_typ* net);
 // The same, but the dangling end terminals stay; then the junction points
 // and vias that nothing needs go.
 int clean_net_dangling_wiring(net_typ* net);
-// Every signal net: dangling wires, power-wire clean-up and the checks.
+// Every signal net: dangling wires, vias whose wires all run on one layer,
+// power-wire clean-up and the checks.
 void remove_dangling_wires();
 // Antennae of one net, pass after pass until a pass asks for no other; of
 // every net (the total removed).

@@ -171,6 +171,37 @@ TEST_F(dangling, TheUnusedPinsNetLetsGoOfItsUnwiredPins) {
   EXPECT_TRUE(has_term(n, other));
 }
 
+// A connection routed again in a clean pass may arrive at a via of its old
+// string on the layer the via's other wire runs on: the tidy after the
+// pass makes such a via the junction point it is, so that no written file
+// holds a via joined on one layer only.
+TEST_F(dangling, TheTidyAfterAPassTurnsAViaJoinedOnOneLayerIntoAPoint) {
+  struct row {
+    const char* name;
+    int layer_a, layer_b;
+    bool power;
+    bool stays_via;
+  };
+  const row rows[] = {
+      {"both wires on layer 2", 2, 2, false, false},
+      {"wires on layers 2 and 3", 2, 3, false, true},
+      {"a power net's via is its own clean-up's", 2, 2, true, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    net_typ* n = b.net(r.name);
+    if (r.power) n->flags |= net_flags::kPowerNet;
+    term_typ* via = via_at(n, 100, 0);
+    zoned_wire(n, pin_at(n, 0, 0), via, {{0, 0}, {100, 0}}, r.layer_a);
+    zoned_wire(n, via, pin_at(n, 200, 0), {{100, 0}, {200, 0}}, r.layer_b);
+    for (wire_typ* w = n->first_wire; w; w = w->next_in_net) w->setType(WIRE_FRESH);
+    remove_dangling_wires();
+    ASSERT_TRUE(has_term(n, via));
+    EXPECT_EQ(via->node() == VIA, r.stays_via);
+    EXPECT_EQ(live_wires(n), 2) << "the wiring stays as it was";
+  }
+}
+
 TEST_F(dangling, NothingIsRemovedWhilePowerRoutingRuns) {
   net_typ* n = b.net("busy");
   term_typ* pin = pin_at(n, 0, 0);
