@@ -116,7 +116,9 @@ int run_direct_kind(int kind, bool* changes_wiring) {
     case kKindReadRoutes:
       return read_pending_routes();
     case kKindRotate:
-      best_rotation_pass();
+      // The pass weighs each turn and shows it; it never turns a component,
+      // so a length it calls saved would otherwise read as done.
+      if (best_rotation_pass() > 0) emit_message("rotateOnlyReported");
       return 0;
     default:
       return -1;
