@@ -194,4 +194,12 @@ void seedvia_pass(bool force) {
   }
   emit_message("infoSuccFail", std::to_string(attempts).c_str(), std::to_string(successes).c_str(),
                std::to_string(failures).c_str(), std::to_string(count_vias()).c_str());
+  if (attempts == 0) {
+    // The counts alone read as a pass that failed; the lengths say why
+    // nothing was tried.
+    char across[40], total[40];
+    format_user_units(static_cast<int32_t>(std::min<int64_t>(distance, INT32_MAX)), across, 6);
+    format_user_units(static_cast<int32_t>(std::min<int64_t>(12LL * inch, INT32_MAX)), total, 6);
+    emit_message("seedNothingLong", across, total);
+  }
 }
