@@ -526,8 +526,13 @@ int word_current_analysis(const char* word) {
   optional_dimension(&d);
   route_words.count_argument = d;
   const double full_scale = optional_real(0.0);
-  if (word_prefix(word, "irdrop_analysis", 8)) irdrop_map(d, full_scale);
-  else current_density_map(d, full_scale);
+  const bool irdrop = word_prefix(word, "irdrop_analysis", 8);
+  const irdrop_map_grid map = irdrop ? irdrop_map(d, full_scale) : current_density_map(d, full_scale);
+  // The maps read the drops of an earlier IR-drop analysis; without them
+  // every cell is 0 and nothing is drawn, which looks like a map that failed.
+  bool drawn = false;
+  for (double v : map.values) drawn = drawn || v > 0;
+  if (!drawn) emit_message("analysisMapEmpty", irdrop ? "irdrop_analysis" : "current_analysis");
   return 0;
 }
 

@@ -3,8 +3,10 @@
 // through the pass drivers.
 #include <chrono>
 
+#include "checks/crosstalk.h"
 #include "checks/diagnostics.h"
 #include "runtime/controls.h"
+#include "database/check_settings.h"
 #include "database/design.h"
 #include "database/figures/pin_pairs.h"
 #include "database/layers.h"
@@ -115,8 +117,28 @@ int run_direct_kind(int kind, bool* changes_wiring) {
       return read_pending_wires();
     case kKindReadRoutes:
       return read_pending_routes();
+    case kKindCrosstalk:
+      // With no rule the check counts nothing and says nothing, which a
+      // user cannot tell from a clean check.
+      compute_crosstalk_limits();
+      if (get_noise_mode() < 2 && !current_crosstalk_limits().active()) emit_message("noCrosstalkRule");
+      route_status.crosstalk = check_all_crosstalk(nullptr, true);
+      return 0;
+    case kKindWirebond:
+      // Stand-in until bond wires are built (the bond pad choice, the pad
+      // strips round a die and the bond wires themselves): the word has
+      // read its components and padstacks and says that it bonded nothing.
+      emit_message("wirebondNotBuilt");
+      repaint_view(1);
+      return 0;
+    case kKindLinepack:
+      emit_message("routerWordNoStep", "linepack");
+      repaint_view(1);
+      return 0;
     case kKindRotate:
-      best_rotation_pass();
+      // The pass weighs each turn and shows it; it never turns a component,
+      // so a length it calls saved would otherwise read as done.
+      if (best_rotation_pass() > 0) emit_message("rotateOnlyReported");
       return 0;
     default:
       return -1;
@@ -316,6 +338,9 @@ void run_pass(int kind) {
       route_attempt.default_margin = pseudo_inch / 5;
       set_route_costs();
       route_attempt.phase = kPhaseConverge;
+      // Only the costs of later passes change; said, so that the word is
+      // not taken for one that failed.
+      emit_message("routerWordNoStep", "wirepairs");
       break;
     case kKindNone:
       return;
@@ -347,7 +372,10 @@ void run_pass(int kind) {
       // depth in levels: the push keeps its own default depth.
       route_attempt.default_margin = pseudo_inch / 20;
       check_all_conflicts(-1);
-      start_push(1);
+      // Shoving only clears conflicts; with none there is nothing to move,
+      // and the word's silence would read as a push that did nothing.
+      if (conflict_cross_total + conflict_clear_total == 0) emit_message("shoveNoConflict");
+      else start_push(1);
       break;
     case kKindSeedvia:
       seedvia_pass(route_words.seedvia_force);
@@ -367,10 +395,18 @@ void run_pass(int kind) {
     case kKindGlobalRoute:
       groute_pass(0, 0);
       break;
+    case kKindViasites:
+      emit_message("routerWordNoStep", "viasites");
+      break;
+    case kKindPipeline:
+      // Stand-in until pin rows and pipelines are built: with turbo_stagger
+      // set the preparation would have built them, and the word says
+      // nothing more.
+      if (get_ctrl_value("turbo_stagger") <= 0) emit_message("pipelineNeedsStagger");
+      break;
     default:
       // The kinds whose passes belong to other subsystems are refused by
-      // their words before they get here; viasites and pipeline have no
-      // step of their own.
+      // their words before they get here.
       break;
   }
   if (kind != kKindGlobalRoute && kind != kKindEndCap && !power_cleanup_active) check_all_conflicts(0);

@@ -24,6 +24,7 @@
 #include "runtime/messages.h"
 #include "runtime/ptrset.h"
 #include "runtime/units.h"
+#include "selection/selection.h"
 
 namespace {
 
@@ -150,6 +151,10 @@ int place_seed_via(wire_typ* connection, int32_t x, int32_t y) {
 }
 
 void seedvia_pass(bool force) {
+  // Stand-in until a pass can lay temporary via keepouts of its own: on a
+  // design of two layers or fewer the box of each component's SMD pads
+  // should keep seed vias out unless forced; seed vias may land beside
+  // SMD pads there.
   (void)force;
   term_typ* via = select_via_for_layers(1, design_layer_count);
   if (!via || !via->p_pads) {
@@ -164,12 +169,14 @@ void seedvia_pass(bool force) {
   const design_box b = design_bounds;
   const seed_point centre{static_cast<int32_t>((static_cast<int64_t>(b.xlo) + b.xhi + 1) / 2),
                           static_cast<int32_t>((static_cast<int64_t>(b.ylo) + b.yhi + 1) / 2)};
+  // A selection of wires narrows the seeding to them.
+  const bool only_selected = any_wire_selected();
   int attempts = 0, successes = 0, failures = 0;
   for (net_typ* net = net_typ::firstNet(); net; net = net->next) {
     if ((net->flags & net_flags::kSkip) || net->isPower()) continue;
     std::vector<wire_typ*> open;
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
-      if (w->isOpenConnection() && w->from && w->to) open.push_back(w);
+      if (w->isOpenConnection() && w->from && w->to && (!only_selected || w->isSelected())) open.push_back(w);
     for (wire_typ* w : open) {
       const seed_point s{w->from->x, w->from->y}, t{w->to->x, w->to->y};
       const int64_t dx = span(s.x, t.x), dy = span(s.y, t.y);
@@ -194,4 +201,12 @@ void seedvia_pass(bool force) {
   }
   emit_message("infoSuccFail", std::to_string(attempts).c_str(), std::to_string(successes).c_str(),
                std::to_string(failures).c_str(), std::to_string(count_vias()).c_str());
+  if (attempts == 0) {
+    // The counts alone read as a pass that failed; the lengths say why
+    // nothing was tried.
+    char across[40], total[40];
+    format_user_units(static_cast<int32_t>(std::min<int64_t>(distance, INT32_MAX)), across, 6);
+    format_user_units(static_cast<int32_t>(std::min<int64_t>(12LL * inch, INT32_MAX)), total, 6);
+    emit_message("seedNothingLong", across, total);
+  }
 }

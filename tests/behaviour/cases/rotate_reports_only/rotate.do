@@ -1,0 +1,3 @@
+rotate
+write placement placed.txt
+quit

@@ -1,0 +1,16 @@
+seedvia
+seedvia 100
+write wire seeded.w
+shove
+route 10
+shove
+crosstalk
+rule pcb (parallel_segment (gap 20) (limit 50))
+crosstalk
+linepack
+wirepairs
+viasites
+pipeline
+wirebond
+current_analysis
+quit

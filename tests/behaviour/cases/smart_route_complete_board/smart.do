@@ -1,0 +1,5 @@
+route 25
+clean 1
+smart_route
+write wire routed.w
+quit
