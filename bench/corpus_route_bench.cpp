@@ -17,9 +17,15 @@
 // figures follow the board's status as smart_* fields, and a line of their
 // own totals them, so that the other figures and the total line compare
 // with tables made without it.
+// With --post "miter;recorner;critic" the do file runs those commands after
+// the clean passes, having saved the wiring as it stood before them; that
+// wiring is read back and judged too, and its figures follow as post_*
+// fields (vias, length, conflicts, the oracle's counts before the commands),
+// with "post-worse" in the status where the commands made the board worse.
 //
 //   kv_corpus_table [--jobs N] [--timeout S] [--passes N] [--clean N]
 //                   [--only TEXT] [--keep] [--smart] [--program PATH]
+//                   [--post COMMANDS]
 //
 // One line per board, "BENCH corpus <board> ...", in the order of the boards
 // ("pairs=" gives how many differential pairs and bundles the board's design
@@ -65,6 +71,7 @@ struct options {
   std::string only;
   bool keep = false;
   bool smart = false;
+  std::vector<std::string> post;  // commands run after the clean passes
   std::string program = KV_PROGRAM;
 };
 
@@ -104,6 +111,9 @@ struct result {
   run_figures smart;
   long smart_oracle_unrouted = -1, smart_oracle_conflicts = -1;
   double smart_seconds = 0;
+  // The wiring before the --post commands.
+  run_figures before_post;
+  long post_oracle_unrouted = -1, post_oracle_conflicts = -1;
 };
 
 // The number after "key" on a line, or -1.
@@ -253,7 +263,7 @@ pid_t start_program(const fs::path& dir, const std::vector<std::string>& args, c
 struct job {
   size_t index = 0;
   fs::path dir;
-  int stage = 0;  // 0 routing, 1 reading the session back, 2 smart route
+  int stage = 0;  // 0 routing, 1 reading the session back, 2 smart route, 3 reading back the wiring before --post
   pid_t pid = -1;
   steady::time_point started;
 };
@@ -268,6 +278,10 @@ std::string route_do_file(const options& o) {
   s << "# The conflicts of the board as it was given.\ncheck\n";
   s << "route " << o.passes << "\n";
   if (o.clean > 0) s << "clean " << o.clean << "\n";
+  if (!o.post.empty()) {
+    s << "check\nwrite session before_post.ses\n";
+    for (const std::string& command : o.post) s << command << "\n";
+  }
   s << "check\nwrite wire routed.w\nwrite session routed.ses\nquit\n";
   return s.str();
 }
@@ -275,14 +289,21 @@ std::string route_do_file(const options& o) {
 const char* kReadbackDo = "check\nwrite wire readback.w\nquit\n";
 const char* kSmartDo = "check\nsmart_route\ncheck\nwrite session smart.ses\nquit\n";
 
+const char* kBeforePostDo = "check\nquit\n";
+
 const char* stage_output(int stage) {
-  return stage == 0 ? "route.out" : stage == 1 ? "readback.out" : "smart.out";
+  return stage == 0 ? "route.out" : stage == 1 ? "readback.out" : stage == 2 ? "smart.out" : "before_post.out";
 }
 
 bool start_stage(job& j, const board& b, const options& o) {
   const fs::path output = j.dir / stage_output(j.stage);
-  const std::string design = j.stage == 1 ? "routed.ses" : b.design.filename().string();
-  const std::string do_file = j.stage == 0 ? "route.do" : j.stage == 1 ? "readback.do" : "smart.do";
+  const std::string design = j.stage == 1   ? "routed.ses"
+                             : j.stage == 3 ? "before_post.ses"
+                                            : b.design.filename().string();
+  const std::string do_file = j.stage == 0   ? "route.do"
+                              : j.stage == 1 ? "readback.do"
+                              : j.stage == 2 ? "smart.do"
+                                             : "before_post.do";
   // The smart route commands come as typed lines, so that a smart route
   // that gives up still lets the session be written.
   if (j.stage == 2)
@@ -334,6 +355,26 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
   const bool crashed = WIFSIGNALED(status) || WEXITSTATUS(status) == 11 || WEXITSTATUS(status) == 8;
   const bool clean_exit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const fs::path output = j.dir / stage_output(j.stage);
+  if (j.stage == 3) {
+    r.before_post = read_output(output);
+    if (!clean_exit) {
+      std::fprintf(stderr, "# %s: reading back the wiring before --post: %s\n%s", b.name.c_str(),
+                   describe_status(status).c_str(), last_lines(output, 15).c_str());
+    } else {
+      const kv_oracle::findings judged =
+          kv_oracle::judge_files(b.design.string(), (j.dir / "before_post.ses").string());
+      if (judged.ok) {
+        r.post_oracle_unrouted = judged.unrouted;
+        r.post_oracle_conflicts = judged.conflicts;
+      } else {
+        std::fprintf(stderr, "# %s: the oracle cannot judge the wiring before --post: %s\n", b.name.c_str(),
+                     judged.error.c_str());
+      }
+    }
+    if (!(o.smart && b.unrouted_set)) return false;
+    j.stage = 1;  // the caller steps on to the smart route
+    return true;
+  }
   if (j.stage == 2) {
     r.smart_seconds = std::chrono::duration<double>(steady::now() - j.started).count();
     r.smart = read_output(output, true);
@@ -388,6 +429,10 @@ bool finish_stage(job& j, const board& b, int status, result& r, const options& 
       for (const std::string& d : f.junk.list) std::fprintf(stderr, "# %s: %s: %s\n", b.name.c_str(), written, d.c_str());
     }
     r.state = outcome::ok;
+    if (!o.post.empty()) {
+      j.stage = 2;  // the caller steps on to stage 3
+      return true;
+    }
     return o.smart && b.unrouted_set;
   }
   return true;
@@ -427,8 +472,13 @@ bool parse_options(int argc, char** argv, options& o) {
     else if (a == "--clean" && (v = value())) o.clean = std::atoi(v);
     else if (a == "--only" && (v = value())) o.only = v;
     else if (a == "--program" && (v = value())) o.program = v;
+    else if (a == "--post" && (v = value())) {
+      std::istringstream words(v);
+      for (std::string command; std::getline(words, command, ';');)
+        if (!command.empty()) o.post.push_back(command);
+    }
     else {
-      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--smart] [--program PATH]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--smart] [--program PATH] [--post COMMANDS]\n", argv[0]);
       return false;
     }
   }
@@ -470,6 +520,7 @@ int main(int argc, char** argv) {
       write_text(j.dir / "route.do", route_do_file(o));
       write_text(j.dir / "readback.do", kReadbackDo);
       write_text(j.dir / "smart.do", kSmartDo);
+      write_text(j.dir / "before_post.do", kBeforePostDo);
       if (!b.truth.empty() && fs::exists(b.truth)) read_truth(b.truth, results[j.index]);
       if (!start_stage(j, b, o)) {
         results[j.index].state = outcome::failed;
@@ -499,6 +550,12 @@ int main(int argc, char** argv) {
       } else if (steady::now() - j.started > std::chrono::seconds(o.timeout_s)) {
         kill(j.pid, SIGKILL);
         waitpid(j.pid, &status, 0);
+        if (j.stage == 3) {
+          std::fprintf(stderr, "# %s: reading back the wiring before --post stopped after %d s\n",
+                       boards[j.index].name.c_str(), o.timeout_s);
+          running.erase(running.begin() + static_cast<long>(i));
+          continue;
+        }
         if (j.stage == 2) {
           r.smart_state = outcome::unfinished;
           r.smart_seconds = o.timeout_s;
@@ -528,7 +585,7 @@ int main(int argc, char** argv) {
   long oracle_unrouted = 0, oracle_conflicts = 0, debris = 0;
   double length_mm = 0, truth_mm = 0, compared_mm = 0, route_seconds = 0;
   int finished = 0, added = 0, differs = 0, failing = 0;
-  int smart_boards = 0, smart_finished = 0;
+  int smart_boards = 0, smart_finished = 0, post_worse_boards = 0;
   long smart_unrouted = 0, smart_conflicts = 0, smart_oracle_unrouted = 0, smart_oracle_conflicts = 0;
   double smart_seconds = 0;
   for (size_t i = 0; i < boards.size(); ++i) {
@@ -543,6 +600,18 @@ int main(int argc, char** argv) {
     if (adds) state += ",adds-conflicts";
     // What the check finds on the session read back into a fresh run.
     const long conflicts_back = back.first_conflicts;
+    // The --post commands against the wiring they were given: no conflict
+    // added, no connection lost, no more vias or wire. Both sides are
+    // counted the same way, by a full check of the wiring read back: the
+    // passes' own counts may cover less.
+    const run_figures& pre = r.before_post;
+    const double pre_mm = pre.length >= 0 && millimetres_per(pre.unit) > 0 ? pre.length * millimetres_per(pre.unit) : -1;
+    const double post_mm = back.length >= 0 && millimetres_per(back.unit) > 0 ? back.length * millimetres_per(back.unit) : -1;
+    const bool post_worse = !o.post.empty() && r.state == outcome::ok &&
+                            (conflicts_back > pre.first_conflicts || back.vias > pre.vias ||
+                             post_mm > pre_mm + 0.05 || r.oracle_unrouted != r.post_oracle_unrouted ||
+                             r.oracle_conflicts > r.post_oracle_conflicts);
+    if (post_worse) state += ",post-worse";
     std::printf("BENCH corpus %-40s conns=%s unrouted=%s vias=%s length_mm=%s conflicts_input=%s conflicts=%s "
                 "readback_conflicts=%s oracle_unrouted=%s oracle_conflicts=%s time_s=%.1f",
                 boards[i].name.c_str(), fmt_count(f.connections).c_str(), fmt_count(f.unrouted).c_str(),
@@ -554,6 +623,15 @@ int main(int argc, char** argv) {
     std::printf(" status=%s", state.c_str());
     std::printf(" pairs=%ld", declared_pairs(read_file(boards[i].design)));
     std::printf(" debris=%s input_debris=%s", fmt_count(r.debris).c_str(), fmt_count(r.input_debris).c_str());
+    if (!o.post.empty()) {
+      char mm[32];
+      std::snprintf(mm, sizeof mm, "%.1f", pre_mm);
+      std::printf(" post_before_vias=%s post_before_length_mm=%s post_before_readback_conflicts=%s "
+                  "post_before_oracle_unrouted=%s post_before_oracle_conflicts=%s",
+                  fmt_count(pre.vias).c_str(), pre_mm < 0 ? "?" : mm, fmt_count(pre.first_conflicts).c_str(),
+                  fmt_count(r.post_oracle_unrouted).c_str(), fmt_count(r.post_oracle_conflicts).c_str());
+      if (post_worse) ++post_worse_boards;
+    }
     if (o.smart && boards[i].unrouted_set) {
       const run_figures& sm = r.smart;
       std::printf(" smart_unrouted=%s smart_conflicts=%s smart_oracle_unrouted=%s smart_oracle_conflicts=%s "
@@ -608,6 +686,7 @@ int main(int argc, char** argv) {
               oracle_conflicts, added, differs,
               compared_vias, truth_vias, compared_mm, truth_mm, route_seconds, table_seconds, o.jobs, o.passes,
               o.clean, debris);
+  if (!o.post.empty()) std::printf("BENCH corpus post_total boards_made_worse=%d\n", post_worse_boards);
   if (o.smart)
     std::printf("BENCH corpus smart_total boards=%d finished=%d unrouted=%ld conflicts=%ld oracle_unrouted=%ld "
                 "oracle_conflicts=%ld routing_time_s=%.1f\n",

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "checks/checks.h"
 #include "checks/conflict_check.h"
 #include "checks/wire_shapes.h"
 #include "database/net.h"
 #include "database/rules.h"
+#include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
+#include "geometry/shape_pair.h"
 #include "runtime/event_hooks.h"
 #include "runtime/output.h"
 #include "runtime/run_flags.h"
@@ -74,6 +77,50 @@ bool cut_line(const shape_typ* a, const shape_typ* c, int32_t* x1, int32_t* y1, 
   return false;
 }
 
+bool copper_meets(const shape_typ* a, const shape_typ* b) {
+  return a->zlo <= b->zhi && b->zlo <= a->zhi && (shapes_within_clearance(a, b, 0) || shapes_touch(a, b, false));
+}
+
+// Whether cutting the notch A, B, C at (x1, y1)-(x2, y2) would part the wire
+// from copper of its own net that it reaches only by overlapping it there
+// (another wire, a via, a pin): the connection would be lost without a
+// conflict to show for it. The net's own wiring is scanned, not the zone
+// index: outside the route passes other wires may not be zoned.
+bool cut_parts_own_net(const wire_typ* w, const shape_typ* a, const shape_typ* b, const shape_typ* c, int32_t x1,
+                       int32_t y1, int32_t x2, int32_t y2) {
+  net_typ* net = a->canHaveNet() ? a->getNet() : nullptr;
+  if (!net) return false;
+  const shape_typ* old_chain[3] = {a, b, c};
+  shape_typ cut[3];
+  const int32_t points[3][4] = {{a->xpt, a->ypt, x1, y1}, {x1, y1, x2, y2}, {x2, y2, c->xsize, c->ysize}};
+  for (int i = 0; i < 3; ++i) {
+    cut[i] = *old_chain[i];
+    cut[i].next = nullptr;
+    cut[i].setZoned(false);
+    cut[i].setPoints(points[i][0], points[i][1], points[i][2], points[i][3]);
+    cut[i].updateBox();
+  }
+  int32_t xlo = a->xlo, ylo = a->ylo, xhi = a->xhi, yhi = a->yhi;
+  for (const shape_typ* s : {b, c}) {
+    xlo = std::min(xlo, s->xlo), ylo = std::min(ylo, s->ylo);
+    xhi = std::max(xhi, s->xhi), yhi = std::max(yhi, s->yhi);
+  }
+  const auto parted = [&](const shape_typ* k) {
+    if (k->xhi < xlo || k->xlo > xhi || k->yhi < ylo || k->ylo > yhi) return false;
+    if (!copper_meets(k, a) && !copper_meets(k, b) && !copper_meets(k, c)) return false;
+    return !copper_meets(k, &cut[0]) && !copper_meets(k, &cut[1]) && !copper_meets(k, &cut[2]);
+  };
+  for (const wire_typ* o = net->first_wire; o; o = o->next_in_net) {
+    if (o == w || o->state() == WIRE_DELETED) continue;
+    for (const shape_typ* k = o->shape; k; k = k->next)
+      if (parted(k)) return true;
+  }
+  for (const term_typ* t = net->first_term; t; t = t->pterm)
+    for (const shape_typ* k = t->shape; k; k = k->next)
+      if (parted(k)) return true;
+  return false;
+}
+
 }  // namespace
 
 int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict) {
@@ -122,7 +169,7 @@ int64_t remove_wire_notches(wire_typ* w, int32_t& budget, bool zone, bool strict
     probe.setZoned(false);
     probe.setPoints(x1, y1, x2, y2);
     probe.updateBox();
-    if (object_has_conflict(&probe)) {
+    if (object_has_conflict(&probe) || cut_parts_own_net(w, a, b, c, x1, y1, x2, y2)) {
       a = b;
       continue;
     }

@@ -76,16 +76,35 @@ class push_test : public testing::Test {
     design_default_rule() = rule_typ();
   }
 
+  // The wire's shapes as "x1,y1>x2,y2".
+  static std::string shapes_of(const wire_typ* w) {
+    std::string out;
+    for (const shape_typ* s = w->shape; s; s = s->next)
+      out += (out.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt) + ">" +
+             std::to_string(s->xsize) + "," + std::to_string(s->ysize);
+    return out;
+  }
   // The net's wiring as "x1,y1>x2,y2" per shape, wire after wire.
   static std::string wiring_of(const char* net) {
     std::string out;
     for (const wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net)
-      for (const shape_typ* s = w->shape; s; s = s->next)
-        out += (out.empty() ? "" : " ") + std::to_string(s->xpt) + "," + std::to_string(s->ypt) + ">" +
-               std::to_string(s->xsize) + "," + std::to_string(s->ysize);
+      out += (out.empty() ? "" : " ") + shapes_of(w);
     return out;
   }
   static wire_typ* first_wire(const char* net) { return find_net(net)->first_wire; }
+  // The net's wire that starts (or ends) at the point, turned to start there.
+  static wire_typ* wire_from(const char* net, int32_t x, int32_t y) {
+    for (wire_typ* w = find_net(net)->first_wire; w; w = w->next_in_net) {
+      if (w->shape->xpt == x && w->shape->ypt == y) return w;
+      const shape_typ* last = w->shape;
+      while (last->next) last = last->next;
+      if (last->xsize == x && last->ysize == y) {
+        irtu_WireInvert(w);
+        return w;
+      }
+    }
+    return nullptr;
+  }
   static int conflicts() {
     output_capture quiet;
     check_all_conflicts(-1);
@@ -268,15 +287,22 @@ TEST_F(push_test, notch_is_cut_at_its_mouth_unless_something_forbids_it) {
       {"middle fixed", "", kNoLengthLimit, false, true, 0, before},
       {"strict and a wide notch", "", kNoLengthLimit, true, false, 0, before},
       {"wire at the mouth", wire_path("N2", "510 520 510 540"), kNoLengthLimit, false, false, 0, before},
+      // Copper of the wire's own net that overlaps the notch's far side
+      // but has no point on it: the notch is all that joins the two.
+      {"own net joined only by the notch", wire_path("N1", "606 530 800 530"), kNoLengthLimit, false, false, 0,
+       before},
+      {"own net joined where the wire stays", wire_path("N1", "300 506 300 700"), kNoLengthLimit, false, false,
+       200, "200,500>500,500 500,500>500,700"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
     load("(net N1) (net N2)", notch + r.extra);
-    wire_typ* w = first_wire("N1");
+    wire_typ* w = wire_from("N1", 200, 500);
+    ASSERT_NE(w, nullptr);
     if (r.fix_middle) w->shape->next->setFixed(true);
     int32_t budget = r.budget;
     EXPECT_EQ(remove_wire_notches(w, budget, true, r.strict), r.removed);
-    EXPECT_EQ(wiring_of("N1"), r.after);
+    EXPECT_EQ(shapes_of(w), r.after);
     if (r.budget != kNoLengthLimit) EXPECT_EQ(budget, r.budget - r.removed);
   }
   load("(net N1)", notch);
