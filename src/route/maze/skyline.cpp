@@ -246,9 +246,11 @@ void hide_for_attempt(shape_typ* s) {
 
 enum class first_run { keep, ignore, pass };
 
-// The first run off a pin may pass the objects crowding the pin: a movable
-// via nearby is hidden for the attempt, any other term nearby is met at
-// zero clearance.
+// The first run off a pin may clear its way past what crowds the pin: a
+// movable via nearby is hidden for the attempt (the passes that follow move
+// it or its net) and the net's own terms nearby are met at zero clearance.
+// Another net's pad keeps its full clearance: it cannot move, so copper laid
+// too close to it would stay on the board as a conflict.
 first_run first_run_term(shape_typ* s, term_typ* t, const net_typ* net) {
   const probe_typ* child = maze.child_head;
   if (!skyline.first_run_off_pin || !child || !near_probe(child, s)) return first_run::keep;
@@ -256,9 +258,7 @@ first_run first_run_term(shape_typ* s, term_typ* t, const net_typ* net) {
     hide_for_attempt(s);
     return first_run::ignore;
   }
-  // Stand-in until terminals carry the must-respect-pin flag: every term
-  // nearby is passed.
-  return first_run::pass;
+  return own_net(net) ? first_run::pass : first_run::keep;
 }
 
 // A movable wire of another net along the probe's axis next to the pin: on
