@@ -5,6 +5,8 @@
 // polygons.
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "checks/antenna_hooks.h"
@@ -26,10 +28,13 @@
 #include "database/layers.h"
 #include "database/library.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/summary.h"
 #include "database/term.h"
 #include "database/units.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
+#include "geometry/trapezoid.h"
 #include "database/routing/net_wiring.h"
 #include "database/routing/wire_grid.h"
 #include "database/routing/router_state.h"
@@ -91,7 +96,92 @@ struct walk_counts {
   int crossovers = 0;
   int polygons = 0;
   int testpoint_hits = 0;
+  // The (shape, terminal, outline, layer) pairs already measured against a
+  // pad's exact outline: one such pad has several pieces.
+  std::set<std::tuple<const shape_typ*, const term_typ*, size_t, int>> outlines_measured;
 };
+
+// A pad piece standing inside one of its terminal's exact outlines on the
+// layer: the outline's index, or -1.
+int outline_holding(const shape_typ* piece, int layer, const std::vector<term_outline>& list, const term_typ* t) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    const term_outline& o = list[i];
+    if (layer < o.zlo || layer > o.zhi) continue;
+    int64_t lx = INT64_MAX, ly = INT64_MAX, hx = INT64_MIN, hy = INT64_MIN;
+    for (const auto& [cx, cy] : o.corners) {
+      lx = std::min<int64_t>(lx, int64_t{t->x} + cx), hx = std::max<int64_t>(hx, int64_t{t->x} + cx);
+      ly = std::min<int64_t>(ly, int64_t{t->y} + cy), hy = std::max<int64_t>(hy, int64_t{t->y} + cy);
+    }
+    const int32_t rim = o.width / 2;
+    if (piece->xlo >= lx - rim && piece->xhi <= hx + rim && piece->ylo >= ly - rim && piece->yhi <= hy + rim)
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool measured_against_outline(shape_typ* other, const term_outline& o, term_typ* t, int layer) {
+  shape_typ* border = nullptr;
+  shape_typ** tail = &border;
+  const size_t n = o.corners.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto& a = o.corners[i];
+    const auto& b = o.corners[(i + 1) % n];
+    *tail = term_edge_shape(t->x + a.first, t->y + a.second, t->x + b.first, t->y + b.second, o.zlo, o.zhi, t);
+    tail = &(*tail)->next;
+  }
+  shape_typ* pieces = nullptr;
+  bool hit = false;
+  if (cut_window_polygon(border, &pieces))
+    for (shape_typ* p = pieces; p && !hit; p = p->next) {
+      p->setObject(t);
+      p->copyLayers(*border);
+      p->setPolygonShape(true);
+      p->setPolygonStart(p == pieces);
+      hit = wires_conflict(other, p, layer, layer);
+    }
+  delete_shape_chain(pieces, false);
+  // An aperture's rim: each edge drawn as a path of its width, round at
+  // the corners as the copper is.
+  for (shape_typ* e = border; e && !hit && o.width > 1; e = e->next) {
+    e->setShapeKind(PATH);
+    e->setDiameter(o.width);
+    e->updateBox();
+    hit = wires_conflict(other, e, layer, layer);
+  }
+  delete_shape_chain(border, false);
+  return hit;
+}
+
+// Whether the walk measures pads against their exact outlines: only in a
+// check a user asks for.  The router's checks between passes and its own
+// tests keep to the pieces it routes with, so that routing is not steered by
+// conflicts at corners its pieces cannot see and no pass could mend.
+bool outlines_measured() { return check_state.wires_whole_at_pads; }
+
+// The router's pieces of a pad with slanted sides fit inside it and leave
+// its wide corners bare; a wire or via over such a corner conflicts with the
+// pad all the same.  Measured once per pad outline, and only when none of
+// the pad's pieces there conflicts, so a conflict is not counted twice.
+bool outline_conflict(shape_typ* a, shape_typ* b, int layer, walk_counts& n) {
+  if (!outlines_measured()) return false;
+  shape_typ* piece = a;
+  shape_typ* other = b;
+  if (!(piece->objKind() == OBJ_TERM && piece->shapeKind() == RECTANGLE)) std::swap(piece, other);
+  if (!(piece->objKind() == OBJ_TERM && piece->shapeKind() == RECTANGLE)) return false;
+  term_typ* t = piece->term();
+  const bool via = other->objKind() == OBJ_TERM && other->term() && other->term()->node() == VIA;
+  if (!t || (other->objKind() != OBJ_WIRE && !via) || (via && other->term() == t)) return false;
+  const std::vector<term_outline>* list = term_outlines(t);
+  if (!list) return false;
+  const int index = outline_holding(piece, layer, *list, t);
+  if (index < 0) return false;
+  if (!n.outlines_measured.insert({other, t, static_cast<size_t>(index), layer}).second) return false;
+  for (shape_typ* p = t->shape; p; p = p->next)
+    if (p != piece && p->shapeKind() == RECTANGLE && p->zlo <= layer && layer <= p->zhi &&
+        outline_holding(p, layer, *list, t) == index && wires_conflict(other, p, layer, layer))
+      return false;
+  return measured_against_outline(other, (*list)[static_cast<size_t>(index)], t, layer);
+}
 
 // The candidates of one walked shape and their markers.
 void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check, walk_counts& n) {
@@ -101,7 +191,8 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
     ++jumper_violations;
     add_conflict_marker(s, s, layer, false, 0);
   }
-  const int32_t halo = conflict_search_box(s);
+  // A pad's corner may reach a shape its pieces do not.
+  const int32_t halo = conflict_search_box(s) + (outlines_measured() ? largest_outline_gap : 0);
   int first = layer, last = layer;
   if (whole && !polygon_check && pcb_rule.buried_via_gap >= 0 && blind_or_buried_via(s)) {
     first = std::max(1, layer - gap_layer_depth());
@@ -126,7 +217,7 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
       if (!is_polygon_pair(s, c) || !wires_conflict_polygon(s, c, layer, layer)) continue;
       marked = add_polygon_conflict_marker(s, c, layer, check_state.crossover_found, 0);
     } else {
-      if (!wires_conflict(s, c, layer, layer)) continue;
+      if (!wires_conflict(s, c, layer, layer) && !outline_conflict(s, c, layer, n)) continue;
       if (whole && is_polygon_pair(s, c)) continue;
       marked = add_conflict_marker(s, c, layer, check_state.crossover_found, 0);
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct link_typ;
@@ -90,6 +91,18 @@ struct pad_item_typ {
   bool connectable = true;  // (connect off) clears it
 };
 
+// A pad polygon whose pieces lose copper: the pieces the router works with
+// fit inside slanted sides and leave out the edges' rim, so the checker
+// measures against the outline itself.  The corners are relative to the pin origin; the layers are the
+// polygon's.
+struct pad_outline_typ {
+  int zlo = 0, zhi = 0;
+  // The aperture its edges are drawn with: the copper reaches half of it
+  // past the corners' outline, round at the corners.
+  int32_t width = 0;
+  std::vector<std::pair<int32_t, int32_t>> corners;
+};
+
 // A cut of a via array template: the cut between two connect layers, its
 // size, the clearance between cuts and the metal overhang on each layer.
 struct via_cut_typ {
@@ -159,6 +172,7 @@ struct padstack_typ {
   // layers and largest cut extent.
   shape_typ* reduced = nullptr;
   std::vector<pad_item_typ> items;
+  std::vector<pad_outline_typ> outlines;
   term_typ* attach_via = nullptr;
   struct via_site {
     int32_t x, y;

@@ -14,6 +14,7 @@
 #include "database/library.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/properties.h"
 #include "database/virtual_pin_regions.h"
 #include "geometry/shape.h"
@@ -119,7 +120,10 @@ uint16_t rotation_to_hundredths(double d) {
 
 term_typ::term_typ() = default;
 
-term_typ::~term_typ() { freeBlock(); }
+term_typ::~term_typ() {
+  forget_term_outlines(this);
+  freeBlock();
+}
 
 void term_typ::deleteSelf(int flags) {
   undo_object_freed(this);
@@ -163,6 +167,7 @@ void term_typ::init(int32_t nx, int32_t ny, int low, int high, double degrees) {
 }
 
 void term_typ::detachShapes() {
+  forget_term_outlines(this);
   if (shape) delete_shape_chain(shape, false);
   shape = nullptr;
 }

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/pad_outlines.h"
 #include "database/rotate.h"
 #include "database/term.h"
 #include "geometry/polygon_part.h"
@@ -16,6 +20,37 @@
 #include "runtime/run_flags.h"
 
 namespace {
+
+std::unordered_map<const term_typ*, std::vector<term_outline>>& outline_table() {
+  // Never destroyed: terminals may still be freed while the program ends.
+  static auto* table = new std::unordered_map<const term_typ*, std::vector<term_outline>>;
+  return *table;
+}
+
+// The outline of a template polygon placed as its pieces were: the same
+// rotation and mirror, the layers its first piece was given.
+term_outline placed_outline(const pad_outline_typ& o, const shape_typ* pieces, double r, int mirror) {
+  term_outline out;
+  out.zlo = pieces->zlo;
+  out.zhi = pieces->zhi;
+  out.width = o.width;
+  for (const auto& [cx, cy] : o.corners) {
+    int32_t px, py;
+    rotate_offset(0, 0, cx, cy, &px, &py, r, mirror);
+    out.corners.emplace_back(px, py);
+  }
+  return out;
+}
+
+// Whether the template piece is one of the outline's: on its layers and
+// inside its corners and their rim.
+bool piece_of_outline(const shape_typ* tmpl, const pad_outline_typ& o) {
+  if (tmpl->shapeKind() != RECTANGLE || tmpl->zlo != o.zlo || tmpl->zhi != o.zhi) return false;
+  int32_t lx = INT32_MAX, ly = INT32_MAX, hx = INT32_MIN, hy = INT32_MIN;
+  for (const auto& [cx, cy] : o.corners) lx = std::min(lx, cx), hx = std::max(hx, cx), ly = std::min(ly, cy), hy = std::max(hy, cy);
+  const int32_t rim = o.width / 2;
+  return tmpl->xlo >= lx - rim && tmpl->xhi <= hx + rim && tmpl->ylo >= ly - rim && tmpl->yhi <= hy + rim;
+}
 
 int cached_leading = -1;
 int cached_trailing = -1;
@@ -36,6 +71,15 @@ void rotated_corners(const shape_typ* tmpl, int32_t x, int32_t y, double r, int 
 }
 
 }  // namespace
+
+const std::vector<term_outline>* term_outlines(const term_typ* t) {
+  auto it = outline_table().find(t);
+  return it == outline_table().end() ? nullptr : &it->second;
+}
+
+void forget_term_outlines(const term_typ* t) { outline_table().erase(t); }
+
+int32_t largest_outline_gap = 0;
 
 void reset_flag4_layer_counts() { cached_leading = cached_trailing = -1; }
 
@@ -180,6 +224,8 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   int64_t lx = INT32_MAX, ly = INT32_MAX, hx = int64_t{INT32_MIN} + 1, hy = int64_t{INT32_MIN} + 1;
   shape_typ* head = nullptr;
   shape_typ** tail = &head;
+  std::vector<term_outline> outlines;
+  std::vector<bool> placed(padstack && templates == padstack->shapes ? padstack->outlines.size() : 0, false);
   for (const shape_typ* tmpl = templates; tmpl; tmpl = tmpl->next) {
     if (tmpl->zlo == 0) continue;
     shape_typ* s = new_shape(tmpl);
@@ -187,6 +233,12 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
     s->next = nullptr;
     s->setZoned(false);
     shape_typ* pieces = term_shape_from_template(s, tmpl, this, bx, by, r, mirror, flip);
+    if (pieces && pieces->zlo != 0)
+      for (size_t i = 0; i < placed.size(); ++i)
+        if (!placed[i] && piece_of_outline(tmpl, padstack->outlines[i])) {
+          placed[i] = true;
+          outlines.push_back(placed_outline(padstack->outlines[i], pieces, r, mirror));
+        }
     for (shape_typ* p = pieces; p; p = p->next) {
       low = std::min<int>(low, p->zlo);
       high = std::max<int>(high, p->zhi);
@@ -201,6 +253,8 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   }
   p_pads = padstack;
   shape = head;
+  if (outlines.empty()) forget_term_outlines(this);
+  else outline_table()[this] = std::move(outlines);
   if (ranged) {
     zlo = static_cast<uint8_t>(low);
     zhi = static_cast<uint8_t>(high);

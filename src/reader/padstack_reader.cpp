@@ -1,12 +1,16 @@
 #include "reader/padstack_reader.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/library.h"
+#include "database/pad_outlines.h"
 #include "database/properties.h"
 #include "database/term.h"
 #include "database/units.h"
@@ -54,9 +58,47 @@ int read_reduced(shape_typ** out) {
   return 0;
 }
 
+// The corners of a single closed polygon whose edges share one aperture,
+// a corner repeated in place counted once; empty for anything else.
+std::vector<std::pair<int32_t, int32_t>> polygon_corners(const shape_typ* chain, int32_t* width) {
+  std::vector<std::pair<int32_t, int32_t>> corners;
+  *width = chain ? chain->diameter : 0;
+  for (const shape_typ* s = chain; s; s = s->next) {
+    if (s->shapeKind() != POLYGON || s->diameter != chain->diameter || s->zlo != chain->zlo || s->zhi != chain->zhi)
+      return {};
+    if (corners.empty() || corners.back() != std::make_pair(s->xpt, s->ypt)) corners.emplace_back(s->xpt, s->ypt);
+  }
+  while (corners.size() > 1 && corners.back() == corners.front()) corners.pop_back();
+  if (corners.size() < 3) return {};
+  return corners;
+}
+
+double polygon_area(const std::vector<std::pair<int32_t, int32_t>>& c) {
+  double twice = 0;
+  for (size_t i = 0; i < c.size(); ++i) {
+    const auto& a = c[i];
+    const auto& b = c[(i + 1) % c.size()];
+    twice += static_cast<double>(a.first) * b.second - static_cast<double>(b.first) * a.second;
+  }
+  return std::fabs(twice) / 2;
+}
+
+// Whether rectangles that fit inside the polygon stand for it: only then is
+// copper lost.  Any other piece kind keeps the outline's own edges.  The
+// area is the corners' own, without an aperture's rim: pieces short of it
+// lose copper whatever the rim.
+bool pieces_lose_copper(const shape_typ* pieces, double area) {
+  double covered = 0;
+  for (const shape_typ* p = pieces; p; p = p->next) {
+    if (p->shapeKind() != RECTANGLE) return false;
+    covered += static_cast<double>(p->xhi - p->xlo) * (p->yhi - p->ylo);
+  }
+  return covered + 1 < area;
+}
+
 }  // namespace
 
-int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_out) {
+int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_out, pad_outline_typ* outline) {
   *shapes = *reduced = nullptr;
   *connectable_out = true;
   char token[kTokenBuffer];
@@ -64,6 +106,8 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
   if (read_token(&code, token) != 0 || !is_open(token)) return report_expected_parens(token, "shape");
   shape_typ* pads = nullptr;
   if (read_shape_descriptor(&pads, true) != 0) return 1;
+  int32_t width = 0;
+  std::vector<std::pair<int32_t, int32_t>> corners = polygon_corners(pads, &width);
   pads = decomposed(pads);
   shape_typ* red_head = nullptr;
   shape_typ* red_tail = nullptr;
@@ -104,6 +148,19 @@ int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable_ou
     cut_windows_from_rects(&cut, pads, windows, 0);
     pads = cut;
     delete_shape_chain(windows, false);
+    corners.clear();
+  }
+  if (outline && !corners.empty() && pads && pieces_lose_copper(pads, polygon_area(corners))) {
+    int32_t lx = INT32_MAX, ly = INT32_MAX, hx = INT32_MIN, hy = INT32_MIN;
+    for (const shape_typ* q = pads; q; q = q->next)
+      lx = std::min(lx, q->xlo), ly = std::min(ly, q->ylo), hx = std::max(hx, q->xhi), hy = std::max(hy, q->yhi);
+    const int32_t rim = width > 1 ? width / 2 : 0;
+    for (const auto& [cx, cy] : corners)
+      largest_outline_gap = std::max({largest_outline_gap, lx - cx + rim, cx - hx + rim, ly - cy + rim, cy - hy + rim});
+    outline->zlo = pads->zlo;
+    outline->zhi = pads->zhi;
+    outline->width = rim > 0 ? width : 0;
+    outline->corners = std::move(corners);
   }
   // Pad shapes are copper of the terminals built from them.
   for (shape_typ* s = pads; s; s = s->next) s->setObjKind(OBJ_TERM);
@@ -188,6 +245,7 @@ int read_define_padstack() {
 
 int read_padstack_body(padstack_typ* p, shape_typ** shapes) {
   *shapes = nullptr;
+  p->outlines.clear();
   section_unit_scope unit;
   shape_typ* head = nullptr;
   shape_typ* tail = nullptr;
@@ -220,13 +278,15 @@ int read_padstack_body(padstack_typ* p, shape_typ** shapes) {
       shape_typ* pads = nullptr;
       shape_typ* reduced = nullptr;
       bool connectable = true;
-      if (read_pad_shape(&pads, &reduced, &connectable) != 0) return fail();
+      pad_outline_typ outline;
+      if (read_pad_shape(&pads, &reduced, &connectable, &outline) != 0) return fail();
       const bool unbound = !pads || pads->zlo == 0;
       if (is_ic_mode() && unbound) {
         delete_shape_chain(pads, false);
         delete_shape_chain(reduced, false);
         continue;
       }
+      if (!outline.corners.empty()) p->outlines.push_back(std::move(outline));
       pad_item_typ it;
       it.number = ++item;
       it.first_pad = pads;

@@ -4,6 +4,7 @@
 // unit and property items, and the cuts of a via made of several cuts.
 #pragma once
 
+struct pad_outline_typ;
 struct padstack_typ;
 struct shape_typ;
 
@@ -13,8 +14,9 @@ struct shape_typ;
 int read_padstack_body(padstack_typ* padstack, shape_typ** shapes);
 // The contents of one (shape ...) after its keyword, up to its ")": the
 // pad shapes and the reduced shapes of the item, and whether the pad
-// shapes may be connected to ((connect off) says no).
-int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable);
+// shapes may be connected to ((connect off) says no).  When the pieces of a
+// polygon pad lose copper, outline (if given) receives the polygon's corners.
+int read_pad_shape(shape_typ** shapes, shape_typ** reduced, bool* connectable, pad_outline_typ* outline = nullptr);
 // (attach ...) and (via_site ...) after their keyword, also for the
 // padstack form of the define command.
 int read_attach(padstack_typ* padstack);

@@ -71,7 +71,9 @@ normalise output.raw > output
 if [ "${KV_UPDATE_EXPECTED:-}" = 1 ]; then
   # Writing the expected messages of a new case; review them before committing.
   cp output "$case_dir/expected"
-  [ "$status" != 0 ] && echo "$status" > "$case_dir/status"
+  # A status file already there is rewritten even with 0, so a stale
+  # status of an earlier failed run does not survive the update.
+  if [ "$status" != 0 ] || [ -f "$case_dir/status" ]; then echo "$status" > "$case_dir/status"; fi
   if [ -d "$case_dir/files" ]; then
     # An empty files/ leaves the pattern unexpanded; it names no file.
     for f in "$case_dir"/files/*; do

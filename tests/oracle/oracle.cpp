@@ -14,6 +14,7 @@
 #include <variant>
 
 #include <boost/geometry.hpp>
+#include <boost/geometry/geometries/multi_polygon.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/segment.hpp>
@@ -27,6 +28,7 @@ namespace bgi = boost::geometry::index;
 using point = bg::model::d2::point_xy<double>;
 using segment = bg::model::segment<point>;
 using polygon = bg::model::polygon<point>;
+using multi_polygon = bg::model::multi_polygon<polygon>;
 using box = bg::model::box<point>;
 
 // ---------------------------------------------------------------------------
@@ -339,6 +341,15 @@ struct layer_shape {
   box b;
 };
 
+// A poured area of a net on one layer, refilled around the other nets'
+// copper before the board is judged.
+struct pour {
+  int net = -1;
+  int layer = 0;
+  polygon outline;
+  std::vector<polygon> windows;
+};
+
 struct board {
   double design_unit = 1;
   double tolerance = 0;
@@ -361,6 +372,7 @@ struct board {
   std::map<std::pair<int, int>, rule> class_pairs;
   std::vector<item> items;
   std::vector<layer_shape> shapes_on_layers;
+  std::vector<pour> pours;
   std::string error;
 
   int net(const std::string& name) {
@@ -485,12 +497,31 @@ void read_structure(const node& s, board& b) {
       for (const node& e : c.items)
         if (key(e) == "rule") read_rule(e, u, b.layer_rules[b.layer(c.items[1].text)]);
     } else if (k == "plane" && c.items.size() >= 3) {
-      // The plane's outline is copper of its net (its windows are not cut out).
+      // A plane is poured: its copper is what the refill leaves of its
+      // outline less its windows.  An outline that is no polygon stays
+      // copper as given.
       const int net_id = b.net(c.items[1].text);
-      std::vector<shape> shapes;
+      std::vector<shape> shapes, windows;
       if (c.items[2].list) read_shape(c.items[2], u, b, shapes);
-      const int id = b.add_item(net_id, k_metal, -1, "plane " + c.items[1].text);
-      for (const shape& sh : shapes) b.add_shape(id, sh);
+      for (size_t i = 3; i < c.items.size(); ++i)
+        if (key(c.items[i]) == "window")
+          for (const node& w : c.items[i].items)
+            if (w.list) read_shape(w, u, b, windows);
+      for (const shape& sh : shapes) {
+        const polygon* outline = std::get_if<polygon>(&sh.c);
+        if (!outline || sh.radius > 0) {
+          b.add_shape(b.add_item(net_id, k_metal, -1, "plane " + c.items[1].text), sh);
+          continue;
+        }
+        for (int l = 0; l < static_cast<int>(b.layers.size()); ++l) {
+          if (sh.layer >= 0 && sh.layer != l) continue;
+          pour p{net_id, l, *outline, {}};
+          for (const shape& w : windows)
+            if (const polygon* wp = std::get_if<polygon>(&w.c); wp && (w.layer < 0 || w.layer == l))
+              p.windows.push_back(*wp);
+          b.pours.push_back(std::move(p));
+        }
+      }
     }
   }
 }
@@ -772,6 +803,98 @@ double clearance(const board& b, const item& x, const item& y, int layer) {
   return std::max(a, c);
 }
 
+// ---------------------------------------------------------------------------
+// Pours.  An editor pours a plane again around every other net's copper,
+// keeping the gap the rules ask; the copper left may fall into pieces, and
+// only a piece that reaches both ends joins them.
+
+// Round growth is drawn with its corners outside the circle, so that no
+// copper the refill keeps comes nearer than asked.
+constexpr int kCirclePoints = 32;
+
+multi_polygon grown(const core& c, double d) {
+  multi_polygon out;
+  if (d <= 0) {
+    if (const polygon* p = std::get_if<polygon>(&c)) out.push_back(*p);
+    return out;
+  }
+  const bg::strategy::buffer::distance_symmetric<double> distance(d / std::cos(M_PI / kCirclePoints));
+  const bg::strategy::buffer::join_round join(kCirclePoints);
+  const bg::strategy::buffer::end_round end(kCirclePoints);
+  const bg::strategy::buffer::point_circle circle(kCirclePoints);
+  const bg::strategy::buffer::side_straight side;
+  if (const point* p = std::get_if<point>(&c)) {
+    bg::buffer(*p, out, distance, side, join, end, circle);
+  } else if (const segment* s = std::get_if<segment>(&c)) {
+    const bg::model::linestring<point> line{s->first, s->second};
+    bg::buffer(line, out, distance, side, join, end, circle);
+  } else {
+    bg::buffer(std::get<polygon>(c), out, distance, side, join, end, circle);
+  }
+  return out;
+}
+
+// The union of parts [lo, hi), halved each time so that no union grows
+// from one large operand and many small ones.
+multi_polygon union_of(const std::vector<multi_polygon>& parts, size_t lo, size_t hi) {
+  if (hi - lo == 1) return parts[lo];
+  const size_t mid = lo + (hi - lo) / 2;
+  const multi_polygon a = union_of(parts, lo, mid), b = union_of(parts, mid, hi);
+  multi_polygon out;
+  bg::union_(a, b, out);
+  return out;
+}
+
+// Each pour becomes the pieces of copper its refill leaves, each an object
+// of its own.  Where pours of two nets overlap, the smaller lies over the
+// larger and is cut out of it.
+void refill_pours(board& b) {
+  std::vector<double> areas;
+  for (const pour& p : b.pours) areas.push_back(std::fabs(bg::area(p.outline)));
+  std::vector<std::pair<int, multi_polygon>> filled;  // pour, its pieces
+  for (size_t pi = 0; pi < b.pours.size(); ++pi) {
+    const pour& p = b.pours[pi];
+    const item as_item{p.net, k_metal, -1, ""};
+    box reach_box;
+    bg::envelope(p.outline, reach_box);
+    std::vector<multi_polygon> cut;
+    for (const polygon& w : p.windows) cut.push_back(multi_polygon{w});
+    for (const layer_shape& ls : b.shapes_on_layers) {
+      if (ls.s.layer != p.layer) continue;
+      const item& other = b.items[ls.item];
+      if (other.net >= 0 && other.net == p.net) continue;
+      const double need = std::max(0.0, clearance(b, as_item, other, p.layer));
+      const box around(point(ls.b.min_corner().x() - need, ls.b.min_corner().y() - need),
+                       point(ls.b.max_corner().x() + need, ls.b.max_corner().y() + need));
+      if (!bg::intersects(around, reach_box)) continue;
+      multi_polygon g = grown(ls.s.c, ls.s.radius + need);
+      if (!g.empty()) cut.push_back(std::move(g));
+    }
+    for (size_t qi = 0; qi < b.pours.size(); ++qi) {
+      const pour& q = b.pours[qi];
+      if (q.layer != p.layer || q.net == p.net || areas[qi] >= areas[pi]) continue;
+      const item over{q.net, k_metal, -1, ""};
+      cut.push_back(grown(q.outline, clearance(b, as_item, over, p.layer)));
+    }
+    multi_polygon pieces;
+    try {
+      if (cut.empty()) pieces.push_back(p.outline);
+      else bg::difference(p.outline, union_of(cut, 0, cut.size()), pieces);
+    } catch (const std::exception&) {
+      // Geometry the overlay cannot take: the outline is judged as given.
+      pieces.assign(1, p.outline);
+    }
+    filled.emplace_back(static_cast<int>(pi), std::move(pieces));
+  }
+  for (const auto& [pi, pieces] : filled) {
+    const pour& p = b.pours[static_cast<size_t>(pi)];
+    for (const polygon& piece : pieces) {
+      const int id = b.add_item(p.net, k_metal, -1, "pour of " + b.nets[static_cast<size_t>(p.net)]);
+      b.shapes_on_layers.push_back({id, shape{piece, 0, p.layer}, core_box(piece, 0)});
+    }
+  }
+}
+
 findings judge(board& b) {
   findings f;
   f.tolerance_um = b.tolerance;
@@ -910,6 +1033,7 @@ findings judge_texts(const std::string& design, const std::string& session) {
     }
   }
   place_pins(b);
+  refill_pours(b);
   return judge(b);
 }
 

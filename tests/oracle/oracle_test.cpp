@@ -111,6 +111,49 @@ TEST(OracleConnections, ViaJoinsTheLayersAndAPlaneJoinsWhatLiesInIt) {
   EXPECT_EQ(judged(design(other, to_via)).unrouted, 1);
 }
 
+TEST(OracleConnections, APourIsRefilledAroundOtherNetsAndJoinsOnlyWithinOnePiece) {
+  // GND: two through pins 10 mm apart, a pour on Bottom over both; the other
+  // net's copper keeps 100 from the pour.  The pour spans y -3000..3000.
+  const std::string parts = "(component one (place A -5000 0 front 0) (place B 5000 0 front 0))";
+  const std::string net = "(net GND (pins A-1 B-1))";
+  const std::string pour = "(plane GND (polygon Bottom 0 -8000 -3000 8000 -3000 8000 3000 -8000 3000)";
+  auto design = [&](const std::string& extra, const std::string& wiring) {
+    std::string d = board("(width 200) (clearance 100)", "", parts, net, wiring);
+    d.replace(d.find("(via via600)"), 0, extra);
+    return d;
+  };
+  struct row {
+    const char* what;
+    std::string structure, wiring;
+    long unrouted;
+  } rows[] = {
+      {"nothing in the pour", pour + ")", "", 0},
+      {"another net's wire across it splits it", pour + ")", wire("Bottom", "S", "0 -4000 0 4000"), 1},
+      {"the same wire on the other layer leaves it whole", pour + ")", wire("Top", "S", "0 -4000 0 4000"), 0},
+      {"a wire stopping 50 short of its gap from the edge leaves a neck", pour + ")",
+       wire("Bottom", "S", "0 -4000 0 2750"), 0},
+      {"a wire ending within its gap of the edge closes the neck", pour + ")",
+       wire("Bottom", "S", "0 -4000 0 2850"), 1},
+      {"another net's vias in a row close it", pour + ")",
+       "(via via600 0 -2900 (net S)) (via via600 0 -2100 (net S)) (via via600 0 -1300 (net S))"
+       "(via via600 0 -500 (net S)) (via via600 0 300 (net S)) (via via600 0 1100 (net S))"
+       "(via via600 0 1900 (net S)) (via via600 0 2700 (net S))", 1},
+      {"the same vias 20 further apart leave gaps", pour + ")",
+       "(via via600 0 -2900 (net S)) (via via600 0 -2080 (net S)) (via via600 0 -1260 (net S))"
+       "(via via600 0 -440 (net S)) (via via600 0 380 (net S)) (via via600 0 1200 (net S))"
+       "(via via600 0 2020 (net S)) (via via600 0 2840 (net S))", 0},
+      {"a wire of its own net is no obstacle", pour + ")", wire("Bottom", "GND", "0 -4000 0 4000"), 0},
+      {"a window across it splits it", pour + " (window (rect Bottom -200 -4000 200 4000)))", "", 1},
+      {"a smaller pour of another net lies over it and is cut out of it",
+       pour + ") (plane VCC (rect Bottom -300 -4000 300 4000))", "", 1},
+  };
+  for (const row& r : rows) {
+    const findings f = judged(design(r.structure, r.wiring));
+    EXPECT_EQ(f.unrouted, r.unrouted) << r.what;
+    EXPECT_EQ(f.conflicts, 0) << r.what;
+  }
+}
+
 TEST(OracleConnections, BackSidePartIsMirroredThenTurnedAndItsLayersSwap) {
   // The image's pad sits at (1000, 0) on Top. Placed on the back at 90
   // degrees, x is mirrored first (-1000, 0), then turned: (0, -1000), on

@@ -36,6 +36,16 @@ bool is_iterator_word(ilValue w) {
          below->b == reinterpret_cast<uintptr_t>(iterator_of(w));
 }
 
+// The next element of a foreach or forall loop: from the iterator when the
+// word on top holds one, else from the list it holds, which then moves on.
+bool next_loop_element(ilValue* rest, bool iterating, ilValue* element) {
+  if (iterating) return iliUserIterNext(iterator_of(*rest), element);
+  if (*rest == ilNil) return false;
+  *element = car_of(*rest);
+  *rest = cdr_of(*rest);
+  return true;
+}
+
 constexpr int kCallComputed = 3;  // the word of a computed call
 
 FunObjCell* fun_cell(ilValue v) { return reinterpret_cast<FunObjCell*>(v); }
@@ -483,17 +493,7 @@ next:
       }
       case V_ForeachCheck: {
         poll();
-        ilValue rest = *st->vs_top;
-        if (is_iterator_word(rest)) {
-          ilValue next;
-          if (iliUserIterNext(iterator_of(rest), &next)) {
-            acc = next;
-            pc += ilVOperand(w);
-            continue;
-          }
-        } else if (rest != ilNil) {
-          acc = car_of(rest);
-          *st->vs_top = cdr_of(rest);
+        if (next_loop_element(st->vs_top, is_iterator_word(*st->vs_top), &acc)) {
           pc += ilVOperand(w);
           continue;
         }
@@ -503,22 +503,13 @@ next:
       }
       case V_ForallCheck: {
         poll();
-        ilValue rest = *st->vs_top;
-        int words = is_iterator_word(rest) ? 2 : 1;
+        const bool iterating = is_iterator_word(*st->vs_top);
+        const int words = iterating ? 2 : 1;
         if (acc == ilNil) {
           st->vs_top -= words;
           goto end_loop;
         }
-        if (words == 2) {
-          ilValue next;
-          if (iliUserIterNext(iterator_of(rest), &next)) {
-            acc = next;
-            pc += ilVOperand(w);
-            continue;
-          }
-        } else if (rest != ilNil) {
-          acc = car_of(rest);
-          *st->vs_top = cdr_of(rest);
+        if (next_loop_element(st->vs_top, iterating, &acc)) {
           pc += ilVOperand(w);
           continue;
         }

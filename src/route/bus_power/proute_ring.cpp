@@ -150,6 +150,8 @@ int proute_ring_command() {
   }
   power_routing_active = true;
   // The widths and clearances of the ring nets come from compiled rules.
+  // Stand-in until a rule record keeps the power-ring setting that a ring
+  // net's own rule is switched to: the rules are taken as they are.
   refresh_stale_rules();
   int low = 255, high = 0;
   for (const auto* list : {&primary, &jumper})
@@ -195,7 +197,10 @@ int route_power_rings(std::vector<ring_net>& nets, const std::vector<place_typ*>
     l1 = l2 = primary[0]->index;
     d1 = 2, d2 = 1;
   }
-  build_rings(nets, components, l1, d1, l2, d2, low, high, jumper.empty() ? 0 : jumper[0]->index);
+  build_ring_layer(nets, components, l1, low, high, d1);
+  build_ring_layer(nets, components, l2, low, high, d2);
+  if (l1 == l2) join_rings(nets, {l1}, jumper.empty() ? 0 : jumper[0]->index, components);
+  else join_rings(nets, {l1, l2}, 0, components);
   for (ring_net& r : nets) {
     breakup_net(r.net, 0, false);
     process_pending_events();

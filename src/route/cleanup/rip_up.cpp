@@ -17,8 +17,14 @@
 #include "database/wire_runs.h"
 #include "geometry/shape.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/pass_stats.h"
+#include "database/shapes/shape_chains.h"
 #include "route/cleanup/wiring_predicates.h"
 #include "route/control/pass_loop.h"
+#include "route/control/routing_params.h"
+#include "route/global/gpath_guidance.h"
+#include "route/global/gpath_repair.h"
+#include "runtime/controls.h"
 #include "database/routing/router_state.h"
 #include "rules/rule_record.h"
 #include "runtime/assertions.h"
@@ -108,12 +114,104 @@ bool power_via_pass_through(term_typ* via, wire_typ* arriving) {
   return false;
 }
 
-// Widening the connection's global-route corridor after failed attempts.
-// Stand-in until global routing finds the corridor rectangle that covers a
-// box and widens a rectangle's layer range around it
-// (find_covering_global_shape, widen_global_shape), and connections carry
-// the mark of leaving their global path: the global path is left as it is.
-void widen_global_corridor(wire_typ*) {}
+// Set while one rip-up runs when a conflict of the connection lies where
+// no rectangle of its global path runs: the replacement then routes free of
+// the path, which would only lead it back into the same conflict.
+bool leaving_global_path = false;
+global_corridor_counts corridor_counts;
+
+// Whether a conflicting shape is worth a wider corridor: late in the run
+// any conflict is; early on only a short shape with many conflicts for its
+// width; otherwise one with more conflicts than the passes still to come
+// (or the completion still missing, once most is routed) would tolerate.
+bool corridor_worth_widening(const shape_typ* s) {
+  const int conflicts = s->check_marks >> 4;
+  if (conflicts == 0) return false;
+  if (route_attempt.phase == kPhaseClean) return true;
+  if (route_attempt.phase == kPhaseInitial) {
+    const long long size = s->isPath() ? std::llabs(static_cast<long long>(s->xsize) - s->xpt) +
+                                             std::llabs(static_cast<long long>(s->ysize) - s->ypt)
+                                       : static_cast<long long>(s->xhi - s->xlo) + (s->yhi - s->ylo);
+    const int stage = std::clamp(route_params.pass_stage, 0, 30);
+    return size / conflicts < (static_cast<long long>(s->diameter) << stage);
+  }
+  int bound = 10 - route_params.current_pass;
+  if (route_status.completion > 80.0) bound = std::min(bound, 10 - static_cast<int>(route_status.completion / 10.0));
+  return conflicts >= bound;
+}
+
+bool corridor_obstacle(const shape_typ* o) {
+  const int k = o->objKind();
+  return k == OBJ_WIRE || k == OBJ_TERM || k == OBJ_KEEPOUT || k == OBJ_VIA_KEEPOUT;
+}
+
+// The part of the shape's box where it meets the wiring, terminals and
+// keep-outs it conflicts with; false when it meets none of them.
+bool conflict_box_of_shape(shape_typ* s, box_typ* out) {
+  link_typ* found = nullptr;
+  count_conflicts(&found, s, 0, false);
+  bool any = false;
+  box_typ b;
+  for (link_typ* l = found; l; l = l->next) {
+    auto* o = static_cast<shape_typ*>(l->item);
+    if (!o || o == s || !corridor_obstacle(o)) continue;
+    const box_typ part(std::max(s->xlo, o->xlo), std::max(s->ylo, o->ylo), std::min(s->xhi, o->xhi),
+                       std::min(s->yhi, o->yhi));
+    if (!any) b = part;
+    else b.unite(part);
+    any = true;
+  }
+  free_links(found);
+  if (!any) return false;
+  *out = box_typ(std::max(b.xlo, s->xlo), std::max(b.ylo, s->ylo), std::min(b.xhi, s->xhi), std::min(b.yhi, s->yhi));
+  return true;
+}
+
+// Opens every layer range of a gpath that spans several layers by one
+// routing layer at each end.
+bool open_multi_layer_gpath(gpath_typ* g) {
+  const int lo = next_noncut_layer(g->zlo, -1), hi = next_noncut_layer(g->zhi, 1);
+  if (lo == g->zlo && hi == g->zhi) return false;
+  g->setLayers(lo, hi);
+  return true;
+}
+
+// Widening the global corridor of a connection whose wire keeps meeting
+// conflicts, so that its next attempt has more layers where it was stuck.
+void widen_global_corridor(wire_typ* w) {
+  if (leaving_global_path || !w || !w->gpaths) return;
+  gpath_typ* before = nullptr;
+  for (gpath_typ* g = w->gpaths; g; before = g, g = g->nextGPath()) g->setObject(before);
+  if (const int step = get_ctrl_value("gzinc"); step > 0) {
+    std::vector<gpath_typ*> single;
+    for (gpath_typ* g = w->gpaths; g; g = g->nextGPath())
+      if (g->zlo == g->zhi) single.push_back(g);
+    for (gpath_typ* g : single)
+      if (widen_gpath_layers(w, g, nullptr, step, 0)) ++corridor_counts.widened;
+    return;
+  }
+  if (route_params.pass_stage <= 1) return;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    box_typ b;
+    if (!corridor_worth_widening(s) || !conflict_box_of_shape(s, &b)) continue;
+    shape_typ* probe = create_rect_shape(nullptr, OBJ_NONE, b.xlo, b.ylo, b.xhi, b.yhi, s->zlo, s->zhi);
+    gpath_typ* g = find_gpath_for_shape(w->gpaths, probe, gpath_shape_flags::kLargestOverlap |
+                                                              gpath_shape_flags::kWidenLayers);
+    delete_shape(probe);
+    if (!g) {
+      leaving_global_path = true;
+      ++corridor_counts.left;
+      return;
+    }
+    if (g->zlo == g->zhi) {
+      if (widen_gpath_layers(w, g, &b, 1, 0)) ++corridor_counts.widened;
+    } else if (open_multi_layer_gpath(g)) {
+      // Stand-in until global routing keeps a program-wide maze-space factor
+      // for corridors opened on every layer: only the layers open.
+      ++corridor_counts.multi_layer;
+    }
+  }
+}
 
 // One end of the string: from end terminal o (the current wire arriving
 // there), absorbing two-wire junctions.  at_from tells which end of W moves.
@@ -266,6 +364,8 @@ const box_typ& connection_box() { return box; }
 
 bool is_t_via(const term_typ* t) { return t && t_via_set().contains(t); }
 
+const global_corridor_counts& corridor_widening_counts() { return corridor_counts; }
+
 int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts, int* count_sum, int* second_sum,
                                int flag) {
   int ignored[3] = {0, 0, 0};
@@ -278,6 +378,7 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
   net_typ* n = c->net();
   int result = c->shape ? 0 : 1;
 
+  leaving_global_path = false;
   if (n) n->rebuildTermLinks();
   t_via_set().clear();
   if (route_attempt.phase != 4 && c->from && c->to)
@@ -314,6 +415,10 @@ int prepare_connection_reroute(reroute_record* record, int mode, int* conflicts,
     grow_box_by_term_shapes(w->from);
     grow_box_by_term_shapes(w->to);
   }
+  // The replacement follows the connection's corridor as the widening left
+  // it (which may have split or folded its first gpath).
+  if (leaving_global_path) ++corridor_counts.connections_off_path;
+  else w->gpaths = c->gpaths;
   if (other_global_path) dominant_global_path(w);
 
   if (flag && route_from_far_end(w, c)) std::swap(w->from, w->to);

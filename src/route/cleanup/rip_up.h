@@ -63,5 +63,16 @@ void rip_up_victims(wire_typ* first);
 int victim_wire_count();
 int victim_via_count();
 void clear_victims();
+// What the rip-ups did to global corridors over the run: single-layer
+// gpaths opened, conflicts found outside every gpath (their connection then
+// routes without its path), multi-layer gpaths opened whole, and
+// replacements that were given no path for it.
+struct global_corridor_counts {
+  long long widened = 0;
+  long long left = 0;
+  long long multi_layer = 0;
+  long long connections_off_path = 0;
+};
+const global_corridor_counts& corridor_widening_counts();
 // The box of the string's end terminals and shapes.
 const box_typ& connection_box();

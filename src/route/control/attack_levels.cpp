@@ -109,6 +109,8 @@ void read_attempt_settings() {
   read_maze_space_settings();
 }
 
+bool diagonal_routing_requested() { return settings.diagonal_mode > 0; }
+
 void read_route_direction_settings() {
   attempt_settings& c = attempt_config;
   c.short_cut = get_ctrl_value("do_short_cut") > 0;

@@ -52,6 +52,9 @@ const attack_counts& last_attack_counts();
 
 void read_attempt_settings();
 void read_route_direction_settings();
+// Whether the user asked for diagonal routing (whatever the pass makes of
+// it).
+bool diagonal_routing_requested();
 // Deadlock breaking for the pass: on only in conflict reduction at attack
 // level 50 or more, at stage 7 or 9, with 1 to 200 conflicts in the pass
 // record, and "deadlock" not 0.

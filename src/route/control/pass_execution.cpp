@@ -6,6 +6,7 @@
 #include "checks/diagnostics.h"
 #include "runtime/controls.h"
 #include "database/design.h"
+#include "database/figures/pin_pairs.h"
 #include "database/layers.h"
 #include "database/summary.h"
 #include "database/units.h"
@@ -34,7 +35,9 @@
 #include "route/optimize/criticize.h"
 #include "route/optimize/testpoints.h"
 #include "route/control/route_words.h"
+#include "rules/class_pair_rules.h"
 #include "rules/rule_record.h"
+#include "runtime/layout_mode.h"
 #include "database/rules.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -259,8 +262,12 @@ void prepare_route_kind(int kind) {
   // The layer-pair via table is built (and shown) before the first attempt
   // can ask it for a via.
   if (is_route_kind(kind)) make_via_table_report(true);
-  // Stand-in until the rules' pair table, the pin-shape decomposition and
-  // the pipelines exist: they are not prepared.
+  grow_pair_rule_table();
+  // Diagonal fanout lines between pins need to know which pin pairs leave
+  // room for them; orthogonal routing never asks.
+  if (!is_ic_mode() && diagonal_routing_requested()) decompose_pin_shapes();
+  // Stand-in until pin rows and pipelines are built: "turbo_stagger" builds
+  // none.
   routing_summary_after_kind();
   const int attack = route_attempt.attack_level;
   if (route_attempt.phase == kPhaseNone && attack > 80) route_attempt.phase = kPhaseConverge;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "checks/routing_history.h"
 #include "database/component.h"
 #include "database/layers.h"
@@ -14,6 +16,11 @@
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
 #include "database/summary.h"
+#include "output/wires_writer.h"
+#include "output/write_flags.h"
+#include "reader/wiring_section.h"
+#include "rules/elongation.h"
+#include "rules/select/select_filters.h"
 #include "route/control/route_costs.h"
 #include "route/control/route_words.h"
 #include "route/control/routing_params.h"
@@ -27,6 +34,7 @@
 #include "runtime/messages.h"
 #include "runtime/token_reader.h"
 #include "runtime/output.h"
+#include "runtime/paths.h"
 #include "runtime/run_flags.h"
 #include "runtime/units.h"
 #include "selection/protection.h"
@@ -336,13 +344,113 @@ int smart_fanout(int32_t grid_x1, int32_t grid_x2, int32_t grid_y1, int32_t grid
   return result;
 }
 
-int layer_reduce() {
-  // Stand-in until the router can read a wires file of its own choosing
-  // back (the read kind reads only the file a read command left pending),
-  // so that a snapshot of the wiring taken before the trial is restored
-  // after it: no layer pair is ever taken out.
+// The wiring as it stands, written to a temporary file of its own for the
+// trial without two layers; "" when it could not be written.
+std::string save_wiring_snapshot() {
+  std::string path;
+  const int fd = make_temporary_file("wsv", path);
+  if (fd < 0) return std::string();
+  FILE* f = ::fdopen(fd, "w");
+  if (!f) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return std::string();
+  }
+  const bool written = write_wiring(f, default_write_flags()) == 0;
+  if (std::fclose(f) != 0 || !written) {
+    ::unlink(path.c_str());
+    return std::string();
+  }
+  return path;
+}
+
+// The wiring of the snapshot back in place of whatever the trial left.
+void restore_wiring_snapshot(const std::string& path) {
+  mark_wires_before_read();
+  read_wires_file(path.c_str(), 0, false);
+  mark_all_pattern_segments();
+}
+
+// The inner layers that carried no wiring when the reduction began, the
+// first of each direction (two orthogonal ones).
+struct idle_layers {
+  int vertical = 0, horizontal = 0, orthogonal[2] = {0, 0};
+  int count() const { return (vertical != 0) + (horizontal != 0) + (orthogonal[0] != 0) + (orthogonal[1] != 0); }
+};
+idle_layers find_idle_layers(const routing_summary& before) {
+  idle_layers idle;
+  for (int l = 2; l < design_layer_count; ++l) {
+    const layer_typ* r = layer_record(l);
+    if (!r || !layer_selected(l)) continue;
+    if (static_cast<size_t>(l) < before.layers.size() && before.layers[l].length > 1e-6) continue;
+    if (r->direction == LAYER_VERTICAL && !idle.vertical) idle.vertical = l;
+    else if (r->direction == LAYER_HORIZONTAL && !idle.horizontal) idle.horizontal = l;
+    else if (r->direction == LAYER_ORTHOGONAL && !idle.orthogonal[1])
+      (idle.orthogonal[0] ? idle.orthogonal[1] : idle.orthogonal[0]) = l;
+  }
+  return idle;
+}
+// A horizontal and a vertical layer go out together first; an orthogonal
+// one stands in for either.
+bool idle_layer_pair(const idle_layers& idle, int* first, int* second) {
+  const std::pair<int, int> choices[] = {{idle.horizontal, idle.vertical},
+                                         {idle.horizontal, idle.orthogonal[0]},
+                                         {idle.vertical, idle.orthogonal[0]},
+                                         {idle.orthogonal[0], idle.orthogonal[1]}};
+  for (const auto& [a, b] : choices)
+    if (a && b) {
+      *first = a, *second = b;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+int smart_layer_reduce() {
+  smart_step_record* s = top_step;
+  if (!s || !smart_settings.auto_layer_reduce || s->selected_layers < 4) return kSmartNoLayerReduction;
+  compute_routing_statistics();
+  const routing_summary before = route_summary();
+  const std::string snapshot = save_wiring_snapshot();
+  if (snapshot.empty()) return kSmartNoLayerReduction;
+  // The snapshot is this run's own file: it goes when the reduction ends.
+  struct snapshot_file {
+    const std::string& path;
+    ~snapshot_file() { ::unlink(path.c_str()); }
+  } owned{snapshot};
+  if (delete_all_wires() != 0) return kSmartNoLayerReduction;
+  if (stopped()) return smart_route_abort_state;
+  const idle_layers idle = find_idle_layers(before);
+  if (idle.count() < 2) {
+    restore_wiring_snapshot(snapshot);
+    return kSmartNoLayerReduction;
+  }
+  int first = 0, second = 0;
+  if (!idle_layer_pair(idle, &first, &second)) {
+    emit_message("smartNoLayerPair");
+  } else {
+    const char* names[2] = {layer_record(first)->name, layer_record(second)->name};
+    for (const char* name : names) select_layers(name, SELECT_OFF, false);
+    emit_message("smartUnselLayer", names[0], names[1]);
+    smart_step_record values = *s;
+    smart_step_record* trial = push_smart_step(values);
+    const bool saved_reduce = smart_settings.auto_layer_reduce;
+    smart_settings.auto_layer_reduce = true;
+    const int result = smart_route_run();
+    smart_settings.auto_layer_reduce = saved_reduce;
+    pop_smart_step(trial);
+    if (result == kSmartGoOn) return kSmartGoOn;
+    emit_message("smartNoReduceLayer");
+    for (const char* name : names) select_layers(name, SELECT_ON, false);
+  }
+  set_result(kSmartNoLayerReduction);
+  if (delete_all_wires() != 0 || stopped()) return kSmartNoLayerReduction;
+  restore_wiring_snapshot(snapshot);
   return kSmartNoLayerReduction;
 }
+
+namespace {
 
 int finish(int result) {
   clean_step();
@@ -546,7 +654,7 @@ int smart_route_run() {
     if (result == kSmartLayerReduction) {
       s->flags |= smart_flags::kLayersReduced;
       reduced = true;
-      if (layer_reduce() == kSmartGoOn) return end(kSmartGoOn);
+      if (smart_layer_reduce() == kSmartGoOn) return end(kSmartGoOn);
     } else if (result == kSmartForceConverge) {
       if (!smart_settings.auto_force_converge) return end(kSmartUnroutable);
       force_converge();

@@ -56,6 +56,10 @@ enum smart_result : int {
 // Runs the job for a step of these values (the options of "smart_route")
 // with the runner; 1 when the run's result is not 0.
 int smart_route_start(const smart_step_record& values, smart_kind_runner run);
+// Tries the current step's routing again without two inner layers that
+// carried no wiring: 0 when it routed so (the layers stay unselected), else
+// 4 with the wiring as it was before and the layers selected again.
+int smart_layer_reduce();
 // The step sequence for the current step; the result word.
 int smart_route_run();
 smart_step_record* push_smart_step(const smart_step_record& values);

@@ -23,6 +23,7 @@
 #include "route/maze/maze_state.h"
 #include "database/routing/probe.h"
 #include "route/maze/probe_cost.h"
+#include "route/maze/target_test.h"
 #include "rules/rule_record.h"
 #include "database/rules.h"
 #include "runtime/output.h"
@@ -60,13 +61,11 @@ int32_t manhattan(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
   return static_cast<int32_t>(std::min<long long>(d, INT32_MAX));
 }
 
-// The distance value of a probe at a point: how far it still is from the
-// point the escape heads for.
-// Stand-in until the maze search offers its own target distance of a probe
-// at a point: the Manhattan distance to the escape's target point.
-int32_t target_distance(const probe_typ*, int32_t x, int32_t y) {
-  return manhattan(x, y, breakout.target_x, breakout.target_y);
-}
+// The distance value of a via point: the length of the escape path that
+// would end there, measured as the maze search measures its best targets, so
+// that of two equal-cost sites the shorter escape wins before the pin and
+// target distances are weighed.
+int32_t target_distance(const probe_typ* p, int32_t x, int32_t y) { return trial_length(p, nullptr, x, y); }
 
 bool layer_span_inside(int t, int a, int b) { return (t > a && t < b) || (t > b && t < a); }
 

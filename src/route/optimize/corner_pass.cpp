@@ -13,6 +13,7 @@
 #include "database/rules.h"
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
+#include "geometry/shape.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
 #include "route/push/notch_removal.h"
@@ -42,10 +43,16 @@ bool wire_skipped(const wire_typ* w, bool selection) {
   return selection && !w->isSelected();
 }
 
-// The width bound holds a shield wire's corners to its own width.
-// Stand-in until the length rules mark the wires they elongated and rule
-// regions tell which wires lie in them: only shield wires are bound.
-bool width_bound_for(const wire_typ* w) { return w->shieldKind() != NoShield; }
+// The width bound holds a wire's corners to its own width where larger
+// ones would undo what was asked of it: a shield wire's gap to what it
+// shields, a length the elongation built on purpose, the rules of a region
+// it runs through.
+bool width_bound_for(const wire_typ* w) {
+  if (w->shieldKind() != NoShield) return true;
+  for (const shape_typ* s = w->shape; s; s = s->next)
+    if (s->lengthen()) return true;
+  return find_rule_region(w, nullptr) != 0;
+}
 
 void set_status(const char* name, int value) { gui_set_variable_int(name, value); }
 

@@ -35,7 +35,6 @@
 namespace {
 
 // Layers are selected for routing unless this bit is set.
-constexpr uint32_t kRouteDeselected = 1u << 5;
 // A via type that may not be used (flag byte bit 6).
 constexpr uint8_t kViaUnusable = 1u << 6;
 
@@ -184,7 +183,9 @@ bool segments_meet(int64_t ax, int64_t ay, int64_t bx, int64_t by, int64_t cx, i
 
 }  // namespace
 
-bool layer_selected_for_routing(const layer_typ* l) { return l && !(l->flags & kRouteDeselected); }
+// Selection is the layer's routing-allowed bit itself, the one the maze and
+// the passes read, so an unselected layer takes no new wiring.
+bool layer_selected_for_routing(const layer_typ* l) { return l && l->route.routing; }
 bool via_usable(const term_typ* v) { return v && !(v->flag_byte & kViaUnusable); }
 void set_via_usable(term_typ* v, bool usable) {
   if (v) v->setFlagBit(kViaUnusable, !usable);
@@ -208,8 +209,7 @@ int select_layers(const char* pattern, int mode, bool all) {
     if (!names.empty()) emit_message("unselectedLayer", names.c_str());
   }
   for (layer_typ* l : layers) {
-    if (select) l->flags &= ~kRouteDeselected;
-    else l->flags |= kRouteDeselected;
+    l->route.routing = select;
     mark_list("layer", layer_list_index(l), select);
     const std::string variable = std::string(l->name) + "_direction";
     gui_set_variable(variable.c_str(), select ? std::to_string(l->direction).c_str() : "0", nullptr, 2);

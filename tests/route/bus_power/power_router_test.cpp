@@ -1,7 +1,9 @@
 // The power router's measures: the rule value a net meets on a layer, the
-// spacing of ring nets in a band, and which trunk a search takes.
+// spacing of ring nets in a band, which channels a ring band keeps, how the
+// crossing rings are cut and trimmed, and which trunk a search takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -102,6 +104,131 @@ TEST_F(power_rules, RingOffsetsKeepBothNetsPitchApart) {
   EXPECT_EQ(nets[1].offset, 350);
   EXPECT_EQ(spread, 350);
   EXPECT_EQ(half, (300 + 100 + 350) / 2);
+}
+
+TEST(ring_faces, OverlapAlongTheBandMustExceedTheGapAcrossIt) {
+  const box_typ component(100, 100, 200, 200);
+  const struct {
+    const char* what;
+    box_typ segment;
+    int direction;
+    bool expected;
+  } rows[] = {
+      {"below, gap 50, overlap 100", {0, 40, 300, 50}, 2, true},
+      {"below, gap equal to the overlap", {150, 40, 300, 50}, 2, false},
+      {"above, gap 10, overlap 20", {180, 210, 400, 220}, 2, true},
+      {"beside it along x only", {300, 100, 400, 200}, 2, false},
+      {"across the component", {0, 140, 300, 160}, 2, true},
+      {"left, vertical band", {60, 0, 80, 300}, 1, true},
+      {"right, vertical band too far", {310, 150, 320, 300}, 1, false},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(ring_faces(r.segment, component, r.direction), r.expected);
+  }
+}
+
+TEST(filter_ring_segments, KeepsTheNearestFacingBandOnEachSideUnlessAFartherOneRunsBesideMore) {
+  // Horizontal bands around one component; a component met before it keeps
+  // a band that this one's nearer band would hide.
+  const std::vector<box_typ> components{{1000, 0, 1100, 10}, {100, 100, 200, 200}};
+  std::vector<ring_segment> segments = {
+      {{0, 80, 300, 90}},      // below, nearest: kept
+      {{0, 20, 1200, 30}},     // below, behind the nearest for the first, faces the second: kept
+      {{0, 50, 300, 60}},      // below, hidden behind the nearest: dropped
+      {{120, 210, 180, 220}},  // above, nearest but beside only part of it: kept
+      {{0, 230, 300, 240}},    // above, farther and beside all of it: kept
+      {{0, 900, 300, 910}},    // far above, faces nothing: dropped
+  };
+  filter_ring_segments(segments, components, 2);
+  std::vector<int32_t> kept;
+  for (const ring_segment& s : segments) kept.push_back(s.band.ylo);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<int32_t>{20, 80, 210, 230}));
+}
+
+TEST(drop_crowded_segments, KeepsTheLongerOfTwoBandsCloserThanAPitch) {
+  // Horizontal bands; keep 20 apart.  The second runs 10 above the first
+  // over part of its length, the third 30 above it, the fourth 10 beyond
+  // the first's end on its line.
+  std::vector<ring_segment> segments = {
+      {{0, 100, 500, 120}},
+      {{300, 130, 600, 150}},
+      {{0, 150, 200, 170}},
+      {{510, 100, 700, 120}},
+  };
+  drop_crowded_segments(segments, 2, 20);
+  std::vector<std::pair<int32_t, int32_t>> kept;
+  for (const ring_segment& s : segments) kept.emplace_back(s.band.xlo, s.band.ylo);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::pair<int32_t, int32_t>>{{0, 100}, {0, 150}}));
+}
+
+// A square ring of one net around a component at the centre, its lines
+// reaching 30 past each other (60 for the top one, beside a small component
+// over the top right corner), with a long line of the bottom side running
+// on beside a second component to the right, and the left side running on
+// far below, beside nothing.
+struct square_ring {
+  std::vector<ring_line> lines;
+  std::vector<box_typ> components{{400, 400, 600, 600}, {1200, 50, 1800, 150}, {1000, 1020, 1100, 1100}};
+  explicit square_ring(int vertical_layer) {
+    lines.push_back(ring_line{1, true, 0, -30, 2000, 10});      // bottom, on past the corner
+    lines.push_back(ring_line{1, true, 1000, -30, 1060, 10});   // top
+    lines.push_back(ring_line{vertical_layer, false, 0, -1000, 1030, 10});  // left, on far below
+    lines.push_back(ring_line{vertical_layer, false, 1000, -30, 1030, 10}); // right
+  }
+};
+
+TEST(ring_crossings, MeetsEachCrossingOnceOnOneLayerOrTwo) {
+  for (int vertical_layer : {1, 2}) {
+    SCOPED_TRACE(vertical_layer);
+    const square_ring ring(vertical_layer);
+    const std::vector<ring_cross> c = ring_crossings(ring.lines, 1, vertical_layer);
+    std::vector<std::pair<int32_t, int32_t>> at;
+    for (const ring_cross& x : c) at.emplace_back(x.x, x.y);
+    std::sort(at.begin(), at.end());
+    EXPECT_EQ(at, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1000}, {1000, 0}, {1000, 1000}}));
+  }
+}
+
+TEST(trim_ring_lines, DropsShortStubsAndStubsBesideNothingAndKeepsALongStubBesideAComponent) {
+  const square_ring ring(2);
+  std::vector<ring_cross> c = ring_crossings(ring.lines, 1, 2);
+  const std::vector<ring_piece> pieces = trim_ring_lines(ring.lines, c, 20, 20, ring.components);
+  struct kept {
+    int line;
+    int32_t lo, hi;
+    bool lo_free, hi_free;
+    bool operator==(const kept&) const = default;
+  };
+  std::vector<kept> got;
+  for (const ring_piece& p : pieces) got.push_back({p.line, p.lo, p.hi, p.lo_cross < 0, p.hi_cross < 0});
+  std::sort(got.begin(), got.end(), [](const kept& a, const kept& b) { return a.line != b.line ? a.line < b.line : a.lo < b.lo; });
+  const std::vector<kept> expected = {
+      {0, 0, 1000, false, false},
+      {0, 1000, 2000, false, true},  // runs on beside the second component
+      {1, 0, 1000, false, false},
+      {2, 0, 1000, false, false},
+      {3, 0, 1000, false, false},
+  };
+  EXPECT_EQ(got, expected);
+  for (const ring_cross& x : c) EXPECT_TRUE(x.alive);
+}
+
+TEST(trim_ring_lines, DropsALineThatCrossesNothingAndACrossingLeftWithOnePiece) {
+  // A lone line beside a component goes; so does an L of two lines whose
+  // arms are short stubs: the corner is left with nothing.
+  const std::vector<box_typ> components{{0, 100, 1000, 200}};
+  const std::vector<ring_line> lines = {
+      ring_line{1, true, 50, 0, 1000, 10},
+      ring_line{1, true, 5000, 0, 60, 10},
+      ring_line{2, false, 30, 4990, 5050, 10},
+  };
+  std::vector<ring_cross> c = ring_crossings(lines, 1, 2);
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_TRUE(trim_ring_lines(lines, c, 20, 20, components).empty());
+  EXPECT_FALSE(c[0].alive);
 }
 
 // Vertical trunks at x 100, 300 and 500 spanning y 0..1000; horizontal ones

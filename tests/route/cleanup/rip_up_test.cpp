@@ -14,7 +14,12 @@
 #include "geometry/shape.h"
 #include "output/wires_writer.h"
 #include "database/routing/net_merge.h"
+#include "database/routing/router_state.h"
+#include "reader/global_wiring.h"
 #include "route/cleanup/rip_up.h"
+#include "route/control/routing_params.h"
+#include "route/global/gpath_ops.h"
+#include "runtime/controls.h"
 
 namespace {
 
@@ -215,6 +220,124 @@ TEST_F(rip_up, VictimsAreWiresOfOtherNetsInConflict) {
   clear_victims();
   EXPECT_FALSE(collect_conflict_victims(w1->shape, w1, 2, n)) << "an attempted caller takes no victims";
   clear_victims();
+}
+
+}  // namespace
+
+namespace {
+
+// The global corridor of a connection ripped up for its conflicts: its
+// replacement follows the connection's gpaths, opened to more layers where
+// the old wiring met other nets, or no gpaths at all when it met them
+// where no gpath runs.
+struct corridor_rip_up : rip_up {
+  wire_typ* crossing = nullptr;
+  const int saved_phase = route_attempt.phase;
+  const int32_t saved_stage = route_params.pass_stage;
+
+  void SetUp() override {
+    rip_up::SetUp();
+    build("corridor");
+    net_typ* other = b.net("crossing");
+    crossing = zoned_wire(other, pin_at(other, 50, -100), pin_at(other, 50, 100), {{50, -100}, {50, 100}});
+    w1->shape->check_marks = 0x10;  // met one conflict
+    route_attempt.phase = kPhaseClean;
+    route_params.pass_stage = 2;
+  }
+  void TearDown() override {
+    route_attempt.phase = saved_phase;
+    route_params.pass_stage = saved_stage;
+    w1->gpaths = nullptr;
+    purge_orphan_gpaths(nullptr);
+    set_design_has_gpaths(false);
+    rip_up::TearDown();
+  }
+  gpath_typ* rect(box_typ box, int zlo, int zhi) {
+    gpath_typ* g = new_net_gpath(w1, nullptr);
+    g->setShapeKind(RECTANGLE);
+    g->set(box.xlo, box.ylo, box.xhi, box.yhi);
+    g->setLayers(zlo, zhi);
+    g->setDir(DIR_E);
+    return g;
+  }
+  // "xlo..xhi Lzlo-zhi" per gpath of the chain.
+  static std::vector<std::string> pieces(const gpath_typ* head) {
+    std::vector<std::string> out;
+    for (const gpath_typ* g = head; g; g = g->nextGPath())
+      out.push_back(std::to_string(g->xlo) + ".." + std::to_string(g->xhi) + " L" + std::to_string(g->zlo) + "-" +
+                    std::to_string(g->zhi));
+    return out;
+  }
+  // Rips w1 up alone and answers the replacement's gpaths.
+  std::vector<std::string> rip_up_w1() {
+    reroute_record record{w1, nullptr};
+    prepare_connection_reroute(&record, 2, nullptr, nullptr, nullptr, 1);
+    EXPECT_NE(record.replacement, nullptr);
+    std::vector<std::string> got;
+    if (record.replacement) {
+      if (record.replacement->gpaths) {
+        EXPECT_EQ(record.replacement->gpaths, w1->gpaths) << "the connection's corridor";
+      }
+      got = pieces(record.replacement->gpaths);
+    }
+    restore_ripped_string(&record);
+    return got;
+  }
+};
+
+TEST_F(corridor_rip_up, TheReplacementFollowsTheCorridorOpenedWhereTheConflictWas) {
+  struct row {
+    const char* name;
+    box_typ box;
+    int zlo, zhi;
+    std::vector<std::string> after;
+  };
+  // The conflict lies at x 45..55 on layer 1 (the crossing of w1 by the
+  // other net's wire).
+  const row rows[] = {
+      {"a short gpath on the layer opens whole by one layer", {-50, -50, 150, 50}, 1, 1, {"-50..150 L1-2"}},
+      {"a long one opens only around the conflict",
+       {-100, -20, 400, 20},
+       1,
+       1,
+       {"-100..50 L1-1", "10..90 L1-2", "50..400 L1-1"}},
+      {"a gpath off the layer takes it and one more each way", {-50, -50, 150, 50}, 2, 3, {"-50..150 L1-4"}},
+      {"a conflict outside every gpath leaves the path", {-50, 1000, 150, 1100}, 1, 1, {}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    w1->gpaths = rect(r.box, r.zlo, r.zhi);
+    w1->shape->check_marks = 0x10;
+    EXPECT_EQ(rip_up_w1(), r.after);
+  }
+}
+
+TEST_F(corridor_rip_up, NothingOpensEarlyInTheScheduleOrWithoutConflicts) {
+  w1->gpaths = rect({-50, -50, 150, 50}, 1, 1);
+  route_params.pass_stage = 1;
+  EXPECT_EQ(rip_up_w1(), (std::vector<std::string>{"-50..150 L1-1"})) << "first stage";
+  route_params.pass_stage = 2;
+  w1->shape->check_marks = 0;
+  EXPECT_EQ(rip_up_w1(), (std::vector<std::string>{"-50..150 L1-1"})) << "no conflict counted";
+}
+
+TEST_F(corridor_rip_up, AWideningStepOpensEverySingleLayerGpathAtEachRipUp) {
+  set_ctrl_value("gzinc", 3);
+  gpath_typ* first = rect({-50, -50, 150, 50}, 1, 1);
+  gpath_typ* second = rect({100, -50, 300, 50}, 2, 3);
+  gpath_typ* third = rect({250, -50, 350, 50}, 2, 2);
+  first->setNext(second);
+  second->setNext(third);
+  w1->gpaths = first;
+  w1->shape->check_marks = 0;  // the step does not wait for conflicts
+  const long long widened_before = corridor_widening_counts().widened;
+  // From layer 1 three layers down leave the board: that end stays; from
+  // layer 2 both ends would leave the four layers: it stays as it is.
+  const std::vector<std::string> opened{"-50..150 L1-4", "100..300 L2-3", "250..350 L2-2"};
+  EXPECT_EQ(rip_up_w1(), opened);
+  EXPECT_EQ(corridor_widening_counts().widened - widened_before, 1);
+  EXPECT_EQ(rip_up_w1(), opened) << "nothing single-layer is left";
+  remove_ctrl("gzinc");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "runtime/controls.h"
+#include "database/design.h"
+#include "database/figures/pin_pairs.h"
 #include "database/net.h"
 #include "database/shapes/shape_chains.h"
 #include "database/term.h"
@@ -17,6 +19,8 @@
 #include "database/units.h"
 #include "database/routing/pass_stats.h"
 #include "shell/route_commands.h"
+#include "shell/settings.h"
+#include "database/zones/zone.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
@@ -241,6 +245,42 @@ TEST_F(PassExecution, EveryKindStartsWithoutTheLastCommandsStatusOrStop) {
   EXPECT_EQ(command_first_pass_record, nullptr);
   EXPECT_EQ(nth_last_pass_record(0), nullptr);
   EXPECT_EQ(route_attempt.stop_request, kStopNone);
+}
+
+TEST_F(PassExecution, PinPairsAreMarkedForDiagonalFanoutOnlyWhenRoutingDiagonally) {
+  // With "decompose_all" every pin that the decomposition looks at is
+  // marked, so the mark tells whether it ran before the pass.
+  set_ctrl_value("decompose_all", 1);
+  board.zone_test_board();
+  const design_box saved_bounds = design_bounds;
+  design_bounds = design_box{0, 0, 100000, 100000};
+  net_typ* n = board.net("BGA");
+  term_typ* t = design_builder::point(n, PIN, 50000, 50000);
+  t->zlo = t->zhi = 1;
+  shape_typ* s = new_shape();
+  s->setShapeKind(CIRCLE);
+  s->setXYpt(t->x, t->y);
+  s->setDiameter(20);
+  s->set(t->x - 10, t->y - 10, t->x + 10, t->y + 10);
+  s->setLayer(1);
+  s->setTerm(t);
+  t->shape = s;
+  zone_add_shape(s);
+  const int saved_mode = settings.diagonal_mode;
+  for (const int mode : {0, 2}) {
+    settings.diagonal_mode = mode;
+    {
+      output_capture capture;
+      run_command_kind(kKindNone);
+    }
+    EXPECT_EQ(term_decompose_marked(t), mode != 0) << "diagonal mode " << mode;
+  }
+  settings.diagonal_mode = saved_mode;
+  design_bounds = saved_bounds;
+  set_ctrl_value("decompose_all", -1);
+  unzone_shape_chain(t->shape);
+  delete_shape_chain(t->shape, false);
+  t->shape = nullptr;
 }
 
 }  // namespace

@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <dirent.h>
 #include <string>
 #include <vector>
 
+#include "database/layers.h"
 #include "database/net.h"
+#include "database/wire.h"
+#include "output/wires_writer.h"
+#include "rules/select/select_filters.h"
+#include "runtime/paths.h"
 #include "database/routing/pass_stats.h"
 #include "database/routing/router_state.h"
 #include "database/summary.h"
@@ -240,6 +247,102 @@ TEST(MazerunConnect, EndsOnDifferentLayersWithoutViasFailAtOnce) {
   EXPECT_EQ(first, nullptr);
   EXPECT_EQ(route_costs.via, 50);
   EXPECT_EQ(route_costs.bend, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// Layer reduction takes the wiring off, tries the step without two inner
+// layers that carried none and, when that does not route, puts the wiring
+// back as it was and selects the layers again.
+class LayerReduction : public ::testing::Test {
+ protected:
+  LayerReduction() : b(4) {
+    layer_record(2)->direction = LAYER_VERTICAL;
+    layer_record(3)->direction = LAYER_HORIZONTAL;
+    net = b.net("OUTER");
+    pad = b.through_pad("V", 10);
+    b.wire(net, b.via(net, 0, 0, pad), b.via(net, 1000, 0, pad), 1, 10, {{0, 0}, {1000, 0}});
+    invalidate_connection_count();
+    forget_pass_records();
+    smart_settings.auto_layer_reduce = true;
+  }
+  ~LayerReduction() override {
+    smart_settings.auto_layer_reduce = false;
+    for (int l = 1; l <= 4; ++l) layer_record(l)->direction = LAYER_ORTHOGONAL;
+    design_default_rule() = saved_default;
+    forget_pass_records();
+    smart_route_abort_state = 0;
+  }
+  static std::string wires_file() {
+    FILE* f = std::tmpfile();
+    write_wiring(f, 0);
+    std::string text;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+    std::fclose(f);
+    return text;
+  }
+  // The snapshot files the reduction left in the temporary folder.
+  static int snapshots_left() {
+    int n = 0;
+    if (DIR* d = opendir(temporary_directory().c_str())) {
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        n += name.size() > 4 && name.compare(name.size() - 4, 4, ".wsv") == 0;
+      }
+      closedir(d);
+    }
+    return n;
+  }
+  design_builder b;
+  net_typ* net = nullptr;
+  padstack_typ* pad = nullptr;
+  const rule_typ saved_default = design_default_rule();
+};
+
+TEST_F(LayerReduction, AFailedTrialPutsTheWiringAndTheLayersBack) {
+  struct row {
+    const char* name;
+    bool auto_reduce;
+    int wired_inner_layer;  // 0: none
+    std::vector<const char*> said;
+  };
+  const row rows[] = {
+      {"switched off", false, 0, {}},
+      {"two idle inner layers tried and given back", true, 0, {"Trying without layers", "fewer layers"}},
+      {"one inner layer wired: nothing to take out", true, 2, {}},
+  };
+  const std::string before_any = wires_file();
+  ASSERT_NE(before_any.find("OUTER"), std::string::npos) << before_any;
+  // Zero clearance makes every routing step refuse at once: the trial fails.
+  design_default_rule().clearance[RULE_WIRE][RULE_WIRE] = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    smart_settings.auto_layer_reduce = r.auto_reduce;
+    if (r.wired_inner_layer)
+      b.wire(net, b.via(net, 2000, 0, pad), b.via(net, 2000, 1000, pad), r.wired_inner_layer, 10,
+             {{2000, 0}, {2000, 1000}});
+    const std::string before = wires_file();
+    const int files_before = snapshots_left();
+    smart_step_record* step = push_smart_step(smart_step_record());
+    ASSERT_EQ(step->selected_layers, 4);
+    std::string said;
+    int answer = -1;
+    {
+      output_capture capture;
+      answer = smart_layer_reduce();
+      said = capture.out() + capture.err();
+    }
+    pop_smart_step(step);
+    EXPECT_EQ(answer, kSmartNoLayerReduction);
+    EXPECT_EQ(wires_file(), before);
+    for (int l = 1; l <= 4; ++l) EXPECT_TRUE(layer_selected_for_routing(layer_record(l))) << l;
+    for (const char* text : r.said) EXPECT_NE(said.find(text), std::string::npos) << said;
+    if (r.said.empty()) EXPECT_EQ(said.find("Trying without"), std::string::npos) << said;
+    EXPECT_EQ(snapshots_left(), files_before) << "the snapshot is removed";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Escape vias of the fanout search: the longest escape counted between
-// vias, and the price of a via point outside the via box.
+// vias, the price of a via point outside the via box, and which of two
+// equally priced via points the search keeps.
 #include <gtest/gtest.h>
 
 #include "geometry/direction.h"
@@ -90,6 +91,46 @@ TEST_F(breakout_test, AViaOutsideTheViaBoxPaysPerSide) {
   far->cost = 10;
   breakout_via_probes(far, 0, nullptr);
   EXPECT_EQ(maze.target_probe, via);
+}
+
+TEST_F(breakout_test, OfTwoEquallyPricedViaPointsTheShorterEscapeWins) {
+  // A at (60, 60) after East then North (120 of escape) lies nearer the
+  // point the escape heads for than B at (0, 100) straight North (100 of
+  // escape); the shorter escape is weighed before that distance.
+  breakout.fanout_mode = true;
+  breakout.target_x = 200, breakout.target_y = 60;
+  route_costs.cost_limit = 2047;
+  auto candidate = [&](bool detour) {
+    probe_typ* via = make_probe(RECT, DIR_NONE, detour ? 60 : 0, detour ? 60 : 100, detour ? 60 : 0, detour ? 60 : 100);
+    if (detour) {
+      probe_typ* east = make_probe(RECT, DIR_E, 0, 0, 60, 0);
+      east->psource = pin;
+      probe_typ* north = make_probe(RECT, DIR_N, 60, 0, 60, 60);
+      north->psource = east;
+      via->psource = north;
+    } else {
+      probe_typ* north = make_probe(RECT, DIR_N, 0, 0, 0, 100);
+      north->psource = pin;
+      via->psource = north;
+    }
+    via->setLayers(1, 2);
+    via->zpt = 1;
+    via->cost = 10;
+    return via;
+  };
+  for (bool detour_first : {true, false}) {
+    SCOPED_TRACE(detour_first ? "detour first" : "straight first");
+    maze.target_probe = nullptr;
+    route_costs.cost_limit = 2047;
+    probe_typ* detour = candidate(true);
+    probe_typ* straight = candidate(false);
+    ASSERT_EQ(rtrprb_point_cost(detour, 60, 60), rtrprb_point_cost(straight, 0, 100)) << "the two must tie on cost";
+    breakout_via_probes(detour_first ? detour : straight, 0, nullptr);
+    breakout_via_probes(detour_first ? straight : detour, 0, nullptr);
+    EXPECT_EQ(maze.target_probe, straight);
+    EXPECT_EQ(maze.target_x, 0);
+    EXPECT_EQ(maze.target_y, 100);
+  }
 }
 
 }  // namespace

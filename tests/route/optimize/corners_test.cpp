@@ -14,6 +14,9 @@
 #include "rules/compiled_rules.h"
 #include "database/guide.h"
 #include "database/links.h"
+#include "database/rules.h"
+#include "database/shapes/shape_chains.h"
+#include "rules/regions.h"
 #include "route/control/length_limits.h"
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
@@ -365,6 +368,57 @@ TEST_F(corners_test, UnmiterLeavesAWireLongerThanItsMaximumAsItIs) {
   }
   for (rule_typ* rule : rules) destroy_rule(rule);
   reset_method_rule_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// The corner pass holds the mitres of some wires to their own width: a
+// wire that runs through a rule region (however small the region) and a
+// wire the elongation lengthened; other wires take the size asked for.
+TEST_F(corners_test, CornerPassBindsWiresInRuleRegionsAndElongatedWiresToTheirWidth) {
+  struct row {
+    const char* name;
+    box_typ region;  // empty: none
+    bool lengthened;
+    std::string expected;
+  };
+  const std::string bound = "0,0>0,993:1 0,993>7,1000:5 7,1000>1000,1000:3";
+  const row rows[] = {
+      {"a free wire", {}, false, "0,0>0,700:1 0,700>300,1000:5 300,1000>1000,1000:3"},
+      {"a region over the corner", {-50, 950, 50, 1050}, false, bound},
+      {"a region narrower than the wire on its first leg", {-2, 400, 2, 404}, false, bound},
+      {"a region beside the wire", {200, 200, 400, 400}, false,
+       "0,0>0,700:1 0,700>300,1000:5 300,1000>1000,1000:3"},
+      {"an elongated wire", {}, true, bound},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    wire_typ* w = l_wire(ox);
+    if (r.lengthened) w->shape->setLengthen(true);
+    rule_region* region = nullptr;
+    if (r.region.xhi > r.region.xlo) {
+      region = new_region("bound");
+      ASSERT_EQ(rule_region_list, region) << "the board's only region";
+      region->shapes = create_rect_shape(region, OBJ_REGION, ox + r.region.xlo, r.region.ylo, ox + r.region.xhi,
+                                         r.region.yhi, 1, 1);
+    }
+    set_corner_mode(corner_flags::kMiter | corner_flags::kBend, 0, 0, 300, 300, 0);
+    {
+      output_capture capture;
+      run_corner_pass();
+    }
+    if (region) {
+      rule_region_list = region->next;
+      delete_region(region);
+    }
+    EXPECT_EQ(text_at(w->shape, ox), r.expected);
+    expect_connected(w);
+    expect_sound(w);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+#include "database/pour_copper.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "database/component.h"
+#include "database/layers.h"
+#include "database/net.h"
+#include "database/power.h"
+#include "database/rules.h"
+#include "database/term.h"
+#include "database/wire.h"
+#include "geometry/area_points.h"
+#include "geometry/path_outlines.h"
+#include "geometry/point_lists.h"
+#include "geometry/pour_refill.h"
+#include "geometry/shape.h"
+#include "geometry/trapezoid.h"
+
+namespace {
+
+// Clearance kinds of the rule matrix.
+constexpr int kMetalKind = 1, kPinKind = 2, kWireKind = 3, kViaKind = 4, kSmdKind = 5, kAreaKind = 6;
+
+// A shape without a layer lies on every layer.
+bool on_layer(const shape_typ* s, int layer) {
+  const int lo = s->zlo ? s->zlo : 1;
+  const int hi = s->zlo ? s->zhi : design_layer_count;
+  return !s->isDeleted() && lo <= layer && layer <= hi;
+}
+
+bool box_reach(const shape_typ* s, const box_typ& area, int32_t grow) {
+  return s->xlo - grow <= area.xhi && area.xlo <= s->xhi + grow && s->ylo - grow <= area.yhi &&
+         area.ylo <= s->yhi + grow;
+}
+
+sla_ring box_ring(const shape_typ* s) { return {{s->xlo, s->ylo}, {s->xhi, s->ylo}, {s->xhi, s->yhi}, {s->xlo, s->yhi}}; }
+
+// The copper of one shape; false for a shape that draws no copper (a
+// plane's outline path).  Kinds without a closer form stand as their box,
+// which holds all their copper.
+bool copper_of(const shape_typ* s, int32_t gap, pour_copper& out) {
+  const int32_t half = (s->diameter + 1) / 2;
+  switch (s->shapeKind()) {
+    case CIRCLE:
+      out = pour_copper::disc({s->xpt, s->ypt}, half, gap);
+      return true;
+    case PATH:
+      if (s->pathOutline()) return false;
+      if (s->squareAperture()) {
+        int32_t xs[4], ys[4];
+        shape_outline_points(s, xs, ys);
+        out = pour_copper::polygon(convex_ring({{xs[0], ys[0]}, {xs[1], ys[1]}, {xs[2], ys[2]}, {xs[3], ys[3]}}), gap);
+      } else {
+        out = pour_copper::segment({s->xpt, s->ypt}, {s->xsize, s->ysize}, half, gap);
+      }
+      return true;
+    case TRIANGLE:
+    case TRAPEZOID: {
+      corner_point p[4];
+      triangle_vertices(s, p[0], p[1], p[2], p[3]);
+      out = pour_copper::polygon(
+          convex_ring({{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[3].x, p[3].y}}), gap);
+      return true;
+    }
+    default:
+      out = pour_copper::polygon(box_ring(s), gap);
+      return true;
+  }
+}
+
+// The plane's area on its layer: the pieces its polygon was cut into, its
+// windows left out; without pieces, the border ring.
+std::vector<sla_ring> plane_area(const term_typ* plane, int layer) {
+  std::vector<sla_ring> area;
+  const shape_typ* border = nullptr;
+  for (const shape_typ* s = plane->shape; s; s = s->next) {
+    if (!on_layer(s, layer)) continue;
+    const int k = s->shapeKind();
+    if (k == POLYGON) {
+      if (!border) border = s;
+      continue;
+    }
+    pour_copper c;
+    if (k != RECTANGLE && k != TRIANGLE && k != TRAPEZOID) continue;
+    if (copper_of(s, 0, c)) area.push_back(std::move(c.ring));
+  }
+  if (area.empty() && border) {
+    point_typ* points = nullptr;
+    shape_chain_vertex_count(border, &points);
+    sla_ring ring;
+    for (const point_typ* p = points; p; p = p->next) ring.push_back({p->x, p->y});
+    free_point_chain(points);
+    if (ring.size() >= 3) area.push_back(std::move(ring));
+  }
+  return area;
+}
+
+int other_kind(const shape_typ* s) {
+  if (s->objKind() == OBJ_WIRE) return kWireKind;
+  if (s->objKind() != OBJ_TERM || !s->p_object) return kAreaKind;
+  switch (s->term()->node()) {
+    case PIN: return kPinKind;
+    case SMD: return kSmdKind;
+    case VIA: return kViaKind;
+    case METAL: return kMetalKind;
+    default: return kAreaKind;
+  }
+}
+
+double ring_area(const std::vector<sla_ring>& rings) {
+  double twice = 0;
+  for (const sla_ring& r : rings) {
+    double a = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+      const sla_point p = r[i], q = r[(i + 1) % r.size()];
+      a += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+    }
+    twice += a < 0 ? -a : a;
+  }
+  return twice / 2;
+}
+
+bool live(const wire_typ* w) { return w->state() != WIRE_HIDDEN && w->state() != WIRE_DELETED && w->shape; }
+
+int find_root(std::vector<int>& parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+}  // namespace
+
+bool is_pour(const term_typ* plane) {
+  if (!is_plane_copper(plane) || !plane->shape) return false;
+  const layer_typ* layer = layer_record(plane->shape->zlo);
+  return layer && !(layer->kind_flags & (layer_kind_bits::kPower | layer_kind_bits::kMixed));
+}
+
+int32_t pour_pcb_rule_gap(const term_typ*, const shape_typ* other, int) {
+  return std::max<int32_t>(0, rule_clearance(pcb_design_rule, kMetalKind, other_kind(other)));
+}
+
+pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
+  pour_joins out;
+  const net_typ* own = plane ? plane->net() : nullptr;
+  if (!own || !plane->shape) return out;
+  const int layer = plane->shape->zlo;
+  const std::vector<sla_ring> area = plane_area(plane, layer);
+  box_typ reach;
+  reach.xlo = reach.ylo = INT32_MAX;
+  reach.xhi = reach.yhi = INT32_MIN;
+  for (const sla_ring& r : area)
+    for (sla_point p : r) {
+      reach.xlo = std::min(reach.xlo, p.x), reach.ylo = std::min(reach.ylo, p.y);
+      reach.xhi = std::max(reach.xhi, p.x), reach.yhi = std::max(reach.yhi, p.y);
+    }
+
+  std::vector<pour_copper> others;
+  auto take_other = [&](const shape_typ* chain) {
+    for (const shape_typ* s = chain; s; s = s->next) {
+      if (!on_layer(s, layer)) continue;
+      const int32_t g = gap(plane, s, layer);
+      pour_copper c;
+      if (box_reach(s, reach, g + s->diameter) && copper_of(s, g, c)) others.push_back(std::move(c));
+    }
+  };
+  const double own_area = ring_area(area);
+  for (const net_typ* n = net_typ::firstNet(); n; n = n->next) {
+    if (n == own) continue;
+    for (const term_typ* t = n->first_term; t; t = t->pterm) {
+      if (!is_plane_copper(t)) {
+        take_other(t->shape);
+        continue;
+      }
+      // Where pours of two nets overlap, the smaller lies over the larger
+      // and is cut out of it, as the oracle takes it.
+      if (!t->shape || t->shape->zlo != layer) continue;
+      const std::vector<sla_ring> over = plane_area(t, layer);
+      if (over.empty() || ring_area(over) >= own_area) continue;
+      const int32_t g = gap(plane, t->shape, layer);
+      for (const sla_ring& r : over) others.push_back(pour_copper::polygon(r, g));
+    }
+    for (const wire_typ* w = n->first_wire; w; w = w->next_in_net)
+      if (live(w)) take_other(w->shape);
+  }
+  for (const place_typ* p = place_typ::firstPlace(); p; p = p->next)
+    for (const term_typ* t = p->pins; t; t = t->next_in_list)
+      if (!t->net()) take_other(t->shape);
+
+  // The own copper: each anchor remembers its owner, a terminal (its index)
+  // or a wire (-1 less its index).
+  std::vector<pour_copper> anchors;
+  std::vector<int> owner;
+  auto take_own = [&](const shape_typ* chain, int who) {
+    for (const shape_typ* s = chain; s; s = s->next) {
+      pour_copper c;
+      if (on_layer(s, layer) && box_reach(s, reach, 1) && copper_of(s, 0, c)) {
+        anchors.push_back(std::move(c));
+        owner.push_back(who);
+      }
+    }
+  };
+  for (term_typ* t = own->first_term; t; t = t->pterm) {
+    if (is_plane_copper(t)) continue;
+    take_own(t->shape, static_cast<int>(out.terms.size()));
+    out.terms.push_back(t);
+  }
+  int wires = 0;
+  for (const wire_typ* w = own->first_wire; w; w = w->next_in_net)
+    if (live(w)) take_own(w->shape, -1 - wires++);
+
+  const pour_refill_result r = refill_pour(area, {}, others, anchors);
+  out.group.assign(out.terms.size(), -1);
+  if (!r.ok) return out;
+  out.ok = true;
+  // Pieces that one terminal's or one wire's copper reaches are joined by it.
+  int groups = 0;
+  for (int g : r.anchor_group) groups = std::max(groups, g + 1);
+  std::vector<int> parent(static_cast<size_t>(groups));
+  std::iota(parent.begin(), parent.end(), 0);
+  std::vector<int> first_of_owner(out.terms.size() + static_cast<size_t>(wires), -1);
+  for (size_t i = 0; i < anchors.size(); ++i) {
+    const int g = r.anchor_group[i];
+    if (g < 0) continue;
+    const size_t slot = owner[i] >= 0 ? static_cast<size_t>(owner[i]) : out.terms.size() + static_cast<size_t>(-1 - owner[i]);
+    if (first_of_owner[slot] < 0) first_of_owner[slot] = g;
+    else parent[static_cast<size_t>(find_root(parent, g))] = find_root(parent, first_of_owner[slot]);
+  }
+  for (size_t i = 0; i < out.terms.size(); ++i)
+    if (first_of_owner[i] >= 0) out.group[i] = find_root(parent, first_of_owner[i]);
+  return out;
+}

@@ -1,0 +1,59 @@
+// The refill of a pour: the copper an editor leaves of a poured area once the
+// other nets' copper has been given its clearance.  The pour's copper is its
+// outline less its windows and less every other net's copper grown by the gap
+// the rules ask between that net and the pour's; of what is left only the
+// pieces that reach some copper of the pour's own net (a pin, a via, a wire)
+// stay, and two pieces count as one where a piece of own copper touches both.
+//
+// Shapes are plain rings in design units; curved copper is grown into a
+// polygon that encloses the exact outline, so the refill never keeps copper
+// nearer another net than the gap asks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/boolean/sla_bridge.h"
+
+// A piece of copper near the pour: a polygon, a segment with round ends (a
+// wire, or a disc when both ends are one point) of half width `radius`.
+struct pour_copper {
+  enum class kind : uint8_t { polygon, segment };
+  kind form = kind::polygon;
+  sla_ring ring;              // the polygon
+  sla_point a{0, 0}, b{0, 0};  // the segment's ends
+  int32_t radius = 0;         // the segment's half width
+  int32_t clearance = 0;      // the gap kept between it and the pour
+
+  static pour_copper polygon(sla_ring r, int32_t clearance = 0);
+  static pour_copper segment(sla_point a, sla_point b, int32_t radius, int32_t clearance = 0);
+  static pour_copper disc(sla_point c, int32_t radius, int32_t clearance = 0);
+};
+
+struct pour_refill_result {
+  bool ok = false;  // false when the polygon engine failed
+  // The pieces kept, and for each the group it belongs to: pieces of one
+  // group are joined by the pour's own copper.
+  std::vector<sla_ring> pieces;
+  std::vector<int> piece_group;
+  // For each own-net anchor, the group of the pieces it reaches, or -1 when
+  // it reaches none.  Two anchors are joined through the pour exactly when
+  // their groups are equal and not -1.
+  std::vector<int> anchor_group;
+};
+
+// The polygons covering the copper grown by `grow` on every side: the copper
+// itself plus what lies within `grow` of it.
+void grown_copper_rings(const pour_copper& copper, int32_t grow, std::vector<sla_ring>& out);
+
+// Refills the area (the union of its rings): `others` are the other nets'
+// copper (each grown by its own clearance), `anchors` the pour net's own
+// copper.
+pour_refill_result refill_pour(const std::vector<sla_ring>& area, const std::vector<sla_ring>& windows,
+                               const std::vector<pour_copper>& others, const std::vector<pour_copper>& anchors);
+
+// The convex hull of the points, counter-clockwise.
+sla_ring convex_ring(std::vector<sla_point> points);
+
+// Whether the two rings share area or touch.
+bool rings_meet(const sla_ring& a, const sla_ring& b);

@@ -1,0 +1,116 @@
+// A plane on a signal layer is a pour: it is refilled around the other
+// nets' copper, and its net's pins are joined through it only where one
+// refilled piece (or pieces the net's own copper ties) reaches both.
+#include "database/pour_copper.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "database/component.h"
+#include "database/net.h"
+#include "database/power.h"
+#include "database/term.h"
+#include "database/term_create.h"
+#include "support/design_builder.h"
+#include "support/design_text.h"
+
+namespace {
+
+// GND pours BOT from (1000, 200) to (2000, 1300); LEFT and RIGHT are its
+// through pins at either end.  The wiring is the case's own.
+std::string board(const std::string& plane_layer_type, const std::string& wiring, const std::string& planes = "") {
+  return R"((pcb pour.dsn
+  (resolution mil 10)
+  (unit mil)
+  (structure
+    (layer TOP (type signal))
+    (layer BOT (type )" + plane_layer_type + R"())
+    (boundary (rect pcb 0 0 3000 1500))
+    (plane GND (polygon BOT 0 1000 200 2000 200 2000 1300 1000 1300 1000 200))
+    )" + planes + R"(
+    (via via40)
+    (rule (width 10) (clearance 8))
+  )
+  (placement
+    (component TH
+      (place LEFT 1200 700 front 0)
+      (place RIGHT 1800 700 front 0)
+      (place MID 1500 700 front 0)
+    )
+  )
+  (library
+    (image TH (pin th 1 0 0))
+    (padstack th (shape (circle TOP 60)) (shape (circle BOT 60)) (attach off))
+    (padstack via40 (shape (circle TOP 40)) (shape (circle BOT 40)) (attach off))
+  )
+  (network
+    (net GND (pins LEFT-1 RIGHT-1))
+    (net SIG (pins MID-1))
+  )
+  (wiring )" + wiring + R"()
+))";
+}
+
+struct loaded {
+  std::unique_ptr<design_builder> fresh = std::make_unique<design_builder>(0);
+  term_typ* plane = nullptr;
+  explicit loaded(const std::string& text) {
+    std::filesystem::remove_all(load_design_text(text, "kv_pour_copper_"));
+    for (term_typ* t = find_net("GND")->first_term; t; t = t->pterm)
+      if (is_plane_copper(t)) plane = t;
+  }
+  // The pour group of a pin of GND.
+  int group(const pour_joins& j, const char* component) const {
+    const term_typ* pin = find_component_pin(find_component(component), "1");
+    for (size_t i = 0; i < j.terms.size(); ++i)
+      if (j.terms[i] == pin) return j.group[i];
+    return -2;
+  }
+};
+
+TEST(PourCopper, PinsJoinOnlyThroughOneRefilledPiece) {
+  const std::string sig_across = "(wire (path BOT 10 1400 100 1400 1400) (net SIG))";
+  const struct {
+    const char* what;
+    std::string wiring;
+    bool joined;
+    std::string planes = "";
+  } cases[] = {
+      {"nothing but another net's pin in the middle", "", true},
+      {"another net's wire across the pour on its layer", sig_across, false},
+      {"the same wire on the other layer", "(wire (path TOP 10 1400 100 1400 1400) (net SIG))", true},
+      {"a wire that stops short of the pour's far edge", "(wire (path BOT 10 1400 100 1400 1100) (net SIG))", true},
+      {"a wire ending 10 short of the far edge: its gap of 8 closes the neck",
+       "(wire (path BOT 10 1400 100 1400 1290) (net SIG))", false},
+      {"a wire ending 20 short of the far edge leaves a neck", "(wire (path BOT 10 1400 100 1400 1280) (net SIG))",
+       true},
+      {"a wire of the pour's own net is no obstacle", "(wire (path BOT 10 1400 100 1400 1400) (net GND))", true},
+      {"a smaller pour of another net across it lies over it", "", false,
+       "(plane SIG (polygon BOT 0 1380 100 1420 100 1420 1400 1380 1400 1380 100))"},
+      {"a larger pour of another net lies under it", "", true,
+       "(plane SIG (polygon BOT 0 0 0 3000 0 3000 1500 0 1500 0 0))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded d(board("signal", c.wiring, c.planes));
+    ASSERT_NE(d.plane, nullptr);
+    EXPECT_TRUE(is_pour(d.plane));
+    const pour_joins j = refill_pour_term(d.plane);
+    ASSERT_TRUE(j.ok);
+    const int left = d.group(j, "LEFT"), right = d.group(j, "RIGHT");
+    EXPECT_GE(left, 0);
+    EXPECT_GE(right, 0);
+    EXPECT_EQ(left == right, c.joined);
+  }
+}
+
+TEST(PourCopper, APlaneOnAPowerLayerIsNoPour) {
+  loaded d(board("power", ""));
+  ASSERT_NE(d.plane, nullptr);
+  EXPECT_FALSE(is_pour(d.plane));
+}
+
+}  // namespace

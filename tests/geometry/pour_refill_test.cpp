@@ -1,0 +1,192 @@
+#include "geometry/pour_refill.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/boolean/sla.h"
+
+namespace {
+
+sla_ring rect(int x1, int y1, int x2, int y2) { return {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}; }
+
+double twice_area(const sla_ring& r) {
+  double a = 0;
+  for (size_t i = 0; i < r.size(); ++i) {
+    const sla_point p = r[i], q = r[(i + 1) % r.size()];
+    a += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+  }
+  return a;
+}
+
+double point_segment_distance(sla_point p, sla_point a, sla_point b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+  t = std::fmax(0, std::fmin(1, t));
+  return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+bool inside(const sla_ring& r, double x, double y) {
+  const sla_point p{static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y))};
+  return pointInPolygon(p, static_cast<int>(r.size()), r.data()) != 0;
+}
+
+bool inside_any(const std::vector<sla_ring>& rings, double x, double y) {
+  for (const sla_ring& r : rings)
+    if (inside(r, x, y)) return true;
+  return false;
+}
+
+// A pour 1000 x 400 with a pin of its net near each end.
+const sla_ring kPour = rect(0, 0, 1000, 400);
+const pour_copper kLeftPin = pour_copper::disc({150, 200}, 40);
+const pour_copper kRightPin = pour_copper::disc({850, 200}, 40);
+
+// Another net's wire, 20 wide, asking a gap of 25.
+pour_copper wire(sla_point a, sla_point b) { return pour_copper::segment(a, b, 10, 25); }
+
+struct refill_case {
+  std::string name;
+  std::vector<pour_copper> others;
+  std::vector<sla_ring> windows;
+  std::vector<pour_copper> anchors;
+  size_t pieces;                   // pieces kept
+  std::vector<int> anchor_groups;  // -1 none; equal values: joined
+};
+
+TEST(PourRefill, PiecesAndWhatTheyJoin) {
+  const std::vector<refill_case> cases = {
+      {"no other copper: one piece joins both pins", {}, {}, {kLeftPin, kRightPin}, 1, {0, 0}},
+      {"a wire across the pour splits it; each pin keeps its own piece",
+       {wire({500, -100}, {500, 500})}, {}, {kLeftPin, kRightPin}, 2, {0, 1}},
+      {"a wire stopping short of the edge: the copper goes round its end",
+       {wire({500, -100}, {500, 300})}, {}, {kLeftPin, kRightPin}, 1, {0, 0}},
+      {"a wire ending within its gap of the edge still splits the pour",
+       {wire({500, -100}, {500, 370})}, {}, {kLeftPin, kRightPin}, 2, {0, 1}},
+      {"a diagonal wire splits it too", {wire({300, -50}, {700, 450})}, {}, {kLeftPin, kRightPin}, 2, {0, 1}},
+      {"the piece no pin of the net reaches is dropped", {wire({500, -100}, {500, 500})}, {}, {kRightPin}, 1, {0}},
+      {"an island between two wires reaching no pin is dropped",
+       {wire({400, -100}, {400, 500}), wire({600, -100}, {600, 500})}, {}, {kLeftPin, kRightPin}, 2, {0, 1}},
+      {"a via of the net in the island keeps it",
+       {wire({400, -100}, {400, 500}), wire({600, -100}, {600, 500})}, {},
+       {kLeftPin, kRightPin, pour_copper::disc({500, 200}, 20)}, 3, {0, 1, 2}},
+      {"another net's pad grown by its gap closes the neck it sits in",
+       {pour_copper::polygon(rect(480, -50, 520, 180), 20), pour_copper::polygon(rect(480, 220, 520, 450), 20)}, {},
+       {kLeftPin, kRightPin}, 2, {0, 1}},
+      {"the same pads without a gap leave the neck open",
+       {pour_copper::polygon(rect(480, -50, 520, 180), 0), pour_copper::polygon(rect(480, 220, 520, 450), 0)}, {},
+       {kLeftPin, kRightPin}, 1, {0, 0}},
+      {"a window across the pour cuts it", {}, {rect(450, -10, 550, 410)}, {kLeftPin, kRightPin}, 2, {0, 1}},
+      {"a pin outside the pour reaches nothing",
+       {}, {}, {kLeftPin, pour_copper::disc({1200, 200}, 40)}, 1, {0, -1}},
+      {"own copper touching both pieces joins them",
+       {wire({500, -100}, {500, 300}), wire({500, 340}, {500, 500})}, {},
+       {kLeftPin, kRightPin, pour_copper::segment({450, 320}, {550, 320}, 5)}, 2, {0, 0, 0}},
+  };
+  for (const refill_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pour_refill_result r = refill_pour({kPour}, c.windows, c.others, c.anchors);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.pieces.size(), c.pieces);
+    ASSERT_EQ(r.anchor_group.size(), c.anchor_groups.size());
+    for (size_t i = 0; i < c.anchor_groups.size(); ++i)
+      for (size_t j = 0; j < c.anchor_groups.size(); ++j) {
+        if (c.anchor_groups[i] < 0) {
+          EXPECT_EQ(r.anchor_group[i], -1) << "anchor " << i;
+          continue;
+        }
+        EXPECT_GE(r.anchor_group[i], 0) << "anchor " << i;
+        if (c.anchor_groups[j] >= 0) {
+          EXPECT_EQ(r.anchor_group[i] == r.anchor_group[j], c.anchor_groups[i] == c.anchor_groups[j])
+              << "anchors " << i << " and " << j;
+        }
+      }
+  }
+}
+
+TEST(PourRefill, AnAreaGivenInAbuttingPartsIsOnePour) {
+  // A pour reaches the refill as the pieces it was cut into (windows out).
+  const std::vector<sla_ring> halves = {rect(0, 0, 500, 400), rect(500, 0, 1000, 400)};
+  const pour_refill_result whole = refill_pour(halves, {}, {}, {kLeftPin, kRightPin});
+  ASSERT_TRUE(whole.ok);
+  EXPECT_EQ(whole.pieces.size(), 1u);
+  EXPECT_EQ(whole.anchor_group, (std::vector<int>{0, 0}));
+  const pour_refill_result cut = refill_pour(halves, {}, {wire({500, -100}, {500, 500})}, {kLeftPin, kRightPin});
+  ASSERT_TRUE(cut.ok);
+  EXPECT_EQ(cut.pieces.size(), 2u);
+  EXPECT_NE(cut.anchor_group[0], cut.anchor_group[1]);
+}
+
+TEST(PourRefill, CopperKeepsTheGapAndNoMore) {
+  // A wire 20 wide asking 25 across the middle: every kept corner stays 35
+  // from its centre line, and the strip taken is not much wider than 70.
+  const sla_point a{500, -100}, b{500, 500};
+  const pour_refill_result r = refill_pour({kPour}, {}, {wire(a, b)}, {kLeftPin, kRightPin});
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.pieces.size(), 2u);
+  double area = 0;
+  for (const sla_ring& piece : r.pieces) {
+    area += std::fabs(twice_area(piece)) / 2;
+    for (sla_point p : piece) EXPECT_GE(point_segment_distance(p, a, b), 35.0) << p.x << "," << p.y;
+  }
+  const double taken = 1000.0 * 400 - area;
+  EXPECT_GE(taken, 70.0 * 400);
+  EXPECT_LE(taken, 75.0 * 400);
+}
+
+TEST(PourRefill, GrownCopperCoversEveryPointWithinTheGrowth) {
+  // Points just inside and just outside the growth, all round: the square's
+  // corners grow round, the disc grows by the same amount everywhere.
+  struct grow_case {
+    std::string name;
+    pour_copper copper;
+    int32_t grow;
+    std::vector<std::pair<double, double>> covered, clear;
+  };
+  const double d = 49.0 / std::sqrt(2.0), e = 53.0 / std::sqrt(2.0);
+  const std::vector<grow_case> cases = {
+      {"square grown by 50", pour_copper::polygon(rect(0, 0, 100, 100)), 50,
+       {{50, 50}, {-49, 50}, {149, 50}, {50, 149}, {-d, -d}, {100 + d, 100 + d}},
+       {{-53, 50}, {153, 50}, {50, -53}, {-e, -e}, {100 + e, -e}}},
+      {"disc of 30 grown by 20", pour_copper::disc({0, 0}, 30), 20,
+       {{49, 0}, {0, -49}, {-d, d}, {d, d}},
+       {{53, 0}, {0, 53}, {-e, -e}}},
+      {"wire of half width 10 grown by 15", pour_copper::segment({0, 0}, {200, 0}, 10), 15,
+       {{100, 24}, {-24, 0}, {224, 0}, {200 + 24 / std::sqrt(2.0), 24 / std::sqrt(2.0)}},
+       {{100, 28}, {-28, 0}, {200 + 28 / std::sqrt(2.0), 28 / std::sqrt(2.0)}}},
+  };
+  for (const grow_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<sla_ring> rings;
+    grown_copper_rings(c.copper, c.grow, rings);
+    for (auto [x, y] : c.covered) EXPECT_TRUE(inside_any(rings, x, y)) << x << "," << y;
+    for (auto [x, y] : c.clear) EXPECT_FALSE(inside_any(rings, x, y)) << x << "," << y;
+  }
+}
+
+TEST(PourRefill, RingsMeetWhenTheyShareAreaOrTouch) {
+  struct meet_case {
+    std::string name;
+    sla_ring a, b;
+    bool meet;
+  };
+  const std::vector<meet_case> cases = {
+      {"overlapping", rect(0, 0, 10, 10), rect(5, 5, 15, 15), true},
+      {"sharing a side", rect(0, 0, 10, 10), rect(10, 2, 20, 8), true},
+      {"touching at a corner", rect(0, 0, 10, 10), rect(10, 10, 20, 20), true},
+      {"one inside the other", rect(0, 0, 100, 100), rect(40, 40, 60, 60), true},
+      {"crossing without a corner inside", rect(0, 40, 100, 60), rect(40, 0, 60, 100), true},
+      {"apart", rect(0, 0, 10, 10), rect(11, 0, 20, 10), false},
+      {"boxes overlap, shapes apart", {{0, 0}, {100, 0}, {0, 100}}, rect(60, 60, 100, 100), false},
+  };
+  for (const meet_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(rings_meet(c.a, c.b), c.meet);
+    EXPECT_EQ(rings_meet(c.b, c.a), c.meet);
+  }
+}
+
+}  // namespace
