@@ -348,16 +348,21 @@ int rtrsk_skyking_trapezoid(wave_item* it) {
     if (facing[code][d - 1]) faces.push_back({a, b, code});
   }
   std::stable_partition(faces.begin(), faces.end(), [&](const face& f) { return f.code == head_on[d]; });
+  // An item may hold only part of the pad's clearance (the rest is open to
+  // a run leaving the pin beside it): the cuts stay within the item's box.
+  const box_typ held = it->box();
   for (const face& f : faces) {
     const box_typ seg_box{std::min(f.a.x, f.b.x), std::min(f.a.y, f.b.y), std::max(f.a.x, f.b.x), std::max(f.a.y, f.b.y)};
+    const box_typ grown{std::max(seg_box.xlo - gap, held.xlo), std::max(seg_box.ylo - gap, held.ylo),
+                        std::min(seg_box.xhi + gap, held.xhi), std::min(seg_box.yhi + gap, held.yhi)};
+    if (grown.xlo > grown.xhi || grown.ylo > grown.yhi) continue;
     int live;
     if (f.code >= DIR_NE) {
       shape_typ seg;
       outline_segment(&seg, f.a.x, f.a.y, f.b.x, f.b.y);
-      const box_typ grown{seg_box.xlo - gap, seg_box.ylo - gap, seg_box.xhi + gap, seg_box.yhi + gap};
       live = cut_children_at_segment(&seg, grown, gap);
     } else {
-      live = axis_piece(it, {seg_box.xlo - gap, seg_box.ylo - gap, seg_box.xhi + gap, seg_box.yhi + gap});
+      live = axis_piece(it, grown);
     }
     if (live == 0) return 0;
   }

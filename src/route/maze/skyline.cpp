@@ -195,6 +195,11 @@ void add_staircase(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
 
 bool diagonal_dir(int d) { return d >= DIR_NE && d <= DIR_NW; }
 
+// A search that failed before and now clears its way off the pins (the
+// first run hides what it may there) keeps every other net's pad at full
+// clearance, so it must not lose the clean way beside a round pad either.
+bool clearing_blocked_ends() { return route_attempt.hide_level[0] > 0 || route_attempt.hide_level[1] > 0; }
+
 // A large round pad is met as the disc its clearance makes, covered by
 // slabs each as wide as the disc within it: its box grown by the clearance
 // closes the room beside its corners that the conflict check finds open,
@@ -208,7 +213,8 @@ bool diagonal_dir(int d) { return d >= DIR_NE && d <= DIR_NW; }
 // the way of the probes, so that each probe meeting the pad stops where
 // the disc begins.
 bool add_disc_slabs(shape_typ* s, int32_t clearance, int32_t halo) {
-  if (s->shapeKind() != CIRCLE || route_control.diagonal_routing || !route_attempt.round_pads_as_discs) return false;
+  if (s->shapeKind() != CIRCLE || route_control.diagonal_routing) return false;
+  if (!route_attempt.round_pads_as_discs && !clearing_blocked_ends()) return false;
   const long long diameter = s->diameter;
   if (diameter / 4 <= halo) return false;
   constexpr int kSlabsPerSide = 8;
@@ -244,11 +250,34 @@ void hide_for_attempt(shape_typ* s) {
   if (!s->fixed()) rtrrt_mark_shape(s);
 }
 
-enum class first_run { keep, ignore, pass };
+enum class first_run { keep, ignore, pass, outside_own_pad };
 
-// The first run off a pin may pass the objects crowding the pin: a movable
-// via nearby is hidden for the attempt, any other term nearby is met at
-// zero clearance.
+// The half width a wire keeps where it leaves the pin the first run starts
+// from: one the rules let narrow at its pins, with no bound on the narrowed
+// length, narrows there to the pad's width (never below the layer's
+// narrowest), and the whole straight run off the pin takes that width.
+int32_t first_run_half_width(const probe_typ* child, int layer) {
+  const int32_t full = half_width(layer);
+  const shape_typ* seed = child ? child->psource : nullptr;
+  const term_typ* pin = seed && seed->objKind() == OBJ_TERM ? seed->term() : nullptr;
+  if (!pin || pin->isVirtualMember() || !pin->isMetalPinOrSmd()) return full;
+  const rule_typ* rule = layer_current_rule_view(layer);
+  if (!rule || !(rule->rule_flags & rule_flag_bits::kTaperDown) || rule->max_taper_length > 0) return full;
+  const int32_t pad = std::min(seed->xhi - seed->xlo, seed->yhi - seed->ylo);
+  int32_t narrowest = layer_route(layer).min_width;
+  if (narrowest <= 0) {
+    const rule_typ* r = layer_working_rule(layer);
+    narrowest = std::max(r && r->width > 0 ? r->width : 1, 1);
+  }
+  if (pad < narrowest) return full;
+  return std::min(full, pad / 2);
+}
+
+// The first run off a pin may clear its way past what crowds the pin: a
+// movable via nearby is hidden for the attempt (the passes that follow move
+// it or its net) and the net's own terms nearby are met at zero clearance.
+// Another net's pad keeps its full clearance: it cannot move, so copper laid
+// too close to it would stay on the board as a conflict.
 first_run first_run_term(shape_typ* s, term_typ* t, const net_typ* net) {
   const probe_typ* child = maze.child_head;
   if (!skyline.first_run_off_pin || !child || !near_probe(child, s)) return first_run::keep;
@@ -256,9 +285,54 @@ first_run first_run_term(shape_typ* s, term_typ* t, const net_typ* net) {
     hide_for_attempt(s);
     return first_run::ignore;
   }
-  // Stand-in until terminals carry the must-respect-pin flag: every term
-  // nearby is passed.
-  return first_run::pass;
+  if (own_net(net)) return first_run::pass;
+  // Stand-in until the diagonal search meets turned pads by their exact
+  // outline: there the clearance of a turned pad's neighbours closes the
+  // one narrow way out along it, so the first run still passes them.
+  if (route_control.diagonal_routing) return first_run::pass;
+  return first_run::outside_own_pad;
+}
+
+// The box of the pin the first run leaves, less the wire's half width on
+// each side: where the run's centre line lies there, its copper lies over
+// the pin's box.
+bool own_pad_core(const probe_typ* child, int layer, box_typ* core) {
+  const shape_typ* seed = child ? child->psource : nullptr;
+  const term_typ* pin = seed && seed->objKind() == OBJ_TERM ? seed->term() : nullptr;
+  if (!pin) return false;
+  box_typ b;
+  pin->bbox(&b.xlo, &b.ylo, &b.xhi, &b.yhi);
+  const int32_t hw = half_width(layer);
+  b = box_typ{clamp_add(b.xlo, hw), clamp_add(b.ylo, hw), clamp_add(b.xhi, -hw), clamp_add(b.yhi, -hw)};
+  if (b.xlo > b.xhi || b.ylo > b.yhi) return false;
+  *core = b;
+  return true;
+}
+
+// Another net's pad beside the pin a first run leaves: a pin turned in its
+// box or set at a fine pitch has its neighbours' clearance over its own
+// box, and the run could not even start.  Within the pin's own box the
+// neighbour is met at its copper alone; everywhere else it keeps its full
+// clearance.  Answers false when the pad's grown box misses the pin's box
+// and the pad is met as usual.
+bool add_outside_own_pad(shape_typ* s, int32_t clearance, int32_t halo, int layer) {
+  box_typ core;
+  if (!own_pad_core(maze.child_head, layer, &core)) return false;
+  const box_typ g{clamp_add(s->xlo, -halo), clamp_add(s->ylo, -halo), clamp_add(s->xhi, halo), clamp_add(s->yhi, halo)};
+  if (g.xhi < core.xlo || g.xlo > core.xhi || g.yhi < core.ylo || g.ylo > core.yhi) return false;
+  auto add = [&](const box_typ& b, int32_t c, int32_t h) {
+    if (b.xlo <= b.xhi && b.ylo <= b.yhi && !misses_region(b.xlo, b.ylo, b.xhi, b.yhi))
+      rtrsk_add_item(s, b.xlo, b.ylo, b.xhi, b.yhi, c, h, false);
+  };
+  const int32_t mid_lo = std::max(g.ylo, core.ylo), mid_hi = std::min(g.yhi, core.yhi);
+  add({g.xlo, g.ylo, g.xhi, clamp_add(core.ylo, -1)}, clearance, halo);
+  add({g.xlo, clamp_add(core.yhi, 1), g.xhi, g.yhi}, clearance, halo);
+  add({g.xlo, mid_lo, clamp_add(core.xlo, -1), mid_hi}, clearance, halo);
+  add({clamp_add(core.xhi, 1), mid_lo, g.xhi, mid_hi}, clearance, halo);
+  const box_typ inside{std::max(s->xlo, core.xlo), std::max(s->ylo, core.ylo), std::min(s->xhi, core.xhi),
+                       std::min(s->yhi, core.yhi)};
+  add(inside, 0, 0);
+  return true;
 }
 
 // A movable wire of another net along the probe's axis next to the pin: on
@@ -321,6 +395,10 @@ void scan_conductor(probe_typ* parent, shape_typ* s, int layer) {
     if (t && own && own_terminal_item(maze.child_head, t, s)) return;
     const first_run f = t ? first_run_term(s, t, net) : first_run::keep;
     if (f == first_run::ignore) return;
+    if (f == first_run::outside_own_pad) {
+      halo = clearance + first_run_half_width(child, layer);
+      if (add_outside_own_pad(s, clearance, halo, layer)) return;
+    }
     passed = f == first_run::pass;
   }
   if ((own && !skyline.own_net_blocks) || passed) clearance = halo = 0;
