@@ -12,3 +12,4 @@ struct net_typ;
 // an anchor on a terminal already in island 1 is reported unless the net
 // silences redundancy reports.
 int number_power_net_islands(net_typ* net, bool anchors_reach_plane = true, bool report_redundant = false);
+

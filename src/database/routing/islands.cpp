@@ -206,7 +206,9 @@ bool power_net_open(net_typ* net) {
   for (term_typ* t = net->first_term; t; t = t->pterm) power_term_on_plane(t);
   if (number_power_net_islands(net) < 2) return false;
   for (const term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->subnet != 1 && !(t->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded))) return true;
+    if (t->subnet != 1 && !is_plane_copper(t) &&
+        !(t->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded)))
+      return true;
   return false;
 }
 
