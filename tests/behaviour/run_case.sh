@@ -23,7 +23,11 @@
 # The designs of tests/behaviour/designs are there too.
 set -u
 prog=$1
-case_dir=$(cd "$2" && pwd)
+# A case folder that does not exist must stop the run here: an empty
+# case_dir would copy the whole file system into the scratch folder.
+[ -d "$2" ] || { echo "run_case.sh: no case folder $2" >&2; exit 2; }
+case_dir=$(cd "$2" && pwd) || exit 2
+[ -n "$case_dir" ] || exit 2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kvcase.XXXXXX") || exit 2
 # The program's temporary files (its error logs) go to a folder of the case,
@@ -71,7 +75,9 @@ normalise output.raw > output
 if [ "${KV_UPDATE_EXPECTED:-}" = 1 ]; then
   # Writing the expected messages of a new case; review them before committing.
   cp output "$case_dir/expected"
-  [ "$status" != 0 ] && echo "$status" > "$case_dir/status"
+  # A status file already there is rewritten even with 0, so a stale
+  # status of an earlier failed run does not survive the update.
+  if [ "$status" != 0 ] || [ -f "$case_dir/status" ]; then echo "$status" > "$case_dir/status"; fi
   if [ -d "$case_dir/files" ]; then
     # An empty files/ leaves the pattern unexpanded; it names no file.
     for f in "$case_dir"/files/*; do
