@@ -253,3 +253,9 @@ std::vector<term_typ*> pour_only_planes(const net_typ* net) {
     if (const layer_typ* l = plane_layer(p); l && net_in_list(l->nets, net)) return {};
   return pours;
 }
+
+bool pour_join_settled(const wire_typ* w) {
+  if (!w || !w->isOpenConnection()) return false;
+  const term_typ *a = w->termFrom(), *b = w->termTo();
+  return a && b && a != b && a->subnet >= 1 && a->subnet == b->subnet;
+}

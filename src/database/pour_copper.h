@@ -11,6 +11,7 @@
 struct net_typ;
 struct shape_typ;
 struct term_typ;
+struct wire_typ;
 
 // Whether the plane copper lies on a signal layer (not a power or mixed
 // plane layer): such a plane is a pour, poured again around other nets.
@@ -46,3 +47,7 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap = nullptr);
 // pours: terminals join through a pour only within one refilled piece, and
 // the pieces are joined by wires and vias.
 std::vector<term_typ*> pour_only_planes(const net_typ* net);
+
+// An open connection from terminal to terminal of a net of pours whose ends
+// the last island numbering put on one island: copper joined them since.
+bool pour_join_settled(const wire_typ* w);

@@ -78,6 +78,15 @@ bool has_live_anchor(term_typ* t) {
 // A terminal a connection may end on: copper of its own, not a plane.
 bool joinable(const term_typ* t) { return !is_plane_copper(t) && t->node() != XYZ; }
 
+// An open connection of a net of pours whose ends copper has joined since
+// is no longer wanted: it would stand as an unrouted connection.
+void drop_settled_pour_joins(net_typ* net) {
+  std::vector<wire_typ*> settled;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && !w->fixed() && pour_join_settled(w)) settled.push_back(w);
+  for (wire_typ* w : settled) drop_wire(net, w);
+}
+
 // The islands of a net whose planes are all pours are joined by
 // connections from terminal to terminal, each island to the nearest
 // terminal of island 1, which the router routes with wires and vias: a
@@ -144,7 +153,10 @@ void breakup_power_net(net_typ* net) {
   net->rebuildTermLinks();
   const int islands = number_power_net_islands(net);
   std::vector<uint8_t> joined;
-  if (islands > 1 && !pour_only_planes(net).empty()) joined = join_pour_pieces(net, islands);
+  if (!pour_only_planes(net).empty()) {
+    drop_settled_pour_joins(net);
+    if (islands > 1) joined = join_pour_pieces(net, islands);
+  }
   if (islands > 1) {
     std::vector<term_typ*> on_plane;
     for (term_typ* t = net->first_term; t; t = t->pterm)
