@@ -26,6 +26,7 @@
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/power_terms.h"
+#include "database/pour_copper.h"
 #include "geometry/shape_pair.h"
 #include "database/routing/router_state.h"
 #include "database/routing/wire_grid.h"
@@ -272,8 +273,43 @@ bool owner_kind_allows(const shape_typ* a, const shape_typ* b) {
   }
 }
 
+namespace {
+
+// A pour is poured again around every other net's copper at the clearance
+// the rules give, so the copper it keeps never comes near that copper: the
+// pour's outline is no conflict with what lies inside it.
+bool poured_around(const shape_typ* pour, const shape_typ* other) {
+  if (pour->objKind() != OBJ_TERM || !pour->p_object || !is_pour(pour->term())) return false;
+  const int k = other->objKind();
+  if (k != OBJ_TERM && k != OBJ_WIRE) return false;
+  if (!other->p_object) return false;
+  const net_typ* own = pour->term()->net();
+  const net_typ* net = k == OBJ_TERM ? other->term()->net() : other->wire()->net();
+  return net != own;
+}
+
+// The gap a pour keeps from another net's shape when it is poured again:
+// the clearance the rules give the pair, as the check measures it.
+int32_t rules_pour_gap(const term_typ* pour, const shape_typ* other, int layer) {
+  const int32_t fallback = pour_pcb_rule_gap(pour, other, layer);
+  if (!pour || !pour->shape || !other) return fallback;
+  const int32_t saved = check_clearance();
+  ConflictPair p;
+  p.init(pour->shape, const_cast<shape_typ*>(other), layer);
+  set_check_clearance(0);
+  int32_t gap = fallback;
+  if (!p.anyUntyped() && p.decide(false)) gap = std::max<int32_t>(0, check_clearance());
+  set_check_clearance(saved);
+  return gap;
+}
+
+}  // namespace
+
+void install_pour_gap_hook() { set_pour_gap_hook(rules_pour_gap); }
+
 bool pair_exempt(const shape_typ* a, const shape_typ* b) {
   if (a->p_object && a->p_object == b->p_object && a->objKind() != OBJ_WIRE) return true;
+  if (poured_around(a, b) || poured_around(b, a)) return true;
   if (check_state.skip_fixed_pairs && shape_is_fixed(a) && shape_is_fixed(b)) return true;
   if (get_ctrl_value("crossing_allowed") > 0 && a->objKind() == OBJ_WIRE && b->objKind() == OBJ_WIRE &&
       direction_axis(a->dir()) != direction_axis(b->dir()))

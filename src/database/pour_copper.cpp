@@ -5,6 +5,7 @@
 
 #include "database/component.h"
 #include "database/layers.h"
+#include "database/links.h"
 #include "database/net.h"
 #include "database/power.h"
 #include "database/rules.h"
@@ -140,7 +141,15 @@ int32_t pour_pcb_rule_gap(const term_typ*, const shape_typ* other, int) {
   return std::max<int32_t>(0, rule_clearance(pcb_design_rule, kMetalKind, other_kind(other)));
 }
 
+namespace {
+pour_gap_fn registered_gap = nullptr;
+}  // namespace
+
+void set_pour_gap_hook(pour_gap_fn gap) { registered_gap = gap; }
+pour_gap_fn pour_gap_hook() { return registered_gap ? registered_gap : pour_pcb_rule_gap; }
+
 pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
+  if (!gap) gap = pour_gap_hook();
   pour_joins out;
   const net_typ* own = plane ? plane->net() : nullptr;
   if (!own || !plane->shape) return out;
@@ -229,4 +238,24 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
   for (size_t i = 0; i < out.terms.size(); ++i)
     if (first_of_owner[i] >= 0) out.group[i] = find_root(parent, first_of_owner[i]);
   return out;
+}
+
+std::vector<term_typ*> pour_only_planes(const net_typ* net) {
+  std::vector<term_typ*> pours;
+  if (!net) return pours;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    if (!is_plane_copper(t)) continue;
+    if (!is_pour(t)) return {};
+    pours.push_back(t);
+  }
+  if (pours.empty()) return pours;
+  for (int p = 1; p <= plane_layer_count; ++p)
+    if (const layer_typ* l = plane_layer(p); l && net_in_list(l->nets, net)) return {};
+  return pours;
+}
+
+bool pour_join_settled(const wire_typ* w) {
+  if (!w || !w->isOpenConnection()) return false;
+  const term_typ *a = w->termFrom(), *b = w->termTo();
+  return a && b && a != b && a->subnet >= 1 && a->subnet == b->subnet;
 }

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+struct net_typ;
 struct shape_typ;
 struct term_typ;
+struct wire_typ;
 
 // Whether the plane copper lies on a signal layer (not a power or mixed
 // plane layer): such a plane is a pour, poured again around other nets.
@@ -19,11 +21,14 @@ bool is_pour(const term_typ* plane);
 // none) on its layer.  The rules live on a higher floor: the caller brings
 // them.
 using pour_gap_fn = int32_t (*)(const term_typ* pour, const shape_typ* other, int layer);
-// Stand-in until the connectivity of the passes calls the refill with the
-// clearance the rules' precedence gives (net, class and class-pair rules,
-// from the checks floor): the PCB rule's clearance between plane copper and
-// the other shape's kind.
+// The PCB rule's clearance between plane copper and the other shape's
+// kind: the gap when no floor above has given the rules' own.
 int32_t pour_pcb_rule_gap(const term_typ* pour, const shape_typ* other, int layer);
+// The gap the rules' precedence gives (net, class and class-pair rules),
+// which the checks floor registers at start-up; null brings back the PCB
+// rule's.
+void set_pour_gap_hook(pour_gap_fn gap);
+pour_gap_fn pour_gap_hook();
 
 struct pour_joins {
   bool ok = false;  // false when the polygon engine failed
@@ -34,4 +39,15 @@ struct pour_joins {
   std::vector<int> group;
 };
 
-pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap = pour_pcb_rule_gap);
+// Without a gap given, the registered hook's.
+pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap = nullptr);
+
+// The net's planes when every one is a pour and no plane layer carries the
+// net, else none.  Such a net's islands follow the refilled copper of its
+// pours: terminals join through a pour only within one refilled piece, and
+// the pieces are joined by wires and vias.
+std::vector<term_typ*> pour_only_planes(const net_typ* net);
+
+// An open connection from terminal to terminal of a net of pours whose ends
+// the last island numbering put on one island: copper joined them since.
+bool pour_join_settled(const wire_typ* w);

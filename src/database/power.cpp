@@ -17,6 +17,7 @@
 #include "database/term_route_marks.h"
 #include "database/wire.h"
 #include "database/power_sources.h"
+#include "database/pour_copper.h"
 #include "geometry/shape.h"
 #include "database/routing/stub_wire.h"
 #include "database/routing/islands.h"
@@ -74,6 +75,62 @@ bool has_live_anchor(term_typ* t) {
   return false;
 }
 
+// A terminal a connection may end on: copper of its own, not a plane.
+bool joinable(const term_typ* t) { return !is_plane_copper(t) && t->node() != XYZ; }
+
+// An open connection of a net of pours whose ends copper has joined since
+// is no longer wanted: it would stand as an unrouted connection.
+void drop_settled_pour_joins(net_typ* net) {
+  std::vector<wire_typ*> settled;
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net)
+    if (w->state() != WIRE_DELETED && !w->fixed() && pour_join_settled(w)) settled.push_back(w);
+  for (wire_typ* w : settled) drop_wire(net, w);
+}
+
+// The islands of a net whose planes are all pours are joined by
+// connections from terminal to terminal, each island to the nearest
+// terminal of island 1, which the router routes with wires and vias: a
+// pour is copper around a piece's own terminals, no plane to escape to, and
+// the router bridges a piece only to the island that reaches the planes.
+// An open connection kept from an earlier breakup still counts.  Returns,
+// per island, whether it is joined so.
+std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
+  const auto at = [](int island) { return static_cast<size_t>(island); };
+  std::vector<uint8_t> joined(at(islands) + 1, 0);
+  joined[1] = 1;
+  auto island_of = [&](const term_typ* t) { return t && t->subnet >= 1 && t->subnet <= islands ? t->subnet : 0; };
+  // Open connections already made join their islands, as often as they chain.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->isOpenConnection() || w->termFrom() == w->termTo()) continue;
+      const int a = island_of(w->termFrom()), b = island_of(w->termTo());
+      if (!a || !b || joined[at(a)] == joined[at(b)]) continue;
+      joined[at(a)] = joined[at(b)] = 1;
+      grew = true;
+    }
+  }
+  for (int k = 2; k <= islands; ++k) {
+    if (joined[at(k)]) continue;
+    term_typ *from = nullptr, *to = nullptr;
+    int64_t least = 0;
+    for (term_typ* a = net->first_term; a; a = a->pterm) {
+      if (a->subnet != k || !joinable(a)) continue;
+      for (term_typ* b = net->first_term; b; b = b->pterm) {
+        if (b->subnet != 1 || !joinable(b)) continue;
+        const int64_t d = manhattan_distance(a, b);
+        if (!from || d < least) least = d, from = a, to = b;
+      }
+    }
+    if (!from) continue;
+    wire_typ* w = add_wire(from, to, 0, 0, net, nullptr, nullptr, true);
+    if (!w) continue;
+    if (net->flags & net_flags::kSelected) w->setSelectedMark(true);
+    joined[at(k)] = 1;
+  }
+  return joined;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -95,6 +152,11 @@ void breakup_power_net(net_typ* net) {
   prune_net_wires(net);
   net->rebuildTermLinks();
   const int islands = number_power_net_islands(net);
+  std::vector<uint8_t> joined;
+  if (!pour_only_planes(net).empty()) {
+    drop_settled_pour_joins(net);
+    if (islands > 1) joined = join_pour_pieces(net, islands);
+  }
   if (islands > 1) {
     std::vector<term_typ*> on_plane;
     for (term_typ* t = net->first_term; t; t = t->pterm)
@@ -103,6 +165,7 @@ void breakup_power_net(net_typ* net) {
     const bool weak_joins = (net->flags2 & net_flags::kWeakJoins) != 0;
     for (term_typ* r = net->first_term; r; r = r->pterm) {
       if (r->subnet == 1 || plane_connected(r)) continue;
+      if (r->subnet >= 1 && static_cast<size_t>(r->subnet) < joined.size() && joined[static_cast<size_t>(r->subnet)]) continue;
       if (r->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded)) continue;
       if (has_live_anchor(r)) continue;
       wire_typ* anchor = add_wire(r, r, 0, 0, net, nullptr, nullptr, true);
@@ -202,6 +265,9 @@ bool power_term_on_plane(term_typ* t) {
   net_typ* net = t->net();
   if (!net || !net->isPower()) return false;
   if (is_plane_copper(t)) {
+    // A net's pours are no plane its terminals reach as one: a route joins
+    // their refilled pieces terminal to terminal, never to the outline.
+    if (is_pour(t) && !pour_only_planes(net).empty()) return false;
     t->contact |= power_contact::kPlaneConnected;
     return true;
   }

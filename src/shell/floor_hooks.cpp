@@ -31,6 +31,7 @@ void install_pair_pitch_hooks();
 void install_shield_wait_hooks();
 void install_compiled_rule_hooks();
 void install_status_count_hooks();
+void install_pour_gap_hook();
 
 void install_floor_hooks() {
   static bool installed = false;
@@ -57,6 +58,7 @@ void install_floor_hooks() {
   install_output_window_hooks();
   install_display_hooks();
   install_check_table_hooks();
+  install_pour_gap_hook();
   install_elongation_hooks();
   install_pair_rule_hooks();
   install_swap_command_hooks();

@@ -1,8 +1,16 @@
 #include "undo/power_islands.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <numeric>
+#include <unordered_map>
 #include <vector>
 
+#include "database/layers.h"
+#include "database/links.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
+#include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "database/routing/islands.h"
@@ -23,11 +31,105 @@ bool touches_plane(const term_typ* t) {
     default: return false;
   }
 }
+bool live_link(const wire_typ* w) { return w->state() != WIRE_HIDDEN && w->state() != WIRE_DELETED; }
+
+bool loop_anchor(const wire_typ* w) {
+  return w->state() != WIRE_DELETED && w->termFrom() && w->termFrom() == w->termTo() && w->isUnrouted();
+}
+
+int find_root(std::vector<size_t>& parent, size_t i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return static_cast<int>(i);
+}
+
+// A net whose plane copper is all pours joins its terminals through each
+// pour only within one refilled piece; the islands follow that copper and
+// the net's wires.  Island 1 holds the pour piece that reaches the most
+// terminals; the others follow in terminal order.
+int number_pour_net_islands(net_typ* net, const std::vector<term_typ*>& pours, bool anchors_reach_plane,
+                            bool report_redundant) {
+  std::vector<term_typ*> terms;
+  std::unordered_map<const term_typ*, size_t> index;
+  for (term_typ* t = net->first_term; t; t = t->pterm) {
+    index.emplace(t, terms.size());
+    terms.push_back(t);
+  }
+  if (terms.empty()) return 0;
+  std::vector<size_t> parent(terms.size());
+  std::iota(parent.begin(), parent.end(), size_t{0});
+  auto join = [&](size_t a, size_t b) { parent[static_cast<size_t>(find_root(parent, a))] = static_cast<size_t>(find_root(parent, b)); };
+  // Each pour stands with its piece that reaches the most terminals.
+  size_t main_pour = index[pours.front()];
+  size_t main_size = 0;
+  std::vector<size_t> empty;  // pours whose copper reaches no terminal
+  for (term_typ* p : pours) {
+    const pour_joins j = refill_pour_term(p);
+    std::unordered_map<int, size_t> first, size;
+    int biggest = -1;
+    for (size_t i = 0; i < j.terms.size(); ++i) {
+      const int g = j.group[i];
+      if (g < 0) continue;
+      auto it = index.find(j.terms[i]);
+      if (it == index.end()) continue;
+      if (!first.count(g)) first[g] = it->second;
+      else join(it->second, first[g]);
+      if (++size[g] > (biggest < 0 ? 0 : size[biggest])) biggest = g;
+    }
+    if (biggest < 0) {
+      empty.push_back(index[p]);
+      continue;
+    }
+    join(index[p], first[biggest]);
+    if (size[biggest] > main_size) main_size = size[biggest], main_pour = index[p];
+  }
+  // A pour that joins nothing has nothing to be joined to.
+  for (size_t e : empty) join(e, main_pour);
+  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+    if (w->state() == WIRE_DELETED) continue;
+    w->kind &= ~wire_flags::kRedundant;
+    // An open connection is a join still to be routed, not copper.
+    if (!live_link(w) || w->isUnrouted() || !w->termFrom() || !w->termTo() || w->termFrom() == w->termTo()) continue;
+    auto a = index.find(w->termFrom()), b = index.find(w->termTo());
+    if (a != index.end() && b != index.end()) join(a->second, b->second);
+  }
+  // An unrouted anchor stands for its terminal's way to the pour.
+  if (anchors_reach_plane)
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (!loop_anchor(w)) continue;
+      auto a = index.find(w->termFrom());
+      if (a == index.end()) continue;
+      if (find_root(parent, a->second) != find_root(parent, main_pour)) join(a->second, main_pour);
+      else if (report_redundant && !(net->flags2 & kSilenceRedundancy)) report_redundant_power_anchor(net, w);
+    }
+  std::unordered_map<int, int> number;
+  number[find_root(parent, main_pour)] = 1;
+  int n = 1;
+  for (size_t i = 0; i < terms.size(); ++i) {
+    // A pour stands in no island: its copper is the pieces its terminals
+    // reach, and a route that joins two pieces must reach the far piece's
+    // terminals, not the pour's outline.
+    if (is_plane_copper(terms[i])) {
+      terms[i]->subnet = 0;
+      continue;
+    }
+    const int root = find_root(parent, i);
+    auto it = number.find(root);
+    if (it == number.end()) it = number.emplace(root, ++n).first;
+    terms[i]->subnet = it->second;
+    // Copper cut off from island 1's pour reaches no plane: its terminals
+    // are joined to island 1 by connections of their own.
+    if (it->second != 1) terms[i]->contact &= ~kPlaneConnected;
+  }
+  return n;
+}
+
 }  // namespace
 
 int number_power_net_islands(net_typ* net, bool anchors_reach_plane, bool report_redundant) {
   if (!net) return 0;
   net->rebuildTermLinks();
+  if (const std::vector<term_typ*> pours = pour_only_planes(net); !pours.empty())
+    return number_pour_net_islands(net, pours, anchors_reach_plane, report_redundant);
   std::vector<term_typ*> on_plane;
   for (term_typ* t = net->first_term; t; t = t->pterm) {
     t->subnet = touches_plane(t) ? 1 : -1;

@@ -76,7 +76,9 @@ class plane_copper : public ::testing::Test {
 
 TEST_F(plane_copper, JoinsOnlyWhereItsCopperReachesThePad) {
   ASSERT_NE(plane, nullptr) << "the plane's terminal carries its copper";
-  EXPECT_TRUE(power_term_on_plane(plane)) << "a plane is on itself";
+  // BOT is a signal layer: the plane is a pour, whose pieces join the pads
+  // they reach, not a plane every pad of its net reaches as one.
+  EXPECT_FALSE(power_term_on_plane(plane)) << "a pour is no plane its pads stand on";
   const struct {
     const char* component;
     bool joined;
@@ -103,17 +105,25 @@ TEST_F(plane_copper, JoinsOnlyWhereItsCopperReachesThePad) {
   EXPECT_FALSE(power_term_on_plane(other));
 }
 
-TEST_F(plane_copper, TheBreakupAnchorsOnlyThePadsThePlaneMisses) {
+// The pour is the only plane of GND: each pad it misses is joined to a pad
+// it reaches by a connection from pad to pad, never by an anchor.
+TEST_F(plane_copper, TheBreakupJoinsOnlyThePadsThePourMisses) {
   net_typ* gnd = find_net("GND");
-  int anchored = 0;
+  int anchored = 0, joined = 0;
+  auto missed = [](const term_typ* t) { return t == pin("OUTSIDE") || t == pin("WINDOW") || t == pin("ONTOP"); };
   for (wire_typ* w = gnd->first_wire; w; w = w->next_in_net) {
-    if (w->state() == WIRE_DELETED || !w->isUnrouted() || w->termFrom() != w->termTo()) continue;
-    ++anchored;
-    const term_typ* t = w->termFrom();
-    EXPECT_TRUE(t == pin("OUTSIDE") || t == pin("WINDOW") || t == pin("ONTOP"))
-        << "an anchor at a pad the plane joins: " << (t->name() ? t->name() : "?");
+    if (w->state() == WIRE_DELETED || !w->isUnrouted()) continue;
+    const term_typ *a = w->termFrom(), *b = w->termTo();
+    if (a == b) {
+      ++anchored;
+      continue;
+    }
+    ++joined;
+    EXPECT_NE(missed(a), missed(b)) << "a connection joins a missed pad to one the pour reaches: "
+                                    << (a->name() ? a->name() : "?") << " " << (b->name() ? b->name() : "?");
   }
-  EXPECT_EQ(anchored, 3);
+  EXPECT_EQ(anchored, 0);
+  EXPECT_EQ(joined, 3);
 }
 
 }  // namespace

@@ -9,19 +9,23 @@
 #include <memory>
 #include <string>
 
+#include "database/breakup.h"
 #include "database/component.h"
 #include "database/net.h"
 #include "database/power.h"
 #include "database/term.h"
 #include "database/term_create.h"
+#include "database/wire.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
+#include "undo/power_islands.h"
 
 namespace {
 
 // GND pours BOT from (1000, 200) to (2000, 1300); LEFT and RIGHT are its
 // through pins at either end.  The wiring is the case's own.
-std::string board(const std::string& plane_layer_type, const std::string& wiring, const std::string& planes = "") {
+std::string board(const std::string& plane_layer_type, const std::string& wiring, const std::string& planes = "",
+                  const std::string& classes = "") {
   return R"((pcb pour.dsn
   (resolution mil 10)
   (unit mil)
@@ -49,6 +53,7 @@ std::string board(const std::string& plane_layer_type, const std::string& wiring
   (network
     (net GND (pins LEFT-1 RIGHT-1))
     (net SIG (pins MID-1))
+    )" + classes + R"(
   )
   (wiring )" + wiring + R"()
 ))";
@@ -78,6 +83,7 @@ TEST(PourCopper, PinsJoinOnlyThroughOneRefilledPiece) {
     std::string wiring;
     bool joined;
     std::string planes = "";
+    std::string classes = "";
   } cases[] = {
       {"nothing but another net's pin in the middle", "", true},
       {"another net's wire across the pour on its layer", sig_across, false},
@@ -92,10 +98,12 @@ TEST(PourCopper, PinsJoinOnlyThroughOneRefilledPiece) {
        "(plane SIG (polygon BOT 0 1380 100 1420 100 1420 1400 1380 1400 1380 100))"},
       {"a larger pour of another net lies under it", "", true,
        "(plane SIG (polygon BOT 0 0 0 3000 0 3000 1500 0 1500 0 0))"},
+      {"the wire's class keeps 30 from other nets: the neck of 20 closes",
+       "(wire (path BOT 10 1400 100 1400 1280) (net SIG))", false, "", "(class WIDE SIG (rule (clearance 30)))"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    loaded d(board("signal", c.wiring, c.planes));
+    loaded d(board("signal", c.wiring, c.planes, c.classes));
     ASSERT_NE(d.plane, nullptr);
     EXPECT_TRUE(is_pour(d.plane));
     const pour_joins j = refill_pour_term(d.plane);
@@ -104,6 +112,45 @@ TEST(PourCopper, PinsJoinOnlyThroughOneRefilledPiece) {
     EXPECT_GE(left, 0);
     EXPECT_GE(right, 0);
     EXPECT_EQ(left == right, c.joined);
+  }
+}
+
+// The islands of a net whose planes are all pours follow the refilled
+// copper; the breakup joins two pieces with a connection from pin to pin,
+// never with an anchor to a pour the pin seems to touch.
+TEST(PourCopper, APourNetSplitByAnotherNetIsJoinedPinToPin) {
+  const std::string sig_across = "(wire (path BOT 10 1400 100 1400 1400) (net SIG))";
+  const struct {
+    const char* what;
+    std::string wiring;
+    int islands;
+  } cases[] = {
+      {"an unbroken pour joins both pins", "", 1},
+      {"another net's wire across the pour splits it", sig_across, 2},
+      {"the net's own wire on the other layer joins the pieces again",
+       sig_across + "(wire (path TOP 10 1200 700 1200 1450 1800 1450 1800 700) (net GND))", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    loaded d(board("signal", c.wiring));
+    net_typ* gnd = find_net("GND");
+    ASSERT_EQ(pour_only_planes(gnd).size(), 1u);
+    ASSERT_EQ(number_power_net_islands(gnd), c.islands);
+    const term_typ* left = find_component_pin(find_component("LEFT"), "1");
+    const term_typ* right = find_component_pin(find_component("RIGHT"), "1");
+    EXPECT_EQ(left->subnet == right->subnet, c.islands == 1);
+
+    gnd->flags &= ~breakup_flags::kBrokenUp;
+    breakup_power_net(gnd);
+    int joins = 0, anchors = 0;
+    for (const wire_typ* w = gnd->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->isOpenConnection()) continue;
+      if (w->termFrom() == w->termTo()) ++anchors;
+      else if ((w->termFrom() == left && w->termTo() == right) || (w->termFrom() == right && w->termTo() == left))
+        ++joins;
+    }
+    EXPECT_EQ(anchors, 0);
+    EXPECT_EQ(joins, c.islands - 1);
   }
 }
 

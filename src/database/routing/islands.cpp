@@ -10,6 +10,7 @@
 #include "database/breakup.h"
 #include "database/links.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
 #include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -204,9 +205,16 @@ namespace {
 bool power_net_open(net_typ* net) {
   // Vias the passes stood on a plane reach it only once asked.
   for (term_typ* t = net->first_term; t; t = t->pterm) power_term_on_plane(t);
-  if (number_power_net_islands(net) < 2) return false;
+  const int islands = number_power_net_islands(net);
+  // A join still open where copper now joins its ends is taken out anew.
+  if (!pour_only_planes(net).empty())
+    for (const wire_typ* w = net->first_wire; w; w = w->next_in_net)
+      if (w->state() != WIRE_DELETED && !w->fixed() && pour_join_settled(w)) return true;
+  if (islands < 2) return false;
   for (const term_typ* t = net->first_term; t; t = t->pterm)
-    if (t->subnet != 1 && !(t->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded))) return true;
+    if (t->subnet != 1 && !is_plane_copper(t) &&
+        !(t->flags2 & (breakup_term::kAnchorExcluded | breakup_term::kTreeExcluded)))
+      return true;
   return false;
 }
 

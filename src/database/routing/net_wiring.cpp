@@ -10,6 +10,7 @@
 #include "database/links.h"
 #include "database/net.h"
 #include "database/path_list.h"
+#include "database/pour_copper.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -65,9 +66,12 @@ int drop_net_wires(net_typ* net, const std::function<bool(wire_typ*)>& drop) {
 int prune_net_wires(net_typ* net) {
   if (!net) return 0;
   int open = 0;
-  drop_net_wires(net, [net, &open](wire_typ* w) {
+  // Pins on a net's pours are joined only within one refilled piece: a
+  // connection between two of them may be the one that joins two pieces.
+  const bool pours_only = !pour_only_planes(net).empty();
+  drop_net_wires(net, [net, pours_only, &open](wire_typ* w) {
     bool drop = w->state() == WIRE_DELETED;
-    if (!drop && net->isPower() && w->isOpenConnection() && w->termFrom() != w->termTo() &&
+    if (!drop && net->isPower() && !pours_only && w->isOpenConnection() && w->termFrom() != w->termTo() &&
         plane_terminal(w->termFrom()) && plane_terminal(w->termTo()))
       drop = true;
     if (!drop && w->isOpenConnection()) ++open;

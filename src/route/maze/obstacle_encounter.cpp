@@ -8,6 +8,7 @@
 #include "database/design.h"
 #include "database/layers.h"
 #include "database/net.h"
+#include "database/pour_copper.h"
 #include "database/power.h"
 #include "database/term.h"
 #include "database/wire.h"
@@ -134,6 +135,9 @@ int term_encounter(wave_item* it, probe_typ* c, bool diagonal, bool no_via_squee
     stop_at_near_edge(c, it, diagonal);
     return 0;
   }
+  // A pour is no obstacle: another net's is poured again around whatever is
+  // routed through its area, and the own net's copper may lie over its own.
+  if (!is_ic_mode() && t->node() == METAL && is_pour(t)) return 0;
   // A plane of another net is copper to keep clear of, never one to pass.
   if (!is_ic_mode() && t->node() == METAL && !own_net(t->net()) && !is_plane_copper(t) && skyline.layer_rec &&
       (skyline.layer_rec->flags & 2u))

@@ -2,10 +2,10 @@
 # Wiring file created by Kestrove V<version>
  (resolution mil 10)
 # Net GND 
- (wire (path BOT 100  15000 7500 15000 3000 25000 3000)
+ (wire (path TOP 100  18000 7000 18000 13310 12000 13310
+     12000 7000)
     (net GND ))
 # Net SIG 
- (wire (path BOT 100  5000 9000 5000 13310 25000 13310
-     25000 9000)
+ (wire (path BOT 100  15000 14000 15000 1000)
     (net SIG ))
 )
