@@ -568,7 +568,10 @@ bool ConflictPair::wireTermConnectionExempt(ConflictSide& w, ConflictSide& t) {
 namespace {
 
 // The pair at clearance c after the shapes are adjusted for the test (path
-// ends, pads); two paths that touch record a crossover.
+// ends, pads); two paths that touch record a crossover.  The shapes as
+// stored decide the touch: a path squared into a rectangle is judged by the
+// path it came from, and two round-ended wire paths left as they are, whose
+// centre lines meet, cross all the same.
 bool adjusted_shapes_conflict(shape_typ* a, shape_typ* b, int32_t c) {
   shape_typ* pa = a;
   shape_typ* pb = b;
@@ -580,7 +583,11 @@ bool adjusted_shapes_conflict(shape_typ* a, shape_typ* b, int32_t c) {
   set_check_clearance(clearance);
   if (adjusted && !boxes_overlap_margin(pa, pb, clearance)) return false;
   if (!shape_pair_test(pa, pb)) return false;
-  if (a0 && b0 && a0->shapeKind() == PATH && b0->shapeKind() == PATH && shapes_touch(a0, b0, false))
+  const bool both_saved = a0 && b0;
+  const shape_typ* ua = a0 ? a0 : a;
+  const shape_typ* ub = b0 ? b0 : b;
+  if (ua->shapeKind() == PATH && ub->shapeKind() == PATH &&
+      (both_saved || (ua->objKind() == OBJ_WIRE && ub->objKind() == OBJ_WIRE)) && shapes_touch(ua, ub, false))
     check_state.crossover_found = true;
   return true;
 }

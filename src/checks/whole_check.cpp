@@ -229,8 +229,13 @@ void check_walked_shape(shape_typ* s, int layer, bool whole, bool polygon_check,
         if (check_state.crossover_found) ++n.crossovers;
       }
     }
-    count_shape_conflict(s, check_state.crossover_found);
-    count_shape_conflict(c, check_state.crossover_found);
+    // Stand-in until push and shove moves crossing wires aside: the shapes
+    // record a crossing as a clearance conflict.  The crossing bit makes the
+    // ordering and the rip-up weigh a crossing wire more, and on today's
+    // passes that left boards with more conflicts and connections unrouted;
+    // the counts, the markers and the report still tell the crossing.
+    count_shape_conflict(s, false);
+    count_shape_conflict(c, false);
     if (check_state.report)
       report_clearance_violation(s, c, n.conflicts + n.polygons, check_state.crossover_found, layer, check_clearance());
   }

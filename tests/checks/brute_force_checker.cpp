@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 #include <boost/geometry/geometries/segment.hpp>
@@ -187,6 +188,25 @@ bool lone_point(const shape_typ* s) {
   return w->shape == s && !s->next && s->xpt == s->xsize && s->ypt == s->ysize;
 }
 
+// Two wire paths whose centre lines meet cross: their conflict is a
+// crossover whatever the clearance.  A path at any angle against an
+// orthogonal one crosses where its centre line meets the outline of the
+// other's box.
+bool centre_lines_meet(const shape_typ* a, const owner_facts& fa, const shape_typ* b, const owner_facts& fb) {
+  if (!fa.wire || !fb.wire || a->shapeKind() != PATH || b->shapeKind() != PATH) return false;
+  const segment sa(point(a->xpt, a->ypt), point(a->xsize, a->ysize));
+  const segment sb(point(b->xpt, b->ypt), point(b->xsize, b->ysize));
+  auto orthogonal = [](const shape_typ* s) { return s->xpt == s->xsize || s->ypt == s->ysize; };
+  auto line_across_box = [](const segment& line, const shape_typ* s) {
+    const bg::model::linestring<point> outline{point(s->xlo, s->ylo), point(s->xlo, s->yhi), point(s->xhi, s->yhi),
+                                               point(s->xhi, s->ylo), point(s->xlo, s->ylo)};
+    return bg::intersects(line, outline);
+  };
+  if (a->dir() == DIR_ALL_ANGLE && orthogonal(b)) return line_across_box(sa, b);
+  if (b->dir() == DIR_ALL_ANGLE && orthogonal(a)) return line_across_box(sb, a);
+  return bg::intersects(sa, sb);
+}
+
 }  // namespace
 
 std::vector<shape_typ*> design_copper_shapes() {
@@ -257,7 +277,7 @@ std::set<found_conflict> brute_force_conflicts(const std::vector<shape_typ*>& sh
         if (c == 0 && figures[i].radius == 0 && figures[j].radius == 0) conflict = figures_overlap_inside(figures[i], figures[j]);
         else conflict = d < c + figures[i].radius + figures[j].radius;
         if (!conflict) continue;
-        found.insert({std::min(a, b), std::max(a, b), layer, false});
+        found.insert({std::min(a, b), std::max(a, b), layer, centre_lines_meet(a, fa, b, fb)});
       }
     }
   }

@@ -38,7 +38,7 @@ struct pair_case {
   int32_t dy;         // centre line distance (edges dy - 50 apart)
   int layer;          // of the second wire
   bool same_net;
-  bool vertical;      // the second wire crosses the first
+  bool vertical;      // the second wire runs up from dy above the first's centre line
   bool conflict;
   const char* total;  // the whole check's totals line
 };
@@ -53,9 +53,15 @@ TEST(ConflictCheck, TwoWiresAgainstTheClearance) {
        "Total Conflicts: 0 (Cross: 0, Clear: 0, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
       {"clearance plus one", 151, 1, false, false, false,
        "Total Conflicts: 0 (Cross: 0, Clear: 0, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
-      // Round-ended paths in a PCB design are no crossover: a crossing is a
-      // clearance conflict there.
-      {"crossing", 0, 1, false, true, true,
+      // Round-ended wires whose centre lines meet cross; copper that only
+      // overlaps is a clearance conflict.
+      {"crossing", -5000, 1, false, true, true,
+       "Total Conflicts: 1 (Cross: 1, Clear: 0, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
+      {"ending on the centre line", 0, 1, false, true, true,
+       "Total Conflicts: 1 (Cross: 1, Clear: 0, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
+      {"ending in the copper short of the centre line", 10, 1, false, true, true,
+       "Total Conflicts: 1 (Cross: 0, Clear: 1, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
+      {"overlapping side by side", 20, 1, false, false, true,
        "Total Conflicts: 1 (Cross: 0, Clear: 1, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
       {"on different layers", 0, 2, false, false, false,
        "Total Conflicts: 0 (Cross: 0, Clear: 0, Xtalk: 0, Length: 0, Polygon Clear: 0 )"},
@@ -68,7 +74,7 @@ TEST(ConflictCheck, TwoWiresAgainstTheClearance) {
     net_typ* a = board.net("A");
     net_typ* b = c.same_net ? a : board.net("B");
     wire_typ* first = board.wire(a, 1, 50, {{10000, 10000}, {20000, 10000}});
-    wire_typ* second = c.vertical ? board.wire(b, c.layer, 50, {{15000, 5000}, {15000, 15000}})
+    wire_typ* second = c.vertical ? board.wire(b, c.layer, 50, {{15000, 10000 + c.dy}, {15000, 15000}})
                                    : board.wire(b, c.layer, 50, {{10000, 10000 + c.dy}, {20000, 10000 + c.dy}});
     set_check_mode(false, 0, true, false);
     EXPECT_EQ(wires_conflict(first->shape, second->shape, 1, 1), c.conflict);
@@ -124,7 +130,9 @@ TEST(ConflictCheck, CheckKindsSilenceAndCounts) {
     check_all_conflicts(-1);
     EXPECT_EQ(total_line(capture.out()), "");  // silent
   }
-  EXPECT_EQ(conflict_clear_total, 3);
+  // The three wires cross the victim.
+  EXPECT_EQ(conflict_cross_total, 3);
+  EXPECT_EQ(conflict_clear_total, 0);
   EXPECT_EQ(victim->shape->check_marks >> 4, 3);
   // The clearance kind off: the old markers go and no new ones come.
   check_types.route &= ~check_bit::kClearance;

@@ -376,6 +376,10 @@ void clean_passes(int kind) {
 
 void filter_passes() {
   const int n = std::min(route_params.filter_passes, 5);
+  // The selection reads the pass kind: a filter pass takes only the
+  // connections still in conflict, and leaves clean wiring where it is.
+  const int saved_kind = router_pass_kind;
+  router_pass_kind = kKindFilter;
   route_passes_running = route_first_pass = true;
   for (int i = 1; i <= n; ++i) {
     route_params.current_pass = i;
@@ -399,6 +403,7 @@ void filter_passes() {
   }
   save_after_pass();
   route_params.filter_passes = 0;
+  router_pass_kind = saved_kind;
   route_passes_running = route_first_pass = false;
 }
 
