@@ -1,6 +1,5 @@
 #include "shell/load_design.h"
 #include "checks/design_defaults.h"
-#include "route/cleanup/component_conductors.h"
 
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
@@ -53,6 +52,7 @@
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
 #include "reader/structure_section.h"
+#include "route/cleanup/refresh.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "rules/compiled_rules.h"
@@ -175,23 +175,11 @@ void load_design(const char* path, bool complete) {
   // that the routing passes test connections against are the reader's
   // signal boundary.
   signal_bounds = signal_boundary_box();
-  // Stand-in until the routing-data refresh leaves read wiring as it was
-  // written (its tidy steps now merge wires that end near each other, close
-  // small gaps between collinear ends and drop doubled points and vias on
-  // bends), until its rule caching can run this early in a load (caching
-  // here leaves a read route through vias unrouted and reports the layers'
-  // width and clearance rules missing), and until the router's set-up and
-  // the IC keep-out cutting exist: the nets are only broken into
-  // connections, once the copper of the images is on the components and
-  // joined to their pins.
-  if (!startup.image_sampler) {
-    attach_component_conductors();
-    build_signal_connections();
-    repair_global_wires();
-    // Patterns that came with the design are known as patterns from here
-    // on, so that no clean-up straightens them.
-    mark_all_pattern_segments();
-  }
+  // The routing view of the design: wires to their nets, conductors to
+  // their pins, the nets broken into connections and the read wiring tidied.
+  // Stand-in until the router's set-up and the IC keep-out cutting exist:
+  // the refresh alone prepares the routing data.
+  refresh_routing_data(false);
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
   // Stand-in until the view-only check runs after a load: the rules are
