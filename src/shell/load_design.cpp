@@ -12,6 +12,7 @@
 #include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/component_lookup.h"
+#include "checks/conflict_check.h"
 #include "checks/connection_order.h"
 #include "reader/design_setup.h"
 #include "checks/electrical_units.h"
@@ -112,18 +113,26 @@ void reset_design_lists() {
   invalidate_connection_count();
 }
 
+// The totals of the check after a load.  The whole-design check keeps its
+// totals in the current pass statistics, and before the first pass there
+// are none: the load lends it this record until the totals are reported.
+route_pass_record load_check_counts;
+
+// The initial check of a loaded design, silent: the load reports its totals.
+// Stand-in until the placement checks and the pin grid checks exist: only
+// the whole-design conflict check runs.
+void view_only_check() { check_all_conflicts(-1); }
+
 }  // namespace
 
 void report_load_conflicts() {
-  int cross = 0, clear = 0, xtalk = 0, length = 0, polygon = 0;
-  if (const route_pass_record* p = current_pass_record) {
-    cross = p->crossovers;
-    clear = p->clearances;
-    xtalk = p->crosstalk;
-    length = p->length_violations;
-  }
-  emit_message("miscInfoAgain", format_int(cross + clear + xtalk + length + polygon), format_int(cross),
-               format_int(clear), format_int(xtalk), format_int(length), format_int(polygon));
+  // Before any check has counted them there are no totals to report: a
+  // line of zeros would say the design is clean.
+  const route_pass_record* p = current_pass_record;
+  if (!p) return;
+  const int total = p->crossovers + p->clearances + p->crosstalk + p->length_violations + p->polygon_conflicts;
+  emit_message("miscInfoAgain", format_int(total), format_int(p->crossovers), format_int(p->clearances),
+               format_int(p->crosstalk), format_int(p->length_violations), format_int(p->polygon_conflicts));
 }
 
 void load_design(const char* path, bool complete) {
@@ -182,13 +191,21 @@ void load_design(const char* path, bool complete) {
   refresh_routing_data(false);
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
-  // Stand-in until the view-only check runs after a load: the rules are
-  // marked for rebuilding as it would do first.
-  if (!startup.no_check && !startup.image_sampler && !startup.pin_opt) invalidate_rule_cache();
+  route_pass_record* const pass_before = current_pass_record;
+  if (!startup.no_check && !startup.image_sampler && !startup.pin_opt) {
+    invalidate_rule_cache();
+    if (!pass_before) {
+      load_check_counts = route_pass_record();
+      current_pass_record = &load_check_counts;
+    }
+    view_only_check();
+  }
   tabulate_routing(nullptr);
   // The status file shows the loaded design before any pass rewrites it.
   write_status_file();
   report_load_conflicts();
+  // The load's check is no pass of the routing history.
+  current_pass_record = pass_before;
   check_default_rules();
   error_log_mode = false;
   design_loading = false;
