@@ -1032,10 +1032,9 @@ int report_xtalk(const char* destination, void* argument) {
     out_fprintf(f, " *************************************************\n");
   } else if (print_crosstalk_rule_sections(f) || get_noise_mode() == 3) {
     out_fprintf(f, "\n\n Crosstalk Violations ===============================\n");
-    // Stand-in until the readers zone what they read and the wires-file and
-    // session reads run the routing-data refresh as a load does: the check
-    // finds its neighbours in the zone index, so what a read left out of it
-    // is zoned first.
+    // Stand-in until the routing data are prepared after a load: the check
+    // finds its neighbours in the zone index, so what the read left out of
+    // it is zoned first.
     zone_whole_design();
     // The check reads the compiled rules (class pairs, class working rules).
     set_rules_for_wire(nullptr);

@@ -182,10 +182,9 @@ void running_chain_to_undo() {
 
 void check_all_conflicts(int report) {
   if (checking_off) return;
-  // Stand-in until the readers zone what they read and the wires-file and
-  // session reads run the routing-data refresh as a load does: the keepouts
-  // of the structure (the board outline among them) and of the components
-  // reach the zone index only here, and so do the nets' shapes read since.
+  // Stand-in until the routing data are prepared after a load: what the
+  // read left out of the zone index is zoned before the walk, the keepouts
+  // of the structure and of the components as well as the nets' shapes.
   zone_whole_design();
   check_state.whole_check_in_progress = true;
   const bool silent = report < 0;
