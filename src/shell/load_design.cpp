@@ -12,7 +12,6 @@
 #include "database/check_settings.h"
 #include "checks/check_types.h"
 #include "checks/component_lookup.h"
-#include "checks/conflict_check.h"
 #include "checks/connection_order.h"
 #include "reader/design_setup.h"
 #include "checks/electrical_units.h"
@@ -113,16 +112,6 @@ void reset_design_lists() {
   invalidate_connection_count();
 }
 
-// The totals of the check after a load.  The whole-design check keeps its
-// totals in the current pass statistics, and before the first pass there
-// are none: the load lends it this record until the totals are reported.
-route_pass_record load_check_counts;
-
-// The initial check of a loaded design, silent: the load reports its totals.
-// Stand-in until the placement checks and the pin grid checks exist: only
-// the whole-design conflict check runs.
-void view_only_check() { check_all_conflicts(-1); }
-
 }  // namespace
 
 void report_load_conflicts() {
@@ -201,21 +190,15 @@ void load_design(const char* path, bool complete) {
   }
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
-  route_pass_record* const pass_before = current_pass_record;
-  if (!startup.no_check && !startup.image_sampler && !startup.pin_opt) {
-    invalidate_rule_cache();
-    if (!pass_before) {
-      load_check_counts = route_pass_record();
-      current_pass_record = &load_check_counts;
-    }
-    view_only_check();
-  }
+  // Stand-in until the view-only check runs after a load (checking here
+  // changes how a wires file read afterwards is cut at its junctions): the
+  // rules are marked for rebuilding as it would do first, and no conflict
+  // total is reported, since none has been counted.
+  if (!startup.no_check && !startup.image_sampler && !startup.pin_opt) invalidate_rule_cache();
   tabulate_routing(nullptr);
   // The status file shows the loaded design before any pass rewrites it.
   write_status_file();
   report_load_conflicts();
-  // The load's check is no pass of the routing history.
-  current_pass_record = pass_before;
   check_default_rules();
   error_log_mode = false;
   design_loading = false;
