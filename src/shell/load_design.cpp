@@ -1,6 +1,5 @@
 #include "shell/load_design.h"
 #include "checks/design_defaults.h"
-#include "route/cleanup/component_conductors.h"
 
 #include "rules/constraint_methods.h"
 #include "rules/constraints.h"
@@ -53,6 +52,7 @@
 #include "reader/rule_descriptor.h"
 #include "reader/shape_descriptor.h"
 #include "reader/structure_section.h"
+#include "route/cleanup/component_conductors.h"
 #include "route/control/route_costs.h"
 #include "database/routing/router_state.h"
 #include "rules/compiled_rules.h"
@@ -115,15 +115,13 @@ void reset_design_lists() {
 }  // namespace
 
 void report_load_conflicts() {
-  int cross = 0, clear = 0, xtalk = 0, length = 0, polygon = 0;
-  if (const route_pass_record* p = current_pass_record) {
-    cross = p->crossovers;
-    clear = p->clearances;
-    xtalk = p->crosstalk;
-    length = p->length_violations;
-  }
-  emit_message("miscInfoAgain", format_int(cross + clear + xtalk + length + polygon), format_int(cross),
-               format_int(clear), format_int(xtalk), format_int(length), format_int(polygon));
+  // Before any check has counted them there are no totals to report: a
+  // line of zeros would say the design is clean.
+  const route_pass_record* p = current_pass_record;
+  if (!p) return;
+  const int total = p->crossovers + p->clearances + p->crosstalk + p->length_violations + p->polygon_conflicts;
+  emit_message("miscInfoAgain", format_int(total), format_int(p->crossovers), format_int(p->clearances),
+               format_int(p->crosstalk), format_int(p->length_violations), format_int(p->polygon_conflicts));
 }
 
 void load_design(const char* path, bool complete) {
@@ -176,14 +174,12 @@ void load_design(const char* path, bool complete) {
   // signal boundary.
   signal_bounds = signal_boundary_box();
   // Stand-in until the routing-data refresh leaves read wiring as it was
-  // written (its tidy steps now merge wires that end near each other, close
-  // small gaps between collinear ends and drop doubled points and vias on
-  // bends), until its rule caching can run this early in a load (caching
-  // here leaves a read route through vias unrouted and reports the layers'
-  // width and clearance rules missing), and until the router's set-up and
-  // the IC keep-out cutting exist: the nets are only broken into
-  // connections, once the copper of the images is on the components and
-  // joined to their pins.
+  // written, so that a design written and loaded again gives the same
+  // wiring (its tidy steps merge wires that meet end to end differently on
+  // the second load, and it narrows a path on the "signal" layers to its
+  // first layer), and until the router's set-up and the IC keep-out cutting
+  // exist: the nets are only broken into connections, once the copper of
+  // the images is on the components and joined to their pins.
   if (!startup.image_sampler) {
     attach_component_conductors();
     build_signal_connections();
@@ -194,8 +190,10 @@ void load_design(const char* path, bool complete) {
   }
   design_modified_flag = false;
   router_current_net = net_typ::firstNet();
-  // Stand-in until the view-only check runs after a load: the rules are
-  // marked for rebuilding as it would do first.
+  // Stand-in until the view-only check runs after a load (checking here
+  // changes how a wires file read afterwards is cut at its junctions): the
+  // rules are marked for rebuilding as it would do first, and no conflict
+  // total is reported, since none has been counted.
   if (!startup.no_check && !startup.image_sampler && !startup.pin_opt) invalidate_rule_cache();
   tabulate_routing(nullptr);
   // The status file shows the loaded design before any pass rewrites it.

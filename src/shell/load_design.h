@@ -9,5 +9,6 @@
 // a read failure, not an empty board.
 void load_design(const char* path, bool complete = true);
 
-// "Total Conflicts" of the current pass statistics.
+// "Total Conflicts" of the current pass statistics; nothing while no check
+// has counted them.
 void report_load_conflicts();

@@ -38,7 +38,8 @@ TEST_F(LoadDesign, ThePcbRuleBecomesTheDesignDefaults) {
   ASSERT_EQ(load(small_design("(rule (width 8))"), &out), -1) << out;
   EXPECT_NE(out.find("Rule pcb wire_wire clearance is not valid (reason): cannot be zero"), std::string::npos) << out;
   EXPECT_EQ(default_clearance, 2147483647);
-  EXPECT_NE(out.find("Total Conflicts: 0"), std::string::npos);
+  // No check has counted conflicts at load: no total of zeros claims a clean board.
+  EXPECT_EQ(out.find("Total Conflicts"), std::string::npos) << out;
   EXPECT_STREQ(fanout_word(0), "Fanout");
 }
 

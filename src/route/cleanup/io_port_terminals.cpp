@@ -99,6 +99,9 @@ bool obstacles(const work_port& w, int list, int direction, int32_t* hi, int32_t
       while (shape_typ* u = zone_search_next(z)) {
         if (u->xhi <= b.xlo || u->xlo >= b.xhi || u->yhi <= b.ylo || u->ylo >= b.yhi) continue;
         if (own_net_shape(u, w.port->net)) continue;
+        // The board outline is zoned as lines without area once a check or
+        // a route has zoned the whole design; a port belongs on that edge.
+        if (u->objKind() == OBJ_KEEPOUT && (u->xlo == u->xhi || u->ylo == u->yhi)) continue;
         const int32_t up = (moves_in_x(list) ? u->xhi : u->yhi) + c;
         const int32_t down = (moves_in_x(list) ? u->xlo : u->ylo) - c;
         if (!any) found_hi = up, found_lo = down;
