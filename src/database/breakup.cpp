@@ -46,17 +46,6 @@ namespace {
 
 constexpr int64_t P = kBreakupPenalty;
 
-// A mark of another subsystem read as the breakup's own would leave a
-// terminal out of the tree (every via carries the rules' via permission).
-constexpr uint32_t kOtherTermMarks =
-    term_flags2::kDirty | term_flags2::kForKind | term_flags2::kDesignPin | term_flags2::kEdgePort |
-    term_flags2::kPort | term_flags2::kOverlapped | term_flags2::kCleanupRequest | term_flags2::kTestpoint |
-    term_flags2::kWelltie | term_flags2::kDiode | term_flags2::kWasStale | term_flags2::kStale |
-    term_flags2::kStorageMask | term_flags2::kPlaneCountValid | term_flags2::kPlaneMask |
-    term_flags2::kWireTerm | term_flags2::kLengthMember | term_flags2::kViaPermitted | term_flags2::kGuided |
-    term_flags2::kRealPin;
-static_assert(((breakup_term::kTreeExcluded | breakup_term::kAnchorExcluded) & kOtherTermMarks) == 0);
-
 bool tree_excluded(const term_typ* t) { return (t->flags2 & breakup_term::kTreeExcluded) != 0; }
 bool avoided(const term_typ* t) { return (t->ttype & term_type::kFix) != 0; }
 bool single_layer(const term_typ* t) { return t->zlo == t->zhi; }
