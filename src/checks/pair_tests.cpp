@@ -293,10 +293,9 @@ bool poured_around(const shape_typ* pour, const shape_typ* other) {
 int32_t rules_pour_gap(const term_typ* pour, const shape_typ* other, int layer) {
   const int32_t fallback = pour_pcb_rule_gap(pour, other, layer);
   if (!pour || !pour->shape || !other) return fallback;
-  // While a design is being read its rules are not compiled yet: the pour
-  // keeps the PCB rule's gap until they are, and its islands are counted
-  // again once routing starts.
-  if (rules_stale_flag) return fallback;
+  // While a design is being read its rules are not compiled yet: the gap
+  // the pour keeps is asked of them, so they are compiled first.
+  refresh_stale_rules();
   const int32_t saved = check_clearance();
   ConflictPair p;
   p.init(pour->shape, const_cast<shape_typ*>(other), layer);
