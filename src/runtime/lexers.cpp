@@ -292,6 +292,13 @@ void LineBasedLexer::split_line() {
       continue;
     }
     if (in_quotes) {
+      // The message catalogue escapes a quote inside its texts; elsewhere a
+      // backslash is a path character (a name may end in one).
+      if (c == '\\' && (options & KEEP_QUOTES) && i + 1 < n) {
+        add_char(i);
+        add_char(++i);
+        continue;
+      }
       if (split_blanks && (c == ' ' || c == '\t')) {
         in_quotes = false;
         end_word();

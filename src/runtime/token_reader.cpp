@@ -391,6 +391,10 @@ char* read_paren_group(bool report) {
     for (size_t i = static_cast<size_t>(start); i < line.size(); ++i) {
       char c = line[i];
       group += c;
+      if (in_quotes && c == '\\' && (ls->options & KEEP_QUOTES) && i + 1 < line.size()) {
+        group += line[++i];
+        continue;
+      }
       if (c == ls->quote) in_quotes = !in_quotes;
       else if (in_quotes && (ls->options & SPLIT_QUOTED_BLANKS) && (c == ' ' || c == '\t')) in_quotes = false;
       else if (!in_quotes && c == '(') ++depth;

@@ -44,17 +44,7 @@ struct PinPairs : ::testing::Test {
   }
   // A ball of diameter 20 at the offset from the base point.
   term_typ* ball(int32_t dx, int32_t dy) {
-    term_typ* t = design_builder::point(n, PIN, kBase + dx, kBase + dy);
-    t->zlo = t->zhi = 1;
-    shape_typ* s = new_shape();
-    s->setShapeKind(CIRCLE);
-    s->setXYpt(t->x, t->y);
-    s->setDiameter(20);
-    s->set(t->x - 10, t->y - 10, t->x + 10, t->y + 10);
-    s->setLayer(1);
-    s->setTerm(t);
-    t->shape = s;
-    zone_add_shape(s);
+    term_typ* t = design_builder::round_pin(n, kBase + dx, kBase + dy, 20, 1);
     pins.push_back(t);
     return t;
   }

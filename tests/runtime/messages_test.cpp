@@ -89,7 +89,7 @@ TEST(MessageCatalogue, RouterWordRefusalsHaveTheirTextsAndClasses) {
 
 TEST(MessageCatalogue, ParsesBlocksAndInheritance) {
   output_capture cap;
-  int r = load_message_text("test", R"((messages
+  int r = load_message_text("test", R"CAT((messages
     (class warning (prefix "<<W>> ")
       (module (prefix "Mod: ") (msg tWarnOne (text "first\nsecond")))
     )
@@ -97,8 +97,10 @@ TEST(MessageCatalogue, ParsesBlocksAndInheritance) {
       (module (msg tWarnTwo (text "two") (note anything (at all)))))
     (class question (destination popup_modal)
       (module (msg tAsk (text "ask") (buttons "A" "B" "C" "D"))))
-    (class info (module (destination stdout) (msg tEsc (text "say \"hi\" \\ done")))))
-  ))");
+    (class info (module (destination stdout) (msg tEsc (text "say \"hi\" \\ done"))
+      (msg tParenQuote (text "(\"name\") here"))
+      (msg tQ2 (text "\"x\" y")) (msg tQ3 (text "a (\"")) (msg tQ4 (text "(\"\")")))))
+  ))CAT");
   EXPECT_EQ(r, 0) << cap.err();
   std::string err = cap.err();
   EXPECT_NE(err.find("Only 3 buttons may be specified"), std::string::npos);
@@ -107,6 +109,16 @@ TEST(MessageCatalogue, ParsesBlocksAndInheritance) {
   EXPECT_EQ(two->prefix, nullptr);
   EXPECT_EQ(message_button_count(find_message("tAsk")->buttons), 3);
   EXPECT_STREQ(find_message("tEsc")->text, "say \"hi\" \\ done");
+  // Escaped quotes beside parentheses must not unbalance the item's parentheses.
+  struct {
+    const char* key;
+    const char* text;
+  } escaped[] = {{"tParenQuote", "(\"name\") here"}, {"tQ2", "\"x\" y"}, {"tQ3", "a (\""}, {"tQ4", "(\"\")"}};
+  for (auto& e : escaped) {
+    msg_def* m = find_message(e.key);
+    ASSERT_NE(m, nullptr) << e.key;
+    EXPECT_STREQ(m->text, e.text) << e.key;
+  }
   {
     output_capture out;
     emit_message("tWarnOne");

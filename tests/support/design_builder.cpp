@@ -233,6 +233,22 @@ term_typ* design_builder::point(net_typ* n, int kind, int32_t x, int32_t y) {
   return t;
 }
 
+term_typ* design_builder::round_pin(net_typ* n, int32_t x, int32_t y, int32_t diameter, int layer) {
+  term_typ* t = point(n, PIN, x, y);
+  t->zlo = t->zhi = layer;
+  shape_typ* s = new_shape();
+  s->setShapeKind(CIRCLE);
+  s->setXYpt(t->x, t->y);
+  s->setDiameter(diameter);
+  const int32_t r = diameter / 2;
+  s->set(t->x - r, t->y - r, t->x + r, t->y + r);
+  s->setLayer(layer);
+  s->setTerm(t);
+  t->shape = s;
+  zone_add_shape(s);
+  return t;
+}
+
 wire_typ* design_builder::connection(net_typ* n, term_typ* from, term_typ* to) {
   return add_wire(from, to, 0, 0, n, nullptr, nullptr, true);
 }

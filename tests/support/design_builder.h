@@ -48,6 +48,9 @@ class design_builder {
   // A bare terminal of the node kind on the net at the point, on layers 1 to 2
   // and without shapes: enough for walks that read positions and links only.
   static term_typ* point(net_typ* net, int kind, int32_t x, int32_t y);
+  // A one-layer pin of the net with a round pad of that diameter, zoned (a
+  // ball of an area array); the caller unzones and frees its shape.
+  static term_typ* round_pin(net_typ* net, int32_t x, int32_t y, int32_t diameter, int layer);
   // An unrouted connection, or a routed wire along the points on one layer.
   wire_typ* connection(net_typ* net, term_typ* from, term_typ* to);
   wire_typ* wire(net_typ* net, term_typ* from, term_typ* to, int layer, int32_t width,

@@ -20,6 +20,7 @@
 #include "route/control/routing_params.h"
 #include "route/global/gpath_ops.h"
 #include "runtime/controls.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -113,13 +114,7 @@ TEST_F(rip_up, WhereTheStringEnds) {
 
 // The wiring as the wires file holds it.
 std::string wires_file() {
-  FILE* f = std::tmpfile();
-  write_wiring(f, 0);
-  std::string text;
-  std::rewind(f);
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  std::fclose(f);
-  return text;
+  return stream_text([](FILE* f) { write_wiring(f, 0); });
 }
 
 TEST_F(rip_up, ARestoredStringIsTheWiringItWas) {

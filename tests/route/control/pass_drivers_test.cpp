@@ -255,17 +255,7 @@ TEST_F(PassExecution, PinPairsAreMarkedForDiagonalFanoutOnlyWhenRoutingDiagonall
   const design_box saved_bounds = design_bounds;
   design_bounds = design_box{0, 0, 100000, 100000};
   net_typ* n = board.net("BGA");
-  term_typ* t = design_builder::point(n, PIN, 50000, 50000);
-  t->zlo = t->zhi = 1;
-  shape_typ* s = new_shape();
-  s->setShapeKind(CIRCLE);
-  s->setXYpt(t->x, t->y);
-  s->setDiameter(20);
-  s->set(t->x - 10, t->y - 10, t->x + 10, t->y + 10);
-  s->setLayer(1);
-  s->setTerm(t);
-  t->shape = s;
-  zone_add_shape(s);
+  term_typ* t = design_builder::round_pin(n, 50000, 50000, 20, 1);
   const int saved_mode = settings.diagonal_mode;
   for (const int mode : {0, 2}) {
     settings.diagonal_mode = mode;

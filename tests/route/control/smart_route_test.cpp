@@ -167,7 +167,9 @@ TEST_F(SmartRouteCheck, TheFanoutIsJudgedByItsFailures) {
     EXPECT_EQ(text.find("Fanning out the SMD pads.") != std::string::npos, r.auto_fanout) << text;
     const bool abort = r.result != 0;
     EXPECT_EQ(text.find("Smart_route command aborting") != std::string::npos, abort) << text;
-    if (abort) EXPECT_NE(text.find("failed too often; the fanout is removed and tried again."), std::string::npos);
+    if (abort) {
+      EXPECT_NE(text.find("failed too often; the fanout is removed and tried again."), std::string::npos);
+    }
   }
   smart_settings = saved;
   pcb.width = saved_width;
@@ -276,13 +278,7 @@ class LayerReduction : public ::testing::Test {
     smart_route_abort_state = 0;
   }
   static std::string wires_file() {
-    FILE* f = std::tmpfile();
-    write_wiring(f, 0);
-    std::string text;
-    std::rewind(f);
-    for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-    std::fclose(f);
-    return text;
+    return stream_text([](FILE* f) { write_wiring(f, 0); });
   }
   // The snapshot files the reduction left in the temporary folder.
   static int snapshots_left() {
@@ -340,7 +336,9 @@ TEST_F(LayerReduction, AFailedTrialPutsTheWiringAndTheLayersBack) {
     EXPECT_EQ(wires_file(), before);
     for (int l = 1; l <= 4; ++l) EXPECT_TRUE(layer_selected_for_routing(layer_record(l))) << l;
     for (const char* text : r.said) EXPECT_NE(said.find(text), std::string::npos) << said;
-    if (r.said.empty()) EXPECT_EQ(said.find("Trying without"), std::string::npos) << said;
+    if (r.said.empty()) {
+      EXPECT_EQ(said.find("Trying without"), std::string::npos) << said;
+    }
     EXPECT_EQ(snapshots_left(), files_before) << "the snapshot is removed";
   }
 }

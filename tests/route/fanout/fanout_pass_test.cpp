@@ -88,13 +88,7 @@ struct written_wiring {
 // Reads the vias and the paths' ends (in mil) back from the written wires.
 written_wiring written(double per_mil) {
   written_wiring w;
-  FILE* f = std::tmpfile();
-  write_wiring(f, 0);
-  std::rewind(f);
-  std::string text;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) text.append(buffer, n);
-  std::fclose(f);
+  const std::string text = stream_text([](FILE* f) { write_wiring(f, 0); });
   if (std::getenv("KV_SHOW")) std::fprintf(stderr, "%s", text.c_str());
   std::istringstream in(text);
   std::string token;
