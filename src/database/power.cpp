@@ -92,39 +92,24 @@ void drop_settled_pour_joins(net_typ* net) {
 // terminal of island 1, which the router routes with wires and vias: a
 // pour is copper around a piece's own terminals, no plane to escape to, and
 // the router bridges a piece only to the island that reaches the planes.
-// An open connection kept from an earlier breakup still counts, unless the
-// islands it joins are joined already: copper routed since may have merged
-// the islands two earlier connections bridged, and the second would stand
-// as an unrouted connection that no copper is missing for.  Returns, per
-// island, whether it is joined so.
+// An open connection kept from an earlier breakup still counts.  Returns,
+// per island, whether it is joined so.
 std::vector<uint8_t> join_pour_pieces(net_typ* net, int islands) {
   const auto at = [](int island) { return static_cast<size_t>(island); };
   std::vector<uint8_t> joined(at(islands) + 1, 0);
   joined[1] = 1;
   auto island_of = [&](const term_typ* t) { return t && t->subnet >= 1 && t->subnet <= islands ? t->subnet : 0; };
-  auto open_join = [](const wire_typ* w) {
-    return w->state() != WIRE_DELETED && w->isOpenConnection() && w->termFrom() != w->termTo();
-  };
   // Open connections already made join their islands, as often as they chain.
-  std::vector<const wire_typ*> used;
   for (bool grew = true; grew;) {
     grew = false;
     for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-      if (!open_join(w)) continue;
+      if (w->state() == WIRE_DELETED || !w->isOpenConnection() || w->termFrom() == w->termTo()) continue;
       const int a = island_of(w->termFrom()), b = island_of(w->termTo());
       if (!a || !b || joined[at(a)] == joined[at(b)]) continue;
       joined[at(a)] = joined[at(b)] = 1;
-      used.push_back(w);
       grew = true;
     }
   }
-  std::vector<wire_typ*> redundant;
-  for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
-    if (!open_join(w) || w->fixed() || std::find(used.begin(), used.end(), w) != used.end()) continue;
-    const int a = island_of(w->termFrom()), b = island_of(w->termTo());
-    if (a && b && joined[at(a)] && joined[at(b)]) redundant.push_back(w);
-  }
-  for (wire_typ* w : redundant) drop_wire(net, w);
   for (int k = 2; k <= islands; ++k) {
     if (joined[at(k)]) continue;
     term_typ *from = nullptr, *to = nullptr;
