@@ -16,7 +16,6 @@
 #include "route/control/pass_loop.h"
 #include "route/control/router_trace.h"
 #include "database/routing/router_state.h"
-#include "route/control/router_debug.h"
 #include "route/control/routing_params.h"
 #include "rules/elongation.h"
 #include "runtime/messages.h"
@@ -76,7 +75,6 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   attack_level_setup();
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
                       unroutes);
-  report_failure(kFailurePrint);
   if (!trace_output_on) {
     const int total = conflict_cross_total + conflict_clear_total + record->crosstalk + record->length_violations +
                       record->polygon_conflicts;
