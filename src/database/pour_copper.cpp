@@ -1,6 +1,7 @@
 #include "database/pour_copper.h"
 
 #include <algorithm>
+#include <list>
 #include <numeric>
 
 #include "database/component.h"
@@ -129,6 +130,74 @@ int find_root(std::vector<int>& parent, int i) {
   return i;
 }
 
+// The refill is asked for each time a pour net's islands are counted, far
+// more often than the copper near the pour changes, and the polygon engine
+// is by far the dearest part of it.  Its answer depends on nothing but the
+// rings and copper handed to it, so a refill whose inputs are equal, value
+// by value, to those of one remembered is answered from memory: any change
+// of the pour, of another net's copper near it or of the gaps the rules
+// give shows in the inputs and is refilled anew.
+class refill_memory {
+ public:
+  pour_refill_result refill(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
+                            const std::vector<pour_copper>& anchors) {
+    std::vector<int32_t> key;
+    flatten(area, others, anchors, key);
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (it->key != key) continue;
+      kept_.splice(kept_.begin(), kept_, it);
+      return kept_.front().answer;
+    }
+    pour_refill_result answer = refill_pour(area, {}, others, anchors);
+    // The pieces are not read here: only the groups are kept.
+    answer.pieces.clear();
+    answer.piece_group.clear();
+    kept_.push_front({std::move(key), answer});
+    if (kept_.size() > kKept) kept_.pop_back();
+    return answer;
+  }
+
+ private:
+  // Enough for a board's pours each with a few states of the copper
+  // around it that a pass moves between.
+  static constexpr size_t kKept = 24;
+  struct kept_refill {
+    std::vector<int32_t> key;
+    pour_refill_result answer;
+  };
+  std::list<kept_refill> kept_;
+
+  static void put_ring(const sla_ring& r, std::vector<int32_t>& key) {
+    key.push_back(static_cast<int32_t>(r.size()));
+    for (sla_point p : r) key.push_back(p.x), key.push_back(p.y);
+  }
+  static void put_copper(const std::vector<pour_copper>& list, std::vector<int32_t>& key) {
+    key.push_back(static_cast<int32_t>(list.size()));
+    for (const pour_copper& c : list) {
+      key.push_back(c.form == pour_copper::kind::polygon ? 0 : 1);
+      key.push_back(c.clearance);
+      if (c.form == pour_copper::kind::polygon) {
+        put_ring(c.ring, key);
+      } else {
+        key.push_back(c.a.x), key.push_back(c.a.y), key.push_back(c.b.x), key.push_back(c.b.y);
+        key.push_back(c.radius);
+      }
+    }
+  }
+  static void flatten(const std::vector<sla_ring>& area, const std::vector<pour_copper>& others,
+                      const std::vector<pour_copper>& anchors, std::vector<int32_t>& key) {
+    key.push_back(static_cast<int32_t>(area.size()));
+    for (const sla_ring& r : area) put_ring(r, key);
+    put_copper(others, key);
+    put_copper(anchors, key);
+  }
+};
+
+refill_memory& memory() {
+  static refill_memory m;
+  return m;
+}
+
 }  // namespace
 
 bool is_pour(const term_typ* plane) {
@@ -218,7 +287,7 @@ pour_joins refill_pour_term(const term_typ* plane, pour_gap_fn gap) {
   for (const wire_typ* w = own->first_wire; w; w = w->next_in_net)
     if (live(w)) take_own(w->shape, -1 - wires++);
 
-  const pour_refill_result r = refill_pour(area, {}, others, anchors);
+  const pour_refill_result r = memory().refill(area, others, anchors);
   out.group.assign(out.terms.size(), -1);
   if (!r.ok) return out;
   out.ok = true;

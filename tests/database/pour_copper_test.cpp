@@ -16,6 +16,7 @@
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
+#include "geometry/shape.h"
 #include "support/design_builder.h"
 #include "support/design_text.h"
 #include "undo/power_islands.h"
@@ -25,7 +26,8 @@ namespace {
 // GND pours BOT from (1000, 200) to (2000, 1300); LEFT and RIGHT are its
 // through pins at either end.  The wiring is the case's own.
 std::string board(const std::string& plane_layer_type, const std::string& wiring, const std::string& planes = "",
-                  const std::string& classes = "") {
+                  const std::string& classes = "", const std::string& more_gnd_places = "",
+                  const std::string& more_gnd_pins = "") {
   return R"((pcb pour.dsn
   (resolution mil 10)
   (unit mil)
@@ -43,6 +45,7 @@ std::string board(const std::string& plane_layer_type, const std::string& wiring
       (place LEFT 1200 700 front 0)
       (place RIGHT 1800 700 front 0)
       (place MID 1500 700 front 0)
+      )" + more_gnd_places + R"(
     )
   )
   (library
@@ -51,7 +54,7 @@ std::string board(const std::string& plane_layer_type, const std::string& wiring
     (padstack via40 (shape (circle TOP 40)) (shape (circle BOT 40)) (attach off))
   )
   (network
-    (net GND (pins LEFT-1 RIGHT-1))
+    (net GND (pins LEFT-1 RIGHT-1 )" + more_gnd_pins + R"())
     (net SIG (pins MID-1))
     )" + classes + R"(
   )
@@ -112,6 +115,44 @@ TEST(PourCopper, PinsJoinOnlyThroughOneRefilledPiece) {
     EXPECT_GE(left, 0);
     EXPECT_GE(right, 0);
     EXPECT_EQ(left == right, c.joined);
+  }
+}
+
+// The refill is asked for again and again while the copper around the
+// pour changes between the asks; each answer is the copper as it is now,
+// also when it comes back to a state asked about before.
+TEST(PourCopper, EachRefillFollowsTheCopperAsItIsNow) {
+  loaded d(board("signal", "(wire (path BOT 10 1400 100 1400 1400) (net SIG))"));
+  ASSERT_NE(d.plane, nullptr);
+  shape_typ* across = find_net("SIG")->first_wire->shape;
+  ASSERT_NE(across, nullptr);
+  const int32_t start = across->ypt, full_end = across->ysize;
+  const int32_t per_mil = (full_end - start) / 1300;
+  // A gap of 30 mil from the pour instead of the rules' 8.
+  static int32_t wide_units = 0;
+  wide_units = 30 * per_mil;
+  const pour_gap_fn wide = [](const term_typ*, const shape_typ*, int) -> int32_t { return wide_units; };
+  const struct {
+    const char* what;
+    int32_t end_mil;  // where SIG's wire ends now
+    bool wide_gap;
+    bool joined;
+  } steps[] = {
+      {"the wire crosses the pour", 1400, false, false},
+      {"the wire is cut back to leave a wide neck", 1100, false, true},
+      {"the wire is drawn across again", 1400, false, false},
+      {"the wire ends 20 short of the far edge", 1280, false, true},
+      {"the same copper, but the rules now ask a gap of 30", 1280, true, false},
+      {"the rules' own gap again", 1280, false, true},
+      {"cut back once more", 1100, false, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    across->setYsize(start + per_mil * (step.end_mil - 100));
+    across->updateBox();
+    const pour_joins j = refill_pour_term(d.plane, step.wide_gap ? wide : nullptr);
+    ASSERT_TRUE(j.ok);
+    EXPECT_EQ(d.group(j, "LEFT") == d.group(j, "RIGHT"), step.joined);
   }
 }
 
