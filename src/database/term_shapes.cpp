@@ -42,6 +42,33 @@ term_outline placed_outline(const pad_outline_typ& o, const shape_typ* pieces, d
   return out;
 }
 
+// The checker searches around each pad piece as far as the pad's outline
+// may reach past it.  A pad turned off the axes is cut into other pieces
+// than its padstack's, so its outline may stand farther from them: each
+// corner (with its rim) is measured to the nearest piece the outline
+// holds, and the largest such reach widens the search.
+void widen_outline_gap(const term_outline& o, const shape_typ* pieces, int32_t x, int32_t y) {
+  int64_t lx = INT64_MAX, ly = INT64_MAX, hx = INT64_MIN, hy = INT64_MIN;
+  for (const auto& [cx, cy] : o.corners)
+    lx = std::min<int64_t>(lx, int64_t{x} + cx), hx = std::max<int64_t>(hx, int64_t{x} + cx),
+    ly = std::min<int64_t>(ly, int64_t{y} + cy), hy = std::max<int64_t>(hy, int64_t{y} + cy);
+  const int32_t rim = o.width / 2;
+  int64_t reach = 0;
+  for (const auto& [cx, cy] : o.corners) {
+    const int64_t px = int64_t{x} + cx, py = int64_t{y} + cy;
+    int64_t nearest = INT64_MAX;
+    for (const shape_typ* p = pieces; p; p = p->next) {
+      if (p->zhi < o.zlo || p->zlo > o.zhi) continue;
+      if (p->xlo < lx - rim || p->xhi > hx + rim || p->ylo < ly - rim || p->yhi > hy + rim) continue;
+      const int64_t dx = std::max<int64_t>({0, p->xlo - px, px - p->xhi});
+      const int64_t dy = std::max<int64_t>({0, p->ylo - py, py - p->yhi});
+      nearest = std::min(nearest, std::max(dx, dy));
+    }
+    if (nearest != INT64_MAX) reach = std::max(reach, nearest);
+  }
+  largest_outline_gap = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, std::max<int64_t>(largest_outline_gap, reach + rim)));
+}
+
 // Whether the template piece is one of the outline's: on its layers and
 // inside its corners and their rim.
 bool piece_of_outline(const shape_typ* tmpl, const pad_outline_typ& o) {
@@ -253,6 +280,7 @@ int term_typ::buildShapes(int32_t bx, int32_t by, double r, padstack_typ* padsta
   }
   p_pads = padstack;
   shape = head;
+  for (const term_outline& o : outlines) widen_outline_gap(o, head, bx, by);
   if (outlines.empty()) forget_term_outlines(this);
   else outline_table()[this] = std::move(outlines);
   if (ranged) {

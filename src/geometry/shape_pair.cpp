@@ -22,6 +22,7 @@ using exact::wide;
 int32_t half_width(const shape_typ* s) { return s->diameter >> 1; }
 bool is_orthogonal(int d) { return d >= DIR_N && d <= DIR_W; }
 bool is_all_angle_path(const shape_typ* s) { return s->shapeKind() == PATH && s->dir() == DIR_ALL_ANGLE; }
+bool is_dot(const shape_typ* s) { return s->xpt == s->xsize && s->ypt == s->ysize; }
 int depth_mark = 0;
 
 bool end_within(int64_t x, int64_t y, int64_t ex, int64_t ey, int64_t b) {
@@ -257,11 +258,13 @@ bool shapes_touch(const shape_typ* a, const shape_typ* b, bool strict) {
         a->getNet() == b->getNet())
       strict = true;
   }
+  // A path of no length is a disc, whatever direction it was given: its
+  // box's corners are no copper, and the disc tests measure it exactly.
   if (is_all_angle_path(a) &&
-      (b->shapeKind() != PATH || (is_orthogonal(b->dir()) && !paths_form_joint(a, b))))
+      (b->shapeKind() != PATH || (is_orthogonal(b->dir()) && !is_dot(b) && !paths_form_joint(a, b))))
     return box_edges_cross_line(b->xlo, b->ylo, b->xhi, b->yhi, a->xpt, a->ypt, a->xsize, a->ysize);
   if (is_all_angle_path(b) &&
-      (a->shapeKind() != PATH || (is_orthogonal(a->dir()) && !paths_form_joint(b, a))))
+      (a->shapeKind() != PATH || (is_orthogonal(a->dir()) && !is_dot(a) && !paths_form_joint(b, a))))
     return box_edges_cross_line(a->xlo, a->ylo, a->xhi, a->yhi, b->xpt, b->ypt, b->xsize, b->ysize);
   return centre_line_contact(a, b, strict) && centre_line_contact(b, a, strict);
 }

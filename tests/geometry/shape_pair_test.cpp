@@ -352,7 +352,20 @@ TEST(ShapePair, ShapesWithoutDirection) {
   shape_typ* bar = create_rect_shape(nullptr, OBJ_TERM, 0, -10, 100, 10, 1, 1);
   EXPECT_FALSE(shapes_within_clearance(dot, bar, 5));
   EXPECT_TRUE(shapes_within_clearance(dot, bar, 6));
-  for (shape_typ* s : {v, r, h, dot, bar}) delete_shape(s);
+  // A round pad drawn as a path of no length, given a vertical direction,
+  // beside an all-angle wire whose centre line crosses the corner of the
+  // pad's box: 11686.9 between the centre and the line, 8636 + 1250 of half
+  // widths, so 1800.9 apart (the board this came from asked 1300).
+  shape_typ* pad = create_path_shape(nullptr, OBJ_TERM, 0, 0, 0, 0, 17272, DIR_N, 1);
+  shape_typ* slant = create_path_shape(nullptr, OBJ_WIRE, -5220, -11307, -14210, -2318, 2500, 0, 1);
+  ASSERT_EQ(slant->dir(), DIR_ALL_ANGLE);
+  for (auto [a, b] : {std::pair{pad, slant}, {slant, pad}}) {
+    EXPECT_FALSE(shapes_touch(a, b, false));
+    EXPECT_FALSE(shapes_within_clearance(a, b, 1300));
+    EXPECT_FALSE(shapes_within_clearance(a, b, 1790));
+    EXPECT_TRUE(shapes_within_clearance(a, b, 1810));
+  }
+  for (shape_typ* s : {v, r, h, dot, bar, pad, slant}) delete_shape(s);
 }
 
 }  // namespace
