@@ -219,8 +219,10 @@ bool corner_pass_once(corner_unit_state& state) {
         // Stand-in until push and shove can tidy a pair: paired wires keep
         // the corners the bend stage gave them.
       }
-      // Stand-in until wires longer than their length rule's maximum can
-      // be shortened by growing their mitres: they keep their length.
+      if (!stopped)
+        stopped = !for_each_pass_wire(selection, [&](wire_typ* w) {
+          if (!dp_conn_paired(w)) shorten_wire_by_mitres(w);
+        });
     }
   }
 
