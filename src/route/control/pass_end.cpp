@@ -105,6 +105,9 @@ route_pass_record* finish_routing_pass(int mode, bool, bool criticize_as_check, 
     if (criticize_as_check) router_pass_kind = kMitringPassKind;
     criticize(1);
     router_pass_kind = saved_kind;
+    // The sequence cuts notches and Vs, which may take a wire below the
+    // minimum its length rule asks for: it is lengthened again.
+    elongate_after_route_pass();
     check_all_conflicts(-1);
   }
   current_pass_record = previous;
