@@ -22,6 +22,11 @@
 // wiring is read back and judged too, and its figures follow as post_*
 // fields (vias, length, conflicts, the oracle's counts before the commands),
 // with "post-worse" in the status where the commands made the board worse.
+// The boards with the designer's figures (pcbench) show their wire length
+// over the designer's (length_ratio); a line "BENCH corpus designer_total"
+// gives, over those that route clean (nothing unrouted, no conflict, the
+// session reading back the same), the median of those ratios and the via
+// total over the designer's.
 //
 //   kv_corpus_table [--jobs N] [--timeout S] [--passes N] [--clean N]
 //                   [--only TEXT] [--keep] [--smart] [--program PATH]
@@ -588,6 +593,9 @@ int main(int argc, char** argv) {
   int smart_boards = 0, smart_finished = 0, post_worse_boards = 0;
   long smart_unrouted = 0, smart_conflicts = 0, smart_oracle_unrouted = 0, smart_oracle_conflicts = 0;
   double smart_seconds = 0;
+  int clean_compared = 0;
+  long clean_vias = 0, clean_truth_vias = 0;
+  std::vector<double> length_ratios;
   for (size_t i = 0; i < boards.size(); ++i) {
     const result& r = results[i];
     const run_figures& f = r.routed;
@@ -619,7 +627,12 @@ int main(int argc, char** argv) {
                 fmt_count(conflicts_before).c_str(), fmt_count(conflicts_after).c_str(),
                 fmt_count(conflicts_back).c_str(), fmt_count(r.oracle_unrouted).c_str(),
                 fmt_count(r.oracle_conflicts).c_str(), r.route_seconds);
-    if (r.truth_vias >= 0) std::printf(" designer_vias=%ld designer_length_mm=%.1f", r.truth_vias, r.truth_length_mm);
+    const double board_mm =
+        back.length > 0 && millimetres_per(back.unit) > 0 ? back.length * millimetres_per(back.unit) : 0;
+    if (r.truth_vias >= 0) {
+      std::printf(" designer_vias=%ld designer_length_mm=%.1f", r.truth_vias, r.truth_length_mm);
+      if (r.truth_length_mm > 0 && board_mm > 0) std::printf(" length_ratio=%.3f", board_mm / r.truth_length_mm);
+    }
     std::printf(" status=%s", state.c_str());
     std::printf(" pairs=%ld", declared_pairs(read_file(boards[i].design)));
     std::printf(" debris=%s input_debris=%s", fmt_count(r.debris).c_str(), fmt_count(r.input_debris).c_str());
@@ -669,6 +682,17 @@ int main(int argc, char** argv) {
     const double per = millimetres_per(back.unit);
     const double mm = back.length > 0 && per > 0 ? back.length * per : 0;
     length_mm += mm;
+    // The boards that route clean (nothing unrouted, no conflict, by the
+    // checker and by the oracle) are the ones whose wiring compares fairly
+    // with the designer's: a board that gave up connections is short.
+    const bool routes_clean = f.unrouted == 0 && conflicts_after == 0 && r.oracle_unrouted == 0 &&
+                              r.oracle_conflicts == 0 && r.same_wiring;
+    if (r.truth_vias >= 0 && routes_clean) {
+      ++clean_compared;
+      clean_vias += std::max(0L, back.vias);
+      clean_truth_vias += r.truth_vias;
+      if (r.truth_length_mm > 0 && mm > 0) length_ratios.push_back(mm / r.truth_length_mm);
+    }
     if (r.truth_vias >= 0) {
       // Ours beside the designer's, over the boards that have both.
       compared_vias += std::max(0L, back.vias);
@@ -686,6 +710,18 @@ int main(int argc, char** argv) {
               oracle_conflicts, added, differs,
               compared_vias, truth_vias, compared_mm, truth_mm, route_seconds, table_seconds, o.jobs, o.passes,
               o.clean, debris);
+  // Against the designers, over the boards with their figures that route
+  // clean: the median of the wire length ratios (one board's long detours
+  // do not hide the rest) and the ratio of the via totals.
+  std::sort(length_ratios.begin(), length_ratios.end());
+  const size_t half = length_ratios.size() / 2;
+  const double median = length_ratios.empty()       ? 0
+                        : length_ratios.size() % 2 ? length_ratios[half]
+                                                   : (length_ratios[half - 1] + length_ratios[half]) / 2;
+  std::printf("BENCH corpus designer_total clean_boards=%d length_ratio_median=%.3f vias=%ld designer_vias=%ld "
+              "vias_ratio=%.3f\n",
+              clean_compared, median, clean_vias, clean_truth_vias,
+              clean_truth_vias > 0 ? static_cast<double>(clean_vias) / clean_truth_vias : 0.0);
   if (!o.post.empty()) std::printf("BENCH corpus post_total boards_made_worse=%d\n", post_worse_boards);
   if (o.smart)
     std::printf("BENCH corpus smart_total boards=%d finished=%d unrouted=%ld conflicts=%ld oracle_unrouted=%ld "

@@ -326,6 +326,7 @@ void clean_passes(int kind) {
   route_attempt.phase = kPhaseClean;
   route_params.pass_stage = 12;
   route_passes_running = route_first_pass = true;
+  route_params.zazudud_cleanup = kind == kKindPpRoute;
   const int n = route_params.clean_passes;
   const char* label = power_cleanup_active ? "Start Power Route Clean Up"
                       : kind == kKindPpRoute ? "Start ZAZudud"
@@ -371,6 +372,7 @@ void clean_passes(int kind) {
   }
   save_after_pass();
   route_params.clean_passes = 0;
+  route_params.zazudud_cleanup = false;
   route_passes_running = route_first_pass = false;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "checks/conflict_check.h"
+#include "checks/crosstalk.h"
 #include "checks/routing_status.h"
 #include "database/net.h"
 #include "database/rebuild.h"
@@ -17,6 +18,8 @@
 #include "route/control/router_trace.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
+#include "route/optimize/criticize.h"
+#include "runtime/controls.h"
 #include "rules/elongation.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -44,7 +47,36 @@ void finish_nets_after_pass() {
   }
 }
 
-route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
+namespace {
+
+// The pass kind of the corner passes, as the checker and criticize read it.
+constexpr int kMitringPassKind = 5;
+
+// The clean-up after routing (dangling wires, unneeded vias, Vs, notches,
+// pad-exit jogs, merged points) belongs where routing looks back on its
+// wiring: when nothing is left to route, after the last pass, or after
+// every pass when the user sets "critic_always".  The ZAZudud clean-up
+// keeps its wiring as it made it.
+bool criticize_at_pass_end(bool last_pass) {
+  if (route_params.zazudud_cleanup) return false;
+  // Stand-in until the conflict test of a single new segment counts
+  // crosstalk: the sequence's notch cuts would undo the detours routing
+  // took to keep coupled runs apart, so a design under crosstalk or noise
+  // rules keeps its wiring as routed.
+  compute_crosstalk_limits();
+  const crosstalk_limits& coupling = current_crosstalk_limits();
+  if (coupling.active() || coupling.noise_nets > 0) return false;
+  // Stand-in until the criticize sequence is whole (buried vias, bend
+  // removal, re-exits at terminals, merged parallel exits, tapered ends):
+  // run at stages 5 and 10 as well, in the middle of routing, the sequence
+  // as it stands steered the following passes into more conflicts and
+  // unrouted connections on real boards, so those stages pass it by.
+  return route_attempt.stop_request == kStopComplete || last_pass || get_ctrl_value("critic_always") >= 1;
+}
+
+}  // namespace
+
+route_pass_record* finish_routing_pass(int mode, bool, bool criticize_as_check, bool last_pass, bool small_pass) {
   const pass_loop_state& p = pass_state;
   if (trace_output_on)
     out_printf("## budget %d share %d deadlock %d\n", route_params.pass_stage, route_attempt.share_level,
@@ -52,8 +84,8 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   const long end_time = static_cast<long>(std::time(nullptr));
   route_pass_record* record = &route_status;
   // Stand-in until test points, fanout marks, into-vias, padstack reduction,
-  // untangling, widening, stretching, a whole criticize sequence and the
-  // length push are built: the pass end checks, counts and reports.  The
+  // untangling, widening, stretching and the length push are built: the
+  // pass end checks, criticizes, counts and reports.  The
   // push of the clearance conflicts left (start_push) waits for them too:
   // run here on its own, it steered the following passes into more
   // conflicts on most real boards.
@@ -64,6 +96,20 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;
   check_all_conflicts(-1);
+  update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
+                      count_unrouted());
+  if (!small_pass && criticize_at_pass_end(last_pass)) {
+    // Under criticize-as-check the sequence sees the corner passes' kind,
+    // so that it leaves the vias' spans alone and merges no exits.
+    const int saved_kind = router_pass_kind;
+    if (criticize_as_check) router_pass_kind = kMitringPassKind;
+    criticize(1);
+    router_pass_kind = saved_kind;
+    // The sequence cuts notches and Vs, which may take a wire below the
+    // minimum its length rule asks for: it is lengthened again.
+    elongate_after_route_pass();
+    check_all_conflicts(-1);
+  }
   current_pass_record = previous;
   // A net whose copper fell into pieces while its connections counted it
   // joined owes connections again: the count and the next pass see them.

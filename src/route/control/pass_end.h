@@ -5,8 +5,10 @@
 struct route_pass_record;
 
 // Finishes the pass that the loop ran (mode as the loop's) and answers its
-// statistics record, appended to the pass records.
-route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize_as_check, bool last_pass);
+// statistics record, appended to the pass records.  The small-connection
+// pass ends in short: it does not criticize.
+route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize_as_check, bool last_pass,
+                                       bool small_pass);
 
 // Recomputes the stop request from the conflict counts: 2 (routing
 // complete) when nothing is left outside the clean phase, back to 0 when

@@ -814,9 +814,8 @@ route_pass_record* route_pass_loop(int share, int aside, int mode, bool push_aft
   router_current_net = nullptr;
   for (net_typ* n : stubbed_nets) remove_net_dangling_wires(n);
   (void)push_after;
-  (void)criticize_as_check;
   resume_length_setup();
-  return finish_routing_pass(mode, push_after, criticize_as_check, p.last_pass);
+  return finish_routing_pass(mode, push_after, criticize_as_check, p.last_pass, false);
 }
 
 route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
@@ -894,5 +893,5 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
   // Stand-in until the pass end pushes (it waits for its other
   // improvement steps): clearance conflicts left by the pass are not
   // pushed apart.
-  return finish_routing_pass(mode, push_after, false, true);
+  return finish_routing_pass(mode, push_after, false, true, true);
 }

@@ -114,6 +114,9 @@ struct routing_params {
   bool no_cross_mode = false;
   // Set while an area route narrows the routing boundary.
   bool area_routing = false;
+  // Set while the ZAZudud clean-up passes run: their pass end criticizes
+  // nothing.
+  bool zazudud_cleanup = false;
 };
 extern routing_params route_params;
 

@@ -14,6 +14,7 @@
 #include "database/wire.h"
 #include "database/zones/design_zoning.h"
 #include "geometry/shape.h"
+#include "route/control/routing_params.h"
 #include "route/optimize/corners.h"
 #include "route/optimize/criticize.h"
 #include "route/push/notch_removal.h"
@@ -33,7 +34,8 @@ constexpr int kMitringPassKind = 5;
 constexpr int kPlainPassKind = 3;
 constexpr double kHalfRoot2 = 0.7071067811865475;
 
-bool stop_requested() { return route_attempt.stop_request != 0; }
+// The user's stop; routing's complete request leaves the pass to run.
+bool stop_requested() { return route_attempt.stop_request == kStopRequested; }
 
 // Deleted, fixed and unrouted wires are left alone, so are wires that do
 // not lie in one fence area, and while anything is selected every wire
@@ -217,8 +219,10 @@ bool corner_pass_once(corner_unit_state& state) {
         // Stand-in until push and shove can tidy a pair: paired wires keep
         // the corners the bend stage gave them.
       }
-      // Stand-in until wires longer than their length rule's maximum can
-      // be shortened by growing their mitres: they keep their length.
+      if (!stopped)
+        stopped = !for_each_pass_wire(selection, [&](wire_typ* w) {
+          if (!dp_conn_paired(w)) shorten_wire_by_mitres(w);
+        });
     }
   }
 

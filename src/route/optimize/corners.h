@@ -86,6 +86,34 @@ int grow_mitre(shape_typ* q, shape_typ* r, shape_typ* s, wire_typ* wire, shape_t
 void apply_corner_chain(shape_typ* q, shape_typ* r, shape_typ* s, const shape_typ* new_first,
                         const shape_typ* new_middle);
 
+// -- shortening by mitre growth ----------------------------------------------------------
+
+// Grows the wire's mitres (not those of a meander) while it is longer than
+// its length rule's maximum: at most ten tries, ending early when a try asks
+// for the same growth as the one before.
+void shorten_wire_by_mitres(wire_typ* wire);
+// The corner the segment s begins with its successors t and u: 1 when s and
+// t are an orthogonal corner (neither a point), 2 when t is a mitre between
+// s and u (s and u neither oblique nor parallel), else 0.
+int bump_kind(const shape_typ* s);
+// The leg of the mitre s begins (the x extent of its oblique middle), 0
+// when s begins none.
+int32_t bump_height(const shape_typ* s);
+// The number of segments beginning an orthogonal corner (kind 1), a mitre
+// (kind 2) or either (kind 3); 0 for any other kind.
+int count_corner_kinds(const wire_typ* wire, int kind);
+// The first segment beginning a corner, or the next one after the segment
+// (none when the segment is not in the wire), with the segment before it.
+shape_typ* first_corner(const wire_typ* wire, shape_typ** before);
+shape_typ* next_corner(const wire_typ* wire, const shape_typ* segment, shape_typ** before);
+// Grows the mitre that a begins by up to the amount on both legs (a
+// negative amount shrinks it, down to the smallest size), retrying smaller
+// amounts; true when it was changed.  A refused try leaves the three
+// segments as they were.
+bool grow_mitre_by(shape_typ* a, wire_typ* wire, shape_typ* before, int32_t amount);
+// Euclidean length, truncated.
+int32_t segment_length(const shape_typ* s);
+
 // -- jogs and round corners ------------------------------------------------------------
 
 // Slants the wire's jogs from both ends; the wire is left turned round (its

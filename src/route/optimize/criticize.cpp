@@ -14,6 +14,7 @@
 #include "route/cleanup/conflict_wiring.h"
 #include "route/cleanup/dangling.h"
 #include "route/cleanup/via_usage.h"
+#include "route/control/routing_params.h"
 #include "route/control/wire_attempt.h"
 #include "route/push/notch_removal.h"
 #include "runtime/controls.h"
@@ -31,9 +32,11 @@ constexpr int kMitringPassKind = 5;
 bool in_progress = false;
 
 // Lets pending input run; true when the user asked the router to stop.
+// Routing that has nothing left to do (the complete request) is no stop:
+// that is when the sequence has most to tidy.
 bool poll_stop() {
   process_pending_events();
-  return route_attempt.stop_request != 0;
+  return route_attempt.stop_request == kStopRequested;
 }
 
 // With diagonal routing in effect the steps may leave a path that no wire

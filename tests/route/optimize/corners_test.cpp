@@ -3,6 +3,7 @@
 // clearance, and every shape stays in the zone index once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,163 @@ TEST_F(corners_test, CornerPassBindsWiresInRuleRegionsAndElongatedWiresToTheirWi
     expect_connected(w);
     expect_sound(w);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(corners_test, CornerKindsTellOrthogonalCornersFromMitres) {
+  struct row {
+    const char* name;
+    point_list points;
+    int orthogonal, mitres;
+    int32_t first_height;  // the leg of the first corner, when it is a mitre
+  } rows[] = {
+      {"a right angle", {{0, 0}, {0, 1000}, {1000, 1000}}, 1, 0, 0},
+      {"a mitred right angle", {{0, 0}, {0, 700}, {300, 1000}, {1000, 1000}}, 0, 1, 300},
+      {"a slanted jog between parallel runs is no mitre", {{0, 0}, {0, 500}, {300, 800}, {300, 1500}}, 0, 0, 0},
+      {"two mitres", {{0, 0}, {0, 700}, {300, 1000}, {1000, 1000}, {1200, 1200}, {1200, 2000}}, 0, 2, 300},
+      {"a straight run", {{0, 0}, {0, 1000}}, 0, 0, 0},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    point_list points = r.points;
+    for (auto& p : points) p.first += ox;
+    wire_typ* w = zoned_wire(n, pin_at(n, points.front().first, points.front().second),
+                             pin_at(n, points.back().first, points.back().second), points);
+    EXPECT_EQ(count_corner_kinds(w, 1), r.orthogonal);
+    EXPECT_EQ(count_corner_kinds(w, 2), r.mitres);
+    EXPECT_EQ(count_corner_kinds(w, 3), r.orthogonal + r.mitres);
+    EXPECT_EQ(count_corner_kinds(w, 4), 0);
+    shape_typ* before = nullptr;
+    int found = 0;
+    for (shape_typ* c = first_corner(w, &before); c; c = next_corner(w, c, &before)) {
+      if (found == 0) EXPECT_EQ(bump_height(c), r.first_height);
+      EXPECT_EQ(before ? before->next : w->shape, c) << "the segment before the corner";
+      ++found;
+    }
+    EXPECT_EQ(found, r.orthogonal + r.mitres);
+  }
+}
+
+// The mitre (0, 700)-(300, 1000) of an L grown on both legs.
+TEST_F(corners_test, GrowingAMitreKeepsToTheStartSizeAndToClearance) {
+  struct row {
+    const char* name;
+    int32_t amount;
+    int32_t start_size;
+    std::vector<std::pair<int32_t, int32_t>> obstacles;
+    bool grown;
+    std::string expected;
+  } rows[] = {
+      {"grown by the amount", 100, 500, {}, true, "0,0>0,600:1 0,600>400,1000:5 400,1000>1000,1000:3"},
+      {"held to the start size", 400, 500, {}, true, "0,0>0,500:1 0,500>500,1000:5 500,1000>1000,1000:3"},
+      {"already at the start size", 100, 300, {}, false, "0,0>0,700:1 0,700>300,1000:5 300,1000>1000,1000:3"},
+      {"shrunk, not below the smallest size", -400, 500, {}, true,
+       "0,0>0,900:1 0,900>100,1000:5 100,1000>1000,1000:3"},
+      {"another net's vias on every try", 100, 500, {{200, 800}, {190, 810}, {180, 820}, {170, 830}, {160, 840}},
+       false,
+       "0,0>0,700:1 0,700>300,1000:5 300,1000>1000,1000:3"},
+      {"a via on the largest try only: the next smaller one is taken", 100, 500, {{200, 800}}, true,
+       "0,0>0,620:1 0,620>380,1000:5 380,1000>1000,1000:3"},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    for (auto [x, y] : r.obstacles) zone_shape_chain(via_at(other, ox + x, y)->shape);
+    wire_typ* w = zoned_wire(n, pin_at(n, ox, 0), pin_at(n, ox + 1000, 1000),
+                             {{ox, 0}, {ox, 700}, {ox + 300, 1000}, {ox + 1000, 1000}});
+    corner_state().start_size = r.start_size;
+    corner_state().smallest_size = 100;
+    EXPECT_EQ(grow_mitre_by(w->shape, w, nullptr, r.amount), r.grown);
+    EXPECT_EQ(text_at(w->shape, ox), r.expected);
+    expect_connected(w);
+    for (shape_typ* s = w->shape; s; s = s->next) EXPECT_EQ(times_zoned(s), 1);
+  }
+}
+
+// A wire longer than its maximum grows its mitres until it fits; others
+// keep theirs as they are.
+TEST_F(corners_test, OverlongWireIsShortenedByGrowingItsMitres) {
+  register_methods();
+  reset_method_rule_marks();
+  struct row {
+    const char* name;
+    int32_t max;  // 0: no rule
+    bool two_mitres;
+    bool meander;  // the first leg is a turn the elongation added
+    bool shortened;
+  } rows[] = {
+      {"no rule", 0, true, false, false},
+      {"within its maximum", 5000, true, false, false},
+      {"too long with two mitres", 2930, true, false, true},
+      {"too long without a mitre", 1500, false, false, false},
+      {"too long, but the mitre is a meander's", 2930, true, true, false},
+  };
+  // Mitres of leg 300 at (0, 700) and (1000, 1000): 2948.5 long, 2100
+  // orthogonal and two diagonals of 424.3.
+  const auto length_of = [](const wire_typ* w) {
+    double sum = 0;
+    for (const shape_typ* s = w->shape; s; s = s->next) sum += std::hypot(s->xsize - s->xpt, s->ysize - s->ypt);
+    return sum;
+  };
+  std::vector<rule_typ*> rules;
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    net_typ* m = b.net(r.name);
+    point_list points = r.two_mitres ? point_list{{0, 0}, {0, 700}, {300, 1000}, {1000, 1000}, {1300, 1300}, {1300, 2000}}
+                                     : point_list{{0, 0}, {0, 1000}, {1000, 1000}};
+    for (auto& p : points) p.first += ox;
+    wire_typ* w = zoned_wire(m, pin_at(m, points.front().first, points.front().second),
+                             pin_at(m, points.back().first, points.back().second), points);
+    if (r.meander) w->shape->setLengthen(true), w->shape->next->next->setLengthen(true);
+    const std::string before = text_at(w->shape, ox);
+    const double length_before = length_of(w);
+    guide_typ* g = add_guide(m, w->termFrom(), w->termTo());
+    g->flags |= guide_flags::kFromTo;
+    push_link(&g->path, w);
+    w->guide = g;
+    if (r.max > 0) {
+      m->own_rule = clone_rule(nullptr);
+      rules.push_back(m->own_rule);
+      method_limits l;
+      l.max = r.max;
+      hs_rule_store(m->own_rule, METHOD_LENGTH, SLOT_NET, l, 3);
+    }
+    corner_state().start_size = 500;
+    corner_state().smallest_size = 100;
+    {
+      output_capture quiet;
+      setup_length_rules();
+      shorten_wire_by_mitres(w);
+    }
+    if (r.shortened) {
+      EXPECT_LE(length_of(w), r.max) << text_at(w->shape, ox);
+      EXPECT_LT(length_of(w), length_before);
+      shape_typ* c = nullptr;
+      int mitres = 0;
+      for (shape_typ* s = first_corner(w, &c); s; s = next_corner(w, s, &c)) {
+        EXPECT_GT(bump_height(s), 300) << "each mitre takes its share";
+        ++mitres;
+      }
+      EXPECT_EQ(mitres, 2);
+    } else {
+      EXPECT_EQ(text_at(w->shape, ox), before);
+    }
+    expect_connected(w);
+    expect_sound(w);
+    m->own_rule = nullptr;
+    reset_length_rule_state();
+    reset_constraint_model();
+  }
+  for (rule_typ* rule : rules) destroy_rule(rule);
+  reset_method_rule_marks();
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include "database/net.h"
 #include "database/route_control.h"
+#include "database/routing/router_state.h"
 #include "database/term.h"
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "rules/compiled_rules.h"
 #include "route/cleanup/cleanup_fixture.h"
+#include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
 #include "runtime/controls.h"
 #include "support/capture.h"
@@ -100,6 +102,38 @@ TEST_F(criticize_test, CriticizeCutsANotchAtItsMouth) {
   output_capture quiet;
   criticize(0);
   EXPECT_EQ(text(w->shape), "0,0>300,0:3 300,0>300,1000:1");
+}
+
+// Routing that has nothing left to route asks to stop with the complete
+// request; the sequence still runs whole then.  Only the user's stop ends
+// it early, after its first step.
+TEST_F(criticize_test, OnlyTheUsersStopCutsTheSequenceShort) {
+  struct row {
+    const char* name;
+    int stop_request;
+    const char* expected;  // with the board's offset removed
+  } rows[] = {
+      {"no request", kStopNone, "0,0>300,0:3 300,0>300,1000:1"},
+      {"routing complete", kStopComplete, "0,0>300,0:3 300,0>300,1000:1"},
+      {"the user's stop", kStopRequested, "0,0>400,0:3 400,0>400,60:1 400,60>300,60:4 300,60>300,1000:1"},
+  };
+  int32_t ox = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ox += 10000;
+    wire_typ* w = zoned_wire(n, pin_at(n, ox, 0), pin_at(n, ox + 300, 1000),
+                             {{ox, 0}, {ox + 400, 0}, {ox + 400, 60}, {ox + 300, 60}, {ox + 300, 1000}});
+    route_attempt.stop_request = r.stop_request;
+    {
+      output_capture quiet;
+      criticize(0);
+    }
+    route_attempt.stop_request = kStopNone;
+    for (shape_typ* s = w->shape; s; s = s->next) s->xpt -= ox, s->xsize -= ox;
+    EXPECT_EQ(text(w->shape), r.expected);
+    for (shape_typ* s = w->shape; s; s = s->next) s->xpt += ox, s->xsize += ox;
+    EXPECT_FALSE(criticize_in_progress());
+  }
 }
 
 // A path of an angle no wire may take is unrouted again, but only while

@@ -29,8 +29,7 @@
    (via via_round_30 11500 5650 (net SIG1 ))
    (via via_round_30 5400 5650 (net SIG1 ))
 # Net SIG2 
- (wire (path TOP 100  11500 7250 11500 7251 10750 7251
-     10750 7250)
+ (wire (path TOP 100  11500 7250 10750 7250)
     (net SIG2 ))
  (wire (path BOTTOM 100  10750 7250 5000 7250)
     (net SIG2 ))

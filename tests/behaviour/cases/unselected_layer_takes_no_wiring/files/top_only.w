@@ -5,20 +5,17 @@
  (wire (path TOP 100  14500 8250 13290 8250 13290 6190
      4600 6190)
     (net VCC ))
- (wire (path TOP 100  2000 7000 2130 7000 2130 6190)
-    (net VCC ))
- (wire (path TOP 100  4600 6190 2130 6190)
-    (net VCC ))
  (wire (path TOP 100  4600 5000 4600 6190)
     (net VCC ))
+ (wire (path TOP 100  4600 6190 2130 6190 2130 7000
+     2000 7000)
+    (net VCC ))
 # Net GND 
- (wire (path TOP 100  4570 10400 2000 10400 2000 8000)
-    (net GND ))
- (wire (path TOP 100  4570 10400 4570 10199)
-    (net GND ))
  (wire (path TOP 100  4570 10199 4570 6750 11500 6750)
     (net GND ))
  (wire (path TOP 100  5000 10400 5000 10199 4570 10199)
+    (net GND ))
+ (wire (path TOP 100  2000 8000 2000 10199 4570 10199)
     (net GND ))
 # Net SIG1 
  (wire (path TOP 100  11500 7750 12390 7750 12390 8680
