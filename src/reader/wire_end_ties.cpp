@@ -12,6 +12,7 @@
 
 #include "checks/checks.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -76,6 +77,32 @@ bool disc_meets_copper(int32_t x, int32_t y, int32_t r, const shape_typ* s) {
   return std::hypot(static_cast<double>(x) - s->xpt, static_cast<double>(y) - s->ypt) <= reach;
 }
 
+// The disc meets the exact outline of a pad whose router pieces stop short
+// of its rounded or slanted edges: a wire end may lie in the part of the
+// pad the pieces leave out.
+bool disc_meets_outline(int32_t x, int32_t y, int32_t r, const term_typ* t, int layer) {
+  const std::vector<term_outline>* outlines = term_outlines(t);
+  if (!outlines) return false;
+  const double px = static_cast<double>(x) - t->x, py = static_cast<double>(y) - t->y;
+  for (const term_outline& o : *outlines) {
+    if (layer < o.zlo || layer > o.zhi || o.corners.size() < 3) continue;
+    const double reach = static_cast<double>(r) + o.width / 2.0;
+    bool inside = false;
+    const size_t n = o.corners.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const double xi = o.corners[i].first, yi = o.corners[i].second;
+      const double xj = o.corners[j].first, yj = o.corners[j].second;
+      if ((yi > py) != (yj > py) && px < xj + (py - yj) * (xi - xj) / (yi - yj)) inside = !inside;
+      const double ex = xi - xj, ey = yi - yj, length2 = ex * ex + ey * ey;
+      double u = length2 > 0 ? ((px - xj) * ex + (py - yj) * ey) / length2 : 0.0;
+      u = std::clamp(u, 0.0, 1.0);
+      if (std::hypot(px - (xj + u * ex), py - (yj + u * ey)) <= reach) return true;
+    }
+    if (inside) return true;
+  }
+  return false;
+}
+
 // A pin or via of the net whose copper on the layer comes within `reach` of
 // the point: a wire may end anywhere on a pad, not only at its centre.
 // Pads of one part may overlap (a through pad over the pads of one pin on
@@ -98,6 +125,7 @@ term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer, int32
     bool covers = false;
     for (const shape_typ* s = t->shape; s && !covers; s = s->next)
       covers = layer >= s->zlo && layer <= s->zhi && disc_meets_copper(x, y, reach, s);
+    if (!covers) covers = disc_meets_outline(x, y, reach, t, layer);
     if (!covers) continue;
     if (t == skip) {
       skip_covers = true;
@@ -113,6 +141,24 @@ term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer, int32
 // A pin or via of the net that the copper of the wire's end disc touches.
 term_typ* terminal_under_end_copper(net_typ* net, const open_end& e) {
   return terminal_covering(net, e.x, e.y, e.layer, end_wire(e)->width / 2, other_end_term(e));
+}
+
+// A pour or wiring polygon of the net whose copper on the layer holds the
+// end: a wire routed into a pour stops anywhere inside it, and the router
+// tied it there. A polygon piece is skipped: the shape test takes it for its
+// box.
+term_typ* metal_holding(net_typ* net, const open_end& e) {
+  const int32_t clearance = check_clearance();
+  set_check_clearance(0);
+  term_typ* found = nullptr;
+  for (term_typ* t = net->first_term; t && !found; t = t->pterm) {
+    if (t->node() != METAL || !on_layer(t, e.layer)) continue;
+    for (const shape_typ* s = t->shape; s && !found; s = s->next)
+      if (e.layer >= s->zlo && e.layer <= s->zhi && s->shapeKind() != POLYGON && disc_meets_copper(e.x, e.y, 0, s))
+        found = t;
+  }
+  set_check_clearance(clearance);
+  return found;
 }
 
 bool is_straight_path(const shape_typ* s) {
@@ -289,6 +335,7 @@ void tie_net_wire_ends(net_typ* net) {
     // The router ends a wire where its copper meets the pad, and the centre
     // line may stop just short of a pad's rounded edge.
     if (!t) t = terminal_under_end_copper(net, e);
+    if (!t) t = metal_holding(net, e);
     // A loose end stays open here: its junction point is made by the repair
     // of wire-end terminals in the routing-data refresh, which a load does
     // not run yet.
