@@ -68,6 +68,24 @@ term_typ* terminal_at(net_typ* net, int32_t x, int32_t y, int layer) {
   return via;
 }
 
+// Pads of the net centred on one point are one copper there, and the
+// router joins them with a wire of no length, which no file writes: a wire
+// end read back on such a point is tied to one of them, and the wire of no
+// length is laid again to each other, unless wiring already joins the two.
+void join_pads_at(net_typ* net, term_typ* t, int layer, int32_t width) {
+  for (term_typ* other = net->first_term; other; other = other->pterm) {
+    if (other == t || !other->isPinOrSmd() || other->x != t->x || other->y != t->y || !on_layer(other, layer)) continue;
+    bool joined = false;
+    for (const wire_typ* w = net->first_wire; w && !joined; w = w->next_in_net)
+      joined = w->shape && w->state() != WIRE_DELETED &&
+               ((w->from == t && w->to == other) || (w->from == other && w->to == t));
+    if (joined) continue;
+    shape_typ* point = new_shape();
+    init_path_shape(point, t->x, t->y, t->x, t->y, width, layer);
+    if (!add_wire(t, other, width, layer, net, point, nullptr, false)) delete_shape_chain(point, false);
+  }
+}
+
 // The disc meets the shape's copper. A round pad is measured as a circle:
 // the general test takes it for its box, whose corners would claim a wire
 // end that stops well clear of the pad.
@@ -283,8 +301,12 @@ void tie_net_wire_ends(net_typ* net) {
                               {w, false, last->xsize, last->ysize, last->zlo}};
     for (const open_end& e : ends) {
       if (e.first ? w->termFrom() : w->termTo()) continue;
-      if (term_typ* t = terminal_at(net, e.x, e.y, e.layer)) tie(e, t);
-      else open.push_back(e);
+      if (term_typ* t = terminal_at(net, e.x, e.y, e.layer)) {
+        tie(e, t);
+        if (t->isPinOrSmd()) join_pads_at(net, t, e.layer, w->width);
+      } else {
+        open.push_back(e);
+      }
     }
   }
   if (open.empty()) {
