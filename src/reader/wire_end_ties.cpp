@@ -12,6 +12,7 @@
 
 #include "checks/checks.h"
 #include "database/net.h"
+#include "database/pad_outlines.h"
 #include "database/term.h"
 #include "database/term_create.h"
 #include "database/wire.h"
@@ -67,6 +68,24 @@ term_typ* terminal_at(net_typ* net, int32_t x, int32_t y, int layer) {
   return via;
 }
 
+// Pads of the net centred on one point are one copper there, and the
+// router joins them with a wire of no length, which no file writes: a wire
+// end read back on such a point is tied to one of them, and the wire of no
+// length is laid again to each other, unless wiring already joins the two.
+void join_pads_at(net_typ* net, term_typ* t, int layer, int32_t width) {
+  for (term_typ* other = net->first_term; other; other = other->pterm) {
+    if (other == t || !other->isPinOrSmd() || other->x != t->x || other->y != t->y || !on_layer(other, layer)) continue;
+    bool joined = false;
+    for (const wire_typ* w = net->first_wire; w && !joined; w = w->next_in_net)
+      joined = w->shape && w->state() != WIRE_DELETED &&
+               ((w->from == t && w->to == other) || (w->from == other && w->to == t));
+    if (joined) continue;
+    shape_typ* point = new_shape();
+    init_path_shape(point, t->x, t->y, t->x, t->y, width, layer);
+    if (!add_wire(t, other, width, layer, net, point, nullptr, false)) delete_shape_chain(point, false);
+  }
+}
+
 // The disc meets the shape's copper. A round pad is measured as a circle:
 // the general test takes it for its box, whose corners would claim a wire
 // end that stops well clear of the pad.
@@ -74,6 +93,32 @@ bool disc_meets_copper(int32_t x, int32_t y, int32_t r, const shape_typ* s) {
   if (s->shapeKind() != CIRCLE) return disc_shape_test(x, y, r, s);
   const double reach = static_cast<double>(r) + s->diameter / 2.0;
   return std::hypot(static_cast<double>(x) - s->xpt, static_cast<double>(y) - s->ypt) <= reach;
+}
+
+// The disc meets the exact outline of a pad whose router pieces stop short
+// of its rounded or slanted edges: a wire end may lie in the part of the
+// pad the pieces leave out.
+bool disc_meets_outline(int32_t x, int32_t y, int32_t r, const term_typ* t, int layer) {
+  const std::vector<term_outline>* outlines = term_outlines(t);
+  if (!outlines) return false;
+  const double px = static_cast<double>(x) - t->x, py = static_cast<double>(y) - t->y;
+  for (const term_outline& o : *outlines) {
+    if (layer < o.zlo || layer > o.zhi || o.corners.size() < 3) continue;
+    const double reach = static_cast<double>(r) + o.width / 2.0;
+    bool inside = false;
+    const size_t n = o.corners.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const double xi = o.corners[i].first, yi = o.corners[i].second;
+      const double xj = o.corners[j].first, yj = o.corners[j].second;
+      if ((yi > py) != (yj > py) && px < xj + (py - yj) * (xi - xj) / (yi - yj)) inside = !inside;
+      const double ex = xi - xj, ey = yi - yj, length2 = ex * ex + ey * ey;
+      double u = length2 > 0 ? ((px - xj) * ex + (py - yj) * ey) / length2 : 0.0;
+      u = std::clamp(u, 0.0, 1.0);
+      if (std::hypot(px - (xj + u * ex), py - (yj + u * ey)) <= reach) return true;
+    }
+    if (inside) return true;
+  }
+  return false;
 }
 
 // A pin or via of the net whose copper on the layer comes within `reach` of
@@ -98,6 +143,7 @@ term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer, int32
     bool covers = false;
     for (const shape_typ* s = t->shape; s && !covers; s = s->next)
       covers = layer >= s->zlo && layer <= s->zhi && disc_meets_copper(x, y, reach, s);
+    if (!covers) covers = disc_meets_outline(x, y, reach, t, layer);
     if (!covers) continue;
     if (t == skip) {
       skip_covers = true;
@@ -113,6 +159,24 @@ term_typ* terminal_covering(net_typ* net, int32_t x, int32_t y, int layer, int32
 // A pin or via of the net that the copper of the wire's end disc touches.
 term_typ* terminal_under_end_copper(net_typ* net, const open_end& e) {
   return terminal_covering(net, e.x, e.y, e.layer, end_wire(e)->width / 2, other_end_term(e));
+}
+
+// A pour or wiring polygon of the net whose copper on the layer holds the
+// end: a wire routed into a pour stops anywhere inside it, and the router
+// tied it there. A polygon piece is skipped: the shape test takes it for its
+// box.
+term_typ* metal_holding(net_typ* net, const open_end& e) {
+  const int32_t clearance = check_clearance();
+  set_check_clearance(0);
+  term_typ* found = nullptr;
+  for (term_typ* t = net->first_term; t && !found; t = t->pterm) {
+    if (t->node() != METAL || !on_layer(t, e.layer)) continue;
+    for (const shape_typ* s = t->shape; s && !found; s = s->next)
+      if (e.layer >= s->zlo && e.layer <= s->zhi && s->shapeKind() != POLYGON && disc_meets_copper(e.x, e.y, 0, s))
+        found = t;
+  }
+  set_check_clearance(clearance);
+  return found;
 }
 
 bool is_straight_path(const shape_typ* s) {
@@ -237,8 +301,12 @@ void tie_net_wire_ends(net_typ* net) {
                               {w, false, last->xsize, last->ysize, last->zlo}};
     for (const open_end& e : ends) {
       if (e.first ? w->termFrom() : w->termTo()) continue;
-      if (term_typ* t = terminal_at(net, e.x, e.y, e.layer)) tie(e, t);
-      else open.push_back(e);
+      if (term_typ* t = terminal_at(net, e.x, e.y, e.layer)) {
+        tie(e, t);
+        if (t->isPinOrSmd()) join_pads_at(net, t, e.layer, w->width);
+      } else {
+        open.push_back(e);
+      }
     }
   }
   if (open.empty()) {
@@ -289,6 +357,7 @@ void tie_net_wire_ends(net_typ* net) {
     // The router ends a wire where its copper meets the pad, and the centre
     // line may stop just short of a pad's rounded edge.
     if (!t) t = terminal_under_end_copper(net, e);
+    if (!t) t = metal_holding(net, e);
     // A loose end stays open here: its junction point is made by the repair
     // of wire-end terminals in the routing-data refresh, which a load does
     // not run yet.

@@ -154,9 +154,29 @@ bool is_path_like(const shape_typ* s) { return s->shapeKind() == PATH || s->shap
 
 bool on_signal_layer(const shape_typ* s) { return s->zlo >= 1 && s->zlo <= design_layer_count; }
 
-// Two shape chains of the same pieces.
+// A path piece of no length: a repeated point of a design's path, which the
+// wires file does not write, so a wire read back has no such piece.
+bool point_piece(const shape_typ* s) { return s->shapeKind() == PATH && s->xpt == s->xsize && s->ypt == s->ysize; }
+
+// The chain's next piece from `s` on that has length, when the chain has
+// any; else `s` itself (a chain of one point is compared as it is).
+const shape_typ* next_piece(const shape_typ* s, bool skip_points) {
+  if (!skip_points) return s;
+  while (s && point_piece(s)) s = s->next;
+  return s;
+}
+
+bool has_length(const shape_typ* chain) {
+  for (; chain; chain = chain->next)
+    if (!point_piece(chain)) return true;
+  return false;
+}
+
+// Two shape chains of the same pieces, the points of no length aside.
 bool same_chain(const shape_typ* a, const shape_typ* b) {
-  for (; a && b; a = a->next, b = b->next) {
+  const bool skip_a = has_length(a), skip_b = has_length(b);
+  for (a = next_piece(a, skip_a), b = next_piece(b, skip_b); a && b;
+       a = next_piece(a->next, skip_a), b = next_piece(b->next, skip_b)) {
     if (a->shapeKind() != b->shapeKind() || a->zlo != b->zlo || a->zhi != b->zhi || a->xpt != b->xpt ||
         a->ypt != b->ypt || a->xsize != b->xsize || a->ysize != b->ysize || a->diameter != b->diameter)
       return false;

@@ -1,0 +1,2 @@
+report unconnections unconn.rpt
+quit
