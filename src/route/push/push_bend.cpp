@@ -173,6 +173,24 @@ bool conflicts_with(wire_typ* w, shape_typ* obstacle) {
   return false;
 }
 
+// Copper of the wire's own net other than the wire itself that reaches into
+// the box: a junction or a via there joins the stretch the bend would take
+// away, and bending would leave it dangling.
+bool own_net_joins_inside(wire_typ* w, const box_typ& b, int layer) {
+  net_typ* net = w->net();
+  ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, layer, layer, 0, 0, false, route_zone_index());
+  bool joined = false;
+  while (shape_typ* s = zone_search_next(z)) {
+    if (s->isDeleted() || s->p_object == w || !s->canHaveNet() || s->getNet() != net) continue;
+    if (s->xhi > b.xlo && s->xlo < b.xhi && s->yhi > b.ylo && s->ylo < b.yhi) {
+      joined = true;
+      break;
+    }
+  }
+  z->release();
+  return joined;
+}
+
 }  // namespace
 
 bool find_box_crossing(const std::vector<bend_point>& line, const box_typ& box, box_crossing* out) {
@@ -253,6 +271,7 @@ int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) {
   const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
   if (!find_box_crossing(line, box, &crossing)) return -1;
+  if (own_net_joins_inside(w, box, layer)) return -1;
   const int before = count_wire_conflicts(w);
   bend_way ways[2] = {bend_way::counter_clockwise, bend_way::clockwise};
   if (walk_length(box, crossing, ways[1]) < walk_length(box, crossing, ways[0])) std::swap(ways[0], ways[1]);

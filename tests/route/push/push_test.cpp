@@ -412,6 +412,10 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
                               wire_path("N4", "600 560 800 560"),
        -1, "200,500>1200,500"},
       {"wire ends inside the box", wire_path("N1", "200 500 690 500") + via, -1, "200,500>690,500"},
+      // A via of the wire's own net on the stretch: bent away, the
+      // stretch would leave the via dangling.
+      {"own net joins the stretch", wire_path("N1", "200 500 1200 500") + via + via_at("N1", 680, 500), -1,
+       "680,500>980,500 200,500>1200,500"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -419,7 +423,7 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
     const int before = conflicts();
     ASSERT_GE(before, 1);
     term_typ* v = find_net("N2")->first_term;
-    EXPECT_EQ(bend_wire_round(first_wire("N1"), v->shape, 1), r.result);
+    EXPECT_EQ(bend_wire_round(wire_from("N1", 200, 500), v->shape, 1), r.result);
     EXPECT_EQ(wiring_of("N1"), r.after);
     if (r.result == 0) {
       EXPECT_LT(conflicts(), before);
