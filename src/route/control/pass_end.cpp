@@ -17,6 +17,7 @@
 #include "route/control/router_trace.h"
 #include "database/routing/router_state.h"
 #include "route/control/routing_params.h"
+#include "route/push/push_pass.h"
 #include "rules/elongation.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -44,7 +45,7 @@ void finish_nets_after_pass() {
   }
 }
 
-route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
+route_pass_record* finish_routing_pass(int mode, bool push_after, bool, bool last_pass) {
   const pass_loop_state& p = pass_state;
   if (trace_output_on)
     out_printf("## budget %d share %d deadlock %d\n", route_params.pass_stage, route_attempt.share_level,
@@ -53,10 +54,7 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   route_pass_record* record = &route_status;
   // Stand-in until test points, fanout marks, into-vias, padstack reduction,
   // untangling, widening, stretching, a whole criticize sequence and the
-  // length push are built: the pass end checks, counts and reports.  The
-  // push of the clearance conflicts left (start_push) waits for them too:
-  // run here on its own, it steered the following passes into more
-  // conflicts on most real boards.
+  // length push are built: the pass end checks, pushes, counts and reports.
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
   finish_nets_after_pass();
@@ -64,6 +62,13 @@ route_pass_record* finish_routing_pass(int mode, bool, bool, bool) {
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;
   check_all_conflicts(-1);
+  // The clearance conflicts the pass left are pushed apart where the
+  // wiring can move; the counts then show what is left.  Stand-in until
+  // the pass end's other improvement steps are built: only the last pass
+  // of a run pushes, since a push after every pass moved the later passes
+  // onto other ways, and left more conflicts on some real boards.
+  if (push_after && last_pass && !route_attempt.stop_request && conflict_clear_total > 0 && start_push(-1) > 0)
+    check_all_conflicts(-1);
   current_pass_record = previous;
   // A net whose copper fell into pieces while its connections counted it
   // joined owes connections again: the count and the next pass see them.
