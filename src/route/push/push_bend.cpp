@@ -8,6 +8,7 @@
 #include "checks/conflict_check.h"
 #include "checks/wire_shapes.h"
 #include "database/design.h"
+#include "database/net.h"
 #include "database/routing/wire_grid.h"
 #include "database/wire.h"
 #include "database/zones/zone.h"
@@ -255,7 +256,11 @@ int count_wire_conflicts(wire_typ* w) {
 
 int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) {
   if (!w || !obstacle || !w->shape || w->state() == WIRE_DELETED) return -1;
+  // What the push may not move: a fixed or protected wire, a jumper, a
+  // shield, a wire without a net or of a net the router leaves alone.
   if (w->fixed() || (w->attributes & (wire_attr::kJumper | wire_attr::kFix | wire_attr::kProtect))) return -1;
+  if (w->shieldKind() == ShieldLoop || w->shieldKind() == InnerWire) return -1;
+  if (!w->net() || (w->net()->flags & net_flags::kSkip)) return -1;
   const std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
   if (shapes.empty()) return -1;
   const int32_t width = shapes.front()->diameter;

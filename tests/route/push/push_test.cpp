@@ -412,6 +412,8 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
                               wire_path("N4", "600 560 800 560"),
        -1, "200,500>1200,500"},
       {"wire ends inside the box", wire_path("N1", "200 500 690 500") + via, -1, "200,500>690,500"},
+      {"wire protected", "(wire (path TOP 10 200 500 1200 500) (net N1) (type protect))" + via, -1,
+       "200,500>1200,500"},
       // A via of the wire's own net on the stretch: bent away, the
       // stretch would leave the via dangling.
       {"own net joins the stretch", wire_path("N1", "200 500 1200 500") + via + via_at("N1", 680, 500), -1,
