@@ -174,21 +174,28 @@ bool conflicts_with(wire_typ* w, shape_typ* obstacle) {
   return false;
 }
 
-// Copper of the wire's own net other than the wire itself that reaches into
-// the box: a junction or a via there joins the stretch the bend would take
-// away, and bending would leave it dangling.
-bool own_net_joins_inside(wire_typ* w, const box_typ& b, int layer) {
+// Copper of the wire's own net other than the wire itself that touches the
+// stretch the bend would take away (measured by the boxes of its pieces
+// grown by half the width): a junction or a via there could be joined by
+// that stretch alone, and bending would leave it dangling.
+bool own_net_joins_stretch(wire_typ* w, const std::vector<bend_point>& stretch, int32_t half_width, int layer) {
   net_typ* net = w->net();
-  ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, layer, layer, 0, 0, false, route_zone_index());
   bool joined = false;
-  while (shape_typ* s = zone_search_next(z)) {
-    if (s->isDeleted() || s->p_object == w || !s->canHaveNet() || s->getNet() != net) continue;
-    if (s->xhi > b.xlo && s->xlo < b.xhi && s->yhi > b.ylo && s->ylo < b.yhi) {
-      joined = true;
-      break;
+  for (size_t i = 0; i + 1 < stretch.size() && !joined; ++i) {
+    const box_typ b(std::min(stretch[i].x, stretch[i + 1].x) - half_width,
+                    std::min(stretch[i].y, stretch[i + 1].y) - half_width,
+                    std::max(stretch[i].x, stretch[i + 1].x) + half_width,
+                    std::max(stretch[i].y, stretch[i + 1].y) + half_width);
+    ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, layer, layer, 0, 0, false, route_zone_index());
+    while (shape_typ* s = zone_search_next(z)) {
+      if (s->isDeleted() || s->p_object == w || !s->canHaveNet() || s->getNet() != net) continue;
+      if (s->xhi >= b.xlo && s->xlo <= b.xhi && s->yhi >= b.ylo && s->ylo <= b.yhi) {
+        joined = true;
+        break;
+      }
     }
+    z->release();
   }
-  z->release();
   return joined;
 }
 
@@ -276,7 +283,10 @@ int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) {
   const std::vector<bend_point> line = points_of(w);
   box_crossing crossing;
   if (!find_box_crossing(line, box, &crossing)) return -1;
-  if (own_net_joins_inside(w, box, layer)) return -1;
+  std::vector<bend_point> stretch{crossing.enter};
+  for (size_t i = crossing.first + 1; i <= crossing.last; ++i) stretch.push_back(line[i]);
+  stretch.push_back(crossing.leave);
+  if (own_net_joins_stretch(w, stretch, (width + 1) / 2, layer)) return -1;
   const int before = count_wire_conflicts(w);
   bend_way ways[2] = {bend_way::counter_clockwise, bend_way::clockwise};
   if (walk_length(box, crossing, ways[1]) < walk_length(box, crossing, ways[0])) std::swap(ways[0], ways[1]);

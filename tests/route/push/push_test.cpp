@@ -412,6 +412,11 @@ TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
                               wire_path("N4", "600 560 800 560"),
        -1, "200,500>1200,500"},
       {"wire ends inside the box", wire_path("N1", "200 500 690 500") + via, -1, "200,500>690,500"},
+      // Copper of the net inside the box but away from the stretch keeps
+      // its own joins: the bend goes on.
+      {"own net in the box away from the stretch",
+       wire_path("N1", "200 500 1200 500") + via + wire_path("N1", "715 541 725 541"), 0,
+       "715,541>725,541 200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500"},
       {"wire protected", "(wire (path TOP 10 200 500 1200 500) (net N1) (type protect))" + via, -1,
        "200,500>1200,500"},
       // A via of the wire's own net on the stretch: bent away, the
