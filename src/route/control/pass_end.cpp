@@ -20,6 +20,7 @@
 #include "route/control/routing_params.h"
 #include "route/optimize/criticize.h"
 #include "runtime/controls.h"
+#include "route/push/push_pass.h"
 #include "rules/elongation.h"
 #include "runtime/messages.h"
 #include "runtime/output.h"
@@ -76,7 +77,7 @@ bool criticize_at_pass_end(bool last_pass) {
 
 }  // namespace
 
-route_pass_record* finish_routing_pass(int mode, bool, bool criticize_as_check, bool last_pass, bool small_pass) {
+route_pass_record* finish_routing_pass(int mode, bool push_after, bool criticize_as_check, bool last_pass, bool small_pass) {
   const pass_loop_state& p = pass_state;
   if (trace_output_on)
     out_printf("## budget %d share %d deadlock %d\n", route_params.pass_stage, route_attempt.share_level,
@@ -84,11 +85,9 @@ route_pass_record* finish_routing_pass(int mode, bool, bool criticize_as_check, 
   const long end_time = static_cast<long>(std::time(nullptr));
   route_pass_record* record = &route_status;
   // Stand-in until test points, fanout marks, into-vias, padstack reduction,
-  // untangling, widening, stretching and the length push are built: the
-  // pass end checks, criticizes, counts and reports.  The
-  // push of the clearance conflicts left (start_push) waits for them too:
-  // run here on its own, it steered the following passes into more
-  // conflicts on most real boards.
+  // untangling, widening, stretching, a whole criticize sequence and the
+  // length push are built: the pass end checks, pushes, criticizes, counts
+  // and reports.
   // The check leaves its counts in the current pass record: here the route
   // status, from which the pass's record is made below.
   finish_nets_after_pass();
@@ -96,6 +95,13 @@ route_pass_record* finish_routing_pass(int mode, bool, bool criticize_as_check, 
   route_pass_record* const previous = current_pass_record;
   current_pass_record = record;
   check_all_conflicts(-1);
+  // The clearance conflicts the pass left are pushed apart where the
+  // wiring can move; the counts then show what is left.  Stand-in until
+  // the pass end's other improvement steps are built: only the last pass
+  // of a run pushes, since a push after every pass moved the later passes
+  // onto other ways, and left more conflicts on some real boards.
+  if (push_after && last_pass && !route_attempt.stop_request && conflict_clear_total > 0 && start_push(-1) > 0)
+    check_all_conflicts(-1);
   update_stop_request(conflict_cross_total, conflict_clear_total, record->length_violations, record->crosstalk,
                       count_unrouted());
   if (!small_pass && criticize_at_pass_end(last_pass)) {

@@ -890,8 +890,5 @@ route_pass_record* small_connection_pass(int, int, int mode, bool push_after) {
   }
   p.current_connection = nullptr;
   router_current_net = nullptr;
-  // Stand-in until the pass end pushes (it waits for its other
-  // improvement steps): clearance conflicts left by the pass are not
-  // pushed apart.
   return finish_routing_pass(mode, push_after, false, true, true);
 }

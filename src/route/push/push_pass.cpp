@@ -14,6 +14,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/push/level_push.h"
+#include "route/push/push_bend.h"
 #include "route/push/push_around.h"
 #include "rules/via_grid.h"
 #include "runtime/controls.h"
@@ -160,6 +161,31 @@ bool clear_terminal_conflict(term_typ* t, const conflict_item& c, int test_pushv
   return false;
 }
 
+// The wire of the conflict bent round the terminal's shape in conflict, or
+// else round all the terminal's shapes on the layer at once (a pad made of
+// several shapes, where going round one meets the next).
+bool bend_round_terminal(const conflict_item& c) {
+  shape_typ* wire_shape = c.a->objKind() == OBJ_WIRE ? c.a : c.b;
+  shape_typ* term_shape = c.a->objKind() == OBJ_WIRE ? c.b : c.a;
+  wire_typ* w = wire_shape->wire();
+  term_typ* t = term_shape->term();
+  if (!w || !t) return false;
+  const int layer = wire_shape->zlo;
+  if (bend_wire_round(w, term_shape, layer) == 0) return true;
+  shape_typ all;
+  all = *term_shape;
+  all.next = nullptr;
+  all.setZoned(false);
+  all.setShapeKind(RECTANGLE);
+  int shapes = 0;
+  for (const shape_typ* s = t->shape; s; s = s->next) {
+    if (!holds_layer(s, layer)) continue;
+    all.set(std::min(all.xlo, s->xlo), std::min(all.ylo, s->ylo), std::max(all.xhi, s->xhi), std::max(all.yhi, s->yhi));
+    ++shapes;
+  }
+  return shapes > 1 && bend_wire_round(w, &all, layer) == 0;
+}
+
 bool net_selected(const net_typ* n) { return n && (n->flags & net_flags::kSelected); }
 
 }  // namespace
@@ -294,7 +320,7 @@ int start_push(int report) {
       term_typ* t = (ka == OBJ_TERM ? item.a : item.b)->term();
       if (!t) continue;
       if (by_select > 0 && !net_selected(t->net())) continue;
-      if (clear_terminal_conflict(t, item, test_pushvia)) ++c.cleared;
+      if (clear_terminal_conflict(t, item, test_pushvia) || bend_round_terminal(item)) ++c.cleared;
       else ++c.failed;
     } else if (ka == OBJ_TERM && kb == OBJ_TERM) {
       // A via moves off the other terminal.

@@ -15,6 +15,7 @@
 #include "database/wire.h"
 #include "geometry/shape.h"
 #include "route/push/level_push.h"
+#include "route/push/push_bend.h"
 #include "route/push/push_pass.h"
 #include "route/push/push_wire.h"
 #include "route/push/notch_removal.h"
@@ -309,6 +310,134 @@ TEST_F(push_test, notch_is_cut_at_its_mouth_unless_something_forbids_it) {
   EXPECT_EQ(remove_notches(10), 1);
   EXPECT_EQ(wiring_of("N1"), "200,500>500,500 500,500>500,700");
   EXPECT_EQ(conflicts(), 0);
+}
+
+// The walk round a box from where a polyline enters it to where it leaves,
+// both ways; the box is 80..120 x 40..70 unless the row says otherwise.
+TEST(push_bend_geometry, polyline_goes_round_the_box_from_its_entry_to_its_exit) {
+  using line = std::vector<bend_point>;
+  struct row {
+    const char* what;
+    box_typ box;
+    line in;
+    size_t first, last;
+    line counter_clockwise, clockwise;
+    int64_t ccw_length, cw_length;
+  };
+  const box_typ b(80, 40, 120, 70);
+  const row rows[] = {
+      {"east through the middle, nearer the bottom", b, {{0, 50}, {200, 50}}, 0, 0,
+       {{0, 50}, {80, 50}, {80, 40}, {120, 40}, {120, 50}, {200, 50}},
+       {{0, 50}, {80, 50}, {80, 70}, {120, 70}, {120, 50}, {200, 50}}, 60, 80},
+      {"west, the walk keeps the polyline's own way", b, {{200, 60}, {0, 60}}, 0, 0,
+       {{200, 60}, {120, 60}, {120, 70}, {80, 70}, {80, 60}, {0, 60}},
+       {{200, 60}, {120, 60}, {120, 40}, {80, 40}, {80, 60}, {0, 60}}, 60, 80},
+      {"diagonal from the left side to the top", box_typ(90, 80, 130, 110), {{0, 0}, {200, 200}}, 0, 0,
+       {{0, 0}, {90, 90}, {90, 80}, {130, 80}, {130, 110}, {110, 110}, {200, 200}},
+       {{0, 0}, {90, 90}, {90, 110}, {110, 110}, {200, 200}}, 100, 40},
+      // The stretch spans the bend inside the box: both of its segments go.
+      {"a corner inside the box", b, {{0, 50}, {100, 50}, {100, 200}}, 0, 1,
+       {{0, 50}, {80, 50}, {80, 40}, {120, 40}, {120, 70}, {100, 70}, {100, 200}},
+       {{0, 50}, {80, 50}, {80, 70}, {100, 70}, {100, 200}}, 100, 40},
+      {"starting on the edge", b, {{80, 50}, {200, 50}}, 0, 0,
+       {{80, 50}, {80, 40}, {120, 40}, {120, 50}, {200, 50}},
+       {{80, 50}, {80, 70}, {120, 70}, {120, 50}, {200, 50}}, 60, 80},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    box_crossing c;
+    ASSERT_TRUE(find_box_crossing(r.in, r.box, &c));
+    EXPECT_EQ(c.first, r.first);
+    EXPECT_EQ(c.last, r.last);
+    EXPECT_EQ(detour_round_box(r.in, r.box, c, bend_way::counter_clockwise), r.counter_clockwise);
+    EXPECT_EQ(detour_round_box(r.in, r.box, c, bend_way::clockwise), r.clockwise);
+    EXPECT_EQ(walk_length(r.box, c, bend_way::counter_clockwise), r.ccw_length);
+    EXPECT_EQ(walk_length(r.box, c, bend_way::clockwise), r.cw_length);
+  }
+}
+
+TEST(push_bend_geometry, polyline_that_cannot_go_round_is_refused) {
+  using line = std::vector<bend_point>;
+  const box_typ b(80, 40, 120, 70);
+  struct row {
+    const char* what;
+    line in;
+  };
+  const row rows[] = {
+      {"passing beside", {{0, 30}, {200, 30}}},
+      {"running along the edge", {{0, 40}, {200, 40}}},
+      {"touching a corner", {{60, 60}, {100, 20}}},
+      {"ending inside", {{0, 50}, {100, 50}}},
+      {"starting inside", {{100, 50}, {100, 200}}},
+      {"entering at an angle that is neither orthogonal nor diagonal", {{0, 0}, {200, 100}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    box_crossing c;
+    EXPECT_FALSE(find_box_crossing(r.in, b, &c));
+  }
+}
+
+// A diagonal wire through a pad of two shapes (680..720 x 515..545): the
+// level push moves no diagonal segment, so the pass bends the wire round
+// the pad, over the nearer corner of the box that keeps clearance 8 and
+// half the width 5 from it (667..733 x 502..558), and cuts it on the
+// diagonal again where that box's top meets it.
+TEST_F(push_test, pass_bends_a_diagonal_wire_round_a_pad) {
+  load("(net N1)", wire_path("N1", "400 250 900 750"), "(component SPLIT (place U1 700 530 front 0))");
+  ASSERT_GE(conflicts(), 1);
+  EXPECT_GE(start_push(-1), 1);
+  EXPECT_EQ(wiring_of("N1"), "400,250>667,517 667,517>667,558 667,558>708,558 708,558>900,750");
+  EXPECT_EQ(conflicts(), 0);
+}
+
+// The bend of one wire round a via of another net (685..715 x 505..535,
+// box with clearance and half width 672..728 x 492..548): the shorter way
+// round, the longer when the shorter meets other wiring, and no change at
+// all when both ways would leave as many conflicts.
+TEST_F(push_test, wire_bends_round_a_via_the_shorter_clean_way) {
+  struct row {
+    const char* what;
+    std::string wiring;
+    int result;
+    const char* after;
+  };
+  const std::string via = via_at("N2", 700, 520);
+  const row rows[] = {
+      {"below is shorter", wire_path("N1", "200 500 1200 500") + via, 0,
+       "200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500"},
+      {"above when below is taken", wire_path("N1", "200 500 1200 500") + via + wire_path("N3", "600 480 800 480"), 0,
+       "200,500>672,500 672,500>672,548 672,548>728,548 728,548>728,500 728,500>1200,500"},
+      {"both ways taken", wire_path("N1", "200 500 1200 500") + via + wire_path("N3", "600 480 800 480") +
+                              wire_path("N4", "600 560 800 560"),
+       -1, "200,500>1200,500"},
+      {"wire ends inside the box", wire_path("N1", "200 500 690 500") + via, -1, "200,500>690,500"},
+      // Copper of the net inside the box but away from the stretch keeps
+      // its own joins: the bend goes on.
+      {"own net in the box away from the stretch",
+       wire_path("N1", "200 500 1200 500") + via + wire_path("N1", "715 541 725 541"), 0,
+       "715,541>725,541 200,500>672,500 672,500>672,492 672,492>728,492 728,492>728,500 728,500>1200,500"},
+      {"wire protected", "(wire (path TOP 10 200 500 1200 500) (net N1) (type protect))" + via, -1,
+       "200,500>1200,500"},
+      // A via of the wire's own net on the stretch: bent away, the
+      // stretch would leave the via dangling.
+      {"own net joins the stretch", wire_path("N1", "200 500 1200 500") + via + via_at("N1", 680, 500), -1,
+       "680,500>980,500 200,500>1200,500"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    load("(net N1) (net N2) (net N3) (net N4)", r.wiring);
+    const int before = conflicts();
+    ASSERT_GE(before, 1);
+    term_typ* v = find_net("N2")->first_term;
+    EXPECT_EQ(bend_wire_round(wire_from("N1", 200, 500), v->shape, 1), r.result);
+    EXPECT_EQ(wiring_of("N1"), r.after);
+    if (r.result == 0) {
+      EXPECT_LT(conflicts(), before);
+    } else {
+      EXPECT_EQ(conflicts(), before);
+    }
+  }
 }
 
 }  // namespace

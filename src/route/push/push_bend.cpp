@@ -1,0 +1,312 @@
+// Bending a wire round an object.
+#include "route/push/push_bend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "checks/conflict_check.h"
+#include "checks/wire_shapes.h"
+#include "database/design.h"
+#include "database/net.h"
+#include "database/routing/wire_grid.h"
+#include "database/wire.h"
+#include "database/zones/zone.h"
+#include "geometry/shape.h"
+#include "route/push/level_push.h"
+#include "undo/undo.h"
+#include "undo/undo_commands.h"
+
+namespace {
+
+bool strictly_inside(const bend_point& p, const box_typ& b) {
+  return p.x > b.xlo && p.x < b.xhi && p.y > b.ylo && p.y < b.yhi;
+}
+
+bool on_edge(const bend_point& p, const box_typ& b) {
+  const bool in_x = p.x >= b.xlo && p.x <= b.xhi, in_y = p.y >= b.ylo && p.y <= b.yhi;
+  return in_x && in_y && (p.x == b.xlo || p.x == b.xhi || p.y == b.ylo || p.y == b.yhi);
+}
+
+bool orthogonal_or_diagonal(const bend_point& a, const bend_point& b) {
+  const int64_t dx = static_cast<int64_t>(b.x) - a.x, dy = static_cast<int64_t>(b.y) - a.y;
+  return dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy);
+}
+
+// The parameters (0..1 along a to b) of the part of the segment inside the
+// closed box; false when it misses the box.
+bool clip_to_box(const bend_point& a, const bend_point& b, const box_typ& box, double* t0, double* t1) {
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  double lo = 0, hi = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {static_cast<double>(a.x) - box.xlo, static_cast<double>(box.xhi) - a.x,
+                       static_cast<double>(a.y) - box.ylo, static_cast<double>(box.yhi) - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0) lo = std::max(lo, r);
+    else hi = std::min(hi, r);
+  }
+  if (lo > hi) return false;
+  *t0 = lo, *t1 = hi;
+  return true;
+}
+
+bend_point at(const bend_point& a, const bend_point& b, double t) {
+  return {static_cast<int32_t>(std::llround(a.x + t * (static_cast<double>(b.x) - a.x))),
+          static_cast<int32_t>(std::llround(a.y + t * (static_cast<double>(b.y) - a.y)))};
+}
+
+// The position of an edge point on the box's outline, counted counter-
+// clockwise from the low corner.
+int64_t outline_position(const bend_point& p, const box_typ& b) {
+  const int64_t w = static_cast<int64_t>(b.xhi) - b.xlo, h = static_cast<int64_t>(b.yhi) - b.ylo;
+  if (p.y == b.ylo && p.x < b.xhi) return p.x - static_cast<int64_t>(b.xlo);
+  if (p.x == b.xhi && p.y < b.yhi) return w + (p.y - static_cast<int64_t>(b.ylo));
+  if (p.y == b.yhi && p.x > b.xlo) return w + h + (static_cast<int64_t>(b.xhi) - p.x);
+  return 2 * w + h + (static_cast<int64_t>(b.yhi) - p.y);
+}
+
+int64_t outline_length(const box_typ& b) {
+  return 2 * ((static_cast<int64_t>(b.xhi) - b.xlo) + (static_cast<int64_t>(b.yhi) - b.ylo));
+}
+
+int64_t forward(int64_t from, int64_t to, int64_t length) { return ((to - from) % length + length) % length; }
+
+// The box's corners passed on the way from the entry to the exit.
+std::vector<bend_point> corners_on_walk(const box_typ& b, const box_crossing& c, bend_way way) {
+  const int64_t length = outline_length(b);
+  const int64_t w = static_cast<int64_t>(b.xhi) - b.xlo, h = static_cast<int64_t>(b.yhi) - b.ylo;
+  const bend_point corners[4] = {{b.xlo, b.ylo}, {b.xhi, b.ylo}, {b.xhi, b.yhi}, {b.xlo, b.yhi}};
+  const int64_t at_corner[4] = {0, w, w + h, 2 * w + h};
+  const int64_t from = outline_position(c.enter, b), to = outline_position(c.leave, b);
+  const bool ccw = way == bend_way::counter_clockwise;
+  const int64_t span = ccw ? forward(from, to, length) : forward(to, from, length);
+  std::vector<std::pair<int64_t, bend_point>> passed;
+  for (int i = 0; i < 4; ++i) {
+    const int64_t d = ccw ? forward(from, at_corner[i], length) : forward(at_corner[i], from, length);
+    if (d > 0 && d < span) passed.push_back({d, corners[i]});
+  }
+  std::sort(passed.begin(), passed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<bend_point> out;
+  for (const auto& p : passed) out.push_back(p.second);
+  return out;
+}
+
+void append_point(std::vector<bend_point>* line, const bend_point& p) {
+  if (line->empty() || !(line->back() == p)) line->push_back(p);
+}
+
+std::vector<bend_point> points_of(const wire_typ* w) {
+  std::vector<bend_point> out;
+  if (!w->shape) return out;
+  out.push_back({w->shape->xpt, w->shape->ypt});
+  for (const shape_typ* s = w->shape; s; s = s->next) out.push_back({s->xsize, s->ysize});
+  return out;
+}
+
+// The wire's shapes when they form one unbroken path on the layer with one
+// width, else nothing: only such a wire can be bent as a polyline.
+std::vector<shape_typ*> bendable_shapes(wire_typ* w, int layer) {
+  std::vector<shape_typ*> out;
+  const shape_typ* prev = nullptr;
+  for (shape_typ* s = w->shape; s; prev = s, s = s->next) {
+    if (!s->isPath() || s->zlo != layer || s->zhi != layer) return {};
+    if (prev && (prev->xsize != s->xpt || prev->ysize != s->ypt || prev->diameter != s->diameter)) return {};
+    out.push_back(s);
+  }
+  return out;
+}
+
+bool inside_board(const bend_point& p) {
+  design_box b = pcb_boundary;
+  if (b.xlo >= b.xhi || b.ylo >= b.yhi) b = design_bounds;
+  if (b.xlo >= b.xhi || b.ylo >= b.yhi) return true;
+  return p.x >= b.xlo && p.x <= b.xhi && p.y >= b.ylo && p.y <= b.yhi;
+}
+
+// Replaces the shapes first..last of the wire by the pieces of the path
+// through the points (the first from the first shape's start, the last to
+// the last shape's end); undoable.
+void replace_stretch(wire_typ* w, const std::vector<shape_typ*>& shapes, size_t first, size_t last,
+                     const std::vector<bend_point>& path) {
+  shape_typ* f = shapes[first];
+  for (size_t i = first; i <= last; ++i)
+    if (shapes[i]->zoned()) irtu_UnzoneShape(shapes[i]);
+  for (size_t i = first + 1; i <= last; ++i) {
+    irtu_remove_next_shape(f);
+    irtu_DeleteGPathShape(shapes[i], false, 0);
+  }
+  irtu_ModifyWireShape(f, path[0].x, path[0].y, path[1].x, path[1].y, 0);
+  std::vector<shape_typ*> made{f};
+  shape_typ* prev = f;
+  for (size_t i = 1; i + 1 < path.size(); ++i) {
+    const bend_point& a = path[i];
+    const bend_point& b = path[i + 1];
+    shape_typ* s = irtu_CreateShape(a.x, a.y, b.x, b.y, f->diameter, false, f->zlo,
+                                    vector_direction(static_cast<int64_t>(b.x) - a.x, static_cast<int64_t>(b.y) - a.y), 0);
+    if (!s) continue;
+    s->setTwoBitField(f->twoBitField());
+    irtu_insert_shape_after(prev, s);
+    made.push_back(s);
+    prev = s;
+  }
+  shape_typ* before = first > 0 ? shapes[first - 1] : nullptr;
+  for (shape_typ* s : made) {
+    s->extendTowards(before, false, false);
+    s->refresh();
+    irtu_ZoneAddShape(s);
+    before = s;
+  }
+  if (prev->next) prev->next->extendTowards(prev, false, prev->next->zoned());
+  unspike_zoned_wires(w->shape);
+}
+
+bool conflicts_with(wire_typ* w, shape_typ* obstacle) {
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    const int lo = std::max(s->zlo, obstacle->zlo), hi = std::min(s->zhi, obstacle->zhi);
+    for (int l = lo; l <= hi; ++l)
+      if (wires_conflict(s, obstacle, l, l)) return true;
+  }
+  return false;
+}
+
+// Copper of the wire's own net other than the wire itself that touches the
+// stretch the bend would take away (measured by the boxes of its pieces
+// grown by half the width): a junction or a via there could be joined by
+// that stretch alone, and bending would leave it dangling.
+bool own_net_joins_stretch(wire_typ* w, const std::vector<bend_point>& stretch, int32_t half_width, int layer) {
+  net_typ* net = w->net();
+  bool joined = false;
+  for (size_t i = 0; i + 1 < stretch.size() && !joined; ++i) {
+    const box_typ b(std::min(stretch[i].x, stretch[i + 1].x) - half_width,
+                    std::min(stretch[i].y, stretch[i + 1].y) - half_width,
+                    std::max(stretch[i].x, stretch[i + 1].x) + half_width,
+                    std::max(stretch[i].y, stretch[i + 1].y) + half_width);
+    ZoneSearch* z = zone_search_begin(b.xlo, b.ylo, b.xhi, b.yhi, layer, layer, 0, 0, false, route_zone_index());
+    while (shape_typ* s = zone_search_next(z)) {
+      if (s->isDeleted() || s->p_object == w || !s->canHaveNet() || s->getNet() != net) continue;
+      if (s->xhi >= b.xlo && s->xlo <= b.xhi && s->yhi >= b.ylo && s->ylo <= b.yhi) {
+        joined = true;
+        break;
+      }
+    }
+    z->release();
+  }
+  return joined;
+}
+
+}  // namespace
+
+bool find_box_crossing(const std::vector<bend_point>& line, const box_typ& box, box_crossing* out) {
+  if (line.size() < 2 || box.xlo >= box.xhi || box.ylo >= box.yhi) return false;
+  if (strictly_inside(line.front(), box) || strictly_inside(line.back(), box)) return false;
+  bool found = false;
+  for (size_t k = 0; k + 1 < line.size(); ++k) {
+    const bend_point& a = line[k];
+    const bend_point& b = line[k + 1];
+    double t0, t1;
+    if (!clip_to_box(a, b, box, &t0, &t1) || t1 <= t0) continue;
+    if (!strictly_inside(at(a, b, (t0 + t1) / 2), box)) {
+      // Running along an edge is no entry, but a segment too short to
+      // show its middle inside on the integer grid still may be one.
+      const double mx = a.x + (t0 + t1) / 2 * (static_cast<double>(b.x) - a.x);
+      const double my = a.y + (t0 + t1) / 2 * (static_cast<double>(b.y) - a.y);
+      if (!(mx > box.xlo && mx < box.xhi && my > box.ylo && my < box.yhi)) continue;
+    }
+    if (!orthogonal_or_diagonal(a, b)) return false;
+    if (!found) {
+      out->first = k;
+      out->enter = at(a, b, t0);
+      found = true;
+    }
+    out->last = k;
+    out->leave = at(a, b, t1);
+  }
+  if (!found) return false;
+  return on_edge(out->enter, box) && on_edge(out->leave, box) && !(out->enter == out->leave);
+}
+
+std::vector<bend_point> detour_round_box(const std::vector<bend_point>& line, const box_typ& box,
+                                         const box_crossing& crossing, bend_way way) {
+  std::vector<bend_point> out;
+  for (size_t i = 0; i <= crossing.first; ++i) append_point(&out, line[i]);
+  append_point(&out, crossing.enter);
+  for (const bend_point& p : corners_on_walk(box, crossing, way)) append_point(&out, p);
+  append_point(&out, crossing.leave);
+  for (size_t i = crossing.last + 1; i < line.size(); ++i) append_point(&out, line[i]);
+  return out;
+}
+
+int64_t walk_length(const box_typ& box, const box_crossing& c, bend_way way) {
+  const int64_t length = outline_length(box);
+  const int64_t from = outline_position(c.enter, box), to = outline_position(c.leave, box);
+  return way == bend_way::counter_clockwise ? forward(from, to, length) : forward(to, from, length);
+}
+
+int count_wire_conflicts(wire_typ* w) {
+  int count = 0;
+  for (shape_typ* s = w->shape; s; s = s->next) {
+    const int32_t halo = conflict_search_box(s);
+    for (int l = s->zlo; l <= s->zhi; ++l) {
+      ZoneSearch* z = zone_search_around_box(s, halo, l, 0, 0);
+      while (shape_typ* c = zone_search_next(z))
+        if (c != s && wires_conflict(s, c, l, l)) ++count;
+      z->release();
+    }
+  }
+  return count;
+}
+
+int bend_wire_round(wire_typ* w, shape_typ* obstacle, int layer) {
+  if (!w || !obstacle || !w->shape || w->state() == WIRE_DELETED) return -1;
+  // What the push may not move: a fixed or protected wire, a jumper, a
+  // shield, a wire without a net or of a net the router leaves alone.
+  if (w->fixed() || (w->attributes & (wire_attr::kJumper | wire_attr::kFix | wire_attr::kProtect))) return -1;
+  if (w->shieldKind() == ShieldLoop || w->shieldKind() == InnerWire) return -1;
+  if (!w->net() || (w->net()->flags & net_flags::kSkip)) return -1;
+  const std::vector<shape_typ*> shapes = bendable_shapes(w, layer);
+  if (shapes.empty()) return -1;
+  const int32_t width = shapes.front()->diameter;
+  // Half the width rounded up, so that an odd width keeps the whole
+  // clearance too.
+  const int32_t reach = objects_conflict(obstacle, shapes.front(), layer) + (width + 1) / 2;
+  box_typ box(snap_x_to_wire_grid(obstacle->xlo - reach, layer, width, -1),
+              snap_y_to_wire_grid(obstacle->ylo - reach, layer, width, -1),
+              snap_x_to_wire_grid(obstacle->xhi + reach, layer, width, 1),
+              snap_y_to_wire_grid(obstacle->yhi + reach, layer, width, 1));
+  box.set(std::min(box.xlo, obstacle->xlo - reach), std::min(box.ylo, obstacle->ylo - reach),
+          std::max(box.xhi, obstacle->xhi + reach), std::max(box.yhi, obstacle->yhi + reach));
+  const std::vector<bend_point> line = points_of(w);
+  box_crossing crossing;
+  if (!find_box_crossing(line, box, &crossing)) return -1;
+  std::vector<bend_point> stretch{crossing.enter};
+  for (size_t i = crossing.first + 1; i <= crossing.last; ++i) stretch.push_back(line[i]);
+  stretch.push_back(crossing.leave);
+  if (own_net_joins_stretch(w, stretch, (width + 1) / 2, layer)) return -1;
+  const int before = count_wire_conflicts(w);
+  bend_way ways[2] = {bend_way::counter_clockwise, bend_way::clockwise};
+  if (walk_length(box, crossing, ways[1]) < walk_length(box, crossing, ways[0])) std::swap(ways[0], ways[1]);
+  for (bend_way way : ways) {
+    // The stretch's own points: from the first shape's start round the box
+    // to the last shape's end.
+    std::vector<bend_point> path{line[crossing.first], crossing.enter};
+    for (const bend_point& p : corners_on_walk(box, crossing, way)) append_point(&path, p);
+    append_point(&path, crossing.leave);
+    append_point(&path, line[crossing.last + 1]);
+    if (path[0] == path[1]) path.erase(path.begin());
+    if (!std::all_of(path.begin(), path.end(), inside_board)) continue;
+    if (path.size() < 2) continue;
+    ZORUndoCheckpointRecord* checkpoint = create_checkpoint();
+    replace_stretch(w, shapes, crossing.first, crossing.last, path);
+    if (w->state() != WIRE_DELETED && w->shape && !conflicts_with(w, obstacle) && count_wire_conflicts(w) < before) {
+      release_checkpoint(checkpoint);
+      return 0;
+    }
+    restore_checkpoint(checkpoint);
+  }
+  return -1;
+}

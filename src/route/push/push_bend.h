@@ -1,0 +1,53 @@
+// Bending a wire round an object it comes too close to: the stretch of the
+// wire that runs inside the object's clearance box (the object's box grown
+// by the clearance and half the wire's width) is replaced by a walk along
+// the sides of that box.  Where the level push moves whole orthogonal
+// segments aside and gives up at the first pin behind them, the bend keeps
+// the rest of the wire where it is and works on diagonal segments too.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/box.h"
+
+struct shape_typ;
+struct wire_typ;
+
+struct bend_point {
+  int32_t x = 0, y = 0;
+  bool operator==(const bend_point& o) const { return x == o.x && y == o.y; }
+};
+
+// Which way round the box the detour walks.
+enum class bend_way { counter_clockwise, clockwise };
+
+// Where the polyline (its points in order) first enters the inside of the
+// box and last leaves it: the indexes of the first and last segments that
+// run inside it, and the points on the box's edge where it enters and
+// leaves.  False when it never runs inside, when one of its ends lies
+// inside (a wire ending there cannot go round), or when a segment that
+// enters or leaves is neither orthogonal nor diagonal.
+struct box_crossing {
+  size_t first = 0, last = 0;
+  bend_point enter, leave;
+};
+bool find_box_crossing(const std::vector<bend_point>& line, const box_typ& box, box_crossing* out);
+
+// The polyline with the stretch between the entry and the exit replaced by
+// the walk along the box's edge the given way (repeated points dropped).
+std::vector<bend_point> detour_round_box(const std::vector<bend_point>& line, const box_typ& box,
+                                         const box_crossing& crossing, bend_way way);
+
+// The length of the walk along the box's edge from the entry to the exit.
+int64_t walk_length(const box_typ& box, const box_crossing& crossing, bend_way way);
+
+// Bends the wire's stretch on the layer round the obstacle (a terminal's
+// shape, or any shape the wire must keep its clearance from), the shorter
+// way first.  A bend is kept only when the wire ends with fewer conflicts
+// than it had and none with the obstacle; 0 when one was kept, -1 when the
+// wire is as it was.  The changes are undoable edits.
+int bend_wire_round(wire_typ* wire, shape_typ* obstacle, int layer);
+
+// The number of conflicts of the wire's shapes with other objects.
+int count_wire_conflicts(wire_typ* wire);
