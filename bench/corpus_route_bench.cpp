@@ -28,9 +28,12 @@
 // session reading back the same), the median of those ratios and the via
 // total over the designer's.
 //
+// With --seed N the routing runs start with "set seed N", so that a change
+// can be judged over several seeds and not by one draw of chance.
+//
 //   kv_corpus_table [--jobs N] [--timeout S] [--passes N] [--clean N]
 //                   [--only TEXT] [--keep] [--smart] [--program PATH]
-//                   [--post COMMANDS]
+//                   [--post COMMANDS] [--seed N]
 //
 // One line per board, "BENCH corpus <board> ...", in the order of the boards
 // ("pairs=" gives how many differential pairs and bundles the board's design
@@ -78,6 +81,7 @@ struct options {
   bool smart = false;
   std::vector<std::string> post;  // commands run after the clean passes
   std::string program = KV_PROGRAM;
+  std::string seed;  // the router's seed; empty keeps the program's own
 };
 
 struct board {
@@ -280,6 +284,7 @@ void write_text(const fs::path& p, const std::string& text) {
 
 std::string route_do_file(const options& o) {
   std::ostringstream s;
+  if (!o.seed.empty()) s << "set seed " << o.seed << "\n";
   s << "# The conflicts of the board as it was given.\ncheck\n";
   s << "route " << o.passes << "\n";
   if (o.clean > 0) s << "clean " << o.clean << "\n";
@@ -464,6 +469,12 @@ const char* outcome_word(outcome o) {
   return "pending";
 }
 
+bool is_integer(const char* text) {
+  char* end = nullptr;
+  std::strtol(text, &end, 10);
+  return *text && end && *end == '\0';
+}
+
 bool parse_options(int argc, char** argv, options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -477,13 +488,14 @@ bool parse_options(int argc, char** argv, options& o) {
     else if (a == "--clean" && (v = value())) o.clean = std::atoi(v);
     else if (a == "--only" && (v = value())) o.only = v;
     else if (a == "--program" && (v = value())) o.program = v;
+    else if (a == "--seed" && (v = value()) && is_integer(v)) o.seed = v;
     else if (a == "--post" && (v = value())) {
       std::istringstream words(v);
       for (std::string command; std::getline(words, command, ';');)
         if (!command.empty()) o.post.push_back(command);
     }
     else {
-      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--smart] [--program PATH] [--post COMMANDS]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--jobs N] [--timeout S] [--passes N] [--clean N] [--only TEXT] [--keep] [--smart] [--program PATH] [--post COMMANDS] [--seed N]\n", argv[0]);
       return false;
     }
   }
@@ -524,7 +536,7 @@ int main(int argc, char** argv) {
       fs::copy_file(b.design, j.dir / b.design.filename());
       write_text(j.dir / "route.do", route_do_file(o));
       write_text(j.dir / "readback.do", kReadbackDo);
-      write_text(j.dir / "smart.do", kSmartDo);
+      write_text(j.dir / "smart.do", o.seed.empty() ? std::string(kSmartDo) : "set seed " + o.seed + "\n" + kSmartDo);
       write_text(j.dir / "before_post.do", kBeforePostDo);
       if (!b.truth.empty() && fs::exists(b.truth)) read_truth(b.truth, results[j.index]);
       if (!start_stage(j, b, o)) {

@@ -1,5 +1,6 @@
 #include "shell/set_command.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@
 #include "database/reader_state.h"
 #include "route/global/groute_model.h"
 #include "route/global/groute_search.h"
+#include "database/routing/router_state.h"
+#include "runtime/ptrset.h"
 #include "route/global/groute_stages.h"
 #include "rules/routing_controls.h"
 #include "rules/class_pair_rules.h"
@@ -152,6 +155,17 @@ int store_control(const char* name, int* stored) {
   }
   set_ctrl_value(name, value);
   if (stored) *stored = value;
+  return 0;
+}
+
+// The seed of the router's random choices: a run repeats exactly for a
+// given seed, and another seed shows how much a result owes to chance.
+int act_seed(const set_option& o) {
+  constexpr int kNotGiven = INT_MIN;
+  int value = kNotGiven;
+  const int result = store_control(o.name, &value);
+  if (result != 0 || value == kNotGiven) return result;
+  router_randomizer().set_seed(value);
   return 0;
 }
 
@@ -682,6 +696,7 @@ const std::vector<set_option>& options() {
         {"disable_place_length_checking", L, 26, act_keyword},
         {"slp", E, 0, act_slp},
         {"soft_fence", E, 0, act_control},
+        {"seed", E, 0, act_seed},
         {"crosstalk_model", E, 0, act_keyword},
         {"tandem_depth", E, 0, act_number},
         {"max_pushtime", E, 0, act_number},
