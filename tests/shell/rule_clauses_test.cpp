@@ -137,7 +137,9 @@ TEST_F(RuleClauses, EachClauseShowsWhileItHoldsAndUndoesExactly) {
     SCOPED_TRACE(r.line);
     ic_mode_flag = r.ic;
     std::string messages;
-    if (*r.setup) ASSERT_EQ(run(r.setup, &messages), 0) << messages;
+    if (*r.setup) {
+      ASSERT_EQ(run(r.setup, &messages), 0) << messages;
+    }
     const std::string before = state();
     ASSERT_EQ(run(r.line, &messages), 0) << messages;
     const std::string during = state();
@@ -150,7 +152,9 @@ TEST_F(RuleClauses, EachClauseShowsWhileItHoldsAndUndoesExactly) {
     ASSERT_EQ(run("redo"), 0);
     EXPECT_EQ(state(), during);
     ASSERT_EQ(run("undo"), 0);
-    if (*r.setup) ASSERT_EQ(run("undo"), 0);
+    if (*r.setup) {
+      ASSERT_EQ(run("undo"), 0);
+    }
     EXPECT_EQ(a->own_rule, nullptr);
     ic_mode_flag = false;
   }
