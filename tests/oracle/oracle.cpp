@@ -1137,24 +1137,24 @@ findings judge_texts(const std::string& design, const std::string& session) {
     for (const node& c : d.items)
       if (key(c) == "wiring") read_wiring(c, b.design_unit, b);
   } else {
+    // A wires file carries no pours of its own, but the design's planes
+    // are still on the board and are refilled around the file's copper.
     if (key(s) == "wiring") {
       b.tolerance = std::max(b.tolerance, resolution_step(s));
       read_wiring(s, b.design_unit, b);
-      place_pins(b);
-      return judge(b);
-    }
-    if (key(s) != "session") {
+    } else if (key(s) != "session") {
       fail.error = "session: the file is neither a session nor a wires file";
       return fail;
     }
-    for (const node& c : s.items) {
-      if (key(c) == "placement") read_placement(c, b.design_unit, b);
-      if (key(c) == "routes") {
-        b.tolerance = std::max(b.tolerance, resolution_step(c));
-        read_routes(c, b);
+    if (key(s) == "session")
+      for (const node& c : s.items) {
+        if (key(c) == "placement") read_placement(c, b.design_unit, b);
+        if (key(c) == "routes") {
+          b.tolerance = std::max(b.tolerance, resolution_step(c));
+          read_routes(c, b);
+        }
+        if (key(c) == "wiring") read_wiring(c, b.design_unit, b);
       }
-      if (key(c) == "wiring") read_wiring(c, b.design_unit, b);
-    }
   }
   place_pins(b);
   refill_pours(b);

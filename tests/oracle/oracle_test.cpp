@@ -102,6 +102,13 @@ TEST(OracleConnections, ViaJoinsTheLayersAndAPlaneJoinsWhatLiesInIt) {
   const std::string plane = "(plane GND (polygon Bottom 0 4000 -3000 16000 -3000 16000 3000 4000 3000))";
   const std::string to_via = wire("Top", "GND", "0 0 5000 0") + "(via via600 5000 0 (net GND))\n";
   EXPECT_EQ(judged(design(plane, to_via)).unrouted, 0) << "via inside the plane";
+  // The same wiring written to a wires file (in tenths of a micrometre) and
+  // judged beside the design: the design's plane still holds the via on Bottom.
+  const std::string wires_file = "(wiring (resolution um 10)\n" + wire("Top", "GND", "0 0 50000 0", 2000) +
+                                 "(via via600 50000 0 (net GND)))\n";
+  const findings from_file = judged(design(plane, ""), wires_file);
+  EXPECT_EQ(from_file.unrouted, 0) << "via inside the plane, wiring from a wires file";
+  EXPECT_EQ(from_file.junk.total(), 0) << "the plane joins the via: it is no one-layer via";
   EXPECT_EQ(judged(design("", to_via)).unrouted, 1) << "no plane: the via stands alone on Bottom";
   const std::string outside = wire("Top", "GND", "0 0 3000 0") + "(via via600 3000 0 (net GND))\n";
   EXPECT_EQ(judged(design(plane, outside)).unrouted, 1) << "via 700 um left of the plane";

@@ -39,6 +39,10 @@ bool draw_target_probe_end(shape_typ* target);
 // Walks from the current probe to the last one, laying pieces and vias.
 bool draw_probe_chain();
 bool finish_source_end();
+// The via of a test point on a wire of the net, for a chain of one via
+// probe seeded from the wire's shape (source), drawn into wire; null on
+// failure.
+term_typ* draw_via_on_wire(wire_typ* wire, const probe_typ* head, shape_typ* source, padstack_typ* pad);
 // The piece from the last probe to the source terminal (path_joints.cpp).
 void add_path_bet_source_and_term(int32_t* tx, int32_t* ty, bool from_via);
 void add_straight_piece();

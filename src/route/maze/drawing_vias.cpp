@@ -504,7 +504,68 @@ bool close_on_wire_through_via(shape_typ* source, const probe_typ* last, int lay
   return true;
 }
 
+// A piece of the wire's own width and layer from (x1, y1) to (x2, y2),
+// copied from the wire's segment next to it, zoned when that one is.
+shape_typ* joint_piece(wire_typ* w, const shape_typ* beside, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  shape_typ* piece = new_shape(beside);
+  piece->setZoned(false);
+  piece->next = nullptr;
+  piece->setPoints(x1, y1, x2, y2);
+  piece->setDir(vector_direction(static_cast<int64_t>(x2) - x1, static_cast<int64_t>(y2) - y1));
+  piece->refresh();
+  piece->setOwner(w, OBJ_WIRE);
+  if (beside->zoned()) zone_add_shape(piece);
+  return piece;
+}
+
 }  // namespace
+
+// The via stands at the probe's point, which the search checked; that point
+// may lie up to half a width beside the wire's centre line. Teed into the
+// wire, the via splits it at the point of the centre line nearest to it:
+// both pieces would end there, beside the via's own point, and the written
+// wiring would show a via that none of its wires reaches. Each piece is
+// carried on to the via's point by a joint under the via's pad, which adds
+// no copper the via's own check did not cover. A joint that would leave the
+// pad (a point off the wire's copper) would be copper nothing checked, and
+// is not drawn; nor is the via moved onto the line, where the search did
+// not check it either.
+term_typ* draw_via_on_wire(wire_typ* wire, const probe_typ* head, shape_typ* source, padstack_typ* pad) {
+  if (!pad) pad = via_padstack(select_via_for_layers(head->zlo, head->zhi));
+  if (!pad) return nullptr;
+  const int on = source->zlo;
+  int32_t x = draw_walk.x, y = draw_walk.y;
+  int32_t cx = x, cy = y;
+  if (source->isPath()) nearest_on_centre_line(source, x, y, &cx, &cy);
+  const int32_t dx = cx - x, dy = cy - y;
+  const bool straight = dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy);
+  const bool joint = (dx != 0 || dy != 0) && straight && joint_under_pad(pad, on, dx, dy, source->diameter);
+  term_typ* via = draw_via(nullptr, pad, x, y, head->zlo, head->zhi, false, 0, draw_walk.show, nullptr);
+  if (!via) return nullptr;
+  if (!tee_into_wire(source, via)) return nullptr;
+  if (joint) {
+    // After the tee the wire runs up to the via and a new piece on from it.
+    for (link_typ* l = via->rebuildLinks(); l; l = l->next) {
+      auto* w = static_cast<wire_typ*>(l->item);
+      if (!w || w == wire || w->state() == WIRE_DELETED || !w->shape) continue;
+      shape_typ* last = last_shape_in_chain(w->shape);
+      if (w->to == via && last->xsize == cx && last->ysize == cy) {
+        last->next = joint_piece(w, last, cx, cy, x, y);
+      } else if (w->from == via && w->shape->xpt == cx && w->shape->ypt == cy) {
+        shape_typ* piece = joint_piece(w, w->shape, x, y, cx, cy);
+        piece->next = w->shape;
+        w->shape = piece;
+      }
+    }
+  }
+  wire->setTerms(via, via, true);
+  reset_current_chain();
+  add_path_on_layer(x, y, x, y, head->zlo, layer_wire_width(head->zlo), DIR_N, wire);
+  wire->shape = nullptr;
+  take_chain(wire);
+  set_wire_layer(wire, head->zlo);
+  return via;
+}
 
 bool finish_source_end() {
   probe_typ* last = draw_walk.probe;

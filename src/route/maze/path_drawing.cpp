@@ -104,24 +104,15 @@ void start_walk(wire_typ* wire, probe_typ* head, int side, bool link, bool show)
 int test_point_count = 0;
 
 // A chain of one probe on a wire: a via on the wire at the start point,
-// teed into it, with a wire of no length on the via; false on failure.
+// teed into it, with a wire of no length on the via (drawing_vias.cpp);
+// false on failure.
 bool draw_test_point_at_wire(wire_typ* wire, probe_typ* head, shape_typ* source, bool link) {
-  const int32_t x = draw_walk.x, y = draw_walk.y;
   padstack_typ* pad = pad_of(head) ? pad_of(head) : draw_walk.via_template;
-  term_typ* via = draw_via(nullptr, pad, x, y, head->zlo, head->zhi, pad == nullptr,
-                           0, draw_walk.show, nullptr);
+  wire_typ* teed = source->wire();
+  term_typ* via = draw_via_on_wire(wire, head, source, pad);
   if (!via) return false;
   if (log_level >= 3) out_printf("## Testpoint at wire\n");
   ++test_point_count;
-  wire_typ* teed = source->wire();
-  if (make_tjunction(source, via, true, nullptr) != 1) return false;
-  wire->setTerms(via, via, true);
-  reset_current_chain();
-  add_path_on_layer(x, y, x, y, head->zlo, layer_wire_width(head->zlo), DIR_N, wire);
-  wire->shape = shape_builder().head;
-  reset_current_chain();
-  wire->layer = head->zlo;
-  wire->width = layer_wire_width(head->zlo);
   if (link && wire->net()) {
     bool listed = false;
     for (wire_typ* n = wire->net()->first_wire; n && !listed; n = n->next_in_net) listed = n == wire;

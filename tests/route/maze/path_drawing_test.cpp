@@ -404,6 +404,58 @@ TEST_F(path_drawing_test, ProbeOnAWireBecomesATestPointViaTeedIntoIt) {
   EXPECT_EQ(at_via, 2);
 }
 
+TEST_F(path_drawing_test, TestPointViaBesideTheWiresCentreLineIsWhereItsPiecesEnd) {
+  // The search may leave the routed wire (20 wide) anywhere on its copper;
+  // the via stands where it did. Every wire that ends on a terminal must end
+  // at its point, or the written wiring shows a via that none of its wires
+  // reaches.
+  struct row {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> routed;  // from pin a to pin b
+    int32_t via_x, via_y;
+  } rows[] = {
+      {"half a width above a wire along x", {{10000, 10000}, {20000, 10000}}, 12000, 10010},
+      {"half a width left of a wire along y", {{10000, 10000}, {10000, 20000}}, 9990, 12000},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    term_typ* a = pin(net, r.routed.front().first, r.routed.front().second);
+    term_typ* b = pin(net, r.routed.back().first, r.routed.back().second);
+    wire_typ* routed = builder->wire(net, a, b, 1, kWidth, r.routed);
+    wire_typ* run = builder->connection(net, a, b);
+    probe_typ* p = probe(DIR_NONE, r.via_x - 50, r.via_y - 50, r.via_x + 50, r.via_y + 50, 1, 2, routed->shape, via_pad);
+    maze.target_probe = p;
+    maze.target_shape = nullptr;
+    maze.target_x = r.via_x, maze.target_y = r.via_y;
+    maze.target_dir = 0;
+    bool failed = true;
+    ASSERT_NE(draw(run, &failed), nullptr);
+    ASSERT_FALSE(failed);
+    const std::vector<term_typ*> vias = net_terms_of_kind(VIA);
+    ASSERT_EQ(vias.size(), 1u);
+    const term_typ* v = vias[0];
+    EXPECT_EQ(std::make_pair(v->x, v->y), std::make_pair(r.via_x, r.via_y)) << "the via stays where the search put it";
+    int on_layer_1 = 0;
+    for (wire_typ* w = net->first_wire; w; w = w->next_in_net) {
+      if (w->state() == WIRE_DELETED || !w->shape || !w->from || !w->to) continue;
+      const shape_typ* last = w->shape;
+      while (last->next) last = last->next;
+      EXPECT_EQ(std::vector<int32_t>({w->shape->xpt, w->shape->ypt, last->xsize, last->ysize}),
+                std::vector<int32_t>({w->from->x, w->from->y, w->to->x, w->to->y}))
+          << "a wire whose ends are not its terminals' points";
+      if ((w->from == v || w->to == v) && w->layer == 1 && w->from != w->to) ++on_layer_1;
+    }
+    EXPECT_EQ(on_layer_1, 2) << "both pieces of the routed wire reach the via";
+    builder->clear();
+    for (int l = 1; l <= kMazeLayers; ++l) layer_route(l).wire_width = kWidth;
+    net = builder->net("N1");
+    image = builder->image("ONE");
+    builder->image_pin(image, "1", 0, 0, builder->through_pad("T", 50));
+    via_pad = builder->padstack("V12", 20, {{1, 2}});
+    router_current_net = net;
+  }
+}
+
 }  // namespace
 
 namespace {
