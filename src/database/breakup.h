@@ -32,8 +32,9 @@ namespace breakup_term {
 // Second flag word: left out of the starburst tree; left without a power anchor.
 constexpr uint32_t kTreeExcluded = 1u << 28;
 constexpr uint32_t kAnchorExcluded = 1u << 1;
-// Second flag word: the terminal reaches a plane layer.
-constexpr uint32_t kReachesPlane = 1u << 26;
+// Second flag word: the terminal reaches a plane layer.  Bit 26 of the word
+// marks the copper of a wire: a wire's terminal is not on a plane for that.
+constexpr uint32_t kReachesPlane = 1u << 4;
 // The first of the two bytes kept by other subsystems: left out of the
 // grouping of daisy chains and of the bus linking.
 constexpr uint8_t kGroupExcluded = 1u << 0;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/breakup.h"
 #include "database/layers.h"
 #include "database/links.h"
 #include "database/net.h"
@@ -19,12 +20,11 @@
 namespace {
 constexpr uint32_t kSilenceRedundancy = 1u << 27;  // of the net's second flag word
 constexpr uint8_t kPlaneConnected = 1u << 6;  // of the contact byte
-constexpr uint32_t kReachesPlane = 1u << 26;  // of the second flag word
 
 bool touches_plane(const term_typ* t) {
   switch (t->node()) {
     case METAL:
-    case AREA: return (t->flags2 & kReachesPlane) != 0 || (t->contact & kPlaneConnected) != 0;
+    case AREA: return (t->flags2 & breakup_term::kReachesPlane) != 0 || (t->contact & kPlaneConnected) != 0;
     case PIN:
     case SMD:
     case VIA: return (t->contact & kPlaneConnected) != 0;

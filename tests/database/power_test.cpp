@@ -4,6 +4,7 @@
 
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "breakup_fixture.h"
@@ -163,6 +164,29 @@ TEST_F(power, SplitPlaneIsReportedOnceAndNotInIcMode) {
     EXPECT_EQ(split_power_plane_count(), 1);
     EXPECT_EQ(split_power_plane_net(0), n);
     n->flags &= ~net_flags::kPowerNet;  // out of the next round's list
+  }
+}
+
+// The terminal's second flag word is shared: a mark another subsystem keeps
+// there (the copper of a wire above all, on every wire's terminal) must not
+// read as reaching a plane, or any wired power net would count as split.
+TEST_F(power, MarksOfOtherSubsystemsDoNotStandATerminalOnAPlane) {
+  const std::pair<const char*, uint32_t> marks[] = {
+      {"wire copper", term_flags2::kWireTerm},   {"via permitted", term_flags2::kViaPermitted},
+      {"length member", term_flags2::kLengthMember}, {"guided", term_flags2::kGuided},
+      {"port", term_flags2::kPort},
+  };
+  for (const auto& [what, mark] : marks) {
+    net_typ* n = power_net(what);
+    pin_at(n, 0, 0)->flags2 |= mark;
+    std::string said;
+    {
+      output_capture cap;
+      split_power_planes();
+      said = cap.out() + cap.err();
+    }
+    EXPECT_FALSE(n->flags & power_net_flags::kSplitPlane) << what;
+    EXPECT_EQ(said, "") << what;
   }
 }
 
